@@ -1,0 +1,30 @@
+#include "Startup.h"
+
+#include <functional>
+#include <vector>
+
+namespace {
+std::vector<std::function<void()>>& Finalizations() {
+  static std::vector<std::function<void()>> list;
+  return list;
+}
+bool gInitialized = false;
+}  // namespace
+
+void RunUnitInitializations() {
+  if (gInitialized) return;
+  gInitialized = true;
+  // Each unit's initialization is called here in dependency order, and pushes its finalization
+  // onto Finalizations().
+}
+
+void RunUnitFinalizations() {
+  if (!gInitialized) return;
+  auto& fin = Finalizations();
+  while (!fin.empty()) {
+    auto f = std::move(fin.back());
+    fin.pop_back();
+    f();
+  }
+  gInitialized = false;
+}
