@@ -9,7 +9,7 @@ RV_IMPLEMENT_CLASS(TRVList, TList)
 RV_IMPLEMENT_CLASS(TRVIntegerList, TList)
 RV_IMPLEMENT_CLASS(TRVColorList, TRVIntegerList)
 RV_IMPLEMENT_CLASS(TRVStringList, TStringList)
-RV_IMPLEMENT_CLASS(TRVMemoryStream, TCustomMemoryStream)
+RV_IMPLEMENT_CLASS(TRVMemoryStream, TMemoryStream)
 
 // ---------------------------------------------------------------------------------------------
 // TRVList
@@ -169,44 +169,23 @@ void TRVColorList::AddUnique(Integer color) {
 // ---------------------------------------------------------------------------------------------
 // TRVMemoryStream
 
-TRVMemoryStream::~TRVMemoryStream() { Clear(); }
+TRVMemoryStream::~TRVMemoryStream() = default;
 
-void TRVMemoryStream::SetCapacity(Int64 newCapacity) {
-  if (newCapacity < 0) newCapacity = 0;
+void* TRVMemoryStream::Realloc(Int64& newCapacity) {
   if (newCapacity > INT64_MAX - MemoryDelta) throw EStreamError(RTLConsts::SMemoryStreamError);
+  // A capacity equal to the size is taken exactly: the stream is being trimmed to its content.
   if (newCapacity > 0 && newCapacity != FSize)
     newCapacity = (newCapacity + (MemoryDelta - 1)) / MemoryDelta * MemoryDelta;
-  if (newCapacity == FCapacity) return;
+  if (newCapacity == FCapacity) return FMemory;
   if (newCapacity == 0) {
     std::free(FMemory);
-    FMemory = nullptr;
-    FCapacity = 0;
-    return;
+    return nullptr;
   }
   if (static_cast<UInt64>(newCapacity) > SIZE_MAX) throw EStreamError(RTLConsts::SMemoryStreamError);
   // realloc keeps the old block when it fails, so the stream stays as it was.
   void* p = std::realloc(FMemory, static_cast<size_t>(newCapacity));
   if (!p) throw EStreamError(RTLConsts::SMemoryStreamError);
-  FMemory = p;
-  FCapacity = newCapacity;
-}
-
-void TRVMemoryStream::SetSize(Int64 newSize) {
-  if (newSize < 0) newSize = 0;
-  Int64 oldPosition = FPosition;
-  SetCapacity(newSize);
-  FSize = newSize;
-  if (oldPosition > newSize) FPosition = FSize;
-}
-
-Integer TRVMemoryStream::Read(void* buffer, Integer count) {
-  if (FPosition < 0 || count < 0) return 0;
-  Int64 n = FSize - FPosition;
-  if (n <= 0) return 0;
-  if (n > count) n = count;
-  std::memcpy(buffer, static_cast<char*>(FMemory) + FPosition, static_cast<size_t>(n));
-  FPosition += n;
-  return static_cast<Integer>(n);
+  return p;
 }
 
 Integer TRVMemoryStream::Write(const void* buffer, Integer count) {
@@ -222,45 +201,4 @@ Integer TRVMemoryStream::Write(const void* buffer, Integer count) {
   if (count > 0) std::memcpy(static_cast<char*>(FMemory) + FPosition, buffer, static_cast<size_t>(count));
   FPosition = pos;
   return count;
-}
-
-Int64 TRVMemoryStream::Seek(Int64 offset, TSeekOrigin origin) {
-  switch (origin) {
-    case soBeginning: FPosition = offset; break;
-    case soCurrent: FPosition += offset; break;
-    case soEnd: FPosition = FSize + offset; break;
-  }
-  return FPosition;
-}
-
-void TRVMemoryStream::SaveToStream(TStream& stream) {
-  const char* p = static_cast<const char*>(FMemory);
-  for (Int64 done = 0; done < FSize;) {
-    Integer n = static_cast<Integer>(std::min<Int64>(FSize - done, 0x40000000));
-    stream.WriteBuffer(p + done, n);
-    done += n;
-  }
-}
-
-void TRVMemoryStream::LoadFromStream(TStream& stream) {
-  stream.SetPosition(0);
-  Int64 count = stream.Size();
-  SetSize(count);
-  char* p = static_cast<char*>(FMemory);
-  for (Int64 done = 0; done < count;) {
-    Integer n = static_cast<Integer>(std::min<Int64>(count - done, 0x40000000));
-    stream.ReadBuffer(p + done, n);
-    done += n;
-  }
-}
-
-void TRVMemoryStream::LoadFromFile(const UnicodeString& fileName) {
-  TFileStream f(fileName, fmOpenRead | fmShareDenyWrite);
-  LoadFromStream(f);
-}
-
-void TRVMemoryStream::Clear() {
-  SetCapacity(0);
-  FSize = 0;
-  FPosition = 0;
 }

@@ -77,24 +77,16 @@ class TRVStringList : public TStringList {
 };
 
 // A memory stream whose capacity grows in steps of 256 KB, so that writing a document piece by
-// piece rarely reallocates.
-class TRVMemoryStream : public TCustomMemoryStream {
+// piece rarely reallocates. Reading, seeking, sizing, loading and saving are the platform memory
+// stream's; only the growth step and writing differ.
+class TRVMemoryStream : public TMemoryStream {
   RV_DECLARE_CLASS(TRVMemoryStream)
  public:
   static constexpr Int64 MemoryDelta = 262144;
   TRVMemoryStream() = default;
   ~TRVMemoryStream() override;
-  void SetSize(Int64 newSize) override;
-  Integer Read(void* buffer, Integer count) override;
   Integer Write(const void* buffer, Integer count) override;
-  Int64 Seek(Int64 offset, TSeekOrigin origin) override;
-  void SaveToStream(TStream& stream);
-  void LoadFromStream(TStream& stream);
-  void LoadFromFile(const UnicodeString& fileName);
-  void Clear();
-  Int64 Capacity() const { return FCapacity; }
-  void SetCapacity(Int64 newCapacity);
 
- private:
-  Int64 FCapacity = 0;
+ protected:
+  void* Realloc(Int64& newCapacity) override;
 };

@@ -214,6 +214,20 @@ TEST(RVMemoryStream, ReadWriteSeekEdgeRules) {
   EXPECT_EQ(out.Bytes(), std::string("ab\0\0z", 5));
 }
 
+TEST(RVMemoryStream, FailedGrowthRaisesAndKeepsTheBlock) {
+  TRVMemoryStream ms;
+  ms.WriteBuffer("abc", 3);
+  try {
+    ms.SetSize(INT64_MAX - 5);
+    FAIL() << "no exception";
+  } catch (const EStreamError& e) {
+    EXPECT_EQ(e.Message(), u"Out of memory while expanding memory stream");
+  }
+  EXPECT_EQ(ms.Size(), 3);
+  EXPECT_EQ(ms.Capacity(), 262144);
+  EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 3), "abc");
+}
+
 TEST(RVMemoryStream, LoadsWholeSourceFromItsStart) {
   TBytesStream src(std::string("hello"));
   src.SetPosition(3);
