@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "RVStartupRegistrations.h"
+
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
   static std::vector<std::function<void()>> list;
@@ -16,6 +18,11 @@ void RunUnitInitializations() {
   gInitialized = true;
   // Each unit's initialization is called here in dependency order, and pushes its finalization
   // onto Finalizations().
+
+  // The engine: the visual-style binding and the clipboard formats come first.
+  RVBindVisualStyles();
+  Finalizations().push_back(RVUnbindVisualStyles);
+  RVRegisterClipboardFormats();
 }
 
 void RunUnitFinalizations() {
