@@ -1,6 +1,7 @@
 #include "Clipbrd.h"
 
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "SysUtils.h"
@@ -15,6 +16,8 @@ struct TRegisteredFormat {
 struct TFormatRegistry {
   std::mutex Lock;
   std::vector<TRegisteredFormat> Formats;  // index i holds id CF_REGISTERED_FIRST + i
+  // Lower-cased name and lower-cased MIME type to the index in Formats.
+  std::unordered_map<UnicodeString, size_t> ByName, ByMimeType;
 };
 
 TFormatRegistry& Registry() {
@@ -42,11 +45,15 @@ TClipboardFormat RegisterClipboardFormat(const UnicodeString& name) {
   if (name.empty() || Length(name) > MaxClipboardFormatNameLength) return 0;
   auto& reg = Registry();
   std::lock_guard<std::mutex> guard(reg.Lock);
-  for (size_t i = 0; i < reg.Formats.size(); ++i)
-    if (SameText(reg.Formats[i].Name, name)) return CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(i);
+  const UnicodeString key = LowerCase(name);
+  auto found = reg.ByName.find(key);
+  if (found != reg.ByName.end()) return CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(found->second);
   if (reg.Formats.size() > CF_REGISTERED_LAST - CF_REGISTERED_FIRST) return 0;
+  const size_t index = reg.Formats.size();
   reg.Formats.push_back({name, MimeTypeForName(name)});
-  return CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(reg.Formats.size() - 1);
+  reg.ByName.emplace(key, index);
+  reg.ByMimeType.emplace(LowerCase(reg.Formats.back().MimeType), index);
+  return CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(index);
 }
 
 UnicodeString GetClipboardFormatName(TClipboardFormat format) {
@@ -66,7 +73,6 @@ UnicodeString ClipboardFormatMimeType(TClipboardFormat format) {
 TClipboardFormat ClipboardFormatFromMimeType(const UnicodeString& mimeType) {
   auto& reg = Registry();
   std::lock_guard<std::mutex> guard(reg.Lock);
-  for (size_t i = 0; i < reg.Formats.size(); ++i)
-    if (SameText(reg.Formats[i].MimeType, mimeType)) return CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(i);
-  return 0;
+  auto found = reg.ByMimeType.find(LowerCase(mimeType));
+  return found == reg.ByMimeType.end() ? 0 : CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(found->second);
 }

@@ -160,20 +160,10 @@ Integer TRVStyleUnitsConverter::GetAsDevicePixelsX(TRVStyleLength Value, const T
   return DevicePixels(FUnits, UPPI(), Value, PSaD->ppixDevice, MinNonZeroValue);
 }
 
-Integer TRVStyleUnitsConverter::GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice& SaD,
-                                                   Integer MinNonZeroValue) const {
-  return GetAsDevicePixelsX(Value, &SaD, 0, MinNonZeroValue);
-}
-
 Integer TRVStyleUnitsConverter::GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice* PSaD,
                                                    Integer PixelsPerInch, Integer MinNonZeroValue) const {
   if (!PSaD) return GetAsPixels(Value, PixelsPerInch, MinNonZeroValue);
   return DevicePixels(FUnits, UPPI(), Value, PSaD->ppiyDevice, MinNonZeroValue);
-}
-
-Integer TRVStyleUnitsConverter::GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice& SaD,
-                                                   Integer MinNonZeroValue) const {
-  return GetAsDevicePixelsY(Value, &SaD, 0, MinNonZeroValue);
 }
 
 Integer TRVStyleUnitsConverter::GetAsTwipsEx(Integer Value, TRVStyleUnits AUnits) const {

@@ -86,10 +86,14 @@ class TRVStyleUnitsConverter {
   // To device pixels: with PSaD its device resolution, else as GetAsPixels.
   Integer GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice* PSaD, Integer PixelsPerInch,
                              Integer MinNonZeroValue) const;
-  Integer GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice& SaD, Integer MinNonZeroValue) const;
+  Integer GetAsDevicePixelsX(TRVStyleLength Value, const TRVScreenAndDevice& SaD, Integer MinNonZeroValue) const {
+    return GetAsDevicePixelsX(Value, &SaD, 0, MinNonZeroValue);
+  }
   Integer GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice* PSaD, Integer PixelsPerInch,
                              Integer MinNonZeroValue) const;
-  Integer GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice& SaD, Integer MinNonZeroValue) const;
+  Integer GetAsDevicePixelsY(TRVStyleLength Value, const TRVScreenAndDevice& SaD, Integer MinNonZeroValue) const {
+    return GetAsDevicePixelsY(Value, &SaD, 0, MinNonZeroValue);
+  }
 
   Integer GetAsTwips(TRVStyleLength Value) const { return GetAsTwipsEx(Value, FUnits); }
   Integer GetAsTwipsEx(Integer Value, TRVStyleUnits AUnits) const;
