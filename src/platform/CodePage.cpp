@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -188,22 +189,35 @@ bool DecodeUTF8(const std::string& bytes, UnicodeString& out, bool strict) {
       ++i;
       continue;
     }
+    // The longest well-formed prefix of a sequence is one ill-formed unit (the Unicode practice
+    // that the system follows): the second byte's range depends on the first.
     int len = 0;
-    char32_t cp = 0, min = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07, min = 0x10000;
-    int k = 1;
-    if (len) {
-      for (; k < len && i + k < n && (p[i + k] & 0xC0) == 0x80; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
     }
-    if (!len || k < len || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    int k = 1;
+    for (; k < len && i + k < n; ++k) {
+      unsigned char d = p[i + k];
+      if (d < (k == 1 ? lo : 0x80) || d > (k == 1 ? hi : 0xBF)) break;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!len || k < len) {
       if (strict) {
         out.clear();
         return false;
       }
       *o++ = 0xFFFD;
-      i += k > 1 ? k : 1;
+      i += k;
       continue;
     }
     i += len;
@@ -258,22 +272,36 @@ bool IconvToUnicode(const std::string& bytes, Cardinal cp, UnicodeString& out, b
   return ok;
 }
 
-// A character that a single-byte page lacks may still be written as its base letter and
-// combining marks when the page has them all (Vietnamese and Hebrew text in their pages).
-bool EncodeDecomposed(const PageInfo& page, char32_t c, std::string& out) {
+// A character that a single-byte page lacks may still be written as its letter and combining
+// marks when the page has them (Vietnamese and Hebrew text in their pages): the letter is taken
+// as it stands or combined with one of its marks into a letter the page has (U+1EB6 is written as
+// U+0102 and U+0323), and every other mark must be in the page.
+bool EncodeDecomposed(const PageInfo& page, UChar32 c, std::string& out) {
   UErrorCode err = U_ZERO_ERROR;
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
-  if (U_FAILURE(err)) return false;
-  icu::UnicodeString decomposed;
-  if (!nfd->getDecomposition(static_cast<UChar32>(c), decomposed)) return false;
-  std::string bytes;
-  for (int32_t i = 0; i < decomposed.length(); ++i) {
-    char16_t b = page.fromUnicode[decomposed.charAt(i)];
-    if (b == kNoByte) return false;
-    bytes.push_back(static_cast<char>(b));
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+  icu::UnicodeString parts;
+  if (U_FAILURE(err) || !nfd->getDecomposition(c, parts)) return false;
+  std::vector<UChar32> seq;
+  for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) seq.push_back(parts.char32At(i));
+  auto byteOf = [&](UChar32 u) { return u >= 0 && u <= 0xFFFF ? page.fromUnicode[u] : kNoByte; };
+  for (size_t joined = 0; joined < seq.size(); ++joined) {
+    // joined = 0: the letter alone; otherwise the letter combined with mark number joined.
+    UChar32 base = joined == 0 ? seq[0] : nfc->composePair(seq[0], seq[joined]);
+    if (byteOf(base) == kNoByte) continue;
+    std::string bytes(1, static_cast<char>(byteOf(base)));
+    bool ok = true;
+    for (size_t k = 1; k < seq.size() && ok; ++k) {
+      if (k == joined) continue;
+      ok = byteOf(seq[k]) != kNoByte;
+      if (ok) bytes.push_back(static_cast<char>(byteOf(seq[k])));
+    }
+    if (ok) {
+      out += bytes;
+      return true;
+    }
   }
-  out += bytes;
-  return true;
+  return false;
 }
 
 void EncodeSingleByte(const PageInfo& page, const UnicodeString& s, std::string& out, const std::string& def,
