@@ -156,8 +156,13 @@ const PageInfo* Page(Cardinal cp) {
   static std::map<Cardinal, std::unique_ptr<PageInfo>> pages;
   std::lock_guard<std::mutex> g(lock);
   auto it = pages.find(cp);
-  if (it == pages.end()) it = pages.emplace(cp, BuildPage(cp)).first;
-  return it->second->valid ? it->second.get() : nullptr;
+  if (it == pages.end()) {
+    // Documents name code pages: an unknown one is remembered as nothing, not as a page.
+    std::unique_ptr<PageInfo> page = BuildPage(cp);
+    if (!page->valid) page.reset();
+    it = pages.emplace(cp, std::move(page)).first;
+  }
+  return it->second.get();
 }
 
 inline void PutUnit(UnicodeString& out, const char* q) {

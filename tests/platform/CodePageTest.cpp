@@ -229,6 +229,7 @@ TEST(CodePage, Information) {
   SetSystemAnsiCodePage(932);
   EXPECT_EQ(CodePageMaxCharSize(CP_ACP), 2);
   SetSystemAnsiCodePage(1252);
+  EXPECT_EQ(CodePageToUnicode("\x88\x61", 1361), u"\uAC00");
   EXPECT_EQ(CodePageToUnicode("\x8E", CP_MACCP), u"\u00E9");
   EXPECT_EQ(CodePageToUnicode("\x82", CP_OEMCP), u"\u00E9");
 }
