@@ -470,7 +470,9 @@ std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* u
   std::string out;
   if (TryUnicodeToCodePage(s, codePage, out, nullptr, usedDefault)) return out;
   if (Resolve(codePage) != GetACP() && TryUnicodeToCodePage(s, CP_ACP, out, nullptr, usedDefault)) return out;
-  return std::string();
+  // Not even the system page converts: every unit becomes the default character.
+  if (usedDefault) *usedDefault = !s.empty();
+  return std::string(s.size(), '?');
 }
 
 bool IsValidCodePage(Cardinal codePage) {
