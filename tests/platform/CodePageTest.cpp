@@ -151,6 +151,7 @@ TEST(CodePage, BytesIconvRefusesMapAsWindowsMapsThem) {
       {874, "\xDB\xDE\xFC\xFF", u"\uF8C1\uF8C4\uF8C5\uF8C8"},
       {1253, "\xAA\xD2\xFF", u"\uF8F9\uF8FA\uF8FB"},
       {1255, "\xD9\xDF\xFB\xFC\xFF", u"\uF88D\uF893\uF894\uF895\uF896"},
+      {932, "\x80\xA0\xFD\xFE\xFF" "a\x82\xA0", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3a\u3042"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cp);
@@ -189,6 +190,8 @@ TEST(CodePage, FailureIsReported) {
   EXPECT_FALSE(TryCodePageToUnicode("a\xC0\xAF", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_TRUE(TryCodePageToUnicode("a\xE2\x82\xAC\xF0\x9F\x98\x80", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_EQ(u, u"a\u20AC\U0001F600");
+  // A byte Windows reads in a double-byte page is no error.
+  EXPECT_TRUE(TryCodePageToUnicode("\xA0", 932, u, MB_ERR_INVALID_CHARS));
   // A truncated double-byte character.
   EXPECT_FALSE(TryCodePageToUnicode("a\x82", 932, u, MB_ERR_INVALID_CHARS));
   EXPECT_EQ(CodePageToUnicode("a\x82", 932), u"a?");
