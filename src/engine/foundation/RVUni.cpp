@@ -6,13 +6,8 @@
 #include "CodePage.h"
 #include "SysUtils.h"
 
-#if __has_include("RVErrors.h")
 #include "RVErrors.h"
 #define RV_RAISE_UNICODE_ERROR() RaiseVazeVedaError(TRVErrorMessage::rverrUnicode)
-#else
-#include "RVUniError.h"
-#define RV_RAISE_UNICODE_ERROR() throw EVazeVedaError(u"Can't perform Unicode operation")
-#endif
 
 Boolean RVIsNTPlatform = true;
 Boolean RVIsVistaOrLater = true;
