@@ -5,6 +5,7 @@
 
 #include "Classes.h"
 #include "RowListView.h"
+#include "TranslatorModel.h"
 
 namespace {
 
@@ -19,11 +20,13 @@ TRowListModel::TRowListModel(QObject* parent) : QAbstractTableModel(parent) {
   for (int i = 0; i < ListColumnCount; ++i) FCaptions[i] = QString::fromStdU16String(ColumnTitles[i]);
 }
 
-void TRowListModel::SetRows(const TStringList* rows) {
+void TRowListModel::SetSource(const TTranslatorModel* source) {
   beginResetModel();
-  FRows = rows;
+  FSource = source;
   endResetModel();
 }
+
+const TStringList* TRowListModel::Rows() const { return FSource ? FSource->lvData.get() : nullptr; }
 
 void TRowListModel::Reload() {
   beginResetModel();
@@ -45,14 +48,16 @@ void TRowListModel::SetCaption(int column, const QString& caption) {
 }
 
 int TRowListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() || !FRows ? 0 : FRows->Count();
+  const TStringList* rows = Rows();
+  return parent.isValid() || !rows ? 0 : rows->Count();
 }
 
 int TRowListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListColumnCount; }
 
 QVariant TRowListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !FRows || !index.isValid() || index.row() >= FRows->Count()) return QVariant();
-  TRowItem item = RowItem(*FRows, index.row());
+  const TStringList* rows = Rows();
+  if (role != Qt::DisplayRole || !rows || !index.isValid() || index.row() >= rows->Count()) return QVariant();
+  TRowItem item = RowItem(*rows, index.row());
   if (index.column() == 0) return ToQString(item.Caption);
   const int sub = index.column() - 1;
   return sub < item.SubItemCount ? ToQString(item.SubItems[sub]) : QString();

@@ -7,14 +7,16 @@
 #include <QTableView>
 
 class TStringList;
+class TTranslatorModel;
 
 class TRowListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   explicit TRowListModel(QObject* parent = nullptr);
 
-  // The rows shown; the list holds no copy and asks them for every cell it paints.
-  void SetRows(const TStringList* rows);
+  // The rows shown are those the model holds at the moment of painting (a load replaces the
+  // model's row list); the list keeps no copy and asks for every cell it paints.
+  void SetSource(const TTranslatorModel* source);
   // The rows changed in number or content.
   void Reload();
   // The lines of all rows changed but not their count (a sort), or one row changed.
@@ -30,7 +32,8 @@ class TRowListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const TStringList* FRows = nullptr;
+  const TStringList* Rows() const;
+  const TTranslatorModel* FSource = nullptr;
   QString FCaptions[4];
 };
 

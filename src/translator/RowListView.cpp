@@ -38,10 +38,6 @@ Integer CompareKeys(const UnicodeString& a, const UnicodeString& b) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-UnicodeString ReplaceAll(const UnicodeString& s, const UnicodeString& from, const UnicodeString& to) {
-  return StringReplace(s, from, to, {TReplaceFlag::rfReplaceAll});
-}
-
 // A decimal integer, optionally signed; 0 for anything else (including one that overflows).
 Integer DecimalOrZero(const UnicodeString& s) {
   size_t i = 0;
@@ -84,41 +80,23 @@ TRowTexts RowTexts(const TStringList& rows, Integer index) {
     return texts;
   }
   texts.Display = TRowDisplay::Show;
-  texts.English = ReplaceAll(item.SubItems[0], u"\\n", u"\n");
-  texts.Native = ReplaceAll(item.SubItems[1], u"\\n", u"\n");
+  texts.English = EscapesToLineBreaks(item.SubItems[0]);
+  texts.Native = EscapesToLineBreaks(item.SubItems[1]);
   return texts;
 }
 
-UnicodeString MemoToRowText(const UnicodeString& memoText) {
-  // Line breaks may reach us as CR LF, LF or a lone CR; each is one break.
-  UnicodeString text = ReplaceAll(memoText, u"\r\n", u"\n");
-  text = ReplaceAll(text, u"\r", u"\n");
-  return ReplaceAll(text, u"\n", u"\\n");
-}
-
-bool CommitRowText(TStringList& rows, Integer index, const UnicodeString& nativeText) {
-  if (index < 0 || index >= rows.Count() || nativeText.empty()) return false;
-  UnicodeString line = rows.Get(index);
-  size_t first = line.find(u'=');
-  if (first == UnicodeString::npos) return false;
-  size_t second = line.find(u'=', first + 1);
-  if (second != UnicodeString::npos) line.resize(second);
-  rows.Put(index, line + u"=" + nativeText);
-  return true;
-}
-
-Integer CompareDataLines(const TStringList& list, Integer index1, Integer index2, const TSortState& state) {
+Integer CompareDataLines(const TStringList& list, Integer index1, Integer index2, Integer column, bool ascending) {
   Integer result;
-  if (state.Column == 0) {
+  if (column == 0) {
     Int64 diff = static_cast<Int64>(list.GetInt(index1)) - list.GetInt(index2);
     result = diff < 0 ? -1 : (diff > 0 ? 1 : 0);
   } else {
-    result = CompareKeys(SortKey(list.Ref(index1), state.Column), SortKey(list.Ref(index2), state.Column));
+    result = CompareKeys(SortKey(list.Ref(index1), column), SortKey(list.Ref(index2), column));
   }
-  return state.Ascending ? result : -result;
+  return ascending ? result : -result;
 }
 
-void SortDataLines(TStringList& list, const TSortState& state) {
+void SortDataLines(TStringList& list, Integer column, bool ascending) {
   struct Row {
     UnicodeString line;
     NativeInt number;
@@ -130,11 +108,11 @@ void SortDataLines(TStringList& list, const TSortState& state) {
   for (Integer i = 0; i < count; ++i) {
     // Each key is made once, not at every comparison: a few thousand rows sort in well under
     // the time of a repaint.
-    rows.push_back({list.Ref(i), list.GetInt(i), state.Column == 0 ? UnicodeString() : SortKey(list.Ref(i), state.Column)});
+    rows.push_back({list.Ref(i), list.GetInt(i), column == 0 ? UnicodeString() : SortKey(list.Ref(i), column)});
   }
-  auto less = [&state](const Row& a, const Row& b) {
-    Integer c = state.Column == 0 ? (a.number < b.number ? -1 : (a.number > b.number ? 1 : 0)) : CompareKeys(a.key, b.key);
-    return state.Ascending ? c < 0 : c > 0;
+  auto less = [column, ascending](const Row& a, const Row& b) {
+    Integer c = column == 0 ? (a.number < b.number ? -1 : (a.number > b.number ? 1 : 0)) : CompareKeys(a.key, b.key);
+    return ascending ? c < 0 : c > 0;
   };
   std::stable_sort(rows.begin(), rows.end(), less);
   list.BeginUpdate();

@@ -23,8 +23,7 @@ struct TRowItem {
 };
 TRowItem RowItem(const TStringList& rows, Integer index);
 
-// The texts the two memos show for a row, with every "\n" turned into a line break
-// (a line feed, the memos' own break).
+// The texts the two memos show for a row, with every "\n" turned into a line break.
 enum class TRowDisplay {
   Clear,  // no row or no texts: both memos are emptied
   Keep,   // a section or a line without identifier: the memos keep what they show
@@ -37,25 +36,13 @@ struct TRowTexts {
 // index -1: no row selected.
 TRowTexts RowTexts(const TStringList& rows, Integer index);
 
-// The memo's text turned into a row's native text: line breaks become "\n".
-UnicodeString MemoToRowText(const UnicodeString& memoText);
-// Writes a committed translation into the row: the line up to its second "=", "=", the text.
-// Returns false (nothing changed) for an empty text or a line without "=".
-bool CommitRowText(TStringList& rows, Integer index, const UnicodeString& nativeText);
-
-// The sort order of the list: the column of the last header click and its direction.
-struct TSortState {
-  Integer Column = 0;
-  bool Ascending = true;
-};
-
-// The sort comparison of two rows by state.Column: row numbers for column 0; otherwise the
-// English text, native text or identifier, compared by code unit with ASCII letters folded,
-// a prefix first. Reversed when descending.
-Integer CompareDataLines(const TStringList& list, Integer index1, Integer index2, const TSortState& state);
+// The sort comparison of two rows by a list column: row numbers for column 0; otherwise the
+// English text (1), native text (2) or identifier (3), compared by code unit with ASCII letters
+// folded, a prefix first. Reversed when descending.
+Integer CompareDataLines(const TStringList& list, Integer index1, Integer index2, Integer column, bool ascending);
 // Sorts the rows (lines with their row numbers) in the order CompareDataLines gives; equal rows
 // keep their relative order.
-void SortDataLines(TStringList& list, const TSortState& state);
+void SortDataLines(TStringList& list, Integer column, bool ascending);
 // The caption of a column after a header click: its title, a blank and a triangle pointing up
 // (ascending) or down (descending).
 UnicodeString SortedColumnCaption(Integer column, bool ascending);

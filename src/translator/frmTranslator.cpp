@@ -137,7 +137,7 @@ TfrmTranslator::TfrmTranslator(QWidget* parent) : QMainWindow(parent), FModel(st
   for (int i = 0; i < ListColumnCount; ++i) lvwMain->setColumnWidth(i, kInitialColumnWidths[i]);
   pnlNumber->resize(kInitialColumnWidths[0] + 1, pnlSearch->height());
   pnlTextIDs->resize(kInitialColumnWidths[3] + 1, pnlSearch->height());
-  lvwMainModel->SetRows(FModel->lvData);
+  lvwMainModel->SetSource(FModel.get());
   connect(lvwMain->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           [this] { lvwMainSelectItem(); });
   connect(lvwMain->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -146,7 +146,7 @@ TfrmTranslator::TfrmTranslator(QWidget* parent) : QMainWindow(parent), FModel(st
 
 TfrmTranslator::~TfrmTranslator() {
   // The list must stop reading the rows before they go.
-  lvwMainModel->SetRows(nullptr);
+  lvwMainModel->SetSource(nullptr);
 }
 
 void TfrmTranslator::BuildButtonBar(QWidget* bar) {
@@ -253,41 +253,22 @@ void TfrmTranslator::btnNewClick() {
   TfrmDlgNew dialog(this);
   if (ExecNewDialog(dialog) != QDialog::Accepted) return;
 
-  const UnicodeString baseName = ExtractFileName(ToU(dialog.edtFile->text()));
-  const UnicodeString ext = ExtractFileExt(baseName);
-  const UnicodeString englishName = ToU(dialog.edtEnglishName->text());
-  const UnicodeString nativeName = ToU(dialog.edtNativeName->text());
-  int newType = ext == u".eng" ? 1 : (ext == u".uil" ? 2 : 0);
-  if (newType == 0) {
-    // Refused before anything changes: the translation in hand keeps its kind, names and
-    // buttons, so that a later Save still writes the layout it was loaded with.
-    ShowError(QStringLiteral("Cannot open this file type"));
-    return;
-  }
-
-  // A base that cannot be loaded leaves the translation in hand as it was, for the same reason.
-  const int oldType = FModel->filetype;
-  const UnicodeString oldFileName = FModel->fileName, oldBaseFile = FModel->baseFile;
-  FModel->filetype = newType;
-  FModel->baseFile = baseName;
-  FModel->fileName = newType == 1 ? ChangeFileExt(baseName, u"." + nativeName) : englishName + u".uil";
-  bool loaded = false;
+  // A refused base (other type, missing, not a language file) leaves the translation in hand
+  // as it was: its kind, names, labels and buttons, so that a later Save still writes the
+  // layout it was loaded with.
+  TNewResult result = TNewResult::NotFound;
   try {
-    loaded = FModel->LoadBaseFile(ToU(dialog.edtFile->text()), englishName, nativeName);
+    result = FModel->NewTranslation(ToU(dialog.edtFile->text()), ToU(dialog.edtEnglishName->text()),
+                                    ToU(dialog.edtNativeName->text()));
   } catch (const std::exception& e) {
     ReportException(e);
   }
-  if (!loaded) {
-    FModel->filetype = oldType;
-    FModel->fileName = oldFileName;
-    FModel->baseFile = oldBaseFile;
-    return;
-  }
+  if (result != TNewResult::Loaded) return;
 
   ClearMemos();
-  FModel->modified = false;
-  lblNativeLanguage->setText(newType == 1 ? QStringLiteral("File extension") : QStringLiteral("Native language name"));
-  btnExport->setEnabled(newType == 2);
+  const bool uil = FModel->filetype == ftUil;
+  lblNativeLanguage->setText(uil ? QStringLiteral("Native language name") : QStringLiteral("File extension"));
+  btnExport->setEnabled(uil);
   btnSave->setEnabled(true);
   RowsReplaced();
   UpdateFileLabels();
@@ -318,10 +299,8 @@ void TfrmTranslator::btnOpenClick() {
 }
 
 bool TfrmTranslator::SaveTranslation() {
-  const UnicodeString target = FModel->filetype == 1 ? ChangeFileExt(FModel->baseFile, u"." + FModel->NativeName)
-                                                     : FModel->EnglishName + u".uil";
   try {
-    FModel->SaveLanguageFile(target);
+    FModel->SaveLanguageFile(FModel->SaveTarget());
   } catch (const std::exception& e) {
     ReportException(e);
     return false;
@@ -333,9 +312,11 @@ bool TfrmTranslator::SaveTranslation() {
 void TfrmTranslator::btnSaveClick() { SaveTranslation(); }
 
 void TfrmTranslator::btnExportClick() {
-  SortRows(TSortState{0, true});
+  FModel->SortColumn = 0;
+  FModel->SortAscending = true;
+  SortRows();
   try {
-    FModel->ExportLangFile(FModel->EnglishName + u".lang", FModel->EnglishName, FModel->NativeName);
+    FModel->ExportLangFile(FModel->ExportTarget(), FModel->EnglishName, FModel->NativeName);
   } catch (const std::exception& e) {
     ReportException(e);
   }
@@ -369,7 +350,7 @@ void TfrmTranslator::RowsReplaced() {
 
 void TfrmTranslator::UpdateFileLabels() {
   lblBaseFile->setText(FormatQ(u"Base File: %s", {FModel->baseFile}));
-  if (FModel->filetype == 2) {
+  if (FModel->filetype == ftUil) {
     lblSaveFile->setText(FormatQ(u"Save File: %s.uil", {FModel->EnglishName}));
     lblExportFile->setText(FormatQ(u"Export File: %s.lang", {FModel->EnglishName}));
   } else {
@@ -415,19 +396,15 @@ bool TfrmTranslator::txtNativeKeyDown(int key) {
   if (key != Qt::Key_F2) return false;
   lvwMain->setFocus();
   const int row = lvwMain->SelectedRow();
-  if (row >= 0 && CommitRowText(*FModel->lvData, row, MemoToRowText(ToU(txtNative->toPlainText())))) {
-    FModel->modified = true;
-    lvwMainModel->RowChanged(row);
-  }
+  if (row >= 0 && FModel->CommitTranslation(row, ToU(txtNative->toPlainText()))) lvwMainModel->RowChanged(row);
   return true;
 }
 
-void TfrmTranslator::SortRows(const TSortState& state) {
-  FSort = state;
+void TfrmTranslator::SortRows() {
   TStringList& rows = *FModel->lvData;
   const int selected = lvwMain->SelectedRow();
   const NativeInt selectedNumber = selected >= 0 ? rows.GetInt(selected) : 0;
-  SortDataLines(rows, state);
+  SortDataLines(rows, FModel->SortColumn, FModel->SortAscending);
   lvwMainModel->RowsChanged();
   if (selected < 0) return;
   // The selection stays with its row, not with its place in the list: the memos show that row,
@@ -444,10 +421,11 @@ void TfrmTranslator::SortRows(const TSortState& state) {
 
 void TfrmTranslator::lvwMainColumnClick(int column) {
   if (FModel->lvData->Count() == 0 || column < 0 || column >= ListColumnCount) return;
-  TSortState state{column, !FSort.Ascending};
+  FModel->SortAscending = !FModel->SortAscending;
+  FModel->SortColumn = column;
   for (int i = 0; i < ListColumnCount; ++i) lvwMainModel->SetCaption(i, ToQ(ColumnTitles[i]));
-  lvwMainModel->SetCaption(column, ToQ(SortedColumnCaption(column, state.Ascending)));
-  SortRows(state);
+  lvwMainModel->SetCaption(column, ToQ(SortedColumnCaption(column, FModel->SortAscending)));
+  SortRows();
   for (int& resume : FSearchResume) resume = 0;
 }
 

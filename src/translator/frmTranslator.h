@@ -65,7 +65,6 @@ class TfrmTranslator : public QMainWindow {
 
   // The rows and the translation in hand.
   TTranslatorModel& Model() { return *FModel; }
-  const TSortState& SortState() const { return FSort; }
   // The row at which a search edit's next search starts.
   int SearchResume(const QLineEdit* edit) const;
 
@@ -110,12 +109,11 @@ class TfrmTranslator : public QMainWindow {
   bool lvwMainKeyPress(int key);
   bool txtNativeKeyDown(int key);
   bool SearchKeyPress(QLineEdit* edit, int key, const QString& text);
-  // Sorts the rows and keeps the selection on the row it was on.
-  void SortRows(const TSortState& state);
+  // Sorts the rows by the model's sort state and keeps the selection on the row it was on.
+  void SortRows();
   void ReportException(const std::exception& e);
 
   std::unique_ptr<TTranslatorModel> FModel;
-  TSortState FSort;
   QLineEdit* FSearchEdits[4];
   int FSearchResume[4] = {0, 0, 0, 0};
 };
