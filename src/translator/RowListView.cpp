@@ -129,8 +129,9 @@ UnicodeString SortedColumnCaption(Integer column, bool ascending) {
 
 Integer SearchRows(const TStringList& rows, TSearchField field, const UnicodeString& text, Integer& resume) {
   const Integer count = rows.Count();
-  // A resume position left over from a longer list starts again at the top.
-  if (resume < 0 || resume >= count) resume = 0;
+  // A resume position left over from a longer list starts again at the top; one just past the
+  // last row (after a match there) finds nothing, so that the next search starts at the top.
+  if (resume < 0 || resume > count) resume = 0;
   const UnicodeString needle = LowerCase(text);
   if (field == TSearchField::Number) {
     Integer number = std::clamp(DecimalOrZero(needle), 0, count);
