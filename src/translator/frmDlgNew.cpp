@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "FormFont.h"
 #include "SysUtils.h"
 
 const char* const DlgNewFileFilter = "Language files (*.uil *.eng);;All files (*)";
@@ -39,7 +40,7 @@ QLineEdit* MakeEdit(QWidget* parent, int top, int width) {
 TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("New language"));
   setFixedSize(338, 169);
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
+  setFont(FormFont());
 
   lblFile = MakeLabel(this, QStringLiteral("English file"), 14);
   edtFile = MakeEdit(this, 14, 196);

@@ -16,6 +16,7 @@
 
 #include "ButtonPictures.h"
 #include "Classes.h"
+#include "FormFont.h"
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
@@ -67,7 +68,7 @@ QLineEdit* MakeSearchPanel(QWidget* strip, const QString& caption, QWidget*& pan
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* label = new QLabel(caption, panel);
-  label->setContentsMargins(3, 1, 0, 1);
+  label->setContentsMargins(2, 1, 0, 1);
   auto* edit = new QLineEdit(panel);
   edit->setFixedHeight(kSearchEditHeight);
   label->setBuddy(edit);
@@ -89,7 +90,7 @@ QPlainTextEdit* MakeMemo(QWidget* parent, bool readOnly) {
 
 TfrmTranslator::TfrmTranslator(QWidget* parent) : QMainWindow(parent), FModel(std::make_unique<TTranslatorModel>()) {
   setWindowTitle(QStringLiteral("ZV Translator"));
-  setFont(QFont(QStringLiteral("Tahoma"), 8));
+  setFont(FormFont());
 
   auto* central = new QWidget(this);
   auto* layout = new QVBoxLayout(central);
