@@ -2,34 +2,29 @@
 
 #include <QIcon>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
 constexpr int kSize = 32;
 
+// Fills a closed outline through the points with the painter's pen and brush.
+void DrawShape(QPainter& p, std::initializer_list<QPointF> points) {
+  p.drawPolygon(points.begin(), static_cast<int>(points.size()));
+}
+
 // A sheet of paper with a folded top-right corner.
 void DrawPage(QPainter& p, const QRectF& r) {
   const qreal fold = 7;
-  QPainterPath page;
-  page.moveTo(r.left(), r.top());
-  page.lineTo(r.right() - fold, r.top());
-  page.lineTo(r.right(), r.top() + fold);
-  page.lineTo(r.right(), r.bottom());
-  page.lineTo(r.left(), r.bottom());
-  page.closeSubpath();
   p.setPen(QPen(QColor(90, 90, 90), 1));
   p.setBrush(Qt::white);
-  p.drawPath(page);
-  QPainterPath corner;
-  corner.moveTo(r.right() - fold, r.top());
-  corner.lineTo(r.right() - fold, r.top() + fold);
-  corner.lineTo(r.right(), r.top() + fold);
+  DrawShape(p, {r.topLeft(), {r.right() - fold, r.top()}, {r.right(), r.top() + fold}, r.bottomRight(), r.bottomLeft()});
   p.setBrush(QColor(220, 220, 220));
-  p.drawPath(corner);
+  DrawShape(p, {{r.right() - fold, r.top()}, {r.right() - fold, r.top() + fold}, {r.right(), r.top() + fold}});
 }
 
 // A few grey text lines on a page.
@@ -43,54 +38,30 @@ void DrawNew(QPainter& p) {
   // A star in the corner says "new".
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(245, 190, 20));
-  QPainterPath star;
+  QPolygonF star;
   const QPointF c(23, 23);
   for (int i = 0; i < 10; ++i) {
     const qreal radius = i % 2 ? 3 : 8;
     const qreal angle = -M_PI / 2 + i * M_PI / 5;
-    QPointF pt = c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
-    if (i == 0) star.moveTo(pt); else star.lineTo(pt);
+    star << c + QPointF(radius * std::cos(angle), radius * std::sin(angle));
   }
-  star.closeSubpath();
-  p.drawPath(star);
+  p.drawPolygon(star);
 }
 
 void DrawOpen(QPainter& p) {
+  // The back of a folder with its tab, and the open front flap.
   p.setPen(QPen(QColor(150, 110, 20), 1));
   p.setBrush(QColor(235, 190, 80));
-  // Back of the folder with its tab.
-  QPainterPath back;
-  back.moveTo(2.5, 7.5);
-  back.lineTo(11.5, 7.5);
-  back.lineTo(14.5, 10.5);
-  back.lineTo(27.5, 10.5);
-  back.lineTo(27.5, 27.5);
-  back.lineTo(2.5, 27.5);
-  back.closeSubpath();
-  p.drawPath(back);
-  // The open front flap.
+  DrawShape(p, {{2.5, 7.5}, {11.5, 7.5}, {14.5, 10.5}, {27.5, 10.5}, {27.5, 27.5}, {2.5, 27.5}});
   p.setBrush(QColor(250, 215, 120));
-  QPainterPath front;
-  front.moveTo(2.5, 27.5);
-  front.lineTo(7.5, 15.5);
-  front.lineTo(30.5, 15.5);
-  front.lineTo(27.5, 27.5);
-  front.closeSubpath();
-  p.drawPath(front);
+  DrawShape(p, {{2.5, 27.5}, {7.5, 15.5}, {30.5, 15.5}, {27.5, 27.5}});
 }
 
 void DrawSave(QPainter& p) {
   // A diskette: body, label and shutter.
   p.setPen(QPen(QColor(20, 40, 90), 1));
   p.setBrush(QColor(50, 90, 170));
-  QPainterPath body;
-  body.moveTo(3.5, 3.5);
-  body.lineTo(25.5, 3.5);
-  body.lineTo(28.5, 6.5);
-  body.lineTo(28.5, 28.5);
-  body.lineTo(3.5, 28.5);
-  body.closeSubpath();
-  p.drawPath(body);
+  DrawShape(p, {{3.5, 3.5}, {25.5, 3.5}, {28.5, 6.5}, {28.5, 28.5}, {3.5, 28.5}});
   p.setBrush(Qt::white);
   p.drawRect(QRectF(7.5, 3.5, 16, 11));
   DrawTextLines(p, 10, 21, 7, 2);
@@ -107,16 +78,7 @@ void DrawExport(QPainter& p) {
   // A green arrow leaving the page.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(40, 150, 60));
-  QPainterPath arrow;
-  arrow.moveTo(13, 18);
-  arrow.lineTo(22, 18);
-  arrow.lineTo(22, 13);
-  arrow.lineTo(31, 21.5);
-  arrow.lineTo(22, 30);
-  arrow.lineTo(22, 25);
-  arrow.lineTo(13, 25);
-  arrow.closeSubpath();
-  p.drawPath(arrow);
+  DrawShape(p, {{13, 18}, {22, 18}, {22, 13}, {31, 21.5}, {22, 30}, {22, 25}, {13, 25}});
 }
 
 }  // namespace
