@@ -257,11 +257,13 @@ void TfrmTranslator::btnNewClick() {
   // A refused base (other type, missing, not a language file) leaves the translation in hand
   // as it was: its kind, names, labels and buttons, so that a later Save still writes the
   // layout it was loaded with.
+  const TFileState before = SaveFileState();
   TNewResult result = TNewResult::NotFound;
   try {
     result = FModel->NewTranslation(ToU(dialog.edtFile->text()), ToU(dialog.edtEnglishName->text()),
                                     ToU(dialog.edtNativeName->text()));
   } catch (const std::exception& e) {
+    RestoreFileState(before);
     ReportException(e);
   }
   if (result != TNewResult::Loaded) return;
@@ -281,22 +283,47 @@ void TfrmTranslator::btnOpenClick() {
   if (chosen.isEmpty() || chosen.first().isEmpty()) return;
   const UnicodeString fileName = ToU(chosen.first());
 
-  FModel->modified = false;
+  // A file that cannot be read leaves the rows in hand; their kind and names must stay with them.
+  const TFileState before = SaveFileState();
   ClearMemos();
+  FModel->modified = false;
   FModel->fileName = fileName;
+  bool loaded = false;
   try {
-    FModel->OpenLanguageFile(fileName);
+    loaded = FModel->OpenLanguageFile(fileName);
   } catch (const std::exception& e) {
+    RestoreFileState(before);
     ReportException(e);
+    return;
   }
   RowsReplaced();
   lvwMain->setFocus();
   const bool uil = ExtractFileExt(fileName) == u".uil";
-  btnExport->setEnabled(uil);
   lblNativeLanguage->setText(uil ? QStringLiteral("Native language name") : QStringLiteral("File extension"));
-  btnSave->setEnabled(true);
+  // Without its base the list is empty: saving it would write an empty translation over the one
+  // just opened, so Save and Export wait for a translation that loaded.
+  btnExport->setEnabled(uil && loaded);
+  btnSave->setEnabled(loaded);
   UpdateFileLabels();
   FModel->fileName = ExtractFileName(fileName);
+}
+
+TfrmTranslator::TFileState TfrmTranslator::SaveFileState() const {
+  const TTranslatorModel& m = *FModel;
+  return {m.filetype, m.fileName, m.baseFile, m.modified, m.EnglishName, m.NativeName, m.Column1Caption,
+          m.Column2Caption};
+}
+
+void TfrmTranslator::RestoreFileState(const TFileState& state) {
+  TTranslatorModel& m = *FModel;
+  m.filetype = state.filetype;
+  m.fileName = state.fileName;
+  m.baseFile = state.baseFile;
+  m.modified = state.modified;
+  m.EnglishName = state.EnglishName;
+  m.NativeName = state.NativeName;
+  m.Column1Caption = state.Column1Caption;
+  m.Column2Caption = state.Column2Caption;
 }
 
 bool TfrmTranslator::SaveTranslation() {

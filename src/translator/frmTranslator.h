@@ -94,6 +94,15 @@ class TfrmTranslator : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What describes the translation in hand besides its rows.
+  struct TFileState {
+    int filetype;
+    UnicodeString fileName, baseFile;
+    bool modified;
+    UnicodeString EnglishName, NativeName, Column1Caption, Column2Caption;
+  };
+  TFileState SaveFileState() const;
+  void RestoreFileState(const TFileState& state);
   void BuildButtonBar(QWidget* bar);
   void BuildLeftPanel();
   void BuildRightPanel();

@@ -484,11 +484,26 @@ TEST_F(TranslatorWindow, OpenTranslations) {
   EXPECT_FALSE(w->btnExport->isEnabled());
   EXPECT_EQ(Line(2), "btnSave=Save=Enregistrer");
 
-  // A translation whose base is missing: the error, then an empty list.
+  // A file that cannot be read: its error, and the translation in hand stays whole.
+  fs::create_directory("Folder.uil");
+  Open(QStringLiteral("Folder.uil"));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_EQ(w->Model().filetype, ftLanguageCode);
+  EXPECT_EQ(UnicodeToUTF8(w->Model().fileName), "English.fra");
+  EXPECT_EQ(UnicodeToUTF8(w->Model().EnglishName), "French");
+  EXPECT_EQ(w->Model().RowCount(), 7);
+  EXPECT_TRUE(w->btnSave->isEnabled());
+  EXPECT_EQ(w->lblSaveFile->text().toStdString(), "Save File: English.fra");
+  errors.clear();
+
+  // A translation whose base is missing: the error, then an empty list that cannot be saved
+  // over the translation.
   Open(QStringLiteral("Lost.uil"));
   EXPECT_EQ(errors, std::vector<std::string>{"File Nowhere.uil not found"});
   EXPECT_EQ(w->lvwMainModel->rowCount(), 0);
   EXPECT_EQ(w->txtEnglish->toPlainText().toStdString(), "");
+  EXPECT_FALSE(w->btnSave->isEnabled());
+  EXPECT_FALSE(w->btnExport->isEnabled());
 
   // Cancelling the open dialog changes nothing.
   openChoice.clear();
