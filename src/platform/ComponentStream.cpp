@@ -982,11 +982,13 @@ void TReader::ReadProperty(TPersistent* instance) {
     if (prop) {
       ReadPropValue(target, *prop);
     } else {
-      // A property the class keeps itself: its reader takes the value and clears FPropName.
+      // A property the class keeps itself: its reader takes the value. An empty name never
+      // matches, so the value after it is skipped rather than taken for the next name.
+      FPropTaken = false;
       FCanHandleExcepts = false;
-      target->DefineProperties(*this);
+      if (!FPropName.empty()) target->DefineProperties(*this);
       FCanHandleExcepts = true;
-      if (!FPropName.empty()) PropertyError(FPropName);
+      if (!FPropTaken) PropertyError(FPropName);
     }
   } catch (const Exception& e) {
     if (!HandleError(e)) throw;
@@ -1101,14 +1103,16 @@ void TReader::ReadCollection(TCollection* collection) {
 }
 
 void TReader::DefineProperty(const UnicodeString& name, const TReaderProc& readData, const TWriterProc&, bool) {
-  if (readData && !FPropName.empty() && SameText(name, FPropName)) {
+  if (readData && !FPropTaken && !FPropName.empty() && SameText(name, FPropName)) {
+    FPropTaken = true;
     readData(*this);
-    FPropName.clear();
+    FPropTaken = true;  // properties read inside (components in a list) must not undo it
   }
 }
 
 void TReader::DefineBinaryProperty(const UnicodeString& name, const TStreamProc& readData, const TStreamProc&, bool) {
-  if (!readData || FPropName.empty() || !SameText(name, FPropName)) return;
+  if (!readData || FPropTaken || FPropName.empty() || !SameText(name, FPropName)) return;
+  FPropTaken = true;
   if (NextValue() != vaBinary) {
     SkipValue();
     FCanHandleExcepts = true;
@@ -1119,8 +1123,8 @@ void TReader::DefineBinaryProperty(const UnicodeString& name, const TStreamProc&
   data.WriteString(bytes);
   data.SetPosition(0);
   FCanHandleExcepts = true;
-  FPropName.clear();
   readData(data);
+  FPropTaken = true;
 }
 
 // ---------------------------------------------------------------------------------------------

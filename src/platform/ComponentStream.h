@@ -244,6 +244,7 @@ class TReader : public TFiler {
   TComponent* FParent = nullptr;
   TComponent* FCurrent = nullptr;
   UnicodeString FPropName;
+  bool FPropTaken = false;  // a defined property's reader took the current value
   bool FCanHandleExcepts = false;
   Integer FDepth = 0;
   std::vector<TComponent*> FLoaded;

@@ -135,7 +135,9 @@ class TTestComponent : public TComponent {
   void Loaded() override {
     TComponent::Loaded();
     LoadedCalled = true;
+    ++LoadedCount;
   }
+  int LoadedCount = 0;
 
   Integer FCount = 0;
   Int64 FBig = 0;
@@ -546,6 +548,70 @@ TEST(ComponentStream, RandomAndMutatedStreamsNeverCrash) {
     } catch (const Exception&) {
     }
   }
+}
+
+// A component that carries further components inside a defined property, each after an
+// integer, read again and again into one existing component (as a table streams its cells). The
+// reader tells that component Loaded once per reading, after the whole stream.
+namespace {
+class TTestGrid : public TComponent {
+  RV_DECLARE_CLASS(TTestGrid)
+ public:
+  using TComponent::TComponent;
+  std::vector<std::pair<Integer, UnicodeString>> Cells;  // span, caption
+  TTestComponent Cell;
+  void DefineProperties(TFiler& filer) override {
+    filer.DefineProperty(
+        u"C",
+        [this](TReader& r) {
+          Cells.clear();
+          r.ReadListBegin();
+          while (!r.EndOfList()) {
+            Integer span = r.ReadInteger();
+            r.ReadComponent(&Cell);
+            Cells.emplace_back(span, Cell.FTitle);
+          }
+          r.ReadListEnd();
+        },
+        [this](TWriter& w) {
+          w.WriteListBegin();
+          for (auto& [span, caption] : Cells) {
+            w.WriteInteger(span);
+            TTestComponent cell;
+            cell.FTitle = caption;
+            w.WriteComponent(&cell);
+          }
+          w.WriteListEnd();
+        },
+        true);
+  }
+};
+}  // namespace
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestGrid, TComponent, TComponent*)
+
+TEST(ComponentStream, ComponentsInsideADefinedProperty) {
+  TTestGrid grid;
+  grid.Cells = {{1, u"a"}, {2, u"b"}};
+  std::string bytes = WriteToBytes(&grid);
+  TTestGrid back;
+  TBytesStream s(bytes);
+  ReadComponentFromStream(s, &back);
+  EXPECT_EQ(back.Cells, grid.Cells);
+  EXPECT_EQ(back.ComponentCount(), 0);
+  EXPECT_EQ(back.Cell.LoadedCount, 2);
+}
+
+TEST(ComponentStream, AnEmptyPropertyNameIsAnErrorNotAShift) {
+  // "Sub." names nothing: its value is skipped, not read as the next name.
+  std::string bytes = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Sub.") + "\x02\x07" + Short("Count") +
+                      "\x02\x03" + std::string(2, '\0');
+  int errors = 0;
+  auto c = ReadBytes(bytes, [&](TReader&, const UnicodeString&, bool& h) {
+    ++errors;
+    h = true;
+  });
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(c->FCount, 3);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -88,7 +88,9 @@ TEST(RVFStrings, IntegersAndTokens) {
     const char* p = c.line;
     Integer v = 0;
     EXPECT_EQ(RVFReadIntegerA(p, v), c.ok) << c.line;
-    if (c.ok) EXPECT_EQ(v, c.value) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.line;
+    }
     EXPECT_STREQ(p, c.rest) << c.line;
 
     UnicodeString w = UTF8ToUnicode(c.line);
