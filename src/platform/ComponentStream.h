@@ -175,7 +175,9 @@ class TReader : public TFiler {
   TComponent* ReadRootComponent(TComponent* root);
   void ReadSignature();
   // One component (header, properties, children). With component nil it is created of its
-  // class, owned by the current owner; on an error that component is freed again.
+  // class, owned by the current owner; on an error that component is freed again. A component
+  // given here is told Loaded once per reading after the whole stream, so it must live until
+  // then (a defined property may read several entries into one such component).
   TComponent* ReadComponent(TComponent* component);
   // The properties up to the list end and the children up to theirs.
   void ReadData(TComponent* instance);

@@ -168,13 +168,8 @@ bool LoadControlFrom(const TRVRawByteString* raw, const TRVAnsiString* hex, TCom
   if (component) component->SetParentComponent(parent);
   TMemoryStream data;
   if (hex) {
-    if (!RVHexToStream(*hex, data)) {
-      if (createdHere) {
-        delete component;
-        component = nullptr;
-      }
-      return false;
-    }
+    // Bad hex data: false at once; a component made by class name stays in the variable.
+    if (!RVHexToStream(*hex, data)) return false;
   } else {
     data.WriteString(*raw);
   }

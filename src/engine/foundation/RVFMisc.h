@@ -96,9 +96,10 @@ void RVFSaveControlToStream(TStream& stream, TComponent* component);
 // stream's class). With className, component first receives a new component of that registered
 // class (owned by nobody; an unknown or disallowed name gives false). The parent goes to
 // SetParentComponent before and after reading. Components are created only of registered
-// classes that derive from one of allowedClasses (when given). No exception leaves these: a
-// stream that cannot be read gives false with component nil; a component created here is freed
-// then, one the caller gave stays the caller's.
+// classes that derive from one of allowedClasses (when given). No exception leaves these. Hex
+// that does not decode gives false at once, the variable as the class name left it (a component
+// made by name is then the caller's). A stream that cannot be read gives false with the variable
+// nil: a component created here is freed, one the caller gave stays the caller's.
 bool RVFLoadControlFromHex(const TRVAnsiString& hex, TComponent*& component, const UnicodeString& className,
                            const TReader::TReaderError& onError, TComponent* parent,
                            const std::vector<TClass>& allowedClasses = {});

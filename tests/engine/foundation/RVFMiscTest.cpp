@@ -371,6 +371,11 @@ TEST(RVFControls, UnreadableStreamsGiveFalseWithoutAnException) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(c, nullptr);
   }
+  // Hex that does not decode, with a class name: the component made by name stays the caller's.
+  TComponent* made = nullptr;
+  EXPECT_FALSE(RVFLoadControlFromHex("5", made, u"TTestControl", nullptr, nullptr));
+  ASSERT_NE(made, nullptr);
+  delete made;
   // An unknown property: false without a handler, true with one that skips it.
   std::string withUnknown = "TPF0" + std::string("\x0cTTestControl\x00\x04Gone\x02\x01\x00\x00", 23);
   TComponent* c = nullptr;
