@@ -140,6 +140,8 @@ class TWriter : public TFiler {
  private:
   void WriteProperty(TPersistent* instance, const TPropInfo& prop);
   void WritePropName(const UnicodeString& name);
+  template <typename T>
+  void WriteKindLE(TValueType kind, T bits);  // the kind byte, then bits little-endian
   UnicodeString FPropPath;
   Integer FDepth = 0;
 };
@@ -236,6 +238,8 @@ class TReader : public TFiler {
   void SkipBytes(Int64 count);
   void CheckAvailable(Int64 count);
   [[noreturn]] void PropValueError();
+  // The kind byte just read does not fit: step back, skip the whole value, raise.
+  [[noreturn]] void WrongKind();
   [[noreturn]] void PropertyError(const UnicodeString& name);
   void EnterLevel();
   void LeaveLevel() { --FDepth; }
