@@ -767,6 +767,17 @@ TClass TReader::FindComponentClass(const UnicodeString& className, TClass base) 
   return cls;
 }
 
+TComponent* TReader::CreateComponent(const UnicodeString& className, TComponent* owner) {
+  TClass cls = FindComponentClass(className, TComponent::StaticClass());
+  TObject* obj = cls->Create(owner);
+  auto* component = dynamic_cast<TComponent*>(obj);
+  if (!component) {
+    delete obj;
+    throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
+  }
+  return component;
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* root) {
   ReadSignature();
   Integer flags, childPos;
@@ -775,13 +786,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   UnicodeString name = ReadStr();
   bool created = false;
   if (!root) {
-    TClass cls = FindComponentClass(className, TComponent::StaticClass());
-    TObject* obj = cls->Create(nullptr);
-    root = dynamic_cast<TComponent*>(obj);
-    if (!root) {
-      delete obj;
-      throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
-    }
+    root = CreateComponent(className, nullptr);
     created = true;
   }
   FLoaded.clear();
@@ -845,13 +850,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     UnicodeString className = ReadStr();
     UnicodeString name = ReadStr();
     if (!component) {
-      TClass cls = FindComponentClass(className, TComponent::StaticClass());
-      TObject* obj = cls->Create(FOwner);
-      component = dynamic_cast<TComponent*>(obj);
-      if (!component) {
-        delete obj;
-        throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
-      }
+      component = CreateComponent(className, FOwner);
       created = true;
       if (FOwner && component->Owner() != FOwner) FOwner->InsertComponent(component);
       component->Include(TComponentStateFlag::csLoading);

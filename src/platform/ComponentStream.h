@@ -234,6 +234,7 @@ class TReader : public TFiler {
   friend struct TReaderDepth;
   void ReadPrefix(Integer& flags, Integer& childPos);
   TClass FindComponentClass(const UnicodeString& className, TClass base);
+  TComponent* CreateComponent(const UnicodeString& className, TComponent* owner);
   void ReadPropValue(TPersistent* instance, const TPropInfo& prop);
   void SkipBytes(Int64 count);
   void CheckAvailable(Int64 count);

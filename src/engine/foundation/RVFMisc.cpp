@@ -381,27 +381,22 @@ bool RVFLoadControlFromBinary(const TRVRawByteString& data, TComponent*& compone
 // ---------------------------------------------------------------------------------------------
 // Strings in header lines
 
-TRVAnsiString RVFEncodeLineBreaks(const TRVAnsiString& s) {
+namespace {
+TRVAnsiString ExchangeBytes(const TRVAnsiString& s, char from1, char to1, char from2, char to2) {
   TRVAnsiString r = s;
   for (char& c : r) {
-    if (c == '\r')
-      c = '\x01';
-    else if (c == '\n')
-      c = '\x02';
+    if (c == from1)
+      c = to1;
+    else if (c == from2)
+      c = to2;
   }
   return r;
 }
+}  // namespace
 
-TRVAnsiString RVFDecodeLineBreaks(const TRVAnsiString& s) {
-  TRVAnsiString r = s;
-  for (char& c : r) {
-    if (c == '\x01')
-      c = '\r';
-    else if (c == '\x02')
-      c = '\n';
-  }
-  return r;
-}
+TRVAnsiString RVFEncodeLineBreaks(const TRVAnsiString& s) { return ExchangeBytes(s, '\r', '\x01', '\n', '\x02'); }
+
+TRVAnsiString RVFDecodeLineBreaks(const TRVAnsiString& s) { return ExchangeBytes(s, '\x01', '\r', '\x02', '\n'); }
 
 TRVAnsiString RVFEncodeString(const UnicodeString& s) { return RVFEncodeLineBreaks(UnicodeToUTF8(s)); }
 
