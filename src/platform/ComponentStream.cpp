@@ -832,9 +832,15 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   }
   std::vector<TComponent*> loaded;
   loaded.swap(FLoaded);
-  for (TComponent* c : loaded) {
-    c->Exclude(TComponentStateFlag::csReading);
-    c->Loaded();
+  try {
+    for (TComponent* c : loaded) {
+      c->Exclude(TComponentStateFlag::csReading);
+      c->Loaded();
+    }
+  } catch (...) {
+    for (TComponent* c : loaded) c->Exclude(TComponentStateFlag::csLoading);
+    if (created) delete root;
+    throw;
   }
   return root;
 }
