@@ -2,18 +2,11 @@
 
 #include "SysUtils.h"
 
-#if __has_include("RVErrors.h")
 #include "RVErrors.h"
+
 static void RaiseUnknownItemClass(const UnicodeString& name) {
   RaiseVazeVedaError(TRVErrorMessage::rverrUnknownDocObjectClass, {name});
 }
-#else
-// The engine's error unit is not in this build yet; same class, same text.
-RV_DECLARE_EXCEPTION(EVazeVedaError, Exception)
-static void RaiseUnknownItemClass(const UnicodeString& name) {
-  throw EVazeVedaError(Format(u"Unknown collection item class in DocObjects: %s", {name}));
-}
-#endif
 
 RV_IMPLEMENT_CLASS(TRVWriter, TWriter)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVCollectionBuilderItem, TCollectionItem, TCollection*)

@@ -5,6 +5,7 @@
 
 #include "Classes.h"
 #include "CodePage.h"
+#include "RVClasses.h"
 #include "RVCollectionBuilder.h"
 #include "SysUtils.h"
 
@@ -280,8 +281,8 @@ UnicodeString RVHexToUnicode(const TRVAnsiString& hex) {
   return r;
 }
 
-std::unique_ptr<TMemoryStream> RVRawStrToStream(const TRVRawByteString& s) {
-  auto stream = std::make_unique<TMemoryStream>();
+std::unique_ptr<TRVMemoryStream> RVRawStrToStream(const TRVRawByteString& s) {
+  auto stream = std::make_unique<TRVMemoryStream>();
   stream->WriteString(s);
   stream->SetPosition(0);
   return stream;

@@ -19,6 +19,7 @@
 class TStream;
 class TCustomMemoryStream;
 class TMemoryStream;
+class TRVMemoryStream;
 class TComponent;
 class TGraphic;
 
@@ -53,7 +54,7 @@ UnicodeString RVUnicodeToHexW(const UnicodeString& s);
 // Empty when the length is not a multiple of 4; a bad group ends the decoding.
 UnicodeString RVHexToUnicode(const TRVAnsiString& hex);
 // A new memory stream with the bytes, at position 0.
-std::unique_ptr<TMemoryStream> RVRawStrToStream(const TRVRawByteString& s);
+std::unique_ptr<TRVMemoryStream> RVRawStrToStream(const TRVRawByteString& s);
 
 // ---------------------------------------------------------------------------------------------
 // Pictures. The picture classes and their registry live elsewhere; they reach these helpers

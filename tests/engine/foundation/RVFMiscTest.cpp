@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "ComponentStream.h"
 #include "Persistent.h"
+#include "RVClasses.h"
 #include "RVCollectionBuilder.h"
 #include "RVFMisc.h"
 #include "SysUtils.h"
