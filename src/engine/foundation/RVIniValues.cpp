@@ -1,5 +1,6 @@
 #include "RVIniValues.h"
 
+#include "Graphics.h"
 #include "IniFiles.h"
 #include "SysUtils.h"
 
@@ -129,12 +130,14 @@ TFontStyles RVStringToFontStyles(const UnicodeString& s) {
   return r;
 }
 
-UnicodeString RVMarkerFontFieldsToString(const TRVMarkerFontFields& f) {
-  return Format(u"%s,%d,%s,%d,%s,%d", {f.Name, f.Height, RVFontStylesToString(f.Style), static_cast<Integer>(f.Pitch),
-                                       ColorToString(f.Color), static_cast<Integer>(f.Charset)});
+UnicodeString RVMarkerFontToString(const TFont* Font) {
+  return Format(u"%s,%d,%s,%d,%s,%d",
+                {Font->GetName(), Font->GetHeight(), RVFontStylesToString(Font->GetStyle()),
+                 static_cast<Integer>(Font->GetPitch()), ColorToString(Font->GetColor()),
+                 static_cast<Integer>(Font->GetCharset())});
 }
 
-TRVMarkerFontFields RVStringToMarkerFontFields(const UnicodeString& s) {
+void RVStringToMarkerFont(const UnicodeString& s, TFont* Font) {
   UnicodeString rest = s;
   auto next = [&rest]() {
     Integer p = Pos(u',', rest);
@@ -142,13 +145,12 @@ TRVMarkerFontFields RVStringToMarkerFontFields(const UnicodeString& s) {
     rest = p > 0 ? Copy(rest, p + 1) : UnicodeString();
     return field;
   };
-  TRVMarkerFontFields f;
-  f.Name = next();
-  f.Height = StrToInt(next());
-  f.Style = RVStringToFontStyles(next());
+  Font->SetName(next());
+  Font->SetHeight(StrToInt(next()));
+  Font->SetStyle(RVStringToFontStyles(next()));
   Integer pitch = StrToInt(next());
-  f.Pitch = pitch >= fpDefault && pitch <= fpFixed ? static_cast<TFontPitch>(pitch) : fpDefault;
-  f.Color = StringToColor(next());
-  f.Charset = static_cast<TFontCharset>(StrToInt(rest));
-  return f;
+  // A pitch this platform does not know is read as the default one.
+  Font->SetPitch(pitch >= fpDefault && pitch <= fpFixed ? static_cast<TFontPitch>(pitch) : fpDefault);
+  Font->SetColor(StringToColor(next()));
+  Font->SetCharset(static_cast<TFontCharset>(StrToInt(rest)));
 }

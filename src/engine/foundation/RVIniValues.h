@@ -5,8 +5,10 @@
 // default given with it, so that a missing key always means the default.
 #pragma once
 
-#include "GraphicsTypes.h"
+#include "GraphicsNames.h"
 #include "System.h"
+
+class TFont;
 
 class TCustomIniFile;
 
@@ -38,16 +40,8 @@ TFontStyles RVStringToFontStyles(const UnicodeString& s);
 inline UnicodeString RVFontNameToUnicode(const UnicodeString& s) { return s; }
 inline UnicodeString RVUnicodeToFontName(const UnicodeString& s) { return s; }
 
-// The fields of a marker font in the text "%s,%d,%s,%d,%s,%d": name, height, style letters,
-// pitch, colour text, charset.
-struct TRVMarkerFontFields {
-  UnicodeString Name;
-  Integer Height = 0;
-  TFontStyles Style;
-  TFontPitch Pitch = fpDefault;
-  TColor Color = clWindowText;
-  TFontCharset Charset = 1;
-};
-UnicodeString RVMarkerFontFieldsToString(const TRVMarkerFontFields& f);
-// Splits at commas, the last field running to the end; a malformed number raises EConvertError.
-TRVMarkerFontFields RVStringToMarkerFontFields(const UnicodeString& s);
+// A marker font as the text "%s,%d,%s,%d,%s,%d": name, height, style letters, pitch, colour text,
+// charset. Reading splits at commas and assigns the fields in this order, the last field running
+// to the end; a malformed number raises EConvertError (the font keeps the fields read before it).
+UnicodeString RVMarkerFontToString(const TFont* Font);
+void RVStringToMarkerFont(const UnicodeString& s, TFont* Font);

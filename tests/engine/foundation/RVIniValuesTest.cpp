@@ -101,25 +101,28 @@ TEST(RVIniValues, FontStyleLetters) {
 }
 
 TEST(RVIniValues, MarkerFontText) {
-  TRVMarkerFontFields f;
-  f.Name = u"Wingdings";
-  f.Height = -16;
-  f.Style = {fsBold, fsItalic};
-  f.Pitch = fpVariable;
-  f.Color = clRed;
-  f.Charset = 2;
-  EXPECT_EQ(RVMarkerFontFieldsToString(f), u"Wingdings,-16,BI,1,clRed,2");
-  f.Color = 0x123456;
-  UnicodeString s = RVMarkerFontFieldsToString(f);
+  TFont f;
+  f.SetName(u"Wingdings");
+  f.SetHeight(-16);
+  f.SetStyle({fsBold, fsItalic});
+  f.SetPitch(fpVariable);
+  f.SetColor(clRed);
+  f.SetCharset(2);
+  EXPECT_EQ(RVMarkerFontToString(&f), u"Wingdings,-16,BI,1,clRed,2");
+  f.SetColor(0x123456);
+  UnicodeString s = RVMarkerFontToString(&f);
   EXPECT_EQ(s, u"Wingdings,-16,BI,1,$00123456,2");
-  TRVMarkerFontFields g = RVStringToMarkerFontFields(s);
-  EXPECT_EQ(g.Name, f.Name);
-  EXPECT_EQ(g.Height, -16);
-  EXPECT_EQ(g.Style, f.Style);
-  EXPECT_EQ(g.Pitch, fpVariable);
-  EXPECT_EQ(g.Color, 0x123456);
-  EXPECT_EQ(g.Charset, 2);
-  EXPECT_EQ(RVStringToMarkerFontFields(u"Arial,12,,0,clWindowText,1").Color, clWindowText);
+  TFont g;
+  RVStringToMarkerFont(s, &g);
+  EXPECT_EQ(g.GetName(), u"Wingdings");
+  EXPECT_EQ(g.GetHeight(), -16);
+  EXPECT_EQ(g.GetStyle(), (TFontStyles{fsBold, fsItalic}));
+  EXPECT_EQ(g.GetPitch(), fpVariable);
+  EXPECT_EQ(g.GetColor(), 0x123456);
+  EXPECT_EQ(g.GetCharset(), 2);
+  RVStringToMarkerFont(u"Arial,12,,0,clWindowText,1", &g);
+  EXPECT_EQ(g.GetColor(), clWindowText);
+  EXPECT_EQ(g.GetStyle(), TFontStyles{});
   for (const char16_t* bad : {u"Arial", u"Arial,x,B,0,clRed,1", u"Arial,12,B,0,notacolour,1", u"Arial,12,B,0,clRed,"})
-    EXPECT_THROW(RVStringToMarkerFontFields(bad), EConvertError) << UnicodeToUTF8(bad);
+    EXPECT_THROW(RVStringToMarkerFont(bad, &g), EConvertError) << UnicodeToUTF8(bad);
 }

@@ -1,4 +1,4 @@
-#include "GraphicsTypes.h"
+#include "GraphicsNames.h"
 
 #include "SysUtils.h"
 
