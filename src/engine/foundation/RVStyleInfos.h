@@ -140,6 +140,7 @@ class TCustomRVInfos : public TCollection {
   TCustomRVInfos(TClass AItemClass, TPersistent* AOwner);
   ~TCustomRVInfos() override;
   TPersistent* Owner() const { return FOwner; }
+  TPersistent* GetOwner() const override { return FOwner; }
   // The names of the styles in index order (a string list takes them in place of an assignment).
   void AssignToStrings(TStrings* Dest) const;
   TCustomRVInfo* InfoItem(Integer Index) const;
@@ -155,7 +156,6 @@ class TCustomRVInfos : public TCollection {
   Integer FindDuplicate(Integer Index) const;
 
  protected:
-  TPersistent* GetOwner() const override { return FOwner; }
   // Equality in all properties for FindDuplicate; none here (list styles have no duplicates).
   virtual bool AreStylesEqual(const TCustomRVInfo* A, const TCustomRVInfo* B) const { return false; }
   // Whether this is the list-style collection, whose numbered lists are reused once each.
