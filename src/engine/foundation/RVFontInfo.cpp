@@ -350,6 +350,7 @@ TRVFontInfoProperties TCustomRVFontInfo::DifferingProperties(const TCustomRVFont
 
 TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties(const TCustomRVFontInfo* Source,
                                                                      TRVFontInfoProperties PossibleProps) const {
+  if (!Source) return CalculateModifiedProperties2(PossibleProps);
   return DifferingProperties(Source, PossibleProps);
 }
 

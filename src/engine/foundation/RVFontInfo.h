@@ -252,6 +252,8 @@ class TFontInfos : public TCustomRVInfos {
   void SetItem(Integer Index, TFontInfo* Value);
   // White text on red, a copy of style 0 made at first use.
   TFontInfo* InvalidItem() const;
+  // Whether the error style has been made (a sheet converting its units converts it too).
+  bool InvalidItemMade() const { return FInvalidItem != nullptr; }
   void SetInvalidItem(TFontInfo* Value);
   // A resolution that styles may use when applied (0: none).
   Integer PixelsPerInch = 0;

@@ -50,7 +50,9 @@ TEST_F(FontInfoTest, DefaultsOfANewStyle) {
 
 TEST_F(FontInfoTest, AnIndexOutsideGivesTheErrorStyle) {
   TFontInfo* first = Add(u"Courier New", 24);
+  EXPECT_FALSE(Fonts().InvalidItemMade());
   TFontInfo* bad = Fonts()[-1];
+  EXPECT_TRUE(Fonts().InvalidItemMade());
   EXPECT_EQ(bad, Fonts()[Fonts().Count()]);
   EXPECT_EQ(bad, Fonts().InvalidItem());
   EXPECT_EQ(bad->Color(), clWhite);
