@@ -57,9 +57,8 @@ RV_PUBLISHED(TCustomRVFontInfo,
              Prop("BiDiMode", &TCustomRVFontInfo::BiDiMode, &TCustomRVFontInfo::SetBiDiMode).Default(rvbdUnspecified),
              Prop("JumpCursor", &TCustomRVFontInfo::JumpCursor, &TCustomRVFontInfo::SetJumpCursor).Default(101),
              Prop("FontName", &TCustomRVFontInfo::FontName, &TCustomRVFontInfo::SetFontName),
-             Prop("Size", &TCustomRVFontInfo::Size, &TCustomRVFontInfo::SetSize)
-                 .Default(10)
-                 .Stored(&TCustomRVFontInfo::StoreSize),
+             // No default: an even size is always written, in points.
+             Prop("Size", &TCustomRVFontInfo::Size, &TCustomRVFontInfo::SetSize).Stored(&TCustomRVFontInfo::StoreSize),
              Prop("SizeDouble", &TCustomRVFontInfo::SizeDouble, &TCustomRVFontInfo::SetSizeDouble)
                  .Stored(&TCustomRVFontInfo::StoreSizeDouble),
              Prop("Color", &TCustomRVFontInfo::Color, &TCustomRVFontInfo::SetColor)
