@@ -170,8 +170,12 @@ Integer TCustomRVInfos::FindMostSimilar(const TCustomRVInfo* S) const { return F
 
 void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVIntegerList* Mapping,
                                const TRVIntegerList* TextStyleMapping, IRVStyleAddListener* RVData) {
+  TRVIntegerList ownMapping;
+  if (!Mapping) Mapping = &ownMapping;
+  // Counted once: a collection merged into itself grows while it is read.
+  const Integer incoming = Styles->Count();
   Mapping->Clear();
-  Mapping->SetCapacity(Styles->Count());
+  Mapping->SetCapacity(incoming);
   const Integer oldCount = Count();
   auto appendCopy = [&](TCustomRVInfo* S) {
     auto* added = static_cast<TCustomRVInfo*>(Add());
@@ -185,7 +189,7 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       // so that two lists of the incoming content keep their own numbering.
       std::vector<Integer> used;
       auto isUsed = [&](Integer i) { return std::find(used.begin(), used.end(), i) != used.end(); };
-      for (Integer i = 0; i < Styles->Count(); ++i) {
+      for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
         if (!(lists && RVNeverMergeNumberedLists && S->HasNumbering())) {
@@ -209,10 +213,10 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       break;
     }
     case rvs_merge_Map:
-      for (Integer i = 0; i < Styles->Count(); ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
+      for (Integer i = 0; i < incoming; ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
       break;
     case rvs_merge_Append:
-      for (Integer i = 0; i < Styles->Count(); ++i) {
+      for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* added = appendCopy(Styles->InfoItem(i));
         if (RVData) RVData->AfterAddStyle(added);
         Mapping->Add(added->Index());

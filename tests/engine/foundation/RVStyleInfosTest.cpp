@@ -123,6 +123,12 @@ TEST_F(StyleMergeTest, MapAndAppendModes) {
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{2, 1}));
   EXPECT_EQ(Dest().Count(), 3);
 
+  // A collection appended to itself doubles once.
+  Incoming().MergeWith(&Incoming(), rvs_merge_Append, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{2, 3}));
+  Incoming().Delete(3);
+  Incoming().Delete(2);
+
   RVMarkAddedStylesNonStandard = false;
   Dest().MergeWith(&Incoming(), rvs_merge_Append, &FMap, nullptr, nullptr);
   RVMarkAddedStylesNonStandard = true;
