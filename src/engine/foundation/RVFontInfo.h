@@ -198,6 +198,7 @@ class TFontInfo : public TCustomRVFontInfo {
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
+  Integer MergeNextStyle() const override { return FNextStyleNo; }
   TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
                                                     TRVFontInfoProperties PossibleProps) const override;
   TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const override;
