@@ -438,8 +438,9 @@ bool TFontInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList
   if (!IsSimpleEqual(Value, true, false)) return false;
   auto* v = dynamic_cast<const TFontInfo*>(Value);
   if (!v || v->FNextStyleNo < 0) return true;
-  // A reference to an incoming style not mapped yet cannot be compared; it does not keep the
-  // styles apart. The incoming style keeps it, so that a copy appended for it is mapped later.
+  // A reference to an incoming style not mapped yet cannot be compared here; the styles count as
+  // equal for now, and the merge checks the reference once its map is complete. The incoming
+  // style keeps it either way.
   if (!Mapping || v->FNextStyleNo >= Mapping->Count()) return true;
   return Mapping->Get(v->FNextStyleNo) == FNextStyleNo;
 }
