@@ -6,26 +6,10 @@
 #include <cstdint>
 
 #include "System.h"
+#include "WinGdi.h"
 
-constexpr int LF_FACESIZE = 32;
 constexpr int LF_FULLFACESIZE = 64;
 
-struct LOGFONTW {
-  int32_t lfHeight = 0;
-  int32_t lfWidth = 0;
-  int32_t lfEscapement = 0;
-  int32_t lfOrientation = 0;
-  int32_t lfWeight = 0;
-  uint8_t lfItalic = 0;
-  uint8_t lfUnderline = 0;
-  uint8_t lfStrikeOut = 0;
-  uint8_t lfCharSet = 0;
-  uint8_t lfOutPrecision = 0;
-  uint8_t lfClipPrecision = 0;
-  uint8_t lfQuality = 0;
-  uint8_t lfPitchAndFamily = 0;
-  char16_t lfFaceName[LF_FACESIZE] = {};
-};
 using TLogFontW = LOGFONTW;
 using TLogFont = LOGFONTW;
 
@@ -177,10 +161,8 @@ constexpr uint16_t C2_LEFTTORIGHT = 1, C2_RIGHTTOLEFT = 2, C2_EUROPENUMBER = 3,
                    C2_COMMONSEPARATOR = 7, C2_BLOCKSEPARATOR = 8, C2_SEGMENTSEPARATOR = 9,
                    C2_WHITESPACE = 10, C2_OTHERNEUTRAL = 11, C2_NOTAPPLICABLE = 0;
 
-// Text alignment and output options.
-constexpr uint32_t TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2, TA_CENTER = 6,
-                   TA_TOP = 0, TA_BOTTOM = 8, TA_BASELINE = 24, TA_RTLREADING = 256,
-                   TA_MASK = TA_BASELINE + TA_CENTER + TA_UPDATECP + TA_RTLREADING;
+// Text output options.
+constexpr uint32_t TA_MASK = TA_BASELINE + TA_CENTER + TA_UPDATECP + TA_RTLREADING;
 constexpr uint32_t ETO_OPAQUE = 0x0002, ETO_CLIPPED = 0x0004, ETO_GLYPH_INDEX = 0x0010,
                    ETO_RTLREADING = 0x0080, ETO_NUMERICSLOCAL = 0x0400,
                    ETO_NUMERICSLATIN = 0x0800, ETO_IGNORELANGUAGE = 0x1000, ETO_PDY = 0x2000;

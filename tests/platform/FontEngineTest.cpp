@@ -10,7 +10,7 @@
 namespace {
 
 LOGFONTW MakeLogFont(const char16_t* face, int height, int weight = FW_NORMAL, bool italic = false) {
-  LOGFONTW lf;
+  LOGFONTW lf{};
   lf.lfHeight = height;
   lf.lfWeight = weight;
   lf.lfItalic = italic;
