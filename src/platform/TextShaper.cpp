@@ -167,7 +167,7 @@ void ShapeSegment(const TFontInstance& font, const char16_t* s, int32_t n, const
 
 // Per-unit edges from clusters: the glyphs of one cluster cover an X range shared evenly among
 // the characters the cluster holds (first character at the reading start).
-void FillEdges(const char16_t* s, int32_t n, TShapedText& out) {
+void FillEdges(const char16_t* s, int32_t n, TShapedText& out, const int32_t* weights = nullptr) {
   std::vector<int32_t> minX(n, INT32_MAX), maxX(n, INT32_MIN), first(n, -1);
   std::vector<uint8_t> isCluster(n + 1, 0);
   int32_t x = 0;
@@ -199,6 +199,23 @@ void FillEdges(const char16_t* s, int32_t n, TShapedText& out) {
       if (u == i || IsCharStartUnit(s, u, n)) ++starts;
     int32_t left = minX[i], width = maxX[i] - minX[i];
     bool rtl = out.IsRTL(i);
+    int64_t totalWeight = 0;
+    if (weights)
+      for (int32_t u = i; u < j; ++u) totalWeight += std::max(weights[u], 0);
+    if (totalWeight > 0) {
+      // Given widths share the cluster in proportion (exactly, when they add up to it).
+      int64_t cum = 0;
+      for (int32_t u = i; u < j; ++u) {
+        out.CharGlyph[u] = first[i];
+        int32_t a = static_cast<int32_t>(width * cum / totalWeight);
+        cum += std::max(weights[u], 0);
+        int32_t b = static_cast<int32_t>(width * cum / totalWeight);
+        out.CharLeft[u] = rtl ? left + width - b : left + a;
+        out.CharRight[u] = rtl ? left + width - a : left + b;
+      }
+      i = j;
+      continue;
+    }
     int32_t k = 0;
     for (int32_t u = i; u < j; ++u) {
       out.CharGlyph[u] = first[i];
@@ -220,6 +237,14 @@ void FillEdges(const char16_t* s, int32_t n, TShapedText& out) {
 }
 
 }  // namespace
+
+void RVRecomputeEdges(const char16_t* str, int32_t length, TShapedText& t, const int32_t* weights) {
+  if (length <= 0) {
+    t.Width = 0;
+    return;
+  }
+  FillEdges(str, length, t, weights);
+}
 
 bool RVSimpleTextWidth(const TFontInstance& font, const char16_t* str, int32_t length, int64_t& width) {
   int64_t w = 0;

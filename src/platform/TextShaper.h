@@ -42,6 +42,10 @@ class TShapedText {
 void RVShapeText(const TFontInstance& font, const char16_t* str, int32_t length, bool rtlReading,
                  TShapedText& out);
 
+// Edges, order and width again after glyph advances were changed; Weights (optional, one per
+// unit) share each cluster among its units in proportion.
+void RVRecomputeEdges(const char16_t* str, int32_t length, TShapedText& t, const int32_t* weights);
+
 // The width of a run when every unit takes the direct path; false (width untouched) when the run
 // needs shaping.
 bool RVSimpleTextWidth(const TFontInstance& font, const char16_t* str, int32_t length, int64_t& width);
