@@ -13,28 +13,16 @@ constexpr int LF_FULLFACESIZE = 64;
 using TLogFontW = LOGFONTW;
 using TLogFont = LOGFONTW;
 
-// Weights.
-constexpr int32_t FW_DONTCARE = 0, FW_THIN = 100, FW_EXTRALIGHT = 200, FW_LIGHT = 300,
-                  FW_NORMAL = 400, FW_MEDIUM = 500, FW_SEMIBOLD = 600, FW_BOLD = 700,
-                  FW_EXTRABOLD = 800, FW_HEAVY = 900;
-
-// Character sets.
-constexpr uint8_t ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2, MAC_CHARSET = 77,
-                  SHIFTJIS_CHARSET = 128, HANGEUL_CHARSET = 129, JOHAB_CHARSET = 130,
-                  GB2312_CHARSET = 134, CHINESEBIG5_CHARSET = 136, GREEK_CHARSET = 161,
-                  TURKISH_CHARSET = 162, VIETNAMESE_CHARSET = 163, HEBREW_CHARSET = 177,
-                  ARABIC_CHARSET = 178, BALTIC_CHARSET = 186, RUSSIAN_CHARSET = 204,
-                  THAI_CHARSET = 222, EASTEUROPE_CHARSET = 238, OEM_CHARSET = 255;
+// Values the logical-font header does not name.
+constexpr int32_t FW_EXTRALIGHT = 200, FW_EXTRABOLD = 800;
+constexpr uint8_t MAC_CHARSET = 77;
 
 // Output precision, clip precision, quality.
 constexpr uint8_t OUT_DEFAULT_PRECIS = 0, OUT_TT_PRECIS = 4, OUT_TT_ONLY_PRECIS = 7,
                   OUT_OUTLINE_PRECIS = 8;
 constexpr uint8_t CLIP_DEFAULT_PRECIS = 0;
-constexpr uint8_t DEFAULT_QUALITY = 0, DRAFT_QUALITY = 1, PROOF_QUALITY = 2,
-                  NONANTIALIASED_QUALITY = 3, ANTIALIASED_QUALITY = 4, CLEARTYPE_QUALITY = 5;
 
 // Pitch and family.
-constexpr uint8_t DEFAULT_PITCH = 0, FIXED_PITCH = 1, VARIABLE_PITCH = 2;
 constexpr uint8_t FF_DONTCARE = 0x00, FF_ROMAN = 0x10, FF_SWISS = 0x20, FF_MODERN = 0x30,
                   FF_SCRIPT = 0x40, FF_DECORATIVE = 0x50;
 // tmPitchAndFamily bits (TMPF_FIXED_PITCH set means a variable-pitch font).

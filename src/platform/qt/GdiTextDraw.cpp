@@ -1,6 +1,7 @@
 // Drawing positioned glyphs with QPainter::drawGlyphRun at our own positions, never with Qt's
 // text layout, so that the pixels follow the advances the text units measured.
 #include <QGlyphRun>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
@@ -31,14 +32,25 @@ void EnsureGuiApplication() {
   new QGuiApplication(argc, argv);  // lives as long as the process
 }
 
+// The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
+// PDF output can embed the font file; loaded from the file otherwise.
 const QRawFont& RawFont(TFontFace* face, int ppem) {
   EnsureGuiApplication();
-  static std::map<std::pair<TFontFace*, int>, QRawFont> cache;
+  // Never destroyed: raw fonts must not outlive the application's font engines at exit.
+  static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
   auto key = std::make_pair(face, ppem);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    QRawFont raw(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
-    it = cache.emplace(key, raw).first;
+  auto it = cache->find(key);
+  if (it == cache->end()) {
+    QFont f(QString::fromStdU16String(face->FamilyName));
+    f.setStyleName(QString::fromStdU16String(face->StyleName));
+    f.setPixelSize(ppem);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid() || raw.familyName() != f.family() || raw.styleName() != f.styleName() ||
+        std::abs(raw.unitsPerEm() - face->UnitsPerEm()) > 0.5)
+      raw = QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
+    it = cache->emplace(key, raw).first;
   }
   return it->second;
 }
