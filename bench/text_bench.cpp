@@ -59,21 +59,32 @@ void Rate(benchmark::State& state, size_t chars) {
   state.counters["chars/s"] = benchmark::Counter(double(chars) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_MeasureLatin(benchmark::State& state) {
+void Measure(benchmark::State& state, const std::u16string& text, size_t total) {
   size_t chars;
-  auto lines = Lines(kLatin, 1 << 20, chars);
+  auto lines = Lines(text, total, chars);
   HDC dc = Ctx().dc;
   for (auto _ : state) {
-    int64_t total = 0;
+    int64_t width = 0;
     for (auto& l : lines) {
       SIZE sz;
       GetTextExtentPoint32W(dc, l.data(), int(l.size()), &sz);
-      total += sz.cx;
+      width += sz.cx;
     }
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(width);
   }
   Rate(state, chars);
 }
+
+void Draw(benchmark::State& state, const std::u16string& text, size_t total) {
+  size_t chars;
+  auto lines = Lines(text, total, chars);
+  HDC dc = Ctx().dc;
+  for (auto _ : state)
+    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
+  Rate(state, chars);
+}
+
+void BM_MeasureLatin(benchmark::State& state) { Measure(state, kLatin, 1 << 20); }
 BENCHMARK(BM_MeasureLatin)->Unit(benchmark::kMillisecond);
 
 void BM_ExtentsLatin(benchmark::State& state) {
@@ -93,39 +104,13 @@ void BM_ExtentsLatin(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtentsLatin)->Unit(benchmark::kMillisecond);
 
-void BM_DrawLatin(benchmark::State& state) {
-  size_t chars;
-  auto lines = Lines(kLatin, 1 << 20, chars);
-  HDC dc = Ctx().dc;
-  for (auto _ : state)
-    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
-  Rate(state, chars);
-}
+void BM_DrawLatin(benchmark::State& state) { Draw(state, kLatin, 1 << 20); }
 BENCHMARK(BM_DrawLatin)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_MeasureComplex(benchmark::State& state) {
-  size_t chars;
-  auto lines = Lines(kComplex, 100 * 1024, chars);
-  HDC dc = Ctx().dc;
-  for (auto _ : state) {
-    for (auto& l : lines) {
-      SIZE sz;
-      GetTextExtentPoint32W(dc, l.data(), int(l.size()), &sz);
-      benchmark::DoNotOptimize(sz);
-    }
-  }
-  Rate(state, chars);
-}
+void BM_MeasureComplex(benchmark::State& state) { Measure(state, kComplex, 100 * 1024); }
 BENCHMARK(BM_MeasureComplex)->Unit(benchmark::kMillisecond);
 
-void BM_DrawComplex(benchmark::State& state) {
-  size_t chars;
-  auto lines = Lines(kComplex, 100 * 1024, chars);
-  HDC dc = Ctx().dc;
-  for (auto _ : state)
-    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
-  Rate(state, chars);
-}
+void BM_DrawComplex(benchmark::State& state) { Draw(state, kComplex, 100 * 1024); }
 BENCHMARK(BM_DrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -13,29 +13,17 @@
 
 #include "DCInternal.h"
 #include "FontEngine.h"
+#include "GuiApplication.h"
 #include "TextDraw.h"
 
 namespace {
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-// Qt's font loading needs a GUI application; a program or test that has none gets one here,
-// on the offscreen platform when no display is named.
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "ZVTranslator";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives as long as the process
-}
-
 // The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
 // PDF output can embed the font file; loaded from the file otherwise.
 const QRawFont& RawFont(TFontFace* face, int ppem) {
-  EnsureGuiApplication();
+  RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
   static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
   auto key = std::make_pair(face, ppem);
@@ -62,6 +50,17 @@ QRegion RegionOf(const TRegionData& r) {
 }
 
 }  // namespace
+
+void RVEnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "ZVTranslator";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives as long as the process
+}
 
 void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   if (!dc || !dc->Backend || !req.Font) return;
