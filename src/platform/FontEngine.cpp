@@ -330,12 +330,14 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
 }
 
 int RVPixelsPerEmOfHeight(const TFontFace* face, int32_t lfHeight) {
-  if (lfHeight < 0) return lfHeight == INT32_MIN ? INT32_MAX : -lfHeight;
+  // Heights from documents can be anything; sizes stay where advances and pixels fit 32 bits.
+  constexpr int64_t kMaxPPEM = 0x7FFF;
+  if (lfHeight < 0) return static_cast<int>(std::min<int64_t>(-int64_t(lfHeight), kMaxPPEM));
   if (lfHeight == 0) return 16;
   int cell = face->OS2.usWinAscent + face->OS2.usWinDescent;
-  if (cell <= 0) return lfHeight;
+  if (cell <= 0) return static_cast<int>(std::min<int64_t>(lfHeight, kMaxPPEM));
   int64_t ppem = (int64_t(lfHeight) * face->UnitsPerEm() * 2 + cell) / (2 * int64_t(cell));
-  return static_cast<int>(std::clamp<int64_t>(ppem, 1, INT32_MAX));
+  return static_cast<int>(std::clamp<int64_t>(ppem, 1, kMaxPPEM));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,7 +433,7 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf), FCharCache(6553
     double avg = FFace->WeightedAverageWidth() * FPPEM / FFace->UnitsPerEm();
     int avgPx = static_cast<int>(std::floor(avg + 0.5));
     if (avgPx > 0) {
-      FXScale = std::abs(double(lf.lfWidth)) / avgPx;
+      FXScale = std::clamp(std::abs(double(lf.lfWidth)) / avgPx, 1.0 / 64, 64.0);
       for (int g = 0; g < FFace->NumGlyphs(); ++g) FPrimaryAdvances[g] = GlyphAdvance(FFace, g);
     }
   }
@@ -507,11 +509,9 @@ TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
 uint16_t TFontInstance::ExternalGlyph(TFontFace* face, uint32_t glyph) const {
   if (face == FFace && glyph < 0xFFFF) return static_cast<uint16_t>(glyph);
   std::lock_guard<std::mutex> g(FLock);
-  uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(face)) << 20) ^ glyph;
+  auto key = std::make_pair(face, glyph);
   auto it = FExternalIds.find(key);
-  if (it != FExternalIds.end() && FExternalGlyphs[it->second - FFace->NumGlyphs()].first == face &&
-      FExternalGlyphs[it->second - FFace->NumGlyphs()].second == glyph)
-    return it->second;
+  if (it != FExternalIds.end()) return it->second;
   size_t id = FFace->NumGlyphs() + FExternalGlyphs.size();
   if (id >= 0xFFFF) return 0;  // no numbers left: shows the primary face's missing glyph
   FExternalGlyphs.emplace_back(face, glyph);

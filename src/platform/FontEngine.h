@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -165,7 +166,7 @@ class TFontInstance {
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
   mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;
-  mutable std::unordered_map<uint64_t, uint16_t> FExternalIds;
+  mutable std::map<std::pair<TFontFace*, uint32_t>, uint16_t> FExternalIds;
 };
 
 // True for a UTF-16 unit that is drawn with its own glyph and advance, never shaped, reordered

@@ -227,3 +227,20 @@ TEST(TextShaper, OddInputStaysInBounds) {
   uint32_t none = RVGetCharacterPlacement(*font, nullptr, 0, 0, nullptr, 0, false, 0);
   EXPECT_EQ(none & 0xFFFF, 0u);
 }
+
+TEST(FontEngine, AbsurdLogicalFontsStayBounded) {
+  for (int32_t h : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+    LOGFONTW lf = MakeLogFont(u"No Such Face At All", h);
+    lf.lfWidth = h;
+    lf.lfWeight = h;
+    auto font = TFontInstance::Get(lf);
+    ASSERT_NE(font->Face(), nullptr);
+    EXPECT_GE(font->PixelsPerEm(), 1);
+    EXPECT_LE(font->PixelsPerEm(), 0x7FFF);
+    EXPECT_GE(font->Metrics().tmHeight, 0);
+    int64_t w = 0;
+    EXPECT_TRUE(RVSimpleTextWidth(*font, u"Wide", 4, w));
+    EXPECT_GE(w, 0);
+    EXPECT_LT(w, int64_t(1) << 31);
+  }
+}
