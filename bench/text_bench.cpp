@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FontTypes.h"
 #include "GdiText.h"
 #include "WinGdi.h"
 
@@ -36,13 +37,16 @@ TTextBenchContext& Ctx() {
   return c;
 }
 
-// Lines of about 80 characters, as layout measures them.
+// Lines of 80 characters, as layout measures them.
 std::vector<std::u16string> Lines(const std::u16string& text, size_t totalChars, size_t& chars) {
   std::vector<std::u16string> lines;
   size_t pos = 0;
   chars = 0;
   while (chars < totalChars) {
+    // Every line differs (its number first), as the lines of a document do.
     std::u16string line;
+    for (char d : std::to_string(lines.size())) line += char16_t(d);
+    line += u' ';
     while (line.size() < 80) line += text[pos++ % text.size()];
     chars += line.size();
     lines.push_back(std::move(line));
@@ -112,6 +116,34 @@ BENCHMARK(BM_MeasureComplex)->Unit(benchmark::kMillisecond);
 
 void BM_DrawComplex(benchmark::State& state) { Draw(state, kComplex, 100 * 1024); }
 BENCHMARK(BM_DrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What layout and painting do with one complex run: measure, place, draw.
+void BM_MeasurePlaceDrawComplex(benchmark::State& state) {
+  size_t chars;
+  auto lines = Lines(kComplex, 100 * 1024, chars);
+  HDC dc = Ctx().dc;
+  std::vector<int> dx(400), caret(200);
+  std::vector<uint32_t> order(200);
+  std::vector<WCHAR> glyphs(400);
+  for (auto _ : state) {
+    for (auto& l : lines) {
+      SIZE sz;
+      int n = int(l.size());
+      GetTextExtentPoint32W(dc, l.data(), n, &sz);
+      GCP_RESULTSW r{};
+      r.lStructSize = sizeof(r);
+      r.lpOrder = order.data();
+      r.lpDx = dx.data();
+      r.lpCaretPos = caret.data();
+      r.lpGlyphs = glyphs.data();
+      r.nGlyphs = 400;
+      GetCharacterPlacementW(dc, l.data(), n, 0, &r, GCP_REORDER | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_DIACRITIC);
+      ExtTextOutW(dc, 0, 10, ETO_GLYPH_INDEX, nullptr, glyphs.data(), r.nGlyphs, dx.data());
+    }
+  }
+  Rate(state, chars);
+}
+BENCHMARK(BM_MeasurePlaceDrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

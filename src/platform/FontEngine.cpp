@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -414,6 +415,8 @@ uint32_t SymbolByteToUnicode(uint8_t b) {
 }  // namespace
 
 TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf), FCharCache(65536, kUnknown) {
+  static std::atomic<uint64_t> serials{0};
+  FSerial = ++serials;
   UnicodeString name;
   for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) name += lf.lfFaceName[i];
   // "@" names the vertical variant of a face; text here is always horizontal.

@@ -146,6 +146,9 @@ class TFontInstance {
   uint16_t ExternalGlyph(TFontFace* face, uint32_t glyph) const;
   bool ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t& glyph) const;
 
+  // A number no other instance of this process has, so that caches can key on it safely.
+  uint64_t Serial() const { return FSerial; }
+
   // Shared instances per logical font.
   static std::shared_ptr<TFontInstance> Get(const LOGFONTW& lf);
 
@@ -154,6 +157,7 @@ class TFontInstance {
   uint32_t FillCharCache(char16_t c) const;
   void ComputeMetrics();
   LOGFONTW FLogFont;
+  uint64_t FSerial = 0;
   TFontFace* FFace = nullptr;
   int FPPEM = 16;
   double FXScale = 1.0;
