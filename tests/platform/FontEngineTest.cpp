@@ -244,3 +244,19 @@ TEST(FontEngine, AbsurdLogicalFontsStayBounded) {
     EXPECT_LT(w, int64_t(1) << 31);
   }
 }
+
+TEST(TextShaper, RepeatedRunsFollowTheirFontAndDirection) {
+  const std::u16string s = u"ab \u05D0\u05D1";
+  TShapedText small, big, again, rtl;
+  auto f13 = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  auto f26 = TFontInstance::Get(MakeLogFont(u"Arial", -26));
+  RVShapeText(*f13, s.data(), 5, false, small);
+  RVShapeText(*f26, s.data(), 5, false, big);
+  RVShapeText(*f13, s.data(), 5, false, again);
+  RVShapeText(*f13, s.data(), 5, true, rtl);
+  EXPECT_GT(big.Width, small.Width + small.Width / 2);
+  EXPECT_EQ(again.Width, small.Width);
+  EXPECT_EQ(again.CharLeft, small.CharLeft);
+  EXPECT_EQ(small.CharLeft[0], 0);
+  EXPECT_GT(rtl.CharLeft[0], 0);  // right-to-left reading puts "ab" to the right
+}
