@@ -265,3 +265,24 @@ TEST_F(GdiTextTest, ExtentsPerUtf16UnitAndRightToLeftReading) {
   EXPECT_GT(order[0], order[4]);  // "abc" now stands right of the Hebrew
   SetTextAlign(dc, TA_TOP);
 }
+
+TEST_F(GdiTextTest, EscapementTurnsTheText) {
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof(lf), &lf);
+  lf.lfEscapement = lf.lfOrientation = 900;  // reads upwards
+  HFONT turned = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, turned);
+  const std::u16string s = u"Hello";
+  int w = Width(s);
+  TextOutW(dc, 10, 38, s.data(), int(s.size()));
+  auto [first, last] = InkColumns();
+  EXPECT_GE(first, 10);
+  EXPECT_LT(last - first, 16);  // one line high, not a word wide
+  int top = H;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W && top == H; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) top = y;
+  EXPECT_LE(top, 38 - w + 3);
+  SelectObject(dc, prev);
+  DeleteObject(turned);
+}

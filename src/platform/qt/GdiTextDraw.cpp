@@ -81,10 +81,18 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     const RECT& r = req.ClipRect;
     p->setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
   }
-  if (req.FillBack) {
+  auto fillBack = [&] {
     const RECT& r = req.BackRect;
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
+  };
+  if (req.FillBack && !req.BackIsCell) fillBack();
+  if (req.Escapement != 0) {
+    // Turned text: everything from here on turns around the reference point.
+    p->translate(req.RefX, req.RefY);
+    p->rotate(-req.Escapement / 10.0);
+    p->translate(-req.RefX, -req.RefY);
   }
+  if (req.FillBack && req.BackIsCell) fillBack();
   p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setPen(ColorOf(req.Color));
