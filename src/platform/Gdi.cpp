@@ -129,9 +129,20 @@ void ReleaseState(TDCState& s) {
   GdiRelease(s.Bitmap);
 }
 
-int64_t RoundCoord(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+int64_t RoundCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::floor(std::clamp(v, -4.0e18, 4.0e18) + 0.5));
+}
 
 LONG ClampLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Device coordinates are kept within GDI's 28-bit space, so that widths and heights computed
+// from them cannot overflow.
+constexpr double kDeviceLimit = double(1 << 28);
+LONG DeviceCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<LONG>(RoundCoord(std::clamp(v, -kDeviceLimit, kDeviceLimit)));
+}
 
 // The logical rectangle as a device region: a rectangle when the mapping keeps it one, else the
 // polygon of its four mapped corners.
@@ -448,7 +459,7 @@ void TDC::MapPoint(double x, double y, double& dx, double& dy) const { LogicalTo
 POINT TDC::MapPointRound(int x, int y) const {
   double dx, dy;
   MapPoint(x, y, dx, dy);
-  return POINT{ClampLong(RoundCoord(dx)), ClampLong(RoundCoord(dy))};
+  return POINT{DeviceCoord(dx), DeviceCoord(dy)};
 }
 
 bool TDC::MapRect(int l, int t, int r, int b, RECT& out) const {
@@ -457,10 +468,10 @@ bool TDC::MapRect(int l, int t, int r, int b, RECT& out) const {
   double x1, y1, x2, y2;
   m.Map(l, t, x1, y1);
   m.Map(r, b, x2, y2);
-  out.left = ClampLong(RoundCoord(std::min(x1, x2)));
-  out.right = ClampLong(RoundCoord(std::max(x1, x2)));
-  out.top = ClampLong(RoundCoord(std::min(y1, y2)));
-  out.bottom = ClampLong(RoundCoord(std::max(y1, y2)));
+  out.left = DeviceCoord(std::min(x1, x2));
+  out.right = DeviceCoord(std::max(x1, x2));
+  out.top = DeviceCoord(std::min(y1, y2));
+  out.bottom = DeviceCoord(std::max(y1, y2));
   return true;
 }
 

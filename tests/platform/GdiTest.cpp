@@ -429,6 +429,19 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
   EXPECT_EQ(Px(0, 0), RGB(0, 255, 255));
   BitBlt(dc, 0, 0, 4, 4, src, 0, 0, SRCINVERT);
   EXPECT_EQ(Px(0, 0), kWhite);
+  // Partly off the target: the part that lands is the matching part of the source.
+  SetPixel(src, 2, 2, RGB(0, 0, 255));
+  BitBlt(dc, -2, -2, 4, 4, src, 0, 0, SRCCOPY);
+  EXPECT_EQ(Px(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(Px(1, 1), kBlack);
+  StretchBlt(dc, 36, 36, 8, 8, src, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(Px(37, 37), kRed);
+  EXPECT_EQ(Px(39, 39), kBlack);
+  // Mirrored by a negative width.
+  StretchBlt(dc, 24, 0, -4, 4, src, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(Px(23, 0), kRed);
+  EXPECT_EQ(Px(20, 0), kBlack);
+  SetPixel(src, 2, 2, kBlack);
   // Transparent colour drawing leaves the key colour out.
   Clear(kWhite);
   TransparentBlt(dc, 0, 0, 4, 4, src, 0, 0, 4, 4, kBlack);
@@ -493,6 +506,43 @@ TEST(Gdi, InvalidHandlesAreRefused) {
   EXPECT_EQ(CreateHatchBrush(42, 0), nullptr);
   EXPECT_EQ(CreateBitmap(-1, 5, 1, 32, nullptr), nullptr);
   EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Outside data may carry any coordinates: drawing must neither crash nor hang.
+TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
+  const int lo = INT32_MIN, hi = INT32_MAX;
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Rectangle(dc, lo, lo, hi, hi));
+  EXPECT_TRUE(Ellipse(dc, lo, lo, hi, hi));
+  EXPECT_TRUE(Pie(dc, lo, lo, hi, hi, 0, 0, hi, hi));
+  MoveToEx(dc, lo, lo, nullptr);
+  EXPECT_TRUE(LineTo(dc, hi, hi));
+  POINT pts[3] = {{lo, 0}, {hi, lo}, {0, hi}};
+  EXPECT_TRUE(Polygon(dc, pts, 3));
+  HPEN wide = CreatePen(PS_SOLID, hi, RGB(0, 0, 255));
+  SelectObject(dc, wide);
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(wide);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, hi, hi, nullptr);
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 1000, 1000));
+  IntersectClipRect(dc, lo, lo, hi, hi);
+  RECT r{lo, lo, hi, hi};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  BitBlt(dc, lo, lo, hi, hi, dc, 0, 0, SRCCOPY);
+  SetMapMode(dc, MM_TEXT);
+  SelectClipRgn(dc, nullptr);
+  // A blit far larger than the target copies only what lands on it.
+  EXPECT_TRUE(StretchBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, SRCCOPY));
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
+  EXPECT_TRUE(AlphaBlend(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, bf));
+  EXPECT_TRUE(TransparentBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, 0));
 }
 
 }  // namespace

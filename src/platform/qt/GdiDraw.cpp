@@ -330,6 +330,11 @@ void StrokePolyline(TDC* dc, const QPolygonF& pts) {
   s.P->setPen(Qt::NoPen);
 }
 
+// Far corners of boxes given by origin and size, kept in range (sizes come from callers' data).
+int Far(int origin, int size) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t(origin) + size, INT32_MIN, INT32_MAX));
+}
+
 QPointF DevicePoint(TDC* dc, int x, int y) {
   POINT p = dc->MapPointRound(x, y);
   return QPointF(p.x, p.y);
@@ -675,7 +680,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
     case WHITENESS: rop2 = R2_WHITE; break;
     default: return FALSE;
   }
-  RECT lr{x, y, x + w, y + hh};
+  RECT lr{x, y, Far(x, w), Far(y, hh)};
   TDrawScope s(dc, rop2);
   if (!s.P) return TRUE;
   QBrush br(Qt::black);
@@ -817,14 +822,31 @@ struct TBlitRects {
 
 bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, int sw, int sh, TBlitRects& out) {
   RECT d, s;
-  if (!dst->MapRect(x, y, x + w, y + h, d) || !src->MapRect(sx, sy, sx + sw, sy + sh, s)) return false;
-  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(x + w, y + h);
-  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(sx + sw, sy + sh);
+  if (!dst->MapRect(x, y, Far(x, w), Far(y, h), d) || !src->MapRect(sx, sy, Far(sx, sw), Far(sy, sh), s)) return false;
+  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(Far(x, w), Far(y, h));
+  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
   out.MirrorX = (d1.x < d0.x) != (s1.x < s0.x);
   out.MirrorY = (d1.y < d0.y) != (s1.y < s0.y);
   out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
   out.Src = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
   return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
+}
+
+// Keeps only the part of the destination that lies on the target, and the matching part of the
+// source, so that no copy is ever larger than the target itself. False when nothing is left.
+bool ClipBlit(TBlitRects& r, const QSize& target) {
+  QRect d = r.Dst.intersected(QRect(QPoint(0, 0), target));
+  if (d.isEmpty()) return false;
+  if (d == r.Dst) return true;
+  double kx = double(r.Src.width()) / r.Dst.width(), ky = double(r.Src.height()) / r.Dst.height();
+  double l = r.MirrorX ? r.Dst.right() + 1 - (d.right() + 1) : d.left() - r.Dst.left();
+  double t = r.MirrorY ? r.Dst.bottom() + 1 - (d.bottom() + 1) : d.top() - r.Dst.top();
+  double sl = r.Src.left() + l * kx, st = r.Src.top() + t * ky;
+  int x0 = int(std::floor(sl)), y0 = int(std::floor(st));
+  int x1 = int(std::ceil(sl + d.width() * kx)), y1 = int(std::ceil(st + d.height() * ky));
+  r.Src = QRect(QPoint(x0, y0), QPoint(std::max(x0, x1 - 1), std::max(y0, y1 - 1)));
+  r.Dst = d;
+  return true;
 }
 
 QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, bool smooth) {
@@ -853,11 +875,11 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!srcImg || srcImg->isNull()) return FALSE;
   bool rasterOps = dst->Backend && dst->Backend->SupportsRasterOps();
   RECT dr;
-  if (w != 0 && h != 0 && !dst->MapRect(x, y, x + w, y + h, dr)) {
+  if (w != 0 && h != 0 && !dst->MapRect(x, y, Far(x, w), Far(y, h), dr)) {
     // A rotated or sheared target: the picture goes through the transform (exact for quarter
     // turns with whole-pixel offsets).
     RECT s;
-    if (!src->MapRect(sx, sy, sx + sw, sy + sh, s)) return FALSE;
+    if (!src->MapRect(sx, sy, Far(sx, sw), Far(sy, sh), s)) return FALSE;
     QPainter* p = DCPreparePainter(dst);
     if (!p) return TRUE;
     p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
@@ -872,6 +894,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
   QImage view = OpaqueView(*srcImg);
   bool same = srcImg == dst->Backend->Image();
@@ -903,6 +926,7 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!QRect(QPoint(0, 0), srcImg->size()).contains(r.Src)) return FALSE;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return TRUE;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   // With per-pixel alpha the source holds premultiplied 32-bit pixels; otherwise its alpha byte
   // means nothing.
   QImage view = (bf.AlphaFormat & AC_SRC_ALPHA) && srcImg->format() == QImage::Format_ARGB32_Premultiplied
@@ -926,6 +950,7 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return TRUE;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   QImage part = OpaqueView(*srcImg).copy(r.Src).convertToFormat(QImage::Format_ARGB32);
   QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent)) & 0x00FFFFFF;
   for (int yy = 0; yy < part.height(); ++yy) {
