@@ -546,3 +546,126 @@ TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Canvas40, StretchModesWhenShrinking) {
+  HDC src = CreateCompatibleDC(dc);
+  HBITMAP sb = CreateCompatibleBitmap(dc, 4, 1);
+  HGDIOBJ old = SelectObject(src, sb);
+  RECT r{0, 0, 4, 1};
+  FillRect(src, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetPixel(src, 1, 0, kBlack);  // one black pixel among white ones
+  struct {
+    int mode;
+    COLORREF result;
+  } cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}};
+  for (const auto& c : cases) {
+    Clear(kRed);
+    SetStretchBltMode(dc, c.mode);
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(Px(0, 0), c.result) << c.mode;
+  }
+  SetStretchBltMode(dc, HALFTONE);
+  StretchBlt(dc, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_GT(GetRValue(Px(0, 0)), 100);  // averaged towards light grey
+  EXPECT_LT(GetRValue(Px(0, 0)), 255);
+  SelectObject(src, old);
+  DeleteObject(sb);
+  DeleteDC(src);
+}
+
+TEST_F(Canvas40, ExtSelectClipRgnModes) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 0, 15, 10);
+  struct {
+    int mode;
+    bool in2, in7, in12;
+  } cases[] = {{RGN_AND, false, true, false},
+               {RGN_OR, true, true, true},
+               {RGN_DIFF, true, false, false},
+               {RGN_XOR, true, false, true},
+               {RGN_COPY, false, true, true}};
+  for (const auto& c : cases) {
+    SelectClipRgn(dc, a);
+    EXPECT_NE(ExtSelectClipRgn(dc, b, c.mode), ERROR);
+    EXPECT_EQ(bool(PtVisible(dc, 2, 5)), c.in2) << c.mode;
+    EXPECT_EQ(bool(PtVisible(dc, 7, 5)), c.in7) << c.mode;
+    EXPECT_EQ(bool(PtVisible(dc, 12, 5)), c.in12) << c.mode;
+  }
+  // Without a clip region the whole surface is the starting point.
+  SelectClipRgn(dc, nullptr);
+  ExtSelectClipRgn(dc, b, RGN_DIFF);
+  EXPECT_TRUE(PtVisible(dc, 2, 5));
+  EXPECT_FALSE(PtVisible(dc, 7, 5));
+  EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_AND), ERROR);
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(GetClipRgn(dc, got), 0);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 40, 40}));
+  IntersectClipRect(dc, 2, 2, 8, 8);
+  OffsetClipRgn(dc, 10, 0);
+  EXPECT_TRUE(PtVisible(dc, 12, 2));
+  EXPECT_FALSE(PtVisible(dc, 2, 2));
+  for (HRGN r : {a, b, got}) DeleteObject(r);
+}
+
+TEST_F(Canvas40, MetricModesPutTheYAxisUpwards) {
+  SetMapMode(dc, MM_LOENGLISH);  // hundredths of an inch
+  POINT p{100, -100};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p, (POINT{96, 96}));
+  SIZE we;
+  SetWindowExtEx(dc, 5, 5, &we);  // ignored in the fixed modes
+  GetWindowExtEx(dc, &we);
+  EXPECT_EQ(we.cx, 100);
+  SetMapMode(dc, MM_TWIPS);
+  p = {1440, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 96);
+  // A rectangle given upwards still covers the same pixels.
+  SetMapMode(dc, MM_LOENGLISH);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(dc, 0, 0, 10, -10);  // 0..9.6 pixels: 0..10 device
+  EXPECT_EQ(Px(5, 5), kBlack);
+  EXPECT_EQ(Px(10, 5), kWhite);
+}
+
+TEST_F(Canvas40, ClipUnderARotatedWorldIsThePolygonOfTheRectangle) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM quarter{0, 1, -1, 0, 40, 0};  // (x, y) -> (40 - y, x)
+  SetWorldTransform(dc, &quarter);
+  IntersectClipRect(dc, 0, 0, 10, 20);  // device x 20..40, y 0..10
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(25, 5), kBlack);
+  EXPECT_EQ(Px(15, 5), kWhite);
+  EXPECT_EQ(Px(25, 15), kWhite);
+}
+
+TEST_F(Canvas40, ArcDirectionAndSelectClipPath) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetArcDirection(dc, AD_CLOCKWISE);
+  Pie(dc, 0, 0, 40, 40, 40, 20, 20, 0);  // clockwise from 3 o'clock to 12: three quarters
+  EXPECT_EQ(Px(30, 10), kWhite);
+  EXPECT_EQ(Px(10, 10), kBlack);
+  EXPECT_EQ(Px(30, 30), kBlack);
+  Clear(kWhite);
+  SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+  BeginPath(dc);
+  Ellipse(dc, 0, 0, 20, 20);
+  EndPath(dc);
+  ASSERT_TRUE(SelectClipPath(dc, RGN_COPY));
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(10, 10), kBlack);
+  EXPECT_EQ(Px(1, 1), kWhite);
+  EXPECT_EQ(Px(30, 30), kWhite);
+}
+
+}  // namespace

@@ -849,12 +849,37 @@ bool ClipBlit(TBlitRects& r, const QSize& target) {
   return true;
 }
 
-QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, bool smooth) {
+// Shrinking in the black-on-white (or white-on-black) mode combines the pixels that fall
+// together by AND (or OR), so that thin black (or white) lines survive; enlarging repeats pixels.
+QImage ScaleCombining(const QImage& src, const QSize& size, bool andMode) {
+  QImage in = src.convertToFormat(QImage::Format_RGB32);
+  QImage out(size, QImage::Format_RGB32);
+  const int sw = in.width(), sh = in.height(), dw = size.width(), dh = size.height();
+  for (int dy = 0; dy < dh; ++dy) {
+    int y0 = int(int64_t(dy) * sh / dh), y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(dy));
+    for (int dx = 0; dx < dw; ++dx) {
+      int x0 = int(int64_t(dx) * sw / dw), x1 = std::max(x0 + 1, int(int64_t(dx + 1) * sw / dw));
+      QRgb acc = andMode ? 0xFFFFFFFFu : 0xFF000000u;
+      for (int y = y0; y < y1 && y < sh; ++y) {
+        const auto* srcLine = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = x0; x < x1 && x < sw; ++x) acc = andMode ? (acc & srcLine[x]) : (acc | srcLine[x]);
+      }
+      line[dx] = acc | 0xFF000000u;
+    }
+  }
+  return out;
+}
+
+QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode) {
   QImage part = srcImg.copy(r.Src);
   if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
-  if (part.size() != r.Dst.size())
-    part = part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-  return part;
+  if (part.size() == r.Dst.size()) return part;
+  bool shrinks = r.Dst.width() < part.width() || r.Dst.height() < part.height();
+  if (shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK))
+    return ScaleCombining(part, r.Dst.size(), stretchMode == BLACKONWHITE);
+  return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio,
+                     stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 }  // namespace
@@ -901,8 +926,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() && QRect(QPoint(0, 0), view.size()).contains(r.Src)) {
     p->drawImage(r.Dst.topLeft(), view, r.Src);
   } else {
-    bool smooth = dst->State.StretchMode == HALFTONE;
-    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, smooth));
+    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;
@@ -934,7 +958,7 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
                     : OpaqueView(*srcImg);
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(bf.SourceConstantAlpha / 255.0);
-  p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, false));
+  p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, COLORONCOLOR));
   p->setOpacity(1.0);
   return TRUE;
 }
