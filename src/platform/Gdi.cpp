@@ -596,6 +596,45 @@ int GetDeviceCaps(HDC h, int index) {
   dc->PainterDirty = true;         \
   return old
 
+namespace {
+// Points and extents of the state: read, replaced or moved, the previous value going to the
+// caller.
+BOOL SetOrigin(HDC h, POINT TDCState::*field, int x, int y, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  dc->State.*field = {x, y};
+  return TRUE;
+}
+BOOL GetOrigin(HDC h, POINT TDCState::*field, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.*field;
+  return TRUE;
+}
+BOOL OffsetOrigin(HDC h, POINT TDCState::*field, int dx, int dy, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  (dc->State.*field).x += dx;
+  (dc->State.*field).y += dy;
+  return TRUE;
+}
+// The window and viewport extents count only in the scalable modes; the fixed modes ignore a
+// change and report success, as GDI does.
+BOOL SetExtent(HDC h, SIZE TDCState::*field, int x, int y, LPSIZE old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  if (ExtentsFixed(dc->State.MapMode)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->State.*field = {x, y};
+  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
+  return TRUE;
+}
+BOOL GetExtent(HDC h, SIZE TDCState::*field, LPSIZE sz) {
+  DC_OR(FALSE);
+  if (sz) *sz = dc->State.*field;
+  return TRUE;
+}
+}  // namespace
+
 COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c & 0xFFFFFF, CLR_INVALID); }
 COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.TextColor; }
 COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c & 0xFFFFFF, CLR_INVALID); }
@@ -639,16 +678,8 @@ BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
   dc->PainterDirty = true;
   return TRUE;
 }
-BOOL GetBrushOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.BrushOrg;
-  return TRUE;
-}
-BOOL GetCurrentPositionEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.CurPos;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::BrushOrg, pt); }
+BOOL GetCurrentPositionEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::CurPos, pt); }
 
 // ---------------------------------------------------------------------------------------------
 // Mapping and transforms
@@ -675,70 +706,21 @@ int SetMapMode(HDC h, int mode) {
 }
 int GetMapMode(HDC h) { DC_OR(0); return dc->State.MapMode; }
 
-BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowOrg;
-  dc->State.WindowOrg = {x, y};
-  return TRUE;
-}
-BOOL GetWindowOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.WindowOrg;
-  return TRUE;
-}
-BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportOrg;
-  dc->State.ViewportOrg = {x, y};
-  return TRUE;
-}
-BOOL GetViewportOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.ViewportOrg;
-  return TRUE;
-}
+
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::WindowOrg, x, y, old); }
+BOOL GetWindowOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::WindowOrg, pt); }
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::ViewportOrg, x, y, old); }
+BOOL GetViewportOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::ViewportOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowOrg;
-  dc->State.WindowOrg.x += dx;
-  dc->State.WindowOrg.y += dy;
-  return TRUE;
+  return OffsetOrigin(h, &TDCState::WindowOrg, dx, dy, old);
 }
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportOrg;
-  dc->State.ViewportOrg.x += dx;
-  dc->State.ViewportOrg.y += dy;
-  return TRUE;
+  return OffsetOrigin(h, &TDCState::ViewportOrg, dx, dy, old);
 }
-BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowExt;
-  if (ExtentsFixed(dc->State.MapMode)) return TRUE;  // ignored, as the fixed modes do
-  if (x == 0 || y == 0) return FALSE;
-  dc->State.WindowExt = {x, y};
-  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
-  return TRUE;
-}
-BOOL GetWindowExtEx(HDC h, LPSIZE sz) {
-  DC_OR(FALSE);
-  if (sz) *sz = dc->State.WindowExt;
-  return TRUE;
-}
-BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportExt;
-  if (ExtentsFixed(dc->State.MapMode)) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->State.ViewportExt = {x, y};
-  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
-  return TRUE;
-}
-BOOL GetViewportExtEx(HDC h, LPSIZE sz) {
-  DC_OR(FALSE);
-  if (sz) *sz = dc->State.ViewportExt;
-  return TRUE;
-}
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::WindowExt, x, y, old); }
+BOOL GetWindowExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::WindowExt, sz); }
+BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::ViewportExt, x, y, old); }
+BOOL GetViewportExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::ViewportExt, sz); }
 
 int SetGraphicsMode(HDC h, int mode) {
   DC_OR(0);

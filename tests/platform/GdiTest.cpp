@@ -31,30 +31,27 @@ class Canvas40 : public ::testing::Test {
     DeleteObject(bmp);
     DeleteDC(dc);
   }
+  // Runs f in device space whatever mapping, transform and clip a test has set.
+  template <typename F>
+  auto InDeviceSpace(F f) {
+    int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_COMPATIBLE);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    auto result = f();
+    RestoreDC(dc, saved);
+    return result;
+  }
   void Clear(COLORREF c) {
     HBRUSH b = CreateSolidBrush(c);
     RECT r{0, 0, 40, 40};
-    // Clear in device space whatever the mapping.
-    int saved = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetGraphicsMode(dc, GM_COMPATIBLE);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SelectClipRgn(dc, nullptr);
-    FillRect(dc, &r, b);
-    RestoreDC(dc, saved);
+    InDeviceSpace([&] { return FillRect(dc, &r, b); });
     DeleteObject(b);
   }
   COLORREF Px(int x, int y) {
-    int saved = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetGraphicsMode(dc, GM_COMPATIBLE);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SelectClipRgn(dc, nullptr);
-    COLORREF c = GetPixel(dc, x, y);
-    RestoreDC(dc, saved);
-    return c;
+    return InDeviceSpace([&] { return GetPixel(dc, x, y); });
   }
   // The row y from x0 to x1 (exclusive) as a string: '#' for ink (not white), '.' for white.
   std::string Row(int y, int x0, int x1) {
@@ -70,6 +67,25 @@ class Canvas40 : public ::testing::Test {
   HDC dc = nullptr;
   HBITMAP bmp = nullptr;
   HGDIOBJ oldBmp = nullptr;
+};
+
+// A memory context over a small device bitmap filled with a stock brush, as a blit source.
+struct SourceBitmap {
+  HDC dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  SourceBitmap(HDC like, int w, int h, int stockBrush) {
+    dc = CreateCompatibleDC(like);
+    bmp = CreateCompatibleBitmap(like, w, h);
+    old = SelectObject(dc, bmp);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+  }
+  ~SourceBitmap() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
 };
 
 TEST_F(Canvas40, RectangleIsExclusiveAtRightAndBottom) {
@@ -409,11 +425,8 @@ TEST_F(Canvas40, RegionsCombineAndOffset) {
 }
 
 TEST_F(Canvas40, BitBltAndStretchBlt) {
-  HDC src = CreateCompatibleDC(dc);
-  HBITMAP sb = CreateCompatibleBitmap(dc, 4, 4);
-  HGDIOBJ old = SelectObject(src, sb);
-  RECT r{0, 0, 4, 4};
-  FillRect(src, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SourceBitmap source(dc, 4, 4, BLACK_BRUSH);
+  HDC src = source.dc;
   SetPixel(src, 0, 0, kRed);
   ASSERT_TRUE(BitBlt(dc, 10, 10, 4, 4, src, 0, 0, SRCCOPY));
   EXPECT_EQ(Px(10, 10), kRed);
@@ -447,9 +460,6 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
   TransparentBlt(dc, 0, 0, 4, 4, src, 0, 0, 4, 4, kBlack);
   EXPECT_EQ(Px(0, 0), kRed);
   EXPECT_EQ(Px(1, 1), kWhite);
-  SelectObject(src, old);
-  DeleteObject(sb);
-  DeleteDC(src);
 }
 
 TEST_F(Canvas40, AlphaBlendConstantAndPerPixel) {
@@ -550,11 +560,8 @@ TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
 namespace {
 
 TEST_F(Canvas40, StretchModesWhenShrinking) {
-  HDC src = CreateCompatibleDC(dc);
-  HBITMAP sb = CreateCompatibleBitmap(dc, 4, 1);
-  HGDIOBJ old = SelectObject(src, sb);
-  RECT r{0, 0, 4, 1};
-  FillRect(src, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SourceBitmap source(dc, 4, 1, WHITE_BRUSH);
+  HDC src = source.dc;
   SetPixel(src, 1, 0, kBlack);  // one black pixel among white ones
   struct {
     int mode;
@@ -570,9 +577,6 @@ TEST_F(Canvas40, StretchModesWhenShrinking) {
   StretchBlt(dc, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY);
   EXPECT_GT(GetRValue(Px(0, 0)), 100);  // averaged towards light grey
   EXPECT_LT(GetRValue(Px(0, 0)), 255);
-  SelectObject(src, old);
-  DeleteObject(sb);
-  DeleteDC(src);
 }
 
 TEST_F(Canvas40, ExtSelectClipRgnModes) {
