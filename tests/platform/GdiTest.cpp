@@ -344,6 +344,18 @@ TEST_F(Canvas40, ClipStaysInDeviceSpaceWhenTheTransformChanges) {
   EXPECT_EQ(box, (RECT{-5, -5, 5, 5}));
 }
 
+TEST_F(Canvas40, AnEmptyClipHidesEverything) {
+  EXPECT_EQ(IntersectClipRect(dc, 5, 5, 5, 5), NULLREGION);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Rectangle(dc, 0, 0, 40, 40);
+  EXPECT_EQ(Px(5, 5), kWhite);
+  EXPECT_EQ(Px(0, 0), kWhite);
+  EXPECT_FALSE(PtVisible(dc, 5, 5));
+  RECT r{0, 0, 40, 40};
+  EXPECT_FALSE(RectVisible(dc, &r));
+}
+
 TEST_F(Canvas40, ExcludeClipRectCutsAHole) {
   ExcludeClipRect(dc, 5, 5, 10, 10);
   RECT all{0, 0, 40, 40};
