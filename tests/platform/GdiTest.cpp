@@ -685,3 +685,37 @@ TEST_F(Canvas40, ArcDirectionAndSelectClipPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Canvas40, OutlinesStayInsideTheirBoxes) {
+  // Ellipse: ink within columns and rows 0..9.
+  Ellipse(dc, 0, 0, 10, 10);
+  EXPECT_EQ(Row(5, 0, 11).front(), '#');
+  EXPECT_EQ(Row(5, 0, 11).substr(9), "#.");
+  EXPECT_EQ(Col(5, 0, 11).substr(9), "#.");
+  // Polyline: corners drawn, the very last point left out.
+  Clear(kWhite);
+  POINT pts[3] = {{20, 2}, {25, 2}, {25, 7}};
+  Polyline(dc, pts, 3);
+  EXPECT_EQ(Row(2, 19, 27), ".######.");
+  EXPECT_EQ(Col(25, 2, 8), "#####.");
+}
+
+TEST_F(Canvas40, WidePensCentredOrInsideTheFrame) {
+  HPEN centred = CreatePen(PS_SOLID, 3, kBlack);
+  SelectObject(dc, centred);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, 10, 10, 20, 20);
+  EXPECT_EQ(Row(15, 7, 23), "..###......###..");
+  HPEN inside = CreatePen(PS_INSIDEFRAME, 3, kBlack);
+  SelectObject(dc, inside);
+  Clear(kWhite);
+  Rectangle(dc, 10, 10, 20, 20);
+  EXPECT_EQ(Row(15, 7, 23), "...###....###...");
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(centred);
+  DeleteObject(inside);
+}
+
+}  // namespace

@@ -92,9 +92,10 @@ TEST(Bitmap, ThirtyTwoBitScanLinesAndPixelFormatChange) {
   px = static_cast<uint8_t*>(b.ScanLine(1));
   EXPECT_EQ(px[3], 30);
   EXPECT_EQ(px[5], 10);
-  // Resizing keeps what was there.
+  // Resizing keeps what was there; new areas are white.
   b.SetSize(8, 8);
   EXPECT_EQ(b.Canvas()->GetPixel(1, 1), TColor(RGB(10, 20, 30)));
+  EXPECT_EQ(b.Canvas()->GetPixel(7, 7), clWhite);
   EXPECT_EQ(b.GetWidth(), 8);
 }
 
