@@ -164,6 +164,22 @@ TEST(Bitmap, DrawOntoAnotherCanvasTransparentAndStretched) {
   EXPECT_EQ(copy.Canvas()->GetPixel(0, 0), clRed);
 }
 
+TEST(Canvas, XorOnThirtyTwoBitBitmapsKeepsAlpha) {
+  TBitmap b;
+  b.SetPixelFormat(pf32bit);
+  b.SetSize(4, 1);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(Rect(0, 0, 4, 1));
+  b.Canvas()->Pen()->SetMode(pmXor);
+  b.Canvas()->Pen()->SetColor(clRed);
+  b.Canvas()->MoveTo(0, 0);
+  b.Canvas()->LineTo(4, 0);
+  auto* px = static_cast<uint8_t*>(b.ScanLine(0));
+  EXPECT_EQ(px[0], 255);  // B
+  EXPECT_EQ(px[2], 0);    // R
+  EXPECT_EQ(px[3], 255);  // A
+}
+
 TEST(Canvas, PenModeXorAndLocking) {
   TBitmap b(10, 10);
   TCanvas* c = b.Canvas();
