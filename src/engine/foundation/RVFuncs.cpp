@@ -386,6 +386,22 @@ UnicodeString RVFileURLToPath(const UnicodeString& s) {
   return drive ? rest : u"/" + rest;
 }
 
+// ---- platform queries -----------------------------------------------------------------------
+
+bool (*RVCursorPosHook)(TPoint& pos) = nullptr;
+Integer (*RVPrinterCopiesHook)() = nullptr;
+
+TPoint RVGetCursorPos() {
+  TPoint p;
+  if (RVCursorPosHook && RVCursorPosHook(p)) return p;
+  return TPoint(0, 0);
+}
+
+bool RVPrinterSupportsCopies(Integer copies) {
+  Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : 0;
+  return caps >= copies;
+}
+
 // ---- drawing --------------------------------------------------------------------------------
 
 void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer T, Integer left, Integer right,

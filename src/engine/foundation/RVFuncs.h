@@ -115,6 +115,16 @@ void RVFreeAndNil(T*& obj) {
   delete o;
 }
 
+// ---- platform queries -----------------------------------------------------------------------
+// The mouse position in screen coordinates, from the windowing layer's hook; (0, 0) when the
+// system cannot tell (no hook, or the hook fails).
+extern bool (*RVCursorPosHook)(TPoint& pos);
+TPoint RVGetCursorPos();
+// The current printer's capability for copies, from the printer layer's hook (0 without a
+// printer); true when it prints at least that many copies itself.
+extern Integer (*RVPrinterCopiesHook)();
+bool RVPrinterSupportsCopies(Integer copies);
+
 // ---- drawing through the graphic interface --------------------------------------------------
 void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer thickness, Integer left, Integer right,
                         Integer y, Integer baseLength, TRVGraphicInterface* gi);

@@ -213,3 +213,11 @@ UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {
   s = Format(u"%s color: %s;", {s, UTF8ToUnicode(RVGetHTMLColorStrA(font->GetColor(), false))});
   return s;
 }
+
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode) {
+  switch (biDiMode) {
+    case 1: return "ltr";
+    case 2: return "rtl";
+    default: return "inherit";
+  }
+}

@@ -34,3 +34,6 @@ Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
 UnicodeString RVGetFontCSS(TFont* font, bool withFamily);
+// "ltr" for left to right (1), "rtl" for right to left (2), "inherit" otherwise; takes a
+// TRVBiDiMode, whose values convert to these numbers.
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode);

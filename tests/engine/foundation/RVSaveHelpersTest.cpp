@@ -52,6 +52,9 @@ TEST(HTMLHelpers, NumbersSizesAndNames) {
   EXPECT_EQ(RVGetHTMLCharsetName(1), "");
   EXPECT_EQ(RVGetCSSFontFamily(u"courier NEW"), u"'Courier New', 'Courier', monospace");
   EXPECT_EQ(RVGetCSSFontFamily(u"Liberation Sans"), u"'Liberation Sans'");
+  EXPECT_EQ(RVGetCSSDirectionStr(0), "inherit");
+  EXPECT_EQ(RVGetCSSDirectionStr(1), "ltr");
+  EXPECT_EQ(RVGetCSSDirectionStr(2), "rtl");
 }
 
 TEST(HTMLHelpers, FontCss) {
