@@ -414,7 +414,7 @@ uint32_t SymbolByteToUnicode(uint8_t b) {
 
 }  // namespace
 
-TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf), FCharCache(65536, kUnknown) {
+TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   static std::atomic<uint64_t> serials{0};
   FSerial = ++serials;
   UnicodeString name;
@@ -493,7 +493,12 @@ uint32_t TFontInstance::FillCharCache(char16_t c) const {
     v = (uint32_t(adv) << 16) | (g & 0xFFFF);
     if (v == kUnknown) v = 0xFFFFFFFFu;
   }
-  FCharCache[c] = v;
+  auto& page = FCharPages[c >> 8];
+  if (!page) {
+    page = std::make_unique<TCharPage>();
+    page->fill(kUnknown);
+  }
+  (*page)[c & 0xFF] = v;
   return v;
 }
 
@@ -664,6 +669,10 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   }
   key.assign(reinterpret_cast<const char*>(&norm), sizeof(LOGFONTW));
   std::lock_guard<std::mutex> g(m);
+  if (cache.size() > 4096) {
+    // Forget the fonts nobody holds any more.
+    for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+  }
   auto& slot = cache[key];
   if (auto p = slot.lock()) return p;
   auto p = std::make_shared<TFontInstance>(norm);

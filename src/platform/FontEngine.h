@@ -4,6 +4,7 @@
 // what is measured is what is drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,8 +134,11 @@ class TFontInstance {
   // the primary face in the low 16 bits and its advance in the high 16 bits; 0xFFFFFFFF when
   // the primary face has no glyph for it.
   uint32_t SimpleCharInfo(char16_t c) const {
-    uint32_t v = FCharCache[c];
-    return v != kUnknown ? v : FillCharCache(c);
+    if (const TCharPage* page = FCharPages[c >> 8].get()) {
+      uint32_t v = (*page)[c & 0xFF];
+      if (v != kUnknown) return v;
+    }
+    return FillCharCache(c);
   }
   // The code point the font shows for a character: symbol fonts show U+F0xx through the byte.
   uint32_t MapCodePoint(uint32_t cp) const;
@@ -166,7 +170,9 @@ class TFontInstance {
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;
   std::vector<int32_t> FPrimaryAdvances;
-  mutable std::vector<uint32_t> FCharCache;
+  // Pages of 256 units, made when a unit of the page is first asked for.
+  using TCharPage = std::array<uint32_t, 256>;
+  mutable std::array<std::unique_ptr<TCharPage>, 256> FCharPages;
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
   mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;
