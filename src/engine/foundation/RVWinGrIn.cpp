@@ -183,9 +183,11 @@ void TRVWinGraphicInterface::SetDiagonalBrush(TCanvas* Canvas, TColor BackColor,
   ::SetBkColor(dc, ColorToRGB(BackColor));
   Canvas->Brush()->SetStyle(bsFDiagonal);
   Canvas->Brush()->SetColor(ForeColor);
+  // The canvas selects its changed brush (and its own background settings) now, so that the
+  // opaque background set below is what the hatch is drawn with.
+  Canvas->RequiredState(false, true, false);
   ::SetBrushOrgEx(dc, XOrg, YOrg, nullptr);
   ::SetBkMode(dc, OPAQUE);
-  Canvas->RequiredState(false, true, false);
   ::SetBkColor(dc, ColorToRGB(BackColor));
 }
 
