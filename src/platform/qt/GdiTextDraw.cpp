@@ -35,8 +35,17 @@ const QRawFont& RawFont(TFontFace* face, int ppem) {
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
     QRawFont raw = QRawFont::fromFont(f);
-    if (!raw.isValid() || raw.familyName() != f.family() || raw.styleName() != f.styleName() ||
-        std::abs(raw.unitsPerEm() - face->UnitsPerEm()) > 0.5)
+    // The database's face must be this very face: same names, units and glyph numbers.
+    bool same = raw.isValid() && raw.familyName() == f.family() && raw.styleName() == f.styleName() &&
+                std::abs(raw.unitsPerEm() - face->UnitsPerEm()) <= 0.5;
+    for (char16_t probe : {u'A', u'g', u'0', u'\u05D0', u'\u0627'}) {
+      if (!same) break;
+      uint32_t mine = face->GlyphOf(probe);
+      if (mine == 0) continue;
+      QList<quint32> theirs = raw.glyphIndexesForString(QString(QChar(probe)));
+      same = theirs.size() == 1 && theirs[0] == mine;
+    }
+    if (!same)
       raw = QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
     it = cache->emplace(key, raw).first;
   }
