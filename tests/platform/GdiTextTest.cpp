@@ -286,3 +286,24 @@ TEST_F(GdiTextTest, EscapementTurnsTheText) {
   SelectObject(dc, prev);
   DeleteObject(turned);
 }
+
+TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
+  // Logical widths in logical order given back as advances draw the same pixels, also for
+  // right-to-left runs and ligatures.
+  for (std::u16string s : {std::u16string(u"\u05E9\u05DC\u05D5\u05DD"), std::u16string(u"\u0633\u0644\u0627\u0645 ab"),
+                           std::u16string(u"ab \u05D0\u05D1 cd")}) {
+    int n = int(s.size());
+    std::vector<int> ext(n);
+    int fit;
+    SIZE sz;
+    GetTextExtentExPointW(dc, s.data(), n, MaxInt, &fit, ext.data(), &sz);
+    std::vector<int> dx(n);
+    for (int i = 0; i < n; ++i) dx[i] = ext[i] - (i ? ext[i - 1] : 0);
+    Clear();
+    TextOutW(dc, 5, 5, s.data(), n);
+    auto plain = Pixels();
+    Clear();
+    ExtTextOutW(dc, 5, 5, 0, nullptr, s.data(), n, dx.data());
+    EXPECT_EQ(Pixels(), plain);
+  }
+}
