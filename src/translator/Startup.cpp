@@ -1,7 +1,13 @@
 #include "Startup.h"
 
+#include "RVALocalize.h"
+#include "RVPageLayoutMessages.h"
+#include "VazeVedaActions.h"
+
 #include <functional>
 #include <vector>
+
+#include "RVStartupRegistrations.h"
 
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
@@ -16,6 +22,20 @@ void RunUnitInitializations() {
   gInitialized = true;
   // Each unit's initialization is called here in dependency order, and pushes its finalization
   // onto Finalizations().
+
+  // The engine: the visual-style binding and the clipboard formats come first.
+  RVBindVisualStyles();
+  Finalizations().push_back(RVUnbindVisualStyles);
+  RVRegisterClipboardFormats();
+  // The message table: "English (US)", then the languages of ".\Lang\*.lang".
+  RVAInitializeLanguages();
+  Finalizations().push_back(RVAFinalizeLanguages);
+  // The actions' start-up control panel, in the language known by now.
+  RVAInitializeControlPanel();
+  Finalizations().push_back(RVAFinalizeControlPanel);
+  // The page-layout texts of every language.
+  RVInitializePageLayoutMessages();
+  Finalizations().push_back(RVFinalizePageLayoutMessages);
 }
 
 void RunUnitFinalizations() {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -242,6 +243,7 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
     DeleteObject(dash);
     DeleteDC(dc);
   }
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
   QProcess p;
   p.start("pdftoppm", {"-r", "24", "-png", "-singlefile", file, dir.filePath("out")});
   ASSERT_TRUE(p.waitForFinished(60000));

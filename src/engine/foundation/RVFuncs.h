@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RVStyleUnits.h"
 #include "System.h"
 #include "Types.h"
 #include "WinGdi.h"
@@ -23,11 +24,6 @@ using TRVUnicodeString = UnicodeString;
 using TRVOpacity = Integer;  // thousandths of a percent; 100000 is opaque
 using TRVTag = UnicodeString;
 
-struct TRVScreenAndDevice {
-  Integer ppixScreen, ppiyScreen, ppixDevice, ppiyDevice, ppiDocument;
-};
-
-enum TRVUnits { rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
 enum TRVColorMode { rvcmColor, rvcmVCLThemeColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite, rvcmBlackOnWhite };
 enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
 // The document formats the engine writes.
@@ -51,8 +47,7 @@ Integer RVGetScreenPPI(TControl* control);
 Integer RVScaleToControlPPI(Integer value, TControl* control);
 Integer RVScaleToPPI(Integer value, Integer ppi);
 
-// ---- units ----------------------------------------------------------------------------------
-Extended RVUnitsPerInch(TRVUnits units, Integer ppi);
+// ---- units (RVUnitsPerInch and the unit types are the style-units unit's) -------------------
 Integer RVUnitsToTwips(TRVUnits units, Integer ppi, Extended value);
 Extended RVTwipsToUnits(Integer twips, TRVUnits units, Integer ppi);
 Extended RVConvertUnits(TRVUnits fromUnits, TRVUnits toUnits, Integer ppi, Extended value);

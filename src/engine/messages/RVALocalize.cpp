@@ -1,0 +1,144 @@
+#include "RVALocalize.h"
+
+#include "Classes.h"
+#include "RVAEnglishMessages.h"
+#include "RVClasses.h"
+#include "SysUtils.h"
+#include "VazeVedaActions.h"
+
+RV_IMPLEMENT_CLASS(TRVALanguageInfo, TObject)
+
+TRVList* RVALanguages = nullptr;
+Integer RVADefaultLanguageIndex = -1;
+const char16_t* const RVALangFolder = u".\\Lang";
+
+namespace {
+
+const char16_t* const kEnglishName = u"English (US)";
+// A language file is a few hundred kilobytes; anything far larger is not one, and reading it
+// whole would only exhaust memory.
+constexpr Int64 kMaxLangFileSize = 64 * 1024 * 1024;
+
+UnicodeString ExpandLineBreaks(const UnicodeString& s) {
+  if (s.find(u"\\n") == UnicodeString::npos) return s;
+  return StringReplace(s, u"\\n", u"\r\n", {TReplaceFlag::rfReplaceAll});
+}
+
+}  // namespace
+
+TRVALanguageInfo::TRVALanguageInfo() = default;
+TRVALanguageInfo::~TRVALanguageInfo() = default;
+
+void RVAAddEnglishLanguage(const char16_t* const messages[RVA_MESSAGE_COUNT], const UnicodeString& helpFile) {
+  if (!RVALanguages) RVALanguages = new TRVList();
+  auto lang = std::make_unique<TRVALanguageInfo>();
+  lang->LanguageNameEnglish = kEnglishName;
+  lang->LanguageNameNative = kEnglishName;
+  lang->Charset = 0;
+  lang->HelpFile = helpFile;
+  lang->FMessages = std::make_unique<TRVAMessages>();
+  for (int i = 0; i < RVA_MESSAGE_COUNT; i++) (*lang->FMessages)[i] = messages[i] ? messages[i] : u"";
+  lang->Messages = lang->FMessages.get();
+  RVALanguages->Add(lang.release());
+  RVADefaultLanguageIndex = 0;
+}
+
+void RVALoadLangFiles() {
+  if (!RVALanguages) return;
+  while (RVALanguages->Count() > 1) RVALanguages->Delete(RVALanguages->Count() - 1);
+  UnicodeString folder = IncludeTrailingPathDelimiter(RVALangFolder);
+  for (const UnicodeString& name : ListFiles(RVALangFolder, u"*.lang")) {
+    UnicodeString fileName = folder + name;
+    Int64 size = FileSizeOf(fileName);
+    if (size < 0 || size > kMaxLangFileSize) continue;
+    TStringList lines;
+    try {
+      lines.LoadFromFile(fileName);
+    } catch (const Exception&) {
+      continue;
+    }
+    // Every language in the list must hold all messages: lookups index its table directly.
+    if (lines.Count() < RVA_LANG_MIN_LINES) continue;
+    Integer charset = 0;
+    if (!TryStrToInt(lines.Ref(2), charset) || charset < 0 || charset > 255) continue;
+    auto lang = std::make_unique<TRVALanguageInfo>();
+    lang->LanguageNameEnglish = lines.Ref(0);
+    lang->LanguageNameNative = lines.Ref(1);
+    lang->Charset = static_cast<Byte>(charset);
+    lang->HelpFile = lines.Ref(3);
+    lang->FMessages = std::make_unique<TRVAMessages>();
+    for (int i = 0; i < RVA_MESSAGE_COUNT; i++)
+      (*lang->FMessages)[i] = ExpandLineBreaks(lines.Ref(RVA_LANG_HEADER_LINES + i));
+    lang->Messages = lang->FMessages.get();
+    // The page-layout lines come from this same reading, so that the block a language gets is
+    // always that of its own file, whatever other files were skipped.
+    lang->LoadedFromFile = true;
+    for (Integer i = RVA_LANG_MIN_LINES; i < lines.Count(); i++) lang->PageLayoutLines.push_back(ExpandLineBreaks(lines.Ref(i)));
+    RVALanguages->Add(lang.release());
+  }
+}
+
+Integer RVALanguageCount() { return RVALanguages ? RVALanguages->Count() : 0; }
+
+TRVALanguageInfo* RVAGetLanguage(Integer index) {
+  if (!RVALanguages || index < 0 || index >= RVALanguages->Count())
+    throw EListError(Format(RTLConsts::SListIndexError, {index}));
+  return static_cast<TRVALanguageInfo*>(RVALanguages->Get(index));
+}
+
+Integer RVACurrentLanguageIndex(TRVAControlPanel* panel) {
+  if (!panel) panel = RVAGetDefaultControlPanel();
+  return panel ? panel->LanguageIndex() : RVADefaultLanguageIndex;
+}
+
+const char16_t* RVAMessagePChar(TRVAMessageID id, TRVAControlPanel* panel) {
+  TRVALanguageInfo* lang = RVAGetLanguage(RVACurrentLanguageIndex(panel));
+  if (static_cast<int>(id) >= RVA_MESSAGE_COUNT) throw EListError(Format(RTLConsts::SListIndexError, {static_cast<int>(id)}));
+  return (*lang->Messages)[id].c_str();
+}
+
+UnicodeString RVAMessageText(TRVAMessageID id, TRVAControlPanel* panel) { return RVAMessagePChar(id, panel); }
+
+namespace {
+Integer FindLanguage(const UnicodeString& name) {
+  for (Integer i = 0; i < RVALanguageCount(); i++) {
+    auto* lang = static_cast<TRVALanguageInfo*>(RVALanguages->Get(i));
+    if (lang->LanguageNameEnglish == name || lang->LanguageNameNative == name) return i;
+  }
+  return -1;
+}
+}  // namespace
+
+void RVAChooseLanguage(const UnicodeString& name, TRVAControlPanel* panel) {
+  if (!panel) panel = RVAGetDefaultControlPanel();
+  Integer index = FindLanguage(name);
+  if (index < 0) throw Exception(u"Invalid language: " + name);
+  if (panel)
+    panel->SetLanguageIndex(index);
+  else
+    RVADefaultLanguageIndex = index;
+}
+
+UnicodeString RVACurrentLanguageName(TRVAControlPanel* panel) {
+  Integer index = RVACurrentLanguageIndex(panel);
+  if (index < 0) return UnicodeString();
+  return RVAGetLanguage(index)->LanguageNameEnglish;
+}
+
+bool RVAAttachPageLayoutMessages(const UnicodeString& name, const TRVPageLayoutMessages* block) {
+  Integer index = FindLanguage(name);
+  if (index < 0) return false;
+  RVAGetLanguage(index)->SRVMessages = block;
+  return true;
+}
+
+void RVAInitializeLanguages() {
+  RVAAddEnglishLanguage(EnglishMessages, UnicodeString());
+  RVALoadLangFiles();
+}
+
+void RVAFinalizeLanguages() {
+  delete RVALanguages;
+  RVALanguages = nullptr;
+  RVADefaultLanguageIndex = -1;
+}

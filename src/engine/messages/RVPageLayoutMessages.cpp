@@ -1,0 +1,58 @@
+#include "RVPageLayoutMessages.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "RVALocalize.h"
+#include "RVClasses.h"
+
+namespace {
+// The blocks made for loaded languages; they live until the unit's finalization.
+std::vector<std::unique_ptr<TRVPageLayoutMessages>>& LoadedBlocks() {
+  static std::vector<std::unique_ptr<TRVPageLayoutMessages>> blocks;
+  return blocks;
+}
+}  // namespace
+
+const TRVPageLayoutMessages& EnglishPageLayoutBlock() {
+  static const TRVPageLayoutMessages block = [] {
+    TRVPageLayoutMessages b;
+    for (int i = 0; i < RV_PAGELAYOUT_MESSAGE_COUNT; i++) b.Texts[i] = EnglishPageLayoutMessages[i];
+    return b;
+  }();
+  return block;
+}
+
+void AttachEnglishPageLayoutMessages() { RVAAttachPageLayoutMessages(u"English (US)", &EnglishPageLayoutBlock()); }
+
+void LoadPageLayoutMessages() {
+  // The lines were read together with each language's messages, so a file that was skipped
+  // has no language here and cannot shift the blocks of the others.
+  for (Integer k = 1; k < RVALanguageCount(); k++) {
+    TRVALanguageInfo* lang = RVAGetLanguage(k);
+    if (!lang->LoadedFromFile) continue;
+    auto block = std::make_unique<TRVPageLayoutMessages>();
+    size_t n = std::min<size_t>(lang->PageLayoutLines.size(), RV_PAGELAYOUT_MESSAGE_COUNT);
+    for (size_t j = 0; j < n; j++) block->Texts[j] = lang->PageLayoutLines[j];
+    lang->PageLayoutLines.clear();
+    lang->PageLayoutLines.shrink_to_fit();
+    lang->SRVMessages = block.get();
+    LoadedBlocks().push_back(std::move(block));
+  }
+}
+
+void RVInitializePageLayoutMessages() {
+  AttachEnglishPageLayoutMessages();
+  LoadPageLayoutMessages();
+}
+
+void RVFinalizePageLayoutMessages() {
+  auto& blocks = LoadedBlocks();
+  for (Integer k = 0; k < RVALanguageCount(); k++) {
+    TRVALanguageInfo* lang = RVAGetLanguage(k);
+    for (const auto& b : blocks)
+      if (lang->SRVMessages == b.get()) lang->SRVMessages = nullptr;
+  }
+  blocks.clear();
+}

@@ -1,0 +1,309 @@
+#include "TranslatorModel.h"
+
+#include <unordered_map>
+
+#include "SysUtils.h"
+
+namespace {
+const char16_t* const SFileNotFound = u"File %s not found";
+const char16_t* const SNotALanguageFile = u"%s is not a language file";
+constexpr Integer kHeaderLines = 5;
+
+// Case-insensitive key for identifier matching. Identifiers are ASCII in practice; a full fold keeps
+// non-ASCII ones matching too.
+UnicodeString IdKey(const UnicodeString& id) { return AnsiUpperCase(id); }
+
+struct U16Hash {
+  size_t operator()(const UnicodeString& s) const noexcept { return std::hash<std::u16string>()(s); }
+};
+}  // namespace
+
+void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& english, UnicodeString& native) {
+  size_t first = line.find(u'=');
+  if (first == UnicodeString::npos) {
+    id.clear();
+    english.clear();
+    native.clear();
+    return;
+  }
+  id = line.substr(0, first);
+  size_t second = line.find(u'=', first + 1);
+  if (second == UnicodeString::npos) {
+    english = line.substr(first + 1);
+    native.clear();
+  } else {
+    english = line.substr(first + 1, second - first - 1);
+    native = line.substr(second + 1);
+  }
+}
+
+bool IsSectionLine(const UnicodeString& line) { return !line.empty() && line[0] == u'['; }
+
+UnicodeString RowIdentifier(const UnicodeString& line) {
+  size_t first = line.find(u'=');
+  if (IsSectionLine(line) || first == UnicodeString::npos) return line;
+  return line.substr(0, first);
+}
+
+UnicodeString EscapesToLineBreaks(const UnicodeString& text) {
+  return StringReplace(text, u"\\n", u"\r\n", {TReplaceFlag::rfReplaceAll});
+}
+
+UnicodeString LineBreaksToEscapes(const UnicodeString& text) {
+  // A memo may hand over CR LF, or a bare LF or CR; each is one line break.
+  UnicodeString out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    Char c = text[i];
+    if (c == u'\r' || c == u'\n') {
+      out += u"\\n";
+      if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+TTranslatorModel::TTranslatorModel() : lvData(std::make_unique<TStringList>()) {}
+TTranslatorModel::~TTranslatorModel() = default;
+
+void TTranslatorModel::Error(const UnicodeString& text) const {
+  if (OnError) OnError(text);
+}
+
+bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const UnicodeString& englishName,
+                                    const UnicodeString& nativeName) {
+  if (!FileExists(fileName)) {
+    Error(Format(SFileNotFound, {fileName}));
+    return false;
+  }
+  // Read into a list of our own first, so that a failed or refused read leaves the rows in hand.
+  TStringList file;
+  file.LoadFromFile(fileName);
+  if (file.Count() < kHeaderLines) {
+    Error(Format(SNotALanguageFile, {fileName}));
+    return false;
+  }
+  EnglishName = englishName;
+  NativeName = nativeName.empty() ? englishName : nativeName;
+  if (filetype == ftLanguageCode) {
+    const UnicodeString& line3 = file.Ref(2);
+    size_t eq = line3.find(u'=');
+    Column1Caption = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
+  } else {
+    UnicodeString name = ExtractFileName(fileName);
+    Column1Caption = ChangeFileExt(name, u"");
+  }
+  Column2Caption = englishName;
+
+  auto rows = std::make_unique<TStringList>();
+  for (Integer i = kHeaderLines; i < file.Count(); ++i) {
+    const UnicodeString& line = file.Ref(i);
+    if (Trim(line).empty()) continue;
+    rows->AddObject(line, nullptr);
+    rows->SetInt(rows->Count() - 1, rows->Count());
+  }
+  lvData = std::move(rows);
+  return true;
+}
+
+bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
+  if (openName.empty()) return false;
+  TStringList file;
+  file.LoadFromFile(openName);
+  const Integer c = file.Count();
+
+  const int oldType = filetype;
+  const UnicodeString oldBase = baseFile;
+  UnicodeString basePath;
+  if (ExtractFileExt(openName) == u".uil") {
+    filetype = ftUil;
+    if (c > 4) {
+      const UnicodeString& line3 = file.Ref(2);
+      size_t eq = line3.find(u'=');
+      baseFile = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
+    }
+    // The header names the base by its bare name: look beside the translation first, then in the
+    // current directory.
+    UnicodeString beside = ExtractFilePath(openName) + baseFile;
+    bool relative = baseFile.empty() || !IsPathDelimiter(baseFile[0]);
+    basePath = (relative && !ExtractFilePath(openName).empty() && FileExists(beside)) ? beside : baseFile;
+  } else {
+    filetype = ftLanguageCode;
+    baseFile = ChangeFileExt(openName, u".eng");
+    basePath = baseFile;
+  }
+
+  bool loaded;
+  try {
+    loaded = LoadBaseFile(basePath, UnicodeString(), UnicodeString());
+  } catch (...) {
+    // An unreadable base leaves the translation in hand as it was.
+    filetype = oldType;
+    baseFile = oldBase;
+    throw;
+  }
+  if (!loaded) {
+    // Never show the previous file's rows merged with this translation.
+    lvData = std::make_unique<TStringList>();
+  }
+
+  if (c > 4) {
+    auto after = [&](Integer i, UnicodeString& box) {
+      const UnicodeString& line = file.Ref(i);
+      size_t eq = line.find(u'=');
+      if (eq != UnicodeString::npos) box = line.substr(eq + 1);
+    };
+    if (filetype == ftUil) {
+      after(0, EnglishName);
+      after(1, NativeName);
+    } else {
+      after(2, EnglishName);
+      UnicodeString ext = ExtractFileExt(openName);
+      NativeName = ext.empty() ? ext : ext.substr(1);
+    }
+    Column2Caption = EnglishName;
+
+    // First row of each identifier, case-insensitively.
+    std::unordered_map<UnicodeString, Integer, U16Hash> firstRow;
+    firstRow.reserve(static_cast<size_t>(lvData->Count()) * 2);
+    for (Integer i = 0; i < lvData->Count(); ++i) {
+      const UnicodeString& row = lvData->Ref(i);
+      size_t eq = row.find(u'=');
+      if (eq == UnicodeString::npos) continue;
+      firstRow.emplace(IdKey(row.substr(0, eq)), i);
+    }
+    for (Integer i = 4; i < c; ++i) {
+      const UnicodeString& line = file.Ref(i);
+      size_t eq = line.find(u'=');
+      if (eq == UnicodeString::npos) continue;
+      auto it = firstRow.find(IdKey(line.substr(0, eq)));
+      if (it == firstRow.end()) continue;
+      lvData->Put(it->second, lvData->Ref(it->second) + u'=' + line.substr(eq + 1));
+    }
+  }
+  return loaded;
+}
+
+TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const UnicodeString& englishName,
+                                            const UnicodeString& nativeName) {
+  UnicodeString name = ExtractFileName(basePath);
+  UnicodeString ext = ExtractFileExt(name);
+  int kind = ext == u".eng" ? ftLanguageCode : ext == u".uil" ? ftUil : ftNone;
+  if (kind == ftNone) {
+    Error(u"Cannot open this file type");
+    return TNewResult::CannotOpenType;
+  }
+  if (!FileExists(basePath)) {
+    Error(Format(SFileNotFound, {basePath}));
+    return TNewResult::NotFound;
+  }
+  const int oldType = filetype;
+  filetype = kind;  // the column caption of a language-code base depends on it
+  bool loaded;
+  try {
+    loaded = LoadBaseFile(basePath, englishName, nativeName);
+  } catch (...) {
+    filetype = oldType;
+    throw;
+  }
+  if (!loaded) {
+    filetype = oldType;
+    return TNewResult::NotALanguageFile;
+  }
+  baseFile = name;
+  fileName = kind == ftLanguageCode ? ChangeFileExt(name, u"." + nativeName) : englishName + u".uil";
+  modified = false;
+  return TNewResult::Loaded;
+}
+
+std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
+  auto out = std::make_unique<TStringList>();
+  UnicodeString id, english, native;
+  if (filetype == ftUil) {
+    out->Add(u"EnglishLanguageName=" + EnglishName);
+    out->Add(u"NativeLanguageName=" + NativeName);
+    out->Add(u"EnglishFile=" + baseFile);
+    out->Add(UnicodeString());
+    for (Integer i = 0; i < lvData->Count(); ++i) {
+      const UnicodeString& row = lvData->Ref(i);
+      SplitDataLine(row, id, english, native);
+      out->Add(RowIdentifier(row) + u'=' + native);
+    }
+  } else {
+    out->Add(u";Use ISO 639-3 code table for naming extension");
+    out->Add(u"[LANGUAGE]");
+    out->Add(u"Name=" + EnglishName);
+    out->Add(u"DateFormat=mm/dd/yyyy");
+    for (Integer i = 0; i < lvData->Count(); ++i) {
+      const UnicodeString& row = lvData->Ref(i);
+      UnicodeString rid = RowIdentifier(row);
+      if (rid == u"[CONTROLS]" || rid == u"[MESSAGES]") {
+        out->Add(UnicodeString());
+        out->Add(rid);
+        continue;
+      }
+      SplitDataLine(row, id, english, native);
+      out->Add(rid + u'=' + native);
+    }
+  }
+  return out;
+}
+
+void TTranslatorModel::SaveLanguageFile(const UnicodeString& target) const {
+  BuildTranslationLines()->SaveToFile(target, TEncoding::UTF8());
+}
+
+UnicodeString TTranslatorModel::SaveTarget() const {
+  if (filetype == ftLanguageCode) return ChangeFileExt(baseFile, u"." + NativeName);
+  return EnglishName + u".uil";
+}
+
+UnicodeString TTranslatorModel::ExportTarget() const { return EnglishName + u".lang"; }
+
+std::unique_ptr<TStringList> TTranslatorModel::BuildExportLines(const UnicodeString& englishName,
+                                                                const UnicodeString& nativeName) const {
+  auto out = std::make_unique<TStringList>();
+  out->Add(englishName);
+  out->Add(nativeName);
+  out->Add(u"0");
+  out->Add(UnicodeString());
+  UnicodeString id, english, native;
+  for (Integer i = 0; i < lvData->Count(); ++i) {
+    const UnicodeString& row = lvData->Ref(i);
+    if (IsSectionLine(row)) {
+      out->Add(UnicodeString());
+      continue;
+    }
+    SplitDataLine(row, id, english, native);
+    out->Add(native.empty() ? english : native);
+  }
+  return out;
+}
+
+void TTranslatorModel::ExportLangFile(const UnicodeString& target, const UnicodeString& englishName,
+                                      const UnicodeString& nativeName) const {
+  BuildExportLines(englishName, nativeName)->SaveToFile(target, TEncoding::UTF8());
+}
+
+void TTranslatorModel::SortByRowNumber() {
+  SortColumn = 0;
+  SortAscending = true;
+  lvData->CustomSort([](TStringList& l, Integer a, Integer b) {
+    NativeInt x = l.GetInt(a), y = l.GetInt(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  });
+}
+
+bool TTranslatorModel::CommitTranslation(Integer index, const UnicodeString& nativeText) {
+  if (index < 0 || index >= lvData->Count() || nativeText.empty()) return false;
+  UnicodeString line = lvData->Ref(index);
+  size_t first = line.find(u'=');
+  if (first == UnicodeString::npos) return false;
+  size_t second = line.find(u'=', first + 1);
+  if (second != UnicodeString::npos) line.resize(second);
+  lvData->Put(index, line + u'=' + LineBreaksToEscapes(nativeText));
+  modified = true;
+  return true;
+}

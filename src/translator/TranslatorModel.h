@@ -1,0 +1,87 @@
+// The translator's rows and language files, free of any window: the main window owns one model
+// and shows what it holds.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "Classes.h"
+
+// Splits a row line: the identifier is the text before the first "="; the English text runs to
+// the second "=" (or the end); the native text is everything after the second "=" and may itself
+// hold "=". A line without "=" has no identifier and no texts.
+void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& english, UnicodeString& native);
+// A section line begins with "[" ("[CONTROLS]", "[MESSAGES]").
+bool IsSectionLine(const UnicodeString& line);
+// The identifier a row presents in the list and in saved files: a section row (or any line without
+// "=") presents its whole line.
+UnicodeString RowIdentifier(const UnicodeString& line);
+
+// Kinds of translation in hand.
+enum : int { ftNone = 0, ftLanguageCode = 1, ftUil = 2 };
+
+// What starting a new translation from a base file came to.
+enum class TNewResult { Loaded, CannotOpenType, NotFound, NotALanguageFile };
+
+class TTranslatorModel {
+ public:
+  TTranslatorModel();
+  ~TTranslatorModel();
+
+  // The rows of the file in hand, one line a row, in the order the list shows them; each carries
+  // its row number (1-based place in the base file) in its object slot.
+  std::unique_ptr<TStringList> lvData;
+  int filetype = ftNone;
+  UnicodeString fileName;  // the translation in hand, as the save prompt names it
+  UnicodeString baseFile;  // the base English file (a bare name after New)
+  bool modified = false;
+  UnicodeString EnglishName, NativeName;        // the window's two name boxes
+  UnicodeString Column1Caption, Column2Caption;  // captions of the "English" and "Your language" columns
+  // Sorting state shared by the list view and Export.
+  int SortColumn = 0;
+  bool SortAscending = true;
+  // Error texts for the window's error box ("File %s not found", ...).
+  std::function<void(const UnicodeString&)> OnError;
+
+  Integer RowCount() const { return lvData->Count(); }
+  Integer GetRowNumber(Integer index) const { return static_cast<Integer>(lvData->GetInt(index)); }
+
+  // Loads a base English file into the rows: header lines 1-5 dropped, blank lines removed, rows
+  // numbered 1..N. A missing file reports "File %s not found" and changes nothing; a file of fewer
+  // than five lines is reported as not a language file and changes nothing. Read errors raise the
+  // platform's exceptions, leaving the rows as they were.
+  bool LoadBaseFile(const UnicodeString& fileName, const UnicodeString& englishName, const UnicodeString& nativeName);
+  // Reads a translation (".uil" or language-code), loads its base and merges the translation into
+  // the rows by identifier. The base of a ".uil" is looked for beside the translation first, then
+  // in the current directory. When the base cannot be loaded the rows are emptied, so that the
+  // previous file's rows never mix with the new translation.
+  bool OpenLanguageFile(const UnicodeString& fileName);
+  // Starts a new translation from the base file chosen at basePath (".eng": language-code kind,
+  // ".uil": ".uil" kind, extensions compared exactly). Anything else gives CannotOpenType and
+  // changes nothing at all. Only the base's name is kept in baseFile.
+  TNewResult NewTranslation(const UnicodeString& basePath, const UnicodeString& englishName,
+                            const UnicodeString& nativeName);
+  // The lines of the translation in the kind given by filetype, and their file.
+  std::unique_ptr<TStringList> BuildTranslationLines() const;
+  void SaveLanguageFile(const UnicodeString& fileName) const;
+  // Where Save and Export write (relative names resolve against the current directory).
+  UnicodeString SaveTarget() const;
+  UnicodeString ExportTarget() const;
+  // The ".lang" file from the rows in the order the list holds them.
+  std::unique_ptr<TStringList> BuildExportLines(const UnicodeString& englishName, const UnicodeString& nativeName) const;
+  void ExportLangFile(const UnicodeString& fileName, const UnicodeString& englishName,
+                      const UnicodeString& nativeName) const;
+  // Puts the rows in row-number order (what Export does before writing).
+  void SortByRowNumber();
+
+  // Commits a translation typed for the row at index; an empty text is not committed. Line
+  // breaks are stored as "\n". Returns whether the row changed.
+  bool CommitTranslation(Integer index, const UnicodeString& nativeText);
+
+ private:
+  void Error(const UnicodeString& text) const;
+};
+
+// "\n" escapes to line breaks (CR LF) and back.
+UnicodeString EscapesToLineBreaks(const UnicodeString& text);
+UnicodeString LineBreaksToEscapes(const UnicodeString& text);

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "SysUtils.h"
+#include "TranslatorModel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Runs each test in a scratch folder holding copies of the fixtures; relative names resolve there.
+class TranslatorFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old = fs::current_path();
+    dir = fs::temp_directory_path() / ("zvt_model_" + std::to_string(::getpid()) + "_" +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (auto& e : fs::directory_iterator(fs::path(TEST_DATA_DIR) / "translator"))
+      fs::copy_file(e.path(), dir / e.path().filename());
+    fs::current_path(dir);
+    model.OnError = [this](const UnicodeString& s) { errors.push_back(UnicodeToUTF8(s)); };
+  }
+  void TearDown() override {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  static std::string Read(const std::string& name) { return UnicodeToUTF8(u"") + ReadFileBytes(UTF8ToUnicode(name)); }
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> r;
+    for (Integer i = 0; i < model.RowCount(); ++i)
+      r.push_back(std::to_string(model.GetRowNumber(i)) + ":" + UnicodeToUTF8(model.lvData->Get(i)));
+    return r;
+  }
+  fs::path old, dir;
+  TTranslatorModel model;
+  std::vector<std::string> errors;
+};
+}  // namespace
+
+TEST(SplitDataLine, Rules) {
+  struct {
+    const char16_t *line, *id, *english, *native;
+  } cases[] = {
+      {u"ID=Open file", u"ID", u"Open file", u""},
+      {u"ID=Open file=Ouvrir=x", u"ID", u"Open file", u"Ouvrir=x"},
+      {u"[MESSAGES]", u"", u"", u""},
+      {u"no equals sign", u"", u"", u""},
+      {u"=x=", u"", u"x", u""},
+  };
+  for (auto& c : cases) {
+    UnicodeString id = u"junk", en = u"junk", na = u"junk";
+    SplitDataLine(c.line, id, en, na);
+    EXPECT_EQ(id, c.id);
+    EXPECT_EQ(en, c.english);
+    EXPECT_EQ(na, c.native);
+  }
+  EXPECT_TRUE(IsSectionLine(u"[MESSAGES]"));
+  EXPECT_FALSE(IsSectionLine(u"no equals sign"));
+}
+
+TEST_F(TranslatorFiles, NewLanguageCodeTranslationSavesInTheLayoutOfItsBase) {
+  ASSERT_EQ(model.NewTranslation((dir / "English.eng").u16string(), u"Vietnamese", u"vie"), TNewResult::Loaded);
+  EXPECT_EQ(model.baseFile, u"English.eng");  // only the name is kept
+  EXPECT_EQ(model.fileName, u"English.vie");
+  EXPECT_EQ(model.Column1Caption, u"English");  // the base's "Name=" value
+  EXPECT_EQ(model.Column2Caption, u"Vietnamese");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:[CONTROLS]", "2:btnOpen=Open file", "3:btnSave=Save", "4:[MESSAGES]",
+                                              "5:msgDone=Done\\nAll files saved", "6:msgDup=First", "7:msgDup=Second"}));
+  EXPECT_TRUE(model.CommitTranslation(1, u"M\u1edf\r\nt\u1ec7p"));
+  EXPECT_FALSE(model.CommitTranslation(2, u""));  // an empty memo never erases a translation
+  EXPECT_TRUE(model.modified);
+  EXPECT_EQ(model.SaveTarget(), u"English.vie");
+  model.SaveLanguageFile(model.SaveTarget());
+  EXPECT_EQ(Read("English.vie"),
+            "\xEF\xBB\xBF;Use ISO 639-3 code table for naming extension\r\n[LANGUAGE]\r\nName=Vietnamese\r\n"
+            "DateFormat=mm/dd/yyyy\r\n\r\n[CONTROLS]\r\nbtnOpen=M\xE1\xBB\x9F\\nt\xE1\xBB\x87p\r\nbtnSave=\r\n"
+            "\r\n[MESSAGES]\r\nmsgDone=\r\nmsgDup=\r\nmsgDup=\r\n");
+}
+
+TEST_F(TranslatorFiles, OpenUilMergesByIdentifierAndRoundTrips) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.EnglishName, u"Vietnamese");
+  EXPECT_EQ(model.NativeName, u"Ti\u1ebfng Vi\u1ec7t");
+  // Other case matches; an unknown identifier is dropped; two lines for one row both land there.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:caption=Open file=M\xE1\xBB\x9F t\xE1\xBB\x87p",
+                                              "2:hint=Opens a file\\nfrom disk=first=second", "3:quit=Quit"}));
+  model.SaveLanguageFile(u"Out.uil");
+  EXPECT_EQ(Read("Out.uil"),
+            "\xEF\xBB\xBF" "EnglishLanguageName=Vietnamese\r\nNativeLanguageName=Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n"
+            "EnglishFile=Base.uil\r\n\r\ncaption=M\xE1\xBB\x9F t\xE1\xBB\x87p\r\nhint=first=second\r\nquit=\r\n");
+  // A native text holding "=" survives a save and a reopen.
+  TTranslatorModel again;
+  ASSERT_TRUE(again.OpenLanguageFile((dir / "Out.uil").u16string()));
+  UnicodeString id, en, na;
+  SplitDataLine(again.lvData->Get(1), id, en, na);
+  EXPECT_EQ(na, u"first=second");
+}
+
+TEST_F(TranslatorFiles, UilBaseIsFoundBesideTheTranslationFromAnotherDirectory) {
+  fs::create_directories(dir / "elsewhere");
+  fs::current_path(dir / "elsewhere");
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  EXPECT_EQ(model.RowCount(), 3);
+  EXPECT_EQ(model.baseFile, u"Base.uil");
+}
+
+TEST_F(TranslatorFiles, OpenLanguageCodeFile) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "English.fra").u16string()));
+  EXPECT_EQ(model.filetype, ftLanguageCode);
+  EXPECT_EQ(model.EnglishName, u"French");
+  EXPECT_EQ(model.NativeName, u"fra");
+  // Duplicate rows: only the first receives the translation; an empty translation still merges.
+  EXPECT_EQ(Rows()[1], "2:btnOpen=Open file=Ouvrir=le fichier");
+  EXPECT_EQ(Rows()[2], "3:btnSave=Save=");
+  EXPECT_EQ(Rows()[5], "6:msgDup=First=Premier");
+  EXPECT_EQ(Rows()[6], "7:msgDup=Second");
+  EXPECT_EQ(model.SaveTarget(), (dir / "English.fra").u16string());
+}
+
+TEST_F(TranslatorFiles, ExportWritesRowNumberOrderWithEnglishFallback) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  model.lvData->Exchange(0, 2);
+  model.SortByRowNumber();
+  EXPECT_EQ(model.ExportTarget(), u"Vietnamese.lang");
+  model.ExportLangFile(model.ExportTarget(), model.EnglishName, model.NativeName);
+  EXPECT_EQ(Read("Vietnamese.lang"),
+            "\xEF\xBB\xBFVietnamese\r\nTi\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n0\r\n\r\nM\xE1\xBB\x9F t\xE1\xBB\x87p\r\n"
+            "first=second\r\nQuit\r\n");
+}
+
+TEST_F(TranslatorFiles, BadInputChangesNothing) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  auto before = Rows();
+  auto type = model.filetype;
+  struct {
+    const char* base;
+    TNewResult result;
+    const char* error;
+  } cases[] = {
+      {"ENGLISH.ENG", TNewResult::CannotOpenType, "Cannot open this file type"},
+      {"missing.eng", TNewResult::NotFound, "File %DIR%/missing.eng not found"},
+      {"Short.uil", TNewResult::NotALanguageFile, "%DIR%/Short.uil is not a language file"},
+  };
+  for (auto& c : cases) {
+    errors.clear();
+    EXPECT_EQ(model.NewTranslation((dir / c.base).u16string(), u"X", u"y"), c.result) << c.base;
+    std::string expected = c.error;
+    size_t p = expected.find("%DIR%");
+    if (p != std::string::npos) expected.replace(p, 5, dir.string());
+    EXPECT_EQ(errors, std::vector<std::string>{expected});
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(model.filetype, type);
+    EXPECT_EQ(model.EnglishName, u"Vietnamese");
+  }
+  // A translation whose base is missing shows an empty list, never the old rows mixed with it.
+  std::ofstream(dir / "Orphan.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n\r\ncaption=x\r\n";
+  errors.clear();
+  EXPECT_FALSE(model.OpenLanguageFile((dir / "Orphan.uil").u16string()));
+  EXPECT_EQ(model.RowCount(), 0);
+  EXPECT_EQ(errors, std::vector<std::string>{"File Gone.uil not found"});
+  // An unreadable translation raises with the file's name and keeps the rows in hand.
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  EXPECT_THROW(model.OpenLanguageFile((dir / "nope" / "x.uil").u16string()), EFOpenError);
+  EXPECT_EQ(model.RowCount(), 3);
+}
+
+TEST_F(TranslatorFiles, FailedSaveKeepsThePreviousFile) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  std::string before = Read("Vietnamese.uil");
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  bool threw = false;
+  try {
+    model.SaveLanguageFile((dir / "Vietnamese.uil").u16string());
+  } catch (const Exception& e) {
+    threw = true;
+    EXPECT_NE(e.Message().find(u"Vietnamese.uil"), UnicodeString::npos);
+  }
+  fs::permissions(dir, fs::perms::owner_all);
+  if (::geteuid() != 0) EXPECT_TRUE(threw);  // root writes anyway; the content check still holds
+  if (threw) EXPECT_EQ(Read("Vietnamese.uil"), before);
+}
+
+TEST_F(TranslatorFiles, SameRowsFromEveryEncoding) {
+  // One base in four encodings: é as E9 and € as 80 in the ANSI page.
+  const std::string header = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n";
+  UnicodeString body = u"a=caf\u00E9\r\nb=5 \u20AC\r\n";
+  auto utf16 = [&](bool le) {
+    std::string out = le ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t c : UTF8ToUnicode(header) + body) {
+      out += static_cast<char>(le ? (c & 0xFF) : (c >> 8));
+      out += static_cast<char>(le ? (c >> 8) : (c & 0xFF));
+    }
+    return out;
+  };
+  std::string files[] = {"\xEF\xBB\xBF" + header + UnicodeToUTF8(body), utf16(true), utf16(false),
+                         header + "a=caf\xE9\r\nb=5 \x80\r\n"};
+  std::vector<std::string> first;
+  for (auto& bytes : files) {
+    std::ofstream(dir / "Enc.uil", std::ios::binary) << bytes;
+    TTranslatorModel m;
+    ASSERT_TRUE(m.LoadBaseFile((dir / "Enc.uil").u16string(), u"E", u""));
+    std::vector<std::string> rows;
+    for (Integer i = 0; i < m.RowCount(); ++i) rows.push_back(UnicodeToUTF8(m.lvData->Get(i)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"a=caf\xC3\xA9", "b=5 \xE2\x82\xAC"}));
+    EXPECT_EQ(m.NativeName, u"E");  // an empty native name becomes the English one
+  }
+}
+
+TEST_F(TranslatorFiles, UnreadableBaseKeepsTheTranslationInHand) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  // A base that exists but fails to read (this file answers every read with an I/O error).
+  std::ofstream(dir / "Bad.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=/proc/self/mem\r\n\r\nx=y\r\n";
+  EXPECT_THROW(model.OpenLanguageFile((dir / "Bad.uil").u16string()), EReadError);
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.baseFile, u"Base.uil");
+  EXPECT_EQ(model.RowCount(), 3);
+  EXPECT_EQ(model.EnglishName, u"Vietnamese");
+}
