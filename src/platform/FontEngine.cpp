@@ -242,8 +242,36 @@ TFontFace* FaceOfPattern(FcPattern* match) {
   return face;
 }
 
-FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily) {
+// The language whose letters a character set names; the font mapper prefers faces that have them.
+const char* LanguageOfCharset(uint8_t charset) {
+  switch (charset) {
+    case SHIFTJIS_CHARSET: return "ja";
+    case HANGEUL_CHARSET:
+    case JOHAB_CHARSET: return "ko";
+    case GB2312_CHARSET: return "zh-cn";
+    case CHINESEBIG5_CHARSET: return "zh-tw";
+    case GREEK_CHARSET: return "el";
+    case TURKISH_CHARSET: return "tr";
+    case VIETNAMESE_CHARSET: return "vi";
+    case HEBREW_CHARSET: return "he";
+    case ARABIC_CHARSET: return "ar";
+    case BALTIC_CHARSET: return "lt";
+    case RUSSIAN_CHARSET: return "ru";
+    case THAI_CHARSET: return "th";
+    case EASTEUROPE_CHARSET: return "pl";
+    default: return nullptr;
+  }
+}
+
+FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily,
+                       uint8_t charset = DEFAULT_CHARSET) {
   FcPattern* pat = FcPatternCreate();
+  if (const char* lang = LanguageOfCharset(charset)) {
+    FcLangSet* ls = FcLangSetCreate();
+    FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddLangSet(pat, FC_LANG, ls);
+    FcLangSetDestroy(ls);
+  }
   std::string fam = Utf8(family);
   if (!fam.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
   // Without a face name the pitch and family choose the generic family.
@@ -262,17 +290,18 @@ FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uin
 
 }  // namespace
 
-TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily) {
-  static std::map<std::tuple<UnicodeString, int, bool, uint8_t>, TFontFace*> cache;
+TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily,
+                           uint8_t charset) {
+  static std::map<std::tuple<UnicodeString, int, bool, uint8_t, uint8_t>, TFontFace*> cache;
   static std::mutex m;
-  auto key = std::make_tuple(family, weight, italic, pitchAndFamily);
+  auto key = std::make_tuple(family, weight, italic, pitchAndFamily, charset);
   {
     std::lock_guard<std::mutex> g(m);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
   }
   FcConfig* config = Config();
-  FcPattern* pat = MakePattern(family, weight, italic, pitchAndFamily);
+  FcPattern* pat = MakePattern(family, weight, italic, pitchAndFamily, charset);
   FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult res;
@@ -422,7 +451,7 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   // "@" names the vertical variant of a face; text here is always horizontal.
   if (!name.empty() && name[0] == u'@') name.erase(0, 1);
   int weight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
-  FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily);
+  FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily, lf.lfCharSet);
   if (!FFace) throw EOutOfResources("No font is installed");
   FSymbol = lf.lfCharSet == SYMBOL_CHARSET || FFace->HasSymbolCmap;
   FSyntheticBold = weight >= FW_SEMIBOLD && FFace->OS2.usWeightClass < 600;

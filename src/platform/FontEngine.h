@@ -96,10 +96,11 @@ class TFontFace {
 // The process-wide face of a file (created on first use); nullptr when the file cannot be read.
 TFontFace* RVFontFaceOfFile(const std::string& fileName, int index);
 
-// The face that fontconfig matches to a family with a weight (100..900) and slant; never
-// nullptr while any font is installed.
-TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
-                           uint8_t pitchAndFamily = 0);
+// The face that fontconfig matches to a family with a weight (100..900), slant, pitch and family
+// and character set (a face with the set's letters is preferred where the family does not
+// decide); never nullptr while any font is installed.
+TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily = 0,
+                           uint8_t charset = DEFAULT_CHARSET);
 
 // A face that has the code point, preferring the given family, weight and slant; nullptr when
 // no installed font has it.

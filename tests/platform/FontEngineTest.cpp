@@ -260,3 +260,12 @@ TEST(TextShaper, RepeatedRunsFollowTheirFontAndDirection) {
   EXPECT_EQ(small.CharLeft[0], 0);
   EXPECT_GT(rtl.CharLeft[0], 0);  // right-to-left reading puts "ab" to the right
 }
+
+TEST(FontEngine, CharacterSetChoosesAFaceWithItsLettersWhenTheNameDoesNot) {
+  LOGFONTW lf = MakeLogFont(u"", -13);
+  lf.lfCharSet = ARABIC_CHARSET;
+  EXPECT_TRUE(TFontInstance::Get(lf)->Face()->HasGlyph(0x627));
+  LOGFONTW named = MakeLogFont(u"Arial", -13);
+  named.lfCharSet = ARABIC_CHARSET;
+  EXPECT_EQ(TFontInstance::Get(named)->Face()->FamilyName, u"Liberation Sans");  // the name decides
+}
