@@ -1,0 +1,384 @@
+#include "RVHTMLFuncs.h"
+
+#include <cstdio>
+
+#include "Graphics.h"
+#include "RVFuncs.h"
+#include "RVStrFuncs.h"
+#include "SysUtils.h"
+
+namespace {
+
+// Every occurrence of each pattern, in the order given, over the whole text; a replacement is
+// never searched again.
+template <typename S>
+S ReplaceAll(const S& s, const S& from, const S& to) {
+  S out;
+  size_t i = 0;
+  while (i < s.size()) {
+    if (s.compare(i, from.size(), from) == 0) {
+      out += to;
+      i += from.size();
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+TRVAnsiString Hex6(Cardinal rgb, bool upper) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, upper ? "%02X%02X%02X" : "%02x%02x%02x", GetRValue(rgb), GetGValue(rgb),
+                GetBValue(rgb));
+  return buf;
+}
+
+Cardinal ResolveHTMLColor(TColor color) { return color == clWindowText ? 0 : ColorToRGB(color); }
+
+bool IsSymbolFontName(const UnicodeString& name) {
+  Integer index;
+  return RVGetSymbolFontIndex(name, index);
+}
+
+// HTML names of the Symbol font's codes 32 to 254: the character itself, an entity name, a
+// numeric reference ("#..."), or nothing.
+const char* const SymbolEntities[223] = {
+    " ", "!", "forall", "#", "exist", "%", "amp", "#8717", "(", ")", "*", "+", ",", "-", ".", "/",  // 32-47
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "lt", "=", "gt", "?",               // 48-63
+    "cong", "Alpha", "Beta", "Chi", "Delta", "Epsilon", "Phi", "Gamma", "Eta", "Iota", "thetasym",    // 64-74
+    "Kappa", "Lambda", "Mu", "Nu", "Omicron", "Pi", "Theta", "Rho", "Sigma", "Tau", "Upsilon",        // 75-85
+    "sigmaf", "Omega", "Xi", "Psi", "Zeta", "[", "there4", "]", "perp", "_", "-",                     // 86-96
+    "alpha", "beta", "chi", "delta", "epsilon", "#981", "gamma", "eta", "iota", "phi", "kappa",       // 97-107
+    "lambda", "mu", "nu", "omicron", "pi", "theta", "rho", "sigma", "tau", "upsilon", "#982",         // 108-118
+    "omega", "xi", "psi", "zeta", "{", "|", "}", "~",                                                 // 119-126
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",   // 127-150
+    "", "", "", "", "", "", "", "", "", "",                                                           // 151-160
+    "upsih", "prime", "le", "frasl", "infin", "fnof", "clubs", "diams", "hearts", "spades", "harr",   // 161-171
+    "larr", "uarr", "rarr", "darr", "deg", "plusmn", "Prime", "ge", "times", "prop", "part",          // 172-182
+    "#9679", "divide", "ne", "equiv", "asymp", "hellip", "#9168", "#9135", "crarr", "alefsym",        // 183-192
+    "image", "real", "weierp", "otimes", "oplus", "empty", "cap", "cup", "sup", "supe", "nsub",       // 193-203
+    "sub", "sube", "isin", "notin", "ang", "nabla", "reg", "copy", "trade", "prod", "radic",          // 204-214
+    "sdot", "not", "and", "or", "hArr", "lArr", "uArr", "rArr", "dArr", "loz", "lang", "reg",         // 215-226
+    "copy", "trade", "sum", "#9115", "#9116", "#9117", "#9121", "#9122", "#9123", "#9127", "#9128",   // 227-237
+    "#9129", "#9130", "", "rang", "int", "#8992", "#9134", "#8993", "#9118", "#9119", "#9120",        // 238-248
+    "#9124", "#9125", "#9126", "#9131", "#9132", "#9133"};                                            // 249-254
+
+// Blanks of symbol text alternate "&nbsp;" and " ", starting with "&nbsp;" at the start of the
+// text and with " " after any other character.
+struct TAlternatingBlanks {
+  bool LastWasPlainBlank = true;  // the start of the text counts as after a plain blank
+  void Blank(TRVAnsiString& out) {
+    out += LastWasPlainBlank ? "&nbsp;" : " ";
+    LastWasPlainBlank = !LastWasPlainBlank;
+  }
+  void Other() { LastWasPlainBlank = false; }
+};
+
+void FinalBlankRule(TRVAnsiString& out, bool nextItemFromSpace, bool spacesAsNbsp) {
+  if (nextItemFromSpace && spacesAsNbsp && !out.empty() && out.back() == ' ') {
+    out.pop_back();
+    out += "&nbsp;";
+  }
+}
+
+TRVAnsiString SymbolFontHTML(const UnicodeString& s, Integer index, bool nextItemFromSpace, bool spacesAsNbsp) {
+  TRVAnsiString codes = RVSymbolUnicodeToAnsi(s), out;
+  TAlternatingBlanks blanks;
+  for (char ch : codes) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == ' ' && spacesAsNbsp) {
+      blanks.Blank(out);
+      continue;
+    }
+    blanks.Other();
+    if (index == rvsfSymbol) {
+      const char* e = b >= 32 && b <= 254 ? SymbolEntities[b - 32] : "";
+      size_t len = std::char_traits<char>::length(e);
+      if (len == 0)
+        out += '?';
+      else if (len == 1)
+        out += e;
+      else
+        out += std::string("&") + e + ";";
+    } else {
+      Cardinal cp = RVSymbolCharToUnicode(b, index);
+      if (cp < 128)
+        out += static_cast<char>(cp);
+      else
+        out += "&#" + std::to_string(cp) + ";";
+    }
+  }
+  FinalBlankRule(out, nextItemFromSpace, spacesAsNbsp);
+  return out;
+}
+
+}  // namespace
+
+TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextItemFromSpace,
+                             const UnicodeString& fontName, bool utf8, bool escapeQuotes, bool spacesAsNbsp) {
+  Integer symbolIndex;
+  if (RVGetSymbolFontIndex(fontName, symbolIndex)) {
+    if (utf8)
+      return RVMakeHTMLStrUTF8(UnicodeToUTF8(RVSymbolTextToUnicode(s, symbolIndex)), false, nextItemFromSpace,
+                               spacesAsNbsp);
+    return SymbolFontHTML(s, symbolIndex, nextItemFromSpace, spacesAsNbsp);
+  }
+  if (utf8 && isHTMLCode) return UnicodeToUTF8(s);
+  TRVAnsiString out;
+  UnicodeString run;  // characters waiting to be written as UTF-8
+  auto flush = [&] {
+    if (!run.empty()) {
+      out += UnicodeToUTF8(run);
+      run.clear();
+    }
+  };
+  auto put = [&](const char* text) {
+    flush();
+    out += text;
+  };
+  bool prevPlainBlank = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    Char c = s[i];
+    bool wasPlainBlank = prevPlainBlank;
+    prevPlainBlank = false;
+    if (!utf8 && c < 32) {
+      put("?");
+      continue;
+    }
+    if (!utf8 && isHTMLCode && c < 128) {
+      put(std::string(1, static_cast<char>(c)).c_str());
+      continue;
+    }
+    switch (c) {
+      case u'&': put("&amp;"); continue;
+      case u'<': put("&lt;"); continue;
+      case u'>': put("&gt;"); continue;
+      case 0x00A0: put("&nbsp;"); continue;
+      case u'"':
+        if (escapeQuotes) {
+          put("&quot;");
+          continue;
+        }
+        break;
+      case u'\'':
+        if (escapeQuotes) {
+          put("&apos;");
+          continue;
+        }
+        break;
+      case u' ':
+        if (spacesAsNbsp) {
+          bool last = i + 1 == s.size();
+          if (i == 0 || wasPlainBlank || (last && nextItemFromSpace)) {
+            put("&nbsp;");
+          } else {
+            put(" ");
+            prevPlainBlank = true;
+          }
+          continue;
+        }
+        break;
+      default: break;
+    }
+    if (utf8) {
+      run += c;
+      continue;
+    }
+    if (c < 128) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // Numeric references; a surrogate pair makes one, lone halves are dropped.
+    Cardinal cp = c;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) continue;
+      cp = 0x10000 + ((Cardinal(c) - 0xD800) << 10) + (Cardinal(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      continue;
+    }
+    out += "&#" + std::to_string(cp) + ";";
+  }
+  flush();
+  return out;
+}
+
+TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp) {
+  if (isHTMLCode) return s;
+  TRVAnsiString r = ReplaceAll<std::string>(s, "&", "&amp;");
+  r = ReplaceAll<std::string>(r, ">", "&gt;");
+  r = ReplaceAll<std::string>(r, "<", "&lt;");
+  if (spacesAsNbsp) {
+    r = ReplaceAll<std::string>(r, "  ", "&nbsp; ");
+    if (nextItemFromSpace && !r.empty() && r.back() == ' ') {
+      r.pop_back();
+      r += "&nbsp;";
+    }
+  }
+  return RVReplaceControlCharsA(r);
+}
+
+UnicodeString RVMakeHTMLAttrStrW(const UnicodeString& s) {
+  UnicodeString r = ReplaceAll<UnicodeString>(s, u"&", u"&amp;");
+  r = ReplaceAll<UnicodeString>(r, u">", u"&gt;");
+  r = ReplaceAll<UnicodeString>(r, u"<", u"&lt;");
+  r = ReplaceAll<UnicodeString>(r, u"  ", u"&nbsp; ");
+  r = ReplaceAll<UnicodeString>(r, u"\"", u"&quot;");
+  r = ReplaceAll<UnicodeString>(r, u"'", u"&apos;");
+  return RVReplaceControlCharsW(r);
+}
+
+TRVAnsiString RVQuoteHTMLAttrVal(const TRVAnsiString& value, TRVSaveOptions options) {
+  if (!options.Contains(rvsoXHTML)) return value;
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value;
+  return "\"" + value + "\"";
+}
+
+TRVAnsiString RVGetHTMLColorStrA(TColor color, bool quoted) {
+  if (color == clNone) return "";
+  TRVAnsiString s(1, '#');
+  s += Hex6(ResolveHTMLColor(color), true);
+  if (quoted) {
+    s.insert(s.begin(), '"');
+    s += '"';
+  }
+  return s;
+}
+
+UnicodeString RVGetHTMLColorStrW(TColor color, bool quoted) {
+  if (color == clNone) return u"";
+  UnicodeString s(1, u'#');
+  s += UTF8ToUnicode(Hex6(ResolveHTMLColor(color), false));
+  if (quoted) {
+    s.insert(s.begin(), u'"');
+    s += u'"';
+  }
+  return s;
+}
+
+TRVAnsiString RVGetCSSBackColorStr(TColor color) {
+  return color == clNone ? "transparent" : RVGetHTMLColorStrA(color, false);
+}
+
+TRVAnsiString RVGetCSSBackColorStrEx(TColor color, TRVOpacity opacity) {
+  return opacity == 100000 ? RVGetCSSBackColorStr(color) : RVGetCSSRGBAColorStr(color, opacity);
+}
+
+TRVAnsiString RVGetCSSRGBAColorStr(TColor color, TRVOpacity opacity) {
+  if (color == clNone) return "";
+  Cardinal rgb = ResolveHTMLColor(color);
+  return FormatA("rgba(%d,%d,%d,%s)", {int(GetRValue(rgb)), int(GetGValue(rgb)), int(GetBValue(rgb)),
+                                       RVFloatToCSSStr(static_cast<Extended>(opacity) / 100000)});
+}
+
+TRVAnsiString RVFloatToCSSStr(Extended value) {
+  if (!(value >= 0)) value = 0;  // negative or NaN: nothing sensible to write but zero
+  Int64 hundredths = Round(value * 100 + 1e-19L);
+  TRVAnsiString s = std::to_string(hundredths / 100);
+  int frac = static_cast<int>(hundredths % 100);
+  if (frac != 0) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02d", frac);
+    TRVAnsiString f = buf;
+    if (f.back() == '0') f.pop_back();
+    s += "." + f;
+  }
+  return s;
+}
+
+TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto) {
+  if (allowAuto && (color == clWindowText || color == clNone)) return "auto";
+  if (color == clNone) return "FFFFFF";
+  return Hex6(ColorToRGB(color), true);
+}
+
+Integer RVGetHTMLFontSize(Integer pt) {
+  if (pt <= 8) return 1;
+  if (pt <= 10) return 2;
+  if (pt <= 12) return 3;
+  if (pt <= 14) return 4;
+  if (pt <= 18) return 5;
+  if (pt <= 24) return 6;
+  return 7;
+}
+
+TRVAnsiString RVGetHTMLCharsetName(Byte charset) {
+  switch (charset) {
+    case 0: return "Windows-1252";
+    case 128: return "shift_jis";
+    case 129: return "EUC-KR";
+    case 130: return "CP1361";
+    case 134: return "gb2312";
+    case 136: return "big5";
+    case 161: return "Windows-1253";
+    case 162: return "Windows-1254";
+    case 163: return "Windows-1258";
+    case 177: return "Windows-1255";
+    case 178: return "Windows-1256";
+    case 186: return "Windows-1257";
+    case 204: return "Windows-1251";
+    case 222: return "Windows-874";
+    case 238: return "Windows-1250";
+    case 255: return "ascii";
+    default: return "";
+  }
+}
+
+UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName) {
+  static const struct {
+    const char16_t *Name, *Family;
+  } table[] = {
+      {u"Arial", u"'Arial', 'Helvetica', sans-serif"},
+      {u"Trebuchet MS", u"'Trebuchet MS', 'Helvetica', sans-serif"},
+      {u"Times New Roman", u"'Times New Roman', 'Times', serif"},
+      {u"Verdana", u"'Verdana', 'Geneva', sans-serif"},
+      {u"Tahoma", u"'Tahoma', 'Geneva', sans-serif"},
+      {u"MS Sans Serif", u"'MS Sans Serif', 'Geneva', sans-serif"},
+      {u"Arial Black", u"'Arial Black', 'Gadget', sans-serif"},
+      {u"MS Serif", u"'MS Serif', 'New York', serif"},
+      {u"Book Antiqua", u"'Book Antiqua', 'Palatino', serif"},
+      {u"Palatino Linotype", u"'Palatino Linotype', 'Palatino', serif"},
+      {u"Georgia", u"'Georgia', serif"},
+      {u"Lucida Console", u"'Lucida Console', 'Monaco', monospace"},
+      {u"Courier New", u"'Courier New', 'Courier', monospace"},
+      {u"Comic Sans MS", u"'Comic Sans MS', cursive"},
+      {u"Impact", u"'Impact', 'Charcoal', fantasy"},
+      {u"Arial Unicode MS", u"'Arial Unicode MS', 'Arial', 'Helvetica', sans-serif"},
+  };
+  for (const auto& row : table)
+    if (SameText(fontName, row.Name)) return row.Family;
+  return u"'" + fontName + u"'";
+}
+
+UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {
+  if (!font) return u"";
+  UnicodeString s;
+  TFontStyles st = font->GetStyle();
+  if (st.Contains(fsBold)) RVAppendWithSpaceW(s, u"font-weight: bold;");
+  if (st.Contains(fsItalic)) RVAppendWithSpaceW(s, u"font-style: italic;");
+  if (font->GetSize() < 1)
+    RVAppendWithSpaceW(s, Format(u"font-size: %dpx;", {std::abs(font->GetHeight())}));
+  else
+    RVAppendWithSpaceW(s, Format(u"font-size: %dpt;", {font->GetSize()}));
+  if (withFamily) {
+    UnicodeString family = IsSymbolFontName(font->GetName())
+                               ? UnicodeString(u"Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
+                                               u"'Helvetica', sans-serif")
+                               : RVGetCSSFontFamily(font->GetName());
+    RVAppendWithSpaceW(s, Format(u"font-family: %s;", {family}));
+  }
+  UnicodeString deco;
+  if (st.Contains(fsUnderline)) RVAppendWithSpaceW(deco, u"underline");
+  if (st.Contains(fsStrikeOut)) RVAppendWithSpaceW(deco, u"line-through");
+  if (!deco.empty()) s = Format(u"%s text-decoration: %s;", {s, deco});
+  s = Format(u"%s color: %s;", {s, UTF8ToUnicode(RVGetHTMLColorStrA(font->GetColor(), false))});
+  return s;
+}
+
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode) {
+  switch (biDiMode) {
+    case 1: return "ltr";
+    case 2: return "rtl";
+    default: return "inherit";
+  }
+}

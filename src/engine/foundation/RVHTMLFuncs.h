@@ -1,0 +1,44 @@
+// The text, colour and font routines of HTML output: attribute escaping, colours in HTML, CSS and
+// OOXML form, CSS numbers, font sizes, character-set names, font families and font CSS.
+#pragma once
+
+#include <string>
+
+#include "System.h"
+
+class TFont;
+
+using TRVAnsiString = std::string;
+using TRVOpacity = Integer;
+
+// The options of an HTML export (bit 0 first).
+enum TRVSaveOption {
+  rvsoOverrideImages, rvsoFirstOnly, rvsoMiddleOnly, rvsoLastOnly, rvsoDefault0Style, rvsoNoHypertextImageBorders,
+  rvsoImageSizes, rvsoForceNonTextCSS, rvsoUseCheckpointsNames, rvsoMarkersAsText, rvsoInlineCSS, rvsoNoDefCSSStyle,
+  rvsoUseItemImageFileNames, rvsoXHTML, rvsoUTF8, rvsoHeaderFooter
+};
+using TRVSaveOptions = TSet<TRVSaveOption>;
+
+// The HTML text of a text item in its font: symbol fonts mapped to Unicode first; UTF-8, or pure
+// ASCII with numeric references. SpacesAsNbsp keeps runs of blanks visible; NextItemFromSpace
+// says that the next item on the line begins with a blank.
+TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextItemFromSpace,
+                             const UnicodeString& fontName, bool utf8, bool escapeQuotes, bool spacesAsNbsp);
+// UTF-8 text made HTML text (unchanged when it is HTML code already).
+TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp);
+UnicodeString RVMakeHTMLAttrStrW(const UnicodeString& s);
+TRVAnsiString RVQuoteHTMLAttrVal(const TRVAnsiString& value, TRVSaveOptions options);
+TRVAnsiString RVGetHTMLColorStrA(TColor color, bool quoted);
+UnicodeString RVGetHTMLColorStrW(TColor color, bool quoted);
+TRVAnsiString RVGetCSSBackColorStr(TColor color);
+TRVAnsiString RVGetCSSBackColorStrEx(TColor color, TRVOpacity opacity);
+TRVAnsiString RVGetCSSRGBAColorStr(TColor color, TRVOpacity opacity);
+TRVAnsiString RVFloatToCSSStr(Extended value);
+TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
+Integer RVGetHTMLFontSize(Integer pointSize);
+TRVAnsiString RVGetHTMLCharsetName(Byte charset);
+UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
+UnicodeString RVGetFontCSS(TFont* font, bool withFamily);
+// "ltr" for left to right (1), "rtl" for right to left (2), "inherit" otherwise; takes a
+// TRVBiDiMode, whose values convert to these numbers.
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode);

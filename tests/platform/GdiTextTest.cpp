@@ -1,0 +1,309 @@
+// Text on device contexts: measuring equals drawing, extents, character extra, placement.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "FontTypes.h"
+#include "GdiText.h"
+#include "WinGdi.h"
+
+namespace {
+
+class GdiTextTest : public ::testing::Test {
+ protected:
+  static constexpr int W = 300, H = 40;
+  void SetUp() override {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bmp = CreateCompatibleBitmap(screen, W, H);
+    ReleaseDC(nullptr, screen);
+    oldBmp = SelectObject(dc, bmp);
+    font = MakeFont(u"Arial", -13);
+    oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    Clear();
+  }
+  void TearDown() override {
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    DeleteObject(font);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  static HFONT MakeFont(const char16_t* face, int height) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = FW_NORMAL;
+    for (int i = 0; face[i]; ++i) lf.lfFaceName[i] = face[i];
+    return CreateFontIndirectW(&lf);
+  }
+  void Clear() { PatBlt(dc, 0, 0, W, H, WHITENESS); }
+  int Width(const std::u16string& s) {
+    SIZE sz{};
+    EXPECT_TRUE(GetTextExtentPoint32W(dc, s.data(), int(s.size()), &sz));
+    return sz.cx;
+  }
+  // Columns holding ink: [first, last], or (-1, -1).
+  std::pair<int, int> InkColumns() {
+    int first = -1, last = -1;
+    for (int x = 0; x < W; ++x)
+      for (int y = 0; y < H; ++y)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    return {first, last};
+  }
+  std::vector<COLORREF> Pixels() {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) v.push_back(GetPixel(dc, x, y));
+    return v;
+  }
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HFONT font = nullptr;
+  HGDIOBJ oldBmp = nullptr, oldFont = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GdiTextTest, MetricsOfTheSelectedFont) {
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 13);
+  UINT need = GetOutlineTextMetricsW(dc, 0, nullptr);
+  std::vector<uint8_t> buf(need);
+  EXPECT_EQ(GetOutlineTextMetricsW(dc, need, reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data())), need);
+  EXPECT_EQ(reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data())->otmTextMetrics.tmHeight, tm.tmHeight);
+  WCHAR face[LF_FACESIZE];
+  EXPECT_GT(GetTextFaceW(dc, LF_FACESIZE, face), 0);
+  EXPECT_EQ(std::u16string(face), u"Liberation Sans");
+  EXPECT_NE(GetFontLanguageInfo(dc), GCP_ERROR);
+}
+
+TEST_F(GdiTextTest, WidthIsSumOfExtentsAndInkLiesWithin) {
+  const std::u16string s = u"Hello";
+  int w = Width(s);
+  std::vector<int> dx(s.size());
+  int fit = 0;
+  SIZE sz{};
+  ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), int(s.size()), MaxInt, &fit, dx.data(), &sz));
+  EXPECT_EQ(fit, 5);
+  EXPECT_EQ(dx.back(), w);
+  EXPECT_EQ(sz.cx, w);
+  ASSERT_TRUE(TextOutW(dc, 10, 5, s.data(), int(s.size())));
+  auto [first, last] = InkColumns();
+  EXPECT_GE(first, 10);
+  EXPECT_LT(last, 10 + w);
+  EXPECT_GT(last, 10 + w / 2);
+}
+
+TEST_F(GdiTextTest, LatinWidthsAddUp) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"AV", u"To"}, {u"f", u"i"}, {u"ff", u"l"}, {u"W", u"A."}, {u"\u00AD", u"x"}, {u"Tr", u"y,"}};
+  for (auto& [a, b] : cases) EXPECT_EQ(Width(a) + Width(b), Width(a + b)) << std::string(a.begin(), a.end());
+}
+
+TEST_F(GdiTextTest, CharacterExtraAndFit) {
+  const std::u16string s = u"abcdef";
+  int plain = Width(s);
+  SetTextCharacterExtra(dc, 2);
+  EXPECT_EQ(Width(s), plain + 12);
+  std::vector<int> dx(s.size());
+  int fit = 0;
+  SIZE sz{};
+  GetTextExtentExPointW(dc, s.data(), 6, plain / 2, &fit, dx.data(), &sz);
+  EXPECT_EQ(sz.cx, plain + 12);
+  EXPECT_LE(dx[fit - 1], plain / 2);
+  EXPECT_GT(dx[fit], plain / 2);
+  // Drawing follows the measure.
+  TextOutW(dc, 0, 5, s.data(), 6);
+  EXPECT_LT(InkColumns().second, plain + 12);
+  EXPECT_GT(InkColumns().second, plain);
+  SetTextCharacterExtra(dc, 0);
+  GetTextExtentExPointW(dc, s.data(), 6, 0, &fit, dx.data(), &sz);
+  EXPECT_EQ(fit, 0);
+}
+
+TEST_F(GdiTextTest, JustifiedLineEndsAtItsWidth) {
+  const std::u16string s = u"a b c";
+  std::vector<int> dx(s.size());
+  int fit;
+  SIZE sz;
+  GetTextExtentExPointW(dc, s.data(), 5, MaxInt, &fit, dx.data(), &sz);
+  for (size_t i = s.size() - 1; i > 0; --i) dx[i] -= dx[i - 1];
+  dx[1] += 20;  // spaces take the extra
+  dx[3] += 21;
+  int total = 0;
+  for (int d : dx) total += d;
+  ExtTextOutW(dc, 0, 5, 0, nullptr, s.data(), 5, dx.data());
+  auto [first, last] = InkColumns();
+  EXPECT_LT(last, total);
+  EXPECT_GE(last, total - dx[4]);
+  // Right alignment puts the end of the same line at the reference point.
+  Clear();
+  SetTextAlign(dc, TA_RIGHT | TA_TOP);
+  ExtTextOutW(dc, 250, 5, 0, nullptr, s.data(), 5, dx.data());
+  EXPECT_LT(InkColumns().second, 250);
+  EXPECT_GE(InkColumns().first, 250 - total);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+}
+
+TEST_F(GdiTextTest, OpaqueRectangleAndClipping) {
+  SetBkColor(dc, RGB(255, 0, 0));
+  RECT r{5, 5, 40, 30};
+  ExtTextOutW(dc, 10, 8, ETO_OPAQUE | ETO_CLIPPED, &r, u"WWWWWWWWWW", 10, nullptr);
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 4, 5), RGB(255, 255, 255));
+  auto [first, last] = InkColumns();
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(last, 39);
+}
+
+TEST_F(GdiTextTest, PlacementGlyphsDrawLikeTheString) {
+  // Caret positions and glyphs of a mixed string match the drawn string.
+  const std::u16string s = u"ab \u05D0\u05D1\u05D2 \u0633\u0644\u0627\u0645 cd";
+  int n = int(s.size());
+  std::vector<uint32_t> order(n);
+  std::vector<int> dx(2 * n + 16), caret(n);
+  std::vector<char> cls(n);
+  std::vector<WCHAR> glyphs(2 * n + 16);
+  GCP_RESULTSW r{};
+  r.lStructSize = sizeof(r);
+  r.lpOrder = order.data();
+  r.lpDx = dx.data();
+  r.lpCaretPos = caret.data();
+  r.lpClass = cls.data();
+  r.lpGlyphs = glyphs.data();
+  r.nGlyphs = 2 * n + 16;
+  DWORD res = GetCharacterPlacementW(dc, s.data(), n, 0, &r, GCP_REORDER | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_DIACRITIC);
+  ASSERT_NE(res, 0u);
+  EXPECT_LT(r.nGlyphs, uint32_t(n));  // the lam-alef ligature
+  EXPECT_EQ(int(res & 0xFFFF), Width(s));
+  TextOutW(dc, 5, 5, s.data(), n);
+  auto drawn = Pixels();
+  Clear();
+  ExtTextOutW(dc, 5, 5, ETO_GLYPH_INDEX, nullptr, glyphs.data(), r.nGlyphs, dx.data());
+  EXPECT_EQ(Pixels(), drawn);
+  // Hebrew runs right to left: the first letter's caret is at the right edge of the block.
+  EXPECT_EQ(cls[3], GCPCLASS_HEBREW);
+  EXPECT_GT(caret[3], caret[4]);
+  EXPECT_GT(caret[4], caret[5]);
+  EXPECT_LT(caret[0], caret[1]);
+  EXPECT_LT(order[0], order[1]);
+  EXPECT_GT(order[3], order[5]);
+}
+
+TEST_F(GdiTextTest, AlignmentBaselineAndCurrentPosition) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  auto inkRows = [&] {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return std::pair{top, bottom};
+  };
+  // "H" sits on the baseline: with TA_BASELINE at y its ink ends just above y.
+  SetTextAlign(dc, TA_BASELINE);
+  TextOutW(dc, 5, 25, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+  Clear();
+  SetTextAlign(dc, TA_TOP);
+  TextOutW(dc, 5, 25 - tm.tmAscent, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+  Clear();
+  SetTextAlign(dc, TA_BOTTOM);
+  TextOutW(dc, 5, 25 + tm.tmDescent, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+
+  // The current position moves by the width of each output.
+  SetTextAlign(dc, TA_UPDATECP | TA_TOP);
+  MoveToEx(dc, 7, 5, nullptr);
+  TextOutW(dc, 0, 0, u"ab", 2);
+  POINT p{};
+  GetCurrentPositionEx(dc, &p);
+  EXPECT_EQ(p.x, 7 + Width(u"ab"));
+  SetTextAlign(dc, TA_TOP);
+}
+
+TEST_F(GdiTextTest, ExtentsPerUtf16UnitAndRightToLeftReading) {
+  // A character outside the basic plane: its extent sits on its first unit, the second adds nothing.
+  std::u16string s = u"a??b";
+  s[1] = char16_t(0xD835);
+  s[2] = char16_t(0xDC00);  // mathematical bold capital A
+  std::vector<int> dx(4);
+  int fit = 0;
+  SIZE sz{};
+  ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), 4, MaxInt, &fit, dx.data(), &sz));
+  EXPECT_GT(dx[1], dx[0]);
+  EXPECT_EQ(dx[2], dx[1]);
+  EXPECT_EQ(dx[3], sz.cx);
+  EXPECT_EQ(sz.cx, Width(s));
+
+  // Right-to-left reading puts a leading Latin word to the right of what follows it.
+  const std::u16string m = u"abc \u05D0\u05D1";
+  std::vector<uint32_t> order(m.size());
+  GCP_RESULTSW r{};
+  r.lStructSize = sizeof(r);
+  r.lpOrder = order.data();
+  r.nGlyphs = uint32_t(m.size());
+  GetCharacterPlacementW(dc, m.data(), int(m.size()), 0, &r, GCP_REORDER);
+  EXPECT_LT(order[0], order[2]);
+  SetTextAlign(dc, TA_RTLREADING);
+  GetCharacterPlacementW(dc, m.data(), int(m.size()), 0, &r, GCP_REORDER);
+  EXPECT_GT(order[0], order[4]);  // "abc" now stands right of the Hebrew
+  SetTextAlign(dc, TA_TOP);
+}
+
+TEST_F(GdiTextTest, EscapementTurnsTheText) {
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof(lf), &lf);
+  lf.lfEscapement = lf.lfOrientation = 900;  // reads upwards
+  HFONT turned = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, turned);
+  const std::u16string s = u"Hello";
+  int w = Width(s);
+  TextOutW(dc, 10, 38, s.data(), int(s.size()));
+  auto [first, last] = InkColumns();
+  EXPECT_GE(first, 10);
+  EXPECT_LT(last - first, 16);  // one line high, not a word wide
+  int top = H;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W && top == H; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) top = y;
+  EXPECT_LE(top, 38 - w + 3);
+  SelectObject(dc, prev);
+  DeleteObject(turned);
+}
+
+TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
+  // Logical widths in logical order given back as advances draw the same pixels, also for
+  // right-to-left runs and ligatures.
+  for (std::u16string s : {std::u16string(u"\u05E9\u05DC\u05D5\u05DD"), std::u16string(u"\u0633\u0644\u0627\u0645 ab"),
+                           std::u16string(u"ab \u05D0\u05D1 cd")}) {
+    int n = int(s.size());
+    std::vector<int> ext(n);
+    int fit;
+    SIZE sz;
+    GetTextExtentExPointW(dc, s.data(), n, MaxInt, &fit, ext.data(), &sz);
+    std::vector<int> dx(n);
+    for (int i = 0; i < n; ++i) dx[i] = ext[i] - (i ? ext[i - 1] : 0);
+    Clear();
+    TextOutW(dc, 5, 5, s.data(), n);
+    auto plain = Pixels();
+    Clear();
+    ExtTextOutW(dc, 5, 5, 0, nullptr, s.data(), n, dx.data());
+    EXPECT_EQ(Pixels(), plain);
+  }
+}
