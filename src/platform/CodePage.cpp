@@ -1,98 +1,258 @@
 #include "CodePage.h"
 
 #include <iconv.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "SysUtils.h"
 
 namespace {
 std::atomic<Cardinal> gAnsiCodePage{1252};
 
+constexpr Cardinal kMacCodePage = 10000;
+constexpr char16_t kNoByte = 0xFFFF;  // "no byte of the page" in the reverse tables
+const iconv_t kBadIconv = reinterpret_cast<iconv_t>(-1);
+
 Cardinal Resolve(Cardinal cp) {
-  if (cp == CP_ACP) return GetACP();
-  if (cp == CP_OEMCP) return GetOEMCP();
-  return cp;
+  switch (cp) {
+    case CP_ACP:
+    case CP_THREAD_ACP: return GetACP();
+    case CP_OEMCP: return GetOEMCP();
+    case CP_MACCP: return GetMacCP();
+    default: return cp;
+  }
 }
 
 std::string IconvName(Cardinal cp) {
   switch (cp) {
-    case 932: return "CP932";
-    case 936: return "CP936";
-    case 949: return "CP949";
-    case 950: return "CP950";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
+    case 1361: return "JOHAB";
     case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 20127: return "ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 50220: return "ISO-2022-JP";
+    case 51932: return "EUC-JP";
+    case 51949: return "EUC-KR";
+    case 54936: return "GB18030";
     case 65000: return "UTF-7";
-    default: return "CP" + std::to_string(cp);
+    default:
+      if (cp >= 28591 && cp <= 28599) return "ISO-8859-" + std::to_string(cp - 28590);
+      if (cp == 28603 || cp == 28605) return "ISO-8859-" + std::to_string(cp - 28590);
+      return "CP" + std::to_string(cp);
   }
 }
 
-// A single-byte page as a 256-entry table, built once from iconv. Bytes iconv refuses keep
-// their own value as the character, which is what Windows does for the holes of its pages.
-struct SingleByteTable {
+// Windows gives the bytes that its tables leave undefined a character of their own instead of
+// refusing them: the C1 range keeps its value (0x81 becomes U+0081), and the holes of the Thai,
+// Greek and Hebrew pages above it go to the private-use characters that Windows assigns them.
+char16_t WindowsHoleChar(Cardinal cp, int b) {
+  if (cp == 874) {
+    if (b >= 0xDB && b <= 0xDE) return static_cast<char16_t>(0xF8C1 + (b - 0xDB));
+    if (b >= 0xFC) return static_cast<char16_t>(0xF8C5 + (b - 0xFC));
+  } else if (cp == 1253) {
+    if (b == 0xAA) return 0xF8F9;
+    if (b == 0xD2) return 0xF8FA;
+    if (b == 0xFF) return 0xF8FB;
+  } else if (cp == 1255) {
+    if (b == 0xCA) return 0x05BA;
+    if (b >= 0xD9 && b <= 0xDF) return static_cast<char16_t>(0xF88D + (b - 0xD9));
+    if (b == 0xFB) return 0xF894;
+    if (b == 0xFC) return 0xF895;
+    if (b == 0xFF) return 0xF896;
+  }
+  return static_cast<char16_t>(b);
+}
+
+// What we know of one code page, built once on first use. A single-byte page is a pair of tables
+// (bytes to UTF-16 and back) so that its conversions never call iconv per character; other pages
+// are converted through iconv a whole string at a time.
+struct PageInfo {
   bool valid = false;
+  bool singleByte = false;
+  Cardinal maxCharSize = 0;
+  std::array<bool, 256> leadByte{};
   std::array<char16_t, 256> toUnicode{};
+  std::unique_ptr<char16_t[]> fromUnicode;  // 65536 entries: the byte, or kNoByte
 };
 
-const SingleByteTable* SingleByte(Cardinal cp) {
-  static std::mutex lock;
-  static std::map<Cardinal, std::unique_ptr<SingleByteTable>> tables;
-  std::lock_guard<std::mutex> g(lock);
-  auto it = tables.find(cp);
-  if (it != tables.end()) return it->second->valid ? it->second.get() : nullptr;
-  auto t = std::make_unique<SingleByteTable>();
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
-  if (cd != reinterpret_cast<iconv_t>(-1)) {
-    t->valid = true;
-    for (int b = 0; b < 256; ++b) {
-      char in = static_cast<char>(b);
-      char out[8];
-      char* ip = &in;
-      char* op = out;
-      size_t il = 1, ol = sizeof out;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      size_t r = iconv(cd, &ip, &il, &op, &ol);
-      if (r == static_cast<size_t>(-1) && errno == EINVAL) {
-        // A lead byte of a multi-byte page: not a single-byte page at all.
-        t->valid = false;
-        break;
-      }
-      if (r != static_cast<size_t>(-1) && op - out == 2)
-        t->toUnicode[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
-      else
-        t->toUnicode[b] = static_cast<char16_t>(b);
-    }
-    iconv_close(cd);
+size_t ConvertOne(iconv_t cd, const char* in, size_t len, char* out, size_t outLen, int& err) {
+  char* ip = const_cast<char*>(in);
+  char* op = out;
+  size_t il = len, ol = outLen;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  err = 0;
+  if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1)) {
+    err = errno;
+    return 0;
   }
-  const SingleByteTable* result = t->valid ? t.get() : nullptr;
-  tables[cp] = std::move(t);
-  return result;
+  // Stateful converters (the Vietnamese and Hebrew pages) keep a letter back until flushed.
+  iconv(cd, nullptr, nullptr, &op, &ol);
+  return static_cast<size_t>(op - out);
 }
 
-UnicodeString IconvToUnicode(const std::string& bytes, Cardinal cp, bool& ok) {
-  ok = false;
+std::unique_ptr<PageInfo> BuildPage(Cardinal cp) {
+  auto page = std::make_unique<PageInfo>();
+  if (cp == CP_UTF8) {
+    page->valid = true;
+    page->maxCharSize = 4;
+    return page;
+  }
   iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return UnicodeString();
-  ok = true;
-  UnicodeString out;
+  if (cd == kBadIconv) return page;
+  page->valid = true;
+  page->singleByte = true;
+  bool refused[256] = {};
+  for (int b = 0; b < 256; ++b) {
+    char in = static_cast<char>(b);
+    char out[16];
+    int err;
+    size_t n = ConvertOne(cd, &in, 1, out, sizeof out, err);
+    if (err == EINVAL) {
+      // An incomplete sequence: b starts a character of two or more bytes.
+      page->singleByte = false;
+      page->leadByte[b] = true;
+    } else if (n == 2) {
+      page->toUnicode[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                 (static_cast<unsigned char>(out[1]) << 8));
+    } else {
+      refused[b] = true;
+      page->toUnicode[b] = WindowsHoleChar(cp, b);
+    }
+  }
+  iconv_close(cd);
+  if (!page->singleByte) {
+    switch (cp) {
+      case 54936: page->maxCharSize = 4; break;
+      case 50220:
+      case 65000: page->maxCharSize = 5; break;
+      default: page->maxCharSize = 2;
+    }
+    return page;
+  }
+  page->maxCharSize = 1;
+  page->fromUnicode.reset(new char16_t[65536]);
+  std::fill_n(page->fromUnicode.get(), 65536, kNoByte);
+  // Defined bytes take precedence over hole characters; among equals the lowest byte wins.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int b = 255; b >= 0; --b)
+      if (refused[b] == (pass == 0)) page->fromUnicode[page->toUnicode[b]] = static_cast<char16_t>(b);
+  return page;
+}
+
+const PageInfo* Page(Cardinal cp) {
+  static std::mutex lock;
+  static std::map<Cardinal, std::unique_ptr<PageInfo>> pages;
+  std::lock_guard<std::mutex> g(lock);
+  auto it = pages.find(cp);
+  if (it == pages.end()) it = pages.emplace(cp, BuildPage(cp)).first;
+  return it->second->valid ? it->second.get() : nullptr;
+}
+
+inline void PutUnit(UnicodeString& out, const char* q) {
+  out.push_back(static_cast<char16_t>(static_cast<unsigned char>(q[0]) | (static_cast<unsigned char>(q[1]) << 8)));
+}
+
+// UTF-8 as the system decodes it: each ill-formed sequence (overlong, surrogate, beyond U+10FFFF,
+// truncated) becomes U+FFFD, or fails the conversion when strict.
+bool DecodeUTF8(const std::string& bytes, UnicodeString& out, bool strict) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  out.resize(n);
+  char16_t* o = out.data();
+  size_t i = 0;
+  while (i < n) {
+    // ASCII runs go eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) o[k] = p[i + k];
+      o += 8;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      *o++ = c;
+      ++i;
+      continue;
+    }
+    // The longest well-formed prefix of a sequence is one ill-formed unit (the Unicode practice
+    // that the system follows): the second byte's range depends on the first.
+    int len = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    }
+    int k = 1;
+    for (; k < len && i + k < n; ++k) {
+      unsigned char d = p[i + k];
+      if (d < (k == 1 ? lo : 0x80) || d > (k == 1 ? hi : 0xBF)) break;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!len || k < len) {
+      if (strict) {
+        out.clear();
+        return false;
+      }
+      *o++ = 0xFFFD;
+      i += k;
+      continue;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+      *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      *o++ = static_cast<char16_t>(cp);
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return true;
+}
+
+bool IconvToUnicode(const std::string& bytes, Cardinal cp, UnicodeString& out, bool strict) {
+  out.clear();
+  iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
+  if (cd == kBadIconv) return false;
   std::string buf(bytes.size() * 4 + 16, '\0');
   char* ip = const_cast<char*>(bytes.data());
   size_t il = bytes.size();
+  out.reserve(bytes.size());
+  bool ok = true;
   while (il > 0) {
     char* op = buf.data();
     size_t ol = buf.size();
     size_t r = iconv(cd, &ip, &il, &op, &ol);
-    for (char* q = buf.data(); q + 1 < op; q += 2)
-      out.push_back(static_cast<char16_t>(static_cast<unsigned char>(q[0]) | (static_cast<unsigned char>(q[1]) << 8)));
+    for (char* q = buf.data(); q + 1 < op; q += 2) PutUnit(out, q);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
+      if (strict) {
+        ok = false;
+        break;
+      }
       // An invalid or truncated sequence: one byte becomes the default character.
       out.push_back(u'?');
       ++ip;
@@ -100,69 +260,83 @@ UnicodeString IconvToUnicode(const std::string& bytes, Cardinal cp, bool& ok) {
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
-  // Flush stateful pages so that no last character stays behind.
-  char* op = buf.data();
-  size_t ol = buf.size();
-  iconv(cd, nullptr, nullptr, &op, &ol);
-  for (char* q = buf.data(); q + 1 < op; q += 2)
-    out.push_back(static_cast<char16_t>(static_cast<unsigned char>(q[0]) | (static_cast<unsigned char>(q[1]) << 8)));
+  if (ok) {
+    // Flush, so that a stateful page keeps no last character back.
+    char* op = buf.data();
+    size_t ol = buf.size();
+    iconv(cd, nullptr, nullptr, &op, &ol);
+    for (char* q = buf.data(); q + 1 < op; q += 2) PutUnit(out, q);
+  }
   iconv_close(cd);
-  return out;
-}
-}  // namespace
-
-Cardinal GetACP() { return gAnsiCodePage.load(); }
-Cardinal GetOEMCP() { return 437; }
-void SetSystemAnsiCodePage(Cardinal codePage) { gAnsiCodePage.store(codePage == 0 ? 1252 : codePage); }
-
-UnicodeString CodePageToUnicode(const std::string& bytes, Cardinal codePage) {
-  Cardinal cp = Resolve(codePage);
-  if (cp == CP_UTF8) return UTF8ToUnicode(bytes);
-  if (const SingleByteTable* t = SingleByte(cp)) {
-    UnicodeString out(bytes.size(), u'\0');
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = t->toUnicode[static_cast<unsigned char>(bytes[i])];
-    return out;
-  }
-  bool ok;
-  UnicodeString r = IconvToUnicode(bytes, cp, ok);
-  if (ok) return r;
-  if (cp != GetACP()) return CodePageToUnicode(bytes, CP_ACP);
-  // Not even the system page converts: keep the bytes as Latin-1 rather than lose them.
-  UnicodeString out(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
-  return out;
+  if (!ok) out.clear();
+  return ok;
 }
 
-std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* usedDefault) {
-  Cardinal cp = Resolve(codePage);
-  if (usedDefault) *usedDefault = false;
-  if (cp == CP_UTF8) return UnicodeToUTF8(s);
-  if (const SingleByteTable* t = SingleByte(cp)) {
-    static std::mutex lock;
-    static std::map<Cardinal, std::map<char16_t, unsigned char>> reverse;
-    std::map<char16_t, unsigned char>* rev;
-    {
-      std::lock_guard<std::mutex> g(lock);
-      rev = &reverse[cp];
-      if (rev->empty())
-        for (int b = 255; b >= 0; --b) (*rev)[t->toUnicode[b]] = static_cast<unsigned char>(b);
+// A character that a single-byte page lacks may still be written as its letter and combining
+// marks when the page has them (Vietnamese and Hebrew text in their pages): the letter is taken
+// as it stands or combined with one of its marks into a letter the page has (U+1EB6 is written as
+// U+0102 and U+0323), and every other mark must be in the page.
+bool EncodeDecomposed(const PageInfo& page, UChar32 c, std::string& out) {
+  UErrorCode err = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+  icu::UnicodeString parts;
+  if (U_FAILURE(err) || !nfd->getDecomposition(c, parts)) return false;
+  std::vector<UChar32> seq;
+  for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) seq.push_back(parts.char32At(i));
+  auto byteOf = [&](UChar32 u) { return u >= 0 && u <= 0xFFFF ? page.fromUnicode[u] : kNoByte; };
+  for (size_t joined = 0; joined < seq.size(); ++joined) {
+    // joined = 0: the letter alone; otherwise the letter combined with mark number joined.
+    UChar32 base = joined == 0 ? seq[0] : nfc->composePair(seq[0], seq[joined]);
+    if (byteOf(base) == kNoByte) continue;
+    std::string bytes(1, static_cast<char>(byteOf(base)));
+    bool ok = true;
+    for (size_t k = 1; k < seq.size() && ok; ++k) {
+      if (k == joined) continue;
+      ok = byteOf(seq[k]) != kNoByte;
+      if (ok) bytes.push_back(static_cast<char>(byteOf(seq[k])));
     }
-    std::string out;
-    out.reserve(s.size());
-    for (char16_t c : s) {
-      auto it = rev->find(c);
-      if (it != rev->end()) {
-        out.push_back(static_cast<char>(it->second));
-      } else {
-        out.push_back('?');
-        if (usedDefault) *usedDefault = true;
-      }
+    if (ok) {
+      out += bytes;
+      return true;
     }
-    return out;
   }
+  return false;
+}
+
+void EncodeSingleByte(const PageInfo& page, const UnicodeString& s, std::string& out, const std::string& def,
+                      bool* usedDefault) {
+  out.resize(s.size());
+  char* o = out.data();
+  size_t i = 0, n = s.size();
+  const char16_t* rev = page.fromUnicode.get();
+  for (; i < n; ++i) {
+    char16_t b = rev[s[i]];
+    if (b == kNoByte) break;
+    *o++ = static_cast<char>(b);
+  }
+  if (i == n) return;
+  // The rare rest: characters the page lacks, surrogate pairs.
+  out.resize(static_cast<size_t>(o - out.data()));
+  for (; i < n; ++i) {
+    char16_t b = rev[s[i]];
+    if (b != kNoByte) {
+      out.push_back(static_cast<char>(b));
+      continue;
+    }
+    char32_t c = s[i];
+    if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(s[i + 1])) c = U16_GET_SUPPLEMENTARY(c, s[++i]);
+    if (!U_IS_SURROGATE(c) && EncodeDecomposed(page, c, out)) continue;
+    out += def;
+    if (usedDefault) *usedDefault = true;
+  }
+}
+
+bool IconvFromUnicode(const UnicodeString& s, Cardinal cp, std::string& out, const std::string& def,
+                      bool* usedDefault) {
+  out.clear();
   iconv_t cd = iconv_open(IconvName(cp).c_str(), "UTF-16LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return cp != GetACP() ? UnicodeToCodePage(s, CP_ACP, usedDefault) : std::string();
-  std::string out;
+  if (cd == kBadIconv) return false;
   std::string in(s.size() * 2, '\0');
   for (size_t i = 0; i < s.size(); ++i) {
     in[2 * i] = static_cast<char>(s[i] & 0xFF);
@@ -178,24 +352,263 @@ std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* u
     out.append(buf.data(), static_cast<size_t>(op - buf.data()));
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
-      out.push_back('?');
+      // Flush the state first, so that the default character is written in the page's base state.
+      op = buf.data();
+      ol = buf.size();
+      iconv(cd, nullptr, nullptr, &op, &ol);
+      out.append(buf.data(), static_cast<size_t>(op - buf.data()));
+      out += def;
       if (usedDefault) *usedDefault = true;
       size_t skip = il >= 2 ? 2 : il;
       // A surrogate pair is one character: one default character for both halves.
       if (il >= 4) {
         char16_t c = static_cast<char16_t>(static_cast<unsigned char>(ip[0]) | (static_cast<unsigned char>(ip[1]) << 8));
         char16_t d = static_cast<char16_t>(static_cast<unsigned char>(ip[2]) | (static_cast<unsigned char>(ip[3]) << 8));
-        if (c >= 0xD800 && c <= 0xDBFF && d >= 0xDC00 && d <= 0xDFFF) skip = 4;
+        if (U16_IS_LEAD(c) && U16_IS_TRAIL(d)) skip = 4;
       }
       ip += skip;
       il -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  // Flush: a stateful page returns to its base state, a buffered letter is written.
   char* op = buf.data();
   size_t ol = buf.size();
   iconv(cd, nullptr, nullptr, &op, &ol);
   out.append(buf.data(), static_cast<size_t>(op - buf.data()));
   iconv_close(cd);
+  return true;
+}
+
+bool IsCombiningMark(UChar32 c) { return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0; }
+
+UChar32 CodePointAt(const Char* p) {
+  UChar32 c = p[0];
+  if (U16_IS_LEAD(c) && U16_IS_TRAIL(p[1])) c = U16_GET_SUPPLEMENTARY(c, p[1]);
+  return c;
+}
+
+Cardinal CaseBuffer(Char* buffer, Cardinal length, bool upper) {
+  for (Cardinal i = 0; i < length;) {
+    UChar32 c = buffer[i];
+    Cardinal len = 1;
+    if (U16_IS_LEAD(c) && i + 1 < length && U16_IS_TRAIL(buffer[i + 1])) {
+      c = U16_GET_SUPPLEMENTARY(c, buffer[i + 1]);
+      len = 2;
+    }
+    UChar32 m = upper ? u_toupper(c) : u_tolower(c);
+    // Only mappings of the same length: the text keeps every offset.
+    if (m != c && static_cast<Cardinal>(U16_LENGTH(m)) == len) {
+      if (len == 1) {
+        buffer[i] = static_cast<Char>(m);
+      } else {
+        buffer[i] = U16_LEAD(m);
+        buffer[i + 1] = U16_TRAIL(m);
+      }
+    }
+    i += len;
+  }
+  return length;
+}
+}  // namespace
+
+Cardinal GetACP() { return gAnsiCodePage.load(); }
+Cardinal GetOEMCP() { return 437; }
+Cardinal GetMacCP() { return kMacCodePage; }
+void SetSystemAnsiCodePage(Cardinal codePage) { gAnsiCodePage.store(codePage == 0 ? 1252 : codePage); }
+
+bool TryCodePageToUnicode(const std::string& bytes, Cardinal codePage, UnicodeString& out, Cardinal flags) {
+  out.clear();
+  Cardinal cp = Resolve(codePage);
+  const PageInfo* page = Page(cp);
+  if (!page) return false;
+  if (cp == CP_UTF8) return DecodeUTF8(bytes, out, (flags & MB_ERR_INVALID_CHARS) != 0);
+  if (page->singleByte) {
+    out.resize(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    char16_t* o = out.data();
+    for (size_t i = 0, n = bytes.size(); i < n; ++i) o[i] = page->toUnicode[p[i]];
+    return true;
+  }
+  return IconvToUnicode(bytes, cp, out, (flags & MB_ERR_INVALID_CHARS) != 0);
+}
+
+bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string& out, const char* defaultChar,
+                          bool* usedDefault) {
+  out.clear();
+  if (usedDefault) *usedDefault = false;
+  Cardinal cp = Resolve(codePage);
+  const PageInfo* page = Page(cp);
+  if (!page) return false;
+  if (cp == CP_UTF8) {
+    out = UnicodeToUTF8(s);
+    return true;
+  }
+  std::string def = defaultChar && *defaultChar ? std::string(defaultChar) : std::string("?");
+  if (page->singleByte) {
+    EncodeSingleByte(*page, s, out, def, usedDefault);
+    return true;
+  }
+  return IconvFromUnicode(s, cp, out, def, usedDefault);
+}
+
+UnicodeString CodePageToUnicode(const std::string& bytes, Cardinal codePage) {
+  UnicodeString out;
+  if (TryCodePageToUnicode(bytes, codePage, out)) return out;
+  if (Resolve(codePage) != GetACP() && TryCodePageToUnicode(bytes, CP_ACP, out)) return out;
+  // Not even the system page converts: keep the bytes as Latin-1 rather than lose them.
+  out.assign(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<unsigned char>(bytes[i]);
   return out;
+}
+
+std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* usedDefault) {
+  std::string out;
+  if (TryUnicodeToCodePage(s, codePage, out, nullptr, usedDefault)) return out;
+  if (Resolve(codePage) != GetACP() && TryUnicodeToCodePage(s, CP_ACP, out, nullptr, usedDefault)) return out;
+  return std::string();
+}
+
+bool IsValidCodePage(Cardinal codePage) {
+  // The pseudo pages name other pages; they are not pages of their own.
+  if (codePage <= CP_THREAD_ACP) return false;
+  return Page(codePage) != nullptr;
+}
+
+bool GetCPInfo(Cardinal codePage, TCPInfo& info) {
+  info = TCPInfo();
+  const PageInfo* page = Page(Resolve(codePage));
+  if (!page) return false;
+  info.MaxCharSize = page->maxCharSize;
+  info.DefaultChar[0] = '?';
+  int k = 0;
+  for (int b = 0; b < 256 && k + 1 < MAX_LEADBYTES - 1;) {
+    if (!page->leadByte[b]) {
+      ++b;
+      continue;
+    }
+    int e = b;
+    while (e + 1 < 256 && page->leadByte[e + 1]) ++e;
+    info.LeadByte[k++] = static_cast<Byte>(b);
+    info.LeadByte[k++] = static_cast<Byte>(e);
+    b = e + 1;
+  }
+  return true;
+}
+
+Integer CodePageMaxCharSize(Cardinal codePage) {
+  const PageInfo* page = Page(Resolve(codePage));
+  return page ? static_cast<Integer>(page->maxCharSize) : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locales
+
+LCID GetUserDefaultLCID() { return 0x0409; }
+LCID GetSystemDefaultLCID() { return 0x0409; }
+
+Cardinal LocaleDefaultAnsiCodePage(LCID locale) {
+  if (locale == LOCALE_USER_DEFAULT || locale == LOCALE_SYSTEM_DEFAULT) return GetACP();
+  LANGID lang = LANGIDFROMLCID(locale);
+  Word sub = SUBLANGID(lang);
+  switch (PRIMARYLANGID(lang)) {
+    case 0x11: return 932;  // Japanese
+    case 0x12: return 949;  // Korean
+    case 0x04:              // Chinese: Taiwan, Hong Kong and Macao write traditional characters
+      return (sub == 0x01 || sub == 0x03 || sub == 0x05) ? 950 : 936;
+    case 0x1E: return 874;  // Thai
+    case 0x2A: return 1258;  // Vietnamese
+    case 0x0D: return 1255;  // Hebrew
+    case 0x01: case 0x20: case 0x29: case 0x8C: case 0x92:  // Arabic, Urdu, Persian, Dari, Kurdish
+      return 1256;
+    case 0x08: return 1253;  // Greek
+    case 0x1F: return 1254;  // Turkish
+    case 0x2C: return sub == 0x02 ? 1251 : 1254;  // Azerbaijani: Cyrillic or Latin
+    case 0x25: case 0x26: case 0x27: return 1257;  // Estonian, Latvian, Lithuanian
+    case 0x19: case 0x22: case 0x23: case 0x02: case 0x2F: case 0x3F: case 0x40: case 0x44:
+    case 0x50: case 0x28: case 0x6D: case 0x85:
+      // Russian, Ukrainian, Belarusian, Bulgarian, Macedonian, Kazakh, Kyrgyz, Tatar, Mongolian,
+      // Tajik, Bashkir, Sakha
+      return 1251;
+    case 0x43: return sub == 0x02 ? 1251 : 1254;  // Uzbek: Cyrillic or Latin
+    case 0x1A:  // Croatian, Serbian and Bosnian share the primary language
+      return (sub == 0x03 || sub == 0x07 || sub == 0x0A || sub == 0x0C) ? 1251 : 1250;
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
+      // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian
+      return 1250;
+    case 0x39: case 0x45: case 0x46: case 0x47: case 0x48: case 0x49: case 0x4A: case 0x4B:
+    case 0x4C: case 0x4D: case 0x4E: case 0x4F: case 0x37: case 0x2B: case 0x5A: case 0x65:
+    case 0x53: case 0x54: case 0x5E: case 0x61:
+      // Indic languages, Georgian, Armenian, Syriac, Divehi, Khmer, Lao, Amharic, Nepali: their
+      // scripts have no ANSI page
+      return 0;
+    default: return 1252;
+  }
+}
+
+UnicodeString GetLocaleInfo(LCID locale, Cardinal type) {
+  switch (type) {
+    case LOCALE_IDEFAULTANSICODEPAGE: return IntToStr(LocaleDefaultAnsiCodePage(locale));
+    case LOCALE_IDEFAULTCODEPAGE: {
+      Cardinal ansi = LocaleDefaultAnsiCodePage(locale);
+      switch (ansi) {
+        case 932: case 936: case 949: case 950: case 874: return IntToStr(ansi);
+        case 1250: return u"852";
+        case 1251: return u"866";
+        case 1253: return u"737";
+        case 1254: return u"857";
+        case 1255: return u"862";
+        case 1256: return u"720";
+        case 1257: return u"775";
+        case 0: return u"1";
+        default: return IntToStr(GetOEMCP());
+      }
+    }
+    case LOCALE_IDEFAULTMACCODEPAGE: return IntToStr(GetMacCP());
+    default: return UnicodeString();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Character services
+
+Cardinal CharUpperBuffW(Char* buffer, Cardinal length) { return buffer ? CaseBuffer(buffer, length, true) : 0; }
+Cardinal CharLowerBuffW(Char* buffer, Cardinal length) { return buffer ? CaseBuffer(buffer, length, false) : 0; }
+
+UnicodeString CharUpperString(const UnicodeString& s) {
+  UnicodeString r = s;
+  CaseBuffer(r.data(), static_cast<Cardinal>(r.size()), true);
+  return r;
+}
+
+UnicodeString CharLowerString(const UnicodeString& s) {
+  UnicodeString r = s;
+  CaseBuffer(r.data(), static_cast<Cardinal>(r.size()), false);
+  return r;
+}
+
+const Char* CharNextW(const Char* p) {
+  if (!p || *p == 0) return p;
+  p += U16_IS_LEAD(p[0]) && U16_IS_TRAIL(p[1]) ? 2 : 1;
+  while (*p != 0) {
+    UChar32 c = CodePointAt(p);
+    if (!IsCombiningMark(c)) break;
+    p += U16_LENGTH(c);
+  }
+  return p;
+}
+
+const Char* CharPrevW(const Char* start, const Char* current) {
+  if (!start || !current || current <= start) return start;
+  const Char* q = current - 1;
+  if (U16_IS_TRAIL(*q) && q > start && U16_IS_LEAD(q[-1])) --q;
+  // A combining mark belongs to the character before it.
+  while (q > start) {
+    UChar32 c = *q;
+    if (U16_IS_LEAD(c) && U16_IS_TRAIL(q[1])) c = U16_GET_SUPPLEMENTARY(c, q[1]);
+    if (!IsCombiningMark(c)) break;
+    const Char* r = q - 1;
+    if (U16_IS_TRAIL(*r) && r > start && U16_IS_LEAD(r[-1])) --r;
+    q = r;
+  }
+  return q;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "RVStartupRegistrations.h"
+
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
   static std::vector<std::function<void()>> list;
@@ -21,6 +23,10 @@ void RunUnitInitializations() {
   // Each unit's initialization is called here in dependency order, and pushes its finalization
   // onto Finalizations().
 
+  // The engine: the visual-style binding and the clipboard formats come first.
+  RVBindVisualStyles();
+  Finalizations().push_back(RVUnbindVisualStyles);
+  RVRegisterClipboardFormats();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".
   RVAInitializeLanguages();
   Finalizations().push_back(RVAFinalizeLanguages);

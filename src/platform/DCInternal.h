@@ -1,0 +1,230 @@
+// Inside the GDI layer: the objects behind the handles, the state of a device context and its
+// back-end. Platform code (the drawing in qt/, the text units) uses this header; the engine does
+// not. Qt classes are only named here, never included.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "GdiRegion.h"
+#include "WinGdi.h"
+
+class QPainter;
+class QImage;
+class QPaintDevice;
+class QPdfWriter;
+
+// Every handle points at one of these. Objects selected into a device context (or kept in one of
+// its saved levels) are counted, so that DeleteObject of a selected object only marks it and the
+// object is freed once nothing refers to it any more.
+struct TGdiObject {
+  explicit TGdiObject(DWORD kind) : Kind(kind) {}
+  virtual ~TGdiObject();
+  DWORD Kind;
+  int Refs = 0;
+  bool DeletePending = false;
+  bool Stock = false;
+};
+
+struct TGdiPen : TGdiObject {
+  TGdiPen() : TGdiObject(OBJ_PEN) {}
+  int Style = PS_SOLID;
+  int Width = 0;  // logical units; 0 and 1 draw one device pixel
+  COLORREF Color = 0;
+  bool DCColor = false;  // DC_PEN: the colour comes from the device context
+};
+
+struct TGdiBitmap;
+
+struct TGdiBrush : TGdiObject {
+  TGdiBrush();
+  ~TGdiBrush() override;
+  UINT Style = BS_SOLID;
+  COLORREF Color = 0;
+  int Hatch = 0;
+  bool DCColor = false;  // DC_BRUSH
+  std::unique_ptr<QImage> Pattern;  // BS_PATTERN
+};
+
+// The logical font. Realization (matching, metrics, glyphs) belongs to the text units, which may
+// attach their own data through Realized.
+struct TGdiFontRealization {
+  virtual ~TGdiFontRealization();
+};
+struct TGdiFont : TGdiObject {
+  TGdiFont() : TGdiObject(OBJ_FONT) {}
+  LOGFONTW LogFont{};
+  std::unique_ptr<TGdiFontRealization> Realized;
+};
+
+struct TGdiRegion : TGdiObject {
+  TGdiRegion() : TGdiObject(OBJ_REGION) {}
+  TRegionData Data;
+};
+
+class TDC;
+
+struct TGdiBitmap : TGdiObject {
+  TGdiBitmap();
+  ~TGdiBitmap() override;
+  int BitsPerPixel = 32;
+  std::unique_ptr<QImage> Image;  // Format_Mono, BGR888, RGB32 or ARGB32_Premultiplied
+  TDC* SelectedInto = nullptr;
+};
+
+// A 2-D affine matrix in the row-vector convention of XFORM: (x, y) -> (x*m11 + y*m21 + dx,
+// x*m12 + y*m22 + dy).
+struct TDCMatrix {
+  double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
+  // This matrix applied first, then b.
+  TDCMatrix Then(const TDCMatrix& b) const;
+  bool Invert(TDCMatrix& out) const;
+  void Map(double x, double y, double& ox, double& oy) const {
+    ox = x * M11 + y * M21 + Dx;
+    oy = x * M12 + y * M22 + Dy;
+  }
+  // No rotation or shear: rectangles stay rectangles.
+  bool AxisAligned() const { return M12 == 0 && M21 == 0; }
+  bool operator==(const TDCMatrix&) const = default;
+};
+
+struct TPathFigure {
+  std::vector<TRegionPointF> Points;  // device coordinates
+  bool Closed = false;
+};
+
+// One level of the device-context state; SaveDC pushes a copy.
+struct TDCState {
+  TGdiPen* Pen = nullptr;
+  TGdiBrush* Brush = nullptr;
+  TGdiFont* Font = nullptr;
+  TGdiBitmap* Bitmap = nullptr;  // memory contexts
+  COLORREF TextColor = 0;
+  COLORREF BkColor = 0xFFFFFF;
+  int BkMode = OPAQUE;
+  UINT TextAlign = TA_LEFT | TA_TOP;
+  int CharExtra = 0;
+  int Rop2 = R2_COPYPEN;
+  int StretchMode = BLACKONWHITE;
+  int PolyFillMode = ALTERNATE;
+  int ArcDirection = AD_COUNTERCLOCKWISE;
+  COLORREF DCPenColor = 0;
+  COLORREF DCBrushColor = 0xFFFFFF;
+  POINT CurPos{0, 0};
+  POINT BrushOrg{0, 0};
+  int MapMode = MM_TEXT;
+  POINT WindowOrg{0, 0}, ViewportOrg{0, 0};
+  SIZE WindowExt{1, 1}, ViewportExt{1, 1};
+  int GraphicsMode = GM_COMPATIBLE;
+  TDCMatrix World;
+  bool HasClip = false;
+  TRegionData Clip;  // device space
+};
+
+enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer };
+
+// What a device context draws on. Back-ends live in qt/; a measuring-only back-end has no
+// painter, so drawing there does nothing and succeeds.
+class TDCBackend {
+ public:
+  virtual ~TDCBackend();
+  virtual TDCKind Kind() const = 0;
+  // The painter to draw with, begun on demand; nullptr when the back-end does not draw.
+  virtual QPainter* Painter() = 0;
+  // Ends painting so that the target's pixels can be read or replaced.
+  virtual void Flush() {}
+  // The raster image behind the context, when there is one.
+  virtual QImage* Image() { return nullptr; }
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual int PixelsPerInchX() const { return 96; }
+  virtual int PixelsPerInchY() const { return 96; }
+  virtual int BitsPerPixel() const { return 32; }
+  // Bitwise raster operations (XOR, NOT) are exact only on raster targets.
+  virtual bool SupportsRasterOps() const { return false; }
+  // Printers and PDF pages: the physical page and its unprintable offsets, in device pixels.
+  virtual int PhysicalWidth() const { return Width(); }
+  virtual int PhysicalHeight() const { return Height(); }
+  virtual int PhysicalOffsetX() const { return 0; }
+  virtual int PhysicalOffsetY() const { return 0; }
+  // Counts painters begun, so that a context knows when its clip must be given again.
+  int PainterGeneration = 0;
+};
+
+class TDC : public TGdiObject {
+ public:
+  TDC(DWORD kind, std::unique_ptr<TDCBackend> backend);
+  ~TDC() override;
+
+  TDCState State;
+  std::vector<TDCState> Saved;  // level n is Saved[n-1]
+  std::unique_ptr<TDCBackend> Backend;
+  bool InPath = false;     // between BeginPath and EndPath: shapes are recorded
+  bool PathReady = false;  // EndPath done, the path waits for its stroke or fill
+  std::vector<TPathFigure> Path;
+  bool FigureOpen = false;  // LineTo inside a path continues the last figure
+  // The painter's clip must be set again before the next drawing.
+  bool PainterDirty = true;
+  int SeenGeneration = -1;
+
+  // Logical to device: the world transform (advanced mode) followed by the page transform.
+  TDCMatrix LogicalToDevice() const;
+  TDCMatrix PageTransform() const;
+  void MapPoint(double x, double y, double& dx, double& dy) const;
+  POINT MapPointRound(int x, int y) const;
+  // A logical rectangle in device pixels when the mapping keeps it a rectangle; false otherwise.
+  bool MapRect(int l, int t, int r, int b, RECT& out) const;
+  // Device width of a logical pen width (at least 1).
+  int DevicePenWidth(int logicalWidth) const;
+  void SetClip(const TRegionData* clip);  // nullptr: no clipping
+  // Replaces the selected bitmap of a memory context (the back-end follows it).
+  void AttachBitmap(TGdiBitmap* bmp);
+};
+
+// Handle checks: nullptr for a handle that is not a live object of that kind.
+TDC* DCFromHandle(HDC dc);
+TGdiObject* GdiObjectFromHandle(HGDIOBJ obj);
+TGdiRegion* RegionFromHandle(HRGN rgn);
+TGdiBitmap* BitmapFromHandle(HBITMAP bmp);
+TGdiBrush* BrushFromHandle(HBRUSH brush);
+TGdiPen* PenFromHandle(HPEN pen);
+TGdiFont* FontFromHandle(HFONT font);
+
+// Makes an object a live handle (the registry owns it until DeleteObject).
+HGDIOBJ RegisterGdiObject(TGdiObject* obj);
+
+// Selected-object reference counting.
+void GdiAddRef(TGdiObject* obj);
+void GdiRelease(TGdiObject* obj);
+
+// Creation of contexts over back-ends; the factories of the back-ends are in qt/.
+HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend);
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind);  // image not owned
+std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY);
+std::unique_ptr<TDCBackend> CreateScreenBackend();
+// The PDF back-end draws on one page of the writer (not owned); ppi is the writer's resolution.
+std::unique_ptr<TDCBackend> CreatePdfBackend(QPdfWriter* writer);
+
+// A device context drawing into a PDF page, and one that only measures.
+HDC CreatePdfDC(QPdfWriter* writer);
+HDC CreateMeasureDC(int ppiX, int ppiY);
+
+// The stock font is the text units' business; they register it here at start-up, and new
+// contexts select it.
+void SetStockFont(int index, HFONT font);
+
+// Bitmap images (qt/): allocation in the bitmap formats above.
+// bitsPerPixel: 1 (kept as RGB32 internally, since painters cannot draw on 1-bit images), 24
+// (BGR888: the byte order of 24-bit scan lines), 32 (premultiplied ARGB: B, G, R, A bytes) or 0
+// (device format: RGB32, alpha ignored). nullptr for sizes out of range.
+std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel);
+// The painter of a context, prepared for device-space drawing (clip given, no transform,
+// aliased); nullptr when the context does not draw. Text drawing uses it too.
+QPainter* DCPreparePainter(TDC* dc);
+// A bitmap's pixels are about to be read or changed directly: the context it is selected into
+// ends painting first.
+void FlushBitmap(TGdiBitmap* bmp);
+// A bitmap object with a new image (not yet a handle); nullptr for sizes out of range.
+TGdiBitmap* NewGdiBitmap(int w, int h, int bitsPerPixel);
+// BITMAP record of a bitmap object (GetObject); the size needed when out is nullptr.
+int GetBitmapInfo(TGdiBitmap* bmp, int size, void* out);

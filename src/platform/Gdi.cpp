@@ -1,0 +1,993 @@
+// The device-independent half of the GDI layer: handles and their lifetime, the device-context
+// state with its save levels, mapping modes and world transforms, regions and clipping, and the
+// device capabilities. Drawing is in qt/GdiDraw.cpp.
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
+
+#include "DCInternal.h"
+#include "System.h"
+
+namespace {
+
+std::mutex& RegistryLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_set<TGdiObject*>& Registry() {
+  static std::unordered_set<TGdiObject*> r;
+  return r;
+}
+
+bool IsLive(TGdiObject* obj) {
+  std::lock_guard<std::mutex> g(RegistryLock());
+  return Registry().count(obj) != 0;
+}
+
+void Unregister(TGdiObject* obj) {
+  std::lock_guard<std::mutex> g(RegistryLock());
+  Registry().erase(obj);
+}
+
+void FreeObject(TGdiObject* obj) {
+  Unregister(obj);
+  delete obj;
+}
+
+template <typename T>
+T* Lookup(HGDIOBJ h, DWORD kind1, DWORD kind2 = 0) {
+  auto* obj = static_cast<TGdiObject*>(h);
+  if (!obj || !IsLive(obj) || obj->DeletePending) return nullptr;
+  if (obj->Kind != kind1 && (kind2 == 0 || obj->Kind != kind2)) return nullptr;
+  return static_cast<T*>(obj);
+}
+
+HFONT gStockFonts[DEFAULT_GUI_FONT + 1] = {};
+
+TGdiObject* StockObject(int index) {
+  static TGdiObject* stock[DC_PEN + 1] = {};
+  static std::once_flag once;
+  std::call_once(once, [] {
+    auto brush = [](int i, COLORREF c, UINT style) {
+      auto* b = new TGdiBrush();
+      b->Color = c;
+      b->Style = style;
+      stock[i] = b;
+    };
+    brush(WHITE_BRUSH, RGB(255, 255, 255), BS_SOLID);
+    brush(LTGRAY_BRUSH, RGB(192, 192, 192), BS_SOLID);
+    brush(GRAY_BRUSH, RGB(128, 128, 128), BS_SOLID);
+    brush(DKGRAY_BRUSH, RGB(64, 64, 64), BS_SOLID);
+    brush(BLACK_BRUSH, RGB(0, 0, 0), BS_SOLID);
+    brush(NULL_BRUSH, 0, BS_NULL);
+    brush(DC_BRUSH, 0xFFFFFF, BS_SOLID);
+    static_cast<TGdiBrush*>(stock[DC_BRUSH])->DCColor = true;
+    auto pen = [](int i, COLORREF c, int style) {
+      auto* p = new TGdiPen();
+      p->Color = c;
+      p->Style = style;
+      stock[i] = p;
+    };
+    pen(WHITE_PEN, RGB(255, 255, 255), PS_SOLID);
+    pen(BLACK_PEN, 0, PS_SOLID);
+    pen(NULL_PEN, 0, PS_NULL);
+    pen(DC_PEN, 0, PS_SOLID);
+    static_cast<TGdiPen*>(stock[DC_PEN])->DCColor = true;
+    for (auto* o : stock)
+      if (o) {
+        o->Stock = true;
+        RegisterGdiObject(o);
+      }
+  });
+  if (index < 0 || index > DC_PEN) return nullptr;
+  if (index >= OEM_FIXED_FONT && index <= DEFAULT_GUI_FONT && index != DEFAULT_PALETTE)
+    return static_cast<TGdiObject*>(static_cast<HGDIOBJ>(gStockFonts[index]));
+  return stock[index];
+}
+
+TGdiBitmap* StockBitmap() {
+  static TGdiBitmap* bmp = [] {
+    TGdiBitmap* b = NewGdiBitmap(1, 1, 1);
+    b->Stock = true;
+    RegisterGdiObject(b);
+    return b;
+  }();
+  return bmp;
+}
+
+int RegionKind(const TRegionData& r) {
+  if (r.IsEmpty()) return NULLREGION;
+  return r.IsRect() ? SIMPLEREGION : COMPLEXREGION;
+}
+
+TRegionData Universe() {
+  return TRegionData::FromRect(-TRegionData::Limit, -TRegionData::Limit, TRegionData::Limit, TRegionData::Limit);
+}
+
+TRegionOp OpOf(int mode) {
+  switch (mode) {
+    case RGN_AND: return TRegionOp::And;
+    case RGN_OR: return TRegionOp::Or;
+    case RGN_XOR: return TRegionOp::Xor;
+    case RGN_DIFF: return TRegionOp::Diff;
+    default: return TRegionOp::Copy;
+  }
+}
+
+void AddRefState(TDCState& s) {
+  GdiAddRef(s.Pen);
+  GdiAddRef(s.Brush);
+  GdiAddRef(s.Font);
+  GdiAddRef(s.Bitmap);
+}
+
+void ReleaseState(TDCState& s) {
+  GdiRelease(s.Pen);
+  GdiRelease(s.Brush);
+  GdiRelease(s.Font);
+  GdiRelease(s.Bitmap);
+}
+
+int64_t RoundCoord(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+
+LONG ClampLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The logical rectangle as a device region: a rectangle when the mapping keeps it one, else the
+// polygon of its four mapped corners.
+TRegionData LogicalRectRegion(const TDC& dc, int l, int t, int r, int b) {
+  RECT d;
+  if (dc.MapRect(l, t, r, b, d)) return TRegionData::FromRect(d.left, d.top, d.right, d.bottom);
+  std::vector<TRegionPointF> pts(4);
+  dc.MapPoint(l, t, pts[0].X, pts[0].Y);
+  dc.MapPoint(r, t, pts[1].X, pts[1].Y);
+  dc.MapPoint(r, b, pts[2].X, pts[2].Y);
+  dc.MapPoint(l, b, pts[3].X, pts[3].Y);
+  return TRegionData::FromPolygon(pts, false);
+}
+
+void FixedExtents(TDCState& s, int unitsPerInch, int ppiX, int ppiY) {
+  s.WindowExt = {unitsPerInch, unitsPerInch};
+  s.ViewportExt = {ppiX, -ppiY};
+}
+
+// In the isotropic mode one logical unit has the same device size on both axes: the viewport
+// extent of the axis with the larger scale is shrunk to match the other, signs kept.
+void AdjustIsotropic(TDCState& s) {
+  int64_t we_x = std::abs(int64_t(s.WindowExt.cx)), we_y = std::abs(int64_t(s.WindowExt.cy));
+  int64_t ve_x = std::abs(int64_t(s.ViewportExt.cx)), ve_y = std::abs(int64_t(s.ViewportExt.cy));
+  if (we_x == 0 || we_y == 0) return;
+  // Compare ve_x / we_x with ve_y / we_y without division.
+  if (ve_x * we_y < ve_y * we_x) {
+    LONG v = ClampLong(MulDiv(static_cast<Integer>(ve_x), static_cast<Integer>(we_y), static_cast<Integer>(we_x)));
+    s.ViewportExt.cy = s.ViewportExt.cy < 0 ? -v : v;
+  } else if (ve_x * we_y > ve_y * we_x) {
+    LONG v = ClampLong(MulDiv(static_cast<Integer>(ve_y), static_cast<Integer>(we_x), static_cast<Integer>(we_y)));
+    s.ViewportExt.cx = s.ViewportExt.cx < 0 ? -v : v;
+  }
+}
+
+bool ExtentsFixed(int mode) { return mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+TGdiObject::~TGdiObject() = default;
+TGdiFontRealization::~TGdiFontRealization() = default;
+TDCBackend::~TDCBackend() = default;
+
+HGDIOBJ RegisterGdiObject(TGdiObject* obj) {
+  std::lock_guard<std::mutex> g(RegistryLock());
+  Registry().insert(obj);
+  return obj;
+}
+
+void GdiAddRef(TGdiObject* obj) {
+  if (obj) ++obj->Refs;
+}
+
+void GdiRelease(TGdiObject* obj) {
+  if (!obj) return;
+  if (--obj->Refs <= 0) {
+    obj->Refs = 0;
+    if (obj->DeletePending && !obj->Stock) FreeObject(obj);
+  }
+}
+
+TGdiObject* GdiObjectFromHandle(HGDIOBJ obj) {
+  auto* o = static_cast<TGdiObject*>(obj);
+  if (!o || !IsLive(o) || o->DeletePending) return nullptr;
+  return o;
+}
+TDC* DCFromHandle(HDC dc) { return Lookup<TDC>(dc, OBJ_DC, OBJ_MEMDC); }
+TGdiRegion* RegionFromHandle(HRGN rgn) { return Lookup<TGdiRegion>(rgn, OBJ_REGION); }
+TGdiBitmap* BitmapFromHandle(HBITMAP bmp) { return Lookup<TGdiBitmap>(bmp, OBJ_BITMAP); }
+TGdiBrush* BrushFromHandle(HBRUSH brush) { return Lookup<TGdiBrush>(brush, OBJ_BRUSH); }
+TGdiPen* PenFromHandle(HPEN pen) { return Lookup<TGdiPen>(pen, OBJ_PEN); }
+TGdiFont* FontFromHandle(HFONT font) { return Lookup<TGdiFont>(font, OBJ_FONT); }
+
+void SetStockFont(int index, HFONT font) {
+  if (index < OEM_FIXED_FONT || index > DEFAULT_GUI_FONT || index == DEFAULT_PALETTE) return;
+  if (auto* f = FontFromHandle(font)) f->Stock = true;
+  gStockFonts[index] = font;
+}
+
+DWORD GetSysColor(int index) {
+  static const COLORREF table[] = {
+      RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
+      RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255),
+      RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
+      RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(0, 120, 215),
+      RGB(240, 240, 240)};
+  if (index < 0 || index >= int(sizeof(table) / sizeof(table[0]))) return 0;
+  return table[index];
+}
+
+HPEN CreatePen(int style, int width, COLORREF color) {
+  style &= PS_STYLE_MASK;
+  if (style > PS_INSIDEFRAME) return nullptr;
+  auto* p = new TGdiPen();
+  p->Style = style;
+  p->Width = std::max(0, width);
+  p->Color = color & 0xFFFFFF;
+  return static_cast<HPEN>(RegisterGdiObject(p));
+}
+
+HPEN CreatePenIndirect(const LOGPEN* lp) {
+  if (!lp) return nullptr;
+  return CreatePen(lp->lopnStyle, lp->lopnWidth.x, lp->lopnColor);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color) {
+  auto* b = new TGdiBrush();
+  b->Color = color & 0xFFFFFF;
+  return static_cast<HBRUSH>(RegisterGdiObject(b));
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
+  if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+  auto* b = new TGdiBrush();
+  b->Style = BS_HATCHED;
+  b->Hatch = hatch;
+  b->Color = color & 0xFFFFFF;
+  return static_cast<HBRUSH>(RegisterGdiObject(b));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
+  if (!lb) return nullptr;
+  switch (lb->lbStyle) {
+    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_NULL: {
+      auto* b = new TGdiBrush();
+      b->Style = BS_NULL;
+      return static_cast<HBRUSH>(RegisterGdiObject(b));
+    }
+    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    default: return nullptr;
+  }
+}
+
+HFONT CreateFontIndirectW(const LOGFONTW* lf) {
+  if (!lf) return nullptr;
+  auto* f = new TGdiFont();
+  f->LogFont = *lf;
+  f->LogFont.lfFaceName[LF_FACESIZE - 1] = 0;  // a name from outside may lack its terminator
+  return static_cast<HFONT>(RegisterGdiObject(f));
+}
+
+HGDIOBJ GetStockObject(int index) { return StockObject(index); }
+
+HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
+  TDC* dc = DCFromHandle(h);
+  TGdiObject* o = GdiObjectFromHandle(obj);
+  if (!dc || !o) return nullptr;
+  auto swap = [&](auto*& slot, auto* value) -> HGDIOBJ {
+    auto* old = slot;
+    GdiAddRef(value);
+    slot = value;
+    dc->PainterDirty = true;
+    HGDIOBJ result = old;
+    GdiRelease(old);
+    return result;
+  };
+  switch (o->Kind) {
+    case OBJ_PEN: return swap(dc->State.Pen, static_cast<TGdiPen*>(o));
+    case OBJ_BRUSH: return swap(dc->State.Brush, static_cast<TGdiBrush*>(o));
+    case OBJ_FONT: return swap(dc->State.Font, static_cast<TGdiFont*>(o));
+    case OBJ_BITMAP: {
+      auto* bmp = static_cast<TGdiBitmap*>(o);
+      if (dc->Kind != OBJ_MEMDC) return nullptr;
+      if (!bmp->Stock && bmp->SelectedInto && bmp->SelectedInto != dc) return nullptr;
+      HGDIOBJ old = dc->State.Bitmap;
+      if (old == bmp) return old;
+      dc->AttachBitmap(bmp);
+      return old;
+    }
+    case OBJ_REGION:
+      return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(h, static_cast<HRGN>(obj))));
+    default: return nullptr;
+  }
+}
+
+HGDIOBJ GetCurrentObject(HDC h, UINT type) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return nullptr;
+  switch (type) {
+    case OBJ_PEN: return dc->State.Pen;
+    case OBJ_BRUSH: return dc->State.Brush;
+    case OBJ_FONT: return dc->State.Font;
+    case OBJ_BITMAP: return dc->State.Bitmap;
+    default: return nullptr;
+  }
+}
+
+BOOL DeleteObject(HGDIOBJ obj) {
+  TGdiObject* o = GdiObjectFromHandle(obj);
+  if (!o || o->Kind == OBJ_DC || o->Kind == OBJ_MEMDC) return FALSE;
+  if (o->Stock) return TRUE;
+  if (o->Refs > 0) {
+    o->DeletePending = true;
+    return TRUE;
+  }
+  FreeObject(o);
+  return TRUE;
+}
+
+DWORD GetObjectType(HGDIOBJ obj) {
+  TGdiObject* o = GdiObjectFromHandle(obj);
+  return o ? o->Kind : 0;
+}
+
+int GetObjectW(HGDIOBJ obj, int size, void* out) {
+  TGdiObject* o = GdiObjectFromHandle(obj);
+  if (!o) return 0;
+  switch (o->Kind) {
+    case OBJ_PEN: {
+      if (!out) return sizeof(LOGPEN);
+      if (size < int(sizeof(LOGPEN))) return 0;
+      auto* p = static_cast<TGdiPen*>(o);
+      *static_cast<LOGPEN*>(out) = LOGPEN{UINT(p->Style), {p->Width, 0}, p->Color};
+      return sizeof(LOGPEN);
+    }
+    case OBJ_BRUSH: {
+      if (!out) return sizeof(LOGBRUSH);
+      if (size < int(sizeof(LOGBRUSH))) return 0;
+      auto* b = static_cast<TGdiBrush*>(o);
+      *static_cast<LOGBRUSH*>(out) = LOGBRUSH{b->Style, b->Color, uintptr_t(b->Hatch)};
+      return sizeof(LOGBRUSH);
+    }
+    case OBJ_FONT: {
+      if (!out) return sizeof(LOGFONTW);
+      if (size < int(sizeof(LOGFONTW))) return 0;
+      *static_cast<LOGFONTW*>(out) = static_cast<TGdiFont*>(o)->LogFont;
+      return sizeof(LOGFONTW);
+    }
+    case OBJ_BITMAP: return GetBitmapInfo(static_cast<TGdiBitmap*>(o), size, out);
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device contexts
+
+TDC::TDC(DWORD kind, std::unique_ptr<TDCBackend> backend) : TGdiObject(kind), Backend(std::move(backend)) {
+  State.Pen = static_cast<TGdiPen*>(StockObject(BLACK_PEN));
+  State.Brush = static_cast<TGdiBrush*>(StockObject(WHITE_BRUSH));
+  State.Font = static_cast<TGdiFont*>(StockObject(SYSTEM_FONT));
+  if (kind == OBJ_MEMDC) State.Bitmap = StockBitmap();
+  AddRefState(State);
+}
+
+TDC::~TDC() {
+  if (Backend) Backend->Flush();
+  Backend.reset();
+  if (State.Bitmap && !State.Bitmap->Stock && State.Bitmap->SelectedInto == this) State.Bitmap->SelectedInto = nullptr;
+  for (auto& s : Saved) ReleaseState(s);
+  ReleaseState(State);
+}
+
+void TDC::AttachBitmap(TGdiBitmap* bmp) {
+  if (Backend) Backend->Flush();
+  TGdiBitmap* old = State.Bitmap;
+  GdiAddRef(bmp);
+  State.Bitmap = bmp;
+  if (old && !old->Stock && old->SelectedInto == this) old->SelectedInto = nullptr;
+  if (bmp && !bmp->Stock) bmp->SelectedInto = this;
+  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory);
+  PainterDirty = true;
+  GdiRelease(old);
+}
+
+TDCMatrix TDCMatrix::Then(const TDCMatrix& b) const {
+  TDCMatrix r;
+  r.M11 = M11 * b.M11 + M12 * b.M21;
+  r.M12 = M11 * b.M12 + M12 * b.M22;
+  r.M21 = M21 * b.M11 + M22 * b.M21;
+  r.M22 = M21 * b.M12 + M22 * b.M22;
+  r.Dx = Dx * b.M11 + Dy * b.M21 + b.Dx;
+  r.Dy = Dx * b.M12 + Dy * b.M22 + b.Dy;
+  return r;
+}
+
+bool TDCMatrix::Invert(TDCMatrix& out) const {
+  double det = M11 * M22 - M12 * M21;
+  if (det == 0 || !std::isfinite(det)) return false;
+  out.M11 = M22 / det;
+  out.M12 = -M12 / det;
+  out.M21 = -M21 / det;
+  out.M22 = M11 / det;
+  out.Dx = -(Dx * out.M11 + Dy * out.M21);
+  out.Dy = -(Dx * out.M12 + Dy * out.M22);
+  return true;
+}
+
+TDCMatrix TDC::PageTransform() const {
+  TDCMatrix m;
+  const TDCState& s = State;
+  if (s.MapMode != MM_TEXT && s.WindowExt.cx != 0 && s.WindowExt.cy != 0) {
+    m.M11 = double(s.ViewportExt.cx) / s.WindowExt.cx;
+    m.M22 = double(s.ViewportExt.cy) / s.WindowExt.cy;
+  }
+  m.Dx = s.ViewportOrg.x - s.WindowOrg.x * m.M11;
+  m.Dy = s.ViewportOrg.y - s.WindowOrg.y * m.M22;
+  return m;
+}
+
+TDCMatrix TDC::LogicalToDevice() const {
+  if (State.GraphicsMode == GM_ADVANCED) return State.World.Then(PageTransform());
+  return PageTransform();
+}
+
+void TDC::MapPoint(double x, double y, double& dx, double& dy) const { LogicalToDevice().Map(x, y, dx, dy); }
+
+POINT TDC::MapPointRound(int x, int y) const {
+  double dx, dy;
+  MapPoint(x, y, dx, dy);
+  return POINT{ClampLong(RoundCoord(dx)), ClampLong(RoundCoord(dy))};
+}
+
+bool TDC::MapRect(int l, int t, int r, int b, RECT& out) const {
+  TDCMatrix m = LogicalToDevice();
+  if (!m.AxisAligned()) return false;
+  double x1, y1, x2, y2;
+  m.Map(l, t, x1, y1);
+  m.Map(r, b, x2, y2);
+  out.left = ClampLong(RoundCoord(std::min(x1, x2)));
+  out.right = ClampLong(RoundCoord(std::max(x1, x2)));
+  out.top = ClampLong(RoundCoord(std::min(y1, y2)));
+  out.bottom = ClampLong(RoundCoord(std::max(y1, y2)));
+  return true;
+}
+
+int TDC::DevicePenWidth(int logicalWidth) const {
+  if (logicalWidth <= 1 && State.MapMode == MM_TEXT && State.GraphicsMode == GM_COMPATIBLE) return 1;
+  if (logicalWidth <= 0) return 1;
+  TDCMatrix m = LogicalToDevice();
+  double scale = std::sqrt(std::abs(m.M11 * m.M22 - m.M12 * m.M21));
+  return std::max<int>(1, static_cast<int>(std::min<double>(RoundCoord(logicalWidth * scale), 1 << 16)));
+}
+
+void TDC::SetClip(const TRegionData* clip) {
+  State.HasClip = clip != nullptr;
+  State.Clip = clip ? *clip : TRegionData();
+  PainterDirty = true;
+}
+
+HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend) {
+  return static_cast<HDC>(RegisterGdiObject(new TDC(kind, std::move(backend))));
+}
+
+HDC GetDC(HWND wnd) {
+  if (wnd) return nullptr;  // windows hand out their contexts themselves
+  return CreateDCOnBackend(OBJ_DC, CreateScreenBackend());
+}
+
+int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc); }
+
+HDC CreateCompatibleDC(HDC src) {
+  TDC* s = src ? DCFromHandle(src) : nullptr;
+  if (src && !s) return nullptr;
+  HDC h = CreateDCOnBackend(OBJ_MEMDC, CreateRasterBackend(nullptr, TDCKind::Memory));
+  TDC* dc = DCFromHandle(h);
+  dc->AttachBitmap(dc->State.Bitmap);
+  return h;
+}
+
+HDC CreateMeasureDC(int ppiX, int ppiY) { return CreateDCOnBackend(OBJ_DC, CreateMeasureBackend(ppiX, ppiY)); }
+
+HDC CreatePdfDC(QPdfWriter* writer) {
+  if (!writer) return nullptr;
+  return CreateDCOnBackend(OBJ_DC, CreatePdfBackend(writer));
+}
+
+BOOL DeleteDC(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  FreeObject(dc);
+  return TRUE;
+}
+
+int SaveDC(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || dc->InPath) return 0;
+  dc->Saved.push_back(dc->State);
+  AddRefState(dc->Saved.back());
+  return static_cast<int>(dc->Saved.size());
+}
+
+BOOL RestoreDC(HDC h, int level) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || level == 0) return FALSE;
+  int count = static_cast<int>(dc->Saved.size());
+  int target = level > 0 ? level : count + level + 1;
+  if (target < 1 || target > count) return FALSE;
+  TDCState restored = dc->Saved[target - 1];  // carries the reference of the saved slot
+  for (int i = count - 1; i >= target; --i) ReleaseState(dc->Saved[i]);
+  dc->Saved.resize(target - 1);
+  // The restored copy carries the saved slot's references; attaching a different bitmap takes
+  // its own, and releasing the replaced state evens the counts out.
+  if (restored.Bitmap != dc->State.Bitmap) dc->AttachBitmap(restored.Bitmap);
+  TDCState old = dc->State;
+  dc->State = restored;
+  ReleaseState(old);
+  dc->PainterDirty = true;
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC h, int index) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->Backend) return 0;
+  TDCBackend& b = *dc->Backend;
+  bool printer = b.Kind() == TDCKind::Pdf || b.Kind() == TDCKind::Printer;
+  switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZRES: return b.Width();
+    case VERTRES: return b.Height();
+    case HORZSIZE: return MulDiv(b.Width(), 254, b.PixelsPerInchX() * 10);
+    case VERTSIZE: return MulDiv(b.Height(), 254, b.PixelsPerInchY() * 10);
+    case LOGPIXELSX: return b.PixelsPerInchX();
+    case LOGPIXELSY: return b.PixelsPerInchY();
+    case BITSPIXEL: return b.BitsPerPixel();
+    case PLANES: return 1;
+    case NUMCOLORS: return b.BitsPerPixel() > 8 ? -1 : (1 << b.BitsPerPixel());
+    case NUMBRUSHES:
+    case NUMPENS: return -1;
+    case SIZEPALETTE: return 0;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_STRETCHBLT |
+             RC_STRETCHDIB | (printer ? RC_BANDING : 0);
+    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
+    case PHYSICALWIDTH: return printer ? b.PhysicalWidth() : 0;
+    case PHYSICALHEIGHT: return printer ? b.PhysicalHeight() : 0;
+    case PHYSICALOFFSETX: return printer ? b.PhysicalOffsetX() : 0;
+    case PHYSICALOFFSETY: return printer ? b.PhysicalOffsetY() : 0;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+#define DC_OR(fail)            \
+  TDC* dc = DCFromHandle(h);   \
+  if (!dc) return fail
+
+#define DC_SET(field, value, fail) \
+  DC_OR(fail);                     \
+  auto old = dc->State.field;      \
+  dc->State.field = value;         \
+  dc->PainterDirty = true;         \
+  return old
+
+COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.TextColor; }
+COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF GetBkColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.BkColor; }
+int SetBkMode(HDC h, int mode) {
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  DC_SET(BkMode, mode, 0);
+}
+int GetBkMode(HDC h) { DC_OR(0); return dc->State.BkMode; }
+UINT SetTextAlign(HDC h, UINT align) { DC_SET(TextAlign, align, GDI_ERROR); }
+UINT GetTextAlign(HDC h) { DC_OR(GDI_ERROR); return dc->State.TextAlign; }
+int SetTextCharacterExtra(HDC h, int extra) { DC_SET(CharExtra, extra, int(0x80000000)); }
+int GetTextCharacterExtra(HDC h) { DC_OR(int(0x80000000)); return dc->State.CharExtra; }
+int SetROP2(HDC h, int rop2) {
+  if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
+  DC_SET(Rop2, rop2, 0);
+}
+int GetROP2(HDC h) { DC_OR(0); return dc->State.Rop2; }
+int SetStretchBltMode(HDC h, int mode) {
+  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  DC_SET(StretchMode, mode, 0);
+}
+int GetStretchBltMode(HDC h) { DC_OR(0); return dc->State.StretchMode; }
+int SetPolyFillMode(HDC h, int mode) {
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  DC_SET(PolyFillMode, mode, 0);
+}
+int GetPolyFillMode(HDC h) { DC_OR(0); return dc->State.PolyFillMode; }
+int SetArcDirection(HDC h, int dir) {
+  if (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE) return 0;
+  DC_SET(ArcDirection, dir, 0);
+}
+int GetArcDirection(HDC h) { DC_OR(0); return dc->State.ArcDirection; }
+COLORREF SetDCBrushColor(HDC h, COLORREF c) { DC_SET(DCBrushColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF SetDCPenColor(HDC h, COLORREF c) { DC_SET(DCPenColor, c & 0xFFFFFF, CLR_INVALID); }
+
+BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.BrushOrg;
+  dc->State.BrushOrg = {x, y};
+  dc->PainterDirty = true;
+  return TRUE;
+}
+BOOL GetBrushOrgEx(HDC h, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.BrushOrg;
+  return TRUE;
+}
+BOOL GetCurrentPositionEx(HDC h, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.CurPos;
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mapping and transforms
+
+int SetMapMode(HDC h, int mode) {
+  DC_OR(0);
+  if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  int old = dc->State.MapMode;
+  TDCState& s = dc->State;
+  int px = dc->Backend ? dc->Backend->PixelsPerInchX() : 96, py = dc->Backend ? dc->Backend->PixelsPerInchY() : 96;
+  switch (mode) {
+    case MM_TEXT: s.WindowExt = s.ViewportExt = {1, 1}; break;
+    case MM_LOMETRIC: FixedExtents(s, 254, px, py); break;
+    case MM_HIMETRIC: FixedExtents(s, 2540, px, py); break;
+    case MM_LOENGLISH: FixedExtents(s, 100, px, py); break;
+    case MM_HIENGLISH: FixedExtents(s, 1000, px, py); break;
+    case MM_TWIPS: FixedExtents(s, 1440, px, py); break;
+    case MM_ISOTROPIC: FixedExtents(s, 254, px, py); break;
+    case MM_ANISOTROPIC: break;  // keeps the extents of the previous mode
+  }
+  s.MapMode = mode;
+  dc->PainterDirty = true;
+  return old;
+}
+int GetMapMode(HDC h) { DC_OR(0); return dc->State.MapMode; }
+
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.WindowOrg;
+  dc->State.WindowOrg = {x, y};
+  return TRUE;
+}
+BOOL GetWindowOrgEx(HDC h, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.WindowOrg;
+  return TRUE;
+}
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.ViewportOrg;
+  dc->State.ViewportOrg = {x, y};
+  return TRUE;
+}
+BOOL GetViewportOrgEx(HDC h, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.ViewportOrg;
+  return TRUE;
+}
+BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.WindowOrg;
+  dc->State.WindowOrg.x += dx;
+  dc->State.WindowOrg.y += dy;
+  return TRUE;
+}
+BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.ViewportOrg;
+  dc->State.ViewportOrg.x += dx;
+  dc->State.ViewportOrg.y += dy;
+  return TRUE;
+}
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.WindowExt;
+  if (ExtentsFixed(dc->State.MapMode)) return TRUE;  // ignored, as the fixed modes do
+  if (x == 0 || y == 0) return FALSE;
+  dc->State.WindowExt = {x, y};
+  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
+  return TRUE;
+}
+BOOL GetWindowExtEx(HDC h, LPSIZE sz) {
+  DC_OR(FALSE);
+  if (sz) *sz = dc->State.WindowExt;
+  return TRUE;
+}
+BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.ViewportExt;
+  if (ExtentsFixed(dc->State.MapMode)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->State.ViewportExt = {x, y};
+  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
+  return TRUE;
+}
+BOOL GetViewportExtEx(HDC h, LPSIZE sz) {
+  DC_OR(FALSE);
+  if (sz) *sz = dc->State.ViewportExt;
+  return TRUE;
+}
+
+int SetGraphicsMode(HDC h, int mode) {
+  DC_OR(0);
+  if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
+  int old = dc->State.GraphicsMode;
+  if (old == mode) return old;
+  // Leaving the advanced mode drops the world transform.
+  if (mode == GM_COMPATIBLE) dc->State.World = TDCMatrix();
+  dc->State.GraphicsMode = mode;
+  return old;
+}
+int GetGraphicsMode(HDC h) { DC_OR(0); return dc->State.GraphicsMode; }
+
+namespace {
+TDCMatrix FromXForm(const XFORM& x) { return TDCMatrix{x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy}; }
+XFORM ToXForm(const TDCMatrix& m) {
+  return XFORM{FLOAT(m.M11), FLOAT(m.M12), FLOAT(m.M21), FLOAT(m.M22), FLOAT(m.Dx), FLOAT(m.Dy)};
+}
+bool Usable(const TDCMatrix& m) {
+  TDCMatrix inv;
+  return std::isfinite(m.Dx) && std::isfinite(m.Dy) && m.Invert(inv);
+}
+}  // namespace
+
+BOOL SetWorldTransform(HDC h, const XFORM* xf) {
+  DC_OR(FALSE);
+  if (!xf || dc->State.GraphicsMode != GM_ADVANCED) return FALSE;
+  TDCMatrix m = FromXForm(*xf);
+  if (!Usable(m)) return FALSE;
+  dc->State.World = m;
+  return TRUE;
+}
+
+BOOL GetWorldTransform(HDC h, XFORM* xf) {
+  DC_OR(FALSE);
+  if (!xf) return FALSE;
+  *xf = ToXForm(dc->State.World);
+  return TRUE;
+}
+
+BOOL ModifyWorldTransform(HDC h, const XFORM* xf, DWORD mode) {
+  DC_OR(FALSE);
+  if (dc->State.GraphicsMode != GM_ADVANCED) return FALSE;
+  TDCMatrix m;
+  switch (mode) {
+    case MWT_IDENTITY: break;
+    case MWT_LEFTMULTIPLY:
+      if (!xf) return FALSE;
+      m = FromXForm(*xf).Then(dc->State.World);
+      break;
+    case MWT_RIGHTMULTIPLY:
+      if (!xf) return FALSE;
+      m = dc->State.World.Then(FromXForm(*xf));
+      break;
+    default: return FALSE;
+  }
+  if (!Usable(m)) return FALSE;
+  dc->State.World = m;
+  return TRUE;
+}
+
+BOOL CombineTransform(XFORM* out, const XFORM* a, const XFORM* b) {
+  if (!out || !a || !b) return FALSE;
+  *out = ToXForm(FromXForm(*a).Then(FromXForm(*b)));
+  return TRUE;
+}
+
+BOOL LPtoDP(HDC h, LPPOINT pts, int count) {
+  DC_OR(FALSE);
+  if (count < 0 || (!pts && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) pts[i] = dc->MapPointRound(pts[i].x, pts[i].y);
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC h, LPPOINT pts, int count) {
+  DC_OR(FALSE);
+  if (count < 0 || (!pts && count > 0)) return FALSE;
+  TDCMatrix inv;
+  if (!dc->LogicalToDevice().Invert(inv)) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    double x, y;
+    inv.Map(pts[i].x, pts[i].y, x, y);
+    pts[i] = {ClampLong(RoundCoord(x)), ClampLong(RoundCoord(y))};
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Regions
+
+HRGN CreateRectRgn(int l, int t, int r, int b) {
+  auto* rg = new TGdiRegion();
+  rg->Data = TRegionData::FromRect(l, t, r, b);
+  return static_cast<HRGN>(RegisterGdiObject(rg));
+}
+HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+HRGN CreateEllipticRgn(int l, int t, int r, int b) {
+  auto* rg = new TGdiRegion();
+  rg->Data = TRegionData::FromEllipse(l, t, r, b);
+  return static_cast<HRGN>(RegisterGdiObject(rg));
+}
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+  if (!pts || count < 2 || (fillMode != ALTERNATE && fillMode != WINDING)) return nullptr;
+  std::vector<TRegionPointF> v(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) v[i] = {double(pts[i].x), double(pts[i].y)};
+  auto* rg = new TGdiRegion();
+  rg->Data = TRegionData::FromPolygon(v, fillMode == WINDING);
+  return static_cast<HRGN>(RegisterGdiObject(rg));
+}
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+  TGdiRegion* d = RegionFromHandle(dest);
+  TGdiRegion* ra = RegionFromHandle(a);
+  if (!d || !ra || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+  if (mode == RGN_COPY) {
+    d->Data = ra->Data;
+    return RegionKind(d->Data);
+  }
+  TGdiRegion* rb = RegionFromHandle(b);
+  if (!rb) return ERROR;
+  d->Data = TRegionData::Combine(ra->Data, rb->Data, OpOf(mode));
+  return RegionKind(d->Data);
+}
+
+BOOL SetRectRgn(HRGN rgn, int l, int t, int r, int b) {
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!rg) return FALSE;
+  rg->Data = TRegionData::FromRect(l, t, r, b);
+  return TRUE;
+}
+
+int OffsetRgn(HRGN rgn, int dx, int dy) {
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!rg) return ERROR;
+  rg->Data.Offset(dx, dy);
+  return RegionKind(rg->Data);
+}
+
+int GetRgnBox(HRGN rgn, LPRECT r) {
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!rg || !r) return ERROR;
+  TRegionRect b = rg->Data.Bounds();
+  *r = RECT{b.Left, b.Top, b.Right, b.Bottom};
+  return RegionKind(rg->Data);
+}
+
+BOOL PtInRegion(HRGN rgn, int x, int y) {
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  return rg && rg->Data.Contains(x, y);
+}
+
+BOOL RectInRegion(HRGN rgn, const RECT* r) {
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  return rg && r && rg->Data.Intersects(r->left, r->top, r->right, r->bottom);
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+  TGdiRegion* ra = RegionFromHandle(a);
+  TGdiRegion* rb = RegionFromHandle(b);
+  return ra && rb && ra->Data == rb->Data;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipping (kept in device space: later changes of the mapping do not move it)
+
+int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
+
+int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
+  DC_OR(ERROR);
+  if (mode < RGN_AND || mode > RGN_COPY) return ERROR;
+  TGdiRegion* rg = rgn ? RegionFromHandle(rgn) : nullptr;
+  if (rgn && !rg) return ERROR;
+  if (!rg) {
+    if (mode != RGN_COPY) return ERROR;
+    dc->SetClip(nullptr);
+    return SIMPLEREGION;
+  }
+  if (mode == RGN_COPY) {
+    dc->SetClip(&rg->Data);
+  } else {
+    TRegionData cur = dc->State.HasClip ? dc->State.Clip : Universe();
+    TRegionData res = TRegionData::Combine(cur, rg->Data, OpOf(mode));
+    dc->SetClip(&res);
+  }
+  return RegionKind(dc->State.Clip);
+}
+
+int GetClipRgn(HDC h, HRGN rgn) {
+  TDC* dc = DCFromHandle(h);
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!dc || !rg) return -1;
+  if (!dc->State.HasClip) return 0;
+  rg->Data = dc->State.Clip;
+  return 1;
+}
+
+int GetClipBox(HDC h, LPRECT r) {
+  DC_OR(ERROR);
+  if (!r) return ERROR;
+  TRegionRect b;
+  int kind;
+  if (dc->State.HasClip) {
+    b = dc->State.Clip.Bounds();
+    kind = RegionKind(dc->State.Clip);
+  } else {
+    int w = dc->Backend ? dc->Backend->Width() : 0, hh = dc->Backend ? dc->Backend->Height() : 0;
+    b = {0, 0, w, hh};
+    kind = (w > 0 && hh > 0) ? SIMPLEREGION : NULLREGION;
+  }
+  TDCMatrix inv;
+  if (!dc->LogicalToDevice().Invert(inv)) return ERROR;
+  double xs[4], ys[4];
+  inv.Map(b.Left, b.Top, xs[0], ys[0]);
+  inv.Map(b.Right, b.Top, xs[1], ys[1]);
+  inv.Map(b.Left, b.Bottom, xs[2], ys[2]);
+  inv.Map(b.Right, b.Bottom, xs[3], ys[3]);
+  *r = RECT{ClampLong(RoundCoord(*std::min_element(xs, xs + 4))), ClampLong(RoundCoord(*std::min_element(ys, ys + 4))),
+            ClampLong(RoundCoord(*std::max_element(xs, xs + 4))), ClampLong(RoundCoord(*std::max_element(ys, ys + 4)))};
+  return kind;
+}
+
+int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+  DC_OR(ERROR);
+  TRegionData rect = LogicalRectRegion(*dc, l, t, r, b);
+  TRegionData res = dc->State.HasClip ? TRegionData::Combine(dc->State.Clip, rect, TRegionOp::And) : rect;
+  dc->SetClip(&res);
+  return RegionKind(res);
+}
+
+int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+  DC_OR(ERROR);
+  TRegionData rect = LogicalRectRegion(*dc, l, t, r, b);
+  TRegionData res = TRegionData::Combine(dc->State.HasClip ? dc->State.Clip : Universe(), rect, TRegionOp::Diff);
+  dc->SetClip(&res);
+  return RegionKind(res);
+}
+
+int OffsetClipRgn(HDC h, int dx, int dy) {
+  DC_OR(ERROR);
+  if (!dc->State.HasClip) return SIMPLEREGION;
+  TDCMatrix m = dc->LogicalToDevice();
+  TRegionData res = dc->State.Clip;
+  res.Offset(static_cast<int32_t>(RoundCoord(dx * m.M11 + dy * m.M21)),
+             static_cast<int32_t>(RoundCoord(dx * m.M12 + dy * m.M22)));
+  dc->SetClip(&res);
+  return RegionKind(res);
+}
+
+BOOL PtVisible(HDC h, int x, int y) {
+  DC_OR(FALSE);
+  POINT p = dc->MapPointRound(x, y);
+  return !dc->State.HasClip || dc->State.Clip.Contains(p.x, p.y);
+}
+
+BOOL RectVisible(HDC h, const RECT* r) {
+  DC_OR(FALSE);
+  if (!r) return FALSE;
+  if (!dc->State.HasClip) return TRUE;
+  TRegionData rect = LogicalRectRegion(*dc, r->left, r->top, r->right, r->bottom);
+  return !TRegionData::Combine(dc->State.Clip, rect, TRegionOp::And).IsEmpty();
+}
+
+BOOL GdiFlush() { return TRUE; }

@@ -1,0 +1,18 @@
+// Names of the graphics unit's values as streams and style files write them: the colour
+// identifiers ("clRed", "clWindowText") and the value names of font styles and pitches; and the
+// cursor number that styles store.
+#pragma once
+
+#include "Graphics.h"
+#include "System.h"
+
+using TCursor = SmallInt;
+
+// The colour's identifier ("clRed", "clWindowText", "clNone") or "$" and eight upper-case
+// hexadecimal digits.
+UnicodeString ColorToString(TColor color);
+// An identifier (without regard to case) or a number ("$" hexadecimal or decimal); anything
+// else raises EConvertError "'%s' is not a valid integer value".
+TColor StringToColor(const UnicodeString& s);
+bool IdentToColor(const UnicodeString& ident, TColor& color);
+bool ColorToIdent(TColor color, UnicodeString& ident);

@@ -1,0 +1,311 @@
+// TBitmap: a bitmap object with its own memory context as canvas, direct scan-line access and the
+// BMP file form.
+#include <QByteArray>
+#include <QImage>
+#include <cstring>
+
+#include "Classes.h"
+#include "DCInternal.h"
+#include "Graphics.h"
+
+RV_IMPLEMENT_CLASS_CREATABLE(TBitmap, TGraphic)
+
+class TBitmapCanvas : public TCanvas {
+ public:
+  explicit TBitmapCanvas(TBitmap* owner) : FOwner(owner) {}
+  ~TBitmapCanvas() override { FreeContext(); }
+  void FreeContext() {
+    if (!FDC) return;
+    DeselectHandles();
+    SetHandle(nullptr);
+    SelectObject(FDC, FOld);
+    DeleteDC(FDC);
+    FDC = nullptr;
+  }
+  // The bitmap got a new handle: the context follows it.
+  void Reselect() {
+    if (FDC) SelectObject(FDC, FOwner->FHandle ? static_cast<HGDIOBJ>(FOwner->FHandle) : FOld);
+  }
+  HDC DC() { return GetHandle(); }
+
+ protected:
+  void CreateHandle() override {
+    FDC = CreateCompatibleDC(nullptr);
+    FOld = FOwner->FHandle ? SelectObject(FDC, FOwner->FHandle) : GetCurrentObject(FDC, OBJ_BITMAP);
+    SetHandle(FDC);
+  }
+
+ private:
+  TBitmap* FOwner;
+  HDC FDC = nullptr;
+  HGDIOBJ FOld = nullptr;
+};
+
+namespace {
+
+int BitsOf(TPixelFormat pf) {
+  switch (pf) {
+    case pf1bit: return 1;
+    case pf24bit: return 24;
+    case pf32bit: return 32;
+    default: return 0;  // the device format
+  }
+}
+
+QImage::Format QtFormatOf(TPixelFormat pf) {
+  switch (pf) {
+    case pf24bit: return QImage::Format_BGR888;
+    case pf32bit: return QImage::Format_ARGB32_Premultiplied;
+    default: return QImage::Format_RGB32;
+  }
+}
+
+TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
+
+void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
+void Put32(std::string& s, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+}
+uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+TBitmap::TBitmap() = default;
+
+TBitmap::TBitmap(Integer w, Integer h) { SetSize(w, h); }
+
+TBitmap::~TBitmap() {
+  FCanvas.reset();
+  if (FHandle) DeleteObject(FHandle);
+}
+
+bool TBitmap::GetEmpty() const { return FWidth <= 0 || FHeight <= 0; }
+
+void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixels) {
+  if (w < 0 || h < 0) throw EInvalidGraphicOperation("Invalid image size");
+  HBITMAP nh = nullptr;
+  if (w > 0 && h > 0) {
+    nh = CreateBitmap(w, h, 1, pf == pf24bit ? 24 : pf == pf32bit ? 32 : pf == pf1bit ? 1 : 32, nullptr);
+    if (!nh) throw EOutOfResources("Out of system resources");
+    TGdiBitmap* nb = Obj(nh);
+    if (pf != pf1bit && pf != pf24bit && pf != pf32bit) {
+      // The device format ignores alpha.
+      nb->Image = NewBitmapImage(w, h, 0);
+      nb->BitsPerPixel = 32;
+    }
+    TGdiBitmap* ob = Obj(FHandle);
+    if (keepPixels && ob && ob->Image) {
+      FlushBitmap(ob);
+      QImage src = ob->Image->convertToFormat(QtFormatOf(pf));
+      QImage& dst = *nb->Image;
+      int rows = std::min(h, src.height());
+      int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());
+      if (src.width() < w) bytes = std::min<int>(bytes, src.width() * (dst.depth() / 8));
+      for (int y = 0; y < rows; ++y) std::memcpy(dst.scanLine(y), src.constScanLine(y), size_t(bytes));
+    } else if (pf != pf32bit) {
+      // New device bitmaps of the component framework start white.
+      nb->Image->fill(0xFFFFFFFF);
+    }
+  }
+  HBITMAP old = FHandle;
+  FHandle = nh;
+  FWidth = nh ? w : 0;
+  FHeight = nh ? h : 0;
+  FPixelFormat = pf;
+  if (FCanvas) FCanvas->Reselect();
+  if (old) DeleteObject(old);
+  Changed();
+}
+
+void TBitmap::SetSize(Integer w, Integer h) {
+  if (w == FWidth && h == FHeight) return;
+  ReplaceImage(w, h, FPixelFormat, true);
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat v) {
+  if (v == FPixelFormat) return;
+  if (GetEmpty()) {
+    FPixelFormat = v;
+    return;
+  }
+  ReplaceImage(FWidth, FHeight, v, true);
+}
+
+TCanvas* TBitmap::Canvas() {
+  if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
+  return FCanvas.get();
+}
+
+HDC TBitmap::CanvasDC() { return static_cast<TBitmapCanvas*>(Canvas())->DC(); }
+
+HBITMAP TBitmap::GetHandle() { return FHandle; }
+
+Integer TBitmap::BytesPerScanLine() const {
+  TGdiBitmap* b = Obj(FHandle);
+  return b && b->Image ? static_cast<Integer>(b->Image->bytesPerLine()) : 0;
+}
+
+void* TBitmap::ScanLine(Integer row) {
+  TGdiBitmap* b = Obj(FHandle);
+  if (!b || !b->Image || row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
+  FlushBitmap(b);
+  return b->Image->scanLine(row);
+}
+
+TColor TBitmap::GetTransparentColor() {
+  if (FTransparentMode == tmFixed && FTransparentColor != clDefault) return FTransparentColor;
+  if (GetEmpty()) return clDefault;
+  // The automatic transparent colour is the bottom-left pixel.
+  return Canvas()->GetPixel(0, FHeight - 1);
+}
+
+void TBitmap::SetTransparentColor(TColor v) {
+  FTransparentColor = v;
+  FTransparentMode = v == clDefault ? tmAuto : tmFixed;
+  Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode v) {
+  if (v == FTransparentMode) return;
+  FTransparentMode = v;
+  if (v == tmAuto) FTransparentColor = clDefault;
+  Changed();
+}
+
+void TBitmap::Assign(const TGraphic* source) {
+  auto* src = dynamic_cast<const TBitmap*>(source);
+  if (!src) {
+    TGraphic::Assign(source);
+    return;
+  }
+  if (src == this) return;
+  HBITMAP nh = nullptr;
+  if (TGdiBitmap* sb = Obj(src->FHandle)) {
+    FlushBitmap(sb);
+    nh = CreateBitmap(src->FWidth, src->FHeight, 1, 32, nullptr);
+    if (!nh) throw EOutOfResources("Out of system resources");
+    TGdiBitmap* nb = Obj(nh);
+    nb->Image = std::make_unique<QImage>(sb->Image->copy());
+    nb->BitsPerPixel = sb->BitsPerPixel;
+  }
+  HBITMAP old = FHandle;
+  FHandle = nh;
+  FWidth = src->FWidth;
+  FHeight = src->FHeight;
+  FPixelFormat = src->FPixelFormat;
+  FAlphaFormat = src->FAlphaFormat;
+  FTransparent = src->FTransparent;
+  FTransparentColor = src->FTransparentColor;
+  FTransparentMode = src->FTransparentMode;
+  if (FCanvas) FCanvas->Reselect();
+  if (old) DeleteObject(old);
+  Changed();
+}
+
+void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
+  if (GetEmpty() || !canvas) return;
+  HDC src = CanvasDC();
+  HDC dst = canvas->GetHandle();
+  if (FPixelFormat == pf32bit && FAlphaFormat != afIgnored) {
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    AlphaBlend(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight, bf);
+  } else if (FTransparent) {
+    TransparentBlt(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight,
+                   ColorToRGB(GetTransparentColor()));
+  } else {
+    StretchBlt(dst, r.Left, r.Top, r.Width(), r.Height(), src, 0, 0, FWidth, FHeight, canvas->GetCopyMode());
+  }
+}
+
+// ---- BMP files ------------------------------------------------------------------------------
+
+void TBitmap::SaveToStream(TStream* stream) {
+  if (!stream) return;
+  int bits = FPixelFormat == pf24bit ? 24 : 32;
+  int w = FWidth, h = FHeight;
+  int stride = ((w * bits / 8) + 3) & ~3;
+  std::string out;
+  uint32_t dataSize = uint32_t(stride) * uint32_t(h);
+  out += "BM";
+  Put32(out, 14 + 40 + dataSize);
+  Put32(out, 0);
+  Put32(out, 14 + 40);
+  Put32(out, 40);
+  Put32(out, uint32_t(w));
+  Put32(out, uint32_t(h));
+  Put16(out, 1);
+  Put16(out, uint16_t(bits));
+  Put32(out, 0);  // BI_RGB
+  Put32(out, dataSize);
+  Put32(out, 3780);  // 96 dpi in pixels per metre
+  Put32(out, 3780);
+  Put32(out, 0);
+  Put32(out, 0);
+  if (TGdiBitmap* b = Obj(FHandle)) {
+    FlushBitmap(b);
+    QImage img = b->Image->convertToFormat(bits == 24 ? QImage::Format_BGR888 : b->Image->format());
+    std::string row(size_t(stride), '\0');
+    for (int y = h - 1; y >= 0; --y) {
+      std::memcpy(row.data(), img.constScanLine(y), size_t(w * bits / 8));
+      out += row;
+    }
+  }
+  stream->WriteString(out);
+}
+
+void TBitmap::LoadFromStream(TStream* stream) {
+  if (!stream) return;
+  uint8_t fh[14];
+  stream->ReadBuffer(fh, 14);
+  if (fh[0] != 'B' || fh[1] != 'M') throw EInvalidGraphic("Bitmap image is not valid");
+  Int64 declared = Get32(fh + 2);
+  Int64 remaining = stream->Size() - stream->Position();
+  Int64 take = declared > 14 ? std::min<Int64>(declared - 14, remaining) : remaining;
+  if (take < 40 || take > (Int64(1) << 30)) throw EInvalidGraphic("Bitmap image is not valid");
+  std::string body(size_t(take), '\0');
+  stream->ReadBuffer(body.data(), static_cast<Integer>(take));
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  uint32_t hdrSize = Get32(p);
+  int32_t w = static_cast<int32_t>(Get32(p + 4)), hRaw = static_cast<int32_t>(Get32(p + 8));
+  uint16_t bits = Get16(p + 14);
+  uint32_t compression = Get32(p + 16);
+  uint32_t offBits = Get32(fh + 10);
+  bool topDown = hRaw < 0;
+  int64_t h = topDown ? -int64_t(hRaw) : hRaw;
+  if (hdrSize >= 40 && compression == 0 && (bits == 24 || bits == 32) && w > 0 && h > 0 && w <= 65535 && h <= 65535) {
+    int64_t stride = ((int64_t(w) * bits / 8) + 3) & ~int64_t(3);
+    int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);
+    if (start < 0 || start + stride * h > take) throw EInvalidGraphic("Bitmap image is not valid");
+    ReplaceImage(w, static_cast<Integer>(h), bits == 24 ? pf24bit : pf32bit, false);
+    TGdiBitmap* b = Obj(FHandle);
+    for (int64_t y = 0; y < h; ++y) {
+      int64_t srcRow = topDown ? y : h - 1 - y;
+      std::memcpy(b->Image->scanLine(int(y)), p + start + srcRow * stride, size_t(w) * bits / 8);
+    }
+    // A 32-bit file whose alpha bytes are all zero carries no alpha.
+    if (bits == 32) {
+      bool anyAlpha = false;
+      for (int y = 0; y < h && !anyAlpha; ++y) {
+        const uint8_t* row = b->Image->constScanLine(y);
+        for (int x = 0; x < w; ++x)
+          if (row[x * 4 + 3]) {
+            anyAlpha = true;
+            break;
+          }
+      }
+      if (!anyAlpha) ReplaceImage(w, static_cast<Integer>(h), pfDevice, true);
+    }
+    return;
+  }
+  // Palette, RLE and bit-field forms go through the image reader.
+  QByteArray all(reinterpret_cast<const char*>(fh), 14);
+  all.append(body.data(), qsizetype(body.size()));
+  QImage img;
+  if (!img.loadFromData(all, "BMP") || img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+  ReplaceImage(img.width(), img.height(), pfDevice, false);
+  TGdiBitmap* b = Obj(FHandle);
+  FlushBitmap(b);
+  *b->Image = img.convertToFormat(QImage::Format_RGB32);
+  if (FCanvas) FCanvas->Reselect();
+}

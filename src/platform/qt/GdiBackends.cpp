@@ -1,0 +1,267 @@
+// The targets a device context draws on: raster images (memory bitmaps, the screen, window back
+// buffers), PDF pages and measuring-only contexts; and the bitmap objects behind HBITMAP.
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegion>
+#include <cstring>
+
+#include "DCInternal.h"
+
+namespace {
+
+class TRasterBackend : public TDCBackend {
+ public:
+  TRasterBackend(QImage* image, TDCKind kind) : FImage(image), FKind(kind) {}
+  ~TRasterBackend() override { Flush(); }
+  TDCKind Kind() const override { return FKind; }
+  QPainter* Painter() override {
+    if (!FPainter) {
+      if (!FImage || FImage->isNull()) return nullptr;
+      FPainter = std::make_unique<QPainter>(FImage);
+      if (!FPainter->isActive()) {
+        FPainter.reset();
+        return nullptr;
+      }
+      ++PainterGeneration;
+    }
+    return FPainter.get();
+  }
+  void Flush() override { FPainter.reset(); }
+  QImage* Image() override { return FImage; }
+  int Width() const override { return FImage ? FImage->width() : 0; }
+  int Height() const override { return FImage ? FImage->height() : 0; }
+  int BitsPerPixel() const override { return FImage && FImage->depth() == 24 ? 24 : 32; }
+  bool SupportsRasterOps() const override { return true; }
+
+ private:
+  QImage* FImage;
+  TDCKind FKind;
+  std::unique_ptr<QPainter> FPainter;
+};
+
+class TMeasureBackend : public TDCBackend {
+ public:
+  TMeasureBackend(int px, int py) : FPx(px > 0 ? px : 96), FPy(py > 0 ? py : 96) {}
+  TDCKind Kind() const override { return TDCKind::Measure; }
+  QPainter* Painter() override { return nullptr; }
+  int Width() const override { return 0; }
+  int Height() const override { return 0; }
+  int PixelsPerInchX() const override { return FPx; }
+  int PixelsPerInchY() const override { return FPy; }
+
+ private:
+  int FPx, FPy;
+};
+
+class TPdfBackend : public TDCBackend {
+ public:
+  explicit TPdfBackend(QPdfWriter* writer) : FWriter(writer) {}
+  // Ending the painter finishes the document, so it only ends with the context.
+  ~TPdfBackend() override { FPainter.reset(); }
+  TDCKind Kind() const override { return TDCKind::Pdf; }
+  QPainter* Painter() override {
+    if (!FPainter) {
+      FPainter = std::make_unique<QPainter>(FWriter);
+      if (!FPainter->isActive()) {
+        FPainter.reset();
+        return nullptr;
+      }
+      ++PainterGeneration;
+    }
+    return FPainter.get();
+  }
+  int Width() const override { return FWriter->width(); }
+  int Height() const override { return FWriter->height(); }
+  int PixelsPerInchX() const override { return FWriter->resolution(); }
+  int PixelsPerInchY() const override { return FWriter->resolution(); }
+  int BitsPerPixel() const override { return 24; }
+  int PhysicalWidth() const override { return FWriter->pageLayout().fullRectPixels(FWriter->resolution()).width(); }
+  int PhysicalHeight() const override {
+    return FWriter->pageLayout().fullRectPixels(FWriter->resolution()).height();
+  }
+  int PhysicalOffsetX() const override { return FWriter->pageLayout().paintRectPixels(FWriter->resolution()).left(); }
+  int PhysicalOffsetY() const override { return FWriter->pageLayout().paintRectPixels(FWriter->resolution()).top(); }
+
+ private:
+  QPdfWriter* FWriter;
+  std::unique_ptr<QPainter> FPainter;
+};
+
+}  // namespace
+
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind) {
+  return std::make_unique<TRasterBackend>(image, kind);
+}
+std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY) {
+  return std::make_unique<TMeasureBackend>(ppiX, ppiY);
+}
+std::unique_ptr<TDCBackend> CreatePdfBackend(QPdfWriter* writer) { return std::make_unique<TPdfBackend>(writer); }
+
+// The screen: a surface of a common desktop size, allocated only when something draws on it.
+namespace {
+class TOwnedRasterBackend : public TDCBackend {
+ public:
+  TOwnedRasterBackend() = default;
+  TDCKind Kind() const override { return TDCKind::Screen; }
+  QPainter* Painter() override {
+    if (!FImage) {
+      FImage = std::make_unique<QImage>(Width(), Height(), QImage::Format_RGB32);
+      FImage->fill(Qt::white);
+      FInner = std::make_unique<TRasterBackend>(FImage.get(), TDCKind::Screen);
+    }
+    QPainter* p = FInner->Painter();
+    PainterGeneration = FInner->PainterGeneration;
+    return p;
+  }
+  void Flush() override {
+    if (FInner) FInner->Flush();
+  }
+  QImage* Image() override { return FImage.get(); }
+  int Width() const override { return 1920; }
+  int Height() const override { return 1080; }
+  bool SupportsRasterOps() const override { return true; }
+  ~TOwnedRasterBackend() override { FInner.reset(); }
+
+ private:
+  std::unique_ptr<QImage> FImage;
+  std::unique_ptr<TRasterBackend> FInner;
+};
+}  // namespace
+
+std::unique_ptr<TDCBackend> CreateScreenBackend() { return std::make_unique<TOwnedRasterBackend>(); }
+
+QPainter* DCPreparePainter(TDC* dc) {
+  if (!dc || !dc->Backend) return nullptr;
+  QPainter* p = dc->Backend->Painter();
+  if (!p) return nullptr;
+  if (dc->PainterDirty || dc->SeenGeneration != dc->Backend->PainterGeneration) {
+    p->resetTransform();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (dc->State.HasClip) {
+      const auto& bands = dc->State.Clip.Bands();
+      std::vector<QRect> rects;
+      for (const auto& b : bands)
+        for (const auto& s : b.Spans) rects.emplace_back(s.Left, b.Top, s.Right - s.Left, b.Bottom - b.Top);
+      QRegion rgn;
+      rgn.setRects(rects.data(), static_cast<int>(rects.size()));
+      if (rects.empty())
+        p->setClipRect(QRect(0, 0, 0, 0));
+      else
+        p->setClipRegion(rgn);
+    } else {
+      p->setClipping(false);
+    }
+    dc->PainterDirty = false;
+    dc->SeenGeneration = dc->Backend->PainterGeneration;
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bitmaps
+
+TGdiBrush::TGdiBrush() : TGdiObject(OBJ_BRUSH) {}
+TGdiBrush::~TGdiBrush() = default;
+TGdiBitmap::TGdiBitmap() : TGdiObject(OBJ_BITMAP) {}
+
+TGdiBitmap::~TGdiBitmap() {
+  if (SelectedInto) SelectedInto->Backend->Flush();
+}
+
+std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel) {
+  constexpr int64_t maxPixels = int64_t(1) << 28;
+  if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || int64_t(w) * h > maxPixels) return nullptr;
+  QImage::Format f = QImage::Format_RGB32;
+  if (bitsPerPixel == 24) f = QImage::Format_BGR888;
+  if (bitsPerPixel == 32) f = QImage::Format_ARGB32_Premultiplied;
+  auto img = std::make_unique<QImage>(w, h, f);
+  if (img->isNull()) return nullptr;
+  // New bitmaps are black (all bits zero); monochrome ones start white as GDI's do.
+  if (bitsPerPixel == 1)
+    img->fill(0xFFFFFFFF);
+  else
+    img->fill(0);
+  return img;
+}
+
+void FlushBitmap(TGdiBitmap* bmp) {
+  if (bmp && bmp->SelectedInto && bmp->SelectedInto->Backend) bmp->SelectedInto->Backend->Flush();
+}
+
+int GetBitmapInfo(TGdiBitmap* bmp, int size, void* out) {
+  if (!out) return sizeof(BITMAP);
+  if (size < int(sizeof(BITMAP)) || !bmp) return 0;
+  BITMAP b{};
+  if (bmp->Image) {
+    b.bmWidth = bmp->Image->width();
+    b.bmHeight = bmp->Image->height();
+    b.bmWidthBytes = bmp->BitsPerPixel == 1 ? ((b.bmWidth + 15) / 16) * 2 : bmp->Image->bytesPerLine();
+    b.bmBits = bmp->BitsPerPixel == 1 ? nullptr : bmp->Image->bits();
+  }
+  b.bmPlanes = 1;
+  b.bmBitsPixel = static_cast<WORD>(bmp->BitsPerPixel);
+  *static_cast<BITMAP*>(out) = b;
+  return sizeof(BITMAP);
+}
+
+TGdiBitmap* NewGdiBitmap(int w, int h, int bpp) {
+  auto img = NewBitmapImage(w, h, bpp);
+  if (!img) return nullptr;
+  auto* b = new TGdiBitmap();
+  b->BitsPerPixel = bpp == 0 ? 32 : bpp;
+  b->Image = std::move(img);
+  return b;
+}
+
+namespace {
+HBITMAP NewBitmap(int w, int h, int bpp) {
+  TGdiBitmap* b = NewGdiBitmap(w, h, bpp);
+  return b ? static_cast<HBITMAP>(RegisterGdiObject(b)) : nullptr;
+}
+}  // namespace
+
+HBITMAP CreateCompatibleBitmap(HDC h, int w, int hh) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return nullptr;
+  // As in GDI: an empty size, or a memory context still holding its 1x1 default bitmap, gives a
+  // monochrome bitmap.
+  if (w <= 0 || hh <= 0) return NewBitmap(1, 1, 1);
+  if (dc->Kind == OBJ_MEMDC && dc->State.Bitmap && dc->State.Bitmap->Stock) return NewBitmap(w, hh, 1);
+  return NewBitmap(w, hh, 0);
+}
+
+HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)) return nullptr;
+  HBITMAP hb = NewBitmap(w, h, static_cast<int>(bitsPerPixel));
+  if (!hb || !bits) return hb;
+  TGdiBitmap* b = BitmapFromHandle(hb);
+  QImage& img = *b->Image;
+  // Rows of device bitmaps are padded to 16 bits.
+  const auto* src = static_cast<const uint8_t*>(bits);
+  if (bitsPerPixel == 1) {
+    int stride = ((w + 15) / 16) * 2;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        bool set = (src[y * stride + x / 8] >> (7 - x % 8)) & 1;
+        img.setPixel(x, y, set ? 0xFFFFFFFF : 0xFF000000);
+      }
+  } else {
+    int bytes = w * int(bitsPerPixel / 8);
+    int stride = ((bytes + 1) / 2) * 2;
+    for (int y = 0; y < h; ++y) std::memcpy(img.scanLine(y), src + size_t(y) * stride, size_t(bytes));
+  }
+  return hb;
+}
+
+HBRUSH CreatePatternBrush(HBITMAP hb) {
+  TGdiBitmap* b = BitmapFromHandle(hb);
+  if (!b || !b->Image) return nullptr;
+  FlushBitmap(b);
+  auto* br = new TGdiBrush();
+  br->Style = BS_PATTERN;
+  br->Pattern = std::make_unique<QImage>(b->Image->convertToFormat(QImage::Format_RGB32));
+  return static_cast<HBRUSH>(RegisterGdiObject(br));
+}

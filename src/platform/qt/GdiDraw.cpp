@@ -1,0 +1,925 @@
+// Drawing of the GDI layer on a context's painter, reproducing GDI's raster rules: shapes exclusive
+// at right and bottom, lines without their last pixel, the cosmetic dash patterns, hatch brushes
+// with their origin, binary raster operations on raster targets, a null pen shrinking filled
+// shapes by one pixel. Shapes drawn between BeginPath and EndPath are recorded instead.
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "DCInternal.h"
+
+namespace {
+
+QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+QTransform ToQTransform(const TDCMatrix& m) { return QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy); }
+
+QPainter::CompositionMode RopMode(int rop2) {
+  switch (rop2) {
+    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_WHITE: return QPainter::RasterOp_SetDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+  }
+}
+
+// Everything one drawing call needs: the painter with its raster operation chosen, or nothing
+// when the context does not draw (measuring) or the operation leaves the target alone.
+struct TDrawScope {
+  TDC* Dc = nullptr;
+  QPainter* P = nullptr;
+  TDrawScope(TDC* dc, int rop2) : Dc(dc) {
+    P = DCPreparePainter(dc);
+    if (!P) return;
+    if (rop2 == R2_NOP) {
+      P = nullptr;
+      return;
+    }
+    // Targets without bitwise operations (PDF pages) draw plainly; XOR feedback is a screen
+    // matter and has no meaning on paper.
+    if (dc->Backend->SupportsRasterOps()) {
+      P->setCompositionMode(RopMode(rop2));
+    } else {
+      P->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+  }
+  ~TDrawScope() {
+    if (P) P->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  }
+};
+
+// The pen as it draws on the device.
+struct TPenInfo {
+  bool Null = true;
+  int Width = 1;  // device pixels
+  int Style = PS_SOLID;
+  QColor Color;
+  bool Cosmetic() const { return Width <= 1; }
+};
+
+TPenInfo PenOf(const TDC& dc) {
+  TPenInfo pi;
+  const TGdiPen* pen = dc.State.Pen;
+  if (!pen || pen->Style == PS_NULL) return pi;
+  pi.Null = false;
+  pi.Style = pen->Style;
+  pi.Width = dc.DevicePenWidth(pen->Width);
+  pi.Color = ToQColor(pen->DCColor ? dc.State.DCPenColor : pen->Color);
+  // Styled pens exist only one pixel wide; wider ones draw solid.
+  if (pi.Width > 1 && pi.Style != PS_INSIDEFRAME) pi.Style = PS_SOLID;
+  return pi;
+}
+
+QVector<qreal> DashPattern(int style) {
+  switch (style) {
+    case PS_DOT: return {3, 3};
+    case PS_DASH: return {18, 6};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+bool Styled(int style) { return style >= PS_DASH && style <= PS_DASHDOTDOT; }
+
+QPen MakeQPen(const TPenInfo& pi, const QColor& color, bool dashes) {
+  QPen qp(color);
+  if (pi.Cosmetic()) {
+    qp.setWidth(1);
+    qp.setCosmetic(true);
+    qp.setCapStyle(Qt::FlatCap);
+    qp.setJoinStyle(Qt::MiterJoin);
+    if (dashes && Styled(pi.Style)) qp.setDashPattern(DashPattern(pi.Style));
+  } else {
+    qp.setWidth(pi.Width);
+    qp.setCapStyle(Qt::RoundCap);
+    qp.setJoinStyle(Qt::RoundJoin);
+  }
+  return qp;
+}
+
+QImage HatchImage(int hatch, const QColor& fg, const QColor* bg) {
+  QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
+  img.fill(bg ? bg->rgba() : 0u);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool on = false;
+      switch (hatch) {
+        case HS_HORIZONTAL: on = y == 0; break;
+        case HS_VERTICAL: on = x == 0; break;
+        case HS_FDIAGONAL: on = x == y; break;
+        case HS_BDIAGONAL: on = x + y == 7; break;
+        case HS_CROSS: on = x == 0 || y == 0; break;
+        case HS_DIAGCROSS: on = x == y || x + y == 7; break;
+      }
+      if (on) img.setPixel(x, y, fg.rgba());
+    }
+  return img;
+}
+
+// The brush as a Qt brush; false for a null brush. The origin is the context's brush origin in
+// device space.
+bool QBrushOf(const TDC& dc, const TGdiBrush* b, QBrush& out) {
+  if (!b || b->Style == BS_NULL) return false;
+  switch (b->Style) {
+    case BS_HATCHED: {
+      QColor fg = ToQColor(b->Color);
+      QColor bg = ToQColor(dc.State.BkColor);
+      out = QBrush(HatchImage(b->Hatch, fg, dc.State.BkMode == OPAQUE ? &bg : nullptr));
+      break;
+    }
+    case BS_PATTERN:
+      if (!b->Pattern) return false;
+      out = QBrush(*b->Pattern);
+      break;
+    default: out = QBrush(ToQColor(b->DCColor ? dc.State.DCBrushColor : b->Color)); break;
+  }
+  out.setTransform(QTransform::fromTranslate(dc.State.BrushOrg.x, dc.State.BrushOrg.y));
+  return true;
+}
+
+// System-colour brushes: GDI accepts the colour index plus one in place of a brush handle.
+bool BrushFromArg(const TDC& dc, HBRUSH h, QBrush& out) {
+  auto v = reinterpret_cast<uintptr_t>(h);
+  if (v >= 1 && v <= COLOR_MENUBAR + 1) {
+    out = QBrush(ToQColor(GetSysColor(int(v - 1))));
+    return true;
+  }
+  TGdiBrush* b = BrushFromHandle(h);
+  return b && QBrushOf(dc, b, out);
+}
+
+void FillDeviceRect(QPainter* p, const QRect& r, const QBrush& br) {
+  if (r.width() <= 0 || r.height() <= 0) return;
+  p->fillRect(r, br);
+}
+
+// ---- path recording -------------------------------------------------------------------------
+
+void RecordPath(TDC* dc, const QPainterPath& devicePath, bool closed) {
+  for (const QPolygonF& poly : devicePath.toSubpathPolygons()) {
+    TPathFigure f;
+    for (const QPointF& pt : poly) f.Points.push_back({pt.x(), pt.y()});
+    f.Closed = closed;
+    if (!f.Points.empty()) dc->Path.push_back(std::move(f));
+  }
+  dc->FigureOpen = false;
+}
+
+QPainterPath PathFromFigures(const std::vector<TPathFigure>& figs, bool closeAll, int fillMode) {
+  QPainterPath path;
+  path.setFillRule(fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  for (const auto& f : figs) {
+    if (f.Points.empty()) continue;
+    path.moveTo(f.Points[0].X, f.Points[0].Y);
+    for (size_t i = 1; i < f.Points.size(); ++i) path.lineTo(f.Points[i].X, f.Points[i].Y);
+    if (f.Closed || closeAll) path.closeSubpath();
+  }
+  return path;
+}
+
+// ---- general shapes -------------------------------------------------------------------------
+
+// Fills and outlines a closed device path (ellipses, pies, polygons; any shape under rotation).
+// The null pen shrinks the filled area by one pixel at the right and bottom, as GDI does.
+void DrawClosedPath(TDC* dc, const QPainterPath& outline, const QPainterPath& fillPath, bool fill) {
+  TDrawScope s(dc, dc->State.Rop2);
+  if (!s.P) return;
+  TPenInfo pi = PenOf(*dc);
+  QBrush br;
+  if (fill && QBrushOf(*dc, dc->State.Brush, br)) {
+    s.P->setPen(Qt::NoPen);
+    s.P->setBrush(br);
+    s.P->drawPath(pi.Null ? fillPath : outline);
+    s.P->setBrush(Qt::NoBrush);
+  }
+  if (!pi.Null) {
+    s.P->setBrush(Qt::NoBrush);
+    if (pi.Cosmetic() && Styled(pi.Style) && dc->State.BkMode == OPAQUE) {
+      s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
+      s.P->drawPath(outline);
+    }
+    s.P->setPen(MakeQPen(pi, pi.Color, true));
+    s.P->drawPath(outline);
+  }
+  s.P->setPen(Qt::NoPen);
+}
+
+// The box of an ellipse-like shape in device space: its outline runs through the centres of
+// the outermost pixels of [l, r) x [t, b). Wide pens are centred on it, inside-frame pens are
+// kept inside the box.
+QRectF OutlineBox(const RECT& d, const TPenInfo& pi) {
+  QRectF box(d.left + 0.5, d.top + 0.5, d.right - d.left - 1, d.bottom - d.top - 1);
+  if (!pi.Null && pi.Style == PS_INSIDEFRAME && pi.Width > 1) {
+    double in = (pi.Width - 1) / 2.0;
+    box.adjust(in, in, -in, -in);
+  }
+  return box;
+}
+
+bool NormalizedDeviceRect(TDC* dc, int l, int t, int r, int b, RECT& d) { return dc->MapRect(l, t, r, b, d); }
+
+QPainterPath LogicalRectPath(double l, double t, double r, double b) {
+  QPainterPath p;
+  p.addRect(QRectF(QPointF(l, t), QPointF(r, b)).normalized());
+  return p;
+}
+
+QPainterPath MapPath(TDC* dc, const QPainterPath& logical) { return ToQTransform(dc->LogicalToDevice()).map(logical); }
+
+// Angle (degrees, counter-clockwise on screen) of a radial point seen from the centre.
+double RadialAngle(double cx, double cy, double x, double y) {
+  if (x == cx && y == cy) return 0;
+  return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
+}
+
+enum class TArcKind { Arc, Pie, Chord };
+
+// The arc, pie or chord of the ellipse in the box, counter-clockwise from the first radial
+// point to the second (clockwise with AD_CLOCKWISE); equal directions give the whole ellipse.
+QPainterPath ArcPath(const QRectF& box, double cx, double cy, double xs, double ys, double xe, double ye, int dir,
+                     TArcKind kind) {
+  double a1 = RadialAngle(cx, cy, xs, ys), a2 = RadialAngle(cx, cy, xe, ye);
+  double sweep = a2 - a1;
+  if (dir == AD_CLOCKWISE) {
+    while (sweep >= 0) sweep -= 360;
+  } else {
+    while (sweep <= 0) sweep += 360;
+  }
+  QPainterPath path;
+  if (kind == TArcKind::Pie) {
+    path.moveTo(box.center());
+    path.arcTo(box, a1, sweep);
+    path.closeSubpath();
+  } else {
+    path.arcMoveTo(box, a1);
+    path.arcTo(box, a1, sweep);
+    if (kind == TArcKind::Chord) path.closeSubpath();
+  }
+  return path;
+}
+
+BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye, TArcKind kind) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  // Radial points are logical; the arc is built in logical space and mapped.
+  TPenInfo pi = PenOf(*dc);
+  QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
+  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  QTransform m = ToQTransform(dc->LogicalToDevice());
+  QPainterPath devicePath;
+  RECT d;
+  if (dc->MapRect(l, t, r, b, d)) {
+    // Device box through pixel centres; map radial points to device too.
+    QRectF box = OutlineBox(d, pi);
+    QPointF ps = m.map(QPointF(xs, ys)), pe = m.map(QPointF(xe, ye));
+    QPointF c = m.map(QPointF(cx, cy));
+    // A mirrored mapping (y upwards) turns the direction round.
+    int dir = dc->State.ArcDirection;
+    if ((m.m11() < 0) != (m.m22() < 0)) dir = dir == AD_CLOCKWISE ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE;
+    QPointF bc = box.center();
+    devicePath = ArcPath(box, bc.x(), bc.y(), ps.x() - c.x() + bc.x(), ps.y() - c.y() + bc.y(), pe.x() - c.x() + bc.x(),
+                         pe.y() - c.y() + bc.y(), dir, kind);
+  } else {
+    devicePath = m.map(ArcPath(lbox, cx, cy, xs, ys, xe, ye, dc->State.ArcDirection, kind));
+  }
+  if (dc->InPath) {
+    RecordPath(dc, devicePath, kind != TArcKind::Arc);
+    return TRUE;
+  }
+  if (kind == TArcKind::Arc) {
+    TDrawScope s(dc, dc->State.Rop2);
+    if (!s.P || pi.Null) return TRUE;
+    s.P->setBrush(Qt::NoBrush);
+    s.P->setPen(MakeQPen(pi, pi.Color, true));
+    s.P->drawPath(devicePath);
+    s.P->setPen(Qt::NoPen);
+    return TRUE;
+  }
+  DrawClosedPath(dc, devicePath, devicePath, true);
+  return TRUE;
+}
+
+// A line of device points with the pen; the last point itself is not drawn.
+void StrokePolyline(TDC* dc, const QPolygonF& pts) {
+  TDrawScope s(dc, dc->State.Rop2);
+  if (!s.P || pts.size() < 2) return;
+  TPenInfo pi = PenOf(*dc);
+  if (pi.Null) return;
+  s.P->setBrush(Qt::NoBrush);
+  if (pi.Cosmetic() && Styled(pi.Style) && dc->State.BkMode == OPAQUE) {
+    s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
+    s.P->drawPolyline(pts);
+  }
+  s.P->setPen(MakeQPen(pi, pi.Color, true));
+  s.P->drawPolyline(pts);
+  s.P->setPen(Qt::NoPen);
+}
+
+QPointF DevicePoint(TDC* dc, int x, int y) {
+  POINT p = dc->MapPointRound(x, y);
+  return QPointF(p.x, p.y);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->State.CurPos;
+  dc->State.CurPos = {x, y};
+  dc->FigureOpen = false;
+  return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  QPointF a = DevicePoint(dc, dc->State.CurPos.x, dc->State.CurPos.y), b = DevicePoint(dc, x, y);
+  dc->State.CurPos = {x, y};
+  if (dc->InPath) {
+    if (!dc->FigureOpen || dc->Path.empty()) {
+      dc->Path.push_back(TPathFigure{{{a.x(), a.y()}}, false});
+      dc->FigureOpen = true;
+    }
+    dc->Path.back().Points.push_back({b.x(), b.y()});
+    return TRUE;
+  }
+  StrokePolyline(dc, QPolygonF({a, b}));
+  return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* pts, int count) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !pts || count < 2) return FALSE;
+  QPolygonF poly;
+  for (int i = 0; i < count; ++i) poly << DevicePoint(dc, pts[i].x, pts[i].y);
+  if (dc->InPath) {
+    QPainterPath p;
+    p.addPolygon(poly);
+    RecordPath(dc, p, false);
+    return TRUE;
+  }
+  StrokePolyline(dc, poly);
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int count) { return PolyPolygon(h, pts, &count, 1); }
+
+BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !pts || !counts || polys <= 0) return FALSE;
+  QPainterPath path;
+  path.setFillRule(dc->State.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  int at = 0;
+  for (int k = 0; k < polys; ++k) {
+    if (counts[k] < 2) return FALSE;
+    QPolygonF poly;
+    for (int i = 0; i < counts[k]; ++i, ++at) poly << DevicePoint(dc, pts[at].x, pts[at].y);
+    poly << poly.first();
+    path.addPolygon(poly);
+    path.closeSubpath();
+  }
+  if (dc->InPath) {
+    RecordPath(dc, path, true);
+    return TRUE;
+  }
+  DrawClosedPath(dc, path, path, true);
+  return TRUE;
+}
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  RECT d;
+  if (!NormalizedDeviceRect(dc, l, t, r, b, d)) {
+    QPainterPath p = MapPath(dc, LogicalRectPath(l, t, r, b));
+    if (dc->InPath) {
+      RecordPath(dc, p, true);
+      return TRUE;
+    }
+    DrawClosedPath(dc, p, p, true);
+    return TRUE;
+  }
+  if (dc->InPath) {
+    QPainterPath p;
+    p.addRect(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top));
+    RecordPath(dc, p, true);
+    return TRUE;
+  }
+  TDrawScope s(dc, dc->State.Rop2);
+  if (!s.P) return TRUE;
+  TPenInfo pi = PenOf(*dc);
+  QBrush br;
+  bool hasBrush = QBrushOf(*dc, dc->State.Brush, br);
+  if (pi.Null) {
+    if (hasBrush) FillDeviceRect(s.P, QRect(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1), br);
+    return TRUE;
+  }
+  int w = pi.Width;
+  QRect outer;
+  if (pi.Style == PS_INSIDEFRAME || w == 1)
+    outer = QRect(QPoint(d.left, d.top), QPoint(d.right - 1, d.bottom - 1));
+  else
+    outer = QRect(QPoint(d.left - (w - 1) / 2, d.top - (w - 1) / 2), QPoint(d.right - 1 + w / 2, d.bottom - 1 + w / 2));
+  if (outer.width() <= 0 || outer.height() <= 0) return TRUE;
+  QRect inner = outer.adjusted(w, w, -w, -w);
+  if (hasBrush && inner.width() > 0 && inner.height() > 0) FillDeviceRect(s.P, inner, br);
+  if (pi.Cosmetic() && Styled(pi.Style)) {
+    QRect frame(outer.left(), outer.top(), outer.width() - 1, outer.height() - 1);
+    s.P->setBrush(Qt::NoBrush);
+    if (dc->State.BkMode == OPAQUE) {
+      s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
+      s.P->drawRect(frame);
+    }
+    s.P->setPen(MakeQPen(pi, pi.Color, true));
+    s.P->drawRect(frame);
+    s.P->setPen(Qt::NoPen);
+    return TRUE;
+  }
+  QBrush pb(pi.Color);
+  if (outer.width() <= 2 * w || outer.height() <= 2 * w) {
+    FillDeviceRect(s.P, outer, pb);
+    return TRUE;
+  }
+  FillDeviceRect(s.P, QRect(outer.left(), outer.top(), outer.width(), w), pb);
+  FillDeviceRect(s.P, QRect(outer.left(), outer.bottom() - w + 1, outer.width(), w), pb);
+  FillDeviceRect(s.P, QRect(outer.left(), outer.top() + w, w, outer.height() - 2 * w), pb);
+  FillDeviceRect(s.P, QRect(outer.right() - w + 1, outer.top() + w, w, outer.height() - 2 * w), pb);
+  return TRUE;
+}
+
+BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  QPainterPath lp;
+  lp.addRoundedRect(QRectF(QPointF(l, t), QPointF(r - 1, b - 1)).normalized(), ew / 2.0, eh / 2.0);
+  QPainterPath p = MapPath(dc, lp).translated(0.5, 0.5);
+  if (dc->InPath) {
+    RecordPath(dc, p, true);
+    return TRUE;
+  }
+  DrawClosedPath(dc, p, p, true);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC h, int l, int t, int r, int b) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  RECT d;
+  QPainterPath outline, fill;
+  if (dc->MapRect(l, t, r, b, d)) {
+    TPenInfo pi = PenOf(*dc);
+    outline.addEllipse(OutlineBox(d, pi));
+    // Without a pen the filled area is one pixel smaller, as for rectangles.
+    fill.addEllipse(QRectF(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1));
+  } else {
+    QPainterPath lp;
+    lp.addEllipse(QRectF(QPointF(l, t), QPointF(r, b)).normalized());
+    outline = fill = MapPath(dc, lp);
+  }
+  if (dc->InPath) {
+    RecordPath(dc, outline, true);
+    return TRUE;
+  }
+  DrawClosedPath(dc, outline, fill, true);
+  return TRUE;
+}
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcShape(h, l, t, r, b, xs, ys, xe, ye, TArcKind::Arc);
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcShape(h, l, t, r, b, xs, ys, xe, ye, TArcKind::Pie);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcShape(h, l, t, r, b, xs, ys, xe, ye, TArcKind::Chord);
+}
+
+// ---- rectangles with a brush ----------------------------------------------------------------
+
+namespace {
+// The device region of a logical rectangle, for the fills that ignore the pen.
+bool DeviceFillPath(TDC* dc, const RECT* r, QRect& rect, QPainterPath& path) {
+  RECT d;
+  if (dc->MapRect(r->left, r->top, r->right, r->bottom, d)) {
+    rect = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
+    return true;
+  }
+  path = MapPath(dc, LogicalRectPath(r->left, r->top, r->right, r->bottom));
+  return false;
+}
+}  // namespace
+
+int FillRect(HDC h, const RECT* r, HBRUSH brush) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !r) return FALSE;
+  QBrush br;
+  if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P) return TRUE;
+  QRect rect;
+  QPainterPath path;
+  if (DeviceFillPath(dc, r, rect, path))
+    FillDeviceRect(s.P, rect, br);
+  else
+    s.P->fillPath(path, br);
+  return TRUE;
+}
+
+int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !r) return FALSE;
+  QBrush br;
+  if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  RECT d;
+  if (!dc->MapRect(r->left, r->top, r->right, r->bottom, d)) return FALSE;
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P) return TRUE;
+  int w = d.right - d.left, hh = d.bottom - d.top;
+  if (w <= 0 || hh <= 0) return TRUE;
+  FillDeviceRect(s.P, QRect(d.left, d.top, w, 1), br);
+  FillDeviceRect(s.P, QRect(d.left, d.bottom - 1, w, 1), br);
+  FillDeviceRect(s.P, QRect(d.left, d.top, 1, hh), br);
+  FillDeviceRect(s.P, QRect(d.right - 1, d.top, 1, hh), br);
+  return TRUE;
+}
+
+BOOL InvertRect(HDC h, const RECT* r) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !r) return FALSE;
+  TDrawScope s(dc, R2_NOT);
+  if (!s.P) return TRUE;
+  if (!dc->Backend->SupportsRasterOps()) return TRUE;
+  QRect rect;
+  QPainterPath path;
+  if (DeviceFillPath(dc, r, rect, path))
+    FillDeviceRect(s.P, rect, QBrush(Qt::black));
+  else
+    s.P->fillPath(path, QBrush(Qt::black));
+  return TRUE;
+}
+
+BOOL DrawFocusRect(HDC h, const RECT* r) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !r) return FALSE;
+  RECT d;
+  if (!dc->MapRect(r->left, r->top, r->right, r->bottom, d)) return FALSE;
+  if (d.right - d.left <= 0 || d.bottom - d.top <= 0) return TRUE;
+  QImage* img = dc->Backend ? dc->Backend->Image() : nullptr;
+  if (dc->Backend && dc->Backend->SupportsRasterOps() && img) {
+    DCPreparePainter(dc);  // makes sure the image exists
+    img = dc->Backend->Image();
+    if (!img) return TRUE;
+    dc->Backend->Flush();
+    // Every other pixel of the one-pixel frame is inverted, so that a second call restores the
+    // image exactly.
+    auto invert = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= img->width() || y >= img->height()) return;
+      if (((x + y) & 1) != 0) return;
+      if (dc->State.HasClip && !dc->State.Clip.Contains(x, y)) return;
+      QRgb px = img->pixel(x, y);
+      img->setPixel(x, y, (px & 0xFF000000u) | (~px & 0x00FFFFFFu));
+    };
+    for (int x = d.left; x < d.right; ++x) {
+      invert(x, d.top);
+      if (d.bottom - 1 != d.top) invert(x, d.bottom - 1);
+    }
+    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+      invert(d.left, y);
+      if (d.right - 1 != d.left) invert(d.right - 1, y);
+    }
+    return TRUE;
+  }
+  // Paper has no inversion: a dotted frame stands for it.
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P) return TRUE;
+  QPen pen(Qt::black);
+  pen.setCosmetic(true);
+  pen.setDashPattern({1, 1});
+  s.P->setPen(pen);
+  s.P->setBrush(Qt::NoBrush);
+  s.P->drawRect(QRect(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1));
+  s.P->setPen(Qt::NoPen);
+  return TRUE;
+}
+
+BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
+  TDC* dc = DCFromHandle(h);
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!dc || !rg) return FALSE;
+  QBrush br;
+  if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P) return TRUE;
+  // The region's coordinates are logical here.
+  for (const auto& rr : rg->Data.Rects()) {
+    RECT lr{rr.Left, rr.Top, rr.Right, rr.Bottom};
+    QRect rect;
+    QPainterPath path;
+    if (DeviceFillPath(dc, &lr, rect, path))
+      FillDeviceRect(s.P, rect, br);
+    else
+      s.P->fillPath(path, br);
+  }
+  return TRUE;
+}
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return CLR_INVALID;
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P) return CLR_INVALID;
+  QPointF p = DevicePoint(dc, x, y);
+  s.P->fillRect(QRect(int(p.x()), int(p.y()), 1, 1), ToQColor(c));
+  return c & 0xFFFFFF;
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->Backend) return CLR_INVALID;
+  QImage* img = dc->Backend->Image();
+  if (!img) return CLR_INVALID;
+  POINT p = dc->MapPointRound(x, y);
+  if (p.x < 0 || p.y < 0 || p.x >= img->width() || p.y >= img->height()) return CLR_INVALID;
+  if (dc->State.HasClip && !dc->State.Clip.Contains(p.x, p.y)) return CLR_INVALID;
+  QRgb px = img->pixel(p.x, p.y);
+  return RGB(qRed(px), qGreen(px), qBlue(px));
+}
+
+BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  int rop2;
+  switch (rop) {
+    case PATCOPY: rop2 = R2_COPYPEN; break;
+    case PATINVERT: rop2 = R2_XORPEN; break;
+    case DSTINVERT: rop2 = R2_NOT; break;
+    case BLACKNESS: rop2 = R2_BLACK; break;
+    case WHITENESS: rop2 = R2_WHITE; break;
+    default: return FALSE;
+  }
+  RECT lr{x, y, x + w, y + hh};
+  TDrawScope s(dc, rop2);
+  if (!s.P) return TRUE;
+  QBrush br(Qt::black);
+  if (rop == PATCOPY || rop == PATINVERT) {
+    if (!QBrushOf(*dc, dc->State.Brush, br)) return TRUE;
+  } else if (rop == WHITENESS && !dc->Backend->SupportsRasterOps()) {
+    br = QBrush(Qt::white);
+  }
+  QRect rect;
+  QPainterPath path;
+  if (DeviceFillPath(dc, &lr, rect, path))
+    FillDeviceRect(s.P, rect.normalized(), br);
+  else
+    s.P->fillPath(path, br);
+  return TRUE;
+}
+
+// ---- paths ----------------------------------------------------------------------------------
+
+BOOL BeginPath(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  dc->Path.clear();
+  dc->InPath = true;
+  dc->PathReady = false;
+  dc->FigureOpen = false;
+  return TRUE;
+}
+
+BOOL EndPath(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->InPath) return FALSE;
+  dc->InPath = false;
+  dc->PathReady = true;
+  return TRUE;
+}
+
+BOOL AbortPath(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return FALSE;
+  dc->Path.clear();
+  dc->InPath = dc->PathReady = dc->FigureOpen = false;
+  return TRUE;
+}
+
+BOOL CloseFigure(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->InPath) return FALSE;
+  if (!dc->Path.empty()) dc->Path.back().Closed = true;
+  dc->FigureOpen = false;
+  return TRUE;
+}
+
+namespace {
+BOOL UsePath(HDC h, bool stroke, bool fill) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->PathReady) return FALSE;
+  QPainterPath path = PathFromFigures(dc->Path, fill, dc->State.PolyFillMode);
+  dc->Path.clear();
+  dc->PathReady = false;
+  TDrawScope s(dc, dc->State.Rop2);
+  if (!s.P) return TRUE;
+  QBrush br;
+  if (fill && QBrushOf(*dc, dc->State.Brush, br)) {
+    s.P->setPen(Qt::NoPen);
+    s.P->fillPath(path, br);
+  }
+  TPenInfo pi = PenOf(*dc);
+  if (stroke && !pi.Null) {
+    s.P->setBrush(Qt::NoBrush);
+    s.P->setPen(MakeQPen(pi, pi.Color, true));
+    s.P->drawPath(path);
+    s.P->setPen(Qt::NoPen);
+  }
+  return TRUE;
+}
+
+TRegionData PathRegion(TDC* dc) {
+  std::vector<std::vector<TRegionPointF>> contours;
+  for (const auto& f : dc->Path) contours.push_back(f.Points);
+  return TRegionData::FromPolygons(contours, dc->State.PolyFillMode == WINDING);
+}
+}  // namespace
+
+BOOL StrokePath(HDC h) { return UsePath(h, true, false); }
+BOOL FillPath(HDC h) { return UsePath(h, false, true); }
+BOOL StrokeAndFillPath(HDC h) { return UsePath(h, true, true); }
+
+HRGN PathToRegion(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->PathReady) return nullptr;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  RegionFromHandle(rgn)->Data = PathRegion(dc);
+  dc->Path.clear();
+  dc->PathReady = false;
+  return rgn;
+}
+
+BOOL SelectClipPath(HDC h, int mode) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !dc->PathReady) return FALSE;
+  HRGN rgn = PathToRegion(h);
+  int res = ExtSelectClipRgn(h, rgn, mode);
+  DeleteObject(rgn);
+  return res != ERROR;
+}
+
+// ---- blits ----------------------------------------------------------------------------------
+
+namespace {
+
+// The source pixels as GDI reads them for a plain copy: the alpha byte of 32-bit bitmaps is
+// ignored (a view, not a copy).
+QImage OpaqueView(const QImage& img) {
+  if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_ARGB32)
+    return QImage(img.constBits(), img.width(), img.height(), img.bytesPerLine(), QImage::Format_RGB32);
+  return img;
+}
+
+bool BlitRop(DWORD rop, QPainter::CompositionMode& mode) {
+  switch (rop) {
+    case SRCCOPY: mode = QPainter::CompositionMode_Source; return true;
+    case SRCPAINT: mode = QPainter::RasterOp_SourceOrDestination; return true;
+    case SRCAND: mode = QPainter::RasterOp_SourceAndDestination; return true;
+    case SRCINVERT: mode = QPainter::RasterOp_SourceXorDestination; return true;
+    case SRCERASE: mode = QPainter::RasterOp_SourceAndNotDestination; return true;
+    case NOTSRCCOPY: mode = QPainter::RasterOp_NotSource; return true;
+    case NOTSRCERASE: mode = QPainter::RasterOp_NotSourceAndNotDestination; return true;
+    case MERGEPAINT: mode = QPainter::RasterOp_NotSourceOrDestination; return true;
+    default: return false;
+  }
+}
+
+// Source and destination rectangles in device pixels; a negative size mirrors.
+struct TBlitRects {
+  QRect Dst, Src;
+  bool MirrorX = false, MirrorY = false;
+};
+
+bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, int sw, int sh, TBlitRects& out) {
+  RECT d, s;
+  if (!dst->MapRect(x, y, x + w, y + h, d) || !src->MapRect(sx, sy, sx + sw, sy + sh, s)) return false;
+  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(x + w, y + h);
+  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(sx + sw, sy + sh);
+  out.MirrorX = (d1.x < d0.x) != (s1.x < s0.x);
+  out.MirrorY = (d1.y < d0.y) != (s1.y < s0.y);
+  out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
+  out.Src = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
+  return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
+}
+
+QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, bool smooth) {
+  QImage part = srcImg.copy(r.Src);
+  if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
+  if (part.size() != r.Dst.size())
+    part = part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+  return part;
+}
+
+}  // namespace
+
+BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
+  TDC* dst = DCFromHandle(hd);
+  if (!dst) return FALSE;
+  QPainter::CompositionMode mode;
+  if (!BlitRop(rop, mode)) {
+    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+      return PatBlt(hd, x, y, w, h, rop);
+    return FALSE;
+  }
+  TDC* src = DCFromHandle(hs);
+  if (!src || !src->Backend) return FALSE;
+  if (src->Backend) src->Backend->Painter();  // the screen allocates its surface on demand
+  QImage* srcImg = src->Backend->Image();
+  if (!srcImg || srcImg->isNull()) return FALSE;
+  TBlitRects r;
+  if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
+  QPainter* p = DCPreparePainter(dst);
+  if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
+  bool rasterOps = dst->Backend->SupportsRasterOps();
+  p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
+  QImage view = OpaqueView(*srcImg);
+  bool same = srcImg == dst->Backend->Image();
+  if (!same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() && QRect(QPoint(0, 0), view.size()).contains(r.Src)) {
+    p->drawImage(r.Dst.topLeft(), view, r.Src);
+  } else {
+    bool smooth = dst->State.StretchMode == HALFTONE;
+    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, smooth));
+  }
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  return TRUE;
+}
+
+BOOL BitBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, DWORD rop) {
+  return StretchBlt(hd, x, y, w, h, hs, sx, sy, w, h, rop);
+}
+
+BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, BLENDFUNCTION bf) {
+  TDC* dst = DCFromHandle(hd);
+  TDC* src = DCFromHandle(hs);
+  if (!dst || !src || !src->Backend || bf.BlendOp != AC_SRC_OVER) return FALSE;
+  if (w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
+  src->Backend->Painter();
+  QImage* srcImg = src->Backend->Image();
+  if (!srcImg || srcImg->isNull()) return FALSE;
+  TBlitRects r;
+  if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0 || sw == 0 || sh == 0;
+  // The source rectangle must lie inside the source surface.
+  if (!QRect(QPoint(0, 0), srcImg->size()).contains(r.Src)) return FALSE;
+  QPainter* p = DCPreparePainter(dst);
+  if (!p) return TRUE;
+  // With per-pixel alpha the source holds premultiplied 32-bit pixels; otherwise its alpha byte
+  // means nothing.
+  QImage view = (bf.AlphaFormat & AC_SRC_ALPHA) && srcImg->format() == QImage::Format_ARGB32_Premultiplied
+                    ? *srcImg
+                    : OpaqueView(*srcImg);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setOpacity(bf.SourceConstantAlpha / 255.0);
+  p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, false));
+  p->setOpacity(1.0);
+  return TRUE;
+}
+
+BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, UINT transparent) {
+  TDC* dst = DCFromHandle(hd);
+  TDC* src = DCFromHandle(hs);
+  if (!dst || !src || !src->Backend || w < 0 || h < 0 || sw < 0 || sh < 0) return FALSE;
+  src->Backend->Painter();
+  QImage* srcImg = src->Backend->Image();
+  if (!srcImg || srcImg->isNull()) return FALSE;
+  TBlitRects r;
+  if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
+  QPainter* p = DCPreparePainter(dst);
+  if (!p) return TRUE;
+  QImage part = OpaqueView(*srcImg).copy(r.Src).convertToFormat(QImage::Format_ARGB32);
+  QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent)) & 0x00FFFFFF;
+  for (int yy = 0; yy < part.height(); ++yy) {
+    auto* line = reinterpret_cast<QRgb*>(part.scanLine(yy));
+    for (int xx = 0; xx < part.width(); ++xx)
+      if ((line[xx] & 0x00FFFFFF) == key) line[xx] = 0;
+  }
+  if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
+  if (part.size() != r.Dst.size()) part = part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->drawImage(r.Dst.topLeft(), part);
+  return TRUE;
+}

@@ -1,0 +1,498 @@
+// Pixel tests of the device-context layer on the raster back-end: GDI's raster rules, state,
+// save levels, mapping, transforms and clipping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DCInternal.h"
+#include "WinGdi.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+
+// A memory context over a white 40 x 40 device bitmap.
+class Canvas40 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    HDC screen = GetDC(nullptr);
+    bmp = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(bmp, nullptr);
+    oldBmp = SelectObject(dc, bmp);
+    Clear(kWhite);
+  }
+  void TearDown() override {
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  void Clear(COLORREF c) {
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, 40, 40};
+    // Clear in device space whatever the mapping.
+    int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_COMPATIBLE);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    FillRect(dc, &r, b);
+    RestoreDC(dc, saved);
+    DeleteObject(b);
+  }
+  COLORREF Px(int x, int y) {
+    int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_COMPATIBLE);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    COLORREF c = GetPixel(dc, x, y);
+    RestoreDC(dc, saved);
+    return c;
+  }
+  // The row y from x0 to x1 (exclusive) as a string: '#' for ink (not white), '.' for white.
+  std::string Row(int y, int x0, int x1) {
+    std::string s;
+    for (int x = x0; x < x1; ++x) s += Px(x, y) == kWhite ? '.' : '#';
+    return s;
+  }
+  std::string Col(int x, int y0, int y1) {
+    std::string s;
+    for (int y = y0; y < y1; ++y) s += Px(x, y) == kWhite ? '.' : '#';
+    return s;
+  }
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ oldBmp = nullptr;
+};
+
+TEST_F(Canvas40, RectangleIsExclusiveAtRightAndBottom) {
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  HBRUSH red = CreateSolidBrush(kRed);
+  SelectObject(dc, red);
+  ASSERT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+  EXPECT_EQ(Row(0, 0, 12), "##########..");
+  EXPECT_EQ(Col(0, 0, 12), "##########..");
+  EXPECT_EQ(Px(9, 5), kBlack);
+  EXPECT_EQ(Px(5, 9), kBlack);
+  EXPECT_EQ(Px(5, 5), kRed);
+  EXPECT_EQ(Px(10, 5), kWhite);
+  EXPECT_EQ(Px(5, 10), kWhite);
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(red);
+}
+
+TEST_F(Canvas40, NullPenShrinksTheFillByOnePixel) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(dc, 2, 2, 12, 12);
+  EXPECT_EQ(Row(5, 0, 14), "..#########...");
+  EXPECT_EQ(Col(5, 0, 14), "..#########...");
+  Clear(kWhite);
+  Ellipse(dc, 2, 2, 12, 12);
+  EXPECT_EQ(Px(11, 7), kWhite);
+  EXPECT_EQ(Px(7, 11), kWhite);
+  EXPECT_EQ(Px(7, 7), kBlack);
+}
+
+TEST_F(Canvas40, LineToLeavesItsEndPixel) {
+  MoveToEx(dc, 0, 5, nullptr);
+  LineTo(dc, 10, 5);
+  EXPECT_EQ(Row(5, 0, 12), "##########..");
+  POINT p;
+  GetCurrentPositionEx(dc, &p);
+  EXPECT_EQ(p, (POINT{10, 5}));
+  Clear(kWhite);
+  MoveToEx(dc, 3, 0, nullptr);
+  LineTo(dc, 3, 8);
+  EXPECT_EQ(Col(3, 0, 10), "########..");
+}
+
+struct DashCase {
+  int style;
+  const char* row;  // the first 36 pixels of a line from x = 0
+};
+
+class DashPatterns : public Canvas40, public ::testing::WithParamInterface<DashCase> {};
+
+TEST_P(DashPatterns, CosmeticPatternsOfGdi) {
+  HPEN pen = CreatePen(GetParam().style, 0, kBlack);
+  SelectObject(dc, pen);
+  SetBkMode(dc, TRANSPARENT);
+  MoveToEx(dc, 0, 3, nullptr);
+  LineTo(dc, 40, 3);
+  EXPECT_EQ(Row(3, 0, 36), GetParam().row);
+  // In the opaque mode the gaps take the background colour.
+  Clear(kWhite);
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kRed);
+  MoveToEx(dc, 0, 3, nullptr);
+  LineTo(dc, 40, 3);
+  EXPECT_EQ(Row(3, 0, 36), std::string(36, '#'));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gdi, DashPatterns,
+                         ::testing::Values(DashCase{PS_DOT, "###...###...###...###...###...###..."},
+                                           DashCase{PS_DASH, "##################......############"},
+                                           DashCase{PS_DASHDOT, "#########......###......#########..."},
+                                           DashCase{PS_DASHDOTDOT, "#########...###...###...#########..."}));
+
+TEST_F(Canvas40, HatchBrushFollowsItsOrigin) {
+  HBRUSH hatch = CreateHatchBrush(HS_VERTICAL, kBlack);
+  SetBkMode(dc, TRANSPARENT);
+  RECT r{0, 0, 40, 40};
+  FillRect(dc, &r, hatch);
+  std::string at0 = Row(10, 0, 24);
+  EXPECT_EQ(std::count(at0.begin(), at0.end(), '#'), 3);
+  Clear(kWhite);
+  SetBrushOrgEx(dc, 3, 0, nullptr);
+  FillRect(dc, &r, hatch);
+  std::string at3 = Row(10, 0, 24);
+  EXPECT_EQ(at3, std::string(at0).insert(0, 3, '.').substr(0, 24)) << at0 << " / " << at3;
+  // Opaque background fills the gaps with the background colour.
+  SetBkMode(dc, OPAQUE);
+  SetBkColor(dc, kRed);
+  FillRect(dc, &r, hatch);
+  EXPECT_EQ(Row(10, 0, 24), std::string(24, '#'));
+  DeleteObject(hatch);
+}
+
+TEST_F(Canvas40, DrawFocusRectTwiceRestoresTheImage) {
+  HBRUSH red = CreateSolidBrush(kRed);
+  RECT half{0, 0, 20, 40};
+  FillRect(dc, &half, red);
+  DeleteObject(red);
+  std::vector<COLORREF> before;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) before.push_back(Px(x, y));
+  RECT fr{5, 5, 30, 25};
+  DrawFocusRect(dc, &fr);
+  int changed = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) changed += Px(x, y) != before[y * 40 + x];
+  EXPECT_GT(changed, 20);
+  DrawFocusRect(dc, &fr);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(Px(x, y), before[y * 40 + x]) << x << "," << y;
+}
+
+TEST_F(Canvas40, XorAndNotPensInvertTwiceToNothing) {
+  for (int rop : {R2_XORPEN, R2_NOT}) {
+    Clear(kWhite);
+    SetROP2(dc, rop);
+    HPEN pen = CreatePen(PS_SOLID, 0, RGB(0, 255, 255));
+    SelectObject(dc, pen);
+    MoveToEx(dc, 0, 4, nullptr);
+    LineTo(dc, 10, 4);
+    EXPECT_EQ(Px(2, 4), rop == R2_NOT ? kBlack : kRed);
+    MoveToEx(dc, 0, 4, nullptr);
+    LineTo(dc, 10, 4);
+    EXPECT_EQ(Px(2, 4), kWhite);
+    SetROP2(dc, R2_COPYPEN);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+}
+
+TEST_F(Canvas40, RestoreDcToLevelTwoAfterThreeSaves) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  EXPECT_EQ(SaveDC(dc), 1);
+  IntersectClipRect(dc, 0, 0, 30, 30);
+  XFORM shift{1, 0, 0, 1, 2, 0};
+  SetWorldTransform(dc, &shift);
+  EXPECT_EQ(SaveDC(dc), 2);
+  IntersectClipRect(dc, 0, 0, 10, 10);
+  XFORM other{1, 0, 0, 1, 7, 7};
+  SetWorldTransform(dc, &other);
+  EXPECT_EQ(SaveDC(dc), 3);
+  ASSERT_TRUE(RestoreDC(dc, 2));
+  XFORM xf;
+  GetWorldTransform(dc, &xf);
+  EXPECT_EQ(xf.eDx, 2);
+  EXPECT_EQ(xf.eDy, 0);
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(GetClipRgn(dc, rgn), 1);
+  RECT box;
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box, (RECT{0, 0, 30, 30}));
+  DeleteObject(rgn);
+  // Level 2 is now the current state; a further SaveDC gives level 2 again.
+  EXPECT_EQ(SaveDC(dc), 2);
+  EXPECT_FALSE(RestoreDC(dc, 5));
+  EXPECT_TRUE(RestoreDC(dc, -2));
+  EXPECT_FALSE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetGraphicsMode(dc), GM_ADVANCED);
+}
+
+TEST_F(Canvas40, SavedObjectsSurviveDeletionUntilRestored) {
+  HPEN pen = CreatePen(PS_SOLID, 0, kRed);
+  SelectObject(dc, pen);
+  int level = SaveDC(dc);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  EXPECT_TRUE(DeleteObject(pen));  // still held by the saved level
+  RestoreDC(dc, level);
+  MoveToEx(dc, 0, 1, nullptr);
+  LineTo(dc, 5, 1);
+  EXPECT_EQ(Px(1, 1), kRed);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetObjectType(pen), 0u);  // freed once nothing refers to it
+}
+
+TEST_F(Canvas40, AnisotropicMapping) {
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 9600, 9600, nullptr);
+  SetViewportExtEx(dc, 96, 96, nullptr);
+  POINT p{9600, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p, (POINT{96, 0}));
+  DPtoLP(dc, &p, 1);
+  EXPECT_EQ(p, (POINT{9600, 0}));
+  // Extents are ignored in MM_TEXT and come back when the mode allows them.
+  SetMapMode(dc, MM_TEXT);
+  p = {9600, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 9600);
+}
+
+TEST_F(Canvas40, IsotropicModeEqualisesTheScales) {
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, 200, 50, nullptr);
+  SIZE ve;
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve.cx, 50);
+  EXPECT_EQ(ve.cy, 50);
+  SetViewportExtEx(dc, 40, -80, nullptr);
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve.cx, 40);
+  EXPECT_EQ(ve.cy, -40);
+}
+
+TEST_F(Canvas40, ModifyWorldTransformMultipliesOnTheLeft) {
+  EXPECT_FALSE(ModifyWorldTransform(dc, nullptr, MWT_IDENTITY));  // compatible mode
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM scale{2, 0, 0, 2, 0, 0};
+  SetWorldTransform(dc, &scale);
+  XFORM shift{1, 0, 0, 1, 5, 0};
+  ModifyWorldTransform(dc, &shift, MWT_LEFTMULTIPLY);
+  // The shift acts in the caller's logical space: x' = (x + 5) * 2.
+  POINT p{1, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 12);
+  ModifyWorldTransform(dc, &shift, MWT_RIGHTMULTIPLY);
+  p = {1, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 17);
+  // Leaving the advanced mode resets the transform.
+  SetGraphicsMode(dc, GM_COMPATIBLE);
+  XFORM xf;
+  GetWorldTransform(dc, &xf);
+  EXPECT_EQ(xf.eM11, 1);
+  EXPECT_EQ(xf.eDx, 0);
+}
+
+TEST_F(Canvas40, UnionClipOfTwoRectanglesClipsBoth) {
+  HRGN a = CreateRectRgn(0, 0, 5, 5);
+  HRGN b = CreateRectRgn(20, 20, 25, 25);
+  HRGN both = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(both, a, b, RGN_OR), COMPLEXREGION);
+  SelectClipRgn(dc, both);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, black);
+  EXPECT_EQ(Px(2, 2), kBlack);
+  EXPECT_EQ(Px(22, 22), kBlack);
+  EXPECT_EQ(Px(10, 10), kWhite);
+  EXPECT_EQ(Px(5, 2), kWhite);
+  EXPECT_EQ(Px(25, 22), kWhite);
+  for (HRGN r : {a, b, both}) DeleteObject(r);
+}
+
+TEST_F(Canvas40, ClipStaysInDeviceSpaceWhenTheTransformChanges) {
+  IntersectClipRect(dc, 0, 0, 10, 10);
+  SetViewportOrgEx(dc, 5, 5, nullptr);
+  RECT all{-10, -10, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(9, 9), kBlack);
+  EXPECT_EQ(Px(10, 9), kWhite);
+  RECT box;
+  GetClipBox(dc, &box);  // logical
+  EXPECT_EQ(box, (RECT{-5, -5, 5, 5}));
+}
+
+TEST_F(Canvas40, ExcludeClipRectCutsAHole) {
+  ExcludeClipRect(dc, 5, 5, 10, 10);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(4, 4), kBlack);
+  EXPECT_EQ(Px(5, 5), kWhite);
+  EXPECT_EQ(Px(9, 9), kWhite);
+  EXPECT_EQ(Px(10, 9), kBlack);
+}
+
+TEST_F(Canvas40, PolygonFillModes) {
+  // A five-pointed star: the centre is outside with the alternate rule, inside with winding.
+  POINT star[5] = {{20, 2}, {31, 36}, {2, 14}, {38, 14}, {9, 36}};
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetPolyFillMode(dc, ALTERNATE);
+  Polygon(dc, star, 5);
+  EXPECT_EQ(Px(20, 21), kWhite);
+  EXPECT_EQ(Px(20, 8), kBlack);
+  Clear(kWhite);
+  SetPolyFillMode(dc, WINDING);
+  Polygon(dc, star, 5);
+  EXPECT_EQ(Px(20, 21), kBlack);
+}
+
+TEST_F(Canvas40, PieRunsCounterClockwiseFromTheFirstRadialPoint) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  // From the right (3 o'clock) counter-clockwise to the top: the upper-right quarter.
+  Pie(dc, 0, 0, 40, 40, 40, 20, 20, 0);
+  EXPECT_EQ(Px(30, 10), kBlack);
+  EXPECT_EQ(Px(10, 10), kWhite);
+  EXPECT_EQ(Px(30, 30), kWhite);
+  EXPECT_EQ(Px(10, 30), kWhite);
+}
+
+TEST_F(Canvas40, PathsStrokeAndFill) {
+  BeginPath(dc);
+  MoveToEx(dc, 5, 5, nullptr);
+  LineTo(dc, 30, 5);
+  LineTo(dc, 30, 30);
+  CloseFigure(dc);
+  EndPath(dc);
+  EXPECT_EQ(Px(20, 5), kWhite);  // nothing drawn while recording
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(FillPath(dc));
+  EXPECT_EQ(Px(25, 10), kBlack);
+  EXPECT_EQ(Px(10, 25), kWhite);
+  EXPECT_FALSE(StrokePath(dc));  // the path is used up
+}
+
+TEST_F(Canvas40, RegionsCombineAndOffset) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 5, 15, 15);
+  HRGN r = CreateRectRgn(0, 0, 0, 0);
+  struct Case {
+    int mode, kind;
+    bool in55, in00, in1212;
+  } cases[] = {{RGN_AND, SIMPLEREGION, true, false, false},
+               {RGN_OR, COMPLEXREGION, true, true, true},
+               {RGN_DIFF, COMPLEXREGION, false, true, false},
+               {RGN_XOR, COMPLEXREGION, false, true, true},
+               {RGN_COPY, SIMPLEREGION, true, true, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CombineRgn(r, a, b, c.mode), c.kind) << c.mode;
+    EXPECT_EQ(bool(PtInRegion(r, 5, 5)), c.in55) << c.mode;
+    EXPECT_EQ(bool(PtInRegion(r, 0, 0)), c.in00) << c.mode;
+    EXPECT_EQ(bool(PtInRegion(r, 12, 12)), c.in1212) << c.mode;
+  }
+  OffsetRgn(a, 100, 0);
+  EXPECT_TRUE(PtInRegion(a, 100, 0));
+  EXPECT_FALSE(PtInRegion(a, 110, 0));
+  HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+  EXPECT_TRUE(PtInRegion(e, 10, 5));
+  EXPECT_FALSE(PtInRegion(e, 0, 0));
+  EXPECT_EQ(CombineRgn(r, a, nullptr, RGN_AND), ERROR);
+  for (HRGN x : {a, b, r, e}) DeleteObject(x);
+  EXPECT_FALSE(DeleteObject(a));  // a dead handle
+}
+
+TEST_F(Canvas40, BitBltAndStretchBlt) {
+  HDC src = CreateCompatibleDC(dc);
+  HBITMAP sb = CreateCompatibleBitmap(dc, 4, 4);
+  HGDIOBJ old = SelectObject(src, sb);
+  RECT r{0, 0, 4, 4};
+  FillRect(src, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetPixel(src, 0, 0, kRed);
+  ASSERT_TRUE(BitBlt(dc, 10, 10, 4, 4, src, 0, 0, SRCCOPY));
+  EXPECT_EQ(Px(10, 10), kRed);
+  EXPECT_EQ(Px(13, 13), kBlack);
+  EXPECT_EQ(Px(14, 14), kWhite);
+  SetStretchBltMode(dc, COLORONCOLOR);
+  ASSERT_TRUE(StretchBlt(dc, 20, 20, 8, 8, src, 0, 0, 4, 4, SRCCOPY));
+  EXPECT_EQ(Px(21, 21), kRed);
+  EXPECT_EQ(Px(27, 27), kBlack);
+  EXPECT_EQ(Px(28, 28), kWhite);
+  // XOR with the same source twice restores the target.
+  BitBlt(dc, 0, 0, 4, 4, src, 0, 0, SRCINVERT);
+  EXPECT_EQ(Px(0, 0), RGB(0, 255, 255));
+  BitBlt(dc, 0, 0, 4, 4, src, 0, 0, SRCINVERT);
+  EXPECT_EQ(Px(0, 0), kWhite);
+  // Transparent colour drawing leaves the key colour out.
+  Clear(kWhite);
+  TransparentBlt(dc, 0, 0, 4, 4, src, 0, 0, 4, 4, kBlack);
+  EXPECT_EQ(Px(0, 0), kRed);
+  EXPECT_EQ(Px(1, 1), kWhite);
+  SelectObject(src, old);
+  DeleteObject(sb);
+  DeleteDC(src);
+}
+
+TEST_F(Canvas40, AlphaBlendConstantAndPerPixel) {
+  HDC src = CreateCompatibleDC(dc);
+  HBITMAP sb = CreateBitmap(2, 1, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(src, sb);
+  BITMAP info;
+  ASSERT_EQ(GetObjectW(sb, sizeof(info), &info), int(sizeof(info)));
+  auto* px = static_cast<uint8_t*>(info.bmBits);
+  // Pixel 0: opaque black; pixel 1: half-transparent premultiplied black (B, G, R, A).
+  uint8_t bits[8] = {0, 0, 0, 255, 0, 0, 0, 128};
+  std::copy(bits, bits + 8, px);
+  BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(dc, 0, 0, 2, 1, src, 0, 0, 2, 1, perPixel));
+  EXPECT_EQ(Px(0, 0), kBlack);
+  EXPECT_NEAR(GetRValue(Px(1, 0)), 127, 1);
+  BLENDFUNCTION constant{AC_SRC_OVER, 0, 128, 0};
+  Clear(kWhite);
+  ASSERT_TRUE(AlphaBlend(dc, 0, 5, 2, 1, src, 0, 0, 2, 1, constant));
+  EXPECT_NEAR(GetRValue(Px(0, 5)), 127, 1);
+  EXPECT_NEAR(GetRValue(Px(1, 5)), 127, 1);  // without per-pixel alpha the alpha byte is ignored
+  // A source rectangle outside the source fails.
+  EXPECT_FALSE(AlphaBlend(dc, 0, 0, 2, 1, src, 1, 0, 2, 1, constant));
+  SelectObject(src, old);
+  DeleteObject(sb);
+  DeleteDC(src);
+}
+
+TEST(Gdi, DeviceCapsAndSystemColours) {
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  EXPECT_TRUE(GetDeviceCaps(screen, RASTERCAPS) & RC_STRETCHBLT);
+  EXPECT_EQ(GetDeviceCaps(screen, PHYSICALWIDTH), 0);
+  ReleaseDC(nullptr, screen);
+  HDC m = CreateMeasureDC(9600, 9600);
+  EXPECT_EQ(GetDeviceCaps(m, LOGPIXELSY), 9600);
+  EXPECT_TRUE(Rectangle(m, 0, 0, 10, 10));  // measuring contexts accept drawing and ignore it
+  DeleteDC(m);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), kBlack);
+  EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(240, 240, 240));
+  EXPECT_EQ(GetSysColor(-1), 0u);
+}
+
+TEST(Gdi, InvalidHandlesAreRefused) {
+  EXPECT_EQ(SelectObject(nullptr, GetStockObject(BLACK_PEN)), nullptr);
+  int dummy = 0;
+  HDC bogus = reinterpret_cast<HDC>(&dummy);
+  EXPECT_EQ(SaveDC(bogus), 0);
+  EXPECT_FALSE(Rectangle(bogus, 0, 0, 1, 1));
+  EXPECT_EQ(GetObjectType(&dummy), 0u);
+  EXPECT_EQ(CreateHatchBrush(42, 0), nullptr);
+  EXPECT_EQ(CreateBitmap(-1, 5, 1, 32, nullptr), nullptr);
+  EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Canvas, pens, brushes, fonts and bitmaps over the device-context layer; the PDF back-end.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "Classes.h"
+#include "DCInternal.h"
+#include "Graphics.h"
+
+namespace {
+
+TEST(Colors, SystemColoursResolveThroughTheTable) {
+  EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);
+  EXPECT_EQ(ColorToRGB(clWindow), 0xFFFFFFu);
+  EXPECT_EQ(ColorToRGB(clWindowText), 0u);
+  EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
+  EXPECT_EQ(ColorToRGB(clNone), 0u);
+}
+
+TEST(Font, SizeAndHeightFollowThePixelsPerInch) {
+  TFont f;
+  f.SetSize(12);
+  EXPECT_EQ(f.GetHeight(), -16);
+  f.SetPixelsPerInch(9600);
+  EXPECT_EQ(f.GetSize(), 12);
+  EXPECT_EQ(f.GetHeight(), -1600);
+  f.SetStyle({fsBold, fsItalic});
+  f.SetName(u"Liberation Serif");
+  LOGFONTW lf = f.GetLogFont();
+  EXPECT_EQ(lf.lfWeight, FW_BOLD);
+  EXPECT_EQ(lf.lfItalic, 1);
+  EXPECT_EQ(UnicodeString(lf.lfFaceName), u"Liberation Serif");
+  HFONT h = f.GetHandle();
+  EXPECT_EQ(GetObjectType(h), OBJ_FONT);
+  // Taking over a handle reads its properties back.
+  TFont g;
+  LOGFONTW other = lf;
+  other.lfHeight = -20;
+  other.lfWeight = FW_NORMAL;
+  g.SetHandle(CreateFontIndirectW(&other));
+  EXPECT_EQ(g.GetHeight(), -20);
+  EXPECT_FALSE(g.GetStyle().Contains(fsBold));
+  EXPECT_TRUE(g.GetStyle().Contains(fsItalic));
+  EXPECT_EQ(g.GetName(), u"Liberation Serif");
+}
+
+TEST(Canvas, CanvasWithoutAContextRefusesToDraw) {
+  TCanvas c;
+  EXPECT_THROW(c.Rectangle(0, 0, 1, 1), EInvalidOperation);
+}
+
+TEST(Bitmap, CanvasDrawsAndScanLinesSeeIt) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(20, 10);
+  EXPECT_EQ(b.BytesPerScanLine() >= 60, true);
+  b.Canvas()->Brush()->SetColor(clRed);
+  b.Canvas()->FillRect(Rect(0, 0, 20, 10));
+  b.Canvas()->Pen()->SetColor(clBlue);
+  b.Canvas()->MoveTo(0, 5);
+  b.Canvas()->LineTo(20, 5);
+  auto* row = static_cast<uint8_t*>(b.ScanLine(0));
+  EXPECT_EQ(row[0], 0);    // B
+  EXPECT_EQ(row[2], 255);  // R
+  row = static_cast<uint8_t*>(b.ScanLine(5));
+  EXPECT_EQ(row[3 * 7 + 0], 255);
+  EXPECT_EQ(row[3 * 7 + 2], 0);
+  // Writing through a scan line shows on the canvas.
+  row[0] = 0;
+  row[1] = 255;
+  row[2] = 0;
+  EXPECT_EQ(b.Canvas()->GetPixel(0, 5), clLime);
+  EXPECT_THROW(b.ScanLine(10), EInvalidGraphicOperation);
+  EXPECT_THROW(b.ScanLine(-1), EInvalidGraphicOperation);
+}
+
+TEST(Bitmap, ThirtyTwoBitScanLinesAndPixelFormatChange) {
+  TBitmap b(4, 2);
+  b.Canvas()->Brush()->SetColor(TColor(RGB(10, 20, 30)));
+  b.Canvas()->FillRect(Rect(0, 0, 4, 2));
+  b.SetPixelFormat(pf32bit);
+  auto* px = static_cast<uint8_t*>(b.ScanLine(1));
+  EXPECT_EQ(px[0], 30);
+  EXPECT_EQ(px[1], 20);
+  EXPECT_EQ(px[2], 10);
+  b.SetPixelFormat(pf24bit);
+  px = static_cast<uint8_t*>(b.ScanLine(1));
+  EXPECT_EQ(px[3], 30);
+  EXPECT_EQ(px[5], 10);
+  // Resizing keeps what was there.
+  b.SetSize(8, 8);
+  EXPECT_EQ(b.Canvas()->GetPixel(1, 1), TColor(RGB(10, 20, 30)));
+  EXPECT_EQ(b.GetWidth(), 8);
+}
+
+TEST(Bitmap, BmpRoundTripAndBadInput) {
+  for (TPixelFormat pf : {pf24bit, pf32bit, pfDevice}) {
+    TBitmap b;
+    b.SetPixelFormat(pf);
+    b.SetSize(5, 3);
+    b.Canvas()->Brush()->SetColor(clWhite);
+    b.Canvas()->FillRect(Rect(0, 0, 5, 3));
+    b.Canvas()->SetPixel(4, 2, clRed);
+    b.Canvas()->SetPixel(0, 0, clBlue);
+    TMemoryStream s;
+    b.SaveToStream(&s);
+    s.SetPosition(0);
+    TBitmap c;
+    c.LoadFromStream(&s);
+    EXPECT_EQ(c.GetWidth(), 5);
+    EXPECT_EQ(c.GetHeight(), 3);
+    EXPECT_EQ(c.Canvas()->GetPixel(4, 2), clRed) << pf;
+    EXPECT_EQ(c.Canvas()->GetPixel(0, 0), clBlue) << pf;
+    EXPECT_EQ(c.Canvas()->GetPixel(2, 1), clWhite) << pf;
+  }
+  // Truncated and forged headers are refused without reading past the data.
+  TBitmap b(3, 3);
+  TMemoryStream s;
+  b.SaveToStream(&s);
+  s.SetPosition(0);
+  std::string bytes = s.ReadAll();
+  std::string cut = bytes.substr(0, 60);
+  TMemoryStream t;
+  t.WriteString(cut);
+  t.SetPosition(0);
+  TBitmap c;
+  EXPECT_THROW(c.LoadFromStream(&t), Exception);
+  std::string forged = bytes;
+  forged[18] = '\xFF';
+  forged[19] = '\xFF';  // width 65535 with three rows of data
+  TMemoryStream u;
+  u.WriteString(forged);
+  u.SetPosition(0);
+  EXPECT_THROW(c.LoadFromStream(&u), Exception);
+}
+
+TEST(Bitmap, DrawOntoAnotherCanvasTransparentAndStretched) {
+  TBitmap src(2, 2);
+  src.Canvas()->Brush()->SetColor(clWhite);
+  src.Canvas()->FillRect(Rect(0, 0, 2, 2));
+  src.Canvas()->SetPixel(0, 0, clRed);
+  TBitmap dst(10, 10);
+  dst.Canvas()->Brush()->SetColor(clBlack);
+  dst.Canvas()->FillRect(Rect(0, 0, 10, 10));
+  dst.Canvas()->StretchDraw(Rect(0, 0, 4, 4), &src);
+  EXPECT_EQ(dst.Canvas()->GetPixel(1, 1), clRed);
+  EXPECT_EQ(dst.Canvas()->GetPixel(3, 3), clWhite);
+  // Transparent: the bottom-left colour (white) is left out.
+  src.SetTransparent(true);
+  dst.Canvas()->Draw(6, 6, &src);
+  EXPECT_EQ(dst.Canvas()->GetPixel(6, 6), clRed);
+  EXPECT_EQ(dst.Canvas()->GetPixel(7, 7), clBlack);
+  // Assign copies the pixels.
+  TBitmap copy;
+  copy.Assign(&src);
+  EXPECT_EQ(copy.Canvas()->GetPixel(0, 0), clRed);
+  src.Canvas()->SetPixel(0, 0, clBlue);
+  EXPECT_EQ(copy.Canvas()->GetPixel(0, 0), clRed);
+}
+
+TEST(Canvas, PenModeXorAndLocking) {
+  TBitmap b(10, 10);
+  TCanvas* c = b.Canvas();
+  c->Lock();
+  EXPECT_EQ(c->LockCount(), 1);
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(Rect(0, 0, 10, 10));
+  c->Pen()->SetMode(pmXor);
+  c->Pen()->SetColor(clWhite);
+  c->MoveTo(0, 0);
+  c->LineTo(5, 0);
+  EXPECT_EQ(c->GetPixel(2, 0), clBlack);
+  c->MoveTo(0, 0);
+  c->LineTo(5, 0);
+  EXPECT_EQ(c->GetPixel(2, 0), clWhite);
+  c->Unlock();
+  EXPECT_EQ(c->LockCount(), 0);
+  EXPECT_EQ(c->GetPenPos(), Point(5, 0));
+}
+
+// The same drawing on a PDF page gives a page that a renderer accepts and inks.
+TEST(PdfBackend, DrawingMakesAValidPage) {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString file = dir.filePath("page.pdf");
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    HDC dc = CreatePdfDC(&writer);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+    EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASPRINTER);
+    EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), 700);
+    SelectObject(dc, GetStockObject(BLACK_BRUSH));
+    Rectangle(dc, 10, 10, 200, 100);
+    HPEN dash = CreatePen(PS_DASH, 0, RGB(255, 0, 0));
+    SelectObject(dc, dash);
+    MoveToEx(dc, 10, 150, nullptr);
+    LineTo(dc, 300, 150);
+    Ellipse(dc, 300, 10, 400, 100);
+    SetROP2(dc, R2_XORPEN);  // no bitwise operations on paper: drawn plainly
+    LineTo(dc, 300, 300);
+    RECT fr{20, 200, 120, 260};
+    DrawFocusRect(dc, &fr);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateBitmap(8, 8, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    BitBlt(dc, 400, 400, 8, 8, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteObject(bmp);
+    DeleteDC(mem);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(dash);
+    DeleteDC(dc);
+  }
+  QProcess p;
+  p.start("pdftoppm", {"-r", "24", "-png", "-singlefile", file, dir.filePath("out")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QImage img(dir.filePath("out.png"));
+  ASSERT_FALSE(img.isNull());
+  // The filled rectangle (10..200 x 10..100 at 96 dpi) is dark at 24 dpi around (25, 13).
+  EXPECT_LT(qGray(img.pixel(25, 13)), 64);
+  EXPECT_GT(qGray(img.pixel(150, 200)), 200);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "Classes.h"
+#include "IniFiles.h"
+#include "Registry.h"
+#include "SysUtils.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/ini-test-XXXXXX";
+    FDir = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::filesystem::remove_all(FDir); }
+  UnicodeString Path(const char* name) const { return UTF8ToUnicode(FDir + "/" + name); }
+  void WriteBytes(const UnicodeString& file, const std::string& bytes) { WriteFileAtomically(file, bytes); }
+  std::string FDir;
+};
+
+const std::string kSample =
+    "; settings of the program\r\n"
+    "\r\n"
+    "[Main]\r\n"
+    "Name=First\r\n"
+    "  spaced  =  keeps its blanks  \r\n"
+    "; a comment inside\r\n"
+    "name=second, never read\r\n"
+    "not a key line\r\n"
+    "\r\n"
+    "; about the next section\r\n"
+    "[Other]\r\n"
+    "Count=0x1F\r\n"
+    "Flag=yes\r\n"
+    "[MAIN]\r\n"
+    "Hidden=the first section of a name wins\r\n";
+
+}  // namespace
+
+TEST_F(IniFileTest, ReadsByTheRulesOfTheFormat) {
+  UnicodeString file = Path("a.ini");
+  WriteBytes(file, kSample);
+  TIniFile ini(file);
+  struct {
+    const char16_t *section, *key, *value;
+  } cases[] = {
+      {u"Main", u"Name", u"First"},                    // first key of a name wins
+      {u"main", u"NAME", u"First"},                    // names without regard to case
+      {u"Main", u"spaced", u"  keeps its blanks  "},   // the value as it stands after "="
+      {u"Main", u"Hidden", u"(default)"},              // the repeated section is not read
+      {u"Main", u"not a key line", u"(default)"},
+      {u"Other", u"Count", u"0x1F"},
+      {u"Nowhere", u"Name", u"(default)"},
+  };
+  for (auto& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, u"(default)"), c.value) << UnicodeToUTF8(c.key);
+  EXPECT_EQ(ini.ReadInteger(u"Other", u"Count", 0), 31);
+  EXPECT_EQ(ini.ReadInteger(u"Other", u"Flag", 7), 7);  // not a number: the default
+  EXPECT_TRUE(ini.ReadBool(u"Other", u"Flag", true));  // not a number: the default
+  EXPECT_TRUE(ini.SectionExists(u"OTHER"));
+  EXPECT_FALSE(ini.SectionExists(u"Nowhere"));
+  EXPECT_TRUE(ini.ValueExists(u"main", u"SPACED"));
+
+  TStringList list;
+  ini.ReadSections(&list);
+  EXPECT_EQ(list.Text(), u"Main\r\nOther\r\n");
+  ini.ReadSection(u"Main", &list);
+  EXPECT_EQ(list.Text(), u"Name\r\nspaced\r\n");
+  ini.ReadSectionValues(u"Main", &list);
+  EXPECT_EQ(list.Text(), u"Name=First\r\nspaced=  keeps its blanks  \r\n");
+}
+
+TEST_F(IniFileTest, WritingKeepsEveryOtherLineByteForByte) {
+  UnicodeString file = Path("b.ini");
+  WriteBytes(file, kSample);
+  {
+    TIniFile ini(file);
+    ini.WriteString(u"main", u"NAME", u"changed");  // replaced in place, its own spelling kept
+    ini.WriteString(u"Main", u"Added", u"new");      // after the last key of the section
+    ini.WriteInteger(u"Third", u"N", -5);            // a new section at the end
+    ini.WriteString(u"Other", u"Count", u"0x1F");    // the same value: the file is not touched
+  }
+  std::string expected =
+      "; settings of the program\r\n"
+      "\r\n"
+      "[Main]\r\n"
+      "Name=changed\r\n"
+      "  spaced  =  keeps its blanks  \r\n"
+      "; a comment inside\r\n"
+      "name=second, never read\r\n"
+      "Added=new\r\n"
+      "not a key line\r\n"
+      "\r\n"
+      "; about the next section\r\n"
+      "[Other]\r\n"
+      "Count=0x1F\r\n"
+      "Flag=yes\r\n"
+      "[MAIN]\r\n"
+      "Hidden=the first section of a name wins\r\n"
+      "\r\n"
+      "[Third]\r\n"
+      "N=-5\r\n";
+  EXPECT_EQ(ReadFileBytes(file), expected);
+
+  // Read back, every key and value is what was written, and a further round changes nothing.
+  TMemIniFile mem(file);
+  EXPECT_EQ(mem.ReadString(u"Main", u"spaced", u""), u"  keeps its blanks  ");
+  EXPECT_EQ(mem.ReadInteger(u"Third", u"N", 0), -5);
+  EXPECT_EQ(mem.GetBytes(), expected);
+}
+
+TEST_F(IniFileTest, EraseAndDeleteRemoveWholeLinesOnly) {
+  UnicodeString file = Path("c.ini");
+  WriteBytes(file, kSample);
+  TIniFile ini(file);
+  ini.DeleteKey(u"Main", u"name");  // the first "name" goes; the repeated one becomes visible
+  EXPECT_EQ(ini.ReadString(u"Main", u"Name", u""), u"second, never read");
+  ini.EraseSection(u"main");  // both sections of the name
+  ini.WriteString(u"Other", u"Z", u"1");
+  EXPECT_EQ(ReadFileBytes(file),
+            "; settings of the program\r\n"
+            "\r\n"
+            "[Other]\r\n"
+            "Count=0x1F\r\n"
+            "Flag=yes\r\n"
+            "Z=1\r\n");
+  EXPECT_FALSE(ini.SectionExists(u"Main"));
+}
+
+TEST_F(IniFileTest, EncodingsAreReadAndKept) {
+  struct {
+    const char* name;
+    std::string bytes;      // "[S]" CR LF "K=" e-acute
+    std::string rewritten;  // after writing K2=x
+  } cases[] = {
+      {"utf8", "[S]\r\nK=\xC3\xA9\r\n", "[S]\r\nK=\xC3\xA9\r\nK2=x\r\n"},
+      {"utf8 bom", "\xEF\xBB\xBF[S]\r\nK=\xC3\xA9\r\n", "\xEF\xBB\xBF[S]\r\nK=\xC3\xA9\r\nK2=x\r\n"},
+      {"ansi", "[S]\nK=\xE9", "[S]\r\nK=\xE9\r\nK2=x\r\n"},
+      {"utf16 bom", std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0", 18),
+       std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0\r\0\n\0K\0" "2\0=\0x\0\r\0\n\0", 34)},
+  };
+  for (auto& c : cases) {
+    UnicodeString file = Path(c.name);
+    WriteBytes(file, c.bytes);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(u"S", u"K", u""), u"\u00E9") << c.name;
+    ini.WriteString(u"S", u"K2", u"x");
+    EXPECT_EQ(ReadFileBytes(file), c.rewritten) << c.name;
+  }
+  // An 8-bit file that must hold a character its code page lacks becomes UTF-8 with its mark.
+  UnicodeString file = Path("ansi2");
+  WriteBytes(file, "[S]\r\nK=\xE9\r\n");
+  TIniFile ini(file);
+  ini.WriteString(u"S", u"K", u"\u0416");
+  EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[S]\r\nK=\xD0\x96\r\n");
+  EXPECT_EQ(TIniFile(file).ReadString(u"S", u"K", u""), u"\u0416");
+}
+
+TEST_F(IniFileTest, FileObjectWritesAtOnceAndSeesOtherWriters) {
+  UnicodeString file = Path("d.ini");
+  TIniFile a(file);
+  TIniFile b(file);
+  EXPECT_FALSE(FileExists(file));
+  a.WriteString(u"S", u"K", u"1");
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=1\r\n");
+  EXPECT_EQ(b.ReadString(u"S", u"K", u""), u"1");
+  b.WriteBool(u"S", u"B", true);
+  EXPECT_TRUE(a.ReadBool(u"S", u"B", false));
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=1\r\nB=1\r\n");
+}
+
+TEST_F(IniFileTest, MemoryObjectWritesOnlyOnUpdate) {
+  UnicodeString file = Path("e.ini");
+  TMemIniFile mem(file);
+  mem.WriteString(u"S", u"K", u"v");
+  EXPECT_FALSE(FileExists(file));
+  mem.UpdateFile();
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=v\r\n");
+
+  TStringList lines;
+  lines.SetText(u"; c\r\n[A]\r\nx=1\r\n");
+  mem.SetStrings(&lines);
+  EXPECT_EQ(mem.ReadString(u"a", u"X", u""), u"1");
+  TStringList back;
+  mem.GetStrings(&back);
+  EXPECT_EQ(back.Text(), u"; c\r\n[A]\r\nx=1\r\n");
+}
+
+TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
+  TMemIniFile mem(u"");
+  for (const char16_t* key : {u"a=b", u"", u"  ", u";x", u"[x]", u"a\nb"})
+    EXPECT_THROW(mem.WriteString(u"S", key, u"v"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S", u"K", u"one\r\n[Other]\r\nK=two"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S\r\n", u"K", u"v"), EIniFileException);
+  EXPECT_EQ(mem.GetBytes(), "");
+  // A file in a folder that does not exist cannot be written.
+  TIniFile ini(Path("missing/f.ini"));
+  EXPECT_THROW(ini.WriteString(u"S", u"K", u"v"), EIniFileException);
+}
+
+TEST_F(IniFileTest, RegistryKeysLiveInOneFileOfTheUser) {
+  std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  setenv("XDG_CONFIG_HOME", FDir.c_str(), 1);
+  EXPECT_EQ(RegistryCurrentUserFileName(), UTF8ToUnicode(FDir + "/ZVTranslator/registry.ini"));
+  {
+    TRegistryIniFile reg(u"Software\\Maker\\App");
+    reg.WriteString(u"RVStyle", u"Units", u"1");
+    reg.WriteInteger(u"RVStyle\\Sub", u"N", 2);
+    reg.WriteString(u"Other", u"K", u"v");
+    EXPECT_EQ(reg.ReadInteger(u"rvstyle", u"UNITS", 0), 1);
+    TStringList sections;
+    reg.ReadSections(&sections);
+    EXPECT_EQ(sections.Text(), u"RVStyle\r\nOther\r\n");
+  }
+  TRegistryIniFile again(u"/Software/Maker/App/");  // a later run finds the same keys
+  EXPECT_EQ(again.ReadString(u"RVStyle", u"Units", u""), u"1");
+  again.EraseSection(u"RVStyle");  // with its subkeys
+  EXPECT_EQ(ReadFileBytes(RegistryCurrentUserFileName()), "[Software\\Maker\\App\\Other]\r\nK=v\r\n");
+  if (old.empty())
+    unsetenv("XDG_CONFIG_HOME");
+  else
+    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
