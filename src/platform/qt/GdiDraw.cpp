@@ -851,11 +851,27 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (src->Backend) src->Backend->Painter();  // the screen allocates its surface on demand
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  bool rasterOps = dst->Backend && dst->Backend->SupportsRasterOps();
+  RECT dr;
+  if (w != 0 && h != 0 && !dst->MapRect(x, y, x + w, y + h, dr)) {
+    // A rotated or sheared target: the picture goes through the transform (exact for quarter
+    // turns with whole-pixel offsets).
+    RECT s;
+    if (!src->MapRect(sx, sy, sx + sw, sy + sh, s)) return FALSE;
+    QPainter* p = DCPreparePainter(dst);
+    if (!p) return TRUE;
+    p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
+    p->setTransform(ToQTransform(dst->LogicalToDevice()));
+    QImage view = OpaqueView(*srcImg);
+    p->drawImage(QRectF(x, y, w, h), view, QRectF(s.left, s.top, s.right - s.left, s.bottom - s.top));
+    p->resetTransform();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return TRUE;
+  }
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
-  bool rasterOps = dst->Backend->SupportsRasterOps();
   p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
   QImage view = OpaqueView(*srcImg);
   bool same = srcImg == dst->Backend->Image();

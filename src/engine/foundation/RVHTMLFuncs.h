@@ -1,0 +1,36 @@
+// The text, colour and font routines of HTML output: attribute escaping, colours in HTML, CSS and
+// OOXML form, CSS numbers, font sizes, character-set names, font families and font CSS.
+#pragma once
+
+#include <string>
+
+#include "System.h"
+
+class TFont;
+
+using TRVAnsiString = std::string;
+using TRVOpacity = Integer;
+
+// The options of an HTML export (bit 0 first).
+enum TRVSaveOption {
+  rvsoOverrideImages, rvsoFirstOnly, rvsoMiddleOnly, rvsoLastOnly, rvsoDefault0Style, rvsoNoHypertextImageBorders,
+  rvsoImageSizes, rvsoForceNonTextCSS, rvsoUseCheckpointsNames, rvsoMarkersAsText, rvsoInlineCSS, rvsoNoDefCSSStyle,
+  rvsoUseItemImageFileNames, rvsoXHTML, rvsoUTF8, rvsoHeaderFooter
+};
+using TRVSaveOptions = TSet<TRVSaveOption>;
+
+// UTF-8 text made HTML text (unchanged when it is HTML code already).
+TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp);
+UnicodeString RVMakeHTMLAttrStrW(const UnicodeString& s);
+TRVAnsiString RVQuoteHTMLAttrVal(const TRVAnsiString& value, TRVSaveOptions options);
+TRVAnsiString RVGetHTMLColorStrA(TColor color, bool quoted);
+UnicodeString RVGetHTMLColorStrW(TColor color, bool quoted);
+TRVAnsiString RVGetCSSBackColorStr(TColor color);
+TRVAnsiString RVGetCSSBackColorStrEx(TColor color, TRVOpacity opacity);
+TRVAnsiString RVGetCSSRGBAColorStr(TColor color, TRVOpacity opacity);
+TRVAnsiString RVFloatToCSSStr(Extended value);
+TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
+Integer RVGetHTMLFontSize(Integer pointSize);
+TRVAnsiString RVGetHTMLCharsetName(Byte charset);
+UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
+UnicodeString RVGetFontCSS(TFont* font, bool withFamily);
