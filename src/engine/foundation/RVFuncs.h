@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RVStyleUnits.h"
 #include "System.h"
 #include "Types.h"
 #include "WinGdi.h"
@@ -23,11 +24,7 @@ using TRVUnicodeString = UnicodeString;
 using TRVOpacity = Integer;  // thousandths of a percent; 100000 is opaque
 using TRVTag = UnicodeString;
 
-struct TRVScreenAndDevice {
-  Integer ppixScreen, ppiyScreen, ppixDevice, ppiyDevice, ppiDocument;
-};
 
-enum TRVUnits { rvuInches, rvuCentimeters, rvuMillimeters, rvuPicas, rvuPixels, rvuPoints };
 enum TRVColorMode { rvcmColor, rvcmVCLThemeColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite, rvcmBlackOnWhite };
 enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
 // The document formats the engine writes.
