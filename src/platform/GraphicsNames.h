@@ -5,8 +5,12 @@
 
 #include "Graphics.h"
 #include "System.h"
+#include "TypInfo.h"
 
 using TCursor = SmallInt;
+
+RV_ENUM_NAMES(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+RV_ENUM_NAMES(TFontPitch, "fpDefault", "fpVariable", "fpFixed")
 
 // The colour's identifier ("clRed", "clWindowText", "clNone") or "$" and eight upper-case
 // hexadecimal digits.

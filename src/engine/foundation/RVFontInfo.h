@@ -1,0 +1,283 @@
+// Text styles: the character formatting of text items (font, size, colours, hyperlink look,
+// underline kind, scripts, spacing, protection, export options), the style sheet's collection of
+// them with its find operations, and the property set that selects text-style properties for
+// equality, copying, storing and style templates.
+#pragma once
+
+#include "GraphicsNames.h"
+#include "RVStyleInfos.h"
+
+class TFont;
+
+enum TRVUnderlineType {
+  rvutNormal, rvutThick, rvutDouble, rvutDotted, rvutThickDotted, rvutDashed, rvutThickDashed,
+  rvutLongDashed, rvutThickLongDashed, rvutDashDotted, rvutThickDashDotted, rvutDashDotDotted,
+  rvutThickDashDotDotted
+};
+enum TRVHoverEffect { rvheUnderline };
+using TRVHoverEffects = TSet<TRVHoverEffect>;
+enum TRVFontStyle { rvfsOverline, rvfsAllCaps };
+using TRVFontStyles = TSet<TRVFontStyle>;
+enum TRVProtectOption {
+  rvprStyleProtect, rvprStyleSplitProtect, rvprModifyProtect, rvprDeleteProtect, rvprConcateProtect,
+  rvprRVFInsertProtect, rvprDoNotAutoSwitch, rvprParaStartProtect, rvprSticking, rvprSticking2,
+  rvprSticking3, rvprStickToTop, rvprStickToBottom
+};
+using TRVProtectOptions = TSet<TRVProtectOption>;
+enum TRVTextOption { rvteoHTMLCode, rvteoRTFCode, rvteoDocXCode, rvteoDocXInRunCode, rvteoHidden };
+using TRVTextOptions = TSet<TRVTextOption>;
+enum TRVSubSuperScriptType { rvsssNormal, rvsssSubscript, rvsssSuperScript };
+
+enum TRVFontInfoProperty {
+  rvfiFontName, rvfiSize, rvfiCharset, rvfiUnicode, rvfiBold, rvfiItalic, rvfiUnderline, rvfiStrikeout,
+  rvfiOverline, rvfiAllCaps, rvfiSubSuperScriptType, rvfiVShift, rvfiColor, rvfiBackColor, rvfiJump,
+  rvfiHoverBackColor, rvfiHoverColor, rvfiHoverUnderline, rvfiJumpCursor, rvfiNextStyleNo, rvfiProtection,
+  rvfiCharScale, rvfiBaseStyleNo, rvfiBiDiMode, rvfiCharSpacing, rvfiHTMLCode, rvfiRTFCode, rvfiDocXCode,
+  rvfiHidden, rvfiUnderlineType, rvfiUnderlineColor, rvfiHoverUnderlineColor, rvfiEmptyWidth, rvfiCustom,
+  rvfiCustom2, rvfiCustom3, rvfiCustom4, rvfiCustom5
+};
+using TRVFontInfoProperties = TSet<TRVFontInfoProperty>;
+// Every member: what find-or-add of the style sheet and the INI frame use.
+extern const TRVFontInfoProperties RVAllFontInfoProperties;
+
+RV_ENUM_NAMES(TRVUnderlineType, "rvutNormal", "rvutThick", "rvutDouble", "rvutDotted", "rvutThickDotted",
+              "rvutDashed", "rvutThickDashed", "rvutLongDashed", "rvutThickLongDashed", "rvutDashDotted",
+              "rvutThickDashDotted", "rvutDashDotDotted", "rvutThickDashDotDotted")
+RV_ENUM_NAMES(TRVHoverEffect, "rvheUnderline")
+RV_ENUM_NAMES(TRVFontStyle, "rvfsOverline", "rvfsAllCaps")
+RV_ENUM_NAMES(TRVProtectOption, "rvprStyleProtect", "rvprStyleSplitProtect", "rvprModifyProtect",
+              "rvprDeleteProtect", "rvprConcateProtect", "rvprRVFInsertProtect", "rvprDoNotAutoSwitch",
+              "rvprParaStartProtect", "rvprSticking", "rvprSticking2", "rvprSticking3", "rvprStickToTop",
+              "rvprStickToBottom")
+RV_ENUM_NAMES(TRVTextOption, "rvteoHTMLCode", "rvteoRTFCode", "rvteoDocXCode", "rvteoDocXInRunCode", "rvteoHidden")
+RV_ENUM_NAMES(TRVSubSuperScriptType, "rvsssNormal", "rvsssSubscript", "rvsssSuperScript")
+RV_ENUM_NAMES(TRVFontInfoProperty, "rvfiFontName", "rvfiSize", "rvfiCharset", "rvfiUnicode", "rvfiBold",
+              "rvfiItalic", "rvfiUnderline", "rvfiStrikeout", "rvfiOverline", "rvfiAllCaps",
+              "rvfiSubSuperScriptType", "rvfiVShift", "rvfiColor", "rvfiBackColor", "rvfiJump",
+              "rvfiHoverBackColor", "rvfiHoverColor", "rvfiHoverUnderline", "rvfiJumpCursor", "rvfiNextStyleNo",
+              "rvfiProtection", "rvfiCharScale", "rvfiBaseStyleNo", "rvfiBiDiMode", "rvfiCharSpacing",
+              "rvfiHTMLCode", "rvfiRTFCode", "rvfiDocXCode", "rvfiHidden", "rvfiUnderlineType",
+              "rvfiUnderlineColor", "rvfiHoverUnderlineColor", "rvfiEmptyWidth", "rvfiCustom", "rvfiCustom2",
+              "rvfiCustom3", "rvfiCustom4", "rvfiCustom5")
+
+// All formatting properties of a text style; also the text part of style templates.
+class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
+  RV_DECLARE_CLASS(TCustomRVFontInfo)
+  RV_DECLARE_PUBLISHED
+ public:
+  explicit TCustomRVFontInfo(TCollection* ACollection);
+  // From a text style: every property, then the inherited ones; other sources raise the
+  // platform's conversion error.
+  void Assign(TPersistent* Source) override;
+  // From a platform font: name, size, colour, style and charset only.
+  void Assign(const TFont* Source);
+  // To a platform font: name, size in points, colour, style and charset.
+  void AssignTo(TFont* Dest) const;
+  UnicodeString GetDefaultStyleName() const override;
+  void DefineProperties(TFiler& Filer) override;
+
+  void Reset() override;
+  void ResetMainProperties();
+  void ResetHoverProperties();
+  // Copies each property whose member is in Props.
+  void AssignSelectedProperties(const TCustomRVFontInfo* Source, TRVFontInfoProperties Props);
+  // Every property whose member is not in IgnoreList is equal (font names without regard to
+  // case); text styles add their own fields.
+  virtual bool IsEqual(const TCustomRVFontInfo* Value, TRVFontInfoProperties IgnoreList) const;
+  bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+  Integer SimilarityValue(const TCustomRVInfo* Value) const override;
+  void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
+                               TRVStyleUnits NewUnits) override;
+  // The members of PossibleProps whose properties differ from Source's, respectively from the
+  // defaults of a new style.
+  virtual TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
+                                                            TRVFontInfoProperties PossibleProps) const;
+  virtual TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const;
+  // The symbol charset, or one of the symbol fonts.
+  bool IsSymbolCharset() const;
+
+  TRVBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TRVBiDiMode v) { FBiDiMode = v; }
+  TCursor JumpCursor() const { return FJumpCursor; }
+  void SetJumpCursor(TCursor v) { FJumpCursor = v; }
+  const TFontName& FontName() const { return FFontName; }
+  void SetFontName(const TFontName& v) { FFontName = v; }
+  Integer SizeDouble() const { return FSizeDouble; }
+  void SetSizeDouble(Integer v) { FSizeDouble = v; }
+  // Points: half points div 2.
+  Integer Size() const { return FSizeDouble / 2; }
+  void SetSize(Integer v) { FSizeDouble = 2 * v; }
+  TColor Color() const { return FColor; }
+  void SetColor(TColor v) { FColor = v; }
+  TColor BackColor() const { return FBackColor; }
+  void SetBackColor(TColor v) { FBackColor = v; }
+  TColor HoverColor() const { return FHoverColor; }
+  void SetHoverColor(TColor v) { FHoverColor = v; }
+  TColor HoverBackColor() const { return FHoverBackColor; }
+  void SetHoverBackColor(TColor v) { FHoverBackColor = v; }
+  TColor UnderlineColor() const { return FUnderlineColor; }
+  void SetUnderlineColor(TColor v) { FUnderlineColor = v; }
+  TColor HoverUnderlineColor() const { return FHoverUnderlineColor; }
+  void SetHoverUnderlineColor(TColor v) { FHoverUnderlineColor = v; }
+  TRVUnderlineType UnderlineType() const { return FUnderlineType; }
+  void SetUnderlineType(TRVUnderlineType v) { FUnderlineType = v; }
+  TRVHoverEffects HoverEffects() const { return FHoverEffects; }
+  void SetHoverEffects(TRVHoverEffects v) { FHoverEffects = v; }
+  TFontStyles Style() const { return FStyle; }
+  void SetStyle(TFontStyles v) { FStyle = v; }
+  TRVFontStyles StyleEx() const { return FStyleEx; }
+  void SetStyleEx(TRVFontStyles v) { FStyleEx = v; }
+  Integer VShift() const { return FVShift; }
+  void SetVShift(Integer v) { FVShift = v; }
+  TFontCharset Charset() const { return FCharset; }
+  void SetCharset(TFontCharset v) { FCharset = v; }
+  TRVProtectOptions Protection() const { return FProtection; }
+  void SetProtection(TRVProtectOptions v) { FProtection = v; }
+  TRVTextOptions Options() const { return FOptions; }
+  void SetOptions(TRVTextOptions v) { FOptions = v; }
+  Integer CharScale() const { return FCharScale; }
+  void SetCharScale(Integer v) { FCharScale = v; }
+  TRVStyleLength CharSpacing() const { return FCharSpacing; }
+  void SetCharSpacing(TRVStyleLength v) { FCharSpacing = v; }
+  TRVStyleLength EmptyWidth() const { return FEmptyWidth; }
+  void SetEmptyWidth(TRVStyleLength v) { FEmptyWidth = v; }
+  TRVSubSuperScriptType SubSuperScriptType() const { return FSubSuperScriptType; }
+  void SetSubSuperScriptType(TRVSubSuperScriptType v) { FSubSuperScriptType = v; }
+  TRVStyleTemplateId ParaStyleTemplateId() const { return FParaStyleTemplateId; }
+  void SetParaStyleTemplateId(TRVStyleTemplateId v) { FParaStyleTemplateId = v; }
+
+  // Streaming: an even size is stored as "Size" in points, an odd one as "SizeDouble".
+  bool StoreSize() const { return FSizeDouble % 2 == 0; }
+  bool StoreSizeDouble() const { return FSizeDouble % 2 != 0; }
+
+ protected:
+  // Whether the property that the member selects is equal in both styles (font names compared
+  // with sameName); members that select nothing at this level count as equal.
+  bool PropertyEqual(const TCustomRVFontInfo* Value, TRVFontInfoProperty Prop, bool asciiCaseOnly) const;
+  // The members of PossibleProps that differ between this style and Other.
+  TRVFontInfoProperties DifferingProperties(const TCustomRVFontInfo* Other, TRVFontInfoProperties PossibleProps) const;
+  // Reads the old property "SingleSymbols": true protects the style and keeps the keyboard
+  // layout from switching.
+  void ReadSingleSymbols(TReader& Reader);
+
+  TRVBiDiMode FBiDiMode = rvbdUnspecified;
+  TCursor FJumpCursor = 101;
+  TFontName FFontName = u"Arial";
+  Integer FSizeDouble = 20;
+  TColor FColor = clWindowText;
+  TColor FBackColor = clNone, FHoverColor = clNone, FHoverBackColor = clNone, FUnderlineColor = clNone,
+         FHoverUnderlineColor = clNone;
+  TRVUnderlineType FUnderlineType = rvutNormal;
+  TRVHoverEffects FHoverEffects;
+  TFontStyles FStyle;
+  TRVFontStyles FStyleEx;
+  Integer FVShift = 0;
+  TFontCharset FCharset = 1;
+  TRVProtectOptions FProtection;
+  TRVTextOptions FOptions;
+  Integer FCharScale = 100;
+  TRVStyleLength FCharSpacing = 0;
+  TRVStyleLength FEmptyWidth = 0;
+  TRVSubSuperScriptType FSubSuperScriptType = rvsssNormal;
+  TRVStyleTemplateId FParaStyleTemplateId = -1;
+};
+
+// A text style of the style sheet: adds the hyperlink flag, the next style and the properties in
+// which the style departs from its style templates.
+class TFontInfo : public TCustomRVFontInfo {
+  RV_DECLARE_CLASS(TFontInfo)
+  RV_DECLARE_PUBLISHED
+ public:
+  explicit TFontInfo(TCollection* ACollection);
+  using TCustomRVFontInfo::Assign;
+  void Assign(TPersistent* Source) override;
+  void DefineProperties(TFiler& Filer) override;
+  void Reset() override;
+  bool IsEqual(const TCustomRVFontInfo* Value, TRVFontInfoProperties IgnoreList) const override;
+  bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+  bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+  Integer SimilarityValue(const TCustomRVInfo* Value) const override;
+  void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
+  TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
+                                                    TRVFontInfoProperties PossibleProps) const override;
+  TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const override;
+  void IncludeModifiedProperties(const TCustomRVFontInfo* Source, TRVFontInfoProperties PossibleProps);
+  void IncludeModifiedProperties2(TRVFontInfoProperties PossibleProps);
+
+  // All text is UTF-16: always true.
+  bool Unicode() const { return FUnicode; }
+  bool Jump() const { return FJump; }
+  void SetJump(bool v) { FJump = v; }
+  Integer NextStyleNo() const { return FNextStyleNo; }
+  void SetNextStyleNo(Integer v) { FNextStyleNo = v; }
+  TRVFontInfoProperties ModifiedProperties() const { return FModifiedProperties; }
+  void SetModifiedProperties(TRVFontInfoProperties v) { FModifiedProperties = v; }
+
+ protected:
+  void ReadModifiedProps(TReader& Reader);
+  void WriteModifiedProps(TWriter& Writer);
+
+  bool FUnicode = true;
+  bool FJump = false;
+  Integer FNextStyleNo = -1;
+  TRVFontInfoProperties FModifiedProperties;
+};
+
+// The style that the collection returns for an index outside it; it stands in for a sheet
+// without being in any collection.
+class TErrFontInfo : public TFontInfo {
+  RV_DECLARE_CLASS(TErrFontInfo)
+ public:
+  explicit TErrFontInfo(TRVStyleSheetBase* RVStyle);
+  TRVStyleSheetBase* GetStyleSheet() const override { return FSheet; }
+
+ private:
+  TRVStyleSheetBase* FSheet;
+};
+
+// The text styles of a style sheet.
+class TFontInfos : public TCustomRVInfos {
+  RV_DECLARE_CLASS(TFontInfos)
+ public:
+  TFontInfos(TClass AItemClass, TPersistent* AOwner);
+  ~TFontInfos() override;
+  TFontInfo* Add();
+  TFontInfo* AddFont(const TFontName& Name, Integer Size, TColor Color, TColor BackColor, TFontStyles Style);
+  TFontInfo* AddFontEx(const TFontName& Name, Integer Size, TColor Color, TColor BackColor, TFontStyles Style,
+                       TFontCharset Charset);
+  // The style at Index; the error style for an index outside the collection (never an error).
+  TFontInfo* GetItem(Integer Index) const;
+  TFontInfo* operator[](Integer Index) const { return GetItem(Index); }
+  // Assigns Value into the style at Index (the list-index error outside the collection).
+  void SetItem(Integer Index, TFontInfo* Value);
+  // White text on red, a copy of style 0 made at first use.
+  TFontInfo* InvalidItem() const;
+  void SetInvalidItem(TFontInfo* Value);
+  // A resolution that styles may use when applied (0: none).
+  Integer PixelsPerInch = 0;
+
+  // BaseStyle when Style equals it in the properties of Mask, else the lowest other such index,
+  // else -1.
+  Integer FindSuchStyle(Integer BaseStyle, const TFontInfo* Style, TRVFontInfoProperties Mask) const;
+  // FindSuchStyle, else a non-standard copy of Style appended.
+  Integer FindSuchStyleEx(Integer BaseStyle, const TFontInfo* Style, TRVFontInfoProperties Mask);
+  // A style like BaseStyle but with the one attribute given.
+  Integer FindStyleWithCharset(Integer BaseStyle, TFontCharset Charset) const;
+  Integer FindStyleWithFontStyle(Integer BaseStyle, TFontStyles Value, TFontStyles Mask) const;
+  Integer FindStyleWithFontSize(Integer BaseStyle, Integer Size) const;
+  Integer FindStyleWithColor(Integer BaseStyle, TColor Color, TColor BackColor) const;
+  Integer FindStyleWithFontName(Integer BaseStyle, const TFontName& FontName) const;
+  Integer FindStyleWithFont(Integer BaseStyle, const TFont* Font) const;
+
+ protected:
+  bool AreStylesEqual(const TCustomRVInfo* A, const TCustomRVInfo* B) const override;
+  // Hyperlink styles map to hyperlink styles, and others to others, while there are any.
+  Integer FindMostSimilar(const TCustomRVInfo* S) const override;
+  // BaseStyle when it has the attribute, else the lowest other index whose style has it and
+  // equals BaseStyle outside Ignore.
+  Integer FindStyleWithAttribute(Integer BaseStyle, TRVFontInfoProperties Ignore,
+                                 const std::function<bool(const TFontInfo*)>& has) const;
+
+ private:
+  mutable std::unique_ptr<TErrFontInfo> FInvalidItem;
+};

@@ -1,0 +1,229 @@
+#include "RVStyleInfos.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "IniFiles.h"
+#include "RVClasses.h"
+#include "RVIniValues.h"
+#include "SysUtils.h"
+
+bool RVMarkAddedStylesNonStandard = true;
+bool RVStyleNamesMatter = false;
+bool RVNeverMergeNumberedLists = false;
+
+namespace {
+UnicodeString KeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TCustomRVInfo
+
+RV_IMPLEMENT_CLASS(TCustomRVInfo, TCollectionItem)
+
+RV_PUBLISHED(TCustomRVInfo,
+             Prop("StyleName", &TCustomRVInfo::StyleName, &TCustomRVInfo::SetStyleName)
+                 .Stored(&TCustomRVInfo::StoreStyleName),
+             Prop("BaseStyleNo", &TCustomRVInfo::BaseStyleNo, &TCustomRVInfo::SetBaseStyleNo).Default(-1),
+             Prop("Standard", &TCustomRVInfo::Standard, &TCustomRVInfo::SetStandard).Default(true))
+
+TCustomRVInfo::TCustomRVInfo(TCollection* ACollection) : TCollectionItem(ACollection) {
+  FStyleName = GetDefaultStyleName();
+}
+
+TCustomRVInfo::~TCustomRVInfo() = default;
+
+void TCustomRVInfo::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TCustomRVInfo*>(Source)) {
+    FStyleName = src->FStyleName;
+    FBaseStyleNo = src->FBaseStyleNo;
+    FStandard = src->FStandard;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+UnicodeString TCustomRVInfo::GetDisplayName() const { return FStyleName; }
+
+UnicodeString TCustomRVInfo::GetDefaultStyleName() const { return UnicodeString(); }
+
+TRVStyleSheetBase* TCustomRVInfo::GetStyleSheet() const {
+  auto* infos = dynamic_cast<TCustomRVInfos*>(Collection());
+  return infos ? dynamic_cast<TRVStyleSheetBase*>(infos->Owner()) : nullptr;
+}
+
+TRVStyle* TCustomRVInfo::GetRVStyle() const {
+  TRVStyleSheetBase* sheet = GetStyleSheet();
+  return sheet ? sheet->AsRVStyle() : nullptr;
+}
+
+bool TCustomRVInfo::IsSimpleEqual(const TCustomRVInfo*, bool, bool) const { return false; }
+
+bool TCustomRVInfo::IsSimpleEqualEx(const TCustomRVInfo*, const TRVIntegerList*) const { return false; }
+
+Integer TCustomRVInfo::SimilarityValue(const TCustomRVInfo*) const { return 0; }
+
+void TCustomRVInfo::Reset() { FBaseStyleNo = -1; }
+
+Integer TCustomRVInfo::MapIndex(const TRVIntegerList* Mapping, Integer Index) {
+  if (!Mapping || Index < 0 || Index >= Mapping->Count()) return -1;
+  return Mapping->Get(Index);
+}
+
+void TCustomRVInfo::FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList*) {
+  if (FBaseStyleNo >= 0) FBaseStyleNo = MapIndex(Mapping, FBaseStyleNo);
+}
+
+void TCustomRVInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
+  RVIniWriteUnicodeString(ini, Section, KeyOf(fs, u"StyleName"), UnicodeString(), FStyleName);
+  RVIniWriteInteger(ini, Section, KeyOf(fs, u"BaseStyleNo"), -1, FBaseStyleNo);
+  RVIniWriteInteger(ini, Section, KeyOf(fs, u"Standard"), 1, FStandard ? 1 : 0);
+}
+
+void TCustomRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                                const UnicodeString& DefName) {
+  RVIniReadUnicodeString(ini, Section, KeyOf(fs, u"StyleName"), FStyleName, DefName);
+  FBaseStyleNo = ini->ReadInteger(Section, KeyOf(fs, u"BaseStyleNo"), -1);
+  FStandard = ini->ReadInteger(Section, KeyOf(fs, u"Standard"), 1) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomFontOrParaRVInfo
+
+RV_IMPLEMENT_CLASS(TCustomFontOrParaRVInfo, TCustomRVInfo)
+
+RV_PUBLISHED(TCustomFontOrParaRVInfo,
+             Prop("StyleTemplateId", &TCustomFontOrParaRVInfo::StyleTemplateId,
+                  &TCustomFontOrParaRVInfo::SetStyleTemplateId)
+                 .Stored(&TCustomFontOrParaRVInfo::StoreStyleTemplateId))
+
+TCustomFontOrParaRVInfo::TCustomFontOrParaRVInfo(TCollection* ACollection) : TCustomRVInfo(ACollection) {}
+
+void TCustomFontOrParaRVInfo::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TCustomFontOrParaRVInfo*>(Source)) FStyleTemplateId = src->FStyleTemplateId;
+  TCustomRVInfo::Assign(Source);
+}
+
+bool TCustomFontOrParaRVInfo::StyleTemplatesKept() const {
+  TRVStyleSheetBase* sheet = GetStyleSheet();
+  return !sheet || !sheet->IgnoreStyleTemplates;
+}
+
+void TCustomFontOrParaRVInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
+  TCustomRVInfo::SaveToINI(ini, Section, fs);
+  if (StyleTemplatesKept()) RVIniWriteInteger(ini, Section, KeyOf(fs, u"StyleTemplateId"), -1, FStyleTemplateId);
+}
+
+void TCustomFontOrParaRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                                          const UnicodeString& DefName) {
+  TCustomRVInfo::LoadFromINI(ini, Section, fs, DefName);
+  FStyleTemplateId = ini->ReadInteger(Section, KeyOf(fs, u"StyleTemplateId"), -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomRVInfos
+
+RV_IMPLEMENT_CLASS(TCustomRVInfos, TCollection)
+
+TCustomRVInfos::TCustomRVInfos(TClass AItemClass, TPersistent* AOwner) : TCollection(AItemClass), FOwner(AOwner) {}
+
+TCustomRVInfos::~TCustomRVInfos() = default;
+
+TCustomRVInfo* TCustomRVInfos::InfoItem(Integer Index) const { return static_cast<TCustomRVInfo*>(Items(Index)); }
+
+void TCustomRVInfos::AssignToStrings(TStrings* Dest) const {
+  Dest->BeginUpdate();
+  Dest->Clear();
+  for (Integer i = 0; i < Count(); ++i) Dest->Add(InfoItem(i)->StyleName());
+  Dest->EndUpdate();
+}
+
+void TCustomRVInfos::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
+                                             TRVStyleUnits NewUnits) {
+  for (Integer i = 0; i < Count(); ++i) InfoItem(i)->ConvertToDifferentUnits(ARVStyle, OldUnits, NewUnits);
+}
+
+Integer TCustomRVInfos::FindDuplicate(Integer Index) const {
+  if (Index < 0 || Index >= Count()) return -1;
+  const TCustomRVInfo* style = InfoItem(Index);
+  for (Integer i = 0; i < Count(); ++i)
+    if (i != Index && AreStylesEqual(style, InfoItem(i))) return i;
+  return -1;
+}
+
+Integer TCustomRVInfos::FindMostSimilarIn(const TCustomRVInfo* S,
+                                          const std::function<bool(const TCustomRVInfo*)>& consider) const {
+  Integer best = -1, bestScore = 0;
+  for (Integer i = 0; i < Count(); ++i) {
+    const TCustomRVInfo* candidate = InfoItem(i);
+    if (consider && !consider(candidate)) continue;
+    Integer score = candidate->SimilarityValue(S);
+    if (best < 0 || score > bestScore) {
+      best = i;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+Integer TCustomRVInfos::FindMostSimilar(const TCustomRVInfo* S) const { return FindMostSimilarIn(S, nullptr); }
+
+void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVIntegerList* Mapping,
+                               const TRVIntegerList* TextStyleMapping, IRVStyleAddListener* RVData) {
+  Mapping->Clear();
+  Mapping->SetCapacity(Styles->Count());
+  const Integer oldCount = Count();
+  auto appendCopy = [&](TCustomRVInfo* S) {
+    auto* added = static_cast<TCustomRVInfo*>(Add());
+    added->Assign(S);
+    return added;
+  };
+  switch (Mode) {
+    case rvs_merge_SmartMerge: {
+      const bool lists = IsListCollection();
+      // Existing list styles that an incoming numbered list was mapped to: each serves one only,
+      // so that two lists of the incoming content keep their own numbering.
+      std::vector<Integer> used;
+      auto isUsed = [&](Integer i) { return std::find(used.begin(), used.end(), i) != used.end(); };
+      for (Integer i = 0; i < Styles->Count(); ++i) {
+        TCustomRVInfo* S = Styles->InfoItem(i);
+        Integer index = -1;
+        if (!(lists && RVNeverMergeNumberedLists && S->HasNumbering())) {
+          auto fits = [&](Integer j) { return !isUsed(j) && InfoItem(j)->IsSimpleEqualEx(S, Mapping); };
+          if (i < Count() && fits(i)) {
+            index = i;
+          } else {
+            for (Integer j = 0; j < Count() && index < 0; ++j)
+              if (fits(j)) index = j;
+          }
+        }
+        if (index < 0) {
+          TCustomRVInfo* added = appendCopy(S);
+          if (lists) added->TakeListIdFrom(S);
+          if (RVData) RVData->AfterAddStyle(added);
+          index = added->Index();
+        }
+        Mapping->Add(index);
+        if (lists && S->HasNumbering()) used.push_back(index);
+      }
+      break;
+    }
+    case rvs_merge_Map:
+      for (Integer i = 0; i < Styles->Count(); ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
+      break;
+    case rvs_merge_Append:
+      for (Integer i = 0; i < Styles->Count(); ++i) {
+        TCustomRVInfo* added = appendCopy(Styles->InfoItem(i));
+        if (RVData) RVData->AfterAddStyle(added);
+        Mapping->Add(added->Index());
+      }
+      break;
+  }
+  // The styles appended above still refer to indexes of the incoming collection; the map now
+  // covers every incoming style, forward references included.
+  for (Integer i = oldCount; i < Count(); ++i) {
+    TCustomRVInfo* added = InfoItem(i);
+    if (RVMarkAddedStylesNonStandard) added->SetStandard(false);
+    added->FixReferencesAfterMerge(Mapping, TextStyleMapping);
+  }
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "IniFiles.h"
+#include "RVClasses.h"
+#include "RVFontInfo.h"
+#include "RVStyleInfos.h"
+#include "StyleTestSheet.h"
+#include "SysUtils.h"
+
+RV_IMPLEMENT_CLASS_CREATABLE(TTestStyleSheet, TComponent)
+RV_PUBLISHED(TTestStyleSheet, Prop("TextStyles", &TTestStyleSheet::TextStyles))
+
+namespace {
+
+std::vector<Integer> ToVector(const TRVIntegerList& l) {
+  std::vector<Integer> v;
+  for (Integer i = 0; i < l.Count(); ++i) v.push_back(l.Get(i));
+  return v;
+}
+
+// A list style as merging sees it: equal by its name, numbered or not, with a list id.
+class TTestListInfo : public TCustomRVInfo {
+  RV_DECLARE_CLASS(TTestListInfo)
+ public:
+  explicit TTestListInfo(TCollection* c) : TCustomRVInfo(c) {}
+  bool Numbered = false;
+  Integer ListID = 0;
+  void Assign(TPersistent* Source) override {
+    if (auto* s = dynamic_cast<TTestListInfo*>(Source)) Numbered = s->Numbered;
+    TCustomRVInfo::Assign(Source);
+  }
+  bool HasNumbering() const override { return Numbered; }
+  void TakeListIdFrom(const TCustomRVInfo* Source) override {
+    ListID = static_cast<const TTestListInfo*>(Source)->ListID;
+  }
+  bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList*) const override {
+    auto* v = static_cast<const TTestListInfo*>(Value);
+    return v->StyleName() == StyleName() && v->Numbered == Numbered;
+  }
+  void ConvertToDifferentUnits(const TRVStyleUnitsConverter*, TRVStyleUnits, TRVStyleUnits) override {}
+};
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestListInfo, TCustomRVInfo, TCollection*)
+
+class TTestListInfos : public TCustomRVInfos {
+ public:
+  explicit TTestListInfos(TPersistent* owner) : TCustomRVInfos(TTestListInfo::StaticClass(), owner) {}
+  TTestListInfo* AddList(const char16_t* name, bool numbered, Integer id) {
+    auto* l = static_cast<TTestListInfo*>(Add());
+    l->SetStyleName(name);
+    l->Numbered = numbered;
+    l->ListID = id;
+    return l;
+  }
+
+ protected:
+  bool IsListCollection() const override { return true; }
+};
+
+struct TAddCounter : IRVStyleAddListener {
+  std::vector<Integer> added;
+  void AfterAddStyle(TCustomRVInfo* s) override { added.push_back(s->Index()); }
+};
+
+class StyleMergeTest : public ::testing::Test {
+ protected:
+  TFontInfo* Font(TFontInfos* infos, const char16_t* name, Integer size = 10) {
+    TFontInfo* f = infos->Add();
+    f->SetFontName(name);
+    f->SetSize(size);
+    return f;
+  }
+  TTestStyleSheet FSheet, FIncomingSheet;
+  TFontInfos& Dest() { return *FSheet.TextStyles(); }
+  TFontInfos& Incoming() { return *FIncomingSheet.TextStyles(); }
+  TRVIntegerList FMap;
+};
+
+}  // namespace
+
+TEST_F(StyleMergeTest, SmartMergeIntoAnEmptySheetAppendsCopiesOfAll) {
+  Font(&Incoming(), u"Arial");
+  Font(&Incoming(), u"Courier New")->SetBaseStyleNo(0);
+  Font(&Incoming(), u"Arial", 12)->SetBaseStyleNo(7);  // a reference outside the incoming styles
+  TAddCounter counter;
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, &counter);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(counter.added, (std::vector<Integer>{0, 1, 2}));
+  ASSERT_EQ(Dest().Count(), 3);
+  EXPECT_EQ(Dest()[1]->FontName(), u"Courier New");
+  EXPECT_FALSE(Dest()[0]->Standard());
+  EXPECT_EQ(Dest()[1]->BaseStyleNo(), 0);
+  EXPECT_EQ(Dest()[2]->BaseStyleNo(), -1);
+}
+
+TEST_F(StyleMergeTest, SmartMergePrefersAnEqualStyleAtTheSameIndex) {
+  Font(&Dest(), u"Arial");
+  Font(&Dest(), u"Tahoma");
+  Font(&Dest(), u"Arial");  // equal to style 0
+  Font(&Incoming(), u"Tahoma");
+  Font(&Incoming(), u"Verdana");
+  Font(&Incoming(), u"ARIAL");  // font names without regard to case
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{1, 3, 2}));
+  EXPECT_EQ(Dest().Count(), 4);
+  EXPECT_TRUE(Dest()[2]->Standard());   // reused styles keep their flag
+  EXPECT_FALSE(Dest()[3]->Standard());  // appended ones are marked
+}
+
+TEST_F(StyleMergeTest, MapAndAppendModes) {
+  Font(&Incoming(), u"Arial");
+  Font(&Incoming(), u"Verdana", 20)->SetJump(true);
+  Dest().MergeWith(&Incoming(), rvs_merge_Map, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{-1, -1}));
+  EXPECT_EQ(Dest().Count(), 0);
+
+  // A hyperlink maps to the closest hyperlink style, and a plain style to the closest plain one.
+  Font(&Dest(), u"Verdana", 20);
+  Font(&Dest(), u"Arial", 30)->SetJump(true);
+  Font(&Dest(), u"Arial", 11);
+  Dest().MergeWith(&Incoming(), rvs_merge_Map, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{2, 1}));
+  EXPECT_EQ(Dest().Count(), 3);
+
+  RVMarkAddedStylesNonStandard = false;
+  Dest().MergeWith(&Incoming(), rvs_merge_Append, &FMap, nullptr, nullptr);
+  RVMarkAddedStylesNonStandard = true;
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 4}));
+  EXPECT_TRUE(Dest()[4]->Standard());
+  EXPECT_TRUE(Dest()[4]->Jump());
+}
+
+TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
+  // Incoming style 0 continues with style 2, which the map does not cover yet when style 0 is
+  // compared with the existing styles.
+  Font(&Dest(), u"Arial")->SetNextStyleNo(0);
+  Font(&Incoming(), u"Arial")->SetNextStyleNo(2);
+  Font(&Incoming(), u"Tahoma");
+  Font(&Incoming(), u"Verdana")->SetNextStyleNo(1);
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(Incoming()[0]->NextStyleNo(), 2);  // the incoming styles are not changed
+  EXPECT_EQ(Dest()[2]->NextStyleNo(), 1);
+
+  // Appended, the copy's forward reference is translated through the finished map.
+  TTestStyleSheet other;
+  Font(other.TextStyles(), u"Courier");
+  other.TextStyles()->MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ((*other.TextStyles())[1]->NextStyleNo(), 3);
+  EXPECT_EQ((*other.TextStyles())[3]->NextStyleNo(), 2);
+}
+
+TEST_F(StyleMergeTest, NumberedListsAreReusedOnceEach) {
+  TTestListInfos dest(&FSheet), incoming(&FIncomingSheet);
+  dest.AddList(u"Numbers", true, 11);
+  incoming.AddList(u"Numbers", true, 21);
+  incoming.AddList(u"Numbers", true, 22);
+  incoming.AddList(u"Bullets", false, 23);
+  incoming.AddList(u"Bullets", false, 24);
+  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2, 2}));
+  EXPECT_EQ(static_cast<TTestListInfo*>(dest.InfoItem(1))->ListID, 22);  // the copy takes the list id
+
+  RVNeverMergeNumberedLists = true;
+  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  RVNeverMergeNumberedLists = false;
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 4, 2, 2}));
+}
+
+TEST_F(StyleMergeTest, FindDuplicateAndNames) {
+  Font(&Dest(), u"Arial");
+  EXPECT_EQ(Dest().FindDuplicate(0), -1);
+  Font(&Dest(), u"Tahoma");
+  Font(&Dest(), u"arial");
+  Font(&Dest(), u"Arial")->SetStyleName(u"Named");
+  EXPECT_EQ(Dest().FindDuplicate(0), 2);
+  EXPECT_EQ(Dest().FindDuplicate(3), 0);
+  EXPECT_EQ(Dest().FindDuplicate(1), -1);
+  EXPECT_EQ(Dest().FindDuplicate(9), -1);
+  RVStyleNamesMatter = true;
+  EXPECT_EQ(Dest().FindDuplicate(3), -1);
+  RVStyleNamesMatter = false;
+  TTestListInfos lists(&FSheet);
+  lists.AddList(u"A", false, 1);
+  lists.AddList(u"A", false, 2);
+  EXPECT_EQ(lists.FindDuplicate(0), -1);  // list styles have no duplicates
+
+  TStringList names;
+  Dest().AssignToStrings(&names);
+  EXPECT_EQ(names.Text(), u"Font Style\r\nFont Style\r\nFont Style\r\nNamed\r\n");
+}
+
+TEST_F(StyleMergeTest, BaseKeysInIni) {
+  TMemIniFile ini(u"");
+  TFontInfo* f = Font(&Dest(), u"Arial");
+  f->SaveToINI(&ini, u"S", u"Font%s0");
+  EXPECT_EQ(ini.GetBytes(), "[S]\r\nFontStyleName0=Font Style\r\n");
+  ini.Clear();
+  f->SetStyleName(u"\u00C9t\u00E9");
+  f->SetBaseStyleNo(3);
+  f->SetStandard(false);
+  f->SetStyleTemplateId(77);
+  f->SaveToINI(&ini, u"S", u"Font%s0");
+  EXPECT_EQ(ini.GetBytes(),
+            "[S]\r\nFontStyleName0=\xC3\x89t\xC3\xA9\r\nFontStyleName0_Hex=00C9007400E9\r\nFontBaseStyleNo0=3\r\n"
+            "FontStandard0=0\r\nFontStyleTemplateId0=77\r\n");
+  TFontInfo* g = Font(&Dest(), u"Arial");
+  g->LoadFromINI(&ini, u"S", u"Font%s0", u"Default");
+  EXPECT_EQ(g->StyleName(), u"\u00C9t\u00E9");
+  EXPECT_EQ(g->BaseStyleNo(), 3);
+  EXPECT_FALSE(g->Standard());
+  EXPECT_EQ(g->StyleTemplateId(), 77);
+  g->LoadFromINI(&ini, u"Empty", u"Font%s0", u"Default");
+  EXPECT_EQ(g->StyleName(), u"Default");
+  EXPECT_EQ(g->BaseStyleNo(), -1);
+  EXPECT_TRUE(g->Standard());
+  EXPECT_EQ(g->StyleTemplateId(), -1);
+
+  FSheet.IgnoreStyleTemplates = true;
+  ini.Clear();
+  f->SaveToINI(&ini, u"S", u"F%s");
+  EXPECT_FALSE(ini.ValueExists(u"S", u"FStyleTemplateId"));
+}
