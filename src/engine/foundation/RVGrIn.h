@@ -42,6 +42,39 @@ class TCustomRVGlyphDXData : public TObject {
   PCardinal POrder = nullptr;   // display position of each character; nil in logical order
 };
 
+// The device widths of the special characters of measuring on one canvas, -1 until measured;
+// one record serves one measuring task.
+struct TRVStringAdjRecord {
+  Integer ZWSWidth = -1;  // U+200B
+  Integer SHRWidth = -1;  // U+00AD
+  Integer WJWidth = -1;   // U+2060
+};
+void InitRVStringAdjRecord(TRVStringAdjRecord& Rec);
+
+// Which positions of a run start a character (surrogate pairs and combining sequences stay
+// together); justification gives space only to those. Every position for a nil Str.
+void RVGetCharStarts(PWideChar Str, Integer Length, std::vector<bool>& Starts);
+
+// An X range of a character range relative to the run start; further records are chained.
+struct TRVCoordRangeRecord {
+  Integer Left = 0, Right = 0;
+  TRVCoordRangeRecord* PNext = nullptr;
+};
+using PRVCoordRangeRecord = TRVCoordRangeRecord*;
+
+// What CopyCanvasFont changed on the destination canvas.
+struct TRVCanvasStoreFontParams {
+  NativeUInt FontHandle = 0;
+  TFontCharset Charset = 0;
+};
+
+// What ScaleCanvasTransform changed.
+struct TRVCanvasStoreTransformParams {
+  TSize wesz;
+  TPoint wopt;
+  XFORM XForm{1, 0, 0, 1, 0, 0};
+};
+
 class TRVGraphicInterface : public TObject {
   RV_DECLARE_CLASS(TRVGraphicInterface)
  public:
@@ -189,6 +222,46 @@ class TRVGraphicInterface : public TObject {
   virtual Pointer CloneBrush(Pointer RVCanvas);
   virtual void SetRVBrush(Pointer RVCanvas, Pointer Brush);
   virtual void SetCoordCorrectionMode(Boolean Correct);
+
+  // ---- Text measuring and justification helpers (non-virtual; RVGrInText.cpp) ---------------
+  Integer GetTextWidthAdjustingDeltaEx(TCanvas* Canvas, PWideChar Str, Integer Length, TRVStringAdjRecord& Rec);
+  Integer GetTextWidthAdjustingDelta(TCanvas* Canvas, PWideChar Str, Integer Length);
+  static void AdjustCoordArray(PWideChar Str, Integer Length, PInteger PCoords);
+  TSize TextSize(TCanvas* Canvas, PWideChar Str, Integer Length, Boolean BiDi, Boolean IgnoreSpecialChars);
+  Integer TextWidth(TCanvas* Canvas, const UnicodeString& S, Boolean BiDi, Boolean IgnoreSpecialChars);
+  Integer TextHeight(TCanvas* Canvas, const UnicodeString& S, Boolean BiDi, Boolean IgnoreSpecialChars);
+  void MaxFit(TCanvas* Canvas, PWideChar Str, Integer Length, Integer Width, Boolean BiDi, Boolean IgnoreSpecialChars,
+              Integer& Fit, TSize& Size);
+  static void ApplyCharExtraToDX(PWideChar Str, Integer Count, Integer CharExtra, PInteger PDX);
+  static Integer GetCharExtraWidth(PWideChar Str, Integer Count, Integer CharExtra, const Integer* PDX);
+  static void ExpandSpacesInDX(PWideChar Str, Integer Length, PInteger PDX, Integer SpaceCount, Integer ExtraSpacing,
+                               const Cardinal* POrder);
+  static void DistributeSpacingToDX(PWideChar Str, Integer Length, PInteger PDX, Integer ExtraSpacing,
+                                    Integer LeftNoExpIndex, Integer RightNoExpIndex, const Cardinal* POrder);
+  static void ExpandSpacesInCoords(PWideChar Str, Integer Length, PInteger PCoordsL, PInteger PCoordsR, PInteger PCP,
+                                   Integer SpaceCount, Integer ExtraSpacing);
+  static void DistributeSpacingInCoords(PWideChar Str, Integer Length, PInteger PCoordsL, PInteger PCoordsR,
+                                        PInteger PCP, Integer ExtraSpacing, Integer LeftNoExpIndex,
+                                        Integer RightNoExpIndex);
+  void GetTextRangeCoords(TCanvas* Canvas, PWideChar Str, Integer Length, Integer SpaceCount, Integer ExtraSpaceWidth,
+                          Boolean BiDi, Boolean IgnoreSpecialChars, Integer CharIndex1, Integer CharIndex2,
+                          TRVCoordRangeRecord& Coords, Integer LeftNoExpIndex, Integer RightNoExpIndex);
+  static void FreeAdditionalCoordRangeRecords(TRVCoordRangeRecord& Coords);
+  Boolean ApplyTextRangeRegion(TCanvas* Canvas, TCanvas* RefCanvas, PWideChar Str, Integer Length, Integer SpaceCount,
+                               Integer ExtraSpaceWidth, Boolean BiDi, Boolean IgnoreSpecialChars, Integer CharIndex1,
+                               Integer CharIndex2, Integer Left, Integer TextLeft, Integer Top, Integer Bottom,
+                               Integer LeftNoExpIndex, Integer RightNoExpIndex);
+  void TextOutRef(TCanvas* Canvas, TCanvas* RefCanvas, Integer X, Integer Y, PWideChar Str, Integer Length,
+                  Boolean BiDi, Boolean IgnoreSpecialChars, Boolean ForMetafile, Integer LeftNoExpIndex,
+                  Integer RightNoExpIndex);
+  void CopyCanvasFont(TCanvas* SourceCanvas, TCanvas* DestCanvas, TRVCanvasStoreFontParams& OldState);
+  void FinalizeCopyCanvasFont(TCanvas* SourceCanvas, TCanvas* DestCanvas, const TRVCanvasStoreFontParams& OldState);
+  void ScaleCanvasTransform(TCanvas* Canvas, TRVCanvasStoreTransformParams& OldState, Integer ScaleFactor);
+  void RestoreCanvasTransform(TCanvas* Canvas, const TRVCanvasStoreTransformParams& OldState);
+  void MoveWindowOrgAdvanced(TCanvas* Canvas, Integer DX, Integer DY);
+  void LineDragDropCaret(TCanvas* Canvas, Integer X, Integer Y1, Integer Y2);
+  void DrawTableResizeVLine(TCanvas* Canvas, Integer X, Integer Y1, Integer Y2);
+  void DrawTableResizeHLine(TCanvas* Canvas, Integer X1, Integer X2, Integer Y);
 };
 
 // The start and end radial points of the base pie and arc: the centre is the integer middle of

@@ -1,0 +1,362 @@
+// The platform's text calls on device contexts.
+#include "GdiText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "DCInternal.h"
+#include "FontEngine.h"
+#include "TextDraw.h"
+#include "TextShaper.h"
+
+namespace {
+
+struct TFontRealization : TGdiFontRealization {
+  std::shared_ptr<TFontInstance> Instance;
+};
+
+const TFontInstance* Realize(TGdiFont* font) {
+  if (!font->Realized) {
+    auto r = std::make_unique<TFontRealization>();
+    r->Instance = TFontInstance::Get(font->LogFont);
+    font->Realized = std::move(r);
+  }
+  auto* r = dynamic_cast<TFontRealization*>(font->Realized.get());
+  return r ? r->Instance.get() : nullptr;
+}
+
+LOGFONTW DefaultLogFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = -13;
+  lf.lfWeight = FW_NORMAL;
+  const char16_t name[] = u"Arial";
+  std::memcpy(lf.lfFaceName, name, sizeof(name));
+  return lf;
+}
+
+const TFontInstance* DefaultInstance() {
+  static std::shared_ptr<TFontInstance> inst = TFontInstance::Get(DefaultLogFont());
+  return inst.get();
+}
+
+// The stock fonts: a proportional and a fixed face of the screen's usual sizes.
+struct TStockFonts {
+  TStockFonts() {
+    auto make = [](const char16_t* face, int height, int weight, uint8_t pitch) {
+      LOGFONTW lf{};
+      lf.lfHeight = height;
+      lf.lfWeight = weight;
+      lf.lfPitchAndFamily = pitch;
+      for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+      HFONT f = CreateFontIndirectW(&lf);
+      if (auto* obj = FontFromHandle(f)) obj->Stock = true;
+      return f;
+    };
+    SetStockFont(SYSTEM_FONT, make(u"Arial", 16, FW_BOLD, VARIABLE_PITCH | FF_SWISS));
+    SetStockFont(DEFAULT_GUI_FONT, make(u"Arial", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS));
+    SetStockFont(ANSI_VAR_FONT, make(u"Arial", -11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS));
+    SetStockFont(DEVICE_DEFAULT_FONT, make(u"Arial", 16, FW_NORMAL, VARIABLE_PITCH | FF_SWISS));
+    HFONT fixed = make(u"Courier New", -13, FW_NORMAL, FIXED_PITCH | FF_MODERN);
+    SetStockFont(ANSI_FIXED_FONT, fixed);
+    SetStockFont(OEM_FIXED_FONT, make(u"Courier New", -12, FW_NORMAL, FIXED_PITCH | FF_MODERN));
+    SetStockFont(SYSTEM_FIXED_FONT, make(u"Courier New", 16, FW_NORMAL, FIXED_PITCH | FF_MODERN));
+  }
+};
+const TStockFonts gStockFonts;
+
+const TFontInstance* FontOf(TDC* dc) {
+  if (dc->State.Font) {
+    if (const TFontInstance* f = Realize(dc->State.Font)) return f;
+  }
+  return DefaultInstance();
+}
+
+// Units that take the character extra: every unit that starts a character.
+bool TakesExtra(const WCHAR* s, int i) {
+  char16_t c = s[i];
+  if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF) return false;
+  return true;
+}
+
+// Logical widths of the units with the character extra, per unit.
+void UnitWidths(const TShapedText& t, const WCHAR* s, int n, int extra, std::vector<int32_t>& w) {
+  w.resize(n);
+  for (int i = 0; i < n; ++i) {
+    w[i] = t.LogicalWidth(i);
+    if (extra != 0 && TakesExtra(s, i) && w[i] > 0) w[i] += extra;
+  }
+}
+
+int32_t MeasureWidth(const TFontInstance& font, const WCHAR* s, int n, bool rtl, int extra) {
+  int64_t w = 0;
+  if (!rtl && RVSimpleTextWidth(font, s, n, w)) {
+    if (extra == 0) return static_cast<int32_t>(w);
+    for (int i = 0; i < n; ++i)
+      if ((font.SimpleCharInfo(s[i]) >> 16) > 0) w += extra;
+    return static_cast<int32_t>(w);
+  }
+  TShapedText t;
+  RVShapeText(font, s, n, rtl, t);
+  if (extra == 0) return t.Width;
+  std::vector<int32_t> widths;
+  UnitWidths(t, s, n, extra, widths);
+  int64_t sum = 0;
+  for (int32_t v : widths) sum += v;
+  return static_cast<int32_t>(sum);
+}
+
+// Glyph positions of a shaped run when every unit has its own advance (character extra or
+// caller-given advances): each cluster takes the sum of its units' advances, the glyphs inside
+// keep their offsets from the cluster's start.
+void PlaceWithUnitAdvances(const TShapedText& t, const std::vector<int32_t>& unit, const std::vector<int32_t>* unitDy,
+                           TTextDrawRequest& req, int32_t& width) {
+  int n = t.Length();
+  // Cluster starts in logical order: the unit that the glyphs name.
+  std::vector<int32_t> clusterWidth(n, 0);
+  std::vector<int32_t> owner(n, 0);
+  int32_t cur = 0;
+  std::vector<uint8_t> isCluster(n, 0);
+  for (const TShapedGlyph& g : t.Glyphs) isCluster[g.Cluster] = 1;
+  for (int i = 0; i < n; ++i) {
+    if (isCluster[i]) cur = i;
+    owner[i] = cur;
+    clusterWidth[cur] += unit[i];
+  }
+  double x = 0;
+  size_t k = 0;
+  int64_t total = 0;
+  while (k < t.Glyphs.size()) {
+    int32_t c = t.Glyphs[k].Cluster;
+    size_t e = k;
+    double inner = 0;
+    while (e < t.Glyphs.size() && t.Glyphs[e].Cluster == c) {
+      const TShapedGlyph& g = t.Glyphs[e];
+      TGlyphPlacement p;
+      p.Face = g.Face;
+      p.Glyph = g.Glyph;
+      p.X = x + inner + g.XOffset;
+      p.Y = -g.YOffset + (unitDy ? (*unitDy)[c] : 0);
+      req.Glyphs.push_back(p);
+      inner += g.Advance;
+      ++e;
+    }
+    // Right-to-left clusters grow to the left of their glyphs; the glyphs stay at the cluster's
+    // right so that added space falls after them in reading order.
+    if (c < n && (t.Levels[c] & 1) && clusterWidth[c] > inner) {
+      double shift = clusterWidth[c] - inner;
+      for (size_t q = req.Glyphs.size() - (e - k); q < req.Glyphs.size(); ++q) req.Glyphs[q].X += shift;
+    }
+    x += c < n ? clusterWidth[c] : inner;
+    total += c < n ? clusterWidth[c] : static_cast<int64_t>(inner);
+    k = e;
+  }
+  width = static_cast<int32_t>(total);
+}
+
+int32_t VerticalOffset(const TFontInstance& font, UINT align) {
+  const TEXTMETRICW& tm = font.Metrics();
+  if ((align & TA_BASELINE) == TA_BASELINE) return 0;
+  if (align & TA_BOTTOM) return -tm.tmDescent;
+  return tm.tmAscent;  // top
+}
+
+BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR* str, int count, const int* dx) {
+  const TFontInstance& font = *FontOf(dc);
+  UINT align = dc->State.TextAlign;
+  int extra = dc->State.CharExtra;
+  bool rtl = (align & TA_RTLREADING) || (options & ETO_RTLREADING);
+  if (align & TA_UPDATECP) {
+    x = dc->State.CurPos.x;
+    y = dc->State.CurPos.y;
+  }
+  TTextDrawRequest req;
+  req.Font = &font;
+  req.Color = dc->State.TextColor;
+  int32_t width = 0;
+  if (options & ETO_GLYPH_INDEX) {
+    // Glyph numbers as placement gave them; dx per glyph.
+    double gx = 0;
+    for (int k = 0; k < count; ++k) {
+      TGlyphPlacement p;
+      uint32_t glyph = 0;
+      font.ResolveExternalGlyph(static_cast<uint16_t>(str[k]), p.Face, glyph);
+      p.Glyph = glyph;
+      p.X = gx;
+      req.Glyphs.push_back(p);
+      int adv = dx ? dx[(options & ETO_PDY) ? 2 * k : k] : font.GlyphAdvance(p.Face, glyph) + extra;
+      gx += adv;
+    }
+    width = static_cast<int32_t>(gx);
+  } else {
+    TShapedText t;
+    RVShapeText(font, str, count, rtl, t);
+    if (dx == nullptr && extra == 0) {
+      double gx = 0;
+      for (const TShapedGlyph& g : t.Glyphs) {
+        req.Glyphs.push_back({g.Face, g.Glyph, gx + g.XOffset, double(-g.YOffset)});
+        gx += g.Advance;
+      }
+      width = t.Width;
+    } else {
+      std::vector<int32_t> unit;
+      std::vector<int32_t> dy;
+      if (dx) {
+        unit.resize(count);
+        if (options & ETO_PDY) {
+          dy.resize(count);
+          int32_t acc = 0;
+          for (int i = 0; i < count; ++i) {
+            unit[i] = dx[2 * i] + (TakesExtra(str, i) ? extra : 0);
+            dy[i] = acc;
+            acc -= dx[2 * i + 1];
+          }
+        } else {
+          for (int i = 0; i < count; ++i) unit[i] = dx[i] + (TakesExtra(str, i) ? extra : 0);
+        }
+      } else {
+        UnitWidths(t, str, count, extra, unit);
+      }
+      PlaceWithUnitAdvances(t, unit, dy.empty() ? nullptr : &dy, req, width);
+    }
+  }
+  int32_t left = x;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left = x - width / 2;
+  else if (align & TA_RIGHT)
+    left = x - width;
+  int32_t baseline = y + VerticalOffset(font, align);
+  req.OriginX = left;
+  req.BaselineY = baseline;
+  req.Width = width;
+  const TEXTMETRICW& tm = font.Metrics();
+  if (rect && (options & ETO_OPAQUE)) {
+    req.FillBack = true;
+    req.BackColor = dc->State.BkColor;
+    req.BackRect = *rect;
+  } else if (dc->State.BkMode == OPAQUE && count > 0) {
+    req.FillBack = true;
+    req.BackColor = dc->State.BkColor;
+    req.BackRect = {left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+  }
+  if (rect && (options & ETO_CLIPPED)) {
+    req.ClipToRect = true;
+    req.ClipRect = *rect;
+  }
+  if (align & TA_UPDATECP) {
+    if ((align & TA_CENTER) != TA_CENTER) dc->State.CurPos.x = (align & TA_RIGHT) ? left : left + width;
+  }
+  RVDrawTextRequest(dc, req);
+  return TRUE;
+}
+
+}  // namespace
+
+const TFontInstance* RVFontInstanceOfDC(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  return dc ? FontOf(dc) : nullptr;
+}
+
+const TFontInstance* RVFontInstanceOfHandle(HFONT h) {
+  TGdiFont* f = FontFromHandle(h);
+  return f ? Realize(f) : nullptr;
+}
+
+BOOL TextOutW(HDC h, int x, int y, const WCHAR* str, int count) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || count < 0 || (count > 0 && !str)) return FALSE;
+  return DrawText(dc, x, y, 0, nullptr, str, count, nullptr);
+}
+
+BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHAR* str, UINT count, const int* dx) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || count > 0x7FFFFFFF || (count > 0 && !str)) return FALSE;
+  return DrawText(dc, x, y, options, rect, str, static_cast<int>(count), dx);
+}
+
+BOOL GetTextExtentPoint32W(HDC h, const WCHAR* str, int count, LPSIZE size) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  const TFontInstance& font = *FontOf(dc);
+  size->cx = MeasureWidth(font, str, count, (dc->State.TextAlign & TA_RTLREADING) != 0, dc->State.CharExtra);
+  size->cy = font.Metrics().tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, int* fit, int* dx, LPSIZE size) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  const TFontInstance& font = *FontOf(dc);
+  int extra = dc->State.CharExtra;
+  bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
+  std::vector<int32_t> ext;
+  RVTextExtents(font, str, count, rtl, ext);
+  int64_t prev = 0, shift = 0;
+  int nfit = 0;
+  bool stop = false;
+  for (int i = 0; i < count; ++i) {
+    int64_t w = ext[i] - prev;
+    prev = ext[i];
+    if (extra != 0 && TakesExtra(str, i) && w > 0) shift += extra;
+    int64_t e = ext[i] + shift;
+    if (dx) dx[i] = static_cast<int>(e);
+    if (!stop && e <= maxExtent)
+      nfit = i + 1;
+    else
+      stop = true;
+  }
+  if (fit) *fit = nfit;
+  size->cx = count > 0 ? static_cast<LONG>(ext[count - 1] + shift) : 0;
+  size->cy = font.Metrics().tmHeight;
+  return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC h, TEXTMETRICW* tm) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !tm) return FALSE;
+  *tm = FontOf(dc)->Metrics();
+  return TRUE;
+}
+
+UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* otm) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return 0;
+  return FontOf(dc)->OutlineMetrics(size, otm);
+}
+
+DWORD GetCharacterPlacementW(HDC h, const WCHAR* str, int count, int maxExtent, GCP_RESULTSW* results,
+                             DWORD flags) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || count < 0 || (count > 0 && !str)) return 0;
+  return RVGetCharacterPlacement(*FontOf(dc), str, count, maxExtent, results, flags,
+                                 (dc->State.TextAlign & TA_RTLREADING) != 0, dc->State.CharExtra);
+}
+
+DWORD GetFontLanguageInfo(HDC h) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return GCP_ERROR;
+  return RVFontLanguageInfo(*FontOf(dc));
+}
+
+int GetTextFaceW(HDC h, int count, WCHAR* name) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc) return 0;
+  const UnicodeString& fam = FontOf(dc)->Face()->FamilyName;
+  int need = static_cast<int>(fam.size()) + 1;
+  if (!name) return need;
+  if (count <= 0) return 0;
+  int n = std::min(count - 1, static_cast<int>(fam.size()));
+  std::copy(fam.begin(), fam.begin() + n, name);
+  name[n] = 0;
+  return n + 1;
+}
+
+BOOL GetStringTypeExW(DWORD locale, DWORD infoType, const WCHAR* str, int count, WORD* charType) {
+  if (count == -1 && str) {
+    count = 0;
+    while (str[count]) ++count;
+    ++count;
+  }
+  return RVGetStringTypeEx(locale, infoType, str, count, charType) ? TRUE : FALSE;
+}

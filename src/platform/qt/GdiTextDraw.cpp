@@ -1,0 +1,126 @@
+// Drawing positioned glyphs with QPainter::drawGlyphRun at our own positions, never with Qt's
+// text layout, so that the pixels follow the advances the text units measured.
+#include <QGlyphRun>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRawFont>
+#include <QRegion>
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "DCInternal.h"
+#include "FontEngine.h"
+#include "TextDraw.h"
+
+namespace {
+
+QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Qt's font loading needs a GUI application; a program or test that has none gets one here,
+// on the offscreen platform when no display is named.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "ZVTranslator";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives as long as the process
+}
+
+// The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
+// PDF output can embed the font file; loaded from the file otherwise.
+const QRawFont& RawFont(TFontFace* face, int ppem) {
+  EnsureGuiApplication();
+  // Never destroyed: raw fonts must not outlive the application's font engines at exit.
+  static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
+  auto key = std::make_pair(face, ppem);
+  auto it = cache->find(key);
+  if (it == cache->end()) {
+    QFont f(QString::fromStdU16String(face->FamilyName));
+    f.setStyleName(QString::fromStdU16String(face->StyleName));
+    f.setPixelSize(ppem);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid() || raw.familyName() != f.family() || raw.styleName() != f.styleName() ||
+        std::abs(raw.unitsPerEm() - face->UnitsPerEm()) > 0.5)
+      raw = QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
+    it = cache->emplace(key, raw).first;
+  }
+  return it->second;
+}
+
+QRegion RegionOf(const TRegionData& r) {
+  QRegion q;
+  for (const TRegionRect& rc : r.Rects()) q += QRect(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top);
+  return q;
+}
+
+}  // namespace
+
+void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
+  if (!dc || !dc->Backend || !req.Font) return;
+  QPainter* p = dc->Backend->Painter();
+  if (!p) return;
+  const TFontInstance& font = *req.Font;
+  p->save();
+  p->resetTransform();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->setOpacity(1.0);
+  if (dc->State.HasClip)
+    p->setClipRegion(RegionOf(dc->State.Clip));
+  else
+    p->setClipping(false);
+  TDCMatrix m = dc->LogicalToDevice();
+  p->setTransform(QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy));
+  if (req.ClipToRect) {
+    const RECT& r = req.ClipRect;
+    p->setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
+  }
+  if (req.FillBack) {
+    const RECT& r = req.BackRect;
+    p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
+  }
+  p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
+  p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
+  p->setPen(ColorOf(req.Color));
+  // Glyphs of one face go together into one run.
+  std::map<TFontFace*, std::pair<QList<quint32>, QList<QPointF>>> runs;
+  double xs = font.XScale();
+  for (const TGlyphPlacement& g : req.Glyphs) {
+    if (!g.Face) continue;
+    auto& run = runs[g.Face];
+    run.first.append(g.Glyph);
+    run.second.append(QPointF(g.X / xs, g.Y));
+  }
+  p->translate(req.OriginX, req.BaselineY);
+  if (xs != 1.0) p->scale(xs, 1.0);
+  if (font.SyntheticItalic()) p->shear(-0.2, 0);
+  for (auto& [face, run] : runs) {
+    QGlyphRun gr;
+    gr.setRawFont(RawFont(face, font.PixelsPerEm()));
+    gr.setGlyphIndexes(run.first);
+    gr.setPositions(run.second);
+    p->drawGlyphRun(QPointF(0, 0), gr);
+    if (font.SyntheticBold()) p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+  }
+  if (font.SyntheticItalic()) p->shear(0.2, 0);
+  if (xs != 1.0) p->scale(1.0 / xs, 1.0);
+  const TFontFace& f = *font.Face();
+  auto line = [&](int32_t x0, int32_t x1, int pos, int size) {
+    int thick = std::max(1, font.ScaleY(size));
+    int y = -font.ScaleY(pos);
+    if (font.ScaleY(pos) >= 0 && pos < 0) y = 1;
+    p->fillRect(QRect(x0, y, x1 - x0, thick), ColorOf(req.Color));
+  };
+  if (font.LogFont().lfUnderline) line(0, req.Width, f.Post.underlinePosition, f.Post.underlineThickness);
+  if (font.LogFont().lfStrikeOut) line(0, req.Width, f.OS2.yStrikeoutPosition, f.OS2.yStrikeoutSize);
+  for (auto [a, b] : req.Underlines) line(a, b, f.Post.underlinePosition, f.Post.underlineThickness);
+  p->restore();
+  dc->PainterDirty = true;
+}

@@ -1,0 +1,178 @@
+// Font matching, metrics from the font tables and the shaper's clusters and order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FontEngine.h"
+#include "TextShaper.h"
+
+namespace {
+
+LOGFONTW MakeLogFont(const char16_t* face, int height, int weight = FW_NORMAL, bool italic = false) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfItalic = italic;
+  for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+  return lf;
+}
+
+int RoundScaled(double design, int ppem, int upem) { return int(std::floor(design * ppem / upem + 0.5)); }
+
+}  // namespace
+
+TEST(FontEngine, ArialResolvesToLiberationSansWithTableMetrics) {
+  // 10 pt at 96 dpi.
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  const TFontFace& f = *font->Face();
+  EXPECT_EQ(f.FamilyName, u"Liberation Sans");
+  EXPECT_EQ(font->PixelsPerEm(), 13);
+  const TEXTMETRICW& tm = font->Metrics();
+  int upem = f.UnitsPerEm();
+  EXPECT_EQ(tm.tmAscent, RoundScaled(f.OS2.usWinAscent, 13, upem));
+  EXPECT_EQ(tm.tmDescent, RoundScaled(f.OS2.usWinDescent, 13, upem));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 13);
+  EXPECT_GE(tm.tmExternalLeading, 0);
+  // The weighted average of a..z and the space, not the table's plain average.
+  static const int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                  56, 17, 4,  49, 56, 71, 31, 10, 18, 3, 18, 2,  166};
+  double sum = 0;
+  for (int i = 0; i < 27; ++i) sum += weights[i] * f.DesignAdvance(f.GlyphOf(i < 26 ? 'a' + i : ' '));
+  EXPECT_EQ(tm.tmAveCharWidth, RoundScaled(sum / 1000.0, 13, upem));
+  EXPECT_EQ(tm.tmMaxCharWidth, RoundScaled(f.Hhea.advanceWidthMax, 13, upem));
+  EXPECT_EQ(tm.tmWeight, FW_NORMAL);
+  EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // variable pitch
+  EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_TRUETYPE);
+
+  std::vector<uint8_t> buf(font->OutlineMetrics(0, nullptr));
+  ASSERT_GT(buf.size(), sizeof(OUTLINETEXTMETRICW));
+  auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+  EXPECT_EQ(font->OutlineMetrics(uint32_t(buf.size()), otm), buf.size());
+  EXPECT_EQ(font->OutlineMetrics(uint32_t(buf.size()) - 1, otm), 0u);
+  EXPECT_EQ(otm->otmEMSquare, uint32_t(upem));
+  EXPECT_EQ(otm->otmsUnderscorePosition, RoundScaled(f.Post.underlinePosition, 13, upem));
+  EXPECT_EQ(otm->otmsStrikeoutPosition, RoundScaled(f.OS2.yStrikeoutPosition, 13, upem));
+  EXPECT_EQ(otm->otmptSubscriptSize.y, RoundScaled(f.OS2.ySubscriptYSize, 13, upem));
+  EXPECT_EQ(otm->otmptSuperscriptOffset.y, RoundScaled(f.OS2.ySuperscriptYOffset, 13, upem));
+  auto* family = reinterpret_cast<const char16_t*>(buf.data() + otm->otmpFamilyName);
+  EXPECT_EQ(UnicodeString(family), u"Liberation Sans");
+}
+
+TEST(FontEngine, HeightsWeightsAndWidths) {
+  auto cell = TFontInstance::Get(MakeLogFont(u"Arial", 15));
+  // A positive height is the cell: ascent + descent of the table.
+  EXPECT_NEAR(cell->Metrics().tmHeight, 15, 1);
+  EXPECT_EQ(cell->PixelsPerEm(), 13);
+
+  auto bold = TFontInstance::Get(MakeLogFont(u"Times New Roman", -20, FW_BOLD, true));
+  EXPECT_EQ(bold->Face()->FamilyName, u"Liberation Serif");
+  EXPECT_GE(bold->Face()->OS2.usWeightClass, 700);
+  EXPECT_EQ(bold->Metrics().tmWeight, FW_BOLD);
+  EXPECT_NE(bold->Metrics().tmItalic, 0);
+  EXPECT_EQ(bold->Metrics().tmPitchAndFamily & 0xF0, FF_ROMAN);
+
+  auto mono = TFontInstance::Get(MakeLogFont(u"Courier New", -13));
+  EXPECT_EQ(mono->Metrics().tmPitchAndFamily & (0xF0 | TMPF_FIXED_PITCH), FF_MODERN);
+
+  // Width scales horizontally against the average character width.
+  LOGFONTW wide = MakeLogFont(u"Arial", -13);
+  wide.lfWidth = cell->Metrics().tmAveCharWidth * 2;
+  auto w = TFontInstance::Get(wide);
+  EXPECT_NEAR(w->Metrics().tmAveCharWidth, wide.lfWidth, 1);
+  EXPECT_EQ(w->Metrics().tmHeight, TFontInstance::Get(MakeLogFont(u"Arial", -13))->Metrics().tmHeight);
+
+  LOGFONTW vertical = MakeLogFont(u"@Arial", -13);
+  EXPECT_EQ(TFontInstance::Get(vertical)->Face()->FamilyName, u"Liberation Sans");
+}
+
+TEST(FontEngine, LatinAdvancesAreAdditiveAndRounded) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  const TFontFace& f = *font->Face();
+  TShapedText t;
+  const std::u16string s = u"Hello, office fi";
+  RVShapeText(*font, s.data(), int(s.size()), false, t);
+  EXPECT_TRUE(t.Simple);
+  ASSERT_EQ(t.Glyphs.size(), s.size());  // no ligatures
+  int sum = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t g = f.GlyphOf(s[i]);
+    EXPECT_EQ(t.Glyphs[i].Advance, RoundScaled(f.DesignAdvance(g), 13, f.UnitsPerEm()));
+    sum += t.Glyphs[i].Advance;
+  }
+  EXPECT_EQ(t.Width, sum);
+  int64_t a = 0, b = 0, ab = 0;
+  ASSERT_TRUE(RVSimpleTextWidth(*font, u"AV", 2, a));
+  ASSERT_TRUE(RVSimpleTextWidth(*font, u"To", 2, b));
+  ASSERT_TRUE(RVSimpleTextWidth(*font, u"AVTo", 4, ab));
+  EXPECT_EQ(a + b, ab);
+
+  // The shaped path (forced by a Hebrew letter) gives the same Latin advances.
+  TShapedText mixed;
+  const std::u16string m = u"AVTo \u05D0";
+  RVShapeText(*font, m.data(), int(m.size()), false, mixed);
+  EXPECT_FALSE(mixed.Simple);
+  EXPECT_EQ(mixed.CharRight[3], ab);
+}
+
+TEST(TextShaper, HebrewOrderAndClasses) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  const std::u16string heb = u"\u05D0\u05D1\u05D2";
+  std::vector<uint32_t> order(3);
+  std::vector<char> cls(3);
+  std::vector<int32_t> dx(3), caret(3);
+  std::vector<char16_t> glyphs(3);
+  GCP_RESULTSW r;
+  r.lStructSize = sizeof(r);
+  r.lpOrder = order.data();
+  r.lpClass = cls.data();
+  r.lpDx = dx.data();
+  r.lpCaretPos = caret.data();
+  r.lpGlyphs = glyphs.data();
+  r.nGlyphs = 3;
+  uint32_t size = RVGetCharacterPlacement(*font, heb.data(), 3, 0, &r, GCP_REORDER | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_DIACRITIC, false, 0);
+  ASSERT_NE(size >> 16, 0u);
+  EXPECT_EQ(order, (std::vector<uint32_t>{2, 1, 0}));
+  for (char c : cls) EXPECT_EQ(c, GCPCLASS_HEBREW);
+  EXPECT_EQ(int(size & 0xFFFF), dx[0] + dx[1] + dx[2]);
+  // The first letter stands at the right: its caret (leading edge) is the run's right edge.
+  EXPECT_EQ(caret[0], int(size & 0xFFFF));
+
+  // "abc " keeps its order; only the Hebrew is reversed.
+  const std::u16string mixed = u"abc \u05D0\u05D1\u05D2";
+  TShapedText t;
+  RVShapeText(*font, mixed.data(), int(mixed.size()), false, t);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(t.CharGlyph[i], i);
+  EXPECT_EQ(t.CharGlyph[4], 6);
+  EXPECT_EQ(t.CharGlyph[5], 5);
+  EXPECT_EQ(t.CharGlyph[6], 4);
+  EXPECT_EQ(t.CharLeft[4], t.CharRight[5]);
+  EXPECT_EQ(t.CharRight[6], t.CharLeft[5]);
+  EXPECT_EQ(t.CharLeft[6], t.CharRight[3]);
+}
+
+TEST(TextShaper, ArabicLigatureGivesFewerGlyphsAndExactEdges) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  // "salaam": seen, lam, alef (lam-alef ligature), meem.
+  const std::u16string s = u"\u0633\u0644\u0627\u0645";
+  TShapedText t;
+  RVShapeText(*font, s.data(), int(s.size()), false, t);
+  EXPECT_LT(t.Glyphs.size(), s.size());
+  // Edges tile the run without gaps or overlaps, right to left.
+  EXPECT_EQ(t.CharRight[0], t.Width);
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(t.CharRight[i], t.CharLeft[i - 1]);
+  EXPECT_EQ(t.CharLeft[3], 0);
+  for (int i = 0; i < 4; ++i) EXPECT_GT(t.LogicalWidth(i), 0);
+  EXPECT_EQ(t.CharGlyph[1], t.CharGlyph[2]);  // one glyph for lam and alef
+  EXPECT_NE(t.Glyphs[0].Face, font->Face());  // drawn by a face that has Arabic
+}
+
+TEST(TextShaper, StringTypes) {
+  const std::u16string s = u"a\u05D01 ,\u0661";
+  std::vector<uint16_t> types(s.size());
+  ASSERT_TRUE(RVGetStringTypeEx(0, CT_CTYPE2, s.data(), int(s.size()), types.data()));
+  EXPECT_EQ(types, (std::vector<uint16_t>{C2_LEFTTORIGHT, C2_RIGHTTOLEFT, C2_EUROPENUMBER, C2_WHITESPACE,
+                                          C2_COMMONSEPARATOR, C2_ARABICNUMBER}));
+}

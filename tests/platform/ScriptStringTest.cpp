@@ -1,0 +1,108 @@
+// Script strings: sizes, clusters, order, caret positions, tabs, hot keys, clipping, widths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GdiText.h"
+#include "ScriptString.h"
+#include "WinGdi.h"
+
+namespace {
+
+class ScriptStringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -13;
+    const char16_t name[] = u"Arial";
+    std::copy(name, name + 6, lf.lfFaceName);
+    font = CreateFontIndirectW(&lf);
+    old = SelectObject(dc, font);
+  }
+  void TearDown() override {
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+  }
+  SCRIPT_STRING_ANALYSIS Analyse(const std::u16string& s, DWORD flags, int req = -1, const int* dx = nullptr) {
+    SCRIPT_STRING_ANALYSIS ssa = nullptr;
+    SCRIPT_TABDEF tab{};
+    EXPECT_EQ(ScriptStringAnalyse(dc, s.data(), int(s.size()), int(s.size() * 3 / 2 + 16), -1,
+                                  flags | SSA_FALLBACK | SSA_GLYPHS | SSA_LINK, req, nullptr, nullptr, dx,
+                                  (flags & SSA_TAB) ? &tab : nullptr, nullptr, &ssa),
+              S_OK);
+    return ssa;
+  }
+  int Width(const std::u16string& s) {
+    SIZE sz{};
+    GetTextExtentPoint32W(dc, s.data(), int(s.size()), &sz);
+    return sz.cx;
+  }
+  HDC dc = nullptr;
+  HFONT font = nullptr;
+  HGDIOBJ old = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScriptStringTest, SizeWidthsOrderAndCarets) {
+  const std::u16string s = u"ab \u05D0\u05D1";
+  auto ssa = Analyse(s, 0);
+  ASSERT_NE(ssa, nullptr);
+  EXPECT_EQ(ScriptString_pSize(ssa)->cx, Width(s));
+  EXPECT_EQ(*ScriptString_pcOutChars(ssa), 5);
+  std::vector<int> w(5);
+  std::vector<UINT> order(5);
+  ScriptStringGetLogicalWidths(ssa, w.data());
+  ScriptStringGetOrder(ssa, order.data());
+  EXPECT_EQ(order, (std::vector<UINT>{0, 1, 2, 4, 3}));
+  int sum = 0;
+  for (int v : w) sum += v;
+  EXPECT_EQ(sum, Width(s));
+  int lead = 0, trail = 0;
+  ScriptStringCPtoX(ssa, 3, FALSE, &lead);
+  ScriptStringCPtoX(ssa, 3, TRUE, &trail);
+  EXPECT_EQ(lead, Width(s));  // the first Hebrew letter stands at the right end
+  EXPECT_EQ(lead - trail, w[3]);
+  int cp = -1, tr = -1;
+  ScriptStringXtoCP(ssa, 1, &cp, &tr);
+  EXPECT_EQ(cp, 0);
+  EXPECT_EQ(tr, 0);
+  ScriptStringFree(&ssa);
+  EXPECT_EQ(ssa, nullptr);
+}
+
+TEST_F(ScriptStringTest, TabsHotKeysClippingAndGivenWidths) {
+  auto tab = Analyse(u"a\tb", SSA_TAB);
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  int x = 0;
+  ScriptStringCPtoX(tab, 2, FALSE, &x);
+  EXPECT_EQ(x, 8 * tm.tmAveCharWidth);
+  ScriptStringFree(&tab);
+
+  auto hot = Analyse(u"&File && more", SSA_HOTKEY);
+  EXPECT_EQ(ScriptString_pSize(hot)->cx, Width(u"File & more"));
+  ScriptStringFree(&hot);
+
+  const std::u16string s = u"abcdefgh";
+  auto clip = Analyse(s, SSA_CLIP, Width(u"abc") + 1);
+  EXPECT_EQ(*ScriptString_pcOutChars(clip), 3);
+  EXPECT_EQ(ScriptString_pSize(clip)->cx, Width(u"abc"));
+  ScriptStringFree(&clip);
+
+  const int dx[4] = {10, 11, 12, 13};
+  auto given = Analyse(u"\u0633\u0644\u0627\u0645", 0, -1, dx);
+  std::vector<int> w(4);
+  ScriptStringGetLogicalWidths(given, w.data());
+  EXPECT_EQ(w, (std::vector<int>{10, 11, 12, 13}));
+  EXPECT_EQ(ScriptString_pSize(given)->cx, 46);
+  ScriptStringFree(&given);
+
+  SCRIPT_STRING_ANALYSIS none = nullptr;
+  EXPECT_EQ(ScriptStringAnalyse(dc, u"", 0, 16, -1, 0, -1, nullptr, nullptr, nullptr, nullptr, nullptr, &none),
+            E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+}
