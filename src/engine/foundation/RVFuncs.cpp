@@ -46,17 +46,7 @@ Integer RVScaleToPPI(Integer value, Integer ppi) { return MulDiv(value, ppi, 96)
 
 // ---- units ----------------------------------------------------------------------------------
 
-Extended RVUnitsPerInch(TRVUnits units, Integer ppi) {
-  switch (units) {
-    case rvuInches: return 1;
-    case rvuCentimeters: return 2.54L;
-    case rvuMillimeters: return 25.4L;
-    case rvuPicas: return 6;
-    case rvuPixels: return ppi;
-    case rvuPoints: return 72;
-    default: return 1;
-  }
-}
+// RVUnitsPerInch is the style-units unit's.
 
 Integer RVUnitsToTwips(TRVUnits units, Integer ppi, Extended value) {
   Extended per = RVUnitsPerInch(units, ppi);
