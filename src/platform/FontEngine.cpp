@@ -458,14 +458,20 @@ int TFontInstance::PrimaryAdvance(uint32_t glyph) const {
 
 uint32_t TFontInstance::MapCodePoint(uint32_t cp) const {
   if (!FSymbol) return cp;
+  // A face with its own symbol encoding shows the bytes through its character map; any other
+  // face shows what the symbol encoding means.
+  const TFontFace& f = *FFace;
+  bool symbolFace = f.HasSymbolCmap || f.OS2.panose.bFamilyType == 5 || (f.OS2.ulCodePageRange1 & 0x80000000u);
   if (cp >= 0xF000 && cp <= 0xF0FF) {
-    if (FFace->HasGlyph(cp)) return cp;
-    if (FFace->HasGlyph(cp - 0xF000) && !FFace->HasSymbolCmap && (cp & 0xFF) < 0x80 &&
-        SymbolByteToUnicode(cp & 0xFF) == (cp & 0xFF))
-      return cp - 0xF000;
-    return SymbolByteToUnicode(cp & 0xFF);
+    if (f.HasGlyph(cp)) return cp;
+    uint32_t b = cp & 0xFF;
+    if (symbolFace && f.HasGlyph(b)) return b;
+    return SymbolByteToUnicode(static_cast<uint8_t>(b));
   }
-  if (cp < 0x100 && FFace->HasSymbolCmap && FFace->HasGlyph(0xF000 + cp)) return 0xF000 + cp;
+  if (cp < 0x100) {
+    if (f.HasSymbolCmap && f.HasGlyph(0xF000 + cp)) return 0xF000 + cp;
+    if (!symbolFace && FLogFont.lfCharSet == SYMBOL_CHARSET) return SymbolByteToUnicode(static_cast<uint8_t>(cp));
+  }
   return cp;
 }
 

@@ -176,3 +176,54 @@ TEST(TextShaper, StringTypes) {
   EXPECT_EQ(types, (std::vector<uint16_t>{C2_LEFTTORIGHT, C2_RIGHTTOLEFT, C2_EUROPENUMBER, C2_WHITESPACE,
                                           C2_COMMONSEPARATOR, C2_ARABICNUMBER}));
 }
+
+TEST(FontEngine, SymbolCharsetShowsBytesThroughAFaceWithTheGlyphs) {
+  LOGFONTW lf = MakeLogFont(u"Symbol", -16);
+  lf.lfCharSet = SYMBOL_CHARSET;
+  auto font = TFontInstance::Get(lf);
+  EXPECT_TRUE(font->SymbolFont());
+  EXPECT_EQ(font->Metrics().tmCharSet, SYMBOL_CHARSET);
+  // U+F061 is the byte 0x61, alpha in the symbol encoding; the plain byte shows the same.
+  const std::u16string s = u"\uF061\uF062a";
+  TShapedText t;
+  RVShapeText(*font, s.data(), 3, false, t);
+  ASSERT_EQ(t.Glyphs.size(), 3u);
+  for (auto& g : t.Glyphs) {
+    EXPECT_NE(g.Glyph, 0u);
+    EXPECT_GT(g.Advance, 0);
+  }
+  EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[2].Glyph);
+  EXPECT_EQ(t.Glyphs[0].Face, t.Glyphs[2].Face);
+  EXPECT_NE(t.Glyphs[0].Glyph, t.Glyphs[1].Glyph);
+
+  // A text face asked for with the symbol charset shows what the bytes mean.
+  LOGFONTW text = MakeLogFont(u"Arial", -16);
+  text.lfCharSet = SYMBOL_CHARSET;
+  auto plain = TFontInstance::Get(text);
+  RVShapeText(*plain, s.data(), 3, false, t);
+  EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[0].Face->GlyphOf(0x3B1));
+  EXPECT_EQ(t.Glyphs[2].Glyph, t.Glyphs[0].Glyph);
+}
+
+TEST(TextShaper, OddInputStaysInBounds) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  // Lone surrogates, controls, marks at the start, bidi controls, private use.
+  std::u16string s = u"?\u0301a?\u202E\u05D0\u0000\uE000\t\u200Dz";
+  s[0] = char16_t(0xDC00);
+  s[3] = char16_t(0xD800);
+  TShapedText t;
+  RVShapeText(*font, s.data(), int(s.size()), true, t);
+  int n = int(s.size());
+  ASSERT_EQ(t.Length(), n);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_GE(t.CharLeft[i], 0);
+    EXPECT_LE(t.CharRight[i], t.Width);
+    EXPECT_LE(t.CharLeft[i], t.CharRight[i]);
+    EXPECT_GE(t.CharGlyph[i], 0);
+    EXPECT_LT(t.CharGlyph[i], int(t.Glyphs.size()));
+  }
+  RVShapeText(*font, s.data(), 0, false, t);
+  EXPECT_EQ(t.Width, 0);
+  uint32_t none = RVGetCharacterPlacement(*font, nullptr, 0, 0, nullptr, 0, false, 0);
+  EXPECT_EQ(none & 0xFFFF, 0u);
+}

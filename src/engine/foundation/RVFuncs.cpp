@@ -527,6 +527,9 @@ void RVGetRotationTransform(XFORM& xf, TRVDocRotation rotation, Double x, Double
   xf = XFORM{FLOAT(m11), FLOAT(m12), FLOAT(m21), FLOAT(m22), FLOAT(dx), FLOAT(dy)};
 }
 
+// The picture loses its one-pixel frame and turns by a quarter or half turn. The new bitmap's
+// canvas maps the source through a world transform: pixel areas of the source, drawn at (-1, -1),
+// land exactly on the pixels of the smaller rotated bitmap.
 void RVRotateBitmap(TBitmap*& bitmap, TRVDocRotation rotation, TRVGraphicInterface* gi) {
   if (rotation == rvrotNone || !bitmap || !gi) return;
   bool quarter = rotation == rvrot90 || rotation == rvrot270;
@@ -536,19 +539,14 @@ void RVRotateBitmap(TBitmap*& bitmap, TRVDocRotation rotation, TRVGraphicInterfa
     nb->SetPixelFormat(bitmap->GetPixelFormat() == pf32bit ? pf32bit : pf24bit);
     nb->SetSize(quarter ? h : w, quarter ? w : h);
     TRVDocRotation opposite = rotation == rvrot90 ? rvrot270 : rotation == rvrot270 ? rvrot90 : rotation;
-    Double s = rotation == rvrot270 ? nb->GetWidth() : nb->GetHeight();
-    Double y = (rotation == rvrot270 || rotation == rvrot180) ? 2 : 0;
     XFORM xf;
-    RVGetRotationTransform(xf, opposite, 0, y, s, s, bitmap->GetWidth(), 0);
+    RVGetRotationTransform(xf, opposite, 0, 0, nb->GetWidth(), nb->GetHeight(), bitmap->GetWidth(), 0);
     if (!nb->GetEmpty()) {
       TCanvas* c = nb->Canvas();
       bool wasAdvanced = gi->SetGraphicsMode(c, true);
       try {
         gi->SetWorldTransform(c, xf);
-        if (rotation == rvrot180)
-          c->Draw(1, -1, bitmap);
-        else
-          c->Draw(-1, -1, bitmap);
+        c->Draw(-1, -1, bitmap);
       } catch (...) {
         gi->SetGraphicsMode(c, wasAdvanced);
         throw;

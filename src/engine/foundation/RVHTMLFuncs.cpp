@@ -75,14 +75,24 @@ TRVAnsiString RVQuoteHTMLAttrVal(const TRVAnsiString& value, TRVSaveOptions opti
 
 TRVAnsiString RVGetHTMLColorStrA(TColor color, bool quoted) {
   if (color == clNone) return "";
-  TRVAnsiString s = "#" + Hex6(ResolveHTMLColor(color), true);
-  return quoted ? "\"" + s + "\"" : s;
+  TRVAnsiString s(1, '#');
+  s += Hex6(ResolveHTMLColor(color), true);
+  if (quoted) {
+    s.insert(s.begin(), '"');
+    s += '"';
+  }
+  return s;
 }
 
 UnicodeString RVGetHTMLColorStrW(TColor color, bool quoted) {
   if (color == clNone) return u"";
-  UnicodeString s = u"#" + UTF8ToUnicode(Hex6(ResolveHTMLColor(color), false));
-  return quoted ? u"\"" + s + u"\"" : s;
+  UnicodeString s(1, u'#');
+  s += UTF8ToUnicode(Hex6(ResolveHTMLColor(color), false));
+  if (quoted) {
+    s.insert(s.begin(), u'"');
+    s += u'"';
+  }
+  return s;
 }
 
 TRVAnsiString RVGetCSSBackColorStr(TColor color) {

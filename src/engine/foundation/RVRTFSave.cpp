@@ -98,16 +98,22 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
     TRVAnsiString fb;
     if (fallbacks) {
       fb = UnicodeToCodePage(UnicodeString(1, c), codePage);
-      if (fb.empty()) fb = "?";
+      if (fb.empty()) fb.assign(1, '?');
       if (static_cast<int>(fb.size()) != curLen) {
         curLen = static_cast<int>(fb.size());
-        out += "\\uc" + std::to_string(curLen);
+        out += "\\uc";
+        out += std::to_string(curLen);
       }
     }
-    out += "\\u" + std::to_string(static_cast<unsigned>(c)) + " ";
+    out += "\\u";
+    out += std::to_string(static_cast<unsigned>(c));
+    out += ' ';
     if (fallbacks) out += RVMakeRTFStr(fb, false, true, false, fieldQuotes);
   }
-  if (curLen != startLen) out += "\\uc" + std::to_string(startLen);
+  if (curLen != startLen) {
+    out += "\\uc";
+    out += std::to_string(startLen);
+  }
   stream->WriteString(out);
 }
 

@@ -43,15 +43,6 @@ class TBitmapCanvas : public TCanvas {
 
 namespace {
 
-int BitsOf(TPixelFormat pf) {
-  switch (pf) {
-    case pf1bit: return 1;
-    case pf24bit: return 24;
-    case pf32bit: return 32;
-    default: return 0;  // the device format
-  }
-}
-
 QImage::Format QtFormatOf(TPixelFormat pf) {
   switch (pf) {
     case pf24bit: return QImage::Format_BGR888;

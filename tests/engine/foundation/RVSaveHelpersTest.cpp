@@ -1,0 +1,149 @@
+// The text, colour and markup helpers that items and styles write their HTML, OOXML and RTF
+// fragments with.
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+#include "CodePage.h"
+#include "Graphics.h"
+#include "RVDocXSaveFuncs.h"
+#include "RVHTMLFuncs.h"
+#include "RVRTFSave.h"
+
+namespace {
+
+TEST(HTMLHelpers, AttributeAndTextEscaping) {
+  EXPECT_EQ(RVMakeHTMLAttrStrW(u"a&b <c>  \"d\" 'e'\x01"), u"a&amp;b &lt;c&gt;&nbsp; &quot;d&quot; &apos;e&apos;?");
+  EXPECT_EQ(RVMakeHTMLAttrStrW(u"&lt;"), u"&amp;lt;");  // escaping runs once
+  EXPECT_EQ(RVMakeHTMLStrUTF8("a<b>&", false, false, false), "a&lt;b&gt;&amp;");
+  EXPECT_EQ(RVMakeHTMLStrUTF8("a<b", true, false, false), "a<b");
+  EXPECT_EQ(RVMakeHTMLStrUTF8("a   b ", false, false, true), "a&nbsp;  b ");
+  EXPECT_EQ(RVMakeHTMLStrUTF8("a ", false, true, true), "a&nbsp;");
+  EXPECT_EQ(RVMakeHTMLStrUTF8(std::string("a\x02\t", 3), false, false, false), "a?\t");
+  EXPECT_EQ(RVQuoteHTMLAttrVal("left", {rvsoXHTML}), "\"left\"");
+  EXPECT_EQ(RVQuoteHTMLAttrVal("\"left\"", {rvsoXHTML}), "\"left\"");
+  EXPECT_EQ(RVQuoteHTMLAttrVal("left", {}), "left");
+}
+
+TEST(HTMLHelpers, Colours) {
+  EXPECT_EQ(RVGetHTMLColorStrA(clRed, false), "#FF0000");
+  EXPECT_EQ(RVGetHTMLColorStrW(clRed, true), u"\"#ff0000\"");
+  EXPECT_EQ(RVGetHTMLColorStrA(clWindowText, true), "\"#000000\"");
+  EXPECT_EQ(RVGetHTMLColorStrA(clBtnFace, false), "#F0F0F0");
+  EXPECT_EQ(RVGetHTMLColorStrA(clNone, true), "");
+  EXPECT_EQ(RVGetCSSBackColorStr(clNone), "transparent");
+  EXPECT_EQ(RVGetCSSBackColorStrEx(clRed, 100000), "#FF0000");
+  EXPECT_EQ(RVGetCSSBackColorStrEx(clRed, 50000), "rgba(255,0,0,0.5)");
+  EXPECT_EQ(RVGetCSSBackColorStrEx(clBlue, 99999), "rgba(0,0,255,1)");
+  EXPECT_EQ(RVGetOOXMLColorStr(clBlue, false), "0000FF");
+  EXPECT_EQ(RVGetOOXMLColorStr(clNone, true), "auto");
+  EXPECT_EQ(RVGetOOXMLColorStr(clWindowText, true), "auto");
+  EXPECT_EQ(RVGetOOXMLColorStr(clNone, false), "FFFFFF");
+}
+
+TEST(HTMLHelpers, NumbersSizesAndNames) {
+  struct {
+    long double v;
+    const char* s;
+  } floats[] = {{0.5L, "0.5"}, {0.05L, "0.05"}, {0.25L, "0.25"}, {1, "1"}, {0.999L, "1"}, {12.346L, "12.35"}, {0.125L, "0.12"}, {0, "0"}};
+  for (const auto& f : floats) EXPECT_EQ(RVFloatToCSSStr(f.v), f.s) << double(f.v);
+  const int sizes[][2] = {{8, 1}, {10, 2}, {12, 3}, {14, 4}, {18, 5}, {24, 6}, {25, 7}};
+  for (const auto& s : sizes) EXPECT_EQ(RVGetHTMLFontSize(s[0]), s[1]);
+  EXPECT_EQ(RVGetHTMLCharsetName(204), "Windows-1251");
+  EXPECT_EQ(RVGetHTMLCharsetName(1), "");
+  EXPECT_EQ(RVGetCSSFontFamily(u"courier NEW"), u"'Courier New', 'Courier', monospace");
+  EXPECT_EQ(RVGetCSSFontFamily(u"Liberation Sans"), u"'Liberation Sans'");
+}
+
+TEST(HTMLHelpers, FontCss) {
+  TFont f;
+  f.SetName(u"Arial");
+  f.SetSize(12);
+  f.SetStyle({fsBold, fsUnderline, fsStrikeOut});
+  f.SetColor(clRed);
+  EXPECT_EQ(RVGetFontCSS(&f, true),
+            u"font-weight: bold; font-size: 12pt; font-family: 'Arial', 'Helvetica', sans-serif; "
+            u"text-decoration: underline line-through; color: #FF0000;");
+  f.SetStyle({});
+  f.SetName(u"Symbol");
+  f.SetColor(clBlack);
+  EXPECT_EQ(RVGetFontCSS(&f, true),
+            u"font-size: 12pt; font-family: Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
+            u"'Helvetica', sans-serif; color: #000000;");
+  f.SetHeight(0);
+  EXPECT_EQ(RVGetFontCSS(&f, false), u"font-size: 0px; color: #000000;");
+}
+
+TEST(OOXMLHelpers, EscapingAndProperties) {
+  EXPECT_EQ(RVMakeOOXMLStr(u"&lt; \"q\"\x01\u00e9"), "&amp;lt; \"q\"?\xC3\xA9");
+  EXPECT_EQ(RVMakeOOXMLAttrStr(u"a\"b'"), "a&quot;b&apos;");
+  EXPECT_EQ(RVMakeOOXMLMultilineStr(u"a\r\n\tb\x0B"), "a\r\n\tb?");
+  EXPECT_EQ(RVMakeOOXMLLinkStr(u"a b&c%", false), "a%20b&amp;c%25");
+  EXPECT_EQ(RVMakeOOXMLLinkStr(u"a b%", true), "a%20b%");
+  EXPECT_EQ(RVMakeXMLStrA("<\"x\">", true, false), "&lt;&quot;x&quot;&gt;");
+  EXPECT_EQ(RVMakeXMLStrA("<\"x\"\x01", false, true), "&lt;\"x\"?");
+  EXPECT_EQ(RVGetOOXMLBoolProp("b", false), "<w:b w:val=\"0\"/>");
+  EXPECT_EQ(RVGetOOXMLBoolProp("b", true), "<w:b/>");
+  EXPECT_EQ(RVGetOOXMLIntProp("sz", 24), "<w:sz w:val=\"24\"/>");
+  EXPECT_EQ(RVGetOOXMLColorProp("color", clWindowText), "<w:color w:val=\"auto\"/>");
+  EXPECT_EQ(RVGetOOXMLFontsProp(u"A&B"),
+            "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/>");
+}
+
+TEST(OOXMLHelpers, TextElementsAndFontRunProperties) {
+  struct {
+    const char *text, *out;
+  } cases[] = {{"a b", "<w:t>a b</w:t>"}, {" a", "<w:t xml:space=\"preserve\"> a</w:t>"},
+               {"a ", "<w:t xml:space=\"preserve\">a </w:t>"}, {"", "<w:t></w:t>"}};
+  for (const auto& c : cases) {
+    TMemoryStream m;
+    RVWriteOOXMLTextElement(&m, "w:t", c.text);
+    m.SetPosition(0);
+    EXPECT_EQ(m.ReadAll(), c.out);
+  }
+  TFont f;
+  f.SetName(u"arial");
+  f.SetSize(10);
+  EXPECT_EQ(RVGetOOXMLFontRunProps(&f, false), "");
+  f.SetStyle({fsBold, fsUnderline});
+  f.SetSize(12);
+  f.SetColor(clRed);
+  EXPECT_EQ(RVGetOOXMLFontRunProps(&f, false),
+            "<w:b/><w:u w:val=\"single\"/><w:sz w:val=\"24\"/><w:color w:val=\"FF0000\"/>");
+  EXPECT_EQ(RVGetOOXMLFontRunProps(&f, true),
+            "<w:rFonts w:ascii=\"arial\" w:hAnsi=\"arial\" w:cs =\"arial\" w:eastAsia=\"arial\"/><w:b/>"
+            "<w:i w:val=\"0\"/><w:strike w:val=\"0\"/><w:sz w:val=\"24\"/><w:color w:val=\"FF0000\"/>"
+            "<w:u w:val=\"single\"/>");
+}
+
+TEST(RTFHelpers, EightBitText) {
+  EXPECT_EQ(RVMakeRTFStr("a\\b{c}", false, false, false, false), "a\\\\b\\{c\\}");
+  EXPECT_EQ(RVMakeRTFStr("\xE9\x01", false, false, false, false), "\\'e9\\'01");
+  EXPECT_EQ(RVMakeRTFStr("\xA0", false, true, false, false), "\\~");
+  EXPECT_EQ(RVMakeRTFStr("\xA0", false, false, false, false), "\\'a0");
+  EXPECT_EQ(RVMakeRTFStr("\\{", false, false, true, false), "\\'5c\\'7b");
+  EXPECT_EQ(RVMakeRTFStr("a\"b", false, false, false, true), "a\\\\\"b");
+  EXPECT_EQ(RVMakeRTFStr("{x}", true, false, false, false), "{x}");
+}
+
+TEST(RTFHelpers, UnicodeText) {
+  // A character the code page lacks: \u with a question mark as its fallback.
+  EXPECT_EQ(RVMakeRTFUnicodeStr(u"\u4E2D", 1252, true), "\\u20013 ?");
+  // A double-byte code page that has it: two fallback bytes, announced and restored.
+  std::string gbk = RVMakeRTFUnicodeStr(u"\u4E2D", 936, true);
+  EXPECT_EQ(gbk.substr(0, 13), "\\uc2\\u20013 \\");
+  EXPECT_EQ(gbk.substr(gbk.size() - 4), "\\uc1");
+  EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\uFEFF", 1252, false, false, false, false), "\\u65279 ");
+  EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"a\u2014b\u00A0", 1252, false, false, false, false), "a\\emdash b\\~");
+  EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\u00E9", 1252, false, false, true, false), "\\u233 ");
+  EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\u00E9", 1252, true, false, false, false), "\\u233 \\'e9");
+  EXPECT_EQ(RVMakeRTFFieldStr(u"C:\\a", 1252, false), "C:\\\\\\\\a");
+  EXPECT_EQ(RVMakeRTFFieldStr(u"say \"x\"", 1252, false), "say \\\\\"x\\\\\"");
+}
+
+TEST(RTFHelpers, BookmarkNames) {
+  EXPECT_EQ(RVMakeBookmarkName(u"Chapter 1: Intro"), u"Chapter_1__Intro");
+  EXPECT_EQ(RVMakeBookmarkName(UnicodeString(50, u'x')), UnicodeString(43, u'x'));
+  EXPECT_EQ(RVMakeBookmarkName(u"\u00e9t\u00e9-1"), u"\u00e9t\u00e9_1");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The device-context graphic interface: glyph data, placement paths, clipping handles, canvases,
+// the tiled alpha fill.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "FontTypes.h"
+#include "Graphics.h"
+#include "RVWinGrIn.h"
+
+namespace {
+
+PCardinal Order(std::initializer_list<Cardinal> v) {
+  auto* p = reinterpret_cast<PCardinal>(TCustomRVGlyphDXData::AllocBlock(Integer(v.size())));
+  Integer i = 0;
+  for (Cardinal c : v) p[i++] = c;
+  return p;
+}
+
+PInteger Ints(std::initializer_list<Integer> v) {
+  PInteger p = TCustomRVGlyphDXData::AllocBlock(Integer(v.size()));
+  Integer i = 0;
+  for (Integer c : v) p[i++] = c;
+  return p;
+}
+
+}  // namespace
+
+TEST(RVWinGlyphDXData, OrderChecksAndReverseOrder) {
+  struct Case {
+    std::initializer_list<Cardinal> order;
+    Integer length;
+    bool ok;
+  } cases[] = {{{0}, 1, true}, {{1}, 1, false}, {{0, 0, 0}, 3, false}, {{2, 1, 0}, 3, true}};
+  for (auto& k : cases) {
+    TRVWinGlyphDXData d;
+    d.POrder = Order(k.order);
+    EXPECT_EQ(d.CheckOrder(k.length), k.ok);
+  }
+  TRVWinGlyphDXData none;
+  EXPECT_TRUE(none.CheckOrder(0));
+
+  // Placement reports display positions past the run (one character shown as several glyphs):
+  // they are left out instead of being written past the array.
+  TRVWinGlyphDXData d;
+  d.POrder = Order({4, 0, 7});
+  d.PDX = Ints({5, 6, 7, 8, 9, 10, 11, 12});
+  d.FillReverseOrder(3);
+  EXPECT_EQ(d.POrderRev[0], 1u);
+  EXPECT_EQ(d.POrderRev[1], Cardinal(-1));
+  EXPECT_EQ(d.POrderRev[2], Cardinal(-1));
+  d.FillCoordsBiDi(3);
+  EXPECT_EQ(d.PXL[1], 0);
+  EXPECT_EQ(d.PXR[1], 5);
+  EXPECT_EQ(d.PXL[0], -1);  // no display position of its own
+  EXPECT_EQ(d.PXR[2], -1);
+
+  TRVWinGlyphDXData l;
+  l.PDX = Ints({3, 7, 12});
+  l.FillCoordsLTR(3);
+  EXPECT_EQ(l.PXL[1], 3);
+  EXPECT_EQ(l.PXR[2], 12);
+  l.MakeCharWidthsLTR(3);
+  EXPECT_EQ(l.PDX[2], 5);
+  l.FillCoordsLTR2(3);
+  EXPECT_EQ(l.PXL[2], 7);
+  EXPECT_EQ(l.PXR[2], 12);
+}
+
+namespace {
+
+class WinGrInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bmp = std::make_unique<TBitmap>(200, 40);
+    c = bmp->Canvas();
+    c->Font()->SetName(u"Arial");
+    c->Font()->SetHeight(-13);
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 200, 40));
+  }
+  TRVWinGraphicInterface gi;
+  std::unique_ptr<TBitmap> bmp;
+  TCanvas* c = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WinGrInTest, AdviceAndCounts) {
+  EXPECT_TRUE(gi.DoesTextOutSupportSpacing(5, false));
+  EXPECT_FALSE(gi.DoesTextOutSupportSpacing(5, true));
+  EXPECT_FALSE(gi.PreferMaxFit(c, false, false, 100, 1));
+  EXPECT_TRUE(gi.PreferMaxFit(c, false, true, 50, 10));
+  EXPECT_FALSE(gi.PreferMaxFit(c, false, true, 60, 10));
+  EXPECT_TRUE(gi.PreferMaxFit(c, false, true, 5, 0));
+  const std::u16string s = u"a b";
+  EXPECT_EQ(gi.GetExpandableCharCount(c, s.data(), 3, false, false), 3);
+  EXPECT_EQ(gi.GetExpandableCharCount(c, s.data(), 0, false, false), 0);
+  // A lam-alef ligature: one glyph for two characters, through placement.
+  const std::u16string ar = u"\u0644\u0627";
+  EXPECT_GE(gi.GetExpandableCharCount(c, ar.data(), 2, true, false), 1);
+  TEXTMETRICW tm;
+  EXPECT_TRUE(gi.GetTextMetrics(c, tm));
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 13);
+  EXPECT_GT(gi.GetOutlineTextMetrics(c, 0, nullptr), sizeof(OUTLINETEXTMETRICW));
+}
+
+TEST_F(WinGrInTest, BidiGlyphDataWithCharacterExtra) {
+  const std::u16string h = u"\u05D0\u05D1\u05D2";
+  Integer plain = gi.TextSizeBasic(c, h.data(), 3, true).cx;
+  gi.SetTextCharacterExtra(c, 2);
+  EXPECT_EQ(gi.TextSizeBasic(c, h.data(), 3, true).cx, plain + 6);
+  std::unique_ptr<TCustomRVGlyphDXData> d(gi.GetGlyphDX(c, h.data(), 3, 0, 0, true, false, true, true, -1, -1));
+  auto* w = dynamic_cast<TRVWinGlyphDXData*>(d.get());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->nGlyphs, 3);
+  EXPECT_NE(w->PGlyphs, nullptr);
+  EXPECT_EQ(w->PXR[0], plain + 6);
+  EXPECT_EQ(gi.GetTextCharacterExtra(c), 2);  // restored
+  Integer cp[4];
+  gi.GetCaretPositions(c, h.data(), 3, 0, 0, true, false, cp, -1, -1);
+  EXPECT_EQ(cp[0], plain + 6);
+  EXPECT_EQ(cp[3], 0);
+  gi.SetTextCharacterExtra(c, 0);
+}
+
+TEST_F(WinGrInTest, ClipHandlesAndCanvases) {
+  NativeUInt r = 7;
+  gi.GetClipRgn(c, r);
+  EXPECT_EQ(r, 0u);
+  gi.IntersectClipRectEx(c, 0, 0, 10, 10, r);
+  EXPECT_EQ(r, 0u);
+  NativeUInt cur = 0;
+  gi.GetClipRgn(c, cur);
+  EXPECT_NE(cur, 0u);
+  gi.UnionClipRgn(c, 0);  // nothing
+  NativeUInt same = 0;
+  gi.GetClipRgn(c, same);
+  EXPECT_TRUE(EqualRgn(reinterpret_cast<HRGN>(cur), reinterpret_cast<HRGN>(same)));
+  gi.FreeClipRgn(same);
+  gi.IntersectClipRgn(c, 0);  // removes all clipping
+  NativeUInt none = 9;
+  gi.GetClipRgn(c, none);
+  EXPECT_EQ(none, 0u);
+  gi.RestoreClipRgn(c, cur);  // frees cur
+  gi.RemoveClipRgn(c, cur);
+  EXPECT_NE(cur, 0u);
+  gi.FreeClipRgn(cur);
+
+  gi.SetGraphicsMode(c, true);
+  XFORM xf{2, 0, 0, 2, 5, 0};
+  gi.SetWorldTransform(c, xf);
+  c->Font()->SetPixelsPerInch(120);
+  std::unique_ptr<TCanvas, std::function<void(TCanvas*)>> cc(gi.CreateCompatibleCanvas(c),
+                                                             [this](TCanvas* x) { gi.DestroyCompatibleCanvas(x); });
+  EXPECT_TRUE(gi.IsAdvancedGraphicsMode(cc.get()));
+  XFORM got;
+  gi.GetWorldTransform(cc.get(), got);
+  EXPECT_FLOAT_EQ(got.eM11, 2);
+  EXPECT_FLOAT_EQ(got.eDx, 5);
+  EXPECT_EQ(cc->Font()->GetPixelsPerInch(), 120);
+  EXPECT_TRUE(gi.SetGraphicsMode(c, false));
+  EXPECT_FALSE(gi.IsAdvancedGraphicsMode(c));
+
+  TCanvas* printer = gi.CreatePrinterCanvas();
+  ASSERT_NE(printer, nullptr);
+  EXPECT_EQ(printer->Font()->GetPixelsPerInch(), gi.GetDeviceCaps(printer, LOGPIXELSY));
+  gi.DestroyCompatibleCanvas(printer);
+  EXPECT_TRUE(gi.PrinterSupportsCopies(1));
+  EXPECT_FALSE(gi.PrinterSupportsCopies(2));  // the PDF-file printer makes one copy
+}
+
+TEST_F(WinGrInTest, AlphaFillCoversLargeRectanglesInTiles) {
+  TBitmap big(2600, 320);
+  TCanvas* bc = big.Canvas();
+  bc->Brush()->SetColor(clWhite);
+  bc->FillRect(TRect(0, 0, 2600, 320));
+  gi.FillRectAlpha(bc, TRect(50, 10, 2550, 310), clBlack, 128);
+  // Full tiles, the right strip and the bottom edge are blended alike.
+  TColor in = bc->GetPixel(60, 20);
+  EXPECT_NE(in, clWhite);
+  EXPECT_NE(in, clBlack);
+  for (auto [x, y] : {std::pair{1049, 20}, {1050, 20}, {2049, 300}, {2549, 309}, {2100, 150}})
+    EXPECT_EQ(bc->GetPixel(x, y), in) << x << "," << y;
+  EXPECT_EQ(bc->GetPixel(2550, 150), clWhite);
+  EXPECT_EQ(bc->GetPixel(49, 150), clWhite);
+  EXPECT_EQ(bc->GetPixel(100, 310), clWhite);
+  // Nothing for opacity 0 or no colour; opaque at 255.
+  gi.FillRectAlpha(bc, TRect(0, 0, 10, 10), clBlack, 0);
+  gi.FillRectAlpha(bc, TRect(0, 0, 10, 10), clNone, 200);
+  EXPECT_EQ(bc->GetPixel(5, 5), clWhite);
+  gi.FillRectAlpha(bc, TRect(0, 0, 10, 10), clBlack, 255);
+  EXPECT_EQ(bc->GetPixel(5, 5), clBlack);
+}
