@@ -97,16 +97,16 @@ TRVStyleTemplateId TRVStyleTemplate::Id() const {
   for (;;) {
     TRVStyleTemplateId id = RandomId();
     if (id == 0) id = 1;
+    // Held while the others are asked: they may draw their own ids and ask this one back.
+    FId = id;
     bool taken = false;
     if (c)
       for (Integer i = 0; i < c->Count() && !taken; ++i) {
         const TRVStyleTemplate* t = c->GetItem(i);
         taken = t != this && t->Id() == id;
       }
-    if (!taken) {
-      FId = id;
-      return FId;
-    }
+    if (!taken) return FId;
+    FId = 0;
   }
 }
 
