@@ -87,6 +87,11 @@ RV_PUBLISHED(
         .Default(rvshkWedge),
     Prop("TextEngine", &TRVStyle::TextEngine, &TRVStyle::SetTextEngine).Default(rvteUniscribe))
 
+namespace {
+// Forms and streams name the sheet's class.
+const bool RVStyleClassRegistered = (RegisterClass(TRVStyle::StaticClass()), true);
+}  // namespace
+
 TRVStyle::TRVStyle(TComponent* AOwner) : TComponent(AOwner) {
   // Every sheet registers its cursors again: the table may have been changed meanwhile.
   TCursorEntry cursor;

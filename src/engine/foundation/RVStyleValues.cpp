@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Graphics.h"
+#include "GraphicsNames.h"
 #include "IniFiles.h"
 #include "RVClasses.h"
 #include "RVGrIn.h"
@@ -217,7 +218,9 @@ RV_IMPLEMENT_CLASS(TRVBorder, TPersistent)
 RV_PUBLISHED(TRVBorder,
              Prop("Width", &TRVBorder::Width, &TRVBorder::SetWidth).Default(1),
              Prop("InternalWidth", &TRVBorder::InternalWidth, &TRVBorder::SetInternalWidth).Default(1),
-             Prop("Color", &TRVBorder::Color, &TRVBorder::SetColor).Default(clWindowText),
+             Prop("Color", &TRVBorder::Color, &TRVBorder::SetColor)
+                 .Default(clWindowText)
+                 .Idents(&ColorToIdent, &IdentToColor),
              Prop("Style", &TRVBorder::Style, &TRVBorder::SetStyle).Default(rvbNone),
              Prop("VisibleBorders", &TRVBorder::VisibleBorders, &TRVBorder::SetVisibleBorders),
              Prop("BorderOffsets", &TRVBorder::BorderOffsets, &TRVBorder::SetBorderOffsets))
@@ -410,7 +413,9 @@ void TRVBorder::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, c
 
 RV_IMPLEMENT_CLASS(TRVBackgroundRect, TPersistent)
 RV_PUBLISHED(TRVBackgroundRect,
-             Prop("Color", &TRVBackgroundRect::Color, &TRVBackgroundRect::SetColor).Default(clNone),
+             Prop("Color", &TRVBackgroundRect::Color, &TRVBackgroundRect::SetColor)
+                 .Default(clNone)
+                 .Idents(&ColorToIdent, &IdentToColor),
              Prop("Opacity", &TRVBackgroundRect::Opacity, &TRVBackgroundRect::SetOpacity).Default(100000),
              Prop("BorderOffsets", &TRVBackgroundRect::BorderOffsets, &TRVBackgroundRect::SetBorderOffsets))
 

@@ -127,6 +127,20 @@ TEST(RVStyle, MainStyleSheetSharesTemplates) {
   EXPECT_EQ(s.StyleTemplates(), s.OwnStyleTemplates());
 }
 
+TEST(RVStyle, ConvertingUnitsConvertsEveryLength) {
+  TRVStyle s;
+  s.ParaStyles()->GetItem(0)->SetLeftIndent(96);
+  s.ParaStyles()->GetItem(-1);  // the error style exists before the change
+  s.StyleTemplates()->Add()->ParaStyle()->SetSpaceAfter(48);
+  s.ConvertToTwips();
+  EXPECT_EQ(s.Units(), rvstuTwips);
+  EXPECT_EQ(s.DefTabWidth(), 720);
+  EXPECT_EQ(s.ParaStyles()->GetItem(0)->LeftIndent(), 1440);
+  EXPECT_EQ(s.ParaStyles()->GetItem(-1)->SpaceBefore(), 45);
+  EXPECT_EQ(s.StyleTemplates()->GetItem(0)->ParaStyle()->SpaceAfter(), 720);
+  EXPECT_NE(GetClass(u"TRVStyle"), nullptr);
+}
+
 struct TabCase {
   const char* Name;
   std::vector<Integer> Stops;
@@ -333,6 +347,14 @@ TEST(RVStyle, ComponentStreamRoundTrip) {
               GetPropValue(&s, UnicodeString(prop->Name.begin(), prop->Name.end())))
         << prop->Name;
   }
+  EXPECT_EQ(back.Units(), rvstuTwips);
+  EXPECT_EQ(back.DefCodePage(), 1251u);
+  EXPECT_EQ(back.GridStyle(), psDashDot);
+  EXPECT_EQ(back.FloatingLineColor(), 0x123456);
+  EXPECT_EQ(back.TextEngine(), rvteWindows);
+  EXPECT_EQ(back.ParaStyles()->GetItem(2)->Tabs()->Count(), 2);
+  EXPECT_EQ(back.ParaStyles()->GetItem(2)->Border()->BorderOffsets()->Top(), -15);
+  EXPECT_EQ(back.ParaStyles()->GetItem(2)->ModifiedProperties(), p->ModifiedProperties());
   ASSERT_EQ(back.TextStyles()->Count(), s.TextStyles()->Count());
   for (Integer i = 0; i < s.TextStyles()->Count(); ++i)
     EXPECT_TRUE(back.TextStyles()->GetItem(i)->IsEqual(s.TextStyles()->GetItem(i), {})) << i;

@@ -88,6 +88,15 @@ TEST_F(DrawFixture, BorderDrawsOnlyVisibleSidesAndNothingForNone) {
   EXPECT_FALSE(Ink(40, 30));
 }
 
+TEST_F(DrawFixture, DeviceResolutionScalesTheLines) {
+  TRVBorder border;
+  border.SetStyle(rvbDouble);
+  border.SetColor(clBlack);
+  TRVScreenAndDevice sad{96, 96, 192, 192, 96};
+  border.DrawSaD(TRect(20, 20, 40, 40), bmp.Canvas(), &units, sad, rvcmColor, &gi, nullptr);
+  EXPECT_EQ(RunsUp(30, 19), (std::vector<int>{2, 2, 2}));
+}
+
 TEST_F(DrawFixture, BorderOffsetsMoveTheLines) {
   TRVBorder border;
   border.SetStyle(rvbSingle);
