@@ -75,6 +75,18 @@ char16_t WindowsHoleChar(Cardinal cp, int b) {
   return static_cast<char16_t>(b);
 }
 
+// A single byte of a double-byte page that is no lead byte and that iconv refuses: Windows gives
+// the C1 range its own value and the Japanese page's last holes private-use characters; 0 where
+// Windows has no character either.
+char16_t WindowsDoubleByteHoleChar(Cardinal cp, int b) {
+  if (cp == 932) {
+    if (b == 0xA0) return 0xF8F0;
+    if (b >= 0xFD) return static_cast<char16_t>(0xF8F1 + (b - 0xFD));
+  }
+  if (b >= 0x80 && b <= 0x9F) return static_cast<char16_t>(b);
+  return 0;
+}
+
 // What we know of one code page, built once on first use. A single-byte page is a pair of tables
 // (bytes to UTF-16 and back) so that its conversions never call iconv per character; other pages
 // are converted through iconv a whole string at a time.
@@ -156,8 +168,13 @@ const PageInfo* Page(Cardinal cp) {
   static std::map<Cardinal, std::unique_ptr<PageInfo>> pages;
   std::lock_guard<std::mutex> g(lock);
   auto it = pages.find(cp);
-  if (it == pages.end()) it = pages.emplace(cp, BuildPage(cp)).first;
-  return it->second->valid ? it->second.get() : nullptr;
+  if (it == pages.end()) {
+    // Documents name code pages: an unknown one is remembered as nothing, not as a page.
+    std::unique_ptr<PageInfo> page = BuildPage(cp);
+    if (!page->valid) page.reset();
+    it = pages.emplace(cp, std::move(page)).first;
+  }
+  return it->second.get();
 }
 
 inline void PutUnit(UnicodeString& out, const char* q) {
@@ -233,7 +250,7 @@ bool DecodeUTF8(const std::string& bytes, UnicodeString& out, bool strict) {
   return true;
 }
 
-bool IconvToUnicode(const std::string& bytes, Cardinal cp, UnicodeString& out, bool strict) {
+bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp, UnicodeString& out, bool strict) {
   out.clear();
   iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
   if (cd == kBadIconv) return false;
@@ -249,12 +266,14 @@ bool IconvToUnicode(const std::string& bytes, Cardinal cp, UnicodeString& out, b
     for (char* q = buf.data(); q + 1 < op; q += 2) PutUnit(out, q);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
-      if (strict) {
+      unsigned char b = static_cast<unsigned char>(*ip);
+      char16_t hole = page.leadByte[b] ? 0 : WindowsDoubleByteHoleChar(cp, b);
+      if (!hole && strict) {
         ok = false;
         break;
       }
       // An invalid or truncated sequence: one byte becomes the default character.
-      out.push_back(u'?');
+      out.push_back(hole ? hole : u'?');
       ++ip;
       --il;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -332,8 +351,16 @@ void EncodeSingleByte(const PageInfo& page, const UnicodeString& s, std::string&
   }
 }
 
-bool IconvFromUnicode(const UnicodeString& s, Cardinal cp, std::string& out, const std::string& def,
-                      bool* usedDefault) {
+// The single byte that Windows reads as c in a double-byte page, or -1.
+int HoleByteOf(const PageInfo& page, Cardinal cp, char16_t c) {
+  if (c < 0x80 || U16_IS_SURROGATE(c)) return -1;
+  for (int b = 0x80; b < 256; ++b)
+    if (!page.leadByte[b] && WindowsDoubleByteHoleChar(cp, b) == c) return b;
+  return -1;
+}
+
+bool IconvFromUnicode(const PageInfo& page, const UnicodeString& s, Cardinal cp, std::string& out,
+                      const std::string& def, bool* usedDefault) {
   out.clear();
   iconv_t cd = iconv_open(IconvName(cp).c_str(), "UTF-16LE");
   if (cd == kBadIconv) return false;
@@ -357,9 +384,18 @@ bool IconvFromUnicode(const UnicodeString& s, Cardinal cp, std::string& out, con
       ol = buf.size();
       iconv(cd, nullptr, nullptr, &op, &ol);
       out.append(buf.data(), static_cast<size_t>(op - buf.data()));
+      size_t skip = il >= 2 ? 2 : il;
+      int hole = il >= 2 ? HoleByteOf(page, cp, static_cast<char16_t>(static_cast<unsigned char>(ip[0]) |
+                                                                       (static_cast<unsigned char>(ip[1]) << 8)))
+                         : -1;
+      if (hole >= 0) {
+        out.push_back(static_cast<char>(hole));
+        ip += skip;
+        il -= skip;
+        continue;
+      }
       out += def;
       if (usedDefault) *usedDefault = true;
-      size_t skip = il >= 2 ? 2 : il;
       // A surrogate pair is one character: one default character for both halves.
       if (il >= 4) {
         char16_t c = static_cast<char16_t>(static_cast<unsigned char>(ip[0]) | (static_cast<unsigned char>(ip[1]) << 8));
@@ -429,7 +465,7 @@ bool TryCodePageToUnicode(const std::string& bytes, Cardinal codePage, UnicodeSt
     for (size_t i = 0, n = bytes.size(); i < n; ++i) o[i] = page->toUnicode[p[i]];
     return true;
   }
-  return IconvToUnicode(bytes, cp, out, (flags & MB_ERR_INVALID_CHARS) != 0);
+  return IconvToUnicode(*page, bytes, cp, out, (flags & MB_ERR_INVALID_CHARS) != 0);
 }
 
 bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string& out, const char* defaultChar,
@@ -448,7 +484,7 @@ bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string
     EncodeSingleByte(*page, s, out, def, usedDefault);
     return true;
   }
-  return IconvFromUnicode(s, cp, out, def, usedDefault);
+  return IconvFromUnicode(*page, s, cp, out, def, usedDefault);
 }
 
 UnicodeString CodePageToUnicode(const std::string& bytes, Cardinal codePage) {
@@ -465,7 +501,9 @@ std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* u
   std::string out;
   if (TryUnicodeToCodePage(s, codePage, out, nullptr, usedDefault)) return out;
   if (Resolve(codePage) != GetACP() && TryUnicodeToCodePage(s, CP_ACP, out, nullptr, usedDefault)) return out;
-  return std::string();
+  // Not even the system page converts: every unit becomes the default character.
+  if (usedDefault) *usedDefault = !s.empty();
+  return std::string(s.size(), '?');
 }
 
 bool IsValidCodePage(Cardinal codePage) {

@@ -114,6 +114,8 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   file.LoadFromFile(openName);
   const Integer c = file.Count();
 
+  const int oldType = filetype;
+  const UnicodeString oldBase = baseFile;
   UnicodeString basePath;
   if (ExtractFileExt(openName) == u".uil") {
     filetype = ftUil;
@@ -133,7 +135,15 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     basePath = baseFile;
   }
 
-  bool loaded = LoadBaseFile(basePath, UnicodeString(), UnicodeString());
+  bool loaded;
+  try {
+    loaded = LoadBaseFile(basePath, UnicodeString(), UnicodeString());
+  } catch (...) {
+    // An unreadable base leaves the translation in hand as it was.
+    filetype = oldType;
+    baseFile = oldBase;
+    throw;
+  }
   if (!loaded) {
     // Never show the previous file's rows merged with this translation.
     lvData = std::make_unique<TStringList>();
@@ -189,9 +199,16 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
     Error(Format(SFileNotFound, {basePath}));
     return TNewResult::NotFound;
   }
-  int oldType = filetype;
+  const int oldType = filetype;
   filetype = kind;  // the column caption of a language-code base depends on it
-  if (!LoadBaseFile(basePath, englishName, nativeName)) {
+  bool loaded;
+  try {
+    loaded = LoadBaseFile(basePath, englishName, nativeName);
+  } catch (...) {
+    filetype = oldType;
+    throw;
+  }
+  if (!loaded) {
     filetype = oldType;
     return TNewResult::NotALanguageFile;
   }

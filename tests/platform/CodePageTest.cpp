@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <unicode/ustring.h>
 
 #include <random>
 #include <vector>
@@ -150,6 +151,7 @@ TEST(CodePage, BytesIconvRefusesMapAsWindowsMapsThem) {
       {874, "\xDB\xDE\xFC\xFF", u"\uF8C1\uF8C4\uF8C5\uF8C8"},
       {1253, "\xAA\xD2\xFF", u"\uF8F9\uF8FA\uF8FB"},
       {1255, "\xD9\xDF\xFB\xFC\xFF", u"\uF88D\uF893\uF894\uF895\uF896"},
+      {932, "\x80\xA0\xFD\xFE\xFF" "a\x82\xA0", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3a\u3042"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cp);
@@ -188,6 +190,8 @@ TEST(CodePage, FailureIsReported) {
   EXPECT_FALSE(TryCodePageToUnicode("a\xC0\xAF", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_TRUE(TryCodePageToUnicode("a\xE2\x82\xAC\xF0\x9F\x98\x80", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_EQ(u, u"a\u20AC\U0001F600");
+  // A byte Windows reads in a double-byte page is no error.
+  EXPECT_TRUE(TryCodePageToUnicode("\xA0", 932, u, MB_ERR_INVALID_CHARS));
   // A truncated double-byte character.
   EXPECT_FALSE(TryCodePageToUnicode("a\x82", 932, u, MB_ERR_INVALID_CHARS));
   EXPECT_EQ(CodePageToUnicode("a\x82", 932), u"a?");
@@ -229,6 +233,7 @@ TEST(CodePage, Information) {
   SetSystemAnsiCodePage(932);
   EXPECT_EQ(CodePageMaxCharSize(CP_ACP), 2);
   SetSystemAnsiCodePage(1252);
+  EXPECT_EQ(CodePageToUnicode("\x88\x61", 1361), u"\uAC00");
   EXPECT_EQ(CodePageToUnicode("\x8E", CP_MACCP), u"\u00E9");
   EXPECT_EQ(CodePageToUnicode("\x82", CP_OEMCP), u"\u00E9");
 }
@@ -285,4 +290,52 @@ TEST(CodePage, CharacterSteps) {
   }
   const Char* s = u"ab";
   EXPECT_EQ(CharPrevW(s, s), s);
+}
+
+TEST(CodePage, UTF8DecodingMatchesICU) {
+  // Well-formed sequences, their broken variants and bytes that never start a sequence.
+  const std::vector<std::string> pieces = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC3",
+                                           "\xE2\x82", "\xF0\x9F", "\x80", "\xBF", "\xC0\xAF", "\xE0\x80\xAF",
+                                           "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF8\x88\x80\x80\x80", "\xFF"};
+  std::mt19937 rng(99);
+  for (int n = 0; n < 2000; ++n) {
+    std::string bytes;
+    for (int k = rng() % 12; k > 0; --k) bytes += pieces[rng() % pieces.size()];
+    UErrorCode err = U_ZERO_ERROR;
+    std::u16string expected(bytes.size() * 2 + 1, u'\0');
+    int32_t len = 0;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(expected.data()), static_cast<int32_t>(expected.size()), &len,
+                         bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &err);
+    ASSERT_TRUE(U_SUCCESS(err));
+    expected.resize(static_cast<size_t>(len));
+    UnicodeString ours;
+    ASSERT_TRUE(TryCodePageToUnicode(bytes, CP_UTF8, ours));
+    ASSERT_EQ(ours, expected) << testing::PrintToString(bytes);
+    UnicodeString strict;
+    EXPECT_EQ(TryCodePageToUnicode(bytes, CP_UTF8, strict, MB_ERR_INVALID_CHARS),
+              expected.find(u'\uFFFD') == UnicodeString::npos);
+  }
+}
+
+// Random bytes and random UTF-16 (lone surrogates included) through every kind of page: nothing
+// breaks, and the UTF-8 written is always well-formed.
+TEST(CodePage, RandomInputNeverBreaksAConversion) {
+  const Cardinal pages[] = {1252, 1255, 1258, 874, 932, 936, 949, 950, 1361, 50220, 65000, 65001, CP_OEMCP, CP_MACCP};
+  std::mt19937 rng(5);
+  for (Cardinal cp : pages) {
+    SCOPED_TRACE(cp);
+    for (int n = 0; n < 200; ++n) {
+      std::string bytes(rng() % 24, '\0');
+      for (char& c : bytes) c = static_cast<char>(rng() % 256);
+      UnicodeString u = CodePageToUnicode(bytes, cp);
+      EXPECT_LE(u.size(), bytes.size() * 2);
+      UnicodeString text(rng() % 16, u'\0');
+      for (Char& c : text) c = static_cast<Char>(rng() % 4 == 0 ? 0xD800 + rng() % 0x800 : rng() % 0x10000);
+      std::string out = UnicodeToCodePage(text, cp);
+      if (cp == CP_UTF8) {
+        UnicodeString back;
+        EXPECT_TRUE(TryCodePageToUnicode(out, CP_UTF8, back, MB_ERR_INVALID_CHARS));
+      }
+    }
+  }
 }

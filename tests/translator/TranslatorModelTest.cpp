@@ -209,3 +209,14 @@ TEST_F(TranslatorFiles, SameRowsFromEveryEncoding) {
     EXPECT_EQ(m.NativeName, u"E");  // an empty native name becomes the English one
   }
 }
+
+TEST_F(TranslatorFiles, UnreadableBaseKeepsTheTranslationInHand) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  // A base that exists but fails to read (this file answers every read with an I/O error).
+  std::ofstream(dir / "Bad.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=/proc/self/mem\r\n\r\nx=y\r\n";
+  EXPECT_THROW(model.OpenLanguageFile((dir / "Bad.uil").u16string()), EReadError);
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.baseFile, u"Base.uil");
+  EXPECT_EQ(model.RowCount(), 3);
+  EXPECT_EQ(model.EnglishName, u"Vietnamese");
+}

@@ -3,20 +3,7 @@
 #include <vector>
 
 RV_IMPLEMENT_CLASS(TRVEventHandlerItem, TObject)
-RV_IMPLEMENT_CLASS(TRVEventHandlerList, TList)
-
-TRVEventHandlerList::~TRVEventHandlerList() { TRVEventHandlerList::Clear(); }
-
-void TRVEventHandlerList::Clear() {
-  for (void* p : FList) delete static_cast<TRVEventHandlerItem*>(p);
-  TList::Clear();
-}
-
-void TRVEventHandlerList::Delete(Integer index) {
-  auto* item = Items(index);  // raises the list-index error before anything changes
-  TList::Delete(index);
-  delete item;
-}
+RV_IMPLEMENT_CLASS(TRVEventHandlerList, TRVList)
 
 Integer TRVEventHandlerList::Find(const TObject* component) const {
   for (Integer i = 0; i < Count(); ++i)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "Classes.h"
+#include "RVClasses.h"
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
@@ -18,13 +19,10 @@ class TRVEventHandlerItem : public TObject {
 };
 
 // Owns its items: deleting an entry or clearing the list frees the item.
-class TRVEventHandlerList : public TList {
+class TRVEventHandlerList : public TRVList {
   RV_DECLARE_CLASS(TRVEventHandlerList)
  public:
   TRVEventHandlerList() = default;
-  ~TRVEventHandlerList() override;
-  void Clear() override;
-  void Delete(Integer index) override;
 
   // The index of the component's item; -1 when it has none.
   Integer Find(const TObject* component) const;

@@ -223,7 +223,9 @@ TRVAnsiString RVExtractQuotedStrA(const char*& Cursor, char Quote) {
 // Symbol fonts
 
 // The fonts' codes 32 to 255 and the Unicode characters they show, including the symbols that
-// Unicode added for these fonts; 0 where a code shows nothing Unicode has.
+// Unicode added for these fonts; 0 where a code shows nothing Unicode has. The codes that no text
+// of ours fixes were taken from the data of the dingbat-to-unicode package (BSD-2-Clause,
+// copyright its authors), which records the same published equivalents.
 const Cardinal RVSymbolFontTable[RVSymbolFontCount][224] = {
     // Symbol
     {

@@ -6,13 +6,8 @@
 #include "CodePage.h"
 #include "SysUtils.h"
 
-#if __has_include("RVErrors.h")
 #include "RVErrors.h"
 #define RV_RAISE_UNICODE_ERROR() RaiseVazeVedaError(TRVErrorMessage::rverrUnicode)
-#else
-#include "RVUniError.h"
-#define RV_RAISE_UNICODE_ERROR() throw EVazeVedaError(u"Can't perform Unicode operation")
-#endif
 
 Boolean RVIsNTPlatform = true;
 Boolean RVIsVistaOrLater = true;
@@ -213,13 +208,22 @@ Integer RVTestStreamUnicode(TStream& Stream) {
   }
 }
 
-Integer RVTestFileUnicode(const UnicodeString& FileName) {
+namespace {
+// Runs a stream test on the file opened for reading (writing denied to others); onError when the
+// file cannot be opened.
+template <typename R, typename Test>
+R TestFile(const UnicodeString& FileName, R onError, Test test) {
   try {
     TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
-    return RVTestStreamUnicode(f);
+    return test(f);
   } catch (...) {
-    return rvutError;
+    return onError;
   }
+}
+}  // namespace
+
+Integer RVTestFileUnicode(const UnicodeString& FileName) {
+  return TestFile(FileName, rvutError, [](TStream& f) { return RVTestStreamUnicode(f); });
 }
 
 Integer RVTestStringUnicode(const TRVRawByteString& s) {
@@ -240,12 +244,7 @@ Boolean RVStreamHasUTF8BOM(TStream& Stream) {
 }
 
 Boolean RVFileHasUTF8BOM(const UnicodeString& FileName) {
-  try {
-    TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);
-    return RVStreamHasUTF8BOM(f);
-  } catch (...) {
-    return false;
-  }
+  return TestFile(FileName, false, [](TStream& f) { return RVStreamHasUTF8BOM(f); });
 }
 
 // ---------------------------------------------------------------------------------------------

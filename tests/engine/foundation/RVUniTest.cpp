@@ -8,11 +8,7 @@
 #include "RVUni.h"
 #include "SysUtils.h"
 
-#if __has_include("RVErrors.h")
 #include "RVErrors.h"
-#else
-#include "RVUniError.h"
-#endif
 
 namespace {
 

@@ -1,0 +1,88 @@
+#include "frmDlgNew.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "FormFont.h"
+#include "SysUtils.h"
+
+const char* const DlgNewFileFilter = "Language files (*.uil *.eng);;All files (*)";
+
+namespace {
+
+// The open dialog of the platform: the file must exist; the current directory is left alone
+// (the file dialog never changes it).
+QString RunOpenDialog(QWidget* parent) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QString::fromLatin1(DlgNewFileFilter));
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, int top) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(10, top, 86, 21);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int top, int width) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(100, top, width, 21);
+  return edit;
+}
+
+}  // namespace
+
+TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QStringLiteral("New language"));
+  setFixedSize(338, 169);
+  setFont(FormFont());
+
+  lblFile = MakeLabel(this, QStringLiteral("English file"), 14);
+  edtFile = MakeEdit(this, 14, 196);
+  btnBrowse = new QPushButton(QStringLiteral("..."), this);
+  btnBrowse->setGeometry(302, 13, 25, 23);
+  btnBrowse->setAutoDefault(false);
+  lblEnglishName = MakeLabel(this, QStringLiteral("English name"), 46);
+  edtEnglishName = MakeEdit(this, 46, 227);
+  lblNativeName = MakeLabel(this, QStringLiteral("Native name"), 78);
+  edtNativeName = MakeEdit(this, 78, 227);
+  lblFile->setBuddy(edtFile);
+  lblEnglishName->setBuddy(edtEnglishName);
+  lblNativeName->setBuddy(edtNativeName);
+
+  btnOK = new QPushButton(QStringLiteral("OK"), this);
+  btnOK->setGeometry(166, 128, 75, 25);
+  btnOK->setDefault(true);
+  btnOK->setEnabled(false);
+  btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btnCancel->setGeometry(252, 128, 75, 25);
+  btnCancel->setAutoDefault(false);
+
+  ChooseBaseFile = [this] { return RunOpenDialog(this); };
+
+  connect(btnBrowse, &QPushButton::clicked, this, &TfrmDlgNew::btnBrowseClick);
+  connect(edtFile, &QLineEdit::textChanged, this, &TfrmDlgNew::edtEnglishNameChange);
+  connect(edtEnglishName, &QLineEdit::textChanged, this, &TfrmDlgNew::edtEnglishNameChange);
+  connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+  connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmDlgNew::~TfrmDlgNew() = default;
+
+void TfrmDlgNew::btnBrowseClick() {
+  const QString chosen = ChooseBaseFile ? ChooseBaseFile() : QString();
+  if (chosen.isEmpty()) return;
+  edtFile->setText(chosen);
+  // A language-code base: the third box asks for the code that becomes the file's extension.
+  if (ExtractFileExt(chosen.toStdU16String()) != u".uil")
+    lblNativeName->setText(QStringLiteral("File extension"));
+}
+
+void TfrmDlgNew::edtEnglishNameChange() {
+  btnOK->setEnabled(!edtFile->text().isEmpty() && !edtEnglishName->text().isEmpty());
+}
