@@ -13,13 +13,6 @@
 
 namespace {
 
-template <typename E>
-E ReadOrdinal(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key, E Default) {
-  Integer v = ini->ReadInteger(Section, Key, static_cast<Integer>(Default));
-  if (v < 0 || v >= EnumInfo<E>().Count) return Default;
-  return static_cast<E>(v);
-}
-
 struct TOptionKey {
   TRVParaOption Option;
   TRVParaInfoProperty Member;
@@ -347,10 +340,10 @@ void TCustomRVParaInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Se
   FRightIndent = ini->ReadInteger(Section, key(u"RightIndent"), 0);
   FFirstIndent = ini->ReadInteger(Section, key(u"FirstIndent"), 0);
   FLineSpacing = ini->ReadInteger(Section, key(u"LineSpacing"), 100);
-  FLineSpacingType = ReadOrdinal(ini, Section, key(u"LSType"), rvlsPercent);
-  FAlignment = ReadOrdinal(ini, Section, key(u"Alignment"), rvaLeft);
-  FLastLineAlignment = ReadOrdinal(ini, Section, key(u"LastLineAlignment"), rvllaDefault);
-  FBiDiMode = ReadOrdinal(ini, Section, key(u"BiDiMode"), rvbdUnspecified);
+  FLineSpacingType = RVIniReadOrdinal(ini, Section, key(u"LSType"), rvlsPercent);
+  FAlignment = RVIniReadOrdinal(ini, Section, key(u"Alignment"), rvaLeft);
+  FLastLineAlignment = RVIniReadOrdinal(ini, Section, key(u"LastLineAlignment"), rvllaDefault);
+  FBiDiMode = RVIniReadOrdinal(ini, Section, key(u"BiDiMode"), rvbdUnspecified);
   FOutlineLevel = ini->ReadInteger(Section, key(u"OutlineLevel"), 0);
   FOptions = {};
   for (const TOptionKey& k : OptionKeys)
@@ -386,26 +379,10 @@ void TParaInfo::DefineProperties(TFiler& Filer) {
 }
 
 void TParaInfo::ReadModifiedProps(TReader& Reader) {
-  if (Reader.NextValue() != vaSet) {
-    Reader.SkipValue();
-    RaiseVazeVedaError(TRVErrorMessage::rverrInvalidPropertyValue, {u"ModifiedProps (text)"});
-  }
-  const TEnumInfo& info = EnumInfo<TRVParaInfoProperty>();
-  FModifiedProperties = {};
-  // Names of members that this version does not know are passed over.
-  for (const UnicodeString& name : Reader.ReadSet()) {
-    Integer v = GetEnumValue(info, name);
-    if (v >= 0) FModifiedProperties += static_cast<TRVParaInfoProperty>(v);
-  }
+  RVReadPropertySet(Reader, FModifiedProperties, u"ModifiedProps (text)");
 }
 
-void TParaInfo::WriteModifiedProps(TWriter& Writer) {
-  const TEnumInfo& info = EnumInfo<TRVParaInfoProperty>();
-  std::vector<UnicodeString> names;
-  for (int i = rvpiFirstIndent; i <= rvpiCustom5; ++i)
-    if (FModifiedProperties.Contains(static_cast<TRVParaInfoProperty>(i))) names.push_back(GetEnumName(info, i));
-  Writer.WriteSet(names);
-}
+void TParaInfo::WriteModifiedProps(TWriter& Writer) { RVWritePropertySet(Writer, FModifiedProperties); }
 
 void TParaInfo::Reset() {
   TCustomRVParaInfo::Reset();

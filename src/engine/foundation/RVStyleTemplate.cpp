@@ -21,29 +21,6 @@ void WalkChain(const TRVStyleTemplate* t, F&& visit) {
     if (!visit(t)) return;
 }
 
-template <typename E>
-void ReadPropertySet(TReader& Reader, TSet<E>& Value, const char16_t* PropName) {
-  if (Reader.NextValue() != vaSet) {
-    Reader.SkipValue();
-    RaiseVazeVedaError(TRVErrorMessage::rverrInvalidPropertyValue, {PropName});
-  }
-  const TEnumInfo& info = EnumInfo<E>();
-  Value = {};
-  for (const UnicodeString& name : Reader.ReadSet()) {
-    Integer v = GetEnumValue(info, name);
-    if (v >= 0) Value += static_cast<E>(v);
-  }
-}
-
-template <typename E>
-void WritePropertySet(TWriter& Writer, TSet<E> Value) {
-  const TEnumInfo& info = EnumInfo<E>();
-  std::vector<UnicodeString> names;
-  for (Integer i = 0; i < info.Count; ++i)
-    if (Value.Contains(static_cast<E>(i))) names.push_back(GetEnumName(info, i));
-  Writer.WriteSet(names);
-}
-
 TRVStyleSheetBase* SheetOfTemplate(const TRVStyleTemplate* t) {
   TRVStyleTemplateCollection* c = t ? t->Templates() : nullptr;
   return c ? dynamic_cast<TRVStyleSheetBase*>(c->GetOwner()) : nullptr;
@@ -128,11 +105,11 @@ void TRVStyleTemplate::DefineProperties(TFiler& Filer) {
   Filer.DefineProperty(
       u"IDProp", [this](TReader& r) { FId = r.ReadInteger(); }, [this](TWriter& w) { w.WriteInteger(Id()); }, true);
   Filer.DefineProperty(
-      u"ValidParaProps", [this](TReader& r) { ReadPropertySet(r, FValidParaProperties, u"ValidParaProps"); },
-      [this](TWriter& w) { WritePropertySet(w, FValidParaProperties); }, !FValidParaProperties.Empty());
+      u"ValidParaProps", [this](TReader& r) { RVReadPropertySet(r, FValidParaProperties, u"ValidParaProps"); },
+      [this](TWriter& w) { RVWritePropertySet(w, FValidParaProperties); }, !FValidParaProperties.Empty());
   Filer.DefineProperty(
-      u"ValidTextProps", [this](TReader& r) { ReadPropertySet(r, FValidTextProperties, u"ValidTextProps"); },
-      [this](TWriter& w) { WritePropertySet(w, FValidTextProperties); }, !FValidTextProperties.Empty());
+      u"ValidTextProps", [this](TReader& r) { RVReadPropertySet(r, FValidTextProperties, u"ValidTextProps"); },
+      [this](TWriter& w) { RVWritePropertySet(w, FValidTextProperties); }, !FValidTextProperties.Empty());
 }
 
 void TRVStyleTemplate::UpdateModifiedTextStyleProperties(const TRVStyleTemplate* Template, TFontInfo* ATextStyle,

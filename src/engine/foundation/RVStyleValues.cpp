@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "ComponentStream.h"
 #include "Graphics.h"
 #include "GraphicsNames.h"
 #include "IniFiles.h"
 #include "RVClasses.h"
+#include "RVErrors.h"
 #include "RVGrIn.h"
 #include "RVIniValues.h"
 #include "RVSimilarity.h"
@@ -24,15 +26,34 @@ TColor BorderColorForMode(TControl* AControl, TColor Color, TRVColorMode ColorMo
   return RVGetColorForMode(AControl, Color, ColorMode);
 }
 
-// An ordinal read from a file, kept inside its enumeration (a damaged file gives the default).
-template <typename E>
-E ReadOrdinal(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key, E Default) {
-  Integer v = ini->ReadInteger(Section, Key, static_cast<Integer>(Default));
-  if (v < 0 || v >= EnumInfo<E>().Count) return Default;
-  return static_cast<E>(v);
+}  // namespace
+
+Integer RVIniReadOrdinalValue(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                              Integer Default, Integer Count) {
+  Integer v = ini->ReadInteger(Section, Key, Default);
+  return v < 0 || v >= Count ? Default : v;
 }
 
-}  // namespace
+UInt64 RVReadPropertySetBits(TReader& Reader, const TEnumInfo& Info, const char16_t* PropName) {
+  if (Reader.NextValue() != vaSet) {
+    Reader.SkipValue();
+    RaiseVazeVedaError(TRVErrorMessage::rverrInvalidPropertyValue, {PropName});
+  }
+  UInt64 bits = 0;
+  // ReadSet takes every name of the value, so a stream stays in step whatever the names are.
+  for (const UnicodeString& name : Reader.ReadSet()) {
+    Integer v = GetEnumValue(Info, name);
+    if (v >= 0 && v < 64) bits |= UInt64(1) << v;
+  }
+  return bits;
+}
+
+void RVWritePropertySetBits(TWriter& Writer, const TEnumInfo& Info, UInt64 Bits) {
+  std::vector<UnicodeString> names;
+  for (Integer i = 0; i < Info.Count && i < 64; ++i)
+    if (Bits & (UInt64(1) << i)) names.push_back(GetEnumName(Info, i));
+  Writer.WriteSet(names);
+}
 
 // =============================================================================================
 // TRVRect
@@ -401,7 +422,7 @@ void TRVBorder::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, con
 
 void TRVBorder::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   FWidth = ini->ReadInteger(Section, RVStyleKey(fs, u"Width"), 1);
-  FStyle = ReadOrdinal(ini, Section, RVStyleKey(fs, u"Style"), rvbNone);
+  FStyle = RVIniReadOrdinal(ini, Section, RVStyleKey(fs, u"Style"), rvbNone);
   FColor = ini->ReadInteger(Section, RVStyleKey(fs, u"Color"), clWindowText);
   FInternalWidth = ini->ReadInteger(Section, RVStyleKey(fs, u"InternalWidth"), 1);
   FBorderOffsets->LoadFromINI(ini, Section, RVStyleKey(fs, u"Offsets%s"));
@@ -579,7 +600,7 @@ void TRVTabInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, co
 
 void TRVTabInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   SetPosition(ini->ReadInteger(Section, RVStyleKey(fs, u"Pos"), 0));
-  FAlign = ReadOrdinal(ini, Section, RVStyleKey(fs, u"Align"), rvtaLeft);
+  FAlign = RVIniReadOrdinal(ini, Section, RVStyleKey(fs, u"Align"), rvtaLeft);
   RVIniReadUnicodeString(ini, Section, RVStyleKey(fs, u"Leader"), FLeader, UnicodeString());
 }
 
@@ -694,7 +715,7 @@ void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section,
       TRVTabInfo* tab = Add();
       const UnicodeString tfs = base + u"Tab%s" + IntToStr(i);
       tab->FPosition = ini->ReadInteger(Section, RVStyleKey(tfs, u"Pos"), 0);
-      tab->FAlign = ReadOrdinal(ini, Section, RVStyleKey(tfs, u"Align"), rvtaLeft);
+      tab->FAlign = RVIniReadOrdinal(ini, Section, RVStyleKey(tfs, u"Align"), rvtaLeft);
       RVIniReadUnicodeString(ini, Section, RVStyleKey(tfs, u"Leader"), tab->FLeader, UnicodeString());
     }
     SortTabs();

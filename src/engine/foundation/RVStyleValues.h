@@ -16,6 +16,8 @@ class TControl;
 class TCustomIniFile;
 class TRVGraphicInterface;
 class TRVIntegerList;
+class TReader;
+class TWriter;
 
 // The paragraph properties, by which equality, partial copies, INI output, modified properties
 // and style templates select what they touch. The order is part of stored files (sets are kept
@@ -307,3 +309,27 @@ class TRVTabInfos : public TCollection {
 
 // The key of a style property: the key format fs with Word in place of its "%s".
 UnicodeString RVStyleKey(const UnicodeString& fs, const UnicodeString& Word);
+
+// An ordinal of E read from an INI key; a value outside the enumeration (a damaged file) gives
+// the default.
+Integer RVIniReadOrdinalValue(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
+                              Integer Default, Integer Count);
+template <typename E>
+E RVIniReadOrdinal(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key, E Default) {
+  return static_cast<E>(
+      RVIniReadOrdinalValue(ini, Section, Key, static_cast<Integer>(Default), EnumInfo<E>().Count));
+}
+
+// A property set kept in a component stream as a set value of member names. Reading anything
+// but a set raises EVazeVedaError "Invalid value of property %s" with PropName; names that are
+// no member are passed over.
+UInt64 RVReadPropertySetBits(TReader& Reader, const TEnumInfo& Info, const char16_t* PropName);
+void RVWritePropertySetBits(TWriter& Writer, const TEnumInfo& Info, UInt64 Bits);
+template <typename E>
+void RVReadPropertySet(TReader& Reader, TSet<E>& Value, const char16_t* PropName) {
+  Value = TSet<E>::FromBits(RVReadPropertySetBits(Reader, EnumInfo<E>(), PropName));
+}
+template <typename E>
+void RVWritePropertySet(TWriter& Writer, TSet<E> Value) {
+  RVWritePropertySetBits(Writer, EnumInfo<E>(), Value.Bits());
+}
