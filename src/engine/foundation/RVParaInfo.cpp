@@ -538,8 +538,9 @@ void TParaInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) co
   for (Integer i = 0; i < Count(); ++i) GetItem(i)->SaveToINI(ini, Section, u"Para%s" + IntToStr(i));
 }
 
-// A style sheet never holds this many paragraph styles; a larger count is a damaged file.
-static constexpr Integer MaxParaStylesInINI = 100000;
+// A style sheet never holds this many paragraph styles; a larger count is a damaged file, whose
+// styles (missing keys read as defaults) would only fill memory.
+static constexpr Integer MaxParaStylesInINI = 10000;
 
 void TParaInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, MaxParaStylesInINI);

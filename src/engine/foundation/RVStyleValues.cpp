@@ -541,9 +541,9 @@ void TRVBackgroundRect::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Se
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVTabInfo, TCollectionItem, TCollection*)
 RV_PUBLISHED(TRVTabInfo,
-             Prop("Align", &TRVTabInfo::Align, &TRVTabInfo::SetAlign).Default(rvtaLeft),
              Prop("Position", &TRVTabInfo::Position, &TRVTabInfo::SetPosition),
-             Prop("Leader", &TRVTabInfo::Leader, &TRVTabInfo::SetLeader))
+             Prop("Leader", &TRVTabInfo::Leader, &TRVTabInfo::SetLeader),
+             Prop("Align", &TRVTabInfo::Align, &TRVTabInfo::SetAlign).Default(rvtaLeft))
 
 TRVTabInfo::TRVTabInfo(TCollection* ACollection) : TCollectionItem(ACollection) {}
 
@@ -701,7 +701,7 @@ void TRVTabInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, c
 
 // A paragraph never has this many tab stops; a larger count comes from a damaged file and would
 // only make the reader spin over missing keys.
-static constexpr Integer MaxTabsInINI = 10000;
+static constexpr Integer MaxTabsInINI = 1000;
 
 void TRVTabInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   Clear();

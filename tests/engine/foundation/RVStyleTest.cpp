@@ -303,6 +303,10 @@ TEST(RVStyle, ComponentStreamRoundTrip) {
   st->SetName(u"Heading 1");
   st->SetValidParaProperties(TRVParaInfoProperties{rvpiOutlineLevel});
   st->ParaStyle()->SetOutlineLevel(1);
+  TRVStyleTemplate* quote = s.StyleTemplates()->Add();
+  quote->SetName(u"Quote");
+  quote->SetParentId(st->Id());
+  quote->SetNextId(st->Id());
   TParaInfo* p = s.ParaStyles()->Add();
   p->SetStyleName(u"Quote");
   p->SetLeftIndent(720);
@@ -366,8 +370,10 @@ TEST(RVStyle, ComponentStreamRoundTrip) {
   }
   ASSERT_EQ(back.ListStyles()->Count(), 1);
   EXPECT_EQ(back.ListStyles()->GetItem(0)->StyleName(), u"Bullets");
-  ASSERT_EQ(back.StyleTemplates()->Count(), 1);
+  ASSERT_EQ(back.StyleTemplates()->Count(), 2);
   const TRVStyleTemplate* bt = back.StyleTemplates()->GetItem(0);
+  EXPECT_EQ(back.StyleTemplates()->GetItem(1)->Parent(), bt) << "links are made once the stream is read";
+  EXPECT_EQ(back.StyleTemplates()->GetItem(1)->Next(), bt);
   EXPECT_EQ(bt->Id(), st->Id());
   EXPECT_EQ(bt->Name(), u"Heading 1");
   EXPECT_EQ(bt->ValidParaProperties(), st->ValidParaProperties());
