@@ -252,6 +252,29 @@ TEST(RVStyle, UpdateModifiedPropertiesFollowsTemplates) {
   EXPECT_TRUE(s.ParaStyles()->GetItem(1)->ModifiedProperties() == TRVParaInfoProperties{rvpiAlignment});
 }
 
+TEST(RVStyle, TemplateLookUpsAndLoopingChains) {
+  TRVStyle s;
+  TRVStyleTemplateCollection* c = s.StyleTemplates();
+  TRVStyleTemplate *a = c->Add(), *b = c->Add();
+  EXPECT_GT(a->Id(), 0);
+  EXPECT_NE(a->Id(), b->Id());
+  EXPECT_EQ(c->FindById(0), -1);
+  EXPECT_EQ(c->FindById(-1), -1);
+  EXPECT_EQ(c->FindById(b->Id()), 1);
+  b->SetNextId(12345);
+  EXPECT_EQ(b->Next(), nullptr) << "an id that names no template stays unresolved";
+  // Parents that name each other (a damaged file): walks over the chain still end.
+  a->SetParentId(b->Id());
+  b->SetParentId(a->Id());
+  a->SetValidParaProperties(TRVParaInfoProperties{rvpiLeftIndent});
+  TParaInfo* p = s.ParaStyles()->GetItem(0);
+  p->SetSpaceAfter(3);
+  TRVStyleTemplate::UpdateModifiedParaStyleProperties(a, p);
+  EXPECT_EQ(p->ModifiedProperties(), TRVParaInfoProperties{rvpiSpaceAfter});
+  TRVStyleTemplate::UpdateModifiedParaStyleProperties(nullptr, p);
+  EXPECT_EQ(p->ModifiedProperties(), TRVParaInfoProperties{rvpiSpaceAfter});
+}
+
 // Every published property of a changed sheet, its styles and its templates survive the
 // component stream.
 TEST(RVStyle, ComponentStreamRoundTrip) {
