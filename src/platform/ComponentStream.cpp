@@ -288,32 +288,28 @@ void TWriter::DefineBinaryProperty(const UnicodeString& name, const TStreamProc&
   }
 }
 
+template <typename T>
+void TWriter::WriteKindLE(TValueType kind, T bits) {
+  Byte buf[1 + sizeof(T)];
+  buf[0] = kind;
+  PutLE<T>(buf + 1, bits);
+  Write(buf, static_cast<Integer>(sizeof(buf)));
+}
+
 void TWriter::WriteInteger(Integer value) {
-  Byte buf[5];
-  if (value >= -128 && value <= 127) {
-    buf[0] = vaInt8;
-    buf[1] = static_cast<Byte>(value);
-    Write(buf, 2);
-  } else if (value >= -32768 && value <= 32767) {
-    buf[0] = vaInt16;
-    PutLE<Word>(buf + 1, static_cast<Word>(value));
-    Write(buf, 3);
-  } else {
-    buf[0] = vaInt32;
-    PutLE<uint32_t>(buf + 1, static_cast<uint32_t>(value));
-    Write(buf, 5);
-  }
+  if (value >= -128 && value <= 127)
+    WriteKindLE<Byte>(vaInt8, static_cast<Byte>(value));
+  else if (value >= -32768 && value <= 32767)
+    WriteKindLE<Word>(vaInt16, static_cast<Word>(value));
+  else
+    WriteKindLE<uint32_t>(vaInt32, static_cast<uint32_t>(value));
 }
 
 void TWriter::WriteInteger(Int64 value) {
-  if (value >= INT32_MIN && value <= INT32_MAX) {
+  if (value >= INT32_MIN && value <= INT32_MAX)
     WriteInteger(static_cast<Integer>(value));
-    return;
-  }
-  Byte buf[9];
-  buf[0] = vaInt64;
-  PutLE<UInt64>(buf + 1, static_cast<UInt64>(value));
-  Write(buf, 9);
+  else
+    WriteKindLE<UInt64>(vaInt64, static_cast<UInt64>(value));
 }
 
 void TWriter::WriteBoolean(bool value) { WriteValue(value ? vaTrue : vaFalse); }
@@ -326,37 +322,23 @@ void TWriter::WriteFloat(long double value) {
 }
 
 void TWriter::WriteSingle(float value) {
-  Byte buf[5];
-  buf[0] = vaSingle;
   uint32_t bits;
   std::memcpy(&bits, &value, 4);
-  PutLE<uint32_t>(buf + 1, bits);
-  Write(buf, 5);
+  WriteKindLE<uint32_t>(vaSingle, bits);
 }
 
 void TWriter::WriteDouble(double value) {
-  Byte buf[9];
-  buf[0] = vaDouble;
   UInt64 bits;
   std::memcpy(&bits, &value, 8);
-  PutLE<UInt64>(buf + 1, bits);
-  Write(buf, 9);
+  WriteKindLE<UInt64>(vaDouble, bits);
 }
 
-void TWriter::WriteCurrency(Int64 tenThousandths) {
-  Byte buf[9];
-  buf[0] = vaCurrency;
-  PutLE<UInt64>(buf + 1, static_cast<UInt64>(tenThousandths));
-  Write(buf, 9);
-}
+void TWriter::WriteCurrency(Int64 tenThousandths) { WriteKindLE<UInt64>(vaCurrency, static_cast<UInt64>(tenThousandths)); }
 
 void TWriter::WriteDate(double value) {
-  Byte buf[9];
-  buf[0] = vaDate;
   UInt64 bits;
   std::memcpy(&bits, &value, 8);
-  PutLE<UInt64>(buf + 1, bits);
-  Write(buf, 9);
+  WriteKindLE<UInt64>(vaDate, bits);
 }
 
 void TWriter::WriteAnsiString(const std::string& bytes) {
@@ -364,19 +346,13 @@ void TWriter::WriteAnsiString(const std::string& bytes) {
     Byte head[2] = {vaString, static_cast<Byte>(bytes.size())};
     Write(head, 2);
   } else {
-    Byte head[5];
-    head[0] = vaLString;
-    PutLE<uint32_t>(head + 1, static_cast<uint32_t>(bytes.size()));
-    Write(head, 5);
+    WriteKindLE<uint32_t>(vaLString, static_cast<uint32_t>(bytes.size()));
   }
   Write(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
 void TWriter::WriteUTF8String(const std::string& utf8) {
-  Byte head[5];
-  head[0] = vaUTF8String;
-  PutLE<uint32_t>(head + 1, static_cast<uint32_t>(utf8.size()));
-  Write(head, 5);
+  WriteKindLE<uint32_t>(vaUTF8String, static_cast<uint32_t>(utf8.size()));
   Write(utf8.data(), static_cast<Integer>(utf8.size()));
 }
 
@@ -388,10 +364,7 @@ void TWriter::WriteString(const UnicodeString& value) {
 }
 
 void TWriter::WriteWideString(const UnicodeString& value) {
-  Byte head[5];
-  head[0] = vaWString;
-  PutLE<uint32_t>(head + 1, static_cast<uint32_t>(value.size()));
-  Write(head, 5);
+  WriteKindLE<uint32_t>(vaWString, static_cast<uint32_t>(value.size()));
   std::string bytes(value.size() * 2, '\0');
   for (size_t i = 0; i < value.size(); ++i) {
     bytes[2 * i] = static_cast<char>(value[i] & 0xFF);
@@ -423,10 +396,7 @@ void TWriter::WriteSet(const std::vector<UnicodeString>& names) {
 }
 
 void TWriter::WriteBinary(const std::string& bytes) {
-  Byte head[5];
-  head[0] = vaBinary;
-  PutLE<uint32_t>(head + 1, static_cast<uint32_t>(bytes.size()));
-  Write(head, 5);
+  WriteKindLE<uint32_t>(vaBinary, static_cast<uint32_t>(bytes.size()));
   Write(bytes.data(), static_cast<Integer>(bytes.size()));
 }
 
@@ -483,6 +453,12 @@ void TReader::EnterLevel() {
 
 void TReader::PropValueError() { throw EReadError(SInvalidPropertyValue); }
 
+void TReader::WrongKind() {
+  FStream.Seek(-1, soCurrent);
+  SkipValue();
+  PropValueError();
+}
+
 void TReader::PropertyError(const UnicodeString& name) {
   SkipValue();
   throw EReadError(Format(SUnknownProperty, {name}));
@@ -504,17 +480,13 @@ bool TReader::EndOfList() { return NextValue() == vaNull; }
 
 void TReader::ReadListBegin() {
   if (ReadValue() != vaList) {
-    FStream.Seek(-1, soCurrent);
-    SkipValue();
-    PropValueError();
+    WrongKind();
   }
 }
 
 void TReader::ReadListEnd() {
   if (ReadValue() != vaNull) {
-    FStream.Seek(-1, soCurrent);
-    SkipValue();
-    PropValueError();
+    WrongKind();
   }
 }
 
@@ -547,9 +519,7 @@ Int64 TReader::ReadInt64Value(TValueType kind) {
 Int64 TReader::ReadInt64() {
   TValueType kind = ReadValue();
   if (!IsIntegerKind(kind)) {
-    FStream.Seek(-1, soCurrent);
-    SkipValue();
-    PropValueError();
+    WrongKind();
   }
   return ReadInt64Value(kind);
 }
@@ -564,9 +534,7 @@ bool TReader::ReadBoolean() {
   TValueType kind = ReadValue();
   if (kind == vaTrue) return true;
   if (kind == vaFalse) return false;
-  FStream.Seek(-1, soCurrent);
-  SkipValue();
-  PropValueError();
+  WrongKind();
 }
 
 long double TReader::ReadFloat() {
@@ -578,17 +546,13 @@ long double TReader::ReadFloat() {
       return BytesToExtended(buf);
     case vaDouble:
     case vaDate: {
-      Read(buf, 8);
-      UInt64 u = 0;
-      for (int i = 7; i >= 0; --i) u = (u << 8) | buf[i];
+      auto u = static_cast<UInt64>(ReadInt64Value(vaInt64));
       double d;
       std::memcpy(&d, &u, 8);
       return d;
     }
     case vaSingle: {
-      Read(buf, 4);
-      uint32_t u = 0;
-      for (int i = 3; i >= 0; --i) u = (u << 8) | buf[i];
+      auto u = static_cast<uint32_t>(ReadInt64Value(vaInt32));
       float f;
       std::memcpy(&f, &u, 4);
       return f;
@@ -597,9 +561,7 @@ long double TReader::ReadFloat() {
       return static_cast<long double>(ReadInt64Value(vaInt64)) / 10000.0L;
     default:
       if (IsIntegerKind(kind)) return static_cast<long double>(ReadInt64Value(kind));
-      FStream.Seek(-1, soCurrent);
-      SkipValue();
-      PropValueError();
+      WrongKind();
   }
 }
 
@@ -665,9 +627,7 @@ UnicodeString TReader::ReadString() {
       return w;
     }
     default:
-      FStream.Seek(-1, soCurrent);
-      SkipValue();
-      PropValueError();
+      WrongKind();
   }
 }
 
@@ -680,17 +640,13 @@ UnicodeString TReader::ReadIdent() {
     case vaNil: return u"nil";
     case vaNull: return u"Null";
     default:
-      FStream.Seek(-1, soCurrent);
-      SkipValue();
-      PropValueError();
+      WrongKind();
   }
 }
 
 std::vector<UnicodeString> TReader::ReadSet() {
   if (ReadValue() != vaSet) {
-    FStream.Seek(-1, soCurrent);
-    SkipValue();
-    PropValueError();
+    WrongKind();
   }
   std::vector<UnicodeString> names;
   for (;;) {
@@ -703,9 +659,7 @@ std::vector<UnicodeString> TReader::ReadSet() {
 
 std::string TReader::ReadBinary() {
   if (ReadValue() != vaBinary) {
-    FStream.Seek(-1, soCurrent);
-    SkipValue();
-    PropValueError();
+    WrongKind();
   }
   Int64 len = static_cast<uint32_t>(ReadInt64Value(vaInt32));
   CheckAvailable(len);
@@ -813,6 +767,17 @@ TClass TReader::FindComponentClass(const UnicodeString& className, TClass base) 
   return cls;
 }
 
+TComponent* TReader::CreateComponent(const UnicodeString& className, TComponent* owner) {
+  TClass cls = FindComponentClass(className, TComponent::StaticClass());
+  TObject* obj = cls->Create(owner);
+  auto* component = dynamic_cast<TComponent*>(obj);
+  if (!component) {
+    delete obj;
+    throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
+  }
+  return component;
+}
+
 TComponent* TReader::ReadRootComponent(TComponent* root) {
   ReadSignature();
   Integer flags, childPos;
@@ -821,13 +786,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   UnicodeString name = ReadStr();
   bool created = false;
   if (!root) {
-    TClass cls = FindComponentClass(className, TComponent::StaticClass());
-    TObject* obj = cls->Create(nullptr);
-    root = dynamic_cast<TComponent*>(obj);
-    if (!root) {
-      delete obj;
-      throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
-    }
+    root = CreateComponent(className, nullptr);
     created = true;
   }
   FLoaded.clear();
@@ -873,9 +832,15 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
   }
   std::vector<TComponent*> loaded;
   loaded.swap(FLoaded);
-  for (TComponent* c : loaded) {
-    c->Exclude(TComponentStateFlag::csReading);
-    c->Loaded();
+  try {
+    for (TComponent* c : loaded) {
+      c->Exclude(TComponentStateFlag::csReading);
+      c->Loaded();
+    }
+  } catch (...) {
+    for (TComponent* c : loaded) c->Exclude(TComponentStateFlag::csLoading);
+    if (created) delete root;
+    throw;
   }
   return root;
 }
@@ -891,13 +856,7 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     UnicodeString className = ReadStr();
     UnicodeString name = ReadStr();
     if (!component) {
-      TClass cls = FindComponentClass(className, TComponent::StaticClass());
-      TObject* obj = cls->Create(FOwner);
-      component = dynamic_cast<TComponent*>(obj);
-      if (!component) {
-        delete obj;
-        throw EClassNotFound(Format(RTLConsts::SClassNotFound, {className}));
-      }
+      component = CreateComponent(className, FOwner);
       created = true;
       if (FOwner && component->Owner() != FOwner) FOwner->InsertComponent(component);
       component->Include(TComponentStateFlag::csLoading);
@@ -982,11 +941,13 @@ void TReader::ReadProperty(TPersistent* instance) {
     if (prop) {
       ReadPropValue(target, *prop);
     } else {
-      // A property the class keeps itself: its reader takes the value and clears FPropName.
+      // A property the class keeps itself: its reader takes the value. An empty name never
+      // matches, so the value after it is skipped rather than taken for the next name.
+      FPropTaken = false;
       FCanHandleExcepts = false;
-      target->DefineProperties(*this);
+      if (!FPropName.empty()) target->DefineProperties(*this);
       FCanHandleExcepts = true;
-      if (!FPropName.empty()) PropertyError(FPropName);
+      if (!FPropTaken) PropertyError(FPropName);
     }
   } catch (const Exception& e) {
     if (!HandleError(e)) throw;
@@ -1101,14 +1062,16 @@ void TReader::ReadCollection(TCollection* collection) {
 }
 
 void TReader::DefineProperty(const UnicodeString& name, const TReaderProc& readData, const TWriterProc&, bool) {
-  if (readData && !FPropName.empty() && SameText(name, FPropName)) {
+  if (readData && !FPropTaken && !FPropName.empty() && SameText(name, FPropName)) {
+    FPropTaken = true;
     readData(*this);
-    FPropName.clear();
+    FPropTaken = true;  // properties read inside (components in a list) must not undo it
   }
 }
 
 void TReader::DefineBinaryProperty(const UnicodeString& name, const TStreamProc& readData, const TStreamProc&, bool) {
-  if (!readData || FPropName.empty() || !SameText(name, FPropName)) return;
+  if (!readData || FPropTaken || FPropName.empty() || !SameText(name, FPropName)) return;
+  FPropTaken = true;
   if (NextValue() != vaBinary) {
     SkipValue();
     FCanHandleExcepts = true;
@@ -1119,8 +1082,8 @@ void TReader::DefineBinaryProperty(const UnicodeString& name, const TStreamProc&
   data.WriteString(bytes);
   data.SetPosition(0);
   FCanHandleExcepts = true;
-  FPropName.clear();
   readData(data);
+  FPropTaken = true;
 }
 
 // ---------------------------------------------------------------------------------------------

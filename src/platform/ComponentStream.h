@@ -140,6 +140,8 @@ class TWriter : public TFiler {
  private:
   void WriteProperty(TPersistent* instance, const TPropInfo& prop);
   void WritePropName(const UnicodeString& name);
+  template <typename T>
+  void WriteKindLE(TValueType kind, T bits);  // the kind byte, then bits little-endian
   UnicodeString FPropPath;
   Integer FDepth = 0;
 };
@@ -175,7 +177,9 @@ class TReader : public TFiler {
   TComponent* ReadRootComponent(TComponent* root);
   void ReadSignature();
   // One component (header, properties, children). With component nil it is created of its
-  // class, owned by the current owner; on an error that component is freed again.
+  // class, owned by the current owner; on an error that component is freed again. A component
+  // given here is told Loaded once per reading after the whole stream, so it must live until
+  // then (a defined property may read several entries into one such component).
   TComponent* ReadComponent(TComponent* component);
   // The properties up to the list end and the children up to theirs.
   void ReadData(TComponent* instance);
@@ -230,10 +234,13 @@ class TReader : public TFiler {
   friend struct TReaderDepth;
   void ReadPrefix(Integer& flags, Integer& childPos);
   TClass FindComponentClass(const UnicodeString& className, TClass base);
+  TComponent* CreateComponent(const UnicodeString& className, TComponent* owner);
   void ReadPropValue(TPersistent* instance, const TPropInfo& prop);
   void SkipBytes(Int64 count);
   void CheckAvailable(Int64 count);
   [[noreturn]] void PropValueError();
+  // The kind byte just read does not fit: step back, skip the whole value, raise.
+  [[noreturn]] void WrongKind();
   [[noreturn]] void PropertyError(const UnicodeString& name);
   void EnterLevel();
   void LeaveLevel() { --FDepth; }
@@ -244,6 +251,7 @@ class TReader : public TFiler {
   TComponent* FParent = nullptr;
   TComponent* FCurrent = nullptr;
   UnicodeString FPropName;
+  bool FPropTaken = false;  // a defined property's reader took the current value
   bool FCanHandleExcepts = false;
   Integer FDepth = 0;
   std::vector<TComponent*> FLoaded;

@@ -69,19 +69,11 @@ bool IsValidUTF8(const std::string& b) {
 }
 
 std::vector<UnicodeString> SplitIntoLines(const UnicodeString& text) {
+  TStringList list;
+  list.SetText(text);
   std::vector<UnicodeString> lines;
-  size_t start = 0, i = 0, n = text.size();
-  while (i < n) {
-    Char c = text[i];
-    if (c == u'\r' || c == u'\n') {
-      lines.emplace_back(text, start, i - start);
-      if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) lines.emplace_back(text, start, n - start);
+  lines.reserve(static_cast<size_t>(list.Count()));
+  for (Integer i = 0; i < list.Count(); ++i) lines.push_back(list.Ref(i));
   return lines;
 }
 
@@ -358,8 +350,9 @@ class TIniDocument {
 // ---------------------------------------------------------------------------------------------
 
 RV_IMPLEMENT_CLASS(TCustomIniFile, TObject)
-RV_IMPLEMENT_CLASS(TMemIniFile, TCustomIniFile)
-RV_IMPLEMENT_CLASS(TIniFile, TCustomIniFile)
+RV_IMPLEMENT_CLASS(TCustomDocumentIniFile, TCustomIniFile)
+RV_IMPLEMENT_CLASS(TMemIniFile, TCustomDocumentIniFile)
+RV_IMPLEMENT_CLASS(TIniFile, TCustomDocumentIniFile)
 
 TCustomIniFile::TCustomIniFile(const UnicodeString& fileName) : FFileName(fileName) {}
 TCustomIniFile::~TCustomIniFile() = default;
@@ -407,9 +400,68 @@ void FillStrings(TStrings* strings, const std::vector<UnicodeString>& items) {
 
 // ---------------------------------------------------------------------------------------------
 
-TMemIniFile::TMemIniFile(const UnicodeString& fileName) : TCustomIniFile(fileName), FDoc(std::make_unique<TIniDocument>()) {
-  Rename(fileName, true);
+TCustomDocumentIniFile::TCustomDocumentIniFile(const UnicodeString& fileName)
+    : TCustomIniFile(fileName), FDoc(std::make_unique<TIniDocument>()) {}
+
+TCustomDocumentIniFile::~TCustomDocumentIniFile() = default;
+
+UnicodeString TCustomDocumentIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,
+                                                 const UnicodeString& defaultValue) {
+  BeforeAccess();
+  UnicodeString v;
+  return FDoc->Read(section, ident, v) ? v : defaultValue;
 }
+
+bool TCustomDocumentIniFile::ValueExists(const UnicodeString& section, const UnicodeString& ident) {
+  BeforeAccess();
+  UnicodeString v;
+  return FDoc->Read(section, ident, v);
+}
+
+void TCustomDocumentIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident,
+                                         const UnicodeString& value) {
+  BeforeAccess();
+  UnicodeString old;
+  // Writing the value a key already has changes nothing.
+  if (FDoc->Read(section, ident, old) && old == value) return;
+  FDoc->Write(section, ident, value);
+  AfterChange();
+}
+
+void TCustomDocumentIniFile::ReadSection(const UnicodeString& section, TStrings* strings) {
+  BeforeAccess();
+  std::vector<UnicodeString> names;
+  FDoc->KeyNames(section, names, false);
+  FillStrings(strings, names);
+}
+
+void TCustomDocumentIniFile::ReadSections(TStrings* strings) {
+  BeforeAccess();
+  std::vector<UnicodeString> names;
+  FDoc->SectionNames(names);
+  FillStrings(strings, names);
+}
+
+void TCustomDocumentIniFile::ReadSectionValues(const UnicodeString& section, TStrings* strings) {
+  BeforeAccess();
+  std::vector<UnicodeString> lines;
+  FDoc->KeyNames(section, lines, true);
+  FillStrings(strings, lines);
+}
+
+void TCustomDocumentIniFile::EraseSection(const UnicodeString& section) {
+  BeforeAccess();
+  if (FDoc->EraseSection(section)) AfterChange();
+}
+
+void TCustomDocumentIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& ident) {
+  BeforeAccess();
+  if (FDoc->DeleteKey(section, ident)) AfterChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(const UnicodeString& fileName) : TCustomDocumentIniFile(fileName) { Rename(fileName, true); }
 
 TMemIniFile::~TMemIniFile() = default;
 
@@ -419,43 +471,6 @@ void TMemIniFile::Rename(const UnicodeString& fileName, bool reload) {
   FDoc->Clear();
   if (!fileName.empty() && FileExists(fileName)) FDoc->SetBytes(ReadFileBytes(fileName));
 }
-
-UnicodeString TMemIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,
-                                      const UnicodeString& defaultValue) {
-  UnicodeString v;
-  return FDoc->Read(section, ident, v) ? v : defaultValue;
-}
-
-bool TMemIniFile::ValueExists(const UnicodeString& section, const UnicodeString& ident) {
-  UnicodeString v;
-  return FDoc->Read(section, ident, v);
-}
-
-void TMemIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& value) {
-  FDoc->Write(section, ident, value);
-}
-
-void TMemIniFile::ReadSection(const UnicodeString& section, TStrings* strings) {
-  std::vector<UnicodeString> names;
-  FDoc->KeyNames(section, names, false);
-  FillStrings(strings, names);
-}
-
-void TMemIniFile::ReadSections(TStrings* strings) {
-  std::vector<UnicodeString> names;
-  FDoc->SectionNames(names);
-  FillStrings(strings, names);
-}
-
-void TMemIniFile::ReadSectionValues(const UnicodeString& section, TStrings* strings) {
-  std::vector<UnicodeString> lines;
-  FDoc->KeyNames(section, lines, true);
-  FillStrings(strings, lines);
-}
-
-void TMemIniFile::EraseSection(const UnicodeString& section) { FDoc->EraseSection(section); }
-
-void TMemIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& ident) { FDoc->DeleteKey(section, ident); }
 
 void TMemIniFile::UpdateFile() {
   if (!FFileName.empty()) ReplaceFile(FFileName, FDoc->GetBytes());
@@ -478,9 +493,7 @@ void TMemIniFile::SetBytes(const std::string& bytes) { FDoc->SetBytes(bytes); }
 
 // ---------------------------------------------------------------------------------------------
 
-TIniFile::TIniFile(const UnicodeString& fileName) : TCustomIniFile(fileName), FDoc(std::make_unique<TIniDocument>()) {
-  Refresh();
-}
+TIniFile::TIniFile(const UnicodeString& fileName) : TCustomDocumentIniFile(fileName) { BeforeAccess(); }
 
 TIniFile::~TIniFile() = default;
 
@@ -497,9 +510,9 @@ TIniFile::TStamp TIniFile::CurrentStamp() const {
 
 // Another object or program may have written the file since we read it; what is on disk is
 // what counts.
-void TIniFile::Refresh() {
+void TIniFile::BeforeAccess() {
   TStamp now = CurrentStamp();
-  if (now == FStamp && (now.exists || FStamp.exists)) return;
+  if (FLoaded && now == FStamp) return;
   FDoc->Clear();
   if (now.exists) {
     try {
@@ -510,64 +523,12 @@ void TIniFile::Refresh() {
     }
   }
   FStamp = now;
+  FLoaded = true;
 }
 
-void TIniFile::Store() {
+void TIniFile::AfterChange() {
   ReplaceFile(FFileName, FDoc->GetBytes());
   FStamp = CurrentStamp();
-}
-
-UnicodeString TIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,
-                                   const UnicodeString& defaultValue) {
-  Refresh();
-  UnicodeString v;
-  return FDoc->Read(section, ident, v) ? v : defaultValue;
-}
-
-bool TIniFile::ValueExists(const UnicodeString& section, const UnicodeString& ident) {
-  Refresh();
-  UnicodeString v;
-  return FDoc->Read(section, ident, v);
-}
-
-void TIniFile::WriteString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& value) {
-  Refresh();
-  UnicodeString old;
-  // Writing the value a key already has changes nothing on disk.
-  if (FDoc->Read(section, ident, old) && old == value) return;
-  FDoc->Write(section, ident, value);
-  Store();
-}
-
-void TIniFile::ReadSection(const UnicodeString& section, TStrings* strings) {
-  Refresh();
-  std::vector<UnicodeString> names;
-  FDoc->KeyNames(section, names, false);
-  FillStrings(strings, names);
-}
-
-void TIniFile::ReadSections(TStrings* strings) {
-  Refresh();
-  std::vector<UnicodeString> names;
-  FDoc->SectionNames(names);
-  FillStrings(strings, names);
-}
-
-void TIniFile::ReadSectionValues(const UnicodeString& section, TStrings* strings) {
-  Refresh();
-  std::vector<UnicodeString> lines;
-  FDoc->KeyNames(section, lines, true);
-  FillStrings(strings, lines);
-}
-
-void TIniFile::EraseSection(const UnicodeString& section) {
-  Refresh();
-  if (FDoc->EraseSection(section)) Store();
-}
-
-void TIniFile::DeleteKey(const UnicodeString& section, const UnicodeString& ident) {
-  Refresh();
-  if (FDoc->DeleteKey(section, ident)) Store();
 }
 
 void TIniFile::UpdateFile() {}

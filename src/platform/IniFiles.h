@@ -56,14 +56,13 @@ class TCustomIniFile : public TObject {
   UnicodeString FFileName;
 };
 
-// INI text held in memory: read from the file (when it exists) at creation, written to it only
-// by UpdateFile. Also serves text that comes from or goes to a stream (SetStrings/GetStrings).
-class TMemIniFile : public TCustomIniFile {
-  RV_DECLARE_CLASS(TMemIniFile)
+// The INI objects whose keys live in our own line-keeping document: in memory (TMemIniFile) or
+// on disk (TIniFile). Every operation goes through the document; the two hooks let a file object
+// read the file before and write it after.
+class TCustomDocumentIniFile : public TCustomIniFile {
+  RV_DECLARE_CLASS(TCustomDocumentIniFile)
  public:
-  // An empty file name gives an object without a file (UpdateFile then does nothing).
-  explicit TMemIniFile(const UnicodeString& fileName);
-  ~TMemIniFile() override;
+  ~TCustomDocumentIniFile() override;
   UnicodeString ReadString(const UnicodeString& section, const UnicodeString& ident,
                            const UnicodeString& defaultValue) override;
   bool ValueExists(const UnicodeString& section, const UnicodeString& ident) override;
@@ -73,6 +72,24 @@ class TMemIniFile : public TCustomIniFile {
   void ReadSectionValues(const UnicodeString& section, TStrings* strings) override;
   void EraseSection(const UnicodeString& section) override;
   void DeleteKey(const UnicodeString& section, const UnicodeString& ident) override;
+
+ protected:
+  explicit TCustomDocumentIniFile(const UnicodeString& fileName);
+  // Before every operation, and after every one that changed the document.
+  virtual void BeforeAccess() {}
+  virtual void AfterChange() {}
+  std::unique_ptr<TIniDocument> FDoc;
+};
+
+// INI text held in memory: read from the file (when it exists) at creation, written to it only
+// by UpdateFile. Also serves text that comes from or goes to a stream (SetStrings/GetStrings,
+// GetBytes/SetBytes).
+class TMemIniFile : public TCustomDocumentIniFile {
+  RV_DECLARE_CLASS(TMemIniFile)
+ public:
+  // An empty file name gives an object without a file (UpdateFile then does nothing).
+  explicit TMemIniFile(const UnicodeString& fileName);
+  ~TMemIniFile() override;
   void UpdateFile() override;
 
   void Clear();
@@ -85,39 +102,29 @@ class TMemIniFile : public TCustomIniFile {
   void SetBytes(const std::string& bytes);
   // Renames the object's file; with reload, the content is read again from the new file.
   void Rename(const UnicodeString& fileName, bool reload);
-
- private:
-  std::unique_ptr<TIniDocument> FDoc;
 };
 
 // An INI file on disk, read and written at once: every change is written to the file before the
 // call returns (replacing it only once the new content is complete), and the file is read again
 // whenever it has changed on disk since we last looked.
-class TIniFile : public TCustomIniFile {
+class TIniFile : public TCustomDocumentIniFile {
   RV_DECLARE_CLASS(TIniFile)
  public:
   explicit TIniFile(const UnicodeString& fileName);
   ~TIniFile() override;
-  UnicodeString ReadString(const UnicodeString& section, const UnicodeString& ident,
-                           const UnicodeString& defaultValue) override;
-  bool ValueExists(const UnicodeString& section, const UnicodeString& ident) override;
-  void WriteString(const UnicodeString& section, const UnicodeString& ident, const UnicodeString& value) override;
-  void ReadSection(const UnicodeString& section, TStrings* strings) override;
-  void ReadSections(TStrings* strings) override;
-  void ReadSectionValues(const UnicodeString& section, TStrings* strings) override;
-  void EraseSection(const UnicodeString& section) override;
-  void DeleteKey(const UnicodeString& section, const UnicodeString& ident) override;
   void UpdateFile() override;
 
+ protected:
+  void BeforeAccess() override;
+  void AfterChange() override;
+
  private:
-  void Refresh();
-  void Store();
-  std::unique_ptr<TIniDocument> FDoc;
   // What the file looked like when we last read or wrote it.
   struct TStamp {
     bool exists = false;
     Int64 size = 0, mtimeNs = 0, inode = 0;
     bool operator==(const TStamp&) const = default;
   } FStamp;
+  bool FLoaded = false;
   TStamp CurrentStamp() const;
 };

@@ -26,7 +26,8 @@
 //     Prop("Border", &TRVFoo::Border, &TRVFoo::SetBorder),   // a TPersistent*: "Border.Width"
 //     Prop("Tabs", &TRVFoo::Tabs))                           // a TCollection*: a collection value
 //
-// The kind of a property follows from its getter's type: bool, enumerations with value names,
+// RV_ENUM_NAMES and RV_PUBLISHED stand at global scope (not inside a namespace), once per type
+// and class. The kind of a property follows from its getter's type: bool, enumerations with value names,
 // TSet<E>, 8- to 32-bit integers, Int64, float/double/long double, UnicodeString, std::string
 // (8-bit text) and pointers to TPersistent descendants (owned sub-objects and collections: the
 // setter, when given, receives a source to Assign from). Getters may return by value or by const

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <random>
 
 #include "Classes.h"
 #include "IniFiles.h"
@@ -224,4 +226,59 @@ TEST_F(IniFileTest, RegistryKeysLiveInOneFileOfTheUser) {
     unsetenv("XDG_CONFIG_HOME");
   else
     setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+}
+
+TEST(IniDocument, AnyBytesReadWithoutHarmAndWriteBackStably) {
+  std::mt19937 rng(12345);
+  const char alphabet[] = "[]=;# \r\nabAB\xC3\xA9\xFF\xFE\x00";
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    int n = static_cast<int>(rng() % 200);
+    for (int i = 0; i < n; ++i) bytes += alphabet[rng() % (sizeof alphabet - 1)];
+    TMemIniFile ini(u"");
+    ini.SetBytes(bytes);
+    TStringList sections, keys;
+    ini.ReadSections(&sections);
+    for (Integer i = 0; i < sections.Count(); ++i) ini.ReadSectionValues(sections.Get(i), &keys);
+    std::string once = ini.GetBytes();
+    TMemIniFile again(u"");
+    again.SetBytes(once);
+    EXPECT_EQ(again.GetBytes(), once) << round;
+  }
+}
+
+TEST(IniDocument, RandomEditsAgreeWithASimpleModel) {
+  std::mt19937 rng(777);
+  const char16_t* sections[] = {u"A", u"b", u"Long Section"};
+  const char16_t* keys[] = {u"k", u"K2", u"name", u"x y"};
+  auto fold = [](UnicodeString s) { return UpperCase(s); };
+  for (int round = 0; round < 50; ++round) {
+    TMemIniFile ini(u"");
+    std::map<std::pair<UnicodeString, UnicodeString>, UnicodeString> model;
+    for (int step = 0; step < 60; ++step) {
+      UnicodeString sec = sections[rng() % 3], key = keys[rng() % 4];
+      if (rng() % 2) sec = LowerCase(sec);  // names without regard to case
+      int op = static_cast<int>(rng() % 10);
+      if (op < 6) {
+        UnicodeString value = IntToStr(static_cast<Int64>(rng() % 1000)) + (rng() % 2 ? u" = x" : u"");
+        ini.WriteString(sec, key, value);
+        model[{fold(sec), fold(key)}] = value;
+      } else if (op < 9) {
+        ini.DeleteKey(sec, key);
+        model.erase({fold(sec), fold(key)});
+      } else {
+        ini.EraseSection(sec);
+        std::erase_if(model, [&](const auto& kv) { return kv.first.first == fold(sec); });
+      }
+    }
+    TMemIniFile reread(u"");
+    reread.SetBytes(ini.GetBytes());
+    for (const char16_t* sec : sections)
+      for (const char16_t* key : keys) {
+        auto it = model.find({fold(sec), fold(key)});
+        UnicodeString expected = it == model.end() ? u"<none>" : it->second;
+        EXPECT_EQ(ini.ReadString(sec, key, u"<none>"), expected) << round;
+        EXPECT_EQ(reread.ReadString(sec, key, u"<none>"), expected) << round;
+      }
+  }
 }

@@ -57,9 +57,8 @@ RV_PUBLISHED(TCustomRVFontInfo,
              Prop("BiDiMode", &TCustomRVFontInfo::BiDiMode, &TCustomRVFontInfo::SetBiDiMode).Default(rvbdUnspecified),
              Prop("JumpCursor", &TCustomRVFontInfo::JumpCursor, &TCustomRVFontInfo::SetJumpCursor).Default(101),
              Prop("FontName", &TCustomRVFontInfo::FontName, &TCustomRVFontInfo::SetFontName),
-             Prop("Size", &TCustomRVFontInfo::Size, &TCustomRVFontInfo::SetSize)
-                 .Default(10)
-                 .Stored(&TCustomRVFontInfo::StoreSize),
+             // No default: an even size is always written, in points.
+             Prop("Size", &TCustomRVFontInfo::Size, &TCustomRVFontInfo::SetSize).Stored(&TCustomRVFontInfo::StoreSize),
              Prop("SizeDouble", &TCustomRVFontInfo::SizeDouble, &TCustomRVFontInfo::SetSizeDouble)
                  .Stored(&TCustomRVFontInfo::StoreSizeDouble),
              Prop("Color", &TCustomRVFontInfo::Color, &TCustomRVFontInfo::SetColor)
@@ -350,6 +349,7 @@ TRVFontInfoProperties TCustomRVFontInfo::DifferingProperties(const TCustomRVFont
 
 TRVFontInfoProperties TCustomRVFontInfo::CalculateModifiedProperties(const TCustomRVFontInfo* Source,
                                                                      TRVFontInfoProperties PossibleProps) const {
+  if (!Source) return CalculateModifiedProperties2(PossibleProps);
   return DifferingProperties(Source, PossibleProps);
 }
 
@@ -438,8 +438,9 @@ bool TFontInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList
   if (!IsSimpleEqual(Value, true, false)) return false;
   auto* v = dynamic_cast<const TFontInfo*>(Value);
   if (!v || v->FNextStyleNo < 0) return true;
-  // A reference to an incoming style not mapped yet cannot be compared; it does not keep the
-  // styles apart. The incoming style keeps it, so that a copy appended for it is mapped later.
+  // A reference to an incoming style not mapped yet cannot be compared here; the styles count as
+  // equal for now, and the merge checks the reference once its map is complete. The incoming
+  // style keeps it either way.
   if (!Mapping || v->FNextStyleNo >= Mapping->Count()) return true;
   return Mapping->Get(v->FNextStyleNo) == FNextStyleNo;
 }

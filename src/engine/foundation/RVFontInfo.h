@@ -198,6 +198,7 @@ class TFontInfo : public TCustomRVFontInfo {
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
+  Integer MergeNextStyle() const override { return FNextStyleNo; }
   TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
                                                     TRVFontInfoProperties PossibleProps) const override;
   TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const override;
@@ -252,6 +253,8 @@ class TFontInfos : public TCustomRVInfos {
   void SetItem(Integer Index, TFontInfo* Value);
   // White text on red, a copy of style 0 made at first use.
   TFontInfo* InvalidItem() const;
+  // Whether the error style has been made (a sheet converting its units converts it too).
+  bool InvalidItemMade() const { return FInvalidItem != nullptr; }
   void SetInvalidItem(TFontInfo* Value);
   // A resolution that styles may use when applied (0: none).
   Integer PixelsPerInch = 0;

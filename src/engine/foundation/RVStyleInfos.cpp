@@ -168,14 +168,44 @@ Integer TCustomRVInfos::FindMostSimilarIn(const TCustomRVInfo* S,
 
 Integer TCustomRVInfos::FindMostSimilar(const TCustomRVInfo* S) const { return FindMostSimilarIn(S, nullptr); }
 
+void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVIntegerList* Mapping, Integer OldCount,
+                                              std::vector<bool>& Copied,
+                                              const std::function<TCustomRVInfo*(TCustomRVInfo*)>& AppendCopy) {
+  const Integer incoming = Mapping->Count();
+  // Each pass either confirms every style taken for an existing one or turns one more into a
+  // copy (whose references the final fix-up translates), so the passes end.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Integer i = 0; i < incoming; ++i) {
+      if (Copied[static_cast<size_t>(i)]) continue;
+      Integer next = Styles->InfoItem(i)->MergeNextStyle();
+      if (next < 0) continue;
+      Integer m = Mapping->Get(i);
+      Integer theirs = TCustomRVInfo::MapIndex(Mapping, next);
+      Integer ours = InfoItem(m)->MergeNextStyle();
+      // A copy made in this merge still names incoming indexes.
+      if (m >= OldCount && ours >= 0) ours = TCustomRVInfo::MapIndex(Mapping, ours);
+      if (ours == theirs) continue;
+      Mapping->Put(i, AppendCopy(Styles->InfoItem(i))->Index());
+      Copied[static_cast<size_t>(i)] = true;
+      changed = true;
+    }
+  }
+}
+
 void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVIntegerList* Mapping,
                                const TRVIntegerList* TextStyleMapping, IRVStyleAddListener* RVData) {
+  TRVIntegerList ownMapping;
+  if (!Mapping) Mapping = &ownMapping;
+  // Counted once: a collection merged into itself grows while it is read.
+  const Integer incoming = Styles->Count();
   Mapping->Clear();
-  Mapping->SetCapacity(Styles->Count());
+  Mapping->SetCapacity(incoming);
   const Integer oldCount = Count();
   auto appendCopy = [&](TCustomRVInfo* S) {
     auto* added = static_cast<TCustomRVInfo*>(Add());
     added->Assign(S);
+    if (RVData) RVData->AfterAddStyle(added);
     return added;
   };
   switch (Mode) {
@@ -184,8 +214,9 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       // Existing list styles that an incoming numbered list was mapped to: each serves one only,
       // so that two lists of the incoming content keep their own numbering.
       std::vector<Integer> used;
+      std::vector<bool> copied(static_cast<size_t>(incoming));
       auto isUsed = [&](Integer i) { return std::find(used.begin(), used.end(), i) != used.end(); };
-      for (Integer i = 0; i < Styles->Count(); ++i) {
+      for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
         if (!(lists && RVNeverMergeNumberedLists && S->HasNumbering())) {
@@ -200,23 +231,20 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
         if (index < 0) {
           TCustomRVInfo* added = appendCopy(S);
           if (lists) added->TakeListIdFrom(S);
-          if (RVData) RVData->AfterAddStyle(added);
           index = added->Index();
+          copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);
         if (lists && S->HasNumbering()) used.push_back(index);
       }
+      KeepNextStylesAfterMerge(Styles, Mapping, oldCount, copied, appendCopy);
       break;
     }
     case rvs_merge_Map:
-      for (Integer i = 0; i < Styles->Count(); ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
+      for (Integer i = 0; i < incoming; ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
       break;
     case rvs_merge_Append:
-      for (Integer i = 0; i < Styles->Count(); ++i) {
-        TCustomRVInfo* added = appendCopy(Styles->InfoItem(i));
-        if (RVData) RVData->AfterAddStyle(added);
-        Mapping->Add(added->Index());
-      }
+      for (Integer i = 0; i < incoming; ++i) Mapping->Add(appendCopy(Styles->InfoItem(i))->Index());
       break;
   }
   // The styles appended above still refer to indexes of the incoming collection; the map now

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "Classes.h"
 #include "Persistent.h"
@@ -86,6 +87,9 @@ class TCustomRVInfo : public TCollectionItem {
   // Turns the references of a style just appended by merging into indexes of this collection.
   // Mapping (and TextStyleMapping, for references to text styles) map incoming indexes.
   virtual void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping);
+  // The style of the same collection that this one continues with (text styles: NextStyleNo), or
+  // -1. Smart merge checks it once the map is complete (see MergeWith).
+  virtual Integer MergeNextStyle() const { return -1; }
 
   // The keys "StyleName", "BaseStyleNo" and "Standard"; fs is the key format with one "%s".
   virtual void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs);
@@ -99,13 +103,14 @@ class TCustomRVInfo : public TCollectionItem {
   bool Standard() const { return FStandard; }
   void SetStandard(bool Value) { FStandard = Value; }
 
+  // Maps an index of an incoming collection; -1 for an index the map does not cover (a corrupt
+  // reference), so that nothing points at a style that is not there.
+  static Integer MapIndex(const TRVIntegerList* Mapping, Integer Index);
+
   // The name is streamed only when it differs from the class's default name.
   bool StoreStyleName() const { return FStyleName != GetDefaultStyleName(); }
 
  protected:
-  // Maps an index of an incoming collection; -1 for an index the map does not cover (a corrupt
-  // reference), so that nothing points at a style that is not there.
-  static Integer MapIndex(const TRVIntegerList* Mapping, Integer Index);
 
   Integer FBaseStyleNo = -1;
   UnicodeString FStyleName;
@@ -140,6 +145,7 @@ class TCustomRVInfos : public TCollection {
   TCustomRVInfos(TClass AItemClass, TPersistent* AOwner);
   ~TCustomRVInfos() override;
   TPersistent* Owner() const { return FOwner; }
+  TPersistent* GetOwner() const override { return FOwner; }
   // The names of the styles in index order (a string list takes them in place of an assignment).
   void AssignToStrings(TStrings* Dest) const;
   TCustomRVInfo* InfoItem(Integer Index) const;
@@ -147,6 +153,9 @@ class TCustomRVInfos : public TCollection {
   // Merges Styles into this collection; Mapping gets one entry per style of Styles (its index
   // here, or -1). TextStyleMapping is the map of an earlier merge of text styles (given when
   // paragraph styles are merged). RVData, when given, learns of every style added.
+  // An incoming style whose next style comes later in Styles is taken for an equal existing
+  // style on trust; once the map is complete, a style whose next style then differs is appended
+  // after all, so that the reference is kept and translated like every appended one.
   void MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, TRVIntegerList* Mapping,
                  const TRVIntegerList* TextStyleMapping, IRVStyleAddListener* RVData);
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
@@ -155,7 +164,6 @@ class TCustomRVInfos : public TCollection {
   Integer FindDuplicate(Integer Index) const;
 
  protected:
-  TPersistent* GetOwner() const override { return FOwner; }
   // Equality in all properties for FindDuplicate; none here (list styles have no duplicates).
   virtual bool AreStylesEqual(const TCustomRVInfo* A, const TCustomRVInfo* B) const { return false; }
   // Whether this is the list-style collection, whose numbered lists are reused once each.
@@ -163,6 +171,11 @@ class TCustomRVInfos : public TCollection {
   // The existing style that Map mode takes for S (-1 when the collection is empty).
   virtual Integer FindMostSimilar(const TCustomRVInfo* S) const;
   Integer FindMostSimilarIn(const TCustomRVInfo* S, const std::function<bool(const TCustomRVInfo*)>& consider) const;
+  // After smart merge: appends a copy of every incoming style that was taken for a style whose
+  // next style is not the one the incoming style's next style was mapped to.
+  void KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVIntegerList* Mapping, Integer OldCount,
+                                std::vector<bool>& Copied,
+                                const std::function<TCustomRVInfo*(TCustomRVInfo*)>& AppendCopy);
 
  private:
   TPersistent* FOwner;

@@ -50,7 +50,9 @@ TEST_F(FontInfoTest, DefaultsOfANewStyle) {
 
 TEST_F(FontInfoTest, AnIndexOutsideGivesTheErrorStyle) {
   TFontInfo* first = Add(u"Courier New", 24);
+  EXPECT_FALSE(Fonts().InvalidItemMade());
   TFontInfo* bad = Fonts()[-1];
+  EXPECT_TRUE(Fonts().InvalidItemMade());
   EXPECT_EQ(bad, Fonts()[Fonts().Count()]);
   EXPECT_EQ(bad, Fonts().InvalidItem());
   EXPECT_EQ(bad->Color(), clWhite);
@@ -283,7 +285,11 @@ TEST_F(FontInfoTest, ComponentStreamSpecials) {
   std::string bytes = stream.Bytes();
   EXPECT_NE(bytes.find(ShortString("SizeDouble") + "\x02\x15"), std::string::npos);  // 21 as Int8
   EXPECT_NE(bytes.find(ShortString("Size") + "\x02\x0C"), std::string::npos);        // 12 points
-  EXPECT_EQ(bytes.find(ShortString("Size") + "\x02\x0A"), std::string::npos);        // the default 10
+  EXPECT_NE(bytes.find(ShortString("Size") + "\x02\x0A"), std::string::npos);        // 10 points too
+  size_t sizes = 0;
+  for (size_t at = bytes.find(ShortString("Size")); at != std::string::npos; at = bytes.find(ShortString("Size"), at + 1))
+    ++sizes;
+  EXPECT_EQ(sizes, 2u);  // not for the odd size
   EXPECT_NE(bytes.find(ShortString("Color") + "\x07" + ShortString("clRed")), std::string::npos);
   EXPECT_EQ(bytes.find(ShortString("StyleName") + "\x06" + ShortString("Font Style")), std::string::npos);
   EXPECT_NE(bytes.find(ShortString("ModifiedProps") + "\x0B" + ShortString("rvfiSize") + ShortString("rvfiColor") +

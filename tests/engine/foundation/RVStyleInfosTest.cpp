@@ -123,6 +123,12 @@ TEST_F(StyleMergeTest, MapAndAppendModes) {
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{2, 1}));
   EXPECT_EQ(Dest().Count(), 3);
 
+  // A collection appended to itself doubles once.
+  Incoming().MergeWith(&Incoming(), rvs_merge_Append, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{2, 3}));
+  Incoming().Delete(3);
+  Incoming().Delete(2);
+
   RVMarkAddedStylesNonStandard = false;
   Dest().MergeWith(&Incoming(), rvs_merge_Append, &FMap, nullptr, nullptr);
   RVMarkAddedStylesNonStandard = true;
@@ -134,16 +140,41 @@ TEST_F(StyleMergeTest, MapAndAppendModes) {
 TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   // Incoming style 0 continues with style 2, which the map does not cover yet when style 0 is
   // compared with the existing styles.
-  Font(&Dest(), u"Arial")->SetNextStyleNo(0);
   Font(&Incoming(), u"Arial")->SetNextStyleNo(2);
   Font(&Incoming(), u"Tahoma");
   Font(&Incoming(), u"Verdana")->SetNextStyleNo(1);
-  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
-  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2}));
-  EXPECT_EQ(Incoming()[0]->NextStyleNo(), 2);  // the incoming styles are not changed
-  EXPECT_EQ(Dest()[2]->NextStyleNo(), 1);
 
-  // Appended, the copy's forward reference is translated through the finished map.
+  // Pasted into a sheet that has the same styles, everything maps onto itself.
+  TTestStyleSheet same;
+  same.TextStyles()->Assign(&Incoming());
+  same.TextStyles()->MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(same.TextStyles()->Count(), 3);
+
+  // An existing style that continues with another style cannot stand for incoming style 0: it
+  // is appended after all, with its reference translated, and the incoming styles stay as they
+  // were.
+  Font(&Dest(), u"Arial")->SetNextStyleNo(0);
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 1, 2}));
+  EXPECT_EQ(Dest()[3]->NextStyleNo(), 2);
+  EXPECT_EQ(Dest()[2]->NextStyleNo(), 1);
+  EXPECT_EQ(Incoming()[0]->NextStyleNo(), 2);
+
+  // A chain: once B turns out to differ, A, which continues with B, must follow it.
+  TTestStyleSheet chainDest, chainIn;
+  Font(chainDest.TextStyles(), u"A")->SetNextStyleNo(1);
+  Font(chainDest.TextStyles(), u"B");
+  Font(chainIn.TextStyles(), u"A")->SetNextStyleNo(1);
+  Font(chainIn.TextStyles(), u"B")->SetNextStyleNo(2);
+  Font(chainIn.TextStyles(), u"C");
+  chainDest.TextStyles()->MergeWith(chainIn.TextStyles(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{4, 3, 2}));
+  EXPECT_EQ((*chainDest.TextStyles())[4]->NextStyleNo(), 3);
+  EXPECT_EQ((*chainDest.TextStyles())[3]->NextStyleNo(), 2);
+  EXPECT_EQ((*chainDest.TextStyles())[0]->NextStyleNo(), 1);  // existing styles untouched
+
+  // Appended at once, forward references are translated through the finished map.
   TTestStyleSheet other;
   Font(other.TextStyles(), u"Courier");
   other.TextStyles()->MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
