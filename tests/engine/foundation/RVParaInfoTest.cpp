@@ -233,6 +233,26 @@ TEST_F(ParaFixture, IniKeysRoundTrip) {
   EXPECT_EQ(other.ParaStyles()->GetItem(idx)->Alignment(), rvaLeft) << "an impossible ordinal gives the default";
 }
 
+TEST_F(ParaFixture, MergingMapsTheLinksOfAppendedStyles) {
+  TRVStyle incoming;
+  TParaInfo* quote = incoming.ParaStyles()->Add();
+  quote->SetLeftIndent(5);
+  quote->SetNextParaNo(1);
+  quote->SetDefStyleNo(4);
+  TRVIntegerList map, textMap;
+  for (Integer i : {0, 1, 2, 3, 9, 5}) textMap.Add(i);
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, &textMap, nullptr);
+  ASSERT_EQ(map.Count(), 3);
+  EXPECT_EQ(map[0], 0);
+  EXPECT_EQ(map[1], 1);
+  EXPECT_EQ(map[2], 2);
+  const TParaInfo* added = paras->GetItem(2);
+  EXPECT_EQ(added->LeftIndent(), 5);
+  EXPECT_EQ(added->NextParaNo(), 1);
+  EXPECT_EQ(added->DefStyleNo(), 9);
+  EXPECT_FALSE(added->Standard());
+}
+
 TEST_F(ParaFixture, SectionWithoutCountLoadsTwoStyles) {
   TMemIniFile ini(u"");
   paras->LoadFromINI(&ini, u"Nothing");
