@@ -97,6 +97,33 @@ TEST_F(DrawFixture, DeviceResolutionScalesTheLines) {
   EXPECT_EQ(RunsUp(30, 19), (std::vector<int>{2, 2, 2}));
 }
 
+TEST_F(DrawFixture, ColourModes) {
+  struct Case {
+    TRVColorMode Mode;
+    TColor Color;
+    Cardinal BorderRGB;
+  };
+  const Case cases[] = {{rvcmColor, clRed, 0x0000FF},
+                        {rvcmBlackAndWhite, clRed, 0},
+                        {rvcmBlackOnWhite, clWhite, 0},
+                        {rvcmPrinterColor, clWindowText, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    TRVBorder border;
+    border.SetStyle(rvbSingle);
+    border.SetColor(c.Color);
+    border.Draw(TRect(20, 20, 40, 40), bmp.Canvas(), &units, &gi, c.Mode, 96, nullptr);
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(30, 19)) & 0xFFFFFF, c.BorderRGB) << c.Mode;
+  }
+  TRVBackgroundRect back;
+  back.SetColor(clRed);
+  back.Draw(TRect(0, 0, 5, 5), bmp.Canvas(), true, rvcmGrayScale, &gi, true, nullptr);
+  Cardinal grey = ColorToRGB(bmp.Canvas()->GetPixel(2, 2)) & 0xFFFFFF;
+  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);
+  EXPECT_EQ(grey & 0xFF, (grey >> 16) & 0xFF);
+  EXPECT_NE(grey, 0xFFFFFFu);
+}
+
 TEST_F(DrawFixture, BorderOffsetsMoveTheLines) {
   TRVBorder border;
   border.SetStyle(rvbSingle);
