@@ -129,9 +129,20 @@ void ReleaseState(TDCState& s) {
   GdiRelease(s.Bitmap);
 }
 
-int64_t RoundCoord(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+int64_t RoundCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int64_t>(std::floor(std::clamp(v, -4.0e18, 4.0e18) + 0.5));
+}
 
 LONG ClampLong(int64_t v) { return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// Device coordinates are kept within GDI's 28-bit space, so that widths and heights computed
+// from them cannot overflow.
+constexpr double kDeviceLimit = double(1 << 28);
+LONG DeviceCoord(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<LONG>(RoundCoord(std::clamp(v, -kDeviceLimit, kDeviceLimit)));
+}
 
 // The logical rectangle as a device region: a rectangle when the mapping keeps it one, else the
 // polygon of its four mapped corners.
@@ -448,7 +459,7 @@ void TDC::MapPoint(double x, double y, double& dx, double& dy) const { LogicalTo
 POINT TDC::MapPointRound(int x, int y) const {
   double dx, dy;
   MapPoint(x, y, dx, dy);
-  return POINT{ClampLong(RoundCoord(dx)), ClampLong(RoundCoord(dy))};
+  return POINT{DeviceCoord(dx), DeviceCoord(dy)};
 }
 
 bool TDC::MapRect(int l, int t, int r, int b, RECT& out) const {
@@ -457,10 +468,10 @@ bool TDC::MapRect(int l, int t, int r, int b, RECT& out) const {
   double x1, y1, x2, y2;
   m.Map(l, t, x1, y1);
   m.Map(r, b, x2, y2);
-  out.left = ClampLong(RoundCoord(std::min(x1, x2)));
-  out.right = ClampLong(RoundCoord(std::max(x1, x2)));
-  out.top = ClampLong(RoundCoord(std::min(y1, y2)));
-  out.bottom = ClampLong(RoundCoord(std::max(y1, y2)));
+  out.left = DeviceCoord(std::min(x1, x2));
+  out.right = DeviceCoord(std::max(x1, x2));
+  out.top = DeviceCoord(std::min(y1, y2));
+  out.bottom = DeviceCoord(std::max(y1, y2));
   return true;
 }
 
@@ -585,6 +596,45 @@ int GetDeviceCaps(HDC h, int index) {
   dc->PainterDirty = true;         \
   return old
 
+namespace {
+// Points and extents of the state: read, replaced or moved, the previous value going to the
+// caller.
+BOOL SetOrigin(HDC h, POINT TDCState::*field, int x, int y, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  dc->State.*field = {x, y};
+  return TRUE;
+}
+BOOL GetOrigin(HDC h, POINT TDCState::*field, LPPOINT pt) {
+  DC_OR(FALSE);
+  if (pt) *pt = dc->State.*field;
+  return TRUE;
+}
+BOOL OffsetOrigin(HDC h, POINT TDCState::*field, int dx, int dy, LPPOINT old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  (dc->State.*field).x += dx;
+  (dc->State.*field).y += dy;
+  return TRUE;
+}
+// The window and viewport extents count only in the scalable modes; the fixed modes ignore a
+// change and report success, as GDI does.
+BOOL SetExtent(HDC h, SIZE TDCState::*field, int x, int y, LPSIZE old) {
+  DC_OR(FALSE);
+  if (old) *old = dc->State.*field;
+  if (ExtentsFixed(dc->State.MapMode)) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->State.*field = {x, y};
+  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
+  return TRUE;
+}
+BOOL GetExtent(HDC h, SIZE TDCState::*field, LPSIZE sz) {
+  DC_OR(FALSE);
+  if (sz) *sz = dc->State.*field;
+  return TRUE;
+}
+}  // namespace
+
 COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c & 0xFFFFFF, CLR_INVALID); }
 COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.TextColor; }
 COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c & 0xFFFFFF, CLR_INVALID); }
@@ -628,16 +678,8 @@ BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
   dc->PainterDirty = true;
   return TRUE;
 }
-BOOL GetBrushOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.BrushOrg;
-  return TRUE;
-}
-BOOL GetCurrentPositionEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.CurPos;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::BrushOrg, pt); }
+BOOL GetCurrentPositionEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::CurPos, pt); }
 
 // ---------------------------------------------------------------------------------------------
 // Mapping and transforms
@@ -664,70 +706,21 @@ int SetMapMode(HDC h, int mode) {
 }
 int GetMapMode(HDC h) { DC_OR(0); return dc->State.MapMode; }
 
-BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowOrg;
-  dc->State.WindowOrg = {x, y};
-  return TRUE;
-}
-BOOL GetWindowOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.WindowOrg;
-  return TRUE;
-}
-BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportOrg;
-  dc->State.ViewportOrg = {x, y};
-  return TRUE;
-}
-BOOL GetViewportOrgEx(HDC h, LPPOINT pt) {
-  DC_OR(FALSE);
-  if (pt) *pt = dc->State.ViewportOrg;
-  return TRUE;
-}
+
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::WindowOrg, x, y, old); }
+BOOL GetWindowOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::WindowOrg, pt); }
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::ViewportOrg, x, y, old); }
+BOOL GetViewportOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::ViewportOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowOrg;
-  dc->State.WindowOrg.x += dx;
-  dc->State.WindowOrg.y += dy;
-  return TRUE;
+  return OffsetOrigin(h, &TDCState::WindowOrg, dx, dy, old);
 }
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportOrg;
-  dc->State.ViewportOrg.x += dx;
-  dc->State.ViewportOrg.y += dy;
-  return TRUE;
+  return OffsetOrigin(h, &TDCState::ViewportOrg, dx, dy, old);
 }
-BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.WindowExt;
-  if (ExtentsFixed(dc->State.MapMode)) return TRUE;  // ignored, as the fixed modes do
-  if (x == 0 || y == 0) return FALSE;
-  dc->State.WindowExt = {x, y};
-  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
-  return TRUE;
-}
-BOOL GetWindowExtEx(HDC h, LPSIZE sz) {
-  DC_OR(FALSE);
-  if (sz) *sz = dc->State.WindowExt;
-  return TRUE;
-}
-BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
-  DC_OR(FALSE);
-  if (old) *old = dc->State.ViewportExt;
-  if (ExtentsFixed(dc->State.MapMode)) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->State.ViewportExt = {x, y};
-  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
-  return TRUE;
-}
-BOOL GetViewportExtEx(HDC h, LPSIZE sz) {
-  DC_OR(FALSE);
-  if (sz) *sz = dc->State.ViewportExt;
-  return TRUE;
-}
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::WindowExt, x, y, old); }
+BOOL GetWindowExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::WindowExt, sz); }
+BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::ViewportExt, x, y, old); }
+BOOL GetViewportExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::ViewportExt, sz); }
 
 int SetGraphicsMode(HDC h, int mode) {
   DC_OR(0);

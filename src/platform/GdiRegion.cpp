@@ -87,35 +87,49 @@ TRegionData TRegionData::FromPolygon(const std::vector<TRegionPointF>& pts, bool
 
 TRegionData TRegionData::FromPolygons(const std::vector<std::vector<TRegionPointF>>& contours, bool winding) {
   TRegionData d;
-  bool any = false;
-  double minY = 0, maxY = 0;
-  for (const auto& c : contours) {
-    if (c.size() < 2) continue;
-    for (const auto& p : c) {
-      if (!any) { minY = maxY = p.Y; any = true; }
-      minY = std::min(minY, p.Y);
-      maxY = std::max(maxY, p.Y);
+  // The edges sorted by their top; each row looks only at the edges that span it.
+  struct Edge {
+    double YTop, YBottom, X0, Y0, Slope;
+    int Dir;
+  };
+  std::vector<Edge> edges;
+  for (const auto& pts : contours) {
+    if (pts.size() < 2) continue;
+    for (size_t i = 0; i < pts.size(); ++i) {
+      const auto& p = pts[i];
+      const auto& q = pts[(i + 1) % pts.size()];
+      if (p.Y == q.Y || !std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(q.X) || !std::isfinite(q.Y))
+        continue;
+      bool down = p.Y < q.Y;
+      edges.push_back({down ? p.Y : q.Y, down ? q.Y : p.Y, p.X, p.Y, (q.X - p.X) / (q.Y - p.Y), down ? 1 : -1});
     }
   }
-  if (!any) return d;
+  if (edges.empty()) return d;
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.YTop < b.YTop; });
+  double minY = edges.front().YTop, maxY = edges.front().YBottom;
+  for (const auto& e : edges) maxY = std::max(maxY, e.YBottom);
   int32_t y0 = ClampD(std::floor(minY)), y1 = ClampD(std::ceil(maxY));
-  struct Cross { double X; int Dir; };
+  struct Cross {
+    double X;
+    int Dir;
+  };
   std::vector<Cross> xs;
+  std::vector<size_t> active;
+  size_t next = 0;
   for (int32_t y = y0; y < y1; ++y) {
     double cy = y + 0.5;
+    while (next < edges.size() && edges[next].YTop <= cy) active.push_back(next++);
+    active.erase(std::remove_if(active.begin(), active.end(), [&](size_t i) { return edges[i].YBottom <= cy; }),
+                 active.end());
+    if (active.empty()) {
+      if (next >= edges.size()) break;
+      continue;
+    }
     xs.clear();
-    for (const auto& pts : contours) {
-      if (pts.size() < 2) continue;
-      for (size_t i = 0; i < pts.size(); ++i) {
-        const auto& p = pts[i];
-        const auto& q = pts[(i + 1) % pts.size()];
-        if (p.Y == q.Y) continue;
-        bool down = p.Y < q.Y;
-        double ya = down ? p.Y : q.Y, yb = down ? q.Y : p.Y;
-        if (cy < ya || cy >= yb) continue;
-        double x = p.X + (cy - p.Y) * (q.X - p.X) / (q.Y - p.Y);
-        xs.push_back({x, down ? 1 : -1});
-      }
+    for (size_t i : active) {
+      const Edge& e = edges[i];
+      if (cy < e.YTop) continue;
+      xs.push_back({e.X0 + (cy - e.Y0) * e.Slope, e.Dir});
     }
     std::sort(xs.begin(), xs.end(), [](const Cross& a, const Cross& b) { return a.X < b.X; });
     std::vector<TRegionSpan> spans;

@@ -53,8 +53,8 @@ class TRegionData {
   bool operator==(const TRegionData& o) const;
 
   // Coordinates of regions are kept in this range, so that outside data cannot make a region of
-  // billions of rows.
-  static constexpr int32_t Limit = 1 << 20;
+  // billions of rows (device surfaces are far smaller).
+  static constexpr int32_t Limit = 1 << 17;
 
  private:
   void AppendBand(int32_t top, int32_t bottom, std::vector<TRegionSpan>&& spans);

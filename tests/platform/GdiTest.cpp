@@ -31,30 +31,27 @@ class Canvas40 : public ::testing::Test {
     DeleteObject(bmp);
     DeleteDC(dc);
   }
+  // Runs f in device space whatever mapping, transform and clip a test has set.
+  template <typename F>
+  auto InDeviceSpace(F f) {
+    int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_COMPATIBLE);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SelectClipRgn(dc, nullptr);
+    auto result = f();
+    RestoreDC(dc, saved);
+    return result;
+  }
   void Clear(COLORREF c) {
     HBRUSH b = CreateSolidBrush(c);
     RECT r{0, 0, 40, 40};
-    // Clear in device space whatever the mapping.
-    int saved = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetGraphicsMode(dc, GM_COMPATIBLE);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SelectClipRgn(dc, nullptr);
-    FillRect(dc, &r, b);
-    RestoreDC(dc, saved);
+    InDeviceSpace([&] { return FillRect(dc, &r, b); });
     DeleteObject(b);
   }
   COLORREF Px(int x, int y) {
-    int saved = SaveDC(dc);
-    SetMapMode(dc, MM_TEXT);
-    SetGraphicsMode(dc, GM_COMPATIBLE);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    SelectClipRgn(dc, nullptr);
-    COLORREF c = GetPixel(dc, x, y);
-    RestoreDC(dc, saved);
-    return c;
+    return InDeviceSpace([&] { return GetPixel(dc, x, y); });
   }
   // The row y from x0 to x1 (exclusive) as a string: '#' for ink (not white), '.' for white.
   std::string Row(int y, int x0, int x1) {
@@ -70,6 +67,25 @@ class Canvas40 : public ::testing::Test {
   HDC dc = nullptr;
   HBITMAP bmp = nullptr;
   HGDIOBJ oldBmp = nullptr;
+};
+
+// A memory context over a small device bitmap filled with a stock brush, as a blit source.
+struct SourceBitmap {
+  HDC dc;
+  HBITMAP bmp;
+  HGDIOBJ old;
+  SourceBitmap(HDC like, int w, int h, int stockBrush) {
+    dc = CreateCompatibleDC(like);
+    bmp = CreateCompatibleBitmap(like, w, h);
+    old = SelectObject(dc, bmp);
+    RECT r{0, 0, w, h};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(stockBrush)));
+  }
+  ~SourceBitmap() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
 };
 
 TEST_F(Canvas40, RectangleIsExclusiveAtRightAndBottom) {
@@ -328,6 +344,18 @@ TEST_F(Canvas40, ClipStaysInDeviceSpaceWhenTheTransformChanges) {
   EXPECT_EQ(box, (RECT{-5, -5, 5, 5}));
 }
 
+TEST_F(Canvas40, AnEmptyClipHidesEverything) {
+  EXPECT_EQ(IntersectClipRect(dc, 5, 5, 5, 5), NULLREGION);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  Rectangle(dc, 0, 0, 40, 40);
+  EXPECT_EQ(Px(5, 5), kWhite);
+  EXPECT_EQ(Px(0, 0), kWhite);
+  EXPECT_FALSE(PtVisible(dc, 5, 5));
+  RECT r{0, 0, 40, 40};
+  EXPECT_FALSE(RectVisible(dc, &r));
+}
+
 TEST_F(Canvas40, ExcludeClipRectCutsAHole) {
   ExcludeClipRect(dc, 5, 5, 10, 10);
   RECT all{0, 0, 40, 40};
@@ -409,11 +437,8 @@ TEST_F(Canvas40, RegionsCombineAndOffset) {
 }
 
 TEST_F(Canvas40, BitBltAndStretchBlt) {
-  HDC src = CreateCompatibleDC(dc);
-  HBITMAP sb = CreateCompatibleBitmap(dc, 4, 4);
-  HGDIOBJ old = SelectObject(src, sb);
-  RECT r{0, 0, 4, 4};
-  FillRect(src, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SourceBitmap source(dc, 4, 4, BLACK_BRUSH);
+  HDC src = source.dc;
   SetPixel(src, 0, 0, kRed);
   ASSERT_TRUE(BitBlt(dc, 10, 10, 4, 4, src, 0, 0, SRCCOPY));
   EXPECT_EQ(Px(10, 10), kRed);
@@ -429,14 +454,24 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
   EXPECT_EQ(Px(0, 0), RGB(0, 255, 255));
   BitBlt(dc, 0, 0, 4, 4, src, 0, 0, SRCINVERT);
   EXPECT_EQ(Px(0, 0), kWhite);
+  // Partly off the target: the part that lands is the matching part of the source.
+  SetPixel(src, 2, 2, RGB(0, 0, 255));
+  BitBlt(dc, -2, -2, 4, 4, src, 0, 0, SRCCOPY);
+  EXPECT_EQ(Px(0, 0), RGB(0, 0, 255));
+  EXPECT_EQ(Px(1, 1), kBlack);
+  StretchBlt(dc, 36, 36, 8, 8, src, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(Px(37, 37), kRed);
+  EXPECT_EQ(Px(39, 39), kBlack);
+  // Mirrored by a negative width.
+  StretchBlt(dc, 24, 0, -4, 4, src, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(Px(23, 0), kRed);
+  EXPECT_EQ(Px(20, 0), kBlack);
+  SetPixel(src, 2, 2, kBlack);
   // Transparent colour drawing leaves the key colour out.
   Clear(kWhite);
   TransparentBlt(dc, 0, 0, 4, 4, src, 0, 0, 4, 4, kBlack);
   EXPECT_EQ(Px(0, 0), kRed);
   EXPECT_EQ(Px(1, 1), kWhite);
-  SelectObject(src, old);
-  DeleteObject(sb);
-  DeleteDC(src);
 }
 
 TEST_F(Canvas40, AlphaBlendConstantAndPerPixel) {
@@ -493,6 +528,194 @@ TEST(Gdi, InvalidHandlesAreRefused) {
   EXPECT_EQ(CreateHatchBrush(42, 0), nullptr);
   EXPECT_EQ(CreateBitmap(-1, 5, 1, 32, nullptr), nullptr);
   EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Outside data may carry any coordinates: drawing must neither crash nor hang.
+TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
+  const int lo = INT32_MIN, hi = INT32_MAX;
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(Rectangle(dc, lo, lo, hi, hi));
+  EXPECT_TRUE(Ellipse(dc, lo, lo, hi, hi));
+  EXPECT_TRUE(Pie(dc, lo, lo, hi, hi, 0, 0, hi, hi));
+  MoveToEx(dc, lo, lo, nullptr);
+  EXPECT_TRUE(LineTo(dc, hi, hi));
+  POINT pts[3] = {{lo, 0}, {hi, lo}, {0, hi}};
+  EXPECT_TRUE(Polygon(dc, pts, 3));
+  HPEN wide = CreatePen(PS_SOLID, hi, RGB(0, 0, 255));
+  SelectObject(dc, wide);
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(wide);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1, 1, nullptr);
+  SetViewportExtEx(dc, hi, hi, nullptr);
+  EXPECT_TRUE(Rectangle(dc, 0, 0, 1000, 1000));
+  IntersectClipRect(dc, lo, lo, hi, hi);
+  RECT r{lo, lo, hi, hi};
+  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  BitBlt(dc, lo, lo, hi, hi, dc, 0, 0, SRCCOPY);
+  SetMapMode(dc, MM_TEXT);
+  SelectClipRgn(dc, nullptr);
+  // A blit far larger than the target copies only what lands on it.
+  EXPECT_TRUE(StretchBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, SRCCOPY));
+  BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
+  EXPECT_TRUE(AlphaBlend(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, bf));
+  EXPECT_TRUE(TransparentBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Canvas40, StretchModesWhenShrinking) {
+  SourceBitmap source(dc, 4, 1, WHITE_BRUSH);
+  HDC src = source.dc;
+  SetPixel(src, 1, 0, kBlack);  // one black pixel among white ones
+  struct {
+    int mode;
+    COLORREF result;
+  } cases[] = {{BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}};
+  for (const auto& c : cases) {
+    Clear(kRed);
+    SetStretchBltMode(dc, c.mode);
+    ASSERT_TRUE(StretchBlt(dc, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(Px(0, 0), c.result) << c.mode;
+  }
+  SetStretchBltMode(dc, HALFTONE);
+  StretchBlt(dc, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY);
+  EXPECT_GT(GetRValue(Px(0, 0)), 100);  // averaged towards light grey
+  EXPECT_LT(GetRValue(Px(0, 0)), 255);
+}
+
+TEST_F(Canvas40, ExtSelectClipRgnModes) {
+  HRGN a = CreateRectRgn(0, 0, 10, 10);
+  HRGN b = CreateRectRgn(5, 0, 15, 10);
+  struct {
+    int mode;
+    bool in2, in7, in12;
+  } cases[] = {{RGN_AND, false, true, false},
+               {RGN_OR, true, true, true},
+               {RGN_DIFF, true, false, false},
+               {RGN_XOR, true, false, true},
+               {RGN_COPY, false, true, true}};
+  for (const auto& c : cases) {
+    SelectClipRgn(dc, a);
+    EXPECT_NE(ExtSelectClipRgn(dc, b, c.mode), ERROR);
+    EXPECT_EQ(bool(PtVisible(dc, 2, 5)), c.in2) << c.mode;
+    EXPECT_EQ(bool(PtVisible(dc, 7, 5)), c.in7) << c.mode;
+    EXPECT_EQ(bool(PtVisible(dc, 12, 5)), c.in12) << c.mode;
+  }
+  // Without a clip region the whole surface is the starting point.
+  SelectClipRgn(dc, nullptr);
+  ExtSelectClipRgn(dc, b, RGN_DIFF);
+  EXPECT_TRUE(PtVisible(dc, 2, 5));
+  EXPECT_FALSE(PtVisible(dc, 7, 5));
+  EXPECT_EQ(ExtSelectClipRgn(dc, nullptr, RGN_AND), ERROR);
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(GetClipRgn(dc, got), 0);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 40, 40}));
+  IntersectClipRect(dc, 2, 2, 8, 8);
+  OffsetClipRgn(dc, 10, 0);
+  EXPECT_TRUE(PtVisible(dc, 12, 2));
+  EXPECT_FALSE(PtVisible(dc, 2, 2));
+  for (HRGN r : {a, b, got}) DeleteObject(r);
+}
+
+TEST_F(Canvas40, MetricModesPutTheYAxisUpwards) {
+  SetMapMode(dc, MM_LOENGLISH);  // hundredths of an inch
+  POINT p{100, -100};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p, (POINT{96, 96}));
+  SIZE we;
+  SetWindowExtEx(dc, 5, 5, &we);  // ignored in the fixed modes
+  GetWindowExtEx(dc, &we);
+  EXPECT_EQ(we.cx, 100);
+  SetMapMode(dc, MM_TWIPS);
+  p = {1440, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 96);
+  // A rectangle given upwards still covers the same pixels.
+  SetMapMode(dc, MM_LOENGLISH);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(dc, 0, 0, 10, -10);  // 0..9.6 pixels: 0..10 device
+  EXPECT_EQ(Px(5, 5), kBlack);
+  EXPECT_EQ(Px(10, 5), kWhite);
+}
+
+TEST_F(Canvas40, ClipUnderARotatedWorldIsThePolygonOfTheRectangle) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  XFORM quarter{0, 1, -1, 0, 40, 0};  // (x, y) -> (40 - y, x)
+  SetWorldTransform(dc, &quarter);
+  IntersectClipRect(dc, 0, 0, 10, 20);  // device x 20..40, y 0..10
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(25, 5), kBlack);
+  EXPECT_EQ(Px(15, 5), kWhite);
+  EXPECT_EQ(Px(25, 15), kWhite);
+}
+
+TEST_F(Canvas40, ArcDirectionAndSelectClipPath) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  SetArcDirection(dc, AD_CLOCKWISE);
+  Pie(dc, 0, 0, 40, 40, 40, 20, 20, 0);  // clockwise from 3 o'clock to 12: three quarters
+  EXPECT_EQ(Px(30, 10), kWhite);
+  EXPECT_EQ(Px(10, 10), kBlack);
+  EXPECT_EQ(Px(30, 30), kBlack);
+  Clear(kWhite);
+  SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+  BeginPath(dc);
+  Ellipse(dc, 0, 0, 20, 20);
+  EndPath(dc);
+  ASSERT_TRUE(SelectClipPath(dc, RGN_COPY));
+  RECT all{0, 0, 40, 40};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EXPECT_EQ(Px(10, 10), kBlack);
+  EXPECT_EQ(Px(1, 1), kWhite);
+  EXPECT_EQ(Px(30, 30), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Canvas40, OutlinesStayInsideTheirBoxes) {
+  // Ellipse: ink within columns and rows 0..9.
+  Ellipse(dc, 0, 0, 10, 10);
+  EXPECT_EQ(Row(5, 0, 11).front(), '#');
+  EXPECT_EQ(Row(5, 0, 11).substr(9), "#.");
+  EXPECT_EQ(Col(5, 0, 11).substr(9), "#.");
+  // Polyline: corners drawn, the very last point left out.
+  Clear(kWhite);
+  POINT pts[3] = {{20, 2}, {25, 2}, {25, 7}};
+  Polyline(dc, pts, 3);
+  EXPECT_EQ(Row(2, 19, 27), ".######.");
+  EXPECT_EQ(Col(25, 2, 8), "#####.");
+}
+
+TEST_F(Canvas40, WidePensCentredOrInsideTheFrame) {
+  HPEN centred = CreatePen(PS_SOLID, 3, kBlack);
+  SelectObject(dc, centred);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  Rectangle(dc, 10, 10, 20, 20);
+  EXPECT_EQ(Row(15, 7, 23), "..###......###..");
+  HPEN inside = CreatePen(PS_INSIDEFRAME, 3, kBlack);
+  SelectObject(dc, inside);
+  Clear(kWhite);
+  Rectangle(dc, 10, 10, 20, 20);
+  EXPECT_EQ(Row(15, 7, 23), "...###....###...");
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  DeleteObject(centred);
+  DeleteObject(inside);
 }
 
 }  // namespace

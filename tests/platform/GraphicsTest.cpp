@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstring>
 
@@ -92,9 +93,10 @@ TEST(Bitmap, ThirtyTwoBitScanLinesAndPixelFormatChange) {
   px = static_cast<uint8_t*>(b.ScanLine(1));
   EXPECT_EQ(px[3], 30);
   EXPECT_EQ(px[5], 10);
-  // Resizing keeps what was there.
+  // Resizing keeps what was there; new areas are white.
   b.SetSize(8, 8);
   EXPECT_EQ(b.Canvas()->GetPixel(1, 1), TColor(RGB(10, 20, 30)));
+  EXPECT_EQ(b.Canvas()->GetPixel(7, 7), clWhite);
   EXPECT_EQ(b.GetWidth(), 8);
 }
 
@@ -163,6 +165,22 @@ TEST(Bitmap, DrawOntoAnotherCanvasTransparentAndStretched) {
   EXPECT_EQ(copy.Canvas()->GetPixel(0, 0), clRed);
 }
 
+TEST(Canvas, XorOnThirtyTwoBitBitmapsKeepsAlpha) {
+  TBitmap b;
+  b.SetPixelFormat(pf32bit);
+  b.SetSize(4, 1);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(Rect(0, 0, 4, 1));
+  b.Canvas()->Pen()->SetMode(pmXor);
+  b.Canvas()->Pen()->SetColor(clRed);
+  b.Canvas()->MoveTo(0, 0);
+  b.Canvas()->LineTo(4, 0);
+  auto* px = static_cast<uint8_t*>(b.ScanLine(0));
+  EXPECT_EQ(px[0], 255);  // B
+  EXPECT_EQ(px[2], 0);    // R
+  EXPECT_EQ(px[3], 255);  // A
+}
+
 TEST(Canvas, PenModeXorAndLocking) {
   TBitmap b(10, 10);
   TCanvas* c = b.Canvas();
@@ -225,6 +243,7 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
     DeleteObject(dash);
     DeleteDC(dc);
   }
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
   QProcess p;
   p.start("pdftoppm", {"-r", "24", "-png", "-singlefile", file, dir.filePath("out")});
   ASSERT_TRUE(p.waitForFinished(60000));

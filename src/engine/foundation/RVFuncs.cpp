@@ -46,8 +46,6 @@ Integer RVScaleToPPI(Integer value, Integer ppi) { return MulDiv(value, ppi, 96)
 
 // ---- units ----------------------------------------------------------------------------------
 
-// RVUnitsPerInch is the style-units unit's.
-
 Integer RVUnitsToTwips(TRVUnits units, Integer ppi, Extended value) {
   Extended per = RVUnitsPerInch(units, ppi);
   if (per == 0) return 0;
@@ -374,6 +372,22 @@ UnicodeString RVFileURLToPath(const UnicodeString& s) {
   bool drive = rest.size() >= 2 && rest[1] == u':' &&
                ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'));
   return drive ? rest : u"/" + rest;
+}
+
+// ---- platform queries -----------------------------------------------------------------------
+
+bool (*RVCursorPosHook)(TPoint& pos) = nullptr;
+Integer (*RVPrinterCopiesHook)() = nullptr;
+
+TPoint RVGetCursorPos() {
+  TPoint p;
+  if (RVCursorPosHook && RVCursorPosHook(p)) return p;
+  return TPoint(0, 0);
+}
+
+bool RVPrinterSupportsCopies(Integer copies) {
+  Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : 0;
+  return caps >= copies;
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -24,7 +24,6 @@ using TRVUnicodeString = UnicodeString;
 using TRVOpacity = Integer;  // thousandths of a percent; 100000 is opaque
 using TRVTag = UnicodeString;
 
-
 enum TRVColorMode { rvcmColor, rvcmVCLThemeColor, rvcmPrinterColor, rvcmGrayScale, rvcmBlackAndWhite, rvcmBlackOnWhite };
 enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
 // The document formats the engine writes.
@@ -48,8 +47,7 @@ Integer RVGetScreenPPI(TControl* control);
 Integer RVScaleToControlPPI(Integer value, TControl* control);
 Integer RVScaleToPPI(Integer value, Integer ppi);
 
-// ---- units ----------------------------------------------------------------------------------
-Extended RVUnitsPerInch(TRVUnits units, Integer ppi);
+// ---- units (RVUnitsPerInch and the unit types are the style-units unit's) -------------------
 Integer RVUnitsToTwips(TRVUnits units, Integer ppi, Extended value);
 Extended RVTwipsToUnits(Integer twips, TRVUnits units, Integer ppi);
 Extended RVConvertUnits(TRVUnits fromUnits, TRVUnits toUnits, Integer ppi, Extended value);
@@ -111,6 +109,16 @@ void RVFreeAndNil(T*& obj) {
   obj = nullptr;
   delete o;
 }
+
+// ---- platform queries -----------------------------------------------------------------------
+// The mouse position in screen coordinates, from the windowing layer's hook; (0, 0) when the
+// system cannot tell (no hook, or the hook fails).
+extern bool (*RVCursorPosHook)(TPoint& pos);
+TPoint RVGetCursorPos();
+// The current printer's capability for copies, from the printer layer's hook (0 without a
+// printer); true when it prints at least that many copies itself.
+extern Integer (*RVPrinterCopiesHook)();
+bool RVPrinterSupportsCopies(Integer copies);
 
 // ---- drawing through the graphic interface --------------------------------------------------
 void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer thickness, Integer left, Integer right,

@@ -4,6 +4,7 @@
 
 #include "Graphics.h"
 #include "RVFuncs.h"
+#include "RVStrFuncs.h"
 #include "SysUtils.h"
 
 namespace {
@@ -35,12 +36,172 @@ TRVAnsiString Hex6(Cardinal rgb, bool upper) {
 Cardinal ResolveHTMLColor(TColor color) { return color == clWindowText ? 0 : ColorToRGB(color); }
 
 bool IsSymbolFontName(const UnicodeString& name) {
-  for (const char16_t* f : {u"Symbol", u"Wingdings", u"Wingdings 2", u"Wingdings 3", u"Webdings"})
-    if (SameText(name, f)) return true;
-  return false;
+  Integer index;
+  return RVGetSymbolFontIndex(name, index);
+}
+
+// HTML names of the Symbol font's codes 32 to 254: the character itself, an entity name, a
+// numeric reference ("#..."), or nothing.
+const char* const SymbolEntities[223] = {
+    " ", "!", "forall", "#", "exist", "%", "amp", "#8717", "(", ")", "*", "+", ",", "-", ".", "/",  // 32-47
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "lt", "=", "gt", "?",               // 48-63
+    "cong", "Alpha", "Beta", "Chi", "Delta", "Epsilon", "Phi", "Gamma", "Eta", "Iota", "thetasym",    // 64-74
+    "Kappa", "Lambda", "Mu", "Nu", "Omicron", "Pi", "Theta", "Rho", "Sigma", "Tau", "Upsilon",        // 75-85
+    "sigmaf", "Omega", "Xi", "Psi", "Zeta", "[", "there4", "]", "perp", "_", "-",                     // 86-96
+    "alpha", "beta", "chi", "delta", "epsilon", "#981", "gamma", "eta", "iota", "phi", "kappa",       // 97-107
+    "lambda", "mu", "nu", "omicron", "pi", "theta", "rho", "sigma", "tau", "upsilon", "#982",         // 108-118
+    "omega", "xi", "psi", "zeta", "{", "|", "}", "~",                                                 // 119-126
+    "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",   // 127-150
+    "", "", "", "", "", "", "", "", "", "",                                                           // 151-160
+    "upsih", "prime", "le", "frasl", "infin", "fnof", "clubs", "diams", "hearts", "spades", "harr",   // 161-171
+    "larr", "uarr", "rarr", "darr", "deg", "plusmn", "Prime", "ge", "times", "prop", "part",          // 172-182
+    "#9679", "divide", "ne", "equiv", "asymp", "hellip", "#9168", "#9135", "crarr", "alefsym",        // 183-192
+    "image", "real", "weierp", "otimes", "oplus", "empty", "cap", "cup", "sup", "supe", "nsub",       // 193-203
+    "sub", "sube", "isin", "notin", "ang", "nabla", "reg", "copy", "trade", "prod", "radic",          // 204-214
+    "sdot", "not", "and", "or", "hArr", "lArr", "uArr", "rArr", "dArr", "loz", "lang", "reg",         // 215-226
+    "copy", "trade", "sum", "#9115", "#9116", "#9117", "#9121", "#9122", "#9123", "#9127", "#9128",   // 227-237
+    "#9129", "#9130", "", "rang", "int", "#8992", "#9134", "#8993", "#9118", "#9119", "#9120",        // 238-248
+    "#9124", "#9125", "#9126", "#9131", "#9132", "#9133"};                                            // 249-254
+
+// Blanks of symbol text alternate "&nbsp;" and " ", starting with "&nbsp;" at the start of the
+// text and with " " after any other character.
+struct TAlternatingBlanks {
+  bool LastWasPlainBlank = true;  // the start of the text counts as after a plain blank
+  void Blank(TRVAnsiString& out) {
+    out += LastWasPlainBlank ? "&nbsp;" : " ";
+    LastWasPlainBlank = !LastWasPlainBlank;
+  }
+  void Other() { LastWasPlainBlank = false; }
+};
+
+void FinalBlankRule(TRVAnsiString& out, bool nextItemFromSpace, bool spacesAsNbsp) {
+  if (nextItemFromSpace && spacesAsNbsp && !out.empty() && out.back() == ' ') {
+    out.pop_back();
+    out += "&nbsp;";
+  }
+}
+
+TRVAnsiString SymbolFontHTML(const UnicodeString& s, Integer index, bool nextItemFromSpace, bool spacesAsNbsp) {
+  TRVAnsiString codes = RVSymbolUnicodeToAnsi(s), out;
+  TAlternatingBlanks blanks;
+  for (char ch : codes) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == ' ' && spacesAsNbsp) {
+      blanks.Blank(out);
+      continue;
+    }
+    blanks.Other();
+    if (index == rvsfSymbol) {
+      const char* e = b >= 32 && b <= 254 ? SymbolEntities[b - 32] : "";
+      size_t len = std::char_traits<char>::length(e);
+      if (len == 0)
+        out += '?';
+      else if (len == 1)
+        out += e;
+      else
+        out += std::string("&") + e + ";";
+    } else {
+      Cardinal cp = RVSymbolCharToUnicode(b, index);
+      if (cp < 128)
+        out += static_cast<char>(cp);
+      else
+        out += "&#" + std::to_string(cp) + ";";
+    }
+  }
+  FinalBlankRule(out, nextItemFromSpace, spacesAsNbsp);
+  return out;
 }
 
 }  // namespace
+
+TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextItemFromSpace,
+                             const UnicodeString& fontName, bool utf8, bool escapeQuotes, bool spacesAsNbsp) {
+  Integer symbolIndex;
+  if (RVGetSymbolFontIndex(fontName, symbolIndex)) {
+    if (utf8)
+      return RVMakeHTMLStrUTF8(UnicodeToUTF8(RVSymbolTextToUnicode(s, symbolIndex)), false, nextItemFromSpace,
+                               spacesAsNbsp);
+    return SymbolFontHTML(s, symbolIndex, nextItemFromSpace, spacesAsNbsp);
+  }
+  if (utf8 && isHTMLCode) return UnicodeToUTF8(s);
+  TRVAnsiString out;
+  UnicodeString run;  // characters waiting to be written as UTF-8
+  auto flush = [&] {
+    if (!run.empty()) {
+      out += UnicodeToUTF8(run);
+      run.clear();
+    }
+  };
+  auto put = [&](const char* text) {
+    flush();
+    out += text;
+  };
+  bool prevPlainBlank = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    Char c = s[i];
+    bool wasPlainBlank = prevPlainBlank;
+    prevPlainBlank = false;
+    if (!utf8 && c < 32) {
+      put("?");
+      continue;
+    }
+    if (!utf8 && isHTMLCode && c < 128) {
+      put(std::string(1, static_cast<char>(c)).c_str());
+      continue;
+    }
+    switch (c) {
+      case u'&': put("&amp;"); continue;
+      case u'<': put("&lt;"); continue;
+      case u'>': put("&gt;"); continue;
+      case 0x00A0: put("&nbsp;"); continue;
+      case u'"':
+        if (escapeQuotes) {
+          put("&quot;");
+          continue;
+        }
+        break;
+      case u'\'':
+        if (escapeQuotes) {
+          put("&apos;");
+          continue;
+        }
+        break;
+      case u' ':
+        if (spacesAsNbsp) {
+          bool last = i + 1 == s.size();
+          if (i == 0 || wasPlainBlank || (last && nextItemFromSpace)) {
+            put("&nbsp;");
+          } else {
+            put(" ");
+            prevPlainBlank = true;
+          }
+          continue;
+        }
+        break;
+      default: break;
+    }
+    if (utf8) {
+      run += c;
+      continue;
+    }
+    if (c < 128) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    // Numeric references; a surrogate pair makes one, lone halves are dropped.
+    Cardinal cp = c;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= s.size() || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF) continue;
+      cp = 0x10000 + ((Cardinal(c) - 0xD800) << 10) + (Cardinal(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      continue;
+    }
+    out += "&#" + std::to_string(cp) + ";";
+  }
+  flush();
+  return out;
+}
 
 TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp) {
   if (isHTMLCode) return s;
@@ -212,4 +373,12 @@ UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {
   if (!deco.empty()) s = Format(u"%s text-decoration: %s;", {s, deco});
   s = Format(u"%s color: %s;", {s, UTF8ToUnicode(RVGetHTMLColorStrA(font->GetColor(), false))});
   return s;
+}
+
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode) {
+  switch (biDiMode) {
+    case 1: return "ltr";
+    case 2: return "rtl";
+    default: return "inherit";
+  }
 }

@@ -19,6 +19,11 @@ enum TRVSaveOption {
 };
 using TRVSaveOptions = TSet<TRVSaveOption>;
 
+// The HTML text of a text item in its font: symbol fonts mapped to Unicode first; UTF-8, or pure
+// ASCII with numeric references. SpacesAsNbsp keeps runs of blanks visible; NextItemFromSpace
+// says that the next item on the line begins with a blank.
+TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextItemFromSpace,
+                             const UnicodeString& fontName, bool utf8, bool escapeQuotes, bool spacesAsNbsp);
 // UTF-8 text made HTML text (unchanged when it is HTML code already).
 TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp);
 UnicodeString RVMakeHTMLAttrStrW(const UnicodeString& s);
@@ -34,3 +39,6 @@ Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
 UnicodeString RVGetFontCSS(TFont* font, bool withFamily);
+// "ltr" for left to right (1), "rtl" for right to left (2), "inherit" otherwise; takes a
+// TRVBiDiMode, whose values convert to these numbers.
+TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode);

@@ -85,6 +85,8 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
       nb->Image = NewBitmapImage(w, h, 0);
       nb->BitsPerPixel = 32;
     }
+    // New areas of the component framework's bitmaps start white (32-bit ones transparent).
+    if (pf != pf32bit) nb->Image->fill(0xFFFFFFFF);
     TGdiBitmap* ob = Obj(FHandle);
     if (keepPixels && ob && ob->Image) {
       FlushBitmap(ob);
@@ -94,9 +96,6 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
       int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());
       if (src.width() < w) bytes = std::min<int>(bytes, src.width() * (dst.depth() / 8));
       for (int y = 0; y < rows; ++y) std::memcpy(dst.scanLine(y), src.constScanLine(y), size_t(bytes));
-    } else if (pf != pf32bit) {
-      // New device bitmaps of the component framework start white.
-      nb->Image->fill(0xFFFFFFFF);
     }
   }
   HBITMAP old = FHandle;

@@ -11,22 +11,27 @@
 
 namespace {
 
+// Begins a painter on the device when none is active; counts the painters begun.
+QPainter* EnsurePainter(std::unique_ptr<QPainter>& painter, QPaintDevice* device, int& generation) {
+  if (!painter) {
+    painter = std::make_unique<QPainter>(device);
+    if (!painter->isActive()) {
+      painter.reset();
+      return nullptr;
+    }
+    ++generation;
+  }
+  return painter.get();
+}
+
 class TRasterBackend : public TDCBackend {
  public:
   TRasterBackend(QImage* image, TDCKind kind) : FImage(image), FKind(kind) {}
   ~TRasterBackend() override { Flush(); }
   TDCKind Kind() const override { return FKind; }
   QPainter* Painter() override {
-    if (!FPainter) {
-      if (!FImage || FImage->isNull()) return nullptr;
-      FPainter = std::make_unique<QPainter>(FImage);
-      if (!FPainter->isActive()) {
-        FPainter.reset();
-        return nullptr;
-      }
-      ++PainterGeneration;
-    }
-    return FPainter.get();
+    if (!FPainter && (!FImage || FImage->isNull())) return nullptr;
+    return EnsurePainter(FPainter, FImage, PainterGeneration);
   }
   void Flush() override { FPainter.reset(); }
   QImage* Image() override { return FImage; }
@@ -61,17 +66,7 @@ class TPdfBackend : public TDCBackend {
   // Ending the painter finishes the document, so it only ends with the context.
   ~TPdfBackend() override { FPainter.reset(); }
   TDCKind Kind() const override { return TDCKind::Pdf; }
-  QPainter* Painter() override {
-    if (!FPainter) {
-      FPainter = std::make_unique<QPainter>(FWriter);
-      if (!FPainter->isActive()) {
-        FPainter.reset();
-        return nullptr;
-      }
-      ++PainterGeneration;
-    }
-    return FPainter.get();
-  }
+  QPainter* Painter() override { return EnsurePainter(FPainter, FWriter, PainterGeneration); }
   int Width() const override { return FWriter->width(); }
   int Height() const override { return FWriter->height(); }
   int PixelsPerInchX() const override { return FWriter->resolution(); }

@@ -330,6 +330,11 @@ void StrokePolyline(TDC* dc, const QPolygonF& pts) {
   s.P->setPen(Qt::NoPen);
 }
 
+// Far corners of boxes given by origin and size, kept in range (sizes come from callers' data).
+int Far(int origin, int size) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t(origin) + size, INT32_MIN, INT32_MAX));
+}
+
 QPointF DevicePoint(TDC* dc, int x, int y) {
   POINT p = dc->MapPointRound(x, y);
   return QPointF(p.x, p.y);
@@ -675,7 +680,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
     case WHITENESS: rop2 = R2_WHITE; break;
     default: return FALSE;
   }
-  RECT lr{x, y, x + w, y + hh};
+  RECT lr{x, y, Far(x, w), Far(y, hh)};
   TDrawScope s(dc, rop2);
   if (!s.P) return TRUE;
   QBrush br(Qt::black);
@@ -817,9 +822,9 @@ struct TBlitRects {
 
 bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, int sw, int sh, TBlitRects& out) {
   RECT d, s;
-  if (!dst->MapRect(x, y, x + w, y + h, d) || !src->MapRect(sx, sy, sx + sw, sy + sh, s)) return false;
-  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(x + w, y + h);
-  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(sx + sw, sy + sh);
+  if (!dst->MapRect(x, y, Far(x, w), Far(y, h), d) || !src->MapRect(sx, sy, Far(sx, sw), Far(sy, sh), s)) return false;
+  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(Far(x, w), Far(y, h));
+  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
   out.MirrorX = (d1.x < d0.x) != (s1.x < s0.x);
   out.MirrorY = (d1.y < d0.y) != (s1.y < s0.y);
   out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
@@ -827,12 +832,54 @@ bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, i
   return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
 }
 
-QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, bool smooth) {
+// Keeps only the part of the destination that lies on the target, and the matching part of the
+// source, so that no copy is ever larger than the target itself. False when nothing is left.
+bool ClipBlit(TBlitRects& r, const QSize& target) {
+  QRect d = r.Dst.intersected(QRect(QPoint(0, 0), target));
+  if (d.isEmpty()) return false;
+  if (d == r.Dst) return true;
+  double kx = double(r.Src.width()) / r.Dst.width(), ky = double(r.Src.height()) / r.Dst.height();
+  double l = r.MirrorX ? r.Dst.right() + 1 - (d.right() + 1) : d.left() - r.Dst.left();
+  double t = r.MirrorY ? r.Dst.bottom() + 1 - (d.bottom() + 1) : d.top() - r.Dst.top();
+  double sl = r.Src.left() + l * kx, st = r.Src.top() + t * ky;
+  int x0 = int(std::floor(sl)), y0 = int(std::floor(st));
+  int x1 = int(std::ceil(sl + d.width() * kx)), y1 = int(std::ceil(st + d.height() * ky));
+  r.Src = QRect(QPoint(x0, y0), QPoint(std::max(x0, x1 - 1), std::max(y0, y1 - 1)));
+  r.Dst = d;
+  return true;
+}
+
+// Shrinking in the black-on-white (or white-on-black) mode combines the pixels that fall
+// together by AND (or OR), so that thin black (or white) lines survive; enlarging repeats pixels.
+QImage ScaleCombining(const QImage& src, const QSize& size, bool andMode) {
+  QImage in = src.convertToFormat(QImage::Format_RGB32);
+  QImage out(size, QImage::Format_RGB32);
+  const int sw = in.width(), sh = in.height(), dw = size.width(), dh = size.height();
+  for (int dy = 0; dy < dh; ++dy) {
+    int y0 = int(int64_t(dy) * sh / dh), y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(dy));
+    for (int dx = 0; dx < dw; ++dx) {
+      int x0 = int(int64_t(dx) * sw / dw), x1 = std::max(x0 + 1, int(int64_t(dx + 1) * sw / dw));
+      QRgb acc = andMode ? 0xFFFFFFFFu : 0xFF000000u;
+      for (int y = y0; y < y1 && y < sh; ++y) {
+        const auto* srcLine = reinterpret_cast<const QRgb*>(in.constScanLine(y));
+        for (int x = x0; x < x1 && x < sw; ++x) acc = andMode ? (acc & srcLine[x]) : (acc | srcLine[x]);
+      }
+      line[dx] = acc | 0xFF000000u;
+    }
+  }
+  return out;
+}
+
+QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode) {
   QImage part = srcImg.copy(r.Src);
   if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
-  if (part.size() != r.Dst.size())
-    part = part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-  return part;
+  if (part.size() == r.Dst.size()) return part;
+  bool shrinks = r.Dst.width() < part.width() || r.Dst.height() < part.height();
+  if (shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK))
+    return ScaleCombining(part, r.Dst.size(), stretchMode == BLACKONWHITE);
+  return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio,
+                     stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
 }
 
 }  // namespace
@@ -853,11 +900,11 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!srcImg || srcImg->isNull()) return FALSE;
   bool rasterOps = dst->Backend && dst->Backend->SupportsRasterOps();
   RECT dr;
-  if (w != 0 && h != 0 && !dst->MapRect(x, y, x + w, y + h, dr)) {
+  if (w != 0 && h != 0 && !dst->MapRect(x, y, Far(x, w), Far(y, h), dr)) {
     // A rotated or sheared target: the picture goes through the transform (exact for quarter
     // turns with whole-pixel offsets).
     RECT s;
-    if (!src->MapRect(sx, sy, sx + sw, sy + sh, s)) return FALSE;
+    if (!src->MapRect(sx, sy, Far(sx, sw), Far(sy, sh), s)) return FALSE;
     QPainter* p = DCPreparePainter(dst);
     if (!p) return TRUE;
     p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
@@ -872,14 +919,14 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
   QImage view = OpaqueView(*srcImg);
   bool same = srcImg == dst->Backend->Image();
   if (!same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() && QRect(QPoint(0, 0), view.size()).contains(r.Src)) {
     p->drawImage(r.Dst.topLeft(), view, r.Src);
   } else {
-    bool smooth = dst->State.StretchMode == HALFTONE;
-    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, smooth));
+    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;
@@ -903,6 +950,7 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!QRect(QPoint(0, 0), srcImg->size()).contains(r.Src)) return FALSE;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return TRUE;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   // With per-pixel alpha the source holds premultiplied 32-bit pixels; otherwise its alpha byte
   // means nothing.
   QImage view = (bf.AlphaFormat & AC_SRC_ALPHA) && srcImg->format() == QImage::Format_ARGB32_Premultiplied
@@ -910,7 +958,7 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
                     : OpaqueView(*srcImg);
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(bf.SourceConstantAlpha / 255.0);
-  p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, false));
+  p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, COLORONCOLOR));
   p->setOpacity(1.0);
   return TRUE;
 }
@@ -926,6 +974,7 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return TRUE;
+  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   QImage part = OpaqueView(*srcImg).copy(r.Src).convertToFormat(QImage::Format_ARGB32);
   QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent)) & 0x00FFFFFF;
   for (int yy = 0; yy < part.height(); ++yy) {

@@ -139,6 +139,23 @@ TEST(RVFuncs, Texts) {
   EXPECT_FALSE(RVIsHorizontalFontName(u""));
 }
 
+TEST(RVFuncs, PlatformQueriesFallBackWithoutTheirLayers) {
+  EXPECT_EQ(RVGetCursorPos(), Point(0, 0));
+  RVCursorPosHook = [](TPoint& p) {
+    p = Point(5, 7);
+    return true;
+  };
+  EXPECT_EQ(RVGetCursorPos(), Point(5, 7));
+  RVCursorPosHook = [](TPoint&) { return false; };
+  EXPECT_EQ(RVGetCursorPos(), Point(0, 0));
+  RVCursorPosHook = nullptr;
+  EXPECT_FALSE(RVPrinterSupportsCopies(2));
+  RVPrinterCopiesHook = [] { return Integer(3); };
+  EXPECT_TRUE(RVPrinterSupportsCopies(3));
+  EXPECT_FALSE(RVPrinterSupportsCopies(4));
+  RVPrinterCopiesHook = nullptr;
+}
+
 TEST(RVFuncs, HintAttributes) {
   EXPECT_EQ(RVMakeHintAttribute(rvsfHTML, u"a \"b\"  <c>"), u"title=\"a &quot;b&quot;&nbsp; &lt;c&gt;\"");
   EXPECT_EQ(RVMakeHintAttribute(rvsfRTF, u"say \"hi\""), u"\\o \"say 'hi'\"");

@@ -8,6 +8,7 @@
 #include "RVDocXSaveFuncs.h"
 #include "RVHTMLFuncs.h"
 #include "RVRTFSave.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -22,6 +23,39 @@ TEST(HTMLHelpers, AttributeAndTextEscaping) {
   EXPECT_EQ(RVQuoteHTMLAttrVal("left", {rvsoXHTML}), "\"left\"");
   EXPECT_EQ(RVQuoteHTMLAttrVal("\"left\"", {rvsoXHTML}), "\"left\"");
   EXPECT_EQ(RVQuoteHTMLAttrVal("left", {}), "left");
+}
+
+TEST(HTMLHelpers, TextOfTextItems) {
+  struct Case {
+    const char16_t* text;
+    bool html, nextFromSpace, utf8, quotes, nbsp;
+    const char* font;
+    const char* out;
+  } cases[] = {
+      {u"a  b", false, false, true, false, true, "Arial", "a &nbsp;b"},
+      {u" ", false, false, true, false, true, "Arial", "&nbsp;"},
+      {u"a ", false, true, true, false, true, "Arial", "a&nbsp;"},
+      {u"a   b", false, false, false, false, true, "Arial", "a &nbsp; b"},
+      {u"a  b", false, false, true, false, false, "Arial", "a  b"},
+      {u"<a & 'b'>\u00A0", false, false, true, true, false, "Arial", "&lt;a &amp; &apos;b&apos;&gt;&nbsp;"},
+      {u"'q'", false, false, true, false, false, "Arial", "'q'"},
+      {u"\u00e9\U0001F600", false, false, false, false, false, "Arial", "&#233;&#128512;"},
+      {u"\u00e9", false, false, true, false, false, "Arial", "\xC3\xA9"},
+      {u"<b>\u00e9", true, false, false, false, false, "Arial", "<b>&#233;"},
+      {u"<b>\u00e9", true, false, true, false, false, "Arial", "<b>\xC3\xA9"},
+      {u"a", false, false, false, false, false, "Symbol", "&alpha;"},
+      {u"\xF061\xF022", false, false, false, false, false, "symbol", "&alpha;&forall;"},
+      {u"a", false, false, true, false, false, "Symbol", "\xCE\xB1"},
+      {u"  a ", false, true, false, false, true, "Symbol", "&nbsp; &alpha;&nbsp;"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RVMakeHTMLText(c.text, c.html, c.nextFromSpace, UTF8ToUnicode(c.font), c.utf8, c.quotes, c.nbsp), c.out)
+        << UnicodeToUTF8(c.text);
+  // Lone surrogate halves are dropped, control characters become "?".
+  const UnicodeString lone{u'a', u'\t', u'b', char16_t(0xDC00), u'c', char16_t(0xD800)};
+  EXPECT_EQ(RVMakeHTMLText(lone, false, false, u"Arial", false, false, false), "a?bc");
+  std::string wing = RVMakeHTMLText(u"J", false, false, u"Wingdings", false, false, false);
+  EXPECT_EQ(wing.substr(0, 2), "&#");
 }
 
 TEST(HTMLHelpers, Colours) {
@@ -52,6 +86,9 @@ TEST(HTMLHelpers, NumbersSizesAndNames) {
   EXPECT_EQ(RVGetHTMLCharsetName(1), "");
   EXPECT_EQ(RVGetCSSFontFamily(u"courier NEW"), u"'Courier New', 'Courier', monospace");
   EXPECT_EQ(RVGetCSSFontFamily(u"Liberation Sans"), u"'Liberation Sans'");
+  EXPECT_EQ(RVGetCSSDirectionStr(0), "inherit");
+  EXPECT_EQ(RVGetCSSDirectionStr(1), "ltr");
+  EXPECT_EQ(RVGetCSSDirectionStr(2), "rtl");
 }
 
 TEST(HTMLHelpers, FontCss) {
