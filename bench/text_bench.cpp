@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FontTypes.h"
 #include "GdiText.h"
 #include "WinGdi.h"
 
@@ -36,13 +37,16 @@ TTextBenchContext& Ctx() {
   return c;
 }
 
-// Lines of about 80 characters, as layout measures them.
+// Lines of 80 characters, as layout measures them.
 std::vector<std::u16string> Lines(const std::u16string& text, size_t totalChars, size_t& chars) {
   std::vector<std::u16string> lines;
   size_t pos = 0;
   chars = 0;
   while (chars < totalChars) {
+    // Every line differs (its number first), as the lines of a document do.
     std::u16string line;
+    for (char d : std::to_string(lines.size())) line += char16_t(d);
+    line += u' ';
     while (line.size() < 80) line += text[pos++ % text.size()];
     chars += line.size();
     lines.push_back(std::move(line));
@@ -59,21 +63,32 @@ void Rate(benchmark::State& state, size_t chars) {
   state.counters["chars/s"] = benchmark::Counter(double(chars) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-void BM_MeasureLatin(benchmark::State& state) {
+void Measure(benchmark::State& state, const std::u16string& text, size_t total) {
   size_t chars;
-  auto lines = Lines(kLatin, 1 << 20, chars);
+  auto lines = Lines(text, total, chars);
   HDC dc = Ctx().dc;
   for (auto _ : state) {
-    int64_t total = 0;
+    int64_t width = 0;
     for (auto& l : lines) {
       SIZE sz;
       GetTextExtentPoint32W(dc, l.data(), int(l.size()), &sz);
-      total += sz.cx;
+      width += sz.cx;
     }
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(width);
   }
   Rate(state, chars);
 }
+
+void Draw(benchmark::State& state, const std::u16string& text, size_t total) {
+  size_t chars;
+  auto lines = Lines(text, total, chars);
+  HDC dc = Ctx().dc;
+  for (auto _ : state)
+    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
+  Rate(state, chars);
+}
+
+void BM_MeasureLatin(benchmark::State& state) { Measure(state, kLatin, 1 << 20); }
 BENCHMARK(BM_MeasureLatin)->Unit(benchmark::kMillisecond);
 
 void BM_ExtentsLatin(benchmark::State& state) {
@@ -93,40 +108,42 @@ void BM_ExtentsLatin(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtentsLatin)->Unit(benchmark::kMillisecond);
 
-void BM_DrawLatin(benchmark::State& state) {
-  size_t chars;
-  auto lines = Lines(kLatin, 1 << 20, chars);
-  HDC dc = Ctx().dc;
-  for (auto _ : state)
-    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
-  Rate(state, chars);
-}
+void BM_DrawLatin(benchmark::State& state) { Draw(state, kLatin, 1 << 20); }
 BENCHMARK(BM_DrawLatin)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_MeasureComplex(benchmark::State& state) {
+void BM_MeasureComplex(benchmark::State& state) { Measure(state, kComplex, 100 * 1024); }
+BENCHMARK(BM_MeasureComplex)->Unit(benchmark::kMillisecond);
+
+void BM_DrawComplex(benchmark::State& state) { Draw(state, kComplex, 100 * 1024); }
+BENCHMARK(BM_DrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What layout and painting do with one complex run: measure, place, draw.
+void BM_MeasurePlaceDrawComplex(benchmark::State& state) {
   size_t chars;
   auto lines = Lines(kComplex, 100 * 1024, chars);
   HDC dc = Ctx().dc;
+  std::vector<int> dx(400), caret(200);
+  std::vector<uint32_t> order(200);
+  std::vector<WCHAR> glyphs(400);
   for (auto _ : state) {
     for (auto& l : lines) {
       SIZE sz;
-      GetTextExtentPoint32W(dc, l.data(), int(l.size()), &sz);
-      benchmark::DoNotOptimize(sz);
+      int n = int(l.size());
+      GetTextExtentPoint32W(dc, l.data(), n, &sz);
+      GCP_RESULTSW r{};
+      r.lStructSize = sizeof(r);
+      r.lpOrder = order.data();
+      r.lpDx = dx.data();
+      r.lpCaretPos = caret.data();
+      r.lpGlyphs = glyphs.data();
+      r.nGlyphs = 400;
+      GetCharacterPlacementW(dc, l.data(), n, 0, &r, GCP_REORDER | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_DIACRITIC);
+      ExtTextOutW(dc, 0, 10, ETO_GLYPH_INDEX, nullptr, glyphs.data(), r.nGlyphs, dx.data());
     }
   }
   Rate(state, chars);
 }
-BENCHMARK(BM_MeasureComplex)->Unit(benchmark::kMillisecond);
-
-void BM_DrawComplex(benchmark::State& state) {
-  size_t chars;
-  auto lines = Lines(kComplex, 100 * 1024, chars);
-  HDC dc = Ctx().dc;
-  for (auto _ : state)
-    for (auto& l : lines) TextOutW(dc, 0, 10, l.data(), int(l.size()));
-  Rate(state, chars);
-}
-BENCHMARK(BM_DrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MeasurePlaceDrawComplex)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -241,8 +242,36 @@ TFontFace* FaceOfPattern(FcPattern* match) {
   return face;
 }
 
-FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily) {
+// The language whose letters a character set names; the font mapper prefers faces that have them.
+const char* LanguageOfCharset(uint8_t charset) {
+  switch (charset) {
+    case SHIFTJIS_CHARSET: return "ja";
+    case HANGEUL_CHARSET:
+    case JOHAB_CHARSET: return "ko";
+    case GB2312_CHARSET: return "zh-cn";
+    case CHINESEBIG5_CHARSET: return "zh-tw";
+    case GREEK_CHARSET: return "el";
+    case TURKISH_CHARSET: return "tr";
+    case VIETNAMESE_CHARSET: return "vi";
+    case HEBREW_CHARSET: return "he";
+    case ARABIC_CHARSET: return "ar";
+    case BALTIC_CHARSET: return "lt";
+    case RUSSIAN_CHARSET: return "ru";
+    case THAI_CHARSET: return "th";
+    case EASTEUROPE_CHARSET: return "pl";
+    default: return nullptr;
+  }
+}
+
+FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily,
+                       uint8_t charset = DEFAULT_CHARSET) {
   FcPattern* pat = FcPatternCreate();
+  if (const char* lang = LanguageOfCharset(charset)) {
+    FcLangSet* ls = FcLangSetCreate();
+    FcLangSetAdd(ls, reinterpret_cast<const FcChar8*>(lang));
+    FcPatternAddLangSet(pat, FC_LANG, ls);
+    FcLangSetDestroy(ls);
+  }
   std::string fam = Utf8(family);
   if (!fam.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(fam.c_str()));
   // Without a face name the pitch and family choose the generic family.
@@ -261,17 +290,18 @@ FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uin
 
 }  // namespace
 
-TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily) {
-  static std::map<std::tuple<UnicodeString, int, bool, uint8_t>, TFontFace*> cache;
+TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily,
+                           uint8_t charset) {
+  static std::map<std::tuple<UnicodeString, int, bool, uint8_t, uint8_t>, TFontFace*> cache;
   static std::mutex m;
-  auto key = std::make_tuple(family, weight, italic, pitchAndFamily);
+  auto key = std::make_tuple(family, weight, italic, pitchAndFamily, charset);
   {
     std::lock_guard<std::mutex> g(m);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
   }
   FcConfig* config = Config();
-  FcPattern* pat = MakePattern(family, weight, italic, pitchAndFamily);
+  FcPattern* pat = MakePattern(family, weight, italic, pitchAndFamily, charset);
   FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult res;
@@ -330,12 +360,14 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
 }
 
 int RVPixelsPerEmOfHeight(const TFontFace* face, int32_t lfHeight) {
-  if (lfHeight < 0) return lfHeight == INT32_MIN ? INT32_MAX : -lfHeight;
+  // Heights from documents can be anything; sizes stay where advances and pixels fit 32 bits.
+  constexpr int64_t kMaxPPEM = 0x7FFF;
+  if (lfHeight < 0) return static_cast<int>(std::min<int64_t>(-int64_t(lfHeight), kMaxPPEM));
   if (lfHeight == 0) return 16;
   int cell = face->OS2.usWinAscent + face->OS2.usWinDescent;
-  if (cell <= 0) return lfHeight;
+  if (cell <= 0) return static_cast<int>(std::min<int64_t>(lfHeight, kMaxPPEM));
   int64_t ppem = (int64_t(lfHeight) * face->UnitsPerEm() * 2 + cell) / (2 * int64_t(cell));
-  return static_cast<int>(std::clamp<int64_t>(ppem, 1, INT32_MAX));
+  return static_cast<int>(std::clamp<int64_t>(ppem, 1, kMaxPPEM));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -411,13 +443,15 @@ uint32_t SymbolByteToUnicode(uint8_t b) {
 
 }  // namespace
 
-TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf), FCharCache(65536, kUnknown) {
+TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
+  static std::atomic<uint64_t> serials{0};
+  FSerial = ++serials;
   UnicodeString name;
   for (int i = 0; i < LF_FACESIZE && lf.lfFaceName[i]; ++i) name += lf.lfFaceName[i];
   // "@" names the vertical variant of a face; text here is always horizontal.
   if (!name.empty() && name[0] == u'@') name.erase(0, 1);
   int weight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
-  FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily);
+  FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily, lf.lfCharSet);
   if (!FFace) throw EOutOfResources("No font is installed");
   FSymbol = lf.lfCharSet == SYMBOL_CHARSET || FFace->HasSymbolCmap;
   FSyntheticBold = weight >= FW_SEMIBOLD && FFace->OS2.usWeightClass < 600;
@@ -431,7 +465,7 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf), FCharCache(6553
     double avg = FFace->WeightedAverageWidth() * FPPEM / FFace->UnitsPerEm();
     int avgPx = static_cast<int>(std::floor(avg + 0.5));
     if (avgPx > 0) {
-      FXScale = std::abs(double(lf.lfWidth)) / avgPx;
+      FXScale = std::clamp(std::abs(double(lf.lfWidth)) / avgPx, 1.0 / 64, 64.0);
       for (int g = 0; g < FFace->NumGlyphs(); ++g) FPrimaryAdvances[g] = GlyphAdvance(FFace, g);
     }
   }
@@ -488,7 +522,12 @@ uint32_t TFontInstance::FillCharCache(char16_t c) const {
     v = (uint32_t(adv) << 16) | (g & 0xFFFF);
     if (v == kUnknown) v = 0xFFFFFFFFu;
   }
-  FCharCache[c] = v;
+  auto& page = FCharPages[c >> 8];
+  if (!page) {
+    page = std::make_unique<TCharPage>();
+    page->fill(kUnknown);
+  }
+  (*page)[c & 0xFF] = v;
   return v;
 }
 
@@ -507,11 +546,9 @@ TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
 uint16_t TFontInstance::ExternalGlyph(TFontFace* face, uint32_t glyph) const {
   if (face == FFace && glyph < 0xFFFF) return static_cast<uint16_t>(glyph);
   std::lock_guard<std::mutex> g(FLock);
-  uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(face)) << 20) ^ glyph;
+  auto key = std::make_pair(face, glyph);
   auto it = FExternalIds.find(key);
-  if (it != FExternalIds.end() && FExternalGlyphs[it->second - FFace->NumGlyphs()].first == face &&
-      FExternalGlyphs[it->second - FFace->NumGlyphs()].second == glyph)
-    return it->second;
+  if (it != FExternalIds.end()) return it->second;
   size_t id = FFace->NumGlyphs() + FExternalGlyphs.size();
   if (id >= 0xFFFF) return 0;  // no numbers left: shows the primary face's missing glyph
   FExternalGlyphs.emplace_back(face, glyph);
@@ -661,6 +698,10 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   }
   key.assign(reinterpret_cast<const char*>(&norm), sizeof(LOGFONTW));
   std::lock_guard<std::mutex> g(m);
+  if (cache.size() > 4096) {
+    // Forget the fonts nobody holds any more.
+    for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+  }
   auto& slot = cache[key];
   if (auto p = slot.lock()) return p;
   auto p = std::make_shared<TFontInstance>(norm);

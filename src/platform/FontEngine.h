@@ -4,7 +4,9 @@
 // what is measured is what is drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,10 +96,11 @@ class TFontFace {
 // The process-wide face of a file (created on first use); nullptr when the file cannot be read.
 TFontFace* RVFontFaceOfFile(const std::string& fileName, int index);
 
-// The face that fontconfig matches to a family with a weight (100..900) and slant; never
-// nullptr while any font is installed.
-TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
-                           uint8_t pitchAndFamily = 0);
+// The face that fontconfig matches to a family with a weight (100..900), slant, pitch and family
+// and character set (a face with the set's letters is preferred where the family does not
+// decide); never nullptr while any font is installed.
+TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily = 0,
+                           uint8_t charset = DEFAULT_CHARSET);
 
 // A face that has the code point, preferring the given family, weight and slant; nullptr when
 // no installed font has it.
@@ -132,8 +135,11 @@ class TFontInstance {
   // the primary face in the low 16 bits and its advance in the high 16 bits; 0xFFFFFFFF when
   // the primary face has no glyph for it.
   uint32_t SimpleCharInfo(char16_t c) const {
-    uint32_t v = FCharCache[c];
-    return v != kUnknown ? v : FillCharCache(c);
+    if (const TCharPage* page = FCharPages[c >> 8].get()) {
+      uint32_t v = (*page)[c & 0xFF];
+      if (v != kUnknown) return v;
+    }
+    return FillCharCache(c);
   }
   // The code point the font shows for a character: symbol fonts show U+F0xx through the byte.
   uint32_t MapCodePoint(uint32_t cp) const;
@@ -145,6 +151,9 @@ class TFontInstance {
   uint16_t ExternalGlyph(TFontFace* face, uint32_t glyph) const;
   bool ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t& glyph) const;
 
+  // A number no other instance of this process has, so that caches can key on it safely.
+  uint64_t Serial() const { return FSerial; }
+
   // Shared instances per logical font.
   static std::shared_ptr<TFontInstance> Get(const LOGFONTW& lf);
 
@@ -153,6 +162,7 @@ class TFontInstance {
   uint32_t FillCharCache(char16_t c) const;
   void ComputeMetrics();
   LOGFONTW FLogFont;
+  uint64_t FSerial = 0;
   TFontFace* FFace = nullptr;
   int FPPEM = 16;
   double FXScale = 1.0;
@@ -161,11 +171,13 @@ class TFontInstance {
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;
   std::vector<int32_t> FPrimaryAdvances;
-  mutable std::vector<uint32_t> FCharCache;
+  // Pages of 256 units, made when a unit of the page is first asked for.
+  using TCharPage = std::array<uint32_t, 256>;
+  mutable std::array<std::unique_ptr<TCharPage>, 256> FCharPages;
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
   mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;
-  mutable std::unordered_map<uint64_t, uint16_t> FExternalIds;
+  mutable std::map<std::pair<TFontFace*, uint32_t>, uint16_t> FExternalIds;
 };
 
 // True for a UTF-16 unit that is drawn with its own glyph and advance, never shaped, reordered

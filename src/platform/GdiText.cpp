@@ -239,7 +239,11 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
     req.FillBack = true;
     req.BackColor = dc->State.BkColor;
     req.BackRect = {left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+    req.BackIsCell = true;
   }
+  req.Escapement = font.LogFont().lfEscapement % 3600;
+  req.RefX = x;
+  req.RefY = y;
   if (rect && (options & ETO_CLIPPED)) {
     req.ClipToRect = true;
     req.ClipRect = *rect;

@@ -65,9 +65,10 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* string, int count, int glyphs, i
   std::vector<int32_t> given;
   if (dx) given.assign(dx, dx + count);
 
-  // Hot-key prefixes: "&x" shows x underlined, "&&" shows one "&"; the prefix takes no room.
+  // Hot-key prefixes: "&x" shows x underlined (only hidden with SSA_HIDEHOTKEY), "&&" shows one
+  // "&"; the prefix takes no room.
   std::vector<uint8_t> hidden(count, 0);
-  if (flags & SSA_HOTKEY) {
+  if (flags & (SSA_HOTKEY | SSA_HIDEHOTKEY)) {
     for (int i = 0; i < count; ++i) {
       if (text[i] != u'&') continue;
       hidden[i] = 1;

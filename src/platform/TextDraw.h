@@ -27,6 +27,10 @@ struct TTextDrawRequest {
   int32_t Width = 0;      // logical width of the text (underline, strike-out, background)
   COLORREF Color = 0;
   bool FillBack = false;  // fill BackRect with BackColor first
+  bool BackIsCell = false;  // BackRect is the text's own cell (it turns with the text)
+  // Escapement in tenths of a degree, counter-clockwise around (RefX, RefY).
+  int32_t Escapement = 0;
+  int32_t RefX = 0, RefY = 0;
   COLORREF BackColor = 0xFFFFFF;
   RECT BackRect{0, 0, 0, 0};
   bool ClipToRect = false;

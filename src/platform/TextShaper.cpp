@@ -8,6 +8,8 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <list>
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -259,6 +261,28 @@ bool RVSimpleTextWidth(const TFontInstance& font, const char16_t* str, int32_t l
   return true;
 }
 
+namespace {
+
+// The runs shaped last: measuring, placement, carets and output of one run follow each other,
+// and each would shape it again. Keyed by the font's serial number, never by its address.
+struct TShapeCacheEntry {
+  uint64_t Serial = 0;
+  bool RTL = false;
+  std::u16string Text;
+  TShapedText Shaped;
+};
+constexpr size_t kShapeCacheSize = 32;
+constexpr int32_t kShapeCacheMaxLength = 4096;
+
+std::list<TShapeCacheEntry>& ShapeCache() {
+  thread_local std::list<TShapeCacheEntry> cache;
+  return cache;
+}
+
+void ShapeComplex(const TFontInstance& font, const char16_t* s, int32_t n, bool rtlReading, TShapedText& out);
+
+}  // namespace
+
 void RVShapeText(const TFontInstance& font, const char16_t* s, int32_t n, bool rtlReading,
                  TShapedText& out) {
   if (n < 0) n = 0;
@@ -279,6 +303,28 @@ void RVShapeText(const TFontInstance& font, const char16_t* s, int32_t n, bool r
   }
   out.Simple = false;
   if (n == 0) return;
+  auto& cache = ShapeCache();
+  bool cacheable = n <= kShapeCacheMaxLength;
+  if (cacheable) {
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+      if (it->Serial == font.Serial() && it->RTL == rtlReading && it->Text.size() == size_t(n) &&
+          std::equal(s, s + n, it->Text.begin())) {
+        cache.splice(cache.begin(), cache, it);
+        out = it->Shaped;
+        return;
+      }
+    }
+  }
+  ShapeComplex(font, s, n, rtlReading, out);
+  if (cacheable) {
+    if (cache.size() >= kShapeCacheSize) cache.pop_back();
+    cache.push_front(TShapeCacheEntry{font.Serial(), rtlReading, std::u16string(s, s + n), out});
+  }
+}
+
+namespace {
+
+void ShapeComplex(const TFontInstance& font, const char16_t* s, int32_t n, bool rtlReading, TShapedText& out) {
 
   // Directional runs in display order.
   struct TRun {
@@ -320,6 +366,8 @@ void RVShapeText(const TFontInstance& font, const char16_t* s, int32_t n, bool r
   hb_buffer_destroy(buf);
   FillEdges(s, n, out);
 }
+
+}  // namespace
 
 void RVTextExtents(const TFontInstance& font, const char16_t* str, int32_t length, bool rtlReading,
                    std::vector<int32_t>& extents) {

@@ -227,3 +227,45 @@ TEST(TextShaper, OddInputStaysInBounds) {
   uint32_t none = RVGetCharacterPlacement(*font, nullptr, 0, 0, nullptr, 0, false, 0);
   EXPECT_EQ(none & 0xFFFF, 0u);
 }
+
+TEST(FontEngine, AbsurdLogicalFontsStayBounded) {
+  for (int32_t h : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+    LOGFONTW lf = MakeLogFont(u"No Such Face At All", h);
+    lf.lfWidth = h;
+    lf.lfWeight = h;
+    auto font = TFontInstance::Get(lf);
+    ASSERT_NE(font->Face(), nullptr);
+    EXPECT_GE(font->PixelsPerEm(), 1);
+    EXPECT_LE(font->PixelsPerEm(), 0x7FFF);
+    EXPECT_GE(font->Metrics().tmHeight, 0);
+    int64_t w = 0;
+    EXPECT_TRUE(RVSimpleTextWidth(*font, u"Wide", 4, w));
+    EXPECT_GE(w, 0);
+    EXPECT_LT(w, int64_t(1) << 31);
+  }
+}
+
+TEST(TextShaper, RepeatedRunsFollowTheirFontAndDirection) {
+  const std::u16string s = u"ab \u05D0\u05D1";
+  TShapedText small, big, again, rtl;
+  auto f13 = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  auto f26 = TFontInstance::Get(MakeLogFont(u"Arial", -26));
+  RVShapeText(*f13, s.data(), 5, false, small);
+  RVShapeText(*f26, s.data(), 5, false, big);
+  RVShapeText(*f13, s.data(), 5, false, again);
+  RVShapeText(*f13, s.data(), 5, true, rtl);
+  EXPECT_GT(big.Width, small.Width + small.Width / 2);
+  EXPECT_EQ(again.Width, small.Width);
+  EXPECT_EQ(again.CharLeft, small.CharLeft);
+  EXPECT_EQ(small.CharLeft[0], 0);
+  EXPECT_GT(rtl.CharLeft[0], 0);  // right-to-left reading puts "ab" to the right
+}
+
+TEST(FontEngine, CharacterSetChoosesAFaceWithItsLettersWhenTheNameDoesNot) {
+  LOGFONTW lf = MakeLogFont(u"", -13);
+  lf.lfCharSet = ARABIC_CHARSET;
+  EXPECT_TRUE(TFontInstance::Get(lf)->Face()->HasGlyph(0x627));
+  LOGFONTW named = MakeLogFont(u"Arial", -13);
+  named.lfCharSet = ARABIC_CHARSET;
+  EXPECT_EQ(TFontInstance::Get(named)->Face()->FamilyName, u"Liberation Sans");  // the name decides
+}

@@ -199,3 +199,111 @@ TEST_F(GdiTextTest, PlacementGlyphsDrawLikeTheString) {
   EXPECT_LT(order[0], order[1]);
   EXPECT_GT(order[3], order[5]);
 }
+
+TEST_F(GdiTextTest, AlignmentBaselineAndCurrentPosition) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  auto inkRows = [&] {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          if (top < 0) top = y;
+          bottom = y;
+          break;
+        }
+    return std::pair{top, bottom};
+  };
+  // "H" sits on the baseline: with TA_BASELINE at y its ink ends just above y.
+  SetTextAlign(dc, TA_BASELINE);
+  TextOutW(dc, 5, 25, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+  Clear();
+  SetTextAlign(dc, TA_TOP);
+  TextOutW(dc, 5, 25 - tm.tmAscent, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+  Clear();
+  SetTextAlign(dc, TA_BOTTOM);
+  TextOutW(dc, 5, 25 + tm.tmDescent, u"H", 1);
+  EXPECT_EQ(inkRows().second, 24);
+
+  // The current position moves by the width of each output.
+  SetTextAlign(dc, TA_UPDATECP | TA_TOP);
+  MoveToEx(dc, 7, 5, nullptr);
+  TextOutW(dc, 0, 0, u"ab", 2);
+  POINT p{};
+  GetCurrentPositionEx(dc, &p);
+  EXPECT_EQ(p.x, 7 + Width(u"ab"));
+  SetTextAlign(dc, TA_TOP);
+}
+
+TEST_F(GdiTextTest, ExtentsPerUtf16UnitAndRightToLeftReading) {
+  // A character outside the basic plane: its extent sits on its first unit, the second adds nothing.
+  std::u16string s = u"a??b";
+  s[1] = char16_t(0xD835);
+  s[2] = char16_t(0xDC00);  // mathematical bold capital A
+  std::vector<int> dx(4);
+  int fit = 0;
+  SIZE sz{};
+  ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), 4, MaxInt, &fit, dx.data(), &sz));
+  EXPECT_GT(dx[1], dx[0]);
+  EXPECT_EQ(dx[2], dx[1]);
+  EXPECT_EQ(dx[3], sz.cx);
+  EXPECT_EQ(sz.cx, Width(s));
+
+  // Right-to-left reading puts a leading Latin word to the right of what follows it.
+  const std::u16string m = u"abc \u05D0\u05D1";
+  std::vector<uint32_t> order(m.size());
+  GCP_RESULTSW r{};
+  r.lStructSize = sizeof(r);
+  r.lpOrder = order.data();
+  r.nGlyphs = uint32_t(m.size());
+  GetCharacterPlacementW(dc, m.data(), int(m.size()), 0, &r, GCP_REORDER);
+  EXPECT_LT(order[0], order[2]);
+  SetTextAlign(dc, TA_RTLREADING);
+  GetCharacterPlacementW(dc, m.data(), int(m.size()), 0, &r, GCP_REORDER);
+  EXPECT_GT(order[0], order[4]);  // "abc" now stands right of the Hebrew
+  SetTextAlign(dc, TA_TOP);
+}
+
+TEST_F(GdiTextTest, EscapementTurnsTheText) {
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof(lf), &lf);
+  lf.lfEscapement = lf.lfOrientation = 900;  // reads upwards
+  HFONT turned = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, turned);
+  const std::u16string s = u"Hello";
+  int w = Width(s);
+  TextOutW(dc, 10, 38, s.data(), int(s.size()));
+  auto [first, last] = InkColumns();
+  EXPECT_GE(first, 10);
+  EXPECT_LT(last - first, 16);  // one line high, not a word wide
+  int top = H;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W && top == H; ++x)
+      if (GetPixel(dc, x, y) != RGB(255, 255, 255)) top = y;
+  EXPECT_LE(top, 38 - w + 3);
+  SelectObject(dc, prev);
+  DeleteObject(turned);
+}
+
+TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
+  // Logical widths in logical order given back as advances draw the same pixels, also for
+  // right-to-left runs and ligatures.
+  for (std::u16string s : {std::u16string(u"\u05E9\u05DC\u05D5\u05DD"), std::u16string(u"\u0633\u0644\u0627\u0645 ab"),
+                           std::u16string(u"ab \u05D0\u05D1 cd")}) {
+    int n = int(s.size());
+    std::vector<int> ext(n);
+    int fit;
+    SIZE sz;
+    GetTextExtentExPointW(dc, s.data(), n, MaxInt, &fit, ext.data(), &sz);
+    std::vector<int> dx(n);
+    for (int i = 0; i < n; ++i) dx[i] = ext[i] - (i ? ext[i - 1] : 0);
+    Clear();
+    TextOutW(dc, 5, 5, s.data(), n);
+    auto plain = Pixels();
+    Clear();
+    ExtTextOutW(dc, 5, 5, 0, nullptr, s.data(), n, dx.data());
+    EXPECT_EQ(Pixels(), plain);
+  }
+}

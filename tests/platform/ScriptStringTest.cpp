@@ -106,3 +106,60 @@ TEST_F(ScriptStringTest, TabsHotKeysClippingAndGivenWidths) {
             E_INVALIDARG);
   EXPECT_EQ(none, nullptr);
 }
+
+TEST_F(ScriptStringTest, OutputDrawsWhatTextOutDrawsAndUnderlinesHotKeys) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 200, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ oldBmp = SelectObject(dc, bmp);
+  SetBkMode(dc, TRANSPARENT);
+  auto pixels = [&] {
+    std::vector<COLORREF> v;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 200; ++x) v.push_back(GetPixel(dc, x, y));
+    return v;
+  };
+  const std::u16string s = u"ab \u05D0\u05D1 \u0644\u0627";
+  PatBlt(dc, 0, 0, 200, 30, WHITENESS);
+  TextOutW(dc, 4, 4, s.data(), int(s.size()));
+  auto viaText = pixels();
+  PatBlt(dc, 0, 0, 200, 30, WHITENESS);
+  auto ssa = Analyse(s, 0);
+  EXPECT_EQ(ScriptStringOut(ssa, 4, 4, 0, nullptr, 0, 0, FALSE), S_OK);
+  ScriptStringFree(&ssa);
+  EXPECT_EQ(pixels(), viaText);
+
+  // "&F" underlines the F below the baseline, where plain "F" has no ink.
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  auto inkBelowBaseline = [&] {
+    int n = 0;
+    for (int y = 4 + tm.tmAscent + 1; y < 4 + tm.tmHeight; ++y)
+      for (int x = 0; x < 200; ++x) n += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    return n;
+  };
+  PatBlt(dc, 0, 0, 200, 30, WHITENESS);
+  auto hot = Analyse(u"&File", SSA_HOTKEY);
+  ScriptStringOut(hot, 4, 4, 0, nullptr, 0, 0, FALSE);
+  ScriptStringFree(&hot);
+  EXPECT_GT(inkBelowBaseline(), 0);
+  PatBlt(dc, 0, 0, 200, 30, WHITENESS);
+  auto hidden = Analyse(u"&File", SSA_HIDEHOTKEY);
+  EXPECT_EQ(ScriptString_pSize(hidden)->cx, Width(u"File"));
+  ScriptStringOut(hidden, 4, 4, 0, nullptr, 0, 0, FALSE);
+  ScriptStringFree(&hidden);
+  EXPECT_EQ(inkBelowBaseline(), 0);
+
+  // Opaque output fills the string's box with the background colour.
+  SetBkColor(dc, RGB(0, 0, 255));
+  PatBlt(dc, 0, 0, 200, 30, WHITENESS);
+  auto box = Analyse(u"ab", 0);
+  ScriptStringOut(box, 4, 4, ETO_OPAQUE, nullptr, 0, 0, FALSE);
+  int w = ScriptString_pSize(box)->cx;
+  ScriptStringFree(&box);
+  EXPECT_EQ(GetPixel(dc, 4, 4), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 4 + w - 1, 4 + tm.tmHeight - 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 4 + w, 4), RGB(255, 255, 255));
+  SelectObject(dc, oldBmp);
+  DeleteObject(bmp);
+}

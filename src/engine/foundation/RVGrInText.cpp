@@ -11,12 +11,9 @@
 
 #include "FontTypes.h"
 #include "RVGrIn.h"
+#include "RVUni.h"
 
 namespace {
-
-// This platform behaves as a system of the Vista generation and later: the zero-width space and
-// the word joiner keep their own widths where only older systems took them out.
-constexpr bool kVistaOrLater = true;
 
 constexpr char16_t kZWS = 0x200B, kSoftHyphen = 0x00AD, kWordJoiner = 0x2060;
 
@@ -44,18 +41,18 @@ Integer NextCharPos(PWideChar Str, Integer Length, Integer i) {
   return j;
 }
 
-// Character starts of a run: position 0 and every position the next-character step lands on.
+// Character starts of a run: position 0 and every position the next-character step lands on
+// (the step here is bounded by the run, which need not end with a terminator); on systems
+// outside the NT family every position.
 std::vector<bool> CharStarts(PWideChar Str, Integer Length) {
   std::vector<bool> starts(Length > 0 ? Length : 0, false);
-  if (!Str) {
+  if (!Str || !RVIsNTPlatform) {
     starts.assign(starts.size(), true);
     return starts;
   }
   for (Integer i = 0; i < Length; i = NextCharPos(Str, Length, i)) starts[i] = true;
   return starts;
 }
-
-bool MeasuredSpecial(char16_t c) { return c == kSoftHyphen || (!kVistaOrLater && (c == kZWS || c == kWordJoiner)); }
 
 // Adds d to every entry greater than x.
 void ShiftAfter(Integer x, Integer d, Integer Length, PInteger L, PInteger R, PInteger PCP) {
@@ -91,9 +88,9 @@ Integer TRVGraphicInterface::GetTextWidthAdjustingDeltaEx(TCanvas* Canvas, PWide
     char16_t c = Str[i];
     if (c == kSoftHyphen)
       delta -= widthOf(Rec.SHRWidth, c);
-    else if (!kVistaOrLater && c == kZWS)
+    else if (!RVIsVistaOrLater && c == kZWS)
       delta -= widthOf(Rec.ZWSWidth, c);
-    else if (!kVistaOrLater && c == kWordJoiner)
+    else if (!RVIsVistaOrLater && c == kWordJoiner)
       delta -= widthOf(Rec.WJWidth, c);
   }
   return delta;
@@ -108,7 +105,7 @@ void TRVGraphicInterface::AdjustCoordArray(PWideChar Str, Integer Length, PInteg
   // The word joiner is taken out on every system here (its advance is not always zero).
   for (Integer i = 0; i < Length; ++i) {
     char16_t c = Str[i];
-    if (c == kSoftHyphen || c == kWordJoiner || (!kVistaOrLater && c == kZWS)) {
+    if (c == kSoftHyphen || c == kWordJoiner || (!RVIsVistaOrLater && c == kZWS)) {
       Integer adv = i == 0 ? PCoords[0] : PCoords[i] - PCoords[i - 1];
       if (adv == 0) continue;
       for (Integer k = i; k < Length; ++k) PCoords[k] -= adv;

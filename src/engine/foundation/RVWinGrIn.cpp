@@ -10,6 +10,7 @@
 #include "GdiText.h"
 #include "Printers.h"
 #include "RVFuncs.h"
+#include "RVUni.h"
 
 RV_IMPLEMENT_CLASS(TRVWinGlyphDXData, TCustomRVGlyphDXData)
 RV_IMPLEMENT_CLASS_CREATABLE(TRVWinGraphicInterface, TRVGraphicInterface)
@@ -32,8 +33,8 @@ HDC BrushDC(TCanvas* c) {
 bool PlacementSucceeded(DWORD result) { return (result >> 16) >= 1; }
 
 bool IsSpecialForCarets(char16_t c) {
-  // The soft hyphen always; the zero-width space and word joiner only on systems before Vista.
-  return c == 0x00AD;
+  // The soft hyphen always; the zero-width space and the word joiner only on older systems.
+  return c == 0x00AD || (!RVIsVistaOrLater && (c == 0x200B || c == 0x2060));
 }
 
 // Sets the character extra to 0 for a scope and restores it afterwards (also on an exception).
@@ -183,9 +184,11 @@ void TRVWinGraphicInterface::SetDiagonalBrush(TCanvas* Canvas, TColor BackColor,
   ::SetBkColor(dc, ColorToRGB(BackColor));
   Canvas->Brush()->SetStyle(bsFDiagonal);
   Canvas->Brush()->SetColor(ForeColor);
+  // The canvas selects its changed brush (and its own background settings) now, so that the
+  // opaque background set below is what the hatch is drawn with.
+  Canvas->RequiredState(false, true, false);
   ::SetBrushOrgEx(dc, XOrg, YOrg, nullptr);
   ::SetBkMode(dc, OPAQUE);
-  Canvas->RequiredState(false, true, false);
   ::SetBkColor(dc, ColorToRGB(BackColor));
 }
 

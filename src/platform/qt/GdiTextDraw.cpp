@@ -13,29 +13,17 @@
 
 #include "DCInternal.h"
 #include "FontEngine.h"
+#include "GuiApplication.h"
 #include "TextDraw.h"
 
 namespace {
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-// Qt's font loading needs a GUI application; a program or test that has none gets one here,
-// on the offscreen platform when no display is named.
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "ZVTranslator";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives as long as the process
-}
-
 // The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
 // PDF output can embed the font file; loaded from the file otherwise.
 const QRawFont& RawFont(TFontFace* face, int ppem) {
-  EnsureGuiApplication();
+  RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
   static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
   auto key = std::make_pair(face, ppem);
@@ -47,8 +35,17 @@ const QRawFont& RawFont(TFontFace* face, int ppem) {
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
     QRawFont raw = QRawFont::fromFont(f);
-    if (!raw.isValid() || raw.familyName() != f.family() || raw.styleName() != f.styleName() ||
-        std::abs(raw.unitsPerEm() - face->UnitsPerEm()) > 0.5)
+    // The database's face must be this very face: same names, units and glyph numbers.
+    bool same = raw.isValid() && raw.familyName() == f.family() && raw.styleName() == f.styleName() &&
+                std::abs(raw.unitsPerEm() - face->UnitsPerEm()) <= 0.5;
+    for (char16_t probe : {u'A', u'g', u'0', u'\u05D0', u'\u0627'}) {
+      if (!same) break;
+      uint32_t mine = face->GlyphOf(probe);
+      if (mine == 0) continue;
+      QList<quint32> theirs = raw.glyphIndexesForString(QString(QChar(probe)));
+      same = theirs.size() == 1 && theirs[0] == mine;
+    }
+    if (!same)
       raw = QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
     it = cache->emplace(key, raw).first;
   }
@@ -62,6 +59,17 @@ QRegion RegionOf(const TRegionData& r) {
 }
 
 }  // namespace
+
+void RVEnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "ZVTranslator";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);  // lives as long as the process
+}
 
 void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   if (!dc || !dc->Backend || !req.Font) return;
@@ -82,10 +90,18 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     const RECT& r = req.ClipRect;
     p->setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
   }
-  if (req.FillBack) {
+  auto fillBack = [&] {
     const RECT& r = req.BackRect;
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
+  };
+  if (req.FillBack && !req.BackIsCell) fillBack();
+  if (req.Escapement != 0) {
+    // Turned text: everything from here on turns around the reference point.
+    p->translate(req.RefX, req.RefY);
+    p->rotate(-req.Escapement / 10.0);
+    p->translate(-req.RefX, -req.RefY);
   }
+  if (req.FillBack && req.BackIsCell) fillBack();
   p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setPen(ColorOf(req.Color));

@@ -15,6 +15,7 @@
 #include "Classes.h"
 #include "DCInternal.h"
 #include "Graphics.h"
+#include "GuiApplication.h"
 #include "SysUtils.h"
 
 const char16_t* const RVPdfPrinterName = u"PDF file";
@@ -69,17 +70,6 @@ QPageLayout LayoutOf(Integer w, Integer h, TPrinterOrientation o) {
   return QPageLayout(size, o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "ZVTranslator";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
-}
-
 }  // namespace
 
 struct TPrinterImpl {
@@ -101,7 +91,7 @@ TPrinter::~TPrinter() {
 
 TStringList* TPrinter::Printers() {
   if (!FPrinters) {
-    EnsureApplication();
+    RVEnsureGuiApplication();
     FPrinters = std::make_unique<TStringList>();
     for (const QString& n : QPrinterInfo::availablePrinterNames()) FPrinters->Add(UStr(n));
     FPrinters->Add(RVPdfPrinterName);
@@ -117,7 +107,7 @@ void TPrinter::SetPrinterIndex(Integer index) {
 
 UnicodeString TPrinter::PrinterName() {
   if (FPrinterIndex >= 0) return Printers()->Get(FPrinterIndex);
-  EnsureApplication();
+  RVEnsureGuiApplication();
   QPrinterInfo def = QPrinterInfo::defaultPrinter();
   return def.isNull() ? UnicodeString(RVPdfPrinterName) : UStr(def.printerName());
 }
@@ -156,7 +146,7 @@ void TPrinter::CheckPrinting(bool value) {
 
 void TPrinter::BeginDoc() {
   CheckPrinting(false);
-  EnsureApplication();
+  RVEnsureGuiApplication();
   FAborted = false;
   FPageNumber = 1;
   QPageLayout layout = LayoutOf(FPaperWidth, FPaperHeight, FOrientation);

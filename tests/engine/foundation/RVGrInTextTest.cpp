@@ -11,6 +11,7 @@
 #include "FontTypes.h"
 #include "GdiText.h"
 #include "Graphics.h"
+#include "RVUni.h"
 #include "RVWinGrIn.h"
 
 namespace {
@@ -138,6 +139,14 @@ TEST_F(GrInTextTest, SoftHyphenMeasuresZeroUnlessKept) {
   EXPECT_EQ(coords[6], six);
   gi.MaxFit(c, s.data(), 0, 100, false, false, fit, sz);
   EXPECT_EQ(fit, 0);
+
+  // The zero-width space and the word joiner count as special on older systems only.
+  const std::u16string z = u"a\u200Bb\u2060";
+  Integer zws = gi.TextSizeBasic(c, z.data() + 1, 1, false).cx, wj = gi.TextSizeBasic(c, z.data() + 3, 1, false).cx;
+  EXPECT_EQ(gi.GetTextWidthAdjustingDelta(c, z.data(), 4), 0);
+  RVIsVistaOrLater = false;
+  EXPECT_EQ(gi.GetTextWidthAdjustingDelta(c, z.data(), 4), -(zws + wj));
+  RVIsVistaOrLater = true;
 }
 
 TEST_F(GrInTextTest, SlowPathFitIsOneCharacterShort) {

@@ -193,3 +193,18 @@ TEST_F(WinGrInTest, AlphaFillCoversLargeRectanglesInTiles) {
   gi.FillRectAlpha(bc, TRect(0, 0, 10, 10), clBlack, 255);
   EXPECT_EQ(bc->GetPixel(5, 5), clBlack);
 }
+
+TEST_F(WinGrInTest, DiagonalBrushHatchesOnAnOpaqueBackground) {
+  gi.SetDiagonalBrush(c, clYellow, clBlue, 0, 0);
+  gi.FillRect(c, TRect(0, 0, 16, 16));
+  int blue = 0, yellow = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      TColor p = c->GetPixel(x, y);
+      blue += p == clBlue;
+      yellow += p == clYellow;
+    }
+  EXPECT_GT(blue, 0);
+  EXPECT_GT(yellow, blue);
+  EXPECT_EQ(blue + yellow, 256);
+}
