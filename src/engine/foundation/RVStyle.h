@@ -90,6 +90,8 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   TRVStyleTemplateCollection* StyleTemplates() const;
   void SetStyleTemplates(TRVStyleTemplateCollection* Value);
   TRVStyleTemplateCollection* OwnStyleTemplates() const { return FStyleTemplates.get(); }
+  // The sheet whose templates this one uses. A sheet given as its own main sheet counts as nil.
+  // Not kept in component streams yet: they cannot name another component.
   TRVStyle* MainRVStyle() const { return FMainRVStyle; }
   void SetMainRVStyle(TRVStyle* Value);
 
