@@ -11,6 +11,10 @@ using TCursor = SmallInt;
 
 RV_ENUM_NAMES(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
 RV_ENUM_NAMES(TFontPitch, "fpDefault", "fpVariable", "fpFixed")
+RV_ENUM_NAMES(TPenStyle, "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
+              "psUserStyle", "psAlternate")
+RV_ENUM_NAMES(TFontQuality, "fqDefault", "fqDraft", "fqProof", "fqNonAntialiased", "fqAntialiased", "fqClearType",
+              "fqClearTypeNatural")
 
 // The colour's identifier ("clRed", "clWindowText", "clNone") or "$" and eight upper-case
 // hexadecimal digits.

@@ -1,0 +1,353 @@
+#include "RVStyle.h"
+
+#include "Cursors.h"
+#include "Picture.h"
+#include "RVErrors.h"
+#include "RVGrIn.h"
+#include "RVWinGrIn.h"
+#include "SysUtils.h"
+
+TRVGraphicInterface* (*RVUniscribeGraphicInterfaceCreator)() = nullptr;
+
+namespace {
+
+// A text or graphic interface of the chosen engine; GDI when Uniscribe is not there.
+TRVGraphicInterface* CreateInterfaceFor(TRVTextEngine Engine) {
+  if (Engine == rvteUniscribe && RVUniscribeGraphicInterfaceCreator)
+    if (TRVGraphicInterface* gi = RVUniscribeGraphicInterfaceCreator()) return gi;
+  return new TRVWinGraphicInterface();
+}
+
+// Main sheets can be chained; a chain that loops back is cut after this many links.
+constexpr int MaxMainStyleChain = 64;
+
+template <typename P>
+TPropInfo ColorProp(const char* Name, TColor (TRVStyle::*Get)() const, P Set, TColor Default) {
+  return Prop(Name, Get, Set).Default(Default).Idents(&ColorToIdent, &IdentToColor);
+}
+
+}  // namespace
+
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVStyle, TComponent, TComponent*)
+RV_PUBLISHED(
+    TRVStyle, Prop("TextStyles", &TRVStyle::TextStyles, &TRVStyle::SetTextStyles),
+    Prop("ParaStyles", &TRVStyle::ParaStyles, &TRVStyle::SetParaStyles),
+    Prop("ListStyles", &TRVStyle::ListStyles, &TRVStyle::SetListStyles),
+    Prop("StyleTemplates", &TRVStyle::OwnStyleTemplates, &TRVStyle::SetStyleTemplates)
+        .Stored(&TRVStyle::StoreStyleTemplates),
+    Prop("Units", &TRVStyle::Units, &TRVStyle::SetUnitsProp).Default(rvstuPixels),
+    Prop("UnitsPixelsPerInch", &TRVStyle::UnitsPixelsPerInch, &TRVStyle::SetUnitsPixelsPerInch).Default(96),
+    Prop("SpacesInTab", &TRVStyle::SpacesInTab, &TRVStyle::SetSpacesInTab).Default(0),
+    Prop("DefTabWidth", &TRVStyle::DefTabWidth, &TRVStyle::SetDefTabWidth).Default(48),
+    Prop("JumpCursor", &TRVStyle::JumpCursor, &TRVStyle::SetJumpCursor).Default(crJump),
+    Prop("LineSelectCursor", &TRVStyle::LineSelectCursor, &TRVStyle::SetLineSelectCursor).Default(crRVFlipArrow),
+    Prop("FullRedraw", &TRVStyle::FullRedraw, &TRVStyle::SetFullRedraw).Default(false),
+    Prop("UseSound", &TRVStyle::UseSound, &TRVStyle::SetUseSound).Default(true),
+    ColorProp("Color", &TRVStyle::Color, &TRVStyle::SetColor, clWindow),
+    ColorProp("HoverColor", &TRVStyle::HoverColor, &TRVStyle::SetHoverColor, clNone),
+    ColorProp("CurrentItemColor", &TRVStyle::CurrentItemColor, &TRVStyle::SetCurrentItemColor, clNone),
+    ColorProp("SelColor", &TRVStyle::SelColor, &TRVStyle::SetSelColor, clHighlight),
+    ColorProp("InactiveSelColor", &TRVStyle::InactiveSelColor, &TRVStyle::SetInactiveSelColor, clHighlight),
+    ColorProp("SelTextColor", &TRVStyle::SelTextColor, &TRVStyle::SetSelTextColor, clHighlightText),
+    ColorProp("InactiveSelTextColor", &TRVStyle::InactiveSelTextColor, &TRVStyle::SetInactiveSelTextColor,
+              clHighlightText),
+    ColorProp("CheckpointColor", &TRVStyle::CheckpointColor, &TRVStyle::SetCheckpointColor, clGreen),
+    ColorProp("CheckpointEvColor", &TRVStyle::CheckpointEvColor, &TRVStyle::SetCheckpointEvColor, clLime),
+    ColorProp("PageBreakColor", &TRVStyle::PageBreakColor, &TRVStyle::SetPageBreakColor, clBtnShadow),
+    ColorProp("SoftPageBreakColor", &TRVStyle::SoftPageBreakColor, &TRVStyle::SetSoftPageBreakColor, clBtnFace),
+    ColorProp("LiveSpellingColor", &TRVStyle::LiveSpellingColor, &TRVStyle::SetLiveSpellingColor, clRed),
+    ColorProp("FloatingLineColor", &TRVStyle::FloatingLineColor, &TRVStyle::SetFloatingLineColor,
+              TColor(0xBDA28A)),
+    ColorProp("SpecialCharactersColor", &TRVStyle::SpecialCharactersColor, &TRVStyle::SetSpecialCharactersColor,
+              clNone),
+    ColorProp("GridColor", &TRVStyle::GridColor, &TRVStyle::SetGridColor, clBtnFace),
+    ColorProp("GridReadOnlyColor", &TRVStyle::GridReadOnlyColor, &TRVStyle::SetGridReadOnlyColor, clBtnFace),
+    Prop("GridStyle", &TRVStyle::GridStyle, &TRVStyle::SetGridStyle).Default(psDot),
+    Prop("GridReadOnlyStyle", &TRVStyle::GridReadOnlyStyle, &TRVStyle::SetGridReadOnlyStyle).Default(psClear),
+    Prop("SelectionMode", &TRVStyle::SelectionMode, &TRVStyle::SetSelectionMode).Default(rvsmWord),
+    Prop("SelectionStyle", &TRVStyle::SelectionStyle, &TRVStyle::SetSelectionStyle).Default(rvssItems),
+    Prop("TextBackgroundKind", &TRVStyle::TextBackgroundKind, &TRVStyle::SetTextBackgroundKind)
+        .Default(rvtbkItems),
+    ColorProp("FieldHighlightColor", &TRVStyle::FieldHighlightColor, &TRVStyle::SetFieldHighlightColor,
+              clBtnFace),
+    Prop("FieldHighlightType", &TRVStyle::FieldHighlightType, &TRVStyle::SetFieldHighlightType)
+        .Default(rvfhCurrent),
+    ColorProp("DisabledFontColor", &TRVStyle::DisabledFontColor, &TRVStyle::SetDisabledFontColor, clNone),
+    Prop("FootnoteNumbering", &TRVStyle::FootnoteNumbering, &TRVStyle::SetFootnoteNumbering).Default(rvseqDecimal),
+    Prop("EndnoteNumbering", &TRVStyle::EndnoteNumbering, &TRVStyle::SetEndnoteNumbering)
+        .Default(rvseqLowerRoman),
+    Prop("SidenoteNumbering", &TRVStyle::SidenoteNumbering, &TRVStyle::SetSidenoteNumbering)
+        .Default(rvseqLowerAlpha),
+    Prop("FootnotePageReset", &TRVStyle::FootnotePageReset, &TRVStyle::SetFootnotePageReset).Default(true),
+    Prop("LineWrapMode", &TRVStyle::LineWrapMode, &TRVStyle::SetLineWrapMode).Default(rvWrapNormal),
+    Prop("DefUnicodeStyle", &TRVStyle::DefUnicodeStyle, &TRVStyle::SetDefUnicodeStyle).Default(-1),
+    Prop("DefCodePage", &TRVStyle::DefCodePage, &TRVStyle::SetDefCodePage).Default(0),
+    Prop("FontQuality", &TRVStyle::FontQuality, &TRVStyle::SetFontQuality).Default(fqDefault),
+    Prop("SelectionHandleKind", &TRVStyle::SelectionHandleKind, &TRVStyle::SetSelectionHandleKind)
+        .Default(rvshkWedge),
+    Prop("TextEngine", &TRVStyle::TextEngine, &TRVStyle::SetTextEngine).Default(rvteUniscribe))
+
+namespace {
+// Forms and streams name the sheet's class.
+const bool RVStyleClassRegistered = (RegisterClass(TRVStyle::StaticClass()), true);
+}  // namespace
+
+TRVStyle::TRVStyle(TComponent* AOwner) : TComponent(AOwner) {
+  // Every sheet registers its cursors again: the table may have been changed meanwhile.
+  TCursorEntry cursor;
+  if (LoadSystemCursor(IDC_HAND, cursor) || LoadCursorResource(u"RV_JUMP_CURSOR", cursor))
+    ScreenCursors().SetCursor(crJump, cursor);
+  if (LoadCursorResource(u"RV_FLIPARROW_CURSOR", cursor)) ScreenCursors().SetCursor(crRVFlipArrow, cursor);
+  if (LoadCursorResource(u"RV_LAYINGIBEAM_CURSOR", cursor)) ScreenCursors().SetCursor(crRVLayingIBeam, cursor);
+  DefaultUnicodeStyles = true;
+  FTextEngine = rvteUniscribe;
+  FUnitsPixelsPerInch = 96;
+  CreateGraphicInterface();
+  FTextStyles = std::make_unique<TFontInfos>(GetTextStyleClass(), this);
+  FTextStyles->PropName = u"TextStyles";
+  FParaStyles = std::make_unique<TParaInfos>(GetParaStyleClass(), this);
+  FParaStyles->PropName = u"ParaStyles";
+  FListStyles = std::make_unique<TRVListInfos>(GetListStyleClass(), this);
+  FListStyles->PropName = u"ListStyles";
+  FStyleTemplates = std::make_unique<TRVStyleTemplateCollection>(this);
+  FStyleTemplates->PropName = u"StyleTemplates";
+  ResetParaStyles();
+  ResetTextStyles();
+}
+
+TRVStyle::~TRVStyle() {
+  SetMainRVStyle(nullptr);
+  FTextStyles.reset();
+  FParaStyles.reset();
+  FListStyles.reset();
+  FInvalidPicture.reset();
+  FStyleTemplates.reset();
+  FGraphicInterface.reset();
+}
+
+TClass TRVStyle::GetTextStyleClass() const { return TFontInfo::StaticClass(); }
+TClass TRVStyle::GetParaStyleClass() const { return TParaInfo::StaticClass(); }
+TClass TRVStyle::GetListStyleClass() const { return TRVListInfo::StaticClass(); }
+
+void TRVStyle::ResetTextStyles() {
+  FTextStyles->Clear();
+  struct TDef {
+    const char16_t* Name;
+    TFontStyles Style;
+    TColor Color;
+    bool Jump;
+  };
+  const TDef defs[] = {
+      {u"Normal text", {}, clWindowText, false},
+      {u"Heading", {fsBold}, clBlue, false},
+      {u"Subheading", {fsBold}, clNavy, false},
+      {u"Keywords", {fsItalic}, clMaroon, false},
+      {u"Jump 1", {fsUnderline}, clGreen, true},
+      {u"Jump 2", {fsUnderline}, clGreen, true},
+  };
+  for (const TDef& d : defs) {
+    TFontInfo* fi = FTextStyles->Add();
+    fi->SetFontName(u"Arial");
+    fi->SetSize(10);
+    fi->SetStyleName(d.Name);
+    fi->SetStyle(d.Style);
+    if (d.Color != clWindowText) fi->SetColor(d.Color);
+    if (d.Jump) {
+      fi->SetJump(true);
+      fi->SetJumpCursor(FJumpCursor);
+    }
+  }
+}
+
+void TRVStyle::ResetParaStyles() {
+  FParaStyles->Clear();
+  FParaStyles->Add();
+  TParaInfo* centered = FParaStyles->Add();
+  centered->SetStyleName(u"Centered");
+  centered->SetAlignment(rvaCenter);
+}
+
+Integer TRVStyle::FindTextStyle(const TFontInfo* TextStyle) {
+  return FTextStyles->FindSuchStyleEx(0, TextStyle, RVAllFontInfoProperties);
+}
+
+Integer TRVStyle::FindParaStyle(const TParaInfo* ParaStyle) {
+  return FParaStyles->FindSuchStyleEx(0, ParaStyle, RVAllParaInfoProperties);
+}
+
+Integer TRVStyle::AddTextStyle() { return FTextStyles->Add()->Index(); }
+
+void TRVStyle::DeleteTextStyle(Integer Index) {
+  // The collection answers a bad index with its error style, which is not in the collection
+  // and must not be freed; such an index is refused instead.
+  if (Index < 0 || Index >= FTextStyles->Count())
+    throw EListError(Format(RTLConsts::SListIndexError, {Index}));
+  FTextStyles->Delete(Index);
+}
+
+void TRVStyle::SetTextStyles(TFontInfos* Value) {
+  if (Value != FTextStyles.get()) FTextStyles->Assign(Value);
+}
+
+void TRVStyle::SetParaStyles(TParaInfos* Value) {
+  if (Value != FParaStyles.get()) FParaStyles->Assign(Value);
+}
+
+void TRVStyle::SetListStyles(TRVListInfos* Value) {
+  if (Value != FListStyles.get()) FListStyles->Assign(Value);
+}
+
+TRVStyleTemplateCollection* TRVStyle::StyleTemplates() const {
+  const TRVStyle* sheet = this;
+  for (int i = 0; i < MaxMainStyleChain && sheet->FMainRVStyle; ++i) sheet = sheet->FMainRVStyle;
+  if (sheet->FMainRVStyle) return FStyleTemplates.get();  // a loop of main sheets: none is the main one
+  return sheet->FStyleTemplates.get();
+}
+
+void TRVStyle::SetStyleTemplates(TRVStyleTemplateCollection* Value) {
+  if (FMainRVStyle) RaiseVazeVedaError(TRVErrorMessage::rverrStyleTemplatesMainRVStyle);
+  if (Value != FStyleTemplates.get()) FStyleTemplates->Assign(Value);
+}
+
+void TRVStyle::SetMainRVStyle(TRVStyle* Value) {
+  if (Value == this) Value = nullptr;
+  if (Value == FMainRVStyle) return;
+  if (FMainRVStyle) FMainRVStyle->RemoveFreeNotification(this);
+  FMainRVStyle = Value;
+  if (FMainRVStyle) FMainRVStyle->FreeNotification(this);
+}
+
+void TRVStyle::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (FListStyles) FListStyles->RemoveImageList(AComponent);
+  if (AComponent == FMainRVStyle) FMainRVStyle = nullptr;
+}
+
+void TRVStyle::Loaded() {
+  TComponent::Loaded();
+  StyleTemplates()->UpdateReferences();
+}
+
+void TRVStyle::UpdateModifiedProperties() {
+  TRVStyleTemplateCollection* templates = StyleTemplates();
+  for (Integer i = 0; i < FParaStyles->Count(); ++i) {
+    TParaInfo* p = FParaStyles->GetItem(i);
+    TRVStyleTemplate::UpdateModifiedParaStyleProperties(templates->FindItemById(p->StyleTemplateId()), p);
+  }
+  for (Integer i = 0; i < FTextStyles->Count(); ++i) {
+    TFontInfo* t = FTextStyles->GetItem(i);
+    TRVStyleTemplate::UpdateModifiedTextStyleProperties(templates->FindItemById(t->StyleTemplateId()), t,
+                                                        templates->FindItemById(t->ParaStyleTemplateId()));
+  }
+}
+
+void TRVStyle::SetTextEngine(TRVTextEngine Value) {
+  if (Value == FTextEngine) return;
+  FTextEngine = Value;
+  FGraphicInterface.reset();
+  CreateGraphicInterface();
+}
+
+void TRVStyle::CreateGraphicInterface() {
+  if (!FGraphicInterface) FGraphicInterface.reset(CreateInterfaceFor(FTextEngine));
+}
+
+TRVGraphicInterface* TRVStyle::CreateSystemGraphicInterface() { return new TRVWinGraphicInterface(); }
+
+TPicture* TRVStyle::InvalidPicture() {
+  if (!FInvalidPicture) {
+    auto pic = std::make_unique<TPicture>();
+    std::unique_ptr<TBitmap> bmp(LoadBitmapResource(u"RV_BAD_PICTURE"));
+    pic->SetGraphic(bmp.get());
+    FInvalidPicture = std::move(pic);
+  }
+  return FInvalidPicture.get();
+}
+
+void TRVStyle::SetInvalidPicture(TPicture* Value) {
+  if (!Value) {
+    FInvalidPicture.reset();
+    return;
+  }
+  if (Value == FInvalidPicture.get()) return;
+  if (!FInvalidPicture) FInvalidPicture = std::make_unique<TPicture>();
+  FInvalidPicture->Assign(static_cast<const TPicture*>(Value));
+}
+
+void TRVStyle::ConvertStylesToDifferentUnits(TRVStyleUnits NewUnits) {
+  const TRVStyleUnits old = GetUnits();
+  FDefTabWidth = GetAsDifferentUnitsEx(FDefTabWidth, old, NewUnits);
+  FTextStyles->ConvertToDifferentUnits(this, old, NewUnits);
+  FParaStyles->ConvertToDifferentUnits(this, old, NewUnits);
+  FParaStyles->ConvertErrorStyleToDifferentUnits(this, old, NewUnits);
+  FListStyles->ConvertToDifferentUnits(this, old, NewUnits);
+  for (Integer i = 0; i < FStyleTemplates->Count(); ++i) {
+    TRVStyleTemplate* t = FStyleTemplates->GetItem(i);
+    t->TextStyle()->ConvertToDifferentUnits(this, old, NewUnits);
+    t->ParaStyle()->ConvertToDifferentUnits(this, old, NewUnits);
+  }
+}
+
+void TRVStyle::GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& sad, Integer& Position,
+                          TRVUnicodeString& Leader, TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, Integer LeftIndent,
+                          Integer RightIndent, Integer LeftMargin) const {
+  Leader.clear();
+  const TParaInfo* para = FParaStyles->GetItem(ParaNo);
+  const TRVBiDiMode bidi = DefBiDiMode == rvbdUnspecified ? para->BiDiMode() : DefBiDiMode;
+  const bool rtl = bidi == rvbdRightToLeft;
+  Integer D;
+  if (!rtl) {
+    D = LeftIndent;
+    X -= LeftMargin;
+  } else {
+    D = RightIndent;
+    X = X + RightIndent - LeftMargin - LeftIndent;
+  }
+  const TRVTabInfos* tabs = para->Tabs();
+  bool found = false;
+  Integer lastP = 0;
+  for (Integer i = 0; i < tabs->Count() && !found; ++i) {
+    const TRVTabInfo* tab = tabs->GetItem(i);
+    const Integer P = GetAsDevicePixelsX(tab->Position(), sad, 0);
+    lastP = P;
+    if (X < D && D < P) {
+      // The indent comes before this stop and acts as one.
+      Position = LeftMargin + D;
+      Align = rvtaLeft;
+      found = true;
+    } else if (X < P) {
+      Position = LeftMargin + P;
+      Align = tab->Align();
+      Leader = tab->Leader();
+      found = true;
+    }
+  }
+  if (!found) {
+    if (X >= D || (tabs->Count() > 0 && lastP >= D)) {
+      Integer E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
+      Position = LeftMargin + E * ((X + E) / E);
+      Align = rvtaLeft;
+      if (rtl) Position = LeftIndent + Position - RightIndent;
+      return;
+    }
+    Position = LeftMargin + D;
+    Align = rvtaLeft;
+  }
+  if (rtl) Position = LeftIndent + Position - RightIndent;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+RV_IMPLEMENT_CLASS(TRVGraphicInterfaceFactory, TObject)
+
+TRVGraphicInterface* TRVGraphicInterfaceFactory::CreateTextGraphicInterface() const {
+  return CreateInterfaceFor(TextEngine);
+}
+
+namespace {
+// Made when the program starts and freed when it ends.
+std::unique_ptr<TRVGraphicInterfaceFactory> GFactory = std::make_unique<TRVGraphicInterfaceFactory>();
+}  // namespace
+
+TRVGraphicInterfaceFactory* RVGraphicInterfaceFactory() { return GFactory.get(); }

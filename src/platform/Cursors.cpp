@@ -1,0 +1,41 @@
+#include "Cursors.h"
+
+#include "SysUtils.h"
+
+namespace {
+// The cursor resources the program carries; the window host draws them.
+const char16_t* const ProgramCursorResources[] = {u"RV_JUMP_CURSOR", u"RV_FLIPARROW_CURSOR",
+                                                  u"RV_LAYINGIBEAM_CURSOR"};
+}  // namespace
+
+bool LoadSystemCursor(Integer Shape, TCursorEntry& Entry) {
+  switch (Shape) {
+    case IDC_ARROW: case IDC_IBEAM: case IDC_WAIT: case IDC_CROSS: case IDC_UPARROW: case IDC_SIZENWSE:
+    case IDC_SIZENESW: case IDC_SIZEWE: case IDC_SIZENS: case IDC_SIZEALL: case IDC_NO: case IDC_HAND:
+    case IDC_APPSTARTING: case IDC_HELP:
+      Entry = TCursorEntry{Shape, UnicodeString()};
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LoadCursorResource(const UnicodeString& Name, TCursorEntry& Entry) {
+  for (const char16_t* r : ProgramCursorResources)
+    if (SameText(Name, r)) {
+      Entry = TCursorEntry{0, UpperCase(Name)};
+      return true;
+    }
+  return false;
+}
+
+TCursorEntry TScreenCursors::GetCursor(TCursor Index) const {
+  auto it = FCursors.find(Index);
+  if (it != FCursors.end()) return it->second;
+  return TCursorEntry{IDC_ARROW, UnicodeString()};
+}
+
+TScreenCursors& ScreenCursors() {
+  static TScreenCursors table;
+  return table;
+}

@@ -1,0 +1,34 @@
+// The picture object of the component framework: it owns one graphic of any class and copies
+// it, and the bitmap resources of the program.
+#pragma once
+
+#include <memory>
+
+#include "Persistent.h"
+
+class TGraphic;
+class TBitmap;
+
+class TPicture : public TPersistent {
+  RV_DECLARE_CLASS(TPicture)
+ public:
+  TPicture();
+  ~TPicture() override;
+  TGraphic* Graphic() const { return FGraphic.get(); }
+  // Takes a copy of the graphic (nil empties the picture).
+  void SetGraphic(const TGraphic* Value);
+  // The graphic as a bitmap, replacing a graphic of another class by an empty bitmap.
+  TBitmap* Bitmap();
+  Integer Width() const;
+  Integer Height() const;
+  // From another picture (a copy of its graphic) or from a graphic; nil empties.
+  void Assign(TPersistent* Source) override;
+  void Assign(const TPicture* Source) { SetGraphic(Source ? Source->Graphic() : nullptr); }
+
+ private:
+  std::unique_ptr<TGraphic> FGraphic;
+};
+
+// A bitmap resource of the program by name; nullptr when there is none of that name. The
+// caller owns the bitmap.
+TBitmap* LoadBitmapResource(const UnicodeString& Name);

@@ -1,0 +1,283 @@
+// Paragraph styles: properties, comparisons, modified properties, searches, the error style and
+// INI keys.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "IniFiles.h"
+#include "RVClasses.h"
+#include "RVStyle.h"
+#include "SysUtils.h"
+
+namespace {
+
+// A sheet whose paragraph collection the tests fill themselves.
+struct ParaFixture : ::testing::Test {
+  TRVStyle sheet;
+  TParaInfos* paras = sheet.ParaStyles();
+  TParaInfo* Make() { return paras->Add(); }
+};
+
+TEST_F(ParaFixture, SpacingIsNeverNegative) {
+  TParaInfo* p = Make();
+  p->SetSpaceBefore(-5);
+  p->SetSpaceAfter(-1);
+  EXPECT_EQ(p->SpaceBefore(), 0);
+  EXPECT_EQ(p->SpaceAfter(), 0);
+  TMemIniFile ini(u"");
+  ini.WriteInteger(u"S", u"ParaSpaceBefore0", -7);
+  ini.WriteInteger(u"S", u"ParaSpaceAfter0", 4);
+  p->LoadFromINI(&ini, u"S", u"Para%s0", u"Paragraph Style");
+  EXPECT_EQ(p->SpaceBefore(), 0);
+  EXPECT_EQ(p->SpaceAfter(), 4);
+}
+
+TEST_F(ParaFixture, IsHeading) {
+  TParaInfo* p = Make();
+  const std::pair<Integer, bool> cases[] = {{0, false}, {1, true}, {9, true}, {10, false}, {-1, false}};
+  for (auto [level, heading] : cases) {
+    p->SetOutlineLevel(level);
+    EXPECT_EQ(p->IsHeading(9), heading) << level;
+  }
+}
+
+TEST_F(ParaFixture, EqualityStrengths) {
+  TParaInfo *a = Make(), *b = Make();
+  b->SetModifiedProperties(TRVParaInfoProperties{rvpiLeftIndent});
+  EXPECT_TRUE(a->IsEqual(b, {}));
+  EXPECT_FALSE(a->IsSimpleEqual(b, false, false));
+
+  b->SetModifiedProperties({});
+  b->Tabs()->Add()->SetPosition(10);
+  EXPECT_FALSE(a->IsEqual(b, {}));
+  EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiTabs}));
+
+  b->Tabs()->Clear();
+  b->SetStyleTemplateId(5);
+  EXPECT_FALSE(a->IsEqual(b, RVAllParaInfoProperties)) << "template ids are always compared";
+
+  b->SetStyleTemplateId(-1);
+  b->SetNextParaNo(1);
+  EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiNextParaNo}));
+  EXPECT_TRUE(a->IsSimpleEqual(b, true, false));
+  EXPECT_FALSE(a->IsSimpleEqual(b, false, false));
+
+  b->SetNextParaNo(-1);
+  b->Border()->VisibleBorders()->SetLeft(false);
+  EXPECT_FALSE(a->IsEqual(b, {}));
+  EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiBorder_Vis_Left}));
+
+  b->Border()->VisibleBorders()->SetLeft(true);
+  b->SetOptions(TRVParaOptions{rvpaoKeepWithNext});
+  EXPECT_FALSE(a->IsEqual(b, TRVParaInfoProperties{rvpiKeepLinesTogether}));
+  EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiKeepWithNext}));
+}
+
+TEST_F(ParaFixture, StyleNamesMatterOnlyWhenAsked) {
+  TParaInfo *a = Make(), *b = Make();
+  b->SetStyleName(u"Other");
+  EXPECT_TRUE(a->IsEqual(b, {}));
+  RVStyleNamesMatter = true;
+  EXPECT_FALSE(a->IsEqual(b, {}));
+  EXPECT_FALSE(a->IsSimpleEqual(b, false, false));
+  RVStyleNamesMatter = false;
+}
+
+TEST_F(ParaFixture, IsSimpleEqualExMapsTheNextStyle) {
+  TParaInfo *mine = Make(), *incoming = Make();
+  TRVIntegerList map;
+  map.Add(7);
+  incoming->SetNextParaNo(0);
+  mine->SetNextParaNo(7);
+  EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
+  mine->SetNextParaNo(3);
+  EXPECT_FALSE(mine->IsSimpleEqualEx(incoming, &map));
+  incoming->SetNextParaNo(5);  // beyond the map: the link is dropped
+  EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
+  EXPECT_EQ(incoming->NextParaNo(), -1);
+}
+
+TEST_F(ParaFixture, SelectedPropertiesAndModifiedProperties) {
+  TParaInfo *a = Make(), *b = Make();
+  EXPECT_TRUE(a->CalculateModifiedProperties2(RVAllParaInfoProperties).Empty());
+  b->SetLeftIndent(20);
+  b->SetLineSpacingType(rvlsLineHeightExact);
+  b->Background()->SetColor(clYellow);
+  b->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  EXPECT_EQ(b->CalculateModifiedProperties2(RVAllParaInfoProperties),
+            (TRVParaInfoProperties{rvpiLeftIndent, rvpiLineSpacing, rvpiLineSpacingType, rvpiBackground_Color,
+                                   rvpiNoWrap}));
+  EXPECT_EQ(b->CalculateModifiedProperties(a, TRVParaInfoProperties{rvpiLineSpacing, rvpiNoWrap, rvpiRightIndent}),
+            (TRVParaInfoProperties{rvpiLineSpacing, rvpiLineSpacingType, rvpiNoWrap}));
+
+  a->AssignSelectedProperties(b, TRVParaInfoProperties{rvpiLineSpacingType, rvpiBackground_Color});
+  EXPECT_EQ(a->LineSpacingType(), rvlsLineHeightExact);
+  EXPECT_EQ(a->Background()->Color(), clYellow);
+  EXPECT_EQ(a->LeftIndent(), 0);
+  EXPECT_TRUE(a->Options().Empty());
+
+  a->IncludeModifiedProperties(b, TRVParaInfoProperties{rvpiLeftIndent});
+  a->IncludeModifiedProperties2(TRVParaInfoProperties{rvpiBackground_Color});
+  EXPECT_EQ(a->ModifiedProperties(), (TRVParaInfoProperties{rvpiLeftIndent, rvpiBackground_Color}));
+  a->Reset();
+  EXPECT_EQ(a->ModifiedProperties(), (TRVParaInfoProperties{rvpiLeftIndent, rvpiBackground_Color}))
+      << "Reset keeps the modified properties";
+  EXPECT_EQ(a->Background()->Color(), clNone);
+}
+
+TEST_F(ParaFixture, Finds) {
+  paras->Clear();
+  TParaInfo style(nullptr);
+  style.SetLeftIndent(10);
+  EXPECT_EQ(paras->FindSuchStyleEx(0, &style, RVAllParaInfoProperties), 0);
+  EXPECT_FALSE(paras->GetItem(0)->Standard());
+
+  TParaInfo* right = Make();
+  right->SetAlignment(rvaRight);
+  right->SetLeftIndent(10);
+  TParaInfo probe(nullptr);
+  probe.SetAlignment(rvaRight);
+  probe.SetSpaceAfter(99);
+  EXPECT_EQ(paras->FindSuchStyle(1, &probe, TRVParaInfoProperties{rvpiAlignment}), 1);
+  EXPECT_EQ(paras->FindSuchStyle(0, &probe, TRVParaInfoProperties{rvpiAlignment}), 1);
+  EXPECT_EQ(paras->FindSuchStyle(0, &probe, RVAllParaInfoProperties), -1);
+
+  EXPECT_EQ(paras->FindStyleWithAlignment(0, rvaLeft), 0);
+  EXPECT_EQ(paras->FindStyleWithAlignment(0, rvaRight), 1);
+  EXPECT_EQ(paras->FindStyleWithAlignment(0, rvaCenter), -1);
+  right->SetRightIndent(1);
+  EXPECT_EQ(paras->FindStyleWithAlignment(0, rvaRight), -1) << "other properties must match";
+}
+
+TEST_F(ParaFixture, ErrorStyleForBadIndexes) {
+  paras->Clear();
+  TParaInfo* e = paras->GetItem(-1);
+  EXPECT_EQ(e, paras->GetItem(paras->Count()));
+  EXPECT_EQ(e->SpaceBefore(), 3);
+  EXPECT_EQ(e->RightIndent(), 3);
+  EXPECT_EQ(e->Border()->Style(), rvbSingle);
+  EXPECT_EQ(e->Border()->Color(), clRed);
+  EXPECT_EQ(e->Border()->Width(), 2);
+  EXPECT_TRUE(e->Border()->BorderOffsets()->IsAllEqual(1));
+  EXPECT_EQ(e->Alignment(), rvaLeft);
+  EXPECT_EQ(e->GetRVStyle(), &sheet);
+
+  // In twips the error lengths follow the sheet's units.
+  TRVStyle twips;
+  twips.SetUnits(rvstuTwips);
+  EXPECT_EQ(twips.ParaStyles()->GetItem(5)->SpaceBefore(), 45);
+  // It copies style 0 as it was at first use.
+  EXPECT_EQ(twips.ParaStyles()->GetItem(-1)->Alignment(), rvaLeft);
+}
+
+TEST_F(ParaFixture, SimilarityPrefersTheCloserStyle) {
+  TParaInfo *base = Make(), *near = Make(), *far = Make();
+  base->SetLeftIndent(20);
+  near->SetLeftIndent(22);
+  far->SetLeftIndent(22);
+  far->SetAlignment(rvaCenter);
+  far->SetOptions(TRVParaOptions{rvpaoReadOnly});
+  EXPECT_GT(base->SimilarityValue(near), base->SimilarityValue(far));
+  EXPECT_GT(base->SimilarityValue(base), base->SimilarityValue(near));
+  // Different types with one non-default value cost 20000.
+  TParaInfo* plain = Make();
+  TParaInfo* other = Make();
+  other->SetLineSpacingType(rvlsSpaceBetween);
+  other->SetLineSpacing(0);
+  Integer sameDefault = plain->SimilarityValue(other);
+  other->SetLineSpacing(5);
+  EXPECT_EQ(plain->SimilarityValue(other), sameDefault - 20000);
+}
+
+TEST_F(ParaFixture, IniKeysRoundTrip) {
+  TParaInfo* p = Make();
+  p->SetLeftIndent(12);
+  p->SetFirstIndent(-6);
+  p->SetSpaceAfter(4);
+  p->SetLineSpacing(150);
+  p->SetAlignment(rvaJustify);
+  p->SetLastLineAlignment(rvllaCenter);
+  p->SetBiDiMode(rvbdRightToLeft);
+  p->SetOutlineLevel(2);
+  p->SetOptions(TRVParaOptions{rvpaoReadOnly, rvpaoWidowOrphanControl});
+  p->Border()->SetStyle(rvbDouble);
+  p->Background()->SetColor(clAqua);
+  p->Background()->SetOpacity(40000);
+  p->Tabs()->Add()->SetPosition(100);
+  p->SetNextParaNo(0);
+  p->SetStyleName(u"Body");
+
+  TMemIniFile ini(u"");
+  paras->SaveToINI(&ini, u"Styles");
+  const Integer idx = p->Index();
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParasCount", -1), paras->Count());
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParaLeftIndent" + IntToStr(idx), -1), 12);
+  EXPECT_EQ(ini.ReadString(u"Styles", u"ParaReadOnly" + IntToStr(idx), u""), u"Yes");
+  EXPECT_FALSE(ini.ValueExists(u"Styles", u"ParaNoWrap" + IntToStr(idx)));
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParaTabTabCount" + IntToStr(idx), -1), 1);
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParaTab" + IntToStr(idx) + u"TabPos0", -1), 100);
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParaBorderStyle" + IntToStr(idx), -1), 2);
+  EXPECT_EQ(ini.ReadInteger(u"Styles", u"ParaBackgroundOpacity" + IntToStr(idx), -1), 40000);
+
+  TRVStyle other;
+  other.ParaStyles()->LoadFromINI(&ini, u"Styles");
+  ASSERT_EQ(other.ParaStyles()->Count(), paras->Count());
+  for (Integer i = 0; i < paras->Count(); ++i) {
+    EXPECT_TRUE(other.ParaStyles()->GetItem(i)->IsEqual(paras->GetItem(i), {})) << i;
+    EXPECT_EQ(other.ParaStyles()->GetItem(i)->StyleName(), paras->GetItem(i)->StyleName());
+  }
+  ini.WriteString(u"Styles", u"ParaReadOnly" + IntToStr(idx), u"yes");
+  ini.WriteString(u"Styles", u"ParaAlignment" + IntToStr(idx), u"99");
+  other.ParaStyles()->LoadFromINI(&ini, u"Styles");
+  EXPECT_TRUE(other.ParaStyles()->GetItem(idx)->Options().Contains(rvpaoReadOnly));
+  EXPECT_EQ(other.ParaStyles()->GetItem(idx)->Alignment(), rvaLeft) << "an impossible ordinal gives the default";
+}
+
+TEST_F(ParaFixture, MergingMapsTheLinksOfAppendedStyles) {
+  TRVStyle incoming;
+  TParaInfo* quote = incoming.ParaStyles()->Add();
+  quote->SetLeftIndent(5);
+  quote->SetNextParaNo(1);
+  quote->SetDefStyleNo(4);
+  TRVIntegerList map, textMap;
+  for (Integer i : {0, 1, 2, 3, 9, 5}) textMap.Add(i);
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, &textMap, nullptr);
+  ASSERT_EQ(map.Count(), 3);
+  EXPECT_EQ(map[0], 0);
+  EXPECT_EQ(map[1], 1);
+  EXPECT_EQ(map[2], 2);
+  const TParaInfo* added = paras->GetItem(2);
+  EXPECT_EQ(added->LeftIndent(), 5);
+  EXPECT_EQ(added->NextParaNo(), 1);
+  EXPECT_EQ(added->DefStyleNo(), 9);
+  EXPECT_FALSE(added->Standard());
+}
+
+TEST_F(ParaFixture, SectionWithoutCountLoadsTwoStyles) {
+  TMemIniFile ini(u"");
+  paras->LoadFromINI(&ini, u"Nothing");
+  EXPECT_EQ(paras->Count(), 2);
+  EXPECT_EQ(paras->GetItem(1)->StyleName(), u"Paragraph Style");
+}
+
+TEST_F(ParaFixture, UnitConversionKeepsPercentSpacing) {
+  TParaInfo* p = Make();
+  p->SetLeftIndent(96);
+  p->SetSpaceBefore(48);
+  p->SetLineSpacing(120);
+  p->Tabs()->Add()->SetPosition(96);
+  p->Border()->SetWidth(2);
+  p->Background()->BorderOffsets()->SetAll(1);
+  p->ConvertToDifferentUnits(&sheet, rvstuPixels, rvstuTwips);
+  EXPECT_EQ(p->LeftIndent(), 1440);
+  EXPECT_EQ(p->SpaceBefore(), 720);
+  EXPECT_EQ(p->LineSpacing(), 120);
+  EXPECT_EQ(p->Tabs()->GetItem(0)->Position(), 1440);
+  EXPECT_EQ(p->Border()->Width(), 30);
+  EXPECT_EQ(p->Background()->BorderOffsets()->Left(), 15);
+  p->SetLineSpacingType(rvlsLineHeightExact);
+  p->ConvertToDifferentUnits(&sheet, rvstuTwips, rvstuPixels);
+  EXPECT_EQ(p->LineSpacing(), 8);
+}
+
+}  // namespace
