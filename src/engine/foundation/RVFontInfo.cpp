@@ -6,6 +6,7 @@
 #include "RVErrors.h"
 #include "RVSimilarity.h"
 #include "RVStrFuncs.h"
+#include "RVStyleValues.h"
 #include "SysUtils.h"
 
 namespace {
@@ -381,26 +382,10 @@ void TFontInfo::DefineProperties(TFiler& Filer) {
 }
 
 void TFontInfo::ReadModifiedProps(TReader& Reader) {
-  if (Reader.NextValue() != vaSet) {
-    Reader.SkipValue();
-    RaiseVazeVedaError(TRVErrorMessage::rverrInvalidPropertyValue, {u"ModifiedProps (text)"});
-  }
-  const TEnumInfo& info = EnumInfo<TRVFontInfoProperty>();
-  FModifiedProperties = {};
-  // Names of members that this version does not know are passed over.
-  for (const UnicodeString& name : Reader.ReadSet()) {
-    Integer v = GetEnumValue(info, name);
-    if (v >= 0) FModifiedProperties += static_cast<TRVFontInfoProperty>(v);
-  }
+  RVReadPropertySet(Reader, FModifiedProperties, u"ModifiedProps (text)");
 }
 
-void TFontInfo::WriteModifiedProps(TWriter& Writer) {
-  const TEnumInfo& info = EnumInfo<TRVFontInfoProperty>();
-  std::vector<UnicodeString> names;
-  for (int i = rvfiFontName; i <= rvfiCustom5; ++i)
-    if (FModifiedProperties.Contains(static_cast<TRVFontInfoProperty>(i))) names.push_back(GetEnumName(info, i));
-  Writer.WriteSet(names);
-}
+void TFontInfo::WriteModifiedProps(TWriter& Writer) { RVWritePropertySet(Writer, FModifiedProperties); }
 
 void TFontInfo::Assign(TPersistent* Source) {
   if (auto* src = dynamic_cast<TFontInfo*>(Source)) {
