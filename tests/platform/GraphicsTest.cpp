@@ -141,6 +141,45 @@ TEST(Bitmap, BmpRoundTripAndBadInput) {
   EXPECT_THROW(c.LoadFromStream(&u), Exception);
 }
 
+// Damaged files: every mutation either loads or raises, never reads outside the data.
+TEST(Bitmap, MutatedBmpFilesLoadOrRaise) {
+  std::vector<std::string> seeds;
+  for (TPixelFormat pf : {pf24bit, pf32bit}) {
+    TBitmap b;
+    b.SetPixelFormat(pf);
+    b.SetSize(7, 5);
+    TMemoryStream s;
+    b.SaveToStream(&s);
+    s.SetPosition(0);
+    seeds.push_back(s.ReadAll());
+  }
+  uint32_t rnd = 12345;
+  auto next = [&] { return rnd = rnd * 1103515245u + 12345u; };
+  int loaded = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::string data = seeds[i % seeds.size()];
+    int edits = 1 + next() % 4;
+    for (int k = 0; k < edits; ++k) {
+      size_t at = next() % data.size();
+      // Headers get most of the damage: sizes, offsets, bit counts, compression.
+      if (next() % 3 != 0) at = next() % std::min<size_t>(data.size(), 54);
+      data[at] = static_cast<char>(next() >> 8);
+    }
+    if (next() % 5 == 0) data.resize(next() % data.size());
+    TMemoryStream m;
+    m.WriteString(data);
+    m.SetPosition(0);
+    TBitmap c;
+    try {
+      c.LoadFromStream(&m);
+      ++loaded;
+      EXPECT_LE(int64_t(c.GetWidth()) * c.GetHeight(), int64_t(1) << 28);
+    } catch (const Exception&) {
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
+
 TEST(Bitmap, DrawOntoAnotherCanvasTransparentAndStretched) {
   TBitmap src(2, 2);
   src.Canvas()->Brush()->SetColor(clWhite);
