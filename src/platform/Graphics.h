@@ -14,7 +14,7 @@
 class TStream;
 
 // ---------------------------------------------------------------------------------------------
-// Colours: 0x00BBGGRR, or a system colour (0x80000000 | COLOR_xxx), or one of the two specials.
+// Colours: 0x00BBGGRR, or a system colour (0xFF000000 | COLOR_xxx), or one of the two specials.
 
 constexpr TColor TColorOf(uint32_t v) { return static_cast<TColor>(v); }
 constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clOlive = 0x008080,
@@ -24,36 +24,36 @@ constexpr TColor clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, cl
                  clLtGray = 0xC0C0C0, clDkGray = 0x808080, clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6,
                  clCream = 0xF0FBFF, clMedGray = 0xA4A0A0;
 constexpr TColor clNone = 0x1FFFFFFF, clDefault = 0x20000000;
-constexpr TColor clSystemColor = TColorOf(0x80000000);
-constexpr TColor clScrollBar = TColorOf(0x80000000 | COLOR_SCROLLBAR),
-                 clBackground = TColorOf(0x80000000 | COLOR_BACKGROUND),
-                 clActiveCaption = TColorOf(0x80000000 | COLOR_ACTIVECAPTION),
-                 clInactiveCaption = TColorOf(0x80000000 | COLOR_INACTIVECAPTION),
-                 clMenu = TColorOf(0x80000000 | COLOR_MENU), clWindow = TColorOf(0x80000000 | COLOR_WINDOW),
-                 clWindowFrame = TColorOf(0x80000000 | COLOR_WINDOWFRAME),
-                 clMenuText = TColorOf(0x80000000 | COLOR_MENUTEXT),
-                 clWindowText = TColorOf(0x80000000 | COLOR_WINDOWTEXT),
-                 clCaptionText = TColorOf(0x80000000 | COLOR_CAPTIONTEXT),
-                 clActiveBorder = TColorOf(0x80000000 | COLOR_ACTIVEBORDER),
-                 clInactiveBorder = TColorOf(0x80000000 | COLOR_INACTIVEBORDER),
-                 clAppWorkSpace = TColorOf(0x80000000 | COLOR_APPWORKSPACE),
-                 clHighlight = TColorOf(0x80000000 | COLOR_HIGHLIGHT),
-                 clHighlightText = TColorOf(0x80000000 | COLOR_HIGHLIGHTTEXT),
-                 clBtnFace = TColorOf(0x80000000 | COLOR_BTNFACE),
-                 clBtnShadow = TColorOf(0x80000000 | COLOR_BTNSHADOW),
-                 clGrayText = TColorOf(0x80000000 | COLOR_GRAYTEXT),
-                 clBtnText = TColorOf(0x80000000 | COLOR_BTNTEXT),
-                 clInactiveCaptionText = TColorOf(0x80000000 | COLOR_INACTIVECAPTIONTEXT),
-                 clBtnHighlight = TColorOf(0x80000000 | COLOR_BTNHIGHLIGHT),
-                 cl3DDkShadow = TColorOf(0x80000000 | COLOR_3DDKSHADOW),
-                 cl3DLight = TColorOf(0x80000000 | COLOR_3DLIGHT),
-                 clInfoText = TColorOf(0x80000000 | COLOR_INFOTEXT),
-                 clInfoBk = TColorOf(0x80000000 | COLOR_INFOBK),
-                 clHotLight = TColorOf(0x80000000 | COLOR_HOTLIGHT),
-                 clGradientActiveCaption = TColorOf(0x80000000 | COLOR_GRADIENTACTIVECAPTION),
-                 clGradientInactiveCaption = TColorOf(0x80000000 | COLOR_GRADIENTINACTIVECAPTION),
-                 clMenuHighlight = TColorOf(0x80000000 | COLOR_MENUHILIGHT),
-                 clMenuBar = TColorOf(0x80000000 | COLOR_MENUBAR);
+constexpr TColor clSystemColor = TColorOf(0xFF000000);
+constexpr TColor clScrollBar = TColorOf(0xFF000000 | COLOR_SCROLLBAR),
+                 clBackground = TColorOf(0xFF000000 | COLOR_BACKGROUND),
+                 clActiveCaption = TColorOf(0xFF000000 | COLOR_ACTIVECAPTION),
+                 clInactiveCaption = TColorOf(0xFF000000 | COLOR_INACTIVECAPTION),
+                 clMenu = TColorOf(0xFF000000 | COLOR_MENU), clWindow = TColorOf(0xFF000000 | COLOR_WINDOW),
+                 clWindowFrame = TColorOf(0xFF000000 | COLOR_WINDOWFRAME),
+                 clMenuText = TColorOf(0xFF000000 | COLOR_MENUTEXT),
+                 clWindowText = TColorOf(0xFF000000 | COLOR_WINDOWTEXT),
+                 clCaptionText = TColorOf(0xFF000000 | COLOR_CAPTIONTEXT),
+                 clActiveBorder = TColorOf(0xFF000000 | COLOR_ACTIVEBORDER),
+                 clInactiveBorder = TColorOf(0xFF000000 | COLOR_INACTIVEBORDER),
+                 clAppWorkSpace = TColorOf(0xFF000000 | COLOR_APPWORKSPACE),
+                 clHighlight = TColorOf(0xFF000000 | COLOR_HIGHLIGHT),
+                 clHighlightText = TColorOf(0xFF000000 | COLOR_HIGHLIGHTTEXT),
+                 clBtnFace = TColorOf(0xFF000000 | COLOR_BTNFACE),
+                 clBtnShadow = TColorOf(0xFF000000 | COLOR_BTNSHADOW),
+                 clGrayText = TColorOf(0xFF000000 | COLOR_GRAYTEXT),
+                 clBtnText = TColorOf(0xFF000000 | COLOR_BTNTEXT),
+                 clInactiveCaptionText = TColorOf(0xFF000000 | COLOR_INACTIVECAPTIONTEXT),
+                 clBtnHighlight = TColorOf(0xFF000000 | COLOR_BTNHIGHLIGHT),
+                 cl3DDkShadow = TColorOf(0xFF000000 | COLOR_3DDKSHADOW),
+                 cl3DLight = TColorOf(0xFF000000 | COLOR_3DLIGHT),
+                 clInfoText = TColorOf(0xFF000000 | COLOR_INFOTEXT),
+                 clInfoBk = TColorOf(0xFF000000 | COLOR_INFOBK),
+                 clHotLight = TColorOf(0xFF000000 | COLOR_HOTLIGHT),
+                 clGradientActiveCaption = TColorOf(0xFF000000 | COLOR_GRADIENTACTIVECAPTION),
+                 clGradientInactiveCaption = TColorOf(0xFF000000 | COLOR_GRADIENTINACTIVECAPTION),
+                 clMenuHighlight = TColorOf(0xFF000000 | COLOR_MENUHILIGHT),
+                 clMenuBar = TColorOf(0xFF000000 | COLOR_MENUBAR);
 
 // The RGB value of a colour: system colours resolved through the system colour table; clNone and
 // clDefault resolve to black.

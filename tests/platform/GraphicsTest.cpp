@@ -295,3 +295,12 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
 }
 
 }  // namespace
+
+// Files store colours as numbers, so the system colours must have the platform's own values.
+TEST(Colours, SystemColoursAreHighByteFFPlusTheirIndex) {
+  EXPECT_EQ(clWindowText, -16777208);  // 0xFF000008
+  EXPECT_EQ(static_cast<uint32_t>(clWindow), 0xFF000005u);
+  EXPECT_EQ(static_cast<uint32_t>(clHighlight), 0xFF00000Du);
+  EXPECT_EQ(ColorToRGB(clWindow), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(ColorToRGB(clRed), 0x0000FFu);
+}
