@@ -185,6 +185,9 @@ void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVInteger
       Integer ours = InfoItem(m)->MergeNextStyle();
       // A copy made in this merge still names incoming indexes.
       if (m >= OldCount && ours >= 0) ours = TCustomRVInfo::MapIndex(Mapping, ours);
+      // A style that continues with itself continues with "the same" style, as -1 says.
+      if (theirs == m) theirs = -1;
+      if (ours == m) ours = -1;
       if (ours == theirs) continue;
       Mapping->Put(i, AppendCopy(Styles->InfoItem(i))->Index());
       Copied[static_cast<size_t>(i)] = true;

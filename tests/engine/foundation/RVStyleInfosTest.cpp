@@ -174,6 +174,18 @@ TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   EXPECT_EQ((*chainDest.TextStyles())[3]->NextStyleNo(), 2);
   EXPECT_EQ((*chainDest.TextStyles())[0]->NextStyleNo(), 1);  // existing styles untouched
 
+  // A style that continues with itself continues with "the same" style: an existing style
+  // without a next style stands for it, and no copy is made.
+  TTestStyleSheet selfDest, selfIn;
+  Font(selfDest.TextStyles(), u"Tahoma");
+  Font(selfDest.TextStyles(), u"Arial");
+  Font(selfIn.TextStyles(), u"Arial")->SetNextStyleNo(0);
+  Font(selfIn.TextStyles(), u"Tahoma")->SetNextStyleNo(2);
+  Font(selfIn.TextStyles(), u"Tahoma");  // the same as incoming style 1, so also "the same"
+  selfDest.TextStyles()->MergeWith(selfIn.TextStyles(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{1, 0, 0}));
+  EXPECT_EQ(selfDest.TextStyles()->Count(), 2);
+
   // Appended at once, forward references are translated through the finished map.
   TTestStyleSheet other;
   Font(other.TextStyles(), u"Courier");
