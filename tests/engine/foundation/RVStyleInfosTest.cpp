@@ -60,7 +60,11 @@ class TTestListInfos : public TCustomRVInfos {
 
 struct TAddCounter : IRVStyleAddListener {
   std::vector<Integer> added;
-  void AfterAddStyle(TCustomRVInfo* s) override { added.push_back(s->Index()); }
+  std::vector<Integer> listIds;  // list styles: the id each had when the document learnt of it
+  void AfterAddStyle(TCustomRVInfo* s) override {
+    added.push_back(s->Index());
+    if (auto* l = dynamic_cast<TTestListInfo*>(s)) listIds.push_back(l->ListID);
+  }
 };
 
 class StyleMergeTest : public ::testing::Test {
@@ -202,9 +206,11 @@ TEST_F(StyleMergeTest, NumberedListsAreReusedOnceEach) {
   incoming.AddList(u"Numbers", true, 22);
   incoming.AddList(u"Bullets", false, 23);
   incoming.AddList(u"Bullets", false, 24);
-  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  TAddCounter counter;
+  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, &counter);
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2, 2}));
   EXPECT_EQ(static_cast<TTestListInfo*>(dest.InfoItem(1))->ListID, 22);  // the copy takes the list id
+  EXPECT_EQ(counter.listIds, (std::vector<Integer>{22, 23}));           // before the document is told
 
   RVNeverMergeNumberedLists = true;
   dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
