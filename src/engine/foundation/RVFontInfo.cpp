@@ -45,38 +45,6 @@ void CopyMember(S& dst, S src, E e) {
     dst -= e;
 }
 
-// Component streams name the common charsets, as the platform's fonts do; other values stay
-// numbers.
-struct TCharsetName {
-  Integer value;
-  const char16_t* name;
-};
-const TCharsetName kCharsetNames[] = {
-    {0, u"ANSI_CHARSET"},         {1, u"DEFAULT_CHARSET"},       {2, u"SYMBOL_CHARSET"},
-    {77, u"MAC_CHARSET"},         {128, u"SHIFTJIS_CHARSET"},    {129, u"HANGEUL_CHARSET"},
-    {130, u"JOHAB_CHARSET"},      {134, u"GB2312_CHARSET"},      {136, u"CHINESEBIG5_CHARSET"},
-    {161, u"GREEK_CHARSET"},      {162, u"TURKISH_CHARSET"},     {177, u"HEBREW_CHARSET"},
-    {178, u"ARABIC_CHARSET"},     {186, u"BALTIC_CHARSET"},      {204, u"RUSSIAN_CHARSET"},
-    {222, u"THAI_CHARSET"},       {238, u"EASTEUROPE_CHARSET"},  {255, u"OEM_CHARSET"}};
-
-bool CharsetToIdent(Integer value, UnicodeString& ident) {
-  for (const TCharsetName& c : kCharsetNames)
-    if (c.value == value) {
-      ident = c.name;
-      return true;
-    }
-  return false;
-}
-
-bool IdentToCharset(const UnicodeString& ident, Integer& value) {
-  for (const TCharsetName& c : kCharsetNames)
-    if (SameText(ident, c.name)) {
-      value = c.value;
-      return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 const TRVFontInfoProperties RVAllFontInfoProperties = AllMembers();
