@@ -9,6 +9,27 @@ struct TColorIdent {
   const char16_t* name;
 };
 
+// The name of a value, and the value of a name (without regard to case), in a table of both.
+template <typename TEntry, size_t N, typename TValue>
+bool ValueToName(const TEntry (&table)[N], TValue value, UnicodeString& name) {
+  for (const TEntry& e : table)
+    if (e.value == value) {
+      name = e.name;
+      return true;
+    }
+  return false;
+}
+
+template <typename TEntry, size_t N, typename TValue>
+bool NameToValue(const TEntry (&table)[N], const UnicodeString& name, TValue& value) {
+  for (const TEntry& e : table)
+    if (SameText(name, e.name)) {
+      value = e.value;
+      return true;
+    }
+  return false;
+}
+
 const TColorIdent kColors[] = {
     {clBlack, u"clBlack"}, {clMaroon, u"clMaroon"}, {clGreen, u"clGreen"}, {clOlive, u"clOlive"},
     {clNavy, u"clNavy"}, {clPurple, u"clPurple"}, {clTeal, u"clTeal"}, {clGray, u"clGray"},
@@ -30,25 +51,28 @@ const TColorIdent kColors[] = {
     {clWindowFrame, u"clWindowFrame"}, {clWindowText, u"clWindowText"},
 };
 
+struct TCharsetIdent {
+  Integer value;
+  const char16_t* name;
+};
+
+const TCharsetIdent kCharsets[] = {
+    {0, u"ANSI_CHARSET"},         {1, u"DEFAULT_CHARSET"},       {2, u"SYMBOL_CHARSET"},
+    {77, u"MAC_CHARSET"},         {128, u"SHIFTJIS_CHARSET"},    {129, u"HANGEUL_CHARSET"},
+    {130, u"JOHAB_CHARSET"},      {134, u"GB2312_CHARSET"},      {136, u"CHINESEBIG5_CHARSET"},
+    {161, u"GREEK_CHARSET"},      {162, u"TURKISH_CHARSET"},     {177, u"HEBREW_CHARSET"},
+    {178, u"ARABIC_CHARSET"},     {186, u"BALTIC_CHARSET"},      {204, u"RUSSIAN_CHARSET"},
+    {222, u"THAI_CHARSET"},       {238, u"EASTEUROPE_CHARSET"},  {255, u"OEM_CHARSET"}};
+
 }  // namespace
 
-bool ColorToIdent(TColor color, UnicodeString& ident) {
-  for (const TColorIdent& c : kColors)
-    if (c.value == color) {
-      ident = c.name;
-      return true;
-    }
-  return false;
-}
+bool ColorToIdent(TColor color, UnicodeString& ident) { return ValueToName(kColors, color, ident); }
 
-bool IdentToColor(const UnicodeString& ident, TColor& color) {
-  for (const TColorIdent& c : kColors)
-    if (SameText(ident, c.name)) {
-      color = c.value;
-      return true;
-    }
-  return false;
-}
+bool IdentToColor(const UnicodeString& ident, TColor& color) { return NameToValue(kColors, ident, color); }
+
+bool CharsetToIdent(Integer charset, UnicodeString& ident) { return ValueToName(kCharsets, charset, ident); }
+
+bool IdentToCharset(const UnicodeString& ident, Integer& charset) { return NameToValue(kCharsets, ident, charset); }
 
 UnicodeString ColorToString(TColor color) {
   UnicodeString s;

@@ -24,3 +24,7 @@ UnicodeString ColorToString(TColor color);
 TColor StringToColor(const UnicodeString& s);
 bool IdentToColor(const UnicodeString& ident, TColor& color);
 bool ColorToIdent(TColor color, UnicodeString& ident);
+// The identifiers of the common charsets ("ANSI_CHARSET", "DEFAULT_CHARSET", "RUSSIAN_CHARSET"),
+// with which streams name a font's charset; other values have none and stay numbers.
+bool CharsetToIdent(Integer charset, UnicodeString& ident);
+bool IdentToCharset(const UnicodeString& ident, Integer& charset);

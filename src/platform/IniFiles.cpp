@@ -208,7 +208,9 @@ class TIniDocument {
         else
           FSections.back().lines.push_back(TLine{});
       }
-      s = &AddSection(section, u"[" + section + u"]");
+      // Names are found trimmed (as a header read from a file is), so the new one is kept so.
+      UnicodeString name = Trim(section);
+      s = &AddSection(name, u"[" + name + u"]");
     }
     UnicodeString folded = FoldName(key);
     auto it = s->index.find(folded);

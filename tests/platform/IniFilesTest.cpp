@@ -199,6 +199,12 @@ TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
   EXPECT_THROW(mem.WriteString(u"S", u"K", u"one\r\n[Other]\r\nK=two"), EIniFileException);
   EXPECT_THROW(mem.WriteString(u"S\r\n", u"K", u"v"), EIniFileException);
   EXPECT_EQ(mem.GetBytes(), "");
+  // A section name is found trimmed, as a header read from a file is.
+  mem.WriteString(u" Spaced ", u"K", u"1");
+  mem.WriteString(u"Spaced", u"K2", u"2");
+  EXPECT_EQ(mem.ReadString(u" Spaced ", u"K2", u""), u"2");
+  EXPECT_EQ(mem.GetBytes(), "[Spaced]\r\nK=1\r\nK2=2\r\n");
+  mem.Clear();
   // A file in a folder that does not exist cannot be written.
   TIniFile ini(Path("missing/f.ini"));
   EXPECT_THROW(ini.WriteString(u"S", u"K", u"v"), EIniFileException);

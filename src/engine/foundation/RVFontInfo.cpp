@@ -88,7 +88,9 @@ RV_PUBLISHED(TCustomRVFontInfo,
              Prop("Style", &TCustomRVFontInfo::Style, &TCustomRVFontInfo::SetStyle).Default(TFontStyles{}),
              Prop("StyleEx", &TCustomRVFontInfo::StyleEx, &TCustomRVFontInfo::SetStyleEx).Default(TRVFontStyles{}),
              Prop("VShift", &TCustomRVFontInfo::VShift, &TCustomRVFontInfo::SetVShift).Default(0),
-             Prop("Charset", &TCustomRVFontInfo::Charset, &TCustomRVFontInfo::SetCharset).Default(1),
+             Prop("Charset", &TCustomRVFontInfo::Charset, &TCustomRVFontInfo::SetCharset)
+                 .Default(1)
+                 .Idents(&CharsetToIdent, &IdentToCharset),
              Prop("Protection", &TCustomRVFontInfo::Protection, &TCustomRVFontInfo::SetProtection)
                  .Default(TRVProtectOptions{}),
              Prop("Options", &TCustomRVFontInfo::Options, &TCustomRVFontInfo::SetOptions).Default(TRVTextOptions{}),

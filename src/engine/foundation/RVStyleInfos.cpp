@@ -185,6 +185,9 @@ void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVInteger
       Integer ours = InfoItem(m)->MergeNextStyle();
       // A copy made in this merge still names incoming indexes.
       if (m >= OldCount && ours >= 0) ours = TCustomRVInfo::MapIndex(Mapping, ours);
+      // A style that continues with itself continues with "the same" style, as -1 says.
+      if (theirs == m) theirs = -1;
+      if (ours == m) ours = -1;
       if (ours == theirs) continue;
       Mapping->Put(i, AppendCopy(Styles->InfoItem(i))->Index());
       Copied[static_cast<size_t>(i)] = true;
@@ -202,15 +205,17 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
   Mapping->Clear();
   Mapping->SetCapacity(incoming);
   const Integer oldCount = Count();
+  const bool lists = IsListCollection();
   auto appendCopy = [&](TCustomRVInfo* S) {
     auto* added = static_cast<TCustomRVInfo*>(Add());
     added->Assign(S);
+    // A list copied by smart merge is the incoming list itself, before the document learns of it.
+    if (lists && Mode == rvs_merge_SmartMerge) added->TakeListIdFrom(S);
     if (RVData) RVData->AfterAddStyle(added);
     return added;
   };
   switch (Mode) {
     case rvs_merge_SmartMerge: {
-      const bool lists = IsListCollection();
       // Existing list styles that an incoming numbered list was mapped to: each serves one only,
       // so that two lists of the incoming content keep their own numbering.
       std::vector<Integer> used;
@@ -229,9 +234,7 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           }
         }
         if (index < 0) {
-          TCustomRVInfo* added = appendCopy(S);
-          if (lists) added->TakeListIdFrom(S);
-          index = added->Index();
+          index = appendCopy(S)->Index();
           copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);

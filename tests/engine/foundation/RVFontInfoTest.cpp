@@ -280,6 +280,8 @@ TEST_F(FontInfoTest, ComponentStreamSpecials) {
   odd->SetStyleTemplateId(12);
   TFontInfo* even = Add(u"Tahoma", 24);
   even->SetColor(clRed);
+  even->SetCharset(204);
+  odd->SetCharset(163);  // a charset without a name stays a number
   TMemoryStream stream;
   WriteComponentToStream(stream, &FSheet);
   std::string bytes = stream.Bytes();
@@ -292,6 +294,8 @@ TEST_F(FontInfoTest, ComponentStreamSpecials) {
   EXPECT_EQ(sizes, 2u);  // not for the odd size
   EXPECT_NE(bytes.find(ShortString("Color") + "\x07" + ShortString("clRed")), std::string::npos);
   EXPECT_EQ(bytes.find(ShortString("StyleName") + "\x06" + ShortString("Font Style")), std::string::npos);
+  EXPECT_NE(bytes.find(ShortString("Charset") + "\x07" + ShortString("RUSSIAN_CHARSET")), std::string::npos);
+  EXPECT_NE(bytes.find(ShortString("Charset") + "\x03\xA3\x00"), std::string::npos);
   EXPECT_NE(bytes.find(ShortString("ModifiedProps") + "\x0B" + ShortString("rvfiSize") + ShortString("rvfiColor") +
                        std::string(1, '\0')),
             std::string::npos);
@@ -319,10 +323,12 @@ TEST_F(FontInfoTest, ReadingOldAndBadSpecials) {
   };
   TTestStyleSheet sheet;
   TBytesStream good(streamWith(ShortString("SingleSymbols") + "\x09" + ShortString("ModifiedProps") + "\x0B" +
-                               ShortString("rvfiBold") + ShortString("rvfiFuture") + std::string(1, '\0')));
+                               ShortString("rvfiBold") + ShortString("rvfiFuture") + std::string(1, '\0') +
+                               ShortString("Charset") + "\x07" + ShortString("EASTEUROPE_CHARSET")));
   ReadComponentFromStream(good, &sheet);
   ASSERT_EQ(sheet.TextStyles()->Count(), 1);
   TFontInfo* f = (*sheet.TextStyles())[0];
+  EXPECT_EQ(f->Charset(), 238);
   EXPECT_EQ(f->Protection(), (TRVProtectOptions{rvprStyleProtect, rvprDoNotAutoSwitch}));
   EXPECT_EQ(f->ModifiedProperties(), TRVFontInfoProperties{rvfiBold});
 

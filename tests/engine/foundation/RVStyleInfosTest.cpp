@@ -60,7 +60,11 @@ class TTestListInfos : public TCustomRVInfos {
 
 struct TAddCounter : IRVStyleAddListener {
   std::vector<Integer> added;
-  void AfterAddStyle(TCustomRVInfo* s) override { added.push_back(s->Index()); }
+  std::vector<Integer> listIds;  // list styles: the id each had when the document learnt of it
+  void AfterAddStyle(TCustomRVInfo* s) override {
+    added.push_back(s->Index());
+    if (auto* l = dynamic_cast<TTestListInfo*>(s)) listIds.push_back(l->ListID);
+  }
 };
 
 class StyleMergeTest : public ::testing::Test {
@@ -174,6 +178,18 @@ TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   EXPECT_EQ((*chainDest.TextStyles())[3]->NextStyleNo(), 2);
   EXPECT_EQ((*chainDest.TextStyles())[0]->NextStyleNo(), 1);  // existing styles untouched
 
+  // A style that continues with itself continues with "the same" style: an existing style
+  // without a next style stands for it, and no copy is made.
+  TTestStyleSheet selfDest, selfIn;
+  Font(selfDest.TextStyles(), u"Tahoma");
+  Font(selfDest.TextStyles(), u"Arial");
+  Font(selfIn.TextStyles(), u"Arial")->SetNextStyleNo(0);
+  Font(selfIn.TextStyles(), u"Tahoma")->SetNextStyleNo(2);
+  Font(selfIn.TextStyles(), u"Tahoma");  // the same as incoming style 1, so also "the same"
+  selfDest.TextStyles()->MergeWith(selfIn.TextStyles(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{1, 0, 0}));
+  EXPECT_EQ(selfDest.TextStyles()->Count(), 2);
+
   // Appended at once, forward references are translated through the finished map.
   TTestStyleSheet other;
   Font(other.TextStyles(), u"Courier");
@@ -190,9 +206,11 @@ TEST_F(StyleMergeTest, NumberedListsAreReusedOnceEach) {
   incoming.AddList(u"Numbers", true, 22);
   incoming.AddList(u"Bullets", false, 23);
   incoming.AddList(u"Bullets", false, 24);
-  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  TAddCounter counter;
+  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, &counter);
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{0, 1, 2, 2}));
   EXPECT_EQ(static_cast<TTestListInfo*>(dest.InfoItem(1))->ListID, 22);  // the copy takes the list id
+  EXPECT_EQ(counter.listIds, (std::vector<Integer>{22, 23}));           // before the document is told
 
   RVNeverMergeNumberedLists = true;
   dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
