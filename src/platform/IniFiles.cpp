@@ -80,32 +80,10 @@ std::vector<UnicodeString> SplitIntoLines(const UnicodeString& text) {
 // Replaces the file once the new bytes are complete. Unlike a document save this does not flush
 // to the disk: an INI object writes after every change, and a style sheet makes hundreds.
 void ReplaceFile(const UnicodeString& fileName, const std::string& bytes) {
-  auto fail = [&]() { throw EIniFileException(Format(SIniFileWriteError, {fileName})); };
-  std::string target = SysFileName(fileName);
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::string tmp = target + ".tmp" + std::to_string(rng() % 1000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) fail();
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      fail();
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    fail();
-  }
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    fail();
+  try {
+    WriteFileAtomically(fileName, bytes, false);
+  } catch (const Exception&) {
+    throw EIniFileException(Format(SIniFileWriteError, {fileName}));
   }
 }
 
@@ -516,12 +494,15 @@ void TIniFile::BeforeAccess() {
   TStamp now = CurrentStamp();
   if (FLoaded && now == FStamp) return;
   FDoc->Clear();
+  FUnreadable = false;
   if (now.exists) {
     try {
       FDoc->SetBytes(ReadFileBytes(FFileName));
     } catch (const Exception&) {
-      // A file we cannot read holds no keys, as the platform sees it.
+      // A file we cannot read holds no keys, as the platform sees it; but writing one key would
+      // replace everything it holds, so writes are refused while it stays unreadable.
       FDoc->Clear();
+      FUnreadable = true;
     }
   }
   FStamp = now;
@@ -529,6 +510,10 @@ void TIniFile::BeforeAccess() {
 }
 
 void TIniFile::AfterChange() {
+  if (FUnreadable) {
+    FLoaded = false;  // forget the change: the next access reads the file again
+    throw EIniFileException(Format(SIniFileWriteError, {FFileName}));
+  }
   ReplaceFile(FFileName, FDoc->GetBytes());
   FStamp = CurrentStamp();
 }

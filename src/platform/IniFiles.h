@@ -126,5 +126,6 @@ class TIniFile : public TCustomDocumentIniFile {
     bool operator==(const TStamp&) const = default;
   } FStamp;
   bool FLoaded = false;
+  bool FUnreadable = false;  // the file exists but could not be read: never write over it
   TStamp CurrentStamp() const;
 };

@@ -787,7 +787,7 @@ std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeStri
 UnicodeString SysErrorMessage(int errorCode) { return UTF8ToUnicode(std::strerror(errorCode)); }
 UnicodeString LastSysErrorMessage() { return SysErrorMessage(errno); }
 
-void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes) {
+void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush) {
   std::string target = SysFileName(fileName);
   fs::path tp(target);
   std::string dir = tp.has_parent_path() ? tp.parent_path().string() : std::string(".");
@@ -810,7 +810,7 @@ void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes
     }
     done += static_cast<size_t>(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if ((flush && ::fsync(fd) != 0) || ::close(fd) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
     throw EWriteError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));

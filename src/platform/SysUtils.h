@@ -162,8 +162,8 @@ UnicodeString SysErrorMessage(int errorCode);
 UnicodeString LastSysErrorMessage();
 
 // Replaces the file with the bytes only once they are all written: a temporary file in the same
-// folder, flushed, then renamed over the target. Raises EFCreateError/EWriteError on failure,
-// leaving any previous file untouched.
-void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes);
+// folder, flushed to the disk (unless flush is false), then renamed over the target. Raises
+// EFCreateError/EWriteError on failure, leaving any previous file untouched.
+void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush = true);
 // Reads the whole file; raises EFOpenError when it cannot be opened, EReadError on read failure.
 std::string ReadFileBytes(const UnicodeString& fileName);

@@ -175,6 +175,14 @@ TEST_F(IniFileTest, FileObjectWritesAtOnceAndSeesOtherWriters) {
   EXPECT_EQ(ReadFileBytes(file), "[S]\r\nK=1\r\nB=1\r\n");
 }
 
+TEST_F(IniFileTest, FileThatCannotBeReadIsNeverWrittenOver) {
+  // This file exists but answers every read with an I/O error.
+  TIniFile ini(u"/proc/self/mem");
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u"default"), u"default");
+  EXPECT_THROW(ini.WriteString(u"S", u"K", u"1"), EIniFileException);
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u"default"), u"default");  // the refused change is not kept
+}
+
 TEST_F(IniFileTest, MemoryObjectWritesOnlyOnUpdate) {
   UnicodeString file = Path("e.ini");
   TMemIniFile mem(file);
