@@ -1,5 +1,6 @@
 #include "ComponentStream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,7 @@ const char16_t* const SInvalidPropertyPath = u"Invalid property path";
 const char16_t* const SUnknownProperty = u"Property %s does not exist";
 const char16_t* const SReadOnlyProperty = u"Property is read-only";
 const char16_t* const SNestingTooDeep = u"Invalid stream format: nesting too deep";
+const char16_t* const SAncestorNotFound = u"Ancestor for '%s' not found";
 
 bool IsValidUTF8(const std::string& s) {
   size_t i = 0, n = s.size();
@@ -231,12 +233,15 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop) {
     case TTypeKind::tkClass: {
       TObject* obj = prop.GetObj(instance);
       if (!obj) break;
-      if (auto* coll = dynamic_cast<TCollection*>(obj)) {
-        WritePropName(name);
-        WriteCollection(coll);
-      } else if (dynamic_cast<TComponent*>(obj)) {
-        // References to other components are not streamed here.
+      if (auto* ref = dynamic_cast<TComponent*>(obj)) {
+        // A reference to another component, by name as seen from the root.
+        const UnicodeString value = ComponentReference(ref);
+        if (!value.empty()) {
+          WritePropName(name);
+          WriteIdent(value);
+        }
       } else if (auto* sub = dynamic_cast<TPersistent*>(obj)) {
+        // A sub-object's own properties under "Name.", then, for a collection, its items.
         UnicodeString saved = FPropPath;
         FPropPath += name + u".";
         try {
@@ -246,10 +251,23 @@ void TWriter::WriteProperty(TPersistent* instance, const TPropInfo& prop) {
           throw;
         }
         FPropPath = saved;
+        if (auto* coll = dynamic_cast<TCollection*>(obj)) {
+          WritePropName(name);
+          WriteCollection(coll);
+        }
       }
       break;
     }
   }
+}
+
+UnicodeString TWriter::ComponentReference(TComponent* component) const {
+  if (component->Owner() && component->Owner() == FRoot) return component->Name();
+  if (component == FRoot) return u"Owner";
+  if (component->Owner() && !component->Owner()->Name().empty() && !component->Name().empty())
+    return component->Owner()->Name() + u"." + component->Name();
+  if (!component->Name().empty()) return component->Name() + u".Owner";
+  return UnicodeString();
 }
 
 void TWriter::WriteCollection(TCollection* value) {
@@ -790,6 +808,7 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     created = true;
   }
   FLoaded.clear();
+  FFixups.clear();
   try {
     root->Include(TComponentStateFlag::csLoading);
     root->Include(TComponentStateFlag::csReading);
@@ -820,8 +839,10 @@ TComponent* TReader::ReadRootComponent(TComponent* root) {
     }
     LeaveLevel();
     FCurrent = saved;
+    ResolveFixups();
     root->Exclude(TComponentStateFlag::csReading);
   } catch (...) {
+    FFixups.clear();
     for (TComponent* c : FLoaded) {
       c->Exclude(TComponentStateFlag::csReading);
       c->Exclude(TComponentStateFlag::csLoading);
@@ -850,12 +871,19 @@ TComponent* TReader::ReadComponent(TComponent* component) {
   size_t loadedMark = FLoaded.size();
   bool created = false;
   TComponent* savedCurrent = FCurrent;
+  Integer flags = 0, childPos = 0;
   try {
-    Integer flags, childPos;
     ReadPrefix(flags, childPos);
     UnicodeString className = ReadStr();
     UnicodeString name = ReadStr();
-    if (!component) {
+    if (!component && (flags & ffInherited)) {
+      // A component the owner's class made itself (the stream holds only what differs from
+      // its ancestor): read into it rather than make a second one of the same name.
+      component = FOwner ? FOwner->FindComponent(name) : nullptr;
+      if (!component) throw EReadError(Format(SAncestorNotFound, {name}));
+      component->Include(TComponentStateFlag::csLoading);
+      component->Include(TComponentStateFlag::csReading);
+    } else if (!component) {
       component = CreateComponent(className, FOwner);
       created = true;
       if (FOwner && component->Owner() != FOwner) FOwner->InsertComponent(component);
@@ -872,9 +900,14 @@ TComponent* TReader::ReadComponent(TComponent* component) {
     component->ReadState(*this);
     FCurrent = savedCurrent;
     component->Exclude(TComponentStateFlag::csReading);
+    if ((flags & ffChildPos) && FParent) FParent->SetChildOrder(component, childPos);
   } catch (...) {
     FCurrent = savedCurrent;
-    // What was read inside the failed component goes with it.
+    // What was read inside the failed component goes with it, and so do its references.
+    std::erase_if(FFixups, [&](const TFixup& f) {
+      return std::find(FLoaded.begin() + static_cast<std::ptrdiff_t>(loadedMark), FLoaded.end(), f.Instance) !=
+             FLoaded.end();
+    });
     for (size_t i = loadedMark; i < FLoaded.size(); ++i) {
       FLoaded[i]->Exclude(TComponentStateFlag::csReading);
       FLoaded[i]->Exclude(TComponentStateFlag::csLoading);
@@ -927,9 +960,15 @@ void TReader::ReadProperty(TPersistent* instance) {
       UnicodeString part = path.substr(start, dot - start);
       start = dot + 1;
       const TPropInfo* prop = GetPropInfo(target, part);
+      if (!prop) {
+        // No such published property: the class may define the whole dotted name itself.
+        FPropName = path;
+        ReadDefinedProperty(target);
+        FPropName.clear();
+        return;
+      }
       TPersistent* next = nullptr;
-      if (prop && prop->Kind == TTypeKind::tkClass)
-        next = dynamic_cast<TPersistent*>(prop->GetObj(target));
+      if (prop->Kind == TTypeKind::tkClass) next = dynamic_cast<TPersistent*>(prop->GetObj(target));
       if (!next) {
         SkipValue();
         throw EReadError(SInvalidPropertyPath);
@@ -938,21 +977,44 @@ void TReader::ReadProperty(TPersistent* instance) {
     }
     FPropName = path.substr(start);
     const TPropInfo* prop = GetPropInfo(target, FPropName);
-    if (prop) {
+    if (prop)
       ReadPropValue(target, *prop);
-    } else {
-      // A property the class keeps itself: its reader takes the value. An empty name never
-      // matches, so the value after it is skipped rather than taken for the next name.
-      FPropTaken = false;
-      FCanHandleExcepts = false;
-      if (!FPropName.empty()) target->DefineProperties(*this);
-      FCanHandleExcepts = true;
-      if (!FPropTaken) PropertyError(FPropName);
-    }
+    else
+      ReadDefinedProperty(target);
   } catch (const Exception& e) {
     if (!HandleError(e)) throw;
   }
   FPropName.clear();
+}
+
+TComponent* TReader::FindReference(const UnicodeString& ident) const {
+  if (!FRoot || ident.empty()) return nullptr;
+  if (SameText(ident, u"Owner")) return FRoot;
+  const size_t dot = ident.find(u'.');
+  if (dot == UnicodeString::npos) return FRoot->FindComponent(ident);
+  // "OwnerName.Name": the owner is the root itself or one of its components.
+  const UnicodeString ownerName = ident.substr(0, dot), name = ident.substr(dot + 1);
+  TComponent* owner = SameText(ownerName, FRoot->Name()) ? FRoot : FRoot->FindComponent(ownerName);
+  return owner ? owner->FindComponent(name) : nullptr;
+}
+
+void TReader::ResolveFixups() {
+  std::vector<TFixup> fixups;
+  fixups.swap(FFixups);
+  for (const TFixup& f : fixups) {
+    TComponent* target = FindReference(f.Name);
+    if (target && target->ClassType()->InheritsFrom(f.Prop->PropClass)) f.Prop->SetObj(f.Instance, target);
+  }
+}
+
+void TReader::ReadDefinedProperty(TPersistent* instance) {
+  // A property the class keeps itself: its reader takes the value. An empty name never
+  // matches, so the value after it is skipped rather than taken for the next name.
+  FPropTaken = false;
+  FCanHandleExcepts = false;
+  if (!FPropName.empty()) instance->DefineProperties(*this);
+  FCanHandleExcepts = true;
+  if (!FPropTaken) PropertyError(FPropName);
 }
 
 void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
@@ -1017,8 +1079,26 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
       break;
     case TTypeKind::tkClass: {
       TValueType next = NextValue();
+      const bool reference = prop.PropClass && prop.PropClass->InheritsFrom(TComponent::StaticClass());
       if (next == vaNil) {
-        ReadValue();  // an empty reference: nothing to fill
+        ReadValue();
+        // An empty reference clears the property; an owned sub-object has nothing to fill.
+        if (reference && prop.SetObj) prop.SetObj(instance, nullptr);
+        break;
+      }
+      if (reference && (next == vaIdent || next == vaString)) {
+        // A reference to another component, by name: "Owner" is the root, a plain name one of
+        // the root's components. Others (in other roots or forms) cannot be found here and are
+        // left unset, as a reference that cannot be resolved is.
+        const UnicodeString ident = next == vaString ? ReadString() : ReadIdent();
+        if (!prop.SetObj) break;
+        if (TComponent* target = FindReference(ident)) {
+          if (target->ClassType()->InheritsFrom(prop.PropClass)) prop.SetObj(instance, target);
+        } else if (auto* holder = dynamic_cast<TComponent*>(instance);
+                   holder && std::find(FLoaded.begin(), FLoaded.end(), holder) != FLoaded.end()) {
+          // Most often a component read later in the stream (a child): resolved at the end.
+          FFixups.push_back({holder, &prop, ident});
+        }
         break;
       }
       if (next == vaCollection) {

@@ -139,6 +139,9 @@ class TWriter : public TFiler {
 
  private:
   void WriteProperty(TPersistent* instance, const TPropInfo& prop);
+  // The name by which a reference to component is written: its name when the root owns it,
+  // "Owner" for the root, "OwnerName.Name" otherwise; empty when it has no usable name.
+  UnicodeString ComponentReference(TComponent* component) const;
   void WritePropName(const UnicodeString& name);
   template <typename T>
   void WriteKindLE(TValueType kind, T bits);  // the kind byte, then bits little-endian
@@ -236,6 +239,11 @@ class TReader : public TFiler {
   TClass FindComponentClass(const UnicodeString& className, TClass base);
   TComponent* CreateComponent(const UnicodeString& className, TComponent* owner);
   void ReadPropValue(TPersistent* instance, const TPropInfo& prop);
+  void ReadDefinedProperty(TPersistent* instance);
+  // A reference to another component by the name the writer gave it; nullptr when it is not
+  // among the root's components.
+  TComponent* FindReference(const UnicodeString& ident) const;
+  void ResolveFixups();
   void SkipBytes(Int64 count);
   void CheckAvailable(Int64 count);
   [[noreturn]] void PropValueError();
@@ -255,6 +263,13 @@ class TReader : public TFiler {
   bool FCanHandleExcepts = false;
   Integer FDepth = 0;
   std::vector<TComponent*> FLoaded;
+  // References of components read here that named a component not read yet.
+  struct TFixup {
+    TComponent* Instance;
+    const TPropInfo* Prop;
+    UnicodeString Name;
+  };
+  std::vector<TFixup> FFixups;
 };
 
 // Helpers over a whole stream.

@@ -86,6 +86,9 @@ class TComponent : public TPersistent {
   // does nothing.
   virtual void SetParentComponent(TComponent* parent) {}
   virtual TComponent* GetParentComponent() const { return nullptr; }
+  // A child read with a position in the stream (prefix flag ffChildPos) takes that place among
+  // this component's children; the default keeps no order of its own and does nothing.
+  virtual void SetChildOrder(TComponent* child, Integer order) {}
   // Called once the whole stream has been read.
   virtual void Loaded();
   virtual void ReadState(TReader& reader);

@@ -108,6 +108,9 @@ class TTestComponent : public TComponent {
   void SetHidden(Integer v) { FHidden = v; }
   TTestSub* Sub() const { return FSub.get(); }
   TCollection* Items() const { return FItems.get(); }
+  TComponent* GetLink() const { return Link; }
+  void SetLink(TComponent* v) { Link = v; }
+  TComponent* Link = nullptr;
   bool LoadedCalled = false;
   std::vector<Integer> Extra;  // a defined property: a list of integers
   std::string Blob;            // a defined binary property
@@ -171,7 +174,8 @@ RV_PUBLISHED(TTestComponent,
              Prop("Color", &TTestComponent::Color, &TTestComponent::SetColor).Default(0).Idents(&TestColorToIdent, &TestIdentToColor),
              Prop("Hidden", &TTestComponent::Hidden, &TTestComponent::SetHidden).Stored(false),
              Prop("Sub", &TTestComponent::Sub),
-             Prop("Items", &TTestComponent::Items))
+             Prop("Items", &TTestComponent::Items),
+             Prop("Link", &TTestComponent::GetLink, &TTestComponent::SetLink))
 
 // A class that is registered nowhere.
 class TUnregisteredComponent : public TComponent {
@@ -252,6 +256,7 @@ void Fill(TTestComponent& c) {
   auto* child = new TTestComponent(&c);
   child->SetName(u"Child");
   child->FCount = 7;
+  c.Link = child;  // a reference to a component read after the root's properties
   auto* grandChild = new TTestComponent(child);
   grandChild->SetName(u"GrandChild");
   grandChild->FTitle = u"deep";
@@ -310,6 +315,7 @@ TEST(ComponentStream, EveryPropertyKindRoundTripsWithChildren) {
     EXPECT_EQ(child->FCount, 7);
     ASSERT_EQ(child->ComponentCount(), 1);
     EXPECT_EQ(static_cast<TTestComponent*>(child->Components(0))->FTitle, u"deep");
+    EXPECT_EQ(c->Link, child);
     EXPECT_TRUE(c->LoadedCalled);
     EXPECT_TRUE(child->LoadedCalled);
     EXPECT_FALSE(c->ComponentState().Contains(TComponentStateFlag::csLoading));
@@ -420,16 +426,19 @@ TEST(ComponentStream, UnknownPropertyGoesToTheHandlerAndIsSkipped) {
   // An unknown property holding a list and a collection, then a known one.
   std::string bytes = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Gone") + "\x01\x06" + Short("x") +
                       "\x0e\x01" + Short("A") + "\x02\x01" + '\0' + '\0' + '\0' + Short("Unknown.Path") + "\x09" +
-                      Short("Count") + "\x02\x2a" + std::string(2, '\0');
+                      Short("Count.Deep") + "\x08" + Short("Count") + "\x02\x2a" + std::string(2, '\0');
   std::vector<UnicodeString> messages;
   auto c = ReadBytes(bytes, [&](TReader&, const UnicodeString& msg, bool& handled) {
     messages.push_back(msg);
     handled = true;
   });
   EXPECT_EQ(c->FCount, 42);
-  ASSERT_EQ(messages.size(), 2u);
+  ASSERT_EQ(messages.size(), 3u);
   EXPECT_EQ(messages[0], u"Property Gone does not exist");
-  EXPECT_EQ(messages[1], u"Invalid property path");
+  // A path whose first name is no property is offered whole to the defined properties.
+  EXPECT_EQ(messages[1], u"Property Unknown.Path does not exist");
+  // A path through a property that holds no object.
+  EXPECT_EQ(messages[2], u"Invalid property path");
 
   // Without a handler the first error ends the reading.
   TTestComponent root;
@@ -612,6 +621,118 @@ TEST(ComponentStream, AnEmptyPropertyNameIsAnErrorNotAShift) {
   });
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(c->FCount, 3);
+}
+
+// A collection with a published property of its own, and a component that orders its children.
+class TTestCollection : public TCollection {
+  RV_DECLARE_CLASS(TTestCollection)
+  RV_DECLARE_PUBLISHED
+ public:
+  TTestCollection() : TCollection(TTestItem::StaticClass()) {}
+  Integer Mode() const { return FMode; }
+  void SetMode(Integer v) { FMode = v; }
+  Integer FMode = 0;
+};
+RV_IMPLEMENT_CLASS(TTestCollection, TCollection)
+RV_PUBLISHED(TTestCollection, Prop("Mode", &TTestCollection::Mode, &TTestCollection::SetMode).Default(0))
+
+class TTestHolder : public TComponent {
+  RV_DECLARE_CLASS(TTestHolder)
+  RV_DECLARE_PUBLISHED
+ public:
+  using TComponent::TComponent;
+  TTestCollection* Rows() const { return FRows.get(); }
+  std::unique_ptr<TTestCollection> FRows = std::make_unique<TTestCollection>();
+  std::vector<std::pair<TComponent*, Integer>> Orders;
+  void SetChildOrder(TComponent* child, Integer order) override { Orders.emplace_back(child, order); }
+};
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestHolder, TComponent, TComponent*)
+RV_PUBLISHED(TTestHolder, Prop("Rows", &TTestHolder::Rows))
+namespace {
+[[maybe_unused]] const bool holderRegistered = (RegisterClass(TTestHolder::StaticClass()), true);
+}  // namespace
+
+TEST(ComponentStream, ACollectionsOwnPropertiesComeBeforeItsItems) {
+  TTestHolder h;
+  h.FRows->FMode = 3;
+  static_cast<TTestItem*>(h.FRows->Add())->FValue = 9;
+  const std::string bytes = WriteToBytes(&h);
+  EXPECT_NE(bytes.find(Short("Rows.Mode") + "\x02\x03" + Short("Rows") + "\x0e\x01" + Short("Value") + "\x02\x09" +
+                       '\0' + '\0'),
+            std::string::npos);
+  TTestHolder back;
+  TBytesStream s(bytes);
+  ReadComponentFromStream(s, &back);
+  EXPECT_EQ(back.FRows->FMode, 3);
+  ASSERT_EQ(back.FRows->Count(), 1);
+  EXPECT_EQ(static_cast<TTestItem*>(back.FRows->Items(0))->FValue, 9);
+}
+
+TEST(ComponentStream, ReferencesToComponentsGoByName) {
+  TTestComponent root;
+  root.SetName(u"Root");
+  auto* child = new TTestComponent(&root);
+  child->SetName(u"Child");
+  child->Link = &root;  // the root is "Owner"
+  root.Link = child;
+  const std::string bytes = WriteToBytes(&root);
+  EXPECT_NE(bytes.find(Short("Link") + "\x07" + Short("Child")), std::string::npos);
+  EXPECT_NE(bytes.find(Short("Link") + "\x07" + Short("Owner")), std::string::npos);
+
+  struct Case {
+    std::string value;
+    bool toChild;
+  } cases[] = {
+      {"\x07" + Short("Child"), true},       // resolved once the child has been read
+      {"\x07" + Short("Root.Child"), true},  // owner and name
+      {"\x07" + Short("Nobody"), false},     // another form's component: left unset, no error
+      {"\x0d", false},                       // nil clears
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    TTestComponent target;
+    target.Link = &target;
+    std::string stream = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Link") + k.value + '\0' +
+                         Short("TTestComponent") + Short("Child") + std::string(3, '\0');
+    TBytesStream s(stream);
+    ASSERT_NO_THROW(ReadComponentFromStream(s, &target));
+    ASSERT_EQ(target.ComponentCount(), 1);
+    if (k.toChild)
+      EXPECT_EQ(target.Link, target.Components(0));
+    else if (k.value == "\x0d")
+      EXPECT_EQ(target.Link, nullptr);
+    else
+      EXPECT_EQ(target.Link, &target);
+  }
+}
+
+TEST(ComponentStream, PrefixFlagsOfChildren) {
+  // The first child is inherited (the holder made it itself), the second has a position.
+  const std::string bytes = "TPF0" + Short("TTestHolder") + Short("Root") + '\0' + "\xf1" + Short("TTestComponent") +
+                            Short("Made") + Short("Count") + "\x02\x03" + '\0' + '\0' + "\xf2\x02\x01" +
+                            Short("TTestComponent") + Short("Second") + '\0' + '\0' + '\0';
+  TTestHolder target;
+  auto* made = new TTestComponent(&target);
+  made->SetName(u"Made");
+  TBytesStream s(bytes);
+  ReadComponentFromStream(s, &target);
+  ASSERT_EQ(target.ComponentCount(), 2);
+  EXPECT_EQ(made->FCount, 3);
+  EXPECT_TRUE(made->LoadedCalled);
+  ASSERT_EQ(target.Orders.size(), 1u);
+  EXPECT_EQ(target.Orders[0].first, target.Components(1));
+  EXPECT_EQ(target.Orders[0].second, 1);
+
+  // Without the component the stream says is there, the reading fails.
+  TTestHolder bare;
+  TBytesStream s2(bytes);
+  try {
+    ReadComponentFromStream(s2, &bare);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), u"Ancestor for 'Made' not found");
+  }
+  EXPECT_EQ(bare.ComponentCount(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

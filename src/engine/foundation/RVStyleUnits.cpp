@@ -351,20 +351,22 @@ void TRVStyleUnitsConverter::ConvertToDifferentUnits(TRVStyleUnits NewUnits) {
 // ---------------------------------------------------------------------------------------------
 // TRVUnitsRect
 
-RV_IMPLEMENT_CLASS(TRVUnitsRect, TObject)
+RV_IMPLEMENT_CLASS(TRVUnitsRect, TPersistent)
 
-void TRVUnitsRect::Assign(const TObject* Source) {
-  if (Source && Source->Is<TRVUnitsRect>()) {
-    const auto* src = static_cast<const TRVUnitsRect*>(Source);
+RV_PUBLISHED(TRVUnitsRect, Prop("Left", &TRVUnitsRect::GetLeft, &TRVUnitsRect::SetLeft),
+             Prop("Right", &TRVUnitsRect::GetRight, &TRVUnitsRect::SetRight),
+             Prop("Top", &TRVUnitsRect::GetTop, &TRVUnitsRect::SetTop),
+             Prop("Bottom", &TRVUnitsRect::GetBottom, &TRVUnitsRect::SetBottom))
+
+void TRVUnitsRect::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TRVUnitsRect*>(Source)) {
     FLeft = src->FLeft;
     FRight = src->FRight;
     FTop = src->FTop;
     FBottom = src->FBottom;
     return;
   }
-  // The persistence root's refusal for sources it does not know.
-  throw EConvertError(Format(u"Cannot assign a %s to a %s",
-                             {Source ? Source->ClassName() : UnicodeString(u"nil"), ClassName()}));
+  TPersistent::Assign(Source);
 }
 
 void TRVUnitsRect::ConvertToUnits(TRVUnits OldUnits, TRVUnits NewUnits, Integer PixelsPerInch) {

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "Persistent.h"
 #include "System.h"
 
 using TRVAnsiString = std::string;
@@ -164,17 +165,20 @@ class TRVStyleUnitsConverter {
   Integer FUnitsPixelsPerInch = 96;
 };
 
-// A rectangle of four page-setup lengths (the page margins of the document parameters).
-class TRVUnitsRect : public TObject {
+// A rectangle of four page-setup lengths (the page margins of the document parameters). Left,
+// Right, Top and Bottom are published (default 0), so the rectangle streams with its owner.
+class TRVUnitsRect : public TPersistent {
   RV_DECLARE_CLASS(TRVUnitsRect)
+  RV_DECLARE_PUBLISHED
  public:
-  explicit TRVUnitsRect(TObject* AOwner) : FOwner(AOwner) {}
-  // Another TRVUnitsRect gives its four sides; any other source raises EConvertError.
-  void Assign(const TObject* Source);
+  explicit TRVUnitsRect(TPersistent* AOwner) : FOwner(AOwner) {}
+  // Another TRVUnitsRect gives its four sides; any other source goes to the inherited
+  // assignment, which raises EConvertError unless the source knows how to copy itself here.
+  void Assign(TPersistent* Source) override;
   void SetAll(TRVLength Value) { FLeft = FRight = FTop = FBottom = Value; }
   // Each side becomes side x F(NewUnits) / F(OldUnits), unrounded; F(rvuPixels) is PixelsPerInch.
   void ConvertToUnits(TRVUnits OldUnits, TRVUnits NewUnits, Integer PixelsPerInch);
-  TObject* GetOwner() const { return FOwner; }
+  TPersistent* GetOwner() const override { return FOwner; }
 
   TRVLength GetLeft() const { return FLeft; }
   void SetLeft(TRVLength Value) { FLeft = Value; }
@@ -186,6 +190,6 @@ class TRVUnitsRect : public TObject {
   void SetBottom(TRVLength Value) { FBottom = Value; }
 
  private:
-  TObject* FOwner;
+  TPersistent* FOwner;
   TRVLength FLeft = 0, FRight = 0, FTop = 0, FBottom = 0;
 };

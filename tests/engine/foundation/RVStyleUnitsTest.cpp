@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "Classes.h"
+#include "ComponentStream.h"
 #include "RVStyleUnits.h"
 #include "SysUtils.h"
 
@@ -233,7 +235,7 @@ TEST(RVStyleUnits, ConvertingTheWholeSheet) {
 }
 
 TEST(RVStyleUnits, UnitsRect) {
-  TObject owner;
+  TRVUnitsRect owner(nullptr);
   TRVUnitsRect r(&owner), copy(nullptr);
   EXPECT_EQ(r.GetOwner(), &owner);
   EXPECT_EQ(r.GetLeft(), 0);
@@ -249,8 +251,34 @@ TEST(RVStyleUnits, UnitsRect) {
   copy.Assign(&r);
   EXPECT_EQ(copy.GetRight(), r.GetRight());
   EXPECT_EQ(copy.GetTop(), r.GetTop());
-  EXPECT_THROW(copy.Assign(&owner), EConvertError);
+  TPersistent other;
+  EXPECT_THROW(copy.Assign(&other), EConvertError);
   EXPECT_THROW(copy.Assign(nullptr), EConvertError);
+}
+
+// The four sides are published in their order and stream as extended floats, a side of 0 not
+// at all.
+TEST(RVStyleUnits, UnitsRectStreamsItsSides) {
+  TRVUnitsRect r(nullptr);
+  const TPropList& props = GetPropList(TRVUnitsRect::StaticClass());
+  ASSERT_EQ(props.size(), 4u);
+  EXPECT_EQ(props[0]->Name, "Left");
+  EXPECT_EQ(props[3]->Name, "Bottom");
+  r.SetRight(1);
+  TMemoryStream ms;
+  TWriter writer(ms);
+  writer.WriteProperties(&r);
+  const std::string one("\0\0\0\0\0\0\0\x80\xff\x3f", 10);
+  EXPECT_EQ(ms.Bytes(), std::string("\x05Right\x05", 7) + one);
+
+  TRVUnitsRect back(nullptr);
+  TMemoryStream in;
+  in.WriteString(std::string("\x03Top\x05", 5) + one + '\0');
+  in.SetPosition(0);
+  TReader reader(in);
+  while (!reader.EndOfList()) reader.ReadProperty(&back);
+  EXPECT_EQ(back.GetTop(), 1);
+  EXPECT_EQ(back.GetLeft(), 0);
 }
 
 TEST(RVStyleUnits, RectHelpers) {
