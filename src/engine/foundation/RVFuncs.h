@@ -4,6 +4,7 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class TControl;
 class TGraphic;
 class TBitmap;
 class TRVGraphicInterface;
+struct OUTLINETEXTMETRICW;
 
 using TRVAnsiString = std::string;
 using TRVRawByteString = std::string;
@@ -119,6 +121,15 @@ TPoint RVGetCursorPos();
 // printer); true when it prints at least that many copies itself.
 extern Integer (*RVPrinterCopiesHook)();
 bool RVPrinterSupportsCopies(Integer copies);
+
+// The outline text metrics of the canvas font through the graphic interface, in a newly
+// allocated zero-filled block of the size the font needs (names follow the record); nil for a
+// font without outline metrics. An underscore size of 0 is made 1. The caller owns the block.
+struct RVFreeOutlineTextMetricsDeleter {
+  void operator()(OUTLINETEXTMETRICW* otm) const;
+};
+using TRVOutlineTextMetricsPtr = std::unique_ptr<OUTLINETEXTMETRICW, RVFreeOutlineTextMetricsDeleter>;
+TRVOutlineTextMetricsPtr RVGetOutlineTextMetrics(TCanvas* canvas, TRVGraphicInterface* gi);
 
 // ---- drawing through the graphic interface --------------------------------------------------
 void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer thickness, Integer left, Integer right,
