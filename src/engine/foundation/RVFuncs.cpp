@@ -388,6 +388,13 @@ TPoint RVGetCursorPos() {
   return TPoint(0, 0);
 }
 
+TShiftState (*RVAsyncShiftStateHook)() = nullptr;
+
+TShiftState RVGetAsyncShiftState() {
+  if (!RVAsyncShiftStateHook) return TShiftState();
+  return RVAsyncShiftStateHook() * TShiftState{ssShift, ssAlt, ssCtrl};
+}
+
 bool RVPrinterSupportsCopies(Integer copies) {
   Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : 0;
   return caps >= copies;

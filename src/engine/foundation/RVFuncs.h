@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes.h"
 #include "RVStyleUnits.h"
 #include "System.h"
 #include "Types.h"
@@ -117,6 +118,10 @@ void RVFreeAndNil(T*& obj) {
 // system cannot tell (no hook, or the hook fails).
 extern bool (*RVCursorPosHook)(TPoint& pos);
 TPoint RVGetCursorPos();
+// Shift, Alt (the menu key) and Ctrl as the keyboard holds them right now, from the windowing
+// layer's hook; nothing pressed without a hook. Only those three are ever reported.
+extern TShiftState (*RVAsyncShiftStateHook)();
+TShiftState RVGetAsyncShiftState();
 // The current printer's capability for copies, from the printer layer's hook (0 without a
 // printer); true when it prints at least that many copies itself.
 extern Integer (*RVPrinterCopiesHook)();

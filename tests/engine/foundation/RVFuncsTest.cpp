@@ -155,6 +155,10 @@ TEST(RVFuncs, PlatformQueriesFallBackWithoutTheirLayers) {
   EXPECT_TRUE(RVPrinterSupportsCopies(3));
   EXPECT_FALSE(RVPrinterSupportsCopies(4));
   RVPrinterCopiesHook = nullptr;
+  EXPECT_TRUE(RVGetAsyncShiftState().Empty());
+  RVAsyncShiftStateHook = [] { return TShiftState{ssCtrl, ssAlt, ssLeft}; };
+  EXPECT_EQ(RVGetAsyncShiftState().Bits(), (TShiftState{ssAlt, ssCtrl}).Bits());  // mouse buttons are not keys
+  RVAsyncShiftStateHook = nullptr;
 }
 
 namespace {
