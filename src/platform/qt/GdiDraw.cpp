@@ -694,6 +694,8 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
   RECT lr{x, y, Far(x, w), Far(y, hh)};
   TDrawScope s(dc, rop2);
   if (!s.P) return TRUE;
+  // Inverting needs the pixels underneath; paper has none to invert (as InvertRect).
+  if (rop == DSTINVERT && !dc->Backend->SupportsRasterOps()) return TRUE;
   QBrush br(Qt::black);
   if (rop == PATCOPY || rop == PATINVERT) {
     if (!QBrushOf(*dc, dc->State.Brush, br)) return TRUE;
