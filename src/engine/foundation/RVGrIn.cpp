@@ -148,7 +148,7 @@ void RVGetArcRadialPoints(Integer X1, Integer Y1, Integer X2, Integer Y2, Double
 // point first, the drawn part runs clockwise on screen from the start angle over the sweep.
 void TRVGraphicInterface::Pie(Pointer RVCanvas, Integer X1, Integer Y1, Integer X2, Integer Y2, Double StartAngle,
                               Double SweepAngle) {
-  if (SweepAngle < 0.000001) return;
+  if (!(SweepAngle >= 0.000001)) return;  // a sweep that is no number draws nothing too
   TPoint s, e;
   RVGetArcRadialPoints(X1, Y1, X2, Y2, StartAngle, SweepAngle, s, e);
   C(RVCanvas)->Pie(X1, Y1, X2 + 1, Y2 + 1, e.X, e.Y, s.X, s.Y);
@@ -156,7 +156,7 @@ void TRVGraphicInterface::Pie(Pointer RVCanvas, Integer X1, Integer Y1, Integer 
 
 void TRVGraphicInterface::Arc(Pointer RVCanvas, Integer X1, Integer Y1, Integer X2, Integer Y2, Double StartAngle,
                               Double SweepAngle) {
-  if (SweepAngle < 0.000001) return;
+  if (!(SweepAngle >= 0.000001)) return;  // a sweep that is no number draws nothing too
   TPoint s, e;
   RVGetArcRadialPoints(X1, Y1, X2, Y2, StartAngle, SweepAngle, s, e);
   C(RVCanvas)->Arc(X1, Y1, X2, Y2, e.X, e.Y, s.X, s.Y);

@@ -116,7 +116,7 @@ TEST_F(GrInBase, PieOfNinetyDegreesFromZeroIsTheLowerRightQuarter) {
 TEST_F(GrInBase, ZeroAndNegativeSweepsDrawNothing) {
   gi.SetPen(c, clBlack, 1, psSolid);
   gi.SetBrush(c, clBlack, 255);
-  for (double sweep : {0.0, -30.0, 0.0000001}) {
+  for (double sweep : {0.0, -30.0, 0.0000001, std::nan("")}) {
     gi.Pie(c, 0, 0, 39, 39, 10, sweep);
     gi.Arc(c, 0, 0, 39, 39, 10, sweep);
   }
