@@ -75,6 +75,12 @@ class TEncoding {
 };
 
 // ---------------------------------------------------------------------------------------------
+// Keyboard and mouse state of input events, in the platform's order.
+
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand, ssHorizontal };
+using TShiftState = TSet<TShiftStateItem>;
+
+// ---------------------------------------------------------------------------------------------
 // Streams
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };

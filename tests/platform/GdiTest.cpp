@@ -181,6 +181,32 @@ TEST_F(Canvas40, HatchBrushFollowsItsOrigin) {
   DeleteObject(hatch);
 }
 
+TEST_F(Canvas40, HatchCellsSitWhereGdiPutsThem) {
+  struct Case {
+    int hatch;
+    const char* rows[8];  // the 8 x 8 cell at brush origin (0, 0)
+  } cases[] = {
+      {HS_HORIZONTAL, {"........", "........", "........", "########", "........", "........", "........", "........"}},
+      {HS_VERTICAL, {"....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#...", "....#..."}},
+      {HS_FDIAGONAL, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
+      {HS_BDIAGONAL, {".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......", "#......."}},
+      {HS_CROSS, {"....#...", "....#...", "....#...", "########", "....#...", "....#...", "....#...", "....#..."}},
+      {HS_DIAGCROSS, {"#......#", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#....#.", "#......#"}},
+  };
+  SetBkMode(dc, TRANSPARENT);
+  RECT r{0, 0, 16, 16};
+  for (const auto& k : cases) {
+    Clear(kWhite);
+    HBRUSH hatch = CreateHatchBrush(k.hatch, kBlack);
+    FillRect(dc, &r, hatch);
+    for (int y = 0; y < 8; ++y) {
+      EXPECT_EQ(Row(y, 0, 8), k.rows[y]) << "hatch " << k.hatch << " row " << y;
+      EXPECT_EQ(Row(y + 8, 8, 16), k.rows[y]) << "hatch " << k.hatch << " repeats";
+    }
+    DeleteObject(hatch);
+  }
+}
+
 TEST_F(Canvas40, DrawFocusRectTwiceRestoresTheImage) {
   HBRUSH red = CreateSolidBrush(kRed);
   RECT half{0, 0, 20, 40};
@@ -390,6 +416,18 @@ TEST_F(Canvas40, PieRunsCounterClockwiseFromTheFirstRadialPoint) {
   EXPECT_EQ(Px(10, 10), kWhite);
   EXPECT_EQ(Px(30, 30), kWhite);
   EXPECT_EQ(Px(10, 30), kWhite);
+}
+
+TEST_F(Canvas40, PieOfAFlatEllipseEndsOnTheRayThroughTheRadialPoint) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  // Box 40 x 20 with its centre at (20, 10); from 3 o'clock to the ray at 45 degrees up-right.
+  // Taking 45 degrees on the stretched circle would stop the pie near 27 degrees on screen.
+  Pie(dc, 0, 0, 40, 20, 40, 10, 1020, -990);
+  EXPECT_EQ(Px(25, 6), kBlack);   // about 32 degrees: inside the pie
+  EXPECT_EQ(Px(30, 8), kBlack);   // about 10 degrees
+  EXPECT_EQ(Px(22, 5), kWhite);   // about 61 degrees: beyond the end ray
+  EXPECT_EQ(Px(25, 14), kWhite);  // below the start ray
 }
 
 TEST_F(Canvas40, PathsStrokeAndFill) {

@@ -271,6 +271,7 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
     LineTo(dc, 300, 300);
     RECT fr{20, 200, 120, 260};
     DrawFocusRect(dc, &fr);
+    PatBlt(dc, 500, 700, 200, 200, DSTINVERT);  // nothing to invert on paper: stays white
     HDC mem = CreateCompatibleDC(nullptr);
     HBITMAP bmp = CreateBitmap(8, 8, 1, 32, nullptr);
     HGDIOBJ old = SelectObject(mem, bmp);

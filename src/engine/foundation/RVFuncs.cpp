@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
+#include "FontTypes.h"
 #include "Graphics.h"
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
@@ -385,9 +388,33 @@ TPoint RVGetCursorPos() {
   return TPoint(0, 0);
 }
 
+TShiftState (*RVAsyncShiftStateHook)() = nullptr;
+
+TShiftState RVGetAsyncShiftState() {
+  if (!RVAsyncShiftStateHook) return TShiftState();
+  return RVAsyncShiftStateHook() * TShiftState{ssShift, ssAlt, ssCtrl};
+}
+
 bool RVPrinterSupportsCopies(Integer copies) {
   Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : 0;
   return caps >= copies;
+}
+
+void RVFreeOutlineTextMetricsDeleter::operator()(OUTLINETEXTMETRICW* otm) const { std::free(otm); }
+
+TRVOutlineTextMetricsPtr RVGetOutlineTextMetrics(TCanvas* canvas, TRVGraphicInterface* gi) {
+  if (!canvas || !gi) return nullptr;
+  Cardinal size = gi->GetOutlineTextMetrics(canvas, 0, nullptr);
+  if (size == 0) return nullptr;
+  // Never smaller than the record itself, whatever a font answers.
+  size = std::max<Cardinal>(size, sizeof(OUTLINETEXTMETRICW));
+  void* block = std::calloc(1, size);
+  if (!block) throw EOutOfMemory("Out of memory");
+  TRVOutlineTextMetricsPtr otm(new (block) OUTLINETEXTMETRICW());
+  std::memset(block, 0, size);
+  if (gi->GetOutlineTextMetrics(canvas, size, otm.get()) == 0) return nullptr;
+  if (otm->otmsUnderscoreSize == 0) otm->otmsUnderscoreSize = 1;
+  return otm;
 }
 
 // ---- drawing --------------------------------------------------------------------------------

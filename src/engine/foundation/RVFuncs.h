@@ -4,9 +4,11 @@
 #pragma once
 
 #include <bitset>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Classes.h"
 #include "RVStyleUnits.h"
 #include "System.h"
 #include "Types.h"
@@ -17,6 +19,7 @@ class TControl;
 class TGraphic;
 class TBitmap;
 class TRVGraphicInterface;
+struct OUTLINETEXTMETRICW;
 
 using TRVAnsiString = std::string;
 using TRVRawByteString = std::string;
@@ -115,10 +118,23 @@ void RVFreeAndNil(T*& obj) {
 // system cannot tell (no hook, or the hook fails).
 extern bool (*RVCursorPosHook)(TPoint& pos);
 TPoint RVGetCursorPos();
+// Shift, Alt (the menu key) and Ctrl as the keyboard holds them right now, from the windowing
+// layer's hook; nothing pressed without a hook. Only those three are ever reported.
+extern TShiftState (*RVAsyncShiftStateHook)();
+TShiftState RVGetAsyncShiftState();
 // The current printer's capability for copies, from the printer layer's hook (0 without a
 // printer); true when it prints at least that many copies itself.
 extern Integer (*RVPrinterCopiesHook)();
 bool RVPrinterSupportsCopies(Integer copies);
+
+// The outline text metrics of the canvas font through the graphic interface, in a newly
+// allocated zero-filled block of the size the font needs (names follow the record); nil for a
+// font without outline metrics. An underscore size of 0 is made 1. The caller owns the block.
+struct RVFreeOutlineTextMetricsDeleter {
+  void operator()(OUTLINETEXTMETRICW* otm) const;
+};
+using TRVOutlineTextMetricsPtr = std::unique_ptr<OUTLINETEXTMETRICW, RVFreeOutlineTextMetricsDeleter>;
+TRVOutlineTextMetricsPtr RVGetOutlineTextMetrics(TCanvas* canvas, TRVGraphicInterface* gi);
 
 // ---- drawing through the graphic interface --------------------------------------------------
 void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer thickness, Integer left, Integer right,

@@ -1,5 +1,6 @@
 #include "RVGrIn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -131,20 +132,23 @@ void TRVGraphicInterface::Line(Pointer RVCanvas, Integer X1, Integer Y1, Integer
 
 void RVGetArcRadialPoints(Integer X1, Integer Y1, Integer X2, Integer Y2, Double StartAngle, Double SweepAngle,
                           TPoint& StartPoint, TPoint& EndPoint) {
-  // Integer division toward zero, as the centre of the box.
-  Integer cx = (X1 + X2) / 2, cy = (Y1 + Y2) / 2;
+  // Integer division toward zero, as the centre of the box (in 64 bits: boxes near the ends of
+  // the coordinate range must not overflow).
+  Int64 cx = (Int64(X1) + X2) / 2, cy = (Int64(Y1) + Y2) / 2;
   Double a1 = StartAngle * M_PI / 180, a2 = (StartAngle + SweepAngle) * M_PI / 180;
-  StartPoint = TPoint(static_cast<int32_t>(Round(cx + 1000 * std::cos(a1))),
-                      static_cast<int32_t>(Round(cy + 1000 * std::sin(a1))));
-  EndPoint = TPoint(static_cast<int32_t>(Round(cx + 1000 * std::cos(a2))),
-                    static_cast<int32_t>(Round(cy + 1000 * std::sin(a2))));
+  auto coord = [](long double v) {
+    if (!std::isfinite(static_cast<double>(v))) return int32_t(0);
+    return static_cast<int32_t>(std::clamp<Int64>(Round(v), INT32_MIN, INT32_MAX));
+  };
+  StartPoint = TPoint(coord(cx + 1000 * std::cos(a1)), coord(cy + 1000 * std::sin(a1)));
+  EndPoint = TPoint(coord(cx + 1000 * std::cos(a2)), coord(cy + 1000 * std::sin(a2)));
 }
 
 // The platform runs pies and arcs counter-clockwise from the first radial point; given the end
 // point first, the drawn part runs clockwise on screen from the start angle over the sweep.
 void TRVGraphicInterface::Pie(Pointer RVCanvas, Integer X1, Integer Y1, Integer X2, Integer Y2, Double StartAngle,
                               Double SweepAngle) {
-  if (SweepAngle < 0.000001) return;
+  if (!(SweepAngle >= 0.000001)) return;  // a sweep that is no number draws nothing too
   TPoint s, e;
   RVGetArcRadialPoints(X1, Y1, X2, Y2, StartAngle, SweepAngle, s, e);
   C(RVCanvas)->Pie(X1, Y1, X2 + 1, Y2 + 1, e.X, e.Y, s.X, s.Y);
@@ -152,7 +156,7 @@ void TRVGraphicInterface::Pie(Pointer RVCanvas, Integer X1, Integer Y1, Integer 
 
 void TRVGraphicInterface::Arc(Pointer RVCanvas, Integer X1, Integer Y1, Integer X2, Integer Y2, Double StartAngle,
                               Double SweepAngle) {
-  if (SweepAngle < 0.000001) return;
+  if (!(SweepAngle >= 0.000001)) return;  // a sweep that is no number draws nothing too
   TPoint s, e;
   RVGetArcRadialPoints(X1, Y1, X2, Y2, StartAngle, SweepAngle, s, e);
   C(RVCanvas)->Arc(X1, Y1, X2, Y2, e.X, e.Y, s.X, s.Y);

@@ -118,12 +118,14 @@ QImage HatchImage(int hatch, const QColor& fg, const QColor* bg) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) {
       bool on = false;
+      // GDI's 8 x 8 cells: the horizontal line in row 3, the vertical one in column 4, the
+      // diagonals through the corners.
       switch (hatch) {
-        case HS_HORIZONTAL: on = y == 0; break;
-        case HS_VERTICAL: on = x == 0; break;
+        case HS_HORIZONTAL: on = y == 3; break;
+        case HS_VERTICAL: on = x == 4; break;
         case HS_FDIAGONAL: on = x == y; break;
         case HS_BDIAGONAL: on = x + y == 7; break;
-        case HS_CROSS: on = x == 0 || y == 0; break;
+        case HS_CROSS: on = x == 4 || y == 3; break;
         case HS_DIAGCROSS: on = x == y || x + y == 7; break;
       }
       if (on) img.setPixel(x, y, fg.rgba());
@@ -241,10 +243,19 @@ QPainterPath LogicalRectPath(double l, double t, double r, double b) {
 
 QPainterPath MapPath(TDC* dc, const QPainterPath& logical) { return ToQTransform(dc->LogicalToDevice()).map(logical); }
 
-// Angle (degrees, counter-clockwise on screen) of a radial point seen from the centre.
-double RadialAngle(double cx, double cy, double x, double y) {
+// Where the ray from the centre through a radial point meets the ellipse, as the angle that
+// QPainterPath::arcTo takes (degrees, counter-clockwise). arcTo counts its angle on the circle
+// that is then stretched into the box, so on a flat ellipse the ray's own angle would land
+// elsewhere; scaling the ray by the radii first puts the end exactly on the ray.
+double RadialAngle(const QRectF& box, double cx, double cy, double x, double y) {
   if (x == cx && y == cy) return 0;
-  return std::atan2(-(y - cy), x - cx) * 180.0 / M_PI;
+  double rx = box.width() / 2, ry = box.height() / 2;
+  double dx = x - cx, dy = -(y - cy);
+  if (rx > 0 && ry > 0) {
+    dx /= rx;
+    dy /= ry;
+  }
+  return std::atan2(dy, dx) * 180.0 / M_PI;
 }
 
 enum class TArcKind { Arc, Pie, Chord };
@@ -253,7 +264,7 @@ enum class TArcKind { Arc, Pie, Chord };
 // point to the second (clockwise with AD_CLOCKWISE); equal directions give the whole ellipse.
 QPainterPath ArcPath(const QRectF& box, double cx, double cy, double xs, double ys, double xe, double ye, int dir,
                      TArcKind kind) {
-  double a1 = RadialAngle(cx, cy, xs, ys), a2 = RadialAngle(cx, cy, xe, ye);
+  double a1 = RadialAngle(box, cx, cy, xs, ys), a2 = RadialAngle(box, cx, cy, xe, ye);
   double sweep = a2 - a1;
   if (dir == AD_CLOCKWISE) {
     while (sweep >= 0) sweep -= 360;
@@ -683,6 +694,8 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
   RECT lr{x, y, Far(x, w), Far(y, hh)};
   TDrawScope s(dc, rop2);
   if (!s.P) return TRUE;
+  // Inverting needs the pixels underneath; paper has none to invert (as InvertRect).
+  if (rop == DSTINVERT && !dc->Backend->SupportsRasterOps()) return TRUE;
   QBrush br(Qt::black);
   if (rop == PATCOPY || rop == PATINVERT) {
     if (!QBrushOf(*dc, dc->State.Brush, br)) return TRUE;

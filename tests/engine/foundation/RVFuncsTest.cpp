@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "FontTypes.h"
 #include "Graphics.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
@@ -154,6 +155,44 @@ TEST(RVFuncs, PlatformQueriesFallBackWithoutTheirLayers) {
   EXPECT_TRUE(RVPrinterSupportsCopies(3));
   EXPECT_FALSE(RVPrinterSupportsCopies(4));
   RVPrinterCopiesHook = nullptr;
+  EXPECT_TRUE(RVGetAsyncShiftState().Empty());
+  RVAsyncShiftStateHook = [] { return TShiftState{ssCtrl, ssAlt, ssLeft}; };
+  EXPECT_EQ(RVGetAsyncShiftState().Bits(), (TShiftState{ssAlt, ssCtrl}).Bits());  // mouse buttons are not keys
+  RVAsyncShiftStateHook = nullptr;
+}
+
+namespace {
+// Answers outline metrics like a font would: the record plus a tail of names, or none at all.
+class TOutlineMetricsStub : public TRVGraphicInterface {
+ public:
+  bool HasOutline = true;
+  int32_t Underscore = 0;
+  Cardinal GetOutlineTextMetrics(TCanvas*, Cardinal Size, OUTLINETEXTMETRICW* POTM) override {
+    const Cardinal need = sizeof(OUTLINETEXTMETRICW) + 8;
+    if (!HasOutline) return 0;
+    if (!POTM) return need;
+    if (Size < need) return 0;
+    POTM->otmSize = need;
+    POTM->otmsUnderscoreSize = Underscore;
+    reinterpret_cast<char*>(POTM)[need - 1] = 'x';
+    return need;
+  }
+};
+}  // namespace
+
+TEST(RVFuncs, OutlineTextMetricsBlock) {
+  TBitmap bmp(4, 4);
+  TOutlineMetricsStub gi;
+  auto otm = RVGetOutlineTextMetrics(bmp.Canvas(), &gi);
+  ASSERT_NE(otm, nullptr);
+  EXPECT_EQ(otm->otmSize, sizeof(OUTLINETEXTMETRICW) + 8);
+  EXPECT_EQ(otm->otmsUnderscoreSize, 1);  // a font's 0 would draw no underline at all
+  EXPECT_EQ(reinterpret_cast<const char*>(otm.get())[otm->otmSize - 1], 'x');
+  gi.Underscore = 3;
+  EXPECT_EQ(RVGetOutlineTextMetrics(bmp.Canvas(), &gi)->otmsUnderscoreSize, 3);
+  gi.HasOutline = false;
+  EXPECT_EQ(RVGetOutlineTextMetrics(bmp.Canvas(), &gi), nullptr);
+  EXPECT_EQ(RVGetOutlineTextMetrics(nullptr, &gi), nullptr);
 }
 
 TEST(RVFuncs, HintAttributes) {

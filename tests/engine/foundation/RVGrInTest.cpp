@@ -2,6 +2,8 @@
 // behaviours draw as specified on a real canvas.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -91,6 +93,14 @@ TEST_F(GrInBase, RadialPointsOfPiesAndArcs) {
     EXPECT_EQ(s, k.s) << k.start;
     EXPECT_EQ(e, k.e) << k.start;
   }
+  // A box at the end of the coordinate range: the centre is taken without overflow and the
+  // radial points stay in range; a start angle that is no number gives no wild point.
+  TPoint s, e;
+  RVGetArcRadialPoints(INT32_MAX - 10, 0, INT32_MAX, 20, 0, 90, s, e);
+  EXPECT_EQ(s, TPoint(INT32_MAX, 10));
+  EXPECT_EQ(e, TPoint(INT32_MAX - 5, 1010));
+  RVGetArcRadialPoints(0, 0, 20, 20, std::nan(""), 90, s, e);
+  EXPECT_EQ(s, TPoint(0, 0));
 }
 
 TEST_F(GrInBase, PieOfNinetyDegreesFromZeroIsTheLowerRightQuarter) {
@@ -106,7 +116,7 @@ TEST_F(GrInBase, PieOfNinetyDegreesFromZeroIsTheLowerRightQuarter) {
 TEST_F(GrInBase, ZeroAndNegativeSweepsDrawNothing) {
   gi.SetPen(c, clBlack, 1, psSolid);
   gi.SetBrush(c, clBlack, 255);
-  for (double sweep : {0.0, -30.0, 0.0000001}) {
+  for (double sweep : {0.0, -30.0, 0.0000001, std::nan("")}) {
     gi.Pie(c, 0, 0, 39, 39, 10, sweep);
     gi.Arc(c, 0, 0, 39, 39, 10, sweep);
   }
