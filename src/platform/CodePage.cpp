@@ -575,8 +575,8 @@ Cardinal LocaleDefaultAnsiCodePage(LCID locale) {
     case 0x1A:  // Croatian, Serbian and Bosnian share the primary language
       // Cyrillic: Serbian (Serbia and Montenegro 3, Bosnia 7, Serbia 10, Montenegro 12), Bosnian 8
       return (sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C) ? 1251 : 1250;
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
-      // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24: case 0x42:
+      // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian, Turkmen
       return 1250;
     case 0x39: case 0x45: case 0x46: case 0x47: case 0x48: case 0x49: case 0x4A: case 0x4B:
     case 0x4C: case 0x4D: case 0x4E: case 0x4F: case 0x37: case 0x2B: case 0x5A: case 0x65:
