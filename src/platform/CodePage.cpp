@@ -56,7 +56,8 @@ std::string IconvName(Cardinal cp) {
 
 // Windows gives the bytes that its tables leave undefined a character of their own instead of
 // refusing them: the C1 range keeps its value (0x81 becomes U+0081), and the holes of the Thai,
-// Greek and Hebrew pages above it go to the private-use characters that Windows assigns them.
+// Greek, Hebrew and Baltic pages above it go to the private-use characters that Windows assigns
+// them.
 char16_t WindowsHoleChar(Cardinal cp, int b) {
   if (cp == 874) {
     if (b >= 0xDB && b <= 0xDE) return static_cast<char16_t>(0xF8C1 + (b - 0xDB));
@@ -71,6 +72,9 @@ char16_t WindowsHoleChar(Cardinal cp, int b) {
     if (b == 0xFB) return 0xF894;
     if (b == 0xFC) return 0xF895;
     if (b == 0xFF) return 0xF896;
+  } else if (cp == 1257) {
+    if (b == 0xA1) return 0xF8FC;
+    if (b == 0xA5) return 0xF8FD;
   }
   return static_cast<char16_t>(b);
 }
@@ -569,9 +573,10 @@ Cardinal LocaleDefaultAnsiCodePage(LCID locale) {
       return 1251;
     case 0x43: return sub == 0x02 ? 1251 : 1254;  // Uzbek: Cyrillic or Latin
     case 0x1A:  // Croatian, Serbian and Bosnian share the primary language
-      return (sub == 0x03 || sub == 0x07 || sub == 0x0A || sub == 0x0C) ? 1251 : 1250;
-    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24:
-      // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian
+      // Cyrillic: Serbian (Serbia and Montenegro 3, Bosnia 7, Serbia 10, Montenegro 12), Bosnian 8
+      return (sub == 0x03 || sub == 0x07 || sub == 0x08 || sub == 0x0A || sub == 0x0C) ? 1251 : 1250;
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x1C: case 0x24: case 0x42:
+      // Czech, Hungarian, Polish, Romanian, Slovak, Albanian, Slovenian, Turkmen
       return 1250;
     case 0x39: case 0x45: case 0x46: case 0x47: case 0x48: case 0x49: case 0x4A: case 0x4B:
     case 0x4C: case 0x4D: case 0x4E: case 0x4F: case 0x37: case 0x2B: case 0x5A: case 0x65:

@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -380,7 +381,30 @@ Int64 StrToInt64Def(const UnicodeString& s, Int64 def) {
   return TryStrToInt64(s, v) ? v : def;
 }
 
+namespace {
+// Number text is the same in whatever locale the process runs: the GUI toolkit takes the user's
+// locale at start-up, and a decimal comma from it must not reach the files we write, nor make
+// the numbers in them unreadable. The C conventions hold for this thread while one of these lives.
+class TCNumericScope {
+ public:
+  TCNumericScope() : FPrevious(uselocale(CLocale())) {}
+  ~TCNumericScope() { uselocale(FPrevious); }
+  TCNumericScope(const TCNumericScope&) = delete;
+  TCNumericScope& operator=(const TCNumericScope&) = delete;
+
+ private:
+  static locale_t CLocale() {
+    // Made once and never freed: threads may be using it until the process ends. Should it fail
+    // (null), uselocale leaves the thread's locale as it is.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+  }
+  locale_t FPrevious;
+};
+}  // namespace
+
 static std::string FloatGeneral(long double value, int precision) {
+  TCNumericScope cNumbers;
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   char buf[64];
@@ -406,6 +430,7 @@ bool TryStrToFloat(const UnicodeString& s, long double& value) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
   char* end = nullptr;
   errno = 0;
+  TCNumericScope cNumbers;
   long double v = std::strtold(a.c_str(), &end);
   if (end != a.c_str() + a.size() || errno == ERANGE) return false;
   value = v;
@@ -441,6 +466,7 @@ std::string WithThousands(const std::string& fixed) {
 
 std::string ScientificText(long double v, int prec) {
   // The platform writes at least three exponent digits: 1.5E+003.
+  TCNumericScope cNumbers;
   char buf[96];
   if (prec < 1) prec = 1;
   if (prec > 18) prec = 18;
@@ -588,6 +614,7 @@ UnicodeString Format(const UnicodeString& fmt, const std::vector<TVarRec>& args)
         } else if (type == 'g') {
           text = FloatGeneral(v, prec < 0 || prec > 18 ? 15 : std::max<int>(1, static_cast<int>(prec)));
         } else {
+          TCNumericScope cNumbers;
           char buf[512];
           int p = prec < 0 ? 2 : static_cast<int>(std::min<long>(prec, 18));
           if (std::fabs(v) < 1e300L)

@@ -74,8 +74,8 @@ UnicodeString StringReplace(const UnicodeString& s, const UnicodeString& oldPatt
 UnicodeString IntToStr(Int64 value);
 UnicodeString UIntToStr(UInt64 value);
 UnicodeString IntToHex(Int64 value, Integer digits);
-// Decimal or "$"/"0x" hexadecimal, optional sign, surrounding blanks not allowed (as the
-// platform's Val); raises EConvertError "'%s' is not a valid integer value".
+// Decimal or "$"/"0x" hexadecimal, optional sign; leading blanks are skipped and trailing ones
+// refused (as the platform's Val); raises EConvertError "'%s' is not a valid integer value".
 Integer StrToInt(const UnicodeString& s);
 Int64 StrToInt64(const UnicodeString& s);
 Integer StrToIntDef(const UnicodeString& s, Integer def);

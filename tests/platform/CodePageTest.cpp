@@ -151,6 +151,7 @@ TEST(CodePage, BytesIconvRefusesMapAsWindowsMapsThem) {
       {874, "\xDB\xDE\xFC\xFF", u"\uF8C1\uF8C4\uF8C5\uF8C8"},
       {1253, "\xAA\xD2\xFF", u"\uF8F9\uF8FA\uF8FB"},
       {1255, "\xD9\xDF\xFB\xFC\xFF", u"\uF88D\uF893\uF894\uF895\uF896"},
+      {1257, "\xA1\xA5\x81", u"\uF8FC\uF8FD\u0081"},
       {932, "\x80\xA0\xFD\xFE\xFF" "a\x82\xA0", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3a\u3042"},
   };
   for (const Case& c : cases) {
@@ -158,6 +159,8 @@ TEST(CodePage, BytesIconvRefusesMapAsWindowsMapsThem) {
     EXPECT_EQ(CodePageToUnicode(c.bytes, c.cp), c.text);
     EXPECT_EQ(UnicodeToCodePage(c.text, c.cp), c.bytes);
   }
+  // The holes of the Baltic page are not the Latin-1 characters of the same value.
+  EXPECT_EQ(UnicodeToCodePage(u"\u00A1\u00A5", 1257), "??");
 }
 
 TEST(CodePage, DefaultCharacterAndItsReport) {
@@ -245,6 +248,7 @@ TEST(CodePage, LocaleDefaultAnsiPage) {
   } cases[] = {{0x0409, 1252}, {0x0407, 1252}, {0x0411, 932}, {0x0412, 949}, {0x0804, 936}, {0x0404, 950},
                {0x0C04, 950},  {0x041E, 874},  {0x042A, 1258}, {0x040D, 1255}, {0x0401, 1256}, {0x0408, 1253},
                {0x041F, 1254}, {0x0426, 1257}, {0x0419, 1251}, {0x0C1A, 1251}, {0x081A, 1250}, {0x0415, 1250},
+               {0x201A, 1251}, {0x141A, 1250}, {0x0442, 1250},
                {0x0439, 0},    {0x0437, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

@@ -90,7 +90,20 @@ TRVUnicodeString RVLowerCaseW(const TRVUnicodeString& s) { return RVIsNTPlatform
 
 TRVAnsiString RVUpperCaseA(const TRVAnsiString& s) {
   if (s.empty()) return s;
-  return RVUnicodeToAnsi(CP_ACP, CharUpperString(RVAnsiToUnicode(CP_ACP, s)));
+  const TRVUnicodeString text = RVAnsiToUnicode(CP_ACP, s);
+  TRVUnicodeString upper = CharUpperString(text);  // same length: positions correspond
+  // A letter whose capital the page lacks (the micro sign, the hooked f of 1252) stays as it was,
+  // as the system's 8-bit upper-casing leaves it; writing the capital would give "?".
+  for (size_t i = 0; i < upper.size(); ++i) {
+    size_t len = RVIsHighSurrogate(upper[i]) && i + 1 < upper.size() && RVIsLowSurrogate(upper[i + 1]) ? 2 : 1;
+    if (upper.compare(i, len, text, i, len) != 0) {
+      bool lacking = false;
+      UnicodeToCodePage(upper.substr(i, len), CP_ACP, &lacking);
+      if (lacking) upper.replace(i, len, text, i, len);
+    }
+    i += len - 1;
+  }
+  return RVUnicodeToAnsi(CP_ACP, upper);
 }
 
 TRVAnsiString RVTrimA(const TRVAnsiString& s) {

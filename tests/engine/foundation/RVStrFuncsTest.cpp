@@ -98,6 +98,8 @@ TEST(RVStrFuncs, CaseTrimAndFormat) {
   EXPECT_EQ(RVUpperCaseW(u"stra\u00DFe \u00E9"), u"STRA\u00DFE \u00C9");
   EXPECT_EQ(RVLowerCaseW(u"ABC\u0178"), u"abc\u00FF");
   EXPECT_EQ(RVUpperCaseA("caf\xE9 \x9C"), "CAF\xC9 \x8C");
+  // Letters whose capitals the page lacks keep their bytes rather than turning into "?".
+  EXPECT_EQ(RVUpperCaseA("\xB5m \x83x \xFF"), "\xB5M \x83X \x9F");
   RVIsNTPlatform = false;
   EXPECT_EQ(RVUpperCaseW(u"abc"), u"abc");
   RVInitOSVersionFlags();
