@@ -80,6 +80,16 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
     EXPECT_EQ(s.find_first_of(u"=\n\\"), UnicodeString::npos) << i;
     EXPECT_EQ(Pos(u"Message ", s), 0) << i;
   }
+  // A text holding "|" outside the file filters is a hint: a short and a long part.
+  for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
+    bool filter = (i >= rvam_flt_RTFFilesRtf && i <= rvam_flt_AllFiles) ||
+                  (i >= zvam_flt_BrailleFilesBrfBrl && i <= zvam_flt_ZVBrailleDocumentsZvb);
+    UnicodeString s = EnglishMessages[i];
+    Integer bar = Pos(u"|", s);
+    if (filter || bar == 0) continue;
+    EXPECT_GT(bar, 1) << i;
+    EXPECT_LT(bar, Integer(s.size())) << i;
+  }
   // Every caption of an action is followed by its hint "short|long".
   for (int i = rvam_act_New; i < rvam_btn_OK; i += 2) {
     UnicodeString hint = EnglishMessages[i + 1];
@@ -187,6 +197,11 @@ TEST_F(LangFolderTest, PageLayoutBlocksFromTheLinesAfterTheMessages) {
     EXPECT_EQ(bare->Texts[j], u"") << j;
     EXPECT_EQ(full->Texts[j], U8("fu layout " + std::to_string(j))) << j;
   }
+  // Making the blocks again gives the same texts.
+  LoadPageLayoutMessages();
+  ASSERT_NE(RVAGetLanguage(2)->SRVMessages, nullptr);
+  EXPECT_EQ(RVAGetLanguage(2)->SRVMessages->Texts[60], u"fu layout 60");
+  EXPECT_EQ(RVAGetLanguage(1)->SRVMessages->Texts[0], u"");
   // English keeps its built-in block, whatever the files hold.
   ASSERT_EQ(RVAGetLanguage(0)->SRVMessages, &EnglishPageLayoutBlock());
   for (int j = 0; j < RV_PAGELAYOUT_MESSAGE_COUNT; j++)
