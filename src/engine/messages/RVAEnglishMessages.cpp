@@ -48,7 +48,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 43 rvam_ribg_Tables */ u"Tables",
     /* 44 rvam_ribg_Illustrations */ u"Illustrations",
     /* 45 rvam_ribg_Links */ u"Links",
-    /* 46 rvam_ribg_HeaderFooter */ u"Header & Footer",
+    /* 46 rvam_ribg_HeaderFooter */ u"Header and Footer",
     /* 47 rvam_ribg_Text */ u"Text",
     /* 48 rvam_ribg_Symbols */ u"Symbols",
     /* 49 rvam_ribg_PageSetup */ u"Page Setup",

@@ -6,6 +6,7 @@
 #include "VazeVedaActions.h"
 
 namespace {
+bool IsLetterOrDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 UnicodeString Text(TRVAMessageID id, TRVAControlPanel* panel = nullptr) { return RVAMessageText(id, panel); }
 UnicodeString U8(const std::string& s) { return UTF8ToUnicode(s); }
 }  // namespace
@@ -79,6 +80,18 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
     // A row of a language file is identifier "=" text, one line, "\n" standing for a break.
     EXPECT_EQ(s.find_first_of(u"=\n\\"), UnicodeString::npos) << i;
     EXPECT_EQ(Pos(u"Message ", s), 0) << i;
+    // "&" marks one accelerator letter or digit; "&&" is the character itself.
+    int accelerators = 0;
+    for (size_t k = 0; k < s.size(); k++) {
+      if (s[k] != u'&') continue;
+      if (k + 1 < s.size() && s[k + 1] == u'&') {
+        k++;
+        continue;
+      }
+      accelerators++;
+      EXPECT_TRUE(k + 1 < s.size() && IsLetterOrDigit(s[k + 1])) << i;
+    }
+    EXPECT_LE(accelerators, 1) << i;
   }
   // A text holding "|" outside the file filters is a hint: a short and a long part.
   for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
