@@ -1,4 +1,4 @@
-// Written by a generator from the same data as the English texts and examples/English.uil.
+// The identifiers, in the order of the English texts; examples/English.uil names its rows by them.
 #pragma once
 
 #include <cstdint>

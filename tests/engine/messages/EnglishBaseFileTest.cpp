@@ -14,9 +14,34 @@
 namespace {
 
 // The source tree's root is the parent of tests/data (which need not exist).
-UnicodeString BaseFile() {
+UnicodeString SourceFile(const std::string& relative) {
   std::string data = TEST_DATA_DIR;
-  return UTF8ToUnicode(data.substr(0, data.rfind("/tests/data")) + "/examples/English.uil");
+  return UTF8ToUnicode(data.substr(0, data.rfind("/tests/data")) + "/" + relative);
+}
+UnicodeString BaseFile() { return SourceFile("examples/English.uil"); }
+
+// The enumeration's names in order, read from its header: one enumerator a line, the first of
+// each group with its number.
+std::vector<UnicodeString> EnumeratorNames() {
+  TStringList lines;
+  lines.LoadFromFile(SourceFile("src/engine/messages/RVAMessageID.h"));
+  std::vector<UnicodeString> names;
+  bool inside = false;
+  for (Integer i = 0; i < lines.Count(); i++) {
+    UnicodeString line = Trim(lines.Ref(i));
+    if (!inside) {
+      inside = StartsStr(u"enum TRVAMessageID", line);
+      continue;
+    }
+    if (StartsStr(u"}", line)) break;
+    if (line.empty() || StartsStr(u"//", line)) continue;
+    Integer end = 1;
+    while (end <= Integer(line.size()) && line[end - 1] != u',' && line[end - 1] != u' ') end++;
+    Integer eq = Pos(u"= ", line);
+    if (eq > 0) EXPECT_EQ(StrToInt(Trim(StringReplace(Copy(line, eq + 2), u",", u"", {TReplaceFlag::rfReplaceAll}))), Integer(names.size())) << UnicodeToUTF8(line);
+    names.push_back(Copy(line, 1, end - 1));
+  }
+  return names;
 }
 constexpr int kHeaderLines = 5;
 
@@ -85,6 +110,9 @@ TEST(EnglishBaseFile, HoldsTheBuiltInTablesRowForRow) {
     EXPECT_TRUE(ids.insert(LowerCase(r.id)).second) << "duplicate " << UnicodeToUTF8(r.id);
   }
   // The identifiers are the enumeration's names.
+  std::vector<UnicodeString> names = EnumeratorNames();
+  ASSERT_EQ(names.size(), size_t(RVA_MESSAGE_COUNT));
+  for (int i = 0; i < RVA_MESSAGE_COUNT; i++) EXPECT_EQ(rows[i].id, names[i]) << i;
   EXPECT_EQ(rows[rvam_act_New].id, u"rvam_act_New");
   EXPECT_EQ(rows[rvam_cl_Black].id, u"rvam_cl_Black");
   EXPECT_EQ(rows[rvam_SaveChanges].id, u"rvam_SaveChanges");
