@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RVStartupRegistrations.h"
+#include "RVUni.h"
 
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
@@ -27,6 +28,8 @@ void RunUnitInitializations() {
   RVBindVisualStyles();
   Finalizations().push_back(RVUnbindVisualStyles);
   RVRegisterClipboardFormats();
+  // Which system generation runs, before anything reads the flags.
+  RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".
   RVAInitializeLanguages();
   Finalizations().push_back(RVAFinalizeLanguages);

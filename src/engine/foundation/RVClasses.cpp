@@ -188,8 +188,18 @@ void* TRVMemoryStream::Realloc(Int64& newCapacity) {
   return p;
 }
 
+void TRVMemoryStream::SetSize(Int64 newSize) {
+  Int64 oldSize = FSize;
+  TMemoryStream::SetSize(newSize);
+  // Grown bytes read as zeros, never as whatever the block held before.
+  if (FSize > oldSize) std::memset(static_cast<char*>(FMemory) + oldSize, 0, static_cast<size_t>(FSize - oldSize));
+}
+
 Integer TRVMemoryStream::Write(const void* buffer, Integer count) {
   if (FPosition < 0 || count < 0) return 0;
+  // Seek does not limit the position; a write that would end beyond the largest position
+  // cannot be held.
+  if (FPosition > INT64_MAX - count) throw EStreamError(RTLConsts::SMemoryStreamError);
   Int64 pos = FPosition + count;
   if (pos <= 0) return 0;
   if (pos > FSize) {

@@ -77,8 +77,9 @@ class TRVStringList : public TStringList {
 };
 
 // A memory stream whose capacity grows in steps of 256 KB, so that writing a document piece by
-// piece rarely reallocates. Reading, seeking, sizing, loading and saving are the platform memory
-// stream's; only the growth step and writing differ.
+// piece rarely reallocates. Reading, seeking, loading and saving are the platform memory stream's;
+// the growth step differs, and bytes that writing past the end or growing the size adds read as
+// zeros.
 class TRVMemoryStream : public TMemoryStream {
   RV_DECLARE_CLASS(TRVMemoryStream)
  public:
@@ -86,6 +87,7 @@ class TRVMemoryStream : public TMemoryStream {
   TRVMemoryStream() = default;
   ~TRVMemoryStream() override;
   Integer Write(const void* buffer, Integer count) override;
+  void SetSize(Int64 newSize) override;
 
  protected:
   void* Realloc(Int64& newCapacity) override;

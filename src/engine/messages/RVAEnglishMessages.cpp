@@ -1,4 +1,4 @@
-// The built-in English texts, in identifier order; written by a generator from the same data as examples/English.uil.
+// The built-in English texts, in identifier order; examples/English.uil holds the same rows, and a test keeps them equal.
 #include "RVAEnglishMessages.h"
 
 const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
@@ -48,7 +48,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 43 rvam_ribg_Tables */ u"Tables",
     /* 44 rvam_ribg_Illustrations */ u"Illustrations",
     /* 45 rvam_ribg_Links */ u"Links",
-    /* 46 rvam_ribg_HeaderFooter */ u"Header & Footer",
+    /* 46 rvam_ribg_HeaderFooter */ u"Header and Footer",
     /* 47 rvam_ribg_Text */ u"Text",
     /* 48 rvam_ribg_Symbols */ u"Symbols",
     /* 49 rvam_ribg_PageSetup */ u"Page Setup",
@@ -724,8 +724,8 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 719 rvam_lg2_N123 */ u"1, 2, 3, ...",
     /* 720 rvam_lg2_ABC */ u"a, b, c, ...",
     /* 721 rvam_lg2_ABC2 */ u"A, B, C, ...",
-    /* 722 rvam_lg2_IIiIii */ u"i, ii, iii, ...",
-    /* 723 rvam_lg2_IIIIII */ u"I, II, III, ...",
+    /* 722 rvam_lg2_RomanLower */ u"i, ii, iii, ...",
+    /* 723 rvam_lg2_RomanUpper */ u"I, II, III, ...",
     /* 724 rvam_lg2_Picture */ u"Picture",
     /* 725 rvam_lg2_Symbol */ u"Symbol",
     /* 726 rvam_lg2_N1112 */ u"1.1, 1.2, ...",
@@ -739,7 +739,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 734 rvam_cul_ListType */ u"&List type:",
     /* 735 rvam_cul_Bullet */ u"bullet",
     /* 736 rvam_cul_Image */ u"image",
-    /* 737 rvam_cul_InsertNumberH */ u"insert number|",
+    /* 737 rvam_cul_InsertNumberH */ u"Insert Number|Inserts the number of a level into the numbering format",
     /* 738 rvam_cul_Number */ u"number",
     /* 739 rvam_cul_NumberingFormat */ u"&Numbering format:",
     /* 740 rvam_cul_Number2 */ u"Number",
@@ -1606,7 +1606,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 1601 zvam_splitdoc_VolumesOf */ u"&Volumes of",
     /* 1602 zvam_splitdoc_BraillePages */ u"Braille pages",
     /* 1603 zvam_splitdoc_AtEachPageBreak */ u"&At each page break",
-    /* 1604 zvam_splitdoc_AtEachHeadingOfLevel */ u"&At each heading of level",
+    /* 1604 zvam_splitdoc_AtEachHeadingOfLevel */ u"At each &heading of level",
     /* 1605 zvam_splitdoc_OutputFolder */ u"&Output folder:",
     /* 1606 zvam_splitdoc_FileNames */ u"File &names:",
     /* 1607 zvam_splitdoc_VolumeN */ u"Volume %d",

@@ -1,8 +1,11 @@
 #include "RVALocalize.h"
 
+#include <algorithm>
+
 #include "Classes.h"
 #include "RVAEnglishMessages.h"
 #include "RVClasses.h"
+#include "RVPageLayoutEnglish.h"
 #include "SysUtils.h"
 #include "VazeVedaActions.h"
 
@@ -73,7 +76,8 @@ void RVALoadLangFiles() {
     // The page-layout lines come from this same reading, so that the block a language gets is
     // always that of its own file, whatever other files were skipped.
     lang->LoadedFromFile = true;
-    for (Integer i = RVA_LANG_MIN_LINES; i < lines.Count(); i++) lang->PageLayoutLines.push_back(ExpandLineBreaks(lines.Ref(i)));
+    Integer layoutEnd = std::min<Integer>(lines.Count(), RVA_LANG_MIN_LINES + RV_PAGELAYOUT_MESSAGE_COUNT);
+    for (Integer i = RVA_LANG_MIN_LINES; i < layoutEnd; i++) lang->PageLayoutLines.push_back(ExpandLineBreaks(lines.Ref(i)));
     RVALanguages->Add(lang.release());
   }
 }

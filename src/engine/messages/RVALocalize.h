@@ -34,8 +34,8 @@ class TRVALanguageInfo : public TObject {
   UnicodeString HelpFile;
   const TRVPageLayoutMessages* SRVMessages = nullptr;  // the page-layout block, attached later
   const void* RWMessages = nullptr;                    // a further block that nothing loads
-  // The page-layout lines of the language's file, read in the same pass as its messages and
-  // kept until the page-layout unit turns them into the language's block.
+  // The page-layout lines of the language's file (at most the 61 that are taken), read in the
+  // same pass as its messages, from which the page-layout unit makes the language's block.
   bool LoadedFromFile = false;
   std::vector<UnicodeString> PageLayoutLines;
 

@@ -1,4 +1,4 @@
-// Written by a generator from the same data as the English texts and examples/English.uil.
+// The identifiers, in the order of the English texts; examples/English.uil names its rows by them.
 #pragma once
 
 #include <cstdint>
@@ -728,8 +728,8 @@ enum TRVAMessageID : uint16_t {
   rvam_lg2_N123,
   rvam_lg2_ABC,
   rvam_lg2_ABC2,
-  rvam_lg2_IIiIii,
-  rvam_lg2_IIIIII,
+  rvam_lg2_RomanLower,
+  rvam_lg2_RomanUpper,
   rvam_lg2_Picture,
   rvam_lg2_Symbol,
   rvam_lg2_N1112,

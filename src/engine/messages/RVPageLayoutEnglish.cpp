@@ -1,4 +1,4 @@
-// The built-in English texts, in identifier order; written by a generator from the same data as examples/English.uil.
+// The built-in English texts, in identifier order; examples/English.uil holds the same rows, and a test keeps them equal.
 #include "RVPageLayoutEnglish.h"
 
 const char16_t* const EnglishPageLayoutMessages[RV_PAGELAYOUT_MESSAGE_COUNT] = {

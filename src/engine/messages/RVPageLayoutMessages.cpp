@@ -35,8 +35,6 @@ void LoadPageLayoutMessages() {
     auto block = std::make_unique<TRVPageLayoutMessages>();
     size_t n = std::min<size_t>(lang->PageLayoutLines.size(), RV_PAGELAYOUT_MESSAGE_COUNT);
     for (size_t j = 0; j < n; j++) block->Texts[j] = lang->PageLayoutLines[j];
-    lang->PageLayoutLines.clear();
-    lang->PageLayoutLines.shrink_to_fit();
     lang->SRVMessages = block.get();
     LoadedBlocks().push_back(std::move(block));
   }

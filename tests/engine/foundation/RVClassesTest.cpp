@@ -214,6 +214,17 @@ TEST(RVMemoryStream, ReadWriteSeekEdgeRules) {
   EXPECT_EQ(out.Bytes(), std::string("ab\0\0z", 5));
 }
 
+TEST(RVMemoryStream, GrownBytesReadAsZerosAndAWriteBeyondTheLimitChangesNothing) {
+  TRVMemoryStream ms;
+  ms.WriteBuffer("abcdef", 6);
+  ms.SetSize(2);
+  ms.SetSize(6);  // the same block: the old "cdef" must not come back
+  EXPECT_EQ(std::string(static_cast<const char*>(ms.Memory()), 6), std::string("ab\0\0\0\0", 6));
+  ms.Seek(INT64_MAX - 1, soBeginning);
+  EXPECT_THROW(ms.Write("xyz", 3), EStreamError);
+  EXPECT_EQ(ms.Size(), 6);
+}
+
 TEST(RVMemoryStream, FailedGrowthRaisesAndKeepsTheBlock) {
   TRVMemoryStream ms;
   ms.WriteBuffer("abc", 3);

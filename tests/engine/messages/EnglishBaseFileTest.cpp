@@ -8,14 +8,40 @@
 #include "LangFixture.h"
 #include "RVAEnglishMessages.h"
 #include "RVPageLayoutMessages.h"
+#include "TranslatorModel.h"
 #include "VazeVedaActions.h"
 
 namespace {
 
 // The source tree's root is the parent of tests/data (which need not exist).
-UnicodeString BaseFile() {
+UnicodeString SourceFile(const std::string& relative) {
   std::string data = TEST_DATA_DIR;
-  return UTF8ToUnicode(data.substr(0, data.rfind("/tests/data")) + "/examples/English.uil");
+  return UTF8ToUnicode(data.substr(0, data.rfind("/tests/data")) + "/" + relative);
+}
+UnicodeString BaseFile() { return SourceFile("examples/English.uil"); }
+
+// The enumeration's names in order, read from its header: one enumerator a line, the first of
+// each group with its number.
+std::vector<UnicodeString> EnumeratorNames() {
+  TStringList lines;
+  lines.LoadFromFile(SourceFile("src/engine/messages/RVAMessageID.h"));
+  std::vector<UnicodeString> names;
+  bool inside = false;
+  for (Integer i = 0; i < lines.Count(); i++) {
+    UnicodeString line = Trim(lines.Ref(i));
+    if (!inside) {
+      inside = StartsStr(u"enum TRVAMessageID", line);
+      continue;
+    }
+    if (StartsStr(u"}", line)) break;
+    if (line.empty() || StartsStr(u"//", line)) continue;
+    Integer end = 1;
+    while (end <= Integer(line.size()) && line[end - 1] != u',' && line[end - 1] != u' ') end++;
+    Integer eq = Pos(u"= ", line);
+    if (eq > 0) EXPECT_EQ(StrToInt(Trim(StringReplace(Copy(line, eq + 2), u",", u"", {TReplaceFlag::rfReplaceAll}))), Integer(names.size())) << UnicodeToUTF8(line);
+    names.push_back(Copy(line, 1, end - 1));
+  }
+  return names;
 }
 constexpr int kHeaderLines = 5;
 
@@ -30,7 +56,7 @@ UnicodeString Reloaded(const UnicodeString& s) {
 }
 
 struct Row {
-  UnicodeString id, english, native;
+  UnicodeString id, english;
 };
 
 // The base file's rows as the translator takes them: the header dropped, blank lines removed,
@@ -44,7 +70,7 @@ std::vector<Row> BaseRows() {
     if (Trim(line).empty()) continue;
     Integer eq = Pos(u"=", line);
     if (eq == 0) continue;
-    rows.push_back({Copy(line, 1, eq - 1), Copy(line, eq + 1), UnicodeString()});
+    rows.push_back({Copy(line, 1, eq - 1), Copy(line, eq + 1)});
   }
   return rows;
 }
@@ -68,20 +94,25 @@ TEST(EnglishBaseFile, HoldsTheBuiltInTablesRowForRow) {
 
   std::vector<Row> rows = BaseRows();
   ASSERT_EQ(rows.size(), size_t(RVA_MESSAGE_COUNT + RV_PAGELAYOUT_MESSAGE_COUNT));
+  // The translator finds a row by its identifier without regard to case, so identifiers must
+  // differ in more than case.
   std::set<UnicodeString> ids;
   for (int i = 0; i < RVA_MESSAGE_COUNT; i++) {
     EXPECT_EQ(rows[i].english, Escaped(EnglishMessages[i])) << i;
     EXPECT_TRUE(IsIdentifier(rows[i].id)) << i;
     EXPECT_TRUE(StartsStr(i < 1290 ? u"rvam_" : u"zvam_", rows[i].id)) << i;
-    EXPECT_TRUE(ids.insert(rows[i].id).second) << "duplicate " << UnicodeToUTF8(rows[i].id);
+    EXPECT_TRUE(ids.insert(LowerCase(rows[i].id)).second) << "duplicate " << UnicodeToUTF8(rows[i].id);
   }
   for (int j = 0; j < RV_PAGELAYOUT_MESSAGE_COUNT; j++) {
     const Row& r = rows[RVA_MESSAGE_COUNT + j];
     EXPECT_EQ(r.english, Escaped(EnglishPageLayoutMessages[j])) << j;
     EXPECT_TRUE(IsIdentifier(r.id)) << j;
-    EXPECT_TRUE(ids.insert(r.id).second) << "duplicate " << UnicodeToUTF8(r.id);
+    EXPECT_TRUE(ids.insert(LowerCase(r.id)).second) << "duplicate " << UnicodeToUTF8(r.id);
   }
   // The identifiers are the enumeration's names.
+  std::vector<UnicodeString> names = EnumeratorNames();
+  ASSERT_EQ(names.size(), size_t(RVA_MESSAGE_COUNT));
+  for (int i = 0; i < RVA_MESSAGE_COUNT; i++) EXPECT_EQ(rows[i].id, names[i]) << i;
   EXPECT_EQ(rows[rvam_act_New].id, u"rvam_act_New");
   EXPECT_EQ(rows[rvam_cl_Black].id, u"rvam_cl_Black");
   EXPECT_EQ(rows[rvam_SaveChanges].id, u"rvam_SaveChanges");
@@ -89,39 +120,40 @@ TEST(EnglishBaseFile, HoldsTheBuiltInTablesRowForRow) {
 }
 
 TEST_F(LangFolderTest, TranslationExportedFromTheBaseFileLoadsAtStartUp) {
-  std::vector<Row> rows = BaseRows();
-  ASSERT_EQ(rows.size(), size_t(RVA_MESSAGE_COUNT + RV_PAGELAYOUT_MESSAGE_COUNT));
-  // Translate a few rows, one of them over two lines, and two page-layout texts.
-  rows[rvam_act_New].native = u"&Nouveau";
-  rows[rvam_cl_Black].native = u"Noir";
-  rows[rvam_SaveChanges].native = u"Enregistrer les modifications de %s ?\\nOui ou non";
-  rows[RVA_MESSAGE_COUNT + 1].native = u"En-t\u00EAte";
-  rows[RVA_MESSAGE_COUNT + 60].native = u"pour les pages paires et impaires";
-
-  // Export: the four header lines, then each row's translation or, untranslated, its English.
-  TStringList out;
-  out.Add(u"French");
-  out.Add(u"Fran\u00E7ais");
-  out.Add(u"0");
-  out.Add(u"");
-  for (const Row& r : rows) out.Add(r.native.empty() ? r.english : r.native);
-  ASSERT_EQ(out.Count(), 3038);
+  // The translator's own road: a new ".uil" translation from the base file, a few rows
+  // translated (one over two lines, two page-layout texts), saved, opened again, exported.
+  WriteFileAtomically(u"English.uil", ReadFileBytes(BaseFile()));
+  {
+    TTranslatorModel model;
+    ASSERT_EQ(model.NewTranslation(u"English.uil", u"French", u"Fran\u00E7ais"), TNewResult::Loaded);
+    ASSERT_EQ(model.RowCount(), RVA_MESSAGE_COUNT + RV_PAGELAYOUT_MESSAGE_COUNT);
+    EXPECT_TRUE(model.CommitTranslation(rvam_act_New, u"&Nouveau"));
+    EXPECT_TRUE(model.CommitTranslation(rvam_cl_Black, u"Noir"));
+    EXPECT_TRUE(model.CommitTranslation(rvam_SaveChanges, u"Enregistrer les modifications de %s ?\r\nOui ou non"));
+    EXPECT_TRUE(model.CommitTranslation(RVA_MESSAGE_COUNT + 1, u"En-t\u00EAte"));
+    EXPECT_TRUE(model.CommitTranslation(RVA_MESSAGE_COUNT + 60, u"pour les pages paires et impaires"));
+    model.SaveLanguageFile(model.SaveTarget());
+  }
+  TTranslatorModel model;
+  ASSERT_TRUE(model.OpenLanguageFile(u"French.uil"));
+  model.SortByRowNumber();
   MakeLangFolder();
-  out.SaveToFile(u"Lang/French.lang", TEncoding::UTF8());
+  model.ExportLangFile(u"Lang/" + model.ExportTarget(), model.EnglishName, model.NativeName);
+  TStringList exported;
+  exported.LoadFromFile(u"Lang/French.lang");
+  ASSERT_EQ(exported.Count(), 3038);
 
   RunUnitInitializations();
   ASSERT_EQ(RVALanguageCount(), 2);
-  RVAChooseLanguage(u"French");
+  RVAChooseLanguage(u"Fran\u00E7ais");
   EXPECT_EQ(RVACurrentLanguageName(), u"French");
   const TRVAMessages& texts = *RVAGetLanguage(1)->Messages;
   EXPECT_EQ(texts[rvam_act_New], u"&Nouveau");
   EXPECT_EQ(texts[rvam_SaveChanges], u"Enregistrer les modifications de %s ?\r\nOui ou non");
   EXPECT_EQ(UnicodeString(RVAGetDefaultControlPanel()->ColorNames[0].Name), u"Noir");
-  for (int i = 0; i < RVA_MESSAGE_COUNT; i++) {
-    if (rows[i].native.empty()) {
-      EXPECT_EQ(texts[i], Reloaded(EnglishMessages[i])) << i;
-    }
-  }
+  const std::set<int> translated = {rvam_act_New, rvam_cl_Black, rvam_SaveChanges};
+  for (int i = 0; i < RVA_MESSAGE_COUNT; i++)
+    if (!translated.count(i)) EXPECT_EQ(texts[i], Reloaded(EnglishMessages[i])) << i;
   const TRVPageLayoutMessages* block = RVAGetLanguage(1)->SRVMessages;
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->Texts[1], u"En-t\u00EAte");

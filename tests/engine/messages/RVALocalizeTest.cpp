@@ -6,6 +6,7 @@
 #include "VazeVedaActions.h"
 
 namespace {
+bool IsLetterOrDigit(Char c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 UnicodeString Text(TRVAMessageID id, TRVAControlPanel* panel = nullptr) { return RVAMessageText(id, panel); }
 UnicodeString U8(const std::string& s) { return UTF8ToUnicode(s); }
 }  // namespace
@@ -79,6 +80,28 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
     // A row of a language file is identifier "=" text, one line, "\n" standing for a break.
     EXPECT_EQ(s.find_first_of(u"=\n\\"), UnicodeString::npos) << i;
     EXPECT_EQ(Pos(u"Message ", s), 0) << i;
+    // "&" marks one accelerator letter or digit; "&&" is the character itself.
+    int accelerators = 0;
+    for (size_t k = 0; k < s.size(); k++) {
+      if (s[k] != u'&') continue;
+      if (k + 1 < s.size() && s[k + 1] == u'&') {
+        k++;
+        continue;
+      }
+      accelerators++;
+      EXPECT_TRUE(k + 1 < s.size() && IsLetterOrDigit(s[k + 1])) << i;
+    }
+    EXPECT_LE(accelerators, 1) << i;
+  }
+  // A text holding "|" outside the file filters is a hint: a short and a long part.
+  for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
+    bool filter = (i >= rvam_flt_RTFFilesRtf && i <= rvam_flt_AllFiles) ||
+                  (i >= zvam_flt_BrailleFilesBrfBrl && i <= zvam_flt_ZVBrailleDocumentsZvb);
+    UnicodeString s = EnglishMessages[i];
+    Integer bar = Pos(u"|", s);
+    if (filter || bar == 0) continue;
+    EXPECT_GT(bar, 1) << i;
+    EXPECT_LT(bar, Integer(s.size())) << i;
   }
   // Every caption of an action is followed by its hint "short|long".
   for (int i = rvam_act_New; i < rvam_btn_OK; i += 2) {
@@ -187,6 +210,11 @@ TEST_F(LangFolderTest, PageLayoutBlocksFromTheLinesAfterTheMessages) {
     EXPECT_EQ(bare->Texts[j], u"") << j;
     EXPECT_EQ(full->Texts[j], U8("fu layout " + std::to_string(j))) << j;
   }
+  // Making the blocks again gives the same texts.
+  LoadPageLayoutMessages();
+  ASSERT_NE(RVAGetLanguage(2)->SRVMessages, nullptr);
+  EXPECT_EQ(RVAGetLanguage(2)->SRVMessages->Texts[60], u"fu layout 60");
+  EXPECT_EQ(RVAGetLanguage(1)->SRVMessages->Texts[0], u"");
   // English keeps its built-in block, whatever the files hold.
   ASSERT_EQ(RVAGetLanguage(0)->SRVMessages, &EnglishPageLayoutBlock());
   for (int j = 0; j < RV_PAGELAYOUT_MESSAGE_COUNT; j++)
