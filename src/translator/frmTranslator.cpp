@@ -1,7 +1,6 @@
 #include "frmTranslator.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -17,6 +16,7 @@
 #include "ButtonPictures.h"
 #include "Classes.h"
 #include "FormFont.h"
+#include "OpenDialog.h"
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
@@ -24,7 +24,6 @@
 
 namespace {
 
-const char* const kOpenFileFilter = "Text files (*.uil);;All files (*)";
 constexpr int kButtonBarHeight = 50;
 constexpr int kSearchEditHeight = 21;
 constexpr int kRightPanelWidth = 428;
@@ -123,13 +122,7 @@ TfrmTranslator::TfrmTranslator(QWidget* parent) : QMainWindow(parent), FModel(st
     }
   };
   ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
-  ChooseTranslationFiles = [this] {
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(QString::fromLatin1(kOpenFileFilter));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-  };
+  ChooseTranslationFiles = [this] { return RunOpenDialog(this, QString::fromLatin1(TranslationFileFilter), true); };
   ExecNewDialog = [](TfrmDlgNew& dialog) { return dialog.exec(); };
   FModel->OnError = [this](const UnicodeString& message) { ShowError(ToQ(message)); };
 
@@ -171,7 +164,11 @@ void TfrmTranslator::BuildButtonBar(QWidget* bar) {
   lblBaseFile = new QLabel(QStringLiteral("Base File:"), bar);
   lblSaveFile = new QLabel(QStringLiteral("Save File:"), bar);
   lblExportFile = new QLabel(QStringLiteral("Export File:"), bar);
-  for (QLabel* l : {lblBaseFile, lblSaveFile, lblExportFile}) files->addWidget(l);
+  for (QLabel* l : {lblBaseFile, lblSaveFile, lblExportFile}) {
+    // A long path is cut at the window's edge rather than widening the window past the screen.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    files->addWidget(l);
+  }
   row->addLayout(files, 1);
 
   connect(btnNew, &QPushButton::clicked, this, &TfrmTranslator::btnNewClick);

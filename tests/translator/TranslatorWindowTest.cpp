@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
+#include "OpenDialog.h"
 #include "frmDlgNew.h"
 #include "frmTranslator.h"
 
@@ -560,4 +563,40 @@ TEST(DlgNew, FieldsButtonsAndBrowse) {
   QTest::keyClicks(d.edtEnglishName, "V");
   QTest::mouseClick(d.btnCancel, Qt::LeftButton);
   EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST(OpenDialog, FiltersShowTheirTextsAndMatchTheirPatterns) {
+  App();
+  struct {
+    const char* filter;
+    std::vector<std::string> shown;
+    std::vector<std::vector<std::string>> patterns;
+  } cases[] = {
+      {DlgNewFileFilter,
+       {"Language files (*.uil,*.eng)", "All files (*.*)"},
+       {{"*.uil", "*.eng"}, {"*"}}},
+      {TranslationFileFilter, {"Text files (*.uil)", "All files (*.*)"}, {{"*.uil"}, {"*"}}},
+  };
+  for (auto& c : cases) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpOpenDialog(dialog, QString::fromLatin1(c.filter), false);
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < types->count(); ++i) shown.push_back(types->itemText(i).toStdString());
+    EXPECT_EQ(shown, c.shown) << c.filter;
+    // The dialog filters by the blank-separated patterns in each filter's last parentheses.
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_EQ(filters.size(), static_cast<qsizetype>(c.patterns.size()));
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+      const QString& f = filters[i];
+      ASSERT_TRUE(f.endsWith(QLatin1Char(')')));
+      const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+      std::vector<std::string> patterns;
+      for (const QString& p : f.mid(open + 1, f.size() - open - 2).split(QLatin1Char(' ')))
+        patterns.push_back(p.toStdString());
+      EXPECT_EQ(patterns, c.patterns[static_cast<size_t>(i)]) << c.filter;
+    }
+  }
 }
