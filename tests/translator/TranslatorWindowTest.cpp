@@ -534,6 +534,19 @@ TEST_F(TranslatorWindow, ColumnsFollowTheSearchPanels) {
   }
 }
 
+TEST_F(TranslatorWindow, ALongPathDoesNotWidenTheWindow) {
+  const fs::path deep = dir / std::string(120, 'd') / std::string(120, 'e');
+  fs::create_directories(deep);
+  Write((deep / "English.eng").string(), kEnglishEng);
+  Write((deep / "English.fra").string(), ";x\r\n[LANGUAGE]\r\nName=French\r\nDateFormat=x\r\n\r\n");
+  Open(QString::fromStdString((deep / "English.fra").string()));
+  ASSERT_TRUE(errors.empty());
+  EXPECT_NE(w->lblBaseFile->text().indexOf(QStringLiteral("eeee")), -1);
+  QApplication::processEvents();
+  EXPECT_LE(w->minimumSizeHint().width(), 1200);
+  EXPECT_EQ(w->width(), 1200);
+}
+
 TEST(DlgNew, FieldsButtonsAndBrowse) {
   App();
   TfrmDlgNew d;
