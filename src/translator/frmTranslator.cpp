@@ -454,7 +454,7 @@ void TfrmTranslator::lvwMainColumnClick(int column) {
   for (int& resume : FSearchResume) resume = 0;
 }
 
-bool TfrmTranslator::SearchKeyPress(QLineEdit* edit, int key, const QString& text) {
+bool TfrmTranslator::edtSearchTextIDsKeyPress(QLineEdit* edit, int key, const QString& text) {
   int slot = 0;
   while (slot < 4 && FSearchEdits[slot] != edit) ++slot;
   if (slot == 4) return false;
@@ -494,6 +494,6 @@ bool TfrmTranslator::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (watched == lvwMain) return lvwMainKeyPress(key->key());
   if (watched == txtNative) return txtNativeKeyDown(key->key());
-  if (auto* edit = qobject_cast<QLineEdit*>(watched)) return SearchKeyPress(edit, key->key(), key->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(watched)) return edtSearchTextIDsKeyPress(edit, key->key(), key->text());
   return QMainWindow::eventFilter(watched, event);
 }
