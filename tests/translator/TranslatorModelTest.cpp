@@ -271,3 +271,29 @@ TEST_F(TranslatorFiles, SectionRowsAreSavedWithoutTexts) {
     EXPECT_EQ(rows, c.rows) << c.filetype;
   }
 }
+
+TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
+  // Odd UTF-16, control characters, lone CR and LF line ends, a header without "=", a file that
+  // is only a byte-order mark: each is read or refused, never half-merged into the rows in hand.
+  const std::string cases[] = {
+      std::string("\xFF\xFE" "c\0=\0x", 7),
+      std::string("EnglishLanguageName=A\0B\r\nNativeLanguageName=\0\r\nEnglishFile=Base.uil\r\n\r\ncaption=\0\1\2\rhint=a\0\n", 98),
+      "EnglishLanguageName\rNativeLanguageName\nEnglishFile=Base.uil\r\n\r\nquit=Q",
+      "\xEF\xBB\xBF",
+      "\xFE\xFF",
+  };
+  for (const std::string& bytes : cases) {
+    ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+    const auto before = Rows();
+    std::ofstream(dir / "Damaged.uil", std::ios::binary) << bytes;
+    try {
+      model.OpenLanguageFile((dir / "Damaged.uil").u16string());
+    } catch (const Exception&) {
+      EXPECT_EQ(Rows(), before);
+      continue;
+    }
+    // Read: the rows are the base's, each numbered, with at most the damaged file's texts merged.
+    ASSERT_EQ(model.RowCount(), 3);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(model.GetRowNumber(i), i + 1);
+  }
+}
