@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "ButtonPictures.h"
@@ -74,6 +75,14 @@ QLineEdit* MakeSearchPanel(QWidget* strip, const QString& caption, QWidget*& pan
   column->addWidget(label);
   column->addWidget(edit);
   return edit;
+}
+
+// The text of a memo as typed: its plain-text form would turn non-breaking spaces into blanks.
+UnicodeString MemoText(const QPlainTextEdit* memo) {
+  UnicodeString text = ToU(memo->document()->toRawText());
+  for (Char& c : text)
+    if (c == 0x2029 || c == 0x2028) c = u'\n';  // paragraph and line separators: line breaks
+  return text;
 }
 
 QPlainTextEdit* MakeMemo(QWidget* parent, bool readOnly) {
@@ -421,7 +430,7 @@ bool TfrmTranslator::txtNativeKeyDown(int key) {
   if (key != Qt::Key_F2) return false;
   lvwMain->setFocus();
   const int row = lvwMain->SelectedRow();
-  if (row >= 0 && FModel->CommitTranslation(row, ToU(txtNative->toPlainText()))) lvwMainModel->RowChanged(row);
+  if (row >= 0 && FModel->CommitTranslation(row, MemoText(txtNative))) lvwMainModel->RowChanged(row);
   return true;
 }
 

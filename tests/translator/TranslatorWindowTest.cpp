@@ -272,6 +272,23 @@ TEST_F(TranslatorWindow, CommitWithF2AndCancelWithEsc) {
   EXPECT_TRUE(w->lvwMain->hasFocus());  // a section has no texts to translate
 }
 
+TEST_F(TranslatorWindow, F2StoresTheTextAsTyped) {
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  // A non-breaking space (French puts one before ":") and a tab stay what they are; a line
+  // break typed with Shift+Enter is a line break like any other.
+  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:\tx"));
+  QTest::keyClick(w->txtNative, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(w->txtNative, "y");
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=Ouvrir\u00A0:\tx\\ny");
+  // Shown again and committed again, the text does not change.
+  ClickRow(2);
+  ClickRow(1);
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=Ouvrir\u00A0:\tx\\ny");
+}
+
 TEST_F(TranslatorWindow, HeaderClicksSortAndTheSelectionFollowsItsRow) {
   New("English.eng", "Vietnamese", "vie");
   ClickRow(2);  // btnSave
