@@ -6,11 +6,15 @@
 #include "Classes.h"
 #include "RowListView.h"
 #include "TranslatorModel.h"
+#include "WinGdi.h"
 
 namespace {
 
-// The system's hot-light colour (the colour of hyperlinks) in its default scheme.
-const QColor kHotLight(0, 102, 204);
+// The system's hot-light colour (the colour of hyperlinks).
+QColor HotLight() {
+  const COLORREF c = GetSysColor(COLOR_HOTLIGHT);
+  return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 QString ToQString(const UnicodeString& s) { return QString::fromStdU16String(s); }
 
@@ -67,7 +71,7 @@ QVariant TRowListModel::headerData(int section, Qt::Orientation orientation, int
   if (orientation != Qt::Horizontal || section < 0 || section >= ListColumnCount) return QVariant();
   switch (role) {
     case Qt::DisplayRole: return FCaptions[section];
-    case Qt::ForegroundRole: return QBrush(kHotLight);
+    case Qt::ForegroundRole: return QBrush(HotLight());
     case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default: return QVariant();
   }

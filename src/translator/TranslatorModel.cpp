@@ -218,9 +218,18 @@ TNewResult TTranslatorModel::NewTranslation(const UnicodeString& basePath, const
   return TNewResult::Loaded;
 }
 
+namespace {
+// The native text a row presents in the list: none for a section row, whatever "=" it holds.
+UnicodeString RowNative(const UnicodeString& row) {
+  if (IsSectionLine(row)) return UnicodeString();
+  UnicodeString id, english, native;
+  SplitDataLine(row, id, english, native);
+  return native;
+}
+}  // namespace
+
 std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
   auto out = std::make_unique<TStringList>();
-  UnicodeString id, english, native;
   if (filetype == ftUil) {
     out->Add(u"EnglishLanguageName=" + EnglishName);
     out->Add(u"NativeLanguageName=" + NativeName);
@@ -228,8 +237,7 @@ std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
     out->Add(UnicodeString());
     for (Integer i = 0; i < lvData->Count(); ++i) {
       const UnicodeString& row = lvData->Ref(i);
-      SplitDataLine(row, id, english, native);
-      out->Add(RowIdentifier(row) + u'=' + native);
+      out->Add(RowIdentifier(row) + u'=' + RowNative(row));
     }
   } else {
     out->Add(u";Use ISO 639-3 code table for naming extension");
@@ -244,8 +252,7 @@ std::unique_ptr<TStringList> TTranslatorModel::BuildTranslationLines() const {
         out->Add(rid);
         continue;
       }
-      SplitDataLine(row, id, english, native);
-      out->Add(rid + u'=' + native);
+      out->Add(rid + u'=' + RowNative(row));
     }
   }
   return out;

@@ -1,27 +1,14 @@
 #include "frmDlgNew.h"
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "FormFont.h"
+#include "OpenDialog.h"
 #include "SysUtils.h"
 
-const char* const DlgNewFileFilter = "Language files (*.uil *.eng);;All files (*)";
-
 namespace {
-
-// The open dialog of the platform: the file must exist; the current directory is left alone
-// (the file dialog never changes it).
-QString RunOpenDialog(QWidget* parent) {
-  QFileDialog dialog(parent);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QString::fromLatin1(DlgNewFileFilter));
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return dialog.selectedFiles().first();
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& text, int top) {
   auto* label = new QLabel(text, parent);
@@ -63,7 +50,10 @@ TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
   btnCancel->setGeometry(252, 128, 75, 25);
   btnCancel->setAutoDefault(false);
 
-  ChooseBaseFile = [this] { return RunOpenDialog(this); };
+  ChooseBaseFile = [this] {
+    const QStringList chosen = RunOpenDialog(this, QString::fromLatin1(DlgNewFileFilter), false);
+    return chosen.isEmpty() ? QString() : chosen.first();
+  };
 
   connect(btnBrowse, &QPushButton::clicked, this, &TfrmDlgNew::btnBrowseClick);
   connect(edtFile, &QLineEdit::textChanged, this, &TfrmDlgNew::edtEnglishNameChange);

@@ -32,6 +32,3 @@ class TfrmDlgNew : public QDialog {
   void btnBrowseClick();
   void edtEnglishNameChange();
 };
-
-// The filter of the new-language dialog's open dialog.
-extern const char* const DlgNewFileFilter;

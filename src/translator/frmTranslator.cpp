@@ -1,7 +1,6 @@
 #include "frmTranslator.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,11 +11,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "ButtonPictures.h"
 #include "Classes.h"
 #include "FormFont.h"
+#include "OpenDialog.h"
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const char* const kOpenFileFilter = "Text files (*.uil);;All files (*)";
 constexpr int kButtonBarHeight = 50;
 constexpr int kSearchEditHeight = 21;
 constexpr int kRightPanelWidth = 428;
@@ -77,6 +77,14 @@ QLineEdit* MakeSearchPanel(QWidget* strip, const QString& caption, QWidget*& pan
   return edit;
 }
 
+// The text of a memo as typed: its plain-text form would turn non-breaking spaces into blanks.
+UnicodeString MemoText(const QPlainTextEdit* memo) {
+  UnicodeString text = ToU(memo->document()->toRawText());
+  for (Char& c : text)
+    if (c == 0x2029 || c == 0x2028) c = u'\n';  // paragraph and line separators: line breaks
+  return text;
+}
+
 QPlainTextEdit* MakeMemo(QWidget* parent, bool readOnly) {
   auto* memo = new QPlainTextEdit(parent);
   memo->setReadOnly(readOnly);
@@ -123,13 +131,7 @@ TfrmTranslator::TfrmTranslator(QWidget* parent) : QMainWindow(parent), FModel(st
     }
   };
   ShowError = [this](const QString& message) { QMessageBox::critical(this, QStringLiteral("Error"), message); };
-  ChooseTranslationFiles = [this] {
-    QFileDialog dialog(this);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(QString::fromLatin1(kOpenFileFilter));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
-  };
+  ChooseTranslationFiles = [this] { return RunOpenDialog(this, QString::fromLatin1(TranslationFileFilter), true); };
   ExecNewDialog = [](TfrmDlgNew& dialog) { return dialog.exec(); };
   FModel->OnError = [this](const UnicodeString& message) { ShowError(ToQ(message)); };
 
@@ -171,7 +173,11 @@ void TfrmTranslator::BuildButtonBar(QWidget* bar) {
   lblBaseFile = new QLabel(QStringLiteral("Base File:"), bar);
   lblSaveFile = new QLabel(QStringLiteral("Save File:"), bar);
   lblExportFile = new QLabel(QStringLiteral("Export File:"), bar);
-  for (QLabel* l : {lblBaseFile, lblSaveFile, lblExportFile}) files->addWidget(l);
+  for (QLabel* l : {lblBaseFile, lblSaveFile, lblExportFile}) {
+    // A long path is cut at the window's edge rather than widening the window past the screen.
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    files->addWidget(l);
+  }
   row->addLayout(files, 1);
 
   connect(btnNew, &QPushButton::clicked, this, &TfrmTranslator::btnNewClick);
@@ -424,7 +430,7 @@ bool TfrmTranslator::txtNativeKeyDown(int key) {
   if (key != Qt::Key_F2) return false;
   lvwMain->setFocus();
   const int row = lvwMain->SelectedRow();
-  if (row >= 0 && FModel->CommitTranslation(row, ToU(txtNative->toPlainText()))) lvwMainModel->RowChanged(row);
+  if (row >= 0 && FModel->CommitTranslation(row, MemoText(txtNative))) lvwMainModel->RowChanged(row);
   return true;
 }
 
@@ -457,7 +463,7 @@ void TfrmTranslator::lvwMainColumnClick(int column) {
   for (int& resume : FSearchResume) resume = 0;
 }
 
-bool TfrmTranslator::SearchKeyPress(QLineEdit* edit, int key, const QString& text) {
+bool TfrmTranslator::edtSearchTextIDsKeyPress(QLineEdit* edit, int key, const QString& text) {
   int slot = 0;
   while (slot < 4 && FSearchEdits[slot] != edit) ++slot;
   if (slot == 4) return false;
@@ -497,6 +503,6 @@ bool TfrmTranslator::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (watched == lvwMain) return lvwMainKeyPress(key->key());
   if (watched == txtNative) return txtNativeKeyDown(key->key());
-  if (auto* edit = qobject_cast<QLineEdit*>(watched)) return SearchKeyPress(edit, key->key(), key->text());
+  if (auto* edit = qobject_cast<QLineEdit*>(watched)) return edtSearchTextIDsKeyPress(edit, key->key(), key->text());
   return QMainWindow::eventFilter(watched, event);
 }

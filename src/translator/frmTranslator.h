@@ -117,7 +117,8 @@ class TfrmTranslator : public QMainWindow {
   void ShowSelectedRow();
   bool lvwMainKeyPress(int key);
   bool txtNativeKeyDown(int key);
-  bool SearchKeyPress(QLineEdit* edit, int key, const QString& text);
+  // The key handler of all four search edits.
+  bool edtSearchTextIDsKeyPress(QLineEdit* edit, int key, const QString& text);
   // Sorts the rows by the model's sort state and keeps the selection on the row it was on.
   void SortRows();
   void ReportException(const std::exception& e);

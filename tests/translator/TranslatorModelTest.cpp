@@ -220,3 +220,80 @@ TEST_F(TranslatorFiles, UnreadableBaseKeepsTheTranslationInHand) {
   EXPECT_EQ(model.RowCount(), 3);
   EXPECT_EQ(model.EnglishName, u"Vietnamese");
 }
+
+TEST_F(TranslatorFiles, ShortUilNamesNoBaseAndKeepsTheOneInHand) {
+  ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+  std::ofstream(dir / "Four.uil") << "EnglishLanguageName=A\r\nNativeLanguageName=B\r\nEnglishFile=Gone.uil\r\n\r\n";
+  EXPECT_TRUE(model.OpenLanguageFile((dir / "Four.uil").u16string()));
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(model.filetype, ftUil);
+  EXPECT_EQ(model.baseFile, u"Base.uil");
+  // The base is loaded again, untranslated; no header names it, so the name boxes are empty.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:caption=Open file", "2:hint=Opens a file\\nfrom disk", "3:quit=Quit"}));
+  EXPECT_EQ(model.EnglishName, u"");
+  EXPECT_EQ(model.NativeName, u"");
+}
+
+TEST_F(TranslatorFiles, ExportOfAFullBaseHasAHeaderAndOneLinePerRow) {
+  // 2973 messages and 61 page-layout texts, as the word processor's base holds them.
+  std::ofstream base(dir / "Full.uil", std::ios::binary);
+  base << "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n";
+  for (int i = 1; i <= 2973 + 61; ++i) base << "id" << i << "=Text " << i << "\r\n";
+  base.close();
+  ASSERT_EQ(model.NewTranslation((dir / "Full.uil").u16string(), u"Vietnamese", u""), TNewResult::Loaded);
+  ASSERT_EQ(model.RowCount(), 3034);
+  model.CommitTranslation(2972, u"last message");
+  model.ExportLangFile(model.ExportTarget(), model.EnglishName, model.NativeName);
+  TStringList lines;
+  lines.LoadFromFile(u"Vietnamese.lang");
+  EXPECT_EQ(lines.Count(), 3038);
+  EXPECT_EQ(lines.Get(4), u"Text 1");
+  EXPECT_EQ(lines.Get(2976), u"last message");  // line 2977, the last message
+  EXPECT_EQ(lines.Get(2977), u"Text 2974");      // line 2978, the first page-layout text
+}
+
+TEST_F(TranslatorFiles, SectionRowsAreSavedWithoutTexts) {
+  // A section row shows no texts in the list, whatever "=" its line holds; saves write it so.
+  std::ofstream(dir / "Sections.uil") << "1\r\n2\r\n3\r\n4\r\n5\r\n[A=b=c]\r\n[CONTROLS]\r\nid=x=y\r\n";
+  ASSERT_EQ(model.NewTranslation((dir / "Sections.uil").u16string(), u"E", u"N"), TNewResult::Loaded);
+  struct {
+    int filetype;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {ftUil, {"[A=b=c]=", "[CONTROLS]=", "id=y"}},
+      {ftLanguageCode, {"[A=b=c]=", "", "[CONTROLS]", "id=y"}},
+  };
+  for (auto& c : cases) {
+    model.filetype = c.filetype;
+    auto lines = model.BuildTranslationLines();
+    std::vector<std::string> rows;
+    for (Integer i = 4; i < lines->Count(); ++i) rows.push_back(UnicodeToUTF8(lines->Get(i)));
+    EXPECT_EQ(rows, c.rows) << c.filetype;
+  }
+}
+
+TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
+  // Odd UTF-16, control characters, lone CR and LF line ends, a header without "=", a file that
+  // is only a byte-order mark: each is read or refused, never half-merged into the rows in hand.
+  const std::string cases[] = {
+      std::string("\xFF\xFE" "c\0=\0x", 7),
+      std::string("EnglishLanguageName=A\0B\r\nNativeLanguageName=\0\r\nEnglishFile=Base.uil\r\n\r\ncaption=\0\1\2\rhint=a\0\n", 98),
+      "EnglishLanguageName\rNativeLanguageName\nEnglishFile=Base.uil\r\n\r\nquit=Q",
+      "\xEF\xBB\xBF",
+      "\xFE\xFF",
+  };
+  for (const std::string& bytes : cases) {
+    ASSERT_TRUE(model.OpenLanguageFile((dir / "Vietnamese.uil").u16string()));
+    const auto before = Rows();
+    std::ofstream(dir / "Damaged.uil", std::ios::binary) << bytes;
+    try {
+      model.OpenLanguageFile((dir / "Damaged.uil").u16string());
+    } catch (const Exception&) {
+      EXPECT_EQ(Rows(), before);
+      continue;
+    }
+    // Read: the rows are the base's, each numbered, with at most the damaged file's texts merged.
+    ASSERT_EQ(model.RowCount(), 3);
+    for (Integer i = 0; i < 3; ++i) EXPECT_EQ(model.GetRowNumber(i), i + 1);
+  }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
+#include "OpenDialog.h"
 #include "frmDlgNew.h"
 #include "frmTranslator.h"
 
@@ -267,6 +270,23 @@ TEST_F(TranslatorWindow, CommitWithF2AndCancelWithEsc) {
   EXPECT_EQ(w->txtEnglish->toPlainText().toStdString(), "Done\nAll files saved");
   QTest::keyClick(w->lvwMain, Qt::Key_Return);
   EXPECT_TRUE(w->lvwMain->hasFocus());  // a section has no texts to translate
+}
+
+TEST_F(TranslatorWindow, F2StoresTheTextAsTyped) {
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  // A non-breaking space (French puts one before ":") and a tab stay what they are; a line
+  // break typed with Shift+Enter is a line break like any other.
+  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:\tx"));
+  QTest::keyClick(w->txtNative, Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(w->txtNative, "y");
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=Ouvrir\u00A0:\tx\\ny");
+  // Shown again and committed again, the text does not change.
+  ClickRow(2);
+  ClickRow(1);
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=Ouvrir\u00A0:\tx\\ny");
 }
 
 TEST_F(TranslatorWindow, HeaderClicksSortAndTheSelectionFollowsItsRow) {
@@ -531,6 +551,19 @@ TEST_F(TranslatorWindow, ColumnsFollowTheSearchPanels) {
   }
 }
 
+TEST_F(TranslatorWindow, ALongPathDoesNotWidenTheWindow) {
+  const fs::path deep = dir / std::string(120, 'd') / std::string(120, 'e');
+  fs::create_directories(deep);
+  Write((deep / "English.eng").string(), kEnglishEng);
+  Write((deep / "English.fra").string(), ";x\r\n[LANGUAGE]\r\nName=French\r\nDateFormat=x\r\n\r\n");
+  Open(QString::fromStdString((deep / "English.fra").string()));
+  ASSERT_TRUE(errors.empty());
+  EXPECT_NE(w->lblBaseFile->text().indexOf(QStringLiteral("eeee")), -1);
+  QApplication::processEvents();
+  EXPECT_LE(w->minimumSizeHint().width(), 1200);
+  EXPECT_EQ(w->width(), 1200);
+}
+
 TEST(DlgNew, FieldsButtonsAndBrowse) {
   App();
   TfrmDlgNew d;
@@ -560,4 +593,40 @@ TEST(DlgNew, FieldsButtonsAndBrowse) {
   QTest::keyClicks(d.edtEnglishName, "V");
   QTest::mouseClick(d.btnCancel, Qt::LeftButton);
   EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+TEST(OpenDialog, FiltersShowTheirTextsAndMatchTheirPatterns) {
+  App();
+  struct {
+    const char* filter;
+    std::vector<std::string> shown;
+    std::vector<std::vector<std::string>> patterns;
+  } cases[] = {
+      {DlgNewFileFilter,
+       {"Language files (*.uil,*.eng)", "All files (*.*)"},
+       {{"*.uil", "*.eng"}, {"*"}}},
+      {TranslationFileFilter, {"Text files (*.uil)", "All files (*.*)"}, {{"*.uil"}, {"*"}}},
+  };
+  for (auto& c : cases) {
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    SetUpOpenDialog(dialog, QString::fromLatin1(c.filter), false);
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    std::vector<std::string> shown;
+    for (int i = 0; i < types->count(); ++i) shown.push_back(types->itemText(i).toStdString());
+    EXPECT_EQ(shown, c.shown) << c.filter;
+    // The dialog filters by the blank-separated patterns in each filter's last parentheses.
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_EQ(filters.size(), static_cast<qsizetype>(c.patterns.size()));
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+      const QString& f = filters[i];
+      ASSERT_TRUE(f.endsWith(QLatin1Char(')')));
+      const qsizetype open = f.lastIndexOf(QLatin1Char('('));
+      std::vector<std::string> patterns;
+      for (const QString& p : f.mid(open + 1, f.size() - open - 2).split(QLatin1Char(' ')))
+        patterns.push_back(p.toStdString());
+      EXPECT_EQ(patterns, c.patterns[static_cast<size_t>(i)]) << c.filter;
+    }
+  }
 }
