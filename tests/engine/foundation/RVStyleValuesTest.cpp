@@ -71,6 +71,85 @@ INSTANTIATE_TEST_SUITE_P(Styles, BorderLines,
                                            BorderCase{rvbThickInside, 2, 1, {4, 1, 2}},
                                            BorderCase{rvbThickOutside, 2, 1, {2, 1, 4}}));
 
+// Every style drawn at a device resolution that differs across and along: the runs of lines and
+// gaps going outward from each side, the closed corners and a clean bitmap beyond the outer edge.
+struct RingCase {
+  TRVBorderStyle Style;
+  std::vector<int> Lines;  // line thicknesses in units of Width, from the paragraph outward
+};
+
+class BorderRings : public DrawFixture, public ::testing::WithParamInterface<RingCase> {
+ public:
+  // Runs from (x, y) stepping by (dx, dy) until the bitmap's edge, ink first; the trailing gap
+  // is left out.
+  std::vector<int> Runs(Integer x, Integer y, Integer dx, Integer dy) {
+    std::vector<int> runs;
+    bool ink = true;
+    int n = 0;
+    for (; x >= 0 && y >= 0 && x < 60 && y < 60; x += dx, y += dy) {
+      if (Ink(x, y) == ink) {
+        ++n;
+      } else {
+        runs.push_back(n);
+        ink = !ink;
+        n = 1;
+      }
+    }
+    if (ink) runs.push_back(n);
+    return runs;
+  }
+  // Lines of the case with a width and a gap in pixels: {line, gap, line, ...}.
+  static std::vector<int> Expected(const std::vector<int>& lines, int w, int gap) {
+    std::vector<int> r;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) r.push_back(gap);
+      r.push_back(lines[i] * w);
+    }
+    return r;
+  }
+};
+
+TEST_P(BorderRings, EverySideAndCorner) {
+  const RingCase& c = GetParam();
+  TRVBorder border;
+  border.SetStyle(c.Style);
+  border.SetWidth(1);
+  border.SetInternalWidth(1);
+  border.SetColor(clBlack);
+  // Twice the screen across, three times down.
+  TRVScreenAndDevice sad{96, 96, 192, 288, 96};
+  bmp.Canvas()->Pen()->SetWidth(3);
+  border.DrawSaD(TRect(25, 25, 35, 35), bmp.Canvas(), &units, sad, rvcmColor, &gi, nullptr);
+  // Callers draw on with what the border leaves: a 1-pixel clear pen and a solid brush of its colour.
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetWidth(), 1);
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetStyle(), psClear);
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetStyle(), bsSolid);
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetColor(), clBlack);
+  // The lines hug the rectangle grown by one pixel; the rectangle's own area stays clear.
+  const std::vector<int> across = Expected(c.Lines, 2, 2), down = Expected(c.Lines, 3, 3);
+  EXPECT_EQ(Runs(30, 24, 0, -1), down) << "top";
+  EXPECT_EQ(Runs(30, 36, 0, 1), down) << "bottom";
+  EXPECT_EQ(Runs(24, 30, -1, 0), across) << "left";
+  EXPECT_EQ(Runs(36, 30, 1, 0), across) << "right";
+  for (Integer i = 25; i <= 35; ++i)
+    for (Integer j = 25; j <= 35; ++j) EXPECT_FALSE(Ink(i, j)) << i << "," << j;
+  // The outermost line closes at each corner; nothing lies beyond it.
+  int outX = 0, outY = 0;
+  for (int v : across) outX += v;
+  for (int v : down) outY += v;
+  const Integer L = 25 - outX, T = 25 - outY, R = 35 + outX, B = 35 + outY;
+  EXPECT_TRUE(Ink(L, T) && Ink(R, T) && Ink(L, B) && Ink(R, B));
+  for (Integer i = 0; i < 60; ++i) {
+    EXPECT_FALSE(Ink(L - 1, i) || Ink(R + 1, i)) << i;
+    EXPECT_FALSE(Ink(i, T - 1) || Ink(i, B + 1)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, BorderRings,
+                         ::testing::Values(RingCase{rvbSingle, {1}}, RingCase{rvbDouble, {1, 1}},
+                                           RingCase{rvbTriple, {1, 1, 1}}, RingCase{rvbThickInside, {2, 1}},
+                                           RingCase{rvbThickOutside, {1, 2}}));
+
 TEST_F(DrawFixture, BorderDrawsOnlyVisibleSidesAndNothingForNone) {
   TRVBorder border;
   border.SetColor(clBlack);
@@ -141,6 +220,11 @@ TEST_F(DrawFixture, BackgroundOpacityAndColourModes) {
   back.SetOpacity(0);
   back.Draw(TRect(10, 10, 20, 20), bmp.Canvas(), false, rvcmColor, &gi, true, nullptr);
   EXPECT_FALSE(Ink(15, 15)) << "opacity 0 draws nothing";
+  back.SetOpacity(100000);
+  back.Draw(TRect(40, 40, 45, 45), bmp.Canvas(), false, rvcmColor, &gi, true, nullptr);
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetStyle(), psSolid) << "the pen is solid again afterwards";
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetStyle(), bsClear);
+  back.SetOpacity(0);
   back.SetOpacity(100000);
   back.Draw(TRect(10, 10, 20, 20), bmp.Canvas(), false, rvcmBlackAndWhite, &gi, true, nullptr);
   EXPECT_FALSE(Ink(15, 15)) << "black-and-white output has no backgrounds";
