@@ -316,6 +316,40 @@ TEST(RVBorder, PartialCopyAndComparison) {
   EXPECT_TRUE(a.IsEqual(std::make_unique<TRVBorder>().get()));
 }
 
+TEST(RVBorder, SimilarityTerms) {
+  struct Case {
+    const char* Name;
+    TRVBorderStyle StyleA, StyleB;
+    Integer WidthB;
+    bool TopB;
+    Integer Score;
+  };
+  // A drawn side scores colour 3000 + widths 1000 each + equal style 1000, and 100 for its
+  // offsets; a side drawn in neither border +20000, in exactly one -20000.
+  const Case cases[] = {{"neither", rvbNone, rvbNone, 1, true, 80000},
+                        {"one", rvbSingle, rvbNone, 1, true, -80000},
+                        {"three sides shared", rvbSingle, rvbSingle, 1, false, 3 * 6000 - 20000 + 300},
+                        {"other style and width", rvbSingle, rvbDouble, 3, true, 4 * 4000 + 400}};
+  for (const Case& c : cases) {
+    TRVBorder a, b;
+    a.SetColor(clBlack);
+    b.SetColor(clBlack);
+    a.SetStyle(c.StyleA);
+    b.SetStyle(c.StyleB);
+    b.SetWidth(c.WidthB);
+    b.VisibleBorders()->SetTop(c.TopB);
+    EXPECT_EQ(a.SimilarityValue(&b, 1), c.Score) << c.Name;
+  }
+  TRVBackgroundRect x, y;
+  x.SetColor(clRed);
+  y.SetOpacity(50000);
+  EXPECT_EQ(x.SimilarityValue(&y, 1), 333 + 400) << "one colour missing scores 0";
+  TRVTabInfos t1, t2;
+  t1.Add()->SetPosition(10);
+  t2.Add()->SetPosition(10);
+  EXPECT_EQ(t1.SimilarityValue(&t2, 1), 200 + 100 + 50 + 800 - 400 - 400);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Tabs
 
