@@ -82,6 +82,8 @@ RV_PUBLISHED(
     Prop("LineWrapMode", &TRVStyle::LineWrapMode, &TRVStyle::SetLineWrapMode).Default(rvWrapNormal),
     Prop("DefUnicodeStyle", &TRVStyle::DefUnicodeStyle, &TRVStyle::SetDefUnicodeStyle).Default(-1),
     Prop("DefCodePage", &TRVStyle::DefCodePage, &TRVStyle::SetDefCodePage).Default(0),
+    Prop("InvalidPicture", &TRVStyle::InvalidPicture, &TRVStyle::SetInvalidPicture)
+        .Stored(&TRVStyle::StoreInvalidPicture),
     Prop("FontQuality", &TRVStyle::FontQuality, &TRVStyle::SetFontQuality).Default(fqDefault),
     Prop("SelectionHandleKind", &TRVStyle::SelectionHandleKind, &TRVStyle::SetSelectionHandleKind)
         .Default(rvshkWedge),
@@ -255,7 +257,7 @@ void TRVStyle::CreateGraphicInterface() {
 
 TRVGraphicInterface* TRVStyle::CreateSystemGraphicInterface() { return new TRVWinGraphicInterface(); }
 
-TPicture* TRVStyle::InvalidPicture() {
+TPicture* TRVStyle::InvalidPicture() const {
   if (!FInvalidPicture) {
     auto pic = std::make_unique<TPicture>();
     std::unique_ptr<TBitmap> bmp(LoadBitmapResource(u"RV_BAD_PICTURE"));

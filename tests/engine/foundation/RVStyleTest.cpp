@@ -403,6 +403,39 @@ TEST(RVStyle, ComponentStreamRoundTrip) {
   EXPECT_EQ(bt->ParaStyle()->OutlineLevel(), 1);
 }
 
+TEST(RVStyle, InvalidPictureTravelsInComponentStreams) {
+  // A sheet that never made its invalid picture writes none.
+  TRVStyle plain;
+  TMemoryStream none;
+  WriteComponentToStream(none, &plain);
+  EXPECT_EQ(none.Bytes().find("InvalidPicture"), std::string::npos);
+
+  TRVStyle s;
+  TPicture mine;
+  mine.Bitmap()->SetSize(3, 4);
+  mine.Bitmap()->Canvas()->SetPixel(1, 2, clRed);
+  s.SetInvalidPicture(&mine);
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &s);
+  std::string bytes = stream.Bytes();
+  stream.SetPosition(0);
+  TRVStyle back;
+  ReadComponentFromStream(stream, &back);
+  ASSERT_NE(dynamic_cast<TBitmap*>(back.InvalidPicture()->Graphic()), nullptr);
+  EXPECT_EQ(back.InvalidPicture()->Width(), 3);
+  EXPECT_EQ(back.InvalidPicture()->Height(), 4);
+  EXPECT_EQ(ColorToRGB(back.InvalidPicture()->Bitmap()->Canvas()->GetPixel(1, 2)) & 0xFFFFFF, 0x0000FFu);
+
+  // Data that names no graphic class leaves the default picture.
+  const size_t at = bytes.find("TBitmap", bytes.find("InvalidPicture.Data"));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 7, "TNoSuch");
+  TBytesStream bad(bytes);
+  TRVStyle other;
+  ReadComponentFromStream(bad, &other);
+  EXPECT_EQ(other.InvalidPicture()->Width(), 20);
+}
+
 TEST(RVStyle, ModifiedPropsValueMustBeASet) {
   // A stream that gives "ModifiedProps" an integer is refused with the engine's message.
   TRVStyle s;
