@@ -167,6 +167,27 @@ TEST_F(DrawFixture, BorderDrawsOnlyVisibleSidesAndNothingForNone) {
   EXPECT_FALSE(Ink(40, 30));
 }
 
+TEST_F(DrawFixture, HugeLengthsDoNotWrapAround) {
+  // Lengths from a damaged file: the lines and offsets run far beyond any device, but the
+  // rectangle's edges must not wrap around into the paragraph.
+  const std::pair<Integer, Integer> cases[] = {{1 << 30, 0}, {INT_MAX, 0}, {1, INT_MAX}, {1 << 30, 1 << 30}};
+  for (auto [width, offset] : cases) {
+    for (TRVBorderStyle style : {rvbDouble, rvbTriple, rvbThickOutside}) {
+      SetUp();
+      TRVBorder border;
+      border.SetStyle(style);
+      border.SetColor(clBlack);
+      border.SetWidth(width);
+      border.SetInternalWidth(width);
+      border.BorderOffsets()->SetAll(offset);
+      border.Draw(TRect(20, 20, 40, 40), bmp.Canvas(), &units, &gi, rvcmColor, 96, nullptr);
+      border.DrawSaD(TRect(20, 20, 40, 40), bmp.Canvas(), &units, TRVScreenAndDevice{96, 96, 192, 192, 96},
+                     rvcmColor, &gi, nullptr);
+      EXPECT_FALSE(Ink(30, 30)) << width << " " << offset << " " << style;
+    }
+  }
+}
+
 TEST_F(DrawFixture, DeviceResolutionScalesTheLines) {
   TRVBorder border;
   border.SetStyle(rvbDouble);
