@@ -1,5 +1,8 @@
 #include "RVStyle.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "Cursors.h"
 #include "Picture.h"
 #include "RVErrors.h"
@@ -327,10 +330,13 @@ void TRVStyle::GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& s
   }
   if (!found) {
     if (X >= D || (tabs->Count() > 0 && lastP >= D)) {
-      Integer E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
-      Position = LeftMargin + E * ((X + E) / E);
+      // In 64 bits: a default tab width from a damaged file must not wrap the next stop around
+      // to before X.
+      const Int64 E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
+      Int64 pos = Int64(LeftMargin) + E * ((Int64(X) + E) / E);
+      if (rtl) pos = Int64(LeftIndent) + pos - RightIndent;
+      Position = static_cast<Integer>(std::clamp<Int64>(pos, INT32_MIN, INT32_MAX));
       Align = rvtaLeft;
-      if (rtl) Position = LeftIndent + Position - RightIndent;
       return;
     }
     Position = LeftMargin + D;

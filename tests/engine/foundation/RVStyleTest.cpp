@@ -2,6 +2,7 @@
 // interface, cursors, the invalid picture and streaming.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "Classes.h"
@@ -184,6 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"PastLastStop", {100}, rvbdUnspecified, 150, 0, 0, 0, 192, rvtaLeft},
                       TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft}),
     [](const ::testing::TestParamInfo<TabCase>& i) { return std::string(i.param.Name); });
+
+TEST(RVStyle, HugeDefaultTabWidthDoesNotWrapBack) {
+  TRVStyle s;
+  s.SetDefTabWidth(INT_MAX);
+  TRVScreenAndDevice sad{96, 96, 96, 96, 96};
+  Integer pos = 0;
+  UnicodeString leader;
+  TRVTabAlign align = rvtaCenter;
+  s.GetNextTab(0, 50, sad, pos, leader, align, rvbdUnspecified, 0, 0, 0);
+  EXPECT_EQ(pos, INT_MAX) << "the next stop lies after X";
+}
 
 TEST(RVStyle, TextEngineChoosesTheGraphicInterface) {
   struct Marked : TRVWinGraphicInterface {};
