@@ -24,12 +24,13 @@ struct DrawFixture : ::testing::Test {
     bmp.Canvas()->FillRect(TRect(0, 0, 60, 60));
   }
   bool Ink(Integer x, Integer y) { return (ColorToRGB(bmp.Canvas()->GetPixel(x, y)) & 0xFFFFFF) != 0xFFFFFF; }
-  // Runs of ink and gaps going up from row y0 at column x, ink first: {ink, gap, ink, ...}.
-  std::vector<int> RunsUp(Integer x, Integer y0) {
+  // Runs of ink and gaps from (x, y) stepping by (dx, dy) to the bitmap's edge, ink first:
+  // {ink, gap, ink, ...}; the gap up to the edge is not counted.
+  std::vector<int> Runs(Integer x, Integer y, Integer dx, Integer dy) {
     std::vector<int> runs;
     bool ink = true;
     int n = 0;
-    for (Integer y = y0; y >= 0; --y) {
+    for (; x >= 0 && y >= 0 && x < 60 && y < 60; x += dx, y += dy) {
       if (Ink(x, y) == ink) {
         ++n;
       } else {
@@ -38,9 +39,10 @@ struct DrawFixture : ::testing::Test {
         n = 1;
       }
     }
-    if (ink) runs.push_back(n);  // the gap up to the bitmap's edge is not counted
+    if (ink) runs.push_back(n);
     return runs;
   }
+  std::vector<int> RunsUp(Integer x, Integer y0) { return Runs(x, y0, 0, -1); }
 };
 
 struct BorderCase {
@@ -80,24 +82,6 @@ struct RingCase {
 
 class BorderRings : public DrawFixture, public ::testing::WithParamInterface<RingCase> {
  public:
-  // Runs from (x, y) stepping by (dx, dy) until the bitmap's edge, ink first; the trailing gap
-  // is left out.
-  std::vector<int> Runs(Integer x, Integer y, Integer dx, Integer dy) {
-    std::vector<int> runs;
-    bool ink = true;
-    int n = 0;
-    for (; x >= 0 && y >= 0 && x < 60 && y < 60; x += dx, y += dy) {
-      if (Ink(x, y) == ink) {
-        ++n;
-      } else {
-        runs.push_back(n);
-        ink = !ink;
-        n = 1;
-      }
-    }
-    if (ink) runs.push_back(n);
-    return runs;
-  }
   // Lines of the case with a width and a gap in pixels: {line, gap, line, ...}.
   static std::vector<int> Expected(const std::vector<int>& lines, int w, int gap) {
     std::vector<int> r;
