@@ -283,9 +283,11 @@ void TRVStyle::SetInvalidPicture(TPicture* Value) {
 void TRVStyle::ConvertStylesToDifferentUnits(TRVStyleUnits NewUnits) {
   const TRVStyleUnits old = GetUnits();
   FDefTabWidth = GetAsDifferentUnitsEx(FDefTabWidth, old, NewUnits);
+  // The error styles, once made, keep their lengths in the sheet's units too.
+  if (FTextStyles->InvalidItemMade()) FTextStyles->InvalidItem()->ConvertToDifferentUnits(this, old, NewUnits);
+  FParaStyles->ConvertErrorStyleToDifferentUnits(this, old, NewUnits);
   FTextStyles->ConvertToDifferentUnits(this, old, NewUnits);
   FParaStyles->ConvertToDifferentUnits(this, old, NewUnits);
-  FParaStyles->ConvertErrorStyleToDifferentUnits(this, old, NewUnits);
   FListStyles->ConvertToDifferentUnits(this, old, NewUnits);
   for (Integer i = 0; i < FStyleTemplates->Count(); ++i) {
     TRVStyleTemplate* t = FStyleTemplates->GetItem(i);

@@ -131,13 +131,16 @@ TEST(RVStyle, MainStyleSheetSharesTemplates) {
 TEST(RVStyle, ConvertingUnitsConvertsEveryLength) {
   TRVStyle s;
   s.ParaStyles()->GetItem(0)->SetLeftIndent(96);
-  s.ParaStyles()->GetItem(-1);  // the error style exists before the change
+  s.ParaStyles()->GetItem(-1);  // the error styles exist before the change
+  s.TextStyles()->GetItem(0)->SetCharSpacing(2);
+  s.TextStyles()->GetItem(-1);
   s.StyleTemplates()->Add()->ParaStyle()->SetSpaceAfter(48);
   s.ConvertToTwips();
   EXPECT_EQ(s.Units(), rvstuTwips);
   EXPECT_EQ(s.DefTabWidth(), 720);
   EXPECT_EQ(s.ParaStyles()->GetItem(0)->LeftIndent(), 1440);
   EXPECT_EQ(s.ParaStyles()->GetItem(-1)->SpaceBefore(), 45);
+  EXPECT_EQ(s.TextStyles()->GetItem(-1)->CharSpacing(), 30);
   EXPECT_EQ(s.StyleTemplates()->GetItem(0)->ParaStyle()->SpaceAfter(), 720);
   EXPECT_NE(GetClass(u"TRVStyle"), nullptr);
 }
