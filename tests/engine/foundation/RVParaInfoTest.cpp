@@ -52,6 +52,8 @@ TEST_F(ParaFixture, EqualityStrengths) {
   EXPECT_FALSE(a->IsEqual(b, {}));
   EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiTabs}));
 
+  b->SetTabs(b->Tabs());
+  EXPECT_EQ(b->Tabs()->Count(), 1) << "assigning the own tabs keeps them";
   b->Tabs()->Clear();
   b->SetStyleTemplateId(5);
   EXPECT_FALSE(a->IsEqual(b, RVAllParaInfoProperties)) << "template ids are always compared";
