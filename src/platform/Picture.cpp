@@ -1,5 +1,9 @@
 #include "Picture.h"
 
+#include <algorithm>
+
+#include "Classes.h"
+#include "ComponentStream.h"
 #include "Graphics.h"
 #include "SysUtils.h"
 
@@ -43,6 +47,67 @@ void TPicture::Assign(TPersistent* Source) {
     return;
   }
   TPersistent::Assign(Source);
+}
+
+void TPicture::DefineProperties(TFiler& Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer.DefineBinaryProperty(
+      u"Data", [this](TStream& s) { ReadData(s); }, [this](TStream& s) { WriteData(s); }, FGraphic != nullptr);
+}
+
+void TPicture::WriteData(TStream& Stream) const {
+  if (!FGraphic) return;
+  const std::string name = UnicodeToUTF8(FGraphic->ClassName());
+  const Byte len = static_cast<Byte>(std::min<size_t>(name.size(), 255));
+  Stream.WriteBuffer(&len, 1);
+  Stream.WriteBuffer(name.data(), len);
+  if (dynamic_cast<TBitmap*>(FGraphic.get())) {
+    TMemoryStream data;
+    FGraphic->SaveToStream(&data);
+    const uint32_t size = static_cast<uint32_t>(data.Size());
+    const Byte le[4] = {Byte(size), Byte(size >> 8), Byte(size >> 16), Byte(size >> 24)};
+    Stream.WriteBuffer(le, 4);
+    data.SetPosition(0);
+    if (size > 0) Stream.CopyFrom(data, size);
+  } else {
+    FGraphic->SaveToStream(&Stream);
+  }
+}
+
+void TPicture::ReadData(TStream& Stream) {
+  // Data that names no graphic class or does not load leaves the picture as it was.
+  Byte len = 0;
+  if (Stream.Read(&len, 1) != 1) return;
+  std::string name(len, '\0');
+  if (len && Stream.Read(name.data(), len) != len) return;
+  TClass cls = GetClass(UTF8ToUnicode(name));
+  if (!cls && name == "TBitmap") cls = TBitmap::StaticClass();
+  if (!cls || !cls->InheritsFrom(TGraphic::StaticClass())) return;
+  TObject* made = cls->Create();
+  std::unique_ptr<TGraphic> graphic(dynamic_cast<TGraphic*>(made));
+  if (!graphic) {
+    delete made;
+    return;
+  }
+  try {
+    TMemoryStream data;
+    Int64 rest = Stream.Size() - Stream.Position();
+    if (dynamic_cast<TBitmap*>(graphic.get())) {
+      Byte le[4];
+      if (Stream.Read(le, 4) != 4) return;
+      const Int64 size = Int64(le[0]) | Int64(le[1]) << 8 | Int64(le[2]) << 16 | Int64(le[3]) << 24;
+      if (size > rest - 4) return;
+      rest = size;
+    }
+    // CopyFrom takes a count of 0 as "the whole stream".
+    if (rest <= 0) return;
+    data.CopyFrom(Stream, rest);
+    data.SetPosition(0);
+    graphic->LoadFromStream(&data);
+  } catch (const Exception&) {
+    return;
+  }
+  FGraphic = std::move(graphic);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 class TGraphic;
 class TBitmap;
+class TFiler;
+class TStream;
 
 class TPicture : public TPersistent {
   RV_DECLARE_CLASS(TPicture)
@@ -24,8 +26,13 @@ class TPicture : public TPersistent {
   // From another picture (a copy of its graphic) or from a graphic; nil empties.
   void Assign(TPersistent* Source) override;
   void Assign(const TPicture* Source) { SetGraphic(Source ? Source->Graphic() : nullptr); }
+  // Component streams keep the graphic as "Data": the graphic's class name as a short string,
+  // then its data (a bitmap's with its 32-bit length in front).
+  void DefineProperties(TFiler& Filer) override;
 
  private:
+  void ReadData(TStream& Stream);
+  void WriteData(TStream& Stream) const;
   std::unique_ptr<TGraphic> FGraphic;
 };
 

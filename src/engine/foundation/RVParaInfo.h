@@ -81,7 +81,10 @@ class TCustomRVParaInfo : public TCustomFontOrParaRVInfo {
   Integer OutlineLevel() const { return FOutlineLevel; }
   void SetOutlineLevel(Integer v) { FOutlineLevel = v; }
   TRVTabInfos* Tabs() const { return FTabs.get(); }
-  void SetTabs(TRVTabInfos* v) { FTabs->Assign(v); }
+  // Assigning the own tabs keeps them (a collection assigned to itself would clear first).
+  void SetTabs(TRVTabInfos* v) {
+    if (v != FTabs.get()) FTabs->Assign(v);
+  }
 
  protected:
   void ResetMainProperties();

@@ -1,5 +1,8 @@
 #include "RVStyle.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "Cursors.h"
 #include "Picture.h"
 #include "RVErrors.h"
@@ -82,6 +85,8 @@ RV_PUBLISHED(
     Prop("LineWrapMode", &TRVStyle::LineWrapMode, &TRVStyle::SetLineWrapMode).Default(rvWrapNormal),
     Prop("DefUnicodeStyle", &TRVStyle::DefUnicodeStyle, &TRVStyle::SetDefUnicodeStyle).Default(-1),
     Prop("DefCodePage", &TRVStyle::DefCodePage, &TRVStyle::SetDefCodePage).Default(0),
+    Prop("InvalidPicture", &TRVStyle::InvalidPicture, &TRVStyle::SetInvalidPicture)
+        .Stored(&TRVStyle::StoreInvalidPicture),
     Prop("FontQuality", &TRVStyle::FontQuality, &TRVStyle::SetFontQuality).Default(fqDefault),
     Prop("SelectionHandleKind", &TRVStyle::SelectionHandleKind, &TRVStyle::SetSelectionHandleKind)
         .Default(rvshkWedge),
@@ -255,7 +260,7 @@ void TRVStyle::CreateGraphicInterface() {
 
 TRVGraphicInterface* TRVStyle::CreateSystemGraphicInterface() { return new TRVWinGraphicInterface(); }
 
-TPicture* TRVStyle::InvalidPicture() {
+TPicture* TRVStyle::InvalidPicture() const {
   if (!FInvalidPicture) {
     auto pic = std::make_unique<TPicture>();
     std::unique_ptr<TBitmap> bmp(LoadBitmapResource(u"RV_BAD_PICTURE"));
@@ -327,10 +332,13 @@ void TRVStyle::GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& s
   }
   if (!found) {
     if (X >= D || (tabs->Count() > 0 && lastP >= D)) {
-      Integer E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
-      Position = LeftMargin + E * ((X + E) / E);
+      // In 64 bits: a default tab width from a damaged file must not wrap the next stop around
+      // to before X.
+      const Int64 E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
+      Int64 pos = Int64(LeftMargin) + E * ((Int64(X) + E) / E);
+      if (rtl) pos = Int64(LeftIndent) + pos - RightIndent;
+      Position = static_cast<Integer>(std::clamp<Int64>(pos, INT32_MIN, INT32_MAX));
       Align = rvtaLeft;
-      if (rtl) Position = LeftIndent + Position - RightIndent;
       return;
     }
     Position = LeftMargin + D;

@@ -96,7 +96,7 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   void SetMainRVStyle(TRVStyle* Value);
 
   // The picture shown for pictures that cannot be read: made on first use.
-  TPicture* InvalidPicture();
+  TPicture* InvalidPicture() const;
   // A copy of Value; nil frees the picture (the next read makes the default again).
   void SetInvalidPicture(TPicture* Value);
 
@@ -171,6 +171,8 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   void ConvertStylesToDifferentUnits(TRVStyleUnits NewUnits) override;
   // The own templates are streamed only while there is no main sheet.
   bool StoreStyleTemplates() const { return FMainRVStyle == nullptr; }
+  // The invalid picture is streamed once it exists (read or assigned).
+  bool StoreInvalidPicture() const { return FInvalidPicture != nullptr; }
 
  private:
   void SetUnitsProp(TRVStyleUnits Value) { SetUnits(Value); }
@@ -179,7 +181,7 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   std::unique_ptr<TRVListInfos> FListStyles;
   std::unique_ptr<TRVStyleTemplateCollection> FStyleTemplates;
   std::unique_ptr<TRVGraphicInterface> FGraphicInterface;
-  std::unique_ptr<TPicture> FInvalidPicture;
+  mutable std::unique_ptr<TPicture> FInvalidPicture;
   TRVStyle* FMainRVStyle = nullptr;
   TRVTextEngine FTextEngine = rvteUniscribe;
 };

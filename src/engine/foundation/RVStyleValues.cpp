@@ -1,6 +1,7 @@
 #include "RVStyleValues.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "ComponentStream.h"
@@ -25,6 +26,10 @@ TColor BorderColorForMode(TControl* AControl, TColor Color, TRVColorMode ColorMo
   if (ColorMode == rvcmBlackAndWhite || ColorMode == rvcmBlackOnWhite) return clBlack;
   return RVGetColorForMode(AControl, Color, ColorMode);
 }
+
+// Edges are computed in 64 bits and held within 32: lengths from a damaged file must not wrap a
+// rectangle's edge around into the paragraph.
+Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -105,19 +110,19 @@ void TRVRect::InflateRect(TRect& Rect, const TRVStyleUnitsConverter* RVStyle, bo
     Integer r = RVStyle->GetAsPixels(v, PixelsPerInch, 1);
     return (!AllowNegativeValues && r < 0) ? 0 : r;
   };
-  Rect.Left -= px(FLeft);
-  Rect.Top -= px(FTop);
-  Rect.Right += px(FRight);
-  Rect.Bottom += px(FBottom);
+  Rect.Left = SatEdge(Int64(Rect.Left) - px(FLeft));
+  Rect.Top = SatEdge(Int64(Rect.Top) - px(FTop));
+  Rect.Right = SatEdge(Int64(Rect.Right) + px(FRight));
+  Rect.Bottom = SatEdge(Int64(Rect.Bottom) + px(FBottom));
 }
 
 void TRVRect::InflateRectSaD(TRect& Rect, const TRVStyleUnitsConverter* RVStyle, const TRVScreenAndDevice& sad,
                              bool AllowNegativeValues) const {
   auto clip = [&](Integer r) { return (!AllowNegativeValues && r < 0) ? 0 : r; };
-  Rect.Left -= clip(RVStyle->GetAsDevicePixelsX(FLeft, sad, 0));
-  Rect.Top -= clip(RVStyle->GetAsDevicePixelsY(FTop, sad, 1));
-  Rect.Right += clip(RVStyle->GetAsDevicePixelsX(FRight, sad, 0));
-  Rect.Bottom += clip(RVStyle->GetAsDevicePixelsY(FBottom, sad, 1));
+  Rect.Left = SatEdge(Int64(Rect.Left) - clip(RVStyle->GetAsDevicePixelsX(FLeft, sad, 0)));
+  Rect.Top = SatEdge(Int64(Rect.Top) - clip(RVStyle->GetAsDevicePixelsY(FTop, sad, 1)));
+  Rect.Right = SatEdge(Int64(Rect.Right) + clip(RVStyle->GetAsDevicePixelsX(FRight, sad, 0)));
+  Rect.Bottom = SatEdge(Int64(Rect.Bottom) + clip(RVStyle->GetAsDevicePixelsY(FBottom, sad, 1)));
 }
 
 bool TRVRect::IsEqual(const TRVRect* Value) const { return IsEqualEx(Value, false, false, false, false); }
@@ -303,12 +308,15 @@ void TRVBorder::DrawSaD(const TRect& Rect, TCanvas* Canvas, const TRVStyleUnitsC
 
 void TRVBorder::DrawLines(TRect R, TCanvas* Canvas, TRVGraphicInterface* GraphicInterface, TColor Color, Integer WX,
                           Integer WY, Integer IX, Integer IY) const {
-  R.Inflate(1, 1);
+  Int64 L = Int64(R.Left) - 1, T = Int64(R.Top) - 1, Rt = Int64(R.Right) + 1, B = Int64(R.Bottom) + 1;
   Canvas->Pen()->SetColor(Color);
   Integer count = FStyle == rvbSingle ? 1 : FStyle == rvbTriple ? 3 : 2;
+  const auto fill = [&](Int64 l, Int64 t, Int64 r, Int64 b) {
+    GraphicInterface->FillRect(Canvas, TRect(SatEdge(l), SatEdge(t), SatEdge(r), SatEdge(b)));
+  };
   // The first pass draws the innermost line; each pass steps outward by a gap and a line.
   for (Integer pass = count; pass >= 1; --pass) {
-    Integer h = WY, v = WX;
+    Int64 h = WY, v = WX;
     if ((FStyle == rvbThickInside && pass == 2) || (FStyle == rvbThickOutside && pass == 1)) {
       h *= 2;
       v *= 2;
@@ -317,12 +325,14 @@ void TRVBorder::DrawLines(TRect R, TCanvas* Canvas, TRVGraphicInterface* Graphic
     Canvas->Brush()->SetColor(Color);
     Canvas->Pen()->SetWidth(0);
     Canvas->Pen()->SetStyle(psClear);
-    const Integer L = R.Left, T = R.Top, Rt = R.Right, B = R.Bottom;
-    if (FVisibleBorders->Top()) GraphicInterface->FillRect(Canvas, TRect(L - v + 1, T - h + 1, Rt + v, T + 1));
-    if (FVisibleBorders->Bottom()) GraphicInterface->FillRect(Canvas, TRect(L - v + 1, B, Rt + v, B + h));
-    if (FVisibleBorders->Right()) GraphicInterface->FillRect(Canvas, TRect(Rt, T - h + 1, Rt + v, B + h));
-    if (FVisibleBorders->Left()) GraphicInterface->FillRect(Canvas, TRect(L - v + 1, T - h + 1, L + 1, B + h));
-    R.Inflate(IX + v, IY + h);
+    if (FVisibleBorders->Top()) fill(L - v + 1, T - h + 1, Rt + v, T + 1);
+    if (FVisibleBorders->Bottom()) fill(L - v + 1, B, Rt + v, B + h);
+    if (FVisibleBorders->Right()) fill(Rt, T - h + 1, Rt + v, B + h);
+    if (FVisibleBorders->Left()) fill(L - v + 1, T - h + 1, L + 1, B + h);
+    L -= IX + v;
+    Rt += IX + v;
+    T -= IY + h;
+    B += IY + h;
   }
   Canvas->Pen()->SetWidth(1);
 }

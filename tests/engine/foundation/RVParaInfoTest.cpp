@@ -52,6 +52,8 @@ TEST_F(ParaFixture, EqualityStrengths) {
   EXPECT_FALSE(a->IsEqual(b, {}));
   EXPECT_TRUE(a->IsEqual(b, TRVParaInfoProperties{rvpiTabs}));
 
+  b->SetTabs(b->Tabs());
+  EXPECT_EQ(b->Tabs()->Count(), 1) << "assigning the own tabs keeps them";
   b->Tabs()->Clear();
   b->SetStyleTemplateId(5);
   EXPECT_FALSE(a->IsEqual(b, RVAllParaInfoProperties)) << "template ids are always compared";
@@ -187,6 +189,23 @@ TEST_F(ParaFixture, SimilarityPrefersTheCloserStyle) {
   Integer sameDefault = plain->SimilarityValue(other);
   other->SetLineSpacing(5);
   EXPECT_EQ(plain->SimilarityValue(other), sameDefault - 20000);
+}
+
+// The score's terms added up by hand: two default styles agree on everything, so every term
+// counts in full; in twips the length weights shrink by the units' scale.
+TEST_F(ParaFixture, SimilarityOfDefaultStylesSumsEveryTerm) {
+  // Lengths 5 x 1000; background 3 x 10000 + 50000 + 1000 + 4 x 100; border 4 x 20000;
+  // alignments 66666; direction 10000; outline 50000; options 113500; line spacing 5000.
+  TParaInfo *a = Make(), *b = Make();
+  EXPECT_EQ(a->SimilarityValue(b), 411566);
+  b->SetLeftIndent(30);
+  a->SetLeftIndent(10);
+  EXPECT_EQ(a->SimilarityValue(b), 410566) << "10 against 30 scores 0 instead of 1000";
+  TRVStyle twips;
+  twips.SetUnits(rvstuTwips);
+  TParaInfo *c = twips.ParaStyles()->Add(), *d = twips.ParaStyles()->Add();
+  // Lengths 5 x 66, background offsets 400 div 15.
+  EXPECT_EQ(c->SimilarityValue(d), 406522);
 }
 
 TEST_F(ParaFixture, IniKeysRoundTrip) {

@@ -2,6 +2,7 @@
 // interface, cursors, the invalid picture and streaming.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "Classes.h"
@@ -188,6 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"PastLastStop", {100}, rvbdUnspecified, 150, 0, 0, 0, 192, rvtaLeft},
                       TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft}),
     [](const ::testing::TestParamInfo<TabCase>& i) { return std::string(i.param.Name); });
+
+TEST(RVStyle, HugeDefaultTabWidthDoesNotWrapBack) {
+  TRVStyle s;
+  s.SetDefTabWidth(INT_MAX);
+  TRVScreenAndDevice sad{96, 96, 96, 96, 96};
+  Integer pos = 0;
+  UnicodeString leader;
+  TRVTabAlign align = rvtaCenter;
+  s.GetNextTab(0, 50, sad, pos, leader, align, rvbdUnspecified, 0, 0, 0);
+  EXPECT_EQ(pos, INT_MAX) << "the next stop lies after X";
+}
 
 TEST(RVStyle, TextEngineChoosesTheGraphicInterface) {
   struct Marked : TRVWinGraphicInterface {};
@@ -405,6 +417,39 @@ TEST(RVStyle, ComponentStreamRoundTrip) {
   EXPECT_EQ(bt->Name(), u"Heading 1");
   EXPECT_EQ(bt->ValidParaProperties(), st->ValidParaProperties());
   EXPECT_EQ(bt->ParaStyle()->OutlineLevel(), 1);
+}
+
+TEST(RVStyle, InvalidPictureTravelsInComponentStreams) {
+  // A sheet that never made its invalid picture writes none.
+  TRVStyle plain;
+  TMemoryStream none;
+  WriteComponentToStream(none, &plain);
+  EXPECT_EQ(none.Bytes().find("InvalidPicture"), std::string::npos);
+
+  TRVStyle s;
+  TPicture mine;
+  mine.Bitmap()->SetSize(3, 4);
+  mine.Bitmap()->Canvas()->SetPixel(1, 2, clRed);
+  s.SetInvalidPicture(&mine);
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &s);
+  std::string bytes = stream.Bytes();
+  stream.SetPosition(0);
+  TRVStyle back;
+  ReadComponentFromStream(stream, &back);
+  ASSERT_NE(dynamic_cast<TBitmap*>(back.InvalidPicture()->Graphic()), nullptr);
+  EXPECT_EQ(back.InvalidPicture()->Width(), 3);
+  EXPECT_EQ(back.InvalidPicture()->Height(), 4);
+  EXPECT_EQ(ColorToRGB(back.InvalidPicture()->Bitmap()->Canvas()->GetPixel(1, 2)) & 0xFFFFFF, 0x0000FFu);
+
+  // Data that names no graphic class leaves the default picture.
+  const size_t at = bytes.find("TBitmap", bytes.find("InvalidPicture.Data"));
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 7, "TNoSuch");
+  TBytesStream bad(bytes);
+  TRVStyle other;
+  ReadComponentFromStream(bad, &other);
+  EXPECT_EQ(other.InvalidPicture()->Width(), 20);
 }
 
 TEST(RVStyle, ModifiedPropsValueMustBeASet) {

@@ -24,12 +24,13 @@ struct DrawFixture : ::testing::Test {
     bmp.Canvas()->FillRect(TRect(0, 0, 60, 60));
   }
   bool Ink(Integer x, Integer y) { return (ColorToRGB(bmp.Canvas()->GetPixel(x, y)) & 0xFFFFFF) != 0xFFFFFF; }
-  // Runs of ink and gaps going up from row y0 at column x, ink first: {ink, gap, ink, ...}.
-  std::vector<int> RunsUp(Integer x, Integer y0) {
+  // Runs of ink and gaps from (x, y) stepping by (dx, dy) to the bitmap's edge, ink first:
+  // {ink, gap, ink, ...}; the gap up to the edge is not counted.
+  std::vector<int> Runs(Integer x, Integer y, Integer dx, Integer dy) {
     std::vector<int> runs;
     bool ink = true;
     int n = 0;
-    for (Integer y = y0; y >= 0; --y) {
+    for (; x >= 0 && y >= 0 && x < 60 && y < 60; x += dx, y += dy) {
       if (Ink(x, y) == ink) {
         ++n;
       } else {
@@ -38,9 +39,10 @@ struct DrawFixture : ::testing::Test {
         n = 1;
       }
     }
-    if (ink) runs.push_back(n);  // the gap up to the bitmap's edge is not counted
+    if (ink) runs.push_back(n);
     return runs;
   }
+  std::vector<int> RunsUp(Integer x, Integer y0) { return Runs(x, y0, 0, -1); }
 };
 
 struct BorderCase {
@@ -71,6 +73,67 @@ INSTANTIATE_TEST_SUITE_P(Styles, BorderLines,
                                            BorderCase{rvbThickInside, 2, 1, {4, 1, 2}},
                                            BorderCase{rvbThickOutside, 2, 1, {2, 1, 4}}));
 
+// Every style drawn at a device resolution that differs across and along: the runs of lines and
+// gaps going outward from each side, the closed corners and a clean bitmap beyond the outer edge.
+struct RingCase {
+  TRVBorderStyle Style;
+  std::vector<int> Lines;  // line thicknesses in units of Width, from the paragraph outward
+};
+
+class BorderRings : public DrawFixture, public ::testing::WithParamInterface<RingCase> {
+ public:
+  // Lines of the case with a width and a gap in pixels: {line, gap, line, ...}.
+  static std::vector<int> Expected(const std::vector<int>& lines, int w, int gap) {
+    std::vector<int> r;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) r.push_back(gap);
+      r.push_back(lines[i] * w);
+    }
+    return r;
+  }
+};
+
+TEST_P(BorderRings, EverySideAndCorner) {
+  const RingCase& c = GetParam();
+  TRVBorder border;
+  border.SetStyle(c.Style);
+  border.SetWidth(1);
+  border.SetInternalWidth(1);
+  border.SetColor(clBlack);
+  // Twice the screen across, three times down.
+  TRVScreenAndDevice sad{96, 96, 192, 288, 96};
+  bmp.Canvas()->Pen()->SetWidth(3);
+  border.DrawSaD(TRect(25, 25, 35, 35), bmp.Canvas(), &units, sad, rvcmColor, &gi, nullptr);
+  // Callers draw on with what the border leaves: a 1-pixel clear pen and a solid brush of its colour.
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetWidth(), 1);
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetStyle(), psClear);
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetStyle(), bsSolid);
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetColor(), clBlack);
+  // The lines hug the rectangle grown by one pixel; the rectangle's own area stays clear.
+  const std::vector<int> across = Expected(c.Lines, 2, 2), down = Expected(c.Lines, 3, 3);
+  EXPECT_EQ(Runs(30, 24, 0, -1), down) << "top";
+  EXPECT_EQ(Runs(30, 36, 0, 1), down) << "bottom";
+  EXPECT_EQ(Runs(24, 30, -1, 0), across) << "left";
+  EXPECT_EQ(Runs(36, 30, 1, 0), across) << "right";
+  for (Integer i = 25; i <= 35; ++i)
+    for (Integer j = 25; j <= 35; ++j) EXPECT_FALSE(Ink(i, j)) << i << "," << j;
+  // The outermost line closes at each corner; nothing lies beyond it.
+  int outX = 0, outY = 0;
+  for (int v : across) outX += v;
+  for (int v : down) outY += v;
+  const Integer L = 25 - outX, T = 25 - outY, R = 35 + outX, B = 35 + outY;
+  EXPECT_TRUE(Ink(L, T) && Ink(R, T) && Ink(L, B) && Ink(R, B));
+  for (Integer i = 0; i < 60; ++i) {
+    EXPECT_FALSE(Ink(L - 1, i) || Ink(R + 1, i)) << i;
+    EXPECT_FALSE(Ink(i, T - 1) || Ink(i, B + 1)) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, BorderRings,
+                         ::testing::Values(RingCase{rvbSingle, {1}}, RingCase{rvbDouble, {1, 1}},
+                                           RingCase{rvbTriple, {1, 1, 1}}, RingCase{rvbThickInside, {2, 1}},
+                                           RingCase{rvbThickOutside, {1, 2}}));
+
 TEST_F(DrawFixture, BorderDrawsOnlyVisibleSidesAndNothingForNone) {
   TRVBorder border;
   border.SetColor(clBlack);
@@ -86,6 +149,27 @@ TEST_F(DrawFixture, BorderDrawsOnlyVisibleSidesAndNothingForNone) {
   EXPECT_FALSE(Ink(30, 40));
   EXPECT_FALSE(Ink(19, 30));
   EXPECT_FALSE(Ink(40, 30));
+}
+
+TEST_F(DrawFixture, HugeLengthsDoNotWrapAround) {
+  // Lengths from a damaged file: the lines and offsets run far beyond any device, but the
+  // rectangle's edges must not wrap around into the paragraph.
+  const std::pair<Integer, Integer> cases[] = {{1 << 30, 0}, {INT_MAX, 0}, {1, INT_MAX}, {1 << 30, 1 << 30}};
+  for (auto [width, offset] : cases) {
+    for (TRVBorderStyle style : {rvbDouble, rvbTriple, rvbThickOutside}) {
+      SetUp();
+      TRVBorder border;
+      border.SetStyle(style);
+      border.SetColor(clBlack);
+      border.SetWidth(width);
+      border.SetInternalWidth(width);
+      border.BorderOffsets()->SetAll(offset);
+      border.Draw(TRect(20, 20, 40, 40), bmp.Canvas(), &units, &gi, rvcmColor, 96, nullptr);
+      border.DrawSaD(TRect(20, 20, 40, 40), bmp.Canvas(), &units, TRVScreenAndDevice{96, 96, 192, 192, 96},
+                     rvcmColor, &gi, nullptr);
+      EXPECT_FALSE(Ink(30, 30)) << width << " " << offset << " " << style;
+    }
+  }
 }
 
 TEST_F(DrawFixture, DeviceResolutionScalesTheLines) {
@@ -141,6 +225,11 @@ TEST_F(DrawFixture, BackgroundOpacityAndColourModes) {
   back.SetOpacity(0);
   back.Draw(TRect(10, 10, 20, 20), bmp.Canvas(), false, rvcmColor, &gi, true, nullptr);
   EXPECT_FALSE(Ink(15, 15)) << "opacity 0 draws nothing";
+  back.SetOpacity(100000);
+  back.Draw(TRect(40, 40, 45, 45), bmp.Canvas(), false, rvcmColor, &gi, true, nullptr);
+  EXPECT_EQ(bmp.Canvas()->Pen()->GetStyle(), psSolid) << "the pen is solid again afterwards";
+  EXPECT_EQ(bmp.Canvas()->Brush()->GetStyle(), bsClear);
+  back.SetOpacity(0);
   back.SetOpacity(100000);
   back.Draw(TRect(10, 10, 20, 20), bmp.Canvas(), false, rvcmBlackAndWhite, &gi, true, nullptr);
   EXPECT_FALSE(Ink(15, 15)) << "black-and-white output has no backgrounds";
@@ -230,6 +319,40 @@ TEST(RVBorder, PartialCopyAndComparison) {
   EXPECT_TRUE(a.IsEqual(&b));
   a.Reset();
   EXPECT_TRUE(a.IsEqual(std::make_unique<TRVBorder>().get()));
+}
+
+TEST(RVBorder, SimilarityTerms) {
+  struct Case {
+    const char* Name;
+    TRVBorderStyle StyleA, StyleB;
+    Integer WidthB;
+    bool TopB;
+    Integer Score;
+  };
+  // A drawn side scores colour 3000 + widths 1000 each + equal style 1000, and 100 for its
+  // offsets; a side drawn in neither border +20000, in exactly one -20000.
+  const Case cases[] = {{"neither", rvbNone, rvbNone, 1, true, 80000},
+                        {"one", rvbSingle, rvbNone, 1, true, -80000},
+                        {"three sides shared", rvbSingle, rvbSingle, 1, false, 3 * 6000 - 20000 + 300},
+                        {"other style and width", rvbSingle, rvbDouble, 3, true, 4 * 4000 + 400}};
+  for (const Case& c : cases) {
+    TRVBorder a, b;
+    a.SetColor(clBlack);
+    b.SetColor(clBlack);
+    a.SetStyle(c.StyleA);
+    b.SetStyle(c.StyleB);
+    b.SetWidth(c.WidthB);
+    b.VisibleBorders()->SetTop(c.TopB);
+    EXPECT_EQ(a.SimilarityValue(&b, 1), c.Score) << c.Name;
+  }
+  TRVBackgroundRect x, y;
+  x.SetColor(clRed);
+  y.SetOpacity(50000);
+  EXPECT_EQ(x.SimilarityValue(&y, 1), 333 + 400) << "one colour missing scores 0";
+  TRVTabInfos t1, t2;
+  t1.Add()->SetPosition(10);
+  t2.Add()->SetPosition(10);
+  EXPECT_EQ(t1.SimilarityValue(&t2, 1), 200 + 100 + 50 + 800 - 400 - 400);
 }
 
 // ---------------------------------------------------------------------------------------------
