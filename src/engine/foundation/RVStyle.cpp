@@ -38,6 +38,7 @@ RV_PUBLISHED(
     Prop("ListStyles", &TRVStyle::ListStyles, &TRVStyle::SetListStyles),
     Prop("StyleTemplates", &TRVStyle::OwnStyleTemplates, &TRVStyle::SetStyleTemplates)
         .Stored(&TRVStyle::StoreStyleTemplates),
+    Prop("MainRVStyle", &TRVStyle::MainRVStyle, &TRVStyle::SetMainRVStyle),
     Prop("Units", &TRVStyle::Units, &TRVStyle::SetUnitsProp).Default(rvstuPixels),
     Prop("UnitsPixelsPerInch", &TRVStyle::UnitsPixelsPerInch, &TRVStyle::SetUnitsPixelsPerInch).Default(96),
     Prop("SpacesInTab", &TRVStyle::SpacesInTab, &TRVStyle::SetSpacesInTab).Default(0),

@@ -128,6 +128,31 @@ TEST(RVStyle, MainStyleSheetSharesTemplates) {
   EXPECT_EQ(s.StyleTemplates(), s.OwnStyleTemplates());
 }
 
+TEST(RVStyle, MainStyleSheetTravelsInComponentStreamsByName) {
+  // Two sheets of one form: the second shares the templates of the first.
+  TComponent form;
+  form.SetName(u"Form");
+  auto* main = new TRVStyle(&form);
+  main->SetName(u"MainStyle");
+  main->StyleTemplates()->Add()->SetName(u"Normal");
+  auto* shared = new TRVStyle(&form);
+  shared->SetName(u"SharedStyle");
+  shared->SetMainRVStyle(main);
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &form);
+
+  TComponent back;
+  stream.SetPosition(0);
+  ReadComponentFromStream(stream, &back);
+  ASSERT_EQ(back.ComponentCount(), 2);
+  auto* mainBack = dynamic_cast<TRVStyle*>(back.Components(0));
+  auto* sharedBack = dynamic_cast<TRVStyle*>(back.Components(1));
+  ASSERT_TRUE(mainBack && sharedBack);
+  EXPECT_EQ(mainBack->MainRVStyle(), nullptr);
+  EXPECT_EQ(sharedBack->MainRVStyle(), mainBack);
+  EXPECT_EQ(sharedBack->StyleTemplates()->Count(), 1);
+}
+
 TEST(RVStyle, ConvertingUnitsConvertsEveryLength) {
   TRVStyle s;
   s.ParaStyles()->GetItem(0)->SetLeftIndent(96);
