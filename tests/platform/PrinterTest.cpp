@@ -84,6 +84,8 @@ TEST(Printer, TestPageHasEmbeddedFontsAtPrinterResolution) {
   GetTextMetricsW(c->GetHandle(), &tm);
   EXPECT_EQ(c->TextHeight(u"H"), tm.tmHeight);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 100);
+  EXPECT_EQ(tm.tmDigitizedAspectX, 600);  // realized for the printer
+  EXPECT_EQ(tm.tmDigitizedAspectY, 600);
   printer.NewPage();
   c->TextOut(600, 600, u"Second page \u05E9\u05DC\u05D5\u05DD");
   EXPECT_EQ(printer.PageNumber(), 2);
