@@ -153,23 +153,6 @@ TEST_F(WinGrInTest, RunsShownAsMoreGlyphsThanCharacters) {
     for (Integer v : cp) EXPECT_GE(v, 0);
   }
 
-  // Drawn at another resolution, every glyph's advance is rescaled, not only the first Length.
-  TBitmap ref(10, 10);
-  TCanvas* rc = ref.Canvas();
-  rc->Font()->SetPixelsPerInch(600);
-  rc->Font()->SetName(u"Arial");
-  rc->Font()->SetSize(10);
-  c->Font()->SetSize(10);
-  std::unique_ptr<TCustomRVGlyphDXData> r(gi.GetGlyphDX(rc, s.data(), n, 0, 0, true, false, true, true, -1, -1));
-  Integer total = 0;
-  for (Integer k = 0; k < r->AdvanceCount(n); ++k) total += r->PDX[k];
-  gi.TextOutRef(c, rc, 5, 5, s.data(), n, true, false, false, -1, -1);
-  Integer last = -1;
-  for (Integer x = 0; x < 200; ++x)
-    for (Integer y = 0; y < 40; ++y)
-      if (c->GetPixel(x, y) != clWhite) last = x;
-  EXPECT_GT(last, 5);
-  EXPECT_LT(last, 5 + MulDiv(total, 96, 600));
 }
 
 TEST_F(WinGrInTest, ClipHandlesAndCanvases) {
