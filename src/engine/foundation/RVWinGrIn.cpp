@@ -453,7 +453,8 @@ void TRVWinGraphicInterface::WinGetTextExtentExPoint(TCanvas* Canvas, PWideChar 
   if (!BiDi || ::GetTextCharacterExtra(dc) == 0) {
     TRVStringAdjRecord rec;
     Integer D = IgnoreSpecialChars ? 0 : -GetTextWidthAdjustingDeltaEx(Canvas, Str, Length, rec);
-    Integer max = MaxExtent == MaxInt ? MaxInt : MaxExtent + D;
+    // Widths near the top of the range stay there instead of wrapping round.
+    Integer max = static_cast<Integer>(std::min<int64_t>(int64_t(MaxExtent) + D, MaxInt));
     int fit = 0;
     SIZE sz{0, 0};
     if (GetTextExtentExPointW(dc, Str, Length, max, &fit, PCoords, &sz)) {

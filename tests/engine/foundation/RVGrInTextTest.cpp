@@ -139,6 +139,9 @@ TEST_F(GrInTextTest, SoftHyphenMeasuresZeroUnlessKept) {
   EXPECT_EQ(coords[6], six);
   gi.MaxFit(c, s.data(), 0, 100, false, false, fit, sz);
   EXPECT_EQ(fit, 0);
+  gi.MaxFit(c, s.data(), 7, MaxInt - 1, false, false, fit, sz);  // no wrap-round past the top
+  EXPECT_EQ(fit, 7);
+  EXPECT_EQ(sz.cx, six);
 
   // The zero-width space and the word joiner count as special on older systems only.
   const std::u16string z = u"a\u200Bb\u2060";
