@@ -661,15 +661,19 @@ uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer
   o.otmLineGap = std::max(0, ScaleY(f.OS2.sTypoLineGap));
   o.otmsCapEmHeight = std::max(0, ScaleY(f.OS2.sCapHeight));
   o.otmsXHeight = std::max(0, ScaleY(f.OS2.sxHeight));
-  o.otmrcFontBox = {ScaleY(f.Head.xMin), ScaleY(f.Head.yMax), ScaleY(f.Head.xMax), ScaleY(f.Head.yMin)};
+  // Horizontal lengths follow the font's horizontal scale (a logical font with a width).
+  auto scaleX = [&](int design) {
+    return static_cast<int32_t>(std::floor(double(design) * FPPEM * FXScale / f.UnitsPerEm() + 0.5));
+  };
+  o.otmrcFontBox = {scaleX(f.Head.xMin), ScaleY(f.Head.yMax), scaleX(f.Head.xMax), ScaleY(f.Head.yMin)};
   o.otmMacAscent = ScaleY(f.Hhea.ascender);
   o.otmMacDescent = ScaleY(f.Hhea.descender);
   o.otmMacLineGap = std::max(0, ScaleY(f.Hhea.lineGap));
   o.otmusMinimumPPEM = f.Head.lowestRecPPEM;
-  o.otmptSubscriptSize = {ScaleY(f.OS2.ySubscriptXSize), ScaleY(f.OS2.ySubscriptYSize)};
-  o.otmptSubscriptOffset = {ScaleY(f.OS2.ySubscriptXOffset), ScaleY(f.OS2.ySubscriptYOffset)};
-  o.otmptSuperscriptSize = {ScaleY(f.OS2.ySuperscriptXSize), ScaleY(f.OS2.ySuperscriptYSize)};
-  o.otmptSuperscriptOffset = {ScaleY(f.OS2.ySuperscriptXOffset), ScaleY(f.OS2.ySuperscriptYOffset)};
+  o.otmptSubscriptSize = {scaleX(f.OS2.ySubscriptXSize), ScaleY(f.OS2.ySubscriptYSize)};
+  o.otmptSubscriptOffset = {scaleX(f.OS2.ySubscriptXOffset), ScaleY(f.OS2.ySubscriptYOffset)};
+  o.otmptSuperscriptSize = {scaleX(f.OS2.ySuperscriptXSize), ScaleY(f.OS2.ySuperscriptYSize)};
+  o.otmptSuperscriptOffset = {scaleX(f.OS2.ySuperscriptXOffset), ScaleY(f.OS2.ySuperscriptYOffset)};
   o.otmsStrikeoutSize = std::max(0, ScaleY(f.OS2.yStrikeoutSize));
   o.otmsStrikeoutPosition = ScaleY(f.OS2.yStrikeoutPosition);
   o.otmsUnderscoreSize = ScaleY(f.Post.underlineThickness);

@@ -316,17 +316,30 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
   return TRUE;
 }
 
+namespace {
+
+// An outline font is digitized for the device it is realized on: its aspect is the resolution.
+void SetDigitizedAspect(TDC* dc, TEXTMETRICW& tm) {
+  tm.tmDigitizedAspectX = dc->Backend ? dc->Backend->PixelsPerInchX() : 96;
+  tm.tmDigitizedAspectY = dc->Backend ? dc->Backend->PixelsPerInchY() : 96;
+}
+
+}  // namespace
+
 BOOL GetTextMetricsW(HDC h, TEXTMETRICW* tm) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !tm) return FALSE;
   *tm = FontOf(dc)->Metrics();
+  SetDigitizedAspect(dc, *tm);
   return TRUE;
 }
 
 UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* otm) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return 0;
-  return FontOf(dc)->OutlineMetrics(size, otm);
+  UINT result = FontOf(dc)->OutlineMetrics(size, otm);
+  if (result != 0 && otm) SetDigitizedAspect(dc, otm->otmTextMetrics);
+  return result;
 }
 
 DWORD GetCharacterPlacementW(HDC h, const WCHAR* str, int count, int maxExtent, GCP_RESULTSW* results,

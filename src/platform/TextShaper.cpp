@@ -449,16 +449,11 @@ uint32_t RVGetCharacterPlacement(const TFontInstance& font, const char16_t* str,
       for (int32_t i = 0; i < count; ++i) res->lpClass[i] = static_cast<char>(RVPlacementClass(str[i], t.Levels[i]));
     if (res->lpCaretPos) {
       // Caret positions in the advances as returned (character extra included).
-      std::vector<int32_t> gx(t.Glyphs.size() + 1, 0);
-      for (size_t k = 0; k < t.Glyphs.size(); ++k) gx[k + 1] = gx[k] + adv[k];
-      for (int32_t i = 0; i < count; ++i) {
-        int32_t extraBefore = t.Glyphs.empty() ? 0 : gx[t.CharGlyph[i]] - [&] {
-          int32_t x = 0;
-          for (int32_t k = 0; k < t.CharGlyph[i]; ++k) x += t.Glyphs[k].Advance;
-          return x;
-        }();
-        res->lpCaretPos[i] = t.LeadingEdge(i) + extraBefore;
-      }
+      // The extra before a glyph: its position with the extra less its position without.
+      std::vector<int32_t> extraBefore(t.Glyphs.size() + 1, 0);
+      for (size_t k = 0; k < t.Glyphs.size(); ++k) extraBefore[k + 1] = extraBefore[k] + adv[k] - t.Glyphs[k].Advance;
+      for (int32_t i = 0; i < count; ++i)
+        res->lpCaretPos[i] = t.LeadingEdge(i) + (t.Glyphs.empty() ? 0 : extraBefore[t.CharGlyph[i]]);
     }
     if (res->lpOutString) {
       std::vector<int32_t> idx(count);

@@ -83,6 +83,17 @@ TEST(FontEngine, HeightsWeightsAndWidths) {
   auto w = TFontInstance::Get(wide);
   EXPECT_NEAR(w->Metrics().tmAveCharWidth, wide.lfWidth, 1);
   EXPECT_EQ(w->Metrics().tmHeight, TFontInstance::Get(MakeLogFont(u"Arial", -13))->Metrics().tmHeight);
+  // The outline metrics' horizontal lengths widen with it, the vertical ones do not.
+  auto outline = [](const TFontInstance& font) {
+    std::vector<uint8_t> buf(font.OutlineMetrics(0, nullptr));
+    font.OutlineMetrics(uint32_t(buf.size()), reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data()));
+    return *reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data());
+  };
+  OUTLINETEXTMETRICW narrow = outline(*TFontInstance::Get(MakeLogFont(u"Arial", -13))), widened = outline(*w);
+  EXPECT_NEAR(widened.otmrcFontBox.right, narrow.otmrcFontBox.right * w->XScale(), 1);
+  EXPECT_NEAR(widened.otmptSubscriptSize.x, narrow.otmptSubscriptSize.x * w->XScale(), 1);
+  EXPECT_EQ(widened.otmrcFontBox.top, narrow.otmrcFontBox.top);
+  EXPECT_EQ(widened.otmptSubscriptSize.y, narrow.otmptSubscriptSize.y);
 
   LOGFONTW vertical = MakeLogFont(u"@Arial", -13);
   EXPECT_EQ(TFontInstance::Get(vertical)->Face()->FamilyName, u"Liberation Sans");

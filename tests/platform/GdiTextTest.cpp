@@ -77,6 +77,7 @@ TEST_F(GdiTextTest, MetricsOfTheSelectedFont) {
   ASSERT_TRUE(GetTextMetricsW(dc, &tm));
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 13);
+  EXPECT_EQ(tm.tmDigitizedAspectY, GetDeviceCaps(dc, LOGPIXELSY));
   UINT need = GetOutlineTextMetricsW(dc, 0, nullptr);
   std::vector<uint8_t> buf(need);
   EXPECT_EQ(GetOutlineTextMetricsW(dc, need, reinterpret_cast<OUTLINETEXTMETRICW*>(buf.data())), need);
@@ -122,6 +123,16 @@ TEST_F(GdiTextTest, CharacterExtraAndFit) {
   EXPECT_EQ(sz.cx, plain + 12);
   EXPECT_LE(dx[fit - 1], plain / 2);
   EXPECT_GT(dx[fit], plain / 2);
+  // Placement's carets take the extra of every character before them.
+  std::vector<int> caret(6);
+  GCP_RESULTSW r{};
+  r.lStructSize = sizeof(r);
+  r.lpCaretPos = caret.data();
+  r.nGlyphs = 6;
+  ASSERT_NE(GetCharacterPlacementW(dc, s.data(), 6, 0, &r, 0), 0u);
+  SetTextCharacterExtra(dc, 0);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(caret[i], Width(s.substr(0, i)) + 2 * i) << i;
+  SetTextCharacterExtra(dc, 2);
   // Drawing follows the measure.
   TextOutW(dc, 0, 5, s.data(), 6);
   EXPECT_LT(InkColumns().second, plain + 12);

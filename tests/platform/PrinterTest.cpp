@@ -65,7 +65,10 @@ TEST(Printer, TestPageHasEmbeddedFontsAtPrinterResolution) {
   printer.SetPrinterIndex(printer.Printers()->Count() - 1);
   printer.SetFileName(UTF8ToUnicode(file));
   printer.SetTitle(u"Test page");
+  printer.SetResolution(300);
+  EXPECT_EQ(GetDeviceCaps(printer.Canvas()->GetHandle(), LOGPIXELSY), 300);  // measuring outside a document
   printer.SetResolution(600);
+  EXPECT_EQ(GetDeviceCaps(printer.Canvas()->GetHandle(), LOGPIXELSY), 600);
   int widthBefore = printer.PageWidth(), heightBefore = printer.PageHeight();
   EXPECT_NEAR(widthBefore, MulDiv(2100, 600, 254), 5);  // A4 at 600 dpi
   EXPECT_GT(heightBefore, widthBefore);
@@ -84,6 +87,8 @@ TEST(Printer, TestPageHasEmbeddedFontsAtPrinterResolution) {
   GetTextMetricsW(c->GetHandle(), &tm);
   EXPECT_EQ(c->TextHeight(u"H"), tm.tmHeight);
   EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 100);
+  EXPECT_EQ(tm.tmDigitizedAspectX, 600);  // realized for the printer
+  EXPECT_EQ(tm.tmDigitizedAspectY, 600);
   printer.NewPage();
   c->TextOut(600, 600, u"Second page \u05E9\u05DC\u05D5\u05DD");
   EXPECT_EQ(printer.PageNumber(), 2);

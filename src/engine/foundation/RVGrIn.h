@@ -40,6 +40,10 @@ class TCustomRVGlyphDXData : public TObject {
   PInteger PXL = nullptr;       // left X of each character, from the run start
   PInteger PXR = nullptr;       // right X of each character
   PCardinal POrder = nullptr;   // display position of each character; nil in logical order
+
+  // How many advances PDX holds for a run of Length characters: Length, unless the result is
+  // per glyph and placement showed characters as more glyphs than there are characters.
+  virtual Integer AdvanceCount(Integer Length) const { return Length; }
 };
 
 // The device widths of the special characters of measuring on one canvas, -1 until measured;

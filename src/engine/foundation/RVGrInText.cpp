@@ -353,7 +353,7 @@ void TRVGraphicInterface::TextOutRef(TCanvas* Canvas, TCanvas* RefCanvas, Intege
     if (data->PDX) {
       // Rescaled from the running sum, so that the total does not drift.
       Integer s = 0;
-      for (Integer i = 0; i < Length; ++i) {
+      for (Integer i = 0, n = data->AdvanceCount(Length); i < n; ++i) {
         Integer a = data->PDX[i];
         data->PDX[i] = MulDiv(s + a, N, D) - MulDiv(s, N, D);
         s += a;

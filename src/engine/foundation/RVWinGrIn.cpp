@@ -70,6 +70,10 @@ TRVWinGlyphDXData::~TRVWinGlyphDXData() {
   POrderRev = nullptr;
 }
 
+Integer TRVWinGlyphDXData::AdvanceCount(Integer Length) const {
+  return PGlyphs && nGlyphs > Length ? nGlyphs : Length;
+}
+
 Boolean TRVWinGlyphDXData::CheckOrder(Integer Length) const {
   if (Length <= 0) return true;
   if (!POrder) return false;
@@ -449,7 +453,8 @@ void TRVWinGraphicInterface::WinGetTextExtentExPoint(TCanvas* Canvas, PWideChar 
   if (!BiDi || ::GetTextCharacterExtra(dc) == 0) {
     TRVStringAdjRecord rec;
     Integer D = IgnoreSpecialChars ? 0 : -GetTextWidthAdjustingDeltaEx(Canvas, Str, Length, rec);
-    Integer max = MaxExtent == MaxInt ? MaxInt : MaxExtent + D;
+    // Widths near the top of the range stay there instead of wrapping round.
+    Integer max = static_cast<Integer>(std::min<int64_t>(int64_t(MaxExtent) + D, MaxInt));
     int fit = 0;
     SIZE sz{0, 0};
     if (GetTextExtentExPointW(dc, Str, Length, max, &fit, PCoords, &sz)) {
@@ -507,7 +512,12 @@ TCustomRVGlyphDXData* TRVWinGraphicInterface::GetGlyphDX(TCanvas* Canvas, PWideC
     DWORD res = GetCharacterPlacementW(dc, Str, Length, 0, &r, kPlacementFlags);
     if (PlacementSucceeded(res)) {
       data->nGlyphs = static_cast<Integer>(r.nGlyphs);
-      if (!NeedCoords || data->CheckOrder(Length)) {
+      // Spacing indexes the advances through the order: a position past the advances it has
+      // (a run shown as more glyphs than the buffer holds) cannot be used.
+      bool inBounds = true;
+      if (data->POrder)
+        for (Integer i = 0; i < Length && inBounds; ++i) inBounds = data->POrder[i] < static_cast<Cardinal>(cap);
+      if (inBounds && (!NeedCoords || data->CheckOrder(Length))) {
         if (zero.Value() != 0) ApplyCharExtraToDX(nullptr, data->nGlyphs, zero.Value(), data->PDX);
         if (SpaceCount > 0)
           ExpandSpacesInDX(Str, Length, data->PDX, SpaceCount, ExtraSpaceWidth, data->POrder);
@@ -633,6 +643,12 @@ Boolean TRVWinGraphicInterface::CaretPositionsBiDi(TCanvas* Canvas, PWideChar St
   r.nGlyphs = static_cast<UINT>(Length);
   if (!PlacementSucceeded(GetCharacterPlacementW(dc, Str, Length, 0, &r, kPlacementFlags))) return false;
   if (zero.Value() != 0) ApplyCharExtraToDX(nullptr, Length, zero.Value(), dx.data());
+  // Characters shown as several glyphs push later display positions past the run; spacing
+  // reaches the advances through these positions, so the array covers them (with no advance:
+  // such characters have no display position of their own here).
+  Cardinal maxPos = 0;
+  for (Integer i = 0; i < Length; ++i) maxPos = std::max(maxPos, order[i]);
+  if (maxPos >= static_cast<Cardinal>(Length)) dx.resize(static_cast<size_t>(maxPos) + 1, 0);
   std::vector<Integer> rev(Length, -1);
   for (Integer i = 0; i < Length; ++i) {
     Cardinal pos = order[i];

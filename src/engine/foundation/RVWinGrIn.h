@@ -19,6 +19,7 @@ class TRVWinGlyphDXData : public TCustomRVGlyphDXData {
   Integer nGlyphs = 0;
   PCardinal POrderRev = nullptr;
 
+  Integer AdvanceCount(Integer Length) const override;
   Boolean CheckOrder(Integer Length) const;
   void FillReverseOrder(Integer Length);
   void FillCoordsBiDi(Integer Length);

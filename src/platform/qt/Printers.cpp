@@ -131,7 +131,19 @@ void TPrinter::SetPaperSize(Integer w, Integer h) {
 
 void TPrinter::SetResolution(Integer dpi) {
   CheckPrinting(false);
-  if (dpi >= 72 && dpi <= 4800) FResolution = dpi;
+  if (dpi < 72 || dpi > 4800 || dpi == FResolution) return;
+  FResolution = dpi;
+  // The information context measures at the resolution it was made for: the canvas moves to
+  // one of the new resolution.
+  if (FInfoDC) {
+    HDC old = FInfoDC;
+    FInfoDC = CreateInfoDC();
+    if (FCanvas) {
+      FCanvas->SetHandle(FInfoDC);
+      FCanvas->SetPixelsPerInch(FResolution);
+    }
+    DeleteDC(old);
+  }
 }
 
 Integer TPrinter::MaxCopies() {

@@ -139,6 +139,9 @@ TEST_F(GrInTextTest, SoftHyphenMeasuresZeroUnlessKept) {
   EXPECT_EQ(coords[6], six);
   gi.MaxFit(c, s.data(), 0, 100, false, false, fit, sz);
   EXPECT_EQ(fit, 0);
+  gi.MaxFit(c, s.data(), 7, MaxInt - 1, false, false, fit, sz);  // no wrap-round past the top
+  EXPECT_EQ(fit, 7);
+  EXPECT_EQ(sz.cx, six);
 
   // The zero-width space and the word joiner count as special on older systems only.
   const std::u16string z = u"a\u200Bb\u2060";
@@ -295,6 +298,19 @@ TEST_F(GrInTextTest, TextOutRefRescalesWithoutDrift) {
   gi.TextOutRef(c, rc, 5, 5, s.data(), n, false, false, false, -1, -1);
   EXPECT_TRUE(ColumnInked(5 + MulDiv(refTotal, 96, 600) - 2));
   EXPECT_FALSE(ColumnInked(5 + MulDiv(refTotal, 96, 600) + 1));
+
+  // A run shown as more glyphs than characters (Thai SARA AM is two glyphs): every glyph's
+  // advance is rescaled, not only the first Length.
+  Clear();
+  const std::u16string thai = u"\u0E01\u0E33 \u0E01\u0E33 \u0E01\u0E33";
+  const Integer tn = Integer(thai.size());
+  std::unique_ptr<TCustomRVGlyphDXData> t(gi.GetGlyphDX(rc, thai.data(), tn, 0, 0, true, false, true, true, -1, -1));
+  ASSERT_GT(t->AdvanceCount(tn), tn);
+  Integer thaiTotal = 0;
+  for (Integer k = 0; k < t->AdvanceCount(tn); ++k) thaiTotal += t->PDX[k];
+  gi.TextOutRef(c, rc, 5, 5, thai.data(), tn, true, false, false, -1, -1);
+  EXPECT_TRUE(ColumnInked(6));
+  for (Integer x = 5 + MulDiv(thaiTotal, 96, 600); x < 300; ++x) EXPECT_FALSE(ColumnInked(x)) << x;
 }
 
 TEST_F(GrInTextTest, CanvasFontAndTransformSaveRestore) {

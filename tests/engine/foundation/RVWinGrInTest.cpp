@@ -2,6 +2,7 @@
 // the tiled alpha fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "RVWinGrIn.h"
 
 namespace {
+
+using IntVec = std::vector<Integer>;
 
 PCardinal Order(std::initializer_list<Cardinal> v) {
   auto* p = reinterpret_cast<PCardinal>(TCustomRVGlyphDXData::AllocBlock(Integer(v.size())));
@@ -123,6 +126,33 @@ TEST_F(WinGrInTest, BidiGlyphDataWithCharacterExtra) {
   EXPECT_EQ(cp[0], plain + 6);
   EXPECT_EQ(cp[3], 0);
   gi.SetTextCharacterExtra(c, 0);
+}
+
+TEST_F(WinGrInTest, RunsShownAsMoreGlyphsThanCharacters) {
+  // Thai SARA AM is shown as two glyphs: later characters get display positions past the run.
+  const std::u16string s = u"\u0E01\u0E33 \u0E01\u0E33 \u0E01\u0E33";
+  const Integer n = Integer(s.size());
+  std::unique_ptr<TCustomRVGlyphDXData> d(gi.GetGlyphDX(c, s.data(), n, 0, 0, true, false, true, true, -1, -1));
+  auto* w = dynamic_cast<TRVWinGlyphDXData*>(d.get());
+  ASSERT_NE(w, nullptr);
+  ASSERT_GT(w->nGlyphs, n);
+  EXPECT_EQ(w->AdvanceCount(n), w->nGlyphs);
+  Cardinal maxPos = 0;
+  for (Integer i = 0; i < n; ++i) maxPos = std::max(maxPos, w->POrder[i]);
+  ASSERT_GE(maxPos, Cardinal(n));
+
+  // Justified carets: the spacing goes only to characters with a display position in the run,
+  // all of it, and never past the advances.
+  IntVec plain(n + 1);
+  gi.GetCaretPositions(c, s.data(), n, 0, 0, true, false, plain.data(), -1, -1);
+  Integer right = *std::max_element(plain.begin(), plain.end());
+  for (auto [spaces, extra] : {std::pair{-100, 37}, {2, 37}, {-100, -5}}) {
+    IntVec cp(n + 1);
+    gi.GetCaretPositions(c, s.data(), n, spaces, extra, true, false, cp.data(), -1, -1);
+    EXPECT_EQ(*std::max_element(cp.begin(), cp.end()), right + extra) << spaces << " " << extra;
+    for (Integer v : cp) EXPECT_GE(v, 0);
+  }
+
 }
 
 TEST_F(WinGrInTest, ClipHandlesAndCanvases) {
