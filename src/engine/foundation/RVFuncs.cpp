@@ -8,6 +8,7 @@
 
 #include "FontTypes.h"
 #include "Graphics.h"
+#include "Printers.h"
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
 #include "RVDocXSaveFuncs.h"
@@ -396,7 +397,7 @@ TShiftState RVGetAsyncShiftState() {
 }
 
 bool RVPrinterSupportsCopies(Integer copies) {
-  Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : 0;
+  Integer caps = RVPrinterCopiesHook ? RVPrinterCopiesHook() : Printer()->MaxCopies();
   return caps >= copies;
 }
 

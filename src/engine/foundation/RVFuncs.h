@@ -122,8 +122,8 @@ TPoint RVGetCursorPos();
 // layer's hook; nothing pressed without a hook. Only those three are ever reported.
 extern TShiftState (*RVAsyncShiftStateHook)();
 TShiftState RVGetAsyncShiftState();
-// The current printer's capability for copies, from the printer layer's hook (0 without a
-// printer); true when it prints at least that many copies itself.
+// The current printer's capability for copies (a hook may answer in its place); true when it
+// prints at least that many copies itself.
 extern Integer (*RVPrinterCopiesHook)();
 bool RVPrinterSupportsCopies(Integer copies);
 
