@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RVStartupRegistrations.h"
+#include "RVStyle.h"
 #include "RVUni.h"
 
 namespace {
@@ -28,6 +29,9 @@ void RunUnitInitializations() {
   RVBindVisualStyles();
   Finalizations().push_back(RVUnbindVisualStyles);
   RVRegisterClipboardFormats();
+  // The style unit's graphic-interface factory.
+  RVCreateGraphicInterfaceFactory();
+  Finalizations().push_back(RVFreeGraphicInterfaceFactory);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".

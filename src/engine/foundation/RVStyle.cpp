@@ -358,7 +358,13 @@ TRVGraphicInterface* TRVGraphicInterfaceFactory::CreateTextGraphicInterface() co
 
 namespace {
 // Made when the program starts and freed when it ends.
-std::unique_ptr<TRVGraphicInterfaceFactory> GFactory = std::make_unique<TRVGraphicInterfaceFactory>();
+std::unique_ptr<TRVGraphicInterfaceFactory> GFactory;
 }  // namespace
 
 TRVGraphicInterfaceFactory* RVGraphicInterfaceFactory() { return GFactory.get(); }
+
+void RVCreateGraphicInterfaceFactory() {
+  if (!GFactory) GFactory = std::make_unique<TRVGraphicInterfaceFactory>();
+}
+
+void RVFreeGraphicInterfaceFactory() { GFactory.reset(); }

@@ -195,5 +195,7 @@ class TRVGraphicInterfaceFactory : public TObject {
   TRVGraphicInterface* CreateTextGraphicInterface() const;
 };
 
-// The style unit's factory, made at start-up and freed at shutdown.
+// The style unit's factory, made at start-up and freed at shutdown (nil outside that span).
 TRVGraphicInterfaceFactory* RVGraphicInterfaceFactory();
+void RVCreateGraphicInterfaceFactory();
+void RVFreeGraphicInterfaceFactory();

@@ -235,10 +235,13 @@ TEST(RVStyle, TextEngineChoosesTheGraphicInterface) {
   EXPECT_EQ(dynamic_cast<Marked*>(s.GraphicInterface()), nullptr);
   s.SetTextEngine(rvteUniscribe);
   EXPECT_NE(dynamic_cast<Marked*>(s.GraphicInterface()), nullptr);
+  RVCreateGraphicInterfaceFactory();  // what start-up does
   RVGraphicInterfaceFactory()->TextEngine = rvteWindows;
   std::unique_ptr<TRVGraphicInterface> gi(RVGraphicInterfaceFactory()->CreateTextGraphicInterface());
   EXPECT_EQ(dynamic_cast<Marked*>(gi.get()), nullptr);
   RVGraphicInterfaceFactory()->TextEngine = rvteUniscribe;
+  RVFreeGraphicInterfaceFactory();
+  EXPECT_EQ(RVGraphicInterfaceFactory(), nullptr);
   RVUniscribeGraphicInterfaceCreator = nullptr;
   std::unique_ptr<TRVGraphicInterface> sys(TRVStyle::CreateSystemGraphicInterface());
   EXPECT_NE(dynamic_cast<TRVWinGraphicInterface*>(sys.get()), nullptr);
