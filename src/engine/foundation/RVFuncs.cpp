@@ -50,10 +50,18 @@ Integer RVScaleToPPI(Integer value, Integer ppi) { return MulDiv(value, ppi, 96)
 
 // ---- units ----------------------------------------------------------------------------------
 
+namespace {
+// A rounded length that does not fit 32 bits stops at the end of the range instead of wrapping
+// round to a length of the other sign.
+Integer RoundToInteger(long double value) {
+  return static_cast<Integer>(std::clamp<Int64>(Round(value), INT32_MIN, INT32_MAX));
+}
+}  // namespace
+
 Integer RVUnitsToTwips(TRVUnits units, Integer ppi, Extended value) {
   Extended per = RVUnitsPerInch(units, ppi);
   if (per == 0) return 0;
-  return static_cast<Integer>(Round(value * 1440 / per));
+  return RoundToInteger(value * 1440 / per);
 }
 
 Extended RVTwipsToUnits(Integer twips, TRVUnits units, Integer ppi) {
@@ -69,7 +77,7 @@ Extended RVConvertUnits(TRVUnits fromUnits, TRVUnits toUnits, Integer ppi, Exten
 Integer RVUnitsToPixels(TRVUnits units, Integer unitsPPI, Integer targetPPI, Extended value) {
   Extended per = RVUnitsPerInch(units, unitsPPI);
   if (per == 0) return 0;
-  return static_cast<Integer>(Round(value * targetPPI / per));
+  return RoundToInteger(value * targetPPI / per);
 }
 
 // ---- colours --------------------------------------------------------------------------------
@@ -338,14 +346,54 @@ UnicodeString EncodeChars(const UnicodeString& s, const char16_t* which) {
 UnicodeString RVEncodeURL(const UnicodeString& s) { return EncodeChars(s, u"\n\r \"%+"); }
 UnicodeString RVEncodeURLBlanks(const UnicodeString& s) { return EncodeChars(s, u"\n\r "); }
 
+namespace {
+// The length of the well-formed UTF-8 sequence that starts at b[i]; 0 when none starts there.
+size_t UTF8SequenceLength(const std::string& b, size_t i) {
+  auto at = [&](size_t k) { return static_cast<unsigned char>(b[k]); };
+  unsigned char c = at(i);
+  if (c < 0x80) return 1;
+  size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + len > b.size() || at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (size_t k = 2; k < len; ++k)
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  return len;
+}
+}  // namespace
+
 UnicodeString RVDecodeURL(const UnicodeString& s, bool decodeLineBreaks) {
   UnicodeString out;
   std::string bytes;
+  std::vector<size_t> starts;  // where the escape of each collected byte stands in s
+  // Collected bytes become their UTF-8 decoding; a byte that is not part of a well-formed
+  // sequence keeps its escape, so that no character of the address is lost.
   auto flush = [&] {
-    if (!bytes.empty()) {
-      out += UTF8ToUnicode(bytes);
-      bytes.clear();
+    size_t k = 0;
+    while (k < bytes.size()) {
+      size_t len = UTF8SequenceLength(bytes, k);
+      if (len == 0) {
+        out += s.substr(starts[k], 3);
+        ++k;
+      } else {
+        out += UTF8ToUnicode(bytes.substr(k, len));
+        k += len;
+      }
     }
+    bytes.clear();
+    starts.clear();
   };
   size_t i = 0;
   while (i < s.size()) {
@@ -354,6 +402,7 @@ UnicodeString RVDecodeURL(const UnicodeString& s, bool decodeLineBreaks) {
       int v = RVHexDigitValue(s[i + 1]) * 16 + RVHexDigitValue(s[i + 2]);
       if (decodeLineBreaks || (v != 13 && v != 10)) {
         bytes += static_cast<char>(v);
+        starts.push_back(i);
         i += 3;
         continue;
       }
@@ -425,26 +474,30 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
   if (!canvas || !gi || T < 1) return;
   gi->SetPen(canvas, color, 1, psInsideFrame);
   gi->SetBrush(canvas, clNone, 255);
-  const Integer top = y - T / 2;
+  // Positions are carried in 64 bits: steps past a right end near the top of the range must not
+  // wrap round to the far left and start the line again.
+  const Int64 top = Int64(y) - T / 2;
+  const Int64 t = T;
   const Integer u = baseLength > 0 ? MulDiv(baseLength, canvas->Font()->GetPixelsPerInch(), 96) : 0;
-  auto part = [&](Integer num, Integer den) { return static_cast<Integer>(Round(static_cast<long double>(u) * num / den)); };
+  auto part = [&](Integer num, Integer den) { return Round(static_cast<long double>(u) * num / den); };
+  auto coord = [](Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
   // Filled shapes: the brush takes the colour, the pen is cleared. A null pen leaves out the
   // last column and row, so boxes are given one pixel larger.
   auto fillMode = [&] {
     gi->SetPen(canvas, color, 1, psClear);
     gi->SetBrush(canvas, color, 255);
   };
-  auto dash = [&](Integer x, Integer len) {
-    Integer r = std::min(right, x + len);
-    if (r > x) gi->Rectangle(canvas, x, top, r + 1, top + T + 1);
+  auto dash = [&](Int64 x, Int64 len) {
+    Int64 r = std::min<Int64>(right, x + len);
+    if (r > x) gi->Rectangle(canvas, coord(x), coord(top), coord(r + 1), coord(top + t + 1));
   };
   // Steps (length, advance) repeated until the right end; a zero advance would never end.
-  auto run = [&](const std::vector<std::pair<Integer, Integer>>& steps) {
-    Integer total = 0;
+  auto run = [&](const std::vector<std::pair<Int64, Int64>>& steps) {
+    Int64 total = 0;
     for (const auto& st : steps) total += st.second;
     if (total <= 0) return;
     fillMode();
-    Integer x = left;
+    Int64 x = left;
     while (x < right) {
       for (const auto& st : steps) {
         if (x >= right) break;
@@ -459,16 +512,16 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
         gi->Line(canvas, left, y, right, y);
       } else {
         fillMode();
-        dash(left, right - left);
+        dash(left, Int64(right) - left);
       }
       break;
     case 1: {
       fillMode();
-      for (Integer x = left; x + T < right; x += 2 * T) {
+      for (Int64 x = left; x + t < right; x += 2 * t) {
         if (T > 2)
-          gi->Ellipse(canvas, x, top, x + T + 1, top + T + 1);
+          gi->Ellipse(canvas, coord(x), coord(top), coord(x + t + 1), coord(top + t + 1));
         else
-          dash(x, T);
+          dash(x, t);
       }
       break;
     }
@@ -476,27 +529,27 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
       if (u > 0)
         run({{part(1, 2), u}});
       else
-        run({{T, 2 * T}});
+        run({{t, 2 * t}});
       break;
     case 3:
       if (u > 0)
         run({{part(2, 3), u}});
       else
-        run({{2 * T, 3 * T}});
+        run({{2 * t, 3 * t}});
       break;
     case 4:
       if (u > 0)
         run({{part(4, 7), part(5, 7)}, {part(1, 7), part(2, 7)}});
       else
-        run({{2 * T, 3 * T}, {T, 2 * T}});
+        run({{2 * t, 3 * t}, {t, 2 * t}});
       break;
     case 5:
       if (u > 0)
         run({{part(3, 8), part(1, 2)}, {part(1, 8), part(1, 4)}, {part(1, 8), part(1, 4)}});
       else
-        run({{2 * T, 3 * T}, {T, 2 * T}, {T, 2 * T}});
+        run({{2 * t, 3 * t}, {t, 2 * t}, {t, 2 * t}});
       break;
-    case 6: run({{T, 3 * T}}); break;
+    case 6: run({{t, 3 * t}}); break;
     default: break;
   }
 }

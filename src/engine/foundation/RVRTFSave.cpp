@@ -31,7 +31,10 @@ TRVAnsiString RVMakeRTFStr(const TRVAnsiString& s, bool noEscaping, bool nbspAsT
   a.reserve(s.size());
   for (char c : s) {
     if (!noEscaping && !hexSpecials && (c == '\\' || c == '{' || c == '}')) a += '\\';
-    if (fieldQuotes && c == '"') a += "\\\\";
+    // The field must see one backslash before the quote: "\\" in plain RTF, a single \'5c in
+    // hexadecimal form (two inserted backslashes would each become a \'5c, and the field would
+    // see two).
+    if (fieldQuotes && c == '"') a += hexSpecials ? "\\" : "\\\\";
     a += c;
   }
   // Each byte is looked at once; what a replacement writes is never looked at again.

@@ -2,12 +2,16 @@
 // rotation transforms and bitmap rotation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "FontTypes.h"
 #include "Graphics.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -82,6 +86,10 @@ TEST(RVFuncs, UnitsAndScaling) {
   EXPECT_NEAR(double(RVConvertUnits(rvuInches, rvuPicas, 96, 2)), 12, 1e-9);
   EXPECT_EQ(RVUnitsToPixels(rvuPoints, 96, 96, 72), 96);
   EXPECT_EQ(RVUnitsToPixels(rvuPixels, 96, 600, 96), 600);
+  // Lengths beyond 32 bits stop at the ends of the range rather than change sign.
+  EXPECT_EQ(RVUnitsToTwips(rvuInches, 96, 1e7L), MaxInt);
+  EXPECT_EQ(RVUnitsToTwips(rvuInches, 96, -1e7L), -MaxInt - 1);
+  EXPECT_EQ(RVUnitsToPixels(rvuInches, 96, 600, 1e7L), MaxInt);
   TRVScreenAndDevice sad{96, 96, 600, 300, 72};
   EXPECT_EQ(RVScreenToDeviceX(10, sad), 63);  // 62.5, halves away from zero
   EXPECT_EQ(RVScreenToDeviceY(10, sad), 31);
@@ -104,9 +112,22 @@ TEST(RVFuncs, Urls) {
   } decode[] = {{u"a+b", u"a b", false},          {u"%41+", u"A ", false},
                 {u"%C3%A9", u"\u00e9", false},     {u"%0D%0A", u"%0D%0A", false},
                 {u"%0D%0A", u"\r\n", true},        {u"x%4", u"x%4", false},
-                {u"%zz%41", u"%zzA", false},       {u"%E2%82%AC+%41", u"\u20ac A", false}};
-  for (const auto& d : decode) EXPECT_EQ(RVDecodeURL(d.in, d.lineBreaks), d.out);
+                {u"%zz%41", u"%zzA", false},       {u"%E2%82%AC+%41", u"\u20ac A", false},
+                // Bytes that are no UTF-8 keep their escapes; the well-formed ones around them decode.
+                {u"caf%E9.txt", u"caf%E9.txt", false}, {u"%c3%a9%e9", u"\u00e9%e9", false},
+                {u"%C3", u"%C3", false},           {u"%C3%41", u"%C3A", false},
+                {u"%ED%A0%80", u"%ED%A0%80", false}, {u"%C0%AF", u"%C0%AF", false},
+                {u"%F0%9F%98%80", u"\U0001F600", false}, {u"%F4%90%80%80", u"%F4%90%80%80", false}};
+  for (const auto& d : decode) EXPECT_EQ(RVDecodeURL(d.in, d.lineBreaks), d.out) << UnicodeToUTF8(d.in);
   EXPECT_EQ(RVEncodeURL(u"a b\"%+\r\nc"), u"a%20b%22%25%2B%0D%0Ac");
+  // Whatever a text holds, encoding and decoding with line breaks give it back.
+  std::mt19937 rng(3);
+  const char16_t alphabet[] = {u'a', u' ', u'%', u'+', u'"', u'\r', u'\n', u'4', u'1', 0xE9, 0xD800, 0xDC00};
+  for (int n = 0; n < 2000; ++n) {
+    UnicodeString s(rng() % 10, u' ');
+    for (auto& c : s) c = alphabet[rng() % (sizeof alphabet / sizeof alphabet[0])];
+    ASSERT_EQ(RVDecodeURL(RVEncodeURL(s), true), s) << UnicodeToUTF8(s);
+  }
   EXPECT_EQ(RVEncodeURLBlanks(u"a b\"%+"), u"a%20b\"%+");
   EXPECT_EQ(RVFileURLToPath(u"file:///C:/dir/a.txt"), u"C:/dir/a.txt");
   EXPECT_EQ(RVFileURLToPath(u"FILE:///home/u/a.txt"), u"/home/u/a.txt");
@@ -284,6 +305,39 @@ TEST_F(PatternLines, ThicknessAndPatterns) {
   EXPECT_EQ(Row(4, 2), "##");
   EXPECT_EQ(Row(6, 2), "##");
   EXPECT_EQ(Row(7, 2), "..");
+}
+
+namespace {
+// Counts the shapes a pattern line asks for; far more than a short line needs means that the
+// walk along the line has lost its way.
+class CountingGrIn : public TRVGraphicInterface {
+ public:
+  int Shapes = 0;
+  Integer MaxRight = INT32_MIN;
+  void Rectangle(Pointer, Integer x1, Integer, Integer x2, Integer) override { Count(x1, x2); }
+  void Ellipse(Pointer, Integer x1, Integer, Integer x2, Integer) override { Count(x1, x2); }
+  void Count(Integer x1, Integer x2) {
+    if (++Shapes > 100) throw std::runtime_error("runaway pattern line");
+    EXPECT_LE(x1, x2);
+    MaxRight = std::max(MaxRight, x2);
+  }
+};
+}  // namespace
+
+TEST_F(PatternLines, EndsOfTheCoordinateRange) {
+  for (Integer pattern = 1; pattern <= 6; ++pattern) {
+    CountingGrIn counting;
+    // Ten pixels up to the last coordinate: a few shapes, none reaching back to the left.
+    EXPECT_NO_THROW(RVDrawPatternHLine(bmp.Canvas(), clBlack, pattern, 4, MaxInt - 10, MaxInt, 5, 0, &counting))
+        << pattern;
+    EXPECT_GE(counting.Shapes, 1) << pattern;
+    EXPECT_LE(counting.Shapes, 3) << pattern;
+    EXPECT_GT(counting.MaxRight, MaxInt - 10) << pattern;
+  }
+  // A thickness near the top of the range spans rows without wrapping.
+  CountingGrIn counting;
+  EXPECT_NO_THROW(RVDrawPatternHLine(bmp.Canvas(), clBlack, 0, MaxInt, 0, 20, MaxInt, 0, &counting));
+  EXPECT_EQ(counting.Shapes, 1);
 }
 
 TEST_F(PatternLines, LineBetweenNearestCorners) {

@@ -2,6 +2,8 @@
 // fragments with.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "Classes.h"
 #include "CodePage.h"
 #include "Graphics.h"
@@ -160,6 +162,8 @@ TEST(RTFHelpers, EightBitText) {
   EXPECT_EQ(RVMakeRTFStr("\\{", false, false, true, false), "\\'5c\\'7b");
   EXPECT_EQ(RVMakeRTFStr("a\"b", false, false, false, true), "a\\\\\"b");
   EXPECT_EQ(RVMakeRTFStr("{x}", true, false, false, false), "{x}");
+  // In hexadecimal form the backslash that a field needs before a quote is one \'5c.
+  EXPECT_EQ(RVMakeRTFStr("a\"b", false, false, true, true), "a\\'5c\"b");
 }
 
 TEST(RTFHelpers, UnicodeText) {
@@ -175,6 +179,55 @@ TEST(RTFHelpers, UnicodeText) {
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\u00E9", 1252, true, false, false, false), "\\u233 \\'e9");
   EXPECT_EQ(RVMakeRTFFieldStr(u"C:\\a", 1252, false), "C:\\\\\\\\a");
   EXPECT_EQ(RVMakeRTFFieldStr(u"say \"x\"", 1252, false), "say \\\\\"x\\\\\"");
+}
+
+// Random texts made of the characters that escaping cares about, including lone and paired
+// surrogate halves and the non-characters.
+UnicodeString RandomMarkupText(std::mt19937& rng) {
+  static const char16_t alphabet[] = {u'a', u' ', u' ', u'&', u'<', u'>', u'"', u'\'', u'\t', u'\n', 0x01,
+                                      0x1F,  0x7F, 0xA0, 0xE9, 0x4E2D, 0xD83D, 0xDE00, 0xFFFE, 0xFFFF, u'%', u'+'};
+  UnicodeString s(rng() % 12, u' ');
+  for (auto& c : s) c = alphabet[rng() % (sizeof alphabet / sizeof alphabet[0])];
+  return s;
+}
+
+// Markup is well-formed when every "&" starts a reference, no "<" or ">" stands bare, and (for
+// XML) no control character but TAB is left.
+void ExpectEscaped(const std::string& out, bool controlsAllowed, const UnicodeString& in) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    ASSERT_NE(out[i], '<') << UnicodeToUTF8(in);
+    ASSERT_NE(out[i], '>') << UnicodeToUTF8(in);
+    if (out[i] == '&') ASSERT_NE(out.find(';', i), std::string::npos) << UnicodeToUTF8(in);
+    if (!controlsAllowed) ASSERT_FALSE(static_cast<unsigned char>(out[i]) < 32 && out[i] != '\t') << UnicodeToUTF8(in);
+  }
+}
+
+bool IsWellFormedUTF8(const std::string& s) { return UnicodeToUTF8(UTF8ToUnicode(s)) == s; }
+
+TEST(MarkupHelpers, RandomTextsComeOutEscaped) {
+  std::mt19937 rng(7);
+  for (int n = 0; n < 2000; ++n) {
+    UnicodeString in = RandomMarkupText(rng);
+    std::string ascii = RVMakeHTMLText(in, false, n % 2, u"Arial", false, true, n % 3 == 0);
+    ExpectEscaped(ascii, false, in);
+    for (char c : ascii) ASSERT_LT(static_cast<unsigned char>(c), 128) << UnicodeToUTF8(in);
+    std::string utf8 = RVMakeHTMLText(in, false, n % 2, u"Arial", true, true, n % 3 == 0);
+    ExpectEscaped(utf8, true, in);
+    ASSERT_TRUE(IsWellFormedUTF8(utf8)) << UnicodeToUTF8(in);
+    for (const std::string& x : {RVMakeOOXMLStr(in), RVMakeOOXMLAttrStr(in), RVMakeOOXMLLinkStr(in, n % 2)}) {
+      ExpectEscaped(x, false, in);
+      ASSERT_TRUE(IsWellFormedUTF8(x)) << UnicodeToUTF8(in);
+    }
+    ExpectEscaped(UnicodeToUTF8(RVMakeHTMLAttrStrW(in)), false, in);
+    ExpectEscaped(UnicodeToUTF8(RVMakeXMLStrW(in)), false, in);
+    // RTF text is 8-bit and never leaves a group open or closed.
+    std::string rtf = RVMakeRTFUnicodeStr(in, 1252, n % 2);
+    for (size_t i = 0; i < rtf.size(); ++i) {
+      ASSERT_LT(static_cast<unsigned char>(rtf[i]), 128) << UnicodeToUTF8(in);
+      if (rtf[i] == '\\') ++i;  // the escaped character
+      else ASSERT_TRUE(rtf[i] != '{' && rtf[i] != '}') << UnicodeToUTF8(in);
+    }
+  }
 }
 
 TEST(RTFHelpers, BookmarkNames) {
