@@ -64,7 +64,10 @@ TRVAnsiString RVMakeOOXMLStr(const UnicodeString& s) {
   return EscapeMarkup(UnicodeToUTF8(RVReplaceControlCharsW(s)), false);
 }
 
-TRVAnsiString RVMakeOOXMLStr2(const UnicodeString& s) { return RVMakeOOXMLStr(s); }
+// Font names, content types and relationship targets stand in attribute values, where a bare
+// double quote would end the value early and leave the part unreadable; quotes are escaped too,
+// which element text reads the same way.
+TRVAnsiString RVMakeOOXMLStr2(const UnicodeString& s) { return RVMakeOOXMLAttrStr(s); }
 
 TRVAnsiString RVMakeOOXMLMultilineStr(const UnicodeString& s) {
   return EscapeMarkup(UnicodeToUTF8(RVReplaceXMLInvalidChars(s)), false);

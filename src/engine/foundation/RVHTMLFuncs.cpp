@@ -141,7 +141,10 @@ TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextI
     Char c = s[i];
     bool wasPlainBlank = prevPlainBlank;
     prevPlainBlank = false;
-    if (!utf8 && c < 32) {
+    // Numeric output has no room for any control character; UTF-8 output keeps TAB, as the
+    // UTF-8 text of symbol fonts does, and no other (a raw control character makes XHTML
+    // unreadable).
+    if (c < 32 && (!utf8 || c != u'\t')) {
       put("?");
       continue;
     }
@@ -347,7 +350,13 @@ UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName) {
   };
   for (const auto& row : table)
     if (SameText(fontName, row.Name)) return row.Family;
-  return u"'" + fontName + u"'";
+  // An apostrophe or backslash in the name would end the CSS string or start an escape early.
+  UnicodeString quoted(1, u'\'');
+  for (Char c : fontName) {
+    if (c == u'\'' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  return quoted + u'\'';
 }
 
 UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {

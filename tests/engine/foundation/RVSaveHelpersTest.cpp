@@ -56,6 +56,7 @@ TEST(HTMLHelpers, TextOfTextItems) {
   // Lone surrogate halves are dropped, control characters become "?".
   const UnicodeString lone{u'a', u'\t', u'b', char16_t(0xDC00), u'c', char16_t(0xD800)};
   EXPECT_EQ(RVMakeHTMLText(lone, false, false, u"Arial", false, false, false), "a?bc");
+  EXPECT_EQ(RVMakeHTMLText(u"a\tb\x01\n", false, false, u"Arial", true, false, false), "a\tb??");
   std::string wing = RVMakeHTMLText(u"J", false, false, u"Wingdings", false, false, false);
   EXPECT_EQ(wing.substr(0, 2), "&#");
 }
@@ -88,6 +89,7 @@ TEST(HTMLHelpers, NumbersSizesAndNames) {
   EXPECT_EQ(RVGetHTMLCharsetName(1), "");
   EXPECT_EQ(RVGetCSSFontFamily(u"courier NEW"), u"'Courier New', 'Courier', monospace");
   EXPECT_EQ(RVGetCSSFontFamily(u"Liberation Sans"), u"'Liberation Sans'");
+  EXPECT_EQ(RVGetCSSFontFamily(u"Bob's \\Font"), u"'Bob\\'s \\\\Font'");
   EXPECT_EQ(RVGetCSSDirectionStr(0), "inherit");
   EXPECT_EQ(RVGetCSSDirectionStr(1), "ltr");
   EXPECT_EQ(RVGetCSSDirectionStr(2), "rtl");
@@ -126,6 +128,9 @@ TEST(OOXMLHelpers, EscapingAndProperties) {
   EXPECT_EQ(RVGetOOXMLColorProp("color", clWindowText), "<w:color w:val=\"auto\"/>");
   EXPECT_EQ(RVGetOOXMLFontsProp(u"A&B"),
             "<w:rFonts w:ascii=\"A&amp;B\" w:hAnsi=\"A&amp;B\" w:cs =\"A&amp;B\" w:eastAsia=\"A&amp;B\"/>");
+  // A quote in a font name stays inside the attribute value.
+  EXPECT_EQ(RVGetOOXMLFontsProp(u"A\"B"),
+            "<w:rFonts w:ascii=\"A&quot;B\" w:hAnsi=\"A&quot;B\" w:cs =\"A&quot;B\" w:eastAsia=\"A&quot;B\"/>");
 }
 
 TEST(OOXMLHelpers, TextElementsAndFontRunProperties) {
@@ -191,14 +196,13 @@ UnicodeString RandomMarkupText(std::mt19937& rng) {
   return s;
 }
 
-// Markup is well-formed when every "&" starts a reference, no "<" or ">" stands bare, and (for
-// XML) no control character but TAB is left.
-void ExpectEscaped(const std::string& out, bool controlsAllowed, const UnicodeString& in) {
+// Markup is well-formed when every "&" starts a reference, no "<" or ">" stands bare, and no
+// control character but TAB is left.
+void ExpectEscaped(const std::string& out, const UnicodeString& in) {
   for (size_t i = 0; i < out.size(); ++i) {
-    ASSERT_NE(out[i], '<') << UnicodeToUTF8(in);
-    ASSERT_NE(out[i], '>') << UnicodeToUTF8(in);
-    if (out[i] == '&') ASSERT_NE(out.find(';', i), std::string::npos) << UnicodeToUTF8(in);
-    if (!controlsAllowed) ASSERT_FALSE(static_cast<unsigned char>(out[i]) < 32 && out[i] != '\t') << UnicodeToUTF8(in);
+    const auto c = static_cast<unsigned char>(out[i]);
+    ASSERT_TRUE(c != '<' && c != '>' && (c >= 32 || c == '\t')) << UnicodeToUTF8(in);
+    ASSERT_TRUE(c != '&' || out.find(';', i) != std::string::npos) << UnicodeToUTF8(in);
   }
 }
 
@@ -209,17 +213,17 @@ TEST(MarkupHelpers, RandomTextsComeOutEscaped) {
   for (int n = 0; n < 2000; ++n) {
     UnicodeString in = RandomMarkupText(rng);
     std::string ascii = RVMakeHTMLText(in, false, n % 2, u"Arial", false, true, n % 3 == 0);
-    ExpectEscaped(ascii, false, in);
+    ExpectEscaped(ascii, in);
     for (char c : ascii) ASSERT_LT(static_cast<unsigned char>(c), 128) << UnicodeToUTF8(in);
     std::string utf8 = RVMakeHTMLText(in, false, n % 2, u"Arial", true, true, n % 3 == 0);
-    ExpectEscaped(utf8, true, in);
+    ExpectEscaped(utf8, in);
     ASSERT_TRUE(IsWellFormedUTF8(utf8)) << UnicodeToUTF8(in);
     for (const std::string& x : {RVMakeOOXMLStr(in), RVMakeOOXMLAttrStr(in), RVMakeOOXMLLinkStr(in, n % 2)}) {
-      ExpectEscaped(x, false, in);
+      ExpectEscaped(x, in);
       ASSERT_TRUE(IsWellFormedUTF8(x)) << UnicodeToUTF8(in);
     }
-    ExpectEscaped(UnicodeToUTF8(RVMakeHTMLAttrStrW(in)), false, in);
-    ExpectEscaped(UnicodeToUTF8(RVMakeXMLStrW(in)), false, in);
+    ExpectEscaped(UnicodeToUTF8(RVMakeHTMLAttrStrW(in)), in);
+    ExpectEscaped(UnicodeToUTF8(RVMakeXMLStrW(in)), in);
     // RTF text is 8-bit and never leaves a group open or closed.
     std::string rtf = RVMakeRTFUnicodeStr(in, 1252, n % 2);
     for (size_t i = 0; i < rtf.size(); ++i) {
