@@ -142,9 +142,9 @@ TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextI
     bool wasPlainBlank = prevPlainBlank;
     prevPlainBlank = false;
     // Numeric output has no room for any control character; UTF-8 output keeps TAB, as the
-    // UTF-8 text of symbol fonts does, and no other (a raw control character makes XHTML
-    // unreadable).
-    if (c < 32 && (!utf8 || c != u'\t')) {
+    // UTF-8 text of symbol fonts does, and no other. A control character or one of the two
+    // non-characters, raw or as a reference, makes XHTML unreadable.
+    if ((c < 32 && (!utf8 || c != u'\t')) || c == 0xFFFE || c == 0xFFFF) {
       put("?");
       continue;
     }

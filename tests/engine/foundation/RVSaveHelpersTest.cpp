@@ -56,7 +56,8 @@ TEST(HTMLHelpers, TextOfTextItems) {
   // Lone surrogate halves are dropped, control characters become "?".
   const UnicodeString lone{u'a', u'\t', u'b', char16_t(0xDC00), u'c', char16_t(0xD800)};
   EXPECT_EQ(RVMakeHTMLText(lone, false, false, u"Arial", false, false, false), "a?bc");
-  EXPECT_EQ(RVMakeHTMLText(u"a\tb\x01\n", false, false, u"Arial", true, false, false), "a\tb??");
+  EXPECT_EQ(RVMakeHTMLText(u"a\tb\x01\n\uFFFF", false, false, u"Arial", true, false, false), "a\tb???");
+  EXPECT_EQ(RVMakeHTMLText(u"\uFFFE\uFFFDx", false, false, u"Arial", false, false, false), "?&#65533;x");
   std::string wing = RVMakeHTMLText(u"J", false, false, u"Wingdings", false, false, false);
   EXPECT_EQ(wing.substr(0, 2), "&#");
 }
