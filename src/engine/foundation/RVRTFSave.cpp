@@ -63,8 +63,10 @@ const char* SpecialWord(Char c) {
     case 0x2002: return "{\\enspace }";
     case 0x2003: return "{\\emspace }";
     case 0x2005: return "{\\qmspace }";
-    case 0x200C: return "\\zwnj";
-    case 0x200D: return "\\zwj";
+    // A control word ends at its delimiting blank: without one, a following letter or digit
+    // would join the word and a following blank would be taken as the delimiter and lost.
+    case 0x200C: return "\\zwnj ";
+    case 0x200D: return "\\zwj ";
     case 0x2013: return "\\endash ";
     case 0x2014: return "\\emdash ";
     case 0x2018: return "\\lquote ";

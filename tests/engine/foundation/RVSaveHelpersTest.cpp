@@ -181,6 +181,7 @@ TEST(RTFHelpers, UnicodeText) {
   EXPECT_EQ(gbk.substr(gbk.size() - 4), "\\uc1");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\uFEFF", 1252, false, false, false, false), "\\u65279 ");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"a\u2014b\u00A0", 1252, false, false, false, false), "a\\emdash b\\~");
+  EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"a\u200C1\u200D b", 1252, false, false, false, false), "a\\zwnj 1\\zwj  b");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\u00E9", 1252, false, false, true, false), "\\u233 ");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\u00E9", 1252, true, false, false, false), "\\u233 \\'e9");
   EXPECT_EQ(RVMakeRTFFieldStr(u"C:\\a", 1252, false), "C:\\\\\\\\a");
