@@ -115,9 +115,12 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
     out += ' ';
     if (fallbacks) out += RVMakeRTFStr(fb, false, true, false, fieldQuotes);
   }
+  // The closing word gets its delimiting blank: the caller's next text may begin with a digit or
+  // a blank (a field switch after a sequence name), which would otherwise join the word.
   if (curLen != startLen) {
     out += "\\uc";
     out += std::to_string(startLen);
+    out += ' ';
   }
   stream->WriteString(out);
 }

@@ -178,7 +178,7 @@ TEST(RTFHelpers, UnicodeText) {
   // A double-byte code page that has it: two fallback bytes, announced and restored.
   std::string gbk = RVMakeRTFUnicodeStr(u"\u4E2D", 936, true);
   EXPECT_EQ(gbk.substr(0, 13), "\\uc2\\u20013 \\");
-  EXPECT_EQ(gbk.substr(gbk.size() - 4), "\\uc1");
+  EXPECT_EQ(gbk.substr(gbk.size() - 5), "\\uc1 ");  // the blank keeps what the caller writes next apart
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"\uFEFF", 1252, false, false, false, false), "\\u65279 ");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"a\u2014b\u00A0", 1252, false, false, false, false), "a\\emdash b\\~");
   EXPECT_EQ(RVMakeRTFUnicodeStrEx(u"a\u200C1\u200D b", 1252, false, false, false, false), "a\\zwnj 1\\zwj  b");
