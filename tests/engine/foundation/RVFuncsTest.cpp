@@ -128,6 +128,21 @@ TEST(RVFuncs, Urls) {
     for (auto& c : s) c = alphabet[rng() % (sizeof alphabet / sizeof alphabet[0])];
     ASSERT_EQ(RVDecodeURL(RVEncodeURL(s), true), s) << UnicodeToUTF8(s);
   }
+  // Escaped bytes, well-formed UTF-8 or not: well-formed runs decode, nothing becomes U+FFFD.
+  for (int n = 0; n < 2000; ++n) {
+    std::string bytes(rng() % 6, '\0');
+    UnicodeString escaped;
+    for (auto& b : bytes) {
+      static const unsigned char pool[] = {0x41, 0x80, 0xA9, 0xBF, 0xC3, 0xE2, 0x82, 0xAC, 0xED, 0xF0, 0x9F, 0xFF};
+      b = static_cast<char>(pool[rng() % sizeof pool]);
+      escaped += u"%" + IntToHex(static_cast<unsigned char>(b), 2);
+    }
+    UnicodeString decoded = RVDecodeURL(escaped, false);
+    ASSERT_EQ(decoded.find(u'\uFFFD'), UnicodeString::npos) << UnicodeToUTF8(escaped);
+    if (UnicodeToUTF8(UTF8ToUnicode(bytes)) == bytes) {
+      ASSERT_EQ(decoded, UTF8ToUnicode(bytes)) << UnicodeToUTF8(escaped);
+    }
+  }
   EXPECT_EQ(RVEncodeURLBlanks(u"a b\"%+"), u"a%20b\"%+");
   EXPECT_EQ(RVFileURLToPath(u"file:///C:/dir/a.txt"), u"C:/dir/a.txt");
   EXPECT_EQ(RVFileURLToPath(u"FILE:///home/u/a.txt"), u"/home/u/a.txt");
