@@ -91,6 +91,9 @@ QPlainTextEdit* MakeMemo(QWidget* parent, bool readOnly) {
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab leaves the memo as it leaves every other box: a tab typed into a translation would only
+  // end up in the language file.
+  memo->setTabChangesFocus(true);
   return memo;
 }
 

@@ -272,6 +272,23 @@ TEST_F(TranslatorWindow, CommitWithF2AndCancelWithEsc) {
   EXPECT_TRUE(w->lvwMain->hasFocus());  // a section has no texts to translate
 }
 
+TEST_F(TranslatorWindow, TabLeavesTheMemosInsteadOfTypingIntoThem) {
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  QTest::keyClick(w->lvwMain, Qt::Key_Return);
+  ASSERT_TRUE(w->txtNative->hasFocus());
+  QTest::keyClicks(w->txtNative, "a");
+  QTest::keyClick(w->txtNative, Qt::Key_Tab);
+  EXPECT_FALSE(w->txtNative->hasFocus());
+  EXPECT_EQ(Native(), "a");
+  w->txtNative->setFocus();
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=a");
+  w->txtEnglish->setFocus();
+  QTest::keyClick(w->txtEnglish, Qt::Key_Tab);
+  EXPECT_FALSE(w->txtEnglish->hasFocus());
+}
+
 TEST_F(TranslatorWindow, F2StoresTheTextAsTyped) {
   New("English.eng", "Vietnamese", "vie");
   ClickRow(1);
