@@ -292,9 +292,11 @@ TEST_F(TranslatorWindow, TabLeavesTheMemosInsteadOfTypingIntoThem) {
 TEST_F(TranslatorWindow, F2StoresTheTextAsTyped) {
   New("English.eng", "Vietnamese", "vie");
   ClickRow(1);
-  // A non-breaking space (French puts one before ":") and a tab stay what they are; a line
-  // break typed with Shift+Enter is a line break like any other.
-  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:\tx"));
+  // A non-breaking space (French puts one before ":") and a pasted tab (the Tab key moves on)
+  // stay what they are; a line break typed with Shift+Enter is a line break like any other.
+  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:"));
+  w->txtNative->insertPlainText(QStringLiteral("\t"));
+  QTest::keyClicks(w->txtNative, "x");
   QTest::keyClick(w->txtNative, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(w->txtNative, "y");
   QTest::keyClick(w->txtNative, Qt::Key_F2);
