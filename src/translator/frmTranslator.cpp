@@ -43,7 +43,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, TButtonPicture 
   auto* button = new QPushButton(ButtonPicture(picture), caption, parent);
   button->setFixedSize(89, 42);
   button->setIconSize(QSize(32, 32));
-  button->setAutoDefault(false);
+  // Enter presses the button that has the focus, as Space does.
+  button->setAutoDefault(true);
   return button;
 }
 

@@ -649,3 +649,55 @@ TEST(OpenDialog, FiltersShowTheirTextsAndMatchTheirPatterns) {
     }
   }
 }
+
+TEST(DlgNew, EnterPressesTheFocusedButtonAndOtherwiseOK) {
+  App();
+  struct TCase {
+    const char* focus;
+    QWidget* (*widget)(TfrmDlgNew&);
+    int result;  // the dialog's result after Enter; -1: still open
+    bool browsed;
+  };
+  const TCase cases[] = {
+      {"English name", [](TfrmDlgNew& d) -> QWidget* { return d.edtEnglishName; }, QDialog::Accepted, false},
+      {"Cancel", [](TfrmDlgNew& d) -> QWidget* { return d.btnCancel; }, QDialog::Rejected, false},
+      {"...", [](TfrmDlgNew& d) -> QWidget* { return d.btnBrowse; }, -1, true},
+      {"OK", [](TfrmDlgNew& d) -> QWidget* { return d.btnOK; }, QDialog::Accepted, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.focus);
+    TfrmDlgNew d;
+    bool browsed = false;
+    d.ChooseBaseFile = [&] {
+      browsed = true;
+      return QString();
+    };
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClicks(d.edtFile, "English.uil");
+    QTest::keyClicks(d.edtEnglishName, "Vietnamese");
+    QWidget* target = c.widget(d);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(browsed, c.browsed);
+    EXPECT_EQ(d.isVisible(), c.result < 0);
+    if (c.result >= 0) EXPECT_EQ(d.result(), c.result);
+    // The button that answers Enter where no button has the focus is still OK.
+    if (c.result < 0) {
+      d.edtEnglishName->setFocus();
+      QTest::keyClick(d.edtEnglishName, Qt::Key_Return);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+  }
+}
+
+TEST_F(TranslatorWindow, EnterPressesTheFocusedButton) {
+  New("Base.uil", "Vietnamese", "");
+  w->btnExport->setFocus();
+  QTest::keyClick(w->btnExport, Qt::Key_Return);
+  EXPECT_TRUE(fs::exists("Vietnamese.lang"));
+  w->btnSave->setFocus();
+  QTest::keyClick(w->btnSave, Qt::Key_Enter);
+  EXPECT_TRUE(fs::exists("Vietnamese.uil"));
+}
