@@ -33,7 +33,6 @@ TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
   edtFile = MakeEdit(this, 14, 196);
   btnBrowse = new QPushButton(QStringLiteral("..."), this);
   btnBrowse->setGeometry(302, 13, 25, 23);
-  btnBrowse->setAutoDefault(false);
   lblEnglishName = MakeLabel(this, QStringLiteral("English name"), 46);
   edtEnglishName = MakeEdit(this, 46, 227);
   lblNativeName = MakeLabel(this, QStringLiteral("Native name"), 78);
@@ -48,7 +47,8 @@ TfrmDlgNew::TfrmDlgNew(QWidget* parent) : QDialog(parent) {
   btnOK->setEnabled(false);
   btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
   btnCancel->setGeometry(252, 128, 75, 25);
-  btnCancel->setAutoDefault(false);
+  // "..." and Cancel keep answering Enter while they hold the focus (a dialog's buttons do); from
+  // the boxes Enter is OK's.
 
   ChooseBaseFile = [this] {
     const QStringList chosen = RunOpenDialog(this, QString::fromLatin1(DlgNewFileFilter), false);

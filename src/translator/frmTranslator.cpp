@@ -43,7 +43,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, TButtonPicture 
   auto* button = new QPushButton(ButtonPicture(picture), caption, parent);
   button->setFixedSize(89, 42);
   button->setIconSize(QSize(32, 32));
-  button->setAutoDefault(false);
+  // Enter presses the button that has the focus, as Space does.
+  button->setAutoDefault(true);
   return button;
 }
 
@@ -91,6 +92,9 @@ QPlainTextEdit* MakeMemo(QWidget* parent, bool readOnly) {
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Tab leaves the memo as it leaves every other box: a tab typed into a translation would only
+  // end up in the language file.
+  memo->setTabChangesFocus(true);
   return memo;
 }
 

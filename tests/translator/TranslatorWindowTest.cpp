@@ -272,12 +272,31 @@ TEST_F(TranslatorWindow, CommitWithF2AndCancelWithEsc) {
   EXPECT_TRUE(w->lvwMain->hasFocus());  // a section has no texts to translate
 }
 
+TEST_F(TranslatorWindow, TabLeavesTheMemosInsteadOfTypingIntoThem) {
+  New("English.eng", "Vietnamese", "vie");
+  ClickRow(1);
+  QTest::keyClick(w->lvwMain, Qt::Key_Return);
+  ASSERT_TRUE(w->txtNative->hasFocus());
+  QTest::keyClicks(w->txtNative, "a");
+  QTest::keyClick(w->txtNative, Qt::Key_Tab);
+  EXPECT_FALSE(w->txtNative->hasFocus());
+  EXPECT_EQ(Native(), "a");
+  w->txtNative->setFocus();
+  QTest::keyClick(w->txtNative, Qt::Key_F2);
+  EXPECT_EQ(Line(1), "btnOpen=Open File=a");
+  w->txtEnglish->setFocus();
+  QTest::keyClick(w->txtEnglish, Qt::Key_Tab);
+  EXPECT_FALSE(w->txtEnglish->hasFocus());
+}
+
 TEST_F(TranslatorWindow, F2StoresTheTextAsTyped) {
   New("English.eng", "Vietnamese", "vie");
   ClickRow(1);
-  // A non-breaking space (French puts one before ":") and a tab stay what they are; a line
-  // break typed with Shift+Enter is a line break like any other.
-  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:\tx"));
+  // A non-breaking space (French puts one before ":") and a pasted tab (the Tab key moves on)
+  // stay what they are; a line break typed with Shift+Enter is a line break like any other.
+  QTest::keyClicks(w->txtNative, QString::fromUtf8("Ouvrir\u00A0:"));
+  w->txtNative->insertPlainText(QStringLiteral("\t"));
+  QTest::keyClicks(w->txtNative, "x");
   QTest::keyClick(w->txtNative, Qt::Key_Return, Qt::ShiftModifier);
   QTest::keyClicks(w->txtNative, "y");
   QTest::keyClick(w->txtNative, Qt::Key_F2);
@@ -629,4 +648,56 @@ TEST(OpenDialog, FiltersShowTheirTextsAndMatchTheirPatterns) {
       EXPECT_EQ(patterns, c.patterns[static_cast<size_t>(i)]) << c.filter;
     }
   }
+}
+
+TEST(DlgNew, EnterPressesTheFocusedButtonAndOtherwiseOK) {
+  App();
+  struct TCase {
+    const char* focus;
+    QWidget* (*widget)(TfrmDlgNew&);
+    int result;  // the dialog's result after Enter; -1: still open
+    bool browsed;
+  };
+  const TCase cases[] = {
+      {"English name", [](TfrmDlgNew& d) -> QWidget* { return d.edtEnglishName; }, QDialog::Accepted, false},
+      {"Cancel", [](TfrmDlgNew& d) -> QWidget* { return d.btnCancel; }, QDialog::Rejected, false},
+      {"...", [](TfrmDlgNew& d) -> QWidget* { return d.btnBrowse; }, -1, true},
+      {"OK", [](TfrmDlgNew& d) -> QWidget* { return d.btnOK; }, QDialog::Accepted, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.focus);
+    TfrmDlgNew d;
+    bool browsed = false;
+    d.ChooseBaseFile = [&] {
+      browsed = true;
+      return QString();
+    };
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QTest::keyClicks(d.edtFile, "English.uil");
+    QTest::keyClicks(d.edtEnglishName, "Vietnamese");
+    QWidget* target = c.widget(d);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_EQ(browsed, c.browsed);
+    EXPECT_EQ(d.isVisible(), c.result < 0);
+    if (c.result >= 0) EXPECT_EQ(d.result(), c.result);
+    // The button that answers Enter where no button has the focus is still OK.
+    if (c.result < 0) {
+      d.edtEnglishName->setFocus();
+      QTest::keyClick(d.edtEnglishName, Qt::Key_Return);
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+  }
+}
+
+TEST_F(TranslatorWindow, EnterPressesTheFocusedButton) {
+  New("Base.uil", "Vietnamese", "");
+  w->btnExport->setFocus();
+  QTest::keyClick(w->btnExport, Qt::Key_Return);
+  EXPECT_TRUE(fs::exists("Vietnamese.lang"));
+  w->btnSave->setFocus();
+  QTest::keyClick(w->btnSave, Qt::Key_Enter);
+  EXPECT_TRUE(fs::exists("Vietnamese.uil"));
 }
