@@ -81,7 +81,11 @@ Extended RVUnitsPerInch(TRVUnits RVUnits, Integer PixelsPerInch) {
 
 TRVAnsiString RVGetPointsText(Extended Points) {
   if (!std::isfinite(Points)) return "0pt";
-  if (Points < 0) return "-" + RVGetPointsText(-Points);
+  if (Points < 0) {
+    // A length too small to show a hundredth is written as zero, without a sign.
+    TRVAnsiString magnitude = RVGetPointsText(-Points);
+    return magnitude == "0pt" ? magnitude : "-" + magnitude;
+  }
   LD intPart = std::truncl(Points);
   Int64 hundredths = Round((Points - intPart) * 100 + 1e-19L);
   Int64 whole = static_cast<Int64>(intPart);
