@@ -154,7 +154,9 @@ TEST(RVStyleUnits, CssTextAndPointsText) {
                // A fraction that rounds to a whole point is carried into it.
                {0.996L, "1pt"},    {-2.999L, "-3pt"},
                // Below half a hundredth a negative length has no sign to show.
-               {-0.004L, "0pt"},   {-0.006L, "-0.01pt"}};
+               {-0.004L, "0pt"},   {-0.006L, "-0.01pt"},
+               // Absurd values saturate instead of overflowing the integer part.
+               {1e30L, "1000000000000000000pt"}, {-1e30L, "-1000000000000000000pt"}};
   for (auto& c : texts) EXPECT_EQ(RVGetPointsText(c.points), c.text) << static_cast<double>(c.points);
 }
 
