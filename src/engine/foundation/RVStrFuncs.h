@@ -114,6 +114,8 @@ TRVAnsiString RVSymbolUnicodeToAnsi(const TRVUnicodeString& s);
 Cardinal RVSymbolCharToUnicode(Integer Code, Integer FontIndex);
 TRVUnicodeString RVSymbolAnsiToUnicode(const TRVAnsiString& Codes, Integer FontIndex);
 TRVUnicodeString RVSymbolTextToUnicode(const TRVUnicodeString& s, Integer FontIndex);
+// Plain-text look-alikes of symbol codes ("->" for an arrow, "(3)" for a circled 3); a code the
+// font draws as the ASCII character of the same code stays that character; anything else is "?".
 TRVUnicodeString RVSymbolCodesToPlainText(const TRVAnsiString& Codes);
 TRVUnicodeString RVWingdingsCodesToPlainText(const TRVAnsiString& Codes);
 // Unchanged when FontName is not a symbol font. PlainText: Symbol and Wingdings text becomes

@@ -283,7 +283,8 @@ void TRVStyle::SetInvalidPicture(TPicture* Value) {
 
 void TRVStyle::ConvertStylesToDifferentUnits(TRVStyleUnits NewUnits) {
   const TRVStyleUnits old = GetUnits();
-  FDefTabWidth = GetAsDifferentUnitsEx(FDefTabWidth, old, NewUnits);
+  // The sheet's own default tab converts directly, not through whole twips as the styles do.
+  FDefTabWidth = GetAsDifferentUnits(FDefTabWidth, NewUnits);
   // The error styles that bad indexes answer with, once made, keep lengths in the sheet's units too.
   if (FTextStyles->InvalidItemMade()) FTextStyles->InvalidItem()->ConvertToDifferentUnits(this, old, NewUnits);
   FParaStyles->ConvertErrorStyleToDifferentUnits(this, old, NewUnits);

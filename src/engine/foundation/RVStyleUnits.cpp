@@ -81,7 +81,14 @@ Extended RVUnitsPerInch(TRVUnits RVUnits, Integer PixelsPerInch) {
 
 TRVAnsiString RVGetPointsText(Extended Points) {
   if (!std::isfinite(Points)) return "0pt";
-  if (Points < 0) return "-" + RVGetPointsText(-Points);
+  if (Points < 0) {
+    // A length too small to show a hundredth is written as zero, without a sign.
+    TRVAnsiString magnitude = RVGetPointsText(-Points);
+    return magnitude == "0pt" ? magnitude : "-" + magnitude;
+  }
+  // Beyond any length a sheet can hold the text saturates rather than overflow the integer part.
+  constexpr LD kMaxPoints = 1e18L;
+  if (Points > kMaxPoints) Points = kMaxPoints;
   LD intPart = std::truncl(Points);
   Int64 hundredths = Round((Points - intPart) * 100 + 1e-19L);
   Int64 whole = static_cast<Int64>(intPart);

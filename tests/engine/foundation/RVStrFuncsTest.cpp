@@ -204,6 +204,10 @@ TEST(RVSymbolFonts, NamesAndTellingEntries) {
       {rvsfWingdings3, 'A', 0x2B91},  {rvsfWebdings, 'a', 0x2714},     {rvsfSymbol, 31, '?'},
       {rvsfSymbol, 256, '?'},         {rvsfSymbol, -1, '?'},           {5, 'A', '?'},
       {-1, 'A', '?'},
+      // The mathematical forms the font draws, not the ASCII characters of the same codes, and
+      // nothing for the code the font leaves empty.
+      {rvsfSymbol, 0x27, 0x220B},     {rvsfSymbol, 0x2A, 0x2217},      {rvsfSymbol, 0x7E, 0x223C},
+      {rvsfSymbol, 0xF0, '?'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.font << "/" << c.code);
@@ -238,6 +242,9 @@ TEST(RVSymbolFonts, Conversions) {
   EXPECT_EQ(RVSymbolTextToUnicode(u"\uF061b", rvsfSymbol), u"\u03B1\u03B2");
 
   EXPECT_EQ(RVSymbolCodesToPlainText("\xA7\xAB\xAC\xAE\xDB\xDC\xDE\xE0" "a"), u"*<-><--><=><==>*?");
+  // Spaces, digits and punctuation that the font draws as themselves stay in plain text.
+  EXPECT_EQ(RVSymbolCodesToPlainText("a + 1.5 = (b)*~"), u"? + 1.5 = (?)*~");
+  EXPECT_EQ(RVWingdingsCodesToPlainText("J J"), u":) :)");
 
   const struct {
     unsigned char code;

@@ -171,6 +171,29 @@ TEST(RVStyle, ConvertingUnitsConvertsEveryLength) {
   EXPECT_NE(GetClass(u"TRVStyle"), nullptr);
 }
 
+// The default tab width converts straight to the new unit, while a style's lengths pass through
+// whole twips; at 100 pixels per inch the two differ.
+TEST(RVStyle, DefaultTabConvertsDirectly) {
+  const struct {
+    TRVStyleUnits from, to;
+    Integer tab, expected, indentExpected;
+  } cases[] = {
+      {rvstuPixels, rvstuEMU, 1, 9144, 8890},  // 1 px = 14.4 twips: direct 9144 EMU, via 14 twips 8890
+      {rvstuEMU, rvstuPixels, 13700, 1, 2},  // 1.498 px direct; via 22 twips 1.53 px
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << "->" << c.to << " " << c.tab);
+    TRVStyle s;
+    s.SetUnitsPixelsPerInch(100);
+    s.SetUnits(c.from);
+    s.SetDefTabWidth(c.tab);
+    s.ParaStyles()->GetItem(0)->SetLeftIndent(c.tab);
+    s.ConvertToDifferentUnits(c.to);
+    EXPECT_EQ(s.DefTabWidth(), c.expected);
+    EXPECT_EQ(s.ParaStyles()->GetItem(0)->LeftIndent(), c.indentExpected);
+  }
+}
+
 struct TabCase {
   const char* Name;
   std::vector<Integer> Stops;

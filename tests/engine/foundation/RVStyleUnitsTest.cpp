@@ -141,6 +141,7 @@ TEST(RVStyleUnits, CssTextAndPointsText) {
   EXPECT_EQ(Sheet(rvstuPixels).GetCSSSize(15), "15px");
   EXPECT_EQ(Sheet(rvstuPixels, 192).GetCSSSize(15), "8px");  // 7.5 HTML pixels, away from zero
   EXPECT_EQ(Sheet(rvstuEMU).GetCSSSize(1), "0pt");
+  EXPECT_EQ(Sheet(rvstuEMU).GetCSSSize(-1), "0pt");
   EXPECT_EQ(Sheet(rvstuTwips).GetCSSSize(-30), "-1.5pt");
   EXPECT_EQ(Sheet(rvstuTwips).GetCSSSizeW(201), u"10.05pt");
   EXPECT_EQ(Sheet(rvstuEMU).GetCSSSizeInPoints(12700 * 12), "12pt");
@@ -151,7 +152,11 @@ TEST(RVStyleUnits, CssTextAndPointsText) {
   } texts[] = {{0.75L, "0.75pt"}, {10.5L, "10.5pt"}, {10.05L, "10.05pt"}, {12, "12pt"},
                {-1.5L, "-1.5pt"},  {0, "0pt"},        {0.1L, "0.1pt"},     {0.01L, "0.01pt"},
                // A fraction that rounds to a whole point is carried into it.
-               {0.996L, "1pt"},    {-2.999L, "-3pt"}};
+               {0.996L, "1pt"},    {-2.999L, "-3pt"},
+               // Below half a hundredth a negative length has no sign to show.
+               {-0.004L, "0pt"},   {-0.006L, "-0.01pt"},
+               // Absurd values saturate instead of overflowing the integer part.
+               {1e30L, "1000000000000000000pt"}, {-1e30L, "-1000000000000000000pt"}};
   for (auto& c : texts) EXPECT_EQ(RVGetPointsText(c.points), c.text) << static_cast<double>(c.points);
 }
 
