@@ -132,6 +132,9 @@ TEST(RVAMessageTable, CaptionsShownTogetherHaveDistinctAccelerators) {
   // Each row: the captions of one menu, menu bar or dialog page, which a user reaches by Alt and
   // one letter; two items with the same letter would make the key ambiguous.
   const std::vector<std::vector<int>> pages = {
+      {rvam_ip_Browse, rvam_ip_Width, rvam_ip_Height, rvam_ip_ScaleProportionally, rvam_ip_Reset, rvam_ip_Transparent, rvam_ip_TransparentColor, rvam_ip_Change, rvam_ip_White, rvam_ip_InsertImage},
+      {rvam_ip_AlternativeText, rvam_ip_Title, rvam_ip_Spacing, rvam_ip_BorderWidth, rvam_ip_BorderColor, rvam_ip_BackgroundColor},
+      {rvam_ip_Width4, rvam_ip_FillColor, rvam_ip_CellSpacing, rvam_ip_HorizontalCellSpacing, rvam_ip_VerticalCellSpacing, rvam_ip_TableBorder, rvam_ip_VisibleBorders, rvam_ip_Autosize, rvam_ip_FitToWindow, rvam_ip_Manual, rvam_ip_TableAlignment, rvam_ip_Left, rvam_ip_Center, rvam_ip_Right},
       {zvam_menu_File, zvam_menu_Edit, zvam_menu_View, zvam_menu_Insert, zvam_menu_Format, zvam_menu_Tools, zvam_menu_Braille, zvam_menu_Table, zvam_menu_Window, zvam_menu_Help, zvam_menu_MusicBraille},
       {rvam_menu_File, rvam_menu_Edit, rvam_menu_View, rvam_menu_Insert, rvam_menu_Format, rvam_menu_Styles, rvam_menu_Table, rvam_menu_Tools, rvam_menu_Window, rvam_menu_Help},
       {zvam_menu_TranslateToBraille, zvam_menu_BackTranslateToPrint, zvam_menu_Emboss, zvam_menu_EmbossPreview, zvam_menu_BrailleTable, zvam_menu_Grade1, zvam_menu_Grade2, zvam_menu_ComputerBraille, zvam_menu_SixKeyEntry, zvam_menu_BrailleFont},
@@ -165,7 +168,25 @@ TEST(RVAMessageTable, CaptionsShownTogetherHaveDistinctAccelerators) {
       {zvam_insertpic_FileName, zvam_insertpic_Browse, zvam_insertpic_Width, zvam_insertpic_Height, zvam_insertpic_KeepProportions, zvam_insertpic_OriginalSize, zvam_insertpic_EmbossAsTactileGraphic, zvam_insertpic_Threshold, zvam_insertpic_Invert, zvam_insertpic_InLineWithText, zvam_insertpic_SeparateParagraph},
       {zvam_splitdoc_VolumesOf, zvam_splitdoc_AtEachPageBreak, zvam_splitdoc_AtEachHeadingOfLevel, zvam_splitdoc_OutputFolder, zvam_splitdoc_FileNames, zvam_splitdoc_StartEachVolumeOnANew},
   };
-  for (const auto& page : pages) {
+  // The pages of the word processor's options: every captioned control between two identifiers.
+  const std::pair<int, int> optionPages[] = {
+      {zvam_options_Language, zvam_options_RestoreDefaults},
+      {zvam_options_BrailleTable, zvam_options_NumberSign},
+      {zvam_options_Emphasis, zvam_options_KeepPrintLineBreaks},
+      {zvam_options_BlankLineBetweenParagraphs, zvam_options_A4},
+      {zvam_options_Embosser2, zvam_options_UnicodeBraille},
+      {zvam_options_SpeakWhileTyping, zvam_options_SpeakBrailleDots},
+      {zvam_options_AutoSaveEvery, zvam_options_EnterKey},
+      {zvam_options_ShowSpacesAndParagraphMarks, zvam_options_ShowPageBreaks},
+      {zvam_options_DefaultFolder, zvam_options_Assign}};
+  std::vector<std::vector<int>> all = pages;
+  for (const auto& [first, last] : optionPages) {
+    std::vector<int> page;
+    for (int id = first; id <= last; id++)
+      if (AcceleratorOf(EnglishMessages[id]) != 0) page.push_back(id);
+    all.push_back(page);
+  }
+  for (const auto& page : all) {
     std::map<Char, int> seen;
     for (int id : page) {
       Char key = AcceleratorOf(EnglishMessages[id]);
