@@ -77,6 +77,21 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
                 {zvam_math_Infinity, u"infinity"},
                 {zvam_math_Factorial, u"factorial"}};
   for (const auto& q : quoted) EXPECT_EQ(UnicodeString(EnglishMessages[q.id]), q.text) << q.id;
+  // Units in the order of the unit enumeration, with their signs; the dialog buttons; the forty
+  // colours of the colour panel.
+  const char16_t* const units[] = {u"inches", u"cm", u"mm", u"picas", u"pixels", u"points",
+                                   u"''",     u"cm", u"mm", u"pc",    u"px",     u"pt"};
+  for (int i = 0; i < 12; i++) EXPECT_EQ(UnicodeString(EnglishMessages[rvam_unit_Inches + i]), units[i]) << i;
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_OK]), u"OK");
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_Cancel]), u"Cancel");
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_Close]), u"Close");
+  const char16_t* const colours[RVA_COLOR_COUNT] = {
+      u"Black", u"Brown", u"Olive Green", u"Dark Green", u"Dark Teal", u"Dark blue", u"Indigo", u"Gray-80%",
+      u"Dark Red", u"Orange", u"Dark Yellow", u"Green", u"Teal", u"Blue", u"Blue-Gray", u"Gray-50%",
+      u"Red", u"Light Orange", u"Lime", u"Sea Green", u"Aqua", u"Light Blue", u"Violet", u"Grey-40%",
+      u"Pink", u"Gold", u"Yellow", u"Bright Green", u"Turquoise", u"Sky Blue", u"Plum", u"Gray-25%",
+      u"Rose", u"Tan", u"Light Yellow", u"Light Green", u"Light Turquoise", u"Pale Blue", u"Lavender", u"White"};
+  for (int i = 0; i < RVA_COLOR_COUNT; i++) EXPECT_EQ(UnicodeString(EnglishMessages[rvam_cl_Black + i]), colours[i]) << i;
   for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
     UnicodeString s = EnglishMessages[i];
     EXPECT_FALSE(Trim(s).empty()) << i;
