@@ -303,6 +303,46 @@ TEST_F(LangFolderTest, LineBreakEscapesAndEncodings) {
   EXPECT_EQ(RVAGetLanguage(2)->LanguageNameNative, u"Fran\u00E7ais");
 }
 
+TEST_F(LangFolderTest, LinesAfterThePageLayoutTextsAreNotReadInAnyEncoding) {
+  MakeLangFolder();
+  // Each file: every message, the 61 page-layout texts, then a great many lines that must not
+  // reach the language; written in UTF-16 of both byte orders and in UTF-8, with each kind of
+  // line end.
+  struct Case {
+    const char* name;
+    const char* bom;
+    int width;  // 1: UTF-8; 2: UTF-16 LE; -2: UTF-16 BE
+    const char* eol;
+  } cases[] = {{"a.lang", "\xFF\xFE", 2, "\r"},
+               {"b.lang", "\xFE\xFF", -2, "\n"},
+               {"c.lang", "\xEF\xBB\xBF", 1, "\r\n"},
+               {"d.lang", "\xFF\xFE", 2, "\r\n"}};
+  for (const auto& c : cases) {
+    auto lines = LangLines(c.name, c.name, c.name, 61);
+    for (int k = 0; k < 20000; k++) lines.push_back(k % 2 ? "" : "beyond");
+    std::string text;
+    for (const auto& l : lines) text += l + c.eol;
+    std::string bytes = c.bom;
+    for (char ch : text) {
+      if (c.width == 1) bytes += ch;
+      else if (c.width == 2) bytes += std::string{ch, '\0'};
+      else bytes += std::string{'\0', ch};
+    }
+    WriteFileAtomically(U8(std::string("Lang/") + c.name), bytes);
+  }
+  RunUnitInitializations();
+  ASSERT_EQ(RVALanguageCount(), 5);
+  for (int k = 1; k <= 4; k++) {
+    TRVALanguageInfo* lang = RVAGetLanguage(k);
+    std::string tag = cases[k - 1].name;
+    EXPECT_EQ(lang->LanguageNameEnglish, U8(tag)) << k;
+    EXPECT_EQ((*lang->Messages)[zvam_math_Factorial], U8(tag + " 2972")) << k;
+    ASSERT_NE(lang->SRVMessages, nullptr);
+    EXPECT_EQ(lang->SRVMessages->Texts[60], U8(tag + " layout 60")) << k;
+    EXPECT_LE(lang->PageLayoutLines.size(), size_t(RV_PAGELAYOUT_MESSAGE_COUNT)) << k;
+  }
+}
+
 TEST_F(LangFolderTest, PageLayoutBlocksFromTheLinesAfterTheMessages) {
   MakeLangFolder();
   WriteLang("a.lang", LangLines("Bare", "Bare", "ba", 0));    // 2977 lines
