@@ -488,7 +488,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 483 rvam_hp_LinkTo */ u"Link to:",
     /* 484 rvam_hp_WebPageOrFile */ u"&Web page or file",
     /* 485 rvam_hp_BookmarkInThisDocument */ u"&Bookmark in this document",
-    /* 486 rvam_hp_NoBookmarks */ u"<<no bookmarks>>",
+    /* 486 rvam_hp_NoBookmarks */ u"(no bookmarks)",
     /* 487 rvam_hp_Browse */ u"B&rowse...",
     /* 488 rvam_hp_HyperlinkStyle */ u"Hyperlink style",
     /* 489 rvam_hp_CustomizeHyperlinkStyle */ u"Customize Hyperlink Style",
