@@ -355,7 +355,7 @@ const char16_t* const EnglishMessages[RVA_MESSAGE_COUNT] = {
     /* 350 rvam_flt_HTMLSimplifiedHtmHtml */ u"HTML - Simplified (*.htm;*.html)|*.htm;*.html",
     /* 351 rvam_flt_WordDocumentsDocx */ u"Word Documents (*.docx)|*.docx",
     /* 352 rvam_flt_TextFilesUTF8Txt */ u"Text Files - UTF-8 (*.txt)|*.txt",
-    /* 353 rvam_flt_Pictures */ u"Pictures|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.ico;*.wmf;*.emf",
+    /* 353 rvam_flt_Pictures */ u"Pictures|*.bmp;*.jpg;*.jpeg;*.png;*.gif;*.tif;*.tiff;*.ico;*.wmf;*.emf",
     /* 354 rvam_flt_AllFiles */ u"All Files (*.*)|*.*",
     /* 355 rvam_src_SearchComplete */ u"Search Complete",
     /* 356 rvam_src_SearchStringSNotFound */ u"Search string '%s' not found.",
