@@ -121,6 +121,26 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
     EXPECT_GT(bar, 1) << i;
     EXPECT_LT(bar, Integer(s.size())) << i;
   }
+  // A file filter is pairs of a description and its patterns "*.ext;*.ext"; a description that
+  // shows patterns in parentheses shows the ones it filters by.
+  for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
+    bool filter = (i >= rvam_flt_RTFFilesRtf && i <= rvam_flt_AllFiles) ||
+                  (i >= zvam_flt_BrailleFilesBrfBrl && i <= zvam_flt_ZVBrailleDocumentsZvb);
+    if (!filter) continue;
+    std::vector<UnicodeString> p;
+    UnicodeString rest = EnglishMessages[i];
+    for (Integer bar; (bar = Pos(u"|", rest)) > 0; rest = Copy(rest, bar + 1)) p.push_back(Copy(rest, 1, bar - 1));
+    p.push_back(rest);
+    ASSERT_EQ(p.size() % 2, 0u) << i;
+    for (size_t k = 0; k < p.size(); k += 2) {
+      EXPECT_FALSE(Trim(p[k]).empty()) << i;
+      UnicodeString patterns = p[k + 1] + u";";
+      for (Integer semi; (semi = Pos(u";", patterns)) > 0; patterns = Copy(patterns, semi + 1))
+        EXPECT_TRUE(StartsStr(u"*.", Copy(patterns, 1, semi - 1))) << i;
+      Integer open = Pos(u"(", p[k]);
+      if (open > 0) EXPECT_EQ(Copy(p[k], open + 1, Pos(u")", p[k]) - open - 1), p[k + 1]) << i;
+    }
+  }
   // Every caption of an action is followed by its hint "short|long".
   for (int i = rvam_act_New; i < rvam_btn_OK; i += 2) {
     UnicodeString hint = EnglishMessages[i + 1];
