@@ -244,7 +244,7 @@ TEST(RVAMessageTable, CaptionsShownTogetherHaveDistinctAccelerators) {
        zvam_opendlg_Encoding, zvam_opendlg_OpenAsReadOnly, zvam_opendlg_TranslateAfterOpening},
       {zvam_socreinfo_Title, zvam_socreinfo_Composer, zvam_socreinfo_KeySignature, zvam_socreinfo_TimeSignature,
        zvam_socreinfo_Tempo},
-      {zvam_insertpic_FileName, zvam_insertpic_Browse, zvam_insertpic_Width, zvam_insertpic_Height,
+      {zvam_insertpic_FileName, zvam_insertpic_Browse, zvam_insertpic_DescriptionForBraille, zvam_insertpic_Width, zvam_insertpic_Height,
        zvam_insertpic_KeepProportions, zvam_insertpic_OriginalSize, zvam_insertpic_EmbossAsTactileGraphic,
        zvam_insertpic_Threshold, zvam_insertpic_Invert, zvam_insertpic_InLineWithText,
        zvam_insertpic_SeparateParagraph},
