@@ -27,6 +27,34 @@ UnicodeString ExpandLineBreaks(const UnicodeString& s) {
   return StringReplace(s, u"\\n", u"\r\n", {TReplaceFlag::rfReplaceAll});
 }
 
+// The bytes of a language file up to the end of its last line that is read (the header, the
+// messages and the page-layout texts). Lines after it are never looked at, and a file of a great
+// many lines would otherwise become as many strings at once. Lines end with CR LF, LF or CR,
+// counted in the file's code units (two bytes each in UTF-16).
+std::string LeadingLines(std::string bytes, size_t lineCount) {
+  size_t pos = 0;
+  TEncoding* enc = TEncoding::DetectBOM(bytes, pos);
+  const bool wide = enc && (enc->GetKind() == TEncoding::Kind::UTF16LE || enc->GetKind() == TEncoding::Kind::UTF16BE);
+  const bool bigEndian = enc && enc->GetKind() == TEncoding::Kind::UTF16BE;
+  const size_t unit = wide ? 2 : 1;
+  auto at = [&](size_t i) -> unsigned {
+    auto b = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[k])); };
+    if (!wide) return b(i);
+    return bigEndian ? (b(i) << 8 | b(i + 1)) : (b(i + 1) << 8 | b(i));
+  };
+  size_t lines = 0;
+  for (; pos + unit <= bytes.size(); pos += unit) {
+    unsigned c = at(pos);
+    if (c != u'\r' && c != u'\n') continue;
+    if (c == u'\r' && pos + 2 * unit <= bytes.size() && at(pos + unit) == u'\n') pos += unit;
+    if (++lines == lineCount) {
+      bytes.resize(pos + unit);
+      break;
+    }
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TRVALanguageInfo::TRVALanguageInfo() = default;
@@ -56,7 +84,7 @@ void RVALoadLangFiles() {
     if (size < 0 || size > kMaxLangFileSize) continue;
     TStringList lines;
     try {
-      lines.LoadFromFile(fileName);
+      lines.LoadFromBytes(LeadingLines(ReadFileBytes(fileName), RVA_LANG_MIN_LINES + RV_PAGELAYOUT_MESSAGE_COUNT));
     } catch (const Exception&) {
       continue;
     }

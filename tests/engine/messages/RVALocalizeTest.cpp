@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "LangFixture.h"
 #include "RVAEnglishMessages.h"
 #include "RVPageLayoutMessages.h"
@@ -74,6 +77,21 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
                 {zvam_math_Infinity, u"infinity"},
                 {zvam_math_Factorial, u"factorial"}};
   for (const auto& q : quoted) EXPECT_EQ(UnicodeString(EnglishMessages[q.id]), q.text) << q.id;
+  // Units in the order of the unit enumeration, with their signs; the dialog buttons; the forty
+  // colours of the colour panel.
+  const char16_t* const units[] = {u"inches", u"cm", u"mm", u"picas", u"pixels", u"points",
+                                   u"''",     u"cm", u"mm", u"pc",    u"px",     u"pt"};
+  for (int i = 0; i < 12; i++) EXPECT_EQ(UnicodeString(EnglishMessages[rvam_unit_Inches + i]), units[i]) << i;
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_OK]), u"OK");
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_Cancel]), u"Cancel");
+  EXPECT_EQ(UnicodeString(EnglishMessages[rvam_btn_Close]), u"Close");
+  const char16_t* const colours[RVA_COLOR_COUNT] = {
+      u"Black", u"Brown", u"Olive Green", u"Dark Green", u"Dark Teal", u"Dark blue", u"Indigo", u"Gray-80%",
+      u"Dark Red", u"Orange", u"Dark Yellow", u"Green", u"Teal", u"Blue", u"Blue-Gray", u"Gray-50%",
+      u"Red", u"Light Orange", u"Lime", u"Sea Green", u"Aqua", u"Light Blue", u"Violet", u"Grey-40%",
+      u"Pink", u"Gold", u"Yellow", u"Bright Green", u"Turquoise", u"Sky Blue", u"Plum", u"Gray-25%",
+      u"Rose", u"Tan", u"Light Yellow", u"Light Green", u"Light Turquoise", u"Pale Blue", u"Lavender", u"White"};
+  for (int i = 0; i < RVA_COLOR_COUNT; i++) EXPECT_EQ(UnicodeString(EnglishMessages[rvam_cl_Black + i]), colours[i]) << i;
   for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
     UnicodeString s = EnglishMessages[i];
     EXPECT_FALSE(Trim(s).empty()) << i;
@@ -103,11 +121,171 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
     EXPECT_GT(bar, 1) << i;
     EXPECT_LT(bar, Integer(s.size())) << i;
   }
+  // A file filter is pairs of a description and its patterns "*.ext;*.ext"; a description that
+  // shows patterns in parentheses shows the ones it filters by.
+  for (int i = 1; i < RVA_MESSAGE_COUNT; i++) {
+    bool filter = (i >= rvam_flt_RTFFilesRtf && i <= rvam_flt_AllFiles) ||
+                  (i >= zvam_flt_BrailleFilesBrfBrl && i <= zvam_flt_ZVBrailleDocumentsZvb);
+    if (!filter) continue;
+    std::vector<UnicodeString> p;
+    UnicodeString rest = EnglishMessages[i];
+    for (Integer bar; (bar = Pos(u"|", rest)) > 0; rest = Copy(rest, bar + 1)) p.push_back(Copy(rest, 1, bar - 1));
+    p.push_back(rest);
+    ASSERT_EQ(p.size() % 2, 0u) << i;
+    for (size_t k = 0; k < p.size(); k += 2) {
+      EXPECT_FALSE(Trim(p[k]).empty()) << i;
+      UnicodeString patterns = p[k + 1] + u";";
+      for (Integer semi; (semi = Pos(u";", patterns)) > 0; patterns = Copy(patterns, semi + 1))
+        EXPECT_TRUE(StartsStr(u"*.", Copy(patterns, 1, semi - 1))) << i;
+      Integer open = Pos(u"(", p[k]);
+      if (open > 0) EXPECT_EQ(Copy(p[k], open + 1, Pos(u")", p[k]) - open - 1), p[k + 1]) << i;
+    }
+  }
   // Every caption of an action is followed by its hint "short|long".
   for (int i = rvam_act_New; i < rvam_btn_OK; i += 2) {
     UnicodeString hint = EnglishMessages[i + 1];
     EXPECT_GT(Pos(u"|", hint), 1) << i;
     EXPECT_EQ(Pos(u"|", EnglishMessages[i]), 0) << i;
+  }
+}
+
+// The accelerator letter of a text: the character after its single "&", lower-cased; 0 for none.
+static Char AcceleratorOf(const UnicodeString& s) {
+  for (size_t k = 0; k + 1 < s.size(); k++) {
+    if (s[k] != u'&') continue;
+    if (s[k + 1] == u'&') {
+      k++;
+      continue;
+    }
+    Char c = s[k + 1];
+    return (c >= u'A' && c <= u'Z') ? Char(c - u'A' + u'a') : c;
+  }
+  return 0;
+}
+
+TEST(RVAMessageTable, CaptionsShownTogetherHaveDistinctAccelerators) {
+  // Each row: the captions of one menu, menu bar or dialog page, which a user reaches by Alt and
+  // one letter; two items with the same letter would make the key ambiguous.
+  const std::vector<std::vector<int>> pages = {
+      {rvam_ip_Browse, rvam_ip_Width, rvam_ip_Height, rvam_ip_ScaleProportionally, rvam_ip_Reset, rvam_ip_Transparent,
+       rvam_ip_TransparentColor, rvam_ip_Change, rvam_ip_White, rvam_ip_InsertImage},
+      {rvam_ip_AlternativeText, rvam_ip_Title, rvam_ip_Spacing, rvam_ip_BorderWidth, rvam_ip_BorderColor,
+       rvam_ip_BackgroundColor},
+      {rvam_ip_Width4, rvam_ip_FillColor, rvam_ip_CellSpacing, rvam_ip_HorizontalCellSpacing,
+       rvam_ip_VerticalCellSpacing, rvam_ip_TableBorder, rvam_ip_VisibleBorders, rvam_ip_Autosize,
+       rvam_ip_FitToWindow, rvam_ip_Manual, rvam_ip_TableAlignment, rvam_ip_Left, rvam_ip_Center, rvam_ip_Right},
+      {rvam_act_InsertTable, rvam_menu_TableInsert, rvam_menu_TableDelete, rvam_menu_TableSelect,
+       rvam_act_TableMergeCells, rvam_act_TableSplitCells, rvam_act_TableSplit, rvam_menu_TableCellAlign,
+       rvam_menu_TableCellBorders, rvam_menu_TableCellRotation, rvam_act_TableProperties, rvam_act_TableGrid,
+       rvam_act_TableToText, rvam_act_TableSort},
+      {rvam_act_AlignLeft, rvam_act_AlignCenter, rvam_act_AlignRight, rvam_act_AlignJustify, rvam_act_IndentInc,
+       rvam_act_IndentDec, rvam_act_LS100, rvam_act_LS150, rvam_act_LS200, rvam_act_ParaLTR, rvam_act_ParaRTL,
+       rvam_act_KeepLinesTogether, rvam_act_KeepWithNext, rvam_act_Bullets, rvam_act_Numbering, rvam_act_Paragraph},
+      {rvam_act_Font, rvam_act_FontGrow, rvam_act_FontShrink, rvam_act_FontGrowOnePoint, rvam_act_FontShrinkOnePoint,
+       rvam_act_FontColor, rvam_act_FontBackColor, rvam_menu_FontStyle, rvam_act_TextLTR, rvam_act_TextRTL},
+      {rvam_cul_Count, rvam_cul_ListType, rvam_cul_NumberingFormat, rvam_cul_StartLevelNumberingFrom, rvam_cul_Font,
+       rvam_cul_Image2, rvam_cul_Symbol, rvam_cul_BulletCharacter, rvam_cul_Select, rvam_cul_Left, rvam_cul_Right,
+       rvam_cul_Center, rvam_cul_Level, rvam_cul_Indent, rvam_cul_FirstLineIndent, rvam_cul_LeftMargin,
+       rvam_cul_TextIndent, rvam_cul_LegalStyleNumbering},
+      {zvam_menu_File, zvam_menu_Edit, zvam_menu_View, zvam_menu_Insert, zvam_menu_Format, zvam_menu_Tools,
+       zvam_menu_Braille, zvam_menu_Table, zvam_menu_Window, zvam_menu_Help, zvam_menu_MusicBraille},
+      {rvam_menu_File, rvam_menu_Edit, rvam_menu_View, rvam_menu_Insert, rvam_menu_Format, rvam_menu_Styles,
+       rvam_menu_Table, rvam_menu_Tools, rvam_menu_Window, rvam_menu_Help},
+      {zvam_menu_TranslateToBraille, zvam_menu_BackTranslateToPrint, zvam_menu_Emboss, zvam_menu_EmbossPreview,
+       zvam_menu_BrailleTable, zvam_menu_Grade1, zvam_menu_Grade2, zvam_menu_ComputerBraille, zvam_menu_SixKeyEntry,
+       zvam_menu_BrailleFont},
+      {zvam_menu_ShowPrintText, zvam_menu_ShowBrailleText, zvam_menu_ShowBoth, zvam_menu_StatusBar, zvam_menu_Toolbar},
+      {zvam_menu_Options, zvam_menu_GoTo, zvam_menu_DocumentStatistics, zvam_menu_SpeakSelection,
+       zvam_menu_StopSpeaking, zvam_menu_KeyboardShortcuts, zvam_menu_CheckForUpdates},
+      {rvam_act_New, rvam_act_Open, rvam_act_Save, rvam_act_SaveAs, rvam_act_Export, rvam_act_Print,
+       rvam_act_QuickPrint, rvam_act_PrintPreview, rvam_act_PageSetup, rvam_act_Exit},
+      {rvam_act_Undo, rvam_act_Redo, rvam_act_Cut, rvam_act_Copy, rvam_act_Paste, rvam_act_PasteAsText,
+       rvam_act_PasteSpecial, rvam_act_SelectAll, rvam_act_Find, rvam_act_FindNext, rvam_act_Replace},
+      {rvam_act_Bold, rvam_act_Italic, rvam_act_Underline, rvam_act_StrikeOut, rvam_act_Subscript,
+       rvam_act_Superscript, rvam_act_AllCaps, rvam_act_Overline},
+      {rvam_act_InsertFile, rvam_act_InsertPicture, rvam_act_InsertHLine, rvam_act_InsertHyperlink,
+       rvam_act_InsertSymbol, rvam_act_InsertNumber, rvam_act_InsertCaption, rvam_act_InsertFootnote,
+       rvam_act_InsertEndnote, rvam_act_InsertSidenote, rvam_act_InsertTextBox, rvam_act_InsertPageBreak,
+       rvam_act_InsertPageNumber, rvam_act_InsertPageCount, rvam_act_InsertEquation, rvam_act_InsertBookmark},
+      {rvam_act_TextLTR, rvam_act_TextRTL, rvam_act_ParaLTR, rvam_act_ParaRTL},
+      {rvam_back_Color, rvam_back_None, rvam_back_Stretched, rvam_back_Tiled, rvam_back_Centered,
+       rvam_back_TopLeftCorner, rvam_back_Browse},
+      {rvam_font_Font3, rvam_font_Size, rvam_font_FontStyle, rvam_font_Bold, rvam_font_Italic, rvam_font_Color,
+       rvam_font_Background, rvam_font_Underline, rvam_font_Overline, rvam_font_Strikethrough, rvam_font_AllCapitals},
+      {rvam_hp_TextToDisplay, rvam_hp_Target, rvam_hp_WebPageOrFile, rvam_hp_BookmarkInThisDocument, rvam_hp_Browse,
+       rvam_hp_Normal, rvam_hp_Highlight},
+      {rvam_pbb_Color, rvam_pbb_Width, rvam_pbb_InternalWidth, rvam_pbb_Offsets, rvam_pbb_BorderType, rvam_pbb_None,
+       rvam_pbb_Single, rvam_pbb_Double, rvam_pbb_Triple, rvam_pbb_ThickInside, rvam_pbb_ThickOutside},
+      {rvam_par_TabPosition, rvam_par_Set, rvam_par_Delete, rvam_par_DeleteAll, rvam_par_Left3, rvam_par_Right3,
+       rvam_par_Center2},
+      {rvam_par_KeepWithNext, rvam_par_KeepLinesTogether, rvam_par_PageBreakBefore, rvam_par_OutlineLevel,
+       rvam_par_LineBreak, rvam_par_WidowControl},
+      {rvam_tb_Color, rvam_tb_LightColor, rvam_tb_ShadowColor, rvam_tb_Width, rvam_tb_BorderType, rvam_tb_None,
+       rvam_tb_Box, rvam_tb_All},
+      {rvam_pg_Left, rvam_pg_Top, rvam_pg_Right, rvam_pg_Bottom, rvam_pg_MirrorMargins, rvam_pg_Portrait,
+       rvam_pg_Landscape, rvam_pg_Size, rvam_pg_Source},
+      {rvam_pg_Text, rvam_pg_HeaderOnTheFirstPage, rvam_pg_Font, rvam_pg_Left2, rvam_pg_Center, rvam_pg_Right2,
+       rvam_pg_Text2, rvam_pg_FooterOnTheFirstPage, rvam_pg_Font2, rvam_pg_Left3, rvam_pg_Center2, rvam_pg_Right3,
+       rvam_pg_StartFrom},
+      {rvam_ts_Column, rvam_ts_Ascending, rvam_ts_Descending, rvam_ts_CaseSensitive, rvam_ts_ExcludeHeadingRow},
+      {rvam_st_Styles2, rvam_st_New, rvam_st_Delete, rvam_st_Import, rvam_st_Export, rvam_st_Name, rvam_st_Kind,
+       rvam_st_Parent, rvam_st_StyleForFollowingParagraph, rvam_st_Font, rvam_st_Paragraph, rvam_st_Borders,
+       rvam_st_Tabs, rvam_st_Modify, rvam_st_ApplyToSelection},
+      {rvam_sti_StylesInFile, rvam_sti_SelectAll, rvam_sti_SelectNone, rvam_sti_InvertSelection, rvam_sti_Override,
+       rvam_sti_Rename, rvam_sti_UseExisting, rvam_sti_ImportAllStyles, rvam_sti_ImportOnlySelected},
+      {rvam_spell_Ignore, rvam_spell_IgnoreAll, rvam_spell_AddToDictionary},
+      {rvam_spellf_NotInDictionary, rvam_spellf_Suggestions, rvam_spellf_IgnoreOnce, rvam_spellf_IgnoreAll,
+       rvam_spellf_AddToDictionary, rvam_spellf_Change, rvam_spellf_ChangeAll},
+      {rvam_bm_BookmarkName, rvam_bm_Add, rvam_bm_Delete, rvam_bm_GoTo, rvam_bm_Name, rvam_bm_Location},
+      {zvam_goto_Page, zvam_goto_Line, zvam_goto_BraillePage, zvam_goto_GoTo2},
+      {zvam_finddlg_FindWhat, zvam_finddlg_ReplaceWith, zvam_finddlg_MatchCase, zvam_finddlg_MatchWholeWordOnly,
+       zvam_finddlg_SearchInBraille, zvam_finddlg_FindNext, zvam_finddlg_Replace2, zvam_finddlg_ReplaceAll},
+      {zvam_printdlg_Printer, zvam_printdlg_Embosser, zvam_printdlg_Properties, zvam_printdlg_All,
+       zvam_printdlg_CurrentPage, zvam_printdlg_Selection, zvam_printdlg_Pages, zvam_printdlg_NumberOfCopies,
+       zvam_printdlg_Collate, zvam_printdlg_PrintBrailleAsDots, zvam_printdlg_PrintBothPrintAndBraille,
+       zvam_printdlg_Interpoint},
+      {zvam_opendlg_LookIn, zvam_opendlg_FileName, zvam_opendlg_FilesOfType, zvam_opendlg_Open2,
+       zvam_opendlg_Encoding, zvam_opendlg_OpenAsReadOnly, zvam_opendlg_TranslateAfterOpening},
+      {zvam_socreinfo_Title, zvam_socreinfo_Composer, zvam_socreinfo_KeySignature, zvam_socreinfo_TimeSignature,
+       zvam_socreinfo_Tempo},
+      {zvam_insertpic_FileName, zvam_insertpic_Browse, zvam_insertpic_DescriptionForBraille,
+       zvam_insertpic_Width, zvam_insertpic_Height, zvam_insertpic_KeepProportions, zvam_insertpic_OriginalSize, zvam_insertpic_EmbossAsTactileGraphic,
+       zvam_insertpic_Threshold, zvam_insertpic_Invert, zvam_insertpic_InLineWithText,
+       zvam_insertpic_SeparateParagraph},
+      {zvam_splitdoc_VolumesOf, zvam_splitdoc_AtEachPageBreak, zvam_splitdoc_AtEachHeadingOfLevel,
+       zvam_splitdoc_OutputFolder, zvam_splitdoc_FileNames, zvam_splitdoc_StartEachVolumeOnANew},
+  };
+  // The pages of the word processor's options: every captioned control between two identifiers.
+  const std::pair<int, int> optionPages[] = {
+      {zvam_options_Language, zvam_options_RestoreDefaults},
+      {zvam_options_BrailleTable, zvam_options_NumberSign},
+      {zvam_options_Emphasis, zvam_options_KeepPrintLineBreaks},
+      {zvam_options_BlankLineBetweenParagraphs, zvam_options_A4},
+      {zvam_options_Embosser2, zvam_options_UnicodeBraille},
+      {zvam_options_SpeakWhileTyping, zvam_options_SpeakBrailleDots},
+      {zvam_options_AutoSaveEvery, zvam_options_EnterKey},
+      {zvam_options_ShowSpacesAndParagraphMarks, zvam_options_ShowPageBreaks},
+      {zvam_options_DefaultFolder, zvam_options_Assign}};
+  std::vector<std::vector<int>> all = pages;
+  for (const auto& [first, last] : optionPages) {
+    std::vector<int> page;
+    for (int id = first; id <= last; id++)
+      if (AcceleratorOf(EnglishMessages[id]) != 0) page.push_back(id);
+    all.push_back(page);
+  }
+  for (const auto& page : all) {
+    std::map<Char, int> seen;
+    for (int id : page) {
+      Char key = AcceleratorOf(EnglishMessages[id]);
+      EXPECT_NE(key, 0) << id;
+      auto [it, added] = seen.emplace(key, id);
+      EXPECT_TRUE(added) << id << " and " << it->second << " share an accelerator";
+    }
+  }
+  // A short hint is what a tool tip shows: the command's name, without the dots of its caption.
+  for (int i = rvam_act_New + 1; i < rvam_btn_OK; i += 2) {
+    UnicodeString hint = EnglishMessages[i];
+    EXPECT_FALSE(EndsStr(u"...", Copy(hint, 1, Pos(u"|", hint) - 1))) << i;
   }
 }
 
@@ -195,6 +373,46 @@ TEST_F(LangFolderTest, LineBreakEscapesAndEncodings) {
   EXPECT_EQ((*RVAGetLanguage(1)->Messages)[rvam_act_New], u"Line one\r\nLine two");
   EXPECT_EQ(RVAGetLanguage(1)->SRVMessages->Texts[0], u"layout\r\nsecond");
   EXPECT_EQ(RVAGetLanguage(2)->LanguageNameNative, u"Fran\u00E7ais");
+}
+
+TEST_F(LangFolderTest, LinesAfterThePageLayoutTextsAreNotReadInAnyEncoding) {
+  MakeLangFolder();
+  // Each file: every message, the 61 page-layout texts, then a great many lines that must not
+  // reach the language; written in UTF-16 of both byte orders and in UTF-8, with each kind of
+  // line end.
+  struct Case {
+    const char* name;
+    const char* bom;
+    int width;  // 1: UTF-8; 2: UTF-16 LE; -2: UTF-16 BE
+    const char* eol;
+  } cases[] = {{"a.lang", "\xFF\xFE", 2, "\r"},
+               {"b.lang", "\xFE\xFF", -2, "\n"},
+               {"c.lang", "\xEF\xBB\xBF", 1, "\r\n"},
+               {"d.lang", "\xFF\xFE", 2, "\r\n"}};
+  for (const auto& c : cases) {
+    auto lines = LangLines(c.name, c.name, c.name, 61);
+    for (int k = 0; k < 20000; k++) lines.push_back(k % 2 ? "" : "beyond");
+    std::string text;
+    for (const auto& l : lines) text += l + c.eol;
+    std::string bytes = c.bom;
+    for (char ch : text) {
+      if (c.width == 1) bytes += ch;
+      else if (c.width == 2) bytes += std::string{ch, '\0'};
+      else bytes += std::string{'\0', ch};
+    }
+    WriteFileAtomically(U8(std::string("Lang/") + c.name), bytes);
+  }
+  RunUnitInitializations();
+  ASSERT_EQ(RVALanguageCount(), 5);
+  for (int k = 1; k <= 4; k++) {
+    TRVALanguageInfo* lang = RVAGetLanguage(k);
+    std::string tag = cases[k - 1].name;
+    EXPECT_EQ(lang->LanguageNameEnglish, U8(tag)) << k;
+    EXPECT_EQ((*lang->Messages)[zvam_math_Factorial], U8(tag + " 2972")) << k;
+    ASSERT_NE(lang->SRVMessages, nullptr);
+    EXPECT_EQ(lang->SRVMessages->Texts[60], U8(tag + " layout 60")) << k;
+    EXPECT_LE(lang->PageLayoutLines.size(), size_t(RV_PAGELAYOUT_MESSAGE_COUNT)) << k;
+  }
 }
 
 TEST_F(LangFolderTest, PageLayoutBlocksFromTheLinesAfterTheMessages) {
