@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,52 @@ TEST(RVPropertyTables, CursorsStreamByTheirStandardNames) {
   EXPECT_EQ(back.TextStyles()->GetItem(0)->JumpCursor(), 101);
   EXPECT_EQ(back.TextStyles()->GetItem(1)->JumpCursor(), crHandPoint);
   EXPECT_EQ(back.TextStyles()->GetItem(2)->JumpCursor(), 150);
+}
+
+// A damaged style-sheet stream (bytes changed, cut short) is refused or read in part, through
+// the style classes' own setters, without a crash and with the sheet still usable afterwards.
+TEST(RVPropertyTables, DamagedStyleSheetStreamsAreSafe) {
+  TRVStyle sheet(nullptr);
+  sheet.SetUnits(rvstuTwips);
+  TFontInfo* font = sheet.TextStyles()->GetItem(1);
+  font->SetSizeDouble(21);
+  font->SetModifiedProperties({rvfiBold, rvfiColor});
+  TParaInfo* para = sheet.ParaStyles()->GetItem(1);
+  para->SetSpaceBefore(120);
+  para->Border()->SetStyle(rvbDouble);
+  para->Tabs()->Add()->SetPosition(720);
+  para->Tabs()->Add()->SetPosition(360);
+  TMemoryStream clean;
+  WriteComponentToStream(clean, &sheet);
+  const std::string bytes = clean.Bytes();
+
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 400; ++round) {
+    std::string damaged = bytes;
+    if (round % 4 == 0) {
+      damaged.resize(rng() % damaged.size());
+    } else {
+      for (int k = 0, n = 1 + rng() % 4; k < n; ++k) damaged[rng() % damaged.size()] = static_cast<char>(rng());
+    }
+    TBytesStream stream(damaged);
+    TRVStyle back(nullptr);
+    try {
+      ReadComponentFromStream(stream, &back, {TRVStyle::StaticClass()},
+                              [](TReader&, const UnicodeString&, bool& handled) { handled = true; });
+    } catch (const Exception&) {
+    }
+    // Still a working sheet: every style can be asked for and copied.
+    for (Integer i = 0; i < back.TextStyles()->Count(); ++i) {
+      TFontInfo copy(nullptr);
+      copy.Assign(back.TextStyles()->GetItem(i));
+      EXPECT_EQ(copy.SizeDouble(), back.TextStyles()->GetItem(i)->SizeDouble());
+    }
+    for (Integer i = 0; i < back.ParaStyles()->Count(); ++i) {
+      TParaInfo copy(nullptr);
+      copy.Assign(back.ParaStyles()->GetItem(i));
+      EXPECT_EQ(copy.Tabs()->Count(), back.ParaStyles()->GetItem(i)->Tabs()->Count());
+    }
+  }
 }
 
 }  // namespace
