@@ -64,7 +64,20 @@ const TCharsetIdent kCharsets[] = {
     {178, u"ARABIC_CHARSET"},     {186, u"BALTIC_CHARSET"},      {204, u"RUSSIAN_CHARSET"},
     {222, u"THAI_CHARSET"},       {238, u"EASTEUROPE_CHARSET"},  {255, u"OEM_CHARSET"}};
 
+// -22 has two names; streams know it as crSizeAll.
+const TCharsetIdent kCursors[] = {
+    {0, u"crDefault"},     {-2, u"crArrow"},     {-3, u"crCross"},     {-4, u"crIBeam"},
+    {-6, u"crSizeNESW"},   {-7, u"crSizeNS"},    {-8, u"crSizeNWSE"},  {-9, u"crSizeWE"},
+    {-10, u"crUpArrow"},   {-11, u"crHourGlass"}, {-12, u"crDrag"},    {-13, u"crNoDrop"},
+    {-14, u"crHSplit"},    {-15, u"crVSplit"},   {-16, u"crMultiDrag"}, {-17, u"crSQLWait"},
+    {-18, u"crNo"},        {-19, u"crAppStart"}, {-20, u"crHelp"},     {-21, u"crHandPoint"},
+    {-22, u"crSizeAll"},   {-1, u"crNone"}};
+
 }  // namespace
+
+bool CursorToIdent(Integer cursor, UnicodeString& ident) { return ValueToName(kCursors, cursor, ident); }
+
+bool IdentToCursor(const UnicodeString& ident, Integer& cursor) { return NameToValue(kCursors, ident, cursor); }
 
 bool ColorToIdent(TColor color, UnicodeString& ident) { return ValueToName(kColors, color, ident); }
 

@@ -28,3 +28,7 @@ bool ColorToIdent(TColor color, UnicodeString& ident);
 // with which streams name a font's charset; other values have none and stay numbers.
 bool CharsetToIdent(Integer charset, UnicodeString& ident);
 bool IdentToCharset(const UnicodeString& ident, Integer& charset);
+// The identifiers of the standard cursor numbers ("crDefault", "crHandPoint"), with which
+// streams name a cursor property; other numbers (a program's own cursors) stay numbers.
+bool CursorToIdent(Integer cursor, UnicodeString& ident);
+bool IdentToCursor(const UnicodeString& ident, Integer& cursor);

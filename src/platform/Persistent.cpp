@@ -306,6 +306,7 @@ void TCollection::Assign(TPersistent* source) {
     TPersistent::Assign(source);
     return;
   }
+  if (src == this) return;  // clearing first would leave nothing to copy
   BeginUpdate();
   try {
     Clear();

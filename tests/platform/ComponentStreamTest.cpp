@@ -786,6 +786,10 @@ TEST(Collections, ItemsMoveAssignAndIndex) {
   EXPECT_THROW(a.Items(5), EListError);
   TTestSub sub;
   EXPECT_THROW(b.Assign(&sub), EConvertError);
+  // Assigning a collection to itself keeps its items (clearing first would lose them all).
+  b.Assign(&b);
+  ASSERT_EQ(b.Count(), 4);
+  EXPECT_EQ(static_cast<TTestItem*>(b.Items(0))->FValue, 2);
 }
 
 TEST(PropertiesByName, GetAndSetThroughTheTable) {

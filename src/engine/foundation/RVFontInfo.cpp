@@ -56,7 +56,9 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCustomRVFontInfo, TCustomFontOrParaRVInfo, TC
 
 RV_PUBLISHED(TCustomRVFontInfo,
              Prop("BiDiMode", &TCustomRVFontInfo::BiDiMode, &TCustomRVFontInfo::SetBiDiMode).Default(rvbdUnspecified),
-             Prop("JumpCursor", &TCustomRVFontInfo::JumpCursor, &TCustomRVFontInfo::SetJumpCursor).Default(101),
+             Prop("JumpCursor", &TCustomRVFontInfo::JumpCursor, &TCustomRVFontInfo::SetJumpCursor)
+                 .Default(101)
+                 .Idents(&CursorToIdent, &IdentToCursor),
              Prop("FontName", &TCustomRVFontInfo::FontName, &TCustomRVFontInfo::SetFontName),
              // No default: an even size is always written, in points.
              Prop("Size", &TCustomRVFontInfo::Size, &TCustomRVFontInfo::SetSize).Stored(&TCustomRVFontInfo::StoreSize),

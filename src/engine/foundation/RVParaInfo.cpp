@@ -43,15 +43,15 @@ RV_PUBLISHED(TCustomRVParaInfo,
              Prop("RightIndent", &TCustomRVParaInfo::RightIndent, &TCustomRVParaInfo::SetRightIndent).Default(0),
              Prop("SpaceBefore", &TCustomRVParaInfo::SpaceBefore, &TCustomRVParaInfo::SetSpaceBefore).Default(0),
              Prop("SpaceAfter", &TCustomRVParaInfo::SpaceAfter, &TCustomRVParaInfo::SetSpaceAfter).Default(0),
+             Prop("LineSpacing", &TCustomRVParaInfo::LineSpacing, &TCustomRVParaInfo::SetLineSpacing).Default(100),
+             Prop("LineSpacingType", &TCustomRVParaInfo::LineSpacingType, &TCustomRVParaInfo::SetLineSpacingType)
+                 .Default(rvlsPercent),
              Prop("Alignment", &TCustomRVParaInfo::Alignment, &TCustomRVParaInfo::SetAlignment).Default(rvaLeft),
              Prop("LastLineAlignment", &TCustomRVParaInfo::LastLineAlignment,
                   &TCustomRVParaInfo::SetLastLineAlignment)
                  .Default(rvllaDefault),
              Prop("Border", &TCustomRVParaInfo::Border, &TCustomRVParaInfo::SetBorder),
              Prop("Background", &TCustomRVParaInfo::Background, &TCustomRVParaInfo::SetBackground),
-             Prop("LineSpacing", &TCustomRVParaInfo::LineSpacing, &TCustomRVParaInfo::SetLineSpacing).Default(100),
-             Prop("LineSpacingType", &TCustomRVParaInfo::LineSpacingType, &TCustomRVParaInfo::SetLineSpacingType)
-                 .Default(rvlsPercent),
              Prop("Options", &TCustomRVParaInfo::Options, &TCustomRVParaInfo::SetOptions).Default(TRVParaOptions{}),
              Prop("BiDiMode", &TCustomRVParaInfo::BiDiMode, &TCustomRVParaInfo::SetBiDiMode).Default(rvbdUnspecified),
              Prop("OutlineLevel", &TCustomRVParaInfo::OutlineLevel, &TCustomRVParaInfo::SetOutlineLevel).Default(0),

@@ -43,8 +43,12 @@ RV_PUBLISHED(
     Prop("UnitsPixelsPerInch", &TRVStyle::UnitsPixelsPerInch, &TRVStyle::SetUnitsPixelsPerInch).Default(96),
     Prop("SpacesInTab", &TRVStyle::SpacesInTab, &TRVStyle::SetSpacesInTab).Default(0),
     Prop("DefTabWidth", &TRVStyle::DefTabWidth, &TRVStyle::SetDefTabWidth).Default(48),
-    Prop("JumpCursor", &TRVStyle::JumpCursor, &TRVStyle::SetJumpCursor).Default(crJump),
-    Prop("LineSelectCursor", &TRVStyle::LineSelectCursor, &TRVStyle::SetLineSelectCursor).Default(crRVFlipArrow),
+    Prop("JumpCursor", &TRVStyle::JumpCursor, &TRVStyle::SetJumpCursor)
+        .Default(crJump)
+        .Idents(&CursorToIdent, &IdentToCursor),
+    Prop("LineSelectCursor", &TRVStyle::LineSelectCursor, &TRVStyle::SetLineSelectCursor)
+        .Default(crRVFlipArrow)
+        .Idents(&CursorToIdent, &IdentToCursor),
     Prop("FullRedraw", &TRVStyle::FullRedraw, &TRVStyle::SetFullRedraw).Default(false),
     Prop("UseSound", &TRVStyle::UseSound, &TRVStyle::SetUseSound).Default(true),
     ColorProp("Color", &TRVStyle::Color, &TRVStyle::SetColor, clWindow),
