@@ -324,25 +324,40 @@ TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
   return face;
 }
 
+namespace {
+
+// The installed fonts in the order fontconfig prefers them for a family, weight and slant, sorted
+// once per such triple: the first of them that has a code point is the one a sort with that
+// code point in the pattern would put first, and a sort per code point costs about a
+// millisecond, far too much for text with thousands of different ideographs. The families are
+// those of matched faces, so the sets stay few.
+FcFontSet* FallbackOrder(const UnicodeString& family, int weight, bool italic) {
+  static std::map<std::tuple<UnicodeString, int, bool>, FcFontSet*> orders;
+  auto key = std::make_tuple(family, weight, italic);
+  auto it = orders.find(key);
+  if (it != orders.end()) return it->second;
+  FcConfig* config = Config();
+  FcPattern* pat = MakePattern(family, weight, italic, 0);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+  FcPatternDestroy(pat);
+  orders[key] = set;
+  return set;
+}
+
+}  // namespace
+
 TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, int weight, bool italic) {
   static std::map<std::tuple<uint32_t, UnicodeString, int, bool>, TFontFace*> cache;
   static std::mutex m;
   auto key = std::make_tuple(codePoint, family, weight, italic);
-  {
-    std::lock_guard<std::mutex> g(m);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-  }
-  FcConfig* config = Config();
-  FcPattern* pat = MakePattern(family, weight, italic, 0);
-  FcCharSet* cs = FcCharSetCreate();
-  FcCharSetAddChar(cs, codePoint);
-  FcPatternAddCharSet(pat, FC_CHARSET, cs);
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
+  std::lock_guard<std::mutex> g(m);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
   TFontFace* face = nullptr;
-  FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+  FcFontSet* set = FallbackOrder(family, weight, italic);
   for (int i = 0; set && i < set->nfont && !face; ++i) {
     FcCharSet* have = nullptr;
     if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &have) == FcResultMatch &&
@@ -351,10 +366,6 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
       if (f && f->HasGlyph(codePoint)) face = f;
     }
   }
-  if (set) FcFontSetDestroy(set);
-  FcCharSetDestroy(cs);
-  FcPatternDestroy(pat);
-  std::lock_guard<std::mutex> g(m);
   cache[key] = face;
   return face;
 }

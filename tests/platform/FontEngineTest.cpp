@@ -280,3 +280,23 @@ TEST(FontEngine, CharacterSetChoosesAFaceWithItsLettersWhenTheNameDoesNot) {
   named.lfCharSet = ARABIC_CHARSET;
   EXPECT_EQ(TFontInstance::Get(named)->Face()->FamilyName, u"Liberation Sans");  // the name decides
 }
+
+TEST(FontEngine, FallbackFacesHaveTheGlyphsAndStayOneFaceAcrossAScript) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  // Many different ideographs, as a page of Chinese has: each is drawn by a face with its glyph,
+  // and all by the same face, so that a line does not change face from character to character.
+  TFontFace* cjk = font->FaceFor(0x4E00);
+  ASSERT_NE(cjk, nullptr);
+  for (uint32_t cp = 0x4E00; cp < 0x4E00 + 2000; cp += 3) {
+    TFontFace* f = font->FaceFor(cp);
+    ASSERT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+    EXPECT_EQ(f, cjk) << std::hex << cp;
+  }
+  for (uint32_t cp : {0x0627u, 0x05D0u, 0x3042u, 0xAC00u, 0x2022u}) {
+    TFontFace* f = RVFallbackFontFace(cp, font->Face()->FamilyName, FW_NORMAL, false);
+    if (f) EXPECT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+  }
+  // A code point no font has: no face, and the instance keeps its own.
+  EXPECT_EQ(RVFallbackFontFace(0x10FFFD, font->Face()->FamilyName, FW_NORMAL, false), nullptr);
+  EXPECT_EQ(font->FaceFor(0x10FFFD), font->Face());
+}
