@@ -533,13 +533,19 @@ uint32_t TFontInstance::FillCharCache(char16_t c) const {
     v = (uint32_t(adv) << 16) | (g & 0xFFFF);
     if (v == kUnknown) v = 0xFFFFFFFFu;
   }
-  auto& page = FCharPages[c >> 8];
+  std::lock_guard<std::mutex> guard(FLock);
+  TCharPage* page = FCharPages[c >> 8].load(std::memory_order_relaxed);
   if (!page) {
-    page = std::make_unique<TCharPage>();
-    page->fill(kUnknown);
+    page = new TCharPage;
+    for (auto& e : *page) e.store(kUnknown, std::memory_order_relaxed);
+    FCharPages[c >> 8].store(page, std::memory_order_release);
   }
-  (*page)[c & 0xFF] = v;
+  (*page)[c & 0xFF].store(v, std::memory_order_relaxed);
   return v;
+}
+
+TFontInstance::~TFontInstance() {
+  for (auto& page : FCharPages) delete page.load(std::memory_order_relaxed);
 }
 
 TFontFace* TFontInstance::FaceFor(uint32_t cp) const {

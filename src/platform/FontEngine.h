@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -113,6 +114,7 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
 class TFontInstance {
  public:
   explicit TFontInstance(const LOGFONTW& lf);
+  ~TFontInstance();
   const LOGFONTW& LogFont() const { return FLogFont; }
   TFontFace* Face() const { return FFace; }
   int PixelsPerEm() const { return FPPEM; }
@@ -135,8 +137,8 @@ class TFontInstance {
   // the primary face in the low 16 bits and its advance in the high 16 bits; 0xFFFFFFFF when
   // the primary face has no glyph for it.
   uint32_t SimpleCharInfo(char16_t c) const {
-    if (const TCharPage* page = FCharPages[c >> 8].get()) {
-      uint32_t v = (*page)[c & 0xFF];
+    if (const TCharPage* page = FCharPages[c >> 8].load(std::memory_order_acquire)) {
+      uint32_t v = (*page)[c & 0xFF].load(std::memory_order_relaxed);
       if (v != kUnknown) return v;
     }
     return FillCharCache(c);
@@ -171,9 +173,11 @@ class TFontInstance {
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;
   std::vector<int32_t> FPrimaryAdvances;
-  // Pages of 256 units, made when a unit of the page is first asked for.
-  using TCharPage = std::array<uint32_t, 256>;
-  mutable std::array<std::unique_ptr<TCharPage>, 256> FCharPages;
+  // Pages of 256 units, made when a unit of the page is first asked for. Instances are shared
+  // between all who ask for the same logical font, on any thread: pages are published whole and
+  // their entries read and written atomically, so that the fast path takes no lock.
+  using TCharPage = std::array<std::atomic<uint32_t>, 256>;
+  mutable std::array<std::atomic<TCharPage*>, 256> FCharPages{};
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
   mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "FontEngine.h"
@@ -299,4 +301,24 @@ TEST(FontEngine, FallbackFacesHaveTheGlyphsAndStayOneFaceAcrossAScript) {
   // A code point no font has: no face, and the instance keeps its own.
   EXPECT_EQ(RVFallbackFontFace(0x10FFFD, font->Face()->FamilyName, FW_NORMAL, false), nullptr);
   EXPECT_EQ(font->FaceFor(0x10FFFD), font->Face());
+}
+
+TEST(FontEngine, OneInstanceMeasuresAlikeOnSeveralThreads) {
+  // A fresh size, so that its character pages are made while the threads race for them.
+  LOGFONTW lf = MakeLogFont(u"Arial", -37);
+  auto font = TFontInstance::Get(lf);
+  std::u16string text;
+  for (char16_t c = 0x20; c < 0x2200; c += 3) text += c;
+  std::vector<int64_t> widths(4, -1);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      TShapedText t;
+      RVShapeText(*font, text.data(), int32_t(text.size()), false, t);
+      widths[k] = t.Width;
+    });
+  for (auto& t : threads) t.join();
+  TShapedText again;
+  RVShapeText(*font, text.data(), int32_t(text.size()), false, again);
+  for (int64_t w : widths) EXPECT_EQ(w, again.Width);
 }

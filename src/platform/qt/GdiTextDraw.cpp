@@ -26,6 +26,9 @@ const QRawFont& RawFont(TFontFace* face, int ppem) {
   RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
   static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
+  // Image contexts may draw on other threads than the screen's; entries never move once made.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(face, ppem);
   auto it = cache->find(key);
   if (it == cache->end()) {
