@@ -188,7 +188,14 @@ void TPrinter::BeginDoc() {
   auto backend = std::make_unique<TPageBackend>(device);
   FImpl->Backend = backend.get();
   FImpl->DC = CreateDCOnBackend(OBJ_DC, std::move(backend));
+  // Starts the first page at once, so that an empty document still has its page; a file that
+  // cannot be written or a printer that refuses the job fails here, not silently page by page.
+  if (FImpl->DC && !FImpl->Backend->Painter()) {
+    DeleteDC(FImpl->DC);
+    FImpl->DC = nullptr;
+  }
   if (!FImpl->DC) {
+    FImpl->Backend = nullptr;
     FImpl->Pdf.reset();
     FImpl->Device.reset();
     throw EPrinter("Printer is not currently printing");
@@ -197,8 +204,6 @@ void TPrinter::BeginDoc() {
   FCanvas = std::make_unique<TCanvas>();
   FCanvas->SetHandle(FImpl->DC);
   FCanvas->SetPixelsPerInch(GetDeviceCaps(FImpl->DC, LOGPIXELSY));
-  // Starts the first page at once, so that an empty document still has its page.
-  FImpl->Backend->Painter();
 }
 
 void TPrinter::NewPage() {
