@@ -452,6 +452,77 @@ uint32_t SymbolByteToUnicode(uint8_t b) {
   }
 }
 
+// The pictographs of the dingbat face that documents use most for bullets and marks, by byte,
+// for when no face with that encoding is installed: a fallback face draws them. Bytes not listed
+// show as themselves (never as the letters of the symbol encoding, which would be wrong). Only
+// characters of the basic plane, since the text is shaped unit for unit.
+uint32_t DingbatByteToUnicode(uint8_t b) {
+  if (b >= 0x5E && b <= 0x69) return 0x2648 + (b - 0x5E);  // the signs of the zodiac
+  if (b >= 0x81 && b <= 0x8A) return 0x2460 + (b - 0x81);  // circled digits one to ten
+  if (b >= 0x8C && b <= 0x95) return 0x2776 + (b - 0x8C);  // negative circled digits
+  switch (b) {
+    case 0x22: return 0x2702;
+    case 0x23: return 0x2701;
+    case 0x36: return 0x231B;
+    case 0x3E: return 0x2707;
+    case 0x3F: return 0x270D;
+    case 0x41: return 0x270C;
+    case 0x45: return 0x261C;
+    case 0x46: return 0x261E;
+    case 0x47: return 0x261D;
+    case 0x48: return 0x261F;
+    case 0x4A: return 0x263A;
+    case 0x4C: return 0x2639;
+    case 0x4E: return 0x2620;
+    case 0x51: return 0x2708;
+    case 0x52: return 0x263C;
+    case 0x54: return 0x2744;
+    case 0x56: return 0x271E;
+    case 0x58: return 0x2720;
+    case 0x59: return 0x2721;
+    case 0x5A: return 0x262A;
+    case 0x5B: return 0x262F;
+    case 0x5C: return 0x0950;
+    case 0x5D: return 0x2638;
+    case 0x6C: return 0x25CF;
+    case 0x6E: return 0x25A0;
+    case 0x6F: return 0x25A1;
+    case 0x71: return 0x2751;
+    case 0x72: return 0x2752;
+    case 0x73: return 0x2B27;
+    case 0x74: return 0x29EB;
+    case 0x75: return 0x25C6;
+    case 0x76: return 0x2756;
+    case 0x77: return 0x2B25;
+    case 0x78: return 0x2327;
+    case 0x7A: return 0x2318;
+    case 0x80: return 0x24EA;
+    case 0x8B: return 0x24FF;
+    case 0x9E: return 0x00B7;
+    case 0x9F: return 0x2022;
+    case 0xA4: return 0x25C9;
+    case 0xA5: return 0x25CE;
+    case 0xA7: return 0x25AA;
+    case 0xA8: return 0x25FB;
+    case 0xAA: return 0x2726;
+    case 0xAB: return 0x2605;
+    case 0xAC: return 0x2736;
+    case 0xAD: return 0x2734;
+    case 0xAE: return 0x2739;
+    case 0xAF: return 0x2735;
+    case 0xD8: return 0x27A2;
+    case 0xEF: return 0x21E6;
+    case 0xF0: return 0x21E8;
+    case 0xF1: return 0x21E7;
+    case 0xF2: return 0x21E9;
+    case 0xFB: return 0x2717;
+    case 0xFC: return 0x2713;
+    case 0xFD: return 0x2612;
+    case 0xFE: return 0x2611;
+    default: return b;
+  }
+}
+
 }  // namespace
 
 TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
@@ -465,6 +536,10 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily, lf.lfCharSet);
   if (!FFace) throw EOutOfResources("No font is installed");
   FSymbol = lf.lfCharSet == SYMBOL_CHARSET || FFace->HasSymbolCmap;
+  // The dingbat faces encode pictographs, not the letters of the symbol face.
+  UnicodeString lower;
+  for (char16_t c : name) lower += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+  FDingbats = lower == u"wingdings";
   FSyntheticBold = weight >= FW_SEMIBOLD && FFace->OS2.usWeightClass < 600;
   FSyntheticItalic = lf.lfItalic && !(FFace->OS2.fsSelection & 0x201) && !(FFace->Head.macStyle & 2);
   FPPEM = RVPixelsPerEmOfHeight(FFace, lf.lfHeight);
@@ -507,15 +582,16 @@ uint32_t TFontInstance::MapCodePoint(uint32_t cp) const {
   // face shows what the symbol encoding means.
   const TFontFace& f = *FFace;
   bool symbolFace = f.HasSymbolCmap || f.OS2.panose.bFamilyType == 5 || (f.OS2.ulCodePageRange1 & 0x80000000u);
+  auto meaning = FDingbats ? DingbatByteToUnicode : SymbolByteToUnicode;
   if (cp >= 0xF000 && cp <= 0xF0FF) {
     if (f.HasGlyph(cp)) return cp;
     uint32_t b = cp & 0xFF;
     if (symbolFace && f.HasGlyph(b)) return b;
-    return SymbolByteToUnicode(static_cast<uint8_t>(b));
+    return meaning(static_cast<uint8_t>(b));
   }
   if (cp < 0x100) {
     if (f.HasSymbolCmap && f.HasGlyph(0xF000 + cp)) return 0xF000 + cp;
-    if (!symbolFace && FLogFont.lfCharSet == SYMBOL_CHARSET) return SymbolByteToUnicode(static_cast<uint8_t>(cp));
+    if (!symbolFace && FLogFont.lfCharSet == SYMBOL_CHARSET) return meaning(static_cast<uint8_t>(cp));
   }
   return cp;
 }

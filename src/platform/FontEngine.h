@@ -169,6 +169,7 @@ class TFontInstance {
   int FPPEM = 16;
   double FXScale = 1.0;
   bool FSymbol = false;
+  bool FDingbats = false;  // a dingbat face was asked for (its bytes mean pictographs)
   bool FSyntheticBold = false;
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;

@@ -322,3 +322,36 @@ TEST(FontEngine, OneInstanceMeasuresAlikeOnSeveralThreads) {
   RVShapeText(*font, text.data(), int32_t(text.size()), false, again);
   for (int64_t w : widths) EXPECT_EQ(w, again.Width);
 }
+
+TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {
+  // Bullets and marks as documents store them: bytes through U+F0xx of the dingbat face, which
+  // is not installed; each shows its pictograph in a face that has it.
+  LOGFONTW lf = MakeLogFont(u"Wingdings", -16);
+  lf.lfCharSet = SYMBOL_CHARSET;
+  auto font = TFontInstance::Get(lf);
+  ASSERT_TRUE(font->SymbolFont());
+  const struct {
+    char16_t Stored;
+    uint32_t Shown;
+  } cases[] = {{0xF06C, 0x25CF}, {0xF0A7, 0x25AA}, {0xF0D8, 0x27A2}, {0xF0FC, 0x2713},
+               {0xF076, 0x2756}, {0x6E, 0x25A0},   {0xF04A, 0x263A}, {0xF081, 0x2460}};
+  for (const auto& c : cases) {
+    if (font->Face()->HasGlyph(c.Stored)) continue;  // a real dingbat face is installed
+    EXPECT_EQ(font->MapCodePoint(c.Stored), c.Shown) << std::hex << int(c.Stored);
+    TShapedText t;
+    RVShapeText(*font, &c.Stored, 1, false, t);
+    ASSERT_EQ(t.Glyphs.size(), 1u);
+    if (RVFallbackFontFace(c.Shown, font->Face()->FamilyName, FW_NORMAL, false))
+      EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[0].Face->GlyphOf(c.Shown)) << std::hex << int(c.Stored);
+  }
+  // The symbol face keeps the letters of its encoding; other dingbat faces are not this one.
+  LOGFONTW sym = MakeLogFont(u"Symbol", -16);
+  sym.lfCharSet = SYMBOL_CHARSET;
+  auto symbol = TFontInstance::Get(sym);
+  if (!symbol->Face()->HasGlyph(0xF06C) && !symbol->Face()->HasGlyph(0x6C))
+    EXPECT_EQ(symbol->MapCodePoint(0xF06C), 0x3BBu);
+  LOGFONTW two = MakeLogFont(u"Wingdings 2", -16);
+  two.lfCharSet = SYMBOL_CHARSET;
+  if (!TFontInstance::Get(two)->Face()->HasGlyph(0xF06C))
+    EXPECT_NE(TFontInstance::Get(two)->MapCodePoint(0xF06C), 0x25CFu);
+}
