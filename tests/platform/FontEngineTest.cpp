@@ -296,7 +296,9 @@ TEST(FontEngine, FallbackFacesHaveTheGlyphsAndStayOneFaceAcrossAScript) {
   }
   for (uint32_t cp : {0x0627u, 0x05D0u, 0x3042u, 0xAC00u, 0x2022u}) {
     TFontFace* f = RVFallbackFontFace(cp, font->Face()->FamilyName, FW_NORMAL, false);
-    if (f) EXPECT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+    if (f) {
+      EXPECT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+    }
   }
   // A code point no font has: no face, and the instance keeps its own.
   EXPECT_EQ(RVFallbackFontFace(0x10FFFD, font->Face()->FamilyName, FW_NORMAL, false), nullptr);
@@ -341,17 +343,20 @@ TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {
     TShapedText t;
     RVShapeText(*font, &c.Stored, 1, false, t);
     ASSERT_EQ(t.Glyphs.size(), 1u);
-    if (RVFallbackFontFace(c.Shown, font->Face()->FamilyName, FW_NORMAL, false))
+    if (RVFallbackFontFace(c.Shown, font->Face()->FamilyName, FW_NORMAL, false)) {
       EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[0].Face->GlyphOf(c.Shown)) << std::hex << int(c.Stored);
+    }
   }
   // The symbol face keeps the letters of its encoding; other dingbat faces are not this one.
   LOGFONTW sym = MakeLogFont(u"Symbol", -16);
   sym.lfCharSet = SYMBOL_CHARSET;
   auto symbol = TFontInstance::Get(sym);
-  if (!symbol->Face()->HasGlyph(0xF06C) && !symbol->Face()->HasGlyph(0x6C))
+  if (!symbol->Face()->HasGlyph(0xF06C) && !symbol->Face()->HasGlyph(0x6C)) {
     EXPECT_EQ(symbol->MapCodePoint(0xF06C), 0x3BBu);
+  }
   LOGFONTW two = MakeLogFont(u"Wingdings 2", -16);
   two.lfCharSet = SYMBOL_CHARSET;
-  if (!TFontInstance::Get(two)->Face()->HasGlyph(0xF06C))
+  if (!TFontInstance::Get(two)->Face()->HasGlyph(0xF06C)) {
     EXPECT_NE(TFontInstance::Get(two)->MapCodePoint(0xF06C), 0x25CFu);
+  }
 }
