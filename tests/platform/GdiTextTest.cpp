@@ -318,3 +318,19 @@ TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
     EXPECT_EQ(Pixels(), plain);
   }
 }
+
+TEST_F(GdiTextTest, ManySizesLaterTheFirstDrawsTheSame) {
+  // Zooming through sizes realizes a font at each; the early sizes still draw as before.
+  TextOutW(dc, 2, 2, u"Hello", 5);
+  std::vector<COLORREF> first = Pixels();
+  for (int h = 5; h < 400; ++h) {
+    HFONT f = MakeFont(u"Arial", -h);
+    HGDIOBJ old = SelectObject(dc, f);
+    TextOutW(dc, 2, 2, u"x", 1);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  Clear();
+  TextOutW(dc, 2, 2, u"Hello", 5);
+  EXPECT_EQ(Pixels(), first);
+}

@@ -32,6 +32,11 @@ const QRawFont& RawFont(TFontFace* face, int ppem) {
   auto key = std::make_pair(face, ppem);
   auto it = cache->find(key);
   if (it == cache->end()) {
+    // Every size zoomed or printed through keeps a font engine with its own glyph cache: the
+    // cache starts afresh past a bound instead of growing for ever. Runs copy their raw font,
+    // so no caller holds an entry across calls.
+    constexpr size_t kMaxRawFonts = 256;
+    if (cache->size() >= kMaxRawFonts) cache->clear();
     QFont f(QString::fromStdU16String(face->FamilyName));
     f.setStyleName(QString::fromStdU16String(face->StyleName));
     f.setPixelSize(ppem);
