@@ -636,16 +636,39 @@ TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
   return f;
 }
 
+namespace {
+
+// Numbers of fallback glyphs per primary face, for the whole process: glyph numbers that
+// placement gave with one realization of a face draw the same glyphs with any other (another
+// size, or a font object made again between measuring and drawing).
+struct TExternalGlyphs {
+  std::vector<std::pair<TFontFace*, uint32_t>> Glyphs;
+  std::map<std::pair<TFontFace*, uint32_t>, uint16_t> Ids;
+};
+
+std::mutex& ExternalLock() {
+  static std::mutex m;
+  return m;
+}
+
+TExternalGlyphs& ExternalGlyphsOf(const TFontFace* primary) {
+  static std::map<const TFontFace*, TExternalGlyphs> tables;
+  return tables[primary];
+}
+
+}  // namespace
+
 uint16_t TFontInstance::ExternalGlyph(TFontFace* face, uint32_t glyph) const {
   if (face == FFace && glyph < 0xFFFF) return static_cast<uint16_t>(glyph);
-  std::lock_guard<std::mutex> g(FLock);
+  std::lock_guard<std::mutex> g(ExternalLock());
+  TExternalGlyphs& table = ExternalGlyphsOf(FFace);
   auto key = std::make_pair(face, glyph);
-  auto it = FExternalIds.find(key);
-  if (it != FExternalIds.end()) return it->second;
-  size_t id = FFace->NumGlyphs() + FExternalGlyphs.size();
+  auto it = table.Ids.find(key);
+  if (it != table.Ids.end()) return it->second;
+  size_t id = FFace->NumGlyphs() + table.Glyphs.size();
   if (id >= 0xFFFF) return 0;  // no numbers left: shows the primary face's missing glyph
-  FExternalGlyphs.emplace_back(face, glyph);
-  FExternalIds[key] = static_cast<uint16_t>(id);
+  table.Glyphs.emplace_back(face, glyph);
+  table.Ids[key] = static_cast<uint16_t>(id);
   return static_cast<uint16_t>(id);
 }
 
@@ -655,15 +678,16 @@ bool TFontInstance::ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t
     glyph = id;
     return true;
   }
-  std::lock_guard<std::mutex> g(FLock);
+  std::lock_guard<std::mutex> g(ExternalLock());
+  const TExternalGlyphs& table = ExternalGlyphsOf(FFace);
   size_t k = id - FFace->NumGlyphs();
-  if (k >= FExternalGlyphs.size()) {
+  if (k >= table.Glyphs.size()) {
     face = FFace;
     glyph = 0;
     return false;
   }
-  face = FExternalGlyphs[k].first;
-  glyph = FExternalGlyphs[k].second;
+  face = table.Glyphs[k].first;
+  glyph = table.Glyphs[k].second;
   return true;
 }
 

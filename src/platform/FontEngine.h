@@ -149,7 +149,8 @@ class TFontInstance {
   TFontFace* FaceFor(uint32_t codePoint) const;
 
   // Glyph numbers as the placement functions report them: glyphs of the primary face keep their
-  // own number, glyphs of fallback faces get numbers above it, registered in this instance.
+  // own number, glyphs of fallback faces get numbers above it, registered with the primary face
+  // (the same for every instance of it).
   uint16_t ExternalGlyph(TFontFace* face, uint32_t glyph) const;
   bool ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t& glyph) const;
 
@@ -181,8 +182,6 @@ class TFontInstance {
   mutable std::array<std::atomic<TCharPage*>, 256> FCharPages{};
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
-  mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;
-  mutable std::map<std::pair<TFontFace*, uint32_t>, uint16_t> FExternalIds;
 };
 
 // True for a UTF-16 unit that is drawn with its own glyph and advance, never shaped, reordered

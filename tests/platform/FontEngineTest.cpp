@@ -360,3 +360,34 @@ TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {
     EXPECT_NE(TFontInstance::Get(two)->MapCodePoint(0xF06C), 0x25CFu);
   }
 }
+
+TEST(FontEngine, FallbackGlyphNumbersHoldForEveryInstanceOfTheFace) {
+  // Arabic in a face without Arabic letters: placement numbers the fallback glyphs above the
+  // face's own. Measured with one realization, drawn with another made later.
+  const std::u16string s = u"\u0633\u0644\u0627\u0645";
+  LOGFONTW lf = MakeLogFont(u"Arial", -23);
+  std::vector<uint16_t> ids;
+  std::vector<std::pair<TFontFace*, uint32_t>> meant;
+  {
+    auto first = TFontInstance::Get(lf);
+    TShapedText t;
+    RVShapeText(*first, s.data(), int32_t(s.size()), false, t);
+    for (const TShapedGlyph& g : t.Glyphs) {
+      ids.push_back(first->ExternalGlyph(g.Face, g.Glyph));
+      meant.emplace_back(g.Face, g.Glyph);
+    }
+  }
+  if (meant.empty() || meant[0].first == TFontInstance::Get(lf)->Face()) GTEST_SKIP() << "face has Arabic";
+  LOGFONTW other = lf;
+  other.lfHeight = -31;
+  for (const LOGFONTW& l : {lf, other}) {
+    auto later = TFontInstance::Get(l);
+    for (size_t k = 0; k < ids.size(); ++k) {
+      TFontFace* face = nullptr;
+      uint32_t glyph = 0;
+      EXPECT_TRUE(later->ResolveExternalGlyph(ids[k], face, glyph));
+      EXPECT_EQ(face, meant[k].first);
+      EXPECT_EQ(glyph, meant[k].second);
+    }
+  }
+}
