@@ -536,6 +536,8 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily, lf.lfCharSet);
   if (!FFace) throw EOutOfResources("No font is installed");
   FSymbol = lf.lfCharSet == SYMBOL_CHARSET || FFace->HasSymbolCmap;
+  FSymbolFace = FFace->HasSymbolCmap || FFace->OS2.panose.bFamilyType == 5 ||
+                (FFace->OS2.ulCodePageRange1 & 0x80000000u);
   // The dingbat faces encode pictographs, not the letters of the symbol face.
   UnicodeString lower;
   for (char16_t c : name) lower += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
@@ -577,11 +579,17 @@ int TFontInstance::PrimaryAdvance(uint32_t glyph) const {
 }
 
 uint32_t TFontInstance::MapCodePoint(uint32_t cp) const {
-  if (!FSymbol) return cp;
+  const TFontFace& f = *FFace;
+  if (!FSymbol) {
+    // Symbol characters stored as U+F0xx (as word processors store them) in a face that
+    // encodes symbols by byte, asked for without the symbol charset: the byte's glyph.
+    if (FSymbolFace && cp >= 0xF000 && cp <= 0xF0FF && !f.HasGlyph(cp) && f.HasGlyph(cp & 0xFF))
+      return cp & 0xFF;
+    return cp;
+  }
   // A face with its own symbol encoding shows the bytes through its character map; any other
   // face shows what the symbol encoding means.
-  const TFontFace& f = *FFace;
-  bool symbolFace = f.HasSymbolCmap || f.OS2.panose.bFamilyType == 5 || (f.OS2.ulCodePageRange1 & 0x80000000u);
+  bool symbolFace = FSymbolFace;
   auto meaning = FDingbats ? DingbatByteToUnicode : SymbolByteToUnicode;
   if (cp >= 0xF000 && cp <= 0xF0FF) {
     if (f.HasGlyph(cp)) return cp;

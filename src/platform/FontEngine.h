@@ -120,6 +120,8 @@ class TFontInstance {
   int PixelsPerEm() const { return FPPEM; }
   double XScale() const { return FXScale; }
   bool SymbolFont() const { return FSymbol; }
+  // The face encodes symbols by byte (its own symbol map, or a pictorial face standing in for one).
+  bool SymbolFace() const { return FSymbolFace; }
   bool SyntheticBold() const { return FSyntheticBold; }
   bool SyntheticItalic() const { return FSyntheticItalic; }
   const TEXTMETRICW& Metrics() const { return FMetrics; }
@@ -170,6 +172,7 @@ class TFontInstance {
   int FPPEM = 16;
   double FXScale = 1.0;
   bool FSymbol = false;
+  bool FSymbolFace = false;
   bool FDingbats = false;  // a dingbat face was asked for (its bytes mean pictographs)
   bool FSyntheticBold = false;
   bool FSyntheticItalic = false;

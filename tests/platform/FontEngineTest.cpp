@@ -218,6 +218,25 @@ TEST(FontEngine, SymbolCharsetShowsBytesThroughAFaceWithTheGlyphs) {
   EXPECT_EQ(t.Glyphs[2].Glyph, t.Glyphs[0].Glyph);
 }
 
+TEST(FontEngine, SymbolFaceWithoutTheSymbolCharsetShowsStoredSymbols) {
+  // The symbol face asked for with the default charset, its characters stored as U+F0xx: each
+  // shows the glyph of its byte, as with the symbol charset; the reported charset stays.
+  auto font = TFontInstance::Get(MakeLogFont(u"Symbol", -16));
+  if (!font->SymbolFace()) GTEST_SKIP() << "no symbol face installed";
+  EXPECT_EQ(font->Metrics().tmCharSet, ANSI_CHARSET);
+  const std::u16string s = u"\uF061a\uF062b";
+  TShapedText t;
+  RVShapeText(*font, s.data(), int32_t(s.size()), false, t);
+  ASSERT_EQ(t.Glyphs.size(), 4u);
+  for (auto& g : t.Glyphs) EXPECT_NE(g.Glyph, 0u);
+  EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[1].Glyph);
+  EXPECT_EQ(t.Glyphs[0].Face, t.Glyphs[1].Face);
+  EXPECT_EQ(t.Glyphs[2].Glyph, t.Glyphs[3].Glyph);
+  // Text faces keep U+F0xx as it is.
+  auto text = TFontInstance::Get(MakeLogFont(u"Arial", -16));
+  EXPECT_EQ(text->MapCodePoint(0xF061), 0xF061u);
+}
+
 TEST(TextShaper, OddInputStaysInBounds) {
   auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
   // Lone surrogates, controls, marks at the start, bidi controls, private use.
