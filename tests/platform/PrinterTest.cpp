@@ -129,3 +129,18 @@ TEST(Printer, AFileThatCannotBeWrittenFailsAtTheStart) {
   EXPECT_EQ(ReadFile(file).substr(0, 5), "%PDF-");
   std::remove(file.c_str());
 }
+
+TEST(Printer, AnAbortedPdfJobLeavesNoFile) {
+  std::string file = TempPdf("zv_printer_abort.pdf");
+  std::remove(file.c_str());
+  TPrinter printer;
+  printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+  printer.SetFileName(UTF8ToUnicode(file));
+  printer.BeginDoc();
+  printer.Canvas()->TextOut(100, 100, u"Half a page");
+  printer.Abort();
+  EXPECT_TRUE(printer.Aborted());
+  EXPECT_FALSE(printer.Printing());
+  EXPECT_TRUE(ReadFile(file).empty());
+  std::remove(file.c_str());
+}
