@@ -542,8 +542,8 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   UnicodeString lower;
   for (char16_t c : name) lower += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
   FDingbats = lower == u"wingdings";
-  FSyntheticBold = weight >= FW_SEMIBOLD && FFace->OS2.usWeightClass < 600;
-  FSyntheticItalic = lf.lfItalic && !(FFace->OS2.fsSelection & 0x201) && !(FFace->Head.macStyle & 2);
+  FSyntheticBold = SyntheticBoldOf(FFace);
+  FSyntheticItalic = SyntheticItalicOf(FFace);
   FPPEM = RVPixelsPerEmOfHeight(FFace, lf.lfHeight);
   FPrimaryAdvances.resize(FFace->NumGlyphs());
   for (int g = 0; g < FFace->NumGlyphs(); ++g) FPrimaryAdvances[g] = GlyphAdvance(FFace, g);
@@ -558,6 +558,15 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
     }
   }
   ComputeMetrics();
+}
+
+bool TFontInstance::SyntheticBoldOf(const TFontFace* face) const {
+  int weight = FLogFont.lfWeight > 0 ? FLogFont.lfWeight : FW_NORMAL;
+  return face && weight >= FW_SEMIBOLD && face->OS2.usWeightClass < 600;
+}
+
+bool TFontInstance::SyntheticItalicOf(const TFontFace* face) const {
+  return face && FLogFont.lfItalic && !(face->OS2.fsSelection & 0x201) && !(face->Head.macStyle & 2);
 }
 
 int TFontInstance::ScaleY(int designUnits) const {

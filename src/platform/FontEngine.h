@@ -124,6 +124,10 @@ class TFontInstance {
   bool SymbolFace() const { return FSymbolFace; }
   bool SyntheticBold() const { return FSyntheticBold; }
   bool SyntheticItalic() const { return FSyntheticItalic; }
+  // The same for any face that draws for this font (fallback faces have their own weights and
+  // slants: a bold font's ideographs from a face without a bold weight are emboldened too).
+  bool SyntheticBoldOf(const TFontFace* face) const;
+  bool SyntheticItalicOf(const TFontFace* face) const;
   const TEXTMETRICW& Metrics() const { return FMetrics; }
   // Fills the outline metrics into Buffer (Size bytes); returns the size needed (the written
   // size) or 0 when Size is too small. With a nil buffer returns the size needed.

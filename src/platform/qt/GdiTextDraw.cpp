@@ -124,16 +124,18 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   }
   p->translate(req.OriginX, req.BaselineY);
   if (xs != 1.0) p->scale(xs, 1.0);
-  if (font.SyntheticItalic()) p->shear(-0.2, 0);
   for (auto& [face, run] : runs) {
     QGlyphRun gr;
     gr.setRawFont(RawFont(face, font.PixelsPerEm()));
     gr.setGlyphIndexes(run.first);
     gr.setPositions(run.second);
+    bool italic = font.SyntheticItalicOf(face);
+    if (italic) p->shear(-0.2, 0);
     p->drawGlyphRun(QPointF(0, 0), gr);
-    if (font.SyntheticBold()) p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+    if (font.SyntheticBoldOf(face))
+      p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+    if (italic) p->shear(0.2, 0);
   }
-  if (font.SyntheticItalic()) p->shear(0.2, 0);
   if (xs != 1.0) p->scale(1.0 / xs, 1.0);
   const TFontFace& f = *font.Face();
   auto line = [&](int32_t x0, int32_t x1, int pos, int size) {
