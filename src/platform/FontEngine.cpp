@@ -592,8 +592,10 @@ uint32_t TFontInstance::MapCodePoint(uint32_t cp) const {
   if (!FSymbol) {
     // Symbol characters stored as U+F0xx (as word processors store them) in a face that
     // encodes symbols by byte, asked for without the symbol charset: the byte's glyph.
-    if (FSymbolFace && cp >= 0xF000 && cp <= 0xF0FF && !f.HasGlyph(cp) && f.HasGlyph(cp & 0xFF))
-      return cp & 0xFF;
+    if (cp >= 0xF000 && cp <= 0xF0FF && !f.HasGlyph(cp)) {
+      if (FSymbolFace && f.HasGlyph(cp & 0xFF)) return cp & 0xFF;
+      if (FDingbats) return DingbatByteToUnicode(static_cast<uint8_t>(cp));
+    }
     return cp;
   }
   // A face with its own symbol encoding shows the bytes through its character map; any other

@@ -122,6 +122,8 @@ class TFontInstance {
   bool SymbolFont() const { return FSymbol; }
   // The face encodes symbols by byte (its own symbol map, or a pictorial face standing in for one).
   bool SymbolFace() const { return FSymbolFace; }
+  // Whether MapCodePoint can change any code point of this font.
+  bool MapsCodePoints() const { return FSymbol || FSymbolFace || FDingbats; }
   bool SyntheticBold() const { return FSyntheticBold; }
   bool SyntheticItalic() const { return FSyntheticItalic; }
   // The same for any face that draws for this font (fallback faces have their own weights and

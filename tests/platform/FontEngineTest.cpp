@@ -373,6 +373,12 @@ TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {
   if (!symbol->Face()->HasGlyph(0xF06C) && !symbol->Face()->HasGlyph(0x6C)) {
     EXPECT_EQ(symbol->MapCodePoint(0xF06C), 0x3BBu);
   }
+  // Asked for without the symbol charset, the stored U+F0xx characters still mean pictographs.
+  auto plain = TFontInstance::Get(MakeLogFont(u"Wingdings", -16));
+  if (!plain->Face()->HasGlyph(0xF06C)) {
+    EXPECT_EQ(plain->MapCodePoint(0xF06C), 0x25CFu);
+    EXPECT_EQ(plain->MapCodePoint(0x6C), 0x6Cu);
+  }
   LOGFONTW two = MakeLogFont(u"Wingdings 2", -16);
   two.lfCharSet = SYMBOL_CHARSET;
   if (!TFontInstance::Get(two)->Face()->HasGlyph(0xF06C)) {
