@@ -340,13 +340,24 @@ TEST_F(GdiTextTest, BoldFontEmboldensFallbackGlyphsWithoutABoldFace) {
   // The ideographs of a bold Latin font come from a fallback face; where that face has no bold
   // weight they are emboldened like any synthetic bold, and measure the same.
   const std::u16string s = u"\u4E2D\u6587";
-  auto ink = [&](int weight) {
+  auto arial = [](int weight) {
     LOGFONTW lf{};
     lf.lfHeight = -24;
     lf.lfWeight = weight;
     const char16_t name[] = u"Arial";
     std::copy(name, name + 6, lf.lfFaceName);
-    HFONT f = CreateFontIndirectW(&lf);
+    return CreateFontIndirectW(&lf);
+  };
+  {
+    HFONT f = arial(FW_BOLD);
+    const TFontInstance* inst = RVFontInstanceOfHandle(f);
+    TFontFace* cjk = inst->FaceFor(0x4E2D);
+    bool synthetic = cjk->HasGlyph(0x4E2D) && cjk->OS2.usWeightClass < 600;
+    DeleteObject(f);
+    if (!synthetic) GTEST_SKIP() << "the ideographs have a bold face";
+  }
+  auto ink = [&](int weight) {
+    HFONT f = arial(weight);
     HGDIOBJ old = SelectObject(dc, f);
     Clear();
     TextOutW(dc, 2, 2, s.data(), int(s.size()));
@@ -358,20 +369,6 @@ TEST_F(GdiTextTest, BoldFontEmboldensFallbackGlyphsWithoutABoldFace) {
     return std::make_pair(n, w);
   };
   auto regular = ink(FW_NORMAL), bold = ink(FW_BOLD);
-  const TFontInstance* inst = nullptr;
-  {
-    LOGFONTW lf{};
-    lf.lfHeight = -24;
-    lf.lfWeight = FW_BOLD;
-    const char16_t name[] = u"Arial";
-    std::copy(name, name + 6, lf.lfFaceName);
-    HFONT f = CreateFontIndirectW(&lf);
-    inst = RVFontInstanceOfHandle(f);
-    TFontFace* cjk = inst->FaceFor(0x4E2D);
-    bool synthetic = cjk->HasGlyph(0x4E2D) && cjk->OS2.usWeightClass < 600;
-    DeleteObject(f);
-    if (!synthetic) GTEST_SKIP() << "the ideographs have a bold face";
-  }
   EXPECT_GT(bold.first, regular.first);
   EXPECT_EQ(bold.second, regular.second);
 }
