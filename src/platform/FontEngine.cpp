@@ -308,6 +308,13 @@ TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
   FcPattern* match = FcFontMatch(config, pat, &res);
   TFontFace* face = FaceOfPattern(match);
   if (match) FcPatternDestroy(match);
+  if (!face) {
+    // The best match is a file the shaper cannot read (an outline format without the tables):
+    // the next best that it can, in fontconfig's order, rather than any font at all.
+    FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+    for (int i = 0; set && i < set->nfont && !face; ++i) face = FaceOfPattern(set->fonts[i]);
+    if (set) FcFontSetDestroy(set);
+  }
   FcPatternDestroy(pat);
   if (!face) {
     // The matched file could not be read: take any font that can.

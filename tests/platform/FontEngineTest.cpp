@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
+
 #include "FontEngine.h"
+#include "SysUtils.h"
 #include "TextShaper.h"
 
 namespace {
@@ -413,6 +416,38 @@ TEST(FontEngine, FallbackGlyphNumbersHoldForEveryInstanceOfTheFace) {
       EXPECT_TRUE(later->ResolveExternalGlyph(ids[k], face, glyph));
       EXPECT_EQ(face, meant[k].first);
       EXPECT_EQ(glyph, meant[k].second);
+    }
+  }
+}
+
+TEST(FontEngine, FamiliesInstalledAlsoInUnreadableFormatsMatchTheirReadableFaces) {
+  // Some families are installed both as outline files the shaper reads and as older ones it
+  // cannot; where fontconfig prefers an unreadable file, the family's readable face is taken,
+  // never an unrelated font.
+  for (const char16_t* family : {u"Nimbus Sans Narrow", u"Nimbus Sans", u"Nimbus Roman", u"URW Gothic",
+                                 u"C059", u"P052", u"Liberation Sans", u"DejaVu Serif"}) {
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+      for (bool italic : {false, true}) {
+        std::string name = UnicodeToUTF8(family);
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet* set = FcFontList(nullptr, pat, os);
+        bool readable = false;
+        for (int i = 0; set && i < set->nfont && !readable; ++i) {
+          FcChar8* file = nullptr;
+          if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            readable = RVFontFaceOfFile(reinterpret_cast<const char*>(file), 0) != nullptr;
+        }
+        if (set) FcFontSetDestroy(set);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        if (!readable) continue;
+        TFontFace* face = RVMatchFontFace(family, weight, italic);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->FamilyName.substr(0, std::u16string(family).size()), family)
+            << name << " " << weight << " " << italic << " -> " << UnicodeToUTF8(face->FullName);
+      }
     }
   }
 }
