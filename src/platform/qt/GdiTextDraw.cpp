@@ -21,12 +21,13 @@ namespace {
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
-// PDF output can embed the font file; loaded from the file otherwise.
-const QRawFont& RawFont(TFontFace* face, int ppem) {
+// PDF output can embed the font file; loaded from the file otherwise. Returned as a (shared)
+// copy, since entries may go once the lock is left.
+QRawFont RawFont(TFontFace* face, int ppem) {
   RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
   static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
-  // Image contexts may draw on other threads than the screen's; entries never move once made.
+  // Image contexts may draw on other threads than the screen's.
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(face, ppem);
