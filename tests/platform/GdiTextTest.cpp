@@ -372,3 +372,38 @@ TEST_F(GdiTextTest, BoldFontEmboldensFallbackGlyphsWithoutABoldFace) {
   EXPECT_GT(bold.first, regular.first);
   EXPECT_EQ(bold.second, regular.second);
 }
+
+TEST_F(GdiTextTest, OpaqueAndClippedOptionsTable) {
+  // Each case: options, whether a rectangle is given, the background mode, the text; then what
+  // the rectangle's corner and a pixel right of it show.
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  struct TCase {
+    UINT Options;
+    bool Rect;
+    int BkMode;
+    const char16_t* Text;
+    COLORREF Corner, Beyond;
+  } cases[] = {
+      {ETO_OPAQUE, true, TRANSPARENT, u"", red, white},              // an empty text fills the rectangle
+      {ETO_OPAQUE, false, TRANSPARENT, u"", white, white},           // no rectangle, nothing to fill
+      {0, true, TRANSPARENT, u"", white, white},                     // a rectangle alone does nothing
+      {ETO_CLIPPED, true, OPAQUE, u"WWWWWWWWWW", red, white},        // the cell is clipped to it
+      {ETO_OPAQUE | ETO_CLIPPED, true, OPAQUE, u"WW", red, white},   // the rectangle, nothing more
+  };
+  for (const TCase& c : cases) {
+    Clear();
+    SetBkColor(dc, red);
+    SetBkMode(dc, c.BkMode);
+    RECT r{5, 20, 40, 30};
+    std::u16string s = c.Text;
+    ExtTextOutW(dc, 5, 18, c.Options, c.Rect ? &r : nullptr, s.data(), UINT(s.size()), nullptr);
+    EXPECT_EQ(GetPixel(dc, 39, 20), c.Corner) << c.Options << " " << c.Rect;
+    EXPECT_EQ(GetPixel(dc, 60, 25), c.Beyond) << c.Options << " " << c.Rect;
+    if (!s.empty() && (c.Options & ETO_CLIPPED)) {
+      auto [first, last] = InkColumns();
+      EXPECT_GE(first, 5);
+      EXPECT_LE(last, 39);
+    }
+  }
+  SetBkMode(dc, TRANSPARENT);
+}
