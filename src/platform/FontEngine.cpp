@@ -308,6 +308,13 @@ TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
   FcPattern* match = FcFontMatch(config, pat, &res);
   TFontFace* face = FaceOfPattern(match);
   if (match) FcPatternDestroy(match);
+  if (!face) {
+    // The best match is a file the shaper cannot read (an outline format without the tables):
+    // the next best that it can, in fontconfig's order, rather than any font at all.
+    FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+    for (int i = 0; set && i < set->nfont && !face; ++i) face = FaceOfPattern(set->fonts[i]);
+    if (set) FcFontSetDestroy(set);
+  }
   FcPatternDestroy(pat);
   if (!face) {
     // The matched file could not be read: take any font that can.
@@ -324,25 +331,40 @@ TFontFace* RVMatchFontFace(const UnicodeString& family, int weight, bool italic,
   return face;
 }
 
+namespace {
+
+// The installed fonts in the order fontconfig prefers them for a family, weight and slant, sorted
+// once per such triple: the first of them that has a code point is the one a sort with that
+// code point in the pattern would put first, and a sort per code point costs about a
+// millisecond, far too much for text with thousands of different ideographs. The families are
+// those of matched faces, so the sets stay few.
+FcFontSet* FallbackOrder(const UnicodeString& family, int weight, bool italic) {
+  static std::map<std::tuple<UnicodeString, int, bool>, FcFontSet*> orders;
+  auto key = std::make_tuple(family, weight, italic);
+  auto it = orders.find(key);
+  if (it != orders.end()) return it->second;
+  FcConfig* config = Config();
+  FcPattern* pat = MakePattern(family, weight, italic, 0);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+  FcPatternDestroy(pat);
+  orders[key] = set;
+  return set;
+}
+
+}  // namespace
+
 TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, int weight, bool italic) {
   static std::map<std::tuple<uint32_t, UnicodeString, int, bool>, TFontFace*> cache;
   static std::mutex m;
   auto key = std::make_tuple(codePoint, family, weight, italic);
-  {
-    std::lock_guard<std::mutex> g(m);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-  }
-  FcConfig* config = Config();
-  FcPattern* pat = MakePattern(family, weight, italic, 0);
-  FcCharSet* cs = FcCharSetCreate();
-  FcCharSetAddChar(cs, codePoint);
-  FcPatternAddCharSet(pat, FC_CHARSET, cs);
-  FcConfigSubstitute(config, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult res;
+  std::lock_guard<std::mutex> g(m);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
   TFontFace* face = nullptr;
-  FcFontSet* set = FcFontSort(config, pat, FcFalse, nullptr, &res);
+  FcFontSet* set = FallbackOrder(family, weight, italic);
   for (int i = 0; set && i < set->nfont && !face; ++i) {
     FcCharSet* have = nullptr;
     if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &have) == FcResultMatch &&
@@ -351,10 +373,6 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
       if (f && f->HasGlyph(codePoint)) face = f;
     }
   }
-  if (set) FcFontSetDestroy(set);
-  FcCharSetDestroy(cs);
-  FcPatternDestroy(pat);
-  std::lock_guard<std::mutex> g(m);
   cache[key] = face;
   return face;
 }
@@ -441,6 +459,77 @@ uint32_t SymbolByteToUnicode(uint8_t b) {
   }
 }
 
+// The pictographs of the dingbat face that documents use most for bullets and marks, by byte,
+// for when no face with that encoding is installed: a fallback face draws them. Bytes not listed
+// show as themselves (never as the letters of the symbol encoding, which would be wrong). Only
+// characters of the basic plane, since the text is shaped unit for unit.
+uint32_t DingbatByteToUnicode(uint8_t b) {
+  if (b >= 0x5E && b <= 0x69) return 0x2648 + (b - 0x5E);  // the signs of the zodiac
+  if (b >= 0x81 && b <= 0x8A) return 0x2460 + (b - 0x81);  // circled digits one to ten
+  if (b >= 0x8C && b <= 0x95) return 0x2776 + (b - 0x8C);  // negative circled digits
+  switch (b) {
+    case 0x22: return 0x2702;
+    case 0x23: return 0x2701;
+    case 0x36: return 0x231B;
+    case 0x3E: return 0x2707;
+    case 0x3F: return 0x270D;
+    case 0x41: return 0x270C;
+    case 0x45: return 0x261C;
+    case 0x46: return 0x261E;
+    case 0x47: return 0x261D;
+    case 0x48: return 0x261F;
+    case 0x4A: return 0x263A;
+    case 0x4C: return 0x2639;
+    case 0x4E: return 0x2620;
+    case 0x51: return 0x2708;
+    case 0x52: return 0x263C;
+    case 0x54: return 0x2744;
+    case 0x56: return 0x271E;
+    case 0x58: return 0x2720;
+    case 0x59: return 0x2721;
+    case 0x5A: return 0x262A;
+    case 0x5B: return 0x262F;
+    case 0x5C: return 0x0950;
+    case 0x5D: return 0x2638;
+    case 0x6C: return 0x25CF;
+    case 0x6E: return 0x25A0;
+    case 0x6F: return 0x25A1;
+    case 0x71: return 0x2751;
+    case 0x72: return 0x2752;
+    case 0x73: return 0x2B27;
+    case 0x74: return 0x29EB;
+    case 0x75: return 0x25C6;
+    case 0x76: return 0x2756;
+    case 0x77: return 0x2B25;
+    case 0x78: return 0x2327;
+    case 0x7A: return 0x2318;
+    case 0x80: return 0x24EA;
+    case 0x8B: return 0x24FF;
+    case 0x9E: return 0x00B7;
+    case 0x9F: return 0x2022;
+    case 0xA4: return 0x25C9;
+    case 0xA5: return 0x25CE;
+    case 0xA7: return 0x25AA;
+    case 0xA8: return 0x25FB;
+    case 0xAA: return 0x2726;
+    case 0xAB: return 0x2605;
+    case 0xAC: return 0x2736;
+    case 0xAD: return 0x2734;
+    case 0xAE: return 0x2739;
+    case 0xAF: return 0x2735;
+    case 0xD8: return 0x27A2;
+    case 0xEF: return 0x21E6;
+    case 0xF0: return 0x21E8;
+    case 0xF1: return 0x21E7;
+    case 0xF2: return 0x21E9;
+    case 0xFB: return 0x2717;
+    case 0xFC: return 0x2713;
+    case 0xFD: return 0x2612;
+    case 0xFE: return 0x2611;
+    default: return b;
+  }
+}
+
 }  // namespace
 
 TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
@@ -454,8 +543,14 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
   FFace = RVMatchFontFace(name, weight, lf.lfItalic != 0, lf.lfPitchAndFamily, lf.lfCharSet);
   if (!FFace) throw EOutOfResources("No font is installed");
   FSymbol = lf.lfCharSet == SYMBOL_CHARSET || FFace->HasSymbolCmap;
-  FSyntheticBold = weight >= FW_SEMIBOLD && FFace->OS2.usWeightClass < 600;
-  FSyntheticItalic = lf.lfItalic && !(FFace->OS2.fsSelection & 0x201) && !(FFace->Head.macStyle & 2);
+  FSymbolFace = FFace->HasSymbolCmap || FFace->OS2.panose.bFamilyType == 5 ||
+                (FFace->OS2.ulCodePageRange1 & 0x80000000u);
+  // The dingbat faces encode pictographs, not the letters of the symbol face.
+  UnicodeString lower;
+  for (char16_t c : name) lower += (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+  FDingbats = lower == u"wingdings";
+  FSyntheticBold = SyntheticBoldOf(FFace);
+  FSyntheticItalic = SyntheticItalicOf(FFace);
   FPPEM = RVPixelsPerEmOfHeight(FFace, lf.lfHeight);
   FPrimaryAdvances.resize(FFace->NumGlyphs());
   for (int g = 0; g < FFace->NumGlyphs(); ++g) FPrimaryAdvances[g] = GlyphAdvance(FFace, g);
@@ -470,6 +565,15 @@ TFontInstance::TFontInstance(const LOGFONTW& lf) : FLogFont(lf) {
     }
   }
   ComputeMetrics();
+}
+
+bool TFontInstance::SyntheticBoldOf(const TFontFace* face) const {
+  int weight = FLogFont.lfWeight > 0 ? FLogFont.lfWeight : FW_NORMAL;
+  return face && weight >= FW_SEMIBOLD && face->OS2.usWeightClass < 600;
+}
+
+bool TFontInstance::SyntheticItalicOf(const TFontFace* face) const {
+  return face && FLogFont.lfItalic && !(face->OS2.fsSelection & 0x201) && !(face->Head.macStyle & 2);
 }
 
 int TFontInstance::ScaleY(int designUnits) const {
@@ -491,20 +595,29 @@ int TFontInstance::PrimaryAdvance(uint32_t glyph) const {
 }
 
 uint32_t TFontInstance::MapCodePoint(uint32_t cp) const {
-  if (!FSymbol) return cp;
+  const TFontFace& f = *FFace;
+  if (!FSymbol) {
+    // Symbol characters stored as U+F0xx (as word processors store them) in a face that
+    // encodes symbols by byte, asked for without the symbol charset: the byte's glyph.
+    if (cp >= 0xF000 && cp <= 0xF0FF && !f.HasGlyph(cp)) {
+      if (FSymbolFace && f.HasGlyph(cp & 0xFF)) return cp & 0xFF;
+      if (FDingbats) return DingbatByteToUnicode(static_cast<uint8_t>(cp));
+    }
+    return cp;
+  }
   // A face with its own symbol encoding shows the bytes through its character map; any other
   // face shows what the symbol encoding means.
-  const TFontFace& f = *FFace;
-  bool symbolFace = f.HasSymbolCmap || f.OS2.panose.bFamilyType == 5 || (f.OS2.ulCodePageRange1 & 0x80000000u);
+  bool symbolFace = FSymbolFace;
+  auto meaning = FDingbats ? DingbatByteToUnicode : SymbolByteToUnicode;
   if (cp >= 0xF000 && cp <= 0xF0FF) {
     if (f.HasGlyph(cp)) return cp;
     uint32_t b = cp & 0xFF;
     if (symbolFace && f.HasGlyph(b)) return b;
-    return SymbolByteToUnicode(static_cast<uint8_t>(b));
+    return meaning(static_cast<uint8_t>(b));
   }
   if (cp < 0x100) {
     if (f.HasSymbolCmap && f.HasGlyph(0xF000 + cp)) return 0xF000 + cp;
-    if (!symbolFace && FLogFont.lfCharSet == SYMBOL_CHARSET) return SymbolByteToUnicode(static_cast<uint8_t>(cp));
+    if (!symbolFace && FLogFont.lfCharSet == SYMBOL_CHARSET) return meaning(static_cast<uint8_t>(cp));
   }
   return cp;
 }
@@ -522,13 +635,19 @@ uint32_t TFontInstance::FillCharCache(char16_t c) const {
     v = (uint32_t(adv) << 16) | (g & 0xFFFF);
     if (v == kUnknown) v = 0xFFFFFFFFu;
   }
-  auto& page = FCharPages[c >> 8];
+  std::lock_guard<std::mutex> guard(FLock);
+  TCharPage* page = FCharPages[c >> 8].load(std::memory_order_relaxed);
   if (!page) {
-    page = std::make_unique<TCharPage>();
-    page->fill(kUnknown);
+    page = new TCharPage;
+    for (auto& e : *page) e.store(kUnknown, std::memory_order_relaxed);
+    FCharPages[c >> 8].store(page, std::memory_order_release);
   }
-  (*page)[c & 0xFF] = v;
+  (*page)[c & 0xFF].store(v, std::memory_order_relaxed);
   return v;
+}
+
+TFontInstance::~TFontInstance() {
+  for (auto& page : FCharPages) delete page.load(std::memory_order_relaxed);
 }
 
 TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
@@ -543,16 +662,39 @@ TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
   return f;
 }
 
+namespace {
+
+// Numbers of fallback glyphs per primary face, for the whole process: glyph numbers that
+// placement gave with one realization of a face draw the same glyphs with any other (another
+// size, or a font object made again between measuring and drawing).
+struct TExternalGlyphs {
+  std::vector<std::pair<TFontFace*, uint32_t>> Glyphs;
+  std::map<std::pair<TFontFace*, uint32_t>, uint16_t> Ids;
+};
+
+std::mutex& ExternalLock() {
+  static std::mutex m;
+  return m;
+}
+
+TExternalGlyphs& ExternalGlyphsOf(const TFontFace* primary) {
+  static std::map<const TFontFace*, TExternalGlyphs> tables;
+  return tables[primary];
+}
+
+}  // namespace
+
 uint16_t TFontInstance::ExternalGlyph(TFontFace* face, uint32_t glyph) const {
   if (face == FFace && glyph < 0xFFFF) return static_cast<uint16_t>(glyph);
-  std::lock_guard<std::mutex> g(FLock);
+  std::lock_guard<std::mutex> g(ExternalLock());
+  TExternalGlyphs& table = ExternalGlyphsOf(FFace);
   auto key = std::make_pair(face, glyph);
-  auto it = FExternalIds.find(key);
-  if (it != FExternalIds.end()) return it->second;
-  size_t id = FFace->NumGlyphs() + FExternalGlyphs.size();
+  auto it = table.Ids.find(key);
+  if (it != table.Ids.end()) return it->second;
+  size_t id = FFace->NumGlyphs() + table.Glyphs.size();
   if (id >= 0xFFFF) return 0;  // no numbers left: shows the primary face's missing glyph
-  FExternalGlyphs.emplace_back(face, glyph);
-  FExternalIds[key] = static_cast<uint16_t>(id);
+  table.Glyphs.emplace_back(face, glyph);
+  table.Ids[key] = static_cast<uint16_t>(id);
   return static_cast<uint16_t>(id);
 }
 
@@ -562,15 +704,16 @@ bool TFontInstance::ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t
     glyph = id;
     return true;
   }
-  std::lock_guard<std::mutex> g(FLock);
+  std::lock_guard<std::mutex> g(ExternalLock());
+  const TExternalGlyphs& table = ExternalGlyphsOf(FFace);
   size_t k = id - FFace->NumGlyphs();
-  if (k >= FExternalGlyphs.size()) {
+  if (k >= table.Glyphs.size()) {
     face = FFace;
     glyph = 0;
     return false;
   }
-  face = FExternalGlyphs[k].first;
-  glyph = FExternalGlyphs[k].second;
+  face = table.Glyphs[k].first;
+  glyph = table.Glyphs[k].second;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -113,13 +114,22 @@ TFontFace* RVFallbackFontFace(uint32_t codePoint, const UnicodeString& family, i
 class TFontInstance {
  public:
   explicit TFontInstance(const LOGFONTW& lf);
+  ~TFontInstance();
   const LOGFONTW& LogFont() const { return FLogFont; }
   TFontFace* Face() const { return FFace; }
   int PixelsPerEm() const { return FPPEM; }
   double XScale() const { return FXScale; }
   bool SymbolFont() const { return FSymbol; }
+  // The face encodes symbols by byte (its own symbol map, or a pictorial face standing in for one).
+  bool SymbolFace() const { return FSymbolFace; }
+  // Whether MapCodePoint can change any code point of this font.
+  bool MapsCodePoints() const { return FSymbol || FSymbolFace || FDingbats; }
   bool SyntheticBold() const { return FSyntheticBold; }
   bool SyntheticItalic() const { return FSyntheticItalic; }
+  // The same for any face that draws for this font (fallback faces have their own weights and
+  // slants: a bold font's ideographs from a face without a bold weight are emboldened too).
+  bool SyntheticBoldOf(const TFontFace* face) const;
+  bool SyntheticItalicOf(const TFontFace* face) const;
   const TEXTMETRICW& Metrics() const { return FMetrics; }
   // Fills the outline metrics into Buffer (Size bytes); returns the size needed (the written
   // size) or 0 when Size is too small. With a nil buffer returns the size needed.
@@ -135,8 +145,8 @@ class TFontInstance {
   // the primary face in the low 16 bits and its advance in the high 16 bits; 0xFFFFFFFF when
   // the primary face has no glyph for it.
   uint32_t SimpleCharInfo(char16_t c) const {
-    if (const TCharPage* page = FCharPages[c >> 8].get()) {
-      uint32_t v = (*page)[c & 0xFF];
+    if (const TCharPage* page = FCharPages[c >> 8].load(std::memory_order_acquire)) {
+      uint32_t v = (*page)[c & 0xFF].load(std::memory_order_relaxed);
       if (v != kUnknown) return v;
     }
     return FillCharCache(c);
@@ -147,7 +157,8 @@ class TFontInstance {
   TFontFace* FaceFor(uint32_t codePoint) const;
 
   // Glyph numbers as the placement functions report them: glyphs of the primary face keep their
-  // own number, glyphs of fallback faces get numbers above it, registered in this instance.
+  // own number, glyphs of fallback faces get numbers above it, registered with the primary face
+  // (the same for every instance of it).
   uint16_t ExternalGlyph(TFontFace* face, uint32_t glyph) const;
   bool ResolveExternalGlyph(uint16_t id, TFontFace*& face, uint32_t& glyph) const;
 
@@ -167,17 +178,19 @@ class TFontInstance {
   int FPPEM = 16;
   double FXScale = 1.0;
   bool FSymbol = false;
+  bool FSymbolFace = false;
+  bool FDingbats = false;  // a dingbat face was asked for (its bytes mean pictographs)
   bool FSyntheticBold = false;
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;
   std::vector<int32_t> FPrimaryAdvances;
-  // Pages of 256 units, made when a unit of the page is first asked for.
-  using TCharPage = std::array<uint32_t, 256>;
-  mutable std::array<std::unique_ptr<TCharPage>, 256> FCharPages;
+  // Pages of 256 units, made when a unit of the page is first asked for. Instances are shared
+  // between all who ask for the same logical font, on any thread: pages are published whole and
+  // their entries read and written atomically, so that the fast path takes no lock.
+  using TCharPage = std::array<std::atomic<uint32_t>, 256>;
+  mutable std::array<std::atomic<TCharPage*>, 256> FCharPages{};
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
-  mutable std::vector<std::pair<TFontFace*, uint32_t>> FExternalGlyphs;
-  mutable std::map<std::pair<TFontFace*, uint32_t>, uint16_t> FExternalIds;
 };
 
 // True for a UTF-16 unit that is drawn with its own glyph and advance, never shaped, reordered

@@ -15,6 +15,8 @@
 struct TScriptStringData {
   HDC DC = nullptr;
   const TFontInstance* Font = nullptr;
+  // The analysis outlives the font object it was made with when the caller frees that first.
+  std::shared_ptr<TFontInstance> FontHold;
   std::u16string Text;     // the analysed units (clipped)
   TShapedText Shaped;
   SIZE Size{0, 0};
@@ -57,7 +59,9 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* string, int count, int glyphs, i
   if (!font) return E_INVALIDARG;
   auto data = std::make_unique<TScriptStringData>();
   data->DC = dc;
-  data->Font = font;
+  data->FontHold = TFontInstance::Get(font->LogFont());
+  data->Font = data->FontHold.get();
+  font = data->Font;
   data->RTL = (flags & SSA_RTL) != 0;
   const char16_t* src = static_cast<const char16_t*>(string);
   data->Text.assign(src, src + count);

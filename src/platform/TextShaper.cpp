@@ -126,7 +126,7 @@ void ShapeSegment(const TFontInstance& font, const char16_t* s, int32_t n, const
   hb_buffer_clear_contents(buf);
   std::vector<uint16_t> mapped;
   const uint16_t* text = reinterpret_cast<const uint16_t*>(s);
-  if (font.SymbolFont()) {
+  if (font.MapsCodePoints()) {
     mapped.assign(text, text + n);
     for (auto& c : mapped) {
       uint32_t m = font.MapCodePoint(c);

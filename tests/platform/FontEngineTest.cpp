@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
+
 #include "FontEngine.h"
+#include "SysUtils.h"
 #include "TextShaper.h"
 
 namespace {
@@ -216,6 +221,25 @@ TEST(FontEngine, SymbolCharsetShowsBytesThroughAFaceWithTheGlyphs) {
   EXPECT_EQ(t.Glyphs[2].Glyph, t.Glyphs[0].Glyph);
 }
 
+TEST(FontEngine, SymbolFaceWithoutTheSymbolCharsetShowsStoredSymbols) {
+  // The symbol face asked for with the default charset, its characters stored as U+F0xx: each
+  // shows the glyph of its byte, as with the symbol charset; the reported charset stays.
+  auto font = TFontInstance::Get(MakeLogFont(u"Symbol", -16));
+  if (!font->SymbolFace()) GTEST_SKIP() << "no symbol face installed";
+  EXPECT_EQ(font->Metrics().tmCharSet, ANSI_CHARSET);
+  const std::u16string s = u"\uF061a\uF062b";
+  TShapedText t;
+  RVShapeText(*font, s.data(), int32_t(s.size()), false, t);
+  ASSERT_EQ(t.Glyphs.size(), 4u);
+  for (auto& g : t.Glyphs) EXPECT_NE(g.Glyph, 0u);
+  EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[1].Glyph);
+  EXPECT_EQ(t.Glyphs[0].Face, t.Glyphs[1].Face);
+  EXPECT_EQ(t.Glyphs[2].Glyph, t.Glyphs[3].Glyph);
+  // Text faces keep U+F0xx as it is.
+  auto text = TFontInstance::Get(MakeLogFont(u"Arial", -16));
+  EXPECT_EQ(text->MapCodePoint(0xF061), 0xF061u);
+}
+
 TEST(TextShaper, OddInputStaysInBounds) {
   auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
   // Lone surrogates, controls, marks at the start, bidi controls, private use.
@@ -279,4 +303,151 @@ TEST(FontEngine, CharacterSetChoosesAFaceWithItsLettersWhenTheNameDoesNot) {
   LOGFONTW named = MakeLogFont(u"Arial", -13);
   named.lfCharSet = ARABIC_CHARSET;
   EXPECT_EQ(TFontInstance::Get(named)->Face()->FamilyName, u"Liberation Sans");  // the name decides
+}
+
+TEST(FontEngine, FallbackFacesHaveTheGlyphsAndStayOneFaceAcrossAScript) {
+  auto font = TFontInstance::Get(MakeLogFont(u"Arial", -13));
+  // Many different ideographs, as a page of Chinese has: each is drawn by a face with its glyph,
+  // and all by the same face, so that a line does not change face from character to character.
+  TFontFace* cjk = font->FaceFor(0x4E00);
+  ASSERT_NE(cjk, nullptr);
+  for (uint32_t cp = 0x4E00; cp < 0x4E00 + 2000; cp += 3) {
+    TFontFace* f = font->FaceFor(cp);
+    ASSERT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+    EXPECT_EQ(f, cjk) << std::hex << cp;
+  }
+  for (uint32_t cp : {0x0627u, 0x05D0u, 0x3042u, 0xAC00u, 0x2022u}) {
+    TFontFace* f = RVFallbackFontFace(cp, font->Face()->FamilyName, FW_NORMAL, false);
+    if (f) {
+      EXPECT_TRUE(f->HasGlyph(cp)) << std::hex << cp;
+    }
+  }
+  // A code point no font has: no face, and the instance keeps its own.
+  EXPECT_EQ(RVFallbackFontFace(0x10FFFD, font->Face()->FamilyName, FW_NORMAL, false), nullptr);
+  EXPECT_EQ(font->FaceFor(0x10FFFD), font->Face());
+}
+
+TEST(FontEngine, OneInstanceMeasuresAlikeOnSeveralThreads) {
+  // A fresh size, so that its character pages are made while the threads race for them.
+  LOGFONTW lf = MakeLogFont(u"Arial", -37);
+  auto font = TFontInstance::Get(lf);
+  std::u16string text;
+  for (char16_t c = 0x20; c < 0x2200; c += 3) text += c;
+  std::vector<int64_t> widths(4, -1);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 4; ++k)
+    threads.emplace_back([&, k] {
+      TShapedText t;
+      RVShapeText(*font, text.data(), int32_t(text.size()), false, t);
+      widths[k] = t.Width;
+    });
+  for (auto& t : threads) t.join();
+  TShapedText again;
+  RVShapeText(*font, text.data(), int32_t(text.size()), false, again);
+  for (int64_t w : widths) EXPECT_EQ(w, again.Width);
+}
+
+TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {
+  // Bullets and marks as documents store them: bytes through U+F0xx of the dingbat face, which
+  // is not installed; each shows its pictograph in a face that has it.
+  LOGFONTW lf = MakeLogFont(u"Wingdings", -16);
+  lf.lfCharSet = SYMBOL_CHARSET;
+  auto font = TFontInstance::Get(lf);
+  ASSERT_TRUE(font->SymbolFont());
+  const struct {
+    char16_t Stored;
+    uint32_t Shown;
+  } cases[] = {{0xF06C, 0x25CF}, {0xF0A7, 0x25AA}, {0xF0D8, 0x27A2}, {0xF0FC, 0x2713},
+               {0xF076, 0x2756}, {0x6E, 0x25A0},   {0xF04A, 0x263A}, {0xF081, 0x2460}};
+  for (const auto& c : cases) {
+    if (font->Face()->HasGlyph(c.Stored)) continue;  // a real dingbat face is installed
+    EXPECT_EQ(font->MapCodePoint(c.Stored), c.Shown) << std::hex << int(c.Stored);
+    TShapedText t;
+    RVShapeText(*font, &c.Stored, 1, false, t);
+    ASSERT_EQ(t.Glyphs.size(), 1u);
+    if (RVFallbackFontFace(c.Shown, font->Face()->FamilyName, FW_NORMAL, false)) {
+      EXPECT_EQ(t.Glyphs[0].Glyph, t.Glyphs[0].Face->GlyphOf(c.Shown)) << std::hex << int(c.Stored);
+    }
+  }
+  // The symbol face keeps the letters of its encoding; other dingbat faces are not this one.
+  LOGFONTW sym = MakeLogFont(u"Symbol", -16);
+  sym.lfCharSet = SYMBOL_CHARSET;
+  auto symbol = TFontInstance::Get(sym);
+  if (!symbol->Face()->HasGlyph(0xF06C) && !symbol->Face()->HasGlyph(0x6C)) {
+    EXPECT_EQ(symbol->MapCodePoint(0xF06C), 0x3BBu);
+  }
+  // Asked for without the symbol charset, the stored U+F0xx characters still mean pictographs.
+  auto plain = TFontInstance::Get(MakeLogFont(u"Wingdings", -16));
+  if (!plain->Face()->HasGlyph(0xF06C)) {
+    EXPECT_EQ(plain->MapCodePoint(0xF06C), 0x25CFu);
+    EXPECT_EQ(plain->MapCodePoint(0x6C), 0x6Cu);
+  }
+  LOGFONTW two = MakeLogFont(u"Wingdings 2", -16);
+  two.lfCharSet = SYMBOL_CHARSET;
+  if (!TFontInstance::Get(two)->Face()->HasGlyph(0xF06C)) {
+    EXPECT_NE(TFontInstance::Get(two)->MapCodePoint(0xF06C), 0x25CFu);
+  }
+}
+
+TEST(FontEngine, FallbackGlyphNumbersHoldForEveryInstanceOfTheFace) {
+  // Arabic in a face without Arabic letters: placement numbers the fallback glyphs above the
+  // face's own. Measured with one realization, drawn with another made later.
+  const std::u16string s = u"\u0633\u0644\u0627\u0645";
+  LOGFONTW lf = MakeLogFont(u"Arial", -23);
+  std::vector<uint16_t> ids;
+  std::vector<std::pair<TFontFace*, uint32_t>> meant;
+  {
+    auto first = TFontInstance::Get(lf);
+    TShapedText t;
+    RVShapeText(*first, s.data(), int32_t(s.size()), false, t);
+    for (const TShapedGlyph& g : t.Glyphs) {
+      ids.push_back(first->ExternalGlyph(g.Face, g.Glyph));
+      meant.emplace_back(g.Face, g.Glyph);
+    }
+  }
+  if (meant.empty() || meant[0].first == TFontInstance::Get(lf)->Face()) GTEST_SKIP() << "face has Arabic";
+  LOGFONTW other = lf;
+  other.lfHeight = -31;
+  for (const LOGFONTW& l : {lf, other}) {
+    auto later = TFontInstance::Get(l);
+    for (size_t k = 0; k < ids.size(); ++k) {
+      TFontFace* face = nullptr;
+      uint32_t glyph = 0;
+      EXPECT_TRUE(later->ResolveExternalGlyph(ids[k], face, glyph));
+      EXPECT_EQ(face, meant[k].first);
+      EXPECT_EQ(glyph, meant[k].second);
+    }
+  }
+}
+
+TEST(FontEngine, FamiliesInstalledAlsoInUnreadableFormatsMatchTheirReadableFaces) {
+  // Some families are installed both as outline files the shaper reads and as older ones it
+  // cannot; where fontconfig prefers an unreadable file, the family's readable face is taken,
+  // never an unrelated font.
+  for (const char16_t* family : {u"Nimbus Sans Narrow", u"Nimbus Sans", u"Nimbus Roman", u"URW Gothic",
+                                 u"C059", u"P052", u"Liberation Sans", u"DejaVu Serif"}) {
+    for (int weight : {FW_NORMAL, FW_BOLD}) {
+      for (bool italic : {false, true}) {
+        std::string name = UnicodeToUTF8(family);
+        FcPattern* pat = FcPatternCreate();
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcObjectSet* os = FcObjectSetBuild(FC_FILE, nullptr);
+        FcFontSet* set = FcFontList(nullptr, pat, os);
+        bool readable = false;
+        for (int i = 0; set && i < set->nfont && !readable; ++i) {
+          FcChar8* file = nullptr;
+          if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+            readable = RVFontFaceOfFile(reinterpret_cast<const char*>(file), 0) != nullptr;
+        }
+        if (set) FcFontSetDestroy(set);
+        FcObjectSetDestroy(os);
+        FcPatternDestroy(pat);
+        if (!readable) continue;
+        TFontFace* face = RVMatchFontFace(family, weight, italic);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->FamilyName.substr(0, std::u16string(family).size()), family)
+            << name << " " << weight << " " << italic << " -> " << UnicodeToUTF8(face->FullName);
+      }
+    }
+  }
 }

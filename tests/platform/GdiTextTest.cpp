@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FontEngine.h"
 #include "FontTypes.h"
 #include "GdiText.h"
 #include "WinGdi.h"
@@ -317,4 +318,92 @@ TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
     ExtTextOutW(dc, 5, 5, 0, nullptr, s.data(), n, dx.data());
     EXPECT_EQ(Pixels(), plain);
   }
+}
+
+TEST_F(GdiTextTest, ManySizesLaterTheFirstDrawsTheSame) {
+  // Zooming through sizes realizes a font at each; the early sizes still draw as before.
+  TextOutW(dc, 2, 2, u"Hello", 5);
+  std::vector<COLORREF> first = Pixels();
+  for (int h = 5; h < 400; ++h) {
+    HFONT f = MakeFont(u"Arial", -h);
+    HGDIOBJ old = SelectObject(dc, f);
+    TextOutW(dc, 2, 2, u"x", 1);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  Clear();
+  TextOutW(dc, 2, 2, u"Hello", 5);
+  EXPECT_EQ(Pixels(), first);
+}
+
+TEST_F(GdiTextTest, BoldFontEmboldensFallbackGlyphsWithoutABoldFace) {
+  // The ideographs of a bold Latin font come from a fallback face; where that face has no bold
+  // weight they are emboldened like any synthetic bold, and measure the same.
+  const std::u16string s = u"\u4E2D\u6587";
+  auto arial = [](int weight) {
+    LOGFONTW lf{};
+    lf.lfHeight = -24;
+    lf.lfWeight = weight;
+    const char16_t name[] = u"Arial";
+    std::copy(name, name + 6, lf.lfFaceName);
+    return CreateFontIndirectW(&lf);
+  };
+  {
+    HFONT f = arial(FW_BOLD);
+    const TFontInstance* inst = RVFontInstanceOfHandle(f);
+    TFontFace* cjk = inst->FaceFor(0x4E2D);
+    bool synthetic = cjk->HasGlyph(0x4E2D) && cjk->OS2.usWeightClass < 600;
+    DeleteObject(f);
+    if (!synthetic) GTEST_SKIP() << "the ideographs have a bold face";
+  }
+  auto ink = [&](int weight) {
+    HFONT f = arial(weight);
+    HGDIOBJ old = SelectObject(dc, f);
+    Clear();
+    TextOutW(dc, 2, 2, s.data(), int(s.size()));
+    int n = 0;
+    for (COLORREF c : Pixels()) n += c != RGB(255, 255, 255);
+    int w = Width(s);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    return std::make_pair(n, w);
+  };
+  auto regular = ink(FW_NORMAL), bold = ink(FW_BOLD);
+  EXPECT_GT(bold.first, regular.first);
+  EXPECT_EQ(bold.second, regular.second);
+}
+
+TEST_F(GdiTextTest, OpaqueAndClippedOptionsTable) {
+  // Each case: options, whether a rectangle is given, the background mode, the text; then what
+  // the rectangle's corner and a pixel right of it show.
+  const COLORREF red = RGB(255, 0, 0), white = RGB(255, 255, 255);
+  struct TCase {
+    UINT Options;
+    bool Rect;
+    int BkMode;
+    const char16_t* Text;
+    COLORREF Corner, Beyond;
+  } cases[] = {
+      {ETO_OPAQUE, true, TRANSPARENT, u"", red, white},              // an empty text fills the rectangle
+      {ETO_OPAQUE, false, TRANSPARENT, u"", white, white},           // no rectangle, nothing to fill
+      {0, true, TRANSPARENT, u"", white, white},                     // a rectangle alone does nothing
+      {ETO_CLIPPED, true, OPAQUE, u"WWWWWWWWWW", red, white},        // the cell is clipped to it
+      {ETO_OPAQUE | ETO_CLIPPED, true, OPAQUE, u"WW", red, white},   // the rectangle, nothing more
+  };
+  for (const TCase& c : cases) {
+    Clear();
+    SetBkColor(dc, red);
+    SetBkMode(dc, c.BkMode);
+    RECT r{5, 20, 40, 30};
+    std::u16string s = c.Text;
+    ExtTextOutW(dc, 5, 18, c.Options, c.Rect ? &r : nullptr, s.data(), UINT(s.size()), nullptr);
+    EXPECT_EQ(GetPixel(dc, 39, 20), c.Corner) << c.Options << " " << c.Rect;
+    EXPECT_EQ(GetPixel(dc, 60, 25), c.Beyond) << c.Options << " " << c.Rect;
+    if (!s.empty() && (c.Options & ETO_CLIPPED)) {
+      auto [first, last] = InkColumns();
+      EXPECT_GE(first, 5);
+      EXPECT_LE(last, 39);
+    }
+  }
+  SetBkMode(dc, TRANSPARENT);
 }

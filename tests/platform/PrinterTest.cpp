@@ -111,3 +111,36 @@ TEST(Printer, TestPageHasEmbeddedFontsAtPrinterResolution) {
   }
   if (!::testing::Test::HasFailure()) std::remove(file.c_str());
 }
+
+TEST(Printer, AFileThatCannotBeWrittenFailsAtTheStart) {
+  TPrinter printer;
+  printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+  printer.SetFileName(u"/nonexistent-folder-of-zv/out.pdf");
+  EXPECT_THROW(printer.BeginDoc(), EPrinter);
+  EXPECT_FALSE(printer.Printing());
+  EXPECT_THROW(printer.EndDoc(), EPrinter);
+  // The printer is usable again with a file that can be written.
+  std::string file = TempPdf("zv_printer_retry.pdf");
+  printer.SetFileName(UTF8ToUnicode(file));
+  printer.BeginDoc();
+  EXPECT_TRUE(printer.Printing());
+  printer.Canvas()->TextOut(100, 100, u"Again");
+  printer.EndDoc();
+  EXPECT_EQ(ReadFile(file).substr(0, 5), "%PDF-");
+  std::remove(file.c_str());
+}
+
+TEST(Printer, AnAbortedPdfJobLeavesNoFile) {
+  std::string file = TempPdf("zv_printer_abort.pdf");
+  std::remove(file.c_str());
+  TPrinter printer;
+  printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+  printer.SetFileName(UTF8ToUnicode(file));
+  printer.BeginDoc();
+  printer.Canvas()->TextOut(100, 100, u"Half a page");
+  printer.Abort();
+  EXPECT_TRUE(printer.Aborted());
+  EXPECT_FALSE(printer.Printing());
+  EXPECT_TRUE(ReadFile(file).empty());
+  std::remove(file.c_str());
+}

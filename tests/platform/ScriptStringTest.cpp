@@ -163,3 +163,34 @@ TEST_F(ScriptStringTest, OutputDrawsWhatTextOutDrawsAndUnderlinesHotKeys) {
   SelectObject(dc, oldBmp);
   DeleteObject(bmp);
 }
+
+TEST_F(ScriptStringTest, AnalysisOutlivesTheFontItWasMadeWith) {
+  // A size no one else holds: freeing the font object frees its realization.
+  LOGFONTW lf{};
+  lf.lfHeight = -29;
+  const char16_t name[] = u"Arial";
+  std::copy(name, name + 6, lf.lfFaceName);
+  HFONT big = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, big);
+  const std::u16string s = u"Wide \u05D0\u05D1";
+  auto ssa = Analyse(s, 0);
+  const int width = ScriptString_pSize(ssa)->cx;
+  int x5 = 0;
+  ScriptStringCPtoX(ssa, 5, FALSE, &x5);
+  SelectObject(dc, prev);
+  DeleteObject(big);
+  for (int h = 30; h < 40; ++h) {  // other fonts take the freed memory, if any was freed
+    lf.lfHeight = -h;
+    HFONT f = CreateFontIndirectW(&lf);
+    HGDIOBJ o = SelectObject(dc, f);
+    Width(u"x");
+    SelectObject(dc, o);
+    DeleteObject(f);
+  }
+  EXPECT_EQ(ScriptString_pSize(ssa)->cx, width);
+  int again = 0;
+  EXPECT_EQ(ScriptStringCPtoX(ssa, 5, FALSE, &again), S_OK);
+  EXPECT_EQ(again, x5);
+  EXPECT_EQ(ScriptStringOut(ssa, 0, 0, ETO_OPAQUE, nullptr, 0, 0, FALSE), S_OK);
+  ScriptStringFree(&ssa);
+}

@@ -21,14 +21,23 @@ namespace {
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
-// PDF output can embed the font file; loaded from the file otherwise.
-const QRawFont& RawFont(TFontFace* face, int ppem) {
+// PDF output can embed the font file; loaded from the file otherwise. Returned as a (shared)
+// copy, since entries may go once the lock is left.
+QRawFont RawFont(TFontFace* face, int ppem) {
   RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
   static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
+  // Image contexts may draw on other threads than the screen's.
+  static std::mutex lock;
+  std::lock_guard<std::mutex> guard(lock);
   auto key = std::make_pair(face, ppem);
   auto it = cache->find(key);
   if (it == cache->end()) {
+    // Every size zoomed or printed through keeps a font engine with its own glyph cache: the
+    // cache starts afresh past a bound instead of growing for ever. Runs copy their raw font,
+    // so no caller holds an entry across calls.
+    constexpr size_t kMaxRawFonts = 256;
+    if (cache->size() >= kMaxRawFonts) cache->clear();
     QFont f(QString::fromStdU16String(face->FamilyName));
     f.setStyleName(QString::fromStdU16String(face->StyleName));
     f.setPixelSize(ppem);
@@ -116,16 +125,18 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   }
   p->translate(req.OriginX, req.BaselineY);
   if (xs != 1.0) p->scale(xs, 1.0);
-  if (font.SyntheticItalic()) p->shear(-0.2, 0);
   for (auto& [face, run] : runs) {
     QGlyphRun gr;
     gr.setRawFont(RawFont(face, font.PixelsPerEm()));
     gr.setGlyphIndexes(run.first);
     gr.setPositions(run.second);
+    bool italic = font.SyntheticItalicOf(face);
+    if (italic) p->shear(-0.2, 0);
     p->drawGlyphRun(QPointF(0, 0), gr);
-    if (font.SyntheticBold()) p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+    if (font.SyntheticBoldOf(face))
+      p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+    if (italic) p->shear(0.2, 0);
   }
-  if (font.SyntheticItalic()) p->shear(0.2, 0);
   if (xs != 1.0) p->scale(1.0 / xs, 1.0);
   const TFontFace& f = *font.Face();
   auto line = [&](int32_t x0, int32_t x1, int pos, int size) {

@@ -2,6 +2,7 @@
 #include "Printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -74,6 +75,7 @@ QPageLayout LayoutOf(Integer w, Integer h, TPrinterOrientation o) {
 
 struct TPrinterImpl {
   std::unique_ptr<QPdfWriter> Pdf;
+  QString PdfFile;  // the file the PDF writer writes
   std::unique_ptr<QPrinter> Device;
   TPageBackend* Backend = nullptr;  // owned by the context
   HDC DC = nullptr;
@@ -171,7 +173,8 @@ void TPrinter::BeginDoc() {
         if (c == u'/' || c == u'\\' || c == u':' || c < 0x20) c = u'_';
       file = UStr(QDir::currentPath()) + u"/" + t + u".pdf";
     }
-    FImpl->Pdf = std::make_unique<QPdfWriter>(QStr(file));
+    FImpl->PdfFile = QStr(file);
+    FImpl->Pdf = std::make_unique<QPdfWriter>(FImpl->PdfFile);
     FImpl->Pdf->setResolution(FResolution);
     FImpl->Pdf->setTitle(QStr(FTitle));
     FImpl->Pdf->setCreator(QStringLiteral("ZVTranslator"));
@@ -188,7 +191,14 @@ void TPrinter::BeginDoc() {
   auto backend = std::make_unique<TPageBackend>(device);
   FImpl->Backend = backend.get();
   FImpl->DC = CreateDCOnBackend(OBJ_DC, std::move(backend));
+  // Starts the first page at once, so that an empty document still has its page; a file that
+  // cannot be written or a printer that refuses the job fails here, not silently page by page.
+  if (FImpl->DC && !FImpl->Backend->Painter()) {
+    DeleteDC(FImpl->DC);
+    FImpl->DC = nullptr;
+  }
   if (!FImpl->DC) {
+    FImpl->Backend = nullptr;
     FImpl->Pdf.reset();
     FImpl->Device.reset();
     throw EPrinter("Printer is not currently printing");
@@ -197,8 +207,6 @@ void TPrinter::BeginDoc() {
   FCanvas = std::make_unique<TCanvas>();
   FCanvas->SetHandle(FImpl->DC);
   FCanvas->SetPixelsPerInch(GetDeviceCaps(FImpl->DC, LOGPIXELSY));
-  // Starts the first page at once, so that an empty document still has its page.
-  FImpl->Backend->Painter();
 }
 
 void TPrinter::NewPage() {
@@ -225,7 +233,10 @@ void TPrinter::Abort() {
   CheckPrinting(true);
   FAborted = true;
   if (FImpl->Device) FImpl->Device->abort();
+  bool pdf = FImpl->Pdf != nullptr;
   EndDoc();
+  // An aborted job prints nothing: the PDF-file printer leaves no partial document behind.
+  if (pdf && !FImpl->PdfFile.isEmpty()) QFile::remove(FImpl->PdfFile);
   FAborted = true;
 }
 
