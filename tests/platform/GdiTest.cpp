@@ -756,4 +756,63 @@ TEST_F(Canvas40, WidePensCentredOrInsideTheFrame) {
   DeleteObject(inside);
 }
 
+// What can be drawn never reaches beyond the surface: a clip made from no clip at all (excluding a
+// rectangle, or adding a region) covers everything, but the box of it, and what counts as visible,
+// stop at the bitmap's edges.
+TEST_F(Canvas40, ClipBoxAndVisibilityStopAtTheSurface) {
+  EXPECT_EQ(ExcludeClipRect(dc, 5, 5, 10, 10), COMPLEXREGION);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 40, 40}));
+  EXPECT_TRUE(PtVisible(dc, 20, 20));
+  EXPECT_FALSE(PtVisible(dc, 7, 7));
+  EXPECT_FALSE(PtVisible(dc, 45, 5));
+  RECT off{50, 50, 60, 60}, across{35, 35, 60, 60};
+  EXPECT_FALSE(RectVisible(dc, &off));
+  EXPECT_TRUE(RectVisible(dc, &across));
+  // A clip region larger than the surface: its box is the surface, in logical units.
+  HRGN big = CreateRectRgn(-100, -100, 200, 200);
+  SelectClipRgn(dc, big);
+  SetViewportOrgEx(dc, 10, 0, nullptr);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{-10, 0, 30, 40}));
+  // Without a clip the whole surface is the box, and nothing outside it is visible.
+  SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{-10, 0, 30, 40}));
+  EXPECT_FALSE(RectVisible(dc, &off));
+  DeleteObject(big);
+}
+
+// The isotropic mode: choosing it again keeps the caller's extents; on a device whose pixels are
+// not square the scales are equal in inches; an extreme window never shrinks an extent to zero.
+TEST(Gdi, IsotropicExtents) {
+  HDC dc = CreateMeasureDC(96, 96);
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, 200, 200, nullptr);
+  EXPECT_EQ(SetMapMode(dc, MM_ISOTROPIC), MM_ISOTROPIC);
+  SIZE ve;
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve, (SIZE{200, 200}));
+  SetWindowExtEx(dc, 100000, 1, nullptr);
+  SetViewportExtEx(dc, 1, -1000, nullptr);
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve, (SIZE{1, -1}));
+  POINT p{5, 5};
+  EXPECT_TRUE(DPtoLP(dc, &p, 1));
+  DeleteDC(dc);
+
+  HDC wide = CreateMeasureDC(600, 300);
+  SetMapMode(wide, MM_ISOTROPIC);
+  SetWindowExtEx(wide, 100, 100, nullptr);
+  SetViewportExtEx(wide, 600, 600, nullptr);
+  GetViewportExtEx(wide, &ve);
+  EXPECT_EQ(ve, (SIZE{600, 300}));
+  POINT q{100, 100};
+  LPtoDP(wide, &q, 1);
+  EXPECT_EQ(q, (POINT{600, 300}));  // one inch each way
+  DeleteDC(wide);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Canvas, pens, brushes, fonts and bitmaps over the device-context layer; the PDF back-end.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
@@ -139,6 +140,22 @@ TEST(Bitmap, BmpRoundTripAndBadInput) {
   u.WriteString(forged);
   u.SetPosition(0);
   EXPECT_THROW(c.LoadFromStream(&u), Exception);
+}
+
+// An empty bitmap is saved as a header without pixels and reads back empty, replacing what the
+// reader held before.
+TEST(Bitmap, EmptyBitmapRoundTrips) {
+  for (TPixelFormat pf : {pf24bit, pf32bit, pfDevice}) {
+    TBitmap empty;
+    empty.SetPixelFormat(pf);
+    TMemoryStream s;
+    empty.SaveToStream(&s);
+    s.SetPosition(0);
+    TBitmap c(3, 3);
+    ASSERT_NO_THROW(c.LoadFromStream(&s)) << pf;
+    EXPECT_TRUE(c.GetEmpty()) << pf;
+    EXPECT_EQ(s.Position(), s.Size()) << pf;
+  }
 }
 
 // Damaged files: every mutation either loads or raises, never reads outside the data.
@@ -293,6 +310,43 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
   // The filled rectangle (10..200 x 10..100 at 96 dpi) is dark at 24 dpi around (25, 13).
   EXPECT_LT(qGray(img.pixel(25, 13)), 64);
   EXPECT_GT(qGray(img.pixel(150, 200)), 200);
+}
+
+// A page context on which nothing was drawn still leaves its (blank) page behind; its clip box is
+// the page.
+TEST(PdfBackend, NothingDrawnIsABlankPage) {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString file = dir.filePath("blank.pdf");
+  {
+    QPdfWriter writer(file);
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    HDC dc = CreatePdfDC(&writer);
+    ASSERT_NE(dc, nullptr);
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)}));
+    DeleteDC(dc);
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
+  f.close();
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+  QProcess p;
+  p.start("pdftoppm", {"-r", "12", "-png", "-singlefile", file, dir.filePath("out")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QImage img(dir.filePath("out.png"));
+  ASSERT_FALSE(img.isNull());
+  EXPECT_GT(qGray(img.pixel(img.width() / 2, img.height() / 2)), 200);
 }
 
 }  // namespace

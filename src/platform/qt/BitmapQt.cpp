@@ -263,6 +263,11 @@ void TBitmap::LoadFromStream(TStream* stream) {
   uint32_t offBits = Get32(fh + 10);
   bool topDown = hRaw < 0;
   int64_t h = topDown ? -int64_t(hRaw) : hRaw;
+  // An empty bitmap is saved as a header of no pixels; it reads back as an empty bitmap.
+  if (hdrSize >= 40 && compression == 0 && (bits == 24 || bits == 32) && w >= 0 && (w == 0 || h == 0)) {
+    ReplaceImage(0, 0, bits == 24 ? pf24bit : pfDevice, false);
+    return;
+  }
   if (hdrSize >= 40 && compression == 0 && (bits == 24 || bits == 32) && w > 0 && h > 0 && w <= 65535 && h <= 65535) {
     int64_t stride = ((int64_t(w) * bits / 8) + 3) & ~int64_t(3);
     int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);

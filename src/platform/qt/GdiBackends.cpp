@@ -63,8 +63,12 @@ class TMeasureBackend : public TDCBackend {
 class TPdfBackend : public TDCBackend {
  public:
   explicit TPdfBackend(QPdfWriter* writer) : FWriter(writer) {}
-  // Ending the painter finishes the document, so it only ends with the context.
-  ~TPdfBackend() override { FPainter.reset(); }
+  // Ending the painter finishes the document, so it only ends with the context. A page on which
+  // nothing was drawn is still a page: the writer only writes a document once painting began.
+  ~TPdfBackend() override {
+    if (!FPainter) EnsurePainter(FPainter, FWriter, PainterGeneration);
+    FPainter.reset();
+  }
   TDCKind Kind() const override { return TDCKind::Pdf; }
   QPainter* Painter() override { return EnsurePainter(FPainter, FWriter, PainterGeneration); }
   int Width() const override { return FWriter->width(); }
