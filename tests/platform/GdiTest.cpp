@@ -816,3 +816,29 @@ TEST(Gdi, IsotropicExtents) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rectangle recorded into a path covers what Rectangle itself covers: stroked, its outline sits
+// on the outermost pixels; stroked and filled, it inks exactly the plain rectangle.
+TEST_F(Canvas40, RectangleInAPathMatchesThePlainRectangle) {
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(dc, 10, 10, 20, 20);
+  const std::string plainRow = Row(15, 8, 23), plainCol = Col(15, 8, 23);
+  EXPECT_EQ(plainRow, "..##########...");
+  struct {
+    BOOL (*use)(HDC);
+    const char* ink;
+  } cases[] = {{StrokePath, "..#........#..."}, {StrokeAndFillPath, "..##########..."}, {FillPath, "..#########...."}};
+  for (const auto& c : cases) {
+    Clear(kWhite);
+    BeginPath(dc);
+    Rectangle(dc, 10, 10, 20, 20);
+    EndPath(dc);
+    ASSERT_TRUE(c.use(dc));
+    EXPECT_EQ(Row(15, 8, 23), c.ink) << c.ink;
+    EXPECT_EQ(Col(15, 8, 23), c.ink) << c.ink;
+  }
+}
+
+}  // namespace

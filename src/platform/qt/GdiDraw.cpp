@@ -434,8 +434,11 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     return TRUE;
   }
   if (dc->InPath) {
+    // In the compatible mode the path runs through the outermost pixels, so that stroking it
+    // inks what Rectangle itself inks, and stroking and filling it covers the same pixels.
+    int inset = dc->State.GraphicsMode == GM_COMPATIBLE ? 1 : 0;
     QPainterPath p;
-    p.addRect(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top));
+    p.addRect(QRectF(d.left, d.top, std::max(0, d.right - d.left - inset), std::max(0, d.bottom - d.top - inset)));
     RecordPath(dc, p, true);
     return TRUE;
   }
