@@ -603,6 +603,14 @@ TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
   BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
   EXPECT_TRUE(AlphaBlend(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, bf));
   EXPECT_TRUE(TransparentBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, 0));
+  // A focus frame far larger than the image inverts the part of its edge that lies on it.
+  Clear(kWhite);
+  RECT huge{lo, 5, hi, hi};
+  EXPECT_TRUE(DrawFocusRect(dc, &huge));
+  EXPECT_EQ(Row(5, 0, 6), ".#.#.#");
+  EXPECT_EQ(Row(6, 0, 40), std::string(40, '.'));
+  EXPECT_TRUE(DrawFocusRect(dc, &huge));
+  EXPECT_EQ(Row(5, 0, 40), std::string(40, '.'));
 }
 
 }  // namespace

@@ -616,11 +616,13 @@ BOOL DrawFocusRect(HDC h, const RECT* r) {
       QRgb px = img->pixel(x, y);
       img->setPixel(x, y, (px & 0xFF000000u) | (~px & 0x00FFFFFFu));
     };
-    for (int x = d.left; x < d.right; ++x) {
+    // Only the part of the frame on the image is walked (a frame from outside data may span
+    // billions of pixels).
+    for (int x = std::max<LONG>(d.left, 0), xe = std::min<LONG>(d.right, img->width()); x < xe; ++x) {
       invert(x, d.top);
       if (d.bottom - 1 != d.top) invert(x, d.bottom - 1);
     }
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    for (int y = std::max<LONG>(d.top + 1, 0), ye = std::min<LONG>(d.bottom - 1, img->height()); y < ye; ++y) {
       invert(d.left, y);
       if (d.right - 1 != d.left) invert(d.right - 1, y);
     }
