@@ -850,3 +850,33 @@ TEST_F(Canvas40, RectangleInAPathMatchesThePlainRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Region kinds follow the pixels, not the way the region was made: touching rectangles that
+// form one rectangle are a simple region, and a region emptied by a combination is a null one.
+TEST(Gdi, RegionKindsFollowThePixels) {
+  struct {
+    RECT a, b;
+    int mode, kind;
+  } cases[] = {{{0, 0, 5, 10}, {5, 0, 10, 10}, RGN_OR, SIMPLEREGION},     // side by side
+               {{0, 0, 10, 5}, {0, 5, 10, 10}, RGN_OR, SIMPLEREGION},     // one above the other
+               {{0, 0, 10, 10}, {0, 5, 10, 10}, RGN_DIFF, SIMPLEREGION},  // a band cut off
+               {{0, 0, 10, 10}, {0, 0, 10, 10}, RGN_XOR, NULLREGION},
+               {{0, 0, 10, 10}, {20, 20, 30, 30}, RGN_AND, NULLREGION},
+               {{0, 0, 10, 10}, {3, 3, 6, 6}, RGN_DIFF, COMPLEXREGION},
+               {{0, 0, 10, 10}, {5, 5, 15, 15}, RGN_OR, COMPLEXREGION}};
+  for (const auto& c : cases) {
+    HRGN a = CreateRectRgnIndirect(&c.a), b = CreateRectRgnIndirect(&c.b), d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode << " " << c.a.right << " " << c.b.left;
+    RECT box;
+    EXPECT_EQ(GetRgnBox(d, &box), c.kind);
+    if (c.kind == NULLREGION) EXPECT_EQ(box, (RECT{0, 0, 0, 0}));
+    // The destination may be one of the sources.
+    EXPECT_EQ(CombineRgn(a, a, b, c.mode), c.kind);
+    EXPECT_TRUE(EqualRgn(a, d));
+    for (HRGN r : {a, b, d}) DeleteObject(r);
+  }
+}
+
+}  // namespace
