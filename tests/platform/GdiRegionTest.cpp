@@ -63,3 +63,68 @@ TEST(Region, WildCoordinatesStayBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random combinations checked pixel by pixel against a plain bitmap model, including the
+// canonical form (equal pixel sets compare equal) and offsets.
+TEST(Region, RandomCombinationsMatchAPixelModel) {
+  constexpr int N = 24;
+  using Bits = std::vector<bool>;
+  auto bitsOf = [&](const R& r) {
+    Bits b(N * N);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) b[y * N + x] = r.Contains(x, y);
+    return b;
+  };
+  uint32_t seed = 99;
+  auto next = [&](int n) { return static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+  auto randomRegion = [&](Bits& model) {
+    R r;
+    model.assign(N * N, false);
+    for (int k = 0, n = 1 + next(4); k < n; ++k) {
+      int l = next(N), t = next(N), w = next(N - l + 1), h = next(N - t + 1);
+      r = R::Combine(r, R::FromRect(l, t, l + w, t + h), TRegionOp::Or);
+      for (int y = t; y < t + h; ++y)
+        for (int x = l; x < l + w; ++x) model[y * N + x] = true;
+    }
+    return r;
+  };
+  for (int i = 0; i < 400; ++i) {
+    Bits ma, mb;
+    R a = randomRegion(ma), b = randomRegion(mb);
+    TRegionOp op = static_cast<TRegionOp>(next(5));
+    R c = R::Combine(a, b, op);
+    Bits want(N * N);
+    for (int p = 0; p < N * N; ++p) switch (op) {
+        case TRegionOp::And: want[p] = ma[p] && mb[p]; break;
+        case TRegionOp::Or: want[p] = ma[p] || mb[p]; break;
+        case TRegionOp::Xor: want[p] = ma[p] != mb[p]; break;
+        case TRegionOp::Diff: want[p] = ma[p] && !mb[p]; break;
+        case TRegionOp::Copy: want[p] = ma[p]; break;
+      }
+    ASSERT_EQ(bitsOf(c), want) << "case " << i;
+    // Rebuilt from its own rectangles, the region is the same canonical region.
+    R rebuilt;
+    for (const auto& rr : c.Rects()) rebuilt = R::Combine(rebuilt, R::FromRect(rr.Left, rr.Top, rr.Right, rr.Bottom), TRegionOp::Or);
+    ASSERT_TRUE(rebuilt == c) << "case " << i;
+    // Bounds enclose exactly the pixels; Intersects agrees with the pixels of a probe rectangle.
+    TRegionRect bx = c.Bounds();
+    int l = next(N), t = next(N), r = l + 1 + next(N - l), btm = t + 1 + next(N - t);
+    bool any = false, inBox = true;
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        if (!want[y * N + x]) continue;
+        if (x >= l && x < r && y >= t && y < btm) any = true;
+        if (x < bx.Left || x >= bx.Right || y < bx.Top || y >= bx.Bottom) inBox = false;
+      }
+    ASSERT_TRUE(inBox) << "case " << i;
+    ASSERT_EQ(c.Intersects(l, t, r, btm), any) << "case " << i;
+    R moved = c;
+    moved.Offset(3, -2);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) ASSERT_EQ(moved.Contains(x + 3, y - 2), bool(want[y * N + x])) << "case " << i;
+  }
+}
+
+}  // namespace
