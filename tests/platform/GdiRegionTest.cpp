@@ -128,3 +128,44 @@ TEST(Region, RandomCombinationsMatchAPixelModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random polygons: a pixel belongs to the region when its centre is inside by the fill rule
+// (centres lying exactly on an edge are left to the implementation).
+TEST(Region, RandomPolygonsMatchTheFillRules) {
+  constexpr int N = 20;
+  uint32_t seed = 7;
+  auto next = [&](int n) { return static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+  for (int i = 0; i < 300; ++i) {
+    std::vector<TRegionPointF> pts(3 + next(5));
+    for (auto& p : pts) p = {double(next(N + 1)), double(next(N + 1))};
+    bool winding = next(2) == 1;
+    R r = R::FromPolygon(pts, winding);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        double cx = x + 0.5, cy = y + 0.5;
+        int wind = 0, crossings = 0;
+        bool onEdge = false;
+        for (size_t k = 0; k < pts.size(); ++k) {
+          TRegionPointF a = pts[k], b = pts[(k + 1) % pts.size()];
+          double cross = (b.X - a.X) * (cy - a.Y) - (b.Y - a.Y) * (cx - a.X);
+          if (cross == 0 && cx >= std::min(a.X, b.X) && cx <= std::max(a.X, b.X) && cy >= std::min(a.Y, b.Y) &&
+              cy <= std::max(a.Y, b.Y))
+            onEdge = true;
+          if ((a.Y <= cy) != (b.Y <= cy)) {
+            double xi = a.X + (cy - a.Y) * (b.X - a.X) / (b.Y - a.Y);
+            if (xi > cx) {
+              ++crossings;
+              wind += b.Y > a.Y ? 1 : -1;
+            }
+          }
+        }
+        if (onEdge) continue;
+        bool inside = winding ? wind != 0 : (crossings & 1) != 0;
+        ASSERT_EQ(r.Contains(x, y), inside) << "case " << i << " at " << x << "," << y << (winding ? " winding" : " alternate");
+      }
+  }
+}
+
+}  // namespace
