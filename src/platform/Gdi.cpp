@@ -423,7 +423,7 @@ void TDC::AttachBitmap(TGdiBitmap* bmp) {
   State.Bitmap = bmp;
   if (old && !old->Stock && old->SelectedInto == this) old->SelectedInto = nullptr;
   if (bmp && !bmp->Stock) bmp->SelectedInto = this;
-  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory);
+  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY);
   PainterDirty = true;
   GdiRelease(old);
 }
@@ -519,6 +519,10 @@ HDC CreateCompatibleDC(HDC src) {
   if (src && !s) return nullptr;
   HDC h = CreateDCOnBackend(OBJ_MEMDC, CreateRasterBackend(nullptr, TDCKind::Memory));
   TDC* dc = DCFromHandle(h);
+  if (s && s->Backend) {
+    dc->MemoryPpiX = s->Backend->PixelsPerInchX();
+    dc->MemoryPpiY = s->Backend->PixelsPerInchY();
+  }
   dc->AttachBitmap(dc->State.Bitmap);
   return h;
 }

@@ -880,3 +880,30 @@ TEST(Gdi, RegionKindsFollowThePixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A memory context reports the resolution of the device it was made compatible with, whatever
+// bitmap it holds, so that measuring on it matches the device; without a device it is the screen's.
+TEST(Gdi, MemoryContextsReportTheirDevicesResolution) {
+  HDC printer = CreateMeasureDC(600, 300);
+  HDC mem = CreateCompatibleDC(printer);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 600);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSY), 300);
+  HBITMAP bmp = CreateBitmap(10, 10, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 600);
+  SetMapMode(mem, MM_LOENGLISH);  // hundredths of an inch at the device's resolution
+  POINT p{100, -100};
+  LPtoDP(mem, &p, 1);
+  EXPECT_EQ(p, (POINT{600, 300}));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DeleteDC(printer);
+  HDC plain = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(plain, LOGPIXELSY), 96);
+  DeleteDC(plain);
+}
+
+}  // namespace

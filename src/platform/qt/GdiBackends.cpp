@@ -26,7 +26,8 @@ QPainter* EnsurePainter(std::unique_ptr<QPainter>& painter, QPaintDevice* device
 
 class TRasterBackend : public TDCBackend {
  public:
-  TRasterBackend(QImage* image, TDCKind kind) : FImage(image), FKind(kind) {}
+  TRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96)
+      : FImage(image), FKind(kind), FPpiX(ppiX > 0 ? ppiX : 96), FPpiY(ppiY > 0 ? ppiY : 96) {}
   ~TRasterBackend() override { Flush(); }
   TDCKind Kind() const override { return FKind; }
   QPainter* Painter() override {
@@ -39,10 +40,13 @@ class TRasterBackend : public TDCBackend {
   int Height() const override { return FImage ? FImage->height() : 0; }
   int BitsPerPixel() const override { return FImage && FImage->depth() == 24 ? 24 : 32; }
   bool SupportsRasterOps() const override { return true; }
+  int PixelsPerInchX() const override { return FPpiX; }
+  int PixelsPerInchY() const override { return FPpiY; }
 
  private:
   QImage* FImage;
   TDCKind FKind;
+  int FPpiX, FPpiY;
   std::unique_ptr<QPainter> FPainter;
 };
 
@@ -90,8 +94,8 @@ class TPdfBackend : public TDCBackend {
 
 }  // namespace
 
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind) {
-  return std::make_unique<TRasterBackend>(image, kind);
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX, int ppiY) {
+  return std::make_unique<TRasterBackend>(image, kind, ppiX, ppiY);
 }
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY) {
   return std::make_unique<TMeasureBackend>(ppiX, ppiY);
