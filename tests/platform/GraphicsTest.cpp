@@ -158,6 +158,74 @@ TEST(Bitmap, EmptyBitmapRoundTrips) {
   }
 }
 
+// The bytes of 32-bit bitmaps stand as they are: a file with bit fields (as many programs write
+// them, with an alpha mask) keeps its alpha in the same byte form as one without; a file whose
+// alpha bytes are all zero (the common form) keeps its colours; changing the pixel format keeps
+// the colour bytes whatever the alpha bytes hold.
+TEST(Bitmap, ThirtyTwoBitBytesStandAsTheyAre) {
+  for (uint8_t alpha : {uint8_t(0), uint8_t(0x40)}) {
+    TBitmap c;
+    c.SetPixelFormat(pf32bit);
+    c.SetSize(1, 1);
+    auto* px = static_cast<uint8_t*>(c.ScanLine(0));
+    px[0] = 0x10, px[1] = 0x20, px[2] = 0x30, px[3] = alpha;
+    c.SetPixelFormat(pf24bit);
+    const auto* row = static_cast<const uint8_t*>(c.ScanLine(0));
+    EXPECT_EQ(row[0], 0x10) << int(alpha);
+    EXPECT_EQ(row[1], 0x20) << int(alpha);
+    EXPECT_EQ(row[2], 0x30) << int(alpha);
+  }
+
+  auto le = [](std::string& s, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  for (uint32_t hdr : {108u, 40u})
+  for (uint8_t alpha : {uint8_t(0x80), uint8_t(0)}) {
+    SCOPED_TRACE(testing::Message() << "header " << hdr << " alpha " << int(alpha));
+    std::string f = "BM";
+    const uint32_t pixels = 2 * 1 * 4;
+    le(f, 14 + hdr + pixels, 4);
+    le(f, 0, 4);
+    le(f, 14 + hdr, 4);
+    le(f, hdr, 4);
+    le(f, 2, 4);  // width
+    le(f, 1, 4);  // height
+    le(f, 1, 2);
+    le(f, 32, 2);
+    le(f, hdr > 40 ? 3 : 0, 4);  // bit fields, or none
+    le(f, pixels, 4);
+    le(f, 3780, 4);
+    le(f, 3780, 4);
+    le(f, 0, 4);
+    le(f, 0, 4);
+    if (hdr > 40) {
+      le(f, 0x00FF0000, 4);  // red
+      le(f, 0x0000FF00, 4);  // green
+      le(f, 0x000000FF, 4);  // blue
+      le(f, 0xFF000000, 4);  // alpha
+      f.append(size_t(hdr - 56), '\0');  // colour space and end points
+    }
+    f += std::string{char(0x10), char(0x20), char(0x30), char(alpha), char(0x40), char(0x50), char(0x60), char(alpha)};
+    TMemoryStream m;
+    m.WriteString(f);
+    m.SetPosition(0);
+    TBitmap b;
+    b.LoadFromStream(&m);
+    ASSERT_EQ(b.GetWidth(), 2);
+    if (alpha) {
+      EXPECT_EQ(b.GetPixelFormat(), pf32bit);
+      const auto* row = static_cast<const uint8_t*>(b.ScanLine(0));
+      EXPECT_EQ(row[0], 0x10);
+      EXPECT_EQ(row[2], 0x30);
+      EXPECT_EQ(row[3], 0x80);
+      EXPECT_EQ(row[6], 0x60);
+    } else {
+      EXPECT_EQ(b.GetPixelFormat(), pfDevice);
+      EXPECT_EQ(b.Canvas()->GetPixel(1, 0), TColor(RGB(0x60, 0x50, 0x40)));
+    }
+  }
+}
+
 // Damaged files: every mutation either loads or raises, never reads outside the data.
 TEST(Bitmap, MutatedBmpFilesLoadOrRaise) {
   std::vector<std::string> seeds;

@@ -53,6 +53,20 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
+// The colour bytes of a 32-bit image as they stand, alpha dropped. The bytes of 32-bit bitmaps
+// are the caller's (often with alpha bytes of zero), so they are not read as premultiplied
+// colour, which would turn them black.
+QImage OpaqueCopy(const QImage& img) {
+  if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32) return img;
+  QImage out(img.size(), QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  return out;
+}
+
 void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
@@ -90,7 +104,7 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
     TGdiBitmap* ob = Obj(FHandle);
     if (keepPixels && ob && ob->Image) {
       FlushBitmap(ob);
-      QImage src = ob->Image->convertToFormat(QtFormatOf(pf));
+      QImage src = (pf == pf32bit ? *ob->Image : OpaqueCopy(*ob->Image)).convertToFormat(QtFormatOf(pf));
       QImage& dst = *nb->Image;
       int rows = std::min(h, src.height());
       int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());
@@ -244,6 +258,18 @@ void TBitmap::SaveToStream(TStream* stream) {
   stream->WriteString(out);
 }
 
+// A 32-bit file whose alpha bytes are all zero carries no alpha.
+void TBitmap::DropEmptyAlpha() {
+  TGdiBitmap* b = Obj(FHandle);
+  if (!b || !b->Image) return;
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* row = b->Image->constScanLine(y);
+    for (int x = 0; x < FWidth; ++x)
+      if (row[x * 4 + 3]) return;
+  }
+  ReplaceImage(FWidth, FHeight, pfDevice, true);
+}
+
 void TBitmap::LoadFromStream(TStream* stream) {
   if (!stream) return;
   uint8_t fh[14];
@@ -278,19 +304,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
       int64_t srcRow = topDown ? y : h - 1 - y;
       std::memcpy(b->Image->scanLine(int(y)), p + start + srcRow * stride, size_t(w) * bits / 8);
     }
-    // A 32-bit file whose alpha bytes are all zero carries no alpha.
-    if (bits == 32) {
-      bool anyAlpha = false;
-      for (int y = 0; y < h && !anyAlpha; ++y) {
-        const uint8_t* row = b->Image->constScanLine(y);
-        for (int x = 0; x < w; ++x)
-          if (row[x * 4 + 3]) {
-            anyAlpha = true;
-            break;
-          }
-      }
-      if (!anyAlpha) ReplaceImage(w, static_cast<Integer>(h), pfDevice, true);
-    }
+    if (bits == 32) DropEmptyAlpha();
     return;
   }
   // Palette, RLE and bit-field forms go through the image reader.
@@ -298,6 +312,18 @@ void TBitmap::LoadFromStream(TStream* stream) {
   all.append(body.data(), qsizetype(body.size()));
   QImage img;
   if (!img.loadFromData(all, "BMP") || img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (img.hasAlphaChannel()) {
+    // Bit-field files with an alpha mask keep their alpha, stored as 32-bit files without bit
+    // fields are: the bytes as they stand (blue, green, red, alpha).
+    QImage straight = img.convertToFormat(QImage::Format_ARGB32);
+    ReplaceImage(straight.width(), straight.height(), pf32bit, false);
+    TGdiBitmap* b = Obj(FHandle);
+    FlushBitmap(b);
+    for (int y = 0; y < straight.height(); ++y)
+      std::memcpy(b->Image->scanLine(y), straight.constScanLine(y), size_t(straight.width()) * 4);
+    DropEmptyAlpha();
+    return;
+  }
   ReplaceImage(img.width(), img.height(), pfDevice, false);
   TGdiBitmap* b = Obj(FHandle);
   FlushBitmap(b);
