@@ -227,6 +227,10 @@ QPainter* DCPreparePainter(TDC* dc);
 // A bitmap's pixels are about to be read or changed directly: the context it is selected into
 // ends painting first.
 void FlushBitmap(TGdiBitmap* bmp);
+// The colour bytes of a 32-bit image as they stand, alpha dropped (an opaque RGB32 copy). The
+// bytes of 32-bit bitmaps are the caller's (often with alpha bytes of zero); read as premultiplied
+// colour they would turn black. Other formats are returned as they are.
+QImage OpaqueImageCopy(const QImage& img);
 // A bitmap object with a new image (not yet a handle); nullptr for sizes out of range.
 TGdiBitmap* NewGdiBitmap(int w, int h, int bitsPerPixel);
 // BITMAP record of a bitmap object (GetObject); the size needed when out is nullptr.

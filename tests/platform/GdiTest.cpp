@@ -907,3 +907,21 @@ TEST(Gdi, MemoryContextsReportTheirDevicesResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern brush from a 32-bit bitmap paints its colours whatever its alpha bytes hold (GDI
+// ignores them), zero included.
+TEST_F(Canvas40, PatternBrushesIgnoreAlphaBytes) {
+  const uint8_t bits[4] = {0x00, 0x00, 0xFF, 0x00};  // red, alpha byte zero
+  HBITMAP one = CreateBitmap(1, 1, 1, 32, bits);
+  HBRUSH pattern = CreatePatternBrush(one);
+  ASSERT_NE(pattern, nullptr);
+  RECT r{0, 0, 4, 4};
+  FillRect(dc, &r, pattern);
+  EXPECT_EQ(Px(2, 2), kRed);
+  DeleteObject(pattern);
+  DeleteObject(one);
+}
+
+}  // namespace

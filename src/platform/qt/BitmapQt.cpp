@@ -53,19 +53,6 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
-// The colour bytes of a 32-bit image as they stand, alpha dropped. The bytes of 32-bit bitmaps
-// are the caller's (often with alpha bytes of zero), so they are not read as premultiplied
-// colour, which would turn them black.
-QImage OpaqueCopy(const QImage& img) {
-  if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32) return img;
-  QImage out(img.size(), QImage::Format_RGB32);
-  for (int y = 0; y < img.height(); ++y) {
-    const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
-    auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
-    for (int x = 0; x < img.width(); ++x) dst[x] = src[x] | 0xFF000000u;
-  }
-  return out;
-}
 
 void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
 void Put32(std::string& s, uint32_t v) {
@@ -104,7 +91,7 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
     TGdiBitmap* ob = Obj(FHandle);
     if (keepPixels && ob && ob->Image) {
       FlushBitmap(ob);
-      QImage src = (pf == pf32bit ? *ob->Image : OpaqueCopy(*ob->Image)).convertToFormat(QtFormatOf(pf));
+      QImage src = (pf == pf32bit ? *ob->Image : OpaqueImageCopy(*ob->Image)).convertToFormat(QtFormatOf(pf));
       QImage& dst = *nb->Image;
       int rows = std::min(h, src.height());
       int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());

@@ -190,6 +190,17 @@ std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel) {
   return img;
 }
 
+QImage OpaqueImageCopy(const QImage& img) {
+  if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32) return img;
+  QImage out(img.size(), QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  return out;
+}
+
 void FlushBitmap(TGdiBitmap* bmp) {
   if (bmp && bmp->SelectedInto && bmp->SelectedInto->Backend) bmp->SelectedInto->Backend->Flush();
 }
@@ -265,6 +276,6 @@ HBRUSH CreatePatternBrush(HBITMAP hb) {
   FlushBitmap(b);
   auto* br = new TGdiBrush();
   br->Style = BS_PATTERN;
-  br->Pattern = std::make_unique<QImage>(b->Image->convertToFormat(QImage::Format_RGB32));
+  br->Pattern = std::make_unique<QImage>(OpaqueImageCopy(*b->Image).convertToFormat(QImage::Format_RGB32));
   return static_cast<HBRUSH>(RegisterGdiObject(br));
 }
