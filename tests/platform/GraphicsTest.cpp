@@ -325,21 +325,39 @@ TEST(Canvas, PenModeXorAndLocking) {
   EXPECT_EQ(c->GetPenPos(), Point(5, 0));
 }
 
-// The same drawing on a PDF page gives a page that a renderer accepts and inks.
-TEST(PdfBackend, DrawingMakesAValidPage) {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+// PDF pages at 96 dpi without margins, rendered back with pdftoppm.
+class PdfBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "test";
+      static char* argv[] = {name, nullptr};
+      new QGuiApplication(argc, argv);
+    }
+    ASSERT_TRUE(dir.isValid());
+  }
+  static void Configure(QPdfWriter& writer) {
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  }
+  void Render(const QString& file, int dpi, QImage& img) {
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", file, dir.filePath("out")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    img = QImage(dir.filePath("out.png"));
+    ASSERT_FALSE(img.isNull());
   }
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+};
+
+// The same drawing on a PDF page gives a page that a renderer accepts and inks.
+TEST_F(PdfBackend, DrawingMakesAValidPage) {
   QString file = dir.filePath("page.pdf");
   {
     QPdfWriter writer(file);
-    writer.setResolution(96);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    Configure(writer);
     HDC dc = CreatePdfDC(&writer);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
@@ -369,12 +387,8 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
     DeleteDC(dc);
   }
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  QProcess p;
-  p.start("pdftoppm", {"-r", "24", "-png", "-singlefile", file, dir.filePath("out")});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  QImage img(dir.filePath("out.png"));
-  ASSERT_FALSE(img.isNull());
+  QImage img;
+  ASSERT_NO_FATAL_FAILURE(Render(file, 24, img));
   // The filled rectangle (10..200 x 10..100 at 96 dpi) is dark at 24 dpi around (25, 13).
   EXPECT_LT(qGray(img.pixel(25, 13)), 64);
   EXPECT_GT(qGray(img.pixel(150, 200)), 200);
@@ -382,20 +396,11 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
 
 // A page context on which nothing was drawn still leaves its (blank) page behind; its clip box is
 // the page.
-TEST(PdfBackend, NothingDrawnIsABlankPage) {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-  }
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+TEST_F(PdfBackend, NothingDrawnIsABlankPage) {
   QString file = dir.filePath("blank.pdf");
   {
     QPdfWriter writer(file);
-    writer.setResolution(96);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    Configure(writer);
     HDC dc = CreatePdfDC(&writer);
     ASSERT_NE(dc, nullptr);
     RECT box;
@@ -408,12 +413,8 @@ TEST(PdfBackend, NothingDrawnIsABlankPage) {
   EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
   f.close();
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  QProcess p;
-  p.start("pdftoppm", {"-r", "12", "-png", "-singlefile", file, dir.filePath("out")});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  QImage img(dir.filePath("out.png"));
-  ASSERT_FALSE(img.isNull());
+  QImage img;
+  ASSERT_NO_FATAL_FAILURE(Render(file, 12, img));
   EXPECT_GT(qGray(img.pixel(img.width() / 2, img.height() / 2)), 200);
 }
 
