@@ -925,3 +925,33 @@ TEST_F(Canvas40, PatternBrushesIgnoreAlphaBytes) {
 }
 
 }  // namespace
+namespace {
+
+// Every filled shape covers its box [l, r) with a pen and one pixel less at the right and bottom
+// without one, as rectangles do.
+TEST_F(Canvas40, NullPenShrinksEveryFilledShape) {
+  struct {
+    const char* name;
+    BOOL (*draw)(HDC);
+  } shapes[] = {
+      {"ellipse", [](HDC d) { return Ellipse(d, 10, 10, 20, 20); }},
+      {"pie", [](HDC d) { return Pie(d, 10, 10, 20, 20, 20, 15, 20, 15); }},
+      {"chord", [](HDC d) { return Chord(d, 10, 10, 20, 20, 20, 15, 20, 15); }},
+      {"round rectangle", [](HDC d) { return RoundRect(d, 10, 10, 20, 20, 4, 4); }},
+      {"rectangle", [](HDC d) { return Rectangle(d, 10, 10, 20, 20); }},
+  };
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  for (int pen : {NULL_PEN, BLACK_PEN}) {
+    SelectObject(dc, GetStockObject(pen));
+    const std::string want = pen == NULL_PEN ? "..#########...." : "..##########...";
+    for (const auto& sh : shapes) {
+      Clear(kWhite);
+      ASSERT_TRUE(sh.draw(dc));
+      EXPECT_EQ(Row(15, 8, 23), want) << sh.name << " pen " << pen;
+      EXPECT_EQ(Col(15, 8, 23), want) << sh.name << " pen " << pen;
+    }
+  }
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+}
+
+}  // namespace
