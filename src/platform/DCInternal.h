@@ -166,6 +166,8 @@ class TDC : public TGdiObject {
   // The painter's clip must be set again before the next drawing.
   bool PainterDirty = true;
   int SeenGeneration = -1;
+  // A memory context reports the resolution of the device it was made compatible with.
+  int MemoryPpiX = 96, MemoryPpiY = 96;
 
   // Logical to device: the world transform (advanced mode) followed by the page transform.
   TDCMatrix LogicalToDevice() const;
@@ -199,7 +201,8 @@ void GdiRelease(TGdiObject* obj);
 
 // Creation of contexts over back-ends; the factories of the back-ends are in qt/.
 HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend);
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind);  // image not owned
+// image not owned; ppi: the resolution reported (a memory context reports its device's).
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96);
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY);
 std::unique_ptr<TDCBackend> CreateScreenBackend();
 // The PDF back-end draws on one page of the writer (not owned); ppi is the writer's resolution.
@@ -224,6 +227,10 @@ QPainter* DCPreparePainter(TDC* dc);
 // A bitmap's pixels are about to be read or changed directly: the context it is selected into
 // ends painting first.
 void FlushBitmap(TGdiBitmap* bmp);
+// The colour bytes of a 32-bit image as they stand, alpha dropped (an opaque RGB32 copy). The
+// bytes of 32-bit bitmaps are the caller's (often with alpha bytes of zero); read as premultiplied
+// colour they would turn black. Other formats are returned as they are.
+QImage OpaqueImageCopy(const QImage& img);
 // A bitmap object with a new image (not yet a handle); nullptr for sizes out of range.
 TGdiBitmap* NewGdiBitmap(int w, int h, int bitsPerPixel);
 // BITMAP record of a bitmap object (GetObject); the size needed when out is nullptr.

@@ -162,23 +162,37 @@ void FixedExtents(TDCState& s, int unitsPerInch, int ppiX, int ppiY) {
   s.ViewportExt = {ppiX, -ppiY};
 }
 
-// In the isotropic mode one logical unit has the same device size on both axes: the viewport
-// extent of the axis with the larger scale is shrunk to match the other, signs kept.
-void AdjustIsotropic(TDCState& s) {
-  int64_t we_x = std::abs(int64_t(s.WindowExt.cx)), we_y = std::abs(int64_t(s.WindowExt.cy));
-  int64_t ve_x = std::abs(int64_t(s.ViewportExt.cx)), ve_y = std::abs(int64_t(s.ViewportExt.cy));
-  if (we_x == 0 || we_y == 0) return;
-  // Compare ve_x / we_x with ve_y / we_y without division.
-  if (ve_x * we_y < ve_y * we_x) {
-    LONG v = ClampLong(MulDiv(static_cast<Integer>(ve_x), static_cast<Integer>(we_y), static_cast<Integer>(we_x)));
-    s.ViewportExt.cy = s.ViewportExt.cy < 0 ? -v : v;
-  } else if (ve_x * we_y > ve_y * we_x) {
-    LONG v = ClampLong(MulDiv(static_cast<Integer>(ve_y), static_cast<Integer>(we_x), static_cast<Integer>(we_y)));
-    s.ViewportExt.cx = s.ViewportExt.cx < 0 ? -v : v;
-  }
+// In the isotropic mode one logical unit has the same physical size on both axes: the viewport
+// extent of the axis with the larger scale is shrunk to match the other, signs kept. Devices whose
+// pixels are not square (printers of 600 by 300 dpi) count in inches, not pixels; an extent never
+// shrinks to nothing.
+void AdjustIsotropic(TDCState& s, int ppiX, int ppiY) {
+  long double we_x = std::abs(int64_t(s.WindowExt.cx)), we_y = std::abs(int64_t(s.WindowExt.cy));
+  long double ve_x = std::abs(int64_t(s.ViewportExt.cx)), ve_y = std::abs(int64_t(s.ViewportExt.cy));
+  if (we_x == 0 || we_y == 0 || ppiX <= 0 || ppiY <= 0) return;
+  // Inches per logical unit on each axis, compared without division.
+  long double sx = ve_x * we_y * ppiY, sy = ve_y * we_x * ppiX;
+  auto shrunk = [](long double v, LONG sign) {
+    LONG m = static_cast<LONG>(std::clamp<long double>(std::floor(v + 0.5L), 1, INT32_MAX));
+    return sign < 0 ? -m : m;
+  };
+  if (sx > sy)
+    s.ViewportExt.cx = shrunk(ve_y * we_x * ppiX / (we_y * ppiY), s.ViewportExt.cx);
+  else if (sx < sy)
+    s.ViewportExt.cy = shrunk(ve_x * we_y * ppiY / (we_x * ppiX), s.ViewportExt.cy);
 }
 
 bool ExtentsFixed(int mode) { return mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC; }
+
+// The pixels a context can reach: the clip (or everything) within the drawing surface. Contexts
+// without a surface (measuring ones) have only their clip.
+TRegionData VisibleRegion(const TDC& dc) {
+  TRegionData r = dc.State.HasClip ? dc.State.Clip : Universe();
+  int w = dc.Backend ? dc.Backend->Width() : 0, h = dc.Backend ? dc.Backend->Height() : 0;
+  if (w > 0 && h > 0) r = TRegionData::Combine(r, TRegionData::FromRect(0, 0, w, h), TRegionOp::And);
+  return r;
+}
+bool HasSurface(const TDC& dc) { return dc.Backend && dc.Backend->Width() > 0 && dc.Backend->Height() > 0; }
 
 }  // namespace
 
@@ -409,7 +423,7 @@ void TDC::AttachBitmap(TGdiBitmap* bmp) {
   State.Bitmap = bmp;
   if (old && !old->Stock && old->SelectedInto == this) old->SelectedInto = nullptr;
   if (bmp && !bmp->Stock) bmp->SelectedInto = this;
-  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory);
+  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY);
   PainterDirty = true;
   GdiRelease(old);
 }
@@ -505,6 +519,10 @@ HDC CreateCompatibleDC(HDC src) {
   if (src && !s) return nullptr;
   HDC h = CreateDCOnBackend(OBJ_MEMDC, CreateRasterBackend(nullptr, TDCKind::Memory));
   TDC* dc = DCFromHandle(h);
+  if (s && s->Backend) {
+    dc->MemoryPpiX = s->Backend->PixelsPerInchX();
+    dc->MemoryPpiY = s->Backend->PixelsPerInchY();
+  }
   dc->AttachBitmap(dc->State.Bitmap);
   return h;
 }
@@ -625,7 +643,9 @@ BOOL SetExtent(HDC h, SIZE TDCState::*field, int x, int y, LPSIZE old) {
   if (ExtentsFixed(dc->State.MapMode)) return TRUE;
   if (x == 0 || y == 0) return FALSE;
   dc->State.*field = {x, y};
-  if (dc->State.MapMode == MM_ISOTROPIC) AdjustIsotropic(dc->State);
+  if (dc->State.MapMode == MM_ISOTROPIC)
+    AdjustIsotropic(dc->State, dc->Backend ? dc->Backend->PixelsPerInchX() : 96,
+                    dc->Backend ? dc->Backend->PixelsPerInchY() : 96);
   return TRUE;
 }
 BOOL GetExtent(HDC h, SIZE TDCState::*field, LPSIZE sz) {
@@ -688,6 +708,8 @@ int SetMapMode(HDC h, int mode) {
   DC_OR(0);
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   int old = dc->State.MapMode;
+  // Choosing the scalable mode already in force keeps the extents the caller has set.
+  if (mode == old && !ExtentsFixed(mode)) return old;
   TDCState& s = dc->State;
   int px = dc->Backend ? dc->Backend->PixelsPerInchX() : 96, py = dc->Backend ? dc->Backend->PixelsPerInchY() : 96;
   switch (mode) {
@@ -920,15 +942,14 @@ int GetClipRgn(HDC h, HRGN rgn) {
 int GetClipBox(HDC h, LPRECT r) {
   DC_OR(ERROR);
   if (!r) return ERROR;
-  TRegionRect b;
-  int kind;
-  if (dc->State.HasClip) {
-    b = dc->State.Clip.Bounds();
-    kind = RegionKind(dc->State.Clip);
-  } else {
-    int w = dc->Backend ? dc->Backend->Width() : 0, hh = dc->Backend ? dc->Backend->Height() : 0;
-    b = {0, 0, w, hh};
-    kind = (w > 0 && hh > 0) ? SIMPLEREGION : NULLREGION;
+  // The box of what can be drawn: a clip reaching beyond the surface (as one made by excluding a
+  // rectangle from no clip at all) is cut to it.
+  TRegionRect b{0, 0, 0, 0};
+  int kind = NULLREGION;
+  if (dc->State.HasClip || HasSurface(*dc)) {
+    TRegionData visible = VisibleRegion(*dc);
+    b = visible.Bounds();
+    kind = RegionKind(visible);
   }
   TDCMatrix inv;
   if (!dc->LogicalToDevice().Invert(inv)) return ERROR;
@@ -972,15 +993,16 @@ int OffsetClipRgn(HDC h, int dx, int dy) {
 BOOL PtVisible(HDC h, int x, int y) {
   DC_OR(FALSE);
   POINT p = dc->MapPointRound(x, y);
-  return !dc->State.HasClip || dc->State.Clip.Contains(p.x, p.y);
+  if (!dc->State.HasClip && !HasSurface(*dc)) return TRUE;
+  return VisibleRegion(*dc).Contains(p.x, p.y);
 }
 
 BOOL RectVisible(HDC h, const RECT* r) {
   DC_OR(FALSE);
   if (!r) return FALSE;
-  if (!dc->State.HasClip) return TRUE;
+  if (!dc->State.HasClip && !HasSurface(*dc)) return TRUE;
   TRegionData rect = LogicalRectRegion(*dc, r->left, r->top, r->right, r->bottom);
-  return !TRegionData::Combine(dc->State.Clip, rect, TRegionOp::And).IsEmpty();
+  return !TRegionData::Combine(VisibleRegion(*dc), rect, TRegionOp::And).IsEmpty();
 }
 
 BOOL GdiFlush() { return TRUE; }

@@ -355,6 +355,7 @@ class TBitmap : public TGraphic {
   friend class TBitmapCanvas;
   HDC CanvasDC();
   void ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixels);
+  void DropEmptyAlpha();
   Integer FWidth = 0, FHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;
   TAlphaFormat FAlphaFormat = afIgnored;

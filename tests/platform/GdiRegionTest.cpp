@@ -63,3 +63,109 @@ TEST(Region, WildCoordinatesStayBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random combinations checked pixel by pixel against a plain bitmap model, including the
+// canonical form (equal pixel sets compare equal) and offsets.
+TEST(Region, RandomCombinationsMatchAPixelModel) {
+  constexpr int N = 24;
+  using Bits = std::vector<bool>;
+  auto bitsOf = [&](const R& r) {
+    Bits b(N * N);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) b[y * N + x] = r.Contains(x, y);
+    return b;
+  };
+  uint32_t seed = 99;
+  auto next = [&](int n) { return static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+  auto randomRegion = [&](Bits& model) {
+    R r;
+    model.assign(N * N, false);
+    for (int k = 0, n = 1 + next(4); k < n; ++k) {
+      int l = next(N), t = next(N), w = next(N - l + 1), h = next(N - t + 1);
+      r = R::Combine(r, R::FromRect(l, t, l + w, t + h), TRegionOp::Or);
+      for (int y = t; y < t + h; ++y)
+        for (int x = l; x < l + w; ++x) model[y * N + x] = true;
+    }
+    return r;
+  };
+  for (int i = 0; i < 400; ++i) {
+    Bits ma, mb;
+    R a = randomRegion(ma), b = randomRegion(mb);
+    TRegionOp op = static_cast<TRegionOp>(next(5));
+    R c = R::Combine(a, b, op);
+    Bits want(N * N);
+    for (int p = 0; p < N * N; ++p) switch (op) {
+        case TRegionOp::And: want[p] = ma[p] && mb[p]; break;
+        case TRegionOp::Or: want[p] = ma[p] || mb[p]; break;
+        case TRegionOp::Xor: want[p] = ma[p] != mb[p]; break;
+        case TRegionOp::Diff: want[p] = ma[p] && !mb[p]; break;
+        case TRegionOp::Copy: want[p] = ma[p]; break;
+      }
+    ASSERT_EQ(bitsOf(c), want) << "case " << i;
+    // Rebuilt from its own rectangles, the region is the same canonical region.
+    R rebuilt;
+    for (const auto& rr : c.Rects()) rebuilt = R::Combine(rebuilt, R::FromRect(rr.Left, rr.Top, rr.Right, rr.Bottom), TRegionOp::Or);
+    ASSERT_TRUE(rebuilt == c) << "case " << i;
+    // Bounds enclose exactly the pixels; Intersects agrees with the pixels of a probe rectangle.
+    TRegionRect bx = c.Bounds();
+    int l = next(N), t = next(N), r = l + 1 + next(N - l), btm = t + 1 + next(N - t);
+    bool any = false, inBox = true;
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        if (!want[y * N + x]) continue;
+        if (x >= l && x < r && y >= t && y < btm) any = true;
+        if (x < bx.Left || x >= bx.Right || y < bx.Top || y >= bx.Bottom) inBox = false;
+      }
+    ASSERT_TRUE(inBox) << "case " << i;
+    ASSERT_EQ(c.Intersects(l, t, r, btm), any) << "case " << i;
+    R moved = c;
+    moved.Offset(3, -2);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) ASSERT_EQ(moved.Contains(x + 3, y - 2), bool(want[y * N + x])) << "case " << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random polygons: a pixel belongs to the region when its centre is inside by the fill rule
+// (centres lying exactly on an edge are left to the implementation).
+TEST(Region, RandomPolygonsMatchTheFillRules) {
+  constexpr int N = 20;
+  uint32_t seed = 7;
+  auto next = [&](int n) { return static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % n; };
+  for (int i = 0; i < 300; ++i) {
+    std::vector<TRegionPointF> pts(3 + next(5));
+    for (auto& p : pts) p = {double(next(N + 1)), double(next(N + 1))};
+    bool winding = next(2) == 1;
+    R r = R::FromPolygon(pts, winding);
+    for (int y = 0; y < N; ++y)
+      for (int x = 0; x < N; ++x) {
+        double cx = x + 0.5, cy = y + 0.5;
+        int wind = 0, crossings = 0;
+        bool onEdge = false;
+        for (size_t k = 0; k < pts.size(); ++k) {
+          TRegionPointF a = pts[k], b = pts[(k + 1) % pts.size()];
+          double cross = (b.X - a.X) * (cy - a.Y) - (b.Y - a.Y) * (cx - a.X);
+          if (cross == 0 && cx >= std::min(a.X, b.X) && cx <= std::max(a.X, b.X) && cy >= std::min(a.Y, b.Y) &&
+              cy <= std::max(a.Y, b.Y))
+            onEdge = true;
+          if ((a.Y <= cy) != (b.Y <= cy)) {
+            double xi = a.X + (cy - a.Y) * (b.X - a.X) / (b.Y - a.Y);
+            if (xi > cx) {
+              ++crossings;
+              wind += b.Y > a.Y ? 1 : -1;
+            }
+          }
+        }
+        if (onEdge) continue;
+        bool inside = winding ? wind != 0 : (crossings & 1) != 0;
+        ASSERT_EQ(r.Contains(x, y), inside) << "case " << i << " at " << x << "," << y << (winding ? " winding" : " alternate");
+      }
+  }
+}
+
+}  // namespace

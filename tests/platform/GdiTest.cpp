@@ -603,6 +603,14 @@ TEST_F(Canvas40, ExtremeCoordinatesAreSurvived) {
   BLENDFUNCTION bf{AC_SRC_OVER, 0, 128, 0};
   EXPECT_TRUE(AlphaBlend(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, bf));
   EXPECT_TRUE(TransparentBlt(dc, -1000000, -1000000, 2000000, 2000000, dc, 0, 0, 40, 40, 0));
+  // A focus frame far larger than the image inverts the part of its edge that lies on it.
+  Clear(kWhite);
+  RECT huge{lo, 5, hi, hi};
+  EXPECT_TRUE(DrawFocusRect(dc, &huge));
+  EXPECT_EQ(Row(5, 0, 6), ".#.#.#");
+  EXPECT_EQ(Row(6, 0, 40), std::string(40, '.'));
+  EXPECT_TRUE(DrawFocusRect(dc, &huge));
+  EXPECT_EQ(Row(5, 0, 40), std::string(40, '.'));
 }
 
 }  // namespace
@@ -754,6 +762,196 @@ TEST_F(Canvas40, WidePensCentredOrInsideTheFrame) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
   DeleteObject(centred);
   DeleteObject(inside);
+}
+
+// What can be drawn never reaches beyond the surface: a clip made from no clip at all (excluding a
+// rectangle, or adding a region) covers everything, but the box of it, and what counts as visible,
+// stop at the bitmap's edges.
+TEST_F(Canvas40, ClipBoxAndVisibilityStopAtTheSurface) {
+  EXPECT_EQ(ExcludeClipRect(dc, 5, 5, 10, 10), COMPLEXREGION);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
+  EXPECT_EQ(box, (RECT{0, 0, 40, 40}));
+  EXPECT_TRUE(PtVisible(dc, 20, 20));
+  EXPECT_FALSE(PtVisible(dc, 7, 7));
+  EXPECT_FALSE(PtVisible(dc, 45, 5));
+  RECT off{50, 50, 60, 60}, across{35, 35, 60, 60};
+  EXPECT_FALSE(RectVisible(dc, &off));
+  EXPECT_TRUE(RectVisible(dc, &across));
+  // A clip region larger than the surface: its box is the surface, in logical units.
+  HRGN big = CreateRectRgn(-100, -100, 200, 200);
+  SelectClipRgn(dc, big);
+  SetViewportOrgEx(dc, 10, 0, nullptr);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{-10, 0, 30, 40}));
+  // Without a clip the whole surface is the box, and nothing outside it is visible.
+  SelectClipRgn(dc, nullptr);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box, (RECT{-10, 0, 30, 40}));
+  EXPECT_FALSE(RectVisible(dc, &off));
+  DeleteObject(big);
+}
+
+// The isotropic mode: choosing it again keeps the caller's extents; on a device whose pixels are
+// not square the scales are equal in inches; an extreme window never shrinks an extent to zero.
+TEST(Gdi, IsotropicExtents) {
+  HDC dc = CreateMeasureDC(96, 96);
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, 200, 200, nullptr);
+  EXPECT_EQ(SetMapMode(dc, MM_ISOTROPIC), MM_ISOTROPIC);
+  SIZE ve;
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve, (SIZE{200, 200}));
+  SetWindowExtEx(dc, 100000, 1, nullptr);
+  SetViewportExtEx(dc, 1, -1000, nullptr);
+  GetViewportExtEx(dc, &ve);
+  EXPECT_EQ(ve, (SIZE{1, -1}));
+  POINT p{5, 5};
+  EXPECT_TRUE(DPtoLP(dc, &p, 1));
+  DeleteDC(dc);
+
+  HDC wide = CreateMeasureDC(600, 300);
+  SetMapMode(wide, MM_ISOTROPIC);
+  SetWindowExtEx(wide, 100, 100, nullptr);
+  SetViewportExtEx(wide, 600, 600, nullptr);
+  GetViewportExtEx(wide, &ve);
+  EXPECT_EQ(ve, (SIZE{600, 300}));
+  POINT q{100, 100};
+  LPtoDP(wide, &q, 1);
+  EXPECT_EQ(q, (POINT{600, 300}));  // one inch each way
+  DeleteDC(wide);
+}
+
+}  // namespace
+
+namespace {
+
+// A rectangle recorded into a path covers what Rectangle itself covers: stroked, its outline sits
+// on the outermost pixels; stroked and filled, it inks exactly the plain rectangle.
+TEST_F(Canvas40, RectangleInAPathMatchesThePlainRectangle) {
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Rectangle(dc, 10, 10, 20, 20);
+  const std::string plainRow = Row(15, 8, 23), plainCol = Col(15, 8, 23);
+  EXPECT_EQ(plainRow, "..##########...");
+  struct {
+    BOOL (*use)(HDC);
+    const char* ink;
+  } cases[] = {{StrokePath, "..#........#..."}, {StrokeAndFillPath, "..##########..."}, {FillPath, "..#########...."}};
+  for (const auto& c : cases) {
+    Clear(kWhite);
+    BeginPath(dc);
+    Rectangle(dc, 10, 10, 20, 20);
+    EndPath(dc);
+    ASSERT_TRUE(c.use(dc));
+    EXPECT_EQ(Row(15, 8, 23), c.ink) << c.ink;
+    EXPECT_EQ(Col(15, 8, 23), c.ink) << c.ink;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Region kinds follow the pixels, not the way the region was made: touching rectangles that
+// form one rectangle are a simple region, and a region emptied by a combination is a null one.
+TEST(Gdi, RegionKindsFollowThePixels) {
+  struct {
+    RECT a, b;
+    int mode, kind;
+  } cases[] = {{{0, 0, 5, 10}, {5, 0, 10, 10}, RGN_OR, SIMPLEREGION},     // side by side
+               {{0, 0, 10, 5}, {0, 5, 10, 10}, RGN_OR, SIMPLEREGION},     // one above the other
+               {{0, 0, 10, 10}, {0, 5, 10, 10}, RGN_DIFF, SIMPLEREGION},  // a band cut off
+               {{0, 0, 10, 10}, {0, 0, 10, 10}, RGN_XOR, NULLREGION},
+               {{0, 0, 10, 10}, {20, 20, 30, 30}, RGN_AND, NULLREGION},
+               {{0, 0, 10, 10}, {3, 3, 6, 6}, RGN_DIFF, COMPLEXREGION},
+               {{0, 0, 10, 10}, {5, 5, 15, 15}, RGN_OR, COMPLEXREGION}};
+  for (const auto& c : cases) {
+    HRGN a = CreateRectRgnIndirect(&c.a), b = CreateRectRgnIndirect(&c.b), d = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode << " " << c.a.right << " " << c.b.left;
+    RECT box;
+    EXPECT_EQ(GetRgnBox(d, &box), c.kind);
+    if (c.kind == NULLREGION) EXPECT_EQ(box, (RECT{0, 0, 0, 0}));
+    // The destination may be one of the sources.
+    EXPECT_EQ(CombineRgn(a, a, b, c.mode), c.kind);
+    EXPECT_TRUE(EqualRgn(a, d));
+    for (HRGN r : {a, b, d}) DeleteObject(r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A memory context reports the resolution of the device it was made compatible with, whatever
+// bitmap it holds, so that measuring on it matches the device; without a device it is the screen's.
+TEST(Gdi, MemoryContextsReportTheirDevicesResolution) {
+  HDC printer = CreateMeasureDC(600, 300);
+  HDC mem = CreateCompatibleDC(printer);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 600);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSY), 300);
+  HBITMAP bmp = CreateBitmap(10, 10, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  EXPECT_EQ(GetDeviceCaps(mem, LOGPIXELSX), 600);
+  SetMapMode(mem, MM_LOENGLISH);  // hundredths of an inch at the device's resolution
+  POINT p{100, -100};
+  LPtoDP(mem, &p, 1);
+  EXPECT_EQ(p, (POINT{600, 300}));
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  DeleteDC(printer);
+  HDC plain = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(plain, LOGPIXELSY), 96);
+  DeleteDC(plain);
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern brush from a 32-bit bitmap paints its colours whatever its alpha bytes hold (GDI
+// ignores them), zero included.
+TEST_F(Canvas40, PatternBrushesIgnoreAlphaBytes) {
+  const uint8_t bits[4] = {0x00, 0x00, 0xFF, 0x00};  // red, alpha byte zero
+  HBITMAP one = CreateBitmap(1, 1, 1, 32, bits);
+  HBRUSH pattern = CreatePatternBrush(one);
+  ASSERT_NE(pattern, nullptr);
+  RECT r{0, 0, 4, 4};
+  FillRect(dc, &r, pattern);
+  EXPECT_EQ(Px(2, 2), kRed);
+  DeleteObject(pattern);
+  DeleteObject(one);
+}
+
+}  // namespace
+namespace {
+
+// Every filled shape covers its box [l, r) with a pen and one pixel less at the right and bottom
+// without one, as rectangles do.
+TEST_F(Canvas40, NullPenShrinksEveryFilledShape) {
+  struct {
+    const char* name;
+    BOOL (*draw)(HDC);
+  } shapes[] = {
+      {"ellipse", [](HDC d) { return Ellipse(d, 10, 10, 20, 20); }},
+      {"pie", [](HDC d) { return Pie(d, 10, 10, 20, 20, 20, 15, 20, 15); }},
+      {"chord", [](HDC d) { return Chord(d, 10, 10, 20, 20, 20, 15, 20, 15); }},
+      {"round rectangle", [](HDC d) { return RoundRect(d, 10, 10, 20, 20, 4, 4); }},
+      {"rectangle", [](HDC d) { return Rectangle(d, 10, 10, 20, 20); }},
+  };
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  for (int pen : {NULL_PEN, BLACK_PEN}) {
+    SelectObject(dc, GetStockObject(pen));
+    const std::string want = pen == NULL_PEN ? "..#########...." : "..##########...";
+    for (const auto& sh : shapes) {
+      Clear(kWhite);
+      ASSERT_TRUE(sh.draw(dc));
+      EXPECT_EQ(Row(15, 8, 23), want) << sh.name << " pen " << pen;
+      EXPECT_EQ(Col(15, 8, 23), want) << sh.name << " pen " << pen;
+    }
+  }
+  SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Canvas, pens, brushes, fonts and bitmaps over the device-context layer; the PDF back-end.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
@@ -141,6 +142,90 @@ TEST(Bitmap, BmpRoundTripAndBadInput) {
   EXPECT_THROW(c.LoadFromStream(&u), Exception);
 }
 
+// An empty bitmap is saved as a header without pixels and reads back empty, replacing what the
+// reader held before.
+TEST(Bitmap, EmptyBitmapRoundTrips) {
+  for (TPixelFormat pf : {pf24bit, pf32bit, pfDevice}) {
+    TBitmap empty;
+    empty.SetPixelFormat(pf);
+    TMemoryStream s;
+    empty.SaveToStream(&s);
+    s.SetPosition(0);
+    TBitmap c(3, 3);
+    ASSERT_NO_THROW(c.LoadFromStream(&s)) << pf;
+    EXPECT_TRUE(c.GetEmpty()) << pf;
+    EXPECT_EQ(s.Position(), s.Size()) << pf;
+  }
+}
+
+// The bytes of 32-bit bitmaps stand as they are: a file with bit fields (as many programs write
+// them, with an alpha mask) keeps its alpha in the same byte form as one without; a file whose
+// alpha bytes are all zero (the common form) keeps its colours; changing the pixel format keeps
+// the colour bytes whatever the alpha bytes hold.
+TEST(Bitmap, ThirtyTwoBitBytesStandAsTheyAre) {
+  for (uint8_t alpha : {uint8_t(0), uint8_t(0x40)}) {
+    TBitmap c;
+    c.SetPixelFormat(pf32bit);
+    c.SetSize(1, 1);
+    auto* px = static_cast<uint8_t*>(c.ScanLine(0));
+    px[0] = 0x10, px[1] = 0x20, px[2] = 0x30, px[3] = alpha;
+    c.SetPixelFormat(pf24bit);
+    const auto* row = static_cast<const uint8_t*>(c.ScanLine(0));
+    EXPECT_EQ(row[0], 0x10) << int(alpha);
+    EXPECT_EQ(row[1], 0x20) << int(alpha);
+    EXPECT_EQ(row[2], 0x30) << int(alpha);
+  }
+
+  auto le = [](std::string& s, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
+  };
+  for (uint32_t hdr : {108u, 40u})
+  for (uint8_t alpha : {uint8_t(0x80), uint8_t(0)}) {
+    SCOPED_TRACE(testing::Message() << "header " << hdr << " alpha " << int(alpha));
+    std::string f = "BM";
+    const uint32_t pixels = 2 * 1 * 4;
+    le(f, 14 + hdr + pixels, 4);
+    le(f, 0, 4);
+    le(f, 14 + hdr, 4);
+    le(f, hdr, 4);
+    le(f, 2, 4);  // width
+    le(f, 1, 4);  // height
+    le(f, 1, 2);
+    le(f, 32, 2);
+    le(f, hdr > 40 ? 3 : 0, 4);  // bit fields, or none
+    le(f, pixels, 4);
+    le(f, 3780, 4);
+    le(f, 3780, 4);
+    le(f, 0, 4);
+    le(f, 0, 4);
+    if (hdr > 40) {
+      le(f, 0x00FF0000, 4);  // red
+      le(f, 0x0000FF00, 4);  // green
+      le(f, 0x000000FF, 4);  // blue
+      le(f, 0xFF000000, 4);  // alpha
+      f.append(size_t(hdr - 56), '\0');  // colour space and end points
+    }
+    f += std::string{char(0x10), char(0x20), char(0x30), char(alpha), char(0x40), char(0x50), char(0x60), char(alpha)};
+    TMemoryStream m;
+    m.WriteString(f);
+    m.SetPosition(0);
+    TBitmap b;
+    b.LoadFromStream(&m);
+    ASSERT_EQ(b.GetWidth(), 2);
+    if (alpha) {
+      EXPECT_EQ(b.GetPixelFormat(), pf32bit);
+      const auto* row = static_cast<const uint8_t*>(b.ScanLine(0));
+      EXPECT_EQ(row[0], 0x10);
+      EXPECT_EQ(row[2], 0x30);
+      EXPECT_EQ(row[3], 0x80);
+      EXPECT_EQ(row[6], 0x60);
+    } else {
+      EXPECT_EQ(b.GetPixelFormat(), pfDevice);
+      EXPECT_EQ(b.Canvas()->GetPixel(1, 0), TColor(RGB(0x60, 0x50, 0x40)));
+    }
+  }
+}
+
 // Damaged files: every mutation either loads or raises, never reads outside the data.
 TEST(Bitmap, MutatedBmpFilesLoadOrRaise) {
   std::vector<std::string> seeds;
@@ -240,21 +325,39 @@ TEST(Canvas, PenModeXorAndLocking) {
   EXPECT_EQ(c->GetPenPos(), Point(5, 0));
 }
 
-// The same drawing on a PDF page gives a page that a renderer accepts and inks.
-TEST(PdfBackend, DrawingMakesAValidPage) {
-  if (!QCoreApplication::instance()) {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+// PDF pages at 96 dpi without margins, rendered back with pdftoppm.
+class PdfBackend : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!QCoreApplication::instance()) {
+      static int argc = 1;
+      static char name[] = "test";
+      static char* argv[] = {name, nullptr};
+      new QGuiApplication(argc, argv);
+    }
+    ASSERT_TRUE(dir.isValid());
+  }
+  static void Configure(QPdfWriter& writer) {
+    writer.setResolution(96);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  }
+  void Render(const QString& file, int dpi, QImage& img) {
+    QProcess p;
+    p.start("pdftoppm", {"-r", QString::number(dpi), "-png", "-singlefile", file, dir.filePath("out")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    img = QImage(dir.filePath("out.png"));
+    ASSERT_FALSE(img.isNull());
   }
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+};
+
+// The same drawing on a PDF page gives a page that a renderer accepts and inks.
+TEST_F(PdfBackend, DrawingMakesAValidPage) {
   QString file = dir.filePath("page.pdf");
   {
     QPdfWriter writer(file);
-    writer.setResolution(96);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    Configure(writer);
     HDC dc = CreatePdfDC(&writer);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
@@ -284,15 +387,35 @@ TEST(PdfBackend, DrawingMakesAValidPage) {
     DeleteDC(dc);
   }
   if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
-  QProcess p;
-  p.start("pdftoppm", {"-r", "24", "-png", "-singlefile", file, dir.filePath("out")});
-  ASSERT_TRUE(p.waitForFinished(60000));
-  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-  QImage img(dir.filePath("out.png"));
-  ASSERT_FALSE(img.isNull());
+  QImage img;
+  ASSERT_NO_FATAL_FAILURE(Render(file, 24, img));
   // The filled rectangle (10..200 x 10..100 at 96 dpi) is dark at 24 dpi around (25, 13).
   EXPECT_LT(qGray(img.pixel(25, 13)), 64);
   EXPECT_GT(qGray(img.pixel(150, 200)), 200);
+}
+
+// A page context on which nothing was drawn still leaves its (blank) page behind; its clip box is
+// the page.
+TEST_F(PdfBackend, NothingDrawnIsABlankPage) {
+  QString file = dir.filePath("blank.pdf");
+  {
+    QPdfWriter writer(file);
+    Configure(writer);
+    HDC dc = CreatePdfDC(&writer);
+    ASSERT_NE(dc, nullptr);
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (RECT{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)}));
+    DeleteDC(dc);
+  }
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5).startsWith("%PDF-"));
+  f.close();
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is missing";
+  QImage img;
+  ASSERT_NO_FATAL_FAILURE(Render(file, 12, img));
+  EXPECT_GT(qGray(img.pixel(img.width() / 2, img.height() / 2)), 200);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
+
 void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
 void Put32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
@@ -90,7 +91,7 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
     TGdiBitmap* ob = Obj(FHandle);
     if (keepPixels && ob && ob->Image) {
       FlushBitmap(ob);
-      QImage src = ob->Image->convertToFormat(QtFormatOf(pf));
+      QImage src = (pf == pf32bit ? *ob->Image : OpaqueImageCopy(*ob->Image)).convertToFormat(QtFormatOf(pf));
       QImage& dst = *nb->Image;
       int rows = std::min(h, src.height());
       int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());
@@ -244,6 +245,18 @@ void TBitmap::SaveToStream(TStream* stream) {
   stream->WriteString(out);
 }
 
+// A 32-bit file whose alpha bytes are all zero carries no alpha.
+void TBitmap::DropEmptyAlpha() {
+  TGdiBitmap* b = Obj(FHandle);
+  if (!b || !b->Image) return;
+  for (int y = 0; y < FHeight; ++y) {
+    const uint8_t* row = b->Image->constScanLine(y);
+    for (int x = 0; x < FWidth; ++x)
+      if (row[x * 4 + 3]) return;
+  }
+  ReplaceImage(FWidth, FHeight, pfDevice, true);
+}
+
 void TBitmap::LoadFromStream(TStream* stream) {
   if (!stream) return;
   uint8_t fh[14];
@@ -263,6 +276,11 @@ void TBitmap::LoadFromStream(TStream* stream) {
   uint32_t offBits = Get32(fh + 10);
   bool topDown = hRaw < 0;
   int64_t h = topDown ? -int64_t(hRaw) : hRaw;
+  // An empty bitmap is saved as a header of no pixels; it reads back as an empty bitmap.
+  if (hdrSize >= 40 && compression == 0 && (bits == 24 || bits == 32) && w >= 0 && (w == 0 || h == 0)) {
+    ReplaceImage(0, 0, bits == 24 ? pf24bit : pfDevice, false);
+    return;
+  }
   if (hdrSize >= 40 && compression == 0 && (bits == 24 || bits == 32) && w > 0 && h > 0 && w <= 65535 && h <= 65535) {
     int64_t stride = ((int64_t(w) * bits / 8) + 3) & ~int64_t(3);
     int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);
@@ -273,19 +291,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
       int64_t srcRow = topDown ? y : h - 1 - y;
       std::memcpy(b->Image->scanLine(int(y)), p + start + srcRow * stride, size_t(w) * bits / 8);
     }
-    // A 32-bit file whose alpha bytes are all zero carries no alpha.
-    if (bits == 32) {
-      bool anyAlpha = false;
-      for (int y = 0; y < h && !anyAlpha; ++y) {
-        const uint8_t* row = b->Image->constScanLine(y);
-        for (int x = 0; x < w; ++x)
-          if (row[x * 4 + 3]) {
-            anyAlpha = true;
-            break;
-          }
-      }
-      if (!anyAlpha) ReplaceImage(w, static_cast<Integer>(h), pfDevice, true);
-    }
+    if (bits == 32) DropEmptyAlpha();
     return;
   }
   // Palette, RLE and bit-field forms go through the image reader.
@@ -293,6 +299,18 @@ void TBitmap::LoadFromStream(TStream* stream) {
   all.append(body.data(), qsizetype(body.size()));
   QImage img;
   if (!img.loadFromData(all, "BMP") || img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (img.hasAlphaChannel()) {
+    // Bit-field files with an alpha mask keep their alpha, stored as 32-bit files without bit
+    // fields are: the bytes as they stand (blue, green, red, alpha).
+    QImage straight = img.convertToFormat(QImage::Format_ARGB32);
+    ReplaceImage(straight.width(), straight.height(), pf32bit, false);
+    TGdiBitmap* b = Obj(FHandle);
+    FlushBitmap(b);
+    for (int y = 0; y < straight.height(); ++y)
+      std::memcpy(b->Image->scanLine(y), straight.constScanLine(y), size_t(straight.width()) * 4);
+    DropEmptyAlpha();
+    return;
+  }
   ReplaceImage(img.width(), img.height(), pfDevice, false);
   TGdiBitmap* b = Obj(FHandle);
   FlushBitmap(b);

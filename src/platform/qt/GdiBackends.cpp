@@ -26,7 +26,8 @@ QPainter* EnsurePainter(std::unique_ptr<QPainter>& painter, QPaintDevice* device
 
 class TRasterBackend : public TDCBackend {
  public:
-  TRasterBackend(QImage* image, TDCKind kind) : FImage(image), FKind(kind) {}
+  TRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96)
+      : FImage(image), FKind(kind), FPpiX(ppiX > 0 ? ppiX : 96), FPpiY(ppiY > 0 ? ppiY : 96) {}
   ~TRasterBackend() override { Flush(); }
   TDCKind Kind() const override { return FKind; }
   QPainter* Painter() override {
@@ -39,10 +40,13 @@ class TRasterBackend : public TDCBackend {
   int Height() const override { return FImage ? FImage->height() : 0; }
   int BitsPerPixel() const override { return FImage && FImage->depth() == 24 ? 24 : 32; }
   bool SupportsRasterOps() const override { return true; }
+  int PixelsPerInchX() const override { return FPpiX; }
+  int PixelsPerInchY() const override { return FPpiY; }
 
  private:
   QImage* FImage;
   TDCKind FKind;
+  int FPpiX, FPpiY;
   std::unique_ptr<QPainter> FPainter;
 };
 
@@ -63,8 +67,12 @@ class TMeasureBackend : public TDCBackend {
 class TPdfBackend : public TDCBackend {
  public:
   explicit TPdfBackend(QPdfWriter* writer) : FWriter(writer) {}
-  // Ending the painter finishes the document, so it only ends with the context.
-  ~TPdfBackend() override { FPainter.reset(); }
+  // Ending the painter finishes the document, so it only ends with the context. A page on which
+  // nothing was drawn is still a page: the writer only writes a document once painting began.
+  ~TPdfBackend() override {
+    if (!FPainter) EnsurePainter(FPainter, FWriter, PainterGeneration);
+    FPainter.reset();
+  }
   TDCKind Kind() const override { return TDCKind::Pdf; }
   QPainter* Painter() override { return EnsurePainter(FPainter, FWriter, PainterGeneration); }
   int Width() const override { return FWriter->width(); }
@@ -86,8 +94,8 @@ class TPdfBackend : public TDCBackend {
 
 }  // namespace
 
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind) {
-  return std::make_unique<TRasterBackend>(image, kind);
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX, int ppiY) {
+  return std::make_unique<TRasterBackend>(image, kind, ppiX, ppiY);
 }
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY) {
   return std::make_unique<TMeasureBackend>(ppiX, ppiY);
@@ -182,6 +190,17 @@ std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel) {
   return img;
 }
 
+QImage OpaqueImageCopy(const QImage& img) {
+  if (img.format() != QImage::Format_ARGB32_Premultiplied && img.format() != QImage::Format_ARGB32) return img;
+  QImage out(img.size(), QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+  }
+  return out;
+}
+
 void FlushBitmap(TGdiBitmap* bmp) {
   if (bmp && bmp->SelectedInto && bmp->SelectedInto->Backend) bmp->SelectedInto->Backend->Flush();
 }
@@ -257,6 +276,6 @@ HBRUSH CreatePatternBrush(HBITMAP hb) {
   FlushBitmap(b);
   auto* br = new TGdiBrush();
   br->Style = BS_PATTERN;
-  br->Pattern = std::make_unique<QImage>(b->Image->convertToFormat(QImage::Format_RGB32));
+  br->Pattern = std::make_unique<QImage>(OpaqueImageCopy(*b->Image).convertToFormat(QImage::Format_RGB32));
   return static_cast<HBRUSH>(RegisterGdiObject(br));
 }

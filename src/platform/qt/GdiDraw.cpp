@@ -292,21 +292,25 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
   QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
   double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
   QTransform m = ToQTransform(dc->LogicalToDevice());
-  QPainterPath devicePath;
+  QPainterPath devicePath, fillPath;
   RECT d;
   if (dc->MapRect(l, t, r, b, d)) {
     // Device box through pixel centres; map radial points to device too.
-    QRectF box = OutlineBox(d, pi);
     QPointF ps = m.map(QPointF(xs, ys)), pe = m.map(QPointF(xe, ye));
     QPointF c = m.map(QPointF(cx, cy));
     // A mirrored mapping (y upwards) turns the direction round.
     int dir = dc->State.ArcDirection;
     if ((m.m11() < 0) != (m.m22() < 0)) dir = dir == AD_CLOCKWISE ? AD_COUNTERCLOCKWISE : AD_CLOCKWISE;
-    QPointF bc = box.center();
-    devicePath = ArcPath(box, bc.x(), bc.y(), ps.x() - c.x() + bc.x(), ps.y() - c.y() + bc.y(), pe.x() - c.x() + bc.x(),
-                         pe.y() - c.y() + bc.y(), dir, kind);
+    auto inBox = [&](const QRectF& box) {
+      QPointF bc = box.center();
+      return ArcPath(box, bc.x(), bc.y(), ps.x() - c.x() + bc.x(), ps.y() - c.y() + bc.y(), pe.x() - c.x() + bc.x(),
+                     pe.y() - c.y() + bc.y(), dir, kind);
+    };
+    devicePath = inBox(OutlineBox(d, pi));
+    // Without a pen the filled area is one pixel smaller, as for ellipses.
+    fillPath = inBox(QRectF(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1));
   } else {
-    devicePath = m.map(ArcPath(lbox, cx, cy, xs, ys, xe, ye, dc->State.ArcDirection, kind));
+    devicePath = fillPath = m.map(ArcPath(lbox, cx, cy, xs, ys, xe, ye, dc->State.ArcDirection, kind));
   }
   if (dc->InPath) {
     RecordPath(dc, devicePath, kind != TArcKind::Arc);
@@ -321,7 +325,7 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
     s.P->setPen(Qt::NoPen);
     return TRUE;
   }
-  DrawClosedPath(dc, devicePath, devicePath, true);
+  DrawClosedPath(dc, devicePath, fillPath, true);
   return TRUE;
 }
 
@@ -434,8 +438,11 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     return TRUE;
   }
   if (dc->InPath) {
+    // In the compatible mode the path runs through the outermost pixels, so that stroking it
+    // inks what Rectangle itself inks, and stroking and filling it covers the same pixels.
+    int inset = dc->State.GraphicsMode == GM_COMPATIBLE ? 1 : 0;
     QPainterPath p;
-    p.addRect(QRectF(d.left, d.top, d.right - d.left, d.bottom - d.top));
+    p.addRect(QRectF(d.left, d.top, std::max(0, d.right - d.left - inset), std::max(0, d.bottom - d.top - inset)));
     RecordPath(dc, p, true);
     return TRUE;
   }
@@ -486,12 +493,15 @@ BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   if (!dc) return FALSE;
   QPainterPath lp;
   lp.addRoundedRect(QRectF(QPointF(l, t), QPointF(r - 1, b - 1)).normalized(), ew / 2.0, eh / 2.0);
-  QPainterPath p = MapPath(dc, lp).translated(0.5, 0.5);
+  QPainterPath fill = MapPath(dc, lp);
+  // The outline runs through pixel centres; without a pen the fill keeps to the pixels inside
+  // it, one pixel smaller at the right and bottom, as for rectangles.
+  QPainterPath p = fill.translated(0.5, 0.5);
   if (dc->InPath) {
     RecordPath(dc, p, true);
     return TRUE;
   }
-  DrawClosedPath(dc, p, p, true);
+  DrawClosedPath(dc, p, fill, true);
   return TRUE;
 }
 
@@ -613,11 +623,13 @@ BOOL DrawFocusRect(HDC h, const RECT* r) {
       QRgb px = img->pixel(x, y);
       img->setPixel(x, y, (px & 0xFF000000u) | (~px & 0x00FFFFFFu));
     };
-    for (int x = d.left; x < d.right; ++x) {
+    // Only the part of the frame on the image is walked (a frame from outside data may span
+    // billions of pixels).
+    for (int x = std::max<LONG>(d.left, 0), xe = std::min<LONG>(d.right, img->width()); x < xe; ++x) {
       invert(x, d.top);
       if (d.bottom - 1 != d.top) invert(x, d.bottom - 1);
     }
-    for (int y = d.top + 1; y < d.bottom - 1; ++y) {
+    for (int y = std::max<LONG>(d.top + 1, 0), ye = std::min<LONG>(d.bottom - 1, img->height()); y < ye; ++y) {
       invert(d.left, y);
       if (d.right - 1 != d.left) invert(d.right - 1, y);
     }
