@@ -94,9 +94,31 @@ TEST_F(ParaFixture, IsSimpleEqualExMapsTheNextStyle) {
   EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
   mine->SetNextParaNo(3);
   EXPECT_FALSE(mine->IsSimpleEqualEx(incoming, &map));
-  incoming->SetNextParaNo(5);  // beyond the map: the link is dropped
+  // Not mapped yet (a forward link): equal for now, and the incoming style keeps its link.
+  incoming->SetNextParaNo(5);
   EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
-  EXPECT_EQ(incoming->NextParaNo(), -1);
+  EXPECT_EQ(incoming->NextParaNo(), 5);
+}
+
+TEST_F(ParaFixture, ForwardNextParaLinksSurviveTheMerge) {
+  // The default sheet: 0 plain, 1 "Centered". Incoming plain style 0 continues with its style 1,
+  // which is not mapped yet when style 0 is compared.
+  TRVStyle incoming;
+  incoming.ParaStyles()->GetItem(0)->SetNextParaNo(1);
+  TRVIntegerList map;
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  ASSERT_EQ(map.Count(), 2);
+  EXPECT_EQ(map[0], 2) << "the existing plain style has no next style, so it cannot stand for it";
+  EXPECT_EQ(map[1], 1);
+  ASSERT_EQ(paras->Count(), 3);
+  EXPECT_EQ(paras->GetItem(2)->NextParaNo(), 1);
+  EXPECT_EQ(paras->GetItem(0)->NextParaNo(), -1);
+  EXPECT_EQ(incoming.ParaStyles()->GetItem(0)->NextParaNo(), 1) << "the incoming styles stay as they were";
+
+  // Merged again, the copy made the first time now stands for it.
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  EXPECT_EQ(map[0], 2);
+  EXPECT_EQ(paras->Count(), 3);
 }
 
 TEST_F(ParaFixture, SelectedPropertiesAndModifiedProperties) {

@@ -164,6 +164,10 @@ TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   EXPECT_EQ(Dest()[3]->NextStyleNo(), 2);
   EXPECT_EQ(Dest()[2]->NextStyleNo(), 1);
   EXPECT_EQ(Incoming()[0]->NextStyleNo(), 2);
+  // Merged a second time, the copy made the first time stands for it: no style is added.
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 1, 2}));
+  EXPECT_EQ(Dest().Count(), 4);
 
   // A chain: once B turns out to differ, A, which continues with B, must follow it.
   TTestStyleSheet chainDest, chainIn;
