@@ -183,6 +183,14 @@ TEST_F(IniFileTest, FileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(ini.ReadString(u"S", u"K", u"default"), u"default");  // the refused change is not kept
 }
 
+TEST_F(IniFileTest, WriteThatFailsLeavesNoPhantomValue) {
+  // A file in a folder that does not exist cannot be written.
+  TIniFile ini(Path("missing/f.ini"));
+  EXPECT_THROW(ini.WriteString(u"S", u"K", u"1"), EIniFileException);
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u"default"), u"default");
+  EXPECT_FALSE(ini.ValueExists(u"S", u"K"));
+}
+
 TEST_F(IniFileTest, MemoryObjectWritesOnlyOnUpdate) {
   UnicodeString file = Path("e.ini");
   TMemIniFile mem(file);
