@@ -368,12 +368,14 @@ void TRVBorder::AssignValidProperties(const TRVBorder* Source, TRVParaInfoProper
 }
 
 TRVStyleLength TRVBorder::GetTotalWidth() const {
+  // In 64 bits and held within 32, as the edges are: widths from a damaged file must not wrap.
+  const Int64 w = FWidth, iw = FInternalWidth;
   switch (FStyle) {
     case rvbSingle: return FWidth;
-    case rvbDouble: return 2 * FWidth + FInternalWidth;
-    case rvbTriple: return 3 * FWidth + 2 * FInternalWidth;
+    case rvbDouble: return SatEdge(2 * w + iw);
+    case rvbTriple: return SatEdge(3 * w + 2 * iw);
     case rvbThickInside:
-    case rvbThickOutside: return 3 * FWidth + FInternalWidth;
+    case rvbThickOutside: return SatEdge(3 * w + iw);
     default: return 0;
   }
 }

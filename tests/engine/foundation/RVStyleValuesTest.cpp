@@ -290,6 +290,13 @@ TEST(RVBorder, TotalWidthAndSemitransparency) {
     b.SetStyle(style);
     EXPECT_EQ(b.GetTotalWidth(), w) << style;
   }
+  // Widths from a damaged file: the total is held at the limit, never wrapped to a negative.
+  b.SetWidth(INT32_MAX / 2);
+  b.SetInternalWidth(INT32_MAX / 2);
+  for (TRVBorderStyle style : {rvbDouble, rvbTriple, rvbThickInside, rvbThickOutside}) {
+    b.SetStyle(style);
+    EXPECT_EQ(b.GetTotalWidth(), INT32_MAX) << style;
+  }
   TRVBackgroundRect back;
   const std::pair<TRVOpacity, bool> opac[] = {{100000, false}, {0, false}, {1, true}, {99999, true}};
   back.SetColor(clRed);
