@@ -31,6 +31,10 @@ TColor BorderColorForMode(TControl* AControl, TColor Color, TRVColorMode ColorMo
 // rectangle's edge around into the paragraph.
 Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
 
+// Similarity scores are summed in 64 bits and held within 32 the same way: a score at the limit
+// must stay the lowest (or highest), not wrap round to the other end.
+Integer SatScore(Int64 v) { return SatEdge(v); }
+
 }  // namespace
 
 Integer RVIniReadOrdinalValue(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
@@ -140,7 +144,7 @@ Integer TRVRect::SimilarityValue(const TRVRect* Value, Integer Weight, Integer W
   Int64 sum = Int64(RVIntSimilarityValue(FLeft, Value->FLeft, Weight)) +
               RVIntSimilarityValue(FTop, Value->FTop, Weight) + RVIntSimilarityValue(FRight, Value->FRight, Weight) +
               RVIntSimilarityValue(FBottom, Value->FBottom, Weight);
-  return static_cast<Integer>(sum / (Wht > 0 ? Wht : 1));
+  return SatScore(sum / (Wht > 0 ? Wht : 1));
 }
 
 void TRVRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs, bool L, bool T,
@@ -408,7 +412,7 @@ Integer TRVBorder::SimilarityValue(const TRVBorder* Value, Integer Wht) const {
   }
   for (int i = 0; i < 4; ++i)
     if (a[i] && b[i]) score += RVIntSimilarityValue(off1[i], off2[i], 100 / Wht);
-  return static_cast<Integer>(score);
+  return SatScore(score);
 }
 
 void TRVBorder::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
@@ -528,9 +532,9 @@ void TRVBackgroundRect::AssignValidProperties(const TRVBackgroundRect* Source,
 }
 
 Integer TRVBackgroundRect::SimilarityValue(const TRVBackgroundRect* Value, Integer Wht) const {
-  return RVColorSimilarityValue(FColor, Value->FColor, 10000, 50000) +
-         RVIntSimilarityValue(FOpacity, Value->FOpacity, 1000) +
-         FBorderOffsets->SimilarityValue(Value->FBorderOffsets.get(), 100, Wht);
+  return SatScore(Int64(RVColorSimilarityValue(FColor, Value->FColor, 10000, 50000)) +
+                  RVIntSimilarityValue(FOpacity, Value->FOpacity, 1000) +
+                  FBorderOffsets->SimilarityValue(Value->FBorderOffsets.get(), 100, Wht));
 }
 
 void TRVBackgroundRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
@@ -600,8 +604,8 @@ bool TRVTabInfo::IsEqual(const TRVTabInfo* Value) const {
 }
 
 Integer TRVTabInfo::SimilarityValue(const TRVTabInfo* Value, Integer Wht) const {
-  return RVIntSimilarityValue(FPosition, Value->FPosition, 200 / (Wht > 0 ? Wht : 1)) +
-         (FAlign == Value->FAlign ? 100 : 0) + (FLeader == Value->FLeader ? 50 : 0);
+  return SatScore(Int64(RVIntSimilarityValue(FPosition, Value->FPosition, 200 / (Wht > 0 ? Wht : 1))) +
+                  (FAlign == Value->FAlign ? 100 : 0) + (FLeader == Value->FLeader ? 50 : 0));
 }
 
 void TRVTabInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) const {
@@ -688,7 +692,7 @@ Integer TRVTabInfos::SimilarityValue(const TRVTabInfos* Value, Integer Wht) cons
   Int64 score = 0;
   for (Integer i = 0; i < m; ++i) score += GetItem(i)->SimilarityValue(Value->GetItem(i), Wht);
   score += Int64(800) * m - Int64(400) * n1 - Int64(400) * n2;
-  return static_cast<Integer>(score);
+  return SatScore(score);
 }
 
 void TRVTabInfos::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,

@@ -360,6 +360,26 @@ TEST(RVBorder, SimilarityTerms) {
   t1.Add()->SetPosition(10);
   t2.Add()->SetPosition(10);
   EXPECT_EQ(t1.SimilarityValue(&t2, 1), 200 + 100 + 50 + 800 - 400 - 400);
+
+  // Lengths from a damaged file: every sum stays the lowest score instead of wrapping round.
+  TRVBorder far1, far2;
+  far1.SetStyle(rvbSingle);
+  far2.SetStyle(rvbSingle);
+  far1.SetWidth(1000000000);
+  far2.SetWidth(-999999999);
+  far1.BorderOffsets()->SetAll(1000000000);
+  far2.BorderOffsets()->SetAll(-999999999);
+  EXPECT_EQ(far1.SimilarityValue(&far2, 1), INT32_MIN);
+  EXPECT_EQ(far1.BorderOffsets()->SimilarityValue(far2.BorderOffsets(), 1000, 1), INT32_MIN);
+  x.BorderOffsets()->SetAll(1000000000);
+  y.BorderOffsets()->SetAll(-999999999);
+  EXPECT_LT(x.SimilarityValue(&y, 1), INT32_MIN / 2);
+  TRVTabInfos far3, far4;
+  for (Integer i = 1; i <= 3; ++i) {
+    far3.Add()->SetPosition(1000000000 + i);
+    far4.Add()->SetPosition(-1000000000 + i - 1);
+  }
+  EXPECT_EQ(far3.SimilarityValue(&far4, 1), INT32_MIN);
 }
 
 // ---------------------------------------------------------------------------------------------
