@@ -212,7 +212,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"Stop", {100}, rvbdUnspecified, 10, 0, 0, 0, 100, rvtaRight},
                       TabCase{"IndentBeforeStop", {100}, rvbdUnspecified, 10, 30, 0, 0, 30, rvtaLeft},
                       TabCase{"PastLastStop", {100}, rvbdUnspecified, 150, 0, 0, 0, 192, rvtaLeft},
-                      TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft}),
+                      TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft},
+                      TabCase{"RightToLeftStop", {100}, rvbdRightToLeft, 10, 5, 7, 3, 101, rvtaRight},
+                      // Lengths from a damaged file: the stop is held at the limit, never wrapped.
+                      TabCase{"HugeStop", {INT_MAX}, rvbdUnspecified, 10, 0, 0, 10, INT_MAX, rvtaRight},
+                      TabCase{"HugeIndent", {}, rvbdUnspecified, 10, INT_MAX, 0, 10, INT_MAX, rvtaLeft}),
     [](const ::testing::TestParamInfo<TabCase>& i) { return std::string(i.param.Name); });
 
 TEST(RVStyle, HugeDefaultTabWidthDoesNotWrapBack) {
