@@ -202,6 +202,9 @@ Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
 
 TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties(const TCustomRVParaInfo* Source,
                                                                      TRVParaInfoProperties PossibleProps) const {
+  // Without a source (no style template) the style is measured against the defaults, as text
+  // styles are.
+  if (!Source) return CalculateModifiedProperties2(PossibleProps);
   TRVParaInfoProperties r;
   const auto check = [&](TRVParaInfoProperty p, bool differs) {
     if (PossibleProps.Contains(p) && differs) r.Include(p);

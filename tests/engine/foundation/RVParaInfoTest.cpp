@@ -133,6 +133,9 @@ TEST_F(ParaFixture, SelectedPropertiesAndModifiedProperties) {
                                    rvpiNoWrap}));
   EXPECT_EQ(b->CalculateModifiedProperties(a, TRVParaInfoProperties{rvpiLineSpacing, rvpiNoWrap, rvpiRightIndent}),
             (TRVParaInfoProperties{rvpiLineSpacing, rvpiLineSpacingType, rvpiNoWrap}));
+  EXPECT_EQ(b->CalculateModifiedProperties(nullptr, RVAllParaInfoProperties),
+            b->CalculateModifiedProperties2(RVAllParaInfoProperties))
+      << "no source: against the defaults";
 
   a->AssignSelectedProperties(b, TRVParaInfoProperties{rvpiLineSpacingType, rvpiBackground_Color});
   EXPECT_EQ(a->LineSpacingType(), rvlsLineHeightExact);
