@@ -257,6 +257,11 @@ TEST_F(FontInfoTest, FontsUnitsAndSymbols) {
   f->Assign(&font);
   EXPECT_EQ(f->FontName(), u"Times New Roman");
   EXPECT_EQ(f->SizeDouble(), 26);
+  for (auto [points, halves] : {std::pair<Integer, Integer>{INT32_MAX, INT32_MAX - 1}, {INT32_MIN, INT32_MIN}}) {
+    TFontInfo huge(nullptr);
+    huge.SetSize(points);
+    EXPECT_EQ(huge.SizeDouble(), halves) << "held, not wrapped";
+  }
   EXPECT_EQ(f->Color(), clBlue);
   EXPECT_EQ(f->Style(), TFontStyles{fsUnderline});
   EXPECT_EQ(f->Charset(), 238);
