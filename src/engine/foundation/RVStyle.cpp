@@ -218,7 +218,9 @@ void TRVStyle::SetStyleTemplates(TRVStyleTemplateCollection* Value) {
 void TRVStyle::SetMainRVStyle(TRVStyle* Value) {
   if (Value == this) Value = nullptr;
   if (Value == FMainRVStyle) return;
-  if (FMainRVStyle) FMainRVStyle->RemoveFreeNotification(this);
+  // Free notices go both ways: an old main sheet that has this sheet as its own main sheet still
+  // needs to hear of this sheet's end, so the notice stays.
+  if (FMainRVStyle && FMainRVStyle->FMainRVStyle != this) FMainRVStyle->RemoveFreeNotification(this);
   FMainRVStyle = Value;
   if (FMainRVStyle) FMainRVStyle->FreeNotification(this);
 }

@@ -126,6 +126,19 @@ TEST(RVStyle, MainStyleSheetSharesTemplates) {
   main.reset();
   EXPECT_EQ(s.MainRVStyle(), nullptr);
   EXPECT_EQ(s.StyleTemplates(), s.OwnStyleTemplates());
+
+  // Two sheets that are each other's main sheet: undoing or ending one link leaves the other
+  // sheet told when its main sheet goes.
+  for (bool unlinkFirst : {false, true}) {
+    TRVStyle a;
+    auto b = std::make_unique<TRVStyle>();
+    a.SetMainRVStyle(b.get());
+    b->SetMainRVStyle(&a);
+    if (unlinkFirst) b->SetMainRVStyle(nullptr);
+    b.reset();
+    EXPECT_EQ(a.MainRVStyle(), nullptr) << unlinkFirst;
+    EXPECT_EQ(a.StyleTemplates(), a.OwnStyleTemplates()) << unlinkFirst;
+  }
 }
 
 TEST(RVStyle, MainStyleSheetTravelsInComponentStreamsByName) {
