@@ -27,13 +27,15 @@ TColor BorderColorForMode(TControl* AControl, TColor Color, TRVColorMode ColorMo
   return RVGetColorForMode(AControl, Color, ColorMode);
 }
 
-// Edges are computed in 64 bits and held within 32: lengths from a damaged file must not wrap a
-// rectangle's edge around into the paragraph.
-Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
+// Lengths and scores are computed in 64 bits and held within 32: a value at the limit must stay
+// there, not wrap round to the other end.
+Integer Sat32(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
+Integer SatScore(Int64 v) { return Sat32(v); }
 
-// Similarity scores are summed in 64 bits and held within 32 the same way: a score at the limit
-// must stay the lowest (or highest), not wrap round to the other end.
-Integer SatScore(Int64 v) { return SatEdge(v); }
+// Edges are computed in 64 bits and held within half the 32-bit range: lengths from a damaged
+// file must not wrap a rectangle's edge around into the paragraph, and the width and height of
+// a rectangle made of such edges must still fit in 32 bits for whoever measures it.
+Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
 }  // namespace
 
@@ -376,10 +378,10 @@ TRVStyleLength TRVBorder::GetTotalWidth() const {
   const Int64 w = FWidth, iw = FInternalWidth;
   switch (FStyle) {
     case rvbSingle: return FWidth;
-    case rvbDouble: return SatEdge(2 * w + iw);
-    case rvbTriple: return SatEdge(3 * w + 2 * iw);
+    case rvbDouble: return Sat32(2 * w + iw);
+    case rvbTriple: return Sat32(3 * w + 2 * iw);
     case rvbThickInside:
-    case rvbThickOutside: return SatEdge(3 * w + iw);
+    case rvbThickOutside: return Sat32(3 * w + iw);
     default: return 0;
   }
 }
@@ -495,9 +497,7 @@ void TRVBackgroundRect::Draw(const TRect& Rect, TCanvas* Canvas, bool /*Printing
   if (FColor == clNone || FOpacity == 0 || ColorMode == rvcmBlackAndWhite || ColorMode == rvcmBlackOnWhite) return;
   TColor color = RVGetColorForMode(AControl, FColor, ColorMode);
   Canvas->Pen()->SetStyle(psClear);
-  TRect R = Rect;
-  R.Right += 1;
-  R.Bottom += 1;
+  const TRect R(SatEdge(Rect.Left), SatEdge(Rect.Top), SatEdge(Int64(Rect.Right) + 1), SatEdge(Int64(Rect.Bottom) + 1));
   GraphicInterface->FillRectAlpha(Canvas, R, color, UseOpacity ? RVOpacityToAlpha(FOpacity) : Byte(255));
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Brush()->SetStyle(bsClear);

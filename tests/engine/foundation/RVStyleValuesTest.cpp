@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -264,6 +265,15 @@ TEST(RVRect, InflateWithAndWithoutNegativeOffsets) {
   TRect c(10, 10, 20, 20);
   t.InflateRect(c, &units, true, 96);
   EXPECT_EQ(c, TRect(9, 9, 21, 21));
+  // Offsets from a damaged file: the edges are held so that the width and height still fit.
+  for (Integer v : {INT_MAX, -INT_MAX}) {
+    TRVRect huge;
+    huge.SetAll(v);
+    TRect h(0, 0, 10, 10);
+    huge.InflateRect(h, &units, true, 96);
+    EXPECT_LE(std::abs(Int64(h.Right) - h.Left), Int64(INT32_MAX)) << v;
+    EXPECT_LE(std::abs(Int64(h.Bottom) - h.Top), Int64(INT32_MAX)) << v;
+  }
   TRect m(0, 5, 0, 1);
   r.AssignToRectIfGreater(m);
   EXPECT_EQ(m, TRect(0, 5, 0, 5));
