@@ -514,7 +514,13 @@ void TIniFile::AfterChange() {
     FLoaded = false;  // forget the change: the next access reads the file again
     throw EIniFileException(Format(SIniFileWriteError, {FFileName}));
   }
-  ReplaceFile(FFileName, FDoc->GetBytes());
+  try {
+    ReplaceFile(FFileName, FDoc->GetBytes());
+  } catch (...) {
+    // The change never reached the file: forget it, so that reads show what the file holds.
+    FLoaded = false;
+    throw;
+  }
   FStamp = CurrentStamp();
 }
 

@@ -113,11 +113,13 @@ void TRegistryIniFile::ReadSectionValues(const UnicodeString& section, TStrings*
 
 void TRegistryIniFile::EraseSection(const UnicodeString& section) {
   UnicodeString key = KeyPath(section);
+  // The root of the current user cannot be deleted, as the system's registry refuses it too.
+  if (key.empty()) return;
   TStringList all;
   Store().ReadSections(&all);
   for (Integer i = 0; i < all.Count(); ++i) {
     UnicodeString path = NormalizeKeyPath(all.Get(i));
-    if (AnsiSameText(path, key) || (!key.empty() && StartsText(key + u"\\", path)) || key.empty())
+    if (AnsiSameText(path, key) || StartsText(key + u"\\", path))
       Store().EraseSection(all.Get(i));
   }
 }

@@ -216,6 +216,9 @@ TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
   // A file in a folder that does not exist cannot be written.
   TIniFile ini(Path("missing/f.ini"));
   EXPECT_THROW(ini.WriteString(u"S", u"K", u"v"), EIniFileException);
+  // The failed change is not kept: reads show what the file holds.
+  EXPECT_EQ(ini.ReadString(u"S", u"K", u"default"), u"default");
+  EXPECT_FALSE(ini.ValueExists(u"S", u"K"));
 }
 
 TEST_F(IniFileTest, RegistryKeysLiveInOneFileOfTheUser) {
@@ -236,6 +239,11 @@ TEST_F(IniFileTest, RegistryKeysLiveInOneFileOfTheUser) {
   EXPECT_EQ(again.ReadString(u"RVStyle", u"Units", u""), u"1");
   again.EraseSection(u"RVStyle");  // with its subkeys
   EXPECT_EQ(ReadFileBytes(RegistryCurrentUserFileName()), "[Software\\Maker\\App\\Other]\r\nK=v\r\n");
+  // The root of the user's keys cannot be erased: that would take every program's keys.
+  TRegistryIniFile root(u"");
+  root.EraseSection(u"");
+  root.EraseSection(u"\\");
+  EXPECT_EQ(root.ReadString(u"Software\\Maker\\App\\Other", u"K", u""), u"v");
   if (old.empty())
     unsetenv("XDG_CONFIG_HOME");
   else

@@ -1,5 +1,8 @@
 #include "RVFontInfo.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "ComponentStream.h"
 #include "Graphics.h"
 #include "RVClasses.h"
@@ -309,7 +312,8 @@ Integer TCustomRVFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {
   // A style outside any sheet scores as in a pixel sheet.
   TRVStyleSheetBase* sheet = GetStyleSheet();
   Integer scale = RVStyleUnitsScale(sheet ? sheet->GetUnits() : rvstuPixels);
-  Integer r = RVIntSimilarityValue(FSizeDouble, v->FSizeDouble, 5000) + RVIntSimilarityValue(FVShift, v->FVShift, 1000) +
+  // Summed in 64 bits: lengths from a damaged file can bring several terms to the Integer limit.
+  Int64 r = Int64(RVIntSimilarityValue(FSizeDouble, v->FSizeDouble, 5000)) + RVIntSimilarityValue(FVShift, v->FVShift, 1000) +
               RVIntSimilarityValue(FEmptyWidth, v->FEmptyWidth, 50000) +
               RVIntSimilarityValue(FCharScale, v->FCharScale, 300) +
               RVIntSimilarityValue(FCharSpacing, v->FCharSpacing, 1000 / scale);
@@ -332,7 +336,7 @@ Integer TCustomRVFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {
     r += 50000;
   else if (FCharset == 1 || v->FCharset == 1)
     r += 12500;
-  return r;
+  return static_cast<Integer>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
 }
 
 void TCustomRVFontInfo::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
@@ -435,7 +439,7 @@ bool TFontInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList
 }
 
 Integer TFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {
-  Integer r = TCustomRVFontInfo::SimilarityValue(Value);
+  Int64 r = TCustomRVFontInfo::SimilarityValue(Value);
   auto* v = dynamic_cast<const TFontInfo*>(Value);
   if (v && FJump && v->FJump) {
     if (SameMember(FHoverEffects, v->FHoverEffects, rvheUnderline)) r += 10000;
@@ -443,7 +447,7 @@ Integer TFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {
     r += RVColorSimilarityValue(FHoverColor, v->FHoverColor, 3333, 3000) / 2 +
          RVColorSimilarityValue(FHoverBackColor, v->FHoverBackColor, 10000, 50000) / 2;
   }
-  return r;
+  return static_cast<Integer>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
 }
 
 void TFontInfo::FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) {

@@ -4,6 +4,8 @@
 // equality, copying, storing and style templates.
 #pragma once
 
+#include <climits>
+
 #include "GraphicsNames.h"
 #include "RVStyleInfos.h"
 
@@ -106,7 +108,8 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   void SetSizeDouble(Integer v) { FSizeDouble = v; }
   // Points: half points div 2.
   Integer Size() const { return FSizeDouble / 2; }
-  void SetSize(Integer v) { FSizeDouble = 2 * v; }
+  // A size from a damaged file is held where its double still fits, never wrapped.
+  void SetSize(Integer v) { FSizeDouble = 2 * (v < INT32_MIN / 2 ? INT32_MIN / 2 : v > INT32_MAX / 2 ? INT32_MAX / 2 : v); }
   TColor Color() const { return FColor; }
   void SetColor(TColor v) { FColor = v; }
   TColor BackColor() const { return FBackColor; }

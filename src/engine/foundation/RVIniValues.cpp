@@ -67,9 +67,18 @@ bool RVIniReadBoolean(TCustomIniFile* ini, const UnicodeString& Section, const U
 void RVIniWriteUnicodeString(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& Key,
                              const UnicodeString& Default, const UnicodeString& Value) {
   if (Value == Default) return;
-  ini->WriteString(Section, Key, Value);
+  // A line break cannot stand in an INI value: the plain form gets blanks in its place, and the
+  // hexadecimal form, which the reader prefers, keeps the value as it is.
+  bool breaks = false;
+  UnicodeString plain = Value;
+  for (Char& c : plain)
+    if (c == u'\r' || c == u'\n') {
+      c = u' ';
+      breaks = true;
+    }
+  ini->WriteString(Section, Key, plain);
   UnicodeString hexKey = Key + u"_Hex";
-  if (NeedsHex(Value))
+  if (breaks || NeedsHex(Value))
     ini->WriteString(Section, hexKey, UnicodeToHex(Value));
   else if (ini->ValueExists(Section, hexKey))
     // The reader prefers the hexadecimal form: one left from an earlier value would win over

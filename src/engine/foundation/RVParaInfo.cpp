@@ -202,6 +202,9 @@ Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
 
 TRVParaInfoProperties TCustomRVParaInfo::CalculateModifiedProperties(const TCustomRVParaInfo* Source,
                                                                      TRVParaInfoProperties PossibleProps) const {
+  // Without a source (no style template) the style is measured against the defaults, as text
+  // styles are.
+  if (!Source) return CalculateModifiedProperties2(PossibleProps);
   TRVParaInfoProperties r;
   const auto check = [&](TRVParaInfoProperty p, bool differs) {
     if (PossibleProps.Contains(p) && differs) r.Include(p);
@@ -411,10 +414,11 @@ bool TParaInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList
   if (!IsSimpleEqual(Value, true, false)) return false;
   auto* v = dynamic_cast<const TParaInfo*>(Value);
   if (!v || v->FNextParaNo < 0) return true;
-  if (Mapping && v->FNextParaNo < Mapping->Count()) return Mapping->Get(v->FNextParaNo) == FNextParaNo;
-  // A link past the incoming collection points at nothing; it is dropped.
-  v->FNextParaNo = -1;
-  return true;
+  // A link to an incoming style not mapped yet (a forward link) cannot be compared here; the
+  // styles count as equal for now, and the merge checks the link once its map is complete. The
+  // incoming style keeps it either way: it belongs to the caller's collection.
+  if (!Mapping || v->FNextParaNo >= Mapping->Count()) return true;
+  return Mapping->Get(v->FNextParaNo) == FNextParaNo;
 }
 
 void TParaInfo::FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) {

@@ -118,6 +118,7 @@ class TParaInfo : public TCustomRVParaInfo {
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
   void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
+  Integer MergeNextStyle() const override { return FNextParaNo; }
   void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                    TRVParaInfoProperties Properties) override;
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,

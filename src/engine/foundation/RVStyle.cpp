@@ -222,7 +222,9 @@ void TRVStyle::SetStyleTemplates(TRVStyleTemplateCollection* Value) {
 void TRVStyle::SetMainRVStyle(TRVStyle* Value) {
   if (Value == this) Value = nullptr;
   if (Value == FMainRVStyle) return;
-  if (FMainRVStyle) FMainRVStyle->RemoveFreeNotification(this);
+  // Free notices go both ways: an old main sheet that has this sheet as its own main sheet still
+  // needs to hear of this sheet's end, so the notice stays.
+  if (FMainRVStyle && FMainRVStyle->FMainRVStyle != this) FMainRVStyle->RemoveFreeNotification(this);
   FMainRVStyle = Value;
   if (FMainRVStyle) FMainRVStyle->FreeNotification(this);
 }
@@ -309,48 +311,43 @@ void TRVStyle::GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& s
   const TParaInfo* para = FParaStyles->GetItem(ParaNo);
   const TRVBiDiMode bidi = DefBiDiMode == rvbdUnspecified ? para->BiDiMode() : DefBiDiMode;
   const bool rtl = bidi == rvbdRightToLeft;
-  Integer D;
+  // In 64 bits and held within 32 at the end: tab positions, indents and a default tab width
+  // from a damaged file must not wrap a stop around to before X.
+  const auto held = [](Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); };
+  const auto fromRTL = [&](Int64 pos) { return rtl ? Int64(LeftIndent) + pos - RightIndent : pos; };
+  Int64 D, x = X;
   if (!rtl) {
     D = LeftIndent;
-    X -= LeftMargin;
+    x -= LeftMargin;
   } else {
     D = RightIndent;
-    X = X + RightIndent - LeftMargin - LeftIndent;
+    x = x + RightIndent - LeftMargin - LeftIndent;
   }
   const TRVTabInfos* tabs = para->Tabs();
-  bool found = false;
-  Integer lastP = 0;
-  for (Integer i = 0; i < tabs->Count() && !found; ++i) {
+  for (Integer i = 0; i < tabs->Count(); ++i) {
     const TRVTabInfo* tab = tabs->GetItem(i);
-    const Integer P = GetAsDevicePixelsX(tab->Position(), sad, 0);
-    lastP = P;
-    if (X < D && D < P) {
+    const Int64 P = GetAsDevicePixelsX(tab->Position(), sad, 0);
+    if (x < D && D < P) {
       // The indent comes before this stop and acts as one.
-      Position = LeftMargin + D;
-      Align = rvtaLeft;
-      found = true;
-    } else if (X < P) {
-      Position = LeftMargin + P;
-      Align = tab->Align();
-      Leader = tab->Leader();
-      found = true;
-    }
-  }
-  if (!found) {
-    if (X >= D || (tabs->Count() > 0 && lastP >= D)) {
-      // In 64 bits: a default tab width from a damaged file must not wrap the next stop around
-      // to before X.
-      const Int64 E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
-      Int64 pos = Int64(LeftMargin) + E * ((Int64(X) + E) / E);
-      if (rtl) pos = Int64(LeftIndent) + pos - RightIndent;
-      Position = static_cast<Integer>(std::clamp<Int64>(pos, INT32_MIN, INT32_MAX));
+      Position = held(fromRTL(Int64(LeftMargin) + D));
       Align = rvtaLeft;
       return;
     }
-    Position = LeftMargin + D;
-    Align = rvtaLeft;
+    if (x < P) {
+      Position = held(fromRTL(Int64(LeftMargin) + P));
+      Align = tab->Align();
+      Leader = tab->Leader();
+      return;
+    }
   }
-  if (rtl) Position = LeftIndent + Position - RightIndent;
+  Align = rvtaLeft;
+  const Int64 lastP = tabs->Count() > 0 ? GetAsDevicePixelsX(tabs->GetItem(tabs->Count() - 1)->Position(), sad, 0) : 0;
+  if (x >= D || (tabs->Count() > 0 && lastP >= D)) {
+    const Int64 E = std::max(1, GetAsDevicePixelsX(FDefTabWidth, sad, 0));
+    Position = held(fromRTL(Int64(LeftMargin) + E * ((x + E) / E)));
+    return;
+  }
+  Position = held(fromRTL(Int64(LeftMargin) + D));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -172,25 +172,39 @@ void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVInteger
                                               std::vector<bool>& Copied,
                                               const std::function<TCustomRVInfo*(TCustomRVInfo*)>& AppendCopy) {
   const Integer incoming = Mapping->Count();
-  // Each pass either confirms every style taken for an existing one or turns one more into a
-  // copy (whose references the final fix-up translates), so the passes end.
+  // Whether the style at index m here continues as incoming style i does, were i mapped to m.
+  const auto nextAgrees = [&](Integer i, Integer m) {
+    Integer next = Styles->InfoItem(i)->MergeNextStyle();
+    if (next < 0) return true;
+    Integer theirs = next == i ? m : TCustomRVInfo::MapIndex(Mapping, next);
+    Integer ours = InfoItem(m)->MergeNextStyle();
+    // A copy made in this merge still names incoming indexes.
+    if (m >= OldCount && ours >= 0) ours = TCustomRVInfo::MapIndex(Mapping, ours);
+    // A style that continues with itself continues with "the same" style, as -1 says.
+    if (theirs == m) theirs = -1;
+    if (ours == m) ours = -1;
+    return ours == theirs;
+  };
+  // Each pass either confirms every style taken for an existing one or moves one of them on to
+  // a later existing style or to a copy (whose references the final fix-up translates); a
+  // style only ever moves forward, so the passes end.
   for (bool changed = true; changed;) {
     changed = false;
     for (Integer i = 0; i < incoming; ++i) {
       if (Copied[static_cast<size_t>(i)]) continue;
-      Integer next = Styles->InfoItem(i)->MergeNextStyle();
-      if (next < 0) continue;
       Integer m = Mapping->Get(i);
-      Integer theirs = TCustomRVInfo::MapIndex(Mapping, next);
-      Integer ours = InfoItem(m)->MergeNextStyle();
-      // A copy made in this merge still names incoming indexes.
-      if (m >= OldCount && ours >= 0) ours = TCustomRVInfo::MapIndex(Mapping, ours);
-      // A style that continues with itself continues with "the same" style, as -1 says.
-      if (theirs == m) theirs = -1;
-      if (ours == m) ours = -1;
-      if (ours == theirs) continue;
-      Mapping->Put(i, AppendCopy(Styles->InfoItem(i))->Index());
-      Copied[static_cast<size_t>(i)] = true;
+      if (nextAgrees(i, m)) continue;
+      TCustomRVInfo* S = Styles->InfoItem(i);
+      // Another existing style may continue as the incoming one does (content pasted twice
+      // finds the copy made the first time) before a new copy is made.
+      Integer found = -1;
+      for (Integer j = m + 1; j < OldCount && found < 0; ++j)
+        if (InfoItem(j)->IsSimpleEqualEx(S, nullptr) && nextAgrees(i, j)) found = j;
+      if (found < 0) {
+        found = AppendCopy(S)->Index();
+        Copied[static_cast<size_t>(i)] = true;
+      }
+      Mapping->Put(i, found);
       changed = true;
     }
   }

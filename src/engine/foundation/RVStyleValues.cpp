@@ -27,9 +27,15 @@ TColor BorderColorForMode(TControl* AControl, TColor Color, TRVColorMode ColorMo
   return RVGetColorForMode(AControl, Color, ColorMode);
 }
 
-// Edges are computed in 64 bits and held within 32: lengths from a damaged file must not wrap a
-// rectangle's edge around into the paragraph.
-Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
+// Lengths and scores are computed in 64 bits and held within 32: a value at the limit must stay
+// there, not wrap round to the other end.
+Integer Sat32(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
+Integer SatScore(Int64 v) { return Sat32(v); }
+
+// Edges are computed in 64 bits and held within half the 32-bit range: lengths from a damaged
+// file must not wrap a rectangle's edge around into the paragraph, and the width and height of
+// a rectangle made of such edges must still fit in 32 bits for whoever measures it.
+Integer SatEdge(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN / 2, INT32_MAX / 2)); }
 
 }  // namespace
 
@@ -140,7 +146,7 @@ Integer TRVRect::SimilarityValue(const TRVRect* Value, Integer Weight, Integer W
   Int64 sum = Int64(RVIntSimilarityValue(FLeft, Value->FLeft, Weight)) +
               RVIntSimilarityValue(FTop, Value->FTop, Weight) + RVIntSimilarityValue(FRight, Value->FRight, Weight) +
               RVIntSimilarityValue(FBottom, Value->FBottom, Weight);
-  return static_cast<Integer>(sum / (Wht > 0 ? Wht : 1));
+  return SatScore(sum / (Wht > 0 ? Wht : 1));
 }
 
 void TRVRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs, bool L, bool T,
@@ -368,12 +374,14 @@ void TRVBorder::AssignValidProperties(const TRVBorder* Source, TRVParaInfoProper
 }
 
 TRVStyleLength TRVBorder::GetTotalWidth() const {
+  // In 64 bits and held within 32, as the edges are: widths from a damaged file must not wrap.
+  const Int64 w = FWidth, iw = FInternalWidth;
   switch (FStyle) {
     case rvbSingle: return FWidth;
-    case rvbDouble: return 2 * FWidth + FInternalWidth;
-    case rvbTriple: return 3 * FWidth + 2 * FInternalWidth;
+    case rvbDouble: return Sat32(2 * w + iw);
+    case rvbTriple: return Sat32(3 * w + 2 * iw);
     case rvbThickInside:
-    case rvbThickOutside: return 3 * FWidth + FInternalWidth;
+    case rvbThickOutside: return Sat32(3 * w + iw);
     default: return 0;
   }
 }
@@ -406,7 +414,7 @@ Integer TRVBorder::SimilarityValue(const TRVBorder* Value, Integer Wht) const {
   }
   for (int i = 0; i < 4; ++i)
     if (a[i] && b[i]) score += RVIntSimilarityValue(off1[i], off2[i], 100 / Wht);
-  return static_cast<Integer>(score);
+  return SatScore(score);
 }
 
 void TRVBorder::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
@@ -489,9 +497,7 @@ void TRVBackgroundRect::Draw(const TRect& Rect, TCanvas* Canvas, bool /*Printing
   if (FColor == clNone || FOpacity == 0 || ColorMode == rvcmBlackAndWhite || ColorMode == rvcmBlackOnWhite) return;
   TColor color = RVGetColorForMode(AControl, FColor, ColorMode);
   Canvas->Pen()->SetStyle(psClear);
-  TRect R = Rect;
-  R.Right += 1;
-  R.Bottom += 1;
+  const TRect R(SatEdge(Rect.Left), SatEdge(Rect.Top), SatEdge(Int64(Rect.Right) + 1), SatEdge(Int64(Rect.Bottom) + 1));
   GraphicInterface->FillRectAlpha(Canvas, R, color, UseOpacity ? RVOpacityToAlpha(FOpacity) : Byte(255));
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Brush()->SetStyle(bsClear);
@@ -526,9 +532,9 @@ void TRVBackgroundRect::AssignValidProperties(const TRVBackgroundRect* Source,
 }
 
 Integer TRVBackgroundRect::SimilarityValue(const TRVBackgroundRect* Value, Integer Wht) const {
-  return RVColorSimilarityValue(FColor, Value->FColor, 10000, 50000) +
-         RVIntSimilarityValue(FOpacity, Value->FOpacity, 1000) +
-         FBorderOffsets->SimilarityValue(Value->FBorderOffsets.get(), 100, Wht);
+  return SatScore(Int64(RVColorSimilarityValue(FColor, Value->FColor, 10000, 50000)) +
+                  RVIntSimilarityValue(FOpacity, Value->FOpacity, 1000) +
+                  FBorderOffsets->SimilarityValue(Value->FBorderOffsets.get(), 100, Wht));
 }
 
 void TRVBackgroundRect::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
@@ -598,8 +604,8 @@ bool TRVTabInfo::IsEqual(const TRVTabInfo* Value) const {
 }
 
 Integer TRVTabInfo::SimilarityValue(const TRVTabInfo* Value, Integer Wht) const {
-  return RVIntSimilarityValue(FPosition, Value->FPosition, 200 / (Wht > 0 ? Wht : 1)) +
-         (FAlign == Value->FAlign ? 100 : 0) + (FLeader == Value->FLeader ? 50 : 0);
+  return SatScore(Int64(RVIntSimilarityValue(FPosition, Value->FPosition, 200 / (Wht > 0 ? Wht : 1))) +
+                  (FAlign == Value->FAlign ? 100 : 0) + (FLeader == Value->FLeader ? 50 : 0));
 }
 
 void TRVTabInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) const {
@@ -686,7 +692,7 @@ Integer TRVTabInfos::SimilarityValue(const TRVTabInfos* Value, Integer Wht) cons
   Int64 score = 0;
   for (Integer i = 0; i < m; ++i) score += GetItem(i)->SimilarityValue(Value->GetItem(i), Wht);
   score += Int64(800) * m - Int64(400) * n1 - Int64(400) * n2;
-  return static_cast<Integer>(score);
+  return SatScore(score);
 }
 
 void TRVTabInfos::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,

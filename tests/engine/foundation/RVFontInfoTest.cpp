@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "Classes.h"
 #include "ComponentStream.h"
 #include "Graphics.h"
@@ -131,6 +133,16 @@ TEST_F(FontInfoTest, SimilarityScores) {
   EXPECT_EQ(a->SimilarityValue(b), 756300 - 100000 - 37500 - 100000);
   FSheet.SetUnits(rvstuTwips);
   EXPECT_EQ(Add()->SimilarityValue(Add()), 756300 - 1000 + 66);  // spacing weight 1000 div 15
+
+  // Lengths from a damaged file drive several terms to the Integer limit; their sum stays the
+  // lowest score instead of wrapping round to a high one.
+  TFontInfo *far1 = Add(), *far2 = Add();
+  far1->SetVShift(1000000000);
+  far1->SetEmptyWidth(1000000000);
+  far2->SetVShift(-999999999);
+  far2->SetEmptyWidth(-999999999);
+  far2->SetProtection({rvprStyleProtect});
+  EXPECT_EQ(far1->SimilarityValue(far2), INT32_MIN);
 }
 
 TEST_F(FontInfoTest, FindOperations) {
@@ -245,6 +257,11 @@ TEST_F(FontInfoTest, FontsUnitsAndSymbols) {
   f->Assign(&font);
   EXPECT_EQ(f->FontName(), u"Times New Roman");
   EXPECT_EQ(f->SizeDouble(), 26);
+  for (auto [points, halves] : {std::pair<Integer, Integer>{INT32_MAX, INT32_MAX - 1}, {INT32_MIN, INT32_MIN}}) {
+    TFontInfo huge(nullptr);
+    huge.SetSize(points);
+    EXPECT_EQ(huge.SizeDouble(), halves) << "held, not wrapped";
+  }
   EXPECT_EQ(f->Color(), clBlue);
   EXPECT_EQ(f->Style(), TFontStyles{fsUnderline});
   EXPECT_EQ(f->Charset(), 238);

@@ -59,6 +59,12 @@ TEST(RVIniValues, BooleansAndStringsReadBack) {
   UnicodeString v;
   RVIniReadUnicodeString(&ini, u"S", u"Both", v, u"");
   EXPECT_EQ(v, u"new");
+  // A name from a document may hold line breaks, which an INI value cannot: it is still saved,
+  // and read back exactly through its hexadecimal form.
+  RVIniWriteUnicodeString(&ini, u"S", u"Lines", u"", u"one\r\ntwo\n");
+  EXPECT_EQ(ini.ReadString(u"S", u"Lines", u""), u"one  two ");
+  RVIniReadUnicodeString(&ini, u"S", u"Lines", v, u"");
+  EXPECT_EQ(v, u"one\r\ntwo\n");
 }
 
 TEST(RVIniValues, LongStringsAreCutIntoPiecesOf500) {

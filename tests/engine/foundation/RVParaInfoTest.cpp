@@ -2,10 +2,14 @@
 // INI keys.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 
+#include "Graphics.h"
 #include "IniFiles.h"
 #include "RVClasses.h"
+#include "RVGrIn.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
@@ -94,9 +98,31 @@ TEST_F(ParaFixture, IsSimpleEqualExMapsTheNextStyle) {
   EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
   mine->SetNextParaNo(3);
   EXPECT_FALSE(mine->IsSimpleEqualEx(incoming, &map));
-  incoming->SetNextParaNo(5);  // beyond the map: the link is dropped
+  // Not mapped yet (a forward link): equal for now, and the incoming style keeps its link.
+  incoming->SetNextParaNo(5);
   EXPECT_TRUE(mine->IsSimpleEqualEx(incoming, &map));
-  EXPECT_EQ(incoming->NextParaNo(), -1);
+  EXPECT_EQ(incoming->NextParaNo(), 5);
+}
+
+TEST_F(ParaFixture, ForwardNextParaLinksSurviveTheMerge) {
+  // The default sheet: 0 plain, 1 "Centered". Incoming plain style 0 continues with its style 1,
+  // which is not mapped yet when style 0 is compared.
+  TRVStyle incoming;
+  incoming.ParaStyles()->GetItem(0)->SetNextParaNo(1);
+  TRVIntegerList map;
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  ASSERT_EQ(map.Count(), 2);
+  EXPECT_EQ(map[0], 2) << "the existing plain style has no next style, so it cannot stand for it";
+  EXPECT_EQ(map[1], 1);
+  ASSERT_EQ(paras->Count(), 3);
+  EXPECT_EQ(paras->GetItem(2)->NextParaNo(), 1);
+  EXPECT_EQ(paras->GetItem(0)->NextParaNo(), -1);
+  EXPECT_EQ(incoming.ParaStyles()->GetItem(0)->NextParaNo(), 1) << "the incoming styles stay as they were";
+
+  // Merged again, the copy made the first time now stands for it.
+  paras->MergeWith(incoming.ParaStyles(), rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  EXPECT_EQ(map[0], 2);
+  EXPECT_EQ(paras->Count(), 3);
 }
 
 TEST_F(ParaFixture, SelectedPropertiesAndModifiedProperties) {
@@ -111,6 +137,9 @@ TEST_F(ParaFixture, SelectedPropertiesAndModifiedProperties) {
                                    rvpiNoWrap}));
   EXPECT_EQ(b->CalculateModifiedProperties(a, TRVParaInfoProperties{rvpiLineSpacing, rvpiNoWrap, rvpiRightIndent}),
             (TRVParaInfoProperties{rvpiLineSpacing, rvpiLineSpacingType, rvpiNoWrap}));
+  EXPECT_EQ(b->CalculateModifiedProperties(nullptr, RVAllParaInfoProperties),
+            b->CalculateModifiedProperties2(RVAllParaInfoProperties))
+      << "no source: against the defaults";
 
   a->AssignSelectedProperties(b, TRVParaInfoProperties{rvpiLineSpacingType, rvpiBackground_Color});
   EXPECT_EQ(a->LineSpacingType(), rvlsLineHeightExact);
@@ -277,6 +306,55 @@ TEST_F(ParaFixture, SectionWithoutCountLoadsTwoStyles) {
   paras->LoadFromINI(&ini, u"Nothing");
   EXPECT_EQ(paras->Count(), 2);
   EXPECT_EQ(paras->GetItem(1)->StyleName(), u"Paragraph Style");
+}
+
+TEST_F(ParaFixture, DamagedSectionsLoadSaveAndLoadAlike) {
+  // Keys of paragraph style 0 with values at random: extremes, junk, yes/no in any case, broken
+  // hexadecimal text, tab stops in any order.
+  std::mt19937 rng(99);
+  const char16_t* words[] = {u"SpaceBefore", u"SpaceAfter", u"LeftIndent", u"RightIndent", u"FirstIndent",
+                             u"LineSpacing", u"LSType", u"Alignment", u"LastLineAlignment", u"BiDiMode",
+                             u"OutlineLevel", u"NextParaNo", u"DefStyleNo", u"BaseStyleNo", u"Standard",
+                             u"StyleTemplateId", u"BorderWidth", u"BorderStyle", u"BorderColor",
+                             u"BorderInternalWidth", u"BorderOffsetsLeft", u"BorderVisibleTop", u"BackgroundColor",
+                             u"BackgroundOpacity", u"BackgroundOffsetsBottom", u"NoWrap", u"ReadOnly",
+                             u"StyleName", u"StyleName_Hex", u"TabTabCount", u"Tab0TabPos", u"Tab0TabPos1",
+                             u"Tab0TabAlign1", u"Tab0TabLeader1", u"Tab0TabLeader1_Hex", u"Tab0TabPos2"};
+  const char16_t* values[] = {u"2147483647", u"-2147483648", u"-1", u"0", u"3", u"7", u"yes", u"NO", u"junk",
+                              u"$7FFFFFFF", u"0041", u"00E", u"", u"1000000"};
+  for (int round = 0; round < 200; ++round) {
+    TMemIniFile ini(u"");
+    ini.WriteInteger(u"S", u"ParasCount", 1);
+    for (int k = 0; k < 12; ++k) {
+      UnicodeString w = words[rng() % std::size(words)];
+      UnicodeString key = u"Para" + w + u"0";
+      if (w.rfind(u"Tab0", 0) == 0) key = u"Para" + w;  // tab keys carry their index last
+      if (w == u"TabTabCount") key = u"ParaTabTabCount0";
+      ini.WriteString(u"S", key, values[rng() % std::size(values)]);
+    }
+    TRVStyle first, second;
+    first.ParaStyles()->LoadFromINI(&ini, u"S");
+    ASSERT_EQ(first.ParaStyles()->Count(), 1);
+    const TParaInfo* p = first.ParaStyles()->GetItem(0);
+    EXPECT_GE(p->SpaceBefore(), 0);
+    EXPECT_GE(p->SpaceAfter(), 0);
+    TMemIniFile out(u"");
+    first.ParaStyles()->SaveToINI(&out, u"S");
+    second.ParaStyles()->LoadFromINI(&out, u"S");
+    const TParaInfo* q = second.ParaStyles()->GetItem(0);
+    EXPECT_TRUE(q->IsEqual(p, {})) << "round " << round;
+    EXPECT_EQ(q->StyleName(), p->StyleName()) << round;
+    EXPECT_EQ(q->Standard(), p->Standard()) << round;
+    EXPECT_EQ(q->BaseStyleNo(), p->BaseStyleNo()) << round;
+    // Whatever was read draws without harm.
+    TBitmap bmp;
+    bmp.SetSize(20, 20);
+    std::unique_ptr<TRVGraphicInterface> gi(TRVStyle::CreateSystemGraphicInterface());
+    p->Border()->Draw(TRect(5, 5, 15, 15), bmp.Canvas(), &first, gi.get(), rvcmColor, 96, nullptr);
+    TRect r(5, 5, 15, 15);
+    p->Background()->PrepareDraw(r, &first, 96);
+    p->Background()->Draw(r, bmp.Canvas(), false, rvcmColor, gi.get(), true, nullptr);
+  }
 }
 
 TEST_F(ParaFixture, UnitConversionKeepsPercentSpacing) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "IniFiles.h"
@@ -164,6 +165,10 @@ TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   EXPECT_EQ(Dest()[3]->NextStyleNo(), 2);
   EXPECT_EQ(Dest()[2]->NextStyleNo(), 1);
   EXPECT_EQ(Incoming()[0]->NextStyleNo(), 2);
+  // Merged a second time, the copy made the first time stands for it: no style is added.
+  Dest().MergeWith(&Incoming(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 1, 2}));
+  EXPECT_EQ(Dest().Count(), 4);
 
   // A chain: once B turns out to differ, A, which continues with B, must follow it.
   TTestStyleSheet chainDest, chainIn;
@@ -197,6 +202,40 @@ TEST_F(StyleMergeTest, ForwardNextStyleReferencesSurviveTheMerge) {
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{1, 2, 3}));
   EXPECT_EQ((*other.TextStyles())[1]->NextStyleNo(), 3);
   EXPECT_EQ((*other.TextStyles())[3]->NextStyleNo(), 2);
+}
+
+TEST_F(StyleMergeTest, RandomSmartMergesKeepEveryNextStyle) {
+  std::mt19937 rng(4242);
+  const char16_t* names[] = {u"A", u"B", u"C"};
+  for (int round = 0; round < 300; ++round) {
+    TTestStyleSheet dest, in;
+    const Integer nd = static_cast<Integer>(rng() % 5), ni = 1 + static_cast<Integer>(rng() % 6);
+    // Next styles at random: none, backward, forward, itself, and past the end (corrupt).
+    for (Integer i = 0; i < nd; ++i)
+      Font(dest.TextStyles(), names[rng() % 3])->SetNextStyleNo(static_cast<Integer>(rng() % (nd + 2)) - 1);
+    for (Integer i = 0; i < ni; ++i)
+      Font(in.TextStyles(), names[rng() % 3])->SetNextStyleNo(static_cast<Integer>(rng() % (ni + 2)) - 1);
+    std::vector<Integer> before;
+    for (Integer i = 0; i < ni; ++i) before.push_back((*in.TextStyles())[i]->NextStyleNo());
+    TFontInfos& d = *dest.TextStyles();
+    d.MergeWith(in.TextStyles(), rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+    ASSERT_EQ(FMap.Count(), ni) << round;
+    for (Integer i = 0; i < ni; ++i) {
+      const TFontInfo* s = (*in.TextStyles())[i];
+      EXPECT_EQ(s->NextStyleNo(), before[static_cast<size_t>(i)]) << "incoming styles stay as they were";
+      const Integer m = FMap[i];
+      ASSERT_TRUE(m >= 0 && m < d.Count()) << round;
+      EXPECT_EQ(d[m]->FontName(), s->FontName()) << round;
+      const Integer n = s->NextStyleNo();
+      if (n < 0 || n >= ni) continue;
+      // The style it maps to continues with the style that its next style maps to ("the same"
+      // style and -1 count as one).
+      Integer ours = d[m]->NextStyleNo(), theirs = FMap[n];
+      if (ours == m) ours = -1;
+      if (theirs == m) theirs = -1;
+      EXPECT_EQ(ours, theirs) << "round " << round << ", style " << i;
+    }
+  }
 }
 
 TEST_F(StyleMergeTest, NumberedListsAreReusedOnceEach) {

@@ -126,6 +126,19 @@ TEST(RVStyle, MainStyleSheetSharesTemplates) {
   main.reset();
   EXPECT_EQ(s.MainRVStyle(), nullptr);
   EXPECT_EQ(s.StyleTemplates(), s.OwnStyleTemplates());
+
+  // Two sheets that are each other's main sheet: undoing or ending one link leaves the other
+  // sheet told when its main sheet goes.
+  for (bool unlinkFirst : {false, true}) {
+    TRVStyle a;
+    auto b = std::make_unique<TRVStyle>();
+    a.SetMainRVStyle(b.get());
+    b->SetMainRVStyle(&a);
+    if (unlinkFirst) b->SetMainRVStyle(nullptr);
+    b.reset();
+    EXPECT_EQ(a.MainRVStyle(), nullptr) << unlinkFirst;
+    EXPECT_EQ(a.StyleTemplates(), a.OwnStyleTemplates()) << unlinkFirst;
+  }
 }
 
 TEST(RVStyle, MainStyleSheetTravelsInComponentStreamsByName) {
@@ -235,7 +248,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{"Stop", {100}, rvbdUnspecified, 10, 0, 0, 0, 100, rvtaRight},
                       TabCase{"IndentBeforeStop", {100}, rvbdUnspecified, 10, 30, 0, 0, 30, rvtaLeft},
                       TabCase{"PastLastStop", {100}, rvbdUnspecified, 150, 0, 0, 0, 192, rvtaLeft},
-                      TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft}),
+                      TabCase{"RightToLeft", {}, rvbdRightToLeft, 50, 5, 7, 0, 94, rvtaLeft},
+                      TabCase{"RightToLeftStop", {100}, rvbdRightToLeft, 10, 5, 7, 3, 101, rvtaRight},
+                      // Lengths from a damaged file: the stop is held at the limit, never wrapped.
+                      TabCase{"HugeStop", {INT_MAX}, rvbdUnspecified, 10, 0, 0, 10, INT_MAX, rvtaRight},
+                      TabCase{"HugeIndent", {}, rvbdUnspecified, 10, INT_MAX, 0, 10, INT_MAX, rvtaLeft}),
     [](const ::testing::TestParamInfo<TabCase>& i) { return std::string(i.param.Name); });
 
 TEST(RVStyle, HugeDefaultTabWidthDoesNotWrapBack) {

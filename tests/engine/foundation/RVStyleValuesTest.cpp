@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -264,6 +265,15 @@ TEST(RVRect, InflateWithAndWithoutNegativeOffsets) {
   TRect c(10, 10, 20, 20);
   t.InflateRect(c, &units, true, 96);
   EXPECT_EQ(c, TRect(9, 9, 21, 21));
+  // Offsets from a damaged file: the edges are held so that the width and height still fit.
+  for (Integer v : {INT_MAX, -INT_MAX}) {
+    TRVRect huge;
+    huge.SetAll(v);
+    TRect h(0, 0, 10, 10);
+    huge.InflateRect(h, &units, true, 96);
+    EXPECT_LE(std::abs(Int64(h.Right) - h.Left), Int64(INT32_MAX)) << v;
+    EXPECT_LE(std::abs(Int64(h.Bottom) - h.Top), Int64(INT32_MAX)) << v;
+  }
   TRect m(0, 5, 0, 1);
   r.AssignToRectIfGreater(m);
   EXPECT_EQ(m, TRect(0, 5, 0, 5));
@@ -289,6 +299,13 @@ TEST(RVBorder, TotalWidthAndSemitransparency) {
   for (auto [style, w] : widths) {
     b.SetStyle(style);
     EXPECT_EQ(b.GetTotalWidth(), w) << style;
+  }
+  // Widths from a damaged file: the total is held at the limit, never wrapped to a negative.
+  b.SetWidth(INT32_MAX / 2);
+  b.SetInternalWidth(INT32_MAX / 2);
+  for (TRVBorderStyle style : {rvbDouble, rvbTriple, rvbThickInside, rvbThickOutside}) {
+    b.SetStyle(style);
+    EXPECT_EQ(b.GetTotalWidth(), INT32_MAX) << style;
   }
   TRVBackgroundRect back;
   const std::pair<TRVOpacity, bool> opac[] = {{100000, false}, {0, false}, {1, true}, {99999, true}};
@@ -353,6 +370,26 @@ TEST(RVBorder, SimilarityTerms) {
   t1.Add()->SetPosition(10);
   t2.Add()->SetPosition(10);
   EXPECT_EQ(t1.SimilarityValue(&t2, 1), 200 + 100 + 50 + 800 - 400 - 400);
+
+  // Lengths from a damaged file: every sum stays the lowest score instead of wrapping round.
+  TRVBorder far1, far2;
+  far1.SetStyle(rvbSingle);
+  far2.SetStyle(rvbSingle);
+  far1.SetWidth(1000000000);
+  far2.SetWidth(-999999999);
+  far1.BorderOffsets()->SetAll(1000000000);
+  far2.BorderOffsets()->SetAll(-999999999);
+  EXPECT_EQ(far1.SimilarityValue(&far2, 1), INT32_MIN);
+  EXPECT_EQ(far1.BorderOffsets()->SimilarityValue(far2.BorderOffsets(), 1000, 1), INT32_MIN);
+  x.BorderOffsets()->SetAll(1000000000);
+  y.BorderOffsets()->SetAll(-999999999);
+  EXPECT_LT(x.SimilarityValue(&y, 1), INT32_MIN / 2);
+  TRVTabInfos far3, far4;
+  for (Integer i = 1; i <= 3; ++i) {
+    far3.Add()->SetPosition(1000000000 + i);
+    far4.Add()->SetPosition(-1000000000 + i - 1);
+  }
+  EXPECT_EQ(far3.SimilarityValue(&far4, 1), INT32_MIN);
 }
 
 // ---------------------------------------------------------------------------------------------
