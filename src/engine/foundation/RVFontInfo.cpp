@@ -107,7 +107,8 @@ RV_PUBLISHED(TCustomRVFontInfo,
                  .Default(rvsssNormal),
              Prop("ParaStyleTemplateId", &TCustomRVFontInfo::ParaStyleTemplateId,
                   &TCustomRVFontInfo::SetParaStyleTemplateId)
-                 .Default(-1))
+                 .Default(-1)
+                 .Stored(&TCustomRVFontInfo::StoreParaStyleTemplateId))
 
 TCustomRVFontInfo::TCustomRVFontInfo(TCollection* ACollection) : TCustomFontOrParaRVInfo(ACollection) {
   FStyleName = GetDefaultStyleName();

@@ -148,6 +148,8 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   void SetSubSuperScriptType(TRVSubSuperScriptType v) { FSubSuperScriptType = v; }
   TRVStyleTemplateId ParaStyleTemplateId() const { return FParaStyleTemplateId; }
   void SetParaStyleTemplateId(TRVStyleTemplateId v) { FParaStyleTemplateId = v; }
+  // Template references are not streamed by a sheet that ignores style templates.
+  bool StoreParaStyleTemplateId() const { return StyleTemplatesKept(); }
 
   // Streaming: an even size is stored as "Size" in points, an odd one as "SizeDouble".
   bool StoreSize() const { return FSizeDouble % 2 == 0; }

@@ -627,6 +627,18 @@ RV_IMPLEMENT_CLASS(TRVTabInfos, TCollection)
 
 TRVTabInfos::TRVTabInfos(TPersistent* AOwner) : TCollection(TRVTabInfo::StaticClass()), FOwner(AOwner) {}
 
+void TRVTabInfos::Update(TCollectionItem* item) {
+  if (item || FSorting) return;
+  FSorting = true;
+  try {
+    SortTabs();
+  } catch (...) {
+    FSorting = false;
+    throw;
+  }
+  FSorting = false;
+}
+
 void TRVTabInfos::SortTabs() {
   std::vector<TRVTabInfo*> tabs;
   tabs.reserve(Count());

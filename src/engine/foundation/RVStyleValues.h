@@ -288,6 +288,13 @@ class TRVTabInfos : public TCollection {
   TRVTabInfo* operator[](Integer Index) const { return GetItem(Index); }
   // Ascending order of Position (equal positions in any order).
   void SortTabs();
+
+ protected:
+  // After any change of the collection as a whole (a stream read, an added item that kept the
+  // default position) the stops are put back in order, which Find relies on.
+  void Update(TCollectionItem* item) override;
+
+ public:
   // The index of the tab at exactly Position, else -1.
   Integer Find(TRVStyleLength Position) const;
   bool IsEqual(const TRVTabInfos* Value) const;
@@ -305,6 +312,9 @@ class TRVTabInfos : public TCollection {
 
  private:
   TPersistent* FOwner;
+
+ private:
+  bool FSorting = false;
 };
 
 // The key of a style property: the key format fs with Word in place of its "%s".

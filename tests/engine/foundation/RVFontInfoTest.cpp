@@ -327,6 +327,7 @@ TEST_F(FontInfoTest, ComponentStreamSpecials) {
 
   // Template references and modified properties stay out when the sheet ignores templates.
   FSheet.IgnoreStyleTemplates = true;
+  (*FSheet.TextStyles())[0]->SetParaStyleTemplateId(7);
   TMemoryStream stream2;
   WriteComponentToStream(stream2, &FSheet);
   EXPECT_EQ(stream2.Bytes().find("ModifiedProps"), std::string::npos);

@@ -415,6 +415,15 @@ TEST(RVTabInfos, StayInPositionOrder) {
   tabs.Add()->SetPosition(INT_MAX);
   tabs.Add()->SetPosition(-5);
   EXPECT_EQ(Positions(tabs), (std::vector<Integer>{INT_MIN, -5, 100, 150, 200, INT_MAX}));
+  // A reader adds a stop and then sets its position; a stop at 0 keeps the default position and
+  // never sees a change, yet must not stay behind larger ones.
+  TRVTabInfos read;
+  read.BeginUpdate();
+  read.Add()->SetPosition(300);
+  read.Add()->SetPosition(0);
+  read.EndUpdate();
+  EXPECT_EQ(Positions(read), (std::vector<Integer>{0, 300}));
+  EXPECT_EQ(read.Find(0), 0);
 }
 
 TEST(RVTabInfos, FindIntersectAddFromDelete) {
