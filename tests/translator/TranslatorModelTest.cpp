@@ -272,12 +272,18 @@ TEST_F(TranslatorFiles, SectionRowsAreSavedWithoutTexts) {
   }
 }
 
+// A literal's bytes, embedded NULs included.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
   // Odd UTF-16, control characters, lone CR and LF line ends, a header without "=", a file that
   // is only a byte-order mark: each is read or refused, never half-merged into the rows in hand.
   const std::string cases[] = {
-      std::string("\xFF\xFE" "c\0=\0x", 7),
-      std::string("EnglishLanguageName=A\0B\r\nNativeLanguageName=\0\r\nEnglishFile=Base.uil\r\n\r\ncaption=\0\1\2\rhint=a\0\n", 98),
+      Bytes("\xFF\xFE" "c\0=\0x"),
+      Bytes("EnglishLanguageName=A\0B\r\nNativeLanguageName=\0\r\nEnglishFile=Base.uil\r\n\r\ncaption=\0\1\2\rhint=a\0\n"),
       "EnglishLanguageName\rNativeLanguageName\nEnglishFile=Base.uil\r\n\r\nquit=Q",
       "\xEF\xBB\xBF",
       "\xFE\xFF",

@@ -629,6 +629,10 @@ TRVTabInfos::TRVTabInfos(TPersistent* AOwner) : TCollection(TRVTabInfo::StaticCl
 
 void TRVTabInfos::Update(TCollectionItem* item) {
   if (item || FSorting) return;
+  // The collection announces a new item from the item's base constructor, before the stop itself
+  // exists; it is sorted with the others at the next change (a reader's EndUpdate, a position).
+  for (Integer i = 0; i < Count(); ++i)
+    if (!dynamic_cast<TRVTabInfo*>(Items(i))) return;
   FSorting = true;
   try {
     SortTabs();
