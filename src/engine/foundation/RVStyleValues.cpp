@@ -643,6 +643,13 @@ void TRVTabInfos::Update(TCollectionItem* item) {
   FSorting = false;
 }
 
+TRVTabInfo* TRVTabInfos::Add() {
+  auto* tab = static_cast<TRVTabInfo*>(TCollection::Add());
+  // Within an update the stops are sorted once at its end.
+  if (UpdateCount() == 0) SortTabs();
+  return tab;
+}
+
 void TRVTabInfos::SortTabs() {
   std::vector<TRVTabInfo*> tabs;
   tabs.reserve(Count());

@@ -282,7 +282,9 @@ class TRVTabInfos : public TCollection {
  public:
   explicit TRVTabInfos(TPersistent* AOwner = nullptr);
   TPersistent* GetOwner() const override { return FOwner; }
-  TRVTabInfo* Add() { return static_cast<TRVTabInfo*>(TCollection::Add()); }
+  // A new stop (at position 0) takes its place in position order at once: its position setter
+  // sorts only when the position then changes, and a stop kept at 0 must not stay at the end.
+  TRVTabInfo* Add();
   TRVTabInfo* GetItem(Integer Index) const { return static_cast<TRVTabInfo*>(Items(Index)); }
   void SetItem(Integer Index, TRVTabInfo* Value) { GetItem(Index)->Assign(Value); }
   TRVTabInfo* operator[](Integer Index) const { return GetItem(Index); }

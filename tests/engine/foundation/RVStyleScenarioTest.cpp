@@ -293,4 +293,38 @@ TEST(RVStyleScenario, ParagraphDecorationsAtTwoResolutions) {
   }
 }
 
+// A stop added after others and left at position 0 is in order at once, so a search finds it,
+// the next stop after a negative X is it, and the style streams and reads back equal.
+TEST(RVStyleScenario, StopAddedAtZeroTakesItsPlace) {
+  TRVStyle s;
+  TParaInfo* p = s.ParaStyles()->Add();
+  p->SetLeftIndent(-20);
+  for (Integer pos : {30, 60}) p->Tabs()->Add()->SetPosition(pos);
+  TRVTabInfo* zero = p->Tabs()->Add();
+  zero->SetPosition(0);
+  zero->SetAlign(rvtaRight);
+  ASSERT_EQ(p->Tabs()->Count(), 3);
+  EXPECT_EQ(zero->Index(), 0);
+  EXPECT_EQ(p->Tabs()->Find(0), 0);
+  EXPECT_EQ(p->Tabs()->Find(60), 2);
+
+  const TRVScreenAndDevice sad{96, 96, 96, 96, 96};
+  Integer pos = 0;
+  TRVUnicodeString leader;
+  TRVTabAlign align = rvtaLeft;
+  s.GetNextTab(2, -10, sad, pos, leader, align, rvbdLeftToRight, -20, 0, 0);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(align, rvtaRight);
+
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &s);
+  stream.SetPosition(0);
+  TRVStyle back;
+  ReadComponentFromStream(stream, &back);
+  EXPECT_TRUE(back.ParaStyles()->GetItem(2)->IsEqual(p, {}));
+  TParaInfo copy(nullptr);
+  copy.Assign(p);
+  EXPECT_EQ(back.FindParaStyle(&copy), 2) << "found, not added again";
+}
+
 }  // namespace
