@@ -696,8 +696,7 @@ void TRVTabInfos::AddFrom(const TRVTabInfos* Source) {
     Integer j = Find(src->Position());
     TRVTabInfo* tab = j >= 0 ? GetItem(j) : Add();
     tab->Assign(const_cast<TRVTabInfo*>(src));
-    // A new tab starts at the end with position 0; a source tab at 0 leaves the position
-    // unchanged, so the setter does not sort and the tab must be put in its place here.
+    // Within an update neither Add nor a position left at 0 sorts; the next Find needs order.
     if (j < 0) SortTabs();
   }
 }
