@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -428,6 +429,34 @@ void TFileStream::SetSize(Int64 newSize) {
 // ---------------------------------------------------------------------------------------------
 // TStrings
 
+namespace {
+// BeginUpdate now, EndUpdate when the scope ends, also when a line is refused (a duplicate in a
+// sorted list) halfway: the list must not stay silent for ever after.
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TStrings& strings) : FStrings(strings), FUncaught(std::uncaught_exceptions()) {
+    FStrings.BeginUpdate();
+  }
+  // A change handler may raise; it is passed on unless another exception is already on its way.
+  ~TUpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() == FUncaught) {
+      FStrings.EndUpdate();
+      return;
+    }
+    try {
+      FStrings.EndUpdate();
+    } catch (...) {
+    }
+  }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  TStrings& FStrings;
+  int FUncaught;
+};
+}  // namespace
+
 RV_IMPLEMENT_CLASS(TStrings, TObject)
 RV_IMPLEMENT_CLASS_CREATABLE(TStringList, TStrings)
 
@@ -477,18 +506,16 @@ void TStrings::Move(Integer curIndex, Integer newIndex) {
   InsertObject(newIndex, s, o);
 }
 void TStrings::AddStrings(const TStrings& strings) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   for (Integer i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.GetObject(i));
-  EndUpdate();
 }
 void TStrings::Assign(const TStrings& source) {
   if (&source == this) return;
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   NameValueSeparator = source.NameValueSeparator;
   LineBreak = source.LineBreak;
   AddStrings(source);
-  EndUpdate();
 }
 Integer TStrings::IndexOfName(const UnicodeString& name) const {
   for (Integer i = 0; i < Count(); ++i) {
@@ -555,10 +582,9 @@ std::vector<UnicodeString> TStrings::SplitLines(const UnicodeString& text) {
 }
 
 void TStrings::SetLines(std::vector<UnicodeString>&& lines) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   for (auto& l : lines) Add(l);
-  EndUpdate();
 }
 
 void TStrings::SetText(const UnicodeString& text) { SetLines(SplitLines(text)); }
@@ -849,7 +875,7 @@ void TStringList::Changing() {
 }
 
 void TStringList::SetLines(std::vector<UnicodeString>&& lines) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   if (!FSorted) {
     FList.reserve(lines.size());
@@ -857,5 +883,4 @@ void TStringList::SetLines(std::vector<UnicodeString>&& lines) {
   } else {
     for (auto& l : lines) Add(l);
   }
-  EndUpdate();
 }

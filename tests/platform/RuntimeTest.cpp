@@ -252,6 +252,20 @@ TEST(StringList, MoveKeepsOwnedObjectsAndSortedListsRefuse) {
   EXPECT_EQ(freed, 3);
 }
 
+TEST(StringList, RefusedDuplicateLeavesTheListNotifying) {
+  TStringList list;
+  list.SetSorted(true);
+  list.Duplicates = dupError;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  EXPECT_THROW(list.SetText(u"b\r\na\r\nB\r\n"), EStringListError);
+  EXPECT_EQ(list.UpdateCount(), 0);
+  changes = 0;
+  list.Add(u"c");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(list.Text(), u"a\r\nb\r\nc\r\n");
+}
+
 TEST(StringList, CommaTextQuotingAndHostileInput) {
   TStringList list;
   list.SetCommaText(u" a, \"b c\" ,\"q\"\"x\",,last,");
