@@ -818,8 +818,11 @@ bool ForceDirectories(const UnicodeString& dir) {
   return DirectoryExists(dir);
 }
 bool DeleteFile(const UnicodeString& fileName) {
+  // Files only: the file system would also remove an empty folder of that name.
   std::error_code ec;
-  return fs::remove(fs::path(SysFileName(fileName)), ec) && !ec;
+  fs::path p(SysFileName(fileName));
+  if (fs::is_directory(fs::symlink_status(p, ec))) return false;
+  return fs::remove(p, ec) && !ec;
 }
 bool RenameFile(const UnicodeString& oldName, const UnicodeString& newName) {
   std::error_code ec;

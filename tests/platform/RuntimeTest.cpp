@@ -306,6 +306,12 @@ TEST(Files, AtomicWriteGoesThroughLinksAndKeepsPermissions) {
   EXPECT_THROW(WriteFileAtomically(loop, "x"), EFCreateError);
   ASSERT_EQ(::lstat(SysFileName(loop).c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // DeleteFile takes files only, and a link itself rather than what it leads to.
+  EXPECT_TRUE(DeleteFile(link));
+  EXPECT_TRUE(FileExists(real));
+  ASSERT_TRUE(ForceDirectories(UTF8ToUnicode(dir + "/empty")));
+  EXPECT_FALSE(DeleteFile(UTF8ToUnicode(dir + "/empty")));
+  EXPECT_TRUE(DirectoryExists(UTF8ToUnicode(dir + "/empty")));
   std::filesystem::remove_all(dir);
 }
 
