@@ -371,7 +371,8 @@ TBytesStream::TBytesStream(const std::string& bytes) {
 TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : FFileName(fileName) {
   std::string name = SysFileName(fileName);
   if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The permissions the user's mask allows, as for any file a program creates.
+    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (FHandle < 0) {
       int e = errno;
       throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));

@@ -306,6 +306,15 @@ TEST(Files, AtomicWriteGoesThroughLinksAndKeepsPermissions) {
   EXPECT_THROW(WriteFileAtomically(loop, "x"), EFCreateError);
   ASSERT_EQ(::lstat(SysFileName(loop).c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // New files get what the user's mask allows, whichever way they are made.
+  mode_t oldMask = ::umask(002);
+  WriteFileAtomically(UTF8ToUnicode(dir + "/fresh1"), "a");
+  { TFileStream f(UTF8ToUnicode(dir + "/fresh2"), fmCreate); }
+  ::umask(oldMask);
+  for (const char* name : {"/fresh1", "/fresh2"}) {
+    ASSERT_EQ(::stat((dir + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+  }
   // DeleteFile takes files only, and a link itself rather than what it leads to.
   EXPECT_TRUE(DeleteFile(link));
   EXPECT_TRUE(FileExists(real));
