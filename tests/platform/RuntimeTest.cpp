@@ -98,6 +98,7 @@ TEST(Format, PlatformRules) {
       {u"%.3e", {9.9990234375}, u"1.00E+001"},
       {u"%.2e", {-0.00125}, u"-1.3E-003"},  // 0.00125 is stored a little above the half
       {u"%.2g", {0.125}, u"0.13"},
+      {u"%g", {2.384185791015625e-07}, u"2.38418579101563E-7"},  // 2^-22: a half at 15 digits
       {u"%f", {std::numeric_limits<double>::infinity()}, u"INF"},
       {u"%5d|%-5d|", {1, 2}, u"    1|2    |"},
       {u"%1:s %0:s", {u"a", u"b"}, u"b a"},
