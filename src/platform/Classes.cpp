@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <mutex>
 
@@ -13,6 +14,29 @@
 
 #include "CodePage.h"
 #include "SysUtils.h"
+
+namespace {
+// Sorts v by less with a merge sort. Comparisons come from callers (differences of positions that
+// may overflow, user callbacks) and need not be a consistent order; the C++ library's sorts may
+// then read outside the range, this one never does and always ends with the same items. Ties keep
+// their order.
+template <typename T, typename Less>
+void MergeSort(std::vector<T>& v, Less less) {
+  size_t n = v.size();
+  if (n < 2) return;
+  std::vector<T> buf(n);
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) buf[k++] = less(v[j], v[i]) ? std::move(v[j++]) : std::move(v[i++]);
+      while (i < mid) buf[k++] = std::move(v[i++]);
+      while (j < hi) buf[k++] = std::move(v[j++]);
+    }
+    v.swap(buf);
+  }
+}
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TList
@@ -84,7 +108,7 @@ void TList::SetCapacity(Integer newCapacity) {
   FList.reserve(static_cast<size_t>(newCapacity));
 }
 void TList::Sort(const TListSortCompare& compare) {
-  std::sort(FList.begin(), FList.end(), [&](void* a, void* b) { return compare(a, b) < 0; });
+  MergeSort(FList, [&](void* a, void* b) { return compare(a, b) < 0; });
 }
 void TList::Pack() { FList.erase(std::remove(FList.begin(), FList.end(), nullptr), FList.end()); }
 void TList::Assign(const TList& source) {
@@ -281,6 +305,7 @@ void TMemoryStream::Clear() {
 
 void* TMemoryStream::Realloc(Int64& newCapacity) {
   constexpr Int64 kDelta = 8192;
+  if (newCapacity > INT64_MAX / 2) throw EStreamError(RTLConsts::SMemoryStreamError);
   if (newCapacity > 0 && newCapacity != FSize) newCapacity = (newCapacity + (kDelta - 1)) & ~(kDelta - 1);
   if (newCapacity == FCapacity) return FMemory;
   if (newCapacity == 0) {
@@ -308,7 +333,8 @@ void TMemoryStream::SetSize(Int64 newSize) {
 }
 
 Integer TMemoryStream::Write(const void* buffer, Integer count) {
-  if (FPosition >= 0 && count >= 0) {
+  // A position sought far past the end cannot grow the stream beyond what an Int64 counts.
+  if (FPosition >= 0 && count >= 0 && FPosition <= INT64_MAX / 2 - count) {
     Int64 pos = FPosition + count;
     if (pos > 0) {
       if (pos > FSize) {
@@ -345,7 +371,8 @@ TBytesStream::TBytesStream(const std::string& bytes) {
 TFileStream::TFileStream(const UnicodeString& fileName, Word mode) : FFileName(fileName) {
   std::string name = SysFileName(fileName);
   if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The permissions the user's mask allows, as for any file a program creates.
+    FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (FHandle < 0) {
       int e = errno;
       throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
@@ -403,6 +430,34 @@ void TFileStream::SetSize(Int64 newSize) {
 // ---------------------------------------------------------------------------------------------
 // TStrings
 
+namespace {
+// BeginUpdate now, EndUpdate when the scope ends, also when a line is refused (a duplicate in a
+// sorted list) halfway: the list must not stay silent for ever after.
+class TUpdateScope {
+ public:
+  explicit TUpdateScope(TStrings& strings) : FStrings(strings), FUncaught(std::uncaught_exceptions()) {
+    FStrings.BeginUpdate();
+  }
+  // A change handler may raise; it is passed on unless another exception is already on its way.
+  ~TUpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() == FUncaught) {
+      FStrings.EndUpdate();
+      return;
+    }
+    try {
+      FStrings.EndUpdate();
+    } catch (...) {
+    }
+  }
+  TUpdateScope(const TUpdateScope&) = delete;
+  TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+ private:
+  TStrings& FStrings;
+  int FUncaught;
+};
+}  // namespace
+
 RV_IMPLEMENT_CLASS(TStrings, TObject)
 RV_IMPLEMENT_CLASS_CREATABLE(TStringList, TStrings)
 
@@ -452,18 +507,16 @@ void TStrings::Move(Integer curIndex, Integer newIndex) {
   InsertObject(newIndex, s, o);
 }
 void TStrings::AddStrings(const TStrings& strings) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   for (Integer i = 0; i < strings.Count(); ++i) AddObject(strings.Get(i), strings.GetObject(i));
-  EndUpdate();
 }
 void TStrings::Assign(const TStrings& source) {
   if (&source == this) return;
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   NameValueSeparator = source.NameValueSeparator;
   LineBreak = source.LineBreak;
   AddStrings(source);
-  EndUpdate();
 }
 Integer TStrings::IndexOfName(const UnicodeString& name) const {
   for (Integer i = 0; i < Count(); ++i) {
@@ -530,10 +583,9 @@ std::vector<UnicodeString> TStrings::SplitLines(const UnicodeString& text) {
 }
 
 void TStrings::SetLines(std::vector<UnicodeString>&& lines) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   for (auto& l : lines) Add(l);
-  EndUpdate();
 }
 
 void TStrings::SetText(const UnicodeString& text) { SetLines(SplitLines(text)); }
@@ -561,7 +613,10 @@ UnicodeString TStrings::DelimitedText(Char delimiter, Char quote) const {
 }
 UnicodeString TStrings::CommaText() const { return DelimitedText(u',', u'"'); }
 
-void TStrings::SetCommaText(const UnicodeString& text) {
+void TStrings::SetCommaText(const UnicodeString& value) {
+  // The text ends at a NUL, as the platform's does; a NUL is neither a blank nor part of an item,
+  // so reading on past it would find an empty item there for ever.
+  const UnicodeString text = value.substr(0, value.find(u'\0'));
   std::vector<UnicodeString> items;
   size_t i = 0, n = text.size();
   auto skipBlanks = [&] {
@@ -764,13 +819,27 @@ void TStringList::Exchange(Integer index1, Integer index2) {
   Changed();
 }
 
+void TStringList::Move(Integer curIndex, Integer newIndex) {
+  // The line moves with its object: going through Delete and Insert would free an owned object
+  // on the way. A sorted list refuses before anything changes.
+  if (curIndex == newIndex) return;
+  CheckIndex(curIndex);
+  CheckIndex(newIndex);
+  if (FSorted) Error(RTLConsts::SSortedListError, 0);
+  Changing();
+  Item item = std::move(FList[static_cast<size_t>(curIndex)]);
+  FList.erase(FList.begin() + curIndex);
+  FList.insert(FList.begin() + newIndex, std::move(item));
+  Changed();
+}
+
 void TStringList::CustomSort(const TStringListSortCompare& compare) {
   if (Count() <= 1) return;
   Changing();
   // Sort a permutation and apply it, so that the comparison sees the list as it was.
   std::vector<Integer> order(FList.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Integer>(i);
-  std::sort(order.begin(), order.end(), [&](Integer a, Integer b) { return compare(*this, a, b) < 0; });
+  MergeSort(order, [&](Integer a, Integer b) { return compare(*this, a, b) < 0; });
   std::vector<Item> sorted;
   sorted.reserve(FList.size());
   for (Integer i : order) sorted.push_back(std::move(FList[static_cast<size_t>(i)]));
@@ -807,7 +876,7 @@ void TStringList::Changing() {
 }
 
 void TStringList::SetLines(std::vector<UnicodeString>&& lines) {
-  BeginUpdate();
+  TUpdateScope update(*this);
   Clear();
   if (!FSorted) {
     FList.reserve(lines.size());
@@ -815,5 +884,4 @@ void TStringList::SetLines(std::vector<UnicodeString>&& lines) {
   } else {
     for (auto& l : lines) Add(l);
   }
-  EndUpdate();
 }

@@ -276,10 +276,11 @@ class TStringList : public TStrings {
   Integer AddObject(const UnicodeString& s, TObject* obj) override;
   Integer IndexOf(const UnicodeString& s) const override;
   void Exchange(Integer index1, Integer index2) override;
+  void Move(Integer curIndex, Integer newIndex) override;
   // Bisection search of a sorted list; index is where s is or would be inserted.
   virtual bool Find(const UnicodeString& s, Integer& index) const;
   virtual void Sort();
-  // Sorts with compare(list, i, j) < 0 meaning item i goes before item j. Not stable.
+  // Sorts with compare(list, i, j) < 0 meaning item i goes before item j; ties keep their order.
   virtual void CustomSort(const TStringListSortCompare& compare);
   bool Sorted() const { return FSorted; }
   void SetSorted(bool value);

@@ -403,10 +403,63 @@ class TCNumericScope {
 };
 }  // namespace
 
+namespace {
+// The platform rounds a decimal half away from zero when it writes a float (0.25 to one decimal
+// is 0.3), where the C library rounds an exact half to even. The number is printed with this many
+// more decimals than are kept - beyond what a long double can hold, so the printed digits tell
+// an exact half from a near one - and the kept digits are then rounded by hand.
+constexpr int kGuardDigits = 25;
+
+// Rounds "[-]digits.digits" to keep decimals, half away from zero.
+std::string RoundDecimals(const std::string& text, int keep) {
+  bool neg = !text.empty() && text[0] == '-';
+  std::string body = neg ? text.substr(1) : text;
+  size_t dot = body.find('.');
+  std::string intPart = dot == std::string::npos ? body : body.substr(0, dot);
+  std::string frac = dot == std::string::npos ? std::string() : body.substr(dot + 1);
+  bool up = static_cast<int>(frac.size()) > keep && frac[static_cast<size_t>(keep)] >= '5';
+  frac.resize(static_cast<size_t>(keep), '0');
+  std::string digits = intPart + frac;
+  if (up) {
+    size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) digits.insert(digits.begin(), '1');
+    else ++digits[k - 1];
+  }
+  std::string out = neg ? "-" : "";
+  out += digits.substr(0, digits.size() - static_cast<size_t>(keep));
+  if (keep > 0) out += "." + digits.substr(digits.size() - static_cast<size_t>(keep));
+  return out;
+}
+
+// The value with precision significant digits, rounded half away from zero: the mantissa
+// "d.ddd" (with its sign) and the decimal exponent. value must be finite.
+std::string RoundedMantissa(long double value, int precision, int& exponent) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%.*LE", precision - 1 + kGuardDigits, value);
+  std::string s = buf;
+  size_t e = s.find('E');
+  exponent = e == std::string::npos ? 0 : std::atoi(s.c_str() + e + 1);
+  std::string mant = RoundDecimals(s.substr(0, e), precision - 1);
+  size_t dot = mant.find('.');
+  size_t intDigits = (dot == std::string::npos ? mant.size() : dot) - (mant[0] == '-' ? 1 : 0);
+  if (intDigits > 1) {  // 9.99 became 10.0: one digit more to the left
+    ++exponent;
+    mant = RoundDecimals(std::string(mant[0] == '-' ? "-" : "") + "1", precision - 1);
+  }
+  return mant;
+}
+}  // namespace
+
 static std::string FloatGeneral(long double value, int precision) {
   TCNumericScope cNumbers;
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  // Round half away first; the decimal so rounded has at most 18 digits, which a long double
+  // gives back unchanged, so the C library's shortest form then only chooses the layout.
+  int exponent;
+  std::string mant = RoundedMantissa(value, precision, exponent);
+  value = std::strtold((mant + "E" + std::to_string(exponent)).c_str(), nullptr);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*Lg", precision, value);
   std::string s = buf;
@@ -467,18 +520,29 @@ std::string WithThousands(const std::string& fixed) {
 std::string ScientificText(long double v, int prec) {
   // The platform writes at least three exponent digits: 1.5E+003.
   TCNumericScope cNumbers;
-  char buf[96];
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   if (prec < 1) prec = 1;
   if (prec > 18) prec = 18;
-  std::snprintf(buf, sizeof buf, "%.*LE", prec - 1, v);
-  std::string s = buf;
-  size_t e = s.find('E');
-  if (e == std::string::npos) return s;
-  std::string mant = s.substr(0, e), ex = s.substr(e + 1);
-  char sign = ex.empty() ? '+' : ex[0];
-  std::string digits = ex.substr(1);
+  int exponent;
+  std::string mant = RoundedMantissa(v, prec, exponent);
+  std::string digits = std::to_string(exponent < 0 ? -exponent : exponent);
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  return mant + "E" + sign + digits;
+  return mant + "E" + (exponent < 0 ? '-' : '+') + digits;
+}
+
+// Fixed notation with prec decimals, rounded half away from zero.
+std::string FixedText(long double v, int prec) {
+  TCNumericScope cNumbers;
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  char buf[512];
+  if (std::fabs(v) >= 1e300L) {  // too long to write out: the scientific form instead
+    std::snprintf(buf, sizeof buf, "%.*LE", prec, v);
+    return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.*Lf", prec + kGuardDigits, v);
+  return RoundDecimals(buf, prec);
 }
 }  // namespace
 
@@ -614,14 +678,8 @@ UnicodeString Format(const UnicodeString& fmt, const std::vector<TVarRec>& args)
         } else if (type == 'g') {
           text = FloatGeneral(v, prec < 0 || prec > 18 ? 15 : std::max<int>(1, static_cast<int>(prec)));
         } else {
-          TCNumericScope cNumbers;
-          char buf[512];
           int p = prec < 0 ? 2 : static_cast<int>(std::min<long>(prec, 18));
-          if (std::fabs(v) < 1e300L)
-            std::snprintf(buf, sizeof buf, "%.*Lf", p, v);
-          else
-            std::snprintf(buf, sizeof buf, "%.*LE", p, v);
-          text = buf;
+          text = FixedText(v, p);
           if (type == 'n' || type == 'm') text = WithThousands(text);
           if (type == 'm') text = (text[0] == '-' ? "-$" + text.substr(1) : "$" + text);
         }
@@ -693,6 +751,9 @@ UnicodeString ExtractFileDir(const UnicodeString& fileName) {
   size_t p = LastDelimiter(fileName);
   if (p == UnicodeString::npos) return UnicodeString();
   if (p == 0) return fileName.substr(0, 1);  // the root keeps its delimiter
+  // So does the root of a drive in a name from a Windows-made file ("C:\x.txt" lies in "C:\").
+  if (p == 2 && fileName[1] == u':' && ((fileName[0] | 0x20) >= u'a' && (fileName[0] | 0x20) <= u'z'))
+    return fileName.substr(0, 3);
   return fileName.substr(0, p);
 }
 UnicodeString ExtractFileExt(const UnicodeString& fileName) {
@@ -757,8 +818,11 @@ bool ForceDirectories(const UnicodeString& dir) {
   return DirectoryExists(dir);
 }
 bool DeleteFile(const UnicodeString& fileName) {
+  // Files only: the file system would also remove an empty folder of that name.
   std::error_code ec;
-  return fs::remove(fs::path(SysFileName(fileName)), ec) && !ec;
+  fs::path p(SysFileName(fileName));
+  if (fs::is_directory(fs::symlink_status(p, ec))) return false;
+  return fs::remove(p, ec) && !ec;
 }
 bool RenameFile(const UnicodeString& oldName, const UnicodeString& newName) {
   std::error_code ec;
@@ -814,13 +878,38 @@ std::vector<UnicodeString> ListFiles(const UnicodeString& dir, const UnicodeStri
 UnicodeString SysErrorMessage(int errorCode) { return UTF8ToUnicode(std::strerror(errorCode)); }
 UnicodeString LastSysErrorMessage() { return SysErrorMessage(errno); }
 
+namespace {
+// The file a chain of symbolic links ends at (path itself when it is no link). Replacing the link
+// by a new file would cut it from the file it stands for, leaving that file with the old content,
+// so the new content goes where the link leads and the link stays. Sets errno and returns false
+// when the chain does not end.
+bool ResolveLinks(std::string& path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    std::error_code ec;
+    fs::path target = fs::read_symlink(fs::path(path), ec);
+    if (ec) return true;
+    if (target.is_relative()) target = fs::path(path).parent_path() / target;
+    path = target.string();
+  }
+  errno = ELOOP;
+  return false;
+}
+}  // namespace
+
 void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush) {
   std::string target = SysFileName(fileName);
+  if (!ResolveLinks(target)) {
+    int e = errno;
+    throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
+  }
   fs::path tp(target);
   std::string dir = tp.has_parent_path() ? tp.parent_path().string() : std::string(".");
   static std::mt19937_64 rng{std::random_device{}()};
   std::string tmp = (fs::path(dir) / ("." + tp.filename().string() + ".tmp" + std::to_string(rng() % 1000000))).string();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // A new file gets the permissions the user's mask allows, as any file the program creates.
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     int e = errno;
     throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
@@ -842,9 +931,14 @@ void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes
     ::unlink(tmp.c_str());
     throw EWriteError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
   }
-  // Keep the permissions of the file being replaced.
+  // Keep the owner (where we may) and the permissions of the file being replaced.
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::chmod(tmp.c_str(), st.st_mode & 07777);
+  if (::stat(target.c_str(), &st) == 0) {
+    if (::chown(tmp.c_str(), st.st_uid, st.st_gid) != 0) {
+      // Only a privileged process may give a file away; the new file then stays ours.
+    }
+    ::chmod(tmp.c_str(), st.st_mode & 07777);
+  }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());

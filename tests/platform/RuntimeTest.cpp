@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Classes.h"
 #include "CodePage.h"
 #include "SysUtils.h"
@@ -79,7 +86,20 @@ TEST(Format, PlatformRules) {
       {u"%x", {-1}, u"FFFFFFFF"},
       {u"%u", {-1}, u"4294967295"},
       {u"%f", {1.5}, u"1.50"},
-      {u"%.1f", {0.25}, u"0.2"},
+      // An exact decimal half rounds away from zero, as the platform writes floats.
+      {u"%.1f", {0.25}, u"0.3"},
+      {u"%.1f", {-0.25}, u"-0.3"},
+      {u"%.0f", {2.5}, u"3"},
+      {u"%.2f", {9.995}, u"9.99"},  // 9.995 is stored a little below the half
+      {u"%.0f", {99.5}, u"100"},
+      {u"%.0n", {999.5}, u"1,000"},
+      {u"%.2f", {0.125}, u"0.13"},
+      {u"%.3e", {9.875}, u"9.88E+000"},
+      {u"%.3e", {9.9990234375}, u"1.00E+001"},
+      {u"%.2e", {-0.00125}, u"-1.3E-003"},  // 0.00125 is stored a little above the half
+      {u"%.2g", {0.125}, u"0.13"},
+      {u"%g", {2.384185791015625e-07}, u"2.38418579101563E-7"},  // 2^-22: a half at 15 digits
+      {u"%f", {std::numeric_limits<double>::infinity()}, u"INF"},
       {u"%5d|%-5d|", {1, 2}, u"    1|2    |"},
       {u"%1:s %0:s", {u"a", u"b"}, u"b a"},
       {u"%s,%d,%s,%d", {u"Arial", 10, u"x", 2}, u"Arial,10,x,2"},
@@ -169,6 +189,11 @@ TEST(Streams, MemoryStreamEdgesAndFileErrors) {
   EXPECT_EQ(m.Position(), 2);
   m.SetPosition(0);
   EXPECT_THROW(m.ReadBuffer(buf, 3), EReadError);
+  // Positions and sizes no memory can hold are refused, not wrapped around.
+  m.SetPosition(INT64_MAX - 1);
+  EXPECT_EQ(m.Write("z", 1), 0);
+  EXPECT_THROW(m.SetSize(INT64_MAX), EStreamError);
+  EXPECT_EQ(m.Size(), 2);
   try {
     TFileStream f(u"/nonexistent/dir/file.txt", fmOpenRead);
     FAIL();
@@ -194,4 +219,130 @@ TEST(Classes, RegistryCreatesByName) {
   EXPECT_EQ(obj->ClassName(), u"TStringList");
   EXPECT_EQ(GetClass(u"TNoSuchClass"), nullptr);
   EXPECT_THROW(FindClass(u"TNoSuchClass"), EClassNotFound);
+}
+
+namespace {
+// Counts its destructions, to see which list frees what.
+class TCountedObject : public TObject {
+ public:
+  explicit TCountedObject(int& freed) : FFreed(freed) {}
+  ~TCountedObject() override { ++FFreed; }
+
+ private:
+  int& FFreed;
+};
+}  // namespace
+
+TEST(StringList, MoveKeepsOwnedObjectsAndSortedListsRefuse) {
+  int freed = 0;
+  {
+    TStringList list(true);
+    TObject* a = new TCountedObject(freed);
+    list.AddObject(u"a", a);
+    list.AddObject(u"b", new TCountedObject(freed));
+    list.AddObject(u"c", new TCountedObject(freed));
+    list.Move(0, 2);
+    EXPECT_EQ(freed, 0);
+    EXPECT_EQ(list.Text(), u"b\r\nc\r\na\r\n");
+    EXPECT_EQ(list.GetObject(2), a);
+    EXPECT_THROW(list.Move(0, 3), EStringListError);
+    list.SetSorted(true);
+    EXPECT_THROW(list.Move(0, 1), EStringListError);
+    EXPECT_EQ(list.Text(), u"a\r\nb\r\nc\r\n");
+  }
+  EXPECT_EQ(freed, 3);
+}
+
+TEST(StringList, RefusedDuplicateLeavesTheListNotifying) {
+  TStringList list;
+  list.SetSorted(true);
+  list.Duplicates = dupError;
+  int changes = 0;
+  list.OnChange = [&](TObject*) { ++changes; };
+  EXPECT_THROW(list.SetText(u"b\r\na\r\nB\r\n"), EStringListError);
+  EXPECT_EQ(list.UpdateCount(), 0);
+  changes = 0;
+  list.Add(u"c");
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(list.Text(), u"a\r\nb\r\nc\r\n");
+}
+
+TEST(StringList, CommaTextQuotingAndHostileInput) {
+  TStringList list;
+  list.SetCommaText(u" a, \"b c\" ,\"q\"\"x\",,last,");
+  EXPECT_EQ(list.Text(), u"a\r\nb c\r\nq\"x\r\n\r\nlast\r\n\r\n");
+  list.SetCommaText(list.CommaText());
+  EXPECT_EQ(list.Text(), u"a\r\nb c\r\nq\"x\r\n\r\nlast\r\n\r\n");
+  // A NUL ends the text instead of stalling the reader.
+  list.SetCommaText(UnicodeString(u"x,y\0z,w", 7));
+  EXPECT_EQ(list.Text(), u"x\r\ny\r\n");
+}
+
+TEST(FileNames, RootsKeepTheirDelimiter) {
+  struct {
+    const char16_t* name;
+    const char16_t* dir;
+  } cases[] = {{u"/a.txt", u"/"}, {u"C:\\a.txt", u"C:\\"}, {u"c:/Lang/a.lang", u"c:/Lang"},
+               {u"dir/sub/", u"dir/sub"}, {u"a.txt", u""}, {u"1:\\a", u"1:"}};
+  for (auto& c : cases) EXPECT_EQ(ExtractFileDir(c.name), c.dir) << UnicodeToUTF8(c.name);
+}
+
+TEST(Files, AtomicWriteGoesThroughLinksAndKeepsPermissions) {
+  std::string dir = ::testing::TempDir() + "rt_atomic_" + std::to_string(::getpid());
+  ASSERT_TRUE(ForceDirectories(UTF8ToUnicode(dir)));
+  UnicodeString real = UTF8ToUnicode(dir + "/real.txt"), link = UTF8ToUnicode(dir + "/link.txt");
+  WriteFileAtomically(real, "old");
+  ASSERT_EQ(::chmod(SysFileName(real).c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("real.txt", SysFileName(link).c_str()), 0);  // relative to its folder
+  WriteFileAtomically(link, "new");
+  struct stat st;
+  ASSERT_EQ(::lstat(SysFileName(link).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));  // still a link
+  EXPECT_EQ(ReadFileBytes(real), "new");
+  ASSERT_EQ(::stat(SysFileName(real).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A link that leads back to itself is refused, and stays a link.
+  UnicodeString loop = UTF8ToUnicode(dir + "/loop");
+  ASSERT_EQ(::symlink("loop", SysFileName(loop).c_str()), 0);
+  EXPECT_THROW(WriteFileAtomically(loop, "x"), EFCreateError);
+  ASSERT_EQ(::lstat(SysFileName(loop).c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // New files get what the user's mask allows, whichever way they are made.
+  mode_t oldMask = ::umask(002);
+  WriteFileAtomically(UTF8ToUnicode(dir + "/fresh1"), "a");
+  { TFileStream f(UTF8ToUnicode(dir + "/fresh2"), fmCreate); }
+  ::umask(oldMask);
+  for (const char* name : {"/fresh1", "/fresh2"}) {
+    ASSERT_EQ(::stat((dir + name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+  }
+  // DeleteFile takes files only, and a link itself rather than what it leads to.
+  EXPECT_TRUE(DeleteFile(link));
+  EXPECT_TRUE(FileExists(real));
+  ASSERT_TRUE(ForceDirectories(UTF8ToUnicode(dir + "/empty")));
+  EXPECT_FALSE(DeleteFile(UTF8ToUnicode(dir + "/empty")));
+  EXPECT_TRUE(DirectoryExists(UTF8ToUnicode(dir + "/empty")));
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Lists, SortsSurviveInconsistentComparisons) {
+  // A comparison that is no order (here: "less" whatever the pair) must not take a sort out of
+  // its list; every item is still there once afterwards.
+  TList list;
+  std::vector<int> values(200);
+  for (int i = 0; i < 200; ++i) list.Add(&values[static_cast<size_t>(i)]);
+  list.Sort([](void*, void*) { return -1; });
+  std::set<void*> seen;
+  for (Integer i = 0; i < list.Count(); ++i) seen.insert(list[i]);
+  EXPECT_EQ(seen.size(), 200u);
+  TStringList strings;
+  for (int i = 0; i < 200; ++i) strings.Add(IntToStr(i));
+  strings.CustomSort([](TStringList&, Integer, Integer) { return -1; });
+  std::set<UnicodeString> lines;
+  for (Integer i = 0; i < strings.Count(); ++i) lines.insert(strings[i]);
+  EXPECT_EQ(lines.size(), 200u);
+  // A consistent comparison still sorts, ties in their old order.
+  strings.SetText(u"b=1\r\na=2\r\nb=3\r\na=4\r\n");
+  strings.CustomSort([](TStringList& l, Integer a, Integer b) { return CompareText(l.Names(a), l.Names(b)); });
+  EXPECT_EQ(strings.Text(), u"a=2\r\na=4\r\nb=1\r\nb=3\r\n");
 }
