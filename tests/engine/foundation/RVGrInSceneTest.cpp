@@ -247,6 +247,13 @@ TEST_F(GraphicInterfacePdfScene, ScenesRenderOnAPage) {
     }
     gi.PrintBitmap(&c, TRect(200, 300, 280, 380), &pic);
     RVDrawPatternHLine(&c, clBlack, 2, 4, 20, 280, 420, 12, &gi);
+    // Line art copied 1:1: a checkerboard of single red and white pixels.
+    TBitmap art;
+    art.SetPixelFormat(pf24bit);
+    art.SetSize(16, 16);
+    for (Integer y = 0; y < 16; ++y)
+      for (Integer x = 0; x < 16; ++x) art.Canvas()->SetPixel(x, y, (x + y) % 2 ? clWhite : clRed);
+    gi.DrawBitmap(&c, 40, 300, &art);
     c.SetHandle(nullptr);
     DeleteDC(dc);
   }
@@ -274,4 +281,18 @@ TEST_F(GraphicInterfacePdfScene, ScenesRenderOnAPage) {
   EXPECT_TRUE(close(240, 340, qRgb(255, 0, 0))) << std::hex << rgb(240, 340);      // printed picture
   EXPECT_TRUE(close(22, 420, qRgb(0, 0, 0))) << std::hex << rgb(22, 420);          // first dash
   EXPECT_TRUE(close(29, 420, qRgb(255, 255, 255))) << std::hex << rgb(29, 420);    // first gap
+  // The picture keeps its exact pixels on the page (no lossy encoding smears the checkerboard);
+  // rendered four times larger, where the renderer does not smooth pictures, each pixel's centre.
+  QProcess zoom;
+  zoom.start("pdftoppm", {"-r", "384", "-x", "160", "-y", "1200", "-W", "64", "-H", "64", "-png", "-singlefile", file,
+                          dir.filePath("art")});
+  ASSERT_TRUE(zoom.waitForFinished(60000));
+  ASSERT_EQ(zoom.exitCode(), 0);
+  QImage art(dir.filePath("art.png"));
+  ASSERT_EQ(art.size(), QSize(64, 64));
+  Integer wrong = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      wrong += (art.pixel(4 * x + 2, 4 * y + 2) & 0xFFFFFF) != ((x + y) % 2 ? 0xFFFFFFu : 0xFF0000u);
+  EXPECT_EQ(wrong, 0);
 }
