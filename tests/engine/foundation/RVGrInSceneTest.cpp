@@ -296,3 +296,42 @@ TEST_F(GraphicInterfacePdfScene, ScenesRenderOnAPage) {
       wrong += (art.pixel(4 * x + 2, 4 * y + 2) & 0xFFFFFF) != ((x + y) % 2 ? 0xFFFFFFu : 0xFF0000u);
   EXPECT_EQ(wrong, 0);
 }
+
+// A pattern line reaching far beyond the drawing surface on both sides shows the same dots and
+// dashes, in the same phase, as the part of it that lies on the surface; it is drawn as quickly.
+TEST(GraphicInterfaceScene, PatternLinesFarBeyondTheSurfaceKeepTheirPhase) {
+  EnsureApp();
+  TRVWinGraphicInterface gi;
+  const Integer farLeft = -2000000000, farRight = 2000000000;
+  for (Integer pattern = 1; pattern <= 6; ++pattern)
+    for (Integer t : {1, 3})
+      for (Integer base : {0, 12}) {
+        // The same phase near the surface: a whole number of periods of every pattern used here
+        // (2, 3, 5, 6, 7, 9, 12, 15, 21 all divide 2520) further to the right.
+        const Integer period = 2520;
+        Integer nearLeft = farLeft + Integer((Int64(-40) - farLeft) / period * period);
+        auto far = WhiteBitmap(200, 20), near = WhiteBitmap(200, 20);
+        RVDrawPatternHLine(far->Canvas(), clBlack, pattern, t, farLeft, farRight, 10, base, &gi);
+        RVDrawPatternHLine(near->Canvas(), clBlack, pattern, t, nearLeft, 400, 10, base, &gi);
+        Integer diff = 0, ink = 0;
+        for (Integer y = 0; y < 20; ++y)
+          for (Integer x = 0; x < 200; ++x) {
+            diff += Px(far->Canvas(), x, y) != Px(near->Canvas(), x, y);
+            ink += Px(far->Canvas(), x, y) != TColor(clWhite);
+          }
+        EXPECT_EQ(diff, 0) << pattern << " " << t << " " << base;
+        EXPECT_GT(ink, 0) << pattern << " " << t << " " << base;
+      }
+  // Clipped to a narrow box, the part inside the box is the same as without the clip.
+  TRVWinGraphicInterface g2;
+  auto whole = WhiteBitmap(200, 20), clipped = WhiteBitmap(200, 20);
+  RVDrawPatternHLine(whole->Canvas(), clBlack, 4, 2, 3, 200, 10, 12, &g2);
+  NativeUInt rgn = 0;
+  g2.IntersectClipRectEx(clipped->Canvas(), 101, 0, 130, 20, rgn);
+  RVDrawPatternHLine(clipped->Canvas(), clBlack, 4, 2, 3, 200, 10, 12, &g2);
+  g2.RestoreClipRgn(clipped->Canvas(), rgn);
+  for (Integer x = 0; x < 200; ++x) {
+    TColor want = x >= 101 && x < 130 ? Px(whole->Canvas(), x, 10) : TColor(clWhite);
+    EXPECT_EQ(Px(clipped->Canvas(), x, 10), want) << x;
+  }
+}
