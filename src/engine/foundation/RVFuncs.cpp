@@ -491,16 +491,32 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
     Int64 r = std::min<Int64>(right, x + len);
     if (r > x) gi->Rectangle(canvas, coord(x), coord(top), coord(r + 1), coord(top + t + 1));
   };
+  // Only the part of the line that can show is walked, in whole periods so that the pattern keeps
+  // its phase: a line spanning most of the coordinate range would otherwise take billions of
+  // shapes. A context without a surface (a recorder) gets every shape.
+  Int64 visL = INT64_MIN, visR = INT64_MAX;
+  RECT box;
+  int kind = GetClipBox(canvas->GetHandle(), &box);
+  if ((kind == SIMPLEREGION || kind == COMPLEXREGION) && box.right > box.left) {
+    visL = Int64(box.left) - 2;
+    visR = Int64(box.right) + 2;
+  }
+  // The first start to draw from: no shape of a period ends more than two periods after its start.
+  auto firstStart = [&](Int64 period) {
+    Int64 skip = visL > left ? (visL - left) / period - 1 : 0;
+    return Int64(left) + std::max<Int64>(skip, 0) * period;
+  };
+  const Int64 end = std::min<Int64>(right, visR);
   // Steps (length, advance) repeated until the right end; a zero advance would never end.
   auto run = [&](const std::vector<std::pair<Int64, Int64>>& steps) {
     Int64 total = 0;
     for (const auto& st : steps) total += st.second;
     if (total <= 0) return;
     fillMode();
-    Int64 x = left;
-    while (x < right) {
+    Int64 x = firstStart(total);
+    while (x < end) {
       for (const auto& st : steps) {
-        if (x >= right) break;
+        if (x >= end) break;
         dash(x, st.first);
         x += st.second;
       }
@@ -517,7 +533,7 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
       break;
     case 1: {
       fillMode();
-      for (Int64 x = left; x + t < right; x += 2 * t) {
+      for (Int64 x = firstStart(2 * t); x + t < right && x < visR; x += 2 * t) {
         if (T > 2)
           gi->Ellipse(canvas, coord(x), coord(top), coord(x + t + 1), coord(top + t + 1));
         else

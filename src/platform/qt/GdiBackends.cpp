@@ -143,6 +143,9 @@ QPainter* DCPreparePainter(TDC* dc) {
     p->resetTransform();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Pictures go onto a page with their exact pixels: a lossy encoding would blur line art and
+    // change the colours a picture was given.
+    p->setRenderHint(QPainter::LosslessImageRendering, true);
     if (dc->State.HasClip) {
       const auto& bands = dc->State.Clip.Bands();
       std::vector<QRect> rects;

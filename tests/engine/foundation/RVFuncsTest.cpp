@@ -340,6 +340,8 @@ class CountingGrIn : public TRVGraphicInterface {
 }  // namespace
 
 TEST_F(PatternLines, EndsOfTheCoordinateRange) {
+  // The bitmap shows the last coordinates of the range (only what can show is walked).
+  SetWindowOrgEx(bmp.Canvas()->GetHandle(), MaxInt - 30, 0, nullptr);
   for (Integer pattern = 1; pattern <= 6; ++pattern) {
     CountingGrIn counting;
     // Ten pixels up to the last coordinate: a few shapes, none reaching back to the left.
@@ -350,6 +352,7 @@ TEST_F(PatternLines, EndsOfTheCoordinateRange) {
     EXPECT_GT(counting.MaxRight, MaxInt - 10) << pattern;
   }
   // A thickness near the top of the range spans rows without wrapping.
+  SetWindowOrgEx(bmp.Canvas()->GetHandle(), 0, 0, nullptr);
   CountingGrIn counting;
   EXPECT_NO_THROW(RVDrawPatternHLine(bmp.Canvas(), clBlack, 0, MaxInt, 0, 20, MaxInt, 0, &counting));
   EXPECT_EQ(counting.Shapes, 1);
