@@ -75,15 +75,22 @@ void BM_SaveSheetToNewIniFile(benchmark::State& state) {
 BENCHMARK(BM_SaveSheetToNewIniFile)->Unit(benchmark::kMillisecond);
 
 // The same sheet saved over its previous save, section erased first (every key is written anew).
-void BM_ResaveSheetToIniFile(benchmark::State& state) {
+// A directory holding the sheet saved once, as "sheet.ini".
+struct SavedSheet {
   TRVStyle sheet;
-  FillSheet(sheet);
   TempDir dir;
-  UnicodeString name = UTF8ToUnicode(dir.path + "/sheet.ini");
-  {
+  UnicodeString name;
+  SavedSheet() : name(UTF8ToUnicode(dir.path + "/sheet.ini")) {
+    FillSheet(sheet);
     TIniFile ini(name);
     sheet.ParaStyles()->SaveToINI(&ini, u"Paras");
   }
+};
+
+void BM_ResaveSheetToIniFile(benchmark::State& state) {
+  SavedSheet saved;
+  TRVStyle& sheet = saved.sheet;
+  const UnicodeString& name = saved.name;
   for (auto _ : state) {
     TIniFile ini(name);
     ini.EraseSection(u"Paras");
@@ -93,14 +100,8 @@ void BM_ResaveSheetToIniFile(benchmark::State& state) {
 BENCHMARK(BM_ResaveSheetToIniFile)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSheetFromIniFile(benchmark::State& state) {
-  TRVStyle sheet;
-  FillSheet(sheet);
-  TempDir dir;
-  UnicodeString name = UTF8ToUnicode(dir.path + "/sheet.ini");
-  {
-    TIniFile ini(name);
-    sheet.ParaStyles()->SaveToINI(&ini, u"Paras");
-  }
+  SavedSheet saved;
+  const UnicodeString& name = saved.name;
   TRVStyle loaded;
   for (auto _ : state) {
     TIniFile ini(name);
