@@ -19,16 +19,14 @@ const char16_t* const SIniFileWriteError = u"Unable to write to %s";
 const char16_t* const SIniBadName = u"Invalid name in INI file: \"%s\"";
 const char16_t* const SIniBadValue = u"Line break in the INI value of \"%s\"";
 
-// Names are compared without regard to case; ASCII names (nearly all) skip the Unicode mapping.
-UnicodeString FoldName(const UnicodeString& s) {
-  bool ascii = true;
+bool IsASCII(const UnicodeString& s) {
   for (Char c : s)
-    if (c > 127) {
-      ascii = false;
-      break;
-    }
-  return ascii ? UpperCase(s) : AnsiUpperCase(s);
+    if (c > 127) return false;
+  return true;
 }
+
+// Names are compared without regard to case; ASCII names (nearly all) skip the Unicode mapping.
+UnicodeString FoldName(const UnicodeString& s) { return IsASCII(s) ? UpperCase(s) : AnsiUpperCase(s); }
 
 bool HasLineBreak(const UnicodeString& s) {
   return s.find(u'\r') != UnicodeString::npos || s.find(u'\n') != UnicodeString::npos;
@@ -111,12 +109,28 @@ class TIniDocument {
   }
 
   std::string GetBytes() const {
+    TEncoding* enc = FEncoding ? FEncoding : TEncoding::UTF8();
+    // A file on disk is written after every change, so the common case (UTF-8) is encoded line
+    // by line straight into the bytes, without first building the whole text. A line never
+    // splits a surrogate pair (CR and LF end lines), so this gives the bytes of the whole text.
+    if (enc->GetKind() == TEncoding::Kind::UTF8) {
+      std::string out = FBOM ? enc->GetPreamble() : std::string();
+      out.reserve(out.size() + TextLength() + TextLength() / 8);
+      ForEachLine([&](const UnicodeString& line) {
+        if (IsASCII(line))
+          out.append(line.begin(), line.end());
+        else
+          out += UnicodeToUTF8(line);
+        out += "\r\n";
+      });
+      return out;
+    }
     UnicodeString text;
-    for (const UnicodeString& line : Lines()) {
+    text.reserve(TextLength());
+    ForEachLine([&](const UnicodeString& line) {
       text += line;
       text += u"\r\n";
-    }
-    TEncoding* enc = FEncoding ? FEncoding : TEncoding::UTF8();
+    });
     if (enc->GetKind() == TEncoding::Kind::Ansi || enc->GetKind() == TEncoding::Kind::CodePage) {
       bool lossy = false;
       std::string out = UnicodeToCodePage(text, enc->GetKind() == TEncoding::Kind::Ansi ? CP_ACP : enc->CodePage(), &lossy);
@@ -143,12 +157,25 @@ class TIniDocument {
   }
 
   std::vector<UnicodeString> Lines() const {
-    std::vector<UnicodeString> out(FPreamble);
-    for (const TSection& s : FSections) {
-      out.push_back(s.header);
-      for (const TLine& l : s.lines) out.push_back(l.text);
-    }
+    std::vector<UnicodeString> out;
+    ForEachLine([&](const UnicodeString& line) { out.push_back(line); });
     return out;
+  }
+
+  template <typename F>
+  void ForEachLine(F&& f) const {
+    for (const UnicodeString& line : FPreamble) f(line);
+    for (const TSection& s : FSections) {
+      f(s.header);
+      for (const TLine& l : s.lines) f(l.text);
+    }
+  }
+
+  // The length of the text in UTF-16 units, line ends included.
+  size_t TextLength() const {
+    size_t n = 0;
+    ForEachLine([&](const UnicodeString& line) { n += line.size() + 2; });
+    return n;
   }
 
   bool Read(const UnicodeString& section, const UnicodeString& ident, UnicodeString& value) const {

@@ -160,6 +160,12 @@ TEST_F(IniFileTest, EncodingsAreReadAndKept) {
   ini.WriteString(u"S", u"K", u"\u0416");
   EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[S]\r\nK=\xD0\x96\r\n");
   EXPECT_EQ(TIniFile(file).ReadString(u"S", u"K", u""), u"\u0416");
+  // A new file is UTF-8 without a mark: a pair of surrogates is one character, a lone one the
+  // replacement character, ASCII lines stay as they are.
+  TMemIniFile mem(u"");
+  mem.WriteString(u"S", u"A", u"plain");
+  mem.WriteString(u"S", u"B", u"\U0001F600|\xD800|\u00E9");
+  EXPECT_EQ(mem.GetBytes(), "[S]\r\nA=plain\r\nB=\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xC3\xA9\r\n");
 }
 
 TEST_F(IniFileTest, FileObjectWritesAtOnceAndSeesOtherWriters) {

@@ -1,0 +1,25 @@
+// Format as the style sheet's INI keys and the translator's messages use it: a word or a number
+// put into a short pattern.
+#include <benchmark/benchmark.h>
+
+#include "SysUtils.h"
+
+namespace {
+
+void BM_FormatKey(benchmark::State& state) {
+  UnicodeString word = u"LeftIndent";
+  for (auto _ : state) benchmark::DoNotOptimize(Format(u"Para%s12", {word}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatKey);
+
+void BM_FormatNumbers(benchmark::State& state) {
+  Integer i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(Format(u"Row %d of %d: %s (%.2f%%)", {++i, 3034, UnicodeString(u"text"), 12.5}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FormatNumbers);
+
+}  // namespace
+
+BENCHMARK_MAIN();
