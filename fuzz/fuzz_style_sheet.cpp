@@ -1,5 +1,5 @@
 // libFuzzer target: a style sheet (TRVStyle with its text, paragraph and list styles) read from
-// a component stream of any bytes, with and without an error handler, then copied whole.
+// a component stream of any bytes, with and without an error handler, then written out and read back into a fresh sheet.
 // With RV_FUZZ_SEED set, writes a seed: the stream of a sheet with a few styles, to that path.
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             [handle](TReader&, const UnicodeString&, bool& handled) { handled = handle; });
   } catch (const Exception&) {
   }
-  TRVStyle copy(nullptr);
-  copy.Assign(&back);
+  // Whatever was read is written out and read back into a fresh sheet.
   TMemoryStream out;
-  WriteComponentToStream(out, &copy);
+  WriteComponentToStream(out, &back);
+  out.SetPosition(0);
+  TRVStyle again(nullptr);
+  ReadComponentFromStream(out, &again, {TRVStyle::StaticClass()});
   return 0;
 }
