@@ -254,9 +254,35 @@ bool DecodeUTF8(const std::string& bytes, UnicodeString& out, bool strict) {
   return true;
 }
 
+// Opening a converter loads and parses its tables, which costs far more than converting a short
+// run; documents convert many. Each thread keeps the converters it has opened (failures too) and
+// hands them out reset to their initial state.
+class TIconvCache {
+ public:
+  ~TIconvCache() {
+    for (auto& [key, cd] : FOpen)
+      if (cd != kBadIconv) iconv_close(cd);
+  }
+  iconv_t Get(const std::string& to, const std::string& from) {
+    auto key = to + '\n' + from;
+    auto it = FOpen.find(key);
+    if (it == FOpen.end()) it = FOpen.emplace(key, iconv_open(to.c_str(), from.c_str())).first;
+    if (it->second != kBadIconv) iconv(it->second, nullptr, nullptr, nullptr, nullptr);
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, iconv_t> FOpen;
+};
+
+iconv_t CachedIconv(const std::string& to, const std::string& from) {
+  thread_local TIconvCache cache;
+  return cache.Get(to, from);
+}
+
 bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp, UnicodeString& out, bool strict) {
   out.clear();
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(cp).c_str());
+  iconv_t cd = CachedIconv("UTF-16LE", IconvName(cp));
   if (cd == kBadIconv) return false;
   std::string buf(bytes.size() * 4 + 16, '\0');
   char* ip = const_cast<char*>(bytes.data());
@@ -290,7 +316,6 @@ bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp,
     iconv(cd, nullptr, nullptr, &op, &ol);
     for (char* q = buf.data(); q + 1 < op; q += 2) PutUnit(out, q);
   }
-  iconv_close(cd);
   if (!ok) out.clear();
   return ok;
 }
@@ -366,7 +391,7 @@ int HoleByteOf(const PageInfo& page, Cardinal cp, char16_t c) {
 bool IconvFromUnicode(const PageInfo& page, const UnicodeString& s, Cardinal cp, std::string& out,
                       const std::string& def, bool* usedDefault) {
   out.clear();
-  iconv_t cd = iconv_open(IconvName(cp).c_str(), "UTF-16LE");
+  iconv_t cd = CachedIconv(IconvName(cp), "UTF-16LE");
   if (cd == kBadIconv) return false;
   std::string in(s.size() * 2, '\0');
   for (size_t i = 0; i < s.size(); ++i) {
@@ -415,7 +440,6 @@ bool IconvFromUnicode(const PageInfo& page, const UnicodeString& s, Cardinal cp,
   size_t ol = buf.size();
   iconv(cd, nullptr, nullptr, &op, &ol);
   out.append(buf.data(), static_cast<size_t>(op - buf.data()));
-  iconv_close(cd);
   return true;
 }
 
