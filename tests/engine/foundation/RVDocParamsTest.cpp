@@ -10,6 +10,7 @@
 #include "RVDocParams.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
+#include "TypInfo.h"
 
 namespace {
 
@@ -203,6 +204,21 @@ TEST(RVDocParameters, AssignCopiesEveryValueButTheStyleSheet) {
   EXPECT_EQ(b.RVStyle(), nullptr);
   TPersistent other;
   EXPECT_THROW(b.Assign(&other), EConvertError);
+}
+
+TEST(RVDocParameters, PublishedPropertiesAreStoredOnlyAwayFromTheirDefaults) {
+  TRVDocParameters p;
+  const TPropList& props = GetPropList(TRVDocParameters::StaticClass());
+  ASSERT_EQ(props.size(), 18u);
+  for (const TPropInfo* prop : props) EXPECT_FALSE(IsStoredProp(&p, *prop)) << prop->Name;
+  SetAll(p);
+  p.SetZoomMode(rvzmPageWidth);
+  for (const TPropInfo* prop : props) EXPECT_TRUE(IsStoredProp(&p, *prop)) << prop->Name;
+  // A length of 0 is not its default: RVF keeps it.
+  TRVDocParameters z;
+  z.SetLeftMargin(0);
+  EXPECT_EQ(RVFOf(z), "LeftMargin=0\r\n");
+  EXPECT_NEAR(GetFloatProp(&z, u"PageWidth"), 8.2677165354, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------------
