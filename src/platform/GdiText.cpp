@@ -295,6 +295,11 @@ BOOL GetTextExtentPoint32W(HDC h, const WCHAR* str, int count, LPSIZE size) {
 BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, int* fit, int* dx, LPSIZE size) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  if (count == 0) {  // as GetTextExtentPoint32W: nothing fits and nothing has a size
+    if (fit) *fit = 0;
+    *size = SIZE{0, 0};
+    return TRUE;
+  }
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;

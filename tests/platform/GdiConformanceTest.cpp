@@ -449,6 +449,15 @@ TEST(GdiConformance, Text) {
          return Num(ok) + " " + Num(sz.cx) + "x" + Num(sz.cy);
        },
        "1 0x0"},
+      {"GetTextExtentExPointW of no characters",
+       [] {
+         Surface s(1, 1);
+         SIZE sz{-1, -1};
+         int fit = -1;
+         BOOL ok = GetTextExtentExPointW(s.dc, u"abc", 0, 10, &fit, nullptr, &sz);
+         return Num(ok) + " " + Num(fit) + " " + Num(sz.cx) + "x" + Num(sz.cy);
+       },
+       "1 0 0x0"},
       {"GetTextExtentExPointW with a negative maximum extent fits the whole string",
        [] {
          Surface s(1, 1);
