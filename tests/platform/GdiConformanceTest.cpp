@@ -255,6 +255,26 @@ TEST(GdiConformance, DeviceContexts) {
       {"BitBlt DSTINVERT (colour)", [] { return Rop(DSTINVERT, kColour); }, "00CBA987"},
       {"BitBlt BLACKNESS (colour)", [] { return Rop(BLACKNESS, kColour); }, "00000000"},
       {"BitBlt WHITENESS (colour)", [] { return Rop(WHITENESS, kColour); }, "00FFFFFF"},
+      {"BitBlt SRCAND onto a 24-bit bitmap (GetPixel)",
+       [] {
+         HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
+         HBITMAP sb = CreateBitmap(3, 1, 1, 24, nullptr), db = CreateBitmap(3, 1, 1, 24, nullptr);
+         HGDIOBJ so = SelectObject(src, sb), dso = SelectObject(dst, db);
+         for (int x = 0; x < 3; ++x) {
+           SetPixel(src, x, 0, RGB(0x3C, 0xFF, 0x0F));
+           SetPixel(dst, x, 0, RGB(0xF0, 0x0F, 0xFF));
+         }
+         BitBlt(dst, 0, 0, 3, 1, src, 0, 0, SRCAND);
+         std::string v = Hex(GetPixel(dst, 0, 0)) + " " + Hex(GetPixel(dst, 2, 0));
+         SelectObject(src, so);
+         SelectObject(dst, dso);
+         DeleteObject(sb);
+         DeleteObject(db);
+         DeleteDC(src);
+         DeleteDC(dst);
+         return v;
+       },
+       "000F0F30 000F0F30"},
       {"StretchBlt to a negative extent covers x + w + 1 to x: pixel (0, 0)",
        [] { return Stretch2x2(1, 1, -2, -2, 0, 0, 2, 2, 0); }, "76543210"},
       {"StretchBlt to a negative extent: pixel (1, 0)", [] { return Stretch2x2(1, 1, -2, -2, 0, 0, 2, 2, 1); },

@@ -979,21 +979,25 @@ void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, 
   bool keepAlpha = target && target->format() == QImage::Format_ARGB32_Premultiplied;
   QImage src = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_RGB32);
   QImage pat = PatternPixels(*dst, r.Dst);
+  // What lies under the destination rectangle (which lies on the target) as 32-bit pixels.
+  QImage under;
+  if (target && dst->Backend->SupportsRasterOps()) {
+    under = target->copy(r.Dst);
+    if (under.depth() != 32) under = under.convertToFormat(QImage::Format_RGB32);
+  }
+  if (under.size() != r.Dst.size()) {
+    under = QImage(r.Dst.size(), QImage::Format_RGB32);
+    under.fill(0xFFFFFFFFu);
+  }
   QImage out(r.Dst.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   uint8_t code = static_cast<uint8_t>(rop >> 16);
-  bool readTarget = target && dst->Backend->SupportsRasterOps();
   for (int y = 0; y < out.height(); ++y) {
     const auto* sl = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
     const auto* pl = reinterpret_cast<const uint32_t*>(pat.constScanLine(y));
-    const uint32_t* dl = nullptr;
-    int ty = r.Dst.top() + y;
-    if (readTarget && ty >= 0 && ty < target->height())
-      dl = reinterpret_cast<const uint32_t*>(target->constScanLine(ty));
+    const auto* dl = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
     auto* ol = reinterpret_cast<uint32_t*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      int tx = r.Dst.left() + x;
-      uint32_t d = dl && tx >= 0 && tx < target->width() ? dl[tx] : 0xFFFFFFFFu;
-      uint32_t v = Rop3(code, pl[x], sl[x], d);
+      uint32_t v = Rop3(code, pl[x], sl[x], dl[x]);
       ol[x] = keepAlpha ? v : (v | 0xFF000000u);
     }
   }
