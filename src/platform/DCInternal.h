@@ -44,6 +44,7 @@ struct TGdiBrush : TGdiObject {
   int Hatch = 0;
   bool DCColor = false;  // DC_BRUSH
   std::unique_ptr<QImage> Pattern;  // BS_PATTERN
+  HBITMAP PatternBitmap = nullptr;  // the bitmap a pattern brush was made from (its record names it)
 };
 
 // The logical font. Realization (matching, metrics, glyphs) belongs to the text units, which may
@@ -163,11 +164,19 @@ class TDC : public TGdiObject {
   bool PathReady = false;  // EndPath done, the path waits for its stroke or fill
   std::vector<TPathFigure> Path;
   bool FigureOpen = false;  // LineTo inside a path continues the last figure
+  // The path as it stood at each save level: RestoreDC brings it back.
+  struct TSavedPath {
+    bool InPath, PathReady, FigureOpen;
+    std::vector<TPathFigure> Path;
+  };
+  std::vector<TSavedPath> SavedPaths;  // parallel to Saved
   // The painter's clip must be set again before the next drawing.
   bool PainterDirty = true;
   int SeenGeneration = -1;
   // A memory context reports the resolution of the device it was made compatible with.
   int MemoryPpiX = 96, MemoryPpiY = 96;
+  // ... and the size in pixels of that device (GetDeviceCaps answers with it).
+  int DeviceWidth = 0, DeviceHeight = 0;
 
   // Logical to device: the world transform (advanced mode) followed by the page transform.
   TDCMatrix LogicalToDevice() const;

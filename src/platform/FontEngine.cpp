@@ -384,8 +384,13 @@ int RVPixelsPerEmOfHeight(const TFontFace* face, int32_t lfHeight) {
   if (lfHeight == 0) return 16;
   int cell = face->OS2.usWinAscent + face->OS2.usWinDescent;
   if (cell <= 0) return static_cast<int>(std::min<int64_t>(lfHeight, kMaxPPEM));
-  int64_t ppem = (int64_t(lfHeight) * face->UnitsPerEm() * 2 + cell) / (2 * int64_t(cell));
-  return static_cast<int>(std::clamp<int64_t>(ppem, 1, kMaxPPEM));
+  int64_t upem = face->UnitsPerEm();
+  int64_t ppem = std::clamp<int64_t>((int64_t(lfHeight) * upem * 2 + cell) / (2 * int64_t(cell)), 1, kMaxPPEM);
+  // The cell is the rounded ascent plus the rounded descent; when the rounding would make it
+  // taller than asked, the em is lowered until it fits.
+  auto scaled = [&](int64_t design, int64_t em) { return (design * em * 2 + upem) / (2 * upem); };
+  while (ppem > 1 && scaled(face->OS2.usWinAscent, ppem) + scaled(face->OS2.usWinDescent, ppem) > lfHeight) --ppem;
+  return static_cast<int>(ppem);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -728,8 +733,9 @@ void TFontInstance::ComputeMetrics() {
   tm.tmExternalLeading = std::max(0, ScaleY(ext));
   tm.tmAveCharWidth = static_cast<int32_t>(
       std::floor(f.WeightedAverageWidth() * FPPEM * FXScale / f.UnitsPerEm() + 0.5));
+  // The widest glyph is the font's bounding box, not its widest advance.
   tm.tmMaxCharWidth = static_cast<int32_t>(
-      std::floor(double(f.Hhea.advanceWidthMax) * FPPEM * FXScale / f.UnitsPerEm() + 0.5));
+      std::floor((double(f.Head.xMax) - f.Head.xMin) * FPPEM * FXScale / f.UnitsPerEm() + 0.5));
   tm.tmWeight = FLogFont.lfWeight > 0 ? FLogFont.lfWeight : f.OS2.usWeightClass;
   if (!FSyntheticBold && FLogFont.lfWeight <= 0) tm.tmWeight = f.OS2.usWeightClass;
   tm.tmOverhang = 0;

@@ -72,6 +72,7 @@ TGdiObject* StockObject(int index) {
     pen(WHITE_PEN, RGB(255, 255, 255), PS_SOLID);
     pen(BLACK_PEN, 0, PS_SOLID);
     pen(NULL_PEN, 0, PS_NULL);
+    static_cast<TGdiPen*>(stock[NULL_PEN])->Width = 1;
     pen(DC_PEN, 0, PS_SOLID);
     static_cast<TGdiPen*>(stock[DC_PEN])->DCColor = true;
     for (auto* o : stock)
@@ -184,6 +185,46 @@ void AdjustIsotropic(TDCState& s, int ppiX, int ppiY) {
 
 bool ExtentsFixed(int mode) { return mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC; }
 
+// The device behind a context as GetDeviceCaps reports it: its size in pixels and its resolution.
+// A memory context answers for the device it was made compatible with, not for its bitmap.
+struct TDeviceGeometry {
+  int ResX = 0, ResY = 0, PpiX = 96, PpiY = 96;
+  int SizeX() const { return PpiX > 0 ? MulDiv(ResX, 254, PpiX * 10) : 0; }  // millimetres
+  int SizeY() const { return PpiY > 0 ? MulDiv(ResY, 254, PpiY * 10) : 0; }
+};
+TDeviceGeometry DeviceGeometry(const TDC& dc) {
+  TDeviceGeometry g;
+  if (!dc.Backend) return g;
+  g.PpiX = dc.Backend->PixelsPerInchX();
+  g.PpiY = dc.Backend->PixelsPerInchY();
+  if (dc.Kind == OBJ_MEMDC) {
+    g.ResX = dc.DeviceWidth;
+    g.ResY = dc.DeviceHeight;
+  } else {
+    g.ResX = dc.Backend->Width();
+    g.ResY = dc.Backend->Height();
+  }
+  return g;
+}
+
+// The metric modes scale the device's size in millimetres to its size in pixels, as GDI builds
+// them from HORZSIZE and HORZRES; tenthsOfMm is the number of logical units in ten millimetres
+// (100 for MM_LOMETRIC). A device without a size (measuring only) maps by its resolution.
+void MetricExtents(TDCState& s, const TDeviceGeometry& g, int tenthsOfMm, int unitsPerInch) {
+  int sx = g.SizeX(), sy = g.SizeY();
+  if (g.ResX <= 0 || g.ResY <= 0 || sx <= 0 || sy <= 0) {
+    FixedExtents(s, unitsPerInch, g.PpiX, g.PpiY);
+    return;
+  }
+  // English units: the millimetres turned into hundredths (or thousandths, twentieths of a point)
+  // of an inch the way GDI does it, through 25.4 mm to the inch.
+  auto units = [&](int mm) {
+    return tenthsOfMm > 0 ? mm * tenthsOfMm / 10 : MulDiv(unitsPerInch * 10, mm, 254);
+  };
+  s.WindowExt = {units(sx), units(sy)};
+  s.ViewportExt = {g.ResX, -g.ResY};
+}
+
 // The pixels a context can reach: the clip (or everything) within the drawing surface. Contexts
 // without a surface (measuring ones) have only their clip.
 TRegionData VisibleRegion(const TDC& dc) {
@@ -193,6 +234,15 @@ TRegionData VisibleRegion(const TDC& dc) {
   return r;
 }
 bool HasSurface(const TDC& dc) { return dc.Backend && dc.Backend->Width() > 0 && dc.Backend->Height() > 0; }
+
+// What a clip operation combines with: the clip, or, without one, the whole surface (everything
+// for a context without a surface), so that removing a hole from no clip leaves the surface
+// minus the hole.
+TRegionData ClipOrSurface(const TDC& dc) {
+  if (dc.State.HasClip) return dc.State.Clip;
+  if (HasSurface(dc)) return TRegionData::FromRect(0, 0, dc.Backend->Width(), dc.Backend->Height());
+  return Universe();
+}
 
 }  // namespace
 
@@ -254,10 +304,13 @@ DWORD GetSysColor(int index) {
 
 HPEN CreatePen(int style, int width, COLORREF color) {
   style &= PS_STYLE_MASK;
-  if (style > PS_INSIDEFRAME) return nullptr;
+  // A null pen is the stock one; styles a plain pen cannot have (user styles, alternate) draw
+  // solid and report so; a negative width counts as its size.
+  if (style == PS_NULL) return static_cast<HPEN>(static_cast<HGDIOBJ>(StockObject(NULL_PEN)));
+  if (style > PS_INSIDEFRAME) style = PS_SOLID;
   auto* p = new TGdiPen();
   p->Style = style;
-  p->Width = std::max(0, width);
+  p->Width = width == INT32_MIN ? INT32_MAX : std::abs(width);
   p->Color = color & 0xFFFFFF;
   return static_cast<HPEN>(RegisterGdiObject(p));
 }
@@ -274,7 +327,10 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 }
 
 HBRUSH CreateHatchBrush(int hatch, COLORREF color) {
-  if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS) return nullptr;
+  // The hatch numbers after the six patterns, up to the API's limit, make a solid brush.
+  constexpr int kHatchLimit = 12;
+  if (hatch < HS_HORIZONTAL || hatch >= kHatchLimit) return nullptr;
+  if (hatch > HS_DIAGCROSS) return CreateSolidBrush(color);
   auto* b = new TGdiBrush();
   b->Style = BS_HATCHED;
   b->Hatch = hatch;
@@ -343,7 +399,8 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return nullptr;
   switch (type) {
-    case OBJ_PEN: return dc->State.Pen;
+    case OBJ_PEN:
+    case OBJ_EXTPEN: return dc->State.Pen;
     case OBJ_BRUSH: return dc->State.Brush;
     case OBJ_FONT: return dc->State.Font;
     case OBJ_BITMAP: return dc->State.Bitmap;
@@ -383,7 +440,10 @@ int GetObjectW(HGDIOBJ obj, int size, void* out) {
       if (!out) return sizeof(LOGBRUSH);
       if (size < int(sizeof(LOGBRUSH))) return 0;
       auto* b = static_cast<TGdiBrush*>(o);
-      *static_cast<LOGBRUSH*>(out) = LOGBRUSH{b->Style, b->Color, uintptr_t(b->Hatch)};
+      if (b->Style == BS_PATTERN)  // the bitmap it was made from, even when that is gone
+        *static_cast<LOGBRUSH*>(out) = LOGBRUSH{b->Style, 0, reinterpret_cast<uintptr_t>(b->PatternBitmap)};
+      else
+        *static_cast<LOGBRUSH*>(out) = LOGBRUSH{b->Style, b->Color, uintptr_t(b->Hatch)};
       return sizeof(LOGBRUSH);
     }
     case OBJ_FONT: {
@@ -464,8 +524,9 @@ TDCMatrix TDC::PageTransform() const {
 }
 
 TDCMatrix TDC::LogicalToDevice() const {
-  if (State.GraphicsMode == GM_ADVANCED) return State.World.Then(PageTransform());
-  return PageTransform();
+  static const TDCMatrix identity;
+  if (State.World == identity) return PageTransform();
+  return State.World.Then(PageTransform());
 }
 
 void TDC::MapPoint(double x, double y, double& dx, double& dy) const { LogicalToDevice().Map(x, y, dx, dy); }
@@ -522,6 +583,12 @@ HDC CreateCompatibleDC(HDC src) {
   if (s && s->Backend) {
     dc->MemoryPpiX = s->Backend->PixelsPerInchX();
     dc->MemoryPpiY = s->Backend->PixelsPerInchY();
+    dc->DeviceWidth = s->Kind == OBJ_MEMDC ? s->DeviceWidth : s->Backend->Width();
+    dc->DeviceHeight = s->Kind == OBJ_MEMDC ? s->DeviceHeight : s->Backend->Height();
+  } else {
+    std::unique_ptr<TDCBackend> screen = CreateScreenBackend();
+    dc->DeviceWidth = screen->Width();
+    dc->DeviceHeight = screen->Height();
   }
   dc->AttachBitmap(dc->State.Bitmap);
   return h;
@@ -543,9 +610,10 @@ BOOL DeleteDC(HDC h) {
 
 int SaveDC(HDC h) {
   TDC* dc = DCFromHandle(h);
-  if (!dc || dc->InPath) return 0;
+  if (!dc) return 0;
   dc->Saved.push_back(dc->State);
   AddRefState(dc->Saved.back());
+  dc->SavedPaths.push_back({dc->InPath, dc->PathReady, dc->FigureOpen, dc->Path});
   return static_cast<int>(dc->Saved.size());
 }
 
@@ -558,6 +626,12 @@ BOOL RestoreDC(HDC h, int level) {
   TDCState restored = dc->Saved[target - 1];  // carries the reference of the saved slot
   for (int i = count - 1; i >= target; --i) ReleaseState(dc->Saved[i]);
   dc->Saved.resize(target - 1);
+  TDC::TSavedPath& path = dc->SavedPaths[target - 1];
+  dc->InPath = path.InPath;
+  dc->PathReady = path.PathReady;
+  dc->FigureOpen = path.FigureOpen;
+  dc->Path = std::move(path.Path);
+  dc->SavedPaths.resize(target - 1);
   // The restored copy carries the saved slot's references; attaching a different bitmap takes
   // its own, and releasing the replaced state evens the counts out.
   if (restored.Bitmap != dc->State.Bitmap) dc->AttachBitmap(restored.Bitmap);
@@ -573,13 +647,14 @@ int GetDeviceCaps(HDC h, int index) {
   if (!dc || !dc->Backend) return 0;
   TDCBackend& b = *dc->Backend;
   bool printer = b.Kind() == TDCKind::Pdf || b.Kind() == TDCKind::Printer;
+  TDeviceGeometry g = DeviceGeometry(*dc);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return printer ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZRES: return b.Width();
-    case VERTRES: return b.Height();
-    case HORZSIZE: return MulDiv(b.Width(), 254, b.PixelsPerInchX() * 10);
-    case VERTSIZE: return MulDiv(b.Height(), 254, b.PixelsPerInchY() * 10);
+    case HORZRES: return g.ResX;
+    case VERTRES: return g.ResY;
+    case HORZSIZE: return g.SizeX();
+    case VERTSIZE: return g.SizeY();
     case LOGPIXELSX: return b.PixelsPerInchX();
     case LOGPIXELSY: return b.PixelsPerInchY();
     case BITSPIXEL: return b.BitsPerPixel();
@@ -655,9 +730,11 @@ BOOL GetExtent(HDC h, SIZE TDCState::*field, LPSIZE sz) {
 }
 }  // namespace
 
-COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c & 0xFFFFFF, CLR_INVALID); }
+// The colours keep all their bits (palette-index and palette-relative forms included); drawing
+// takes the red, green and blue bytes.
+COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c, CLR_INVALID); }
 COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.TextColor; }
-COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c & 0xFFFFFF, CLR_INVALID); }
+COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c, CLR_INVALID); }
 COLORREF GetBkColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.BkColor; }
 int SetBkMode(HDC h, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
@@ -711,15 +788,15 @@ int SetMapMode(HDC h, int mode) {
   // Choosing the scalable mode already in force keeps the extents the caller has set.
   if (mode == old && !ExtentsFixed(mode)) return old;
   TDCState& s = dc->State;
-  int px = dc->Backend ? dc->Backend->PixelsPerInchX() : 96, py = dc->Backend ? dc->Backend->PixelsPerInchY() : 96;
+  TDeviceGeometry g = DeviceGeometry(*dc);
   switch (mode) {
     case MM_TEXT: s.WindowExt = s.ViewportExt = {1, 1}; break;
-    case MM_LOMETRIC: FixedExtents(s, 254, px, py); break;
-    case MM_HIMETRIC: FixedExtents(s, 2540, px, py); break;
-    case MM_LOENGLISH: FixedExtents(s, 100, px, py); break;
-    case MM_HIENGLISH: FixedExtents(s, 1000, px, py); break;
-    case MM_TWIPS: FixedExtents(s, 1440, px, py); break;
-    case MM_ISOTROPIC: FixedExtents(s, 254, px, py); break;
+    case MM_LOMETRIC: MetricExtents(s, g, 100, 254); break;
+    case MM_HIMETRIC: MetricExtents(s, g, 1000, 2540); break;
+    case MM_LOENGLISH: MetricExtents(s, g, 0, 100); break;
+    case MM_HIENGLISH: MetricExtents(s, g, 0, 1000); break;
+    case MM_TWIPS: MetricExtents(s, g, 0, 1440); break;
+    case MM_ISOTROPIC: MetricExtents(s, g, 100, 254); break;
     case MM_ANISOTROPIC: break;  // keeps the extents of the previous mode
   }
   s.MapMode = mode;
@@ -749,8 +826,8 @@ int SetGraphicsMode(HDC h, int mode) {
   if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) return 0;
   int old = dc->State.GraphicsMode;
   if (old == mode) return old;
-  // Leaving the advanced mode drops the world transform.
-  if (mode == GM_COMPATIBLE) dc->State.World = TDCMatrix();
+  // The world transform stays, and keeps mapping, after a return to the compatible mode; only
+  // the advanced mode may change it.
   dc->State.GraphicsMode = mode;
   return old;
 }
@@ -923,8 +1000,7 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
   if (mode == RGN_COPY) {
     dc->SetClip(&rg->Data);
   } else {
-    TRegionData cur = dc->State.HasClip ? dc->State.Clip : Universe();
-    TRegionData res = TRegionData::Combine(cur, rg->Data, OpOf(mode));
+    TRegionData res = TRegionData::Combine(ClipOrSurface(*dc), rg->Data, OpOf(mode));
     dc->SetClip(&res);
   }
   return RegionKind(dc->State.Clip);
@@ -974,7 +1050,7 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
   DC_OR(ERROR);
   TRegionData rect = LogicalRectRegion(*dc, l, t, r, b);
-  TRegionData res = TRegionData::Combine(dc->State.HasClip ? dc->State.Clip : Universe(), rect, TRegionOp::Diff);
+  TRegionData res = TRegionData::Combine(ClipOrSurface(*dc), rect, TRegionOp::Diff);
   dc->SetClip(&res);
   return RegionKind(res);
 }

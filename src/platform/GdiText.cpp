@@ -282,6 +282,10 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, const WCHA
 BOOL GetTextExtentPoint32W(HDC h, const WCHAR* str, int count, LPSIZE size) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  if (count == 0) {  // no characters have no size, not even the font's height
+    *size = SIZE{0, 0};
+    return TRUE;
+  }
   const TFontInstance& font = *FontOf(dc);
   size->cx = MeasureWidth(font, str, count, (dc->State.TextAlign & TA_RTLREADING) != 0, dc->State.CharExtra);
   size->cy = font.Metrics().tmHeight;
@@ -291,6 +295,11 @@ BOOL GetTextExtentPoint32W(HDC h, const WCHAR* str, int count, LPSIZE size) {
 BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, int* fit, int* dx, LPSIZE size) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !size || count < 0 || (count > 0 && !str)) return FALSE;
+  if (count == 0) {  // as GetTextExtentPoint32W: nothing fits and nothing has a size
+    if (fit) *fit = 0;
+    *size = SIZE{0, 0};
+    return TRUE;
+  }
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
@@ -305,7 +314,8 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
     if (extra != 0 && TakesExtra(str, i) && w > 0) shift += extra;
     int64_t e = ext[i] + shift;
     if (dx) dx[i] = static_cast<int>(e);
-    if (!stop && e <= maxExtent)
+    // A negative maximum sets no limit: the whole string fits.
+    if (!stop && (maxExtent < 0 || e <= maxExtent))
       nfit = i + 1;
     else
       stop = true;

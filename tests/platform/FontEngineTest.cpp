@@ -46,7 +46,7 @@ TEST(FontEngine, ArialResolvesToLiberationSansWithTableMetrics) {
   double sum = 0;
   for (int i = 0; i < 27; ++i) sum += weights[i] * f.DesignAdvance(f.GlyphOf(i < 26 ? 'a' + i : ' '));
   EXPECT_EQ(tm.tmAveCharWidth, RoundScaled(sum / 1000.0, 13, upem));
-  EXPECT_EQ(tm.tmMaxCharWidth, RoundScaled(f.Hhea.advanceWidthMax, 13, upem));
+  EXPECT_EQ(tm.tmMaxCharWidth, RoundScaled(f.Head.xMax - f.Head.xMin, 13, upem));  // the bounding box
   EXPECT_EQ(tm.tmWeight, FW_NORMAL);
   EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
   EXPECT_TRUE(tm.tmPitchAndFamily & TMPF_FIXED_PITCH);  // variable pitch

@@ -36,6 +36,9 @@ class Canvas40 : public ::testing::Test {
   auto InDeviceSpace(F f) {
     int saved = SaveDC(dc);
     SetMapMode(dc, MM_TEXT);
+    // The world transform outlives the advanced mode: it is dropped while the mode allows it.
+    SetGraphicsMode(dc, GM_ADVANCED);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
     SetGraphicsMode(dc, GM_COMPATIBLE);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -333,12 +336,16 @@ TEST_F(Canvas40, ModifyWorldTransformMultipliesOnTheLeft) {
   p = {1, 0};
   LPtoDP(dc, &p, 1);
   EXPECT_EQ(p.x, 17);
-  // Leaving the advanced mode resets the transform.
+  // Leaving the advanced mode keeps the transform, and it still maps.
   SetGraphicsMode(dc, GM_COMPATIBLE);
   XFORM xf;
   GetWorldTransform(dc, &xf);
-  EXPECT_EQ(xf.eM11, 1);
-  EXPECT_EQ(xf.eDx, 0);
+  EXPECT_EQ(xf.eM11, 2);
+  EXPECT_EQ(xf.eDx, 15);
+  p = {1, 0};
+  LPtoDP(dc, &p, 1);
+  EXPECT_EQ(p.x, 17);
+  EXPECT_FALSE(SetWorldTransform(dc, &scale));  // only the advanced mode changes it
 }
 
 TEST_F(Canvas40, UnionClipOfTwoRectanglesClipsBoth) {
@@ -500,10 +507,11 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
   StretchBlt(dc, 36, 36, 8, 8, src, 0, 0, 4, 4, SRCCOPY);
   EXPECT_EQ(Px(37, 37), kRed);
   EXPECT_EQ(Px(39, 39), kBlack);
-  // Mirrored by a negative width.
+  // Mirrored by a negative width, which covers x + w + 1 to x.
   StretchBlt(dc, 24, 0, -4, 4, src, 0, 0, 4, 4, SRCCOPY);
-  EXPECT_EQ(Px(23, 0), kRed);
-  EXPECT_EQ(Px(20, 0), kBlack);
+  EXPECT_EQ(Px(24, 0), kRed);
+  EXPECT_EQ(Px(21, 0), kBlack);
+  EXPECT_EQ(Px(20, 0), kWhite);
   SetPixel(src, 2, 2, kBlack);
   // Transparent colour drawing leaves the key colour out.
   Clear(kWhite);
@@ -682,7 +690,7 @@ TEST_F(Canvas40, MetricModesPutTheYAxisUpwards) {
   SIZE we;
   SetWindowExtEx(dc, 5, 5, &we);  // ignored in the fixed modes
   GetWindowExtEx(dc, &we);
-  EXPECT_EQ(we.cx, 100);
+  EXPECT_EQ(we.cx, 2000);  // the screen's 508 mm in hundredths of an inch, over its 1920 pixels
   SetMapMode(dc, MM_TWIPS);
   p = {1440, 0};
   LPtoDP(dc, &p, 1);

@@ -279,6 +279,7 @@ HBRUSH CreatePatternBrush(HBITMAP hb) {
   FlushBitmap(b);
   auto* br = new TGdiBrush();
   br->Style = BS_PATTERN;
+  br->PatternBitmap = hb;
   br->Pattern = std::make_unique<QImage>(OpaqueImageCopy(*b->Image).convertToFormat(QImage::Format_RGB32));
   return static_cast<HBRUSH>(RegisterGdiObject(br));
 }

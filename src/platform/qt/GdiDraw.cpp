@@ -794,11 +794,13 @@ BOOL StrokePath(HDC h) { return UsePath(h, true, false); }
 BOOL FillPath(HDC h) { return UsePath(h, false, true); }
 BOOL StrokeAndFillPath(HDC h) { return UsePath(h, true, true); }
 
+// An empty path gives no region (and is used up all the same).
 HRGN PathToRegion(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->PathReady) return nullptr;
-  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
-  RegionFromHandle(rgn)->Data = PathRegion(dc);
+  bool empty = dc->Path.empty();
+  HRGN rgn = empty ? nullptr : CreateRectRgn(0, 0, 0, 0);
+  if (rgn) RegionFromHandle(rgn)->Data = PathRegion(dc);
   dc->Path.clear();
   dc->PathReady = false;
   return rgn;
@@ -808,6 +810,7 @@ BOOL SelectClipPath(HDC h, int mode) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->PathReady) return FALSE;
   HRGN rgn = PathToRegion(h);
+  if (!rgn) return FALSE;  // the clip stays as it was
   int res = ExtSelectClipRgn(h, rgn, mode);
   DeleteObject(rgn);
   return res != ERROR;
@@ -845,13 +848,27 @@ struct TBlitRects {
   bool MirrorX = false, MirrorY = false;
 };
 
+// One logical axis of a blit: a negative extent covers x + w + 1 to x, as GDI does, and mirrors.
+// (A mapping that turns the axis mirrors too, and keeps the area between the mapped corners.)
+void BlitAxis(int origin, int size, int& from, int& to, bool& reversed) {
+  reversed = size < 0;
+  from = reversed ? Far(origin, size + 1) : origin;
+  to = reversed ? Far(origin, 1) : Far(origin, size);
+}
+
 bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, int sw, int sh, TBlitRects& out) {
+  int x0, x1, y0, y1, sx0, sx1, sy0, sy1;
+  bool rx, ry, rsx, rsy;
+  BlitAxis(x, w, x0, x1, rx);
+  BlitAxis(y, h, y0, y1, ry);
+  BlitAxis(sx, sw, sx0, sx1, rsx);
+  BlitAxis(sy, sh, sy0, sy1, rsy);
   RECT d, s;
-  if (!dst->MapRect(x, y, Far(x, w), Far(y, h), d) || !src->MapRect(sx, sy, Far(sx, sw), Far(sy, sh), s)) return false;
-  POINT d0 = dst->MapPointRound(x, y), d1 = dst->MapPointRound(Far(x, w), Far(y, h));
-  POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
-  out.MirrorX = (d1.x < d0.x) != (s1.x < s0.x);
-  out.MirrorY = (d1.y < d0.y) != (s1.y < s0.y);
+  if (!dst->MapRect(x0, y0, x1, y1, d) || !src->MapRect(sx0, sy0, sx1, sy1, s)) return false;
+  POINT d0 = dst->MapPointRound(x0, y0), d1 = dst->MapPointRound(x1, y1);
+  POINT s0 = src->MapPointRound(sx0, sy0), s1 = src->MapPointRound(sx1, sy1);
+  out.MirrorX = (rx != (d1.x < d0.x)) != (rsx != (s1.x < s0.x));
+  out.MirrorY = (ry != (d1.y < d0.y)) != (rsy != (s1.y < s0.y));
   out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
   out.Src = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
   return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
@@ -896,6 +913,25 @@ QImage ScaleCombining(const QImage& src, const QSize& size, bool andMode) {
   return out;
 }
 
+// Nearest-pixel scaling as GDI steps through the source: destination pixel i takes source pixel
+// i * source size / destination size, the first of the pixels that fall together (so that a
+// one-pixel destination shows the source's first pixel, not its middle one). 32-bit pixels are
+// copied whole.
+QImage ScaleNearest(const QImage& src, const QSize& size) {
+  QImage in = src.depth() == 32 ? src : src.convertToFormat(QImage::Format_RGB32);
+  QImage out(size, in.format());
+  const int sw = in.width(), sh = in.height(), dw = size.width(), dh = size.height();
+  std::vector<int> xs(static_cast<size_t>(dw));
+  for (int dx = 0; dx < dw; ++dx) xs[dx] = std::min(sw - 1, int(int64_t(dx) * sw / dw));
+  for (int dy = 0; dy < dh; ++dy) {
+    int sy = std::min(sh - 1, int(int64_t(dy) * sh / dh));
+    const auto* srcLine = reinterpret_cast<const uint32_t*>(in.constScanLine(sy));
+    auto* line = reinterpret_cast<uint32_t*>(out.scanLine(dy));
+    for (int dx = 0; dx < dw; ++dx) line[dx] = srcLine[xs[dx]];
+  }
+  return out;
+}
+
 QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode) {
   QImage part = srcImg.copy(r.Src);
   if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
@@ -903,8 +939,70 @@ QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode)
   bool shrinks = r.Dst.width() < part.width() || r.Dst.height() < part.height();
   if (shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK))
     return ScaleCombining(part, r.Dst.size(), stretchMode == BLACKONWHITE);
-  return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio,
-                     stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+  if (stretchMode == HALFTONE) return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return ScaleNearest(part, r.Dst.size());
+}
+
+// GDI's ternary raster operation on whole 32-bit pixels: bit k of the operation's index byte is
+// the result for pattern bit P, source bit S and destination bit D with k = 4P + 2S + D.
+uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int k = 0; k < 8; ++k)
+    if ((code >> k) & 1) r |= ((k & 4) ? p : ~p) & ((k & 2) ? s : ~s) & ((k & 1) ? d : ~d);
+  return r;
+}
+
+// The pattern pixels of the context's brush over a device rectangle, as GDI lays them into a
+// 32-bit surface (colour bytes, alpha byte zero); black for a null brush.
+QImage PatternPixels(const TDC& dc, const QRect& area) {
+  QImage img(area.size(), QImage::Format_ARGB32_Premultiplied);
+  img.fill(0xFF000000u);
+  QBrush br;
+  if (QBrushOf(dc, dc.State.Brush, br)) {
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.translate(-area.left(), -area.top());
+    p.fillRect(area, br);
+  }
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) line[x] &= 0x00FFFFFFu;
+  }
+  return img;
+}
+
+// Any raster operation that needs the source: the result is computed pixel by pixel from the
+// pattern, the prepared source and what the target holds, and copied in through the clip. A
+// target that keeps no pixels (a page) counts as white.
+void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, DWORD rop) {
+  QImage* target = dst->Backend->Image();
+  bool keepAlpha = target && target->format() == QImage::Format_ARGB32_Premultiplied;
+  QImage src = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_RGB32);
+  QImage pat = PatternPixels(*dst, r.Dst);
+  // What lies under the destination rectangle (which lies on the target) as 32-bit pixels.
+  QImage under;
+  if (target && dst->Backend->SupportsRasterOps()) {
+    under = target->copy(r.Dst);
+    if (under.depth() != 32) under = under.convertToFormat(QImage::Format_RGB32);
+  }
+  if (under.size() != r.Dst.size()) {
+    under = QImage(r.Dst.size(), QImage::Format_RGB32);
+    under.fill(0xFFFFFFFFu);
+  }
+  QImage out(r.Dst.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  for (int y = 0; y < out.height(); ++y) {
+    const auto* sl = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+    const auto* pl = reinterpret_cast<const uint32_t*>(pat.constScanLine(y));
+    const auto* dl = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
+    auto* ol = reinterpret_cast<uint32_t*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      uint32_t v = Rop3(code, pl[x], sl[x], dl[x]);
+      ol[x] = keepAlpha ? v : (v | 0xFF000000u);
+    }
+  }
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  p->drawImage(r.Dst.topLeft(), out);
 }
 
 }  // namespace
@@ -912,12 +1010,12 @@ QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode)
 BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
   TDC* dst = DCFromHandle(hd);
   if (!dst) return FALSE;
-  QPainter::CompositionMode mode;
-  if (!BlitRop(rop, mode)) {
-    if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
-      return PatBlt(hd, x, y, w, h, rop);
-    return FALSE;
-  }
+  if (rop == PATCOPY || rop == PATINVERT || rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
+    return PatBlt(hd, x, y, w, h, rop);
+  // Operations without a Qt mode of their own (those with the pattern, among others) are
+  // computed pixel by pixel.
+  QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
+  bool qtMode = BlitRop(rop, mode);
   TDC* src = DCFromHandle(hs);
   if (!src || !src->Backend) return FALSE;
   if (src->Backend) src->Backend->Painter();  // the screen allocates its surface on demand
@@ -945,13 +1043,23 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
   if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
-  p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
-  QImage view = OpaqueView(*srcImg);
-  bool same = srcImg == dst->Backend->Image();
-  if (!same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() && QRect(QPoint(0, 0), view.size()).contains(r.Src)) {
-    p->drawImage(r.Dst.topLeft(), view, r.Src);
+  // Between 32-bit surfaces every byte of a pixel travels, the alpha byte too (per-pixel alpha
+  // survives a copy); elsewhere the source's alpha byte means nothing.
+  QImage* target = dst->Backend->Image();
+  bool whole = srcImg->format() == QImage::Format_ARGB32_Premultiplied && target &&
+               target->format() == QImage::Format_ARGB32_Premultiplied;
+  QImage view = whole ? *srcImg : OpaqueView(*srcImg);
+  bool same = srcImg == target;
+  bool direct = !same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() &&
+                QRect(QPoint(0, 0), view.size()).contains(r.Src);
+  if (rop == SRCCOPY || (qtMode && !rasterOps)) {
+    p->setCompositionMode(rasterOps || whole ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
+    if (direct)
+      p->drawImage(r.Dst.topLeft(), view, r.Src);
+    else
+      p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
   } else {
-    p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
+    BlitRop3(dst, p, r, direct ? view.copy(r.Src) : PrepareSource(view, r, dst->State.StretchMode), rop);
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;

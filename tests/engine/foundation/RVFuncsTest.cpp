@@ -270,6 +270,7 @@ TEST(RVFuncs, RotationTransforms) {
 class MappingGrIn : public TRVGraphicInterface {
  public:
   Boolean SetGraphicsMode(TCanvas* c, Boolean advanced) override {
+    if (!advanced) ::ModifyWorldTransform(c->GetHandle(), nullptr, MWT_IDENTITY);  // GDI keeps it otherwise
     int old = ::SetGraphicsMode(c->GetHandle(), advanced ? GM_ADVANCED : GM_COMPATIBLE);
     return old == GM_ADVANCED;
   }
