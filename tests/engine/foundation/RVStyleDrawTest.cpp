@@ -354,6 +354,63 @@ TEST_P(RVStyleDrawTest, ScaledFontIsUnderlinedByHand) {
   EXPECT_FALSE(InkRows(0, W).empty());
 }
 
+TEST_P(RVStyleDrawTest, RunMeasuredOnTheFormattingCanvasDrawsInPlace) {
+  Integer n = AddStyle(14);
+  Style(n)->SetStyle({fsUnderline});
+  Style(n)->SetColor(clBlack);
+  // The drawing canvas maps through its extents, as formatted documents draw.
+  gi()->SetMapMode(c, MM_ANISOTROPIC);
+  gi()->SetWindowExtEx(c, 1, 1, nullptr);
+  gi()->SetViewportExtEx(c, 1, 1, nullptr);
+  TBitmap ref(10, 10);
+  TCanvas* rc = ref.Canvas();
+  sheet->ApplyStyle(rc, n, rvbdUnspecified, false, false, nullptr, false, true, false, nullptr, 96);
+  sheet->ApplyStyle(c, n, rvbdUnspecified, false, false, nullptr, false, true, false, nullptr, 96);
+  sheet->ApplyStyleColor(c, n, {}, false, rvcmColor, nullptr);
+  const UnicodeString s = u"Hello world";
+  Integer w = RVFromFormatCanvas(gi()->TextWidth(rc, s, false, false), true);
+  TEXTMETRICW tm{};
+  gi()->GetTextMetrics(rc, tm);
+  Integer ascent = RVFromFormatCanvas(tm.tmAscent, true), height = RVFromFormatCanvas(tm.tmHeight, true);
+  sheet->DrawStyleText(s, c, 0, 1, n, nullptr, 0, Left, Top, w, height, Top + ascent, w, 0, {}, false, false, false,
+                       rvcmColor, rvbdUnspecified, rc, 0, 0, nullptr, nullptr);
+  std::set<Integer> rows = InkRows(0, W);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_GE(*rows.begin(), Top);
+  EXPECT_LE(*rows.rbegin(), Top + height + 1);
+  // The underline at the font's own position, measured at 9600 dpi, spans the run.
+  auto otm = RVGetOutlineTextMetrics(rc, gi());
+  ASSERT_TRUE(otm);
+  Integer y = Top + RVFromFormatCanvas(otm->otmsUnderscoreSize / 2 - otm->otmsUnderscorePosition + tm.tmAscent, true);
+  auto runs = Runs(y, 0, W);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_NEAR(runs.front().first, Left, 1);
+  EXPECT_NEAR(runs.back().first + runs.back().second, Left + w, 1);
+  for (Integer x = Left + w + 2; x < W; ++x) EXPECT_EQ(InkRows(x, x + 1).size(), 0u) << x;
+}
+
+TEST_P(RVStyleDrawTest, JustifiedAndPrintedRunsEndAtTheirWidth) {
+  Integer n = AddStyle(14);
+  Style(n)->SetColor(clBlack);
+  const UnicodeString s = u"ab cd ef";
+  Apply(n);
+  TEXTMETRICW tm = Metrics();
+  Integer tw = gi()->TextWidth(c, s, false, false);
+  for (bool printing : {false, true}) {
+    SCOPED_TRACE(printing);
+    Clear();
+    Apply(n, {}, printing);
+    // Two spaces share 60 extra pixels.
+    sheet->DrawStyleText(s, c, 0, 1, n, nullptr, 0, Left, Top, tw + 60, tm.tmHeight, Top + tm.tmAscent, tw, 2, {},
+                         printing, false, false, rvcmColor, rvbdUnspecified, nullptr, 0, 0, nullptr, nullptr);
+    Integer last = -1;
+    for (Integer x = 0; x < W; ++x)
+      if (!InkRows(x, x + 1).empty()) last = x;
+    EXPECT_GT(last, Left + tw + 40);
+    EXPECT_LE(last, Left + tw + 60);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolutions, RVStyleDrawTest, ::testing::Values(96, 600),
                          [](const ::testing::TestParamInfo<Integer>& info) {
                            return "Dpi" + std::to_string(info.param);
