@@ -316,7 +316,11 @@ void DrawSpecialCharacterMarks(const TFontInfo* Info, const UnicodeString& s, TC
   Canvas->Brush()->SetStyle(bsClear);
   if (!DrawState.Contains(rvtsSelected) && RVStyle->SpecialCharactersColor() != clNone)
     font->SetColor(RVStyle->SpecialCharactersColor());
-  Integer x0 = Left + SpaceAtLeft;
+  // Cells measured on the formatting canvas are drawn at its scale, where the canvas font is.
+  Integer scale = RefCanvas ? RVFormatCanvasFactor : 1;
+  TRVCanvasStoreTransformParams transform;
+  if (RefCanvas) gi->ScaleCanvasTransform(Canvas, transform, scale);
+  Integer x0 = (Left + SpaceAtLeft) * scale;
   const char16_t dot = u'\u00B7', degree = u'\u00B0';
   Integer dotWidth = -1, degreeWidth = -1;
   for (Integer i = 0; i < len; ++i) {
@@ -331,10 +335,10 @@ void DrawSpecialCharacterMarks(const TFontInfo* Info, const UnicodeString& s, TC
     }
     if (!mark) continue;
     if (*markWidth < 0) *markWidth = gi->TextSizeBasic(Canvas, const_cast<PWideChar>(mark), 1, false).cx;
-    Integer l = RVFromFormatCanvas(data->PXL[i], RefCanvas != nullptr);
-    Integer r = RVFromFormatCanvas(data->PXR[i], RefCanvas != nullptr);
-    gi->TextOut(Canvas, x0 + (l + r - *markWidth) / 2, BaseLine, const_cast<PWideChar>(mark), 1, false);
+    gi->TextOut(Canvas, x0 + (data->PXL[i] + data->PXR[i] - *markWidth) / 2, BaseLine * scale,
+                const_cast<PWideChar>(mark), 1, false);
   }
+  if (RefCanvas) gi->RestoreCanvasTransform(Canvas, transform);
   font->SetColor(oldColor);
   Canvas->Brush()->Assign(oldBrush);
 }

@@ -130,8 +130,11 @@ TEST_F(RVFontCacheTest, BothCachesAgreeOnEveryDefaultStyle) {
   sheet->TextStyles()->GetItem(sub)->SetSubSuperScriptType(rvsssSubscript);
   sheet->TextStyles()->GetItem(super)->SetSubSuperScriptType(rvsssSuperScript);
   sheet->TextStyles()->GetItem(super)->SetVShift(-30);
-  for (bool highResolution : {false, true}) {
-    SCOPED_TRACE(highResolution);
+  for (Integer pass = 0; pass < 3; ++pass) {
+    // The canvas itself at 96 and at 600 dpi, then a high-resolution formatting canvas.
+    bool highResolution = pass == 2;
+    FormatCanvas()->Font()->SetPixelsPerInch(pass == 1 ? 600 : 96);
+    SCOPED_TRACE(pass);
     auto fast = Make<TRVFontInfoCacheFast>(highResolution);
     auto low = Make<TRVFontInfoCacheLowResource>(highResolution);
     for (Integer i = 0; i < sheet->TextStyles()->Count(); ++i) {

@@ -372,8 +372,9 @@ TEST_P(RVStyleDrawTest, RunMeasuredOnTheFormattingCanvasDrawsInPlace) {
   TEXTMETRICW tm{};
   gi()->GetTextMetrics(rc, tm);
   Integer ascent = RVFromFormatCanvas(tm.tmAscent, true), height = RVFromFormatCanvas(tm.tmHeight, true);
-  sheet->DrawStyleText(s, c, 0, 1, n, nullptr, 0, Left, Top, w, height, Top + ascent, w, 0, {}, false, false, false,
-                       rvcmColor, rvbdUnspecified, rc, 0, 0, nullptr, nullptr);
+  sheet->SetSpecialCharactersColor(clRed);
+  sheet->DrawStyleText(s, c, 0, 1, n, nullptr, 0, Left, Top, w, height, Top + ascent, w, 0, {rvtsSpecialCharacters},
+                       false, false, false, rvcmColor, rvbdUnspecified, rc, 0, 0, nullptr, nullptr);
   std::set<Integer> rows = InkRows(0, W);
   ASSERT_FALSE(rows.empty());
   EXPECT_GE(*rows.begin(), Top);
@@ -387,6 +388,21 @@ TEST_P(RVStyleDrawTest, RunMeasuredOnTheFormattingCanvasDrawsInPlace) {
   EXPECT_NEAR(runs.front().first, Left, 1);
   EXPECT_NEAR(runs.back().first + runs.back().second, Left + w, 1);
   for (Integer x = Left + w + 2; x < W; ++x) EXPECT_EQ(InkRows(x, x + 1).size(), 0u) << x;
+  // The space's mark in the space's cell, at the run's scale.
+  std::vector<Integer> ext(s.size());
+  Integer fit = 0;
+  TSize sz;
+  gi()->GetTextExtentExPoint(rc, const_cast<PWideChar>(s.data()), Integer(s.size()), MaxInt, false, false,
+                             ext.data(), fit, sz);
+  Integer red = 0, redOutside = 0;
+  for (Integer yy = 0; yy < H; ++yy)
+    for (Integer x = 0; x < W; ++x) {
+      if (!Reddish(Px(c, x, yy))) continue;
+      bool inside = x >= Left + RVFromFormatCanvas(ext[4], true) && x <= Left + RVFromFormatCanvas(ext[5], true);
+      (inside ? red : redOutside) += 1;
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_EQ(redOutside, 0);
 }
 
 TEST_P(RVStyleDrawTest, JustifiedAndPrintedRunsEndAtTheirWidth) {
