@@ -434,6 +434,17 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, RVStyleDrawTest, ::testing::Values(96, 600
 
 // ---- the sheet's wrappers ---------------------------------------------------------------------
 
+namespace {
+
+std::unique_ptr<TBitmap> WhiteBitmap(Integer w, Integer h) {
+  auto b = std::make_unique<TBitmap>(w, h);
+  b->Canvas()->Brush()->SetColor(clWhite);
+  b->Canvas()->FillRect(TRect(0, 0, w, h));
+  return b;
+}
+
+}  // namespace
+
 TEST(RVStyleDrawEvents, HandlersThatTakeOverTheWork) {
   TRVStyle sheet;
   TBitmap bmp(200, 60);
@@ -480,10 +491,8 @@ TEST(RVStyleDrawEvents, HandlersThatTakeOverTheWork) {
 
 TEST(RVStyleDrawEvents, DoubleUnderlineOfThicknessOne) {
   TRVStyle sheet;
-  TBitmap bmp(100, 40);
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(TRect(0, 0, 100, 40));
+  auto bmp = WhiteBitmap(100, 40);
+  TCanvas* c = bmp->Canvas();
   RVDrawUnderline(c, rvutDouble, clBlack, sheet.GraphicInterface(), 1, 20, 80, 10);
   std::set<Integer> rows;
   for (Integer y = 0; y < 40; ++y)
@@ -497,10 +506,8 @@ TEST(RVStyleDrawEvents, DoubleUnderlineOfThicknessOne) {
 
 TEST(RVStyleDrawEvents, CheckpointAndPageBreak) {
   TRVStyle sheet;
-  TBitmap bmp(200, 60);
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(TRect(0, 0, 200, 60));
+  auto bmp = WhiteBitmap(200, 60);
+  TCanvas* c = bmp->Canvas();
   sheet.SetCheckpointColor(clRed);
   sheet.DrawCheckpoint(c, 30, 20, 0, 150, nullptr, 1, 0, false, nullptr);
   EXPECT_EQ(ColorToRGB(c->GetPixel(28, 20)), clRed);  // the circle
