@@ -248,6 +248,8 @@ TEST_P(RVStyleDrawTest, HiddenTextGetsADottedMarkInTheFontColour) {
   Style(n)->SetColor(clGreen);
   Style(n)->SetOptions({rvteoHidden});
   Draw(n, kBlanks);
+  // The font is left as it was: hidden text does not make it underlined.
+  EXPECT_FALSE(c->Font()->GetStyle().Contains(fsUnderline));
   std::set<Integer> rows = InkRows(0, W);
   ASSERT_EQ(rows.size(), 1u);
   auto runs = Runs(*rows.begin(), 0, W);
