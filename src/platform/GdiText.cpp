@@ -108,51 +108,96 @@ int32_t MeasureWidth(const TFontInstance& font, const WCHAR* s, int n, bool rtl,
 }
 
 // Glyph positions of a shaped run when every unit has its own advance (character extra or
-// caller-given advances): each cluster takes the sum of its units' advances, the glyphs inside
-// keep their offsets from the cluster's start.
-void PlaceWithUnitAdvances(const TShapedText& t, const std::vector<int32_t>& unit, const std::vector<int32_t>* unitDy,
-                           TTextDrawRequest& req, int32_t& width) {
+// caller-given advances): each character group (a letter with its combining marks, or a merged
+// cluster) takes the sum of its units' advances, and the glyphs inside keep the shaper's
+// positions and offsets from the group's start, so added space falls after the last mark.
+void PlaceWithUnitAdvances(const TShapedText& t, const WCHAR* str, const std::vector<int32_t>& unit,
+                           const std::vector<int32_t>* unitDy, TTextDrawRequest& req, int32_t& width) {
   int n = t.Length();
-  // Cluster starts in logical order: the unit that the glyphs name.
-  std::vector<int32_t> clusterWidth(n, 0);
-  std::vector<int32_t> owner(n, 0);
-  int32_t cur = 0;
-  std::vector<uint8_t> isCluster(n, 0);
-  for (const TShapedGlyph& g : t.Glyphs) isCluster[g.Cluster] = 1;
-  for (int i = 0; i < n; ++i) {
-    if (isCluster[i]) cur = i;
-    owner[i] = cur;
-    clusterWidth[cur] += unit[i];
-  }
+  std::vector<int32_t> group;
+  RVCharacterGroups(str, n, t, group);
+  std::vector<int32_t> groupWidth(n, 0);
+  for (int i = 0; i < n; ++i) groupWidth[group[i]] += unit[i];
+  std::vector<uint8_t> placed(n, 0);
+  auto groupOf = [&](size_t k) {
+    int32_t c = t.Glyphs[k].Cluster;
+    return c >= 0 && c < n ? group[c] : -1;
+  };
   double x = 0;
   size_t k = 0;
   int64_t total = 0;
   while (k < t.Glyphs.size()) {
-    int32_t c = t.Glyphs[k].Cluster;
+    int32_t g = groupOf(k);
     size_t e = k;
     double inner = 0;
-    while (e < t.Glyphs.size() && t.Glyphs[e].Cluster == c) {
-      const TShapedGlyph& g = t.Glyphs[e];
+    while (e < t.Glyphs.size() && groupOf(e) == g) {
+      const TShapedGlyph& gl = t.Glyphs[e];
       TGlyphPlacement p;
-      p.Face = g.Face;
-      p.Glyph = g.Glyph;
-      p.X = x + inner + g.XOffset;
-      p.Y = -g.YOffset + (unitDy ? (*unitDy)[c] : 0);
+      p.Face = gl.Face;
+      p.Glyph = gl.Glyph;
+      p.X = x + inner + gl.XOffset;
+      p.Y = -gl.YOffset + (unitDy && g >= 0 ? (*unitDy)[g] : 0);
       req.Glyphs.push_back(p);
-      inner += g.Advance;
+      inner += gl.Advance;
       ++e;
     }
-    // Right-to-left clusters grow to the left of their glyphs; the glyphs stay at the cluster's
+    // A group met again (its glyphs apart in display order) has had its width already.
+    double w = inner;
+    if (g >= 0 && !placed[g]) {
+      w = groupWidth[g];
+      placed[g] = 1;
+    }
+    // Right-to-left groups grow to the left of their glyphs; the glyphs stay at the group's
     // right so that added space falls after them in reading order.
-    if (c < n && (t.Levels[c] & 1) && clusterWidth[c] > inner) {
-      double shift = clusterWidth[c] - inner;
+    if (g >= 0 && (t.Levels[g] & 1) && w > inner) {
+      double shift = w - inner;
       for (size_t q = req.Glyphs.size() - (e - k); q < req.Glyphs.size(); ++q) req.Glyphs[q].X += shift;
     }
-    x += c < n ? clusterWidth[c] : inner;
-    total += c < n ? clusterWidth[c] : static_cast<int64_t>(inner);
+    x += w;
+    total += static_cast<int64_t>(w);
     k = e;
   }
   width = static_cast<int32_t>(total);
+}
+
+// Glyph numbers with per-glyph advances. Glyphs that a placement of this font returned get the
+// shaper's offsets back and keep their character groups together (the advances of a group add
+// up after its last glyph); others go one after the other.
+void PlaceGlyphIndexes(const TFontInstance& font, const WCHAR* str, int count, const int* dx, UINT options,
+                       int extra, TTextDrawRequest& req, int32_t& width) {
+  TPlacedGlyphs placed;
+  bool known = RVRecallPlacedGlyphs(font, reinterpret_cast<const uint16_t*>(str), count, placed);
+  std::vector<int32_t> adv(count);
+  for (int k = 0; k < count; ++k) {
+    TGlyphPlacement p;
+    uint32_t glyph = 0;
+    font.ResolveExternalGlyph(static_cast<uint16_t>(str[k]), p.Face, glyph);
+    p.Glyph = glyph;
+    req.Glyphs.push_back(p);
+    adv[k] = dx ? dx[(options & ETO_PDY) ? 2 * k : k] : font.GlyphAdvance(p.Face, glyph) + extra;
+  }
+  int64_t x = 0;
+  int k = 0;
+  while (k < count) {
+    int e = k + 1;
+    if (known)
+      while (e < count && placed.GroupStart[e] == k) ++e;
+    int64_t w = 0;
+    for (int q = k; q < e; ++q) w += adv[q];
+    if (!known) {
+      req.Glyphs[k].X = static_cast<double>(x);
+    } else {
+      int32_t inner = placed.Inner[e - 1] + placed.Advance[e - 1];
+      int64_t shift = placed.RTL[k] && w > inner ? w - inner : 0;
+      for (int q = k; q < e; ++q) {
+        req.Glyphs[q].X = static_cast<double>(x + shift + placed.Inner[q] + placed.XOffset[q]);
+        req.Glyphs[q].Y = -placed.YOffset[q];
+      }
+    }
+    x += w;
+    k = e;
+  }
+  width = static_cast<int32_t>(x);
 }
 
 int32_t VerticalOffset(const TFontInstance& font, UINT align) {
@@ -177,18 +222,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   int32_t width = 0;
   if (options & ETO_GLYPH_INDEX) {
     // Glyph numbers as placement gave them; dx per glyph.
-    double gx = 0;
-    for (int k = 0; k < count; ++k) {
-      TGlyphPlacement p;
-      uint32_t glyph = 0;
-      font.ResolveExternalGlyph(static_cast<uint16_t>(str[k]), p.Face, glyph);
-      p.Glyph = glyph;
-      p.X = gx;
-      req.Glyphs.push_back(p);
-      int adv = dx ? dx[(options & ETO_PDY) ? 2 * k : k] : font.GlyphAdvance(p.Face, glyph) + extra;
-      gx += adv;
-    }
-    width = static_cast<int32_t>(gx);
+    PlaceGlyphIndexes(font, str, count, dx, options, extra, req, width);
   } else {
     TShapedText t;
     RVShapeText(font, str, count, rtl, t);
@@ -218,7 +252,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       } else {
         UnitWidths(t, str, count, extra, unit);
       }
-      PlaceWithUnitAdvances(t, unit, dy.empty() ? nullptr : &dy, req, width);
+      PlaceWithUnitAdvances(t, str, unit, dy.empty() ? nullptr : &dy, req, width);
     }
   }
   int32_t left = x;

@@ -142,7 +142,12 @@ void TFont::Assign(const TFont& s) {
 
 GRAPHICS_SETTER(TFont, Name, const TFontName&, FName)
 GRAPHICS_SETTER(TFont, Height, Integer, FHeight)
-GRAPHICS_SETTER(TFont, Color, TColor, FColor)
+// The colour is no part of the logical font: a font set by handle (a scaled width, say) keeps it.
+void TFont::SetColor(TColor v) {
+  if (FColor == v) return;
+  FColor = v;
+  Changed();
+}
 GRAPHICS_SETTER(TFont, Style, TFontStyles, FStyle)
 GRAPHICS_SETTER(TFont, Charset, TFontCharset, FCharset)
 GRAPHICS_SETTER(TFont, Pitch, TFontPitch, FPitch)

@@ -17,6 +17,9 @@
 
 namespace {
 
+// Runs longer than this are neither cached shaped nor remembered by their glyph numbers.
+constexpr int32_t kShapeCacheMaxLength = 4096;
+
 int32_t ScaleAdvance(const TFontInstance& font, const TFontFace* face, int32_t design) {
   double v = double(design) * font.PixelsPerEm() * font.XScale() / face->UnitsPerEm();
   return static_cast<int32_t>(std::floor(v + 0.5));
@@ -248,6 +251,88 @@ void RVRecomputeEdges(const char16_t* str, int32_t length, TShapedText& t, const
   FillEdges(str, length, t, weights);
 }
 
+void RVCharacterGroups(const char16_t* str, int32_t length, const TShapedText& t, std::vector<int32_t>& group) {
+  int32_t n = std::max(length, 0);
+  group.assign(n, 0);
+  if (n == 0) return;
+  std::vector<uint8_t> isCluster(n, 0);
+  for (const TShapedGlyph& g : t.Glyphs)
+    if (g.Cluster >= 0 && g.Cluster < n) isCluster[g.Cluster] = 1;
+  bool levels = t.Levels.size() >= size_t(n);
+  int32_t cur = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    // A mark at another level than the unit before it has no letter to stay with there.
+    if (isCluster[i] && (IsCharStartUnit(str, i, n) || (levels && t.Levels[i] != t.Levels[i - 1]))) cur = i;
+    group[i] = cur;
+  }
+}
+
+namespace {
+
+struct TPlacedGlyphsEntry {
+  uint64_t Serial = 0;
+  std::vector<uint16_t> Glyphs;
+  TPlacedGlyphs Placed;
+};
+constexpr size_t kPlacedGlyphsMemory = 16;
+
+std::list<TPlacedGlyphsEntry>& PlacedGlyphsMemory() {
+  thread_local std::list<TPlacedGlyphsEntry> memory;
+  return memory;
+}
+
+// Remembers what the shaper placed for the glyph numbers a placement returned.
+void RememberPlacedGlyphs(const TFontInstance& font, const char16_t* str, int32_t count, const TShapedText& t,
+                          const uint16_t* glyphs) {
+  if (count > kShapeCacheMaxLength) return;
+  std::vector<int32_t> groups;
+  RVCharacterGroups(str, count, t, groups);
+  size_t m = t.Glyphs.size();
+  TPlacedGlyphsEntry e;
+  e.Serial = font.Serial();
+  e.Glyphs.assign(glyphs, glyphs + m);
+  TPlacedGlyphs& p = e.Placed;
+  p.XOffset.resize(m);
+  p.YOffset.resize(m);
+  p.Inner.resize(m);
+  p.Advance.resize(m);
+  p.GroupStart.resize(m);
+  p.RTL.resize(m);
+  auto groupOf = [&](size_t k) {
+    int32_t c = t.Glyphs[k].Cluster;
+    return c >= 0 && c < count ? groups[c] : -1;
+  };
+  for (size_t k = 0; k < m; ++k) {
+    const TShapedGlyph& g = t.Glyphs[k];
+    p.XOffset[k] = g.XOffset;
+    p.YOffset[k] = g.YOffset;
+    p.Advance[k] = g.Advance;
+    bool joins = k > 0 && groupOf(k) == groupOf(k - 1);
+    p.GroupStart[k] = joins ? p.GroupStart[k - 1] : static_cast<int32_t>(k);
+    p.Inner[k] = joins ? p.Inner[k - 1] + t.Glyphs[k - 1].Advance : 0;
+    p.RTL[k] = g.Cluster >= 0 && g.Cluster < count && (t.Levels[g.Cluster] & 1);
+  }
+  auto& memory = PlacedGlyphsMemory();
+  if (memory.size() >= kPlacedGlyphsMemory) memory.pop_back();
+  memory.push_front(std::move(e));
+}
+
+}  // namespace
+
+bool RVRecallPlacedGlyphs(const TFontInstance& font, const uint16_t* glyphs, int32_t count, TPlacedGlyphs& out) {
+  if (count <= 0 || !glyphs) return false;
+  auto& memory = PlacedGlyphsMemory();
+  for (auto it = memory.begin(); it != memory.end(); ++it) {
+    if (it->Serial == font.Serial() && it->Glyphs.size() == size_t(count) &&
+        std::equal(glyphs, glyphs + count, it->Glyphs.begin())) {
+      memory.splice(memory.begin(), memory, it);
+      out = it->Placed;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RVSimpleTextWidth(const TFontInstance& font, const char16_t* str, int32_t length, int64_t& width) {
   int64_t w = 0;
   for (int32_t i = 0; i < length; ++i) {
@@ -272,7 +357,6 @@ struct TShapeCacheEntry {
   TShapedText Shaped;
 };
 constexpr size_t kShapeCacheSize = 32;
-constexpr int32_t kShapeCacheMaxLength = 4096;
 
 std::list<TShapeCacheEntry>& ShapeCache() {
   thread_local std::list<TShapeCacheEntry> cache;
@@ -463,6 +547,8 @@ uint32_t RVGetCharacterPlacement(const TFontInstance& font, const char16_t* str,
     }
     res->nGlyphs = n;
     res->nMaxFit = fit;
+    if (res->lpGlyphs && n == glyphs && n > 0)
+      RememberPlacedGlyphs(font, str, count, t, reinterpret_cast<const uint16_t*>(res->lpGlyphs));
   }
   uint32_t height = static_cast<uint32_t>(font.Metrics().tmHeight) & 0xFFFF;
   if (count == 0) return height << 16;

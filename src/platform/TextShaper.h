@@ -46,6 +46,27 @@ void RVShapeText(const TFontInstance& font, const char16_t* str, int32_t length,
 // unit) share each cluster among its units in proportion.
 void RVRecomputeEdges(const char16_t* str, int32_t length, TShapedText& t, const int32_t* weights);
 
+// The character group of every unit (the logical index of the group's first unit): a unit that
+// starts a character starts a cluster group, and combining marks, which the shaper keeps as
+// clusters of their own, join the character before them at the same level. Widening a run adds
+// space to a group as a whole, after its last mark, so marks never leave their letters.
+void RVCharacterGroups(const char16_t* str, int32_t length, const TShapedText& t, std::vector<int32_t>& group);
+
+// What the shaper placed for the glyph numbers the last placements returned: per glyph its own
+// offsets, its pen position from the start of its character group in display order, the display
+// index of the group's first glyph and whether the group reads right to left. Output by glyph
+// numbers loses the offsets that marks need; it finds them again here.
+struct TPlacedGlyphs {
+  std::vector<int32_t> XOffset, YOffset;  // device units (right, up)
+  std::vector<int32_t> Advance;           // the shaper's advance
+  std::vector<int32_t> Inner;             // pen position inside the group
+  std::vector<int32_t> GroupStart;        // display index of the group's first glyph
+  std::vector<uint8_t> RTL;
+};
+// Finds the placement of these glyph numbers made with this font on this thread; false when
+// none is remembered.
+bool RVRecallPlacedGlyphs(const TFontInstance& font, const uint16_t* glyphs, int32_t count, TPlacedGlyphs& out);
+
 // The width of a run when every unit takes the direct path; false (width untouched) when the run
 // needs shaping.
 bool RVSimpleTextWidth(const TFontInstance& font, const char16_t* str, int32_t length, int64_t& width);

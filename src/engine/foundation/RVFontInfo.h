@@ -7,9 +7,15 @@
 #include <climits>
 
 #include "GraphicsNames.h"
+#include "RVFuncs.h"
 #include "RVStyleInfos.h"
 
+class TCanvas;
+class TControl;
 class TFont;
+class TRVGraphicInterface;
+class TRVStyle;
+struct LOGFONTW;
 
 enum TRVUnderlineType {
   rvutNormal, rvutThick, rvutDouble, rvutDotted, rvutThickDotted, rvutDashed, rvutThickDashed,
@@ -41,6 +47,36 @@ enum TRVFontInfoProperty {
 using TRVFontInfoProperties = TSet<TRVFontInfoProperty>;
 // Every member: what find-or-add of the style sheet and the INI frame use.
 extern const TRVFontInfoProperties RVAllFontInfoProperties;
+
+// How a run of text is being drawn.
+enum TRVTextDrawState {
+  rvtsSelected, rvtsHover, rvtsItemStart, rvtsItemEnd, rvtsDrawItemStart, rvtsDrawItemEnd, rvtsControlFocused,
+  rvtsSpecialCharacters, rvtstControlDisabled
+};
+using TRVTextDrawStates = TSet<TRVTextDrawState>;
+// What a colour event is asked to set.
+enum TRVColoredPart { rvcpBack, rvcpText };
+using TRVColoredParts = TSet<TRVColoredPart>;
+enum TRVPageBreakType { rvpbSoftPageBreak, rvpbPageBreak };
+// A precomputed height of a sub- or superscript font.
+struct TRVExtraFontInfo {
+  Integer ScriptHeight = 0;
+};
+
+// Which special characters get a mark when special characters are shown.
+enum TRVSpecialCharacter { rvscSpace, rvscNBSP };
+using TRVSpecialCharacters = TSet<TRVSpecialCharacter>;
+// Process-wide switches, read at the moment of use.
+extern TRVSpecialCharacters RVShownSpecialCharacters;  // both
+extern bool RVForceBiDiOnRefCanvas;                    // false
+
+// Draws an underline of the kind in Color from Left to Right (nothing when they are equal),
+// centred on Y; a thickness of 0 counts as 1 and thick kinds double it.
+void RVDrawUnderline(TCanvas* Canvas, TRVUnderlineType UnderlineType, TColor Color, TRVGraphicInterface* GraphicInterface,
+                     Integer Thickness, Integer Y, Integer Right, Integer Left);
+// The dotted mark under hidden text, one pixel thick.
+void RVDrawHiddenUnderline(TCanvas* Canvas, TColor Color, Integer Left, Integer Right, Integer Y,
+                           TRVGraphicInterface* GraphicInterface);
 
 RV_ENUM_NAMES(TRVUnderlineType, "rvutNormal", "rvutThick", "rvutDouble", "rvutDotted", "rvutThickDotted",
               "rvutDashed", "rvutThickDashed", "rvutLongDashed", "rvutThickLongDashed", "rvutDashDotted",
@@ -97,6 +133,30 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   virtual TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const;
   // The symbol charset, or one of the symbol fonts.
   bool IsSymbolCharset() const;
+
+  // ---- applying to a canvas ----------------------------------------------------------------
+  // Selects the style's font into Canvas: its height from SizeDouble at the formatting canvas's
+  // resolution (ToFormatCanvas), at the collection's PixelsPerInch (CanUseCustomPPI), else at the
+  // canvas font's; a scaled style through a logical font of the scaled width; a sub- or
+  // superscript style at its script height unless IgnoreSubSuperScript. Then ApplyBiDiMode.
+  void Apply(TCanvas* Canvas, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI, bool CanUseFontQuality,
+             const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript, bool ToFormatCanvas,
+             bool UseVerticalFont, const TRVScreenAndDevice* PSaD, TRVStyle* RVStyle, Integer PixelsPerInch) const;
+  // The character spacing and the baseline alignment, right-to-left reading when the style's
+  // direction (or DefBiDiMode for an unspecified one) is right to left.
+  void ApplyBiDiMode(TCanvas* Canvas, TRVBiDiMode DefBiDiMode, bool ToFormatCanvas, const TRVScreenAndDevice* PSaD,
+                     TRVStyle* RVStyle, Integer PixelsPerInch) const;
+  void AssignToLogFont(LOGFONTW& LogFont, TCanvas* Canvas, bool CanUseCustomPPI, bool CanUseFontQuality,
+                       bool ExcludeUnderline, bool ToFormatCanvas, TRVStyle* RVStyle) const;
+  // The font colour and the brush of a draw state (text first); each alone.
+  void ApplyColor(TCanvas* Canvas, TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                  TRVColorMode ColorMode, TControl* AControl) const;
+  void ApplyTextColor(TCanvas* Canvas, TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                      TRVColorMode ColorMode, TControl* AControl) const;
+  void ApplyBackColor(TCanvas* Canvas, TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing,
+                      TRVColorMode ColorMode, TControl* AControl) const;
+  // The height of this style's sub- or superscript font on a canvas holding its full-size font.
+  Integer GetScriptHeight(TCanvas* Canvas, TRVGraphicInterface* GraphicInterface) const;
 
   TRVBiDiMode BiDiMode() const { return FBiDiMode; }
   void SetBiDiMode(TRVBiDiMode v) { FBiDiMode = v; }
@@ -209,6 +269,17 @@ class TFontInfo : public TCustomRVFontInfo {
   TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const override;
   void IncludeModifiedProperties(const TCustomRVFontInfo* Source, TRVFontInfoProperties PossibleProps);
   void IncludeModifiedProperties2(TRVFontInfoProperties PossibleProps);
+
+  // Draws the run s of this style: the text (by glyph positions where the line is justified,
+  // printed or measured on RefCanvas), the special-character marks, the blank at its left, the
+  // underline drawn by hand, the overline. Left/Top/Width/Height give the run's rectangle,
+  // BaseLine its baseline, TextWidth the measured width of s.
+  void Draw(const UnicodeString& s, TCanvas* Canvas, Integer ThisStyleNo, Integer SpaceAtLeft, Integer Left,
+            Integer Top, Integer Width, Integer Height, Integer BaseLine, Integer TextWidth, Integer SpaceCount,
+            TRVStyle* RVStyle, TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile,
+            TRVColorMode ColorMode, TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas,
+            TRVGraphicInterface* GraphicInterface, Integer LeftNoExpIndex, Integer RightNoExpIndex,
+            const TRVScreenAndDevice* PSaD, TControl* AControl) const;
 
   // All text is UTF-16: always true.
   bool Unicode() const { return FUnicode; }

@@ -370,3 +370,209 @@ void RVCreateGraphicInterfaceFactory() {
 }
 
 void RVFreeGraphicInterfaceFactory() { GFactory.reset(); }
+
+// ---- applying styles and drawing styled text --------------------------------------------------
+
+void TRVStyle::ApplyStyle(TCanvas* Canvas, Integer StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+                          bool CanUseFontQuality, const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript,
+                          bool ToFormatCanvas, bool UseVerticalFont, const TRVScreenAndDevice* PSaD,
+                          Integer PixelsPerInch) {
+  bool DoDefault = true;
+  if (OnApplyStyle) OnApplyStyle(this, Canvas, StyleNo, PSaD, DoDefault);
+  if (DoDefault) {
+    FTextStyles->GetItem(StyleNo)->Apply(Canvas, DefBiDiMode, CanUseCustomPPI, CanUseFontQuality, ExtraFontInfo,
+                                         IgnoreSubSuperScript, ToFormatCanvas, UseVerticalFont, PSaD, this,
+                                         PixelsPerInch);
+    if (OnAfterApplyStyle) OnAfterApplyStyle(this, Canvas, StyleNo);
+  } else if (ToFormatCanvas && Canvas) {
+    // The handler chose a screen font: the formatting canvas measures it at its own scale.
+    Canvas->Font()->SetHeight(Canvas->Font()->GetHeight() * RVFormatCanvasFactor);
+  }
+}
+
+void TRVStyle::ApplyStyleColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                               TRVColorMode ColorMode, TControl* AControl) {
+  bool DoDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, Canvas, StyleNo, DrawState, TRVColoredParts{rvcpBack, rvcpText}, DoDefault);
+  if (DoDefault) FTextStyles->GetItem(StyleNo)->ApplyColor(Canvas, this, DrawState, Printing, ColorMode, AControl);
+}
+
+void TRVStyle::ApplyStyleBackColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                                   TRVColorMode ColorMode, TControl* AControl) {
+  bool DoDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, Canvas, StyleNo, DrawState, TRVColoredParts{rvcpBack}, DoDefault);
+  if (DoDefault) FTextStyles->GetItem(StyleNo)->ApplyBackColor(Canvas, this, DrawState, Printing, ColorMode, AControl);
+}
+
+void TRVStyle::ApplyStyleTextColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                                   TRVColorMode ColorMode, TControl* AControl) {
+  bool DoDefault = true;
+  if (OnApplyStyleColor) OnApplyStyleColor(this, Canvas, StyleNo, DrawState, TRVColoredParts{rvcpText}, DoDefault);
+  if (DoDefault) FTextStyles->GetItem(StyleNo)->ApplyTextColor(Canvas, this, DrawState, Printing, ColorMode, AControl);
+}
+
+void TRVStyle::DrawStyleText(const UnicodeString& s, TCanvas* Canvas, Integer AItemNo, Integer AOffsetInItem,
+                             Integer StyleNo, TPersistent* ARVData, Integer SpaceAtLeft, Integer Left, Integer Top,
+                             Integer Width, Integer Height, Integer BaseLine, Integer TextWidth, Integer SpaceCount,
+                             TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile,
+                             TRVColorMode ColorMode, TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas,
+                             Integer LeftNoExpIndex, Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD,
+                             TControl* AControl) {
+  bool DoDefault = true;
+  ItemNo = AItemNo;
+  OffsetInItem = AOffsetInItem;
+  RVData = ARVData;
+  if (OnDrawStyleText)
+    OnDrawStyleText(this, s, Canvas, StyleNo, SpaceAtLeft, Left, Top, Width, Height, BaseLine, TextWidth, SpaceCount,
+                    DrawState, Printing, PreviewCorrection, ForMetafile, ColorMode, DefBiDiMode, RefCanvas,
+                    LeftNoExpIndex, RightNoExpIndex, PSaD, DoDefault);
+  if (DoDefault)
+    FTextStyles->GetItem(StyleNo)->Draw(s, Canvas, StyleNo, SpaceAtLeft, Left, Top, Width, Height, BaseLine,
+                                        TextWidth, SpaceCount, this, DrawState, Printing, PreviewCorrection,
+                                        ForMetafile, ColorMode, DefBiDiMode, RefCanvas, GraphicInterface(),
+                                        LeftNoExpIndex, RightNoExpIndex, PSaD, AControl);
+}
+
+void TRVStyle::DrawSelectedStyleText(const UnicodeString& s, TCanvas* Canvas, Integer AItemNo, Integer AOffsetInItem,
+                                     Integer StyleNo, TPersistent* ARVData, Integer SpaceAtLeft, Integer Left,
+                                     Integer Top, Integer Width, Integer Height, Integer BaseLine, Integer TextWidth,
+                                     Integer SpaceCount, TRVTextDrawStates DrawState, bool Printing,
+                                     bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode,
+                                     TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas, Integer Index1, Integer Index2,
+                                     Integer LeftNoExpIndex, Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD,
+                                     TControl* AControl) {
+  TRVGraphicInterface* gi = GraphicInterface();
+  if (!Canvas || !gi) return;
+  if (RefCanvas == Canvas) RefCanvas = nullptr;
+  TFontInfo* style = FTextStyles->GetItem(StyleNo);
+  bool bidi = DefBiDiMode != rvbdUnspecified || style->BiDiMode() != rvbdUnspecified;
+  auto* str = const_cast<PWideChar>(s.data());
+  Integer len = static_cast<Integer>(s.size());
+  NativeUInt saved = 0;
+  gi->GetClipRgn(Canvas, saved);
+  try {
+    bool applied;
+    if (RefCanvas) {
+      Integer f = RVFormatCanvasFactor;
+      TRVCanvasStoreTransformParams transform;
+      gi->ScaleCanvasTransform(Canvas, transform, f);
+      TRVCanvasStoreFontParams fontState;
+      gi->CopyCanvasFont(Canvas, RefCanvas, fontState);
+      try {
+        applied = gi->ApplyTextRangeRegion(Canvas, RefCanvas, str, len, SpaceCount,
+                                           (Width - SpaceAtLeft - TextWidth) * f, bidi, style->IsSymbolCharset(),
+                                           Index1 - 1, Index2 - 1, Left * f, (Left + SpaceAtLeft) * f, Top * f,
+                                           (Top + Height) * f, LeftNoExpIndex, RightNoExpIndex);
+      } catch (...) {
+        gi->FinalizeCopyCanvasFont(Canvas, RefCanvas, fontState);
+        gi->RestoreCanvasTransform(Canvas, transform);
+        throw;
+      }
+      gi->FinalizeCopyCanvasFont(Canvas, RefCanvas, fontState);
+      gi->RestoreCanvasTransform(Canvas, transform);
+    } else {
+      if (PreviewCorrection) TextWidth = gi->TextSize(Canvas, str, len, bidi, style->IsSymbolCharset()).cx;
+      applied = gi->ApplyTextRangeRegion(Canvas, Canvas, str, len, SpaceCount, Width - SpaceAtLeft - TextWidth, bidi,
+                                         style->IsSymbolCharset(), Index1 - 1, Index2 - 1, Left, Left + SpaceAtLeft,
+                                         Top, Top + Height, LeftNoExpIndex, RightNoExpIndex);
+    }
+    if (applied)
+      DrawStyleText(s, Canvas, AItemNo, AOffsetInItem, StyleNo, ARVData, SpaceAtLeft, Left, Top, Width, Height,
+                    BaseLine, TextWidth, SpaceCount, DrawState + rvtsSelected, Printing, PreviewCorrection,
+                    ForMetafile, ColorMode, DefBiDiMode, RefCanvas, LeftNoExpIndex, RightNoExpIndex, nullptr, AControl);
+  } catch (...) {
+    gi->RestoreClipRgn(Canvas, saved);
+    throw;
+  }
+  gi->RestoreClipRgn(Canvas, saved);
+}
+
+void TRVStyle::DrawTextBack(TCanvas* Canvas, Integer AItemNo, Integer StyleNo, TPersistent* ARVData, Integer Left,
+                            Integer Top, Integer Width, Integer Height, TRVTextDrawStates DrawState, bool Printing,
+                            TRVColorMode ColorMode, TControl* AControl) {
+  bool DoDefault = true;
+  ItemNo = AItemNo;
+  RVData = ARVData;
+  if (OnDrawTextBack) OnDrawTextBack(this, Canvas, StyleNo, Left, Top, Width, Height, DrawState, DoDefault);
+  // Simple backgrounds are the text's own: a handler cannot take them away.
+  if (!DoDefault && TextBackgroundKind() != rvtbkSimple) return;
+  ApplyStyleBackColor(Canvas, StyleNo, DrawState, Printing, ColorMode, AControl);
+  if (Canvas->Brush()->GetStyle() != bsClear && GraphicInterface())
+    GraphicInterface()->FillRect(Canvas, TRect(Left, Top, Left + Width, Top + Height));
+}
+
+void TRVStyle::DrawCheckpoint(TCanvas* Canvas, Integer X, Integer Y, Integer AreaLeft, Integer Width,
+                              TPersistent* ARVData, Integer AItemNo, Integer XShift, bool RaiseEvent,
+                              TControl* Control) {
+  TRVGraphicInterface* gi = GraphicInterface();
+  if (!Canvas || !gi) return;
+  bool DoDefault = true;
+  RVData = ARVData;
+  ItemNo = AItemNo;
+  if (OnDrawCheckpoint) OnDrawCheckpoint(this, Canvas, X, Y, AItemNo, XShift, RaiseEvent, Control, DoDefault);
+  Pointer dc = gi->InitDrawing(Canvas);
+  if (DoDefault) {
+    TColor c = RaiseEvent ? CheckpointEvColor() : CheckpointColor();
+    gi->SetBrush(dc, clNone, 255);
+    if (AItemNo != -1) {
+      gi->SetPen(dc, c, 1, psSolid);
+      gi->Ellipse(dc, X - 2, Y - 2, X + 2, Y + 2);
+    }
+    gi->SetPen(dc, c, 1, psDot);
+    gi->Line(dc, AreaLeft - XShift, Y, AreaLeft + Width - XShift, Y);
+  }
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Brush()->SetStyle(bsClear);
+  gi->DoneDrawing(dc);
+}
+
+void TRVStyle::DrawPageBreak(TCanvas* Canvas, Integer Y, Integer XShift, TRVPageBreakType PageBreakType,
+                             TControl* Control, TPersistent* ARVData, Integer AItemNo) {
+  TRVGraphicInterface* gi = GraphicInterface();
+  if (!Canvas || !gi) return;
+  bool DoDefault = true;
+  RVData = ARVData;
+  ItemNo = AItemNo;
+  if (OnDrawPageBreak) OnDrawPageBreak(this, Canvas, Y, XShift, PageBreakType, Control, DoDefault);
+  Pointer dc = gi->InitDrawing(Canvas);
+  if (DoDefault) {
+    gi->SetPen(dc, PageBreakType == rvpbPageBreak ? PageBreakColor() : SoftPageBreakColor(), 1, psSolid);
+    gi->SetBrush(dc, clWindow, 255);
+    // Without a document to ask, the break spans what the canvas shows.
+    auto* doc = dynamic_cast<IRVDrawnDocument*>(ARVData);
+    Integer docWidth = doc ? doc->GetDrawnDocumentWidth() : Canvas->GetClipRect().Right;
+    Integer W = docWidth - XShift - 8;
+    gi->Line(dc, -XShift, Y, W, Y);
+    gi->Polygon(dc, {TPoint(W, Y), TPoint(W + 8, Y + 8), TPoint(W, Y + 8)});
+  }
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Brush()->SetStyle(bsClear);
+  gi->DoneDrawing(dc);
+}
+
+void TRVStyle::DrawParaBack(TCanvas* Canvas, Integer ParaNo, const TRect& Rect, bool Printing, TRVColorMode ColorMode,
+                            bool UseOpacity, TControl* AControl) {
+  bool DoDefault = true;
+  if (OnDrawParaBack) OnDrawParaBack(this, Canvas, ParaNo, Rect, DoDefault);
+  if (DoDefault)
+    FParaStyles->GetItem(ParaNo)->Background()->Draw(Rect, Canvas, Printing, ColorMode, GraphicInterface(), UseOpacity,
+                                                      AControl);
+}
+
+TColor TRVStyle::GetHoverColor(Integer StyleNo) const {
+  TColor c = FTextStyles->GetItem(StyleNo)->HoverColor();
+  return c != clNone ? c : HoverColor();
+}
+
+bool TRVStyle::StyleHoverSensitive(Integer StyleNo) {
+  TFontInfo* style = FTextStyles->GetItem(StyleNo);
+  bool Sensitive = GetHoverColor(StyleNo) != clNone || style->HoverBackColor() != style->BackColor() ||
+                   style->HoverUnderlineColor() != clNone || !style->HoverEffects().Empty();
+  if (OnStyleHoverSensitive) OnStyleHoverSensitive(this, StyleNo, Sensitive);
+  return Sensitive;
+}
+
+TColor TRVStyle::GetSelectionColor(bool Focused, bool Background) const {
+  if (Focused) return Background ? SelColor() : SelTextColor();
+  return Background ? InactiveSelColor() : InactiveSelTextColor();
+}

@@ -4,6 +4,7 @@
 // drawn. Documents refer to its styles by index.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Graphics.h"
@@ -44,6 +45,45 @@ constexpr TCursor crRVLayingIBeam = 107;
 // The Uniscribe graphic interface's unit installs its constructor here when Uniscribe can be
 // used; while it is nil, text goes through the GDI graphic interface.
 extern TRVGraphicInterface* (*RVUniscribeGraphicInterfaceCreator)();
+
+class TRVStyle;
+
+// Events through which a style sheet's owner may apply and draw styles itself; DoDefault starts
+// true, and a handler that did the work clears it.
+using TRVApplyStyleEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer StyleNo, const TRVScreenAndDevice* PSaD,
+                       bool& DoDefault)>;
+using TRVAfterApplyStyleEvent = std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer StyleNo)>;
+using TRVApplyStyleColorEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState,
+                       TRVColoredParts ApplyTo, bool& DoDefault)>;
+using TRVDrawStyleTextEvent = std::function<void(
+    TRVStyle* Sender, const UnicodeString& s, TCanvas* Canvas, Integer StyleNo, Integer SpaceAtLeft, Integer Left,
+    Integer Top, Integer Width, Integer Height, Integer BaseLine, Integer TextWidth, Integer SpaceCount,
+    TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile, TRVColorMode ColorMode,
+    TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas, Integer LeftNoExpIndex, Integer RightNoExpIndex,
+    const TRVScreenAndDevice* PSaD, bool& DoDefault)>;
+using TRVStyleHoverSensitiveEvent = std::function<void(TRVStyle* Sender, Integer StyleNo, bool& Sensitive)>;
+using TRVDrawTextBackEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer StyleNo, Integer Left, Integer Top, Integer Width,
+                       Integer Height, TRVTextDrawStates DrawState, bool& DoDefault)>;
+using TRVDrawCheckpointEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer X, Integer Y, Integer ItemNo, Integer XShift,
+                       bool RaiseEvent, TControl* Control, bool& DoDefault)>;
+using TRVDrawPageBreakEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer Y, Integer XShift, TRVPageBreakType PageBreakType,
+                       TControl* Control, bool& DoDefault)>;
+using TRVDrawParaRectEvent =
+    std::function<void(TRVStyle* Sender, TCanvas* Canvas, Integer ParaNo, const TRect& ARect, bool& DoDefault)>;
+
+// What drawing a page break needs of the document being drawn; the formatted document data
+// answers it.
+class IRVDrawnDocument {
+ public:
+  virtual ~IRVDrawnDocument() = default;
+  // The width of the document's formatted area.
+  virtual Integer GetDrawnDocumentWidth() const = 0;
+};
 
 class TRVStyle : public TComponent, public TRVStyleSheetBase {
   RV_DECLARE_CLASS(TRVStyle)
@@ -162,6 +202,55 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   TPersistent* RVData = nullptr;
 
   void Loaded() override;
+
+  // ---- applying styles and drawing styled text (each offered to its event first) -----------
+  TRVApplyStyleEvent OnApplyStyle;
+  TRVAfterApplyStyleEvent OnAfterApplyStyle;
+  TRVApplyStyleColorEvent OnApplyStyleColor;
+  TRVDrawStyleTextEvent OnDrawStyleText;
+  TRVStyleHoverSensitiveEvent OnStyleHoverSensitive;
+  TRVDrawTextBackEvent OnDrawTextBack;
+  TRVDrawCheckpointEvent OnDrawCheckpoint;
+  TRVDrawPageBreakEvent OnDrawPageBreak;
+  TRVDrawParaRectEvent OnDrawParaBack;
+
+  // Selects text style StyleNo into Canvas. When a handler did the work for the formatting
+  // canvas, the font height it set is scaled to that canvas.
+  void ApplyStyle(TCanvas* Canvas, Integer StyleNo, TRVBiDiMode DefBiDiMode, bool CanUseCustomPPI,
+                  bool CanUseFontQuality, const TRVExtraFontInfo* ExtraFontInfo, bool IgnoreSubSuperScript,
+                  bool ToFormatCanvas, bool UseVerticalFont, const TRVScreenAndDevice* PSaD, Integer PixelsPerInch);
+  void ApplyStyleColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                       TRVColorMode ColorMode, TControl* AControl);
+  void ApplyStyleBackColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                           TRVColorMode ColorMode, TControl* AControl);
+  void ApplyStyleTextColor(TCanvas* Canvas, Integer StyleNo, TRVTextDrawStates DrawState, bool Printing,
+                           TRVColorMode ColorMode, TControl* AControl);
+  void DrawStyleText(const UnicodeString& s, TCanvas* Canvas, Integer AItemNo, Integer AOffsetInItem,
+                     Integer StyleNo, TPersistent* ARVData, Integer SpaceAtLeft, Integer Left, Integer Top,
+                     Integer Width, Integer Height, Integer BaseLine, Integer TextWidth, Integer SpaceCount,
+                     TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile,
+                     TRVColorMode ColorMode, TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas, Integer LeftNoExpIndex,
+                     Integer RightNoExpIndex, const TRVScreenAndDevice* PSaD, TControl* AControl);
+  // Draws the characters Index1..Index2 (1-based) of a run, clipped to them, as selected.
+  void DrawSelectedStyleText(const UnicodeString& s, TCanvas* Canvas, Integer AItemNo, Integer AOffsetInItem,
+                             Integer StyleNo, TPersistent* ARVData, Integer SpaceAtLeft, Integer Left, Integer Top,
+                             Integer Width, Integer Height, Integer BaseLine, Integer TextWidth, Integer SpaceCount,
+                             TRVTextDrawStates DrawState, bool Printing, bool PreviewCorrection, bool ForMetafile,
+                             TRVColorMode ColorMode, TRVBiDiMode DefBiDiMode, TCanvas* RefCanvas, Integer Index1,
+                             Integer Index2, Integer LeftNoExpIndex, Integer RightNoExpIndex,
+                             const TRVScreenAndDevice* PSaD, TControl* AControl);
+  void DrawTextBack(TCanvas* Canvas, Integer AItemNo, Integer StyleNo, TPersistent* ARVData, Integer Left,
+                    Integer Top, Integer Width, Integer Height, TRVTextDrawStates DrawState, bool Printing,
+                    TRVColorMode ColorMode, TControl* AControl);
+  void DrawCheckpoint(TCanvas* Canvas, Integer X, Integer Y, Integer AreaLeft, Integer Width, TPersistent* ARVData,
+                      Integer AItemNo, Integer XShift, bool RaiseEvent, TControl* Control);
+  void DrawPageBreak(TCanvas* Canvas, Integer Y, Integer XShift, TRVPageBreakType PageBreakType, TControl* Control,
+                     TPersistent* ARVData, Integer AItemNo);
+  void DrawParaBack(TCanvas* Canvas, Integer ParaNo, const TRect& Rect, bool Printing, TRVColorMode ColorMode,
+                    bool UseOpacity, TControl* AControl);
+  bool StyleHoverSensitive(Integer StyleNo);
+  TColor GetHoverColor(Integer StyleNo) const;
+  TColor GetSelectionColor(bool Focused, bool Background) const;
 
  protected:
   // Makes the graphic interface when there is none: Uniscribe when asked for and available,
