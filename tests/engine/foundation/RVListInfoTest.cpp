@@ -231,6 +231,34 @@ TEST(RVListInfo, SearchesAndNumbering) {
   EXPECT_THROW(lists->GetItem(5), EListError);
 }
 
+// The sheet's merge of list styles: equal identifiers are needed to reuse a list, each existing
+// numbered list serves one incoming list, and copies keep the incoming identifiers.
+TEST(RVListInfo, SheetMergesListStyles) {
+  TRVStyle sheet;
+  TRVListInfo* existing = sheet.ListStyles()->Add();
+  existing->Levels()->Add()->SetListType(rvlstDecimal);
+  existing->SetListID(100);
+  TRVListInfos incoming(TRVListInfo::StaticClass(), nullptr);
+  for (Integer id : {100, 100, 200}) {
+    TRVListInfo* l = incoming.Add();
+    l->Assign(existing);
+    l->SetListID(id);
+  }
+  TRVIntegerList map;
+  sheet.ListStyles()->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  ASSERT_EQ(map.Count(), 3);
+  EXPECT_EQ(map[0], 0);
+  EXPECT_EQ(map[1], 1) << "a numbered list is reused once";
+  EXPECT_EQ(map[2], 2) << "another identifier is another list";
+  ASSERT_EQ(sheet.ListStyles()->Count(), 3);
+  EXPECT_EQ(sheet.ListStyles()->GetItem(1)->ListID(), 100);
+  EXPECT_EQ(sheet.ListStyles()->GetItem(2)->ListID(), 200);
+  EXPECT_FALSE(sheet.ListStyles()->GetItem(2)->Standard());
+
+  sheet.ListStyles()->MergeWith(&incoming, rvs_merge_Map, &map, nullptr, nullptr);
+  EXPECT_EQ(map[2], 2) << "the most similar list";
+}
+
 TEST(RVListInfo, SimilarityOfStylesOfDifferentLength) {
   TRVListInfo three(nullptr), one(nullptr);
   for (TRVListType k : {rvlstDecimal, rvlstLowerAlpha, rvlstBullet}) three.Levels()->Add()->SetListType(k);
