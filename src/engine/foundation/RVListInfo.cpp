@@ -153,7 +153,7 @@ void TRVListLevel::Assign(TPersistent* Source) {
   if (src == this) return;
   FListType = src->FListType;
   FStartFrom = src->FStartFrom;
-  FImageList = src->FImageList;
+  SetImageList(src->FImageList);
   FImageIndex = src->FImageIndex;
   FFormatString = src->FFormatString;
   FFormatStringW = src->FFormatStringW;
@@ -221,11 +221,23 @@ Integer TRVListLevel::SimilarityValue(const TRVListLevel* Value) const {
   return r;
 }
 
-TPersistent* TRVListLevel::StreamingRVData() const {
+TRVListInfos* TRVListLevel::ListInfos() const {
   auto* levels = dynamic_cast<TRVListLevelCollection*>(Collection());
   auto* list = levels ? dynamic_cast<TRVListInfo*>(levels->GetOwner()) : nullptr;
-  auto* lists = list ? dynamic_cast<TRVListInfos*>(list->Collection()) : nullptr;
+  return list ? dynamic_cast<TRVListInfos*>(list->Collection()) : nullptr;
+}
+
+TPersistent* TRVListLevel::StreamingRVData() const {
+  TRVListInfos* lists = ListInfos();
   return lists ? lists->FRVData : nullptr;
+}
+
+void TRVListLevel::SetImageList(TComponent* v) {
+  FImageList = v;
+  // Components are not told of each other's end unless they ask; without this the level
+  // would keep pointing at a freed image list.
+  TRVListInfos* lists = ListInfos();
+  if (auto* sheet = lists ? dynamic_cast<TComponent*>(lists->Owner()) : nullptr; v && sheet) v->FreeNotification(sheet);
 }
 
 bool TRVListLevel::StoreImageList() const { return FImageList && !StreamingRVData(); }
@@ -237,7 +249,7 @@ void TRVListLevel::DefineProperties(TFiler& Filer) {
         u"ILTag",
         [this, rvData](TReader& r) {
           const Integer tag = r.ReadInteger();
-          if (auto* source = dynamic_cast<IRVFImageListSource*>(rvData)) FImageList = source->RVFImageListNeeded(tag);
+          if (auto* source = dynamic_cast<IRVFImageListSource*>(rvData)) SetImageList(source->RVFImageListNeeded(tag));
         },
         [this](TWriter& w) { w.WriteInteger(static_cast<Integer>(FImageList->Tag())); }, FImageList != nullptr);
   Filer.DefineProperty(

@@ -12,6 +12,7 @@
 
 class TPicture;
 class TRVListInfo;
+class TRVListInfos;
 
 enum TRVListType {
   rvlstBullet, rvlstPicture, rvlstImageList, rvlstDecimal, rvlstLowerAlpha, rvlstUpperAlpha, rvlstLowerRoman,
@@ -101,7 +102,8 @@ class TRVListLevel : public TCollectionItem {
   // The image list, a platform component that the level does not own (the pictures' image-list
   // class derives from TComponent; drawing code takes it as that class).
   TComponent* ImageList() const { return FImageList; }
-  void SetImageList(TComponent* v) { FImageList = v; }
+  // The style sheet holding the level hears when the image list goes (and drops it then).
+  void SetImageList(TComponent* v);
   Integer ImageIndex() const { return FImageIndex; }
   void SetImageIndex(Integer v) { FImageIndex = v; }
   const TRVMarkerFormatString& FormatString() const { return FFormatString; }
@@ -132,6 +134,8 @@ class TRVListLevel : public TCollectionItem {
   bool StoreImageList() const;
 
  private:
+  // The list collection holding this level, or nil.
+  TRVListInfos* ListInfos() const;
   // The document data that streams the list collection holding this level, or nil.
   TPersistent* StreamingRVData() const;
   bool FontsEqual(const TRVListLevel* Value) const;

@@ -288,6 +288,17 @@ TEST(RVListInfo, UnitsAndImageListReferences) {
   EXPECT_EQ(l->ImageList(), &images);
   sheet.ListStyles()->RemoveImageListReferences(&images);
   EXPECT_EQ(l->ImageList(), nullptr);
+
+  // An image list that goes is dropped by every level of the sheet that used it.
+  TRVListLevel* copy = sheet.ListStyles()->Add()->Levels()->Add();
+  {
+    TComponent gone;
+    l->SetImageList(&gone);
+    copy->Assign(l);
+    EXPECT_EQ(copy->ImageList(), &gone);
+  }
+  EXPECT_EQ(l->ImageList(), nullptr);
+  EXPECT_EQ(copy->ImageList(), nullptr);
 }
 
 // Document data that answers image lists by tag, as a document's root events do.
