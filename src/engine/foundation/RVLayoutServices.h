@@ -1,0 +1,116 @@
+// What the foundation and the document model ask of the layout layer (formatted documents, the
+// viewer control that owns a document root, the optional page-layout host, printing), as
+// abstract contracts. The layout layer implements them; until a document is formatted or shown
+// by a viewer, the helpers below give the answers of a document with no viewer.
+//
+// The document model reaches a formatted document through RVGetFormattedData: the formatted
+// document data derives from IRVFormattedData as well as from the document data, so a document
+// that is not formatted answers nullptr and the callers take the "no viewer" answer.
+#pragma once
+
+#include "System.h"
+#include "Types.h"
+#include "WinGdi.h"
+
+class TCanvas;
+class TParaInfo;
+class TRVStyle;
+class TRVFontInfoCache;
+class TCustomRVItemInfo;
+
+using TCursor = SmallInt;
+
+// ---------------------------------------------------------------------------------------------
+// The optional page-layout host of a document root. None is attached in this program; every
+// call made on it is skipped when a root has no host. Other parts of the engine add the further
+// questions they put to it.
+
+class IRVVudizOderEzuvInterface {
+ public:
+  virtual ~IRVVudizOderEzuvInterface();
+  // Whether the host lets the viewer's event handler of that name run (asked only when the
+  // viewer has a handler).
+  virtual bool IsOnCopyAssigned() = 0;
+  virtual bool IsOnReadHyperlinkAssigned() = 0;
+  virtual bool IsOnWriteHyperlinkAssigned() = 0;
+  virtual bool IsOnReadMergeFieldAssigned() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The control that owns a document root (the viewer): what the root properties and events read
+// of it. A root whose owner gives none of this (no viewer) has no style sheet for its page
+// setup, and no event handlers.
+
+enum TRVRootOwnerEvent {
+  rvroeCopy,
+  rvroeReadHyperlink,
+  rvroeWriteHyperlink,
+  rvroeReadMergeField,
+  rvroeProgress,
+  rvroeSaveItemToFile
+};
+
+class IRVRootOwner {
+ public:
+  virtual ~IRVRootOwner();
+  // The viewer's style sheet (given to new document parameters); nullptr when it has none.
+  virtual TRVStyle* GetRootOwnerStyle() = 0;
+  // Whether the viewer's event of that kind has a handler.
+  virtual bool IsRootOwnerEventAssigned(TRVRootOwnerEvent Event) = 0;
+  // The page-layout host of the viewer's root document; nullptr when none.
+  virtual IRVVudizOderEzuvInterface* GetRootOwnerVudizOderEzuvInterface() = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Formatted document data: what items ask of the document that lays them out.
+
+class IRVFormattedData {
+ public:
+  virtual ~IRVFormattedData();
+  // The width in pixels of the area in which the document is laid out.
+  virtual Integer GetWidth() = 0;
+  // The high-resolution canvas on which the document is formatted, or nullptr.
+  virtual TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) = 0;
+  // Converts a text style number in place for the style conversion in progress.
+  virtual void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, Integer UserData,
+                                            bool ToWholeParagraphs) = 0;
+  // Whether field items are highlighted although the control is not focused.
+  virtual bool GetForceFieldHighlight() = 0;
+  // Runs the hyperlink with this document-wide jump number.
+  virtual void DoJump(Integer JumpNo) = 0;
+  virtual void SetControlHint(const UnicodeString& Hint) = 0;
+  virtual void SetCursor(TCursor Cursor) = 0;
+  // Whether the document plays animated pictures.
+  virtual bool AllowAnimation() = 0;
+  // The class of draw item that layout makes for an item in a paragraph style.
+  virtual TClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, TParaInfo* ParaStyle) = 0;
+  // A control's root document: replaces the document's font-info cache with a new one for these
+  // canvases (the fast or the low-resource kind, as the control's options say) and returns it.
+  // Other documents answer nullptr.
+  virtual TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) = 0;
+};
+
+// The formatted side of a document data object; nullptr for a document that is not formatted.
+IRVFormattedData* RVGetFormattedData(TObject* RVData);
+
+// The answers for any document data: the formatted document's own, else those of a document
+// with no viewer (width 0, no format canvas, style numbers unchanged, no highlight, jumps and
+// hints and cursors ignored, no animation, no draw-item class, no font cache).
+Integer RVFormattedGetWidth(TObject* RVData);
+TCanvas* RVFormattedGetFormatCanvasEx(TObject* RVData, TCanvas* DefCanvas);
+void RVFormattedDoCurrentTextStyleConversion(TObject* RVData, Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo,
+                                             Integer UserData, bool ToWholeParagraphs);
+bool RVFormattedGetForceFieldHighlight(TObject* RVData);
+void RVFormattedDoJump(TObject* RVData, Integer JumpNo);
+void RVFormattedSetControlHint(TObject* RVData, const UnicodeString& Hint);
+void RVFormattedSetCursor(TObject* RVData, TCursor Cursor);
+bool RVFormattedAllowAnimation(TObject* RVData);
+TClass RVFormattedGetStandardDrawLineInfoClass(TObject* RVData, TCustomRVItemInfo* Item, TParaInfo* ParaStyle);
+TRVFontInfoCache* RVFormattedCreateFontInfoCache(TObject* RVData, TCanvas* ACanvas, TCanvas* AFormatCanvas);
+
+// ---------------------------------------------------------------------------------------------
+// Printing
+
+// A device context for the current printer (the caller deletes it with DeleteDC), or nullptr
+// when none can be made. Never raises.
+HDC RVCreatePrinterDC();
