@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
 #include "RVErrors.h"
 #include "RVStyle.h"
 #include "RVUni.h"
@@ -151,12 +153,11 @@ TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemN
 }
 
 bool TCustomRVData::IsDelimiterW(Char ch) {
-  static const char16_t kDelimiters[] =
-      u" .;,:(){}\"/\\<>!?[]\u2018\u2019\u201C\u201D-+*=\u00A0\u201E\u00AB\u00BB\u2026\u200B\u2002\u2003\u2005";
   if (ch == u'\t') return true;
-  for (const char16_t* p = kDelimiters; *p; ++p)
-    if (*p == ch) return true;
-  return false;
+  TRVDataRootProperties* props = GetRootProperties();
+  std::u16string_view delimiters =
+      props ? std::u16string_view(props->Delimiters) : std::u16string_view(TRVDataRootProperties::DefaultDelimiters);
+  return delimiters.find(ch) != std::u16string_view::npos;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -682,6 +683,10 @@ void TCustomRVData::Clear() {
     if (!wasClearing) State.Exclude(rvstClearing);
     throw;
   }
+  if (GetFlags().Contains(rvflRoot))
+    if (TRVDataRootProperties* props = GetRootProperties()) props->ClearDocProperties();
+  if (TRVDocObjectCollection* objects = GetDocObjects())
+    if (objects->Count() > 0) objects->Clear();
   if (!wasClearing) State.Exclude(rvstClearing);
 }
 

@@ -118,14 +118,9 @@ class TCustomRVData : public TPersistent {
   // Parents a control of a control item to the viewer (the control kinds do it).
   virtual void ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                              TCustomRVItemInfo* Item);
-  // Makes this (a hyperlink's) jump: the formatted document raises the viewer's event.
-  virtual bool IsFormatted() const { return false; }
-  virtual void DoJump(Integer JumpNo) {}
-  // Shows a hint at the viewer control (formatted documents).
-  virtual void SetControlHint(const TRVUnicodeString& Hint) {}
   // The hint for an item (ItemNo -1: the hint of the document's own enclosing item).
   virtual TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint);
-  // The document's word delimiters (root properties' Delimiters when there is a root).
+  // A tab or one of the root properties' Delimiters (the default set without root properties).
   virtual bool IsDelimiterW(Char ch);
   virtual TCustomRVData* Edit() { return this; }
 

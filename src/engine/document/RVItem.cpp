@@ -9,6 +9,7 @@
 #include "RVClasses.h"
 #include "RVErrors.h"
 #include "RVFMisc.h"
+#include "RVLayoutServices.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
@@ -476,6 +477,12 @@ void TCustomRVItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
   ARVData->ItemAction(rviaInserted, this, ARVData, empty);
 }
 
+TObject* TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                                   const TRVScreenAndDevice* sad) {
+  TClass cls = RVFormattedGetStandardDrawLineInfoClass(ARVData, this, ParaStyle);
+  return cls ? cls->Create(nullptr) : nullptr;
+}
+
 TCursor TCustomRVItemInfo::GetHypertextCursor(TRVStyle* ARVStyle) const {
   return ARVStyle ? ARVStyle->JumpCursor() : crJump;
 }
@@ -507,7 +514,7 @@ bool TCustomRVItemInfo::MouseMove(TShiftState Shift, Integer X, Integer Y, Integ
   TRVUnicodeString upper = ARVData->GetItemHint(ARVData, -1, {});
   TCustomRVData* root = ARVData->GetAbsoluteRootData();
   TRVUnicodeString hint = root->GetItemHint(ARVData, ItemNo, upper);
-  ARVData->SetControlHint(hint);
+  RVFormattedSetControlHint(ARVData, hint);
   return false;
 }
 
@@ -806,8 +813,9 @@ bool TRVTextItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVSty
 }
 
 void TRVTextItemInfo::Execute(TCustomRVData* ARVData) {
-  if (ARVData && ARVData->IsFormatted() && GetBoolValueEx(rvbpJump, ARVData->GetRVStyle()))
-    ARVData->DoJump(JumpID + ARVData->FirstJumpNo());
+  IRVFormattedData* formatted = RVGetFormattedData(ARVData);
+  if (formatted && GetBoolValueEx(rvbpJump, ARVData->GetRVStyle()))
+    formatted->DoJump(JumpID + ARVData->FirstJumpNo());
 }
 
 void TRVTextItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) {

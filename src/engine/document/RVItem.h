@@ -15,9 +15,11 @@
 #include "Persistent.h"
 #include "RVDocTypes.h"
 #include "RVFuncs.h"
+#include "RVHTMLFuncs.h"
 #include "RVStyleUnits.h"
 #include "GraphicsNames.h"
 #include "Classes.h"
+#include "RVDataRootProps.h"
 
 class TStream;
 class TCanvas;
@@ -37,7 +39,15 @@ class TRVTextSavingData;
 class TCustomRVRTFTables;
 class TRVUndoInfo;
 class TCustomRVItemInfo;
+class TParaInfo;
 struct tagLOGPALETTE;
+
+// The id and name under which an exporter writes an object (HTML id, DocX drawing).
+class TRVObjectExportProperties {
+ public:
+  TRVUnicodeString Id;
+  TRVUnicodeString Name;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Options and properties
@@ -310,6 +320,12 @@ class TCustomRVItemInfo : public TPersistent {
   virtual TRVStyleLength GetPadding() const { return 0; }
   virtual bool PartiallySelected() const { return false; }
   virtual void ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) {}
+  virtual void BeforeLoading(TRVLoadFormat FileFormat) {}
+  virtual void AfterLoading(TRVLoadFormat FileFormat) {}
+  // A new draw item of the class that the formatted document gives for this item in ParaStyle
+  // (nullptr for a document that is not formatted); the caller owns it.
+  virtual TObject* CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                          const TRVScreenAndDevice* sad);
   virtual void StartExport() {}
   virtual void EndExport() {}
   // Raise the document's item actions (a handler may change AText).
@@ -342,6 +358,10 @@ class TCustomRVItemInfo : public TPersistent {
   virtual void SaveRVFExtraProperties(TStream& Stream) const;
   virtual bool OwnsControl(TControl* AControl) const { return false; }
   virtual bool OwnsInplaceEditor(TControl* AEditor) const { return false; }
+  virtual void InitAdditionalHTMLProperties(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion,
+                                            TRVSaveOptions SaveOptions, TRVObjectExportProperties& Props) {
+    Props = TRVObjectExportProperties();
+  }
   virtual void UpdatePaletteInfo(TRVPaletteAction PaletteAction, bool ForceRecreateCopy, HPALETTE Palette,
                                  tagLOGPALETTE* LogPalette) {}
   virtual void SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DocTestKinds.h"
+#include "RVDataRootProps.h"
 #include "RVErrors.h"
 
 namespace {
@@ -238,6 +239,25 @@ TEST_F(CRVDataTest, ClearFreesEveryItemWhenAHandlerRaises) {
   EXPECT_EQ(doc.NotAddedCP, nullptr);
   EXPECT_FALSE(doc.State.Contains(rvstClearing));
   EXPECT_FALSE(doc.State.Contains(rvstFirstParaAborted));
+}
+
+TEST_F(CRVDataTest, RootDocumentClearsItsPropertiesAndDelimitersComeFromTheRoot) {
+  TRVDataRootProperties props(nullptr);
+  doc.RootProps = &props;
+  props.GetDocProperties()->Add(u"author=me");
+  doc.Clear();  // not the root: kept
+  EXPECT_EQ(props.GetDocProperties()->Count(), 1);
+  doc.SetFlags({rvflRoot});
+  doc.Clear();
+  EXPECT_EQ(props.GetDocProperties()->Count(), 0);
+
+  EXPECT_TRUE(doc.IsDelimiterW(u'\t'));
+  EXPECT_TRUE(doc.IsDelimiterW(u'\u2026'));
+  props.Delimiters = u"#";
+  EXPECT_TRUE(doc.IsDelimiterW(u'#'));
+  EXPECT_FALSE(doc.IsDelimiterW(u' '));
+  doc.RootProps = nullptr;
+  EXPECT_TRUE(doc.IsDelimiterW(u' '));
 }
 
 // ---- moving items between documents

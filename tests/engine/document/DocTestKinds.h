@@ -11,6 +11,7 @@
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVItem.h"
+#include "RVLayoutServices.h"
 #include "RVStyle.h"
 
 class TTestRVData : public TCustomRVData {
@@ -27,22 +28,38 @@ class TTestRVData : public TCustomRVData {
   void SetFlags(TRVFlags v) override { FFlags = v; }
   TRVStyle* GetRVStyle() override { return Style; }
   TRVOptions GetOptions() override { return Opts; }
+  TRVDataRootProperties* GetRootProperties() override { return RootProps; }
   void ItemAction(TRVItemAction a, TCustomRVItemInfo* item, TCustomRVData* d, TRVUnicodeString& text) override {
     Actions.push_back(a);
     if (OnItemAction) OnItemAction(a, item, text);
   }
-  bool IsFormatted() const override { return Formatted; }
-  void DoJump(Integer JumpNo) override { Jumps.push_back(JumpNo); }
   bool ShareItems() const override { return Borrowing; }
 
   TRVStyle* Style;
   TRVFlags FFlags;
   TRVOptions Opts;
-  bool Formatted = false;
+  TRVDataRootProperties* RootProps = nullptr;
   bool Borrowing = false;
   std::vector<TRVItemAction> Actions;
-  std::vector<Integer> Jumps;
   std::function<void(TRVItemAction, TCustomRVItemInfo*, TRVUnicodeString&)> OnItemAction;
+};
+
+// A formatted document as layout makes one: it runs jumps and shows hints.
+class TTestFormattedRVData : public TTestRVData, public IRVFormattedData {
+ public:
+  using TTestRVData::TTestRVData;
+  Integer GetWidth() override { return 100; }
+  TCanvas* GetFormatCanvasEx(TCanvas*) override { return nullptr; }
+  void DoCurrentTextStyleConversion(Integer&, Integer, Integer, Integer, bool) override {}
+  bool GetForceFieldHighlight() override { return false; }
+  void DoJump(Integer JumpNo) override { Jumps.push_back(JumpNo); }
+  void SetControlHint(const UnicodeString& Hint) override { Hints.push_back(Hint); }
+  void SetCursor(TCursor) override {}
+  bool AllowAnimation() override { return false; }
+  TClass GetStandardDrawLineInfoClass(TCustomRVItemInfo*, TParaInfo*) override { return nullptr; }
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas*, TCanvas*) override { return nullptr; }
+  std::vector<Integer> Jumps;
+  std::vector<UnicodeString> Hints;
 };
 
 // A full-width item, as breaks and tables are; keeps the break's Ex properties.

@@ -370,11 +370,24 @@ TEST(RVTextItem, JumpsThroughTheResolvedStyle) {
 
   item.JumpID = 2;
   doc.FFirstJumpNo = 10;
-  item.Execute(&doc);  // not formatted: nothing
-  EXPECT_TRUE(doc.Jumps.empty());
-  doc.Formatted = true;
-  item.Execute(&doc);
-  EXPECT_EQ(doc.Jumps, std::vector<Integer>{12});
+  item.Execute(&doc);  // not formatted: nothing (and nothing to fail on)
+  TTestFormattedRVData formatted(&style);
+  formatted.FFirstJumpNo = 10;
+  item.Execute(&formatted);
+  EXPECT_EQ(formatted.Jumps, std::vector<Integer>{12});
+  item.StyleNo = 0;
+  item.Execute(&formatted);  // not a hyperlink
+  EXPECT_EQ(formatted.Jumps.size(), 1u);
+
+  // Hints show only with the option.
+  item.SetHint(u"tip");
+  formatted.AddNL(u"x", 0, 0);
+  formatted.Items()->At(0)->SetHint(u"tip");
+  formatted.Items()->At(0)->MouseMove({}, 0, 0, 0, &formatted);
+  EXPECT_TRUE(formatted.Hints.empty());
+  formatted.Opts.Include(rvoShowItemHints);
+  formatted.Items()->At(0)->MouseMove({}, 0, 0, 0, &formatted);
+  EXPECT_EQ(formatted.Hints, std::vector<UnicodeString>{u"tip"});
 }
 
 // ---- renumbering styles
