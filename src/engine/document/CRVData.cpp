@@ -139,6 +139,46 @@ TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
   return root && root != this ? root->GetDocParameters(AllowCreate) : nullptr;
 }
 
+void TCustomRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+                                      Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
+                                      TRVIntegerList*& PListStylesMapping) {
+  if (TCustomRVData* parent = GetParentData()) {
+    parent->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
+    return;
+  }
+  PTextStylesMapping = PParaStylesMapping = PListStylesMapping = nullptr;
+  PPixelsPerInch = nullptr;
+  PUnits = nullptr;
+}
+
+void TCustomRVData::DoneStyleMappings(bool AsSubDoc) {
+  if (TCustomRVData* parent = GetParentData()) parent->DoneStyleMappings(AsSubDoc);
+}
+
+void TCustomRVData::SetRVFUseUnits(bool Value) {
+  if (TCustomRVData* parent = GetParentData()) parent->SetRVFUseUnits(Value);
+}
+
+TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetSeqList(AllowCreate) : nullptr;
+}
+
+TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetMarkers(AllowCreate) : nullptr;
+}
+
+TList* TCustomRVData::GetPrintFieldList(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetPrintFieldList(AllowCreate) : nullptr;
+}
+
+IRVVudizOderEzuvInterface* TCustomRVData::GetVudizOderEzuvInterface() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetVudizOderEzuvInterface() : nullptr;
+}
+
 void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                                   TCustomRVItemInfo* Item) {
   // Control items hand their control to the absolute root's ControlAction2 (their own unit

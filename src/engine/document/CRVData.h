@@ -23,6 +23,10 @@ class TRVDocParameters;
 class TRVDocObjectCollection;
 class TRVRTFReaderProperties;
 class TRVMultiDrawItemPart;
+class TRVSeqList;
+class TRVMarkerList;
+class TList;
+class IRVVudizOderEzuvInterface;
 
 class TCustomRVData : public TPersistent {
   RV_DECLARE_CLASS(TCustomRVData)
@@ -105,6 +109,22 @@ class TCustomRVData : public TPersistent {
   virtual TRVDocRotation GetRotation() { return rvrotNone; }
   virtual bool UseVerticalFonts() { return false; }
   virtual TRVDocObjectCollection* GetDocObjects() { return nullptr; }
+  // The shared style maps of an RVF read (the root keeps them; others ask their parent).
+  virtual void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+                                 Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
+                                 TRVIntegerList*& PListStylesMapping);
+  virtual void DoneStyleMappings(bool AsSubDoc);
+  virtual void SetRVFUseUnits(bool Value);
+  // The root's lists of sequences, markers and print fields (others ask their absolute parent).
+  virtual TRVSeqList* GetSeqList(bool AllowCreate);
+  virtual TRVMarkerList* GetMarkers(bool AllowCreate);
+  virtual TList* GetPrintFieldList(bool AllowCreate);
+  virtual void DestroySeqList() {}
+  virtual void DestroyMarkers() {}
+  virtual void DestroyPrintFieldList() {}
+  virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
+  // The page-layout host of the absolute root (none without a viewer).
+  virtual IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface();
 
   // ---- seams filled by the document-wide operations
   // The text style that the paragraph's style template gives for StyleNo (no templates here).

@@ -312,6 +312,37 @@ TEST_F(CRVDataTest, BorrowedItemsAreNeverFreed) {
   EXPECT_NE(notBorrowing.Items(), doc.Items());
 }
 
+// A cell-like document: everything that depends on the tree is asked of its parent and root.
+class TSubRVData : public TCustomRVData {
+ public:
+  explicit TSubRVData(TCustomRVData* parent) : FParent(parent) {}
+  ~TSubRVData() override { Clear(); }
+  TRVFlags GetFlags() override { return {}; }
+  void SetFlags(TRVFlags) override {}
+  TCustomRVData* GetParentData() override { return FParent; }
+  TCustomRVData* GetRootData() override { return FParent; }
+  TCustomRVData* GetAbsoluteParentData() override { return FParent; }
+  TCustomRVData* GetAbsoluteRootData() override { return FParent; }
+
+ private:
+  TCustomRVData* FParent;
+};
+
+TEST_F(CRVDataTest, SubDocumentsAskTheirRoot) {
+  TRVDataRootProperties props(nullptr);
+  doc.RootProps = &props;
+  doc.Opts.Include(rvoShowItemHints);
+  TSubRVData sub(&doc);
+  EXPECT_EQ(sub.GetRVStyle(), &style);
+  EXPECT_EQ(sub.GetRootProperties(), &props);
+  EXPECT_TRUE(sub.GetOptions().Contains(rvoShowItemHints));
+  doc.Actions.clear();
+  sub.AddNL(u"cell", 0, 0);
+  EXPECT_EQ(doc.Actions, (std::vector<TRVItemAction>{rviaInserting, rviaInserted}));
+  EXPECT_EQ(sub.GetSeqList(true), nullptr);
+  EXPECT_EQ(sub.GetVudizOderEzuvInterface(), nullptr);
+}
+
 TEST_F(CRVDataTest, BaseAnswers) {
   TRVUnicodeString text;
   EXPECT_EQ(doc.GetRootProperties(), nullptr);
