@@ -483,6 +483,13 @@ TObject* TCustomRVItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, TPara
   return cls ? cls->Create(nullptr) : nullptr;
 }
 
+Integer (*RVDrawItemObjectWidthHook)(TRVDrawLineInfo* dli) = nullptr;
+
+Integer TCustomRVItemInfo::GetFinalPrintingWidth(TCanvas* Canvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+                                                 Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD) {
+  return dli && RVDrawItemObjectWidthHook ? RVDrawItemObjectWidthHook(dli) : 0;
+}
+
 TCursor TCustomRVItemInfo::GetHypertextCursor(TRVStyle* ARVStyle) const {
   return ARVStyle ? ARVStyle->JumpCursor() : crJump;
 }
@@ -707,7 +714,7 @@ TRVItemList::~TRVItemList() {
 
 void TRVItemList::CheckIndex(Integer Index) const {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+    throw EListError(Format(RTLConsts::SListIndexError, {Index}));
 }
 
 Integer TRVItemList::AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
@@ -723,7 +730,7 @@ Integer TRVItemList::AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* I
 }
 
 void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
-  if (Index < 0 || Index > Count()) throw EListError(Format(u"List index out of bounds (%d)", {Index}));
+  if (Index < 0 || Index > Count()) throw EListError(Format(RTLConsts::SListIndexError, {Index}));
   Item->ItemText = ItemText;
   FItems.insert(FItems.begin() + Index, Item);
 }

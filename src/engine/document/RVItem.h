@@ -348,6 +348,9 @@ class TCustomRVItemInfo : public TPersistent {
   virtual TColor GetSubDocColor() const { return clNone; }
   virtual void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, TRVMultiDrawItemPart* Part,
                                      TRVDrawLineInfo* DrawItem, const TRVScreenAndDevice* PSaD) {}
+  // The width the item prints with: the draw item's object width.
+  virtual Integer GetFinalPrintingWidth(TCanvas* Canvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+                                        Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
   virtual void SaveFormattingToStream(TStream& Stream) {}
   virtual void LoadFormattingFromStream(TStream& Stream) {}
 
@@ -417,7 +420,8 @@ class TCustomRVItemInfo : public TPersistent {
   }
   virtual void ClearSoftPageBreaks() {}
   virtual void KeyDown(Word Key, TShiftState Shift) {}
-  virtual void ConvertToDifferentUnits(TRVStyle* ARVStyle, Integer OldUnits, Integer NewUnits, bool Recursive) {}
+  virtual void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+                                       bool Recursive) {}
   // Renumbering by a map (ParaMapList given) or by replaying recorded numbers (NewIndices from
   // Index on); the old numbers are appended to OldIndices when it is given.
   virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
@@ -443,6 +447,9 @@ class TCustomRVItemInfo : public TPersistent {
   uint8_t FItemOptions = 1u << rvioUnicode;
   uint8_t FItemState = 0;
 };
+
+// Draw items belong to layout, which installs how their object width is read (0 until then).
+extern Integer (*RVDrawItemObjectWidthHook)(TRVDrawLineInfo* dli);
 
 // A class reference of an item kind (its factory takes the document).
 using TCustomRVItemInfoClass = TClass;
