@@ -2,7 +2,8 @@
 // through AddNL, in the 6 text styles of a default style sheet. Two shapes: one run per
 // paragraph (styles taking turns), and six runs per paragraph (one per style), which is the
 // harder case for the memory of items. Reported: time per document, and the heap bytes the
-// document holds beyond its UTF-16 text, per character and per item.
+// document holds beyond its UTF-16 text, per character and per item (item_record_bytes is the
+// fixed record of a text item; the rest is the text's heap block and the list's pointer).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -87,10 +88,21 @@ void BM_BuildDocument(benchmark::State& state) {
   state.counters["items"] = items;
 }
 
+// A fresh process builds its first document on memory the system has still to hand out.
+BENCHMARK(BM_BuildDocument)->Name("BM_BuildFirstDocument")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDocument)->Arg(1)->Arg(kStyles)->Unit(benchmark::kMillisecond);
-// A fresh process builds its first document on memory it has never touched.
-BENCHMARK(BM_BuildDocument)->Name("BM_BuildFirstDocument")->Arg(1)->Arg(kStyles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// A running editor keeps the memory of the documents it freed: the heap is not handed back to
+// the system between iterations, so that the repeated builds measure the document code rather
+// than the system's page faults.
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
