@@ -638,7 +638,11 @@ void TCustomRVData::FreeItemObject(TCustomRVItemInfo* Item, bool Clearing) {
   if (!Item) return;
   std::unique_ptr<TCustomRVItemInfo> holder(Item);
   DoOnDeleteSpecialItem(Item);
-  if (TRVCPInfo* cp = Item->Checkpoint()) FreeCheckpoint(cp, true, true);
+  if (TRVCPInfo* cp = Item->Checkpoint()) {
+    // Only a checkpoint linked here is counted here (a copy's is not linked anywhere).
+    if (cp->ItemInfo == Item) UnlinkCheckpoint(cp, true);
+    Item->ReleaseCheckpoint();
+  }
   if (Item->StyleNo < 0) FreeItemThumbnail(Item);
 }
 

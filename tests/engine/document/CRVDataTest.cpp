@@ -276,6 +276,21 @@ TEST_F(CRVDataTest, AppendFromCopies) {
   EXPECT_EQ(doc.CPCount, 1);
 }
 
+TEST_F(CRVDataTest, AppendFromDropsInvalidCopies) {
+  TTestRVData src(&style);
+  src.AddNL(u"a", 0, 0);
+  // An item that may not be kept, carrying a checkpoint: its copy and the copy's checkpoint go.
+  auto bad = std::make_unique<TTestInvalidItem>(&src);
+  bad->StyleNo = -302;
+  src.AddItem(u"", std::move(bad));
+  src.SetCheckpointInfo(1, u"", u"on bad", false);
+  src.AddNL(u"b", 0, -1);
+  doc.AppendFrom(&src);
+  ExpectShape(doc, {{0, 0, {}, u"a"}, {0, 0, {rvioSameAsPrev}, u"b"}});
+  EXPECT_EQ(doc.CPCount, 0);
+  EXPECT_EQ(doc.FirstCP, nullptr);
+}
+
 TEST_F(CRVDataTest, DrainFromMoves) {
   TTestRVData victim(&style);
   victim.AddNamedCheckpoint(u"cp");

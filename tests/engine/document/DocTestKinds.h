@@ -80,6 +80,14 @@ class TTestBreakItem : public TCustomRVItemInfo {
   Integer Width = -1, LineStyle = -1, Color = -1;
 };
 
+// An item that cannot be kept in a document.
+class TTestInvalidItem : public TCustomRVItemInfo {
+  RV_DECLARE_CLASS(TTestInvalidItem)
+ public:
+  using TCustomRVItemInfo::TCustomRVItemInfo;
+  bool GetBoolValue(TRVItemBoolProperty p) const override { return p != rvbpValid && TCustomRVItemInfo::GetBoolValue(p); }
+};
+
 class TTestMarkerItem : public TCustomRVItemInfo {
   RV_DECLARE_CLASS(TTestMarkerItem)
  public:
