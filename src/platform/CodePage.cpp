@@ -374,7 +374,18 @@ void EncodeFromTable(const PageInfo& page, const UnicodeString& s, std::string& 
     // The rare rest: characters the page lacks.
     out.resize(static_cast<size_t>(o - out.data()));
   } else {
-    out.reserve(n + n / 2);
+    // Two bytes at most per unit until a default character is needed.
+    out.resize(2 * n);
+    char* o = out.data();
+    for (; i < n; ++i) {
+      char16_t c = s[i];
+      uint16_t code = rev[c];
+      if (code == defaultByte && c != defaultByteReadsAs) break;
+      if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    if (i == n) return;
   }
   bool used = false;
   for (; i < n; ++i) {
