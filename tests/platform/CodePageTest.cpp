@@ -322,6 +322,14 @@ TEST(CodePage, Information) {
   EXPECT_EQ(info.LeadByte[0], 0x81);
   EXPECT_EQ(info.LeadByte[1], 0x9F);
   EXPECT_EQ(info.LeadByte[2], 0xE0);
+  EXPECT_EQ(info.LeadByte[3], 0xFC);
+  EXPECT_EQ(info.LeadByte[4], 0);
+  for (Cardinal cp : {936u, 949u, 950u}) {
+    ASSERT_TRUE(GetCPInfo(cp, info));
+    EXPECT_EQ(info.LeadByte[0], 0x81) << cp;
+    EXPECT_EQ(info.LeadByte[1], 0xFE) << cp;
+    EXPECT_EQ(info.LeadByte[2], 0) << cp;
+  }
   EXPECT_FALSE(GetCPInfo(12345, info));
   EXPECT_EQ(CodePageMaxCharSize(CP_UTF8), 4);
   EXPECT_EQ(CodePageMaxCharSize(CP_ACP), 1);
