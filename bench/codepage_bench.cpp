@@ -1,5 +1,6 @@
 // Speed of the code-page conversions on 10 MB of text. Target: at least 300 MB/s from 1252 and
-// from UTF-8 to UTF-16.
+// from UTF-8 to UTF-16; the two-byte page 936 (both ways) no slower than through iconv (about
+// 30 MB/s read, 150 MB/s written).
 #include <benchmark/benchmark.h>
 
 #include <random>
