@@ -72,11 +72,10 @@ struct PageInfo {
   std::array<bool, 256> strictInvalid{};
   // Table pages of two-byte characters: every pair, indexed lead << 8 | trail.
   std::unique_ptr<char16_t[]> pairs;
-  // 65536 entries: the code written for each UTF-16 unit (a byte, or lead << 8 | trail); the
-  // default byte where the page has none.
+  // 65536 entries: the code written for each UTF-16 unit (a byte, or lead << 8 | trail);
+  // kCodePageNoCode where the page has none.
   std::unique_ptr<uint16_t[]> fromUnicode;
   uint16_t defaultByte = '?';
-  char16_t defaultByteReadsAs = '?';
   char16_t unicodeDefault = '?';     // read for a pair the page does not list
   uint16_t unicodeDefaultCode = '?';  // the code of unicodeDefault itself, which is no error
 };
@@ -128,9 +127,11 @@ std::unique_ptr<PageInfo> BuildTablePage(const TCodePageTable& t) {
     if (rev[u] == kCodePageNoCode) rev[u] = static_cast<uint16_t>(code);
   });
   ForEachCodePageRun(t.FromUnicode, t.FromUnicodeSize, [&](unsigned u, uint16_t code) { rev[u] = code; });
+  // A code that equals the default byte is a mapping only when it reads back as the unit (best
+  // fit onto "?" is none, as in Windows, where the two cannot be told apart).
+  const char16_t defaultByteReadsAs = page->toUnicode[t.DefaultByte];
   for (size_t u = 0; u < 65536; ++u)
-    if (rev[u] == kCodePageNoCode) rev[u] = t.DefaultByte;
-  page->defaultByteReadsAs = page->toUnicode[t.DefaultByte];
+    if (rev[u] == t.DefaultByte && u != defaultByteReadsAs) rev[u] = kCodePageNoCode;
   // The strict flag refuses what reads as the page's default character without being it, and the
   // single bytes that Windows maps to private use because the page leaves them undefined.
   for (int b = 0; b < 256; ++b) {
@@ -183,12 +184,11 @@ std::unique_ptr<PageInfo> BuildPage(Cardinal cp) {
   }
   page->maxCharSize = 1;
   page->fromUnicode.reset(new uint16_t[65536]);
-  std::fill_n(page->fromUnicode.get(), 65536, page->defaultByte);
+  std::fill_n(page->fromUnicode.get(), 65536, kCodePageNoCode);
   // Defined bytes take precedence over refused ones; among equals the lowest byte wins.
   for (int pass = 0; pass < 2; ++pass)
     for (int b = 255; b >= 0; --b)
       if (refused[b] == (pass == 0)) page->fromUnicode[page->toUnicode[b]] = static_cast<uint16_t>(b);
-  page->defaultByteReadsAs = page->toUnicode[page->defaultByte];
   return page;
 }
 
@@ -351,57 +351,46 @@ bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp,
 }
 
 // Every UTF-16 unit is one character to the page, as Windows takes it: a surrogate (paired or not)
-// that the page cannot hold gives one default character of its own. A code that equals the
-// page's default byte is a mapping only when it reads back as the unit; otherwise it stands for
-// "none".
+// that the page cannot hold gives one default character of its own.
 void EncodeFromTable(const PageInfo& page, const UnicodeString& s, std::string& out, const std::string& def,
                      bool* usedDefault) {
   const uint16_t* rev = page.fromUnicode.get();
-  const uint16_t defaultByte = page.defaultByte;
-  const char16_t defaultByteReadsAs = page.defaultByteReadsAs;
+  const char16_t* src = s.data();
   const size_t n = s.size();
   size_t i = 0;
   if (page.singleByte) {
     out.resize(n);
     char* o = out.data();
     for (; i < n; ++i) {
-      char16_t c = s[i];
-      uint16_t b = rev[c];
-      if (b == defaultByte && c != defaultByteReadsAs) break;
+      uint16_t b = rev[src[i]];
+      if (b == kCodePageNoCode) break;
       *o++ = static_cast<char>(b);
     }
-    if (i == n) return;
-    // The rare rest: characters the page lacks.
     out.resize(static_cast<size_t>(o - out.data()));
   } else {
     // Two bytes at most per unit until a default character is needed.
     out.resize(2 * n);
     char* o = out.data();
     for (; i < n; ++i) {
-      char16_t c = s[i];
-      uint16_t code = rev[c];
-      if (code == defaultByte && c != defaultByteReadsAs) break;
+      uint16_t code = rev[src[i]];
+      if (code == kCodePageNoCode) break;
       if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
       *o++ = static_cast<char>(code & 0xFF);
     }
     out.resize(static_cast<size_t>(o - out.data()));
-    if (i == n) return;
   }
-  bool used = false;
+  if (i == n) return;
+  // The rare rest: characters the page lacks.
   for (; i < n; ++i) {
-    char16_t c = s[i];
-    uint16_t code = rev[c];
-    if (code == defaultByte && c != defaultByteReadsAs) {
+    uint16_t code = rev[src[i]];
+    if (code == kCodePageNoCode) {
       out += def;
-      used = true;
-    } else if (code < 0x100) {
-      out.push_back(static_cast<char>(code));
     } else {
-      out.push_back(static_cast<char>(code >> 8));
+      if (code >= 0x100) out.push_back(static_cast<char>(code >> 8));
       out.push_back(static_cast<char>(code & 0xFF));
     }
   }
-  if (used && usedDefault) *usedDefault = true;
+  if (usedDefault) *usedDefault = true;
 }
 
 // Bytes of a table page to UTF-16, as Windows reads them: a lead byte takes the next byte with
