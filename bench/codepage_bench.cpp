@@ -1,5 +1,6 @@
 // Speed of the code-page conversions on 10 MB of text. Target: at least 300 MB/s from 1252 and
-// from UTF-8 to UTF-16.
+// from UTF-8 to UTF-16; the two-byte page 936 (both ways) no slower than through iconv (about
+// 30 MB/s read, 150 MB/s written).
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -48,6 +49,25 @@ const std::string& TextUTF8() {
   return text;
 }
 
+// Chinese text in code page 936: two-byte characters of the GB2312 rows mixed with ASCII.
+const std::string& Text936() {
+  static const std::string text = [] {
+    std::mt19937 rng(7);
+    std::string s;
+    s.reserve(kSize + 2);
+    while (s.size() < kSize) {
+      if (rng() % 4 == 0) {
+        s.push_back(static_cast<char>(rng() % 3 == 0 ? ' ' : 'a' + rng() % 26));
+      } else {
+        s.push_back(static_cast<char>(0xB0 + rng() % 0x28));
+        s.push_back(static_cast<char>(0xA1 + rng() % 0x5E));
+      }
+    }
+    return s;
+  }();
+  return text;
+}
+
 void BM_1252ToUnicode(benchmark::State& state) {
   const std::string& text = Text1252();
   for (auto _ : state) benchmark::DoNotOptimize(CodePageToUnicode(text, 1252));
@@ -77,6 +97,18 @@ void BM_1251ToUnicode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(RVAnsiToUnicode(1251, text));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
+
+void BM_936ToUnicode(benchmark::State& state) {
+  const std::string& text = Text936();
+  for (auto _ : state) benchmark::DoNotOptimize(RVAnsiToUnicode(936, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_UnicodeTo936(benchmark::State& state) {
+  static const UnicodeString text = RVAnsiToUnicode(936, Text936());
+  for (auto _ : state) benchmark::DoNotOptimize(RVUnicodeToAnsi(936, text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
 }  // namespace
 
 BENCHMARK(BM_1252ToUnicode)->Unit(benchmark::kMillisecond);
@@ -84,4 +116,6 @@ BENCHMARK(BM_RVAnsiToUnicode1252)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UTF8ToUnicode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnicodeTo1252)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_1251ToUnicode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_936ToUnicode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnicodeTo936)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

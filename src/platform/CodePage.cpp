@@ -1,7 +1,6 @@
 #include "CodePage.h"
 
 #include <iconv.h>
-#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -15,13 +14,13 @@
 #include <mutex>
 #include <vector>
 
+#include "CodePageTables.h"
 #include "SysUtils.h"
 
 namespace {
 std::atomic<Cardinal> gAnsiCodePage{1252};
 
 constexpr Cardinal kMacCodePage = 10000;
-constexpr char16_t kNoByte = 0xFFFF;  // "no byte of the page" in the reverse tables
 const iconv_t kBadIconv = reinterpret_cast<iconv_t>(-1);
 
 Cardinal Resolve(Cardinal cp) {
@@ -54,53 +53,31 @@ std::string IconvName(Cardinal cp) {
   }
 }
 
-// Windows gives the bytes that its tables leave undefined a character of their own instead of
-// refusing them: the C1 range keeps its value (0x81 becomes U+0081), and the holes of the Thai,
-// Greek, Hebrew and Baltic pages above it go to the private-use characters that Windows assigns
-// them.
-char16_t WindowsHoleChar(Cardinal cp, int b) {
-  if (cp == 874) {
-    if (b >= 0xDB && b <= 0xDE) return static_cast<char16_t>(0xF8C1 + (b - 0xDB));
-    if (b >= 0xFC) return static_cast<char16_t>(0xF8C5 + (b - 0xFC));
-  } else if (cp == 1253) {
-    if (b == 0xAA) return 0xF8F9;
-    if (b == 0xD2) return 0xF8FA;
-    if (b == 0xFF) return 0xF8FB;
-  } else if (cp == 1255) {
-    if (b == 0xCA) return 0x05BA;
-    if (b >= 0xD9 && b <= 0xDF) return static_cast<char16_t>(0xF88D + (b - 0xD9));
-    if (b == 0xFB) return 0xF894;
-    if (b == 0xFC) return 0xF895;
-    if (b == 0xFF) return 0xF896;
-  } else if (cp == 1257) {
-    if (b == 0xA1) return 0xF8FC;
-    if (b == 0xA5) return 0xF8FD;
-  }
-  return static_cast<char16_t>(b);
-}
+// A single byte that iconv refuses in a page we have no table of: Windows gives the C1 range its
+// own value; 0 where there is no character.
+char16_t WindowsDoubleByteHoleChar(int b) { return b >= 0x80 && b <= 0x9F ? static_cast<char16_t>(b) : 0; }
 
-// A single byte of a double-byte page that is no lead byte and that iconv refuses: Windows gives
-// the C1 range its own value and the Japanese page's last holes private-use characters; 0 where
-// Windows has no character either.
-char16_t WindowsDoubleByteHoleChar(Cardinal cp, int b) {
-  if (cp == 932) {
-    if (b == 0xA0) return 0xF8F0;
-    if (b >= 0xFD) return static_cast<char16_t>(0xF8F1 + (b - 0xFD));
-  }
-  if (b >= 0x80 && b <= 0x9F) return static_cast<char16_t>(b);
-  return 0;
-}
-
-// What we know of one code page, built once on first use. A single-byte page is a pair of tables
-// (bytes to UTF-16 and back) so that its conversions never call iconv per character; other pages
-// are converted through iconv a whole string at a time.
+// What we know of one code page, built once on first use. Single-byte pages and the pages we have
+// tables of are converted through arrays, never through iconv per character; the other pages of
+// two-byte or longer characters go through iconv a whole string at a time.
 struct PageInfo {
   bool valid = false;
   bool singleByte = false;
+  bool fromTable = false;  // our own table: Windows' rules for defaults and the strict flag apply
   Cardinal maxCharSize = 0;
   std::array<bool, 256> leadByte{};
+  // Single bytes read; a lead byte's entry is what it reads as alone at the end of the text.
   std::array<char16_t, 256> toUnicode{};
-  std::unique_ptr<char16_t[]> fromUnicode;  // 65536 entries: the byte, or kNoByte
+  // Bytes the strict flag refuses (table pages only).
+  std::array<bool, 256> strictInvalid{};
+  // Table pages of two-byte characters: every pair, indexed lead << 8 | trail.
+  std::unique_ptr<char16_t[]> pairs;
+  // 65536 entries: the code written for each UTF-16 unit (a byte, or lead << 8 | trail);
+  // kCodePageNoCode where the page has none.
+  std::unique_ptr<uint16_t[]> fromUnicode;
+  uint16_t defaultByte = '?';
+  char16_t unicodeDefault = '?';     // read for a pair the page does not list
+  uint16_t unicodeDefaultCode = '?';  // the code of unicodeDefault itself, which is no error
 };
 
 size_t ConvertOne(iconv_t cd, const char* in, size_t len, char* out, size_t outLen, int& err) {
@@ -113,12 +90,59 @@ size_t ConvertOne(iconv_t cd, const char* in, size_t len, char* out, size_t outL
     err = errno;
     return 0;
   }
-  // Stateful converters (the Vietnamese and Hebrew pages) keep a letter back until flushed.
+  // Stateful converters keep a letter back until flushed.
   iconv(cd, nullptr, nullptr, &op, &ol);
   return static_cast<size_t>(op - out);
 }
 
+bool IsPrivateUse(char16_t c) { return c >= 0xE000 && c <= 0xF8FF; }
+
+std::unique_ptr<PageInfo> BuildTablePage(const TCodePageTable& t) {
+  auto page = std::make_unique<PageInfo>();
+  page->valid = page->fromTable = true;
+  page->singleByte = t.MaxCharSize == 1;
+  page->maxCharSize = t.MaxCharSize;
+  page->defaultByte = t.DefaultByte;
+  page->unicodeDefault = t.UnicodeDefault;
+  page->unicodeDefaultCode = t.UnicodeDefaultCode;
+  for (int r = 0; r + 1 < 4 && t.LeadRanges[r]; r += 2)
+    for (int b = t.LeadRanges[r]; b <= t.LeadRanges[r + 1]; ++b) page->leadByte[b] = true;
+  page->toUnicode.fill(t.UnicodeDefault);
+  if (!page->singleByte) {
+    page->pairs.reset(new char16_t[65536]);
+    std::fill_n(page->pairs.get(), 65536, t.UnicodeDefault);
+  }
+  page->fromUnicode.reset(new uint16_t[65536]);
+  uint16_t* rev = page->fromUnicode.get();
+  std::fill_n(rev, 65536, kCodePageNoCode);
+  ForEachCodePageRun(t.ToUnicode, t.ToUnicodeSize, [&](unsigned code, uint16_t u) {
+    if (code < 0x100) {
+      if (!page->leadByte[code]) page->toUnicode[code] = u;
+    } else if (page->pairs && page->leadByte[code >> 8]) {
+      page->pairs[code] = u;
+    } else {
+      return;
+    }
+    // The lowest code of a character is the one written back, unless the table says otherwise.
+    if (rev[u] == kCodePageNoCode) rev[u] = static_cast<uint16_t>(code);
+  });
+  ForEachCodePageRun(t.FromUnicode, t.FromUnicodeSize, [&](unsigned u, uint16_t code) { rev[u] = code; });
+  // A code that equals the default byte is a mapping only when it reads back as the unit (best
+  // fit onto "?" is none, as in Windows, where the two cannot be told apart).
+  const char16_t defaultByteReadsAs = page->toUnicode[t.DefaultByte];
+  for (size_t u = 0; u < 65536; ++u)
+    if (rev[u] == t.DefaultByte && u != defaultByteReadsAs) rev[u] = kCodePageNoCode;
+  // The strict flag refuses what reads as the page's default character without being it, and the
+  // single bytes that Windows maps to private use because the page leaves them undefined.
+  for (int b = 0; b < 256; ++b) {
+    char16_t u = page->toUnicode[b];
+    page->strictInvalid[b] = page->leadByte[b] || (u == t.UnicodeDefault && b != t.UnicodeDefaultCode) || IsPrivateUse(u);
+  }
+  return page;
+}
+
 std::unique_ptr<PageInfo> BuildPage(Cardinal cp) {
+  if (const TCodePageTable* t = FindCodePageTable(cp)) return BuildTablePage(*t);
   auto page = std::make_unique<PageInfo>();
   if (cp == CP_UTF8) {
     page->valid = true;
@@ -143,8 +167,9 @@ std::unique_ptr<PageInfo> BuildPage(Cardinal cp) {
       page->toUnicode[b] = static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
                                                  (static_cast<unsigned char>(out[1]) << 8));
     } else {
+      // A byte iconv refuses keeps its value, as Windows keeps the C1 range.
       refused[b] = true;
-      page->toUnicode[b] = WindowsHoleChar(cp, b);
+      page->toUnicode[b] = static_cast<char16_t>(b);
     }
   }
   iconv_close(cd);
@@ -158,12 +183,12 @@ std::unique_ptr<PageInfo> BuildPage(Cardinal cp) {
     return page;
   }
   page->maxCharSize = 1;
-  page->fromUnicode.reset(new char16_t[65536]);
-  std::fill_n(page->fromUnicode.get(), 65536, kNoByte);
-  // Defined bytes take precedence over hole characters; among equals the lowest byte wins.
+  page->fromUnicode.reset(new uint16_t[65536]);
+  std::fill_n(page->fromUnicode.get(), 65536, kCodePageNoCode);
+  // Defined bytes take precedence over refused ones; among equals the lowest byte wins.
   for (int pass = 0; pass < 2; ++pass)
     for (int b = 255; b >= 0; --b)
-      if (refused[b] == (pass == 0)) page->fromUnicode[page->toUnicode[b]] = static_cast<char16_t>(b);
+      if (refused[b] == (pass == 0)) page->fromUnicode[page->toUnicode[b]] = static_cast<uint16_t>(b);
   return page;
 }
 
@@ -296,16 +321,21 @@ bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp,
     for (char* q = buf.data(); q + 1 < op; q += 2) PutUnit(out, q);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
-      unsigned char b = static_cast<unsigned char>(*ip);
-      char16_t hole = page.leadByte[b] ? 0 : WindowsDoubleByteHoleChar(cp, b);
+      // Some converters consume an invalid sequence before they report it: with nothing left
+      // there is no byte to step over.
+      char16_t hole = il > 0 && !page.leadByte[static_cast<unsigned char>(*ip)]
+                          ? WindowsDoubleByteHoleChar(static_cast<unsigned char>(*ip))
+                          : 0;
       if (!hole && strict) {
         ok = false;
         break;
       }
       // An invalid or truncated sequence: one byte becomes the default character.
       out.push_back(hole ? hole : u'?');
-      ++ip;
-      --il;
+      if (il > 0) {
+        ++ip;
+        --il;
+      }
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
@@ -320,71 +350,86 @@ bool IconvToUnicode(const PageInfo& page, const std::string& bytes, Cardinal cp,
   return ok;
 }
 
-// A character that a single-byte page lacks may still be written as its letter and combining
-// marks when the page has them (Vietnamese and Hebrew text in their pages): the letter is taken
-// as it stands or combined with one of its marks into a letter the page has (U+1EB6 is written as
-// U+0102 and U+0323), and every other mark must be in the page.
-bool EncodeDecomposed(const PageInfo& page, UChar32 c, std::string& out) {
-  UErrorCode err = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err);
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
-  icu::UnicodeString parts;
-  if (U_FAILURE(err) || !nfd->getDecomposition(c, parts)) return false;
-  std::vector<UChar32> seq;
-  for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) seq.push_back(parts.char32At(i));
-  auto byteOf = [&](UChar32 u) { return u >= 0 && u <= 0xFFFF ? page.fromUnicode[u] : kNoByte; };
-  for (size_t joined = 0; joined < seq.size(); ++joined) {
-    // joined = 0: the letter alone; otherwise the letter combined with mark number joined.
-    UChar32 base = joined == 0 ? seq[0] : nfc->composePair(seq[0], seq[joined]);
-    if (byteOf(base) == kNoByte) continue;
-    std::string bytes(1, static_cast<char>(byteOf(base)));
-    bool ok = true;
-    for (size_t k = 1; k < seq.size() && ok; ++k) {
-      if (k == joined) continue;
-      ok = byteOf(seq[k]) != kNoByte;
-      if (ok) bytes.push_back(static_cast<char>(byteOf(seq[k])));
+// Every UTF-16 unit is one character to the page, as Windows takes it: a surrogate (paired or not)
+// that the page cannot hold gives one default character of its own.
+void EncodeFromTable(const PageInfo& page, const UnicodeString& s, std::string& out, const std::string& def,
+                     bool* usedDefault) {
+  const uint16_t* rev = page.fromUnicode.get();
+  const char16_t* src = s.data();
+  const size_t n = s.size();
+  size_t i = 0;
+  if (page.singleByte) {
+    out.resize(n);
+    char* o = out.data();
+    for (; i < n; ++i) {
+      uint16_t b = rev[src[i]];
+      if (b == kCodePageNoCode) break;
+      *o++ = static_cast<char>(b);
     }
-    if (ok) {
-      out += bytes;
-      return true;
+    out.resize(static_cast<size_t>(o - out.data()));
+  } else {
+    // Two bytes at most per unit until a default character is needed.
+    out.resize(2 * n);
+    char* o = out.data();
+    for (; i < n; ++i) {
+      uint16_t code = rev[src[i]];
+      if (code == kCodePageNoCode) break;
+      if (code >= 0x100) *o++ = static_cast<char>(code >> 8);
+      *o++ = static_cast<char>(code & 0xFF);
     }
-  }
-  return false;
-}
-
-void EncodeSingleByte(const PageInfo& page, const UnicodeString& s, std::string& out, const std::string& def,
-                      bool* usedDefault) {
-  out.resize(s.size());
-  char* o = out.data();
-  size_t i = 0, n = s.size();
-  const char16_t* rev = page.fromUnicode.get();
-  for (; i < n; ++i) {
-    char16_t b = rev[s[i]];
-    if (b == kNoByte) break;
-    *o++ = static_cast<char>(b);
+    out.resize(static_cast<size_t>(o - out.data()));
   }
   if (i == n) return;
-  // The rare rest: characters the page lacks, surrogate pairs.
-  out.resize(static_cast<size_t>(o - out.data()));
+  // The rare rest: characters the page lacks.
   for (; i < n; ++i) {
-    char16_t b = rev[s[i]];
-    if (b != kNoByte) {
-      out.push_back(static_cast<char>(b));
-      continue;
+    uint16_t code = rev[src[i]];
+    if (code == kCodePageNoCode) {
+      out += def;
+    } else {
+      if (code >= 0x100) out.push_back(static_cast<char>(code >> 8));
+      out.push_back(static_cast<char>(code & 0xFF));
     }
-    char32_t c = s[i];
-    if (U16_IS_LEAD(c) && i + 1 < n && U16_IS_TRAIL(s[i + 1])) c = U16_GET_SUPPLEMENTARY(c, s[++i]);
-    if (!U_IS_SURROGATE(c) && EncodeDecomposed(page, c, out)) continue;
-    out += def;
-    if (usedDefault) *usedDefault = true;
   }
+  if (usedDefault) *usedDefault = true;
 }
 
-// The single byte that Windows reads as c in a double-byte page, or -1.
-int HoleByteOf(const PageInfo& page, Cardinal cp, char16_t c) {
+// Bytes of a table page to UTF-16, as Windows reads them: a lead byte takes the next byte with
+// it whatever that is, and a pair the page does not list reads as the page's default character;
+// a lead byte with nothing after it reads as that default too. Strict: any of those, and the
+// single bytes the strict flag refuses, fail the conversion.
+bool DecodeFromTable(const PageInfo& page, const std::string& bytes, UnicodeString& out, bool strict) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const size_t n = bytes.size();
+  out.resize(n);
+  char16_t* o = out.data();
+  const char16_t* pairs = page.pairs.get();
+  for (size_t i = 0; i < n;) {
+    unsigned b = p[i];
+    if (!page.leadByte[b]) {
+      if (strict && page.strictInvalid[b]) return false;
+      *o++ = page.toUnicode[b];
+      ++i;
+    } else if (i + 1 < n) {
+      unsigned code = (b << 8) | p[i + 1];
+      char16_t u = pairs[code];
+      if (strict && u == page.unicodeDefault && code != page.unicodeDefaultCode) return false;
+      *o++ = u;
+      i += 2;
+    } else {
+      if (strict) return false;
+      *o++ = page.unicodeDefault;
+      ++i;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return true;
+}
+
+// The single byte that Windows reads as c in a page we have no table of, or -1.
+int HoleByteOf(const PageInfo& page, char16_t c) {
   if (c < 0x80 || U16_IS_SURROGATE(c)) return -1;
   for (int b = 0x80; b < 256; ++b)
-    if (!page.leadByte[b] && WindowsDoubleByteHoleChar(cp, b) == c) return b;
+    if (!page.leadByte[b] && WindowsDoubleByteHoleChar(b) == c) return b;
   return -1;
 }
 
@@ -414,8 +459,8 @@ bool IconvFromUnicode(const PageInfo& page, const UnicodeString& s, Cardinal cp,
       iconv(cd, nullptr, nullptr, &op, &ol);
       out.append(buf.data(), static_cast<size_t>(op - buf.data()));
       size_t skip = il >= 2 ? 2 : il;
-      int hole = il >= 2 ? HoleByteOf(page, cp, static_cast<char16_t>(static_cast<unsigned char>(ip[0]) |
-                                                                       (static_cast<unsigned char>(ip[1]) << 8)))
+      int hole = il >= 2 ? HoleByteOf(page, static_cast<char16_t>(static_cast<unsigned char>(ip[0]) |
+                                                                   (static_cast<unsigned char>(ip[1]) << 8)))
                          : -1;
       if (hole >= 0) {
         out.push_back(static_cast<char>(hole));
@@ -425,12 +470,8 @@ bool IconvFromUnicode(const PageInfo& page, const UnicodeString& s, Cardinal cp,
       }
       out += def;
       if (usedDefault) *usedDefault = true;
-      // A surrogate pair is one character: one default character for both halves.
-      if (il >= 4) {
-        char16_t c = static_cast<char16_t>(static_cast<unsigned char>(ip[0]) | (static_cast<unsigned char>(ip[1]) << 8));
-        char16_t d = static_cast<char16_t>(static_cast<unsigned char>(ip[2]) | (static_cast<unsigned char>(ip[3]) << 8));
-        if (U16_IS_LEAD(c) && U16_IS_TRAIL(d)) skip = 4;
-      }
+      // Each UTF-16 unit the page cannot hold, either half of a surrogate pair too, is one
+      // default character, as Windows writes them.
       ip += skip;
       il -= skip;
     }
@@ -486,14 +527,17 @@ bool TryCodePageToUnicode(const std::string& bytes, Cardinal codePage, UnicodeSt
   const PageInfo* page = Page(cp);
   if (!page) return false;
   if (cp == CP_UTF8) return DecodeUTF8(bytes, out, (flags & MB_ERR_INVALID_CHARS) != 0);
-  if (page->singleByte) {
+  const bool strict = (flags & MB_ERR_INVALID_CHARS) != 0;
+  if (page->singleByte && !(strict && page->fromTable)) {
     out.resize(bytes.size());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     char16_t* o = out.data();
     for (size_t i = 0, n = bytes.size(); i < n; ++i) o[i] = page->toUnicode[p[i]];
     return true;
   }
-  return IconvToUnicode(*page, bytes, cp, out, (flags & MB_ERR_INVALID_CHARS) != 0);
+  bool ok = page->fromTable ? DecodeFromTable(*page, bytes, out, strict) : IconvToUnicode(*page, bytes, cp, out, strict);
+  if (!ok) out.clear();
+  return ok;
 }
 
 bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string& out, const char* defaultChar,
@@ -507,9 +551,10 @@ bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string
     out = UnicodeToUTF8(s);
     return true;
   }
-  std::string def = defaultChar && *defaultChar ? std::string(defaultChar) : std::string("?");
-  if (page->singleByte) {
-    EncodeSingleByte(*page, s, out, def, usedDefault);
+  std::string def = defaultChar && *defaultChar ? std::string(defaultChar)
+                                                : std::string(1, static_cast<char>(page->defaultByte));
+  if (page->singleByte || page->fromTable) {
+    EncodeFromTable(*page, s, out, def, usedDefault);
     return true;
   }
   return IconvFromUnicode(*page, s, cp, out, def, usedDefault);
@@ -545,7 +590,7 @@ bool GetCPInfo(Cardinal codePage, TCPInfo& info) {
   const PageInfo* page = Page(Resolve(codePage));
   if (!page) return false;
   info.MaxCharSize = page->maxCharSize;
-  info.DefaultChar[0] = '?';
+  info.DefaultChar[0] = static_cast<Byte>(page->defaultByte);
   int k = 0;
   for (int b = 0; b < 256 && k + 1 < MAX_LEADBYTES - 1;) {
     if (!page->leadByte[b]) {

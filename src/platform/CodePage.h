@@ -29,20 +29,28 @@ void SetSystemAnsiCodePage(Cardinal codePage);
 // Windows maps it (the undefined bytes of 1252 become U+0081 and its kin), and a page we cannot
 // convert from is read as the system page.
 UnicodeString CodePageToUnicode(const std::string& bytes, Cardinal codePage);
-// UTF-16 to the code page. Characters the page cannot hold become "?"; usedDefault (when given)
-// tells whether that happened.
+// UTF-16 to the code page, with the page's best fit. Characters the page cannot hold become "?";
+// usedDefault (when given) tells whether that happened.
 std::string UnicodeToCodePage(const UnicodeString& s, Cardinal codePage, bool* usedDefault = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The same conversions with a report of failure, as the system's conversion functions give it.
-// They fail (return false and leave out empty) when the code page is not one we can convert, or,
-// with MB_ERR_INVALID_CHARS, when the bytes hold a sequence the page does not define. Without
-// that flag an invalid sequence becomes "?" per byte. Stateful pages are always flushed, so no
-// last character is kept back.
+// The Windows pages 874, 932, 936, 949, 950 and 1250 to 1258 follow Microsoft's own tables; other
+// pages go through iconv.
+//
+// Reading fails (returns false and leaves out empty) when the code page is not one we can
+// convert, or, with MB_ERR_INVALID_CHARS, when the bytes hold what the page does not define: a
+// pair it does not list, a lead byte at the end, a single byte it maps to private use only
+// because it leaves it undefined. Without that flag a lead byte takes the next byte with it and a
+// pair the page does not list reads as the page's default character (U+30FB in 932, "?"
+// elsewhere), as does a lead byte at the end. Stateful pages are always flushed, so no last
+// character is kept back.
 bool TryCodePageToUnicode(const std::string& bytes, Cardinal codePage, UnicodeString& out,
                           Cardinal flags = MB_PRECOMPOSED);
-// defaultChar: the byte(s) written for a character the page cannot hold (nullptr: the page's
-// default character, "?"). usedDefault, when given, tells whether it was written.
+// Writing takes the page's best fit (as without WC_NO_BEST_FIT_CHARS) and nothing the tables do
+// not list: every UTF-16 unit the page cannot hold, each half of a surrogate pair included,
+// becomes defaultChar (nullptr: the page's default character, "?"); usedDefault, when given,
+// tells whether it was written.
 bool TryUnicodeToCodePage(const UnicodeString& s, Cardinal codePage, std::string& out,
                           const char* defaultChar = nullptr, bool* usedDefault = nullptr);
 

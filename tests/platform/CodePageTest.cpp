@@ -9,8 +9,15 @@
 
 namespace {
 
+struct TableDigest {
+  Cardinal cp;
+  uint64_t read, strict, written;
+};
+#include "CodePageDigests.inc"
+
 const Cardinal kSingleBytePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 10000};
-const Cardinal kDoubleBytePages[] = {932, 936, 949, 950};
+// Single-byte pages that iconv converts for us (no table of our own).
+const Cardinal kIconvSingleBytePages[] = {437, 850, 10000};
 
 std::string IconvName(Cardinal cp) { return cp == 10000 ? "MACINTOSH" : "CP" + std::to_string(cp); }
 
@@ -56,16 +63,20 @@ std::vector<unsigned char> DefinedBytes(Cardinal cp) {
   return bytes;
 }
 
-// Every valid double-byte character of the page, as iconv decodes it.
-std::vector<std::string> DoubleByteChars(Cardinal cp) {
-  std::vector<std::string> chars;
-  for (int lead = 0x81; lead <= 0xFE; ++lead)
-    for (int trail = 0x40; trail <= 0xFE; ++trail) {
-      std::string s{static_cast<char>(lead), static_cast<char>(trail)};
-      UnicodeString u;
-      if (IconvDecode(cp, s, u) && u.size() == 1) chars.push_back(s);
+struct Fnv {
+  uint64_t h = 0xCBF29CE484222325ull;
+  void Add16(unsigned v) {
+    for (unsigned b : {v & 0xFF, (v >> 8) & 0xFF}) {
+      h ^= b;
+      h *= 0x100000001B3ull;
     }
-  return chars;
+  }
+};
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s.push_back(static_cast<char>(b));
+  return s;
 }
 
 }  // namespace
@@ -84,25 +95,9 @@ TEST(CodePage, SingleBytePagesRoundTripEveryDefinedByte) {
   }
 }
 
-TEST(CodePage, DoubleBytePagesRoundTripTheirCharacters) {
-  for (Cardinal cp : kDoubleBytePages) {
-    SCOPED_TRACE(cp);
-    std::string all;
-    for (const std::string& c : DoubleByteChars(cp)) all += c;
-    ASSERT_GT(all.size(), 10000u);
-    UnicodeString expected;
-    ASSERT_TRUE(IconvDecode(cp, all, expected));
-    UnicodeString u = CodePageToUnicode(all, cp);
-    EXPECT_EQ(u, expected);
-    // Pages with duplicate codes (the vendor extensions of 932) write one of them: the text is
-    // what comes back.
-    EXPECT_EQ(CodePageToUnicode(UnicodeToCodePage(u, cp), cp), u);
-  }
-}
-
-TEST(CodePage, RandomStringsMatchIconv) {
+TEST(CodePage, PagesWithoutATableMatchIconv) {
   std::mt19937 rng(20240611);
-  for (Cardinal cp : kSingleBytePages) {
+  for (Cardinal cp : kIconvSingleBytePages) {
     SCOPED_TRACE(cp);
     std::vector<unsigned char> defined = DefinedBytes(cp);
     ASSERT_FALSE(defined.empty());
@@ -110,74 +105,178 @@ TEST(CodePage, RandomStringsMatchIconv) {
       std::string bytes(rng() % 40, '\0');
       for (char& c : bytes) c = static_cast<char>(defined[rng() % defined.size()]);
       UnicodeString expected;
-      if (cp == 1255 || cp == 1258) {
-        // iconv composes Vietnamese and Hebrew letters with the marks after them (even where
-        // Unicode does not); the system's conversion, like ours, keeps every byte a character.
-        for (char c : bytes) {
-          UnicodeString one;
-          ASSERT_TRUE(IconvDecode(cp, std::string(1, c), one));
-          expected += one;
-        }
-      } else {
-        ASSERT_TRUE(IconvDecode(cp, bytes, expected));
-      }
+      ASSERT_TRUE(IconvDecode(cp, bytes, expected));
       ASSERT_EQ(CodePageToUnicode(bytes, cp), expected) << n;
       std::string back;
       ASSERT_TRUE(IconvEncode(cp, expected, back));
       ASSERT_EQ(UnicodeToCodePage(expected, cp), back) << n;
     }
   }
-  for (Cardinal cp : kDoubleBytePages) {
-    SCOPED_TRACE(cp);
-    std::vector<std::string> chars = DoubleByteChars(cp);
-    for (int n = 0; n < 1000; ++n) {
-      std::string bytes;
-      for (int k = rng() % 30; k > 0; --k) bytes += rng() % 3 == 0 ? std::string(1, static_cast<char>(0x20 + rng() % 95)) : chars[rng() % chars.size()];
-      UnicodeString expected;
-      ASSERT_TRUE(IconvDecode(cp, bytes, expected));
-      ASSERT_EQ(CodePageToUnicode(bytes, cp), expected) << n;
+}
+
+// Every byte and pair each table page reads, which of them the strict flag accepts, and every
+// UTF-16 unit it writes (with the used-default report), against digests the table generator
+// computed from Microsoft's tables themselves.
+TEST(CodePage, TablePagesConvertAsTheirTablesSay) {
+  for (const TableDigest& d : kTableDigests) {
+    SCOPED_TRACE(d.cp);
+    TCPInfo info;
+    ASSERT_TRUE(GetCPInfo(d.cp, info));
+    std::vector<int> leads;
+    for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+      for (int b = info.LeadByte[r]; b <= info.LeadByte[r + 1]; ++b) leads.push_back(b);
+    EXPECT_EQ(info.MaxCharSize, leads.empty() ? 1u : 2u);
+    std::vector<std::string> inputs;
+    for (int b = 0; b < 256; ++b) inputs.push_back(Bytes({b}));
+    for (int lead : leads)
+      for (int t = 0; t < 256; ++t) inputs.push_back(Bytes({lead, t}));
+    Fnv read, strict, written;
+    for (const std::string& in : inputs) {
+      UnicodeString u = CodePageToUnicode(in, d.cp);
+      ASSERT_EQ(u.size(), 1u) << testing::PrintToString(in);
+      read.Add16(u[0]);
+      UnicodeString s;
+      bool ok = TryCodePageToUnicode(in, d.cp, s, MB_ERR_INVALID_CHARS);
+      strict.Add16(ok ? 1 : 0);
+      if (ok) {
+        ASSERT_EQ(s, u);
+      }
     }
+    EXPECT_EQ(read.h, d.read);
+    EXPECT_EQ(strict.h, d.strict);
+    for (unsigned c = 0; c < 0x10000; ++c) {
+      std::string out;
+      bool used = false;
+      ASSERT_TRUE(TryUnicodeToCodePage(UnicodeString(1, static_cast<Char>(c)), d.cp, out, nullptr, &used));
+      ASSERT_TRUE(out.size() == 1 || out.size() == 2) << c;
+      unsigned code = static_cast<unsigned char>(out[0]);
+      if (out.size() == 2) code = (code << 8) | static_cast<unsigned char>(out[1]);
+      written.Add16(code);
+      written.Add16(used ? 1 : 0);
+    }
+    EXPECT_EQ(written.h, d.written);
   }
 }
 
-TEST(CodePage, BytesIconvRefusesMapAsWindowsMapsThem) {
+TEST(CodePage, WritingTakesTheTablesBestFitAndNothingElse) {
+  struct Case {
+    Cardinal cp;
+    UnicodeString text;
+    std::string bytes;
+    bool usedDefault;
+  } cases[] = {
+      {1251, u"\u00E4", "a", false},          // best fit
+      {1252, u"\u2261\uFF21", "=A", false},   // best fit
+      {1252, u"\u2260", "?", true},           // not in the table
+      {1253, u"\u037E", ";", false},          // the table lists it
+      {1252, u"\u037E", ";", false},
+      {1251, u"\u037E", "?", true},           // no decomposition
+      {1258, u"\u00C3", "?", true},           // no letter plus combining mark
+      {1258, u"\u1EBF", "?", true},
+      {932, u"\u2014", "?", true},            // no mapping the table lacks
+      {932, u"\u2015", "\x81\x5C", false},
+      {936, u"\u0080", "?", true},
+      {936, u"\u20AC", "\x80", false},
+      {950, u"\u2550", "\xF9\xF9", false},
+      {936, u"\uE4C6", "\xA1\x40", false},   // private use and user-defined ranges
+      {949, u"\uE000", "\xC9\xA1", false},
+      {950, u"\uEEB8", "\x81\x40", false},
+      {932, u"\u30FB", "\x81\x45", false},
+      {1253, u"\uF8F9", "\xAA", false},
+      // Outside the BMP: one default character per UTF-16 unit, paired or not.
+      {1252, u"a\U0001F600b", "a??b", true},
+      {932, u"\U0001F600\xDC00", "???", true},
+      {1252, u"\xD800", "?", true},
+      // Best fit onto the default character is no mapping of its own.
+      {1252, u"\uFF1F", "?", true},
+      {1250, u"\u00BF", "?", true},
+      {1252, u"?", "?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cp << " " << testing::PrintToString(c.bytes));
+    bool used = !c.usedDefault;
+    EXPECT_EQ(UnicodeToCodePage(c.text, c.cp, &used), c.bytes);
+    EXPECT_EQ(used, c.usedDefault);
+  }
+  // A default character of the caller's.
+  std::string out;
+  bool used = false;
+  ASSERT_TRUE(TryUnicodeToCodePage(u"a\U0001F600\uFF1F\u00E9", 1252, out, "*", &used));
+  EXPECT_EQ(out, "a***\xE9");
+  EXPECT_TRUE(used);
+  ASSERT_TRUE(TryUnicodeToCodePage(u"x\u4E00\u2603", 936, out, "\xA1\xA1", &used));
+  EXPECT_EQ(out, "x\xD2\xBB\xA1\xA1");
+}
+
+TEST(CodePage, ReadingTakesTheTablesRanges) {
   struct Case {
     Cardinal cp;
     std::string bytes;
     UnicodeString text;
+    bool strictOk;
   } cases[] = {
-      {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
-      {1250, "\x81\x83\x88\x90\x98", u"\u0081\u0083\u0088\u0090\u0098"},
-      {874, "\xDB\xDE\xFC\xFF", u"\uF8C1\uF8C4\uF8C5\uF8C8"},
-      {1253, "\xAA\xD2\xFF", u"\uF8F9\uF8FA\uF8FB"},
-      {1255, "\xD9\xDF\xFB\xFC\xFF", u"\uF88D\uF893\uF894\uF895\uF896"},
-      {1257, "\xA1\xA5\x81", u"\uF8FC\uF8FD\u0081"},
-      {932, "\x80\xA0\xFD\xFE\xFF" "a\x82\xA0", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3a\u3042"},
+      {936, "\xA1\x40", u"\uE4C6", true},  // user-defined ranges
+      {949, "\xC9\xA1", u"\uE000", true},
+      {950, "\x81\x40", u"\uEEB8", true},
+      {936, "\xFF", u"\uF8F5", false},      // the single last byte
+      {949, "\xFF", u"\uF8F7", false},
+      {950, "\xFF", u"\uF8F8", false},
+      {936, "\x80", u"\u20AC", true},
+      {932, "\x85\x41", u"\u30FB", false},  // a pair the table lacks
+      {932, "\x81\x45", u"\u30FB", true},   // the default character itself
+      {932, "a\x82", u"a\u30FB", false},    // a lead byte at the end
+      {949, "a\xB0", u"a?", false},
+      {949, "\xA2\xE8", u"?", false},       // a pair the table lacks: one default character
+      {949, "x\xA2\xE8y z", u"x?y z", false},
+      {949, "\x81\x41\xFE\xFE", u"\uAC02\uE0BB", true},  // lead bytes 81 to FE
+      {950, "\x87\x40\xFE\xFE", u"\uF266\uE310", true},
+      {932, "\x81\x20", u"\u30FB", false},  // a lead byte takes the next byte with it
+      // Single bytes mapped to private use fail the strict flag; a defined hole does not.
+      {1253, "\xAA", u"\uF8F9", false},
+      {874, "\xDB", u"\uF8C1", false},
+      {1255, "\xD9", u"\uF88D", false},
+      {1255, "\xCA", u"\u05BA", true},
+      {1257, "\xA1", u"\uF8FC", false},
+      {932, "\xA0", u"\uF8F0", false},
+      {932, "\xFD\xFE\xFF", u"\uF8F1\uF8F2\uF8F3", false},
+      {932, "\x80", u"\u0080", true},
+      {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D", true},
+      // Every byte is a character of its own: no composition with the marks after it.
+      {1258, "\xEA\xEC", u"\u00EA\u0301", true},
+      {1255, "\xE0\xC8", u"\u05D0\u05B8", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.cp);
+    SCOPED_TRACE(testing::Message() << c.cp << " " << testing::PrintToString(c.bytes));
     EXPECT_EQ(CodePageToUnicode(c.bytes, c.cp), c.text);
-    EXPECT_EQ(UnicodeToCodePage(c.text, c.cp), c.bytes);
+    UnicodeString strict = u"old";
+    EXPECT_EQ(TryCodePageToUnicode(c.bytes, c.cp, strict, MB_ERR_INVALID_CHARS), c.strictOk);
+    EXPECT_EQ(strict, c.strictOk ? c.text : UnicodeString());
   }
-  // The holes of the Baltic page are not the Latin-1 characters of the same value.
-  EXPECT_EQ(UnicodeToCodePage(u"\u00A1\u00A5", 1257), "??");
 }
 
-TEST(CodePage, DefaultCharacterAndItsReport) {
-  std::string out;
-  bool used = false;
-  // A surrogate pair is one character, an unpaired surrogate one more.
-  ASSERT_TRUE(TryUnicodeToCodePage(u"a\U0001F600b\xD800", 1252, out, "*", &used));
-  EXPECT_EQ(out, "a*b*");
-  EXPECT_TRUE(used);
-  ASSERT_TRUE(TryUnicodeToCodePage(u"a\U0001F600\xDC00", 932, out, nullptr, &used));
-  EXPECT_EQ(out, "a??");
-  EXPECT_TRUE(used);
-  ASSERT_TRUE(TryUnicodeToCodePage(u"abc", 1252, out, nullptr, &used));
-  EXPECT_FALSE(used);
-  // Unpaired surrogates never make invalid UTF-8.
-  ASSERT_TRUE(TryUnicodeToCodePage(u"\xD800x\xDC00", CP_UTF8, out));
-  EXPECT_EQ(out, "\xEF\xBF\xBDx\xEF\xBF\xBD");
+// A lead byte alone, at the end or before any byte, in every page of two-byte characters: in
+// ours nothing is lost beyond the one byte a pair takes; in those iconv converts (which resume
+// one byte on) nothing breaks and the text after the pair stays.
+TEST(CodePage, LeadBytesNeverLoseText) {
+  for (Cardinal cp : {932u, 936u, 949u, 950u, 1361u, 51949u, 20932u}) {
+    SCOPED_TRACE(cp);
+    TCPInfo info;
+    if (!GetCPInfo(cp, info)) continue;
+    const bool ours = cp < 1000;
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+      bool isLead = false;
+      for (int r = 0; r + 1 < MAX_LEADBYTES && info.LeadByte[r]; r += 2)
+        isLead = isLead || (lead >= info.LeadByte[r] && lead <= info.LeadByte[r + 1]);
+      if (!isLead) continue;
+      UnicodeString alone = CodePageToUnicode(Bytes({lead}), cp);
+      EXPECT_EQ(alone.size(), 1u) << lead;
+      for (int t : {0x00, 0x0A, 0x20, 0x41, 0x7F, 0xA1, 0xE8, 0xFF}) {
+        UnicodeString u = CodePageToUnicode(Bytes({'x', lead, t, 'y', ' ', 'z'}), cp);
+        ASSERT_GE(u.size(), 4u);
+        EXPECT_EQ(u.substr(u.size() - (ours ? 3 : 2)), ours ? u"y z" : u" z") << lead << " " << t;
+      }
+    }
+  }
 }
 
 TEST(CodePage, FailureIsReported) {
@@ -193,11 +292,9 @@ TEST(CodePage, FailureIsReported) {
   EXPECT_FALSE(TryCodePageToUnicode("a\xC0\xAF", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_TRUE(TryCodePageToUnicode("a\xE2\x82\xAC\xF0\x9F\x98\x80", CP_UTF8, u, MB_ERR_INVALID_CHARS));
   EXPECT_EQ(u, u"a\u20AC\U0001F600");
-  // A byte Windows reads in a double-byte page is no error.
-  EXPECT_TRUE(TryCodePageToUnicode("\xA0", 932, u, MB_ERR_INVALID_CHARS));
-  // A truncated double-byte character.
-  EXPECT_FALSE(TryCodePageToUnicode("a\x82", 932, u, MB_ERR_INVALID_CHARS));
-  EXPECT_EQ(CodePageToUnicode("a\x82", 932), u"a?");
+  // Unpaired surrogates never make invalid UTF-8.
+  ASSERT_TRUE(TryUnicodeToCodePage(u"\xD800x\xDC00", CP_UTF8, s));
+  EXPECT_EQ(s, "\xEF\xBF\xBDx\xEF\xBF\xBD");
   // The never-failing form reads an unknown page as the system page.
   EXPECT_EQ(CodePageToUnicode("\x80", 12345), u"\u20AC");
 }
@@ -209,12 +306,9 @@ TEST(CodePage, StatefulPagesAreFlushed) {
   ASSERT_GE(out.size(), 3u);
   EXPECT_EQ(out.substr(out.size() - 3), "\x1B(B");
   EXPECT_EQ(CodePageToUnicode(out, 50220), u"\u65E5\u672C");
-  // The Vietnamese and Hebrew pages keep no last letter back, and write what they lack as the
-  // letter and marks they have.
-  EXPECT_EQ(CodePageToUnicode("ba", 1258), u"ba");
-  EXPECT_EQ(CodePageToUnicode("\xEA\xEC", 1258), u"\u00EA\u0301");
-  EXPECT_EQ(UnicodeToCodePage(u"\u1EBFa", 1258), "\xEA\xEC" "a");
-  EXPECT_EQ(CodePageToUnicode("\xE0", 1255), u"\u05D0");
+  // A page without a table writes what it cannot hold as one default per UTF-16 unit.
+  ASSERT_TRUE(TryUnicodeToCodePage(u"a\U0001F600", 437, out));
+  EXPECT_EQ(out, "a??");
 }
 
 TEST(CodePage, Information) {
@@ -228,6 +322,14 @@ TEST(CodePage, Information) {
   EXPECT_EQ(info.LeadByte[0], 0x81);
   EXPECT_EQ(info.LeadByte[1], 0x9F);
   EXPECT_EQ(info.LeadByte[2], 0xE0);
+  EXPECT_EQ(info.LeadByte[3], 0xFC);
+  EXPECT_EQ(info.LeadByte[4], 0);
+  for (Cardinal cp : {936u, 949u, 950u}) {
+    ASSERT_TRUE(GetCPInfo(cp, info));
+    EXPECT_EQ(info.LeadByte[0], 0x81) << cp;
+    EXPECT_EQ(info.LeadByte[1], 0xFE) << cp;
+    EXPECT_EQ(info.LeadByte[2], 0) << cp;
+  }
   EXPECT_FALSE(GetCPInfo(12345, info));
   EXPECT_EQ(CodePageMaxCharSize(CP_UTF8), 4);
   EXPECT_EQ(CodePageMaxCharSize(CP_ACP), 1);

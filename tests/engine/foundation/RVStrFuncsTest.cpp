@@ -236,7 +236,7 @@ TEST(RVSymbolFonts, TablesHoldRealCharacters) {
 }
 
 TEST(RVSymbolFonts, Conversions) {
-  EXPECT_EQ(RVSymbolUnicodeToAnsi(u"a\uF041\u20AC\uF0FF\uF100\U0001F600"), "aA\x80\xFF?");
+  EXPECT_EQ(RVSymbolUnicodeToAnsi(u"a\uF041\u20AC\uF0FF\uF100\U0001F600"), "aA\x80\xFF??");
   EXPECT_EQ(RVSymbolAnsiToUnicode("A\xAE", rvsfWingdings), u"\u270C\U0001F7D3");
   EXPECT_EQ(RVSymbolAnsiToUnicode("a\x1F", rvsfSymbol), u"\u03B1?");
   EXPECT_EQ(RVSymbolTextToUnicode(u"\uF061b", rvsfSymbol), u"\u03B1\u03B2");

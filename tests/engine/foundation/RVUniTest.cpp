@@ -83,7 +83,8 @@ TEST(RVUni, ConversionsFallBackAndNeverFail) {
   EXPECT_EQ(RVAnsiToUnicode(0, "\x80"), u"\u20AC");
   EXPECT_EQ(RVAnsiToUnicode(1252, ""), u"");
   EXPECT_EQ(RVUnicodeToAnsi(1251, u"\u0410z\u4E00"), "\xC0z?");
-  EXPECT_EQ(RVUnicodeToAnsi(932, u"\u3042\U0001F600"), "\x82\xA0?");
+  // A character outside the BMP: one "?" per UTF-16 unit, as the system writes it.
+  EXPECT_EQ(RVUnicodeToAnsi(932, u"\u3042\U0001F600"), "\x82\xA0??");
   // A page that cannot convert: the system page.
   EXPECT_EQ(RVAnsiToUnicode(12345, "\x80"), u"\u20AC");
   EXPECT_EQ(RVUnicodeToAnsi(12345, u"\u20AC"), "\x80");
