@@ -10,6 +10,7 @@
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
 #include "RVUni.h"
+#include "RVUniscribe.h"
 
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
@@ -29,6 +30,9 @@ void RunUnitInitializations() {
   RVBindVisualStyles();
   Finalizations().push_back(RVUnbindVisualStyles);
   RVRegisterClipboardFormats();
+  // The script-string service, before the factory that creates style sheets' interfaces.
+  RVLoadUniscribe();
+  Finalizations().push_back(RVFreeUniscribe);
   // The style unit's graphic-interface factory.
   RVCreateGraphicInterfaceFactory();
   Finalizations().push_back(RVFreeGraphicInterfaceFactory);
