@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "RVControls.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
 #include "RVUni.h"
@@ -36,6 +37,9 @@ void RunUnitInitializations() {
   // The style unit's graphic-interface factory.
   RVCreateGraphicInterfaceFactory();
   Finalizations().push_back(RVFreeGraphicInterfaceFactory);
+  // The controls painter, ready for the owner-drawn controls.
+  RVCreateControlsPainter();
+  Finalizations().push_back(RVFreeControlsPainter);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".
