@@ -99,6 +99,19 @@ struct TScope {
   TScope& operator=(const TScope&) = delete;
 };
 
+// Strokes a path as one filled outline: the painter's own thin-line path leaves the corners of
+// closed figures a quarter covered instead of joining them.
+void Stroke(QPainter* p, const QPen& pen, const QPainterPath& path) {
+  if (pen.style() != Qt::SolidLine) {
+    p->strokePath(path, pen);  // dashes: the painter spaces them
+    return;
+  }
+  QPainterPathStroker st(pen);
+  QPainterPath shape = st.createStroke(path);
+  shape.setFillRule(Qt::WindingFill);
+  p->fillPath(shape, pen.brush());
+}
+
 // The end shape of a cap at point p, the line arriving there in direction (dx, dy) (unit).
 void AddCap(QPainterPath& out, TGPLineCap cap, QPointF p, double dx, double dy, double w) {
   double h = w / 2;
@@ -115,7 +128,7 @@ void AddCap(QPainterPath& out, TGPLineCap cap, QPointF p, double dx, double dy, 
 // Strokes one open figure whose two ends may have different caps.
 void StrokeOpen(QPainter* p, const TGPPen& pen, const QPainterPath& path) {
   if (pen.GetStartCap() == pen.GetEndCap() || path.length() <= 0) {
-    p->strokePath(path, ToQPen(pen, ToQtCap(pen.GetEndCap())));
+    Stroke(p, ToQPen(pen, ToQtCap(pen.GetEndCap())), path);
     return;
   }
   // The stroke with flat ends and the two cap shapes, filled as one shape.
@@ -222,7 +235,7 @@ void TGPGraphics::DrawRectangle(const TGPPen& Pen, float X, float Y, float W, fl
   if (!s.P) return;
   QPainterPath path;
   path.addRect(QRectF(X, Y, W, H));
-  s.P->strokePath(path, ToQPen(Pen, ToQtCap(Pen.GetEndCap())));
+  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
 }
 
 void TGPGraphics::FillEllipse(const TGPBrush& Brush, float X, float Y, float W, float H) {
@@ -240,7 +253,7 @@ void TGPGraphics::DrawEllipse(const TGPPen& Pen, float X, float Y, float W, floa
   if (!s.P) return;
   QPainterPath path;
   path.addEllipse(QRectF(X, Y, W, H));
-  s.P->strokePath(path, ToQPen(Pen, ToQtCap(Pen.GetEndCap())));
+  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
 }
 
 void TGPGraphics::FillPie(const TGPBrush& Brush, float X, float Y, float W, float H, float StartAngle,
@@ -253,7 +266,7 @@ void TGPGraphics::FillPie(const TGPBrush& Brush, float X, float Y, float W, floa
 void TGPGraphics::DrawPie(const TGPPen& Pen, float X, float Y, float W, float H, float StartAngle, float SweepAngle) {
   if (!GoodBox(X, Y, W, H) || !Finite(StartAngle) || !Finite(SweepAngle)) return;
   TScope s(FDC, FSmoothing);
-  if (s.P) s.P->strokePath(PiePath(X, Y, W, H, StartAngle, SweepAngle), ToQPen(Pen, ToQtCap(Pen.GetEndCap())));
+  if (s.P) Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), PiePath(X, Y, W, H, StartAngle, SweepAngle));
 }
 
 void TGPGraphics::DrawArc(const TGPPen& Pen, float X, float Y, float W, float H, float StartAngle, float SweepAngle) {
@@ -282,7 +295,7 @@ void TGPGraphics::DrawPolygon(const TGPPen& Pen, const std::vector<TGPPointF>& P
   QPainterPath path;
   path.addPolygon(poly);
   path.closeSubpath();
-  s.P->strokePath(path, ToQPen(Pen, ToQtCap(Pen.GetEndCap())));
+  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
 }
 
 void TGPGraphics::DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2) {
@@ -302,5 +315,5 @@ void TGPGraphics::FillPath(const TGPBrush& Brush, const TGPGraphicsPath& Path) {
 
 void TGPGraphics::DrawPath(const TGPPen& Pen, const TGPGraphicsPath& Path) {
   TScope s(FDC, FSmoothing);
-  if (s.P) s.P->strokePath(ToQPath(Path), ToQPen(Pen, ToQtCap(Pen.GetEndCap())));
+  if (s.P) Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), ToQPath(Path));
 }

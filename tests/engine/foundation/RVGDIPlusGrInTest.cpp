@@ -77,7 +77,7 @@ TEST_F(GDIPlusGrInTest, CorrectionMatchesGdiRectangles) {
   gi.Rectangle(p, 0, 0, 10, 10);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x)
-      EXPECT_EQ(Dark(x, y), (ref.Canvas()->GetPixel(x, y) & 0xFF) < 128) << x << "," << y;
+      EXPECT_EQ(c->GetPixel(x, y) & 0xFFFFFF, ref.Canvas()->GetPixel(x, y) & 0xFFFFFF) << x << "," << y;
 
   Clear();
   gi.SetCoordCorrectionMode(false);
