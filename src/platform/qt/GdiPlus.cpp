@@ -149,6 +149,17 @@ void StrokeOpen(QPainter* p, const TGPPen& pen, const QPainterPath& path) {
   p->fillPath(shape.united(caps), QBrush(ToQColor(pen.GetColor())));
 }
 
+// Closed figures: the caps do not show, the end cap is taken.
+void StrokeClosed(QPainter* p, const TGPPen& pen, const QPainterPath& path) {
+  Stroke(p, ToQPen(pen, ToQtCap(pen.GetEndCap())), path);
+}
+
+QPainterPath EllipsePath(float x, float y, float w, float h) {
+  QPainterPath path;
+  path.addEllipse(QRectF(x, y, w, h));
+  return path;
+}
+
 QPainterPath ArcPath(float x, float y, float w, float h, float start, float sweep) {
   QPainterPath path;
   // Screen angles run clockwise; the painter's run counter-clockwise.
@@ -235,25 +246,19 @@ void TGPGraphics::DrawRectangle(const TGPPen& Pen, float X, float Y, float W, fl
   if (!s.P) return;
   QPainterPath path;
   path.addRect(QRectF(X, Y, W, H));
-  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
+  StrokeClosed(s.P, Pen, path);
 }
 
 void TGPGraphics::FillEllipse(const TGPBrush& Brush, float X, float Y, float W, float H) {
   if (!GoodBox(X, Y, W, H)) return;
   TScope s(FDC, FSmoothing);
-  if (!s.P) return;
-  QPainterPath path;
-  path.addEllipse(QRectF(X, Y, W, H));
-  s.P->fillPath(path, ToQBrush(Brush));
+  if (s.P) s.P->fillPath(EllipsePath(X, Y, W, H), ToQBrush(Brush));
 }
 
 void TGPGraphics::DrawEllipse(const TGPPen& Pen, float X, float Y, float W, float H) {
   if (!GoodBox(X, Y, W, H)) return;
   TScope s(FDC, FSmoothing);
-  if (!s.P) return;
-  QPainterPath path;
-  path.addEllipse(QRectF(X, Y, W, H));
-  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
+  if (s.P) StrokeClosed(s.P, Pen, EllipsePath(X, Y, W, H));
 }
 
 void TGPGraphics::FillPie(const TGPBrush& Brush, float X, float Y, float W, float H, float StartAngle,
@@ -266,7 +271,7 @@ void TGPGraphics::FillPie(const TGPBrush& Brush, float X, float Y, float W, floa
 void TGPGraphics::DrawPie(const TGPPen& Pen, float X, float Y, float W, float H, float StartAngle, float SweepAngle) {
   if (!GoodBox(X, Y, W, H) || !Finite(StartAngle) || !Finite(SweepAngle)) return;
   TScope s(FDC, FSmoothing);
-  if (s.P) Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), PiePath(X, Y, W, H, StartAngle, SweepAngle));
+  if (s.P) StrokeClosed(s.P, Pen, PiePath(X, Y, W, H, StartAngle, SweepAngle));
 }
 
 void TGPGraphics::DrawArc(const TGPPen& Pen, float X, float Y, float W, float H, float StartAngle, float SweepAngle) {
@@ -295,7 +300,7 @@ void TGPGraphics::DrawPolygon(const TGPPen& Pen, const std::vector<TGPPointF>& P
   QPainterPath path;
   path.addPolygon(poly);
   path.closeSubpath();
-  Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), path);
+  StrokeClosed(s.P, Pen, path);
 }
 
 void TGPGraphics::DrawLine(const TGPPen& Pen, float X1, float Y1, float X2, float Y2) {
@@ -315,5 +320,5 @@ void TGPGraphics::FillPath(const TGPBrush& Brush, const TGPGraphicsPath& Path) {
 
 void TGPGraphics::DrawPath(const TGPPen& Pen, const TGPGraphicsPath& Path) {
   TScope s(FDC, FSmoothing);
-  if (s.P) Stroke(s.P, ToQPen(Pen, ToQtCap(Pen.GetEndCap())), ToQPath(Path));
+  if (s.P) StrokeClosed(s.P, Pen, ToQPath(Path));
 }

@@ -13,6 +13,7 @@
 #include "RVControls.h"
 #include "RVGDIPlusGrIn.h"
 #include "RVWinGrIn.h"
+#include "TypInfo.h"
 
 TEST(RVControlsPainter, ThemesSwapThePlainColours) {
   TRVControlsPainter p;
@@ -47,6 +48,9 @@ TEST(RVControlsPainter, ThemesSwapThePlainColours) {
   TRVControlsPainter::AdjustColor(c, clBlue);
   EXPECT_EQ(c, clRed);
   EXPECT_NE(dynamic_cast<TRVGDIPlusGraphicInterface*>(p.GetGraphicInterface(false)), nullptr);
+  // Published: the theme and the 27 colours.
+  EXPECT_EQ(GetPropList(TRVControlsPainter::StaticClass()).size(), 28u);
+  EXPECT_NE(GetPropInfo(&p, u"CheckMarkColor"), nullptr);
   EXPECT_NE(dynamic_cast<TRVWinGraphicInterface*>(p.GetGraphicInterface(true)), nullptr);
 }
 
