@@ -146,38 +146,50 @@ void TRVControlsPainter::AdjustColor(TColor& Color, TColor DefColor) {
 
 // ---- Colours by state -------------------------------------------------------------------------
 
-TColor TRVControlsPainter::GetBorderColor(Boolean Printing, Boolean Focused, Boolean Hover, Boolean Enabled,
-                                          Boolean AllowHoverFocus) const {
-  if (!Enabled) return DisabledBorderColor();
-  bool hoverActive = Hover && !Printing && HoverBorderColor() != clNone;
-  if (!Focused || Printing || FocusedBorderColor() == clNone || (AllowHoverFocus && hoverActive))
-    return hoverActive ? HoverBorderColor() : BorderColor();
-  return FocusedBorderColor();
+namespace {
+
+// The border rule, with Normal as the colour of an unfocused, unhovered part.
+TColor BorderRule(const TRVControlsPainter& p, Boolean Printing, Boolean Focused, Boolean Hover, Boolean Enabled,
+                  Boolean AllowHoverFocus, TColor Normal) {
+  if (!Enabled) return p.DisabledBorderColor();
+  bool hoverActive = Hover && !Printing && p.HoverBorderColor() != clNone;
+  if (!Focused || Printing || p.FocusedBorderColor() == clNone || (AllowHoverFocus && hoverActive))
+    return hoverActive ? p.HoverBorderColor() : Normal;
+  return p.FocusedBorderColor();
 }
 
+// The scroll-part rule: none when disabled, pushed before hover, neither when printing.
+TColor ScrollPartRule(Boolean Printing, Boolean Hover, Boolean Enabled, Boolean Pushed, TColor Normal,
+                      TColor HoverColor, TColor PushedColor) {
+  if (!Enabled) return clNone;
+  if (Pushed && !Printing && PushedColor != clNone) return PushedColor;
+  if (Hover && !Printing && HoverColor != clNone) return HoverColor;
+  return Normal;
+}
+
+}  // namespace
+
+TColor TRVControlsPainter::GetBorderColor(Boolean Printing, Boolean Focused, Boolean Hover, Boolean Enabled,
+                                          Boolean AllowHoverFocus) const {
+  return BorderRule(*this, Printing, Focused, Hover, Enabled, AllowHoverFocus, BorderColor());
+}
+
+// As the border, with the check-mark colour for an unfocused, unhovered glyph.
 TColor TRVControlsPainter::GetGlyphColor(Boolean Printing, Boolean Focused, Boolean Hover, Boolean Enabled,
                                          Boolean AllowHoverFocus) const {
-  if (!Enabled) return DisabledBorderColor();
-  bool hoverActive = Hover && !Printing && HoverBorderColor() != clNone;
-  if (!Focused || Printing || FocusedBorderColor() == clNone || (AllowHoverFocus && hoverActive))
-    return hoverActive ? HoverBorderColor() : CheckMarkColor();
-  return FocusedBorderColor();
+  return BorderRule(*this, Printing, Focused, Hover, Enabled, AllowHoverFocus, CheckMarkColor());
 }
 
 TColor TRVControlsPainter::GetScrollButtonColor(Boolean Printing, Boolean, Boolean Hover, Boolean Enabled,
                                                 Boolean Pushed) const {
-  if (!Enabled) return clNone;
-  if (Pushed && !Printing && PushedScrollButtonColor() != clNone) return PushedScrollButtonColor();
-  if (Hover && !Printing && HoverScrollButtonColor() != clNone) return HoverScrollButtonColor();
-  return ScrollButtonColor();
+  return ScrollPartRule(Printing, Hover, Enabled, Pushed, ScrollButtonColor(), HoverScrollButtonColor(),
+                        PushedScrollButtonColor());
 }
 
 TColor TRVControlsPainter::GetScrollThumbColor(Boolean Printing, Boolean, Boolean Hover, Boolean Enabled,
                                                Boolean Pushed) const {
-  if (!Enabled) return clNone;
-  if (Pushed && !Printing && PushedScrollThumbColor() != clNone) return PushedScrollThumbColor();
-  if (Hover && !Printing && HoverScrollThumbColor() != clNone) return HoverScrollThumbColor();
-  return ScrollThumbColor();
+  return ScrollPartRule(Printing, Hover, Enabled, Pushed, ScrollThumbColor(), HoverScrollThumbColor(),
+                        PushedScrollThumbColor());
 }
 
 TColor TRVControlsPainter::GetButtonBorderColor(Boolean Printing, Boolean Focused, Boolean Hover, Boolean Enabled,

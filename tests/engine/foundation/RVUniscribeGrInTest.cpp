@@ -4,6 +4,8 @@
 // is unbound or an analysis fails.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -58,6 +60,17 @@ class UniscribeGrInTest : public ::testing::Test {
     return v;
   }
   Integer Len(const std::u16string& s) { return Integer(s.size()); }
+  // RV_SCRIPT_PNG=<folder> keeps what a test drew, to be looked at.
+  void SavePng(const QString& name) {
+    if (!qEnvironmentVariableIsSet("RV_SCRIPT_PNG")) return;
+    QImage img(400, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 400; ++x) {
+        TColor v = c->GetPixel(x, y);
+        img.setPixel(x, y, qRgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF));
+      }
+    img.scaled(1200, 180).save(qEnvironmentVariable("RV_SCRIPT_PNG") + "/" + name);
+  }
 
   TRVUniscribeGraphicInterface gi;
   TRVWinGraphicInterface gdi;
@@ -200,6 +213,7 @@ TEST_F(UniscribeGrInTest, ThaiAndDevanagariClustersStayWhole) {
     }
     // Drawn inside the measured width (marks may overhang by a pixel or two).
     gi.TextOut(c, 20, 10, k.text.data(), n, false);
+    SavePng(QString::fromUtf16(k.font) + ".png");
     auto [l, r] = InkColumns();
     ASSERT_GE(l, 0);
     EXPECT_GE(l, 18);
@@ -218,6 +232,7 @@ TEST_F(UniscribeGrInTest, JustifiedArabicLineStaysInsideItsWidth) {
   IntVec pdx(d->PDX, d->PDX + n);
   c->Brush()->SetStyle(bsClear);
   gi.TextOutWithDX(c, 20, 10, s.data(), n, false, d.get());
+  SavePng("justified-arabic.png");
   auto [l, r] = InkColumns();
   ASSERT_GE(l, 0);
   EXPECT_GE(l, 20);
