@@ -135,13 +135,18 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* string, int count, int glyphs, i
   shape(count);
   int n = count;
   if ((flags & SSA_CLIP) && reqWidth >= 0) {
-    // Clip in logical order to what fits.
+    // Clip in logical order to what fits, a cluster (one glyph group: a Thai vowel with its
+    // consonant, a Devanagari conjunct) whole or not at all.
+    const TShapedText& t = data->Shaped;
     int64_t sum = 0;
     int fit = 0;
-    for (int i = 0; i < count; ++i) {
-      sum += data->Shaped.LogicalWidth(i);
+    for (int i = 0; i < count;) {
+      int j = i + 1;
+      while (j < count && t.CharGlyph[j] == t.CharGlyph[i]) ++j;
+      for (int u = i; u < j; ++u) sum += t.LogicalWidth(u);
       if (sum > reqWidth) break;
-      fit = i + 1;
+      fit = j;
+      i = j;
     }
     if (fit < count) {
       n = fit;

@@ -7,9 +7,11 @@
 #include <functional>
 #include <vector>
 
+#include "RVControls.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
 #include "RVUni.h"
+#include "RVUniscribe.h"
 
 namespace {
 std::vector<std::function<void()>>& Finalizations() {
@@ -29,9 +31,15 @@ void RunUnitInitializations() {
   RVBindVisualStyles();
   Finalizations().push_back(RVUnbindVisualStyles);
   RVRegisterClipboardFormats();
+  // The script-string service, before the factory that creates style sheets' interfaces.
+  RVLoadUniscribe();
+  Finalizations().push_back(RVFreeUniscribe);
   // The style unit's graphic-interface factory.
   RVCreateGraphicInterfaceFactory();
   Finalizations().push_back(RVFreeGraphicInterfaceFactory);
+  // The controls painter, ready for the owner-drawn controls.
+  RVCreateControlsPainter();
+  Finalizations().push_back(RVFreeControlsPainter);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".

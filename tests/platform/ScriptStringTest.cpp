@@ -194,3 +194,32 @@ TEST_F(ScriptStringTest, AnalysisOutlivesTheFontItWasMadeWith) {
   EXPECT_EQ(ScriptStringOut(ssa, 0, 0, ETO_OPAQUE, nullptr, 0, 0, FALSE), S_OK);
   ScriptStringFree(&ssa);
 }
+
+TEST_F(ScriptStringTest, ClippingKeepsClustersWhole) {
+  // A Devanagari conjunct (KA, VIRAMA, SSA) is one cluster: its width is shared by its two
+  // letters, and clipping takes all three units or none.
+  LOGFONTW lf{};
+  lf.lfHeight = -16;
+  const std::u16string face = u"Lohit Devanagari";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  HFONT deva = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, deva);
+  const std::u16string s = u"\u0915\u094D\u0937\u0930";
+  auto whole = Analyse(s, 0);
+  std::vector<int> w(4);
+  ScriptStringGetLogicalWidths(whole, w.data());
+  EXPECT_GT(w[0], 0);
+  EXPECT_EQ(w[1], 0);  // the virama is no character start
+  EXPECT_GT(w[2], 0);
+  ScriptStringFree(&whole);
+  for (int req : {w[0], w[0] + w[2] - 1}) {
+    auto clip = Analyse(s, SSA_CLIP, req);
+    EXPECT_EQ(*ScriptString_pcOutChars(clip), 0) << req;
+    ScriptStringFree(&clip);
+  }
+  auto clip = Analyse(s, SSA_CLIP, w[0] + w[2]);
+  EXPECT_EQ(*ScriptString_pcOutChars(clip), 3);
+  ScriptStringFree(&clip);
+  SelectObject(dc, prev);
+  DeleteObject(deva);
+}

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "RVErrors.h"
+
 RV_IMPLEMENT_CLASS(TCustomRVGlyphDXData, TObject)
 RV_IMPLEMENT_CLASS_CREATABLE(TRVGraphicInterface, TObject)
 
@@ -25,6 +27,8 @@ TCustomRVGlyphDXData::~TCustomRVGlyphDXData() {
   FreeBlock(PXR);
   FreeBlock(POrder);
 }
+
+void RaiseMethodNotImplemented() { throw Exception(RVErrorMessage(TRVErrorMessage::rverrNotImplemented)); }
 
 // ---- TRVGraphicInterface --------------------------------------------------------------------
 

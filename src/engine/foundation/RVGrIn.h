@@ -268,6 +268,10 @@ class TRVGraphicInterface : public TObject {
   void DrawTableResizeHLine(TCanvas* Canvas, Integer X1, Integer X2, Integer Y);
 };
 
+// Raises the platform's plain exception "The method is not implemented": what an implementation
+// answers for an operation it cannot offer.
+[[noreturn]] void RaiseMethodNotImplemented();
+
 // The start and end radial points of the base pie and arc: the centre is the integer middle of
 // the box, the points lie 1000 units out at the start angle and at start + sweep (degrees,
 // clockwise on screen). Exposed for implementations that draw arcs their own way.

@@ -15,6 +15,13 @@
 RV_IMPLEMENT_CLASS(TRVWinGlyphDXData, TCustomRVGlyphDXData)
 RV_IMPLEMENT_CLASS_CREATABLE(TRVWinGraphicInterface, TRVGraphicInterface)
 
+TRVCharExtraZeroed::TRVCharExtraZeroed(HDC dc) : FDC(dc), FOld(::GetTextCharacterExtra(dc)) {
+  if (FOld != 0) ::SetTextCharacterExtra(dc, 0);
+}
+TRVCharExtraZeroed::~TRVCharExtraZeroed() {
+  if (FOld != 0) ::SetTextCharacterExtra(FDC, FOld);
+}
+
 namespace {
 
 // Character placement as every glyph operation asks for it.
@@ -36,24 +43,6 @@ bool IsSpecialForCarets(char16_t c) {
   // The soft hyphen always; the zero-width space and the word joiner only on older systems.
   return c == 0x00AD || (!RVIsVistaOrLater && (c == 0x200B || c == 0x2060));
 }
-
-// Sets the character extra to 0 for a scope and restores it afterwards (also on an exception).
-class TCharExtraZeroed {
- public:
-  explicit TCharExtraZeroed(HDC dc) : FDC(dc), FOld(::GetTextCharacterExtra(dc)) {
-    if (FOld != 0) ::SetTextCharacterExtra(dc, 0);
-  }
-  ~TCharExtraZeroed() {
-    if (FOld != 0) ::SetTextCharacterExtra(FDC, FOld);
-  }
-  int Value() const { return FOld; }
-  TCharExtraZeroed(const TCharExtraZeroed&) = delete;
-  TCharExtraZeroed& operator=(const TCharExtraZeroed&) = delete;
-
- private:
-  HDC FDC;
-  int FOld;
-};
 
 HRGN Rgn(NativeUInt r) { return reinterpret_cast<HRGN>(r); }
 
@@ -428,7 +417,7 @@ TSize TRVWinGraphicInterface::TextSizeBasic(TCanvas* Canvas, PWideChar Str, Inte
   }
   // Right-to-left runs: the extra goes only to glyphs that advance, never shrinking one below a
   // pixel, as placement reports them.
-  TCharExtraZeroed zero(dc);
+  TRVCharExtraZeroed zero(dc);
   if (!GetTextExtentPoint32W(dc, Str, Length, &sz)) return TSize(0, 0);
   std::vector<int> dx(Length, 0);
   GCP_RESULTSW r{};
@@ -497,7 +486,7 @@ TCustomRVGlyphDXData* TRVWinGraphicInterface::GetGlyphDX(TCanvas* Canvas, PWideC
                                                          Integer RightNoExpIndex) {
   if (BiDi && Length > 0) {
     HDC dc = TextDC(Canvas);
-    TCharExtraZeroed zero(dc);
+    TRVCharExtraZeroed zero(dc);
     auto data = std::make_unique<TRVWinGlyphDXData>();
     Integer cap = 2 * Length + 16;
     data->PDX = TCustomRVGlyphDXData::AllocBlock(cap);
@@ -554,7 +543,7 @@ TCustomRVGlyphDXData* TRVWinGraphicInterface::GetGlyphDX(TCanvas* Canvas, PWideC
 void TRVWinGraphicInterface::TextOutWithDX(TCanvas* Canvas, Integer X, Integer Y, PWideChar Str, Integer Length,
                                            Boolean ForMetafile, TCustomRVGlyphDXData* Data) {
   HDC dc = TextDC(Canvas);
-  TCharExtraZeroed zero(dc);
+  TRVCharExtraZeroed zero(dc);
   auto* win = dynamic_cast<TRVWinGlyphDXData*>(Data);
   if (win && win->PGlyphs && !ForMetafile)
     ExtTextOutW(dc, X, Y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<const WCHAR*>(win->PGlyphs),
@@ -631,7 +620,7 @@ Boolean TRVWinGraphicInterface::CaretPositionsBiDi(TCanvas* Canvas, PWideChar St
                                                    Integer LeftNoExpIndex, Integer RightNoExpIndex) {
   for (Integer k = 0; k <= Length; ++k) PCP[k] = -1;
   HDC dc = TextDC(Canvas);
-  TCharExtraZeroed zero(dc);
+  TRVCharExtraZeroed zero(dc);
   std::vector<Cardinal> order(Length, 0);
   std::vector<Integer> dx(Length, 0);
   std::vector<char> cls(Length, 0);

@@ -8,6 +8,21 @@
 
 using PWORD = uint16_t*;
 
+// Sets a context's character extra to 0 for a scope and restores it afterwards (also on an
+// exception); the text operations that apply the extra themselves measure without it.
+class TRVCharExtraZeroed {
+ public:
+  explicit TRVCharExtraZeroed(HDC dc);
+  ~TRVCharExtraZeroed();
+  int Value() const { return FOld; }
+  TRVCharExtraZeroed(const TRVCharExtraZeroed&) = delete;
+  TRVCharExtraZeroed& operator=(const TRVCharExtraZeroed&) = delete;
+
+ private:
+  HDC FDC;
+  int FOld;
+};
+
 // The result of GetGlyphDX of this interface: glyph numbers from character placement (nil in
 // logical order) and, for each display position, the character shown there (-1 where none).
 class TRVWinGlyphDXData : public TCustomRVGlyphDXData {
