@@ -407,3 +407,34 @@ void RVWriteAnsiStrOptLn(TStream* Stream, const TRVAnsiString& s, bool LineEnd) 
   RVWriteAnsiStr(Stream, s);
   if (LineEnd) RVWriteAnsiStr(Stream, "\r\n");
 }
+
+// ---------------------------------------------------------------------------------------------
+// TRVHTMLListCSSList
+
+namespace {
+class TRVHTMLListCSSItem : public TObject {
+ public:
+  explicit TRVHTMLListCSSItem(TRVAnsiString text) : Text(std::move(text)) {}
+  TRVAnsiString Text;
+};
+}  // namespace
+
+RV_IMPLEMENT_CLASS(TRVHTMLListCSSList, TRVList)
+
+Integer TRVHTMLListCSSList::Find(const TRVAnsiString& Text) const {
+  for (Integer i = 0; i < Count(); ++i)
+    if (this->Text(i) == Text) return i;
+  return -1;
+}
+
+bool TRVHTMLListCSSList::Add(const TRVAnsiString& Text) {
+  if (Find(Text) >= 0) return false;
+  auto item = std::make_unique<TRVHTMLListCSSItem>(Text);
+  TRVList::Add(item.get());
+  item.release();
+  return true;
+}
+
+const TRVAnsiString& TRVHTMLListCSSList::Text(Integer Index) const {
+  return static_cast<const TRVHTMLListCSSItem*>(static_cast<TObject*>(Get(Index)))->Text;
+}

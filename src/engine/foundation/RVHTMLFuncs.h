@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "RVClasses.h"
 #include "System.h"
 
 class TFont;
@@ -29,6 +30,18 @@ enum TRVSaveCSSOption {
   rvcssMarkersAsText
 };
 using TRVSaveCSSOptions = TSet<TRVSaveCSSOption>;
+
+// The distinct CSS texts of list levels met by one export; the index of a text is the number of
+// its CSS class ("list" or "bullet" followed by the number).
+class TRVHTMLListCSSList : public TRVList {
+  RV_DECLARE_CLASS(TRVHTMLListCSSList)
+ public:
+  // The index of the first text equal to Text byte for byte, else -1.
+  Integer Find(const TRVAnsiString& Text) const;
+  // Appends Text unless it is there; true when it was appended.
+  bool Add(const TRVAnsiString& Text);
+  const TRVAnsiString& Text(Integer Index) const;
+};
 
 // The stream writers of CSS text: the bytes of s; s and CR LF; s, and CR LF when LineEnd.
 void RVWriteAnsiStr(TStream* Stream, const TRVAnsiString& s);
