@@ -801,6 +801,16 @@ TEST(RVStyleSheetCSS, OptionsCommentsAndHoverRules) {
   EXPECT_NE(diff.find("p,ul,ol /* Paragraph Style */\r\n{\r\n text-indent: 0px;"), std::string::npos);
 }
 
+TEST(RVStyleSheetCSS, AnEmptySheetWritesItsTitles) {
+  TRVStyle sheet;
+  sheet.TextStyles()->Clear();
+  sheet.ParaStyles()->Clear();
+  // The rule line takes the colour of the error style that stands for a missing style 0.
+  EXPECT_EQ(SheetCSS(sheet, {}),
+            "/* ========== Text Styles ========== */\r\nhr { color: #FFFFFF}\r\n"
+            "/* ========== Para Styles ========== */\r\n");
+}
+
 TEST(RVStyleSheetCSS, NamesInUTF8OrTheSheetsCodePage) {
   TRVStyle sheet;
   sheet.TextStyles()->GetItem(1)->SetStyleName(u"\u00DCberschrift");
