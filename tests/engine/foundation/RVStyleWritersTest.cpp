@@ -819,6 +819,57 @@ TEST(RVStyleSheetCSS, NamesInUTF8OrTheSheetsCodePage) {
   EXPECT_NE(SheetCSS(sheet, {}).find("span.rvts1 /* \xDC" "berschrift */"), std::string::npos);
 }
 
+// Values from damaged files reach the writers too: every writer gives some text for them, and
+// none overflows (the sanitizer build checks the arithmetic).
+TEST(RVStyleWritersLimits, ExtremeValuesAreWrittenWithoutOverflow) {
+  for (Integer v : {INT32_MIN, INT32_MAX, -1}) {
+    for (TRVStyleUnits units : {rvstuPixels, rvstuTwips, rvstuEMU}) {
+      TRVStyle sheet;
+      sheet.SetUnits(units);
+      TFontInfo* f = sheet.TextStyles()->GetItem(1);
+      f->SetSizeDouble(v);
+      f->SetVShift(v);
+      f->SetCharScale(v);
+      f->SetCharSpacing(v);
+      f->SetStyle({fsUnderline});
+      f->SetUnderlineType(rvutThickDashed);
+      f->SetUnderlineColor(clRed);
+      f->SetSubSuperScriptType(rvsssSubscript);
+      TParaInfo* p = sheet.ParaStyles()->GetItem(1);
+      p->SetFirstIndent(v);
+      p->SetLeftIndent(v);
+      p->SetRightIndent(v);
+      p->SetSpaceBefore(v);
+      p->SetSpaceAfter(v);
+      p->SetLineSpacing(v);
+      p->Border()->SetStyle(rvbThickOutside);
+      p->Border()->SetColor(clRed);
+      p->Border()->SetWidth(v);
+      p->Border()->SetInternalWidth(v);
+      p->Border()->BorderOffsets()->SetAll(v);
+      p->Background()->SetColor(clRed);
+      p->Background()->BorderOffsets()->SetAll(v);
+      p->Tabs()->Add()->SetPosition(v);
+      TRVListLevel* level = sheet.ListStyles()->Add()->Levels()->Add();
+      level->SetLeftIndent(v);
+      level->SetFirstIndent(v);
+      level->SetMarkerIndent(v == INT32_MIN ? INT32_MAX : -v);
+      for (TRVLineSpacingType t : {rvlsPercent, rvlsLineHeightAtLeast, rvlsLineHeightExact}) {
+        p->SetLineSpacingType(t);
+        TCustomRVRTFTables tables;
+        EXPECT_FALSE(RTFOf(*f, tables, sheet, false).empty());
+        EXPECT_FALSE(RTFOf(*p, tables, sheet, INT32_MIN).empty());
+        EXPECT_FALSE(f->GetOOXMLStr(&sheet, RVAllFontInfoProperties).empty());
+        EXPECT_FALSE(p->GetOOXMLStr(&sheet, INT32_MIN, p->Tabs(), RVAllParaInfoProperties).empty());
+        EXPECT_FALSE(CSSOf(*p, sheet.ParaStyles()->GetItem(0), false, true, rvbdRightToLeft).empty());
+        EXPECT_FALSE(SheetCSS(sheet, {rvcssMarkersAsText}).empty());
+        EXPECT_FALSE(SheetCSS(sheet, {rvcssOnlyDifference}).empty());
+        EXPECT_FALSE(level->GetIndentCSSForTextVersion(&sheet, rvbdRightToLeft).empty());
+      }
+    }
+  }
+}
+
 // ---- numbers and real readers ----------------------------------------------------------------
 
 TEST(RVStyleWritersLocale, NumbersKeepTheirDotUnderACommaLocale) {
