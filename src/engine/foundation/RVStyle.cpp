@@ -6,6 +6,9 @@
 #include "Cursors.h"
 #include "Picture.h"
 #include "RVErrors.h"
+#include "RVHTMLFuncs.h"
+#include "RVStrFuncs.h"
+#include "RVUni.h"
 #include "RVGrIn.h"
 #include "RVWinGrIn.h"
 #include "SysUtils.h"
@@ -571,4 +574,107 @@ bool TRVStyle::StyleHoverSensitive(Integer StyleNo) {
 TColor TRVStyle::GetSelectionColor(bool Focused, bool Background) const {
   if (Focused) return Background ? SelColor() : SelTextColor();
   return Background ? InactiveSelColor() : InactiveSelTextColor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sheet as CSS
+
+namespace {
+
+// " /* name */" for a standard style. A "*/" in the name would end the comment early and let the
+// rest of the name be read as CSS, so it is broken up.
+TRVAnsiString CSSStyleComment(const TCustomRVInfo* style, bool utf8, TRVCodePage codePage) {
+  const UnicodeString name =
+      StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll});
+  const UnicodeString comment = Format(u" /* %s */", {name});
+  return utf8 ? RVUnicodeToAnsiOrUTF8(comment, true) : RVUnicodeToAnsi(codePage, comment);
+}
+
+}  // namespace
+
+bool TRVStyle::SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions) {
+  try {
+    TMemoryStream stream;
+    SaveCSSToStream(&stream, AOptions, " ");
+    WriteFileAtomically(FileName, std::string(static_cast<const char*>(stream.Memory()),
+                                              static_cast<size_t>(stream.Size())));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TRVStyle::SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, const TRVAnsiString& Indent) {
+  const bool utf8 = AOptions.Contains(rvcssUTF8), noDef = AOptions.Contains(rvcssNoDefCSSStyle),
+             onlyDiff = AOptions.Contains(rvcssOnlyDifference);
+  const auto line = [&](const TRVAnsiString& s) { RVWriteAnsiStrLn(Stream, s); };
+  RVWriteAnsiStrLn(Stream, "/* ========== Text Styles ========== */");
+  const TFontInfo* style0 = FTextStyles->GetItem(0);
+  line("hr { color: " + RVGetHTMLColorStrA(style0->Color(), false) + "}");
+  // Style 0 defines the page's defaults, and the other styles state only what differs from it.
+  const bool style0IsDefault = style0->BackColor() == clNone && !style0->Jump() && !noDef;
+  const Integer textCount = FTextStyles->Count();
+  for (Integer i = AOptions.Contains(rvcssDefault0Style) ? 1 : 0; i < textCount; ++i) {
+    const TFontInfo* fi = FTextStyles->GetItem(i);
+    const TRVAnsiString comment = fi->Standard() ? CSSStyleComment(fi, utf8, DefCodePage()) : TRVAnsiString();
+    if (i == 0 && style0IsDefault)
+      line("body, table, span.rvts0" + comment);
+    else if (fi->Jump())
+      line(RVFormatA("a.rvts%d, span.rvts%d%s", {i, i, comment}));
+    else
+      line(RVFormatA("span.rvts%d%s", {i, comment}));
+    const TFontInfo* base = nullptr;
+    if (onlyDiff && fi->BaseStyleNo() >= 0 && fi->BaseStyleNo() < textCount)
+      base = FTextStyles->GetItem(fi->BaseStyleNo());
+    else if (i > 0 && style0IsDefault)
+      base = style0;
+    line("{");
+    fi->SaveCSSToStream(Stream, base, true, utf8, fi->Jump(), Indent);
+    line("}");
+    if (!fi->Jump()) continue;
+    const auto hoverColorOf = [&](const TFontInfo* f) { return f->HoverColor() != clNone ? f->HoverColor() : HoverColor(); };
+    const TColor hover = hoverColorOf(fi);
+    if (hover == clNone && fi->HoverBackColor() == clNone && fi->HoverEffects().Empty()) continue;
+    line(RVFormatA("a.rvts%d:hover", {i}));
+    line("{");
+    const bool baseLink = base && base->Jump();
+    // A colour of none has no CSS value: nothing is stated for it.
+    if (hover != clNone && (!baseLink || hoverColorOf(base) != hover))
+      line(Indent + "color: " + RVGetHTMLColorStrA(hover, false) + ";");
+    const TColor hoverBack = fi->HoverBackColor();
+    if (hoverBack != clNone && (!baseLink || base->HoverBackColor() != hoverBack))
+      line(Indent + "background-color: " + RVGetHTMLColorStrA(hoverBack, false) + ";");
+    const bool hoverUnderline = fi->HoverEffects().Contains(rvheUnderline);
+    if ((!baseLink && hoverUnderline) || (base && base->HoverEffects().Contains(rvheUnderline) != hoverUnderline))
+      line(Indent + "text-decoration: " + fi->GetCSSTextDecoration(true) + ";");
+    if ((fi->Style().Contains(fsUnderline) || hoverUnderline) && fi->HoverUnderlineColor() != clNone) {
+      const TRVAnsiString border = fi->GetCSSBottomBorder(true);
+      if (!border.empty()) line(Indent + border + ";");
+    }
+    line("}");
+  }
+  line("/* ========== Para Styles ========== */");
+  const Integer paraCount = FParaStyles->Count();
+  for (Integer i = 0; i < paraCount; ++i) {
+    const TParaInfo* pi = FParaStyles->GetItem(i);
+    const TRVAnsiString comment =
+        pi->Standard() && !pi->StyleName().empty() ? CSSStyleComment(pi, utf8, DefCodePage()) : TRVAnsiString();
+    if (i == 0 && !noDef)
+      line("p,ul,ol" + comment);
+    else
+      line(RVFormatA(".rvps%d%s", {i, comment}));
+    const TParaInfo* base = nullptr;
+    if (onlyDiff && pi->BaseStyleNo() >= 0 && pi->BaseStyleNo() < paraCount)
+      base = FParaStyles->GetItem(pi->BaseStyleNo());
+    else if (i >= 1 && !noDef)
+      base = FParaStyles->GetItem(0);
+    // Headings are written whole: HTML gives their elements looks of their own.
+    if (pi->IsHeading(6)) base = nullptr;
+    line("{");
+    pi->SaveCSSToStream(Stream, base, true, AOptions.Contains(rvcssIgnoreLeftAlignment), false, rvbdUnspecified,
+                        Indent);
+    line("}");
+  }
+  TRVHTMLListCSSList bullets;
+  FListStyles->SaveCSSToStream(Stream, &bullets, AOptions, "/* ========== Lists ========== */");
 }

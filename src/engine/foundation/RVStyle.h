@@ -15,6 +15,7 @@
 #include "RVStyleTemplate.h"
 
 class TPicture;
+class TStream;
 class TRVGraphicInterface;
 
 RV_ENUM_NAMES(TRVStyleUnits, "rvstuPixels", "rvstuTwips", "rvstuEMU")
@@ -114,6 +115,12 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   void GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& sad, Integer& Position,
                   TRVUnicodeString& Leader, TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, Integer LeftIndent,
                   Integer RightIndent, Integer LeftMargin) const;
+
+  // The sheet as a CSS style sheet: a rule for each text style ("rvts" + index), paragraph style
+  // ("rvps" + index) and distinct list level, lines ending in CR LF. SaveCSS writes the file
+  // (replaced only once complete) with an indent of one blank; false when that fails.
+  bool SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions);
+  void SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, const TRVAnsiString& Indent);
 
   // The graphic interface (owned), made again when TextEngine changes.
   TRVGraphicInterface* GraphicInterface() const { return FGraphicInterface.get(); }
