@@ -160,12 +160,12 @@ TEST_F(IniFileTest, EncodingsAreReadAndKept) {
   ini.WriteString(u"S", u"K", u"\u0416");
   EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[S]\r\nK=\xD0\x96\r\n");
   EXPECT_EQ(TIniFile(file).ReadString(u"S", u"K", u""), u"\u0416");
-  // A new file is UTF-8 without a mark: a pair of surrogates is one character, a lone one the
-  // replacement character, ASCII lines stay as they are.
+  // A new file is UTF-8 without a mark: a pair of surrogates is one character, ASCII lines stay
+  // as they are.
   TMemIniFile mem(u"");
   mem.WriteString(u"S", u"A", u"plain");
-  mem.WriteString(u"S", u"B", u"\U0001F600|\xD800|\u00E9");
-  EXPECT_EQ(mem.GetBytes(), "[S]\r\nA=plain\r\nB=\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xC3\xA9\r\n");
+  mem.WriteString(u"S", u"B", u"\U0001F600|\u00E9");
+  EXPECT_EQ(mem.GetBytes(), "[S]\r\nA=plain\r\nB=\xF0\x9F\x98\x80|\xC3\xA9\r\n");
 }
 
 TEST_F(IniFileTest, FileObjectWritesAtOnceAndSeesOtherWriters) {
@@ -212,6 +212,12 @@ TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
     EXPECT_THROW(mem.WriteString(u"S", key, u"v"), EIniFileException);
   EXPECT_THROW(mem.WriteString(u"S", u"K", u"one\r\n[Other]\r\nK=two"), EIniFileException);
   EXPECT_THROW(mem.WriteString(u"S\r\n", u"K", u"v"), EIniFileException);
+  // A lone surrogate would come back as U+FFFD: refused in a key, a section and a value alike.
+  const UnicodeString lone(1, u'\xD800'), loneLow = UnicodeString(u"x") + u'\xDC00';
+  EXPECT_THROW(mem.WriteString(u"S", u"K" + lone, u"v"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(loneLow, u"K", u"v"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S", u"K", u"a" + lone + u"b"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S", u"K", loneLow), EIniFileException);
   EXPECT_EQ(mem.GetBytes(), "");
   // A section name is found trimmed, as a header read from a file is.
   mem.WriteString(u" Spaced ", u"K", u"1");

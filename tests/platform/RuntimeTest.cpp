@@ -278,6 +278,31 @@ TEST(StringList, CommaTextQuotingAndHostileInput) {
   EXPECT_EQ(list.Text(), u"x\r\ny\r\n");
 }
 
+TEST(Runtime, AnswersAsWindowsGivesThem) {
+  auto comma = [](std::initializer_list<const char16_t*> items) {
+    TStringList list;
+    for (const char16_t* s : items) list.Add(s);
+    return list.CommaText();
+  };
+  struct Row {
+    const char* what;
+    UnicodeString got;
+    const char16_t* windows;
+  } rows[] = {
+      {"star width", Format(u"%*d", {5, 42}), u"   42"},
+      {"star width and precision", Format(u"%*.*f", {8, 1, 2.25}), u"     2.3"},
+      {"star width, left-aligned", Format(u"%-*d|", {4, 7}), u"7   |"},
+      {"star precision of a string", Format(u"%.*s", {2, u"abc"}), u"ab"},
+      {"star then an index", Format(u"%*d %0:d", {3, 9}), u"  9 3"},
+      {"empty item between commas", comma({u"a", u"", u"b"}), u"a,,b"},
+      {"empty items at both ends", comma({u"", u"a", u""}), u",a,"},
+      {"two empty items", comma({u"", u""}), u","},
+      {"one empty item", comma({u""}), u"\"\""},
+      {"quoted items", comma({u"a b", u"q\"x"}), u"\"a b\",\"q\"\"x\""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.got, r.windows) << r.what;
+}
+
 TEST(FileNames, RootsKeepTheirDelimiter) {
   struct {
     const char16_t* name;
