@@ -782,11 +782,24 @@ const UnicodeString& TStringList::Ref(Integer index) const {
 }
 UnicodeString TStringList::Get(Integer index) const { return Ref(index); }
 
+void TStringList::SetCapacity(Integer newCapacity) {
+  if (newCapacity < Count()) Error(RTLConsts::SListCapacityError, newCapacity);
+  if (newCapacity == Count())
+    FList.shrink_to_fit();
+  else
+    FList.reserve(static_cast<size_t>(newCapacity));
+}
+
 void TStringList::AppendTo(Integer index, const UnicodeString& text) {
   if (FSorted) Error(RTLConsts::SSortedListError, 0);
   CheckIndex(index);
   Changing();
-  FList[static_cast<size_t>(index)].str += text;
+  UnicodeString& line = FList[static_cast<size_t>(index)].str;
+  // Grown by half again, not doubled: most lines get one addition, and a line that gets many
+  // still costs what they add in all.
+  const size_t needed = line.size() + text.size();
+  if (needed > line.capacity()) line.reserve(std::max(needed, line.capacity() + line.capacity() / 2));
+  line += text;
   Changed();
 }
 

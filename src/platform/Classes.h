@@ -300,6 +300,9 @@ class TStringList : public TStrings {
   std::function<void(TObject*)> OnChanging;
   // Direct access to a line, for code that reads many rows.
   const UnicodeString& Ref(Integer index) const;
+  // Room for this many lines; the number of lines itself gives back what is not used.
+  Integer Capacity() const { return static_cast<Integer>(FList.capacity()); }
+  void SetCapacity(Integer newCapacity);
   // Appends text to the line where it is: the line's storage grows by steps, so that many
   // additions to one line cost what they add. Refused on a sorted list, as Put is.
   void AppendTo(Integer index, const UnicodeString& text);

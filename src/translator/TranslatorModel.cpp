@@ -98,6 +98,7 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     Error(Format(SNotALanguageFile, {fileName}));
     return false;
   }
+  rows->SetCapacity(rows->Count());  // the list grew by doubling; what it did not use goes
   EnglishName = englishName;
   NativeName = nativeName.empty() ? englishName : nativeName;
   if (filetype == ftLanguageCode) {

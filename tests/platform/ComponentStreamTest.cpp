@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Classes.h"
+#include "GrowthCheck.h"
 #include "ComponentStream.h"
 #include "Persistent.h"
 #include "SysUtils.h"
@@ -897,4 +898,79 @@ TEST(PropertiesByName, GetAndSetThroughTheTable) {
   const TPropList& list = GetPropList(TTestComponent::StaticClass());
   EXPECT_EQ(list.front()->Name, "Tag");
   EXPECT_EQ(list[1]->Name, "Count");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Costs that must grow with the input, not with its square.
+
+TEST(ComponentCosts, ManyNamedChildrenAndItemsGrowLinearly) {
+  // A stream of n named children: every name is checked against the others, every component is
+  // freed with the root.
+  auto readChildren = [](int n) {
+    std::string stream = "TPF0" + Short("TTestComponent") + Short("Root") + '\0';
+    for (int i = 0; i < n; ++i) stream += Short("TTestComponent") + Short("C" + std::to_string(i)) + '\0' + '\0';
+    stream += '\0';
+    return SecondsOf([&] {
+      TTestComponent root;
+      TBytesStream s(stream);
+      ReadComponentFromStream(s, &root);
+      EXPECT_EQ(root.ComponentCount(), n);
+      EXPECT_NE(root.FindComponent(u"c" + IntToStr(n - 1)), nullptr);
+    });
+  };
+  EXPECT_LT(GrowthRatio(readChildren, 3000), kLinearGrowthLimit);
+
+  auto clearItems = [](int n) {
+    TCollection items(TTestItem::StaticClass());
+    for (int i = 0; i < n; ++i) items.Add();
+    return SecondsOf([&] { items.Clear(); });
+  };
+  EXPECT_LT(GrowthRatio(clearItems, 30000), kLinearGrowthLimit);
+}
+
+TEST(ComponentCosts, NamesStayUniqueAndFoundWithManyComponents) {
+  // Past the size at which names are indexed, renames, removals and look-ups agree with the list.
+  TComponent owner;
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 100; ++i) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(u"N" + IntToStr(i));
+  }
+  EXPECT_THROW(made[5]->SetName(u"n7"), EComponentError);
+  made[5]->SetName(u"Renamed");
+  EXPECT_EQ(owner.FindComponent(u"RENAMED"), made[5]);
+  EXPECT_EQ(owner.FindComponent(u"N5"), nullptr);
+  made[6]->SetName(u"");
+  EXPECT_EQ(owner.FindComponent(u"N6"), nullptr);
+  made[7]->SetName(u"N6");  // the name freed above
+  EXPECT_EQ(owner.FindComponent(u"n6"), made[7]);
+  delete made[99];
+  EXPECT_EQ(owner.FindComponent(u"N99"), nullptr);
+  TComponent other;
+  other.InsertComponent(made[98]);  // moved to another owner
+  EXPECT_EQ(owner.FindComponent(u"N98"), nullptr);
+  EXPECT_EQ(other.FindComponent(u"N98"), made[98]);
+  EXPECT_EQ(owner.ComponentCount(), 98);
+}
+
+TEST(ComponentStream, ASetHoldsNoMoreNamesThanItsEnumeration) {
+  // Kinds has three values: four names are refused (the rest of the value is skipped) and the
+  // next property is read as usual.
+  std::string names;
+  for (const char* n : {"tkPlain", "tkBold", "tkPlain", "tkItalic"}) names += Short(n);
+  const std::string stream = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Kinds") + "\x0b" + names +
+                             '\0' + Short("Count") + "\x02\x09" + std::string(2, '\0');
+  std::vector<UnicodeString> errors;
+  auto c = ReadBytes(stream, [&](TReader&, const UnicodeString& m, bool& h) {
+    errors.push_back(m);
+    h = true;
+  });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], u"Invalid property value");
+  EXPECT_EQ(c->FKinds, TTestKinds{});
+  EXPECT_EQ(c->FCount, 9);
+  // Three names, repeats included, are a set as before.
+  const std::string three = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Kinds") + "\x0b" +
+                            Short("tkBold") + Short("tkBold") + Short("tkItalic") + '\0' + std::string(2, '\0');
+  EXPECT_EQ(ReadBytes(three)->FKinds, (TTestKinds{tkBold, tkItalic}));
 }
