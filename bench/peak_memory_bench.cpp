@@ -101,67 +101,59 @@ void BM_BaseFileOfEmptyLines(benchmark::State& state) {
 }
 BENCHMARK(BM_BaseFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_TranslationOfEmptyLines(benchmark::State& state) {
+// A translation whose base is a small file: what is measured is the translation's own reading.
+void TranslationCase(benchmark::State& state, const char* name, const std::function<void(std::ofstream&)>& lines) {
   const fs::path base = Folder() / "Small.uil";
   MakeFile(base, [](std::ofstream& o) { o << "h1\nh2\nh3\nh4\nh5\nID=English\n"; });
-  const fs::path tr = Folder() / "EmptyTr.uil";
-  const double size = MakeFile(tr, [](std::ofstream& o) {
-    o << "EnglishLanguageName=X\nNativeLanguageName=Y\nEnglishFile=Small.uil\n\n" << kEmptyLines;
+  const fs::path tr = Folder() / name;
+  const double size = MakeFile(tr, [&](std::ofstream& o) {
+    o << "EnglishLanguageName=X\nNativeLanguageName=Y\nEnglishFile=Small.uil\n\n";
+    lines(o);
   });
   Report(state, size, [&] {
     TTranslatorModel model;
     model.OpenLanguageFile(tr.u16string());
     benchmark::DoNotOptimize(model.RowCount());
   }, 4.0);
+}
+
+void BM_TranslationOfEmptyLines(benchmark::State& state) {
+  TranslationCase(state, "EmptyTr.uil", [](std::ofstream& o) { o << kEmptyLines; });
 }
 BENCHMARK(BM_TranslationOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_TranslationOfUnknownIdentifiers(benchmark::State& state) {
-  const fs::path base = Folder() / "Small.uil";
-  MakeFile(base, [](std::ofstream& o) { o << "h1\nh2\nh3\nh4\nh5\nID=English\n"; });
-  const fs::path tr = Folder() / "UnknownTr.uil";
-  const double size = MakeFile(tr, [](std::ofstream& o) {
-    o << "EnglishLanguageName=X\nNativeLanguageName=Y\nEnglishFile=Small.uil\n\n";
+  TranslationCase(state, "UnknownTr.uil", [](std::ofstream& o) {
     for (int i = 0; i < 1'000'000; ++i) o << "unknown_identifier_" << i << "=some translated text\r\n";
   });
-  Report(state, size, [&] {
-    TTranslatorModel model;
-    model.OpenLanguageFile(tr.u16string());
-    benchmark::DoNotOptimize(model.RowCount());
-  }, 4.0);
 }
 BENCHMARK(BM_TranslationOfUnknownIdentifiers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_IniFileOfEmptyLines(benchmark::State& state) {
-  const fs::path ini = Folder() / "empty.ini";
-  const double size = MakeFile(ini, [](std::ofstream& o) { o << kEmptyLines; });
-  Report(state, size, [&] {
-    TMemIniFile file(ini.u16string());
-    benchmark::DoNotOptimize(file.ReadString(u"S", u"K", u""));
-  }, 6.0);
-}
-BENCHMARK(BM_IniFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Reported beside the target cases: a million sections and one 50 MB header.
-void BM_IniFileOfManySections(benchmark::State& state) {
-  const fs::path ini = Folder() / "sections.ini";
-  const double size = MakeFile(ini, [](std::ofstream& o) {
-    for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\n";
-  });
+void IniCase(benchmark::State& state, const char* name, const std::function<void(std::ofstream&)>& text,
+             double target) {
+  const fs::path ini = Folder() / name;
+  const double size = MakeFile(ini, text);
   Report(state, size, [&] {
     TMemIniFile file(ini.u16string());
     benchmark::DoNotOptimize(file.ReadString(u"S5", u"K", u""));
+  }, target);
+}
+
+void BM_IniFileOfEmptyLines(benchmark::State& state) {
+  IniCase(state, "empty.ini", [](std::ofstream& o) { o << kEmptyLines; }, 6.0);
+}
+BENCHMARK(BM_IniFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reported beside the target cases, with a looser bound: a million sections and one 50 MB header.
+void BM_IniFileOfManySections(benchmark::State& state) {
+  IniCase(state, "sections.ini", [](std::ofstream& o) {
+    for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\n";
   }, 12.0);
 }
 BENCHMARK(BM_IniFileOfManySections)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_IniFileOfOneHugeHeader(benchmark::State& state) {
-  const fs::path ini = Folder() / "header.ini";
-  const double size = MakeFile(ini, [](std::ofstream& o) { o << "[" << std::string(50'000'000, 'h') << "]\nK=v\n"; });
-  Report(state, size, [&] {
-    TMemIniFile file(ini.u16string());
-    benchmark::DoNotOptimize(file.ReadString(u"S", u"K", u""));
-  }, 6.0);
+  IniCase(state, "header.ini", [](std::ofstream& o) { o << "[" << std::string(50'000'000, 'h') << "]\nK=v\n"; }, 6.0);
 }
 BENCHMARK(BM_IniFileOfOneHugeHeader)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1100,7 +1100,8 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
         if (TComponent* target = FindReference(ident)) {
           if (target->ClassType()->InheritsFrom(prop.PropClass)) prop.SetObj(instance, target);
         } else if (auto* holder = dynamic_cast<TComponent*>(instance);
-                   holder && std::find(FLoaded.begin(), FLoaded.end(), holder) != FLoaded.end()) {
+                   holder && (holder == FCurrent ||
+                              std::find(FLoaded.begin(), FLoaded.end(), holder) != FLoaded.end())) {
           // Most often a component read later in the stream (a child): resolved at the end.
           FFixups.push_back({holder, &prop, ident});
         }
