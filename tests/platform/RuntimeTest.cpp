@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <set>
 
 #include <sys/stat.h>
@@ -301,6 +302,32 @@ TEST(Runtime, AnswersAsWindowsGivesThem) {
       {"quoted items", comma({u"a b", u"q\"x"}), u"\"a b\",\"q\"\"x\""},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.windows) << r.what;
+}
+
+TEST(StringList, LinesDecodedOneAtATimeAreThoseOfTheWholeText) {
+  // Random bytes (bad UTF-8, lone CR and LF, odd UTF-16 lengths, lead bytes before a break) with
+  // every mark and forced encoding: the lines handed over one by one are the lines of the text
+  // decoded whole.
+  std::mt19937 rng(4242);
+  const char alphabet[] = "ab\r\n\xC3\xA9\x81\x40\xE3\x81\xFF\xFE\xEF\xBB\xBF\x00";
+  TEncoding* forced[] = {nullptr, TEncoding::UTF8(), TEncoding::GetEncoding(1252), TEncoding::GetEncoding(932),
+                         TEncoding::Unicode()};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int n = static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) bytes += alphabet[rng() % (sizeof alphabet - 1)];
+    for (TEncoding* enc : forced) {
+      std::vector<UnicodeString> lines;
+      TEncoding* used = ForEachTextLine(bytes, enc, [&](UnicodeString& l) { lines.push_back(l); });
+      size_t bom = 0;
+      TEncoding* detected = TEncoding::DetectBOM(bytes, bom);
+      ASSERT_EQ(used, detected ? detected : (enc ? enc : TEncoding::Default()));
+      TStringList whole;
+      whole.SetText(used->GetString(bytes.substr(bom)));
+      ASSERT_EQ(static_cast<Integer>(lines.size()), whole.Count()) << round;
+      for (Integer i = 0; i < whole.Count(); ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], whole.Ref(i)) << round;
+    }
+  }
 }
 
 TEST(FileNames, RootsKeepTheirDelimiter) {
