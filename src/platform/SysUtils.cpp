@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -912,8 +913,40 @@ bool IsTempOf(const std::string& name, const std::string& prefix) {
   return true;
 }
 
+// When each folder was last seen by a save of ours that left it clean, by folder and target: a
+// folder whose change time has not moved since holds no leftovers, and is not read again (an INI
+// file writes itself after every change, maybe in a folder of thousands of files).
+struct TCleanFolders {
+  std::mutex lock;
+  std::map<std::string, struct timespec> seen;
+};
+TCleanFolders& CleanFolders() {
+  static TCleanFolders folders;
+  return folders;
+}
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool FolderUnchangedSinceClean(const std::string& dir, const std::string& prefix) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  TCleanFolders& f = CleanFolders();
+  std::lock_guard<std::mutex> guard(f.lock);
+  auto it = f.seen.find(dir + '/' + prefix);
+  return it != f.seen.end() && SameTime(it->second, st.st_mtim);
+}
+
+void RememberCleanFolder(const std::string& dir, const std::string& prefix) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return;
+  TCleanFolders& f = CleanFolders();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.seen.size() > 1000) f.seen.clear();
+  f.seen[dir + '/' + prefix] = st.st_mtim;
+}
+
 // What a save of this target left behind when it failed or was killed goes before a new one.
 void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
+  if (FolderUnchangedSinceClean(dir, prefix)) return;
   std::error_code ec;
   fs::directory_iterator it(fs::path(dir), ec), end;
   std::vector<std::string> stale;
@@ -1011,6 +1044,7 @@ void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes
   }
   // Without this a power cut could bring the old file back after the save reported success.
   if (flush) SyncDirectory(dir);
+  RememberCleanFolder(dir, prefix);
 }
 
 std::string ReadFileBytes(const UnicodeString& fileName) {
