@@ -330,6 +330,20 @@ TEST(StringList, LinesDecodedOneAtATimeAreThoseOfTheWholeText) {
   }
 }
 
+TEST(Files, ReadsWholeFilesWhateverSizeTheyReport) {
+  // A file of the kernel reports no size and is read to its end; a big file comes back whole.
+  EXPECT_NE(ReadFileBytes(u"/proc/self/status").find("Pid:"), std::string::npos);
+  const std::string dir = ::testing::TempDir() + "rt_read_" + std::to_string(::getpid());
+  ASSERT_TRUE(ForceDirectories(UTF8ToUnicode(dir)));
+  std::string big(3 * 65536 + 17, 'b');
+  big[70000] = 'x';
+  WriteFileAtomically(UTF8ToUnicode(dir + "/big"), big);
+  EXPECT_EQ(ReadFileBytes(UTF8ToUnicode(dir + "/big")), big);
+  WriteFileAtomically(UTF8ToUnicode(dir + "/empty"), "");
+  EXPECT_EQ(ReadFileBytes(UTF8ToUnicode(dir + "/empty")), "");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FileNames, RootsKeepTheirDelimiter) {
   struct {
     const char16_t* name;
