@@ -594,7 +594,9 @@ UnicodeString TStrings::DelimitedText(Char delimiter, Char quote) const {
   UnicodeString out;
   for (Integer i = 0; i < Count(); ++i) {
     UnicodeString s = Get(i);
-    bool needQuote = s.empty();
+    // An empty item is nothing between two delimiters; only a list of one empty string is
+    // written as two quotes, so that it does not read back as no item at all.
+    bool needQuote = s.empty() && Count() == 1;
     for (Char c : s)
       if (c <= u' ' || c == delimiter || c == quote) needQuote = true;
     if (needQuote) {
@@ -653,12 +655,84 @@ void TStrings::SetCommaText(const UnicodeString& value) {
   SetLines(std::move(items));
 }
 
-void TStrings::LoadFromBytes(const std::string& bytes, TEncoding* encoding) {
-  size_t bomLength = 0;
-  TEncoding* detected = TEncoding::DetectBOM(bytes, bomLength);
+TEncoding* ForEachTextLine(const std::string& bytes, TEncoding* encoding,
+                           const std::function<void(UnicodeString& line)>& onLine) {
+  size_t bom = 0;
+  TEncoding* detected = TEncoding::DetectBOM(bytes, bom);
   TEncoding* enc = detected ? detected : (encoding ? encoding : TEncoding::Default());
-  UnicodeString text = enc->GetString(bomLength ? bytes.substr(bomLength) : bytes);
-  SetLines(SplitLines(text));
+  const TEncoding::Kind kind = enc->GetKind();
+  UnicodeString line;
+  if (kind == TEncoding::Kind::UTF16LE || kind == TEncoding::Kind::UTF16BE) {
+    // An odd last byte cannot form a character; it is dropped, as decoding the whole text does.
+    const bool le = kind == TEncoding::Kind::UTF16LE;
+    const size_t units = (bytes.size() - bom) / 2;
+    auto unit = [&](size_t i) {
+      auto lo = static_cast<unsigned char>(bytes[bom + 2 * i + (le ? 0 : 1)]);
+      auto hi = static_cast<unsigned char>(bytes[bom + 2 * i + (le ? 1 : 0)]);
+      return static_cast<Char>(lo | (hi << 8));
+    };
+    size_t i = 0;
+    while (i < units) {
+      line.clear();
+      Char c = 0;
+      for (; i < units; ++i) {
+        c = unit(i);
+        if (c == u'\r' || c == u'\n') break;
+        line.push_back(c);
+      }
+      if (i < units) {
+        ++i;
+        if (c == u'\r' && i < units && unit(i) == u'\n') ++i;
+      }
+      onLine(line);
+    }
+    return enc;
+  }
+  Cardinal codePage = kind == TEncoding::Kind::CodePage ? enc->CodePage() : CP_ACP;
+  if (kind != TEncoding::Kind::UTF8 && CodePageMaxCharSize(codePage) != 1) {
+    // In a page of several bytes a character could hold a CR or LF byte: decode the whole text.
+    UnicodeString text = enc->GetString(bytes.substr(bom));
+    size_t n = text.size(), i = 0;
+    while (i < n) {
+      size_t end = i;
+      while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
+      line.assign(text, i, end - i);
+      i = end;
+      if (i < n) {
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        ++i;
+      }
+      onLine(line);
+    }
+    return enc;
+  }
+  // UTF-8 and single-byte pages: a CR or LF byte is always a line end, and a character never
+  // spans one, so each line decodes on its own exactly as within the whole text.
+  size_t n = bytes.size(), i = bom;
+  std::string chunk;
+  while (i < n) {
+    size_t end = i;
+    while (end < n && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+    if (end == i) {
+      line.clear();
+    } else {
+      chunk.assign(bytes, i, end - i);
+      line = enc->GetString(chunk);
+    }
+    i = end;
+    if (i < n) {
+      if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+      ++i;
+    }
+    onLine(line);
+  }
+  return enc;
+}
+
+void TStrings::LoadFromBytes(const std::string& bytes, TEncoding* encoding) {
+  std::vector<UnicodeString> lines;
+  TEncoding* enc = ForEachTextLine(bytes, encoding, [&](UnicodeString& line) { lines.push_back(std::move(line)); });
+  SetLines(std::move(lines));
   FEncoding = enc;
 }
 
@@ -707,6 +781,27 @@ const UnicodeString& TStringList::Ref(Integer index) const {
   return FList[static_cast<size_t>(index)].str;
 }
 UnicodeString TStringList::Get(Integer index) const { return Ref(index); }
+
+void TStringList::SetCapacity(Integer newCapacity) {
+  if (newCapacity < Count()) Error(RTLConsts::SListCapacityError, newCapacity);
+  if (newCapacity == Count())
+    FList.shrink_to_fit();
+  else
+    FList.reserve(static_cast<size_t>(newCapacity));
+}
+
+void TStringList::AppendTo(Integer index, const UnicodeString& text) {
+  if (FSorted) Error(RTLConsts::SSortedListError, 0);
+  CheckIndex(index);
+  Changing();
+  UnicodeString& line = FList[static_cast<size_t>(index)].str;
+  // Grown by half again, not doubled: most lines get one addition, and a line that gets many
+  // still costs what they add in all.
+  const size_t needed = line.size() + text.size();
+  if (needed > line.capacity()) line.reserve(std::max(needed, line.capacity() + line.capacity() / 2));
+  line += text;
+  Changed();
+}
 
 void TStringList::Put(Integer index, const UnicodeString& s) {
   if (FSorted) Error(RTLConsts::SSortedListError, 0);

@@ -185,6 +185,13 @@ class TFileStream : public TStream {
   int FHandle = -1;
 };
 
+// Decodes text bytes line by line: a byte-order mark picks the encoding, else encoding (nullptr:
+// the system ANSI code page); lines end with CR LF, LF or CR, with no empty line after a final
+// break (the lines a string list reads). Each line goes to onLine as it is decoded, so that a
+// reader that keeps only some lines never holds the whole text. Returns the encoding used.
+TEncoding* ForEachTextLine(const std::string& bytes, TEncoding* encoding,
+                           const std::function<void(UnicodeString& line)>& onLine);
+
 // ---------------------------------------------------------------------------------------------
 // String lists
 
@@ -293,6 +300,12 @@ class TStringList : public TStrings {
   std::function<void(TObject*)> OnChanging;
   // Direct access to a line, for code that reads many rows.
   const UnicodeString& Ref(Integer index) const;
+  // Room for this many lines; the number of lines itself gives back what is not used.
+  Integer Capacity() const { return static_cast<Integer>(FList.capacity()); }
+  void SetCapacity(Integer newCapacity);
+  // Appends text to the line where it is: the line's storage grows by steps, so that many
+  // additions to one line cost what they add. Refused on a sorted list, as Put is.
+  void AppendTo(Integer index, const UnicodeString& text);
 
  protected:
   // Compares two strings as the list does (case-sensitive or not, linguistic).

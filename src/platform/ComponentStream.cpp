@@ -662,7 +662,7 @@ UnicodeString TReader::ReadIdent() {
   }
 }
 
-std::vector<UnicodeString> TReader::ReadSet() {
+std::vector<UnicodeString> TReader::ReadSet(Integer maxNames) {
   if (ReadValue() != vaSet) {
     WrongKind();
   }
@@ -670,6 +670,11 @@ std::vector<UnicodeString> TReader::ReadSet() {
   for (;;) {
     UnicodeString s = ReadStr();
     if (s.empty()) break;
+    if (static_cast<Integer>(names.size()) >= maxNames) {
+      while (!ReadStrBytes().empty()) {
+      }
+      PropValueError();
+    }
     names.push_back(std::move(s));
   }
   return names;
@@ -1057,7 +1062,7 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
     }
     case TTypeKind::tkSet: {
       UInt64 bits = 0;
-      for (const UnicodeString& name : ReadSet()) {
+      for (const UnicodeString& name : ReadSet(prop.EnumType->Count)) {
         Integer ord = GetEnumValue(*prop.EnumType, name);
         if (ord < 0 || ord >= 64) PropValueError();
         bits |= UInt64(1) << ord;
@@ -1095,7 +1100,8 @@ void TReader::ReadPropValue(TPersistent* instance, const TPropInfo& prop) {
         if (TComponent* target = FindReference(ident)) {
           if (target->ClassType()->InheritsFrom(prop.PropClass)) prop.SetObj(instance, target);
         } else if (auto* holder = dynamic_cast<TComponent*>(instance);
-                   holder && std::find(FLoaded.begin(), FLoaded.end(), holder) != FLoaded.end()) {
+                   holder && (holder == FCurrent ||
+                              std::find(FLoaded.begin(), FLoaded.end(), holder) != FLoaded.end())) {
           // Most often a component read later in the stream (a child): resolved at the end.
           FFixups.push_back({holder, &prop, ident});
         }

@@ -217,8 +217,10 @@ class TReader : public TFiler {
   std::string ReadAnsiString();  // 8-bit kinds as they stand; the others in the system code page
   // vaIdent, and the names of vaFalse, vaTrue, vaNil and vaNull.
   UnicodeString ReadIdent();
-  // The names of a set value.
-  std::vector<UnicodeString> ReadSet();
+  // The names of a set value. A set cannot hold more names than its enumeration has values:
+  // past maxNames the rest of the value is skipped without being kept and EReadError "Invalid
+  // property value" is raised.
+  std::vector<UnicodeString> ReadSet(Integer maxNames = MaxInt);
   std::string ReadBinary();
   UnicodeString ReadStr();  // a short string (UTF-8, or the system code page when invalid)
   std::string ReadStrBytes();

@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <random>
-#include <unordered_map>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "Classes.h"
@@ -18,6 +19,7 @@ namespace {
 const char16_t* const SIniFileWriteError = u"Unable to write to %s";
 const char16_t* const SIniBadName = u"Invalid name in INI file: \"%s\"";
 const char16_t* const SIniBadValue = u"Line break in the INI value of \"%s\"";
+const char16_t* const SIniUnwritableValue = u"The INI value of \"%s\" holds a lone surrogate";
 
 bool IsASCII(const UnicodeString& s) {
   for (Char c : s)
@@ -66,14 +68,21 @@ bool IsValidUTF8(const std::string& b) {
   return true;
 }
 
-std::vector<UnicodeString> SplitIntoLines(const UnicodeString& text) {
-  TStringList list;
-  list.SetText(text);
-  std::vector<UnicodeString> lines;
-  lines.reserve(static_cast<size_t>(list.Count()));
-  for (Integer i = 0; i < list.Count(); ++i) lines.push_back(list.Ref(i));
-  return lines;
+// A lone surrogate cannot be written as UTF-8 (it becomes U+FFFD), so a name or value holding one
+// would not read back as written.
+bool HasLoneSurrogate(const UnicodeString& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    Char c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      ++i;
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) return true;
+  }
+  return false;
 }
+
+bool IsBlank(Char c) { return c <= u' '; }
 
 // Replaces the file once the new bytes are complete. Unlike a document save this does not flush
 // to the disk: an INI object writes after every change, and a style sheet makes hundreds.
@@ -88,24 +97,156 @@ void ReplaceFile(const UnicodeString& fileName, const std::string& bytes) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The text of an INI file, line by line. Lines that are neither section headers nor keys are kept
-// untouched; a key line keeps everything up to its "=" when its value is replaced.
+// The text of an INI file. The text as read stays in one buffer; each section keeps, in order,
+// its key lines and the runs of other lines between them as offsets into that buffer, so that
+// blank lines and comments cost only their characters and a key a few bytes more. Lines made or
+// changed since are strings of their own. Lines that are neither section headers nor keys are
+// kept untouched; a key line keeps everything up to its "=" when its value is replaced.
+
+namespace {
+using TView = std::u16string_view;
+
+TView TrimView(TView v) {
+  while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+  return v;
+}
+
+// The folded form of a name: names are compared without regard to case, and ASCII names (nearly
+// all) skip the Unicode mapping.
+UnicodeString Fold(TView v) {
+  bool ascii = true;
+  for (Char c : v)
+    if (c > 127) {
+      ascii = false;
+      break;
+    }
+  if (!ascii) return AnsiUpperCase(UnicodeString(v));
+  UnicodeString out(v.size(), u'\0');
+  for (size_t i = 0; i < v.size(); ++i) out[i] = (v[i] >= u'a' && v[i] <= u'z') ? static_cast<Char>(v[i] - 32) : v[i];
+  return out;
+}
+
+uint32_t HashOf(const UnicodeString& folded) { return static_cast<uint32_t>(std::hash<std::u16string>()(folded)); }
+
+// A hash table of item numbers (lines of a section, or sections) by the hash of their folded
+// name, with linear probing; the caller tells whether an item of the right hash has the name.
+// Eight bytes a slot, at most half the slots used.
+class THashIndex {
+ public:
+  template <typename Same>
+  int64_t Find(uint32_t hash, Same&& same) const {
+    if (FSlots.empty()) return -1;
+    const size_t mask = FSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const TSlot& s = FSlots[i];
+      if (s.item == 0) return -1;
+      if (s.hash == hash && same(s.item - 1)) return s.item - 1;
+    }
+  }
+  void Add(uint32_t hash, uint32_t item) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    Place(TSlot{hash, item + 1});
+    ++FCount;
+  }
+  // Removes the entry of this very item; later entries of its cluster move up so that no search
+  // stops short of them.
+  void Remove(uint32_t hash, uint32_t item) {
+    if (FSlots.empty()) return;
+    const size_t mask = FSlots.size() - 1;
+    size_t hole = hash & mask;
+    for (;; hole = (hole + 1) & mask) {
+      if (FSlots[hole].item == 0) return;
+      if (FSlots[hole].item == item + 1) break;
+    }
+    for (size_t j = (hole + 1) & mask; FSlots[j].item != 0; j = (j + 1) & mask) {
+      const size_t home = FSlots[j].hash & mask;
+      const bool reachable = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (!reachable) {
+        FSlots[hole] = FSlots[j];
+        hole = j;
+      }
+    }
+    FSlots[hole] = TSlot{};
+    --FCount;
+  }
+  void Clear() {
+    std::vector<TSlot>().swap(FSlots);
+    FCount = 0;
+  }
+
+ private:
+  struct TSlot {
+    uint32_t hash = 0;
+    uint32_t item = 0;  // item number + 1; 0: empty
+  };
+  void Place(TSlot slot) {
+    const size_t mask = FSlots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (FSlots[i].item != 0) i = (i + 1) & mask;
+    FSlots[i] = slot;
+  }
+  void Grow() {
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.assign(std::max<size_t>(8, old.size() * 2), TSlot{});
+    for (const TSlot& s : old)
+      if (s.item != 0) Place(s);
+  }
+  std::vector<TSlot> FSlots;
+  size_t FCount = 0;
+};
+}  // namespace
 
 class TIniDocument {
  public:
   void Clear() {
-    FPreamble.clear();
-    FSections.clear();
-    FSectionIndex.clear();
+    UnicodeString().swap(FText);
+    std::vector<UnicodeString>().swap(FOwned);
+    std::vector<size_t>().swap(FFree);
+    FPreamble = TBody{};
+    std::vector<TSection>().swap(FSections);
+    FSectionIndex.Clear();
   }
 
-  void SetBytes(const std::string& bytes) {
+  void SetBytes(std::string bytes) {
+    Clear();
     size_t bom = 0;
     TEncoding* enc = TEncoding::DetectBOM(bytes, bom);
     FBOM = enc != nullptr;
     if (!enc) enc = IsValidUTF8(bytes) ? TEncoding::UTF8() : TEncoding::Default();
     FEncoding = enc;
-    SetLines(SplitIntoLines(enc->GetString(bom ? bytes.substr(bom) : bytes)));
+    if (bom) bytes.erase(0, bom);
+    FText = enc->GetString(bytes);
+    std::string().swap(bytes);  // the bytes go before the lines are taken apart
+    const size_t n = FText.size();
+    size_t i = 0;
+    while (i < n) {
+      size_t end = i;
+      while (end < n && FText[end] != u'\r' && FText[end] != u'\n') ++end;
+      AddLine(i, end - i, false);
+      i = end;
+      if (i < n) {
+        if (FText[i] == u'\r' && i + 1 < n && FText[i + 1] == u'\n') ++i;
+        ++i;
+      }
+    }
+    FRunOpen = false;
+  }
+
+  // Lines given one by one (a string list): a line that holds a line break itself stays one line.
+  void SetLines(const std::vector<UnicodeString>& lines) {
+    Clear();
+    size_t total = 0;
+    for (const UnicodeString& l : lines) total += l.size() + 1;
+    FText.reserve(total);
+    for (const UnicodeString& l : lines) {
+      size_t start = FText.size();
+      FText += l;
+      FText += u'\n';
+      AddLine(start, l.size(), HasLineBreak(l));
+    }
+    FRunOpen = false;
   }
 
   std::string GetBytes() const {
@@ -116,18 +257,24 @@ class TIniDocument {
     if (enc->GetKind() == TEncoding::Kind::UTF8) {
       std::string out = FBOM ? enc->GetPreamble() : std::string();
       out.reserve(out.size() + TextLength() + TextLength() / 8);
-      ForEachLine([&](const UnicodeString& line) {
-        if (IsASCII(line))
-          out.append(line.begin(), line.end());
+      ForEachLine([&](TView line) {
+        bool ascii = true;
+        for (Char c : line)
+          if (c > 127) {
+            ascii = false;
+            break;
+          }
+        if (ascii)
+          for (Char c : line) out.push_back(static_cast<char>(c));
         else
-          out += UnicodeToUTF8(line);
+          out += UnicodeToUTF8(UnicodeString(line));
         out += "\r\n";
       });
       return out;
     }
     UnicodeString text;
     text.reserve(TextLength());
-    ForEachLine([&](const UnicodeString& line) {
+    ForEachLine([&](TView line) {
       text += line;
       text += u"\r\n";
     });
@@ -142,49 +289,19 @@ class TIniDocument {
     return (FBOM ? enc->GetPreamble() : std::string()) + enc->GetBytes(text);
   }
 
-  void SetLines(std::vector<UnicodeString>&& lines) {
-    Clear();
-    for (UnicodeString& text : lines) {
-      UnicodeString name;
-      if (IsHeader(text, name)) {
-        AddSection(name, std::move(text));
-      } else if (FSections.empty()) {
-        FPreamble.push_back(std::move(text));
-      } else {
-        AppendLine(FSections.back(), std::move(text));
-      }
-    }
-  }
-
   std::vector<UnicodeString> Lines() const {
     std::vector<UnicodeString> out;
-    ForEachLine([&](const UnicodeString& line) { out.push_back(line); });
+    ForEachLine([&](TView line) { out.emplace_back(line); });
     return out;
-  }
-
-  template <typename F>
-  void ForEachLine(F&& f) const {
-    for (const UnicodeString& line : FPreamble) f(line);
-    for (const TSection& s : FSections) {
-      f(s.header);
-      for (const TLine& l : s.lines) f(l.text);
-    }
-  }
-
-  // The length of the text in UTF-16 units, line ends included.
-  size_t TextLength() const {
-    size_t n = 0;
-    ForEachLine([&](const UnicodeString& line) { n += line.size() + 2; });
-    return n;
   }
 
   bool Read(const UnicodeString& section, const UnicodeString& ident, UnicodeString& value) const {
     const TSection* s = FindSection(section);
-    if (!s) return false;
-    auto it = s->index.find(FoldName(Trim(ident)));
-    if (it == s->index.end()) return false;
-    const TLine& l = s->lines[it->second];
-    value = l.text.substr(static_cast<size_t>(l.valueStart));
+    if (!s || !s->body) return false;
+    int64_t i = FindKey(*s->body, Fold(TrimView(ident)));
+    if (i < 0) return false;
+    const TLine& l = s->body->lines[static_cast<size_t>(i)];
+    value = UnicodeString(Text(l).substr(static_cast<size_t>(l.value)));
     return true;
   }
 
@@ -192,165 +309,350 @@ class TIniDocument {
     UnicodeString key = Trim(ident);
     // What would not read back as the same key and value is refused rather than written into a
     // file that then means something else (a line break would start a new line, "=" would end
-    // the key, ";" and "[" would make a comment or a section header).
+    // the key, ";" and "[" would make a comment or a section header, a lone surrogate cannot be
+    // written in UTF-8).
     if (key.empty() || HasLineBreak(key) || key.find(u'=') != UnicodeString::npos || key[0] == u';' ||
-        key[0] == u'[')
+        key[0] == u'[' || HasLoneSurrogate(key))
       throw EIniFileException(Format(SIniBadName, {ident}));
-    if (HasLineBreak(section)) throw EIniFileException(Format(SIniBadName, {section}));
+    if (HasLineBreak(section) || HasLoneSurrogate(section)) throw EIniFileException(Format(SIniBadName, {section}));
     if (HasLineBreak(value)) throw EIniFileException(Format(SIniBadValue, {key}));
+    if (HasLoneSurrogate(value)) throw EIniFileException(Format(SIniUnwritableValue, {key}));
     TSection* s = FindSection(section);
     if (!s) {
       // A new section goes to the end, after a blank line that sets it apart.
-      const UnicodeString* last = nullptr;
-      if (!FSections.empty())
-        last = FSections.back().lines.empty() ? &FSections.back().header : &FSections.back().lines.back().text;
-      else if (!FPreamble.empty())
-        last = &FPreamble.back();
-      bool needsGap = last && !Trim(*last).empty();
-      if (needsGap) {
-        if (FSections.empty())
-          FPreamble.emplace_back();
-        else
-          FSections.back().lines.push_back(TLine{});
+      TBody& last = FSections.empty() ? FPreamble : Body(FSections.back());
+      TView lastLine;
+      bool any = LastLine(last, lastLine);
+      if (!any && !FSections.empty()) {
+        lastLine = Text(FSections.back().header);
+        any = true;
       }
+      if (any && !TrimView(lastLine).empty()) last.lines.push_back(TLine{Own(UnicodeString()), 0, kRun});
       // Names are found trimmed (as a header read from a file is), so the new one is kept so.
       UnicodeString name = Trim(section);
-      s = &AddSection(name, u"[" + name + u"]");
+      TSection added;
+      added.header = TLine{Own(u"[" + name + u"]"), 0, kRun};
+      added.nameOff = 1;
+      added.nameLen = static_cast<uint32_t>(name.size());
+      FSections.push_back(std::move(added));
+      FSectionIndex.Add(HashOf(Fold(name)), static_cast<uint32_t>(FSections.size() - 1));
+      s = &FSections.back();
     }
-    UnicodeString folded = FoldName(key);
-    auto it = s->index.find(folded);
-    if (it != s->index.end()) {
-      TLine& l = s->lines[it->second];
-      l.text.resize(static_cast<size_t>(l.valueStart));
-      l.text += value;
+    TBody& body = Body(*s);
+    UnicodeString folded = Fold(key);
+    int64_t found = FindKey(body, folded);
+    if (found >= 0) {
+      TLine& l = body.lines[static_cast<size_t>(found)];
+      if (l.pos & kOwnedBit) {
+        UnicodeString& text = FOwned[l.pos & ~kOwnedBit];
+        text.resize(static_cast<size_t>(l.value));
+        text += value;
+      } else {
+        UnicodeString text(Text(l).substr(0, static_cast<size_t>(l.value)));
+        text += value;
+        l.pos = Own(std::move(text));
+        l.len = 0;
+      }
       return;
     }
     // A new key goes right after the last key of the section, ahead of the blank lines and
-    // comments that lead to the next section. No key line moves, so the index stays valid.
-    size_t at = s->lastKey < 0 ? 0 : static_cast<size_t>(s->lastKey) + 1;
-    TLine l;
-    l.text = key + u"=" + value;
-    l.valueStart = static_cast<Integer>(key.size()) + 1;
-    s->lines.insert(s->lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(l));
-    s->index.emplace(std::move(folded), at);
-    s->lastKey = static_cast<Integer>(at);
+    // comments that lead to the next section. Only lines that are no keys follow it, so no
+    // indexed line moves.
+    const size_t at = body.lastKey < 0 ? 0 : static_cast<size_t>(body.lastKey) + 1;
+    body.lines.insert(body.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                      TLine{Own(key + u"=" + value), 0, static_cast<int32_t>(key.size()) + 1});
+    body.keys.Add(HashOf(folded), static_cast<uint32_t>(at));
+    body.lastKey = static_cast<int64_t>(at);
   }
 
   void KeyNames(const UnicodeString& section, std::vector<UnicodeString>& names, bool withValues) const {
     const TSection* s = FindSection(section);
-    if (!s) return;
-    for (size_t i = 0; i < s->lines.size(); ++i) {
-      const TLine& l = s->lines[i];
-      if (l.valueStart < 0) continue;
-      UnicodeString key = Trim(l.text.substr(0, static_cast<size_t>(l.valueStart - 1)));
-      auto it = s->index.find(FoldName(key));
-      if (it == s->index.end() || it->second != i) continue;  // a repeated key
-      names.push_back(withValues ? key + u"=" + l.text.substr(static_cast<size_t>(l.valueStart)) : key);
+    if (!s || !s->body) return;
+    const TBody& body = *s->body;
+    for (size_t i = 0; i < body.lines.size(); ++i) {
+      const TLine& l = body.lines[i];
+      if (l.value < 0) continue;
+      TView text = Text(l);
+      TView key = KeyOf(l);
+      if (FindKey(body, Fold(key)) != static_cast<int64_t>(i)) continue;  // a repeated key
+      UnicodeString name(key);
+      if (withValues) {
+        name += u'=';
+        name += text.substr(static_cast<size_t>(l.value));
+      }
+      names.push_back(std::move(name));
     }
   }
 
   void SectionNames(std::vector<UnicodeString>& names) const {
     for (size_t i = 0; i < FSections.size(); ++i) {
-      auto it = FSectionIndex.find(FoldName(FSections[i].name));
-      if (it != FSectionIndex.end() && it->second == i) names.push_back(FSections[i].name);
+      UnicodeString name(NameOf(FSections[i]));
+      if (FindSectionIndex(Fold(name)) == static_cast<int64_t>(i)) names.push_back(std::move(name));
     }
   }
 
   // Every section of the name goes, so that a repeated section cannot come back to life.
   bool EraseSection(const UnicodeString& section) {
-    UnicodeString folded = FoldName(Trim(section));
-    size_t before = FSections.size();
-    std::erase_if(FSections, [&](const TSection& s) { return FoldName(s.name) == folded; });
-    if (FSections.size() == before) return false;
-    RebuildSectionIndex();
+    const UnicodeString folded = Fold(TrimView(section));
+    if (FindSectionIndex(folded) < 0) return false;
+    std::vector<TSection> kept;
+    kept.reserve(FSections.size());
+    for (TSection& s : FSections) {
+      if (Fold(NameOf(s)) != folded) {
+        kept.push_back(std::move(s));
+        continue;
+      }
+      Release(s.header.pos);
+      if (s.body)
+        for (const TLine& l : s.body->lines) Release(l.pos);
+    }
+    FSections.swap(kept);
+    FSectionIndex.Clear();
+    for (size_t i = 0; i < FSections.size(); ++i) {
+      UnicodeString name = Fold(NameOf(FSections[i]));
+      if (FindSectionIndex(name) < 0) FSectionIndex.Add(HashOf(name), static_cast<uint32_t>(i));
+    }
     return true;
   }
 
+  // The line goes from the index at once; its place in the section is given back in bulk once
+  // many lines have gone, so that each deletion costs the same whatever the section's size.
   bool DeleteKey(const UnicodeString& section, const UnicodeString& ident) {
     TSection* s = FindSection(section);
-    if (!s) return false;
-    auto it = s->index.find(FoldName(Trim(ident)));
-    if (it == s->index.end()) return false;
-    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(it->second));
-    RebuildKeyIndex(*s);
+    if (!s || !s->body) return false;
+    TBody& body = *s->body;
+    const UnicodeString folded = Fold(TrimView(ident));
+    const int64_t found = FindKey(body, folded);
+    if (found < 0) return false;
+    const uint32_t hash = HashOf(folded);
+    const size_t at = static_cast<size_t>(found);
+    body.keys.Remove(hash, static_cast<uint32_t>(at));
+    Release(body.lines[at].pos);
+    body.lines[at] = TLine{0, 0, kGone};
+    ++body.gone;
+    if (body.repeats > 0) {
+      // A later line of the same key now comes first.
+      for (size_t j = at + 1; j < body.lines.size(); ++j) {
+        const TLine& l = body.lines[j];
+        if (l.value >= 0 && Fold(KeyOf(l)) == folded) {
+          body.keys.Add(hash, static_cast<uint32_t>(j));
+          --body.repeats;
+          break;
+        }
+      }
+    }
+    if (body.lastKey == found) {
+      int64_t k = found - 1;
+      while (k >= 0 && body.lines[static_cast<size_t>(k)].value < 0) --k;
+      body.lastKey = k;
+    }
+    if (body.gone > 64 && body.gone * 2 > body.lines.size()) Compact(body);
     return true;
   }
 
  private:
+  static constexpr uint64_t kOwnedBit = uint64_t(1) << 63;
+  static constexpr int32_t kRun = -1;       // one or more whole lines with their breaks between
+  static constexpr int32_t kVerbatim = -2;  // one line that holds a break itself, written as it is
+  static constexpr int32_t kGone = -3;      // a deleted key line, written as nothing
   struct TLine {
-    UnicodeString text;
-    Integer valueStart = -1;  // index of the value in text (after the "="); -1: not a key line
+    uint64_t pos = 0;  // offset in FText, or, with kOwnedBit, the number of an owned string
+    uint32_t len = 0;  // length in FText (owned strings have their own)
+    int32_t value = kRun;  // a key line: where its value starts (after the "="); else the kind
+  };
+  struct TBody {
+    std::vector<TLine> lines;
+    THashIndex keys;       // the first line of each key
+    int64_t lastKey = -1;  // the last key line (repeated keys included)
+    size_t gone = 0;       // deleted lines still held
+    size_t repeats = 0;    // key lines whose key an earlier line of the section has
   };
   struct TSection {
-    UnicodeString name;
-    UnicodeString header;
-    std::vector<TLine> lines;
-    std::unordered_map<UnicodeString, size_t> index;  // folded key -> its first line
-    Integer lastKey = -1;
+    TLine header;
+    uint32_t nameOff = 0, nameLen = 0;  // the name inside the header line
+    std::unique_ptr<TBody> body;        // made with the section's first line
   };
 
-  static bool IsHeader(const UnicodeString& text, UnicodeString& name) {
-    UnicodeString t = Trim(text);
-    if (t.size() < 2 || t.front() != u'[' || t.back() != u']') return false;
-    name = Trim(t.substr(1, t.size() - 2));
-    return true;
+  TView Text(const TLine& l) const {
+    if (l.pos & kOwnedBit) return FOwned[l.pos & ~kOwnedBit];
+    return TView(FText).substr(static_cast<size_t>(l.pos), l.len);
   }
+  TView KeyOf(const TLine& l) const { return TrimView(Text(l).substr(0, static_cast<size_t>(l.value - 1))); }
+  TView NameOf(const TSection& s) const { return Text(s.header).substr(s.nameOff, s.nameLen); }
 
-  TSection& AddSection(const UnicodeString& name, UnicodeString&& header) {
-    FSections.push_back(TSection{name, std::move(header), {}, {}, -1});
-    FSectionIndex.emplace(FoldName(name), FSections.size() - 1);
-    return FSections.back();
-  }
-
-  static void ParseLine(TLine& l) {
-    l.valueStart = -1;
-    UnicodeString t = TrimLeft(l.text);
-    if (t.empty() || t[0] == u';') return;
-    size_t eq = l.text.find(u'=');
-    if (eq == UnicodeString::npos || Trim(l.text.substr(0, eq)).empty()) return;
-    l.valueStart = static_cast<Integer>(eq) + 1;
-  }
-
-  void AppendLine(TSection& s, UnicodeString&& text) {
-    TLine l{std::move(text), -1};
-    ParseLine(l);
-    s.lines.push_back(std::move(l));
-    if (s.lines.back().valueStart >= 0) {
-      size_t i = s.lines.size() - 1;
-      const TLine& b = s.lines.back();
-      s.index.emplace(FoldName(Trim(b.text.substr(0, static_cast<size_t>(b.valueStart - 1)))), i);
-      s.lastKey = static_cast<Integer>(i);
+  uint64_t Own(UnicodeString&& text) {
+    size_t slot;
+    if (!FFree.empty()) {
+      slot = FFree.back();
+      FFree.pop_back();
+      FOwned[slot] = std::move(text);
+    } else {
+      slot = FOwned.size();
+      FOwned.push_back(std::move(text));
     }
+    return kOwnedBit | slot;
+  }
+  void Release(uint64_t pos) {
+    if (!(pos & kOwnedBit)) return;
+    const size_t slot = static_cast<size_t>(pos & ~kOwnedBit);
+    UnicodeString().swap(FOwned[slot]);
+    FFree.push_back(slot);
   }
 
-  static void RebuildKeyIndex(TSection& s) {
-    s.index.clear();
-    s.lastKey = -1;
-    for (size_t i = 0; i < s.lines.size(); ++i) {
-      const TLine& l = s.lines[i];
-      if (l.valueStart < 0) continue;
-      s.index.emplace(FoldName(Trim(l.text.substr(0, static_cast<size_t>(l.valueStart - 1)))), i);
-      s.lastKey = static_cast<Integer>(i);
-    }
+  static TBody& Body(TSection& s) {
+    if (!s.body) s.body = std::make_unique<TBody>();
+    return *s.body;
   }
 
-  void RebuildSectionIndex() {
-    FSectionIndex.clear();
-    for (size_t i = 0; i < FSections.size(); ++i) FSectionIndex.emplace(FoldName(FSections[i].name), i);
+  int64_t FindKey(const TBody& body, const UnicodeString& folded) const {
+    return body.keys.Find(HashOf(folded),
+                          [&](uint32_t i) { return Fold(KeyOf(body.lines[i])) == folded; });
   }
-
+  int64_t FindSectionIndex(const UnicodeString& folded) const {
+    return FSectionIndex.Find(HashOf(folded), [&](uint32_t i) { return Fold(NameOf(FSections[i])) == folded; });
+  }
   const TSection* FindSection(const UnicodeString& section) const {
-    auto it = FSectionIndex.find(FoldName(Trim(section)));
-    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
+    int64_t i = FindSectionIndex(Fold(TrimView(section)));
+    return i < 0 ? nullptr : &FSections[static_cast<size_t>(i)];
   }
   TSection* FindSection(const UnicodeString& section) {
     return const_cast<TSection*>(static_cast<const TIniDocument*>(this)->FindSection(section));
   }
 
-  std::vector<UnicodeString> FPreamble;  // lines before the first section
+  // The last line the body writes, if it writes any.
+  bool LastLine(const TBody& body, TView& line) const {
+    for (size_t i = body.lines.size(); i-- > 0;) {
+      const TLine& l = body.lines[i];
+      if (l.value == kGone) continue;
+      TView t = Text(l);
+      if (l.value == kRun) {
+        size_t brk = t.find_last_of(u"\r\n");
+        if (brk != TView::npos) t = t.substr(brk + 1);
+      }
+      line = t;
+      return true;
+    }
+    return false;
+  }
+
+  // One line of FText while the text is taken apart.
+  void AddLine(size_t start, size_t len, bool verbatim) {
+    if (len > UINT32_MAX) throw EIniFileException(u"INI line too long");
+    const TView t = TView(FText).substr(start, len);
+    const TView trimmed = TrimView(t);
+    if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']') {
+      const TView inner = TrimView(trimmed.substr(1, trimmed.size() - 2));
+      TSection s;
+      s.header = TLine{start, static_cast<uint32_t>(len), kRun};
+      s.nameOff = static_cast<uint32_t>(inner.data() - t.data());
+      s.nameLen = static_cast<uint32_t>(inner.size());
+      FSections.push_back(std::move(s));
+      UnicodeString folded = Fold(inner);
+      if (FindSectionIndex(folded) < 0) FSectionIndex.Add(HashOf(folded), static_cast<uint32_t>(FSections.size() - 1));
+      FRunOpen = false;
+      return;
+    }
+    TBody& body = FSections.empty() ? FPreamble : Body(FSections.back());
+    const int32_t value = FSections.empty() ? -1 : KeyValueStart(t);
+    if (value >= 0) {
+      const size_t at = body.lines.size();
+      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), value});
+      body.lastKey = static_cast<int64_t>(at);
+      UnicodeString folded = Fold(KeyOf(body.lines.back()));
+      if (FindKey(body, folded) < 0)
+        body.keys.Add(HashOf(folded), static_cast<uint32_t>(at));
+      else
+        ++body.repeats;
+      FRunOpen = false;
+    } else if (verbatim) {
+      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), kVerbatim});
+      FRunOpen = false;
+    } else if (FRunOpen && start + len - body.lines.back().pos <= UINT32_MAX) {
+      body.lines.back().len = static_cast<uint32_t>(start + len - body.lines.back().pos);
+    } else {
+      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), kRun});
+      FRunOpen = true;
+    }
+  }
+
+  // Where the value of a key line starts, or -1 for a line that is no key (blank, a comment, no
+  // "=", nothing before the "=").
+  static int32_t KeyValueStart(TView t) {
+    size_t k = 0;
+    while (k < t.size() && IsBlank(t[k])) ++k;
+    if (k == t.size() || t[k] == u';') return -1;
+    size_t eq = t.find(u'=');
+    if (eq == TView::npos || eq >= static_cast<size_t>(INT32_MAX) || TrimView(t.substr(0, eq)).empty()) return -1;
+    return static_cast<int32_t>(eq) + 1;
+  }
+
+  // Drops the deleted lines and indexes the section again.
+  void Compact(TBody& body) {
+    std::vector<TLine> lines;
+    lines.reserve(body.lines.size() - body.gone);
+    for (const TLine& l : body.lines)
+      if (l.value != kGone) lines.push_back(l);
+    body.lines.swap(lines);
+    body.keys.Clear();
+    body.gone = body.repeats = 0;
+    body.lastKey = -1;
+    for (size_t i = 0; i < body.lines.size(); ++i) {
+      if (body.lines[i].value < 0) continue;
+      body.lastKey = static_cast<int64_t>(i);
+      UnicodeString folded = Fold(KeyOf(body.lines[i]));
+      if (FindKey(body, folded) < 0)
+        body.keys.Add(HashOf(folded), static_cast<uint32_t>(i));
+      else
+        ++body.repeats;
+    }
+  }
+
+  template <typename F>
+  void ForEachBodyLine(const TBody& body, F& f) const {
+    for (const TLine& l : body.lines) {
+      if (l.value == kGone) continue;
+      TView t = Text(l);
+      if (l.value != kRun) {
+        f(t);
+        continue;
+      }
+      size_t i = 0;
+      for (;;) {
+        size_t end = t.find_first_of(u"\r\n", i);
+        if (end == TView::npos) {
+          f(t.substr(i));
+          break;
+        }
+        f(t.substr(i, end - i));
+        i = end + ((t[end] == u'\r' && end + 1 < t.size() && t[end + 1] == u'\n') ? 2 : 1);
+      }
+    }
+  }
+
+  template <typename F>
+  void ForEachLine(F&& f) const {
+    ForEachBodyLine(FPreamble, f);
+    for (const TSection& s : FSections) {
+      f(Text(s.header));
+      if (s.body) ForEachBodyLine(*s.body, f);
+    }
+  }
+
+  // The length of the text in UTF-16 units, line ends included.
+  size_t TextLength() const {
+    size_t n = 0;
+    ForEachLine([&](TView line) { n += line.size() + 2; });
+    return n;
+  }
+
+  UnicodeString FText;                 // the text as read
+  std::vector<UnicodeString> FOwned;   // lines made or changed since
+  std::vector<size_t> FFree;           // owned slots free for reuse
+  TBody FPreamble;                     // lines before the first section (never keys)
   std::vector<TSection> FSections;
-  std::unordered_map<UnicodeString, size_t> FSectionIndex;  // folded name -> first section
-  TEncoding* FEncoding = nullptr;  // nullptr: a new text, written as UTF-8
+  THashIndex FSectionIndex;            // the first section of each name
+  bool FRunOpen = false;               // while reading: the last line added may grow
+  TEncoding* FEncoding = nullptr;      // nullptr: a new text, written as UTF-8
   bool FBOM = false;
 };
 
@@ -491,7 +793,7 @@ void TMemIniFile::SetStrings(TStrings* list) {
   std::vector<UnicodeString> lines;
   if (list)
     for (Integer i = 0; i < list->Count(); ++i) lines.push_back(list->Get(i));
-  FDoc->SetLines(std::move(lines));
+  FDoc->SetLines(lines);
 }
 
 std::string TMemIniFile::GetBytes() const { return FDoc->GetBytes(); }

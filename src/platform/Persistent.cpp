@@ -1,6 +1,7 @@
 #include "Persistent.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "ComponentStream.h"
 #include "SysUtils.h"
@@ -45,6 +46,15 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TComponent, TPersistent, TComponent*)
 // Name is written in the component's header, not as a property.
 RV_PUBLISHED(TComponent, Prop("Tag", &TComponent::Tag, &TComponent::SetTag))
 
+struct TComponent::TNameIndex {
+  std::unordered_multimap<UnicodeString, TComponent*> byName;
+};
+
+namespace {
+// Below this many owned components a walk of the list is as quick as the index and costs nothing.
+constexpr size_t kNameIndexThreshold = 32;
+}  // namespace
+
 TComponent::TComponent(TComponent* owner) {
   if (owner) owner->InsertComponent(this);
 }
@@ -77,9 +87,36 @@ Integer TComponent::ComponentIndex() const {
 
 TComponent* TComponent::FindComponent(const UnicodeString& name) const {
   if (name.empty()) return nullptr;
+  if (FNameIndex) {
+    auto [first, last] = FNameIndex->byName.equal_range(UpperCase(name));
+    if (first == last) return nullptr;
+    if (std::next(first) == last) return first->second;
+    // Several of one name (a class that allows it): the first in the list wins, as without index.
+  }
   for (TComponent* c : FComponents)
     if (SameText(c->FName, name)) return c;
   return nullptr;
+}
+
+void TComponent::IndexName(TComponent* component) {
+  if (!FNameIndex && FComponents.size() >= kNameIndexThreshold) {
+    FNameIndex = std::make_unique<TNameIndex>();
+    FNameIndex->byName.reserve(FComponents.size() * 2);
+    for (TComponent* c : FComponents)
+      if (!c->FName.empty()) FNameIndex->byName.emplace(UpperCase(c->FName), c);
+    return;  // the new component is in the list already
+  }
+  if (FNameIndex && !component->FName.empty()) FNameIndex->byName.emplace(UpperCase(component->FName), component);
+}
+
+void TComponent::UnindexName(TComponent* component) {
+  if (!FNameIndex || component->FName.empty()) return;
+  auto [first, last] = FNameIndex->byName.equal_range(UpperCase(component->FName));
+  for (auto it = first; it != last; ++it)
+    if (it->second == component) {
+      FNameIndex->byName.erase(it);
+      return;
+    }
 }
 
 bool IsValidIdent(const UnicodeString& ident, bool allowDots) {
@@ -106,17 +143,22 @@ void TComponent::SetName(const UnicodeString& value) {
   if (!value.empty() && !IsValidIdent(value))
     throw EComponentError(Format(u"'%s' is not a valid component name", {value}));
   if (FOwner) FOwner->ValidateRename(this, FName, value);
+  if (FOwner) FOwner->UnindexName(this);
   FName = value;
+  if (FOwner) FOwner->IndexName(this);
 }
 
 void TComponent::Insert(TComponent* component) {
   FComponents.push_back(component);
   component->FOwner = this;
+  IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component) {
-  auto it = std::find(FComponents.begin(), FComponents.end(), component);
-  if (it != FComponents.end()) FComponents.erase(it);
+  UnindexName(component);
+  // Searched from the end: an owner frees its components last first.
+  auto it = std::find(FComponents.rbegin(), FComponents.rend(), component);
+  if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
   component->FOwner = nullptr;
 }
 
@@ -170,7 +212,10 @@ void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
   // A copy: the callback may not change the list, but a writer's error must not leave us
   // iterating a vector that moved.
   std::vector<TComponent*> children = FComponents;
-  for (TComponent* c : children) proc(c);
+  for (TComponent* c : children) {
+    TComponent* parent = c->GetParentComponent();
+    if (!parent || parent == this) proc(c);
+  }
 }
 
 void TComponent::Loaded() { FComponentState.Exclude(TComponentStateFlag::csLoading); }
@@ -336,8 +381,9 @@ void TCollection::InsertItem(TCollectionItem* item) {
 
 void TCollection::RemoveItem(TCollectionItem* item) {
   Notify(item, cnExtracting);
-  auto it = std::find(FItems.begin(), FItems.end(), item);
-  if (it != FItems.end()) FItems.erase(it);
+  // Searched from the end: Clear and the destructor free the last item first.
+  auto it = std::find(FItems.rbegin(), FItems.rend(), item);
+  if (it != FItems.rend()) FItems.erase(std::next(it).base());
   item->FCollection = nullptr;
   Changed();
 }

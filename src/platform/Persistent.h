@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "System.h"
@@ -77,10 +78,13 @@ class TComponent : public TPersistent {
   void RemoveFreeNotification(TComponent* component);
 
   // Streaming hooks.
-  // The components written after this one's properties; the default: its owned components.
+  // The components written after this one's properties; the default: its owned components
+  // that have no parent of their own (a component inside another is written by that one).
   virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
-  // The owner and parent of the children read for this component; the default: itself.
-  virtual TComponent* GetChildOwner() { return this; }
+  // The owner of the children read for this component; the default, nil, gives them to the
+  // root, as every component of a form belongs to the form whatever it is nested in.
+  virtual TComponent* GetChildOwner() { return nullptr; }
+  // The parent of the children read for this component; the default: itself.
   virtual TComponent* GetChildParent() { return this; }
   // A visual component takes the parent through this (controls override it); the default
   // does nothing.
@@ -105,10 +109,16 @@ class TComponent : public TPersistent {
   void Insert(TComponent* component);
   void Remove(TComponent* component);
   void RemoveNotification(TComponent* component);
+  void IndexName(TComponent* component);
+  void UnindexName(TComponent* component);
   TComponent* FOwner = nullptr;
   UnicodeString FName;
   NativeInt FTag = 0;
   std::vector<TComponent*> FComponents;      // owned
+  // The owned components by upper-cased name, kept once there are many of them, so that name
+  // checks and look-ups of a big form do not walk the whole list.
+  struct TNameIndex;
+  std::unique_ptr<TNameIndex> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;    // both ways: told when the other goes
   TComponentState FComponentState;
 };

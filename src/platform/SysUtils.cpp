@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -583,13 +584,15 @@ UnicodeString Format(const UnicodeString& fmt, const std::vector<TVarRec>& args)
     };
     bool ok = true;
     // [index:]
-    size_t save = i;
+    // A "*" here that is not followed by ":" is the width: give back the argument it took.
+    size_t save = i, savedArg = argIndex;
     long num = 0;
     if (readNumber(num) && i < n && fmt[i] == ':') {
       argIndex = static_cast<size_t>(num);
       ++i;
     } else {
       i = save;
+      argIndex = savedArg;
     }
     bool leftAlign = false;
     if (i < n && fmt[i] == '-') {
@@ -898,52 +901,150 @@ bool ResolveLinks(std::string& path) {
 }
 }  // namespace
 
+namespace {
+// Temporary files of a save are named "." + the target's name + ".tmp" + digits, so that what a
+// killed save left behind can be told from everything else in the folder.
+std::string TempPrefix(const std::string& targetName) { return "." + targetName + ".tmp"; }
+
+bool IsTempOf(const std::string& name, const std::string& prefix) {
+  if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (size_t i = prefix.size(); i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+// When each folder was last seen by a save of ours that left it clean, by folder and target: a
+// folder whose change time has not moved since holds no leftovers, and is not read again (an INI
+// file writes itself after every change, maybe in a folder of thousands of files).
+struct TCleanFolders {
+  std::mutex lock;
+  std::map<std::string, struct timespec> seen;
+};
+TCleanFolders& CleanFolders() {
+  static TCleanFolders folders;
+  return folders;
+}
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool FolderUnchangedSinceClean(const std::string& dir, const std::string& prefix) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return false;
+  TCleanFolders& f = CleanFolders();
+  std::lock_guard<std::mutex> guard(f.lock);
+  auto it = f.seen.find(dir + '/' + prefix);
+  return it != f.seen.end() && SameTime(it->second, st.st_mtim);
+}
+
+void RememberCleanFolder(const std::string& dir, const std::string& prefix) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return;
+  TCleanFolders& f = CleanFolders();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (f.seen.size() > 1000) f.seen.clear();
+  f.seen[dir + '/' + prefix] = st.st_mtim;
+}
+
+// What a save of this target left behind when it failed or was killed goes before a new one.
+void RemoveLeftoverTemps(const std::string& dir, const std::string& prefix) {
+  if (FolderUnchangedSinceClean(dir, prefix)) return;
+  std::error_code ec;
+  fs::directory_iterator it(fs::path(dir), ec), end;
+  std::vector<std::string> stale;
+  for (; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    std::error_code ec2;
+    if (IsTempOf(name, prefix) && it->is_regular_file(ec2) && !it->is_symlink(ec2)) stale.push_back(it->path().string());
+  }
+  for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// The permission bits a new file gets: what the user's mask leaves of 0666.
+mode_t NewFileMode() {
+  // The mask is read from the process status where the kernel gives it; changing it to read it
+  // would race with other threads that create files.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "Umask:") == 0) return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+void SyncDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems cannot sync a folder; the rename itself has been done
+  ::close(fd);
+}
+}  // namespace
+
 void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush) {
+  auto createError = [&](int e) {
+    return EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
+  };
   std::string target = SysFileName(fileName);
-  if (!ResolveLinks(target)) {
-    int e = errno;
-    throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
+  if (!ResolveLinks(target)) throw createError(errno);
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    // A file without write permission is not replaced, as opening it for writing would fail. A
+    // file that nobody may write is read-only for a privileged user too.
+    if (S_ISDIR(st.st_mode)) throw createError(EISDIR);
+    if (::access(target.c_str(), W_OK) != 0) throw createError(errno);
+    if ((st.st_mode & 0222) == 0) throw createError(EACCES);
   }
   fs::path tp(target);
   std::string dir = tp.has_parent_path() ? tp.parent_path().string() : std::string(".");
-  static std::mt19937_64 rng{std::random_device{}()};
-  std::string tmp = (fs::path(dir) / ("." + tp.filename().string() + ".tmp" + std::to_string(rng() % 1000000))).string();
-  // A new file gets the permissions the user's mask allows, as any file the program creates.
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    int e = errno;
-    throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
+  const std::string prefix = TempPrefix(tp.filename().string());
+  RemoveLeftoverTemps(dir, prefix);
+  // Only the owner may read the temporary file while it fills; it gets its final mode when the
+  // content is complete.
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = (fs::path(dir) / (prefix + std::to_string(rng() % 1000000000))).string();
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno != EEXIST) break;
   }
+  if (fd < 0) throw createError(errno);
+  auto fail = [&](int e) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return EWriteError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
+  };
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (w < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw EWriteError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
+      throw fail(errno);
     }
     done += static_cast<size_t>(w);
   }
-  if ((flush && ::fsync(fd) != 0) || ::close(fd) != 0) {
+  if (flush && ::fsync(fd) != 0) throw fail(errno);
+  // Keep the owner (where we may) and the permissions of the file being replaced; a new file
+  // gets what the user's mask allows, as any file the program creates.
+  if (exists) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Only a privileged process may give a file away; the new file then stays ours.
+    }
+  }
+  if (::fchmod(fd, exists ? (st.st_mode & 07777) : NewFileMode()) != 0) throw fail(errno);
+  if (::close(fd) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
     throw EWriteError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
   }
-  // Keep the owner (where we may) and the permissions of the file being replaced.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) {
-    if (::chown(tmp.c_str(), st.st_uid, st.st_gid) != 0) {
-      // Only a privileged process may give a file away; the new file then stays ours.
-    }
-    ::chmod(tmp.c_str(), st.st_mode & 07777);
-  }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     int e = errno;
     ::unlink(tmp.c_str());
-    throw EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
+    throw createError(e);
   }
+  // Without this a power cut could bring the old file back after the save reported success.
+  if (flush) SyncDirectory(dir);
+  RememberCleanFolder(dir, prefix);
 }
 
 std::string ReadFileBytes(const UnicodeString& fileName) {
@@ -953,15 +1054,19 @@ std::string ReadFileBytes(const UnicodeString& fileName) {
     int e = errno;
     throw EFOpenError(Format(RTLConsts::SFOpenErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
   }
-  struct stat st;
+  struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     throw EFOpenError(Format(RTLConsts::SFOpenErrorEx, {ExpandFileName(fileName), SysErrorMessage(EISDIR)}));
   }
+  // Read straight into a string of the file's size, so that a big file costs its size once and
+  // not the doubling steps of a growing buffer; a file that grows meanwhile is read on to its end.
   std::string data;
-  char buf[65536];
+  size_t used = 0;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.resize(static_cast<size_t>(st.st_size) + 1);
   while (true) {
-    ssize_t r = ::read(fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(std::max<size_t>(65536, data.size() + data.size() / 2));
+    ssize_t r = ::read(fd, data.data() + used, data.size() - used);
     if (r < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -969,8 +1074,9 @@ std::string ReadFileBytes(const UnicodeString& fileName) {
       throw EReadError(Format(u"%s: %s", {fileName, SysErrorMessage(e)}));
     }
     if (r == 0) break;
-    data.append(buf, static_cast<size_t>(r));
+    used += static_cast<size_t>(r);
   }
   ::close(fd);
+  data.resize(used);
   return data;
 }

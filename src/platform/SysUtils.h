@@ -162,8 +162,12 @@ UnicodeString SysErrorMessage(int errorCode);
 UnicodeString LastSysErrorMessage();
 
 // Replaces the file with the bytes only once they are all written: a temporary file in the same
-// folder, flushed to the disk (unless flush is false), then renamed over the target. Raises
-// EFCreateError/EWriteError on failure, leaving any previous file untouched.
+// folder (readable by its owner only until it is complete, then given the target's permissions
+// and owner, or the user's mask for a new file), flushed to the disk, renamed over the target,
+// and the folder flushed (both flushes skipped when flush is false). Temporary files that an
+// earlier save of the same target left behind are removed first. A target without write
+// permission is refused. Raises EFCreateError/EWriteError on failure, leaving any previous file
+// untouched.
 void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush = true);
 // Reads the whole file; raises EFOpenError when it cannot be opened, EReadError on read failure.
 std::string ReadFileBytes(const UnicodeString& fileName);

@@ -1,6 +1,7 @@
 #include "TranslatorModel.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -13,9 +14,6 @@ constexpr Integer kHeaderLines = 5;
 // non-ASCII ones matching too.
 UnicodeString IdKey(const UnicodeString& id) { return AnsiUpperCase(id); }
 
-struct U16Hash {
-  size_t operator()(const UnicodeString& s) const noexcept { return std::hash<std::u16string>()(s); }
-};
 }  // namespace
 
 void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& english, UnicodeString& native) {
@@ -78,17 +76,33 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     Error(Format(SFileNotFound, {fileName}));
     return false;
   }
-  // Read into a list of our own first, so that a failed or refused read leaves the rows in hand.
-  TStringList file;
-  file.LoadFromFile(fileName);
-  if (file.Count() < kHeaderLines) {
+  // Read into rows of our own first, so that a failed or refused read leaves the rows in hand.
+  // The lines are taken one at a time: the header is kept apart and blank lines never stored.
+  auto rows = std::make_unique<TStringList>();
+  UnicodeString header[kHeaderLines];
+  Integer lineCount = 0;
+  {
+    const std::string bytes = ReadFileBytes(fileName);
+    ForEachTextLine(bytes, nullptr, [&](UnicodeString& line) {
+      if (lineCount < kHeaderLines) {
+        header[lineCount++] = std::move(line);
+        return;
+      }
+      ++lineCount;
+      if (Trim(line).empty()) return;
+      rows->AddObject(line, nullptr);
+      rows->SetInt(rows->Count() - 1, rows->Count());
+    });
+  }
+  if (lineCount < kHeaderLines) {
     Error(Format(SNotALanguageFile, {fileName}));
     return false;
   }
+  rows->SetCapacity(rows->Count());  // the list grew by doubling; what it did not use goes
   EnglishName = englishName;
   NativeName = nativeName.empty() ? englishName : nativeName;
   if (filetype == ftLanguageCode) {
-    const UnicodeString& line3 = file.Ref(2);
+    const UnicodeString& line3 = header[2];
     size_t eq = line3.find(u'=');
     Column1Caption = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
   } else {
@@ -96,23 +110,63 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     Column1Caption = ChangeFileExt(name, u"");
   }
   Column2Caption = englishName;
-
-  auto rows = std::make_unique<TStringList>();
-  for (Integer i = kHeaderLines; i < file.Count(); ++i) {
-    const UnicodeString& line = file.Ref(i);
-    if (Trim(line).empty()) continue;
-    rows->AddObject(line, nullptr);
-    rows->SetInt(rows->Count() - 1, rows->Count());
-  }
   lvData = std::move(rows);
   return true;
 }
 
+namespace {
+// The first row of each identifier, compared without regard to case: a table of row numbers
+// addressed by the hash of the folded identifier, which is taken from the row itself when
+// needed, so that the index costs a few bytes a row.
+class TRowIndex {
+ public:
+  explicit TRowIndex(const TStringList& rows) : FRows(rows) {
+    size_t want = 16;
+    while (want < static_cast<size_t>(rows.Count()) * 2) want *= 2;
+    FSlots.assign(want, kEmpty);
+    for (Integer i = 0; i < rows.Count(); ++i) {
+      const UnicodeString& row = rows.Ref(i);
+      size_t eq = row.find(u'=');
+      if (eq == UnicodeString::npos) continue;
+      UnicodeString key = IdKey(row.substr(0, eq));
+      size_t slot = Probe(key);
+      if (FSlots[slot] == kEmpty) FSlots[slot] = static_cast<uint32_t>(i);  // a later repeat loses
+    }
+  }
+  // The row of the identifier, or -1.
+  Integer Find(const UnicodeString& id) const {
+    uint32_t row = FSlots[Probe(IdKey(id))];
+    return row == kEmpty ? -1 : static_cast<Integer>(row);
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  // The slot that holds the key's row, or the empty slot where it would go.
+  size_t Probe(const UnicodeString& key) const {
+    const size_t mask = FSlots.size() - 1;
+    for (size_t slot = std::hash<std::u16string>()(key) & mask;; slot = (slot + 1) & mask) {
+      uint32_t row = FSlots[slot];
+      if (row == kEmpty) return slot;
+      const UnicodeString& line = FRows.Ref(static_cast<Integer>(row));
+      if (IdKey(line.substr(0, line.find(u'='))) == key) return slot;
+    }
+  }
+  const TStringList& FRows;
+  std::vector<uint32_t> FSlots;
+};
+}  // namespace
+
 bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   if (openName.empty()) return false;
-  TStringList file;
-  file.LoadFromFile(openName);
-  const Integer c = file.Count();
+  // The translation is gone through twice, a line at a time: once for its header and its line
+  // count, and, once the base is loaded, again to merge; its lines are never all held at once.
+  const std::string fileBytes = ReadFileBytes(openName);
+  UnicodeString head[4];
+  Integer c = 0;
+  ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+    if (c < 4) head[c] = std::move(line);
+    ++c;
+  });
 
   const int oldType = filetype;
   const UnicodeString oldBase = baseFile;
@@ -120,7 +174,7 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   if (ExtractFileExt(openName) == u".uil") {
     filetype = ftUil;
     if (c > 4) {
-      const UnicodeString& line3 = file.Ref(2);
+      const UnicodeString& line3 = head[2];
       size_t eq = line3.find(u'=');
       baseFile = eq == UnicodeString::npos ? UnicodeString() : line3.substr(eq + 1);
     }
@@ -151,7 +205,7 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
 
   if (c > 4) {
     auto after = [&](Integer i, UnicodeString& box) {
-      const UnicodeString& line = file.Ref(i);
+      const UnicodeString& line = head[i];
       size_t eq = line.find(u'=');
       if (eq != UnicodeString::npos) box = line.substr(eq + 1);
     };
@@ -165,23 +219,21 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     }
     Column2Caption = EnglishName;
 
-    // First row of each identifier, case-insensitively.
-    std::unordered_map<UnicodeString, Integer, U16Hash> firstRow;
-    firstRow.reserve(static_cast<size_t>(lvData->Count()) * 2);
-    for (Integer i = 0; i < lvData->Count(); ++i) {
-      const UnicodeString& row = lvData->Ref(i);
-      size_t eq = row.find(u'=');
-      if (eq == UnicodeString::npos) continue;
-      firstRow.emplace(IdKey(row.substr(0, eq)), i);
-    }
-    for (Integer i = 4; i < c; ++i) {
-      const UnicodeString& line = file.Ref(i);
+    // Each line's text is appended to its row in place, so that a repeated identifier costs
+    // what it adds and not a new copy of its ever longer row.
+    TRowIndex firstRow(*lvData);
+    Integer i = 0;
+    UnicodeString tail;
+    ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+      if (i++ < 4) return;
       size_t eq = line.find(u'=');
-      if (eq == UnicodeString::npos) continue;
-      auto it = firstRow.find(IdKey(line.substr(0, eq)));
-      if (it == firstRow.end()) continue;
-      lvData->Put(it->second, lvData->Ref(it->second) + u'=' + line.substr(eq + 1));
-    }
+      if (eq == UnicodeString::npos) return;
+      Integer row = firstRow.Find(line.substr(0, eq));
+      if (row < 0) return;
+      tail.assign(1, u'=');
+      tail.append(line, eq + 1);
+      lvData->AppendTo(row, tail);
+    });
   }
   return loaded;
 }

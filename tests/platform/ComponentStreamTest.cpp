@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Classes.h"
+#include "GrowthCheck.h"
 #include "ComponentStream.h"
 #include "Persistent.h"
 #include "SysUtils.h"
@@ -308,19 +309,29 @@ TEST(ComponentStream, EveryPropertyKindRoundTripsWithChildren) {
     EXPECT_EQ(static_cast<TTestItem*>(c->Items()->Items(1))->FCaption, u"second");
     EXPECT_EQ(c->Extra, src.Extra);
     EXPECT_EQ(c->Blob, src.Blob);
-    ASSERT_EQ(c->ComponentCount(), 1);
+    // Every component read belongs to the root, the one nested in the child too.
+    ASSERT_EQ(c->ComponentCount(), 2);
     auto* child = dynamic_cast<TTestComponent*>(c->Components(0));
     ASSERT_TRUE(child);
     EXPECT_EQ(child->Name(), u"Child");
     EXPECT_EQ(child->FCount, 7);
-    ASSERT_EQ(child->ComponentCount(), 1);
-    EXPECT_EQ(static_cast<TTestComponent*>(child->Components(0))->FTitle, u"deep");
+    EXPECT_EQ(child->ComponentCount(), 0);
+    auto* grandChild = dynamic_cast<TTestComponent*>(c->FindComponent(u"GrandChild"));
+    ASSERT_TRUE(grandChild);
+    EXPECT_EQ(grandChild->FTitle, u"deep");
     EXPECT_EQ(c->Link, child);
     EXPECT_TRUE(c->LoadedCalled);
     EXPECT_TRUE(child->LoadedCalled);
     EXPECT_FALSE(c->ComponentState().Contains(TComponentStateFlag::csLoading));
-    // Written again, the stream is the same bytes.
-    EXPECT_EQ(WriteToBytes(c), bytes);
+    // Written again (the two side by side now), it reads back to the same components.
+    const std::string again = WriteToBytes(c);
+    TTestComponent back;
+    TBytesStream s2(again);
+    ReadComponentFromStream(s2, &back);
+    ASSERT_EQ(back.ComponentCount(), 2);
+    EXPECT_EQ(back.Link, back.Components(0));
+    EXPECT_EQ(static_cast<TTestComponent*>(back.Components(1))->FTitle, u"deep");
+    EXPECT_EQ(WriteToBytes(&back), again);
   }
 }
 
@@ -501,7 +512,7 @@ TEST(ComponentStream, TruncatedStreamsFailWithTheReadErrorAndLeaveTheTargetConsi
     } catch (const EReadError& e) {
       EXPECT_EQ(e.Message(), u"Stream read error") << len;
     }
-    EXPECT_LE(target.ComponentCount(), 1);
+    EXPECT_LE(target.ComponentCount(), 2);
     for (Integer i = 0; i < target.ComponentCount(); ++i)
       EXPECT_FALSE(target.Components(i)->ComponentState().Contains(TComponentStateFlag::csReading));
     EXPECT_FALSE(target.ComponentState().Contains(TComponentStateFlag::csLoading));
@@ -706,6 +717,78 @@ TEST(ComponentStream, ReferencesToComponentsGoByName) {
   }
 }
 
+// A component that sits in a parent and writes the components placed in it, as visual
+// controls do; every one of them belongs to the form, wherever it sits.
+class TTestWidget : public TTestComponent {
+  RV_DECLARE_CLASS(TTestWidget)
+ public:
+  using TTestComponent::TTestComponent;
+  ~TTestWidget() override {
+    SetParentComponent(nullptr);
+    for (TTestWidget* k : Kids) k->FParent = nullptr;
+  }
+  void SetParentComponent(TComponent* parent) override {
+    if (FParent) std::erase(FParent->Kids, this);
+    FParent = dynamic_cast<TTestWidget*>(parent);
+    if (FParent) FParent->Kids.push_back(this);
+  }
+  TComponent* GetParentComponent() const override { return FParent; }
+  void GetChildren(const TGetChildProc& proc, TComponent* root) override {
+    TComponent::GetChildren(proc, root);
+    for (TTestWidget* k : std::vector<TTestWidget*>(Kids))
+      if (k->Owner() == root && k->Owner() != this) proc(k);
+  }
+  TTestWidget* FParent = nullptr;
+  std::vector<TTestWidget*> Kids;
+};
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestWidget, TTestComponent, TComponent*)
+namespace {
+[[maybe_unused]] const bool widgetRegistered = (RegisterClass(TTestWidget::StaticClass()), true);
+}  // namespace
+
+TEST(ComponentStream, NestedComponentsBelongToTheRootAndSitInTheirParent) {
+  // Form { Link = Button; Panel { Button } }: the button is read inside the panel.
+  const std::string stream = "TPF0" + Short("TTestWidget") + Short("Form") + Short("Link") + "\x07" +
+                             Short("Button") + '\0' + Short("TTestWidget") + Short("Panel") + '\0' +
+                             Short("TTestWidget") + Short("Button") + Short("Count") + "\x02\x05" +
+                             std::string(4, '\0');
+  TTestWidget form;
+  TBytesStream s(stream);
+  ASSERT_NO_THROW(ReadComponentFromStream(s, &form));
+  TComponent* panel = form.FindComponent(u"Panel");
+  TComponent* button = form.FindComponent(u"Button");
+  struct Row {
+    const char* what;
+    bool got;
+  } rows[] = {
+      {"the root finds the nested button", button != nullptr},
+      {"the root owns the button", button && button->Owner() == &form},
+      {"the panel owns nothing", panel && panel->ComponentCount() == 0},
+      {"the button sits in the panel", button && button->GetParentComponent() == panel},
+      {"the panel sits in the form", panel && panel->GetParentComponent() == &form},
+      {"a reference to the nested button resolves", button && form.Link == button},
+      {"the button's own properties were read", button && static_cast<TTestWidget*>(button)->FCount == 5},
+  };
+  for (const Row& r : rows) EXPECT_TRUE(r.got) << r.what;
+
+  // Written again, the button is written once, inside its panel, and reads back the same.
+  const std::string again = WriteToBytes(&form);
+  EXPECT_EQ(again.find(Short("Button") + Short("Count")), again.rfind(Short("Button") + Short("Count")));
+  TTestWidget back;
+  TBytesStream s2(again);
+  ASSERT_NO_THROW(ReadComponentFromStream(s2, &back));
+  ASSERT_EQ(back.ComponentCount(), 2);
+  EXPECT_EQ(back.FindComponent(u"Button")->GetParentComponent(), back.FindComponent(u"Panel"));
+  EXPECT_EQ(back.Link, back.FindComponent(u"Button"));
+
+  // Two nested components of one name in one form cannot both belong to it.
+  const std::string twice = "TPF0" + Short("TTestWidget") + Short("Form") + '\0' + Short("TTestWidget") +
+                            Short("Same") + '\0' + Short("TTestWidget") + Short("Same") + std::string(4, '\0');
+  TTestWidget clash;
+  TBytesStream s3(twice);
+  EXPECT_THROW(ReadComponentFromStream(s3, &clash), EComponentError);
+}
+
 TEST(ComponentStream, PrefixFlagsOfChildren) {
   // The first child is inherited (the holder made it itself), the second has a position.
   const std::string bytes = "TPF0" + Short("TTestHolder") + Short("Root") + '\0' + "\xf1" + Short("TTestComponent") +
@@ -815,4 +898,79 @@ TEST(PropertiesByName, GetAndSetThroughTheTable) {
   const TPropList& list = GetPropList(TTestComponent::StaticClass());
   EXPECT_EQ(list.front()->Name, "Tag");
   EXPECT_EQ(list[1]->Name, "Count");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Costs that must grow with the input, not with its square.
+
+TEST(ComponentCosts, ManyNamedChildrenAndItemsGrowLinearly) {
+  // A stream of n named children: every name is checked against the others, every component is
+  // freed with the root.
+  auto readChildren = [](int n) {
+    std::string stream = "TPF0" + Short("TTestComponent") + Short("Root") + '\0';
+    for (int i = 0; i < n; ++i) stream += Short("TTestComponent") + Short("C" + std::to_string(i)) + '\0' + '\0';
+    stream += '\0';
+    return SecondsOf([&] {
+      TTestComponent root;
+      TBytesStream s(stream);
+      ReadComponentFromStream(s, &root);
+      EXPECT_EQ(root.ComponentCount(), n);
+      EXPECT_NE(root.FindComponent(u"c" + IntToStr(n - 1)), nullptr);
+    });
+  };
+  EXPECT_LT(GrowthRatio(readChildren, 3000), kLinearGrowthLimit);
+
+  auto clearItems = [](int n) {
+    TCollection items(TTestItem::StaticClass());
+    for (int i = 0; i < n; ++i) items.Add();
+    return SecondsOf([&] { items.Clear(); });
+  };
+  EXPECT_LT(GrowthRatio(clearItems, 30000), kLinearGrowthLimit);
+}
+
+TEST(ComponentCosts, NamesStayUniqueAndFoundWithManyComponents) {
+  // Past the size at which names are indexed, renames, removals and look-ups agree with the list.
+  TComponent owner;
+  std::vector<TComponent*> made;
+  for (int i = 0; i < 100; ++i) {
+    made.push_back(new TComponent(&owner));
+    made.back()->SetName(u"N" + IntToStr(i));
+  }
+  EXPECT_THROW(made[5]->SetName(u"n7"), EComponentError);
+  made[5]->SetName(u"Renamed");
+  EXPECT_EQ(owner.FindComponent(u"RENAMED"), made[5]);
+  EXPECT_EQ(owner.FindComponent(u"N5"), nullptr);
+  made[6]->SetName(u"");
+  EXPECT_EQ(owner.FindComponent(u"N6"), nullptr);
+  made[7]->SetName(u"N6");  // the name freed above
+  EXPECT_EQ(owner.FindComponent(u"n6"), made[7]);
+  delete made[99];
+  EXPECT_EQ(owner.FindComponent(u"N99"), nullptr);
+  TComponent other;
+  other.InsertComponent(made[98]);  // moved to another owner
+  EXPECT_EQ(owner.FindComponent(u"N98"), nullptr);
+  EXPECT_EQ(other.FindComponent(u"N98"), made[98]);
+  EXPECT_EQ(owner.ComponentCount(), 98);
+}
+
+TEST(ComponentStream, ASetHoldsNoMoreNamesThanItsEnumeration) {
+  // Kinds has three values: four names are refused (the rest of the value is skipped) and the
+  // next property is read as usual.
+  std::string names;
+  for (const char* n : {"tkPlain", "tkBold", "tkPlain", "tkItalic"}) names += Short(n);
+  const std::string stream = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Kinds") + "\x0b" + names +
+                             '\0' + Short("Count") + "\x02\x09" + std::string(2, '\0');
+  std::vector<UnicodeString> errors;
+  auto c = ReadBytes(stream, [&](TReader&, const UnicodeString& m, bool& h) {
+    errors.push_back(m);
+    h = true;
+  });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], u"Invalid property value");
+  EXPECT_EQ(c->FKinds, TTestKinds{});
+  EXPECT_EQ(c->FCount, 9);
+  // Three names, repeats included, are a set as before.
+  const std::string three = "TPF0" + Short("TTestComponent") + Short("Root") + Short("Kinds") + "\x0b" +
+                            Short("tkBold") + Short("tkBold") + Short("tkItalic") + '\0' + std::string(2, '\0');
+  EXPECT_EQ(ReadBytes(three)->FKinds, (TTestKinds{tkBold, tkItalic}));
 }

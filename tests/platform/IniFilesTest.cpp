@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Classes.h"
+#include "GrowthCheck.h"
 #include "IniFiles.h"
 #include "Registry.h"
 #include "SysUtils.h"
@@ -160,12 +161,12 @@ TEST_F(IniFileTest, EncodingsAreReadAndKept) {
   ini.WriteString(u"S", u"K", u"\u0416");
   EXPECT_EQ(ReadFileBytes(file), "\xEF\xBB\xBF[S]\r\nK=\xD0\x96\r\n");
   EXPECT_EQ(TIniFile(file).ReadString(u"S", u"K", u""), u"\u0416");
-  // A new file is UTF-8 without a mark: a pair of surrogates is one character, a lone one the
-  // replacement character, ASCII lines stay as they are.
+  // A new file is UTF-8 without a mark: a pair of surrogates is one character, ASCII lines stay
+  // as they are.
   TMemIniFile mem(u"");
   mem.WriteString(u"S", u"A", u"plain");
-  mem.WriteString(u"S", u"B", u"\U0001F600|\xD800|\u00E9");
-  EXPECT_EQ(mem.GetBytes(), "[S]\r\nA=plain\r\nB=\xF0\x9F\x98\x80|\xEF\xBF\xBD|\xC3\xA9\r\n");
+  mem.WriteString(u"S", u"B", u"\U0001F600|\u00E9");
+  EXPECT_EQ(mem.GetBytes(), "[S]\r\nA=plain\r\nB=\xF0\x9F\x98\x80|\xC3\xA9\r\n");
 }
 
 TEST_F(IniFileTest, FileObjectWritesAtOnceAndSeesOtherWriters) {
@@ -212,6 +213,12 @@ TEST_F(IniFileTest, RefusesWhatWouldNotReadBack) {
     EXPECT_THROW(mem.WriteString(u"S", key, u"v"), EIniFileException);
   EXPECT_THROW(mem.WriteString(u"S", u"K", u"one\r\n[Other]\r\nK=two"), EIniFileException);
   EXPECT_THROW(mem.WriteString(u"S\r\n", u"K", u"v"), EIniFileException);
+  // A lone surrogate would come back as U+FFFD: refused in a key, a section and a value alike.
+  const UnicodeString lone(1, u'\xD800'), loneLow = UnicodeString(u"x") + u'\xDC00';
+  EXPECT_THROW(mem.WriteString(u"S", u"K" + lone, u"v"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(loneLow, u"K", u"v"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S", u"K", u"a" + lone + u"b"), EIniFileException);
+  EXPECT_THROW(mem.WriteString(u"S", u"K", loneLow), EIniFileException);
   EXPECT_EQ(mem.GetBytes(), "");
   // A section name is found trimmed, as a header read from a file is.
   mem.WriteString(u" Spaced ", u"K", u"1");
@@ -309,4 +316,76 @@ TEST(IniDocument, RandomEditsAgreeWithASimpleModel) {
         EXPECT_EQ(reread.ReadString(sec, key, u"<none>"), expected) << round;
       }
   }
+}
+
+TEST(IniDocument, ManyDeletionsAndRepeatedKeysKeepTheLinesInOrder) {
+  // A section of many keys, some of them repeated, and comments: after deleting most keys in a
+  // random order and adding new ones, the text is what deleting and adding whole lines gives.
+  std::mt19937 rng(99);
+  std::vector<std::string> lines = {"[S]"};
+  for (int i = 0; i < 600; ++i) {
+    lines.push_back("k" + std::to_string(i % 500) + "=" + std::to_string(i));  // 100 repeats
+    if (i % 50 == 0) lines.push_back("; note " + std::to_string(i));
+  }
+  lines.push_back("");
+  lines.push_back("; trailer");
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  TMemIniFile ini(u"");
+  ini.SetBytes(text);
+  auto keyOf = [](const std::string& l) { return l.find('=') == std::string::npos || l[0] == ';' ? std::string() : UnicodeToUTF8(UpperCase(UTF8ToUnicode(l.substr(0, l.find('='))))); };
+  auto firstLine = [&](const std::string& key) {
+    for (size_t i = 1; i < lines.size(); ++i)
+      if (keyOf(lines[i]) == key) return static_cast<int>(i);
+    return -1;
+  };
+  for (int step = 0; step < 1500; ++step) {
+    std::string key = "K" + std::to_string(rng() % 560);
+    if (rng() % 4) {
+      int at = firstLine(key);
+      ini.DeleteKey(u"s", UTF8ToUnicode(key));
+      if (at >= 0) lines.erase(lines.begin() + at);
+    } else {
+      std::string value = "v" + std::to_string(step);
+      ini.WriteString(u"S", UTF8ToUnicode(key), UTF8ToUnicode(value));
+      int at = firstLine(key);
+      if (at >= 0) {
+        lines[at] = lines[at].substr(0, lines[at].find('=') + 1) + value;
+      } else {
+        int last = 0;
+        for (size_t i = 1; i < lines.size(); ++i)
+          if (!keyOf(lines[i]).empty()) last = static_cast<int>(i);
+        lines.insert(lines.begin() + last + 1, key + "=" + value);
+      }
+    }
+    if (step % 100 == 0 || step == 1499) {
+      std::string expected;
+      for (const auto& l : lines) expected += l + "\r\n";
+      ASSERT_EQ(ini.GetBytes(), expected) << step;
+      int probe = static_cast<int>(rng() % 500);
+      int at = firstLine("K" + std::to_string(probe));
+      EXPECT_EQ(ini.ReadString(u"S", u"k" + IntToStr(probe), u"<none>"),
+                at < 0 ? UnicodeString(u"<none>") : UTF8ToUnicode(lines[at].substr(lines[at].find('=') + 1)));
+    }
+  }
+}
+
+TEST(IniDocument, DeletingKeysCostsTheSameWhateverTheSectionSize) {
+  // Every other key of a section of n keys is deleted, in file order: ten times the keys, ten
+  // times the time.
+  auto deleteHalf = [](int n) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < n; ++i) text += "Key" + std::to_string(i) + "=value " + std::to_string(i) + "\r\n";
+    TMemIniFile ini(u"");
+    ini.SetBytes(text);
+    std::vector<UnicodeString> names;
+    for (int i = 0; i < n; i += 2) names.push_back(u"key" + IntToStr(i));
+    double t = SecondsOf([&] {
+      for (const UnicodeString& name : names) ini.DeleteKey(u"S", name);
+    });
+    EXPECT_EQ(ini.ReadString(u"S", u"Key1", u""), u"value 1");
+    EXPECT_EQ(ini.ReadString(u"S", u"Key0", u"<none>"), u"<none>");
+    return t;
+  };
+  EXPECT_LT(GrowthRatio(deleteHalf, 20000), kLinearGrowthLimit);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <set>
 
 #include <sys/stat.h>
@@ -276,6 +277,71 @@ TEST(StringList, CommaTextQuotingAndHostileInput) {
   // A NUL ends the text instead of stalling the reader.
   list.SetCommaText(UnicodeString(u"x,y\0z,w", 7));
   EXPECT_EQ(list.Text(), u"x\r\ny\r\n");
+}
+
+TEST(Runtime, AnswersAsWindowsGivesThem) {
+  auto comma = [](std::initializer_list<const char16_t*> items) {
+    TStringList list;
+    for (const char16_t* s : items) list.Add(s);
+    return list.CommaText();
+  };
+  struct Row {
+    const char* what;
+    UnicodeString got;
+    const char16_t* windows;
+  } rows[] = {
+      {"star width", Format(u"%*d", {5, 42}), u"   42"},
+      {"star width and precision", Format(u"%*.*f", {8, 1, 2.25}), u"     2.3"},
+      {"star width, left-aligned", Format(u"%-*d|", {4, 7}), u"7   |"},
+      {"star precision of a string", Format(u"%.*s", {2, u"abc"}), u"ab"},
+      {"star then an index", Format(u"%*d %0:d", {3, 9}), u"  9 3"},
+      {"empty item between commas", comma({u"a", u"", u"b"}), u"a,,b"},
+      {"empty items at both ends", comma({u"", u"a", u""}), u",a,"},
+      {"two empty items", comma({u"", u""}), u","},
+      {"one empty item", comma({u""}), u"\"\""},
+      {"quoted items", comma({u"a b", u"q\"x"}), u"\"a b\",\"q\"\"x\""},
+  };
+  for (const Row& r : rows) EXPECT_EQ(r.got, r.windows) << r.what;
+}
+
+TEST(StringList, LinesDecodedOneAtATimeAreThoseOfTheWholeText) {
+  // Random bytes (bad UTF-8, lone CR and LF, odd UTF-16 lengths, lead bytes before a break) with
+  // every mark and forced encoding: the lines handed over one by one are the lines of the text
+  // decoded whole.
+  std::mt19937 rng(4242);
+  const char alphabet[] = "ab\r\n\xC3\xA9\x81\x40\xE3\x81\xFF\xFE\xEF\xBB\xBF\x00";
+  TEncoding* forced[] = {nullptr, TEncoding::UTF8(), TEncoding::GetEncoding(1252), TEncoding::GetEncoding(932),
+                         TEncoding::Unicode()};
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    const int n = static_cast<int>(rng() % 40);
+    for (int i = 0; i < n; ++i) bytes += alphabet[rng() % (sizeof alphabet - 1)];
+    for (TEncoding* enc : forced) {
+      std::vector<UnicodeString> lines;
+      TEncoding* used = ForEachTextLine(bytes, enc, [&](UnicodeString& l) { lines.push_back(l); });
+      size_t bom = 0;
+      TEncoding* detected = TEncoding::DetectBOM(bytes, bom);
+      ASSERT_EQ(used, detected ? detected : (enc ? enc : TEncoding::Default()));
+      TStringList whole;
+      whole.SetText(used->GetString(bytes.substr(bom)));
+      ASSERT_EQ(static_cast<Integer>(lines.size()), whole.Count()) << round;
+      for (Integer i = 0; i < whole.Count(); ++i) EXPECT_EQ(lines[static_cast<size_t>(i)], whole.Ref(i)) << round;
+    }
+  }
+}
+
+TEST(Files, ReadsWholeFilesWhateverSizeTheyReport) {
+  // A file of the kernel reports no size and is read to its end; a big file comes back whole.
+  EXPECT_NE(ReadFileBytes(u"/proc/self/status").find("Pid:"), std::string::npos);
+  const std::string dir = ::testing::TempDir() + "rt_read_" + std::to_string(::getpid());
+  ASSERT_TRUE(ForceDirectories(UTF8ToUnicode(dir)));
+  std::string big(3 * 65536 + 17, 'b');
+  big[70000] = 'x';
+  WriteFileAtomically(UTF8ToUnicode(dir + "/big"), big);
+  EXPECT_EQ(ReadFileBytes(UTF8ToUnicode(dir + "/big")), big);
+  WriteFileAtomically(UTF8ToUnicode(dir + "/empty"), "");
+  EXPECT_EQ(ReadFileBytes(UTF8ToUnicode(dir + "/empty")), "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(FileNames, RootsKeepTheirDelimiter) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GrowthCheck.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
 
@@ -302,4 +303,40 @@ TEST_F(TranslatorFiles, DamagedTranslationsOpenOrRaiseWithoutHarm) {
     ASSERT_EQ(model.RowCount(), 3);
     for (Integer i = 0; i < 3; ++i) EXPECT_EQ(model.GetRowNumber(i), i + 1);
   }
+}
+
+TEST_F(TranslatorFiles, RepeatsOfOneIdentifierMergeInTimeOfWhatTheyAdd) {
+  // A translation whose lines repeat one identifier n times (and name rows that do not exist):
+  // every repeat lands on the first row, each costing what it appends.
+  auto open = [&](int n) {
+    std::string base = "\xEF\xBB\xBF" "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\nID=English\r\nOther=Text\r\nid=second row\r\n";
+    std::string tr = "\xEF\xBB\xBF" "EnglishLanguageName=X\r\nNativeLanguageName=Y\r\nEnglishFile=Big.uil\r\n\r\n";
+    for (int i = 0; i < n; ++i) tr += (i % 2 ? "id=t" : "ID=t") + std::to_string(i % 10) + "\r\nNone=x\r\n";
+    WriteFileAtomically(u"Big.uil", base);
+    WriteFileAtomically(u"Tr.uil", tr);
+    TTranslatorModel m;
+    double t = SecondsOf([&] { EXPECT_TRUE(m.OpenLanguageFile(u"Tr.uil")); });
+    EXPECT_EQ(m.RowCount(), 3);
+    EXPECT_EQ(m.lvData->Ref(0).size(), UnicodeString(u"ID=English").size() + 3 * static_cast<size_t>(n));
+    EXPECT_EQ(m.lvData->Ref(2), u"id=second row");
+    return t;
+  };
+  EXPECT_LT(GrowthRatio(open, 10000), kLinearGrowthLimit);
+}
+
+TEST_F(TranslatorFiles, BlankLinesAndUnknownRowsAreNeverKept) {
+  // A base of a header, many blank lines and three rows; a translation that names rows beyond
+  // them: the rows in hand are what they would be for a small file.
+  std::string base = "h1\nh2\nName=Base\nh4\nh5\n";
+  base += std::string(200000, '\n');
+  base += "A=Alpha\r\n\r\n   \t\r\nB=Beta\rC=Gamma";
+  WriteFileAtomically(u"Blank.eng", base);
+  std::string tr = "h1\r\nh2\r\nName=French\r\nh4\r\n";
+  for (int i = 0; i < 50000; ++i) tr += "Unknown" + std::to_string(i) + "=x\r\n";
+  tr += "b=Bita";
+  WriteFileAtomically(u"Blank.fra", tr);
+  ASSERT_TRUE(model.OpenLanguageFile(u"Blank.fra"));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1:A=Alpha", "2:B=Beta=Bita", "3:C=Gamma"}));
+  EXPECT_EQ(model.Column1Caption, u"Base");
+  EXPECT_EQ(model.EnglishName, u"French");
 }

@@ -51,8 +51,9 @@ UInt64 RVReadPropertySetBits(TReader& Reader, const TEnumInfo& Info, const char1
     RaiseVazeVedaError(TRVErrorMessage::rverrInvalidPropertyValue, {PropName});
   }
   UInt64 bits = 0;
-  // ReadSet takes every name of the value, so a stream stays in step whatever the names are.
-  for (const UnicodeString& name : Reader.ReadSet()) {
+  // ReadSet takes every name of the value, so a stream stays in step whatever the names are; a
+  // value of more names than the enumeration has is refused without being kept.
+  for (const UnicodeString& name : Reader.ReadSet(Info.Count)) {
     Integer v = GetEnumValue(Info, name);
     if (v >= 0 && v < 64) bits |= UInt64(1) << v;
   }

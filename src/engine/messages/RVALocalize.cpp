@@ -91,7 +91,8 @@ void RVALoadLangFiles() {
     // Every language in the list must hold all messages: lookups index its table directly.
     if (lines.Count() < RVA_LANG_MIN_LINES) continue;
     Integer charset = 0;
-    if (!TryStrToInt(lines.Ref(2), charset) || charset < 0 || charset > 255) continue;
+    // The charset is kept as a byte: a number outside 0-255 keeps its low byte.
+    if (!TryStrToInt(lines.Ref(2), charset)) continue;
     auto lang = std::make_unique<TRVALanguageInfo>();
     lang->LanguageNameEnglish = lines.Ref(0);
     lang->LanguageNameNative = lines.Ref(1);

@@ -345,7 +345,6 @@ TEST_F(LangFolderTest, FilesThatCannotSupplyEveryMessageAreSkipped) {
   auto shortFile = LangLines("Short", "Short", "sh", 0);
   shortFile.pop_back();  // 2976 lines
   WriteLang("1.lang", shortFile);
-  WriteLang("2.lang", LangLines("Wide", "Wide", "wi", 0, "256"));
   WriteLang("3.lang", LangLines("Word", "Word", "wo", 0, "x"));
   WriteLang("4.lang", {});
   WriteLang("5.lang", LangLines("Good", "Good", "go", 3));
@@ -358,6 +357,22 @@ TEST_F(LangFolderTest, FilesThatCannotSupplyEveryMessageAreSkipped) {
   EXPECT_EQ(block->Texts[0], u"go layout 0");
   EXPECT_EQ(block->Texts[2], u"go layout 2");
   EXPECT_EQ(block->Texts[3], u"");
+}
+
+TEST_F(LangFolderTest, ACharsetOutsideAByteIsTakenAsAByte) {
+  MakeLangFolder();
+  struct Row {
+    const char* file;
+    const char* charsetLine;
+    Byte windows;  // the byte the charset field holds on Windows
+  } rows[] = {{"a.lang", "256", 0}, {"b.lang", "-1", 255}, {"c.lang", "1000", 232}, {"d.lang", "238", 238}};
+  for (const Row& r : rows) WriteLang(r.file, LangLines(r.file, r.file, "cs", 0, r.charsetLine));
+  RunUnitInitializations();
+  ASSERT_EQ(RVALanguageCount(), 5);
+  for (int k = 1; k <= 4; k++) {
+    EXPECT_EQ(RVAGetLanguage(k)->Charset, rows[k - 1].windows) << rows[k - 1].charsetLine;
+    EXPECT_EQ((*RVAGetLanguage(k)->Messages)[zvam_math_Factorial], u"cs 2972");
+  }
 }
 
 TEST_F(LangFolderTest, LineBreakEscapesAndEncodings) {

@@ -1,0 +1,188 @@
+// Peak memory of reading big files, per byte of input: each case runs in a child process of its
+// own, which reports how far its peak resident size (getrusage) rose above what it started with.
+// Targets: the translator's files at most 4 bytes per input byte (a base file and a translation
+// of 10 million empty lines each, a translation of a million unknown identifiers), INI files at
+// most 6 (10 million empty lines), the translator model with 300,000 rows and their complete
+// translation under 6 times its base file. A case over its target is reported as an error.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "IniFiles.h"
+#include "SysUtils.h"
+#include "TranslatorModel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long PeakKiB() {
+  struct rusage ru {};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+// The bytes by which work raised the peak resident size of a child process; -1 on failure.
+double PeakRiseOf(const std::function<void()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    const long before = PeakKiB();
+    double rise = -1;
+    try {
+      work();
+      rise = static_cast<double>(PeakKiB() - before) * 1024.0;
+    } catch (...) {
+    }
+    if (::write(fds[1], &rise, sizeof rise) != static_cast<ssize_t>(sizeof rise)) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  double rise = -1;
+  if (child < 0 || ::read(fds[0], &rise, sizeof rise) != static_cast<ssize_t>(sizeof rise)) rise = -1;
+  ::close(fds[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return rise;
+}
+
+fs::path Folder() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("zvt_peak_" + std::to_string(::getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// Writes the file once per run of the program; returns its size.
+double MakeFile(const fs::path& path, const std::function<void(std::ofstream&)>& fill) {
+  if (!fs::exists(path)) {
+    std::ofstream out(path, std::ios::binary);
+    fill(out);
+  }
+  return static_cast<double>(fs::file_size(path));
+}
+
+void Report(benchmark::State& state, double inputBytes, const std::function<void()>& work, double target) {
+  double perByte = -1;
+  for (auto _ : state) {
+    const double rise = PeakRiseOf(work);
+    perByte = rise < 0 ? -1 : rise / inputBytes;
+  }
+  state.counters["input_MB"] = inputBytes / 1e6;
+  state.counters["peak_per_input_byte"] = perByte;
+  state.counters["target"] = target;
+  if (perByte < 0)
+    state.SkipWithError("the measuring child failed");
+  else if (perByte > target)
+    state.SkipWithError("peak memory per input byte over its target");
+}
+
+const std::string kEmptyLines(10'000'000, '\n');
+
+void BM_BaseFileOfEmptyLines(benchmark::State& state) {
+  const fs::path base = Folder() / "Empty.uil";
+  const double size = MakeFile(base, [](std::ofstream& o) { o << "h1\nh2\nh3\nh4\nh5\n" << kEmptyLines; });
+  Report(state, size, [&] {
+    TTranslatorModel model;
+    model.NewTranslation(base.u16string(), u"English", u"Native");
+    benchmark::DoNotOptimize(model.RowCount());
+  }, 4.0);
+}
+BENCHMARK(BM_BaseFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A translation whose base is a small file: what is measured is the translation's own reading.
+void TranslationCase(benchmark::State& state, const char* name, const std::function<void(std::ofstream&)>& lines) {
+  const fs::path base = Folder() / "Small.uil";
+  MakeFile(base, [](std::ofstream& o) { o << "h1\nh2\nh3\nh4\nh5\nID=English\n"; });
+  const fs::path tr = Folder() / name;
+  const double size = MakeFile(tr, [&](std::ofstream& o) {
+    o << "EnglishLanguageName=X\nNativeLanguageName=Y\nEnglishFile=Small.uil\n\n";
+    lines(o);
+  });
+  Report(state, size, [&] {
+    TTranslatorModel model;
+    model.OpenLanguageFile(tr.u16string());
+    benchmark::DoNotOptimize(model.RowCount());
+  }, 4.0);
+}
+
+void BM_TranslationOfEmptyLines(benchmark::State& state) {
+  TranslationCase(state, "EmptyTr.uil", [](std::ofstream& o) { o << kEmptyLines; });
+}
+BENCHMARK(BM_TranslationOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_TranslationOfUnknownIdentifiers(benchmark::State& state) {
+  TranslationCase(state, "UnknownTr.uil", [](std::ofstream& o) {
+    for (int i = 0; i < 1'000'000; ++i) o << "unknown_identifier_" << i << "=some translated text\r\n";
+  });
+}
+BENCHMARK(BM_TranslationOfUnknownIdentifiers)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void IniCase(benchmark::State& state, const char* name, const std::function<void(std::ofstream&)>& text,
+             double target) {
+  const fs::path ini = Folder() / name;
+  const double size = MakeFile(ini, text);
+  Report(state, size, [&] {
+    TMemIniFile file(ini.u16string());
+    benchmark::DoNotOptimize(file.ReadString(u"S5", u"K", u""));
+  }, target);
+}
+
+void BM_IniFileOfEmptyLines(benchmark::State& state) {
+  IniCase(state, "empty.ini", [](std::ofstream& o) { o << kEmptyLines; }, 6.0);
+}
+BENCHMARK(BM_IniFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reported beside the target cases, with a looser bound: a million sections and one 50 MB header.
+void BM_IniFileOfManySections(benchmark::State& state) {
+  IniCase(state, "sections.ini", [](std::ofstream& o) {
+    for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\n";
+  }, 12.0);
+}
+BENCHMARK(BM_IniFileOfManySections)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_IniFileOfOneHugeHeader(benchmark::State& state) {
+  IniCase(state, "header.ini", [](std::ofstream& o) { o << "[" << std::string(50'000'000, 'h') << "]\nK=v\n"; }, 6.0);
+}
+BENCHMARK(BM_IniFileOfOneHugeHeader)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ModelOf300000Rows(benchmark::State& state) {
+  const fs::path base = Folder() / "Rows.uil";
+  const double size = MakeFile(base, [](std::ofstream& o) {
+    o << "\xEF\xBB\xBF" "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n";
+    for (int i = 0; i < 300'000; ++i) o << "rvam_message_" << i << "=English text number " << i << " with a few words\r\n";
+  });
+  const fs::path tr = Folder() / "RowsTr.uil";
+  MakeFile(tr, [](std::ofstream& o) {
+    o << "\xEF\xBB\xBF" "EnglishLanguageName=French\r\nNativeLanguageName=Francais\r\nEnglishFile=Rows.uil\r\n\r\n";
+    for (int i = 0; i < 300'000; ++i) o << "RVAM_MESSAGE_" << i << "=Texte traduit numero " << i << "\r\n";
+  });
+  Report(state, size, [&] {
+    TTranslatorModel model;
+    model.OpenLanguageFile(tr.u16string());
+    benchmark::DoNotOptimize(model.RowCount());
+  }, 6.0);
+}
+BENCHMARK(BM_ModelOf300000Rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ec;
+  fs::remove_all(Folder(), ec);
+  return 0;
+}
