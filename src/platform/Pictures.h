@@ -1,0 +1,189 @@
+// The picture classes beside the bitmap: PNG, JPEG, icons and the any-format picture (BMP, PNG,
+// JPEG, GIF, TIFF). Each keeps the bytes it was loaded from and writes them back unchanged until
+// the picture itself changes; decoding is the system libraries' (RasterCodecs.h).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+#include "WinPictures.h"
+
+struct TRasterImage;
+
+// A picture that draws through a bitmap made from its pixels on first use.
+class TRasterGraphic : public TGraphic {
+  RV_DECLARE_CLASS(TRasterGraphic)
+ public:
+  TRasterGraphic();
+  ~TRasterGraphic() override;
+  void Draw(TCanvas* canvas, const TRect& r) override;
+
+ protected:
+  void Changed() override;
+  // The bitmap to draw with; made by MakeDrawBitmap and kept until the next change.
+  TBitmap* DrawBitmap();
+  virtual std::unique_ptr<TBitmap> MakeDrawBitmap() const = 0;
+
+ private:
+  std::unique_ptr<TBitmap> FDrawBitmap;
+};
+
+// PNG: 8-bit colour rows (blue, green, red) and an optional alpha plane.
+class TPngImage : public TRasterGraphic {
+  RV_DECLARE_CLASS(TPngImage)
+ public:
+  TPngImage();
+  ~TPngImage() override;
+  bool GetEmpty() const override { return FWidth == 0 || FHeight == 0; }
+  Integer GetWidth() const override { return FWidth; }
+  Integer GetHeight() const override { return FHeight; }
+  void SetWidth(Integer v) override { SetSize(v, FHeight); }
+  void SetHeight(Integer v) override { SetSize(FWidth, v); }
+  void SetSize(Integer w, Integer h) override;
+  // A PNG is transparent when it has an alpha channel.
+  bool GetTransparent() const override { return HasAlpha(); }
+  void SetTransparent(bool v) override;
+  void LoadFromStream(TStream* stream) override;
+  void SaveToStream(TStream* stream) override;
+  // From another PNG, or from a bitmap (its colour, without alpha); else the assignment error.
+  void Assign(const TGraphic* source) override;
+  bool AssignTo(TGraphic* dest) const override;
+
+  bool HasAlpha() const { return !FAlpha.empty(); }
+  // Adds an alpha plane of 255 (opaque) when there is none.
+  void CreateAlpha();
+  void RemoveTransparency();
+  // Three bytes a pixel; the caller may change them (the picture then counts as changed).
+  Byte* Scanline(Integer row);
+  // One byte a pixel, nullptr without alpha.
+  Byte* AlphaScanline(Integer row);
+
+ protected:
+  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
+
+ private:
+  void FromRaster(const TRasterImage& img, bool alpha);
+  TRasterImage ToRaster() const;
+  Integer FWidth = 0, FHeight = 0;
+  std::vector<Byte> FPixels;  // rows of FWidth * 3 bytes
+  std::vector<Byte> FAlpha;   // rows of FWidth bytes, or empty
+};
+
+enum TJPEGPixelFormat { jf24Bit, jf8Bit };
+enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
+
+class TJPEGImage : public TRasterGraphic {
+  RV_DECLARE_CLASS(TJPEGImage)
+ public:
+  TJPEGImage();
+  ~TJPEGImage() override;
+  bool GetEmpty() const override;
+  Integer GetWidth() const override;
+  Integer GetHeight() const override;
+  // A JPEG's size comes from its data; setting it raises EInvalidGraphicOperation.
+  void SetWidth(Integer v) override;
+  void SetHeight(Integer v) override;
+  void LoadFromStream(TStream* stream) override;
+  void SaveToStream(TStream* stream) override;
+  void Assign(const TGraphic* source) override;
+  bool AssignTo(TGraphic* dest) const override;
+  Integer GetCompressionQuality() const { return FQuality; }
+  void SetCompressionQuality(Integer v) { FQuality = v; }
+  bool GetGrayscale() const { return FGrayscale; }
+  void SetGrayscale(bool v);
+  TJPEGPixelFormat GetPixelFormat() const { return FPixelFormat; }
+  void SetPixelFormat(TJPEGPixelFormat v) { FPixelFormat = v; }
+  TJPEGPerformance GetPerformance() const { return FPerformance; }
+  void SetPerformance(TJPEGPerformance v) { FPerformance = v; }
+
+ protected:
+  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
+
+ private:
+  std::unique_ptr<TRasterImage> FImage;
+  Integer FQuality = 90;
+  bool FGrayscale = false;
+  TJPEGPixelFormat FPixelFormat = jf24Bit;
+  TJPEGPerformance FPerformance = jpBestQuality;
+};
+
+// An icon file of one or more images, each with colour and mask; the image drawn and measured
+// is the one nearest the system icon size (32 x 32) with the most colours.
+class TIcon : public TGraphic {
+  RV_DECLARE_CLASS(TIcon)
+ public:
+  TIcon();
+  ~TIcon() override;
+  bool GetEmpty() const override { return !FHandle; }
+  Integer GetWidth() const override;
+  Integer GetHeight() const override;
+  // An icon's size comes from its images; setting another raises EInvalidGraphicOperation.
+  void SetWidth(Integer v) override;
+  void SetHeight(Integer v) override;
+  void LoadFromStream(TStream* stream) override;
+  void SaveToStream(TStream* stream) override;
+  void Assign(const TGraphic* source) override;
+  void Draw(TCanvas* canvas, const TRect& r) override;
+  // Icons are always drawn through their masks.
+  bool GetTransparent() const override { return true; }
+  HICON GetHandle() const { return FHandle; }
+  // Takes the icon over (the picture destroys it); the file bytes are made from it when saved.
+  void SetHandle(HICON h);
+  HICON ReleaseHandle();
+  Integer ImageCount() const { return Integer(FImageCount); }
+
+ private:
+  void Clear();
+  HICON FHandle = nullptr;
+  size_t FImageCount = 0;
+};
+
+enum TWICImageFormat { wifBmp, wifPng, wifJpeg, wifGif, wifTiff, wifWMPhoto, wifOther };
+
+// A picture of any format that the system's decoders read; it reports the format of its content.
+class TWICImage : public TRasterGraphic {
+  RV_DECLARE_CLASS(TWICImage)
+ public:
+  TWICImage();
+  ~TWICImage() override;
+  bool GetEmpty() const override;
+  Integer GetWidth() const override;
+  Integer GetHeight() const override;
+  void SetWidth(Integer v) override;
+  void SetHeight(Integer v) override;
+  bool GetTransparent() const override;
+  void LoadFromStream(TStream* stream) override;
+  // The loaded bytes; a changed picture is encoded in its format (GIF cannot be encoded: raises
+  // EInvalidGraphicOperation).
+  void SaveToStream(TStream* stream) override;
+  void Assign(const TGraphic* source) override;
+  bool AssignTo(TGraphic* dest) const override;
+  TWICImageFormat GetImageFormat() const { return FFormat; }
+  void SetImageFormat(TWICImageFormat v);
+
+ protected:
+  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
+
+ private:
+  std::unique_ptr<TRasterImage> FImage;
+  TWICImageFormat FFormat = wifBmp;
+};
+
+// Pixels between a bitmap and a decoded image (platform-internal).
+struct TBitmapPixels {
+  // 32-bit bitmaps keep their four bytes as they stand (HasAlpha set); others give opaque pixels.
+  static TRasterImage Get(const TBitmap& bmp);
+  // With alpha the bitmap becomes 32-bit premultiplied (afPremultiplied); without, 24-bit.
+  static void Set(TBitmap& bmp, const TRasterImage& img, bool alpha);
+};
+
+// File formats by extension, for TPicture's files and for the extension a class saves with.
+void RegisterFileFormat(const UnicodeString& ext, const UnicodeString& description, TGraphicClass cls);
+void UnregisterGraphicClass(TGraphicClass cls);
+// The class registered for an extension (with or without its dot, any case); nullptr if none.
+TGraphicClass FileFormatClass(const UnicodeString& ext);
+// The extension (without dot) registered for exactly this class or, failing that, for the
+// nearest class it inherits from; empty when none.
+UnicodeString GraphicExtension(TGraphicClass cls);

@@ -1,0 +1,29 @@
+// GIF pictures through Qt's GIF reader: the first frame, with its transparent colour as alpha.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <cstring>
+
+#include "RasterCodecs.h"
+#include "System.h"
+
+TRasterImage DecodeGif(const std::string& data) {
+  if (data.size() < 6 || data.compare(0, 3, "GIF") != 0) throw EInvalidGraphic("GIF image is not valid");
+  QByteArray bytes = QByteArray::fromRawData(data.data(), qsizetype(data.size()));
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "gif");
+  const QSize declared = reader.size();
+  // The logical screen is what the reader allocates; a GIF spends at least a bit on 8 pixels.
+  CheckPictureSize(declared.width(), declared.height(), int64_t(data.size()), 8300);
+  QImage frame;
+  if (!reader.read(&frame) || frame.isNull()) throw EInvalidGraphic("GIF image is not valid");
+  QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+  TRasterImage img;
+  img.Allocate(argb.width(), argb.height());
+  img.HasAlpha = frame.hasAlphaChannel();
+  for (int y = 0; y < argb.height(); ++y)
+    std::memcpy(img.Row(y), argb.constScanLine(y), size_t(argb.width()) * 4);
+  return img;
+}
