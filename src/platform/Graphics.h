@@ -313,6 +313,11 @@ class TGraphic : public TObject {
   // Draws the picture into the rectangle of a canvas (used by TCanvas::Draw and StretchDraw).
   virtual void Draw(TCanvas* canvas, const TRect& r) = 0;
 
+  // A palette offered to the picture; true-colour pictures do not keep it (GetPalette then
+  // answers another handle, and the caller deletes its own).
+  virtual void SetPalette(HPALETTE) {}
+  virtual HPALETTE GetPalette() const { return nullptr; }
+
   // Copies this picture into dest when this class knows how to make dest's class from it;
   // false when it does not (the caller then raises the assignment error).
   virtual bool AssignTo(TGraphic* dest) const;
