@@ -95,6 +95,12 @@ TRasterImage TPngImage::ToRaster() const {
   return img;
 }
 
+const Byte* TPngImage::PixelRow(Integer row, Integer& bytesPerPixel) const {
+  bytesPerPixel = 3;
+  if (row < 0 || row >= FHeight) return nullptr;
+  return &FPixels[size_t(row) * size_t(FWidth) * 3];
+}
+
 void TPngImage::SetSize(Integer w, Integer h) {
   if (w == FWidth && h == FHeight) return;
   if (w < 0 || h < 0) throw EInvalidGraphicOperation("Invalid image size");
@@ -213,6 +219,12 @@ void TJPEGImage::SetWidth(Integer v) {
 }
 void TJPEGImage::SetHeight(Integer v) {
   if (v != GetHeight()) CannotResize(this);
+}
+
+const Byte* TJPEGImage::PixelRow(Integer row, Integer& bytesPerPixel) const {
+  bytesPerPixel = 4;
+  if (!FImage || row < 0 || row >= FImage->Height) return nullptr;
+  return FImage->Row(row);
 }
 
 void TJPEGImage::SetGrayscale(bool v) {
@@ -570,6 +582,12 @@ void TWICImage::SetWidth(Integer v) {
 }
 void TWICImage::SetHeight(Integer v) {
   if (v != GetHeight()) CannotResize(this);
+}
+
+const Byte* TWICImage::PixelRow(Integer row, Integer& bytesPerPixel) const {
+  bytesPerPixel = 4;
+  if (!FImage || row < 0 || row >= FImage->Height) return nullptr;
+  return FImage->Row(row);
 }
 
 bool TWICImage::GetTransparent() const { return FImage && FImage->HasAlpha; }

@@ -19,6 +19,9 @@ class TRasterGraphic : public TGraphic {
   TRasterGraphic();
   ~TRasterGraphic() override;
   void Draw(TCanvas* canvas, const TRect& r) override;
+  // Read-only access to the decoded pixels, rows from the top: blue, green, red (and a fourth
+  // byte when bytesPerPixel is 4). nullptr for a row outside the picture.
+  virtual const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const = 0;
 
  protected:
   void Changed() override;
@@ -59,6 +62,7 @@ class TPngImage : public TRasterGraphic {
   Byte* Scanline(Integer row);
   // One byte a pixel, nullptr without alpha.
   Byte* AlphaScanline(Integer row);
+  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
 
  protected:
   std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
@@ -97,6 +101,7 @@ class TJPEGImage : public TRasterGraphic {
   void SetPixelFormat(TJPEGPixelFormat v) { FPixelFormat = v; }
   TJPEGPerformance GetPerformance() const { return FPerformance; }
   void SetPerformance(TJPEGPerformance v) { FPerformance = v; }
+  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
 
  protected:
   std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
@@ -162,6 +167,7 @@ class TWICImage : public TRasterGraphic {
   bool AssignTo(TGraphic* dest) const override;
   TWICImageFormat GetImageFormat() const { return FFormat; }
   void SetImageFormat(TWICImageFormat v);
+  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
 
  protected:
   std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
@@ -177,6 +183,9 @@ struct TBitmapPixels {
   static TRasterImage Get(const TBitmap& bmp);
   // With alpha the bitmap becomes 32-bit premultiplied (afPremultiplied); without, 24-bit.
   static void Set(TBitmap& bmp, const TRasterImage& img, bool alpha);
+  // A row of pixels to read, without counting as a change of the bitmap (its file bytes stay);
+  // bytesPerPixel is 3 for 24-bit bitmaps and 4 otherwise (blue, green, red, fourth byte).
+  static const Byte* Row(const TBitmap& bmp, Integer row, Integer& bytesPerPixel);
 };
 
 // File formats by extension, for TPicture's files and for the extension a class saves with.

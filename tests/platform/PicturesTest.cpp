@@ -11,6 +11,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "Metafile.h"
 #include "Picture.h"
 #include "Pictures.h"
@@ -366,6 +367,47 @@ TEST(Metafiles, EnhancedToWindowsAndBackDrawsTheSame) {
   Paint(c, [&](TCanvas* cv) { cv->Draw(0, 0, pic.get()); });
   Paint(d, [&](TCanvas* cv) { cv->Draw(0, 0, &again); });
   EXPECT_TRUE(SamePixels(c, d));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageLists, DrawTransparentlyAndBlended) {
+  TCustomImageList list;
+  list.SetWidth(4);
+  list.SetHeight(4);
+  list.SetTag(7);
+  EXPECT_EQ(list.Tag(), 7);
+  // Two images in one strip: red with a lime mask colour in its left column, then blue.
+  TBitmap strip;
+  strip.SetPixelFormat(pf24bit);
+  strip.SetSize(8, 4);
+  strip.Canvas()->Brush()->SetColor(clRed);
+  strip.Canvas()->FillRect(TRect(0, 0, 4, 4));
+  strip.Canvas()->Brush()->SetColor(clLime);
+  strip.Canvas()->FillRect(TRect(0, 0, 1, 4));
+  strip.Canvas()->Brush()->SetColor(clBlue);
+  strip.Canvas()->FillRect(TRect(4, 0, 8, 4));
+  EXPECT_EQ(list.AddMasked(&strip, clLime), 0);
+  EXPECT_EQ(list.Count(), 2);
+  TBitmap target;
+  Paint(target, [&](TCanvas* c) {
+    list.Draw(c, 10, 10, 0, dsTransparent, itImage);
+    list.SetBlendColor(clWhite);
+    list.Draw(c, 20, 10, 1, dsSelected, itImage);
+  });
+  EXPECT_EQ(Rgb(target, 10, 10), 0xFFFFFFu);  // masked: the background shows
+  EXPECT_EQ(Rgb(target, 11, 10), 0xFF0000u);
+  EXPECT_EQ(Rgb(target, 14, 10), 0xFFFFFFu);  // outside the image
+  // Blended half with white: blue becomes (127, 127, 255).
+  EXPECT_EQ(Rgb(target, 21, 11), 0x7F7FFFu);
+  // An image outside the list draws nothing.
+  EXPECT_FALSE(ImageList_DrawEx(list.GetHandle(), 5, target.Canvas()->GetHandle(), 0, 0, 0, 0, CLR_NONE, CLR_NONE,
+                                ILD_TRANSPARENT));
+  // Resizing the list empties it.
+  list.SetWidth(8);
+  EXPECT_EQ(list.Count(), 0);
 }
 
 }  // namespace

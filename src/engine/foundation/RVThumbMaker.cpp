@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #if defined(__SSE__) || defined(__x86_64__)
@@ -116,18 +117,27 @@ TContributions Contributions(int targetSize, int sourceSize, float support) {
 
 }  // namespace
 
-void RVResampleBitmap(TBitmap& Source, TBitmap& Target, float Support) {
-  const int sw = Source.GetWidth(), sh = Source.GetHeight(), tw = Target.GetWidth(), th = Target.GetHeight();
+namespace {
+
+using TRowReader = std::function<const uint8_t*(int)>;
+
+// The two passes over source rows of bytesPerPixel bytes (blue, green, red first) into the rows
+// of a 24-bit target.
+void Resample(int sw, int sh, int bytesPerPixel, const TRowReader& sourceRow, int tw, int th,
+              const std::function<uint8_t*(int)>& targetRow, float support) {
   if (sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return;
-  const TContributions cx = Contributions(tw, sw, Support);
-  // Horizontal pass into a work image of tw x sh pixels.
+  const TContributions cx = Contributions(tw, sw, support);
+  // Horizontal pass into a work image of tw x sh pixels. The buffer is kept for the next
+  // thumbnail of this thread unless it is large.
   const size_t workStride = size_t(tw) * 3;
-  std::vector<uint8_t> work(workStride * size_t(sh));
+  thread_local std::vector<uint8_t> work;
+  work.resize(workStride * size_t(sh));
   std::vector<v4sf> row;
   row.resize(size_t(sw));
   for (int y = 0; y < sh; ++y) {
-    const auto* s = static_cast<const uint8_t*>(Source.ScanLine(y));
-    for (int x = 0; x < sw; ++x, s += 3) row[size_t(x)] = v4sf{float(s[0]), float(s[1]), float(s[2]), 0.0f};
+    const uint8_t* s = sourceRow(y);
+    if (!s) throw EInvalidGraphicOperation("Scan line index out of range");
+    for (int x = 0; x < sw; ++x, s += bytesPerPixel) row[size_t(x)] = v4sf{float(s[0]), float(s[1]), float(s[2]), 0.0f};
     uint8_t* out = work.data() + size_t(y) * workStride;
     for (int i = 0; i < tw; ++i, out += 3) {
       const int* idx = cx.Index.data() + cx.First[size_t(i)];
@@ -141,7 +151,7 @@ void RVResampleBitmap(TBitmap& Source, TBitmap& Target, float Support) {
     }
   }
   // Vertical pass: each target row sums its contributing work rows, channel by channel.
-  const TContributions cy = Contributions(th, sh, Support);
+  const TContributions cy = Contributions(th, sh, support);
   std::vector<float> acc(workStride);
   for (int y = 0; y < th; ++y) {
     std::fill(acc.begin(), acc.end(), 0.0f);
@@ -152,9 +162,26 @@ void RVResampleBitmap(TBitmap& Source, TBitmap& Target, float Support) {
       float* a = acc.data();
       for (size_t x = 0; x < workStride; ++x) a[x] += float(src[x]) * w;
     }
-    auto* out = static_cast<uint8_t*>(Target.ScanLine(y));
+    uint8_t* out = targetRow(y);
     for (size_t x = 0; x < workStride; ++x) out[x] = ToByte(acc[x]);
   }
+  if (work.capacity() > (size_t(16) << 20)) std::vector<uint8_t>().swap(work);
+}
+
+uint8_t* TargetRow(TBitmap& target, int y) { return static_cast<uint8_t*>(target.ScanLine(y)); }
+
+}  // namespace
+
+void RVResampleBitmap(TBitmap& Source, TBitmap& Target, float Support) {
+  Integer bpp = 3;
+  TBitmapPixels::Row(Source, 0, bpp);
+  Resample(
+      Source.GetWidth(), Source.GetHeight(), bpp,
+      [&](int y) {
+        Integer b;
+        return TBitmapPixels::Row(Source, y, b);
+      },
+      Target.GetWidth(), Target.GetHeight(), [&](int y) { return TargetRow(Target, y); }, Support);
 }
 
 TBitmap* TRVThumbnailMaker::MakeThumbnail(TGraphic* Gr, Integer Width, Integer Height) {
@@ -168,6 +195,28 @@ TBitmap* TRVThumbnailMaker::MakeThumbnail(TGraphic* Gr, Integer Width, Integer H
       return nullptr;
     AdjustThumbnailSize(Width, Height);
     if (Width <= 0 || Height <= 0 || gw <= 0 || gh <= 0) return nullptr;
+    auto thumb = std::make_unique<TBitmap>();
+    thumb->SetPixelFormat(pf24bit);
+    thumb->SetSize(Width, Height);
+    auto out = [&](int y) { return TargetRow(*thumb, y); };
+    // Pictures whose decoded pixels are at hand are read in place: the same colours that a
+    // 24-bit copy of them would hold, without copying a large picture first.
+    if (auto* bmp = dynamic_cast<TBitmap*>(Gr)) {
+      RVResampleBitmap(*bmp, *thumb, 2.0f);
+      return thumb.release();
+    }
+    auto* raster = dynamic_cast<TRasterGraphic*>(Gr);
+    Integer bpp = 0;
+    if (raster && raster->PixelRow(0, bpp)) {
+      Resample(
+          gw, gh, bpp,
+          [&](int y) {
+            Integer b;
+            return raster->PixelRow(y, b);
+          },
+          Width, Height, out, 2.0f);
+      return thumb.release();
+    }
     TBitmap work;
     try {
       work.Assign(Gr);
@@ -178,9 +227,6 @@ TBitmap* TRVThumbnailMaker::MakeThumbnail(TGraphic* Gr, Integer Width, Integer H
       work.Canvas()->Draw(0, 0, Gr);
     }
     if (work.GetEmpty()) return nullptr;
-    auto thumb = std::make_unique<TBitmap>();
-    thumb->SetPixelFormat(pf24bit);
-    thumb->SetSize(Width, Height);
     RVResampleBitmap(work, *thumb, 2.0f);
     return thumb.release();
   } catch (const std::exception&) {

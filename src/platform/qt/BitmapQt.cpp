@@ -215,11 +215,14 @@ void TBitmap::Assign(const TGraphic* source) {
   HBITMAP nh = nullptr;
   if (TGdiBitmap* sb = Obj(src->FHandle)) {
     FlushBitmap(sb);
-    nh = CreateBitmap(src->FWidth, src->FHeight, 1, 32, nullptr);
-    if (!nh) throw EOutOfResources("Out of system resources");
-    TGdiBitmap* nb = Obj(nh);
+    auto* nb = new TGdiBitmap();
     nb->Image = std::make_unique<QImage>(sb->Image->copy());
     nb->BitsPerPixel = sb->BitsPerPixel;
+    if (nb->Image->isNull()) {
+      delete nb;
+      throw EOutOfResources("Out of system resources");
+    }
+    nh = static_cast<HBITMAP>(RegisterGdiObject(nb));
   }
   HBITMAP old = FHandle;
   FHandle = nh;
@@ -436,4 +439,12 @@ void TBitmapPixels::Set(TBitmap& bmp, const TRasterImage& img, bool alpha) {
       }
     }
   }
+}
+
+const Byte* TBitmapPixels::Row(const TBitmap& bmp, Integer row, Integer& bytesPerPixel) {
+  TGdiBitmap* b = Obj(bmp.FHandle);
+  bytesPerPixel = b && b->Image && b->Image->format() == QImage::Format_BGR888 ? 3 : 4;
+  if (!b || !b->Image || row < 0 || row >= b->Image->height()) return nullptr;
+  FlushBitmap(b);
+  return b->Image->constScanLine(row);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -80,6 +81,35 @@ TEST(RVThumbnailMaker, WhichPicturesGetThumbnails) {
   EXPECT_FALSE(maker.IsAllowedFor(&jpg));
   maker.AllowThumbnailsFor(TJPEGImage::StaticClass());
   EXPECT_TRUE(maker.IsAllowedFor(&jpg));
+}
+
+TEST(RVThumbnailMaker, EveryClassGivesTheThumbnailOfItsPixels) {
+  // A JPEG, its 24-bit copy and a 32-bit copy give the same thumbnail.
+  TRVThumbnailMaker maker;
+  TJPEGImage jpg;
+  TBytesStream js(Fixture("small.jpg"));
+  jpg.LoadFromStream(&js);
+  TBitmap b24, b32;
+  b24.Assign(&jpg);
+  b24.SetPixelFormat(pf24bit);
+  b32.Assign(&b24);
+  b32.SetPixelFormat(pf32bit);
+  std::unique_ptr<TBitmap> a(maker.MakeThumbnail(&jpg, 7, 3)), b(maker.MakeThumbnail(&b24, 7, 3)),
+      c(maker.MakeThumbnail(&b32, 7, 3));
+  ASSERT_TRUE(a && b && c);
+  for (int y = 0; y < 3; ++y) {
+    EXPECT_EQ(std::memcmp(a->ScanLine(y), b->ScanLine(y), 21), 0) << y;
+    EXPECT_EQ(std::memcmp(a->ScanLine(y), c->ScanLine(y), 21), 0) << y;
+  }
+  // Making a thumbnail of a bitmap leaves its file bytes as they were.
+  TBitmap file;
+  TBytesStream bs(Fixture("bitmap8.bmp"));
+  file.LoadFromStream(&bs);
+  std::unique_ptr<TBitmap> t(maker.MakeThumbnail(&file, 10, 8));
+  ASSERT_NE(t, nullptr);
+  TMemoryStream out;
+  file.SaveToStream(&out);
+  EXPECT_EQ(out.Bytes(), Fixture("bitmap8.bmp"));
 }
 
 TEST(RVThumbnailMaker, SizesAreCapped) {
