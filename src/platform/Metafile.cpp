@@ -194,8 +194,12 @@ void TMetafile::SetEnhanced(bool v) {
 void TMetafile::SetFromEmf(std::string emf) {
   const auto* p = reinterpret_cast<const uint8_t*>(emf.data());
   // The frame is in hundredths of a millimetre, inclusive-inclusive.
-  FMMWidth = int32_t(Get32(p + 32)) - int32_t(Get32(p + 24));
-  FMMHeight = int32_t(Get32(p + 36)) - int32_t(Get32(p + 28));
+  auto side = [p](size_t a, size_t b) {
+    const int64_t v = int64_t(int32_t(Get32(p + b))) - int64_t(int32_t(Get32(p + a)));
+    return Integer(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
+  };
+  FMMWidth = side(24, 32);
+  FMMHeight = side(28, 36);
   FEmf = std::move(emf);
 }
 

@@ -22,6 +22,13 @@ float GetF32(const uint8_t* p) {
   return f;
 }
 
+// A transform the player accepts: finite and of a sensible scale.
+bool SaneTransform(const XFORM& x) {
+  for (float v : {x.eM11, x.eM12, x.eM21, x.eM22, x.eDx, x.eDy})
+    if (!std::isfinite(v) || std::fabs(v) > 1e7f) return false;
+  return true;
+}
+
 XFORM Multiply(const XFORM& a, const XFORM& b) {  // a then b
   XFORM r;
   CombineTransform(&r, &a, &b);
@@ -182,13 +189,14 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
       if (has(32)) {
         XFORM x{GetF32(p + 8), GetF32(p + 12), GetF32(p + 16), GetF32(p + 20), GetF32(p + 24), GetF32(p + 28)};
         XFORM w = Multiply(x, pb.Base);
-        SetWorldTransform(dc, &w);
+        if (SaneTransform(x) && SaneTransform(w)) SetWorldTransform(dc, &w);
       }
       break;
     case EMR_MODIFYWORLDTRANSFORM:
       if (has(36)) {
         XFORM x{GetF32(p + 8), GetF32(p + 12), GetF32(p + 16), GetF32(p + 20), GetF32(p + 24), GetF32(p + 28)};
         const uint32_t mode = u(32);
+        if (!SaneTransform(x)) break;
         if (mode == MWT_IDENTITY) {
           SetWorldTransform(dc, &pb.Base);
         } else if (mode == MWT_LEFTMULTIPLY || mode == MWT_RIGHTMULTIPLY) {
@@ -206,7 +214,7 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
           XFORM own = Multiply(cur, inv);
           own = mode == MWT_LEFTMULTIPLY ? Multiply(x, own) : Multiply(own, x);
           XFORM w = Multiply(own, pb.Base);
-          SetWorldTransform(dc, &w);
+          if (SaneTransform(w)) SetWorldTransform(dc, &w);
         }
       }
       break;
@@ -287,8 +295,14 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         if (!Fits(rec, 32, polys, 4)) break;
         std::vector<int> counts(polys);
         uint64_t sum = 0;
-        for (uint32_t k = 0; k < polys; ++k) sum += counts[k] = int(u(32 + k * 4u));
-        if (sum != total) break;
+        bool valid = true;
+        for (uint32_t k = 0; k < polys; ++k) {
+          const uint32_t c = u(32 + k * 4u);
+          valid = valid && c <= total;
+          counts[k] = int(c);
+          sum += c;
+        }
+        if (!valid || sum != total) break;
         auto pts = ReadPoints(rec, 32 + size_t(polys) * 4, total, small);
         if (pts.size() != total) break;
         if (rec->iType == EMR_POLYPOLYGON || rec->iType == EMR_POLYPOLYGON16) {
@@ -452,6 +466,7 @@ int BeginMetafilePlayback(HDC dc, const ENHMETAHEADER& h, const RECT& rect, TMet
   pb.Base.eDx += float(vo.x - wo.x);
   pb.Base.eDy += float(vo.y - wo.y);
   pb.Base = Multiply(pb.Base, cur);
+  if (!SaneTransform(pb.Base)) pb.Base = XFORM{1, 0, 0, 1, float(rect.left), float(rect.top)};
   SetMapMode(dc, MM_TEXT);
   SetWindowOrgEx(dc, 0, 0, nullptr);
   SetViewportOrgEx(dc, 0, 0, nullptr);

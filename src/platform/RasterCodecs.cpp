@@ -66,6 +66,7 @@ bool PngDecodeBody(TPngDecode& d) {
   png_set_read_fn(d.Png, &d.Source, PngRead);
   png_set_user_limits(d.Png, kMaxPictureSide, kMaxPictureSide);
   png_set_chunk_malloc_max(d.Png, 16 << 20);
+  png_set_chunk_cache_max(d.Png, 128);
   png_read_info(d.Png, d.Info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colour = 0, interlace = 0;

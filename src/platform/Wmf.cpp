@@ -3,6 +3,7 @@
 // table, EMF in the index the record names; both directions keep the two tables in step, and a
 // creation record we do not translate still takes its slot so that later indexes stay right.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -396,10 +397,14 @@ class TEmfToWmf {
     // The frame in the reference device's pixels, as the picture's window.
     const int32_t devW = int32_t(Get32(p + 72)), devH = int32_t(Get32(p + 76));
     const int32_t mmW = int32_t(Get32(p + 80)), mmH = int32_t(Get32(p + 84));
-    auto px = [](int32_t v, int32_t dev, int32_t mm) { return mm > 0 ? MulDiv(v, dev, mm * 100) : MulDiv(v, 96, 2540); };
+    // Frame values in the reference device's pixels, kept within 16 bits.
+    auto px = [](int64_t v, int64_t dev, int64_t mm) -> int32_t {
+      const double r = mm > 0 && dev > 0 ? double(v) * double(dev) / (double(mm) * 100.0) : double(v) * 96.0 / 2540.0;
+      return int32_t(std::clamp(std::round(r), -32768.0, 32767.0));
+    };
     Rec(META_SETMAPMODE, {MM_ANISOTROPIC});
-    Rec(META_SETWINDOWORG, {int16_t(px(ft, devH, mmH)), int16_t(px(fl, devW, mmW))});
-    Rec(META_SETWINDOWEXT, {int16_t(px(fb - ft, devH, mmH)), int16_t(px(fr - fl, devW, mmW))});
+    Rec(META_SETWINDOWORG, {px(ft, devH, mmH), px(fl, devW, mmW)});
+    Rec(META_SETWINDOWEXT, {px(int64_t(fb) - ft, devH, mmH), px(int64_t(fr) - fl, devW, mmW)});
     for (size_t pos = 0; pos + 8 <= emf.size();) {
       const uint32_t type = Get32(p + pos), n = Get32(p + pos + 4);
       if (n < 8 || n > emf.size() - pos) break;

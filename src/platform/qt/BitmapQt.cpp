@@ -349,7 +349,8 @@ void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
   // Palette, RLE and bit-field forms go through the image reader, once the size the header
   // declares is one the data can hold.
   if (hdrSize >= 40 && take >= 40) {
-    if (w <= 0 || h <= 0) throw EInvalidGraphic("Bitmap image is not valid");
+    if (w <= 0 || h <= 0 || compression > 6 || compression == 4 || compression == 5)
+      throw EInvalidGraphic("Bitmap image is not valid");
     try {
       if (compression == 1 || compression == 2)
         CheckPictureSize(w, h, take, 16384);
