@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
-#include <set>
 
+#include "ByteOrder.h"
 #include "Pictures.h"
 #include "RasterCodecs.h"
 
@@ -12,26 +11,16 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCustomImageList, TComponent, TComponent*)
 
 namespace {
 
-std::mutex& ListsLock() {
-  static std::mutex m;
-  return m;
-}
-std::set<const TCustomImageList*>& LiveLists() {
-  static std::set<const TCustomImageList*> s;
+TLiveObjects<TCustomImageList>& LiveLists() {
+  static TLiveObjects<TCustomImageList> s;
   return s;
 }
 
 }  // namespace
 
-TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) {
-  std::lock_guard<std::mutex> g(ListsLock());
-  LiveLists().insert(this);
-}
+TCustomImageList::TCustomImageList(TComponent* owner) : TComponent(owner) { LiveLists().Add(this); }
 
-TCustomImageList::~TCustomImageList() {
-  std::lock_guard<std::mutex> g(ListsLock());
-  LiveLists().erase(this);
-}
+TCustomImageList::~TCustomImageList() { LiveLists().Remove(this); }
 
 HIMAGELIST TCustomImageList::GetHandle() const {
   return reinterpret_cast<HIMAGELIST>(const_cast<TCustomImageList*>(this));
@@ -137,10 +126,7 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
 BOOL ImageList_DrawEx(HIMAGELIST list, int i, HDC dc, int x, int y, int w, int h, COLORREF rgbBk, COLORREF rgbFg,
                       UINT style) {
   const TCustomImageList* l = reinterpret_cast<const TCustomImageList*>(list);
-  {
-    std::lock_guard<std::mutex> g(ListsLock());
-    if (!LiveLists().count(l)) return FALSE;
-  }
+  if (!LiveLists().Contains(l)) return FALSE;
   if (!dc || i < 0 || i >= l->Count()) return FALSE;
   TRasterImage img = *l->FImages[size_t(i)];
   const bool transparent = (style & ILD_TRANSPARENT) || rgbBk == CLR_NONE;

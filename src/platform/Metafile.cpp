@@ -1,10 +1,9 @@
+#include "ByteOrder.h"
 #include "Metafile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 
 #include "Classes.h"
 #include "Pictures.h"
@@ -14,12 +13,6 @@ RV_IMPLEMENT_CLASS_CREATABLE(TMetafile, TGraphic)
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
 
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr size_t kPlaceableSize = 22;
@@ -30,12 +23,8 @@ struct TEnhMetaObject {
   std::string Bytes;
 };
 
-std::mutex& MetaLock() {
-  static std::mutex m;
-  return m;
-}
-std::set<TEnhMetaObject*>& LiveMetafiles() {
-  static std::set<TEnhMetaObject*> s;
+TLiveObjects<TEnhMetaObject>& LiveMetafiles() {
+  static TLiveObjects<TEnhMetaObject> s;
   return s;
 }
 
@@ -47,17 +36,15 @@ std::string EnhMetafileBytes(HENHMETAFILE h);
 namespace {
 
 TEnhMetaObject* MetaFromHandle(HENHMETAFILE h) {
-  std::lock_guard<std::mutex> g(MetaLock());
   auto* p = reinterpret_cast<TEnhMetaObject*>(h);
-  return LiveMetafiles().count(p) ? p : nullptr;
+  return LiveMetafiles().Contains(p) ? p : nullptr;
 }
 
 HENHMETAFILE RegisterMetafile(std::string bytes) {
   auto obj = std::make_unique<TEnhMetaObject>();
   obj->Bytes = std::move(bytes);
-  std::lock_guard<std::mutex> g(MetaLock());
   TEnhMetaObject* p = obj.release();
-  LiveMetafiles().insert(p);
+  LiveMetafiles().Add(p);
   return reinterpret_cast<HENHMETAFILE>(p);
 }
 
@@ -65,13 +52,13 @@ HENHMETAFILE RegisterMetafile(std::string bytes) {
 
 bool CheckEnhMetafile(const std::string& data, size_t& size) {
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  if (data.size() < kMinEmfHeader || Get32(p) != EMR_HEADER || Get32(p + 40) != ENHMETA_SIGNATURE) return false;
-  const uint32_t hdr = Get32(p + 4);
+  if (data.size() < kMinEmfHeader || ReadLE32(p) != EMR_HEADER || ReadLE32(p + 40) != ENHMETA_SIGNATURE) return false;
+  const uint32_t hdr = ReadLE32(p + 4);
   if (hdr < kMinEmfHeader || hdr > data.size() || hdr % 4) return false;
   size_t pos = 0;
   while (pos < data.size()) {
     if (data.size() - pos < 8) return false;
-    const uint32_t type = Get32(p + pos), n = Get32(p + pos + 4);
+    const uint32_t type = ReadLE32(p + pos), n = ReadLE32(p + pos + 4);
     if (n < 8 || n % 4 || n > data.size() - pos) return false;
     pos += n;
     if (type == EMR_EOF) {
@@ -87,14 +74,14 @@ bool CheckEnhMetafile(const std::string& data, size_t& size) {
 bool CheckWinMetafile(const std::string& data, size_t& size) {
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   if (data.size() < 18) return false;
-  const uint16_t type = Get16(p), hdrWords = Get16(p + 2);
+  const uint16_t type = ReadLE16(p), hdrWords = ReadLE16(p + 2);
   if ((type != 1 && type != 2) || hdrWords != 9) return false;
   size_t pos = 18;
   while (pos < data.size()) {
     if (data.size() - pos < 6) return false;
-    const uint64_t bytes = uint64_t(Get32(p + pos)) * 2;
+    const uint64_t bytes = uint64_t(ReadLE32(p + pos)) * 2;
     if (bytes < 6 || bytes > data.size() - pos) return false;
-    const uint16_t fn = Get16(p + pos + 4);
+    const uint16_t fn = ReadLE16(p + pos + 4);
     pos += size_t(bytes);
     if (fn == 0) break;
   }
@@ -128,7 +115,7 @@ UINT GetEnhMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out) {
 UINT GetEnhMetaFileHeader(HENHMETAFILE mf, UINT size, ENHMETAHEADER* out) {
   TEnhMetaObject* o = MetaFromHandle(mf);
   if (!o) return 0;
-  const UINT hdr = Get32(reinterpret_cast<const uint8_t*>(o->Bytes.data()) + 4);
+  const UINT hdr = ReadLE32(reinterpret_cast<const uint8_t*>(o->Bytes.data()) + 4);
   if (!out) return hdr;
   const UINT n = std::min<UINT>({size, UINT(sizeof(ENHMETAHEADER)), hdr});
   std::memset(out, 0, std::min<size_t>(size, sizeof(ENHMETAHEADER)));
@@ -143,9 +130,8 @@ HENHMETAFILE CopyEnhMetaFileW(HENHMETAFILE mf, const WCHAR* fileName) {
 }
 
 BOOL DeleteEnhMetaFile(HENHMETAFILE mf) {
-  std::lock_guard<std::mutex> g(MetaLock());
   auto* p = reinterpret_cast<TEnhMetaObject*>(mf);
-  if (!LiveMetafiles().erase(p)) return FALSE;
+  if (!LiveMetafiles().Remove(p)) return FALSE;
   delete p;
   return TRUE;
 }
@@ -195,7 +181,7 @@ void TMetafile::SetFromEmf(std::string emf) {
   const auto* p = reinterpret_cast<const uint8_t*>(emf.data());
   // The frame is in hundredths of a millimetre, inclusive-inclusive.
   auto side = [p](size_t a, size_t b) {
-    const int64_t v = int64_t(int32_t(Get32(p + b))) - int64_t(int32_t(Get32(p + a)));
+    const int64_t v = int64_t(int32_t(ReadLE32(p + b))) - int64_t(int32_t(ReadLE32(p + a)));
     return Integer(std::clamp<int64_t>(v, -0x7FFFFFFF, 0x7FFFFFFF));
   };
   FMMWidth = side(24, 32);
@@ -211,13 +197,13 @@ void TMetafile::LoadFromStream(TStream* stream) {
   stream->ReadBuffer(data.data(), Integer(rest));
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
   size_t used = 0;
-  if (Get32(p) == kPlaceableKey) {
+  if (ReadLE32(p) == kPlaceableKey) {
     std::string records = data.substr(kPlaceableSize);
     if (!CheckWinMetafile(records, used)) throw EInvalidGraphic("Metafile is not valid");
     Clear();
-    const SmallInt left = SmallInt(Get16(p + 6)), top = SmallInt(Get16(p + 8));
-    const SmallInt right = SmallInt(Get16(p + 10)), bottom = SmallInt(Get16(p + 12));
-    FInch = Get16(p + 14);
+    const SmallInt left = SmallInt(ReadLE16(p + 6)), top = SmallInt(ReadLE16(p + 8));
+    const SmallInt right = SmallInt(ReadLE16(p + 10)), bottom = SmallInt(ReadLE16(p + 12));
+    FInch = ReadLE16(p + 14);
     const Integer inch = FInch ? FInch : 1440;
     FMMWidth = MulDiv(right - left, 2540, inch);
     FMMHeight = MulDiv(bottom - top, 2540, inch);
@@ -280,17 +266,17 @@ void TMetafile::SaveToStream(TStream* stream) {
   }
   const Word inch = FInch ? FInch : 1440;
   std::string out;
-  Put32(out, kPlaceableKey);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, uint16_t(SmallInt(MulDiv(FMMWidth, inch, 2540))));
-  Put16(out, uint16_t(SmallInt(MulDiv(FMMHeight, inch, 2540))));
-  Put16(out, inch);
-  Put32(out, 0);
+  AppendLE32(out, kPlaceableKey);
+  AppendLE16(out, 0);
+  AppendLE16(out, 0);
+  AppendLE16(out, 0);
+  AppendLE16(out, uint16_t(SmallInt(MulDiv(FMMWidth, inch, 2540))));
+  AppendLE16(out, uint16_t(SmallInt(MulDiv(FMMHeight, inch, 2540))));
+  AppendLE16(out, inch);
+  AppendLE32(out, 0);
   uint16_t sum = 0;
-  for (size_t i = 0; i + 1 < out.size(); i += 2) sum ^= Get16(reinterpret_cast<const uint8_t*>(out.data()) + i);
-  Put16(out, sum);
+  for (size_t i = 0; i + 1 < out.size(); i += 2) sum ^= ReadLE16(reinterpret_cast<const uint8_t*>(out.data()) + i);
+  AppendLE16(out, sum);
   stream->WriteString(out + records);
 }
 

@@ -6,17 +6,17 @@
 #include <cstring>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "GdiText.h"
 #include "Metafile.h"
 #include "WinPictures.h"
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-int32_t GetI32(const uint8_t* p) { return int32_t(Get32(p)); }
+int32_t GetI32(const uint8_t* p) { return int32_t(ReadLE32(p)); }
 int16_t GetI16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
 float GetF32(const uint8_t* p) {
-  uint32_t v = Get32(p);
+  uint32_t v = ReadLE32(p);
   float f;
   std::memcpy(&f, &v, 4);
   return f;
@@ -115,7 +115,7 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
   }
   const uint8_t* p = Bytes(rec);
   const size_t n = rec->nSize;
-  auto u = [&](size_t off) -> uint32_t { return off + 4 <= n ? Get32(p + off) : 0; };
+  auto u = [&](size_t off) -> uint32_t { return off + 4 <= n ? ReadLE32(p + off) : 0; };
   auto i = [&](size_t off) -> int32_t { return int32_t(u(off)); };
   auto has = [&](size_t bytes) { return n >= bytes; };
   BOOL ok = TRUE;

@@ -1,9 +1,9 @@
+#include "ByteOrder.h"
 #include "Pictures.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <set>
 
 #include "Classes.h"
 #include "Metafile.h"
@@ -18,12 +18,6 @@ RV_IMPLEMENT_CLASS_CREATABLE(TWICImage, TRasterGraphic)
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
 
 // The rest of a stream from its position; a picture file is read whole.
 std::string ReadRest(TStream* stream) {
@@ -296,26 +290,20 @@ struct TIconObject {
   bool HasAlpha = false;
 };
 
-std::mutex& IconLock() {
-  static std::mutex m;
-  return m;
-}
-std::set<TIconObject*>& LiveIcons() {
-  static std::set<TIconObject*> s;
+TLiveObjects<TIconObject>& LiveIcons() {
+  static TLiveObjects<TIconObject> s;
   return s;
 }
 
 HICON RegisterIcon(std::unique_ptr<TIconObject> obj) {
-  std::lock_guard<std::mutex> g(IconLock());
   TIconObject* p = obj.release();
-  LiveIcons().insert(p);
+  LiveIcons().Add(p);
   return reinterpret_cast<HICON>(p);
 }
 
 TIconObject* IconFromHandle(HICON h) {
-  std::lock_guard<std::mutex> g(IconLock());
   auto* p = reinterpret_cast<TIconObject*>(h);
-  return LiveIcons().count(p) ? p : nullptr;
+  return LiveIcons().Contains(p) ? p : nullptr;
 }
 
 struct TIconEntry {
@@ -326,13 +314,13 @@ struct TIconEntry {
 // The directory of an icon file; raises for a directory that the data cannot hold.
 std::vector<TIconEntry> ReadIconDirectory(const std::string& data) {
   const auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  if (data.size() < 6 || Get16(p) != 0 || (Get16(p + 2) != 1 && Get16(p + 2) != 2)) throw EInvalidGraphic("Icon image is not valid");
-  const size_t count = Get16(p + 4);
+  if (data.size() < 6 || ReadLE16(p) != 0 || (ReadLE16(p + 2) != 1 && ReadLE16(p + 2) != 2)) throw EInvalidGraphic("Icon image is not valid");
+  const size_t count = ReadLE16(p + 4);
   if (count == 0 || 6 + count * 16 > data.size()) throw EInvalidGraphic("Icon image is not valid");
   std::vector<TIconEntry> entries;
   for (size_t i = 0; i < count; ++i) {
     const uint8_t* e = p + 6 + i * 16;
-    TIconEntry en{e[0] ? e[0] : 256, e[1] ? e[1] : 256, Get16(e + 6), Get32(e + 8), Get32(e + 12)};
+    TIconEntry en{e[0] ? e[0] : 256, e[1] ? e[1] : 256, ReadLE16(e + 6), ReadLE32(e + 8), ReadLE32(e + 12)};
     if (en.Size == 0 || en.Offset > data.size() || en.Size > data.size() - en.Offset)
       throw EInvalidGraphic("Icon image is not valid");
     entries.push_back(en);
@@ -351,10 +339,10 @@ std::unique_ptr<TIconObject> DecodeIconImage(const uint8_t* p, size_t size) {
     return obj;
   }
   if (size < 40) throw EInvalidGraphic("Icon image is not valid");
-  const uint32_t hdr = Get32(p);
-  const int32_t w = int32_t(Get32(p + 4)), h2 = int32_t(Get32(p + 8));
-  const int bits = Get16(p + 14);
-  const uint32_t compression = Get32(p + 16), used = Get32(p + 32);
+  const uint32_t hdr = ReadLE32(p);
+  const int32_t w = int32_t(ReadLE32(p + 4)), h2 = int32_t(ReadLE32(p + 8));
+  const int bits = ReadLE16(p + 14);
+  const uint32_t compression = ReadLE32(p + 16), used = ReadLE32(p + 32);
   if (hdr < 40 || hdr > size || compression != BI_RGB || w <= 0 || h2 <= 0 ||
       (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
     throw EInvalidGraphic("Icon image is not valid");
@@ -397,17 +385,17 @@ std::string EncodeIcon(const TIconObject& obj) {
   const int w = obj.Color.Width, h = obj.Color.Height;
   const size_t andStride = ((size_t(w) + 31) / 32) * 4;
   std::string img;
-  Put32(img, 40);
-  Put32(img, uint32_t(w));
-  Put32(img, uint32_t(h * 2));
-  Put16(img, 1);
-  Put16(img, 32);
-  Put32(img, 0);
-  Put32(img, uint32_t(size_t(w) * size_t(h) * 4 + andStride * size_t(h)));
-  Put32(img, 0);
-  Put32(img, 0);
-  Put32(img, 0);
-  Put32(img, 0);
+  AppendLE32(img, 40);
+  AppendLE32(img, uint32_t(w));
+  AppendLE32(img, uint32_t(h * 2));
+  AppendLE16(img, 1);
+  AppendLE16(img, 32);
+  AppendLE32(img, 0);
+  AppendLE32(img, uint32_t(size_t(w) * size_t(h) * 4 + andStride * size_t(h)));
+  AppendLE32(img, 0);
+  AppendLE32(img, 0);
+  AppendLE32(img, 0);
+  AppendLE32(img, 0);
   for (int y = h - 1; y >= 0; --y) img.append(reinterpret_cast<const char*>(obj.Color.Row(y)), size_t(w) * 4);
   for (int y = h - 1; y >= 0; --y) {
     std::string row(andStride, '\0');
@@ -416,17 +404,17 @@ std::string EncodeIcon(const TIconObject& obj) {
     img += row;
   }
   std::string out;
-  Put16(out, 0);
-  Put16(out, 1);
-  Put16(out, 1);
+  AppendLE16(out, 0);
+  AppendLE16(out, 1);
+  AppendLE16(out, 1);
   out.push_back(char(w >= 256 ? 0 : w));
   out.push_back(char(h >= 256 ? 0 : h));
   out.push_back(0);
   out.push_back(0);
-  Put16(out, 1);
-  Put16(out, 32);
-  Put32(out, uint32_t(img.size()));
-  Put32(out, 22);
+  AppendLE16(out, 1);
+  AppendLE16(out, 32);
+  AppendLE32(out, uint32_t(img.size()));
+  AppendLE32(out, 22);
   return out + img;
 }
 
@@ -468,9 +456,8 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
 }
 
 BOOL DestroyIcon(HICON icon) {
-  std::lock_guard<std::mutex> g(IconLock());
   auto* p = reinterpret_cast<TIconObject*>(icon);
-  if (!LiveIcons().erase(p)) return FALSE;
+  if (!LiveIcons().Remove(p)) return FALSE;
   delete p;
   return TRUE;
 }

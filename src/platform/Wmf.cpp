@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "CodePage.h"
 #include "Metafile.h"
 #include "System.h"
@@ -16,14 +17,8 @@
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-int16_t GetI16(const uint8_t* p) { return int16_t(Get16(p)); }
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
-void PutI32(std::string& s, int32_t v) { Put32(s, uint32_t(v)); }
+int16_t GetI16(const uint8_t* p) { return int16_t(ReadLE16(p)); }
+void PutI32(std::string& s, int32_t v) { AppendLE32(s, uint32_t(v)); }
 void Set32(std::string& s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
 }
@@ -51,10 +46,10 @@ class TEmfWriter {
  public:
   void Record(uint32_t type, const std::string& params) {
     std::string r;
-    Put32(r, type);
+    AppendLE32(r, type);
     size_t size = 8 + params.size();
     size = (size + 3) & ~size_t(3);
-    Put32(r, uint32_t(size));
+    AppendLE32(r, uint32_t(size));
     r += params;
     r.resize(size, '\0');
     FRecords += r;
@@ -69,23 +64,23 @@ class TEmfWriter {
   std::string Finish(int frameW, int frameH, uint16_t handles) {
     Ints(EMR_EOF, {0, 16, 20});
     std::string h;
-    Put32(h, EMR_HEADER);
-    Put32(h, 108);
+    AppendLE32(h, EMR_HEADER);
+    AppendLE32(h, 108);
     const int pw = MulDiv(frameW, 96, 2540), ph = MulDiv(frameH, 96, 2540);
     for (int32_t v : {0, 0, pw, ph, 0, 0, frameW, frameH}) PutI32(h, v);
-    Put32(h, ENHMETA_SIGNATURE);
-    Put32(h, 0x10000);
-    Put32(h, 0);  // total size, below
-    Put32(h, uint32_t(FCount + 1));
-    Put16(h, handles);
-    Put16(h, 0);
-    Put32(h, 0);
-    Put32(h, 0);
-    Put32(h, 0);
+    AppendLE32(h, ENHMETA_SIGNATURE);
+    AppendLE32(h, 0x10000);
+    AppendLE32(h, 0);  // total size, below
+    AppendLE32(h, uint32_t(FCount + 1));
+    AppendLE16(h, handles);
+    AppendLE16(h, 0);
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);
     for (int32_t v : {kRefPixels, kRefPixels, kRefMillimetres, kRefMillimetres}) PutI32(h, v);
-    Put32(h, 0);  // cbPixelFormat
-    Put32(h, 0);
-    Put32(h, 0);  // bOpenGL
+    AppendLE32(h, 0);  // cbPixelFormat
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);  // bOpenGL
     for (int32_t v : {kRefMillimetres * 1000, kRefMillimetres * 1000}) PutI32(h, v);
     std::string out = h + FRecords;
     Set32(out, 48, uint32_t(out.size()));
@@ -108,9 +103,9 @@ class TWmfToEmf {
     FOut.Ints(EMR_SETWINDOWEXTEX, {pw, ph});
     FOut.Ints(EMR_SETVIEWPORTEXTEX, {pw, ph});
     for (size_t pos = 18; pos + 6 <= wmf.size();) {
-      const size_t bytes = size_t(Get32(p + pos)) * 2;
+      const size_t bytes = size_t(ReadLE32(p + pos)) * 2;
       if (bytes < 6 || bytes > wmf.size() - pos) break;
-      const uint16_t fn = Get16(p + pos + 4);
+      const uint16_t fn = ReadLE16(p + pos + 4);
       if (fn == META_EOF) break;
       Translate(fn, p + pos + 6, bytes - 6);
       pos += bytes;
@@ -125,7 +120,7 @@ class TWmfToEmf {
     size_t N;  // bytes
     bool Has(size_t words) const { return words * 2 <= N; }
     int16_t I(size_t k) const { return k * 2 + 2 <= N ? GetI16(P + k * 2) : 0; }
-    uint16_t U(size_t k) const { return k * 2 + 2 <= N ? Get16(P + k * 2) : 0; }
+    uint16_t U(size_t k) const { return k * 2 + 2 <= N ? ReadLE16(P + k * 2) : 0; }
     uint32_t U32(size_t k) const { return uint32_t(U(k)) | (uint32_t(U(k + 1)) << 16); }
   };
 
@@ -142,7 +137,7 @@ class TWmfToEmf {
   void Points(uint32_t type, const TParams& a, size_t first, size_t count) {
     std::string s;
     for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
-    Put32(s, uint32_t(count));
+    AppendLE32(s, uint32_t(count));
     for (size_t k = 0; k < count; ++k) {
       PutI32(s, a.I(first + k * 2));
       PutI32(s, a.I(first + k * 2 + 1));
@@ -163,12 +158,12 @@ class TWmfToEmf {
     const DWORD bits = std::min<DWORD>(DibImageSize(&info->bmiHeader), infoBytes - hdr);
     std::string s;
     for (int32_t v : {0, 0, -1, -1, x, y, sx, sy, sw, sh}) PutI32(s, v);
-    Put32(s, 80);
-    Put32(s, hdr);
-    Put32(s, 80 + hdr);
-    Put32(s, bits);
-    Put32(s, usage);
-    Put32(s, rop);
+    AppendLE32(s, 80);
+    AppendLE32(s, hdr);
+    AppendLE32(s, 80 + hdr);
+    AppendLE32(s, bits);
+    AppendLE32(s, usage);
+    AppendLE32(s, rop);
     PutI32(s, w);
     PutI32(s, h);
     s.append(reinterpret_cast<const char*>(a.P + off), hdr + bits);
@@ -180,19 +175,19 @@ class TWmfToEmf {
     const UnicodeString text = CodePageToUnicode(std::string(reinterpret_cast<const char*>(str), count), GetACP());
     std::string s;
     for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
-    Put32(s, GM_COMPATIBLE);
-    Put32(s, 0);
-    Put32(s, 0);
+    AppendLE32(s, GM_COMPATIBLE);
+    AppendLE32(s, 0);
+    AppendLE32(s, 0);
     PutI32(s, x);
     PutI32(s, y);
-    Put32(s, uint32_t(text.size()));
+    AppendLE32(s, uint32_t(text.size()));
     const uint32_t offString = 76;
     const uint32_t strBytes = uint32_t((text.size() * 2 + 3) & ~size_t(3));
-    Put32(s, offString);
-    Put32(s, options);
+    AppendLE32(s, offString);
+    AppendLE32(s, options);
     for (int k = 0; k < 4; ++k) PutI32(s, rect ? rect[k] : 0);
-    Put32(s, dx.size() == text.size() && !dx.empty() ? offString + strBytes : 0);
-    for (char16_t c : text) Put16(s, c);
+    AppendLE32(s, dx.size() == text.size() && !dx.empty() ? offString + strBytes : 0);
+    for (char16_t c : text) AppendLE16(s, c);
     s.resize(offString - 8 + strBytes, '\0');
     if (dx.size() == text.size())
       for (int32_t d : dx) PutI32(s, d);
@@ -277,9 +272,9 @@ class TWmfToEmf {
           if (!a.Has(1 + polys + total * 2)) break;
           std::string s;
           for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
-          Put32(s, uint32_t(polys));
-          Put32(s, uint32_t(total));
-          for (size_t k = 0; k < polys; ++k) Put32(s, a.U(1 + k));
+          AppendLE32(s, uint32_t(polys));
+          AppendLE32(s, uint32_t(total));
+          for (size_t k = 0; k < polys; ++k) AppendLE32(s, a.U(1 + k));
           for (size_t k = 0; k < total * 2; ++k) PutI32(s, a.I(1 + polys + k));
           FOut.Record(EMR_POLYPOLYGON, s);
         }
@@ -342,7 +337,7 @@ class TWmfToEmf {
           for (size_t k = 0; k < wface.size() && k < LF_FACESIZE - 1; ++k) lf.lfFaceName[k] = wface[k];
         }
         std::string s;
-        Put32(s, TakeSlot());
+        AppendLE32(s, TakeSlot());
         s.append(reinterpret_cast<const char*>(&lf), sizeof(lf));
         // The rest of an extended logical font: full name, style, script (all empty).
         s.resize(4 + 332, '\0');
@@ -392,11 +387,11 @@ class TEmfToWmf {
  public:
   std::string Convert(const std::string& emf) {
     const auto* p = reinterpret_cast<const uint8_t*>(emf.data());
-    const int32_t fl = int32_t(Get32(p + 24)), ft = int32_t(Get32(p + 28));
-    const int32_t fr = int32_t(Get32(p + 32)), fb = int32_t(Get32(p + 36));
+    const int32_t fl = int32_t(ReadLE32(p + 24)), ft = int32_t(ReadLE32(p + 28));
+    const int32_t fr = int32_t(ReadLE32(p + 32)), fb = int32_t(ReadLE32(p + 36));
     // The frame in the reference device's pixels, as the picture's window.
-    const int32_t devW = int32_t(Get32(p + 72)), devH = int32_t(Get32(p + 76));
-    const int32_t mmW = int32_t(Get32(p + 80)), mmH = int32_t(Get32(p + 84));
+    const int32_t devW = int32_t(ReadLE32(p + 72)), devH = int32_t(ReadLE32(p + 76));
+    const int32_t mmW = int32_t(ReadLE32(p + 80)), mmH = int32_t(ReadLE32(p + 84));
     // Frame values in the reference device's pixels, kept within 16 bits.
     auto px = [](int64_t v, int64_t dev, int64_t mm) -> int32_t {
       const double r = mm > 0 && dev > 0 ? double(v) * double(dev) / (double(mm) * 100.0) : double(v) * 96.0 / 2540.0;
@@ -406,7 +401,7 @@ class TEmfToWmf {
     Rec(META_SETWINDOWORG, {px(ft, devH, mmH), px(fl, devW, mmW)});
     Rec(META_SETWINDOWEXT, {px(int64_t(fb) - ft, devH, mmH), px(int64_t(fr) - fl, devW, mmW)});
     for (size_t pos = 0; pos + 8 <= emf.size();) {
-      const uint32_t type = Get32(p + pos), n = Get32(p + pos + 4);
+      const uint32_t type = ReadLE32(p + pos), n = ReadLE32(p + pos + 4);
       if (n < 8 || n > emf.size() - pos) break;
       if (type == EMR_EOF) break;
       Translate(type, p + pos, n);
@@ -414,13 +409,13 @@ class TEmfToWmf {
     }
     Rec(META_EOF, {});
     std::string out;
-    Put16(out, 1);
-    Put16(out, 9);
-    Put16(out, 0x0300);
-    Put32(out, uint32_t((18 + FRecords.size()) / 2));
-    Put16(out, uint16_t(std::min<size_t>(FSlots.size(), 0xFFFF)));
-    Put32(out, FMaxRecord);
-    Put16(out, 0);
+    AppendLE16(out, 1);
+    AppendLE16(out, 9);
+    AppendLE16(out, 0x0300);
+    AppendLE32(out, uint32_t((18 + FRecords.size()) / 2));
+    AppendLE16(out, uint16_t(std::min<size_t>(FSlots.size(), 0xFFFF)));
+    AppendLE32(out, FMaxRecord);
+    AppendLE16(out, 0);
     return out + FRecords;
   }
 
@@ -428,8 +423,8 @@ class TEmfToWmf {
   void Raw(uint16_t fn, const std::string& params) {
     std::string r;
     const uint32_t words = uint32_t(3 + (params.size() + 1) / 2);
-    Put32(r, words);
-    Put16(r, fn);
+    AppendLE32(r, words);
+    AppendLE16(r, fn);
     r += params;
     if (params.size() % 2) r.push_back('\0');
     FRecords += r;
@@ -437,7 +432,7 @@ class TEmfToWmf {
   }
   void Rec(uint16_t fn, std::initializer_list<int32_t> words) {
     std::string s;
-    for (int32_t w : words) Put16(s, uint16_t(int16_t(std::clamp<int32_t>(w, -32768, 65535))));
+    for (int32_t w : words) AppendLE16(s, uint16_t(int16_t(std::clamp<int32_t>(w, -32768, 65535))));
     Raw(fn, s);
   }
   static int16_t S(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
@@ -470,21 +465,21 @@ class TEmfToWmf {
 
   void Points(uint16_t fn, const uint8_t* r, uint32_t n, bool small) {
     if (n < 28) return;
-    const uint32_t count = Get32(r + 24);
+    const uint32_t count = ReadLE32(r + 24);
     const size_t each = small ? 4 : 8;
     if (count > (n - 28) / each || count > 0x7FFF) return;
     std::string s;
-    Put16(s, uint16_t(count));
+    AppendLE16(s, uint16_t(count));
     for (uint32_t k = 0; k < count; ++k) {
       const uint8_t* q = r + 28 + k * each;
-      Put16(s, uint16_t(small ? GetI16(q) : S(int32_t(Get32(q)))));
-      Put16(s, uint16_t(small ? GetI16(q + 2) : S(int32_t(Get32(q + 4)))));
+      AppendLE16(s, uint16_t(small ? GetI16(q) : S(int32_t(ReadLE32(q)))));
+      AppendLE16(s, uint16_t(small ? GetI16(q + 2) : S(int32_t(ReadLE32(q + 4)))));
     }
     Raw(fn, s);
   }
 
   void Translate(uint32_t type, const uint8_t* r, uint32_t n) {
-    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(Get32(r + off)) : 0; };
+    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
     switch (type) {
       case EMR_SETMAPMODE: Rec(META_SETMAPMODE, {i(8)}); break;
       case EMR_SETWINDOWORGEX: Rec(META_SETWINDOWORG, {S(i(12)), S(i(8))}); break;
@@ -539,7 +534,7 @@ class TEmfToWmf {
           Delete(uint32_t(i(8)));
           TakeSlot(uint32_t(i(8)));
           std::string s;
-          for (int32_t v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight}) Put16(s, uint16_t(S(v)));
+          for (int32_t v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight}) AppendLE16(s, uint16_t(S(v)));
           for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
                          lf.lfQuality, lf.lfPitchAndFamily})
             s.push_back(char(b));
@@ -588,16 +583,16 @@ class TEmfToWmf {
           std::string bytes = UnicodeToCodePage(text, GetACP());
           if (bytes.size() != count) break;
           std::string s;
-          Put16(s, uint16_t(S(i(40))));
-          Put16(s, uint16_t(S(i(36))));
-          Put16(s, uint16_t(count));
-          Put16(s, uint16_t(options & 0xFFFF));
+          AppendLE16(s, uint16_t(S(i(40))));
+          AppendLE16(s, uint16_t(S(i(36))));
+          AppendLE16(s, uint16_t(count));
+          AppendLE16(s, uint16_t(options & 0xFFFF));
           if (options & 6)
-            for (size_t off : {56u, 60u, 64u, 68u}) Put16(s, uint16_t(S(i(off))));
+            for (size_t off : {56u, 60u, 64u, 68u}) AppendLE16(s, uint16_t(S(i(off))));
           s += bytes;
           if (count % 2) s.push_back('\0');
           if (offDx && offDx <= n && count <= (n - offDx) / 4)
-            for (uint32_t k = 0; k < count; ++k) Put16(s, uint16_t(S(i(offDx + k * 4))));
+            for (uint32_t k = 0; k < count; ++k) AppendLE16(s, uint16_t(S(i(offDx + k * 4))));
           Raw(META_EXTTEXTOUT, s);
         }
         break;
@@ -608,10 +603,10 @@ class TEmfToWmf {
           if (!cbBmi || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) break;
           std::string s;
           const uint32_t rop = uint32_t(i(68));
-          Put16(s, uint16_t(rop & 0xFFFF));
-          Put16(s, uint16_t(rop >> 16));
-          Put16(s, uint16_t(i(64)));
-          for (int32_t v : {i(44), i(40), i(36), i(32), i(76), i(72), i(28), i(24)}) Put16(s, uint16_t(S(v)));
+          AppendLE16(s, uint16_t(rop & 0xFFFF));
+          AppendLE16(s, uint16_t(rop >> 16));
+          AppendLE16(s, uint16_t(i(64)));
+          for (int32_t v : {i(44), i(40), i(36), i(32), i(76), i(72), i(28), i(24)}) AppendLE16(s, uint16_t(S(v)));
           s.append(reinterpret_cast<const char*>(r + offBmi), cbBmi);
           s.append(reinterpret_cast<const char*>(r + offBits), cbBits);
           Raw(META_STRETCHDIB, s);

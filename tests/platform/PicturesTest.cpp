@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Classes.h"
+#include "PictureFixtures.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Metafile.h"
@@ -19,13 +20,6 @@
 #include "WinPictures.h"
 
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/pictures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 template <typename T>
 std::unique_ptr<T> Load(const std::string& bytes) {
@@ -64,7 +58,7 @@ TEST(Pictures, EveryFormatLoadsAndSavesByteForByte) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.File) + " as " + r.Class->Name);
-    const std::string bytes = ReadFixture(r.File);
+    const std::string bytes = PictureFixture(r.File);
     ASSERT_FALSE(bytes.empty());
     auto g = Make(r.Class);
     TBytesStream in(bytes);
@@ -80,7 +74,7 @@ TEST(Pictures, EveryFormatLoadsAndSavesByteForByte) {
 }
 
 TEST(Pictures, PngKeepsAlphaAndWritesAChangedPictureAnew) {
-  auto png = Load<TPngImage>(ReadFixture("alpha.png"));
+  auto png = Load<TPngImage>(PictureFixture("alpha.png"));
   ASSERT_TRUE(png->HasAlpha());
   EXPECT_TRUE(png->GetTransparent());
   EXPECT_EQ(png->AlphaScanline(0)[0], 0);
@@ -93,7 +87,7 @@ TEST(Pictures, PngKeepsAlphaAndWritesAChangedPictureAnew) {
   EXPECT_EQ(row[11], 180);
   // Scanline access counts as a change: the saved PNG is encoded again and reads back equal.
   const std::string again = Save(*png);
-  EXPECT_NE(again, ReadFixture("alpha.png"));
+  EXPECT_NE(again, PictureFixture("alpha.png"));
   auto back = Load<TPngImage>(again);
   EXPECT_EQ(back->AlphaScanline(0)[1], 128);
   EXPECT_EQ(back->Scanline(2)[11], 180);
@@ -101,11 +95,11 @@ TEST(Pictures, PngKeepsAlphaAndWritesAChangedPictureAnew) {
 
 TEST(Pictures, DecodedPixelsOfEachFormat) {
   TBitmap b;
-  b.Assign(Load<TWICImage>(ReadFixture("small.tif")).get());
+  b.Assign(Load<TWICImage>(PictureFixture("small.tif")).get());
   EXPECT_EQ(Rgb(b, 0, 0), 0x0A141Eu);
   EXPECT_EQ(Rgb(b, 2, 1), 0xA0AAB4u);
 
-  auto gif = Load<TWICImage>(ReadFixture("small.gif"));
+  auto gif = Load<TWICImage>(PictureFixture("small.gif"));
   EXPECT_EQ(gif->GetImageFormat(), wifGif);
   EXPECT_TRUE(gif->GetTransparent());
   b.Assign(gif.get());
@@ -114,7 +108,7 @@ TEST(Pictures, DecodedPixelsOfEachFormat) {
   EXPECT_EQ(static_cast<Byte*>(b.ScanLine(1))[3], 0);  // index 3 is the transparent one
 
   TBitmap one;
-  TBytesStream s1(ReadFixture("bitmap1.bmp"));
+  TBytesStream s1(PictureFixture("bitmap1.bmp"));
   one.LoadFromStream(&s1);
   EXPECT_EQ(Rgb(one, 0, 0), 0xFFFFFFu);
   EXPECT_EQ(Rgb(one, 1, 0), 0x000000u);
@@ -122,14 +116,14 @@ TEST(Pictures, DecodedPixelsOfEachFormat) {
   EXPECT_EQ(Rgb(one, 8, 1), 0x000000u);
 
   TBitmap eight;
-  TBytesStream s8(ReadFixture("bitmap8.bmp"));
+  TBytesStream s8(PictureFixture("bitmap8.bmp"));
   eight.LoadFromStream(&s8);
   EXPECT_EQ(Rgb(eight, 0, 0), 0xFF0000u);
   EXPECT_EQ(Rgb(eight, 1, 0), 0x00FF00u);
   EXPECT_EQ(Rgb(eight, 3, 0), 0x808080u);
 
   TBitmap jpg;
-  jpg.Assign(Load<TJPEGImage>(ReadFixture("small.jpg")).get());
+  jpg.Assign(Load<TJPEGImage>(PictureFixture("small.jpg")).get());
   const uint32_t c = Rgb(jpg, 15, 7);
   EXPECT_NEAR(int(c >> 16), 240, 6);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 224, 6);
@@ -137,7 +131,7 @@ TEST(Pictures, DecodedPixelsOfEachFormat) {
 }
 
 TEST(Pictures, IconHasItsImagesColourAndMask) {
-  auto icon = Load<TIcon>(ReadFixture("two.ico"));
+  auto icon = Load<TIcon>(PictureFixture("two.ico"));
   EXPECT_EQ(icon->ImageCount(), 2);
   EXPECT_TRUE(icon->GetTransparent());
   ICONINFO info{};
@@ -179,7 +173,7 @@ TEST(Pictures, IconHasItsImagesColourAndMask) {
 }
 
 TEST(Pictures, AssignmentBetweenClasses) {
-  auto png = Load<TPngImage>(ReadFixture("alpha.png"));
+  auto png = Load<TPngImage>(PictureFixture("alpha.png"));
   TBitmap b;
   b.Assign(png.get());
   EXPECT_EQ(b.GetPixelFormat(), pf32bit);
@@ -197,13 +191,13 @@ TEST(Pictures, AssignmentBetweenClasses) {
   EXPECT_THROW(jpg.Assign(&mf), EConvertError);
   // A bitmap's copy writes the bitmap's own file bytes.
   TBitmap one, copy;
-  TBytesStream s(ReadFixture("bitmap1.bmp"));
+  TBytesStream s(PictureFixture("bitmap1.bmp"));
   one.LoadFromStream(&s);
   copy.Assign(&one);
-  EXPECT_EQ(Save(copy), ReadFixture("bitmap1.bmp"));
+  EXPECT_EQ(Save(copy), PictureFixture("bitmap1.bmp"));
   // Drawing on it makes it a changed picture, written anew.
   copy.Canvas()->SetPixel(0, 0, clRed);
-  EXPECT_NE(Save(copy), ReadFixture("bitmap1.bmp"));
+  EXPECT_NE(Save(copy), PictureFixture("bitmap1.bmp"));
 }
 
 TEST(Pictures, PictureFilesChooseTheClassByExtension) {
@@ -225,7 +219,7 @@ TEST(Pictures, PictureFilesChooseTheClassByExtension) {
 }
 
 TEST(Pictures, DamagedDataRaisesAndKeepsThePicture) {
-  const std::string png = ReadFixture("alpha.png");
+  const std::string png = PictureFixture("alpha.png");
   // IHDR of 30000 x 30000 on a few bytes of data: refused before anything is allocated.
   std::string huge = png;
   const Byte side[4] = {0, 0, 0x75, 0x30};
@@ -237,13 +231,13 @@ TEST(Pictures, DamagedDataRaisesAndKeepsThePicture) {
   } rows[] = {
       {TPngImage::StaticClass(), png.substr(0, 40)},
       {TPngImage::StaticClass(), huge},
-      {TJPEGImage::StaticClass(), ReadFixture("small.jpg").substr(0, 100)},
-      {TIcon::StaticClass(), ReadFixture("two.ico").substr(0, 60)},
-      {TBitmap::StaticClass(), ReadFixture("bitmap8.bmp").substr(0, 70)},
-      {TWICImage::StaticClass(), ReadFixture("small.tif").substr(0, 40)},
+      {TJPEGImage::StaticClass(), PictureFixture("small.jpg").substr(0, 100)},
+      {TIcon::StaticClass(), PictureFixture("two.ico").substr(0, 60)},
+      {TBitmap::StaticClass(), PictureFixture("bitmap8.bmp").substr(0, 70)},
+      {TWICImage::StaticClass(), PictureFixture("small.tif").substr(0, 40)},
       {TWICImage::StaticClass(), std::string("GIF89a\xff\x7f\xff\x7f", 10)},
-      {TMetafile::StaticClass(), ReadFixture("shapes.emf").substr(0, 150)},
-      {TMetafile::StaticClass(), ReadFixture("placeable.wmf").substr(0, 60)},
+      {TMetafile::StaticClass(), PictureFixture("shapes.emf").substr(0, 150)},
+      {TMetafile::StaticClass(), PictureFixture("placeable.wmf").substr(0, 60)},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Class->Name);
@@ -260,7 +254,7 @@ TEST(Pictures, DamagedDataRaisesAndKeepsThePicture) {
 }
 
 TEST(Metafiles, HeadersGiveSizesAndUnits) {
-  auto emf = Load<TMetafile>(ReadFixture("shapes.emf"));
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
   EXPECT_TRUE(emf->GetEnhanced());
   EXPECT_EQ(emf->GetMMWidth(), 1058);
   EXPECT_EQ(emf->GetMMHeight(), 794);
@@ -268,7 +262,7 @@ TEST(Metafiles, HeadersGiveSizesAndUnits) {
   ENHMETAHEADER h{};
   ASSERT_EQ(GetEnhMetaFileHeader(emf->GetHandle(), sizeof(h), &h), 88u);
   EXPECT_EQ(h.nHandles, 3);
-  auto wmf = Load<TMetafile>(ReadFixture("placeable.wmf"));
+  auto wmf = Load<TMetafile>(PictureFixture("placeable.wmf"));
   EXPECT_FALSE(wmf->GetEnhanced());
   EXPECT_EQ(wmf->GetInch(), 1440);
   EXPECT_EQ(wmf->GetMMWidth(), 1058);  // 600 units at 1440 per inch
@@ -282,7 +276,7 @@ TEST(Metafiles, HeadersGiveSizesAndUnits) {
   EXPECT_FALSE(EnumEnhMetaFile(nullptr, emf->GetHandle(), proc, &types, nullptr));
   EXPECT_EQ(types, (std::vector<DWORD>{EMR_HEADER, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_RECTANGLE}));
   // A record that runs past the end makes no handle.
-  std::string bad = ReadFixture("shapes.emf");
+  std::string bad = PictureFixture("shapes.emf");
   bad[108 + 4] = char(0x7F);
   EXPECT_EQ(SetEnhMetaFileBits(UINT(bad.size()), reinterpret_cast<const BYTE*>(bad.data())), nullptr);
 }
@@ -303,7 +297,7 @@ bool SamePixels(TBitmap& a, TBitmap& b) {
 }
 
 TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
-  auto emf = Load<TMetafile>(ReadFixture("shapes.emf"));
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
   TBitmap played, direct;
   Paint(played, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
   Paint(direct, [](TCanvas* c) {
@@ -320,7 +314,7 @@ TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
   EXPECT_EQ(GetGraphicsMode(played.Canvas()->GetHandle()), GM_COMPATIBLE);
 
   // A bitmap record stretches its DIB over the rectangle.
-  auto pic = Load<TMetafile>(ReadFixture("bitmap_only.emf"));
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
   TBitmap b;
   Paint(b, [&](TCanvas* c) { c->Draw(0, 0, pic.get()); });
   EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // top left: red
@@ -330,7 +324,7 @@ TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
 
   // A placeable WMF plays through its conversion: a green rectangle from (100, 100) to
   // (400, 300) of 600 x 450 units, on 40 x 30 pixels.
-  auto wmf = Load<TMetafile>(ReadFixture("placeable.wmf"));
+  auto wmf = Load<TMetafile>(PictureFixture("placeable.wmf"));
   TBitmap w;
   Paint(w, [&](TCanvas* c) { c->Draw(0, 0, wmf.get()); });
   EXPECT_EQ(Rgb(w, 16, 13), 0x00FF00u);
@@ -339,7 +333,7 @@ TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
 }
 
 TEST(Metafiles, EnhancedToWindowsAndBackDrawsTheSame) {
-  auto emf = Load<TMetafile>(ReadFixture("shapes.emf"));
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
   // Saved as a Windows metafile, then read again.
   TMetafile asWmf;
   asWmf.Assign(emf.get());
@@ -353,7 +347,7 @@ TEST(Metafiles, EnhancedToWindowsAndBackDrawsTheSame) {
   Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
   EXPECT_TRUE(SamePixels(a, b));
   // The bitmap record survives too.
-  auto pic = Load<TMetafile>(ReadFixture("bitmap_only.emf"));
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
   const UINT n = GetWinMetaFileBits(pic->GetHandle(), 0, nullptr, MM_ANISOTROPIC, nullptr);
   ASSERT_GT(n, 0u);
   std::string wmf(n, '\0');

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Classes.h"
 #include "DCInternal.h"
 #include "Graphics.h"
@@ -56,12 +57,6 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
 
-void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -265,20 +260,20 @@ void TBitmap::SaveToStream(TStream* stream) {
   std::string out;
   uint32_t dataSize = uint32_t(stride) * uint32_t(h);
   out += "BM";
-  Put32(out, 14 + 40 + dataSize);
-  Put32(out, 0);
-  Put32(out, 14 + 40);
-  Put32(out, 40);
-  Put32(out, uint32_t(w));
-  Put32(out, uint32_t(h));
-  Put16(out, 1);
-  Put16(out, uint16_t(bits));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, dataSize);
-  Put32(out, 3780);  // 96 dpi in pixels per metre
-  Put32(out, 3780);
-  Put32(out, 0);
-  Put32(out, 0);
+  AppendLE32(out, 14 + 40 + dataSize);
+  AppendLE32(out, 0);
+  AppendLE32(out, 14 + 40);
+  AppendLE32(out, 40);
+  AppendLE32(out, uint32_t(w));
+  AppendLE32(out, uint32_t(h));
+  AppendLE16(out, 1);
+  AppendLE16(out, uint16_t(bits));
+  AppendLE32(out, 0);  // BI_RGB
+  AppendLE32(out, dataSize);
+  AppendLE32(out, 3780);  // 96 dpi in pixels per metre
+  AppendLE32(out, 3780);
+  AppendLE32(out, 0);
+  AppendLE32(out, 0);
   if (TGdiBitmap* b = Obj(FHandle)) {
     FlushBitmap(b);
     QImage img = b->Image->convertToFormat(bits == 24 ? QImage::Format_BGR888 : b->Image->format());
@@ -308,7 +303,7 @@ void TBitmap::LoadFromStream(TStream* stream) {
   uint8_t fh[14];
   stream->ReadBuffer(fh, 14);
   if (fh[0] != 'B' || fh[1] != 'M') throw EInvalidGraphic("Bitmap image is not valid");
-  Int64 declared = Get32(fh + 2);
+  Int64 declared = ReadLE32(fh + 2);
   Int64 remaining = stream->Size() - stream->Position();
   Int64 take = declared > 14 ? std::min<Int64>(declared - 14, remaining) : remaining;
   if (take < 40 || take > (Int64(1) << 30)) throw EInvalidGraphic("Bitmap image is not valid");
@@ -321,11 +316,11 @@ void TBitmap::LoadFromStream(TStream* stream) {
 void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
   const Int64 take = Int64(body.size());
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  uint32_t hdrSize = Get32(p);
-  int32_t w = static_cast<int32_t>(Get32(p + 4)), hRaw = static_cast<int32_t>(Get32(p + 8));
-  uint16_t bits = Get16(p + 14);
-  uint32_t compression = Get32(p + 16);
-  uint32_t offBits = Get32(fh + 10);
+  uint32_t hdrSize = ReadLE32(p);
+  int32_t w = static_cast<int32_t>(ReadLE32(p + 4)), hRaw = static_cast<int32_t>(ReadLE32(p + 8));
+  uint16_t bits = ReadLE16(p + 14);
+  uint32_t compression = ReadLE32(p + 16);
+  uint32_t offBits = ReadLE32(fh + 10);
   bool topDown = hRaw < 0;
   int64_t h = topDown ? -int64_t(hRaw) : hRaw;
   // An empty bitmap is saved as a header of no pixels; it reads back as an empty bitmap.
@@ -365,7 +360,7 @@ void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
       if (bits == 0 || start < 0 || start + stride * h > take) throw EInvalidGraphic("Bitmap image is not valid");
     }
   } else if (hdrSize == 12 && take >= 12) {
-    const int64_t cw = Get16(p + 4), ch = Get16(p + 6), cbits = Get16(p + 10);
+    const int64_t cw = ReadLE16(p + 4), ch = ReadLE16(p + 6), cbits = ReadLE16(p + 10);
     const int64_t stride = ((cw * std::max<int64_t>(cbits, 1) + 31) / 32) * 4;
     const int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : 12;
     if (cw == 0 || ch == 0 || start + stride * ch > take) throw EInvalidGraphic("Bitmap image is not valid");

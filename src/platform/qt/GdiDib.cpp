@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "ByteOrder.h"
 #include "DCInternal.h"
 #include "RasterCodecs.h"
 #include "System.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 struct TDibLayout {
   int Width = 0, Height = 0;  // Height > 0
@@ -27,23 +26,23 @@ struct TDibLayout {
 
 bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
   if (bytes < 12) return false;
-  const uint32_t hs = Get32(p);
+  const uint32_t hs = ReadLE32(p);
   if (hs == 12) {
-    d.Width = Get16(p + 4);
-    d.Height = Get16(p + 6);
-    d.Bits = Get16(p + 10);
+    d.Width = ReadLE16(p + 4);
+    d.Height = ReadLE16(p + 6);
+    d.Bits = ReadLE16(p + 10);
     d.HeaderSize = 12;
     d.Colours = d.Bits <= 8 ? (size_t(1) << d.Bits) : 0;
     d.TableBytes = d.Colours * 3;
   } else {
     if (hs < 40 || hs > bytes) return false;
-    const int32_t h = int32_t(Get32(p + 8));
-    d.Width = int32_t(Get32(p + 4));
+    const int32_t h = int32_t(ReadLE32(p + 8));
+    d.Width = int32_t(ReadLE32(p + 4));
     d.TopDown = h < 0;
     d.Height = h < 0 ? (h == INT32_MIN ? 0 : -h) : h;
-    d.Bits = Get16(p + 14);
-    d.Compression = Get32(p + 16);
-    const uint32_t used = Get32(p + 32);
+    d.Bits = ReadLE16(p + 14);
+    d.Compression = ReadLE32(p + 16);
+    const uint32_t used = ReadLE32(p + 32);
     d.HeaderSize = hs;
     if (d.Bits <= 8)
       d.Colours = used && used < (1u << d.Bits) ? used : (size_t(1) << d.Bits);
@@ -54,10 +53,10 @@ bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
       if (hs == 40) {
         if (bytes < 52) return false;
         d.TableBytes += 12;
-        for (int k = 0; k < 3; ++k) d.Masks[k] = Get32(p + 40 + k * 4);
+        for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
       } else if (hs >= 52) {
-        for (int k = 0; k < 3; ++k) d.Masks[k] = Get32(p + 40 + k * 4);
-        if (hs >= 56) d.Masks[3] = Get32(p + 52);
+        for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
+        if (hs >= 56) d.Masks[3] = ReadLE32(p + 52);
       }
     }
   }
@@ -110,7 +109,7 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
       switch (d.Bits) {
         case 32:
           if (d.Compression == BI_BITFIELDS) {
-            const uint32_t v = Get32(row + size_t(x) * 4);
+            const uint32_t v = ReadLE32(row + size_t(x) * 4);
             out[0] = MaskValue(v, masks[2]);
             out[1] = MaskValue(v, masks[1]);
             out[2] = MaskValue(v, masks[0]);
@@ -124,7 +123,7 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
           out[3] = 0xFF;
           break;
         case 16: {
-          const uint32_t v = Get16(row + size_t(x) * 2);
+          const uint32_t v = ReadLE16(row + size_t(x) * 2);
           out[0] = MaskValue(v, masks[2]);
           out[1] = MaskValue(v, masks[1]);
           out[2] = MaskValue(v, masks[0]);

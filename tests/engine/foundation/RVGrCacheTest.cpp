@@ -7,18 +7,12 @@
 #include <sstream>
 
 #include "Classes.h"
+#include "PictureFixtures.h"
 #include "Picture.h"
 #include "Pictures.h"
 #include "RVGrCache.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/pictures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 TBitmap* NewBitmap(int w, int h, TColor c = clRed) {
   auto* b = new TBitmap();
@@ -119,7 +113,7 @@ TEST(RVGraphicHolder, SavedBytesAreTheSameLiveOrSerialized) {
   TRVGraphicCache cache;
   TRVGraphicHolder h(&cache);
   auto* png = new TPngImage();
-  TBytesStream in(Fixture("alpha.png"));
+  TBytesStream in(PictureFixture("alpha.png"));
   png->LoadFromStream(&in);
   h.SetGraphic(png);
   TMemoryStream live, stored;
@@ -129,7 +123,7 @@ TEST(RVGraphicHolder, SavedBytesAreTheSameLiveOrSerialized) {
   EXPECT_EQ(cache.Count(), 0);
   h.SaveToStream(stored, true);
   EXPECT_EQ(live.Bytes(), stored.Bytes());
-  EXPECT_EQ(live.Bytes().substr(4), Fixture("alpha.png"));
+  EXPECT_EQ(live.Bytes().substr(4), PictureFixture("alpha.png"));
   EXPECT_TRUE(h.GetTransparent());  // recorded while serialized
   EXPECT_FALSE(h.SupportsThumbnails());
   EXPECT_EQ(h.SaveToString().substr(0, 8), "89504E47");
@@ -216,7 +210,7 @@ TEST(RVGraphicHolder, PicturesThatCannotBeSerializedStayLiveAndListed) {
   cache.MaxCount = 3;
   // A GIF picture that has changed cannot be written again.
   auto* gif = new TWICImage();
-  TBytesStream in(Fixture("small.gif"));
+  TBytesStream in(PictureFixture("small.gif"));
   gif->LoadFromStream(&in);
   gif->SetImageFormat(wifPng);
   gif->SetImageFormat(wifGif);

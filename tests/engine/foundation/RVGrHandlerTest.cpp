@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "Classes.h"
+#include "PictureFixtures.h"
 #include "Metafile.h"
 #include "Pictures.h"
 #include "RVFMisc.h"
@@ -16,13 +17,6 @@
 #include "SysUtils.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/pictures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::string Wrapped(const std::string& bmp) {
   std::string w = std::string("\x01\x00\x00\x01", 4);
@@ -50,7 +44,7 @@ struct TTempFile {
 
 TEST(RVGraphicHandler, DetectionFromBytes) {
   TRVGraphicHandler& h = *RVGraphicHandler();
-  const std::string png = Fixture("alpha.png");
+  const std::string png = PictureFixture("alpha.png");
   struct Row {
     std::string Bytes;
     TRVGraphicType Type;
@@ -62,18 +56,18 @@ TEST(RVGraphicHandler, DetectionFromBytes) {
       {"P7 1", rvgtOther},
       {png.substr(0, 43), rvgtOther},
       {png, rvgtPNG},
-      {Fixture("small.jpg"), rvgtJPEG},
-      {Fixture("small.jpg").substr(0, 20), rvgtOther},
-      {Fixture("small.tif"), rvgtTIFF},
+      {PictureFixture("small.jpg"), rvgtJPEG},
+      {PictureFixture("small.jpg").substr(0, 20), rvgtOther},
+      {PictureFixture("small.tif"), rvgtTIFF},
       {Pad(std::string("MM\x00\x2a", 4)), rvgtTIFF},
       {Pad("II\x2b\x00"), rvgtOther},
       {Pad("MM\x2a\x00"), rvgtOther},
-      {Fixture("bitmap8.bmp"), rvgtBitmap},
-      {Wrapped(Fixture("bitmap8.bmp")), rvgtBitmap},
-      {Fixture("two.ico"), rvgtIcon},
-      {Fixture("two.ico").substr(0, 30), rvgtOther},
-      {Fixture("shapes.emf"), rvgtMetafile},
-      {Fixture("placeable.wmf"), rvgtMetafile},
+      {PictureFixture("bitmap8.bmp"), rvgtBitmap},
+      {Wrapped(PictureFixture("bitmap8.bmp")), rvgtBitmap},
+      {PictureFixture("two.ico"), rvgtIcon},
+      {PictureFixture("two.ico").substr(0, 30), rvgtOther},
+      {PictureFixture("shapes.emf"), rvgtMetafile},
+      {PictureFixture("placeable.wmf"), rvgtMetafile},
       {Pad("hello, this is not a picture"), rvgtOther},
   };
   for (const Row& r : rows) {
@@ -84,7 +78,7 @@ TEST(RVGraphicHandler, DetectionFromBytes) {
 
 TEST(RVGraphicHandler, DetectionFromStreamsKeepsThePosition) {
   TRVGraphicHandler& h = *RVGraphicHandler();
-  const std::string data = "xx" + Fixture("alpha.png");
+  const std::string data = "xx" + PictureFixture("alpha.png");
   TBytesStream mem(data);
   mem.SetPosition(2);
   EXPECT_EQ(h.GetStreamGraphicType(&mem), rvgtPNG);
@@ -101,7 +95,7 @@ TEST(RVGraphicHandler, DetectionFromStreamsKeepsThePosition) {
 
 TEST(RVGraphicHandler, WrappedBitmapLoadsFromAnyStream) {
   TRVGraphicHandler& h = *RVGraphicHandler();
-  const std::string wrapped = Wrapped(Fixture("bitmap8.bmp"));
+  const std::string wrapped = Wrapped(PictureFixture("bitmap8.bmp"));
   TBytesStream mem(wrapped);
   std::unique_ptr<TGraphic> g(h.LoadFromStream(&mem));
   ASSERT_NE(g, nullptr);
@@ -137,7 +131,7 @@ TEST(RVGraphicHandler, Extensions) {
   TPngImage png;
   EXPECT_EQ(h.GetGraphicExt(&png), u"png");
   TWICImage wic;
-  TBytesStream s(Fixture("small.gif"));
+  TBytesStream s(PictureFixture("small.gif"));
   wic.LoadFromStream(&s);
   EXPECT_EQ(h.GetGraphicExt(&wic), u"gif");
 }
@@ -145,7 +139,7 @@ TEST(RVGraphicHandler, Extensions) {
 TEST(RVGraphicHandler, KindsAndPropertiesOfLivePictures) {
   TRVGraphicHandler& h = *RVGraphicHandler();
   TWICImage gif, png;
-  TBytesStream s1(Fixture("small.gif")), s2(Fixture("alpha.png"));
+  TBytesStream s1(PictureFixture("small.gif")), s2(PictureFixture("alpha.png"));
   gif.LoadFromStream(&s1);
   png.LoadFromStream(&s2);
   EXPECT_EQ(h.GetGraphicType(&gif), rvgtTIFF);
@@ -188,25 +182,25 @@ TEST(RVGraphicHandler, KindsAndPropertiesOfLivePictures) {
 TEST(RVGraphicHandler, LoadingNeverRaises) {
   TRVGraphicHandler h;
   // GIF is recognized but has no class until one is set.
-  TBytesStream gif(Fixture("small.gif"));
+  TBytesStream gif(PictureFixture("small.gif"));
   EXPECT_EQ(h.LoadFromStream(&gif), nullptr);
   h.SetDefaultGraphicClass(rvgtGIF, TWICImage::StaticClass());
   gif.SetPosition(0);
   std::unique_ptr<TGraphic> g(h.LoadFromStream(&gif));
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->GetWidth(), 3);
-  for (const std::string& bad : {Fixture("alpha.png").substr(0, 60), Fixture("two.ico").substr(0, 50),
-                                 Pad("\xff\xd8 broken jpeg"), Fixture("shapes.emf").substr(0, 120)}) {
+  for (const std::string& bad : {PictureFixture("alpha.png").substr(0, 60), PictureFixture("two.ico").substr(0, 50),
+                                 Pad("\xff\xd8 broken jpeg"), PictureFixture("shapes.emf").substr(0, 120)}) {
     TBytesStream s(bad);
     EXPECT_EQ(h.LoadFromStream(&s), nullptr);
   }
   // A file named for another format loads by its content; a missing file gives nil.
-  TTempFile misnamed(Fixture("alpha.png"), ".bmp");
+  TTempFile misnamed(PictureFixture("alpha.png"), ".bmp");
   std::unique_ptr<TGraphic> f(h.LoadFromFile(misnamed.Path()));
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->ClassName(), u"TPngImage");
   EXPECT_EQ(h.LoadFromFile(u"/nonexistent/picture.png"), nullptr);
-  TTempFile wmf(Fixture("placeable.wmf"), ".wmf");
+  TTempFile wmf(PictureFixture("placeable.wmf"), ".wmf");
   std::unique_ptr<TGraphic> m(h.LoadFromFile(wmf.Path()));
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(static_cast<TMetafile*>(m.get())->GetInch(), 1440);
@@ -238,7 +232,7 @@ TEST(RVGraphicHandler, PngConversions) {
   EXPECT_EQ(png->AlphaScanline(0)[1], 0);
   // An icon: alpha from its mask (white, the first 8 rows, is transparent).
   TIcon icon;
-  TBytesStream s(Fixture("two.ico"));
+  TBytesStream s(PictureFixture("two.ico"));
   icon.LoadFromStream(&s);
   std::unique_ptr<TGraphic> p3(h.GraphicToPng(&icon));
   png = dynamic_cast<TPngImage*>(p3.get());
@@ -248,7 +242,7 @@ TEST(RVGraphicHandler, PngConversions) {
   EXPECT_EQ(png->AlphaScanline(8)[0], 255);
   // A metafile through a bitmap of it.
   TMetafile mf;
-  TBytesStream ms(Fixture("shapes.emf"));
+  TBytesStream ms(PictureFixture("shapes.emf"));
   mf.LoadFromStream(&ms);
   std::unique_ptr<TGraphic> p4(h.GraphicToPng(&mf));
   ASSERT_NE(p4, nullptr);
@@ -271,7 +265,7 @@ TEST(RVGraphicHandler, BitmapInsideAMetafile) {
     m->LoadFromStream(&s);
     return m;
   };
-  auto one = load(Fixture("bitmap_only.emf"));
+  auto one = load(PictureFixture("bitmap_only.emf"));
   std::unique_ptr<TGraphic> b(h.ExtractBitmapFromMetafile(one.get()));
   ASSERT_NE(b, nullptr);
   auto* bmp = dynamic_cast<TBitmap*>(b.get());
@@ -279,8 +273,8 @@ TEST(RVGraphicHandler, BitmapInsideAMetafile) {
   EXPECT_EQ(bmp->GetWidth(), 2);
   EXPECT_EQ(bmp->Canvas()->GetPixel(0, 0), TColor(0x0000FF));  // red
   EXPECT_EQ(bmp->Canvas()->GetPixel(1, 1), TColor(0xFFFFFF));
-  EXPECT_EQ(h.ExtractBitmapFromMetafile(load(Fixture("bitmap_and_line.emf")).get()), nullptr);
-  EXPECT_EQ(h.ExtractBitmapFromMetafile(load(Fixture("shapes.emf")).get()), nullptr);
+  EXPECT_EQ(h.ExtractBitmapFromMetafile(load(PictureFixture("bitmap_and_line.emf")).get()), nullptr);
+  EXPECT_EQ(h.ExtractBitmapFromMetafile(load(PictureFixture("shapes.emf")).get()), nullptr);
   TBitmap notMeta;
   EXPECT_EQ(h.ExtractBitmapFromMetafile(&notMeta), nullptr);
 }
@@ -288,7 +282,7 @@ TEST(RVGraphicHandler, BitmapInsideAMetafile) {
 TEST(RVGraphicHandler, CloneAndRvfHelpersGoThroughTheRegistry) {
   TRVGraphicHandler& h = *RVGraphicHandler();
   EXPECT_EQ(h.Clone(nullptr), nullptr);
-  const std::string bytes = Fixture("small.jpg");
+  const std::string bytes = PictureFixture("small.jpg");
   std::unique_ptr<TGraphic> g(RVFCreatePictureFromBinary(bytes));
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(g->ClassName(), u"TJPEGImage");

@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "Classes.h"
+#include "PictureFixtures.h"
 #include "Metafile.h"
 #include "Pictures.h"
 #include "RVThumbCache.h"
 #include "RVThumbMaker.h"
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/pictures/" + name, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
 
 std::unique_ptr<TBitmap> Flat(int w, int h, Byte b, Byte g, Byte r) {
   auto bmp = std::make_unique<TBitmap>();
@@ -56,19 +50,19 @@ TEST(RVThumbnailMaker, WhichPicturesGetThumbnails) {
   EXPECT_FALSE(maker.IsAllowedFor(bmp.get()));
   EXPECT_EQ(maker.MakeThumbnail(bmp.get(), 4, 4), nullptr);
   TPngImage png;
-  TBytesStream ps(Fixture("alpha.png"));
+  TBytesStream ps(PictureFixture("alpha.png"));
   png.LoadFromStream(&ps);
   EXPECT_EQ(maker.MakeThumbnail(&png, 8, 6), nullptr);  // transparent
   TIcon icon;
-  TBytesStream is(Fixture("two.ico"));
+  TBytesStream is(PictureFixture("two.ico"));
   icon.LoadFromStream(&is);
   EXPECT_EQ(maker.MakeThumbnail(&icon, 16, 16), nullptr);
   TMetafile mf;
-  TBytesStream ms(Fixture("shapes.emf"));
+  TBytesStream ms(PictureFixture("shapes.emf"));
   mf.LoadFromStream(&ms);
   EXPECT_EQ(maker.MakeThumbnail(&mf, 20, 15), nullptr);
   TJPEGImage jpg;
-  TBytesStream js(Fixture("small.jpg"));
+  TBytesStream js(PictureFixture("small.jpg"));
   jpg.LoadFromStream(&js);
   std::unique_ptr<TBitmap> t(maker.MakeThumbnail(&jpg, 8, 4));
   ASSERT_NE(t, nullptr);
@@ -87,7 +81,7 @@ TEST(RVThumbnailMaker, EveryClassGivesTheThumbnailOfItsPixels) {
   // A JPEG, its 24-bit copy and a 32-bit copy give the same thumbnail.
   TRVThumbnailMaker maker;
   TJPEGImage jpg;
-  TBytesStream js(Fixture("small.jpg"));
+  TBytesStream js(PictureFixture("small.jpg"));
   jpg.LoadFromStream(&js);
   TBitmap b24, b32;
   b24.Assign(&jpg);
@@ -103,13 +97,13 @@ TEST(RVThumbnailMaker, EveryClassGivesTheThumbnailOfItsPixels) {
   }
   // Making a thumbnail of a bitmap leaves its file bytes as they were.
   TBitmap file;
-  TBytesStream bs(Fixture("bitmap8.bmp"));
+  TBytesStream bs(PictureFixture("bitmap8.bmp"));
   file.LoadFromStream(&bs);
   std::unique_ptr<TBitmap> t(maker.MakeThumbnail(&file, 10, 8));
   ASSERT_NE(t, nullptr);
   TMemoryStream out;
   file.SaveToStream(&out);
-  EXPECT_EQ(out.Bytes(), Fixture("bitmap8.bmp"));
+  EXPECT_EQ(out.Bytes(), PictureFixture("bitmap8.bmp"));
 }
 
 TEST(RVThumbnailMaker, SizesAreCapped) {
