@@ -405,3 +405,29 @@ TEST(ImageLists, DrawTransparentlyAndBlended) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dibs, SourceRectanglesAreClippedToThePicture) {
+  // A 2 x 2 red DIB, top-down (its source rectangle counts from the top), 24 bits.
+  struct {
+    BITMAPINFOHEADER h;
+    Byte bits[16];
+  } dib{{40, 2, -2, 1, 24, BI_RGB, 16, 0, 0, 0, 0}, {0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0}};
+  TBitmap b;
+  Paint(b, [&](TCanvas* c) {
+    // A source far larger than the picture: only the picture's part is drawn, scaled as asked.
+    EXPECT_EQ(StretchDIBitsEx(c->GetHandle(), 0, 0, 20000, 20000, 0, 0, 2000, 2000, dib.bits, 16,
+                              reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),
+              2);
+  });
+  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 19, 19), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 25, 25), 0xFFFFFFu);
+  // Bits shorter than the header asks for are refused.
+  EXPECT_EQ(StretchDIBitsEx(b.Canvas()->GetHandle(), 0, 0, 2, 2, 0, 0, 2, 2, dib.bits, 15,
+                            reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),
+            0);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // against the bytes given, turned into bitmap objects, drawn through the blits of GdiDraw.
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -202,12 +203,34 @@ int StretchDIBitsEx(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, 
   QImage img = DecodeDib(info, infoBytes, bits, bitsBytes, usage);
   if (img.isNull() || !DCFromHandle(dc)) return 0;
   // Source rows count from the bottom of a bottom-up DIB.
-  const int top = info->bmiHeader.biHeight > 0 ? img.height() - sy - sh : sy;
+  int64_t top = info->bmiHeader.biHeight > 0 ? int64_t(img.height()) - sy - sh : int64_t(sy);
+  // The source rectangle is clipped to the DIB, and the destination with it in proportion, so
+  // that a rectangle far larger than the picture costs nothing.
+  if (sw > 0 && sh > 0 && w != 0 && h != 0) {
+    const int64_t x0 = std::max<int64_t>(sx, 0), y0 = std::max<int64_t>(top, 0);
+    const int64_t x1 = std::min<int64_t>(int64_t(sx) + sw, img.width()), y1 = std::min<int64_t>(top + sh, img.height());
+    if (x0 >= x1 || y0 >= y1) return 0;
+    const double kx = double(w) / sw, ky = double(h) / sh;
+    const double dx0 = x + (x0 - sx) * kx, dx1 = x + (x1 - sx) * kx;
+    const double dy0 = y + (y0 - top) * ky, dy1 = y + (y1 - top) * ky;
+    auto clampInt = [](double v) { return int(std::clamp(std::round(v), -1e9, 1e9)); };
+    x = clampInt(dx0);
+    y = clampInt(dy0);
+    w = clampInt(dx1) - x;
+    h = clampInt(dy1) - y;
+    sx = int(x0);
+    top = y0;
+    sw = int(x1 - x0);
+    sh = int(y1 - y0);
+    if (w == 0 || h == 0) return 0;
+  } else if (std::abs(int64_t(sw)) > 4 * int64_t(img.width()) || std::abs(int64_t(sh)) > 4 * int64_t(img.height())) {
+    return 0;
+  }
   HBITMAP bmp = BitmapOfImage(img, false);
   if (!bmp) return 0;
   HDC mem = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(mem, bmp);
-  const BOOL ok = StretchBlt(dc, x, y, w, h, mem, sx, top, sw, sh, rop);
+  const BOOL ok = StretchBlt(dc, x, y, w, h, mem, sx, int(top), sw, sh, rop);
   SelectObject(mem, old);
   DeleteDC(mem);
   DeleteObject(bmp);
