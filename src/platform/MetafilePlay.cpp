@@ -362,7 +362,7 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         if (RecordDib(rec, u(84), u(88), u(92), u(96), info, bits)) {
           const int sw = rec->iType == EMR_STRETCHBLT ? i(100) : w, sh = rec->iType == EMR_STRETCHBLT ? i(104) : h;
           // The source position counts from the top; a bottom-up DIB counts from its bottom.
-          const LONG dh = info->bmiHeader.biHeight;
+          const LONG dh = LONG(ReadLE32(reinterpret_cast<const uint8_t*>(info) + 8));
           const int sy = dh > 0 ? int(dh) - i(48) - sh : i(48);
           StretchDIBitsEx(dc, x, y, w, h, i(44), sy, sw, sh, bits, u(96), info, u(88), u(80), rop);
         } else {

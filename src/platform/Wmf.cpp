@@ -155,7 +155,7 @@ class TWmfToEmf {
     if (infoBytes < 40) return;
     const DWORD hdr = DibHeaderSize(info, infoBytes, usage);
     if (!hdr) return;
-    const DWORD bits = std::min<DWORD>(DibImageSize(&info->bmiHeader), infoBytes - hdr);
+    const DWORD bits = std::min<DWORD>(DibImageSize(reinterpret_cast<const BITMAPINFOHEADER*>(a.P + off)), infoBytes - hdr);
     std::string s;
     for (int32_t v : {0, 0, -1, -1, x, y, sx, sy, sw, sh}) PutI32(s, v);
     AppendLE32(s, 80);

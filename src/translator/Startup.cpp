@@ -7,8 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "RVGrHandler.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
+#include "RVThumbMaker.h"
 #include "RVUni.h"
 
 namespace {
@@ -32,6 +34,12 @@ void RunUnitInitializations() {
   // The style unit's graphic-interface factory.
   RVCreateGraphicInterfaceFactory();
   Finalizations().push_back(RVFreeGraphicInterfaceFactory);
+  // The picture-class registry (with the picture classes registered by name) and the thumbnail
+  // maker, before anything creates pictures.
+  RVCreateGraphicHandler();
+  Finalizations().push_back(RVFreeGraphicHandler);
+  RVCreateThumbnailMaker();
+  Finalizations().push_back(RVFreeThumbnailMaker);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".

@@ -17,6 +17,7 @@
 #include "Picture.h"
 #include "Pictures.h"
 #include "SysUtils.h"
+#include "GdiText.h"
 #include "WinPictures.h"
 
 namespace {
@@ -332,7 +333,58 @@ TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
   EXPECT_EQ(Rgb(w, 30, 25), 0xFFFFFFu);
 }
 
+TEST(Metafiles, TextAndBitmapsPlayAsDrawnDirectly) {
+  // Rectangle, text ("Hi!" in Liberation Sans at 12 pixels, navy, transparent background) and a
+  // stretched 2 x 2 bitmap: played, they give the pixels of the same calls made directly, and the
+  // text reaches the target as text.
+  auto emf = Load<TMetafile>(PictureFixture("scene.emf"));
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
+  TBitmap bits;
+  Paint(bits, [&](TCanvas* c) { c->Draw(0, 0, pic.get()); });  // the 2 x 2 DIB over 40 x 30
+  Paint(direct, [&](TCanvas* c) {
+    HDC dc = c->GetHandle();
+    HBRUSH brush = CreateSolidBrush(0x00C0FF);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, 2, 2, 30, 20);
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    const UnicodeString face = u"Liberation Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, 0x000080);
+    ExtTextOutW(dc, 3, 4, 0, nullptr, u"Hi!", 3, nullptr);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBrush);
+    DeleteObject(font);
+    DeleteObject(brush);
+    StretchBlt(dc, 32, 20, 6, 6, bits.Canvas()->GetHandle(), 0, 0, 40, 30, SRCCOPY);
+  });
+  EXPECT_TRUE(SamePixels(played, direct));
+  bool navy = false;
+  for (int y = 4; y < 18 && !navy; ++y)
+    for (int x = 3; x < 25 && !navy; ++x) navy = Rgb(played, x, y) == 0x800000u;
+  EXPECT_TRUE(navy);
+}
+
 TEST(Metafiles, EnhancedToWindowsAndBackDrawsTheSame) {
+  for (const char* file : {"scene.emf", "shapes.emf"}) {
+    SCOPED_TRACE(file);
+    auto emf = Load<TMetafile>(PictureFixture(file));
+    TMetafile asWmf;
+    asWmf.Assign(emf.get());
+    asWmf.SetEnhanced(false);
+    auto back = Load<TMetafile>(Save(asWmf));
+    TBitmap a, b;
+    Paint(a, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+    Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
+    EXPECT_TRUE(SamePixels(a, b));
+  }
   auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
   // Saved as a Windows metafile, then read again.
   TMetafile asWmf;

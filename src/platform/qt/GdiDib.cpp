@@ -174,7 +174,9 @@ DWORD DibHeaderSize(const BITMAPINFO* info, DWORD headerBytes, UINT usage) {
 
 DWORD DibImageSize(const BITMAPINFOHEADER* header) {
   TDibLayout d;
-  if (!header || !ReadLayout(reinterpret_cast<const uint8_t*>(header), header->biSize, DIB_RGB_COLORS, d)) return 0;
+  // Headers inside metafile records need not be aligned: every field is read byte by byte.
+  const auto* p = reinterpret_cast<const uint8_t*>(header);
+  if (!header || !ReadLayout(p, ReadLE32(p), DIB_RGB_COLORS, d)) return 0;
   return DWORD(d.Stride * size_t(d.Height));
 }
 
@@ -182,7 +184,7 @@ HBITMAP CreateDIBitmapEx(HDC, const BITMAPINFO* info, DWORD infoBytes, const voi
   QImage img = DecodeDib(info, infoBytes, bits, bitsBytes, usage);
   if (img.isNull()) return nullptr;
   // A 32-bit DIB's fourth bytes are kept, as a 32-bit device bitmap keeps them.
-  return BitmapOfImage(img, info->bmiHeader.biBitCount == 32);
+  return BitmapOfImage(img, ReadLE16(reinterpret_cast<const uint8_t*>(info) + 14) == 32);
 }
 
 HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
@@ -203,7 +205,8 @@ int StretchDIBitsEx(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, 
   QImage img = DecodeDib(info, infoBytes, bits, bitsBytes, usage);
   if (img.isNull() || !DCFromHandle(dc)) return 0;
   // Source rows count from the bottom of a bottom-up DIB.
-  int64_t top = info->bmiHeader.biHeight > 0 ? int64_t(img.height()) - sy - sh : int64_t(sy);
+  const bool bottomUp = int32_t(ReadLE32(reinterpret_cast<const uint8_t*>(info) + 8)) > 0;
+  int64_t top = bottomUp ? int64_t(img.height()) - sy - sh : int64_t(sy);
   // The source rectangle is clipped to the DIB, and the destination with it in proportion, so
   // that a rectangle far larger than the picture costs nothing.
   if (sw > 0 && sh > 0 && w != 0 && h != 0) {

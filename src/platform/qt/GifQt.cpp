@@ -19,6 +19,8 @@ TRasterImage DecodeGif(const std::string& data) {
   CheckPictureSize(declared.width(), declared.height(), int64_t(data.size()), 8300);
   QImage frame;
   if (!reader.read(&frame) || frame.isNull()) throw EInvalidGraphic("GIF image is not valid");
+  // The first frame may reach past the screen the header declared; it is held to the same bound.
+  CheckPictureSize(frame.width(), frame.height(), int64_t(data.size()), 8300);
   QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
   TRasterImage img;
   img.Allocate(argb.width(), argb.height());

@@ -189,6 +189,18 @@ def emfs():
             emr(38, struct.pack("<IIiiI", 2, 0, 1, 0, 0xFF0000)), emr(37, struct.pack("<I", 2)),
             emr(43, struct.pack("<iiii", 24, 4, 36, 26)), emr(40, struct.pack("<I", 1))]
     open("shapes.emf", "wb").write(emf_header(recs, frame, 3))
+    # A rectangle, text in a created font and a bitmap: what documents put in metafiles.
+    face = "Liberation Sans".encode("utf-16-le").ljust(64, b"\x00")
+    logfont = struct.pack("<iiiiiBBBBBBBB", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0) + face
+    text = "Hi!".encode("utf-16-le")
+    ext = struct.pack("<iiii", 0, 0, -1, -1) + struct.pack("<Iff", 1, 0.0, 0.0)
+    ext += struct.pack("<iiIIIiiiiI", 3, 4, 3, 76, 0, 0, 0, -1, -1, 0) + text
+    scene = [emr(39, struct.pack("<IIII", 1, 0, 0x00C0FF, 0)), emr(37, struct.pack("<I", 1)),
+             emr(43, struct.pack("<iiii", 2, 2, 30, 20)),
+             emr(82, struct.pack("<I", 2) + logfont.ljust(332, b"\x00")), emr(37, struct.pack("<I", 2)),
+             emr(18, struct.pack("<I", 1)), emr(24, struct.pack("<I", 0x000080)), emr(84, ext),
+             stretch_dibits(32, 20, 6, 6, d, 40)]
+    open("scene.emf", "wb").write(emf_header(scene, frame, 3))
 
 
 def wmf(path):
