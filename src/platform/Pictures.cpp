@@ -12,9 +12,10 @@
 
 RV_IMPLEMENT_CLASS(TRasterGraphic, TGraphic)
 RV_IMPLEMENT_CLASS_CREATABLE(TPngImage, TRasterGraphic)
-RV_IMPLEMENT_CLASS_CREATABLE(TJPEGImage, TRasterGraphic)
+RV_IMPLEMENT_CLASS(TDecodedGraphic, TRasterGraphic)
+RV_IMPLEMENT_CLASS_CREATABLE(TJPEGImage, TDecodedGraphic)
 RV_IMPLEMENT_CLASS_CREATABLE(TIcon, TGraphic)
-RV_IMPLEMENT_CLASS_CREATABLE(TWICImage, TRasterGraphic)
+RV_IMPLEMENT_CLASS_CREATABLE(TWICImage, TDecodedGraphic)
 
 namespace {
 
@@ -47,7 +48,11 @@ void TRasterGraphic::Changed() {
 }
 
 TBitmap* TRasterGraphic::DrawBitmap() {
-  if (!FDrawBitmap) FDrawBitmap = MakeDrawBitmap();
+  if (!FDrawBitmap) {
+    auto b = std::make_unique<TBitmap>();
+    if (!AssignTo(b.get())) return nullptr;
+    FDrawBitmap = std::move(b);
+  }
   return FDrawBitmap.get();
 }
 
@@ -194,32 +199,31 @@ bool TPngImage::AssignTo(TGraphic* dest) const {
   return true;
 }
 
-std::unique_ptr<TBitmap> TPngImage::MakeDrawBitmap() const {
-  auto b = std::make_unique<TBitmap>();
-  AssignTo(b.get());
-  return b;
+// ---- TDecodedGraphic ------------------------------------------------------------------------------
+
+TDecodedGraphic::TDecodedGraphic() = default;
+TDecodedGraphic::~TDecodedGraphic() = default;
+
+bool TDecodedGraphic::GetEmpty() const { return !FImage || FImage->Width == 0; }
+Integer TDecodedGraphic::GetWidth() const { return FImage ? FImage->Width : 0; }
+Integer TDecodedGraphic::GetHeight() const { return FImage ? FImage->Height : 0; }
+void TDecodedGraphic::SetWidth(Integer v) {
+  if (v != GetWidth()) CannotResize(this);
+}
+void TDecodedGraphic::SetHeight(Integer v) {
+  if (v != GetHeight()) CannotResize(this);
+}
+
+const Byte* TDecodedGraphic::PixelRow(Integer row, Integer& bytesPerPixel) const {
+  bytesPerPixel = 4;
+  if (!FImage || row < 0 || row >= FImage->Height) return nullptr;
+  return FImage->Row(row);
 }
 
 // ---- TJPEGImage ----------------------------------------------------------------------------------
 
 TJPEGImage::TJPEGImage() = default;
 TJPEGImage::~TJPEGImage() = default;
-
-bool TJPEGImage::GetEmpty() const { return !FImage || FImage->Width == 0; }
-Integer TJPEGImage::GetWidth() const { return FImage ? FImage->Width : 0; }
-Integer TJPEGImage::GetHeight() const { return FImage ? FImage->Height : 0; }
-void TJPEGImage::SetWidth(Integer v) {
-  if (v != GetWidth()) CannotResize(this);
-}
-void TJPEGImage::SetHeight(Integer v) {
-  if (v != GetHeight()) CannotResize(this);
-}
-
-const Byte* TJPEGImage::PixelRow(Integer row, Integer& bytesPerPixel) const {
-  bytesPerPixel = 4;
-  if (!FImage || row < 0 || row >= FImage->Height) return nullptr;
-  return FImage->Row(row);
-}
 
 void TJPEGImage::SetGrayscale(bool v) {
   if (v == FGrayscale) return;
@@ -270,12 +274,6 @@ bool TJPEGImage::AssignTo(TGraphic* dest) const {
   else
     TBitmapPixels::Set(*b, *FImage, false);
   return true;
-}
-
-std::unique_ptr<TBitmap> TJPEGImage::MakeDrawBitmap() const {
-  auto b = std::make_unique<TBitmap>();
-  AssignTo(b.get());
-  return b;
 }
 
 // ---- icons -------------------------------------------------------------------------------------
@@ -561,22 +559,6 @@ void TIcon::Draw(TCanvas* canvas, const TRect& r) {
 TWICImage::TWICImage() = default;
 TWICImage::~TWICImage() = default;
 
-bool TWICImage::GetEmpty() const { return !FImage || FImage->Width == 0; }
-Integer TWICImage::GetWidth() const { return FImage ? FImage->Width : 0; }
-Integer TWICImage::GetHeight() const { return FImage ? FImage->Height : 0; }
-void TWICImage::SetWidth(Integer v) {
-  if (v != GetWidth()) CannotResize(this);
-}
-void TWICImage::SetHeight(Integer v) {
-  if (v != GetHeight()) CannotResize(this);
-}
-
-const Byte* TWICImage::PixelRow(Integer row, Integer& bytesPerPixel) const {
-  bytesPerPixel = 4;
-  if (!FImage || row < 0 || row >= FImage->Height) return nullptr;
-  return FImage->Row(row);
-}
-
 bool TWICImage::GetTransparent() const { return FImage && FImage->HasAlpha; }
 
 void TWICImage::LoadFromStream(TStream* stream) {
@@ -669,12 +651,6 @@ bool TWICImage::AssignTo(TGraphic* dest) const {
   else
     TBitmapPixels::Set(*b, *FImage, FImage->HasAlpha);
   return true;
-}
-
-std::unique_ptr<TBitmap> TWICImage::MakeDrawBitmap() const {
-  auto b = std::make_unique<TBitmap>();
-  AssignTo(b.get());
-  return b;
 }
 
 // ---- file formats ------------------------------------------------------------------------------

@@ -25,9 +25,8 @@ class TRasterGraphic : public TGraphic {
 
  protected:
   void Changed() override;
-  // The bitmap to draw with; made by MakeDrawBitmap and kept until the next change.
+  // The bitmap to draw with: the picture assigned to a bitmap, kept until the next change.
   TBitmap* DrawBitmap();
-  virtual std::unique_ptr<TBitmap> MakeDrawBitmap() const = 0;
 
  private:
   std::unique_ptr<TBitmap> FDrawBitmap;
@@ -64,9 +63,6 @@ class TPngImage : public TRasterGraphic {
   Byte* AlphaScanline(Integer row);
   const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
 
- protected:
-  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
-
  private:
   void FromRaster(const TRasterImage& img, bool alpha);
   TRasterImage ToRaster() const;
@@ -75,20 +71,32 @@ class TPngImage : public TRasterGraphic {
   std::vector<Byte> FAlpha;   // rows of FWidth bytes, or empty
 };
 
+// A picture held as its decoded pixels (a file's size cannot be changed).
+class TDecodedGraphic : public TRasterGraphic {
+  RV_DECLARE_CLASS(TDecodedGraphic)
+ public:
+  TDecodedGraphic();
+  ~TDecodedGraphic() override;
+  bool GetEmpty() const override;
+  Integer GetWidth() const override;
+  Integer GetHeight() const override;
+  // The size comes from the data; setting another raises EInvalidGraphicOperation.
+  void SetWidth(Integer v) override;
+  void SetHeight(Integer v) override;
+  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
+
+ protected:
+  std::unique_ptr<TRasterImage> FImage;
+};
+
 enum TJPEGPixelFormat { jf24Bit, jf8Bit };
 enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
 
-class TJPEGImage : public TRasterGraphic {
+class TJPEGImage : public TDecodedGraphic {
   RV_DECLARE_CLASS(TJPEGImage)
  public:
   TJPEGImage();
   ~TJPEGImage() override;
-  bool GetEmpty() const override;
-  Integer GetWidth() const override;
-  Integer GetHeight() const override;
-  // A JPEG's size comes from its data; setting it raises EInvalidGraphicOperation.
-  void SetWidth(Integer v) override;
-  void SetHeight(Integer v) override;
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) override;
   void Assign(const TGraphic* source) override;
@@ -101,13 +109,8 @@ class TJPEGImage : public TRasterGraphic {
   void SetPixelFormat(TJPEGPixelFormat v) { FPixelFormat = v; }
   TJPEGPerformance GetPerformance() const { return FPerformance; }
   void SetPerformance(TJPEGPerformance v) { FPerformance = v; }
-  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
-
- protected:
-  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
 
  private:
-  std::unique_ptr<TRasterImage> FImage;
   Integer FQuality = 90;
   bool FGrayscale = false;
   TJPEGPixelFormat FPixelFormat = jf24Bit;
@@ -148,16 +151,11 @@ class TIcon : public TGraphic {
 enum TWICImageFormat { wifBmp, wifPng, wifJpeg, wifGif, wifTiff, wifWMPhoto, wifOther };
 
 // A picture of any format that the system's decoders read; it reports the format of its content.
-class TWICImage : public TRasterGraphic {
+class TWICImage : public TDecodedGraphic {
   RV_DECLARE_CLASS(TWICImage)
  public:
   TWICImage();
   ~TWICImage() override;
-  bool GetEmpty() const override;
-  Integer GetWidth() const override;
-  Integer GetHeight() const override;
-  void SetWidth(Integer v) override;
-  void SetHeight(Integer v) override;
   bool GetTransparent() const override;
   void LoadFromStream(TStream* stream) override;
   // The loaded bytes; a changed picture is encoded in its format (GIF cannot be encoded: raises
@@ -167,13 +165,8 @@ class TWICImage : public TRasterGraphic {
   bool AssignTo(TGraphic* dest) const override;
   TWICImageFormat GetImageFormat() const { return FFormat; }
   void SetImageFormat(TWICImageFormat v);
-  const Byte* PixelRow(Integer row, Integer& bytesPerPixel) const override;
-
- protected:
-  std::unique_ptr<TBitmap> MakeDrawBitmap() const override;
 
  private:
-  std::unique_ptr<TRasterImage> FImage;
   TWICImageFormat FFormat = wifBmp;
 };
 
