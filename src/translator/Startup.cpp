@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "RVControls.h"
+#include "RVGrHandler.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
+#include "RVThumbMaker.h"
 #include "RVUni.h"
 #include "RVUniscribe.h"
 
@@ -31,15 +33,18 @@ void RunUnitInitializations() {
   RVBindVisualStyles();
   Finalizations().push_back(RVUnbindVisualStyles);
   RVRegisterClipboardFormats();
+  // The picture-class registry (with the picture classes registered by name) and the thumbnail
+  // maker, before anything creates pictures.
+  RVCreateGraphicHandler();
+  Finalizations().push_back(RVFreeGraphicHandler);
+  RVCreateThumbnailMaker();
+  Finalizations().push_back(RVFreeThumbnailMaker);
   // The script-string service, before the factory that creates style sheets' interfaces.
   RVLoadUniscribe();
   Finalizations().push_back(RVFreeUniscribe);
   // The style unit's graphic-interface factory.
   RVCreateGraphicInterfaceFactory();
   Finalizations().push_back(RVFreeGraphicInterfaceFactory);
-  // The controls painter, ready for the owner-drawn controls.
-  RVCreateControlsPainter();
-  Finalizations().push_back(RVFreeControlsPainter);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".
@@ -51,6 +56,9 @@ void RunUnitInitializations() {
   // The page-layout texts of every language.
   RVInitializePageLayoutMessages();
   Finalizations().push_back(RVFinalizePageLayoutMessages);
+  // The controls painter, last, ready for the owner-drawn controls.
+  RVCreateControlsPainter();
+  Finalizations().push_back(RVFreeControlsPainter);
 }
 
 void RunUnitFinalizations() {
