@@ -4,7 +4,7 @@
 
 #include "SysUtils.h"
 
-RV_IMPLEMENT_CLASS(TGraphicsObject, TObject)
+RV_IMPLEMENT_CLASS(TGraphicsObject, TPersistent)
 RV_IMPLEMENT_CLASS_CREATABLE(TPen, TGraphicsObject)
 RV_IMPLEMENT_CLASS_CREATABLE(TBrush, TGraphicsObject)
 RV_IMPLEMENT_CLASS_CREATABLE(TFont, TGraphicsObject)
@@ -138,6 +138,14 @@ void TFont::Assign(const TFont& s) {
   if (s.FPixelsPerInch != FPixelsPerInch) FHeight = -MulDiv(s.GetSize(), FPixelsPerInch, 72);
   FreeHandle();
   Changed();
+}
+
+void TFont::Assign(TPersistent* source) {
+  if (auto* f = dynamic_cast<TFont*>(source)) {
+    Assign(*f);
+    return;
+  }
+  TPersistent::Assign(source);
 }
 
 GRAPHICS_SETTER(TFont, Name, const TFontName&, FName)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Persistent.h"
 #include "System.h"
 #include "Types.h"
 #include "WinGdi.h"
@@ -88,7 +89,9 @@ int PenModeToRop2(TPenMode mode);
 
 // ---------------------------------------------------------------------------------------------
 
-class TGraphicsObject : public TObject {
+// Persistent, as the framework's are: a style can publish a font of its own (a list level's
+// marker font) and streams write it as a sub-object.
+class TGraphicsObject : public TPersistent {
   RV_DECLARE_CLASS(TGraphicsObject)
  public:
   TNotifyEvent OnChange;
@@ -103,6 +106,7 @@ class TPen : public TGraphicsObject {
  public:
   TPen();
   ~TPen() override;
+  using TPersistent::Assign;
   void Assign(const TPen& source);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor v);
@@ -128,6 +132,7 @@ class TBrush : public TGraphicsObject {
  public:
   TBrush();
   ~TBrush() override;
+  using TPersistent::Assign;
   void Assign(const TBrush& source);
   TColor GetColor() const { return FColor; }
   void SetColor(TColor v);
@@ -150,6 +155,8 @@ class TFont : public TGraphicsObject {
   TFont();
   ~TFont() override;
   void Assign(const TFont& source);
+  // From another font; other sources as TPersistent does.
+  void Assign(TPersistent* source) override;
   const TFontName& GetName() const { return FName; }
   void SetName(const TFontName& v);
   // Points at PixelsPerInch; kept through the height.

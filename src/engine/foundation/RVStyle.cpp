@@ -232,7 +232,7 @@ void TRVStyle::SetMainRVStyle(TRVStyle* Value) {
 void TRVStyle::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  if (FListStyles) FListStyles->RemoveImageList(AComponent);
+  if (FListStyles) FListStyles->RemoveImageListReferences(AComponent);
   if (AComponent == FMainRVStyle) FMainRVStyle = nullptr;
 }
 
@@ -297,11 +297,7 @@ void TRVStyle::ConvertStylesToDifferentUnits(TRVStyleUnits NewUnits) {
   FTextStyles->ConvertToDifferentUnits(this, old, NewUnits);
   FParaStyles->ConvertToDifferentUnits(this, old, NewUnits);
   FListStyles->ConvertToDifferentUnits(this, old, NewUnits);
-  for (Integer i = 0; i < FStyleTemplates->Count(); ++i) {
-    TRVStyleTemplate* t = FStyleTemplates->GetItem(i);
-    t->TextStyle()->ConvertToDifferentUnits(this, old, NewUnits);
-    t->ParaStyle()->ConvertToDifferentUnits(this, old, NewUnits);
-  }
+  FStyleTemplates->ConvertToDifferentUnits(this, old, NewUnits);
 }
 
 void TRVStyle::GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& sad, Integer& Position,

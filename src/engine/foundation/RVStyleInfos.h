@@ -35,6 +35,10 @@ extern bool RVStyleNamesMatter;  // false
 // Smart merge never reuses an existing list style for an incoming numbered one.
 extern bool RVNeverMergeNumberedLists;  // false
 
+// The platform's random generator as Random(Range) gives it: 0 to Range - 1 (0 for a Range of 0
+// or below). List identifiers and style-template ids are drawn from it.
+Integer RVRandom(Integer Range);
+
 // The style sheet as its styles and collections see it: its units and their conversions, and
 // whether style-template references are kept. The style sheet component (TRVStyle) derives from
 // it; the styles come before the sheet, so they reach it through this.

@@ -1,19 +1,18 @@
 #include "RVStyleTemplate.h"
 
-#include <random>
+#include <algorithm>
+#include <cstdint>
 
+#include "Classes.h"
 #include "ComponentStream.h"
+#include "RVClasses.h"
 #include "RVErrors.h"
+#include "SysUtils.h"
 
 namespace {
 
-// Draws of the platform's generator for template ids: 0 to 2147483646.
-Integer RandomId() {
-  static std::mt19937 gen(std::random_device{}());
-  return static_cast<Integer>(std::uniform_int_distribution<Integer>(0, 2147483646)(gen));
-}
-
-// A chain that loops (a damaged file) ends after as many steps as there are templates.
+// Walks a template and its ancestors. A chain that loops (a damaged file) ends after as many
+// steps as there are templates.
 template <typename F>
 void WalkChain(const TRVStyleTemplate* t, F&& visit) {
   Integer steps = t && t->Templates() ? t->Templates()->Count() : 1;
@@ -26,54 +25,110 @@ TRVStyleSheetBase* SheetOfTemplate(const TRVStyleTemplate* t) {
   return c ? dynamic_cast<TRVStyleSheetBase*>(c->GetOwner()) : nullptr;
 }
 
+const UnicodeString NormalName = u"Normal";
+
 }  // namespace
 
+void RVSTPropertyNotValidHere() { RaiseVazeVedaError(TRVErrorMessage::rverrPropertyNotValidHere); }
+
 // ---------------------------------------------------------------------------------------------
+// The template's own styles, with the style-sheet properties hidden (RV_ST_HIDDEN_MEMBERS).
+
+#define RV_ST_HIDDEN_PROPS(Class)                                                                  \
+  Prop("StyleTemplateId", &Class::HiddenId, &Class::SetHiddenId).Stored(false),                   \
+      Prop("StyleName", &Class::HiddenName, &Class::SetHiddenName).Stored(false),                 \
+      Prop("Standard", &Class::HiddenStandard, &Class::SetHiddenStandard).Stored(false),          \
+      Prop("BaseStyleNo", &Class::HiddenBaseStyleNo, &Class::SetHiddenBaseStyleNo).Stored(false)
 
 RV_IMPLEMENT_CLASS(TRVSTFontInfo, TCustomRVFontInfo)
+RV_PUBLISHED(TRVSTFontInfo, RV_ST_HIDDEN_PROPS(TRVSTFontInfo))
 TRVSTFontInfo::TRVSTFontInfo(TRVStyleTemplate* AOwner) : TCustomRVFontInfo(nullptr), FOwner(AOwner) {}
 TPersistent* TRVSTFontInfo::GetOwner() const { return FOwner; }
 TRVStyleSheetBase* TRVSTFontInfo::GetStyleSheet() const { return SheetOfTemplate(FOwner); }
 
 RV_IMPLEMENT_CLASS(TRVSTParaInfo, TCustomRVParaInfo)
+RV_PUBLISHED(TRVSTParaInfo, RV_ST_HIDDEN_PROPS(TRVSTParaInfo))
 TRVSTParaInfo::TRVSTParaInfo(TRVStyleTemplate* AOwner) : TCustomRVParaInfo(nullptr), FOwner(AOwner) {}
 TPersistent* TRVSTParaInfo::GetOwner() const { return FOwner; }
 TRVStyleSheetBase* TRVSTParaInfo::GetStyleSheet() const { return SheetOfTemplate(FOwner); }
+
+RV_IMPLEMENT_CLASS(TRVSTListInfo, TRVListInfo)
+RV_PUBLISHED(TRVSTListInfo, RV_ST_HIDDEN_PROPS(TRVSTListInfo))
+TRVSTListInfo::TRVSTListInfo(TRVStyleTemplate* AOwner) : TRVListInfo(nullptr), FOwner(AOwner) {}
+TPersistent* TRVSTListInfo::GetOwner() const { return FOwner; }
+TRVStyleSheetBase* TRVSTListInfo::GetStyleSheet() const { return SheetOfTemplate(FOwner); }
 
 // ---------------------------------------------------------------------------------------------
 // TRVStyleTemplate
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVStyleTemplate, TCollectionItem, TCollection*)
 RV_PUBLISHED(TRVStyleTemplate, Prop("Name", &TRVStyleTemplate::Name, &TRVStyleTemplate::SetName),
-             Prop("Kind", &TRVStyleTemplate::Kind, &TRVStyleTemplate::SetKind).Default(rvstkParaText),
              Prop("ParentId", &TRVStyleTemplate::ParentId, &TRVStyleTemplate::SetParentId).Default(-1),
+             Prop("QuickAccess", &TRVStyleTemplate::QuickAccess, &TRVStyleTemplate::SetQuickAccess).Default(true),
              Prop("NextId", &TRVStyleTemplate::NextId, &TRVStyleTemplate::SetNextId).Default(-1),
              Prop("TextStyle", &TRVStyleTemplate::TextStyle, &TRVStyleTemplate::SetTextStyle),
-             Prop("ParaStyle", &TRVStyleTemplate::ParaStyle, &TRVStyleTemplate::SetParaStyle))
+             Prop("ParaStyle", &TRVStyleTemplate::ParaStyle, &TRVStyleTemplate::SetParaStyle),
+             Prop("ValidParaPropertiesEditor", &TRVStyleTemplate::ValidPropertiesEditor,
+                  &TRVStyleTemplate::SetValidPropertiesEditor)
+                 .Stored(false),
+             Prop("ValidTextPropertiesEditor", &TRVStyleTemplate::ValidPropertiesEditor,
+                  &TRVStyleTemplate::SetValidPropertiesEditor)
+                 .Stored(false),
+             Prop("Kind", &TRVStyleTemplate::Kind, &TRVStyleTemplate::SetKind).Default(rvstkParaText))
 
 TRVStyleTemplate::TRVStyleTemplate(TCollection* ACollection)
-    : TCollectionItem(ACollection), FTextStyle(new TRVSTFontInfo(this)), FParaStyle(new TRVSTParaInfo(this)) {}
+    : TCollectionItem(ACollection),
+      FTextStyle(new TRVSTFontInfo(this)),
+      FParaStyle(new TRVSTParaInfo(this)),
+      FListStyle(new TRVSTListInfo(this)) {
+  TRVStyleTemplateCollection* c = Templates();
+  if (!c) return;
+  // Templates read from a stream take the names written there.
+  auto* owner = dynamic_cast<TComponent*>(c->GetOwner());
+  if (owner && owner->ComponentState().Contains(TComponentStateFlag::csLoading)) return;
+  if (c->Count() == 1) c->ResetNameCounter();
+  SetName(c->GetUniqueName(this));
+}
 
 TRVStyleTemplate::~TRVStyleTemplate() {
+  if (FParent) FParent->RemoveChild(this);
+  FParent = nullptr;
+  FChildren.clear();
   // Nothing may keep pointing at a template that is gone.
-  if (TRVStyleTemplateCollection* c = Templates())
-    for (Integer i = 0; i < c->Count(); ++i) {
+  if (TRVStyleTemplateCollection* c = Templates()) {
+    if (c->FNormalStyleTemplate == this) c->FNormalStyleTemplate = nullptr;
+    for (Integer i = c->Count() - 1; i >= 0; --i) {
       TRVStyleTemplate* t = c->GetItem(i);
-      if (t->FParent == this) t->FParent = nullptr;
-      if (t->FNext == this) t->FNext = nullptr;
+      if (t == this) continue;
+      if (t->FParent == this) {
+        t->FParent = nullptr;
+        t->FParentId = -1;
+      }
+      if (t->FNext == this || (FId > 0 && t->FNextId == FId)) {
+        t->FNext = nullptr;
+        t->FNextId = -1;
+      }
     }
+  }
 }
 
 TRVStyleTemplateCollection* TRVStyleTemplate::Templates() const {
   return dynamic_cast<TRVStyleTemplateCollection*>(Collection());
 }
 
+bool TRVStyleTemplate::Live() const {
+  TRVStyleTemplateCollection* c = Templates();
+  auto* owner = c ? dynamic_cast<TComponent*>(c->GetOwner()) : nullptr;
+  return owner && !owner->ComponentState().Contains(TComponentStateFlag::csLoading);
+}
+
 TRVStyleTemplateId TRVStyleTemplate::Id() const {
   if (FId > 0) return FId;
   TRVStyleTemplateCollection* c = Templates();
   for (;;) {
-    TRVStyleTemplateId id = RandomId();
+    TRVStyleTemplateId id = RVRandom(2147483647);
     if (id == 0) id = 1;
+    if (c && c->FForbiddenIds && c->FForbiddenIds->IndexOf(id) >= 0) continue;
     // Held while the others are asked: they may draw their own ids and ask this one back.
     FId = id;
     bool taken = false;
@@ -87,17 +142,120 @@ TRVStyleTemplateId TRVStyleTemplate::Id() const {
   }
 }
 
+void TRVStyleTemplate::AddChild(TRVStyleTemplate* Child) {
+  if (std::find(FChildren.begin(), FChildren.end(), Child) == FChildren.end()) FChildren.push_back(Child);
+}
+
+void TRVStyleTemplate::RemoveChild(TRVStyleTemplate* Child) {
+  FChildren.erase(std::remove(FChildren.begin(), FChildren.end(), Child), FChildren.end());
+}
+
+void TRVStyleTemplate::Unparent() {
+  if (FParent) FParent->RemoveChild(this);
+  FParent = nullptr;
+}
+
 void TRVStyleTemplate::SetParentId(TRVStyleTemplateId Value) {
+  if (FName == NormalName) Value = -1;
+  if (Value == FParentId) return;
+  TRVStyleTemplate* parent = nullptr;
+  if (Value > 0 && Live()) {
+    parent = Templates()->FindItemById(Value);
+    // A refused parent leaves the template as it was.
+    if (parent && (FKind == rvstkText) != (parent->FKind == rvstkText))
+      RaiseVazeVedaError(TRVErrorMessage::rverrStyleTemplateParentKind);
+    if (parent && IsAncestorFor(parent)) RaiseVazeVedaError(TRVErrorMessage::rverrCircularStyleTemplates);
+  }
+  Unparent();
   FParentId = Value;
-  TRVStyleTemplateCollection* c = Templates();
-  FParent = c && Value > 0 ? c->FindItemById(Value) : nullptr;
-  if (FParent == this) FParent = nullptr;
+  FParent = parent;
+  if (parent) parent->AddChild(this);
 }
 
 void TRVStyleTemplate::SetNextId(TRVStyleTemplateId Value) {
+  if (Value == FNextId) return;
   FNextId = Value;
+  FNext = Value > 0 && Live() ? Templates()->FindItemById(Value) : nullptr;
+}
+
+void TRVStyleTemplate::SetName(const TRVStyleTemplateName& Value) {
+  if (Value == FName) return;
   TRVStyleTemplateCollection* c = Templates();
-  FNext = c && Value > 0 ? c->FindItemById(Value) : nullptr;
+  if (c && FName == NormalName && c->FNormalStyleTemplate == this) c->FNormalStyleTemplate = nullptr;
+  FName = Value;
+  if (c && FName == NormalName) c->FNormalStyleTemplate = this;
+  NormalizeKind();
+  if (FName == NormalName) SetParentId(-1);
+}
+
+void TRVStyleTemplate::SetKind(TRVStyleTemplateKind Value) {
+  FKind = Value;
+  NormalizeKind();
+}
+
+void TRVStyleTemplate::NormalizeKind() {
+  if (FName == NormalName) {
+    if (FKind != rvstkPara) FKind = rvstkPara;
+    return;
+  }
+  if (FKind != rvstkParaText)
+    for (Integer i = 1; i <= 9; ++i)
+      if (FName == Format(u"heading %d", {i})) {
+        FKind = rvstkParaText;
+        return;
+      }
+  if (FName == u"Hyperlink") {
+    if (FKind != rvstkText) FKind = rvstkText;
+    return;
+  }
+  if (FName == u"caption" && FKind == rvstkText) FKind = rvstkPara;
+}
+
+bool TRVStyleTemplate::IsAncestorFor(const TRVStyleTemplate* StyleTemplate) const {
+  bool found = false;
+  WalkChain(StyleTemplate, [&](const TRVStyleTemplate* t) {
+    found = t == this;
+    return !found;
+  });
+  return found;
+}
+
+bool TRVStyleTemplate::IsInheritedFrom(const TRVStyleTemplateName& AName) const {
+  bool found = false;
+  WalkChain(this, [&](const TRVStyleTemplate* t) {
+    found = t->FName == AName;
+    return !found;
+  });
+  return found;
+}
+
+void TRVStyleTemplate::Assign(TPersistent* Source) {
+  auto* src = dynamic_cast<TRVStyleTemplate*>(Source);
+  if (!src) {
+    TCollectionItem::Assign(Source);
+    return;
+  }
+  if (src == this) return;
+  FTextStyle->Assign(src->FTextStyle.get());
+  FParaStyle->Assign(src->FParaStyle.get());
+  if (Collection() && src->Collection() == Collection()) {
+    FParentId = src->FParentId;
+    FNextId = src->FNextId;
+  }
+  SetName(src->FName);
+  SetKind(src->FKind);
+  FQuickAccess = src->FQuickAccess;
+  FValidTextProperties = src->FValidTextProperties;
+  FValidParaProperties = src->FValidParaProperties;
+}
+
+void TRVStyleTemplate::AssignTo(TPersistent* Dest) {
+  if (auto* text = dynamic_cast<TCustomRVFontInfo*>(Dest))
+    ApplyToTextStyle(this, text, nullptr);
+  else if (auto* para = dynamic_cast<TCustomRVParaInfo*>(Dest))
+    ApplyToParaStyle(this, para);
+  else
+    TCollectionItem::AssignTo(Dest);
 }
 
 void TRVStyleTemplate::DefineProperties(TFiler& Filer) {
@@ -110,6 +268,67 @@ void TRVStyleTemplate::DefineProperties(TFiler& Filer) {
   Filer.DefineProperty(
       u"ValidTextProps", [this](TReader& r) { RVReadPropertySet(r, FValidTextProperties, u"ValidTextProps"); },
       [this](TWriter& w) { RVWritePropertySet(w, FValidTextProperties); }, !FValidTextProperties.Empty());
+}
+
+void TRVStyleTemplate::ApplyToTextStyle(const TRVStyleTemplate* Template, TCustomRVFontInfo* ATextStyle,
+                                        const TRVStyleTemplate* ParaStyleTemplate) {
+  TRVFontInfoProperties A = RVAllFontInfoProperties;
+  auto* fi = dynamic_cast<TFontInfo*>(ATextStyle);
+  if (fi) A -= fi->ModifiedProperties();
+  // Walks a chain over A, copying each property from the nearest template that defines it.
+  const auto take = [&](const TRVStyleTemplate* start) {
+    TRVFontInfoProperties taken;
+    WalkChain(start, [&](const TRVStyleTemplate* t) {
+      const TRVFontInfoProperties P = (A - taken) * t->FValidTextProperties;
+      if (!P.Empty()) ATextStyle->AssignSelectedProperties(t->TextStyle(), P);
+      taken += P;
+      return true;
+    });
+    A -= taken;
+  };
+  if (Template) {
+    if (fi) fi->SetStyleTemplateId(Template->FKind == rvstkPara ? -1 : Template->Id());
+    take(Template);
+  } else if (fi) {
+    fi->SetStyleTemplateId(-1);
+  }
+  if (ParaStyleTemplate && ParaStyleTemplate != Template && ParaStyleTemplate->FKind != rvstkText && !A.Empty())
+    take(ParaStyleTemplate);
+  if (!A.Empty()) {
+    const TFontInfo defaults(nullptr);
+    ATextStyle->AssignSelectedProperties(&defaults, A);
+  }
+}
+
+void TRVStyleTemplate::ApplyToParaStyle(const TRVStyleTemplate* Template, TCustomRVParaInfo* AParaStyle) {
+  auto* pi = dynamic_cast<TParaInfo*>(AParaStyle);
+  if (!Template) {
+    if (pi) pi->SetStyleTemplateId(-1);
+    return;
+  }
+  TRVParaInfoProperties A = RVAllParaInfoProperties;
+  if (pi) {
+    A -= pi->ModifiedProperties();
+    pi->SetStyleTemplateId(Template->Id());
+  }
+  TRVParaInfoProperties taken;
+  bool textTemplateMet = false;
+  WalkChain(Template, [&](const TRVStyleTemplate* t) {
+    if (t->FKind == rvstkText) {
+      textTemplateMet = true;
+      return false;
+    }
+    const TRVParaInfoProperties P = (A - taken) * t->FValidParaProperties;
+    if (!P.Empty()) AParaStyle->AssignSelectedProperties(t->ParaStyle(), P);
+    taken += P;
+    return true;
+  });
+  if (textTemplateMet) return;
+  A -= taken;
+  if (!A.Empty()) {
+    const TParaInfo defaults(nullptr);
+    AParaStyle->AssignSelectedProperties(&defaults, A);
+  }
 }
 
 void TRVStyleTemplate::UpdateModifiedTextStyleProperties(const TRVStyleTemplate* Template, TFontInfo* ATextStyle,
@@ -151,13 +370,38 @@ void TRVStyleTemplate::UpdateModifiedParaStyleProperties(const TRVStyleTemplate*
   if (!stop) AParaStyle->IncludeModifiedProperties2(R);
 }
 
+TRVTabInfos* TRVStyleTemplate::GetTabs(const TRVStyleTemplate* Template) {
+  TRVTabInfos* tabs = nullptr;
+  WalkChain(Template, [&](const TRVStyleTemplate* t) {
+    if (t->FKind == rvstkText) return false;
+    if (t->FValidParaProperties.Contains(rvpiTabs)) {
+      tabs = t->ParaStyle()->Tabs();
+      return false;
+    }
+    return true;
+  });
+  return tabs;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TRVStyleTemplateCollection
 
 RV_IMPLEMENT_CLASS(TRVStyleTemplateCollection, TCollection)
+RV_PUBLISHED(TRVStyleTemplateCollection,
+             Prop("DefStyleName", &TRVStyleTemplateCollection::DefStyleName,
+                  &TRVStyleTemplateCollection::SetDefStyleName)
+                 .Stored(&TRVStyleTemplateCollection::StoreDefStyleName))
 
 TRVStyleTemplateCollection::TRVStyleTemplateCollection(TPersistent* AOwner)
     : TCollection(TRVStyleTemplate::StaticClass()), FOwner(AOwner) {}
+
+// The templates unlink from each other while the collection is still whole.
+TRVStyleTemplateCollection::~TRVStyleTemplateCollection() { Clear(); }
+
+TRVIntegerList* TRVStyleTemplateCollection::ForbiddenIds() const {
+  if (!FForbiddenIds) FForbiddenIds = std::make_unique<TRVIntegerList>();
+  return FForbiddenIds.get();
+}
 
 Integer TRVStyleTemplateCollection::FindById(TRVStyleTemplateId Id) const {
   if (Id <= 0) return -1;
@@ -171,11 +415,193 @@ TRVStyleTemplate* TRVStyleTemplateCollection::FindItemById(TRVStyleTemplateId Id
   return i >= 0 ? GetItem(i) : nullptr;
 }
 
+Integer TRVStyleTemplateCollection::FindByName(const TRVStyleTemplateName& Name) const {
+  for (Integer i = 0; i < Count(); ++i)
+    if (GetItem(i)->Name() == Name) return i;
+  return -1;
+}
+
+TRVStyleTemplate* TRVStyleTemplateCollection::FindItemByName(const TRVStyleTemplateName& Name) const {
+  Integer i = FindByName(Name);
+  return i >= 0 ? GetItem(i) : nullptr;
+}
+
+TRVStyleTemplateName TRVStyleTemplateCollection::GetUniqueName(const TRVStyleTemplate* IgnoreItem) {
+  const auto taken = [&](const TRVStyleTemplateName& name) {
+    for (Integer i = 0; i < Count(); ++i)
+      if (GetItem(i) != IgnoreItem && GetItem(i)->Name() == name) return true;
+    return false;
+  };
+  // A name format without a number (read from a file) gives one name for every count: counting
+  // through all of them would never end, so that name is made unique by suffixes instead.
+  if (Format(FDefStyleName, {1}) == Format(FDefStyleName, {2})) {
+    TRVStyleTemplateName name = Format(FDefStyleName, {1});
+    while (taken(name)) name += u"_";
+    return name;
+  }
+  if (FNameCounter == MaxInt) FNameCounter = 0;
+  for (;;) {
+    ++FNameCounter;
+    TRVStyleTemplateName name = Format(FDefStyleName, {FNameCounter});
+    if (!taken(name)) return name;
+    if (FNameCounter == MaxInt) FNameCounter = 0;
+  }
+}
+
+TRVStyleTemplateName TRVStyleTemplateCollection::MakeNameUnique(const TRVStyleTemplateName& Name) const {
+  TRVStyleTemplateName r = Name;
+  while (FindByName(r) >= 0) r += u"_";
+  return r;
+}
+
+void TRVStyleTemplateCollection::Sort() {
+  std::vector<TRVStyleTemplate*> items;
+  for (Integer i = 0; i < Count(); ++i) items.push_back(GetItem(i));
+  std::stable_sort(items.begin(), items.end(), [](const TRVStyleTemplate* a, const TRVStyleTemplate* b) {
+    return AnsiCompareStr(a->Name(), b->Name()) < 0;
+  });
+  for (Integer i = 0; i < static_cast<Integer>(items.size()); ++i) items[static_cast<size_t>(i)]->SetIndex(i);
+}
+
+void TRVStyleTemplateCollection::AssignToStrings(TStrings* Strings, bool AssignIds, TRVStyleTemplateKinds Kinds,
+                                                 const TRVStyleTemplate* ExcludeThisStyle,
+                                                 bool OnlyPotentialParents) const {
+  Strings->BeginUpdate();
+  try {
+    Strings->Clear();
+    for (Integer i = 0; i < Count(); ++i) {
+      const TRVStyleTemplate* t = GetItem(i);
+      if (!Kinds.Contains(t->Kind()) || t == ExcludeThisStyle) continue;
+      if (ExcludeThisStyle && ExcludeThisStyle->IsAncestorFor(t)) continue;
+      if (AssignIds)
+        Strings->AddObject(t->Name(), reinterpret_cast<TObject*>(static_cast<intptr_t>(t->Id())));
+      else
+        Strings->Add(t->Name());
+    }
+  } catch (...) {
+    Strings->EndUpdate();
+    throw;
+  }
+  Strings->EndUpdate();
+}
+
+void TRVStyleTemplateCollection::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TRVStyleTemplateCollection*>(Source)) {
+    AssignStyleTemplates(src, false);
+    return;
+  }
+  TCollection::Assign(Source);
+}
+
+namespace {
+// Links a copied template as its source is linked. A link the copy cannot take (its source
+// was damaged) leaves the copy without it rather than stopping halfway.
+void LinkCopy(TRVStyleTemplate* t, TRVStyleTemplateId ParentId, TRVStyleTemplateId NextId) {
+  try {
+    t->SetParentId(ParentId);
+  } catch (const EVazeVedaError&) {
+  }
+  t->SetNextId(NextId);
+}
+}  // namespace
+
+void TRVStyleTemplateCollection::AssignStyleTemplates(TRVStyleTemplateCollection* Source, bool CopyIds) {
+  if (!Source || Source == this) return;
+  TCollection::Assign(Source);
+  const Integer n = std::min(Count(), Source->Count());
+  if (CopyIds) {
+    // Every id first, so that the links below find the templates they name.
+    for (Integer i = 0; i < n; ++i) GetItem(i)->FId = Source->GetItem(i)->Id();
+    for (Integer i = 0; i < n; ++i) {
+      const TRVStyleTemplate* s = Source->GetItem(i);
+      LinkCopy(GetItem(i), s->ParentId(), s->NextId());
+    }
+    return;
+  }
+  const auto copyOf = [&](const TRVStyleTemplate* s) -> TRVStyleTemplateId {
+    return s && s->Templates() == Source && s->Index() < n ? GetItem(s->Index())->Id() : -1;
+  };
+  for (Integer i = 0; i < n; ++i) {
+    const TRVStyleTemplate* s = Source->GetItem(i);
+    LinkCopy(GetItem(i), copyOf(s->Parent()), copyOf(s->Next()));
+  }
+}
+
+void TRVStyleTemplateCollection::MergeWith(TRVStyleTemplateCollection* Value, TRVIntegerList* Map) {
+  if (Map) Map->Clear();
+  if (!Value) return;
+  std::vector<std::pair<TRVStyleTemplate*, const TRVStyleTemplate*>> added;
+  const Integer n = Value->Count();
+  for (Integer i = 0; i < n; ++i) {
+    const TRVStyleTemplate* s = Value->GetItem(i);
+    Integer index = FindByName(s->Name());
+    if (index < 0) {
+      TRVStyleTemplate* t = Add();
+      t->Assign(const_cast<TRVStyleTemplate*>(s));
+      index = t->Index();
+      added.emplace_back(t, s);
+    }
+    if (Map) Map->Add(index);
+  }
+  for (auto& [t, s] : added) {
+    const TRVStyleTemplate* parent = s->Parent() ? FindItemByName(s->Parent()->Name()) : nullptr;
+    const TRVStyleTemplate* next = s->Next() ? FindItemByName(s->Next()->Name()) : nullptr;
+    LinkCopy(t, parent ? parent->Id() : t->ParentId(), next ? next->Id() : t->NextId());
+  }
+}
+
+void TRVStyleTemplateCollection::ClearTextFormat(TCustomRVFontInfo* ATextStyle) const {
+  ATextStyle->SetStyleTemplateId(-1);
+  auto* fi = dynamic_cast<TFontInfo*>(ATextStyle);
+  if (!fi) {
+    ATextStyle->Reset();
+    return;
+  }
+  fi->SetModifiedProperties({});
+  const TRVStyleTemplate* link = fi->Jump() ? FindItemByName(u"Hyperlink") : nullptr;
+  TRVStyleTemplate::ApplyToTextStyle(link, fi, FindItemById(fi->ParaStyleTemplateId()));
+}
+
+void TRVStyleTemplateCollection::ClearParaFormat(TCustomRVParaInfo* AParaStyle) const {
+  if (auto* pi = dynamic_cast<TParaInfo*>(AParaStyle)) pi->SetModifiedProperties({});
+  if (FNormalStyleTemplate) {
+    TRVStyleTemplate::ApplyToParaStyle(FNormalStyleTemplate, AParaStyle);
+    AParaStyle->SetStyleTemplateId(FNormalStyleTemplate->Id());
+  } else {
+    AParaStyle->Reset();
+    AParaStyle->SetStyleTemplateId(-1);
+  }
+}
+
 void TRVStyleTemplateCollection::UpdateReferences() {
+  for (Integer i = 0; i < Count(); ++i) GetItem(i)->FChildren.clear();
   for (Integer i = 0; i < Count(); ++i) {
     TRVStyleTemplate* t = GetItem(i);
     t->FParent = t->FParentId > 0 ? FindItemById(t->FParentId) : nullptr;
-    if (t->FParent == t) t->FParent = nullptr;
     t->FNext = t->FNextId > 0 ? FindItemById(t->FNextId) : nullptr;
+  }
+  // A parent chain that comes back to where it started (a damaged file) is cut at the link that
+  // closes it, so that every walk up a chain ends at a template without a parent.
+  for (Integer i = 0; i < Count(); ++i) {
+    TRVStyleTemplate* t = GetItem(i);
+    const TRVStyleTemplate* p = t->FParent;
+    for (Integer steps = 0; p && p != t && steps < Count(); ++steps) p = p->FParent;
+    if (p == t) {
+      t->FParent = nullptr;
+      t->FParentId = -1;
+    }
+  }
+  for (Integer i = 0; i < Count(); ++i) {
+    TRVStyleTemplate* t = GetItem(i);
+    if (t->FParent) t->FParent->AddChild(t);
+  }
+}
+
+void TRVStyleTemplateCollection::ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle,
+                                                         TRVStyleUnits OldUnits, TRVStyleUnits NewUnits) {
+  for (Integer i = 0; i < Count(); ++i) {
+    TRVStyleTemplate* t = GetItem(i);
+    t->TextStyle()->ConvertToDifferentUnits(ARVStyle, OldUnits, NewUnits);
+    t->ParaStyle()->ConvertToDifferentUnits(ARVStyle, OldUnits, NewUnits);
   }
 }

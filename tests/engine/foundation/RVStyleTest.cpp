@@ -347,9 +347,10 @@ TEST(RVStyle, TemplateLookUpsAndLoopingChains) {
   EXPECT_EQ(c->FindById(b->Id()), 1);
   b->SetNextId(12345);
   EXPECT_EQ(b->Next(), nullptr) << "an id that names no template stays unresolved";
-  // Parents that name each other (a damaged file): walks over the chain still end.
+  // Parents that would name each other are refused; the chain stays as it was.
   a->SetParentId(b->Id());
-  b->SetParentId(a->Id());
+  EXPECT_THROW(b->SetParentId(a->Id()), EVazeVedaError);
+  EXPECT_EQ(b->ParentId(), -1);
   a->SetValidParaProperties(TRVParaInfoProperties{rvpiLeftIndent});
   TParaInfo* p = s.ParaStyles()->GetItem(0);
   p->SetSpaceAfter(3);
