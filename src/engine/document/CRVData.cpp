@@ -187,6 +187,8 @@ void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction AContr
 
 TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
                                             const TRVUnicodeString& UpperRVDataHint) {
+  if (TCustomRVData* parent = GetAbsoluteParentData()) return parent->GetItemHint(RVData, ItemNo, UpperRVDataHint);
+  // Without a viewer: the item's own hint, else that of the enclosing item.
   if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return UpperRVDataHint;
   const TRVUnicodeString& hint = RVData->FItems->At(ItemNo)->Hint();
   return hint.empty() ? UpperRVDataHint : hint;

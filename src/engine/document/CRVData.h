@@ -55,7 +55,8 @@ class TCustomRVData : public TPersistent {
   TCustomRVData();
   ~TCustomRVData() override;
 
-  // ---- fields
+  // ---- fields. The checkpoint links are raw: a linked checkpoint belongs to its item, the
+  // pending one to the document.
   Integer FFirstJumpNo = 0;
   TRVCPInfo* FirstCP = nullptr;
   TRVCPInfo* LastCP = nullptr;
@@ -159,7 +160,8 @@ class TCustomRVData : public TPersistent {
   // Parents a control of a control item to the viewer (the control kinds do it).
   virtual void ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                              TCustomRVItemInfo* Item);
-  // The hint for an item (ItemNo -1: the hint of the document's own enclosing item).
+  // The hint for an item (ItemNo -1: the hint of the document's own enclosing item); asked of
+  // the absolute parent, whose viewer answers.
   virtual TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint);
   // A tab or one of the root properties' Delimiters (the default set without root properties).
   virtual bool IsDelimiterW(Char ch);

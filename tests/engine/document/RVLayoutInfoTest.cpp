@@ -97,3 +97,29 @@ TEST(RVLayoutInfo, BadRecordsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every cut of a valid record, and random bytes, either load or fail with an exception.
+TEST(RVLayoutInfo, TruncatedAndRandomRecords) {
+  TRVLayoutInfo full;
+  full.FirstParaAborted = 1;
+  TRVMemoryStream s;
+  full.SaveToStream(s, false, false);
+  std::string rec = Bytes(s);
+  uint32_t seed = 12345;
+  for (size_t cut = 0; cut <= rec.size() + 40; ++cut) {
+    std::string bytes = rec.substr(0, std::min(cut, rec.size()));
+    if (cut > rec.size())
+      for (size_t i = 0; i < cut - rec.size(); ++i) bytes += static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+    TRVLayoutInfo li;
+    try {
+      li.LoadBinary(bytes);
+      EXPECT_GE(bytes.size(), 8u);
+    } catch (const Exception&) {
+      EXPECT_FALSE(li.Loaded);
+    }
+  }
+}
+
+}  // namespace
