@@ -334,6 +334,9 @@ class TCustomRVData : public TPersistent {
   // Asks the root events; for DocX (and RTF with an Id) the Id must be an integer.
   void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
   bool GetRTFObjectId(Integer ItemNo, Integer& Id);
+  // Extra HTML of a paragraph from the root events, as RVStringToHTMLString gives it.
+  TRVAnsiString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
+                                 TRVSaveOptions Options, TRVStyle* RVStyle);
 
   // =============================================================================================
   // The document tree and document-wide operations (CRVDataTree.cpp)
@@ -447,6 +450,9 @@ class TCustomRVData : public TPersistent {
 
 // Raises "Can't perform Unicode operation" for UTF-16 data of an odd byte count.
 void RVCheckUnicodeByteCount(Integer Count);
+// UTF-8 under rvsoUTF8, else the style sheet's (or the given) code page.
+TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle);
+TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage);
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
 // Cuts a hyperlink target into its file part and its anchor: "#top" is all anchor; otherwise the
 // anchor begins after the first "#" whose preceding part (since the last "#" passed) names a

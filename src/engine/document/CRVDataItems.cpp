@@ -295,6 +295,21 @@ void RVCheckUnicodeByteCount(Integer Count) {
   if (Count % 2 != 0) RaiseVazeVedaError(TRVErrorMessage::rverrUnicode);
 }
 
+TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage) {
+  return RVStringToUTF8OrAnsi(s, Options.Contains(rvsoUTF8), CodePage);
+}
+
+TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle) {
+  return RVStringToHTMLStringCP(s, Options, RVStyle ? RVStyle->DefCodePage() : 0);
+}
+
+TRVAnsiString TCustomRVData::GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
+                                              TRVSaveOptions Options, TRVStyle* RVStyle) {
+  TRVDataRootEvents* events = GetRootEvents();
+  if (!events) return {};
+  return RVStringToHTMLString(events->GetParaHTMLCode(RVData, ItemNo, ParaStart, CSSVersion), Options, RVStyle);
+}
+
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage) {
   return UTF8 ? UTF8Encode(s) : RVUnicodeToAnsi(CodePage, s);
 }

@@ -13,6 +13,8 @@
 #include "RVFontInfo.h"
 #include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
+#include "RVStyleTemplate.h"
+#include "Graphics.h"
 
 namespace {
 
@@ -201,6 +203,94 @@ TEST_F(RVFWriterTest, BreakRecordWithExtraProperties) {
   br->Hidden = true;
   br->SetHint(u"line");
   EXPECT_EQ(Save(false), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-1 2 0 0 0 0 255 4 3\r\nhint=line\r\nhidden=1\r\n");
+}
+
+TEST_F(RVFWriterTest, BackgroundWithoutPictureAndTemplateNames) {
+  struct TBack : IRVBackgroundInfo {
+    Integer GetStyleOrdinal() const override { return 3; }
+    TGraphic* GetImage() const override { return nullptr; }
+  } back;
+  doc.AddNL(u"A", 0, 0);
+  auto* t = static_cast<TRVStyleTemplate*>(style.StyleTemplates()->Add());
+  t->SetName(u"Body");
+  props.UseStyleTemplates = true;
+  props.RVFOptions = {rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveStyleTemplatesOnlyNames};
+  TRVMemoryStream ms;
+  ASSERT_TRUE(doc.SaveRVFToStreamEx(ms, rvfss_Full, clRed, &back, nullptr, true, nullptr));
+  std::string s = Bytes(ms);
+  std::string want = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-7 0 -1 0 0 0 3 255\r\n-9 2 0 0 0 0 11\r\nBody\r\n" +
+                     std::to_string(t->Id()) + "\r\n-9 2 0 0 0 0 1\r\n";
+  EXPECT_EQ(s.rfind(want, 0), 0u) << s.substr(0, 120);
+  // A selection carries no background.
+  TRVMemoryStream sel;
+  ASSERT_TRUE(doc.SaveRVFToStreamEx(sel, rvfss_Selection, clRed, &back, nullptr, true, nullptr));
+  EXPECT_EQ(Bytes(sel).find("-7 "), std::string::npos);
+}
+
+TEST_F(RVFWriterTest, ProgressOfLongSaves) {
+  struct TEvents : TRVDataRootEvents {
+    TEvents() : TRVDataRootEvents(nullptr) {}
+    bool IsOnProgressAssigned() override { return true; }
+    void DoProgress(TRVLongOperation op, TRVProgressStage stage, Byte pc) override {
+      EXPECT_EQ(op, rvloRVFWrite);
+      stages.push_back(stage);
+      last = pc;
+    }
+    std::vector<TRVProgressStage> stages;
+    Byte last = 0;
+  } events;
+  class TEvDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    TRVDataRootEvents* GetRootEvents() override { return Events; }
+    TRVDataRootEvents* Events = nullptr;
+  } big(&style);
+  big.RootProps = &props;
+  big.Events = &events;
+  for (int i = 0; i < 1500; ++i) big.AddNL(u"x", i % 2, 0);
+  TRVMemoryStream ms;
+  ASSERT_TRUE(big.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
+  ASSERT_GE(events.stages.size(), 3u);
+  EXPECT_EQ(events.stages.front(), rvpstgStarting);
+  EXPECT_EQ(events.stages.back(), rvpstgEnding);
+  // One report per percentage: at most 100 running reports.
+  EXPECT_LE(events.stages.size(), 102u);
+  // A short document reports nothing.
+  events.stages.clear();
+  TEvDoc small(&style);
+  small.RootProps = &props;
+  small.Events = &events;
+  small.AddNL(u"x", 0, 0);
+  TRVMemoryStream ms2;
+  ASSERT_TRUE(small.SaveRVFToStream(ms2, false, clNone, nullptr, nullptr, true));
+  EXPECT_TRUE(events.stages.empty());
+}
+
+TEST_F(RVFWriterTest, PageScopeSetsParagraphAbortFlags) {
+  class TRangeDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo,
+                         TRVMultiDrawItemPart*& fp, TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
+      si = 1;
+      ei = 1;
+      so = 1;
+      eo = 3;
+      fp = lp = nullptr;
+      sel = nullptr;
+    }
+  } rd(&style);
+  rd.RootProps = &props;
+  rd.AddNL(u"one", 0, 0);
+  rd.AddNL(u"two", 1, -1);
+  rd.AddNL(u"three", 0, -1);
+  TRVLayoutInfo layout;
+  TRVMemoryStream ms;
+  ASSERT_TRUE(rd.SaveRVFToStreamEx(ms, rvfss_Page, clNone, nullptr, &layout, true, nullptr));
+  EXPECT_EQ(layout.FirstParaAborted, 1);  // "two" continues a paragraph
+  EXPECT_EQ(layout.LastParaAborted, 1);   // cut before its end
+  // A page keeps the paragraph index of its first item.
+  EXPECT_NE(Bytes(ms).find("\r\n1 1 0 9 3 0\r\n74007700\r\n"), std::string::npos) << Bytes(ms);
 }
 
 }  // namespace
