@@ -15,6 +15,9 @@
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
 #include "Graphics.h"
+#include "SysUtils.h"
+#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -291,6 +294,38 @@ TEST_F(RVFWriterTest, PageScopeSetsParagraphAbortFlags) {
   EXPECT_EQ(layout.LastParaAborted, 1);   // cut before its end
   // A page keeps the paragraph index of its first item.
   EXPECT_NE(Bytes(ms).find("\r\n1 1 0 9 3 0\r\n74007700\r\n"), std::string::npos) << Bytes(ms);
+}
+
+TEST_F(RVFWriterTest, ExtraDocumentsAndFile) {
+  TTestRVData header(&style);
+  header.RootProps = &props;
+  header.AddNL(u"H", 0, 0);
+  props.GetExtraDocumentsList()->AddObject(u"header", &header);
+  doc.AddNL(u"A", 0, 0);
+  std::string s = Save(false);
+  // The header as a whole document (with its own version line and blocks) in one hex line.
+  std::string inner = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n4800\r\n";
+  std::string hex;
+  for (unsigned char c : inner) {
+    static const char* d = "0123456789ABCDEF";
+    hex += d[c >> 4];
+    hex += d[c & 15];
+  }
+  EXPECT_NE(s.find("\r\n-9 2 0 0 0 0 8\r\nheader\r\n" + hex + "\r\n0 1 0 8 3 0\r\n4100\r\n"), std::string::npos)
+      << s;
+  props.GetExtraDocumentsList()->Clear();
+
+  char dirTemplate[] = "/tmp/rvfsXXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string path = std::string(dirTemplate) + "/doc.rvf";
+  ASSERT_TRUE(doc.SaveRVF(UTF8ToUnicode(path), false, clNone, nullptr, nullptr, false));
+  std::ifstream f(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
+  std::remove(path.c_str());
+  // A folder that cannot be written: false, nothing left behind.
+  EXPECT_FALSE(doc.SaveRVF(UTF8ToUnicode(std::string(dirTemplate) + "/no/such/doc.rvf"), false, clNone, nullptr,
+                           nullptr, false));
+  rmdir(dirTemplate);
 }
 
 }  // namespace
