@@ -31,6 +31,22 @@ std::string Bytes(TRVMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }
 
+// A document saving only a range: the range is the formatted document's answer.
+class TRangeDoc : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo, TRVMultiDrawItemPart*& fp,
+                       TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
+    si = S;
+    ei = E;
+    so = SO;
+    eo = EO;
+    fp = lp = nullptr;
+    sel = nullptr;
+  }
+  Integer S = 0, E = 0, SO = 1, EO = 1;
+};
+
 // A document whose root properties the test sets; breaks are the real break kind.
 class RVFWriterTest : public testing::Test {
  protected:
@@ -117,21 +133,7 @@ TEST_F(RVFWriterTest, NulCharactersAreWrittenAsQuestionMarks) {
 }
 
 TEST_F(RVFWriterTest, PartOfOneTextItemAndSelectionEnd) {
-  // A document saving only a range: the range is the formatted document's answer.
-  class TRangeDoc : public TTestRVData {
-   public:
-    using TTestRVData::TTestRVData;
-    void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo,
-                         TRVMultiDrawItemPart*& fp, TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
-      si = S;
-      ei = E;
-      so = SO;
-      eo = EO;
-      fp = lp = nullptr;
-      sel = nullptr;
-    }
-    Integer S = 0, E = 0, SO = 1, EO = 1;
-  } rd(&style);
+  TRangeDoc rd(&style);
   rd.RootProps = &props;
   rd.AddNL(u"Hello", 0, 0);
   rd.AddNL(u"World", 0, 0);
@@ -270,19 +272,10 @@ TEST_F(RVFWriterTest, ProgressOfLongSaves) {
 }
 
 TEST_F(RVFWriterTest, PageScopeSetsParagraphAbortFlags) {
-  class TRangeDoc : public TTestRVData {
-   public:
-    using TTestRVData::TTestRVData;
-    void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo,
-                         TRVMultiDrawItemPart*& fp, TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
-      si = 1;
-      ei = 1;
-      so = 1;
-      eo = 3;
-      fp = lp = nullptr;
-      sel = nullptr;
-    }
-  } rd(&style);
+  TRangeDoc rd(&style);
+  rd.S = rd.E = 1;
+  rd.SO = 1;
+  rd.EO = 3;
   rd.RootProps = &props;
   rd.AddNL(u"one", 0, 0);
   rd.AddNL(u"two", 1, -1);
