@@ -61,7 +61,9 @@ TEST_F(CRVDataTreeTest, IndexChecksAndClassChecks) {
   } catch (const EVazeVedaError& e) {
     EXPECT_EQ(e.Message(), u"Can't get or set this kind of information for this item");
   }
+  EXPECT_THROW(doc.GetItemVAlign(0), EVazeVedaError);
   doc.AddBreakEx(2, rvbsDashed, clRed);
+  EXPECT_THROW(doc.SetItemVAlign(1, rvvaMiddle), EVazeVedaError);
   doc.GetBreakInfo(1, w, bs, c, tag);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(bs, rvbsDashed);
@@ -81,6 +83,26 @@ TEST_F(CRVDataTreeTest, PageBreakGoesToTheMarker) {
   EXPECT_TRUE(doc.IsParaStart(1));
   EXPECT_TRUE(doc.GetPageBreaksBeforeItems(1));
   RVSetBuiltInItemClass(-11, nullptr);
+}
+
+TEST_F(CRVDataTreeTest, CodePagesOfStyles) {
+  style.TextStyles()->GetItem(1)->SetCharset(161);  // Greek
+  style.TextStyles()->GetItem(2)->SetCharset(2);    // symbol
+  style.SetDefCodePage(1252);
+  doc.AddNL(u"\u03B1\u03B2", 1, 0);
+  doc.AddNL(u"\uF041", 2, 0);
+  doc.AddBreak();
+  EXPECT_EQ(doc.GetStyleCodePage(1), 1253u);
+  EXPECT_EQ(doc.GetStyleCodePage(0), 1252u);  // DEFAULT_CHARSET: the sheet's code page
+  EXPECT_EQ(doc.GetStyleCodePage(-1), 1252u);
+  EXPECT_EQ(doc.GetItemTextA(0), "\xE1\xE2");
+  EXPECT_TRUE(doc.IsSymbolCharset(1));
+  EXPECT_FALSE(doc.IsSymbolCharset(2));
+  EXPECT_EQ(doc.GetItemTextExA(1, 0), "A");  // the symbol font's own code
+  doc.SetItemTextA(0, "\xE3");
+  EXPECT_EQ(doc.GetItemTextW(0), u"\u03B3");
+  TTestRVData bare;
+  EXPECT_EQ(bare.GetStyleCodePage(3), 0u);
 }
 
 TEST_F(CRVDataTreeTest, SplitHyperlinkTarget) {
