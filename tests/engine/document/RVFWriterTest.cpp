@@ -105,6 +105,13 @@ TEST_F(RVFWriterTest, OneLineParagraphsOfOneStyleJoin) {
             std::string::npos);
 }
 
+TEST_F(RVFWriterTest, WideEmptyLastItemIsWholeAndKeepsThePendingCheckpoint) {
+  style.TextStyles()->GetItem(0)->SetEmptyWidth(4);
+  doc.AddNL(u"", 0, 0);
+  doc.AddNamedCheckpoint(u"cp");
+  EXPECT_EQ(Save(false), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n\r\n-2 1 0 0 0 0 0 0\r\ncp\r\n");
+}
+
 TEST_F(RVFWriterTest, EmptyDocumentIsNothing) {
   TRVMemoryStream ms;
   EXPECT_TRUE(doc.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
