@@ -296,6 +296,33 @@ TEST_F(CRVDataTreeTest, DeleteUnusedStylesFollowsReferences) {
   EXPECT_EQ(doc.Items()->At(0)->StyleNo, 6);
 }
 
+TEST_F(CRVDataTreeTest, DeleteUnusedParaStylesKeepsWhatUsedOnesName) {
+  // Paragraph styles 2 (used) -> next 3 -> base 4; 5 unused; 3's default text style 7 survives
+  // the text pass, 8 does not; the sheet's default Unicode style (9) moves down with the rest.
+  Integer firstPara = style.ParaStyles()->Count();
+  for (int i = 0; i < 4; ++i) style.ParaStyles()->Add()->SetStandard(false);
+  Integer p2 = firstPara, p3 = firstPara + 1, p4 = firstPara + 2;
+  style.ParaStyles()->GetItem(p2)->SetNextParaNo(p3);
+  style.ParaStyles()->GetItem(p3)->SetBaseStyleNo(p4);
+  Integer firstText = style.TextStyles()->Count();
+  for (int i = 0; i < 4; ++i) {
+    style.TextStyles()->Add();
+    style.TextStyles()->GetItem(firstText + i)->SetStandard(false);
+  }
+  style.ParaStyles()->GetItem(p3)->SetDefStyleNo(firstText + 1);
+  style.SetDefUnicodeStyle(firstText + 3);
+  doc.AddNL(u"a", 0, p2);
+  doc.DeleteUnusedStyles(true, true, false);
+  EXPECT_EQ(style.ParaStyles()->Count(), firstPara + 3);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p2)->NextParaNo(), p3);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p3)->BaseStyleNo(), p4);
+  // Text: firstText and firstText + 2 unused, firstText + 1 and + 3 kept.
+  EXPECT_EQ(style.TextStyles()->Count(), firstText + 2);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p3)->DefStyleNo(), firstText);
+  EXPECT_EQ(style.DefUnicodeStyle(), firstText + 1);
+  EXPECT_EQ(doc.Items()->At(0)->ParaNo, p2);
+}
+
 TEST_F(CRVDataTreeTest, PrintFieldListInDocumentOrder) {
   class TPrintField : public TCustomRVItemInfo {
    public:
