@@ -14,6 +14,7 @@
 #include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
+#include "RVDocParams.h"
 #include "Graphics.h"
 #include "SysUtils.h"
 #include <unistd.h>
@@ -237,6 +238,40 @@ TEST_F(RVFWriterTest, BackgroundWithoutPictureAndTemplateNames) {
   TRVMemoryStream sel;
   ASSERT_TRUE(doc.SaveRVFToStreamEx(sel, rvfss_Selection, clRed, &back, nullptr, true, nullptr));
   EXPECT_EQ(Bytes(sel).find("-7 "), std::string::npos);
+}
+
+TEST_F(RVFWriterTest, TemplatesParametersAndStylesKeepTheirTemplateLinks) {
+  class TParamDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    TRVDocParameters* GetDocParameters(bool) override { return RootProps->GetDocParameters(); }
+  } pd(&style);
+  pd.RootProps = &props;
+  pd.AddNL(u"A", 0, 0);
+  props.GetDocParameters()->SetTitle(u"T");
+  props.UseStyleTemplates = true;
+  style.StyleTemplates()->Add();
+  style.TextStyles()->GetItem(0)->SetStyleTemplateId(5);
+  props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveDocProperties};
+  TRVMemoryStream ms;
+  ASSERT_TRUE(pd.SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
+  std::string s = Bytes(ms);
+  size_t t = s.find("\r\n-9 2 0 0 0 0 10\r\n"), f = s.find("\r\n-9 2 0 0 0 0 1\r\n"),
+         p = s.find("\r\n-9 2 0 0 0 0 2\r\n"), l = s.find("\r\n-9 2 0 0 0 0 4\r\n"),
+         d = s.find("\r\n-9 1 0 0 0 0 7\r\n");
+  ASSERT_NE(t, std::string::npos);
+  EXPECT_LT(t, f);
+  EXPECT_LT(f, p);
+  EXPECT_LT(p, l);
+  EXPECT_LT(l, d);
+  EXPECT_FALSE(style.IgnoreStyleTemplates);
+  // Without templates in the file the styles drop their links while they are written.
+  props.UseStyleTemplates = false;
+  TRVMemoryStream without;
+  ASSERT_TRUE(pd.SaveRVFToStreamEx(without, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
+  EXPECT_EQ(Bytes(without).find("-9 2 0 0 0 0 10"), std::string::npos);
+  EXPECT_LT(Bytes(without).size(), s.size());
+  EXPECT_FALSE(style.IgnoreStyleTemplates);
 }
 
 TEST_F(RVFWriterTest, ProgressOfLongSaves) {
