@@ -10,6 +10,7 @@
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVErrors.h"
+#include "RVLayoutServices.h"
 #include "RVFontInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
@@ -350,6 +351,33 @@ TEST_F(CRVDataTreeTest, PrintFieldListInDocumentOrder) {
   EXPECT_EQ(root.List->Get(0), field);
   root.DeleteItems(0, 1);
   EXPECT_FALSE(root.List);  // emptied lists are destroyed
+}
+
+TEST_F(CRVDataTreeTest, ScreenColoursFollowTheHostOrTheThemes) {
+  TRVDataRootProperties props(nullptr);
+  doc.RootProps = &props;
+  EXPECT_EQ(doc.GetScreenColorMode(), rvcmColor);
+  EXPECT_EQ(doc.GetActualColor(clRed), clRed);
+  props.UseVCLThemes = true;
+  EXPECT_EQ(doc.GetScreenColorMode(), rvcmVCLThemeColor);
+  struct THost : IRVVudizOderEzuvInterface {
+    bool IsOnCopyAssigned() override { return false; }
+    bool IsOnReadHyperlinkAssigned() override { return false; }
+    bool IsOnWriteHyperlinkAssigned() override { return false; }
+    bool IsOnReadMergeFieldAssigned() override { return false; }
+    TRVColorMode GetColorMode() override { return rvcmGrayScale; }
+  } host;
+  class THostDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
+    IRVVudizOderEzuvInterface* Host = nullptr;
+  } hd(&style);
+  hd.RootProps = &props;
+  hd.Host = &host;
+  EXPECT_EQ(hd.GetScreenColorMode(), rvcmGrayScale);
+  EXPECT_EQ(hd.GetActualColor(clRed), RVGetColorForMode(nullptr, clRed, rvcmGrayScale));
+  EXPECT_NE(hd.GetActualColor(clRed), clRed);
 }
 
 TEST_F(CRVDataTreeTest, CharOffsetsKeepSurrogatePairs) {
