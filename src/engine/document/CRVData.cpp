@@ -57,10 +57,8 @@ void TCustomRVData::GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem,
   StartOffs = 0;
   EndOffs = 1;
   if (EndItem >= 0) {
-    TCustomRVItemInfo* first = FItems->At(0);
-    TCustomRVItemInfo* last = FItems->At(EndItem);
-    StartOffs = first->StyleNo >= 0 ? 1 : 0;
-    EndOffs = last->StyleNo >= 0 ? static_cast<Integer>(last->ItemText.size()) + 1 : 1;
+    StartOffs = GetOffsBeforeItem(0);
+    EndOffs = GetOffsAfterItem(EndItem);
   }
   FirstPart = LastPart = nullptr;
   SelectedItem = nullptr;
@@ -217,7 +215,10 @@ Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
 
 Integer TCustomRVData::GetActualStyle(TCustomRVItemInfo* Item) {
   if (Item->StyleNo < 0) return Item->StyleNo;
-  return GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  Integer resolved = GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  // A style re-resolved under its paragraph's template is kept, so the next read is direct.
+  if (Item->StyleNo != MaxInt && resolved != Item->StyleNo) ModifyStyleNoByTemplate(Item, resolved);
+  return resolved;
 }
 
 // ---------------------------------------------------------------------------------------------
