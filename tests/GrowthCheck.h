@@ -4,26 +4,30 @@
 #pragma once
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 
-// work(n) prepares an input of size n and returns the seconds its measured part took.
-inline double GrowthRatio(const std::function<double(int n)>& work, int control, int runs = 3) {
-  auto best = [&](int n) {
-    double t = work(n);
-    for (int i = 1; i < runs; ++i) t = std::min(t, work(n));
-    return std::max(t, 1e-6);
-  };
-  const double small = best(control);
-  return best(control * 10) / small;
+// work(n) prepares an input of size n and returns the seconds its measured part took. The two
+// sizes are measured in turns and each keeps its best time, so that a pause of the machine during
+// one run (other tests run beside this one) weighs on neither side.
+inline double GrowthRatio(const std::function<double(int n)>& work, int control, int runs = 5) {
+  double small = 1e30, large = 1e30;
+  for (int i = 0; i < runs; ++i) {
+    small = std::min(small, work(control));
+    large = std::min(large, work(control * 10));
+  }
+  return large / std::max(small, 1e-6);
 }
 
-// The seconds that f takes.
+// The processor seconds that f takes on this thread: time the thread spends waiting for a core
+// (other tests run beside this one) does not count.
 template <typename F>
 double SecondsOf(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
+  timespec a{}, b{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+  return double(b.tv_sec - a.tv_sec) + double(b.tv_nsec - a.tv_nsec) * 1e-9;
 }
 
 // Ten times the input may cost this many times the time: linear work stays far below, quadratic
