@@ -1,0 +1,108 @@
+// Building a document in code: 4 million characters in 40,000 paragraphs of 100 characters
+// through AddNL, in the 6 text styles of a default style sheet. Two shapes: one run per
+// paragraph (styles taking turns), and six runs per paragraph (one per style), which is the
+// harder case for the memory of items. Reported: time per document, and the heap bytes the
+// document holds beyond its UTF-16 text, per character and per item (item_record_bytes is the
+// fixed record of a text item; the rest is the text's heap block and the list's pointer).
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CRVData.h"
+#include "RVStyle.h"
+
+namespace {
+
+class TBenchRVData : public TCustomRVData {
+  RV_DECLARE_CLASS(TBenchRVData)
+ public:
+  explicit TBenchRVData(TRVStyle* style) : FStyle(style) {}
+  ~TBenchRVData() override { Clear(); }
+  TRVFlags GetFlags() override { return {rvflRoot}; }
+  void SetFlags(TRVFlags) override {}
+  TRVStyle* GetRVStyle() override { return FStyle; }
+
+ private:
+  TRVStyle* FStyle;
+};
+
+RV_IMPLEMENT_CLASS(TBenchRVData, TCustomRVData)
+
+constexpr int kParagraphs = 40000;
+constexpr int kParaChars = 100;
+constexpr int kStyles = 6;
+
+// The texts of the runs, made once: the benchmark measures building, not making strings.
+std::vector<std::u16string> Runs(int runsPerPara) {
+  const std::u16string source =
+      u"The quick brown fox jumps over the lazy dog; 0123456789 \u00E9t\u00E9, na\u00EFve text for a paragraph. ";
+  std::vector<std::u16string> runs;
+  runs.reserve(static_cast<size_t>(kParagraphs) * runsPerPara);
+  size_t pos = 0;
+  for (int p = 0; p < kParagraphs; ++p) {
+    int left = kParaChars;
+    for (int r = 0; r < runsPerPara; ++r) {
+      int len = r + 1 == runsPerPara ? left : kParaChars / runsPerPara;
+      left -= len;
+      std::u16string s(static_cast<size_t>(len), u' ');
+      for (int i = 0; i < len; ++i) s[i] = source[pos++ % source.size()];
+      runs.push_back(std::move(s));
+    }
+  }
+  return runs;
+}
+
+void Build(TCustomRVData& doc, const std::vector<std::u16string>& runs, int runsPerPara) {
+  size_t k = 0;
+  for (int p = 0; p < kParagraphs; ++p)
+    for (int r = 0; r < runsPerPara; ++r)
+      doc.AddNL(runs[k++], runsPerPara == 1 ? p % kStyles : r % kStyles, r == 0 ? p % 2 : -1);
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_BuildDocument(benchmark::State& state) {
+  const int runsPerPara = static_cast<int>(state.range(0));
+  TRVStyle style;
+  const std::vector<std::u16string> runs = Runs(runsPerPara);
+  const double chars = double(kParagraphs) * kParaChars;
+  const double items = double(kParagraphs) * runsPerPara;
+  size_t heldBytes = 0;
+  for (auto _ : state) {
+    size_t before = HeapInUse();
+    auto doc = std::make_unique<TBenchRVData>(&style);
+    Build(*doc, runs, runsPerPara);
+    state.PauseTiming();
+    heldBytes = HeapInUse() - before;
+    benchmark::DoNotOptimize(doc->ItemCount());
+    doc.reset();
+    state.ResumeTiming();
+  }
+  const double beyondText = double(heldBytes) - chars * 2;
+  state.counters["bytes_per_char_beyond_text"] = beyondText / chars;
+  state.counters["bytes_per_item_beyond_text"] = beyondText / items;
+  state.counters["item_record_bytes"] = double(sizeof(TRVTextItemInfo));
+  state.counters["items"] = items;
+}
+
+// A fresh process builds its first document on memory the system has still to hand out.
+BENCHMARK(BM_BuildDocument)->Name("BM_BuildFirstDocument")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDocument)->Arg(1)->Arg(kStyles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// A running editor keeps the memory of the documents it freed: the heap is not handed back to
+// the system between iterations, so that the repeated builds measure the document code rather
+// than the system's page faults.
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,817 @@
+#include "CRVData.h"
+
+#include <exception>
+
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
+#include "RVErrors.h"
+#include "RVStyle.h"
+#include "RVUni.h"
+#include "SysUtils.h"
+
+RV_IMPLEMENT_CLASS(TCustomRVData, TPersistent)
+
+TCustomRVData::TCustomRVData() : FOwnItems(std::make_unique<TRVItemList>()) { FItems = FOwnItems.get(); }
+
+TCustomRVData::~TCustomRVData() {
+  // The subclass is gone by now: no question may reach it (flags, root services).
+  try {
+    ClearItems(true);
+  } catch (...) {
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Services that the root answers
+
+TRVDataRootProperties* TCustomRVData::GetRootProperties() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetRootProperties() : nullptr;
+}
+
+TRVDataRootEvents* TCustomRVData::GetRootEvents() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetRootEvents() : nullptr;
+}
+
+bool TCustomRVData::GetWordWrap() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetWordWrap() : true;
+}
+
+TRVOptions TCustomRVData::GetOptions() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetOptions() : TRVOptions();
+}
+
+void TCustomRVData::SetOptions(TRVOptions Value) {
+  TCustomRVData* root = GetRootData();
+  if (root && root != this) root->SetOptions(Value);
+}
+
+void TCustomRVData::GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                                    Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart,
+                                    TRVMultiDrawItemPart*& LastPart, TCustomRVItemInfo*& SelectedItem) {
+  StartItem = 0;
+  EndItem = ItemCount() - 1;
+  StartOffs = 0;
+  EndOffs = 1;
+  if (EndItem >= 0) {
+    TCustomRVItemInfo* first = FItems->At(0);
+    TCustomRVItemInfo* last = FItems->At(EndItem);
+    StartOffs = first->StyleNo >= 0 ? 1 : 0;
+    EndOffs = last->StyleNo >= 0 ? static_cast<Integer>(last->ItemText.size()) + 1 : 1;
+  }
+  FirstPart = LastPart = nullptr;
+  SelectedItem = nullptr;
+}
+
+Integer TCustomRVData::GetMaxLength() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetMaxLength() : 0;
+}
+
+void TCustomRVData::ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo) {
+  if (Item->StyleNo >= 0)
+    Item->StyleNo = NewStyleNo;
+  else
+    Item->SetAssociatedTextStyleNo(NewStyleNo);
+}
+
+TRVRTFReaderProperties* TCustomRVData::GetRTFProperties() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetRTFProperties() : nullptr;
+}
+
+TRVStyle* TCustomRVData::GetRVStyle() {
+  TCustomRVData* parent = GetParentData();
+  return parent ? parent->GetRVStyle() : nullptr;
+}
+
+TControl* TCustomRVData::GetParentControl() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetParentControl() : nullptr;
+}
+
+void TCustomRVData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+  ParentItemNo = -1;
+  Location.reset();
+}
+
+TRVUnicodeString TCustomRVData::GetNoteText() {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetNoteText() : TRVUnicodeString();
+}
+
+HPALETTE TCustomRVData::GetRVPalette() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetRVPalette() : nullptr;
+}
+
+tagLOGPALETTE* TCustomRVData::GetRVLogPalette() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetRVLogPalette() : nullptr;
+}
+
+TRVPaletteAction TCustomRVData::GetDoInPaletteMode() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetDoInPaletteMode() : rvpaDoNothing;
+}
+
+TRVBiDiMode TCustomRVData::GetBiDiMode() {
+  TCustomRVData* root = GetRootData();
+  return root && root != this ? root->GetBiDiMode() : rvbdUnspecified;
+}
+
+void TCustomRVData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TCustomRVData* RVData,
+                               TRVUnicodeString& Text) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (root && root != this) root->ItemAction(Action, Item, RVData, Text);
+}
+
+void TCustomRVData::AfterAddStyle(TCustomRVInfo* StyleInfo) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (root && root != this) root->AfterAddStyle(StyleInfo);
+}
+
+TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetDocParameters(AllowCreate) : nullptr;
+}
+
+void TCustomRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+                                      Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
+                                      TRVIntegerList*& PListStylesMapping) {
+  if (TCustomRVData* parent = GetParentData()) {
+    parent->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
+    return;
+  }
+  PTextStylesMapping = PParaStylesMapping = PListStylesMapping = nullptr;
+  PPixelsPerInch = nullptr;
+  PUnits = nullptr;
+}
+
+void TCustomRVData::DoneStyleMappings(bool AsSubDoc) {
+  if (TCustomRVData* parent = GetParentData()) parent->DoneStyleMappings(AsSubDoc);
+}
+
+void TCustomRVData::SetRVFUseUnits(bool Value) {
+  if (TCustomRVData* parent = GetParentData()) parent->SetRVFUseUnits(Value);
+}
+
+TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetSeqList(AllowCreate) : nullptr;
+}
+
+TRVMarkerList* TCustomRVData::GetMarkers(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetMarkers(AllowCreate) : nullptr;
+}
+
+TList* TCustomRVData::GetPrintFieldList(bool AllowCreate) {
+  TCustomRVData* parent = GetAbsoluteParentData();
+  return parent ? parent->GetPrintFieldList(AllowCreate) : nullptr;
+}
+
+IRVVudizOderEzuvInterface* TCustomRVData::GetVudizOderEzuvInterface() {
+  TCustomRVData* root = GetAbsoluteRootData();
+  return root && root != this ? root->GetVudizOderEzuvInterface() : nullptr;
+}
+
+void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                                  TCustomRVItemInfo* Item) {
+  // Control items hand their control to the absolute root's ControlAction2 (their own unit
+  // overrides this through the document that shows them).
+}
+
+TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
+                                            const TRVUnicodeString& UpperRVDataHint) {
+  if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return UpperRVDataHint;
+  const TRVUnicodeString& hint = RVData->FItems->At(ItemNo)->Hint();
+  return hint.empty() ? UpperRVDataHint : hint;
+}
+
+bool TCustomRVData::IsDelimiterW(Char ch) {
+  if (ch == u'\t') return true;
+  TRVDataRootProperties* props = GetRootProperties();
+  std::u16string_view delimiters =
+      props ? std::u16string_view(props->Delimiters) : std::u16string_view(TRVDataRootProperties::DefaultDelimiters);
+  return delimiters.find(ch) != std::u16string_view::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Styles
+
+Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
+  if (StyleNo == MaxInt) {
+    TRVStyle* style = GetRVStyle();
+    Integer def = style ? style->ParaStyles()->GetItem(ParaNo)->DefStyleNo() : 0;
+    StyleNo = def >= 0 ? def : 0;
+  }
+  if (StyleNo >= 0) StyleNo = GetStyleFromStyleTemplate(StyleNo, ParaNo);
+  return StyleNo;
+}
+
+Integer TCustomRVData::GetActualStyle(TCustomRVItemInfo* Item) {
+  if (Item->StyleNo < 0) return Item->StyleNo;
+  return GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding
+
+std::unique_ptr<TCustomRVItemInfo> TCustomRVData::NewTextItem(Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
+  std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(StyleNo, this);
+  item->ParaNo = ParaNo;
+  item->SetTag(Tag);
+  return item;
+}
+
+void TCustomRVData::AdjustAddedItemPara(TCustomRVItemInfo* Item) {
+  TCustomRVItemInfo* last = FItems->Last();
+  if (Item->ParaNo == -1 && last && !last->GetBoolValue(rvbpFullWidth)) {
+    Item->SetSameAsPrev(true);
+    Item->ParaNo = last->ParaNo;
+    return;
+  }
+  // A list marker is never the last item of its paragraph.
+  if (last && last->StyleNo == -11) {
+    DoAddItem(TRVUnicodeString(), NewTextItem(0, -1, {}));
+  }
+  Item->ExcludeOption(rvioSameAsPrev);
+  bool br = (Item->HasOption(rvioBR) || !FAllowNewPara) && !Item->GetBoolValue(rvbpFullWidth) && ItemCount() > 0;
+  if (br)
+    Item->IncludeOption(rvioBR);
+  else
+    Item->ExcludeOption(rvioBR);
+  if (Item->ParaNo == -1) Item->ParaNo = 0;
+}
+
+void TCustomRVData::TakeItemCheckpoint(TCustomRVItemInfo* Item) {
+  std::unique_ptr<TRVCPInfo> own = Item->ReleaseCheckpoint();
+  if (own) AddCheckpoint(own->Name, own->RaiseEvent, own->Tag);
+}
+
+void TCustomRVData::DoAddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item) {
+  AdjustAddedItemPara(Item.get());
+  TakeItemCheckpoint(Item.get());
+  if (NotAddedCP) SetCP(Item.get(), LastCP, NotAddedCP);
+  TRVPaletteAction pa = GetDoInPaletteMode();
+  if (pa != rvpaDoNothing) Item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
+  Item->Inserting(this, Text, !State.Contains(rvstClearing));
+  TCustomRVItemInfo* item = Item.release();
+  Integer index = FItems->AddObject(std::move(Text), item);
+  item->Inserted(this, index);
+}
+
+void TCustomRVData::AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
+  TCustomRVItemInfo* item = Item.get();
+  DoAddItem(Text, std::move(Item));
+  DoOnAddSpecialItem(item);
+}
+
+void TCustomRVData::AddItemAsIs(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
+  // The checkpoint the item brings becomes the pending one (or is freed when one is pending),
+  // so that it is linked into this document's list and never left unlinked or lost.
+  TakeItemCheckpoint(Item.get());
+  if (NotAddedCP) SetCP(Item.get(), LastCP, NotAddedCP);
+  TRVPaletteAction pa = GetDoInPaletteMode();
+  if (pa != rvpaDoNothing) Item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
+  TRVUnicodeString text = Text;
+  Item->Inserting(this, text, !State.Contains(rvstClearing));
+  TCustomRVItemInfo* item = Item.release();
+  Integer index = FItems->AddObject(std::move(text), item);
+  item->Inserted(this, index);
+}
+
+void TCustomRVData::AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag,
+                           bool ProcessTabs) {
+  if (StyleNo < 0) StyleNo = MaxInt;
+  std::unique_ptr<TCustomRVItemInfo> item = NewTextItem(StyleNo, ParaNo, Tag);
+  if (ProcessTabs && s.find(u'\t') != TRVUnicodeString::npos) {
+    TRVStyle* style = GetRVStyle();
+    AddItem(RVReplaceTabs(s, style ? style->SpacesInTab() : 8), std::move(item));
+  } else {
+    AddItem(s, std::move(item));
+  }
+}
+
+void TCustomRVData::AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
+  Cardinal cp = 0;
+  if (TRVStyle* style = GetRVStyle()) {
+    Integer n = GetActualStyleEx(StyleNo < 0 ? MaxInt : StyleNo, ParaNo < 0 ? 0 : ParaNo);
+    cp = RVCharsetToCodePage(style->TextStyles()->GetItem(n)->Charset());
+    if (cp == 0) cp = style->DefCodePage();
+  }
+  AddNLW(RVAnsiToUnicode(cp, s), StyleNo, ParaNo, Tag);
+}
+
+void TCustomRVData::AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<TVarRec> Args, Integer StyleNo,
+                           Integer ParaNo) {
+  AddNL(Format(FormatStr, Args), StyleNo, ParaNo);
+}
+
+void TCustomRVData::AddTextItemAt(TRVUnicodeString Text, Integer StyleNo, Integer ParaNo, bool BR, bool PageBreak,
+                                  const TRVTag& Tag) {
+  if (StyleNo < 0) StyleNo = MaxInt;
+  std::unique_ptr<TCustomRVItemInfo> item = NewTextItem(StyleNo, ParaNo, Tag);
+  if (BR) item->SetBR(true);
+  if (PageBreak) item->SetPageBreakBefore(true);
+  if (Text.find(u'\t') != TRVUnicodeString::npos) {
+    TRVStyle* style = GetRVStyle();
+    Text = RVReplaceTabs(Text, style ? style->SpacesInTab() : 8);
+  }
+  AddItem(Text, std::move(item));
+}
+
+void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                               bool AsSingleParagraph, const TRVTag& Tag) {
+  TRVStyle* style = GetRVStyle();
+  bool tabItems = style && style->SpacesInTab() < 1;
+  enum TBreak { bkNone, bkLine, bkPara };
+  TBreak pending = bkNone;  // what starts the next line (bkNone: the very first)
+  bool pageBreak = false;
+  bool lineHasItem = false;
+  TRVUnicodeString seg;
+  // Attributes of the first item of a line.
+  auto startAttrs = [&](Integer& para, bool& br) {
+    br = false;
+    if (lineHasItem) {
+      para = -1;
+    } else if (pending == bkNone) {
+      para = FirstParaNo;
+    } else if (pending == bkPara) {
+      para = OtherParaNo < 0 ? 0 : OtherParaNo;
+    } else {
+      TCustomRVItemInfo* last = FItems->Last();
+      para = last ? last->ParaNo : (OtherParaNo < 0 ? 0 : OtherParaNo);
+      br = last != nullptr;
+    }
+  };
+  auto flush = [&](bool force) {
+    if (seg.empty() && !force) return;
+    Integer para;
+    bool br;
+    startAttrs(para, br);
+    AddTextItemAt(std::move(seg), StyleNo, para, br, pageBreak && !lineHasItem, lineHasItem ? TRVTag() : Tag);
+    seg.clear();
+    if (!lineHasItem) pageBreak = false;
+    lineHasItem = true;
+  };
+  auto lineEnd = [&](TBreak kind) {
+    flush(!lineHasItem);
+    pending = kind;
+    lineHasItem = false;
+  };
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    Char c = s[i];
+    switch (c) {
+      case u'\r':
+      case u'\n':
+        if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c) ++i;
+        lineEnd(AsSingleParagraph ? bkLine : bkPara);
+        break;
+      case 0x2029:
+        lineEnd(bkPara);
+        break;
+      case 0x2028:
+      case u'\v':
+        lineEnd(bkLine);
+        break;
+      case u'\f':
+        lineEnd(bkPara);
+        pageBreak = true;
+        break;
+      case u'\t':
+        if (tabItems) {
+          flush(false);
+          Integer para;
+          bool br;
+          startAttrs(para, br);
+          std::unique_ptr<TCustomRVItemInfo> tab = RVCreateItemByStyleNo(-12, this);
+          if (tab) {
+            tab->SetAssociatedTextStyleNo(StyleNo < 0 ? MaxInt : StyleNo);
+            tab->ParaNo = para;
+            if (br) tab->SetBR(true);
+            if (pageBreak && !lineHasItem) tab->SetPageBreakBefore(true);
+            DoAddItem(TRVUnicodeString(), std::move(tab));
+            if (!lineHasItem) pageBreak = false;
+            lineHasItem = true;
+          }
+        } else {
+          seg += c;
+        }
+        break;
+      case 0:
+        seg += u'?';
+        break;
+      default:
+        seg += c;
+    }
+  }
+  flush(!lineHasItem);
+}
+
+void TCustomRVData::AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                               bool AsSingleParagraph, const TRVTag& Tag, Cardinal CodePage) {
+  if (CodePage == 0)
+    if (TRVStyle* style = GetRVStyle()) CodePage = style->DefCodePage();
+  AddTextNLW(RVAnsiToUnicode(CodePage, s), StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+}
+
+void TCustomRVData::AddBreakExTag(TRVStyleLength Width, Integer Style, TColor Color, const TRVTag& Tag) {
+  std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(-1, this);
+  if (!item) return;
+  if (Width == 0) {
+    TRVStyle* style = GetRVStyle();
+    Width = style ? style->StandardPixelsToUnits(1) : 1;
+  }
+  item->SetExtraIntPropertyEx(rveipcBreakLineWidth, Width);
+  item->SetExtraIntPropertyEx(rveipcBreakStyle, Style);
+  item->SetExtraIntPropertyEx(rveipcBreakColor, Color);
+  item->ParaNo = 0;
+  item->SetTag(Tag);
+  AddItem(TRVUnicodeString(), std::move(item));
+}
+
+void TCustomRVData::AddTab(Integer TextStyleNo, Integer ParaNo) {
+  std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(-12, this);
+  if (!item) return;
+  item->SetAssociatedTextStyleNo(TextStyleNo);
+  item->ParaNo = ParaNo;
+  DoAddItem(TRVUnicodeString(), std::move(item));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checkpoints
+
+Integer TCustomRVData::AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& Tag) {
+  if (NotAddedCP) return CPCount - 1;
+  auto* cp = new TRVCPInfo();
+  cp->Name = CpName;
+  cp->RaiseEvent = RaiseEvent;
+  cp->Tag = RVCopyTag(Tag);
+  NotAddedCP = cp;
+  return CPCount++;
+}
+
+void TCustomRVData::LinkCPAfter(TRVCPInfo* Prev, TRVCPInfo* cp) {
+  bool wasLast = Prev == LastCP;
+  cp->Prev = Prev;
+  if (Prev) {
+    cp->Next = Prev->Next;
+    Prev->Next = cp;
+  } else {
+    cp->Next = FirstCP;
+    FirstCP = cp;
+  }
+  if (cp->Next) cp->Next->Prev = cp;
+  if (wasLast) LastCP = cp;
+}
+
+void TCustomRVData::SetCP(TCustomRVItemInfo* Item, TRVCPInfo*& PrevCP, TRVCPInfo*& cp) {
+  TRVCPInfo* c = cp;
+  TRVCPInfo* prev = PrevCP;
+  if (c == NotAddedCP) NotAddedCP = nullptr;
+  cp = nullptr;
+  LinkCPAfter(prev, c);
+  c->ItemInfo = Item;
+  Item->SetCheckpoint(std::unique_ptr<TRVCPInfo>(c));
+}
+
+void TCustomRVData::UnlinkCheckpoint(TRVCPInfo* cp, bool DecCPCount) {
+  if (!cp) return;
+  if (cp->Prev)
+    cp->Prev->Next = cp->Next;
+  else if (FirstCP == cp)
+    FirstCP = cp->Next;
+  if (cp->Next)
+    cp->Next->Prev = cp->Prev;
+  else if (LastCP == cp)
+    LastCP = cp->Prev;
+  cp->Next = cp->Prev = nullptr;
+  cp->ItemInfo = nullptr;
+  if (DecCPCount) --CPCount;
+}
+
+void TCustomRVData::FreeCheckpoint(TRVCPInfo*& cp, bool AdjustLinks, bool DecCPCount) {
+  TRVCPInfo* c = cp;
+  cp = nullptr;
+  if (!c) return;
+  TCustomRVItemInfo* owner = c->ItemInfo;
+  if (AdjustLinks) UnlinkCheckpoint(c, false);
+  std::unique_ptr<TRVCPInfo> holder;
+  if (owner && owner->Checkpoint() == c)
+    holder = owner->ReleaseCheckpoint();
+  else
+    holder.reset(c);
+  if (c == NotAddedCP) NotAddedCP = nullptr;
+  if (DecCPCount) --CPCount;
+}
+
+bool TCustomRVData::RemoveCheckpoint(Integer ItemNo) {
+  TRVCPInfo* cp = FItems->GetObject(ItemNo)->Checkpoint();
+  if (!cp) return false;
+  FreeCheckpoint(cp, true, true);
+  return true;
+}
+
+void TCustomRVData::SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName,
+                                      bool ARaiseEvent) {
+  TCustomRVItemInfo* item = FItems->GetObject(ItemNo);
+  if (TRVCPInfo* cp = item->Checkpoint()) {
+    cp->Tag = RVCopyTag(ATag);
+    cp->Name = AName;
+    cp->RaiseEvent = ARaiseEvent;
+    return;
+  }
+  auto cp = std::make_unique<TRVCPInfo>();
+  cp->Tag = RVCopyTag(ATag);
+  cp->Name = AName;
+  cp->RaiseEvent = ARaiseEvent;
+  cp->ItemInfo = item;
+  TRVCPInfo* c = cp.get();
+  item->SetCheckpoint(std::move(cp));
+  ++CPCount;
+  UpdateCPPos(c, ItemNo);
+}
+
+void TCustomRVData::UpdateCPItemNumbers() {
+  Integer linked = 0;
+  for (TRVCPInfo* cp = FirstCP; cp; cp = cp->Next) ++linked;
+  Integer found = 0;
+  for (Integer i = 0; i < ItemCount() && found < linked; ++i)
+    if (TRVCPInfo* cp = FItems->At(i)->Checkpoint()) {
+      cp->ItemNo = i;
+      ++found;
+    }
+}
+
+void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, Integer ItemNo) {
+  if (ItemNo == -1 || !cp) return;
+  UnlinkCheckpoint(cp, false);
+  cp->ItemInfo = FItems->GetObject(ItemNo);
+  UpdateCPItemNumbers();
+  cp->ItemNo = ItemNo;
+  if (!FirstCP || ItemNo < FirstCP->ItemNo) {
+    LinkCPAfter(nullptr, cp);
+  } else if (ItemNo >= LastCP->ItemNo) {
+    LinkCPAfter(LastCP, cp);
+  } else {
+    TRVCPInfo* p = FirstCP;
+    while (p->Next && p->Next->ItemNo <= ItemNo) p = p->Next;
+    LinkCPAfter(p, cp);
+  }
+}
+
+void TCustomRVData::GetCheckpointInfo(TRVCPInfo* cp, TRVTag& Tag, bool& RaiseEvent, TRVUnicodeString& Name) {
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrNil);
+  Tag = cp->Tag;
+  RaiseEvent = cp->RaiseEvent;
+  Name = cp->Name;
+}
+
+TRVCPInfo* TCustomRVData::GetItemCheckpoint(Integer ItemNo) const { return FItems->GetObject(ItemNo)->Checkpoint(); }
+
+TRVCPInfo* TCustomRVData::FindCheckpointByName(const TRVUnicodeString& Name) const {
+  for (TRVCPInfo* cp = FirstCP; cp; cp = cp->Next)
+    if (cp->Name == Name) return cp;
+  if (NotAddedCP && NotAddedCP->Name == Name) return NotAddedCP;
+  return nullptr;
+}
+
+TRVCPInfo* TCustomRVData::FindCheckpointByTag(const TRVTag& Tag) {
+  for (TRVCPInfo* cp = FirstCP; cp; cp = cp->Next)
+    if (RVAreTagsEqual(cp->Tag, Tag)) return cp;
+  if (NotAddedCP && RVAreTagsEqual(NotAddedCP->Tag, Tag)) return NotAddedCP;
+  return nullptr;
+}
+
+TRVCPInfo* TCustomRVData::GetFirstCheckpoint() const { return FirstCP ? FirstCP : NotAddedCP; }
+
+TRVCPInfo* TCustomRVData::GetLastCheckpoint() const { return NotAddedCP ? NotAddedCP : LastCP; }
+
+TRVCPInfo* TCustomRVData::GetNextCheckpoint(TRVCPInfo* cp) const {
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrNil);
+  if (cp == NotAddedCP) return nullptr;
+  return cp->Next ? cp->Next : NotAddedCP;
+}
+
+TRVCPInfo* TCustomRVData::GetPrevCheckpoint(TRVCPInfo* cp) const {
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrNil);
+  if (cp == NotAddedCP) return LastCP;
+  return cp->Prev;
+}
+
+TRVCPInfo* TCustomRVData::GetCheckpointByNo(Integer No) const {
+  if (No < 0 || No >= CPCount) RaiseVazeVedaError(TRVErrorMessage::rverrInvalidCheckpointIndex, {No});
+  if (NotAddedCP && No == CPCount - 1) return NotAddedCP;
+  TRVCPInfo* cp = FirstCP;
+  for (Integer i = 0; i < No && cp; ++i) cp = cp->Next;
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrInvalidCheckpointIndex, {No});
+  return cp;
+}
+
+Integer TCustomRVData::GetCheckpointNo(TRVCPInfo* cp) const {
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrNil);
+  Integer n = 0;
+  for (TRVCPInfo* p = FirstCP; p; p = p->Next, ++n)
+    if (p == cp) return n;
+  if (cp == NotAddedCP) return n;
+  RaiseVazeVedaError(TRVErrorMessage::rverrInvalidCheckpointData);
+}
+
+Integer TCustomRVData::GetCheckpointItemNo(TRVCPInfo* cp) const {
+  if (!cp) RaiseVazeVedaError(TRVErrorMessage::rverrNil);
+  if (cp == NotAddedCP) return -1;
+  Integer index = cp->ItemInfo ? FItems->IndexOfObject(cp->ItemInfo) : -1;
+  if (index < 0) RaiseVazeVedaError(TRVErrorMessage::rverrInvalidCheckpointData);
+  return index;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting
+
+void TCustomRVData::FreeItemObject(TCustomRVItemInfo* Item, bool Clearing) {
+  if (!Item) return;
+  std::unique_ptr<TCustomRVItemInfo> holder(Item);
+  DoOnDeleteSpecialItem(Item);
+  if (TRVCPInfo* cp = Item->Checkpoint()) {
+    // Only a checkpoint linked here is counted here (a copy's is not linked anywhere).
+    if (cp->ItemInfo == Item) UnlinkCheckpoint(cp, true);
+    Item->ReleaseCheckpoint();
+  }
+  if (Item->StyleNo < 0) FreeItemThumbnail(Item);
+}
+
+void TCustomRVData::FreeItem(Integer ItemNo, bool Clearing) {
+  TCustomRVItemInfo* item = FItems->GetObject(ItemNo);
+  if (!item) return;
+  // The entry is emptied first: whatever a handler raises, the item is freed exactly once.
+  FItems->SetObject(ItemNo, nullptr);
+  try {
+    ItemAction(rviaDestroying, item, this, item->ItemText);
+    ControlAction(this, rvcaDestroy, ItemNo, item);
+  } catch (...) {
+    FreeItemObject(item, Clearing);
+    throw;
+  }
+  FreeItemObject(item, Clearing);
+}
+
+void TCustomRVData::DeleteItems(Integer FirstItemNo, Integer Count) {
+  if (ItemsBorrowed() || FirstItemNo < 0 || FirstItemNo >= ItemCount() || Count <= 0) return;
+  if (Count > ItemCount() - FirstItemNo) Count = ItemCount() - FirstItemNo;
+  std::exception_ptr error;
+  for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i) {
+    try {
+      FreeItem(i, false);
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  FItems->DeleteRange(FirstItemNo, Count);
+  if (error) std::rethrow_exception(error);
+}
+
+void TCustomRVData::DeleteSection(const TRVUnicodeString& CpName) {
+  if (ItemsBorrowed()) return;
+  TRVCPInfo* cp = FirstCP;
+  while (cp && cp->Name != CpName) cp = cp->Next;
+  if (!cp || !cp->ItemInfo) return;
+  Integer first = FItems->IndexOfObject(cp->ItemInfo);
+  if (first < 0) return;
+  TRVCPInfo* next = cp->Next;
+  while (next && next->Name.empty()) next = next->Next;
+  Integer last = ItemCount() - 1;
+  if (next && next->ItemInfo) {
+    Integer n = FItems->IndexOfObject(next->ItemInfo);
+    if (n > first) last = n - 1;
+  }
+  DeleteItems(first, last - first + 1);
+}
+
+void TCustomRVData::ClearItems(bool Destroying) {
+  std::exception_ptr error;
+  if (!ItemsBorrowed()) {
+    for (Integer i = 0; i < ItemCount(); ++i) {
+      try {
+        if (Destroying)
+          FreeItemObject(FItems->At(i), true);
+        else
+          FreeItem(i, true);
+      } catch (...) {
+        if (!error) error = std::current_exception();
+      }
+    }
+    FItems->Clear();
+  }
+  if (NotAddedCP) FreeCheckpoint(NotAddedCP, false, true);
+  FirstCP = LastCP = nullptr;
+  CPCount = 0;
+  if (error) std::rethrow_exception(error);
+}
+
+void TCustomRVData::Clear() {
+  bool wasClearing = State.Contains(rvstClearing);
+  State.Include(rvstClearing);
+  State.Exclude(rvstFirstParaAborted);
+  State.Exclude(rvstLastParaAborted);
+  FFirstParaListNo = -1;
+  FFirstParaLevel = -1;
+  try {
+    ClearItems(false);
+  } catch (...) {
+    if (!wasClearing) State.Exclude(rvstClearing);
+    throw;
+  }
+  if (GetFlags().Contains(rvflRoot))
+    if (TRVDataRootProperties* props = GetRootProperties()) props->ClearDocProperties();
+  if (TRVDocObjectCollection* objects = GetDocObjects())
+    if (objects->Count() > 0) objects->Clear();
+  if (!wasClearing) State.Exclude(rvstClearing);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Palette, borrowing, moving
+
+void TCustomRVData::UpdateItemsPaletteInfo() {
+  if (ItemsBorrowed()) return;
+  TRVPaletteAction pa = GetDoInPaletteMode();
+  HPALETTE pal = GetRVPalette();
+  tagLOGPALETTE* log = GetRVLogPalette();
+  for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->UpdatePaletteInfo(pa, false, pal, log);
+}
+
+void TCustomRVData::ShareItemsFrom(TCustomRVData* Source) {
+  if (!ShareItems() || !Source) return;
+  Clear();
+  FItems = Source->FItems;
+}
+
+void TCustomRVData::AssignItemsFrom(TCustomRVData* Source) {
+  if (Source) FItems = Source->FItems;
+}
+
+void TCustomRVData::AppendFrom(TCustomRVData* Source) {
+  if (!Source || Source == this) return;
+  for (Integer i = 0; i < Source->ItemCount(); ++i) {
+    TCustomRVItemInfo* src = Source->FItems->At(i);
+    std::unique_ptr<TCustomRVItemInfo> copy = src->CreateCopy(this, true);
+    if (!copy) continue;
+    if (!copy->GetBoolValue(rvbpValid)) {
+      FreeItemObject(copy.release(), false);
+      continue;
+    }
+    if (copy->SameAsPrev()) copy->ParaNo = -1;
+    AddItem(src->ItemText, std::move(copy));
+  }
+}
+
+void TCustomRVData::DrainFrom(TCustomRVData* Victim) {
+  if (!Victim || Victim == this) return;
+  TRVItemList* list = Victim->FItems;
+  // The victim's checkpoints go with their items; its list links are dropped below.
+  for (TRVCPInfo* cp = Victim->FirstCP; cp;) {
+    TRVCPInfo* next = cp->Next;
+    cp->Next = cp->Prev = nullptr;
+    cp = next;
+  }
+  Victim->FirstCP = Victim->LastCP = nullptr;
+  std::exception_ptr error;
+  for (Integer i = 0; i < list->Count(); ++i) {
+    TCustomRVItemInfo* item = list->At(i);
+    if (!item) continue;
+    list->SetObject(i, nullptr);
+    if (item->SameAsPrev()) item->ParaNo = -1;
+    if (TRVCPInfo* cp = item->Checkpoint()) cp->ItemInfo = item;
+    TRVUnicodeString text = std::move(item->ItemText);
+    try {
+      AddItem(text, std::unique_ptr<TCustomRVItemInfo>(item));
+    } catch (...) {
+      if (!error) error = std::current_exception();
+    }
+  }
+  list->Clear();
+  if (Victim->NotAddedCP) {
+    if (!NotAddedCP) {
+      NotAddedCP = Victim->NotAddedCP;
+      ++CPCount;
+    } else {
+      delete Victim->NotAddedCP;
+    }
+    Victim->NotAddedCP = nullptr;
+  }
+  Victim->CPCount = 0;
+  bool preserve = Victim->State.Contains(rvstPreserveSoftPageBreaks);
+  Victim->State.Include(rvstPreserveSoftPageBreaks);
+  try {
+    Victim->Clear();
+  } catch (...) {
+    if (!error) error = std::current_exception();
+  }
+  if (!preserve) Victim->State.Exclude(rvstPreserveSoftPageBreaks);
+  if (error) std::rethrow_exception(error);
+}

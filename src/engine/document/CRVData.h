@@ -1,0 +1,259 @@
+// The document container: an ordered list of items with their texts, the paragraph structure
+// their options express, the checkpoints attached to items, and the operations that build a
+// document item by item, delete from it and move items between documents. Every document of the
+// engine is one (a viewer's root, the editor's data, table cells, notes, text boxes); the
+// subclasses answer the virtual operations that depend on where the document lives.
+#pragma once
+
+#include <memory>
+
+#include "Persistent.h"
+#include "SysUtils.h"
+#include "RVDocTypes.h"
+#include "RVItem.h"
+#include "RVStyleInfos.h"
+
+class TRVStyle;
+class TControl;
+class TComponent;
+class TCustomRVInfo;
+class TRVDataRootProperties;
+class TRVDataRootEvents;
+class TRVDocParameters;
+class TRVDocObjectCollection;
+class TRVRTFReaderProperties;
+class TRVMultiDrawItemPart;
+class TRVSeqList;
+class TRVMarkerList;
+class TList;
+class IRVVudizOderEzuvInterface;
+
+class TCustomRVData : public TPersistent {
+  RV_DECLARE_CLASS(TCustomRVData)
+ public:
+  TCustomRVData();
+  ~TCustomRVData() override;
+
+  // ---- fields
+  Integer FFirstJumpNo = 0;
+  TRVCPInfo* FirstCP = nullptr;
+  TRVCPInfo* LastCP = nullptr;
+  // The pending checkpoint: attaches to the next added or read item (owned by the document).
+  TRVCPInfo* NotAddedCP = nullptr;
+  TRVStates State;
+  Integer FFirstParaListNo = -1;
+  Integer FFirstParaLevel = -1;
+  // Checkpoints, the pending one included.
+  Integer CPCount = 0;
+
+  TRVItemList* Items() const { return FItems; }
+  Integer ItemCount() const { return FItems ? FItems->Count() : 0; }
+  Integer FirstJumpNo() const { return FFirstJumpNo; }
+  void SetFirstJumpNo(Integer Value) { FFirstJumpNo = Value; }
+  bool AllowNewPara() const { return FAllowNewPara; }
+  TRVOptions Options() { return GetOptions(); }
+  TRVFlags Flags() { return GetFlags(); }
+
+  // ---- virtual operations answered by where the document lives
+  virtual TRVDataRootProperties* GetRootProperties();
+  virtual TRVDataRootEvents* GetRootEvents();
+  virtual bool GetWordWrap();
+  // True for a document that borrows another document's item list.
+  virtual bool ShareItems() const { return false; }
+  virtual bool CanLoadLayout() const { return false; }
+  virtual TRVOptions GetOptions();
+  virtual void SetOptions(TRVOptions Value);
+  // The range an RVF save covers: the whole document here.
+  virtual void GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                               Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart,
+                               TRVMultiDrawItemPart*& LastPart, TCustomRVItemInfo*& SelectedItem);
+  // Takes the item out of the special lists, frees its checkpoint (unlinked, counted down) and
+  // frees the item.
+  virtual void FreeItemObject(TCustomRVItemInfo* Item, bool Clearing);
+  virtual bool SupportsPageBreaks() const { return true; }
+  virtual TRVFlags GetFlags() = 0;
+  virtual void SetFlags(TRVFlags Value) = 0;
+  virtual void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) {}
+  virtual Integer GetMaxLength();
+  virtual void ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo);
+  virtual TRVRTFReaderProperties* GetRTFProperties();
+  virtual TCustomRVData* GetRVData() { return this; }
+  virtual TCustomRVData* GetSourceRVData() { return this; }
+  virtual TRVStyle* GetRVStyle();
+  virtual TControl* GetParentControl();
+  virtual void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location);
+  virtual TCustomRVData* GetChosenRVData() { return nullptr; }
+  virtual TCustomRVItemInfo* GetChosenItem() { return nullptr; }
+  virtual TCustomRVData* GetParentData() { return nullptr; }
+  virtual TCustomRVData* GetRootData() { return this; }
+  virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
+  virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  virtual TRVUnicodeString GetNoteText();
+  virtual HPALETTE GetRVPalette();
+  virtual tagLOGPALETTE* GetRVLogPalette();
+  virtual TRVPaletteAction GetDoInPaletteMode();
+  virtual void FreeBackgroundThumbnail() {}
+  virtual TRVBiDiMode GetBiDiMode();
+  virtual void Clear();
+  virtual void DeleteItems(Integer FirstItemNo, Integer Count);
+  // Forwards an item action to the absolute root (whose viewer raises its event).
+  virtual void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TCustomRVData* RVData,
+                          TRVUnicodeString& Text);
+  virtual void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                              TControl* Control) {}
+  virtual void AfterAddStyle(TCustomRVInfo* StyleInfo);
+  virtual TColor GetColor() { return clNone; }
+  virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
+  virtual bool KeepTogether() { return false; }
+  virtual Integer GetCurParaStyleNo() { return 0; }
+  virtual TRVDocRotation GetRotation() { return rvrotNone; }
+  virtual bool UseVerticalFonts() { return false; }
+  virtual TRVDocObjectCollection* GetDocObjects() { return nullptr; }
+  // The shared style maps of an RVF read (the root keeps them; others ask their parent).
+  virtual void InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIntegerList*& PParaStylesMapping,
+                                 Integer*& PPixelsPerInch, TRVStyleUnits*& PUnits,
+                                 TRVIntegerList*& PListStylesMapping);
+  virtual void DoneStyleMappings(bool AsSubDoc);
+  virtual void SetRVFUseUnits(bool Value);
+  // The root's lists of sequences, markers and print fields (others ask their absolute parent).
+  virtual TRVSeqList* GetSeqList(bool AllowCreate);
+  virtual TRVMarkerList* GetMarkers(bool AllowCreate);
+  virtual TList* GetPrintFieldList(bool AllowCreate);
+  virtual void DestroySeqList() {}
+  virtual void DestroyMarkers() {}
+  virtual void DestroyPrintFieldList() {}
+  virtual TRVMarkerList* GetPrevMarkers() { return nullptr; }
+  // The page-layout host of the absolute root (none without a viewer).
+  virtual IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface();
+
+  // ---- seams filled by the document-wide operations
+  // The text style that the paragraph's style template gives for StyleNo (no templates here).
+  virtual Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo) { return StyleNo; }
+  // Register an added item in (and remove a deleted one from) the sequence, marker and
+  // print-field lists, which those lists' owners keep.
+  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item) {}
+  virtual void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) {}
+  // Drops a non-text item's thumbnail from the root's thumbnail cache (the picture kinds do it).
+  virtual void FreeItemThumbnail(TCustomRVItemInfo* Item) {}
+  // Parents a control of a control item to the viewer (the control kinds do it).
+  virtual void ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                             TCustomRVItemInfo* Item);
+  // The hint for an item (ItemNo -1: the hint of the document's own enclosing item).
+  virtual TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint);
+  // A tab or one of the root properties' Delimiters (the default set without root properties).
+  virtual bool IsDelimiterW(Char ch);
+  virtual TCustomRVData* Edit() { return this; }
+
+  // ---- the effective text style
+  Integer GetActualStyleEx(Integer StyleNo, Integer ParaNo);
+  Integer GetActualStyle(TCustomRVItemInfo* Item);
+
+  // ---- adding items (at the end; ParaNo -1 continues the current paragraph)
+  void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {},
+              bool ProcessTabs = true);
+  void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo) { AddNLW(s, StyleNo, ParaNo); }
+  void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
+    AddNLW(s, StyleNo, ParaNo, Tag);
+  }
+  void AddNLWTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
+    AddNLW(s, StyleNo, ParaNo, Tag);
+  }
+  // 8-bit text in the code page of the effective text style.
+  void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag);
+  void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo) { AddNLATag(s, StyleNo, ParaNo, {}); }
+  void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<TVarRec> Args, Integer StyleNo, Integer ParaNo);
+  // Multi-line text: CR, LF, CR LF, LF CR and U+2029 end paragraphs (only lines when
+  // AsSingleParagraph), U+2028 and VT end lines, FF breaks the page before the next item, TAB
+  // becomes a tab item when the style sheet's SpacesInTab is below 1, NUL becomes "?".
+  void AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                  bool AsSingleParagraph, const TRVTag& Tag = {});
+  void AddTextNL(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                 bool AsSingleParagraph = false, const TRVTag& Tag = {}) {
+    AddTextNLW(s, StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+  }
+  void AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                  bool AsSingleParagraph = false, const TRVTag& Tag = {}, Cardinal CodePage = 0);
+  void AddTextBlockNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {},
+                       Cardinal CodePage = 0) {
+    AddTextNLA(s, StyleNo, ParaNo, ParaNo, true, Tag, CodePage);
+  }
+  // A break item (made by its kind's class) that always starts a paragraph in paragraph style 0;
+  // Width 0 is one standard pixel in the style sheet's units. Style is the break's line style.
+  void AddBreakExTag(TRVStyleLength Width, Integer Style, TColor Color, const TRVTag& Tag);
+  void AddBreakEx(TRVStyleLength Width, Integer Style, TColor Color) { AddBreakExTag(Width, Style, Color, {}); }
+  void AddBreak(TRVStyleLength Width = 0, Integer Style = 0, TColor Color = clNone, const TRVTag& Tag = {}) {
+    AddBreakExTag(Width, Style, Color, Tag);
+  }
+  void AddBreakTag(const TRVTag& Tag) { AddBreakExTag(0, 0, clNone, Tag); }
+  // A tab item in its associated text style.
+  void AddTab(Integer TextStyleNo, Integer ParaNo);
+  // Paragraph rule, checkpoint, item actions, append; then the special lists.
+  void AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // Appends keeping the item's paragraph options as they are.
+  void AddItemAsIs(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  void SetAddParagraphMode(bool AllowNewPara) { FAllowNewPara = AllowNewPara; }
+
+  // ---- checkpoints
+  Integer AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& Tag);
+  Integer AddNamedCheckpoint(const TRVUnicodeString& CpName) { return AddCheckpoint(CpName, false, {}); }
+  Integer AddNamedCheckpointEx(const TRVUnicodeString& CpName, bool RaiseEvent) {
+    return AddCheckpoint(CpName, RaiseEvent, {});
+  }
+  Integer AddNamedCheckpointExTag(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& Tag) {
+    return AddCheckpoint(CpName, RaiseEvent, Tag);
+  }
+  Integer AddCheckpointTag(const TRVTag& Tag) { return AddCheckpoint({}, false, Tag); }
+  // Links cp after PrevCP (at the head for nil) and gives it to Item; cp is cleared.
+  void SetCP(TCustomRVItemInfo* Item, TRVCPInfo*& PrevCP, TRVCPInfo*& cp);
+  void UnlinkCheckpoint(TRVCPInfo* cp, bool DecCPCount);
+  // Frees a checkpoint; one held by an item is taken from it first.
+  void FreeCheckpoint(TRVCPInfo*& cp, bool AdjustLinks, bool DecCPCount);
+  bool RemoveCheckpoint(Integer ItemNo);
+  void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+  void UpdateCPPos(TRVCPInfo* cp, Integer ItemNo);
+  void UpdateCPItemNumbers();
+  void GetCheckpointInfo(TRVCPInfo* cp, TRVTag& Tag, bool& RaiseEvent, TRVUnicodeString& Name);
+  TRVCPInfo* GetItemCheckpoint(Integer ItemNo) const;
+  TRVCPInfo* FindCheckpointByName(const TRVUnicodeString& Name) const;
+  TRVCPInfo* FindCheckpointByTag(const TRVTag& Tag);
+  TRVCPInfo* GetFirstCheckpoint() const;
+  TRVCPInfo* GetLastCheckpoint() const;
+  TRVCPInfo* GetNextCheckpoint(TRVCPInfo* cp) const;
+  TRVCPInfo* GetPrevCheckpoint(TRVCPInfo* cp) const;
+  TRVCPInfo* GetCheckpointByNo(Integer No) const;
+  Integer GetCheckpointNo(TRVCPInfo* cp) const;
+  Integer GetCheckpointItemNo(TRVCPInfo* cp) const;
+
+  // ---- deleting
+  void FreeItem(Integer ItemNo, bool Clearing);
+  void DeleteSection(const TRVUnicodeString& CpName);
+
+  // ---- palette
+  void UpdateItemsPaletteInfo();
+
+  // ---- borrowing and moving items
+  void ShareItemsFrom(TCustomRVData* Source);
+  void AssignItemsFrom(TCustomRVData* Source);
+  void AppendFrom(TCustomRVData* Source);
+  void DrainFrom(TCustomRVData* Victim);
+
+ protected:
+  // True while the item list is another document's.
+  bool ItemsBorrowed() const { return FItems != FOwnItems.get(); }
+  void AdjustAddedItemPara(TCustomRVItemInfo* Item);
+  void DoAddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // A text item of the current text item class.
+  std::unique_ptr<TCustomRVItemInfo> NewTextItem(Integer StyleNo, Integer ParaNo, const TRVTag& Tag);
+
+  TRVItemList* FItems = nullptr;
+  bool FAllowNewPara = true;
+
+ private:
+  void LinkCPAfter(TRVCPInfo* Prev, TRVCPInfo* cp);
+  // Turns a checkpoint an item brings into the pending checkpoint (a pending one wins).
+  void TakeItemCheckpoint(TCustomRVItemInfo* Item);
+  void AddTextItemAt(TRVUnicodeString Text, Integer StyleNo, Integer ParaNo, bool BR, bool PageBreak,
+                     const TRVTag& Tag);
+  void ClearItems(bool Destroying);
+  std::unique_ptr<TRVItemList> FOwnItems;
+};

@@ -1,0 +1,535 @@
+// Items: the base of every element of a document (a text run, a picture, a break, a table ...),
+// its placement options, the checkpoint record, the live-spelling marks, the extra properties
+// read and written by number, the record of styles in use, the registry that turns an RVF kind
+// number into an item, the document's item list and the text item.
+//
+// Memory: an item is walked by the formatter and changed by the editor, so the record of every
+// item is small and fixed (the text plus about 40 bytes): what few items have (checkpoint, tag,
+// hint, live-spelling marks) lives in a side record made on first use.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Persistent.h"
+#include "RVDocTypes.h"
+#include "RVFuncs.h"
+#include "RVHTMLFuncs.h"
+#include "RVStyleUnits.h"
+#include "GraphicsNames.h"
+#include "Classes.h"
+#include "RVDataRootProps.h"
+
+class TStream;
+class TCanvas;
+class TGraphic;
+class TControl;
+class TRVStyle;
+class TRVIntegerList;
+class TRVGraphicInterface;
+class TCustomRVData;
+class TCustomRVFormattedData;
+class TRVDrawLineInfo;
+class TRVMultiDrawItemPart;
+class TRVHTMLSavingData;
+class TRVRTFSavingData;
+class TRVDocXSavingData;
+class TRVTextSavingData;
+class TCustomRVRTFTables;
+class TRVUndoInfo;
+class TCustomRVItemInfo;
+class TParaInfo;
+struct tagLOGPALETTE;
+
+// The id and name under which an exporter writes an object (HTML id, DocX drawing).
+class TRVObjectExportProperties {
+ public:
+  TRVUnicodeString Id;
+  TRVUnicodeString Name;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Options and properties
+
+enum TRVItemOption {
+  rvioSameAsPrev, rvioPageBreakBefore, rvioBR, rvioUnicode, rvioClearLeft, rvioClearRight, rvioGroupWithNext
+};
+using TRVItemOptions = TSet<TRVItemOption>;
+enum TRVItemState { rvisSpellChecked };
+using TRVItemStates = TSet<TRVItemState>;
+
+// The number that an RVF item header stores for the options (the six low bits).
+Integer RVGetItemOptionsForRVF(TRVItemOptions Options, bool ForceSameAsPrev, bool DropUnicode);
+
+enum TRVItemBoolProperty {
+  rvbpIgnorePara, rvbpFullWidth, rvbpSpecialPrintImageWidth, rvbpValid, rvbpRequiresRVFLines,
+  rvbpDrawingChangesFont, rvbpAlwaysInText, rvbpImmediateControlOwner, rvbpResizable,
+  rvbpResizeHandlesOutside, rvbpHasSubRVData, rvbpClickSelect, rvbpNoHTML_P, rvbpSwitchToAssStyleNo,
+  rvbpFloating, rvbpKeepWithPrior, rvbpDocXInRun, rvbpDocXOnlyBeforeAfter, rvbpPlaceholder, rvbpIsNote,
+  rvbpIsPrintField, rvbpItemPrintsBackground
+};
+enum TRVItemBoolPropertyEx {
+  rvbpDisplayActiveState, rvbpPrintToBMP, rvbpPrintToBMPIfNoMetafiles, rvbpPrintSupportsMetafiles, rvbpJump,
+  rvbpAllowsFocus, rvbpHotColdJump, rvbpXORFocus, rvbpActualPrintSize, rvbpHasPrintingWidth,
+  rvbpImageSizeInDocDPI
+};
+
+// Numbered extra properties; the id is the position in the enumeration.
+enum TRVExtraItemProperty {
+  rvepUnknown, rvepVShift, rvepVShiftAbs, rvepImageWidth, rvepImageHeight, rvepTransparent,
+  rvepTransparentMode, rvepTransparentColor, rvepMinHeightOnPage, rvepSpacing, rvepResizable,
+  rvepDeleteProtect, rvepNoHTMLImageSize, rvepAnimationInterval, rvepVisible, rvepHidden, rvepShared,
+  rvepBorderWidth, rvepColor, rvepBorderColor, rvepOuterHSpacing, rvepOuterVSpacing, rvepVAlign
+};
+constexpr Integer RVLastExtraItemProperty = rvepVAlign;
+enum TRVExtraItemStrProperty { rvespUnknown, rvespHint, rvespAlt, rvespImageFileName, rvespTag };
+constexpr Integer RVLastExtraItemStrProperty = rvespTag;
+
+// Ids of the ...Ex operations that belong to single kinds.
+constexpr Integer rveipcControlPercentWidth = 200, rveipcControlDPIScalable = 201;
+constexpr Integer rveipcBulletImageIndex = 200, rveipcHotspotHotImageIndex = 201;
+constexpr Integer rveipcBreakLineWidth = 200, rveipcBreakStyle = 201, rveipcBreakColor = 202;
+
+// The RVF names of the properties ("" for the unknown ones) and the reverse look-ups (0 when
+// the name is none of them; names compare exactly, case included).
+const char* RVGetRVFExtraIntPropertyName(TRVExtraItemProperty Prop);
+const char* RVGetRVFExtraStrPropertyName(TRVExtraItemStrProperty Prop);
+TRVExtraItemProperty RVFindRVFExtraIntPropertyName(const TRVAnsiString& Name);
+TRVExtraItemStrProperty RVFindRVFExtraStrPropertyName(const TRVAnsiString& Name);
+
+// One extra-property line each ("name=value", CR LF).
+void RVWriteRVFExtraIntProperty(TStream& Stream, TRVExtraItemProperty Prop, Integer Value);
+void RVWriteRVFExtraStrProperty(TStream& Stream, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+void RVWriteRVFExtraCustomProperty(TStream& Stream, const TRVAnsiString& Name, const TRVUnicodeString& Value);
+void RVWriteRVFExtraNamedIntProperty(TStream& Stream, const TRVAnsiString& Name, Integer Value);
+
+// ---------------------------------------------------------------------------------------------
+// Checkpoints, sub-document positions, live-spelling marks
+
+// A named anchor attached to an item. The document keeps its checkpoints in a doubly linked
+// list in item order (Next, Prev) and frees them.
+class TRVCPInfo : public TObject {
+  RV_DECLARE_CLASS(TRVCPInfo)
+ public:
+  TRVUnicodeString Name;
+  TRVCPInfo* Next = nullptr;
+  TRVCPInfo* Prev = nullptr;
+  bool RaiseEvent = false;
+  bool Persistent = false;
+  TCustomRVItemInfo* ItemInfo = nullptr;
+  Integer ItemNo = -1;
+  TRVTag Tag;
+  // Name, RaiseEvent, Tag and Persistent; never the links, item or number.
+  void Assign(const TRVCPInfo& Source, bool TagsArePChars);
+  std::unique_ptr<TRVCPInfo> CreateCopy(bool TagsArePChars) const;
+};
+
+// The position of a sub-document inside an item (items with several sub-documents subclass it).
+class TRVStoreSubRVData : public TObject {
+  RV_DECLARE_CLASS(TRVStoreSubRVData)
+ public:
+  virtual std::unique_ptr<TRVStoreSubRVData> Duplicate() const { return nullptr; }
+  virtual Integer Compare(const TRVStoreSubRVData* StoreSub) const { return 0; }
+};
+
+// A live-spelling mark over the characters StartOffs .. StartOffs + Length - 1 (1-based) of an
+// item's text. Layout draws them; the item keeps their offsets right while text changes.
+class TRVWordPainter : public TObject {
+  RV_DECLARE_CLASS(TRVWordPainter)
+ public:
+  TRVWordPainter(Integer AStartOffs, Integer ALength) : StartOffs(AStartOffs), Length(ALength) {}
+  Integer StartOffs;
+  Integer Length;
+};
+
+class TRVWordMisspellPainter : public TRVWordPainter {
+  RV_DECLARE_CLASS(TRVWordMisspellPainter)
+ public:
+  using TRVWordPainter::TRVWordPainter;
+};
+
+using TRVWordPainterList = std::vector<std::unique_ptr<TRVWordPainter>>;
+
+// Which styles are in use while unused styles are deleted; after ConvertFlagsToShifts each list
+// holds, for a kept style at index i, 1 + the number of unused styles before it.
+class TRVDeleteUnusedStylesData : public TObject {
+  RV_DECLARE_CLASS(TRVDeleteUnusedStylesData)
+ public:
+  TRVDeleteUnusedStylesData(bool ATextStyles, bool AParaStyles, bool AListStyles);
+  ~TRVDeleteUnusedStylesData() override;
+  void Init(TRVStyle* ARVStyle);
+  void ConvertFlagsToShifts(TRVStyle* ARVStyle);
+  TRVIntegerList* UsedTextStyles() const { return FUsedTextStyles.get(); }
+  TRVIntegerList* UsedParaStyles() const { return FUsedParaStyles.get(); }
+  TRVIntegerList* UsedListStyles() const { return FUsedListStyles.get(); }
+  bool TextStyles() const { return FTextStyles; }
+  bool ParaStyles() const { return FParaStyles; }
+  bool ListStyles() const { return FListStyles; }
+  bool ConvertedToShifts() const { return FConvertedToShifts; }
+  // The new index of a reference to a style of a kind with the given list (after shifting):
+  // r - entry[r] + 1 for a kept style, -1 for a deleted one or one outside the list, negative
+  // references unchanged.
+  static Integer RenumberReference(const TRVIntegerList* List, Integer r);
+  // Marks index as used when it is an index of the list.
+  static void MarkUsed(TRVIntegerList* List, Integer index);
+
+ private:
+  bool FInitialized = false, FConvertedToShifts = false;
+  std::unique_ptr<TRVIntegerList> FUsedTextStyles, FUsedParaStyles, FUsedListStyles;
+  bool FTextStyles, FParaStyles, FListStyles;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The item base
+
+class TCustomRVItemInfo : public TPersistent {
+  RV_DECLARE_CLASS(TCustomRVItemInfo)
+ public:
+  // The virtual constructor: the factory calls it through the class (ARVData: the document
+  // that will hold the item; may be nil).
+  explicit TCustomRVItemInfo(TCustomRVData* ARVData);
+  ~TCustomRVItemInfo() override;
+
+  // ---- fields
+  TRVUnicodeString ItemText;
+  Integer StyleNo = 0;
+  Integer ParaNo = 0;
+  Integer JumpID = 0;
+  Integer DrawItemNo = -1;
+
+  TRVItemOptions ItemOptions() const { return TRVItemOptions::FromBits(FItemOptions); }
+  // Raw store, for readers that take options as written (the setters below keep the rules).
+  void SetItemOptions(TRVItemOptions Value) { FItemOptions = static_cast<uint8_t>(Value.Bits()); }
+  bool HasOption(TRVItemOption o) const { return (FItemOptions >> o) & 1; }
+  void IncludeOption(TRVItemOption o) { FItemOptions |= uint8_t(1u << o); }
+  void ExcludeOption(TRVItemOption o) { FItemOptions &= uint8_t(~(1u << o)); }
+  TRVItemStates ItemState() const { return TRVItemStates::FromBits(FItemState); }
+  void SetItemState(TRVItemStates Value) { FItemState = static_cast<uint8_t>(Value.Bits()); }
+
+  const TRVTag& Tag() const;
+  void SetTag(const TRVTag& Value);
+  const TRVUnicodeString& Hint() const;
+  void SetHint(const TRVUnicodeString& Value);
+  // The attached checkpoint (owned by the item; the document links it).
+  TRVCPInfo* Checkpoint() const { return FExtra ? FExtra->Checkpoint.get() : nullptr; }
+  void SetCheckpoint(std::unique_ptr<TRVCPInfo> Value);
+  // Gives up the checkpoint without freeing it.
+  std::unique_ptr<TRVCPInfo> ReleaseCheckpoint();
+  TRVWordPainterList* WordPaintList() const { return FExtra ? FExtra->WordPaintList.get() : nullptr; }
+
+  // ---- options
+  bool SameAsPrev() const { return HasOption(rvioSameAsPrev); }
+  void SetSameAsPrev(bool Value);
+  bool BR() const { return HasOption(rvioBR); }
+  void SetBR(bool Value);
+  bool PageBreakBefore() const { return HasOption(rvioPageBreakBefore); }
+  void SetPageBreakBefore(bool Value);
+  bool ClearLeft() const { return HasOption(rvioClearLeft); }
+  void SetClearLeft(bool Value);
+  bool ClearRight() const { return HasOption(rvioClearRight); }
+  void SetClearRight(bool Value);
+  bool ParaStart(bool CountBR) const;
+  bool CanBeBorderStart() const;
+  Integer AssociatedTextStyleNo() const { return GetAssociatedTextStyleNo(); }
+  void SetAssociatedTextStyleNoProp(Integer Value) { SetAssociatedTextStyleNo(Value); }
+
+  // ---- copying
+  // A new item of this class with StyleNo, Assign, the tag and (when asked) a checkpoint copy.
+  std::unique_ptr<TCustomRVItemInfo> CreateCopy(TCustomRVData* ARVData, bool CopyCheckpoint) const;
+  // StyleNo only from an item of exactly this class; always ParaNo, options and Hint.
+  void Assign(TPersistent* Source) override;
+  void AssignParaProperties(const TCustomRVItemInfo* Source);
+  virtual void TransferProperties(TCustomRVItemInfo* Source, TCustomRVData* ARVData) {}
+
+  // The text style of the item: StyleNo for text, else AssociatedTextStyleNo; with a document
+  // (or a style sheet) MaxInt is resolved through the paragraph style.
+  Integer GetActualTextStyleNo(TCustomRVData* RVData) const;
+  Integer GetActualTextStyleNo(TRVStyle* RVStyle) const;
+
+  // ---- live-spelling marks (1-based offsets in ItemText)
+  void AddMisspelling(Integer StartOffs, Integer Length);
+  bool IsMisspelled(Integer Index) const;
+  bool GetMisspelling(Integer Offs, Integer& MisOffs, Integer& MisLength) const;
+  bool ValidateMisspelledWord(const TRVUnicodeString& AItemText, const TRVUnicodeString& AWord);
+  void ClearLiveSpellingResult();
+  void ClearWordPainters(Integer Index);
+  bool AdjustWordPaintersOnInsert(Integer Index, const TRVUnicodeString& AText, Char ch, TCustomRVData* ARVData);
+  bool AdjustWordPaintersOnDelete(Integer Index, Integer Count);
+
+  // ---- virtual operations with neutral answers
+  virtual Integer GetAssociatedTextStyleNo() const { return -1; }
+  virtual void SetAssociatedTextStyleNo(Integer Value) {}
+  virtual TCustomRVData* GetSubRVDataAt(Integer X, Integer Y, bool ReturnClosest) { return nullptr; }
+  virtual Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData);
+  virtual TGraphic* AsImage() { return nullptr; }
+  virtual void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                          TRVHTMLSavingData* SavingData) {}
+  virtual TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                                  TRVTextSavingData* SavingData) {
+    return {};
+  }
+  // P points into the header line, after the tag; false fails the read of the whole item.
+  virtual bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) {
+    return true;
+  }
+  virtual bool GetBoolValue(TRVItemBoolProperty Prop) const;
+  virtual bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const;
+  // Every line of the base is an extra-property line.
+  virtual bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer ReadType, Integer LineNo,
+                           Integer LineCount, TRVUnicodeString& Name, TRVFReadMode& ReadMode,
+                           TRVFReadState& ReadState, bool UTF8Strings, bool& UTF8Complete, bool& AssStyleNameUsed,
+                           Integer PixelsPerInch);
+  virtual void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+                       const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
+                       const TRVScreenAndDevice* PSaD) {}
+  virtual void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {}
+  virtual void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                       TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {}
+  virtual void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                             TCustomRVData* ARVData) {}
+  virtual void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) {}
+  virtual void SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                  TRVDocXSavingData* SavingData, bool HiddenParent) {}
+  virtual void SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                 TRVDocXSavingData* SavingData, bool HiddenParent) {}
+  virtual TRVAnsiString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
+                                                        TRVDocXSavingData* SavingData) {
+    return {};
+  }
+  virtual void PaintFullWidth(Integer Left, Integer Right, Integer Top, TCanvas* Canvas, TRVItemDrawStates State,
+                              TRVStyle* AStyle, const TRect& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo,
+                              Integer ExtraX, Integer ExtraY, TRVMultiDrawItemPart* PaintPart, bool ForMetafile) {}
+  virtual void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
+                     TCustomRVData* ARVData, bool ForMetafile) {}
+  virtual bool PrintToBitmap(TCanvas* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+                             TRVMultiDrawItemPart* Part, TRVColorMode ColorMode) {
+    return false;
+  }
+  virtual void Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, bool Printing, bool Preview,
+                     bool Correction, const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part,
+                     TRVColorMode ColorMode, TCustomRVData* ARVData, Integer DItemNo, Integer PageNo,
+                     bool ForMetafile) {}
+  virtual Integer GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) { return 0; }
+  virtual Integer GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) { return 0; }
+  virtual Integer GetImageWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch);
+  virtual Integer GetImageHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch);
+  virtual TRVStyleLength GetBorderWidth() const { return 0; }
+  virtual TRVStyleLength GetBorderHeight() const { return 0; }
+  virtual TRVStyleLength GetPadding() const { return 0; }
+  virtual bool PartiallySelected() const { return false; }
+  virtual void ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) {}
+  virtual void BeforeLoading(TRVLoadFormat FileFormat) {}
+  virtual void AfterLoading(TRVLoadFormat FileFormat) {}
+  // A new draw item of the class that the formatted document gives for this item in ParaStyle
+  // (nullptr for a document that is not formatted); the caller owns it.
+  virtual TObject* CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                          const TRVScreenAndDevice* sad);
+  virtual void StartExport() {}
+  virtual void EndExport() {}
+  // Raise the document's item actions (a handler may change AText).
+  virtual void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe);
+  virtual void Inserted(TCustomRVData* ARVData, Integer ItemNo);
+  virtual TCursor GetHypertextCursor(TRVStyle* ARVStyle) const;
+  virtual void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
+                                const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
+                                TRVItemDrawStates State);
+  virtual void ChooseSubRVData(TRVStoreSubRVData* StoreState) {}
+  virtual void CleanUpChosen() {}
+  virtual void ResetSubCoords() {}
+  virtual Integer GetSoftPageBreakDY(Integer Data) { return Data; }
+  virtual void DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& Rect, const TRect& FullRect,
+                                         TRVColorMode ColorMode, Integer ItemBackgroundLayer,
+                                         TRVGraphicInterface* GraphicInterface, bool AllowBitmaps,
+                                         TControl* AControl) {}
+  virtual void UpdateAnimator(TCustomRVData* ARVData) {}
+  virtual void RemoveLinkToAnimator() {}
+  virtual TColor GetSubDocColor() const { return clNone; }
+  virtual void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, TRVMultiDrawItemPart* Part,
+                                     TRVDrawLineInfo* DrawItem, const TRVScreenAndDevice* PSaD) {}
+  // The width the item prints with: the draw item's object width.
+  virtual Integer GetFinalPrintingWidth(TCanvas* Canvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData,
+                                        Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+  virtual void SaveFormattingToStream(TStream& Stream) {}
+  virtual void LoadFormattingFromStream(TStream& Stream) {}
+
+  // ---- operations of the second table (all overridable)
+  virtual TRVAnsiString GetRVFHeaderTail(TCustomRVData* ARVData) { return {}; }
+  // The number of extra-property lines SaveRVFExtraProperties writes (base: the hint line).
+  virtual Integer GetRVFExtraPropertyCount() const;
+  virtual void SaveRVFExtraProperties(TStream& Stream) const;
+  virtual bool OwnsControl(TControl* AControl) const { return false; }
+  virtual bool OwnsInplaceEditor(TControl* AEditor) const { return false; }
+  virtual void InitAdditionalHTMLProperties(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion,
+                                            TRVSaveOptions SaveOptions, TRVObjectExportProperties& Props) {
+    Props = TRVObjectExportProperties();
+  }
+  virtual void UpdatePaletteInfo(TRVPaletteAction PaletteAction, bool ForceRecreateCopy, HPALETTE Palette,
+                                 tagLOGPALETTE* LogPalette) {}
+  virtual void SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {}
+  virtual void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem);
+  virtual void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {}
+  virtual void Hiding(TCustomRVData* ARVData) {}
+  virtual void Unhiding(TCustomRVData* ARVData) {}
+  virtual void FinalizeUndoGroup() {}
+  virtual bool MouseMove(TShiftState Shift, Integer X, Integer Y, Integer ItemNo, TCustomRVData* ARVData);
+  virtual bool MouseDown(Integer Button, TShiftState Shift, Integer X, Integer Y, Integer ItemNo,
+                         TCustomRVData* ARVData) {
+    return false;
+  }
+  virtual bool MouseUp(Integer Button, TShiftState Shift, Integer X, Integer Y, Integer ItemNo,
+                       TCustomRVData* ARVData) {
+    return false;
+  }
+  virtual void DeselectPartial() {}
+  virtual bool CanDeletePartiallySelected() { return false; }
+  virtual void DeletePartiallySelected() {}
+  virtual void ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo, Integer UserData, Integer ConvType,
+                                    bool Recursive);
+  virtual void BeforeUndoChangeProperty() {}
+  virtual void AfterUndoChangeProperty() {}
+  virtual bool EnterItem(Integer From, Integer Coord) { return false; }
+  virtual void BuildJumps(Integer& StartJumpNo) {}
+  virtual void Focusing() {}
+  virtual bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) { return false; }
+  virtual void ClearFocus() {}
+  virtual void Execute(TCustomRVData* ARVData) {}
+  virtual bool AdjustFocusToControl(TControl* Control, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) {
+    return false;
+  }
+  virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  virtual void UpdateStyles(TRVDeleteUnusedStylesData& Data);
+  virtual TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                                      TCustomRVData* CurRVData) {
+    StoreState.reset();
+    return nullptr;
+  }
+  virtual bool SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) { return false; }
+  virtual bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) const { return false; }
+  virtual bool SetExtraIntPropertyEx(Integer Prop, Integer Value);
+  virtual bool GetExtraIntPropertyEx(Integer Prop, Integer& Value) const;
+  virtual bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+  virtual bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const;
+  virtual bool SetExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value);
+  virtual bool GetExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Value) const;
+  virtual TRVReformatType GetExtraIntPropertyReformat(Integer Prop) const { return rvrfNormal; }
+  virtual TRVReformatType GetExtraStrPropertyReformat(Integer Prop) const { return rvrfNone; }
+  virtual bool SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) {
+    return false;
+  }
+  virtual void ClearSoftPageBreaks() {}
+  virtual void KeyDown(Word Key, TShiftState Shift) {}
+  virtual void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+                                       bool Recursive) {}
+  // Renumbering by a map (ParaMapList given) or by replaying recorded numbers (NewIndices from
+  // Index on); the old numbers are appended to OldIndices when it is given.
+  virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                                     TRVIntegerList* OldIndices, Integer& Index);
+  virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                                TRVIntegerList* OldIndices, Integer& Index);
+  virtual void MouseLeave() {}
+
+  // Routes one "name=value" line to the item's extra properties (malformed lines are skipped).
+  void ReadRVFExtraProperty(const TRVRawByteString& s, bool UTF8Strings, Cardinal CodePage);
+
+ private:
+  // What few items carry.
+  struct TExtra {
+    TRVTag Tag;
+    TRVUnicodeString Hint;
+    std::unique_ptr<TRVCPInfo> Checkpoint;
+    std::unique_ptr<TRVWordPainterList> WordPaintList;
+  };
+  TExtra& Extra();
+  void DropEmptyPainterList();
+  std::unique_ptr<TExtra> FExtra;
+  uint8_t FItemOptions = 1u << rvioUnicode;
+  uint8_t FItemState = 0;
+};
+
+// Draw items belong to layout, which installs how their object width is read (0 until then).
+extern Integer (*RVDrawItemObjectWidthHook)(TRVDrawLineInfo* dli);
+
+// A class reference of an item kind (its factory takes the document).
+using TCustomRVItemInfoClass = TClass;
+
+// ---------------------------------------------------------------------------------------------
+// The item-type registry and factory
+
+class RUrozEzadItemTypeInfo : public TObject {
+  RV_DECLARE_CLASS(RUrozEzadItemTypeInfo)
+ public:
+  Integer StyleNo = 0;
+  TCustomRVItemInfoClass ItemClass = nullptr;
+};
+
+// The class of every text item (StyleNo 0 or more).
+extern TCustomRVItemInfoClass RVTextItemClass;
+
+void RVInitItemTypeRegistry();
+void RVFreeItemTypeRegistry();
+// Only numbers below -9; a number taken by another class raises EVazeVedaError.
+void RVRegisterItemClass(Integer StyleNo, TCustomRVItemInfoClass ItemClass);
+void RVUnregisterItemClass(TCustomRVItemInfoClass ItemClass);
+// Built-in kinds, text (0 and more) and registered kinds; nullptr for an unknown number.
+std::unique_ptr<TCustomRVItemInfo> RVCreateItemByStyleNo(Integer StyleNo, TCustomRVData* ARVData);
+
+// The built-in kinds whose classes other units define register their makers here (the
+// factory never looks them up in the registry).
+void RVSetBuiltInItemClass(Integer StyleNo, TCustomRVItemInfoClass ItemClass);
+
+// ---------------------------------------------------------------------------------------------
+// The item list of a document: the items in document order; the "string" of an entry is the
+// item's ItemText. Removing an entry never frees its item (the document frees items); items
+// still listed when the list itself is destroyed are freed with it.
+
+class TRVItemList : public TObject {
+  RV_DECLARE_CLASS(TRVItemList)
+ public:
+  TRVItemList() = default;
+  ~TRVItemList() override;
+  TRVItemList(const TRVItemList&) = delete;
+  TRVItemList& operator=(const TRVItemList&) = delete;
+
+  Integer Count() const { return static_cast<Integer>(FItems.size()); }
+  Integer AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
+  Integer AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* Item);
+  void InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item);
+  Integer IndexOfObject(const TCustomRVItemInfo* Item) const;
+  const TRVUnicodeString& GetItem(Integer Index) const { return GetObject(Index)->ItemText; }
+  void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
+  // Out-of-range indexes raise the list-index error.
+  TCustomRVItemInfo* GetObject(Integer Index) const;
+  void SetObject(Integer Index, TCustomRVItemInfo* Value);
+  TCustomRVItemInfo* operator[](Integer Index) const { return GetObject(Index); }
+  // Unchecked access for loops that already know the index is valid.
+  TCustomRVItemInfo* At(Integer Index) const { return FItems[static_cast<size_t>(Index)]; }
+  TCustomRVItemInfo* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
+  void Delete(Integer Index);
+  void DeleteRange(Integer Index, Integer Count);
+  // Empties the list without freeing the items.
+  void Clear() { FItems.clear(); }
+  void Capacity(Integer n) { FItems.reserve(static_cast<size_t>(n)); }
+  void Exchange(Integer Index1, Integer Index2);
+  void Move(Integer CurIndex, Integer NewIndex);
+
+ private:
+  void CheckIndex(Integer Index) const;
+  std::vector<TCustomRVItemInfo*> FItems;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Text items
+
+class TRVTextItemInfo : public TCustomRVItemInfo {
+  RV_DECLARE_CLASS(TRVTextItemInfo)
+ public:
+  using TCustomRVItemInfo::TCustomRVItemInfo;
+  // The tail is empty or the hint as a quoted string.
+  bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
+  bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+  void Execute(TCustomRVData* ARVData) override;
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;
+};

@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include "DocTestKinds.h"
+#include "RVClasses.h"
+#include "RVErrors.h"
+#include "RVFMisc.h"
+
+namespace {
+
+std::string StreamBytes(TRVMemoryStream& s) {
+  s.SetPosition(0);
+  return s.ReadAll();
+}
+
+// ---- options
+
+TEST(RVItemOptions, SettersKeepTheRules) {
+  TRVTextItemInfo item(nullptr);
+  EXPECT_EQ(item.ItemOptions(), TRVItemOptions({rvioUnicode}));
+  EXPECT_EQ(item.DrawItemNo, -1);
+
+  item.SetPageBreakBefore(true);
+  item.IncludeOption(rvioBR);
+  item.SetClearLeft(true);
+  item.SetSameAsPrev(true);  // keeps ClearLeft, drops page break and line break
+  EXPECT_EQ(item.ItemOptions(), TRVItemOptions({rvioUnicode, rvioSameAsPrev, rvioClearLeft}));
+  item.SetClearRight(true);  // refused: the item continues its line
+  EXPECT_FALSE(item.ClearRight());
+  item.SetPageBreakBefore(true);
+  EXPECT_EQ(item.ItemOptions(), TRVItemOptions({rvioUnicode, rvioPageBreakBefore, rvioClearLeft}));
+  item.SetBR(true);
+  EXPECT_TRUE(item.BR());
+  EXPECT_TRUE(item.PageBreakBefore());
+  EXPECT_FALSE(item.ParaStart(false));
+  EXPECT_TRUE(item.ParaStart(true));
+  EXPECT_FALSE(item.CanBeBorderStart());
+  item.SetSameAsPrev(false);
+  item.SetBR(false);
+  EXPECT_TRUE(item.CanBeBorderStart());
+
+  TTestBreakItem br(nullptr);
+  br.SetBR(true);
+  EXPECT_FALSE(br.BR());
+}
+
+TEST(RVItemOptions, RVFOptionNumber) {
+  const TRVItemOptions all{rvioSameAsPrev, rvioPageBreakBefore, rvioBR, rvioUnicode,
+                           rvioClearLeft, rvioClearRight, rvioGroupWithNext};
+  struct Case {
+    TRVItemOptions opts;
+    bool force, dropUnicode;
+    Integer expected;
+  } cases[] = {
+      {all, true, true, 1},
+      {all, true, false, 1 | 8},
+      {all, false, false, 0x3F},
+      {all, false, true, 0x37},
+      {{rvioUnicode, rvioBR}, false, false, 4 | 8},
+      {{rvioGroupWithNext}, false, false, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RVGetItemOptionsForRVF(c.opts, c.force, c.dropUnicode), c.expected);
+}
+
+TEST(RVItemCopy, AssignAndCreateCopy) {
+  TTestBoxItem a(nullptr);
+  a.StyleNo = -10;
+  a.ParaNo = 3;
+  a.SetBR(true);
+  a.SetHint(u"hint");
+  a.SetTag(u"tag");
+  a.JumpID = 7;
+  a.ItemText = u"name";
+  auto cp = std::make_unique<TRVCPInfo>();
+  cp->Name = u"cp";
+  cp->RaiseEvent = true;
+  a.SetCheckpoint(std::move(cp));
+
+  TTestMarkerItem other(nullptr);
+  other.StyleNo = -11;
+  other.Assign(&a);  // another class: everything but StyleNo
+  EXPECT_EQ(other.StyleNo, -11);
+  EXPECT_EQ(other.ParaNo, 3);
+  EXPECT_TRUE(other.BR());
+  EXPECT_EQ(other.Hint(), u"hint");
+  EXPECT_TRUE(other.Tag().empty());
+  EXPECT_EQ(other.JumpID, 0);
+  EXPECT_TRUE(other.ItemText.empty());
+
+  auto copy = a.CreateCopy(nullptr, true);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->ClassType(), TTestBoxItem::StaticClass());
+  EXPECT_EQ(copy->StyleNo, -10);
+  EXPECT_EQ(copy->Tag(), u"tag");
+  ASSERT_NE(copy->Checkpoint(), nullptr);
+  EXPECT_NE(copy->Checkpoint(), a.Checkpoint());
+  EXPECT_EQ(copy->Checkpoint()->Name, u"cp");
+  EXPECT_TRUE(copy->Checkpoint()->RaiseEvent);
+  EXPECT_EQ(a.CreateCopy(nullptr, false)->Checkpoint(), nullptr);
+}
+
+// ---- live-spelling marks
+
+TEST(RVItemSpelling, MarksAndQueries) {
+  TRVTextItemInfo item(nullptr);
+  item.ItemText = u"one two one";
+  item.AddMisspelling(1, 3);
+  item.AddMisspelling(5, 3);
+  item.AddMisspelling(9, 3);
+  EXPECT_TRUE(item.IsMisspelled(3));
+  EXPECT_FALSE(item.IsMisspelled(4));
+  Integer offs = 0, len = 0;
+  ASSERT_TRUE(item.GetMisspelling(8, offs, len));  // just after "two" counts
+  EXPECT_EQ(offs, 5);
+  EXPECT_TRUE(item.ValidateMisspelledWord(item.ItemText, u"one"));
+  EXPECT_FALSE(item.IsMisspelled(1));
+  EXPECT_TRUE(item.IsMisspelled(5));
+  item.ClearLiveSpellingResult();
+  EXPECT_EQ(item.WordPaintList(), nullptr);
+}
+
+TEST(RVItemSpelling, AdjustOnInsertAndDelete) {
+  TTestRVData doc;
+  struct Case {
+    const char16_t* text;
+    Integer start, len;  // the mark
+    Integer index;       // where a character was inserted
+    Char ch;
+    bool removed, changed;
+    Integer newStart;
+  } cases[] = {
+      // A letter right after a word joins it: the mark goes.
+      {u"abc x", 1, 3, 4, u'd', true, true, 0},
+      // A delimiter after the word leaves it.
+      {u"abc x", 1, 3, 4, u' ', false, true, 1},
+      // A letter inserted before the word moves the mark right.
+      {u"x abc", 3, 3, 1, u'y', false, false, 4},
+      // After an apostrophe the reach is two: the mark ending right before it goes.
+      {u"abc'x", 1, 3, 5, u's', true, true, 0},
+      // Without the apostrophe the same mark stays.
+      {u"abc-x", 1, 3, 5, u's', false, false, 1},
+      {u"abc\u2019x", 1, 3, 5, u's', true, true, 0},
+      {u"abc\u0092x", 1, 3, 5, u's', true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "index " << c.index << " ch " << int(c.ch));
+    TRVTextItemInfo item(nullptr);
+    item.ItemText = c.text;
+    item.AddMisspelling(c.start, c.len);
+    EXPECT_EQ(item.AdjustWordPaintersOnInsert(c.index, item.ItemText, c.ch, &doc), c.changed);
+    if (c.removed) {
+      EXPECT_EQ(item.WordPaintList(), nullptr);
+    } else {
+      ASSERT_NE(item.WordPaintList(), nullptr);
+      EXPECT_EQ((*item.WordPaintList())[0]->StartOffs, c.newStart);
+    }
+  }
+
+  TRVTextItemInfo item(nullptr);
+  item.AddMisspelling(2, 3);
+  item.AddMisspelling(10, 2);
+  EXPECT_TRUE(item.AdjustWordPaintersOnDelete(1, 2));  // hits the first word
+  ASSERT_EQ(item.WordPaintList()->size(), 1u);
+  EXPECT_EQ((*item.WordPaintList())[0]->StartOffs, 8);
+  item.ClearWordPainters(0);
+  EXPECT_EQ(item.WordPaintList(), nullptr);
+}
+
+// ---- registry and factory
+
+TEST(RVItemRegistry, RegistrationRules) {
+  TTestKinds kinds;
+  for (Integer n : {-9, -2, 0, 5}) {
+    try {
+      RVRegisterItemClass(n, TTestBoxItem::StaticClass());
+      ADD_FAILURE() << n << " was accepted";
+    } catch (const EVazeVedaError& e) {
+      EXPECT_EQ(e.Message(), u"Can't register VazeVeda item type - this StyleNo is already registered");
+    }
+  }
+  RVRegisterItemClass(-300, TTestBoxItem::StaticClass());
+  RVRegisterItemClass(-300, TTestBoxItem::StaticClass());  // the same again: nothing
+  RVRegisterItemClass(-301, TTestBoxItem::StaticClass());
+  EXPECT_THROW(RVRegisterItemClass(-300, TTestMarkerItem::StaticClass()), EVazeVedaError);
+  // Registering a built-in number is allowed but never consulted.
+  RVRegisterItemClass(-10, TTestMarkerItem::StaticClass());
+
+  auto made = RVCreateItemByStyleNo(-301, nullptr);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->ClassType(), TTestBoxItem::StaticClass());
+  EXPECT_EQ(made->StyleNo, -301);
+  auto hot = RVCreateItemByStyleNo(-10, nullptr);
+  ASSERT_TRUE(hot);
+  EXPECT_EQ(hot->ClassType(), TTestBoxItem::StaticClass());
+
+  RVUnregisterItemClass(TTestBoxItem::StaticClass());
+  EXPECT_FALSE(RVCreateItemByStyleNo(-300, nullptr));
+  EXPECT_FALSE(RVCreateItemByStyleNo(-301, nullptr));
+  RVUnregisterItemClass(TTestMarkerItem::StaticClass());
+
+  for (Integer n : {-7, -2, -8, -9, -999}) EXPECT_FALSE(RVCreateItemByStyleNo(n, nullptr)) << n;
+  for (Integer n : {0, 3, MaxInt}) {
+    auto text = RVCreateItemByStyleNo(n, nullptr);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->ClassType(), TRVTextItemInfo::StaticClass());
+    EXPECT_EQ(text->StyleNo, n);
+  }
+}
+
+TEST(RVItemList, TextTravelsWithTheItem) {
+  TRVItemList list;
+  auto* text = new TRVTextItemInfo(nullptr);
+  auto* box = new TTestBoxItem(nullptr);
+  list.AddObject(u"hello", text);
+  list.InsertObject(0, u"picture name", box);
+  EXPECT_EQ(box->ItemText, u"picture name");
+  EXPECT_EQ(list.GetItem(1), u"hello");
+  EXPECT_EQ(&list.GetItem(1), &text->ItemText);  // no copy on access
+  EXPECT_EQ(list.IndexOfObject(text), 1);
+  list.SetItem(1, u"changed");
+  EXPECT_EQ(text->ItemText, u"changed");
+  EXPECT_THROW(list.GetObject(2), EListError);
+  EXPECT_THROW(list.InsertObject(5, u"", new TRVTextItemInfo(nullptr)), EListError);
+  list.Delete(0);  // the entry goes, the item stays
+  EXPECT_EQ(list.Count(), 1);
+  delete box;
+  // The remaining item is freed with the list.
+}
+
+// ---- extra properties
+
+TEST(RVItemExtraProps, ReadLines) {
+  // Each line goes to a box item that starts with vshift 7, no hint and the tag "old".
+  struct Case {
+    const char* line;
+    Integer vshift;
+    const char16_t* hint;
+    const char16_t* tag;
+    const char* custom;
+  } cases[] = {
+      {"vshift=12", 12, u"", u"old", nullptr},
+      {"vshift=x", 0, u"", u"old", nullptr},          // not a number: 0
+      {"VSHIFT=3", 7, u"", u"old", "VSHIFT"},         // names are exact: a custom property
+      {"no equals sign", 7, u"", u"old", nullptr},    // skipped
+      {"hint=a\x01\x02" "b", 7, u"a\r\nb", u"old", nullptr},
+      {"tag=t1", 7, u"", u"t1", nullptr},
+      {"tag=", 7, u"", u"", nullptr},
+      {"width=5", 7, u"", u"old", nullptr},           // a property this kind does not hold
+      {"=5", 7, u"", u"old", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TTestBoxItem box(nullptr);
+    box.VShift = 7;
+    box.SetTag(u"old");
+    box.ReadRVFExtraProperty(c.line, true, 0);
+    EXPECT_EQ(box.VShift, c.vshift);
+    EXPECT_EQ(box.Hint(), c.hint);
+    EXPECT_EQ(box.Tag(), c.tag);
+    if (c.custom)
+      EXPECT_EQ(box.Custom, std::vector<TRVAnsiString>{c.custom});
+    else
+      EXPECT_TRUE(box.Custom.empty());
+  }
+}
+
+TEST(RVItemExtraProps, NamesAndExIds) {
+  EXPECT_EQ(RVFindRVFExtraIntPropertyName("unremovable"), rvepDeleteProtect);
+  EXPECT_EQ(RVFindRVFExtraIntPropertyName("valign"), rvepVAlign);
+  EXPECT_EQ(RVFindRVFExtraIntPropertyName("Valign"), rvepUnknown);
+  EXPECT_EQ(RVFindRVFExtraIntPropertyName(""), rvepUnknown);
+  EXPECT_EQ(RVFindRVFExtraStrPropertyName("filename"), rvespImageFileName);
+  EXPECT_EQ(RVFindRVFExtraStrPropertyName("tag"), rvespTag);
+
+  TTestBoxItem box(nullptr);
+  TRVTextItemInfo text(nullptr);
+  Integer v = 0;
+  for (TCustomRVItemInfo* item : {static_cast<TCustomRVItemInfo*>(&box), static_cast<TCustomRVItemInfo*>(&text)}) {
+    EXPECT_FALSE(item->GetExtraIntPropertyEx(23, v));
+    EXPECT_FALSE(item->GetExtraIntPropertyEx(200, v));
+    TRVUnicodeString s = u"x";
+    EXPECT_FALSE(item->GetExtraStrPropertyEx(5, s));
+    EXPECT_TRUE(s.empty());
+    EXPECT_TRUE(item->SetExtraStrPropertyEx(rvespHint, u"h"));
+    EXPECT_TRUE(item->GetExtraStrPropertyEx(rvespHint, s));
+    EXPECT_EQ(s, u"h");
+  }
+  EXPECT_TRUE(box.SetExtraIntPropertyEx(rvepVShift, 4));
+  EXPECT_TRUE(box.GetExtraIntPropertyEx(rvepVShift, v));
+  EXPECT_EQ(v, 4);
+}
+
+TEST(RVItemExtraProps, LineWriters) {
+  TRVMemoryStream s;
+  RVWriteRVFExtraIntProperty(s, rvepBorderColor, -5);
+  RVWriteRVFExtraStrProperty(s, rvespAlt, u"a\nb\u00e9");
+  RVWriteRVFExtraNamedIntProperty(s, "percentwidth", 50);
+  RVWriteRVFExtraCustomProperty(s, "dpiscalable", u"");
+  EXPECT_EQ(StreamBytes(s), "bordercolor=-5\r\nalt=a\x02" "b\xc3\xa9\r\npercentwidth=50\r\ndpiscalable=\r\n");
+}
+
+// Every kind the factory can make writes exactly the extra-property lines it counts: the header's
+// line count depends on it.
+TEST(RVItemExtraProps, EveryKindCountsTheLinesItWrites) {
+  TTestKinds kinds;
+  RVRegisterItemClass(-300, TTestBoxItem::StaticClass());
+  std::vector<Integer> numbers{0, 5, MaxInt};
+  for (Integer n = -1; n >= -400; --n) numbers.push_back(n);
+  int kindsSeen = 0;
+  for (Integer n : numbers) {
+    auto item = RVCreateItemByStyleNo(n, nullptr);
+    if (!item) continue;
+    ++kindsSeen;
+    for (bool withHint : {false, true}) {
+      for (Integer shift : {0, 3}) {
+        SCOPED_TRACE(testing::Message() << "StyleNo " << n << " hint " << withHint << " shift " << shift);
+        item->SetHint(withHint ? u"a hint" : u"");
+        item->SetExtraIntProperty(rvepVShift, shift);
+        TRVMemoryStream s;
+        item->SaveRVFExtraProperties(s);
+        EXPECT_EQ(item->GetRVFExtraPropertyCount(), CountLines(StreamBytes(s)));
+      }
+    }
+  }
+  EXPECT_GE(kindsSeen, 6);
+  RVUnregisterItemClass(TTestBoxItem::StaticClass());
+}
+
+// ---- text items
+
+TEST(RVTextItem, HeaderTail) {
+  struct Case {
+    const char* tail;
+    const char16_t* hint;
+    const char* rest;
+  } cases[] = {
+      {"", u"", ""},
+      {"\"say \"\"hi\"\"\" more", u"say \"hi\"", "more"},
+      {"\"never closed", u"never closed", ""},
+      {"\"line\x01\x02two\"", u"line\r\ntwo", ""},
+  };
+  for (const Case& c : cases) {
+    TRVTextItemInfo item(nullptr);
+    const char* p = c.tail;
+    bool used = false;
+    EXPECT_TRUE(item.ReadRVFHeaderTail(p, nullptr, true, used));
+    EXPECT_EQ(item.Hint(), c.hint);
+    EXPECT_STREQ(p, c.rest);
+  }
+}
+
+TEST(RVTextItem, JumpsThroughTheResolvedStyle) {
+  TRVStyle style;
+  TTestRVData doc(&style);
+  TRVTextItemInfo item(&doc);
+  item.StyleNo = 4;  // "Jump 1"
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpJump, &style));
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpXORFocus, &style));
+  EXPECT_FALSE(item.GetBoolValueEx(rvbpHotColdJump, &style));
+  style.TextStyles()->GetItem(4)->SetHoverColor(clRed);
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpHotColdJump, &style));
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpActualPrintSize, &style));
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpPrintToBMPIfNoMetafiles, &style));
+
+  item.StyleNo = MaxInt;
+  item.ParaNo = 1;
+  EXPECT_FALSE(item.GetBoolValueEx(rvbpJump, &style));  // no default style: style 0
+  style.ParaStyles()->GetItem(1)->SetDefStyleNo(5);
+  EXPECT_TRUE(item.GetBoolValueEx(rvbpJump, &style));
+  EXPECT_EQ(item.GetActualTextStyleNo(&doc), 5);
+
+  item.JumpID = 2;
+  doc.FFirstJumpNo = 10;
+  item.Execute(&doc);  // not formatted: nothing (and nothing to fail on)
+  TTestFormattedRVData formatted(&style);
+  formatted.FFirstJumpNo = 10;
+  item.Execute(&formatted);
+  EXPECT_EQ(formatted.Jumps, std::vector<Integer>{12});
+  item.StyleNo = 0;
+  item.Execute(&formatted);  // not a hyperlink
+  EXPECT_EQ(formatted.Jumps.size(), 1u);
+
+  // Hints show only with the option.
+  item.SetHint(u"tip");
+  formatted.AddNL(u"x", 0, 0);
+  formatted.Items()->At(0)->SetHint(u"tip");
+  formatted.Items()->At(0)->MouseMove({}, 0, 0, 0, &formatted);
+  EXPECT_TRUE(formatted.Hints.empty());
+  formatted.Opts.Include(rvoShowItemHints);
+  formatted.Items()->At(0)->MouseMove({}, 0, 0, 0, &formatted);
+  EXPECT_EQ(formatted.Hints, std::vector<UnicodeString>{u"tip"});
+}
+
+// ---- renumbering styles
+
+TEST(RVItemStyles, ChangeTextAndParagraphStyles) {
+  std::unique_ptr<TRVIntegerList> map(TRVIntegerList::CreateEx(6, 0));
+  for (Integer i = 0; i < 6; ++i) map->Put(i, 10 + i);
+  TRVIntegerList old;
+  Integer index = 0;
+  TRVTextItemInfo text(nullptr);
+  text.StyleNo = MaxInt;
+  text.ChangeTextStyles(map.get(), nullptr, &old, index);
+  EXPECT_EQ(text.StyleNo, MaxInt);
+  EXPECT_EQ(index, 0);
+  text.StyleNo = 2;
+  text.ChangeTextStyles(map.get(), nullptr, &old, index);
+  EXPECT_EQ(text.StyleNo, 12);
+  EXPECT_EQ(index, 1);
+  // Replaying recorded numbers in order.
+  Integer replay = 0;
+  text.ChangeTextStyles(nullptr, &old, nullptr, replay);
+  EXPECT_EQ(text.StyleNo, 2);
+  text.ParaNo = 3;
+  text.ChangeParagraphStyles(map.get(), nullptr, nullptr, index);
+  EXPECT_EQ(text.ParaNo, 13);
+  TTestBoxItem box(nullptr);
+  box.ParaNo = -1;
+  box.StyleNo = -10;
+  index = 0;
+  box.ChangeParagraphStyles(map.get(), nullptr, nullptr, index);
+  box.ChangeTextStyles(map.get(), nullptr, nullptr, index);  // no associated style
+  EXPECT_EQ(box.ParaNo, -1);
+  EXPECT_EQ(index, 0);
+}
+
+TEST(RVItemStyles, DeleteUnusedStyles) {
+  TRVStyle style;
+  for (Integer i = 0; i < 6; ++i) style.TextStyles()->GetItem(i)->SetStandard(false);
+  style.TextStyles()->GetItem(5)->SetNextStyleNo(4);  // a reference to a style that goes
+  style.TextStyles()->GetItem(5)->SetBaseStyleNo(3);
+  style.ParaStyles()->GetItem(0)->SetDefStyleNo(1);  // also goes
+  TRVDeleteUnusedStylesData data(true, false, false);
+  data.Init(&style);
+  TRVTextItemInfo a(nullptr), b(nullptr), dflt(nullptr);
+  a.StyleNo = 3;
+  b.StyleNo = 5;
+  dflt.StyleNo = MaxInt;
+  for (TCustomRVItemInfo* i : {static_cast<TCustomRVItemInfo*>(&a), static_cast<TCustomRVItemInfo*>(&b),
+                               static_cast<TCustomRVItemInfo*>(&dflt)})
+    i->MarkStylesInUse(data);
+  data.ConvertFlagsToShifts(&style);
+  for (TCustomRVItemInfo* i : {static_cast<TCustomRVItemInfo*>(&a), static_cast<TCustomRVItemInfo*>(&b),
+                               static_cast<TCustomRVItemInfo*>(&dflt)})
+    i->UpdateStyles(data);
+  ASSERT_EQ(style.TextStyles()->Count(), 2);
+  EXPECT_EQ(a.StyleNo, 0);
+  EXPECT_EQ(b.StyleNo, 1);
+  EXPECT_EQ(dflt.StyleNo, MaxInt);
+  EXPECT_EQ(style.TextStyles()->GetItem(1)->BaseStyleNo(), 0);
+  EXPECT_EQ(style.TextStyles()->GetItem(1)->NextStyleNo(), -1);
+  EXPECT_EQ(style.ParaStyles()->GetItem(0)->DefStyleNo(), -1);
+}
+
+}  // namespace
