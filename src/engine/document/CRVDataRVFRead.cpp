@@ -7,6 +7,7 @@
 // maps are always released.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -77,12 +78,18 @@ TRVUnicodeString BytesToUTF16(const TRVRawByteString& bytes) {
   return s;
 }
 
-thread_local Integer ReadNesting = 0;
+// The documents being read on this thread, outermost first: reads nest (sub-documents, extra
+// documents) only so deep, and never into a document that is already being read.
+thread_local std::vector<TCustomRVData*> ReadingDocuments;
 
 struct TNestingGuard {
-  TNestingGuard() { ++ReadNesting; }
-  ~TNestingGuard() { --ReadNesting; }
-  bool TooDeep() const { return ReadNesting > RVFMaxNestingDepth; }
+  explicit TNestingGuard(TCustomRVData* D) {
+    Refused = ReadingDocuments.size() >= static_cast<size_t>(RVFMaxNestingDepth) ||
+              std::find(ReadingDocuments.begin(), ReadingDocuments.end(), D) != ReadingDocuments.end();
+    ReadingDocuments.push_back(D);
+  }
+  ~TNestingGuard() { ReadingDocuments.pop_back(); }
+  bool Refused;
 };
 
 }  // namespace
@@ -1007,8 +1014,8 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
                                           bool& RVFInserted, bool& FailedBecauseOfProtect, Integer& ItemsAdded,
                                           TRVLayoutInfo* Layout, IRVFBackgroundTarget* Background, TColor& Color,
                                           bool EditFlag, bool AppendMode, bool AllowReplaceStyles, Integer ParaNo) {
-  TNestingGuard nesting;
-  if (nesting.TooDeep() || ItemsBorrowed()) return false;
+  TNestingGuard nesting(this);
+  if (nesting.Refused || ItemsBorrowed()) return false;
   Index = std::clamp<Integer>(Index, 0, ItemCount());
   Integer startIndex = Index;
   TRVFHeader header;
