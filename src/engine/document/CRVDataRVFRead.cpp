@@ -56,13 +56,47 @@ class TSheetNames : public TRVStyleNameSource {
   TRVStyle* FStyle;
 };
 
+// The value of a hexadecimal digit, -1 for any other byte.
+struct THexTable {
+  int8_t v[256];
+  constexpr THexTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = -1;
+    for (int i = 0; i < 10; ++i) v['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) v['A' + i] = v['a' + i] = static_cast<int8_t>(10 + i);
+  }
+};
+constexpr THexTable HexTable;
+
 // Hexadecimal that decodes completely (even length, digits only).
 bool HexToBytes(const TRVAnsiString& hex, TRVRawByteString& bytes) {
   if (hex.size() % 2 != 0) return false;
-  for (char c : hex)
-    if (!isxdigit(static_cast<unsigned char>(c))) return false;
-  bytes = RVHexToRawStr(hex);
-  return bytes.size() * 2 == hex.size();
+  bytes.resize(hex.size() / 2);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(hex.data());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int hi = HexTable.v[p[2 * i]], lo = HexTable.v[p[2 * i + 1]];
+    if ((hi | lo) < 0) return false;
+    bytes[i] = static_cast<char>((hi << 4) | lo);
+  }
+  return true;
+}
+
+// Hexadecimal UTF-16LE straight into text; false for malformed digits. A byte count that is not
+// even raises "Can't perform Unicode operation".
+bool HexToUTF16(const TRVAnsiString& hex, TRVUnicodeString& text) {
+  if (hex.size() % 2 != 0) return false;
+  if (hex.size() % 4 != 0) {
+    TRVRawByteString bytes;
+    if (!HexToBytes(hex, bytes)) return false;
+    RaiseVazeVedaError(TRVErrorMessage::rverrUnicode);
+  }
+  text.resize(hex.size() / 4);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(hex.data());
+  for (size_t i = 0; i < text.size(); ++i, p += 4) {
+    int a = HexTable.v[p[0]], b = HexTable.v[p[1]], c = HexTable.v[p[2]], d = HexTable.v[p[3]];
+    if ((a | b | c | d) < 0) return false;
+    text[i] = static_cast<char16_t>((a << 4) | b | (c << 12) | (d << 8));
+  }
+  return true;
 }
 
 bool ReadWholeInteger(const TRVRawByteString& s, Integer& value) {
@@ -486,9 +520,7 @@ bool TRVFReadRun::ReadTextLine(const TRVRawByteString& line) {
   TRVUnicodeString text;
   if (H.Item->HasOption(rvioUnicode)) {
     if (H.ReadType == 3) {
-      TRVRawByteString bytes;
-      if (!HexToBytes(line, bytes)) return false;
-      text = BytesToUTF16(bytes);
+      if (!HexToUTF16(line, text)) return false;
     } else {
       text = BytesToUTF16(line);
     }
