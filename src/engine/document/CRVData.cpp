@@ -210,6 +210,8 @@ void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction AContr
 
 TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
                                             const TRVUnicodeString& UpperRVDataHint) {
+  if (TCustomRVData* parent = GetAbsoluteParentData()) return parent->GetItemHint(RVData, ItemNo, UpperRVDataHint);
+  // Without a viewer: the item's own hint, else that of the enclosing item.
   if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) return UpperRVDataHint;
   const TRVUnicodeString& hint = RVData->FItems->At(ItemNo)->Hint();
   return hint.empty() ? UpperRVDataHint : hint;
@@ -238,7 +240,10 @@ Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
 
 Integer TCustomRVData::GetActualStyle(TCustomRVItemInfo* Item) {
   if (Item->StyleNo < 0) return Item->StyleNo;
-  return GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  Integer resolved = GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  // A style re-resolved under its paragraph's template is kept, so the next read is direct.
+  if (Item->StyleNo != MaxInt && resolved != Item->StyleNo) ModifyStyleNoByTemplate(Item, resolved);
+  return resolved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "DocTestKinds.h"
 #include "RVDataRootProps.h"
+#include "RVClasses.h"
 #include "RVErrors.h"
 
 namespace {
@@ -89,6 +90,28 @@ TEST_F(CRVDataTest, TextSplitter) {
   TTestRVData nul(&style);
   nul.AddTextNL(std::u16string(u"a\0b", 3), 0, 0, 0);
   EXPECT_EQ(nul.Items()->GetItem(0), u"a?b");
+}
+
+TEST_F(CRVDataTest, TabItems) {
+  style.SetSpacesInTab(0);  // tabs are items of their own
+  doc.AddTextNL(u"\ta\tb\n\tc", 2, 1, 0);
+  ExpectShape(doc, {{-12, 1, {}, u""},
+                    {2, 1, {rvioSameAsPrev}, u"a"},
+                    {-12, 1, {rvioSameAsPrev}, u""},
+                    {2, 1, {rvioSameAsPrev}, u"b"},
+                    {-12, 0, {}, u""},
+                    {2, 0, {rvioSameAsPrev}, u"c"}});
+  EXPECT_EQ(doc.Items()->At(0)->AssociatedTextStyleNo(), 2);
+  doc.AddTab(4, -1);
+  EXPECT_EQ(doc.Items()->At(6)->AssociatedTextStyleNo(), 4);
+  EXPECT_TRUE(doc.Items()->At(6)->SameAsPrev());
+  // A tab's style is renumbered with the text styles.
+  std::unique_ptr<TRVIntegerList> map(TRVIntegerList::CreateEx(6, 0));
+  map->Put(4, 1);
+  Integer index = 0;
+  doc.Items()->At(6)->ChangeTextStyles(map.get(), nullptr, nullptr, index);
+  EXPECT_EQ(doc.Items()->At(6)->AssociatedTextStyleNo(), 1);
+  EXPECT_EQ(index, 1);
 }
 
 TEST_F(CRVDataTest, AddNLAUsesTheCodePageOfTheStyle) {

@@ -124,17 +124,29 @@ class TTestBoxItem : public TCustomRVItemInfo {
   std::vector<TRVAnsiString> Custom;
 };
 
+// A tab: an item in a line with its own text style.
+class TTestTabItem : public TCustomRVItemInfo {
+  RV_DECLARE_CLASS(TTestTabItem)
+ public:
+  using TCustomRVItemInfo::TCustomRVItemInfo;
+  Integer GetAssociatedTextStyleNo() const override { return TextStyleNo; }
+  void SetAssociatedTextStyleNo(Integer v) override { TextStyleNo = v; }
+  Integer TextStyleNo = -1;
+};
+
 // Installs the stand-in kinds for the duration of a test.
 struct TTestKinds {
   TTestKinds() {
     RVSetBuiltInItemClass(-1, TTestBreakItem::StaticClass());
     RVSetBuiltInItemClass(-11, TTestMarkerItem::StaticClass());
     RVSetBuiltInItemClass(-10, TTestBoxItem::StaticClass());
+    RVSetBuiltInItemClass(-12, TTestTabItem::StaticClass());
   }
   ~TTestKinds() {
     RVSetBuiltInItemClass(-1, nullptr);
     RVSetBuiltInItemClass(-11, nullptr);
     RVSetBuiltInItemClass(-10, nullptr);
+    RVSetBuiltInItemClass(-12, nullptr);
   }
 };
 

@@ -219,7 +219,8 @@ TEST(RVItemList, TextTravelsWithTheItem) {
   list.SetItem(1, u"changed");
   EXPECT_EQ(text->ItemText, u"changed");
   EXPECT_THROW(list.GetObject(2), EListError);
-  EXPECT_THROW(list.InsertObject(5, u"", new TRVTextItemInfo(nullptr)), EListError);
+  TRVTextItemInfo outside(nullptr);  // refused: stays the caller's
+  EXPECT_THROW(list.InsertObject(5, u"", &outside), EListError);
   list.Delete(0);  // the entry goes, the item stays
   EXPECT_EQ(list.Count(), 1);
   delete box;
