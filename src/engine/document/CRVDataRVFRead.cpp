@@ -650,10 +650,9 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
       --D.CPCount;
     }
     if (EditFlag) {
-      CurCP->ItemInfo = raw;
+      // The editor links and counts it when it takes the insertion into its undo record.
       raw->SetCheckpoint(std::unique_ptr<TRVCPInfo>(CurCP));
       CurCP = nullptr;
-      ++D.CPCount;
     } else {
       ++D.CPCount;
       D.SetCP(raw, PrevCP, CurCP);

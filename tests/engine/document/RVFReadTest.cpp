@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Classes.h"
+#include "Graphics.h"
 #include "ComponentStream.h"
 #include "DocTestKinds.h"
 #include "RVClasses.h"
@@ -418,6 +419,65 @@ TEST_F(RVFReadTest, ExtraDocumentsNestOnlySoDeep) {
   TColor color;
   EXPECT_FALSE(doc.LoadRVFFromStream(s, color, nullptr, nullptr));
   props.SetExtraDocumentsList(nullptr);
+}
+
+TEST_F(RVFReadTest, ProgressOfLongReads) {
+  struct TEvents : TRVDataRootEvents {
+    TEvents() : TRVDataRootEvents(nullptr) {}
+    bool IsOnProgressAssigned() override { return true; }
+    void DoProgress(TRVLongOperation op, TRVProgressStage stage, Byte) override {
+      EXPECT_EQ(op, rvloRVFRead);
+      stages.push_back(stage);
+    }
+    std::vector<TRVProgressStage> stages;
+  } events;
+  class TEvDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    TRVDataRootEvents* GetRootEvents() override { return &Ev; }
+    TEvents& Ev;
+    TEvDoc(TRVStyle* s, TEvents& e) : TTestRVData(s), Ev(e) {}
+  } d(&style, events);
+  d.RootProps = &props;
+  std::string big = V;
+  while (big.size() <= 1000000) big += "0 1 0 8 3 0\r\n" + std::string(400, '4') + "\r\n";
+  TBytesStream s(big);
+  TColor color;
+  ASSERT_TRUE(d.LoadRVFFromStream(s, color, nullptr, nullptr));
+  ASSERT_GE(events.stages.size(), 3u);
+  EXPECT_EQ(events.stages.front(), rvpstgStarting);
+  EXPECT_EQ(events.stages.back(), rvpstgEnding);
+  EXPECT_LE(events.stages.size(), 102u);
+  events.stages.clear();
+  TBytesStream small(V + "0 1 0 8 3 0\r\n4100\r\n");
+  ASSERT_TRUE(d.LoadRVFFromStream(small, color, nullptr, nullptr));
+  EXPECT_TRUE(events.stages.empty());
+}
+
+TEST_F(RVFReadTest, Background) {
+  struct TBack : IRVFBackgroundTarget {
+    void SetStyleOrdinal(Integer v) override { Style = v; }
+    void SetImage(std::unique_ptr<TGraphic> v) override {
+      ++Images;
+      HasImage = v != nullptr;
+    }
+    Integer Style = -1, Images = 0;
+    bool HasImage = true;
+  } back;
+  std::string bytes = V + "-7 0 -1 0 0 0 3 255\r\n0 1 0 8 3 0\r\n4100\r\n";
+  TColor color = clNone;
+  TBytesStream s1(bytes);
+  ASSERT_TRUE(doc.LoadRVFFromStream(s1, color, &back, nullptr));
+  EXPECT_EQ(back.Style, -1);  // not asked for
+  props.RVFOptions.Include(rvfoLoadBack);
+  TBytesStream s2(bytes);
+  ASSERT_TRUE(doc.LoadRVFFromStream(s2, color, &back, nullptr));
+  EXPECT_EQ(back.Style, 3);
+  EXPECT_EQ(color, TColor(255));
+  EXPECT_FALSE(back.HasImage);
+  // A picture line that is not hexadecimal fails the read.
+  TBytesStream s3(V + "-7 2 0 0 0 0 1 0\r\nTBitmap\r\nXY\r\n");
+  EXPECT_FALSE(doc.LoadRVFFromStream(s3, color, &back, nullptr));
 }
 
 // ---- merging and normalising
