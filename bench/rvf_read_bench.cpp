@@ -1,88 +1,40 @@
-// Loading a 4-million-character RVF document: 40,000 paragraphs of 100 characters, each made of
-// six runs in the six text styles of a default style sheet (240,000 text records, as the writer
-// gives them), in the text form (hexadecimal UTF-16 lines) and in the binary form (raw UTF-16
-// ended by U+2029). Targets (release build): under 200 ms for the text form, 120 ms for the binary.
+// Loading the 4-million-character document of the RVF write benchmark from what the writer makes
+// of it (style blocks included), one or six runs per paragraph, in the text form (hexadecimal
+// UTF-16 lines) and the binary form (raw UTF-16 ended by U+2029). Targets (release build): under
+// 200 ms for the text form, 120 ms for the binary form.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
-#include "CRVData.h"
+#include "BenchDocument.h"
 #include "Classes.h"
-#include "RVDataRootProps.h"
+#include "RVClasses.h"
 #include "RVFReader.h"
-#include "RVStyle.h"
 
 namespace {
 
-class TBenchRVData : public TCustomRVData {
- public:
-  TBenchRVData(TRVStyle* style, TRVDataRootProperties* props) : FStyle(style), FProps(props) {}
-  ~TBenchRVData() override { Clear(); }
-  TRVFlags GetFlags() override { return {rvflRoot}; }
-  void SetFlags(TRVFlags) override {}
-  TRVStyle* GetRVStyle() override { return FStyle; }
-  TRVDataRootProperties* GetRootProperties() override { return FProps; }
-
- private:
-  TRVStyle* FStyle;
-  TRVDataRootProperties* FProps;
-};
-
-constexpr int kParagraphs = 40000;
-constexpr int kParaChars = 100;
-constexpr int kStyles = 6;
-
-std::string Hex(const std::u16string& s) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size() * 4);
-  for (char16_t c : s) {
-    unsigned lo = c & 0xFF, hi = c >> 8;
-    out += digits[lo >> 4];
-    out += digits[lo & 15];
-    out += digits[hi >> 4];
-    out += digits[hi & 15];
-  }
-  return out;
-}
-
-// The document's RVF, record by record as the grammar gives it.
-std::string MakeRVF(bool binary) {
-  const std::u16string source =
-      u"The quick brown fox jumps over the lazy dog; 0123456789 \u00E9t\u00E9, na\u00EFve text for a paragraph. ";
-  std::string out = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n";
-  size_t pos = 0;
-  char header[64];
-  for (int p = 0; p < kParagraphs; ++p) {
-    int left = kParaChars;
-    for (int r = 0; r < kStyles; ++r) {
-      int len = r + 1 == kStyles ? left : kParaChars / kStyles;
-      left -= len;
-      std::u16string s(static_cast<size_t>(len), u' ');
-      for (int i = 0; i < len; ++i) s[i] = source[pos++ % source.size()];
-      std::snprintf(header, sizeof header, "%d 1 %d %d %d 0\r\n", r, r == 0 ? p % 2 : -1, r == 0 ? 8 : 9,
-                    binary ? 0 : 3);
-      out += header;
-      if (binary) {
-        out.append(reinterpret_cast<const char*>(s.data()), s.size() * 2);
-        out.append("\x29\x20", 2);
-      } else {
-        out += Hex(s);
-        out += "\r\n";
-      }
-    }
-  }
-  return out;
-}
-
-void BM_LoadRVF(benchmark::State& state) {
-  const bool binary = state.range(0) != 0;
+std::string SavedDocument(int runsPerPara, bool binary) {
   TRVStyle style;
   TRVDataRootProperties props(nullptr);
-  const std::string bytes = MakeRVF(binary);
+  props.DocumentPixelsPerInch = 96;
+  props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
+  if (binary) props.RVFOptions.Include(rvfoSaveBinary);
+  TBenchRVData doc(&style, &props);
+  BuildBenchDocument(doc, runsPerPara);
+  TRVMemoryStream ms;
+  doc.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
+  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+}
+
+// range(0): runs per paragraph; range(1): 1 for the binary form.
+void BM_LoadRVF(benchmark::State& state) {
+  const int runsPerPara = static_cast<int>(state.range(0));
+  const bool binary = state.range(1) != 0;
+  const std::string bytes = SavedDocument(runsPerPara, binary);
+  TRVStyle style;
+  TRVDataRootProperties props(nullptr);
   Integer items = 0;
   for (auto _ : state) {
     auto doc = std::make_unique<TBenchRVData>(&style, &props);
@@ -96,14 +48,21 @@ void BM_LoadRVF(benchmark::State& state) {
   }
   state.counters["items"] = items;
   state.counters["bytes"] = double(bytes.size());
-  state.SetLabel(binary ? "binary" : "text");
 }
 
-BENCHMARK(BM_LoadRVF)->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadRVF)
+    ->ArgNames({"runs", "binary"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({kBenchStyles, 0})
+    ->Args({kBenchStyles, 1})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// As the document benchmark: the heap is kept between iterations, as a running editor keeps it.
+// The heap is kept between iterations, as a running editor keeps the memory of documents it
+// freed: the repeated loads measure the reader rather than the system's page faults.
 int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 1 << 30);

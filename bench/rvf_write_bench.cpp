@@ -4,53 +4,12 @@
 // lines) and the binary form (raw UTF-16). Target: under 120 ms per save in a release build.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "CRVData.h"
+#include "BenchDocument.h"
 #include "RVClasses.h"
-#include "RVDataRootProps.h"
-#include "RVStyle.h"
 
 namespace {
 
-class TBenchRVData : public TCustomRVData {
-  RV_DECLARE_CLASS(TBenchRVData)
- public:
-  TBenchRVData(TRVStyle* style, TRVDataRootProperties* props) : FStyle(style), FProps(props) {}
-  ~TBenchRVData() override { Clear(); }
-  TRVFlags GetFlags() override { return {rvflRoot}; }
-  void SetFlags(TRVFlags) override {}
-  TRVStyle* GetRVStyle() override { return FStyle; }
-  TRVDataRootProperties* GetRootProperties() override { return FProps; }
-
- private:
-  TRVStyle* FStyle;
-  TRVDataRootProperties* FProps;
-};
-
-RV_IMPLEMENT_CLASS(TBenchRVData, TCustomRVData)
-
-constexpr int kParagraphs = 40000;
-constexpr int kParaChars = 100;
-constexpr int kStyles = 6;
-
-void Build(TCustomRVData& doc, int runsPerPara) {
-  const std::u16string source =
-      u"The quick brown fox jumps over the lazy dog; 0123456789 \u00E9t\u00E9, na\u00EFve text for a paragraph. ";
-  size_t pos = 0;
-  for (int p = 0; p < kParagraphs; ++p) {
-    int left = kParaChars;
-    for (int r = 0; r < runsPerPara; ++r) {
-      int len = r + 1 == runsPerPara ? left : kParaChars / runsPerPara;
-      left -= len;
-      std::u16string s(static_cast<size_t>(len), u' ');
-      for (int i = 0; i < len; ++i) s[i] = source[pos++ % source.size()];
-      doc.AddNL(s, runsPerPara == 1 ? p % kStyles : r % kStyles, r == 0 ? p % 2 : -1);
-    }
-  }
-}
+constexpr int kStyles = kBenchStyles;
 
 // range(0): runs per paragraph; range(1): 1 for the binary form.
 void BM_SaveRVF(benchmark::State& state) {
@@ -62,7 +21,7 @@ void BM_SaveRVF(benchmark::State& state) {
   props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
   if (binary) props.RVFOptions.Include(rvfoSaveBinary);
   TBenchRVData doc(&style, &props);
-  Build(doc, runsPerPara);
+  BuildBenchDocument(doc, runsPerPara);
   size_t bytes = 0;
   for (auto _ : state) {
     TRVMemoryStream ms;

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "Classes.h"
 #include "Graphics.h"
 #include "ComponentStream.h"
 #include "DocTestKinds.h"
+#include "DocTestShape.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
@@ -21,34 +20,6 @@
 #include "SysUtils.h"
 
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/rvf/" + name, std::ios::binary);
-  EXPECT_TRUE(f.good()) << name;
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-struct Shape {
-  Integer styleNo, paraNo;
-  TRVItemOptions opts;  // without rvioUnicode
-  const char16_t* text;
-};
-
-void ExpectShape(TCustomRVData& doc, const std::vector<Shape>& want) {
-  ASSERT_EQ(doc.ItemCount(), static_cast<Integer>(want.size()));
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "item " << i);
-    TCustomRVItemInfo* item = doc.Items()->At(static_cast<Integer>(i));
-    TRVItemOptions opts = item->ItemOptions();
-    opts.Exclude(rvioUnicode);
-    EXPECT_EQ(item->StyleNo, want[i].styleNo);
-    EXPECT_EQ(item->ParaNo, want[i].paraNo);
-    EXPECT_EQ(opts.Bits(), want[i].opts.Bits());
-    EXPECT_EQ(item->ItemText, want[i].text);
-  }
-}
 
 // A text-style collection value as the platform's component writer streams it.
 std::string TextStylesBlock(TRVStyle& owner, const std::vector<std::pair<UnicodeString, TColor>>& styles) {
@@ -131,12 +102,12 @@ TEST_F(RVFReadTest, TagsHintsAndStyleNames) {
 }
 
 TEST_F(RVFReadTest, UnicodeLinesGiveOneItemPerSeparator) {
-  ASSERT_TRUE(Load(ReadFixture("read/unicode_lines.rvf")));
+  ASSERT_TRUE(Load(ReadRVFFixture("read/unicode_lines.rvf")));
   ExpectShape(doc, {{0, 1, {}, u"ab"}, {0, 1, {}, u"\u0416"}, {0, 1, {}, u"c"}});
 }
 
 TEST_F(RVFReadTest, OldVersionTextIsConverted) {
-  ASSERT_TRUE(Load(ReadFixture("read/old_version.rvf")));
+  ASSERT_TRUE(Load(ReadRVFFixture("read/old_version.rvf")));
   ExpectShape(doc, {{0, 0, {}, u"caf\u00e9"}, {0, 0, {}, u"second"}, {0, 0, {rvioSameAsPrev}, u"more"}});
   EXPECT_TRUE(doc.Items()->At(0)->HasOption(rvioUnicode));
   EXPECT_EQ(doc.Items()->At(2)->Tag(), u"tag");
@@ -144,7 +115,7 @@ TEST_F(RVFReadTest, OldVersionTextIsConverted) {
 }
 
 TEST_F(RVFReadTest, Checkpoints) {
-  ASSERT_TRUE(Load(ReadFixture("read/checkpoints.rvf")));
+  ASSERT_TRUE(Load(ReadRVFFixture("read/checkpoints.rvf")));
   ASSERT_EQ(doc.ItemCount(), 2);
   EXPECT_EQ(doc.Items()->At(0)->Checkpoint(), nullptr);
   TRVCPInfo* cp = doc.Items()->At(1)->Checkpoint();
@@ -179,7 +150,7 @@ TEST_F(RVFReadTest, Checkpoints) {
 TEST_F(RVFReadTest, UnknownStylesFailOrBecomeZero) {
   while (style.TextStyles()->Count() > 5) style.DeleteTextStyle(style.TextStyles()->Count() - 1);
   ASSERT_EQ(style.TextStyles()->Count(), 5);
-  std::string bytes = ReadFixture("read/style7.rvf");
+  std::string bytes = ReadRVFFixture("read/style7.rvf");
   EXPECT_FALSE(Load(bytes));
   EXPECT_TRUE(props.RVFWarnings.Contains(rvfwConvUnknownStyles));
   EXPECT_EQ(doc.ItemCount(), 0);
@@ -194,7 +165,7 @@ TEST_F(RVFReadTest, UnknownStylesFailOrBecomeZero) {
 
 TEST_F(RVFReadTest, StreamEndingInAMarkerGetsEmptyText) {
   // List markers are not built yet: the stand-in kind carries their number.
-  ASSERT_TRUE(Load(ReadFixture("read/marker_last.rvf")));
+  ASSERT_TRUE(Load(ReadRVFFixture("read/marker_last.rvf")));
   ExpectShape(doc, {{0, 0, {}, u"A"}, {-11, 1, {}, u""}, {0, 1, {rvioSameAsPrev}, u""}});
 }
 
@@ -354,7 +325,7 @@ TEST_F(RVFReadTest, DamagedFiles) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
     TRVLayoutInfo layout;
-    TBytesStream s(ReadFixture(std::string("damaged/") + c.file));
+    TBytesStream s(ReadRVFFixture(std::string("damaged/") + c.file));
     TColor color = clNone;
     EXPECT_EQ(doc.LoadRVFFromStream(s, color, nullptr, &layout), c.ok);
     ASSERT_EQ(doc.ItemCount(), static_cast<Integer>(c.texts.size()));
@@ -370,11 +341,11 @@ TEST_F(RVFReadTest, DamagedFiles) {
     }
   }
   // The two-item file with options 255 and 6: masked, and the contradicting flags settled.
-  TBytesStream s(ReadFixture("damaged/option_bits.rvf"));
+  TBytesStream s(ReadRVFFixture("damaged/option_bits.rvf"));
   TColor color;
   ASSERT_TRUE(doc.LoadRVFFromStream(s, color, nullptr, nullptr));
   EXPECT_EQ(doc.Items()->At(1)->ItemOptions().Bits() & 7u, 2u);  // page break wins over the line break
-  TBytesStream p(ReadFixture("damaged/doc_parameters_text.rvf"));
+  TBytesStream p(ReadRVFFixture("damaged/doc_parameters_text.rvf"));
   ASSERT_TRUE(doc.LoadRVFFromStream(p, color, nullptr, nullptr));
   EXPECT_EQ(props.GetDocParameters()->TopMargin(), 2);
 }

@@ -4,14 +4,13 @@
 // read, field by field.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "DocTestShape.h"
 #include "RVBreakItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -20,12 +19,6 @@
 #include "RVParaInfo.h"
 
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-  std::ifstream f(std::string(TEST_DATA_DIR) + "/rvf/" + name, std::ios::binary);
-  EXPECT_TRUE(f.good()) << name;
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 void ExpectSameCheckpoint(const TRVCPInfo* a, const TRVCPInfo* b) {
   ASSERT_EQ(a == nullptr, b == nullptr);
@@ -137,7 +130,7 @@ TEST_F(RVFRoundTripTest, WriterFixturesReadBackAndWriteAgain) {
         props.RVFOptions.Exclude(rvfoUseStyleNames);
       doc.Clear();
       c.build(doc);
-      std::string fixture = ReadFixture(std::string(c.name) + (binary ? ".bin.rvf" : ".txt.rvf"));
+      std::string fixture = ReadRVFFixture(std::string(c.name) + (binary ? ".bin.rvf" : ".txt.rvf"));
       ASSERT_TRUE(Load(back, fixture));
       ExpectSameDocument(doc, back);
       EXPECT_EQ(Save(back, binary), fixture);
