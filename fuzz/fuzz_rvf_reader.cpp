@@ -1,18 +1,23 @@
 // libFuzzer target: the RVF reader on any bytes. The input is loaded into an empty document
 // (styles replaced), inserted into a document with text (styles merged, the maps in use) and read
 // as a sub-document frame; the documents are then merged and normalised, and their invariants
-// checked. RV_FUZZ_SEED is not needed: the fixtures under tests/data/rvf are the seeds.
+// checked. Seeds: the files under tests/data/rvf; with RV_FUZZ_SEED set, the target also writes a
+// seed with style, list, layout, property and parameter blocks (text form, and binary form with
+// ".bin" appended) made by the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVDataRootProps.h"
+#include "RVDocParams.h"
 #include "RVFReader.h"
 #include "RVItem.h"
 #include "RVLayoutInfo.h"
+#include "RVListInfo.h"
 #include "RVStyle.h"
 
 namespace {
@@ -49,6 +54,35 @@ void Check(TCustomRVData& d) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* seed = std::getenv("RV_FUZZ_SEED");
+  if (!seed) return 0;
+  TRVStyle style;
+  style.ListStyles()->Add();
+  TRVDataRootProperties props(nullptr);
+  props.DocumentPixelsPerInch = 96;
+  props.GetDocProperties()->Add(u"Author=Fuzz");
+  props.GetDocParameters()->SetTopMargin(2);
+  TFuzzRVData doc(&style, &props);
+  doc.AddNLWTag(u"Hi", 1, 0, u"t\"ag");
+  doc.AddNamedCheckpointEx(u"cp", true);
+  doc.AddNL(u" there", 2, -1);
+  doc.AddBreak();
+  doc.AddNL(u"End", 0, 1);
+  doc.Items()->Last()->SetHint(u"hint");
+  doc.AddNamedCheckpoint(u"pending");
+  TRVLayoutInfo layout;
+  layout.LeftMargin = 5;
+  for (bool binary : {false, true}) {
+    props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoSaveDocProperties};
+    if (binary) props.RVFOptions.Include(rvfoSaveBinary);
+    TMemoryStream ms;
+    doc.SaveRVFToStream(ms, false, clNone, nullptr, &layout, true);
+    std::ofstream(std::string(seed) + (binary ? ".bin" : ""), std::ios::binary) << ms.Bytes();
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -595,8 +595,10 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
     item->IncludeOption(rvioUnicode);
     item->SetTag(H.Item->Tag());
     if (EditFlag && actualStyle >= 0 &&
-        Style->TextStyles()->GetItem(actualStyle)->Protection().Contains(rvprRVFInsertProtect))
+        Style->TextStyles()->GetItem(actualStyle)->Protection().Contains(rvprRVFInsertProtect)) {
+      FreeCurrentCheckpoint();
       return true;
+    }
   }
 
   bool first = !H.RVFInserted;
