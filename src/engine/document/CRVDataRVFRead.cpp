@@ -681,10 +681,9 @@ TRVStyleTemplate* TRVFReadRun::StreamTemplate(TRVStyleTemplateId StreamId) {
 }
 
 TRVStyleTemplate* TRVFReadRun::DocTemplateFor(TRVStyleTemplateId StreamId) {
-  if (StreamId <= 0) return nullptr;
   TRVUnicodeString name;
   bool found = false;
-  if (H.StyleTemplateNames) {
+  if (H.StyleTemplateNames && StreamId > 0) {
     for (auto& entry : *H.StyleTemplateNames)
       if (entry.second == StreamId) {
         name = entry.first;
@@ -727,8 +726,8 @@ void TRVFReadRun::LinkToTemplates(TCustomRVInfos* Coll, bool IsText) {
         if (apply && fullTemplates)
           TRVStyleTemplate::UpdateModifiedTextStyleProperties(StreamTemplate(fi->StyleTemplateId()), fi,
                                                               StreamTemplate(fi->ParaStyleTemplateId()));
-        t = fi->StyleTemplateId() > 0 ? DocTemplateFor(fi->StyleTemplateId()) : nullptr;
-        pt = fi->ParaStyleTemplateId() > 0 ? DocTemplateFor(fi->ParaStyleTemplateId()) : nullptr;
+        t = DocTemplateFor(fi->StyleTemplateId());
+        pt = DocTemplateFor(fi->ParaStyleTemplateId());
       }
       if (t && t == pt) t = nullptr;
       fi->SetStyleTemplateId(t ? t->Id() : -1);
