@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace bench_document;
+
 std::string SavedDocument(int runsPerPara, bool binary) {
   TRVStyle style;
   TRVDataRootProperties props(nullptr);
@@ -22,7 +24,7 @@ std::string SavedDocument(int runsPerPara, bool binary) {
   props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
   if (binary) props.RVFOptions.Include(rvfoSaveBinary);
   TBenchRVData doc(&style, &props);
-  BuildBenchDocument(doc, runsPerPara);
+  Build(doc, Runs(runsPerPara), runsPerPara);
   TRVMemoryStream ms;
   doc.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
@@ -54,8 +56,8 @@ BENCHMARK(BM_LoadRVF)
     ->ArgNames({"runs", "binary"})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->Args({kBenchStyles, 0})
-    ->Args({kBenchStyles, 1})
+    ->Args({kStyles, 0})
+    ->Args({kStyles, 1})
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 

@@ -4,12 +4,16 @@
 // lines) and the binary form (raw UTF-16). Target: under 120 ms per save in a release build.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "BenchDocument.h"
 #include "RVClasses.h"
 
 namespace {
 
-constexpr int kStyles = kBenchStyles;
+using namespace bench_document;
 
 // range(0): runs per paragraph; range(1): 1 for the binary form.
 void BM_SaveRVF(benchmark::State& state) {
@@ -21,7 +25,7 @@ void BM_SaveRVF(benchmark::State& state) {
   props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
   if (binary) props.RVFOptions.Include(rvfoSaveBinary);
   TBenchRVData doc(&style, &props);
-  BuildBenchDocument(doc, runsPerPara);
+  Build(doc, Runs(runsPerPara), runsPerPara);
   size_t bytes = 0;
   for (auto _ : state) {
     TRVMemoryStream ms;

@@ -319,6 +319,8 @@ class TCustomRVData : public TPersistent {
   bool IsFromNewLine(Integer ItemNo) const;
   const TRVUnicodeString& GetItemTextW(Integer ItemNo) const { return GetItem(ItemNo)->ItemText; }
   const TRVUnicodeString& GetItemText(Integer ItemNo) const { return GetItemTextW(ItemNo); }
+  // The code page is not used: texts are UTF-16.
+  const TRVUnicodeString& GetItemTextEx(Integer ItemNo, Cardinal CodePage) const { return GetItemTextW(ItemNo); }
   void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s) { GetItem(ItemNo)->ItemText = s; }
   void SetItemText(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextW(ItemNo, s); }
   // In the code page of the item's effective style, or in CodePage (symbol fonts: their 8-bit
@@ -344,6 +346,10 @@ class TCustomRVData : public TPersistent {
   void CheckItemIndex(Integer Index) const;
   void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag) const;
   void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  // The vertical alignment of a box item (every box kind holds rvepVAlign); other items raise
+  // "Can't get or set this kind of information for this item".
+  TRVVAlign GetItemVAlign(Integer ItemNo) const;
+  void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
   void SetGrouped(Integer ItemNo, bool Grouped);
   bool GetPageBreaksBeforeItems(Integer Index) const;
   void SetPageBreaksBeforeItems(Integer Index, bool Value);

@@ -125,6 +125,18 @@ void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreak
   item->SetTag(RVCopyTag(ATag));
 }
 
+TRVVAlign TCustomRVData::GetItemVAlign(Integer ItemNo) const {
+  Integer v = 0;
+  if (!GetItem(ItemNo)->GetExtraIntProperty(rvepVAlign, v))
+    RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
+  return static_cast<TRVVAlign>(v);
+}
+
+void TCustomRVData::SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign) {
+  if (!GetItem(ItemNo)->SetExtraIntProperty(rvepVAlign, AVAlign))
+    RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
+}
+
 void TCustomRVData::SetGrouped(Integer ItemNo, bool Grouped) {
   if (Grouped)
     GetItem(ItemNo)->IncludeOption(rvioGroupWithNext);
