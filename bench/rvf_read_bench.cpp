@@ -3,7 +3,6 @@
 // UTF-16 lines) and the binary form (raw UTF-16 ended by U+2029). Targets (release build): under
 // 200 ms for the text form, 120 ms for the binary form.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -63,14 +62,4 @@ BENCHMARK(BM_LoadRVF)
 
 }  // namespace
 
-// The heap is kept between iterations, as a running editor keeps the memory of documents it
-// freed: the repeated loads measure the reader rather than the system's page faults.
-int main(int argc, char** argv) {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_document::RunKeepingHeap(argc, argv); }
