@@ -190,7 +190,7 @@ class TRVFReadRun {
   bool MapTextStyle(Integer& StyleNo, bool NameUsed);
   bool ReadDataLine(const TRVRawByteString& line);
   bool ReadTextLine(const TRVRawByteString& line);
-  bool InsertReadItem(const TRVUnicodeString& Text);
+  bool InsertReadItem(TRVUnicodeString Text);
   void FreeCurrentCheckpoint();
   bool ReadExtraBlockLine(const TRVRawByteString& line);
   bool ReadBackgroundLine(const TRVRawByteString& line);
@@ -536,7 +536,7 @@ bool TRVFReadRun::ReadTextLine(const TRVRawByteString& line) {
     }
     Warn(rvfwConvToUnicode);
   }
-  return InsertReadItem(text);
+  return InsertReadItem(std::move(text));
 }
 
 void TRVFReadRun::FreeCurrentCheckpoint() {
@@ -544,7 +544,7 @@ void TRVFReadRun::FreeCurrentCheckpoint() {
   if (CurCP != D.NotAddedCP) CurCP = nullptr;
 }
 
-bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
+bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   if (!H.Item) {
     FreeCurrentCheckpoint();
     return true;
@@ -589,11 +589,16 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
       return true;
     }
   } else {
-    item = RVCreateItemByStyleNo(H.Item->StyleNo, &D);
-    item->BeforeLoading(rvlfRVF);
-    item->Assign(H.Item.get());
+    if (H.DataRead + 1 >= H.DataCount) {
+      // The record's last line: the header's own item is the one to insert.
+      item = std::move(H.Item);
+    } else {
+      item = RVCreateItemByStyleNo(H.Item->StyleNo, &D);
+      item->BeforeLoading(rvlfRVF);
+      item->Assign(H.Item.get());
+      item->SetTag(H.Item->Tag());
+    }
     item->IncludeOption(rvioUnicode);
-    item->SetTag(H.Item->Tag());
     if (EditFlag && actualStyle >= 0 &&
         Style->TextStyles()->GetItem(actualStyle)->Protection().Contains(rvprRVFInsertProtect)) {
       FreeCurrentCheckpoint();
@@ -623,7 +628,7 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
   TRVPaletteAction pa = D.GetDoInPaletteMode();
   if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, D.GetRVPalette(), D.GetRVLogPalette());
 
-  TRVUnicodeString s = Text;
+  TRVUnicodeString& s = Text;
   TCustomRVItemInfo* raw = item.get();
   Integer at = Index;
   if (first) {
@@ -638,7 +643,10 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
     H.RVFInserted = true;
   } else {
     raw->Inserting(&D, s, true);
-    D.FItems->InsertObject(Index, s, item.release());
+    if (Index == D.ItemCount())
+      D.FItems->AddObject(std::move(s), item.release());
+    else
+      D.FItems->InsertObject(Index, s, item.release());
     raw->Inserted(&D, Index);
     D.DoOnAddSpecialItem(raw);
     ++Index;
@@ -1106,7 +1114,10 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   NewListNo = -1;
   TCustomRVItemInfo* raw = Item.get();
   raw->Inserting(this, s, true);
-  FItems->InsertObject(Index, s, Item.release());
+  if (Index == ItemCount())
+    FItems->AddObject(std::move(s), Item.release());
+  else
+    FItems->InsertObject(Index, s, Item.release());
   raw->Inserted(this, Index);
   DoOnAddSpecialItem(raw);
   return true;
