@@ -639,6 +639,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       return false;
     }
     FullReformat = fr;
+    if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, at);
     ++Index;
     H.RVFInserted = true;
   } else {
@@ -648,6 +649,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
     else
       D.FItems->InsertObject(Index, s, item.release());
     raw->Inserted(&D, Index);
+    if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, Index);
     D.DoOnAddSpecialItem(raw);
     ++Index;
     ++ItemsAdded;
