@@ -1000,6 +1000,11 @@ void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
       ++ItemsAdded;
     }
   }
+  // The item after the range continues nothing that is full-width.
+  if (Index > 0 && Index < D.ItemCount() && D.FItems->At(Index - 1)->GetBoolValue(rvbpFullWidth)) {
+    D.FItems->At(Index)->ExcludeOption(rvioSameAsPrev);
+    D.FItems->At(Index)->ExcludeOption(rvioBR);
+  }
   if (!EditFlag && D.ItemCount() > 0) D.NormalizeInsertedParaNo(std::min(StartIndex, D.ItemCount() - 1));
   if (Success && Index >= D.ItemCount() && !D.NotAddedCP && CurCP) {
     D.NotAddedCP = CurCP;

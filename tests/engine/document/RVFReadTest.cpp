@@ -188,6 +188,9 @@ TEST_F(RVFReadTest, InsertNormalisesParagraphOfInsertion) {
   doc.AddNL(u"cd", 0, -1);
   ASSERT_TRUE(Insert(V + "2 1 -1 9 3 0\r\n5800\r\n", 1));
   ExpectShape(doc, {{0, 1, {}, u"ab"}, {2, 1, {rvioSameAsPrev}, u"X"}, {0, 1, {rvioSameAsPrev}, u"cd"}});
+  // A break inserted before a continuing run: the run then starts its own paragraph.
+  ASSERT_TRUE(Insert(V + "-1 0 0 0 0 0\r\n", 2));
+  ExpectShape(doc, {{0, 1, {}, u"ab"}, {2, 1, {rvioSameAsPrev}, u"X"}, {-1, 0, {}, u""}, {0, 1, {}, u"cd"}});
 }
 
 // ---- style blocks
