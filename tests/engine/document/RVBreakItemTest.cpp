@@ -137,4 +137,31 @@ TEST_F(RVBreakItemTest, PaintsASolidLineCentred) {
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(38, 6)), 0xFFFFFF);
 }
 
+TEST_F(RVBreakItemTest, Paints3DFrameAndRectangle) {
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(40, 20);
+  auto clear = [&] {
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 40, 20));
+  };
+  clear();
+  // 4 pixels in a 13-pixel box at 5,0: y1 = 6 - 2 = 4, y2 = 8; the frame is (5,4)-(34,7).
+  TRVBreakItemInfo br(&doc, 4, rvbs3d, clNone);
+  br.PaintLine(bmp.Canvas(), 5, 0, 30, 13, {}, &style, &doc);
+  TColor shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), shadow);   // left edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 4)), shadow);  // top edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(34, 5)), face);    // right edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 7)), face);    // bottom edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 5)), 0xFFFFFF);  // hollow
+  clear();
+  TRVBreakItemInfo rect(&doc, 4, rvbsRectangle, clBlack);
+  rect.PaintLine(bmp.Canvas(), 5, 0, 30, 13, {}, &style, &doc);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), 0);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 7)), 0);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 5)), 0xFFFFFF);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 8)), 0xFFFFFF);
+}
+
 }  // namespace
