@@ -5,8 +5,15 @@
 
 #include "ComponentStream.h"
 #include "Graphics.h"
+#include "IniFiles.h"
 #include "RVClasses.h"
+#include "RVDocXSaveFuncs.h"
 #include "RVErrors.h"
+#include "RVFMisc.h"
+#include "RVHTMLFuncs.h"
+#include "RVIniValues.h"
+#include "RVRTFSave.h"
+#include "RVUni.h"
 #include "RVSimilarity.h"
 #include "RVStrFuncs.h"
 #include "RVStyleValues.h"
@@ -617,4 +624,386 @@ Integer TFontInfos::FindStyleWithFont(Integer BaseStyle, const TFont* Font) cons
                s->FontName() == Font->GetName() && s->Charset() == Font->GetCharset() &&
                s->Color() == Font->GetColor();
       });
+}
+
+// =============================================================================================
+// Text styles in INI sections, RTF, OOXML and CSS
+
+namespace {
+
+// The yes/no keys of the font's flags, in writing order.
+struct TFlagKey {
+  const char16_t* Word;
+  TRVFontInfoProperty Member;
+  bool (*Get)(const TCustomRVFontInfo&);
+  void (*Set)(TCustomRVFontInfo&);
+};
+
+template <TFontStyle S>
+bool HasStyle(const TCustomRVFontInfo& f) { return f.Style().Contains(S); }
+template <TFontStyle S>
+void AddStyle(TCustomRVFontInfo& f) { f.SetStyle(f.Style().Include(S)); }
+template <TRVFontStyle S>
+bool HasStyleEx(const TCustomRVFontInfo& f) { return f.StyleEx().Contains(S); }
+template <TRVFontStyle S>
+void AddStyleEx(TCustomRVFontInfo& f) { f.SetStyleEx(f.StyleEx().Include(S)); }
+template <TRVTextOption O>
+bool HasOption(const TCustomRVFontInfo& f) { return f.Options().Contains(O); }
+template <TRVTextOption O>
+void AddOption(TCustomRVFontInfo& f) { f.SetOptions(f.Options().Include(O)); }
+
+const TFlagKey StyleFlagKeys[] = {
+    {u"Bold", rvfiBold, HasStyle<fsBold>, AddStyle<fsBold>},
+    {u"Underline", rvfiUnderline, HasStyle<fsUnderline>, AddStyle<fsUnderline>},
+    {u"StrikeOut", rvfiStrikeout, HasStyle<fsStrikeOut>, AddStyle<fsStrikeOut>},
+    {u"Italic", rvfiItalic, HasStyle<fsItalic>, AddStyle<fsItalic>},
+    {u"Overline", rvfiOverline, HasStyleEx<rvfsOverline>, AddStyleEx<rvfsOverline>},
+    {u"Caps", rvfiAllCaps, HasStyleEx<rvfsAllCaps>, AddStyleEx<rvfsAllCaps>},
+};
+// Written after "Protection".
+const TFlagKey OptionFlagKeys[] = {
+    {u"Hidden", rvfiHidden, HasOption<rvteoHidden>, AddOption<rvteoHidden>},
+    {u"RTFCode", rvfiRTFCode, HasOption<rvteoRTFCode>, AddOption<rvteoRTFCode>},
+    {u"HTMLCode", rvfiHTMLCode, HasOption<rvteoHTMLCode>, AddOption<rvteoHTMLCode>},
+    {u"DocXCode", rvfiDocXCode, HasOption<rvteoDocXCode>, AddOption<rvteoDocXCode>},
+    {u"DocXInRunCode", rvfiDocXCode, HasOption<rvteoDocXInRunCode>, AddOption<rvteoDocXInRunCode>},
+};
+
+// The hand cursor of hyperlinks that INI files leave out.
+constexpr TCursor DefaultJumpCursor = 101;
+
+// Protection kept in files: rvprStyleProtect to rvprSticking2.
+constexpr uint64_t INIProtectionMask = 0x3FF;
+
+// A text style is never written with this many styles; a larger count is a damaged file whose
+// styles (missing keys read as defaults) would only fill memory.
+constexpr Integer MaxTextStylesInINI = 10000;
+
+const char* const RTFUnderlineWords[] = {"ul",       "ulth",       "uldb",      "uld",        "ulthd",
+                                         "uldash",   "ulthdash",   "ulldash",   "ulthldash",  "uldashd",
+                                         "ulthdashd", "uldashdd",  "ulthdashdd"};
+const char* const OOXMLUnderlineKinds[] = {"single",     "thick",        "double",    "dotted",
+                                           "dottedHeavy", "dash",        "dashedHeavy", "dashLong",
+                                           "dashLongHeavy", "dotDash",   "dashDotHeavy", "dotDotDash",
+                                           "dashDotDotHeavy"};
+
+TRVAnsiString UnderlineWord(const char* const (&words)[13], TRVUnderlineType t) {
+  const auto i = static_cast<size_t>(t);
+  return i < 13 ? words[i] : words[0];
+}
+
+// VShift (percent of the font size) in half points; a shift of an absurd style saturates.
+Integer VShiftInHalfPoints(Integer vShift, Integer sizeDouble) {
+  const long double v = static_cast<long double>(vShift) * std::abs(static_cast<long double>(sizeDouble)) / 100;
+  const Int64 r = Round(v);
+  return static_cast<Integer>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
+}
+
+bool IsSubOrSuper(const TCustomRVFontInfo* f) { return f->SubSuperScriptType() != rvsssNormal; }
+
+// The value of font-size; a sub- or superscript is two thirds of the size.
+TRVAnsiString CSSFontSize(const TCustomRVFontInfo* f) {
+  const bool small = IsSubOrSuper(f);
+  if (f->SizeDouble() > 0) {
+    if (small) return RVGetPointsText(RVRoundTwoThirds(f->Size()));
+    return RVGetPointsText(static_cast<Extended>(f->SizeDouble()) / 2);
+  }
+  const Integer px = small ? -MulDiv(RVRoundTwoThirds(f->Size()), 96, 72) : -MulDiv(f->SizeDouble(), 96, 144);
+  return RVIntToStrA(px) + "px";
+}
+
+// "sub", "super" or empty.
+TRVAnsiString CSSVerticalAlign(const TCustomRVFontInfo* f) {
+  switch (f->SubSuperScriptType()) {
+    case rvsssSubscript: return "sub";
+    case rvsssSuperScript: return "super";
+    default: break;
+  }
+  if (f->VShift() < 0) return "sub";
+  if (f->VShift() > 0) return "super";
+  return "";
+}
+
+}  // namespace
+
+void TCustomRVFontInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
+  SaveToINIEx(ini, Section, fs, RVAllFontInfoProperties);
+}
+
+void TCustomRVFontInfo::SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                                    TRVFontInfoProperties Properties) {
+  TCustomFontOrParaRVInfo::SaveToINI(ini, Section, fs);
+  const auto has = [&](TRVFontInfoProperty p) { return Properties.Contains(p); };
+  const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
+  const auto writeInt = [&](TRVFontInfoProperty p, const char16_t* w, Integer def, Integer v) {
+    if (has(p)) RVIniWriteInteger(ini, Section, key(w), def, v);
+  };
+  const auto writeFlags = [&](const auto& keys) {
+    for (const TFlagKey& k : keys)
+      if (has(k.Member)) RVIniWriteBoolean(ini, Section, key(k.Word), false, k.Get(*this));
+  };
+  if (has(rvfiFontName)) RVIniWriteUnicodeString(ini, Section, key(u"Name"), UnicodeString(), FFontName);
+  if (has(rvfiSize)) {
+    // Half points only when the size needs them; whole points keep older readers working.
+    if (FSizeDouble % 2 != 0)
+      RVIniWriteInteger(ini, Section, key(u"SizeDouble"), 20, FSizeDouble);
+    else
+      RVIniWriteInteger(ini, Section, key(u"Size"), 10, FSizeDouble / 2);
+  }
+  writeInt(rvfiColor, u"Color", clWindowText, FColor);
+  writeInt(rvfiBackColor, u"BackColor", clNone, FBackColor);
+  writeInt(rvfiHoverBackColor, u"HoverBackColor", clNone, FHoverBackColor);
+  writeInt(rvfiHoverColor, u"HoverColor", clNone, FHoverColor);
+  if (has(rvfiHoverUnderline))
+    RVIniWriteBoolean(ini, Section, key(u"HoverUnderline"), false, FHoverEffects.Contains(rvheUnderline));
+  writeInt(rvfiJumpCursor, u"JumpCursor", DefaultJumpCursor, FJumpCursor);
+  writeInt(rvfiCharset, u"Charset", 1, FCharset);
+  writeInt(rvfiCharScale, u"CharScale", 100, FCharScale);
+  writeInt(rvfiCharSpacing, u"CharSpacing", 0, FCharSpacing);
+  writeInt(rvfiBiDiMode, u"BiDiMode", 0, FBiDiMode);
+  writeFlags(StyleFlagKeys);
+  writeInt(rvfiProtection, u"Protection", 0, static_cast<Integer>(FProtection.Bits() & INIProtectionMask));
+  writeFlags(OptionFlagKeys);
+  writeInt(rvfiVShift, u"VShift", 0, FVShift);
+  writeInt(rvfiEmptyWidth, u"EmptyWidth", 0, FEmptyWidth);
+  writeInt(rvfiSubSuperScriptType, u"Script", 0, FSubSuperScriptType);
+  writeInt(rvfiUnderlineType, u"UnderlineType", 0, FUnderlineType);
+  writeInt(rvfiUnderlineColor, u"UnderlineColor", clNone, FUnderlineColor);
+  writeInt(rvfiHoverUnderlineColor, u"HoverUnderlineColor", clNone, FHoverUnderlineColor);
+  RVIniWriteInteger(ini, Section, key(u"ParaStyleTemplateId"), -1, FParaStyleTemplateId);
+}
+
+void TCustomRVFontInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                                    const UnicodeString& DefName) {
+  TCustomFontOrParaRVInfo::LoadFromINI(ini, Section, fs, DefName);
+  const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
+  const auto readInt = [&](const char16_t* w, Integer def) { return ini->ReadInteger(Section, key(w), def); };
+  RVIniReadUnicodeString(ini, Section, key(u"Name"), FFontName, u"Arial");
+  Integer sizeDouble = readInt(u"SizeDouble", 0);
+  if (sizeDouble < 1)
+    SetSize(readInt(u"Size", 10));
+  else
+    FSizeDouble = sizeDouble;
+  FColor = readInt(u"Color", clWindowText);
+  FBackColor = readInt(u"BackColor", clNone);
+  FHoverBackColor = readInt(u"HoverBackColor", clNone);
+  FHoverColor = readInt(u"HoverColor", clNone);
+  FCharset = static_cast<TFontCharset>(readInt(u"Charset", 1));
+  FCharScale = readInt(u"CharScale", 100);
+  FCharSpacing = readInt(u"CharSpacing", 0);
+  FBiDiMode = RVIniReadOrdinal(ini, Section, key(u"BiDiMode"), rvbdUnspecified);
+  FHoverEffects = {};
+  FStyle = {};
+  FStyleEx = {};
+  FOptions = {};
+  if (RVIniReadBoolean(ini, Section, key(u"HoverUnderline"), false)) FHoverEffects.Include(rvheUnderline);
+  for (const TFlagKey& k : StyleFlagKeys)
+    if (RVIniReadBoolean(ini, Section, key(k.Word), false)) k.Set(*this);
+  FProtection = TRVProtectOptions::FromBits(static_cast<uint32_t>(readInt(u"Protection", 0)) & INIProtectionMask);
+  for (const TFlagKey& k : OptionFlagKeys)
+    if (RVIniReadBoolean(ini, Section, key(k.Word), false)) k.Set(*this);
+  // Files of old versions protect single-symbol styles this way.
+  if (RVIniReadBoolean(ini, Section, key(u"SingleSymbols"), false))
+    FProtection.Include(rvprStyleProtect).Include(rvprDoNotAutoSwitch);
+  FVShift = readInt(u"VShift", 0);
+  FEmptyWidth = readInt(u"EmptyWidth", 0);
+  FSubSuperScriptType = RVIniReadOrdinal(ini, Section, key(u"Script"), rvsssNormal);
+  FUnderlineType = RVIniReadOrdinal(ini, Section, key(u"UnderlineType"), rvutNormal);
+  FUnderlineColor = readInt(u"UnderlineColor", clNone);
+  FHoverUnderlineColor = readInt(u"HoverUnderlineColor", clNone);
+  FParaStyleTemplateId = readInt(u"ParaStyleTemplateId", -1);
+}
+
+void TCustomRVFontInfo::LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                                      bool JumpByDefault, TCursor DefJumpCursor) {
+  LoadFromINI(ini, Section, fs, u"Font Style");
+}
+
+void TFontInfo::SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                            TRVFontInfoProperties Properties) {
+  TCustomRVFontInfo::SaveToINIEx(ini, Section, fs, Properties);
+  if (Properties.Contains(rvfiJump)) ini->WriteString(Section, RVStyleKey(fs, u"Jump"), FJump ? u"Yes" : u"No");
+  if (Properties.Contains(rvfiNextStyleNo)) RVIniWriteInteger(ini, Section, RVStyleKey(fs, u"NextStyleNo"), -1, FNextStyleNo);
+  if (Properties.Contains(rvfiUnicode)) RVIniWriteBoolean(ini, Section, RVStyleKey(fs, u"Unicode"), false, FUnicode);
+}
+
+void TFontInfo::LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                              bool JumpByDefault, TCursor DefJumpCursor) {
+  TCustomRVFontInfo::LoadFromINIEx(ini, Section, fs, JumpByDefault, DefJumpCursor);
+  const UnicodeString jumpKey = RVStyleKey(fs, u"Jump");
+  FNextStyleNo = ini->ReadInteger(Section, RVStyleKey(fs, u"NextStyleNo"), -1);
+  const UnicodeString jump = ini->ReadString(Section, jumpKey, UnicodeString());
+  if (jump.empty()) {
+    FJump = JumpByDefault;
+    FJumpCursor = DefJumpCursor;
+  } else {
+    FJump = UpperCase(jump) == u"YES";
+    FJumpCursor = static_cast<TCursor>(ini->ReadInteger(Section, RVStyleKey(fs, u"JumpCursor"), DefaultJumpCursor));
+  }
+  ini->WriteString(Section, jumpKey, FJump ? u"Yes" : u"No");
+}
+
+void TFontInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) const {
+  ini->WriteInteger(Section, u"FontsCount", Count());
+  for (Integer i = 0; i < Count(); ++i) GetItem(i)->SaveToINI(ini, Section, u"Font%s" + IntToStr(i));
+}
+
+void TFontInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, TCursor DefJumpCursor) {
+  const Integer n = std::clamp(ini->ReadInteger(Section, u"FontsCount", 6), 0, MaxTextStylesInINI);
+  Clear();
+  // Styles 4 and 5 are the hyperlinks of a new sheet.
+  for (Integer i = 0; i < n; ++i)
+    Add()->LoadFromINIEx(ini, Section, u"Font%s" + IntToStr(i), i == 4 || i == 5, DefJumpCursor);
+}
+
+void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* StyleToFont,
+                                        TCustomRVRTFTables* RTFTables, const TRVStyleUnitsConverter* RVStyle,
+                                        bool InheritedStyle) const {
+  TRVAnsiString s;
+  const auto num = [](const char* word, Integer v) { return TRVAnsiString(word) + RVIntToStrA(v); };
+  if (FStyle.Contains(fsBold)) s += "\\b";
+  if (FStyle.Contains(fsItalic)) s += "\\i";
+  if (FStyle.Contains(fsUnderline)) {
+    s += "\\" + UnderlineWord(RTFUnderlineWords, FUnderlineType);
+    if (FUnderlineColor != clNone) s += num("\\ulc", RTFTables->GetColorIndex(FUnderlineColor));
+  }
+  if (FStyle.Contains(fsStrikeOut)) s += "\\strike";
+  if (FSubSuperScriptType == rvsssSubscript) s += "\\sub";
+  if (FSubSuperScriptType == rvsssSuperScript) s += "\\super";
+  const Integer shift = VShiftInHalfPoints(FVShift, FSizeDouble);
+  if (FVShift > 0) s += num("\\up", shift);
+  if (FVShift < 0) s += num("\\dn", shift == INT32_MIN ? INT32_MAX : -shift);
+  if (FCharScale != 100) s += num("\\charscalex", FCharScale);
+  if (FCharSpacing != 0) s += num("\\expndtw", RVStyle->GetAsTwips(FCharSpacing));
+  if (FStyleEx.Contains(rvfsAllCaps)) s += "\\caps";
+  if (FBiDiMode == rvbdLeftToRight) s += "\\ltrch";
+  if (FBiDiMode == rvbdRightToLeft) s += "\\rtlch";
+  if (FCharset != 1) {
+    const Word lang = RVCharsetToLanguage(FCharset);
+    if (lang != 0) s += num("\\lang", lang);
+  }
+  if (FOptions.Contains(rvteoHidden)) s += "\\v";
+  if (FProtection.Contains(rvprModifyProtect) && FProtection.Contains(rvprDeleteProtect)) s += "\\protect";
+  if (!InheritedStyle || FSizeDouble != 20) s += num("\\fs", FSizeDouble);
+  if (FBackColor != clNone) s += num("\\chcbpat", RTFTables->GetColorIndex(FBackColor));
+  if (FColor != clWindowText) s += num("\\cf", RTFTables->GetColorIndex(FColor));
+  RVFWrite(*Stream, s);
+}
+
+TRVAnsiString TCustomRVFontInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVStyle,
+                                             TRVFontInfoProperties Properties) const {
+  const auto has = [&](TRVFontInfoProperty p) { return Properties.Contains(p); };
+  TRVAnsiString s;
+  if (has(rvfiFontName)) s += RVGetOOXMLFontsProp(FFontName);
+  if (has(rvfiBold)) s += RVGetOOXMLBoolProp("b", FStyle.Contains(fsBold));
+  if (has(rvfiItalic)) s += RVGetOOXMLBoolProp("i", FStyle.Contains(fsItalic));
+  if (has(rvfiStrikeout)) s += RVGetOOXMLBoolProp("strike", FStyle.Contains(fsStrikeOut));
+  const TRVAnsiString underlineColor =
+      has(rvfiUnderlineColor) ? " w:color=\"" + RVGetOOXMLColorStr(FUnderlineColor, true) + "\"" : TRVAnsiString();
+  if (has(rvfiUnderline)) {
+    if (FStyle.Contains(fsUnderline))
+      s += "<w:u w:val=\"" + UnderlineWord(OOXMLUnderlineKinds, FUnderlineType) + "\"" + underlineColor + "/>";
+    else
+      s += "<w:u w:val=\"none\"/>";
+  } else if (has(rvfiUnderlineColor)) {
+    s += "<w:u" + underlineColor + "/>";
+  }
+  if (has(rvfiAllCaps)) s += RVGetOOXMLBoolProp("caps", FStyleEx.Contains(rvfsAllCaps));
+  if (has(rvfiSubSuperScriptType))
+    s += RVGetOOXMLStrProp("vertAlign", FSubSuperScriptType == rvsssSubscript     ? "subscript"
+                                        : FSubSuperScriptType == rvsssSuperScript ? "superscript"
+                                                                                  : "baseline");
+  if (has(rvfiSize)) s += RVGetOOXMLIntProp("sz", FSizeDouble == INT32_MIN ? INT32_MAX : std::abs(FSizeDouble));
+  if (has(rvfiCharScale)) s += RVGetOOXMLIntProp("w", FCharScale);
+  if (has(rvfiCharSpacing)) s += RVGetOOXMLIntProp("spacing", RVStyle->GetAsTwips(FCharSpacing));
+  if (has(rvfiVShift)) s += RVGetOOXMLIntProp("position", VShiftInHalfPoints(FVShift, FSizeDouble));
+  if (has(rvfiColor)) s += RVGetOOXMLColorProp("color", FColor);
+  if (has(rvfiBackColor))
+    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackColor, true) + "\"/>";
+  if (has(rvfiBiDiMode)) s += RVGetOOXMLBoolProp("rtl", FBiDiMode == rvbdRightToLeft);
+  return s;
+}
+
+TRVAnsiString TCustomRVFontInfo::GetCSSTextDecoration(bool Hover) const {
+  TRVAnsiString s;
+  if ((FStyle.Contains(fsUnderline) || (Hover && FHoverEffects.Contains(rvheUnderline))) &&
+      FUnderlineType == rvutNormal && FUnderlineColor == clNone && FHoverUnderlineColor == clNone)
+    RVAppendWithSpaceA(s, "underline");
+  if (FStyle.Contains(fsStrikeOut)) RVAppendWithSpaceA(s, "line-through");
+  if (FStyleEx.Contains(rvfsOverline)) RVAppendWithSpaceA(s, "overline");
+  return s.empty() ? "none" : s;
+}
+
+TRVAnsiString TCustomRVFontInfo::GetCSSBottomBorder(bool Hover) const {
+  if (!FStyle.Contains(fsUnderline) && !(Hover && FHoverEffects.Contains(rvheUnderline))) return "";
+  TColor color = FUnderlineColor;
+  if (Hover && FHoverUnderlineColor != clNone) color = FHoverUnderlineColor;
+  // A plain underline without colours is text-decoration's.
+  if (FUnderlineType == rvutNormal && color == clNone && FHoverUnderlineColor == clNone) return "";
+  const Integer w = RVGetDefaultLineThickness(Size());
+  TRVAnsiString s;
+  switch (FUnderlineType) {
+    case rvutNormal: s = "solid " + RVIntToStrA(w) + "px"; break;
+    case rvutThick: s = "solid " + RVIntToStrA(2 * w) + "px"; break;
+    case rvutDouble: s = "double"; break;
+    case rvutDotted: s = "dotted " + RVIntToStrA(w) + "px"; break;
+    case rvutThickDotted: s = "dotted " + RVIntToStrA(2 * w) + "px"; break;
+    case rvutDashed:
+    case rvutLongDashed:
+    case rvutDashDotted:
+    case rvutDashDotDotted: s = "dashed " + RVIntToStrA(w) + "px"; break;
+    default: s = "dashed " + RVIntToStrA(2 * w) + "px"; break;
+  }
+  if (color != clNone) s += " " + RVGetHTMLColorStrA(color, false);
+  return "border-bottom: " + s;
+}
+
+void TCustomRVFontInfo::SaveCSSToStream(TStream* Stream, const TCustomRVFontInfo* BaseStyle, bool Multiline,
+                                        bool UTF8, bool Jump, const TRVAnsiString& Indent) const {
+  const TCustomRVFontInfo* b = BaseStyle;
+  const auto write = [&](const TRVAnsiString& text) { RVWriteAnsiStrOptLn(Stream, Indent + text, Multiline); };
+  // 1. Size. Sub- and superscripts are two thirds of their size; between a normal style and a
+  // sub- or superscript the sizes as written decide.
+  {
+    bool differs = !b;
+    if (b) {
+      if (!IsSubOrSuper(this) && !IsSubOrSuper(b))
+        differs = FSizeDouble != b->FSizeDouble;
+      else if (IsSubOrSuper(this) && IsSubOrSuper(b))
+        differs = RVRoundTwoThirds(Size()) != RVRoundTwoThirds(b->Size());
+      else
+        differs = CSSFontSize(this) != CSSFontSize(b);
+    }
+    if (differs) write("font-size: " + CSSFontSize(this) + ";");
+  }
+  const bool hidden = FOptions.Contains(rvteoHidden);
+  if (hidden && !(b && b->FOptions.Contains(rvteoHidden))) write("display: none;");
+  if (b ? FBiDiMode != b->FBiDiMode : FBiDiMode != rvbdUnspecified)
+    write(" direction: " + RVGetCSSDirectionStr(FBiDiMode) + ";");
+  if (!b || !SameText(FFontName, b->FFontName))
+    write("font-family: " + RVUnicodeToAnsiOrUTF8(RVGetCSSFontFamilyEx(FFontName, IsSymbolCharset()), UTF8) + ";");
+  const bool italic = FStyle.Contains(fsItalic), bold = FStyle.Contains(fsBold);
+  if (!b || italic != b->FStyle.Contains(fsItalic))
+    write(TRVAnsiString("font-style: ") + (italic ? "italic" : "normal") + ";");
+  if (!b || bold != b->FStyle.Contains(fsBold)) write(TRVAnsiString("font-weight: ") + (bold ? "bold" : "normal") + ";");
+  if (!b || FColor != b->FColor) write("color: " + RVGetHTMLColorStrA(FColor, false) + ";");
+  if (b ? FCharSpacing != b->FCharSpacing : FCharSpacing != 0)
+    write("letter-spacing: " + RVStyleUnitsOf(this)->GetCSSSize(FCharSpacing) + ";");
+  const bool caps = FStyleEx.Contains(rvfsAllCaps), baseCaps = b && b->FStyleEx.Contains(rvfsAllCaps);
+  if (caps && !baseCaps) write("text-transform: uppercase;");
+  if (!caps && baseCaps) write("text-transform: none;");
+  if (b ? FBackColor != b->FBackColor : (FBackColor != clNone || !Multiline))
+    write("background-color: " + RVGetCSSBackColorStr(FBackColor) + ";");
+  // A base shifted where this style is not: "baseline" undoes the base's shift (an empty value
+  // would be no CSS at all).
+  const TRVAnsiString vAlign = CSSVerticalAlign(this);
+  if (!vAlign.empty() && (!b || CSSVerticalAlign(b) != vAlign))
+    write("vertical-align: " + vAlign + ";");
+  else if (vAlign.empty() && b && !CSSVerticalAlign(b).empty())
+    write("vertical-align: baseline;");
+  const TRVAnsiString decoration = GetCSSTextDecoration(false);
+  if (!b || decoration != b->GetCSSTextDecoration(false) || (Jump && decoration == "none"))
+    write("text-decoration: " + decoration + ";");
+  const TRVAnsiString border = GetCSSBottomBorder(false);
+  if (!border.empty() && (!b || border != b->GetCSSBottomBorder(false))) write(border + ";");
 }

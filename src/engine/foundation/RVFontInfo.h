@@ -12,9 +12,13 @@
 
 class TCanvas;
 class TControl;
+class TCustomIniFile;
+class TCustomRVRTFTables;
 class TFont;
 class TRVGraphicInterface;
+class TRVIntegerList;
 class TRVStyle;
+class TStream;
 struct LOGFONTW;
 
 enum TRVUnderlineType {
@@ -157,6 +161,37 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
                       TRVColorMode ColorMode, TControl* AControl) const;
   // The height of this style's sub- or superscript font on a canvas holding its full-size font.
   Integer GetScriptHeight(TCanvas* Canvas, TRVGraphicInterface* GraphicInterface) const;
+  // INI keys: fs is the key format with one "%s" that the key word replaces. Only the members in
+  // Properties are written, each only when it differs from its default (the key set is shared
+  // by the style sheet's INI form and by style-template files).
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) override;
+  virtual void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                           TRVFontInfoProperties Properties);
+  // Every property but the hyperlink ones, a missing key giving the default; DefName is the
+  // style name when "StyleName" is missing.
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                   const UnicodeString& DefName) override;
+  // LoadFromINI with the default name "Font Style"; text styles add the hyperlink keys.
+  virtual void LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                             bool JumpByDefault, TCursor DefJumpCursor);
+
+  // The RTF character formatting of the style (without the font number, which is the caller's).
+  // Colours are numbered by RTFTables. With InheritedStyle the default size is left out.
+  // StyleToFont is not used.
+  void SaveRTFToStream(TStream* Stream, const TRVIntegerList* StyleToFont, TCustomRVRTFTables* RTFTables,
+                       const TRVStyleUnitsConverter* RVStyle, bool InheritedStyle) const;
+  // The WordprocessingML run properties of the members in Properties.
+  TRVAnsiString GetOOXMLStr(const TRVStyleUnitsConverter* RVStyle, TRVFontInfoProperties Properties) const;
+  // The CSS declarations of the style, each Indent + text (+ CR LF when Multiline); with a
+  // BaseStyle only what differs from it. Jump: the style is a hyperlink, whose decoration is
+  // always stated.
+  void SaveCSSToStream(TStream* Stream, const TCustomRVFontInfo* BaseStyle, bool Multiline, bool UTF8, bool Jump,
+                       const TRVAnsiString& Indent) const;
+  // The CSS text-decoration value ("none" when nothing), normally or while the mouse hovers.
+  TRVAnsiString GetCSSTextDecoration(bool Hover) const;
+  // "border-bottom: ..." for underlines that text-decoration cannot show (kinds, colours), or
+  // empty.
+  TRVAnsiString GetCSSBottomBorder(bool Hover) const;
 
   TRVBiDiMode BiDiMode() const { return FBiDiMode; }
   void SetBiDiMode(TRVBiDiMode v) { FBiDiMode = v; }
@@ -267,6 +302,15 @@ class TFontInfo : public TCustomRVFontInfo {
   TRVFontInfoProperties CalculateModifiedProperties(const TCustomRVFontInfo* Source,
                                                     TRVFontInfoProperties PossibleProps) const override;
   TRVFontInfoProperties CalculateModifiedProperties2(TRVFontInfoProperties PossibleProps) const override;
+  using TCustomRVFontInfo::SaveToINI;
+  // Adds "Jump" (always), "NextStyleNo" and "Unicode".
+  void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
+                   TRVFontInfoProperties Properties) override;
+  // Adds "NextStyleNo" and the hyperlink: without a "Jump" key the style is a hyperlink when
+  // JumpByDefault, with DefJumpCursor; with it, "JumpCursor" is read too. "Jump" is then written
+  // back as read.
+  void LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs, bool JumpByDefault,
+                     TCursor DefJumpCursor) override;
   void IncludeModifiedProperties(const TCustomRVFontInfo* Source, TRVFontInfoProperties PossibleProps);
   void IncludeModifiedProperties2(TRVFontInfoProperties PossibleProps);
 
@@ -347,6 +391,11 @@ class TFontInfos : public TCustomRVInfos {
   Integer FindStyleWithColor(Integer BaseStyle, TColor Color, TColor BackColor) const;
   Integer FindStyleWithFontName(Integer BaseStyle, const TFontName& FontName) const;
   Integer FindStyleWithFont(Integer BaseStyle, const TFont* Font) const;
+  // "FontsCount" (always) and each style with the key format "Font%s" + its index.
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) const;
+  // Replaces the styles with "FontsCount" of them (6 when missing); styles 4 and 5 are
+  // hyperlinks unless their keys say otherwise.
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, TCursor DefJumpCursor);
 
  protected:
   bool AreStylesEqual(const TCustomRVInfo* A, const TCustomRVInfo* B) const override;

@@ -359,6 +359,11 @@ UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName) {
   return quoted + u'\'';
 }
 
+UnicodeString RVGetCSSFontFamilyEx(const UnicodeString& fontName, bool symbolFont) {
+  if (symbolFont) return u"Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', 'Helvetica', sans-serif";
+  return RVGetCSSFontFamily(fontName);
+}
+
 UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {
   if (!font) return u"";
   UnicodeString s;
@@ -370,10 +375,7 @@ UnicodeString RVGetFontCSS(TFont* font, bool withFamily) {
   else
     RVAppendWithSpaceW(s, Format(u"font-size: %dpt;", {font->GetSize()}));
   if (withFamily) {
-    UnicodeString family = IsSymbolFontName(font->GetName())
-                               ? UnicodeString(u"Symbola, 'Arial Unicode MS', 'Lucida Sans Unicode', 'Arial', "
-                                               u"'Helvetica', sans-serif")
-                               : RVGetCSSFontFamily(font->GetName());
+    UnicodeString family = RVGetCSSFontFamilyEx(font->GetName(), IsSymbolFontName(font->GetName()));
     RVAppendWithSpaceW(s, Format(u"font-family: %s;", {family}));
   }
   UnicodeString deco;
@@ -390,4 +392,49 @@ TRVAnsiString RVGetCSSDirectionStr(Integer biDiMode) {
     case 2: return "rtl";
     default: return "inherit";
   }
+}
+
+void RVWriteAnsiStr(TStream* Stream, const TRVAnsiString& s) {
+  if (!s.empty()) Stream->WriteBuffer(s.data(), static_cast<Integer>(s.size()));
+}
+
+void RVWriteAnsiStrLn(TStream* Stream, const TRVAnsiString& s) {
+  RVWriteAnsiStr(Stream, s);
+  RVWriteAnsiStr(Stream, "\r\n");
+}
+
+void RVWriteAnsiStrOptLn(TStream* Stream, const TRVAnsiString& s, bool LineEnd) {
+  RVWriteAnsiStr(Stream, s);
+  if (LineEnd) RVWriteAnsiStr(Stream, "\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// TRVHTMLListCSSList
+
+namespace {
+class TRVHTMLListCSSItem : public TObject {
+ public:
+  explicit TRVHTMLListCSSItem(TRVAnsiString text) : Text(std::move(text)) {}
+  TRVAnsiString Text;
+};
+}  // namespace
+
+RV_IMPLEMENT_CLASS(TRVHTMLListCSSList, TRVList)
+
+Integer TRVHTMLListCSSList::Find(const TRVAnsiString& Text) const {
+  for (Integer i = 0; i < Count(); ++i)
+    if (this->Text(i) == Text) return i;
+  return -1;
+}
+
+bool TRVHTMLListCSSList::Add(const TRVAnsiString& Text) {
+  if (Find(Text) >= 0) return false;
+  auto item = std::make_unique<TRVHTMLListCSSItem>(Text);
+  TRVList::Add(item.get());
+  item.release();
+  return true;
+}
+
+const TRVAnsiString& TRVHTMLListCSSList::Text(Integer Index) const {
+  return static_cast<const TRVHTMLListCSSItem*>(static_cast<TObject*>(Get(Index)))->Text;
 }

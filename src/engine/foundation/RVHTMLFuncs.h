@@ -4,9 +4,11 @@
 
 #include <string>
 
+#include "RVClasses.h"
 #include "System.h"
 
 class TFont;
+class TStream;
 
 using TRVAnsiString = std::string;
 using TRVOpacity = Integer;
@@ -18,6 +20,33 @@ enum TRVSaveOption {
   rvsoUseItemImageFileNames, rvsoXHTML, rvsoUTF8, rvsoHeaderFooter
 };
 using TRVSaveOptions = TSet<TRVSaveOption>;
+
+// The options of a style sheet written as CSS (bit 0 first): a style with a base writes only
+// what differs from it; left alignment is not written; style 0 is a class like any other
+// instead of the page's defaults; names and font families in UTF-8 (else in the sheet's code
+// page); text style 0 is not written; list markers are written as text.
+enum TRVSaveCSSOption {
+  rvcssOnlyDifference, rvcssIgnoreLeftAlignment, rvcssNoDefCSSStyle, rvcssUTF8, rvcssDefault0Style,
+  rvcssMarkersAsText
+};
+using TRVSaveCSSOptions = TSet<TRVSaveCSSOption>;
+
+// The distinct CSS texts of list levels met by one export; the index of a text is the number of
+// its CSS class ("list" or "bullet" followed by the number).
+class TRVHTMLListCSSList : public TRVList {
+  RV_DECLARE_CLASS(TRVHTMLListCSSList)
+ public:
+  // The index of the first text equal to Text byte for byte, else -1.
+  Integer Find(const TRVAnsiString& Text) const;
+  // Appends Text unless it is there; true when it was appended.
+  bool Add(const TRVAnsiString& Text);
+  const TRVAnsiString& Text(Integer Index) const;
+};
+
+// The stream writers of CSS text: the bytes of s; s and CR LF; s, and CR LF when LineEnd.
+void RVWriteAnsiStr(TStream* Stream, const TRVAnsiString& s);
+void RVWriteAnsiStrLn(TStream* Stream, const TRVAnsiString& s);
+void RVWriteAnsiStrOptLn(TStream* Stream, const TRVAnsiString& s, bool LineEnd);
 
 // The HTML text of a text item in its font: symbol fonts mapped to Unicode first; UTF-8, or pure
 // ASCII with numeric references. SpacesAsNbsp keeps runs of blanks visible; NextItemFromSpace
@@ -38,6 +67,9 @@ TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
 Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
+// The family list of a font in CSS; a symbol font gets a fixed list of fonts that cover its
+// characters at their Unicode places.
+UnicodeString RVGetCSSFontFamilyEx(const UnicodeString& fontName, bool symbolFont);
 UnicodeString RVGetFontCSS(TFont* font, bool withFamily);
 // "ltr" for left to right (1), "rtl" for right to left (2), "inherit" otherwise; takes a
 // TRVBiDiMode, whose values convert to these numbers.

@@ -8,9 +8,11 @@
 
 #include "Graphics.h"
 #include "GraphicsNames.h"
+#include "RVHTMLFuncs.h"
 #include "RVStyleInfos.h"
 
 class TPicture;
+class TStream;
 class TRVListInfo;
 class TRVListInfos;
 
@@ -128,6 +130,17 @@ class TRVListLevel : public TCollectionItem {
   Integer StartFrom() const { return FStartFrom; }
   void SetStartFrom(Integer v) { FStartFrom = v; }
 
+  // HTML and CSS of the level: the list element ("ol" numbered, else "ul"); the CSS of the list
+  // element; the indents of a paragraph whose marker is written as text.
+  TRVAnsiString GetHTMLOpenTagForCSS() const;
+  TRVAnsiString GetHTMLOpenCSS(const TRVStyleUnitsConverter* RVStyle, TRVBiDiMode BiDiMode) const;
+  TRVAnsiString GetIndentCSSForTextVersion(const TRVStyleUnitsConverter* RVStyle, TRVBiDiMode BiDiMode) const;
+  // The opening tag and CR LF: with UseCSS the level's CSS as the class of ListBullets that holds
+  // it, else inline; without, the type attribute of plain HTML.
+  void HTMLOpenTag(TStream* Stream, bool UseCSS, const TRVStyleUnitsConverter* RVStyle, TRVSaveOptions SaveOptions,
+                   const TRVHTMLListCSSList* ListBullets, TRVBiDiMode BiDiMode) const;
+  void HTMLCloseTag(TStream* Stream, bool UseCSS) const;
+
   bool StorePicture() const { return FPicture != nullptr; }
   bool StoreFont() const { return FFont != nullptr; }
   // A component reference only outside documents: in an RVF document the tag stands for it.
@@ -202,6 +215,11 @@ class TRVListInfo : public TCustomRVInfo {
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                    const UnicodeString& DefName) override;
 
+  // Collects the CSS text of every level in Bullets and, with a Stream, writes a rule for each
+  // text new to it (Title before the first rule of the export); AIndex numbers the rules.
+  void SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions, Integer& AIndex,
+                       const TRVAnsiString& Title, TRVBiDiMode BiDiMode) const;
+
   TRVListLevelCollection* Levels() const { return FLevels.get(); }
   void SetLevels(TRVListLevelCollection* v) {
     if (v != FLevels.get()) FLevels->Assign(v);
@@ -235,6 +253,9 @@ class TRVListInfos : public TCustomRVInfos {
   void RemoveImageListReferences(TComponent* AComponent);
   void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section);
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);
+  // The CSS rules of all list styles; equal texts share one class.
+  void SaveCSSToStream(TStream* Stream, TRVHTMLListCSSList* Bullets, TRVSaveCSSOptions SaveOptions,
+                       const TRVAnsiString& Title) const;
 
   // The document data streaming this collection (set by the RVF reader and writer around it).
   TPersistent* FRVData = nullptr;

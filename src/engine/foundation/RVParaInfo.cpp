@@ -6,9 +6,14 @@
 #include "Graphics.h"
 #include "IniFiles.h"
 #include "RVClasses.h"
+#include "RVDocXSaveFuncs.h"
 #include "RVErrors.h"
+#include "RVFMisc.h"
+#include "RVHTMLFuncs.h"
 #include "RVIniValues.h"
+#include "RVRTFSave.h"
 #include "RVSimilarity.h"
+#include "RVStrFuncs.h"
 #include "SysUtils.h"
 
 namespace {
@@ -550,4 +555,356 @@ void TParaInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) 
   Integer n = std::clamp(ini->ReadInteger(Section, u"ParasCount", 2), 0, MaxParaStylesInINI);
   Clear();
   for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"Para%s" + IntToStr(i), u"Paragraph Style");
+}
+
+// =============================================================================================
+// Paragraph styles in RTF, OOXML and CSS
+
+namespace {
+
+// A border that is drawn: a style and a colour.
+bool HasDrawnBorder(const TRVBorder* b) { return b->Style() != rvbNone && b->Color() != clNone; }
+
+// Spacing less the width and positive offset of the border on that side.
+TRVStyleLength BorderCorrectedSpace(const TRVBorder* b, TRVStyleLength space, bool sideVisible,
+                                    TRVStyleLength offset) {
+  Int64 v = space;
+  if (b->Style() != rvbNone && b->Width() > 0 && sideVisible) v -= Int64(b->GetTotalWidth()) + std::max(offset, 0);
+  return static_cast<TRVStyleLength>(std::clamp<Int64>(v, 0, INT32_MAX));
+}
+
+// The leader's RTF word and OOXML value, by its first character.
+const char* RTFLeaderWord(const UnicodeString& leader) {
+  if (leader.empty()) return "";
+  switch (leader[0]) {
+    case u'-': return "\\tlhyph";
+    case u'=': return "\\tleq";
+    case u'_': return "\\tlul";
+    case u'\u00B7': return "\\tlmdot";
+    default: return "\\tldot";
+  }
+}
+
+const char* OOXMLLeader(Char c) {
+  switch (c) {
+    case u'-': return "hyphen";
+    case u'=': return "heavy";
+    case u'_': return "underscore";
+    case u'\u00B7': return "middleDot";
+    default: return "dot";
+  }
+}
+
+// The RTF kind of a border line; the right and bottom sides mirror the thick-thin kinds.
+const char* RTFBorderKind(TRVBorderStyle style, bool mirrored) {
+  switch (style) {
+    case rvbDouble: return "\\brdrdb";
+    case rvbTriple: return "\\brdrtriple";
+    case rvbThickInside: return mirrored ? "\\brdrtnthmg" : "\\brdrthtnmg";
+    case rvbThickOutside: return mirrored ? "\\brdrthtnmg" : "\\brdrtnthmg";
+    default: return "\\brdrs";
+  }
+}
+
+const char* OOXMLBorderKind(TRVBorderStyle style, bool mirrored) {
+  switch (style) {
+    case rvbDouble: return "double";
+    case rvbTriple: return "triple";
+    case rvbThickInside: return mirrored ? "thinThickMediumGap" : "thickThinMediumGap";
+    case rvbThickOutside: return mirrored ? "thickThinMediumGap" : "thinThickMediumGap";
+    default: return "single";
+  }
+}
+
+bool IsThick(TRVBorderStyle style) { return style == rvbThickInside || style == rvbThickOutside; }
+
+TRVAnsiString Attr(const char* name, const TRVAnsiString& value) { return TRVAnsiString(" ") + name + "=\"" + value + "\""; }
+TRVAnsiString Attr(const char* name, Integer value) { return Attr(name, RVIntToStrA(value)); }
+
+// Four lengths: left, top, right, bottom.
+struct TSides {
+  Int64 L = 0, T = 0, R = 0, B = 0;
+  bool operator==(const TSides&) const = default;
+};
+
+TSides SidesOf(const TRVRect* r) { return {r->Left(), r->Top(), r->Right(), r->Bottom()}; }
+
+TRVStyleLength Clamp32(Int64 v) { return static_cast<TRVStyleLength>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
+
+// Indents and spacing less padding and border, none below 0: the CSS margins.
+TSides CSSMargins(const TCustomRVParaInfo* p, const TSides& padding) {
+  const Int64 bw = p->Border()->Color() == clNone ? 0 : p->Border()->GetTotalWidth();
+  const auto m = [&](Int64 v, Int64 pad) { return std::max<Int64>(v - pad - bw, 0); };
+  return {m(p->LeftIndent(), padding.L), m(p->SpaceBefore(), padding.T), m(p->RightIndent(), padding.R),
+          m(p->SpaceAfter(), padding.B)};
+}
+
+}  // namespace
+
+TRVStyleLength TCustomRVParaInfo::GetBorderCorrectedSpaceBefore() const {
+  return BorderCorrectedSpace(FBorder.get(), FSpaceBefore, FBorder->VisibleBorders()->Top(),
+                              FBorder->BorderOffsets()->Top());
+}
+
+TRVStyleLength TCustomRVParaInfo::GetBorderCorrectedSpaceAfter() const {
+  return BorderCorrectedSpace(FBorder.get(), FSpaceAfter, FBorder->VisibleBorders()->Bottom(),
+                              FBorder->BorderOffsets()->Bottom());
+}
+
+void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTFTables,
+                                        TRVStyleLength MinAllowedTabPos, const TRVAnsiString& FILIText,
+                                        const TRVStyleUnitsConverter* RVStyle) const {
+  const auto twips = [&](TRVStyleLength v) { return RVIntToStrA(RVStyle->GetAsTwips(v)); };
+  TRVAnsiString s;
+  if (FBiDiMode == rvbdLeftToRight) s += "\\ltrpar";
+  if (FBiDiMode == rvbdRightToLeft) s += "\\rtlpar";
+  switch (FLineSpacingType) {
+    case rvlsPercent:
+      if (FLineSpacing != 100) s += "\\sl" + RVIntToStrA(static_cast<Integer>(Int64(FLineSpacing) * 240 / 100)) + "\\slmult1";
+      break;
+    case rvlsLineHeightAtLeast: s += "\\sl" + twips(FLineSpacing) + "\\slmult0"; break;
+    case rvlsLineHeightExact:
+      s += "\\sl" + RVIntToStrA(Clamp32(-Int64(RVStyle->GetAsTwips(FLineSpacing)))) + "\\slmult0";
+      break;
+    default: break;
+  }
+  if (FOptions.Contains(rvpaoKeepLinesTogether)) s += "\\keep";
+  if (FOptions.Contains(rvpaoKeepWithNext)) s += "\\keepn";
+  if (FOptions.Contains(rvpaoWidowOrphanControl)) s += "\\widctlpar";
+  if (!FILIText.empty())
+    s += FILIText;
+  else
+    s += "\\fi" + twips(FFirstIndent) + "\\li" + twips(FLeftIndent);
+  for (Integer i = 0; i < FTabs->Count(); ++i) {
+    const TRVTabInfo* tab = FTabs->GetItem(i);
+    if (tab->Position() <= MinAllowedTabPos) continue;
+    if (tab->Align() == rvtaRight) s += "\\tqr";
+    if (tab->Align() == rvtaCenter) s += "\\tqc";
+    s += RTFLeaderWord(tab->Leader());
+    s += "\\tx" + twips(tab->Position());
+  }
+  static const char* const alignLetters[] = {"l", "r", "c", "j", "d"};
+  s += TRVAnsiString("\\q") + alignLetters[std::clamp<Integer>(FAlignment, 0, 4)] + "\\ri" + twips(FRightIndent);
+  if (IsHeading(9)) s += "\\outlinelevel" + RVIntToStrA(FOutlineLevel - 1);
+  if (FBackground->Color() != clNone) s += "\\cbpat" + RVIntToStrA(RTFTables->GetColorIndex(FBackground->Color()));
+  if (HasDrawnBorder(FBorder.get())) {
+    s += "\\brdrbtw";
+    const TRVStyleLength width = Clamp32(Int64(RVStyle->GetAsTwips(FBorder->Width())) * (IsThick(FBorder->Style()) ? 2 : 1));
+    const TRVAnsiString tail =
+        "\\brdrcf" + RVIntToStrA(RTFTables->GetColorIndex(FBorder->Color())) + "\\brdrw" + RVIntToStrA(width);
+    const TRVAnsiString kind = RTFBorderKind(FBorder->Style(), false) + tail;
+    const TRVAnsiString mirrored = RTFBorderKind(FBorder->Style(), true) + tail;
+    const TRVBooleanRect* vis = FBorder->VisibleBorders();
+    const TRVRect* off = FBorder->BorderOffsets();
+    const auto side = [&](const char* word, TRVStyleLength offset, const TRVAnsiString& k) {
+      s += TRVAnsiString(word) + "\\brsp" + twips(std::max(offset, 0)) + k;
+    };
+    if (vis->Left()) side("\\brdrl", off->Left(), kind);
+    if (vis->Top()) side("\\brdrt", off->Top(), kind);
+    if (vis->Right()) side("\\brdrr", off->Right(), mirrored);
+    if (vis->Bottom()) side("\\brdrb", off->Bottom(), mirrored);
+  }
+  s += "\\sb" + twips(GetBorderCorrectedSpaceBefore()) + "\\sa" + twips(GetBorderCorrectedSpaceAfter());
+  RVFWrite(*Stream, s);
+}
+
+TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVStyle, TRVStyleLength MinAllowedTabPos,
+                                             const TRVTabInfos* ParentTabs, TRVParaInfoProperties Properties) const {
+  const auto has = [&](TRVParaInfoProperty p) { return Properties.Contains(p); };
+  const auto tw = [&](TRVStyleLength v) { return RVStyle->GetAsTwips(v); };
+  TRVAnsiString s;
+  if (has(rvpiAlignment)) {
+    static const char* const words[] = {"left", "right", "center", "both", "distribute"};
+    s += RVGetOOXMLStrProp("jc", words[std::clamp<Integer>(FAlignment, 0, 4)]);
+  }
+  if (has(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntProp("outlineLvl", FOutlineLevel - 1);
+  if (has(rvpiKeepLinesTogether)) s += RVGetOOXMLBoolProp("keepLines", FOptions.Contains(rvpaoKeepLinesTogether));
+  if (has(rvpiKeepWithNext)) s += RVGetOOXMLBoolProp("keepNext", FOptions.Contains(rvpaoKeepWithNext));
+  if (has(rvpiWidowOrphanControl))
+    s += RVGetOOXMLBoolProp("widowControl", FOptions.Contains(rvpaoWidowOrphanControl));
+  if (has(rvpiNoWrap)) s += RVGetOOXMLBoolProp("wordWrap", !FOptions.Contains(rvpaoNoWrap));
+  if (has(rvpiFirstIndent) || has(rvpiLeftIndent) || has(rvpiRightIndent)) {
+    s += "<w:ind";
+    if (has(rvpiLeftIndent)) s += Attr("w:left", tw(FLeftIndent));
+    if (has(rvpiRightIndent)) s += Attr("w:right", tw(FRightIndent));
+    if (has(rvpiFirstIndent)) {
+      const Integer first = tw(FFirstIndent);
+      s += first < 0 ? Attr("w:hanging", Clamp32(-Int64(first))) : Attr("w:firstLine", first);
+    }
+    s += "/>";
+  }
+  if (has(rvpiBiDiMode)) s += RVGetOOXMLBoolProp("bidi", FBiDiMode == rvbdRightToLeft);
+  const bool lineSpacing = has(rvpiLineSpacing) || has(rvpiLineSpacingType);
+  if (has(rvpiSpaceBefore) || has(rvpiSpaceAfter) || lineSpacing) {
+    s += "<w:spacing";
+    if (has(rvpiSpaceBefore)) s += Attr("w:before", tw(GetBorderCorrectedSpaceBefore()));
+    if (has(rvpiSpaceAfter)) s += Attr("w:after", tw(GetBorderCorrectedSpaceAfter()));
+    if (lineSpacing) {
+      switch (FLineSpacingType) {
+        case rvlsPercent:
+          s += Attr("w:lineRule", "auto") + Attr("w:line", static_cast<Integer>(Int64(FLineSpacing) * 240 / 100));
+          break;
+        case rvlsLineHeightAtLeast: s += Attr("w:lineRule", "atLeast") + Attr("w:line", tw(FLineSpacing)); break;
+        case rvlsLineHeightExact: s += Attr("w:lineRule", "exact") + Attr("w:line", tw(FLineSpacing)); break;
+        default: break;
+      }
+    }
+    s += "/>";
+  }
+  if (has(rvpiBackground_Color))
+    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackground->Color(), true) + "\"/>";
+  {
+    const TRVBorder* b = FBorder.get();
+    const TRVBooleanRect* vis = b->VisibleBorders();
+    const TRVRect* off = b->BorderOffsets();
+    struct TSide {
+      const char* Name;
+      TRVParaInfoProperty OffsetMember;
+      bool Visible;
+      TRVStyleLength Offset;
+      bool Mirrored;
+    };
+    const TSide sides[] = {{"top", rvpiBorder_BO_Top, vis->Top(), off->Top(), false},
+                           {"left", rvpiBorder_BO_Left, vis->Left(), off->Left(), false},
+                           {"bottom", rvpiBorder_BO_Bottom, vis->Bottom(), off->Bottom(), true},
+                           {"right", rvpiBorder_BO_Right, vis->Right(), off->Right(), true}};
+    TRVAnsiString borders;
+    for (const TSide& side : sides) {
+      if (!has(rvpiBorder_Style) && !has(rvpiBorder_Width) && !has(rvpiBorder_Color) && !has(side.OffsetMember))
+        continue;
+      borders += TRVAnsiString("<w:") + side.Name;
+      borders += Attr("w:val", !side.Visible || b->Style() == rvbNone ? "none" : OOXMLBorderKind(b->Style(), side.Mirrored));
+      if (has(rvpiBorder_Width)) {
+        // Eighths of a point.
+        const Int64 eighths = Round(static_cast<long double>(tw(b->Width())) * 8 / 20);
+        borders += Attr("w:sz", Clamp32(eighths * (IsThick(b->Style()) ? 2 : 1)));
+      }
+      if (has(side.OffsetMember)) borders += Attr("w:space", std::max(tw(side.Offset) / 20, 0));
+      if (has(rvpiBorder_Color)) borders += Attr("w:color", RVGetOOXMLColorStr(b->Color(), true));
+      borders += "/>";
+    }
+    if (!borders.empty()) s += "<w:pBdr>" + borders + "</w:pBdr>";
+  }
+  if (has(rvpiTabs)) {
+    // With inherited tabs, the written set is theirs with the own ones over them; inherited tabs
+    // that the paragraph lacks are cleared.
+    TRVTabInfos merged;
+    const TRVTabInfos* tabs = FTabs.get();
+    if (ParentTabs) {
+      merged.Assign(const_cast<TRVTabInfos*>(ParentTabs));
+      merged.AddFrom(FTabs.get());
+      tabs = &merged;
+    }
+    TRVAnsiString items;
+    for (Integer i = 0; i < tabs->Count(); ++i) {
+      const TRVTabInfo* tab = tabs->GetItem(i);
+      const Integer pos = tw(tab->Position());
+      if (tab->Position() <= MinAllowedTabPos || (ParentTabs && FTabs->Find(tab->Position()) < 0)) {
+        items += "<w:tab" + Attr("w:val", "clear") + Attr("w:pos", pos) + "/>";
+        continue;
+      }
+      static const char* const aligns[] = {"left", "right", "center"};
+      items += "<w:tab" + Attr("w:val", aligns[std::clamp<Integer>(tab->Align(), 0, 2)]) + Attr("w:pos", pos);
+      if (!tab->Leader().empty()) items += Attr("w:leader", OOXMLLeader(tab->Leader()[0]));
+      items += "/>";
+    }
+    if (!items.empty()) s += "<w:tabs>" + items + "</w:tabs>";
+  }
+  return s;
+}
+
+void TCustomRVParaInfo::SaveCSSToStream(TStream* Stream, const TCustomRVParaInfo* BaseStyle, bool Multiline,
+                                        bool IgnoreLeftAlignment, bool IgnoreStartIndents,
+                                        TRVBiDiMode MainBiDiMode, const TRVAnsiString& Indent) const {
+  const TCustomRVParaInfo* b = BaseStyle;
+  const TRVStyleUnitsConverter* units = RVStyleUnitsOf(this);
+  const auto css = [&](Int64 v) { return units->GetCSSSize(Clamp32(v)); };
+  const auto write = [&](const TRVAnsiString& text) { RVWriteAnsiStrOptLn(Stream, Indent + text, Multiline); };
+  static const char* const alignWords[] = {"left", "right", "center", "justify", "justify"};
+  const bool justified = FAlignment == rvaJustify || FAlignment == rvaDistribute;
+  if ((!b && (!IgnoreLeftAlignment || FAlignment != rvaLeft)) || (b && b->FAlignment != FAlignment)) {
+    write(TRVAnsiString("text-align: ") + alignWords[std::clamp<Integer>(FAlignment, 0, 4)] + ";");
+    if (FAlignment == rvaJustify && b) write("text-justify: inter-word;");
+    if (FAlignment == rvaDistribute) write("text-justify: distribute;");
+  }
+  if (justified && (!b || b->FAlignment != FAlignment || b->FLastLineAlignment != FLastLineAlignment)) {
+    static const char* const lastWords[] = {"auto", "left", "right", "center", "justify"};
+    write(TRVAnsiString("text-align-last: ") + lastWords[std::clamp<Integer>(FLastLineAlignment, 0, 4)] + ";");
+  }
+  if ((!b && FBiDiMode != rvbdUnspecified) || (b && b->FBiDiMode != FBiDiMode))
+    write("direction: " + RVGetCSSDirectionStr(FBiDiMode) + ";");
+  if (!IgnoreStartIndents && (!b || b->FFirstIndent != FFirstIndent)) write("text-indent: " + css(FFirstIndent) + ";");
+  const bool lineDiffers = b && (b->FLineSpacingType != FLineSpacingType || b->FLineSpacing != FLineSpacing);
+  switch (FLineSpacingType) {
+    case rvlsLineHeightAtLeast:
+    case rvlsLineHeightExact:
+      if (!b || lineDiffers) write("line-height: " + css(FLineSpacing) + ";");
+      break;
+    case rvlsPercent:
+      if ((!b && FLineSpacing != 100) || lineDiffers)
+        write(RVFormatA("line-height: %d.%.2d;", {FLineSpacing / 100, std::abs(FLineSpacing % 100)}));
+      break;
+    default: break;
+  }
+  struct TOptionCSS {
+    TRVParaOption Option;
+    const char *On, *Off;
+  };
+  static const TOptionCSS optionCSS[] = {
+      {rvpaoNoWrap, "white-space: nowrap;", "white-space: normal;"},
+      {rvpaoKeepLinesTogether, "page-break-inside: avoid;", "page-break-inside: auto;"},
+      {rvpaoKeepWithNext, "page-break-after: avoid;", "page-break-after: auto;"}};
+  for (const TOptionCSS& o : optionCSS) {
+    if (FOptions.Contains(o.Option))
+      write(o.On);
+    else if (b && b->FOptions.Contains(o.Option))
+      write(o.Off);
+  }
+  if (FOptions.Contains(rvpaoWidowOrphanControl)) {
+    write("widows: 2;");
+    write("orphans: 2;");
+  } else if (b && b->FOptions.Contains(rvpaoWidowOrphanControl)) {
+    write("widows: 1;");
+    write("orphans: 1;");
+  }
+  TSides padding;
+  if (HasDrawnBorder(FBorder.get())) {
+    write("border-color: " + RVGetHTMLColorStrA(FBorder->Color(), false) + ";");
+    write(TRVAnsiString("border-style: ") + (FBorder->Style() == rvbSingle ? "solid" : "double") + ";");
+    write("border-width: " + css(FBorder->GetTotalWidth()) + ";");
+    const TRVBooleanRect* vis = FBorder->VisibleBorders();
+    if (!vis->Top()) write("border-top: none;");
+    if (!vis->Right()) write("border-right: none;");
+    if (!vis->Bottom()) write("border-bottom: none;");
+    if (!vis->Left()) write("border-left: none;");
+    padding = SidesOf(FBorder->BorderOffsets());
+  } else if (b && HasDrawnBorder(b->FBorder.get())) {
+    write("border: none;");
+  }
+  const TSides basePadding = b && HasDrawnBorder(b->FBorder.get()) ? SidesOf(b->FBorder->BorderOffsets()) : TSides{};
+  const TColor back = FBackground->Color();
+  if ((!b && back != clNone) || (b && b->FBackground->Color() != back))
+    write("background: " + RVGetCSSBackColorStr(back) + ";");
+  if (back != clNone) {
+    const TRVOpacity opacity = FBackground->Opacity();
+    if ((!b && opacity != 100000) || (b && b->FBackground->Opacity() != opacity))
+      write("background-color: " + RVGetCSSBackColorStrEx(back, opacity) + ";");
+    // The background reaches as far as its own offsets.
+    const TSides bo = SidesOf(FBackground->BorderOffsets());
+    padding = {std::max(padding.L, bo.L), std::max(padding.T, bo.T), std::max(padding.R, bo.R),
+               std::max(padding.B, bo.B)};
+  }
+  if (!b || !(basePadding == padding))
+    write("padding: " + css(padding.T) + " " + css(padding.R) + " " + css(padding.B) + " " + css(padding.L) + ";");
+  const TSides margins = CSSMargins(this, padding);
+  if (b && CSSMargins(b, basePadding) == margins) return;
+  if (IgnoreStartIndents) {
+    const TRVBiDiMode dir = FBiDiMode != rvbdUnspecified ? FBiDiMode : MainBiDiMode;
+    if (dir == rvbdRightToLeft) write("margin-left: " + css(margins.L) + ";");
+    write("margin-top: " + css(margins.T) + ";");
+    if (dir != rvbdRightToLeft) write("margin-right: " + css(margins.R) + ";");
+    write("margin-bottom: " + css(margins.B) + ";");
+  } else {
+    write("margin: " + css(margins.T) + " " + css(margins.R) + " " + css(margins.B) + " " + css(margins.L) + ";");
+  }
 }

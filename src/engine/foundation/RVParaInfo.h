@@ -9,6 +9,9 @@
 #include "RVStyleInfos.h"
 #include "RVStyleValues.h"
 
+class TCustomRVRTFTables;
+class TStream;
+
 using TRVLineSpacingValue = Integer;
 enum TRVLineSpacingType { rvlsPercent, rvlsSpaceBetween, rvlsLineHeightAtLeast, rvlsLineHeightExact };
 RV_ENUM_NAMES(TRVLineSpacingType, "rvlsPercent", "rvlsSpaceBetween", "rvlsLineHeightAtLeast", "rvlsLineHeightExact")
@@ -50,6 +53,25 @@ class TCustomRVParaInfo : public TCustomFontOrParaRVInfo {
   void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) override;
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                    const UnicodeString& DefName) override;
+
+  // Spacing before and after as RTF and OOXML state it: without the width and positive offset
+  // of a visible border on that side, which they count in the spacing; never below 0.
+  TRVStyleLength GetBorderCorrectedSpaceBefore() const;
+  TRVStyleLength GetBorderCorrectedSpaceAfter() const;
+  // The paragraph control words (no group, no \pard); colours are numbered by RTFTables.
+  // FILIText, when given, stands for the first-line and left indents (list paragraphs); tabs at
+  // or left of MinAllowedTabPos are left out.
+  void SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTFTables, TRVStyleLength MinAllowedTabPos,
+                       const TRVAnsiString& FILIText, const TRVStyleUnitsConverter* RVStyle) const;
+  // The paragraph-property elements of the members in Properties. ParentTabs, when given, are
+  // the tabs the paragraph inherits; the elements override them (tabs it lacks are cleared).
+  TRVAnsiString GetOOXMLStr(const TRVStyleUnitsConverter* RVStyle, TRVStyleLength MinAllowedTabPos,
+                            const TRVTabInfos* ParentTabs, TRVParaInfoProperties Properties) const;
+  // The CSS declarations, each Indent + text (+ CR LF when Multiline); with a BaseStyle only
+  // what differs from it. IgnoreStartIndents leaves the first-line indent and the start margin
+  // to the caller (whose side follows the direction, or MainBiDiMode when unspecified).
+  void SaveCSSToStream(TStream* Stream, const TCustomRVParaInfo* BaseStyle, bool Multiline, bool IgnoreLeftAlignment,
+                       bool IgnoreStartIndents, TRVBiDiMode MainBiDiMode, const TRVAnsiString& Indent) const;
 
   TRVStyleLength FirstIndent() const { return FFirstIndent; }
   void SetFirstIndent(TRVStyleLength v) { FFirstIndent = v; }

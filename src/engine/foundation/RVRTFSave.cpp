@@ -6,6 +6,8 @@
 
 #include "Classes.h"
 #include "CodePage.h"
+#include "Graphics.h"
+#include "RVClasses.h"
 
 UnicodeString RVMakeBookmarkName(const UnicodeString& name) {
   UnicodeString out;
@@ -143,3 +145,25 @@ TRVAnsiString RVMakeRTFFieldStr(const UnicodeString& s, Cardinal codePage, bool 
   m.SetPosition(0);
   return m.ReadAll();
 }
+
+// ---------------------------------------------------------------------------------------------
+// TCustomRVRTFTables
+
+TCustomRVRTFTables::TCustomRVRTFTables() : FColorList(std::make_unique<TRVColorList>()) {}
+
+TCustomRVRTFTables::~TCustomRVRTFTables() = default;
+
+void TCustomRVRTFTables::AddColor(TColor Color) { FColorList->AddUnique(static_cast<Integer>(Color)); }
+
+Integer TCustomRVRTFTables::GetColorIndex(TColor Color) {
+  if (Color == clNone) return -1;
+  Integer index = FColorList->IndexOf(static_cast<Integer>(Color));
+  if (index < 0) index = FColorList->Add(static_cast<Integer>(Color));
+  return index;
+}
+
+Integer TCustomRVRTFTables::ColorCount() const { return FColorList->Count(); }
+
+TColor TCustomRVRTFTables::Colors(Integer Index) const { return static_cast<TColor>(FColorList->Get(Index)); }
+
+void TCustomRVRTFTables::ClearColors() { FColorList->Clear(); }

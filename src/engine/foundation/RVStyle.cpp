@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <climits>
 
+#include "Classes.h"
 #include "Cursors.h"
+#include "IniFiles.h"
 #include "Picture.h"
+#include "Registry.h"
 #include "RVErrors.h"
+#include "RVHTMLFuncs.h"
+#include "RVIniValues.h"
+#include "RVStyleValues.h"
+#include "RVStrFuncs.h"
+#include "RVUni.h"
 #include "RVGrIn.h"
 #include "RVWinGrIn.h"
 #include "SysUtils.h"
@@ -571,4 +579,256 @@ bool TRVStyle::StyleHoverSensitive(Integer StyleNo) {
 TColor TRVStyle::GetSelectionColor(bool Focused, bool Background) const {
   if (Focused) return Background ? SelColor() : SelTextColor();
   return Background ? InactiveSelColor() : InactiveSelTextColor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sheet as CSS
+
+namespace {
+
+// " /* name */" for a standard style. A "*/" in the name would end the comment early and let the
+// rest of the name be read as CSS, so it is broken up.
+TRVAnsiString CSSStyleComment(const TCustomRVInfo* style, bool utf8, TRVCodePage codePage) {
+  const UnicodeString name =
+      StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll});
+  const UnicodeString comment = Format(u" /* %s */", {name});
+  return utf8 ? RVUnicodeToAnsiOrUTF8(comment, true) : RVUnicodeToAnsi(codePage, comment);
+}
+
+}  // namespace
+
+bool TRVStyle::SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions) {
+  try {
+    TMemoryStream stream;
+    SaveCSSToStream(&stream, AOptions, " ");
+    WriteFileAtomically(FileName, std::string(static_cast<const char*>(stream.Memory()),
+                                              static_cast<size_t>(stream.Size())));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TRVStyle::SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, const TRVAnsiString& Indent) {
+  const bool utf8 = AOptions.Contains(rvcssUTF8), noDef = AOptions.Contains(rvcssNoDefCSSStyle),
+             onlyDiff = AOptions.Contains(rvcssOnlyDifference);
+  const auto line = [&](const TRVAnsiString& s) { RVWriteAnsiStrLn(Stream, s); };
+  RVWriteAnsiStrLn(Stream, "/* ========== Text Styles ========== */");
+  const TFontInfo* style0 = FTextStyles->GetItem(0);
+  line("hr { color: " + RVGetHTMLColorStrA(style0->Color(), false) + "}");
+  // Style 0 defines the page's defaults, and the other styles state only what differs from it.
+  const bool style0IsDefault = style0->BackColor() == clNone && !style0->Jump() && !noDef;
+  const Integer textCount = FTextStyles->Count();
+  for (Integer i = AOptions.Contains(rvcssDefault0Style) ? 1 : 0; i < textCount; ++i) {
+    const TFontInfo* fi = FTextStyles->GetItem(i);
+    const TRVAnsiString comment = fi->Standard() ? CSSStyleComment(fi, utf8, DefCodePage()) : TRVAnsiString();
+    if (i == 0 && style0IsDefault)
+      line("body, table, span.rvts0" + comment);
+    else if (fi->Jump())
+      line(RVFormatA("a.rvts%d, span.rvts%d%s", {i, i, comment}));
+    else
+      line(RVFormatA("span.rvts%d%s", {i, comment}));
+    const TFontInfo* base = nullptr;
+    if (onlyDiff && fi->BaseStyleNo() >= 0 && fi->BaseStyleNo() < textCount)
+      base = FTextStyles->GetItem(fi->BaseStyleNo());
+    else if (i > 0 && style0IsDefault)
+      base = style0;
+    line("{");
+    fi->SaveCSSToStream(Stream, base, true, utf8, fi->Jump(), Indent);
+    line("}");
+    if (!fi->Jump()) continue;
+    const auto hoverColorOf = [&](const TFontInfo* f) { return f->HoverColor() != clNone ? f->HoverColor() : HoverColor(); };
+    const TColor hover = hoverColorOf(fi);
+    if (hover == clNone && fi->HoverBackColor() == clNone && fi->HoverEffects().Empty()) continue;
+    line(RVFormatA("a.rvts%d:hover", {i}));
+    line("{");
+    const bool baseLink = base && base->Jump();
+    // A colour of none has no CSS value: nothing is stated for it.
+    if (hover != clNone && (!baseLink || hoverColorOf(base) != hover))
+      line(Indent + "color: " + RVGetHTMLColorStrA(hover, false) + ";");
+    const TColor hoverBack = fi->HoverBackColor();
+    if (hoverBack != clNone && (!baseLink || base->HoverBackColor() != hoverBack))
+      line(Indent + "background-color: " + RVGetHTMLColorStrA(hoverBack, false) + ";");
+    const bool hoverUnderline = fi->HoverEffects().Contains(rvheUnderline);
+    if ((!baseLink && hoverUnderline) || (base && base->HoverEffects().Contains(rvheUnderline) != hoverUnderline))
+      line(Indent + "text-decoration: " + fi->GetCSSTextDecoration(true) + ";");
+    if ((fi->Style().Contains(fsUnderline) || hoverUnderline) && fi->HoverUnderlineColor() != clNone) {
+      const TRVAnsiString border = fi->GetCSSBottomBorder(true);
+      if (!border.empty()) line(Indent + border + ";");
+    }
+    line("}");
+  }
+  line("/* ========== Para Styles ========== */");
+  const Integer paraCount = FParaStyles->Count();
+  for (Integer i = 0; i < paraCount; ++i) {
+    const TParaInfo* pi = FParaStyles->GetItem(i);
+    const TRVAnsiString comment =
+        pi->Standard() && !pi->StyleName().empty() ? CSSStyleComment(pi, utf8, DefCodePage()) : TRVAnsiString();
+    if (i == 0 && !noDef)
+      line("p,ul,ol" + comment);
+    else
+      line(RVFormatA(".rvps%d%s", {i, comment}));
+    const TParaInfo* base = nullptr;
+    if (onlyDiff && pi->BaseStyleNo() >= 0 && pi->BaseStyleNo() < paraCount)
+      base = FParaStyles->GetItem(pi->BaseStyleNo());
+    else if (i >= 1 && !noDef)
+      base = FParaStyles->GetItem(0);
+    // Headings are written whole: HTML gives their elements looks of their own.
+    if (pi->IsHeading(6)) base = nullptr;
+    line("{");
+    pi->SaveCSSToStream(Stream, base, true, AOptions.Contains(rvcssIgnoreLeftAlignment), false, rvbdUnspecified,
+                        Indent);
+    line("}");
+  }
+  TRVHTMLListCSSList bullets;
+  FListStyles->SaveCSSToStream(Stream, &bullets, AOptions, "/* ========== Lists ========== */");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sheet in INI files and the registry
+
+namespace {
+
+// One of the sheet's own keys: an integer (an ordinal when OrdinalCount > 0, a value outside
+// the enumeration reading as the default) or, with Boolean, "Yes"/"No".
+struct TSheetKey {
+  const char16_t* Key;
+  Integer Default;
+  Integer OrdinalCount;
+  bool Boolean;
+  Integer (*Get)(const TRVStyle&);
+  void (*Set)(TRVStyle&, Integer);
+};
+
+#define RV_SHEET_KEY(Key, Prop, Default, OrdinalCount, Boolean)                                  \
+  TSheetKey {                                                                                     \
+    Key, static_cast<Integer>(Default), OrdinalCount, Boolean,                                   \
+        [](const TRVStyle& s) { return static_cast<Integer>(s.Prop()); },                        \
+        [](TRVStyle& s, Integer v) { s.Set##Prop(static_cast<decltype(std::declval<TRVStyle>().Prop())>(v)); } \
+  }
+#define RV_SHEET_INT(Key, Prop, Default) RV_SHEET_KEY(Key, Prop, Default, 0, false)
+#define RV_SHEET_ORD(Key, Prop, Type, Default) RV_SHEET_KEY(Key, Prop, Default, EnumInfo<Type>().Count, false)
+#define RV_SHEET_BOOL(Key, Prop, Default) RV_SHEET_KEY(Key, Prop, Default, 0, true)
+
+// In the order written.
+const std::vector<TSheetKey>& SheetKeys() {
+  static const std::vector<TSheetKey> keys = {
+      RV_SHEET_ORD(u"Units", Units, TRVStyleUnits, rvstuPixels),
+      RV_SHEET_INT(u"Color", Color, clWindow),
+      RV_SHEET_INT(u"HoverColor", HoverColor, clNone),
+      RV_SHEET_INT(u"CurItemColor", CurrentItemColor, clNone),
+      RV_SHEET_INT(u"SelColor", SelColor, clHighlight),
+      RV_SHEET_INT(u"SelTextColor", SelTextColor, clHighlightText),
+      RV_SHEET_INT(u"ISelColor", InactiveSelColor, clHighlight),
+      RV_SHEET_INT(u"ISelTextColor", InactiveSelTextColor, clHighlightText),
+      RV_SHEET_INT(u"CheckpointColor", CheckpointColor, clGreen),
+      RV_SHEET_INT(u"CheckpointEvColor", CheckpointEvColor, clLime),
+      RV_SHEET_INT(u"PageBreakColor", PageBreakColor, clBtnShadow),
+      RV_SHEET_INT(u"SoftPageBreakColor", SoftPageBreakColor, clBtnFace),
+      RV_SHEET_INT(u"LiveSpellingColor", LiveSpellingColor, clRed),
+      RV_SHEET_INT(u"FloatLineColor", FloatingLineColor, 0xBDA28A),
+      RV_SHEET_INT(u"SpecCharColor", SpecialCharactersColor, clNone),
+      RV_SHEET_INT(u"JumpCursor", JumpCursor, crJump),
+      RV_SHEET_INT(u"LineSelectCursor", LineSelectCursor, crRVFlipArrow),
+      RV_SHEET_BOOL(u"UseSound", UseSound, true),
+      RV_SHEET_ORD(u"SelectionMode", SelectionMode, TRVSelectionMode, rvsmWord),
+      RV_SHEET_ORD(u"SelectionStyle", SelectionStyle, TRVSelectionStyle, rvssItems),
+      RV_SHEET_INT(u"SpacesInTab", SpacesInTab, 0),
+      RV_SHEET_INT(u"DefTabWidth", DefTabWidth, 48),
+      RV_SHEET_INT(u"DefUnicodeStyle", DefUnicodeStyle, -1),
+      RV_SHEET_INT(u"DefCodePage", DefCodePage, 0),
+      RV_SHEET_INT(u"FieldHighlightColor", FieldHighlightColor, clBtnFace),
+      RV_SHEET_INT(u"DisabledFontColor", DisabledFontColor, clNone),
+      RV_SHEET_ORD(u"FieldHighlightType", FieldHighlightType, TRVFieldHighlightType, rvfhCurrent),
+      RV_SHEET_ORD(u"FootnoteNumbering", FootnoteNumbering, TRVSeqType, rvseqDecimal),
+      RV_SHEET_ORD(u"EndnoteNumbering", EndnoteNumbering, TRVSeqType, rvseqLowerRoman),
+      RV_SHEET_ORD(u"SidenoteNumbering", SidenoteNumbering, TRVSeqType, rvseqLowerAlpha),
+      RV_SHEET_BOOL(u"FootnotePageReset", FootnotePageReset, true),
+      RV_SHEET_ORD(u"LineWrapMode", LineWrapMode, TRVLineWrapMode, rvWrapNormal),
+      RV_SHEET_ORD(u"SelectionHandles", SelectionHandleKind, TRVSelectionHandleKind, rvshkWedge),
+  };
+  return keys;
+}
+
+#undef RV_SHEET_BOOL
+#undef RV_SHEET_ORD
+#undef RV_SHEET_INT
+#undef RV_SHEET_KEY
+
+const UnicodeString RegSection = u"RVStyle";
+
+}  // namespace
+
+void TRVStyle::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  ini->EraseSection(Section);
+  for (const TSheetKey& k : SheetKeys()) {
+    if (k.Boolean)
+      RVIniWriteBoolean(ini, Section, k.Key, k.Default != 0, k.Get(*this) != 0);
+    else
+      RVIniWriteInteger(ini, Section, k.Key, k.Default, k.Get(*this));
+  }
+  FParaStyles->SaveToINI(ini, Section);
+  FTextStyles->SaveToINI(ini, Section);
+  FListStyles->SaveToINI(ini, Section);
+  StyleTemplates()->SaveToINI(ini, Section);
+}
+
+void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  for (const TSheetKey& k : SheetKeys()) {
+    Integer v;
+    if (k.Boolean)
+      v = RVIniReadBoolean(ini, Section, k.Key, k.Default != 0) ? 1 : 0;
+    else if (k.OrdinalCount > 0)
+      v = RVIniReadOrdinalValue(ini, Section, k.Key, k.Default, k.OrdinalCount);
+    else
+      v = ini->ReadInteger(Section, k.Key, k.Default);
+    k.Set(*this, v);
+  }
+  FParaStyles->LoadFromINI(ini, Section);
+  FTextStyles->LoadFromINI(ini, Section, JumpCursor());
+  FListStyles->LoadFromINI(ini, Section);
+  TRVStyleTemplateCollection* templates = StyleTemplates();
+  try {
+    templates->LoadFromINI(ini, Section);
+  } catch (...) {
+    templates->UpdateReferences();
+    throw;
+  }
+  templates->UpdateReferences();
+}
+
+void TRVStyle::SaveINI(const UnicodeString& FileName, const UnicodeString& Section) {
+  // Every key lands in memory first; the file is replaced once, as a whole, so a failure midway
+  // leaves the previous file as it was.
+  TMemIniFile ini(FileName);
+  SaveToINI(&ini, Section);
+  ini.UpdateFile();
+}
+
+void TRVStyle::LoadINI(const UnicodeString& FileName, const UnicodeString& Section) {
+  TMemIniFile ini(FileName);
+  LoadFromINI(&ini, Section);
+}
+
+void TRVStyle::SaveReg(const UnicodeString& BaseKey) {
+  TRegistryIniFile ini(BaseKey);
+  // Held in memory and written once; a failure midway leaves the registry as it was.
+  ini.BeginUpdate();
+  SaveToINI(&ini, RegSection);
+  ini.EndUpdate();
+}
+
+void TRVStyle::LoadReg(const UnicodeString& BaseKey) {
+  // The key's values are read once into memory and the sheet is loaded from there: loading
+  // never writes to the registry.
+  TRegistryIniFile reg(BaseKey);
+  TStringList values;
+  reg.ReadSectionValues(RegSection, &values);
+  TMemIniFile ini(u"");
+  for (Integer i = 0; i < values.Count(); ++i) {
+    const UnicodeString& line = values[i];
+    const size_t eq = line.find(u'=');
+    if (eq != UnicodeString::npos) ini.WriteString(RegSection, line.substr(0, eq), line.substr(eq + 1));
+  }
+  LoadFromINI(&ini, RegSection);
 }

@@ -15,6 +15,7 @@
 #include "RVStyleTemplate.h"
 
 class TPicture;
+class TStream;
 class TRVGraphicInterface;
 
 RV_ENUM_NAMES(TRVStyleUnits, "rvstuPixels", "rvstuTwips", "rvstuEMU")
@@ -114,6 +115,26 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   void GetNextTab(Integer ParaNo, Integer X, const TRVScreenAndDevice& sad, Integer& Position,
                   TRVUnicodeString& Leader, TRVTabAlign& Align, TRVBiDiMode DefBiDiMode, Integer LeftIndent,
                   Integer RightIndent, Integer LeftMargin) const;
+
+  // The sheet as a CSS style sheet: a rule for each text style ("rvts" + index), paragraph style
+  // ("rvps" + index) and distinct list level, lines ending in CR LF. SaveCSS writes the file
+  // (replaced only once complete) with an indent of one blank; false when that fails.
+  // The whole sheet in one INI section: its own keys (each only when it differs from a new
+  // sheet's), then the paragraph, text and list styles and the style templates, each collection
+  // with its count. Saving erases the section first; loading refills every collection and takes
+  // lengths as they are, in the units read ("Units"), then links the templates.
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);
+  // An INI file on disk: built in memory and written once, replacing the file as a whole (its
+  // other sections are kept). Errors of reading or writing the file propagate.
+  void SaveINI(const UnicodeString& FileName, const UnicodeString& Section);
+  void LoadINI(const UnicodeString& FileName, const UnicodeString& Section);
+  // The current user's registry key BaseKey, section "RVStyle".
+  void SaveReg(const UnicodeString& BaseKey);
+  void LoadReg(const UnicodeString& BaseKey);
+
+  bool SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions);
+  void SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, const TRVAnsiString& Indent);
 
   // The graphic interface (owned), made again when TextEngine changes.
   TRVGraphicInterface* GraphicInterface() const { return FGraphicInterface.get(); }

@@ -59,6 +59,12 @@ TRVStyleSheetBase* TCustomRVInfo::GetStyleSheet() const {
   return infos ? dynamic_cast<TRVStyleSheetBase*>(infos->Owner()) : nullptr;
 }
 
+const TRVStyleUnitsConverter* RVStyleUnitsOf(const TCustomRVInfo* Style) {
+  static const TRVStyleUnitsConverter newSheet;
+  const TRVStyleUnitsConverter* sheet = Style ? Style->GetStyleSheet() : nullptr;
+  return sheet ? sheet : &newSheet;
+}
+
 TRVStyle* TCustomRVInfo::GetRVStyle() const {
   TRVStyleSheetBase* sheet = GetStyleSheet();
   return sheet ? sheet->AsRVStyle() : nullptr;

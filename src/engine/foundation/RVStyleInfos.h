@@ -121,6 +121,10 @@ class TCustomRVInfo : public TCollectionItem {
   bool FStandard = true;
 };
 
+// The units in which a style's lengths are written out: its sheet's, or those of a new sheet
+// (pixels at 96 dpi) for a style outside any sheet.
+const TRVStyleUnitsConverter* RVStyleUnitsOf(const TCustomRVInfo* Style);
+
 // The base of text and paragraph styles: adds the style template that the style follows.
 class TCustomFontOrParaRVInfo : public TCustomRVInfo {
   RV_DECLARE_CLASS(TCustomFontOrParaRVInfo)

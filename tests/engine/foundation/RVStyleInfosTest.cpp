@@ -281,26 +281,27 @@ TEST_F(StyleMergeTest, FindDuplicateAndNames) {
 }
 
 TEST_F(StyleMergeTest, BaseKeysInIni) {
+  // The keys that every style shares (text styles add their own after them).
   TMemIniFile ini(u"");
   TFontInfo* f = Font(&Dest(), u"Arial");
-  f->SaveToINI(&ini, u"S", u"Font%s0");
+  f->TCustomFontOrParaRVInfo::SaveToINI(&ini, u"S", u"Font%s0");
   EXPECT_EQ(ini.GetBytes(), "[S]\r\nFontStyleName0=Font Style\r\n");
   ini.Clear();
   f->SetStyleName(u"\u00C9t\u00E9");
   f->SetBaseStyleNo(3);
   f->SetStandard(false);
   f->SetStyleTemplateId(77);
-  f->SaveToINI(&ini, u"S", u"Font%s0");
+  f->TCustomFontOrParaRVInfo::SaveToINI(&ini, u"S", u"Font%s0");
   EXPECT_EQ(ini.GetBytes(),
             "[S]\r\nFontStyleName0=\xC3\x89t\xC3\xA9\r\nFontStyleName0_Hex=00C9007400E9\r\nFontBaseStyleNo0=3\r\n"
             "FontStandard0=0\r\nFontStyleTemplateId0=77\r\n");
   TFontInfo* g = Font(&Dest(), u"Arial");
-  g->LoadFromINI(&ini, u"S", u"Font%s0", u"Default");
+  g->TCustomFontOrParaRVInfo::LoadFromINI(&ini, u"S", u"Font%s0", u"Default");
   EXPECT_EQ(g->StyleName(), u"\u00C9t\u00E9");
   EXPECT_EQ(g->BaseStyleNo(), 3);
   EXPECT_FALSE(g->Standard());
   EXPECT_EQ(g->StyleTemplateId(), 77);
-  g->LoadFromINI(&ini, u"Empty", u"Font%s0", u"Default");
+  g->TCustomFontOrParaRVInfo::LoadFromINI(&ini, u"Empty", u"Font%s0", u"Default");
   EXPECT_EQ(g->StyleName(), u"Default");
   EXPECT_EQ(g->BaseStyleNo(), -1);
   EXPECT_TRUE(g->Standard());
@@ -308,6 +309,6 @@ TEST_F(StyleMergeTest, BaseKeysInIni) {
 
   FSheet.IgnoreStyleTemplates = true;
   ini.Clear();
-  f->SaveToINI(&ini, u"S", u"F%s");
+  f->TCustomFontOrParaRVInfo::SaveToINI(&ini, u"S", u"F%s");
   EXPECT_FALSE(ini.ValueExists(u"S", u"FStyleTemplateId"));
 }
