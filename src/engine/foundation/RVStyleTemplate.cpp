@@ -713,7 +713,10 @@ void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const UnicodeStr
 }
 
 void TRVStyleTemplateCollection::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
-  Integer n = std::max(ini->ReadInteger(Section, u"STItemCount", 0), 0);
+  // Finding and drawing ids costs the square of the count, so a count beyond any real sheet is
+  // taken for a damaged one.
+  constexpr Integer MaxTemplatesInINI = 10000;
+  Integer n = std::clamp(ini->ReadInteger(Section, u"STItemCount", 0), 0, MaxTemplatesInINI);
   if (n > 0) {
     // Every template writes several keys of its own, so a count above the number of keys of the
     // section is a damaged or hostile file: no more templates are made than the section could

@@ -477,6 +477,16 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   EXPECT_GT(t->Id(), 0) << "an id of 0 or below is drawn";
   for (Integer i = 0; i < c->Count(); ++i) EXPECT_NE(c->GetItem(i)->Parent(), c->GetItem(i));
 
+  // Many lists that each claim the most levels a list may have: the levels of all lists together
+  // are bounded, so loading ends instead of making billions of levels.
+  TMemIniFile lists(u"");
+  lists.WriteString(u"S", u"ListCount", u"100000");
+  for (Integer i = 0; i < 3; ++i) lists.WriteString(u"S", u"ListLevelsCount" + IntToStr(i), u"60000");
+  TRVListInfos* l = s.ListStyles();
+  l->LoadFromINI(&lists, u"S");
+  ASSERT_EQ(l->Count(), 1);
+  EXPECT_EQ(l->GetItem(0)->Levels()->Count(), 60000);
+
   // A "Normal" template keeps the file's kind; a missing file holds no templates.
   TMemIniFile normal(u"");
   normal.WriteString(u"Styles", u"STItemCount", u"1");
