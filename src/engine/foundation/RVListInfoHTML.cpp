@@ -92,11 +92,6 @@ TRVStyleLength Diff32(TRVStyleLength a, TRVStyleLength b) {
   return static_cast<TRVStyleLength>(std::clamp<Int64>(Int64(a) - b, INT32_MIN, INT32_MAX));
 }
 
-const TRVListInfo* OwnerListOf(const TRVListLevel* level) {
-  const TCollection* levels = level->Collection();
-  return levels ? dynamic_cast<const TRVListInfo*>(levels->GetOwner()) : nullptr;
-}
-
 }  // namespace
 
 TRVAnsiString TRVListLevel::GetHTMLOpenTagForCSS() const { return HasNumbering() ? "ol" : "ul"; }

@@ -663,6 +663,11 @@ TEST(RVListStyleWriters, NumberedAndPictureListsAsHTMLAndCSS) {
             }),
             Fixture("lists.css"));
   EXPECT_EQ(bullets.Count(), 4);
+  // The sheet's CSS ends with the same rules.
+  const std::string sheetCSS = Collect([&](TStream* s) { fx.sheet.SaveCSSToStream(s, {}, " "); });
+  const std::string lists = Fixture("lists.css");
+  ASSERT_GE(sheetCSS.size(), lists.size());
+  EXPECT_EQ(sheetCSS.substr(sheetCSS.size() - lists.size()), lists);
   const std::string html = Collect([&](TStream* s) {
     for (int i = 0; i < 3; ++i) fx.Level(fx.numbered, i)->HTMLOpenTag(s, true, &fx.sheet, {rvsoXHTML}, &bullets, rvbdUnspecified);
     for (int i = 2; i >= 0; --i) fx.Level(fx.numbered, i)->HTMLCloseTag(s, true);
