@@ -34,16 +34,18 @@ class RegistryBatchTest : public ::testing::Test {
     std::ifstream in(UnicodeToUTF8(RegistryCurrentUserFileName()), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
+  // A key written at once, before any batch; the file's bytes then.
+  static std::string SeedKeyAndRead() {
+    TRegistryIniFile reg(u"Software\\Maker");
+    reg.WriteString(u"Keep", u"A", u"1");
+    return FileBytes();
+  }
   std::string FDir, FOld;
   bool FHadOld = false;
 };
 
 TEST_F(RegistryBatchTest, ChangesReachTheFileOnlyAtTheOutermostEnd) {
-  {
-    TRegistryIniFile reg(u"Software\\Maker");
-    reg.WriteString(u"Keep", u"A", u"1");
-  }
-  const std::string before = FileBytes();
+  const std::string before = SeedKeyAndRead();
   TRegistryIniFile reg(u"Software\\Maker");
   reg.BeginUpdate();
   reg.BeginUpdate();
@@ -60,11 +62,7 @@ TEST_F(RegistryBatchTest, ChangesReachTheFileOnlyAtTheOutermostEnd) {
 }
 
 TEST_F(RegistryBatchTest, ABatchNeverEndedLeavesTheRegistryAsItWas) {
-  {
-    TRegistryIniFile reg(u"Software\\Maker");
-    reg.WriteString(u"Keep", u"A", u"1");
-  }
-  const std::string before = FileBytes();
+  const std::string before = SeedKeyAndRead();
   {
     TRegistryIniFile reg(u"Software\\Maker");
     reg.BeginUpdate();

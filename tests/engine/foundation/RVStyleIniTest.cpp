@@ -314,7 +314,22 @@ TEST(RVStyleIni, ANewSheetWritesOnlyTheCountsBesideItsStyles) {
   }
   EXPECT_EQ(own, (std::vector<std::string>{"ParasCount=2", "FontsCount=6", "ListCount=0", "STItemCount=0"}));
 
+  // An empty section gives a new sheet's defaults in place of everything held before.
+  TRVStyle filled;
+  FillSheet(filled, rvstuTwips);
+  filled.LoadFromINI(&ini, u"Empty");
+  EXPECT_EQ(filled.ParaStyles()->Count(), 2);
+  ASSERT_EQ(filled.TextStyles()->Count(), 6);
+  for (Integer i = 0; i < 6; ++i) EXPECT_EQ(filled.TextStyles()->GetItem(i)->Jump(), i >= 4) << i;
+  EXPECT_EQ(filled.TextStyles()->GetItem(4)->JumpCursor(), crJump);
+  EXPECT_EQ(filled.ListStyles()->Count(), 0);
+  EXPECT_EQ(filled.StyleTemplates()->Count(), 0);
+  EXPECT_EQ(filled.Units(), rvstuPixels);
+  EXPECT_EQ(filled.Color(), clWindow);
+  EXPECT_TRUE(filled.UseSound());
+
   TMemIniFile rvst(u"");
+  rvst.WriteString(u"Styles", u"Stale", u"1");
   s.StyleTemplates()->SaveToINIEx(&rvst, u"Templates", rvstuEMU);
   EXPECT_EQ(Lines(rvst, u"Styles"), (std::vector<std::string>{"STItemCount=0", "Units=2"}));
   EXPECT_FALSE(rvst.SectionExists(u"Templates"));
@@ -481,11 +496,12 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   // are bounded, so loading ends instead of making billions of levels.
   TMemIniFile lists(u"");
   lists.WriteString(u"S", u"ListCount", u"100000");
-  for (Integer i = 0; i < 3; ++i) lists.WriteString(u"S", u"ListLevelsCount" + IntToStr(i), u"60000");
+  lists.WriteString(u"S", u"ListLevelsCount0", u"5");
+  for (Integer i = 1; i < 1000; ++i) lists.WriteString(u"S", u"ListLevelsCount" + IntToStr(i), u"100000");
   TRVListInfos* l = s.ListStyles();
   l->LoadFromINI(&lists, u"S");
-  ASSERT_EQ(l->Count(), 1);
-  EXPECT_EQ(l->GetItem(0)->Levels()->Count(), 60000);
+  ASSERT_EQ(l->Count(), 1) << "the lists before the one that passes the bound are kept";
+  EXPECT_EQ(l->GetItem(0)->Levels()->Count(), 5);
 
   // A "Normal" template keeps the file's kind; a missing file holds no templates.
   TMemIniFile normal(u"");
