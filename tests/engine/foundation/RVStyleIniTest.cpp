@@ -201,6 +201,40 @@ TEST(RVStyleIni, SheetRoundTripsThroughAnIniFileInEveryUnit) {
   }
 }
 
+TEST(RVStyleIni, LoadingNeverChangesTheFileOrTheRegistry) {
+  // Text styles write their "Jump" key back while they load; that must stay in memory.
+  TempDir dir;
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+  const std::string text = "[Sheet]\r\nFontsCount=2\r\nFontName0=Courier New\r\n";
+  const UnicodeString file = dir.File("plain.ini");
+  std::ofstream(UnicodeToUTF8(file), std::ios::binary) << text;
+  std::ofstream(UnicodeToUTF8(RegistryCurrentUserFileName()), std::ios::binary) << "";
+  {
+    TRegistryIniFile reg(u"Software\\Tests");
+    reg.WriteString(u"RVStyle", u"FontsCount", u"2");
+  }
+  const auto bytes = [](const UnicodeString& name) {
+    std::ifstream in(UnicodeToUTF8(name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string registryBefore = bytes(RegistryCurrentUserFileName());
+  TRVStyle s;
+  s.LoadINI(file, u"Sheet");
+  EXPECT_EQ(s.TextStyles()->GetItem(0)->FontName(), u"Courier New");
+  TRVStyle r;
+  r.LoadReg(u"Software\\Tests");
+  EXPECT_EQ(r.TextStyles()->Count(), 2);
+  const std::string registryAfter = bytes(RegistryCurrentUserFileName());
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(bytes(file), text);
+  EXPECT_EQ(registryAfter, registryBefore);
+}
+
 TEST(RVStyleIni, SheetRoundTripsThroughTheRegistry) {
   TempDir dir;
   const char* old = std::getenv("XDG_CONFIG_HOME");
@@ -455,6 +489,26 @@ TEST(RVStyleIni, InsertingAStyleFileMergesByNameAndKeepsIds) {
   EXPECT_EQ(quote->NextId(), -1) << "a next link to itself is not carried over";
   EXPECT_EQ(body->NextId(), headingId);
 
+  // A link that this collection refuses (a text template under a paragraph one, which the file
+  // itself never checked) is left out; the rest of the file still comes in.
+  const UnicodeString kinds = dir.File("kinds.rvst");
+  {
+    std::ofstream out(UnicodeToUTF8(kinds), std::ios::binary);
+    out << "[Styles]\r\nSTItemCount=2\r\n"
+           "STId0=10\r\nSTName0=Char\r\nSTParentId0=11\r\nSTNextId0=-1\r\nSTKind0=2\r\n"
+           "STValidTextProperties0=Italic\r\nSTValidParaProperties0=\r\nST0FontItalic=Yes\r\n"
+           "STId1=11\r\nSTName1=Block\r\nSTParentId1=-1\r\nSTNextId1=-1\r\nSTKind1=1\r\n"
+           "STValidTextProperties1=\r\nSTValidParaProperties1=\r\nUnits=0\r\n";
+  }
+  ASSERT_TRUE(c->InsertFromRVST(kinds, rvstuPixels, nullptr));
+  ASSERT_EQ(c->Count(), 5);
+  const TRVStyleTemplate* chr = c->FindItemByName(u"Char");
+  ASSERT_NE(chr, nullptr);
+  EXPECT_EQ(chr->Kind(), rvstkText);
+  EXPECT_TRUE(chr->TextStyle()->Style().Contains(fsItalic));
+  EXPECT_EQ(chr->Parent(), nullptr);
+  EXPECT_EQ(c->FindItemByName(u"Block")->Kind(), rvstkPara);
+
   // A file in other units with no sheet to convert with is not inserted.
   TRVStyleTemplateCollection loose(nullptr);
   loose.Add()->SetName(u"Heading");
@@ -470,7 +524,7 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   const std::pair<const char16_t*, const char16_t*> values[] = {
       {u"STItemCount", u"2000000000"}, {u"STName0", u"Kept"},      {u"STKind0", u"77"},
       {u"STId0", u"-5"},               {u"STParentId0", u"0"},     {u"STValidTextProperties0", u"Bold  Nope  Size x"},
-      {u"ST0FontStyle", u"B"},         {u"ST0FontSize", u"zz"},    {u"STParentId1", u"1"},
+      {u"ST0FontBold", u"Yes"},        {u"ST0FontSize", u"zz"},    {u"STParentId1", u"1"},
       {u"Units", u"9"},                {u"SelectionMode", u"-1"},  {u"UseSound", u"maybe"},
       {u"ListCount", u"1"},            {u"ListLevelsCount0", u"2"},
   };
@@ -489,6 +543,7 @@ TEST(RVStyleIni, DamagedAndHostileInputGivesTheStylesItCouldRead) {
   EXPECT_EQ(t->Kind(), rvstkParaText);
   EXPECT_EQ(t->ValidTextProperties(), (TRVFontInfoProperties{rvfiBold, rvfiSize}));
   EXPECT_EQ(t->TextStyle()->Size(), 10);
+  EXPECT_TRUE(t->TextStyle()->Style().Contains(fsBold));
   EXPECT_GT(t->Id(), 0) << "an id of 0 or below is drawn";
   for (Integer i = 0; i < c->Count(); ++i) EXPECT_NE(c->GetItem(i)->Parent(), c->GetItem(i));
 
