@@ -58,13 +58,27 @@ UnicodeString TRegistryIniFile::KeyPath(const UnicodeString& section) const {
   return sub.empty() ? FBaseKey : FBaseKey + u"\\" + sub;
 }
 
-TIniFile& TRegistryIniFile::Store() {
+TCustomDocumentIniFile& TRegistryIniFile::Store() {
   if (!FStore) {
     UnicodeString file = RegistryCurrentUserFileName();
     ForceDirectories(ExtractFileDir(file));
-    FStore = std::make_unique<TIniFile>(file);
+    if (FUpdateCount > 0)
+      FStore = std::make_unique<TMemIniFile>(file);
+    else
+      FStore = std::make_unique<TIniFile>(file);
   }
   return *FStore;
+}
+
+void TRegistryIniFile::BeginUpdate() {
+  // The store is made again on the next access, reading what the file holds now.
+  if (FUpdateCount++ == 0) FStore.reset();
+}
+
+void TRegistryIniFile::EndUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount > 0) return;
+  std::unique_ptr<TCustomDocumentIniFile> held = std::move(FStore);
+  if (held) held->UpdateFile();
 }
 
 UnicodeString TRegistryIniFile::ReadString(const UnicodeString& section, const UnicodeString& ident,

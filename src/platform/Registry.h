@@ -10,7 +10,10 @@
 // The file that holds the current user's registry keys.
 UnicodeString RegistryCurrentUserFileName();
 
-// A registry key seen as an INI file: the sections are the key's subkeys, written at once.
+// A registry key seen as an INI file: the sections are the key's subkeys, written at once, or,
+// between BeginUpdate and EndUpdate, held in memory and written once by EndUpdate (replacing
+// the user's registry file as a whole). Changes still held when the object is destroyed are
+// dropped, so a batch that fails midway leaves the registry as it was.
 class TRegistryIniFile : public TCustomIniFile {
   RV_DECLARE_CLASS(TRegistryIniFile)
  public:
@@ -29,10 +32,15 @@ class TRegistryIniFile : public TCustomIniFile {
   void EraseSection(const UnicodeString& section) override;
   void DeleteKey(const UnicodeString& section, const UnicodeString& ident) override;
   void UpdateFile() override;
+  // Calls nest; the outermost EndUpdate writes.
+  void BeginUpdate();
+  void EndUpdate();
 
  private:
   UnicodeString KeyPath(const UnicodeString& section) const;
-  TIniFile& Store();
+  TCustomDocumentIniFile& Store();
   UnicodeString FBaseKey;
-  std::unique_ptr<TIniFile> FStore;  // made on first use, with its folder
+  // Made on first use, with its folder: the file itself, or its content in memory while updating.
+  std::unique_ptr<TCustomDocumentIniFile> FStore;
+  Integer FUpdateCount = 0;
 };

@@ -512,6 +512,15 @@ void TRVListInfos::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) 
 void TRVListInfos::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
   const Integer count = std::clamp(ini->ReadInteger(Section, u"ListCount", 0), 0, MaxINICount);
   Clear();
-  for (Integer i = 0; i < count; ++i)
-    Add()->LoadFromINI(ini, Section, u"List%s" + IntToStr(i), u"List Style");
+  // Each list's level count is bounded on its own; the levels of all lists together are bounded
+  // too, or many lists with huge counts would keep the loading busy for hours. A list whose
+  // levels would pass that bound ends the loading with the lists read so far.
+  Integer levelsLeft = MaxINICount;
+  for (Integer i = 0; i < count; ++i) {
+    const UnicodeString fs = u"List%s" + IntToStr(i);
+    const Integer levels = std::clamp(ini->ReadInteger(Section, KeyOf(fs, u"LevelsCount"), 0), 0, MaxINICount);
+    if (levels > levelsLeft) break;
+    levelsLeft -= levels;
+    Add()->LoadFromINI(ini, Section, fs, u"List Style");
+  }
 }

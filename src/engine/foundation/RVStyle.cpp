@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <climits>
 
+#include "Classes.h"
 #include "Cursors.h"
+#include "IniFiles.h"
 #include "Picture.h"
+#include "Registry.h"
 #include "RVErrors.h"
 #include "RVHTMLFuncs.h"
+#include "RVIniValues.h"
+#include "RVStyleValues.h"
 #include "RVStrFuncs.h"
 #include "RVUni.h"
 #include "RVGrIn.h"
@@ -677,4 +682,153 @@ void TRVStyle::SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, cons
   }
   TRVHTMLListCSSList bullets;
   FListStyles->SaveCSSToStream(Stream, &bullets, AOptions, "/* ========== Lists ========== */");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The sheet in INI files and the registry
+
+namespace {
+
+// One of the sheet's own keys: an integer (an ordinal when OrdinalCount > 0, a value outside
+// the enumeration reading as the default) or, with Boolean, "Yes"/"No".
+struct TSheetKey {
+  const char16_t* Key;
+  Integer Default;
+  Integer OrdinalCount;
+  bool Boolean;
+  Integer (*Get)(const TRVStyle&);
+  void (*Set)(TRVStyle&, Integer);
+};
+
+#define RV_SHEET_KEY(Key, Prop, Default, OrdinalCount, Boolean)                                  \
+  TSheetKey {                                                                                     \
+    Key, static_cast<Integer>(Default), OrdinalCount, Boolean,                                   \
+        [](const TRVStyle& s) { return static_cast<Integer>(s.Prop()); },                        \
+        [](TRVStyle& s, Integer v) { s.Set##Prop(static_cast<decltype(std::declval<TRVStyle>().Prop())>(v)); } \
+  }
+#define RV_SHEET_INT(Key, Prop, Default) RV_SHEET_KEY(Key, Prop, Default, 0, false)
+#define RV_SHEET_ORD(Key, Prop, Type, Default) RV_SHEET_KEY(Key, Prop, Default, EnumInfo<Type>().Count, false)
+#define RV_SHEET_BOOL(Key, Prop, Default) RV_SHEET_KEY(Key, Prop, Default, 0, true)
+
+// In the order written.
+const std::vector<TSheetKey>& SheetKeys() {
+  static const std::vector<TSheetKey> keys = {
+      RV_SHEET_ORD(u"Units", Units, TRVStyleUnits, rvstuPixels),
+      RV_SHEET_INT(u"Color", Color, clWindow),
+      RV_SHEET_INT(u"HoverColor", HoverColor, clNone),
+      RV_SHEET_INT(u"CurItemColor", CurrentItemColor, clNone),
+      RV_SHEET_INT(u"SelColor", SelColor, clHighlight),
+      RV_SHEET_INT(u"SelTextColor", SelTextColor, clHighlightText),
+      RV_SHEET_INT(u"ISelColor", InactiveSelColor, clHighlight),
+      RV_SHEET_INT(u"ISelTextColor", InactiveSelTextColor, clHighlightText),
+      RV_SHEET_INT(u"CheckpointColor", CheckpointColor, clGreen),
+      RV_SHEET_INT(u"CheckpointEvColor", CheckpointEvColor, clLime),
+      RV_SHEET_INT(u"PageBreakColor", PageBreakColor, clBtnShadow),
+      RV_SHEET_INT(u"SoftPageBreakColor", SoftPageBreakColor, clBtnFace),
+      RV_SHEET_INT(u"LiveSpellingColor", LiveSpellingColor, clRed),
+      RV_SHEET_INT(u"FloatLineColor", FloatingLineColor, 0xBDA28A),
+      RV_SHEET_INT(u"SpecCharColor", SpecialCharactersColor, clNone),
+      RV_SHEET_INT(u"JumpCursor", JumpCursor, crJump),
+      RV_SHEET_INT(u"LineSelectCursor", LineSelectCursor, crRVFlipArrow),
+      RV_SHEET_BOOL(u"UseSound", UseSound, true),
+      RV_SHEET_ORD(u"SelectionMode", SelectionMode, TRVSelectionMode, rvsmWord),
+      RV_SHEET_ORD(u"SelectionStyle", SelectionStyle, TRVSelectionStyle, rvssItems),
+      RV_SHEET_INT(u"SpacesInTab", SpacesInTab, 0),
+      RV_SHEET_INT(u"DefTabWidth", DefTabWidth, 48),
+      RV_SHEET_INT(u"DefUnicodeStyle", DefUnicodeStyle, -1),
+      RV_SHEET_INT(u"DefCodePage", DefCodePage, 0),
+      RV_SHEET_INT(u"FieldHighlightColor", FieldHighlightColor, clBtnFace),
+      RV_SHEET_INT(u"DisabledFontColor", DisabledFontColor, clNone),
+      RV_SHEET_ORD(u"FieldHighlightType", FieldHighlightType, TRVFieldHighlightType, rvfhCurrent),
+      RV_SHEET_ORD(u"FootnoteNumbering", FootnoteNumbering, TRVSeqType, rvseqDecimal),
+      RV_SHEET_ORD(u"EndnoteNumbering", EndnoteNumbering, TRVSeqType, rvseqLowerRoman),
+      RV_SHEET_ORD(u"SidenoteNumbering", SidenoteNumbering, TRVSeqType, rvseqLowerAlpha),
+      RV_SHEET_BOOL(u"FootnotePageReset", FootnotePageReset, true),
+      RV_SHEET_ORD(u"LineWrapMode", LineWrapMode, TRVLineWrapMode, rvWrapNormal),
+      RV_SHEET_ORD(u"SelectionHandles", SelectionHandleKind, TRVSelectionHandleKind, rvshkWedge),
+  };
+  return keys;
+}
+
+#undef RV_SHEET_BOOL
+#undef RV_SHEET_ORD
+#undef RV_SHEET_INT
+#undef RV_SHEET_KEY
+
+const UnicodeString RegSection = u"RVStyle";
+
+}  // namespace
+
+void TRVStyle::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  ini->EraseSection(Section);
+  for (const TSheetKey& k : SheetKeys()) {
+    if (k.Boolean)
+      RVIniWriteBoolean(ini, Section, k.Key, k.Default != 0, k.Get(*this) != 0);
+    else
+      RVIniWriteInteger(ini, Section, k.Key, k.Default, k.Get(*this));
+  }
+  FParaStyles->SaveToINI(ini, Section);
+  FTextStyles->SaveToINI(ini, Section);
+  FListStyles->SaveToINI(ini, Section);
+  StyleTemplates()->SaveToINI(ini, Section);
+}
+
+void TRVStyle::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  for (const TSheetKey& k : SheetKeys()) {
+    Integer v;
+    if (k.Boolean)
+      v = RVIniReadBoolean(ini, Section, k.Key, k.Default != 0) ? 1 : 0;
+    else if (k.OrdinalCount > 0)
+      v = RVIniReadOrdinalValue(ini, Section, k.Key, k.Default, k.OrdinalCount);
+    else
+      v = ini->ReadInteger(Section, k.Key, k.Default);
+    k.Set(*this, v);
+  }
+  FParaStyles->LoadFromINI(ini, Section);
+  FTextStyles->LoadFromINI(ini, Section, JumpCursor());
+  FListStyles->LoadFromINI(ini, Section);
+  TRVStyleTemplateCollection* templates = StyleTemplates();
+  try {
+    templates->LoadFromINI(ini, Section);
+  } catch (...) {
+    templates->UpdateReferences();
+    throw;
+  }
+  templates->UpdateReferences();
+}
+
+void TRVStyle::SaveINI(const UnicodeString& FileName, const UnicodeString& Section) {
+  // Every key lands in memory first; the file is replaced once, as a whole, so a failure midway
+  // leaves the previous file as it was.
+  TMemIniFile ini(FileName);
+  SaveToINI(&ini, Section);
+  ini.UpdateFile();
+}
+
+void TRVStyle::LoadINI(const UnicodeString& FileName, const UnicodeString& Section) {
+  TMemIniFile ini(FileName);
+  LoadFromINI(&ini, Section);
+}
+
+void TRVStyle::SaveReg(const UnicodeString& BaseKey) {
+  TRegistryIniFile ini(BaseKey);
+  // Held in memory and written once; a failure midway leaves the registry as it was.
+  ini.BeginUpdate();
+  SaveToINI(&ini, RegSection);
+  ini.EndUpdate();
+}
+
+void TRVStyle::LoadReg(const UnicodeString& BaseKey) {
+  // The key's values are read once into memory and the sheet is loaded from there: loading
+  // never writes to the registry.
+  TRegistryIniFile reg(BaseKey);
+  TStringList values;
+  reg.ReadSectionValues(RegSection, &values);
+  TMemIniFile ini(u"");
+  for (Integer i = 0; i < values.Count(); ++i) {
+    const UnicodeString& line = values[i];
+    const size_t eq = line.find(u'=');
+    if (eq != UnicodeString::npos) ini.WriteString(RegSection, line.substr(0, eq), line.substr(eq + 1));
+  }
+  LoadFromINI(&ini, RegSection);
 }

@@ -119,6 +119,20 @@ class TRVStyle : public TComponent, public TRVStyleSheetBase {
   // The sheet as a CSS style sheet: a rule for each text style ("rvts" + index), paragraph style
   // ("rvps" + index) and distinct list level, lines ending in CR LF. SaveCSS writes the file
   // (replaced only once complete) with an indent of one blank; false when that fails.
+  // The whole sheet in one INI section: its own keys (each only when it differs from a new
+  // sheet's), then the paragraph, text and list styles and the style templates, each collection
+  // with its count. Saving erases the section first; loading refills every collection and takes
+  // lengths as they are, in the units read ("Units"), then links the templates.
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);
+  // An INI file on disk: built in memory and written once, replacing the file as a whole (its
+  // other sections are kept). Errors of reading or writing the file propagate.
+  void SaveINI(const UnicodeString& FileName, const UnicodeString& Section);
+  void LoadINI(const UnicodeString& FileName, const UnicodeString& Section);
+  // The current user's registry key BaseKey, section "RVStyle".
+  void SaveReg(const UnicodeString& BaseKey);
+  void LoadReg(const UnicodeString& BaseKey);
+
   bool SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions);
   void SaveCSSToStream(TStream* Stream, TRVSaveCSSOptions AOptions, const TRVAnsiString& Indent);
 

@@ -5,8 +5,12 @@
 
 #include "Classes.h"
 #include "ComponentStream.h"
+#include "IniFiles.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
+#include "RVIniValues.h"
+#include "RVStyle.h"
+#include "RVStyleValues.h"
 #include "SysUtils.h"
 
 namespace {
@@ -604,4 +608,219 @@ void TRVStyleTemplateCollection::ConvertToDifferentUnits(const TRVStyleUnitsConv
     t->TextStyle()->ConvertToDifferentUnits(ARVStyle, OldUnits, NewUnits);
     t->ParaStyle()->ConvertToDifferentUnits(ARVStyle, OldUnits, NewUnits);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// INI and style files
+
+namespace {
+
+const UnicodeString RVSTSection = u"Styles";
+
+// A property set as the names of its members without their prefix ("rvfi", "rvpi"), in member
+// order, one blank between them.
+template <typename E>
+UnicodeString PropertySetToText(TSet<E> Props, size_t PrefixLength) {
+  const TEnumInfo& info = EnumInfo<E>();
+  UnicodeString s;
+  for (Integer i = 0; i < info.Count; ++i) {
+    if (!Props.Contains(static_cast<E>(i))) continue;
+    if (!s.empty()) s += u' ';
+    s += UTF8ToUnicode(info.Names[i] + PrefixLength);
+  }
+  return s;
+}
+
+// The reverse: the text split at single blanks, each word given the prefix and looked up among
+// the members; words that name no member are skipped.
+template <typename E>
+TSet<E> TextToPropertySet(const UnicodeString& Text, const char16_t* Prefix) {
+  const TEnumInfo& info = EnumInfo<E>();
+  TSet<E> props;
+  size_t start = 0;
+  while (start <= Text.size()) {
+    size_t blank = Text.find(u' ', start);
+    if (blank == UnicodeString::npos) blank = Text.size();
+    if (blank > start) {
+      const Integer ord = GetEnumValue(info, Prefix + Text.substr(start, blank - start));
+      if (ord >= 0) props.Include(static_cast<E>(ord));
+    }
+    start = blank + 1;
+  }
+  return props;
+}
+
+// The key format of a style inside a template: fs with nothing in place of its "%s", then Word.
+UnicodeString InnerKeyFormat(const UnicodeString& fs, const char16_t* Word) { return RVStyleKey(fs, u"") + Word; }
+
+// The sheet that converts lengths: the given one, else the collection's owner, which must be one.
+const TRVStyleUnitsConverter* UnitsConverterFor(TRVStyle* ARVStyle, TPersistent* Owner) {
+  if (ARVStyle) return ARVStyle;
+  if (auto* sheet = dynamic_cast<TRVStyle*>(Owner)) return sheet;
+  throw EInvalidCast(u"Invalid class typecast");
+}
+
+// Whatever the stream holds from its position to its end.
+std::string ReadRestOfStream(TStream* Stream) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const Integer n = Stream->Read(buffer, sizeof(buffer));
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
+  const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
+  ini->WriteInteger(Section, key(u"Id"), Id());
+  RVIniWriteUnicodeString(ini, Section, key(u"Name"), UnicodeString(), FName);
+  ini->WriteInteger(Section, key(u"ParentId"), FParentId);
+  ini->WriteInteger(Section, key(u"NextId"), FNextId);
+  ini->WriteInteger(Section, key(u"Kind"), static_cast<Integer>(FKind));
+  RVIniWriteBoolean(ini, Section, key(u"QuickAccess"), true, FQuickAccess);
+  ini->WriteString(Section, key(u"ValidTextProperties"), PropertySetToText(FValidTextProperties, 4));
+  ini->WriteString(Section, key(u"ValidParaProperties"), PropertySetToText(FValidParaProperties, 4));
+  FTextStyle->SaveToINIEx(ini, Section, InnerKeyFormat(fs, u"Font%s"), FValidTextProperties);
+  FParaStyle->SaveToINIEx(ini, Section, InnerKeyFormat(fs, u"Para%s"), FValidParaProperties);
+}
+
+void TRVStyleTemplate::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
+  const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
+  FId = ini->ReadInteger(Section, key(u"Id"), -1);
+  UnicodeString name;
+  RVIniReadUnicodeString(ini, Section, key(u"Name"), name, UnicodeString());
+  SetName(name);
+  FParentId = ini->ReadInteger(Section, key(u"ParentId"), -1);
+  FNextId = ini->ReadInteger(Section, key(u"NextId"), -1);
+  // After the name: the file's kind wins even for the built-in names.
+  FKind = RVIniReadOrdinal(ini, Section, key(u"Kind"), rvstkParaText);
+  FQuickAccess = RVIniReadBoolean(ini, Section, key(u"QuickAccess"), true);
+  FValidTextProperties =
+      TextToPropertySet<TRVFontInfoProperty>(ini->ReadString(Section, key(u"ValidTextProperties"), u""), u"rvfi");
+  FValidParaProperties =
+      TextToPropertySet<TRVParaInfoProperty>(ini->ReadString(Section, key(u"ValidParaProperties"), u""), u"rvpi");
+  FTextStyle->LoadFromINIEx(ini, Section, InnerKeyFormat(fs, u"Font%s"), false, crJump);
+  FParaStyle->LoadFromINI(ini, Section, InnerKeyFormat(fs, u"Para%s"), u"Paragraph Style");
+}
+
+void TRVStyleTemplateCollection::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  ini->WriteInteger(Section, u"STItemCount", Count());
+  for (Integer i = 0; i < Count(); ++i) GetItem(i)->SaveToINI(ini, Section, u"ST%s" + IntToStr(i));
+}
+
+void TRVStyleTemplateCollection::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section) {
+  // Finding and drawing ids costs the square of the count, so a count beyond any real sheet is
+  // taken for a damaged one.
+  constexpr Integer MaxTemplatesInINI = 10000;
+  Integer n = std::clamp(ini->ReadInteger(Section, u"STItemCount", 0), 0, MaxTemplatesInINI);
+  if (n > 0) {
+    // Every template writes several keys of its own, so a count above the number of keys of the
+    // section is a damaged or hostile file: no more templates are made than the section could
+    // describe.
+    TStringList keys;
+    ini->ReadSection(Section, &keys);
+    n = std::min(n, keys.Count());
+  }
+  Clear();
+  for (Integer i = 0; i < n; ++i) Add()->LoadFromINI(ini, Section, u"ST%s" + IntToStr(i));
+}
+
+void TRVStyleTemplateCollection::SaveToINIEx(TCustomIniFile* ini, const UnicodeString&, TRVStyleUnits Units) {
+  ini->EraseSection(RVSTSection);
+  SaveToINI(ini, RVSTSection);
+  ini->WriteInteger(RVSTSection, u"Units", static_cast<Integer>(Units));
+}
+
+void TRVStyleTemplateCollection::LoadFromINIEx(TCustomIniFile* ini, const UnicodeString&, TRVStyleUnits Units,
+                                               TRVStyle* ARVStyle) {
+  try {
+    LoadFromINI(ini, RVSTSection);
+  } catch (...) {
+    UpdateReferences();
+    throw;
+  }
+  const auto fileUnits = RVIniReadOrdinal(ini, RVSTSection, u"Units", rvstuPixels);
+  UpdateReferences();
+  if (fileUnits != Units) ConvertToDifferentUnits(UnitsConverterFor(ARVStyle, FOwner), fileUnits, Units);
+}
+
+bool TRVStyleTemplateCollection::SaveToRVST(const UnicodeString& FileName, TRVStyleUnits Units) {
+  try {
+    // Built in memory and written once, replacing the file as a whole.
+    TMemIniFile ini(FileName);
+    SaveToINIEx(&ini, RVSTSection, Units);
+    ini.UpdateFile();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TRVStyleTemplateCollection::LoadFromRVST(const UnicodeString& FileName, TRVStyleUnits Units,
+                                              TRVStyle* ARVStyle) {
+  try {
+    TMemIniFile ini(FileName);
+    LoadFromINIEx(&ini, RVSTSection, Units, ARVStyle);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TRVStyleTemplateCollection::SaveToStreamRVST(TStream* Stream, TRVStyleUnits Units) {
+  try {
+    TMemIniFile ini(u"");
+    SaveToINIEx(&ini, RVSTSection, Units);
+    const std::string bytes = ini.GetBytes();
+    Stream->SetPosition(0);
+    Stream->WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
+    Stream->SetSize(static_cast<Int64>(bytes.size()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TRVStyleTemplateCollection::LoadFromStreamRVST(TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle) {
+  try {
+    TMemIniFile ini(u"");
+    ini.SetBytes(ReadRestOfStream(Stream));
+    LoadFromINIEx(&ini, RVSTSection, Units, ARVStyle);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TRVStyleTemplateCollection::InsertFromRVST(const UnicodeString& FileName, TRVStyleUnits Units,
+                                                TRVStyle* ARVStyle) {
+  TRVStyleTemplateCollection loaded(nullptr);
+  if (!loaded.LoadFromRVST(FileName, Units, ARVStyle ? ARVStyle : dynamic_cast<TRVStyle*>(FOwner))) return false;
+  loaded.UpdateReferences();
+  for (Integer i = 0; i < loaded.Count(); ++i) {
+    TRVStyleTemplate* src = loaded.GetItem(i);
+    TRVStyleTemplate* here = FindItemByName(src->Name());
+    if (!here) here = Add();
+    here->Assign(src);
+  }
+  // The file's links name templates by the file's ids; here they become the ids of the
+  // templates of the same names.
+  for (Integer i = 0; i < loaded.Count(); ++i) {
+    const TRVStyleTemplate* src = loaded.GetItem(i);
+    TRVStyleTemplate* here = FindItemByName(src->Name());
+    if (!here) continue;
+    try {
+      if (src->Parent())
+        if (const TRVStyleTemplate* parent = FindItemByName(src->Parent()->Name())) here->SetParentId(parent->Id());
+    } catch (const EVazeVedaError&) {
+      // A parent that this collection refuses (wrong kind, a circle) is left out.
+    }
+    if (src->Next() && src->Next() != src)
+      if (const TRVStyleTemplate* next = FindItemByName(src->Next()->Name())) here->SetNextId(next->Id());
+  }
+  return true;
 }

@@ -13,6 +13,9 @@
 #include "RVListInfo.h"
 #include "RVParaInfo.h"
 
+class TCustomIniFile;
+class TRVStyle;
+class TStream;
 class TStrings;
 
 enum TRVStyleTemplateKind { rvstkParaText, rvstkPara, rvstkText };
@@ -130,6 +133,14 @@ class TRVStyleTemplate : public TCollectionItem {
   UnicodeString ValidPropertiesEditor() const { return UnicodeString(); }
   void SetValidPropertiesEditor(const UnicodeString&) {}
 
+  // The template's INI keys under the key format fs (one "%s" for the key word): its id (drawn
+  // first when it has none), name, links, kind, quick access and valid sets, then its text and
+  // paragraph styles' keys for the valid properties only. Loading stores the ids as read without
+  // linking them (the collection's UpdateReferences does that) and reads every style key with
+  // its default, so properties outside the valid sets get their defaults.
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs);
+
   // Whether this template is StyleTemplate or one of its ancestors.
   bool IsAncestorFor(const TRVStyleTemplate* StyleTemplate) const;
   // Whether this template or one of its ancestors has exactly that name.
@@ -221,6 +232,29 @@ class TRVStyleTemplateCollection : public TCollection {
   void UpdateReferences();
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                TRVStyleUnits NewUnits);
+
+  // INI form: "STItemCount" and each template under "ST%s" followed by its index. Loading clears
+  // the collection first; neither resolves links (the caller runs UpdateReferences).
+  void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section);
+  void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);
+  // Style files: the section is always "Styles" (Section is not used), holding the templates and,
+  // last, "Units", the units of their lengths. Saving erases "Styles" first. Loading links the
+  // templates (also when reading failed) and converts them from the file's units to Units with
+  // ARVStyle, or with the owner when ARVStyle is nil (EInvalidCast when the owner is no sheet).
+  void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, TRVStyleUnits Units);
+  void LoadFromINIEx(TCustomIniFile* ini, const UnicodeString& Section, TRVStyleUnits Units, TRVStyle* ARVStyle);
+  // ".rvst" files and streams (UTF-8 INI text); false when anything failed (a load may then have
+  // left the collection partly loaded). Saving a file keeps its other sections and replaces the
+  // file as a whole; saving to a stream writes from position 0 and cuts the stream there. A file
+  // that does not exist holds no templates.
+  bool SaveToRVST(const UnicodeString& FileName, TRVStyleUnits Units);
+  bool LoadFromRVST(const UnicodeString& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
+  bool SaveToStreamRVST(TStream* Stream, TRVStyleUnits Units);
+  bool LoadFromStreamRVST(TStream* Stream, TRVStyleUnits Units, TRVStyle* ARVStyle);
+  // Merges a style file by name: a template whose name is here is assigned the file's formatting
+  // and keeps its id (so styles that follow it keep their link); the others are added. Parent and
+  // next links of the file are carried over by name (a template's link to itself as next is not).
+  bool InsertFromRVST(const UnicodeString& FileName, TRVStyleUnits Units, TRVStyle* ARVStyle);
 
   Integer NameCounter() const { return FNameCounter; }
   const UnicodeString& DefStyleName() const { return FDefStyleName; }
