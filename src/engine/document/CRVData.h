@@ -443,6 +443,14 @@ class TCustomRVData : public TPersistent {
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
   // Deletes the list marker that begins the paragraph of ItemNo.
   void RemoveListMarker(Integer ItemNo);
+  // The marker list (RVMarker.cpp): a marker joins it after the previous marker in document
+  // order and the counters are recomputed from it; leaving it recomputes from its place unless
+  // the document is being cleared.
+  void AddMarkerInList(Integer ItemNo);
+  void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
+  void RecalcMarker(Integer AItemNo, bool AllowCreateList);
+  void LockRecalcMarkers();
+  void UnlockRecalcMarkers();
 
   // =============================================================================================
   // RVF writing (CRVDataRVF.cpp)

@@ -581,12 +581,18 @@ void TCustomRVData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnit
 // Special lists
 
 void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item) {
-  if (!Item || !Item->GetBoolValue(rvbpIsPrintField)) return;
+  if (!Item) return;
+  if (Item->StyleNo == -11) {
+    AddMarkerInList(FItems->IndexOfObject(Item));
+    return;
+  }
+  if (!Item->GetBoolValue(rvbpIsPrintField)) return;
   Integer index = FItems->IndexOfObject(Item);
   if (index >= 0) AddPrintFieldInList(index);
 }
 
 void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) {
+  if (Item && Item->StyleNo == -11) DeleteMarkerFromList(Item, State.Contains(rvstClearing));
   if (Item && Item->GetBoolValue(rvbpIsPrintField)) DeletePrintFieldFromList(Item);
 }
 
