@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DocTestKinds.h"
+#include "ListTestKinds.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
@@ -13,19 +13,6 @@
 #include "RVMarker.h"
 
 namespace {
-
-// A root document that keeps the tree's marker list, as a viewer's document does.
-class TMarkerRootData : public TTestRVData {
- public:
-  using TTestRVData::TTestRVData;
-  ~TMarkerRootData() override { Clear(); }
-  TRVMarkerList* GetMarkers(bool AllowCreate) override {
-    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
-    return Markers.get();
-  }
-  void DestroyMarkers() override { Markers.reset(); }
-  std::unique_ptr<TRVMarkerList> Markers;
-};
 
 std::string Bytes(TRVMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
@@ -39,26 +26,12 @@ class RVMarkerTest : public testing::Test {
     doc.RootProps = &props;
     doc.FFlags = {rvflRoot};
   }
-  // A list style with one level per type, each with its format.
   Integer AddList(std::vector<std::pair<TRVListType, std::u16string>> levels, const std::u16string& name = u"") {
-    TRVListInfo* list = style.ListStyles()->Add();
-    if (!name.empty()) list->SetStyleName(name);
-    for (auto& [type, fmt] : levels) {
-      TRVListLevel* l = list->Levels()->Add();
-      l->SetListType(type);
-      l->SetFormatString(fmt);
-    }
-    return list->Index();
+    return AddTestList(style, levels, name);
   }
   TRVListLevel* Level(Integer list, Integer level) { return style.ListStyles()->GetItem(list)->Levels()->GetItem(level); }
-  // A list paragraph: the marker and a text after it.
   TRVMarkerItemInfo* AddPara(Integer list, Integer level, bool reset = false, Integer startFrom = 1) {
-    auto m = std::make_unique<TRVMarkerItemInfo>(&doc, list, level, startFrom, reset);
-    TRVMarkerItemInfo* raw = m.get();
-    raw->ParaNo = 0;
-    doc.AddItem(u"", std::move(m));
-    doc.AddNL(u"text", 0, -1);
-    return raw;
+    return AddTestListPara(doc, list, level, reset, startFrom);
   }
   std::vector<Integer> Counters() {
     std::vector<Integer> r;
