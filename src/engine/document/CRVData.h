@@ -501,6 +501,9 @@ class TCustomRVData : public TPersistent {
   std::unique_ptr<TRVFGlobalReadData> FRVFReadData;
 };
 
+// A text style reference of an item's RVF line (a name under rvfoUseStyleNames), and its reading.
+TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo);
+bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& StyleNo, bool& NameUsed, bool UTF8);
 // Raises "Can't perform Unicode operation" for UTF-16 data of an odd byte count.
 void RVCheckUnicodeByteCount(Integer Count);
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
