@@ -15,7 +15,7 @@
 #include "RVStyle.h"
 #include "RVUni.h"
 
-RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVNonTextItemInfo, TCustomRVData*)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVSimpleRectItemInfo, TCustomRVData*)
 RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
 
 namespace {
@@ -95,7 +95,7 @@ TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Leve
 // ---------------------------------------------------------------------------------------------
 // The marker item
 
-TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* RVData) : TRVNonTextItemInfo(RVData) {
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* RVData) : TRVSimpleRectItemInfo(RVData) {
   StyleNo = -11;
   ExcludeOption(rvioSameAsPrev);
 }
@@ -117,7 +117,7 @@ void TRVMarkerItemInfo::Assign(TPersistent* Source) {
     Reset = src->Reset;
     NoHTMLImageSize = src->NoHTMLImageSize;
   }
-  TRVNonTextItemInfo::Assign(Source);
+  TRVSimpleRectItemInfo::Assign(Source);
 }
 
 TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(TRVStyle* ARVStyle) const {
@@ -140,22 +140,22 @@ Integer TRVMarkerItemInfo::GetIndexInList(TRVMarkerList* List) {
 }
 
 void TRVMarkerItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
-  TRVNonTextItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
+  TRVSimpleRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   if (ARVData) ARVData->DeleteMarkerFromList(this, false);
 }
 
 void TRVMarkerItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
-  TRVNonTextItemInfo::MovingFromUndoList(ItemNo, ARVData);
+  TRVSimpleRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
   if (ARVData) ARVData->AddMarkerInList(ItemNo);
 }
 
 void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) {
-  TRVNonTextItemInfo::MarkStylesInUse(Data);
+  TRVSimpleRectItemInfo::MarkStylesInUse(Data);
   TRVDeleteUnusedStylesData::MarkUsed(Data.UsedListStyles(), ListNo);
 }
 
 void TRVMarkerItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& Data) {
-  TRVNonTextItemInfo::UpdateStyles(Data);
+  TRVSimpleRectItemInfo::UpdateStyles(Data);
   TRVIntegerList* list = Data.UsedListStyles();
   if (list && ListNo >= 0 && ListNo < list->Count()) ListNo = ListNo + 1 - list->Get(ListNo);
 }
@@ -165,7 +165,7 @@ bool TRVMarkerItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer V
     NoHTMLImageSize = Value != 0;
     return true;
   }
-  return TRVNonTextItemInfo::SetExtraIntProperty(Prop, Value);
+  return TRVSimpleRectItemInfo::SetExtraIntProperty(Prop, Value);
 }
 
 bool TRVMarkerItemInfo::GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) const {
@@ -173,12 +173,12 @@ bool TRVMarkerItemInfo::GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& 
     Value = NoHTMLImageSize ? 1 : 0;
     return true;
   }
-  return TRVNonTextItemInfo::GetExtraIntProperty(Prop, Value);
+  return TRVSimpleRectItemInfo::GetExtraIntProperty(Prop, Value);
 }
 
 bool TRVMarkerItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
   if (Prop == rvbpDrawingChangesFont) return true;
-  return TRVNonTextItemInfo::GetBoolValue(Prop);
+  return TRVSimpleRectItemInfo::GetBoolValue(Prop);
 }
 
 bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
@@ -197,7 +197,7 @@ bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVS
       TRVListLevel* level = GetLevelInfo(RVStyle);
       return level && IsImageListType(level->ListType());
     }
-    default: return TRVNonTextItemInfo::GetBoolValueEx(Prop, RVStyle);
+    default: return TRVSimpleRectItemInfo::GetBoolValueEx(Prop, RVStyle);
   }
 }
 
@@ -306,11 +306,11 @@ bool TRVMarkerItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData
 }
 
 Integer TRVMarkerItemInfo::GetRVFExtraPropertyCount() const {
-  return TRVNonTextItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
+  return TRVSimpleRectItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
 }
 
 void TRVMarkerItemInfo::SaveRVFExtraProperties(TStream& Stream) const {
-  TRVNonTextItemInfo::SaveRVFExtraProperties(Stream);
+  TRVSimpleRectItemInfo::SaveRVFExtraProperties(Stream);
   if (NoHTMLImageSize) RVWriteRVFExtraIntProperty(Stream, rvepNoHTMLImageSize, 1);
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Classes.h"
-#include "RVNonTextItem.h"
+#include "RVRectItem.h"
 #include "RVStyleInfos.h"
 
 class TRVListLevel;
@@ -33,7 +33,7 @@ class IRVMarkerHTMLLists {
   virtual void WriteCloseTag(TStream& Stream, TRVListLevel* Level) = 0;
 };
 
-class TRVMarkerItemInfo : public TRVNonTextItemInfo {
+class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   RV_DECLARE_CLASS(TRVMarkerItemInfo)
  public:
   // StyleNo -11, counter 1; the list values are left unset.
