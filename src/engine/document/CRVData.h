@@ -440,6 +440,12 @@ class TCustomRVData : public TPersistent {
   // to the absolute root; its document in RVData.
   TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData);
   void AddPrintFieldInList(Integer ItemNo);
+  // Lists a sequence item after the nearest sequence item before it in document order and
+  // recounts its name from there; removes one (recounting unless the document is being cleared).
+  void AddSeqInList(Integer ItemNo);
+  void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // Recounts the sequence list after an item's name, start or restart changed.
+  void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
   // Deletes the list marker that begins the paragraph of ItemNo.
   void RemoveListMarker(Integer ItemNo);

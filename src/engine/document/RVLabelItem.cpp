@@ -42,6 +42,22 @@ struct TOwnedCanvas {
 };
 }  // namespace
 
+Integer RVFFieldLineToInt(const TRVRawByteString& s) {
+  try {
+    return RVStrToIntA(s);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
+Integer RVFFieldValueToInt(const TRVUnicodeString& s) {
+  try {
+    return RVStrToIntW(s);
+  } catch (const EConvertError&) {
+    return 0;
+  }
+}
+
 TRVUnicodeString RVFormatFieldString(const TRVUnicodeString& Fmt, const TRVUnicodeString& Arg) {
   TRVUnicodeString r;
   r.reserve(Fmt.size() + Arg.size());
@@ -204,7 +220,7 @@ TRVReformatType TRVLabelItemInfo::GetExtraStrPropertyReformat(Integer Prop) cons
 
 bool TRVLabelItemInfo::SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) {
   for (Integer i = 0; i < 7; ++i)
-    if (PropName == GLabelPropNames[i]) return SetExtraIntPropertyEx(200 + i, RVStrToIntW(Value));
+    if (PropName == GLabelPropNames[i]) return SetExtraIntPropertyEx(200 + i, RVFFieldValueToInt(Value));
   return TRVRectItemInfo::SetExtraCustomProperty(PropName, Value);
 }
 
@@ -652,10 +668,10 @@ void TRVLabelItemInfo::ReadLabelRVFLine(Integer Index, const TRVRawByteString& s
       if (nameUsed) AssStyleNameUsed = true;
       break;
     }
-    case 1: SetMinWidth(RVStrToIntA(s)); break;
+    case 1: SetMinWidth(RVFFieldLineToInt(s)); break;
     case 2: {
       // An alignment from a file that is none of the three is taken as the left edge.
-      Integer a = RVStrToIntA(s);
+      Integer a = RVFFieldLineToInt(s);
       FAlignment = a >= taLeftJustify && a <= taCenter ? static_cast<TAlignment>(a) : taLeftJustify;
       break;
     }

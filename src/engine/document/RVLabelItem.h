@@ -14,6 +14,11 @@ class TRVDrawLineInfo;
 // is shown as it is. Never raises.
 TRVUnicodeString RVFormatFieldString(const TRVUnicodeString& Fmt, const TRVUnicodeString& Arg);
 
+// A number in a field's data line; damaged text reads as 0 (the item keeps the rest of its
+// lines, the document the rest of its items).
+Integer RVFFieldLineToInt(const TRVRawByteString& s);
+Integer RVFFieldValueToInt(const TRVUnicodeString& s);
+
 class TRVLabelItemInfo : public TRVRectItemInfo {
   RV_DECLARE_CLASS(TRVLabelItemInfo)
  public:

@@ -2,6 +2,7 @@
 
 #include "RVFReader.h"
 #include "RVMarker.h"
+#include "RVSeqItem.h"
 
 RV_IMPLEMENT_CLASS(TRVSubData, TCustomRVData)
 
@@ -17,7 +18,15 @@ TRVSubData::~TRVSubData() {
   } catch (...) {
   }
   FMarkers.reset();
+  FSeqList.reset();
 }
+
+TRVSeqList* TRVSubData::GetSeqList(bool AllowCreate) {
+  if (!FSeqList && AllowCreate) FSeqList = std::make_unique<TRVSeqList>();
+  return FSeqList.get();
+}
+
+void TRVSubData::DestroySeqList() { FSeqList.reset(); }
 
 TRVMarkerList* TRVSubData::GetMarkers(bool AllowCreate) {
   if (!FMarkers && AllowCreate) {

@@ -26,8 +26,10 @@ class TRVSubData : public TCustomRVData {
   TCustomRVData* GetRootData() override { return MainRoot(); }
   TCustomRVData* GetAbsoluteParentData() override { return MainRoot(); }
   TCustomRVData* GetAbsoluteRootData() override { return MainRoot(); }
+  TRVSeqList* GetSeqList(bool AllowCreate) override;
   TRVMarkerList* GetMarkers(bool AllowCreate) override;
   TList* GetPrintFieldList(bool AllowCreate) override { return nullptr; }
+  void DestroySeqList() override;
   void DestroyMarkers() override;
   void DestroyPrintFieldList() override {}
   TColor GetColor() override;
@@ -47,6 +49,7 @@ class TRVSubData : public TCustomRVData {
 
  protected:
   TCustomRVItemInfo* FOwner;
+  std::unique_ptr<TRVSeqList> FSeqList;
   std::unique_ptr<TRVMarkerList> FMarkers;
 
  private:
