@@ -1,5 +1,5 @@
-// Documents for the list, sub-document and note tests: a root that keeps the tree's marker list
-// (as a viewer's document does), and helpers that build list paragraphs.
+// Documents for the list, sub-document and note tests: a root that keeps the tree's marker and
+// sequence lists (as a viewer's document does), and helpers that build list paragraphs.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "DocTestKinds.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
+#include "RVSeqItem.h"
 
 class TMarkerRootData : public TTestRVData {
  public:
@@ -20,7 +21,13 @@ class TMarkerRootData : public TTestRVData {
     return Markers.get();
   }
   void DestroyMarkers() override { Markers.reset(); }
+  TRVSeqList* GetSeqList(bool AllowCreate) override {
+    if (!Seqs && AllowCreate) Seqs = std::make_unique<TRVSeqList>();
+    return Seqs.get();
+  }
+  void DestroySeqList() override { Seqs.reset(); }
   std::unique_ptr<TRVMarkerList> Markers;
+  std::unique_ptr<TRVSeqList> Seqs;
 };
 
 // A list style with one level per entry (type and format); returns its index.
