@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "CRVData.h"
+#include "FontTypes.h"
+#include "Graphics.h"
+#include "RVFontInfo.h"
 #include "Picture.h"
+#include "RVBreakItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
 #include "RVFReader.h"
+#include "RVErrors.h"
 #include "RVFuncs.h"
+#include "RVGrIn.h"
+#include "RVLayoutServices.h"
 #include "RVListInfo.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
@@ -17,6 +24,8 @@
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVSimpleRectItemInfo, TCustomRVData*)
 RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
+
+bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset) = nullptr;
 
 namespace {
 // The marker is the factory's built-in kind -11.
@@ -211,6 +220,100 @@ Integer TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerI
   TRVListLevel* level = GetLevelInfo(ARVStyle);
   if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Height(), PixelsPerInch);
+}
+
+TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas* Canvas,
+                                                const TRVScreenAndDevice* sad) {
+  TRVMarkerMetrics m;
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || ListNo < 0 || Level < 0) return m;
+  TRVDataRootProperties* props = ARVData->GetRootProperties();
+  Integer ppi = props ? props->GetRealDocumentPixelsPerInch() : 0;
+  if (ppi <= 0) ppi = ARVData->GetPixelsPerInch();
+  Integer w = 0;
+  TRVListType type = level->ListType();
+  if (type == rvlstPicture) {
+    if (level->HasPicture()) {
+      Integer pw = level->Picture()->Width(), ph = level->Picture()->Height();
+      if (sad) {
+        w = MulDiv(pw, sad->ppixDevice, sad->ppixScreen);
+        m.Height = MulDiv(ph, sad->ppiyDevice, sad->ppiyScreen);
+      } else {
+        w = style->StandardPixelsToPixels(pw, ppi);
+        m.Height = style->StandardPixelsToPixels(ph, ppi);
+      }
+    }
+  } else if (!IsImageListType(type)) {
+    // Image lists are measured by their own unit; text levels here, in the level's font.
+    TRVGraphicInterface* gi = style->GraphicInterface();
+    std::unique_ptr<TCanvas> owned;
+    TCanvas* canvas = RVFormattedGetFormatCanvasEx(ARVData, nullptr);
+    bool formatCanvas = canvas != nullptr;
+    if (!canvas) canvas = Canvas;
+    if (!canvas) {
+      owned.reset(gi->CreateScreenCompatibleCanvas());
+      canvas = owned.get();
+      canvas->Font()->SetPixelsPerInch(ppi);
+    }
+    canvas->Font()->Assign(level->Font());
+    Integer textPPI = style->TextStyles()->PixelsPerInch;
+    if (ARVData->GetFlags().Contains(rvflCanUseCustomPPI) && textPPI != 0 && level->Font()->GetSize() > 0)
+      canvas->Font()->SetHeight(-MulDiv(level->Font()->GetSize(), textPPI, 72));
+    TEXTMETRICW tm{};
+    gi->GetTextMetrics(canvas, tm);
+    w = gi->TextWidth(canvas, GetMarkerText(style), false, false);
+    m.Height = tm.tmHeight;
+    m.Descent = tm.tmDescent;
+    if (formatCanvas) {
+      w = RVFromFormatCanvas(w, true);
+      m.Height = RVFromFormatCanvas(m.Height, true);
+      m.Descent = RVFromFormatCanvas(m.Descent, true);
+    }
+  }
+  Integer left = 0, right = 0;
+  switch (level->MarkerAlignment()) {
+    case rvmaLeft: right = w; break;
+    case rvmaRight: left = w; break;
+    case rvmaCenter:
+      right = w / 2;
+      left = w - right;
+      break;
+  }
+  Integer room = style->GetAsDevicePixelsX(level->FirstIndent(), sad, ppi, 0) +
+                 style->GetAsDevicePixelsX(level->LeftIndent(), sad, ppi, 0) -
+                 style->GetAsDevicePixelsX(level->MarkerIndent(), sad, ppi, 0);
+  m.MinWidth = std::max(right, room);
+  right = std::max(right, room);
+  if (ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft) {
+    m.HShift = left;
+    m.MarkerOffset = left + right - w;
+  } else {
+    m.HShift = -left;
+  }
+  m.Width = left + right;
+  return m;
+}
+
+Integer TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) {
+  return CalcMetrics(ARVData, Canvas, sad).MinWidth;
+}
+
+void TRVMarkerItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
+                                         TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
+                                         Integer& Desc, TRVItemDrawStates State) {
+  TRVMarkerMetrics m = CalcMetrics(ARVData, Canvas, sad);
+  if (dli && (!RVSetMarkerOffsetHook || !RVSetMarkerOffsetHook(dli, m.MarkerOffset)))
+    RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
+  if (dli && RVSetDrawItemSizeHook) RVSetDrawItemSizeHook(dli, m.Width, m.Height);
+  HShift = m.HShift;
+  Desc = m.Descent;
+  if (!State.Contains(rvidsPrint)) {
+    FWidth = m.Width;
+    FHeight = m.Height;
+    FDescent = m.Descent;
+    FOverhang = m.HShift;
+  }
 }
 
 TRVUnicodeString TRVMarkerItemInfo::GetMarkerText(TRVStyle* ARVStyle) const {

@@ -11,6 +11,10 @@
 #include "RVFMisc.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
+#include "Graphics.h"
+#include "Picture.h"
+#include "RVErrors.h"
+#include "RVParaInfo.h"
 
 namespace {
 
@@ -349,6 +353,62 @@ TEST_F(RVMarkerTest, PlainTextCopyAndStyleRenumbering) {
   data.ConvertFlagsToShifts(&style);
   picture->UpdateStyles(data);
   EXPECT_EQ(picture->ListNo, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture marker 20 x 10 standard pixels wide: its size split around the marker position by
+// the level's alignment and widened to the room its indents leave.
+TEST_F(RVMarkerTest, SizeFollowsAlignmentIndentsAndDirection) {
+  props.DocumentPixelsPerInch = 96;
+  Integer list = AddList({{rvlstPicture, u""}});
+  TBitmap bmp(20, 10);
+  TPicture pic;
+  pic.SetGraphic(&bmp);
+  Level(list, 0)->SetPicture(&pic);
+  TRVMarkerItemInfo* m = AddPara(list, 0);
+  struct Case {
+    TRVMarkerAlignment align;
+    TRVStyleLength first;
+    bool rtl;
+    Integer width, hshift, offset, minWidth;
+  };
+  for (const Case& c : {Case{rvmaLeft, 10, false, 20, 0, 0, 20}, Case{rvmaRight, 10, false, 30, -20, 0, 10},
+                        Case{rvmaCenter, 10, false, 20, -10, 0, 10}, Case{rvmaLeft, 30, false, 30, 0, 0, 30},
+                        Case{rvmaRight, 10, true, 30, 20, 10, 10}}) {
+    SCOPED_TRACE(testing::Message() << c.align << " " << c.first << " " << c.rtl);
+    Level(list, 0)->SetMarkerAlignment(c.align);
+    Level(list, 0)->SetFirstIndent(c.first);
+    style.ParaStyles()->GetItem(0)->SetBiDiMode(c.rtl ? rvbdRightToLeft : rvbdUnspecified);
+    TRVMarkerMetrics r = m->CalcMetrics(&doc, nullptr, nullptr);
+    EXPECT_EQ(r.Width, c.width);
+    EXPECT_EQ(r.Height, 10);
+    EXPECT_EQ(r.HShift, c.hshift);
+    EXPECT_EQ(r.MarkerOffset, c.offset);
+    EXPECT_EQ(r.MinWidth, c.minWidth);
+    EXPECT_EQ(m->GetMinWidth(nullptr, nullptr, &doc), c.minWidth);
+  }
+  // A draw item that cannot hold a marker is refused; one that can gets the size, which the
+  // marker keeps for the screen.
+  Integer hshift = 0, desc = 0;
+  auto* dli = reinterpret_cast<TRVDrawLineInfo*>(&doc);
+  EXPECT_THROW(m->OnDocWidthChange(100, dli, nullptr, &doc, nullptr, hshift, desc, {}), EVazeVedaError);
+  static Integer offset = -1;
+  RVSetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer o) {
+    offset = o;
+    return true;
+  };
+  m->OnDocWidthChange(100, dli, nullptr, &doc, nullptr, hshift, desc, {});
+  RVSetMarkerOffsetHook = nullptr;
+  EXPECT_EQ(offset, 10);
+  EXPECT_EQ(hshift, 20);
+  EXPECT_EQ(m->GetWidth(&style, 96), 30);
+  EXPECT_EQ(m->GetLeftOverhang(), 20);
+  // No list: nothing to show.
+  TRVMarkerItemInfo* none = AddPara(-1, 0);
+  EXPECT_EQ(none->CalcMetrics(&doc, nullptr, nullptr).Width, 0);
 }
 
 }  // namespace
