@@ -247,13 +247,20 @@ TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas*
   } else if (!IsImageListType(type)) {
     // Image lists are measured by their own unit; text levels here, in the level's font.
     TRVGraphicInterface* gi = style->GraphicInterface();
-    std::unique_ptr<TCanvas> owned;
+    // A canvas made for measuring is given back with its device context, also on failure.
+    struct TOwned {
+      TRVGraphicInterface* GI;
+      TCanvas* Canvas = nullptr;
+      ~TOwned() {
+        if (Canvas) GI->DestroyCompatibleCanvas(Canvas);
+      }
+    } owned{gi};
     TCanvas* canvas = RVFormattedGetFormatCanvasEx(ARVData, nullptr);
     bool formatCanvas = canvas != nullptr;
     if (!canvas) canvas = Canvas;
     if (!canvas) {
-      owned.reset(gi->CreateScreenCompatibleCanvas());
-      canvas = owned.get();
+      owned.Canvas = gi->CreateScreenCompatibleCanvas();
+      canvas = owned.Canvas;
       canvas->Font()->SetPixelsPerInch(ppi);
     }
     canvas->Font()->Assign(level->Font());

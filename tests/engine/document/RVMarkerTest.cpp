@@ -412,3 +412,25 @@ TEST_F(RVMarkerTest, SizeFollowsAlignmentIndentsAndDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text marker is measured in its level's font: a longer number is wider, and the height is
+// the font's.
+TEST_F(RVMarkerTest, TextMarkersAreMeasuredInTheLevelFont) {
+  props.DocumentPixelsPerInch = 96;
+  Integer list = AddList({{rvlstDecimal, u"%0:s."}});
+  Level(list, 0)->SetFirstIndent(0);
+  TRVMarkerItemInfo* first = AddPara(list, 0);
+  for (int i = 0; i < 9; ++i) AddPara(list, 0);
+  TRVMarkerItemInfo* tenth = doc.Markers->GetMarker(9);
+  EXPECT_EQ(tenth->DisplayString, u"10.");
+  TRVMarkerMetrics one = first->CalcMetrics(&doc, nullptr, nullptr);
+  TRVMarkerMetrics ten = tenth->CalcMetrics(&doc, nullptr, nullptr);
+  EXPECT_GT(one.Width, 0);
+  EXPECT_GT(ten.Width, one.Width);
+  EXPECT_GT(one.Height, one.Descent);
+  EXPECT_GT(one.Descent, 0);
+}
+
+}  // namespace
