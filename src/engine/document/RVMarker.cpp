@@ -8,6 +8,7 @@
 #include "RVFontInfo.h"
 #include "Picture.h"
 #include "RVBreakItem.h"
+#include "RVLabelItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
@@ -26,6 +27,7 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVSimpleRectItemInfo, TCus
 RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
 
 bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset) = nullptr;
+bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset) = nullptr;
 
 namespace {
 // The marker is the factory's built-in kind -11.
@@ -321,6 +323,63 @@ void TRVMarkerItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli,
     FDescent = m.Descent;
     FOverhang = m.HShift;
   }
+}
+
+void TRVMarkerItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
+                              TCustomRVData* ARVData, bool ForMetafile) {
+  if (ListNo < 0 || Level < 0 || !ARVData || !Canvas) return;
+  Integer offset = 0;
+  if (!dli || !RVGetMarkerOffsetHook || !RVGetMarkerOffsetHook(dli, offset))
+    RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
+  Integer baseline = RVDrawItemBaselineHook ? RVDrawItemBaselineHook(dli) : -1;
+  if (baseline < 0) baseline = FHeight - FDescent;
+  TRVColorMode mode = rvcmColor;
+  if (IRVVudizOderEzuvInterface* host = ARVData->GetVudizOderEzuvInterface()) {
+    if (host->GetColorMode() != rvcmColor) mode = rvcmVCLThemeColor;
+  } else if (TRVDataRootProperties* props = ARVData->GetRootProperties()) {
+    if (props->UseVCLThemes) mode = rvcmVCLThemeColor;
+  }
+  DrawMarker(Canvas, X + offset, Y, Y + baseline, ARVData->GetPixelsPerInch(), mode,
+             State.Contains(rvidsControlDisabled), true, ARVData, ForMetafile);
+}
+
+void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,
+                                   TRVColorMode ColorMode, bool Disabled, bool SetFontHeight,
+                                   TCustomRVData* ARVData, bool ForMetafile) {
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  TRVGraphicInterface* gi = style->GraphicInterface();
+  TRVListType type = level->ListType();
+  if (type == rvlstPicture) {
+    TGraphic* g = level->HasPicture() ? level->Picture()->Graphic() : nullptr;
+    if (!g) return;
+    Integer w = style->StandardPixelsToPixels(g->GetWidth(), PixelsPerInch);
+    Integer h = style->StandardPixelsToPixels(g->GetHeight(), PixelsPerInch);
+    if (w == g->GetWidth() && h == g->GetHeight())
+      gi->DrawGraphic(Canvas, X, Y, g);
+    else
+      gi->StretchDrawGraphic(Canvas, TRect(X, Y, X + w, Y + h), g);
+    return;
+  }
+  // Image lists are drawn by their own unit.
+  if (IsImageListType(type)) return;
+  TRVUnicodeString text = GetMarkerText(style);
+  if (text.empty()) return;
+  TFont* font = Canvas->Font();
+  font->SetPixelsPerInch(PixelsPerInch);
+  font->Assign(level->Font());
+  TColor color = RVGetColorForMode(nullptr, level->Font()->GetColor(), ColorMode);
+  if (Disabled && style->DisabledFontColor() != clNone) color = style->DisabledFontColor();
+  font->SetColor(color);
+  Integer textPPI = style->TextStyles()->PixelsPerInch;
+  if (SetFontHeight && textPPI != 0 && level->Font()->GetSize() > 0)
+    font->SetHeight(-MulDiv(level->Font()->GetSize(), textPPI, 72));
+  Canvas->Brush()->SetStyle(bsClear);
+  bool rtl = ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
+  gi->SetTextAlign(Canvas, TA_BASELINE | (rtl ? TA_RTLREADING : 0));
+  gi->TextOut(Canvas, X, Baseline, const_cast<PWideChar>(text.c_str()), static_cast<Integer>(text.size()), ForMetafile);
+  gi->SetTextAlign(Canvas, TA_LEFT | TA_TOP);
 }
 
 TRVUnicodeString TRVMarkerItemInfo::GetMarkerText(TRVStyle* ARVStyle) const {

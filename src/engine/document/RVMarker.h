@@ -23,6 +23,7 @@ TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Leve
 // Layout owns draw items: it installs how a marker's draw item takes its marker offset (false
 // for a draw item that is not a justified line, which cannot hold a marker).
 extern bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset);
+extern bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset);
 
 // The size of a marker and where it is drawn against its position: the content measured, split
 // by the level's alignment around the position, widened to the room the indents leave.
@@ -97,6 +98,15 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
                         TRVItemDrawStates State) override;
+
+  // Draws the marker at X (moved by the draw item's marker offset), Y the top of the draw item.
+  void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
+             TCustomRVData* ARVData, bool ForMetafile) override;
+  // The picture at X, Y or the text on the Baseline, at PixelsPerInch; SetFontHeight sizes the
+  // text for the text styles' resolution.
+  void DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,
+                  TRVColorMode ColorMode, bool Disabled, bool SetFontHeight, TCustomRVData* ARVData,
+                  bool ForMetafile);
 
   // The text a text level shows: FormatStringW for Unicode bullets, else DisplayString.
   TRVUnicodeString GetMarkerText(TRVStyle* ARVStyle) const;

@@ -15,6 +15,7 @@
 #include "Picture.h"
 #include "RVErrors.h"
 #include "RVParaInfo.h"
+#include "RVLabelItem.h"
 
 namespace {
 
@@ -431,6 +432,61 @@ TEST_F(RVMarkerTest, TextMarkersAreMeasuredInTheLevelFont) {
   EXPECT_GT(ten.Width, one.Width);
   EXPECT_GT(one.Height, one.Descent);
   EXPECT_GT(one.Descent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Non-white pixels of a canvas in columns [x1, x2).
+int Ink(TCanvas* c, int x1, int x2, int h) {
+  int n = 0;
+  for (int x = x1; x < x2; ++x)
+    for (int y = 0; y < h; ++y)
+      if ((c->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+  return n;
+}
+
+TEST_F(RVMarkerTest, PaintDrawsTextOnTheBaselineAndPicturesAtTheirSize) {
+  props.DocumentPixelsPerInch = 96;
+  Integer text = AddList({{rvlstDecimal, u"%0:s."}});
+  Integer pict = AddList({{rvlstPicture, u""}});
+  TBitmap red(20, 10);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect(0, 0, 20, 10));
+  red.Canvas()->SetPixel(0, 9, clWhite);  // level pictures are transparent in their corner's colour
+  TPicture pic;
+  pic.SetGraphic(&red);
+  Level(pict, 0)->SetPicture(&pic);
+  TRVMarkerItemInfo* number = AddPara(text, 0);
+  TRVMarkerItemInfo* picture = AddPara(pict, 0);
+  auto* dli = reinterpret_cast<TRVDrawLineInfo*>(&doc);
+  // Without a draw item that holds a marker offset, nothing is drawn.
+  TBitmap canvas(120, 40);
+  canvas.Canvas()->Brush()->SetColor(clWhite);
+  canvas.Canvas()->FillRect(TRect(0, 0, 120, 40));
+  EXPECT_THROW(number->Paint(10, 5, canvas.Canvas(), {}, dli, &doc, false), EVazeVedaError);
+  RVGetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer& o) {
+    o = 30;
+    return true;
+  };
+  RVDrawItemBaselineHook = [](TRVDrawLineInfo*) { return 20; };
+  number->Paint(10, 5, canvas.Canvas(), {}, dli, &doc, false);
+  Integer w = number->CalcMetrics(&doc, nullptr, nullptr).Width;
+  EXPECT_EQ(Ink(canvas.Canvas(), 0, 40, 40), 0);  // moved by the marker offset
+  EXPECT_GT(Ink(canvas.Canvas(), 40, 40 + w, 40), 0);
+  for (int x = 40; x < 40 + w; ++x)  // nothing below the baseline's descent
+    EXPECT_EQ((canvas.Canvas()->GetPixel(x, 36) & 0xFFFFFF), 0xFFFFFFu);
+  TBitmap second(120, 40);
+  second.Canvas()->Brush()->SetColor(clWhite);
+  second.Canvas()->FillRect(TRect(0, 0, 120, 40));
+  picture->Paint(10, 5, second.Canvas(), {}, dli, &doc, false);
+  RVGetMarkerOffsetHook = nullptr;
+  RVDrawItemBaselineHook = nullptr;
+  EXPECT_EQ(second.Canvas()->GetPixel(40, 5) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(second.Canvas()->GetPixel(59, 14) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(second.Canvas()->GetPixel(60, 14) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(second.Canvas()->GetPixel(40, 15) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace
