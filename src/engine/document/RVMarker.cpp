@@ -9,6 +9,8 @@
 #include "Picture.h"
 #include "RVBreakItem.h"
 #include "RVLabelItem.h"
+#include "RVHTMLFuncs.h"
+#include "RVParaInfo.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
@@ -559,6 +561,71 @@ void TRVMarkerItemInfo::SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev
   }
   if (Prev) Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, -1, ARVStyle, BiDiMode, Lists);
   HTMLOpenOrCloseTags(Stream, -1, Level, ARVStyle, BiDiMode, Lists);
+}
+
+// ---- HTML with markers as text
+
+TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerCSS(TCustomRVData* ARVData, TRVSaveOptions Options) {
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return {};
+  TRVAnsiString css = RVStringToHTMLStringCP(RVGetFontCSS(level->Font(), true), Options, style->DefCodePage());
+  TRVStyleLength room = level->LeftIndent() + level->FirstIndent() - level->MarkerIndent();
+  if (room > 0)
+    css += " display: inline-block; text-indent: " + style->GetCSSSize(0) + "; min-width: " + style->GetCSSSize(room) +
+           ";";
+  return css;
+}
+
+TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerText(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion,
+                                                   TRVSaveOptions Options, bool NextItemFromSpace,
+                                                   const TRVAnsiString& BulletClass,
+                                                   const TRVAnsiString& OpenFontTag,
+                                                   const TRVAnsiString& CloseFontTag) {
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || level->ListType() == rvlstPicture || IsImageListType(level->ListType())) return {};
+  bool hidden = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->IsHiddenItem(ItemNo);
+  TRVAnsiString s;
+  if (CSSVersion) {
+    if (!BulletClass.empty()) {
+      s = "<span class=" + BulletClass + (hidden ? " style=\"display: none;\"" : "") + ">";
+    } else {
+      TRVAnsiString css = GetHTMLMarkerCSS(ARVData, Options);
+      if (hidden) {
+        const TRVAnsiString inlineBlock = "display: inline-block; ";
+        if (size_t p = css.find(inlineBlock); p != TRVAnsiString::npos) css.erase(p, inlineBlock.size());
+        css += "display: none;";
+      }
+      s = "<span style=\"" + css + "\">";
+    }
+  } else {
+    s = OpenFontTag;
+  }
+  s += RVMakeHTMLText(GetMarkerText(style), false, NextItemFromSpace, level->Font()->GetName(),
+                      Options.Contains(rvsoUTF8), false, false);
+  s += CSSVersion ? TRVAnsiString("</span>") : CloseFontTag + " ";
+  return s;
+}
+
+TRVAnsiString TRVMarkerItemInfo::GetLICSS(TCustomRVData* ARVData, Integer ItemNo,
+                                          const TRVAnsiString& ImageLocation) {
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  std::vector<TRVAnsiString> parts;
+  if (level && !ImageLocation.empty() && (level->ListType() == rvlstPicture || IsImageListType(level->ListType())))
+    parts.push_back("list-style-image: url('" + ImageLocation + "')");
+  if (level) {
+    TParaInfo* para = style->ParaStyles()->GetItem(ParaNo);
+    if (para->LeftIndent() != 0) parts.push_back("margin-left: " + style->GetCSSSize(0));
+    TRVStyleLength v = level->MarkerIndent() >= level->LeftIndent() ? level->MarkerIndent() - level->LeftIndent()
+                                                                     : level->FirstIndent();
+    if (v != para->FirstIndent()) parts.push_back("text-indent: " + style->GetCSSSize(v));
+  }
+  if (ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->IsHiddenItem(ItemNo)) parts.push_back("display : none");
+  TRVAnsiString css;
+  for (const TRVAnsiString& p : parts) css += (css.empty() ? "" : "; ") + p;
+  return css;
 }
 
 // ---- plain text

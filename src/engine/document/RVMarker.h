@@ -143,6 +143,19 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   void SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle, TRVBiDiMode BiDiMode,
                        IRVMarkerHTMLLists& Lists);
 
+  // ---- HTML with markers written as text (text levels; nothing for the others here: the writer
+  // places their images). The CSS of the marker's span: the level font, and the room the
+  // indents leave as an inline block.
+  TRVAnsiString GetHTMLMarkerCSS(TCustomRVData* ARVData, TRVSaveOptions Options);
+  // BulletClass: the writer's class for that CSS ("" when its list CSS has none); the font tags
+  // are the writer's, used without CSS.
+  TRVAnsiString GetHTMLMarkerText(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion, TRVSaveOptions Options,
+                                  bool NextItemFromSpace, const TRVAnsiString& BulletClass,
+                                  const TRVAnsiString& OpenFontTag, const TRVAnsiString& CloseFontTag);
+  // The CSS of the "li" element, parts joined by "; ": the image (when the writer has a
+  // location for it), the margin and text indent against the paragraph's, hiding.
+  TRVAnsiString GetLICSS(TCustomRVData* ARVData, Integer ItemNo, const TRVAnsiString& ImageLocation);
+
   // ---- plain text: the marker text and a blank; "* " for pictures; empty without a level.
   TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
                           TRVTextSavingData* SavingData) override;

@@ -490,3 +490,32 @@ TEST_F(RVMarkerTest, PaintDrawsTextOnTheBaselineAndPicturesAtTheirSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RVMarkerTest, HTMLMarkersAsTextAndListItemCSS) {
+  Integer list = AddList({{rvlstDecimal, u"%0:s."}});
+  TRVMarkerItemInfo* m = AddPara(list, 0);
+  const TRVAnsiString font = "font-size: 8pt; font-family: 'Arial', 'Helvetica', sans-serif; color: #000000;";
+  // The level leaves 10 pixels of room (first indent 10 beyond the marker position).
+  EXPECT_EQ(m->GetHTMLMarkerCSS(&doc, {}), font + " display: inline-block; text-indent: 0px; min-width: 10px;");
+  EXPECT_EQ(m->GetHTMLMarkerText(&doc, 0, true, {}, false, "", "", ""),
+            "<span style=\"" + font + " display: inline-block; text-indent: 0px; min-width: 10px;\">1.</span>");
+  EXPECT_EQ(m->GetHTMLMarkerText(&doc, 0, true, {}, false, "\"bullet0\"", "", ""),
+            "<span class=\"bullet0\">1.</span>");
+  EXPECT_EQ(m->GetHTMLMarkerText(&doc, 0, false, {}, false, "", "<font size=1>", "</font>"),
+            "<font size=1>1.</font> ");
+  EXPECT_EQ(m->GetLICSS(&doc, 0, ""), "");
+  // A level whose text starts left of the marker: the first indent is the li's text indent;
+  // a paragraph with its own left indent has the li's margin taken away; a hidden marker.
+  Level(list, 0)->SetLeftIndent(24);
+  style.ParaStyles()->GetItem(0)->SetLeftIndent(5);
+  m->Hidden = true;
+  EXPECT_EQ(m->GetLICSS(&doc, 0, "img/b.png"), "margin-left: 0px; text-indent: 10px; display : none");
+  EXPECT_EQ(m->GetHTMLMarkerText(&doc, 0, true, {}, false, "", "", ""),
+            "<span style=\"" + font + " text-indent: 0px; min-width: 34px;display: none;\">1.</span>");
+  EXPECT_EQ(m->GetHTMLMarkerText(&doc, 0, true, {}, false, "\"bullet0\"", "", ""),
+            "<span class=\"bullet0\" style=\"display: none;\">1.</span>");
+}
+
+}  // namespace
