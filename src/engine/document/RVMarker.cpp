@@ -30,6 +30,7 @@ RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
 
 bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset) = nullptr;
 bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset) = nullptr;
+bool (*RVGetPrintMarkerOffsetHook)(TCustomRVData* RVData, Integer DrawItemNo, Integer& MarkerOffset) = nullptr;
 
 namespace {
 // The marker is the factory's built-in kind -11.
@@ -343,6 +344,27 @@ void TRVMarkerItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDraw
   }
   DrawMarker(Canvas, X + offset, Y, Y + baseline, ARVData->GetPixelsPerInch(), mode,
              State.Contains(rvidsControlDisabled), true, ARVData, ForMetafile);
+}
+
+void TRVMarkerItemInfo::Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, bool Printing, bool Preview,
+                              bool Correction, const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part,
+                              TRVColorMode ColorMode, TCustomRVData* ARVData, Integer DItemNo, Integer PageNo,
+                              bool ForMetafile) {
+  if (ListNo < 0 || Level < 0 || !ARVData || !Canvas) return;
+  Integer offset = 0;
+  if (!RVGetPrintMarkerOffsetHook || !RVGetPrintMarkerOffsetHook(ARVData, DItemNo, offset))
+    RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
+  TRVMarkerMetrics m = CalcMetrics(ARVData, Canvas, &sad);
+  DrawMarker(Canvas, X + offset, Y, Y + m.Height - m.Descent, sad.ppixDevice, ColorMode, false,
+             ARVData->GetFlags().Contains(rvflCanUseCustomPPI), ARVData, ForMetafile);
+}
+
+bool TRVMarkerItemInfo::PrintToBitmap(TCanvas* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+                                      TRVMultiDrawItemPart* Part, TRVColorMode ColorMode) {
+  if (ListNo < 0 || Level < 0 || !ARVData || !Bkgnd) return false;
+  TRVStyle* style = ARVData->GetRVStyle();
+  DrawMarker(Bkgnd, 0, 0, FHeight - FDescent, style->UnitsPixelsPerInch(), ColorMode, false, false, ARVData, false);
+  return true;
 }
 
 void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,

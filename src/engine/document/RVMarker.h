@@ -24,6 +24,8 @@ TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Leve
 // for a draw item that is not a justified line, which cannot hold a marker).
 extern bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset);
 extern bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset);
+// The same for a draw item of a document being printed, by its number.
+extern bool (*RVGetPrintMarkerOffsetHook)(TCustomRVData* RVData, Integer DrawItemNo, Integer& MarkerOffset);
 
 // The size of a marker and where it is drawn against its position: the content measured, split
 // by the level's alignment around the position, widened to the room the indents leave.
@@ -102,6 +104,14 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // Draws the marker at X (moved by the draw item's marker offset), Y the top of the draw item.
   void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
              TCustomRVData* ARVData, bool ForMetafile) override;
+  // Printing at the device's resolution (the text sized for the text styles' resolution only in
+  // a document that can use it).
+  void Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, bool Printing, bool Preview, bool Correction,
+             const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part, TRVColorMode ColorMode,
+             TCustomRVData* ARVData, Integer DItemNo, Integer PageNo, bool ForMetafile) override;
+  // At (0, 0) of the bitmap, at the style sheet's resolution.
+  bool PrintToBitmap(TCanvas* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
+                     TRVMultiDrawItemPart* Part, TRVColorMode ColorMode) override;
   // The picture at X, Y or the text on the Baseline, at PixelsPerInch; SetFontHeight sizes the
   // text for the text styles' resolution.
   void DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,

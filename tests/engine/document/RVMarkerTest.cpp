@@ -519,3 +519,47 @@ TEST_F(RVMarkerTest, HTMLMarkersAsTextAndListItemCSS) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RVMarkerTest, PrintingScalesPicturesToTheDevice) {
+  props.DocumentPixelsPerInch = 96;
+  Integer pict = AddList({{rvlstPicture, u""}});
+  TBitmap red(20, 10);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect(0, 0, 20, 10));
+  red.Canvas()->SetPixel(0, 9, clWhite);
+  TPicture pic;
+  pic.SetGraphic(&red);
+  Level(pict, 0)->SetPicture(&pic);
+  TRVMarkerItemInfo* picture = AddPara(pict, 0);
+  TBitmap page(120, 60);
+  page.Canvas()->Brush()->SetColor(clWhite);
+  page.Canvas()->FillRect(TRect(0, 0, 120, 60));
+  TRVScreenAndDevice sad{96, 96, 192, 192, 96};
+  EXPECT_THROW(picture->Print(page.Canvas(), 10, 5, 100, true, false, false, sad, nullptr, rvcmPrinterColor, &doc, 0,
+                              1, false),
+               EVazeVedaError);
+  RVGetPrintMarkerOffsetHook = [](TCustomRVData*, Integer, Integer& o) {
+    o = 4;
+    return true;
+  };
+  picture->Print(page.Canvas(), 10, 5, 100, true, false, false, sad, nullptr, rvcmPrinterColor, &doc, 0, 1, false);
+  RVGetPrintMarkerOffsetHook = nullptr;
+  // 40 x 20 device pixels from (14, 5).
+  EXPECT_EQ(page.Canvas()->GetPixel(14, 5) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(page.Canvas()->GetPixel(53, 22) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(page.Canvas()->GetPixel(54, 22) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(page.Canvas()->GetPixel(13, 5) & 0xFFFFFF, 0xFFFFFFu);
+
+  TBitmap bmp(20, 10);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect(TRect(0, 0, 20, 10));
+  EXPECT_TRUE(picture->PrintToBitmap(bmp.Canvas(), false, &doc, 0, nullptr, rvcmColor));
+  EXPECT_EQ(bmp.Canvas()->GetPixel(0, 0) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(bmp.Canvas()->GetPixel(19, 8) & 0xFFFFFF, static_cast<TColor>(clRed));
+  TRVMarkerItemInfo* none = AddPara(-1, 0);
+  EXPECT_FALSE(none->PrintToBitmap(bmp.Canvas(), false, &doc, 0, nullptr, rvcmColor));
+}
+
+}  // namespace
