@@ -839,8 +839,19 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   TCustomRVData* data = nullptr;
   auto* prev = static_cast<TRVMarkerItemInfo*>(FindPrevItemOfClass(ItemNo, TRVMarkerItemInfo::StaticClass(), data));
   // Markers of documents that keep their own list (notes, text boxes) are passed over: they
-  // never belong to this list.
+  // never belong to this list. Once the search has left this document for one that holds it,
+  // nothing earlier can belong to this list.
+  auto holdsThis = [this](TCustomRVData* d) {
+    TCustomRVData* p = GetAbsoluteParentData();
+    for (int depth = 0; p && depth < 64; ++depth, p = p->GetAbsoluteParentData())
+      if (p == d) return true;
+    return false;
+  };
   while (prev && data && data->GetMarkers(false) != list) {
+    if (holdsThis(data)) {
+      prev = nullptr;
+      break;
+    }
     Integer at = data->GetItemNo(prev);
     TCustomRVData* inData = data;
     prev = at < 0 ? nullptr
