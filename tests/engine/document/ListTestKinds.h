@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "RVClasses.h"
+#include "RVDataRootProps.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVSeqItem.h"
@@ -52,4 +54,16 @@ inline TRVMarkerItemInfo* AddTestListPara(TCustomRVData& doc, Integer list, Inte
   doc.AddItem(u"", std::move(m));
   doc.AddNL(text, 0, -1);
   return raw;
+}
+
+// The root as the tests use it: real markers, the given root properties with no RVF options.
+inline void PrepareListRoot(TMarkerRootData& doc, TRVDataRootProperties& props) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  props.RVFOptions = {};
+  doc.RootProps = &props;
+  doc.FFlags = {rvflRoot};
+}
+
+inline std::string StreamBytes(TRVMemoryStream& ms) {
+  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }

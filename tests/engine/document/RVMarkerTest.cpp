@@ -19,17 +19,10 @@
 
 namespace {
 
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
 class RVMarkerTest : public testing::Test {
  protected:
   RVMarkerTest() {
-    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
-    props.RVFOptions = {};
-    doc.RootProps = &props;
-    doc.FFlags = {rvflRoot};
+    PrepareListRoot(doc, props);
   }
   Integer AddList(std::vector<std::pair<TRVListType, std::u16string>> levels, const std::u16string& name = u"") {
     return AddTestList(style, levels, name);
@@ -181,7 +174,7 @@ TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
                          std::string("\0\0\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0", 17) +
                          std::string("\0\0\0\0\x01\0\0\0\x01\x07\0\0\0\x07\0\0\0", 17) +
                          std::string("\0\0\0\0\x01\0\0\0\0\x01\0\0\0\x08\0\0\0", 17);
-  EXPECT_EQ(Bytes(ms), expected);  // 3 x 17 + 8 = 59 in the size field
+  EXPECT_EQ(StreamBytes(ms), expected);  // 3 x 17 + 8 = 59 in the size field
 
   TRVMarkerList read;
   ms.SetPosition(0);
@@ -194,7 +187,7 @@ TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
   TRVMemoryStream text;
   doc.GetMarkers(false)->SaveTextToStream(text, 2);
   TRVMarkerList fromText;
-  std::string line = Bytes(text);
+  std::string line = StreamBytes(text);
   ASSERT_TRUE(fromText.LoadText(line.substr(0, line.size() - 2), nullptr));
   EXPECT_EQ(fromText.Count(), 2);
 
@@ -234,11 +227,11 @@ TEST_F(RVMarkerTest, RVFTailWithNumbersAndStyleNames) {
   m->NoHTMLImageSize = true;
   TRVMemoryStream ms;
   m->SaveRVF(ms, &doc, 0, -1, u"", nullptr, true, nullptr);
-  EXPECT_EQ(Bytes(ms), "-11 1 0 0 0 0 1 0 5 1\r\nnohtmlsize=1\r\n");
+  EXPECT_EQ(StreamBytes(ms), "-11 1 0 0 0 0 1 0 5 1\r\nnohtmlsize=1\r\n");
   props.RVFOptions.Include(rvfoUseStyleNames);
   TRVMemoryStream named;
   m->SaveRVF(named, &doc, 0, -1, u"", nullptr, true, nullptr);
-  EXPECT_EQ(Bytes(named).substr(0, Bytes(named).find('\r')), "-11 1 \"Paragraph Style\" 0 0 0 \"My \"\"List\"\"\" 0 5 1");
+  EXPECT_EQ(StreamBytes(named).substr(0, StreamBytes(named).find('\r')), "-11 1 \"Paragraph Style\" 0 0 0 \"My \"\"List\"\"\" 0 5 1");
 
   struct Case {
     const char* tail;
@@ -322,7 +315,7 @@ TEST_F(RVMarkerTest, ThreeLevelListAsHTML) {
       prev = m;
     }
   prev->HTMLOpenOrCloseTags(ms, prev->Level, -1, &style, rvbdUnspecified, lists);
-  EXPECT_EQ(Bytes(ms),
+  EXPECT_EQ(StreamBytes(ms),
             "<ol>\r\n<li>0\r\n"
             "  <ul>\r\n    <ol>\r\n<li>2\r\n"
             "    </ol>\r\n<li>4\r\n"

@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
 // A root document in an editor: it records the undo records notes give it.
 class TEditRootData : public TMarkerRootData, public IRVEditingData {
  public:
@@ -41,10 +37,7 @@ TRVUnicodeString PlainText(TCustomRVData* doc, TRVTextSavingData*) {
 class RVNoteTest : public testing::Test {
  protected:
   RVNoteTest() {
-    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
-    props.RVFOptions = {};
-    doc.RootProps = &props;
-    doc.FFlags = {rvflRoot};
+    PrepareListRoot(doc, props);
     AddTestList(style, {{rvlstDecimal, u"%0:s."}});
     doc.AddNL(u"Text", 0, 0);
   }
@@ -204,7 +197,7 @@ TEST_F(RVNoteTest, DamagedAndDeeplyNestedNotesFailTheRead) {
   written.AddItem(u"", std::move(empty));
   TRVMemoryStream out;
   ASSERT_TRUE(written.SaveRVFToStream(out, false, clNone, nullptr, nullptr, true));
-  EXPECT_EQ(Bytes(out),
+  EXPECT_EQ(StreamBytes(out),
             "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-203 9 0 0 0 0 0\r\n0\r\n0\r\n0\r\nno-protect\r\n0\r\n1\r\n\r\n"
             "spacing=0\r\n\r\n");
   // Notes inside notes beyond the bound (binary: text RVF doubles at every level).
@@ -286,7 +279,7 @@ TEST_F(RVNoteTest, NoteReferencesFollowTheirNote) {
   EXPECT_EQ(r->GetRTFCode(note->Document(), rvrtfdtMain, false), "");
   TRVMemoryStream docx;
   r->SaveOOXML(docx, note->Document(), 0, nullptr, false);
-  EXPECT_EQ(Bytes(docx), "<w:footnoteRef/>");
+  EXPECT_EQ(StreamBytes(docx), "<w:footnoteRef/>");
   // Renumbered: the reference follows through the note's document.
   doc.DeleteItems(doc.GetItemNo(first), 1);
   EXPECT_EQ(note->Document()->GetNoteText(), u"1");
@@ -310,7 +303,7 @@ TEST_F(RVNoteTest, NoteReferencesFollowTheirNote) {
   sr->SaveOOXMLBeforeRun(sdocx, s->Document(), 0, nullptr, false);
   sr->SaveOOXML(sdocx, s->Document(), 0, nullptr, false);
   sr->SaveOOXMLAfterRun(sdocx, s->Document(), 0, nullptr, false);
-  EXPECT_EQ(Bytes(sdocx), "<w:fldSimple w:instr=\" REF _sidenote" + index + "\"><w:t>a}{\\b</w:t></w:fldSimple>");
+  EXPECT_EQ(StreamBytes(sdocx), "<w:fldSimple w:instr=\" REF _sidenote" + index + "\"><w:t>a}{\\b</w:t></w:fldSimple>");
 }
 
 // Formatting data that keeps two numbers.
@@ -336,14 +329,14 @@ TEST_F(RVNoteTest, FormattingDataKeepsOnlyItsFields) {
   note->SaveFormattingToStream(none);
   TRVMemoryStream label;
   note->TRVLabelItemInfo::SaveFormattingToStream(label);
-  EXPECT_EQ(Bytes(none), Bytes(label) + std::string(4, '\0'));
+  EXPECT_EQ(StreamBytes(none), StreamBytes(label) + std::string(4, '\0'));
   auto data = std::make_unique<TTestFormatting>();
   data->A = 3;
   data->B = 4;
   note->SRVFormattingData = std::move(data);
   TRVMemoryStream with;
   note->SaveFormattingToStream(with);
-  EXPECT_EQ(Bytes(with), Bytes(label) + std::string("\x07\0\0\0\x03\0\0\0\x04\0\0\0", 12));
+  EXPECT_EQ(StreamBytes(with), StreamBytes(label) + std::string("\x07\0\0\0\x03\0\0\0\x04\0\0\0", 12));
   // Reading data of a kind nobody can make is refused (the caller has read the leading -1).
   with.SetPosition(4);
   EXPECT_THROW(note->LoadFormattingFromStream(with), EReadError);

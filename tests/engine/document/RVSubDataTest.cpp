@@ -19,10 +19,7 @@ class TTestSubDocOwner : public TCustomRVItemInfo {
 class RVSubDataTest : public testing::Test {
  protected:
   RVSubDataTest() {
-    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
-    props.RVFOptions = {};
-    doc.RootProps = &props;
-    doc.FFlags = {rvflRoot};
+    PrepareListRoot(doc, props);
     AddTestList(style, {{rvlstDecimal, u"%0:s."}});
   }
   TRVStyle style;
