@@ -28,6 +28,11 @@ class TRVSeqList;
 class TRVMarkerList;
 class TList;
 class IRVVudizOderEzuvInterface;
+class IRVFBackgroundTarget;
+class TRVStyleTemplateCollection;
+struct TRVFHeader;
+struct TRVFGlobalReadData;
+enum TRVRTFErrorCode : int;
 class TRVLayoutInfo;
 class TFontInfo;
 class TParaInfo;
@@ -449,9 +454,23 @@ class TCustomRVData : public TPersistent {
   // to the absolute root; its document in RVData.
   TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData);
   void AddPrintFieldInList(Integer ItemNo);
+  // Lists a sequence item after the nearest sequence item before it in document order and
+  // recounts its name from there; removes one (recounting unless the document is being cleared).
+  void AddSeqInList(Integer ItemNo);
+  void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // Recounts the sequence list after an item's name, start or restart changed.
+  void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
   // Deletes the list marker that begins the paragraph of ItemNo.
   void RemoveListMarker(Integer ItemNo);
+  // The marker list (RVMarker.cpp): a marker joins it after the previous marker in document
+  // order and the counters are recomputed from it; leaving it recomputes from its place unless
+  // the document is being cleared.
+  void AddMarkerInList(Integer ItemNo);
+  void DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing);
+  void RecalcMarker(Integer AItemNo, bool AllowCreateList);
+  void LockRecalcMarkers();
+  void UnlockRecalcMarkers();
 
   // =============================================================================================
   // RVF writing (CRVDataRVF.cpp)
@@ -502,6 +521,9 @@ class TCustomRVData : public TPersistent {
   std::unique_ptr<TRVFGlobalReadData> FRVFReadData;
 };
 
+// A text style reference of an item's RVF line (a name under rvfoUseStyleNames), and its reading.
+TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo);
+bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& StyleNo, bool& NameUsed, bool UTF8);
 // Raises "Can't perform Unicode operation" for UTF-16 data of an odd byte count.
 void RVCheckUnicodeByteCount(Integer Count);
 // UTF-8 under rvsoUTF8, else the style sheet's (or the given) code page.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "CRVData.h"
+#include "RVSeqItem.h"
 #include "CodePage.h"
 #include "RVBreakItem.h"
 #include "RVDataRootProps.h"
@@ -189,6 +190,7 @@ bool TCustomRVData::SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Inte
   bool r = item->SetExtraIntPropertyEx(Prop, Value);
   if ((Prop == rvepAnimationInterval && r) || Prop == rvepImageWidth || Prop == rvepImageHeight)
     item->UpdateAnimator(this);
+  if (r && (Prop == rveipcSeqStartFrom || Prop == rveipcSeqReset)) RecountSeqItem(item);
   return r;
 }
 
@@ -208,7 +210,20 @@ bool TCustomRVData::GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrPrope
 }
 
 bool TCustomRVData::SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value) {
-  return GetItem(ItemNo)->SetExtraStrPropertyEx(Prop, Value);
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  bool r = item->SetExtraStrPropertyEx(Prop, Value);
+  if (r && Prop == rvespcSeqName) RecountSeqItem(item);
+  if (r && Prop == rvespcSeqFormatString)
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) seq->CalcDisplayString(GetSeqList(false));
+  return r;
+}
+
+void TCustomRVData::RecountSeqItem(TCustomRVItemInfo* Item) {
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item);
+  TRVSeqList* list = seq ? GetSeqList(false) : nullptr;
+  if (!list) return;
+  // A renamed item leaves the count of its old name as well: every name is recounted.
+  list->RecalcCounters(0, GetRVStyle(), true);
 }
 
 bool TCustomRVData::GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value) const {

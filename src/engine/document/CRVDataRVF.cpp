@@ -167,6 +167,16 @@ TRVFOptions TCustomRVData::GetRVFOptions() {
   return props ? props->RVFOptions : TRVFOptions();
 }
 
+TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo) {
+  TStyleNames names(RVData ? RVData->GetRVStyle() : nullptr);
+  return RVFFormatTextStyleRef(names, RVData && RVData->GetRVFOptions().Contains(rvfoUseStyleNames), StyleNo);
+}
+
+bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& StyleNo, bool& NameUsed, bool UTF8) {
+  TStyleNames names(RVData ? RVData->GetRVStyle() : nullptr);
+  return RVFReadTextStyleRef(names, P, StyleNo, NameUsed, UTF8);
+}
+
 TRVAnsiString TCustomRVData::RVFFormatItemHeader(Integer AStyleNo, Integer DataCount, Integer AParaNo, Integer Options,
                                                  Integer ReadType, const TRVTag &ATag, const TRVAnsiString &Tail) {
   TStyleNames names(GetRVStyle());

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "CRVData.h"
+#include "RVSeqItem.h"
+#include "RVStrFuncs.h"
 #include "CodePage.h"
 #include "FontTypes.h"
 #include "RVClasses.h"
@@ -579,13 +581,63 @@ void TCustomRVData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnit
 // Special lists
 
 void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item) {
-  if (!Item || !Item->GetBoolValue(rvbpIsPrintField)) return;
-  Integer index = FItems->IndexOfObject(Item);
-  if (index >= 0) AddPrintFieldInList(index);
+  if (!Item) return;
+  bool seq = dynamic_cast<TRVSeqItemInfo*>(Item) != nullptr;
+  bool marker = Item->StyleNo == -11;
+  if (!seq && !marker && !Item->GetBoolValue(rvbpIsPrintField)) return;
+  // A new item is mostly the last one: searched from the end, adding stays linear.
+  Integer index = ItemCount() - 1;
+  while (index >= 0 && FItems->At(index) != Item) --index;
+  if (index < 0) return;
+  if (marker) {
+    AddMarkerInList(index);
+    return;
+  }
+  if (seq) AddSeqInList(index);
+  AddPrintFieldInList(index);
 }
 
 void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) {
-  if (Item && Item->GetBoolValue(rvbpIsPrintField)) DeletePrintFieldFromList(Item);
+  if (!Item) return;
+  if (Item->StyleNo == -11) DeleteMarkerFromList(Item, State.Contains(rvstClearing));
+  if (dynamic_cast<TRVSeqItemInfo*>(Item)) DeleteSeqFromList(Item, State.Contains(rvstClearing));
+  if (Item->GetBoolValue(rvbpIsPrintField)) DeletePrintFieldFromList(Item);
+}
+
+void TCustomRVData::AddSeqInList(Integer ItemNo) {
+  auto* item = dynamic_cast<TRVSeqItemInfo*>(FItems->GetObject(ItemNo));
+  if (!item) return;
+  TRVSeqList* list = GetSeqList(true);
+  // An item that was never listed (or was taken out) has no cached place: no search for it.
+  if (!list || (item->FCachedIndexInList >= 0 && item->GetIndexInList(list) >= 0)) return;
+  TCustomRVData* prevData = nullptr;
+  auto* prev = static_cast<TRVSeqItemInfo*>(FindPrevItemOfClass(ItemNo, TRVSeqItemInfo::StaticClass(), prevData));
+  // An earlier item that another list holds (a note's own sequence) is not a place in this one.
+  if (prev && prev->GetIndexInList(list) < 0) prev = nullptr;
+  Integer index = list->InsertAfter(item, prev);
+  list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
+  auto* item = dynamic_cast<TRVSeqItemInfo*>(Item);
+  TRVSeqList* list = item ? GetSeqList(false) : nullptr;
+  if (!list) return;
+  Integer index = item->GetIndexInList(list);
+  if (index < 0) return;
+  TRVUnicodeString lname = item->LowerName();
+  list->Delete(index);
+  item->FCachedIndexInList = -1;
+  if (list->Count() == 0) {
+    DestroySeqList();
+    return;
+  }
+  if (Clearing) return;
+  // The first later item of the same name recounts the rest of that name.
+  for (Integer i = index; i < list->Count(); ++i)
+    if (list->Item(i)->LowerName() == lname) {
+      list->RecalcCounters(i, GetRVStyle(), false);
+      break;
+    }
 }
 
 void TCustomRVData::AddPrintFieldInList(Integer ItemNo) {
