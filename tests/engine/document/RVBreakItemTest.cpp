@@ -54,6 +54,8 @@ TEST_F(RVBreakItemTest, ZeroWidthWritesDashAndBecomesOne) {
   EXPECT_EQ(br.LineWidth, 1);
   br.LineWidth = 3;
   EXPECT_EQ(br.AsText(&doc, 0, u"", nullptr), u"===");
+  br.LineWidth = MaxInt;  // from a damaged file
+  EXPECT_EQ(br.AsText(&doc, 0, u"", nullptr).size(), 65535u);
 }
 
 TEST_F(RVBreakItemTest, SizeOnFormatting) {
@@ -94,8 +96,7 @@ TEST_F(RVBreakItemTest, DocXAndHTML) {
             "<w:pict><v:rect id=\"hr1\" style=\"width:0;height:2px\" o:hralign=\"center\" o:hrstd=\"t\" o:hr=\"t\" "
             "fillcolor=\"#a0a0a0\" stroked=\"f\"/></w:pict>");
   TRVBreakItemInfo line(&doc, 1, rvbsLine, TColor(0x0000ff));
-  EXPECT_NE(line.GetOOXMLCode(&style, 2).find("o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\""),
-            std::string::npos);
+  EXPECT_NE(line.GetOOXMLCode(&style, 2).find("o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\""), std::string::npos);
   TRVBreakItemInfo plain(&doc, 1, rvbsLine, clNone);
   EXPECT_NE(plain.GetOOXMLCode(&style, 3).find("fillcolor=\"#000000\""), std::string::npos);
   // No noshade for a 3D break; a plain one carries it.
