@@ -476,8 +476,16 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     AttachControl(ARVData);
     return true;
   }
-  // A record with a body holds at least the name, the class name and the body.
-  if (LineCount < 3) return false;
+  // A record with a body holds at least the name, the class name and the body. A shorter one
+  // is damaged: the item is read without a control, so the document drops it and keeps the
+  // rest.
+  if (LineCount < 3) {
+    if (LineNo == 0)
+      if (TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr)
+        props->RVFWarnings.Include(rvfwUnknownCtrls);
+    ReadState = rstSkip;
+    return true;
+  }
   if (LineNo == 0) {
     Name = RVFDecodeString(s, UTF8Complete, cp);
     return true;

@@ -186,10 +186,11 @@ TEST_F(RVControlItemTest, FilesMakeOnlyControls) {
   props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
   TRVControlItemInfo tolerant(&doc);
   EXPECT_TRUE(Read(tolerant, bad));
-  // Too few lines fail the item.
+  // Too few lines: the item has no control (the document drops it).
   TRVControlItemInfo shortRec(&doc);
-  EXPECT_FALSE(Read(shortRec, TRecord{"-5 2 0 0 0 0 0", {"ctl", "TButton"}}));
+  EXPECT_TRUE(Read(shortRec, TRecord{"-5 2 0 0 0 0 0", {"ctl", "TButton"}}));
   EXPECT_EQ(shortRec.Control, nullptr);
+  EXPECT_FALSE(shortRec.GetBoolValue(rvbpValid));
 }
 
 TEST_F(RVControlItemTest, PercentWidthVisibilityAndPrinting) {
