@@ -151,12 +151,16 @@ void TRVLabelItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
 void TRVLabelItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
   TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   // The undo list belongs to the editor of ARVData's tree: the label keeps measuring in it.
-  if (ARVData) SetParentRVData(ARVData);
+  if (!ARVData) return;
+  SetParentRVData(ARVData);
+  // Kinds built on labels leave the sequence and print-field lists (a plain label is in none).
+  ARVData->DoOnDeleteSpecialItem(this);
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
   TRVRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
   SetParentRVData(ARVData);
+  if (ARVData) ARVData->DoOnAddSpecialItem(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,16 +93,6 @@ void TRVSeqItemInfo::Assign(TPersistent* Source) {
   TRVLabelItemInfo::Assign(Source);
 }
 
-void TRVSeqItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
-  TRVLabelItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
-  if (ARVData) ARVData->DoOnDeleteSpecialItem(this);
-}
-
-void TRVSeqItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
-  TRVLabelItemInfo::MovingFromUndoList(ItemNo, ARVData);
-  if (ARVData) ARVData->DoOnAddSpecialItem(this);
-}
-
 bool TRVSeqItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
   switch (Prop) {
     case rveipcSeqStartFrom: StartFrom = Value; return true;

@@ -46,8 +46,6 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
   const TRVUnicodeString& LowerName() const;
 
   void Assign(TPersistent* Source) override;
-  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
-  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
   bool SetExtraIntPropertyEx(Integer Prop, Integer Value) override;
   bool GetExtraIntPropertyEx(Integer Prop, Integer& Value) const override;
   bool SetExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value) override;

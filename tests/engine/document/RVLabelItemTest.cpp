@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "FieldTestDocs.h"
 #include "Graphics.h"
 #include "RVClasses.h"
 #include "RVFontInfo.h"
@@ -11,21 +12,6 @@
 #include "WinGdi.h"
 
 namespace {
-
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> r;
-  size_t start = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-      r.push_back(bytes.substr(start, i - start));
-      start = i + 2;
-    }
-  return r;
-}
 
 // The header's count equals the data lines written after it.
 void ExpectCountMatches(const std::vector<std::string>& lines) {
@@ -71,7 +57,7 @@ TEST_F(RVLabelItemTest, NewLabelDefaultsAndTypoMetricLine) {
   {
     TRVMemoryStream ms;
     label->SaveRVF(ms, &doc, 0, 0, u"lbl", nullptr, false, nullptr);
-    auto lines = Lines(Bytes(ms));
+    auto lines = SplitLines(StreamBytes(ms));
     ExpectCountMatches(lines);
     // A label has no padding, so it differs from the box default and is written.
     ASSERT_EQ(lines.size(), 8u);
@@ -89,7 +75,7 @@ TEST_F(RVLabelItemTest, NewLabelDefaultsAndTypoMetricLine) {
   label->RemoveInternalLeading = true;
   TRVMemoryStream ms;
   label->SaveRVF(ms, &doc, 0, 0, u"", nullptr, false, nullptr);
-  auto lines = Lines(Bytes(ms));
+  auto lines = SplitLines(StreamBytes(ms));
   ExpectCountMatches(lines);
   EXPECT_EQ(lines[0].substr(0, 7), "-200 9 ");
   EXPECT_EQ(lines[8], "removeinternalleading=1");
