@@ -83,6 +83,15 @@ TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
   EXPECT_EQ(n->Text(), u"1");
 }
 
+TEST_F(RVSeqItemTest, ListFollowsDocumentOrder) {
+  std::vector<TRVSeqItemInfo*> added;
+  for (int i = 0; i < 300; ++i) added.push_back(AddSeq(i % 10 == 9 ? u"Table" : u"Fig"));
+  ASSERT_EQ(doc.Seq->Count(), 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(doc.Seq->Item(i), added[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(added[299]->Text(), u"30");
+  EXPECT_EQ(added[298]->Text(), u"270");
+}
+
 TEST_F(RVSeqItemTest, EmptyNameTakesTheDefault) {
   TRVSeqItemInfo item(&doc, u"", rvseqDecimal, 0, 0, false);
   EXPECT_EQ(item.SeqName, u"rurozezad");
