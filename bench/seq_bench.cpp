@@ -1,9 +1,8 @@
 // Numbered sequences: a document of N captioned figures ("Figure " text, then a "Fig" sequence
 // item, with every tenth caption a "Table" and every hundredth a name of its own). Measured:
-// building the document (each added item is listed and counted), and recounting the whole list
-// for every name (building includes freeing the document). Both are linear in N (the
-// complexity fit reports it); the target is 10,000
-// figures.
+// building and freeing the document (each added item is listed and counted), and recounting the
+// whole list for every name. Both are linear in N (the complexity fit reports it); the target
+// is 10,000 figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
