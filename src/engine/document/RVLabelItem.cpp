@@ -576,8 +576,10 @@ void TRVLabelItemInfo::PaintLabelText(const TRect& TextArea, TCanvas* Canvas, co
   Integer textW = gi->TextWidth(Canvas, AText, false, false);
   Integer areaW = TextArea.Right - TextArea.Left;
   Integer baseline = dli && RVDrawItemBaselineHook ? RVDrawItemBaselineHook(dli) : -1;
-  // Text is placed by its top: the leading removed from the measurement is cut above.
-  Integer y = baseline >= 0 ? TextArea.Top - BH + baseline - (Height - Descend) : TextArea.Top + YOffs;
+  // Text is drawn on its baseline (the style sets baseline alignment): the draw item's, else the
+  // measured one, which is where removed leading leaves it.
+  Integer ascent = sad ? RVScreenToDeviceY(Height - Descend, *sad) : Height - Descend;
+  Integer y = baseline >= 0 ? TextArea.Top - BH + baseline : TextArea.Top + ascent;
   std::u16string s = AText;
   if (FMinWidth > 0 || areaW == textW || s.empty()) {
     Integer x = TextArea.Left;
