@@ -1,0 +1,630 @@
+#include "RVMarker.h"
+
+#include <algorithm>
+
+#include "CRVData.h"
+#include "Picture.h"
+#include "RVClasses.h"
+#include "RVDataRootProps.h"
+#include "RVFMisc.h"
+#include "RVFReader.h"
+#include "RVFuncs.h"
+#include "RVListInfo.h"
+#include "RVRTFSave.h"
+#include "RVStrFuncs.h"
+#include "RVStyle.h"
+#include "RVUni.h"
+
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVSimpleRectItemInfo, TCustomRVData*)
+RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
+
+namespace {
+// The marker is the factory's built-in kind -11.
+struct TMarkerUnitInit {
+  TMarkerUnitInit() { RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass()); }
+} GMarkerUnitInit;
+
+// Texts of a numbered marker: one per level, "%0:s" the text of level 0 and so on.
+constexpr Integer kMaxMarkerLevels = 256;
+// Bullet templates are formatted with this many empty arguments.
+constexpr Integer kBulletArgs = 20;
+// A preceding-markers record: ListNo, Level, Reset (one byte), StartFrom, Counter.
+constexpr Integer kMarkerRecordSize = 17;
+
+bool IsNumbered(TRVListType t) { return t >= rvlstDecimal && t <= rvlstUpperRoman; }
+
+bool IsImageListType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
+
+UnicodeString LowerAscii(UnicodeString s) {
+  for (Char& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<Char>(c - u'A' + u'a');
+  return s;
+}
+
+// A counter in the notation of a list type.
+UnicodeString CounterText(Integer Counter, TRVListType Type) {
+  switch (Type) {
+    case rvlstDecimal:
+    case rvlstImageListCounter: return IntToStr(Counter);
+    case rvlstLowerAlpha: return LowerAscii(RVIntToAlpha(Counter));
+    case rvlstUpperAlpha: return RVIntToAlpha(Counter);
+    case rvlstLowerRoman: return LowerAscii(RVIntToRoman(Counter));
+    case rvlstUpperRoman: return RVIntToRoman(Counter);
+    default: return {};
+  }
+}
+
+TRVListInfo* ListOf(TRVStyle* RVStyle, Integer ListNo) {
+  if (!RVStyle || ListNo < 0 || !RVStyle->ListStyles() || ListNo >= RVStyle->ListStyles()->Count()) return nullptr;
+  return RVStyle->ListStyles()->GetItem(ListNo);
+}
+
+// The index of the level that Level uses in list ListNo; -1 when there is none.
+Integer LevelIndex(TRVStyle* RVStyle, Integer ListNo, Integer Level) {
+  if (Level < 0) return -1;
+  TRVListInfo* list = ListOf(RVStyle, ListNo);
+  if (!list || list->Levels()->Count() == 0) return -1;
+  return std::min(Level, list->Levels()->Count() - 1);
+}
+
+void WriteInt32(TStream& Stream, Integer v) {
+  uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(uint32_t(v) >> 24)};
+  Stream.WriteBuffer(b, 4);
+}
+
+Integer ReadInt32(const uint8_t* p) {
+  return static_cast<Integer>(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+
+// A list style's name as an RVF string parameter: always quoted (an empty name too), UTF-8.
+TRVAnsiString QuotedName(const UnicodeString& Name) {
+  TRVAnsiString s = RVFEncodeString(Name), out = "\"";
+  for (char c : s) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+}  // namespace
+
+TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Level) {
+  Integer index = LevelIndex(RVStyle, ListNo, Level);
+  return index < 0 ? nullptr : ListOf(RVStyle, ListNo)->Levels()->GetItem(index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The marker item
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* RVData) : TRVSimpleRectItemInfo(RVData) {
+  StyleNo = -11;
+  ExcludeOption(rvioSameAsPrev);
+}
+
+TRVMarkerItemInfo::TRVMarkerItemInfo(TCustomRVData* RVData, Integer AListNo, Integer ALevel, Integer AStartFrom,
+                                     bool AReset)
+    : TRVMarkerItemInfo(RVData) {
+  ListNo = AListNo;
+  Level = ALevel;
+  StartFrom = AStartFrom;
+  Reset = AReset;
+}
+
+void TRVMarkerItemInfo::Assign(TPersistent* Source) {
+  if (auto* src = dynamic_cast<TRVMarkerItemInfo*>(Source)) {
+    ListNo = src->ListNo;
+    Level = src->Level;
+    StartFrom = src->StartFrom;
+    Reset = src->Reset;
+    NoHTMLImageSize = src->NoHTMLImageSize;
+  }
+  TRVSimpleRectItemInfo::Assign(Source);
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetLevelInfo(TRVStyle* ARVStyle) const {
+  if (RVFDoNotCheckStyleRefs) return nullptr;
+  return RVGetListLevelInfo(ARVStyle, ListNo, Level);
+}
+
+TRVListLevel* TRVMarkerItemInfo::GetLevelInfoEx(TRVStyle* ARVStyle, Integer ALevel) const {
+  return RVGetListLevelInfo(ARVStyle, ListNo, ALevel);
+}
+
+Integer TRVMarkerItemInfo::GetLevelIndex(TRVStyle* ARVStyle) const { return LevelIndex(ARVStyle, ListNo, Level); }
+
+Integer TRVMarkerItemInfo::GetIndexInList(TRVMarkerList* List) {
+  if (!List) return -1;
+  if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
+    return FCachedIndexInList;
+  FCachedIndexInList = List->IndexOf(this);
+  return FCachedIndexInList;
+}
+
+void TRVMarkerItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
+  TRVSimpleRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
+  if (ARVData) ARVData->DeleteMarkerFromList(this, false);
+}
+
+void TRVMarkerItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
+  TRVSimpleRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
+  if (ARVData) ARVData->AddMarkerInList(ItemNo);
+}
+
+void TRVMarkerItemInfo::MarkStylesInUse(TRVDeleteUnusedStylesData& Data) {
+  TRVSimpleRectItemInfo::MarkStylesInUse(Data);
+  TRVDeleteUnusedStylesData::MarkUsed(Data.UsedListStyles(), ListNo);
+}
+
+void TRVMarkerItemInfo::UpdateStyles(TRVDeleteUnusedStylesData& Data) {
+  TRVSimpleRectItemInfo::UpdateStyles(Data);
+  TRVIntegerList* list = Data.UsedListStyles();
+  if (list && ListNo >= 0 && ListNo < list->Count()) ListNo = ListNo + 1 - list->Get(ListNo);
+}
+
+bool TRVMarkerItemInfo::SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) {
+  if (Prop == rvepNoHTMLImageSize) {
+    NoHTMLImageSize = Value != 0;
+    return true;
+  }
+  return TRVSimpleRectItemInfo::SetExtraIntProperty(Prop, Value);
+}
+
+bool TRVMarkerItemInfo::GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) const {
+  if (Prop == rvepNoHTMLImageSize) {
+    Value = NoHTMLImageSize ? 1 : 0;
+    return true;
+  }
+  return TRVSimpleRectItemInfo::GetExtraIntProperty(Prop, Value);
+}
+
+bool TRVMarkerItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
+  if (Prop == rvbpDrawingChangesFont) return true;
+  return TRVSimpleRectItemInfo::GetBoolValue(Prop);
+}
+
+bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
+  switch (Prop) {
+    case rvbpPrintToBMP: {
+      TRVListLevel* level = GetLevelInfo(RVStyle);
+      if (!level) return false;
+      if (IsImageListType(level->ListType())) return true;
+      if (level->ListType() != rvlstPicture) return false;
+      TPicture* pic = level->PictureIfAny();
+      TGraphic* g = pic ? pic->Graphic() : nullptr;
+      return g && g->ClassName() != u"TMetafile";
+    }
+    case rvbpActualPrintSize: return true;
+    case rvbpImageSizeInDocDPI: {
+      TRVListLevel* level = GetLevelInfo(RVStyle);
+      return level && IsImageListType(level->ListType());
+    }
+    default: return TRVSimpleRectItemInfo::GetBoolValueEx(Prop, RVStyle);
+  }
+}
+
+Integer TRVMarkerItemInfo::GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  return ARVStyle->StandardPixelsToPixels(level->Picture()->Width(), PixelsPerInch);
+}
+
+Integer TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  return ARVStyle->StandardPixelsToPixels(level->Picture()->Height(), PixelsPerInch);
+}
+
+TRVUnicodeString TRVMarkerItemInfo::GetMarkerText(TRVStyle* ARVStyle) const {
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (level && level->ListType() == rvlstUnicodeBullet) return level->FormatStringW();
+  return DisplayString;
+}
+
+void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List, Integer Index) {
+  TRVListLevel* level = GetLevelInfo(RVStyle);
+  if (!level) {
+    DisplayString.clear();
+    return;
+  }
+  TRVListType type = level->ListType();
+  if (type == rvlstBullet) {
+    // Format never raises: a template it cannot format is shown as it stands.
+    std::vector<TVarRec> args(kBulletArgs, TVarRec(UnicodeString()));
+    DisplayString = Format(level->FormatString(), args);
+    return;
+  }
+  if (!IsNumbered(type)) {
+    DisplayString.clear();
+    return;
+  }
+  // The level in use: a level beyond the list's levels (or beyond the texts) is the last one.
+  Integer cur = std::min(GetLevelIndex(RVStyle), kMaxMarkerLevels - 1);
+  std::vector<TVarRec> texts(kMaxMarkerLevels, TVarRec(UnicodeString()));
+  texts[cur] = TVarRec(CounterText(Counter, type));
+  bool legal = level->Options().Contains(rvloLegalStyleNumbering);
+  TRVMarkerItemInfo* marker = this;
+  TRVMarkerList* list = List;
+  Integer index = Index;
+  while (true) {
+    Integer parentIndex = -1;
+    TRVMarkerList* parentList = nullptr;
+    bool found = list && index >= 0 && list->FindParentMarker(index, marker, parentIndex, parentList);
+    TRVMarkerItemInfo* parent = found ? parentList->GetMarker(parentIndex) : nullptr;
+    Integer parentLevel = parent ? std::min(parent->GetLevelIndex(RVStyle), kMaxMarkerLevels - 1) : -1;
+    // A parent whose level (clamped) is not above this one gives nothing more.
+    if (parent && parentLevel >= cur) parent = nullptr, parentLevel = -1;
+    for (Integer k = parentLevel + 1; k < cur; ++k)
+      if (TRVListLevel* l = GetLevelInfoEx(RVStyle, k)) texts[k] = TVarRec(CounterText(l->StartFrom(), l->ListType()));
+    if (!parent) break;
+    TRVListLevel* pl = parent->GetLevelInfo(RVStyle);
+    TRVListType ptype = pl ? pl->ListType() : rvlstDecimal;
+    if (legal && (ptype == rvlstLowerAlpha || ptype == rvlstUpperAlpha || ptype == rvlstLowerRoman ||
+                  ptype == rvlstUpperRoman))
+      ptype = rvlstDecimal;
+    texts[parentLevel] = TVarRec(CounterText(parent->Counter, ptype));
+    marker = parent;
+    list = parentList;
+    index = parentIndex;
+    cur = parentLevel;
+    if (cur == 0) break;
+  }
+  DisplayString = Format(level->FormatString(), texts);
+}
+
+// ---- RVF
+
+TRVAnsiString TRVMarkerItemInfo::GetRVFHeaderTail(TCustomRVData* ARVData) {
+  TRVAnsiString ref;
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListInfo* list = ListOf(style, ListNo);
+  if (list && ARVData->GetRVFOptions().Contains(rvfoUseStyleNames))
+    ref = QuotedName(list->StyleName());
+  else
+    ref = std::to_string(ListNo);
+  return ref + " " + std::to_string(Level) + " " + std::to_string(StartFrom) + " " + (Reset ? "1" : "0");
+}
+
+bool TRVMarkerItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings,
+                                          bool& AssStyleNameUsed) {
+  if (*P == '"') {
+    TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+    UnicodeString name = RVFDecodeString(RVFReadQuotedString(P), UTF8Strings, style ? style->DefCodePage() : 0);
+    ListNo = 0;
+    if (style && style->ListStyles())
+      for (Integer i = 0; i < style->ListStyles()->Count(); ++i)
+        if (style->ListStyles()->GetItem(i)->StyleName() == name) {
+          ListNo = i;
+          break;
+        }
+    AssStyleNameUsed = true;
+  } else if (!RVFReadIntegerA(P, ListNo)) {
+    return false;
+  }
+  Integer reset = 0;
+  if (!RVFReadIntegerA(P, Level) || !RVFReadIntegerA(P, StartFrom) || !RVFReadIntegerA(P, reset)) return false;
+  Reset = reset != 0;
+  return true;
+}
+
+Integer TRVMarkerItemInfo::GetRVFExtraPropertyCount() const {
+  return TRVSimpleRectItemInfo::GetRVFExtraPropertyCount() + (NoHTMLImageSize ? 1 : 0);
+}
+
+void TRVMarkerItemInfo::SaveRVFExtraProperties(TStream& Stream) const {
+  TRVSimpleRectItemInfo::SaveRVFExtraProperties(Stream);
+  if (NoHTMLImageSize) RVWriteRVFExtraIntProperty(Stream, rvepNoHTMLImageSize, 1);
+}
+
+void TRVMarkerItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
+                                const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
+                                const TRVScreenAndDevice* PSaD) {
+  // The marker always starts its paragraph, so its paragraph is always written.
+  Integer para = AParaNo >= 0 ? AParaNo : ParaNo;
+  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount(), para,
+                                                    RVGetItemOptionsForRVF(ItemOptions(), false, true), 0, Tag(),
+                                                    GetRVFHeaderTail(ARVData)));
+  SaveRVFExtraProperties(Stream);
+}
+
+// ---- RTF
+
+void TRVMarkerItemInfo::CountRTFRestart(TCustomRVData* ARVData, TRVIntegerList* ListOverrideCountList) const {
+  if (!ListOverrideCountList || !Reset || !ARVData) return;
+  TRVListLevel* level = GetLevelInfo(ARVData->GetRVStyle());
+  if (!level || !level->HasNumbering() || level->ListType() == rvlstImageListCounter) return;
+  if (ListNo < ListOverrideCountList->Count())
+    ListOverrideCountList->Put(ListNo, ListOverrideCountList->Get(ListNo) + 1);
+}
+
+void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                                      TCustomRVData* ARVData) {
+  CountRTFRestart(ARVData, ListOverrideCountList);
+}
+
+TRVAnsiString TRVMarkerItemInfo::GetRTFText(TCustomRVData* ARVData, const TRVAnsiString& FontProps,
+                                            TRVIntegerList* ListOverrideCountList,
+                                            TRVIntegerList* ListOverrideOffsetsList, bool DuplicateUnicode) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || level->ListType() == rvlstPicture || IsImageListType(level->ListType())) return {};
+  bool lists = ListOverrideCountList && ListOverrideOffsetsList;
+  TRVAnsiString s = lists ? "{\\listtext\\pard\\plain" : "{\\pard\\plain";
+  s += FontProps + " ";
+  s += RVMakeRTFUnicodeStrEx(GetMarkerText(style), style->DefCodePage(), DuplicateUnicode, false, false, false);
+  s += "\\tab}";
+  if (lists && ListNo < ListOverrideCountList->Count() && ListNo < ListOverrideOffsetsList->Count()) {
+    Integer ls;
+    if (Reset && level->HasNumbering()) {
+      ls = ListOverrideCountList->Get(ListNo) + 1;
+      ListOverrideCountList->Put(ListNo, ls);
+    } else {
+      ls = ListOverrideOffsetsList->Get(ListNo);
+    }
+    s += "\\ls" + std::to_string(ls) + "\\ilvl" + std::to_string(Level) + " ";
+  }
+  return s;
+}
+
+// ---- HTML lists
+
+void TRVMarkerItemInfo::HTMLOpenOrCloseTags(TStream& Stream, Integer OldLevelNo, Integer NewLevelNo,
+                                            TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists) {
+  if (OldLevelNo >= kMaxMarkerLevels) OldLevelNo = kMaxMarkerLevels - 1;
+  if (NewLevelNo >= kMaxMarkerLevels) NewLevelNo = kMaxMarkerLevels - 1;
+  for (Integer i = OldLevelNo; i > NewLevelNo; --i) {
+    Lists.WriteIndent(Stream);
+    if (i != 0) Lists.DecIndent();
+    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) Lists.WriteCloseTag(Stream, l);
+  }
+  for (Integer i = OldLevelNo + 1; i <= NewLevelNo; ++i) {
+    if (i != 0) Lists.IncIndent();
+    Lists.WriteIndent(Stream);
+    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) Lists.WriteOpenTag(Stream, l, BiDiMode);
+  }
+}
+
+void TRVMarkerItemInfo::SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle,
+                                        TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists) {
+  if (Prev && Prev->ListNo == ListNo) {
+    HTMLOpenOrCloseTags(Stream, Prev->Level, Level, ARVStyle, BiDiMode, Lists);
+    return;
+  }
+  if (Prev) Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, -1, ARVStyle, BiDiMode, Lists);
+  HTMLOpenOrCloseTags(Stream, -1, Level, ARVStyle, BiDiMode, Lists);
+}
+
+// ---- plain text
+
+TRVUnicodeString TRVMarkerItemInfo::AsTextEx(TRVStyle* ARVStyle, bool ANSI) const {
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (!level) return {};
+  TRVListType type = level->ListType();
+  if (type == rvlstBullet || IsNumbered(type) || type == rvlstUnicodeBullet) {
+    TRVUnicodeString s = type == rvlstUnicodeBullet ? level->FormatStringW() : DisplayString;
+    // A symbol font's private codes become the characters they stand for.
+    TRVMarkerFont* font = level->Font();
+    if (font->GetCharset() == SYMBOL_CHARSET) s = RVConvertSymbolFontText(s, ANSI, font->GetName());
+    return s + u" ";
+  }
+  return u"* ";
+}
+
+TRVUnicodeString TRVMarkerItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                                           TRVTextSavingData* SavingData) {
+  return AsTextEx(ARVData ? ARVData->GetRVStyle() : nullptr, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The marker list
+
+TRVMarkerList::~TRVMarkerList() { TList::Clear(); }
+
+void TRVMarkerList::Clear() {
+  TList::Clear();
+  FOwned.clear();
+}
+
+void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAllLists) {
+  if (Index < 0 || Index >= Count()) return;
+  if (FLockCount > 0) {
+    FNeedRecalc = true;
+    return;
+  }
+  Integer listNo = GetMarker(Index)->ListNo;
+  // Counting one list that does not exist does nothing; counting all lists skips such markers.
+  if (listNo < 0 && !ForAllLists) return;
+  for (Integer i = Index; i < Count(); ++i) {
+    TRVMarkerItemInfo* m = GetMarker(i);
+    if (!ForAllLists && m->ListNo != listNo) continue;
+    if (m->Reset) {
+      m->Counter = m->StartFrom;
+    } else if (TRVListLevel* level = m->GetLevelInfo(ARVStyle)) {
+      m->Counter = level->StartFrom();
+      bool levelReset = level->Options().Contains(rvloLevelReset);
+      for (Integer j = i - 1; j >= 0; --j) {
+        TRVMarkerItemInfo* p = GetMarker(j);
+        if (p->ListNo != m->ListNo) continue;
+        if (p->Level == m->Level) {
+          m->Counter = p->Counter + 1;
+          break;
+        }
+        if (p->Level < m->Level) {
+          if (levelReset) {
+            m->Counter = level->StartFrom();
+            break;
+          }
+        } else {
+          m->Counter = level->StartFrom() + 1;
+        }
+      }
+    } else {
+      m->Counter = 0;
+    }
+    m->CalcDisplayString(ARVStyle, this, i);
+  }
+}
+
+void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+  for (Integer i = 0; i < Count(); ++i) GetMarker(i)->CalcDisplayString(ARVStyle, this, i);
+}
+
+bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, Integer& ParentIndex,
+                                     TRVMarkerList*& ParentList) {
+  if (!Marker) Marker = Index >= 0 && Index < Count() ? GetMarker(Index) : nullptr;
+  ParentIndex = -1;
+  ParentList = nullptr;
+  if (!Marker) return false;
+  TRVMarkerList* list = this;
+  Integer from = std::min(Index, Count()) - 1;
+  // Lists chained through PrevMarkerList are walked once each (a cycle would never end).
+  for (Integer depth = 0; list && depth < 64; ++depth) {
+    for (Integer i = from; i >= 0; --i) {
+      TRVMarkerItemInfo* p = list->GetMarker(i);
+      if (p->ListNo == Marker->ListNo && p->Level < Marker->Level) {
+        ParentIndex = i;
+        ParentList = list;
+        return true;
+      }
+    }
+    list = list->PrevMarkerList;
+    if (list) from = list->Count() - 1;
+  }
+  return false;
+}
+
+Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe) {
+  Integer index = AfterMe ? AfterMe->GetIndexInList(this) + 1 : 0;
+  Insert(index, InsertMe);
+  InsertMe->FCachedIndexInList = index;
+  return index;
+}
+
+void TRVMarkerList::LockRecalc() {
+  if (FLockCount == 0) FNeedRecalc = false;
+  ++FLockCount;
+}
+
+void TRVMarkerList::UnlockRecalc(TRVStyle* ARVStyle) {
+  if (FLockCount > 0) --FLockCount;
+  if (FLockCount == 0 && FNeedRecalc) {
+    FNeedRecalc = false;
+    RecalcCounters(0, ARVStyle, true);
+  }
+}
+
+void TRVMarkerList::SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const {
+  ACount = std::clamp(ACount, 0, Count());
+  if (IncludeSize) WriteInt32(Stream, ACount * kMarkerRecordSize + 8);
+  WriteInt32(Stream, 0);
+  WriteInt32(Stream, ACount);
+  for (Integer i = 0; i < ACount; ++i) {
+    TRVMarkerItemInfo* m = GetMarker(i);
+    WriteInt32(Stream, m->ListNo);
+    WriteInt32(Stream, m->Level);
+    uint8_t r = m->Reset ? 1 : 0;
+    Stream.WriteBuffer(&r, 1);
+    WriteInt32(Stream, m->StartFrom);
+    WriteInt32(Stream, m->Counter);
+  }
+}
+
+bool TRVMarkerList::LoadFromStream(TStream& Stream, TCustomRVData* RVData, bool IncludeSize) {
+  Int64 available = Stream.Size() - Stream.Position();
+  uint8_t head[12];
+  Integer headSize = IncludeSize ? 12 : 8;
+  if (available < headSize || Stream.Read(head, headSize) != headSize) return false;
+  const uint8_t* h = IncludeSize ? head + 4 : head;
+  Integer count = ReadInt32(h + 4);
+  // The count (and the size field, when there is one) must agree with the bytes that are there.
+  if (count < 0 || Int64(count) * kMarkerRecordSize > available - headSize) return false;
+  if (IncludeSize && ReadInt32(head) != count * kMarkerRecordSize + 8) return false;
+  std::string bytes(static_cast<size_t>(count) * kMarkerRecordSize, '\0');
+  if (count > 0 && Stream.Read(bytes.data(), static_cast<Integer>(bytes.size())) != Integer(bytes.size()))
+    return false;
+  Clear();
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (Integer i = 0; i < count; ++i, p += kMarkerRecordSize) {
+    auto m = std::make_unique<TRVMarkerItemInfo>(nullptr, ReadInt32(p), ReadInt32(p + 4), ReadInt32(p + 9), p[8] != 0);
+    m->Counter = ReadInt32(p + 13);
+    Add(m.get());
+    FOwned.push_back(std::move(m));
+  }
+  return true;
+}
+
+bool TRVMarkerList::LoadBinary(const TRVRawByteString& s, TCustomRVData* RVData) {
+  TBytesStream stream(s);
+  return LoadFromStream(stream, RVData, false);
+}
+
+bool TRVMarkerList::LoadText(const TRVAnsiString& s, TCustomRVData* RVData) {
+  TRVMemoryStream stream;
+  if (!RVHexToStream(s, stream)) return false;
+  stream.SetPosition(0);
+  return LoadFromStream(stream, RVData, false);
+}
+
+void TRVMarkerList::SaveTextToStream(TStream& Stream, Integer ACount) const {
+  TRVMemoryStream bytes;
+  SaveToStream(bytes, ACount, false);
+  RVFWriteLine(Stream, RVStreamToHex(bytes));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document's marker list
+
+void TCustomRVData::AddMarkerInList(Integer ItemNo) {
+  if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(ItemNo));
+  if (!marker) return;
+  TRVMarkerList* list = GetMarkers(true);
+  if (!list || list->IndexOf(marker) >= 0) return;
+  TCustomRVData* data = nullptr;
+  auto* prev = static_cast<TRVMarkerItemInfo*>(FindPrevItemOfClass(ItemNo, TRVMarkerItemInfo::StaticClass(), data));
+  // Markers of documents that keep their own list (notes, text boxes) are passed over: they
+  // never belong to this list.
+  while (prev && data && data->GetMarkers(false) != list) {
+    Integer at = data->GetItemNo(prev);
+    TCustomRVData* inData = data;
+    prev = at < 0 ? nullptr
+                  : static_cast<TRVMarkerItemInfo*>(
+                        inData->FindPrevItemOfClass(at, TRVMarkerItemInfo::StaticClass(), data));
+  }
+  // A previous marker that has not joined the list yet: it will bring this one along.
+  if (prev && prev->GetIndexInList(list) < 0) return;
+  Integer index = list->InsertAfter(marker, prev);
+  list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item);
+  if (!marker) return;
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list) return;
+  Integer index = marker->GetIndexInList(list);
+  if (index < 0) return;
+  list->Delete(index);
+  marker->FCachedIndexInList = -1;
+  if (list->Count() == 0)
+    DestroyMarkers();
+  else if (!Clearing)
+    // The markers after it may belong to any list, the removed marker's among them.
+    list->RecalcCounters(index, GetRVStyle(), true);
+}
+
+void TCustomRVData::RecalcMarker(Integer AItemNo, bool AllowCreateList) {
+  if (AItemNo < 0 || AItemNo >= ItemCount()) return;
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(AItemNo));
+  if (!marker) return;
+  TRVMarkerList* list = GetMarkers(AllowCreateList);
+  if (!list) return;
+  Integer index = marker->GetIndexInList(list);
+  if (index >= 0) list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::LockRecalcMarkers() {
+  if (TRVMarkerList* list = GetMarkers(false)) list->LockRecalc();
+}
+
+void TCustomRVData::UnlockRecalcMarkers() {
+  if (TRVMarkerList* list = GetMarkers(false)) list->UnlockRecalc(GetRVStyle());
+}

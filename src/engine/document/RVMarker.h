@@ -1,0 +1,156 @@
+// List markers: the item that begins every paragraph of a bulleted or numbered list, and the
+// document-wide list of markers in document order from which the markers' counters and texts
+// are recomputed. A marker names a list style and a level of it; the level says what it shows.
+// The list also has a small binary form (the markers that precede a saved piece of a document),
+// so that a piece read elsewhere keeps the numbering of its parents.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "RVRectItem.h"
+#include "RVStyleInfos.h"
+
+class TRVListLevel;
+class TRVMarkerList;
+class TRVStyle;
+
+// The level of list ListNo at Level (a level beyond the list's levels gives its last level); nil
+// for a negative list or level, an index outside the sheet's lists or a list without levels.
+TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Level);
+
+// What the HTML writer gives markers for writing lists as nested list elements: the indent of
+// the current line, and the list element of a level (the writer knows its CSS mode, options and
+// list CSS).
+class IRVMarkerHTMLLists {
+ public:
+  virtual ~IRVMarkerHTMLLists() = default;
+  virtual void WriteIndent(TStream& Stream) = 0;
+  virtual void IncIndent() = 0;
+  virtual void DecIndent() = 0;
+  virtual void WriteOpenTag(TStream& Stream, TRVListLevel* Level, TRVBiDiMode BiDiMode) = 0;
+  virtual void WriteCloseTag(TStream& Stream, TRVListLevel* Level) = 0;
+};
+
+class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
+  RV_DECLARE_CLASS(TRVMarkerItemInfo)
+ public:
+  // StyleNo -11, counter 1; the list values are left unset.
+  explicit TRVMarkerItemInfo(TCustomRVData* RVData);
+  TRVMarkerItemInfo(TCustomRVData* RVData, Integer AListNo, Integer ALevel, Integer AStartFrom, bool AReset);
+
+  // The size as last formatted for the screen.
+  Integer FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
+  // The last known index in the marker list; -1 when it must be searched.
+  Integer FCachedIndexInList = -1;
+  Integer ListNo = -1;
+  Integer Level = -1;
+  Integer Counter = 1;
+  bool Reset = false;
+  Integer StartFrom = 1;
+  TRVUnicodeString DisplayString;
+  bool NoHTMLImageSize = false;
+
+  // The list values and NoHTMLImageSize (not the counter or text), then the inherited ones.
+  void Assign(TPersistent* Source) override;
+  TRVListLevel* GetLevelInfo(TRVStyle* ARVStyle) const;
+  // The level ALevel of the marker's own list, clamped like GetLevelInfo.
+  TRVListLevel* GetLevelInfoEx(TRVStyle* ARVStyle, Integer ALevel) const;
+  // The index of the level in use (Level clamped to the list's last level); -1 without a level.
+  Integer GetLevelIndex(TRVStyle* ARVStyle) const;
+  Integer GetIndexInList(TRVMarkerList* List);
+
+  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
+  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;
+  bool SetExtraIntProperty(TRVExtraItemProperty Prop, Integer Value) override;
+  bool GetExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value) const override;
+
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+  bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+  Integer GetLeftOverhang() override { return FOverhang; }
+  Integer GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return FWidth; }
+  Integer GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return FHeight; }
+  Integer GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) override;
+  Integer GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override;
+
+  // The text a text level shows: FormatStringW for Unicode bullets, else DisplayString.
+  TRVUnicodeString GetMarkerText(TRVStyle* ARVStyle) const;
+  // Recomputes DisplayString from the counters of List (this marker at Index).
+  void CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List, Integer Index);
+
+  // ---- RVF
+  TRVAnsiString GetRVFHeaderTail(TCustomRVData* ARVData) override;
+  bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;
+  Integer GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(TStream& Stream) const override;
+  void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo, const TRVUnicodeString& Name,
+               TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;
+
+  // ---- RTF. The writer keeps two lists per list style: the restarts counted so far and the
+  // base override number.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  // Counts a restart of this marker's list in ListOverrideCountList (when given).
+  void CountRTFRestart(TCustomRVData* ARVData, TRVIntegerList* ListOverrideCountList) const;
+  // The "\listtext" group of a text level: FontProps is the level font as RTF character
+  // formatting from the writer's font and colour tables. With both lists, "\ls%d\ilvl%d "
+  // follows (a restarting marker takes the next override of its list). Empty for a picture or
+  // image-list level and without a level (the writer puts their pictures itself).
+  TRVAnsiString GetRTFText(TCustomRVData* ARVData, const TRVAnsiString& FontProps,
+                           TRVIntegerList* ListOverrideCountList, TRVIntegerList* ListOverrideOffsetsList,
+                           bool DuplicateUnicode);
+
+  // ---- HTML lists: the list elements closed and opened between a marker of this list at
+  // OldLevelNo and one at NewLevelNo (-1: outside the list).
+  void HTMLOpenOrCloseTags(TStream& Stream, Integer OldLevelNo, Integer NewLevelNo, TRVStyle* ARVStyle,
+                           TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists);
+  // At each marker, given the previous one (nil for none).
+  void SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle, TRVBiDiMode BiDiMode,
+                       IRVMarkerHTMLLists& Lists);
+
+  // ---- plain text: the marker text and a blank; "* " for pictures; empty without a level.
+  TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                          TRVTextSavingData* SavingData) override;
+  TRVUnicodeString AsTextEx(TRVStyle* ARVStyle, bool ANSI) const;
+};
+
+// The markers of a document tree in document order (not owned, except markers read from the
+// binary form, which belong to no document and are owned by the list that read them).
+class TRVMarkerList : public TList {
+  RV_DECLARE_CLASS(TRVMarkerList)
+ public:
+  TRVMarkerList() = default;
+  ~TRVMarkerList() override;
+
+  Integer FLockCount = 0;
+  bool FNeedRecalc = false;
+  // The markers that precede this list's document, searched for parents after this list.
+  TRVMarkerList* PrevMarkerList = nullptr;
+
+  TRVMarkerItemInfo* GetMarker(Integer Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
+  void Clear() override;
+
+  void RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAllLists);
+  void RecalcDisplayStrings(TRVStyle* ARVStyle);
+  bool FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, Integer& ParentIndex, TRVMarkerList*& ParentList);
+  // Inserts InsertMe after AfterMe (at the start for nil); returns InsertMe's index, from which
+  // counting must be redone.
+  Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
+  void LockRecalc();
+  void UnlockRecalc(TRVStyle* ARVStyle);
+
+  // ---- the preceding-markers block
+  void SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const;
+  // Reads markers into a cleared list; false (the list unchanged) when the counts do not fit
+  // the bytes.
+  bool LoadFromStream(TStream& Stream, TCustomRVData* RVData, bool IncludeSize);
+  bool LoadBinary(const TRVRawByteString& s, TCustomRVData* RVData);
+  bool LoadText(const TRVAnsiString& s, TCustomRVData* RVData);
+  void SaveTextToStream(TStream& Stream, Integer ACount) const;
+
+ private:
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+};

@@ -1,0 +1,354 @@
+// List markers: counters and texts recomputed across a document, the marker list's lock and
+// parent search, the preceding-markers block, and the RVF, RTF, HTML and text forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ListTestKinds.h"
+#include "RVClasses.h"
+#include "RVDataRootProps.h"
+#include "RVFMisc.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
+
+namespace {
+
+std::string Bytes(TRVMemoryStream& ms) {
+  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+}
+
+class RVMarkerTest : public testing::Test {
+ protected:
+  RVMarkerTest() {
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    props.RVFOptions = {};
+    doc.RootProps = &props;
+    doc.FFlags = {rvflRoot};
+  }
+  Integer AddList(std::vector<std::pair<TRVListType, std::u16string>> levels, const std::u16string& name = u"") {
+    return AddTestList(style, levels, name);
+  }
+  TRVListLevel* Level(Integer list, Integer level) { return style.ListStyles()->GetItem(list)->Levels()->GetItem(level); }
+  TRVMarkerItemInfo* AddPara(Integer list, Integer level, bool reset = false, Integer startFrom = 1) {
+    return AddTestListPara(doc, list, level, reset, startFrom);
+  }
+  std::vector<Integer> Counters() {
+    std::vector<Integer> r;
+    if (TRVMarkerList* list = doc.GetMarkers(false))
+      for (Integer i = 0; i < list->Count(); ++i) r.push_back(list->GetMarker(i)->Counter);
+    return r;
+  }
+  std::vector<std::u16string> Texts() {
+    std::vector<std::u16string> r;
+    for (Integer i = 0; i < doc.GetMarkers(false)->Count(); ++i)
+      r.push_back(doc.GetMarkers(false)->GetMarker(i)->DisplayString);
+    return r;
+  }
+  TRVStyle style;
+  TRVDataRootProperties props{nullptr};
+  TMarkerRootData doc{&style};
+};
+
+TEST_F(RVMarkerTest, CountersFollowLevelsResetsAndLists) {
+  struct Case {
+    const char* name;
+    bool levelReset;
+    std::vector<std::pair<Integer, Integer>> paras;  // list, level
+    std::vector<Integer> expected;
+  };
+  const std::vector<Case> cases = {
+      {"level 0 continues after a level-1 item", true, {{0, 0}, {0, 0}, {0, 1}, {0, 0}}, {1, 2, 1, 3}},
+      {"level reset restarts the second level-1 run", true, {{0, 0}, {0, 1}, {0, 1}, {0, 0}, {0, 1}}, {1, 1, 2, 2, 1}},
+      {"without level reset the run continues", false, {{0, 0}, {0, 1}, {0, 1}, {0, 0}, {0, 1}}, {1, 1, 2, 2, 3}},
+      {"a list that begins on level 1", true, {{0, 1}, {0, 0}}, {1, 2}},
+      {"another list between two runs", true, {{0, 0}, {1, 0}, {0, 0}, {1, 0}}, {1, 1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Clear();
+    style.ListStyles()->Clear();
+    for (int i = 0; i < 2; ++i) {
+      Integer l = AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%1:s."}});
+      TRVListLevelOptions opts{rvloContinuous};
+      if (c.levelReset) opts.Include(rvloLevelReset);
+      Level(l, 1)->SetOptions(opts);
+    }
+    for (auto [list, level] : c.paras) AddPara(list, level);
+    EXPECT_EQ(Counters(), c.expected);
+  }
+}
+
+TEST_F(RVMarkerTest, ResetMarkerStartsItsOwnNumbering) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  AddPara(0, 0);
+  AddPara(0, 0, true, 5);
+  AddPara(0, 0);
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 5, 6}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"5.", u"6."}));
+}
+
+TEST_F(RVMarkerTest, DisplayStringsTakeParentLevels) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  AddPara(0, 1);  // no level-0 marker before it: the level-0 text is the level's start
+  AddPara(0, 0);
+  AddPara(0, 0);
+  AddPara(0, 1);
+  AddPara(0, 1);
+  AddPara(0, 1);
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.1", u"2.", u"3.", u"3.1", u"3.2", u"3.3"}));
+  // Parent counter 2, child counter 3.
+  doc.Clear();
+  AddPara(0, 0);
+  AddPara(0, 0);
+  for (int i = 0; i < 3; ++i) AddPara(0, 1);
+  EXPECT_EQ(Texts().back(), u"2.3");
+}
+
+TEST_F(RVMarkerTest, LegalNumberingShowsParentsAsDecimal) {
+  AddList({{rvlstUpperRoman, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s"}});
+  AddPara(0, 0);
+  AddPara(0, 0);
+  AddPara(0, 1);
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"I.", u"II.", u"II.a"}));
+  Level(0, 1)->SetOptions({rvloContinuous, rvloLevelReset, rvloLegalStyleNumbering});
+  doc.GetMarkers(false)->RecalcDisplayStrings(&style);
+  // Only the ancestors change notation; the level's own number keeps its letters.
+  EXPECT_EQ(Texts().back(), u"2.a");
+}
+
+TEST_F(RVMarkerTest, BadLevelsAndFormatsNeverRaise) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:d %9999:s %"}});
+  TRVMarkerItemInfo* deep = AddPara(0, 300);  // beyond the levels (and beyond the 256 texts)
+  EXPECT_EQ(deep->GetLevelInfo(&style), Level(0, 1));
+  EXPECT_NO_THROW(doc.GetMarkers(false)->RecalcCounters(0, &style, true));
+  EXPECT_EQ(deep->Counter, 1);
+  EXPECT_FALSE(deep->DisplayString.empty());
+  // A bullet template that cannot be formatted shows as it stands.
+  Integer b = AddList({{rvlstBullet, u"%d%"}});
+  TRVMarkerItemInfo* bullet = AddPara(b, 0);
+  EXPECT_EQ(bullet->DisplayString, u"%d%");
+  // No list: no level, empty text, and a recount that starts at it does nothing.
+  TRVMarkerItemInfo* none = AddPara(-1, 0);
+  none->Counter = 42;
+  TRVMarkerList* list = doc.GetMarkers(false);
+  list->RecalcCounters(none->GetIndexInList(list), &style, false);
+  EXPECT_EQ(none->Counter, 42);
+  EXPECT_EQ(none->GetLevelInfo(&style), nullptr);
+  EXPECT_EQ(none->DisplayString, u"");
+  EXPECT_EQ(none->AsTextEx(&style, false), u"");
+}
+
+TEST_F(RVMarkerTest, LockedListRecountsOnceOnUnlock) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  doc.LockRecalcMarkers();  // nothing without a list
+  AddPara(0, 0);
+  TRVMarkerList* list = doc.GetMarkers(false);
+  list->LockRecalc();
+  AddPara(0, 0);
+  AddPara(0, 0);
+  EXPECT_TRUE(list->FNeedRecalc);
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 1, 1}));
+  list->UnlockRecalc(&style);
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_FALSE(list->FNeedRecalc);
+}
+
+TEST_F(RVMarkerTest, DeletingAMarkerRenumbersAndTheLastOneDropsTheList) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  AddPara(0, 0);
+  AddPara(0, 0);
+  AddPara(0, 0);
+  doc.DeleteItems(2, 2);  // the second paragraph
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2}));
+  doc.Clear();
+  EXPECT_EQ(doc.Markers, nullptr);
+}
+
+TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  AddPara(0, 0);
+  AddPara(0, 1, true, 7);
+  AddPara(0, 1);
+  TRVMemoryStream ms;
+  doc.GetMarkers(false)->SaveToStream(ms, 3, true);
+  std::string expected = std::string("\x3B\0\0\0", 4) + std::string(4, '\0') + std::string("\x03\0\0\0", 4) +
+                         std::string("\0\0\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0", 17) +
+                         std::string("\0\0\0\0\x01\0\0\0\x01\x07\0\0\0\x07\0\0\0", 17) +
+                         std::string("\0\0\0\0\x01\0\0\0\0\x01\0\0\0\x08\0\0\0", 17);
+  EXPECT_EQ(Bytes(ms), expected);  // 3 x 17 + 8 = 59 in the size field
+
+  TRVMarkerList read;
+  ms.SetPosition(0);
+  ASSERT_TRUE(read.LoadFromStream(ms, nullptr, true));
+  ASSERT_EQ(read.Count(), 3);
+  EXPECT_EQ(read.GetMarker(1)->Level, 1);
+  EXPECT_TRUE(read.GetMarker(1)->Reset);
+  EXPECT_EQ(read.GetMarker(2)->Counter, 8);
+  // The text line form has no size.
+  TRVMemoryStream text;
+  doc.GetMarkers(false)->SaveTextToStream(text, 2);
+  TRVMarkerList fromText;
+  std::string line = Bytes(text);
+  ASSERT_TRUE(fromText.LoadText(line.substr(0, line.size() - 2), nullptr));
+  EXPECT_EQ(fromText.Count(), 2);
+
+  // Counts that the bytes do not hold leave the list as it was.
+  for (std::string bad : {expected.substr(0, 50), [&] {
+         std::string s = expected;
+         s[0] = 60;  // size field disagrees
+         return s;
+       }(), [&] {
+         std::string s = expected;
+         s[8] = 0x7F, s[11] = 0x7F;  // a huge count
+         return s;
+       }()}) {
+    TBytesStream in(bad);
+    EXPECT_FALSE(read.LoadFromStream(in, nullptr, true));
+    EXPECT_EQ(read.Count(), 3);
+  }
+  EXPECT_FALSE(read.LoadBinary(std::string("\0\0\0\0\xFF\xFF\xFF\xFF", 8), nullptr));
+}
+
+TEST_F(RVMarkerTest, PrecedingMarkersGiveParentsButNotCounters) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  TRVMarkerList prev;
+  ASSERT_TRUE(prev.LoadBinary(std::string("\0\0\0\0\x01\0\0\0", 8) + std::string("\0\0\0\0\0\0\0\0\0\x01\0\0\0\x04\0\0\0", 17),
+                              nullptr));
+  doc.GetMarkers(true)->PrevMarkerList = &prev;
+  AddPara(0, 1);
+  AddPara(0, 0);
+  // The level-0 marker follows a deeper one: its start + 1.
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"4.1", u"2."}));
+}
+
+TEST_F(RVMarkerTest, RVFTailWithNumbersAndStyleNames) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  AddList({{rvlstDecimal, u"%0:s."}}, u"My \"List\"");
+  TRVMarkerItemInfo* m = AddPara(1, 0, true, 5);
+  m->NoHTMLImageSize = true;
+  TRVMemoryStream ms;
+  m->SaveRVF(ms, &doc, 0, -1, u"", nullptr, true, nullptr);
+  EXPECT_EQ(Bytes(ms), "-11 1 0 0 0 0 1 0 5 1\r\nnohtmlsize=1\r\n");
+  props.RVFOptions.Include(rvfoUseStyleNames);
+  TRVMemoryStream named;
+  m->SaveRVF(named, &doc, 0, -1, u"", nullptr, true, nullptr);
+  EXPECT_EQ(Bytes(named).substr(0, Bytes(named).find('\r')), "-11 1 \"Paragraph Style\" 0 0 0 \"My \"\"List\"\"\" 0 5 1");
+
+  struct Case {
+    const char* tail;
+    bool ok;
+    Integer list, level, start;
+    bool reset, nameUsed;
+  };
+  for (const Case& c : {Case{"1 2 3 1", true, 1, 2, 3, true, false},
+                        Case{"\"My \"\"List\"\"\" 0 5 0", true, 1, 0, 5, false, true},
+                        Case{"\"Unknown\" 1 1 0", true, 0, 1, 1, false, true},
+                        Case{"1 2", false, 1, 2, 1, false, false}}) {
+    SCOPED_TRACE(c.tail);
+    TRVMarkerItemInfo r(nullptr);
+    const char* p = c.tail;
+    bool nameUsed = false;
+    EXPECT_EQ(r.ReadRVFHeaderTail(p, &doc, true, nameUsed), c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(r.ListNo, c.list);
+    EXPECT_EQ(r.Level, c.level);
+    EXPECT_EQ(r.StartFrom, c.start);
+    EXPECT_EQ(r.Reset, c.reset);
+    EXPECT_EQ(nameUsed, c.nameUsed);
+  }
+}
+
+TEST_F(RVMarkerTest, ThreeLevelListAsRTF) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%1:s)"}, {rvlstUnicodeBullet, u""}});
+  Level(0, 2)->SetFormatStringW(u"\u2022");
+  AddPara(0, 0);
+  AddPara(0, 1);
+  AddPara(0, 2);
+  AddPara(0, 0, true, 1);
+  TRVIntegerList counts, offsets;
+  counts.Add(0);
+  offsets.Add(1);
+  // The writer counts restarts first, then numbers them after the base overrides.
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) m->FillRTFTables(nullptr, &counts, &doc);
+  EXPECT_EQ(counts.Get(0), 1);
+  std::string rtf;
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i)))
+      rtf += m->GetRTFText(&doc, "\\f1\\fs16", &counts, &offsets, false);
+  EXPECT_EQ(rtf,
+            "{\\listtext\\pard\\plain\\f1\\fs16 1.\\tab}\\ls1\\ilvl0 "
+            "{\\listtext\\pard\\plain\\f1\\fs16 a)\\tab}\\ls1\\ilvl1 "
+            "{\\listtext\\pard\\plain\\f1\\fs16 \\bullet \\tab}\\ls1\\ilvl2 "
+            "{\\listtext\\pard\\plain\\f1\\fs16 1.\\tab}\\ls2\\ilvl0 ");
+  // Without the override lists: the text group alone.
+  EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(doc.GetItem(2))->GetRTFText(&doc, "", nullptr, nullptr, false),
+            "{\\pard\\plain a)\\tab}");
+}
+
+// Lists as nested elements, two blanks of indent per level.
+class TTestHTMLLists : public IRVMarkerHTMLLists {
+ public:
+  void WriteIndent(TStream& s) override { s.WriteString(std::string(2 * indent, ' ')); }
+  void IncIndent() override { ++indent; }
+  void DecIndent() override { --indent; }
+  void WriteOpenTag(TStream& s, TRVListLevel* l, TRVBiDiMode) override {
+    s.WriteString(l->HasNumbering() ? "<ol>\r\n" : "<ul>\r\n");
+  }
+  void WriteCloseTag(TStream& s, TRVListLevel* l) override {
+    s.WriteString(l->HasNumbering() ? "</ol>\r\n" : "</ul>\r\n");
+  }
+  int indent = 0;
+};
+
+TEST_F(RVMarkerTest, ThreeLevelListAsHTML) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstBullet, u"\u00B7"}, {rvlstLowerRoman, u"%2:s."}});
+  Integer other = AddList({{rvlstBullet, u"\u00B7"}});
+  for (auto [list, level] : std::vector<std::pair<Integer, Integer>>{{0, 0}, {0, 2}, {0, 1}, {0, 0}, {other, 0}})
+    AddPara(list, level);
+  TTestHTMLLists lists;
+  TRVMemoryStream ms;
+  TRVMarkerItemInfo* prev = nullptr;
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) {
+      m->SaveHTMLSpecial(ms, prev, &style, rvbdUnspecified, lists);
+      ms.WriteString("<li>" + std::to_string(i) + "\r\n");
+      prev = m;
+    }
+  prev->HTMLOpenOrCloseTags(ms, prev->Level, -1, &style, rvbdUnspecified, lists);
+  EXPECT_EQ(Bytes(ms),
+            "<ol>\r\n<li>0\r\n"
+            "  <ul>\r\n    <ol>\r\n<li>2\r\n"
+            "    </ol>\r\n<li>4\r\n"
+            "  </ul>\r\n<li>6\r\n"
+            "</ol>\r\n<ul>\r\n<li>8\r\n"
+            "</ul>\r\n");
+}
+
+TEST_F(RVMarkerTest, PlainTextCopyAndStyleRenumbering) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  Integer pic = AddList({{rvlstPicture, u""}});
+  TRVMarkerItemInfo* num = AddPara(0, 0);
+  TRVMarkerItemInfo* picture = AddPara(pic, 0);
+  EXPECT_EQ(num->AsText(&doc, 0, u"", nullptr), u"1. ");
+  EXPECT_EQ(picture->AsText(&doc, 2, u"", nullptr), u"* ");
+  EXPECT_TRUE(picture->GetBoolValueEx(rvbpImageSizeInDocDPI, &style) == false);
+
+  TRVMarkerItemInfo copy(nullptr);
+  num->Counter = 9;
+  copy.Assign(num);
+  EXPECT_EQ(copy.ListNo, 0);
+  EXPECT_EQ(copy.Counter, 1);  // counters are recomputed, not copied
+
+  // List style 0 unused and deleted: the picture list moves down to 0.
+  for (Integer i = 0; i < 2; ++i) style.ListStyles()->GetItem(i)->SetStandard(false);
+  TRVDeleteUnusedStylesData data(false, false, true);
+  data.Init(&style);
+  picture->MarkStylesInUse(data);
+  data.ConvertFlagsToShifts(&style);
+  picture->UpdateStyles(data);
+  EXPECT_EQ(picture->ListNo, 0);
+}
+
+}  // namespace
