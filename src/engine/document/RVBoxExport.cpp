@@ -77,43 +77,39 @@ TRVAnsiString OOXMLPositionElement(const char* Axis, const char* RelativeFrom, c
          "<wp:posOffset>0</wp:posOffset>" + close + "</mc:Fallback></mc:AlternateContent>";
 }
 
-TRVAnsiString OOXMLHorizontalPosition(const TRVBoxPosition& Pos, const TRVStyleUnitsConverter& Units) {
-  const bool pct = Pos.HorizontalPositionKind() == rvfpkPercentPosition && Pos.HorizontalAnchor() != rvhanCharacter;
+// One axis of the place: Axis "H" or "V", the kind, the alignment word, the offset, the word of
+// the reference and whether a share is written as such (a reference other than the anchoring
+// character or line).
+TRVAnsiString OOXMLAxisPosition(const char* Axis, TRVFloatPositionKind Kind, const char* AlignWord, Integer Offset,
+                                const char* RelativeFrom, bool ShareAllowed, const TRVStyleUnitsConverter& Units) {
+  const bool pct = Kind == rvfpkPercentPosition && ShareAllowed;
   TRVAnsiString content;
-  switch (Pos.HorizontalPositionKind()) {
-    case rvfpkAlignment:
-      content = TRVAnsiString("<wp:align>") + OOXMLHAlign[Pos.HorizontalAlignment()] + "</wp:align>";
-      break;
+  switch (Kind) {
+    case rvfpkAlignment: content = TRVAnsiString("<wp:align>") + AlignWord + "</wp:align>"; break;
     case rvfpkAbsPosition:
-      content = "<wp:posOffset>" + to_string(Units.GetAsEMU(Pos.HorizontalOffset())) + "</wp:posOffset>";
+      content = "<wp:posOffset>" + to_string(Units.GetAsEMU(Offset)) + "</wp:posOffset>";
       break;
     case rvfpkPercentPosition:
-      content = pct ? "<wp14:pctPosHOffset>" + to_string(Pos.HorizontalOffset()) + "</wp14:pctPosHOffset>"
+      content = pct ? TRVAnsiString("<wp14:pctPos") + Axis + "Offset>" + to_string(Offset) + "</wp14:pctPos" + Axis +
+                          "Offset>"
                     : TRVAnsiString("<wp:posOffset>0</wp:posOffset>");
       break;
   }
-  return OOXMLPositionElement("H", OOXMLHAnchor[Pos.HorizontalAnchor()], content, pct);
+  return OOXMLPositionElement(Axis, RelativeFrom, content, pct);
+}
+
+TRVAnsiString OOXMLHorizontalPosition(const TRVBoxPosition& Pos, const TRVStyleUnitsConverter& Units) {
+  return OOXMLAxisPosition("H", Pos.HorizontalPositionKind(), OOXMLHAlign[Pos.HorizontalAlignment()],
+                           Pos.HorizontalOffset(), OOXMLHAnchor[Pos.HorizontalAnchor()],
+                           Pos.HorizontalAnchor() != rvhanCharacter, Units);
 }
 
 TRVAnsiString OOXMLVerticalPosition(const TRVBoxPosition& Pos, const TRVStyleUnitsConverter& Units) {
-  const bool pct = Pos.VerticalPositionKind() == rvfpkPercentPosition && Pos.VerticalAnchor() > rvvanParagraph;
   const char* from = (Pos.VerticalAnchor() == rvvanParagraph && Pos.VerticalPositionKind() == rvfpkAlignment)
                          ? "line"
                          : OOXMLVAnchor[Pos.VerticalAnchor()];
-  TRVAnsiString content;
-  switch (Pos.VerticalPositionKind()) {
-    case rvfpkAlignment:
-      content = TRVAnsiString("<wp:align>") + OOXMLVAlign[Pos.VerticalAlignment()] + "</wp:align>";
-      break;
-    case rvfpkAbsPosition:
-      content = "<wp:posOffset>" + to_string(Units.GetAsEMU(Pos.VerticalOffset())) + "</wp:posOffset>";
-      break;
-    case rvfpkPercentPosition:
-      content = pct ? "<wp14:pctPosVOffset>" + to_string(Pos.VerticalOffset()) + "</wp14:pctPosVOffset>"
-                    : TRVAnsiString("<wp:posOffset>0</wp:posOffset>");
-      break;
-  }
-  return OOXMLPositionElement("V", from, content, pct);
+  return OOXMLAxisPosition("V", Pos.VerticalPositionKind(), OOXMLVAlign[Pos.VerticalAlignment()],
+                           Pos.VerticalOffset(), from, Pos.VerticalAnchor() > rvvanParagraph, Units);
 }
 
 // ---- VML style

@@ -83,6 +83,17 @@ void SaveChanged(const TBoxPropDesc (&Table)[N], const TOwner& Owner, TStream& S
   }
 }
 
+// "box" + a name of the table: the value set by id when Value is a number; false for other names.
+template <size_t N, typename TOwner>
+bool SetByName(const TBoxPropDesc (&Table)[N], TOwner& Owner, const TRVAnsiString& PropName,
+               const TRVUnicodeString& Value) {
+  Integer id = FindBoxName(Table, PropName);
+  if (id == 0) return false;
+  Integer v = 0;
+  if (TryStrToInt(Value, v)) Owner.SetExtraIntPropertyEx(id, v);
+  return true;
+}
+
 // Sets an enumerated field when Value is one of the type's Count values; refuses it otherwise.
 template <typename TEnum>
 bool SetEnum(TEnum& Field, Integer Value, Integer Count) {
@@ -93,9 +104,6 @@ bool SetEnum(TEnum& Field, Integer Value, Integer Count) {
 
 // Pixel sums held within 32 bits (offsets from a damaged file must not wrap).
 Integer Sat32(Int64 v) { return static_cast<Integer>(std::clamp<Int64>(v, INT32_MIN, INT32_MAX)); }
-
-// The decimal value of an RVF line, or false for text that is no number.
-bool ReadBoxValue(const TRVUnicodeString& Value, Integer& Result) { return TryStrToInt(Value, Result); }
 
 }  // namespace
 
@@ -255,11 +263,7 @@ bool TRVBoxProperties::GetExtraIntPropertyReformat(Integer Prop, TRVReformatType
 }
 
 bool TRVBoxProperties::SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) {
-  Integer id = FindBoxName(GBoxProps, PropName);
-  if (id == 0) return false;
-  Integer v = 0;
-  if (ReadBoxValue(Value, v)) SetExtraIntPropertyEx(id, v);
-  return true;
+  return SetByName(GBoxProps, *this, PropName, Value);
 }
 
 Integer TRVBoxProperties::GetChangedPropertyCount() const { return CountChanged(GBoxProps, *this); }
@@ -426,11 +430,7 @@ bool TRVBoxPosition::GetExtraIntPropertyReformat(Integer Prop, TRVReformatType& 
 }
 
 bool TRVBoxPosition::SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) {
-  Integer id = FindBoxName(GBoxPosProps, PropName);
-  if (id == 0) return false;
-  Integer v = 0;
-  if (ReadBoxValue(Value, v)) SetExtraIntPropertyEx(id, v);
-  return true;
+  return SetByName(GBoxPosProps, *this, PropName, Value);
 }
 
 Integer TRVBoxPosition::GetChangedPropertyCount() const { return CountChanged(GBoxPosProps, *this); }

@@ -57,7 +57,9 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
   // DocX pieces, which the writer places with its own counters and skips unless CanSaveOOXML.
   // Before the run: the bookmark start (BookmarkIndex) and the number field start of a sidenote.
   // After the run: the field and bookmark ends (NoteBookmarkIndex) of a sidenote, then the run
-  // with the box as a drawing (DrawingIndex) and its VML fall-back around DocumentXML.
+  // with the box as a drawing (DrawingIndex) and its VML fall-back around DocumentXML: the box's
+  // document as the writer gives it while it is inside a text box (so that footnotes and boxes
+  // in it are left out), hidden when the item or its parent is.
   bool CanSaveOOXML(bool InTextBox, TRVDocXPart CurPart) const;
   virtual TRVAnsiString GetOOXMLBeforeRun(Integer BookmarkIndex);
   virtual TRVAnsiString GetOOXMLAfterRun(Integer NoteBookmarkIndex, Integer DrawingIndex, bool HiddenParent,
