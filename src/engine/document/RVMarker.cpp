@@ -3,12 +3,20 @@
 #include <algorithm>
 
 #include "CRVData.h"
+#include "FontTypes.h"
+#include "Graphics.h"
+#include "RVFontInfo.h"
 #include "Picture.h"
+#include "RVBreakItem.h"
+#include "RVLabelItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
 #include "RVFReader.h"
+#include "RVErrors.h"
 #include "RVFuncs.h"
+#include "RVGrIn.h"
+#include "RVLayoutServices.h"
 #include "RVListInfo.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
@@ -17,6 +25,9 @@
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVMarkerItemInfo, TRVSimpleRectItemInfo, TCustomRVData*)
 RV_IMPLEMENT_CLASS(TRVMarkerList, TList)
+
+bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset) = nullptr;
+bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset) = nullptr;
 
 namespace {
 // The marker is the factory's built-in kind -11.
@@ -211,6 +222,164 @@ Integer TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerI
   TRVListLevel* level = GetLevelInfo(ARVStyle);
   if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Height(), PixelsPerInch);
+}
+
+TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas* Canvas,
+                                                const TRVScreenAndDevice* sad) {
+  TRVMarkerMetrics m;
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || ListNo < 0 || Level < 0) return m;
+  TRVDataRootProperties* props = ARVData->GetRootProperties();
+  Integer ppi = props ? props->GetRealDocumentPixelsPerInch() : 0;
+  if (ppi <= 0) ppi = ARVData->GetPixelsPerInch();
+  Integer w = 0;
+  TRVListType type = level->ListType();
+  if (type == rvlstPicture) {
+    if (level->HasPicture()) {
+      Integer pw = level->Picture()->Width(), ph = level->Picture()->Height();
+      if (sad) {
+        w = MulDiv(pw, sad->ppixDevice, sad->ppixScreen);
+        m.Height = MulDiv(ph, sad->ppiyDevice, sad->ppiyScreen);
+      } else {
+        w = style->StandardPixelsToPixels(pw, ppi);
+        m.Height = style->StandardPixelsToPixels(ph, ppi);
+      }
+    }
+  } else if (!IsImageListType(type)) {
+    // Image lists are measured by their own unit; text levels here, in the level's font.
+    TRVGraphicInterface* gi = style->GraphicInterface();
+    // A canvas made for measuring is given back with its device context, also on failure.
+    struct TOwned {
+      TRVGraphicInterface* GI;
+      TCanvas* Canvas = nullptr;
+      ~TOwned() {
+        if (Canvas) GI->DestroyCompatibleCanvas(Canvas);
+      }
+    } owned{gi};
+    TCanvas* canvas = RVFormattedGetFormatCanvasEx(ARVData, nullptr);
+    bool formatCanvas = canvas != nullptr;
+    if (!canvas) canvas = Canvas;
+    if (!canvas) {
+      owned.Canvas = gi->CreateScreenCompatibleCanvas();
+      canvas = owned.Canvas;
+      canvas->Font()->SetPixelsPerInch(ppi);
+    }
+    canvas->Font()->Assign(level->Font());
+    Integer textPPI = style->TextStyles()->PixelsPerInch;
+    if (ARVData->GetFlags().Contains(rvflCanUseCustomPPI) && textPPI != 0 && level->Font()->GetSize() > 0)
+      canvas->Font()->SetHeight(-MulDiv(level->Font()->GetSize(), textPPI, 72));
+    TEXTMETRICW tm{};
+    gi->GetTextMetrics(canvas, tm);
+    w = gi->TextWidth(canvas, GetMarkerText(style), false, false);
+    m.Height = tm.tmHeight;
+    m.Descent = tm.tmDescent;
+    if (formatCanvas) {
+      w = RVFromFormatCanvas(w, true);
+      m.Height = RVFromFormatCanvas(m.Height, true);
+      m.Descent = RVFromFormatCanvas(m.Descent, true);
+    }
+  }
+  Integer left = 0, right = 0;
+  switch (level->MarkerAlignment()) {
+    case rvmaLeft: right = w; break;
+    case rvmaRight: left = w; break;
+    case rvmaCenter:
+      right = w / 2;
+      left = w - right;
+      break;
+  }
+  Integer room = style->GetAsDevicePixelsX(level->FirstIndent(), sad, ppi, 0) +
+                 style->GetAsDevicePixelsX(level->LeftIndent(), sad, ppi, 0) -
+                 style->GetAsDevicePixelsX(level->MarkerIndent(), sad, ppi, 0);
+  m.MinWidth = std::max(right, room);
+  right = std::max(right, room);
+  if (ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft) {
+    m.HShift = left;
+    m.MarkerOffset = left + right - w;
+  } else {
+    m.HShift = -left;
+  }
+  m.Width = left + right;
+  return m;
+}
+
+Integer TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) {
+  return CalcMetrics(ARVData, Canvas, sad).MinWidth;
+}
+
+void TRVMarkerItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
+                                         TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
+                                         Integer& Desc, TRVItemDrawStates State) {
+  TRVMarkerMetrics m = CalcMetrics(ARVData, Canvas, sad);
+  if (dli && (!RVSetMarkerOffsetHook || !RVSetMarkerOffsetHook(dli, m.MarkerOffset)))
+    RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
+  if (dli && RVSetDrawItemSizeHook) RVSetDrawItemSizeHook(dli, m.Width, m.Height);
+  HShift = m.HShift;
+  Desc = m.Descent;
+  if (!State.Contains(rvidsPrint)) {
+    FWidth = m.Width;
+    FHeight = m.Height;
+    FDescent = m.Descent;
+    FOverhang = m.HShift;
+  }
+}
+
+void TRVMarkerItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
+                              TCustomRVData* ARVData, bool ForMetafile) {
+  if (ListNo < 0 || Level < 0 || !ARVData || !Canvas) return;
+  Integer offset = 0;
+  if (!dli || !RVGetMarkerOffsetHook || !RVGetMarkerOffsetHook(dli, offset))
+    RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
+  Integer baseline = RVDrawItemBaselineHook ? RVDrawItemBaselineHook(dli) : -1;
+  if (baseline < 0) baseline = FHeight - FDescent;
+  TRVColorMode mode = rvcmColor;
+  if (IRVVudizOderEzuvInterface* host = ARVData->GetVudizOderEzuvInterface()) {
+    if (host->GetColorMode() != rvcmColor) mode = rvcmVCLThemeColor;
+  } else if (TRVDataRootProperties* props = ARVData->GetRootProperties()) {
+    if (props->UseVCLThemes) mode = rvcmVCLThemeColor;
+  }
+  DrawMarker(Canvas, X + offset, Y, Y + baseline, ARVData->GetPixelsPerInch(), mode,
+             State.Contains(rvidsControlDisabled), true, ARVData, ForMetafile);
+}
+
+void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,
+                                   TRVColorMode ColorMode, bool Disabled, bool SetFontHeight,
+                                   TCustomRVData* ARVData, bool ForMetafile) {
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  TRVGraphicInterface* gi = style->GraphicInterface();
+  TRVListType type = level->ListType();
+  if (type == rvlstPicture) {
+    TGraphic* g = level->HasPicture() ? level->Picture()->Graphic() : nullptr;
+    if (!g) return;
+    Integer w = style->StandardPixelsToPixels(g->GetWidth(), PixelsPerInch);
+    Integer h = style->StandardPixelsToPixels(g->GetHeight(), PixelsPerInch);
+    if (w == g->GetWidth() && h == g->GetHeight())
+      gi->DrawGraphic(Canvas, X, Y, g);
+    else
+      gi->StretchDrawGraphic(Canvas, TRect(X, Y, X + w, Y + h), g);
+    return;
+  }
+  // Image lists are drawn by their own unit.
+  if (IsImageListType(type)) return;
+  TRVUnicodeString text = GetMarkerText(style);
+  if (text.empty()) return;
+  TFont* font = Canvas->Font();
+  font->SetPixelsPerInch(PixelsPerInch);
+  font->Assign(level->Font());
+  TColor color = RVGetColorForMode(nullptr, level->Font()->GetColor(), ColorMode);
+  if (Disabled && style->DisabledFontColor() != clNone) color = style->DisabledFontColor();
+  font->SetColor(color);
+  Integer textPPI = style->TextStyles()->PixelsPerInch;
+  if (SetFontHeight && textPPI != 0 && level->Font()->GetSize() > 0)
+    font->SetHeight(-MulDiv(level->Font()->GetSize(), textPPI, 72));
+  Canvas->Brush()->SetStyle(bsClear);
+  bool rtl = ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
+  gi->SetTextAlign(Canvas, TA_BASELINE | (rtl ? TA_RTLREADING : 0));
+  gi->TextOut(Canvas, X, Baseline, const_cast<PWideChar>(text.c_str()), static_cast<Integer>(text.size()), ForMetafile);
+  gi->SetTextAlign(Canvas, TA_LEFT | TA_TOP);
 }
 
 TRVUnicodeString TRVMarkerItemInfo::GetMarkerText(TRVStyle* ARVStyle) const {

@@ -20,6 +20,21 @@ class TRVStyle;
 // for a negative list or level, an index outside the sheet's lists or a list without levels.
 TRVListLevel* RVGetListLevelInfo(TRVStyle* RVStyle, Integer ListNo, Integer Level);
 
+// Layout owns draw items: it installs how a marker's draw item takes its marker offset (false
+// for a draw item that is not a justified line, which cannot hold a marker).
+extern bool (*RVSetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer MarkerOffset);
+extern bool (*RVGetMarkerOffsetHook)(TRVDrawLineInfo* dli, Integer& MarkerOffset);
+
+// The size of a marker and where it is drawn against its position: the content measured, split
+// by the level's alignment around the position, widened to the room the indents leave.
+struct TRVMarkerMetrics {
+  Integer Width = 0, Height = 0, Descent = 0;
+  // The horizontal shift of the drawing (negative: left of the position), and the offset of the
+  // marker in its draw item (right-to-left paragraphs).
+  Integer HShift = 0, MarkerOffset = 0;
+  Integer MinWidth = 0;
+};
+
 // What the HTML writer gives markers for writing lists as nested list elements: the indent of
 // the current line, and the list element of a level (the writer knows its CSS mode, options and
 // list CSS).
@@ -75,6 +90,23 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   Integer GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return FHeight; }
   Integer GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) override;
   Integer GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override;
+
+  // Measured in pixels at the document's resolution, or in device pixels with sad.
+  TRVMarkerMetrics CalcMetrics(TCustomRVData* ARVData, TCanvas* Canvas, const TRVScreenAndDevice* sad);
+  Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) override;
+  // Raises "Incorrect drawing item type for a marker" for a draw item that cannot hold a marker.
+  void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
+                        const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
+                        TRVItemDrawStates State) override;
+
+  // Draws the marker at X (moved by the draw item's marker offset), Y the top of the draw item.
+  void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
+             TCustomRVData* ARVData, bool ForMetafile) override;
+  // The picture at X, Y or the text on the Baseline, at PixelsPerInch; SetFontHeight sizes the
+  // text for the text styles' resolution.
+  void DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Integer Baseline, Integer PixelsPerInch,
+                  TRVColorMode ColorMode, bool Disabled, bool SetFontHeight, TCustomRVData* ARVData,
+                  bool ForMetafile);
 
   // The text a text level shows: FormatStringW for Unicode bullets, else DisplayString.
   TRVUnicodeString GetMarkerText(TRVStyle* ARVStyle) const;

@@ -11,6 +11,11 @@
 #include "RVFMisc.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
+#include "Graphics.h"
+#include "Picture.h"
+#include "RVErrors.h"
+#include "RVParaInfo.h"
+#include "RVLabelItem.h"
 
 namespace {
 
@@ -349,6 +354,139 @@ TEST_F(RVMarkerTest, PlainTextCopyAndStyleRenumbering) {
   data.ConvertFlagsToShifts(&style);
   picture->UpdateStyles(data);
   EXPECT_EQ(picture->ListNo, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A picture marker 20 x 10 standard pixels wide: its size split around the marker position by
+// the level's alignment and widened to the room its indents leave.
+TEST_F(RVMarkerTest, SizeFollowsAlignmentIndentsAndDirection) {
+  props.DocumentPixelsPerInch = 96;
+  Integer list = AddList({{rvlstPicture, u""}});
+  TBitmap bmp(20, 10);
+  TPicture pic;
+  pic.SetGraphic(&bmp);
+  Level(list, 0)->SetPicture(&pic);
+  TRVMarkerItemInfo* m = AddPara(list, 0);
+  struct Case {
+    TRVMarkerAlignment align;
+    TRVStyleLength first;
+    bool rtl;
+    Integer width, hshift, offset, minWidth;
+  };
+  for (const Case& c : {Case{rvmaLeft, 10, false, 20, 0, 0, 20}, Case{rvmaRight, 10, false, 30, -20, 0, 10},
+                        Case{rvmaCenter, 10, false, 20, -10, 0, 10}, Case{rvmaLeft, 30, false, 30, 0, 0, 30},
+                        Case{rvmaRight, 10, true, 30, 20, 10, 10}}) {
+    SCOPED_TRACE(testing::Message() << c.align << " " << c.first << " " << c.rtl);
+    Level(list, 0)->SetMarkerAlignment(c.align);
+    Level(list, 0)->SetFirstIndent(c.first);
+    style.ParaStyles()->GetItem(0)->SetBiDiMode(c.rtl ? rvbdRightToLeft : rvbdUnspecified);
+    TRVMarkerMetrics r = m->CalcMetrics(&doc, nullptr, nullptr);
+    EXPECT_EQ(r.Width, c.width);
+    EXPECT_EQ(r.Height, 10);
+    EXPECT_EQ(r.HShift, c.hshift);
+    EXPECT_EQ(r.MarkerOffset, c.offset);
+    EXPECT_EQ(r.MinWidth, c.minWidth);
+    EXPECT_EQ(m->GetMinWidth(nullptr, nullptr, &doc), c.minWidth);
+  }
+  // A draw item that cannot hold a marker is refused; one that can gets the size, which the
+  // marker keeps for the screen.
+  Integer hshift = 0, desc = 0;
+  auto* dli = reinterpret_cast<TRVDrawLineInfo*>(&doc);
+  EXPECT_THROW(m->OnDocWidthChange(100, dli, nullptr, &doc, nullptr, hshift, desc, {}), EVazeVedaError);
+  static Integer offset = -1;
+  RVSetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer o) {
+    offset = o;
+    return true;
+  };
+  m->OnDocWidthChange(100, dli, nullptr, &doc, nullptr, hshift, desc, {});
+  RVSetMarkerOffsetHook = nullptr;
+  EXPECT_EQ(offset, 10);
+  EXPECT_EQ(hshift, 20);
+  EXPECT_EQ(m->GetWidth(&style, 96), 30);
+  EXPECT_EQ(m->GetLeftOverhang(), 20);
+  // No list: nothing to show.
+  TRVMarkerItemInfo* none = AddPara(-1, 0);
+  EXPECT_EQ(none->CalcMetrics(&doc, nullptr, nullptr).Width, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A text marker is measured in its level's font: a longer number is wider, and the height is
+// the font's.
+TEST_F(RVMarkerTest, TextMarkersAreMeasuredInTheLevelFont) {
+  props.DocumentPixelsPerInch = 96;
+  Integer list = AddList({{rvlstDecimal, u"%0:s."}});
+  Level(list, 0)->SetFirstIndent(0);
+  TRVMarkerItemInfo* first = AddPara(list, 0);
+  for (int i = 0; i < 9; ++i) AddPara(list, 0);
+  TRVMarkerItemInfo* tenth = doc.Markers->GetMarker(9);
+  EXPECT_EQ(tenth->DisplayString, u"10.");
+  TRVMarkerMetrics one = first->CalcMetrics(&doc, nullptr, nullptr);
+  TRVMarkerMetrics ten = tenth->CalcMetrics(&doc, nullptr, nullptr);
+  EXPECT_GT(one.Width, 0);
+  EXPECT_GT(ten.Width, one.Width);
+  EXPECT_GT(one.Height, one.Descent);
+  EXPECT_GT(one.Descent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Non-white pixels of a canvas in columns [x1, x2).
+int Ink(TCanvas* c, int x1, int x2, int h) {
+  int n = 0;
+  for (int x = x1; x < x2; ++x)
+    for (int y = 0; y < h; ++y)
+      if ((c->GetPixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++n;
+  return n;
+}
+
+TEST_F(RVMarkerTest, PaintDrawsTextOnTheBaselineAndPicturesAtTheirSize) {
+  props.DocumentPixelsPerInch = 96;
+  Integer text = AddList({{rvlstDecimal, u"%0:s."}});
+  Integer pict = AddList({{rvlstPicture, u""}});
+  TBitmap red(20, 10);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect(0, 0, 20, 10));
+  red.Canvas()->SetPixel(0, 9, clWhite);  // level pictures are transparent in their corner's colour
+  TPicture pic;
+  pic.SetGraphic(&red);
+  Level(pict, 0)->SetPicture(&pic);
+  TRVMarkerItemInfo* number = AddPara(text, 0);
+  TRVMarkerItemInfo* picture = AddPara(pict, 0);
+  auto* dli = reinterpret_cast<TRVDrawLineInfo*>(&doc);
+  // Without a draw item that holds a marker offset, nothing is drawn.
+  TBitmap canvas(120, 40);
+  canvas.Canvas()->Brush()->SetColor(clWhite);
+  canvas.Canvas()->FillRect(TRect(0, 0, 120, 40));
+  EXPECT_THROW(number->Paint(10, 5, canvas.Canvas(), {}, dli, &doc, false), EVazeVedaError);
+  RVGetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer& o) {
+    o = 30;
+    return true;
+  };
+  RVDrawItemBaselineHook = [](TRVDrawLineInfo*) { return 20; };
+  number->Paint(10, 5, canvas.Canvas(), {}, dli, &doc, false);
+  Integer w = number->CalcMetrics(&doc, nullptr, nullptr).Width;
+  EXPECT_EQ(Ink(canvas.Canvas(), 0, 40, 40), 0);  // moved by the marker offset
+  EXPECT_GT(Ink(canvas.Canvas(), 40, 40 + w, 40), 0);
+  for (int x = 40; x < 40 + w; ++x)  // nothing below the baseline's descent
+    EXPECT_EQ((canvas.Canvas()->GetPixel(x, 36) & 0xFFFFFF), 0xFFFFFFu);
+  TBitmap second(120, 40);
+  second.Canvas()->Brush()->SetColor(clWhite);
+  second.Canvas()->FillRect(TRect(0, 0, 120, 40));
+  picture->Paint(10, 5, second.Canvas(), {}, dli, &doc, false);
+  RVGetMarkerOffsetHook = nullptr;
+  RVDrawItemBaselineHook = nullptr;
+  EXPECT_EQ(second.Canvas()->GetPixel(40, 5) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(second.Canvas()->GetPixel(59, 14) & 0xFFFFFF, static_cast<TColor>(clRed));
+  EXPECT_EQ(second.Canvas()->GetPixel(60, 14) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(second.Canvas()->GetPixel(40, 15) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace
