@@ -42,6 +42,13 @@ TRVAnsiString SP(const char* Name, Integer Value) {
   return TRVAnsiString("{\\sp{\\sn ") + Name + "}{\\sv " + to_string(Value) + "}}";
 }
 
+// An entry of a table indexed by an enumeration; the first for a value outside the type (set by
+// a cast rather than by the checked setters).
+template <typename T, size_t N>
+T At(const T (&Table)[N], Integer Index) {
+  return Index >= 0 && static_cast<size_t>(Index) < N ? Table[Index] : Table[0];
+}
+
 // Tables indexed by the enumerations.
 constexpr Integer RTFSizeRelH[] = {0, 1, 0, 2, 3, 4, 5};         // by TRVBoxWidthType
 constexpr Integer RTFSizeRelV[] = {0, 1, 0, 2, 3, 0};            // by TRVBoxHeightType
@@ -99,16 +106,16 @@ TRVAnsiString OOXMLAxisPosition(const char* Axis, TRVFloatPositionKind Kind, con
 }
 
 TRVAnsiString OOXMLHorizontalPosition(const TRVBoxPosition& Pos, const TRVStyleUnitsConverter& Units) {
-  return OOXMLAxisPosition("H", Pos.HorizontalPositionKind(), OOXMLHAlign[Pos.HorizontalAlignment()],
-                           Pos.HorizontalOffset(), OOXMLHAnchor[Pos.HorizontalAnchor()],
+  return OOXMLAxisPosition("H", Pos.HorizontalPositionKind(), At(OOXMLHAlign, Pos.HorizontalAlignment()),
+                           Pos.HorizontalOffset(), At(OOXMLHAnchor, Pos.HorizontalAnchor()),
                            Pos.HorizontalAnchor() != rvhanCharacter, Units);
 }
 
 TRVAnsiString OOXMLVerticalPosition(const TRVBoxPosition& Pos, const TRVStyleUnitsConverter& Units) {
   const char* from = (Pos.VerticalAnchor() == rvvanParagraph && Pos.VerticalPositionKind() == rvfpkAlignment)
                          ? "line"
-                         : OOXMLVAnchor[Pos.VerticalAnchor()];
-  return OOXMLAxisPosition("V", Pos.VerticalPositionKind(), OOXMLVAlign[Pos.VerticalAlignment()],
+                         : At(OOXMLVAnchor, Pos.VerticalAnchor());
+  return OOXMLAxisPosition("V", Pos.VerticalPositionKind(), At(OOXMLVAlign, Pos.VerticalAlignment()),
                            Pos.VerticalOffset(), from, Pos.VerticalAnchor() > rvvanParagraph, Units);
 }
 
@@ -129,13 +136,13 @@ TRVAnsiString VMLStyle(const TRVBoxProperties& Box, const TRVBoxPosition& Pos, c
   s += ";mso-height-percent:";
   s += IsRelativeHeight(Box) ? to_string(RVBoxShareToTenths(Box.Height())) : "0";
   s += ";";
-  if (IsRelativeWidth(Box)) s += TRVAnsiString("mso-width-relative:") + VMLWidthRel[Box.WidthType()] + ";";
-  if (IsRelativeHeight(Box)) s += TRVAnsiString("mso-height-relative:") + VMLHeightRel[Box.HeightType()] + ";";
+  if (IsRelativeWidth(Box)) s += TRVAnsiString("mso-width-relative:") + At(VMLWidthRel, Box.WidthType()) + ";";
+  if (IsRelativeHeight(Box)) s += TRVAnsiString("mso-height-relative:") + At(VMLHeightRel, Box.HeightType()) + ";";
   s += "mso-wrap-distance-left:9pt;mso-wrap-distance-top:3.75pt;mso-wrap-distance-right:9pt;"
        "mso-wrap-distance-bottom:3.75pt;";
   switch (Pos.HorizontalPositionKind()) {
     case rvfpkAlignment:
-      s += TRVAnsiString("mso-position-horizontal:") + OOXMLHAlign[Pos.HorizontalAlignment()] + ";";
+      s += TRVAnsiString("mso-position-horizontal:") + At(OOXMLHAlign, Pos.HorizontalAlignment()) + ";";
       break;
     case rvfpkPercentPosition:
       if (Pos.HorizontalAnchor() != rvhanCharacter) {
@@ -145,10 +152,10 @@ TRVAnsiString VMLStyle(const TRVBoxProperties& Box, const TRVBoxPosition& Pos, c
       [[fallthrough]];
     default: s += "mso-position-horizontal:absolute;";
   }
-  s += TRVAnsiString("mso-position-horizontal-relative:") + VMLHAnchor[Pos.HorizontalAnchor()] + ";";
+  s += TRVAnsiString("mso-position-horizontal-relative:") + At(VMLHAnchor, Pos.HorizontalAnchor()) + ";";
   switch (Pos.VerticalPositionKind()) {
     case rvfpkAlignment:
-      s += TRVAnsiString("mso-position-vertical:") + OOXMLVAlign[Pos.VerticalAlignment()] + ";";
+      s += TRVAnsiString("mso-position-vertical:") + At(OOXMLVAlign, Pos.VerticalAlignment()) + ";";
       break;
     case rvfpkPercentPosition:
       if (Pos.VerticalAnchor() > rvvanParagraph) {
@@ -160,7 +167,7 @@ TRVAnsiString VMLStyle(const TRVBoxProperties& Box, const TRVBoxPosition& Pos, c
   }
   const char* vrel = (Pos.VerticalAnchor() == rvvanParagraph && Pos.VerticalPositionKind() == rvfpkAlignment)
                          ? "line"
-                         : VMLVAnchor[Pos.VerticalAnchor()];
+                         : At(VMLVAnchor, Pos.VerticalAnchor());
   s += TRVAnsiString("mso-position-vertical-relative:") + vrel + ";v-text-anchor:";
   s += Box.VAlign() == tlCenter ? "middle" : Box.VAlign() == tlBottom ? "bottom" : "top";
   return s;
@@ -204,18 +211,18 @@ TRVAnsiString RVGetBoxRTFShape(const TRVBoxProperties& Box, const TRVBoxPosition
   s += SP("dxTextLeft", Units.GetAsEMU(pad->Left())) + SP("dyTextTop", Units.GetAsEMU(pad->Top())) +
        SP("dxTextRight", Units.GetAsEMU(pad->Right())) + SP("dyTextBottom", Units.GetAsEMU(pad->Bottom()));
   if (IsRelativeWidth(Box))
-    s += SP("sizerelh", RTFSizeRelH[Box.WidthType()]) + SP("pctHoriz", RVBoxShareToTenths(Box.Width()));
+    s += SP("sizerelh", At(RTFSizeRelH, Box.WidthType())) + SP("pctHoriz", RVBoxShareToTenths(Box.Width()));
   if (Box.HeightType() == rvbhtAuto)
     s += SP("fFitShapeToText", 1);
   else if (IsRelativeHeight(Box))
-    s += SP("sizerelv", RTFSizeRelV[Box.HeightType()]) + SP("pctVert", RVBoxShareToTenths(Box.Height()));
+    s += SP("sizerelv", At(RTFSizeRelV, Box.HeightType())) + SP("pctVert", RVBoxShareToTenths(Box.Height()));
 
   const Integer posrelv =
       (Pos.VerticalAnchor() == rvvanParagraph && Pos.VerticalPositionKind() == rvfpkAlignment)
           ? 3
-          : RTFPosRelV[Pos.VerticalAnchor()];
+          : At(RTFPosRelV, Pos.VerticalAnchor());
   s += SP("fLayoutInCell", Pos.RelativeToCell()) + SP("fBehindDocument", IsBelowText(Pos)) +
-       SP("posrelh", RTFPosRelH[Pos.HorizontalAnchor()]) + SP("posrelv", posrelv);
+       SP("posrelh", At(RTFPosRelH, Pos.HorizontalAnchor())) + SP("posrelv", posrelv);
   switch (Pos.HorizontalPositionKind()) {
     case rvfpkAbsPosition: s += SP("posh", 0); break;
     case rvfpkAlignment: s += SP("posh", Pos.HorizontalAlignment() + 1); break;
@@ -239,7 +246,7 @@ TRVAnsiString RVGetBoxRTFShape(const TRVBoxProperties& Box, const TRVBoxPosition
     s += SP("fFilled", 1) + SP("fillColor", Integer(ColorToRGB(fill)));
   if (HasVisibleBorder(Box)) {
     const TRVBorder* b = Box.Border();
-    s += SP("fLine", 1) + SP("lineStyle", RTFLineStyle[b->Style()]) + SP("lineColor", Integer(ColorToRGB(b->Color()))) +
+    s += SP("fLine", 1) + SP("lineStyle", At(RTFLineStyle, b->Style())) + SP("lineColor", Integer(ColorToRGB(b->Color()))) +
          SP("lineWidth", Units.GetAsEMU(b->GetTotalWidth()));
   } else {
     s += SP("fLine", 0);
@@ -284,7 +291,7 @@ TRVAnsiString RVGetBoxOOXMLDrawing(const TRVBoxProperties& Box, const TRVBoxPosi
     s += "<a:solidFill><a:srgbClr val=\"" + RVGetOOXMLColorStr(fill, false) + "\"/></a:solidFill>";
   if (HasVisibleBorder(Box)) {
     const TRVBorder* b = Box.Border();
-    s += "<a:ln w=\"" + to_string(Units.GetAsEMU(b->GetTotalWidth())) + "\" cmpd=\"" + OOXMLCompound[b->Style()] +
+    s += "<a:ln w=\"" + to_string(Units.GetAsEMU(b->GetTotalWidth())) + "\" cmpd=\"" + At(OOXMLCompound, b->Style()) +
          "\"><a:solidFill><a:srgbClr val=\"" + RVGetOOXMLColorStr(b->Color(), false) +
          "\"/></a:solidFill><a:miter lim=\"800000\"/><a:headEnd/><a:tailEnd/></a:ln>";
   } else {
@@ -301,10 +308,10 @@ TRVAnsiString RVGetBoxOOXMLDrawing(const TRVBoxProperties& Box, const TRVBoxPosi
   if (Box.HeightType() == rvbhtAuto) s += "<a:spAutoFit/>";
   s += "</wps:bodyPr></wps:wsp></a:graphicData></a:graphic>";
   if (IsRelativeWidth(Box))
-    s += TRVAnsiString("<wp14:sizeRelH relativeFrom=\"") + OOXMLWidthRel[Box.WidthType()] + "\"><wp14:pctWidth>" +
+    s += TRVAnsiString("<wp14:sizeRelH relativeFrom=\"") + At(OOXMLWidthRel, Box.WidthType()) + "\"><wp14:pctWidth>" +
          to_string(Box.Width()) + "</wp14:pctWidth></wp14:sizeRelH>";
   if (IsRelativeHeight(Box))
-    s += TRVAnsiString("<wp14:sizeRelV relativeFrom=\"") + OOXMLHeightRel[Box.HeightType()] +
+    s += TRVAnsiString("<wp14:sizeRelV relativeFrom=\"") + At(OOXMLHeightRel, Box.HeightType()) +
          "\"><wp14:pctHeight>" + to_string(Box.Height()) + "</wp14:pctHeight></wp14:sizeRelV>";
   s += "</wp:anchor></w:drawing>";
   return s;
@@ -329,7 +336,7 @@ TRVAnsiString RVGetBoxOOXMLVML(const TRVBoxProperties& Box, const TRVBoxPosition
   else
     s += " stroked=\"f\"";
   s += ">";
-  if (*VMLLineStyle[b->Style()]) s += TRVAnsiString("<v:stroke linestyle=\"") + VMLLineStyle[b->Style()] + "\"/>";
+  if (*At(VMLLineStyle, b->Style())) s += TRVAnsiString("<v:stroke linestyle=\"") + At(VMLLineStyle, b->Style()) + "\"/>";
   s += "<v:textbox ";
   if (Box.HeightType() == rvbhtAuto) s += "style=\"mso-fit-shape-to-text:t\" ";
   const TRVRect* pad = Box.Background()->BorderOffsets();

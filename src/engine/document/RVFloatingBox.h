@@ -10,43 +10,46 @@
 
 class TStream;
 
+// The enumerations have a fixed underlying type, so a value cast in from outside the type is
+// still a value (the exporters then write their first choice).
+
 // Where the content of a box taller than the content stands.
-enum TTextLayout { tlTop, tlCenter, tlBottom };
+enum TTextLayout : Integer { tlTop, tlCenter, tlBottom };
 RV_ENUM_NAMES(TTextLayout, "tlTop", "tlCenter", "tlBottom")
 
 // A box width: a length, or a share (thousandths of a percent) of a reference width.
-enum TRVBoxWidthType {
+enum TRVBoxWidthType : Integer {
   rvbwtAbsolute, rvbwtRelPage, rvbwtRelMainTextArea, rvbwtRelLeftMargin, rvbwtRelRightMargin,
   rvbwtRelInnerMargin, rvbwtRelOuterMargin
 };
 RV_ENUM_NAMES(TRVBoxWidthType, "rvbwtAbsolute", "rvbwtRelPage", "rvbwtRelMainTextArea", "rvbwtRelLeftMargin",
               "rvbwtRelRightMargin", "rvbwtRelInnerMargin", "rvbwtRelOuterMargin")
 // A box height; rvbhtAuto follows the content.
-enum TRVBoxHeightType {
+enum TRVBoxHeightType : Integer {
   rvbhtAbsolute, rvbhtRelPage, rvbhtRelMainTextArea, rvbhtRelTopMargin, rvbhtRelBottomMargin, rvbhtAuto
 };
 RV_ENUM_NAMES(TRVBoxHeightType, "rvbhtAbsolute", "rvbhtRelPage", "rvbhtRelMainTextArea", "rvbhtRelTopMargin",
               "rvbhtRelBottomMargin", "rvbhtAuto")
 
-enum TRVHorizontalAnchor {
+enum TRVHorizontalAnchor : Integer {
   rvhanCharacter, rvhanPage, rvhanMainTextArea, rvhanLeftMargin, rvhanRightMargin, rvhanInnerMargin,
   rvhanOuterMargin
 };
 RV_ENUM_NAMES(TRVHorizontalAnchor, "rvhanCharacter", "rvhanPage", "rvhanMainTextArea", "rvhanLeftMargin",
               "rvhanRightMargin", "rvhanInnerMargin", "rvhanOuterMargin")
-enum TRVVerticalAnchor {
+enum TRVVerticalAnchor : Integer {
   rvvanLine, rvvanParagraph, rvvanPage, rvvanMainTextArea, rvvanTopMargin, rvvanBottomMargin
 };
 RV_ENUM_NAMES(TRVVerticalAnchor, "rvvanLine", "rvvanParagraph", "rvvanPage", "rvvanMainTextArea",
               "rvvanTopMargin", "rvvanBottomMargin")
 // How a position is given: by an alignment, a length from the reference, or a share of it.
-enum TRVFloatPositionKind { rvfpkAlignment, rvfpkAbsPosition, rvfpkPercentPosition };
+enum TRVFloatPositionKind : Integer { rvfpkAlignment, rvfpkAbsPosition, rvfpkPercentPosition };
 RV_ENUM_NAMES(TRVFloatPositionKind, "rvfpkAlignment", "rvfpkAbsPosition", "rvfpkPercentPosition")
-enum TRVFloatHorizontalAlignment { rvfphalLeft, rvfphalCenter, rvfphalRight };
+enum TRVFloatHorizontalAlignment : Integer { rvfphalLeft, rvfphalCenter, rvfphalRight };
 RV_ENUM_NAMES(TRVFloatHorizontalAlignment, "rvfphalLeft", "rvfphalCenter", "rvfphalRight")
-enum TRVFloatVerticalAlignment { rvfpvalTop, rvfpvalCenter, rvfpvalBottom };
+enum TRVFloatVerticalAlignment : Integer { rvfpvalTop, rvfpvalCenter, rvfpvalBottom };
 RV_ENUM_NAMES(TRVFloatVerticalAlignment, "rvfpvalTop", "rvfpvalCenter", "rvfpvalBottom")
-enum TRVFloatPositionInText { rvpitAboveText, rvpitBelowText };
+enum TRVFloatPositionInText : Integer { rvpitAboveText, rvpitBelowText };
 RV_ENUM_NAMES(TRVFloatPositionInText, "rvpitAboveText", "rvpitBelowText")
 
 using TRVFloatSize = Integer;      // a length, or thousandths of a percent

@@ -128,6 +128,21 @@ TEST_F(BoxExport, VMLStyleOfABoxBehindTheText) {
       << rel;
 }
 
+// Values cast in past their types (not through the checked setters) are written as the first of
+// their tables, never read past them.
+TEST_F(BoxExport, ValuesOutsideTheirTypesStayInsideTheTables) {
+  pos.SetHorizontalAnchor(TRVHorizontalAnchor(40));
+  pos.SetVerticalAnchor(TRVVerticalAnchor(-3));
+  pos.SetHorizontalPositionKind(rvfpkAlignment);
+  pos.SetHorizontalAlignment(TRVFloatHorizontalAlignment(9));
+  box.SetWidthType(TRVBoxWidthType(70));
+  box.SetHeightType(TRVBoxHeightType(-1));
+  EXPECT_NE(RVGetBoxRTFShape(box, pos, units, false, "").find("{\\sp{\\sn posrelh}{\\sv 3}}"), std::string::npos);
+  EXPECT_NE(RVGetBoxOOXMLRun(box, pos, units, 1, false, "").find("<wp:positionH relativeFrom=\"character\">"
+                                                                 "<wp:align>left</wp:align>"),
+            std::string::npos);
+}
+
 // ---- DocX anchors, well-formed as a document body
 
 bool HaveXmllint() { return std::system("xmllint --version >/dev/null 2>&1") == 0; }
