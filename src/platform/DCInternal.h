@@ -3,11 +3,16 @@
 // not. Qt classes are only named here, never included.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include <string>
+
 #include "GdiRegion.h"
 #include "WinGdi.h"
+
+struct BITMAPINFO;
 
 class QPainter;
 class QImage;
@@ -24,6 +29,9 @@ struct TGdiObject {
   int Refs = 0;
   bool DeletePending = false;
   bool Stock = false;
+  // A metafile recording holds a slot of its object table for this object; freeing it tells the
+  // recordings (ForgetRecordedObject), which write the deletion.
+  bool Recorded = false;
 };
 
 struct TGdiPen : TGdiObject {
@@ -122,7 +130,23 @@ struct TDCState {
   TRegionData Clip;  // device space
 };
 
-enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer };
+enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer, Metafile };
+
+// A bitmap call as a recording hears it: the destination and source rectangles in the caller's
+// logical terms, and the pixels, either a context's image (blits; nullptr for pattern-only
+// operations) or the caller's DIB (the DIB calls).
+struct TBitmapCall {
+  DWORD Type = 0;  // EMR_BITBLT, EMR_STRETCHBLT or EMR_STRETCHDIBITS
+  int X = 0, Y = 0, W = 0, H = 0;
+  int SrcX = 0, SrcY = 0, SrcW = 0, SrcH = 0;  // SrcX, SrcY count from the top of the source
+  DWORD Rop = 0;
+  const QImage* Source = nullptr;  // device pixels of the source context
+  const BITMAPINFO* Info = nullptr;
+  DWORD InfoBytes = 0;
+  const void* Bits = nullptr;
+  DWORD BitsBytes = 0;
+  UINT Usage = 0;
+};
 
 // What a device context draws on. Back-ends live in qt/; a measuring-only back-end has no
 // painter, so drawing there does nothing and succeeds.
@@ -150,6 +174,31 @@ class TDCBackend {
   virtual int PhysicalOffsetY() const { return 0; }
   // Counts painters begun, so that a context knows when its clip must be given again.
   int PainterGeneration = 0;
+
+  // Recording. A metafile back-end hears every call in the caller's logical terms as it is made
+  // (before the context's own state changes); the drawing back-ends ignore them. One hook for
+  // each kind of call, so that the GDI functions never ask what they draw on.
+  // A state record of whole numbers: attributes, mapping, save levels, clip rectangles, path
+  // brackets and uses.
+  virtual void RecordState(TDC&, DWORD /*type*/, std::initializer_list<int32_t> /*params*/) {}
+  // A world transform set (mode 0) or combined (MWT_xxx).
+  virtual void RecordTransform(TDC&, const XFORM&, DWORD /*mode*/) {}
+  // An object selected into the context.
+  virtual void RecordSelect(TDC&, TGdiObject*) {}
+  // A shape or line of whole-number parameters that draws within a logical rectangle.
+  virtual void RecordShape(TDC&, DWORD /*type*/, const RECT& /*bounds*/, std::initializer_list<int32_t> /*params*/) {}
+  // Polylines and polygons (EMR_POLYLINE, EMR_POLYGON, EMR_POLYPOLYLINE, EMR_POLYPOLYGON).
+  virtual void RecordPoly(TDC&, DWORD /*type*/, const POINT*, const int* /*counts*/, int /*polys*/) {}
+  // A rectangle filled with a brush (nullptr: the selected one; or a system colour index + 1)
+  // through a pattern raster operation: FillRect, FrameRect, FillRgn, InvertRect, PatBlt.
+  virtual void RecordFill(TDC&, const RECT&, HBRUSH, DWORD /*rop*/) {}
+  // Text with the advance of every unit (pairs with ETO_PDY), text left as text; bounds is the
+  // logical box of the run.
+  virtual void RecordText(TDC&, int /*x*/, int /*y*/, UINT /*options*/, const RECT*, const WCHAR*, int /*count*/,
+                          const int* /*advances*/, const RECT& /*bounds*/) {}
+  virtual void RecordBitmap(TDC&, const TBitmapCall&) {}
+  // A clip region in device space combined by mode (nullptr with RGN_COPY: no clip).
+  virtual void RecordClipRegion(TDC&, const TRegionData*, int /*mode*/) {}
 };
 
 class TDC : public TGdiObject {
@@ -191,6 +240,18 @@ class TDC : public TGdiObject {
   // Replaces the selected bitmap of a memory context (the back-end follows it).
   void AttachBitmap(TGdiBitmap* bmp);
 };
+
+// Combines a device-space region into the clip as ExtSelectClipRgn does (nullptr with RGN_COPY:
+// no clip), without recording it; the region kind or ERROR.
+int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode);
+// A recorded object is being freed: every recording drops it from its table.
+void ForgetRecordedObject(TGdiObject* obj);
+// The stock index of a stock object, -1 for others.
+int StockIndexOf(const TGdiObject* obj);
+// A bottom-up DIB (header and bits), 24 bits per pixel, of the part of an image that lies in
+// part (which is cut to the image): what a recording keeps of a blit's source. Empty when no
+// pixel of the image lies there.
+std::string PackedDibOfImage(const QImage& img, RECT& part);
 
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);

@@ -233,6 +233,20 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         SetTableObject(pb, u(8), CreateBrushIndirect(&lb));
       }
       break;
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+      if (has(32)) {
+        const BITMAPINFO* info;
+        const void* bits;
+        HBRUSH brush = nullptr;
+        if (RecordDib(rec, u(16), u(20), u(24), u(28), info, bits)) {
+          if (HBITMAP bmp = CreateDIBitmapEx(dc, info, u(20), bits, u(28), u(12))) {
+            brush = CreatePatternBrush(bmp);
+            DeleteObject(bmp);
+          }
+        }
+        SetTableObject(pb, u(8), brush);
+      }
+      break;
     case EMR_EXTCREATEFONTINDIRECTW:
       if (has(12 + sizeof(LOGFONTW))) {
         LOGFONTW lf;
@@ -324,10 +338,12 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         if (!Fits(rec, offString, count, 2)) break;
         std::vector<WCHAR> text(count);
         std::memcpy(text.data(), p + offString, size_t(count) * 2);
+        // With ETO_PDY every character has an x and a y advance.
+        const size_t dxCount = size_t(count) * ((options & ETO_PDY) ? 2 : 1);
         std::vector<int> dx;
-        if (offDx && Fits(rec, offDx, count, 4)) {
-          dx.resize(count);
-          for (uint32_t k = 0; k < count; ++k) dx[k] = int(u(offDx + k * 4u));
+        if (offDx && Fits(rec, offDx, dxCount, 4)) {
+          dx.resize(dxCount);
+          for (size_t k = 0; k < dxCount; ++k) dx[k] = int(u(offDx + k * 4));
         }
         RECT r{i(56), i(60), i(64), i(68)};
         ExtTextOutW(dc, i(36), i(40), options, (options & 6) ? &r : nullptr, text.data(), count,
