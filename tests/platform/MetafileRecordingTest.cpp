@@ -137,6 +137,74 @@ TEST(MetafileRecording, RecordedScenePlaysAsDrawnDirectly) {
   EXPECT_TRUE(SamePixels(replayed, direct));
 }
 
+// Shapes, a path, a clip region, a pattern brush, a world transform and text with vertical
+// advances.
+void DrawShapes(HDC dc) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  const XFORM shift{1, 0, 0, 1, 2, 1};
+  SetWorldTransform(dc, &shift);
+  HBRUSH green = CreateSolidBrush(0x00A000);
+  HGDIOBJ oldBrush = SelectObject(dc, green);
+  Ellipse(dc, 0, 0, 12, 9);
+  const POINT tri[3] = {{14, 0}, {24, 8}, {14, 8}};
+  Polygon(dc, tri, 3);
+  const POINT zig[4] = {{26, 0}, {30, 6}, {33, 0}, {36, 6}};
+  Polyline(dc, zig, 4);
+  Pie(dc, 0, 10, 10, 20, 10, 15, 5, 10);
+  BeginPath(dc);
+  MoveToEx(dc, 12, 12, nullptr);
+  LineTo(dc, 20, 12);
+  LineTo(dc, 16, 19);
+  CloseFigure(dc);
+  EndPath(dc);
+  FillPath(dc);
+  HBITMAP stripes = CreateBitmap(8, 8, 1, 24, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBmp = SelectObject(mem, stripes);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(mem, x, y, (x + y) % 4 < 2 ? 0x0000FF : 0xFFFF00);
+  SelectObject(mem, oldBmp);
+  DeleteDC(mem);
+  HBRUSH pattern = CreatePatternBrush(stripes);
+  DeleteObject(stripes);
+  HRGN round = CreateEllipticRgn(22, 10, 36, 24);
+  ExtSelectClipRgn(dc, round, RGN_COPY);
+  DeleteObject(round);
+  RECT all{20, 8, 38, 26};
+  FillRect(dc, &all, pattern);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pattern);
+  DeleteObject(green);
+  SetBkColor(dc, 0xE0E0E0);
+  const int pairs[6] = {5, 1, 5, 1, 5, 1};
+  RECT back{0, 21, 16, 28};
+  ExtTextOutW(dc, 1, 21, ETO_PDY | ETO_OPAQUE, &back, u"iii", 3, pairs);
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+}
+
+TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    DrawShapes(canvas.GetHandle());
+  }
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(direct, [&](TCanvas* c) {
+    const int level = SaveDC(c->GetHandle());
+    DrawShapes(c->GetHandle());
+    RestoreDC(c->GetHandle(), level);
+  });
+  EXPECT_TRUE(SamePixels(played, direct));
+  EXPECT_EQ(played.Canvas()->GetPixel(8, 5), TColor(0x00A000));  // inside the ellipse, shifted
+  EXPECT_EQ(played.Canvas()->GetPixel(17, 14), TColor(0x00A000));  // the filled path
+  EXPECT_EQ(played.Canvas()->GetPixel(28, 17), TColor(0x0000FF));  // the pattern, in the clip
+  EXPECT_EQ(played.Canvas()->GetPixel(22, 10), clWhite);            // ... and outside it
+}
+
 TEST(MetafileRecording, HeaderCountsTheRecordsAndTextStaysText) {
   TBitmap pic;
   MakePicture(pic);
