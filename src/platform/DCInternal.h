@@ -73,13 +73,34 @@ struct TGdiRegion : TGdiObject {
 
 class TDC;
 
+// A bitmap of 1, 4 or 8 bits per pixel keeps its pixels as palette indexes in DIB rows (the
+// bytes its scan lines hand out) beside the image that drawing uses; whichever side changed
+// last brings the other up to date when that is next used.
+struct TIndexedPixels {
+  int Bits = 8;                   // 1, 4 or 8
+  std::vector<uint32_t> Palette;  // 0xFFRRGGBB
+  std::vector<uint8_t> Rows;      // top row first, Stride bytes each, pixels from the high bits
+  size_t Stride = 0;
+  bool IndexesNewer = false;  // changed through scan lines: the image follows
+  bool ImageNewer = false;    // drawn on: the indexes follow
+};
+
 struct TGdiBitmap : TGdiObject {
   TGdiBitmap();
   ~TGdiBitmap() override;
   int BitsPerPixel = 32;
   std::unique_ptr<QImage> Image;  // Format_Mono, BGR888, RGB32 or ARGB32_Premultiplied
+  std::unique_ptr<TIndexedPixels> Indexed;
   TDC* SelectedInto = nullptr;
 };
+
+// The image from the indexes when they changed (before the image is read or drawn on).
+void SyncBitmapImage(TGdiBitmap* bmp);
+// The indexes from the image when it was drawn on (the image's painter must have ended).
+void SyncBitmapIndexes(TGdiBitmap* bmp);
+// Gives a bitmap indexed pixels of 1, 4 or 8 bits taken from its image, with the palette given
+// or, when that is empty, the default palette of that depth.
+void MakeBitmapIndexed(TGdiBitmap* bmp, int bits, std::vector<uint32_t> palette);
 
 // A 2-D affine matrix in the row-vector convention of XFORM: (x, y) -> (x*m11 + y*m21 + dx,
 // x*m12 + y*m22 + dy).
@@ -272,7 +293,10 @@ void GdiRelease(TGdiObject* obj);
 // Creation of contexts over back-ends; the factories of the back-ends are in qt/.
 HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend);
 // image not owned; ppi: the resolution reported (a memory context reports its device's).
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96);
+// bitmap: the bitmap object behind a memory context's image, whose indexed pixels drawing keeps
+// in step.
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96,
+                                                TGdiBitmap* bitmap = nullptr);
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY);
 std::unique_ptr<TDCBackend> CreateScreenBackend();
 // The PDF back-end draws on one page of the writer (not owned); ppi is the writer's resolution.

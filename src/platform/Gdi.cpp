@@ -493,7 +493,8 @@ void TDC::AttachBitmap(TGdiBitmap* bmp) {
   State.Bitmap = bmp;
   if (old && !old->Stock && old->SelectedInto == this) old->SelectedInto = nullptr;
   if (bmp && !bmp->Stock) bmp->SelectedInto = this;
-  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY);
+  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY,
+                                bmp && !bmp->Stock ? bmp : nullptr);
   PainterDirty = true;
   GdiRelease(old);
 }
