@@ -157,10 +157,11 @@ enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer, Metafile };
 // logical terms, and the pixels, either a context's image (blits; nullptr for pattern-only
 // operations) or the caller's DIB (the DIB calls).
 struct TBitmapCall {
-  DWORD Type = 0;  // EMR_BITBLT, EMR_STRETCHBLT or EMR_STRETCHDIBITS
+  // EMR_BITBLT or EMR_STRETCHBLT, EMR_ALPHABLEND, EMR_TRANSPARENTBLT, EMR_STRETCHDIBITS
+  DWORD Type = 0;
   int X = 0, Y = 0, W = 0, H = 0;
   int SrcX = 0, SrcY = 0, SrcW = 0, SrcH = 0;  // SrcX, SrcY count from the top of the source
-  DWORD Rop = 0;
+  DWORD Rop = 0;  // the blend function's four bytes, or the transparent colour
   const QImage* Source = nullptr;  // device pixels of the source context
   const BITMAPINFO* Info = nullptr;
   DWORD InfoBytes = 0;
@@ -269,10 +270,10 @@ int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode);
 void ForgetRecordedObject(TGdiObject* obj);
 // The stock index of a stock object, -1 for others.
 int StockIndexOf(const TGdiObject* obj);
-// A bottom-up DIB (header and bits), 24 bits per pixel, of the part of an image that lies in
-// part (which is cut to the image): what a recording keeps of a blit's source. Empty when no
-// pixel of the image lies there.
-std::string PackedDibOfImage(const QImage& img, RECT& part);
+// A bottom-up DIB (header and bits) of the part of an image that lies in part (which is cut to
+// the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
+// image's alpha bytes as they stand. Empty when no pixel of the image lies there.
+std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
 
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);

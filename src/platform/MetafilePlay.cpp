@@ -386,6 +386,29 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         }
       }
       break;
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT:
+      // As a stretched blit, with the blend function or the transparent colour where the raster
+      // operation stands; the source goes through a bitmap so that its alpha bytes stay.
+      if (has(108)) {
+        const BITMAPINFO* info;
+        const void* bits;
+        if (!RecordDib(rec, u(84), u(88), u(92), u(96), info, bits)) break;
+        HBITMAP bmp = CreateDIBitmapEx(dc, info, u(88), bits, u(96), u(80));
+        if (!bmp) break;
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        const uint32_t v = u(40);
+        if (rec->iType == EMR_ALPHABLEND)
+          AlphaBlend(dc, i(24), i(28), i(32), i(36), mem, i(44), i(48), i(100), i(104),
+                     BLENDFUNCTION{BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)});
+        else
+          TransparentBlt(dc, i(24), i(28), i(32), i(36), mem, i(44), i(48), i(100), i(104), v);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bmp);
+      }
+      break;
     case EMR_INTERSECTCLIPRECT:
       if (has(24)) IntersectClipRect(dc, i(8), i(12), i(16), i(20));
       break;

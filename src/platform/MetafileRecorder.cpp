@@ -192,11 +192,13 @@ class TMetafileRecorder : public TDCBackend {
       const int64_t t = std::min<int64_t>(c.SrcY, int64_t(c.SrcY) + c.SrcH), b = std::max<int64_t>(c.SrcY, int64_t(c.SrcY) + c.SrcH);
       auto lim = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
       RECT part{lim(l), lim(t), lim(r), lim(b)};
-      const std::string dib = PackedDibOfImage(*c.Source, part);
+      // Blending keeps the source's alpha bytes.
+      const std::string dib = PackedDibOfImage(*c.Source, part, c.Type == EMR_ALPHABLEND);
       if (dib.empty()) return;
-      const bool same = c.SrcW == c.W && c.SrcH == c.H;
-      Blt(dc, same ? EMR_BITBLT : EMR_STRETCHBLT, c.X, c.Y, c.W, c.H, c.Rop, int(c.SrcX - part.left),
-          int(c.SrcY - part.top), c.SrcW, c.SrcH, dib, 40, dc.State.BkColor);
+      DWORD type = c.Type;
+      if (type == EMR_BITBLT || type == EMR_STRETCHBLT) type = c.SrcW == c.W && c.SrcH == c.H ? EMR_BITBLT : EMR_STRETCHBLT;
+      Blt(dc, type, c.X, c.Y, c.W, c.H, c.Rop, int(c.SrcX - part.left), int(c.SrcY - part.top), c.SrcW, c.SrcH, dib, 40,
+          dc.State.BkColor);
       return;
     }
     if (!c.Info) return;
@@ -336,7 +338,9 @@ class TMetafileRecorder : public TDCBackend {
   void Blt(TDC& dc, DWORD type, int x, int y, int w, int h, DWORD rop, int sx, int sy, int sw, int sh,
            const std::string& dib, uint32_t headerBytes, COLORREF bk) {
     const RECTL device = DeviceBounds(dc, RECT{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
-    const uint32_t fixed = type == EMR_STRETCHBLT ? 108 : 100;
+    // Stretching, blending and transparent blits carry the source's size too.
+    const bool sized = type != EMR_BITBLT;
+    const uint32_t fixed = sized ? 108 : 100;
     std::string s;
     PutRect(s, device);
     for (int v : {x, y, w, h}) PutI32(s, v);
@@ -350,7 +354,7 @@ class TMetafileRecorder : public TDCBackend {
     AppendLE32(s, dib.empty() ? 0 : headerBytes);
     AppendLE32(s, dib.empty() ? 0 : fixed + headerBytes);
     AppendLE32(s, dib.empty() ? 0 : uint32_t(dib.size() - headerBytes));
-    if (type == EMR_STRETCHBLT) {
+    if (sized) {
       PutI32(s, sw);
       PutI32(s, sh);
     }

@@ -13,24 +13,10 @@
 #include "GdiText.h"
 #include "Graphics.h"
 #include "Metafile.h"
+#include "PaintCompare.h"
 #include "WinPictures.h"
 
 namespace {
-
-// Draws into a white 40 x 30 bitmap.
-void Paint(TBitmap& b, const std::function<void(TCanvas*)>& draw) {
-  b.SetSize(40, 30);
-  b.Canvas()->Brush()->SetColor(clWhite);
-  b.Canvas()->FillRect(TRect(0, 0, 40, 30));
-  draw(b.Canvas());
-}
-
-bool SamePixels(TBitmap& a, TBitmap& b) {
-  for (int y = 0; y < a.GetHeight(); ++y)
-    for (int x = 0; x < a.GetWidth(); ++x)
-      if (a.Canvas()->GetPixel(x, y) != b.Canvas()->GetPixel(x, y)) return false;
-  return true;
-}
 
 // A 3 x 2 picture of four colours.
 void MakePicture(TBitmap& pic) {
@@ -180,6 +166,19 @@ void DrawShapes(HDC dc) {
   const int pairs[6] = {5, 1, 5, 1, 5, 1};
   RECT back{0, 21, 16, 28};
   ExtTextOutW(dc, 1, 21, ETO_PDY | ETO_OPAQUE, &back, u"iii", 3, pairs);
+  // Blended with its own alpha (premultiplied red at half), and copied but for its red pixels.
+  const uint8_t half[16] = {0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128};
+  const uint8_t keyed[6] = {0, 0, 255, 255, 0, 0};  // red, blue
+  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 24, keyed);
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ was = SelectObject(src, blend);
+  AlphaBlend(dc, 26, 0, 6, 4, src, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  SelectObject(src, key);
+  TransparentBlt(dc, 30, 24, 6, 3, src, 0, 0, 2, 1, 0x0000FF);
+  SelectObject(src, was);
+  DeleteDC(src);
+  DeleteObject(blend);
+  DeleteObject(key);
   ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
 }
 
@@ -203,6 +202,39 @@ TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
   EXPECT_EQ(played.Canvas()->GetPixel(17, 14), TColor(0x00A000));  // the filled path
   EXPECT_EQ(played.Canvas()->GetPixel(28, 17), TColor(0x0000FF));  // the pattern, in the clip
   EXPECT_EQ(played.Canvas()->GetPixel(22, 10), clWhite);            // ... and outside it
+  const TColor half = played.Canvas()->GetPixel(29, 2);  // half red on white
+  EXPECT_EQ(GetRValue(half), 255);
+  EXPECT_NEAR(GetGValue(half), 127, 1);
+  EXPECT_EQ(played.Canvas()->GetPixel(33, 25), clWhite);  // the transparent half
+  EXPECT_EQ(played.Canvas()->GetPixel(36, 25), clBlue);
+}
+
+TEST(MetafileRecording, AMetafileDrawnIntoARecordingPlaysInside) {
+  TBitmap pic;
+  MakePicture(pic);
+  TMetafile inner, outer;
+  inner.SetWidth(40);
+  inner.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&inner, nullptr);
+    DrawScene(canvas.GetHandle(), pic);
+  }
+  auto drawOuter = [&](TCanvas* c) {
+    c->StretchDraw(TRect(4, 3, 24, 18), &inner);
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(TRect(1, 1, 39, 29));
+  };
+  outer.SetWidth(40);
+  outer.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&outer, nullptr);
+    drawOuter(&canvas);
+  }
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &outer); });
+  Paint(direct, drawOuter);
+  EXPECT_TRUE(SamePixels(played, direct));
+  EXPECT_EQ(played.Canvas()->GetPixel(1, 15), clBlack);
 }
 
 TEST(MetafileRecording, HeaderCountsTheRecordsAndTextStaysText) {

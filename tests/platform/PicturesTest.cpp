@@ -11,6 +11,7 @@
 
 #include "Classes.h"
 #include "PictureFixtures.h"
+#include "PaintCompare.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Metafile.h"
@@ -365,21 +366,6 @@ TEST(Metafiles, HeadersGiveSizesAndUnits) {
   std::string bad = PictureFixture("shapes.emf");
   bad[108 + 4] = char(0x7F);
   EXPECT_EQ(SetEnhMetaFileBits(UINT(bad.size()), reinterpret_cast<const BYTE*>(bad.data())), nullptr);
-}
-
-// Draws into a white 40 x 30 bitmap.
-void Paint(TBitmap& b, const std::function<void(TCanvas*)>& draw) {
-  b.SetSize(40, 30);
-  b.Canvas()->Brush()->SetColor(clWhite);
-  b.Canvas()->FillRect(TRect(0, 0, 40, 30));
-  draw(b.Canvas());
-}
-
-bool SamePixels(TBitmap& a, TBitmap& b) {
-  for (int y = 0; y < a.GetHeight(); ++y)
-    for (int x = 0; x < a.GetWidth(); ++x)
-      if (a.Canvas()->GetPixel(x, y) != b.Canvas()->GetPixel(x, y)) return false;
-  return true;
 }
 
 TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {

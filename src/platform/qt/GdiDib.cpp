@@ -250,29 +250,32 @@ int StretchDIBitsEx(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, 
   return ok ? img.height() : 0;
 }
 
-std::string PackedDibOfImage(const QImage& img, RECT& area) {
+std::string PackedDibOfImage(const QImage& img, RECT& area, bool withAlpha) {
   area.left = std::max<LONG>(area.left, 0);
   area.top = std::max<LONG>(area.top, 0);
   area.right = std::min<LONG>(area.right, img.width());
   area.bottom = std::min<LONG>(area.bottom, img.height());
   if (area.left >= area.right || area.top >= area.bottom) return std::string();
-  const QImage part =
-      OpaqueImageCopy(img.copy(area.left, area.top, area.right - area.left, area.bottom - area.top))
-          .convertToFormat(QImage::Format_BGR888);
+  const QImage cut = img.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  const QImage part = withAlpha ? (cut.format() == QImage::Format_ARGB32_Premultiplied
+                                       ? cut
+                                       : cut.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                                : OpaqueImageCopy(cut).convertToFormat(QImage::Format_BGR888);
   if (part.isNull()) return std::string();
-  const size_t stride = ((size_t(part.width()) * 24 + 31) / 32) * 4;
+  const int bpp = withAlpha ? 32 : 24;
+  const size_t stride = ((size_t(part.width()) * size_t(bpp) + 31) / 32) * 4;
   std::string out;
   AppendLE32(out, 40);
   AppendLE32(out, uint32_t(part.width()));
   AppendLE32(out, uint32_t(part.height()));
   AppendLE16(out, 1);
-  AppendLE16(out, 24);
+  AppendLE16(out, uint16_t(bpp));
   AppendLE32(out, BI_RGB);
   AppendLE32(out, uint32_t(stride * size_t(part.height())));
   for (int k = 0; k < 4; ++k) AppendLE32(out, 0);
   std::string row(stride, '\0');
   for (int r = part.height() - 1; r >= 0; --r) {
-    std::memcpy(row.data(), part.constScanLine(r), size_t(part.width()) * 3);
+    std::memcpy(row.data(), part.constScanLine(r), size_t(part.width()) * size_t(bpp / 8));
     out += row;
   }
   return out;

@@ -1036,6 +1036,19 @@ void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, 
   p->drawImage(r.Dst.topLeft(), out);
 }
 
+// A blit as a recording hears it: the source in its own device pixels.
+void RecordBlend(TDC* dst, TDC* src, DWORD type, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop,
+                 const QImage* srcImg) {
+  TBitmapCall call;
+  call.Type = type;
+  call.X = x, call.Y = y, call.W = w, call.H = h;
+  const POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
+  call.SrcX = s0.x, call.SrcY = s0.y, call.SrcW = s1.x - s0.x, call.SrcH = s1.y - s0.y;
+  call.Rop = rop;
+  call.Source = srcImg;
+  dst->Backend->RecordBitmap(*dst, call);
+}
+
 }  // namespace
 
 BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -1052,17 +1065,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (src->Backend) src->Backend->Painter();  // the screen allocates its surface on demand
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
-  {
-    TBitmapCall call;
-    call.Type = sw == w && sh == h ? EMR_BITBLT : EMR_STRETCHBLT;
-    call.X = x, call.Y = y, call.W = w, call.H = h;
-    // The source in its own device pixels: that is what the recording keeps of it.
-    const POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
-    call.SrcX = s0.x, call.SrcY = s0.y, call.SrcW = s1.x - s0.x, call.SrcH = s1.y - s0.y;
-    call.Rop = rop;
-    call.Source = srcImg;
-    dst->Backend->RecordBitmap(*dst, call);
-  }
+  RecordBlend(dst, src, EMR_BITBLT, x, y, w, h, sx, sy, sw, sh, rop, srcImg);
   bool rasterOps = dst->Backend && dst->Backend->SupportsRasterOps();
   RECT dr;
   if (w != 0 && h != 0 && !dst->MapRect(x, y, Far(x, w), Far(y, h), dr)) {
@@ -1119,6 +1122,9 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   src->Backend->Painter();
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  RecordBlend(dst, src, EMR_ALPHABLEND, x, y, w, h, sx, sy, sw, sh,
+              DWORD(bf.BlendOp) | DWORD(bf.BlendFlags) << 8 | DWORD(bf.SourceConstantAlpha) << 16 | DWORD(bf.AlphaFormat) << 24,
+              srcImg);
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0 || sw == 0 || sh == 0;
   // The source rectangle must lie inside the source surface.
@@ -1145,6 +1151,7 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
   src->Backend->Painter();
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  RecordBlend(dst, src, EMR_TRANSPARENTBLT, x, y, w, h, sx, sy, sw, sh, transparent & 0xFFFFFF, srcImg);
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
