@@ -28,6 +28,13 @@ void PutF32(std::string& s, float f) {
 void PutRect(std::string& s, const RECTL& r) {
   for (LONG v : {r.left, r.top, r.right, r.bottom}) PutI32(s, v);
 }
+LONG Sat(int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+// The rectangle of a blit given by a corner and a size that may be negative.
+RECT BoxOf(int x, int y, int w, int h) {
+  const int64_t x2 = int64_t(x) + w, y2 = int64_t(y) + h;
+  return RECT{Sat(std::min<int64_t>(x, x2)), Sat(std::min<int64_t>(y, y2)), Sat(std::max<int64_t>(x, x2)),
+              Sat(std::max<int64_t>(y, y2))};
+}
 HDC HandleOf(TDC& dc) { return static_cast<HDC>(static_cast<HGDIOBJ>(static_cast<TGdiObject*>(&dc))); }
 
 class TMetafileRecorder;
@@ -133,7 +140,8 @@ class TMetafileRecorder : public TDCBackend {
       PutI32(s, pts[k].y);
     }
     FOut.Record(type, s);
-    AddLogicalBounds(dc, RECT{box.left, box.top, box.right + 1, box.bottom + 1});
+    auto next = [](LONG v) { return v == INT32_MAX ? v : v + 1; };
+    AddLogicalBounds(dc, RECT{box.left, box.top, next(box.right), next(box.bottom)});
   }
 
   // Fills go as pattern blits with the brush selected for the moment (GDI fills through the
@@ -150,7 +158,8 @@ class TMetafileRecorder : public TDCBackend {
     } else {
       brush = nullptr;
     }
-    Blt(dc, EMR_BITBLT, r.left, r.top, r.right - r.left, r.bottom - r.top, rop, 0, 0, 0, 0, std::string(), 0, 0);
+    Blt(dc, EMR_BITBLT, r.left, r.top, Sat(int64_t(r.right) - r.left), Sat(int64_t(r.bottom) - r.top), rop, 0, 0, 0, 0,
+        std::string(), 0, 0);
     if (brush) RecordSelect(dc, dc.State.Brush);
     if (temp) {
       FOut.Ints(EMR_DELETEOBJECT, {int32_t(temp)});
@@ -197,7 +206,7 @@ class TMetafileRecorder : public TDCBackend {
       if (dib.empty()) return;
       DWORD type = c.Type;
       if (type == EMR_BITBLT || type == EMR_STRETCHBLT) type = c.SrcW == c.W && c.SrcH == c.H ? EMR_BITBLT : EMR_STRETCHBLT;
-      Blt(dc, type, c.X, c.Y, c.W, c.H, c.Rop, int(c.SrcX - part.left), int(c.SrcY - part.top), c.SrcW, c.SrcH, dib, 40,
+      Blt(dc, type, c.X, c.Y, c.W, c.H, c.Rop, Sat(int64_t(c.SrcX) - part.left), Sat(int64_t(c.SrcY) - part.top), c.SrcW, c.SrcH, dib, 40,
           dc.State.BkColor);
       return;
     }
@@ -205,8 +214,7 @@ class TMetafileRecorder : public TDCBackend {
     const DWORD header = DibHeaderSize(c.Info, c.InfoBytes, c.Usage);
     if (!header) return;
     const DWORD bits = std::min<DWORD>(DibImageSize(&c.Info->bmiHeader), c.BitsBytes);
-    const RECTL device = DeviceBounds(dc, RECT{std::min(c.X, c.X + c.W), std::min(c.Y, c.Y + c.H),
-                                                std::max(c.X, c.X + c.W), std::max(c.Y, c.Y + c.H)});
+    const RECTL device = DeviceBounds(dc, BoxOf(c.X, c.Y, c.W, c.H));
     std::string s;
     PutRect(s, device);
     for (int v : {c.X, c.Y, c.SrcX, c.SrcY, c.SrcW, c.SrcH}) PutI32(s, v);
@@ -337,7 +345,7 @@ class TMetafileRecorder : public TDCBackend {
   // A blit record; without a DIB it is a pattern operation.
   void Blt(TDC& dc, DWORD type, int x, int y, int w, int h, DWORD rop, int sx, int sy, int sw, int sh,
            const std::string& dib, uint32_t headerBytes, COLORREF bk) {
-    const RECTL device = DeviceBounds(dc, RECT{std::min(x, x + w), std::min(y, y + h), std::max(x, x + w), std::max(y, y + h)});
+    const RECTL device = DeviceBounds(dc, BoxOf(x, y, w, h));
     // Stretching, blending and transparent blits carry the source's size too.
     const bool sized = type != EMR_BITBLT;
     const uint32_t fixed = sized ? 108 : 100;

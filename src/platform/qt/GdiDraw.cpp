@@ -377,7 +377,7 @@ BOOL LineTo(HDC h, int x, int y) {
   if (!dc) return FALSE;
   const POINT cur = dc->State.CurPos;
   dc->Backend->RecordShape(*dc, EMR_LINETO, RECT{std::min<LONG>(cur.x, x), std::min<LONG>(cur.y, y),
-                                                 std::max<LONG>(cur.x, x) + 1, std::max<LONG>(cur.y, y) + 1},
+                                                 Far(std::max<LONG>(cur.x, x), 1), Far(std::max<LONG>(cur.y, y), 1)},
                            {x, y});
   QPointF a = DevicePoint(dc, cur.x, cur.y), b = DevicePoint(dc, x, y);
   dc->State.CurPos = {x, y};
@@ -591,8 +591,8 @@ int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
   RECT d;
   if (!dc->MapRect(r->left, r->top, r->right, r->bottom, d)) return FALSE;
   // Recorded as its four sides.
-  for (const RECT& side : {RECT{r->left, r->top, r->right, r->top + 1}, RECT{r->left, r->bottom - 1, r->right, r->bottom},
-                           RECT{r->left, r->top, r->left + 1, r->bottom}, RECT{r->right - 1, r->top, r->right, r->bottom}})
+  for (const RECT& side : {RECT{r->left, r->top, r->right, Far(r->top, 1)}, RECT{r->left, Far(r->bottom, -1), r->right, r->bottom},
+                           RECT{r->left, r->top, Far(r->left, 1), r->bottom}, RECT{Far(r->right, -1), r->top, r->right, r->bottom}})
     if (side.right > side.left && side.bottom > side.top) dc->Backend->RecordFill(*dc, side, brush, PATCOPY);
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return TRUE;
@@ -692,7 +692,7 @@ BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return CLR_INVALID;
-  dc->Backend->RecordShape(*dc, EMR_SETPIXELV, RECT{x, y, x + 1, y + 1}, {x, y, int32_t(c)});
+  dc->Backend->RecordShape(*dc, EMR_SETPIXELV, RECT{x, y, Far(x, 1), Far(y, 1)}, {x, y, int32_t(c)});
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return CLR_INVALID;
   QPointF p = DevicePoint(dc, x, y);
