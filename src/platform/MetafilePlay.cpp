@@ -396,6 +396,15 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         if (!RecordDib(rec, u(84), u(88), u(92), u(96), info, bits)) break;
         HBITMAP bmp = CreateDIBitmapEx(dc, info, u(88), bits, u(96), u(80));
         if (!bmp) break;
+        // The source rectangle must lie on the picture (a larger one would be stretched out of
+        // nothing, at any cost).
+        BITMAP bm{};
+        GetObjectW(bmp, sizeof bm, &bm);
+        const int64_t sx = i(44), sy = i(48), sw = i(100), sh = i(104);
+        if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > bm.bmWidth || sy + sh > bm.bmHeight) {
+          DeleteObject(bmp);
+          break;
+        }
         HDC mem = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(mem, bmp);
         const uint32_t v = u(40);
