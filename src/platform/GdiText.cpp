@@ -223,6 +223,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   // What a recording keeps: the advance of every unit, the character extra taken in.
   std::vector<int> recorded;
   const int* recordedAdvances = dx;
+  UINT recordedOptions = options;
   if (options & ETO_GLYPH_INDEX) {
     // Glyph numbers as placement gave them; dx per glyph.
     PlaceGlyphIndexes(font, str, count, dx, options, extra, req, width);
@@ -259,6 +260,9 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       PlaceWithUnitAdvances(t, str, unit, dy.empty() ? nullptr : &dy, req, width);
     }
     if (dy.empty()) {
+      // One advance a unit: vertical ones there are none (a request for them without advances
+      // gives none).
+      recordedOptions &= ~UINT(ETO_PDY);
       recorded.assign(unit.begin(), unit.end());
     } else {
       recorded.resize(size_t(count) * 2);
@@ -298,7 +302,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   }
   RECT bounds{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
   if (req.FillBack && !req.BackIsCell) bounds = req.BackRect;
-  dc->Backend->RecordText(*dc, x, y, options, rect, str, count, recordedAdvances, bounds);
+  dc->Backend->RecordText(*dc, x, y, recordedOptions, rect, str, count, recordedAdvances, bounds);
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) != TA_CENTER) dc->State.CurPos.x = (align & TA_RIGHT) ? left : left + width;
   }

@@ -337,7 +337,7 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         const uint32_t count = u(44), offString = u(48), options = u(52), offDx = u(72);
         if (!Fits(rec, offString, count, 2)) break;
         std::vector<WCHAR> text(count);
-        std::memcpy(text.data(), p + offString, size_t(count) * 2);
+        if (count) std::memcpy(text.data(), p + offString, size_t(count) * 2);
         // With ETO_PDY every character has an x and a y advance.
         const size_t dxCount = size_t(count) * ((options & ETO_PDY) ? 2 : 1);
         std::vector<int> dx;

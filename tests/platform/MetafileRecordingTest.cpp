@@ -166,6 +166,10 @@ void DrawShapes(HDC dc) {
   const int pairs[6] = {5, 1, 5, 1, 5, 1};
   RECT back{0, 21, 16, 28};
   ExtTextOutW(dc, 1, 21, ETO_PDY | ETO_OPAQUE, &back, u"iii", 3, pairs);
+  // Vertical advances asked for without advances; an opaque rectangle of no text.
+  ExtTextOutW(dc, -30, 20, ETO_PDY, nullptr, u"ab", 2, nullptr);
+  RECT patch{36, 10, 39, 13};
+  ExtTextOutW(dc, 36, 10, ETO_OPAQUE, &patch, nullptr, 0, nullptr);
   // Blended with its own alpha (premultiplied red at half), and copied but for its red pixels.
   const uint8_t half[16] = {0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128};
   const uint8_t keyed[6] = {0, 0, 255, 255, 0, 0};  // red, blue
