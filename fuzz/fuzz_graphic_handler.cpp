@@ -26,6 +26,15 @@ void Exercise(TRVGraphicHandler& h, TGraphic* g) {
   if (g->GetWidth() > 0 && g->GetHeight() > 0 && g->GetWidth() <= 2000 && g->GetHeight() <= 2000) {
     TBitmap target(32, 32);
     target.Canvas()->StretchDraw(TRect(0, 0, 32, 32), g);
+    // Drawn into a recording, and the recording played.
+    TMetafile recorded;
+    recorded.SetWidth(32);
+    recorded.SetHeight(32);
+    {
+      TMetafileCanvas canvas(&recorded, nullptr);
+      canvas.StretchDraw(TRect(0, 0, 32, 32), g);
+    }
+    target.Canvas()->Draw(0, 0, &recorded);
     std::unique_ptr<TGraphic> png(h.GraphicToPng(g));
     std::unique_ptr<TBitmap> thumb(RVThumbnailMaker()->MakeThumbnail(g, 7, 5));
   }

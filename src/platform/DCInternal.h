@@ -3,11 +3,16 @@
 // not. Qt classes are only named here, never included.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include <string>
+
 #include "GdiRegion.h"
 #include "WinGdi.h"
+
+struct BITMAPINFO;
 
 class QPainter;
 class QImage;
@@ -24,6 +29,9 @@ struct TGdiObject {
   int Refs = 0;
   bool DeletePending = false;
   bool Stock = false;
+  // A metafile recording holds a slot of its object table for this object; freeing it tells the
+  // recordings (ForgetRecordedObject), which write the deletion.
+  bool Recorded = false;
 };
 
 struct TGdiPen : TGdiObject {
@@ -65,13 +73,34 @@ struct TGdiRegion : TGdiObject {
 
 class TDC;
 
+// A bitmap of 1, 4 or 8 bits per pixel keeps its pixels as palette indexes in DIB rows (the
+// bytes its scan lines hand out) beside the image that drawing uses; whichever side changed
+// last brings the other up to date when that is next used.
+struct TIndexedPixels {
+  int Bits = 8;                   // 1, 4 or 8
+  std::vector<uint32_t> Palette;  // 0xFFRRGGBB
+  std::vector<uint8_t> Rows;      // top row first, Stride bytes each, pixels from the high bits
+  size_t Stride = 0;
+  bool IndexesNewer = false;  // changed through scan lines: the image follows
+  bool ImageNewer = false;    // drawn on: the indexes follow
+};
+
 struct TGdiBitmap : TGdiObject {
   TGdiBitmap();
   ~TGdiBitmap() override;
   int BitsPerPixel = 32;
   std::unique_ptr<QImage> Image;  // Format_Mono, BGR888, RGB32 or ARGB32_Premultiplied
+  std::unique_ptr<TIndexedPixels> Indexed;
   TDC* SelectedInto = nullptr;
 };
+
+// The image from the indexes when they changed (before the image is read or drawn on).
+void SyncBitmapImage(TGdiBitmap* bmp);
+// The indexes from the image when it was drawn on (the image's painter must have ended).
+void SyncBitmapIndexes(TGdiBitmap* bmp);
+// Gives a bitmap indexed pixels of 1, 4 or 8 bits taken from its image, with the palette given
+// or, when that is empty, the default palette of that depth.
+void MakeBitmapIndexed(TGdiBitmap* bmp, int bits, std::vector<uint32_t> palette);
 
 // A 2-D affine matrix in the row-vector convention of XFORM: (x, y) -> (x*m11 + y*m21 + dx,
 // x*m12 + y*m22 + dy).
@@ -122,7 +151,24 @@ struct TDCState {
   TRegionData Clip;  // device space
 };
 
-enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer };
+enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer, Metafile };
+
+// A bitmap call as a recording hears it: the destination and source rectangles in the caller's
+// logical terms, and the pixels, either a context's image (blits; nullptr for pattern-only
+// operations) or the caller's DIB (the DIB calls).
+struct TBitmapCall {
+  // EMR_BITBLT or EMR_STRETCHBLT, EMR_ALPHABLEND, EMR_TRANSPARENTBLT, EMR_STRETCHDIBITS
+  DWORD Type = 0;
+  int X = 0, Y = 0, W = 0, H = 0;
+  int SrcX = 0, SrcY = 0, SrcW = 0, SrcH = 0;  // SrcX, SrcY count from the top of the source
+  DWORD Rop = 0;  // the blend function's four bytes, or the transparent colour
+  const QImage* Source = nullptr;  // device pixels of the source context
+  const BITMAPINFO* Info = nullptr;
+  DWORD InfoBytes = 0;
+  const void* Bits = nullptr;
+  DWORD BitsBytes = 0;
+  UINT Usage = 0;
+};
 
 // What a device context draws on. Back-ends live in qt/; a measuring-only back-end has no
 // painter, so drawing there does nothing and succeeds.
@@ -150,6 +196,31 @@ class TDCBackend {
   virtual int PhysicalOffsetY() const { return 0; }
   // Counts painters begun, so that a context knows when its clip must be given again.
   int PainterGeneration = 0;
+
+  // Recording. A metafile back-end hears every call in the caller's logical terms as it is made
+  // (before the context's own state changes); the drawing back-ends ignore them. One hook for
+  // each kind of call, so that the GDI functions never ask what they draw on.
+  // A state record of whole numbers: attributes, mapping, save levels, clip rectangles, path
+  // brackets and uses.
+  virtual void RecordState(TDC&, DWORD /*type*/, std::initializer_list<int32_t> /*params*/) {}
+  // A world transform set (mode 0) or combined (MWT_xxx).
+  virtual void RecordTransform(TDC&, const XFORM&, DWORD /*mode*/) {}
+  // An object selected into the context.
+  virtual void RecordSelect(TDC&, TGdiObject*) {}
+  // A shape or line of whole-number parameters that draws within a logical rectangle.
+  virtual void RecordShape(TDC&, DWORD /*type*/, const RECT& /*bounds*/, std::initializer_list<int32_t> /*params*/) {}
+  // Polylines and polygons (EMR_POLYLINE, EMR_POLYGON, EMR_POLYPOLYLINE, EMR_POLYPOLYGON).
+  virtual void RecordPoly(TDC&, DWORD /*type*/, const POINT*, const int* /*counts*/, int /*polys*/) {}
+  // A rectangle filled with a brush (nullptr: the selected one; or a system colour index + 1)
+  // through a pattern raster operation: FillRect, FrameRect, FillRgn, InvertRect, PatBlt.
+  virtual void RecordFill(TDC&, const RECT&, HBRUSH, DWORD /*rop*/) {}
+  // Text with the advance of every unit (pairs with ETO_PDY), text left as text; bounds is the
+  // logical box of the run.
+  virtual void RecordText(TDC&, int /*x*/, int /*y*/, UINT /*options*/, const RECT*, const WCHAR*, int /*count*/,
+                          const int* /*advances*/, const RECT& /*bounds*/) {}
+  virtual void RecordBitmap(TDC&, const TBitmapCall&) {}
+  // A clip region in device space combined by mode (nullptr with RGN_COPY: no clip).
+  virtual void RecordClipRegion(TDC&, const TRegionData*, int /*mode*/) {}
 };
 
 class TDC : public TGdiObject {
@@ -192,6 +263,18 @@ class TDC : public TGdiObject {
   void AttachBitmap(TGdiBitmap* bmp);
 };
 
+// Combines a device-space region into the clip as ExtSelectClipRgn does (nullptr with RGN_COPY:
+// no clip), without recording it; the region kind or ERROR.
+int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode);
+// A recorded object is being freed: every recording drops it from its table.
+void ForgetRecordedObject(TGdiObject* obj);
+// The stock index of a stock object, -1 for others.
+int StockIndexOf(const TGdiObject* obj);
+// A bottom-up DIB (header and bits) of the part of an image that lies in part (which is cut to
+// the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
+// image's alpha bytes as they stand. Empty when no pixel of the image lies there.
+std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
+
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);
 TGdiObject* GdiObjectFromHandle(HGDIOBJ obj);
@@ -211,7 +294,10 @@ void GdiRelease(TGdiObject* obj);
 // Creation of contexts over back-ends; the factories of the back-ends are in qt/.
 HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend);
 // image not owned; ppi: the resolution reported (a memory context reports its device's).
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96);
+// bitmap: the bitmap object behind a memory context's image, whose indexed pixels drawing keeps
+// in step.
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96,
+                                                TGdiBitmap* bitmap = nullptr);
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY);
 std::unique_ptr<TDCBackend> CreateScreenBackend();
 // The PDF back-end draws on one page of the writer (not owned); ppi is the writer's resolution.

@@ -8,6 +8,7 @@
 
 #include "DCInternal.h"
 #include "System.h"
+#include "WinPictures.h"
 
 namespace {
 
@@ -31,15 +32,16 @@ void Unregister(TGdiObject* obj) {
 }
 
 void FreeObject(TGdiObject* obj) {
+  if (obj->Recorded) ForgetRecordedObject(obj);
   Unregister(obj);
   delete obj;
 }
 
 template <typename T>
-T* Lookup(HGDIOBJ h, DWORD kind1, DWORD kind2 = 0) {
+T* Lookup(HGDIOBJ h, DWORD kind1, DWORD kind2 = 0, DWORD kind3 = 0) {
   auto* obj = static_cast<TGdiObject*>(h);
   if (!obj || !IsLive(obj) || obj->DeletePending) return nullptr;
-  if (obj->Kind != kind1 && (kind2 == 0 || obj->Kind != kind2)) return nullptr;
+  if (obj->Kind != kind1 && (kind2 == 0 || obj->Kind != kind2) && (kind3 == 0 || obj->Kind != kind3)) return nullptr;
   return static_cast<T*>(obj);
 }
 
@@ -276,7 +278,14 @@ TGdiObject* GdiObjectFromHandle(HGDIOBJ obj) {
   if (!o || !IsLive(o) || o->DeletePending) return nullptr;
   return o;
 }
-TDC* DCFromHandle(HDC dc) { return Lookup<TDC>(dc, OBJ_DC, OBJ_MEMDC); }
+TDC* DCFromHandle(HDC dc) { return Lookup<TDC>(dc, OBJ_DC, OBJ_MEMDC, OBJ_ENHMETADC); }
+
+int StockIndexOf(const TGdiObject* obj) {
+  if (!obj || !obj->Stock) return -1;
+  for (int i = 0; i <= DC_PEN; ++i)
+    if (StockObject(i) == obj) return i;
+  return -1;
+}
 TGdiRegion* RegionFromHandle(HRGN rgn) { return Lookup<TGdiRegion>(rgn, OBJ_REGION); }
 TGdiBitmap* BitmapFromHandle(HBITMAP bmp) { return Lookup<TGdiBitmap>(bmp, OBJ_BITMAP); }
 TGdiBrush* BrushFromHandle(HBRUSH brush) { return Lookup<TGdiBrush>(brush, OBJ_BRUSH); }
@@ -369,6 +378,7 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
   if (!dc || !o) return nullptr;
   auto swap = [&](auto*& slot, auto* value) -> HGDIOBJ {
     auto* old = slot;
+    dc->Backend->RecordSelect(*dc, value);
     GdiAddRef(value);
     slot = value;
     dc->PainterDirty = true;
@@ -410,7 +420,7 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
 
 BOOL DeleteObject(HGDIOBJ obj) {
   TGdiObject* o = GdiObjectFromHandle(obj);
-  if (!o || o->Kind == OBJ_DC || o->Kind == OBJ_MEMDC) return FALSE;
+  if (!o || o->Kind == OBJ_DC || o->Kind == OBJ_MEMDC || o->Kind == OBJ_ENHMETADC) return FALSE;
   if (o->Stock) return TRUE;
   if (o->Refs > 0) {
     o->DeletePending = true;
@@ -483,7 +493,8 @@ void TDC::AttachBitmap(TGdiBitmap* bmp) {
   State.Bitmap = bmp;
   if (old && !old->Stock && old->SelectedInto == this) old->SelectedInto = nullptr;
   if (bmp && !bmp->Stock) bmp->SelectedInto = this;
-  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY);
+  Backend = CreateRasterBackend(bmp ? bmp->Image.get() : nullptr, TDCKind::Memory, MemoryPpiX, MemoryPpiY,
+                                bmp && !bmp->Stock ? bmp : nullptr);
   PainterDirty = true;
   GdiRelease(old);
 }
@@ -611,6 +622,7 @@ BOOL DeleteDC(HDC h) {
 int SaveDC(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return 0;
+  dc->Backend->RecordState(*dc, EMR_SAVEDC, {});
   dc->Saved.push_back(dc->State);
   AddRefState(dc->Saved.back());
   dc->SavedPaths.push_back({dc->InPath, dc->PathReady, dc->FigureOpen, dc->Path});
@@ -623,6 +635,7 @@ BOOL RestoreDC(HDC h, int level) {
   int count = static_cast<int>(dc->Saved.size());
   int target = level > 0 ? level : count + level + 1;
   if (target < 1 || target > count) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_RESTOREDC, {target - count - 1});
   TDCState restored = dc->Saved[target - 1];  // carries the reference of the saved slot
   for (int i = count - 1; i >= target; --i) ReleaseState(dc->Saved[i]);
   dc->Saved.resize(target - 1);
@@ -689,11 +702,21 @@ int GetDeviceCaps(HDC h, int index) {
   dc->PainterDirty = true;         \
   return old
 
+// As DC_SET, for an attribute that a metafile records.
+#define DC_SET_RECORDED(field, value, fail, type)                          \
+  DC_OR(fail);                                                             \
+  dc->Backend->RecordState(*dc, type, {static_cast<int32_t>(value)});     \
+  auto old = dc->State.field;                                              \
+  dc->State.field = value;                                                 \
+  dc->PainterDirty = true;                                                 \
+  return old
+
 namespace {
 // Points and extents of the state: read, replaced or moved, the previous value going to the
 // caller.
-BOOL SetOrigin(HDC h, POINT TDCState::*field, int x, int y, LPPOINT old) {
+BOOL SetOrigin(HDC h, POINT TDCState::*field, int x, int y, LPPOINT old, DWORD type) {
   DC_OR(FALSE);
+  dc->Backend->RecordState(*dc, type, {x, y});
   if (old) *old = dc->State.*field;
   dc->State.*field = {x, y};
   return TRUE;
@@ -703,8 +726,11 @@ BOOL GetOrigin(HDC h, POINT TDCState::*field, LPPOINT pt) {
   if (pt) *pt = dc->State.*field;
   return TRUE;
 }
-BOOL OffsetOrigin(HDC h, POINT TDCState::*field, int dx, int dy, LPPOINT old) {
+BOOL OffsetOrigin(HDC h, POINT TDCState::*field, int dx, int dy, LPPOINT old, DWORD type) {
   DC_OR(FALSE);
+  // A metafile has no offset record: it keeps the origin the offset gives.
+  const POINT& cur = dc->State.*field;
+  dc->Backend->RecordState(*dc, type, {static_cast<int32_t>(int64_t(cur.x) + dx), static_cast<int32_t>(int64_t(cur.y) + dy)});
   if (old) *old = dc->State.*field;
   (dc->State.*field).x += dx;
   (dc->State.*field).y += dy;
@@ -712,11 +738,12 @@ BOOL OffsetOrigin(HDC h, POINT TDCState::*field, int dx, int dy, LPPOINT old) {
 }
 // The window and viewport extents count only in the scalable modes; the fixed modes ignore a
 // change and report success, as GDI does.
-BOOL SetExtent(HDC h, SIZE TDCState::*field, int x, int y, LPSIZE old) {
+BOOL SetExtent(HDC h, SIZE TDCState::*field, int x, int y, LPSIZE old, DWORD type) {
   DC_OR(FALSE);
   if (old) *old = dc->State.*field;
   if (ExtentsFixed(dc->State.MapMode)) return TRUE;
   if (x == 0 || y == 0) return FALSE;
+  dc->Backend->RecordState(*dc, type, {x, y});
   dc->State.*field = {x, y};
   if (dc->State.MapMode == MM_ISOTROPIC)
     AdjustIsotropic(dc->State, dc->Backend ? dc->Backend->PixelsPerInchX() : 96,
@@ -732,37 +759,37 @@ BOOL GetExtent(HDC h, SIZE TDCState::*field, LPSIZE sz) {
 
 // The colours keep all their bits (palette-index and palette-relative forms included); drawing
 // takes the red, green and blue bytes.
-COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET(TextColor, c, CLR_INVALID); }
+COLORREF SetTextColor(HDC h, COLORREF c) { DC_SET_RECORDED(TextColor, c, CLR_INVALID, EMR_SETTEXTCOLOR); }
 COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.TextColor; }
-COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET(BkColor, c, CLR_INVALID); }
+COLORREF SetBkColor(HDC h, COLORREF c) { DC_SET_RECORDED(BkColor, c, CLR_INVALID, EMR_SETBKCOLOR); }
 COLORREF GetBkColor(HDC h) { DC_OR(CLR_INVALID); return dc->State.BkColor; }
 int SetBkMode(HDC h, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  DC_SET(BkMode, mode, 0);
+  DC_SET_RECORDED(BkMode, mode, 0, EMR_SETBKMODE);
 }
 int GetBkMode(HDC h) { DC_OR(0); return dc->State.BkMode; }
-UINT SetTextAlign(HDC h, UINT align) { DC_SET(TextAlign, align, GDI_ERROR); }
+UINT SetTextAlign(HDC h, UINT align) { DC_SET_RECORDED(TextAlign, align, GDI_ERROR, EMR_SETTEXTALIGN); }
 UINT GetTextAlign(HDC h) { DC_OR(GDI_ERROR); return dc->State.TextAlign; }
 int SetTextCharacterExtra(HDC h, int extra) { DC_SET(CharExtra, extra, int(0x80000000)); }
 int GetTextCharacterExtra(HDC h) { DC_OR(int(0x80000000)); return dc->State.CharExtra; }
 int SetROP2(HDC h, int rop2) {
   if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  DC_SET(Rop2, rop2, 0);
+  DC_SET_RECORDED(Rop2, rop2, 0, EMR_SETROP2);
 }
 int GetROP2(HDC h) { DC_OR(0); return dc->State.Rop2; }
 int SetStretchBltMode(HDC h, int mode) {
   if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  DC_SET(StretchMode, mode, 0);
+  DC_SET_RECORDED(StretchMode, mode, 0, EMR_SETSTRETCHBLTMODE);
 }
 int GetStretchBltMode(HDC h) { DC_OR(0); return dc->State.StretchMode; }
 int SetPolyFillMode(HDC h, int mode) {
   if (mode != ALTERNATE && mode != WINDING) return 0;
-  DC_SET(PolyFillMode, mode, 0);
+  DC_SET_RECORDED(PolyFillMode, mode, 0, EMR_SETPOLYFILLMODE);
 }
 int GetPolyFillMode(HDC h) { DC_OR(0); return dc->State.PolyFillMode; }
 int SetArcDirection(HDC h, int dir) {
   if (dir != AD_CLOCKWISE && dir != AD_COUNTERCLOCKWISE) return 0;
-  DC_SET(ArcDirection, dir, 0);
+  DC_SET_RECORDED(ArcDirection, dir, 0, EMR_SETARCDIRECTION);
 }
 int GetArcDirection(HDC h) { DC_OR(0); return dc->State.ArcDirection; }
 COLORREF SetDCBrushColor(HDC h, COLORREF c) { DC_SET(DCBrushColor, c & 0xFFFFFF, CLR_INVALID); }
@@ -770,6 +797,7 @@ COLORREF SetDCPenColor(HDC h, COLORREF c) { DC_SET(DCPenColor, c & 0xFFFFFF, CLR
 
 BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
   DC_OR(FALSE);
+  dc->Backend->RecordState(*dc, EMR_SETBRUSHORGEX, {x, y});
   if (old) *old = dc->State.BrushOrg;
   dc->State.BrushOrg = {x, y};
   dc->PainterDirty = true;
@@ -787,6 +815,7 @@ int SetMapMode(HDC h, int mode) {
   int old = dc->State.MapMode;
   // Choosing the scalable mode already in force keeps the extents the caller has set.
   if (mode == old && !ExtentsFixed(mode)) return old;
+  dc->Backend->RecordState(*dc, EMR_SETMAPMODE, {mode});
   TDCState& s = dc->State;
   TDeviceGeometry g = DeviceGeometry(*dc);
   switch (mode) {
@@ -806,19 +835,27 @@ int SetMapMode(HDC h, int mode) {
 int GetMapMode(HDC h) { DC_OR(0); return dc->State.MapMode; }
 
 
-BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::WindowOrg, x, y, old); }
+BOOL SetWindowOrgEx(HDC h, int x, int y, LPPOINT old) {
+  return SetOrigin(h, &TDCState::WindowOrg, x, y, old, EMR_SETWINDOWORGEX);
+}
 BOOL GetWindowOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::WindowOrg, pt); }
-BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) { return SetOrigin(h, &TDCState::ViewportOrg, x, y, old); }
+BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
+  return SetOrigin(h, &TDCState::ViewportOrg, x, y, old, EMR_SETVIEWPORTORGEX);
+}
 BOOL GetViewportOrgEx(HDC h, LPPOINT pt) { return GetOrigin(h, &TDCState::ViewportOrg, pt); }
 BOOL OffsetWindowOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  return OffsetOrigin(h, &TDCState::WindowOrg, dx, dy, old);
+  return OffsetOrigin(h, &TDCState::WindowOrg, dx, dy, old, EMR_SETWINDOWORGEX);
 }
 BOOL OffsetViewportOrgEx(HDC h, int dx, int dy, LPPOINT old) {
-  return OffsetOrigin(h, &TDCState::ViewportOrg, dx, dy, old);
+  return OffsetOrigin(h, &TDCState::ViewportOrg, dx, dy, old, EMR_SETVIEWPORTORGEX);
 }
-BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::WindowExt, x, y, old); }
+BOOL SetWindowExtEx(HDC h, int x, int y, LPSIZE old) {
+  return SetExtent(h, &TDCState::WindowExt, x, y, old, EMR_SETWINDOWEXTEX);
+}
 BOOL GetWindowExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::WindowExt, sz); }
-BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) { return SetExtent(h, &TDCState::ViewportExt, x, y, old); }
+BOOL SetViewportExtEx(HDC h, int x, int y, LPSIZE old) {
+  return SetExtent(h, &TDCState::ViewportExt, x, y, old, EMR_SETVIEWPORTEXTEX);
+}
 BOOL GetViewportExtEx(HDC h, LPSIZE sz) { return GetExtent(h, &TDCState::ViewportExt, sz); }
 
 int SetGraphicsMode(HDC h, int mode) {
@@ -849,6 +886,7 @@ BOOL SetWorldTransform(HDC h, const XFORM* xf) {
   if (!xf || dc->State.GraphicsMode != GM_ADVANCED) return FALSE;
   TDCMatrix m = FromXForm(*xf);
   if (!Usable(m)) return FALSE;
+  dc->Backend->RecordTransform(*dc, *xf, 0);
   dc->State.World = m;
   return TRUE;
 }
@@ -877,6 +915,7 @@ BOOL ModifyWorldTransform(HDC h, const XFORM* xf, DWORD mode) {
     default: return FALSE;
   }
   if (!Usable(m)) return FALSE;
+  dc->Backend->RecordTransform(*dc, xf ? *xf : XFORM{1, 0, 0, 1, 0, 0}, mode);
   dc->State.World = m;
   return TRUE;
 }
@@ -992,15 +1031,20 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
   if (mode < RGN_AND || mode > RGN_COPY) return ERROR;
   TGdiRegion* rg = rgn ? RegionFromHandle(rgn) : nullptr;
   if (rgn && !rg) return ERROR;
-  if (!rg) {
+  if (rg || mode == RGN_COPY) dc->Backend->RecordClipRegion(*dc, rg ? &rg->Data : nullptr, mode);
+  return DCSelectClip(dc, rg ? &rg->Data : nullptr, mode);
+}
+
+int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode) {
+  if (!rgn) {
     if (mode != RGN_COPY) return ERROR;
     dc->SetClip(nullptr);
     return SIMPLEREGION;
   }
   if (mode == RGN_COPY) {
-    dc->SetClip(&rg->Data);
+    dc->SetClip(rgn);
   } else {
-    TRegionData res = TRegionData::Combine(ClipOrSurface(*dc), rg->Data, OpOf(mode));
+    TRegionData res = TRegionData::Combine(ClipOrSurface(*dc), *rgn, OpOf(mode));
     dc->SetClip(&res);
   }
   return RegionKind(dc->State.Clip);
@@ -1041,6 +1085,7 @@ int GetClipBox(HDC h, LPRECT r) {
 
 int IntersectClipRect(HDC h, int l, int t, int r, int b) {
   DC_OR(ERROR);
+  dc->Backend->RecordState(*dc, EMR_INTERSECTCLIPRECT, {l, t, r, b});
   TRegionData rect = LogicalRectRegion(*dc, l, t, r, b);
   TRegionData res = dc->State.HasClip ? TRegionData::Combine(dc->State.Clip, rect, TRegionOp::And) : rect;
   dc->SetClip(&res);
@@ -1049,6 +1094,7 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
 
 int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
   DC_OR(ERROR);
+  dc->Backend->RecordState(*dc, EMR_EXCLUDECLIPRECT, {l, t, r, b});
   TRegionData rect = LogicalRectRegion(*dc, l, t, r, b);
   TRegionData res = TRegionData::Combine(ClipOrSurface(*dc), rect, TRegionOp::Diff);
   dc->SetClip(&res);
@@ -1057,6 +1103,7 @@ int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
 
 int OffsetClipRgn(HDC h, int dx, int dy) {
   DC_OR(ERROR);
+  dc->Backend->RecordState(*dc, EMR_OFFSETCLIPRGN, {dx, dy});
   if (!dc->State.HasClip) return SIMPLEREGION;
   TDCMatrix m = dc->LogicalToDevice();
   TRegionData res = dc->State.Clip;

@@ -220,12 +220,35 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   req.Font = &font;
   req.Color = dc->State.TextColor;
   int32_t width = 0;
+  // What a recording keeps: the advance of every unit, the character extra taken in.
+  std::vector<int> recorded;
+  const int* recordedAdvances = dx;
+  UINT recordedOptions = options;
   if (options & ETO_GLYPH_INDEX) {
     // Glyph numbers as placement gave them; dx per glyph.
     PlaceGlyphIndexes(font, str, count, dx, options, extra, req, width);
   } else {
     TShapedText t;
     RVShapeText(font, str, count, rtl, t);
+    // Every unit's advance, the character extra taken in.
+    std::vector<int32_t> unit;
+    std::vector<int32_t> dy;
+    if (dx) {
+      unit.resize(count);
+      if (options & ETO_PDY) {
+        dy.resize(count);
+        int32_t acc = 0;
+        for (int i = 0; i < count; ++i) {
+          unit[i] = dx[2 * i] + (TakesExtra(str, i) ? extra : 0);
+          dy[i] = acc;
+          acc -= dx[2 * i + 1];
+        }
+      } else {
+        for (int i = 0; i < count; ++i) unit[i] = dx[i] + (TakesExtra(str, i) ? extra : 0);
+      }
+    } else {
+      UnitWidths(t, str, count, extra, unit);
+    }
     if (dx == nullptr && extra == 0) {
       double gx = 0;
       for (const TShapedGlyph& g : t.Glyphs) {
@@ -234,26 +257,21 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       }
       width = t.Width;
     } else {
-      std::vector<int32_t> unit;
-      std::vector<int32_t> dy;
-      if (dx) {
-        unit.resize(count);
-        if (options & ETO_PDY) {
-          dy.resize(count);
-          int32_t acc = 0;
-          for (int i = 0; i < count; ++i) {
-            unit[i] = dx[2 * i] + (TakesExtra(str, i) ? extra : 0);
-            dy[i] = acc;
-            acc -= dx[2 * i + 1];
-          }
-        } else {
-          for (int i = 0; i < count; ++i) unit[i] = dx[i] + (TakesExtra(str, i) ? extra : 0);
-        }
-      } else {
-        UnitWidths(t, str, count, extra, unit);
-      }
       PlaceWithUnitAdvances(t, str, unit, dy.empty() ? nullptr : &dy, req, width);
     }
+    if (dy.empty()) {
+      // One advance a unit: vertical ones there are none (a request for them without advances
+      // gives none).
+      recordedOptions &= ~UINT(ETO_PDY);
+      recorded.assign(unit.begin(), unit.end());
+    } else {
+      recorded.resize(size_t(count) * 2);
+      for (int i = 0; i < count; ++i) {
+        recorded[size_t(i) * 2] = unit[i];
+        recorded[size_t(i) * 2 + 1] = dx[2 * i + 1];
+      }
+    }
+    recordedAdvances = recorded.data();
   }
   int32_t left = x;
   if ((align & TA_CENTER) == TA_CENTER)
@@ -282,6 +300,9 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
     req.ClipToRect = true;
     req.ClipRect = *rect;
   }
+  RECT bounds{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+  if (req.FillBack && !req.BackIsCell) bounds = req.BackRect;
+  dc->Backend->RecordText(*dc, x, y, recordedOptions, rect, str, count, recordedAdvances, bounds);
   if (align & TA_UPDATECP) {
     if ((align & TA_CENTER) != TA_CENTER) dc->State.CurPos.x = (align & TA_RIGHT) ? left : left + width;
   }

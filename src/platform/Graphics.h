@@ -354,8 +354,10 @@ using TGraphicClass = TClass;
 struct TGdiBitmap;
 class TBitmapCanvas;
 
-// A bitmap picture with its own canvas; 24-bit scan lines hold B, G, R bytes, 32-bit scan lines
-// B, G, R, A (premultiplied). The device format is 32-bit with the alpha byte ignored.
+// A bitmap picture with its own canvas. Scan lines are in DIB byte order: 24-bit ones hold B, G,
+// R bytes, 32-bit ones B, G, R, A (premultiplied), and those of pf1bit, pf4bit and pf8bit palette
+// indexes (the leftmost pixel in the high bits, rows padded to 32 bits). The device format is
+// 32-bit with the alpha byte ignored.
 class TBitmap : public TGraphic {
   RV_DECLARE_CLASS(TBitmap)
  public:

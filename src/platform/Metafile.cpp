@@ -305,3 +305,34 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& r) {
   RECT rr{r.Left, r.Top, r.Right, r.Bottom};
   PlayEnhMetaFile(canvas->GetHandle(), h, &rr);
 }
+
+// ---- TMetafileCanvas -----------------------------------------------------------------------------
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC referenceDevice)
+    : TMetafileCanvas(metafile, referenceDevice, UnicodeString(), UnicodeString()) {}
+
+TMetafileCanvas::TMetafileCanvas(TMetafile* metafile, HDC referenceDevice, const UnicodeString& createdBy,
+                                 const UnicodeString& description)
+    : FMetafile(metafile) {
+  if (!FMetafile) throw EInvalidOperation("Canvas does not allow drawing");
+  HDC ref = referenceDevice ? referenceDevice : GetDC(nullptr);
+  const int mmX = GetDeviceCaps(ref, HORZSIZE) * 100, mmY = GetDeviceCaps(ref, VERTSIZE) * 100;
+  const int resX = GetDeviceCaps(ref, HORZRES), resY = GetDeviceCaps(ref, VERTRES);
+  if (FMetafile->GetMMWidth() == 0)
+    FMetafile->SetMMWidth(FMetafile->GetWidth() == 0 ? mmX : MulDiv(FMetafile->GetWidth(), mmX, resX));
+  if (FMetafile->GetMMHeight() == 0)
+    FMetafile->SetMMHeight(FMetafile->GetHeight() == 0 ? mmY : MulDiv(FMetafile->GetHeight(), mmY, resY));
+  const RECT frame{0, 0, FMetafile->GetMMWidth(), FMetafile->GetMMHeight()};
+  UnicodeString comment;
+  if (!createdBy.empty() || !description.empty()) comment = createdBy + u'\0' + description + u'\0' + u'\0';
+  HDC dc = CreateEnhMetaFileW(referenceDevice, nullptr, &frame, comment.empty() ? nullptr : comment.c_str());
+  if (!referenceDevice) ReleaseDC(nullptr, ref);
+  if (!dc) throw EOutOfResources("Out of system resources");
+  SetHandle(dc);
+}
+
+TMetafileCanvas::~TMetafileCanvas() {
+  HDC dc = GetHandle();
+  SetHandle(nullptr);
+  if (HENHMETAFILE h = CloseEnhMetaFile(dc)) FMetafile->SetHandle(h);
+}

@@ -51,6 +51,21 @@ class TMetafile : public TGraphic {
   HENHMETAFILE FHandle = nullptr;
 };
 
+// A canvas that records what is drawn on it into a metafile: the metafile gets the recording
+// when the canvas is freed. The picture's size (MMWidth, MMHeight; else Width, Height; else the
+// reference device's size) is the frame; referenceDevice nullptr means the screen.
+class TMetafileCanvas : public TCanvas {
+ public:
+  TMetafileCanvas(TMetafile* metafile, HDC referenceDevice);
+  // With a comment in the header: who made the picture and what it is.
+  TMetafileCanvas(TMetafile* metafile, HDC referenceDevice, const UnicodeString& createdBy,
+                  const UnicodeString& description);
+  ~TMetafileCanvas() override;
+
+ private:
+  TMetafile* FMetafile;
+};
+
 // The metafile's parts that callers check without loading it.
 // True when data holds a well-formed EMF: a header the size it claims, records of at least 8
 // bytes (a multiple of 4) that end within the data. size gets the bytes up to and with EOF.

@@ -233,6 +233,20 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         SetTableObject(pb, u(8), CreateBrushIndirect(&lb));
       }
       break;
+    case EMR_CREATEDIBPATTERNBRUSHPT:
+      if (has(32)) {
+        const BITMAPINFO* info;
+        const void* bits;
+        HBRUSH brush = nullptr;
+        if (RecordDib(rec, u(16), u(20), u(24), u(28), info, bits)) {
+          if (HBITMAP bmp = CreateDIBitmapEx(dc, info, u(20), bits, u(28), u(12))) {
+            brush = CreatePatternBrush(bmp);
+            DeleteObject(bmp);
+          }
+        }
+        SetTableObject(pb, u(8), brush);
+      }
+      break;
     case EMR_EXTCREATEFONTINDIRECTW:
       if (has(12 + sizeof(LOGFONTW))) {
         LOGFONTW lf;
@@ -323,11 +337,13 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         const uint32_t count = u(44), offString = u(48), options = u(52), offDx = u(72);
         if (!Fits(rec, offString, count, 2)) break;
         std::vector<WCHAR> text(count);
-        std::memcpy(text.data(), p + offString, size_t(count) * 2);
+        if (count) std::memcpy(text.data(), p + offString, size_t(count) * 2);
+        // With ETO_PDY every character has an x and a y advance.
+        const size_t dxCount = size_t(count) * ((options & ETO_PDY) ? 2 : 1);
         std::vector<int> dx;
-        if (offDx && Fits(rec, offDx, count, 4)) {
-          dx.resize(count);
-          for (uint32_t k = 0; k < count; ++k) dx[k] = int(u(offDx + k * 4u));
+        if (offDx && Fits(rec, offDx, dxCount, 4)) {
+          dx.resize(dxCount);
+          for (size_t k = 0; k < dxCount; ++k) dx[k] = int(u(offDx + k * 4));
         }
         RECT r{i(56), i(60), i(64), i(68)};
         ExtTextOutW(dc, i(36), i(40), options, (options & 6) ? &r : nullptr, text.data(), count,
@@ -368,6 +384,38 @@ BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* rec,
         } else {
           PatBlt(dc, x, y, w, h, rop);
         }
+      }
+      break;
+    case EMR_ALPHABLEND:
+    case EMR_TRANSPARENTBLT:
+      // As a stretched blit, with the blend function or the transparent colour where the raster
+      // operation stands; the source goes through a bitmap so that its alpha bytes stay.
+      if (has(108)) {
+        const BITMAPINFO* info;
+        const void* bits;
+        if (!RecordDib(rec, u(84), u(88), u(92), u(96), info, bits)) break;
+        HBITMAP bmp = CreateDIBitmapEx(dc, info, u(88), bits, u(96), u(80));
+        if (!bmp) break;
+        // The source rectangle must lie on the picture (a larger one would be stretched out of
+        // nothing, at any cost).
+        BITMAP bm{};
+        GetObjectW(bmp, sizeof bm, &bm);
+        const int64_t sx = i(44), sy = i(48), sw = i(100), sh = i(104);
+        if (sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sx + sw > bm.bmWidth || sy + sh > bm.bmHeight) {
+          DeleteObject(bmp);
+          break;
+        }
+        HDC mem = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        const uint32_t v = u(40);
+        if (rec->iType == EMR_ALPHABLEND)
+          AlphaBlend(dc, i(24), i(28), i(32), i(36), mem, i(44), i(48), i(100), i(104),
+                     BLENDFUNCTION{BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)});
+        else
+          TransparentBlt(dc, i(24), i(28), i(32), i(36), mem, i(44), i(48), i(100), i(104), v);
+        SelectObject(mem, old);
+        DeleteDC(mem);
+        DeleteObject(bmp);
       }
       break;
     case EMR_INTERSECTCLIPRECT:

@@ -96,6 +96,9 @@ constexpr UINT DI_MASK = 1, DI_IMAGE = 2, DI_NORMAL = 3;
 
 // ---- enhanced metafiles --------------------------------------------------------------------------
 
+// Object kinds of a recording context and of a metafile (GetObjectType).
+constexpr DWORD OBJ_ENHMETADC = 12, OBJ_ENHMETAFILE = 13;
+
 struct RECTL {
   LONG left, top, right, bottom;
 };
@@ -137,8 +140,10 @@ constexpr DWORD EMR_HEADER = 1, EMR_POLYBEZIER = 2, EMR_POLYGON = 3, EMR_POLYLIN
                 EMR_STRETCHBLT = 77, EMR_SETDIBITSTODEVICE = 80, EMR_STRETCHDIBITS = 81,
                 EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTA = 83, EMR_EXTTEXTOUTW = 84,
                 EMR_POLYBEZIER16 = 85, EMR_POLYGON16 = 86, EMR_POLYLINE16 = 87, EMR_POLYBEZIERTO16 = 88,
-                EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91, EMR_EXTCREATEPEN = 95,
-                EMR_SETICMMODE = 98, EMR_SETLAYOUT = 115;
+                EMR_POLYLINETO16 = 89, EMR_POLYPOLYLINE16 = 90, EMR_POLYPOLYGON16 = 91,
+                EMR_CREATEDIBPATTERNBRUSHPT = 94, EMR_EXTCREATEPEN = 95,
+                EMR_SETICMMODE = 98, EMR_ALPHABLEND = 114, EMR_SETLAYOUT = 115,
+                EMR_TRANSPARENTBLT = 116;
 
 using ENHMFENUMPROC = int (*)(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int objects, void* data);
 
@@ -156,6 +161,16 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE mf);
 BOOL EnumEnhMetaFile(HDC dc, HENHMETAFILE mf, ENHMFENUMPROC proc, void* data, const RECT* rect);
 BOOL PlayEnhMetaFile(HDC dc, HENHMETAFILE mf, const RECT* rect);
 BOOL PlayEnhMetaFileRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, UINT objects);
+// A device context that records what is drawn on it as an enhanced metafile. ref is the device
+// the picture is made for (nullptr: the screen): the context answers GetDeviceCaps as it does,
+// and its logical units are its pixels. frame is the picture's rectangle in hundredths of a
+// millimetre (nullptr: the bounds of what is drawn). description is two strings, each ended by
+// a null, and a null after them (or nullptr). fileName must be nullptr: recordings are kept in
+// memory.
+HDC CreateEnhMetaFileW(HDC ref, const WCHAR* fileName, const RECT* frame, const WCHAR* description);
+// Ends a recording: the metafile (the caller deletes it) and the context deleted; nullptr for a
+// context that is not recording.
+HENHMETAFILE CloseEnhMetaFile(HDC dc);
 // A Windows metafile (no placeable header) of the picture, for RTF; the size of the bytes, 0 on
 // failure (out nullptr asks for the size). mapMode is MM_ANISOTROPIC as RTF wants.
 UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int mapMode, HDC ref);

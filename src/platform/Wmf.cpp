@@ -11,6 +11,7 @@
 
 #include "ByteOrder.h"
 #include "CodePage.h"
+#include "EmfWriter.h"
 #include "Metafile.h"
 #include "System.h"
 #include "WinPictures.h"
@@ -19,9 +20,6 @@ namespace {
 
 int16_t GetI16(const uint8_t* p) { return int16_t(ReadLE16(p)); }
 void PutI32(std::string& s, int32_t v) { AppendLE32(s, uint32_t(v)); }
-void Set32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
-}
 
 // WMF record functions.
 enum : uint16_t {
@@ -36,61 +34,10 @@ enum : uint16_t {
   META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_DIBBITBLT = 0x0940, META_DIBSTRETCHBLT = 0x0B41,
   META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43, META_CREATEPALETTE = 0x00F7,
   META_CREATEPATTERNBRUSH = 0x01F9, META_DIBCREATEPATTERNBRUSH = 0x0142, META_CREATEREGION = 0x06FF,
+  META_PATBLT = 0x061D,
 };
 
 constexpr int kRefPixels = 960, kRefMillimetres = 254;  // a 96-dpi reference device
-
-// ---- EMF writing ---------------------------------------------------------------------------------
-
-class TEmfWriter {
- public:
-  void Record(uint32_t type, const std::string& params) {
-    std::string r;
-    AppendLE32(r, type);
-    size_t size = 8 + params.size();
-    size = (size + 3) & ~size_t(3);
-    AppendLE32(r, uint32_t(size));
-    r += params;
-    r.resize(size, '\0');
-    FRecords += r;
-    ++FCount;
-  }
-  void Ints(uint32_t type, std::initializer_list<int32_t> v) {
-    std::string p;
-    for (int32_t x : v) PutI32(p, x);
-    Record(type, p);
-  }
-  // The finished metafile: header, records, end record.
-  std::string Finish(int frameW, int frameH, uint16_t handles) {
-    Ints(EMR_EOF, {0, 16, 20});
-    std::string h;
-    AppendLE32(h, EMR_HEADER);
-    AppendLE32(h, 108);
-    const int pw = MulDiv(frameW, 96, 2540), ph = MulDiv(frameH, 96, 2540);
-    for (int32_t v : {0, 0, pw, ph, 0, 0, frameW, frameH}) PutI32(h, v);
-    AppendLE32(h, ENHMETA_SIGNATURE);
-    AppendLE32(h, 0x10000);
-    AppendLE32(h, 0);  // total size, below
-    AppendLE32(h, uint32_t(FCount + 1));
-    AppendLE16(h, handles);
-    AppendLE16(h, 0);
-    AppendLE32(h, 0);
-    AppendLE32(h, 0);
-    AppendLE32(h, 0);
-    for (int32_t v : {kRefPixels, kRefPixels, kRefMillimetres, kRefMillimetres}) PutI32(h, v);
-    AppendLE32(h, 0);  // cbPixelFormat
-    AppendLE32(h, 0);
-    AppendLE32(h, 0);  // bOpenGL
-    for (int32_t v : {kRefMillimetres * 1000, kRefMillimetres * 1000}) PutI32(h, v);
-    std::string out = h + FRecords;
-    Set32(out, 48, uint32_t(out.size()));
-    return out;
-  }
-
- private:
-  std::string FRecords;
-  size_t FCount = 0;
-};
 
 // ---- WMF to EMF ------------------------------------------------------------------------------------
 
@@ -110,7 +57,13 @@ class TWmfToEmf {
       Translate(fn, p + pos + 6, bytes - 6);
       pos += bytes;
     }
-    return FOut.Finish(mmW, mmH, uint16_t(std::min<size_t>(FSlots.size() + 1, 0xFFFF)));
+    TEmfHeaderInfo info;
+    info.Bounds = {0, 0, pw, ph};
+    info.Frame = {0, 0, mmW, mmH};
+    info.Device = {kRefPixels, kRefPixels};
+    info.Millimetres = {kRefMillimetres, kRefMillimetres};
+    info.Handles = uint16_t(std::min<size_t>(FSlots.size() + 1, 0xFFFF));
+    return FOut.Finish(info);
   }
 
  private:
@@ -361,6 +314,20 @@ class TWmfToEmf {
           FOut.Ints(EMR_DELETEOBJECT, {int32_t(k) + 1});
         }
         break;
+      case META_PATBLT:
+        if (a.Has(6)) {
+          // A pattern blit: a blit record without a picture.
+          std::string s;
+          for (int32_t v : {0, 0, -1, -1, int32_t(a.I(5)), int32_t(a.I(4)), int32_t(a.I(3)), int32_t(a.I(2))}) PutI32(s, v);
+          AppendLE32(s, a.U32(0));
+          s.append(100 - 8 - s.size(), '\0');
+          for (size_t k : {size_t(52 - 8), size_t(64 - 8)}) {  // identity source transform
+            const float one = 1.f;
+            std::memcpy(s.data() + k, &one, 4);
+          }
+          FOut.Record(EMR_BITBLT, s);
+        }
+        break;
       case META_STRETCHDIB:
         if (a.Has(11)) Dib(a, 11, a.I(10), a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.U32(0), a.U(2));
         break;
@@ -594,6 +561,31 @@ class TEmfToWmf {
           if (offDx && offDx <= n && count <= (n - offDx) / 4)
             for (uint32_t k = 0; k < count; ++k) AppendLE16(s, uint16_t(S(i(offDx + k * 4))));
           Raw(META_EXTTEXTOUT, s);
+        }
+        break;
+      case EMR_BITBLT:
+      case EMR_STRETCHBLT:
+        if (n >= (type == EMR_STRETCHBLT ? 108u : 100u)) {
+          const uint32_t rop = uint32_t(i(40)), offBmi = uint32_t(i(84)), cbBmi = uint32_t(i(88));
+          const uint32_t offBits = uint32_t(i(92)), cbBits = uint32_t(i(96));
+          const int32_t w = i(32), h = i(36);
+          if (!cbBmi) {
+            Rec(META_PATBLT, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), S(h), S(w), S(i(28)), S(i(24))});
+            break;
+          }
+          if (cbBmi < 40 || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) break;
+          const int32_t sw = type == EMR_STRETCHBLT ? i(100) : w, sh = type == EMR_STRETCHBLT ? i(104) : h;
+          // The source row counts from the top here, from the bottom in a bottom-up DIB there.
+          const int32_t dibH = int32_t(ReadLE32(r + offBmi + 8));
+          const int32_t sy = dibH > 0 ? dibH - i(48) - sh : i(48);
+          std::string s;
+          AppendLE16(s, uint16_t(rop & 0xFFFF));
+          AppendLE16(s, uint16_t(rop >> 16));
+          AppendLE16(s, uint16_t(i(80)));
+          for (int32_t v : {sh, sw, sy, i(44), h, w, i(28), i(24)}) AppendLE16(s, uint16_t(S(v)));
+          s.append(reinterpret_cast<const char*>(r + offBmi), cbBmi);
+          s.append(reinterpret_cast<const char*>(r + offBits), cbBits);
+          Raw(META_STRETCHDIB, s);
         }
         break;
       case EMR_STRETCHDIBITS:

@@ -11,6 +11,7 @@
 
 #include "Classes.h"
 #include "PictureFixtures.h"
+#include "PaintCompare.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Metafile.h"
@@ -129,6 +130,91 @@ TEST(Pictures, DecodedPixelsOfEachFormat) {
   EXPECT_NEAR(int(c >> 16), 240, 6);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 224, 6);
   EXPECT_NEAR(int(c & 0xFF), 128, 20);  // chroma is subsampled
+}
+
+// A hand-made 4-bit BMP of 3 x 2 pixels: indexes 1, 2, 3 on the top row and 3, 2, 1 below,
+// of a palette of black, red, green and blue.
+std::string FourBitBmp() {
+  std::string b = "BM";
+  auto le32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) b.push_back(char((v >> (8 * k)) & 0xFF)); };
+  auto le16 = [&](uint16_t v) { b.push_back(char(v & 0xFF)); b.push_back(char(v >> 8)); };
+  le32(14 + 40 + 16 + 8);
+  le32(0);
+  le32(14 + 40 + 16);
+  le32(40);
+  le32(3);
+  le32(2);
+  le16(1);
+  le16(4);
+  le32(0);
+  le32(8);
+  le32(3780);  // 96 dpi
+  le32(3780);
+  le32(4);
+  le32(0);
+  for (uint32_t c : {0x000000u, 0xFF0000u, 0x00FF00u, 0x0000FFu}) le32(c);  // B, G, R, 0 bytes
+  for (uint8_t v : {0x32, 0x10, 0, 0, 0x12, 0x30, 0, 0}) b.push_back(char(v));  // bottom row first
+  return b;
+}
+
+TEST(Pictures, PaletteBitmapsKeepTheirIndexesInScanLines) {
+  // 8 bits: the scan line holds the file's index bytes, top row first.
+  const std::string file8 = PictureFixture("bitmap8.bmp");
+  auto eight = Load<TBitmap>(file8);
+  EXPECT_EQ(eight->GetPixelFormat(), pf8bit);
+  EXPECT_EQ(eight->BytesPerScanLine(), 8);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(file8.data());
+  const uint32_t off = bytes[10] | (bytes[11] << 8) | (bytes[12] << 16) | (uint32_t(bytes[13]) << 24);
+  const auto* top = static_cast<const uint8_t*>(eight->ScanLine(0));
+  EXPECT_EQ(std::memcmp(top, bytes + off + 3 * 8, 5), 0);
+  // An index written through the scan line shows; a colour drawn shows as its index.
+  const uint8_t red = top[0], green = top[1];
+  static_cast<uint8_t*>(eight->ScanLine(0))[0] = green;
+  EXPECT_EQ(Rgb(*eight, 0, 0), 0x00FF00u);
+  eight->Canvas()->SetPixel(2, 1, clRed);
+  EXPECT_EQ(static_cast<const uint8_t*>(eight->ScanLine(1))[2], red);
+  // Drawn elsewhere, its colours come along.
+  TBitmap target(5, 4);
+  target.Canvas()->Draw(0, 0, eight.get());
+  EXPECT_EQ(Rgb(target, 0, 0), 0x00FF00u);
+  EXPECT_EQ(Rgb(target, 2, 1), 0xFF0000u);
+  // Changed, it is written as an 8-bit file and reads back the same.
+  const std::string saved = Save(*eight);
+  EXPECT_EQ(uint8_t(saved[28]), 8);
+  auto again = Load<TBitmap>(saved);
+  EXPECT_EQ(again->GetPixelFormat(), pf8bit);
+  for (int y = 0; y < 4; ++y)
+    EXPECT_EQ(std::memcmp(again->ScanLine(y), eight->ScanLine(y), 5), 0) << y;
+
+  // 1 bit: the file's bits; 4 bits: two pixels a byte, the left one high.
+  const std::string file1 = PictureFixture("bitmap1.bmp");
+  auto one = Load<TBitmap>(file1);
+  EXPECT_EQ(one->GetPixelFormat(), pf1bit);
+  EXPECT_EQ(one->BytesPerScanLine(), 4);
+  const auto* b1 = reinterpret_cast<const uint8_t*>(file1.data());
+  const uint32_t off1 = b1[10] | (b1[11] << 8);
+  const auto* row1 = static_cast<const uint8_t*>(one->ScanLine(0));
+  EXPECT_EQ(row1[0], b1[off1 + 2 * 4]);
+  EXPECT_EQ(row1[1] & 0x80, b1[off1 + 2 * 4 + 1] & 0x80);
+  auto four = Load<TBitmap>(FourBitBmp());
+  EXPECT_EQ(four->GetPixelFormat(), pf4bit);
+  EXPECT_EQ(static_cast<const uint8_t*>(four->ScanLine(0))[0], 0x12);
+  EXPECT_EQ(static_cast<const uint8_t*>(four->ScanLine(1))[1], 0x10);
+  EXPECT_EQ(Rgb(*four, 0, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(*four, 2, 0), 0x0000FFu);
+  EXPECT_EQ(Save(*four), FourBitBmp());
+
+  // A true-colour bitmap turned to 8 bits takes the nearest colours of the default palette, and
+  // turned back it keeps them.
+  TBitmap b(2, 1);
+  b.SetPixelFormat(pf24bit);
+  b.Canvas()->SetPixel(0, 0, clRed);
+  b.Canvas()->SetPixel(1, 0, TColor(RGB(250, 250, 250)));
+  b.SetPixelFormat(pf8bit);
+  EXPECT_EQ(b.BytesPerScanLine(), 4);
+  b.SetPixelFormat(pf24bit);
+  EXPECT_EQ(Rgb(b, 0, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 1, 0), 0xFFFFFFu);
 }
 
 TEST(Pictures, IconHasItsImagesColourAndMask) {
@@ -280,21 +366,6 @@ TEST(Metafiles, HeadersGiveSizesAndUnits) {
   std::string bad = PictureFixture("shapes.emf");
   bad[108 + 4] = char(0x7F);
   EXPECT_EQ(SetEnhMetaFileBits(UINT(bad.size()), reinterpret_cast<const BYTE*>(bad.data())), nullptr);
-}
-
-// Draws into a white 40 x 30 bitmap.
-void Paint(TBitmap& b, const std::function<void(TCanvas*)>& draw) {
-  b.SetSize(40, 30);
-  b.Canvas()->Brush()->SetColor(clWhite);
-  b.Canvas()->FillRect(TRect(0, 0, 40, 30));
-  draw(b.Canvas());
-}
-
-bool SamePixels(TBitmap& a, TBitmap& b) {
-  for (int y = 0; y < a.GetHeight(); ++y)
-    for (int x = 0; x < a.GetWidth(); ++x)
-      if (a.Canvas()->GetPixel(x, y) != b.Canvas()->GetPixel(x, y)) return false;
-  return true;
 }
 
 TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {

@@ -56,6 +56,11 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
+// Bits per pixel of the palette formats; 0 for the others.
+int IndexedBits(TPixelFormat pf) { return pf == pf1bit ? 1 : pf == pf4bit ? 4 : pf == pf8bit ? 8 : 0; }
+TPixelFormat IndexedFormat(int bits) { return bits == 1 ? pf1bit : bits == 4 ? pf4bit : pf8bit; }
+void SaveIndexed(TStream* stream, TGdiBitmap* b, int width, int height);
+
 
 
 }  // namespace
@@ -94,6 +99,13 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
       int bytes = std::min(dst.bytesPerLine(), src.bytesPerLine());
       if (src.width() < w) bytes = std::min<int>(bytes, src.width() * (dst.depth() / 8));
       for (int y = 0; y < rows; ++y) std::memcpy(dst.scanLine(y), src.constScanLine(y), size_t(bytes));
+    }
+    // Palette formats keep their pixels as indexes: into the palette they had at this depth, or
+    // the default one.
+    if (const int bits = IndexedBits(pf)) {
+      std::vector<uint32_t> palette;
+      if (ob && ob->Indexed && ob->Indexed->Bits == bits) palette = ob->Indexed->Palette;
+      MakeBitmapIndexed(nb, bits, std::move(palette));
     }
   }
   HBITMAP old = FHandle;
@@ -142,7 +154,8 @@ void TBitmap::SetHandle(HBITMAP h) {
   FHandle = h;
   FWidth = nb && nb->Image ? nb->Image->width() : 0;
   FHeight = nb && nb->Image ? nb->Image->height() : 0;
-  FPixelFormat = !nb ? FPixelFormat : nb->BitsPerPixel == 24 ? pf24bit : nb->BitsPerPixel == 1 ? pf1bit
+  FPixelFormat = !nb ? FPixelFormat : nb->Indexed ? IndexedFormat(nb->Indexed->Bits) : nb->BitsPerPixel == 24 ? pf24bit
+                 : nb->BitsPerPixel == 1 ? pf1bit
                  : nb->Image && nb->Image->format() == QImage::Format_ARGB32_Premultiplied ? pf32bit : pfDevice;
   if (FCanvas) FCanvas->Reselect();
   if (old) DeleteObject(old);
@@ -160,6 +173,7 @@ HBITMAP TBitmap::ReleaseHandle() {
 
 Integer TBitmap::BytesPerScanLine() const {
   TGdiBitmap* b = Obj(FHandle);
+  if (b && b->Indexed) return static_cast<Integer>(b->Indexed->Stride);
   return b && b->Image ? static_cast<Integer>(b->Image->bytesPerLine()) : 0;
 }
 
@@ -168,6 +182,12 @@ void* TBitmap::ScanLine(Integer row) {
   if (!b || !b->Image || row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
   DropOriginal();
   FlushBitmap(b);
+  if (b->Indexed) {
+    // DIB rows of palette indexes; what the caller writes shows when the image is next used.
+    SyncBitmapIndexes(b);
+    b->Indexed->IndexesNewer = true;
+    return b->Indexed->Rows.data() + size_t(row) * b->Indexed->Stride;
+  }
   return b->Image->scanLine(row);
 }
 
@@ -210,9 +230,11 @@ void TBitmap::Assign(const TGraphic* source) {
   HBITMAP nh = nullptr;
   if (TGdiBitmap* sb = Obj(src->FHandle)) {
     FlushBitmap(sb);
+    SyncBitmapIndexes(sb);
     auto* nb = new TGdiBitmap();
     nb->Image = std::make_unique<QImage>(sb->Image->copy());
     nb->BitsPerPixel = sb->BitsPerPixel;
+    if (sb->Indexed) nb->Indexed = std::make_unique<TIndexedPixels>(*sb->Indexed);
     if (nb->Image->isNull()) {
       delete nb;
       throw EOutOfResources("Out of system resources");
@@ -254,6 +276,10 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
 void TBitmap::SaveToStream(TStream* stream) {
   if (!stream) return;
   if (WriteOriginal(stream)) return;
+  if (TGdiBitmap* b = Obj(FHandle); b && b->Indexed) {
+    SaveIndexed(stream, b, FWidth, FHeight);
+    return;
+  }
   int bits = FPixelFormat == pf24bit ? 24 : 32;
   int w = FWidth, h = FHeight;
   int stride = ((w * bits / 8) + 3) & ~3;
@@ -285,6 +311,36 @@ void TBitmap::SaveToStream(TStream* stream) {
   }
   stream->WriteString(out);
 }
+
+namespace {
+// A palette bitmap is written as one: its palette, then its index rows from the bottom up.
+void SaveIndexed(TStream* stream, TGdiBitmap* b, int width, int height) {
+  FlushBitmap(b);
+  SyncBitmapIndexes(b);
+  const TIndexedPixels& ix = *b->Indexed;
+  const size_t colours = std::min(ix.Palette.size(), size_t(1) << ix.Bits);
+  const uint32_t table = uint32_t(colours * 4), dataSize = uint32_t(ix.Rows.size());
+  std::string out = "BM";
+  AppendLE32(out, 14 + 40 + table + dataSize);
+  AppendLE32(out, 0);
+  AppendLE32(out, 14 + 40 + table);
+  AppendLE32(out, 40);
+  AppendLE32(out, uint32_t(width));
+  AppendLE32(out, uint32_t(height));
+  AppendLE16(out, 1);
+  AppendLE16(out, uint16_t(ix.Bits));
+  AppendLE32(out, 0);  // BI_RGB
+  AppendLE32(out, dataSize);
+  AppendLE32(out, 3780);
+  AppendLE32(out, 3780);
+  AppendLE32(out, uint32_t(colours));
+  AppendLE32(out, 0);
+  for (size_t k = 0; k < colours; ++k) AppendLE32(out, ix.Palette[k] & 0xFFFFFF);
+  for (int y = height - 1; y >= 0; --y)
+    out.append(reinterpret_cast<const char*>(ix.Rows.data()) + size_t(y) * ix.Stride, ix.Stride);
+  stream->WriteString(out);
+}
+}  // namespace
 
 // A 32-bit file whose alpha bytes are all zero carries no alpha.
 void TBitmap::DropEmptyAlpha() {
@@ -381,6 +437,37 @@ void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
     for (int y = 0; y < straight.height(); ++y)
       std::memcpy(b->Image->scanLine(y), straight.constScanLine(y), size_t(straight.width()) * 4);
     DropEmptyAlpha();
+    return;
+  }
+  const int fileBits = hdrSize == 12 ? ReadLE16(p + 10) : bits;
+  if (fileBits == 1 || fileBits == 4 || fileBits == 8) {
+    // Palette files stay palette bitmaps with the file's palette; the indexes are the file's
+    // rows as they stand, or, for run-length files, the palette entries of the decoded colours.
+    const size_t entry = hdrSize == 12 ? 3 : 4;
+    const uint32_t used = hdrSize >= 40 ? ReadLE32(p + 32) : 0;
+    const size_t count = used && used < (1u << fileBits) ? used : (size_t(1) << fileBits);
+    std::vector<uint32_t> palette;
+    for (size_t k = 0; k < count && hdrSize + (k + 1) * entry <= size_t(take); ++k) {
+      const uint8_t* c = p + hdrSize + k * entry;
+      palette.push_back(0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0]);
+    }
+    ReplaceImage(img.width(), img.height(), pfDevice, false);
+    TGdiBitmap* b = Obj(FHandle);
+    FlushBitmap(b);
+    *b->Image = img.convertToFormat(QImage::Format_RGB32);
+    MakeBitmapIndexed(b, fileBits, std::move(palette));
+    TIndexedPixels& ix = *b->Indexed;
+    const int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);
+    const int rows = img.height();
+    if ((hdrSize == 12 || compression == 0) && start >= 0 && start + int64_t(ix.Stride) * rows <= take) {
+      const bool down = hdrSize >= 40 && topDown;  // core headers have no top-down form
+      for (int y = 0; y < rows; ++y) {
+        const int64_t srcRow = down ? y : rows - 1 - y;
+        std::memcpy(ix.Rows.data() + size_t(y) * ix.Stride, p + start + srcRow * int64_t(ix.Stride), ix.Stride);
+      }
+    }
+    FPixelFormat = IndexedFormat(fileBits);
+    if (FCanvas) FCanvas->Reselect();
     return;
   }
   ReplaceImage(img.width(), img.height(), pfDevice, false);

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QRegion>
 #include <cstring>
+#include <unordered_map>
 
 #include "DCInternal.h"
 
@@ -26,16 +27,25 @@ QPainter* EnsurePainter(std::unique_ptr<QPainter>& painter, QPaintDevice* device
 
 class TRasterBackend : public TDCBackend {
  public:
-  TRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96)
-      : FImage(image), FKind(kind), FPpiX(ppiX > 0 ? ppiX : 96), FPpiY(ppiY > 0 ? ppiY : 96) {}
+  TRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96, TGdiBitmap* bitmap = nullptr)
+      : FImage(image), FKind(kind), FPpiX(ppiX > 0 ? ppiX : 96), FPpiY(ppiY > 0 ? ppiY : 96), FBitmap(bitmap) {}
   ~TRasterBackend() override { Flush(); }
   TDCKind Kind() const override { return FKind; }
   QPainter* Painter() override {
     if (!FPainter && (!FImage || FImage->isNull())) return nullptr;
+    if (FBitmap && FBitmap->Indexed) {
+      // Drawing goes onto the image: it takes the scan lines' changes first, and the indexes
+      // follow it afterwards.
+      if (!FPainter) SyncBitmapImage(FBitmap);
+      FBitmap->Indexed->ImageNewer = true;
+    }
     return EnsurePainter(FPainter, FImage, PainterGeneration);
   }
   void Flush() override { FPainter.reset(); }
-  QImage* Image() override { return FImage; }
+  QImage* Image() override {
+    if (FBitmap && !FPainter) SyncBitmapImage(FBitmap);
+    return FImage;
+  }
   int Width() const override { return FImage ? FImage->width() : 0; }
   int Height() const override { return FImage ? FImage->height() : 0; }
   int BitsPerPixel() const override { return FImage && FImage->depth() == 24 ? 24 : 32; }
@@ -47,6 +57,7 @@ class TRasterBackend : public TDCBackend {
   QImage* FImage;
   TDCKind FKind;
   int FPpiX, FPpiY;
+  TGdiBitmap* FBitmap;
   std::unique_ptr<QPainter> FPainter;
 };
 
@@ -94,8 +105,8 @@ class TPdfBackend : public TDCBackend {
 
 }  // namespace
 
-std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX, int ppiY) {
-  return std::make_unique<TRasterBackend>(image, kind, ppiX, ppiY);
+std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int ppiX, int ppiY, TGdiBitmap* bitmap) {
+  return std::make_unique<TRasterBackend>(image, kind, ppiX, ppiY, bitmap);
 }
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY) {
   return std::make_unique<TMeasureBackend>(ppiX, ppiY);
@@ -206,6 +217,109 @@ QImage OpaqueImageCopy(const QImage& img) {
 
 void FlushBitmap(TGdiBitmap* bmp) {
   if (bmp && bmp->SelectedInto && bmp->SelectedInto->Backend) bmp->SelectedInto->Backend->Flush();
+  SyncBitmapImage(bmp);
+}
+
+// ---- indexed pixels ---------------------------------------------------------------------------
+
+namespace {
+
+// The default palettes: black and white; the sixteen colours of the VGA; and for 8 bits those
+// sixteen, a 6 x 6 x 6 colour cube and 24 greys.
+std::vector<uint32_t> DefaultPalette(int bits) {
+  static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+                                   0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+  std::vector<uint32_t> p;
+  if (bits == 1) return {0xFF000000u, 0xFFFFFFFFu};
+  for (uint32_t c : vga) p.push_back(0xFF000000u | c);
+  if (bits == 4) return p;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) p.push_back(0xFF000000u | uint32_t(r * 51) << 16 | uint32_t(g * 51) << 8 | uint32_t(b * 51));
+  for (int k = 0; k < 24; ++k) p.push_back(0xFF000000u | uint32_t(8 + k * 10) * 0x010101u);
+  return p;
+}
+
+unsigned IndexAt(const TIndexedPixels& ix, int x, int y) {
+  const uint8_t* row = ix.Rows.data() + size_t(y) * ix.Stride;
+  const size_t bit = size_t(x) * size_t(ix.Bits);
+  return (row[bit / 8] >> (8 - ix.Bits - bit % 8)) & ((1u << ix.Bits) - 1);
+}
+
+void SetIndexAt(TIndexedPixels& ix, int x, int y, unsigned v) {
+  uint8_t* row = ix.Rows.data() + size_t(y) * ix.Stride;
+  const size_t bit = size_t(x) * size_t(ix.Bits);
+  const int shift = int(8 - ix.Bits - bit % 8);
+  const unsigned mask = ((1u << ix.Bits) - 1) << shift;
+  row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | ((v << shift) & mask));
+}
+
+}  // namespace
+
+void SyncBitmapImage(TGdiBitmap* bmp) {
+  if (!bmp || !bmp->Indexed || !bmp->Indexed->IndexesNewer || !bmp->Image) return;
+  TIndexedPixels& ix = *bmp->Indexed;
+  ix.IndexesNewer = false;
+  QImage& img = *bmp->Image;
+  if (img.depth() != 32) return;
+  for (int y = 0; y < img.height(); ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const unsigned v = IndexAt(ix, x, y);
+      // An index beyond the palette shows black, as a DIB's does.
+      line[x] = v < ix.Palette.size() ? ix.Palette[v] : 0xFF000000u;
+    }
+  }
+}
+
+void SyncBitmapIndexes(TGdiBitmap* bmp) {
+  if (!bmp || !bmp->Indexed || !bmp->Indexed->ImageNewer || !bmp->Image) return;
+  TIndexedPixels& ix = *bmp->Indexed;
+  ix.ImageNewer = false;
+  const QImage img = bmp->Image->format() == QImage::Format_RGB32 ? *bmp->Image
+                                                                  : bmp->Image->convertToFormat(QImage::Format_RGB32);
+  // Each colour takes the nearest palette entry (the first of equals); most pictures have few
+  // colours, so the answers are kept.
+  std::unordered_map<uint32_t, unsigned> nearest;
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const uint32_t c = line[x] | 0xFF000000u;
+      auto it = nearest.find(c);
+      if (it == nearest.end()) {
+        unsigned best = 0;
+        int64_t bestDist = INT64_MAX;
+        for (size_t k = 0; k < ix.Palette.size() && k < (size_t(1) << ix.Bits); ++k) {
+          const uint32_t p = ix.Palette[k];
+          const int64_t dr = int64_t((c >> 16) & 0xFF) - ((p >> 16) & 0xFF), dg = int64_t((c >> 8) & 0xFF) - ((p >> 8) & 0xFF),
+                        db = int64_t(c & 0xFF) - (p & 0xFF);
+          const int64_t d = dr * dr + dg * dg + db * db;
+          if (d < bestDist) {
+            bestDist = d;
+            best = unsigned(k);
+          }
+        }
+        it = nearest.emplace(c, best).first;
+      }
+      SetIndexAt(ix, x, y, it->second);
+    }
+  }
+}
+
+void MakeBitmapIndexed(TGdiBitmap* bmp, int bits, std::vector<uint32_t> palette) {
+  if (!bmp || !bmp->Image || (bits != 1 && bits != 4 && bits != 8)) return;
+  FlushBitmap(bmp);
+  auto ix = std::make_unique<TIndexedPixels>();
+  ix->Bits = bits;
+  ix->Palette = palette.empty() ? DefaultPalette(bits) : std::move(palette);
+  for (uint32_t& c : ix->Palette) c |= 0xFF000000u;
+  ix->Stride = ((size_t(bmp->Image->width()) * size_t(bits) + 31) / 32) * 4;
+  ix->Rows.assign(ix->Stride * size_t(bmp->Image->height()), 0);
+  ix->ImageNewer = true;
+  bmp->Indexed = std::move(ix);
+  SyncBitmapIndexes(bmp);
+  // The image shows the palette's colours from now on.
+  bmp->Indexed->IndexesNewer = true;
 }
 
 int GetBitmapInfo(TGdiBitmap* bmp, int size, void* out) {

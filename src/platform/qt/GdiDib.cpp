@@ -203,7 +203,17 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
 int StretchDIBitsEx(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
                     DWORD bitsBytes, const BITMAPINFO* info, DWORD infoBytes, UINT usage, DWORD rop) {
   QImage img = DecodeDib(info, infoBytes, bits, bitsBytes, usage);
-  if (img.isNull() || !DCFromHandle(dc)) return 0;
+  TDC* target = DCFromHandle(dc);
+  if (img.isNull() || !target) return 0;
+  TBitmapCall call;
+  call.Type = EMR_STRETCHDIBITS;
+  call.X = x, call.Y = y, call.W = w, call.H = h;
+  call.SrcX = sx, call.SrcY = sy, call.SrcW = sw, call.SrcH = sh;
+  call.Rop = rop;
+  call.Info = info, call.InfoBytes = infoBytes, call.Bits = bits, call.BitsBytes = bitsBytes, call.Usage = usage;
+  target->Backend->RecordBitmap(*target, call);
+  // A context that does not draw (a recording, a measuring one) is done.
+  if (!DCPreparePainter(target)) return img.height();
   // Source rows count from the bottom of a bottom-up DIB.
   const bool bottomUp = int32_t(ReadLE32(reinterpret_cast<const uint8_t*>(info) + 8)) > 0;
   int64_t top = bottomUp ? int64_t(img.height()) - sy - sh : int64_t(sy);
@@ -238,6 +248,37 @@ int StretchDIBitsEx(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, 
   DeleteDC(mem);
   DeleteObject(bmp);
   return ok ? img.height() : 0;
+}
+
+std::string PackedDibOfImage(const QImage& img, RECT& area, bool withAlpha) {
+  area.left = std::max<LONG>(area.left, 0);
+  area.top = std::max<LONG>(area.top, 0);
+  area.right = std::min<LONG>(area.right, img.width());
+  area.bottom = std::min<LONG>(area.bottom, img.height());
+  if (area.left >= area.right || area.top >= area.bottom) return std::string();
+  const QImage cut = img.copy(area.left, area.top, area.right - area.left, area.bottom - area.top);
+  const QImage part = withAlpha ? (cut.format() == QImage::Format_ARGB32_Premultiplied
+                                       ? cut
+                                       : cut.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+                                : OpaqueImageCopy(cut).convertToFormat(QImage::Format_BGR888);
+  if (part.isNull()) return std::string();
+  const int bpp = withAlpha ? 32 : 24;
+  const size_t stride = ((size_t(part.width()) * size_t(bpp) + 31) / 32) * 4;
+  std::string out;
+  AppendLE32(out, 40);
+  AppendLE32(out, uint32_t(part.width()));
+  AppendLE32(out, uint32_t(part.height()));
+  AppendLE16(out, 1);
+  AppendLE16(out, uint16_t(bpp));
+  AppendLE32(out, BI_RGB);
+  AppendLE32(out, uint32_t(stride * size_t(part.height())));
+  for (int k = 0; k < 4; ++k) AppendLE32(out, 0);
+  std::string row(stride, '\0');
+  for (int r = part.height() - 1; r >= 0; --r) {
+    std::memcpy(row.data(), part.constScanLine(r), size_t(part.width()) * size_t(bpp / 8));
+    out += row;
+  }
+  return out;
 }
 
 int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,

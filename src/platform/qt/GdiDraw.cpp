@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "DCInternal.h"
+#include "WinPictures.h"
 
 namespace {
 
@@ -287,6 +288,8 @@ QPainterPath ArcPath(const QRectF& box, double cx, double cy, double xs, double 
 BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye, TArcKind kind) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  const DWORD type = kind == TArcKind::Arc ? EMR_ARC : kind == TArcKind::Pie ? EMR_PIE : EMR_CHORD;
+  dc->Backend->RecordShape(*dc, type, RECT{l, t, r, b}, {l, t, r, b, xs, ys, xe, ye});
   // Radial points are logical; the arc is built in logical space and mapped.
   TPenInfo pi = PenOf(*dc);
   QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
@@ -362,6 +365,7 @@ QPointF DevicePoint(TDC* dc, int x, int y) {
 BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_MOVETOEX, {x, y});
   if (old) *old = dc->State.CurPos;
   dc->State.CurPos = {x, y};
   dc->FigureOpen = false;
@@ -371,7 +375,11 @@ BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
 BOOL LineTo(HDC h, int x, int y) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
-  QPointF a = DevicePoint(dc, dc->State.CurPos.x, dc->State.CurPos.y), b = DevicePoint(dc, x, y);
+  const POINT cur = dc->State.CurPos;
+  dc->Backend->RecordShape(*dc, EMR_LINETO, RECT{std::min<LONG>(cur.x, x), std::min<LONG>(cur.y, y),
+                                                 Far(std::max<LONG>(cur.x, x), 1), Far(std::max<LONG>(cur.y, y), 1)},
+                           {x, y});
+  QPointF a = DevicePoint(dc, cur.x, cur.y), b = DevicePoint(dc, x, y);
   dc->State.CurPos = {x, y};
   if (dc->InPath) {
     if (!dc->FigureOpen || dc->Path.empty()) {
@@ -388,6 +396,7 @@ BOOL LineTo(HDC h, int x, int y) {
 BOOL Polyline(HDC h, const POINT* pts, int count) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !pts || count < 2) return FALSE;
+  dc->Backend->RecordPoly(*dc, EMR_POLYLINE, pts, &count, 1);
   QPolygonF poly;
   for (int i = 0; i < count; ++i) poly << DevicePoint(dc, pts[i].x, pts[i].y);
   if (dc->InPath) {
@@ -416,6 +425,7 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
     path.addPolygon(poly);
     path.closeSubpath();
   }
+  dc->Backend->RecordPoly(*dc, polys == 1 ? EMR_POLYGON : EMR_POLYPOLYGON, pts, counts, polys);
   if (dc->InPath) {
     RecordPath(dc, path, true);
     return TRUE;
@@ -427,6 +437,7 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const int* counts, int polys) {
 BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordShape(*dc, EMR_RECTANGLE, RECT{l, t, r, b}, {l, t, r, b});
   RECT d;
   if (!NormalizedDeviceRect(dc, l, t, r, b, d)) {
     QPainterPath p = MapPath(dc, LogicalRectPath(l, t, r, b));
@@ -491,6 +502,7 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
 BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordShape(*dc, EMR_ROUNDRECT, RECT{l, t, r, b}, {l, t, r, b, ew, eh});
   QPainterPath lp;
   lp.addRoundedRect(QRectF(QPointF(l, t), QPointF(r - 1, b - 1)).normalized(), ew / 2.0, eh / 2.0);
   QPainterPath fill = MapPath(dc, lp);
@@ -508,6 +520,7 @@ BOOL RoundRect(HDC h, int l, int t, int r, int b, int ew, int eh) {
 BOOL Ellipse(HDC h, int l, int t, int r, int b) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordShape(*dc, EMR_ELLIPSE, RECT{l, t, r, b}, {l, t, r, b});
   RECT d;
   QPainterPath outline, fill;
   if (dc->MapRect(l, t, r, b, d)) {
@@ -558,6 +571,7 @@ int FillRect(HDC h, const RECT* r, HBRUSH brush) {
   if (!dc || !r) return FALSE;
   QBrush br;
   if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  dc->Backend->RecordFill(*dc, *r, brush, PATCOPY);
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return TRUE;
   QRect rect;
@@ -576,6 +590,10 @@ int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
   if (!BrushFromArg(*dc, brush, br)) return FALSE;
   RECT d;
   if (!dc->MapRect(r->left, r->top, r->right, r->bottom, d)) return FALSE;
+  // Recorded as its four sides.
+  for (const RECT& side : {RECT{r->left, r->top, r->right, Far(r->top, 1)}, RECT{r->left, Far(r->bottom, -1), r->right, r->bottom},
+                           RECT{r->left, r->top, Far(r->left, 1), r->bottom}, RECT{Far(r->right, -1), r->top, r->right, r->bottom}})
+    if (side.right > side.left && side.bottom > side.top) dc->Backend->RecordFill(*dc, side, brush, PATCOPY);
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return TRUE;
   int w = d.right - d.left, hh = d.bottom - d.top;
@@ -590,6 +608,7 @@ int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
 BOOL InvertRect(HDC h, const RECT* r) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !r) return FALSE;
+  dc->Backend->RecordFill(*dc, *r, nullptr, DSTINVERT);
   TDrawScope s(dc, R2_NOT);
   if (!s.P) return TRUE;
   if (!dc->Backend->SupportsRasterOps()) return TRUE;
@@ -654,6 +673,7 @@ BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
   if (!dc || !rg) return FALSE;
   QBrush br;
   if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  for (const auto& rr : rg->Data.Rects()) dc->Backend->RecordFill(*dc, RECT{rr.Left, rr.Top, rr.Right, rr.Bottom}, brush, PATCOPY);
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return TRUE;
   // The region's coordinates are logical here.
@@ -672,6 +692,7 @@ BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return CLR_INVALID;
+  dc->Backend->RecordShape(*dc, EMR_SETPIXELV, RECT{x, y, Far(x, 1), Far(y, 1)}, {x, y, int32_t(c)});
   TDrawScope s(dc, R2_COPYPEN);
   if (!s.P) return CLR_INVALID;
   QPointF p = DevicePoint(dc, x, y);
@@ -704,6 +725,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
     default: return FALSE;
   }
   RECT lr{x, y, Far(x, w), Far(y, hh)};
+  dc->Backend->RecordFill(*dc, lr, nullptr, rop);
   TDrawScope s(dc, rop2);
   if (!s.P) return TRUE;
   // Inverting needs the pixels underneath; paper has none to invert (as InvertRect).
@@ -728,6 +750,7 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
 BOOL BeginPath(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_BEGINPATH, {});
   dc->Path.clear();
   dc->InPath = true;
   dc->PathReady = false;
@@ -738,6 +761,7 @@ BOOL BeginPath(HDC h) {
 BOOL EndPath(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->InPath) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_ENDPATH, {});
   dc->InPath = false;
   dc->PathReady = true;
   return TRUE;
@@ -746,6 +770,7 @@ BOOL EndPath(HDC h) {
 BOOL AbortPath(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_ABORTPATH, {});
   dc->Path.clear();
   dc->InPath = dc->PathReady = dc->FigureOpen = false;
   return TRUE;
@@ -754,6 +779,7 @@ BOOL AbortPath(HDC h) {
 BOOL CloseFigure(HDC h) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->InPath) return FALSE;
+  dc->Backend->RecordState(*dc, EMR_CLOSEFIGURE, {});
   if (!dc->Path.empty()) dc->Path.back().Closed = true;
   dc->FigureOpen = false;
   return TRUE;
@@ -763,6 +789,7 @@ namespace {
 BOOL UsePath(HDC h, bool stroke, bool fill) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->PathReady) return FALSE;
+  dc->Backend->RecordState(*dc, stroke && fill ? EMR_STROKEANDFILLPATH : fill ? EMR_FILLPATH : EMR_STROKEPATH, {});
   QPainterPath path = PathFromFigures(dc->Path, fill, dc->State.PolyFillMode);
   dc->Path.clear();
   dc->PathReady = false;
@@ -808,12 +835,16 @@ HRGN PathToRegion(HDC h) {
 
 BOOL SelectClipPath(HDC h, int mode) {
   TDC* dc = DCFromHandle(h);
-  if (!dc || !dc->PathReady) return FALSE;
-  HRGN rgn = PathToRegion(h);
-  if (!rgn) return FALSE;  // the clip stays as it was
-  int res = ExtSelectClipRgn(h, rgn, mode);
-  DeleteObject(rgn);
-  return res != ERROR;
+  if (!dc || !dc->PathReady || mode < RGN_AND || mode > RGN_COPY) return FALSE;
+  if (dc->Path.empty()) {  // the clip stays as it was; the path is used up
+    dc->PathReady = false;
+    return FALSE;
+  }
+  dc->Backend->RecordState(*dc, EMR_SELECTCLIPPATH, {mode});
+  const TRegionData rgn = PathRegion(dc);
+  dc->Path.clear();
+  dc->PathReady = false;
+  return DCSelectClip(dc, &rgn, mode) != ERROR;
 }
 
 // ---- blits ----------------------------------------------------------------------------------
@@ -1005,6 +1036,19 @@ void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, 
   p->drawImage(r.Dst.topLeft(), out);
 }
 
+// A blit as a recording hears it: the source in its own device pixels.
+void RecordBlend(TDC* dst, TDC* src, DWORD type, int x, int y, int w, int h, int sx, int sy, int sw, int sh, DWORD rop,
+                 const QImage* srcImg) {
+  TBitmapCall call;
+  call.Type = type;
+  call.X = x, call.Y = y, call.W = w, call.H = h;
+  const POINT s0 = src->MapPointRound(sx, sy), s1 = src->MapPointRound(Far(sx, sw), Far(sy, sh));
+  call.SrcX = s0.x, call.SrcY = s0.y, call.SrcW = s1.x - s0.x, call.SrcH = s1.y - s0.y;
+  call.Rop = rop;
+  call.Source = srcImg;
+  dst->Backend->RecordBitmap(*dst, call);
+}
+
 }  // namespace
 
 BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int sw, int sh, DWORD rop) {
@@ -1021,6 +1065,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (src->Backend) src->Backend->Painter();  // the screen allocates its surface on demand
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  RecordBlend(dst, src, EMR_BITBLT, x, y, w, h, sx, sy, sw, sh, rop, srcImg);
   bool rasterOps = dst->Backend && dst->Backend->SupportsRasterOps();
   RECT dr;
   if (w != 0 && h != 0 && !dst->MapRect(x, y, Far(x, w), Far(y, h), dr)) {
@@ -1041,7 +1086,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
-  if (!p) return dst->Backend && dst->Backend->Kind() == TDCKind::Measure;
+  if (!p) return dst->Backend && (dst->Backend->Kind() == TDCKind::Measure || dst->Backend->Kind() == TDCKind::Metafile);
   if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
   // Between 32-bit surfaces every byte of a pixel travels, the alpha byte too (per-pixel alpha
   // survives a copy); elsewhere the source's alpha byte means nothing.
@@ -1077,6 +1122,9 @@ BOOL AlphaBlend(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   src->Backend->Painter();
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  RecordBlend(dst, src, EMR_ALPHABLEND, x, y, w, h, sx, sy, sw, sh,
+              DWORD(bf.BlendOp) | DWORD(bf.BlendFlags) << 8 | DWORD(bf.SourceConstantAlpha) << 16 | DWORD(bf.AlphaFormat) << 24,
+              srcImg);
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0 || sw == 0 || sh == 0;
   // The source rectangle must lie inside the source surface.
@@ -1103,6 +1151,7 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
   src->Backend->Painter();
   QImage* srcImg = src->Backend->Image();
   if (!srcImg || srcImg->isNull()) return FALSE;
+  RecordBlend(dst, src, EMR_TRANSPARENTBLT, x, y, w, h, sx, sy, sw, sh, transparent & 0xFFFFFF, srcImg);
   TBlitRects r;
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);

@@ -279,6 +279,36 @@ TEST(RVGraphicHandler, BitmapInsideAMetafile) {
   EXPECT_EQ(h.ExtractBitmapFromMetafile(&notMeta), nullptr);
 }
 
+TEST(RVGraphicHandler, BitmapInsideARecordedMetafile) {
+  TRVGraphicHandler& h = *RVGraphicHandler();
+  // A 2 x 2 DIB, bottom-up: blue, white / red, green.
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {40, 2, 2, 1, 24, BI_RGB, 16, 0, 0, 0, 0};
+  const uint8_t bits[16] = {0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0};
+  auto record = [&](bool line) {
+    auto m = std::make_unique<TMetafile>();
+    m->SetWidth(20);
+    m->SetHeight(20);
+    TMetafileCanvas canvas(m.get(), nullptr);
+    HDC dc = canvas.GetHandle();
+    if (line) LineTo(dc, 5, 5);
+    StretchDIBits(dc, 0, 0, 20, 20, 0, 0, 2, 2, bits, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    return m;
+  };
+  auto one = record(false);
+  std::unique_ptr<TGraphic> b(h.ExtractBitmapFromMetafile(one.get()));
+  ASSERT_NE(b, nullptr);
+  auto* bmp = dynamic_cast<TBitmap*>(b.get());
+  ASSERT_NE(bmp, nullptr);
+  EXPECT_EQ(bmp->GetWidth(), 2);
+  EXPECT_EQ(bmp->GetHeight(), 2);
+  EXPECT_EQ(bmp->Canvas()->GetPixel(0, 0), TColor(0x0000FF));  // red
+  EXPECT_EQ(bmp->Canvas()->GetPixel(1, 0), TColor(0x00FF00));  // green
+  EXPECT_EQ(bmp->Canvas()->GetPixel(0, 1), TColor(0xFF0000));  // blue
+  EXPECT_EQ(bmp->Canvas()->GetPixel(1, 1), TColor(0xFFFFFF));
+  EXPECT_EQ(h.ExtractBitmapFromMetafile(record(true).get()), nullptr);
+}
+
 TEST(RVGraphicHandler, CloneAndRvfHelpersGoThroughTheRegistry) {
   TRVGraphicHandler& h = *RVGraphicHandler();
   EXPECT_EQ(h.Clone(nullptr), nullptr);

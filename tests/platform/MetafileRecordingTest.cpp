@@ -1,0 +1,349 @@
+// The recording device context: what is drawn on it comes back, played, as the same pixels as
+// drawing directly; the header counts what the records hold; text stays text; the conversion to
+// a Windows metafile plays the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "GdiText.h"
+#include "Graphics.h"
+#include "Metafile.h"
+#include "PaintCompare.h"
+#include "WinPictures.h"
+
+namespace {
+
+// A 3 x 2 picture of four colours.
+void MakePicture(TBitmap& pic) {
+  pic.SetPixelFormat(pf24bit);
+  pic.SetSize(3, 2);
+  const TColor colours[6] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua};
+  for (int k = 0; k < 6; ++k) pic.Canvas()->SetPixel(k % 3, k / 3, colours[k]);
+}
+
+HFONT SceneFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfWeight = FW_BOLD;
+  lf.lfQuality = NONANTIALIASED_QUALITY;
+  const UnicodeString face = u"Liberation Sans";
+  std::copy(face.begin(), face.end(), lf.lfFaceName);
+  return CreateFontIndirectW(&lf);
+}
+
+// A rectangle, a filled strip, a clipped line of text with character extra, and the picture
+// stretched and copied: the calls a document makes.
+void DrawScene(HDC dc, TBitmap& pic) {
+  HBRUSH brush = CreateSolidBrush(0x00C0FF);
+  HPEN pen = CreatePen(PS_SOLID, 1, 0x203040);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  Rectangle(dc, 2, 2, 30, 20);
+  RECT strip{1, 24, 15, 27};
+  FillRect(dc, &strip, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  HFONT font = SceneFont();
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, 0x000080);
+  SetTextCharacterExtra(dc, 1);
+  SaveDC(dc);
+  IntersectClipRect(dc, 0, 0, 26, 30);
+  ExtTextOutW(dc, 3, 4, 0, nullptr, u"Wax!", 4, nullptr);
+  RestoreDC(dc, -1);
+  SetTextCharacterExtra(dc, 0);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(font);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  StretchBlt(dc, 31, 21, 9, 6, pic.Canvas()->GetHandle(), 0, 0, 3, 2, SRCCOPY);
+  BitBlt(dc, 33, 2, 3, 2, pic.Canvas()->GetHandle(), 0, 0, SRCCOPY);
+}
+
+struct TRecordList {
+  std::vector<DWORD> Types;
+  std::vector<std::string> Bytes;
+};
+
+int Collect(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, void* data) {
+  auto* list = static_cast<TRecordList*>(data);
+  list->Types.push_back(rec->iType);
+  list->Bytes.emplace_back(reinterpret_cast<const char*>(rec), rec->nSize);
+  return 1;
+}
+
+int32_t Field(const std::string& rec, size_t off) {
+  int32_t v = 0;
+  std::memcpy(&v, rec.data() + off, 4);
+  return v;
+}
+
+TEST(MetafileRecording, RecordedScenePlaysAsDrawnDirectly) {
+  TBitmap pic;
+  MakePicture(pic);
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr, u"ZVTranslator", u"scene");
+    DrawScene(canvas.GetHandle(), pic);
+  }
+  ASSERT_FALSE(mf.GetEmpty());
+  EXPECT_EQ(mf.GetWidth(), 40);
+  EXPECT_EQ(mf.GetHeight(), 30);
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(direct, [&](TCanvas* c) { DrawScene(c->GetHandle(), pic); });
+  EXPECT_TRUE(SamePixels(played, direct));
+  // The text came through, cut at the clip.
+  int inked = 0, beyondClip = 0;
+  for (int y = 4; y < 20; ++y)
+    for (int x = 3; x < 31; ++x)
+      if (played.Canvas()->GetPixel(x, y) == TColor(0x000080)) ++(x < 26 ? inked : beyondClip);
+  EXPECT_GT(inked, 10);
+  EXPECT_EQ(beyondClip, 0);
+  // The picture's own pixels came through.
+  EXPECT_EQ(played.Canvas()->GetPixel(33, 2), clRed);
+  EXPECT_EQ(played.Canvas()->GetPixel(35, 3), clAqua);
+
+  // Saved and read again, it is the same picture.
+  TMemoryStream saved;
+  mf.SaveToStream(&saved);
+  saved.SetPosition(0);
+  TMetafile again;
+  again.LoadFromStream(&saved);
+  TBitmap replayed;
+  Paint(replayed, [&](TCanvas* c) { c->Draw(0, 0, &again); });
+  EXPECT_TRUE(SamePixels(replayed, direct));
+}
+
+// Shapes, a path, a clip region, a pattern brush, a world transform and text with vertical
+// advances.
+void DrawShapes(HDC dc) {
+  SetGraphicsMode(dc, GM_ADVANCED);
+  const XFORM shift{1, 0, 0, 1, 2, 1};
+  SetWorldTransform(dc, &shift);
+  HBRUSH green = CreateSolidBrush(0x00A000);
+  HGDIOBJ oldBrush = SelectObject(dc, green);
+  Ellipse(dc, 0, 0, 12, 9);
+  const POINT tri[3] = {{14, 0}, {24, 8}, {14, 8}};
+  Polygon(dc, tri, 3);
+  const POINT zig[4] = {{26, 0}, {30, 6}, {33, 0}, {36, 6}};
+  Polyline(dc, zig, 4);
+  Pie(dc, 0, 10, 10, 20, 10, 15, 5, 10);
+  BeginPath(dc);
+  MoveToEx(dc, 12, 12, nullptr);
+  LineTo(dc, 20, 12);
+  LineTo(dc, 16, 19);
+  CloseFigure(dc);
+  EndPath(dc);
+  FillPath(dc);
+  HBITMAP stripes = CreateBitmap(8, 8, 1, 24, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldBmp = SelectObject(mem, stripes);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) SetPixel(mem, x, y, (x + y) % 4 < 2 ? 0x0000FF : 0xFFFF00);
+  SelectObject(mem, oldBmp);
+  DeleteDC(mem);
+  HBRUSH pattern = CreatePatternBrush(stripes);
+  DeleteObject(stripes);
+  HRGN round = CreateEllipticRgn(22, 10, 36, 24);
+  ExtSelectClipRgn(dc, round, RGN_COPY);
+  DeleteObject(round);
+  RECT all{20, 8, 38, 26};
+  FillRect(dc, &all, pattern);
+  SelectClipRgn(dc, nullptr);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pattern);
+  DeleteObject(green);
+  SetBkColor(dc, 0xE0E0E0);
+  const int pairs[6] = {5, 1, 5, 1, 5, 1};
+  RECT back{0, 21, 16, 28};
+  ExtTextOutW(dc, 1, 21, ETO_PDY | ETO_OPAQUE, &back, u"iii", 3, pairs);
+  // Vertical advances asked for without advances; an opaque rectangle of no text.
+  ExtTextOutW(dc, -30, 20, ETO_PDY, nullptr, u"ab", 2, nullptr);
+  RECT patch{36, 10, 39, 13};
+  ExtTextOutW(dc, 36, 10, ETO_OPAQUE, &patch, nullptr, 0, nullptr);
+  // Blended with its own alpha (premultiplied red at half), and copied but for its red pixels.
+  const uint8_t half[16] = {0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128};
+  const uint8_t keyed[6] = {0, 0, 255, 255, 0, 0};  // red, blue
+  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 24, keyed);
+  HDC src = CreateCompatibleDC(nullptr);
+  HGDIOBJ was = SelectObject(src, blend);
+  AlphaBlend(dc, 26, 0, 6, 4, src, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+  SelectObject(src, key);
+  TransparentBlt(dc, 30, 24, 6, 3, src, 0, 0, 2, 1, 0x0000FF);
+  SelectObject(src, was);
+  DeleteDC(src);
+  DeleteObject(blend);
+  DeleteObject(key);
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+}
+
+TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    DrawShapes(canvas.GetHandle());
+  }
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(direct, [&](TCanvas* c) {
+    const int level = SaveDC(c->GetHandle());
+    DrawShapes(c->GetHandle());
+    RestoreDC(c->GetHandle(), level);
+  });
+  EXPECT_TRUE(SamePixels(played, direct));
+  EXPECT_EQ(played.Canvas()->GetPixel(8, 5), TColor(0x00A000));  // inside the ellipse, shifted
+  EXPECT_EQ(played.Canvas()->GetPixel(17, 14), TColor(0x00A000));  // the filled path
+  EXPECT_EQ(played.Canvas()->GetPixel(28, 17), TColor(0x0000FF));  // the pattern, in the clip
+  EXPECT_EQ(played.Canvas()->GetPixel(22, 10), clWhite);            // ... and outside it
+  const TColor half = played.Canvas()->GetPixel(29, 2);  // half red on white
+  EXPECT_EQ(GetRValue(half), 255);
+  EXPECT_NEAR(GetGValue(half), 127, 1);
+  EXPECT_EQ(played.Canvas()->GetPixel(33, 25), clWhite);  // the transparent half
+  EXPECT_EQ(played.Canvas()->GetPixel(36, 25), clBlue);
+}
+
+TEST(MetafileRecording, AMetafileDrawnIntoARecordingPlaysInside) {
+  TBitmap pic;
+  MakePicture(pic);
+  TMetafile inner, outer;
+  inner.SetWidth(40);
+  inner.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&inner, nullptr);
+    DrawScene(canvas.GetHandle(), pic);
+  }
+  auto drawOuter = [&](TCanvas* c) {
+    c->StretchDraw(TRect(4, 3, 24, 18), &inner);
+    c->Brush()->SetStyle(bsClear);
+    c->Rectangle(TRect(1, 1, 39, 29));
+  };
+  outer.SetWidth(40);
+  outer.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&outer, nullptr);
+    drawOuter(&canvas);
+  }
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &outer); });
+  Paint(direct, drawOuter);
+  EXPECT_TRUE(SamePixels(played, direct));
+  EXPECT_EQ(played.Canvas()->GetPixel(1, 15), clBlack);
+}
+
+TEST(MetafileRecording, HeaderCountsTheRecordsAndTextStaysText) {
+  TBitmap pic;
+  MakePicture(pic);
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, u"me\0pic\0");
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetObjectType(dc), OBJ_ENHMETADC);
+  // The context answers for its reference device, the screen.
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  const int resX = GetDeviceCaps(dc, HORZRES), resY = GetDeviceCaps(dc, VERTRES);
+  const int mmX = GetDeviceCaps(dc, HORZSIZE), mmY = GetDeviceCaps(dc, VERTSIZE);
+  DrawScene(dc, pic);
+  SIZE ext{};
+  HDC screen = GetDC(nullptr);
+  HFONT font = SceneFont();
+  HGDIOBJ old = SelectObject(screen, font);
+  SetTextCharacterExtra(screen, 1);
+  GetTextExtentPoint32W(screen, u"Wax!", 4, &ext);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, screen);
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  ASSERT_NE(mf, nullptr);
+  EXPECT_EQ(GetObjectType(dc), 0u);  // the context is gone
+  EXPECT_EQ(CloseEnhMetaFile(dc), nullptr);
+
+  ENHMETAHEADER h{};
+  ASSERT_GT(GetEnhMetaFileHeader(mf, sizeof(h), &h), 0u);
+  TRecordList list;
+  EnumEnhMetaFile(nullptr, mf, Collect, &list, nullptr);
+  EXPECT_EQ(h.nRecords, list.Types.size());
+  EXPECT_EQ(h.nBytes, GetEnhMetaFileBits(mf, 0, nullptr));
+  EXPECT_EQ(list.Types.front(), EMR_HEADER);
+  EXPECT_EQ(list.Types.back(), EMR_EOF);
+  EXPECT_EQ(h.szlDevice.cx, resX);
+  EXPECT_EQ(h.szlDevice.cy, resY);
+  EXPECT_EQ(h.szlMillimeters.cx, mmX);
+  EXPECT_EQ(h.szlMillimeters.cy, mmY);
+  EXPECT_EQ(h.nDescription, 8u);  // "me", "pic" and three nulls
+  // Drawn: (2, 2) to the picture's right edge at 39 and the strip's bottom at 26, inclusive.
+  EXPECT_EQ(h.rclBounds.left, 1);
+  EXPECT_EQ(h.rclBounds.top, 2);
+  EXPECT_EQ(h.rclBounds.right, 39);
+  EXPECT_EQ(h.rclBounds.bottom, 26);
+  // Without a frame of ours, the frame is the bounds in hundredths of a millimetre.
+  EXPECT_EQ(h.rclFrame.left, MulDiv(1, mmX * 100, resX));
+  EXPECT_EQ(h.rclFrame.right, 40 * mmX * 100 / resX);
+  // The table holds every object the records create at once: brush, pen and font are selected
+  // together (and the fill's stock brush needs none).
+  uint32_t highest = 0;
+  for (size_t k = 0; k < list.Types.size(); ++k)
+    if (list.Types[k] == EMR_CREATEPEN || list.Types[k] == EMR_CREATEBRUSHINDIRECT ||
+        list.Types[k] == EMR_EXTCREATEFONTINDIRECTW)
+      highest = std::max<uint32_t>(highest, uint32_t(Field(list.Bytes[k], 8)));
+  EXPECT_EQ(highest, 3u);
+  EXPECT_EQ(h.nHandles, 4u);
+  // The text record holds the text and the advances, the character extra taken in.
+  auto text = std::find(list.Types.begin(), list.Types.end(), EMR_EXTTEXTOUTW);
+  ASSERT_NE(text, list.Types.end());
+  const std::string& rec = list.Bytes[size_t(text - list.Types.begin())];
+  ASSERT_EQ(Field(rec, 44), 4);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(rec.data() + Field(rec, 48)), 4), u"Wax!");
+  const int32_t offDx = Field(rec, 72);
+  ASSERT_GT(offDx, 0);
+  int32_t sum = 0;
+  for (int k = 0; k < 4; ++k) sum += Field(rec, size_t(offDx) + size_t(k) * 4);
+  EXPECT_EQ(sum, ext.cx);
+  // Objects deleted while recording are deleted in the picture too.
+  EXPECT_EQ(std::count(list.Types.begin(), list.Types.end(), EMR_DELETEOBJECT), 3);
+  DeleteEnhMetaFile(mf);
+
+  // Nothing drawn: bounds (0, 0, -1, -1); a file name is refused.
+  HDC empty = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  HENHMETAFILE none = CloseEnhMetaFile(empty);
+  ASSERT_GT(GetEnhMetaFileHeader(none, sizeof(h), &h), 0u);
+  EXPECT_EQ(h.rclBounds.right, -1);
+  EXPECT_EQ(h.nRecords, 2u);
+  DeleteEnhMetaFile(none);
+  EXPECT_EQ(CreateEnhMetaFileW(nullptr, u"x.emf", nullptr, nullptr), nullptr);
+}
+
+TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
+  TBitmap pic;
+  MakePicture(pic);
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    DrawScene(canvas.GetHandle(), pic);
+  }
+  TMetafile asWmf;
+  asWmf.Assign(&mf);
+  asWmf.SetEnhanced(false);
+  TMemoryStream saved;
+  asWmf.SaveToStream(&saved);
+  saved.SetPosition(0);
+  TMetafile back;
+  back.LoadFromStream(&saved);
+  EXPECT_FALSE(back.GetEnhanced());
+  TBitmap a, b;
+  Paint(a, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, &back); });
+  EXPECT_TRUE(SamePixels(a, b));
+}
+
+}  // namespace
