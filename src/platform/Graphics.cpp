@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes.h"
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS(TGraphicsObject, TPersistent)
@@ -422,8 +423,10 @@ TGraphic::~TGraphic() = default;
 
 void TGraphic::SetTransparent(bool v) {
   if (v == FTransparent) return;
+  // Transparency is how the picture is drawn, not part of its file bytes.
   FTransparent = v;
-  Changed();
+  FModified = true;
+  if (OnChange) OnChange(this);
 }
 
 void TGraphic::SetModified(bool v) {
@@ -435,10 +438,30 @@ void TGraphic::SetModified(bool v) {
 
 void TGraphic::Changed() {
   FModified = true;
+  FOriginal.clear();
   if (OnChange) OnChange(this);
 }
 
+bool TGraphic::AssignTo(TGraphic*) const { return false; }
+
 void TGraphic::Assign(const TGraphic* source) {
+  if (source && source->AssignTo(this)) return;
   if (!source) throw EConvertError(UnicodeString(u"Cannot assign a nil to a ") + ClassName());
   throw EConvertError(Format(u"Cannot assign a %s to a %s", {source->ClassName(), ClassName()}));
+}
+
+bool TGraphic::WriteOriginal(TStream* stream) const {
+  if (FOriginal.empty()) return false;
+  if (stream) stream->WriteString(FOriginal);
+  return true;
+}
+
+void TGraphic::LoadFromFile(const UnicodeString& fileName) {
+  TFileStream s(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(&s);
+}
+
+void TGraphic::SaveToFile(const UnicodeString& fileName) {
+  TFileStream s(fileName, fmCreate);
+  SaveToStream(&s);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Persistent.h"
@@ -305,6 +306,12 @@ class TGraphic : public TObject {
   virtual void SetTransparent(bool v);
   virtual void LoadFromStream(TStream* stream) = 0;
   virtual void SaveToStream(TStream* stream) = 0;
+  // Raises EFOpenError/EFCreateError for files that cannot be opened, and what the stream
+  // operations raise.
+  void LoadFromFile(const UnicodeString& fileName);
+  void SaveToFile(const UnicodeString& fileName);
+  // Copies another picture: the same class, or a class whose AssignTo knows this one; other
+  // pairs raise EConvertError "Cannot assign a %s to a %s".
   virtual void Assign(const TGraphic* source);
   bool GetModified() const { return FModified; }
   void SetModified(bool v);
@@ -313,11 +320,35 @@ class TGraphic : public TObject {
   // Draws the picture into the rectangle of a canvas (used by TCanvas::Draw and StretchDraw).
   virtual void Draw(TCanvas* canvas, const TRect& r) = 0;
 
+  // A palette offered to the picture; true-colour pictures do not keep it (GetPalette then
+  // answers another handle, and the caller deletes its own).
+  virtual void SetPalette(HPALETTE) {}
+  virtual HPALETTE GetPalette() const { return nullptr; }
+
+  // Copies this picture into dest when this class knows how to make dest's class from it;
+  // false when it does not (the caller then raises the assignment error).
+  virtual bool AssignTo(TGraphic* dest) const;
+
+  // The bytes that the last LoadFromStream read, kept to be written back unchanged (so that a
+  // document saved twice does not re-encode its pictures); empty after any change.
+  const std::string& OriginalBytes() const { return FOriginal; }
+
  protected:
   virtual void Changed();
+  // Takes the bytes just loaded as the picture's saved form.
+  void KeepOriginal(std::string bytes) { FOriginal = std::move(bytes); }
+  void DropOriginal() { FOriginal.clear(); }
+  void CopyOriginal(const TGraphic* source) { FOriginal = source->FOriginal; }
+  // Writes the kept bytes; false when there are none.
+  bool WriteOriginal(TStream* stream) const;
   bool FTransparent = false;
   bool FModified = false;
+
+ private:
+  std::string FOriginal;
 };
+
+using TGraphicClass = TClass;
 
 struct TGdiBitmap;
 class TBitmapCanvas;
@@ -348,7 +379,12 @@ class TBitmap : public TGraphic {
   void SetMonochrome(bool v) { SetPixelFormat(v ? pf1bit : pfDevice); }
   TCanvas* Canvas();
   HBITMAP GetHandle();
-  // The first byte of a row of pixels; raises EInvalidGraphicOperation for a row outside.
+  // Takes the bitmap object over (the bitmap frees it); nullptr empties the bitmap.
+  void SetHandle(HBITMAP h);
+  // Gives the bitmap object to the caller and leaves the bitmap empty.
+  HBITMAP ReleaseHandle();
+  // The first byte of a row of pixels; raises EInvalidGraphicOperation for a row outside. The
+  // caller may change the pixels, so the bitmap's file bytes are written anew from then on.
   void* ScanLine(Integer row);
   Integer BytesPerScanLine() const;
   void Assign(const TGraphic* source) override;
@@ -360,9 +396,12 @@ class TBitmap : public TGraphic {
 
  private:
   friend class TBitmapCanvas;
+  friend struct TBitmapPixels;
   HDC CanvasDC();
   void ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixels);
   void DropEmptyAlpha();
+  void LoadBody(const uint8_t* fh, const std::string& body);
+  TColor PixelAt(Integer x, Integer y) const;
   Integer FWidth = 0, FHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;
   TAlphaFormat FAlphaFormat = afIgnored;

@@ -5,6 +5,7 @@
 #include "Classes.h"
 #include "ComponentStream.h"
 #include "Graphics.h"
+#include "Pictures.h"
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS_CREATABLE(TPicture, TPersistent)
@@ -47,6 +48,31 @@ void TPicture::Assign(TPersistent* Source) {
     return;
   }
   TPersistent::Assign(Source);
+}
+
+void TPicture::LoadFromFile(const UnicodeString& FileName) {
+  const UnicodeString ext = ExtractFileExt(FileName);
+  TGraphicClass cls = FileFormatClass(ext);
+  if (!cls) {
+    const UnicodeString bare = !ext.empty() && ext[0] == u'.' ? ext.substr(1) : ext;
+    throw EInvalidGraphic(Format(u"Unknown picture file extension (.%s)", {bare}));
+  }
+  TObject* made = cls->Create();
+  std::unique_ptr<TGraphic> graphic(dynamic_cast<TGraphic*>(made));
+  if (!graphic) {
+    delete made;
+    throw EInvalidGraphic(Format(u"Unknown picture file extension (.%s)", {ext}));
+  }
+  graphic->LoadFromFile(FileName);
+  FGraphic = std::move(graphic);
+}
+
+void TPicture::SaveToFile(const UnicodeString& FileName) {
+  if (FGraphic) FGraphic->SaveToFile(FileName);
+}
+
+void TPicture::RegisterFileFormat(const UnicodeString& Ext, const UnicodeString& Description, TClass GraphicClass) {
+  ::RegisterFileFormat(Ext, Description, GraphicClass);
 }
 
 void TPicture::DefineProperties(TFiler& Filer) {

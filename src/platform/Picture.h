@@ -26,6 +26,13 @@ class TPicture : public TPersistent {
   // From another picture (a copy of its graphic) or from a graphic; nil empties.
   void Assign(TPersistent* Source) override;
   void Assign(const TPicture* Source) { SetGraphic(Source ? Source->Graphic() : nullptr); }
+  // Loads a file into a picture of the class registered for its extension; raises
+  // EInvalidGraphic "Unknown picture file extension (.%s)" for an extension no class has, and
+  // what the class's loading raises.
+  void LoadFromFile(const UnicodeString& FileName);
+  void SaveToFile(const UnicodeString& FileName);
+  // The registry of picture classes by file extension (Pictures.h holds the table).
+  static void RegisterFileFormat(const UnicodeString& Ext, const UnicodeString& Description, TClass GraphicClass);
   // Component streams keep the graphic as "Data": the graphic's class name as a short string,
   // then its data (a bitmap's with its 32-bit length in front).
   void DefineProperties(TFiler& Filer) override;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "RVControls.h"
+#include "RVGrHandler.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
+#include "RVThumbMaker.h"
 #include "RVUni.h"
 #include "RVUniscribe.h"
 
@@ -40,6 +42,12 @@ void RunUnitInitializations() {
   // The controls painter, ready for the owner-drawn controls.
   RVCreateControlsPainter();
   Finalizations().push_back(RVFreeControlsPainter);
+  // The picture-class registry (with the picture classes registered by name) and the thumbnail
+  // maker, before anything creates pictures.
+  RVCreateGraphicHandler();
+  Finalizations().push_back(RVFreeGraphicHandler);
+  RVCreateThumbnailMaker();
+  Finalizations().push_back(RVFreeThumbnailMaker);
   // Which system generation runs, before anything reads the flags.
   RVInitOSVersionFlags();
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".

@@ -4,9 +4,12 @@
 #include <QImage>
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Classes.h"
 #include "DCInternal.h"
 #include "Graphics.h"
+#include "Pictures.h"
+#include "RasterCodecs.h"
 
 RV_IMPLEMENT_CLASS_CREATABLE(TBitmap, TGraphic)
 
@@ -54,12 +57,6 @@ QImage::Format QtFormatOf(TPixelFormat pf) {
 TGdiBitmap* Obj(HBITMAP h) { return BitmapFromHandle(h); }
 
 
-void Put16(std::string& s, uint16_t v) { s.append({char(v & 0xFF), char(v >> 8)}); }
-void Put32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
-}
-uint32_t Get32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 }  // namespace
 
@@ -124,13 +121,42 @@ void TBitmap::SetPixelFormat(TPixelFormat v) {
 }
 
 TCanvas* TBitmap::Canvas() {
+  // The caller may draw: the file bytes are written anew from then on.
+  DropOriginal();
   if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
   return FCanvas.get();
 }
 
-HDC TBitmap::CanvasDC() { return static_cast<TBitmapCanvas*>(Canvas())->DC(); }
+HDC TBitmap::CanvasDC() {
+  if (!FCanvas) FCanvas = std::make_unique<TBitmapCanvas>(this);
+  return FCanvas->DC();
+}
 
 HBITMAP TBitmap::GetHandle() { return FHandle; }
+
+void TBitmap::SetHandle(HBITMAP h) {
+  if (h == FHandle) return;
+  TGdiBitmap* nb = h ? Obj(h) : nullptr;
+  if (h && !nb) throw EInvalidGraphicOperation("Invalid bitmap handle");
+  HBITMAP old = FHandle;
+  FHandle = h;
+  FWidth = nb && nb->Image ? nb->Image->width() : 0;
+  FHeight = nb && nb->Image ? nb->Image->height() : 0;
+  FPixelFormat = !nb ? FPixelFormat : nb->BitsPerPixel == 24 ? pf24bit : nb->BitsPerPixel == 1 ? pf1bit
+                 : nb->Image && nb->Image->format() == QImage::Format_ARGB32_Premultiplied ? pf32bit : pfDevice;
+  if (FCanvas) FCanvas->Reselect();
+  if (old) DeleteObject(old);
+  Changed();
+}
+
+HBITMAP TBitmap::ReleaseHandle() {
+  if (FCanvas) FCanvas->FreeContext();
+  HBITMAP h = FHandle;
+  FHandle = nullptr;
+  FWidth = FHeight = 0;
+  Changed();
+  return h;
+}
 
 Integer TBitmap::BytesPerScanLine() const {
   TGdiBitmap* b = Obj(FHandle);
@@ -140,6 +166,7 @@ Integer TBitmap::BytesPerScanLine() const {
 void* TBitmap::ScanLine(Integer row) {
   TGdiBitmap* b = Obj(FHandle);
   if (!b || !b->Image || row < 0 || row >= FHeight) throw EInvalidGraphicOperation("Scan line index out of range");
+  DropOriginal();
   FlushBitmap(b);
   return b->Image->scanLine(row);
 }
@@ -148,7 +175,15 @@ TColor TBitmap::GetTransparentColor() {
   if (FTransparentMode == tmFixed && FTransparentColor != clDefault) return FTransparentColor;
   if (GetEmpty()) return clDefault;
   // The automatic transparent colour is the bottom-left pixel.
-  return Canvas()->GetPixel(0, FHeight - 1);
+  return PixelAt(0, FHeight - 1);
+}
+
+TColor TBitmap::PixelAt(Integer x, Integer y) const {
+  TGdiBitmap* b = Obj(FHandle);
+  if (!b || !b->Image || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return clNone;
+  FlushBitmap(b);
+  const QRgb c = b->Image->pixel(x, y);
+  return static_cast<TColor>(RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))));
 }
 
 void TBitmap::SetTransparentColor(TColor v) {
@@ -167,6 +202,7 @@ void TBitmap::SetTransparentMode(TTransparentMode v) {
 void TBitmap::Assign(const TGraphic* source) {
   auto* src = dynamic_cast<const TBitmap*>(source);
   if (!src) {
+    // Other pictures copy themselves into a bitmap when their class knows how.
     TGraphic::Assign(source);
     return;
   }
@@ -174,11 +210,14 @@ void TBitmap::Assign(const TGraphic* source) {
   HBITMAP nh = nullptr;
   if (TGdiBitmap* sb = Obj(src->FHandle)) {
     FlushBitmap(sb);
-    nh = CreateBitmap(src->FWidth, src->FHeight, 1, 32, nullptr);
-    if (!nh) throw EOutOfResources("Out of system resources");
-    TGdiBitmap* nb = Obj(nh);
+    auto* nb = new TGdiBitmap();
     nb->Image = std::make_unique<QImage>(sb->Image->copy());
     nb->BitsPerPixel = sb->BitsPerPixel;
+    if (nb->Image->isNull()) {
+      delete nb;
+      throw EOutOfResources("Out of system resources");
+    }
+    nh = static_cast<HBITMAP>(RegisterGdiObject(nb));
   }
   HBITMAP old = FHandle;
   FHandle = nh;
@@ -192,6 +231,7 @@ void TBitmap::Assign(const TGraphic* source) {
   if (FCanvas) FCanvas->Reselect();
   if (old) DeleteObject(old);
   Changed();
+  CopyOriginal(src);
 }
 
 void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
@@ -213,26 +253,27 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
 
 void TBitmap::SaveToStream(TStream* stream) {
   if (!stream) return;
+  if (WriteOriginal(stream)) return;
   int bits = FPixelFormat == pf24bit ? 24 : 32;
   int w = FWidth, h = FHeight;
   int stride = ((w * bits / 8) + 3) & ~3;
   std::string out;
   uint32_t dataSize = uint32_t(stride) * uint32_t(h);
   out += "BM";
-  Put32(out, 14 + 40 + dataSize);
-  Put32(out, 0);
-  Put32(out, 14 + 40);
-  Put32(out, 40);
-  Put32(out, uint32_t(w));
-  Put32(out, uint32_t(h));
-  Put16(out, 1);
-  Put16(out, uint16_t(bits));
-  Put32(out, 0);  // BI_RGB
-  Put32(out, dataSize);
-  Put32(out, 3780);  // 96 dpi in pixels per metre
-  Put32(out, 3780);
-  Put32(out, 0);
-  Put32(out, 0);
+  AppendLE32(out, 14 + 40 + dataSize);
+  AppendLE32(out, 0);
+  AppendLE32(out, 14 + 40);
+  AppendLE32(out, 40);
+  AppendLE32(out, uint32_t(w));
+  AppendLE32(out, uint32_t(h));
+  AppendLE16(out, 1);
+  AppendLE16(out, uint16_t(bits));
+  AppendLE32(out, 0);  // BI_RGB
+  AppendLE32(out, dataSize);
+  AppendLE32(out, 3780);  // 96 dpi in pixels per metre
+  AppendLE32(out, 3780);
+  AppendLE32(out, 0);
+  AppendLE32(out, 0);
   if (TGdiBitmap* b = Obj(FHandle)) {
     FlushBitmap(b);
     QImage img = b->Image->convertToFormat(bits == 24 ? QImage::Format_BGR888 : b->Image->format());
@@ -262,18 +303,24 @@ void TBitmap::LoadFromStream(TStream* stream) {
   uint8_t fh[14];
   stream->ReadBuffer(fh, 14);
   if (fh[0] != 'B' || fh[1] != 'M') throw EInvalidGraphic("Bitmap image is not valid");
-  Int64 declared = Get32(fh + 2);
+  Int64 declared = ReadLE32(fh + 2);
   Int64 remaining = stream->Size() - stream->Position();
   Int64 take = declared > 14 ? std::min<Int64>(declared - 14, remaining) : remaining;
   if (take < 40 || take > (Int64(1) << 30)) throw EInvalidGraphic("Bitmap image is not valid");
   std::string body(size_t(take), '\0');
   stream->ReadBuffer(body.data(), static_cast<Integer>(take));
+  LoadBody(fh, body);
+  KeepOriginal(std::string(reinterpret_cast<const char*>(fh), 14) + body);
+}
+
+void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
+  const Int64 take = Int64(body.size());
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  uint32_t hdrSize = Get32(p);
-  int32_t w = static_cast<int32_t>(Get32(p + 4)), hRaw = static_cast<int32_t>(Get32(p + 8));
-  uint16_t bits = Get16(p + 14);
-  uint32_t compression = Get32(p + 16);
-  uint32_t offBits = Get32(fh + 10);
+  uint32_t hdrSize = ReadLE32(p);
+  int32_t w = static_cast<int32_t>(ReadLE32(p + 4)), hRaw = static_cast<int32_t>(ReadLE32(p + 8));
+  uint16_t bits = ReadLE16(p + 14);
+  uint32_t compression = ReadLE32(p + 16);
+  uint32_t offBits = ReadLE32(fh + 10);
   bool topDown = hRaw < 0;
   int64_t h = topDown ? -int64_t(hRaw) : hRaw;
   // An empty bitmap is saved as a header of no pixels; it reads back as an empty bitmap.
@@ -294,7 +341,32 @@ void TBitmap::LoadFromStream(TStream* stream) {
     if (bits == 32) DropEmptyAlpha();
     return;
   }
-  // Palette, RLE and bit-field forms go through the image reader.
+  // Palette, RLE and bit-field forms go through the image reader, once the size the header
+  // declares is one the data can hold.
+  if (hdrSize >= 40 && take >= 40) {
+    if (w <= 0 || h <= 0 || compression > 6 || compression == 4 || compression == 5)
+      throw EInvalidGraphic("Bitmap image is not valid");
+    try {
+      if (compression == 1 || compression == 2)
+        CheckPictureSize(w, h, take, 16384);
+      else
+        CheckPictureSize(w, h);
+    } catch (const Exception&) {
+      throw EInvalidGraphic("Bitmap image is not valid");
+    }
+    if (compression == 0 || compression == 3 || compression == 6) {
+      const int64_t stride = ((int64_t(w) * std::max<int>(bits, 1) + 31) / 32) * 4;
+      const int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);
+      if (bits == 0 || start < 0 || start + stride * h > take) throw EInvalidGraphic("Bitmap image is not valid");
+    }
+  } else if (hdrSize == 12 && take >= 12) {
+    const int64_t cw = ReadLE16(p + 4), ch = ReadLE16(p + 6), cbits = ReadLE16(p + 10);
+    const int64_t stride = ((cw * std::max<int64_t>(cbits, 1) + 31) / 32) * 4;
+    const int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : 12;
+    if (cw == 0 || ch == 0 || start + stride * ch > take) throw EInvalidGraphic("Bitmap image is not valid");
+  } else {
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
   QByteArray all(reinterpret_cast<const char*>(fh), 14);
   all.append(body.data(), qsizetype(body.size()));
   QImage img;
@@ -316,4 +388,59 @@ void TBitmap::LoadFromStream(TStream* stream) {
   FlushBitmap(b);
   *b->Image = img.convertToFormat(QImage::Format_RGB32);
   if (FCanvas) FCanvas->Reselect();
+}
+
+// ---- pixels for the other picture classes ----------------------------------------------------
+
+TRasterImage TBitmapPixels::Get(const TBitmap& bmp) {
+  TRasterImage img;
+  TGdiBitmap* b = Obj(bmp.FHandle);
+  if (!b || !b->Image || bmp.GetEmpty()) return img;
+  FlushBitmap(b);
+  img.Allocate(b->Image->width(), b->Image->height());
+  const bool raw = b->Image->format() == QImage::Format_ARGB32_Premultiplied;
+  img.HasAlpha = raw;
+  QImage src = raw ? *b->Image : b->Image->convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < img.Height; ++y) std::memcpy(img.Row(y), src.constScanLine(y), size_t(img.Width) * 4);
+  if (!raw)
+    for (size_t i = 3; i < img.Pixels.size(); i += 4) img.Pixels[i] = 0xFF;
+  return img;
+}
+
+void TBitmapPixels::Set(TBitmap& bmp, const TRasterImage& img, bool alpha) {
+  if (img.Width <= 0 || img.Height <= 0) {
+    bmp.SetSize(0, 0);
+    return;
+  }
+  bmp.ReplaceImage(img.Width, img.Height, alpha ? pf32bit : pf24bit, false);
+  bmp.FAlphaFormat = alpha ? afPremultiplied : afIgnored;
+  TGdiBitmap* b = Obj(bmp.FHandle);
+  FlushBitmap(b);
+  for (int y = 0; y < img.Height; ++y) {
+    const uint8_t* s = img.Row(y);
+    uint8_t* d = b->Image->scanLine(y);
+    for (int x = 0; x < img.Width; ++x, s += 4) {
+      if (alpha) {
+        const unsigned a = s[3];
+        d[0] = uint8_t((s[0] * a + 127) / 255);
+        d[1] = uint8_t((s[1] * a + 127) / 255);
+        d[2] = uint8_t((s[2] * a + 127) / 255);
+        d[3] = uint8_t(a);
+        d += 4;
+      } else {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        d += 3;
+      }
+    }
+  }
+}
+
+const Byte* TBitmapPixels::Row(const TBitmap& bmp, Integer row, Integer& bytesPerPixel) {
+  TGdiBitmap* b = Obj(bmp.FHandle);
+  bytesPerPixel = b && b->Image && b->Image->format() == QImage::Format_BGR888 ? 3 : 4;
+  if (!b || !b->Image || row < 0 || row >= b->Image->height()) return nullptr;
+  FlushBitmap(b);
+  return b->Image->constScanLine(row);
 }

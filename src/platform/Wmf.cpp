@@ -1,0 +1,652 @@
+// Windows metafiles (WMF) to and from enhanced metafiles, for the records documents use: state,
+// objects, shapes, text and DIB pictures. WMF keeps its objects in the lowest free slot of its
+// table, EMF in the index the record names; both directions keep the two tables in step, and a
+// creation record we do not translate still takes its slot so that later indexes stay right.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "CodePage.h"
+#include "Metafile.h"
+#include "System.h"
+#include "WinPictures.h"
+
+namespace {
+
+int16_t GetI16(const uint8_t* p) { return int16_t(ReadLE16(p)); }
+void PutI32(std::string& s, int32_t v) { AppendLE32(s, uint32_t(v)); }
+void Set32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+}
+
+// WMF record functions.
+enum : uint16_t {
+  META_EOF = 0x0000, META_SAVEDC = 0x001E, META_REALIZEPALETTE = 0x0035, META_SETBKMODE = 0x0102,
+  META_SETMAPMODE = 0x0103, META_SETROP2 = 0x0104, META_SETPOLYFILLMODE = 0x0106, META_SETSTRETCHBLTMODE = 0x0107,
+  META_RESTOREDC = 0x0127, META_SELECTOBJECT = 0x012D, META_SETTEXTALIGN = 0x012E, META_DELETEOBJECT = 0x01F0,
+  META_SETBKCOLOR = 0x0201, META_SETTEXTCOLOR = 0x0209, META_SETWINDOWORG = 0x020B, META_SETWINDOWEXT = 0x020C,
+  META_SETVIEWPORTORG = 0x020D, META_SETVIEWPORTEXT = 0x020E, META_LINETO = 0x0213, META_MOVETO = 0x0214,
+  META_CREATEPENINDIRECT = 0x02FA, META_CREATEFONTINDIRECT = 0x02FB, META_CREATEBRUSHINDIRECT = 0x02FC,
+  META_POLYGON = 0x0324, META_POLYLINE = 0x0325, META_EXCLUDECLIPRECT = 0x0415, META_INTERSECTCLIPRECT = 0x0416,
+  META_ELLIPSE = 0x0418, META_RECTANGLE = 0x041B, META_TEXTOUT = 0x0521, META_POLYPOLYGON = 0x0538,
+  META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_DIBBITBLT = 0x0940, META_DIBSTRETCHBLT = 0x0B41,
+  META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43, META_CREATEPALETTE = 0x00F7,
+  META_CREATEPATTERNBRUSH = 0x01F9, META_DIBCREATEPATTERNBRUSH = 0x0142, META_CREATEREGION = 0x06FF,
+};
+
+constexpr int kRefPixels = 960, kRefMillimetres = 254;  // a 96-dpi reference device
+
+// ---- EMF writing ---------------------------------------------------------------------------------
+
+class TEmfWriter {
+ public:
+  void Record(uint32_t type, const std::string& params) {
+    std::string r;
+    AppendLE32(r, type);
+    size_t size = 8 + params.size();
+    size = (size + 3) & ~size_t(3);
+    AppendLE32(r, uint32_t(size));
+    r += params;
+    r.resize(size, '\0');
+    FRecords += r;
+    ++FCount;
+  }
+  void Ints(uint32_t type, std::initializer_list<int32_t> v) {
+    std::string p;
+    for (int32_t x : v) PutI32(p, x);
+    Record(type, p);
+  }
+  // The finished metafile: header, records, end record.
+  std::string Finish(int frameW, int frameH, uint16_t handles) {
+    Ints(EMR_EOF, {0, 16, 20});
+    std::string h;
+    AppendLE32(h, EMR_HEADER);
+    AppendLE32(h, 108);
+    const int pw = MulDiv(frameW, 96, 2540), ph = MulDiv(frameH, 96, 2540);
+    for (int32_t v : {0, 0, pw, ph, 0, 0, frameW, frameH}) PutI32(h, v);
+    AppendLE32(h, ENHMETA_SIGNATURE);
+    AppendLE32(h, 0x10000);
+    AppendLE32(h, 0);  // total size, below
+    AppendLE32(h, uint32_t(FCount + 1));
+    AppendLE16(h, handles);
+    AppendLE16(h, 0);
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);
+    for (int32_t v : {kRefPixels, kRefPixels, kRefMillimetres, kRefMillimetres}) PutI32(h, v);
+    AppendLE32(h, 0);  // cbPixelFormat
+    AppendLE32(h, 0);
+    AppendLE32(h, 0);  // bOpenGL
+    for (int32_t v : {kRefMillimetres * 1000, kRefMillimetres * 1000}) PutI32(h, v);
+    std::string out = h + FRecords;
+    Set32(out, 48, uint32_t(out.size()));
+    return out;
+  }
+
+ private:
+  std::string FRecords;
+  size_t FCount = 0;
+};
+
+// ---- WMF to EMF ------------------------------------------------------------------------------------
+
+class TWmfToEmf {
+ public:
+  std::string Convert(const std::string& wmf, int mmW, int mmH) {
+    const auto* p = reinterpret_cast<const uint8_t*>(wmf.data());
+    const int pw = std::max(1, MulDiv(mmW, 96, 2540)), ph = std::max(1, MulDiv(mmH, 96, 2540));
+    FOut.Ints(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    FOut.Ints(EMR_SETWINDOWEXTEX, {pw, ph});
+    FOut.Ints(EMR_SETVIEWPORTEXTEX, {pw, ph});
+    for (size_t pos = 18; pos + 6 <= wmf.size();) {
+      const size_t bytes = size_t(ReadLE32(p + pos)) * 2;
+      if (bytes < 6 || bytes > wmf.size() - pos) break;
+      const uint16_t fn = ReadLE16(p + pos + 4);
+      if (fn == META_EOF) break;
+      Translate(fn, p + pos + 6, bytes - 6);
+      pos += bytes;
+    }
+    return FOut.Finish(mmW, mmH, uint16_t(std::min<size_t>(FSlots.size() + 1, 0xFFFF)));
+  }
+
+ private:
+  // Words of the parameters, with a check of how many there are.
+  struct TParams {
+    const uint8_t* P;
+    size_t N;  // bytes
+    bool Has(size_t words) const { return words * 2 <= N; }
+    int16_t I(size_t k) const { return k * 2 + 2 <= N ? GetI16(P + k * 2) : 0; }
+    uint16_t U(size_t k) const { return k * 2 + 2 <= N ? ReadLE16(P + k * 2) : 0; }
+    uint32_t U32(size_t k) const { return uint32_t(U(k)) | (uint32_t(U(k + 1)) << 16); }
+  };
+
+  uint32_t TakeSlot() {
+    for (size_t k = 0; k < FSlots.size(); ++k)
+      if (!FSlots[k]) {
+        FSlots[k] = true;
+        return uint32_t(k + 1);
+      }
+    FSlots.push_back(true);
+    return uint32_t(FSlots.size());
+  }
+
+  void Points(uint32_t type, const TParams& a, size_t first, size_t count) {
+    std::string s;
+    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    AppendLE32(s, uint32_t(count));
+    for (size_t k = 0; k < count; ++k) {
+      PutI32(s, a.I(first + k * 2));
+      PutI32(s, a.I(first + k * 2 + 1));
+    }
+    FOut.Record(type, s);
+  }
+
+  // A StretchDIBits record with the DIB that starts at word dibWord.
+  void Dib(const TParams& a, size_t dibWord, int x, int y, int w, int h, int sx, int sy, int sw, int sh, uint32_t rop,
+           uint32_t usage) {
+    const size_t off = dibWord * 2;
+    if (off >= a.N) return;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(a.P + off);
+    const DWORD infoBytes = DWORD(a.N - off);
+    if (infoBytes < 40) return;
+    const DWORD hdr = DibHeaderSize(info, infoBytes, usage);
+    if (!hdr) return;
+    const DWORD bits = std::min<DWORD>(DibImageSize(reinterpret_cast<const BITMAPINFOHEADER*>(a.P + off)), infoBytes - hdr);
+    std::string s;
+    for (int32_t v : {0, 0, -1, -1, x, y, sx, sy, sw, sh}) PutI32(s, v);
+    AppendLE32(s, 80);
+    AppendLE32(s, hdr);
+    AppendLE32(s, 80 + hdr);
+    AppendLE32(s, bits);
+    AppendLE32(s, usage);
+    AppendLE32(s, rop);
+    PutI32(s, w);
+    PutI32(s, h);
+    s.append(reinterpret_cast<const char*>(a.P + off), hdr + bits);
+    FOut.Record(EMR_STRETCHDIBITS, s);
+  }
+
+  void Text(int x, int y, uint32_t options, const int32_t* rect, const uint8_t* str, size_t count,
+            const std::vector<int32_t>& dx) {
+    const UnicodeString text = CodePageToUnicode(std::string(reinterpret_cast<const char*>(str), count), GetACP());
+    std::string s;
+    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    AppendLE32(s, GM_COMPATIBLE);
+    AppendLE32(s, 0);
+    AppendLE32(s, 0);
+    PutI32(s, x);
+    PutI32(s, y);
+    AppendLE32(s, uint32_t(text.size()));
+    const uint32_t offString = 76;
+    const uint32_t strBytes = uint32_t((text.size() * 2 + 3) & ~size_t(3));
+    AppendLE32(s, offString);
+    AppendLE32(s, options);
+    for (int k = 0; k < 4; ++k) PutI32(s, rect ? rect[k] : 0);
+    AppendLE32(s, dx.size() == text.size() && !dx.empty() ? offString + strBytes : 0);
+    for (char16_t c : text) AppendLE16(s, c);
+    s.resize(offString - 8 + strBytes, '\0');
+    if (dx.size() == text.size())
+      for (int32_t d : dx) PutI32(s, d);
+    FOut.Record(EMR_EXTTEXTOUTW, s);
+  }
+
+  void Translate(uint16_t fn, const uint8_t* params, size_t n) {
+    const TParams a{params, n};
+    switch (fn) {
+      case META_SAVEDC: FOut.Ints(EMR_SAVEDC, {}); break;
+      case META_RESTOREDC:
+        if (a.Has(1)) FOut.Ints(EMR_RESTOREDC, {a.I(0) < 0 ? a.I(0) : -1});
+        break;
+      case META_SETBKMODE:
+        if (a.Has(1)) FOut.Ints(EMR_SETBKMODE, {a.I(0)});
+        break;
+      case META_SETMAPMODE:
+        if (a.Has(1)) FOut.Ints(EMR_SETMAPMODE, {a.I(0)});
+        break;
+      case META_SETROP2:
+        if (a.Has(1)) FOut.Ints(EMR_SETROP2, {a.I(0)});
+        break;
+      case META_SETPOLYFILLMODE:
+        if (a.Has(1)) FOut.Ints(EMR_SETPOLYFILLMODE, {a.I(0)});
+        break;
+      case META_SETSTRETCHBLTMODE:
+        if (a.Has(1)) FOut.Ints(EMR_SETSTRETCHBLTMODE, {a.I(0)});
+        break;
+      case META_SETTEXTALIGN:
+        if (a.Has(1)) FOut.Ints(EMR_SETTEXTALIGN, {int32_t(a.U(0))});
+        break;
+      case META_SETBKCOLOR:
+        if (a.Has(2)) FOut.Ints(EMR_SETBKCOLOR, {int32_t(a.U32(0))});
+        break;
+      case META_SETTEXTCOLOR:
+        if (a.Has(2)) FOut.Ints(EMR_SETTEXTCOLOR, {int32_t(a.U32(0))});
+        break;
+      case META_SETWINDOWORG:
+        if (a.Has(2)) FOut.Ints(EMR_SETWINDOWORGEX, {a.I(1), a.I(0)});
+        break;
+      case META_SETWINDOWEXT:
+        if (a.Has(2)) FOut.Ints(EMR_SETWINDOWEXTEX, {a.I(1), a.I(0)});
+        break;
+      case META_SETVIEWPORTORG:
+        if (a.Has(2)) FOut.Ints(EMR_SETVIEWPORTORGEX, {a.I(1), a.I(0)});
+        break;
+      case META_SETVIEWPORTEXT:
+        if (a.Has(2)) FOut.Ints(EMR_SETVIEWPORTEXTEX, {a.I(1), a.I(0)});
+        break;
+      case META_MOVETO:
+        if (a.Has(2)) FOut.Ints(EMR_MOVETOEX, {a.I(1), a.I(0)});
+        break;
+      case META_LINETO:
+        if (a.Has(2)) FOut.Ints(EMR_LINETO, {a.I(1), a.I(0)});
+        break;
+      case META_RECTANGLE:
+      case META_ELLIPSE:
+      case META_INTERSECTCLIPRECT:
+      case META_EXCLUDECLIPRECT:
+        if (a.Has(4)) {
+          const uint32_t t = fn == META_RECTANGLE ? EMR_RECTANGLE : fn == META_ELLIPSE ? EMR_ELLIPSE
+                             : fn == META_INTERSECTCLIPRECT ? EMR_INTERSECTCLIPRECT : EMR_EXCLUDECLIPRECT;
+          FOut.Ints(t, {a.I(3), a.I(2), a.I(1), a.I(0)});
+        }
+        break;
+      case META_ROUNDRECT:
+        if (a.Has(6)) FOut.Ints(EMR_ROUNDRECT, {a.I(5), a.I(4), a.I(3), a.I(2), a.I(1), a.I(0)});
+        break;
+      case META_POLYGON:
+      case META_POLYLINE:
+        if (a.Has(1)) {
+          const size_t count = a.U(0);
+          if (a.Has(1 + count * 2)) Points(fn == META_POLYGON ? EMR_POLYGON : EMR_POLYLINE, a, 1, count);
+        }
+        break;
+      case META_POLYPOLYGON:
+        if (a.Has(1)) {
+          const size_t polys = a.U(0);
+          if (!a.Has(1 + polys)) break;
+          size_t total = 0;
+          for (size_t k = 0; k < polys; ++k) total += a.U(1 + k);
+          if (!a.Has(1 + polys + total * 2)) break;
+          std::string s;
+          for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+          AppendLE32(s, uint32_t(polys));
+          AppendLE32(s, uint32_t(total));
+          for (size_t k = 0; k < polys; ++k) AppendLE32(s, a.U(1 + k));
+          for (size_t k = 0; k < total * 2; ++k) PutI32(s, a.I(1 + polys + k));
+          FOut.Record(EMR_POLYPOLYGON, s);
+        }
+        break;
+      case META_TEXTOUT:
+        if (a.Has(1)) {
+          const size_t count = a.U(0), words = (count + 1) / 2;
+          if (a.Has(1 + words + 2)) Text(a.I(1 + words + 1), a.I(1 + words), 0, nullptr, params + 2, count, {});
+        }
+        break;
+      case META_EXTTEXTOUT:
+        if (a.Has(4)) {
+          const int y = a.I(0), x = a.I(1);
+          const size_t count = a.U(2);
+          const uint16_t options = a.U(3);
+          size_t at = 4;
+          int32_t rect[4] = {0, 0, 0, 0};
+          const bool hasRect = (options & 6) != 0;
+          if (hasRect) {
+            if (!a.Has(8)) break;
+            for (int k = 0; k < 4; ++k) rect[k] = a.I(4 + size_t(k));
+            at = 8;
+          }
+          const size_t words = (count + 1) / 2;
+          if (!a.Has(at + words)) break;
+          std::vector<int32_t> dx;
+          if (a.Has(at + words + count))
+            for (size_t k = 0; k < count; ++k) dx.push_back(a.I(at + words + k));
+          Text(x, y, options, hasRect ? rect : nullptr, params + at * 2, count, dx);
+        }
+        break;
+      case META_CREATEPENINDIRECT:
+        if (a.Has(5)) FOut.Ints(EMR_CREATEPEN, {int32_t(TakeSlot()), a.I(0), a.I(1), 0, int32_t(a.U32(3))});
+        else FOut.Ints(EMR_CREATEPEN, {int32_t(TakeSlot()), PS_NULL, 0, 0, 0});
+        break;
+      case META_CREATEBRUSHINDIRECT:
+        if (a.Has(4)) FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(TakeSlot()), a.I(0), int32_t(a.U32(1)), a.I(3)});
+        else FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(TakeSlot()), BS_NULL, 0, 0});
+        break;
+      case META_CREATEFONTINDIRECT: {
+        LOGFONTW lf{};
+        if (a.Has(9)) {
+          lf.lfHeight = a.I(0);
+          lf.lfWidth = a.I(1);
+          lf.lfEscapement = a.I(2);
+          lf.lfOrientation = a.I(3);
+          lf.lfWeight = a.I(4);
+          const uint8_t* b = params + 10;
+          lf.lfItalic = b[0];
+          lf.lfUnderline = b[1];
+          lf.lfStrikeOut = b[2];
+          lf.lfCharSet = b[3];
+          lf.lfOutPrecision = b[4];
+          lf.lfClipPrecision = b[5];
+          lf.lfQuality = b[6];
+          lf.lfPitchAndFamily = b[7];
+          std::string face;
+          for (size_t k = 18; k < n && k < 18 + 32 && params[k]; ++k) face.push_back(char(params[k]));
+          const UnicodeString wface = CodePageToUnicode(face, GetACP());
+          for (size_t k = 0; k < wface.size() && k < LF_FACESIZE - 1; ++k) lf.lfFaceName[k] = wface[k];
+        }
+        std::string s;
+        AppendLE32(s, TakeSlot());
+        s.append(reinterpret_cast<const char*>(&lf), sizeof(lf));
+        // The rest of an extended logical font: full name, style, script (all empty).
+        s.resize(4 + 332, '\0');
+        FOut.Record(EMR_EXTCREATEFONTINDIRECTW, s);
+        break;
+      }
+      case META_CREATEPALETTE:
+      case META_CREATEPATTERNBRUSH:
+      case META_DIBCREATEPATTERNBRUSH:
+      case META_CREATEREGION:
+        // Not translated; the slot is taken by a hollow brush so that later indexes match.
+        FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(TakeSlot()), BS_NULL, 0, 0});
+        break;
+      case META_SELECTOBJECT:
+        if (a.Has(1)) FOut.Ints(EMR_SELECTOBJECT, {int32_t(a.U(0)) + 1});
+        break;
+      case META_DELETEOBJECT:
+        if (a.Has(1)) {
+          const size_t k = a.U(0);
+          if (k < FSlots.size()) FSlots[k] = false;
+          FOut.Ints(EMR_DELETEOBJECT, {int32_t(k) + 1});
+        }
+        break;
+      case META_STRETCHDIB:
+        if (a.Has(11)) Dib(a, 11, a.I(10), a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.U32(0), a.U(2));
+        break;
+      case META_DIBSTRETCHBLT:
+        if (a.Has(10)) Dib(a, 10, a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.U32(0), DIB_RGB_COLORS);
+        break;
+      case META_DIBBITBLT:
+        if (a.Has(8)) Dib(a, 8, a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.I(5), a.I(4), a.U32(0), DIB_RGB_COLORS);
+        break;
+      case META_SETDIBTODEV:
+        if (a.Has(9)) Dib(a, 9, a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(6), a.I(5), SRCCOPY, a.U(0));
+        break;
+      default: break;  // escapes, palettes and the rest are not played
+    }
+  }
+
+  TEmfWriter FOut;
+  std::vector<bool> FSlots;
+};
+
+// ---- EMF to WMF ------------------------------------------------------------------------------------
+
+class TEmfToWmf {
+ public:
+  std::string Convert(const std::string& emf) {
+    const auto* p = reinterpret_cast<const uint8_t*>(emf.data());
+    const int32_t fl = int32_t(ReadLE32(p + 24)), ft = int32_t(ReadLE32(p + 28));
+    const int32_t fr = int32_t(ReadLE32(p + 32)), fb = int32_t(ReadLE32(p + 36));
+    // The frame in the reference device's pixels, as the picture's window.
+    const int32_t devW = int32_t(ReadLE32(p + 72)), devH = int32_t(ReadLE32(p + 76));
+    const int32_t mmW = int32_t(ReadLE32(p + 80)), mmH = int32_t(ReadLE32(p + 84));
+    // Frame values in the reference device's pixels, kept within 16 bits.
+    auto px = [](int64_t v, int64_t dev, int64_t mm) -> int32_t {
+      const double r = mm > 0 && dev > 0 ? double(v) * double(dev) / (double(mm) * 100.0) : double(v) * 96.0 / 2540.0;
+      return int32_t(std::clamp(std::round(r), -32768.0, 32767.0));
+    };
+    Rec(META_SETMAPMODE, {MM_ANISOTROPIC});
+    Rec(META_SETWINDOWORG, {px(ft, devH, mmH), px(fl, devW, mmW)});
+    Rec(META_SETWINDOWEXT, {px(int64_t(fb) - ft, devH, mmH), px(int64_t(fr) - fl, devW, mmW)});
+    for (size_t pos = 0; pos + 8 <= emf.size();) {
+      const uint32_t type = ReadLE32(p + pos), n = ReadLE32(p + pos + 4);
+      if (n < 8 || n > emf.size() - pos) break;
+      if (type == EMR_EOF) break;
+      Translate(type, p + pos, n);
+      pos += n;
+    }
+    Rec(META_EOF, {});
+    std::string out;
+    AppendLE16(out, 1);
+    AppendLE16(out, 9);
+    AppendLE16(out, 0x0300);
+    AppendLE32(out, uint32_t((18 + FRecords.size()) / 2));
+    AppendLE16(out, uint16_t(std::min<size_t>(FSlots.size(), 0xFFFF)));
+    AppendLE32(out, FMaxRecord);
+    AppendLE16(out, 0);
+    return out + FRecords;
+  }
+
+ private:
+  void Raw(uint16_t fn, const std::string& params) {
+    std::string r;
+    const uint32_t words = uint32_t(3 + (params.size() + 1) / 2);
+    AppendLE32(r, words);
+    AppendLE16(r, fn);
+    r += params;
+    if (params.size() % 2) r.push_back('\0');
+    FRecords += r;
+    FMaxRecord = std::max(FMaxRecord, words);
+  }
+  void Rec(uint16_t fn, std::initializer_list<int32_t> words) {
+    std::string s;
+    for (int32_t w : words) AppendLE16(s, uint16_t(int16_t(std::clamp<int32_t>(w, -32768, 65535))));
+    Raw(fn, s);
+  }
+  static int16_t S(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
+
+  // EMF index to WMF slot: creation takes the lowest free slot, as WMF players assign them.
+  uint16_t TakeSlot(uint32_t ih) {
+    size_t k = 0;
+    while (k < FSlots.size() && FSlots[k]) ++k;
+    if (k == FSlots.size()) FSlots.push_back(true);
+    FSlots[k] = true;
+    FMap[ih] = int(k);
+    return uint16_t(k);
+  }
+  int Slot(uint32_t ih) const {
+    auto it = FMap.find(ih);
+    return it == FMap.end() ? -1 : it->second;
+  }
+  void FreeSlot(uint32_t ih) {
+    const int k = Slot(ih);
+    if (k < 0) return;
+    FSlots[size_t(k)] = false;
+    FMap.erase(ih);
+  }
+  void Delete(uint32_t ih) {
+    const int k = Slot(ih);
+    if (k < 0) return;
+    Rec(META_DELETEOBJECT, {k});
+    FreeSlot(ih);
+  }
+
+  void Points(uint16_t fn, const uint8_t* r, uint32_t n, bool small) {
+    if (n < 28) return;
+    const uint32_t count = ReadLE32(r + 24);
+    const size_t each = small ? 4 : 8;
+    if (count > (n - 28) / each || count > 0x7FFF) return;
+    std::string s;
+    AppendLE16(s, uint16_t(count));
+    for (uint32_t k = 0; k < count; ++k) {
+      const uint8_t* q = r + 28 + k * each;
+      AppendLE16(s, uint16_t(small ? GetI16(q) : S(int32_t(ReadLE32(q)))));
+      AppendLE16(s, uint16_t(small ? GetI16(q + 2) : S(int32_t(ReadLE32(q + 4)))));
+    }
+    Raw(fn, s);
+  }
+
+  void Translate(uint32_t type, const uint8_t* r, uint32_t n) {
+    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
+    switch (type) {
+      case EMR_SETMAPMODE: Rec(META_SETMAPMODE, {i(8)}); break;
+      case EMR_SETWINDOWORGEX: Rec(META_SETWINDOWORG, {S(i(12)), S(i(8))}); break;
+      case EMR_SETWINDOWEXTEX: Rec(META_SETWINDOWEXT, {S(i(12)), S(i(8))}); break;
+      case EMR_SETVIEWPORTORGEX: Rec(META_SETVIEWPORTORG, {S(i(12)), S(i(8))}); break;
+      case EMR_SETVIEWPORTEXTEX: Rec(META_SETVIEWPORTEXT, {S(i(12)), S(i(8))}); break;
+      case EMR_SETBKMODE: Rec(META_SETBKMODE, {i(8)}); break;
+      case EMR_SETPOLYFILLMODE: Rec(META_SETPOLYFILLMODE, {i(8)}); break;
+      case EMR_SETROP2: Rec(META_SETROP2, {i(8)}); break;
+      case EMR_SETSTRETCHBLTMODE: Rec(META_SETSTRETCHBLTMODE, {i(8)}); break;
+      case EMR_SETTEXTALIGN: Rec(META_SETTEXTALIGN, {i(8) & 0xFFFF}); break;
+      case EMR_SETTEXTCOLOR: Rec(META_SETTEXTCOLOR, {i(8) & 0xFFFF, (i(8) >> 16) & 0xFFFF}); break;
+      case EMR_SETBKCOLOR: Rec(META_SETBKCOLOR, {i(8) & 0xFFFF, (i(8) >> 16) & 0xFFFF}); break;
+      case EMR_SAVEDC: Rec(META_SAVEDC, {}); break;
+      case EMR_RESTOREDC: Rec(META_RESTOREDC, {i(8)}); break;
+      case EMR_MOVETOEX: Rec(META_MOVETO, {S(i(12)), S(i(8))}); break;
+      case EMR_LINETO: Rec(META_LINETO, {S(i(12)), S(i(8))}); break;
+      case EMR_RECTANGLE: Rec(META_RECTANGLE, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
+      case EMR_ELLIPSE: Rec(META_ELLIPSE, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
+      case EMR_ROUNDRECT: Rec(META_ROUNDRECT, {S(i(28)), S(i(24)), S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
+      case EMR_INTERSECTCLIPRECT: Rec(META_INTERSECTCLIPRECT, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
+      case EMR_EXCLUDECLIPRECT: Rec(META_EXCLUDECLIPRECT, {S(i(20)), S(i(16)), S(i(12)), S(i(8))}); break;
+      case EMR_POLYGON: Points(META_POLYGON, r, n, false); break;
+      case EMR_POLYLINE: Points(META_POLYLINE, r, n, false); break;
+      case EMR_POLYGON16: Points(META_POLYGON, r, n, true); break;
+      case EMR_POLYLINE16: Points(META_POLYLINE, r, n, true); break;
+      case EMR_CREATEPEN:
+        if (n >= 28) {
+          Delete(uint32_t(i(8)));
+          TakeSlot(uint32_t(i(8)));
+          Rec(META_CREATEPENINDIRECT, {i(12), S(i(16)), 0, i(24) & 0xFFFF, (i(24) >> 16) & 0xFFFF});
+        }
+        break;
+      case EMR_EXTCREATEPEN:
+        if (n >= 52) {
+          Delete(uint32_t(i(8)));
+          TakeSlot(uint32_t(i(8)));
+          Rec(META_CREATEPENINDIRECT, {i(28) & 0xF, S(i(32)), 0, i(40) & 0xFFFF, (i(40) >> 16) & 0xFFFF});
+        }
+        break;
+      case EMR_CREATEBRUSHINDIRECT:
+        if (n >= 24) {
+          Delete(uint32_t(i(8)));
+          TakeSlot(uint32_t(i(8)));
+          Rec(META_CREATEBRUSHINDIRECT, {i(12), i(16) & 0xFFFF, (i(16) >> 16) & 0xFFFF, i(20)});
+        }
+        break;
+      case EMR_EXTCREATEFONTINDIRECTW:
+        if (n >= 12 + sizeof(LOGFONTW)) {
+          LOGFONTW lf;
+          std::memcpy(&lf, r + 12, sizeof(lf));
+          Delete(uint32_t(i(8)));
+          TakeSlot(uint32_t(i(8)));
+          std::string s;
+          for (int32_t v : {lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight}) AppendLE16(s, uint16_t(S(v)));
+          for (BYTE b : {lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
+                         lf.lfQuality, lf.lfPitchAndFamily})
+            s.push_back(char(b));
+          UnicodeString face(lf.lfFaceName, std::find(lf.lfFaceName, lf.lfFaceName + LF_FACESIZE, u'\0'));
+          std::string f = UnicodeToCodePage(face, GetACP());
+          f.resize(32, '\0');
+          s += f;
+          Raw(META_CREATEFONTINDIRECT, s);
+        }
+        break;
+      case EMR_SELECTOBJECT: {
+        const uint32_t ih = uint32_t(i(8));
+        if (ih & 0x80000000u) {
+          // Stock objects have no WMF form: an equal object is made for the selection.
+          const int stock = int(ih & 0x7FFFFFFF);
+          const uint32_t tmp = 0x7FFFFFF0u + uint32_t(stock & 0xF);
+          Delete(tmp);
+          const uint16_t k = TakeSlot(tmp);
+          if (stock == NULL_PEN)
+            Rec(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
+          else if (stock == BLACK_PEN || stock == WHITE_PEN)
+            Rec(META_CREATEPENINDIRECT, {PS_SOLID, 0, 0, stock == WHITE_PEN ? 0xFFFF : 0, stock == WHITE_PEN ? 0xFF : 0});
+          else if (stock <= NULL_BRUSH) {
+            static const uint32_t grey[5] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0};
+            const uint32_t c = stock == NULL_BRUSH ? 0 : grey[stock];
+            Rec(META_CREATEBRUSHINDIRECT, {stock == NULL_BRUSH ? int32_t(BS_NULL) : int32_t(BS_SOLID), int32_t(c & 0xFFFF),
+                                           int32_t(c >> 16), 0});
+          } else {
+            FreeSlot(tmp);
+            break;
+          }
+          Rec(META_SELECTOBJECT, {k});
+        } else if (Slot(ih) >= 0) {
+          Rec(META_SELECTOBJECT, {Slot(ih)});
+        }
+        break;
+      }
+      case EMR_DELETEOBJECT: Delete(uint32_t(i(8))); break;
+      case EMR_EXTTEXTOUTW:
+        if (n >= 76) {
+          const uint32_t count = uint32_t(i(44)), offString = uint32_t(i(48)), options = uint32_t(i(52));
+          const uint32_t offDx = uint32_t(i(72));
+          if (offString > n || count > (n - offString) / 2 || count > 0x7FFF) break;
+          UnicodeString text(count, u'\0');
+          std::memcpy(text.data(), r + offString, size_t(count) * 2);
+          std::string bytes = UnicodeToCodePage(text, GetACP());
+          if (bytes.size() != count) break;
+          std::string s;
+          AppendLE16(s, uint16_t(S(i(40))));
+          AppendLE16(s, uint16_t(S(i(36))));
+          AppendLE16(s, uint16_t(count));
+          AppendLE16(s, uint16_t(options & 0xFFFF));
+          if (options & 6)
+            for (size_t off : {56u, 60u, 64u, 68u}) AppendLE16(s, uint16_t(S(i(off))));
+          s += bytes;
+          if (count % 2) s.push_back('\0');
+          if (offDx && offDx <= n && count <= (n - offDx) / 4)
+            for (uint32_t k = 0; k < count; ++k) AppendLE16(s, uint16_t(S(i(offDx + k * 4))));
+          Raw(META_EXTTEXTOUT, s);
+        }
+        break;
+      case EMR_STRETCHDIBITS:
+        if (n >= 80) {
+          const uint32_t offBmi = uint32_t(i(48)), cbBmi = uint32_t(i(52)), offBits = uint32_t(i(56)),
+                         cbBits = uint32_t(i(60));
+          if (!cbBmi || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) break;
+          std::string s;
+          const uint32_t rop = uint32_t(i(68));
+          AppendLE16(s, uint16_t(rop & 0xFFFF));
+          AppendLE16(s, uint16_t(rop >> 16));
+          AppendLE16(s, uint16_t(i(64)));
+          for (int32_t v : {i(44), i(40), i(36), i(32), i(76), i(72), i(28), i(24)}) AppendLE16(s, uint16_t(S(v)));
+          s.append(reinterpret_cast<const char*>(r + offBmi), cbBmi);
+          s.append(reinterpret_cast<const char*>(r + offBits), cbBits);
+          Raw(META_STRETCHDIB, s);
+        }
+        break;
+      default: break;  // not carried over
+    }
+  }
+
+  std::string FRecords;
+  uint32_t FMaxRecord = 0;
+  std::vector<bool> FSlots;
+  std::map<uint32_t, int> FMap;  // EMF index to WMF slot
+};
+
+}  // namespace
+
+std::string EnhMetafileBytes(HENHMETAFILE h);
+
+HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const METAFILEPICT* mfp) {
+  if (!data) return nullptr;
+  std::string wmf(reinterpret_cast<const char*>(data), size);
+  size_t used = 0;
+  if (!CheckWinMetafile(wmf, used)) return nullptr;
+  wmf.resize(used);
+  int mmW = mfp ? mfp->xExt : 0, mmH = mfp ? mfp->yExt : 0;
+  if (mmW <= 0 || mmH <= 0) {
+    // Without a size, the picture is as large as its window extent at 96 dpi.
+    mmW = mmH = 2540;
+  }
+  const std::string emf = TWmfToEmf().Convert(wmf, mmW, mmH);
+  return SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
+}
+
+UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int, HDC) {
+  const std::string emf = EnhMetafileBytes(mf);
+  if (emf.empty()) return 0;
+  const std::string wmf = TEmfToWmf().Convert(emf);
+  if (!out) return UINT(wmf.size());
+  if (size < wmf.size()) return 0;
+  std::memcpy(out, wmf.data(), wmf.size());
+  return UINT(wmf.size());
+}

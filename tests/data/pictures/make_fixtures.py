@@ -1,0 +1,229 @@
+#!/usr/bin/env python3
+"""Writes the small picture fixtures of the picture tests, byte by byte from each format's
+grammar (the JPEG comes from libjpeg: see make_jpeg.c). Run from this folder."""
+import struct
+import zlib
+
+
+def png(path):
+    # 4 x 3 RGBA, one fully transparent and one half transparent pixel.
+    w, h = 4, 3
+    rows = []
+    for y in range(h):
+        row = b"\x00"
+        for x in range(w):
+            a = 0 if (x, y) == (0, 0) else 128 if (x, y) == (1, 0) else 255
+            row += bytes([x * 60, y * 100, 200, a])
+        rows.append(row)
+    def chunk(t, d):
+        return struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) + chunk(b"IEND", b"")
+    open(path, "wb").write(data)
+
+
+def lzw(indices, min_size):
+    # GIF LZW: clear code first, codes grow with the table, end code last.
+    clear, end = 1 << min_size, (1 << min_size) + 1
+    table = {bytes([i]): i for i in range(clear)}
+    nxt, size = end + 1, min_size + 1
+    out, bits, nbits = bytearray(), 0, 0
+    def emit(code):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += size
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    emit(clear)
+    cur = b""
+    for i in indices:
+        c = cur + bytes([i])
+        if c in table:
+            cur = c
+            continue
+        emit(table[cur])
+        if nxt < 4096:
+            table[c] = nxt
+            nxt += 1
+            if nxt > (1 << size) and size < 12:
+                size += 1
+        cur = bytes([i])
+    emit(table[cur])
+    emit(end)
+    if nbits:
+        out.append(bits & 0xFF)
+    return bytes(out)
+
+
+def gif(path):
+    w, h = 3, 2
+    palette = bytes([255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255])
+    pixels = [0, 1, 2, 3, 0, 1]
+    data = b"GIF89a" + struct.pack("<HHBBB", w, h, 0x81, 0, 0) + palette
+    data += b"\x21\xf9\x04\x01\x00\x00\x03\x00"  # graphic control: index 3 transparent
+    data += b"\x2c" + struct.pack("<HHHHB", 0, 0, w, h, 0)
+    body = lzw(pixels, 2)
+    data += b"\x02" + bytes([len(body)]) + body + b"\x00\x3b"
+    open(path, "wb").write(data)
+
+
+def tiff(path):
+    # Little-endian, 3 x 2 RGB, uncompressed, one strip.
+    w, h = 3, 2
+    pixels = bytes([10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180])
+    entries = [(256, 3, 1, w), (257, 3, 1, h), (258, 3, 3, None), (259, 3, 1, 1), (262, 3, 1, 2),
+               (273, 4, 1, None), (277, 3, 1, 3), (278, 3, 1, h), (279, 4, 1, len(pixels)), (284, 3, 1, 1)]
+    ifd_at = 8
+    ifd_size = 2 + len(entries) * 12 + 4
+    bps_at = ifd_at + ifd_size
+    pix_at = bps_at + 6
+    out = b"II*\x00" + struct.pack("<I", ifd_at) + struct.pack("<H", len(entries))
+    for tag, typ, count, value in entries:
+        if tag == 258:
+            value = bps_at
+        if tag == 273:
+            value = pix_at
+        if typ == 3 and count == 1:
+            out += struct.pack("<HHIHH", tag, typ, count, value, 0)
+        else:
+            out += struct.pack("<HHII", tag, typ, count, value)
+    out += struct.pack("<I", 0) + struct.pack("<HHH", 8, 8, 8) + pixels
+    open(path, "wb").write(out)
+
+
+def dib(w, h, bits, palette, rows, mask_rows=None):
+    """A DIB body: BITMAPINFOHEADER, palette, rows bottom-up (rows given top-down)."""
+    stride = ((w * bits + 31) // 32) * 4
+    body = b""
+    for r in reversed(rows):
+        body += r.ljust(stride, b"\x00")
+    mask = b""
+    if mask_rows is not None:
+        mstride = ((w + 31) // 32) * 4
+        for r in reversed(mask_rows):
+            mask += r.ljust(mstride, b"\x00")
+    height = h * 2 if mask_rows is not None else h
+    hdr = struct.pack("<IiiHHIIiiII", 40, w, height, 1, bits, 0, len(body) + len(mask), 2835, 2835,
+                      len(palette) // 4, 0)
+    return hdr + palette + body + mask
+
+
+def bmp(path, w, h, bits, palette, rows):
+    d = dib(w, h, bits, palette, rows)
+    off = 14 + 40 + len(palette)
+    open(path, "wb").write(b"BM" + struct.pack("<IHHI", 14 + len(d), 0, 0, off) + d)
+
+
+def bmps():
+    # 1-bit, 9 x 3: stripes that cross a byte boundary.
+    pal = bytes([0, 0, 0, 0, 255, 255, 255, 0])
+    rows = [bytes([0b10101010, 0b10000000]), bytes([0b11110000, 0b00000000]), bytes([0b00001111, 0b10000000])]
+    bmp("bitmap1.bmp", 9, 3, 1, pal, rows)
+    # 8-bit, 5 x 4, four palette entries.
+    pal = bytes([0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 0, 128, 128, 128, 0])
+    rows = [bytes([0, 1, 2, 3, 0]), bytes([1, 2, 3, 0, 1]), bytes([2, 3, 0, 1, 2]), bytes([3, 0, 1, 2, 3])]
+    bmp("bitmap8.bmp", 5, 4, 8, pal, rows)
+
+
+def ico(path):
+    # Two images: 16 x 16 at 32 bits with alpha, and 32 x 32 at 4 bits with a mask.
+    rows32 = [b"".join(bytes([x * 16, y * 16, 128, 255 if x >= 4 else 0]) for x in range(16)) for y in range(16)]
+    mask16 = [bytes([0x0F, 0xFF]) for _ in range(16)]
+    img1 = dib(16, 16, 32, b"", rows32, mask16)
+    pal = b"".join(bytes([i * 16, 0, 255 - i * 16, 0]) for i in range(16))
+    rows4 = [bytes([((x * 2) % 16) << 4 | ((x * 2 + 1) % 16) for x in range(16)]) for y in range(32)]
+    mask32 = [bytes([0xFF if y < 8 else 0, 0, 0, 0]) for y in range(32)]
+    img2 = dib(32, 32, 4, pal, rows4, mask32)
+    out = struct.pack("<HHH", 0, 1, 2)
+    off = 6 + 2 * 16
+    out += struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, len(img1), off)
+    out += struct.pack("<BBBBHHII", 32, 32, 16, 0, 1, 4, len(img2), off + len(img1))
+    open(path, "wb").write(out + img1 + img2)
+
+
+def emr(t, payload):
+    size = 8 + len(payload)
+    pad = (-size) % 4
+    return struct.pack("<II", t, size + pad) + payload + b"\x00" * pad
+
+
+def emf_header(records, frame_mm100, nhandles):
+    # 96-dpi reference device: 960 pixels on 254 millimetres.
+    fw, fh = frame_mm100
+    body = b"".join(records)
+    eof = emr(14, struct.pack("<III", 0, 16, 20))
+    hdr_size = 108
+    total = hdr_size + len(body) + len(eof)
+    hdr = struct.pack("<II", 1, hdr_size) + struct.pack("<iiii", 0, 0, 39, 29) + struct.pack("<iiii", 0, 0, fw, fh)
+    hdr += struct.pack("<IIII", 0x464D4520, 0x10000, total, len(records) + 2)
+    hdr += struct.pack("<HHIII", nhandles, 0, 0, 0, 0)
+    hdr += struct.pack("<iiii", 960, 960, 254, 254)
+    hdr += struct.pack("<III", 0, 0, 0) + struct.pack("<ii", 254000, 254000)
+    assert len(hdr) == hdr_size
+    return hdr + body + eof
+
+
+def stretch_dibits(x, y, w, h, dib_bytes, hdr_size):
+    bits = dib_bytes[hdr_size:]
+    sw, sh = struct.unpack("<ii", dib_bytes[4:12])
+    fixed = struct.pack("<iiii", x, y, x + w, y + h) + struct.pack("<iiiiii", x, y, 0, 0, sw, sh)
+    fixed += struct.pack("<IIIIIIii", 80, hdr_size, 80 + hdr_size, len(bits), 0, 0x00CC0020, w, h)
+    return emr(81, fixed + dib_bytes)
+
+
+def emfs():
+    # A picture of one stretched 2 x 2 bitmap, 40 x 30 pixels.
+    px = [bytes([0, 0, 255]) + bytes([0, 255, 0]), bytes([255, 0, 0]) + bytes([255, 255, 255])]
+    d = dib(2, 2, 24, b"", px)
+    frame = (1058, 794)  # 40 x 30 pixels in hundredths of a millimetre
+    one = emf_header([stretch_dibits(0, 0, 40, 30, d, 40)], frame, 1)
+    open("bitmap_only.emf", "wb").write(one)
+    line = emr(27, struct.pack("<ii", 0, 0)) + emr(54, struct.pack("<ii", 39, 29))
+    two = emf_header([stretch_dibits(0, 0, 40, 30, d, 40), line], frame, 1)
+    open("bitmap_and_line.emf", "wb").write(two)
+    # A red rectangle through a created brush, then a blue outline.
+    recs = [emr(39, struct.pack("<IIII", 1, 0, 0x0000FF, 0)), emr(37, struct.pack("<I", 1)),
+            emr(43, struct.pack("<iiii", 2, 2, 20, 12)), emr(37, struct.pack("<I", 0x80000005)),
+            emr(38, struct.pack("<IIiiI", 2, 0, 1, 0, 0xFF0000)), emr(37, struct.pack("<I", 2)),
+            emr(43, struct.pack("<iiii", 24, 4, 36, 26)), emr(40, struct.pack("<I", 1))]
+    open("shapes.emf", "wb").write(emf_header(recs, frame, 3))
+    # A rectangle, text in a created font and a bitmap: what documents put in metafiles.
+    face = "Liberation Sans".encode("utf-16-le").ljust(64, b"\x00")
+    logfont = struct.pack("<iiiiiBBBBBBBB", -12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0) + face
+    text = "Hi!".encode("utf-16-le")
+    ext = struct.pack("<iiii", 0, 0, -1, -1) + struct.pack("<Iff", 1, 0.0, 0.0)
+    ext += struct.pack("<iiIIIiiiiI", 3, 4, 3, 76, 0, 0, 0, -1, -1, 0) + text
+    scene = [emr(39, struct.pack("<IIII", 1, 0, 0x00C0FF, 0)), emr(37, struct.pack("<I", 1)),
+             emr(43, struct.pack("<iiii", 2, 2, 30, 20)),
+             emr(82, struct.pack("<I", 2) + logfont.ljust(332, b"\x00")), emr(37, struct.pack("<I", 2)),
+             emr(18, struct.pack("<I", 1)), emr(24, struct.pack("<I", 0x000080)), emr(84, ext),
+             stretch_dibits(32, 20, 6, 6, d, 40)]
+    open("scene.emf", "wb").write(emf_header(scene, frame, 3))
+
+
+def wmf(path):
+    def rec(fn, words=b""):
+        return struct.pack("<IH", 3 + len(words) // 2, fn) + words
+    records = rec(0x0103, struct.pack("<h", 8))
+    records += rec(0x020B, struct.pack("<hh", 0, 0)) + rec(0x020C, struct.pack("<hh", 450, 600))
+    records += rec(0x02FC, struct.pack("<HIH", 0, 0x00FF00, 0)) + rec(0x012D, struct.pack("<H", 0))
+    records += rec(0x041B, struct.pack("<hhhh", 300, 400, 100, 100)) + rec(0x01F0, struct.pack("<H", 0))
+    records += rec(0x0000)
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, (18 + len(records)) // 2, 1, 7, 0)
+    place = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 600, 450, 1440, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack("<H", place[i:i + 2])[0]
+    open(path, "wb").write(place + struct.pack("<H", checksum) + header + records)
+
+
+if __name__ == "__main__":
+    png("alpha.png")
+    gif("small.gif")
+    tiff("small.tif")
+    bmps()
+    ico("two.ico")
+    emfs()
+    wmf("placeable.wmf")

@@ -1,0 +1,485 @@
+// The picture classes: loading and byte-exact saving of every format, decoded pixels, icons,
+// assignment between classes, damaged data, metafile headers, record walk, playback and the
+// WMF conversions.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "Classes.h"
+#include "PictureFixtures.h"
+#include "Graphics.h"
+#include "ImgList.h"
+#include "Metafile.h"
+#include "Picture.h"
+#include "Pictures.h"
+#include "SysUtils.h"
+#include "GdiText.h"
+#include "WinPictures.h"
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T> Load(const std::string& bytes) {
+  auto g = std::make_unique<T>();
+  TBytesStream s(bytes);
+  g->LoadFromStream(&s);
+  return g;
+}
+
+std::string Save(TGraphic& g) {
+  TMemoryStream out;
+  g.SaveToStream(&out);
+  return out.Bytes();
+}
+
+// The colour of a bitmap pixel as 0xRRGGBB.
+uint32_t Rgb(TBitmap& b, int x, int y) {
+  const TColor c = b.Canvas()->GetPixel(x, y);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+std::unique_ptr<TGraphic> Make(TClass cls) { return std::unique_ptr<TGraphic>(dynamic_cast<TGraphic*>(cls->Create())); }
+
+TEST(Pictures, EveryFormatLoadsAndSavesByteForByte) {
+  struct Row {
+    const char* File;
+    TClass Class;
+    int Width, Height;
+  } rows[] = {
+      {"alpha.png", TPngImage::StaticClass(), 4, 3},     {"small.jpg", TJPEGImage::StaticClass(), 16, 8},
+      {"small.gif", TWICImage::StaticClass(), 3, 2},     {"small.tif", TWICImage::StaticClass(), 3, 2},
+      {"two.ico", TIcon::StaticClass(), 32, 32},         {"bitmap1.bmp", TBitmap::StaticClass(), 9, 3},
+      {"bitmap8.bmp", TBitmap::StaticClass(), 5, 4},     {"shapes.emf", TMetafile::StaticClass(), 40, 30},
+      {"placeable.wmf", TMetafile::StaticClass(), 40, 30}, {"alpha.png", TWICImage::StaticClass(), 4, 3},
+      {"small.jpg", TWICImage::StaticClass(), 16, 8},    {"bitmap8.bmp", TWICImage::StaticClass(), 5, 4},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.File) + " as " + r.Class->Name);
+    const std::string bytes = PictureFixture(r.File);
+    ASSERT_FALSE(bytes.empty());
+    auto g = Make(r.Class);
+    TBytesStream in(bytes);
+    g->LoadFromStream(&in);
+    EXPECT_EQ(g->GetWidth(), r.Width);
+    EXPECT_EQ(g->GetHeight(), r.Height);
+    EXPECT_EQ(Save(*g), bytes);
+    // A copy saves the same bytes, and so does the copy of a copy.
+    auto copy = Make(r.Class);
+    copy->Assign(g.get());
+    EXPECT_EQ(Save(*copy), bytes);
+  }
+}
+
+TEST(Pictures, PngKeepsAlphaAndWritesAChangedPictureAnew) {
+  auto png = Load<TPngImage>(PictureFixture("alpha.png"));
+  ASSERT_TRUE(png->HasAlpha());
+  EXPECT_TRUE(png->GetTransparent());
+  EXPECT_EQ(png->AlphaScanline(0)[0], 0);
+  EXPECT_EQ(png->AlphaScanline(0)[1], 128);
+  EXPECT_EQ(png->AlphaScanline(2)[3], 255);
+  // Blue, green, red of pixel (3, 2): 200, 200, 180.
+  const Byte* row = png->Scanline(2);
+  EXPECT_EQ(row[9], 200);
+  EXPECT_EQ(row[10], 200);
+  EXPECT_EQ(row[11], 180);
+  // Scanline access counts as a change: the saved PNG is encoded again and reads back equal.
+  const std::string again = Save(*png);
+  EXPECT_NE(again, PictureFixture("alpha.png"));
+  auto back = Load<TPngImage>(again);
+  EXPECT_EQ(back->AlphaScanline(0)[1], 128);
+  EXPECT_EQ(back->Scanline(2)[11], 180);
+}
+
+TEST(Pictures, DecodedPixelsOfEachFormat) {
+  TBitmap b;
+  b.Assign(Load<TWICImage>(PictureFixture("small.tif")).get());
+  EXPECT_EQ(Rgb(b, 0, 0), 0x0A141Eu);
+  EXPECT_EQ(Rgb(b, 2, 1), 0xA0AAB4u);
+
+  auto gif = Load<TWICImage>(PictureFixture("small.gif"));
+  EXPECT_EQ(gif->GetImageFormat(), wifGif);
+  EXPECT_TRUE(gif->GetTransparent());
+  b.Assign(gif.get());
+  EXPECT_EQ(Rgb(b, 0, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 2, 0), 0x0000FFu);
+  EXPECT_EQ(static_cast<Byte*>(b.ScanLine(1))[3], 0);  // index 3 is the transparent one
+
+  TBitmap one;
+  TBytesStream s1(PictureFixture("bitmap1.bmp"));
+  one.LoadFromStream(&s1);
+  EXPECT_EQ(Rgb(one, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(one, 1, 0), 0x000000u);
+  EXPECT_EQ(Rgb(one, 8, 0), 0xFFFFFFu);  // the first bit of the second byte
+  EXPECT_EQ(Rgb(one, 8, 1), 0x000000u);
+
+  TBitmap eight;
+  TBytesStream s8(PictureFixture("bitmap8.bmp"));
+  eight.LoadFromStream(&s8);
+  EXPECT_EQ(Rgb(eight, 0, 0), 0xFF0000u);
+  EXPECT_EQ(Rgb(eight, 1, 0), 0x00FF00u);
+  EXPECT_EQ(Rgb(eight, 3, 0), 0x808080u);
+
+  TBitmap jpg;
+  jpg.Assign(Load<TJPEGImage>(PictureFixture("small.jpg")).get());
+  const uint32_t c = Rgb(jpg, 15, 7);
+  EXPECT_NEAR(int(c >> 16), 240, 6);
+  EXPECT_NEAR(int((c >> 8) & 0xFF), 224, 6);
+  EXPECT_NEAR(int(c & 0xFF), 128, 20);  // chroma is subsampled
+}
+
+TEST(Pictures, IconHasItsImagesColourAndMask) {
+  auto icon = Load<TIcon>(PictureFixture("two.ico"));
+  EXPECT_EQ(icon->ImageCount(), 2);
+  EXPECT_TRUE(icon->GetTransparent());
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(icon->GetHandle(), &info));
+  TBitmap colour, mask;
+  colour.SetHandle(info.hbmColor);
+  mask.SetHandle(info.hbmMask);
+  EXPECT_EQ(colour.GetWidth(), 32);
+  // The 4-bit image has no alpha: its fourth bytes are 0 and the mask tells transparency
+  // (white, the first 8 rows).
+  EXPECT_EQ(static_cast<Byte*>(colour.ScanLine(0))[3], 0);
+  EXPECT_EQ(Rgb(mask, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(mask, 0, 8), 0x000000u);
+  EXPECT_EQ(Rgb(colour, 1, 10), 0xEF0010u);  // index 1: blue 16, red 239
+  // Drawing leaves the masked rows alone.
+  TBitmap target(32, 32);
+  target.Canvas()->Brush()->SetColor(clLime);
+  target.Canvas()->FillRect(TRect(0, 0, 32, 32));
+  target.Canvas()->Draw(0, 0, icon.get());
+  EXPECT_EQ(Rgb(target, 5, 2), 0x00FF00u);
+  EXPECT_EQ(Rgb(target, 1, 10), 0xEF0010u);
+  // An icon cannot be resized, nor turned into a bitmap by Assign.
+  EXPECT_THROW(icon->SetWidth(16), EInvalidGraphicOperation);
+  TBitmap b;
+  try {
+    b.Assign(icon.get());
+    FAIL() << "an icon was assigned to a bitmap";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot assign a TIcon to a TBitmap");
+  }
+  // Saved from a handle alone, an icon is a one-image file that reads back the same.
+  TIcon fromHandle;
+  fromHandle.Assign(icon.get());
+  TIcon made;
+  made.SetHandle(fromHandle.ReleaseHandle());
+  auto again = Load<TIcon>(Save(made));
+  EXPECT_EQ(again->ImageCount(), 1);
+  EXPECT_EQ(again->GetWidth(), 32);
+}
+
+TEST(Pictures, AssignmentBetweenClasses) {
+  auto png = Load<TPngImage>(PictureFixture("alpha.png"));
+  TBitmap b;
+  b.Assign(png.get());
+  EXPECT_EQ(b.GetPixelFormat(), pf32bit);
+  EXPECT_EQ(b.GetWidth(), 4);
+  // A bitmap into a JPEG and back: the size survives and the JPEG encodes when saved.
+  TJPEGImage jpg;
+  jpg.Assign(&b);
+  EXPECT_EQ(jpg.GetWidth(), 4);
+  const std::string bytes = Save(jpg);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(Byte(bytes[0]), 0xFF);
+  EXPECT_EQ(Byte(bytes[1]), 0xD8);
+  TMetafile mf;
+  EXPECT_THROW(mf.Assign(png.get()), EConvertError);
+  EXPECT_THROW(jpg.Assign(&mf), EConvertError);
+  // A bitmap's copy writes the bitmap's own file bytes.
+  TBitmap one, copy;
+  TBytesStream s(PictureFixture("bitmap1.bmp"));
+  one.LoadFromStream(&s);
+  copy.Assign(&one);
+  EXPECT_EQ(Save(copy), PictureFixture("bitmap1.bmp"));
+  // Drawing on it makes it a changed picture, written anew.
+  copy.Canvas()->SetPixel(0, 0, clRed);
+  EXPECT_NE(Save(copy), PictureFixture("bitmap1.bmp"));
+}
+
+TEST(Pictures, PictureFilesChooseTheClassByExtension) {
+  TPicture pic;
+  pic.LoadFromFile(UTF8ToUnicode(std::string(TEST_DATA_DIR) + "/pictures/two.ico"));
+  EXPECT_EQ(pic.Graphic()->ClassName(), u"TIcon");
+  pic.LoadFromFile(UTF8ToUnicode(std::string(TEST_DATA_DIR) + "/pictures/small.tif"));
+  EXPECT_EQ(pic.Graphic()->ClassName(), u"TWICImage");
+  try {
+    pic.LoadFromFile(u"picture.xyz");
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), u"Unknown picture file extension (.xyz)");
+  }
+  EXPECT_EQ(GraphicExtension(TBitmap::StaticClass()), u"bmp");
+  EXPECT_EQ(GraphicExtension(TMetafile::StaticClass()), u"emf");
+  EXPECT_EQ(GraphicExtension(TJPEGImage::StaticClass()), u"jpg");
+  EXPECT_EQ(FileFormatClass(u".PNG"), TPngImage::StaticClass());
+}
+
+TEST(Pictures, DamagedDataRaisesAndKeepsThePicture) {
+  const std::string png = PictureFixture("alpha.png");
+  // IHDR of 30000 x 30000 on a few bytes of data: refused before anything is allocated.
+  std::string huge = png;
+  const Byte side[4] = {0, 0, 0x75, 0x30};
+  std::memcpy(huge.data() + 16, side, 4);
+  std::memcpy(huge.data() + 20, side, 4);
+  struct Row {
+    TClass Class;
+    std::string Bytes;
+  } rows[] = {
+      {TPngImage::StaticClass(), png.substr(0, 40)},
+      {TPngImage::StaticClass(), huge},
+      {TJPEGImage::StaticClass(), PictureFixture("small.jpg").substr(0, 100)},
+      {TIcon::StaticClass(), PictureFixture("two.ico").substr(0, 60)},
+      {TBitmap::StaticClass(), PictureFixture("bitmap8.bmp").substr(0, 70)},
+      {TWICImage::StaticClass(), PictureFixture("small.tif").substr(0, 40)},
+      {TWICImage::StaticClass(), std::string("GIF89a\xff\x7f\xff\x7f", 10)},
+      {TMetafile::StaticClass(), PictureFixture("shapes.emf").substr(0, 150)},
+      {TMetafile::StaticClass(), PictureFixture("placeable.wmf").substr(0, 60)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Class->Name);
+    auto g = Make(r.Class);
+    TBytesStream s(r.Bytes);
+    EXPECT_THROW(g->LoadFromStream(&s), Exception);
+  }
+  // A picture that fails to load keeps what it held.
+  auto good = Load<TPngImage>(png);
+  TBytesStream bad(png.substr(0, 40));
+  EXPECT_THROW(good->LoadFromStream(&bad), EInvalidGraphic);
+  EXPECT_EQ(good->GetWidth(), 4);
+  EXPECT_EQ(Save(*good), png);
+}
+
+TEST(Metafiles, HeadersGiveSizesAndUnits) {
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
+  EXPECT_TRUE(emf->GetEnhanced());
+  EXPECT_EQ(emf->GetMMWidth(), 1058);
+  EXPECT_EQ(emf->GetMMHeight(), 794);
+  EXPECT_EQ(emf->GetInch(), 0);
+  ENHMETAHEADER h{};
+  ASSERT_EQ(GetEnhMetaFileHeader(emf->GetHandle(), sizeof(h), &h), 88u);
+  EXPECT_EQ(h.nHandles, 3);
+  auto wmf = Load<TMetafile>(PictureFixture("placeable.wmf"));
+  EXPECT_FALSE(wmf->GetEnhanced());
+  EXPECT_EQ(wmf->GetInch(), 1440);
+  EXPECT_EQ(wmf->GetMMWidth(), 1058);  // 600 units at 1440 per inch
+  EXPECT_EQ(wmf->GetMMHeight(), 794);
+  // Records are walked in order, and the procedure can stop the walk.
+  std::vector<DWORD> types;
+  auto proc = [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, void* d) -> int {
+    static_cast<std::vector<DWORD>*>(d)->push_back(r->iType);
+    return r->iType == EMR_RECTANGLE ? 0 : 1;
+  };
+  EXPECT_FALSE(EnumEnhMetaFile(nullptr, emf->GetHandle(), proc, &types, nullptr));
+  EXPECT_EQ(types, (std::vector<DWORD>{EMR_HEADER, EMR_CREATEBRUSHINDIRECT, EMR_SELECTOBJECT, EMR_RECTANGLE}));
+  // A record that runs past the end makes no handle.
+  std::string bad = PictureFixture("shapes.emf");
+  bad[108 + 4] = char(0x7F);
+  EXPECT_EQ(SetEnhMetaFileBits(UINT(bad.size()), reinterpret_cast<const BYTE*>(bad.data())), nullptr);
+}
+
+// Draws into a white 40 x 30 bitmap.
+void Paint(TBitmap& b, const std::function<void(TCanvas*)>& draw) {
+  b.SetSize(40, 30);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(TRect(0, 0, 40, 30));
+  draw(b.Canvas());
+}
+
+bool SamePixels(TBitmap& a, TBitmap& b) {
+  for (int y = 0; y < a.GetHeight(); ++y)
+    for (int x = 0; x < a.GetWidth(); ++x)
+      if (a.Canvas()->GetPixel(x, y) != b.Canvas()->GetPixel(x, y)) return false;
+  return true;
+}
+
+TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+  Paint(direct, [](TCanvas* c) {
+    c->Brush()->SetColor(clRed);
+    c->Pen()->SetColor(clBlack);
+    c->Rectangle(2, 2, 20, 12);
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetColor(clBlue);
+    c->Rectangle(24, 4, 36, 26);
+  });
+  EXPECT_TRUE(SamePixels(played, direct));
+  // The picture's state does not leak into the canvas.
+  EXPECT_EQ(GetMapMode(played.Canvas()->GetHandle()), MM_TEXT);
+  EXPECT_EQ(GetGraphicsMode(played.Canvas()->GetHandle()), GM_COMPATIBLE);
+
+  // A bitmap record stretches its DIB over the rectangle.
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
+  TBitmap b;
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, pic.get()); });
+  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // top left: red
+  EXPECT_EQ(Rgb(b, 35, 5), 0x00FF00u);   // top right: green
+  EXPECT_EQ(Rgb(b, 5, 25), 0x0000FFu);   // bottom left: blue
+  EXPECT_EQ(Rgb(b, 35, 25), 0xFFFFFFu);
+
+  // A placeable WMF plays through its conversion: a green rectangle from (100, 100) to
+  // (400, 300) of 600 x 450 units, on 40 x 30 pixels.
+  auto wmf = Load<TMetafile>(PictureFixture("placeable.wmf"));
+  TBitmap w;
+  Paint(w, [&](TCanvas* c) { c->Draw(0, 0, wmf.get()); });
+  EXPECT_EQ(Rgb(w, 16, 13), 0x00FF00u);
+  EXPECT_EQ(Rgb(w, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(w, 30, 25), 0xFFFFFFu);
+}
+
+TEST(Metafiles, TextAndBitmapsPlayAsDrawnDirectly) {
+  // Rectangle, text ("Hi!" in Liberation Sans at 12 pixels, navy, transparent background) and a
+  // stretched 2 x 2 bitmap: played, they give the pixels of the same calls made directly, and the
+  // text reaches the target as text.
+  auto emf = Load<TMetafile>(PictureFixture("scene.emf"));
+  TBitmap played, direct;
+  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
+  TBitmap bits;
+  Paint(bits, [&](TCanvas* c) { c->Draw(0, 0, pic.get()); });  // the 2 x 2 DIB over 40 x 30
+  Paint(direct, [&](TCanvas* c) {
+    HDC dc = c->GetHandle();
+    HBRUSH brush = CreateSolidBrush(0x00C0FF);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, 2, 2, 30, 20);
+    LOGFONTW lf{};
+    lf.lfHeight = -12;
+    lf.lfWeight = FW_NORMAL;
+    const UnicodeString face = u"Liberation Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, 0x000080);
+    ExtTextOutW(dc, 3, 4, 0, nullptr, u"Hi!", 3, nullptr);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBrush);
+    DeleteObject(font);
+    DeleteObject(brush);
+    StretchBlt(dc, 32, 20, 6, 6, bits.Canvas()->GetHandle(), 0, 0, 40, 30, SRCCOPY);
+  });
+  EXPECT_TRUE(SamePixels(played, direct));
+  bool navy = false;
+  for (int y = 4; y < 18 && !navy; ++y)
+    for (int x = 3; x < 25 && !navy; ++x) navy = Rgb(played, x, y) == 0x800000u;
+  EXPECT_TRUE(navy);
+}
+
+TEST(Metafiles, EnhancedToWindowsAndBackDrawsTheSame) {
+  for (const char* file : {"scene.emf", "shapes.emf"}) {
+    SCOPED_TRACE(file);
+    auto emf = Load<TMetafile>(PictureFixture(file));
+    TMetafile asWmf;
+    asWmf.Assign(emf.get());
+    asWmf.SetEnhanced(false);
+    auto back = Load<TMetafile>(Save(asWmf));
+    TBitmap a, b;
+    Paint(a, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+    Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
+    EXPECT_TRUE(SamePixels(a, b));
+  }
+  auto emf = Load<TMetafile>(PictureFixture("shapes.emf"));
+  // Saved as a Windows metafile, then read again.
+  TMetafile asWmf;
+  asWmf.Assign(emf.get());
+  asWmf.SetEnhanced(false);
+  const std::string wmfBytes = Save(asWmf);
+  auto back = Load<TMetafile>(wmfBytes);
+  EXPECT_FALSE(back->GetEnhanced());
+  EXPECT_EQ(back->GetInch(), 1440);
+  TBitmap a, b;
+  Paint(a, [&](TCanvas* c) { c->Draw(0, 0, emf.get()); });
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
+  EXPECT_TRUE(SamePixels(a, b));
+  // The bitmap record survives too.
+  auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
+  const UINT n = GetWinMetaFileBits(pic->GetHandle(), 0, nullptr, MM_ANISOTROPIC, nullptr);
+  ASSERT_GT(n, 0u);
+  std::string wmf(n, '\0');
+  GetWinMetaFileBits(pic->GetHandle(), n, reinterpret_cast<BYTE*>(wmf.data()), MM_ANISOTROPIC, nullptr);
+  METAFILEPICT mfp{MM_ANISOTROPIC, pic->GetMMWidth(), pic->GetMMHeight(), nullptr};
+  HENHMETAFILE h = SetWinMetaFileBits(n, reinterpret_cast<const BYTE*>(wmf.data()), nullptr, &mfp);
+  ASSERT_NE(h, nullptr);
+  TMetafile again;
+  again.SetHandle(h);
+  TBitmap c, d;
+  Paint(c, [&](TCanvas* cv) { cv->Draw(0, 0, pic.get()); });
+  Paint(d, [&](TCanvas* cv) { cv->Draw(0, 0, &again); });
+  EXPECT_TRUE(SamePixels(c, d));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageLists, DrawTransparentlyAndBlended) {
+  TCustomImageList list;
+  list.SetWidth(4);
+  list.SetHeight(4);
+  list.SetTag(7);
+  EXPECT_EQ(list.Tag(), 7);
+  // Two images in one strip: red with a lime mask colour in its left column, then blue.
+  TBitmap strip;
+  strip.SetPixelFormat(pf24bit);
+  strip.SetSize(8, 4);
+  strip.Canvas()->Brush()->SetColor(clRed);
+  strip.Canvas()->FillRect(TRect(0, 0, 4, 4));
+  strip.Canvas()->Brush()->SetColor(clLime);
+  strip.Canvas()->FillRect(TRect(0, 0, 1, 4));
+  strip.Canvas()->Brush()->SetColor(clBlue);
+  strip.Canvas()->FillRect(TRect(4, 0, 8, 4));
+  EXPECT_EQ(list.AddMasked(&strip, clLime), 0);
+  EXPECT_EQ(list.Count(), 2);
+  TBitmap target;
+  Paint(target, [&](TCanvas* c) {
+    list.Draw(c, 10, 10, 0, dsTransparent, itImage);
+    list.SetBlendColor(clWhite);
+    list.Draw(c, 20, 10, 1, dsSelected, itImage);
+  });
+  EXPECT_EQ(Rgb(target, 10, 10), 0xFFFFFFu);  // masked: the background shows
+  EXPECT_EQ(Rgb(target, 11, 10), 0xFF0000u);
+  EXPECT_EQ(Rgb(target, 14, 10), 0xFFFFFFu);  // outside the image
+  // Blended half with white: blue becomes (127, 127, 255).
+  EXPECT_EQ(Rgb(target, 21, 11), 0x7F7FFFu);
+  // An image outside the list draws nothing.
+  EXPECT_FALSE(ImageList_DrawEx(list.GetHandle(), 5, target.Canvas()->GetHandle(), 0, 0, 0, 0, CLR_NONE, CLR_NONE,
+                                ILD_TRANSPARENT));
+  // Resizing the list empties it.
+  list.SetWidth(8);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dibs, SourceRectanglesAreClippedToThePicture) {
+  // A 2 x 2 red DIB, top-down (its source rectangle counts from the top), 24 bits.
+  struct {
+    BITMAPINFOHEADER h;
+    Byte bits[16];
+  } dib{{40, 2, -2, 1, 24, BI_RGB, 16, 0, 0, 0, 0}, {0, 0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0, 0}};
+  TBitmap b;
+  Paint(b, [&](TCanvas* c) {
+    // A source far larger than the picture: only the picture's part is drawn, scaled as asked.
+    EXPECT_EQ(StretchDIBitsEx(c->GetHandle(), 0, 0, 20000, 20000, 0, 0, 2000, 2000, dib.bits, 16,
+                              reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),
+              2);
+  });
+  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 19, 19), 0xFF0000u);
+  EXPECT_EQ(Rgb(b, 25, 25), 0xFFFFFFu);
+  // Bits shorter than the header asks for are refused.
+  EXPECT_EQ(StretchDIBitsEx(b.Canvas()->GetHandle(), 0, 0, 2, 2, 0, 0, 2, 2, dib.bits, 15,
+                            reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),
+            0);
+}
+
+}  // namespace
