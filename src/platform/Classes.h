@@ -79,6 +79,8 @@ class TEncoding {
 
 enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen, ssCommand, ssHorizontal };
 using TShiftState = TSet<TShiftStateItem>;
+// Horizontal placement of a text inside a wider area.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // ---------------------------------------------------------------------------------------------
 // Streams

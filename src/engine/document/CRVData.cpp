@@ -217,7 +217,10 @@ Integer TCustomRVData::GetActualStyleEx(Integer StyleNo, Integer ParaNo) {
 
 Integer TCustomRVData::GetActualStyle(TCustomRVItemInfo* Item) {
   if (Item->StyleNo < 0) return Item->StyleNo;
-  return GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  Integer resolved = GetActualStyleEx(Item->StyleNo, Item->ParaNo);
+  // A style re-resolved under its paragraph's template is kept, so the next read is direct.
+  if (Item->StyleNo != MaxInt && resolved != Item->StyleNo) ModifyStyleNoByTemplate(Item, resolved);
+  return resolved;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // subclasses answer the virtual operations that depend on where the document lives.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "Persistent.h"
@@ -27,6 +28,26 @@ class TRVSeqList;
 class TRVMarkerList;
 class TList;
 class IRVVudizOderEzuvInterface;
+class TRVLayoutInfo;
+class TFontInfo;
+class TParaInfo;
+class TGraphic;
+class TStream;
+enum TRVBreakStyle : int;
+
+// What the RVF writer reads of a document's background (layout's background object answers).
+class IRVBackgroundInfo {
+ public:
+  virtual ~IRVBackgroundInfo() = default;
+  // The background style's ordinal, and its picture (nullptr when none).
+  virtual Integer GetStyleOrdinal() const = 0;
+  virtual TGraphic* GetImage() const = 0;
+};
+
+// A selection inside one item (cells of a table) is saved by the item itself (on by default).
+extern bool RVFSaveItemSelection;
+// The application's beep (nothing when none is installed).
+extern void (*RVBeepHook)();
 
 class TCustomRVData : public TPersistent {
   RV_DECLARE_CLASS(TCustomRVData)
@@ -128,12 +149,12 @@ class TCustomRVData : public TPersistent {
   virtual IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface();
 
   // ---- seams filled by the document-wide operations
-  // The text style that the paragraph's style template gives for StyleNo (no templates here).
-  virtual Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo) { return StyleNo; }
+  // The text style that the paragraph's style template gives for StyleNo.
+  virtual Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo);
   // Register an added item in (and remove a deleted one from) the sequence, marker and
-  // print-field lists, which those lists' owners keep.
-  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item) {}
-  virtual void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) {}
+  // print-field lists.
+  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item);
+  virtual void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item);
   // Drops a non-text item's thumbnail from the root's thumbnail cache (the picture kinds do it).
   virtual void FreeItemThumbnail(TCustomRVItemInfo* Item) {}
   // Parents a control of a control item to the viewer (the control kinds do it).
@@ -239,6 +260,176 @@ class TCustomRVData : public TPersistent {
   void AppendFrom(TCustomRVData* Source);
   void DrainFrom(TCustomRVData* Victim);
 
+  // =============================================================================================
+  // Item access (CRVDataItems.cpp). Getters and setters check the index and raise the list-index
+  // error outside 0 .. ItemCount - 1.
+
+  TCustomRVItemInfo* GetItem(Integer ItemNo) const { return FItems->GetObject(ItemNo); }
+  Integer GetItemNo(const TCustomRVItemInfo* Item) const { return FItems->IndexOfObject(Item); }
+  Integer GetItemCount() const { return ItemCount(); }
+  void AdjustInItemsRange(Integer& ItemNo) const;
+  // The effective style (negative for the kinds that are not text).
+  Integer GetItemStyle(Integer ItemNo);
+  Integer GetItemPara(Integer ItemNo) const { return GetItem(ItemNo)->ParaNo; }
+  TRVItemOptions GetItemOptions(Integer ItemNo) const { return GetItem(ItemNo)->ItemOptions(); }
+  bool IsParaStart(Integer ItemNo) const;
+  bool IsFromNewLine(Integer ItemNo) const;
+  const TRVUnicodeString& GetItemTextW(Integer ItemNo) const { return GetItem(ItemNo)->ItemText; }
+  const TRVUnicodeString& GetItemText(Integer ItemNo) const { return GetItemTextW(ItemNo); }
+  void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s) { GetItem(ItemNo)->ItemText = s; }
+  void SetItemText(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextW(ItemNo, s); }
+  // In the code page of the item's effective style, or in CodePage (symbol fonts: their 8-bit
+  // codes first).
+  TRVAnsiString GetItemTextA(Integer ItemNo);
+  TRVAnsiString GetItemTextExA(Integer ItemNo, Cardinal CodePage);
+  void SetItemTextA(Integer ItemNo, const TRVAnsiString& s);
+  // 1 for items that are not text, else the text length.
+  Integer GetItemTextLength(Integer ItemNo) const;
+  // As GetItemTextLength, and 1 for an empty text whose style has an EmptyWidth.
+  Integer GetItemLength(Integer ItemNo);
+  Integer GetOffsBeforeItem(Integer ItemNo) const;
+  Integer GetOffsAfterItem(Integer ItemNo);
+  bool IsWideEmptyTextItem(Integer ItemNo);
+  bool IsEmpty() const;
+  void GetTextInfo(Integer ItemNo, TRVUnicodeString& AText, TRVTag& ATag) const;
+  const TRVTag& GetItemTag(Integer ItemNo) const { return GetItem(ItemNo)->Tag(); }
+  void SetItemTag(Integer ItemNo, const TRVTag& ATag);
+  Integer FindControlItemNo(TControl* actrl) const;
+  // Raises "Can't get or set this kind of information for this item" unless the item at ItemNo
+  // is of class cls (or derives from it).
+  TCustomRVItemInfo* CheckItemClass(Integer ItemNo, TClass cls) const;
+  void CheckItemIndex(Integer Index) const;
+  void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag) const;
+  void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  void SetGrouped(Integer ItemNo, bool Grouped);
+  bool GetPageBreaksBeforeItems(Integer Index) const;
+  void SetPageBreaksBeforeItems(Integer Index, bool Value);
+  bool GetClearLeft(Integer Index) const;
+  bool GetClearRight(Integer Index) const;
+  void SetClearLeft(Integer Index, bool Value);
+  void SetClearRight(Integer Index, bool Value);
+  bool SetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value);
+  bool GetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer& Value) const;
+  bool SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer Value);
+  bool GetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer& Value) const;
+  bool SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+  bool GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const;
+  bool SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value);
+  bool GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value) const;
+  // Code pages and locales of styles.
+  Cardinal GetStyleCodePage(Integer StyleNo);
+  Cardinal GetCodePageByCharset(Byte Charset);
+  Cardinal GetItemCodePage(Integer ItemNo);
+  Cardinal GetItemCodePage2(TCustomRVItemInfo* Item);
+  bool IsSymbolCharset(Integer ItemNo);
+  Cardinal GetStyleLocale(Integer StyleNo);
+  Cardinal GetDefaultCodePage();
+  // Services for the writers.
+  TRVUnicodeString ReplaceTabs(const TRVUnicodeString& s);
+  static void ReplaceNullCharsA(TRVAnsiString& s);
+  // The next name base + number + Ext that no file has (or, with OverrideFiles, whose file may
+  // be written); imgSaveNo counts up. Stops after a bounded number of tries with the last name.
+  UnicodeString GetNextFileName(const UnicodeString& ImagesPrefix, const UnicodeString& Path,
+                                const UnicodeString& Ext, Integer& imgSaveNo, bool OverrideFiles);
+  // Asks the root events; for DocX (and RTF with an Id) the Id must be an integer.
+  void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
+  bool GetRTFObjectId(Integer ItemNo, Integer& Id);
+
+  // =============================================================================================
+  // The document tree and document-wide operations (CRVDataTree.cpp)
+
+  Integer GetAbsoluteRootItemNo(Integer ItemNo);
+  TCustomRVData* GetTopLevelChosenRVData();
+  // From StartItemNo on, the first item that is Item or holds it at any depth; -1 when none.
+  Integer FindContainingItemNo(Integer StartItemNo, TCustomRVItemInfo* Item);
+  // Negative when (this, ItemNo) comes before (RVData, ItemNo2), 0 when equal, positive after.
+  Integer CompareItemPositions(Integer ItemNo, TCustomRVData* RVData, Integer ItemNo2);
+  using TRVEnumItemsProc = std::function<void(TCustomRVData* RVData, Integer ItemNo, Integer UserData1,
+                                              const UnicodeString& UserData2, bool& ContinueEnum)>;
+  using TRVEnumItemsProcEx = std::function<void(TCustomRVData* RVData, Integer& ItemNo, Integer UserData,
+                                                bool& GoInsideItem, bool& ContinueEnum, bool& ItemDeleted)>;
+  bool EnumItems(const TRVEnumItemsProc& Proc, Integer UserData1, const UnicodeString& UserData2);
+  bool EnumItemsW(const TRVEnumItemsProc& Proc, Integer UserData1, const UnicodeString& UserData2) {
+    return EnumItems(Proc, UserData1, UserData2);
+  }
+  bool EnumItemsEx(const TRVEnumItemsProcEx& Proc, Integer UserData, Integer FirstItemNo);
+  Integer GetFirstParaItem(Integer ItemNo) const;
+  Integer GetFirstParaSectionItem(Integer ItemNo) const;
+  void ExpandToPara(Integer ItemNo1, Integer ItemNo2, Integer& FirstItemNo, Integer& LastItemNo) const;
+  void ExpandToParaSection(Integer ItemNo1, Integer ItemNo2, Integer& FirstItemNo, Integer& LastItemNo) const;
+  void SetParagraphStyleToAll(Integer ParaNo);
+  void Inserting(TCustomRVData* RVData, bool Safe);
+  void Inserted(TCustomRVData* RVData);
+  static Integer GetNextCharOffs(const TRVUnicodeString& s, Integer Offs);
+  static Integer GetPrevCharOffs(const TRVUnicodeString& s, Integer Offs);
+  bool IsHiddenItem(Integer ItemNo);
+  bool IsHiddenParaEnd(Integer FirstItemNo);
+  TRVBiDiMode GetParaBiDiMode(Integer ParaNo);
+  TRVBiDiMode GetItemBiDiMode(Integer ItemNo);
+  TRVBiDiMode GetItemBiDiMode2(TCustomRVItemInfo* Item);
+  void GetItemBiDiModeEx(Integer ItemNo, TRVBiDiMode& Start, TRVBiDiMode& Ending);
+  TRVDocRotation GetRealRotation(bool FromAbsRoot);
+  bool IsVerticalText() { return GetRotation() == rvrot90 || GetRotation() == rvrot270; }
+  bool IsReallyVerticalText();
+  bool IsRotationUsed();
+  TRVColorMode GetScreenColorMode();
+  TColor GetActualColor(TColor Color);
+  void AfterReadNote(TCustomRVData* RVData, Integer ItemNo);
+  Integer GetPixelsPerInch();
+  void Beep();
+  bool IsDelimiterAtW(const TRVUnicodeString& s, Integer i);
+  Integer GetActualTextStyle(TCustomRVItemInfo* Item);
+  Integer GetFirstTextStyleNo(bool OnlyWithEmptyTags);
+  Integer GetFirstParaStyleNo() const;
+  Integer GetOrAddTextStyle(TFontInfo* TextStyle);
+  Integer GetOrAddParaStyle(TParaInfo* ParaStyle);
+  void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
+  void DoMarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  void DoUpdateStyles(TRVDeleteUnusedStylesData& Data);
+  virtual void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                                     TRVIntegerList* OldIndices, Integer& Index);
+  virtual void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                                TRVIntegerList* OldIndices, Integer& Index);
+  virtual void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems);
+  // The nearest item of class cls before ItemNo in document order, across sub-documents and up
+  // to the absolute root; its document in RVData.
+  TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData);
+  void AddPrintFieldInList(Integer ItemNo);
+  // Lists a sequence item after the nearest sequence item before it in document order and
+  // recounts its name from there; removes one (recounting unless the document is being cleared).
+  void AddSeqInList(Integer ItemNo);
+  void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // Recounts the sequence list after an item's name, start or restart changed.
+  void RecountSeqItem(TCustomRVItemInfo* Item);
+  void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
+  // Deletes the list marker that begins the paragraph of ItemNo.
+  void RemoveListMarker(Integer ItemNo);
+
+  // =============================================================================================
+  // RVF writing (CRVDataRVF.cpp)
+
+  bool SaveRVF(const UnicodeString& FileName, bool SelectionOnly, TColor Color, IRVBackgroundInfo* Background,
+               TRVLayoutInfo* Layout, bool Root);
+  bool SaveRVFToStream(TStream& Stream, bool SelectionOnly, TColor Color, IRVBackgroundInfo* Background,
+                       TRVLayoutInfo* Layout, bool Root);
+  bool SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, TColor Color, IRVBackgroundInfo* Background,
+                         TRVLayoutInfo* Layout, bool Root, const TRVScreenAndDevice* sad);
+  TRVFSaveScope GetRVFSaveScope(bool SelectionOnly);
+  // The sub-document frame: a 4-byte size (patched afterwards) and the document as RVF.
+  virtual void WriteRVFSubDoc(TStream& Stream);
+  virtual void DoBeforeSaving();
+  bool SaveProgressInit(Integer& Progress, Integer Max, TRVLongOperation Operation);
+  void SaveProgressRun(Integer& Progress, Integer Position, Integer Max, TRVLongOperation Operation);
+  void SaveProgressDone(TRVLongOperation Operation);
+  // The common header line "StyleNo DataCount ParaNo Options ReadType Tag[ Tail]" of an item's
+  // record, with style references as names under rvfoUseStyleNames; ParaNo -1 stays -1.
+  TRVAnsiString RVFFormatItemHeader(Integer AStyleNo, Integer DataCount, Integer AParaNo, Integer Options,
+                                    Integer ReadType, const TRVTag& ATag, const TRVAnsiString& Tail);
+  // The root's RVF options (none without root properties).
+  TRVFOptions GetRVFOptions();
+
  protected:
   // True while the item list is another document's.
   bool ItemsBorrowed() const { return FItems != FOwnItems.get(); }
@@ -259,3 +450,14 @@ class TCustomRVData : public TPersistent {
   void ClearItems(bool Destroying);
   std::unique_ptr<TRVItemList> FOwnItems;
 };
+
+// A text style reference of an item's RVF line (a name under rvfoUseStyleNames), and its reading.
+TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo);
+bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& StyleNo, bool& NameUsed, bool UTF8);
+// Raises "Can't perform Unicode operation" for UTF-16 data of an odd byte count.
+void RVCheckUnicodeByteCount(Integer Count);
+TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
+// Cuts a hyperlink target into its file part and its anchor: "#top" is all anchor; otherwise the
+// anchor begins after the first "#" whose preceding part (since the last "#" passed) names a
+// file, holding a "." ("a#b.htm#x": "a#b.htm" and "x").
+void RVSplitHyperlinkTarget(UnicodeString& Target, UnicodeString& Anchor);

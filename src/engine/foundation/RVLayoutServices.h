@@ -11,6 +11,7 @@
 #include "System.h"
 #include "Types.h"
 #include "WinGdi.h"
+#include "RVFuncs.h"
 
 class TCanvas;
 class TParaInfo;
@@ -34,6 +35,12 @@ class IRVVudizOderEzuvInterface {
   virtual bool IsOnReadHyperlinkAssigned() = 0;
   virtual bool IsOnWriteHyperlinkAssigned() = 0;
   virtual bool IsOnReadMergeFieldAssigned() = 0;
+  // How the host shows colours, and a colour as the host shows it.
+  virtual TRVColorMode GetColorMode() { return rvcmColor; }
+  virtual TColor GetColor(TColor Color) { return Color; }
+  // The host hears that a note item was read, and that the root starts saving.
+  virtual void AfterReadNote(TObject* RVData, Integer ItemNo) {}
+  virtual void BeforeSaving() {}
 };
 
 // ---------------------------------------------------------------------------------------------

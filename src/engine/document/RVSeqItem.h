@@ -1,0 +1,96 @@
+// Numbered sequences: a label whose text is its place among the items of the same sequence name
+// in document order (caption numbers), in decimal, letters or Roman numerals, optionally
+// restarted and wrapped in a format string. The root document lists every sequence item of its
+// tree in one sequence list, over which counting runs.
+#pragma once
+
+#include "Classes.h"
+#include "RVLabelItem.h"
+#include "RVStyle.h"  // TRVSeqType (the style sheet numbers notes with it too)
+
+class TRVSeqList;
+
+
+// The text of Value in a sequence numbering; letters and Roman numerals give "?" below 1, an
+// unknown numbering an empty text.
+TRVUnicodeString RVGetSeqNumberText(Integer Value, TRVSeqType NumberType);
+// The RTF and DocX switch word of a numbering ("" for decimal).
+const char* RVGetSeqSwitchWord(TRVSeqType NumberType);
+
+class TRVSeqItemInfo : public TRVLabelItemInfo {
+  RV_DECLARE_CLASS(TRVSeqItemInfo)
+ public:
+  explicit TRVSeqItemInfo(TCustomRVData* ARVData);
+  // An empty name becomes the default sequence name.
+  TRVSeqItemInfo(TCustomRVData* ARVData, const TRVUnicodeString& ASeqName, TRVSeqType ANumberType,
+                 Integer ATextStyleNo, Integer AStartFrom, bool AReset);
+
+  Integer FCachedIndexInList = -1;
+  Integer Counter = 0;
+  Integer StartFrom = 0;
+  bool Reset = false;
+  TRVUnicodeString SeqName;
+  TRVUnicodeString FormatString;
+
+  TRVSeqType NumberType() const { return GetNumberType(); }
+  void SetNumberTypeProp(TRVSeqType Value) { SetNumberType(Value); }
+  virtual TRVSeqType GetNumberType() const { return FNumberType; }
+  virtual void SetNumberType(TRVSeqType Value) { FNumberType = Value; }
+
+  // The counter ACounter as this item shows it (numbering, then the format string).
+  TRVUnicodeString GetDisplayString(TRVSeqList* List, Integer ACounter);
+  // Text := the display string of Counter.
+  virtual void CalcDisplayString(TRVSeqList* List);
+  Integer GetIndexInList(TRVSeqList* List);
+  // SeqName lower-cased, the form in which names are compared (kept until the name changes).
+  const TRVUnicodeString& LowerName() const;
+
+  void Assign(TPersistent* Source) override;
+  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
+  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+  bool SetExtraIntPropertyEx(Integer Prop, Integer Value) override;
+  bool GetExtraIntPropertyEx(Integer Prop, Integer& Value) const override;
+  bool SetExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value) override;
+  bool GetExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Value) const override;
+  TRVReformatType GetExtraIntPropertyReformat(Integer Prop) const override;
+  TRVReformatType GetExtraStrPropertyReformat(Integer Prop) const override;
+
+  void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo, const TRVUnicodeString& Name,
+               TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;
+  bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer ReadType, Integer LineNo,
+                   Integer LineCount, TRVUnicodeString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
+                   bool UTF8Strings, bool& UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
+  // The SEQ field with its switches and its result.
+  TRVAnsiString GetRTFCode(TCustomRVData* ARVData, bool HiddenParent);
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
+  TRVAnsiString GetOOXMLFieldStart();
+  void SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
+
+ protected:
+  TRVSeqType FNumberType = rvseqDecimal;
+
+ private:
+  mutable TRVUnicodeString FLowerNameOf, FLowerName;
+};
+
+// Ids of the sequences' extra properties.
+constexpr Integer rveipcSeqStartFrom = 300, rveipcSeqReset = 301, rveipcSeqNumberType = 302;
+constexpr Integer rvespcSeqName = 300, rvespcSeqFormatString = 301;
+
+// The sequence items of a document tree in document order (not owned).
+class TRVSeqList : public TList {
+  RV_DECLARE_CLASS(TRVSeqList)
+ public:
+  TRVSeqItemInfo* Item(Integer Index) const { return static_cast<TRVSeqItemInfo*>(Get(Index)); }
+  // Inserts InsertMe just after AfterMe (first for nullptr); returns the new index.
+  Integer InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterMe);
+  // Recounts the items from StartFrom on: only the name of the item there, or every name. Each
+  // counter depends only on the closest earlier item of its name (names compare lower-cased);
+  // one pass, with the last counter of each name at hand.
+  void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
+  void RecalcDisplayStrings(TRVStyle* ARVStyle);
+};

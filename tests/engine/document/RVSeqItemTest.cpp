@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DocTestKinds.h"
+#include "RVClasses.h"
+#include "RVSeqItem.h"
+#include "RVStrFuncs.h"
+
+namespace {
+
+// A root document that keeps its own sequence list, as a viewer's root does.
+class TSeqRootData : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  ~TSeqRootData() override { Clear(); }
+  TRVSeqList* GetSeqList(bool AllowCreate) override {
+    if (!List && AllowCreate) List = std::make_unique<TRVSeqList>();
+    return List.get();
+  }
+  void DestroySeqList() override { List.reset(); }
+  std::unique_ptr<TRVSeqList> List;
+};
+
+std::vector<std::string> Lines(TRVMemoryStream& ms) {
+  std::string bytes(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+  std::vector<std::string> r;
+  size_t start = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
+      r.push_back(bytes.substr(start, i - start));
+      start = i + 2;
+    }
+  return r;
+}
+
+class RVSeqItemTest : public testing::Test {
+ protected:
+  TRVStyle style;
+  TSeqRootData doc{&style};
+
+  TRVSeqItemInfo* AddSeq(const TRVUnicodeString& name, TRVSeqType type = rvseqDecimal, Integer start = 0,
+                         bool reset = false) {
+    auto item = std::make_unique<TRVSeqItemInfo>(&doc, name, type, 0, start, reset);
+    TRVSeqItemInfo* p = item.get();
+    doc.AddNL(u"Caption ", 0, -1);
+    doc.AddItem(u"", std::move(item));
+    return p;
+  }
+};
+
+TEST_F(RVSeqItemTest, NamesCountTogetherWhateverTheirCase) {
+  TRVSeqItemInfo* a = AddSeq(u"Fig");
+  TRVSeqItemInfo* t = AddSeq(u"Table");
+  TRVSeqItemInfo* b = AddSeq(u"fig");
+  TRVSeqItemInfo* c = AddSeq(u"FIG");
+  EXPECT_EQ(a->Text(), u"1");
+  EXPECT_EQ(b->Text(), u"2");
+  EXPECT_EQ(c->Text(), u"3");
+  EXPECT_EQ(t->Text(), u"1");
+  ASSERT_NE(doc.List, nullptr);
+  EXPECT_EQ(doc.List->Count(), 4);
+
+  // Deleting the first figure renumbers the later figures only.
+  doc.DeleteItems(doc.GetItemNo(a), 1);
+  EXPECT_EQ(b->Text(), u"1");
+  EXPECT_EQ(c->Text(), u"2");
+  EXPECT_EQ(t->Text(), u"1");
+  // The list goes away with its last item.
+  doc.Clear();
+  EXPECT_EQ(doc.List, nullptr);
+}
+
+TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
+  TRVSeqItemInfo* r = AddSeq(u"Fig", rvseqDecimal, 5, true);
+  TRVSeqItemInfo* n = AddSeq(u"Fig");
+  EXPECT_EQ(r->Text(), u"5");
+  EXPECT_EQ(n->Text(), u"6");
+  TRVSeqItemInfo* q = AddSeq(u"Eq", rvseqUpperAlpha, 0, true);
+  EXPECT_EQ(q->Text(), u"?");
+  TRVSeqItemInfo* l = AddSeq(u"Eq", rvseqLowerRoman);
+  EXPECT_EQ(l->Text(), u"i");
+  TRVSeqItemInfo* f = AddSeq(u"Tab", rvseqUpperRoman, 4, true);
+  f->FormatString = u"Table %s";
+  f->CalcDisplayString(doc.List.get());
+  EXPECT_EQ(f->Text(), u"Table IV");
+  // A format from a file that asks for more than one text shows as it is.
+  f->FormatString = u"Table %d";
+  f->CalcDisplayString(doc.List.get());
+  EXPECT_EQ(f->Text(), u"Table %d");
+
+  // Changing the start through the document recounts the sequence.
+  EXPECT_TRUE(doc.SetItemExtraIntPropertyEx(doc.GetItemNo(r), rveipcSeqStartFrom, 10));
+  EXPECT_EQ(n->Text(), u"11");
+  EXPECT_TRUE(doc.SetItemExtraStrPropertyEx(doc.GetItemNo(n), rvespcSeqName, u"Other"));
+  EXPECT_EQ(n->Text(), u"1");
+  EXPECT_FALSE(doc.SetItemExtraStrPropertyEx(doc.GetItemNo(n), rvespcText, u"x"));
+  EXPECT_EQ(n->Text(), u"1");
+}
+
+TEST_F(RVSeqItemTest, EmptyNameTakesTheDefault) {
+  TRVSeqItemInfo item(&doc, u"", rvseqDecimal, 0, 0, false);
+  EXPECT_EQ(item.SeqName, u"rurozezad");
+  EXPECT_EQ(item.Text(), u"");  // not listed yet
+  EXPECT_EQ(item.StyleNo, -202);
+}
+
+TEST_F(RVSeqItemTest, RVFLinesAndReadingBack) {
+  TRVSeqItemInfo* item = AddSeq(u"Fig", rvseqLowerRoman, 3, true);
+  item->FormatString = u"(%s)";
+  TRVMemoryStream ms;
+  item->SaveRVF(ms, &doc, 1, 0, u"seq1", nullptr, false, nullptr);
+  auto lines = Lines(ms);
+  ASSERT_GE(lines.size(), 11u);
+  EXPECT_EQ(lines[0].substr(0, 8), "-202 11 ");  // ten lines and the label's "spacing"
+  EXPECT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[1], "Fig");
+  EXPECT_EQ(lines[2], "3");
+  EXPECT_EQ(lines[3], "1");
+  EXPECT_EQ(lines[4], "3");
+  EXPECT_EQ(lines[8], "no-protect");
+  EXPECT_EQ(lines[9], "seq1");
+  EXPECT_EQ(lines[10], "(%s)");
+
+  // Hand-written lines of the same record, and damaged values.
+  struct Case {
+    std::vector<std::string> data;
+    TRVSeqType type;
+    bool reset;
+    Integer start;
+  };
+  for (const Case& c : {Case{{"Fig", "3", "1", "3", "0", "0", "0", "no-protect", "seq1", "(%s)"}, rvseqLowerRoman,
+                             true, 3},
+                        Case{{"Fig", "99", "0", "x", "0", "0", "0", "protect", "", ""}, rvseqDecimal, false, 0}}) {
+    TRVSeqItemInfo back(&doc);
+    TRVUnicodeString name;
+    TRVFReadMode mode = rmText;
+    TRVFReadState state = rstData;
+    bool complete = true, nameUsed = false;
+    for (size_t i = 0; i < c.data.size(); ++i)
+      back.ReadRVFLine(c.data[i], &doc, 0, static_cast<Integer>(i), 10, name, mode, state, true, complete, nameUsed, 96);
+    EXPECT_EQ(back.SeqName, u"Fig");
+    EXPECT_EQ(back.NumberType(), c.type);
+    EXPECT_EQ(back.Reset, c.reset);
+    EXPECT_EQ(back.StartFrom, c.start);
+  }
+}
+
+TEST_F(RVSeqItemTest, RTFAndDocXFields) {
+  TRVSeqItemInfo* fig = AddSeq(u"Fig");
+  EXPECT_EQ(fig->GetRTFCode(&doc, false), "{\\field{\\*\\fldinst {SEQ Fig \\\\* MERGEFORMAT }}{\\fldrslt {1}}}");
+  EXPECT_EQ(fig->GetOOXMLFieldStart(), "<w:fldSimple w:instr=\" SEQ Fig \\* MERGEFORMAT \">");
+  TRVSeqItemInfo* tab = AddSeq(u"Tab", rvseqUpperRoman, 2, true);
+  EXPECT_EQ(tab->GetRTFCode(&doc, true),
+            "{\\v{\\field{\\*\\fldinst {SEQ Tab \\\\* ROMAN \\\\r 2 \\\\* MERGEFORMAT }}{\\fldrslt {II}}}}");
+  EXPECT_EQ(tab->GetOOXMLFieldStart(), "<w:fldSimple w:instr=\" SEQ Tab \\* ROMAN \\r 2 \\* MERGEFORMAT \">");
+}
+
+// Counting every name in one pass gives what each item's closest earlier namesake gives.
+TEST(RVSeqListTest, RecountingMatchesTheNearestNamesake) {
+  TRVStyle style;
+  TSeqRootData doc(&style);
+  std::mt19937 rng(7);
+  const char16_t* names[] = {u"Fig", u"fig", u"Table", u"Eq", u"TABLE"};
+  std::vector<std::unique_ptr<TRVSeqItemInfo>> items;
+  TRVSeqList list;
+  for (int i = 0; i < 200; ++i) {
+    bool reset = rng() % 10 == 0;
+    items.push_back(std::make_unique<TRVSeqItemInfo>(&doc, names[rng() % 5], rvseqDecimal, 0,
+                                                     static_cast<Integer>(rng() % 50), reset));
+    list.Add(items.back().get());
+  }
+  for (Integer from : {0, 1, 57, 199}) {
+    for (auto& p : items) p->Counter = -1;
+    list.RecalcCounters(0, &style, true);
+    std::vector<Integer> whole;
+    for (auto& p : items) whole.push_back(p->Counter);
+    for (Integer i = 0; i < list.Count(); ++i) {
+      TRVSeqItemInfo* p = list.Item(i);
+      Integer want = 1;
+      if (p->Reset)
+        want = p->StartFrom;
+      else
+        for (Integer j = i - 1; j >= 0; --j)
+          if (RVLowerCaseW(list.Item(j)->SeqName) == RVLowerCaseW(p->SeqName)) {
+            want = whole[j] + 1;
+            break;
+          }
+      ASSERT_EQ(whole[i], want) << i;
+    }
+    // Recounting a tail, for one name or all, keeps the same numbers.
+    for (Integer i = from; i < list.Count(); ++i) list.Item(i)->Counter = -1;
+    list.RecalcCounters(from, &style, true);
+    for (Integer i = 0; i < list.Count(); ++i) ASSERT_EQ(list.Item(i)->Counter, whole[i]) << from << " " << i;
+    list.Item(from)->Counter = -1;
+    list.RecalcCounters(from, &style, false);
+    EXPECT_EQ(list.Item(from)->Counter, whole[from]);
+  }
+}
+
+}  // namespace
