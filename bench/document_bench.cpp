@@ -11,56 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "CRVData.h"
-#include "RVStyle.h"
+#include "BenchDocument.h"
 
 namespace {
 
-class TBenchRVData : public TCustomRVData {
-  RV_DECLARE_CLASS(TBenchRVData)
- public:
-  explicit TBenchRVData(TRVStyle* style) : FStyle(style) {}
-  ~TBenchRVData() override { Clear(); }
-  TRVFlags GetFlags() override { return {rvflRoot}; }
-  void SetFlags(TRVFlags) override {}
-  TRVStyle* GetRVStyle() override { return FStyle; }
-
- private:
-  TRVStyle* FStyle;
-};
-
-RV_IMPLEMENT_CLASS(TBenchRVData, TCustomRVData)
-
-constexpr int kParagraphs = 40000;
-constexpr int kParaChars = 100;
-constexpr int kStyles = 6;
-
-// The texts of the runs, made once: the benchmark measures building, not making strings.
-std::vector<std::u16string> Runs(int runsPerPara) {
-  const std::u16string source =
-      u"The quick brown fox jumps over the lazy dog; 0123456789 \u00E9t\u00E9, na\u00EFve text for a paragraph. ";
-  std::vector<std::u16string> runs;
-  runs.reserve(static_cast<size_t>(kParagraphs) * runsPerPara);
-  size_t pos = 0;
-  for (int p = 0; p < kParagraphs; ++p) {
-    int left = kParaChars;
-    for (int r = 0; r < runsPerPara; ++r) {
-      int len = r + 1 == runsPerPara ? left : kParaChars / runsPerPara;
-      left -= len;
-      std::u16string s(static_cast<size_t>(len), u' ');
-      for (int i = 0; i < len; ++i) s[i] = source[pos++ % source.size()];
-      runs.push_back(std::move(s));
-    }
-  }
-  return runs;
-}
-
-void Build(TCustomRVData& doc, const std::vector<std::u16string>& runs, int runsPerPara) {
-  size_t k = 0;
-  for (int p = 0; p < kParagraphs; ++p)
-    for (int r = 0; r < runsPerPara; ++r)
-      doc.AddNL(runs[k++], runsPerPara == 1 ? p % kStyles : r % kStyles, r == 0 ? p % 2 : -1);
-}
+using namespace bench_document;
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 

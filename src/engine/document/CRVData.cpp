@@ -57,10 +57,8 @@ void TCustomRVData::GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem,
   StartOffs = 0;
   EndOffs = 1;
   if (EndItem >= 0) {
-    TCustomRVItemInfo* first = FItems->At(0);
-    TCustomRVItemInfo* last = FItems->At(EndItem);
-    StartOffs = first->StyleNo >= 0 ? 1 : 0;
-    EndOffs = last->StyleNo >= 0 ? static_cast<Integer>(last->ItemText.size()) + 1 : 1;
+    StartOffs = GetOffsBeforeItem(0);
+    EndOffs = GetOffsAfterItem(EndItem);
   }
   FirstPart = LastPart = nullptr;
   SelectedItem = nullptr;

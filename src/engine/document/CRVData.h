@@ -276,6 +276,8 @@ class TCustomRVData : public TPersistent {
   bool IsFromNewLine(Integer ItemNo) const;
   const TRVUnicodeString& GetItemTextW(Integer ItemNo) const { return GetItem(ItemNo)->ItemText; }
   const TRVUnicodeString& GetItemText(Integer ItemNo) const { return GetItemTextW(ItemNo); }
+  // The code page is not used: texts are UTF-16.
+  const TRVUnicodeString& GetItemTextEx(Integer ItemNo, Cardinal CodePage) const { return GetItemTextW(ItemNo); }
   void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s) { GetItem(ItemNo)->ItemText = s; }
   void SetItemText(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextW(ItemNo, s); }
   // In the code page of the item's effective style, or in CodePage (symbol fonts: their 8-bit
@@ -301,6 +303,10 @@ class TCustomRVData : public TPersistent {
   void CheckItemIndex(Integer Index) const;
   void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag) const;
   void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  // The vertical alignment of a box item (every box kind holds rvepVAlign); other items raise
+  // "Can't get or set this kind of information for this item".
+  TRVVAlign GetItemVAlign(Integer ItemNo) const;
+  void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
   void SetGrouped(Integer ItemNo, bool Grouped);
   bool GetPageBreaksBeforeItems(Integer Index) const;
   void SetPageBreaksBeforeItems(Integer Index, bool Value);
@@ -334,6 +340,9 @@ class TCustomRVData : public TPersistent {
   // Asks the root events; for DocX (and RTF with an Id) the Id must be an integer.
   void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
   bool GetRTFObjectId(Integer ItemNo, Integer& Id);
+  // Extra HTML of a paragraph from the root events, as RVStringToHTMLString gives it.
+  TRVAnsiString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
+                                 TRVSaveOptions Options, TRVStyle* RVStyle);
 
   // =============================================================================================
   // The document tree and document-wide operations (CRVDataTree.cpp)
@@ -456,6 +465,9 @@ TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo);
 bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& StyleNo, bool& NameUsed, bool UTF8);
 // Raises "Can't perform Unicode operation" for UTF-16 data of an odd byte count.
 void RVCheckUnicodeByteCount(Integer Count);
+// UTF-8 under rvsoUTF8, else the style sheet's (or the given) code page.
+TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle);
+TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage);
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
 // Cuts a hyperlink target into its file part and its anchor: "#top" is all anchor; otherwise the
 // anchor begins after the first "#" whose preceding part (since the last "#" passed) names a

@@ -126,6 +126,17 @@ void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreak
   item->SetTag(RVCopyTag(ATag));
 }
 
+TRVVAlign TCustomRVData::GetItemVAlign(Integer ItemNo) const {
+  Integer v = 0;
+  if (!GetItem(ItemNo)->GetExtraIntProperty(rvepVAlign, v)) RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
+  return static_cast<TRVVAlign>(v);
+}
+
+void TCustomRVData::SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign) {
+  if (!GetItem(ItemNo)->SetExtraIntProperty(rvepVAlign, AVAlign))
+    RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
+}
+
 void TCustomRVData::SetGrouped(Integer ItemNo, bool Grouped) {
   if (Grouped)
     GetItem(ItemNo)->IncludeOption(rvioGroupWithNext);
@@ -308,6 +319,21 @@ bool TCustomRVData::GetRTFObjectId(Integer ItemNo, Integer& Id) {
 
 void RVCheckUnicodeByteCount(Integer Count) {
   if (Count % 2 != 0) RaiseVazeVedaError(TRVErrorMessage::rverrUnicode);
+}
+
+TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage) {
+  return RVStringToUTF8OrAnsi(s, Options.Contains(rvsoUTF8), CodePage);
+}
+
+TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle) {
+  return RVStringToHTMLStringCP(s, Options, RVStyle ? RVStyle->DefCodePage() : 0);
+}
+
+TRVAnsiString TCustomRVData::GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,
+                                              TRVSaveOptions Options, TRVStyle* RVStyle) {
+  TRVDataRootEvents* events = GetRootEvents();
+  if (!events) return {};
+  return RVStringToHTMLString(events->GetParaHTMLCode(RVData, ItemNo, ParaStart, CSSVersion), Options, RVStyle);
 }
 
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage) {

@@ -397,7 +397,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
           auto* doc = dynamic_cast<TCustomRVData*>(extra->GetObject(i));
           if (!doc) continue;
           TRVMemoryStream ms;
-          doc->SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, nullptr, true, nullptr);
+          doc->SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
           RVFWriteLine(Stream, ExtraHeader(2, binary ? 2 : 0, 8));
           RVFWriteLine(Stream, RVFEncodeString(extra->Get(i)));
           WriteStreamLine(Stream, ms, binary);

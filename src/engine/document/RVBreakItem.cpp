@@ -265,8 +265,9 @@ TRVUnicodeString TRVBreakItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo
   if (LineWidth < 1) LineWidth = 1;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   Integer px = style ? style->GetAsPixels(LineWidth, 96, 1) : LineWidth;
-  // A width from a file may be huge: the row stays a row, not a memory hog.
-  Integer n = LineWidth > 1000 ? 1000 : LineWidth;
+  // A width read from a file may be anything up to 2^31: the row is bounded, so that a damaged
+  // document gives a long row, not gigabytes of text.
+  Integer n = LineWidth > 65535 ? 65535 : LineWidth;
   return TRVUnicodeString(static_cast<size_t>(n), px > 1 ? u'=' : u'-');
 }
 

@@ -35,9 +35,8 @@ class IRVVudizOderEzuvInterface {
   virtual bool IsOnReadHyperlinkAssigned() = 0;
   virtual bool IsOnWriteHyperlinkAssigned() = 0;
   virtual bool IsOnReadMergeFieldAssigned() = 0;
-  // How the host shows colours, and a colour as the host shows it.
+  // How the host shows colours (documents map their screen colours through it).
   virtual TRVColorMode GetColorMode() { return rvcmColor; }
-  virtual TColor GetColor(TColor Color) { return Color; }
   // The host hears that a note item was read, and that the root starts saving.
   virtual void AfterReadNote(TObject* RVData, Integer ItemNo) {}
   virtual void BeforeSaving() {}

@@ -10,6 +10,7 @@
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVErrors.h"
+#include "RVLayoutServices.h"
 #include "RVFontInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
@@ -61,7 +62,9 @@ TEST_F(CRVDataTreeTest, IndexChecksAndClassChecks) {
   } catch (const EVazeVedaError& e) {
     EXPECT_EQ(e.Message(), u"Can't get or set this kind of information for this item");
   }
+  EXPECT_THROW(doc.GetItemVAlign(0), EVazeVedaError);
   doc.AddBreakEx(2, rvbsDashed, clRed);
+  EXPECT_THROW(doc.SetItemVAlign(1, rvvaMiddle), EVazeVedaError);
   doc.GetBreakInfo(1, w, bs, c, tag);
   EXPECT_EQ(w, 2);
   EXPECT_EQ(bs, rvbsDashed);
@@ -81,6 +84,26 @@ TEST_F(CRVDataTreeTest, PageBreakGoesToTheMarker) {
   EXPECT_TRUE(doc.IsParaStart(1));
   EXPECT_TRUE(doc.GetPageBreaksBeforeItems(1));
   RVSetBuiltInItemClass(-11, nullptr);
+}
+
+TEST_F(CRVDataTreeTest, CodePagesOfStyles) {
+  style.TextStyles()->GetItem(1)->SetCharset(161);  // Greek
+  style.TextStyles()->GetItem(2)->SetCharset(2);    // symbol
+  style.SetDefCodePage(1252);
+  doc.AddNL(u"\u03B1\u03B2", 1, 0);
+  doc.AddNL(u"\uF041", 2, 0);
+  doc.AddBreak();
+  EXPECT_EQ(doc.GetStyleCodePage(1), 1253u);
+  EXPECT_EQ(doc.GetStyleCodePage(0), 1252u);  // DEFAULT_CHARSET: the sheet's code page
+  EXPECT_EQ(doc.GetStyleCodePage(-1), 1252u);
+  EXPECT_EQ(doc.GetItemTextA(0), "\xE1\xE2");
+  EXPECT_TRUE(doc.IsSymbolCharset(1));
+  EXPECT_FALSE(doc.IsSymbolCharset(2));
+  EXPECT_EQ(doc.GetItemTextExA(1, 0), "A");  // the symbol font's own code
+  doc.SetItemTextA(0, "\xE3");
+  EXPECT_EQ(doc.GetItemTextW(0), u"\u03B3");
+  TTestRVData bare;
+  EXPECT_EQ(bare.GetStyleCodePage(3), 0u);
 }
 
 TEST_F(CRVDataTreeTest, SplitHyperlinkTarget) {
@@ -274,6 +297,33 @@ TEST_F(CRVDataTreeTest, DeleteUnusedStylesFollowsReferences) {
   EXPECT_EQ(doc.Items()->At(0)->StyleNo, 6);
 }
 
+TEST_F(CRVDataTreeTest, DeleteUnusedParaStylesKeepsWhatUsedOnesName) {
+  // Paragraph styles 2 (used) -> next 3 -> base 4; 5 unused; 3's default text style 7 survives
+  // the text pass, 8 does not; the sheet's default Unicode style (9) moves down with the rest.
+  Integer firstPara = style.ParaStyles()->Count();
+  for (int i = 0; i < 4; ++i) style.ParaStyles()->Add()->SetStandard(false);
+  Integer p2 = firstPara, p3 = firstPara + 1, p4 = firstPara + 2;
+  style.ParaStyles()->GetItem(p2)->SetNextParaNo(p3);
+  style.ParaStyles()->GetItem(p3)->SetBaseStyleNo(p4);
+  Integer firstText = style.TextStyles()->Count();
+  for (int i = 0; i < 4; ++i) {
+    style.TextStyles()->Add();
+    style.TextStyles()->GetItem(firstText + i)->SetStandard(false);
+  }
+  style.ParaStyles()->GetItem(p3)->SetDefStyleNo(firstText + 1);
+  style.SetDefUnicodeStyle(firstText + 3);
+  doc.AddNL(u"a", 0, p2);
+  doc.DeleteUnusedStyles(true, true, false);
+  EXPECT_EQ(style.ParaStyles()->Count(), firstPara + 3);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p2)->NextParaNo(), p3);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p3)->BaseStyleNo(), p4);
+  // Text: firstText and firstText + 2 unused, firstText + 1 and + 3 kept.
+  EXPECT_EQ(style.TextStyles()->Count(), firstText + 2);
+  EXPECT_EQ(style.ParaStyles()->GetItem(p3)->DefStyleNo(), firstText);
+  EXPECT_EQ(style.DefUnicodeStyle(), firstText + 1);
+  EXPECT_EQ(doc.Items()->At(0)->ParaNo, p2);
+}
+
 TEST_F(CRVDataTreeTest, PrintFieldListInDocumentOrder) {
   class TPrintField : public TCustomRVItemInfo {
    public:
@@ -301,6 +351,33 @@ TEST_F(CRVDataTreeTest, PrintFieldListInDocumentOrder) {
   EXPECT_EQ(root.List->Get(0), field);
   root.DeleteItems(0, 1);
   EXPECT_FALSE(root.List);  // emptied lists are destroyed
+}
+
+TEST_F(CRVDataTreeTest, ScreenColoursFollowTheHostOrTheThemes) {
+  TRVDataRootProperties props(nullptr);
+  doc.RootProps = &props;
+  EXPECT_EQ(doc.GetScreenColorMode(), rvcmColor);
+  EXPECT_EQ(doc.GetActualColor(clRed), clRed);
+  props.UseVCLThemes = true;
+  EXPECT_EQ(doc.GetScreenColorMode(), rvcmVCLThemeColor);
+  struct THost : IRVVudizOderEzuvInterface {
+    bool IsOnCopyAssigned() override { return false; }
+    bool IsOnReadHyperlinkAssigned() override { return false; }
+    bool IsOnWriteHyperlinkAssigned() override { return false; }
+    bool IsOnReadMergeFieldAssigned() override { return false; }
+    TRVColorMode GetColorMode() override { return rvcmGrayScale; }
+  } host;
+  class THostDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
+    IRVVudizOderEzuvInterface* Host = nullptr;
+  } hd(&style);
+  hd.RootProps = &props;
+  hd.Host = &host;
+  EXPECT_EQ(hd.GetScreenColorMode(), rvcmGrayScale);
+  EXPECT_EQ(hd.GetActualColor(clRed), RVGetColorForMode(nullptr, clRed, rvcmGrayScale));
+  EXPECT_NE(hd.GetActualColor(clRed), clRed);
 }
 
 TEST_F(CRVDataTreeTest, CharOffsetsKeepSurrogatePairs) {

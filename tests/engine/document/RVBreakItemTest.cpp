@@ -54,6 +54,8 @@ TEST_F(RVBreakItemTest, ZeroWidthWritesDashAndBecomesOne) {
   EXPECT_EQ(br.LineWidth, 1);
   br.LineWidth = 3;
   EXPECT_EQ(br.AsText(&doc, 0, u"", nullptr), u"===");
+  br.LineWidth = MaxInt;  // from a damaged file
+  EXPECT_EQ(br.AsText(&doc, 0, u"", nullptr).size(), 65535u);
 }
 
 TEST_F(RVBreakItemTest, SizeOnFormatting) {

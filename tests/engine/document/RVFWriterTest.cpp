@@ -13,6 +13,12 @@
 #include "RVFontInfo.h"
 #include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
+#include "RVStyleTemplate.h"
+#include "RVDocParams.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -25,6 +31,22 @@ std::string ReadFixture(const std::string& name) {
 std::string Bytes(TRVMemoryStream& ms) {
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }
+
+// A document saving only a range: the range is the formatted document's answer.
+class TRangeDoc : public TTestRVData {
+ public:
+  using TTestRVData::TTestRVData;
+  void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo, TRVMultiDrawItemPart*& fp,
+                       TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
+    si = S;
+    ei = E;
+    so = SO;
+    eo = EO;
+    fp = lp = nullptr;
+    sel = nullptr;
+  }
+  Integer S = 0, E = 0, SO = 1, EO = 1;
+};
 
 // A document whose root properties the test sets; breaks are the real break kind.
 class RVFWriterTest : public testing::Test {
@@ -84,6 +106,13 @@ TEST_F(RVFWriterTest, OneLineParagraphsOfOneStyleJoin) {
             std::string::npos);
 }
 
+TEST_F(RVFWriterTest, WideEmptyLastItemIsWholeAndKeepsThePendingCheckpoint) {
+  style.TextStyles()->GetItem(0)->SetEmptyWidth(4);
+  doc.AddNL(u"", 0, 0);
+  doc.AddNamedCheckpoint(u"cp");
+  EXPECT_EQ(Save(false), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n\r\n-2 1 0 0 0 0 0 0\r\ncp\r\n");
+}
+
 TEST_F(RVFWriterTest, EmptyDocumentIsNothing) {
   TRVMemoryStream ms;
   EXPECT_TRUE(doc.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
@@ -112,21 +141,7 @@ TEST_F(RVFWriterTest, NulCharactersAreWrittenAsQuestionMarks) {
 }
 
 TEST_F(RVFWriterTest, PartOfOneTextItemAndSelectionEnd) {
-  // A document saving only a range: the range is the formatted document's answer.
-  class TRangeDoc : public TTestRVData {
-   public:
-    using TTestRVData::TTestRVData;
-    void GetRVFSaveRange(TRVFSaveScope, Integer& si, Integer& ei, Integer& so, Integer& eo,
-                         TRVMultiDrawItemPart*& fp, TRVMultiDrawItemPart*& lp, TCustomRVItemInfo*& sel) override {
-      si = S;
-      ei = E;
-      so = SO;
-      eo = EO;
-      fp = lp = nullptr;
-      sel = nullptr;
-    }
-    Integer S = 0, E = 0, SO = 1, EO = 1;
-  } rd(&style);
+  TRangeDoc rd(&style);
   rd.RootProps = &props;
   rd.AddNL(u"Hello", 0, 0);
   rd.AddNL(u"World", 0, 0);
@@ -201,6 +216,151 @@ TEST_F(RVFWriterTest, BreakRecordWithExtraProperties) {
   br->Hidden = true;
   br->SetHint(u"line");
   EXPECT_EQ(Save(false), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-1 2 0 0 0 0 255 4 3\r\nhint=line\r\nhidden=1\r\n");
+}
+
+TEST_F(RVFWriterTest, BackgroundWithoutPictureAndTemplateNames) {
+  struct TBack : IRVBackgroundInfo {
+    Integer GetStyleOrdinal() const override { return 3; }
+    TGraphic* GetImage() const override { return nullptr; }
+  } back;
+  doc.AddNL(u"A", 0, 0);
+  auto* t = static_cast<TRVStyleTemplate*>(style.StyleTemplates()->Add());
+  t->SetName(u"Body");
+  props.UseStyleTemplates = true;
+  props.RVFOptions = {rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveStyleTemplatesOnlyNames};
+  TRVMemoryStream ms;
+  ASSERT_TRUE(doc.SaveRVFToStreamEx(ms, rvfss_Full, clRed, &back, nullptr, true, nullptr));
+  std::string s = Bytes(ms);
+  std::string want = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-7 0 -1 0 0 0 3 255\r\n-9 2 0 0 0 0 11\r\nBody\r\n" +
+                     std::to_string(t->Id()) + "\r\n-9 2 0 0 0 0 1\r\n";
+  EXPECT_EQ(s.rfind(want, 0), 0u) << s.substr(0, 120);
+  // A selection carries no background.
+  TRVMemoryStream sel;
+  ASSERT_TRUE(doc.SaveRVFToStreamEx(sel, rvfss_Selection, clRed, &back, nullptr, true, nullptr));
+  EXPECT_EQ(Bytes(sel).find("-7 "), std::string::npos);
+}
+
+TEST_F(RVFWriterTest, TemplatesParametersAndStylesKeepTheirTemplateLinks) {
+  class TParamDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    TRVDocParameters* GetDocParameters(bool) override { return RootProps->GetDocParameters(); }
+  } pd(&style);
+  pd.RootProps = &props;
+  pd.AddNL(u"A", 0, 0);
+  props.GetDocParameters()->SetTitle(u"T");
+  props.UseStyleTemplates = true;
+  style.StyleTemplates()->Add();
+  style.TextStyles()->GetItem(0)->SetStyleTemplateId(5);
+  props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveDocProperties};
+  TRVMemoryStream ms;
+  ASSERT_TRUE(pd.SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
+  std::string s = Bytes(ms);
+  size_t t = s.find("\r\n-9 2 0 0 0 0 10\r\n"), f = s.find("\r\n-9 2 0 0 0 0 1\r\n"),
+         p = s.find("\r\n-9 2 0 0 0 0 2\r\n"), l = s.find("\r\n-9 2 0 0 0 0 4\r\n"),
+         d = s.find("\r\n-9 1 0 0 0 0 7\r\n");
+  ASSERT_NE(t, std::string::npos);
+  EXPECT_LT(t, f);
+  EXPECT_LT(f, p);
+  EXPECT_LT(p, l);
+  EXPECT_LT(l, d);
+  EXPECT_FALSE(style.IgnoreStyleTemplates);
+  // Without templates in the file the styles drop their links while they are written.
+  props.UseStyleTemplates = false;
+  TRVMemoryStream without;
+  ASSERT_TRUE(pd.SaveRVFToStreamEx(without, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
+  EXPECT_EQ(Bytes(without).find("-9 2 0 0 0 0 10"), std::string::npos);
+  EXPECT_LT(Bytes(without).size(), s.size());
+  EXPECT_FALSE(style.IgnoreStyleTemplates);
+}
+
+TEST_F(RVFWriterTest, ProgressOfLongSaves) {
+  struct TEvents : TRVDataRootEvents {
+    TEvents() : TRVDataRootEvents(nullptr) {}
+    bool IsOnProgressAssigned() override { return true; }
+    void DoProgress(TRVLongOperation op, TRVProgressStage stage, Byte pc) override {
+      EXPECT_EQ(op, rvloRVFWrite);
+      stages.push_back(stage);
+      last = pc;
+    }
+    std::vector<TRVProgressStage> stages;
+    Byte last = 0;
+  } events;
+  class TEvDoc : public TTestRVData {
+   public:
+    using TTestRVData::TTestRVData;
+    TRVDataRootEvents* GetRootEvents() override { return Events; }
+    TRVDataRootEvents* Events = nullptr;
+  } big(&style);
+  big.RootProps = &props;
+  big.Events = &events;
+  for (int i = 0; i < 1500; ++i) big.AddNL(u"x", i % 2, 0);
+  TRVMemoryStream ms;
+  ASSERT_TRUE(big.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
+  ASSERT_GE(events.stages.size(), 3u);
+  EXPECT_EQ(events.stages.front(), rvpstgStarting);
+  EXPECT_EQ(events.stages.back(), rvpstgEnding);
+  // One report per percentage: at most 100 running reports.
+  EXPECT_LE(events.stages.size(), 102u);
+  // A short document reports nothing.
+  events.stages.clear();
+  TEvDoc small(&style);
+  small.RootProps = &props;
+  small.Events = &events;
+  small.AddNL(u"x", 0, 0);
+  TRVMemoryStream ms2;
+  ASSERT_TRUE(small.SaveRVFToStream(ms2, false, clNone, nullptr, nullptr, true));
+  EXPECT_TRUE(events.stages.empty());
+}
+
+TEST_F(RVFWriterTest, PageScopeSetsParagraphAbortFlags) {
+  TRangeDoc rd(&style);
+  rd.S = rd.E = 1;
+  rd.SO = 1;
+  rd.EO = 3;
+  rd.RootProps = &props;
+  rd.AddNL(u"one", 0, 0);
+  rd.AddNL(u"two", 1, -1);
+  rd.AddNL(u"three", 0, -1);
+  TRVLayoutInfo layout;
+  TRVMemoryStream ms;
+  ASSERT_TRUE(rd.SaveRVFToStreamEx(ms, rvfss_Page, clNone, nullptr, &layout, true, nullptr));
+  EXPECT_EQ(layout.FirstParaAborted, 1);  // "two" continues a paragraph
+  EXPECT_EQ(layout.LastParaAborted, 1);   // cut before its end
+  // A page keeps the paragraph index of its first item.
+  EXPECT_NE(Bytes(ms).find("\r\n1 1 0 9 3 0\r\n74007700\r\n"), std::string::npos) << Bytes(ms);
+}
+
+TEST_F(RVFWriterTest, ExtraDocumentsAndFile) {
+  TTestRVData header(&style);
+  header.RootProps = &props;
+  header.AddNL(u"H", 0, 0);
+  props.GetExtraDocumentsList()->AddObject(u"header", &header);
+  doc.AddNL(u"A", 0, 0);
+  std::string s = Save(false);
+  // The header as a whole document (with its own version line and blocks) in one hex line.
+  std::string inner = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n4800\r\n";
+  std::string hex;
+  for (unsigned char c : inner) {
+    static const char* d = "0123456789ABCDEF";
+    hex += d[c >> 4];
+    hex += d[c & 15];
+  }
+  EXPECT_NE(s.find("\r\n-9 2 0 0 0 0 8\r\nheader\r\n" + hex + "\r\n0 1 0 8 3 0\r\n4100\r\n"), std::string::npos)
+      << s;
+  props.GetExtraDocumentsList()->Clear();
+
+  char dirTemplate[] = "/tmp/rvfsXXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  std::string path = std::string(dirTemplate) + "/doc.rvf";
+  ASSERT_TRUE(doc.SaveRVF(UTF8ToUnicode(path), false, clNone, nullptr, nullptr, false));
+  std::ifstream f(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
+  std::remove(path.c_str());
+  // A folder that cannot be written: false, nothing left behind.
+  EXPECT_FALSE(doc.SaveRVF(UTF8ToUnicode(std::string(dirTemplate) + "/no/such/doc.rvf"), false, clNone, nullptr,
+                           nullptr, false));
+  rmdir(dirTemplate);
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+// The 4-million-character document the document benchmarks build: 40,000 paragraphs of 100
+// characters through AddNL in the 6 text styles of a default style sheet, one run per paragraph
+// (styles taking turns) or several runs per paragraph (one style each, in turn).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CRVData.h"
+#include "RVDataRootProps.h"
+#include "RVStyle.h"
+
+class TBenchRVData : public TCustomRVData {
+  RV_DECLARE_CLASS(TBenchRVData)
+ public:
+  explicit TBenchRVData(TRVStyle* style, TRVDataRootProperties* props = nullptr) : FStyle(style), FProps(props) {}
+  ~TBenchRVData() override { Clear(); }
+  TRVFlags GetFlags() override { return {rvflRoot}; }
+  void SetFlags(TRVFlags) override {}
+  TRVStyle* GetRVStyle() override { return FStyle; }
+  TRVDataRootProperties* GetRootProperties() override { return FProps; }
+
+ private:
+  TRVStyle* FStyle;
+  TRVDataRootProperties* FProps;
+};
+
+// Each benchmark program is one source file, which defines the class once.
+RV_IMPLEMENT_CLASS(TBenchRVData, TCustomRVData)
+
+namespace bench_document {
+
+constexpr int kParagraphs = 40000;
+constexpr int kParaChars = 100;
+constexpr int kStyles = 6;
+
+// The texts of the runs, made once: the benchmarks measure the document, not making strings.
+inline std::vector<std::u16string> Runs(int runsPerPara) {
+  const std::u16string source =
+      u"The quick brown fox jumps over the lazy dog; 0123456789 \u00E9t\u00E9, na\u00EFve text for a paragraph. ";
+  std::vector<std::u16string> runs;
+  runs.reserve(static_cast<size_t>(kParagraphs) * runsPerPara);
+  size_t pos = 0;
+  for (int p = 0; p < kParagraphs; ++p) {
+    int left = kParaChars;
+    for (int r = 0; r < runsPerPara; ++r) {
+      int len = r + 1 == runsPerPara ? left : kParaChars / runsPerPara;
+      left -= len;
+      std::u16string s(static_cast<size_t>(len), u' ');
+      for (int i = 0; i < len; ++i) s[i] = source[pos++ % source.size()];
+      runs.push_back(std::move(s));
+    }
+  }
+  return runs;
+}
+
+inline void Build(TCustomRVData& doc, const std::vector<std::u16string>& runs, int runsPerPara) {
+  size_t k = 0;
+  for (int p = 0; p < kParagraphs; ++p)
+    for (int r = 0; r < runsPerPara; ++r)
+      doc.AddNL(runs[k++], runsPerPara == 1 ? p % kStyles : r % kStyles, r == 0 ? p % 2 : -1);
+}
+
+}  // namespace bench_document
