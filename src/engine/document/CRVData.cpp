@@ -5,6 +5,7 @@
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
 #include "RVErrors.h"
+#include "RVFReader.h"
 #include "RVStyle.h"
 #include "RVUni.h"
 #include "SysUtils.h"
@@ -144,17 +145,39 @@ void TCustomRVData::InitStyleMappings(TRVIntegerList*& PTextStylesMapping, TRVIn
     parent->InitStyleMappings(PTextStylesMapping, PParaStylesMapping, PPixelsPerInch, PUnits, PListStylesMapping);
     return;
   }
-  PTextStylesMapping = PParaStylesMapping = PListStylesMapping = nullptr;
-  PPixelsPerInch = nullptr;
-  PUnits = nullptr;
+  // The document at the top of the tree keeps the record of the read (maps are made by the
+  // reader through the pointers' owner, see RVFReadDataOf).
+  if (!FRVFReadData) {
+    FRVFReadData = std::make_unique<TRVFGlobalReadData>();
+    TRVStyle* style = GetRVStyle();
+    FRVFReadData->Units = style && State.Contains(rvstRVFUsesUnits) ? style->Units() : rvstuPixels;
+  }
+  ++FRVFReadData->RefCount;
+  PTextStylesMapping = FRVFReadData->RVFTextStylesMapping.get();
+  PParaStylesMapping = FRVFReadData->RVFParaStylesMapping.get();
+  PListStylesMapping = FRVFReadData->RVFListStylesMapping.get();
+  PPixelsPerInch = &FRVFReadData->PixelsPerInch;
+  PUnits = &FRVFReadData->Units;
 }
 
 void TCustomRVData::DoneStyleMappings(bool AsSubDoc) {
-  if (TCustomRVData* parent = GetParentData()) parent->DoneStyleMappings(AsSubDoc);
+  if (TCustomRVData* parent = GetParentData()) {
+    parent->DoneStyleMappings(AsSubDoc);
+    return;
+  }
+  // The last reference releases the maps: a later read never sees them.
+  if (FRVFReadData && --FRVFReadData->RefCount <= 0) FRVFReadData.reset();
 }
 
 void TCustomRVData::SetRVFUseUnits(bool Value) {
-  if (TCustomRVData* parent = GetParentData()) parent->SetRVFUseUnits(Value);
+  if (TCustomRVData* parent = GetParentData()) {
+    parent->SetRVFUseUnits(Value);
+    return;
+  }
+  if (Value)
+    State.Include(rvstRVFUsesUnits);
+  else
+    State.Exclude(rvstRVFUsesUnits);
 }
 
 TRVSeqList* TCustomRVData::GetSeqList(bool AllowCreate) {

@@ -33,6 +33,11 @@ class TFontInfo;
 class TParaInfo;
 class TGraphic;
 class TStream;
+class IRVFBackgroundTarget;
+class TRVStyleTemplateCollection;
+struct TRVFHeader;
+struct TRVFGlobalReadData;
+enum TRVRTFErrorCode : int;
 enum TRVBreakStyle : int;
 
 // What the RVF writer reads of a document's background (layout's background object answers).
@@ -254,6 +259,44 @@ class TCustomRVData : public TPersistent {
   // ---- palette
   void UpdateItemsPaletteInfo();
 
+  // ---- RVF reading (CRVDataRVFRead.cpp). Results are success; exceptions give false.
+  // Color receives the background colour of the stream when the background is read.
+  bool LoadRVF(const UnicodeString& FileName, TColor& Color, IRVFBackgroundTarget* Background,
+               TRVLayoutInfo* Layout);
+  bool LoadRVFFromStream(TStream& Stream, TColor& Color, IRVFBackgroundTarget* Background, TRVLayoutInfo* Layout,
+                         TRVStyleTemplateCollection* ReadStyleTemplates = nullptr);
+  bool InsertRVFFromStream(TStream& Stream, Integer Index, TColor& Color, IRVFBackgroundTarget* Background,
+                           TRVLayoutInfo* Layout, bool AllowReplaceStyles,
+                           TRVStyleTemplateCollection* ReadStyleTemplates = nullptr);
+  bool AppendRVFFromStream(TStream& Stream, Integer ParaNo, TColor& Color, IRVFBackgroundTarget* Background);
+  bool DoInsertRVFFromStream(TStream& Stream, Integer& Index, TRVStyleTemplateCollection* ReadStyleTemplates,
+                             bool& FullReformat, bool& RVFInserted, bool& FailedBecauseOfProtect,
+                             Integer& ItemsAdded, TRVLayoutInfo* Layout, IRVFBackgroundTarget* Background,
+                             TColor& Color, bool EditFlag, bool AppendMode, bool AllowReplaceStyles,
+                             Integer ParaNo);
+  // The frame of a streamed sub-document; raises EReadError "Error in reading RVF subdocument".
+  void ReadRVFSubDoc(TStream& Stream);
+  // Inserts the first read item (the editor inserts it undoably and may refuse it).
+  virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat,
+                                  bool EditFlag, std::unique_ptr<TCustomRVItemInfo>& Item);
+  void DoOnCtrlReaderError(TObject* Reader, const UnicodeString& Message, bool& Handled);
+  // Within the paragraph holding Index, every item takes the paragraph index of its first item.
+  void NormalizeInsertedParaNo(Integer Index);
+
+  // ---- merging and normalising items (CRVDataConcate.cpp)
+  bool CanConcateItems(TCustomRVItemInfo* item1, TCustomRVItemInfo* item2, bool IgnoreTags, bool AllowNonText,
+                       bool AllowParaStart, const TRVUnicodeString& Text2, const TRVUnicodeString& Text1);
+  bool CanConcateWithNext(Integer ItemNo, TCustomRVItemInfo* item1, bool AllowNonText, bool AllowParaStart,
+                          TCustomRVItemInfo* item2);
+  void ConcateWithNext(Integer ItemNo, TCustomRVItemInfo* item1, TCustomRVItemInfo* item2);
+  void MassSimpleConcateRange(Integer FirstItemNo, Integer LastItemNo);
+  void MassSimpleConcateAll() { MassSimpleConcateRange(0, ItemCount() - 1); }
+  void MassSimpleConcateSubDocs(Integer ItemNo);
+  void NormalizeDocument(Integer FirstItemNo, bool Recursive);
+  // RTF through the root's RTF reader properties, appended; rtf_ec_Assertion without them.
+  TRVRTFErrorCode LoadRTF(const UnicodeString& FileName);
+  TRVRTFErrorCode LoadRTFFromStream(TStream& Stream);
+
   // ---- borrowing and moving items
   void ShareItemsFrom(TCustomRVData* Source);
   void AssignItemsFrom(TCustomRVData* Source);
@@ -458,6 +501,11 @@ class TCustomRVData : public TPersistent {
                      const TRVTag& Tag);
   void ClearItems(bool Destroying);
   std::unique_ptr<TRVItemList> FOwnItems;
+
+  // ---- RVF reading
+  friend class TRVFReadRun;
+  // The shared record of a read, while one runs (only in a document without a parent).
+  std::unique_ptr<TRVFGlobalReadData> FRVFReadData;
 };
 
 // A text style reference of an item's RVF line (a name under rvfoUseStyleNames), and its reading.

@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "DocTestKinds.h"
+#include "DocTestShape.h"
 #include "RVDataRootProps.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
 
 namespace {
-
-struct Shape {
-  Integer styleNo, paraNo;
-  TRVItemOptions opts;  // without rvioUnicode
-  const char16_t* text;
-};
-
-void ExpectShape(TCustomRVData& doc, const std::vector<Shape>& want) {
-  ASSERT_EQ(doc.ItemCount(), static_cast<Integer>(want.size()));
-  for (size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "item " << i);
-    TCustomRVItemInfo* item = doc.Items()->At(static_cast<Integer>(i));
-    TRVItemOptions opts = item->ItemOptions();
-    opts.Exclude(rvioUnicode);
-    EXPECT_EQ(item->StyleNo, want[i].styleNo);
-    EXPECT_EQ(item->ParaNo, want[i].paraNo);
-    EXPECT_EQ(opts, want[i].opts);
-    EXPECT_EQ(item->ItemText, want[i].text);
-  }
-}
 
 class CRVDataTest : public testing::Test {
  protected:
