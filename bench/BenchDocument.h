@@ -3,6 +3,9 @@
 // (styles taking turns) or several runs per paragraph (one style each, in turn).
 #pragma once
 
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
@@ -59,6 +62,20 @@ inline void Build(TCustomRVData& doc, const std::vector<std::u16string>& runs, i
   for (int p = 0; p < kParagraphs; ++p)
     for (int r = 0; r < runsPerPara; ++r)
       doc.AddNL(runs[k++], runsPerPara == 1 ? p % kStyles : r % kStyles, r == 0 ? p % 2 : -1);
+}
+
+// The main of a benchmark program whose iterations free a document and make another: the heap is
+// not handed back to the system between iterations, as a running editor keeps the memory of the
+// documents it freed, so that the repeated runs measure the document code rather than the
+// system's page faults.
+inline int RunKeepingHeap(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace bench_document

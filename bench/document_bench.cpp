@@ -5,7 +5,6 @@
 // document holds beyond its UTF-16 text, per character and per item (item_record_bytes is the
 // fixed record of a text item; the rest is the text's heap block and the list's pointer).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -49,15 +48,4 @@ BENCHMARK(BM_BuildDocument)->Arg(1)->Arg(kStyles)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-// A running editor keeps the memory of the documents it freed: the heap is not handed back to
-// the system between iterations, so that the repeated builds measure the document code rather
-// than the system's page faults.
-int main(int argc, char** argv) {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_document::RunKeepingHeap(argc, argv); }

@@ -3,7 +3,6 @@
 // UTF-16 lines) and the binary form (raw UTF-16 ended by U+2029). Targets (release build): under
 // 200 ms for the text form, 120 ms for the binary form.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <string>
@@ -15,6 +14,8 @@
 
 namespace {
 
+using namespace bench_document;
+
 std::string SavedDocument(int runsPerPara, bool binary) {
   TRVStyle style;
   TRVDataRootProperties props(nullptr);
@@ -22,7 +23,7 @@ std::string SavedDocument(int runsPerPara, bool binary) {
   props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
   if (binary) props.RVFOptions.Include(rvfoSaveBinary);
   TBenchRVData doc(&style, &props);
-  bench_document::Build(doc, bench_document::Runs(runsPerPara), runsPerPara);
+  Build(doc, Runs(runsPerPara), runsPerPara);
   TRVMemoryStream ms;
   doc.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
   return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
@@ -54,21 +55,11 @@ BENCHMARK(BM_LoadRVF)
     ->ArgNames({"runs", "binary"})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->Args({bench_document::kStyles, 0})
-    ->Args({bench_document::kStyles, 1})
+    ->Args({kStyles, 0})
+    ->Args({kStyles, 1})
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The heap is kept between iterations, as a running editor keeps the memory of documents it
-// freed: the repeated loads measure the reader rather than the system's page faults.
-int main(int argc, char** argv) {
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 1 << 30);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_document::RunKeepingHeap(argc, argv); }

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t start = eol + 1;
     while (start <= bytes.size()) {
       size_t end = bytes.find('\n', start);
-      br.ReadRVFExtraProperty(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start), true,
-                              0);
+      br.ReadRVFExtraProperty(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start), true, 0);
       if (end == std::string::npos) break;
       start = end + 1;
     }

@@ -48,6 +48,8 @@ void Check(TCustomRVData& d) {
     if (i == 0 && (item->SameAsPrev() || item->BR())) abort();
     if ((item->ItemOptions().Bits() & ~63u) != 0) abort();
     if (item->SameAsPrev() && (item->BR() || item->PageBreakBefore())) abort();
+    bool afterFullWidth = i > 0 && d.Items()->At(i - 1)->GetBoolValue(rvbpFullWidth);
+    if ((afterFullWidth || item->GetBoolValue(rvbpFullWidth)) && (item->SameAsPrev() || item->BR())) abort();
     if (item->Checkpoint()) ++cps;
   }
   if (cps != d.CPCount) abort();

@@ -128,7 +128,8 @@ void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreak
 
 TRVVAlign TCustomRVData::GetItemVAlign(Integer ItemNo) const {
   Integer v = 0;
-  if (!GetItem(ItemNo)->GetExtraIntProperty(rvepVAlign, v)) RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
+  if (!GetItem(ItemNo)->GetExtraIntProperty(rvepVAlign, v))
+    RaiseVazeVedaError(TRVErrorMessage::rverrCantGetSetItemInfo);
   return static_cast<TRVVAlign>(v);
 }
 

@@ -1,7 +1,8 @@
-// Writing a document as RVF: the version line, the blocks that travel before the items (units,
-// resolution, background, styles, templates, properties, parameters, objects, extra documents,
-// layout), the item records with text records joined where they can be, and the pending
-// checkpoint. The record grammar is in RVFMisc (values) and here (records).
+// Writing a document as RVF: the version line, the blocks that travel before
+// the items (units, resolution, background, styles, templates, properties,
+// parameters, objects, extra documents, layout), the item records with text
+// records joined where they can be, and the pending checkpoint. The record
+// grammar is in RVFMisc (values) and here (records).
 #include <cstring>
 
 #include "CRVData.h"
@@ -21,10 +22,11 @@
 
 namespace {
 
-// The style sheet's names for style references (an empty sheet answers error-style names).
+// The style sheet's names for style references (an empty sheet answers
+// error-style names).
 class TStyleNames : public TRVStyleNameSource {
  public:
-  explicit TStyleNames(TRVStyle* style) : FStyle(style) {}
+  explicit TStyleNames(TRVStyle *style) : FStyle(style) {}
   Integer TextStyleCount() const override { return FStyle ? FStyle->TextStyles()->Count() : 0; }
   UnicodeString TextStyleName(Integer index) const override {
     return FStyle ? FStyle->TextStyles()->GetItem(index)->StyleName() : UnicodeString();
@@ -36,17 +38,17 @@ class TStyleNames : public TRVStyleNameSource {
   Cardinal DefCodePage() const override { return FStyle ? FStyle->DefCodePage() : 0; }
 
  private:
-  TRVStyle* FStyle;
+  TRVStyle *FStyle;
 };
 
-// Text records go through a buffer (a document is mostly text); everything else is written to
-// the stream directly after the buffer is flushed.
+// Text records go through a buffer (a document is mostly text); everything else
+// is written to the stream directly after the buffer is flushed.
 class TOut {
  public:
-  explicit TOut(TStream& stream) : Stream(stream) { FBuf.reserve(1 << 16); }
+  explicit TOut(TStream &stream) : Stream(stream) { FBuf.reserve(1 << 16); }
   ~TOut() = default;
-  TStream& Stream;
-  TStream& Direct() {
+  TStream &Stream;
+  TStream &Direct() {
     Flush();
     return Stream;
   }
@@ -54,24 +56,24 @@ class TOut {
     if (!FBuf.empty()) Stream.WriteBuffer(FBuf.data(), static_cast<Integer>(FBuf.size()));
     FBuf.clear();
   }
-  void Add(const char* s, size_t n) {
+  void Add(const char *s, size_t n) {
     FBuf.append(s, n);
     if (FBuf.size() >= (1u << 16)) Flush();
   }
-  void Add(const std::string& s) { Add(s.data(), s.size()); }
-  void Line(const std::string& s) {
+  void Add(const std::string &s) { Add(s.data(), s.size()); }
+  void Line(const std::string &s) {
     Add(s);
     Add("\r\n", 2);
   }
-  // One data line of a text item: UTF-16LE as hexadecimal digits and CR LF, or the code units
-  // themselves and U+2029. A NUL code unit is written as "?".
-  void TextLine(const TRVUnicodeString& s, bool hex) {
+  // One data line of a text item: UTF-16LE as hexadecimal digits and CR LF, or
+  // the code units themselves and U+2029. A NUL code unit is written as "?".
+  void TextLine(const TRVUnicodeString &s, bool hex) {
     static const char digits[] = "0123456789ABCDEF";
     const size_t n = s.size();
     if (hex) {
       size_t at = FBuf.size();
       FBuf.resize(at + n * 4 + 2);
-      char* p = &FBuf[at];
+      char *p = &FBuf[at];
       for (Char c : s) {
         if (c == 0) c = u'?';
         p[0] = digits[(c >> 4) & 15];
@@ -85,7 +87,7 @@ class TOut {
     } else {
       size_t at = FBuf.size();
       FBuf.resize(at + n * 2 + 2);
-      char* p = &FBuf[at];
+      char *p = &FBuf[at];
       for (Char c : s) {
         if (c == 0) c = u'?';
         p[0] = static_cast<char>(c & 0xFF);
@@ -110,15 +112,16 @@ std::string ExtraHeader(Integer DataCount, Integer ReadType, Integer ExtraValue)
 }
 
 // Each UTF-16 unit as its low byte (readers ignore the line).
-std::string LowBytes(const UnicodeString& s) {
+std::string LowBytes(const UnicodeString &s) {
   std::string r(s.size(), ' ');
   for (size_t i = 0; i < s.size(); ++i) r[i] = static_cast<char>(s[i] & 0xFF);
   return r;
 }
 
-// A block whose last line is a component collection: hexadecimal in the text form, a binary
-// block with a size patched after the collection in the binary form.
-void WriteCollectionBlock(TStream& Stream, Integer ExtraValue, const std::string& FirstLine, TCollection* Coll,
+// A block whose last line is a component collection: hexadecimal in the text
+// form, a binary block with a size patched after the collection in the binary
+// form.
+void WriteCollectionBlock(TStream &Stream, Integer ExtraValue, const std::string &FirstLine, TCollection *Coll,
                           bool Binary) {
   RVFWriteLine(Stream, ExtraHeader(2, Binary ? 2 : 0, ExtraValue));
   RVFWriteLine(Stream, FirstLine);
@@ -146,21 +149,21 @@ void WriteCollectionBlock(TStream& Stream, Integer ExtraValue, const std::string
 }
 
 // A whole stream as the last line of a block: hexadecimal or a binary block.
-void WriteStreamLine(TStream& Stream, TCustomMemoryStream& Data, bool Binary) {
+void WriteStreamLine(TStream &Stream, TCustomMemoryStream &Data, bool Binary) {
   if (Binary)
     RVWriteStreamWithSize(Data, Stream);
   else
     RVFWriteLine(Stream, RVStreamToHex(Data));
 }
 
-bool IsText(const TCustomRVItemInfo* item) { return item->StyleNo >= 0; }
+bool IsText(const TCustomRVItemInfo *item) { return item->StyleNo >= 0; }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
 TRVFOptions TCustomRVData::GetRVFOptions() {
-  TRVDataRootProperties* props = GetRootProperties();
+  TRVDataRootProperties *props = GetRootProperties();
   return props ? props->RVFOptions : TRVFOptions();
 }
 
@@ -175,7 +178,7 @@ bool RVFReadTextStyleRefFor(TCustomRVData* RVData, const char*& P, Integer& Styl
 }
 
 TRVAnsiString TCustomRVData::RVFFormatItemHeader(Integer AStyleNo, Integer DataCount, Integer AParaNo, Integer Options,
-                                                 Integer ReadType, const TRVTag& ATag, const TRVAnsiString& Tail) {
+                                                 Integer ReadType, const TRVTag &ATag, const TRVAnsiString &Tail) {
   TStyleNames names(GetRVStyle());
   bool useNames = GetRVFOptions().Contains(rvfoUseStyleNames);
   TRVAnsiString s = RVFFormatTextStyleRef(names, useNames, AStyleNo) + " " + IntStr(DataCount) + " " +
@@ -187,13 +190,13 @@ TRVAnsiString TCustomRVData::RVFFormatItemHeader(Integer AStyleNo, Integer DataC
 
 TRVFSaveScope TCustomRVData::GetRVFSaveScope(bool SelectionOnly) {
   if (SelectionOnly) return rvfss_Selection;
-  TCustomRVData* root = GetAbsoluteRootData();
+  TCustomRVData *root = GetAbsoluteRootData();
   if (root && root->State.Contains(rvstSavingPage)) return rvfss_FullInPage;
   return rvfss_Full;
 }
 
-bool TCustomRVData::SaveRVF(const UnicodeString& FileName, bool SelectionOnly, TColor Color,
-                            IRVBackgroundInfo* Background, TRVLayoutInfo* Layout, bool Root) {
+bool TCustomRVData::SaveRVF(const UnicodeString &FileName, bool SelectionOnly, TColor Color,
+                            IRVBackgroundInfo *Background, TRVLayoutInfo *Layout, bool Root) {
   // The file is replaced only once the new content is complete.
   TRVMemoryStream ms;
   if (!SaveRVFToStream(ms, SelectionOnly, Color, Background, Layout, Root)) return false;
@@ -214,13 +217,13 @@ bool TCustomRVData::SaveRVF(const UnicodeString& FileName, bool SelectionOnly, T
   }
 }
 
-bool TCustomRVData::SaveRVFToStream(TStream& Stream, bool SelectionOnly, TColor Color, IRVBackgroundInfo* Background,
-                                    TRVLayoutInfo* Layout, bool Root) {
+bool TCustomRVData::SaveRVFToStream(TStream &Stream, bool SelectionOnly, TColor Color, IRVBackgroundInfo *Background,
+                                    TRVLayoutInfo *Layout, bool Root) {
   return SaveRVFToStreamEx(Stream, GetRVFSaveScope(SelectionOnly), Color, Background, Layout, Root, nullptr);
 }
 
-void TCustomRVData::WriteRVFSubDoc(TStream& Stream) {
-  TRVDataRootProperties* props = GetRootProperties();
+void TCustomRVData::WriteRVFSubDoc(TStream &Stream) {
+  TRVDataRootProperties *props = GetRootProperties();
   bool hadBack = props && props->RVFOptions.Contains(rvfoSaveBack);
   if (hadBack) props->RVFOptions.Exclude(rvfoSaveBack);
   Int64 sizePos = Stream.Position();
@@ -242,42 +245,42 @@ void TCustomRVData::WriteRVFSubDoc(TStream& Stream) {
 
 void TCustomRVData::DoBeforeSaving() {
   if (GetFlags().Contains(rvflRoot))
-    if (IRVVudizOderEzuvInterface* host = GetVudizOderEzuvInterface()) host->BeforeSaving();
+    if (IRVVudizOderEzuvInterface *host = GetVudizOderEzuvInterface()) host->BeforeSaving();
 }
 
-bool TCustomRVData::SaveProgressInit(Integer& Progress, Integer Max, TRVLongOperation Operation) {
+bool TCustomRVData::SaveProgressInit(Integer &Progress, Integer Max, TRVLongOperation Operation) {
   Progress = 0;
-  TRVDataRootEvents* events = GetRootEvents();
+  TRVDataRootEvents *events = GetRootEvents();
   if (Max <= 1000 || !events || !events->IsOnProgressAssigned()) return false;
   events->DoProgress(Operation, rvpstgStarting, 0);
   return true;
 }
 
-void TCustomRVData::SaveProgressRun(Integer& Progress, Integer Position, Integer Max, TRVLongOperation Operation) {
+void TCustomRVData::SaveProgressRun(Integer &Progress, Integer Position, Integer Max, TRVLongOperation Operation) {
   if (Max <= 0) return;
   Integer percent = MulDiv(Position, 100, Max);
   if (percent == Progress) return;
   Progress = percent;
-  if (TRVDataRootEvents* events = GetRootEvents()) events->DoProgress(Operation, rvpstgRunning, Byte(percent));
+  if (TRVDataRootEvents *events = GetRootEvents()) events->DoProgress(Operation, rvpstgRunning, Byte(percent));
 }
 
 void TCustomRVData::SaveProgressDone(TRVLongOperation Operation) {
-  if (TRVDataRootEvents* events = GetRootEvents()) events->DoProgress(Operation, rvpstgEnding, 0);
+  if (TRVDataRootEvents *events = GetRootEvents()) events->DoProgress(Operation, rvpstgEnding, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The writer
 
-bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, TColor Color,
-                                      IRVBackgroundInfo* Background, TRVLayoutInfo* Layout, bool Root,
-                                      const TRVScreenAndDevice* sad) {
+bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, TColor Color,
+                                      IRVBackgroundInfo *Background, TRVLayoutInfo *Layout, bool Root,
+                                      const TRVScreenAndDevice *sad) {
   if (ItemCount() == 0) return true;
   bool progress = false;
   try {
     const TRVFOptions options = GetRVFOptions();
     const bool binary = options.Contains(rvfoSaveBinary);
-    TRVStyle* style = GetRVStyle();
-    TRVDataRootProperties* props = GetRootProperties();
+    TRVStyle *style = GetRVStyle();
+    TRVDataRootProperties *props = GetRootProperties();
     const bool pageScope = SaveScope == rvfss_Page || SaveScope == rvfss_FromPage;
     if (SaveScope != rvfss_Selection) DoBeforeSaving();
 
@@ -292,7 +295,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
       RVFWriteLine(Stream, IntStr(GetPixelsPerInch()));
     }
     if (options.Contains(rvfoSaveBack) && SaveScope != rvfss_Selection && Background) {
-      TGraphic* image = Background->GetImage();
+      TGraphic *image = Background->GetImage();
       Integer bstyle = Background->GetStyleOrdinal();
       if (!image || bstyle == 0) {
         RVFWriteLine(Stream, "-7 0 -1 0 0 0 " + IntStr(bstyle) + " " + IntStr(Color));
@@ -309,26 +312,28 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
       const bool templatesSaved = options.Contains(rvfoSaveTextStyles) && options.Contains(rvfoSaveParaStyles) &&
                                   props && props->UseStyleTemplates;
       const std::string nameLine = LowBytes(style->Name());
-      if (templatesSaved && (!style->MainRVStyle() || style->SaveStyleTemplatesForNonMain)) {
-        TRVStyleTemplateCollection* templates = style->StyleTemplates();
-        if (options.Contains(rvfoSaveStyleTemplatesOnlyNames)) {
-          Integer n = templates ? templates->Count() : 0;
-          RVFWriteLine(Stream, ExtraHeader(2 * n, 0, 11));
-          for (Integer i = 0; i < n; ++i) {
-            auto* t = static_cast<TRVStyleTemplate*>(templates->GetItem(i));
-            RVFWriteLine(Stream, RVFEncodeString(t->Name()));
-            RVFWriteLine(Stream, IntStr(t->Id()));
-          }
-        } else {
-          WriteCollectionBlock(Stream, 10, nameLine, templates, binary);
-        }
-        style->UpdateModifiedProperties();
-      }
-      // While styles are written, their template links are kept only when the templates travel too.
+      // While styles and templates are written, their template links are kept
+      // only when the templates travel too.
       bool savedIgnore = style->IgnoreStyleTemplates;
       style->IgnoreStyleTemplates = !templatesSaved;
       try {
-        if (options.Contains(rvfoSaveTextStyles)) WriteCollectionBlock(Stream, 1, nameLine, style->TextStyles(), binary);
+        if (templatesSaved && (!style->MainRVStyle() || style->SaveStyleTemplatesForNonMain)) {
+          TRVStyleTemplateCollection *templates = style->StyleTemplates();
+          if (options.Contains(rvfoSaveStyleTemplatesOnlyNames)) {
+            Integer n = templates ? templates->Count() : 0;
+            RVFWriteLine(Stream, ExtraHeader(2 * n, 0, 11));
+            for (Integer i = 0; i < n; ++i) {
+              auto *t = static_cast<TRVStyleTemplate *>(templates->GetItem(i));
+              RVFWriteLine(Stream, RVFEncodeString(t->Name()));
+              RVFWriteLine(Stream, IntStr(t->Id()));
+            }
+          } else {
+            WriteCollectionBlock(Stream, 10, nameLine, templates, binary);
+          }
+          style->UpdateModifiedProperties();
+        }
+        if (options.Contains(rvfoSaveTextStyles))
+          WriteCollectionBlock(Stream, 1, nameLine, style->TextStyles(), binary);
         if (options.Contains(rvfoSaveParaStyles)) {
           WriteCollectionBlock(Stream, 2, nameLine, style->ParaStyles(), binary);
           style->ListStyles()->FRVData = this;
@@ -349,19 +354,19 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     if (Root) {
       if (options.Contains(rvfoSaveDocProperties) && !pageScope) {
         if (GetFlags().Contains(rvflRoot) && props) {
-          TStringList* dp = props->GetDocProperties();
+          TStringList *dp = props->GetDocProperties();
           if (dp && dp->Count() > 0) {
             RVFWriteLine(Stream, ExtraHeader(dp->Count(), 0, 5));
             for (Integer i = 0; i < dp->Count(); ++i) RVFWriteLine(Stream, RVFEncodeString(dp->Get(i)));
           }
         }
-        if (TRVDocParameters* params = GetDocParameters(false)) {
+        if (TRVDocParameters *params = GetDocParameters(false)) {
           RVFWriteLine(Stream, ExtraHeader(params->GetRVFLineCount(), 0, 7));
           params->SaveToRVF(Stream);
         }
       }
       if (options.Contains(rvfoSaveDocObjects) && !pageScope) {
-        TRVDocObjectCollection* objects = GetDocObjects();
+        TRVDocObjectCollection *objects = GetDocObjects();
         if (objects && objects->Count() > 0) {
           TRVCollectionBuilder builder(nullptr, objects);
           RVFWriteLine(Stream, ExtraHeader(2, binary ? 2 : 0, 12));
@@ -379,22 +384,21 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     // ---- the range
     Integer startItem, endItem, startOffs, endOffs;
     TRVMultiDrawItemPart *firstPart, *lastPart;
-    TCustomRVItemInfo* selectedItem;
+    TCustomRVItemInfo *selectedItem;
     GetRVFSaveRange(SaveScope, startItem, endItem, startOffs, endOffs, firstPart, lastPart, selectedItem);
 
     if (pageScope && Layout && startItem >= 0 && startItem <= endItem) {
-      TCustomRVItemInfo* first = FItems->At(startItem);
+      TCustomRVItemInfo *first = FItems->At(startItem);
       Layout->FirstParaAborted =
           (IsText(first) && startOffs > GetOffsBeforeItem(startItem)) || !first->ParaStart(true) ? 1 : 0;
-      TCustomRVItemInfo* last = FItems->At(endItem);
+      TCustomRVItemInfo *last = FItems->At(endItem);
       bool lastCut = lastPart != nullptr || (IsText(last) && endOffs < GetOffsAfterItem(endItem));
-      Layout->LastParaAborted =
-          lastCut || (endItem + 1 < ItemCount() && FItems->At(endItem + 1)->SameAsPrev()) ? 1 : 0;
+      Layout->LastParaAborted = lastCut || (endItem + 1 < ItemCount() && FItems->At(endItem + 1)->SameAsPrev()) ? 1 : 0;
     }
     if (SaveScope != rvfss_Selection && Root && GetFlags().Contains(rvflRoot) && props)
-      if (TRVStringList* extra = props->GetExtraDocuments())
+      if (TRVStringList *extra = props->GetExtraDocuments())
         for (Integer i = 0; i < extra->Count(); ++i) {
-          auto* doc = dynamic_cast<TCustomRVData*>(extra->GetObject(i));
+          auto *doc = dynamic_cast<TCustomRVData *>(extra->GetObject(i));
           if (!doc) continue;
           TRVMemoryStream ms;
           doc->SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
@@ -412,7 +416,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     }
 
     if (SaveScope == rvfss_Selection)
-      if (TCustomRVData* chosen = GetChosenRVData())
+      if (TCustomRVData *chosen = GetChosenRVData())
         return chosen->SaveRVFToStreamEx(Stream, SaveScope, clNone, nullptr, nullptr, false, sad);
 
     if (selectedItem) {
@@ -427,29 +431,30 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     TOut out(Stream);
     const Integer textReadType = binary ? 0 : 3;
 
-    auto writeCheckpoint = [&](TRVCPInfo* cp) {
+    auto writeCheckpoint = [&](TRVCPInfo *cp) {
       if (!cp) return;
       out.Line("-2 1 0 0 0 " + RVFFormatStringParam(cp->Tag) + " " + (cp->RaiseEvent ? "1" : "0") + " " +
                (cp->Persistent ? "1" : "0"));
       out.Line(RVFEncodeString(cp->Name));
     };
-    // The read type of a text record: a text holding U+2029 goes as hexadecimal even in the
-    // binary form, where U+2029 ends a line and would split the item.
+    // The read type of a text record: a text holding U+2029 goes as hexadecimal
+    // even in the binary form, where U+2029 ends a line and would split the
+    // item.
     auto readTypeFor = [&](Integer first, Integer count) {
       if (!binary) return 3;
       for (Integer i = first; i < first + count; ++i)
         if (FItems->At(i)->ItemText.find(Char(0x2029)) != TRVUnicodeString::npos) return 3;
       return 0;
     };
-    auto textHeader = [&](Integer AStyleNo, Integer N, Integer AParaNo, Integer Options, Integer R,
-                          const TRVTag& ATag, const TRVUnicodeString& AHint) {
+    auto textHeader = [&](Integer AStyleNo, Integer N, Integer AParaNo, Integer Options, Integer R, const TRVTag &ATag,
+                          const TRVUnicodeString &AHint) {
       out.Line(RVFFormatItemHeader(AStyleNo, N, AParaNo, Options, R, ATag,
                                    AHint.empty() ? TRVAnsiString() : RVFFormatStringParam(AHint)));
     };
-    // A part of an item as a one-line text record (an item that is not text: an empty text in
-    // its associated style).
+    // A part of an item as a one-line text record (an item that is not text: an
+    // empty text in its associated style).
     auto writePartialText = [&](Integer ItemNo, Integer FromOffs, Integer ToOffs, bool ForceParaNo) {
-      TCustomRVItemInfo* item = FItems->At(ItemNo);
+      TCustomRVItemInfo *item = FItems->At(ItemNo);
       bool atStart = FromOffs <= GetOffsBeforeItem(ItemNo);
       if (atStart) writeCheckpoint(item->Checkpoint());
       Integer st = item->StyleNo;
@@ -482,12 +487,13 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     Integer progressValue = 0;
     if (Root) progress = SaveProgressInit(progressValue, endItem - startItem, rvloRVFWrite);
 
-    // The pending text record: items [pendFirst, pendFirst + pendCount), loaded from pendFirst.
+    // The pending text record: items [pendFirst, pendFirst + pendCount), loaded
+    // from pendFirst.
     Integer pendFirst = -1, pendCount = 0, pendParaNo = 0;
     bool pendForceFirstPara = false;
     auto flush = [&]() {
       if (pendCount == 0) return;
-      TCustomRVItemInfo* first = FItems->At(pendFirst);
+      TCustomRVItemInfo *first = FItems->At(pendFirst);
       writeCheckpoint(first->Checkpoint());
       Integer r = readTypeFor(pendFirst, pendCount);
       bool cont = pendParaNo == -1;
@@ -497,9 +503,9 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
       pendCount = 0;
       pendFirst = -1;
     };
-    auto canJoin = [&](TCustomRVItemInfo* item) {
+    auto canJoin = [&](TCustomRVItemInfo *item) {
       if (pendCount == 0 || !IsText(item) || item->SameAsPrev() || item->Checkpoint()) return false;
-      TCustomRVItemInfo* h = FItems->At(pendFirst);
+      TCustomRVItemInfo *h = FItems->At(pendFirst);
       return item->StyleNo == h->StyleNo && item->ParaNo == pendParaNo && pendParaNo != -1 &&
              (item->ItemOptions().Bits() & 63) == (h->ItemOptions().Bits() & 63) &&
              RVAreTagsEqual(item->Tag(), h->Tag()) && item->Hint() == h->Hint();
@@ -507,7 +513,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
 
     Integer from = startItem;
     if (firstPart) {
-      TCustomRVItemInfo* item = FItems->At(startItem);
+      TCustomRVItemInfo *item = FItems->At(startItem);
       out.Flush();
       item->SaveRVF(Stream, this, startItem, item->ParaNo, item->ItemText, firstPart, false, sad);
       ++from;
@@ -516,7 +522,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
       // A selection that begins inside a list paragraph takes the marker along.
       Integer paraFirst = GetFirstParaItem(startItem);
       if (paraFirst < startItem && FItems->At(paraFirst)->StyleNo == -11) {
-        TCustomRVItemInfo* marker = FItems->At(paraFirst);
+        TCustomRVItemInfo *marker = FItems->At(paraFirst);
         out.Flush();
         marker->SaveRVF(Stream, this, paraFirst, marker->ParaNo, marker->ItemText, nullptr, false, sad);
       }
@@ -529,7 +535,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
 
     bool lastCutText = false;
     for (Integer i = from; i <= to; ++i) {
-      TCustomRVItemInfo* item = FItems->At(i);
+      TCustomRVItemInfo *item = FItems->At(i);
       if (i == from && i == startItem && !firstPart) {
         bool after = startOffs > GetOffsBeforeItem(i);
         if (IsText(item) && (after || pageScope)) {
@@ -567,13 +573,13 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
           pendParaNo = para;
         } else if (i != to || endOffs >= 1) {
           out.Flush();
-          if (TRVCPInfo* cp = item->Checkpoint()) {
+          if (TRVCPInfo *cp = item->Checkpoint()) {
             writeCheckpoint(cp);
             out.Flush();
           }
           item->SaveRVF(Stream, this, i, para, item->ItemText, nullptr, false, sad);
-        } else if (SaveScope == rvfss_Selection && !item->SameAsPrev() &&
-                   item->GetBoolValue(rvbpSwitchToAssStyleNo) && item->AssociatedTextStyleNo() >= 0) {
+        } else if (SaveScope == rvfss_Selection && !item->SameAsPrev() && item->GetBoolValue(rvbpSwitchToAssStyleNo) &&
+                   item->AssociatedTextStyleNo() >= 0) {
           writePartialText(i, 1, 1, false);
         }
       }
@@ -587,7 +593,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream& Stream, TRVFSaveScope SaveScope, 
     }
     out.Flush();
     if (lastPart) {
-      TCustomRVItemInfo* item = FItems->At(endItem);
+      TCustomRVItemInfo *item = FItems->At(endItem);
       Integer para = item->SameAsPrev() ? -1 : item->ParaNo;
       item->SaveRVF(Stream, this, endItem, para, item->ItemText, lastPart, false, sad);
     }

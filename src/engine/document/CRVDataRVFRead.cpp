@@ -190,7 +190,7 @@ class TRVFReadRun {
   bool MapTextStyle(Integer& StyleNo, bool NameUsed);
   bool ReadDataLine(const TRVRawByteString& line);
   bool ReadTextLine(const TRVRawByteString& line);
-  bool InsertReadItem(const TRVUnicodeString& Text);
+  bool InsertReadItem(TRVUnicodeString Text);
   void FreeCurrentCheckpoint();
   bool ReadExtraBlockLine(const TRVRawByteString& line);
   bool ReadBackgroundLine(const TRVRawByteString& line);
@@ -536,7 +536,7 @@ bool TRVFReadRun::ReadTextLine(const TRVRawByteString& line) {
     }
     Warn(rvfwConvToUnicode);
   }
-  return InsertReadItem(text);
+  return InsertReadItem(std::move(text));
 }
 
 void TRVFReadRun::FreeCurrentCheckpoint() {
@@ -544,7 +544,7 @@ void TRVFReadRun::FreeCurrentCheckpoint() {
   if (CurCP != D.NotAddedCP) CurCP = nullptr;
 }
 
-bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
+bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   if (!H.Item) {
     FreeCurrentCheckpoint();
     return true;
@@ -589,11 +589,16 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
       return true;
     }
   } else {
-    item = RVCreateItemByStyleNo(H.Item->StyleNo, &D);
-    item->BeforeLoading(rvlfRVF);
-    item->Assign(H.Item.get());
+    if (H.DataRead + 1 >= H.DataCount) {
+      // The record's last line: the header's own item is the one to insert.
+      item = std::move(H.Item);
+    } else {
+      item = RVCreateItemByStyleNo(H.Item->StyleNo, &D);
+      item->BeforeLoading(rvlfRVF);
+      item->Assign(H.Item.get());
+      item->SetTag(H.Item->Tag());
+    }
     item->IncludeOption(rvioUnicode);
-    item->SetTag(H.Item->Tag());
     if (EditFlag && actualStyle >= 0 &&
         Style->TextStyles()->GetItem(actualStyle)->Protection().Contains(rvprRVFInsertProtect)) {
       FreeCurrentCheckpoint();
@@ -623,7 +628,7 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
   TRVPaletteAction pa = D.GetDoInPaletteMode();
   if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, D.GetRVPalette(), D.GetRVLogPalette());
 
-  TRVUnicodeString s = Text;
+  TRVUnicodeString& s = Text;
   TCustomRVItemInfo* raw = item.get();
   Integer at = Index;
   if (first) {
@@ -634,12 +639,17 @@ bool TRVFReadRun::InsertReadItem(const TRVUnicodeString& Text) {
       return false;
     }
     FullReformat = fr;
+    if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, at);
     ++Index;
     H.RVFInserted = true;
   } else {
     raw->Inserting(&D, s, true);
-    D.FItems->InsertObject(Index, s, item.release());
+    if (Index == D.ItemCount())
+      D.FItems->AddObject(std::move(s), item.release());
+    else
+      D.FItems->InsertObject(Index, s, item.release());
     raw->Inserted(&D, Index);
+    if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, Index);
     D.DoOnAddSpecialItem(raw);
     ++Index;
     ++ItemsAdded;
@@ -681,10 +691,9 @@ TRVStyleTemplate* TRVFReadRun::StreamTemplate(TRVStyleTemplateId StreamId) {
 }
 
 TRVStyleTemplate* TRVFReadRun::DocTemplateFor(TRVStyleTemplateId StreamId) {
-  if (StreamId <= 0) return nullptr;
   TRVUnicodeString name;
   bool found = false;
-  if (H.StyleTemplateNames) {
+  if (H.StyleTemplateNames && StreamId > 0) {
     for (auto& entry : *H.StyleTemplateNames)
       if (entry.second == StreamId) {
         name = entry.first;
@@ -727,8 +736,8 @@ void TRVFReadRun::LinkToTemplates(TCustomRVInfos* Coll, bool IsText) {
         if (apply && fullTemplates)
           TRVStyleTemplate::UpdateModifiedTextStyleProperties(StreamTemplate(fi->StyleTemplateId()), fi,
                                                               StreamTemplate(fi->ParaStyleTemplateId()));
-        t = fi->StyleTemplateId() > 0 ? DocTemplateFor(fi->StyleTemplateId()) : nullptr;
-        pt = fi->ParaStyleTemplateId() > 0 ? DocTemplateFor(fi->ParaStyleTemplateId()) : nullptr;
+        t = DocTemplateFor(fi->StyleTemplateId());
+        pt = DocTemplateFor(fi->ParaStyleTemplateId());
       }
       if (t && t == pt) t = nullptr;
       fi->SetStyleTemplateId(t ? t->Id() : -1);
@@ -991,6 +1000,11 @@ void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
       ++ItemsAdded;
     }
   }
+  // The item after the range continues nothing that is full-width.
+  if (Index > 0 && Index < D.ItemCount() && D.FItems->At(Index - 1)->GetBoolValue(rvbpFullWidth)) {
+    D.FItems->At(Index)->ExcludeOption(rvioSameAsPrev);
+    D.FItems->At(Index)->ExcludeOption(rvioBR);
+  }
   if (!EditFlag && D.ItemCount() > 0) D.NormalizeInsertedParaNo(std::min(StartIndex, D.ItemCount() - 1));
   if (Success && Index >= D.ItemCount() && !D.NotAddedCP && CurCP) {
     D.NotAddedCP = CurCP;
@@ -1107,7 +1121,10 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   NewListNo = -1;
   TCustomRVItemInfo* raw = Item.get();
   raw->Inserting(this, s, true);
-  FItems->InsertObject(Index, s, Item.release());
+  if (Index == ItemCount())
+    FItems->AddObject(std::move(s), Item.release());
+  else
+    FItems->InsertObject(Index, s, Item.release());
   raw->Inserted(this, Index);
   DoOnAddSpecialItem(raw);
   return true;

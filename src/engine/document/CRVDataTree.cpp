@@ -88,8 +88,7 @@ Integer TCustomRVData::CompareItemPositions(Integer ItemNo, TCustomRVData* RVDat
     for (int d2 = 0; d && d2 < kMaxDepth; ++d2) {
       if (d == mine) {
         if (n != ItemNo) return ItemNo - n;
-        if (myDescended && otherDescended)
-          return myPlace && otherPlace ? myPlace->Compare(otherPlace.get()) : 0;
+        if (myDescended && otherDescended) return myPlace && otherPlace ? myPlace->Compare(otherPlace.get()) : 0;
         if (myDescended) return 1;
         if (otherDescended) return -1;
         return 0;
@@ -556,9 +555,8 @@ void TCustomRVData::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool Li
   DeleteMarkedStyles(data);
   if (TextStyles) {
     TRVIntegerList* used = data.UsedTextStyles();
-    style->SetDefUnicodeStyle(oldDef >= 0 && oldDef < used->Count() && used->Get(oldDef) > 0
-                                  ? oldDef - used->Get(oldDef) + 1
-                                  : -1);
+    style->SetDefUnicodeStyle(
+        oldDef >= 0 && oldDef < used->Count() && used->Get(oldDef) > 0 ? oldDef - used->Get(oldDef) + 1 : -1);
   }
 }
 

@@ -121,9 +121,9 @@ void TRVBreakItemInfo::GetSize(Integer DocWidth, TRVStyle* RVStyle, const TRVScr
   Desc = b;
 }
 
-void TRVBreakItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
-                                        TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                        Integer& Desc, TRVItemDrawStates State) {
+void TRVBreakItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
+                                        const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
+                                        TRVItemDrawStates State) {
   HShift = 0;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   Integer ppi = ARVData ? ARVData->GetPixelsPerInch() : 96;
@@ -154,8 +154,8 @@ void RVDraw3DFrame(TCanvas* Canvas, TRect R, TColor TopLeftColor, TColor BottomR
   }
 }
 
-void TRVBreakItemInfo::PaintLine(TCanvas* Canvas, Integer X, Integer Top, Integer W, Integer H,
-                                 TRVItemDrawStates State, TRVStyle* AStyle, TCustomRVData* ARVData) {
+void TRVBreakItemInfo::PaintLine(TCanvas* Canvas, Integer X, Integer Top, Integer W, Integer H, TRVItemDrawStates State,
+                                 TRVStyle* AStyle, TCustomRVData* ARVData) {
   auto screen = [&](TColor c) { return ARVData ? ARVData->GetActualColor(c) : c; };
   TRVGraphicInterface* gi = AStyle ? AStyle->GraphicInterface() : nullptr;
   TColor color = screen(GetLineColor(AStyle));
@@ -237,9 +237,8 @@ void TRVBreakItemInfo::PrintLine(TCanvas* Canvas, Integer X, Integer Y, Integer 
       Canvas->Rectangle(X, y1, X + W, y1 + lw);
       break;
     case rvbs3d: {
-      Integer frame = sad.ppiyScreen > 0 ? static_cast<Integer>(Round(static_cast<Extended>(sad.ppiyDevice) /
-                                                                         sad.ppiyScreen))
-                                         : 1;
+      Integer frame =
+          sad.ppiyScreen > 0 ? static_cast<Integer>(Round(static_cast<Extended>(sad.ppiyDevice) / sad.ppiyScreen)) : 1;
       RVDraw3DFrame(Canvas, TRect(X, y1, X + W - 1, y1 + lw - 1), RVGetColorForMode(control, clBtnShadow, ColorMode),
                     RVGetColorForMode(control, clBtnHighlight, ColorMode), frame);
       break;
@@ -287,8 +286,7 @@ TRVAnsiString TRVBreakItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool UseCSS,
     if (Style == rvbsLine) css += " background-color : " + color + "; border-width : 0px;";
     if (Style == rvbsRectangle || Style == rvbsDotted || Style == rvbsDashed) {
       const char* look = Style == rvbsRectangle ? "solid" : Style == rvbsDotted ? "dotted" : "dashed";
-      css += std::string(" background-color : transparent; border-style : ") + look + "; border-color : " + color +
-             ";";
+      css += std::string(" background-color : transparent; border-style : ") + look + "; border-color : " + color + ";";
       if (Style == rvbsRectangle) css += " border-width : 1px;";
     }
     if (Hidden) css += " display: none;";

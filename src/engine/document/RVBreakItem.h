@@ -51,8 +51,8 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
   void PrintLine(TCanvas* Canvas, Integer X, Integer Y, Integer W, Integer H, const TRVScreenAndDevice& sad,
                  TRVColorMode ColorMode, TCustomRVData* ARVData);
   void Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, bool Printing, bool Preview, bool Correction,
-             const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part, TRVColorMode ColorMode,
-             TCustomRVData* ARVData, Integer DItemNo, Integer PageNo, bool ForMetafile) override;
+             const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part, TRVColorMode ColorMode, TCustomRVData* ARVData,
+             Integer DItemNo, Integer PageNo, bool ForMetafile) override;
 
   // "=" or "-" repeated LineWidth times (a width below 1 is first raised to 1 in the item).
   TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

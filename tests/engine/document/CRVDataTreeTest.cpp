@@ -10,8 +10,8 @@
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVErrors.h"
-#include "RVLayoutServices.h"
 #include "RVFontInfo.h"
+#include "RVLayoutServices.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
 #include "SysUtils.h"
@@ -247,10 +247,12 @@ TEST_F(CRVDataTreeTest, EnumItemsExRevisitsAfterDeletion) {
       0, 0);
   EXPECT_EQ(seen, u"abc");
   std::u16string all;
-  doc.EnumItems([&](TCustomRVData* d, Integer n, Integer, const UnicodeString&, bool& cont) {
-    all += d->GetItemTextW(n);
-    cont = n < 0;
-  }, 0, u"");
+  doc.EnumItems(
+      [&](TCustomRVData* d, Integer n, Integer, const UnicodeString&, bool& cont) {
+        all += d->GetItemTextW(n);
+        cont = n < 0;
+      },
+      0, u"");
   EXPECT_EQ(all, u"b");
 }
 

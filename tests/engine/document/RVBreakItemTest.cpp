@@ -96,8 +96,7 @@ TEST_F(RVBreakItemTest, DocXAndHTML) {
             "<w:pict><v:rect id=\"hr1\" style=\"width:0;height:2px\" o:hralign=\"center\" o:hrstd=\"t\" o:hr=\"t\" "
             "fillcolor=\"#a0a0a0\" stroked=\"f\"/></w:pict>");
   TRVBreakItemInfo line(&doc, 1, rvbsLine, TColor(0x0000ff));
-  EXPECT_NE(line.GetOOXMLCode(&style, 2).find("o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\""),
-            std::string::npos);
+  EXPECT_NE(line.GetOOXMLCode(&style, 2).find("o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\""), std::string::npos);
   TRVBreakItemInfo plain(&doc, 1, rvbsLine, clNone);
   EXPECT_NE(plain.GetOOXMLCode(&style, 3).find("fillcolor=\"#000000\""), std::string::npos);
   // No noshade for a 3D break; a plain one carries it.
@@ -136,6 +135,33 @@ TEST_F(RVBreakItemTest, PaintsASolidLineCentred) {
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 1)), 0xFFFFFF);
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(2, 6)), 0xFFFFFF);
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(38, 6)), 0xFFFFFF);
+}
+
+TEST_F(RVBreakItemTest, Paints3DFrameAndRectangle) {
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(40, 20);
+  auto clear = [&] {
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 40, 20));
+  };
+  clear();
+  // 4 pixels in a 13-pixel box at 5,0: y1 = 6 - 2 = 4, y2 = 8; the frame is (5,4)-(34,7).
+  TRVBreakItemInfo br(&doc, 4, rvbs3d, clNone);
+  br.PaintLine(bmp.Canvas(), 5, 0, 30, 13, {}, &style, &doc);
+  TColor shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), shadow);   // left edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 4)), shadow);  // top edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(34, 5)), face);    // right edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 7)), face);    // bottom edge
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 5)), 0xFFFFFF);  // hollow
+  clear();
+  TRVBreakItemInfo rect(&doc, 4, rvbsRectangle, clBlack);
+  rect.PaintLine(bmp.Canvas(), 5, 0, 30, 13, {}, &style, &doc);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), 0);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 7)), 0);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 5)), 0xFFFFFF);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(20, 8)), 0xFFFFFF);
 }
 
 }  // namespace

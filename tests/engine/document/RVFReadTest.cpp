@@ -188,6 +188,9 @@ TEST_F(RVFReadTest, InsertNormalisesParagraphOfInsertion) {
   doc.AddNL(u"cd", 0, -1);
   ASSERT_TRUE(Insert(V + "2 1 -1 9 3 0\r\n5800\r\n", 1));
   ExpectShape(doc, {{0, 1, {}, u"ab"}, {2, 1, {rvioSameAsPrev}, u"X"}, {0, 1, {rvioSameAsPrev}, u"cd"}});
+  // A break inserted before a continuing run: the run then starts its own paragraph.
+  ASSERT_TRUE(Insert(V + "-1 0 0 0 0 0\r\n", 2));
+  ExpectShape(doc, {{0, 1, {}, u"ab"}, {2, 1, {rvioSameAsPrev}, u"X"}, {-1, 0, {}, u""}, {0, 1, {}, u"cd"}});
 }
 
 // ---- style blocks
@@ -236,6 +239,43 @@ TEST_F(RVFReadTest, TwoReadsWithDifferentSheetsBothMerge) {
   EXPECT_FALSE(Insert(stream(u"Third", clAqua) + "0 1 -2 8 3 0\r\n", 3));
   EXPECT_TRUE(Insert(V + "1 1 0 8 3 0\r\n6200\r\n", 4));
   EXPECT_EQ(doc.Items()->At(4)->StyleNo, 1);
+}
+
+TEST_F(RVFReadTest, ParagraphStylesLinkToTemplatesByName) {
+  props.UseStyleTemplates = true;
+  TRVStyleTemplate* normal = style.StyleTemplates()->Add();
+  normal->SetName(u"Normal");
+  TRVStyleTemplate* heading = style.StyleTemplates()->Add();
+  heading->SetName(u"Heading X");
+  heading->ParaStyle()->SetAlignment(rvaRight);
+  heading->SetValidParaProperties({rvpiAlignment});
+  // Two paragraph styles: one naming the stream's template 77, one without a template.
+  std::string block;
+  {
+    TParaInfos coll(style.GetParaStyleClass(), &style);
+    coll.Add()->SetStyleTemplateId(77);
+    coll.Add();
+    TMemoryStream ms;
+    {
+      TWriter writer(ms);
+      writer.WriteCollection(&coll);
+    }
+    block = RVRawStrToHex(ms.Bytes());
+  }
+  std::string bytes = V + "-9 2 0 0 0 0 11\r\nHeading X\r\n77\r\n-9 2 0 0 0 0 2\r\nsheet\r\n" + block +
+                      "\r\n0 1 0 8 3 0\r\n4100\r\n";
+  ASSERT_TRUE(Load(bytes));
+  ASSERT_EQ(style.ParaStyles()->Count(), 2);
+  EXPECT_EQ(style.ParaStyles()->GetItem(0)->StyleTemplateId(), heading->Id());
+  EXPECT_EQ(style.ParaStyles()->GetItem(0)->Alignment(), rvaRight);
+  EXPECT_EQ(style.ParaStyles()->GetItem(1)->StyleTemplateId(), normal->Id());
+  // Without templates in use, read styles keep none.
+  props.UseStyleTemplates = false;
+  ASSERT_TRUE(Load(bytes));
+  EXPECT_EQ(style.ParaStyles()->GetItem(0)->StyleTemplateId(), -1);
+  // A second names block is refused.
+  props.UseStyleTemplates = true;
+  EXPECT_FALSE(Load(V + "-9 2 0 0 0 0 11\r\nA\r\n1\r\n-9 2 0 0 0 0 11\r\nB\r\n2\r\n"));
 }
 
 // ---- the frame of a sub-document

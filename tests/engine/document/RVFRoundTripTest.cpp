@@ -16,6 +16,7 @@
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVFReader.h"
+#include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
 
 namespace {
@@ -191,6 +192,66 @@ TEST_F(RVFRoundTripTest, RandomDocumentsInBothForms) {
       EXPECT_EQ(Save(back, binary), bytes);
       if (HasFailure()) return;
     }
+  }
+}
+
+
+TEST_F(RVFRoundTripTest, StylesLayoutAndPropertiesIntoAnotherSheet) {
+  style.TextStyles()->GetItem(2)->SetColor(clFuchsia);
+  style.TextStyles()->GetItem(2)->SetStyleName(u"Pink");
+  style.ParaStyles()->GetItem(1)->SetStyleName(u"Mid");
+  props.GetDocProperties()->Add(u"Author=Me");
+  doc.AddNL(u"pink", 2, 1);
+  doc.AddNL(u"plain", 0, -1);
+  TRVLayoutInfo layout;
+  layout.LeftMargin = 11;
+  layout.MaxTextWidth = 400;
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary ? "binary" : "text");
+    props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveLayout, rvfoSaveDocProperties,
+                        rvfoLoadLayout, rvfoLoadDocProperties};
+    if (binary) props.RVFOptions.Include(rvfoSaveBinary);
+    TRVMemoryStream ms;
+    ASSERT_TRUE(doc.SaveRVFToStream(ms, false, clNone, nullptr, &layout, true));
+    std::string bytes(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
+    TRVStyle sheet;
+    sheet.ResetTextStyles();
+    while (sheet.TextStyles()->Count() > 1) sheet.DeleteTextStyle(sheet.TextStyles()->Count() - 1);
+    TRVDataRootProperties otherProps(nullptr);
+    otherProps.RVFOptions = props.RVFOptions;
+    TTestRVData other(&sheet);
+    other.RootProps = &otherProps;
+    other.FFlags = {rvflRoot};
+    TBytesStream s(bytes);
+    TColor color;
+    TRVLayoutInfo read;
+    ASSERT_TRUE(other.LoadRVFFromStream(s, color, nullptr, &read));
+    ExpectSameDocument(doc, other);
+    ASSERT_EQ(sheet.TextStyles()->Count(), style.TextStyles()->Count());
+    EXPECT_EQ(sheet.TextStyles()->GetItem(2)->StyleName(), u"Pink");
+    EXPECT_EQ(sheet.TextStyles()->GetItem(2)->Color(), clFuchsia);
+    EXPECT_EQ(sheet.ParaStyles()->GetItem(1)->StyleName(), u"Mid");
+    EXPECT_EQ(read.LeftMargin, 11);
+    EXPECT_EQ(read.MaxTextWidth, 400);
+    ASSERT_EQ(otherProps.GetDocProperties()->Count(), 1);
+    EXPECT_EQ(otherProps.GetDocProperties()->Get(0), u"Author=Me");
+    EXPECT_TRUE(otherProps.RVFWarnings.Empty());
+
+    // Inserted into a document with its own sheet instead, the styles merge and the items follow.
+    TRVStyle own;
+    TRVDataRootProperties ownProps(nullptr);
+    TTestRVData target(&own);
+    target.RootProps = &ownProps;
+    target.AddNL(u"mine", 0, 0);
+    TBytesStream s2(bytes);
+    ASSERT_TRUE(target.InsertRVFFromStream(s2, 1, color, nullptr, nullptr, false));
+    ASSERT_EQ(target.ItemCount(), 3);
+    EXPECT_EQ(own.TextStyles()->GetItem(target.Items()->At(1)->StyleNo)->Color(), clFuchsia);
+    EXPECT_EQ(own.TextStyles()->GetItem(target.Items()->At(2)->StyleNo)->StyleName(),
+              style.TextStyles()->GetItem(0)->StyleName());
+    // Names do not matter in merging: the centred style of the stream is the sheet's own.
+    EXPECT_EQ(target.Items()->At(1)->ParaNo, 1);
+    EXPECT_EQ(own.ParaStyles()->Count(), 2);
   }
 }
 

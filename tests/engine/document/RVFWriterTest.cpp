@@ -1,24 +1,24 @@
 // The RVF writer against fixtures written by hand from the record grammar (tests/data/rvf), in
 // the text form (hexadecimal text lines) and the binary form (raw UTF-16 ended by U+2029).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "DocTestKinds.h"
+#include "Graphics.h"
 #include "RVBreakItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
+#include "RVDocParams.h"
 #include "RVFontInfo.h"
 #include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
-#include "RVDocParams.h"
-#include "Graphics.h"
 #include "SysUtils.h"
-#include <unistd.h>
-#include <cstdlib>
 
 namespace {
 
@@ -155,8 +155,9 @@ TEST_F(RVFWriterTest, PartOfOneTextItemAndSelectionEnd) {
   rd.S = 0, rd.E = 1, rd.SO = 1, rd.EO = 3;
   TRVMemoryStream ms2;
   ASSERT_TRUE(rd.SaveRVFToStreamEx(ms2, rvfss_Selection, clNone, nullptr, nullptr, true, nullptr));
-  EXPECT_EQ(Bytes(ms2), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n480065006C006C006F00\r\n"
-                        "0 1 0 8 3 0\r\n57006F00\r\n");
+  EXPECT_EQ(Bytes(ms2),
+            "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n480065006C006C006F00\r\n"
+            "0 1 0 8 3 0\r\n57006F00\r\n");
 }
 
 TEST_F(RVFWriterTest, BlocksBeforeTheItems) {
@@ -167,7 +168,8 @@ TEST_F(RVFWriterTest, BlocksBeforeTheItems) {
   TRVMemoryStream ms;
   ASSERT_TRUE(doc.SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, &layout, true, nullptr));
   std::string s = Bytes(ms);
-  EXPECT_EQ(s.rfind("-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-9 1 0 0 0 0 5\r\nauthor=Me\r\n-9 2 0 0 0 0 3\r\n\r\n", 0), 0u)
+  EXPECT_EQ(s.rfind("-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-9 1 0 0 0 0 5\r\nauthor=Me\r\n-9 2 0 0 0 0 3\r\n\r\n", 0),
+            0u)
       << s;
   EXPECT_NE(s.find("\r\n0 1 0 8 3 0\r\n4100\r\n"), std::string::npos);
   // Without Root nothing but the version line comes before the items.
@@ -346,8 +348,7 @@ TEST_F(RVFWriterTest, ExtraDocumentsAndFile) {
     hex += d[c >> 4];
     hex += d[c & 15];
   }
-  EXPECT_NE(s.find("\r\n-9 2 0 0 0 0 8\r\nheader\r\n" + hex + "\r\n0 1 0 8 3 0\r\n4100\r\n"), std::string::npos)
-      << s;
+  EXPECT_NE(s.find("\r\n-9 2 0 0 0 0 8\r\nheader\r\n" + hex + "\r\n0 1 0 8 3 0\r\n4100\r\n"), std::string::npos) << s;
   props.GetExtraDocumentsList()->Clear();
 
   char dirTemplate[] = "/tmp/rvfsXXXXXX";
