@@ -152,6 +152,7 @@ class TBrush : public TGraphicsObject {
 // output belong to the text units.
 class TFont : public TGraphicsObject {
   RV_DECLARE_CLASS(TFont)
+  RV_DECLARE_PUBLISHED
  public:
   TFont();
   ~TFont() override;

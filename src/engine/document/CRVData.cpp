@@ -1,4 +1,5 @@
 #include "CRVData.h"
+#include "RVControlItem.h"
 
 #include <exception>
 
@@ -202,8 +203,10 @@ IRVVudizOderEzuvInterface* TCustomRVData::GetVudizOderEzuvInterface() {
 
 void TCustomRVData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                                   TCustomRVItemInfo* Item) {
-  // Control items hand their control to the absolute root's ControlAction2 (their own unit
-  // overrides this through the document that shows them).
+  // Control items hand their control to the absolute root's ControlAction2, whose viewer raises
+  // its event.
+  if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(Item))
+    if (TCustomRVData* root = GetAbsoluteRootData()) root->ControlAction2(RVData, AControlAction, ItemNo, ctrl->Control);
 }
 
 TRVUnicodeString TCustomRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,

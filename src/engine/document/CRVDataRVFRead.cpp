@@ -508,7 +508,8 @@ bool TRVFReadRun::ReadDataLine(const TRVRawByteString& line) {
   if (H.DataRead >= H.DataCount) {
     RState = rstHeader;
     if (Mode == rmUnicode) Mode = rmAfterUnicode;
-    if (itemDone && H.Item) return InsertReadItem(TRVUnicodeString());
+    // An item that is not text keeps the name its lines gave it.
+    if (itemDone && H.Item) return InsertReadItem(H.Name);
   } else if (RState == rstSkip && H.ReadType == 2 && H.DataRead == H.DataCount - 1) {
     Mode = rmBeforeBinary;
   }

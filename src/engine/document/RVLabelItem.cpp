@@ -37,8 +37,11 @@ const char* const GLabelPropNames[] = {"protect",   "removeinternalleading", "cu
 
 // Releases a canvas that the label made for measuring, also when measuring fails.
 struct TOwnedCanvas {
+  TRVGraphicInterface* GI = nullptr;
   TCanvas* Canvas = nullptr;
-  ~TOwnedCanvas() { delete Canvas; }
+  ~TOwnedCanvas() {
+    if (Canvas) GI->DestroyCompatibleCanvas(Canvas);
+  }
 };
 }  // namespace
 
@@ -396,6 +399,7 @@ void TRVLabelItemInfo::MeasureLabelText(const TRVUnicodeString& AText, TCustomRV
   bool formatCanvas = canvas != nullptr;
   if (!canvas) canvas = Canvas;
   if (!canvas) {
+    owned.GI = gi;
     owned.Canvas = gi->CreateScreenCompatibleCanvas();
     canvas = owned.Canvas;
     canvas->Font()->SetPixelsPerInch(ppi);

@@ -2,6 +2,7 @@
 // text layout, so that the pixels follow the advances the text units measured.
 #include <QGlyphRun>
 #include <QFont>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
@@ -77,7 +78,8 @@ void RVEnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "ZVTranslator";
   static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // lives as long as the process
+  // A widget application, so that controls can make their widgets; it lives as long as the process.
+  new QApplication(argc, argv);
 }
 
 void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {

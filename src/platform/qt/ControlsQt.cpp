@@ -1,0 +1,144 @@
+// The Qt widgets behind windowed controls. A widget mirrors its control's state whenever that
+// state changes; the control stays the owner of the truth, so nothing here is read back except
+// the focus.
+#include <QApplication>
+#include <QFrame>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextOption>
+#include <QWidget>
+#include <memory>
+
+#include "Controls.h"
+#include "DCInternal.h"
+#include "GuiApplication.h"
+#include "StdCtrls.h"
+
+struct TControlWidget {
+  std::unique_ptr<QWidget> Widget;
+};
+
+namespace {
+QString QStr(const UnicodeString& s) {
+  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QColor QColorOf(TColor c) {
+  Cardinal rgb = ColorToRGB(c);
+  return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+QFont QFontOf(TFont* f) {
+  QFont q(QStr(f->GetName()));
+  // The font's height is in pixels at its resolution; widgets here draw at 96 pixels per inch.
+  Integer h = f->GetHeight();
+  q.setPixelSize(std::max(1, MulDiv(h < 0 ? -h : h, 96, std::max(f->GetPixelsPerInch(), 1))));
+  TFontStyles st = f->GetStyle();
+  q.setBold(st.Contains(fsBold));
+  q.setItalic(st.Contains(fsItalic));
+  q.setUnderline(st.Contains(fsUnderline));
+  q.setStrikeOut(st.Contains(fsStrikeOut));
+  return q;
+}
+
+bool WidgetsAvailable() {
+  RVEnsureGuiApplication();
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+}  // namespace
+
+TControlWidget* RVCreateControlWidget(TWinControl* Control) {
+  if (!Control || !WidgetsAvailable()) return nullptr;
+  QWidget* parent = Control->Parent() && Control->Parent()->Widget() ? Control->Parent()->Widget()->Widget.get()
+                                                                      : nullptr;
+  auto w = std::make_unique<TControlWidget>();
+  if (dynamic_cast<TButton*>(Control))
+    w->Widget = std::make_unique<QPushButton>(parent);
+  else if (dynamic_cast<TMemo*>(Control))
+    w->Widget = std::make_unique<QPlainTextEdit>(parent);
+  else if (dynamic_cast<TCustomEdit*>(Control))
+    w->Widget = std::make_unique<QLineEdit>(parent);
+  else if (dynamic_cast<TPanel*>(Control)) {
+    auto frame = std::make_unique<QFrame>(parent);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    w->Widget = std::move(frame);
+  } else
+    w->Widget = std::make_unique<QWidget>(parent);
+  w->Widget->setAttribute(Qt::WA_DontShowOnScreen, qgetenv("QT_QPA_PLATFORM") == "offscreen");
+  return w.release();
+}
+
+void RVDestroyControlWidget(TControlWidget* Widget) {
+  if (!Widget) return;
+  // A child widget freed by its Qt parent first would be freed twice: children are detached.
+  if (Widget->Widget) Widget->Widget->setParent(nullptr);
+  delete Widget;
+}
+
+void RVSyncControlWidget(TWinControl* Control) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  if (!cw || !cw->Widget) return;
+  QWidget* w = cw->Widget.get();
+  QWidget* parent = Control->Parent() && Control->Parent()->Widget() ? Control->Parent()->Widget()->Widget.get()
+                                                                      : nullptr;
+  if (w->parentWidget() != parent) w->setParent(parent);
+  w->setGeometry(Control->Left(), Control->Top(), Control->Width(), Control->Height());
+  w->setEnabled(Control->Enabled());
+  w->setFont(QFontOf(Control->Font()));
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, QColorOf(Control->Color()));
+  pal.setColor(QPalette::Base, QColorOf(Control->Color()));
+  pal.setColor(QPalette::Button, QColorOf(Control->Color()));
+  pal.setColor(QPalette::WindowText, QColorOf(Control->Font()->GetColor()));
+  pal.setColor(QPalette::Text, QColorOf(Control->Font()->GetColor()));
+  pal.setColor(QPalette::ButtonText, QColorOf(Control->Font()->GetColor()));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+  if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(QStr(Control->Caption()));
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    auto* edit = static_cast<TCustomEdit*>(Control);
+    if (e->text() != QStr(edit->Text())) e->setText(QStr(edit->Text()));
+    e->setFrame(edit->BorderStyle() == bsSingle);
+    e->setReadOnly(edit->ReadOnly());
+  }
+  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
+    auto* memo = static_cast<TMemo*>(Control);
+    if (m->toPlainText() != QStr(memo->Text())) m->setPlainText(QStr(memo->Text()));
+    m->setFrameStyle(memo->BorderStyle() == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    m->setReadOnly(memo->ReadOnly());
+    QTextOption opt = m->document()->defaultTextOption();
+    opt.setAlignment(memo->Alignment() == taRightJustify ? Qt::AlignRight
+                     : memo->Alignment() == taCenter     ? Qt::AlignHCenter
+                                                         : Qt::AlignLeft);
+    m->document()->setDefaultTextOption(opt);
+  }
+  w->setVisible(Control->Visible() && (parent != nullptr || w->isVisible() || Control->Visible()));
+}
+
+void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Integer Y) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  if (!cw || !cw->Widget || !Canvas || Control->Width() <= 0 || Control->Height() <= 0) return;
+  TBitmap bmp;
+  bmp.SetSize(Control->Width(), Control->Height());
+  TGdiBitmap* obj = BitmapFromHandle(bmp.GetHandle());
+  if (!obj || !obj->Image) return;
+  FlushBitmap(obj);
+  obj->Image->fill(Qt::white);
+  {
+    QPainter p(obj->Image.get());
+    // The widget paints itself and its children, whether or not it is shown on a screen.
+    cw->Widget->render(&p, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  }
+  Canvas->Draw(X, Y, &bmp);
+}
+
+void RVFocusControlWidget(TWinControl* Control) {
+  if (Control && Control->Widget() && Control->Widget()->Widget) Control->Widget()->Widget->setFocus();
+}
+
+bool RVControlWidgetFocused(const TWinControl* Control) {
+  return Control && Control->Widget() && Control->Widget()->Widget && Control->Widget()->Widget->hasFocus();
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Classes.h"
+#include "ComponentStream.h"
+#include "Graphics.h"
+#include "StdCtrls.h"
+#include "WinGdi.h"
+
+namespace {
+
+class ControlsTest : public testing::Test {
+ protected:
+  ControlsTest() { RVRegisterStdControls(); }
+};
+
+TEST_F(ControlsTest, ParentsGeometryAndScaling) {
+  TPanel panel;
+  panel.SetBounds(10, 20, 200, 100);
+  auto* edit = new TEdit(&panel);  // owned by the panel
+  edit->SetParent(&panel);
+  edit->SetBounds(5, 6, 50, 21);
+  EXPECT_EQ(panel.ControlCount(), 1);
+  EXPECT_EQ(edit->Parent(), &panel);
+  EXPECT_TRUE(edit->TabStop());
+  EXPECT_FALSE(panel.TabStop());
+  edit->SetTag(42);
+  // Scaling from 96 to 192 pixels per inch doubles the panel and its children.
+  panel.Font()->SetHeight(-11);
+  panel.SetParentFont(false);
+  panel.ScaleForPPI(192);
+  EXPECT_EQ(panel.BoundsRect(), TRect(20, 40, 420, 240));
+  EXPECT_EQ(edit->BoundsRect(), TRect(10, 12, 110, 54));
+  EXPECT_EQ(panel.Font()->GetHeight(), -22);
+  EXPECT_EQ(panel.Font()->GetPixelsPerInch(), 192);
+  EXPECT_EQ(edit->Tag(), 42);
+  // An invisible parent takes the focus from its children.
+  panel.Hide();
+  EXPECT_FALSE(edit->CanFocus());
+  EXPECT_THROW(edit->SetFocus(), EInvalidOperation);
+}
+
+TEST_F(ControlsTest, PublishedPropertiesStreamWithChildren) {
+  TPanel panel;
+  panel.SetName(u"Panel1");
+  panel.SetCaption(u"Group");
+  panel.SetBounds(1, 2, 300, 80);
+  auto* edit = new TEdit(&panel);
+  edit->SetName(u"Edit1");
+  edit->SetParent(&panel);
+  edit->SetText(u"Hello, world");
+  edit->SetBounds(8, 9, 120, 21);
+  edit->SetBorderStyle(bsNone);
+  edit->SetVisible(false);
+  TMemoryStream ms;
+  WriteComponentToStream(ms, &panel);
+  ms.SetPosition(0);
+  std::unique_ptr<TComponent> read(ReadComponentFromStream(ms, nullptr, {TControl::StaticClass()}));
+  auto* p = dynamic_cast<TPanel*>(read.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->Caption(), u"Group");
+  EXPECT_EQ(p->BoundsRect(), TRect(1, 2, 301, 82));
+  ASSERT_EQ(p->ControlCount(), 1);
+  auto* e = dynamic_cast<TEdit*>(p->Controls(0));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Text(), u"Hello, world");
+  EXPECT_EQ(e->BoundsRect(), TRect(8, 9, 128, 30));
+  EXPECT_EQ(e->BorderStyle(), bsNone);
+  EXPECT_FALSE(e->Visible());
+  EXPECT_EQ(e->Owner(), p);
+
+  // A class that is not a control is refused where a control is expected.
+  TMemoryStream other;
+  TComponent plain;
+  WriteComponentToStream(other, &plain);
+  other.SetPosition(0);
+  RegisterClass(TComponent::StaticClass());
+  EXPECT_ANY_THROW(std::unique_ptr<TComponent>(ReadComponentFromStream(other, nullptr, {TControl::StaticClass()})));
+}
+
+TEST_F(ControlsTest, PaintToDrawsTheWidget) {
+  TButton button;
+  button.SetBounds(0, 0, 80, 30);
+  button.SetCaption(u"OK");
+  TBitmap bmp;
+  bmp.SetSize(100, 50);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect(TRect(0, 0, 100, 50));
+  button.PaintTo(bmp.Canvas(), 10, 10);
+  ASSERT_TRUE(button.HandleAllocated());
+  // Ink inside the button's box, none outside it.
+  int inside = 0, outside = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 100; ++x) {
+      bool ink = (GetPixel(bmp.Canvas()->GetHandle(), x, y) & 0xFFFFFF) != 0xFFFFFF;
+      bool in = x >= 10 && x < 90 && y >= 10 && y < 40;
+      (in ? inside : outside) += ink ? 1 : 0;
+    }
+  EXPECT_GT(inside, 100);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
