@@ -392,11 +392,7 @@ void TRVGraphicItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDra
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   if (!style || !Canvas) return;
   Integer ppi = ARVData->GetPixelsPerInch();
-  Integer w = dli && RVDrawItemObjectWidthHook ? RVDrawItemObjectWidthHook(dli) : 0;
-  Integer h = dli && RVDrawItemObjectHeightHook ? RVDrawItemObjectHeightHook(dli) : 0;
-  if (w <= 0) w = GetWidth(style, ppi);
-  if (h <= 0) h = GetHeight(style, ppi);
-  PaintDef(X, Y, w, h, Canvas, State, ARVData, true);
+  TRVRectItemInfo::Paint(X, Y, Canvas, State, dli, ARVData, ForMetafile);
   Integer iw = GetImageWidth(style, ppi), ih = GetImageHeight(style, ppi);
   X += BorderX(style, ppi);
   Y += BorderY(style, ppi);

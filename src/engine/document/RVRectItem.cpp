@@ -140,6 +140,11 @@ void TRVRectItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawSt
                             TCustomRVData* ARVData, bool ForMetafile) {
   Integer w = dli && RVDrawItemObjectWidthHook ? RVDrawItemObjectWidthHook(dli) : 0;
   Integer h = dli && RVDrawItemObjectHeightHook ? RVDrawItemObjectHeightHook(dli) : 0;
+  // Without a draw item the box takes its own size.
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  Integer ppi = ARVData ? ARVData->GetPixelsPerInch() : 96;
+  if (w <= 0) w = GetWidth(style, ppi);
+  if (h <= 0) h = GetHeight(style, ppi);
   PaintDef(X, Y, w, h, Canvas, State, ARVData, true);
 }
 

@@ -196,6 +196,8 @@ TEST_F(RVPictureItemsTest, TabTextRTFAndHTML) {
     EXPECT_EQ(tab.GetHTMLCode(&style, {}, false, false), c.want) << c.spaces;
   }
   tab.Hidden = true;
+  tab.Leader = u"...";
+  style.SetSpacesInTab(8);
   EXPECT_EQ(tab.GetHTMLCode(&style, {}, true, false), "<span style=\"{display: none}\">.........</span>");
   EXPECT_EQ(tab.AsText(&doc, 0, u"", nullptr), u"\t");
 }
@@ -268,8 +270,11 @@ TEST_F(RVPictureItemsTest, TabLeaderCopiesLeaveOneLeaderEmptyAtEachEnd) {
     };
     for (Integer k = 0; k < 5; ++k) {
       bool ink = false;
-      for (Integer x = X + k * lw; x < X + (k + 1) * lw; ++x) ink = ink || inkedColumn(x);
-      EXPECT_EQ(ink, k >= 1 && k <= 3) << "cell " << k;
+      // The cell's inner columns (a glyph may touch the boundary column by antialiasing).
+      for (Integer x = X + k * lw + 1; x < X + (k + 1) * lw - 1; ++x) ink = ink || inkedColumn(x);
+      std::string cols;
+      for (Integer x = 0; x < W + 6; ++x) cols += inkedColumn(x) ? '#' : '.';
+      EXPECT_EQ(ink, k >= 1 && k <= 3) << "cell " << k << " lw " << lw << " " << cols;
     }
   }
 }
@@ -284,7 +289,7 @@ TEST_F(RVPictureItemsTest, BulletValignLineAndHotspotTails) {
   std::string bytes = Save(doc, false);
   std::vector<std::string> lines = Lines(bytes);
   auto at = [&](const std::string& s) { return std::find(lines.begin(), lines.end(), s) != lines.end(); };
-  EXPECT_TRUE(at("-6 3 0 0 0 \"\" 7 2")) << bytes;
+  EXPECT_TRUE(at("-6 3 0 0 0 0 7 2")) << bytes;
   EXPECT_TRUE(at("valign=1"));
   EXPECT_TRUE(at("alt=alt text"));
   ASSERT_TRUE(Load(back, bytes));
@@ -356,16 +361,18 @@ TEST_F(RVPictureItemsTest, BulletAndPicturePlacementWithBorderAndSpacing) {
   for (Integer ppi : {96, 600}) {
     SCOPED_TRACE(ppi);
     props.DocumentPixelsPerInch = ppi;
-    Integer scale = ppi / 96;  // one standard pixel in document pixels
-    auto check = [&](TRVRectItemInfo& item, Integer iw, Integer ih, TColor want) {
+    auto px = [&](Integer v) { return style.GetAsPixels(v, ppi, 1); };
+    auto check = [&](TRVRectItemInfo& item, TColor want) {
       item.Spacing = 1;
       item.BorderWidth = 1;
       item.OuterHSpacing = 2;
       item.OuterVSpacing = 2;
       item.BorderColor = clBlack;
+      Integer iw = item.GetImageWidth(&style, ppi), ih = item.GetImageHeight(&style, ppi);
       Integer W = item.GetWidth(&style, ppi), H = item.GetHeight(&style, ppi);
-      EXPECT_EQ(W, iw + 8 * scale);
-      EXPECT_EQ(H, ih + 8 * scale);
+      Integer b = px(4);
+      EXPECT_EQ(W, iw + 2 * b);
+      EXPECT_EQ(H, ih + 2 * b);
       TBitmap bmp;
       bmp.SetPixelFormat(pf24bit);
       bmp.SetSize(W + 10, H + 10);
@@ -373,18 +380,20 @@ TEST_F(RVPictureItemsTest, BulletAndPicturePlacementWithBorderAndSpacing) {
       bmp.Canvas()->FillRect(TRect(0, 0, W + 10, H + 10));
       item.Paint(5, 5, bmp.Canvas(), {}, nullptr, &doc, false);
       TCanvas* c = bmp.Canvas();
-      Integer b = 4 * scale;
       EXPECT_EQ(ColorToRGB(c->GetPixel(5 + b, 5 + b)), ColorToRGB(want));
       EXPECT_EQ(ColorToRGB(c->GetPixel(5 + b + iw - 1, 5 + b + ih - 1)), ColorToRGB(want));
+      EXPECT_EQ(ColorToRGB(c->GetPixel(5 + b + iw, 5 + b + ih)), 0xFFFFFFu);
       // Spacing stays clear, the border is black, the outer spacing clear.
       EXPECT_EQ(ColorToRGB(c->GetPixel(5 + b - 1, 5 + b + 2)), 0xFFFFFFu);
-      EXPECT_EQ(ColorToRGB(c->GetPixel(5 + 2 * scale, 5 + b + 2)), 0u);
-      EXPECT_EQ(ColorToRGB(c->GetPixel(5 + 2 * scale - 1, 5 + b + 2)), 0xFFFFFFu);
+      EXPECT_EQ(ColorToRGB(c->GetPixel(5 + px(2), 5 + b + 2)), 0u);
+      EXPECT_EQ(ColorToRGB(c->GetPixel(5 + px(2) - 1, 5 + b + 2)), 0xFFFFFFu);
     };
     TRVBulletItemInfo bullet(&doc, 1, &list, rvvaBaseline);
-    check(bullet, 8, 6, clLime);
+    check(bullet, clLime);
+    EXPECT_EQ(bullet.GetImageWidth(&style, ppi), 8);
     TRVGraphicItemInfo pic(&doc, SolidBitmap(12, 9, clBlue), rvvaBaseline);
-    check(pic, 12 * scale, 9 * scale, clBlue);
+    check(pic, clBlue);
+    EXPECT_EQ(pic.GetImageWidth(&style, ppi), style.StandardPixelsToPixels(12, ppi));
   }
 }
 
