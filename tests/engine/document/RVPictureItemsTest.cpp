@@ -2,7 +2,9 @@
 // lines and reading (with damaged input), and painting on a raster canvas at 96 and 600 dpi.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -77,6 +79,12 @@ class RVPictureItemsTest : public testing::Test {
  protected:
   RVPictureItemsTest() {
     RVCreateGraphicHandler();
+    // Other tests put stand-ins in these places.
+    RVSetBuiltInItemClass(-3, TRVGraphicItemInfo::StaticClass());
+    RVSetBuiltInItemClass(-10, TRVHotGraphicItemInfo::StaticClass());
+    RVSetBuiltInItemClass(-6, TRVBulletItemInfo::StaticClass());
+    RVSetBuiltInItemClass(-4, TRVHotspotItemInfo::StaticClass());
+    RVSetBuiltInItemClass(-12, TRVTabItemInfo::StaticClass());
     props.DocumentPixelsPerInch = 96;
     props.RVFOptions = {rvfoSavePicturesBody};
     for (TPicDoc* d : {&doc, &back}) {
@@ -528,6 +536,134 @@ TEST_F(RVPictureItemsTest, HugeSidesFromAFileAreBounded) {
   EXPECT_EQ(pic.ImageWidth, RVMaxPictureSidePixels);
   EXPECT_EQ(pic.ImageHeight, RVMaxPictureSidePixels);
   EXPECT_EQ(pic.GraphicHolder->GetWidth(), 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random documents of every kind here, with text between, in both RVF forms.
+
+void ExpectSameBox(TRVRectItemInfo* a, TRVRectItemInfo* b) {
+  EXPECT_EQ(a->VShift, b->VShift);
+  EXPECT_EQ(a->VShiftAbs, b->VShiftAbs);
+  EXPECT_EQ(a->Spacing, b->Spacing);
+  EXPECT_EQ(a->BorderWidth, b->BorderWidth);
+  EXPECT_EQ(a->BorderColor, b->BorderColor);
+  EXPECT_EQ(a->BackgroundColor, b->BackgroundColor);
+  EXPECT_EQ(a->OuterHSpacing, b->OuterHSpacing);
+  EXPECT_EQ(a->OuterVSpacing, b->OuterVSpacing);
+}
+
+TEST_F(RVPictureItemsTest, RandomDocumentsOfEveryKindRoundTrip) {
+  std::mt19937 rng(20261223);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const std::vector<std::u16string> words = {u"", u"a b", u"\u00e9\"q\"", u"\u4e2d", u"x=1"};
+  auto word = [&]() { return words[static_cast<size_t>(pick(static_cast<int>(words.size())))]; };
+  std::string png = ReadFile(std::string(TEST_DATA_DIR) + "/pictures/alpha.png");
+  for (int round = 0; round < 60; ++round) {
+    doc.Clear();
+    int count = 1 + pick(12);
+    for (int i = 0; i < count; ++i) {
+      Integer para = pick(3) == 0 ? pick(2) : -1;
+      TRVVAlign va = static_cast<TRVVAlign>(pick(7));
+      switch (pick(5)) {
+        case 0: doc.AddNL(word() + u"t", pick(3), para); break;
+        case 1: {
+          doc.AddTab(pick(3), para);
+          auto* t = static_cast<TRVTabItemInfo*>(doc.Items()->Last());
+          t->Hidden = pick(2);
+          t->DeleteProtect = pick(2);
+          if (pick(2)) t->SetHint(word());
+          break;
+        }
+        case 2:
+          if (pick(2))
+            doc.AddBullet(word(), pick(3), &list, para, va, pick(2) ? word() : u"");
+          else
+            doc.AddHotspot(word(), pick(3), pick(3), &list, para, va);
+          break;
+        default: {
+          TGraphic* g;
+          if (pick(2)) {
+            auto* p = new TPngImage();
+            TBytesStream in(png);
+            p->LoadFromStream(&in);
+            g = p;
+          } else {
+            g = SolidBitmap(1 + pick(5), 1 + pick(5), TColor(pick(0x1000000)));
+          }
+          if (pick(2))
+            doc.AddPicture(word(), g, para, va);
+          else
+            doc.AddHotPicture(word(), g, para, va);
+          auto* pic = static_cast<TRVGraphicItemInfo*>(doc.Items()->Last());
+          pic->ImageWidth = pick(3) * 10;
+          pic->Alt = word();
+          pic->FResizable = pick(2);
+          if (pick(3) == 0 && dynamic_cast<TBitmap*>(pic->Image())) {
+            pic->GraphicHolder->SetTransparent(true);
+            pic->GraphicHolder->SetTransparentMode(pick(2) ? tmFixed : tmAuto);
+            pic->GraphicHolder->SetTransparentColor(clRed);
+          }
+        }
+      }
+      if (auto* box = dynamic_cast<TRVRectItemInfo*>(doc.Items()->Last())) {
+        box->Spacing = pick(3);
+        box->BorderWidth = pick(2);
+        box->BorderColor = pick(2) ? clBlack : TColor(0x00FF00);
+        box->BackgroundColor = pick(2) ? clNone : TColor(0x123456);
+        box->OuterHSpacing = pick(3);
+        box->VShift = pick(3) * 10 - 10;
+        box->Hidden = pick(4) == 0;
+      }
+    }
+    for (bool binary : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "round " << round << (binary ? " binary" : " text"));
+      std::string bytes = Save(doc, binary);
+      ASSERT_TRUE(Load(back, bytes));
+      ASSERT_EQ(back.ItemCount(), doc.ItemCount());
+      for (Integer i = 0; i < doc.ItemCount(); ++i) {
+        SCOPED_TRACE(i);
+        TCustomRVItemInfo* a = doc.Items()->At(i);
+        TCustomRVItemInfo* b = back.Items()->At(i);
+        ASSERT_EQ(a->ClassName(), b->ClassName());
+        EXPECT_EQ(a->ItemText, b->ItemText);
+        EXPECT_EQ(a->ParaNo, b->ParaNo);
+        EXPECT_EQ(a->Tag(), b->Tag());
+        EXPECT_EQ(a->Hint(), b->Hint());
+        if (auto* ta = dynamic_cast<TRVTabItemInfo*>(a)) {
+          auto* tb = static_cast<TRVTabItemInfo*>(b);
+          EXPECT_EQ(ta->TextStyleNo(), tb->TextStyleNo());
+          EXPECT_EQ(ta->Hidden, tb->Hidden);
+          EXPECT_EQ(ta->DeleteProtect, tb->DeleteProtect);
+        }
+        auto* ra = dynamic_cast<TRVRectItemInfo*>(a);
+        if (!ra) continue;
+        auto* rb = static_cast<TRVRectItemInfo*>(b);
+        ExpectSameBox(ra, rb);
+        EXPECT_EQ(ra->VAlign, rb->VAlign);
+        EXPECT_EQ(ra->Hidden, rb->Hidden);
+        if (auto* ba = dynamic_cast<TRVBulletItemInfo*>(a)) {
+          auto* bb = static_cast<TRVBulletItemInfo*>(b);
+          EXPECT_EQ(ba->ImageIndex, bb->ImageIndex);
+          EXPECT_EQ(ba->ImageList, bb->ImageList);
+        }
+        if (auto* ha = dynamic_cast<TRVHotspotItemInfo*>(a))
+          EXPECT_EQ(ha->HotImageIndex, static_cast<TRVHotspotItemInfo*>(b)->HotImageIndex);
+        if (auto* pa = dynamic_cast<TRVGraphicItemInfo*>(a)) {
+          auto* pb = static_cast<TRVGraphicItemInfo*>(b);
+          EXPECT_EQ(pa->ImageWidth, pb->ImageWidth);
+          EXPECT_EQ(pa->Alt, pb->Alt);
+          EXPECT_EQ(pa->FResizable, pb->FResizable);
+          EXPECT_EQ(pa->GraphicHolder->GetTransparent(), pb->GraphicHolder->GetTransparent());
+          TRVMemoryStream ma, mb;
+          pa->GraphicHolder->SaveToStream(ma, false);
+          pb->GraphicHolder->SaveToStream(mb, false);
+          EXPECT_EQ(Bytes(ma), Bytes(mb));
+        }
+      }
+      EXPECT_EQ(Save(back, binary), bytes);
+      if (HasFailure()) return;
+    }
+  }
 }
 
 }  // namespace
