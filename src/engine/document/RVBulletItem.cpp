@@ -74,23 +74,19 @@ Integer TRVBulletItemInfo::GetImageHeightEx(TRVStyle* ARVStyle, const TRVScreenA
 }
 
 Integer TRVBulletItemInfo::GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderWidth(), PixelsPerInch, 1) : GetBorderWidth();
-  return GetImageWidth(ARVStyle, PixelsPerInch) + 2 * b;
+  return GetBoxWidth(ARVStyle, PixelsPerInch);
 }
 
 Integer TRVBulletItemInfo::GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderHeight(), PixelsPerInch, 1) : GetBorderHeight();
-  return GetImageHeight(ARVStyle, PixelsPerInch) + 2 * b;
+  return GetBoxHeight(ARVStyle, PixelsPerInch);
 }
 
 Integer TRVBulletItemInfo::GetWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsX(GetBorderWidth(), sad, PixelsPerInch, 1) : GetBorderWidth();
-  return GetImageWidthEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+  return GetBoxWidthEx(ARVStyle, sad, PixelsPerInch);
 }
 
 Integer TRVBulletItemInfo::GetHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsY(GetBorderHeight(), sad, PixelsPerInch, 1) : GetBorderHeight();
-  return GetImageHeightEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+  return GetBoxHeightEx(ARVStyle, sad, PixelsPerInch);
 }
 
 Integer TRVBulletItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) {

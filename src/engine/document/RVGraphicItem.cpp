@@ -194,21 +194,19 @@ Integer TRVGraphicItemInfo::GetImageHeightEx(TRVStyle* ARVStyle, const TRVScreen
 }
 
 Integer TRVGraphicItemInfo::GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
-  return GetImageWidth(ARVStyle, PixelsPerInch) + 2 * BorderX(ARVStyle, PixelsPerInch);
+  return GetBoxWidth(ARVStyle, PixelsPerInch);
 }
 
 Integer TRVGraphicItemInfo::GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
-  return GetImageHeight(ARVStyle, PixelsPerInch) + 2 * BorderY(ARVStyle, PixelsPerInch);
+  return GetBoxHeight(ARVStyle, PixelsPerInch);
 }
 
 Integer TRVGraphicItemInfo::GetWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsX(GetBorderWidth(), sad, PixelsPerInch, 1) : GetBorderWidth();
-  return GetImageWidthEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+  return GetBoxWidthEx(ARVStyle, sad, PixelsPerInch);
 }
 
 Integer TRVGraphicItemInfo::GetHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
-  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsY(GetBorderHeight(), sad, PixelsPerInch, 1) : GetBorderHeight();
-  return GetImageHeightEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+  return GetBoxHeightEx(ARVStyle, sad, PixelsPerInch);
 }
 
 Integer TRVGraphicItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) {

@@ -352,3 +352,26 @@ bool TRVMultiImagePrintInfo::SplitAt(Integer Y, const TRVScreenAndDevice& sad, b
   PartsList.push_back(std::move(part));
   return true;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Sizes of a box around an image
+
+Integer TRVRectItemInfo::GetBoxWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderWidth(), PixelsPerInch, 1) : GetBorderWidth();
+  return GetImageWidth(ARVStyle, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderHeight(), PixelsPerInch, 1) : GetBorderHeight();
+  return GetImageHeight(ARVStyle, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsX(GetBorderWidth(), sad, PixelsPerInch, 1) : GetBorderWidth();
+  return GetImageWidthEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsY(GetBorderHeight(), sad, PixelsPerInch, 1) : GetBorderHeight();
+  return GetImageHeightEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+}

@@ -68,6 +68,14 @@ class TRVRectItemInfo : public TRVSimpleRectItemInfo {
                               TRVSaveOptions SaveOptions, bool UseCSS, bool NoBackground, bool SpacingInSize,
                               const TRVUnicodeString& Alt);
 
+  // ---- sizes of a box around an image: the image size plus twice the border on each axis, in
+  // pixels at PixelsPerInch or, with sad, in device pixels. Kinds whose size is their image's
+  // answer their sizes with these.
+  Integer GetBoxWidth(TRVStyle* ARVStyle, Integer PixelsPerInch);
+  Integer GetBoxHeight(TRVStyle* ARVStyle, Integer PixelsPerInch);
+  Integer GetBoxWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch);
+  Integer GetBoxHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch);
+
   // ---- RTF and DocX pieces of a box with a visible border
   // Content inside the character-border group (when the border shows) and the hidden group.
   TRVAnsiString WrapRTFBorderAndHidden(TRVStyle* ARVStyle, Integer ColorIndex, const TRVAnsiString& Content,
