@@ -150,6 +150,20 @@ TEST_F(RVPictureItemsTest, BoxCSSAndSpacing) {
   EXPECT_EQ(pic.Spacing, 0);
 }
 
+// A descent is vertical: it scales with the vertical resolutions only.
+TEST_F(RVPictureItemsTest, DescentScalesVertically) {
+  struct TDescItem : TRVNonTextItemInfo {
+    using TRVNonTextItemInfo::TRVNonTextItemInfo;
+    Integer GetDescend(TRVStyle*, Integer) override { return 10; }
+  } item(&doc);
+  TRVScreenAndDevice sad{};
+  sad.ppixScreen = sad.ppiyScreen = 96;
+  sad.ppixDevice = 300;
+  sad.ppiyDevice = 600;
+  EXPECT_EQ(item.GetDescendEx(&style, &sad, 96), 63);  // 62.5 rounded; horizontally it would be 31
+  EXPECT_EQ(item.GetDescendEx(&style, nullptr, 96), 10);
+}
+
 TEST_F(RVPictureItemsTest, TwipsSheetSpacingIsOnePixelPerSide) {
   style.SetUnits(rvstuTwips);
   TRVGraphicItemInfo pic(&doc, SolidBitmap(100, 50, clRed), rvvaBaseline);
@@ -285,6 +299,31 @@ TEST_F(RVPictureItemsTest, TabLeaderCopiesLeaveOneLeaderEmptyAtEachEnd) {
       EXPECT_EQ(ink, k >= 1 && k <= 3) << "cell " << k << " lw " << lw << " " << cols;
     }
   }
+}
+
+// The arrow over a shown tab: at most 10 pixels long, centred, only when the tab mark is shown.
+TEST_F(RVPictureItemsTest, TabArrowWhenTheMarkIsShown) {
+  TRVSpecialCharacters saved = RVShownSpecialCharacters;
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    RVShownSpecialCharacters = shown ? TRVSpecialCharacters{rvscTab} : TRVSpecialCharacters{};
+    TRVTabItemInfo tab(&doc);
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(40, 20);
+    TCanvas* c = bmp.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 40, 20));
+    tab.DrawTab(c, 0, 0, 40, 20, &doc, {rvidsShowSpecialCharacters}, nullptr, rvcmColor, false, false);
+    // xm = (0 + 40 + 10) div 2 = 25, x0 = 15: the shaft runs from 25 back to 15 on row 10.
+    EXPECT_EQ(ColorToRGB(c->GetPixel(20, 10)) != 0xFFFFFFu, shown);
+    EXPECT_EQ(ColorToRGB(c->GetPixel(16, 10)) != 0xFFFFFFu, shown);
+    EXPECT_EQ(ColorToRGB(c->GetPixel(12, 10)), 0xFFFFFFu);
+    EXPECT_EQ(ColorToRGB(c->GetPixel(28, 10)), 0xFFFFFFu);
+    // The head: three short strokes just left of xm.
+    EXPECT_EQ(ColorToRGB(c->GetPixel(22, 8)) != 0xFFFFFFu, shown);
+  }
+  RVShownSpecialCharacters = saved;
 }
 
 // ---------------------------------------------------------------------------------------------
