@@ -1,8 +1,8 @@
 // Numbered sequences: a document of N captioned figures ("Figure " text, then a "Fig" sequence
 // item, with every tenth caption a "Table" and every hundredth a name of its own). Measured:
-// building the document (each added item is listed and counted), and recounting the whole list
-// for every name. Both are linear in N (the complexity fit reports it); the target is 10,000
-// figures.
+// building and freeing the document (each added item is listed and counted), and recounting the
+// whole list for every name. Both are linear in N (the complexity fit reports it); the target
+// is 10,000 figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -56,7 +56,7 @@ void BM_BuildNumberedFigures(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_BuildNumberedFigures)->RangeMultiplier(4)->Range(625, 40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_BuildNumberedFigures)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_RecountAllNames(benchmark::State& state) {
   TRVStyle style;
@@ -66,7 +66,7 @@ void BM_RecountAllNames(benchmark::State& state) {
   for (auto _ : state) list->RecalcCounters(0, &style, true);
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RecountAllNames)->RangeMultiplier(4)->Range(625, 40000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RecountAllNames)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -491,6 +491,9 @@ class TCustomRVData : public TPersistent {
   // recounts its name from there; removes one (recounting unless the document is being cleared).
   void AddSeqInList(Integer ItemNo);
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // Takes every sequence item of this document's own item list out of the sequence list at once
+  // (the list goes when it empties); used when the whole document is cleared.
+  void RemoveSeqItemsFromList();
   // Recounts the sequence list after an item's name, start or restart changed.
   void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);

@@ -6,6 +6,7 @@
 #include "CRVData.h"
 #include "RVSeqItem.h"
 #include "RVStrFuncs.h"
+#include <unordered_set>
 #include "CodePage.h"
 #include "FontTypes.h"
 #include "RVClasses.h"
@@ -612,10 +613,22 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
+void TCustomRVData::RemoveSeqItemsFromList() {
+  TRVSeqList* list = GetSeqList(false);
+  if (!list) return;
+  std::unordered_set<const TRVSeqItemInfo*> mine;
+  for (Integer i = 0; i < ItemCount(); ++i)
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(FItems->At(i))) mine.insert(seq);
+  if (mine.empty()) return;
+  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; });
+  if (list->Count() == 0) DestroySeqList();
+}
+
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
   auto* item = dynamic_cast<TRVSeqItemInfo*>(Item);
   TRVSeqList* list = item ? GetSeqList(false) : nullptr;
-  if (!list) return;
+  // An item without a place in the list was never listed or has been taken out already.
+  if (!list || item->FCachedIndexInList < 0) return;
   Integer index = item->GetIndexInList(list);
   if (index < 0) return;
   TRVUnicodeString lname = item->LowerName();

@@ -88,17 +88,6 @@ void TCustomRVPageNumberItemInfo::Assign(TPersistent* Source) {
   TCustomRVFieldItemInfo::Assign(Source);
 }
 
-void TCustomRVPageNumberItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData,
-                                                   TRVUndoInfo* AContainerUndoItem) {
-  TCustomRVFieldItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
-  if (ARVData) ARVData->DoOnDeleteSpecialItem(this);
-}
-
-void TCustomRVPageNumberItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
-  TCustomRVFieldItemInfo::MovingFromUndoList(ItemNo, ARVData);
-  if (ARVData) ARVData->DoOnAddSpecialItem(this);
-}
-
 bool TCustomRVPageNumberItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
   if (Prop != rveipcPageNumberType) return TCustomRVFieldItemInfo::SetExtraIntPropertyEx(Prop, Value);
   if (Value < rvpntDefault || Value > rvpntUpperRoman) return false;

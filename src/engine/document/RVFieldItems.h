@@ -37,8 +37,6 @@ class TCustomRVPageNumberItemInfo : public TCustomRVFieldItemInfo {
   bool GetBoolValue(TRVItemBoolProperty Prop) const override;
   bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
   void Assign(TPersistent* Source) override;
-  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
-  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
   bool SetExtraIntPropertyEx(Integer Prop, Integer Value) override;
   bool GetExtraIntPropertyEx(Integer Prop, Integer& Value) const override;
   TRVReformatType GetExtraIntPropertyReformat(Integer Prop) const override;

@@ -151,12 +151,16 @@ void TRVLabelItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
 void TRVLabelItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
   TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
   // The undo list belongs to the editor of ARVData's tree: the label keeps measuring in it.
-  if (ARVData) SetParentRVData(ARVData);
+  if (!ARVData) return;
+  SetParentRVData(ARVData);
+  // Kinds built on labels leave the sequence and print-field lists (a plain label is in none).
+  ARVData->DoOnDeleteSpecialItem(this);
 }
 
 void TRVLabelItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
   TRVRectItemInfo::MovingFromUndoList(ItemNo, ARVData);
   SetParentRVData(ARVData);
+  if (ARVData) ARVData->DoOnAddSpecialItem(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,8 +576,10 @@ void TRVLabelItemInfo::PaintLabelText(const TRect& TextArea, TCanvas* Canvas, co
   Integer textW = gi->TextWidth(Canvas, AText, false, false);
   Integer areaW = TextArea.Right - TextArea.Left;
   Integer baseline = dli && RVDrawItemBaselineHook ? RVDrawItemBaselineHook(dli) : -1;
-  // Text is placed by its top: the leading removed from the measurement is cut above.
-  Integer y = baseline >= 0 ? TextArea.Top - BH + baseline - (Height - Descend) : TextArea.Top + YOffs;
+  // Text is drawn on its baseline (the style sets baseline alignment): the draw item's, else the
+  // measured one, which is where removed leading leaves it.
+  Integer ascent = sad ? RVScreenToDeviceY(Height - Descend, *sad) : Height - Descend;
+  Integer y = baseline >= 0 ? TextArea.Top - BH + baseline : TextArea.Top + ascent;
   std::u16string s = AText;
   if (FMinWidth > 0 || areaW == textW || s.empty()) {
     Integer x = TextArea.Left;

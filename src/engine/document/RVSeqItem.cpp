@@ -93,16 +93,6 @@ void TRVSeqItemInfo::Assign(TPersistent* Source) {
   TRVLabelItemInfo::Assign(Source);
 }
 
-void TRVSeqItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
-  TRVLabelItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
-  if (ARVData) ARVData->DoOnDeleteSpecialItem(this);
-}
-
-void TRVSeqItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
-  TRVLabelItemInfo::MovingFromUndoList(ItemNo, ARVData);
-  if (ARVData) ARVData->DoOnAddSpecialItem(this);
-}
-
 bool TRVSeqItemInfo::SetExtraIntPropertyEx(Integer Prop, Integer Value) {
   switch (Prop) {
     case rveipcSeqStartFrom: StartFrom = Value; return true;
@@ -253,6 +243,20 @@ Integer TRVSeqList::InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterM
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
   if (StartFrom < 0) StartFrom = 0;
   if (StartFrom >= Count()) return;
+  if (StartFrom == Count() - 1 && FCountedLen == StartFrom &&
+      (StartFrom == 0 ? FCountedLast == nullptr : Item(StartFrom - 1) == FCountedLast)) {
+    // A new last item: its counter follows from the counters of everything before it.
+    TRVSeqItemInfo* p = Item(StartFrom);
+    Integer& counter = FLastCounters.try_emplace(p->LowerName(), 0).first->second;
+    counter = p->Reset ? p->StartFrom : NextCounter(counter);
+    p->Counter = counter;
+    p->FCachedIndexInList = StartFrom;
+    p->CalcDisplayString(this);
+    FCountedLen = Count();
+    FCountedLast = p;
+    return;
+  }
+  DropCounted();
   if (!ForAllNames) {
     const TRVUnicodeString name = Item(StartFrom)->LowerName();
     Integer last = 0;
@@ -283,6 +287,39 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     p->FCachedIndexInList = i;
     p->CalcDisplayString(this);
   }
+  if (StartFrom == 0) {
+    FLastCounters = std::move(last);
+    FCountedLen = Count();
+    FCountedLast = Item(Count() - 1);
+  }
+}
+
+void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove) {
+  Integer kept = 0;
+  for (Integer i = 0; i < Count(); ++i) {
+    TRVSeqItemInfo* p = Item(i);
+    if (Remove(p)) {
+      p->FCachedIndexInList = -1;
+      continue;
+    }
+    p->FCachedIndexInList = kept;
+    FList[static_cast<size_t>(kept++)] = p;
+  }
+  if (kept == Count()) return;
+  FList.resize(static_cast<size_t>(kept));
+  DropCounted();
+}
+
+void TRVSeqList::Delete(Integer Index) {
+  TList::Delete(Index);
+  DropCounted();
+}
+
+void TRVSeqList::Clear() {
+  TList::Clear();
+  FLastCounters.clear();
+  FCountedLen = 0;
+  FCountedLast = nullptr;
 }
 
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {

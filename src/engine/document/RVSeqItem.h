@@ -4,6 +4,9 @@
 // tree in one sequence list, over which counting runs.
 #pragma once
 
+#include <functional>
+#include <unordered_map>
+
 #include "Classes.h"
 #include "RVLabelItem.h"
 #include "RVStyle.h"  // TRVSeqType (the style sheet numbers notes with it too)
@@ -46,8 +49,6 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
   const TRVUnicodeString& LowerName() const;
 
   void Assign(TPersistent* Source) override;
-  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
-  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
   bool SetExtraIntPropertyEx(Integer Prop, Integer Value) override;
   bool GetExtraIntPropertyEx(Integer Prop, Integer& Value) const override;
   bool SetExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value) override;
@@ -93,4 +94,17 @@ class TRVSeqList : public TList {
   // one pass, with the last counter of each name at hand.
   void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
   void RecalcDisplayStrings(TRVStyle* ARVStyle);
+  // Takes out, in one pass, every item for which Remove answers true.
+  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove);
+  void Delete(Integer Index) override;
+  void Clear() override;
+
+ private:
+  // The last counter of every name over the first FCountedLen items (whose last is
+  // FCountedLast), kept while items are only appended and counted, so that a document built
+  // item by item counts each new item at once; any other change drops it.
+  std::unordered_map<TRVUnicodeString, Integer> FLastCounters;
+  Integer FCountedLen = 0;
+  TRVSeqItemInfo* FCountedLast = nullptr;
+  void DropCounted() { FCountedLen = -1; }
 };

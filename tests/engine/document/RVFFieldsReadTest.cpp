@@ -7,6 +7,7 @@
 
 #include "Classes.h"
 #include "DocTestKinds.h"
+#include "FieldTestDocs.h"
 #include "RVClasses.h"
 #include "RVControlItem.h"
 #include "RVDataRootProps.h"
@@ -27,17 +28,10 @@ class TSupplyingEvents : public TRVDataRootEvents {
   }
 };
 
-class TFieldsRoot : public TTestRVData {
+class TFieldsRoot : public TListsRootData {
  public:
-  using TTestRVData::TTestRVData;
-  ~TFieldsRoot() override { Clear(); }
-  TRVSeqList* GetSeqList(bool AllowCreate) override {
-    if (!Seq && AllowCreate) Seq = std::make_unique<TRVSeqList>();
-    return Seq.get();
-  }
-  void DestroySeqList() override { Seq.reset(); }
+  using TListsRootData::TListsRootData;
   TRVDataRootEvents* GetRootEvents() override { return &Events; }
-  std::unique_ptr<TRVSeqList> Seq;
   TSupplyingEvents Events;
 };
 

@@ -3,32 +3,16 @@
 #include <string>
 
 #include "DocTestKinds.h"
+#include "FieldTestDocs.h"
 #include "RVClasses.h"
 #include "RVFieldItems.h"
 
 namespace {
 
-// A root document that keeps its own print-field list.
-class TFieldRootData : public TTestRVData {
- public:
-  using TTestRVData::TTestRVData;
-  ~TFieldRootData() override { Clear(); }
-  TList* GetPrintFieldList(bool AllowCreate) override {
-    if (!List && AllowCreate) List = std::make_unique<TList>();
-    return List.get();
-  }
-  void DestroyPrintFieldList() override { List.reset(); }
-  std::unique_ptr<TList> List;
-};
-
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
 class RVFieldItemsTest : public testing::Test {
  protected:
   TRVStyle style;
-  TFieldRootData doc{&style};
+  TListsRootData doc{&style};
 };
 
 TEST_F(RVFieldItemsTest, PageNumberTextsByNumbering) {
@@ -79,7 +63,7 @@ TEST_F(RVFieldItemsTest, RTFAndDocXFields) {
   count.SaveOOXMLBeforeRun(ms, &doc, 0, nullptr, false);
   count.SaveOOXML(ms, &doc, 0, nullptr, false);
   count.SaveOOXMLAfterRun(ms, &doc, 0, nullptr, false);
-  EXPECT_EQ(Bytes(ms),
+  EXPECT_EQ(StreamBytes(ms),
             "<w:fldSimple w:instr=\" NUMPAGES  \\* ArabicDash \\* MERGEFORMAT \"><w:t>?</w:t></w:fldSimple>");
 }
 
@@ -88,12 +72,12 @@ TEST_F(RVFieldItemsTest, NumberTypeLineAndPrintFieldList) {
   {
     TRVMemoryStream ms;
     page.SaveRVF(ms, &doc, 0, 0, u"", nullptr, false, nullptr);
-    EXPECT_EQ(Bytes(ms).find("pagenumbertype"), std::string::npos);
+    EXPECT_EQ(StreamBytes(ms).find("pagenumbertype"), std::string::npos);
   }
   page.NumberType = rvpntUpperRoman;
   TRVMemoryStream ms;
   page.SaveRVF(ms, &doc, 0, 0, u"", nullptr, false, nullptr);
-  std::string bytes = Bytes(ms);
+  std::string bytes = StreamBytes(ms);
   EXPECT_EQ(bytes.substr(0, 7), "-208 8 ");
   EXPECT_NE(bytes.find("\r\npagenumbertype=6\r\n"), std::string::npos);
   EXPECT_EQ(CountLines(bytes), 9);
@@ -108,12 +92,12 @@ TEST_F(RVFieldItemsTest, NumberTypeLineAndPrintFieldList) {
   // Fields are listed while they are in the document.
   doc.AddItem(u"", std::make_unique<TRVPageNumberItemInfo>(&doc));
   doc.AddItem(u"", std::make_unique<TRVPageCountItemInfo>(&doc));
-  ASSERT_NE(doc.List, nullptr);
-  EXPECT_EQ(doc.List->Count(), 2);
+  ASSERT_NE(doc.Fields, nullptr);
+  EXPECT_EQ(doc.Fields->Count(), 2);
   doc.DeleteItems(0, 1);
-  EXPECT_EQ(doc.List->Count(), 1);
+  EXPECT_EQ(doc.Fields->Count(), 1);
   doc.Clear();
-  EXPECT_EQ(doc.List, nullptr);
+  EXPECT_EQ(doc.Fields, nullptr);
   auto made = RVCreateItemByStyleNo(-209, &doc);
   ASSERT_NE(dynamic_cast<TRVPageCountItemInfo*>(made.get()), nullptr);
   EXPECT_EQ(static_cast<TRVPageCountItemInfo*>(made.get())->Text(), u"{P}");

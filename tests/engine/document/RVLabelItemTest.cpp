@@ -4,28 +4,15 @@
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "FieldTestDocs.h"
 #include "Graphics.h"
 #include "RVClasses.h"
 #include "RVFontInfo.h"
 #include "RVLabelItem.h"
 #include "WinGdi.h"
+#include "RVStyle.h"
 
 namespace {
-
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> r;
-  size_t start = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-      r.push_back(bytes.substr(start, i - start));
-      start = i + 2;
-    }
-  return r;
-}
 
 // The header's count equals the data lines written after it.
 void ExpectCountMatches(const std::vector<std::string>& lines) {
@@ -71,7 +58,7 @@ TEST_F(RVLabelItemTest, NewLabelDefaultsAndTypoMetricLine) {
   {
     TRVMemoryStream ms;
     label->SaveRVF(ms, &doc, 0, 0, u"lbl", nullptr, false, nullptr);
-    auto lines = Lines(Bytes(ms));
+    auto lines = SplitLines(StreamBytes(ms));
     ExpectCountMatches(lines);
     // A label has no padding, so it differs from the box default and is written.
     ASSERT_EQ(lines.size(), 8u);
@@ -89,7 +76,7 @@ TEST_F(RVLabelItemTest, NewLabelDefaultsAndTypoMetricLine) {
   label->RemoveInternalLeading = true;
   TRVMemoryStream ms;
   label->SaveRVF(ms, &doc, 0, 0, u"", nullptr, false, nullptr);
-  auto lines = Lines(Bytes(ms));
+  auto lines = SplitLines(StreamBytes(ms));
   ExpectCountMatches(lines);
   EXPECT_EQ(lines[0].substr(0, 7), "-200 9 ");
   EXPECT_EQ(lines[8], "removeinternalleading=1");
@@ -196,6 +183,43 @@ TEST_F(RVLabelItemTest, HTMLWithAndWithoutCSS) {
   EXPECT_EQ(label.GetHTMLCode(&doc, true, true),
             "<div style=\"float: right;\"><span style=\"display: inline-block; float: right; min-width : 40px; "
             "text-align : center;\">x&amp;y</span></div>");
+}
+
+// Painting: the highlight fills the text area, the text sits where the alignment puts it, and a
+// selected label is never highlighted.
+TEST_F(RVLabelItemTest, PaintsHighlightAndAlignment) {
+  style.SetFieldHighlightType(rvfhAlways);
+  style.SetFieldHighlightColor(clRed);
+  struct Case {
+    TAlignment align;
+    TRVItemDrawStates state;
+    bool highlighted;
+  };
+  for (Case c : {Case{taLeftJustify, {}, true}, Case{taRightJustify, {}, true},
+                 Case{taRightJustify, TRVItemDrawStates{rvidsSelected}, false}}) {
+    TRVLabelItemInfo label(&doc, 0, u"Ab");
+    label.SetMinWidth(200);
+    label.SetAlignment(c.align);
+    TBitmap bmp;
+    bmp.SetSize(220, 40);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 220, 40));
+    label.Paint(0, 0, bmp.Canvas(), c.state, nullptr, &doc, false);
+    int red = 0, inkLeft = 0, inkRight = 0;
+    for (int y = 0; y < label.Height; ++y)
+      for (int x = 0; x < 200; ++x) {
+        COLORREF px = GetPixel(bmp.Canvas()->GetHandle(), x, y) & 0xFFFFFF;
+        if (px == 0x0000FF)
+          ++red;
+        else if ((px & 0xFF) < 0x80 && ((px >> 8) & 0xFF) < 0x80 && (px >> 16) < 0x80)
+          (x < 100 ? inkLeft : inkRight) += 1;  // dark: the text
+      }
+    EXPECT_EQ(red > 200 * label.Height / 2, c.highlighted) << c.align;
+    if (!c.highlighted) continue;  // selected text is drawn in the selection's colours
+    EXPECT_GT(inkLeft + inkRight, 10) << c.align;
+    if (c.align == taLeftJustify) EXPECT_EQ(inkRight, 0);
+    if (c.align == taRightJustify) EXPECT_EQ(inkLeft, 0);
+  }
 }
 
 TEST(RVFormatFieldStringTest, SubstitutesOnlyItsPlaceholders) {

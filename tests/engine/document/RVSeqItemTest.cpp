@@ -5,41 +5,17 @@
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "FieldTestDocs.h"
 #include "RVClasses.h"
 #include "RVSeqItem.h"
 #include "RVStrFuncs.h"
 
 namespace {
 
-// A root document that keeps its own sequence list, as a viewer's root does.
-class TSeqRootData : public TTestRVData {
- public:
-  using TTestRVData::TTestRVData;
-  ~TSeqRootData() override { Clear(); }
-  TRVSeqList* GetSeqList(bool AllowCreate) override {
-    if (!List && AllowCreate) List = std::make_unique<TRVSeqList>();
-    return List.get();
-  }
-  void DestroySeqList() override { List.reset(); }
-  std::unique_ptr<TRVSeqList> List;
-};
-
-std::vector<std::string> Lines(TRVMemoryStream& ms) {
-  std::string bytes(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-  std::vector<std::string> r;
-  size_t start = 0;
-  for (size_t i = 0; i + 1 < bytes.size(); ++i)
-    if (bytes[i] == '\r' && bytes[i + 1] == '\n') {
-      r.push_back(bytes.substr(start, i - start));
-      start = i + 2;
-    }
-  return r;
-}
-
 class RVSeqItemTest : public testing::Test {
  protected:
   TRVStyle style;
-  TSeqRootData doc{&style};
+  TListsRootData doc{&style};
 
   TRVSeqItemInfo* AddSeq(const TRVUnicodeString& name, TRVSeqType type = rvseqDecimal, Integer start = 0,
                          bool reset = false) {
@@ -60,17 +36,24 @@ TEST_F(RVSeqItemTest, NamesCountTogetherWhateverTheirCase) {
   EXPECT_EQ(b->Text(), u"2");
   EXPECT_EQ(c->Text(), u"3");
   EXPECT_EQ(t->Text(), u"1");
-  ASSERT_NE(doc.List, nullptr);
-  EXPECT_EQ(doc.List->Count(), 4);
+  ASSERT_NE(doc.Seq, nullptr);
+  EXPECT_EQ(doc.Seq->Count(), 4);
 
   // Deleting the first figure renumbers the later figures only.
   doc.DeleteItems(doc.GetItemNo(a), 1);
   EXPECT_EQ(b->Text(), u"1");
   EXPECT_EQ(c->Text(), u"2");
   EXPECT_EQ(t->Text(), u"1");
+  // Moving to the undo list takes an item out of the count; coming back puts it in again.
+  b->MovingToUndoList(doc.GetItemNo(b), &doc, nullptr);
+  EXPECT_EQ(c->Text(), u"1");
+  EXPECT_EQ(doc.Seq->Count(), 2);
+  b->MovingFromUndoList(doc.GetItemNo(b), &doc);
+  EXPECT_EQ(b->Text(), u"1");
+  EXPECT_EQ(c->Text(), u"2");
   // The list goes away with its last item.
   doc.Clear();
-  EXPECT_EQ(doc.List, nullptr);
+  EXPECT_EQ(doc.Seq, nullptr);
 }
 
 TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
@@ -84,11 +67,11 @@ TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
   EXPECT_EQ(l->Text(), u"i");
   TRVSeqItemInfo* f = AddSeq(u"Tab", rvseqUpperRoman, 4, true);
   f->FormatString = u"Table %s";
-  f->CalcDisplayString(doc.List.get());
+  f->CalcDisplayString(doc.Seq.get());
   EXPECT_EQ(f->Text(), u"Table IV");
   // A format from a file that asks for more than one text shows as it is.
   f->FormatString = u"Table %d";
-  f->CalcDisplayString(doc.List.get());
+  f->CalcDisplayString(doc.Seq.get());
   EXPECT_EQ(f->Text(), u"Table %d");
 
   // Changing the start through the document recounts the sequence.
@@ -98,6 +81,15 @@ TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
   EXPECT_EQ(n->Text(), u"1");
   EXPECT_FALSE(doc.SetItemExtraStrPropertyEx(doc.GetItemNo(n), rvespcText, u"x"));
   EXPECT_EQ(n->Text(), u"1");
+}
+
+TEST_F(RVSeqItemTest, ListFollowsDocumentOrder) {
+  std::vector<TRVSeqItemInfo*> added;
+  for (int i = 0; i < 300; ++i) added.push_back(AddSeq(i % 10 == 9 ? u"Table" : u"Fig"));
+  ASSERT_EQ(doc.Seq->Count(), 300);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(doc.Seq->Item(i), added[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(added[299]->Text(), u"30");
+  EXPECT_EQ(added[298]->Text(), u"270");
 }
 
 TEST_F(RVSeqItemTest, EmptyNameTakesTheDefault) {
@@ -112,7 +104,7 @@ TEST_F(RVSeqItemTest, RVFLinesAndReadingBack) {
   item->FormatString = u"(%s)";
   TRVMemoryStream ms;
   item->SaveRVF(ms, &doc, 1, 0, u"seq1", nullptr, false, nullptr);
-  auto lines = Lines(ms);
+  auto lines = SplitLines(StreamBytes(ms));
   ASSERT_GE(lines.size(), 11u);
   EXPECT_EQ(lines[0].substr(0, 8), "-202 11 ");  // ten lines and the label's "spacing"
   EXPECT_EQ(lines.size(), 12u);
@@ -161,7 +153,7 @@ TEST_F(RVSeqItemTest, RTFAndDocXFields) {
 // Counting every name in one pass gives what each item's closest earlier namesake gives.
 TEST(RVSeqListTest, RecountingMatchesTheNearestNamesake) {
   TRVStyle style;
-  TSeqRootData doc(&style);
+  TListsRootData doc(&style);
   std::mt19937 rng(7);
   const char16_t* names[] = {u"Fig", u"fig", u"Table", u"Eq", u"TABLE"};
   std::vector<std::unique_ptr<TRVSeqItemInfo>> items;
