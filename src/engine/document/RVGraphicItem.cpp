@@ -462,7 +462,22 @@ void TRVGraphicItemInfo::Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2
 
 bool TRVGraphicItemInfo::PrintToBitmap(TCanvas* Bkgnd, bool Preview, TCustomRVData* ARVData, Integer DItemNo,
                                        TRVMultiDrawItemPart* Part, TRVColorMode ColorMode) {
-  // Layout prints through the bitmap variant; a bare canvas gets the picture at its clip size.
+  // Layout prints through the bitmap variant (which may resize the bitmap); a bare canvas gets
+  // the background colour and the picture stretched over its clip rectangle.
+  if (!Bkgnd) return true;
+  TRect r = Bkgnd->GetClipRect();
+  if (BackgroundColor != clNone) {
+    Bkgnd->Brush()->SetStyle(bsSolid);
+    Bkgnd->Brush()->SetColor(BackgroundColor);
+    Bkgnd->FillRect(r);
+  }
+  TTemporaryGraphic tmp(GraphicHolder.get());
+  TGraphic* gr = Preview && ImageCopy && !FHasThumbnail ? ImageCopy.get() : tmp.Graphic;
+  try {
+    if (gr) Bkgnd->StretchDraw(r, gr);
+  } catch (...) {
+    // A picture that cannot draw itself prints nothing.
+  }
   return true;
 }
 

@@ -464,6 +464,33 @@ TEST_F(RVPictureItemsTest, PictureSizes) {
   EXPECT_TRUE(hot.GetBoolValueEx(rvbpJump, &style));
 }
 
+// Printing through a bitmap: a whole picture grows the background to its size; a page part
+// shows the slice from its top.
+TEST_F(RVPictureItemsTest, PrintToBitmapGrowsTheBackgroundAndShiftsParts) {
+  TBitmap* src = SolidBitmap(4, 6, clRed);
+  src->Canvas()->Brush()->SetColor(clBlue);
+  src->Canvas()->FillRect(TRect(0, 3, 4, 6));
+  TRVGraphicItemInfo pic(&doc, src, rvvaBaseline);
+  TBitmap bk;
+  bk.SetPixelFormat(pf24bit);
+  bk.SetSize(2, 2);
+  ASSERT_TRUE(pic.PrintToBitmapEx(&bk, clNone, false, &doc, nullptr));
+  EXPECT_EQ(bk.GetWidth(), 4);
+  EXPECT_EQ(bk.GetHeight(), 6);
+  EXPECT_EQ(ColorToRGB(bk.Canvas()->GetPixel(1, 1)), ColorToRGB(clRed));
+  EXPECT_EQ(ColorToRGB(bk.Canvas()->GetPixel(1, 4)), ColorToRGB(clBlue));
+  TRVImagePrintPart part;
+  part.ImgTop = 3;
+  part.ImgHeight = 3;
+  TBitmap slice;
+  slice.SetPixelFormat(pf24bit);
+  slice.SetSize(4, 3);
+  ASSERT_TRUE(pic.PrintToBitmapEx(&slice, clWhite, false, &doc, &part));
+  EXPECT_EQ(slice.GetHeight(), 3);
+  EXPECT_EQ(ColorToRGB(slice.Canvas()->GetPixel(1, 0)), ColorToRGB(clBlue));
+  EXPECT_EQ(ColorToRGB(slice.Canvas()->GetPixel(1, 2)), ColorToRGB(clBlue));
+}
+
 TEST_F(RVPictureItemsTest, TransparencyLinesOnlyForBitmaps) {
   TRVGraphicItemInfo pic(&doc, SolidBitmap(4, 4, clRed), rvvaBaseline);
   pic.GraphicHolder->SetTransparent(true);
