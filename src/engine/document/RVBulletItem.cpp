@@ -34,7 +34,7 @@ Integer ToDeviceY(Integer v, const TRVScreenAndDevice* sad) {
 }
 }  // namespace
 
-TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData) : TRVRectItemInfo(ARVData) {}
+TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData) : TRVRectItemInfo(ARVData) { StyleNo = -6; }
 
 TRVBulletItemInfo::TRVBulletItemInfo(TCustomRVData* ARVData, Integer AImageIndex, TCustomImageList* AImageList,
                                      TRVVAlign AVAlign)
@@ -299,7 +299,7 @@ TRVAnsiString TRVBulletItemInfo::GetHTMLCode(TRVStyle* RVStyle, TRVSaveOptions O
 // ---------------------------------------------------------------------------------------------
 // Hotspots
 
-TRVHotspotItemInfo::TRVHotspotItemInfo(TCustomRVData* ARVData) : TRVBulletItemInfo(ARVData) {}
+TRVHotspotItemInfo::TRVHotspotItemInfo(TCustomRVData* ARVData) : TRVBulletItemInfo(ARVData) { StyleNo = -4; }
 
 TRVHotspotItemInfo::TRVHotspotItemInfo(TCustomRVData* ARVData, Integer AImageIndex, Integer AHotImageIndex,
                                        TCustomImageList* AImageList, TRVVAlign AVAlign)

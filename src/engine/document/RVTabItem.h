@@ -9,7 +9,9 @@
 class TRVTabItemInfo : public TRVSimpleRectItemInfo {
   RV_DECLARE_CLASS(TRVTabItemInfo)
  public:
-  using TRVSimpleRectItemInfo::TRVSimpleRectItemInfo;
+  // StyleNo -12, so that the text style resolves as a tab's (not as a text run's) before the
+  // factory or editing sets it.
+  explicit TRVTabItemInfo(TCustomRVData* ARVData) : TRVSimpleRectItemInfo(ARVData) { StyleNo = -12; }
 
   // MaxInt: the paragraph's default text style.
   Integer FTextStyleNo = 0;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "FontTypes.h"
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Picture.h"
 #include "Pictures.h"
+#include "RVBreakItem.h"
 #include "RVBulletItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -266,6 +268,36 @@ TEST_F(RVPictureItemsTest, TabFormattingStreamChecksTheLeaderLength) {
   EXPECT_EQ(other.Leader, u"x");
 }
 
+// A tab is as high as its font; its width is layout's; the descent is the font's.
+TEST_F(RVPictureItemsTest, TabHeightFromTheFont) {
+  static Integer gotW = -1, gotH = -1;
+  auto saved = RVSetDrawItemSizeHook;
+  RVSetDrawItemSizeHook = [](TRVDrawLineInfo*, Integer w, Integer h) {
+    gotW = w;
+    gotH = h;
+  };
+  style.TextStyles()->GetItem(1)->SetSize(20);
+  TRVTabItemInfo tab(&doc);
+  tab.SetAssociatedTextStyleNo(1);
+  TBitmap bmp;
+  TCanvas* c = bmp.Canvas();
+  Integer hshift = 5, desc = -1;
+  tab.OnDocWidthChange(500, reinterpret_cast<TRVDrawLineInfo*>(&tab), c, &doc, nullptr, hshift, desc, {});
+  RVSetDrawItemSizeHook = saved;
+  style.ApplyStyle(c, 1, rvbdUnspecified, false, false, nullptr, false, false, false, nullptr, 96);
+  TEXTMETRICW tm{};
+  style.GraphicInterface()->GetTextMetrics(c, tm);
+  EXPECT_EQ(hshift, 0);
+  EXPECT_EQ(gotW, 0);
+  EXPECT_EQ(gotH, tm.tmHeight);
+  EXPECT_EQ(desc, tm.tmDescent);
+  // Style 0 is half the size: the tab measured its own style.
+  style.ApplyStyle(c, 0, rvbdUnspecified, false, false, nullptr, false, false, false, nullptr, 96);
+  TEXTMETRICW tm0{};
+  style.GraphicInterface()->GetTextMetrics(c, tm0);
+  EXPECT_GT(gotH, tm0.tmHeight);
+}
+
 // A 5-leader-wide tab draws copies in the middle three cells only, at any resolution.
 TEST_F(RVPictureItemsTest, TabLeaderCopiesLeaveOneLeaderEmptyAtEachEnd) {
   style.TextStyles()->GetItem(0)->SetSize(10);
@@ -390,6 +422,23 @@ TEST_F(RVPictureItemsTest, BulletIndexesFromAFileAreChecked) {
   const char* p = "7 1 9";
   bool used = false;
   EXPECT_FALSE(hs.ReadRVFHeaderTail(p, &doc, true, used));
+}
+
+// A hotspot shows its hot image only under the mouse.
+TEST_F(RVPictureItemsTest, HotspotDrawsItsHotImageUnderTheMouse) {
+  TRVHotspotItemInfo hs(&doc, 0, 2, &list, rvvaBaseline);
+  hs.Spacing = 0;
+  for (bool hover : {false, true}) {
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf24bit);
+    bmp.SetSize(10, 10);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+    TRVItemDrawStates st;
+    if (hover) st.Include(rvidsHover);
+    hs.Paint(1, 1, bmp.Canvas(), st, nullptr, &doc, false);
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(3, 3)), ColorToRGB(hover ? clBlue : clRed)) << hover;
+  }
 }
 
 TEST_F(RVPictureItemsTest, BulletHTMLAndRTF) {
