@@ -37,6 +37,7 @@ class TRVLayoutInfo;
 class TFontInfo;
 class TParaInfo;
 class TGraphic;
+class TCustomImageList;
 class TStream;
 class IRVFBackgroundTarget;
 class TRVStyleTemplateCollection;
@@ -220,6 +221,43 @@ class TCustomRVData : public TPersistent {
   void AddBreakTag(const TRVTag& Tag) { AddBreakExTag(0, 0, clNone, Tag); }
   // A tab item in its associated text style.
   void AddTab(Integer TextStyleNo, Integer ParaNo);
+  // Picture items (hot pictures are links) that take the graphic, and image-list bullets and
+  // hotspots (the list is the application's). ParaNo -1 continues the paragraph.
+  void AddPictureExTag(const TRVUnicodeString& Name, TGraphic* gr, Integer ParaNo, TRVVAlign VAlign,
+                       const TRVTag& Tag);
+  void AddPictureEx(const TRVUnicodeString& Name, TGraphic* gr, Integer ParaNo, TRVVAlign VAlign) {
+    AddPictureExTag(Name, gr, ParaNo, VAlign, {});
+  }
+  void AddPicture(const TRVUnicodeString& Name, TGraphic* gr, Integer ParaNo = -1, TRVVAlign VAlign = rvvaBaseline,
+                  const TRVTag& Tag = {}) {
+    AddPictureExTag(Name, gr, ParaNo, VAlign, Tag);
+  }
+  void AddHotPictureTag(const TRVUnicodeString& Name, TGraphic* gr, Integer ParaNo, TRVVAlign VAlign,
+                        const TRVTag& Tag);
+  void AddHotPicture(const TRVUnicodeString& Name, TGraphic* gr, Integer ParaNo = -1,
+                     TRVVAlign VAlign = rvvaBaseline, const TRVTag& Tag = {}) {
+    AddHotPictureTag(Name, gr, ParaNo, VAlign, Tag);
+  }
+  void AddBulletExTag(const TRVUnicodeString& Name, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo,
+                      TRVVAlign VAlign, const TRVTag& Tag);
+  void AddBulletEx(const TRVUnicodeString& Name, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo) {
+    AddBulletExTag(Name, ImageIndex, ImageList, ParaNo, rvvaBaseline, {});
+  }
+  void AddBullet(const TRVUnicodeString& Name, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo = -1,
+                 TRVVAlign VAlign = rvvaBaseline, const TRVTag& Tag = {}) {
+    AddBulletExTag(Name, ImageIndex, ImageList, ParaNo, VAlign, Tag);
+  }
+  void AddHotspotExTag(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+                       TCustomImageList* ImageList, Integer ParaNo, TRVVAlign VAlign, const TRVTag& Tag);
+  void AddHotspotEx(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+                    TCustomImageList* ImageList, Integer ParaNo) {
+    AddHotspotExTag(Name, ImageIndex, HotImageIndex, ImageList, ParaNo, rvvaBaseline, {});
+  }
+  void AddHotspot(const TRVUnicodeString& Name, Integer ImageIndex, Integer HotImageIndex,
+                  TCustomImageList* ImageList, Integer ParaNo = -1, TRVVAlign VAlign = rvvaBaseline,
+                  const TRVTag& Tag = {}) {
+    AddHotspotExTag(Name, ImageIndex, HotImageIndex, ImageList, ParaNo, VAlign, Tag);
+  }
   // Paragraph rule, checkpoint, item actions, append; then the special lists.
   void AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // Appends keeping the item's paragraph options as they are.

@@ -4,12 +4,18 @@
 #include "RVFMisc.h"
 #include "RVFontInfo.h"
 #include "RVGrIn.h"
+#include "RVDocXSaveFuncs.h"
+#include "RVErrors.h"
+#include "RVFuncs.h"
 #include "RVHTMLFuncs.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVSimpleRectItemInfo, TRVNonTextItemInfo, TCustomRVData*)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVRectItemInfo, TRVSimpleRectItemInfo, TCustomRVData*)
+RV_IMPLEMENT_CLASS(TRVMultiDrawItemPart, TObject)
+RV_IMPLEMENT_CLASS(TRVImagePrintPart, TRVMultiDrawItemPart)
+RV_IMPLEMENT_CLASS(TRVMultiImagePrintInfo, TObject)
 
 Integer (*RVDrawItemObjectHeightHook)(TRVDrawLineInfo* dli) = nullptr;
 
@@ -134,6 +140,11 @@ void TRVRectItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawSt
                             TCustomRVData* ARVData, bool ForMetafile) {
   Integer w = dli && RVDrawItemObjectWidthHook ? RVDrawItemObjectWidthHook(dli) : 0;
   Integer h = dli && RVDrawItemObjectHeightHook ? RVDrawItemObjectHeightHook(dli) : 0;
+  // Without a draw item the box takes its own size.
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  Integer ppi = ARVData ? ARVData->GetPixelsPerInch() : 96;
+  if (w <= 0) w = GetWidth(style, ppi);
+  if (h <= 0) h = GetHeight(style, ppi);
   PaintDef(X, Y, w, h, Canvas, State, ARVData, true);
 }
 
@@ -233,4 +244,134 @@ TRVAnsiString RVGetHTMLAlignAttribute(TRVVAlign VAlign, bool XHTML, bool UseCSS)
     default: return {};
   }
   return XHTML ? TRVAnsiString(" align=\"") + v + "\"" : TRVAnsiString(" align=") + v;
+}
+
+void TRVRectItemInfo::GetHTMLImageAttributes(TRVStyle* ARVStyle, bool NoHTMLImageSize, TRVAnsiString& Attrs,
+                                             TRVSaveOptions SaveOptions, bool UseCSS, bool NoBackground,
+                                             bool SpacingInSize, const TRVUnicodeString& Alt) {
+  TRVAnsiString r;
+  auto add = [&](const TRVAnsiString& s) {
+    if (s.empty()) return;
+    if (!r.empty()) r += " ";
+    r += s;
+  };
+  auto html = [&](TRVStyleLength v) { return std::to_string(ARVStyle ? ARVStyle->GetAsHTMLPixels(v) : v); };
+  Integer ew = 0, eh = 0;
+  bool explicitSize = (GetExtraIntProperty(rvepImageWidth, ew) && ew > 0) ||
+                      (GetExtraIntProperty(rvepImageHeight, eh) && eh > 0);
+  Integer w = GetImageWidth(ARVStyle, 96), h = GetImageHeight(ARVStyle, 96);
+  if (SpacingInSize) {
+    w += 2 * (ARVStyle ? ARVStyle->GetAsHTMLPixels(Spacing) : Spacing);
+    h += 2 * (ARVStyle ? ARVStyle->GetAsHTMLPixels(Spacing) : Spacing);
+  }
+  if (!UseCSS && (BorderWidth > 0 || SaveOptions.Contains(rvsoNoHypertextImageBorders)))
+    add("border=" + html(BorderWidth));
+  if ((SaveOptions.Contains(rvsoImageSizes) && !NoHTMLImageSize) || explicitSize)
+    add("width=" + std::to_string(w) + " height=" + std::to_string(h));
+  add("alt=\"" + RVStringToHTMLString(RVMakeHTMLAttrStrW(Alt), SaveOptions, ARVStyle) + "\"");
+  if (!UseCSS && Spacing > 0 && !SpacingInSize)
+    add("hspace=" + html(Spacing + OuterHSpacing) + " vspace=" + html(Spacing + OuterVSpacing));
+  if (!Hint().empty()) add(RVStringToHTMLString(RVMakeHintAttribute(rvsfHTML, Hint()), SaveOptions, ARVStyle));
+  if (UseCSS) {
+    TRVAnsiString css;
+    GetCSS(ARVStyle, SpacingInSize, css, NoBackground);
+    if (!css.empty()) add("style=\"" + css + "\"");
+  }
+  Attrs = r.empty() ? " " : " " + r + " ";
+}
+
+TRVAnsiString TRVRectItemInfo::WrapRTFBorderAndHidden(TRVStyle* ARVStyle, Integer ColorIndex,
+                                                      const TRVAnsiString& Content, bool HiddenParent) const {
+  TRVAnsiString s = Content;
+  if (BorderWidth > 0 && BorderColor != clNone && ARVStyle)
+    s = "{\\chbrdr\\brdrs\\brdrw" + std::to_string(ARVStyle->GetAsTwips(BorderWidth)) + "\\brsp" +
+        std::to_string(ARVStyle->GetAsTwips(Spacing)) + "\\brdrcf" + std::to_string(ColorIndex) + s + "}";
+  if (Hidden || HiddenParent) s = "{\\v" + s + "}";
+  return s;
+}
+
+TRVAnsiString TRVRectItemInfo::GetOOXMLBorderRunProperty(TRVStyle* ARVStyle) const {
+  if (BorderWidth <= 0 || BorderColor == clNone || !ARVStyle) return {};
+  Integer sz = static_cast<Integer>(Round(static_cast<Extended>(ARVStyle->GetAsTwips(BorderWidth)) * 8 / 20));
+  Integer space = static_cast<Integer>(Round(ARVStyle->GetAsPoints(Spacing)));
+  return "<w:bdr w:val=\"single\" w:sz=\"" + std::to_string(sz) + "\" w:space=\"" + std::to_string(space) +
+         "\" w:color=\"" + RVGetOOXMLColorStr(BorderColor, true) + "\"/>";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Splitting a box over pages
+
+Integer TRVMultiImagePrintInfo::BorderTwice(const TRVScreenAndDevice& sad) const {
+  TRVStyle* style = FRVData ? FRVData->GetRVStyle() : nullptr;
+  Integer b = style ? style->GetAsPixels(FItem->GetBorderHeight(), sad.ppiyScreen, 1) : FItem->GetBorderHeight();
+  return 2 * b;
+}
+
+bool TRVMultiImagePrintInfo::InitSplit(const TRVScreenAndDevice& sad, bool IgnorePageBreaks) {
+  if (FItem->FMinHeightOnPage == 0) return false;
+  TRVStyle* style = FRVData ? FRVData->GetRVStyle() : nullptr;
+  auto part = std::make_unique<TRVImagePrintPart>();
+  part->ImgTop = 0;
+  part->ImgHeight = FItem->GetImageHeight(style, sad.ppiyScreen);
+  part->Height = MulDiv(BorderTwice(sad) + part->ImgHeight, sad.ppiyDevice, sad.ppiyScreen);
+  PartsList.push_back(std::move(part));
+  return true;
+}
+
+bool TRVMultiImagePrintInfo::CanSplitFirst(Integer Y, const TRVScreenAndDevice& sad, bool FirstOnPage,
+                                           bool PageHasFootnotes, bool FootnotesChangeHeight, bool IgnorePageBreaks) {
+  Integer y = MulDiv(Y, sad.ppiyScreen, sad.ppiyDevice);
+  Integer b2 = BorderTwice(sad), m = FItem->FMinHeightOnPage;
+  TRVStyle* style = FRVData ? FRVData->GetRVStyle() : nullptr;
+  if (y <= 0 || !FItem->GetBoolValueEx(rvbpPrintToBMP, style) || m < 1 || FItem->GetBoolValue(rvbpFloating) ||
+      y < b2 + m)
+    return false;
+  Integer ih = FItem->GetImageHeight(style, sad.ppiyScreen);
+  if (ih - y >= m) return true;
+  return !(ih + b2 >= y);
+}
+
+bool TRVMultiImagePrintInfo::SplitAt(Integer Y, const TRVScreenAndDevice& sad, bool FirstOnPage,
+                                     TList* FootnoteRVDataList, Integer& MaxHeight, bool FootnotesChangeHeight,
+                                     bool IgnorePageBreaks) {
+  Integer m = FItem->FMinHeightOnPage;
+  if (m <= 0) return false;
+  if (PartsList.empty()) RaiseVazeVedaError(TRVErrorMessage::rverrInternalPrinting);
+  TRVImagePrintPart* last = PartsList.back().get();
+  if (m >= last->ImgHeight) return false;
+  Integer b2 = BorderTwice(sad);
+  Integer y = MulDiv(Y, sad.ppiyScreen, sad.ppiyDevice) - b2;
+  Integer rest = last->ImgHeight - y;
+  if (rest < m || y < m) return false;
+  last->ImgHeight = y;
+  last->Height = MulDiv(y + b2, sad.ppiyDevice, sad.ppiyScreen);
+  auto part = std::make_unique<TRVImagePrintPart>();
+  part->ImgTop = last->ImgTop + y;
+  part->ImgHeight = rest;
+  part->Height = MulDiv(rest + b2, sad.ppiyDevice, sad.ppiyScreen);
+  PartsList.push_back(std::move(part));
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sizes of a box around an image
+
+Integer TRVRectItemInfo::GetBoxWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderWidth(), PixelsPerInch, 1) : GetBorderWidth();
+  return GetImageWidth(ARVStyle, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsPixels(GetBorderHeight(), PixelsPerInch, 1) : GetBorderHeight();
+  return GetImageHeight(ARVStyle, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxWidthEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsX(GetBorderWidth(), sad, PixelsPerInch, 1) : GetBorderWidth();
+  return GetImageWidthEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
+}
+
+Integer TRVRectItemInfo::GetBoxHeightEx(TRVStyle* ARVStyle, const TRVScreenAndDevice* sad, Integer PixelsPerInch) {
+  Integer b = ARVStyle ? ARVStyle->GetAsDevicePixelsY(GetBorderHeight(), sad, PixelsPerInch, 1) : GetBorderHeight();
+  return GetImageHeightEx(ARVStyle, sad, PixelsPerInch) + 2 * b;
 }

@@ -68,7 +68,8 @@ struct TRVExtraFontInfo {
 };
 
 // Which special characters get a mark when special characters are shown.
-enum TRVSpecialCharacter { rvscSpace, rvscNBSP };
+// rvscTab: the arrow drawn over a tab item (not shown by default).
+enum TRVSpecialCharacter { rvscSpace, rvscNBSP, rvscTab };
 using TRVSpecialCharacters = TSet<TRVSpecialCharacter>;
 // Process-wide switches, read at the moment of use.
 extern TRVSpecialCharacters RVShownSpecialCharacters;  // both

@@ -37,6 +37,8 @@ class IRVVudizOderEzuvInterface {
   virtual bool IsOnReadMergeFieldAssigned() = 0;
   // How the host shows colours (documents map their screen colours through it).
   virtual TRVColorMode GetColorMode() { return rvcmColor; }
+  // The host's zoom in percent (pictures size their thumbnails by it).
+  virtual Integer GetZoomPercent() { return 100; }
   // The host hears that a note item was read, and that the root starts saving.
   virtual void AfterReadNote(TObject* RVData, Integer ItemNo) {}
   virtual void BeforeSaving() {}

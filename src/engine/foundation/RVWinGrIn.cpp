@@ -1,6 +1,8 @@
 // The graphic interface on the device-context calls.
 #include "RVWinGrIn.h"
 
+#include "ImgList.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -383,6 +385,15 @@ void TRVWinGraphicInterface::StretchDrawBitmap(TCanvas* Canvas, const TRect& R, 
 
 void TRVWinGraphicInterface::PrintBitmap(TCanvas* Canvas, const TRect& R, TBitmap* bmp) {
   RVStretchPrintBitmapDIB(Canvas->GetHandle(), R.Left, R.Top, bmp, R.Height(), R.Width());
+}
+
+void TRVWinGraphicInterface::DrawImageList(TCanvas* Canvas, TCustomImageList* ImageList, Integer Index, Integer X,
+                                           Integer Y, TColor BlendColor, Integer PixelsPerInch) {
+  if (!ImageList) return;
+  COLORREF fg = BlendColor == clNone ? CLR_NONE : static_cast<COLORREF>(ColorToRGB(BlendColor));
+  UINT style = BlendColor == clNone ? ILD_TRANSPARENT : ILD_TRANSPARENT | ILD_BLEND50;
+  ImageList_DrawEx(ImageList->GetHandle(), Index, Canvas->GetHandle(), X, Y, ImageList->GetWidth(),
+                   ImageList->GetHeight(), CLR_NONE, fg, style);
 }
 
 Integer TRVWinGraphicInterface::GetDeviceCaps(TCanvas* Canvas, Integer Index) {

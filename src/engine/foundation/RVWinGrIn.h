@@ -104,6 +104,8 @@ class TRVWinGraphicInterface : public TRVGraphicInterface {
   void DrawBitmap(TCanvas* Canvas, Integer X, Integer Y, TBitmap* bmp) override;
   void StretchDrawBitmap(TCanvas* Canvas, const TRect& R, TBitmap* bmp) override;
   void PrintBitmap(TCanvas* Canvas, const TRect& R, TBitmap* bmp) override;
+  void DrawImageList(TCanvas* Canvas, TCustomImageList* ImageList, Integer Index, Integer X, Integer Y,
+                     TColor BlendColor, Integer PixelsPerInch) override;
   Integer GetDeviceCaps(TCanvas* Canvas, Integer Index) override;
 
   TCustomRVGlyphDXData* GetGlyphDX(TCanvas* Canvas, PWideChar Str, Integer Length, Integer SpaceCount,
