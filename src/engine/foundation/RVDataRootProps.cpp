@@ -6,6 +6,7 @@
 #include "RVClasses.h"
 #include "RVDocParams.h"
 #include "RVEventHandlers.h"
+#include "RVGrCache.h"
 
 RV_IMPLEMENT_CLASS(TCustomRVDataProperties, TObject)
 RV_IMPLEMENT_CLASS(TCustomRVDataEvents, TObject)
@@ -16,7 +17,7 @@ RV_IMPLEMENT_CLASS(TRVDataRootEvents, TCustomRVDataEvents)
 // Cache maker
 
 namespace {
-TRVRootCacheMaker* GRootCacheMaker = nullptr;
+TRVRootCacheMaker* GRootCacheMaker = RVDefaultRootCacheMaker();
 }
 
 TRVRootCacheMaker::~TRVRootCacheMaker() = default;

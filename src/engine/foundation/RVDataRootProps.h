@@ -160,8 +160,9 @@ enum TRVDocXSaveArea {
 using TRVControlEvent = std::function<void(TObject* Sender, TControl* Control)>;
 
 // ---------------------------------------------------------------------------------------------
-// The picture units make the root's caches; they install a maker at start-up. Without one a
-// root has no caches (pictures are then held without caching).
+// The picture units make the root's caches: roots use their default maker unless another is
+// installed. With none installed (nullptr) a root has no caches and pictures are held without
+// caching.
 
 class TRVRootCacheMaker {
  public:

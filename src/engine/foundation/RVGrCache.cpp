@@ -6,6 +6,8 @@
 #include "RVFMisc.h"
 #include "RVGrHandler.h"
 #include "RVThumbMaker.h"
+#include "RVDataRootProps.h"
+#include "RVThumbCache.h"
 
 RV_IMPLEMENT_CLASS(TRVGraphicHolder, TPersistent)
 RV_IMPLEMENT_CLASS(TRVGraphicCache, TList)
@@ -331,4 +333,20 @@ bool TRVGraphicCache::RemoveImage(TRVGraphicHolder* GraphicHolder) {
   if (index < 0) return false;
   Delete(index);
   return true;
+}
+
+namespace {
+class TRVDefaultRootCacheMaker : public TRVRootCacheMaker {
+ public:
+  TRVGraphicCache* CreateGraphicCache() override { return new TRVGraphicCache(); }
+  void FreeGraphicCache(TRVGraphicCache* Cache) override { delete Cache; }
+  TRVThumbnailCache* CreateThumbnailCache() override { return new TRVThumbnailCache(); }
+  void FreeThumbnailCache(TRVThumbnailCache* Cache) override { delete Cache; }
+  void ClearThumbnailCache(TRVThumbnailCache* Cache) override { Cache->Clear(); }
+};
+}  // namespace
+
+TRVRootCacheMaker* RVDefaultRootCacheMaker() {
+  static TRVDefaultRootCacheMaker maker;
+  return &maker;
 }

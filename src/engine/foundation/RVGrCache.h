@@ -103,3 +103,8 @@ class TRVGraphicCache : public TList {
   // Whether the holder was listed.
   bool RemoveImage(TRVGraphicHolder* GraphicHolder);
 };
+
+class TRVRootCacheMaker;
+// The maker of a document root's picture and thumbnail caches that roots use unless another is
+// installed: plain caches of the default sizes.
+TRVRootCacheMaker* RVDefaultRootCacheMaker();

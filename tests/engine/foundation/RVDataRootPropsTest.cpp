@@ -7,6 +7,8 @@
 #include "Classes.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
+#include "RVGrCache.h"
+#include "RVThumbCache.h"
 #include "RVDocParams.h"
 #include "RVEditRootProps.h"
 #include "RVEventHandlers.h"
@@ -242,6 +244,17 @@ TEST(RVDataRootProperties, CachesAreMadeOnFirstUseAndFreedWithTheRoot) {
   EXPECT_EQ(maker.calls["createT"], 1);
   EXPECT_EQ(maker.calls["freeT"], 1);
   RVSetRootCacheMaker(saved);
+}
+
+TEST(RVDataRootProperties, RootsHavePlainCachesOfTheDefaultSizesByDefault) {
+  ASSERT_EQ(RVGetRootCacheMaker(), RVDefaultRootCacheMaker());
+  TRVDataRootProperties r(nullptr);
+  ASSERT_NE(r.GetGraphicCache(), nullptr);
+  ASSERT_NE(r.GetThumbnailCache(), nullptr);
+  EXPECT_EQ(r.GetGraphicCache()->MaxCount, 100);
+  EXPECT_EQ(r.GetThumbnailCache()->MaxCount, 50);
+  r.ClearThumbnailCache();
+  EXPECT_EQ(r.GetThumbnailCache()->Count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------
