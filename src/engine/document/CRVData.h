@@ -223,6 +223,16 @@ class TCustomRVData : public TPersistent {
   void AddBreakTag(const TRVTag& Tag) { AddBreakExTag(0, 0, clNone, Tag); }
   // A tab item in its associated text style.
   void AddTab(Integer TextStyleNo, Integer ParaNo);
+  // A control item named Name that owns ctrl; adding parents the control to the viewer.
+  void AddControlExTag(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign,
+                       const TRVTag& Tag);
+  void AddControlEx(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign) {
+    AddControlExTag(Name, ctrl, ParaNo, VAlign, {});
+  }
+  void AddControl(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign = rvvaBaseline,
+                  const TRVTag& Tag = {}) {
+    AddControlExTag(Name, ctrl, ParaNo, VAlign, Tag);
+  }
   // Paragraph rule, checkpoint, item actions, append; then the special lists.
   void AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // Appends keeping the item's paragraph options as they are.
