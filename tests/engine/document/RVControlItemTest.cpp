@@ -168,7 +168,9 @@ TEST_F(RVControlItemTest, ByNameWithoutBody) {
   TRVControlItemInfo none(&doc);
   ASSERT_TRUE(Read(none, rec));
   EXPECT_EQ(none.Control, nullptr);
-  EXPECT_FALSE(none.GetBoolValue(rvbpValid));
+  EXPECT_TRUE(none.GetBoolValue(rvbpValid));  // kept without its control
+  EXPECT_TRUE(none.FPlaceholder);
+  EXPECT_TRUE(props.RVFWarnings.Contains(rvfwUnknownCtrls));
   EXPECT_EQ(doc.Events.Asked.back(), u"ctl");
 }
 
