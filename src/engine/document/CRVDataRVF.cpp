@@ -396,18 +396,16 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
       bool lastCut = lastPart != nullptr || (IsText(last) && endOffs < GetOffsAfterItem(endItem));
       Layout->LastParaAborted = lastCut || (endItem + 1 < ItemCount() && FItems->At(endItem + 1)->SameAsPrev()) ? 1 : 0;
       // A page that begins inside a list paragraph tells the reader whose paragraph it continues.
-      TCustomRVItemInfo *paraFirst = FItems->At(GetFirstParaItem(startItem));
-      if (paraFirst->StyleNo == -11) {
-        auto *marker = static_cast<TRVMarkerItemInfo *>(paraFirst);
+      if (auto *marker = dynamic_cast<TRVMarkerItemInfo *>(FItems->At(GetFirstParaItem(startItem)))) {
         Layout->FirstMarkerListNo = marker->ListNo;
         Layout->FirstMarkerLevel = marker->Level;
       }
       // The markers up to the last one before the page, so that the page keeps its numbering.
       TRVMarkerList *markers = GetRootData() == this ? GetMarkers(false) : nullptr;
       Integer lastBefore = startItem - 1;
-      while (lastBefore >= 0 && FItems->At(lastBefore)->StyleNo != -11) --lastBefore;
-      Integer count =
-          markers && lastBefore >= 0 ? static_cast<TRVMarkerItemInfo *>(FItems->At(lastBefore))->GetIndexInList(markers) + 1 : 0;
+      TRVMarkerItemInfo *before = nullptr;
+      while (lastBefore >= 0 && !(before = dynamic_cast<TRVMarkerItemInfo *>(FItems->At(lastBefore)))) --lastBefore;
+      Integer count = markers && before ? before->GetIndexInList(markers) + 1 : 0;
       if (count > 0) {
         RVFWriteLine(Stream, ExtraHeader(2, binary ? 2 : 0, 6));
         RVFWriteLine(Stream, "");
@@ -599,9 +597,9 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
             writeCheckpoint(cp);
             out.Flush();
           }
-          if (item->StyleNo == -11 && (pageScope || SaveScope == rvfss_FullInPage)) {
+          auto *marker = dynamic_cast<TRVMarkerItemInfo *>(item);
+          if (marker && (pageScope || SaveScope == rvfss_FullInPage)) {
             // A saved page restarts each list at the number it shows here.
-            auto *marker = static_cast<TRVMarkerItemInfo *>(item);
             bool reset = marker->Reset;
             Integer startFrom = marker->StartFrom;
             marker->Reset = true;

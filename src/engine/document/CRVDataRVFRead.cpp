@@ -614,8 +614,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       FreeCurrentCheckpoint();
       return true;
     }
-    if (item->StyleNo == -11 && !RVFDoNotCheckStyleRefs) {
-      auto* marker = static_cast<TRVMarkerItemInfo*>(item.get());
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()); marker && !RVFDoNotCheckStyleRefs) {
       streamListNo = marker->ListNo;
       MapListNo(marker->ListNo, H.AssociatedTextStyleNameUsed);
     }
