@@ -546,8 +546,12 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     ok = ReadType == 2 ? RVFLoadControlFromBinary(s, component, {}, onError, parent, {TControl::StaticClass()})
                        : RVFLoadControlFromHex(s, component, {}, onError, parent, {TControl::StaticClass()});
   }
-  // A control made here and dropped by a failed read is gone: forget it.
-  if (!ok && component == nullptr) Control = nullptr;
+  // A failed read leaves a control it was given to its owner: the item frees its own (made from
+  // the class line) and goes on without one.
+  if (!ok && component == nullptr && Control) {
+    if (!FShared) delete Control;
+    Control = nullptr;
+  }
   if (ok) Control = dynamic_cast<TControl*>(component);
   if (!Control) {
     if (props) props->RVFWarnings.Include(rvfwUnknownCtrls);

@@ -173,6 +173,16 @@ TEST_F(RVFFieldsReadTest, DamagedControlRecordsAreDropped) {
                                 : "-5 3 0 0 0 0 0\r\nctl\r\nTComponent\r\n545046300A54436F6D706F6E656E74000000\r\n";
     EXPECT_NE(bytes.find(record), std::string::npos) << binary;
   }
+  // A control made from its class line whose body does not read is freed, not leaked.
+  const std::string badBody =
+      "-8 1 3 2\r\n"
+      "-5 3 0 0 0 0 0\r\nctl\r\nTButton\r\n00\r\n";
+  props.RVFOptions = {};
+  EXPECT_FALSE(Load(doc, badBody));
+  props.RVFOptions = {rvfoIgnoreUnknownCtrls};
+  ASSERT_TRUE(Load(doc, badBody));
+  ASSERT_EQ(doc.ItemCount(), 1);
+  EXPECT_EQ(static_cast<TRVControlItemInfo*>(doc.GetItem(0))->Control, nullptr);
 }
 
 }  // namespace
