@@ -1,13 +1,15 @@
 // libFuzzer target: the RVF reader on any bytes. The input is loaded into an empty document
 // (styles replaced), inserted into a document with text (styles merged, the maps in use) and read
 // as a sub-document frame; the documents are then merged and normalised, and their invariants
-// checked. Seeds: the files under tests/data/rvf; with RV_FUZZ_SEED set, the target also writes a
-// seed with style, list, layout, property and parameter blocks (text form, and binary form with
-// ".bin" appended) made by the writer.
+// checked; the document keeps marker and sequence lists with preceding markers, and is saved as
+// part of a page at the end. Seeds: the files under tests/data/rvf; with RV_FUZZ_SEED set, the
+// target also writes a seed with style, list, layout, property and parameter blocks (text form,
+// and binary form with ".bin" appended) made by the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "CRVData.h"
@@ -17,7 +19,10 @@
 #include "RVFReader.h"
 #include "RVItem.h"
 #include "RVLayoutInfo.h"
+#include "RVControlItem.h"
 #include "RVListInfo.h"
+#include "RVMarker.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 
 namespace {
@@ -35,6 +40,24 @@ class TFuzzRVData : public TCustomRVData {
   void SetFlags(TRVFlags v) override { Flags = v; }
   TRVStyle* GetRVStyle() override { return Style; }
   TRVDataRootProperties* GetRootProperties() override { return Props; }
+  // The tree's lists, as a viewer's root keeps them, with markers that precede the document.
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) {
+      Markers = std::make_unique<TRVMarkerList>();
+      Markers->PrevMarkerList = &Prev;
+    }
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
+  TRVMarkerList* GetPrevMarkers() override { return &Prev; }
+  TRVSeqList* GetSeqList(bool AllowCreate) override {
+    if (!Seqs && AllowCreate) Seqs = std::make_unique<TRVSeqList>();
+    return Seqs.get();
+  }
+  void DestroySeqList() override { Seqs.reset(); }
+  TRVMarkerList Prev;
+  std::unique_ptr<TRVMarkerList> Markers;
+  std::unique_ptr<TRVSeqList> Seqs;
   TRVStyle* Style;
   TRVDataRootProperties* Props;
   TRVFlags Flags{rvflRoot};
@@ -58,6 +81,8 @@ void Check(TCustomRVData& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  RVSetBuiltInItemClass(-5, TRVControlItemInfo::StaticClass());
   const char* seed = std::getenv("RV_FUZZ_SEED");
   if (!seed) return 0;
   TRVStyle style;
@@ -128,5 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   doc.NormalizeDocument(0, true);
   Check(doc);
+  // Saved as part of a page (markers restart at their counters) in both forms.
+  for (bool binary : {false, true}) {
+    props.RVFOptions = binary ? TRVFOptions{rvfoSaveBinary, rvfoSaveControlsBody} : TRVFOptions{};
+    TMemoryStream ms;
+    TRVLayoutInfo layout;
+    doc.SaveRVFToStreamEx(ms, rvfss_FullInPage, clNone, nullptr, &layout, true, nullptr);
+  }
   return 0;
 }

@@ -465,6 +465,15 @@ void TCustomRVData::AddBreakExTag(TRVStyleLength Width, Integer Style, TColor Co
   AddItem(TRVUnicodeString(), std::move(item));
 }
 
+void TCustomRVData::AddControlExTag(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign,
+                                    const TRVTag& Tag) {
+  auto item = std::make_unique<TRVControlItemInfo>(this, ctrl, VAlign);
+  item->ParaNo = ParaNo;
+  item->SetTag(Tag);
+  // The item's Inserting parents the control to the viewer (GetParentControl).
+  AddItem(Name, std::move(item));
+}
+
 void TCustomRVData::AddTab(Integer TextStyleNo, Integer ParaNo) {
   std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(-12, this);
   if (!item) return;

@@ -60,6 +60,9 @@ extern bool RVFSaveItemSelection;
 // The application's beep (nothing when none is installed).
 extern void (*RVBeepHook)();
 
+// A choice among items (a search passes over the items it refuses).
+using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
+
 class TCustomRVData : public TPersistent {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
@@ -257,6 +260,16 @@ class TCustomRVData : public TPersistent {
                   TCustomImageList* ImageList, Integer ParaNo = -1, TRVVAlign VAlign = rvvaBaseline,
                   const TRVTag& Tag = {}) {
     AddHotspotExTag(Name, ImageIndex, HotImageIndex, ImageList, ParaNo, VAlign, Tag);
+  }
+  // A control item named Name that owns ctrl; adding parents the control to the viewer.
+  void AddControlExTag(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign,
+                       const TRVTag& Tag);
+  void AddControlEx(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign) {
+    AddControlExTag(Name, ctrl, ParaNo, VAlign, {});
+  }
+  void AddControl(const TRVUnicodeString& Name, TControl* ctrl, Integer ParaNo, TRVVAlign VAlign = rvvaBaseline,
+                  const TRVTag& Tag = {}) {
+    AddControlExTag(Name, ctrl, ParaNo, VAlign, Tag);
   }
   // Paragraph rule, checkpoint, item actions, append; then the special lists.
   void AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
@@ -490,7 +503,9 @@ class TCustomRVData : public TPersistent {
   virtual void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems);
   // The nearest item of class cls before ItemNo in document order, across sub-documents and up
   // to the absolute root; its document in RVData.
-  TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData);
+  // Accept (when given) picks which items of the class count; the others are passed over.
+  TCustomRVItemInfo* FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData,
+                                         TRVItemFilter Accept = nullptr, void* Context = nullptr);
   void AddPrintFieldInList(Integer ItemNo);
   // Lists a sequence item after the nearest sequence item before it in document order and
   // recounts its name from there; removes one (recounting unless the document is being cleared).

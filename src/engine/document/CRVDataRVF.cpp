@@ -15,6 +15,7 @@
 #include "RVFontInfo.h"
 #include "RVLayoutInfo.h"
 #include "RVListInfo.h"
+#include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
@@ -394,6 +395,25 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
       TCustomRVItemInfo *last = FItems->At(endItem);
       bool lastCut = lastPart != nullptr || (IsText(last) && endOffs < GetOffsAfterItem(endItem));
       Layout->LastParaAborted = lastCut || (endItem + 1 < ItemCount() && FItems->At(endItem + 1)->SameAsPrev()) ? 1 : 0;
+      // A page that begins inside a list paragraph tells the reader whose paragraph it continues.
+      if (auto *marker = dynamic_cast<TRVMarkerItemInfo *>(FItems->At(GetFirstParaItem(startItem)))) {
+        Layout->FirstMarkerListNo = marker->ListNo;
+        Layout->FirstMarkerLevel = marker->Level;
+      }
+      // The markers up to the last one before the page, so that the page keeps its numbering.
+      TRVMarkerList *markers = GetRootData() == this ? GetMarkers(false) : nullptr;
+      Integer lastBefore = startItem - 1;
+      TRVMarkerItemInfo *before = nullptr;
+      while (lastBefore >= 0 && !(before = dynamic_cast<TRVMarkerItemInfo *>(FItems->At(lastBefore)))) --lastBefore;
+      Integer count = markers && before ? before->GetIndexInList(markers) + 1 : 0;
+      if (count > 0) {
+        RVFWriteLine(Stream, ExtraHeader(2, binary ? 2 : 0, 6));
+        RVFWriteLine(Stream, "");
+        if (binary)
+          markers->SaveToStream(Stream, count, true);
+        else
+          markers->SaveTextToStream(Stream, count);
+      }
     }
     if (SaveScope != rvfss_Selection && Root && GetFlags().Contains(rvflRoot) && props)
       if (TRVStringList *extra = props->GetExtraDocuments())
@@ -577,7 +597,25 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
             writeCheckpoint(cp);
             out.Flush();
           }
-          item->SaveRVF(Stream, this, i, para, item->ItemText, nullptr, false, sad);
+          auto *marker = dynamic_cast<TRVMarkerItemInfo *>(item);
+          if (marker && (pageScope || SaveScope == rvfss_FullInPage)) {
+            // A saved page restarts each list at the number it shows here.
+            bool reset = marker->Reset;
+            Integer startFrom = marker->StartFrom;
+            marker->Reset = true;
+            marker->StartFrom = marker->Counter;
+            try {
+              item->SaveRVF(Stream, this, i, para, item->ItemText, nullptr, false, sad);
+            } catch (...) {
+              marker->Reset = reset;
+              marker->StartFrom = startFrom;
+              throw;
+            }
+            marker->Reset = reset;
+            marker->StartFrom = startFrom;
+          } else {
+            item->SaveRVF(Stream, this, i, para, item->ItemText, nullptr, false, sad);
+          }
         } else if (SaveScope == rvfss_Selection && !item->SameAsPrev() && item->GetBoolValue(rvbpSwitchToAssStyleNo) &&
                    item->AssociatedTextStyleNo() >= 0) {
           writePartialText(i, 1, 1, false);

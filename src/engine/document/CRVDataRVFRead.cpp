@@ -22,6 +22,7 @@
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
 #include "RVLayoutInfo.h"
+#include "RVMarker.h"
 #include "RVListInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
@@ -188,6 +189,8 @@ class TRVFReadRun {
   bool ProcessLine(const TRVRawByteString& line);
   bool ParseHeaderLine(const TRVRawByteString& line);
   bool MapTextStyle(Integer& StyleNo, bool NameUsed);
+  // A marker's list through the list map and into the sheet's lists (0, or -1 without lists).
+  void MapListNo(Integer& ListNo, bool NameUsed);
   bool ReadDataLine(const TRVRawByteString& line);
   bool ReadTextLine(const TRVRawByteString& line);
   bool InsertReadItem(TRVUnicodeString Text);
@@ -363,6 +366,27 @@ bool TRVFReadRun::MapTextStyle(Integer& StyleNo, bool NameUsed) {
     StyleNo = 0;
   }
   return true;
+}
+
+void TRVFReadRun::MapListNo(Integer& ListNo, bool NameUsed) {
+  if (ListNo < 0) {
+    ListNo = -1;
+    return;
+  }
+  if (GD && GD->RVFListStylesMapping && !NameUsed) {
+    TRVIntegerList* map = GD->RVFListStylesMapping.get();
+    Integer mapped = ListNo < map->Count() ? map->Get(ListNo) : -1;
+    if (mapped < 0) {
+      Warn(rvfwConvUnknownStyles);
+      mapped = 0;
+    }
+    ListNo = mapped;
+  }
+  Integer count = Style->ListStyles() ? Style->ListStyles()->Count() : 0;
+  if (ListNo >= count) {
+    Warn(rvfwConvUnknownStyles);
+    ListNo = count > 0 ? 0 : -1;
+  }
 }
 
 bool TRVFReadRun::ParseHeaderLine(const TRVRawByteString& line) {
@@ -551,6 +575,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
     return true;
   }
   std::unique_ptr<TCustomRVItemInfo> item;
+  Integer streamListNo = -1;  // a marker's list as the stream numbers it
   TCustomRVData* absRoot = D.GetAbsoluteRootData();
   bool noAdj = absRoot && absRoot->State.Contains(rvstNoStyleTemplateAdustment);
   if (absRoot) absRoot->State.Include(rvstNoStyleTemplateAdustment);
@@ -588,6 +613,10 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
     if (!item->GetBoolValue(rvbpValid)) {
       FreeCurrentCheckpoint();
       return true;
+    }
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item.get()); marker && !RVFDoNotCheckStyleRefs) {
+      streamListNo = marker->ListNo;
+      MapListNo(marker->ListNo, H.AssociatedTextStyleNameUsed);
     }
   } else {
     if (H.DataRead + 1 >= H.DataCount) {
@@ -640,6 +669,10 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       return false;
     }
     FullReformat = fr;
+    // The editor gave the first marker's list a new number: later markers of that list follow it.
+    if (newListNo >= 0 && streamListNo >= 0 && GD && GD->RVFListStylesMapping &&
+        streamListNo < GD->RVFListStylesMapping->Count())
+      GD->RVFListStylesMapping->Put(streamListNo, newListNo);
     if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, at);
     ++Index;
     H.RVFInserted = true;
@@ -887,6 +920,18 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
               Layout->FirstMarkerListNo < map->Count() ? map->Get(Layout->FirstMarkerListNo) : -1;
         }
       }
+      return true;
+    case 6:
+      if (n == 1 && AllowReplaceStyles && Opts.Contains(rvfoLoadLayout))
+        if (TRVMarkerList* prev = D.GetPrevMarkers()) {
+          if (!(H.ReadType == 2 ? prev->LoadBinary(line, &D) : prev->LoadText(line, &D))) return false;
+          TRVIntegerList* map = GD ? GD->RVFListStylesMapping.get() : nullptr;
+          if (map)
+            for (Integer i = 0; i < prev->Count(); ++i) {
+              TRVMarkerItemInfo* m = prev->GetMarker(i);
+              if (m->ListNo >= 0) m->ListNo = m->ListNo < map->Count() ? map->Get(m->ListNo) : -1;
+            }
+        }
       return true;
     case 5:
       if (rootReplace && Opts.Contains(rvfoLoadDocProperties))

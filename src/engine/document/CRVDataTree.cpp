@@ -611,10 +611,18 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   TRVSeqList* list = GetSeqList(true);
   // An item that was never listed (or was taken out) has no cached place: no search for it.
   if (!list || (item->FCachedIndexInList >= 0 && item->GetIndexInList(list) >= 0)) return;
+  // Only an item of this list is a place in it: items inside a document that numbers its own
+  // sequences (a note's) are passed over. Asked without GetIndexInList, which would forget the
+  // place such an item has in its own list.
+  auto inList = [](TCustomRVItemInfo* Item, void* Context) {
+    auto* seqList = static_cast<TRVSeqList*>(Context);
+    auto* seq = static_cast<TRVSeqItemInfo*>(Item);
+    Integer cached = seq->FCachedIndexInList;
+    return (cached >= 0 && cached < seqList->Count() && seqList->Get(cached) == seq) || seqList->IndexOf(seq) >= 0;
+  };
   TCustomRVData* prevData = nullptr;
-  auto* prev = static_cast<TRVSeqItemInfo*>(FindPrevItemOfClass(ItemNo, TRVSeqItemInfo::StaticClass(), prevData));
-  // An earlier item that another list holds (a note's own sequence) is not a place in this one.
-  if (prev && prev->GetIndexInList(list) < 0) prev = nullptr;
+  auto* prev = static_cast<TRVSeqItemInfo*>(
+      FindPrevItemOfClass(ItemNo, TRVSeqItemInfo::StaticClass(), prevData, inList, list));
   Integer index = list->InsertAfter(item, prev);
   list->RecalcCounters(index, GetRVStyle(), false);
 }
@@ -671,15 +679,17 @@ void TCustomRVData::DeletePrintFieldFromList(TCustomRVItemInfo* Item) {
 
 namespace {
 // The last item of class cls in a document, looking inside items from their last sub-document.
-TCustomRVItemInfo* FindLastOfClass(TCustomRVData* data, Integer before, TClass cls, TCustomRVData*& found, int depth) {
+TCustomRVItemInfo* FindLastOfClass(TCustomRVData* data, Integer before, TClass cls, TCustomRVData*& found, int depth,
+                                   TRVItemFilter accept, void* context) {
   if (depth > kMaxDepth) return nullptr;
   for (Integer i = std::min(before, data->ItemCount()) - 1; i >= 0; --i) {
     TCustomRVItemInfo* item = data->Items()->At(i);
     std::unique_ptr<TRVStoreSubRVData> store;
     for (TCustomRVData* sub = item->GetSubRVData(store, rvdLast, nullptr); sub;
          sub = item->GetSubRVData(store, rvdPrev, sub))
-      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, found, depth + 1)) return r;
-    if (item->ClassType()->InheritsFrom(cls)) {
+      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, found, depth + 1, accept, context))
+        return r;
+    if (item->ClassType()->InheritsFrom(cls) && (!accept || accept(item, context))) {
       found = data;
       return item;
     }
@@ -688,9 +698,10 @@ TCustomRVItemInfo* FindLastOfClass(TCustomRVData* data, Integer before, TClass c
 }
 }  // namespace
 
-TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData) {
+TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo, TClass cls, TCustomRVData*& RVData,
+                                                      TRVItemFilter Accept, void* Context) {
   RVData = nullptr;
-  if (TCustomRVItemInfo* r = FindLastOfClass(this, ItemNo, cls, RVData, 0)) return r;
+  if (TCustomRVItemInfo* r = FindLastOfClass(this, ItemNo, cls, RVData, 0, Accept, Context)) return r;
   TCustomRVData* data = this;
   for (int depth = 0; depth < kMaxDepth; ++depth) {
     TCustomRVData* parent = data->GetAbsoluteParentData();
@@ -704,8 +715,8 @@ TCustomRVItemInfo* TCustomRVData::FindPrevItemOfClass(Integer ItemNo, TClass cls
     std::unique_ptr<TRVStoreSubRVData> store = place ? place->Duplicate() : nullptr;
     for (TCustomRVData* sub = store ? holder->GetSubRVData(store, rvdPrev, data) : nullptr; sub;
          sub = holder->GetSubRVData(store, rvdPrev, sub))
-      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, RVData, 1)) return r;
-    if (TCustomRVItemInfo* r = FindLastOfClass(parent, parentItemNo, cls, RVData, 1)) return r;
+      if (TCustomRVItemInfo* r = FindLastOfClass(sub, sub->ItemCount(), cls, RVData, 1, Accept, Context)) return r;
+    if (TCustomRVItemInfo* r = FindLastOfClass(parent, parentItemNo, cls, RVData, 1, Accept, Context)) return r;
     data = parent;
   }
   return nullptr;

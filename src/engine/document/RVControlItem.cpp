@@ -77,6 +77,9 @@ void TRVControlItemInfo::Assign(TPersistent* Source) {
     FResizable = src->FResizable;
     FVisible = src->FVisible;
     FDPIScalable = src->FDPIScalable;
+    FPlaceholder = src->FPlaceholder;
+    FPlaceholderClassName = src->FPlaceholderClassName;
+    FPlaceholderBody = src->FPlaceholderBody;
   }
   TRVRectItemInfo::Assign(Source);
 }
@@ -143,7 +146,7 @@ Integer TRVControlItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* 
 bool TRVControlItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
   switch (Prop) {
     case rvbpSpecialPrintImageWidth: return PercentWidth != 0;
-    case rvbpValid: return Control != nullptr;
+    case rvbpValid: return Control != nullptr || FPlaceholder;
     case rvbpImmediateControlOwner:
     case rvbpResizeHandlesOutside: return true;
     case rvbpResizable: return FResizable && PercentWidth == 0;
@@ -416,7 +419,8 @@ void TRVControlItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Intege
                                  const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
                                  const TRVScreenAndDevice* PSaD) {
   TRVFOptions options = ARVData->GetRVFOptions();
-  bool body = options.Contains(rvfoSaveControlsBody) && Control;
+  bool kept = !Control && FPlaceholder && !FPlaceholderClassName.empty() && !FPlaceholderBody.empty();
+  bool body = options.Contains(rvfoSaveControlsBody) && (Control || kept);
   bool binary = options.Contains(rvfoSaveBinary);
   Integer readType = !body ? 1 : binary ? 2 : 0;
   Integer count = GetRVFExtraPropertyCount() + (body ? 3 : 1);
@@ -426,6 +430,19 @@ void TRVControlItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Intege
   RVFWriteLine(Stream, RVFEncodeString(Name));
   if (!body) {
     SaveRVFExtraProperties(Stream);
+    return;
+  }
+  if (!Control) {
+    // A placeholder writes the record it was read from.
+    RVFWriteLine(Stream, FPlaceholderClassName);
+    SaveRVFExtraProperties(Stream);
+    if (binary) {
+      int32_t size = static_cast<int32_t>(FPlaceholderBody.size());
+      Stream.WriteBuffer(&size, 4);
+      Stream.WriteBuffer(FPlaceholderBody.data(), size);
+    } else {
+      RVFWriteLine(Stream, RVRawStrToHex(FPlaceholderBody));
+    }
     return;
   }
   RVFWriteLine(Stream, UTF8Encode(Control->ClassName()));
@@ -473,6 +490,14 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
         Control = nullptr;  // no application supplies controls
       }
     }
+    if (!Control) {
+      // Kept without its control, with a warning, rather than lost.
+      if (TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr)
+        props->RVFWarnings.Include(rvfwUnknownCtrls);
+      FPlaceholder = true;
+      return true;
+    }
+    FPlaceholder = false;
     AttachControl(ARVData);
     return true;
   }
@@ -493,6 +518,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   if (LineNo == 1) {
     // Only a registered control class is made from a file; any other name makes nothing here
     // (the body then decides, under the same rule).
+    FPlaceholderClassName = s;
     TClass cls = GetClass(UTF8ToUnicode(s));
     if (cls && cls->InheritsFrom(TControl::StaticClass()) && !Control) {
       Control = static_cast<TControl*>(cls->Create(nullptr));
@@ -520,13 +546,32 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     ok = ReadType == 2 ? RVFLoadControlFromBinary(s, component, {}, onError, parent, {TControl::StaticClass()})
                        : RVFLoadControlFromHex(s, component, {}, onError, parent, {TControl::StaticClass()});
   }
-  // A control made here and dropped by a failed read is gone: forget it.
-  if (!ok && component == nullptr) Control = nullptr;
+  // A failed read leaves a control it was given to its owner: the item frees its own (made from
+  // the class line) and goes on without one.
+  if (!ok && component == nullptr && Control) {
+    if (!FShared) delete Control;
+    Control = nullptr;
+  }
   if (ok) Control = dynamic_cast<TControl*>(component);
   if (!Control) {
     if (props) props->RVFWarnings.Include(rvfwUnknownCtrls);
-    return options.Contains(rvfoIgnoreUnknownCtrls);
+    if (!options.Contains(rvfoIgnoreUnknownCtrls)) return false;
+    // Kept without its control; the body goes back out with the next save.
+    FPlaceholder = true;
+    FPlaceholderBody.clear();
+    if (ReadType == 2) {
+      FPlaceholderBody = s;
+    } else {
+      // Damaged hexadecimal keeps no body (the item then saves by name only).
+      TRVMemoryStream bytes;
+      if (RVHexToStream(s, bytes))
+        FPlaceholderBody.assign(static_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+    }
+    ReadState = rstSkip;
+    return true;
   }
+  FPlaceholder = false;
+  FPlaceholderClassName.clear();
   Control->Hide();
   AdjustReadControl(ARVData, PixelsPerInch);
   ReadState = rstSkip;

@@ -24,6 +24,12 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   TControl* Control = nullptr;
   // 1 to 100: the control's width is this percentage of the document's width.
   Integer PercentWidth = 0;
+  // A control record read from a file whose control the application did not supply (or whose
+  // class cannot be made here) keeps its item without a control: it holds its place, its name,
+  // and the record's class name and body bytes, so that a save with bodies writes them again.
+  bool FPlaceholder = false;
+  TRVAnsiString FPlaceholderClassName;
+  TRVRawByteString FPlaceholderBody;
 
   Integer MinHeightOnPage() const { return FMinHeightOnPage; }
   void SetMinHeightOnPage(Integer v) { FMinHeightOnPage = v; }

@@ -35,7 +35,9 @@ class TCtrlRootData : public TTestRVData {
   using TTestRVData::TTestRVData;
   ~TCtrlRootData() override { Clear(); }
   TRVDataRootEvents* GetRootEvents() override { return &Events; }
+  TControl* GetParentControl() override { return Viewer; }
   TTestRootEvents Events;
+  TWinControl* Viewer = nullptr;
 };
 
 // The record as the reader cuts it: the header, then the data lines; in the binary form the
@@ -166,7 +168,9 @@ TEST_F(RVControlItemTest, ByNameWithoutBody) {
   TRVControlItemInfo none(&doc);
   ASSERT_TRUE(Read(none, rec));
   EXPECT_EQ(none.Control, nullptr);
-  EXPECT_FALSE(none.GetBoolValue(rvbpValid));
+  EXPECT_TRUE(none.GetBoolValue(rvbpValid));  // kept without its control
+  EXPECT_TRUE(none.FPlaceholder);
+  EXPECT_TRUE(props.RVFWarnings.Contains(rvfwUnknownCtrls));
   EXPECT_EQ(doc.Events.Asked.back(), u"ctl");
 }
 
@@ -270,6 +274,40 @@ TEST_F(RVControlItemTest, ReadControlIsRescaledToTheDocumentResolution) {
   TRVControlItemInfo fixed(&doc);
   ASSERT_TRUE(Read(fixed, Cut(Save(item), false)));
   EXPECT_EQ(fixed.Control->BoundsRect(), TRect(4, 6, 84, 36));
+}
+
+TEST_F(RVControlItemTest, AddControlAppendsItsControlUnderTheViewer) {
+  TPanel viewer;
+  doc.Viewer = &viewer;
+  doc.AddNL(u"before", 0, 0);
+  auto* button = new TButton();
+  doc.AddControl(u"btn", button, -1, rvvaMiddle, u"tag");
+  auto* edit = new TEdit();
+  doc.AddControlEx(u"edit", edit, 0, rvvaAbsTop);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  struct Want {
+    TControl* control;
+    const char16_t* name;
+    TRVVAlign valign;
+    bool continues;
+    const char16_t* tag;
+  };
+  const Want want[] = {{button, u"btn", rvvaMiddle, true, u"tag"}, {edit, u"edit", rvvaAbsTop, false, u""}};
+  for (Integer i = 1; i <= 2; ++i) {
+    const Want& w = want[i - 1];
+    auto* item = dynamic_cast<TRVControlItemInfo*>(doc.GetItem(i));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->StyleNo, -5);
+    EXPECT_EQ(item->Control, w.control);
+    EXPECT_EQ(item->VAlign, w.valign);
+    EXPECT_EQ(item->SameAsPrev(), w.continues);
+    EXPECT_EQ(item->ParaNo, 0);
+    EXPECT_EQ(doc.GetItemTextW(i), w.name);
+    EXPECT_EQ(item->Tag(), w.tag);
+    EXPECT_EQ(w.control->Parent(), &viewer);
+  }
+  doc.Clear();  // the items free their controls while the viewer is there
+  EXPECT_EQ(viewer.ControlCount(), 0);
 }
 
 TEST_F(RVControlItemTest, SharedControlSurvivesItsItem) {

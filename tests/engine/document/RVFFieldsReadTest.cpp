@@ -117,14 +117,23 @@ TEST_F(RVFFieldsReadTest, ControlsWithBodiesAndByName) {
     ASSERT_EQ(p->ControlCount(), 1);
     EXPECT_EQ(p->Controls(0)->Text(), u"typed");
   }
-  // By name: the application supplies the control; without one the item is dropped.
+  // By name: the application supplies the control; without one the item stays, with no
+  // control and a warning, and is written again as it was read.
   const std::string byName =
       "-8 1 3 2\r\n"
       "-5 1 0 0 1 0 0\r\nbtn\r\n"
       "-5 1 0 0 1 0 0\r\nnobody\r\n";
+  props.RVFWarnings = {};
+  props.RVFOptions = {};
   ASSERT_TRUE(Load(doc, byName));
-  ASSERT_EQ(doc.ItemCount(), 1);
+  ASSERT_EQ(doc.ItemCount(), 2);
   EXPECT_EQ(static_cast<TRVControlItemInfo*>(doc.GetItem(0))->Control->Caption(), u"From the application");
+  EXPECT_EQ(static_cast<TRVControlItemInfo*>(doc.GetItem(1))->Control, nullptr);
+  EXPECT_EQ(doc.GetItemTextW(1), u"nobody");
+  EXPECT_TRUE(props.RVFWarnings.Contains(rvfwUnknownCtrls));
+  TRVMemoryStream again;
+  ASSERT_TRUE(doc.SaveRVFToStream(again, false, clNone, nullptr, nullptr, false));
+  EXPECT_EQ(std::string(static_cast<const char*>(again.Memory()), static_cast<size_t>(again.Size())), byName);
 }
 
 TEST_F(RVFFieldsReadTest, DamagedControlRecordsAreDropped) {
@@ -147,9 +156,33 @@ TEST_F(RVFFieldsReadTest, DamagedControlRecordsAreDropped) {
       "-5 3 0 0 0 0 0\r\nctl\r\nTComponent\r\n545046300A54436F6D706F6E656E74000000\r\n"
       "0 1 0 8 3 0\r\n4F004B00\r\n";
   EXPECT_FALSE(Load(doc, notControl));
+  // Told to ignore unknown controls, the read keeps the item without a control; a save with
+  // bodies writes its record again, in either form.
   props.RVFOptions.Include(rvfoIgnoreUnknownCtrls);
   ASSERT_TRUE(Load(doc, notControl));
-  EXPECT_EQ(doc.ItemCount(), 2);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  EXPECT_EQ(static_cast<TRVControlItemInfo*>(doc.GetItem(1))->Control, nullptr);
+  const std::string body("TPF0\x0ATComponent\0\0\0", 18);
+  for (bool binary : {false, true}) {
+    props.RVFOptions = {rvfoSaveControlsBody};
+    if (binary) props.RVFOptions.Include(rvfoSaveBinary);
+    TRVMemoryStream again;
+    ASSERT_TRUE(doc.SaveRVFToStream(again, false, clNone, nullptr, nullptr, false));
+    std::string bytes(static_cast<const char*>(again.Memory()), static_cast<size_t>(again.Size()));
+    std::string record = binary ? "-5 3 0 0 2 0 0\r\nctl\r\nTComponent\r\n" + std::string("\x12\0\0\0", 4) + body
+                                : "-5 3 0 0 0 0 0\r\nctl\r\nTComponent\r\n545046300A54436F6D706F6E656E74000000\r\n";
+    EXPECT_NE(bytes.find(record), std::string::npos) << binary;
+  }
+  // A control made from its class line whose body does not read is freed, not leaked.
+  const std::string badBody =
+      "-8 1 3 2\r\n"
+      "-5 3 0 0 0 0 0\r\nctl\r\nTButton\r\n00\r\n";
+  props.RVFOptions = {};
+  EXPECT_FALSE(Load(doc, badBody));
+  props.RVFOptions = {rvfoIgnoreUnknownCtrls};
+  ASSERT_TRUE(Load(doc, badBody));
+  ASSERT_EQ(doc.ItemCount(), 1);
+  EXPECT_EQ(static_cast<TRVControlItemInfo*>(doc.GetItem(0))->Control, nullptr);
 }
 
 }  // namespace

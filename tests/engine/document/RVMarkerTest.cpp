@@ -5,12 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "DocTestShape.h"
 #include "ListTestKinds.h"
+#include "RVLayoutInfo.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
+#include "ComponentStream.h"
+#include "Classes.h"
 #include "Graphics.h"
 #include "Picture.h"
 #include "RVErrors.h"
@@ -18,6 +22,32 @@
 #include "RVLabelItem.h"
 
 namespace {
+
+// A root that has markers preceding it (as a page of a longer document has) and that saves a
+// page from a given item.
+class TPagedMarkerRoot : public TMarkerRootData {
+ public:
+  using TMarkerRootData::TMarkerRootData;
+  ~TPagedMarkerRoot() override { Clear(); }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    bool created = !Markers && AllowCreate;
+    TRVMarkerList* list = TMarkerRootData::GetMarkers(AllowCreate);
+    if (created) list->PrevMarkerList = &Prev;
+    return list;
+  }
+  TRVMarkerList* GetPrevMarkers() override { return &Prev; }
+  void GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                       Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart, TRVMultiDrawItemPart*& LastPart,
+                       TCustomRVItemInfo*& SelectedItem) override {
+    TMarkerRootData::GetRVFSaveRange(SaveScope, StartItem, EndItem, StartOffs, EndOffs, FirstPart, LastPart,
+                                     SelectedItem);
+    if (SaveScope != rvfss_Page) return;
+    StartItem = PageStart;
+    StartOffs = GetOffsBeforeItem(PageStart);
+  }
+  TRVMarkerList Prev;
+  Integer PageStart = 0;
+};
 
 class RVMarkerTest : public testing::Test {
  protected:
@@ -218,6 +248,107 @@ TEST_F(RVMarkerTest, PrecedingMarkersGiveParentsButNotCounters) {
   AddPara(0, 0);
   // The level-0 marker follows a deeper one: its start + 1.
   EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"4.1", u"2."}));
+}
+
+// The preceding-markers block read in both forms: the page's markers count on from the parents
+// it names.
+TEST_F(RVMarkerTest, PrecedingMarkersBlockInRVF) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  props.RVFOptions = {rvfoLoadLayout};
+  for (const char* name : {"read/prev_markers.txt.rvf", "read/prev_markers.bin.rvf"}) {
+    SCOPED_TRACE(name);
+    TPagedMarkerRoot page(&style);
+    page.RootProps = &props;
+    page.FFlags = {rvflRoot};
+    TBytesStream in(ReadRVFFixture(name));
+    TColor color = clNone;
+    ASSERT_TRUE(page.LoadRVFFromStream(in, color, nullptr, nullptr));
+    ASSERT_EQ(page.Prev.Count(), 2);
+    EXPECT_EQ(page.Prev.GetMarker(0)->Counter, 3);
+    EXPECT_TRUE(page.Prev.GetMarker(1)->Reset);
+    ASSERT_EQ(page.ItemCount(), 2);
+    EXPECT_EQ(page.GetMarkers(false)->GetMarker(0)->DisplayString, u"3.1");
+  }
+}
+
+// A page saved from the middle of a list: the markers before it go in the block, its markers
+// restart at the numbers they show, a page inside a list paragraph names the paragraph's list,
+// and the page read elsewhere shows the same numbers.
+TEST_F(RVMarkerTest, PageSaveKeepsTheNumbering) {
+  AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  TPagedMarkerRoot doc2(&style);
+  doc2.RootProps = &props;
+  doc2.FFlags = {rvflRoot};
+  for (auto [list, level] : {std::pair{0, 0}, {0, 0}, {0, 1}, {0, 1}}) AddTestListPara(doc2, list, level);
+  ASSERT_EQ(doc2.GetMarkers(false)->GetMarker(3)->DisplayString, u"2.2");
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    props.RVFOptions = binary ? TRVFOptions{rvfoSaveBinary} : TRVFOptions{};
+    doc2.PageStart = 6;
+    TRVLayoutInfo layout;
+    TRVMemoryStream ms;
+    ASSERT_TRUE(doc2.SaveRVFToStreamEx(ms, rvfss_Page, clNone, nullptr, &layout, true, nullptr));
+    std::string bytes = StreamBytes(ms);
+    EXPECT_NE(bytes.find("-9 2 0 0 " + std::string(binary ? "2" : "0") + " 0 6\r\n\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("-11 0 0 0 0 0 0 1 2 1\r\n"), std::string::npos);  // reset at its counter
+    auto* saved = static_cast<TRVMarkerItemInfo*>(doc2.Items()->At(6));
+    EXPECT_FALSE(saved->Reset);
+    EXPECT_EQ(saved->StartFrom, 1);
+
+    props.RVFOptions.Include(rvfoLoadLayout);
+    TPagedMarkerRoot page(&style);
+    page.RootProps = &props;
+    page.FFlags = {rvflRoot};
+    TBytesStream in(bytes);
+    TColor color = clNone;
+    ASSERT_TRUE(page.LoadRVFFromStream(in, color, nullptr, nullptr));
+    EXPECT_EQ(page.Prev.Count(), 3);
+    ASSERT_EQ(page.ItemCount(), 2);
+    EXPECT_EQ(page.GetMarkers(false)->GetMarker(0)->DisplayString, u"2.2");
+
+    // A page that begins with the text of a list paragraph.
+    doc2.PageStart = 5;
+    TRVLayoutInfo inside;
+    TRVMemoryStream ms2;
+    ASSERT_TRUE(doc2.SaveRVFToStreamEx(ms2, rvfss_Page, clNone, nullptr, &inside, true, nullptr));
+    EXPECT_EQ(inside.FirstParaAborted, 1);
+    EXPECT_EQ(inside.FirstMarkerListNo, 0);
+    EXPECT_EQ(inside.FirstMarkerLevel, 1);
+  }
+}
+
+// Markers read into a document whose sheet merges the stream's lists at other indexes follow the
+// list map; a list beyond the stream's lists becomes the first list with a warning.
+TEST_F(RVMarkerTest, ReadMarkersFollowMergedLists) {
+  AddList({{rvlstDecimal, u"%0:s."}}, u"Numbers");
+  AddList({{rvlstLowerRoman, u"%0:s)"}}, u"Roman");
+  TRVStyle streamSheet;
+  AddTestList(streamSheet, {{rvlstLowerRoman, u"%0:s)"}}, u"Roman");
+  AddTestList(streamSheet, {{rvlstUpperAlpha, u"%0:s:"}}, u"Alpha");
+  TMemoryStream coll;
+  {
+    TWriter writer(coll);
+    writer.WriteCollection(streamSheet.ListStyles());
+  }
+  std::string bytes(static_cast<const char*>(coll.Memory()), static_cast<size_t>(coll.Size()));
+  std::string rvf = "-8 1 3 2\r\n-9 2 0 0 0 0 4\r\nsheet\r\n" + RVRawStrToHex(bytes) + "\r\n" +
+                    "-11 0 0 0 0 0 1 0 1 0\r\n0 1 -1 8 3 0\r\n6100\r\n" +  // Alpha
+                    "-11 0 0 0 0 0 0 0 1 0\r\n0 1 -1 8 3 0\r\n6200\r\n" +  // Roman
+                    "-11 0 0 0 0 0 7 0 1 0\r\n0 1 -1 8 3 0\r\n6300\r\n";   // no such list
+  doc.AddNL(u"keep", 0, 0);
+  TBytesStream in(rvf);
+  TColor color = clNone;
+  ASSERT_TRUE(doc.InsertRVFFromStream(in, 1, color, nullptr, nullptr, false));
+  ASSERT_EQ(doc.ItemCount(), 7);
+  auto listName = [&](Integer i) {
+    return style.ListStyles()->GetItem(static_cast<TRVMarkerItemInfo*>(doc.Items()->At(i))->ListNo)->StyleName();
+  };
+  EXPECT_EQ(listName(1), u"Alpha");
+  EXPECT_EQ(Level(static_cast<TRVMarkerItemInfo*>(doc.Items()->At(1))->ListNo, 0)->ListType(), rvlstUpperAlpha);
+  EXPECT_EQ(listName(3), u"Roman");
+  EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(doc.Items()->At(5))->ListNo, 0);
+  EXPECT_TRUE(props.RVFWarnings.Contains(rvfwConvUnknownStyles));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"A:", u"i)", u"1."}));
 }
 
 TEST_F(RVMarkerTest, RVFTailWithNumbersAndStyleNames) {

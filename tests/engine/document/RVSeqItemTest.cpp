@@ -9,8 +9,22 @@
 #include "RVClasses.h"
 #include "RVSeqItem.h"
 #include "RVStrFuncs.h"
+#include "RVSubData.h"
 
 namespace {
+
+// An item whose document numbers its own sequences (as a note's does) and that lets searches
+// look inside it.
+class TSeqHolderItem : public TCustomRVItemInfo {
+ public:
+  explicit TSeqHolderItem(TCustomRVData* Main) : TCustomRVItemInfo(Main), Sub(this, Main) { StyleNo = -300; }
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                              TCustomRVData* CurRVData) override {
+    StoreState.reset();
+    return Position == rvdFirst || Position == rvdLast ? &Sub : nullptr;
+  }
+  TRVSubData Sub;
+};
 
 class RVSeqItemTest : public testing::Test {
  protected:
@@ -90,6 +104,30 @@ TEST_F(RVSeqItemTest, ListFollowsDocumentOrder) {
   for (int i = 0; i < 300; ++i) ASSERT_EQ(doc.Seq->Item(i), added[static_cast<size_t>(i)]) << i;
   EXPECT_EQ(added[299]->Text(), u"30");
   EXPECT_EQ(added[298]->Text(), u"270");
+}
+
+// A sequence item added after a searchable document that numbers its own sequences goes after
+// the earlier items of its own list, and the inner item keeps its place in the inner list.
+TEST_F(RVSeqItemTest, ListSkipsSequencesThatAnotherListHolds) {
+  TRVSeqItemInfo* first = AddSeq(u"Fig");
+  auto holder = std::make_unique<TSeqHolderItem>(&doc);
+  TSeqHolderItem* h = holder.get();
+  h->Sub.AddNL(u"inside ", 0, 0);
+  auto inner = std::make_unique<TRVSeqItemInfo>(&h->Sub, u"Fig", rvseqDecimal, 0, 0, false);
+  TRVSeqItemInfo* innerRaw = inner.get();
+  h->Sub.AddItem(u"", std::move(inner));
+  doc.AddItem(u"", std::move(holder));
+  TRVSeqItemInfo* second = AddSeq(u"Fig");
+  ASSERT_EQ(doc.Seq->Count(), 2);
+  EXPECT_EQ(doc.Seq->Item(0), first);
+  EXPECT_EQ(doc.Seq->Item(1), second);
+  EXPECT_EQ(first->Text(), u"1");
+  EXPECT_EQ(second->Text(), u"2");
+  EXPECT_EQ(innerRaw->Text(), u"1");
+  // Deleting the inner item takes it out of the inner list, not the outer one.
+  h->Sub.DeleteItems(1, 1);
+  EXPECT_EQ(h->Sub.GetSeqList(false), nullptr);
+  EXPECT_EQ(doc.Seq->Count(), 2);
 }
 
 TEST_F(RVSeqItemTest, EmptyNameTakesTheDefault) {
