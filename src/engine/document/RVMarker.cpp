@@ -5,6 +5,7 @@
 #include "CRVData.h"
 #include "FontTypes.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "RVFontInfo.h"
 #include "Picture.h"
 #include "RVBreakItem.h"
@@ -20,6 +21,7 @@
 #include "RVGrIn.h"
 #include "RVLayoutServices.h"
 #include "RVListInfo.h"
+#include "RVRTFPicture.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
 #include "RVStyle.h"
@@ -48,6 +50,8 @@ constexpr Integer kMarkerRecordSize = 17;
 bool IsNumbered(TRVListType t) { return t >= rvlstDecimal && t <= rvlstUpperRoman; }
 
 bool IsImageListType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
+
+TCustomImageList* LevelImageList(TRVListLevel* Level) { return dynamic_cast<TCustomImageList*>(Level->ImageList()); }
 
 UnicodeString LowerAscii(UnicodeString s) {
   for (Char& c : s)
@@ -217,14 +221,30 @@ bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVS
 
 Integer TRVMarkerItemInfo::GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
   TRVListLevel* level = GetLevelInfo(ARVStyle);
-  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  if (!level) return 0;
+  if (IsImageListType(level->ListType())) return LevelImageList(level) ? LevelImageList(level)->GetWidth() : 0;
+  if (level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Width(), PixelsPerInch);
 }
 
 Integer TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
   TRVListLevel* level = GetLevelInfo(ARVStyle);
-  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  if (!level) return 0;
+  if (IsImageListType(level->ListType())) return LevelImageList(level) ? LevelImageList(level)->GetHeight() : 0;
+  if (level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Height(), PixelsPerInch);
+}
+
+bool TRVMarkerItemInfo::GetImageListImage(TRVStyle* ARVStyle, TCustomImageList*& List, Integer& Index) const {
+  List = nullptr;
+  Index = -1;
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (!level || !IsImageListType(level->ListType())) return false;
+  List = LevelImageList(level);
+  Index = level->ImageIndex();
+  // The counter picks the image: the first marker shows ImageIndex, the next one the image after.
+  if (level->ListType() == rvlstImageListCounter) Index = Integer(std::clamp<int64_t>(int64_t(Index) + Counter - 1, INT32_MIN, INT32_MAX));
+  return List && Index >= 0 && Index < List->Count();
 }
 
 TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas* Canvas,
@@ -249,8 +269,14 @@ TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas*
         m.Height = style->StandardPixelsToPixels(ph, ppi);
       }
     }
-  } else if (!IsImageListType(type)) {
-    // Image lists are measured by their own unit; text levels here, in the level's font.
+  } else if (IsImageListType(type)) {
+    // The list's images are in document pixels.
+    if (TCustomImageList* list = LevelImageList(level)) {
+      w = sad ? MulDiv(list->GetWidth(), sad->ppixDevice, sad->ppixScreen) : list->GetWidth();
+      m.Height = sad ? MulDiv(list->GetHeight(), sad->ppiyDevice, sad->ppiyScreen) : list->GetHeight();
+    }
+  } else {
+    // Text levels, in the level's font.
     TRVGraphicInterface* gi = style->GraphicInterface();
     // A canvas made for measuring is given back with its device context, also on failure.
     struct TOwned {
@@ -386,8 +412,12 @@ void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Intege
       gi->StretchDrawGraphic(Canvas, TRect(X, Y, X + w, Y + h), g);
     return;
   }
-  // Image lists are drawn by their own unit.
-  if (IsImageListType(type)) return;
+  if (IsImageListType(type)) {
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    if (GetImageListImage(style, list, index)) gi->DrawImageList(Canvas, list, index, X, Y, clNone, PixelsPerInch);
+    return;
+  }
   TRVUnicodeString text = GetMarkerText(style);
   if (text.empty()) return;
   TFont* font = Canvas->Font();
@@ -533,6 +563,25 @@ void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerL
   CountRTFRestart(ARVData, ListOverrideCountList);
 }
 
+void TRVMarkerItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  TRVDataRootProperties* props = ARVData->GetRootProperties();
+  const TRVRTFOptions options = props ? props->RTFOptions : RVDefaultRTFOptions;
+  Integer id = 0;
+  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
+  if (level->ListType() == rvlstPicture) {
+    RVWriteRTFPicture(Stream, style, level->HasPicture() ? level->Picture()->Graphic() : nullptr, 0, 0, options, id,
+                      tagged);
+  } else if (IsImageListType(level->ListType())) {
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    if (GetImageListImage(style, list, index)) RVWriteRTFImageListImage(Stream, list, index, id, tagged, options);
+  }
+}
+
 TRVAnsiString TRVMarkerItemInfo::GetRTFText(TCustomRVData* ARVData, const TRVAnsiString& FontProps,
                                             TRVIntegerList* ListOverrideCountList,
                                             TRVIntegerList* ListOverrideOffsetsList, bool DuplicateUnicode) {
@@ -627,6 +676,35 @@ TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerText(TCustomRVData* ARVData, Integ
   s += RVMakeHTMLText(GetMarkerText(style), false, NextItemFromSpace, level->Font()->GetName(),
                       Options.Contains(rvsoUTF8), false, false);
   s += CSSVersion ? TRVAnsiString("</span>") : CloseFontTag + " ";
+  return s;
+}
+
+TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerImage(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion,
+                                                    const TRVAnsiString& IdAttr, const TRVAnsiString& SizeAttrs,
+                                                    const TRVAnsiString& Location, const TRVAnsiString& EndingSlash) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || Location.empty()) return {};
+  const bool hidden = CSSVersion && ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->IsHiddenItem(ItemNo);
+  // Without size attributes a blank still keeps "src" apart from the tag name.
+  const TRVAnsiString sizes = NoHTMLImageSize || SizeAttrs.empty() ? TRVAnsiString(" ") : SizeAttrs;
+  auto img = [&](const char* hiddenStyle) {
+    return "<img" + IdAttr + sizes + "src=\"" + Location + "\"" + (hidden ? hiddenStyle : "") + EndingSlash + ">";
+  };
+  if (level->ListType() == rvlstPicture) {
+    if (!level->HasPicture()) return {};
+    return img(" style = \"display : none;\"");
+  }
+  TCustomImageList* list = nullptr;
+  Integer index = -1;
+  if (!GetImageListImage(style, list, index)) return {};
+  const bool span = CSSVersion && level->MarkerIndent() >= level->LeftIndent();
+  TRVAnsiString s;
+  if (span)
+    s = "<span style=\"width : " + style->GetCSSSize(level->LeftIndent() + level->FirstIndent() - level->MarkerIndent()) +
+        ";" + (hidden ? " display : none;" : "") + "\">";
+  s += img(" style=\" display : none;\"");
+  if (span) s += "</span>";
   return s;
 }
 
