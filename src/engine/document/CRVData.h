@@ -550,6 +550,8 @@ class TCustomRVData : public TPersistent {
                                     Integer ReadType, const TRVTag& ATag, const TRVAnsiString& Tail);
   // The root's RVF options (none without root properties).
   TRVFOptions GetRVFOptions();
+  // The root's RTF options (a new root's without root properties).
+  TRVRTFOptions GetRTFOptions();
 
  protected:
   // True while the item list is another document's.

@@ -568,8 +568,7 @@ void TRVMarkerItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   TRVListLevel* level = GetLevelInfo(style);
   if (!level) return;
-  TRVDataRootProperties* props = ARVData->GetRootProperties();
-  const TRVRTFOptions options = props ? props->RTFOptions : RVDefaultRTFOptions;
+  const TRVRTFOptions options = ARVData->GetRTFOptions();
   Integer id = 0;
   const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
   if (level->ListType() == rvlstPicture) {
