@@ -1,6 +1,7 @@
 #include "RVMarker.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CRVData.h"
 #include "FontTypes.h"
@@ -153,8 +154,10 @@ Integer TRVMarkerItemInfo::GetIndexInList(TRVMarkerList* List) {
   if (!List) return -1;
   if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
     return FCachedIndexInList;
-  FCachedIndexInList = List->IndexOf(this);
-  return FCachedIndexInList;
+  // Not found here keeps the cache: -1 means "in no list", which only taking it out may say.
+  const Integer index = List->IndexOf(this);
+  if (index >= 0) FCachedIndexInList = index;
+  return index;
 }
 
 void TRVMarkerItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
@@ -461,7 +464,18 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List
   }
   // The level in use: a level beyond the list's levels (or beyond the texts) is the last one.
   Integer cur = std::min(GetLevelIndex(RVStyle), kMaxMarkerLevels - 1);
-  std::vector<TVarRec> texts(kMaxMarkerLevels, TVarRec(UnicodeString()));
+  // The 256 texts are made once per thread and only the levels this marker fills are set (and
+  // emptied again after formatting): a recount formats every marker of a document.
+  thread_local std::vector<TVarRec> texts(kMaxMarkerLevels, TVarRec(UnicodeString()));
+  Integer filledFrom = cur;
+  struct TEmptyAfter {
+    std::vector<TVarRec>& Texts;
+    Integer& From;
+    Integer To;
+    ~TEmptyAfter() {
+      for (Integer k = From; k <= To; ++k) Texts[size_t(k)].s.clear();
+    }
+  } emptyAfter{texts, filledFrom, cur};
   texts[cur] = TVarRec(CounterText(Counter, type));
   bool legal = level->Options().Contains(rvloLegalStyleNumbering);
   TRVMarkerItemInfo* marker = this;
@@ -477,6 +491,7 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List
     if (parent && parentLevel >= cur) parent = nullptr, parentLevel = -1;
     for (Integer k = parentLevel + 1; k < cur; ++k)
       if (TRVListLevel* l = GetLevelInfoEx(RVStyle, k)) texts[k] = TVarRec(CounterText(l->StartFrom(), l->ListType()));
+    filledFrom = std::max<Integer>(parentLevel, 0);
     if (!parent) break;
     TRVListLevel* pl = parent->GetLevelInfo(RVStyle);
     TRVListType ptype = pl ? pl->ListType() : rvlstDecimal;
@@ -807,7 +822,8 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, I
   if (!Marker) Marker = Index >= 0 && Index < Count() ? GetMarker(Index) : nullptr;
   ParentIndex = -1;
   ParentList = nullptr;
-  if (!Marker) return false;
+  // A marker of the first level (or of none) has no parent: nothing to scan for.
+  if (!Marker || Marker->Level <= 0) return false;
   TRVMarkerList* list = this;
   Integer from = std::min(Index, Count()) - 1;
   // Lists chained through PrevMarkerList are walked once each (a cycle would never end).
@@ -831,6 +847,20 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
   Insert(index, InsertMe);
   InsertMe->FCachedIndexInList = index;
   return index;
+}
+
+void TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
+  size_t kept = 0;
+  for (size_t i = 0; i < FList.size(); ++i) {
+    auto* m = static_cast<TRVMarkerItemInfo*>(FList[i]);
+    if (Remove(m)) {
+      m->FCachedIndexInList = -1;
+      continue;
+    }
+    m->FCachedIndexInList = Integer(kept);
+    FList[kept++] = m;
+  }
+  FList.resize(kept);
 }
 
 void TRVMarkerList::LockRecalc() {
@@ -912,7 +942,7 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(ItemNo));
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(true);
-  if (!list || list->IndexOf(marker) >= 0) return;
+  if (!list) return;
   TCustomRVData* data = nullptr;
   auto* prev = static_cast<TRVMarkerItemInfo*>(FindPrevItemOfClass(ItemNo, TRVMarkerItemInfo::StaticClass(), data));
   // Markers of documents that keep their own list (notes, text boxes) are passed over: they
@@ -937,15 +967,32 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   }
   // A previous marker that has not joined the list yet: it will bring this one along.
   if (prev && prev->GetIndexInList(list) < 0) return;
+  // The list keeps document order: a marker already listed sits right after the previous one
+  // (found without searching the whole list, which made building a long list quadratic).
+  const Integer at = prev ? prev->GetIndexInList(list) + 1 : 0;
+  if (at < list->Count() && list->Get(at) == marker) return;
   Integer index = list->InsertAfter(marker, prev);
   list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::RemoveMarkerItemsFromList() {
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list) return;
+  std::unordered_set<const TRVMarkerItemInfo*> mine;
+  for (Integer i = 0; i < ItemCount(); ++i)
+    if (FItems->At(i)->StyleNo == -11)
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(i))) mine.insert(m);
+  if (mine.empty()) return;
+  list->RemoveMarkers([&](TRVMarkerItemInfo* m) { return mine.count(m) != 0; });
+  if (list->Count() == 0) DestroyMarkers();
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item);
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(false);
-  if (!list) return;
+  // A marker without a place in the list was never listed or has been taken out already.
+  if (!list || marker->FCachedIndexInList < 0) return;
   Integer index = marker->GetIndexInList(list);
   if (index < 0) return;
   list->Delete(index);

@@ -5,6 +5,7 @@
 // so that a piece read elsewhere keeps the numbering of its parents.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,7 +61,8 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 
   // The size as last formatted for the screen.
   Integer FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
-  // The last known index in the marker list; -1 when it must be searched.
+  // The last known index in the marker list (it may be stale: check it before use); -1 while
+  // the marker is in no list.
   Integer FCachedIndexInList = -1;
   Integer ListNo = -1;
   Integer Level = -1;
@@ -212,6 +214,8 @@ class TRVMarkerList : public TList {
   Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
+  // Takes out, in one pass, every marker for which Remove is true (the others keep their order).
+  void RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
 
   // ---- the preceding-markers block
   void SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const;

@@ -192,6 +192,11 @@ TEST_F(RVMarkerTest, DeletingAMarkerRenumbersAndTheLastOneDropsTheList) {
   EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2}));
   doc.Clear();
   EXPECT_EQ(doc.Markers, nullptr);
+  // A document built again after clearing numbers from the start, each marker listed once.
+  for (int i = 0; i < 3; ++i) AddPara(0, 0);
+  doc.AddMarkerInList(doc.GetItemNo(doc.GetMarkers(false)->GetMarker(1)));  // already listed: no change
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2.", u"3."}));
 }
 
 TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
