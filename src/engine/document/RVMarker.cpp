@@ -487,8 +487,9 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List
     bool found = list && index >= 0 && list->FindParentMarker(index, marker, parentIndex, parentList);
     TRVMarkerItemInfo* parent = found ? parentList->GetMarker(parentIndex) : nullptr;
     Integer parentLevel = parent ? std::min(parent->GetLevelIndex(RVStyle), kMaxMarkerLevels - 1) : -1;
-    // A parent whose level (clamped) is not above this one gives nothing more.
-    if (parent && parentLevel >= cur) parent = nullptr, parentLevel = -1;
+    // A parent whose level (clamped) is not above this one, or is no level at all (a damaged
+    // file's negative level), gives nothing more.
+    if (parent && (parentLevel >= cur || parentLevel < 0)) parent = nullptr, parentLevel = -1;
     for (Integer k = parentLevel + 1; k < cur; ++k)
       if (TRVListLevel* l = GetLevelInfoEx(RVStyle, k)) texts[k] = TVarRec(CounterText(l->StartFrom(), l->ListType()));
     filledFrom = std::max<Integer>(parentLevel, 0);

@@ -166,6 +166,12 @@ TEST_F(RVMarkerTest, BadLevelsAndFormatsNeverRaise) {
   EXPECT_EQ(none->GetLevelInfo(&style), nullptr);
   EXPECT_EQ(none->DisplayString, u"");
   EXPECT_EQ(none->AsTextEx(&style, false), u"");
+  // A damaged file's negative level before a numbered marker is no parent of it.
+  Integer two = AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  AddPara(two, -3);
+  TRVMarkerItemInfo* child = AddPara(two, 1);
+  EXPECT_NO_THROW(list->RecalcCounters(0, &style, true));
+  EXPECT_EQ(child->DisplayString, u"1.1");
 }
 
 TEST_F(RVMarkerTest, LockedListRecountsOnceOnUnlock) {
