@@ -1,7 +1,7 @@
 // List markers: a document of N list paragraphs, recounted whole (counters and display texts),
-// and built paragraph by paragraph (each new marker joins the list and is counted). Three
+// and built paragraph by paragraph (each new marker joins the list and is counted). Four
 // shapes: one flat numbered list; a two-level list with a heading every 100 items ("1.1",
-// "1.2" ...); two lists whose items take turns. Each is linear in N (the complexity fit reports
+// "1.2" ...); two lists whose items take turns; one item with all the others under it. Each is linear in N (the complexity fit reports
 // it); the target is 10,000 list paragraphs recounted within a frame (16 ms).
 #include <benchmark/benchmark.h>
 
@@ -36,7 +36,7 @@ class TMarkerBenchData : public TCustomRVData {
 
 RV_IMPLEMENT_CLASS(TMarkerBenchData, TCustomRVData)
 
-enum TShape { shFlat, shNested, shInterleaved };
+enum TShape { shFlat, shNested, shInterleaved, shLongSublist };
 
 void PrepareStyle(TRVStyle& style) {
   for (int l = 0; l < 2; ++l) {
@@ -54,7 +54,7 @@ void PrepareStyle(TRVStyle& style) {
 void Build(TMarkerBenchData& doc, TShape shape, int n) {
   for (int i = 0; i < n; ++i) {
     const int list = shape == shInterleaved ? i % 2 : 0;
-    const int level = shape == shNested && i % 100 != 0 ? 1 : 0;
+    const int level = (shape == shNested && i % 100 != 0) || (shape == shLongSublist && i != 0) ? 1 : 0;
     auto m = std::make_unique<TRVMarkerItemInfo>(&doc, list, level, 1, false);
     m->ParaNo = 0;
     doc.AddItem(u"", std::move(m));
@@ -93,9 +93,11 @@ void BM_Build(benchmark::State& state, TShape shape) {
 MARKER_BENCH(BM_Recount, shFlat);
 MARKER_BENCH(BM_Recount, shNested);
 MARKER_BENCH(BM_Recount, shInterleaved);
+MARKER_BENCH(BM_Recount, shLongSublist);
 MARKER_BENCH(BM_Build, shFlat);
 MARKER_BENCH(BM_Build, shNested);
 MARKER_BENCH(BM_Build, shInterleaved);
+MARKER_BENCH(BM_Build, shLongSublist);
 
 }  // namespace
 

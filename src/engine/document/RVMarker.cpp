@@ -827,15 +827,41 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, I
   if (!Marker || Marker->Level <= 0) return false;
   TRVMarkerList* list = this;
   Integer from = std::min(Index, Count()) - 1;
+  // The answer within this list is kept for the searches of the markers after this one.
+  const bool keep = Index >= 0 && Index < Count() && GetMarker(Index) == Marker;
   // Lists chained through PrevMarkerList are walked once each (a cycle would never end).
   for (Integer depth = 0; list && depth < 64; ++depth) {
-    for (Integer i = from; i >= 0; --i) {
+    Integer i = from;
+    while (i >= 0) {
       TRVMarkerItemInfo* p = list->GetMarker(i);
-      if (p->ListNo == Marker->ListNo && p->Level < Marker->Level) {
-        ParentIndex = i;
-        ParentList = list;
-        return true;
+      if (p->ListNo == Marker->ListNo) {
+        if (p->Level < Marker->Level) {
+          ParentIndex = i;
+          ParentList = list;
+          if (keep && list == this) {
+            Marker->FParentSearchList = this;
+            Marker->FParentFound = p;
+            Marker->FParentFoundIndex = i;
+          }
+          return true;
+        }
+        // p is at this level or deeper: its own parent is the next candidate (when its answer
+        // still holds here).
+        if (p->FParentSearchList == list) {
+          const Integer j = p->FParentFoundIndex;
+          if (!p->FParentFound) break;  // no marker before p in this list is shallower than p
+          if (j >= 0 && j < i && list->GetMarker(j) == p->FParentFound) {
+            i = j;
+            continue;
+          }
+        }
       }
+      --i;
+    }
+    if (keep && list == this) {
+      Marker->FParentSearchList = this;
+      Marker->FParentFound = nullptr;
+      Marker->FParentFoundIndex = -1;
     }
     list = list->PrevMarkerList;
     if (list) from = list->Count() - 1;

@@ -64,6 +64,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // The last known index in the marker list (it may be stale: check it before use); -1 while
   // the marker is in no list.
   Integer FCachedIndexInList = -1;
+  // The last parent search for this marker within FParentSearchList: its parent there and the
+  // parent's index (nullptr: none there). A later marker's search jumps from this marker to its
+  // parent, as nothing between them can be a parent of a marker at this level or deeper.
+  TRVMarkerList* FParentSearchList = nullptr;
+  TRVMarkerItemInfo* FParentFound = nullptr;
+  Integer FParentFoundIndex = -1;
   Integer ListNo = -1;
   Integer Level = -1;
   Integer Counter = 1;

@@ -848,3 +848,55 @@ TEST_F(RVMarkerTest, PictureAndImageListLevelsInRTFAndHTML) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parent search skips from a marker to its remembered parent; after any sequence of
+// insertions, deletions and level or list changes (each followed by the recount the document
+// runs), it must find what a plain backward scan finds.
+TEST_F(RVMarkerTest, ParentSearchAgreesWithAPlainScanAfterEdits) {
+  for (int l = 0; l < 2; ++l) AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}, {rvlstDecimal, u"%2:s"}});
+  TRVMarkerList list;
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+  uint32_t seed = 12345;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return Integer((seed >> 8) % n);
+  };
+  auto plain = [&](Integer index) {
+    TRVMarkerItemInfo* m = list.GetMarker(index);
+    for (Integer i = index - 1; i >= 0; --i)
+      if (list.GetMarker(i)->ListNo == m->ListNo && list.GetMarker(i)->Level < m->Level) return i;
+    return Integer(-1);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const Integer op = list.Count() < 5 ? 0 : rnd(6);  // the list grows to a few hundred markers
+    if (op <= 2) {
+      owned.push_back(std::make_unique<TRVMarkerItemInfo>(nullptr, rnd(2), rnd(3), 1, false));
+      TRVMarkerItemInfo* after = list.Count() ? list.GetMarker(rnd(uint32_t(list.Count()))) : nullptr;
+      if (rnd(8) == 0) after = nullptr;
+      list.RecalcCounters(list.InsertAfter(owned.back().get(), after), &style, false);
+    } else if (op == 3) {
+      const Integer i = rnd(uint32_t(list.Count()));
+      list.Delete(i);
+      list.RecalcCounters(i, &style, true);
+    } else {
+      const Integer i = rnd(uint32_t(list.Count()));
+      if (op == 4)
+        list.GetMarker(i)->Level = rnd(3);
+      else
+        list.GetMarker(i)->ListNo = rnd(2);
+      list.RecalcCounters(i, &style, false);
+    }
+    // Checked now and then, last marker first, so that the searches meet what the edits left.
+    if (step % 7 != 6) continue;
+    for (Integer i = list.Count() - 1; i >= 0; --i) {
+      Integer parent = -1;
+      TRVMarkerList* where = nullptr;
+      list.FindParentMarker(i, nullptr, parent, where);
+      ASSERT_EQ(parent, plain(i)) << "step " << step << " marker " << i;
+    }
+  }
+}
+
+}  // namespace
