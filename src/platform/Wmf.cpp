@@ -483,7 +483,8 @@ class TEmfToWmf {
     // Neither blit mirrors: a negative size draws nothing.
     const int32_t w = i(32), h = i(36);
     const int64_t sx = i(44), sy = i(48), sw = i(100), sh = i(104);
-    if (w <= 0 || h <= 0 || sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sw > 0x7FFF || sh > 0x7FFF || sx + sw > width || sy + sh > int64_t(rows))
+    if (w <= 0 || h <= 0 || sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sw > 0x7FFF || sh > 0x7FFF || sx + sw > width ||
+        sy + sh > int64_t(rows))
       return;
     const unsigned constant = (v >> 16) & 0xFF;
     const bool perPixel = blend && bpp == 32 && ((v >> 24) & AC_SRC_ALPHA);
