@@ -323,31 +323,6 @@ TEST(MetafileRecording, HeaderCountsTheRecordsAndTextStaysText) {
   EXPECT_EQ(CreateEnhMetaFileW(nullptr, u"x.emf", nullptr, nullptr), nullptr);
 }
 
-TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
-  TBitmap pic;
-  MakePicture(pic);
-  TMetafile mf;
-  mf.SetWidth(40);
-  mf.SetHeight(30);
-  {
-    TMetafileCanvas canvas(&mf, nullptr);
-    DrawScene(canvas.GetHandle(), pic);
-  }
-  TMetafile asWmf;
-  asWmf.Assign(&mf);
-  asWmf.SetEnhanced(false);
-  TMemoryStream saved;
-  asWmf.SaveToStream(&saved);
-  saved.SetPosition(0);
-  TMetafile back;
-  back.LoadFromStream(&saved);
-  EXPECT_FALSE(back.GetEnhanced());
-  TBitmap a, b;
-  Paint(a, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
-  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, &back); });
-  EXPECT_TRUE(SamePixels(a, b));
-}
-
 // The recording as a Windows metafile, saved and read again.
 std::unique_ptr<TMetafile> AsWindowsMetafile(TMetafile& mf) {
   TMetafile asWmf;
@@ -359,6 +334,24 @@ std::unique_ptr<TMetafile> AsWindowsMetafile(TMetafile& mf) {
   auto back = std::make_unique<TMetafile>();
   back->LoadFromStream(&saved);
   return back;
+}
+
+TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
+  TBitmap pic;
+  MakePicture(pic);
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    DrawScene(canvas.GetHandle(), pic);
+  }
+  std::unique_ptr<TMetafile> back = AsWindowsMetafile(mf);
+  EXPECT_FALSE(back->GetEnhanced());
+  TBitmap a, b;
+  Paint(a, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
+  EXPECT_TRUE(SamePixels(a, b));
 }
 
 uint32_t Rgb(TBitmap& b, int x, int y) {
