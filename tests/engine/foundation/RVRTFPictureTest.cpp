@@ -165,7 +165,22 @@ TEST(RVRTFPicture, ImageListImages) {
   out.Canvas()->Draw(0, 0, &mf);
   EXPECT_EQ(out.Canvas()->GetPixel(0, 0) & 0xFFFFFF, static_cast<TColor>(clBlue));
   EXPECT_EQ(out.Canvas()->GetPixel(3, 1) & 0xFFFFFF, static_cast<TColor>(clRed));
-  EXPECT_TRUE(StartsWith(ImageListImage(&list, 0, {}), "{\\pict\\wmetafile1\\picw4\\pich2 010009000003"));
+  // As a Windows metafile (the default), likewise.
+  const std::string wmf = ImageListImage(&list, 0, {});
+  ASSERT_TRUE(StartsWith(wmf, "{\\pict\\wmetafile1\\picw4\\pich2 010009000003")) << wmf.substr(0, 80);
+  std::string records;
+  for (size_t i = wmf.find(' ') + 1; i + 1 < wmf.size() - 1; i += 2)
+    records += char(std::stoi(wmf.substr(i, 2), nullptr, 16));
+  METAFILEPICT mfp{MM_ANISOTROPIC, 106, 53, nullptr};
+  TMetafile wmfPic;
+  wmfPic.SetHandle(SetWinMetaFileBits(UINT(records.size()), reinterpret_cast<const BYTE*>(records.data()), nullptr, &mfp));
+  ASSERT_FALSE(wmfPic.GetEmpty());
+  TBitmap out2(4, 2);
+  out2.Canvas()->Brush()->SetColor(clBlue);
+  out2.Canvas()->FillRect(TRect(0, 0, 4, 2));
+  out2.Canvas()->StretchDraw(TRect(0, 0, 4, 2), &wmfPic);
+  EXPECT_EQ(out2.Canvas()->GetPixel(0, 0) & 0xFFFFFF, static_cast<TColor>(clBlue));
+  EXPECT_EQ(out2.Canvas()->GetPixel(3, 1) & 0xFFFFFF, static_cast<TColor>(clRed));
 }
 
 }  // namespace
