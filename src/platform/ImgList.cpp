@@ -108,6 +108,11 @@ void TCustomImageList::GetBitmap(Integer Index, TBitmap* Image) {
   TBitmapPixels::Set(*Image, img, false);
 }
 
+void TCustomImageList::GetIcon(Integer Index, TIcon* Image) {
+  if (!Image) return;
+  Image->SetHandle(Index < 0 || Index >= Count() ? nullptr : CreateIconFromImage(*FImages[size_t(Index)]));
+}
+
 void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index, bool Enabled) {
   Draw(Canvas, X, Y, Index, FDrawingStyle, itImage, Enabled);
 }

@@ -19,6 +19,7 @@ enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 enum TImageType { itImage, itMask };
 
 struct TRasterImage;
+class TIcon;
 
 class TCustomImageList : public TComponent {
   RV_DECLARE_CLASS(TCustomImageList)
@@ -41,6 +42,8 @@ class TCustomImageList : public TComponent {
   void Clear();
   // Image i as a bitmap of the list's size (the transparent parts in the background colour).
   void GetBitmap(Integer Index, TBitmap* Image);
+  // Image i as an icon with its transparency (the icon is emptied for an index outside the list).
+  void GetIcon(Integer Index, TIcon* Image);
   TColor GetBkColor() const { return FBkColor; }
   void SetBkColor(TColor v) { FBkColor = v; }
   TColor GetBlendColor() const { return FBlendColor; }

@@ -453,6 +453,16 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
   return TRUE;
 }
 
+HICON CreateIconFromImage(const TRasterImage& img) {
+  if (img.Width <= 0 || img.Height <= 0) return nullptr;
+  auto obj = std::make_unique<TIconObject>();
+  obj->Color = img;
+  obj->HasAlpha = true;
+  obj->Mask.resize(size_t(img.Width) * size_t(img.Height));
+  for (size_t i = 0; i < obj->Mask.size(); ++i) obj->Mask[i] = img.Pixels[i * 4 + 3] == 0;
+  return RegisterIcon(std::move(obj));
+}
+
 BOOL DestroyIcon(HICON icon) {
   auto* p = reinterpret_cast<TIconObject*>(icon);
   if (!LiveIcons().Remove(p)) return FALSE;

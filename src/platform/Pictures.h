@@ -181,6 +181,10 @@ struct TBitmapPixels {
   static const Byte* Row(const TBitmap& bmp, Integer row, Integer& bytesPerPixel);
 };
 
+// A new icon of the image (straight alpha; transparent where the alpha is 0), nullptr for an
+// empty image; the caller destroys it (platform-internal).
+HICON CreateIconFromImage(const TRasterImage& img);
+
 // File formats by extension, for TPicture's files and for the extension a class saves with.
 void RegisterFileFormat(const UnicodeString& ext, const UnicodeString& description, TGraphicClass cls);
 void UnregisterGraphicClass(TGraphicClass cls);

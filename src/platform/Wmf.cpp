@@ -445,6 +445,112 @@ class TEmfToWmf {
     Raw(fn, s);
   }
 
+  // A StretchDIB record; v holds the source height, width, y and x, then the destination's.
+  void StretchDib(uint32_t rop, uint32_t usage, std::initializer_list<int32_t> v, const uint8_t* bmi, size_t cbBmi,
+                  const uint8_t* bits, size_t cbBits) {
+    std::string s;
+    AppendLE16(s, uint16_t(rop & 0xFFFF));
+    AppendLE16(s, uint16_t(rop >> 16));
+    AppendLE16(s, uint16_t(usage));
+    for (int32_t x : v) AppendLE16(s, uint16_t(S(x)));
+    s.append(reinterpret_cast<const char*>(bmi), cbBmi);
+    s.append(reinterpret_cast<const char*>(bits), cbBits);
+    Raw(META_STRETCHDIB, s);
+  }
+
+  // Alpha and transparent blits have no WMF record: they go as devices without alpha draw them,
+  // a mask (white where transparent) ANDed onto the target, then the picture (black where
+  // transparent) ORed in. A pixel is opaque when at least half of it covers the target. The
+  // source is cut to its rectangle; 24- and 32-bit sources are carried, and palette ones for a
+  // transparent colour.
+  void MaskedBlit(uint32_t type, const uint8_t* r, uint32_t n) {
+    auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
+    const uint32_t v = uint32_t(i(40)), usage = uint32_t(i(80)), offBmi = uint32_t(i(84)), cbBmi = uint32_t(i(88));
+    const uint32_t offBits = uint32_t(i(92)), cbBits = uint32_t(i(96));
+    if (cbBmi < 40 || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) return;
+    const uint8_t* bmi = r + offBmi;
+    const uint32_t hdr = ReadLE32(bmi), compression = ReadLE32(bmi + 16), used = ReadLE32(bmi + 32);
+    const int64_t width = int32_t(ReadLE32(bmi + 4)), height = int32_t(ReadLE32(bmi + 8));
+    const unsigned bpp = ReadLE16(bmi + 14);
+    const bool blend = type == EMR_ALPHABLEND;
+    if (hdr < 40 || hdr > cbBmi || compression != BI_RGB || width <= 0 || height == 0) return;
+    if (bpp != 24 && bpp != 32 && (blend || (bpp != 1 && bpp != 4 && bpp != 8) || usage != DIB_RGB_COLORS)) return;
+    // The colour table (indexes past it stand for black).
+    const uint8_t* palette = bmi + hdr;
+    const size_t colours = bpp > 8 ? 0 : std::min<size_t>({used ? used : 1u << bpp, 1u << bpp, (cbBmi - hdr) / 4});
+    const uint64_t stride = (uint64_t(width) * bpp + 31) / 32 * 4, rows = uint64_t(height < 0 ? -height : height);
+    if (stride > cbBits || rows > cbBits / stride) return;
+    // Neither blit mirrors: a negative size draws nothing.
+    const int32_t w = i(32), h = i(36);
+    const int64_t sx = i(44), sy = i(48), sw = i(100), sh = i(104);
+    if (w <= 0 || h <= 0 || sx < 0 || sy < 0 || sw <= 0 || sh <= 0 || sw > 0x7FFF || sh > 0x7FFF || sx + sw > width ||
+        sy + sh > int64_t(rows))
+      return;
+    const unsigned constant = (v >> 16) & 0xFF;
+    const bool perPixel = blend && bpp == 32 && ((v >> 24) & AC_SRC_ALPHA);
+    if (blend && ((v & 0xFF) != AC_SRC_OVER || (!perPixel && constant < 128))) return;
+    const size_t outStride = (size_t(sw) * 3 + 3) & ~size_t(3);
+    std::string mask(outStride * size_t(sh), '\0'), image(mask.size(), '\0');
+    bool anyOpaque = false, anyClear = false;
+    for (int64_t y = 0; y < sh; ++y) {
+      // Source rows count from the top; the DIB's from its bottom unless its height is negative.
+      const uint64_t row = height > 0 ? rows - 1 - uint64_t(sy + y) : uint64_t(sy + y);
+      const uint8_t* in = r + offBits + row * stride;
+      uint8_t* m = reinterpret_cast<uint8_t*>(mask.data()) + size_t(sh - 1 - y) * outStride;
+      uint8_t* o = reinterpret_cast<uint8_t*>(image.data()) + size_t(sh - 1 - y) * outStride;
+      for (int64_t x = sx; x < sx + sw; ++x, m += 3, o += 3) {
+        uint8_t c[3] = {0, 0, 0};  // blue, green, red
+        unsigned alpha = 255;
+        if (bpp >= 24) {
+          const uint8_t* q = in + size_t(x) * (bpp / 8);
+          std::memcpy(c, q, 3);
+          if (bpp == 32) alpha = q[3];
+        } else {
+          const uint64_t bit = uint64_t(x) * bpp;
+          const size_t index = (in[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
+          if (index < colours) std::memcpy(c, palette + index * 4, 3);
+        }
+        bool opaque = true;
+        if (!blend) {
+          opaque = RGB(c[2], c[1], c[0]) != (v & 0xFFFFFF);
+        } else if (perPixel) {
+          opaque = alpha * constant >= 128 * 255;
+          // Premultiplied colours are taken back to their full strength.
+          if (opaque && alpha < 255)
+            for (uint8_t& k : c) k = uint8_t(std::min(255u, (k * 255u + alpha / 2) / alpha));
+        }
+        anyOpaque |= opaque;
+        anyClear |= !opaque;
+        if (opaque) std::memcpy(o, c, 3);
+        else std::memset(m, 0xFF, 3);
+      }
+    }
+    if (!anyOpaque) return;
+    std::string info;
+    for (uint32_t x : {40u, uint32_t(sw), uint32_t(sh)}) AppendLE32(info, x);
+    AppendLE16(info, 1);
+    AppendLE16(info, 24);
+    for (uint32_t x : {uint32_t(BI_RGB), uint32_t(image.size()), 0u, 0u, 0u, 0u}) AppendLE32(info, x);
+    // A stretch keeps whole pixels, so that mask and picture stay in register.
+    const bool stretched = sw != w || sh != h;
+    if (stretched) {
+      Rec(META_SAVEDC, {});
+      Rec(META_SETSTRETCHBLTMODE, {COLORONCOLOR});
+    }
+    auto put = [&](uint32_t rop, const std::string& bits) {
+      StretchDib(rop, DIB_RGB_COLORS, {int32_t(sh), int32_t(sw), 0, 0, h, w, i(28), i(24)},
+                 reinterpret_cast<const uint8_t*>(info.data()), info.size(), reinterpret_cast<const uint8_t*>(bits.data()),
+                 bits.size());
+    };
+    if (anyClear) {
+      put(SRCAND, mask);
+      put(SRCPAINT, image);
+    } else {
+      put(SRCCOPY, image);
+    }
+    if (stretched) Rec(META_RESTOREDC, {-1});
+  }
+
   void Translate(uint32_t type, const uint8_t* r, uint32_t n) {
     auto i = [&](size_t off) -> int32_t { return off + 4 <= n ? int32_t(ReadLE32(r + off)) : 0; };
     switch (type) {
@@ -578,14 +684,7 @@ class TEmfToWmf {
           // The source row counts from the top here, from the bottom in a bottom-up DIB there.
           const int32_t dibH = int32_t(ReadLE32(r + offBmi + 8));
           const int32_t sy = dibH > 0 ? dibH - i(48) - sh : i(48);
-          std::string s;
-          AppendLE16(s, uint16_t(rop & 0xFFFF));
-          AppendLE16(s, uint16_t(rop >> 16));
-          AppendLE16(s, uint16_t(i(80)));
-          for (int32_t v : {sh, sw, sy, i(44), h, w, i(28), i(24)}) AppendLE16(s, uint16_t(S(v)));
-          s.append(reinterpret_cast<const char*>(r + offBmi), cbBmi);
-          s.append(reinterpret_cast<const char*>(r + offBits), cbBits);
-          Raw(META_STRETCHDIB, s);
+          StretchDib(rop, uint32_t(i(80)), {sh, sw, sy, i(44), h, w, i(28), i(24)}, r + offBmi, cbBmi, r + offBits, cbBits);
         }
         break;
       case EMR_STRETCHDIBITS:
@@ -593,16 +692,13 @@ class TEmfToWmf {
           const uint32_t offBmi = uint32_t(i(48)), cbBmi = uint32_t(i(52)), offBits = uint32_t(i(56)),
                          cbBits = uint32_t(i(60));
           if (!cbBmi || offBmi > n || cbBmi > n - offBmi || offBits > n || cbBits > n - offBits) break;
-          std::string s;
-          const uint32_t rop = uint32_t(i(68));
-          AppendLE16(s, uint16_t(rop & 0xFFFF));
-          AppendLE16(s, uint16_t(rop >> 16));
-          AppendLE16(s, uint16_t(i(64)));
-          for (int32_t v : {i(44), i(40), i(36), i(32), i(76), i(72), i(28), i(24)}) AppendLE16(s, uint16_t(S(v)));
-          s.append(reinterpret_cast<const char*>(r + offBmi), cbBmi);
-          s.append(reinterpret_cast<const char*>(r + offBits), cbBits);
-          Raw(META_STRETCHDIB, s);
+          StretchDib(uint32_t(i(68)), uint32_t(i(64)), {i(44), i(40), i(36), i(32), i(76), i(72), i(28), i(24)}, r + offBmi,
+                     cbBmi, r + offBits, cbBits);
         }
+        break;
+      case EMR_ALPHABLEND:
+      case EMR_TRANSPARENTBLT:
+        if (n >= 108) MaskedBlit(type, r, n);
         break;
       default: break;  // not carried over
     }

@@ -1,6 +1,6 @@
 // The recording device context: what is drawn on it comes back, played, as the same pixels as
 // drawing directly; the header counts what the records hold; text stays text; the conversion to
-// a Windows metafile plays the same.
+// a Windows metafile plays the same, alpha and transparent blits as mask-and-paint pairs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "Classes.h"
+#include "EmfWriter.h"
 #include "GdiText.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "Metafile.h"
 #include "PaintCompare.h"
 #include "WinPictures.h"
@@ -321,6 +323,19 @@ TEST(MetafileRecording, HeaderCountsTheRecordsAndTextStaysText) {
   EXPECT_EQ(CreateEnhMetaFileW(nullptr, u"x.emf", nullptr, nullptr), nullptr);
 }
 
+// The recording as a Windows metafile, saved and read again.
+std::unique_ptr<TMetafile> AsWindowsMetafile(TMetafile& mf) {
+  TMetafile asWmf;
+  asWmf.Assign(&mf);
+  asWmf.SetEnhanced(false);
+  TMemoryStream saved;
+  asWmf.SaveToStream(&saved);
+  saved.SetPosition(0);
+  auto back = std::make_unique<TMetafile>();
+  back->LoadFromStream(&saved);
+  return back;
+}
+
 TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
   TBitmap pic;
   MakePicture(pic);
@@ -331,19 +346,243 @@ TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
     TMetafileCanvas canvas(&mf, nullptr);
     DrawScene(canvas.GetHandle(), pic);
   }
-  TMetafile asWmf;
-  asWmf.Assign(&mf);
-  asWmf.SetEnhanced(false);
-  TMemoryStream saved;
-  asWmf.SaveToStream(&saved);
-  saved.SetPosition(0);
-  TMetafile back;
-  back.LoadFromStream(&saved);
-  EXPECT_FALSE(back.GetEnhanced());
+  std::unique_ptr<TMetafile> back = AsWindowsMetafile(mf);
+  EXPECT_FALSE(back->GetEnhanced());
   TBitmap a, b;
   Paint(a, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
-  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, &back); });
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, back.get()); });
   EXPECT_TRUE(SamePixels(a, b));
+}
+
+uint32_t Rgb(TBitmap& b, int x, int y) {
+  const TColor c = b.Canvas()->GetPixel(x, y);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+TEST(MetafileRecording, AlphaAndTransparentBlitsKeepTheirOpaquePixelsInAWindowsMetafile) {
+  constexpr uint32_t kBack = 0x40C080;  // the background rectangle, as 0xRRGGBB
+  // 3 x 2 premultiplied pixels, top row first: red, clear, blue at half; clear, lime, red at a
+  // quarter.
+  const uint8_t pixels[24] = {0, 0, 255, 255, 0, 0, 0, 0, 128, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 64, 64};
+  HBITMAP alpha = CreateBitmap(3, 2, 1, 32, pixels);
+  const uint8_t plain[6] = {255, 0, 0, 0, 0, 255};  // blue, red
+  HBITMAP opaque = CreateBitmap(2, 1, 1, 24, plain);
+  // An image list image with a masked left column, and a bitmap with lime for transparent.
+  TCustomImageList list;
+  list.SetWidth(4);
+  list.SetHeight(4);
+  TBitmap strip;
+  strip.SetPixelFormat(pf24bit);
+  strip.SetSize(4, 4);
+  strip.Canvas()->Brush()->SetColor(clRed);
+  strip.Canvas()->FillRect(TRect(0, 0, 4, 4));
+  strip.Canvas()->Brush()->SetColor(clLime);
+  strip.Canvas()->FillRect(TRect(0, 0, 1, 4));
+  ASSERT_EQ(list.AddMasked(&strip, clLime), 0);
+  TBitmap keyed;
+  keyed.SetPixelFormat(pf24bit);
+  keyed.SetSize(3, 2);
+  const TColor keyedColours[6] = {clLime, clBlue, clLime, clYellow, clLime, clNavy};
+  for (int k = 0; k < 6; ++k) keyed.Canvas()->SetPixel(k % 3, k / 3, keyedColours[k]);
+  keyed.SetTransparentColor(clLime);
+  keyed.SetTransparent(true);
+
+  TMetafile mf;
+  mf.SetWidth(40);
+  mf.SetHeight(30);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    canvas.Brush()->SetColor(TColor(0x80C040));
+    canvas.FillRect(TRect(2, 2, 38, 28));
+    HDC dc = canvas.GetHandle();
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ was = SelectObject(src, alpha);
+    AlphaBlend(dc, 4, 4, 6, 4, src, 0, 0, 3, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
+    // Without per-pixel alpha the constant decides: faint draws nothing, strong all.
+    SelectObject(src, opaque);
+    AlphaBlend(dc, 4, 14, 2, 1, src, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 100, 0});
+    AlphaBlend(dc, 4, 16, 2, 1, src, 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 200, 0});
+    SelectObject(src, was);
+    DeleteDC(src);
+    list.Draw(&canvas, 14, 4, 0, dsTransparent, itImage);
+    canvas.Draw(22, 4, &keyed);
+  }
+  DeleteObject(alpha);
+  DeleteObject(opaque);
+  std::unique_ptr<TMetafile> wmf = AsWindowsMetafile(mf);
+  ASSERT_FALSE(wmf->GetEnhanced());
+  TBitmap a, b;
+  Paint(a, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
+  Paint(b, [&](TCanvas* c) { c->Draw(0, 0, wmf.get()); });
+  // Partly transparent pixels become opaque (in their full colour) or clear; all others match.
+  auto partial = [](int x, int y) {
+    return (x >= 8 && x < 10 && y >= 4 && y < 8) || (x >= 4 && x < 6 && y >= 14 && y < 17);
+  };
+  int differing = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (!partial(x, y) && Rgb(a, x, y) != Rgb(b, x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
+  struct {
+    int X, Y;
+    uint32_t Emf, Wmf;  // 0 where the EMF blends
+  } const cases[] = {
+      {4, 4, 0xFF0000, 0xFF0000},    // opaque red
+      {6, 5, kBack, kBack},          // clear
+      {6, 6, 0x00FF00, 0x00FF00},    // opaque lime
+      {9, 5, 0, 0x0000FF},           // blue at half: opaque, its colour in full
+      {9, 7, 0, kBack},              // red at a quarter: clear
+      {4, 14, 0, kBack},             // constant alpha 100
+      {5, 16, 0, 0xFF0000},          // constant alpha 200
+      {14, 5, kBack, kBack},         // the image list's masked column
+      {16, 6, 0xFF0000, 0xFF0000},
+      {22, 4, kBack, kBack},         // lime is transparent
+      {23, 4, 0x0000FF, 0x0000FF},
+      {24, 5, 0x000080, 0x000080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+    if (c.Emf) {
+      EXPECT_EQ(Rgb(a, c.X, c.Y), c.Emf);
+    }
+    EXPECT_EQ(Rgb(b, c.X, c.Y), c.Wmf);
+  }
+}
+
+// One blit record in a 96 x 96 picture at 96 dpi, converted to a Windows metafile and that
+// played onto white; false when a conversion fails.
+bool PlayConverted(uint32_t type, const std::string& params, TBitmap& out) {
+  TEmfWriter w;
+  w.Record(type, params);
+  TEmfHeaderInfo info;
+  info.Bounds = {0, 0, 95, 95};
+  info.Frame = {0, 0, 2540, 2540};
+  info.Device = {960, 960};
+  info.Millimetres = {254, 254};
+  const std::string emf = w.Finish(info);
+  HENHMETAFILE h = SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
+  if (!h) return false;
+  const UINT n = GetWinMetaFileBits(h, 0, nullptr, MM_ANISOTROPIC, nullptr);
+  std::string wmf(n, '\0');
+  const bool got = n && GetWinMetaFileBits(h, n, reinterpret_cast<BYTE*>(wmf.data()), MM_ANISOTROPIC, nullptr) == n;
+  DeleteEnhMetaFile(h);
+  if (!got) return false;
+  const METAFILEPICT mfp{MM_ANISOTROPIC, 2540, 2540, nullptr};
+  HENHMETAFILE back = SetWinMetaFileBits(n, reinterpret_cast<const BYTE*>(wmf.data()), nullptr, &mfp);
+  if (!back) return false;
+  out.SetPixelFormat(pf24bit);
+  out.SetSize(96, 96);
+  out.Canvas()->Brush()->SetColor(clWhite);
+  out.Canvas()->FillRect(TRect(0, 0, 96, 96));
+  const RECT all{0, 0, 96, 96};
+  PlayEnhMetaFile(out.Canvas()->GetHandle(), back, &all);
+  DeleteEnhMetaFile(back);
+  return true;
+}
+
+// The parameters of a blit record as the recorder lays it out (offsets below count from the
+// record's start): destination at 24, blend function or transparent colour at 40, source
+// corner at 44, DIB header offset and size at 84, bits at 92, source size at 100, the DIB at 108.
+std::string BlitParams(int x, int y, int w, int h, uint32_t v, int sx, int sy, int sw, int sh, const std::string& bmi,
+                       const std::string& bits) {
+  std::string s;
+  for (int32_t k : {x, y, x + w - 1, y + h - 1, x, y, w, h}) AppendLE32(s, uint32_t(k));
+  AppendLE32(s, v);
+  AppendLE32(s, uint32_t(sx));
+  AppendLE32(s, uint32_t(sy));
+  const float unit[6] = {1, 0, 0, 1, 0, 0};
+  s.append(reinterpret_cast<const char*>(unit), sizeof unit);
+  for (uint32_t k : {0xFFFFFFu, uint32_t(DIB_RGB_COLORS), 108u, uint32_t(bmi.size()), uint32_t(108 + bmi.size()),
+                     uint32_t(bits.size()), uint32_t(sw), uint32_t(sh)})
+    AppendLE32(s, k);
+  return s + bmi + bits;
+}
+
+std::string DibHeader(int w, int h, int bpp, uint32_t colours) {
+  std::string s;
+  for (uint32_t k : {40u, uint32_t(w), uint32_t(h)}) AppendLE32(s, k);
+  AppendLE16(s, 1);
+  AppendLE16(s, uint16_t(bpp));
+  for (uint32_t k : {uint32_t(BI_RGB), 0u, 0u, 0u, colours, 0u}) AppendLE32(s, k);
+  return s;
+}
+
+void PutAt(std::string& params, size_t recordOffset, uint32_t v) {
+  const size_t at = recordOffset - 8;
+  for (int k = 0; k < 4; ++k) params[at + size_t(k)] = char(v >> (8 * k));
+}
+
+TEST(MetafileRecording, HandMadeBlitRecordsConvertSafely) {
+  // 2 x 3 premultiplied pixels, bottom-up: rows from the top red red / blue clear / clear lime.
+  const std::string bits("\0\0\0\0\0\xFF\0\xFF" "\xFF\0\0\xFF\0\0\0\0" "\0\0\xFF\xFF\0\0\xFF\xFF", 24);
+  const uint32_t blend = AC_SRC_OVER | 255u << 16 | uint32_t(AC_SRC_ALPHA) << 24;
+  // The source rectangle is the lower two rows: it counts from the top.
+  const std::string alpha = BlitParams(4, 4, 2, 2, blend, 0, 1, 2, 2, DibHeader(2, 3, 32, 0), bits);
+  TBitmap out;
+  ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, alpha, out));
+  EXPECT_EQ(Rgb(out, 4, 4), 0x0000FFu);
+  EXPECT_EQ(Rgb(out, 5, 4), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(out, 4, 5), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(out, 5, 5), 0x00FF00u);
+  // Palette sources for a transparent colour: 8 bits (red, lime, blue; lime is transparent)
+  // and 1 bit (black, white; white is transparent), both a row of 3 then a second row.
+  const std::string palette8("\0\0\xFF\0\0\xFF\0\0\xFF\0\0\0", 12), rows8("\1\1\0\0\0\1\2\0", 8);
+  const std::string palette1("\0\0\0\0\xFF\xFF\xFF\0", 8), rows1("\xA0\0\0\0\x40\0\0\0", 8);
+  struct {
+    int Bpp;
+    std::string Palette, Rows;
+    uint32_t Key, Top[3];
+  } const palettes[] = {
+      {8, palette8, rows8, 0x00FF00, {0xFF0000, 0xFFFFFF, 0x0000FF}},
+      {1, palette1, rows1, 0xFFFFFF, {0, 0xFFFFFF, 0}},
+  };
+  for (const auto& p : palettes) {
+    SCOPED_TRACE(p.Bpp);
+    TBitmap played;
+    ASSERT_TRUE(PlayConverted(EMR_TRANSPARENTBLT, BlitParams(10, 10, 3, 2, p.Key, 0, 0, 3, 2,
+                                                             DibHeader(3, 2, p.Bpp, 0) + p.Palette, p.Rows),
+                              played));
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(Rgb(played, 10 + x, 10), p.Top[x]) << x;
+  }
+
+  // Damaged records: each converts to a picture that draws nothing of it.
+  struct {
+    const char* What;
+    size_t Offset;
+    uint32_t Value;
+  } const damaged[] = {
+      {"header beyond the record", 84, 0xFFFFFFF0u},
+      {"header size beyond the record", 88, 0xFFFFFFF0u},
+      {"bits beyond the record", 92, 0xFFFFFFF0u},
+      {"bits size beyond the record", 96, 0x7FFFFFFFu},
+      {"huge width", 108 + 4, 0x7FFFFFFFu},
+      {"huge height", 108 + 8, 0x7FFFFFFFu},
+      {"most negative height", 108 + 8, 0x80000000u},
+      {"16 bits", 108 + 12, 0x00100001u},
+      {"compressed", 108 + 16, BI_RLE8},
+      {"header smaller than its fields", 108, 12},
+      {"source wider than the picture", 100, 3},
+      {"source past the bottom", 48, 2},
+      {"source before the left", 44, 0xFFFFFFFFu},
+      {"huge source", 104, 0x7FFFFFFFu},
+      {"mirrored destination", 32, 0xFFFFFFFEu},
+      {"another blend operation", 40, blend | 1},
+  };
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.What);
+    std::string params = alpha;
+    PutAt(params, d.Offset, d.Value);
+    TBitmap played;
+    ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, params, played));
+    for (int y = 0; y < 96; ++y)
+      for (int x = 0; x < 96; ++x) ASSERT_EQ(Rgb(played, x, y), 0xFFFFFFu) << x << "," << y;
+  }
+  // Records cut short: before the DIB fields end, and inside the bits.
+  for (size_t keep : {size_t(100 - 8), alpha.size() - 4}) {
+    TBitmap played;
+    ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, alpha.substr(0, keep), played));
+    EXPECT_EQ(Rgb(played, 4, 4), 0xFFFFFFu);
+  }
 }
 
 }  // namespace

@@ -734,8 +734,9 @@ void TCustomRVData::DeleteSection(const TRVUnicodeString& CpName) {
 void TCustomRVData::ClearItems(bool Destroying) {
   std::exception_ptr error;
   if (!ItemsBorrowed()) {
-    // The sequence items leave the sequence list in one pass, not one list shift each.
+    // The sequence items and markers leave their lists in one pass, not one list shift each.
     RemoveSeqItemsFromList();
+    RemoveMarkerItemsFromList();
     for (Integer i = 0; i < ItemCount(); ++i) {
       try {
         if (Destroying)

@@ -514,6 +514,8 @@ class TCustomRVData : public TPersistent {
   // Takes every sequence item of this document's own item list out of the sequence list at once
   // (the list goes when it empties); used when the whole document is cleared.
   void RemoveSeqItemsFromList();
+  // The same for the markers of this document's items.
+  void RemoveMarkerItemsFromList();
   // Recounts the sequence list after an item's name, start or restart changed.
   void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
@@ -550,6 +552,8 @@ class TCustomRVData : public TPersistent {
                                     Integer ReadType, const TRVTag& ATag, const TRVAnsiString& Tail);
   // The root's RVF options (none without root properties).
   TRVFOptions GetRVFOptions();
+  // The root's RTF options (a new root's without root properties).
+  TRVRTFOptions GetRTFOptions();
 
  protected:
   // True while the item list is another document's.

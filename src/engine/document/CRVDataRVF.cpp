@@ -168,6 +168,11 @@ TRVFOptions TCustomRVData::GetRVFOptions() {
   return props ? props->RVFOptions : TRVFOptions();
 }
 
+TRVRTFOptions TCustomRVData::GetRTFOptions() {
+  TRVDataRootProperties* props = GetRootProperties();
+  return props ? props->RTFOptions : RVDefaultRTFOptions;
+}
+
 TRVAnsiString RVFFormatTextStyleRefFor(TCustomRVData* RVData, Integer StyleNo) {
   TStyleNames names(RVData ? RVData->GetRVStyle() : nullptr);
   return RVFFormatTextStyleRef(names, RVData && RVData->GetRVFOptions().Contains(rvfoUseStyleNames), StyleNo);

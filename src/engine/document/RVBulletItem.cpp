@@ -12,6 +12,7 @@
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
 #include "RVLayoutServices.h"
+#include "RVRTFPicture.h"
 #include "RVRTFSave.h"
 #include "RVStyle.h"
 
@@ -262,6 +263,15 @@ void TRVBulletItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer
 TRVAnsiString TRVBulletItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ColorIndex, const TRVAnsiString& ImageCode,
                                             bool HiddenParent) const {
   return WrapRTFBorderAndHidden(RVStyle, ColorIndex, ImageCode, HiddenParent);
+}
+
+TRVAnsiString TRVBulletItemInfo::GetRTFImageCode(TCustomRVData* ARVData, Integer ItemNo) const {
+  if (!ARVData) return {};
+  Integer id = 0;
+  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
+  TRVMemoryStream ms;
+  RVWriteRTFImageListImage(ms, ImageList, ImageIndex, id, tagged, ARVData->GetRTFOptions());
+  return TRVAnsiString(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
 }
 
 void TRVBulletItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

@@ -65,6 +65,9 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   // the list's image that the RTF writer made.
   TRVAnsiString GetRTFCode(TRVStyle* RVStyle, Integer ColorIndex, const TRVAnsiString& ImageCode,
                            bool HiddenParent) const;
+  // The picture group of the image, as the root's RTF options say, tagged with the item's RTF
+  // object id when it has one; empty when the list lacks the image.
+  TRVAnsiString GetRTFImageCode(TCustomRVData* ARVData, Integer ItemNo) const;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
   // The attributes of the img element, with a blank before and after.

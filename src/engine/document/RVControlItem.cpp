@@ -63,7 +63,7 @@ TRVControlItemInfo::TRVControlItemInfo(TCustomRVData* ARVData, TControl* AContro
 }
 
 TRVControlItemInfo::~TRVControlItemInfo() {
-  if (!FShared) delete Control;
+  if (!FShared || FControlMadeByReading) delete Control;
 }
 
 void TRVControlItemInfo::SetVisible(bool Value) {
@@ -522,6 +522,7 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     TClass cls = GetClass(UTF8ToUnicode(s));
     if (cls && cls->InheritsFrom(TControl::StaticClass()) && !Control) {
       Control = static_cast<TControl*>(cls->Create(nullptr));
+      FControlMadeByReading = true;
       AttachControl(ARVData);
     }
     if (ReadType == 2 && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
@@ -549,10 +550,14 @@ bool TRVControlItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   // A failed read leaves a control it was given to its owner: the item frees its own (made from
   // the class line) and goes on without one.
   if (!ok && component == nullptr && Control) {
-    if (!FShared) delete Control;
+    delete Control;
     Control = nullptr;
+    FControlMadeByReading = false;
   }
-  if (ok) Control = dynamic_cast<TControl*>(component);
+  if (ok) {
+    Control = dynamic_cast<TControl*>(component);
+    FControlMadeByReading = Control != nullptr;
+  }
   if (!Control) {
     if (props) props->RVFWarnings.Include(rvfwUnknownCtrls);
     if (!options.Contains(rvfoIgnoreUnknownCtrls)) return false;

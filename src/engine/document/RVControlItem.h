@@ -18,7 +18,8 @@ class TRVControlItemInfo : public TRVRectItemInfo {
 
   bool FResizable = false;
   bool FVisible = true;
-  // The item does not own the control.
+  // The item does not own the control (a control the item made while reading a file is always
+  // its own, whatever the file says).
   bool FShared = false;
   bool FDPIScalable = true;
   TControl* Control = nullptr;
@@ -28,6 +29,8 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   // class cannot be made here) keeps its item without a control: it holds its place, its name,
   // and the record's class name and body bytes, so that a save with bodies writes them again.
   bool FPlaceholder = false;
+  // The control was made here from a file's record: no one else can free it.
+  bool FControlMadeByReading = false;
   TRVAnsiString FPlaceholderClassName;
   TRVRawByteString FPlaceholderBody;
 

@@ -18,6 +18,7 @@
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
 #include "RVLayoutServices.h"
+#include "RVRTFPicture.h"
 #include "RVRTFSave.h"
 #include "RVStyle.h"
 #include "RVThumbMaker.h"
@@ -765,6 +766,16 @@ TRVAnsiString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData*
 TRVAnsiString TRVGraphicItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ColorIndex, const TRVAnsiString& PictureCode,
                                              bool HiddenParent) const {
   return WrapRTFBorderAndHidden(RVStyle, ColorIndex, PictureCode, HiddenParent);
+}
+
+TRVAnsiString TRVGraphicItemInfo::GetRTFPictureCode(TCustomRVData* ARVData, Integer ItemNo) {
+  if (!ARVData || !GraphicHolder) return {};
+  Integer id = 0;
+  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
+  TRVMemoryStream ms;
+  RVWriteRTFPicture(ms, ARVData->GetRVStyle(), GraphicHolder->GetGraphic(), ImageWidth, ImageHeight,
+                    ARVData->GetRTFOptions(), id, tagged);
+  return TRVAnsiString(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
 }
 
 void TRVGraphicItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

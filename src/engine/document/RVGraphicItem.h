@@ -150,6 +150,9 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
   // RTF writer made of the picture.
   TRVAnsiString GetRTFCode(TRVStyle* RVStyle, Integer ColorIndex, const TRVAnsiString& PictureCode,
                            bool HiddenParent) const;
+  // The picture group of the picture at the item's size, as the root's RTF options say, tagged
+  // with the item's RTF object id when it has one.
+  TRVAnsiString GetRTFPictureCode(TCustomRVData* ARVData, Integer ItemNo);
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
 

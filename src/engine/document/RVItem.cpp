@@ -644,6 +644,7 @@ TBuiltIn* FindBuiltIn(Integer StyleNo) {
 }  // namespace
 
 void RVInitItemTypeRegistry() {
+  RVKeepItemKindUnits();
   if (!GItemTypes) GItemTypes = new TRVList();
   RVTextItemClass = TRVTextItemInfo::StaticClass();
 }

@@ -467,7 +467,10 @@ class RUrozEzadItemTypeInfo : public TObject {
 // The class of every text item (StyleNo 0 or more).
 extern TCustomRVItemInfoClass RVTextItemClass;
 
+// Also keeps every unit of an item kind in the program (RVKeepItemKindUnits), so that each
+// registers its kind at start-up.
 void RVInitItemTypeRegistry();
+void RVKeepItemKindUnits();
 void RVFreeItemTypeRegistry();
 // Only numbers below -9; a number taken by another class raises EVazeVedaError.
 void RVRegisterItemClass(Integer StyleNo, TCustomRVItemInfoClass ItemClass);

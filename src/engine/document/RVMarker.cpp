@@ -1,10 +1,12 @@
 #include "RVMarker.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "CRVData.h"
 #include "FontTypes.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "RVFontInfo.h"
 #include "Picture.h"
 #include "RVBreakItem.h"
@@ -20,6 +22,7 @@
 #include "RVGrIn.h"
 #include "RVLayoutServices.h"
 #include "RVListInfo.h"
+#include "RVRTFPicture.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
 #include "RVStyle.h"
@@ -48,6 +51,8 @@ constexpr Integer kMarkerRecordSize = 17;
 bool IsNumbered(TRVListType t) { return t >= rvlstDecimal && t <= rvlstUpperRoman; }
 
 bool IsImageListType(TRVListType t) { return t == rvlstImageList || t == rvlstImageListCounter; }
+
+TCustomImageList* LevelImageList(TRVListLevel* Level) { return dynamic_cast<TCustomImageList*>(Level->ImageList()); }
 
 UnicodeString LowerAscii(UnicodeString s) {
   for (Char& c : s)
@@ -149,8 +154,10 @@ Integer TRVMarkerItemInfo::GetIndexInList(TRVMarkerList* List) {
   if (!List) return -1;
   if (FCachedIndexInList >= 0 && FCachedIndexInList < List->Count() && List->Get(FCachedIndexInList) == this)
     return FCachedIndexInList;
-  FCachedIndexInList = List->IndexOf(this);
-  return FCachedIndexInList;
+  // Not found here keeps the cache: -1 means "in no list", which only taking it out may say.
+  const Integer index = List->IndexOf(this);
+  if (index >= 0) FCachedIndexInList = index;
+  return index;
 }
 
 void TRVMarkerItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
@@ -217,14 +224,30 @@ bool TRVMarkerItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVS
 
 Integer TRVMarkerItemInfo::GetImageWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) {
   TRVListLevel* level = GetLevelInfo(ARVStyle);
-  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  if (!level) return 0;
+  if (IsImageListType(level->ListType())) return LevelImageList(level) ? LevelImageList(level)->GetWidth() : 0;
+  if (level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Width(), PixelsPerInch);
 }
 
 Integer TRVMarkerItemInfo::GetImageHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) {
   TRVListLevel* level = GetLevelInfo(ARVStyle);
-  if (!level || level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
+  if (!level) return 0;
+  if (IsImageListType(level->ListType())) return LevelImageList(level) ? LevelImageList(level)->GetHeight() : 0;
+  if (level->ListType() != rvlstPicture || !level->HasPicture()) return 0;
   return ARVStyle->StandardPixelsToPixels(level->Picture()->Height(), PixelsPerInch);
+}
+
+bool TRVMarkerItemInfo::GetImageListImage(TRVStyle* ARVStyle, TCustomImageList*& List, Integer& Index) const {
+  List = nullptr;
+  Index = -1;
+  TRVListLevel* level = GetLevelInfo(ARVStyle);
+  if (!level || !IsImageListType(level->ListType())) return false;
+  List = LevelImageList(level);
+  Index = level->ImageIndex();
+  // The counter picks the image: the first marker shows ImageIndex, the next one the image after.
+  if (level->ListType() == rvlstImageListCounter) Index = Integer(std::clamp<int64_t>(int64_t(Index) + Counter - 1, INT32_MIN, INT32_MAX));
+  return List && Index >= 0 && Index < List->Count();
 }
 
 TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas* Canvas,
@@ -249,8 +272,14 @@ TRVMarkerMetrics TRVMarkerItemInfo::CalcMetrics(TCustomRVData* ARVData, TCanvas*
         m.Height = style->StandardPixelsToPixels(ph, ppi);
       }
     }
-  } else if (!IsImageListType(type)) {
-    // Image lists are measured by their own unit; text levels here, in the level's font.
+  } else if (IsImageListType(type)) {
+    // The list's images are in document pixels.
+    if (TCustomImageList* list = LevelImageList(level)) {
+      w = sad ? MulDiv(list->GetWidth(), sad->ppixDevice, sad->ppixScreen) : list->GetWidth();
+      m.Height = sad ? MulDiv(list->GetHeight(), sad->ppiyDevice, sad->ppiyScreen) : list->GetHeight();
+    }
+  } else {
+    // Text levels, in the level's font.
     TRVGraphicInterface* gi = style->GraphicInterface();
     // A canvas made for measuring is given back with its device context, also on failure.
     struct TOwned {
@@ -386,8 +415,12 @@ void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Intege
       gi->StretchDrawGraphic(Canvas, TRect(X, Y, X + w, Y + h), g);
     return;
   }
-  // Image lists are drawn by their own unit.
-  if (IsImageListType(type)) return;
+  if (IsImageListType(type)) {
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    if (GetImageListImage(style, list, index)) gi->DrawImageList(Canvas, list, index, X, Y, clNone, PixelsPerInch);
+    return;
+  }
   TRVUnicodeString text = GetMarkerText(style);
   if (text.empty()) return;
   TFont* font = Canvas->Font();
@@ -431,7 +464,18 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List
   }
   // The level in use: a level beyond the list's levels (or beyond the texts) is the last one.
   Integer cur = std::min(GetLevelIndex(RVStyle), kMaxMarkerLevels - 1);
-  std::vector<TVarRec> texts(kMaxMarkerLevels, TVarRec(UnicodeString()));
+  // The 256 texts are made once per thread and only the levels this marker fills are set (and
+  // emptied again after formatting): a recount formats every marker of a document.
+  thread_local std::vector<TVarRec> texts(kMaxMarkerLevels, TVarRec(UnicodeString()));
+  Integer filledFrom = cur;
+  struct TEmptyAfter {
+    std::vector<TVarRec>& Texts;
+    Integer& From;
+    Integer To;
+    ~TEmptyAfter() {
+      for (Integer k = From; k <= To; ++k) Texts[size_t(k)].s.clear();
+    }
+  } emptyAfter{texts, filledFrom, cur};
   texts[cur] = TVarRec(CounterText(Counter, type));
   bool legal = level->Options().Contains(rvloLegalStyleNumbering);
   TRVMarkerItemInfo* marker = this;
@@ -443,10 +487,12 @@ void TRVMarkerItemInfo::CalcDisplayString(TRVStyle* RVStyle, TRVMarkerList* List
     bool found = list && index >= 0 && list->FindParentMarker(index, marker, parentIndex, parentList);
     TRVMarkerItemInfo* parent = found ? parentList->GetMarker(parentIndex) : nullptr;
     Integer parentLevel = parent ? std::min(parent->GetLevelIndex(RVStyle), kMaxMarkerLevels - 1) : -1;
-    // A parent whose level (clamped) is not above this one gives nothing more.
-    if (parent && parentLevel >= cur) parent = nullptr, parentLevel = -1;
+    // A parent whose level (clamped) is not above this one, or is no level at all (a damaged
+    // file's negative level), gives nothing more.
+    if (parent && (parentLevel >= cur || parentLevel < 0)) parent = nullptr, parentLevel = -1;
     for (Integer k = parentLevel + 1; k < cur; ++k)
       if (TRVListLevel* l = GetLevelInfoEx(RVStyle, k)) texts[k] = TVarRec(CounterText(l->StartFrom(), l->ListType()));
+    filledFrom = std::max<Integer>(parentLevel, 0);
     if (!parent) break;
     TRVListLevel* pl = parent->GetLevelInfo(RVStyle);
     TRVListType ptype = pl ? pl->ListType() : rvlstDecimal;
@@ -531,6 +577,24 @@ void TRVMarkerItemInfo::CountRTFRestart(TCustomRVData* ARVData, TRVIntegerList* 
 void TRVMarkerItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                                       TCustomRVData* ARVData) {
   CountRTFRestart(ARVData, ListOverrideCountList);
+}
+
+void TRVMarkerItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  const TRVRTFOptions options = ARVData->GetRTFOptions();
+  Integer id = 0;
+  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
+  if (level->ListType() == rvlstPicture) {
+    RVWriteRTFPicture(Stream, style, level->HasPicture() ? level->Picture()->Graphic() : nullptr, 0, 0, options, id,
+                      tagged);
+  } else if (IsImageListType(level->ListType())) {
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    if (GetImageListImage(style, list, index)) RVWriteRTFImageListImage(Stream, list, index, id, tagged, options);
+  }
 }
 
 TRVAnsiString TRVMarkerItemInfo::GetRTFText(TCustomRVData* ARVData, const TRVAnsiString& FontProps,
@@ -627,6 +691,35 @@ TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerText(TCustomRVData* ARVData, Integ
   s += RVMakeHTMLText(GetMarkerText(style), false, NextItemFromSpace, level->Font()->GetName(),
                       Options.Contains(rvsoUTF8), false, false);
   s += CSSVersion ? TRVAnsiString("</span>") : CloseFontTag + " ";
+  return s;
+}
+
+TRVAnsiString TRVMarkerItemInfo::GetHTMLMarkerImage(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion,
+                                                    const TRVAnsiString& IdAttr, const TRVAnsiString& SizeAttrs,
+                                                    const TRVAnsiString& Location, const TRVAnsiString& EndingSlash) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level || Location.empty()) return {};
+  const bool hidden = CSSVersion && ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->IsHiddenItem(ItemNo);
+  // Without size attributes a blank still keeps "src" apart from the tag name.
+  const TRVAnsiString sizes = NoHTMLImageSize || SizeAttrs.empty() ? TRVAnsiString(" ") : SizeAttrs;
+  auto img = [&](const char* hiddenStyle) {
+    return "<img" + IdAttr + sizes + "src=\"" + Location + "\"" + (hidden ? hiddenStyle : "") + EndingSlash + ">";
+  };
+  if (level->ListType() == rvlstPicture) {
+    if (!level->HasPicture()) return {};
+    return img(" style = \"display : none;\"");
+  }
+  TCustomImageList* list = nullptr;
+  Integer index = -1;
+  if (!GetImageListImage(style, list, index)) return {};
+  const bool span = CSSVersion && level->MarkerIndent() >= level->LeftIndent();
+  TRVAnsiString s;
+  if (span)
+    s = "<span style=\"width : " + style->GetCSSSize(level->LeftIndent() + level->FirstIndent() - level->MarkerIndent()) +
+        ";" + (hidden ? " display : none;" : "") + "\">";
+  s += img(" style=\" display : none;\"");
+  if (span) s += "</span>";
   return s;
 }
 
@@ -730,18 +823,45 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, I
   if (!Marker) Marker = Index >= 0 && Index < Count() ? GetMarker(Index) : nullptr;
   ParentIndex = -1;
   ParentList = nullptr;
-  if (!Marker) return false;
+  // A marker of the first level (or of none) has no parent: nothing to scan for.
+  if (!Marker || Marker->Level <= 0) return false;
   TRVMarkerList* list = this;
   Integer from = std::min(Index, Count()) - 1;
+  // The answer within this list is kept for the searches of the markers after this one.
+  const bool keep = Index >= 0 && Index < Count() && GetMarker(Index) == Marker;
   // Lists chained through PrevMarkerList are walked once each (a cycle would never end).
   for (Integer depth = 0; list && depth < 64; ++depth) {
-    for (Integer i = from; i >= 0; --i) {
+    Integer i = from;
+    while (i >= 0) {
       TRVMarkerItemInfo* p = list->GetMarker(i);
-      if (p->ListNo == Marker->ListNo && p->Level < Marker->Level) {
-        ParentIndex = i;
-        ParentList = list;
-        return true;
+      if (p->ListNo == Marker->ListNo) {
+        if (p->Level < Marker->Level) {
+          ParentIndex = i;
+          ParentList = list;
+          if (keep && list == this) {
+            Marker->FParentSearchList = this;
+            Marker->FParentFound = p;
+            Marker->FParentFoundIndex = i;
+          }
+          return true;
+        }
+        // p is at this level or deeper: its own parent is the next candidate (when its answer
+        // still holds here).
+        if (p->FParentSearchList == list) {
+          const Integer j = p->FParentFoundIndex;
+          if (!p->FParentFound) break;  // no marker before p in this list is shallower than p
+          if (j >= 0 && j < i && list->GetMarker(j) == p->FParentFound) {
+            i = j;
+            continue;
+          }
+        }
       }
+      --i;
+    }
+    if (keep && list == this) {
+      Marker->FParentSearchList = this;
+      Marker->FParentFound = nullptr;
+      Marker->FParentFoundIndex = -1;
     }
     list = list->PrevMarkerList;
     if (list) from = list->Count() - 1;
@@ -754,6 +874,20 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
   Insert(index, InsertMe);
   InsertMe->FCachedIndexInList = index;
   return index;
+}
+
+void TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
+  size_t kept = 0;
+  for (size_t i = 0; i < FList.size(); ++i) {
+    auto* m = static_cast<TRVMarkerItemInfo*>(FList[i]);
+    if (Remove(m)) {
+      m->FCachedIndexInList = -1;
+      continue;
+    }
+    m->FCachedIndexInList = Integer(kept);
+    FList[kept++] = m;
+  }
+  FList.resize(kept);
 }
 
 void TRVMarkerList::LockRecalc() {
@@ -835,7 +969,7 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(ItemNo));
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(true);
-  if (!list || list->IndexOf(marker) >= 0) return;
+  if (!list) return;
   TCustomRVData* data = nullptr;
   auto* prev = static_cast<TRVMarkerItemInfo*>(FindPrevItemOfClass(ItemNo, TRVMarkerItemInfo::StaticClass(), data));
   // Markers of documents that keep their own list (notes, text boxes) are passed over: they
@@ -860,15 +994,32 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   }
   // A previous marker that has not joined the list yet: it will bring this one along.
   if (prev && prev->GetIndexInList(list) < 0) return;
+  // The list keeps document order: a marker already listed sits right after the previous one
+  // (found without searching the whole list, which made building a long list quadratic).
+  const Integer at = prev ? prev->GetIndexInList(list) + 1 : 0;
+  if (at < list->Count() && list->Get(at) == marker) return;
   Integer index = list->InsertAfter(marker, prev);
   list->RecalcCounters(index, GetRVStyle(), false);
+}
+
+void TCustomRVData::RemoveMarkerItemsFromList() {
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list) return;
+  std::unordered_set<const TRVMarkerItemInfo*> mine;
+  for (Integer i = 0; i < ItemCount(); ++i)
+    if (FItems->At(i)->StyleNo == -11)
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(i))) mine.insert(m);
+  if (mine.empty()) return;
+  list->RemoveMarkers([&](TRVMarkerItemInfo* m) { return mine.count(m) != 0; });
+  if (list->Count() == 0) DestroyMarkers();
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item);
   if (!marker) return;
   TRVMarkerList* list = GetMarkers(false);
-  if (!list) return;
+  // A marker without a place in the list was never listed or has been taken out already.
+  if (!list || marker->FCachedIndexInList < 0) return;
   Integer index = marker->GetIndexInList(list);
   if (index < 0) return;
   list->Delete(index);

@@ -5,6 +5,7 @@
 // so that a piece read elsewhere keeps the numbering of its parents.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "RVStyleInfos.h"
 
 class TRVListLevel;
+class TCustomImageList;
 class TRVMarkerList;
 class TRVStyle;
 
@@ -59,8 +61,15 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 
   // The size as last formatted for the screen.
   Integer FWidth = 0, FHeight = 0, FDescent = 0, FOverhang = 0;
-  // The last known index in the marker list; -1 when it must be searched.
+  // The last known index in the marker list (it may be stale: check it before use); -1 while
+  // the marker is in no list.
   Integer FCachedIndexInList = -1;
+  // The last parent search for this marker within FParentSearchList: its parent there and the
+  // parent's index (nullptr: none there). A later marker's search jumps from this marker to its
+  // parent, as nothing between them can be a parent of a marker at this level or deeper.
+  TRVMarkerList* FParentSearchList = nullptr;
+  TRVMarkerItemInfo* FParentFound = nullptr;
+  Integer FParentFoundIndex = -1;
   Integer ListNo = -1;
   Integer Level = -1;
   Integer Counter = 1;
@@ -118,6 +127,10 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
                   TRVColorMode ColorMode, bool Disabled, bool SetFontHeight, TCustomRVData* ARVData,
                   bool ForMetafile);
 
+  // The image an image-list level shows (ImageIndex, moved on by the counter for the counter
+  // type): true when the list exists and holds that image.
+  bool GetImageListImage(TRVStyle* ARVStyle, TCustomImageList*& List, Integer& Index) const;
+
   // The text a text level shows: FormatStringW for Unicode bullets, else DisplayString.
   TRVUnicodeString GetMarkerText(TRVStyle* ARVStyle) const;
   // Recomputes DisplayString from the counters of List (this marker at Index).
@@ -135,12 +148,16 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // base override number.
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
+  // The picture group of a picture or image-list level, tagged with the item's RTF object id
+  // (text levels are written by the RTF writer through GetRTFText, with its font table).
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
   // Counts a restart of this marker's list in ListOverrideCountList (when given).
   void CountRTFRestart(TCustomRVData* ARVData, TRVIntegerList* ListOverrideCountList) const;
   // The "\listtext" group of a text level: FontProps is the level font as RTF character
   // formatting from the writer's font and colour tables. With both lists, "\ls%d\ilvl%d "
   // follows (a restarting marker takes the next override of its list). Empty for a picture or
-  // image-list level and without a level (the writer puts their pictures itself).
+  // image-list level (SaveRTF writes their pictures) and without a level.
   TRVAnsiString GetRTFText(TCustomRVData* ARVData, const TRVAnsiString& FontProps,
                            TRVIntegerList* ListOverrideCountList, TRVIntegerList* ListOverrideOffsetsList,
                            bool DuplicateUnicode);
@@ -153,15 +170,22 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   void SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle, TRVBiDiMode BiDiMode,
                        IRVMarkerHTMLLists& Lists);
 
-  // ---- HTML with markers written as text (text levels; nothing for the others here: the writer
-  // places their images). The CSS of the marker's span: the level font, and the room the
-  // indents leave as an inline block.
+  // ---- HTML with markers written as text (text levels here; GetHTMLMarkerImage for images).
+  // The CSS of the marker's span: the level font, and the room the indents leave as an inline
+  // block.
   TRVAnsiString GetHTMLMarkerCSS(TCustomRVData* ARVData, TRVSaveOptions Options);
   // BulletClass: the writer's class for that CSS ("" when its list CSS has none); the font tags
   // are the writer's, used without CSS.
   TRVAnsiString GetHTMLMarkerText(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion, TRVSaveOptions Options,
                                   bool NextItemFromSpace, const TRVAnsiString& BulletClass,
                                   const TRVAnsiString& OpenFontTag, const TRVAnsiString& CloseFontTag);
+  // The image of a picture or image-list level written as text: "<img" with the writer's id
+  // attribute, the size attributes it made for the image (left out under NoHTMLImageSize) and
+  // the location it saved the image to; an image-list image in CSS mode sits in a span as wide as
+  // the room the indents leave. Empty without a location or an image.
+  TRVAnsiString GetHTMLMarkerImage(TCustomRVData* ARVData, Integer ItemNo, bool CSSVersion, const TRVAnsiString& IdAttr,
+                                   const TRVAnsiString& SizeAttrs, const TRVAnsiString& Location,
+                                   const TRVAnsiString& EndingSlash);
   // The CSS of the "li" element, parts joined by "; ": the image (when the writer has a
   // location for it), the margin and text indent against the paragraph's, hiding.
   TRVAnsiString GetLICSS(TCustomRVData* ARVData, Integer ItemNo, const TRVAnsiString& ImageLocation);
@@ -196,6 +220,8 @@ class TRVMarkerList : public TList {
   Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
+  // Takes out, in one pass, every marker for which Remove is true (the others keep their order).
+  void RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
 
   // ---- the preceding-markers block
   void SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const;

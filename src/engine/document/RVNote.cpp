@@ -193,6 +193,11 @@ void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {
     Stream->SetPosition(0);
     FDocument->LoadRVFFromStream(*Stream);
   }
+  // A page-layout host hears of the new content as of a note just read.
+  if (holder) {
+    if (ItemNo < 0) ItemNo = holder->GetItemNo(this);
+    if (ItemNo >= 0) holder->AfterReadNote(holder, ItemNo);
+  }
 }
 
 void TCustomRVNoteItemInfo::ReplaceDocumentEd(TStream* Stream) {

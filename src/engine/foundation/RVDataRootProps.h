@@ -91,6 +91,9 @@ enum TRVRTFOption {
   rvrtfSaveHeaderFooter
 };
 using TRVRTFOptions = TSet<TRVRTFOption>;
+// What a new root writes RTF with.
+inline const TRVRTFOptions RVDefaultRTFOptions{rvrtfDuplicateUnicode, rvrtfSaveEMFAsWMF, rvrtfSaveJpegAsJpeg,
+                                               rvrtfSavePngAsPng};
 
 enum TRVFReaderStyleMode { rvf_sIgnore, rvf_sInsertMap, rvf_sInsertMerge };
 
@@ -261,7 +264,7 @@ class TRVDataRootProperties : public TCustomRVDataProperties {
   TRVFOptions RVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveBinary, rvfoSaveDocProperties,
                          rvfoLoadDocProperties, rvfoSaveDocObjects,  rvfoLoadDocObjects};
   TRVFWarnings RVFWarnings;
-  TRVRTFOptions RTFOptions{rvrtfDuplicateUnicode, rvrtfSaveEMFAsWMF, rvrtfSaveJpegAsJpeg, rvrtfSavePngAsPng};
+  TRVRTFOptions RTFOptions = RVDefaultRTFOptions;
   bool UseVCLThemes = false;
   Integer DocumentPixelsPerInch = 0;  // 0 or less: the owner's resolution
   TRVUnicodeString NoteText = u"?";

@@ -310,6 +310,31 @@ TEST_F(RVControlItemTest, AddControlAppendsItsControlUnderTheViewer) {
   EXPECT_EQ(viewer.ControlCount(), 0);
 }
 
+// A file that marks its control shared still hands the item a control nobody else holds: the
+// item frees it (a shared control supplied by the application stays).
+TEST_F(RVControlItemTest, ControlReadFromAFileIsFreedEvenWhenMarkedShared) {
+  TPanel viewer;
+  doc.Viewer = &viewer;
+  for (bool binary : {false, true}) {
+    props.RVFOptions = {rvfoSaveControlsBody};
+    if (binary) props.RVFOptions.Include(rvfoSaveBinary);
+    TButton supplied;
+    TRVControlItemInfo item(&doc, &supplied, rvvaBaseline);
+    item.FShared = true;
+    TRecord rec = Cut(Save(item), binary);
+    ASSERT_EQ(rec.Lines.size(), 4u);  // name, class, "shared", body
+    {
+      TRVControlItemInfo back(&doc);
+      ASSERT_TRUE(Read(back, rec));
+      ASSERT_NE(back.Control, nullptr);
+      EXPECT_TRUE(back.FShared);  // written again as it was read
+      EXPECT_EQ(back.Control->Parent(), &viewer);
+      EXPECT_EQ(viewer.ControlCount(), 1);
+    }
+    EXPECT_EQ(viewer.ControlCount(), 0);
+  }
+}
+
 TEST_F(RVControlItemTest, SharedControlSurvivesItsItem) {
   TButton button;
   {

@@ -16,6 +16,7 @@
 #include "ComponentStream.h"
 #include "Classes.h"
 #include "Graphics.h"
+#include "ImgList.h"
 #include "Picture.h"
 #include "RVErrors.h"
 #include "RVParaInfo.h"
@@ -165,6 +166,12 @@ TEST_F(RVMarkerTest, BadLevelsAndFormatsNeverRaise) {
   EXPECT_EQ(none->GetLevelInfo(&style), nullptr);
   EXPECT_EQ(none->DisplayString, u"");
   EXPECT_EQ(none->AsTextEx(&style, false), u"");
+  // A damaged file's negative level before a numbered marker is no parent of it.
+  Integer two = AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
+  AddPara(two, -3);
+  TRVMarkerItemInfo* child = AddPara(two, 1);
+  EXPECT_NO_THROW(list->RecalcCounters(0, &style, true));
+  EXPECT_EQ(child->DisplayString, u"1.1");
 }
 
 TEST_F(RVMarkerTest, LockedListRecountsOnceOnUnlock) {
@@ -191,6 +198,11 @@ TEST_F(RVMarkerTest, DeletingAMarkerRenumbersAndTheLastOneDropsTheList) {
   EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2}));
   doc.Clear();
   EXPECT_EQ(doc.Markers, nullptr);
+  // A document built again after clearing numbers from the start, each marker listed once.
+  for (int i = 0; i < 3; ++i) AddPara(0, 0);
+  doc.AddMarkerInList(doc.GetItemNo(doc.GetMarkers(false)->GetMarker(1)));  // already listed: no change
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 3}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2.", u"3."}));
 }
 
 TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
@@ -684,6 +696,207 @@ TEST_F(RVMarkerTest, PrintingScalesPicturesToTheDevice) {
   EXPECT_EQ(bmp.Canvas()->GetPixel(19, 8) & 0xFFFFFF, static_cast<TColor>(clRed));
   TRVMarkerItemInfo* none = AddPara(-1, 0);
   EXPECT_FALSE(none->PrintToBitmap(bmp.Canvas(), false, &doc, 0, nullptr, rvcmColor));
+}
+
+}  // namespace
+
+namespace {
+
+// An image list of 16 x 10 images: image i filled with Colors[i].
+struct TTestImageList {
+  explicit TTestImageList(std::initializer_list<TColor> colors) {
+    list.SetWidth(16);
+    list.SetHeight(10);
+    for (TColor c : colors) {
+      TBitmap b(16, 10);
+      b.Canvas()->Brush()->SetColor(c);
+      b.Canvas()->FillRect(TRect(0, 0, 16, 10));
+      list.Add(&b, nullptr);
+    }
+  }
+  TCustomImageList list;
+};
+
+TBitmap* WhitePage(TBitmap& b) {
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(TRect(0, 0, b.GetWidth(), b.GetHeight()));
+  return &b;
+}
+
+// Image-list levels: sized by the list, scaled for a device, drawn by index (moved on by the
+// counter for the counter type), nothing for an index outside the list or without a list.
+TEST_F(RVMarkerTest, ImageListLevelsShowTheirImage) {
+  props.DocumentPixelsPerInch = 96;
+  TTestImageList images{clRed, clLime, clBlue};
+  Integer plain = AddList({{rvlstImageList, u""}});
+  Integer counted = AddList({{rvlstImageListCounter, u""}});
+  for (Integer l : {plain, counted}) {
+    Level(l, 0)->SetImageList(&images.list);
+    Level(l, 0)->SetImageIndex(1);
+    Level(l, 0)->SetFirstIndent(0);
+  }
+  TRVMarkerItemInfo* first = AddPara(plain, 0);
+  TRVMarkerItemInfo* second = AddPara(plain, 0);
+  TRVMarkerItemInfo* c1 = AddPara(counted, 0);
+  TRVMarkerItemInfo* c2 = AddPara(counted, 0);
+  TRVMarkerItemInfo* c3 = AddPara(counted, 0);
+
+  TRVMarkerMetrics m = first->CalcMetrics(&doc, nullptr, nullptr);
+  EXPECT_EQ(m.Width, 16);
+  EXPECT_EQ(m.Height, 10);
+  EXPECT_EQ(m.Descent, 0);
+  TRVScreenAndDevice sad{96, 96, 192, 192, 96};
+  m = first->CalcMetrics(&doc, nullptr, &sad);
+  EXPECT_EQ(m.Width, 32);
+  EXPECT_EQ(m.Height, 20);
+  EXPECT_EQ(first->GetImageWidth(&style, 144), 16);  // the list's pixels are the document's
+  EXPECT_EQ(first->GetImageHeight(&style, 144), 10);
+  EXPECT_TRUE(first->GetBoolValueEx(rvbpPrintToBMP, &style));
+  EXPECT_TRUE(first->GetBoolValueEx(rvbpImageSizeInDocDPI, &style));
+  EXPECT_EQ(first->AsTextEx(&style, false), u"* ");
+
+  struct Case {
+    TRVMarkerItemInfo* marker;
+    TColor color;  // clNone: nothing drawn
+  };
+  RVGetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer& o) {
+    o = 2;
+    return true;
+  };
+  auto* dli = reinterpret_cast<TRVDrawLineInfo*>(&doc);
+  for (const Case& c : {Case{first, clLime}, Case{second, clLime}, Case{c1, clLime}, Case{c2, clBlue},
+                        Case{c3, clNone}}) {
+    SCOPED_TRACE(c.marker->Counter);
+    TBitmap page(40, 20);
+    c.marker->Paint(4, 3, WhitePage(page)->Canvas(), {}, dli, &doc, false);
+    const TColor want = c.color == clNone ? TColor(0xFFFFFF) : c.color;
+    EXPECT_EQ(page.Canvas()->GetPixel(6, 3) & 0xFFFFFF, want);
+    EXPECT_EQ(page.Canvas()->GetPixel(21, 12) & 0xFFFFFF, want);
+    EXPECT_EQ(page.Canvas()->GetPixel(22, 12) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(page.Canvas()->GetPixel(6, 13) & 0xFFFFFF, 0xFFFFFFu);
+  }
+  RVGetMarkerOffsetHook = nullptr;
+  TBitmap bmp(16, 10);
+  EXPECT_TRUE(c2->PrintToBitmap(WhitePage(bmp)->Canvas(), false, &doc, 0, nullptr, rvcmColor));
+  EXPECT_EQ(bmp.Canvas()->GetPixel(15, 9) & 0xFFFFFF, static_cast<TColor>(clBlue));
+
+  // The list going away leaves a marker of no size that draws nothing.
+  Level(plain, 0)->SetImageList(nullptr);
+  m = first->CalcMetrics(&doc, nullptr, nullptr);
+  EXPECT_EQ(m.Width, 0);
+  EXPECT_EQ(m.Height, 0);
+  TCustomImageList* list = nullptr;
+  Integer index = 0;
+  EXPECT_FALSE(first->GetImageListImage(&style, list, index));
+}
+
+// The pictures of picture and image-list levels in RTF (tagged with the item's object id when
+// it has one) and as HTML images when markers are written as text.
+TEST_F(RVMarkerTest, PictureAndImageListLevelsInRTFAndHTML) {
+  TTestImageList images{clRed, clLime};
+  Integer il = AddList({{rvlstImageListCounter, u""}});
+  Level(il, 0)->SetImageList(&images.list);
+  Level(il, 0)->SetFirstIndent(10);
+  Integer pict = AddList({{rvlstPicture, u""}});
+  TBitmap red(2, 1);
+  red.Canvas()->Brush()->SetColor(clRed);
+  red.Canvas()->FillRect(TRect(0, 0, 2, 1));
+  TPicture pic;
+  pic.SetGraphic(&red);
+  Level(pict, 0)->SetPicture(&pic);
+  Integer text = AddList({{rvlstDecimal, u"%0:s."}});
+  TRVMarkerItemInfo* i1 = AddPara(il, 0);
+  TRVMarkerItemInfo* i2 = AddPara(il, 0);
+  TRVMarkerItemInfo* i3 = AddPara(il, 0);
+  TRVMarkerItemInfo* p = AddPara(pict, 0);
+  TRVMarkerItemInfo* t = AddPara(text, 0);
+  auto rtf = [&](TRVMarkerItemInfo* m) {
+    TRVMemoryStream ms;
+    m->SaveRTF(ms, &doc, doc.GetItemNo(m), 0, nullptr, 0, false);
+    return StreamBytes(ms);
+  };
+  props.RTFOptions = {rvrtfSaveBitmapDefault};
+  const std::string s1 = rtf(i1), s2 = rtf(i2);
+  EXPECT_EQ(s1.rfind("{\\pict\\picwgoal240\\pichgoal150\\dibitmap0\\wbmwidthbytes48\\picw16\\pich10 ", 0), 0u) << s1;
+  // Image 0 red, image 1 green: the first pixel's blue, green, red bytes in the DIB (bottom row first).
+  EXPECT_NE(s1.find(" 28000000100000000a000000010018"), std::string::npos) << s1;
+  EXPECT_EQ(s1.substr(s1.size() - 7), "0000ff}");
+  EXPECT_EQ(s2.substr(s2.size() - 7), "00ff00}");
+  EXPECT_EQ(rtf(i3), "");  // the counter runs past the list
+  EXPECT_EQ(rtf(t), "");   // text levels come from GetRTFText
+  props.RTFOptions = {rvrtfSaveBitmapDefault, rvrtfSavePicturesBinary};
+  const std::string bp = rtf(p);
+  EXPECT_EQ(bp.rfind("{\\pict\\picwgoal30\\pichgoal15\\dibitmap0\\wbmwidthbytes8\\picw2\\pich1 {\\bin48 ", 0), 0u) << bp;
+  // The bitmap's own 32-bit pixels.
+  EXPECT_EQ(bp.substr(bp.size() - 10), std::string("\0\0\xff\xff\0\0\xff\xff}}", 10));
+
+  // HTML: the image in a span as wide as the indents' room; sizes left out on request; hidden.
+  EXPECT_EQ(i1->GetHTMLMarkerImage(&doc, 0, true, " id=\"i\"", " width=16 height=10 ", "a.png", ""),
+            "<span style=\"width : 10px;\"><img id=\"i\" width=16 height=10 src=\"a.png\"></span>");
+  EXPECT_EQ(i1->GetHTMLMarkerImage(&doc, 0, false, "", "", "a.png", " /"), "<img src=\"a.png\" />");
+  EXPECT_EQ(i1->GetHTMLMarkerImage(&doc, 0, true, "", " ", "", ""), "");
+  EXPECT_EQ(i3->GetHTMLMarkerImage(&doc, 4, true, "", " ", "c.png", ""), "");
+  Integer pItem = doc.GetItemNo(p);
+  p->Hidden = true;
+  p->NoHTMLImageSize = true;
+  EXPECT_EQ(p->GetHTMLMarkerImage(&doc, pItem, true, "", " width=2 height=1 ", "p.png", ""),
+            "<img src=\"p.png\" style = \"display : none;\">");
+  i1->Hidden = true;
+  EXPECT_EQ(i1->GetHTMLMarkerImage(&doc, 0, true, "", " ", "a.png", ""),
+            "<span style=\"width : 10px; display : none;\"><img src=\"a.png\" style=\" display : none;\"></span>");
+  EXPECT_EQ(t->GetHTMLMarkerImage(&doc, doc.GetItemNo(t), true, "", " ", "t.png", ""), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The parent search skips from a marker to its remembered parent; after any sequence of
+// insertions, deletions and level or list changes (each followed by the recount the document
+// runs), it must find what a plain backward scan finds.
+TEST_F(RVMarkerTest, ParentSearchAgreesWithAPlainScanAfterEdits) {
+  for (int l = 0; l < 2; ++l) AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}, {rvlstDecimal, u"%2:s"}});
+  TRVMarkerList list;
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> owned;
+  uint32_t seed = 12345;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return Integer((seed >> 8) % n);
+  };
+  auto plain = [&](Integer index) {
+    TRVMarkerItemInfo* m = list.GetMarker(index);
+    for (Integer i = index - 1; i >= 0; --i)
+      if (list.GetMarker(i)->ListNo == m->ListNo && list.GetMarker(i)->Level < m->Level) return i;
+    return Integer(-1);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const Integer op = list.Count() < 5 ? 0 : rnd(6);  // the list grows to a few hundred markers
+    if (op <= 2) {
+      owned.push_back(std::make_unique<TRVMarkerItemInfo>(nullptr, rnd(2), rnd(3), 1, false));
+      TRVMarkerItemInfo* after = list.Count() ? list.GetMarker(rnd(uint32_t(list.Count()))) : nullptr;
+      if (rnd(8) == 0) after = nullptr;
+      list.RecalcCounters(list.InsertAfter(owned.back().get(), after), &style, false);
+    } else if (op == 3) {
+      const Integer i = rnd(uint32_t(list.Count()));
+      list.Delete(i);
+      list.RecalcCounters(i, &style, true);
+    } else {
+      const Integer i = rnd(uint32_t(list.Count()));
+      if (op == 4)
+        list.GetMarker(i)->Level = rnd(3);
+      else
+        list.GetMarker(i)->ListNo = rnd(2);
+      list.RecalcCounters(i, &style, false);
+    }
+    // Checked now and then, last marker first, so that the searches meet what the edits left.
+    if (step % 7 != 6) continue;
+    for (Integer i = list.Count() - 1; i >= 0; --i) {
+      Integer parent = -1;
+      TRVMarkerList* where = nullptr;
+      list.FindParentMarker(i, nullptr, parent, where);
+      ASSERT_EQ(parent, plain(i)) << "step " << step << " marker " << i;
+    }
+  }
 }
 
 }  // namespace

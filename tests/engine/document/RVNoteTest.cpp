@@ -18,9 +18,22 @@ class TEditRootData : public TMarkerRootData, public IRVEditingData {
   void AddModifyItemUndo(std::unique_ptr<TRVUndoItemNoInfo> Info) override { Undo.push_back(std::move(Info)); }
   void BeginModifyItemUndoSequence() override { ++Sequences; }
   void Change() override { ++Changes; }
+  IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
   bool UndoOn = true;
   std::vector<std::unique_ptr<TRVUndoItemNoInfo>> Undo;
   int Sequences = 0, Changes = 0;
+  IRVVudizOderEzuvInterface* Host = nullptr;
+};
+
+// A page-layout host that lists the notes it hears of.
+class TNoteHost : public IRVVudizOderEzuvInterface {
+ public:
+  bool IsOnCopyAssigned() override { return false; }
+  bool IsOnReadHyperlinkAssigned() override { return false; }
+  bool IsOnWriteHyperlinkAssigned() override { return false; }
+  bool IsOnReadMergeFieldAssigned() override { return false; }
+  void AfterReadNote(TObject*, Integer ItemNo) override { Notes.push_back(ItemNo); }
+  std::vector<Integer> Notes;
 };
 
 // The plain text of a document: its texts joined, paragraphs on lines of their own.
@@ -228,7 +241,11 @@ TEST_F(RVNoteTest, ReplaceDocumentThenUndoAndRedo) {
   TRVFootnoteItemInfo* source = AddNote<TRVFootnoteItemInfo>(doc, u"new text");
   TRVMemoryStream fresh;
   ASSERT_TRUE(source->Document()->SaveRVFToStream(fresh, false));
+  TNoteHost host;
+  doc.Host = &host;
   note->ReplaceDocumentEd(&fresh);
+  doc.Host = nullptr;
+  EXPECT_EQ(host.Notes, std::vector<Integer>{1});  // the host hears of the changed note
   EXPECT_EQ(note->Document()->GetItemTextW(0), u"new text");
   EXPECT_EQ(doc.Sequences, 1);
   EXPECT_EQ(doc.Changes, 1);

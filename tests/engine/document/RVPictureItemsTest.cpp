@@ -57,6 +57,10 @@ class TTestEvents : public TRVDataRootEvents {
  public:
   TTestEvents() : TRVDataRootEvents(nullptr) {}
   TCustomImageList* RVFImageListNeeded(Integer Tag) override { return List && List->Tag() == Tag ? List : nullptr; }
+  // Pictures in RTF are tagged with their item number plus 100.
+  void GetObjectPropertiesForSaving(TPersistent*, Integer ItemNo, TRVSaveFormat, TRVObjectExportProperties* Props) override {
+    Props->Id = IntToStr(ItemNo + 100);
+  }
   TCustomImageList* List = nullptr;
 };
 
@@ -450,6 +454,21 @@ TEST_F(RVPictureItemsTest, BulletHTMLAndRTF) {
   b.BorderWidth = 1;
   b.Hidden = true;
   EXPECT_EQ(b.GetRTFCode(&style, 3, "{\\pict}", false), "{\\v{\\chbrdr\\brdrs\\brdrw15\\brsp15\\brdrcf3{\\pict}}}");
+  // The image itself, as the root's options say; nothing for an image the list lacks.
+  props.RTFOptions = {rvrtfSaveBitmapDefault};
+  EXPECT_EQ(b.GetRTFImageCode(&doc, -1).rfind("{\\pict\\picwgoal", 0), 0u);
+  b.ImageIndex = list.Count();
+  EXPECT_EQ(b.GetRTFImageCode(&doc, -1), "");
+}
+
+// A picture item's RTF picture group has the item's size as its goal size.
+TEST_F(RVPictureItemsTest, PictureRTFGroupAtTheItemSize) {
+  doc.AddPicture(u"pic", new TBitmap(4, 2), 0, rvvaBaseline);
+  auto* item = static_cast<TRVGraphicItemInfo*>(doc.Items()->Last());
+  item->ImageWidth = 8;
+  props.RTFOptions = {};
+  EXPECT_EQ(item->GetRTFPictureCode(&doc, 0).rfind("{\\pict\\picwgoal120\\pichgoal30\\bliptag100\\dibitmap0\\wbmwidthbytes16\\picw4\\pich2 ", 0), 0u)
+      << item->GetRTFPictureCode(&doc, 0).substr(0, 80);
 }
 
 // The image sits inside spacing, border and outer spacing; the border is drawn inside its frame.

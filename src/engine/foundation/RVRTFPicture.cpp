@@ -1,0 +1,208 @@
+#include "RVRTFPicture.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "Graphics.h"
+#include "ImgList.h"
+#include "Metafile.h"
+#include "Pictures.h"
+#include "RVGrHandler.h"
+#include "RVStyle.h"
+#include "SysUtils.h"
+
+namespace {
+
+// RTF readers take picture sizes up to this many twips (or hundredths of a millimetre).
+constexpr Integer kMaxRTFPictureSize = 31681;
+
+// Both sides scaled down alike when the larger one is too large for RTF.
+void FitRTFSize(Integer& W, Integer& H) {
+  const Integer larger = std::max(W, H);
+  if (larger <= kMaxRTFPictureSize) return;
+  W = MulDiv(W, kMaxRTFPictureSize, larger);
+  H = MulDiv(H, kMaxRTFPictureSize, larger);
+}
+
+std::string Fmt2(const char* Word, Integer A, Integer B) {
+  return std::string(Word) + "\\picw" + std::to_string(A) + "\\pich" + std::to_string(B) + " ";
+}
+
+// The picture's saved bytes less the first Skip, as hexadecimal text or as one binary run.
+void WriteData(TStream& Stream, TGraphic* Graphic, size_t Skip, TRVRTFOptions Options) {
+  TMemoryStream ms;
+  try {
+    Graphic->SaveToStream(&ms);
+  } catch (const Exception&) {
+    // A picture that cannot be saved leaves its group without data rather than the document unsaved.
+    return;
+  }
+  const auto* p = static_cast<const unsigned char*>(ms.Memory());
+  const size_t size = size_t(ms.GetSize());
+  if (size <= Skip) return;
+  const size_t n = size - Skip;
+  p += Skip;
+  if (Options.Contains(rvrtfSavePicturesBinary)) {
+    Stream.WriteString("{\\bin" + std::to_string(n) + " ");
+    Stream.WriteBuffer(p, Integer(n));
+    Stream.WriteString("}");
+    return;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex(n * 2, '0');
+  for (size_t i = 0; i < n; ++i) {
+    hex[i * 2] = kHex[p[i] >> 4];
+    hex[i * 2 + 1] = kHex[p[i] & 15];
+  }
+  Stream.WriteString(hex);
+}
+
+// "\pngblip": the picture itself when it is a PNG, else a PNG copy; false when none can be made.
+bool WritePngBody(TStream& Stream, TGraphic* Graphic, TRVRTFOptions Options) {
+  TRVGraphicHandler* h = RVGraphicHandler();
+  std::unique_ptr<TGraphic> copy;
+  TGraphic* png = Graphic;
+  if (h->GetGraphicType(Graphic) != rvgtPNG) {
+    copy.reset(h->GraphicToPng(Graphic));
+    png = copy.get();
+  }
+  if (!png || png->GetEmpty()) return false;
+  Stream.WriteString(Fmt2("\\pngblip", png->GetWidth(), png->GetHeight()));
+  WriteData(Stream, png, 0, Options);
+  return true;
+}
+
+// "\dibitmap0": the bitmap's file bytes without the 14-byte file header.
+void WriteDibBody(TStream& Stream, TGraphic* Graphic, TRVRTFOptions Options) {
+  std::unique_ptr<TBitmap> copy;
+  auto* bmp = dynamic_cast<TBitmap*>(Graphic);
+  if (!bmp) {
+    copy.reset(RVGraphicHandler()->ToBitmap(Graphic));
+    bmp = copy.get();
+  }
+  Stream.WriteString("\\dibitmap0\\wbmwidthbytes" + std::to_string(bmp->BytesPerScanLine()) +
+                     Fmt2("", bmp->GetWidth(), bmp->GetHeight()));
+  WriteData(Stream, bmp, 14, Options);
+}
+
+bool CanWritePng(TRVRTFOptions Options) {
+  return Options.Contains(rvrtfPNGInsteadOfBitmap) && RVGraphicHandler()->IsPngClassAssigned();
+}
+
+// A bitmap without transparency: as PNG when asked, else drawn onto white as a 24-bit DIB.
+void WriteOpaqueBitmap(TStream& Stream, TBitmap* Bitmap, TRVRTFOptions Options) {
+  if (CanWritePng(Options) && WritePngBody(Stream, Bitmap, Options)) return;
+  TBitmap white;
+  white.SetPixelFormat(pf24bit);
+  white.SetSize(Bitmap->GetWidth(), Bitmap->GetHeight());
+  white.Canvas()->Brush()->SetStyle(bsSolid);
+  white.Canvas()->Brush()->SetColor(clWhite);
+  white.Canvas()->FillRect(TRect(0, 0, white.GetWidth(), white.GetHeight()));
+  white.Canvas()->Draw(0, 0, Bitmap);
+  WriteDibBody(Stream, &white, Options);
+}
+
+// An enhanced metafile as "\emfblip", a Windows one as "\wmetafile8", both with their size in
+// hundredths of a millimetre.
+void WriteMetafileBody(TStream& Stream, TMetafile* Metafile, TRVRTFOptions Options) {
+  Integer w = Metafile->GetMMWidth(), h = Metafile->GetMMHeight();
+  FitRTFSize(w, h);
+  Stream.WriteString(Fmt2(Metafile->GetEnhanced() ? "\\emfblip" : "\\wmetafile8", w, h));
+  // The placeable header is not part of RTF's Windows metafile data.
+  WriteData(Stream, Metafile, Metafile->GetEnhanced() ? 0 : 22, Options);
+}
+
+// Draw(canvas) recorded into a new metafile of W x H pixels: enhanced as above, a Windows one as
+// "\wmetafile1" with its size in pixels.
+template <typename TDraw>
+void WriteDrawnMetafile(TStream& Stream, Integer W, Integer H, bool Enhanced, TRVRTFOptions Options, TDraw Draw) {
+  TMetafile mf;
+  mf.SetWidth(W);
+  mf.SetHeight(H);
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    Draw(canvas);
+  }
+  mf.SetEnhanced(Enhanced);
+  if (Enhanced) {
+    WriteMetafileBody(Stream, &mf, Options);
+    return;
+  }
+  Stream.WriteString(Fmt2("\\wmetafile1", W, H));
+  WriteData(Stream, &mf, 22, Options);
+}
+
+}  // namespace
+
+void RVWriteRTFPicture(TStream& Stream, TRVStyle* RVStyle, TGraphic* Graphic, Integer ItemWidth, Integer ItemHeight,
+                       TRVRTFOptions Options, Integer BlipTag, bool WriteBlipTag) {
+  if (!Graphic || Graphic->GetEmpty()) return;
+  TRVGraphicHandler* h = RVGraphicHandler();
+  // The goal size: the picture's own at 96 pixels per inch, or the item's where it has one.
+  Integer gw = MulDiv(Graphic->GetWidth(), 1440, 96), gh = MulDiv(Graphic->GetHeight(), 1440, 96);
+  if (RVStyle && ItemWidth > 0 && Graphic->GetWidth() > 0) gw = RVStyle->GetAsTwips(ItemWidth);
+  if (RVStyle && ItemHeight > 0 && Graphic->GetHeight() > 0) gh = RVStyle->GetAsTwips(ItemHeight);
+  FitRTFSize(gw, gh);
+  Stream.WriteString("{\\pict\\picwgoal" + std::to_string(gw) + "\\pichgoal" + std::to_string(gh));
+  if (WriteBlipTag) Stream.WriteString("\\bliptag" + std::to_string(BlipTag));
+  const TRVGraphicType type = h->GetGraphicType(Graphic);
+  auto* metafile = dynamic_cast<TMetafile*>(Graphic);
+  if (type == rvgtBitmap) {
+    if (!(CanWritePng(Options) && WritePngBody(Stream, Graphic, Options))) WriteDibBody(Stream, Graphic, Options);
+  } else if (type == rvgtMetafile && metafile) {
+    if (metafile->GetEnhanced() && Options.Contains(rvrtfSaveEMFAsWMF)) {
+      TMetafile wmf;
+      wmf.Assign(metafile);
+      wmf.SetEnhanced(false);
+      WriteMetafileBody(Stream, &wmf, Options);
+    } else {
+      WriteMetafileBody(Stream, metafile, Options);
+    }
+  } else if (type == rvgtJPEG && Options.Contains(rvrtfSaveJpegAsJpeg)) {
+    Stream.WriteString(Fmt2("\\jpegblip", Graphic->GetWidth(), Graphic->GetHeight()));
+    WriteData(Stream, Graphic, 0, Options);
+  } else if (type == rvgtPNG && Options.Contains(rvrtfSavePngAsPng)) {
+    WritePngBody(Stream, Graphic, Options);
+  } else if (!Options.Contains(rvrtfSaveBitmapDefault) && type != rvgtBitmap) {
+    WriteDrawnMetafile(Stream, Graphic->GetWidth(), Graphic->GetHeight(), Options.Contains(rvrtfSaveEMFDefault),
+                       Options, [Graphic](TCanvas& c) { c.Draw(0, 0, Graphic); });
+  } else if (!(CanWritePng(Options) && WritePngBody(Stream, Graphic, Options))) {
+    std::unique_ptr<TBitmap> bmp(h->ToBitmap(Graphic));
+    WriteOpaqueBitmap(Stream, bmp.get(), Options);
+  }
+  Stream.WriteString("}");
+}
+
+void RVWriteRTFImageListImage(TStream& Stream, TCustomImageList* ImageList, Integer ImageIndex, Integer BlipTag,
+                              bool WriteBlipTag, TRVRTFOptions Options) {
+  if (!ImageList || ImageIndex < 0 || ImageIndex >= ImageList->Count()) return;
+  Stream.WriteString("{\\pict");
+  if (WriteBlipTag) Stream.WriteString("\\bliptag" + std::to_string(BlipTag));
+  if (Options.Contains(rvrtfSaveBitmapDefault)) {
+    bool done = false;
+    if (Options.Contains(rvrtfPNGInsteadOfBitmap)) {
+      // As an icon the image keeps its transparency in the PNG.
+      TIcon icon;
+      ImageList->GetIcon(ImageIndex, &icon);
+      std::unique_ptr<TGraphic> png(icon.GetEmpty() ? nullptr : RVGraphicHandler()->IconToPng(&icon));
+      if (png && !png->GetEmpty()) {
+        Stream.WriteString(Fmt2("\\pngblip", png->GetWidth(), png->GetHeight()));
+        WriteData(Stream, png.get(), 0, Options);
+        done = true;
+      }
+    }
+    if (!done) {
+      TBitmap bmp;
+      ImageList->GetBitmap(ImageIndex, &bmp);
+      Stream.WriteString("\\picwgoal" + std::to_string(ImageList->GetWidth() * 15) + "\\pichgoal" +
+                         std::to_string(ImageList->GetHeight() * 15));
+      WriteOpaqueBitmap(Stream, &bmp, Options);
+    }
+  } else {
+    WriteDrawnMetafile(Stream, ImageList->GetWidth(), ImageList->GetHeight(), Options.Contains(rvrtfSaveEMFDefault),
+                       Options, [&](TCanvas& c) { ImageList->Draw(&c, 0, 0, ImageIndex, true); });
+  }
+  Stream.WriteString("}");
+}
