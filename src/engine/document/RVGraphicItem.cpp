@@ -657,6 +657,9 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   }
   if (ReadType == 2 && LineNo == LineCount - 2) ReadMode = rmBeforeBinary;
   if (!last) return true;
+  // A picture made here from the file belongs to no one else, whatever its "shared" line says
+  // (a shared holder never frees its picture).
+  if (ReadType != 1 && GraphicHolder->GetShared()) GraphicHolder->SetShared(false);
 
   if (ReadType == 1) {
     TRVDataRootEvents* events = ARVData ? ARVData->GetRootEvents() : nullptr;

@@ -610,6 +610,28 @@ TEST_F(RVPictureItemsTest, PictureHTMLEscapesTheSource) {
   EXPECT_EQ(pic.GetDefaultHTMLLocation(u"/tmp/site/", {}), u"");
 }
 
+// A picture read from the file's own bytes is the item's, even when its record says "shared"
+// (a shared holder never frees its picture; under the leak checker this test also shows that
+// the picture is freed).
+TEST_F(RVPictureItemsTest, PictureReadFromAFileIsOwnedEvenWhenMarkedShared) {
+  auto* gr = new TBitmap(3, 2);
+  doc.AddPicture(u"pic", gr, 0, rvvaBaseline);
+  static_cast<TRVGraphicItemInfo*>(doc.Items()->Last())->GraphicHolder->SetShared(true);
+  for (bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    std::string bytes = Save(doc, binary);
+    EXPECT_NE(bytes.find("shared"), std::string::npos);
+    ASSERT_TRUE(Load(back, bytes));
+    auto* got = dynamic_cast<TRVGraphicItemInfo*>(back.Items()->At(0));
+    ASSERT_NE(got, nullptr);
+    EXPECT_FALSE(got->GraphicHolder->GetShared());
+    EXPECT_EQ(got->GraphicHolder->GetGraphic()->GetWidth(), 3);
+  }
+  // The document's own picture is the caller's: it stays shared and is freed here.
+  doc.Clear();
+  delete gr;
+}
+
 TEST_F(RVPictureItemsTest, PNGRoundTripsByteForByte) {
   std::string png = ReadFile(std::string(TEST_DATA_DIR) + "/pictures/alpha.png");
   auto* gr = new TPngImage();
