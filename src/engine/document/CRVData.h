@@ -513,9 +513,11 @@ class TCustomRVData : public TPersistent {
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
   // Takes every sequence item of this document's own item list out of the sequence list at once
   // (the list goes when it empties); used when the whole document is cleared.
-  void RemoveSeqItemsFromList();
-  // The same for the markers of this document's items.
-  void RemoveMarkerItemsFromList();
+  // The sequence items among Count items from First leave the sequence list in one pass; with
+  // Recount, the list is recounted once from where the first of them was.
+  void RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount);
+  // The same for the markers among those items and the marker list.
+  void RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount);
   // Recounts the sequence list after an item's name, start or restart changed.
   void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);

@@ -627,15 +627,19 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
-void TCustomRVData::RemoveSeqItemsFromList() {
+void TCustomRVData::RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount) {
   TRVSeqList* list = GetSeqList(false);
   if (!list) return;
   std::unordered_set<const TRVSeqItemInfo*> mine;
-  for (Integer i = 0; i < ItemCount(); ++i)
+  for (Integer i = std::max<Integer>(First, 0); i < std::min(First + Count, ItemCount()); ++i)
     if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(FItems->At(i))) mine.insert(seq);
   if (mine.empty()) return;
-  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; });
-  if (list->Count() == 0) DestroySeqList();
+  Integer from = -1;
+  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; }, &from);
+  if (list->Count() == 0)
+    DestroySeqList();
+  else if (Recount && from >= 0)
+    list->RecalcCounters(from, GetRVStyle(), true);
 }
 
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {

@@ -294,11 +294,13 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
   }
 }
 
-void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove) {
+void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved) {
   Integer kept = 0;
+  if (FirstRemoved) *FirstRemoved = -1;
   for (Integer i = 0; i < Count(); ++i) {
     TRVSeqItemInfo* p = Item(i);
     if (Remove(p)) {
+      if (FirstRemoved && *FirstRemoved < 0) *FirstRemoved = i;
       p->FCachedIndexInList = -1;
       continue;
     }

@@ -94,8 +94,9 @@ class TRVSeqList : public TList {
   // one pass, with the last counter of each name at hand.
   void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
   void RecalcDisplayStrings(TRVStyle* ARVStyle);
-  // Takes out, in one pass, every item for which Remove answers true.
-  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove);
+  // Takes out, in one pass, every item for which Remove answers true; FirstRemoved (when given)
+  // gets the index the first of them had, -1 when none.
+  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved = nullptr);
   void Delete(Integer Index) override;
   void Clear() override;
 
