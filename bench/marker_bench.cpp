@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CRVData.h"
+#include "Classes.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVStyle.h"
@@ -105,6 +106,31 @@ void BM_DeleteHalf(benchmark::State& state, TShape shape) {
   state.SetComplexityN(state.range(0));
 }
 
+// Reading N/2 list paragraphs (RVF) into the middle of a document of N, as pasting does.
+void BM_InsertHalf(benchmark::State& state, TShape shape) {
+  TRVStyle style;
+  PrepareStyle(style);
+  const int n = static_cast<int>(state.range(0));
+  TMarkerBenchData part(&style);
+  Build(part, shape, n / 2);
+  TMemoryStream rvf;
+  part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<TMarkerBenchData>(&style);
+    Build(*doc, shape, n);
+    rvf.SetPosition(0);
+    TColor color = clNone;
+    state.ResumeTiming();
+    doc->InsertRVFFromStream(rvf, doc->ItemCount() / 2, color, nullptr, nullptr, false);
+    benchmark::DoNotOptimize(doc->GetMarkers(false));
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 #define MARKER_BENCH(fn, shape)                                                                      \
   BENCHMARK_CAPTURE(fn, shape, shape)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond) \
       ->Complexity()
@@ -119,6 +145,8 @@ MARKER_BENCH(BM_Build, shInterleaved);
 MARKER_BENCH(BM_Build, shLongSublist);
 MARKER_BENCH(BM_DeleteHalf, shFlat);
 MARKER_BENCH(BM_DeleteHalf, shNested);
+MARKER_BENCH(BM_InsertHalf, shFlat);
+MARKER_BENCH(BM_InsertHalf, shNested);
 
 }  // namespace
 

@@ -167,7 +167,8 @@ class TCustomRVData : public TPersistent {
   virtual Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo);
   // Register an added item in (and remove a deleted one from) the sequence, marker and
   // print-field lists.
-  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item);
+  // ItemNo: where the item is, when the caller knows (else it is searched from the end).
+  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo = -1);
   virtual void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item);
   // Drops a non-text item's thumbnail from the root's thumbnail cache (the picture kinds do it).
   virtual void FreeItemThumbnail(TCustomRVItemInfo* Item) {}

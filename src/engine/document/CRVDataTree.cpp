@@ -581,13 +581,14 @@ void TCustomRVData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnit
 // ---------------------------------------------------------------------------------------------
 // Special lists
 
-void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item) {
+void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo) {
   if (!Item) return;
   bool seq = dynamic_cast<TRVSeqItemInfo*>(Item) != nullptr;
   bool marker = Item->StyleNo == -11;
   if (!seq && !marker && !Item->GetBoolValue(rvbpIsPrintField)) return;
   // A new item is mostly the last one: searched from the end, adding stays linear.
   Integer index = ItemCount() - 1;
+  if (ItemNo >= 0 && ItemNo < ItemCount() && FItems->At(ItemNo) == Item) index = ItemNo;
   while (index >= 0 && FItems->At(index) != Item) --index;
   if (index < 0) return;
   if (marker) {

@@ -99,12 +99,17 @@ class TRVSeqList : public TList {
   void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved = nullptr);
   void Delete(Integer Index) override;
   void Clear() override;
+  // While locked, recounts are only noted; the last unlock recounts every name once.
+  void LockRecalc();
+  void UnlockRecalc(TRVStyle* ARVStyle);
 
  private:
   // The last counter of every name over the first FCountedLen items (whose last is
   // FCountedLast), kept while items are only appended and counted, so that a document built
   // item by item counts each new item at once; any other change drops it.
   std::unordered_map<TRVUnicodeString, Integer> FLastCounters;
+  Integer FLockCount = 0;
+  bool FNeedRecalc = false;
   Integer FCountedLen = 0;
   TRVSeqItemInfo* FCountedLast = nullptr;
   void DropCounted() { FCountedLen = -1; }

@@ -903,9 +903,10 @@ TEST_F(RVMarkerTest, ParentSearchAgreesWithAPlainScanAfterEdits) {
 
 namespace {
 
-// Deleting a range takes its markers and sequence items out of their lists together and
-// recounts once: what remains is numbered as in a document built without them.
-TEST_F(RVMarkerTest, DeletingRangesNumbersWhatRemainsAsIfBuiltWithoutThem) {
+// Deleting a range takes its markers and sequence items out of their lists together, and
+// reading RVF into the middle recounts once at the end: either way the document is numbered as
+// one built in its final order.
+TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
   for (int l = 0; l < 2; ++l) AddList({{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s"}, {rvlstDecimal, u"%2:s"}});
   // An item: a marker (list, level), a sequence item (name) or text.
   struct TSpec {
@@ -947,16 +948,32 @@ TEST_F(RVMarkerTest, DeletingRangesNumbersWhatRemainsAsIfBuiltWithoutThem) {
     }
     return r;
   };
-  std::vector<TSpec> specs;
-  for (int i = 0; i < 300; ++i) {
-    const int kind = rnd(3);
-    specs.push_back({kind, rnd(2), rnd(3)});
-  }
-  build(doc, specs);
-  for (int round = 0; round < 20 && doc.ItemCount() > 4; ++round) {
-    const Integer first = rnd(uint32_t(doc.ItemCount()));
-    const Integer count = 1 + rnd(uint32_t(std::min<Integer>(40, doc.ItemCount() - first)));
-    doc.DeleteItems(first, count);
+  auto randomSpecs = [&](int n) {
+    std::vector<TSpec> specs;
+    for (int i = 0; i < n; ++i) {
+      const int kind = rnd(3);
+      specs.push_back({kind, rnd(2), rnd(3)});
+    }
+    return specs;
+  };
+  build(doc, randomSpecs(300));
+  for (int round = 0; round < 30 && doc.ItemCount() > 4; ++round) {
+    if (round % 3 == 2) {
+      // A document of list paragraphs and captions read into the middle, as pasting does.
+      TMarkerRootData part(&style);
+      part.RootProps = &props;
+      part.FFlags = {rvflRoot};
+      build(part, randomSpecs(30));
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+      rvf.SetPosition(0);
+      TColor color = clNone;
+      ASSERT_TRUE(doc.InsertRVFFromStream(rvf, rnd(uint32_t(doc.ItemCount())), color, nullptr, nullptr, false));
+    } else {
+      const Integer first = rnd(uint32_t(doc.ItemCount()));
+      const Integer count = 1 + rnd(uint32_t(std::min<Integer>(40, doc.ItemCount() - first)));
+      doc.DeleteItems(first, count);
+    }
     TMarkerRootData fresh(&style);
     fresh.RootProps = &props;
     fresh.FFlags = {rvflRoot};
