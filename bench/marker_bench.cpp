@@ -1,14 +1,16 @@
 // List markers: a document of N list paragraphs, recounted whole (counters and display texts),
 // and built paragraph by paragraph (each new marker joins the list and is counted). Four
 // shapes: one flat numbered list; a two-level list with a heading every 100 items ("1.1",
-// "1.2" ...); two lists whose items take turns; one item with all the others under it. Each is linear in N (the complexity fit reports
-// it); the target is 10,000 list paragraphs recounted within a frame (16 ms).
+// "1.2" ...); two lists whose items take turns; one item with all the others under it. Also
+// deleting the middle half at once. Each is linear in N (the complexity fit reports it); the
+// target is 10,000 list paragraphs recounted within a frame (16 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "CRVData.h"
+#include "Classes.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVStyle.h"
@@ -86,6 +88,49 @@ void BM_Build(benchmark::State& state, TShape shape) {
   state.SetComplexityN(state.range(0));
 }
 
+// Deleting the middle half of the document's items at once, as an editor deletes a selection.
+void BM_DeleteHalf(benchmark::State& state, TShape shape) {
+  TRVStyle style;
+  PrepareStyle(style);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<TMarkerBenchData>(&style);
+    Build(*doc, shape, static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    doc->DeleteItems(doc->ItemCount() / 4, doc->ItemCount() / 2);
+    benchmark::DoNotOptimize(doc->GetMarkers(false));
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+// Reading N/2 list paragraphs (RVF) into the middle of a document of N, as pasting does.
+void BM_InsertHalf(benchmark::State& state, TShape shape) {
+  TRVStyle style;
+  PrepareStyle(style);
+  const int n = static_cast<int>(state.range(0));
+  TMarkerBenchData part(&style);
+  Build(part, shape, n / 2);
+  TMemoryStream rvf;
+  part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<TMarkerBenchData>(&style);
+    Build(*doc, shape, n);
+    rvf.SetPosition(0);
+    TColor color = clNone;
+    state.ResumeTiming();
+    doc->InsertRVFFromStream(rvf, doc->ItemCount() / 2, color, nullptr, nullptr, false);
+    benchmark::DoNotOptimize(doc->GetMarkers(false));
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 #define MARKER_BENCH(fn, shape)                                                                      \
   BENCHMARK_CAPTURE(fn, shape, shape)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond) \
       ->Complexity()
@@ -98,6 +143,10 @@ MARKER_BENCH(BM_Build, shFlat);
 MARKER_BENCH(BM_Build, shNested);
 MARKER_BENCH(BM_Build, shInterleaved);
 MARKER_BENCH(BM_Build, shLongSublist);
+MARKER_BENCH(BM_DeleteHalf, shFlat);
+MARKER_BENCH(BM_DeleteHalf, shNested);
+MARKER_BENCH(BM_InsertHalf, shFlat);
+MARKER_BENCH(BM_InsertHalf, shNested);
 
 }  // namespace
 

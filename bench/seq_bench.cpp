@@ -1,8 +1,8 @@
 // Numbered sequences: a document of N captioned figures ("Figure " text, then a "Fig" sequence
 // item, with every tenth caption a "Table" and every hundredth a name of its own). Measured:
-// building and freeing the document (each added item is listed and counted), and recounting the
-// whole list for every name. Both are linear in N (the complexity fit reports it); the target
-// is 10,000 figures.
+// building and freeing the document (each added item is listed and counted), recounting the
+// whole list for every name, and deleting the middle half at once. All are linear in N (the
+// complexity fit reports it); the target is 10,000 figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -67,6 +67,24 @@ void BM_RecountAllNames(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_RecountAllNames)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Deleting the middle half of the captions at once, as an editor deletes a selection.
+void BM_DeleteHalf(benchmark::State& state) {
+  TRVStyle style;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<TSeqBenchData>(&style);
+    Build(*doc, static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    doc->DeleteItems(doc->ItemCount() / 4, doc->ItemCount() / 2);
+    benchmark::DoNotOptimize(doc->GetSeqList(false));
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DeleteHalf)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

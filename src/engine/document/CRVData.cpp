@@ -702,6 +702,10 @@ void TCustomRVData::FreeItem(Integer ItemNo, bool Clearing) {
 void TCustomRVData::DeleteItems(Integer FirstItemNo, Integer Count) {
   if (ItemsBorrowed() || FirstItemNo < 0 || FirstItemNo >= ItemCount() || Count <= 0) return;
   if (Count > ItemCount() - FirstItemNo) Count = ItemCount() - FirstItemNo;
+  // Numbered items leave their lists together, and what follows them is recounted once (one by
+  // one, each would shift and recount the rest of its list).
+  RemoveSeqItemsFromList(FirstItemNo, Count, true);
+  RemoveMarkerItemsFromList(FirstItemNo, Count, true);
   std::exception_ptr error;
   for (Integer i = FirstItemNo; i < FirstItemNo + Count; ++i) {
     try {
@@ -735,8 +739,8 @@ void TCustomRVData::ClearItems(bool Destroying) {
   std::exception_ptr error;
   if (!ItemsBorrowed()) {
     // The sequence items and markers leave their lists in one pass, not one list shift each.
-    RemoveSeqItemsFromList();
-    RemoveMarkerItemsFromList();
+    RemoveSeqItemsFromList(0, ItemCount(), false);
+    RemoveMarkerItemsFromList(0, ItemCount(), false);
     for (Integer i = 0; i < ItemCount(); ++i) {
       try {
         if (Destroying)

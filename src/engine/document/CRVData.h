@@ -167,7 +167,8 @@ class TCustomRVData : public TPersistent {
   virtual Integer GetStyleFromStyleTemplate(Integer StyleNo, Integer ParaNo);
   // Register an added item in (and remove a deleted one from) the sequence, marker and
   // print-field lists.
-  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item);
+  // ItemNo: where the item is, when the caller knows (else it is searched from the end).
+  virtual void DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo = -1);
   virtual void DoOnDeleteSpecialItem(TCustomRVItemInfo* Item);
   // Drops a non-text item's thumbnail from the root's thumbnail cache (the picture kinds do it).
   virtual void FreeItemThumbnail(TCustomRVItemInfo* Item) {}
@@ -513,9 +514,11 @@ class TCustomRVData : public TPersistent {
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
   // Takes every sequence item of this document's own item list out of the sequence list at once
   // (the list goes when it empties); used when the whole document is cleared.
-  void RemoveSeqItemsFromList();
-  // The same for the markers of this document's items.
-  void RemoveMarkerItemsFromList();
+  // The sequence items among Count items from First leave the sequence list in one pass; with
+  // Recount, the list is recounted once from where the first of them was.
+  void RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount);
+  // The same for the markers among those items and the marker list.
+  void RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount);
   // Recounts the sequence list after an item's name, start or restart changed.
   void RecountSeqItem(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);

@@ -7,6 +7,7 @@
 // maps are always released.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "CRVData.h"
@@ -23,6 +24,7 @@
 #include "RVFuncs.h"
 #include "RVLayoutInfo.h"
 #include "RVMarker.h"
+#include "RVSeqItem.h"
 #include "RVListInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
@@ -37,6 +39,45 @@ TRVFHeader::TRVFHeader() = default;
 TRVFHeader::~TRVFHeader() = default;
 
 namespace {
+
+// While items are read into the middle of a document, its numbered lists (markers and
+// sequences) only note the recounts, and recount once when the reading ends: each new item
+// would otherwise recount the rest of its list. A list that goes away meanwhile is not touched
+// again; one made for the reading and left empty is dropped.
+class TNumberingLock {
+ public:
+  explicit TNumberingLock(TCustomRVData& D) : FData(D) {
+    FMadeMarkers = !D.GetMarkers(false);
+    FMarkers = D.GetMarkers(true);
+    if (FMarkers) FMarkers->LockRecalc();
+    FMadeSeqs = !D.GetSeqList(false);
+    FSeqs = D.GetSeqList(true);
+    if (FSeqs) FSeqs->LockRecalc();
+  }
+  ~TNumberingLock() {
+    try {
+      TRVStyle* style = FData.GetRVStyle();
+      if (FMarkers && FData.GetMarkers(false) == FMarkers) {
+        FMarkers->UnlockRecalc(style);
+        if (FMadeMarkers && FMarkers->Count() == 0) FData.DestroyMarkers();
+      }
+      if (FSeqs && FData.GetSeqList(false) == FSeqs) {
+        FSeqs->UnlockRecalc(style);
+        if (FMadeSeqs && FSeqs->Count() == 0) FData.DestroySeqList();
+      }
+    } catch (...) {
+      // Counting never fails on its own; nothing may leave a destructor.
+    }
+  }
+  TNumberingLock(const TNumberingLock&) = delete;
+  TNumberingLock& operator=(const TNumberingLock&) = delete;
+
+ private:
+  TCustomRVData& FData;
+  TRVMarkerList* FMarkers = nullptr;
+  TRVSeqList* FSeqs = nullptr;
+  bool FMadeMarkers = false, FMadeSeqs = false;
+};
 
 TRVRTFReadingHooks& RTFHooks() {
   static TRVRTFReadingHooks hooks;
@@ -684,7 +725,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       D.FItems->InsertObject(Index, s, item.release());
     raw->Inserted(&D, Index);
     if (raw->GetBoolValue(rvbpIsNote)) D.AfterReadNote(&D, Index);
-    D.DoOnAddSpecialItem(raw);
+    D.DoOnAddSpecialItem(raw, Index);
     ++Index;
     ++ItemsAdded;
   }
@@ -1125,6 +1166,8 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
   if (props) props->RVFWarnings = TRVFWarnings();
   bool ok = false;
   bool mapsTaken = false;
+  std::optional<TNumberingLock> numbering;
+  if (Index < ItemCount()) numbering.emplace(*this);
   try {
     if (AllowReplaceStyles && GetFlags().Contains(rvflRoot) && props) {
       props->ClearDocProperties();
@@ -1146,6 +1189,7 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
     ok = false;
   }
   if (mapsTaken) DoneStyleMappings(State.Contains(rvstLoadingAsSubDoc));
+  numbering.reset();
   FullReformat = run.FullReformat;
   RVFInserted = header.RVFInserted;
   FailedBecauseOfProtect = header.FailedBecauseOfProtect;
@@ -1172,7 +1216,7 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   else
     FItems->InsertObject(Index, s, Item.release());
   raw->Inserted(this, Index);
-  DoOnAddSpecialItem(raw);
+  DoOnAddSpecialItem(raw, Index);
   return true;
 }
 

@@ -581,13 +581,14 @@ void TCustomRVData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnit
 // ---------------------------------------------------------------------------------------------
 // Special lists
 
-void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item) {
+void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo) {
   if (!Item) return;
   bool seq = dynamic_cast<TRVSeqItemInfo*>(Item) != nullptr;
   bool marker = Item->StyleNo == -11;
   if (!seq && !marker && !Item->GetBoolValue(rvbpIsPrintField)) return;
   // A new item is mostly the last one: searched from the end, adding stays linear.
   Integer index = ItemCount() - 1;
+  if (ItemNo >= 0 && ItemNo < ItemCount() && FItems->At(ItemNo) == Item) index = ItemNo;
   while (index >= 0 && FItems->At(index) != Item) --index;
   if (index < 0) return;
   if (marker) {
@@ -627,15 +628,19 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
-void TCustomRVData::RemoveSeqItemsFromList() {
+void TCustomRVData::RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount) {
   TRVSeqList* list = GetSeqList(false);
   if (!list) return;
   std::unordered_set<const TRVSeqItemInfo*> mine;
-  for (Integer i = 0; i < ItemCount(); ++i)
+  for (Integer i = std::max<Integer>(First, 0); i < std::min(First + Count, ItemCount()); ++i)
     if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(FItems->At(i))) mine.insert(seq);
   if (mine.empty()) return;
-  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; });
-  if (list->Count() == 0) DestroySeqList();
+  Integer from = -1;
+  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; }, &from);
+  if (list->Count() == 0)
+    DestroySeqList();
+  else if (Recount && from >= 0)
+    list->RecalcCounters(from, GetRVStyle(), true);
 }
 
 void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {

@@ -876,11 +876,13 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
   return index;
 }
 
-void TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
+Integer TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
   size_t kept = 0;
+  Integer first = -1;
   for (size_t i = 0; i < FList.size(); ++i) {
     auto* m = static_cast<TRVMarkerItemInfo*>(FList[i]);
     if (Remove(m)) {
+      if (first < 0) first = Integer(i);
       m->FCachedIndexInList = -1;
       continue;
     }
@@ -888,6 +890,7 @@ void TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>&
     FList[kept++] = m;
   }
   FList.resize(kept);
+  return first;
 }
 
 void TRVMarkerList::LockRecalc() {
@@ -1002,16 +1005,20 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
-void TCustomRVData::RemoveMarkerItemsFromList() {
+void TCustomRVData::RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount) {
   TRVMarkerList* list = GetMarkers(false);
   if (!list) return;
   std::unordered_set<const TRVMarkerItemInfo*> mine;
-  for (Integer i = 0; i < ItemCount(); ++i)
+  for (Integer i = std::max<Integer>(First, 0); i < std::min(First + Count, ItemCount()); ++i)
     if (FItems->At(i)->StyleNo == -11)
       if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(i))) mine.insert(m);
   if (mine.empty()) return;
-  list->RemoveMarkers([&](TRVMarkerItemInfo* m) { return mine.count(m) != 0; });
-  if (list->Count() == 0) DestroyMarkers();
+  const Integer from = list->RemoveMarkers([&](TRVMarkerItemInfo* m) { return mine.count(m) != 0; });
+  if (list->Count() == 0)
+    DestroyMarkers();
+  else if (Recount && from >= 0 && from < list->Count())
+    // The markers after them may belong to any list.
+    list->RecalcCounters(from, GetRVStyle(), true);
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {

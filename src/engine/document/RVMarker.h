@@ -220,8 +220,9 @@ class TRVMarkerList : public TList {
   Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
-  // Takes out, in one pass, every marker for which Remove is true (the others keep their order).
-  void RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
+  // Takes out, in one pass, every marker for which Remove is true (the others keep their order);
+  // returns the index the first of them had, -1 when none.
+  Integer RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
 
   // ---- the preceding-markers block
   void SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const;

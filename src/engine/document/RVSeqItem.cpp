@@ -243,6 +243,11 @@ Integer TRVSeqList::InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterM
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
   if (StartFrom < 0) StartFrom = 0;
   if (StartFrom >= Count()) return;
+  if (FLockCount > 0) {
+    FNeedRecalc = true;
+    DropCounted();
+    return;
+  }
   if (StartFrom == Count() - 1 && FCountedLen == StartFrom &&
       (StartFrom == 0 ? FCountedLast == nullptr : Item(StartFrom - 1) == FCountedLast)) {
     // A new last item: its counter follows from the counters of everything before it.
@@ -294,11 +299,13 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
   }
 }
 
-void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove) {
+void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved) {
   Integer kept = 0;
+  if (FirstRemoved) *FirstRemoved = -1;
   for (Integer i = 0; i < Count(); ++i) {
     TRVSeqItemInfo* p = Item(i);
     if (Remove(p)) {
+      if (FirstRemoved && *FirstRemoved < 0) *FirstRemoved = i;
       p->FCachedIndexInList = -1;
       continue;
     }
@@ -313,6 +320,17 @@ void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove)
 void TRVSeqList::Delete(Integer Index) {
   TList::Delete(Index);
   DropCounted();
+}
+
+void TRVSeqList::LockRecalc() {
+  if (FLockCount == 0) FNeedRecalc = false;
+  ++FLockCount;
+}
+
+void TRVSeqList::UnlockRecalc(TRVStyle* ARVStyle) {
+  if (FLockCount == 0 || --FLockCount > 0 || !FNeedRecalc) return;
+  FNeedRecalc = false;
+  RecalcCounters(0, ARVStyle, true);
 }
 
 void TRVSeqList::Clear() {

@@ -94,16 +94,22 @@ class TRVSeqList : public TList {
   // one pass, with the last counter of each name at hand.
   void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
   void RecalcDisplayStrings(TRVStyle* ARVStyle);
-  // Takes out, in one pass, every item for which Remove answers true.
-  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove);
+  // Takes out, in one pass, every item for which Remove answers true; FirstRemoved (when given)
+  // gets the index the first of them had, -1 when none.
+  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved = nullptr);
   void Delete(Integer Index) override;
   void Clear() override;
+  // While locked, recounts are only noted; the last unlock recounts every name once.
+  void LockRecalc();
+  void UnlockRecalc(TRVStyle* ARVStyle);
 
  private:
   // The last counter of every name over the first FCountedLen items (whose last is
   // FCountedLast), kept while items are only appended and counted, so that a document built
   // item by item counts each new item at once; any other change drops it.
   std::unordered_map<TRVUnicodeString, Integer> FLastCounters;
+  Integer FLockCount = 0;
+  bool FNeedRecalc = false;
   Integer FCountedLen = 0;
   TRVSeqItemInfo* FCountedLast = nullptr;
   void DropCounted() { FCountedLen = -1; }

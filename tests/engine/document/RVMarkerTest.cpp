@@ -900,3 +900,89 @@ TEST_F(RVMarkerTest, ParentSearchAgreesWithAPlainScanAfterEdits) {
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting a range takes its markers and sequence items out of their lists together, and
+// reading RVF into the middle recounts once at the end: either way the document is numbered as
+// one built in its final order.
+TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
+  for (int l = 0; l < 2; ++l) AddList({{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s"}, {rvlstDecimal, u"%2:s"}});
+  // An item: a marker (list, level), a sequence item (name) or text.
+  struct TSpec {
+    int Kind;  // 0 marker, 1 sequence, 2 text
+    Integer A, B;
+  };
+  uint32_t seed = 777;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return Integer((seed >> 8) % n);
+  };
+  auto build = [&](TMarkerRootData& d, const std::vector<TSpec>& specs) {
+    for (const TSpec& s : specs) {
+      if (s.Kind == 0) {
+        auto m = std::make_unique<TRVMarkerItemInfo>(&d, s.A, s.B, 1, false);
+        m->ParaNo = 0;
+        d.AddItem(u"", std::move(m));
+      } else if (s.Kind == 1) {
+        d.AddItem(u"", std::make_unique<TRVSeqItemInfo>(&d, s.A ? u"Table" : u"Figure", rvseqDecimal, 0, 0, false));
+      } else {
+        d.AddNL(u"text", 0, 0);
+      }
+    }
+  };
+  auto numbers = [](TMarkerRootData& d) {
+    std::vector<std::u16string> r;
+    for (Integer i = 0; i < d.ItemCount(); ++i) {
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) r.push_back(u"m" + m->DisplayString);
+      if (auto* q = dynamic_cast<TRVSeqItemInfo*>(d.GetItem(i))) r.push_back(u"s" + q->Text());
+    }
+    return r;
+  };
+  // The numbered items of a document as specs, in order (texts left out: they number nothing).
+  auto specsOf = [](TMarkerRootData& d) {
+    std::vector<TSpec> r;
+    for (Integer i = 0; i < d.ItemCount(); ++i) {
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) r.push_back({0, m->ListNo, m->Level});
+      if (auto* q = dynamic_cast<TRVSeqItemInfo*>(d.GetItem(i))) r.push_back({1, q->SeqName == u"Table" ? 1 : 0, 0});
+    }
+    return r;
+  };
+  auto randomSpecs = [&](int n) {
+    std::vector<TSpec> specs;
+    for (int i = 0; i < n; ++i) {
+      const int kind = rnd(3);
+      specs.push_back({kind, rnd(2), rnd(3)});
+    }
+    return specs;
+  };
+  build(doc, randomSpecs(300));
+  for (int round = 0; round < 30 && doc.ItemCount() > 4; ++round) {
+    if (round % 3 == 2) {
+      // A document of list paragraphs and captions read into the middle, as pasting does.
+      TMarkerRootData part(&style);
+      part.RootProps = &props;
+      part.FFlags = {rvflRoot};
+      build(part, randomSpecs(30));
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+      rvf.SetPosition(0);
+      TColor color = clNone;
+      ASSERT_TRUE(doc.InsertRVFFromStream(rvf, rnd(uint32_t(doc.ItemCount())), color, nullptr, nullptr, false));
+    } else {
+      const Integer first = rnd(uint32_t(doc.ItemCount()));
+      const Integer count = 1 + rnd(uint32_t(std::min<Integer>(40, doc.ItemCount() - first)));
+      doc.DeleteItems(first, count);
+    }
+    TMarkerRootData fresh(&style);
+    fresh.RootProps = &props;
+    fresh.FFlags = {rvflRoot};
+    build(fresh, specsOf(doc));
+    const std::vector<std::u16string> got = numbers(doc), want = numbers(fresh);
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    for (size_t k = 0; k < got.size(); ++k)
+      ASSERT_EQ(got[k], want[k]) << "round " << round << " number " << k;
+  }
+}
+
+}  // namespace
