@@ -149,10 +149,13 @@ void TCustomRVData::NormalizeDocument(Integer FirstItemNo, bool Recursive) {
         sub->GetRVData()->NormalizeDocument(0, true);
     }
     if (prevMarker) {
-      if (item->StyleNo == -11) {
+      // What cannot continue the marker's paragraph (another marker, or a full-width item such
+      // as a break, which always stands alone) gets an empty text before it to do so.
+      if (item->StyleNo == -11 || item->GetBoolValue(rvbpFullWidth)) {
         std::unique_ptr<TCustomRVItemInfo> empty = NewTextItem(0, 0, {});
         empty->SetSameAsPrev(true);
-        empty->ParaNo = curPara;
+        // It belongs to the marker's paragraph (curPara is already the current item's).
+        empty->ParaNo = FItems->At(a - 1)->ParaNo;
         TRVUnicodeString s;
         empty->Inserting(this, s, true);
         TCustomRVItemInfo* raw = empty.release();

@@ -578,6 +578,16 @@ TEST_F(RVFReadTest, NormalizeDocument) {
     ExpectShape(d, {{-11, 1, {}, u""}, {0, 1, {rvioSameAsPrev}, u""}, {-11, 1, {}, u""}, {0, 1, {rvioSameAsPrev}, u""}});
   }
   {
+    // A break after a marker keeps its own paragraph: an empty text completes the marker's.
+    TTestRVData d(&style);
+    marker(d);
+    auto brk = RVCreateItemByStyleNo(-1, &d);
+    brk->ParaNo = 0;
+    d.AddItemAsIs(u"", std::move(brk));
+    d.NormalizeDocument(0, false);
+    ExpectShape(d, {{-11, 1, {}, u""}, {0, 1, {rvioSameAsPrev}, u""}, {-1, 0, {}, u""}});
+  }
+  {
     // An empty line start hands its break and checkpoint to the next run.
     TTestRVData d(&style);
     d.AddNL(u"a", 0, 0);
