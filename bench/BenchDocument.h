@@ -6,13 +6,17 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CRVData.h"
 #include "RVDataRootProps.h"
+#include "RVMarker.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 
+// A root document; it keeps its marker and sequence lists, as a viewer's document does.
 class TBenchRVData : public TCustomRVData {
   RV_DECLARE_CLASS(TBenchRVData)
  public:
@@ -22,10 +26,22 @@ class TBenchRVData : public TCustomRVData {
   void SetFlags(TRVFlags) override {}
   TRVStyle* GetRVStyle() override { return FStyle; }
   TRVDataRootProperties* GetRootProperties() override { return FProps; }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!FMarkers && AllowCreate) FMarkers = std::make_unique<TRVMarkerList>();
+    return FMarkers.get();
+  }
+  void DestroyMarkers() override { FMarkers.reset(); }
+  TRVSeqList* GetSeqList(bool AllowCreate) override {
+    if (!FSeqs && AllowCreate) FSeqs = std::make_unique<TRVSeqList>();
+    return FSeqs.get();
+  }
+  void DestroySeqList() override { FSeqs.reset(); }
 
  private:
   TRVStyle* FStyle;
   TRVDataRootProperties* FProps;
+  std::unique_ptr<TRVMarkerList> FMarkers;
+  std::unique_ptr<TRVSeqList> FSeqs;
 };
 
 // Each benchmark program is one source file, which defines the class once.
@@ -76,6 +92,23 @@ inline int RunKeepingHeap(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
+}
+
+// Times deleting the middle half of the items of documents that Build makes (untimed), as an
+// editor deletes a selection.
+template <typename TBuild>
+void TimeDeletingTheMiddleHalf(benchmark::State& state, TBuild Build) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<TBenchRVData> doc = Build();
+    state.ResumeTiming();
+    doc->DeleteItems(doc->ItemCount() / 4, doc->ItemCount() / 2);
+    benchmark::DoNotOptimize(doc->ItemCount());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
 }
 
 }  // namespace bench_document

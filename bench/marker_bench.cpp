@@ -9,34 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "CRVData.h"
+#include "BenchDocument.h"
 #include "Classes.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVStyle.h"
 
 namespace {
-
-class TMarkerBenchData : public TCustomRVData {
-  RV_DECLARE_CLASS(TMarkerBenchData)
- public:
-  explicit TMarkerBenchData(TRVStyle* style) : FStyle(style) {}
-  ~TMarkerBenchData() override { Clear(); }
-  TRVFlags GetFlags() override { return {rvflRoot}; }
-  void SetFlags(TRVFlags) override {}
-  TRVStyle* GetRVStyle() override { return FStyle; }
-  TRVMarkerList* GetMarkers(bool AllowCreate) override {
-    if (!FMarkers && AllowCreate) FMarkers = std::make_unique<TRVMarkerList>();
-    return FMarkers.get();
-  }
-  void DestroyMarkers() override { FMarkers.reset(); }
-
- private:
-  TRVStyle* FStyle;
-  std::unique_ptr<TRVMarkerList> FMarkers;
-};
-
-RV_IMPLEMENT_CLASS(TMarkerBenchData, TCustomRVData)
 
 enum TShape { shFlat, shNested, shInterleaved, shLongSublist };
 
@@ -53,7 +32,7 @@ void PrepareStyle(TRVStyle& style) {
   }
 }
 
-void Build(TMarkerBenchData& doc, TShape shape, int n) {
+void Build(TBenchRVData& doc, TShape shape, int n) {
   for (int i = 0; i < n; ++i) {
     const int list = shape == shInterleaved ? i % 2 : 0;
     const int level = (shape == shNested && i % 100 != 0) || (shape == shLongSublist && i != 0) ? 1 : 0;
@@ -67,7 +46,7 @@ void Build(TMarkerBenchData& doc, TShape shape, int n) {
 void BM_Recount(benchmark::State& state, TShape shape) {
   TRVStyle style;
   PrepareStyle(style);
-  TMarkerBenchData doc(&style);
+  TBenchRVData doc(&style);
   Build(doc, shape, static_cast<int>(state.range(0)));
   TRVMarkerList* list = doc.GetMarkers(false);
   for (auto _ : state) {
@@ -81,7 +60,7 @@ void BM_Build(benchmark::State& state, TShape shape) {
   TRVStyle style;
   PrepareStyle(style);
   for (auto _ : state) {
-    TMarkerBenchData doc(&style);
+    TBenchRVData doc(&style);
     Build(doc, shape, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(doc.GetMarkers(false));
   }
@@ -92,18 +71,11 @@ void BM_Build(benchmark::State& state, TShape shape) {
 void BM_DeleteHalf(benchmark::State& state, TShape shape) {
   TRVStyle style;
   PrepareStyle(style);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = std::make_unique<TMarkerBenchData>(&style);
+  bench_document::TimeDeletingTheMiddleHalf(state, [&] {
+    auto doc = std::make_unique<TBenchRVData>(&style);
     Build(*doc, shape, static_cast<int>(state.range(0)));
-    state.ResumeTiming();
-    doc->DeleteItems(doc->ItemCount() / 4, doc->ItemCount() / 2);
-    benchmark::DoNotOptimize(doc->GetMarkers(false));
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(state.range(0));
+    return doc;
+  });
 }
 
 // Reading N/2 list paragraphs (RVF) into the middle of a document of N, as pasting does.
@@ -111,13 +83,13 @@ void BM_InsertHalf(benchmark::State& state, TShape shape) {
   TRVStyle style;
   PrepareStyle(style);
   const int n = static_cast<int>(state.range(0));
-  TMarkerBenchData part(&style);
+  TBenchRVData part(&style);
   Build(part, shape, n / 2);
   TMemoryStream rvf;
   part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false);
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = std::make_unique<TMarkerBenchData>(&style);
+    auto doc = std::make_unique<TBenchRVData>(&style);
     Build(*doc, shape, n);
     rvf.SetPosition(0);
     TColor color = clNone;
@@ -150,4 +122,4 @@ MARKER_BENCH(BM_InsertHalf, shNested);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_document::RunKeepingHeap(argc, argv); }

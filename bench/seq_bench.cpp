@@ -8,39 +8,18 @@
 #include <memory>
 #include <string>
 
-#include "CRVData.h"
+#include "BenchDocument.h"
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 
 namespace {
-
-class TSeqBenchData : public TCustomRVData {
-  RV_DECLARE_CLASS(TSeqBenchData)
- public:
-  explicit TSeqBenchData(TRVStyle* style) : FStyle(style) {}
-  ~TSeqBenchData() override { Clear(); }
-  TRVFlags GetFlags() override { return {rvflRoot}; }
-  void SetFlags(TRVFlags) override {}
-  TRVStyle* GetRVStyle() override { return FStyle; }
-  TRVSeqList* GetSeqList(bool AllowCreate) override {
-    if (!FList && AllowCreate) FList = std::make_unique<TRVSeqList>();
-    return FList.get();
-  }
-  void DestroySeqList() override { FList.reset(); }
-
- private:
-  TRVStyle* FStyle;
-  std::unique_ptr<TRVSeqList> FList;
-};
-
-RV_IMPLEMENT_CLASS(TSeqBenchData, TCustomRVData)
 
 TRVUnicodeString NameOf(int i) {
   if (i % 100 == 99) return u"Unique" + std::u16string(1, char16_t(u'A' + i / 100 % 26)) + std::u16string(1, char16_t(u'a' + i % 26));
   return i % 10 == 9 ? u"Table" : u"Fig";
 }
 
-void Build(TSeqBenchData& doc, int n) {
+void Build(TBenchRVData& doc, int n) {
   for (int i = 0; i < n; ++i) {
     doc.AddNL(u"Figure ", 0, 0);
     doc.AddItem(u"", std::make_unique<TRVSeqItemInfo>(&doc, NameOf(i), rvseqDecimal, 0, 0, false));
@@ -50,7 +29,7 @@ void Build(TSeqBenchData& doc, int n) {
 void BM_BuildNumberedFigures(benchmark::State& state) {
   TRVStyle style;
   for (auto _ : state) {
-    TSeqBenchData doc(&style);
+    TBenchRVData doc(&style);
     Build(doc, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(doc.GetSeqList(false));
   }
@@ -60,7 +39,7 @@ BENCHMARK(BM_BuildNumberedFigures)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(16000
 
 void BM_RecountAllNames(benchmark::State& state) {
   TRVStyle style;
-  TSeqBenchData doc(&style);
+  TBenchRVData doc(&style);
   Build(doc, static_cast<int>(state.range(0)));
   TRVSeqList* list = doc.GetSeqList(false);
   for (auto _ : state) list->RecalcCounters(0, &style, true);
@@ -71,21 +50,14 @@ BENCHMARK(BM_RecountAllNames)->Arg(2500)->Arg(10000)->Arg(40000)->Arg(160000)->U
 // Deleting the middle half of the captions at once, as an editor deletes a selection.
 void BM_DeleteHalf(benchmark::State& state) {
   TRVStyle style;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = std::make_unique<TSeqBenchData>(&style);
+  bench_document::TimeDeletingTheMiddleHalf(state, [&] {
+    auto doc = std::make_unique<TBenchRVData>(&style);
     Build(*doc, static_cast<int>(state.range(0)));
-    state.ResumeTiming();
-    doc->DeleteItems(doc->ItemCount() / 4, doc->ItemCount() / 2);
-    benchmark::DoNotOptimize(doc->GetSeqList(false));
-    state.PauseTiming();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.SetComplexityN(state.range(0));
+    return doc;
+  });
 }
 BENCHMARK(BM_DeleteHalf)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_document::RunKeepingHeap(argc, argv); }
