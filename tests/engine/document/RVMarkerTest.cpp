@@ -909,7 +909,7 @@ namespace {
 TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
   for (int l = 0; l < 2; ++l) AddList({{rvlstDecimal, u"%0:s."}, {rvlstLowerAlpha, u"%0:s.%1:s"}, {rvlstDecimal, u"%2:s"}});
   // An item: a marker (list, level), a sequence item (name) or text.
-  struct TSpec {
+  struct TPlanned {
     int Kind;  // 0 marker, 1 sequence, 2 text
     Integer A, B;
   };
@@ -918,8 +918,8 @@ TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
     seed = seed * 1103515245u + 12345u;
     return Integer((seed >> 8) % n);
   };
-  auto build = [&](TMarkerRootData& d, const std::vector<TSpec>& specs) {
-    for (const TSpec& s : specs) {
+  auto build = [&](TMarkerRootData& d, const std::vector<TPlanned>& plan) {
+    for (const TPlanned& s : plan) {
       if (s.Kind == 0) {
         auto m = std::make_unique<TRVMarkerItemInfo>(&d, s.A, s.B, 1, false);
         m->ParaNo = 0;
@@ -939,31 +939,31 @@ TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
     }
     return r;
   };
-  // The numbered items of a document as specs, in order (texts left out: they number nothing).
-  auto specsOf = [](TMarkerRootData& d) {
-    std::vector<TSpec> r;
+  // The numbered items of a document as plan, in order (texts left out: they number nothing).
+  auto plannedOf = [](TMarkerRootData& d) {
+    std::vector<TPlanned> r;
     for (Integer i = 0; i < d.ItemCount(); ++i) {
       if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) r.push_back({0, m->ListNo, m->Level});
       if (auto* q = dynamic_cast<TRVSeqItemInfo*>(d.GetItem(i))) r.push_back({1, q->SeqName == u"Table" ? 1 : 0, 0});
     }
     return r;
   };
-  auto randomSpecs = [&](int n) {
-    std::vector<TSpec> specs;
+  auto randomPlan = [&](int n) {
+    std::vector<TPlanned> plan;
     for (int i = 0; i < n; ++i) {
       const int kind = rnd(3);
-      specs.push_back({kind, rnd(2), rnd(3)});
+      plan.push_back({kind, rnd(2), rnd(3)});
     }
-    return specs;
+    return plan;
   };
-  build(doc, randomSpecs(300));
+  build(doc, randomPlan(300));
   for (int round = 0; round < 30 && doc.ItemCount() > 4; ++round) {
     if (round % 3 == 2) {
       // A document of list paragraphs and captions read into the middle, as pasting does.
       TMarkerRootData part(&style);
       part.RootProps = &props;
       part.FFlags = {rvflRoot};
-      build(part, randomSpecs(30));
+      build(part, randomPlan(30));
       TRVMemoryStream rvf;
       ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
       rvf.SetPosition(0);
@@ -977,7 +977,7 @@ TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
     TMarkerRootData fresh(&style);
     fresh.RootProps = &props;
     fresh.FFlags = {rvflRoot};
-    build(fresh, specsOf(doc));
+    build(fresh, plannedOf(doc));
     const std::vector<std::u16string> got = numbers(doc), want = numbers(fresh);
     ASSERT_EQ(got.size(), want.size()) << "round " << round;
     for (size_t k = 0; k < got.size(); ++k)
