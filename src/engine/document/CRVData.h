@@ -439,6 +439,7 @@ class TCustomRVData : public TPersistent {
                                 const UnicodeString& Ext, Integer& imgSaveNo, bool OverrideFiles);
   // Asks the root events; for DocX (and RTF with an Id) the Id must be an integer.
   void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
+  // The RTF object id of the item the root events give (false: none, or no such item).
   bool GetRTFObjectId(Integer ItemNo, Integer& Id);
   // Extra HTML of a paragraph from the root events, as RVStringToHTMLString gives it.
   TRVAnsiString GetParaHTMLCode2(TCustomRVData* RVData, Integer ItemNo, bool ParaStart, bool CSSVersion,

@@ -309,6 +309,7 @@ void TCustomRVData::GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat F
 }
 
 bool TCustomRVData::GetRTFObjectId(Integer ItemNo, Integer& Id) {
+  if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
   TRVObjectExportProperties props;
   GetObjectPropertiesForSaving(ItemNo, rvsfRTF, props);
   if (props.Id.empty()) return false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CRVData.h"
+#include "RVMarker.h"
 #include "RVSeqItem.h"
 #include "RVStrFuncs.h"
 #include <unordered_set>
@@ -628,18 +629,43 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   list->RecalcCounters(index, GetRVStyle(), false);
 }
 
+namespace {
+
+// The items of kind TItem among Items[From, To) leave List in one pass; the index the first of
+// them had there, -1 when none was listed.
+template <class TItem, class TList>
+Integer TakeRangeOutOfList(TList& List, TRVItemList& Items, Integer From, Integer To) {
+  std::unordered_set<const TItem*> mine;
+  for (Integer i = From; i < To; ++i)
+    if (auto* p = dynamic_cast<TItem*>(Items.At(i))) mine.insert(p);
+  if (mine.empty()) return -1;
+  return List.RemoveItems([&](TItem* p) { return mine.count(p) != 0; });
+}
+
+}  // namespace
+
 void TCustomRVData::RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount) {
   TRVSeqList* list = GetSeqList(false);
   if (!list) return;
-  std::unordered_set<const TRVSeqItemInfo*> mine;
-  for (Integer i = std::max<Integer>(First, 0); i < std::min(First + Count, ItemCount()); ++i)
-    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(FItems->At(i))) mine.insert(seq);
-  if (mine.empty()) return;
-  Integer from = -1;
-  list->RemoveItems([&](TRVSeqItemInfo* p) { return mine.count(p) != 0; }, &from);
+  const Integer from = TakeRangeOutOfList<TRVSeqItemInfo>(*list, *FItems, std::max<Integer>(First, 0),
+                                                          std::min(First + Count, ItemCount()));
+  if (from < 0) return;
   if (list->Count() == 0)
     DestroySeqList();
-  else if (Recount && from >= 0)
+  else if (Recount)
+    list->RecalcCounters(from, GetRVStyle(), true);
+}
+
+void TCustomRVData::RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount) {
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list) return;
+  const Integer from = TakeRangeOutOfList<TRVMarkerItemInfo>(*list, *FItems, std::max<Integer>(First, 0),
+                                                             std::min(First + Count, ItemCount()));
+  if (from < 0) return;
+  if (list->Count() == 0)
+    DestroyMarkers();
+  else if (Recount && from < list->Count())
+    // The markers after them may belong to any list.
     list->RecalcCounters(from, GetRVStyle(), true);
 }
 

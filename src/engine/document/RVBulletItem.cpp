@@ -248,10 +248,7 @@ void TRVBulletItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer
                                 const TRVScreenAndDevice* PSaD) {
   // Bullets and hotspots alike keep their alignment in a "valign" line.
   bool valign = VAlign != rvvaBaseline;
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount() + 1 + (valign ? 1 : 0),
-                                                    ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true), 0,
-                                                    Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 1 + (valign ? 1 : 0), AParaNo, ForceSameAsPrev, 0);
   RVFWriteLine(Stream, RVFEncodeString(Name));
   if (valign) RVWriteRVFExtraIntProperty(Stream, rvepVAlign, VAlign);
   SaveRVFExtraProperties(Stream);
@@ -268,10 +265,10 @@ TRVAnsiString TRVBulletItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ColorInde
 TRVAnsiString TRVBulletItemInfo::GetRTFImageCode(TCustomRVData* ARVData, Integer ItemNo) const {
   if (!ARVData) return {};
   Integer id = 0;
-  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
-  TRVMemoryStream ms;
+  const bool tagged = ARVData->GetRTFObjectId(ItemNo, id);
+  TMemoryStream ms;
   RVWriteRTFImageListImage(ms, ImageList, ImageIndex, id, tagged, ARVData->GetRTFOptions());
-  return TRVAnsiString(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  return ms.Bytes();
 }
 
 void TRVBulletItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

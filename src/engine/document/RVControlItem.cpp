@@ -424,9 +424,7 @@ void TRVControlItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Intege
   bool binary = options.Contains(rvfoSaveBinary);
   Integer readType = !body ? 1 : binary ? 2 : 0;
   Integer count = GetRVFExtraPropertyCount() + (body ? 3 : 1);
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, count, ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true),
-                                                    readType, Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, count, AParaNo, ForceSameAsPrev, readType);
   RVFWriteLine(Stream, RVFEncodeString(Name));
   if (!body) {
     SaveRVFExtraProperties(Stream);

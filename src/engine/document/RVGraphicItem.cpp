@@ -581,9 +581,7 @@ void TRVGraphicItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Intege
   bool binary = opts.Contains(rvfoSaveBinary);
   Integer readType = body ? (binary ? 2 : 0) : 1;
   Integer lines = GetRVFExtraPropertyCount() + (body ? 3 : 1);
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, lines, ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true),
-                                                    readType, Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, lines, AParaNo, ForceSameAsPrev, readType);
   RVFWriteLine(Stream, RVFEncodeString(Name));
   if (!body) {
     SaveRVFExtraProperties(Stream);
@@ -774,11 +772,11 @@ TRVAnsiString TRVGraphicItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ColorInd
 TRVAnsiString TRVGraphicItemInfo::GetRTFPictureCode(TCustomRVData* ARVData, Integer ItemNo) {
   if (!ARVData || !GraphicHolder) return {};
   Integer id = 0;
-  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
-  TRVMemoryStream ms;
+  const bool tagged = ARVData->GetRTFObjectId(ItemNo, id);
+  TMemoryStream ms;
   RVWriteRTFPicture(ms, ARVData->GetRVStyle(), GraphicHolder->GetGraphic(), ImageWidth, ImageHeight,
                     ARVData->GetRTFOptions(), id, tagged);
-  return TRVAnsiString(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  return ms.Bytes();
 }
 
 void TRVGraphicItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

@@ -26,6 +26,13 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVTextItemInfo, TCustomRVItemInfo, TCustomRVD
 // ---------------------------------------------------------------------------------------------
 // Options
 
+void TCustomRVItemInfo::SaveRVFHeaderLine(TStream& Stream, TCustomRVData* ARVData, Integer DataCount,
+                                          Integer AParaNo, bool ForceSameAsPrev, Integer ReadType) {
+  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, DataCount, ForceSameAsPrev ? -1 : AParaNo,
+                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true),
+                                                    ReadType, Tag(), GetRVFHeaderTail(ARVData)));
+}
+
 Integer RVGetItemOptionsForRVF(TRVItemOptions Options, bool ForceSameAsPrev, bool DropUnicode) {
   if (ForceSameAsPrev) {
     Options.Include(rvioSameAsPrev);

@@ -283,6 +283,10 @@ class TCustomRVItemInfo : public TPersistent {
   virtual void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
                        const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
                        const TRVScreenAndDevice* PSaD) {}
+  // The header line of the item's RVF record: its kind, DataCount data lines, its paragraph (-1
+  // when it continues the previous one's), its options, ReadType, tag and header tail.
+  void SaveRVFHeaderLine(TStream& Stream, TCustomRVData* ARVData, Integer DataCount, Integer AParaNo,
+                         bool ForceSameAsPrev, Integer ReadType);
   virtual void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {}
   virtual void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {}

@@ -657,10 +657,7 @@ void TRVLabelItemInfo::SaveLabelRVFLines(TStream& Stream, TCustomRVData* ARVData
 void TRVLabelItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
                                const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
                                const TRVScreenAndDevice* PSaD) {
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount() + 6,
-                                                    ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true), 0,
-                                                    Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 6, AParaNo, ForceSameAsPrev, 0);
   RVFWriteLine(Stream, RVFEncodeString(FText));
   SaveLabelRVFLines(Stream, ARVData);
   RVFWriteLine(Stream, RVFEncodeString(Name));

@@ -1,7 +1,6 @@
 #include "RVMarker.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "CRVData.h"
 #include "FontTypes.h"
@@ -22,6 +21,7 @@
 #include "RVGrIn.h"
 #include "RVLayoutServices.h"
 #include "RVListInfo.h"
+#include "RVListedItems.h"
 #include "RVRTFPicture.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
@@ -586,7 +586,7 @@ void TRVMarkerItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer
   if (!level) return;
   const TRVRTFOptions options = ARVData->GetRTFOptions();
   Integer id = 0;
-  const bool tagged = ItemNo >= 0 && ItemNo < ARVData->ItemCount() && ARVData->GetRTFObjectId(ItemNo, id);
+  const bool tagged = ARVData->GetRTFObjectId(ItemNo, id);
   if (level->ListType() == rvlstPicture) {
     RVWriteRTFPicture(Stream, style, level->HasPicture() ? level->Picture()->Graphic() : nullptr, 0, 0, options, id,
                       tagged);
@@ -876,21 +876,8 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
   return index;
 }
 
-Integer TRVMarkerList::RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
-  size_t kept = 0;
-  Integer first = -1;
-  for (size_t i = 0; i < FList.size(); ++i) {
-    auto* m = static_cast<TRVMarkerItemInfo*>(FList[i]);
-    if (Remove(m)) {
-      if (first < 0) first = Integer(i);
-      m->FCachedIndexInList = -1;
-      continue;
-    }
-    m->FCachedIndexInList = Integer(kept);
-    FList[kept++] = m;
-  }
-  FList.resize(kept);
-  return first;
+Integer TRVMarkerList::RemoveItems(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
+  return RVRemoveListedItems<TRVMarkerItemInfo>(FList, Remove);
 }
 
 void TRVMarkerList::LockRecalc() {
@@ -1003,22 +990,6 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   if (at < list->Count() && list->Get(at) == marker) return;
   Integer index = list->InsertAfter(marker, prev);
   list->RecalcCounters(index, GetRVStyle(), false);
-}
-
-void TCustomRVData::RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount) {
-  TRVMarkerList* list = GetMarkers(false);
-  if (!list) return;
-  std::unordered_set<const TRVMarkerItemInfo*> mine;
-  for (Integer i = std::max<Integer>(First, 0); i < std::min(First + Count, ItemCount()); ++i)
-    if (FItems->At(i)->StyleNo == -11)
-      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(i))) mine.insert(m);
-  if (mine.empty()) return;
-  const Integer from = list->RemoveMarkers([&](TRVMarkerItemInfo* m) { return mine.count(m) != 0; });
-  if (list->Count() == 0)
-    DestroyMarkers();
-  else if (Recount && from >= 0 && from < list->Count())
-    // The markers after them may belong to any list.
-    list->RecalcCounters(from, GetRVStyle(), true);
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {

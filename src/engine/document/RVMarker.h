@@ -222,7 +222,7 @@ class TRVMarkerList : public TList {
   void UnlockRecalc(TRVStyle* ARVStyle);
   // Takes out, in one pass, every marker for which Remove is true (the others keep their order);
   // returns the index the first of them had, -1 when none.
-  Integer RemoveMarkers(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
+  Integer RemoveItems(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
 
   // ---- the preceding-markers block
   void SaveToStream(TStream& Stream, Integer ACount, bool IncludeSize) const;

@@ -305,10 +305,7 @@ void TCustomRVNoteItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Int
                                     const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
                                     const TRVScreenAndDevice* PSaD) {
   bool binary = ARVData->GetRVFOptions().Contains(rvfoSaveBinary);
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount() + 8,
-                                                    ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true),
-                                                    binary ? 2 : 0, Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 8, AParaNo, ForceSameAsPrev, binary ? 2 : 0);
   SaveLabelRVFLines(Stream, ARVData);
   RVFWriteLine(Stream, Reset ? "1" : "0");
   RVFWriteLine(Stream, std::to_string(StartFrom));
@@ -541,10 +538,7 @@ TRVUnicodeString TRVNoteReferenceItemInfo::AsText(TCustomRVData* ARVData, Intege
 void TRVNoteReferenceItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
                                        const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part,
                                        bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) {
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount() + 5,
-                                                    ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true), 0,
-                                                    Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 5, AParaNo, ForceSameAsPrev, 0);
   SaveLabelRVFLines(Stream, ARVData);
   RVFWriteLine(Stream, RVFEncodeString(Name));
   SaveRVFExtraProperties(Stream);

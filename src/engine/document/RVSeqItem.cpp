@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "CRVData.h"
+#include "RVListedItems.h"
 #include "RVFMisc.h"
 #include "RVRTFSave.h"
 #include "RVDocXSaveFuncs.h"
@@ -148,10 +149,7 @@ TRVReformatType TRVSeqItemInfo::GetExtraStrPropertyReformat(Integer Prop) const 
 void TRVSeqItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo,
                              const TRVUnicodeString& Name, TRVMultiDrawItemPart* Part, bool ForceSameAsPrev,
                              const TRVScreenAndDevice* PSaD) {
-  RVFWriteLine(Stream, ARVData->RVFFormatItemHeader(StyleNo, GetRVFExtraPropertyCount() + 10,
-                                                    ForceSameAsPrev ? -1 : AParaNo,
-                                                    RVGetItemOptionsForRVF(ItemOptions(), ForceSameAsPrev, true), 0,
-                                                    Tag(), GetRVFHeaderTail(ARVData)));
+  SaveRVFHeaderLine(Stream, ARVData, GetRVFExtraPropertyCount() + 10, AParaNo, ForceSameAsPrev, 0);
   RVFWriteLine(Stream, RVFEncodeString(SeqName));
   RVFWriteLine(Stream, std::to_string(Integer(GetNumberType()) & 0x7F));
   RVFWriteLine(Stream, Reset ? "1" : "0");
@@ -299,22 +297,10 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
   }
 }
 
-void TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved) {
-  Integer kept = 0;
-  if (FirstRemoved) *FirstRemoved = -1;
-  for (Integer i = 0; i < Count(); ++i) {
-    TRVSeqItemInfo* p = Item(i);
-    if (Remove(p)) {
-      if (FirstRemoved && *FirstRemoved < 0) *FirstRemoved = i;
-      p->FCachedIndexInList = -1;
-      continue;
-    }
-    p->FCachedIndexInList = kept;
-    FList[static_cast<size_t>(kept++)] = p;
-  }
-  if (kept == Count()) return;
-  FList.resize(static_cast<size_t>(kept));
-  DropCounted();
+Integer TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove) {
+  const Integer first = RVRemoveListedItems<TRVSeqItemInfo>(FList, Remove);
+  if (first >= 0) DropCounted();
+  return first;
 }
 
 void TRVSeqList::Delete(Integer Index) {

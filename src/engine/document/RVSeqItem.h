@@ -94,9 +94,9 @@ class TRVSeqList : public TList {
   // one pass, with the last counter of each name at hand.
   void RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames);
   void RecalcDisplayStrings(TRVStyle* ARVStyle);
-  // Takes out, in one pass, every item for which Remove answers true; FirstRemoved (when given)
-  // gets the index the first of them had, -1 when none.
-  void RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove, Integer* FirstRemoved = nullptr);
+  // Takes out, in one pass, every item for which Remove answers true; returns the index the
+  // first of them had, -1 when none.
+  Integer RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove);
   void Delete(Integer Index) override;
   void Clear() override;
   // While locked, recounts are only noted; the last unlock recounts every name once.

@@ -1,6 +1,7 @@
 #include "RVRTFPicture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "ImgList.h"
 #include "Metafile.h"
 #include "Pictures.h"
+#include "RVFMisc.h"
 #include "RVGrHandler.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
@@ -39,23 +41,16 @@ void WriteData(TStream& Stream, TGraphic* Graphic, size_t Skip, TRVRTFOptions Op
     // A picture that cannot be saved leaves its group without data rather than the document unsaved.
     return;
   }
-  const auto* p = static_cast<const unsigned char*>(ms.Memory());
-  const size_t size = size_t(ms.GetSize());
-  if (size <= Skip) return;
-  const size_t n = size - Skip;
-  p += Skip;
+  const std::string bytes = ms.Bytes();
+  if (bytes.size() <= Skip) return;
+  const std::string data = bytes.substr(Skip);
   if (Options.Contains(rvrtfSavePicturesBinary)) {
-    Stream.WriteString("{\\bin" + std::to_string(n) + " ");
-    Stream.WriteBuffer(p, Integer(n));
-    Stream.WriteString("}");
+    Stream.WriteString("{\\bin" + std::to_string(data.size()) + " " + data + "}");
     return;
   }
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex(n * 2, '0');
-  for (size_t i = 0; i < n; ++i) {
-    hex[i * 2] = kHex[p[i] >> 4];
-    hex[i * 2 + 1] = kHex[p[i] & 15];
-  }
+  // RTF writes its picture data in lower-case hexadecimal.
+  std::string hex = RVRawStrToHex(data);
+  for (char& c : hex) c = char(std::tolower(static_cast<unsigned char>(c)));
   Stream.WriteString(hex);
 }
 
@@ -186,12 +181,7 @@ void RVWriteRTFImageListImage(TStream& Stream, TCustomImageList* ImageList, Inte
       // As an icon the image keeps its transparency in the PNG.
       TIcon icon;
       ImageList->GetIcon(ImageIndex, &icon);
-      std::unique_ptr<TGraphic> png(icon.GetEmpty() ? nullptr : RVGraphicHandler()->IconToPng(&icon));
-      if (png && !png->GetEmpty()) {
-        Stream.WriteString(Fmt2("\\pngblip", png->GetWidth(), png->GetHeight()));
-        WriteData(Stream, png.get(), 0, Options);
-        done = true;
-      }
+      done = !icon.GetEmpty() && WritePngBody(Stream, &icon, Options);
     }
     if (!done) {
       TBitmap bmp;
