@@ -58,6 +58,8 @@ void TControl::SetParent(TWinControl* AParent) {
     FFont->Assign(*FParent->Font());
   }
   StateChanged();
+  // A windowed control placed in a parent that has its window gets its own, as a child window.
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && AParent && AParent->HandleAllocated()) win->HandleNeeded();
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
@@ -253,10 +255,16 @@ void TControl::Dispatch(TMessage& Message) {
     }
     case WM_MOUSEWHEEL: {
       TPoint pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      FWheelPassOn = 0;
       if (DoMouseWheel(KeysToShiftState(GET_KEYSTATE_WPARAM(Message.WParam)), GET_WHEEL_DELTA_WPARAM(Message.WParam), pos))
         Message.Result = 1;
-      else
-        DefaultHandler(Message);
+      // The notches not taken go on (to the parent window), one whole notch a message.
+      for (; FWheelPassOn != 0; FWheelPassOn += FWheelPassOn < 0 ? 1 : -1) {
+        TMessage notch = Message;
+        notch.WParam = MAKEWPARAM(GET_KEYSTATE_WPARAM(Message.WParam),
+                                  static_cast<WORD>(static_cast<SHORT>(FWheelPassOn < 0 ? -WHEEL_DELTA : WHEEL_DELTA)));
+        DefaultHandler(notch);
+      }
       return;
     }
     case WM_CONTEXTMENU: {
@@ -319,20 +327,18 @@ void TControl::DblClick() {
 }
 
 bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
-  bool result = false;
-  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, result);
-  if (result) return true;
-  // A part of a notch (a touchpad's small delta) waits for the rest; the answer for it is the
-  // one that the last whole notch got, so that the parent does not scroll as well.
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  if (handled) return true;
+  // Parts of a notch (a touchpad's small deltas) add up; each whole notch goes to the handlers,
+  // and one they do not take is passed on whole, so that the wheel is never lost nor doubled.
   FWheelAccumulator += WheelDelta;
-  result = FWheelHandled;
   while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
     bool down = FWheelAccumulator < 0;
     FWheelAccumulator += down ? WHEEL_DELTA : -WHEEL_DELTA;
-    result = down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos);
+    if (!(down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos))) FWheelPassOn += down ? -1 : 1;
   }
-  FWheelHandled = result;
-  return result;
+  return FWheelPassOn == 0;
 }
 
 bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
@@ -425,7 +431,7 @@ void TWinControl::RemoveControl(TControl* AControl) {
 bool TWinControl::HandleNeeded() {
   if (FHandle) return true;
   if (FParent && !FParent->HandleNeeded()) return false;
-  CreateWnd();
+  if (!FHandle) CreateWnd();  // making the parent's window may have made this one
   return FHandle != nullptr;
 }
 

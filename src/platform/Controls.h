@@ -207,7 +207,8 @@ class TControl : public TComponent {
   virtual void Click();
   virtual void DblClick();
   // OnMouseWheel first; then whole notches (WHEEL_DELTA) of the deltas added up go to
-  // DoMouseWheelDown and DoMouseWheelUp, the remainder waiting for the next message.
+  // DoMouseWheelDown and DoMouseWheelUp, the remainder waiting for the next message; a notch they
+  // do not take goes on to the parent whole. True when nothing goes on.
   virtual bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos);
   virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
   virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
@@ -221,7 +222,7 @@ class TControl : public TComponent {
   bool FShowHint = false;
   TTouchManager FTouch;
   Integer FWheelAccumulator = 0;
-  bool FWheelHandled = false;
+  Integer FWheelPassOn = 0;  // notches of the message being handled that go on (negative: down)
   bool FClicked = false;
   void MouseMessage(TMessage& Message, TMouseButton Button, bool Down, TShiftState Extra);
 

@@ -92,8 +92,10 @@ void TCustomForm::SetActiveControl(TWinControl* Control) {
 }
 
 void TCustomForm::FocusControl(TWinControl* Control) {
+  // A form that holds the focus moves it as its active control changes; another takes it now.
+  bool active = FocusInside(this);
   SetActiveControl(Control);
-  if (Control && Control->HandleNeeded() && !Control->Focused()) ::SetFocus(Control->WindowHandle());
+  if (!active && Control && Control->HandleNeeded()) ::SetFocus(Control->WindowHandle());
 }
 
 bool TCustomForm::SetFocusedControl(TWinControl* Control) {
