@@ -447,8 +447,8 @@ void DispatchPendingMessages() {
   DispatchDueTimers();
 }
 
-void SetInputMessageState(uintptr_t extraInfo) {
-  gMessageTime = TickCount();
+void SetInputMessageState(uintptr_t extraInfo, LONG time) {
+  gMessageTime = time;
   gExtraInfo = extraInfo;
 }
 

@@ -78,7 +78,7 @@ LRESULT WindowDispatch(TWindow* w, UINT msg, WPARAM wParam, LPARAM lParam);
 void DispatchPendingMessages();
 // The host tells of input: the time of the event (GetMessageTime), its extra information
 // (GetMessageExtraInfo), the pointer's screen position, the keys and buttons held.
-void SetInputMessageState(uintptr_t extraInfo);
+void SetInputMessageState(uintptr_t extraInfo, LONG time);
 void SetCursorPosFromHost(int x, int y);
 void SetKeyDownFromHost(int vk, bool down);
 // The window the host focused (Qt moved the focus itself): WM_KILLFOCUS and WM_SETFOCUS follow.

@@ -217,9 +217,13 @@ class THostClient : public QWidget {
   bool event(QEvent* e) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab is the window's or the form's
   void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override { Mouse(e, 0); }
-  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, 1); }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse(e, 2); }
+  void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
+  void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
+  // The window decides itself which press is a double click (below); Qt's own judgement only
+  // stands in for a press that Qt did not send.
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->timestamp() != FLastPress.Time || e->button() != FLastPress.Button) Mouse(e, true);
+  }
   void mouseMoveEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
@@ -229,12 +233,20 @@ class THostClient : public QWidget {
 
  private:
   LRESULT Send(UINT msg, WPARAM w, LPARAM l);
-  void Mouse(QMouseEvent* e, int kind);
+  void Mouse(QMouseEvent* e, bool down);
   void Key(QKeyEvent* e, bool down);
   bool Touch(QTouchEvent* e);
   bool Tooltip(QHelpEvent* e);
   QPoint FTouchStart;
   bool FPanning = false;
+  // The last press, for telling double clicks as the platform does: the same button again
+  // within the double-click time and a few pixels; the press after a double click is a new one.
+  struct {
+    ulong Time = 0;
+    QPoint Pos;
+    Qt::MouseButton Button = Qt::NoButton;
+    bool Double = false;
+  } FLastPress;
 };
 
 class THostFrame : public QWidget {
@@ -244,6 +256,7 @@ class THostFrame : public QWidget {
   THostClient* Client;
   QScrollBar* Bars[2];
   bool Syncing = false;
+  bool Grabbed = false;
   TWindow* Window() const { return WindowFromHandle(Hwnd); }
   void Sync();
 
@@ -278,13 +291,13 @@ void THostClient::paintEvent(QPaintEvent* e) {
   if (!r.isEmpty()) p.drawImage(r.topLeft(), *b->Image, r);
 }
 
-void THostClient::Mouse(QMouseEvent* e, int kind) {
+void THostClient::Mouse(QMouseEvent* e, bool down) {
   e->accept();
   SyncModifiers(e->modifiers());
   QPointF g = e->globalPosition();
   SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
   bool touch = e->pointingDevice() && e->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
-  SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0);
+  SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0, static_cast<LONG>(e->timestamp()));
   SetKeyDownFromHost(VK_LBUTTON, e->buttons() & Qt::LeftButton);
   SetKeyDownFromHost(VK_RBUTTON, e->buttons() & Qt::RightButton);
   SetKeyDownFromHost(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
@@ -295,9 +308,20 @@ void THostClient::Mouse(QMouseEvent* e, int kind) {
     case Qt::MiddleButton: base = WM_MBUTTONDOWN; break;
     default: return;
   }
-  // down, up, double click: WM_xBUTTONDOWN, +1, +2
   QPoint p = e->position().toPoint();
-  Send(base + static_cast<UINT>(kind), MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+  UINT msg = base + 1;  // WM_xBUTTONUP
+  if (down) {
+    int near = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+    bool dbl = !FLastPress.Double && FLastPress.Button == e->button() &&
+               e->timestamp() - FLastPress.Time <= GetDoubleClickTime() &&
+               std::abs(p.x() - FLastPress.Pos.x()) <= near && std::abs(p.y() - FLastPress.Pos.y()) <= near;
+    FLastPress.Time = e->timestamp();
+    FLastPress.Pos = p;
+    FLastPress.Button = e->button();
+    FLastPress.Double = dbl;
+    msg = dbl ? base + 2 : base;  // WM_xBUTTONDBLCLK : WM_xBUTTONDOWN
+  }
+  Send(msg, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
 }
 
 void THostClient::mouseMoveEvent(QMouseEvent* e) {
@@ -306,7 +330,7 @@ void THostClient::mouseMoveEvent(QMouseEvent* e) {
   QPointF g = e->globalPosition();
   SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
   bool touch = e->pointingDevice() && e->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
-  SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0);
+  SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0, static_cast<LONG>(e->timestamp()));
   QPoint p = e->position().toPoint();
   Send(WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
 }
@@ -314,7 +338,7 @@ void THostClient::mouseMoveEvent(QMouseEvent* e) {
 void THostClient::wheelEvent(QWheelEvent* e) {
   e->accept();
   SyncModifiers(e->modifiers());
-  SetInputMessageState(0);
+  SetInputMessageState(0, static_cast<LONG>(e->timestamp()));
   QPointF g = e->globalPosition();
   SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
   LPARAM pos = MAKELPARAM(static_cast<int>(g.x()), static_cast<int>(g.y()));
@@ -335,7 +359,7 @@ void THostClient::wheelEvent(QWheelEvent* e) {
 void THostClient::Key(QKeyEvent* e, bool down) {
   e->accept();
   SyncModifiers(e->modifiers());
-  SetInputMessageState(0);
+  SetInputMessageState(0, static_cast<LONG>(e->timestamp()));
   WORD vk = VirtualKeyOf(e);
   if (vk) SetKeyDownFromHost(vk, down);
   bool alt = e->modifiers() & Qt::AltModifier, ctrl = e->modifiers() & Qt::ControlModifier;
@@ -366,7 +390,7 @@ bool THostClient::Touch(QTouchEvent* e) {
   QPoint p = e->points().first().position().toPoint();
   QPointF g = e->points().first().globalPosition();
   SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
-  SetInputMessageState(MI_WP_SIGNATURE | 0x80);
+  SetInputMessageState(MI_WP_SIGNATURE | 0x80, static_cast<LONG>(e->timestamp()));
   TGestureEventInfo info;
   info.GestureID = igiPan;
   info.Location = TPoint(p.x(), p.y());
@@ -396,7 +420,9 @@ bool THostClient::Touch(QTouchEvent* e) {
       } else if (e->type() == QEvent::TouchEnd) {
         // A tap is a click made by touch.
         QPointer<THostClient> self(this);
+        SetKeyDownFromHost(VK_LBUTTON, true);
         Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x(), p.y()));
+        SetKeyDownFromHost(VK_LBUTTON, false);
         if (self) Send(WM_LBUTTONUP, 0, MAKELPARAM(p.x(), p.y()));
       }
       return true;
@@ -477,7 +503,6 @@ void THostFrame::BarAction(int bar, int action) {
     }
     default: return;
   }
-  SetInputMessageState(0);
   WindowDispatch(w, msg, MAKEWPARAM(code, 0), 0);
   if (sb && (w = Window())) sb->setSliderPosition(w->Bars[bar].Pos);
 }
@@ -667,12 +692,18 @@ void RVHostSetFocus(TWindow* w) {
 
 void RVHostSetCapture(TWindow* w, bool capture) {
   THostFrame* f = FrameOf(w);
-  // While a button is held, Qt sends every move to the pressed widget already.
-  if (!f || !f->Client->isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-  if (capture)
-    f->Client->grabMouse();
-  else
-    f->Client->releaseMouse();
+  if (!f) return;
+  if (!capture) {
+    if (f->Grabbed) f->Client->releaseMouse();
+    f->Grabbed = false;
+    return;
+  }
+  // While a button is held Qt sends every move to the pressed widget already; a capture taken
+  // without one asks Qt for the mouse.
+  bool held = GetKeyState(VK_LBUTTON) < 0 || GetKeyState(VK_RBUTTON) < 0 || GetKeyState(VK_MBUTTON) < 0;
+  if (held || f->Grabbed || !f->Client->isVisible()) return;
+  f->Client->grabMouse();
+  f->Grabbed = true;
 }
 
 bool RVHostClientOrigin(TWindow* w, POINT& origin) {
