@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "CodePage.h"
 #include "Controls.h"
 #include "DCInternal.h"
 #include "WindowInternal.h"
@@ -333,7 +334,11 @@ TWindow* CreateWindowOf(TWinControl* control, DWORD style, DWORD exStyle, int wi
   w->Update = ClientRegion(w);
   w->Erase = true;
   w->FramePending = true;
-  Windows()[reinterpret_cast<uintptr_t>(w->Handle)] = w;
+  {
+    // Other threads look handles up while they post.
+    std::lock_guard<std::mutex> g(QueueLock());
+    Windows()[reinterpret_cast<uintptr_t>(w->Handle)] = w;
+  }
   RVHostWakeUp();
   return w;
 }
@@ -348,6 +353,7 @@ void DestroyWindowOf(TWindow* w) {
   std::vector<std::unique_ptr<TObject>> freed;  // freed outside the lock: a payload's destructor may post
   {
     std::lock_guard<std::mutex> g(QueueLock());
+    Windows().erase(id);
     auto& q = Queue();
     for (auto it = q.begin(); it != q.end();)
       if (it->Window == id) {
@@ -363,7 +369,6 @@ void DestroyWindowOf(TWindow* w) {
   for (HDC dc : w->FrameDCs) DeleteDC(dc);
   if (w->Buffer) DeleteObject(w->Buffer);
   if (w->Frame) DeleteObject(w->Frame);
-  Windows().erase(id);
   delete w;
 }
 
@@ -466,6 +471,19 @@ void SetKeyDownFromHost(int vk, bool down) {
   both(VK_SHIFT, VK_LSHIFT, VK_RSHIFT);
   both(VK_CONTROL, VK_LCONTROL, VK_RCONTROL);
   both(VK_MENU, VK_LMENU, VK_RMENU);
+}
+
+uint32_t AltNumpadCharacter(const std::string& digits) {
+  if (digits.empty() || digits.size() > 9) return 0;
+  uint32_t value = 0;
+  for (char d : digits) {
+    if (d < '0' || d > '9') return 0;
+    value = value * 10 + static_cast<uint32_t>(d - '0');
+  }
+  value &= 0xFF;
+  if (value == 0) return 0;
+  UnicodeString s = CodePageToUnicode(std::string(1, static_cast<char>(value)), digits[0] == '0' ? GetACP() : GetOEMCP());
+  return s.size() == 1 ? s[0] : 0;
 }
 
 void FocusFromHost(HWND wnd) {

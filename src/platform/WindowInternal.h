@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "GdiRegion.h"
@@ -81,6 +82,10 @@ void DispatchPendingMessages();
 void SetInputMessageState(uintptr_t extraInfo, LONG time);
 void SetCursorPosFromHost(int x, int y);
 void SetKeyDownFromHost(int vk, bool down);
+// The character that Alt and digits typed on the numeric keypad give on Alt's release: with a
+// leading 0 the value's byte in the ANSI code page, else in the OEM code page (values taken
+// modulo 256); 0 for none.
+uint32_t AltNumpadCharacter(const std::string& digits);
 // The window the host focused (Qt moved the focus itself): WM_KILLFOCUS and WM_SETFOCUS follow.
 void FocusFromHost(HWND wnd);
 // The buffer's image as it stands (contexts on it ended first); for the host's painting.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QHelpEvent>
 #include <QPointingDevice>
 #include <QScrollBar>
@@ -172,6 +173,22 @@ TEST_F(WindowHostTest, KeysAndTheCharactersTheyType) {
     EXPECT_EQ(Params(A, c.down == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR), c.chars);
     EXPECT_EQ(Keys(A, c.down == WM_SYSKEYDOWN ? WM_SYSKEYUP : WM_KEYUP), std::vector<WPARAM>{c.vk});
   }
+  // Alt and keypad digits: one character when Alt is let go.
+  A->Log.clear();
+  auto key = [&](QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+    QKeyEvent e(type, k, mods, text);
+    QApplication::sendEvent(client, &e);
+  };
+  key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  for (Qt::Key k : {Qt::Key_0, Qt::Key_2, Qt::Key_3, Qt::Key_3}) {
+    key(QEvent::KeyPress, k, Qt::AltModifier | Qt::KeypadModifier, QString(QChar('0' + (k - Qt::Key_0))));
+    key(QEvent::KeyRelease, k, Qt::AltModifier | Qt::KeypadModifier, QString(QChar('0' + (k - Qt::Key_0))));
+  }
+  EXPECT_TRUE(Params(A, WM_CHAR).empty());
+  EXPECT_TRUE(Params(A, WM_SYSCHAR).empty());
+  key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  EXPECT_EQ(Params(A, WM_CHAR), std::vector<WPARAM>{0xE9});
+  EXPECT_EQ(Keys(A, WM_SYSKEYDOWN), (std::vector<WPARAM>{VK_NUMPAD0, VK_NUMPAD0 + 2, VK_NUMPAD0 + 3, VK_NUMPAD0 + 3}));
   // A character outside the basic plane arrives as one message.
   A->Log.clear();
   QTest::sendKeyEvent(QTest::Press, client, Qt::Key_unknown, QString::fromUcs4(U"\U0001F600"), Qt::NoModifier);
@@ -340,7 +357,7 @@ TEST_F(WindowHostTest, TheLoopRunsInsideQtsAndSurvivesExceptions) {
   EXPECT_EQ(A->Events.front(), "down 0 6,6");
 }
 
-TEST_F(WindowHostTest, HintsAskTheControl) {
+TEST_F(WindowHostTest, HintsAndThePointerComingAndGoing) {
   A->SetHint(u"a hint");
   A->SetShowHint(true);
   THintInfo seen;
@@ -353,6 +370,12 @@ TEST_F(WindowHostTest, HintsAskTheControl) {
   EXPECT_EQ(seen.HintControl, A);
   EXPECT_EQ(seen.HintStr, u"a hint");
   EXPECT_EQ(seen.CursorPos, TPoint(12, 13));
+  A->Log.clear();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), client->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(client, &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(client, &leave);
+  EXPECT_EQ(A->Messages(CM_MOUSEENTER, CM_MOUSELEAVE), (std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}));
 }
 
 }  // namespace

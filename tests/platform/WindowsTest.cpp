@@ -409,6 +409,14 @@ TEST(WindowsTest, ScreenCoordinatesKeysAndSettings) {
   SystemParametersInfo(SPI_SETWHEELSCROLLLINES, 3, nullptr, 0);
 }
 
+TEST(WindowsTest, AltAndKeypadDigitsTypeACharacter) {
+  struct Case {
+    const char* digits;
+    uint32_t ch;
+  } cases[] = {{"0233", 0xE9}, {"130", 0xE9}, {"65", 'A'}, {"321", 'A'}, {"0128", 0x20AC}, {"0", 0}, {"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(AltNumpadCharacter(c.digits), c.ch) << c.digits;
+}
+
 TEST(WindowsTest, CursorNumbersShowTheirShapes) {
   struct Case {
     TCursor cursor;

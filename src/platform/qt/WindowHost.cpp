@@ -130,6 +130,26 @@ std::vector<uint32_t> CharactersOf(const QKeyEvent* e, WORD vk) {
   return out;
 }
 
+// The digit of a keypad key, with Num Lock on or off (the keypad's navigation keys); -1 for others.
+int KeypadDigit(const QKeyEvent* e) {
+  if (!(e->modifiers() & Qt::KeypadModifier)) return -1;
+  int k = e->key();
+  if (k >= Qt::Key_0 && k <= Qt::Key_9) return k - Qt::Key_0;
+  switch (k) {
+    case Qt::Key_Insert: return 0;
+    case Qt::Key_End: return 1;
+    case Qt::Key_Down: return 2;
+    case Qt::Key_PageDown: return 3;
+    case Qt::Key_Left: return 4;
+    case Qt::Key_Clear: return 5;
+    case Qt::Key_Right: return 6;
+    case Qt::Key_Home: return 7;
+    case Qt::Key_Up: return 8;
+    case Qt::Key_PageUp: return 9;
+    default: return -1;
+  }
+}
+
 void SyncModifiers(Qt::KeyboardModifiers m) {
   SetKeyDownFromHost(VK_SHIFT, m & Qt::ShiftModifier);
   SetKeyDownFromHost(VK_CONTROL, m & Qt::ControlModifier);
@@ -203,6 +223,18 @@ QCursor CursorOf(TCursor c) {
   }
 }
 
+// Runs engine code for a Qt event: no exception goes on into Qt's loop; the application's handler
+// gets it. The result of the code, false after an exception.
+template <typename F>
+bool Guarded(TWinControl* sender, F&& code) {
+  try {
+    return code();
+  } catch (...) {
+    Application()->HandleException(sender);
+    return false;
+  }
+}
+
 // ---- the widgets
 
 class THostFrame;
@@ -239,6 +271,7 @@ class THostClient : public QWidget {
   bool Tooltip(QHelpEvent* e);
   QPoint FTouchStart;
   bool FPanning = false;
+  std::string FAltDigits;  // typed on the keypad while Alt is held
   // The last press, for telling double clicks as the platform does: the same button again
   // within the double-click time and a few pixels; the press after a double click is a new one.
   struct {
@@ -369,12 +402,26 @@ void THostClient::Key(QKeyEvent* e, bool down) {
   TWindow* w = Frame->Window();
   if (!w) return;
   TWinControl* control = w->Control;
+  QPointer<THostClient> self(this);
   if (!down) {
-    if (vk) Send(sys ? WM_SYSKEYUP : WM_KEYUP, vk, data);
+    if (vk) Send(sys || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP, vk, data);
+    // Alt and keypad digits type one character when Alt is let go.
+    if (vk == VK_MENU && !FAltDigits.empty()) {
+      uint32_t c = AltNumpadCharacter(FAltDigits);
+      FAltDigits.clear();
+      if (c && self && Frame->Window()) Send(WM_CHAR, c, 1);
+    }
     return;
   }
-  QPointer<THostClient> self(this);
-  if (vk && RVIsDialogKey(control, vk, data)) return;
+  int digit = KeypadDigit(e);
+  if (vk == VK_MENU || (alt && !ctrl && digit >= 0)) {
+    if (vk == VK_MENU) FAltDigits.clear();
+    if (digit >= 0) FAltDigits += static_cast<char>('0' + digit);
+    Send(WM_SYSKEYDOWN, vk, data);
+    return;
+  }
+  FAltDigits.clear();
+  if (vk && Guarded(control, [&] { return RVIsDialogKey(control, vk, data); })) return;
   if (!self || !Frame->Window()) return;
   if (vk) Send(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, data);
   for (uint32_t c : CharactersOf(e, vk)) {
@@ -550,12 +597,22 @@ void THostFrame::resizeEvent(QResizeEvent*) {
   // A top-level window that the window system resized: the control takes the size.
   TWindow* w = Window();
   if (Syncing || !w || parentWidget() || (width() == w->Control->Width() && height() == w->Control->Height())) return;
-  w->Control->SetBounds(w->Control->Left(), w->Control->Top(), width(), height());
+  TWinControl* c = w->Control;
+  Guarded(c, [&] {
+    c->SetBounds(c->Left(), c->Top(), width(), height());
+    return true;
+  });
 }
 
 void THostFrame::closeEvent(QCloseEvent* e) {
   e->ignore();
-  if (TWindow* w = Window()) w->Control->SetVisible(false);
+  if (TWindow* w = Window()) {
+    TWinControl* c = w->Control;
+    Guarded(c, [&] {
+      c->SetVisible(false);
+      return true;
+    });
+  }
 }
 
 void THostFrame::Sync() {
