@@ -112,38 +112,31 @@ HBITMAP ResizedImage(HBITMAP old, int oldW, int oldH, int width, int height) {
   return b;
 }
 
-void EnsureBuffer(TWindow* w) {
-  int cw = w->ClientWidth(), ch = w->ClientHeight();
-  if (w->Buffer && w->BufferWidth == cw && w->BufferHeight == ch) return;
-  FlushDCs(w->OpenDCs);
-  w->Buffer = ResizedImage(w->Buffer, w->BufferWidth, w->BufferHeight, cw, ch);
-  w->BufferWidth = cw;
-  w->BufferHeight = ch;
-  Retarget(w->OpenDCs, w->Buffer);
+// The image at the size given, keeping its pixels at the top-left; the contexts on it follow.
+void EnsureImage(TWindow::TImage& image, int width, int height) {
+  if (image.Bitmap && image.Width == width && image.Height == height) return;
+  FlushDCs(image.DCs);
+  image.Bitmap = ResizedImage(image.Bitmap, image.Width, image.Height, width, height);
+  image.Width = width;
+  image.Height = height;
+  Retarget(image.DCs, image.Bitmap);
 }
 
-void EnsureFrame(TWindow* w) {
-  int fw = w->Width, fh = w->Height;
-  if (w->Frame && w->FrameWidth == fw && w->FrameHeight == fh) return;
-  FlushDCs(w->FrameDCs);
-  w->Frame = ResizedImage(w->Frame, w->FrameWidth, w->FrameHeight, fw, fh);
-  w->FrameWidth = fw;
-  w->FrameHeight = fh;
-  Retarget(w->FrameDCs, w->Frame);
-}
+void EnsureBuffer(TWindow* w) { EnsureImage(w->Buffer, w->ClientWidth(), w->ClientHeight()); }
 
 HDC OpenDC(TWindow* w, bool frame) {
+  TWindow::TImage& image = frame ? w->Frame : w->Buffer;
   if (frame)
-    EnsureFrame(w);
+    EnsureImage(image, w->Width, w->Height);
   else
     EnsureBuffer(w);
-  HDC dc = CreateDCOnBackend(OBJ_DC, BackendOn(frame ? w->Frame : w->Buffer));
-  (frame ? w->FrameDCs : w->OpenDCs).push_back(dc);
+  HDC dc = CreateDCOnBackend(OBJ_DC, BackendOn(image.Bitmap));
+  image.DCs.push_back(dc);
   return dc;
 }
 
 bool CloseDC(TWindow* w, HDC dc) {
-  for (std::vector<HDC>* list : {&w->OpenDCs, &w->FrameDCs}) {
+  for (std::vector<HDC>* list : {&w->Buffer.DCs, &w->Frame.DCs}) {
     auto it = std::find(list->begin(), list->end(), dc);
     if (it == list->end()) continue;
     list->erase(it);
@@ -224,7 +217,7 @@ void ClientAreaChanged(TWindow* w, int oldW, int oldH) {
   TRegionData exposed = TRegionData::Combine(ClientRegion(w), TRegionData::FromRect(0, 0, oldW, oldH), TRegionOp::Diff);
   w->Update = TRegionData::Combine(TRegionData::Combine(w->Update, exposed, TRegionOp::Or), ClientRegion(w), TRegionOp::And);
   if (!exposed.IsEmpty()) w->Erase = true;
-  if (w->Buffer) EnsureBuffer(w);
+  if (w->Buffer.Bitmap) EnsureBuffer(w);
   RVHostWakeUp();
   WindowDispatch(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cw, ch));
 }
@@ -365,10 +358,10 @@ void DestroyWindowOf(TWindow* w) {
   freed.clear();
   if (gFocus == w->Handle) gFocus = nullptr;
   if (gCapture == w->Handle) gCapture = nullptr;
-  for (HDC dc : w->OpenDCs) DeleteDC(dc);
-  for (HDC dc : w->FrameDCs) DeleteDC(dc);
-  if (w->Buffer) DeleteObject(w->Buffer);
-  if (w->Frame) DeleteObject(w->Frame);
+  for (TWindow::TImage* image : {&w->Buffer, &w->Frame}) {
+    for (HDC dc : image->DCs) DeleteDC(dc);
+    if (image->Bitmap) DeleteObject(image->Bitmap);
+  }
   delete w;
 }
 
@@ -391,14 +384,14 @@ LRESULT WindowDispatch(TWindow* w, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HBITMAP FlushedBuffer(TWindow* w) {
   EnsureBuffer(w);
-  FlushDCs(w->OpenDCs);
-  return w->Buffer;
+  FlushDCs(w->Buffer.DCs);
+  return w->Buffer.Bitmap;
 }
 
 HBITMAP FlushedFrame(TWindow* w) {
-  EnsureFrame(w);
-  FlushDCs(w->FrameDCs);
-  return w->Frame;
+  EnsureImage(w->Frame, w->Width, w->Height);
+  FlushDCs(w->Frame.DCs);
+  return w->Frame.Bitmap;
 }
 
 void PaintPendingNow(TWindow* w) {

@@ -38,14 +38,17 @@ struct TWindow {
   DWORD Style = 0, ExStyle = 0;
   int Width = 0, Height = 0;  // the whole window
   TScrollBarState Bars[2];    // SB_HORZ, SB_VERT
-  // The back buffer: the client area's persistent image; every drawing on the window goes here.
-  HBITMAP Buffer = nullptr;
-  int BufferWidth = 0, BufferHeight = 0;
+  // A persistent image of the window, made when first drawn on, and the contexts on it handed
+  // out and not yet released.
+  struct TImage {
+    HBITMAP Bitmap = nullptr;
+    int Width = 0, Height = 0;
+    std::vector<HDC> DCs;
+  };
+  // The back buffer: the client area's image; every drawing on the window goes here.
+  TImage Buffer;
   // The non-client image (border, the square between the scroll bars), window-sized.
-  HBITMAP Frame = nullptr;
-  int FrameWidth = 0, FrameHeight = 0;
-  std::vector<HDC> OpenDCs;  // contexts on the buffer or the frame image handed out and not released
-  std::vector<HDC> FrameDCs;
+  TImage Frame;
   TRegionData Update;        // client coordinates
   bool Erase = false;        // the background is to be erased before the next paint
   bool FramePending = false;  // WM_NCPAINT is due

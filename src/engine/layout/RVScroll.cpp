@@ -175,61 +175,48 @@ void TRVScroller::DoOnResize() {
   if (OnResize) OnResize(this);
 }
 
+Integer TRVScroller::ClampedPosition(int Bar, Integer p, Integer Max, Integer Page) {
+  if (!BarShown(Bar)) return std::max(0, std::min(p, Clamp32(Int64(Max) - Page + 1)));
+  // The bar takes the position and clamps it.
+  SCROLLINFO si;
+  si.fMask = SIF_POS;
+  si.nPos = p;
+  SetScrollInfo(WindowHandle(), Bar, &si, TRUE);
+  GetScrollInfo(WindowHandle(), Bar, &si);
+  return si.nPos;
+}
+
+void TRVScroller::ScrollContent(Integer DX, Integer DY, bool Redraw) {
+  if (!Redraw) {
+    MoveChildren(DX, DY);
+  } else if (FFullRedraw) {
+    MoveChildren(DX, DY);
+    Refresh();
+  } else {
+    ScrollWindowEx(WindowHandle(), DX, DY, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
+    MoveChildren(DX, DY);
+    Update();
+  }
+}
+
 void TRVScroller::SetVPos(Integer p, bool Redraw) {
   if (!HandleAllocated()) return;
-  if (FNoVScroll) p = 0;
   Integer old = VPos;
-  if (BarShown(SB_VERT)) {
-    SCROLLINFO si;
-    si.fMask = SIF_POS;
-    si.nPos = p;
-    SetScrollInfo(WindowHandle(), SB_VERT, &si, TRUE);
-    GetScrollInfo(WindowHandle(), SB_VERT, &si);
-    p = si.nPos;
-  } else
-    p = std::max(0, std::min(p, Clamp32(Int64(FVScrollMax) - FVScrollPage + 1)));
+  p = ClampedPosition(SB_VERT, FNoVScroll ? 0 : p, FVScrollMax, FVScrollPage);
   if (p == old) return;
   VPos = p;
   PrepareVScrollRedraw();
-  Integer dy = Clamp32((Int64(old) - p) * FSmallStep);
-  if (Redraw) {
-    if (FFullRedraw) {
-      MoveChildren(0, dy);
-      Refresh();
-    } else {
-      ScrollWindowEx(WindowHandle(), 0, dy, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-      MoveChildren(0, dy);
-      Update();
-    }
-  } else
-    MoveChildren(0, dy);
+  ScrollContent(0, Clamp32((Int64(old) - p) * FSmallStep), Redraw);
   DoOnVScrolled();
 }
 
 void TRVScroller::SetHPos(Integer p) {
   if (!HandleAllocated()) return;
-  if (FNoHScroll) p = 0;
   Integer old = HPos;
-  if (BarShown(SB_HORZ)) {
-    SCROLLINFO si;
-    si.fMask = SIF_POS;
-    si.nPos = p;
-    SetScrollInfo(WindowHandle(), SB_HORZ, &si, TRUE);
-    GetScrollInfo(WindowHandle(), SB_HORZ, &si);
-    p = si.nPos;
-  } else
-    p = std::max(0, std::min(p, Clamp32(Int64(FHScrollMax) - FHScrollPage + 1)));
+  p = ClampedPosition(SB_HORZ, FNoHScroll ? 0 : p, FHScrollMax, FHScrollPage);
   if (p == old) return;
   HPos = p;
-  Integer dx = Clamp32(Int64(old) - p);
-  if (FFullRedraw) {
-    MoveChildren(dx, 0);
-    Refresh();
-  } else {
-    ScrollWindowEx(WindowHandle(), dx, 0, nullptr, nullptr, nullptr, nullptr, SW_INVALIDATE);
-    MoveChildren(dx, 0);
-    Update();
-  }
+  ScrollContent(Clamp32(Int64(old) - p), 0, true);
   DoOnHScrolled();
 }
 
@@ -245,25 +232,19 @@ void TRVScroller::MoveChildren(Integer DX, Integer DY) {
   }
 }
 
-Integer TRVScroller::GetVScrollMax() {
-  if (BarShown(SB_VERT)) {
+Integer TRVScroller::LastPosition(int Bar, Integer Max, Integer Page) {
+  if (BarShown(Bar)) {
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE;
-    GetScrollInfo(WindowHandle(), SB_VERT, &si);
+    GetScrollInfo(WindowHandle(), Bar, &si);
     return Clamp32(Int64(si.nMax) - si.nPage + 1);
   }
-  return Clamp32(Int64(FVScrollMax) - FVScrollPage + 1);
+  return Clamp32(Int64(Max) - Page + 1);
 }
 
-Integer TRVScroller::GetHScrollMax() {
-  if (BarShown(SB_HORZ)) {
-    SCROLLINFO si;
-    si.fMask = SIF_RANGE | SIF_PAGE;
-    GetScrollInfo(WindowHandle(), SB_HORZ, &si);
-    return Clamp32(Int64(si.nMax) - si.nPage + 1);
-  }
-  return Clamp32(Int64(FHScrollMax) - FHScrollPage + 1);
-}
+Integer TRVScroller::GetVScrollMax() { return LastPosition(SB_VERT, FVScrollMax, FVScrollPage); }
+
+Integer TRVScroller::GetHScrollMax() { return LastPosition(SB_HORZ, FHScrollMax, FHScrollPage); }
 
 void TRVScroller::SetVScrollVisible(bool Value) {
   if (Value == FVScrollVisible) return;

@@ -212,6 +212,12 @@ class TRVScroller : public TCustomRVControl {
 
  private:
   void MoveChildren(Integer DX, Integer DY);
+  // A position clamped by the bar when it is shown, else to 0 .. Max - Page + 1.
+  Integer ClampedPosition(int Bar, Integer p, Integer Max, Integer Page);
+  // The window's pixels and the children follow a change of position (all repainted instead
+  // under FullRedraw; only the children without Redraw).
+  void ScrollContent(Integer DX, Integer DY, bool Redraw);
+  Integer LastPosition(int Bar, Integer Max, Integer Page);
   void ScrollMessage(TMessage& Message, bool Vertical);
   void PaintFrameCorner();
   bool BarShown(int Bar);

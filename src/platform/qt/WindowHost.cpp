@@ -320,17 +320,23 @@ void THostClient::paintEvent(QPaintEvent* e) {
   TGdiBitmap* b = BitmapFromHandle(FlushedBuffer(w));
   if (!b || !b->Image) return;
   QPainter p(this);
-  QRect r = e->rect().intersected(QRect(0, 0, w->BufferWidth, w->BufferHeight));
+  QRect r = e->rect().intersected(QRect(0, 0, w->Buffer.Width, w->Buffer.Height));
   if (!r.isEmpty()) p.drawImage(r.topLeft(), *b->Image, r);
 }
 
-void THostClient::Mouse(QMouseEvent* e, bool down) {
+// What the window layer keeps of every pointer event: the modifiers, the pointer's place, the
+// time and whether it came from touch.
+void PointerInput(QMouseEvent* e) {
   e->accept();
   SyncModifiers(e->modifiers());
   QPointF g = e->globalPosition();
   SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
   bool touch = e->pointingDevice() && e->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
   SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0, static_cast<LONG>(e->timestamp()));
+}
+
+void THostClient::Mouse(QMouseEvent* e, bool down) {
+  PointerInput(e);
   SetKeyDownFromHost(VK_LBUTTON, e->buttons() & Qt::LeftButton);
   SetKeyDownFromHost(VK_RBUTTON, e->buttons() & Qt::RightButton);
   SetKeyDownFromHost(VK_MBUTTON, e->buttons() & Qt::MiddleButton);
@@ -358,12 +364,7 @@ void THostClient::Mouse(QMouseEvent* e, bool down) {
 }
 
 void THostClient::mouseMoveEvent(QMouseEvent* e) {
-  e->accept();
-  SyncModifiers(e->modifiers());
-  QPointF g = e->globalPosition();
-  SetCursorPosFromHost(static_cast<int>(g.x()), static_cast<int>(g.y()));
-  bool touch = e->pointingDevice() && e->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen;
-  SetInputMessageState(touch ? (MI_WP_SIGNATURE | 0x80) : 0, static_cast<LONG>(e->timestamp()));
+  PointerInput(e);
   QPoint p = e->position().toPoint();
   Send(WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
 }
