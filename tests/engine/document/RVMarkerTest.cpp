@@ -21,6 +21,7 @@
 #include "RVErrors.h"
 #include "RVParaInfo.h"
 #include "RVLabelItem.h"
+#include "RVBreakItem.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ TEST_F(RVMarkerTest, CountersFollowLevelsResetsAndLists) {
 // Making paragraphs list paragraphs by their markers' values, reading the values back, and the
 // last marker of some lists after markers come and go.
 TEST_F(RVMarkerTest, MarkerInfoMakesListParagraphs) {
+  RVSetBuiltInItemClass(-1, TRVBreakItemInfo::StaticClass());  // other tests put a stand-in there
   Integer a = AddList({{rvlstDecimal, u"%0:s."}});
   Integer b = AddList({{rvlstUpperRoman, u"%0:s)"}, {rvlstDecimal, u"%1:s"}});
   style.ParaStyles()->Add();
