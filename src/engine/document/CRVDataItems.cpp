@@ -117,9 +117,18 @@ void TCustomRVData::CheckItemIndex(Integer Index) const {
   if (Index < 0 || Index >= ItemCount()) RaiseVazeVedaError(TRVErrorMessage::rverrItemIndexOutOfBounds);
 }
 
+namespace {
+// The item at ItemNo as its class T; "Can't get or set this kind of information for this item"
+// for an item of another class.
+template <class T>
+T* ItemOfClass(const TCustomRVData& Data, Integer ItemNo) {
+  return static_cast<T*>(Data.CheckItemClass(ItemNo, T::StaticClass()));
+}
+}  // namespace
+
 void TCustomRVData::GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor,
                                  TRVTag& ATag) const {
-  auto* item = static_cast<TRVBreakItemInfo*>(CheckItemClass(ItemNo, TRVBreakItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBreakItemInfo>(*this, ItemNo);
   AWidth = item->LineWidth;
   AStyle = item->Style;
   AColor = item->Color;
@@ -128,7 +137,7 @@ void TCustomRVData::GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBrea
 
 void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor,
                                  const TRVTag& ATag) {
-  auto* item = static_cast<TRVBreakItemInfo*>(CheckItemClass(ItemNo, TRVBreakItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBreakItemInfo>(*this, ItemNo);
   item->LineWidth = AWidth;
   item->Style = AStyle;
   item->Color = AColor;
@@ -137,7 +146,7 @@ void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreak
 
 void TCustomRVData::GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex,
                                   TCustomImageList*& AImageList, TRVTag& ATag) const {
-  auto* item = static_cast<TRVBulletItemInfo*>(CheckItemClass(ItemNo, TRVBulletItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBulletItemInfo>(*this, ItemNo);
   AName = item->ItemText;
   AImageIndex = item->ImageIndex;
   AImageList = item->ImageList;
@@ -146,7 +155,7 @@ void TCustomRVData::GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integ
 
 void TCustomRVData::SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
                                   TCustomImageList* AImageList, const TRVTag& ATag) {
-  auto* item = static_cast<TRVBulletItemInfo*>(CheckItemClass(ItemNo, TRVBulletItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBulletItemInfo>(*this, ItemNo);
   item->ItemText = AName;
   item->ImageIndex = AImageIndex;
   item->SetTag(RVCopyTag(ATag));
@@ -154,21 +163,21 @@ void TCustomRVData::SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName,
 
 void TCustomRVData::GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex,
                                    Integer& AHotImageIndex, TCustomImageList*& AImageList, TRVTag& ATag) const {
-  auto* item = static_cast<TRVHotspotItemInfo*>(CheckItemClass(ItemNo, TRVHotspotItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVHotspotItemInfo>(*this, ItemNo);
   GetBulletInfo(ItemNo, AName, AImageIndex, AImageList, ATag);
   AHotImageIndex = item->HotImageIndex;
 }
 
 void TCustomRVData::SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
                                    Integer AHotImageIndex, TCustomImageList* AImageList, const TRVTag& ATag) {
-  auto* item = static_cast<TRVHotspotItemInfo*>(CheckItemClass(ItemNo, TRVHotspotItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVHotspotItemInfo>(*this, ItemNo);
   SetBulletInfo(ItemNo, AName, AImageIndex, AImageList, ATag);
   item->HotImageIndex = AHotImageIndex;
 }
 
 void TCustomRVData::GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, TControl*& Actrl, TRVVAlign& AVAlign,
                                    TRVTag& ATag) const {
-  auto* item = static_cast<TRVControlItemInfo*>(CheckItemClass(ItemNo, TRVControlItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVControlItemInfo>(*this, ItemNo);
   AName = item->ItemText;
   Actrl = item->Control;
   AVAlign = item->VAlign;
@@ -177,7 +186,7 @@ void TCustomRVData::GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, TCon
 
 bool TCustomRVData::SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign,
                                    const TRVTag& ATag) {
-  auto* item = static_cast<TRVControlItemInfo*>(CheckItemClass(ItemNo, TRVControlItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVControlItemInfo>(*this, ItemNo);
   const bool changed = item->VAlign != AVAlign;
   item->ItemText = AName;
   item->VAlign = AVAlign;
@@ -187,7 +196,7 @@ bool TCustomRVData::SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName
 
 void TCustomRVData::GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TGraphic*& Agr, TRVVAlign& AVAlign,
                                    TRVTag& ATag) const {
-  auto* item = static_cast<TRVGraphicItemInfo*>(CheckItemClass(ItemNo, TRVGraphicItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVGraphicItemInfo>(*this, ItemNo);
   AName = item->ItemText;
   Agr = item->Image();
   AVAlign = item->VAlign;
@@ -196,7 +205,7 @@ void TCustomRVData::GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TGra
 
 bool TCustomRVData::SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
                                    const TRVTag& ATag) {
-  auto* item = static_cast<TRVGraphicItemInfo*>(CheckItemClass(ItemNo, TRVGraphicItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVGraphicItemInfo>(*this, ItemNo);
   // The old size is taken before the item frees the old picture.
   const Integer oldWidth = item->GraphicHolder->GetWidth(), oldHeight = item->GraphicHolder->GetHeight();
   item->SetImage(Agr, this);
