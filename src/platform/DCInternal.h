@@ -319,6 +319,8 @@ std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel);
 // The painter of a context, prepared for device-space drawing (clip given, no transform,
 // aliased); nullptr when the context does not draw. Text drawing uses it too.
 QPainter* DCPreparePainter(TDC* dc);
+// Gives the painter the context's clip region (device space), or no clip at all.
+void DCApplyClip(QPainter* p, const TDC& dc);
 // A bitmap's pixels are about to be read or changed directly: the context it is selected into
 // ends painting first.
 void FlushBitmap(TGdiBitmap* bmp);

@@ -1052,9 +1052,12 @@ int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode) {
 
 int GetClipRgn(HDC h, HRGN rgn) {
   TDC* dc = DCFromHandle(h);
-  TGdiRegion* rg = RegionFromHandle(rgn);
-  if (!dc || !rg) return -1;
+  if (!dc) return -1;
+  // No clip answers 0 before the region is looked at: a caller asking with no region learns
+  // whether there is a clip.
   if (!dc->State.HasClip) return 0;
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!rg) return -1;
   rg->Data = dc->State.Clip;
   return 1;
 }

@@ -146,6 +146,25 @@ class TOwnedRasterBackend : public TDCBackend {
 
 std::unique_ptr<TDCBackend> CreateScreenBackend() { return std::make_unique<TOwnedRasterBackend>(); }
 
+void DCApplyClip(QPainter* p, const TDC& dc) {
+  if (!dc.State.HasClip) {
+    // Dropping the clip rather than switching clipping off: once switched off, the raster engine
+    // keeps the next region of several rectangles switched off too, and would paint everywhere.
+    p->setClipRegion(QRegion(), Qt::NoClip);
+    return;
+  }
+  std::vector<QRect> rects;
+  for (const auto& b : dc.State.Clip.Bands())
+    for (const auto& s : b.Spans) rects.emplace_back(s.Left, b.Top, s.Right - s.Left, b.Bottom - b.Top);
+  if (rects.empty()) {
+    p->setClipRect(QRect(0, 0, 0, 0));
+    return;
+  }
+  QRegion rgn;
+  rgn.setRects(rects.data(), static_cast<int>(rects.size()));
+  p->setClipRegion(rgn);
+}
+
 QPainter* DCPreparePainter(TDC* dc) {
   if (!dc || !dc->Backend) return nullptr;
   QPainter* p = dc->Backend->Painter();
@@ -157,20 +176,7 @@ QPainter* DCPreparePainter(TDC* dc) {
     // Pictures go onto a page with their exact pixels: a lossy encoding would blur line art and
     // change the colours a picture was given.
     p->setRenderHint(QPainter::LosslessImageRendering, true);
-    if (dc->State.HasClip) {
-      const auto& bands = dc->State.Clip.Bands();
-      std::vector<QRect> rects;
-      for (const auto& b : bands)
-        for (const auto& s : b.Spans) rects.emplace_back(s.Left, b.Top, s.Right - s.Left, b.Bottom - b.Top);
-      QRegion rgn;
-      rgn.setRects(rects.data(), static_cast<int>(rects.size()));
-      if (rects.empty())
-        p->setClipRect(QRect(0, 0, 0, 0));
-      else
-        p->setClipRegion(rgn);
-    } else {
-      p->setClipping(false);
-    }
+    DCApplyClip(p, *dc);
     dc->PainterDirty = false;
     dc->SeenGeneration = dc->Backend->PainterGeneration;
   }
