@@ -248,6 +248,8 @@ TRegionData ClipOrSurface(const TDC& dc) {
 
 }  // namespace
 
+TGdiBitmap* GdiStockBitmap() { return StockBitmap(); }
+
 // ---------------------------------------------------------------------------------------------
 // Objects
 
@@ -394,6 +396,9 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
       auto* bmp = static_cast<TGdiBitmap*>(o);
       if (dc->Kind != OBJ_MEMDC) return nullptr;
       if (!bmp->Stock && bmp->SelectedInto && bmp->SelectedInto != dc) return nullptr;
+      // A device bitmap of another depth than the context's device is refused; monochrome ones
+      // go anywhere.
+      if (bmp->DeviceDependent && bmp->BitsPerPixel != 1 && bmp->BitsPerPixel != dc->DeviceBits) return nullptr;
       HGDIOBJ old = dc->State.Bitmap;
       if (old == bmp) return old;
       dc->AttachBitmap(bmp);
@@ -596,6 +601,7 @@ HDC CreateCompatibleDC(HDC src) {
     dc->MemoryPpiY = s->Backend->PixelsPerInchY();
     dc->DeviceWidth = s->Kind == OBJ_MEMDC ? s->DeviceWidth : s->Backend->Width();
     dc->DeviceHeight = s->Kind == OBJ_MEMDC ? s->DeviceHeight : s->Backend->Height();
+    dc->DeviceBits = s->Kind == OBJ_MEMDC ? s->DeviceBits : s->Backend->BitsPerPixel();
   } else {
     std::unique_ptr<TDCBackend> screen = CreateScreenBackend();
     dc->DeviceWidth = screen->Width();

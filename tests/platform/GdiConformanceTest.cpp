@@ -9,6 +9,7 @@
 
 #include "FontEngine.h"
 #include "GdiText.h"
+#include "Graphics.h"
 #include "WinGdi.h"
 
 namespace {
@@ -21,23 +22,21 @@ std::string Hex(uint32_t v) {
 std::string Num(int64_t v) { return std::to_string(v); }
 std::string Box(const RECT& r) { return Num(r.left) + "," + Num(r.top) + "," + Num(r.right) + "," + Num(r.bottom); }
 
-// A memory context over a 32-bit bitmap whose bytes the rows read and write directly.
+// A memory context over a 32-bit DIB section whose bytes the rows read and write directly.
 struct Surface {
+  TBitmap bitmap;
   HDC dc = nullptr;
   HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
   int W, H;
-  Surface(int w, int h, uint32_t fill = 0xFFFFFFFFu) : W(w), H(h) {
-    dc = CreateCompatibleDC(nullptr);
-    bmp = CreateBitmap(w, h, 1, 32, nullptr);
-    old = SelectObject(dc, bmp);
-    for (int i = 0; i < w * h; ++i) Bits()[i] = fill;
+  Surface(int w, int h, uint32_t fill = 0xFFFFFFFFu, TPixelFormat pf = pf32bit) : W(w), H(h) {
+    bitmap.SetPixelFormat(pf);
+    bitmap.SetSize(w, h);
+    dc = bitmap.Canvas()->GetHandle();
+    bmp = bitmap.GetHandle();
+    if (pf == pf32bit)
+      for (int i = 0; i < w * h; ++i) Bits()[i] = fill;
   }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
+  // The rows of a DIB section follow each other, padded to 32 bits (none at 32 bits a pixel).
   uint32_t* Bits() {
     BITMAP b{};
     GetObjectW(bmp, sizeof b, &b);
@@ -255,24 +254,15 @@ TEST(GdiConformance, DeviceContexts) {
       {"BitBlt DSTINVERT (colour)", [] { return Rop(DSTINVERT, kColour); }, "00CBA987"},
       {"BitBlt BLACKNESS (colour)", [] { return Rop(BLACKNESS, kColour); }, "00000000"},
       {"BitBlt WHITENESS (colour)", [] { return Rop(WHITENESS, kColour); }, "00FFFFFF"},
-      {"BitBlt SRCAND onto a 24-bit bitmap (GetPixel)",
+      {"BitBlt SRCAND onto a 24-bit DIB section (GetPixel)",
        [] {
-         HDC src = CreateCompatibleDC(nullptr), dst = CreateCompatibleDC(nullptr);
-         HBITMAP sb = CreateBitmap(3, 1, 1, 24, nullptr), db = CreateBitmap(3, 1, 1, 24, nullptr);
-         HGDIOBJ so = SelectObject(src, sb), dso = SelectObject(dst, db);
+         Surface src(3, 1, 0, pf24bit), dst(3, 1, 0, pf24bit);
          for (int x = 0; x < 3; ++x) {
-           SetPixel(src, x, 0, RGB(0x3C, 0xFF, 0x0F));
-           SetPixel(dst, x, 0, RGB(0xF0, 0x0F, 0xFF));
+           SetPixel(src.dc, x, 0, RGB(0x3C, 0xFF, 0x0F));
+           SetPixel(dst.dc, x, 0, RGB(0xF0, 0x0F, 0xFF));
          }
-         BitBlt(dst, 0, 0, 3, 1, src, 0, 0, SRCAND);
-         std::string v = Hex(GetPixel(dst, 0, 0)) + " " + Hex(GetPixel(dst, 2, 0));
-         SelectObject(src, so);
-         SelectObject(dst, dso);
-         DeleteObject(sb);
-         DeleteObject(db);
-         DeleteDC(src);
-         DeleteDC(dst);
-         return v;
+         BitBlt(dst.dc, 0, 0, 3, 1, src.dc, 0, 0, SRCAND);
+         return Hex(GetPixel(dst.dc, 0, 0)) + " " + Hex(GetPixel(dst.dc, 2, 0));
        },
        "000F0F30 000F0F30"},
       {"StretchBlt to a negative extent covers x + w + 1 to x: pixel (0, 0)",
