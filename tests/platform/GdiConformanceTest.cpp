@@ -2,6 +2,7 @@
 // Windows answers written in the row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "FontEngine.h"
 #include "GdiText.h"
 #include "Graphics.h"
+#include "ScriptString.h"
 #include "WinGdi.h"
 
 namespace {
@@ -640,6 +642,43 @@ std::string BoundingBoxWidth(const char16_t* face) {
   return Num((int64_t(f.Head.xMax - f.Head.xMin) * 13 * 2 + f.UnitsPerEm()) / (2 * f.UnitsPerEm()));
 }
 
+// Where an acute accent inks when "e" and its mark are drawn through a script string whose
+// given widths add 20 pixels to the letter: "over its letter" when the mark's ink lies within
+// the columns the letter alone inks.
+std::string AcuteThroughScriptString() {
+  Surface s(120, 50);
+  HFONT f = Font(u"DejaVu Sans", -30);
+  HGDIOBJ old = SelectObject(s.dc, f);
+  SetBkMode(s.dc, TRANSPARENT);
+  auto ink = [&](const std::u16string& text) {
+    Fill(s.dc, RGB(255, 255, 255));
+    const int n = int(text.size());
+    std::vector<int> ext(n), dx(n);
+    SIZE sz{};
+    int fit = 0;
+    GetTextExtentExPointW(s.dc, text.data(), n, 10000, &fit, ext.data(), &sz);
+    for (int i = 0; i < n; ++i) dx[i] = ext[i] - (i ? ext[i - 1] : 0) + (i == 0 ? 20 : 0);
+    SCRIPT_STRING_ANALYSIS ssa = nullptr;
+    ScriptStringAnalyse(s.dc, text.data(), n, 16, -1, SSA_GLYPHS, 0, nullptr, nullptr, dx.data(), nullptr, nullptr, &ssa);
+    ScriptStringOut(ssa, 30, 5, 0, nullptr, 0, 0, FALSE);
+    ScriptStringFree(&ssa);
+    std::vector<bool> v(120 * 50);
+    for (int i = 0; i < 120 * 50; ++i) v[i] = (s.Bits()[i] & 0xFFFFFF) != 0xFFFFFF;
+    return v;
+  };
+  std::vector<bool> letter = ink(u"e"), both = ink(u"e\u0301");
+  SelectObject(s.dc, old);
+  DeleteObject(f);
+  int l0 = 120, l1 = -1, m0 = 120, m1 = -1;
+  for (int i = 0; i < 120 * 50; ++i) {
+    const int x = i % 120;
+    if (letter[i]) l0 = std::min(l0, x), l1 = std::max(l1, x);
+    if (both[i] && !letter[i]) m0 = std::min(m0, x), m1 = std::max(m1, x);
+  }
+  if (m1 < 0) return "no mark";
+  return m0 >= l0 - 1 && m1 <= l1 + 1 ? "over its letter" : "beside its letter";
+}
+
 TEST(GdiConformance, Text) {
   std::vector<TRow> rows = {
       {"Liberation Sans lfHeight 14: cell height", [] { return Metric(u"Liberation Sans", 14, &TEXTMETRICW::tmHeight); },
@@ -691,6 +730,9 @@ TEST(GdiConformance, Text) {
          return Num(fit);
        },
        "0"},
+      {"ScriptStringOut with widened advances: a combining mark", [] { return AcuteThroughScriptString(); },
+       "over its letter", "the ScriptStringAnalyse documentation: given widths are logical widths, and marks are "
+       "placed by their offsets from their base glyph"},
   };
   RunRows(rows);
 }
