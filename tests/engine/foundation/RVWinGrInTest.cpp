@@ -17,6 +17,7 @@
 #include "Printers.h"
 #include "RVWinGrIn.h"
 #include "SysUtils.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -325,13 +326,7 @@ TEST(WinGrInClip, UnionInsideASavedStatePaintsTheUnionOnThePrinter) {
   // The page as pixels at four times the printer's resolution, without smoothing; each printer
   // pixel is read at its centre.
   const std::string cmd = "pdftoppm -r 384 -x 0 -y 0 -W 400 -H 40 -aa no -aaVector no -gray '" + file + "' 2>/dev/null";
-  std::string pgm;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) pgm.append(buf, n);
-    pclose(p);
-  }
+  const std::string pgm = RunTool(cmd);
   std::remove(file.c_str());
   if (pgm.size() < 16000) GTEST_SKIP() << "pdftoppm is not available to turn the page into pixels";
   const std::string pixels = pgm.substr(pgm.size() - 16000);  // 400 x 40 grey bytes after the header
