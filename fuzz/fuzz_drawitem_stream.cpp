@@ -14,21 +14,8 @@
 
 namespace {
 
-// Holds another document whose formatting stream is part of this item's formatting data.
-class TNestingItem : public TCustomRVItemInfo {
- public:
-  TNestingItem(TCustomRVData* data, TRVStyle* style) : TCustomRVItemInfo(data), Inner(style) { StyleNo = -100; }
-  void SaveFormattingToStream(TStream& s) override {
-    Integer mark = -1;
-    s.WriteBuffer(&mark, 4);
-    Inner.SaveFormattingToStream(s);
-  }
-  void LoadFormattingFromStream(TStream& s) override { Inner.LoadFormattingFromStream(s); }
-  TTestFormattedData Inner;
-};
-
 // Text, a tab, a label, an empty text and a nesting item whose document holds the same again,
-// Depth levels deep; each level laid out with one draw item per item.
+// Depth levels deep; each level laid out by hand, the text on two lines.
 void Build(TTestFormattedData& doc, TRVStyle& style, int depth) {
   doc.AddNL(u"hello world", 0, 0);
   doc.AddTab(0, -1);
@@ -45,17 +32,6 @@ void Build(TTestFormattedData& doc, TRVStyle& style, int depth) {
   AddDrawItem(doc, 4, 0, 0, false);
   if (depth > 1) Build(*inner, style, depth - 1);
 }
-
-struct TSnapshot {
-  std::vector<TRVDrawLineInfo*> DrawItems;
-  std::vector<Integer> Header, FirstDrawItems;
-  explicit TSnapshot(TCustomRVFormattedData& d) {
-    for (Integer i = 0; i < d.DrawItems.Count(); ++i) DrawItems.push_back(d.DrawItems[i]);
-    Header = {d.LastItemFormatted, d.DocumentWidth, d.DocumentHeight, d.TextWidth};
-    for (Integer i = 0; i < d.ItemCount(); ++i) FirstDrawItems.push_back(d.GetItem(i)->DrawItemNo);
-  }
-  bool operator==(const TSnapshot&) const = default;
-};
 
 void Check(bool ok) {
   if (!ok) __builtin_trap();
@@ -86,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TRVStyle style;
   TTestFormattedData doc(&style);
   Build(doc, style, 3);
-  TSnapshot before(doc);
+  TLayoutSnapshot before(doc);
   TBytesStream in(bytes);
   try {
     doc.LoadFormattingFromStream(in);
   } catch (const EReadError&) {
-    Check(TSnapshot(doc) == before);
+    Check(TLayoutSnapshot(doc) == before);
     return 0;
   }
   CheckTaken(doc);
