@@ -39,35 +39,39 @@ void BM_CharClass(benchmark::State& state) {
 }
 BENCHMARK(BM_CharClass);
 
+// Runs Pass (text, length) -> count over the whole text, reporting the text's bytes per second
+// and the last count under Counter.
+template <class TPass>
+void RunOverText(benchmark::State& state, const char* Counter, TPass Pass) {
+  const std::u16string& s = MixedText();
+  Integer count = 0;
+  for (auto _ : state) {
+    count = Pass(s.data(), static_cast<Integer>(s.size()));
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetBytesProcessed(state.iterations() * s.size() * sizeof(Char));
+  state.counters[Counter] = count;
+}
+
 // From the end back to the start, each search asking for the break before the last one found.
 void BM_FindBreakBeforeAll(benchmark::State& state) {
-  const std::u16string& s = MixedText();
-  const Char* text = s.data();
-  Integer len = static_cast<Integer>(s.size());
-  Integer breaks = 0;
-  for (auto _ : state) {
-    breaks = 0;
+  RunOverText(state, "breaks", [](const Char* text, Integer len) {
+    Integer breaks = 0;
     Integer index = len - 1;
     while (const Char* p = RVLBFindBreakBefore(text, len, index, false, true)) {
       ++breaks;
       index = static_cast<Integer>(p - text);
     }
-    benchmark::DoNotOptimize(breaks);
-  }
-  state.SetBytesProcessed(state.iterations() * s.size() * sizeof(Char));
-  state.counters["breaks"] = breaks;
+    return breaks;
+  });
 }
 BENCHMARK(BM_FindBreakBeforeAll);
 
 // From the start to the end: each search starts at the first character after a break, which
 // stands in for the previous one.
 void BM_FindFirstBreakAll(benchmark::State& state) {
-  const std::u16string& s = MixedText();
-  const Char* text = s.data();
-  Integer len = static_cast<Integer>(s.size());
-  Integer breaks = 0;
-  for (auto _ : state) {
-    breaks = 0;
+  RunOverText(state, "breaks", [](const Char* text, Integer len) {
+    Integer breaks = 0;
     Integer pos = 0;
     while (pos < len) {
       Integer lastClass = 12;
@@ -78,33 +82,25 @@ void BM_FindFirstBreakAll(benchmark::State& state) {
       pos += r;
       while (pos < len && text[pos] == u' ') ++pos;
     }
-    benchmark::DoNotOptimize(breaks);
-  }
-  state.SetBytesProcessed(state.iterations() * s.size() * sizeof(Char));
-  state.counters["breaks"] = breaks;
+    return breaks;
+  });
 }
 BENCHMARK(BM_FindFirstBreakAll);
 
 // Lines of at most 60 code units, each broken at the last opportunity before the one that does
 // not fit (a word longer than the line is cut).
 void BM_BreakLines(benchmark::State& state) {
-  const std::u16string& s = MixedText();
-  const Char* text = s.data();
-  Integer len = static_cast<Integer>(s.size());
-  const Integer width = 60;
-  Integer lines = 0;
-  for (auto _ : state) {
-    lines = 0;
+  RunOverText(state, "lines", [](const Char* text, Integer len) {
+    const Integer width = 60;
+    Integer lines = 0;
     Integer pos = 0;
     while (len - pos > width) {
       const Char* p = RVLBFindBreakBefore(text + pos, len - pos, width, false, false);
       pos = p ? static_cast<Integer>(p - text) + 1 : pos + width;
       ++lines;
     }
-    benchmark::DoNotOptimize(lines);
-  }
-  state.SetBytesProcessed(state.iterations() * s.size() * sizeof(Char));
-  state.counters["lines"] = lines;
+    return lines;
+  });
 }
 BENCHMARK(BM_BreakLines);
 

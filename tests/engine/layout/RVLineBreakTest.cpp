@@ -154,7 +154,8 @@ TEST(RVLineBreakTest, FindFirstBreak) {
 TEST(RVLineBreakTest, BothSearchesFindTheSameBreaks) {
   const std::u16string s = u"The fox (quick), well-known; 12,345.67 $50 25% \u2014 \u041C\u0438\u0440! "
                            u"\u6F22\u5B57\u3068\u304B\u3001\u30C6\u30B9\u30C8\u3002" + std::u16string(Emoji) +
-                           u" emoji" + std::u16string(Emoji) + u" \u201Cq\u201D\u2026 e\u0301t\u00E9\tna\u00EFve \u00ABx\u00BB";
+                           u" emoji" + std::u16string(Emoji) +
+                           u" \u201Cq\u201D\u2026 e\u0301t\u00E9\tna\u00EFve \u00ABx\u00BB";
   const Char* text = s.data();
   const Integer len = static_cast<Integer>(s.size());
   std::set<Integer> backwards, forwards;
@@ -191,7 +192,8 @@ class TLineBreakRVData : public TCustomRVData {
 // An object in the text; a note reference is kept with the text before it.
 class TLineBreakObject : public TCustomRVItemInfo {
  public:
-  TLineBreakObject(TCustomRVData* ARVData, bool AKeepWithPrior) : TCustomRVItemInfo(ARVData), KeepWithPrior(AKeepWithPrior) {
+  TLineBreakObject(TCustomRVData* ARVData, bool AKeepWithPrior)
+      : TCustomRVItemInfo(ARVData), KeepWithPrior(AKeepWithPrior) {
     StyleNo = -3;
   }
   bool GetBoolValue(TRVItemBoolProperty Prop) const override {
@@ -208,7 +210,9 @@ class WordEndTest : public testing::Test {
     if (newLine) s.erase(0, 1);
     Place(RVCreateItemByStyleNo(StyleNo, &doc), s, newLine);
   }
-  void Object(bool KeepWithPrior = false) { Place(std::make_unique<TLineBreakObject>(&doc, KeepWithPrior), u"", false); }
+  void Object(bool KeepWithPrior = false) {
+    Place(std::make_unique<TLineBreakObject>(&doc, KeepWithPrior), u"", false);
+  }
   void Place(std::unique_ptr<TCustomRVItemInfo> item, const std::u16string& s, bool newLine) {
     item->SetSameAsPrev(doc.ItemCount() > 0 && !newLine);
     doc.AddItemAsIs(s, std::move(item));
