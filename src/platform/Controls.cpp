@@ -152,6 +152,25 @@ void TControl::SetParentComponent(TComponent* AParent) {
   if (auto* win = dynamic_cast<TWinControl*>(AParent)) SetParent(win);
 }
 
+TPoint TControl::ClientOrigin() const {
+  TPoint origin;
+  if (auto* win = dynamic_cast<const TWinControl*>(this))
+    if (RVControlWidgetScreenOrigin(win, origin)) return origin;
+  if (!FParent) return TPoint(FLeft, FTop);
+  origin = FParent->ClientOrigin();
+  return TPoint(origin.X + FLeft, origin.Y + FTop);
+}
+
+TPoint TControl::ScreenToClient(const TPoint& Point) const {
+  TPoint origin = ClientOrigin();
+  return TPoint(Point.X - origin.X, Point.Y - origin.Y);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& Point) const {
+  TPoint origin = ClientOrigin();
+  return TPoint(Point.X + origin.X, Point.Y + origin.Y);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}

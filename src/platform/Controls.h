@@ -12,7 +12,9 @@
 #include "Persistent.h"
 
 class TWinControl;
-struct TControlWidget;  // the Qt side (qt/ControlsQt.cpp)
+struct TControlWidget;
+
+using TCursor = SmallInt;  // the Qt side (qt/ControlsQt.cpp)
 
 class TControl : public TComponent {
   RV_DECLARE_CLASS(TControl)
@@ -66,6 +68,18 @@ class TControl : public TComponent {
   // nothing here.
   virtual void PaintTo(TCanvas* Canvas, Integer X, Integer Y) {}
 
+  // The cursor shown over the control (a number of the screen's cursor table).
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor v) { FCursor = v; }
+
+  // The screen point of the client area's top-left corner: the window's, when the control has
+  // one, else the parent's client origin plus the control's position (a control without parent
+  // stands at its position on the screen).
+  TPoint ClientOrigin() const;
+  // Screen and client coordinates of the control, both ways.
+  TPoint ScreenToClient(const TPoint& Point) const;
+  TPoint ClientToScreen(const TPoint& Point) const;
+
   // Streaming: the parent is the parent component.
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* AParent) override;
@@ -82,6 +96,7 @@ class TControl : public TComponent {
   bool FEnabled = true;
   bool FParentFont = true;
   TColor FColor = clBtnFace;
+  TCursor FCursor = 0;  // the default cursor
   std::unique_ptr<TFont> FFont;
   UnicodeString FText;
 };
@@ -141,3 +156,5 @@ void RVSyncControlWidget(TWinControl* Control);
 void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Integer Y);
 void RVFocusControlWidget(TWinControl* Control);
 bool RVControlWidgetFocused(const TWinControl* Control);
+// The screen position of the widget's top-left corner; false without a widget.
+bool RVControlWidgetScreenOrigin(const TWinControl* Control, TPoint& Origin);

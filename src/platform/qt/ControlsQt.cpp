@@ -142,3 +142,10 @@ void RVFocusControlWidget(TWinControl* Control) {
 bool RVControlWidgetFocused(const TWinControl* Control) {
   return Control && Control->Widget() && Control->Widget()->Widget && Control->Widget()->Widget->hasFocus();
 }
+
+bool RVControlWidgetScreenOrigin(const TWinControl* Control, TPoint& Origin) {
+  if (!Control || !Control->Widget() || !Control->Widget()->Widget) return false;
+  QPoint p = Control->Widget()->Widget->mapToGlobal(QPoint(0, 0));
+  Origin = TPoint(p.x(), p.y());
+  return true;
+}
