@@ -163,7 +163,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         st.LineBaseline = DocumentHeight - RVScreenToDeviceY(GetBottomMargin(), SaD);
         if (LastItemFormatted >= 0)
           st.LineBaseline -=
-              style->GetAsDevicePixelsY(Para(this, GetDisplayedItemParaNo(LastItemFormatted))->SpaceAfter(), SaD, 0);
+              DeviceY(style, Para(this, GetDisplayedItemParaNo(LastItemFormatted))->SpaceAfter(), SaD);
       } else {
         st.LineBaseline = RVScreenToDeviceY(GetTopMargin(), SaD);
         ClearTemporal();
@@ -221,7 +221,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       const Integer lastDisplayed = GetLastDisplayedItemNo();
       if (lastDisplayed >= 0)
         DocumentHeight +=
-            style->GetAsDevicePixelsY(Para(this, GetDisplayedItemParaNo(lastDisplayed))->SpaceAfter(), SaD, 0);
+            DeviceY(style, Para(this, GetDisplayedItemParaNo(lastDisplayed))->SpaceAfter(), SaD);
       DocumentHeight = std::max(DocumentHeight, bottomMargin + TRVFloatingDrawItems::GetFloatBottom(st.Floats.get()));
       AdjustVScrollUnits();
     }
@@ -312,16 +312,16 @@ void TCustomRVFormattedData::FormatItem(const TRVUnicodeString& Text, Integer It
   State.FloatsOfLine.reset();
   const Integer prev = GetPrevDisplayedItemNo(ItemNo);
   if (prev >= 0)
-    State.LineDescent += style->GetAsDevicePixelsY(Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD, 0);
+    State.LineDescent += DeviceY(style, Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD);
   TParaInfo* para = Para(this, State.CurParaNo);
   Integer left = 0, right = 0;
   const bool ignorePara = item->GetBoolValue(rvbpIgnorePara);
   if (ignorePara) {
-    State.LineDescent += style->GetAsDevicePixelsY(Para(this, 0)->SpaceBefore(), SaD, 0);
+    State.LineDescent += DeviceY(style, Para(this, 0)->SpaceBefore(), SaD);
   } else {
-    State.LineDescent += style->GetAsDevicePixelsY(para->SpaceBefore(), SaD, 0);
-    left = style->GetAsDevicePixelsX(para->LeftIndent(), SaD, 0);
-    right = style->GetAsDevicePixelsX(para->RightIndent(), SaD, 0);
+    State.LineDescent += DeviceY(style, para->SpaceBefore(), SaD);
+    left = DeviceX(style, para->LeftIndent(), SaD);
+    right = DeviceX(style, para->RightIndent(), SaD);
   }
   State.LeftIndent = left;
   State.RightIndent = right;
@@ -424,9 +424,9 @@ void TCustomRVFormattedData::GetLineIndents(Integer ItemNo, bool FirstLine, cons
     right = left;
     left = para->LeftIndent();
   }
-  LeftIndent = style->GetAsDevicePixelsX(left, SaD, 0);
-  RightIndent = style->GetAsDevicePixelsX(right, SaD, 0);
-  FirstIndent = style->GetAsDevicePixelsX(FirstIndent, SaD, 0);
+  LeftIndent = DeviceX(style, left, SaD);
+  RightIndent = DeviceX(style, right, SaD);
+  FirstIndent = DeviceX(style, FirstIndent, SaD);
 }
 
 void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVFormattingState& State) {
@@ -491,8 +491,8 @@ void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVForma
   if (State.HardLineStart && IsDisplayedParaStart(ItemNo)) {
     const Integer prev = GetPrevDisplayedItemNo(ItemNo);
     if (prev >= 0)
-      State.LineDescent += style->GetAsDevicePixelsY(Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD, 0);
-    State.LineDescent += style->GetAsDevicePixelsY(Para(this, State.CurParaNo)->SpaceBefore(), SaD, 0);
+      State.LineDescent += DeviceY(style, Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD);
+    State.LineDescent += DeviceY(style, Para(this, State.CurParaNo)->SpaceBefore(), SaD);
   }
   State.LineBaseline += E;
   State.LineTop = State.LineBaseline + State.LineDescent;
@@ -527,7 +527,7 @@ void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVForma
   State.CharsOnLine = 0;
   State.HasFloatingOnLine = State.HasPlaceholderOnLine = State.HasAbsAlignedObjects = false;
   if (para->LineSpacingType() == rvlsLineHeightAtLeast || para->LineSpacingType() == rvlsLineHeightExact) {
-    const Integer h = std::max(style->GetAsDevicePixelsY(para->LineSpacing(), SaD, 0), 4);
+    const Integer h = std::max(DeviceY(style, para->LineSpacing(), SaD), 4);
     State.ReqAscent = static_cast<Integer>(Round(static_cast<Extended>(h) * 0.8L));
     State.ReqDescent = h - State.ReqAscent;
   }

@@ -217,7 +217,7 @@ void TCustomRVFormattedData::PlaceTextItem(const TRVUnicodeString& Text, Integer
 
   if (len == 0) {
     const Integer H = State.FontInfo->EmptyLineHeight;
-    const Integer W = std::max(0, style->GetAsDevicePixelsX(textStyle->EmptyWidth(), State.SaD, 0));
+    const Integer W = std::max(0, DeviceX(style, textStyle->EmptyWidth(), State.SaD));
     bool newLine = newLineNeeded;
     if (!newLine && W >= 1 && wrap)
       newLine = mode == rvWrapNormal ? !RestOfWordFits(ItemNo, W, 0, false, State) : W > State.LineWidth - State.CurX;
@@ -415,9 +415,9 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
     dli.reset(static_cast<TRVDrawLineInfo*>(item->CreatePrintingDrawItem(this, para, &SaD)));
   if (!dli) dli.reset(static_cast<TRVDrawLineInfo*>(GetStandardDrawLineInfoClass(item, para)->Create()));
 
-  const Integer paraIndents = style->GetAsDevicePixelsX(para->LeftIndent(), SaD, 0) +
-                              style->GetAsDevicePixelsX(para->RightIndent(), SaD, 0) +
-                              style->GetAsDevicePixelsX(para->FirstIndent(), SaD, 0);
+  const Integer paraIndents = DeviceX(style, para->LeftIndent(), SaD) +
+                              DeviceX(style, para->RightIndent(), SaD) +
+                              DeviceX(style, para->FirstIndent(), SaD);
   Integer hShift = 0, desc = 0;
   item->OnDocWidthChange(TextWidth - paraIndents, dli.get(), Canvas, this, &SaD, hShift, desc,
                          ItemStatesForWidthChange(GetDocWidthChangeStates(State.NoCaching, State.Reformatting,
@@ -463,7 +463,7 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
     if (assoc >= 0 && State.FontCache && assoc < style->TextStyles()->Count())
       V = State.FontCache->GetItems(assoc)->VerticalOffset;
     else if (rect)
-      V = rect->VShiftAbs ? style->GetAsDevicePixelsY(rect->VShift, SaD, 0) : MulDiv(height, rect->VShift, 100);
+      V = rect->VShiftAbs ? DeviceY(style, rect->VShift, SaD) : MulDiv(height, rect->VShift, 100);
   }
   const TRVVAlign valign = rect ? rect->VAlign : rvvaBaseline;
   Integer A;

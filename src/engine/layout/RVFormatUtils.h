@@ -21,6 +21,15 @@ inline TParaInfo* Para(TCustomRVData* Data, Integer ParaNo) {
   return Data->GetRVStyle()->ParaStyles()->GetItem(ParaNo);
 }
 
+// Style lengths in device pixels; no length needs no conversion (most indents and spaces are 0,
+// and every line asks for them).
+inline Integer DeviceX(TRVStyle* Style, TRVStyleLength V, const TRVScreenAndDevice& SaD) {
+  return V == 0 ? 0 : Style->GetAsDevicePixelsX(V, SaD, 0);
+}
+inline Integer DeviceY(TRVStyle* Style, TRVStyleLength V, const TRVScreenAndDevice& SaD) {
+  return V == 0 ? 0 : Style->GetAsDevicePixelsY(V, SaD, 0);
+}
+
 // Text is measured with the direction switch on when the paragraph or the style has a direction.
 inline bool TextBiDi(const TRVFormattingState& State) {
   return State.TextBiDiMode != rvbdUnspecified;
