@@ -26,18 +26,33 @@ void ExpectSameFields(const TRVDrawLineInfo& a, const TRVDrawLineInfo& b) {
   EXPECT_EQ(fa, fb);
 }
 
-// A document of a text item "abcdef" and a tab, laid out by hand.
+// The items of the documents here: a text "abcdef" and a tab.
+void AddTextAndTab(TTestFormattedData& d) {
+  d.AddNL(u"abcdef", 0, 0);
+  d.AddTab(0, -1);
+}
+
+// A document laid out by hand.
 class DrawItemStreamTest : public testing::Test {
  protected:
   DrawItemStreamTest() {
-    doc.AddNL(u"abcdef", 0, 0);
-    doc.AddTab(0, -1);
+    AddTextAndTab(doc);
     tab = static_cast<TRVTabItemInfo*>(doc.GetItem(1));
   }
   std::string Saved(TCustomRVFormattedData& d) {
     TMemoryStream s;
     d.SaveFormattingToStream(s);
     return s.Bytes();
+  }
+  // A document of the same items that has read the bytes, all of them, with the draw items of
+  // the document laid out by hand.
+  void ExpectReadBack(const std::string& bytes, TTestFormattedData& back) {
+    AddTextAndTab(back);
+    TBytesStream in(bytes);
+    back.LoadFormattingFromStream(in);
+    EXPECT_EQ(in.Position(), in.Size());
+    ASSERT_EQ(back.DrawItems.Count(), doc.DrawItems.Count());
+    for (Integer i = 0; i < doc.DrawItems.Count(); ++i) ExpectSameFields(*back.DrawItems[i], *doc.DrawItems[i]);
   }
   TRVStyle style;
   TTestFormattedData doc{&style};
@@ -87,13 +102,7 @@ TEST_F(DrawItemStreamTest, EachClassWritesItsFieldsInOrder) {
   EXPECT_EQ(Saved(doc), expected);
 
   TTestFormattedData back(&style);
-  back.AddNL(u"abcdef", 0, 0);
-  back.AddTab(0, -1);
-  TBytesStream in(expected);
-  back.LoadFormattingFromStream(in);
-  EXPECT_EQ(in.Position(), in.Size());
-  ASSERT_EQ(back.DrawItems.Count(), 5);
-  for (Integer i = 0; i < 5; ++i) ExpectSameFields(*back.DrawItems[i], *doc.DrawItems[i]);
+  ExpectReadBack(expected, back);
   EXPECT_EQ(back.LastItemFormatted, 1);
   EXPECT_EQ(back.DocumentWidth, 600);
   EXPECT_EQ(back.DocumentHeight, 300);
@@ -115,30 +124,12 @@ TEST_F(DrawItemStreamTest, ATabAtTheEndWritesItsLeaderLast) {
   EXPECT_EQ(Saved(doc), expected);
 
   TTestFormattedData back(&style);
-  back.AddNL(u"abcdef", 0, 0);
-  back.AddTab(0, -1);
-  TBytesStream in(expected);
-  back.LoadFormattingFromStream(in);
-  ASSERT_EQ(back.DrawItems.Count(), 2);
-  for (Integer i = 0; i < 2; ++i) ExpectSameFields(*back.DrawItems[i], *doc.DrawItems[i]);
+  ExpectReadBack(expected, back);
   auto* backTab = static_cast<TRVTabItemInfo*>(back.GetItem(1));
   EXPECT_EQ(backTab->Leader, u"._\u2026");
   EXPECT_EQ(backTab->Align, rvtaRight);
   EXPECT_EQ(back.GetItem(1)->DrawItemNo, 1);
 }
-
-// What a refused stream must leave: the draw items themselves, the four header fields and the
-// items' first draw items.
-struct TLayoutSnapshot {
-  std::vector<TRVDrawLineInfo*> DrawItems;
-  std::vector<Integer> Header, FirstDrawItems;
-  explicit TLayoutSnapshot(TCustomRVFormattedData& d) {
-    for (Integer i = 0; i < d.DrawItems.Count(); ++i) DrawItems.push_back(d.DrawItems[i]);
-    Header = {d.LastItemFormatted, d.DocumentWidth, d.DocumentHeight, d.TextWidth};
-    for (Integer i = 0; i < d.ItemCount(); ++i) FirstDrawItems.push_back(d.GetItem(i)->DrawItemNo);
-  }
-  bool operator==(const TLayoutSnapshot&) const = default;
-};
 
 class DamagedStreamTest : public DrawItemStreamTest {
  protected:
@@ -168,8 +159,7 @@ class DamagedStreamTest : public DrawItemStreamTest {
 TEST_F(DamagedStreamTest, EveryCutOfAGoodStreamIsRefused) {
   tab->Leader = u"..";
   TTestFormattedData other(&style);
-  other.AddNL(u"abcdef", 0, 0);
-  other.AddTab(0, -1);
+  AddTextAndTab(other);
   AddDrawItem<TRVFloatingDrawLineInfo>(other, 0, 1, 6, true);
   AddDrawItem<TRVComplexLineHeightDrawLineInfo>(other, 1, 0, 0, false);
   static_cast<TRVTabItemInfo*>(other.GetItem(1))->Leader = u"--";
@@ -234,20 +224,6 @@ TEST_F(DamagedStreamTest, TheRefusalNamesTheFault) {
     EXPECT_EQ(e.Message(), u"Stream read error: unknown draw-item class code 9");
   }
 }
-
-// An item whose formatting data holds another document's formatting stream, as a table holds its
-// cells'.
-class TNestingItem : public TCustomRVItemInfo {
- public:
-  TNestingItem(TCustomRVData* data, TRVStyle* style) : TCustomRVItemInfo(data), Inner(style) { StyleNo = -100; }
-  void SaveFormattingToStream(TStream& s) override {
-    Integer mark = -1;
-    s.WriteBuffer(&mark, 4);
-    Inner.SaveFormattingToStream(s);
-  }
-  void LoadFormattingFromStream(TStream& s) override { Inner.LoadFormattingFromStream(s); }
-  TTestFormattedData Inner;
-};
 
 // A chain of Depth documents, each holding the next inside its only item.
 std::string NestedStream(TRVStyle& style, int Depth, std::vector<std::unique_ptr<TTestFormattedData>>& keep) {

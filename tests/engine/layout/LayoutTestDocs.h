@@ -163,6 +163,33 @@ T* AddDrawItem(TCustomRVFormattedData& Doc, Integer ItemNo, Integer Offs, Intege
   return d;
 }
 
+// What a refused formatting stream must leave: the draw items themselves, the four header fields
+// and the items' first draw items.
+struct TLayoutSnapshot {
+  std::vector<TRVDrawLineInfo*> DrawItems;
+  std::vector<Integer> Header, FirstDrawItems;
+  explicit TLayoutSnapshot(TCustomRVFormattedData& d) {
+    for (Integer i = 0; i < d.DrawItems.Count(); ++i) DrawItems.push_back(d.DrawItems[i]);
+    Header = {d.LastItemFormatted, d.DocumentWidth, d.DocumentHeight, d.TextWidth};
+    for (Integer i = 0; i < d.ItemCount(); ++i) FirstDrawItems.push_back(d.GetItem(i)->DrawItemNo);
+  }
+  bool operator==(const TLayoutSnapshot&) const = default;
+};
+
+// An item whose formatting data holds another document's formatting stream, as a table holds its
+// cells'.
+class TNestingItem : public TCustomRVItemInfo {
+ public:
+  TNestingItem(TCustomRVData* data, TRVStyle* style) : TCustomRVItemInfo(data), Inner(style) { StyleNo = -100; }
+  void SaveFormattingToStream(TStream& s) override {
+    Integer mark = -1;
+    s.WriteBuffer(&mark, 4);
+    Inner.SaveFormattingToStream(s);
+  }
+  void LoadFormattingFromStream(TStream& s) override { Inner.LoadFormattingFromStream(s); }
+  TTestFormattedData Inner;
+};
+
 // Little-endian pieces of hand-written streams.
 inline std::string I32(Integer v) {
   std::string s;
