@@ -396,14 +396,18 @@ TEST_F(FormatTest, FitTextAnswersTheLongestFittingCharacterPrefix) {
       auto at = std::find(starts.begin(), starts.end(), c);
       ASSERT_NE(at, starts.end()) << "not a character boundary: " << c;
       EXPECT_EQ(widths[path], RVFitTextWidth(in, c));
-      if (c > 0) EXPECT_LE(widths[path], in.Avail);
+      if (c > 0) {
+        EXPECT_LE(widths[path], in.Avail);
+      }
       // On plain text the next character would not fit. (Shaped scripts need not grow with every
       // character: a conjunct or a mark can make a longer prefix narrower.)
       if (latin && c < in.Length) {
         EXPECT_GT(RVFitTextWidth(in, *(at + 1)), in.Avail);
       }
     }
-    if (latin) EXPECT_EQ(counts[0], counts[1]) << "avail " << in.Avail;
+    if (latin) {
+      EXPECT_EQ(counts[0], counts[1]) << "avail " << in.Avail;
+    }
   }
 }
 
