@@ -234,6 +234,10 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const { return FWidget && RVControlWidgetFocused(this); }
 
+void TWinControl::SetRedraw(bool Redraw) {
+  if (FWidget) RVSetControlWidgetRedraw(this, Redraw);
+}
+
 void TWinControl::ChangeScale(Integer M, Integer D) {
   TControl::ChangeScale(M, D);
   for (TControl* c : FControls) c->ChangeScale(M, D);

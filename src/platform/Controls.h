@@ -115,6 +115,9 @@ class TWinControl : public TControl {
 
   // A window for the control exists.
   bool HandleAllocated() const { return FWidget != nullptr; }
+  // The set-redraw switch of the window: while off, the window does not repaint what changes
+  // (a formatting pass turns it off around a provisional resize). Nothing without a window.
+  void SetRedraw(bool Redraw);
   // Makes the window (and the parent's first); false when no window can be made (no GUI).
   bool HandleNeeded();
   // Visible and enabled up the parent chain.
@@ -156,5 +159,6 @@ void RVSyncControlWidget(TWinControl* Control);
 void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Integer Y);
 void RVFocusControlWidget(TWinControl* Control);
 bool RVControlWidgetFocused(const TWinControl* Control);
+void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw);
 // The screen position of the widget's top-left corner; false without a widget.
 bool RVControlWidgetScreenOrigin(const TWinControl* Control, TPoint& Origin);

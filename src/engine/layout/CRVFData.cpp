@@ -785,13 +785,24 @@ void TCustomRVFormattedData::SetControlHint(const UnicodeString& Hint) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sizes of a document whose text may be vertical, and vertical places of draw items: a document
+// draws its lines where they are stored unless a descendant reverses their order.
+
+Integer TCustomRVFormattedData::GetWidthRot() { return IsVerticalText() ? GetHeight() : GetWidth(); }
+Integer TCustomRVFormattedData::GetHeightRot() { return IsVerticalText() ? GetWidth() : GetHeight(); }
+Integer TCustomRVFormattedData::GetAreaWidthRot() { return IsVerticalText() ? GetAreaHeight() : GetAreaWidth(); }
+Integer TCustomRVFormattedData::GetFullDocumentHeight() { return DocumentHeight; }
+Integer TCustomRVFormattedData::GetTransformedY(Integer Y, Integer, Integer) { return Y; }
+Integer TCustomRVFormattedData::GetTransformedDItemTop(Integer DrawItemNo) { return DrawItems[DrawItemNo]->Top; }
+Integer TCustomRVFormattedData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
+  return DrawItems[DrawItemNo]->GetObjectTop();
+}
+bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
+
+// ---------------------------------------------------------------------------------------------
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-Integer TCustomRVFormattedData::GetAreaWidthRot() { AbstractError(); }
-Integer TCustomRVFormattedData::GetFullDocumentHeight() { AbstractError(); }
-Integer TCustomRVFormattedData::GetWidthRot() { AbstractError(); }
-Integer TCustomRVFormattedData::GetHeightRot() { AbstractError(); }
 void TCustomRVFormattedData::ShowRectangle(Integer, Integer, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
@@ -809,14 +820,7 @@ bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TCol
                                                TRVGraphicInterface*, bool, bool, Integer) {
   AbstractError();
 }
-Integer TCustomRVFormattedData::GetTransformedY(Integer, Integer, Integer) { AbstractError(); }
-Integer TCustomRVFormattedData::GetTransformedDItemTop(Integer) { AbstractError(); }
-Integer TCustomRVFormattedData::GetTransformedDItemObjectTop(Integer) { AbstractError(); }
-bool TCustomRVFormattedData::IsLineOrderReversed() { AbstractError(); }
 void TCustomRVFormattedData::XorDrawing(TCanvas*, Integer, Integer) { AbstractError(); }
-bool TCustomRVFormattedData::Format_(bool, bool, bool, Integer, TCanvas*, bool, bool, bool, bool, bool) {
-  AbstractError();
-}
 Integer TCustomRVFormattedData::GetFirstItemVisible() { AbstractError(); }
 Integer TCustomRVFormattedData::GetLastItemVisible() { AbstractError(); }
 void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }

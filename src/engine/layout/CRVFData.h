@@ -18,6 +18,7 @@
 #include "DLines.h"
 #include "RVClasses.h"
 #include "RVLayoutServices.h"
+#include "WinGdi.h"
 
 class TCanvas;
 class TControl;
@@ -30,7 +31,9 @@ class TRVDragDropCaretInfo;
 class TRVGraphicInterface;
 class TRVFontInfoCache;
 class TParaInfo;
+class TRVTabItemInfo;
 struct IRVDropSource;
+struct TRVFormattingState;
 enum TTextLayout : Integer;
 
 // What draws the current XOR feedback.
@@ -68,6 +71,19 @@ class TRVSoftPageBreakList : public TRVList {
 // What to do with an item position that has no draw item (the item is not displayed): no
 // result, or the nearest displayed position above or below.
 enum TRVDrawItemPosition { rvdpStrict, rvdpBetterAbove, rvdpBetterBelow };
+
+// What PrepareTransform changed on a canvas, so that RestoreTransform can undo it.
+struct TRVStoreDocTransform {
+  bool Used = false;
+  bool AdvancedMode = false;
+  XFORM XForm{1, 0, 0, 1, 0, 0};
+};
+enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
+
+// Formatting passes that laid out a whole document, in this process: tests read the count to see
+// that an operation formatted the document once (or not at all).
+Int64 RVGetFullFormatCount();
+void RVCountFullFormat();
 
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -294,6 +310,78 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The class of a new draw item: floating boxes get theirs, other items one by their paragraph's
   // line spacing (justified paragraphs and list markers can be justified).
   TClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, TParaInfo* ParaStyle) override;
+
+  // =============================================================================================
+  // Formatting: lines of draw items for the width of the document's area (CRVFDataFormat.cpp,
+  // placing in lines CRVFDataPlace.cpp, line ends CRVFDataFinish.cpp, minimum widths
+  // CRVFDataMinWidth.cpp)
+
+  // Formats one displayed item into draw items at State.InsertIndex.
+  void FormatItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State, TCanvas* Canvas);
+  // Ends the current line and starts the next one for item ItemNo; Wrapped: the line breaks
+  // inside the flow rather than at an item that starts a displayed line.
+  void StartNewLine(Integer ItemNo, bool Wrapped, TRVFormattingState& State);
+  // Finishes the current line; E is the extra height by which the next line moves down.
+  void FinishLine(bool IsParaEnd, TRVFormattingState& State, Integer& E);
+  // Gives the pending right or centre tab of the line its width.
+  void FinishPendingTab(TRVFormattingState& State);
+  // Places the box of floating draw item DItemNo at or below Y (Y gets its top).
+  void PlaceFloatingBox(TRVFormattingState& State, Integer& Y, Integer DItemNo);
+  // Sizes and places the draw item of an inline object (any non-text item that is not full
+  // width) on the current line.
+  void PlaceInlineObject(Integer ItemNo, TRVFormattingState& State, TCanvas* Canvas);
+  // Places the text of a text item as one or more text draw items.
+  void PlaceTextItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State);
+  // How many code units of the remaining text (DisplayText and ItemText from its first unit, at
+  // most Length of them) fit into Avail pixels; Width gets their width.
+  Integer FitText(TRVFormattingState& State, const Char* ItemText, const Char* DisplayText, Integer Length,
+                  Integer Avail, bool BiDi, Integer& Width);
+  // Makes the current line at least A high above its baseline.
+  void RaiseLineAscent(Integer A, TRVFormattingState& State);
+  // Whether, after a piece of Width pixels of item ItemNo on the line, the rest of its word in
+  // the following items still fits.
+  bool RestOfWordFits(Integer ItemNo, Integer Width, Integer CharsInPiece, bool PieceEndsWithSoftHyphen,
+                      TRVFormattingState& State);
+  // Whether the line may break at the start of item ItemNo.
+  bool CanBreakBeforeItem(Integer ItemNo);
+  // Selects text style StyleNo for measuring (through the font cache, with the paragraph's
+  // direction).
+  void SelectTextStyle(Integer StyleNo, TRVFormattingState& State);
+  // The horizontal place of a line: its indents, converted to device pixels.
+  void GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD, Integer& LeftIndent,
+                      Integer& RightIndent, Integer& FirstIndent);
+
+  // ---- minimum widths (pixels of the device when sad is given, else of the document)
+  // The widest line section from FirstItemNo to the end.
+  Integer CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // The line section containing StartItemNo.
+  Integer CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                       TCanvas* Canvas);
+  // The indents of the line section containing ItemNo (0 when it is not displayed).
+  Integer CalculateEmptyParaSectionWidth(Integer ItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                         TCanvas* Canvas, bool EventNegativeFirstIndent);
+  Integer CalculateMinItemsWidthPlusWrap(Integer StartItemNo, Integer EndItemNo, Integer& FirstParaItemNo,
+                                         const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  Integer CalculateMinItemWidthWrap(Integer ItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                    bool IgnoreFloating, bool IgnoreMarkers);
+  // The width of the range laid out on one line.
+  Integer CalculateMinItemsWidthNoWrap(Integer StartItemNo, Integer EndItemNo, const TRVScreenAndDevice* sad,
+                                       TCanvas* Canvas, bool IgnoreFloating, bool IgnoreMarkers);
+  // The width a line beginning with FirstItemNo needs beside floating boxes.
+  Integer CalculateMinLineWidth(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+
+  // ---- draw items of items, and the visible range
+  // The first draw item of an item by a linear search; -1 for item -1 or none.
+  Integer FindDrawItemByItem(Integer ItemNo);
+  // The draw item at the vertical position BoundLine (see CRVFDataFormat.cpp for the options).
+  Integer GetDrawItemNo(Integer BoundLine, Integer Option);
+  // Moves the controls of non-text items to their draw items.
+  void AdjustChildrenCoords();
+
+  // ---- the canvas transform of a rotated document
+  void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
+                        TRVTransformBase Base, Integer DocHeight);
+  void RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState);
 
   // =============================================================================================
   // Lifecycle and small queries

@@ -443,6 +443,8 @@ class TInnerData : public TTestFormattedData {
   TInnerData(TRVStyle* style, TCustomRVData* root) : TTestFormattedData(style), Root(root) {}
   TCustomRVData* GetAbsoluteRootData() override { return Root; }
   TCustomRVData* GetRootData() override { return Root; }
+  // The root's canvases, as any document that is not a root has them.
+  TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override { return TCustomRVFormattedData::GetFormatCanvasEx(DefCanvas); }
   TCustomRVData* Root;
 };
 
@@ -565,7 +567,6 @@ TEST_F(FormattedDataTest, OtherAnswersOfTheBase) {
   EXPECT_EQ(sad.ppiDocument, doc.GetPixelsPerInch());
   EXPECT_FALSE(doc.IgnorePageBreaks());
   // What later layers build reports that it is not there yet.
-  EXPECT_THROW(doc.Format(false, false), EAbstractError);
   EXPECT_THROW(doc.GetFirstItemVisible(), EAbstractError);
   // No tables until their unit answers.
   EXPECT_FALSE(RVTableServices().IsTable(nullptr));

@@ -13,8 +13,15 @@
 #include "Classes.h"
 #include "DLines.h"
 #include "RVDataRootProps.h"
+#include "RVFontCache.h"
+#include "RVGrIn.h"
 #include "RVStyle.h"
 
+// A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
+// with margins of 5; when ScrollBarAllowed, a vertical scroll bar of ScrollBarWidth pixels appears
+// whenever the document area is taller than the client, narrowing the client by its width. It
+// measures on a screen-compatible canvas, or, with UseFormatCanvas, on a formatting canvas of its
+// own, and keeps the font cache of its formatting passes as a viewer's root document does.
 class TTestFormattedData : public TCustomRVFormattedData {
  public:
   explicit TTestFormattedData(TRVStyle* style = nullptr) : Style(style) {}
@@ -22,6 +29,11 @@ class TTestFormattedData : public TCustomRVFormattedData {
     try {
       Clear();
     } catch (...) {
+    }
+    delete FFontCache;
+    if (Style) {
+      Style->GraphicInterface()->DestroyCompatibleCanvas(FCanvas);
+      Style->GraphicInterface()->DestroyCompatibleCanvas(FFormatCanvas);
     }
   }
 
@@ -33,21 +45,31 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TRVDataRootEvents* GetRootEvents() override { return RootEvents; }
   IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
   TControl* GetParentControl() override { return ParentControl; }
+  Integer GetMaxLength() override { return MaxLength; }
+  bool GetWordWrap() override { return WordWrap; }
 
-  Integer GetAreaWidth() override { return 600; }
-  Integer GetAreaHeight() override { return 400; }
+  Integer GetAreaWidth() override { return AreaWidth; }
+  Integer GetAreaHeight() override { return AreaHeight; }
   Integer GetLeftMargin() override { return 5; }
   Integer GetRightMargin() override { return 5; }
   Integer GetTopMargin() override { return 5; }
   Integer GetBottomMargin() override { return 5; }
   Integer GetMinTextWidth() override { return 0; }
-  Integer GetMaxTextWidth() override { return 0; }
-  Integer GetWidth() override { return 600; }
-  Integer GetHeight() override { return 400; }
-  void SetDocumentAreaSize(Integer, Integer, bool, bool) override {}
+  Integer GetMaxTextWidth() override { return MaxTextWidth; }
+  Integer GetWidth() override { return ClientWidth - (ScrollBarShown ? ScrollBarWidth : 0); }
+  Integer GetHeight() override { return ClientHeight; }
+  void SetDocumentAreaSize(Integer Width, Integer Height, bool, bool) override {
+    AreaWidth = Width;
+    AreaHeight = Height;
+    ++AreaSizeCalls;
+    if (ScrollBarAllowed) ScrollBarShown = Height > ClientHeight;
+  }
+  bool CanShowVScrollBar() override { return ScrollBarAllowed; }
+  bool IsVScrollBarShown() override { return ScrollBarShown; }
   void AdjustVScrollUnits() override {}
-  void ScrollTo(Integer, bool) override {}
+  void ScrollTo(Integer Y, bool) override { VOffs = Y; }
   void HScrollTo(Integer) override {}
+  Integer GetVOffs() override { return VOffs; }
   Integer GetVSmallStep() override { return 10; }
   bool IsAssignedRVMouseUp() override { return false; }
   bool IsAssignedRVMouseDown() override { return false; }
@@ -61,12 +83,41 @@ class TTestFormattedData : public TCustomRVFormattedData {
   void DoRVMouseMove(Integer id) override { MouseMoves.push_back(id); }
   TCursor GetNormalCursor() override { return 0; }
 
+  // The canvases: made on first use from the style sheet's graphic interface.
+  TCanvas* GetCanvas() override {
+    if (!FCanvas && Style) FCanvas = Style->GraphicInterface()->CreateScreenCompatibleCanvas();
+    return FCanvas;
+  }
+  TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override {
+    if (!UseFormatCanvas) return DefCanvas;
+    if (!FFormatCanvas && Style) FFormatCanvas = Style->GraphicInterface()->CreateScreenCompatibleCanvas();
+    return FFormatCanvas;
+  }
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override {
+    delete FFontCache;
+    FFontCache = nullptr;
+    FFontCache = new TRVFontInfoCacheFast(this, Style, AFormatCanvas, ACanvas, false);
+    return FFontCache;
+  }
+  TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData*) override {
+    return FFontCache ? FFontCache : CreateFontInfoCache(ACanvas, AFormatCanvas);
+  }
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override {
+    if (Cache == FFontCache) FFontCache = nullptr;
+    delete Cache;
+    Cache = nullptr;
+  }
+
   // The root raises the selection event; this one counts it and may act on it.
   void DoSelect() override {
     ++SelectEvents;
     if (OnSelect) OnSelect();
     TCustomRVFormattedData::DoSelect();
   }
+
+  // Formats as a control does when it is shown or resized.
+  bool FormatNow() { return Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); }
+  bool Resized() { return Format_(true, false, false, 0, GetFormatCanvas(), false, false, false, false, false); }
 
   TRVStyle* Style;
   TRVFlags Flags;
@@ -78,6 +129,21 @@ class TTestFormattedData : public TCustomRVFormattedData {
   std::vector<Integer> Jumps, MouseMoves;
   int SelectEvents = 0;
   std::function<void()> OnSelect;
+  Integer ClientWidth = 600, ClientHeight = 400;
+  Integer MaxTextWidth = 0;
+  Integer MaxLength = 0;
+  bool WordWrap = true;
+  bool UseFormatCanvas = false;
+  bool ScrollBarAllowed = false, ScrollBarShown = false;
+  Integer ScrollBarWidth = 17;
+  Integer AreaWidth = 600, AreaHeight = 400;
+  Integer AreaSizeCalls = 0;
+  Integer VOffs = 0;
+
+ private:
+  TCanvas* FCanvas = nullptr;
+  TCanvas* FFormatCanvas = nullptr;
+  TRVFontInfoCache* FFontCache = nullptr;
 };
 
 // Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the
