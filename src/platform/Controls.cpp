@@ -159,6 +159,28 @@ void TControl::SetParentComponent(TComponent* AParent) {
   if (auto* win = dynamic_cast<TWinControl*>(AParent)) SetParent(win);
 }
 
+TPoint TControl::ClientOrigin() const {
+  TPoint origin;
+  if (auto* win = dynamic_cast<const TWinControl*>(this); win && win->HandleAllocated()) {
+    POINT p{0, 0};
+    ::ClientToScreen(win->WindowHandle(), &p);
+    return TPoint(p.x, p.y);
+  }
+  if (!FParent) return TPoint(FLeft, FTop);
+  origin = FParent->ClientOrigin();
+  return TPoint(origin.X + FLeft, origin.Y + FTop);
+}
+
+TPoint TControl::ScreenToClient(const TPoint& Point) const {
+  TPoint origin = ClientOrigin();
+  return TPoint(Point.X - origin.X, Point.Y - origin.Y);
+}
+
+TPoint TControl::ClientToScreen(const TPoint& Point) const {
+  TPoint origin = ClientOrigin();
+  return TPoint(Point.X + origin.X, Point.Y + origin.Y);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Messages of every control
 
@@ -669,6 +691,10 @@ void TWinControl::DoEnter() {
 
 void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
+}
+
+void TWinControl::SetRedraw(bool Redraw) {
+  if (FHandle) SendMessage(FHandle, WM_SETREDRAW, Redraw ? TRUE : FALSE, 0);
 }
 
 void TWinControl::ChangeScale(Integer M, Integer D) {

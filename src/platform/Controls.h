@@ -146,6 +146,14 @@ class TControl : public TComponent {
   // nothing here.
   virtual void PaintTo(TCanvas* Canvas, Integer X, Integer Y) {}
 
+  // The screen point of the client area's top-left corner: the window's, when the control has
+  // one, else the parent's client origin plus the control's position (a control without parent
+  // stands at its position on the screen).
+  TPoint ClientOrigin() const;
+  // Screen and client coordinates of the control, both ways.
+  TPoint ScreenToClient(const TPoint& Point) const;
+  TPoint ClientToScreen(const TPoint& Point) const;
+
   // Streaming: the parent is the parent component.
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* AParent) override;
@@ -250,6 +258,10 @@ class TWinControl : public TControl {
 
   // A window for the control exists.
   bool HandleAllocated() const { return FHandle != nullptr; }
+  // The set-redraw switch of the window (WM_SETREDRAW): while off, the window paints nothing;
+  // what was invalidated meanwhile is painted once it is on again (a formatting pass turns it off
+  // around a provisional resize). Nothing without a window.
+  void SetRedraw(bool Redraw);
   // Makes the window (and the parent's first); false when none can be made.
   bool HandleNeeded();
   // The window, made when needed; nullptr when none can be made.
@@ -386,4 +398,3 @@ TControlWidget* RVCreateControlWidget(TWinControl* Control);
 void RVDestroyControlWidget(TControlWidget* Widget);
 void RVSyncControlWidget(TWinControl* Control);
 void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Integer Y);
-

@@ -381,7 +381,7 @@ void TRVScroller::PaintFrameCorner() {
   GetWindowRect(h, &wr);
   GetClientRect(h, &cr);
   POINT origin{0, 0};
-  ClientToScreen(h, &origin);
+  ::ClientToScreen(h, &origin);
   // The client rectangle in window coordinates.
   Integer dx = origin.x - wr.left, dy = origin.y - wr.top;
   cr = RECT{cr.left + dx, cr.top + dy, cr.right + dx, cr.bottom + dy};

@@ -94,6 +94,14 @@ void RVDestroyControlWidget(TControlWidget* Widget) {
   delete Widget;
 }
 
+void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  if (!cw || !cw->Widget) return;
+  cw->Widget->setUpdatesEnabled(Redraw);
+  // Turning it on again shows what changed meanwhile.
+  if (Redraw) cw->Widget->update();
+}
+
 void RVSyncControlWidget(TWinControl* Control) {
   TControlWidget* cw = Control ? Control->Widget() : nullptr;
   if (!cw || !cw->Widget) return;
@@ -153,4 +161,3 @@ void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Int
   }
   Canvas->Draw(X, Y, &bmp);
 }
-
