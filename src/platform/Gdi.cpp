@@ -9,6 +9,7 @@
 #include "DCInternal.h"
 #include "System.h"
 #include "WinPictures.h"
+#include "WindowInternal.h"
 
 namespace {
 
@@ -585,11 +586,11 @@ HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend) {
 }
 
 HDC GetDC(HWND wnd) {
-  if (wnd) return nullptr;  // windows hand out their contexts themselves
+  if (wnd) return WindowGetDC(wnd);  // a context on the window's back buffer
   return CreateDCOnBackend(OBJ_DC, CreateScreenBackend());
 }
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc); }
+int ReleaseDC(HWND wnd, HDC dc) { return wnd ? WindowReleaseDC(wnd, dc) : DeleteDC(dc); }
 
 HDC CreateCompatibleDC(HDC src) {
   TDC* s = src ? DCFromHandle(src) : nullptr;
