@@ -53,6 +53,9 @@ struct TGdiBrush : TGdiObject {
   bool DCColor = false;  // DC_BRUSH
   std::unique_ptr<QImage> Pattern;  // BS_PATTERN
   HBITMAP PatternBitmap = nullptr;  // the bitmap a pattern brush was made from (its record names it)
+  // A pattern of one bit per pixel draws its 0 bits in the text colour and its 1 bits in the
+  // background colour of the context it fills on.
+  bool Mono = false;
 };
 
 // The logical font. Realization (matching, metrics, glyphs) belongs to the text units, which may
@@ -221,6 +224,9 @@ class TDCBackend {
   virtual void RecordBitmap(TDC&, const TBitmapCall&) {}
   // A clip region in device space combined by mode (nullptr with RGN_COPY: no clip).
   virtual void RecordClipRegion(TDC&, const TRegionData*, int /*mode*/) {}
+  // A gradient fill with its vertices and rectangles or triangles (logical coordinates).
+  virtual void RecordGradient(TDC&, const TRIVERTEX*, ULONG /*vertexCount*/, const void* /*mesh*/, ULONG /*count*/,
+                              ULONG /*mode*/) {}
 };
 
 class TDC : public TGdiObject {
