@@ -280,6 +280,9 @@ int StockIndexOf(const TGdiObject* obj);
 // the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
 // image's alpha bytes as they stand. Empty when no pixel of the image lies there.
 std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
+// A bottom-up DIB of one bit per pixel (header, a table of black and white, bits) of an image
+// of black and white pixels: light pixels are 1 bits.
+std::string MonoDibOfImage(const QImage& img);
 
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);

@@ -281,6 +281,23 @@ std::string PackedDibOfImage(const QImage& img, RECT& area, bool withAlpha) {
   return out;
 }
 
+std::string MonoDibOfImage(const QImage& img) {
+  const size_t stride = (size_t(img.width()) + 31) / 32 * 4;
+  std::string out;
+  for (uint32_t v : {40u, uint32_t(img.width()), uint32_t(img.height())}) AppendLE32(out, v);
+  AppendLE16(out, 1);
+  AppendLE16(out, 1);
+  for (uint32_t v : {uint32_t(BI_RGB), uint32_t(stride * size_t(img.height())), 0u, 0u, 2u, 0u, 0x000000u, 0xFFFFFFu})
+    AppendLE32(out, v);
+  for (int y = img.height() - 1; y >= 0; --y) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) >= 128) row[size_t(x) / 8] = char(row[size_t(x) / 8] | (0x80 >> (x % 8)));
+    out += row;
+  }
+  return out;
+}
+
 int StretchDIBits(HDC dc, int x, int y, int w, int h, int sx, int sy, int sw, int sh, const void* bits,
                   const BITMAPINFO* info, UINT usage, DWORD rop) {
   if (!info) return 0;
