@@ -17,6 +17,7 @@
 #include "Graphics.h"
 #include "Metafile.h"
 #include "PaintCompare.h"
+#include "PictureFixtures.h"
 #include "WinPictures.h"
 
 namespace {
@@ -392,6 +393,41 @@ TEST(MetafilePlayback, MonochromeBrushesTakeTheTextAndBackgroundColours) {
   EXPECT_EQ(Rgb(b, 9, 9), 0xFF0000u);
   EXPECT_EQ(Rgb(b, 25, 1), 0x0000FFu);  // after the unknown record, with the text colour of then
   EXPECT_EQ(Rgb(b, 29, 1), 0x00FF00u);
+}
+
+TEST(MetafilePlayback, PlaceableChartDrawsWhereItIsPut) {
+  // chart.wmf (make_fixtures.py): a 2 x 1.5 inch chart whose window is its bounding box, bars
+  // under a clip region selected as an object, a hatched bar, a title and a legend swatch;
+  // stretched to half its size at (10, 10).
+  TMetafile m;
+  TBytesStream s(PictureFixture("chart.wmf"));
+  m.LoadFromStream(&s);
+  EXPECT_EQ(m.GetWidth(), 192);
+  EXPECT_EQ(m.GetHeight(), 144);
+  TBitmap b;
+  b.SetSize(120, 100);
+  b.Canvas()->Brush()->SetColor(clWhite);
+  b.Canvas()->FillRect(TRect(0, 0, 120, 100));
+  b.Canvas()->StretchDraw(TRect(10, 10, 106, 82), &m);
+  EXPECT_EQ(Rgb(b, 12, 78), 0xE0E0E0u);  // the background
+  EXPECT_EQ(Rgb(b, 35, 55), 0x0000FFu);  // the bars
+  EXPECT_EQ(Rgb(b, 55, 35), 0x0000FFu);
+  EXPECT_EQ(Rgb(b, 45, 35), 0xE0E0E0u);  // between them
+  EXPECT_EQ(Rgb(b, 98, 18), 0xFF0000u);  // the legend
+  bool navy = false, white = false;       // the hatched bar
+  for (int y = 48; y < 72; ++y)
+    for (int x = 71; x < 79; ++x) {
+      navy |= Rgb(b, x, y) == 0x000080u;
+      white |= Rgb(b, x, y) == 0xFFFFFFu;
+    }
+  EXPECT_TRUE(navy && white);
+  bool title = false;  // dark ink where the title goes
+  for (int y = 13; y < 22; ++y)
+    for (int x = 20; x < 45; ++x) title |= Near(Rgb(b, x, y), 0x000000, 0x50);
+  EXPECT_TRUE(title);
+  EXPECT_FALSE(Ink(b, 0, 0, 120, 10));  // nothing outside the rectangle
+  EXPECT_FALSE(Ink(b, 106, 0, 120, 100));
+  EXPECT_FALSE(Ink(b, 0, 82, 120, 100));
 }
 
 }  // namespace

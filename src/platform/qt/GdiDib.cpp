@@ -25,7 +25,9 @@ struct TDibLayout {
   uint32_t Masks[4] = {0, 0, 0, 0};
 };
 
-bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
+// The layout of a DIB's header; bytes is how much of header, masks and colour table there is.
+// With whole false only the header's own fields are needed (for the size of the bits).
+bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d, bool whole = true) {
   if (bytes < 12) return false;
   const uint32_t hs = ReadLE32(p);
   if (hs == 12) {
@@ -52,9 +54,11 @@ bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
     d.TableBytes = d.Colours * (usage == DIB_PAL_COLORS ? 2 : 4);
     if (d.Compression == BI_BITFIELDS) {
       if (hs == 40) {
-        if (bytes < 52) return false;
         d.TableBytes += 12;
-        for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
+        if (bytes >= 52)
+          for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
+        else if (whole)
+          return false;
       } else if (hs >= 52) {
         for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
         if (hs >= 56) d.Masks[3] = ReadLE32(p + 52);
@@ -67,7 +71,7 @@ bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
   if (d.Bits != 1 && d.Bits != 4 && d.Bits != 8 && d.Bits != 16 && d.Bits != 24 && d.Bits != 32) return false;
   if (d.Compression != BI_RGB && !(d.Compression == BI_BITFIELDS && (d.Bits == 16 || d.Bits == 32))) return false;
   d.Stride = ((size_t(d.Width) * size_t(d.Bits) + 31) / 32) * 4;
-  return d.HeaderSize + d.TableBytes <= bytes || usage == DIB_PAL_COLORS;
+  return !whole || d.HeaderSize + d.TableBytes <= bytes || usage == DIB_PAL_COLORS;
 }
 
 int MaskShift(uint32_t m) {
@@ -176,7 +180,7 @@ DWORD DibImageSize(const BITMAPINFOHEADER* header) {
   TDibLayout d;
   // Headers inside metafile records need not be aligned: every field is read byte by byte.
   const auto* p = reinterpret_cast<const uint8_t*>(header);
-  if (!header || !ReadLayout(p, ReadLE32(p), DIB_RGB_COLORS, d)) return 0;
+  if (!header || !ReadLayout(p, ReadLE32(p), DIB_RGB_COLORS, d, false)) return 0;
   return DWORD(d.Stride * size_t(d.Height));
 }
 

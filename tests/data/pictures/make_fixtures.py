@@ -219,6 +219,63 @@ def wmf(path):
     open(path, "wb").write(place + struct.pack("<H", checksum) + header + records)
 
 
+def chart(path):
+    """A bar chart as office programs write them: a placeable WMF of 2 x 1.5 inches whose window is
+    its bounding box (its own window extent is zero, which players refuse), a palette, a pattern
+    blit for the background, bars under a clip region, a hatched bar, a bold title with
+    advances and a stretched bitmap for the legend."""
+    def rec(fn, words=b""):
+        if len(words) % 2:
+            words += b"\x00"
+        return struct.pack("<IH", 3 + len(words) // 2, fn) + words
+    def h(*v):
+        return struct.pack("<%dh" % len(v), *v)
+    records = rec(0x0626, struct.pack("<HH", 15, 6) + b"chart\x00")  # escape: a comment
+    records += rec(0x020B, h(0, 0)) + rec(0x020C, h(0, 0))  # window origin, zero extent
+    records += rec(0x001E)  # save
+    records += rec(0x00F7, struct.pack("<HH", 0x300, 2) + bytes([224, 224, 224, 0, 0, 0, 255, 0]))  # palette: slot 0
+    records += rec(0x0234, h(0)) + rec(0x0035)
+    records += rec(0x0102, h(1))  # transparent background
+    records += rec(0x02FA, h(5, 0, 0) + struct.pack("<I", 0)) + rec(0x012D, h(1))  # null pen: slot 1
+    records += rec(0x02FC, struct.pack("<HIh", 0, 0xE0E0E0, 0)) + rec(0x012D, h(2))  # grey brush: slot 2
+    # The background: a pattern blit without a bitmap (raster operation, source, reserved,
+    # height, width, destination).
+    records += rec(0x0940, struct.pack("<I", 0x00F00021) + h(0, 0, 0, 2160, 2880, 0, 0))
+    records += rec(0x02FC, struct.pack("<HIh", 0, 0xFF0000, 0)) + rec(0x012D, h(3))  # blue brush: slot 3
+    # The plot area's clip: a region of one scan, selected like an object.
+    region = struct.pack("<hhIhhh", 0, 6, 0, 34, 1, 2) + h(0, 0, 192, 144) + h(2, 0, 144, 0, 192, 2)
+    records += rec(0x06FF, region) + rec(0x012D, h(4))  # slot 4
+    bars = [(600, 800, 900, 1900), (1200, 500, 1500, 1900)]
+    pts = b"".join(h(l, t, r, t, r, b, l, b) for (l, t, r, b) in bars)
+    records += rec(0x0538, h(2, 4, 4) + pts)
+    # A hatched bar: a brush of an 8 x 8 one-bit DIB, navy and white.
+    rows = [bytes([0x80 >> (y % 8) | 0x80 >> ((y + 4) % 8)]) for y in range(8)]
+    hatch = dib(8, 8, 1, bytes([128, 0, 0, 0, 255, 255, 255, 0]), rows)
+    records += rec(0x0142, h(5, 0) + hatch) + rec(0x012D, h(5))  # slot 5
+    records += rec(0x041B, h(1900, 2100, 1100, 1800))
+    records += rec(0x012C, h(1))  # clip region of a slot that holds none: no clip
+    face = b"Arial".ljust(32, b"\x00")
+    records += rec(0x02FB, h(-200, 0, 0, 0, 700) + bytes([0, 0, 0, 0, 0, 0, 0, 0]) + face) + rec(0x012D, h(6))
+    records += rec(0x0209, struct.pack("<I", 0)) + rec(0x012E, h(0))
+    records += rec(0x0A32, h(100, 300, 5, 0) + b"Sales\x00" + h(130, 120, 120, 110, 120))
+    swatch = dib(2, 2, 24, b"", [bytes([0, 0, 255]) * 2, bytes([0, 0, 255]) * 2])
+    records += rec(0x0B41, struct.pack("<I", 0x00CC0020) + h(2, 2, 0, 0, 300, 300, 100, 2500) + swatch)
+    records += rec(0x0127, h(-1))
+    records += rec(0x0000)
+    max_record = 0
+    at = 0
+    while at < len(records):
+        size = struct.unpack("<I", records[at:at + 4])[0]
+        max_record = max(max_record, size)
+        at += size * 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, (18 + len(records)) // 2, 7, max_record, 0)
+    place = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 2880, 2160, 1440, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack("<H", place[i:i + 2])[0]
+    open(path, "wb").write(place + struct.pack("<H", checksum) + header + records)
+
+
 if __name__ == "__main__":
     png("alpha.png")
     gif("small.gif")
@@ -227,3 +284,4 @@ if __name__ == "__main__":
     ico("two.ico")
     emfs()
     wmf("placeable.wmf")
+    chart("chart.wmf")
