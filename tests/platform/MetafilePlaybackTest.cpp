@@ -430,4 +430,54 @@ TEST(MetafilePlayback, PlaceableChartDrawsWhereItIsPut) {
   EXPECT_FALSE(Ink(b, 0, 82, 120, 100));
 }
 
+// A placeable WMF: the 22-byte header (key, handle, bounding box, units per inch, reserved,
+// checksum), the 18-byte WMF header, then records of a size in words, a function and words.
+std::string PlaceableWmf(RECT box, const std::vector<std::pair<uint16_t, std::vector<int16_t>>>& records) {
+  TFields body;
+  size_t largest = 3;
+  for (const auto& [fn, words] : records) {
+    body.I(int32_t(3 + words.size())).H(int16_t(fn));
+    for (int16_t w : words) body.H(w);
+    largest = std::max(largest, 3 + words.size());
+  }
+  body.I(3).H(0);
+  TFields place;
+  place.I(int32_t(0x9AC6CDD7)).H(0).H(int16_t(box.left)).H(int16_t(box.top)).H(int16_t(box.right)).H(int16_t(box.bottom));
+  place.H(1440).I(0);
+  uint16_t sum = 0;
+  for (size_t k = 0; k < place.B.size(); k += 2) sum ^= uint16_t(uint8_t(place.B[k]) | (uint8_t(place.B[k + 1]) << 8));
+  place.H(int16_t(sum));
+  TFields header;
+  header.H(1).H(9).H(0x300).I(int32_t((18 + body.B.size()) / 2)).H(1).I(int32_t(largest)).H(0);
+  return place.B + header.B + body.B;
+}
+
+TEST(MetafilePlayback, PlaceableBoundingBoxIsTheWindowAndIsKept) {
+  // No window records: the box from (1000, 1000), 600 x 450 units at 1440 an inch, is the window;
+  // a green rectangle from (1100, 1100) to (1400, 1300) lands at a sixth of the way in.
+  const std::string bytes = PlaceableWmf(RECT{1000, 1000, 1600, 1450},
+                                         {{0x02FC, {0, int16_t(0xFF00), 0, 0}}, {0x012D, {0}},
+                                          {0x041B, {1300, 1400, 1100, 1100}}});
+  TMetafile m;
+  TBytesStream in(bytes);
+  m.LoadFromStream(&in);
+  TBitmap b;
+  PlayInto(b, m, 40, 30);
+  EXPECT_EQ(Rgb(b, 16, 13), 0x00FF00u);
+  EXPECT_EQ(Rgb(b, 4, 4), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(b, 30, 24), 0xFFFFFFu);
+  // Written anew after a change, the box stays where the records are.
+  m.SetMMWidth(m.GetMMWidth() + 1);
+  m.SetMMWidth(m.GetMMWidth() - 1);
+  TMemoryStream out;
+  m.SaveToStream(&out);
+  EXPECT_EQ(out.Bytes().substr(6, 4), bytes.substr(6, 4));
+  TMetafile again;
+  TBytesStream back(out.Bytes());
+  again.LoadFromStream(&back);
+  TBitmap c;
+  PlayInto(c, again, 40, 30);
+  EXPECT_TRUE(SamePixels(b, c));
+}
+
 }  // namespace
