@@ -280,6 +280,11 @@ int StockIndexOf(const TGdiObject* obj);
 // the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
 // image's alpha bytes as they stand. Empty when no pixel of the image lies there.
 std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
+// Decodes a DIB (header, masks and colour table in infoBytes, bits in bitsBytes, each size
+// checked) into 32-bit pixels: blue, green, red and the file's fourth byte for 32-bit DIBs (the
+// alpha field of bit-field DIBs that have one, 0xFF otherwise), rows from the top. A null image
+// for data that is not a DIB we read.
+QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes, UINT usage);
 // A bottom-up DIB of one bit per pixel (header, a table of black and white, bits) of an image
 // of black and white pixels: light pixels are 1 bits.
 std::string MonoDibOfImage(const QImage& img);

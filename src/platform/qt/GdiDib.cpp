@@ -82,15 +82,22 @@ int MaskShift(uint32_t m) {
   }
   return s;
 }
+// A colour field widened to 8 bits by repeating its high bits (31 of 5 bits gives 255, 16 gives
+// 132), as Windows reads DIBs; fields wider than 8 bits keep their top 8.
 uint8_t MaskValue(uint32_t v, uint32_t m) {
   if (!m) return 0;
   const int s = MaskShift(m);
-  const uint32_t top = m >> s;
-  return uint8_t(((v & m) >> s) * 255 / top);
+  int bits = 0;
+  while (bits < 32 && (m >> s) >> bits) ++bits;
+  const uint32_t x = (v & m) >> s;
+  if (bits >= 8) return uint8_t(x >> (bits - 8));
+  uint32_t out = 0;
+  for (int k = 8 - bits; k > -bits; k -= bits) out |= k >= 0 ? x << k : x >> -k;
+  return uint8_t(out);
 }
 
-// Decodes a DIB into 32-bit pixels (B, G, R and the file's fourth byte for 32-bit DIBs, 0xFF
-// otherwise), rows from the top. Null image for data that is not a DIB we read.
+}  // namespace
+
 QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, size_t bitsBytes, UINT usage) {
   TDibLayout d;
   const auto* p = reinterpret_cast<const uint8_t*>(info);
@@ -132,7 +139,7 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
           out[0] = MaskValue(v, masks[2]);
           out[1] = MaskValue(v, masks[1]);
           out[2] = MaskValue(v, masks[0]);
-          out[3] = 0xFF;
+          out[3] = masks[3] ? MaskValue(v, masks[3]) : 0xFF;
           break;
         }
         default: {
@@ -150,6 +157,8 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
   }
   return img;
 }
+
+namespace {
 
 HBITMAP BitmapOfImage(const QImage& img, bool keepFourthByte) {
   TGdiBitmap* b = NewGdiBitmap(img.width(), img.height(), keepFourthByte ? 32 : 24);
