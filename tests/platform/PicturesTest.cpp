@@ -61,7 +61,7 @@ TEST(Pictures, EveryFormatLoadsAndSavesByteForByte) {
       {"bitmap8.bmp", TBitmap::StaticClass(), 5, 4},     {"shapes.emf", TMetafile::StaticClass(), 40, 30},
       {"placeable.wmf", TMetafile::StaticClass(), 40, 30}, {"alpha.png", TWICImage::StaticClass(), 4, 3},
       {"small.jpg", TWICImage::StaticClass(), 16, 8},    {"bitmap8.bmp", TWICImage::StaticClass(), 5, 4},
-      {"chart.wmf", TMetafile::StaticClass(), 192, 144},
+      {"chart.wmf", TMetafile::StaticClass(), 192, 144}, {"curves.emf", TMetafile::StaticClass(), 40, 30},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.File) + " as " + r.Class->Name);

@@ -203,6 +203,48 @@ def emfs():
     open("scene.emf", "wb").write(emf_header(scene, frame, 3))
 
 
+def curves(path):
+    """Curves, arcs, gradients, regions, a monochrome brush and text in its byte and short forms:
+    the drawing records beyond the shapes, one of each."""
+    def region(*rects):
+        data = struct.pack("<IIII", 32, 1, len(rects), 16 * len(rects)) + struct.pack("<iiii", 0, 0, 40, 30)
+        return data + b"".join(struct.pack("<iiii", *r) for r in rects)
+    def vertex(x, y, r, g, b):
+        return struct.pack("<iiHHHH", x, y, r << 8, g << 8, b << 8, 0)
+    bounds = struct.pack("<iiii", 0, 0, 39, 29)
+    mono = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
+    mono += b"".join(bytes([0x55 if y % 2 else 0xAA, 0, 0, 0]) for y in range(8))
+    r1 = region((2, 20, 10, 28), (10, 24, 14, 28))
+    r2 = region((16, 20, 24, 28))
+    recs = [
+        emr(32, struct.pack("<iiii", 1, 1, 1, 1)),  # scale the window extent by one
+        emr(93, struct.pack("<IIIIII", 1, 0, 32, 48, 80, 32) + mono), emr(37, struct.pack("<I", 1)),
+        emr(24, struct.pack("<I", 0x0000FF)), emr(25, struct.pack("<I", 0x00FF00)),
+        emr(74, bounds + struct.pack("<I", len(r1)) + r1),  # paint
+        emr(39, struct.pack("<IIII", 2, 0, 0xFF0000, 0)),
+        emr(71, bounds + struct.pack("<II", len(r2), 2) + r2),  # fill
+        emr(72, bounds + struct.pack("<IIii", len(r2), 2, 1, 1) + r2),  # frame
+        emr(73, bounds + struct.pack("<I", len(r1)) + r1),  # invert
+        emr(85, bounds + struct.pack("<I", 4) + struct.pack("<8h", 2, 2, 12, 2, 12, 10, 2, 10)),
+        emr(27, struct.pack("<ii", 14, 2)),
+        emr(88, bounds + struct.pack("<I", 3) + struct.pack("<6h", 18, 12, 22, 2, 26, 8)),
+        emr(55, struct.pack("<iiiiiiii", 26, 2, 36, 12, 36, 7, 31, 12)),
+        emr(41, struct.pack("<iiIff", 31, 7, 4, 0.0, 270.0)),
+        emr(56, bounds + struct.pack("<I", 4) + struct.pack("<8i", 30, 14, 38, 14, 38, 18, 30, 18) + bytes([6, 2, 2, 3])),
+        emr(59, b""), emr(27, struct.pack("<ii", 2, 12)),
+        emr(5, bounds + struct.pack("<I", 3) + struct.pack("<6i", 6, 8, 10, 16, 14, 12)),
+        emr(61, b""), emr(60, b""), emr(62, bounds),
+        emr(118, bounds + struct.pack("<III", 3, 1, 2) + vertex(26, 20, 255, 0, 0) + vertex(38, 20, 0, 255, 0)
+            + vertex(26, 29, 0, 0, 255) + struct.pack("<III", 0, 1, 2)),
+        emr(118, bounds + struct.pack("<III", 2, 1, 0) + vertex(16, 14, 255, 255, 0) + vertex(24, 18, 0, 0, 0)
+            + struct.pack("<II", 0, 1)),
+        emr(108, struct.pack("<iiIIIff", 2, 14, 2, 0x300, 1, 0.0, 0.0) + b"Hi"),
+        emr(83, bounds + struct.pack("<Iff", 1, 0.0, 0.0)
+            + struct.pack("<iiIIIiiiiI", 20, 0, 2, 76, 0, 0, 0, -1, -1, 0) + b"\xe9t"),
+    ]
+    open(path, "wb").write(emf_header(recs, (1058, 794), 3))
+
+
 def wmf(path):
     def rec(fn, words=b""):
         return struct.pack("<IH", 3 + len(words) // 2, fn) + words
@@ -285,3 +327,4 @@ if __name__ == "__main__":
     emfs()
     wmf("placeable.wmf")
     chart("chart.wmf")
+    curves("curves.emf")
