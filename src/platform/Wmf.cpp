@@ -186,6 +186,15 @@ class TWmfToEmf {
     return s;
   }
 
+  // Every use of a region writes it out again: their sum is bounded, so that a large region used
+  // many times cannot make an enhanced metafile of any size. Uses past the bound are dropped.
+  bool Spend(const std::vector<RECT>& rects) {
+    const size_t bytes = 32 + rects.size() * 16;
+    if (bytes > FRegionBudget) return false;
+    FRegionBudget -= bytes;
+    return true;
+  }
+
   const std::vector<RECT>* Region(size_t slot) const {
     auto it = FRegions.find(slot);
     return it == FRegions.end() ? nullptr : &it->second;
@@ -196,6 +205,7 @@ class TWmfToEmf {
   void SelectClipRegion(size_t slot) {
     std::string s;
     if (const std::vector<RECT>* r = Region(slot)) {
+      if (!Spend(*r)) return;
       const std::string data = RegionData(*r);
       AppendLE32(s, uint32_t(data.size()));
       AppendLE32(s, RGN_COPY);
@@ -233,6 +243,7 @@ class TWmfToEmf {
       if (!a.Has(1) || !Region(a.U(0))) return;
       rgn = a.U(0);
     }
+    if (!Spend(*Region(rgn))) return;
     const std::string data = RegionData(*Region(rgn));
     std::string s;
     for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
@@ -547,6 +558,7 @@ class TWmfToEmf {
   TEmfWriter FOut;
   std::vector<bool> FSlots;
   std::map<size_t, std::vector<RECT>> FRegions;  // region objects by slot
+  size_t FRegionBudget = size_t(1) << 26;          // bytes of region data still to be written
 };
 
 // ---- EMF to WMF ------------------------------------------------------------------------------------

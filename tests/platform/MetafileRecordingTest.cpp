@@ -188,21 +188,26 @@ void DrawShapes(HDC dc) {
   ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
 }
 
-TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+// What draw draws, recorded into a 40 x 30 metafile and played, and drawn directly.
+void PlayedAndDirect(const std::function<void(HDC)>& draw, TBitmap& played, TBitmap& direct) {
   TMetafile mf;
   mf.SetWidth(40);
   mf.SetHeight(30);
   {
     TMetafileCanvas canvas(&mf, nullptr);
-    DrawShapes(canvas.GetHandle());
+    draw(canvas.GetHandle());
   }
-  TBitmap played, direct;
   Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
   Paint(direct, [&](TCanvas* c) {
     const int level = SaveDC(c->GetHandle());
-    DrawShapes(c->GetHandle());
+    draw(c->GetHandle());
     RestoreDC(c->GetHandle(), level);
   });
+}
+
+TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+  TBitmap played, direct;
+  PlayedAndDirect(DrawShapes, played, direct);
   EXPECT_TRUE(SamePixels(played, direct));
   EXPECT_EQ(played.Canvas()->GetPixel(8, 5), TColor(0x00A000));  // inside the ellipse, shifted
   EXPECT_EQ(played.Canvas()->GetPixel(17, 14), TColor(0x00A000));  // the filled path
@@ -250,20 +255,8 @@ void DrawCurvesAndRegions(HDC dc) {
 }
 
 TEST(MetafileRecording, CurvesGradientsRegionsAndMonochromeBrushesPlayAsDrawnDirectly) {
-  TMetafile mf;
-  mf.SetWidth(40);
-  mf.SetHeight(30);
-  {
-    TMetafileCanvas canvas(&mf, nullptr);
-    DrawCurvesAndRegions(canvas.GetHandle());
-  }
   TBitmap played, direct;
-  Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
-  Paint(direct, [&](TCanvas* c) {
-    const int level = SaveDC(c->GetHandle());
-    DrawCurvesAndRegions(c->GetHandle());
-    RestoreDC(c->GetHandle(), level);
-  });
+  PlayedAndDirect(DrawCurvesAndRegions, played, direct);
   EXPECT_TRUE(SamePixels(played, direct));
   const TColor shade = played.Canvas()->GetPixel(9, 16);  // the gradient, 9/20 of the way to blue
   EXPECT_NEAR(GetRValue(shade), 140, 1);

@@ -300,6 +300,17 @@ QPainterPath ArcPath(const QRectF& box, double cx, double cy, double xs, double 
 // figure (or start one at from), elsewhere they are stroked with the pen.
 void StrokePolyline(TDC* dc, const QPolygonF& pts);
 QPointF DevicePoint(TDC* dc, int x, int y);
+// An open line of device points: a figure of its own in a path, else stroked with the pen.
+void DrawOpenLine(TDC* dc, const QPolygonF& line) {
+  if (dc->InPath) {
+    QPainterPath p;
+    p.addPolygon(line);
+    RecordPath(dc, p, false);
+    return;
+  }
+  StrokePolyline(dc, line);
+}
+
 void ContinueFigure(TDC* dc, const QPointF& from, const QPolygonF& pts) {
   if (dc->InPath) {
     if (!dc->FigureOpen || dc->Path.empty()) {
@@ -437,13 +448,7 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
   dc->Backend->RecordPoly(*dc, EMR_POLYLINE, pts, &count, 1);
   QPolygonF poly;
   for (int i = 0; i < count; ++i) poly << DevicePoint(dc, pts[i].x, pts[i].y);
-  if (dc->InPath) {
-    QPainterPath p;
-    p.addPolygon(poly);
-    RecordPath(dc, p, false);
-    return TRUE;
-  }
-  StrokePolyline(dc, poly);
+  DrawOpenLine(dc, poly);
   return TRUE;
 }
 
@@ -465,15 +470,7 @@ BOOL PolyBezier(HDC h, const POINT* pts, DWORD count) {
   int n = int(count);
   dc->Backend->RecordPoly(*dc, EMR_POLYBEZIER, pts, &n, 1);
   if (count < 4) return TRUE;
-  QPolygonF line = BezierLine(dc, DevicePoint(dc, pts[0].x, pts[0].y), pts + 1, count - 1);
-  if (dc->InPath) {
-    // A figure of its own, as a polyline makes.
-    QPainterPath p;
-    p.addPolygon(line);
-    RecordPath(dc, p, false);
-    return TRUE;
-  }
-  StrokePolyline(dc, line);
+  DrawOpenLine(dc, BezierLine(dc, DevicePoint(dc, pts[0].x, pts[0].y), pts + 1, count - 1));
   return TRUE;
 }
 
