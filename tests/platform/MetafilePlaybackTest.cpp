@@ -1,7 +1,9 @@
 // Playback of metafiles as other programs write them: mapping modes that turn the y axis up or
 // put the picture at negative coordinates, Bezier curves and arcs in paths, gradients, text in
-// its several record forms, region drawing and monochrome brushes. Every metafile here is
-// written in the test from the record grammar: each record its type, its size and its fields.
+// its several record forms, region drawing and monochrome brushes; placeable WMFs whose window is
+// their bounding box, with regions, pattern brushes and pies. Every metafile here is written from
+// the record grammar, in the test (each record its type, its size and its fields) or by
+// tests/data/pictures/make_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -478,6 +480,63 @@ TEST(MetafilePlayback, PlaceableBoundingBoxIsTheWindowAndIsKept) {
   TBitmap c;
   PlayInto(c, again, 40, 30);
   EXPECT_TRUE(SamePixels(b, c));
+}
+
+// A WMF region object of one rectangle: its header (next, object type 6, count, size, one scan,
+// the widest scan), its box, then the scan (count, top, bottom, left, right, count).
+std::vector<int16_t> WmfRegion(int16_t l, int16_t t, int16_t r, int16_t b) {
+  return {0, 6, 0, 0, 34, 1, 2, l, t, r, b, 2, t, b, l, r, 2};
+}
+
+TEST(MetafilePlayback, WindowsRegionBrushAndArcRecordsPlay) {
+  // Window 40 x 30 units on 40 x 30 pixels: units are pixels. Regions filled with the region
+  // first and with the brush first (players write both), framed, inverted and painted with a
+  // one-bit brush; a pie; a region selected as the clip, then the clip taken away.
+  auto bitmapBrush = [] {
+    std::vector<int16_t> w = {0, 8, 8, 2, 0x0101, 0, 0};  // type, size, row bytes, planes and bits
+    w.resize(w.size() + 9, 0);                             // reserved
+    for (int y = 0; y < 8; ++y) w.push_back(0x00F0);      // 1111 0000: background, then text
+    return w;
+  };
+  const std::string bytes = PlaceableWmf(
+      RECT{0, 0, 600, 450},
+      {{0x020C, {30, 40}},
+       {0x02FC, {0, 0x00FF, 0, 0}},        // red: slot 0
+       {0x06FF, WmfRegion(2, 2, 10, 8)},   // slot 1
+       {0x0228, {1, 0}},                   // fill: region, brush
+       {0x06FF, WmfRegion(12, 2, 20, 8)},  // slot 2
+       {0x0228, {0, 2}},                   // fill: brush, region
+       {0x02FC, {0, 0, 0x00FF, 0}},        // blue: slot 3
+       {0x06FF, WmfRegion(22, 2, 32, 12)},  // slot 4
+       {0x0429, {1, 1, 3, 4}},              // frame: height, width, brush, region
+       {0x012A, {2}},                       // invert region 2
+       {0x01F9, bitmapBrush()},             // slot 5
+       {0x012D, {5}},
+       {0x0209, {int16_t(0xFF00), 0}},      // text colour green
+       {0x0201, {int16_t(0xFFFF), 0}},      // background colour yellow
+       {0x06FF, WmfRegion(2, 14, 18, 22)},  // slot 6
+       {0x012B, {6}},                       // paint
+       {0x012D, {0}},
+       {0x081A, {14, 30, 21, 38, 28, 38, 14, 22}},  // pie: end, start, box
+       {0x012C, {1}},                                // clip to region 1
+       {0x041B, {30, 10, 24, 0}},                    // clipped away
+       {0x012C, {0}},                                // slot 0 holds no region: no clip
+       {0x041B, {30, 40, 27, 30}}});
+  TMetafile m;
+  TBytesStream in(bytes);
+  m.LoadFromStream(&in);
+  TBitmap b;
+  PlayInto(b, m, 40, 30);
+  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // filled
+  EXPECT_EQ(Rgb(b, 15, 5), 0x00FFFFu);   // filled, then inverted
+  EXPECT_EQ(Rgb(b, 22, 5), 0x0000FFu);   // the frame
+  EXPECT_EQ(Rgb(b, 27, 7), 0xFFFFFFu);   // inside it
+  EXPECT_EQ(Rgb(b, 3, 16), 0xFFFF00u);   // painted: 1 bits in the background colour
+  EXPECT_EQ(Rgb(b, 5, 16), 0x00FF00u);   // 0 bits in the text colour
+  EXPECT_EQ(Rgb(b, 34, 18), 0xFF0000u);  // the pie's quarter
+  EXPECT_EQ(Rgb(b, 26, 25), 0xFFFFFFu);  // the rest of its circle
+  EXPECT_EQ(Rgb(b, 5, 26), 0xFFFFFFu);   // outside the clip
+  EXPECT_EQ(Rgb(b, 35, 28), 0xFF0000u);  // after the clip went
 }
 
 }  // namespace
