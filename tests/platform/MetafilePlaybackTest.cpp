@@ -539,4 +539,30 @@ TEST(MetafilePlayback, WindowsRegionBrushAndArcRecordsPlay) {
   EXPECT_EQ(Rgb(b, 35, 28), 0xFF0000u);  // after the clip went
 }
 
+TEST(MetafilePlayback, FarOutCoordinatesAreSafe) {
+  // Records of any coordinates draw what lies on the target (here nothing) and nothing else.
+  constexpr int32_t kFar = 2000000000;
+  TFields text;
+  text.Is({0, 0, -1, -1, GM_COMPATIBLE, 0, 0, kFar, kFar, 2, 76, 0, 0, 0, -1, -1, 84}).H('H').H('i');
+  text.Is({kFar, kFar});
+  TFields curve;
+  curve.Is({0, 0, 0, 0, 4, -kFar, -kFar, kFar, -kFar, kFar, kFar, -kFar, kFar});
+  TFields gradient;
+  gradient.Is({0, 0, 0, 0, 3, 1, int32_t(GRADIENT_FILL_TRIANGLE), -kFar, -kFar, 0, 0, kFar, -kFar, 0, 0, -kFar, kFar, 0, 0,
+               0, 1, 2});
+  TFields region;
+  region.Is({0, 0, 0, 0, 48, 32, 1, 1, 16, 0, 0, 0, 0, -kFar, kFar, kFar, -kFar});
+  TFields angle;
+  angle.Is({kFar, -kFar, 100000000}).F(1e30f).F(-1e30f);
+  auto m = LoadEmf(Emf({Emr(EMR_SETTEXTALIGN, {TA_RIGHT | TA_BOTTOM | TA_UPDATECP}), Emr(EMR_EXTTEXTOUTW, text),
+                        Emr(EMR_SETTEXTALIGN, {TA_CENTER}), Emr(EMR_EXTTEXTOUTW, text), Emr(EMR_POLYBEZIER, curve),
+                        Emr(EMR_GRADIENTFILL, gradient), Emr(EMR_PAINTRGN, region), Emr(EMR_ANGLEARC, angle),
+                        Emr(EMR_ARCTO, {-kFar, -kFar, kFar, kFar, kFar, 0, 0, kFar}),
+                        Emr(EMR_SCALEWINDOWEXTEX, {kFar, 1, kFar, 1}), Emr(EMR_RECTANGLE, {0, 0, 10, 10})},
+                       FrameOf(0, 0, 40, 30)));
+  TBitmap b;
+  PlayInto(b, *m, 40, 30);
+  EXPECT_TRUE(Ink(b, 0, 0, 40, 30));  // the shapes that reach the picture
+}
+
 }  // namespace
