@@ -558,6 +558,7 @@ TEST(MetafilePlayback, FarOutCoordinatesAreSafe) {
                         Emr(EMR_SETTEXTALIGN, {TA_CENTER}), Emr(EMR_EXTTEXTOUTW, text), Emr(EMR_POLYBEZIER, curve),
                         Emr(EMR_GRADIENTFILL, gradient), Emr(EMR_PAINTRGN, region), Emr(EMR_ANGLEARC, angle),
                         Emr(EMR_ARCTO, {-kFar, -kFar, kFar, kFar, kFar, 0, 0, kFar}),
+                        Emr(EMR_PIE, {kFar, kFar, kFar, kFar, kFar, kFar, 0, 0}),
                         Emr(EMR_SCALEWINDOWEXTEX, {kFar, 1, kFar, 1}), Emr(EMR_RECTANGLE, {0, 0, 10, 10})},
                        FrameOf(0, 0, 40, 30)));
   TBitmap b;

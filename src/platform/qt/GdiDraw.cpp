@@ -342,7 +342,7 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
   // Radial points are logical; the arc is built in logical space and mapped.
   TPenInfo pi = PenOf(*dc);
   QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0;
   QTransform m = ToQTransform(dc->LogicalToDevice());
   QPainterPath devicePath, fillPath;
   RECT d;
