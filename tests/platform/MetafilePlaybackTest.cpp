@@ -82,7 +82,7 @@ RECTL FrameOf(int l, int t, int w, int h) {
   return RECTL{mm(l), mm(t), mm(l + w), mm(t + h)};
 }
 
-std::unique_ptr<TMetafile> LoadEmf(const std::string& bytes) {
+std::unique_ptr<TMetafile> LoadMetafile(const std::string& bytes) {
   auto m = std::make_unique<TMetafile>();
   TBytesStream s(bytes);
   m->LoadFromStream(&s);
@@ -120,7 +120,7 @@ TEST(MetafilePlayback, MappingModesPutThePictureOnItsFrame) {
   // triangle in its top-left quarter lands in the top-left quarter, in both scalable modes.
   for (int mode : {MM_ANISOTROPIC, MM_ISOTROPIC}) {
     SCOPED_TRACE(mode);
-    auto m = LoadEmf(Emf({Emr(EMR_SETMAPMODE, {mode}), Emr(EMR_SETWINDOWORGEX, {0, 7020}),
+    auto m = LoadMetafile(Emf({Emr(EMR_SETMAPMODE, {mode}), Emr(EMR_SETWINDOWORGEX, {0, 7020}),
                           Emr(EMR_SETWINDOWEXTEX, {9360, -7020}), Emr(EMR_SETVIEWPORTORGEX, {0, 0}),
                           Emr(EMR_SETVIEWPORTEXTEX, {660, 413}), Emr(EMR_SELECTOBJECT, {kBlackBrush}),
                           Emr(EMR_SELECTOBJECT, {kNullPen}),
@@ -145,7 +145,7 @@ TEST(MetafilePlayback, MappingModesPutThePictureOnItsFrame) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Mode);
     auto u = [&](double mm) { return int32_t(std::lround(mm * r.UnitsPerMm)); };
-    auto m = LoadEmf(Emf({Emr(EMR_SETMAPMODE, {r.Mode}), Emr(EMR_SELECTOBJECT, {kBlackBrush}),
+    auto m = LoadMetafile(Emf({Emr(EMR_SETMAPMODE, {r.Mode}), Emr(EMR_SELECTOBJECT, {kBlackBrush}),
                           Emr(EMR_SELECTOBJECT, {kNullPen}), Emr(EMR_RECTANGLE, {u(10), u(40), u(50), u(10)})},
                          RECTL{0, -5000, 6000, 0}));
     TBitmap b;
@@ -170,7 +170,7 @@ TEST(MetafilePlayback, CurvesAndArcsDrawInPathsAndOutside) {
   };
   for (bool small : {false, true}) {
     SCOPED_TRACE(small);
-    auto m = LoadEmf(Emf({Emr(EMR_SELECTOBJECT, {kBlackBrush}), Emr(EMR_BEGINPATH, {}), Emr(EMR_MOVETOEX, {30, 15}),
+    auto m = LoadMetafile(Emf({Emr(EMR_SELECTOBJECT, {kBlackBrush}), Emr(EMR_BEGINPATH, {}), Emr(EMR_MOVETOEX, {30, 15}),
                           quarter(small, 30, 15 + k, 20 + k, 25, 20, 25), quarter(small, 20 - k, 25, 10, 15 + k, 10, 15),
                           quarter(small, 10, 15 - k, 20 - k, 5, 20, 5), quarter(small, 20 + k, 5, 30, 15 - k, 30, 15),
                           Emr(EMR_CLOSEFIGURE, {}), Emr(EMR_ENDPATH, {}), Emr(EMR_FILLPATH, {0, 0, -1, -1})},
@@ -189,7 +189,7 @@ TEST(MetafilePlayback, CurvesAndArcsDrawInPathsAndOutside) {
   TFields draw;
   draw.Is({0, 0, 0, 0, 5, 20, 22, 38, 22, 38, 28, 20, 28, 20, 22}).Raw(std::string("\x06\x02\x04\x04\x04", 5));
   // The arc: a quarter of the circle around (32, 8) from its left point down to its bottom.
-  auto m = LoadEmf(Emf({Emr(EMR_POLYBEZIER16, curve), Emr(EMR_MOVETOEX, {20, 8}),
+  auto m = LoadMetafile(Emf({Emr(EMR_POLYBEZIER16, curve), Emr(EMR_MOVETOEX, {20, 8}),
                         Emr(EMR_ARCTO, {26, 2, 38, 14, 26, 8, 32, 14}), Emr(EMR_LINETO, {38, 20}),
                         Emr(EMR_POLYDRAW, draw)},
                        FrameOf(0, 0, 40, 30)));
@@ -223,7 +223,7 @@ TEST(MetafilePlayback, GradientsShadeFromTheirCorners) {
     vertex(f, 0, 0, 0xFF0000);
     vertex(f, 40, 30, 0x0000FF);
     f.Is({0, 1});
-    auto m = LoadEmf(Emf({Emr(EMR_GRADIENTFILL, f)}, FrameOf(0, 0, 40, 30)));
+    auto m = LoadMetafile(Emf({Emr(EMR_GRADIENTFILL, f)}, FrameOf(0, 0, 40, 30)));
     TBitmap b;
     PlayInto(b, *m, 40, 30);
     EXPECT_EQ(Rgb(b, 0, 0), r.TopLeft);
@@ -239,7 +239,7 @@ TEST(MetafilePlayback, GradientsShadeFromTheirCorners) {
   vertex(f, 40, 0, 0x00FF00);
   vertex(f, 0, 30, 0x0000FF);
   f.Is({0, 1, 2});
-  auto m = LoadEmf(Emf({Emr(EMR_GRADIENTFILL, f)}, FrameOf(0, 0, 40, 30)));
+  auto m = LoadMetafile(Emf({Emr(EMR_GRADIENTFILL, f)}, FrameOf(0, 0, 40, 30)));
   TBitmap b;
   PlayInto(b, *m, 40, 30);
   EXPECT_TRUE(Near(Rgb(b, 0, 0), 0xFF0000, 16));
@@ -254,7 +254,7 @@ TEST(MetafilePlayback, GradientsShadeFromTheirCorners) {
   vertex(bad, 0, 0, 0xFF0000);
   vertex(bad, 40, 30, 0x0000FF);
   bad.Is({0, 2});
-  auto none = LoadEmf(Emf({Emr(EMR_GRADIENTFILL, bad)}, FrameOf(0, 0, 40, 30)));
+  auto none = LoadMetafile(Emf({Emr(EMR_GRADIENTFILL, bad)}, FrameOf(0, 0, 40, 30)));
   PlayInto(b, *none, 40, 30);
   EXPECT_FALSE(Ink(b, 0, 0, 40, 30));
 }
@@ -328,7 +328,7 @@ TEST(MetafilePlayback, TextRecordsDrawTheirText) {
     SCOPED_TRACE(r.Name);
     std::vector<std::string> records = TextSetup();
     records.insert(records.end(), r.Records.begin(), r.Records.end());
-    auto m = LoadEmf(Emf(records, FrameOf(0, 0, 40, 30)));
+    auto m = LoadMetafile(Emf(records, FrameOf(0, 0, 40, 30)));
     TBitmap played, direct;
     Paint(played, [&](TCanvas* c) { c->Draw(0, 0, m.get()); });
     DirectText(direct, r.Text);
@@ -352,7 +352,7 @@ TEST(MetafilePlayback, RegionsAreFilledFramedInvertedAndPainted) {
   const std::string square = RegionData({RECT{20, 2, 30, 12}});
   const std::string low = RegionData({RECT{2, 18, 12, 28}}), lowRight = RegionData({RECT{20, 18, 30, 28}});
   auto sized = [](const std::string& data) { return int32_t(data.size()); };
-  auto m = LoadEmf(Emf({Emr(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0}),
+  auto m = LoadMetafile(Emf({Emr(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x0000FF, 0}),
                         Emr(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0xFF0000, 0}),
                         Emr(EMR_FILLRGN, TFields().Is({0, 0, 0, 0, sized(two), 1}).Raw(two)),
                         Emr(EMR_FRAMERGN, TFields().Is({0, 0, 0, 0, sized(square), 2, 1, 1}).Raw(square)),
@@ -383,7 +383,7 @@ TEST(MetafilePlayback, MonochromeBrushesTakeTheTextAndBackgroundColours) {
   for (int y = 0; y < 8; ++y) dib.Is({0x0F});  // each row: 0000 1111, padded to 32 bits
   TFields brush;
   brush.Is({1, DIB_RGB_COLORS, 32, 48, 80, 32}).Raw(dib.B);
-  auto m = LoadEmf(Emf({Emr(EMR_CREATEMONOBRUSH, brush), Emr(EMR_SELECTOBJECT, {1}), Emr(EMR_SELECTOBJECT, {kNullPen}),
+  auto m = LoadMetafile(Emf({Emr(EMR_CREATEMONOBRUSH, brush), Emr(EMR_SELECTOBJECT, {1}), Emr(EMR_SELECTOBJECT, {kNullPen}),
                         Emr(EMR_SETTEXTCOLOR, {0x0000FF}), Emr(EMR_SETBKCOLOR, {0x00FF00}),
                         Emr(EMR_RECTANGLE, {0, 0, 17, 17}), Emr(9999, {1, 2, 3}),  // a record nobody knows
                         Emr(EMR_SETTEXTCOLOR, {0xFF0000}), Emr(EMR_RECTANGLE, {24, 0, 41, 17})},
@@ -460,25 +460,20 @@ TEST(MetafilePlayback, PlaceableBoundingBoxIsTheWindowAndIsKept) {
   const std::string bytes = PlaceableWmf(RECT{1000, 1000, 1600, 1450},
                                          {{0x02FC, {0, int16_t(0xFF00), 0, 0}}, {0x012D, {0}},
                                           {0x041B, {1300, 1400, 1100, 1100}}});
-  TMetafile m;
-  TBytesStream in(bytes);
-  m.LoadFromStream(&in);
+  auto m = LoadMetafile(bytes);
   TBitmap b;
-  PlayInto(b, m, 40, 30);
+  PlayInto(b, *m, 40, 30);
   EXPECT_EQ(Rgb(b, 16, 13), 0x00FF00u);
   EXPECT_EQ(Rgb(b, 4, 4), 0xFFFFFFu);
   EXPECT_EQ(Rgb(b, 30, 24), 0xFFFFFFu);
   // Written anew after a change, the box stays where the records are.
-  m.SetMMWidth(m.GetMMWidth() + 1);
-  m.SetMMWidth(m.GetMMWidth() - 1);
+  m->SetMMWidth(m->GetMMWidth() + 1);
+  m->SetMMWidth(m->GetMMWidth() - 1);
   TMemoryStream out;
-  m.SaveToStream(&out);
+  m->SaveToStream(&out);
   EXPECT_EQ(out.Bytes().substr(6, 4), bytes.substr(6, 4));
-  TMetafile again;
-  TBytesStream back(out.Bytes());
-  again.LoadFromStream(&back);
   TBitmap c;
-  PlayInto(c, again, 40, 30);
+  PlayInto(c, *LoadMetafile(out.Bytes()), 40, 30);
   EXPECT_TRUE(SamePixels(b, c));
 }
 
@@ -522,11 +517,9 @@ TEST(MetafilePlayback, WindowsRegionBrushAndArcRecordsPlay) {
        {0x041B, {30, 10, 24, 0}},                    // clipped away
        {0x012C, {0}},                                // slot 0 holds no region: no clip
        {0x041B, {30, 40, 27, 30}}});
-  TMetafile m;
-  TBytesStream in(bytes);
-  m.LoadFromStream(&in);
+  auto m = LoadMetafile(bytes);
   TBitmap b;
-  PlayInto(b, m, 40, 30);
+  PlayInto(b, *m, 40, 30);
   EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // filled
   EXPECT_EQ(Rgb(b, 15, 5), 0x00FFFFu);   // filled, then inverted
   EXPECT_EQ(Rgb(b, 22, 5), 0x0000FFu);   // the frame
@@ -554,7 +547,7 @@ TEST(MetafilePlayback, FarOutCoordinatesAreSafe) {
   region.Is({0, 0, 0, 0, 48, 32, 1, 1, 16, 0, 0, 0, 0, -kFar, kFar, kFar, -kFar});
   TFields angle;
   angle.Is({kFar, -kFar, 100000000}).F(1e30f).F(-1e30f);
-  auto m = LoadEmf(Emf({Emr(EMR_SETTEXTALIGN, {TA_RIGHT | TA_BOTTOM | TA_UPDATECP}), Emr(EMR_EXTTEXTOUTW, text),
+  auto m = LoadMetafile(Emf({Emr(EMR_SETTEXTALIGN, {TA_RIGHT | TA_BOTTOM | TA_UPDATECP}), Emr(EMR_EXTTEXTOUTW, text),
                         Emr(EMR_SETTEXTALIGN, {TA_CENTER}), Emr(EMR_EXTTEXTOUTW, text), Emr(EMR_POLYBEZIER, curve),
                         Emr(EMR_GRADIENTFILL, gradient), Emr(EMR_PAINTRGN, region), Emr(EMR_ANGLEARC, angle),
                         Emr(EMR_ARCTO, {-kFar, -kFar, kFar, kFar, kFar, 0, 0, kFar}),
