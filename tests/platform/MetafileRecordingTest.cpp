@@ -228,6 +228,14 @@ void DrawCurvesAndRegions(HDC dc) {
   const POINT on[3] = {{20, 12}, {24, 2}, {28, 8}};
   PolyBezierTo(dc, on, 3);
   ArcTo(dc, 28, 2, 38, 12, 38, 7, 33, 12);
+  // A palette DIB (2 x 2, 8 bits: red, green / blue, black), stretched.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[4];
+  } info{{40, 2, 2, 1, 8, BI_RGB, 8, 0, 0, 4, 0}, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
+  const uint8_t indexes[8] = {2, 3, 0, 0, 0, 1, 0, 0};  // bottom row first
+  StretchDIBits(dc, 10, 22, 8, 6, 0, 0, 2, 2, indexes, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                SRCCOPY);
   TRIVERTEX v[2] = {{0, 14, 0xFF00, 0, 0, 0}, {20, 20, 0, 0, 0xFF00, 0}};
   GRADIENT_RECT r{0, 1};
   GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
@@ -263,6 +271,8 @@ TEST(MetafileRecording, CurvesGradientsRegionsAndMonochromeBrushesPlayAsDrawnDir
   EXPECT_NEAR(GetBValue(shade), 115, 1);
   EXPECT_EQ(played.Canvas()->GetPixel(22, 16), TColor(0xFF0000));  // the blue frame
   EXPECT_EQ(played.Canvas()->GetPixel(33, 16), clBlack);           // white inverted
+  EXPECT_EQ(played.Canvas()->GetPixel(11, 23), clRed);             // the palette DIB
+  EXPECT_EQ(played.Canvas()->GetPixel(16, 27), clBlack);
   // The checked brush in the text (red) and background (green) colours.
   EXPECT_EQ(played.Canvas()->GetPixel(0, 15), TColor(0x0000FF));
   EXPECT_EQ(played.Canvas()->GetPixel(1, 15), TColor(0x00FF00));
