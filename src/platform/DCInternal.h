@@ -53,6 +53,9 @@ struct TGdiBrush : TGdiObject {
   bool DCColor = false;  // DC_BRUSH
   std::unique_ptr<QImage> Pattern;  // BS_PATTERN
   HBITMAP PatternBitmap = nullptr;  // the bitmap a pattern brush was made from (its record names it)
+  // A pattern of one bit per pixel draws its 0 bits in the text colour and its 1 bits in the
+  // background colour of the context it fills on.
+  bool Mono = false;
 };
 
 // The logical font. Realization (matching, metrics, glyphs) belongs to the text units, which may
@@ -225,6 +228,9 @@ class TDCBackend {
   virtual void RecordBitmap(TDC&, const TBitmapCall&) {}
   // A clip region in device space combined by mode (nullptr with RGN_COPY: no clip).
   virtual void RecordClipRegion(TDC&, const TRegionData*, int /*mode*/) {}
+  // A gradient fill with its vertices and rectangles or triangles (logical coordinates).
+  virtual void RecordGradient(TDC&, const TRIVERTEX*, ULONG /*vertexCount*/, const void* /*mesh*/, ULONG /*count*/,
+                              ULONG /*mode*/) {}
 };
 
 class TDC : public TGdiObject {
@@ -280,6 +286,14 @@ int StockIndexOf(const TGdiObject* obj);
 // the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
 // image's alpha bytes as they stand. Empty when no pixel of the image lies there.
 std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
+// Decodes a DIB (header, masks and colour table in infoBytes, bits in bitsBytes, each size
+// checked) into 32-bit pixels: blue, green, red and the file's fourth byte for 32-bit DIBs (the
+// alpha field of bit-field DIBs that have one, 0xFF otherwise), rows from the top. A null image
+// for data that is not a DIB we read.
+QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes, UINT usage);
+// A bottom-up DIB of one bit per pixel (header, a table of black and white, bits) of an image
+// of black and white pixels: light pixels are 1 bits.
+std::string MonoDibOfImage(const QImage& img);
 
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);

@@ -410,6 +410,7 @@ HBRUSH CreatePatternBrush(HBITMAP hb) {
   auto* br = new TGdiBrush();
   br->Style = BS_PATTERN;
   br->PatternBitmap = hb;
+  br->Mono = b->BitsPerPixel == 1;
   br->Pattern = std::make_unique<QImage>(OpaqueImageCopy(*b->Image).convertToFormat(QImage::Format_RGB32));
   return static_cast<HBRUSH>(RegisterGdiObject(br));
 }

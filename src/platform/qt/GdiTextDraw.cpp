@@ -97,6 +97,15 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
   };
   if (req.FillBack && !req.BackIsCell) fillBack();
+  if (dc->State.GraphicsMode == GM_COMPATIBLE && m.AxisAligned() && (m.M11 < 0 || m.M22 < 0)) {
+    // The compatible mode keeps text upright and running left to right whichever way the mapping
+    // turns the axes: the reference point goes where the mapping puts it, and the text is laid
+    // out from there at the mapping's scale.
+    double rx = 0, ry = 0;
+    m.Map(req.RefX, req.RefY, rx, ry);
+    const double sx = std::abs(m.M11), sy = std::abs(m.M22);
+    p->setTransform(QTransform(sx, 0, 0, sy, rx - sx * req.RefX, ry - sy * req.RefY));
+  }
   if (req.Escapement != 0) {
     // Turned text: everything from here on turns around the reference point.
     p->translate(req.RefX, req.RefY);
