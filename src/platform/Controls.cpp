@@ -238,6 +238,32 @@ void TWinControl::SetRedraw(bool Redraw) {
   if (FWidget) RVSetControlWidgetRedraw(this, Redraw);
 }
 
+void TControl::Invalidate() {
+  if (!FParent || !FVisible) return;
+  const TRect r = BoundsRect();
+  FParent->InvalidateClientRect(&r);
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  if (FParent) FParent->Update();
+}
+
+void TWinControl::Invalidate() { InvalidateClientRect(nullptr); }
+
+void TWinControl::InvalidateClientRect(const TRect* R) {
+  if (FWidget) RVInvalidateControlWidget(this, R);
+}
+
+void TWinControl::Update() {
+  if (FWidget) RVUpdateControlWidget(this);
+}
+
+void TWinControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
 void TWinControl::ChangeScale(Integer M, Integer D) {
   TControl::ChangeScale(M, D);
   for (TControl* c : FControls) c->ChangeScale(M, D);

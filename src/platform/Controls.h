@@ -84,6 +84,14 @@ class TControl : public TComponent {
   TComponent* GetParentComponent() const override;
   void SetParentComponent(TComponent* AParent) override;
 
+  // Repainting. Invalidate marks the control for repainting (a window-less control its place on
+  // the parent's window), Update paints at once what is marked, Refresh and Repaint do both.
+  // Nothing happens without a window.
+  virtual void Invalidate();
+  virtual void Update() {}
+  void Refresh() { Repaint(); }
+  virtual void Repaint();
+
  protected:
   friend class TWinControl;
   // The state changed: the widget (when there is one) takes it over.
@@ -120,6 +128,13 @@ class TWinControl : public TControl {
   void SetRedraw(bool Redraw);
   // Makes the window (and the parent's first); false when no window can be made (no GUI).
   bool HandleNeeded();
+  // Repainting of the window: Invalidate marks its whole client area; InvalidateClientRect marks
+  // a rectangle of it (nullptr: all of it) without erasing the background there. Nothing
+  // without a window.
+  void Invalidate() override;
+  virtual void InvalidateClientRect(const TRect* R);
+  void Update() override;
+  void Repaint() override;
   // Visible and enabled up the parent chain.
   virtual bool CanFocus() const;
   void SetFocus();
@@ -160,5 +175,8 @@ void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Int
 void RVFocusControlWidget(TWinControl* Control);
 bool RVControlWidgetFocused(const TWinControl* Control);
 void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw);
+// Marks a client rectangle of the widget (nullptr: all of it) for painting; paints what is marked.
+void RVInvalidateControlWidget(TWinControl* Control, const TRect* R);
+void RVUpdateControlWidget(TWinControl* Control);
 // The screen position of the widget's top-left corner; false without a widget.
 bool RVControlWidgetScreenOrigin(const TWinControl* Control, TPoint& Origin);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "Controls.h"
 #include "FontTypes.h"
 #include "GdiText.h"
 #include "Printers.h"
@@ -308,6 +309,10 @@ Boolean TRVWinGraphicInterface::SetWorldTransform(TCanvas* Canvas, const XFORM& 
 }
 Boolean TRVWinGraphicInterface::ModifyWorldTransform(TCanvas* Canvas, const XFORM& XForm) {
   return ::ModifyWorldTransform(Canvas->GetHandle(), &XForm, MWT_LEFTMULTIPLY) != 0;
+}
+
+void TRVWinGraphicInterface::InvalidateRect(TControl* Control, const TRect* lpRect) {
+  if (auto* win = dynamic_cast<TWinControl*>(Control)) win->InvalidateClientRect(lpRect);
 }
 
 void TRVWinGraphicInterface::IntersectClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) {

@@ -86,6 +86,22 @@ void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw) {
   if (Redraw) cw->Widget->update();
 }
 
+void RVInvalidateControlWidget(TWinControl* Control, const TRect* R) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  if (!cw || !cw->Widget) return;
+  if (!R) {
+    cw->Widget->update();
+    return;
+  }
+  if (!R->IsEmpty()) cw->Widget->update(QRect(R->Left, R->Top, R->Width(), R->Height()));
+}
+
+void RVUpdateControlWidget(TWinControl* Control) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  // Qt keeps no region of its own to ask for: painting the shown widget now covers what was marked.
+  if (cw && cw->Widget && cw->Widget->isVisible() && cw->Widget->updatesEnabled()) cw->Widget->repaint();
+}
+
 void RVSyncControlWidget(TWinControl* Control) {
   TControlWidget* cw = Control ? Control->Widget() : nullptr;
   if (!cw || !cw->Widget) return;
