@@ -89,6 +89,10 @@ struct TGdiBitmap : TGdiObject {
   TGdiBitmap();
   ~TGdiBitmap() override;
   int BitsPerPixel = 32;
+  // Made by CreateBitmap or CreateCompatibleBitmap: a bitmap of the device, whose bits the caller
+  // never sees (GetObject reports none) and which only a context of its own depth takes. The
+  // others (the component framework's, those made from DIBs) are DIB sections.
+  bool DeviceDependent = false;
   std::unique_ptr<QImage> Image;  // Format_Mono, BGR888, RGB32 or ARGB32_Premultiplied
   std::unique_ptr<TIndexedPixels> Indexed;
   TDC* SelectedInto = nullptr;
@@ -248,6 +252,8 @@ class TDC : public TGdiObject {
   int MemoryPpiX = 96, MemoryPpiY = 96;
   // ... and the size in pixels of that device (GetDeviceCaps answers with it).
   int DeviceWidth = 0, DeviceHeight = 0;
+  // ... and the bits per pixel of that device (the bitmaps of the device it takes).
+  int DeviceBits = 32;
 
   // Logical to device: the world transform (advanced mode) followed by the page transform.
   TDCMatrix LogicalToDevice() const;
@@ -319,6 +325,8 @@ std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel);
 // The painter of a context, prepared for device-space drawing (clip given, no transform,
 // aliased); nullptr when the context does not draw. Text drawing uses it too.
 QPainter* DCPreparePainter(TDC* dc);
+// Gives the painter the context's clip region (device space), or no clip at all.
+void DCApplyClip(QPainter* p, const TDC& dc);
 // A bitmap's pixels are about to be read or changed directly: the context it is selected into
 // ends painting first.
 void FlushBitmap(TGdiBitmap* bmp);
@@ -326,6 +334,9 @@ void FlushBitmap(TGdiBitmap* bmp);
 // bytes of 32-bit bitmaps are the caller's (often with alpha bytes of zero); read as premultiplied
 // colour they would turn black. Other formats are returned as they are.
 QImage OpaqueImageCopy(const QImage& img);
+// The one stock bitmap: 1 x 1 monochrome, what a new memory context holds and what a bitmap of
+// no size is.
+TGdiBitmap* GdiStockBitmap();
 // A bitmap object with a new image (not yet a handle); nullptr for sizes out of range.
 TGdiBitmap* NewGdiBitmap(int w, int h, int bitsPerPixel);
 // BITMAP record of a bitmap object (GetObject); the size needed when out is nullptr.

@@ -212,7 +212,8 @@ DWORD GetObjectType(HGDIOBJ obj);  // 0 for no live object
 int GetObjectW(HGDIOBJ obj, int size, void* out);  // LOGPEN, LOGBRUSH, LOGFONTW or BITMAP
 
 // Device contexts. GetDC(nullptr) gives a screen context (a window-sized raster surface of its
-// own); GetDC of a window handle is the host's business.
+// own); GetDC of a window handle gives a context on the window's back buffer (WinUser.h), which
+// ReleaseDC hands back for showing.
 HDC GetDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
 HDC CreateCompatibleDC(HDC dc);  // nullptr: compatible with the screen

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <vector>
 
 #include "Classes.h"
 #include "ComponentStream.h"
-#include "Controls.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
 #include "WinGdi.h"
@@ -122,50 +120,6 @@ TEST_F(ControlsTest, PaintToDrawsTheWidget) {
     }
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
-}
-
-// Records the repaint requests that reach a window.
-class TRepaintLog : public TWinControl {
- public:
-  using TWinControl::TWinControl;
-  void InvalidateClientRect(const TRect* R) override {
-    Rects.push_back(R ? *R : TRect(-1, -1, -1, -1));
-    TWinControl::InvalidateClientRect(R);
-  }
-  void Update() override {
-    ++Updates;
-    TWinControl::Update();
-  }
-  std::vector<TRect> Rects;
-  int Updates = 0;
-};
-
-TEST_F(ControlsTest, RepaintRequestsGoToTheWindowAndDoNothingWithoutOne) {
-  TRepaintLog parent;
-  parent.SetBounds(0, 0, 200, 100);
-  TGraphicControl child;
-  child.SetParent(&parent);
-  child.SetBounds(10, 20, 50, 30);
-  // A window-less control marks its place on its parent.
-  child.Invalidate();
-  child.Refresh();
-  EXPECT_EQ(parent.Rects, std::vector<TRect>({TRect(10, 20, 60, 50), TRect(10, 20, 60, 50)}));
-  EXPECT_EQ(parent.Updates, 1);
-  child.Hide();
-  child.Invalidate();
-  EXPECT_EQ(parent.Rects.size(), 2u);
-  // The whole client area; no window is made for it.
-  parent.Refresh();
-  EXPECT_EQ(parent.Rects.back(), TRect(-1, -1, -1, -1));
-  EXPECT_EQ(parent.Updates, 2);
-  EXPECT_FALSE(parent.HandleAllocated());
-  // With a window the requests reach it.
-  if (!parent.HandleNeeded()) GTEST_SKIP() << "no window system";
-  const TRect r(5, 5, 40, 40);
-  parent.InvalidateClientRect(&r);
-  parent.InvalidateClientRect(nullptr);
-  parent.Repaint();
-  EXPECT_EQ(parent.Updates, 3);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ void DrawShapes(HDC dc) {
   CloseFigure(dc);
   EndPath(dc);
   FillPath(dc);
-  HBITMAP stripes = CreateBitmap(8, 8, 1, 24, nullptr);
+  HBITMAP stripes = CreateBitmap(8, 8, 1, 32, nullptr);
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ oldBmp = SelectObject(mem, stripes);
   for (int y = 0; y < 8; ++y)
@@ -174,8 +174,8 @@ void DrawShapes(HDC dc) {
   ExtTextOutW(dc, 36, 10, ETO_OPAQUE, &patch, nullptr, 0, nullptr);
   // Blended with its own alpha (premultiplied red at half), and copied but for its red pixels.
   const uint8_t half[16] = {0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128};
-  const uint8_t keyed[6] = {0, 0, 255, 255, 0, 0};  // red, blue
-  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 24, keyed);
+  const uint8_t keyed[8] = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue
+  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 32, keyed);
   HDC src = CreateCompatibleDC(nullptr);
   HGDIOBJ was = SelectObject(src, blend);
   AlphaBlend(dc, 26, 0, 6, 4, src, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
@@ -365,8 +365,8 @@ TEST(MetafileRecording, AlphaAndTransparentBlitsKeepTheirOpaquePixelsInAWindowsM
   // quarter.
   const uint8_t pixels[24] = {0, 0, 255, 255, 0, 0, 0, 0, 128, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 64, 64};
   HBITMAP alpha = CreateBitmap(3, 2, 1, 32, pixels);
-  const uint8_t plain[6] = {255, 0, 0, 0, 0, 255};  // blue, red
-  HBITMAP opaque = CreateBitmap(2, 1, 1, 24, plain);
+  const uint8_t plain[8] = {255, 0, 0, 0, 0, 0, 255, 0};  // blue, red
+  HBITMAP opaque = CreateBitmap(2, 1, 1, 32, plain);
   // An image list image with a masked left column, and a bitmap with lime for transparent.
   TCustomImageList list;
   list.SetWidth(4);

@@ -14,6 +14,7 @@
 #include "Printers.h"
 #include "RVFuncs.h"
 #include "RVUni.h"
+#include "WinUser.h"
 
 RV_IMPLEMENT_CLASS(TRVWinGlyphDXData, TCustomRVGlyphDXData)
 RV_IMPLEMENT_CLASS_CREATABLE(TRVWinGraphicInterface, TRVGraphicInterface)
@@ -312,7 +313,11 @@ Boolean TRVWinGraphicInterface::ModifyWorldTransform(TCanvas* Canvas, const XFOR
 }
 
 void TRVWinGraphicInterface::InvalidateRect(TControl* Control, const TRect* lpRect) {
-  if (auto* win = dynamic_cast<TWinControl*>(Control)) win->InvalidateClientRect(lpRect);
+  auto* win = dynamic_cast<TWinControl*>(Control);
+  if (!win || !win->HandleAllocated()) return;
+  RECT r{};
+  if (lpRect) r = RECT{lpRect->Left, lpRect->Top, lpRect->Right, lpRect->Bottom};
+  ::InvalidateRect(win->WindowHandle(), lpRect ? &r : nullptr, FALSE);
 }
 
 void TRVWinGraphicInterface::IntersectClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) {

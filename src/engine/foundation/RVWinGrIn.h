@@ -86,7 +86,8 @@ class TRVWinGraphicInterface : public TRVGraphicInterface {
   Boolean GetWorldTransform(TCanvas* Canvas, XFORM& XForm) override;
   Boolean SetWorldTransform(TCanvas* Canvas, const XFORM& XForm) override;
   Boolean ModifyWorldTransform(TCanvas* Canvas, const XFORM& XForm) override;
-  // The control's window marks the rectangle (nullptr: its client area) without erasing.
+  // The control's window, when it has one, marks the rectangle (nullptr: its client area) for
+  // painting without erasing.
   void InvalidateRect(TControl* Control, const TRect* lpRect) override;
 
   void IntersectClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) override;

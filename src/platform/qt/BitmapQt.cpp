@@ -83,6 +83,7 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
     nh = CreateBitmap(w, h, 1, pf == pf24bit ? 24 : pf == pf32bit ? 32 : pf == pf1bit ? 1 : 32, nullptr);
     if (!nh) throw EOutOfResources("Out of system resources");
     TGdiBitmap* nb = Obj(nh);
+    nb->DeviceDependent = false;  // the framework's bitmaps are DIB sections of their format
     if (pf != pf1bit && pf != pf24bit && pf != pf32bit) {
       // The device format ignores alpha.
       nb->Image = NewBitmapImage(w, h, 0);

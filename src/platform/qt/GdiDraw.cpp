@@ -8,11 +8,17 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "DCInternal.h"
 #include "WinPictures.h"
 
 namespace {
+
+// A raster operation computed on whole pixel values (the blits below).
+void RopPixels(TDC* dst, QPainter* p, const QRect& area, const QImage* source, uint8_t code);
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -738,10 +744,19 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
   }
   QRect rect;
   QPainterPath path;
-  if (DeviceFillPath(dc, &lr, rect, path))
+  const bool isRect = DeviceFillPath(dc, &lr, rect, path);
+  const QImage* target = dc->Backend->Image();
+  if (isRect && target && target->format() == QImage::Format_ARGB32_Premultiplied &&
+      dc->Backend->SupportsRasterOps()) {
+    // On a 32-bit surface the operation works on whole pixel values, as GDI's does: the
+    // pattern's fourth byte is zero, and inverting turns the fourth byte too.
+    const QRect area = rect.normalized().intersected(QRect(QPoint(0, 0), target->size()));
+    if (!area.isEmpty()) RopPixels(dc, s.P, area, nullptr, static_cast<uint8_t>(rop >> 16));
+  } else if (isRect) {
     FillDeviceRect(s.P, rect.normalized(), br);
-  else
+  } else {
     s.P->fillPath(path, br);
+  }
   return TRUE;
 }
 
@@ -876,7 +891,8 @@ bool BlitRop(DWORD rop, QPainter::CompositionMode& mode) {
 // Source and destination rectangles in device pixels; a negative size mirrors.
 struct TBlitRects {
   QRect Dst, Src;
-  bool MirrorX = false, MirrorY = false;
+  bool MirrorX = false, MirrorY = false;        // the source turns over on its way
+  bool DstMirrorX = false, DstMirrorY = false;  // ... because the destination runs backwards
 };
 
 // One logical axis of a blit: a negative extent covers x + w + 1 to x, as GDI does, and mirrors.
@@ -898,8 +914,10 @@ bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, i
   if (!dst->MapRect(x0, y0, x1, y1, d) || !src->MapRect(sx0, sy0, sx1, sy1, s)) return false;
   POINT d0 = dst->MapPointRound(x0, y0), d1 = dst->MapPointRound(x1, y1);
   POINT s0 = src->MapPointRound(sx0, sy0), s1 = src->MapPointRound(sx1, sy1);
-  out.MirrorX = (rx != (d1.x < d0.x)) != (rsx != (s1.x < s0.x));
-  out.MirrorY = (ry != (d1.y < d0.y)) != (rsy != (s1.y < s0.y));
+  out.DstMirrorX = rx != (d1.x < d0.x);
+  out.DstMirrorY = ry != (d1.y < d0.y);
+  out.MirrorX = out.DstMirrorX != (rsx != (s1.x < s0.x));
+  out.MirrorY = out.DstMirrorY != (rsy != (s1.y < s0.y));
   out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
   out.Src = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
   return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
@@ -922,28 +940,6 @@ bool ClipBlit(TBlitRects& r, const QSize& target) {
   return true;
 }
 
-// Shrinking in the black-on-white (or white-on-black) mode combines the pixels that fall
-// together by AND (or OR), so that thin black (or white) lines survive; enlarging repeats pixels.
-QImage ScaleCombining(const QImage& src, const QSize& size, bool andMode) {
-  QImage in = src.convertToFormat(QImage::Format_RGB32);
-  QImage out(size, QImage::Format_RGB32);
-  const int sw = in.width(), sh = in.height(), dw = size.width(), dh = size.height();
-  for (int dy = 0; dy < dh; ++dy) {
-    int y0 = int(int64_t(dy) * sh / dh), y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(dy));
-    for (int dx = 0; dx < dw; ++dx) {
-      int x0 = int(int64_t(dx) * sw / dw), x1 = std::max(x0 + 1, int(int64_t(dx + 1) * sw / dw));
-      QRgb acc = andMode ? 0xFFFFFFFFu : 0xFF000000u;
-      for (int y = y0; y < y1 && y < sh; ++y) {
-        const auto* srcLine = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-        for (int x = x0; x < x1 && x < sw; ++x) acc = andMode ? (acc & srcLine[x]) : (acc | srcLine[x]);
-      }
-      line[dx] = acc | 0xFF000000u;
-    }
-  }
-  return out;
-}
-
 // Nearest-pixel scaling as GDI steps through the source: destination pixel i takes source pixel
 // i * source size / destination size, the first of the pixels that fall together (so that a
 // one-pixel destination shows the source's first pixel, not its middle one). 32-bit pixels are
@@ -963,15 +959,75 @@ QImage ScaleNearest(const QImage& src, const QSize& size) {
   return out;
 }
 
+// The source cut to a clipped blit (ClipBlit), mirrored and scaled: smoothly in the halftone
+// mode, else to the nearest pixel.
 QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode) {
   QImage part = srcImg.copy(r.Src);
   if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
   if (part.size() == r.Dst.size()) return part;
-  bool shrinks = r.Dst.width() < part.width() || r.Dst.height() < part.height();
-  if (shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK))
-    return ScaleCombining(part, r.Dst.size(), stretchMode == BLACKONWHITE);
   if (stretchMode == HALFTONE) return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return ScaleNearest(part, r.Dst.size());
+}
+
+// The source pixels that visible destination pixels take along one axis, [From, To) each, worked
+// out over the whole blit so that cutting it to the target never changes which source pixels
+// meet where. Both sides are stepped from their own start (the far end of a side that runs
+// backwards): the d-th destination pixel takes the source pixel d * source size / destination
+// size and, when merging, the pixels after it up to the next destination pixel's.
+struct TAxisSpans {
+  std::vector<int> From, To;
+};
+TAxisSpans AxisSpans(int dstStart, int dstLen, bool dstMirror, int srcStart, int srcLen, bool srcMirror, int visStart,
+                     int visLen, bool merge) {
+  TAxisSpans a;
+  a.From.resize(static_cast<size_t>(visLen));
+  a.To.resize(static_cast<size_t>(visLen));
+  for (int v = 0; v < visLen; ++v) {
+    int64_t d = int64_t(visStart) - dstStart + v;
+    if (dstMirror) d = dstLen - 1 - d;
+    int lo = int(d * srcLen / dstLen), hi = lo + 1;
+    if (merge) hi = std::max(hi, int((d + 1) * srcLen / dstLen));
+    if (srcMirror) std::tie(lo, hi) = std::pair(srcLen - hi, srcLen - lo);
+    a.From[v] = srcStart + lo;
+    a.To[v] = srcStart + hi;
+  }
+  return a;
+}
+
+// The source as the visible part vis of the destination shows it. Shrinking in the
+// black-on-white (white-on-black) mode merges the pixels that fall together by AND (OR) of
+// their whole values, so that thin black (white) lines survive; other modes take the nearest
+// pixel. 32-bit pixels travel as they are, the fourth byte with the colour and never as alpha.
+// Source pixels outside the source read as zero.
+QImage MapSource(const QImage& srcImg, const TBlitRects& r, const QRect& vis, int stretchMode) {
+  const QImage in = srcImg.depth() == 32 ? srcImg : srcImg.convertToFormat(QImage::Format_RGB32);
+  const bool shrinks = r.Dst.width() < r.Src.width() || r.Dst.height() < r.Src.height();
+  const bool merge = shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK);
+  const bool andMode = stretchMode == BLACKONWHITE;
+  const TAxisSpans xs = AxisSpans(r.Dst.left(), r.Dst.width(), r.DstMirrorX, r.Src.left(), r.Src.width(),
+                                  r.MirrorX != r.DstMirrorX, vis.left(), vis.width(), merge);
+  const TAxisSpans ys = AxisSpans(r.Dst.top(), r.Dst.height(), r.DstMirrorY, r.Src.top(), r.Src.height(),
+                                  r.MirrorY != r.DstMirrorY, vis.top(), vis.height(), merge);
+  QImage out(vis.size(), in.format());
+  const int sw = in.width(), sh = in.height();
+  auto at = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    return reinterpret_cast<const uint32_t*>(in.constScanLine(y))[x];
+  };
+  for (int vy = 0; vy < vis.height(); ++vy) {
+    auto* line = reinterpret_cast<uint32_t*>(out.scanLine(vy));
+    for (int vx = 0; vx < vis.width(); ++vx) {
+      if (!merge) {
+        line[vx] = at(xs.From[vx], ys.From[vy]);
+        continue;
+      }
+      uint32_t acc = andMode ? 0xFFFFFFFFu : 0u;
+      for (int y = ys.From[vy]; y < ys.To[vy]; ++y)
+        for (int x = xs.From[vx]; x < xs.To[vx]; ++x) acc = andMode ? (acc & at(x, y)) : (acc | at(x, y));
+      line[vx] = acc;
+    }
+  }
+  return out;
 }
 
 // GDI's ternary raster operation on whole 32-bit pixels: bit k of the operation's index byte is
@@ -1002,38 +1058,39 @@ QImage PatternPixels(const TDC& dc, const QRect& area) {
   return img;
 }
 
-// Any raster operation that needs the source: the result is computed pixel by pixel from the
-// pattern, the prepared source and what the target holds, and copied in through the clip. A
-// target that keeps no pixels (a page) counts as white.
-void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, DWORD rop) {
+// Any raster operation: the result is computed pixel by pixel from the pattern, the source (none
+// for the pattern operations) and what the target holds, on whole 32-bit values, and copied in
+// through the clip. On a 32-bit target the fourth byte takes part like the others (the pattern's
+// is zero); elsewhere it means nothing. A target that keeps no pixels (a page) counts as white.
+void RopPixels(TDC* dst, QPainter* p, const QRect& area, const QImage* source, uint8_t code) {
   QImage* target = dst->Backend->Image();
   bool keepAlpha = target && target->format() == QImage::Format_ARGB32_Premultiplied;
-  QImage src = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_RGB32);
-  QImage pat = PatternPixels(*dst, r.Dst);
+  QImage src;
+  if (source) src = source->depth() == 32 ? *source : source->convertToFormat(QImage::Format_RGB32);
+  QImage pat = PatternPixels(*dst, area);
   // What lies under the destination rectangle (which lies on the target) as 32-bit pixels.
   QImage under;
   if (target && dst->Backend->SupportsRasterOps()) {
-    under = target->copy(r.Dst);
+    under = target->copy(area);
     if (under.depth() != 32) under = under.convertToFormat(QImage::Format_RGB32);
   }
-  if (under.size() != r.Dst.size()) {
-    under = QImage(r.Dst.size(), QImage::Format_RGB32);
+  if (under.size() != area.size()) {
+    under = QImage(area.size(), QImage::Format_RGB32);
     under.fill(0xFFFFFFFFu);
   }
-  QImage out(r.Dst.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  QImage out(area.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   for (int y = 0; y < out.height(); ++y) {
-    const auto* sl = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+    const auto* sl = source ? reinterpret_cast<const uint32_t*>(src.constScanLine(y)) : nullptr;
     const auto* pl = reinterpret_cast<const uint32_t*>(pat.constScanLine(y));
     const auto* dl = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
     auto* ol = reinterpret_cast<uint32_t*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      uint32_t v = Rop3(code, pl[x], sl[x], dl[x]);
+      uint32_t v = Rop3(code, pl[x], sl ? sl[x] : 0, dl[x]);
       ol[x] = keepAlpha ? v : (v | 0xFF000000u);
     }
   }
   p->setCompositionMode(QPainter::CompositionMode_Source);
-  p->drawImage(r.Dst.topLeft(), out);
+  p->drawImage(area.topLeft(), out);
 }
 
 // A blit as a recording hears it: the source in its own device pixels.
@@ -1087,7 +1144,8 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && (dst->Backend->Kind() == TDCKind::Measure || dst->Backend->Kind() == TDCKind::Metafile);
-  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
+  const QRect vis = r.Dst.intersected(QRect(0, 0, dst->Backend->Width(), dst->Backend->Height()));
+  if (vis.isEmpty()) return TRUE;
   // Between 32-bit surfaces every byte of a pixel travels, the alpha byte too (per-pixel alpha
   // survives a copy); elsewhere the source's alpha byte means nothing.
   QImage* target = dst->Backend->Image();
@@ -1097,14 +1155,26 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   bool same = srcImg == target;
   bool direct = !same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() &&
                 QRect(QPoint(0, 0), view.size()).contains(r.Src);
+  // The source pixels of the visible part: a plain rectangle of the source, or mapped over the
+  // whole blit (smoothing works on the cut part).
+  const QRect srcPart(r.Src.topLeft() + (vis.topLeft() - r.Dst.topLeft()), vis.size());
+  QImage mapped;
+  if (!direct) {
+    TBlitRects cut = r;
+    if (dst->State.StretchMode == HALFTONE && ClipBlit(cut, QSize(dst->Backend->Width(), dst->Backend->Height())))
+      mapped = PrepareSource(view, cut, HALFTONE);
+    else
+      mapped = MapSource(view, r, vis, dst->State.StretchMode);
+  }
   if (rop == SRCCOPY || (qtMode && !rasterOps)) {
     p->setCompositionMode(rasterOps || whole ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
     if (direct)
-      p->drawImage(r.Dst.topLeft(), view, r.Src);
+      p->drawImage(vis.topLeft(), view, srcPart);
     else
-      p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
+      p->drawImage(vis.topLeft(), mapped);
   } else {
-    BlitRop3(dst, p, r, direct ? view.copy(r.Src) : PrepareSource(view, r, dst->State.StretchMode), rop);
+    const QImage part = direct ? view.copy(srcPart) : mapped;
+    RopPixels(dst, p, vis, &part, static_cast<uint8_t>(rop >> 16));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
-#include <QRegion>
 
 #include <cmath>
 #include <map>
@@ -62,11 +61,6 @@ QRawFont RawFont(TFontFace* face, int ppem) {
   return it->second;
 }
 
-QRegion RegionOf(const TRegionData& r) {
-  QRegion q;
-  for (const TRegionRect& rc : r.Rects()) q += QRect(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top);
-  return q;
-}
 
 }  // namespace
 
@@ -91,10 +85,7 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   p->resetTransform();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(1.0);
-  if (dc->State.HasClip)
-    p->setClipRegion(RegionOf(dc->State.Clip));
-  else
-    p->setClipping(false);
+  DCApplyClip(p, *dc);
   TDCMatrix m = dc->LogicalToDevice();
   p->setTransform(QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy));
   if (req.ClipToRect) {

@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "LayoutTestDocs.h"
+#include "WinUser.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(VisibleRangeTest, TransformedTopsOfReversedLines) {
   EXPECT_EQ(coords->Get(8), 100 + 80 - 93 - 80);
 }
 
-// Records what reaches the control.
+// Records what reaches the control; its window (once made) keeps the rectangles to repaint.
 class TRepaintRecorder : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -100,13 +101,15 @@ class TRepaintRecorder : public TWinControl {
     ++Whole;
     TWinControl::Invalidate();
   }
-  void InvalidateClientRect(const TRect* R) override {
-    if (R) Rects.push_back(*R);
-    TWinControl::InvalidateClientRect(R);
-  }
   void Update() override { ++Updates; }
   void Repaint() override { ++Repaints; }
-  std::vector<TRect> Rects;
+  // The bounds of what the window has to repaint, and nothing any more.
+  RECT TakeUpdateRect() {
+    RECT r{};
+    GetUpdateRect(WindowHandle(), &r, FALSE);
+    ValidateRect(WindowHandle(), nullptr);
+    return r;
+  }
   int Whole = 0, Updates = 0, Repaints = 0;
 };
 
@@ -151,7 +154,7 @@ TEST_F(VisibleRangeTest, RepaintingRectanglesOfTheControl) {
   d.VOffs = 15;
   d.InvalidateDrawItem(3, 2, true);
   const TRect box(25 - 2, 21 - 15 - 2, 45 + 2, 33 - 15 + 2);
-  EXPECT_TRUE(control.Rects.empty());
+  EXPECT_FALSE(control.HandleAllocated());
   ASSERT_EQ(host.Rects.size(), 1u);
   EXPECT_EQ(host.Rects[0], box);
   EXPECT_TRUE(host.LiveSpelling[0]);
@@ -177,9 +180,10 @@ TEST_F(VisibleRangeTest, RepaintingRectanglesOfTheControl) {
   d.Reversed = false;
 
   // A window gets the rectangle.
-  if (!control.HandleNeeded()) GTEST_SKIP() << "no window system";
+  ASSERT_TRUE(control.HandleNeeded());
+  control.TakeUpdateRect();
   d.InvalidateDrawItem(3, 2, false);
-  EXPECT_EQ(control.Rects, std::vector<TRect>({box}));
+  EXPECT_EQ(control.TakeUpdateRect(), (RECT{box.Left, box.Top, box.Right, box.Bottom}));
 }
 
 TEST_F(VisibleRangeTest, TheXorImage) {
