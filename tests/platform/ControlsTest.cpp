@@ -41,6 +41,27 @@ TEST_F(ControlsTest, ParentsGeometryAndScaling) {
   EXPECT_THROW(edit->SetFocus(), EInvalidOperation);
 }
 
+// Client coordinates follow the parent chain without windows, and the window once there is one.
+TEST_F(ControlsTest, ScreenAndClientPoints) {
+  TPanel panel;
+  panel.SetBounds(100, 50, 300, 200);
+  auto* inner = new TPanel(&panel);
+  inner->SetParent(&panel);
+  inner->SetBounds(10, 20, 100, 100);
+  auto* edit = new TEdit(&panel);
+  edit->SetParent(inner);
+  edit->SetBounds(3, 4, 50, 21);
+  EXPECT_EQ(edit->ClientOrigin(), TPoint(113, 74));
+  EXPECT_EQ(edit->ScreenToClient(TPoint(120, 80)), TPoint(7, 6));
+  EXPECT_EQ(edit->ClientToScreen(TPoint(7, 6)), TPoint(120, 80));
+  EXPECT_EQ(panel.ScreenToClient(TPoint(0, 0)), TPoint(-100, -50));
+  if (panel.HandleNeeded()) {
+    // The window is where the control put it.
+    EXPECT_EQ(panel.ClientOrigin(), TPoint(100, 50));
+    EXPECT_EQ(edit->ScreenToClient(TPoint(120, 80)), TPoint(7, 6));
+  }
+}
+
 TEST_F(ControlsTest, PublishedPropertiesStreamWithChildren) {
   TPanel panel;
   panel.SetName(u"Panel1");

@@ -16,6 +16,7 @@
 
 class TRVStyle;
 class TControl;
+class TStrings;
 class TComponent;
 class TCustomRVInfo;
 class TRVDataRootProperties;
@@ -403,6 +404,26 @@ class TCustomRVData : public TPersistent {
   void CheckItemIndex(Integer Index) const;
   void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag) const;
   void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  // Bullets and hotspots (a hotspot is a bullet too). The image list is the application's: it is
+  // given out, never changed.
+  void GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, TCustomImageList*& AImageList,
+                     TRVTag& ATag) const;
+  void SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+                     TCustomImageList* AImageList, const TRVTag& ATag);
+  void GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+                      TCustomImageList*& AImageList, TRVTag& ATag) const;
+  void SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+                      TCustomImageList* AImageList, const TRVTag& ATag);
+  // The control is given out, never replaced; the setter answers whether the alignment changed.
+  void GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, TControl*& Actrl, TRVVAlign& AVAlign,
+                      TRVTag& ATag) const;
+  bool SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  // Pictures and hot pictures. The setter's item takes Agr; it answers whether the picture's size
+  // or the alignment changed (what needs a new layout).
+  void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TGraphic*& Agr, TRVVAlign& AVAlign,
+                      TRVTag& ATag) const;
+  bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
+                      const TRVTag& ATag);
   // The vertical alignment of a box item (every box kind holds rvepVAlign); other items raise
   // "Can't get or set this kind of information for this item".
   TRVVAlign GetItemVAlign(Integer ItemNo) const;
@@ -437,6 +458,18 @@ class TCustomRVData : public TPersistent {
   // be written); imgSaveNo counts up. Stops after a bounded number of tries with the last name.
   UnicodeString GetNextFileName(const UnicodeString& ImagesPrefix, const UnicodeString& Path,
                                 const UnicodeString& Ext, Integer& imgSaveNo, bool OverrideFiles);
+  // Saves a picture as a file for a document writer and answers the name to write into the
+  // document: the folder of imgSavePrefix followed by the new file's name. HTML keeps pictures
+  // that pages show as they are; any other picture is drawn on CurrentFileColor (white for none)
+  // and saved as JPEG for HTML, as a bitmap otherwise. A picture that cannot be saved raises.
+  UnicodeString SavePicture(TRVSaveFormat DocumentSaveFormat, const UnicodeString& imgSavePrefix,
+                            const UnicodeString& Path, Integer& imgSaveNo, bool OverrideFiles, TColor CurrentFileColor,
+                            TGraphic* gr);
+  // What the items' writers call: the root events' image-saving event may save the picture
+  // itself and give its name; otherwise SavePicture does.
+  virtual UnicodeString DoSavePicture(TRVSaveFormat DocumentSaveFormat, TCustomRVData* RVData, Integer ItemNo,
+                                      const UnicodeString& imgSavePrefix, const UnicodeString& Path,
+                                      Integer& imgSaveNo, bool OverrideFiles, TColor CurrentFileColor, TGraphic* gr);
   // Asks the root events; for DocX (and RTF with an Id) the Id must be an integer.
   void GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format, TRVObjectExportProperties& Props);
   // The RTF object id of the item the root events give (false: none, or no such item).
@@ -513,6 +546,11 @@ class TCustomRVData : public TPersistent {
   // recounts its name from there; removes one (recounting unless the document is being cleared).
   void AddSeqInList(Integer ItemNo);
   void DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing);
+  // The last index above FromIndex of the sequence list whose item's name is one of Names
+  // (compared as Names compares), or of the marker list whose marker's list is one of ListNos;
+  // -1 when none (or without the list).
+  Integer FindLastSeqWithName(Integer FromIndex, const TStrings* Names);
+  Integer FindLastMarkerWithListNo(Integer FromIndex, const TRVIntegerList* ListNos);
   // Takes every sequence item of this document's own item list out of the sequence list at once
   // (the list goes when it empties); used when the whole document is cleared.
   // The sequence items among Count items from First leave the sequence list in one pass; with
@@ -522,9 +560,21 @@ class TCustomRVData : public TPersistent {
   void RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount);
   // Recounts the sequence list after an item's name, start or restart changed.
   void RecountSeqItem(TCustomRVItemInfo* Item);
+  // A sequence item's text again from its counter (after its numbering or format changed).
+  void RefreshSeqText(TCustomRVItemInfo* Item);
   void DeletePrintFieldFromList(TCustomRVItemInfo* Item);
   // Deletes the list marker that begins the paragraph of ItemNo.
   void RemoveListMarker(Integer ItemNo);
+  // Makes the paragraph of AItemNo (an index outside the items: a new paragraph at the end, in
+  // paragraph style AParaNo, or the last item's when negative) a paragraph of list AListNo at
+  // AListLevel: its marker takes the values, or a new marker is put before its first item.
+  // Answers the marker's index; -1 for a paragraph of a full-width item, which holds no marker.
+  Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom, Integer AParaNo,
+                            bool AUseStartFrom);
+  // The values of the marker that begins the paragraph of AItemNo, and its index; -1 (values
+  // untouched) when the paragraph has none.
+  Integer GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+                            bool& AUseStartFrom);
   // The marker list (RVMarker.cpp): a marker joins it after the previous marker in document
   // order and the counters are recomputed from it; leaving it recomputes from its place unless
   // the document is being cleared.

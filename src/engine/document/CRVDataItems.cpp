@@ -2,10 +2,19 @@
 // services the writers ask of a document (file names, object identifiers, hyperlink targets).
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "CRVData.h"
 #include "RVSeqItem.h"
 #include "CodePage.h"
 #include "RVBreakItem.h"
+#include "RVBulletItem.h"
+#include "RVControlItem.h"
+#include "RVFileNames.h"
+#include "RVGrCache.h"
+#include "RVGrHandler.h"
+#include "RVGrIn.h"
+#include "RVGraphicItem.h"
 #include "RVDataRootProps.h"
 #include "RVErrors.h"
 #include "RVFontInfo.h"
@@ -108,9 +117,18 @@ void TCustomRVData::CheckItemIndex(Integer Index) const {
   if (Index < 0 || Index >= ItemCount()) RaiseVazeVedaError(TRVErrorMessage::rverrItemIndexOutOfBounds);
 }
 
+namespace {
+// The item at ItemNo as its class T; "Can't get or set this kind of information for this item"
+// for an item of another class.
+template <class T>
+T* ItemOfClass(const TCustomRVData& Data, Integer ItemNo) {
+  return static_cast<T*>(Data.CheckItemClass(ItemNo, T::StaticClass()));
+}
+}  // namespace
+
 void TCustomRVData::GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor,
                                  TRVTag& ATag) const {
-  auto* item = static_cast<TRVBreakItemInfo*>(CheckItemClass(ItemNo, TRVBreakItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBreakItemInfo>(*this, ItemNo);
   AWidth = item->LineWidth;
   AStyle = item->Style;
   AColor = item->Color;
@@ -119,11 +137,85 @@ void TCustomRVData::GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBrea
 
 void TCustomRVData::SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor,
                                  const TRVTag& ATag) {
-  auto* item = static_cast<TRVBreakItemInfo*>(CheckItemClass(ItemNo, TRVBreakItemInfo::StaticClass()));
+  auto* item = ItemOfClass<TRVBreakItemInfo>(*this, ItemNo);
   item->LineWidth = AWidth;
   item->Style = AStyle;
   item->Color = AColor;
   item->SetTag(RVCopyTag(ATag));
+}
+
+void TCustomRVData::GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex,
+                                  TCustomImageList*& AImageList, TRVTag& ATag) const {
+  auto* item = ItemOfClass<TRVBulletItemInfo>(*this, ItemNo);
+  AName = item->ItemText;
+  AImageIndex = item->ImageIndex;
+  AImageList = item->ImageList;
+  ATag = item->Tag();
+}
+
+void TCustomRVData::SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+                                  TCustomImageList* AImageList, const TRVTag& ATag) {
+  auto* item = ItemOfClass<TRVBulletItemInfo>(*this, ItemNo);
+  item->ItemText = AName;
+  item->ImageIndex = AImageIndex;
+  item->SetTag(RVCopyTag(ATag));
+}
+
+void TCustomRVData::GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex,
+                                   Integer& AHotImageIndex, TCustomImageList*& AImageList, TRVTag& ATag) const {
+  auto* item = ItemOfClass<TRVHotspotItemInfo>(*this, ItemNo);
+  GetBulletInfo(ItemNo, AName, AImageIndex, AImageList, ATag);
+  AHotImageIndex = item->HotImageIndex;
+}
+
+void TCustomRVData::SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+                                   Integer AHotImageIndex, TCustomImageList* AImageList, const TRVTag& ATag) {
+  auto* item = ItemOfClass<TRVHotspotItemInfo>(*this, ItemNo);
+  SetBulletInfo(ItemNo, AName, AImageIndex, AImageList, ATag);
+  item->HotImageIndex = AHotImageIndex;
+}
+
+void TCustomRVData::GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, TControl*& Actrl, TRVVAlign& AVAlign,
+                                   TRVTag& ATag) const {
+  auto* item = ItemOfClass<TRVControlItemInfo>(*this, ItemNo);
+  AName = item->ItemText;
+  Actrl = item->Control;
+  AVAlign = item->VAlign;
+  ATag = item->Tag();
+}
+
+bool TCustomRVData::SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign,
+                                   const TRVTag& ATag) {
+  auto* item = ItemOfClass<TRVControlItemInfo>(*this, ItemNo);
+  const bool changed = item->VAlign != AVAlign;
+  item->ItemText = AName;
+  item->VAlign = AVAlign;
+  item->SetTag(RVCopyTag(ATag));
+  return changed;
+}
+
+void TCustomRVData::GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TGraphic*& Agr, TRVVAlign& AVAlign,
+                                   TRVTag& ATag) const {
+  auto* item = ItemOfClass<TRVGraphicItemInfo>(*this, ItemNo);
+  AName = item->ItemText;
+  Agr = item->Image();
+  AVAlign = item->VAlign;
+  ATag = item->Tag();
+}
+
+bool TCustomRVData::SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
+                                   const TRVTag& ATag) {
+  auto* item = ItemOfClass<TRVGraphicItemInfo>(*this, ItemNo);
+  // The old size is taken before the item frees the old picture.
+  const Integer oldWidth = item->GraphicHolder->GetWidth(), oldHeight = item->GraphicHolder->GetHeight();
+  item->SetImage(Agr, this);
+  const bool changed = item->GraphicHolder->GetWidth() != oldWidth || item->GraphicHolder->GetHeight() != oldHeight ||
+                       item->VAlign != AVAlign;
+  item->VAlign = AVAlign;
+  item->SetTag(RVCopyTag(ATag));
+  item->ItemText = AName;
+  item->UpdatePaletteInfo(GetDoInPaletteMode(), false, GetRVPalette(), GetRVLogPalette());
+  return changed;
 }
 
 TRVVAlign TCustomRVData::GetItemVAlign(Integer ItemNo) const {
@@ -191,6 +283,8 @@ bool TCustomRVData::SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Inte
   if ((Prop == rvepAnimationInterval && r) || Prop == rvepImageWidth || Prop == rvepImageHeight)
     item->UpdateAnimator(this);
   if (r && (Prop == rveipcSeqStartFrom || Prop == rveipcSeqReset)) RecountSeqItem(item);
+  // A new numbering changes how the item's counter reads, not the counter.
+  if (r && Prop == rveipcSeqNumberType) RefreshSeqText(item);
   return r;
 }
 
@@ -213,9 +307,12 @@ bool TCustomRVData::SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, cons
   TCustomRVItemInfo* item = GetItem(ItemNo);
   bool r = item->SetExtraStrPropertyEx(Prop, Value);
   if (r && Prop == rvespcSeqName) RecountSeqItem(item);
-  if (r && Prop == rvespcSeqFormatString)
-    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) seq->CalcDisplayString(GetSeqList(false));
+  if (r && Prop == rvespcSeqFormatString) RefreshSeqText(item);
   return r;
+}
+
+void TCustomRVData::RefreshSeqText(TCustomRVItemInfo* Item) {
+  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) seq->CalcDisplayString(GetSeqList(false));
 }
 
 void TCustomRVData::RecountSeqItem(TCustomRVItemInfo* Item) {
@@ -297,6 +394,70 @@ UnicodeString TCustomRVData::GetNextFileName(const UnicodeString& ImagesPrefix, 
     if (imgSaveNo == MaxInt) break;
   }
   return name;
+}
+
+UnicodeString TCustomRVData::SavePicture(TRVSaveFormat DocumentSaveFormat, const UnicodeString& imgSavePrefix,
+                                         const UnicodeString& Path, Integer& imgSaveNo, bool OverrideFiles,
+                                         TColor CurrentFileColor, TGraphic* gr) {
+  TRVGraphicHandler* gh = RVGraphicHandler();
+  const bool html = DocumentSaveFormat == rvsfHTML;
+  // Pictures that pages show directly keep their own kind (and the extension that says it).
+  if (gr) gh->PrepareGraphic(gr);
+  const bool asIs = html && gh->IsHTMLGraphic(gr);
+  UnicodeString ext = u".bmp";
+  if (asIs)
+    ext = u"." + gh->GetGraphicExt(gr);
+  else if (html && gh->IsJpegClassAssigned())
+    ext = u".jpg";
+  const UnicodeString fileName = GetNextFileName(imgSavePrefix, Path, ext, imgSaveNo, OverrideFiles);
+  if (asIs) {
+    TRVGraphicHandler::SaveToFile(gr, fileName);
+  } else {
+    // Any other picture is drawn on the file's background; its sides are bounded as those of
+    // pictures read from files are.
+    TBitmap bmp;
+    bmp.SetPixelFormat(pf32bit);
+    bmp.SetSize(std::clamp<Integer>(gr ? gr->GetWidth() : 0, 1, RVMaxPictureSidePixels),
+                std::clamp<Integer>(gr ? gr->GetHeight() : 0, 1, RVMaxPictureSidePixels));
+    const TColor back = CurrentFileColor == clNone ? clWhite : CurrentFileColor;
+    const TRect all(0, 0, bmp.GetWidth(), bmp.GetHeight());
+    TRVStyle* style = GetRVStyle();
+    if (TRVGraphicInterface* gi = style ? style->GraphicInterface() : nullptr) {
+      gi->FillColorRect(bmp.Canvas(), all, back);
+      if (gr) gi->DrawGraphic(bmp.Canvas(), 0, 0, gr);
+    } else {
+      bmp.Canvas()->Brush()->SetColor(back);
+      bmp.Canvas()->FillRect(all);
+      if (gr) bmp.Canvas()->Draw(0, 0, gr);
+    }
+    std::unique_ptr<TGraphic> jpeg(html && gh->IsJpegClassAssigned() ? gh->CreateGraphicByType(rvgtJPEG) : nullptr);
+    if (jpeg) {
+      jpeg->Assign(&bmp);
+      TRVGraphicHandler::SaveToFile(jpeg.get(), fileName);
+    } else {
+      TRVGraphicHandler::SaveToFile(&bmp, fileName);
+    }
+  }
+  return RVExtractFilePath(imgSavePrefix) + RVExtractFileName(fileName);
+}
+
+UnicodeString TCustomRVData::DoSavePicture(TRVSaveFormat DocumentSaveFormat, TCustomRVData* RVData, Integer ItemNo,
+                                           const UnicodeString& imgSavePrefix, const UnicodeString& Path,
+                                           Integer& imgSaveNo, bool OverrideFiles, TColor CurrentFileColor,
+                                           TGraphic* gr) {
+  UnicodeString location;
+  bool doDefault = true;
+  if (TRVDataRootEvents* events = GetRootEvents()) {
+    try {
+      events->SaveImage2(RVData, ItemNo, gr, DocumentSaveFormat, Path, imgSavePrefix, imgSaveNo, location, doDefault);
+    } catch (const EAbstractError&) {
+      // No application answers: the picture is saved here.
+      location.clear();
+      doDefault = true;
+    }
+  }
+  if (!doDefault) return location;
+  return SavePicture(DocumentSaveFormat, imgSavePrefix, Path, imgSaveNo, OverrideFiles, CurrentFileColor, gr);
 }
 
 void TCustomRVData::GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format,

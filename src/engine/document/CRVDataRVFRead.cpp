@@ -1014,8 +1014,10 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
     case 13:
       if (n == 0) {
         Integer ppi;
-        if (!ReadWholeInteger(line, ppi) || ppi < 1 || ppi > 100000) return false;
-        if (GD) GD->PixelsPerInch = ppi;
+        if (!ReadWholeInteger(line, ppi)) return false;
+        // A resolution no writer gives (0 stands for "unknown") tells nothing: the document's
+        // own resolution stays in force.
+        if (GD && ppi >= 1 && ppi <= 100000) GD->PixelsPerInch = ppi;
       }
       return true;
     case 10:

@@ -692,6 +692,14 @@ void TCustomRVData::DeleteSeqFromList(TCustomRVItemInfo* Item, bool Clearing) {
     }
 }
 
+Integer TCustomRVData::FindLastSeqWithName(Integer FromIndex, const TStrings* Names) {
+  TRVSeqList* list = GetSeqList(false);
+  if (!list || !Names) return -1;
+  for (Integer i = list->Count() - 1; i > FromIndex; --i)
+    if (Names->IndexOf(list->Item(i)->SeqName) >= 0) return i;
+  return -1;
+}
+
 void TCustomRVData::AddPrintFieldInList(Integer ItemNo) {
   TCustomRVItemInfo* item = FItems->GetObject(ItemNo);
   if (!item->GetBoolValue(rvbpIsPrintField)) return;

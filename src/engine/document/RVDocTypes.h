@@ -55,6 +55,13 @@ enum TRVItemDrawState {
 };
 using TRVItemDrawStates = TSet<TRVItemDrawState>;
 
+// How an item whose width depends on the document is being laid out (layout sets them).
+enum TRVDocWidthChangeState {
+  rvdwcsPrinting, rvdwcsNoCaching, rvdwcsReformatting, rvdwcsUseFormatCanvas, rvdwcsMetafileCompatibility,
+  rvdwcsNoMetafiles, rvdwcsThisLevelOnly
+};
+using TRVDocWidthChangeStates = TSet<TRVDocWidthChangeState>;
+
 // How the RVF reader cuts the next line out of its buffer, and what it expects next.
 enum TRVFReadMode { rmText, rmBeforeBinary, rmBinary, rmBeforeUnicode, rmUnicode, rmAfterUnicode };
 enum TRVFReadState { rstHeader, rstData, rstSkip };

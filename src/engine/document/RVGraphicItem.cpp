@@ -660,8 +660,13 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
   if (ReadType != 1 && GraphicHolder->GetShared()) GraphicHolder->SetShared(false);
 
   if (ReadType == 1) {
+    // The file holds no picture data: the application supplies the picture by name.
     TRVDataRootEvents* events = ARVData ? ARVData->GetRootEvents() : nullptr;
-    if (events) GraphicHolder->SetGraphic(events->RVFPictureNeeded(Name, this, 0, 0, false));
+    try {
+      if (events) GraphicHolder->SetGraphic(events->RVFPictureNeeded(Name, this, 0, 0, false));
+    } catch (const EAbstractError&) {
+      // No application answers.
+    }
   }
   // Sides from a file are bounded before anything sizes a bitmap by them.
   if (style) {
@@ -669,14 +674,15 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     ImageWidth = std::min(ImageWidth, maxSide);
     ImageHeight = std::min(ImageHeight, maxSide);
   }
-  if (ReadType == 1) return true;
-  TGraphic* gr = GraphicHolder->GetGraphicAsIs();
-  if (gr) {
+  if (TGraphic* gr = GraphicHolder->GetGraphicAsIs()) {
+    if (ReadType == 1) return true;  // the application's picture, as it gave it
     TRVGraphicHandler* gh = RVGraphicHandler();
     if (!IsBitmap(gr)) gr->SetTransparent(true);
     if (gh->GetGraphicType(gr) == rvgtMetafile) gh->AfterLoadMetafile(gr);
     return true;
   }
+  // Without a picture the item shows the invalid picture (its own copy).
+  GraphicHolder->SetShared(false);
   TGraphic* bad = style ? style->InvalidPicture()->Graphic() : nullptr;
   GraphicHolder->SetGraphic(bad ? RVGraphicHandler()->Clone(bad) : nullptr);
   if (FReadFailed) {
@@ -684,7 +690,9 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
     return true;
   }
   if (props) props->RVFWarnings.Include(rvfwUnknownPicFmt);
-  return opts.Contains(rvfoIgnoreUnknownPicFmt);
+  // A picture written without its data that no application supplies is not damage of the file:
+  // the item keeps its place (with the warning) rather than being dropped.
+  return ReadType == 1 || opts.Contains(rvfoIgnoreUnknownPicFmt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -693,6 +701,42 @@ bool TRVGraphicItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* A
 UnicodeString TRVGraphicItemInfo::GetDefaultHTMLLocation(const UnicodeString& Path, TRVSaveOptions Options) const {
   if (ImageFileName.empty() || !Options.Contains(rvsoUseItemImageFileNames)) return {};
   return RVExtractRelativePath(Path, ImageFileName);
+}
+
+UnicodeString TRVGraphicItemInfo::GetHTMLLocation(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Path,
+                                                  const UnicodeString& imgSavePrefix, Integer& imgSaveNo,
+                                                  TRVSaveOptions Options, TColor CurrentFileColor) {
+  UnicodeString location = GetDefaultHTMLLocation(Path, Options);
+  bool doDefault = true;
+  if (TRVDataRootEvents* events = ARVData ? ARVData->GetRootEvents() : nullptr) {
+    try {
+      events->HTMLSaveImage(ARVData, ItemNo, Path, CurrentFileColor, location, doDefault);
+    } catch (const EAbstractError&) {
+      doDefault = true;  // no application answers
+    }
+  }
+  if (!doDefault) return location;
+  location = GetDefaultHTMLLocation(Path, Options);
+  if (!location.empty() || !ARVData) return location;
+  const TColor color = BackgroundColor != clNone ? BackgroundColor : CurrentFileColor;
+  const bool overrideFiles = Options.Contains(rvsoOverrideImages);
+  if (FAnimator && FAnimator->SpecialDocXSaving()) {
+    std::unique_ptr<TGraphic> frame(AnimatorFrame(FAnimator.get(), GraphicHolder->GetGraphic()));
+    return ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, imgSavePrefix, Path, imgSaveNo, overrideFiles, color,
+                                  frame.get());
+  }
+  TGraphic* gr = nullptr;
+  bool wasActive = false;
+  GraphicHolder->GetGraphicTemporary(gr, wasActive);
+  try {
+    location =
+        ARVData->DoSavePicture(rvsfHTML, ARVData, ItemNo, imgSavePrefix, Path, imgSaveNo, overrideFiles, color, gr);
+  } catch (...) {
+    GraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+    throw;
+  }
+  GraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+  return location;
 }
 
 TRVAnsiString TRVGraphicItemInfo::GetHTMLCode(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Location,

@@ -130,6 +130,13 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
   // The location of the picture: ImageFileName relative to Path when the options ask for item
   // file names, else empty (the writer then saves the picture and gives its location).
   UnicodeString GetDefaultHTMLLocation(const UnicodeString& Path, TRVSaveOptions Options) const;
+  // The location the HTML writer puts in the img element: the one the root events' image event
+  // gives, else ImageFileName relative to Path when the options ask for item file names, else
+  // the picture (or the animator's still frame) saved through the document's DoSavePicture on
+  // the item's background colour (CurrentFileColor without one). imgSaveNo counts the files.
+  UnicodeString GetHTMLLocation(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Path,
+                                const UnicodeString& imgSavePrefix, Integer& imgSaveNo, TRVSaveOptions Options,
+                                TColor CurrentFileColor);
   // "<img" id, align, attributes, src (escaped), more attributes, ending slash and ">"; empty for
   // an empty location.
   TRVAnsiString GetHTMLCode(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Location,

@@ -1019,6 +1019,75 @@ void TCustomRVData::RecalcMarker(Integer AItemNo, bool AllowCreateList) {
   if (index >= 0) list->RecalcCounters(index, GetRVStyle(), false);
 }
 
+Integer TCustomRVData::FindLastMarkerWithListNo(Integer FromIndex, const TRVIntegerList* ListNos) {
+  TRVMarkerList* list = GetMarkers(false);
+  if (!list || !ListNos) return -1;
+  for (Integer i = list->Count() - 1; i > FromIndex; --i)
+    if (ListNos->IndexOf(list->GetMarker(i)->ListNo) >= 0) return i;
+  return -1;
+}
+
+Integer TCustomRVData::GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+                                         bool& AUseStartFrom) {
+  if (AItemNo < 0 || AItemNo >= ItemCount()) return -1;
+  const Integer first = GetFirstParaItem(AItemNo);
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(FItems->At(first));
+  if (!marker) return -1;
+  AListNo = marker->ListNo;
+  AListLevel = marker->Level;
+  AStartFrom = marker->StartFrom;
+  AUseStartFrom = marker->Reset;
+  return first;
+}
+
+Integer TCustomRVData::SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom,
+                                         Integer AParaNo, bool AUseStartFrom) {
+  if (AItemNo < 0 || AItemNo >= ItemCount()) {
+    // A new paragraph at the end that holds only its marker.
+    auto marker = std::make_unique<TRVMarkerItemInfo>(this, AListNo, AListLevel, AStartFrom, AUseStartFrom);
+    TRVMarkerItemInfo* raw = marker.get();
+    raw->ParaNo = AParaNo >= 0 ? AParaNo : ItemCount() > 0 ? FItems->Last()->ParaNo : 0;
+    AddItem(TRVUnicodeString(), std::move(marker));
+    raw->SetBR(false);  // a marker begins its paragraph, whatever the document's adding mode
+    return GetItemNo(raw);
+  }
+  const Integer first = GetFirstParaItem(AItemNo);
+  TCustomRVItemInfo* head = FItems->At(first);
+  if (head->GetBoolValue(rvbpFullWidth)) return -1;
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(head)) {
+    if (marker->ListNo != AListNo || marker->Level != AListLevel || marker->StartFrom != AStartFrom ||
+        marker->Reset != AUseStartFrom) {
+      marker->ListNo = AListNo;
+      marker->Level = AListLevel;
+      marker->StartFrom = AStartFrom;
+      marker->Reset = AUseStartFrom;
+      // The markers after it may belong to its old list or its new one.
+      if (TRVMarkerList* list = GetMarkers(false)) {
+        const Integer index = marker->GetIndexInList(list);
+        if (index >= 0) list->RecalcCounters(index, GetRVStyle(), true);
+      }
+    }
+    return first;
+  }
+  // The new marker begins the paragraph: it takes the paragraph's flags, and the old first item
+  // continues its line.
+  auto marker = std::make_unique<TRVMarkerItemInfo>(this, AListNo, AListLevel, AStartFrom, AUseStartFrom);
+  TRVMarkerItemInfo* raw = marker.release();
+  raw->ParaNo = head->ParaNo;
+  raw->SetPageBreakBefore(head->PageBreakBefore());
+  raw->SetClearLeft(head->ClearLeft());
+  raw->SetClearRight(head->ClearRight());
+  head->SetClearLeft(false);
+  head->SetClearRight(false);
+  head->SetSameAsPrev(true);
+  TRVUnicodeString text;
+  raw->Inserting(this, text, true);
+  FItems->InsertObject(first, text, raw);
+  raw->Inserted(this, first);
+  DoOnAddSpecialItem(raw, first);
+  return first;
+}
+
 void TCustomRVData::LockRecalcMarkers() {
   if (TRVMarkerList* list = GetMarkers(false)) list->LockRecalc();
 }

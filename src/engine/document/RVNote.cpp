@@ -391,8 +391,9 @@ TRVAnsiString TRVFootOrEndnoteItemInfo::GetRTFCode(TCustomRVData* ARVData, Integ
                                  DuplicateUnicode(data), false, false, false);
   else
     mark = "\\chftn";
-  if (Hidden || HiddenParent) mark = "{\\v" + mark + "}";
-  return mark + "{\\footnote" + GetRTFNoteStart() + DocumentRTF + "}";
+  const TRVAnsiString note = mark + "{\\footnote" + GetRTFNoteStart() + DocumentRTF + "}";
+  // A hidden note is hidden whole: its text too, not only its mark.
+  return Hidden || HiddenParent ? "{\\v" + note + "}" : note;
 }
 
 void TRVFootOrEndnoteItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,

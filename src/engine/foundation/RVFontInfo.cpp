@@ -699,6 +699,10 @@ Integer VShiftInHalfPoints(Integer vShift, Integer sizeDouble) {
   return static_cast<Integer>(std::clamp<Int64>(r, INT32_MIN, INT32_MAX));
 }
 
+// The amount of a size in half points: RTF and OOXML sizes are positive, so a size in pixels
+// (negative) is written by its amount; an absurd size saturates.
+Integer HalfPointsOf(Integer sizeDouble) { return sizeDouble == INT32_MIN ? INT32_MAX : std::abs(sizeDouble); }
+
 bool IsSubOrSuper(const TCustomRVFontInfo* f) { return f->SubSuperScriptType() != rvsssNormal; }
 
 // The value of font-size; a sub- or superscript is two thirds of the size.
@@ -779,8 +783,9 @@ void TCustomRVFontInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Se
   const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
   const auto readInt = [&](const char16_t* w, Integer def) { return ini->ReadInteger(Section, key(w), def); };
   RVIniReadUnicodeString(ini, Section, key(u"Name"), FFontName, u"Arial");
-  Integer sizeDouble = readInt(u"SizeDouble", 0);
-  if (sizeDouble < 1)
+  // Any size in half points that is there wins, an odd size in pixels (negative) included.
+  const Integer sizeDouble = readInt(u"SizeDouble", 0);
+  if (sizeDouble == 0)
     SetSize(readInt(u"Size", 10));
   else
     FSizeDouble = sizeDouble;
@@ -884,7 +889,7 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
   }
   if (FOptions.Contains(rvteoHidden)) s += "\\v";
   if (FProtection.Contains(rvprModifyProtect) && FProtection.Contains(rvprDeleteProtect)) s += "\\protect";
-  if (!InheritedStyle || FSizeDouble != 20) s += num("\\fs", FSizeDouble);
+  if (!InheritedStyle || FSizeDouble != 20) s += num("\\fs", HalfPointsOf(FSizeDouble));
   if (FBackColor != clNone) s += num("\\chcbpat", RTFTables->GetColorIndex(FBackColor));
   if (FColor != clWindowText) s += num("\\cf", RTFTables->GetColorIndex(FColor));
   RVFWrite(*Stream, s);
@@ -893,11 +898,19 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
 TRVAnsiString TCustomRVFontInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVStyle,
                                              TRVFontInfoProperties Properties) const {
   const auto has = [&](TRVFontInfoProperty p) { return Properties.Contains(p); };
+  // The elements in the order of the schema's run properties: readers that check the schema
+  // reject any other order.
   TRVAnsiString s;
   if (has(rvfiFontName)) s += RVGetOOXMLFontsProp(FFontName);
   if (has(rvfiBold)) s += RVGetOOXMLBoolProp("b", FStyle.Contains(fsBold));
   if (has(rvfiItalic)) s += RVGetOOXMLBoolProp("i", FStyle.Contains(fsItalic));
+  if (has(rvfiAllCaps)) s += RVGetOOXMLBoolProp("caps", FStyleEx.Contains(rvfsAllCaps));
   if (has(rvfiStrikeout)) s += RVGetOOXMLBoolProp("strike", FStyle.Contains(fsStrikeOut));
+  if (has(rvfiColor)) s += RVGetOOXMLColorProp("color", FColor);
+  if (has(rvfiCharSpacing)) s += RVGetOOXMLIntProp("spacing", RVStyle->GetAsTwips(FCharSpacing));
+  if (has(rvfiCharScale)) s += RVGetOOXMLIntProp("w", FCharScale);
+  if (has(rvfiVShift)) s += RVGetOOXMLIntProp("position", VShiftInHalfPoints(FVShift, FSizeDouble));
+  if (has(rvfiSize)) s += RVGetOOXMLIntProp("sz", HalfPointsOf(FSizeDouble));
   const TRVAnsiString underlineColor =
       has(rvfiUnderlineColor) ? " w:color=\"" + RVGetOOXMLColorStr(FUnderlineColor, true) + "\"" : TRVAnsiString();
   if (has(rvfiUnderline)) {
@@ -908,18 +921,12 @@ TRVAnsiString TCustomRVFontInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVSty
   } else if (has(rvfiUnderlineColor)) {
     s += "<w:u" + underlineColor + "/>";
   }
-  if (has(rvfiAllCaps)) s += RVGetOOXMLBoolProp("caps", FStyleEx.Contains(rvfsAllCaps));
+  if (has(rvfiBackColor))
+    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackColor, true) + "\"/>";
   if (has(rvfiSubSuperScriptType))
     s += RVGetOOXMLStrProp("vertAlign", FSubSuperScriptType == rvsssSubscript     ? "subscript"
                                         : FSubSuperScriptType == rvsssSuperScript ? "superscript"
                                                                                   : "baseline");
-  if (has(rvfiSize)) s += RVGetOOXMLIntProp("sz", FSizeDouble == INT32_MIN ? INT32_MAX : std::abs(FSizeDouble));
-  if (has(rvfiCharScale)) s += RVGetOOXMLIntProp("w", FCharScale);
-  if (has(rvfiCharSpacing)) s += RVGetOOXMLIntProp("spacing", RVStyle->GetAsTwips(FCharSpacing));
-  if (has(rvfiVShift)) s += RVGetOOXMLIntProp("position", VShiftInHalfPoints(FVShift, FSizeDouble));
-  if (has(rvfiColor)) s += RVGetOOXMLColorProp("color", FColor);
-  if (has(rvfiBackColor))
-    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackColor, true) + "\"/>";
   if (has(rvfiBiDiMode)) s += RVGetOOXMLBoolProp("rtl", FBiDiMode == rvbdRightToLeft);
   return s;
 }

@@ -84,6 +84,13 @@ Integer TRVGraphicInterface::GetTextWidthAdjustingDeltaEx(TCanvas* Canvas, PWide
     if (slot < 0) slot = TextSizeBasic(Canvas, &c, 1, false).cx;
     return slot;
   };
+  if (RVIsVistaOrLater) {
+    // Only the soft hyphen is taken out here: a plain scan for it (formatting asks this of
+    // every text it measures).
+    for (Integer i = 0; i < Length; ++i)
+      if (Str[i] == kSoftHyphen) delta -= widthOf(Rec.SHRWidth, kSoftHyphen);
+    return delta;
+  }
   for (Integer i = 0; i < Length; ++i) {
     char16_t c = Str[i];
     if (c == kSoftHyphen)

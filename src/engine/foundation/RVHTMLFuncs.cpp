@@ -327,6 +327,17 @@ TRVAnsiString RVGetHTMLCharsetName(Byte charset) {
   }
 }
 
+UnicodeString RVMakeCSSTextSafe(const UnicodeString& s) {
+  UnicodeString r;
+  r.reserve(s.size());
+  for (Char c : s)
+    if (c == u'<')
+      r += u"\\3C ";
+    else
+      r += c;
+  return r;
+}
+
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName) {
   static const struct {
     const char16_t *Name, *Family;
@@ -356,7 +367,7 @@ UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName) {
     if (c == u'\'' || c == u'\\') quoted += u'\\';
     quoted += c;
   }
-  return quoted + u'\'';
+  return RVMakeCSSTextSafe(quoted + u'\'');
 }
 
 UnicodeString RVGetCSSFontFamilyEx(const UnicodeString& fontName, bool symbolFont) {

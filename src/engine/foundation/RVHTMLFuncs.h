@@ -66,6 +66,11 @@ TRVAnsiString RVFloatToCSSStr(Extended value);
 TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
 Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
+// Text from a document made safe inside a CSS string or comment of an HTML page: every "<"
+// becomes the CSS escape "\3C " (the same character to CSS), so that nothing such as "</style>"
+// can end the page's style element or open an element.
+UnicodeString RVMakeCSSTextSafe(const UnicodeString& s);
+// A font's family list in CSS: a known font's list, any other name as a CSS string.
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
 // The family list of a font in CSS; a symbol font gets a fixed list of fonts that cover its
 // characters at their Unicode places.

@@ -14,6 +14,7 @@
 #include "RVFuncs.h"
 
 class TCanvas;
+class TControl;
 class TParaInfo;
 class TRVStyle;
 class TRVFontInfoCache;
@@ -42,6 +43,13 @@ class IRVVudizOderEzuvInterface {
   // The host hears that a note item was read, and that the root starts saving.
   virtual void AfterReadNote(TObject* RVData, Integer ItemNo) {}
   virtual void BeforeSaving() {}
+  // The host hears that the root starts formatting.
+  virtual void BeforeFormat() {}
+  // The host turns a point on the screen into Control's client coordinates.
+  virtual void GetMouseClientCoords(TControl* Control, Integer& X, Integer& Y) {}
+  // The host hears that a rectangle of the document (client coordinates of the viewer) needs
+  // repainting, and whether live spelling asks for it.
+  virtual void InvalidateRect(const TRect& R, bool FromLiveSpelling) {}
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -267,6 +267,8 @@ void TRVListLevel::DefineProperties(TFiler& Filer) {
 
 void TRVListLevel::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   RVIniWriteInteger(ini, Section, KeyOf(fs, u"ListType"), 0, FListType);
+  // Written only when not 1, so that files of levels starting at 1 stay as they were.
+  RVIniWriteInteger(ini, Section, KeyOf(fs, u"StartFrom"), 1, FStartFrom);
   RVIniWriteInteger(ini, Section, KeyOf(fs, u"ImageIndex"), 0, FImageIndex);
   RVIniWriteUnicodeString(ini, Section, KeyOf(fs, u"FormatString"), UnicodeString(), FFormatString);
   RVIniWriteInteger(ini, Section, KeyOf(fs, u"LeftIndent"), 0, FLeftIndent);
@@ -290,6 +292,7 @@ void TRVListLevel::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, 
 
 void TRVListLevel::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   FListType = EnumFromINI(ini->ReadInteger(Section, KeyOf(fs, u"ListType"), 0), rvlstBullet);
+  FStartFrom = ini->ReadInteger(Section, KeyOf(fs, u"StartFrom"), 1);
   FImageIndex = ini->ReadInteger(Section, KeyOf(fs, u"ImageIndex"), 0);
   RVIniReadUnicodeString(ini, Section, KeyOf(fs, u"FormatString"), FFormatString, UnicodeString());
   FLeftIndent = ini->ReadInteger(Section, KeyOf(fs, u"LeftIndent"), 0);

@@ -713,46 +713,12 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVSty
   const auto has = [&](TRVParaInfoProperty p) { return Properties.Contains(p); };
   const auto tw = [&](TRVStyleLength v) { return RVStyle->GetAsTwips(v); };
   TRVAnsiString s;
-  if (has(rvpiAlignment)) {
-    static const char* const words[] = {"left", "right", "center", "both", "distribute"};
-    s += RVGetOOXMLStrProp("jc", words[std::clamp<Integer>(FAlignment, 0, 4)]);
-  }
-  if (has(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntProp("outlineLvl", FOutlineLevel - 1);
-  if (has(rvpiKeepLinesTogether)) s += RVGetOOXMLBoolProp("keepLines", FOptions.Contains(rvpaoKeepLinesTogether));
+  // The elements in the order of the schema's paragraph properties: readers that check the
+  // schema reject any other order.
   if (has(rvpiKeepWithNext)) s += RVGetOOXMLBoolProp("keepNext", FOptions.Contains(rvpaoKeepWithNext));
+  if (has(rvpiKeepLinesTogether)) s += RVGetOOXMLBoolProp("keepLines", FOptions.Contains(rvpaoKeepLinesTogether));
   if (has(rvpiWidowOrphanControl))
     s += RVGetOOXMLBoolProp("widowControl", FOptions.Contains(rvpaoWidowOrphanControl));
-  if (has(rvpiNoWrap)) s += RVGetOOXMLBoolProp("wordWrap", !FOptions.Contains(rvpaoNoWrap));
-  if (has(rvpiFirstIndent) || has(rvpiLeftIndent) || has(rvpiRightIndent)) {
-    s += "<w:ind";
-    if (has(rvpiLeftIndent)) s += Attr("w:left", tw(FLeftIndent));
-    if (has(rvpiRightIndent)) s += Attr("w:right", tw(FRightIndent));
-    if (has(rvpiFirstIndent)) {
-      const Integer first = tw(FFirstIndent);
-      s += first < 0 ? Attr("w:hanging", Clamp32(-Int64(first))) : Attr("w:firstLine", first);
-    }
-    s += "/>";
-  }
-  if (has(rvpiBiDiMode)) s += RVGetOOXMLBoolProp("bidi", FBiDiMode == rvbdRightToLeft);
-  const bool lineSpacing = has(rvpiLineSpacing) || has(rvpiLineSpacingType);
-  if (has(rvpiSpaceBefore) || has(rvpiSpaceAfter) || lineSpacing) {
-    s += "<w:spacing";
-    if (has(rvpiSpaceBefore)) s += Attr("w:before", tw(GetBorderCorrectedSpaceBefore()));
-    if (has(rvpiSpaceAfter)) s += Attr("w:after", tw(GetBorderCorrectedSpaceAfter()));
-    if (lineSpacing) {
-      switch (FLineSpacingType) {
-        case rvlsPercent:
-          s += Attr("w:lineRule", "auto") + Attr("w:line", static_cast<Integer>(Int64(FLineSpacing) * 240 / 100));
-          break;
-        case rvlsLineHeightAtLeast: s += Attr("w:lineRule", "atLeast") + Attr("w:line", tw(FLineSpacing)); break;
-        case rvlsLineHeightExact: s += Attr("w:lineRule", "exact") + Attr("w:line", tw(FLineSpacing)); break;
-        default: break;
-      }
-    }
-    s += "/>";
-  }
-  if (has(rvpiBackground_Color))
-    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackground->Color(), true) + "\"/>";
   {
     const TRVBorder* b = FBorder.get();
     const TRVBooleanRect* vis = b->VisibleBorders();
@@ -785,6 +751,8 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVSty
     }
     if (!borders.empty()) s += "<w:pBdr>" + borders + "</w:pBdr>";
   }
+  if (has(rvpiBackground_Color))
+    s += "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"" + RVGetOOXMLColorStr(FBackground->Color(), true) + "\"/>";
   if (has(rvpiTabs)) {
     // With inherited tabs, the written set is theirs with the own ones over them; inherited tabs
     // that the paragraph lacks are cleared.
@@ -810,6 +778,40 @@ TRVAnsiString TCustomRVParaInfo::GetOOXMLStr(const TRVStyleUnitsConverter* RVSty
     }
     if (!items.empty()) s += "<w:tabs>" + items + "</w:tabs>";
   }
+  if (has(rvpiNoWrap)) s += RVGetOOXMLBoolProp("wordWrap", !FOptions.Contains(rvpaoNoWrap));
+  if (has(rvpiBiDiMode)) s += RVGetOOXMLBoolProp("bidi", FBiDiMode == rvbdRightToLeft);
+  const bool lineSpacing = has(rvpiLineSpacing) || has(rvpiLineSpacingType);
+  if (has(rvpiSpaceBefore) || has(rvpiSpaceAfter) || lineSpacing) {
+    s += "<w:spacing";
+    if (has(rvpiSpaceBefore)) s += Attr("w:before", tw(GetBorderCorrectedSpaceBefore()));
+    if (has(rvpiSpaceAfter)) s += Attr("w:after", tw(GetBorderCorrectedSpaceAfter()));
+    if (lineSpacing) {
+      switch (FLineSpacingType) {
+        case rvlsPercent:
+          s += Attr("w:lineRule", "auto") + Attr("w:line", static_cast<Integer>(Int64(FLineSpacing) * 240 / 100));
+          break;
+        case rvlsLineHeightAtLeast: s += Attr("w:lineRule", "atLeast") + Attr("w:line", tw(FLineSpacing)); break;
+        case rvlsLineHeightExact: s += Attr("w:lineRule", "exact") + Attr("w:line", tw(FLineSpacing)); break;
+        default: break;
+      }
+    }
+    s += "/>";
+  }
+  if (has(rvpiFirstIndent) || has(rvpiLeftIndent) || has(rvpiRightIndent)) {
+    s += "<w:ind";
+    if (has(rvpiLeftIndent)) s += Attr("w:left", tw(FLeftIndent));
+    if (has(rvpiRightIndent)) s += Attr("w:right", tw(FRightIndent));
+    if (has(rvpiFirstIndent)) {
+      const Integer first = tw(FFirstIndent);
+      s += first < 0 ? Attr("w:hanging", Clamp32(-Int64(first))) : Attr("w:firstLine", first);
+    }
+    s += "/>";
+  }
+  if (has(rvpiAlignment)) {
+    static const char* const words[] = {"left", "right", "center", "both", "distribute"};
+    s += RVGetOOXMLStrProp("jc", words[std::clamp<Integer>(FAlignment, 0, 4)]);
+  }
+  if (has(rvpiOutlineLevel) && IsHeading(9)) s += RVGetOOXMLIntProp("outlineLvl", FOutlineLevel - 1);
   return s;
 }
 

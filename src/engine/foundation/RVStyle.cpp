@@ -587,10 +587,10 @@ TColor TRVStyle::GetSelectionColor(bool Focused, bool Background) const {
 namespace {
 
 // " /* name */" for a standard style. A "*/" in the name would end the comment early and let the
-// rest of the name be read as CSS, so it is broken up.
+// rest of the name be read as CSS, so it is broken up; a "<" could end the page's style element.
 TRVAnsiString CSSStyleComment(const TCustomRVInfo* style, bool utf8, TRVCodePage codePage) {
-  const UnicodeString name =
-      StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll});
+  const UnicodeString name = RVMakeCSSTextSafe(
+      StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll}));
   const UnicodeString comment = Format(u" /* %s */", {name});
   return utf8 ? RVUnicodeToAnsiOrUTF8(comment, true) : RVUnicodeToAnsi(codePage, comment);
 }

@@ -353,7 +353,9 @@ TEST_F(RVFReadTest, DamagedFiles) {
       {"option_bits.rvf", true, {u"A", u"B"}},
       {"read_type.rvf", false, {}},
       {"units.rvf", false, {}},
-      {"resolution.rvf", false, {}},
+      // A resolution of -96 or 0 says nothing: the document keeps its own.
+      {"resolution.rvf", true, {u"A"}},
+      {"resolution_zero.rvf", true, {u"A"}},
       {"background_style.rvf", false, {}},
       {"doc_parameters_text.rvf", true, {u"A"}},
       {"bad_hex_text.rvf", false, {u"A", u"", u""}},

@@ -21,6 +21,7 @@
 #include "RVErrors.h"
 #include "RVParaInfo.h"
 #include "RVLabelItem.h"
+#include "RVBreakItem.h"
 
 namespace {
 
@@ -106,6 +107,74 @@ TEST_F(RVMarkerTest, CountersFollowLevelsResetsAndLists) {
     for (auto [list, level] : c.paras) AddPara(list, level);
     EXPECT_EQ(Counters(), c.expected);
   }
+}
+
+// Making paragraphs list paragraphs by their markers' values, reading the values back, and the
+// last marker of some lists after markers come and go.
+TEST_F(RVMarkerTest, MarkerInfoMakesListParagraphs) {
+  RVSetBuiltInItemClass(-1, TRVBreakItemInfo::StaticClass());  // other tests put a stand-in there
+  Integer a = AddList({{rvlstDecimal, u"%0:s."}});
+  Integer b = AddList({{rvlstUpperRoman, u"%0:s)"}, {rvlstDecimal, u"%1:s"}});
+  style.ParaStyles()->Add();
+  doc.AddNL(u"one", 0, 0);
+  doc.AddNL(u" more", 0, -1);
+  doc.AddBreak();
+  doc.AddNL(u"two", 0, 1);
+  doc.SetPageBreaksBeforeItems(3, true);
+  Integer list = -5, level = -5, start = -5;
+  bool reset = true;
+  EXPECT_EQ(doc.GetListMarkerInfo(1, list, level, start, reset), -1);
+  EXPECT_EQ(list, -5) << "nothing given back without a marker";
+  EXPECT_EQ(doc.GetListMarkerInfo(99, list, level, start, reset), -1);
+
+  // A new marker begins the paragraph of its item; the item continues the marker's line.
+  EXPECT_EQ(doc.SetListMarkerInfo(1, a, 0, 1, -1, false), 0);
+  EXPECT_EQ(doc.SetListMarkerInfo(3, a, 0, 1, -1, false), -1) << "a full-width paragraph holds no marker";
+  EXPECT_EQ(doc.SetListMarkerInfo(4, a, 0, 1, -1, false), 4);
+  ExpectShape(doc, {{-11, 0, {}, u""},
+                    {0, 0, {rvioSameAsPrev}, u"one"},
+                    {0, 0, {rvioSameAsPrev}, u" more"},
+                    {-1, 0, {}, u""},
+                    {-11, 1, {rvioPageBreakBefore}, u""},
+                    {0, 1, {rvioSameAsPrev}, u"two"}});
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2."}));
+  // An existing marker takes the values, and the lists after it are counted again.
+  EXPECT_EQ(doc.SetListMarkerInfo(5, a, 0, 7, -1, true), 4);
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"7."}));
+  EXPECT_EQ(doc.SetListMarkerInfo(5, a, 0, 7, -1, false), 4);
+  EXPECT_EQ(doc.SetListMarkerInfo(2, b, 0, 1, -1, false), 0);
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"I)", u"1."})) << "the old list counts without it";
+  EXPECT_EQ(doc.GetListMarkerInfo(5, list, level, start, reset), 4);
+  EXPECT_EQ(list, a);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(start, 7);
+  EXPECT_FALSE(reset);
+  // Outside the items: a new paragraph at the end, in the given style or the last item's; a
+  // marker never ends a paragraph once another follows.
+  EXPECT_EQ(doc.SetListMarkerInfo(-1, b, 0, 1, -1, false), 6);
+  EXPECT_EQ(doc.GetItem(6)->ParaNo, 1);
+  EXPECT_EQ(doc.SetListMarkerInfo(100, b, 1, 1, 0, false), 8);
+  EXPECT_EQ(doc.GetItem(7)->StyleNo, 0);
+  EXPECT_TRUE(doc.GetItem(7)->SameAsPrev());
+  EXPECT_EQ(doc.GetItem(8)->ParaNo, 0);
+  EXPECT_TRUE(doc.IsParaStart(8));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"I)", u"1.", u"II)", u"1"}));
+
+  // The last marker of some lists, above FromIndex in the marker list.
+  TRVIntegerList ofA, ofB;
+  ofA.Add(a);
+  ofB.Add(b);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(-1, &ofA), 1);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(-1, &ofB), 3);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(3, &ofB), -1);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(1, &ofA), -1);
+  doc.RemoveListMarker(8);
+  doc.RemoveListMarker(5);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(-1, &ofA), -1);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(-1, &ofB), 1);
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(0, &ofB), 1);
+  TRVIntegerList none;
+  EXPECT_EQ(doc.FindLastMarkerWithListNo(-1, &none), -1);
 }
 
 TEST_F(RVMarkerTest, ResetMarkerStartsItsOwnNumbering) {

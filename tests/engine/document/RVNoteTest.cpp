@@ -119,7 +119,8 @@ TEST_F(RVNoteTest, CustomMarkInRTFAndDocX) {
   EXPECT_EQ(star->Text(), u"*");
   EXPECT_EQ(star->GetRTFCode(&doc, rvrtfdtMain, false, "{DOC}"), "*{\\footnote{}{DOC}}");
   EXPECT_EQ(end->GetRTFCode(&doc, rvrtfdtMain, false, "{DOC}"), "\\chftn{\\footnote\\ftnalt {DOC}}");
-  EXPECT_EQ(end->GetRTFCode(&doc, rvrtfdtMain, true, ""), "{\\v\\chftn}{\\footnote\\ftnalt }");
+  // A hidden note is hidden whole: the note group too, so that its text never shows.
+  EXPECT_EQ(end->GetRTFCode(&doc, rvrtfdtMain, true, "D"), "{\\v\\chftn{\\footnote\\ftnalt D}}");
   EXPECT_EQ(end->GetRTFCode(&doc, rvrtfdtNote, false, "{DOC}"), "");
   EXPECT_EQ(star->GetOOXMLReference(1), "<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t>");
   EXPECT_EQ(end->GetOOXMLReference(2), "<w:endnoteReference w:id=\"2\"/>");

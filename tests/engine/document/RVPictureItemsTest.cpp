@@ -2,8 +2,12 @@
 // lines and reading (with damaged input), and painting on a raster canvas at 96 and 600 dpi.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <iterator>
 #include <string>
@@ -27,6 +31,7 @@
 #include "RVGrIn.h"
 #include "RVGraphicItem.h"
 #include "RVTabItem.h"
+#include "StdCtrls.h"
 #include "WinGdi.h"
 
 namespace {
@@ -610,6 +615,80 @@ TEST_F(RVPictureItemsTest, PictureHTMLEscapesTheSource) {
   EXPECT_EQ(pic.GetDefaultHTMLLocation(u"/tmp/site/", {}), u"");
 }
 
+// Pictures saved as files for the writers: pages keep PNG and JPEG as they are, other pictures
+// are drawn on the file's colour and become JPEG for HTML, bitmaps for the other formats; the
+// application may save a picture itself; the HTML piece of a picture item asks in that order.
+TEST_F(RVPictureItemsTest, PicturesSavedAsFilesForTheWriters) {
+  char dirTemplate[] = "/tmp/rvpicsXXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate;
+  const UnicodeString path = UTF8ToUnicode(dir + "/");
+  std::filesystem::create_directories(dir + "/pics");
+  const std::string pngBytes = ReadFile(std::string(TEST_DATA_DIR) + "/pictures/alpha.png");
+  std::unique_ptr<TPngImage> png(new TPngImage());
+  {
+    TBytesStream s(pngBytes);
+    png->LoadFromStream(&s);
+  }
+  std::unique_ptr<TBitmap> red(SolidBitmap(3, 2, clRed));
+  Integer no = 0;
+  EXPECT_EQ(doc.SavePicture(rvsfHTML, u"img", path, no, false, clNone, png.get()), u"img1.png");
+  EXPECT_EQ(ReadFile(dir + "/img1.png"), pngBytes) << "written as it is";
+  EXPECT_EQ(doc.SavePicture(rvsfHTML, u"pics/img", path, no, false, clNone, red.get()), u"pics/img2.jpg");
+  EXPECT_EQ(ReadFile(dir + "/pics/img2.jpg").substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(no, 2);
+  const UnicodeString bmpName = doc.SavePicture(rvsfRTF, u"img", path, no, false, clNone, red.get());
+  EXPECT_EQ(bmpName, u"img3.bmp");
+  TBitmap back;
+  TRVGraphicHandler::LoadGraphicFromFile(&back, path + bmpName);
+  EXPECT_EQ(back.GetWidth(), 3);
+  EXPECT_EQ(back.GetHeight(), 2);
+  EXPECT_EQ(ColorToRGB(back.Canvas()->GetPixel(1, 1)), 0x0000FFu);
+
+  // An application that saves the picture itself, or leaves it to the document.
+  class TSaving : public TTestEvents {
+   public:
+    void SaveImage2(TPersistent*, Integer ItemNo, TGraphic*, TRVSaveFormat, const UnicodeString&,
+                    const UnicodeString&, Integer& ImageSaveNo, UnicodeString& Location, bool& DoDefault) override {
+      Items.push_back(ItemNo);
+      DoDefault = !Own;
+      if (Own) Location = u"own.png";
+    }
+    void HTMLSaveImage(TPersistent*, Integer, const UnicodeString&, TColor, UnicodeString& Location,
+                       bool& DoDefault) override {
+      DoDefault = !OwnHTML;
+      if (OwnHTML) Location = u"http://example.invalid/p.png";
+    }
+    bool Own = true, OwnHTML = false;
+    std::vector<Integer> Items;
+  } saving;
+  doc.Events = &saving;
+  EXPECT_EQ(doc.DoSavePicture(rvsfHTML, &doc, 7, u"img", path, no, false, clNone, red.get()), u"own.png");
+  EXPECT_EQ(no, 3);
+  saving.Own = false;
+  EXPECT_EQ(doc.DoSavePicture(rvsfHTML, &doc, 8, u"img", path, no, false, clNone, red.get()), u"img4.jpg");
+  EXPECT_EQ(saving.Items, (std::vector<Integer>{7, 8}));
+  doc.Events = &events;  // no handler: the document saves
+  EXPECT_EQ(doc.DoSavePicture(rvsfHTML, &doc, 0, u"img", path, no, false, clNone, red.get()), u"img5.jpg");
+
+  // The picture item: the application's location, the item's own file, or a saved file.
+  doc.AddPicture(u"p", SolidBitmap(4, 4, clBlue));
+  auto* pic = static_cast<TRVGraphicItemInfo*>(doc.GetItem(0));
+  doc.Events = &saving;
+  saving.OwnHTML = true;
+  EXPECT_EQ(pic->GetHTMLLocation(&doc, 0, path, u"img", no, {}, clNone), u"http://example.invalid/p.png");
+  saving.OwnHTML = false;
+  pic->ImageFileName = path + u"pics/p.png";
+  EXPECT_EQ(pic->GetHTMLLocation(&doc, 0, path, u"img", no, {rvsoUseItemImageFileNames}, clNone), u"pics/p.png");
+  EXPECT_EQ(no, 5) << "nothing saved";
+  saving.Own = true;
+  EXPECT_EQ(pic->GetHTMLLocation(&doc, 0, path, u"img", no, {}, clNone), u"own.png");
+  saving.Own = false;
+  EXPECT_EQ(pic->GetHTMLLocation(&doc, 0, path, u"img", no, {}, clNone), u"img6.jpg");
+  doc.Events = &events;
+  std::filesystem::remove_all(dir);
+}
+
 // A picture read from the file's own bytes is the item's, even when its record says "shared"
 // (a shared holder never frees its picture; under the leak checker this test also shows that
 // the picture is freed).
@@ -683,6 +762,135 @@ TEST_F(RVPictureItemsTest, UnknownPictureBecomesTheInvalidPicture) {
   EXPECT_TRUE(Feed(bad, {"name", "TPngImage", "89504E470D0A1A0A0000"}));
   EXPECT_TRUE(props.RVFWarnings.Contains(rvfwInvalidPicture));
   EXPECT_FALSE(bad.GraphicHolder->IsEmpty());
+}
+
+// A picture saved without its data (the application keeps it) that no application supplies when
+// the file is read keeps its place as the invalid picture, with the warning; one that is supplied
+// is the item's as given.
+TEST_F(RVPictureItemsTest, PictureWithoutDataKeepsItsPlace) {
+  const std::string bytes = ReadFile(std::string(TEST_DATA_DIR) + "/rvf/damaged/picture_without_data.rvf");
+  for (TRVDataRootEvents* e : {static_cast<TRVDataRootEvents*>(&events), static_cast<TRVDataRootEvents*>(nullptr)}) {
+    SCOPED_TRACE(e ? "events without a handler" : "no events");
+    back.Events = e;
+    props.RVFWarnings = {};
+    ASSERT_TRUE(Load(back, bytes));
+    ASSERT_EQ(back.ItemCount(), 3);
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(back.GetItem(1));
+    ASSERT_NE(pic, nullptr);
+    EXPECT_EQ(pic->ItemText, u"pic");
+    EXPECT_TRUE(pic->SameAsPrev());
+    EXPECT_EQ(pic->GraphicHolder->GetWidth(), style.InvalidPicture()->Width());
+    EXPECT_TRUE(props.RVFWarnings.Contains(rvfwUnknownPicFmt));
+    EXPECT_EQ(back.GetItem(2)->ItemText, u"B");
+  }
+  class TSupplying : public TTestEvents {
+   public:
+    TGraphic* RVFPictureNeeded(const UnicodeString& Name, TPersistent*, Integer, Integer, bool) override {
+      Asked = Name;
+      return SolidBitmap(4, 3, clRed);
+    }
+    UnicodeString Asked;
+  } supplying;
+  back.Events = &supplying;
+  props.RVFWarnings = {};
+  ASSERT_TRUE(Load(back, bytes));
+  EXPECT_EQ(supplying.Asked, u"pic");
+  auto* pic = dynamic_cast<TRVGraphicItemInfo*>(back.GetItem(1));
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->GraphicHolder->GetWidth(), 4);
+  EXPECT_TRUE(props.RVFWarnings.Empty());
+  back.Events = &events;
+}
+
+// Get and set the data of bullets, hotspots, pictures and controls: the class is checked, and the
+// setters that answer say whether the layout changes.
+TEST_F(RVPictureItemsTest, TypedItemInformation) {
+  doc.AddNL(u"text", 0, 0);
+  doc.AddBullet(u"b", 1, &list, -1, rvvaMiddle, u"tb");
+  doc.AddHotspot(u"h", 0, 2, &list, -1);
+  doc.AddPicture(u"p", SolidBitmap(10, 5, clRed), -1, rvvaAbsTop, u"tp");
+  doc.AddHotPicture(u"hp", SolidBitmap(3, 3, clBlue));
+  auto* button = new TButton();
+  doc.AddControl(u"c", button, -1, rvvaBaseline, u"tc");
+  TRVUnicodeString name;
+  TRVTag tag;
+  Integer index = -1, hot = -1;
+  TCustomImageList* il = nullptr;
+
+  doc.GetBulletInfo(1, name, index, il, tag);
+  EXPECT_EQ(name, u"b");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(il, &list);
+  EXPECT_EQ(tag, u"tb");
+  TCustomImageList other;
+  doc.SetBulletInfo(1, u"b2", 2, &other, u"t2");
+  doc.GetBulletInfo(1, name, index, il, tag);
+  EXPECT_EQ(name, u"b2");
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(il, &list) << "the image list is the application's: never set";
+  EXPECT_EQ(tag, u"t2");
+  // A hotspot is a bullet too; a bullet is no hotspot.
+  doc.GetBulletInfo(2, name, index, il, tag);
+  EXPECT_EQ(name, u"h");
+  doc.SetHotspotInfo(2, u"h2", 1, 0, nullptr, u"");
+  doc.GetHotspotInfo(2, name, index, hot, il, tag);
+  EXPECT_EQ(name, u"h2");
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(hot, 0);
+  EXPECT_EQ(il, &list);
+
+  TGraphic* gr = nullptr;
+  TRVVAlign va = rvvaBaseline;
+  doc.GetPictureInfo(3, name, gr, va, tag);
+  EXPECT_EQ(name, u"p");
+  EXPECT_EQ(gr->GetWidth(), 10);
+  EXPECT_EQ(va, rvvaAbsTop);
+  EXPECT_EQ(tag, u"tp");
+  // The same size and alignment: nothing to lay out again, though name, tag and picture change.
+  TGraphic* same = SolidBitmap(10, 5, clGreen);
+  EXPECT_FALSE(doc.SetPictureInfo(3, u"p2", same, rvvaAbsTop, u"t3"));
+  doc.GetPictureInfo(3, name, gr, va, tag);
+  EXPECT_EQ(gr, same);
+  EXPECT_EQ(name, u"p2");
+  EXPECT_EQ(tag, u"t3");
+  EXPECT_FALSE(doc.SetPictureInfo(3, u"p2", same, rvvaAbsTop, u"t3")) << "the item's own picture";
+  EXPECT_TRUE(doc.SetPictureInfo(3, u"p2", same, rvvaMiddle, u"t3"));
+  EXPECT_TRUE(doc.SetPictureInfo(3, u"p2", SolidBitmap(10, 6, clGreen), rvvaMiddle, u"t3"));
+  // A hot picture is a picture.
+  EXPECT_TRUE(doc.SetPictureInfo(4, u"hp", SolidBitmap(4, 3, clBlue), rvvaBaseline, u""));
+
+  TControl* ctrl = nullptr;
+  doc.GetControlInfo(5, name, ctrl, va, tag);
+  EXPECT_EQ(name, u"c");
+  EXPECT_EQ(ctrl, button);
+  EXPECT_EQ(va, rvvaBaseline);
+  EXPECT_EQ(tag, u"tc");
+  EXPECT_FALSE(doc.SetControlInfo(5, u"c2", rvvaBaseline, u""));
+  EXPECT_TRUE(doc.SetControlInfo(5, u"c2", rvvaMiddle, u""));
+  doc.GetControlInfo(5, name, ctrl, va, tag);
+  EXPECT_EQ(name, u"c2");
+  EXPECT_EQ(va, rvvaMiddle);
+  EXPECT_EQ(ctrl, button);
+
+  // Any other class: the error, and the item left as it was.
+  const auto wrong = [](const std::function<void()>& call) {
+    try {
+      call();
+    } catch (const EVazeVedaError& e) {
+      return e.Message() == u"Can't get or set this kind of information for this item";
+    }
+    return false;
+  };
+  EXPECT_TRUE(wrong([&] { doc.GetBulletInfo(0, name, index, il, tag); }));
+  EXPECT_TRUE(wrong([&] { doc.GetHotspotInfo(1, name, index, hot, il, tag); }));
+  EXPECT_TRUE(wrong([&] { doc.SetHotspotInfo(1, u"x", 0, 0, nullptr, u""); }));
+  EXPECT_TRUE(wrong([&] { doc.GetPictureInfo(1, name, gr, va, tag); }));
+  EXPECT_TRUE(wrong([&] { doc.SetPictureInfo(5, u"x", nullptr, va, u""); }));
+  EXPECT_TRUE(wrong([&] { doc.GetControlInfo(3, name, ctrl, va, tag); }));
+  EXPECT_TRUE(wrong([&] { doc.SetControlInfo(0, u"x", va, u""); }));
+  EXPECT_TRUE(wrong([&] { doc.SetBulletInfo(3, u"x", 0, nullptr, u""); }));
+  EXPECT_EQ(doc.GetItem(1)->ItemText, u"b2");
+  EXPECT_EQ(doc.GetItem(5)->ItemText, u"c2");
 }
 
 TEST_F(RVPictureItemsTest, HugeSidesFromAFileAreBounded) {

@@ -95,6 +95,37 @@ TEST_F(RVSeqItemTest, ResetStartAndNumberings) {
   EXPECT_EQ(n->Text(), u"1");
   EXPECT_FALSE(doc.SetItemExtraStrPropertyEx(doc.GetItemNo(n), rvespcText, u"x"));
   EXPECT_EQ(n->Text(), u"1");
+  // A new numbering shows at once; one that does not exist is refused.
+  TRVSeqItemInfo* second = AddSeq(u"Fig");
+  EXPECT_EQ(second->Text(), u"11");
+  EXPECT_TRUE(doc.SetItemExtraIntPropertyEx(doc.GetItemNo(second), rveipcSeqNumberType, rvseqUpperRoman));
+  EXPECT_EQ(second->Text(), u"XI");
+  EXPECT_FALSE(doc.SetItemExtraIntPropertyEx(doc.GetItemNo(second), rveipcSeqNumberType, 99));
+  EXPECT_EQ(second->Text(), u"XI");
+}
+
+TEST_F(RVSeqItemTest, LastItemOfNamesAfterAddingAndDeleting) {
+  TStringList names;
+  names.Add(u"FIG");
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &names), -1) << "no list yet";
+  AddSeq(u"Fig");
+  TRVSeqItemInfo* table = AddSeq(u"Table");
+  TRVSeqItemInfo* fig = AddSeq(u"fig");
+  AddSeq(u"Eq");
+  // Searched from the end down to just above FromIndex; names compare as the list compares them.
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &names), 2);
+  EXPECT_EQ(doc.FindLastSeqWithName(1, &names), 2);
+  EXPECT_EQ(doc.FindLastSeqWithName(2, &names), -1);
+  names.Add(u"Table");
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &names), 2);
+  doc.DeleteItems(doc.GetItemNo(fig), 1);
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &names), 1);
+  EXPECT_EQ(doc.FindLastSeqWithName(0, &names), 1);
+  doc.DeleteItems(doc.GetItemNo(table), 1);
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &names), 0);
+  EXPECT_EQ(doc.FindLastSeqWithName(0, &names), -1);
+  TStringList none;
+  EXPECT_EQ(doc.FindLastSeqWithName(-1, &none), -1);
 }
 
 TEST_F(RVSeqItemTest, ListFollowsDocumentOrder) {

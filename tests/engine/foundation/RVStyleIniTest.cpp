@@ -94,6 +94,12 @@ void AddTemplates(TRVStyleTemplateCollection* c) {
   quote->ParaStyle()->SetFirstIndent(-10);
   quote->ParaStyle()->SetAlignment(rvaJustify);
   quote->ParaStyle()->Tabs()->Add()->SetPosition(150);
+
+  // An odd size in pixels (negative half points).
+  TRVStyleTemplate* small = c->Add();
+  small->SetName(u"Small");
+  small->SetValidTextProperties({rvfiSize});
+  small->TextStyle()->SetSizeDouble(-23);
 }
 
 // Every kind of style and template, and sheet properties that differ from a new sheet's.
@@ -133,6 +139,7 @@ void FillSheet(TRVStyle& s, TRVStyleUnits units) {
   jump->SetJumpCursor(5);
   jump->SetHoverColor(clLime);
   jump->SetStyleTemplateId(77);
+  s.TextStyles()->Add()->SetSizeDouble(-23);  // an odd size in pixels
 
   TParaInfo* p = s.ParaStyles()->Add();
   p->SetStyleName(u"Body");
@@ -168,6 +175,7 @@ void FillSheet(TRVStyle& s, TRVStyleUnits units) {
     l->SetFirstIndent(-12);
     l->SetMarkerAlignment(rvmaRight);
   }
+  numbers->Levels()->GetItem(1)->SetStartFrom(5);
 
   AddTemplates(s.StyleTemplates());
 }
@@ -412,6 +420,14 @@ TEST(RVStyleIni, OneChangedPropertyOfEachKindWritesItsKeys) {
        [](TRVStyle& s) { s.ListStyles()->GetItem(0)->Levels()->GetItem(0)->SetMarkerIndent(4); },
        {},
        {"List0LvlMarkerIndent0=4"}},
+      {"list level start",
+       [](TRVStyle& s) { s.ListStyles()->GetItem(0)->Levels()->GetItem(0)->SetStartFrom(5); },
+       {},
+       {"List0LvlStartFrom0=5"}},
+      {"text size in pixels",
+       [](TRVStyle& s) { s.TextStyles()->GetItem(2)->SetSizeDouble(-23); },
+       {},
+       {"FontSizeDouble2=-23"}},
       {"template",
        [](TRVStyle& s) { s.StyleTemplates()->GetItem(0)->SetQuickAccess(false); },
        {},

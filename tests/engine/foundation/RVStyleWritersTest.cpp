@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,13 @@ std::vector<TextCase> TextCases() {
   cases.push_back(
       {"protected", [](TFontInfo& f) { f.SetProtection({rvprModifyProtect, rvprDeleteProtect}); }, ShiftProps});
   cases.push_back({"protected-partial", [](TFontInfo& f) { f.SetProtection({rvprModifyProtect}); }, ShiftProps});
+  // A size of 20 pixels: RTF and OOXML give positive half points, the shift is of the amount.
+  cases.push_back({"pixels",
+                   [](TFontInfo& f) {
+                     f.SetSizeDouble(-30);
+                     f.SetVShift(50);
+                   },
+                   ShiftProps});
   cases.push_back({"full",
                    [](TFontInfo& f) {
                      f.SetStyle({fsBold, fsItalic, fsStrikeOut});
@@ -591,9 +599,9 @@ TEST(RVParaStyleWriters, OOXMLSpacingLessTheBorderAndLineRules) {
   p->Border()->SetColor(clNone);
   p->Border()->VisibleBorders()->SetLeft(false);
   EXPECT_EQ(p->GetOOXMLStr(&fx.sheet, 0, nullptr, {rvpiFirstIndent, rvpiOutlineLevel, rvpiBorder_Width}),
-            "<w:outlineLvl w:val=\"0\"/><w:ind w:firstLine=\"100\"/><w:pBdr><w:top w:val=\"thinThickMediumGap\" "
-            "w:sz=\"16\"/><w:left w:val=\"none\" w:sz=\"16\"/><w:bottom w:val=\"thickThinMediumGap\" w:sz=\"16\"/>"
-            "<w:right w:val=\"thickThinMediumGap\" w:sz=\"16\"/></w:pBdr>");
+            "<w:pBdr><w:top w:val=\"thinThickMediumGap\" w:sz=\"16\"/><w:left w:val=\"none\" w:sz=\"16\"/>"
+            "<w:bottom w:val=\"thickThinMediumGap\" w:sz=\"16\"/><w:right w:val=\"thickThinMediumGap\" "
+            "w:sz=\"16\"/></w:pBdr><w:ind w:firstLine=\"100\"/><w:outlineLvl w:val=\"0\"/>");
 }
 
 TEST(RVParaStyleWriters, CSSAgainstABase) {
@@ -824,6 +832,53 @@ TEST(RVStyleSheetCSS, NamesInUTF8OrTheSheetsCodePage) {
   EXPECT_NE(SheetCSS(sheet, {}).find("span.rvts1 /* \xDC" "berschrift */"), std::string::npos);
 }
 
+// Style and font names come from documents: whatever they hold, the sheet put into a page's style
+// element neither ends it nor opens an element, and the rules after it stay in force.
+TEST(RVStyleSheetCSS, NamesFromDocumentsStayInsideTheStyleElement) {
+  const UnicodeString evil = u"y </style><script>alert(1)</script>";
+  TRVStyle sheet;
+  sheet.TextStyles()->GetItem(1)->SetStyleName(evil);
+  sheet.TextStyles()->GetItem(1)->SetFontName(evil);
+  sheet.ParaStyles()->GetItem(1)->SetStyleName(evil);
+  TRVListLevel* level = sheet.ListStyles()->Add()->Levels()->Add();
+  level->SetFormatString(u"*");
+  level->Font()->SetName(evil);
+  TempDir dir;
+  const bool python = HaveTool("python3");
+  // Python's own HTML parser reads a style element as browsers do: up to "</style".
+  const std::string parser = dir.File("parse.py",
+                                      "import sys, html.parser\n"
+                                      "class P(html.parser.HTMLParser):\n"
+                                      "    tags, style, inside = [], '', False\n"
+                                      "    def handle_starttag(self, tag, attrs):\n"
+                                      "        self.tags.append(tag); self.inside = tag == 'style'\n"
+                                      "    def handle_endtag(self, tag):\n"
+                                      "        self.inside = False\n"
+                                      "    def handle_data(self, data):\n"
+                                      "        if self.inside: self.style += data\n"
+                                      "p = P(); p.feed(open(sys.argv[1], encoding='latin-1').read()); p.close()\n"
+                                      "print(' '.join(p.tags)); print('after' in p.style)\n");
+  for (const TRVSaveCSSOptions options : {TRVSaveCSSOptions{}, TRVSaveCSSOptions{rvcssMarkersAsText}}) {
+    const std::string css = SheetCSS(sheet, options);
+    EXPECT_EQ(css.find("</"), std::string::npos) << css;
+    // The CSS escape of "<" keeps the name itself, in strings and comments alike.
+    EXPECT_NE(css.find("font-family: 'y \\3C /style>\\3C script>alert(1)\\3C /script>';"), std::string::npos);
+    EXPECT_NE(css.find(".rvps1 /* y \\3C /style>"), std::string::npos);
+    if (options.Contains(rvcssMarkersAsText)) {
+      const size_t rule = css.find("span.bullet0 {");
+      ASSERT_NE(rule, std::string::npos) << css;
+      EXPECT_NE(css.substr(rule, css.find('\n', rule) - rule).find("font-family: 'y \\3C /style>"), std::string::npos);
+    }
+    if (!python) continue;
+    const std::string page = dir.File("page.html", "<html><head><style>\n" + css +
+                                                       "p.after { color: red }\n</style></head><body>"
+                                                       "<p class=\"after\">x</p></body></html>\n");
+    const ToolResult r = RunTool("python3 " + parser + " " + page, dir);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "html head style body p\nTrue\n");
+  }
+}
+
 // Values from damaged files reach the writers too: every writer gives some text for them, and
 // none overflows (the sanitizer build checks the arithmetic).
 TEST(RVStyleWritersLimits, ExtremeValuesAreWrittenWithoutOverflow) {
@@ -912,6 +967,68 @@ TEST(RVStyleWritersReaders, RTFFragmentsAreReadByUnrtf) {
     const size_t body = r.Out.find("-----------------\n");
     ASSERT_NE(body, std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.substr(body + 18), "Marker\n") << c.Name << "\n" << doc;
+  }
+}
+
+// The names of the top-level elements of an OOXML fragment ("<w:a/><w:b>...</w:b>" gives a, b).
+std::vector<std::string> OOXMLElementNames(const std::string& xml) {
+  std::vector<std::string> names;
+  int depth = 0;
+  for (size_t i = 0; (i = xml.find('<', i)) != std::string::npos; ++i) {
+    const size_t end = xml.find('>', i);
+    if (end == std::string::npos) break;
+    const bool closing = xml[i + 1] == '/', empty = xml[end - 1] == '/';
+    if (closing) {
+      --depth;
+      continue;
+    }
+    if (depth == 0) names.push_back(xml.substr(i + 3, xml.find_first_of(" />", i) - i - 3));
+    if (!empty) ++depth;
+  }
+  return names;
+}
+
+// Every element is one the schema's sequence lists, and they come in its order.
+void ExpectSchemaOrder(const std::string& xml, const std::vector<std::string>& sequence) {
+  size_t last = 0;
+  for (const std::string& name : OOXMLElementNames(xml)) {
+    const auto at = std::find(sequence.begin(), sequence.end(), name);
+    ASSERT_NE(at, sequence.end()) << name << " in " << xml;
+    const size_t index = static_cast<size_t>(at - sequence.begin()) + 1;
+    EXPECT_GT(index, last) << name << " out of order in " << xml;
+    last = index;
+  }
+}
+
+TEST(RVStyleWritersReaders, OOXMLPropertiesComeInTheSchemaOrder) {
+  // The sequences of the paragraph and run properties (CT_PPr, CT_RPr) of WordprocessingML.
+  const std::vector<std::string> pPr = {
+      "pStyle", "keepNext", "keepLines", "pageBreakBefore", "framePr", "widowControl", "numPr",
+      "suppressLineNumbers", "pBdr", "shd", "tabs", "suppressAutoHyphens", "kinsoku", "wordWrap", "overflowPunct",
+      "topLinePunct", "autoSpaceDE", "autoSpaceDN", "bidi", "adjustRightInd", "snapToGrid", "spacing", "ind",
+      "contextualSpacing", "mirrorIndents", "suppressOverlap", "jc", "textDirection", "textAlignment",
+      "textboxTightWrap", "outlineLvl", "divId", "cnfStyle", "rPr", "sectPr", "pPrChange"};
+  const std::vector<std::string> rPr = {
+      "rStyle", "rFonts", "b", "bCs", "i", "iCs", "caps", "smallCaps", "strike", "dstrike", "outline", "shadow",
+      "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern",
+      "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em",
+      "lang", "eastAsianLayout", "specVanish", "oMath"};
+  ParaFixture fx;
+  fx.para->SetOutlineLevel(2);
+  fx.para->SetBiDiMode(rvbdRightToLeft);
+  fx.para->SetOptions({rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl, rvpaoNoWrap});
+  TRVTabInfos parent;
+  parent.Add()->SetPosition(100);
+  const std::string para = fx.para->GetOOXMLStr(&fx.sheet, 0, &parent, RVAllParaInfoProperties);
+  EXPECT_EQ(OOXMLElementNames(para),
+            (std::vector<std::string>{"keepNext", "keepLines", "widowControl", "pBdr", "shd", "tabs", "wordWrap",
+                                      "bidi", "spacing", "ind", "jc", "outlineLvl"}));
+  ExpectSchemaOrder(para, pPr);
+  for (const TextCase& c : TextCases()) {
+    TextFixture text;
+    c.Setup(*text.style);
+    text.style->SetUnderlineColor(clRed);
+    ExpectSchemaOrder(text.style->GetOOXMLStr(&text.sheet, RVAllFontInfoProperties), rPr);
   }
 }
 

@@ -1,0 +1,540 @@
+// A document that is laid out: the document data with its draw items, its formatted size, the
+// selection held as draw-item positions, hyperlink numbering, the state of mouse interaction, soft
+// page breaks and the notion of a displayed item (hidden text, hidden objects and list markers
+// with nothing displayed after them on their line get no draw item unless hidden text is shown).
+// Every document that is shown, edited or printed derives from it; what depends on where the
+// document lives (its area, margins, scrolling, events, background, canvas) is a virtual
+// operation that the descendant answers.
+//
+// The operations of formatting, painting, hit testing, mouse handling, dragging, search and
+// scrolling are declared here and filled by their own units; until then they raise the
+// abstract-method error.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "CRVData.h"
+#include "DLines.h"
+#include "RVClasses.h"
+#include "RVLayoutServices.h"
+#include "WinGdi.h"
+
+class TCanvas;
+class TControl;
+class TGraphic;
+class TBitmap;
+class TRVBackground;
+class TRVAnimator;
+class TRVSelectionHandles;
+class TRVDragDropCaretInfo;
+class TRVGraphicInterface;
+class TRVFontInfoCache;
+class TParaInfo;
+class TRVTabItemInfo;
+struct IRVDropSource;
+struct TRVFormattingState;
+enum TTextLayout : Integer;
+
+// What draws the current XOR feedback.
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
+
+// How a mouse selection in progress treats words (the selection modes use it).
+enum TRVSelectingState { rvsesInWord, rvsesOutsideWord, rvsesFreeMode, rvsesParaMode };
+
+class TRVSelectingInfo : public TObject {
+  RV_DECLARE_CLASS(TRVSelectingInfo)
+ public:
+  Integer DrawItemSOffs = 0, DrawItemEOffs = 0;
+  Integer DrawItemSWordOffs1 = 0, DrawItemSWordOffs2 = 0;
+  Integer DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0;
+  Integer DrawItemSNo = 0, DrawItemENo = 0;
+  TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+};
+
+// Where a page of the print layout starts.
+class TRVSoftPageBreakInfo : public TObject {
+  RV_DECLARE_CLASS(TRVSoftPageBreakInfo)
+ public:
+  Integer ItemNo = 0;
+  Integer Offset = 0;
+  Integer ExtraData = 0;
+};
+
+// Owns its page breaks.
+class TRVSoftPageBreakList : public TRVList {
+  RV_DECLARE_CLASS(TRVSoftPageBreakList)
+ public:
+  TRVSoftPageBreakInfo* Get(Integer Index) const { return static_cast<TRVSoftPageBreakInfo*>(TList::Get(Index)); }
+};
+
+// What to do with an item position that has no draw item (the item is not displayed): no
+// result, or the nearest displayed position above or below.
+enum TRVDrawItemPosition { rvdpStrict, rvdpBetterAbove, rvdpBetterBelow };
+
+// What PrepareTransform changed on a canvas, so that RestoreTransform can undo it.
+struct TRVStoreDocTransform {
+  bool Used = false;
+  bool AdvancedMode = false;
+  XFORM XForm{1, 0, 0, 1, 0, 0};
+};
+enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
+
+// Formatting passes that laid out a whole document, in this process: tests read the count to see
+// that an operation formatted the document once (or not at all).
+Int64 RVGetFullFormatCount();
+void RVCountFullFormat();
+
+// How a background makes its palette copies (the backgrounds unit installs it).
+extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
+                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
+
+// When the checkpoint-visible event is raised.
+enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
+class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
+  RV_DECLARE_CLASS(TCustomRVFormattedData)
+ public:
+  TCustomRVFormattedData();
+  ~TCustomRVFormattedData() override;
+
+  // ---- fields
+  TRVCPInfo* LastRaisedCP = nullptr;
+  TMouseMoveEvent FXORDrawing;
+  TCustomRVItemInfo* FCaptureMouseItem = nullptr;
+  std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
+  bool XorImageDrawn = false;
+  Integer MouseX = 0, MouseY = 0;
+  // Hyperlinks numbered by the last formatting.
+  Integer nJmps = 0;
+  Integer LastItemFormatted = -1;
+  // The draw-item range of the hyperlink under the mouse, the draw item last under it and the
+  // hyperlink draw item on which a button went down.
+  Integer LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1;
+  Integer LastDIMovedAbove = -1;
+  Integer LastJumpDIDowned = -1;
+  TCustomRVItemInfo* FPartialSelectedItem = nullptr;
+  // Set while formatting resizes the document area, so that the resize does not format again.
+  bool AlreadyFormatted = false;
+  std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
+  Integer FClickedDrawItemNo = 0;
+  TCustomRVItemInfo* FActiveItem = nullptr;
+  // The formatted text area without margins; the whole height with margins; where lines wrap.
+  Integer DocumentWidth = -1;
+  Integer DocumentHeight = 0;
+  Integer TextWidth = -1;
+  Integer FocusedItemNo = -1;
+  TRVDrawLines DrawItems;
+  // The selection as draw-item positions (the end may precede the start); -1 without one.
+  Integer FSelStartNo = -1, FSelEndNo = -1;
+  Integer FSelStartOffs = 0, FSelEndOffs = 0;
+
+  TCustomRVItemInfo* CaptureMouseItem() const { return FCaptureMouseItem; }
+  TCustomRVItemInfo* PartialSelectedItem() const { return FPartialSelectedItem; }
+  TRVSoftPageBreakList* SoftPageBreaks() { return GetSoftPageBreaks(); }
+
+  // =============================================================================================
+  // Virtual operations, with the answers of a document that nothing else tells
+
+  // A root with a page-layout host tells it that formatting starts.
+  virtual void NotifyLayoutHostBeforeFormat();
+  virtual TRVSoftPageBreakList* GetSoftPageBreaks() { return FSoftPageBreaks.get(); }
+  virtual TControl* GetInplaceEditor() { return nullptr; }
+  virtual void DestroyInplace() {}
+  virtual void PaintOverlay(TCanvas* Canvas, Integer XOffs, Integer YOffs, Integer FirstDrawItemNo,
+                            Integer LastDrawItemNo, bool PrintMode, bool StrictTop, bool StrictBottom) {}
+  // Deselects first, stores the item and raises the selection event; the current item changes
+  // nothing.
+  virtual void SetPartialSelectedItem(TCustomRVItemInfo* Item);
+  // What items whose width depends on the document are told: printing from the flags, the rest
+  // from the formatting pass.
+  virtual TRVDocWidthChangeStates GetDocWidthChangeStates(bool NoCaching, bool Reformatting, bool UseFormatCanvas,
+                                                          bool ThisLevelOnly);
+  // The screen at the style sheet's resolution; the device and the document at the document's.
+  virtual void FillScreenAndDevice(TRVScreenAndDevice& SaD);
+  virtual void EnsureDocumentNotEmpty(Integer FirstItemNo, Integer LastItemNo, bool PartialFormatting) {}
+  virtual void RestartCaretTimer() {}
+  // The list level that a first paragraph continues from the previous page; false here.
+  virtual bool GetAbortedFirstParaList(Integer& ListNo, Integer& Level);
+  // The root live-spells the item the caret leaves; other documents ask it.
+  virtual void LiveSpellCurrentItem();
+  virtual bool CanShowVScrollBar() { return false; }
+  virtual bool IsVScrollBarShown() { return false; }
+  // The font caches of formatting passes: made by the root; a document frees only its own.
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override { return nullptr; }
+  virtual void DestroyFontInfoCache(TRVFontInfoCache*& Cache);
+  virtual TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas,
+                                             TCustomRVFormattedData* RVData);
+  // Frees the draw items and forgets everything that refers to them; the items stay.
+  virtual void ClearTemporal();
+  // Animation belongs to the absolute root.
+  bool AllowAnimation() override;
+  virtual void InsertAnimator(TRVAnimator*& Animator);
+  virtual void ResetAniBackground();
+  virtual void GetOrigin(Integer& ALeft, Integer& ATop);
+  virtual void GetOriginEx(Integer& ALeft, Integer& ATop);
+  virtual Integer GetAreaWidthRot();
+  // The size of the document's area, its margins (pixels at the document resolution), the
+  // text-width limits (0: none) and the control's client size.
+  virtual Integer GetAreaWidth() = 0;
+  virtual Integer GetAreaHeight() = 0;
+  virtual Integer GetLeftMargin() = 0;
+  virtual Integer GetRightMargin() = 0;
+  virtual Integer GetTopMargin() = 0;
+  virtual Integer GetBottomMargin() = 0;
+  virtual Integer GetMinTextWidth() = 0;
+  virtual Integer GetMaxTextWidth() = 0;
+  Integer GetWidth() override = 0;
+  virtual Integer GetHeight() = 0;
+  virtual Integer GetFullDocumentHeight();
+  virtual Integer GetWidthRot();
+  virtual Integer GetHeightRot();
+  virtual void GetPrerotatedSize(Integer& W, Integer& H);
+  virtual void SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) = 0;
+  virtual void ResetSubCoords() {}
+  // The parent control's conversions (unchanged without one).
+  virtual TPoint ClientToScreen(const TPoint& P);
+  virtual TPoint ScreenToClient(const TPoint& P);
+  virtual TTextLayout GetVerticalAlign();
+  virtual void AdjustSpecialControlsCoords(TCustomRVFormattedData* RVData) {}
+  virtual void ShowRectangle(Integer Left, Integer Top, Integer Width, Integer Height);
+  virtual void AdjustVScrollUnits() = 0;
+  // Scroll offsets (the root's are the control's).
+  virtual Integer GetHOffs() { return 0; }
+  virtual Integer GetVOffs() { return 0; }
+  virtual Integer GetRVDataExtraVOffs() { return 0; }
+  virtual void ScrollTo(Integer Y, bool Redraw) = 0;
+  virtual void HScrollTo(Integer X) = 0;
+  virtual Integer GetVSmallStep() = 0;
+  virtual void AfterVScroll();
+  // Whether the control has these events (the root's answer, where the document asks it).
+  virtual bool IsAssignedRVMouseUp() = 0;
+  virtual bool IsAssignedRVMouseDown() = 0;
+  virtual bool IsAssignedRVRightClick();
+  virtual bool IsAssignedJump() = 0;
+  virtual bool IsAssignedRVDblClick();
+  virtual bool IsAssignedCheckpointVisible() = 0;
+  virtual void DoGetItemCursor(TCustomRVData* RVData, Integer ItemNo, TCursor& Cursor);
+  virtual void DoCheckpointVisible(TRVCPInfo* CheckpointData) = 0;
+  void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, Integer UserData,
+                                    bool ToWholeParagraphs) override;
+  virtual TCPEventKind GetCPEventKind();
+  virtual TRVBackground* GetBackground() = 0;
+  // The root's canvas.
+  virtual TCanvas* GetCanvas();
+  virtual TControl* GetEditor() { return nullptr; }
+  virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
+  virtual bool IsDragging();
+  virtual TRVSelectionHandles* GetSelectionHandles();
+  virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
+  // The root's formatting canvas, or DefCanvas.
+  TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override;
+  virtual void DrawBackground(TCanvas* Canvas, const TRect& R, TRVGraphicInterface* GraphicInterface,
+                              bool AllowThumbnails, bool Printing);
+  virtual void PaintTo(TCanvas* Canvas, const TRect& AClipRect, bool StrictTop, bool StrictBottom,
+                       bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters, Integer ExtraXOffs,
+                       Integer ExtraYOffs, Integer MinDItemNo, Integer MaxDItemNo, TRVMultiDrawItemPart* MinItemPart,
+                       TRVMultiDrawItemPart* MaxItemPart, bool ForMetafile);
+  virtual bool GetItemBackground(Integer ItemNo, const TRect& R, bool MakeImageRect, TColor& Color, TBitmap*& bmp,
+                                 bool& UseBitmap, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+                                 bool Printing, Integer LocalPageNo);
+  virtual Integer GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY);
+  virtual Integer GetTransformedDItemTop(Integer DrawItemNo);
+  virtual Integer GetTransformedDItemObjectTop(Integer DrawItemNo);
+  virtual bool IsLineOrderReversed();
+  // Draws (the first time) or erases (the next) the XOR image of the assigned handler.
+  virtual void XorDrawing();
+  virtual void StartPartialFormatting() {}
+  virtual bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, TCanvas* Canvas,
+                       bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat, bool AbsRotation);
+  // The formatting stream: LastItemFormatted, DocumentWidth, DocumentHeight and TextWidth, then
+  // the draw items. A damaged stream raises EReadError and changes nothing of the document's
+  // layout.
+  virtual void LoadFormattingFromStream(TStream& Stream);
+  // The chosen sub-document (a cell being edited); nothing here but the style-change request.
+  virtual void AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) {}
+  virtual void SilentReplaceChosenRVData(TCustomRVFormattedData* RVData) {}
+  virtual void UnassignChosenRVData(TCustomRVData* RVData);
+  // The selection as item positions (the editor answers its caret).
+  virtual void GetSelectionBoundsEx(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo,
+                                    Integer& EndItemOffs, bool ANormalize);
+  // The anchor as a draw-item position, not normalised.
+  virtual void GetSelStart(Integer& DINo, Integer& DIOffs);
+  // The selection as draw-item positions, start first when ANormalize.
+  virtual void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+  // Reaction to a changed selection.
+  virtual void DoOnSelection(bool AllowScrolling);
+  virtual Integer GetFirstItemVisible();
+  virtual Integer GetLastItemVisible();
+  virtual void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+  // False for a root and when the absolute root is not formatted, else the absolute root's answer.
+  virtual bool AllowChanging();
+  virtual bool IgnorePageBreaks() { return false; }
+
+  // Empties the document: the soft page breaks, the selection, the draw items, then the items.
+  void Clear() override;
+  void DeleteItems(Integer FirstItemNo, Integer Count) override;
+  // Forgets what refers to the item before it is freed.
+  void FreeItemObject(TCustomRVItemInfo* Item, bool Clearing) override;
+
+  // ---- operations that the descendants may replace (mouse, drag, focus, events)
+  virtual void DeselectPartiallySelectedItem(TCustomRVItemInfo* Item);
+  virtual bool CanStartDrag();
+  virtual bool CreateDropSourceForDrag(IRVDropSource*& DropSource, Integer& OKEffect);
+  virtual void ReleaseDropSource(bool DeleteSelection);
+  virtual void StoreDragStartPoint(Integer X, Integer Y);
+  virtual bool IsBeyondDragThreshold(Integer X, Integer Y);
+  virtual void AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo);
+  virtual void DoRVMouseUp(Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y) = 0;
+  virtual void DoRVMouseDown(Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y) = 0;
+  virtual void DoRVRightClick(const TRVUnicodeString& ClickedWord, Integer StyleNo, Integer X, Integer Y);
+  void DoJump(Integer JumpNo) override = 0;
+  virtual void DoRVMouseMove(Integer id) = 0;
+  virtual void DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo);
+  // The selection event (the absolute root raises it).
+  virtual void DoSelect();
+  virtual TCursor GetNormalCursor() = 0;
+  void SetCursor(TCursor Cursor) override;
+  bool GetForceFieldHighlight() override { return false; }
+  virtual void MouseMove(TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseUp(Integer Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void MouseDown(Integer Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void AdjustMouseUpSelection() {}
+  virtual void CreateSelectionHandlesAfterTap();
+  virtual bool CancelResize();
+  // Clears the selection (nothing while it is already being cleared): focus, partial selection,
+  // and with MakeEvent the selection event.
+  virtual void Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent);
+  virtual void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert);
+  virtual void SrchStart(bool Down, bool FromStart, bool SmartStart, Integer& strt, Integer& Offs);
+  // Passes the hint to the absolute root.
+  void SetControlHint(const UnicodeString& Hint) override;
+  virtual void LockSelectionEvents();
+  virtual void UnlockSelectionEvents();
+
+  // The class of a new draw item: floating boxes get theirs, other items one by their paragraph's
+  // line spacing (justified paragraphs and list markers can be justified).
+  TClass GetStandardDrawLineInfoClass(TCustomRVItemInfo* Item, TParaInfo* ParaStyle) override;
+
+  // =============================================================================================
+  // Formatting: lines of draw items for the width of the document's area (CRVFDataFormat.cpp,
+  // placing in lines CRVFDataPlace.cpp, line ends CRVFDataFinish.cpp, minimum widths
+  // CRVFDataMinWidth.cpp)
+
+  // Formats one displayed item into draw items at State.InsertIndex.
+  void FormatItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State, TCanvas* Canvas);
+  // Ends the current line and starts the next one for item ItemNo; Wrapped: the line breaks
+  // inside the flow rather than at an item that starts a displayed line.
+  void StartNewLine(Integer ItemNo, bool Wrapped, TRVFormattingState& State);
+  // Finishes the current line (its draw items from the line start to State.InsertIndex - 1):
+  // alignment, line spacing, visual order, floating boxes anchored after other content. IsParaEnd:
+  // the line ends its paragraph for alignment. E is the extra height by which the next line moves
+  // down. The steps are in the line-finishing block below.
+  void FinishLine(bool IsParaEnd, TRVFormattingState& State, Integer& E);
+  // Gives the pending right or centre tab of the line its width.
+  void FinishPendingTab(TRVFormattingState& State);
+  // Places the box of floating draw item DItemNo at or below Y (Y gets its top).
+  void PlaceFloatingBox(TRVFormattingState& State, Integer& Y, Integer DItemNo);
+  // Sizes and places the draw item of an inline object (any non-text item that is not full
+  // width) on the current line.
+  void PlaceInlineObject(Integer ItemNo, TRVFormattingState& State, TCanvas* Canvas);
+  // Places the text of a text item as one or more text draw items.
+  void PlaceTextItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State);
+  // How many code units of the remaining text (DisplayText and ItemText from its first unit, at
+  // most Length of them) fit into Avail pixels; Width gets their width.
+  Integer FitText(TRVFormattingState& State, const Char* ItemText, const Char* DisplayText, Integer Length,
+                  Integer Avail, bool BiDi, Integer& Width);
+  // Makes the current line at least A high above its baseline.
+  void RaiseLineAscent(Integer A, TRVFormattingState& State);
+  // Whether, after a piece of Width pixels of item ItemNo on the line, the rest of its word in
+  // the following items still fits.
+  bool RestOfWordFits(Integer ItemNo, Integer Width, Integer CharsInPiece, bool PieceEndsWithSoftHyphen,
+                      TRVFormattingState& State);
+  // Whether the line may break at the start of item ItemNo.
+  bool CanBreakBeforeItem(Integer ItemNo);
+  // Selects text style StyleNo for measuring (through the font cache, with the paragraph's
+  // direction).
+  void SelectTextStyle(Integer StyleNo, TRVFormattingState& State);
+  // The horizontal place of a line: its indents, converted to device pixels.
+  void GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD, Integer& LeftIndent,
+                      Integer& RightIndent, Integer& FirstIndent);
+
+  // ---- line finishing (CRVFDataFinish.cpp): the steps of FinishLine on the draw items First ..
+  // Last of a line of paragraph style ParaNo.
+  // Stretches the part of the line after its last tab by the free space F, over its spaces
+  // weighted by their draw items' heights (the rounding carried forward); a part without spaces
+  // moves right by C2, the last-line alignment's offset.
+  void JustifyLine(Integer First, Integer Last, Integer F, Integer C2);
+  // The same over the characters that the graphic interface can expand; the outermost characters
+  // of the line in visual order stay unexpanded.
+  void DistributeLine(Integer First, Integer Last, Integer ParaNo, Integer F, Integer C2, TRVFormattingState& State);
+  // Places the objects aligned to the line's top, bottom or middle; the answer is how far the line
+  // now reaches below its bottom.
+  Integer AlignAbsObjects(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // The extra space of the paragraph's line spacing: given to the draw items, and the extra height
+  // below the line as the answer.
+  Integer ApplyLineSpacing(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // Puts a line of a paragraph with a direction into visual order: the draw items keep their
+  // logical order in the list, their Lefts follow the visual order, each followed by the gap that
+  // stood before it.
+  void ReorderLine(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // The draw items First .. Last from the left in the visual order of a paragraph of direction
+  // ParaMode.
+  void GetLineVisualOrder(Integer First, Integer Last, TRVBiDiMode ParaMode, std::vector<Integer>& Order);
+  // Floating anchors and placeholders take the line's height (5 pixels at least); boxes anchored
+  // after other content are placed below the line (E: the line's extra height).
+  void SizeLineAnchors(Integer First, Integer Last, Integer E, TRVFormattingState& State);
+
+  // ---- minimum widths (pixels of the device when sad is given, else of the document)
+  // The widest line section from FirstItemNo to the end.
+  Integer CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // The line section containing StartItemNo.
+  Integer CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                       TCanvas* Canvas);
+  // The indents of the line section containing ItemNo (0 when it is not displayed).
+  Integer CalculateEmptyParaSectionWidth(Integer ItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                         TCanvas* Canvas, bool EventNegativeFirstIndent);
+  Integer CalculateMinItemsWidthPlusWrap(Integer StartItemNo, Integer EndItemNo, Integer& FirstParaItemNo,
+                                         const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  Integer CalculateMinItemWidthWrap(Integer ItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                    bool IgnoreFloating, bool IgnoreMarkers);
+  // The width of the range laid out on one line.
+  Integer CalculateMinItemsWidthNoWrap(Integer StartItemNo, Integer EndItemNo, const TRVScreenAndDevice* sad,
+                                       TCanvas* Canvas, bool IgnoreFloating, bool IgnoreMarkers);
+  // The width a line beginning with FirstItemNo needs beside floating boxes.
+  Integer CalculateMinLineWidth(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+
+  // ---- draw items of items, and the visible range
+  // The first draw item of an item by a linear search; -1 for item -1 or none.
+  Integer FindDrawItemByItem(Integer ItemNo);
+  // The draw item at the vertical position BoundLine (see CRVFDataFormat.cpp for the options).
+  Integer GetDrawItemNo(Integer BoundLine, Integer Option);
+  // Moves the controls of non-text items to their draw items.
+  void AdjustChildrenCoords();
+
+  // ---- visible range, line bounds, invalidation and XOR drawing (CRVFDataVisible.cpp)
+  // The draw item from which painting of a band starting at TopLine begins.
+  Integer GetFirstVisible(Integer TopLine);
+  // The vertical extent of the line that starts at FirstDrawItemNo (extra space below included)
+  // and its last draw item; the Ex form first finds the start of DrawItemNo's line.
+  void GetLineVerticalBoundsOrig(Integer FirstDrawItemNo, Integer& LineTopY, Integer& LineBottomY,
+                                 Integer& LastDrawItemNo);
+  void GetLineVerticalBoundsOrigEx(Integer DrawItemNo, Integer& LineTopY, Integer& LineBottomY,
+                                   Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+  // Where each draw item is drawn vertically when the document reverses its line order (one
+  // entry per draw item); nullptr when it draws lines where they are stored.
+  std::unique_ptr<TRVIntegerList> BuildTransformedYCoords();
+  // Repainting: a draw item's box grown by Spacing, the draw items of the hovered hyperlink, a
+  // rectangle of the control (all of it when the document is rotated or reverses its lines), the
+  // whole control.
+  void InvalidateDrawItem(Integer DrawItemNo, Integer Spacing, bool FromLiveSpelling);
+  void InvalidateHighlightedJump();
+  void InvalidateRect(const TRect& R, bool FromLiveSpelling);
+  void Invalidate();
+  void Refresh();
+  void UpdateView();
+  // The one XOR image a document may show (a table's resize frame). XorDrawingEx draws it at a
+  // point of the window; a new handler first erases what the old one drew; unassigning acts only
+  // for the current handler's code (the same function, or the same kind of callable object);
+  // ClearXorDrawing erases the image and tells whether one was drawn.
+  void XorDrawingEx(Integer X, Integer Y);
+  void AssignXorDrawing(const TMouseMoveEvent& p);
+  void UnAssignXorDrawing(const TMouseMoveEvent& p);
+  bool UsingThisXorDrawing(const TMouseMoveEvent& p);
+  bool ClearXorDrawing();
+  // The palette copies of a background, made with rvstChangingBkPalette in the state.
+  void UpdateBackgroundPaletteInfo(TRVBackground* Background);
+  bool UpdatingBackgroundPalette();
+  // A point of the window in the document's coordinates (hit testing fills it in for rotated
+  // documents; an unrotated document keeps the point).
+  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
+
+  // ---- the canvas transform of a rotated document
+  void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
+                        TRVTransformBase Base, Integer DocHeight);
+  void RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState);
+
+  // =============================================================================================
+  // Lifecycle and small queries
+
+  // Hover over a hyperlink ends; with CallEvent the mouse-move event says so (id -1).
+  void ClearJumps(bool CallEvent);
+  // The hovered hyperlink grows over neighbouring draw items whose items have its (non-empty)
+  // tag, so that adjacent links with one tag highlight as one.
+  void ExpandHoveredJumpByTag();
+  // Selects everything (nothing for a document without items).
+  void SelectAll();
+  // 1 before a text draw item, else 0; after: TextLength + 1 for text (2 for an empty text whose
+  // style has an empty width), else 1.
+  Integer GetOffsBeforeDrawItem(Integer DrawItemNo);
+  Integer GetOffsAfterDrawItem(Integer DrawItemNo);
+  // Merges every item that can be into the one before it.
+  void Normalize();
+  TCanvas* GetFormatCanvas();
+  void Format(bool NoCaching, bool AbsRotation);
+  // The formatting stream; the selection of the top-level chosen document is put back
+  // afterwards, also when writing fails.
+  void SaveFormattingToStream(TStream& Stream);
+  // Tells every item that it is hidden.
+  void Hiding();
+  // Which of its item's draw items holds a position (0-based); -1 for no such item or no draw
+  // item. PreferPartAfter counts a position at the start of the next draw item in that one.
+  Integer GetItemPart(Integer ItemNo, Integer OffsetInItem, bool PreferPartAfter);
+  // A screen point in the control's client coordinates (through the page-layout host when one
+  // is attached).
+  void GetMouseClientCoords(TControl* Control, Integer& X, Integer& Y);
+  // Draw items from two item positions, widened to whole lines (a list marker that begins the
+  // first line is left out).
+  void ExpandToLines(Integer ItemNo1, Integer Offs1, Integer ItemNo2, Integer Offs2, Integer& DItemNo1,
+                     Integer& DItemNo2);
+  // True when soft page breaks were cleared (none while they are to be preserved).
+  bool ClearSoftPageBreaks();
+
+  // ---- displayed items (with rvoShowHiddenText every item is displayed)
+  bool IsItemNotDisplayed(Integer ItemNo);
+  // The same test on an item object, without the list-marker rule.
+  bool IsItemInfoNotDisplayed(TCustomRVItemInfo* Item);
+  // The item and every following item up to the next line start are not displayed.
+  bool IsLineSectionNotDisplayed(Integer ItemNo);
+  bool IsDisplayedParaStart(Integer ItemNo);
+  bool IsDisplayedFromNewLine(Integer ItemNo);
+  // The same for the next displayed item; true when there is none.
+  bool IsNextDisplayedParaStart(Integer ItemNo);
+  bool IsNextDisplayedFromNewLine(Integer ItemNo);
+  Integer GetDisplayedItemParaNo(Integer ItemNo);
+  Integer GetDisplayedParaNoOrCurrent(Integer ItemNo, Integer CurrentParaNo);
+  Integer GetDisplayedParaStartItemNo(Integer ItemNo);
+  Integer GetDisplayedLineStartItemNo(Integer ItemNo);
+  Integer GetFirstDisplayedItemNo();
+  Integer GetLastDisplayedItemNo();
+  Integer GetPrevDisplayedItemNo(Integer ItemNo);
+  Integer GetNextDisplayedItemNo(Integer ItemNo);
+  void ExpandToDisplayedPara(Integer First, Integer Last, Integer& NewFirst, Integer& NewLast);
+  void ExpandToDisplayedLines(Integer First, Integer Last, Integer& NewFirst, Integer& NewLast);
+  bool AreSpecialCharactersShown();
+
+  // ---- positions: draw-item positions and item positions
+  void DrawItem2Item(Integer DrawItemNo, Integer DrawItemOffs, Integer& ItemNo, Integer& ItemOffs);
+  void Item2DrawItem(Integer ItemNo, Integer ItemOffs, Integer& DrawItemNo, Integer& DrawItemOffs,
+                     TRVDrawItemPosition PosIfHidden);
+  void Item2FirstDrawItem(Integer ItemNo, Integer& DrawItemNo);
+  void Item2LastDrawItem(Integer ItemNo, Integer& DrawItemNo);
+  // A position at the end of a wrapped line moves to the start of the next one.
+  void ShiftPosToTheNewLine(Integer& DItemNo, Integer& DOffs);
+  void StoreSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize);
+  void RestoreSelBounds(Integer StartNo, Integer EndNo, Integer StartOffs, Integer EndOffs,
+                        bool PreferLineBeginning);
+  void GetSelectionBounds(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo, Integer& EndItemOffs,
+                          bool ANormalize);
+  void SetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+  void DoSetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs,
+                            bool PreferLineBeginning);
+  // Keeps each end of the selection inside its draw item.
+  void ClampSelectionOffsets();
+
+ protected:
+  // The absolute root as a formatted document when it is another one (else nullptr): the
+  // questions that the root answers go there.
+  TCustomRVFormattedData* AbsoluteRootFormatted();
+};

@@ -1,0 +1,247 @@
+// The minimum widths that formatting asks: the widest unbreakable content of the document (it
+// never gets narrower than that) and what a line needs beside floating boxes.
+#include <algorithm>
+
+#include "CRVFData.h"
+#include "RVFontCache.h"
+#include "RVFormatUtils.h"
+#include "RVFuncs.h"
+#include "RVItem.h"
+#include "RVMarker.h"
+#include "RVStyle.h"
+#include "RVUni.h"
+
+using namespace rvformat;
+
+namespace {
+
+Integer DevX(TRVStyle* Style, TRVStyleLength V, const TRVScreenAndDevice* sad, Integer PPI) {
+  return Style->GetAsDevicePixelsX(V, sad, PPI, 0);
+}
+
+// The last item of the line section that begins at Start.
+Integer LineSectionEnd(TCustomRVFormattedData* Data, Integer Start) {
+  Integer end = Start;
+  while (end + 1 < Data->ItemCount() && !Data->IsDisplayedFromNewLine(end + 1)) ++end;
+  return end;
+}
+
+bool ParaWraps(TCustomRVFormattedData* Data, Integer ItemNo) {
+  return Data->GetWordWrap() && !Para(Data, Data->GetDisplayedItemParaNo(ItemNo))->Options().Contains(rvpaoNoWrap);
+}
+
+}  // namespace
+
+Integer TCustomRVFormattedData::CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* sad,
+                                                         TCanvas* Canvas) {
+  // Equal resolutions need no scaling to the device.
+  if (sad && sad->ppixScreen == sad->ppixDevice && sad->ppiyScreen == sad->ppiyDevice) sad = nullptr;
+  Integer result = 0;
+  Integer firstPara = -1;
+  Integer i = std::max(FirstItemNo, 0);
+  while (i < ItemCount()) {
+    const Integer start = GetDisplayedLineStartItemNo(i);
+    result = std::max(result, CalculateParaSectionMinWidth(start, firstPara, sad, Canvas));
+    i = LineSectionEnd(this, std::max(start, i)) + 1;
+  }
+  return result;
+}
+
+Integer TCustomRVFormattedData::CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo,
+                                                             const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+  if (!Canvas) Canvas = GetFormatCanvas();
+  const Integer start = GetDisplayedLineStartItemNo(StartItemNo);
+  const Integer end = LineSectionEnd(this, start);
+  if (IsDisplayedParaStart(start)) FirstParaItemNo = start;
+  if (ParaWraps(this, start)) return CalculateMinItemsWidthPlusWrap(start, end, FirstParaItemNo, sad, Canvas);
+  return CalculateEmptyParaSectionWidth(start, FirstParaItemNo, sad, Canvas, true) +
+         CalculateMinItemsWidthNoWrap(start, end, sad, Canvas, false, true);
+}
+
+Integer TCustomRVFormattedData::CalculateEmptyParaSectionWidth(Integer ItemNo, Integer& FirstParaItemNo,
+                                                               const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                                               bool EventNegativeFirstIndent) {
+  if (IsLineSectionNotDisplayed(GetDisplayedLineStartItemNo(ItemNo))) return 0;
+  TRVStyle* style = GetRVStyle();
+  const Integer ppi = GetPixelsPerInch();
+  const Integer paraNo = GetDisplayedItemParaNo(ItemNo);
+  TParaInfo* para = Para(this, paraNo);
+  const Integer start = GetDisplayedParaStartItemNo(ItemNo);
+  TRVListLevel* level = nullptr;
+  TCustomRVItemInfo* marker = nullptr;
+  if (start >= 0 && GetItem(start)->StyleNo == kListMarkerStyle) {
+    marker = GetItem(start);
+    level = static_cast<TRVMarkerItemInfo*>(marker)->GetLevelInfo(style);
+  } else if (start >= 0 && start <= GetFirstDisplayedItemNo() && State.Contains(rvstFirstParaAborted)) {
+    Integer listNo = -1, levelNo = -1;
+    if (GetAbortedFirstParaList(listNo, levelNo) && listNo >= 0 && listNo < style->ListStyles()->Count()) {
+      TRVListInfo* list = style->ListStyles()->GetItem(listNo);
+      if (levelNo >= 0 && levelNo < list->Levels()->Count()) level = list->Levels()->GetItem(levelNo);
+    }
+  }
+  if (level) {
+    Integer w = DevX(style, level->LeftIndent(), sad, ppi);
+    const Integer first = DevX(style, level->FirstIndent(), sad, ppi);
+    if (EventNegativeFirstIndent || first > 0) w += first;
+    if (marker && GetDisplayedLineStartItemNo(ItemNo) == start) {
+      const Integer m = marker->GetMinWidth(sad, Canvas, this);
+      switch (level->MarkerAlignment()) {
+        case rvmaLeft: w += m; break;
+        case rvmaCenter: w += m / 2; break;
+        default: break;
+      }
+      w = std::max(w, DevX(style, level->MarkerIndent(), sad, ppi) + m);
+    }
+    return w + DevX(style, GetParaBiDiMode(paraNo) == rvbdRightToLeft ? para->LeftIndent() : para->RightIndent(), sad,
+                    ppi);
+  }
+  Integer w = DevX(style, para->LeftIndent(), sad, ppi) + DevX(style, para->RightIndent(), sad, ppi);
+  const Integer first = DevX(style, para->FirstIndent(), sad, ppi);
+  if (!GetItem(ItemNo)->GetBoolValue(rvbpFullWidth) && (first > 0 || EventNegativeFirstIndent)) w += first;
+  return w;
+}
+
+Integer TCustomRVFormattedData::CalculateMinItemsWidthPlusWrap(Integer StartItemNo, Integer EndItemNo,
+                                                               Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
+                                                               TCanvas* Canvas) {
+  if (EndItemNo < StartItemNo) return 0;
+  Integer result = 0, indents = 0;
+  bool haveIndents = false;
+  for (Integer i = StartItemNo; i <= EndItemNo; ++i) {
+    if (!haveIndents || IsDisplayedFromNewLine(i)) {
+      if (IsDisplayedParaStart(i)) FirstParaItemNo = i;
+      indents = std::max(0, CalculateEmptyParaSectionWidth(i, FirstParaItemNo, sad, Canvas, false));
+      haveIndents = true;
+    }
+    const Integer w = GetItem(i)->StyleNo == kListMarkerStyle ? 0
+                                                               : CalculateMinItemWidthWrap(i, sad, Canvas, false, true);
+    result = std::max(result, w + indents);
+  }
+  return result;
+}
+
+Integer TCustomRVFormattedData::CalculateMinItemWidthWrap(Integer ItemNo, const TRVScreenAndDevice* sad,
+                                                          TCanvas* Canvas, bool IgnoreFloating, bool IgnoreMarkers) {
+  if (IsItemNotDisplayed(ItemNo)) return 0;
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  if (IgnoreFloating && item->GetBoolValue(rvbpFloating)) return 0;
+  TRVStyle* style = GetRVStyle();
+  Integer w;
+  if (item->StyleNo >= 0 && GetItemTextW(ItemNo).empty()) {
+    const TRVStyleLength empty = style->TextStyles()->GetItem(GetActualStyle(item))->EmptyWidth();
+    w = empty > 0 ? DevX(style, empty, sad, GetPixelsPerInch()) : item->GetMinWidth(sad, Canvas, this);
+  } else {
+    w = item->GetMinWidth(sad, Canvas, this);
+  }
+  if (!IgnoreMarkers && item->SameAsPrev()) {
+    const Integer prev = GetPrevDisplayedItemNo(ItemNo);
+    if (prev >= 0 && GetItem(prev)->StyleNo == kListMarkerStyle) w += GetItem(prev)->GetMinWidth(sad, Canvas, this);
+  }
+  return w;
+}
+
+Integer TCustomRVFormattedData::CalculateMinItemsWidthNoWrap(Integer StartItemNo, Integer EndItemNo,
+                                                             const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                                             bool IgnoreFloating, bool IgnoreMarkers) {
+  TRVStyle* style = GetRVStyle();
+  TRVGraphicInterface* gi = style->GraphicInterface();
+  const Integer ppi = GetPixelsPerInch();
+  const bool shared = ShareItems();
+  const bool scaled = Canvas && Canvas != GetCanvas();
+  TRVScreenAndDevice screen;
+  if (!sad) {
+    FillScreenAndDevice(screen);
+    screen.ppixDevice = screen.ppiyDevice = screen.ppixScreen;
+  }
+  const TRVScreenAndDevice& tabSaD = sad ? *sad : screen;
+  Integer X = 0, widestFloat = 0;
+  bool tabsStarted = false;
+  Integer base = 0;
+  // The last right or centre tab: where it ends, its width and its alignment.
+  Integer tabEnd = 0, tabWidth = 0;
+  TRVTabAlign tabAlign = rvtaLeft;
+  auto settleTab = [&] {
+    if (tabAlign == rvtaLeft) return;
+    const Integer after = X - tabEnd;
+    const Integer pull = std::min(tabAlign == rvtaRight ? after : after / 2, tabWidth);
+    if (pull > 0) X -= pull;
+    tabAlign = rvtaLeft;
+  };
+  for (Integer i = StartItemNo; i <= EndItemNo && i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    if (IsItemNotDisplayed(i)) {
+      if (!shared) item->DrawItemNo = -1;
+      continue;
+    }
+    if (IgnoreMarkers && item->StyleNo == kListMarkerStyle) continue;
+    if (item->StyleNo == kTabStyle) {
+      if (!tabsStarted) {
+        Integer left = 0, right = 0, first = 0;
+        GetLineIndents(StartItemNo, true, tabSaD, left, right, first);
+        base = RVScreenToDeviceX(GetLeftMargin(), tabSaD) + left + first;
+        tabsStarted = true;
+      }
+      settleTab();
+      Integer pos = 0;
+      TRVUnicodeString leader;
+      TRVTabAlign align = rvtaLeft;
+      style->GetNextTab(GetDisplayedItemParaNo(i), base + X, tabSaD, pos, leader, align, GetBiDiMode(), 0, 0,
+                        RVScreenToDeviceX(GetLeftMargin(), tabSaD));
+      tabWidth = std::max(0, pos - base - X);
+      X = pos - base;
+      tabEnd = X;
+      tabAlign = align;
+      continue;
+    }
+    if (item->StyleNo < 0) {
+      const Integer w = item->GetMinWidth(sad, Canvas, this);
+      if (item->GetBoolValue(rvbpFloating)) {
+        if (!IgnoreFloating) widestFloat = std::max(widestFloat, w);
+      } else {
+        X += w;
+      }
+      continue;
+    }
+    const Integer styleNo = GetActualStyle(item);
+    TFontInfo* textStyle = style->TextStyles()->GetItem(styleNo);
+    const TRVUnicodeString& text = GetItemTextW(i);
+    if (text.empty()) {
+      if (textStyle->EmptyWidth() > 0) X += DevX(style, textStyle->EmptyWidth(), sad, ppi);
+      continue;
+    }
+    style->ApplyStyle(Canvas, styleNo, GetParaBiDiMode(GetDisplayedItemParaNo(i)), true, true, nullptr, false, scaled,
+                      UseVerticalFonts(), sad, ppi);
+    TRVUnicodeString shown;
+    RVGetDisplayText(text, textStyle->StyleEx().Contains(rvfsAllCaps), false, AreSpecialCharactersShown(), false,
+                     textStyle->IsSymbolCharset(), shown);
+    const Integer w = gi->TextSize(Canvas, shown.data(), static_cast<Integer>(shown.size()),
+                                   GetParaBiDiMode(GetDisplayedItemParaNo(i)) != rvbdUnspecified ||
+                                       textStyle->BiDiMode() != rvbdUnspecified,
+                                   textStyle->IsSymbolCharset())
+                          .cx;
+    X += RVFromFormatCanvas(w, scaled);
+  }
+  settleTab();
+  return std::max(X, widestFloat);
+}
+
+Integer TCustomRVFormattedData::CalculateMinLineWidth(Integer FirstItemNo, const TRVScreenAndDevice* sad,
+                                                      TCanvas* Canvas) {
+  Integer w;
+  if (!ParaWraps(this, FirstItemNo)) {
+    const Integer start = GetDisplayedLineStartItemNo(FirstItemNo);
+    w = CalculateMinItemsWidthNoWrap(start, LineSectionEnd(this, start), sad, Canvas, true, false);
+  } else {
+    Integer itemNo = FirstItemNo;
+    if (GetItem(itemNo)->StyleNo == kListMarkerStyle && itemNo + 1 < ItemCount() &&
+        !IsDisplayedFromNewLine(itemNo + 1))
+      ++itemNo;
+    w = CalculateMinItemWidthWrap(itemNo, sad, Canvas, true, false);
+  }
+  if (IsDisplayedParaStart(FirstItemNo) && !IsItemNotDisplayed(FirstItemNo) &&
+      !GetItem(FirstItemNo)->GetBoolValue(rvbpFullWidth) && GetItem(FirstItemNo)->StyleNo != kListMarkerStyle) {
+    TRVStyle* style = GetRVStyle();
+    w += DevX(style, Para(this, GetDisplayedItemParaNo(FirstItemNo))->FirstIndent(), sad, GetPixelsPerInch());
+  }
+  return w;
+}

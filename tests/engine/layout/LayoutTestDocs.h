@@ -1,0 +1,208 @@
+// Formatted documents for the layout tests: a document that answers what a control would (its
+// area, margins, events) with fixed values and records the events it raises, and helpers that lay
+// out draw items by hand.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ByteOrder.h"
+#include "CRVFData.h"
+#include "Classes.h"
+#include "DLines.h"
+#include "RVDataRootProps.h"
+#include "RVFontCache.h"
+#include "RVGrIn.h"
+#include "RVStyle.h"
+
+// A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
+// with margins of 5; when ScrollBarAllowed, a vertical scroll bar of ScrollBarWidth pixels appears
+// whenever the document area is taller than the client, narrowing the client by its width. It
+// measures on a screen-compatible canvas, or, with UseFormatCanvas, on a formatting canvas of its
+// own, and keeps the font cache of its formatting passes as a viewer's root document does.
+class TTestFormattedData : public TCustomRVFormattedData {
+ public:
+  explicit TTestFormattedData(TRVStyle* style = nullptr) : Style(style) {}
+  ~TTestFormattedData() override {
+    try {
+      Clear();
+    } catch (...) {
+    }
+    delete FFontCache;
+    if (Style) {
+      Style->GraphicInterface()->DestroyCompatibleCanvas(FCanvas);
+      Style->GraphicInterface()->DestroyCompatibleCanvas(FFormatCanvas);
+    }
+  }
+
+  TRVFlags GetFlags() override { return Flags; }
+  void SetFlags(TRVFlags Value) override { Flags = Value; }
+  TRVStyle* GetRVStyle() override { return Style; }
+  TRVOptions GetOptions() override { return Options; }
+  TRVDataRootProperties* GetRootProperties() override { return RootProps; }
+  TRVDataRootEvents* GetRootEvents() override { return RootEvents; }
+  IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
+  TControl* GetParentControl() override { return ParentControl; }
+  Integer GetMaxLength() override { return MaxLength; }
+  bool GetWordWrap() override { return WordWrap; }
+
+  Integer GetAreaWidth() override { return AreaWidth; }
+  Integer GetAreaHeight() override { return AreaHeight; }
+  Integer GetLeftMargin() override { return 5; }
+  Integer GetRightMargin() override { return 5; }
+  Integer GetTopMargin() override { return 5; }
+  Integer GetBottomMargin() override { return 5; }
+  Integer GetMinTextWidth() override { return 0; }
+  Integer GetMaxTextWidth() override { return MaxTextWidth; }
+  Integer GetWidth() override { return ClientWidth - (ScrollBarShown ? ScrollBarWidth : 0); }
+  Integer GetHeight() override { return ClientHeight; }
+  void SetDocumentAreaSize(Integer Width, Integer Height, bool, bool) override {
+    AreaWidth = Width;
+    AreaHeight = Height;
+    ++AreaSizeCalls;
+    if (ScrollBarAllowed) ScrollBarShown = Height > ClientHeight;
+  }
+  bool CanShowVScrollBar() override { return ScrollBarAllowed; }
+  bool IsVScrollBarShown() override { return ScrollBarShown; }
+  void AdjustVScrollUnits() override {}
+  void ScrollTo(Integer Y, bool) override { VOffs = Y; }
+  void HScrollTo(Integer) override {}
+  Integer GetVOffs() override { return VOffs; }
+  Integer GetVSmallStep() override { return 10; }
+  bool IsAssignedRVMouseUp() override { return false; }
+  bool IsAssignedRVMouseDown() override { return false; }
+  bool IsAssignedJump() override { return false; }
+  bool IsAssignedCheckpointVisible() override { return false; }
+  void DoCheckpointVisible(TRVCPInfo*) override {}
+  TRVBackground* GetBackground() override { return nullptr; }
+  void DoRVMouseUp(Integer, TShiftState, Integer, Integer, Integer) override {}
+  void DoRVMouseDown(Integer, TShiftState, Integer, Integer, Integer) override {}
+  void DoJump(Integer JumpNo) override { Jumps.push_back(JumpNo); }
+  void DoRVMouseMove(Integer id) override { MouseMoves.push_back(id); }
+  TCursor GetNormalCursor() override { return 0; }
+
+  // The canvases: made on first use from the style sheet's graphic interface.
+  TCanvas* GetCanvas() override {
+    if (!FCanvas && Style) FCanvas = Style->GraphicInterface()->CreateScreenCompatibleCanvas();
+    return FCanvas;
+  }
+  TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override {
+    if (!UseFormatCanvas) return DefCanvas;
+    if (!FFormatCanvas && Style) FFormatCanvas = Style->GraphicInterface()->CreateScreenCompatibleCanvas();
+    return FFormatCanvas;
+  }
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override {
+    delete FFontCache;
+    FFontCache = nullptr;
+    FFontCache = new TRVFontInfoCacheFast(this, Style, AFormatCanvas, ACanvas, false);
+    return FFontCache;
+  }
+  TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData*) override {
+    return FFontCache ? FFontCache : CreateFontInfoCache(ACanvas, AFormatCanvas);
+  }
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override {
+    if (Cache == FFontCache) FFontCache = nullptr;
+    delete Cache;
+    Cache = nullptr;
+  }
+
+  // The root raises the selection event; this one counts it and may act on it.
+  void DoSelect() override {
+    ++SelectEvents;
+    if (OnSelect) OnSelect();
+    TCustomRVFormattedData::DoSelect();
+  }
+
+  // Formats as a control does when it is shown or resized.
+  bool FormatNow() { return Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); }
+  bool Resized() { return Format_(true, false, false, 0, GetFormatCanvas(), false, false, false, false, false); }
+
+  TRVStyle* Style;
+  TRVFlags Flags;
+  TRVOptions Options;
+  TRVDataRootProperties* RootProps = nullptr;
+  TRVDataRootEvents* RootEvents = nullptr;
+  IRVVudizOderEzuvInterface* Host = nullptr;
+  TControl* ParentControl = nullptr;
+  std::vector<Integer> Jumps, MouseMoves;
+  int SelectEvents = 0;
+  std::function<void()> OnSelect;
+  Integer ClientWidth = 600, ClientHeight = 400;
+  Integer MaxTextWidth = 0;
+  Integer MaxLength = 0;
+  bool WordWrap = true;
+  bool UseFormatCanvas = false;
+  bool ScrollBarAllowed = false, ScrollBarShown = false;
+  Integer ScrollBarWidth = 17;
+  Integer AreaWidth = 600, AreaHeight = 400;
+  Integer AreaSizeCalls = 0;
+  Integer VOffs = 0;
+
+ private:
+  TCanvas* FCanvas = nullptr;
+  TCanvas* FFormatCanvas = nullptr;
+  TRVFontInfoCache* FFontCache = nullptr;
+};
+
+// Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the
+// item its first draw item when this is it.
+template <typename T = TRVDrawLineInfo>
+T* AddDrawItem(TCustomRVFormattedData& Doc, Integer ItemNo, Integer Offs, Integer Length, bool FromNewLine,
+               Integer Top = 0) {
+  auto* d = new T();
+  d->SetData(10, Top, ItemNo, FromNewLine);
+  d->SetSize(20, 12);
+  d->Offs = Offs;
+  d->TextLength = Length;
+  d->BaseLine = Top + 9;
+  const Integer index = Doc.DrawItems.Count();
+  Doc.DrawItems.Insert(index, d);
+  if (index == 0 || Doc.DrawItems[index - 1]->ItemNo != ItemNo) Doc.GetItem(ItemNo)->DrawItemNo = index;
+  return d;
+}
+
+// What a refused formatting stream must leave: the draw items themselves, the four header fields
+// and the items' first draw items.
+struct TLayoutSnapshot {
+  std::vector<TRVDrawLineInfo*> DrawItems;
+  std::vector<Integer> Header, FirstDrawItems;
+  explicit TLayoutSnapshot(TCustomRVFormattedData& d) {
+    for (Integer i = 0; i < d.DrawItems.Count(); ++i) DrawItems.push_back(d.DrawItems[i]);
+    Header = {d.LastItemFormatted, d.DocumentWidth, d.DocumentHeight, d.TextWidth};
+    for (Integer i = 0; i < d.ItemCount(); ++i) FirstDrawItems.push_back(d.GetItem(i)->DrawItemNo);
+  }
+  bool operator==(const TLayoutSnapshot&) const = default;
+};
+
+// An item whose formatting data holds another document's formatting stream, as a table holds its
+// cells'.
+class TNestingItem : public TCustomRVItemInfo {
+ public:
+  TNestingItem(TCustomRVData* data, TRVStyle* style) : TCustomRVItemInfo(data), Inner(style) { StyleNo = -100; }
+  void SaveFormattingToStream(TStream& s) override {
+    Integer mark = -1;
+    s.WriteBuffer(&mark, 4);
+    Inner.SaveFormattingToStream(s);
+  }
+  void LoadFormattingFromStream(TStream& s) override { Inner.LoadFormattingFromStream(s); }
+  TTestFormattedData Inner;
+};
+
+// Little-endian pieces of hand-written streams.
+inline std::string I32(Integer v) {
+  std::string s;
+  AppendLE32(s, static_cast<uint32_t>(v));
+  return s;
+}
+inline std::string Ints(std::initializer_list<Integer> vs) {
+  std::string s;
+  for (Integer v : vs) s += I32(v);
+  return s;
+}
+inline std::string Bytes(std::initializer_list<int> bs) {
+  std::string s;
+  for (int b : bs) s.push_back(static_cast<char>(b));
+  return s;
+}
