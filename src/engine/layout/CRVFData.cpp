@@ -803,12 +803,10 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-void TCustomRVFormattedData::ShowRectangle(Integer, Integer, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
 TRVSelectionHandles* TCustomRVFormattedData::GetSelectionHandles() { AbstractError(); }
-bool TCustomRVFormattedData::IsSticking(Integer, bool) { AbstractError(); }
 void TCustomRVFormattedData::DrawBackground(TCanvas*, const TRect&, TRVGraphicInterface*, bool, bool) {
   AbstractError();
 }
