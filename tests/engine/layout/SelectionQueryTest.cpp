@@ -1,0 +1,411 @@
+// Selection queries: when a selection exists, what single item it covers, where it may start,
+// which items, draw items and paragraphs it holds, what a draw item is in its line and paragraph,
+// selecting lines and controls, and protection before typing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls.h"
+#include "Graphics.h"
+#include "LayoutTestDocs.h"
+#include "RVFontInfo.h"
+#include "RVGraphicItem.h"
+#include "RVParaInfo.h"
+
+namespace {
+
+// An item of a chosen kind with no behaviour of its own (a list marker for StyleNo -11).
+class TKindItem : public TCustomRVItemInfo {
+ public:
+  TKindItem(TCustomRVData* data, Integer styleNo) : TCustomRVItemInfo(data) { StyleNo = styleNo; }
+};
+
+TBitmap* Picture(Integer w, Integer h) {
+  auto* bmp = new TBitmap();
+  bmp->SetSize(w, h);
+  return bmp;
+}
+
+int GBeeps = 0;
+
+struct TBounds {
+  Integer StartNo, StartOffs, EndNo, EndOffs;
+  bool operator==(const TBounds&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TBounds& b) {
+  return os << "(" << b.StartNo << ", " << b.StartOffs << ")-(" << b.EndNo << ", " << b.EndOffs << ")";
+}
+
+class SelectionQueryTest : public testing::Test {
+ protected:
+  SelectionQueryTest() {
+    GBeeps = 0;
+    oldBeep = RVBeepHook;
+    RVBeepHook = [] { ++GBeeps; };
+  }
+  ~SelectionQueryTest() override { RVBeepHook = oldBeep; }
+
+  TBounds Bounds(TCustomRVFormattedData& d) {
+    TBounds b{};
+    d.GetSelectionBounds(b.StartNo, b.StartOffs, b.EndNo, b.EndOffs, true);
+    return b;
+  }
+
+  TRVStyle style;
+  TTestFormattedData doc{&style};
+  void (*oldBeep)() = nullptr;
+};
+
+// ---- when a selection exists
+
+TEST_F(SelectionQueryTest, PositionsAtOneCaretPlaceAreNoSelection) {
+  doc.AddNL(u"ab", 0, 0);
+  doc.AddNL(u"cd", 0, -1);
+  doc.AddNL(u"ef", 0, 0);
+  auto* br = doc.Items()->At(2);
+  br->SetBR(true);
+  doc.FormatNow();
+  ASSERT_EQ(doc.DrawItems.Count(), 3);
+  ASSERT_FALSE(doc.DrawItems[1]->FromNewLine);
+  ASSERT_TRUE(doc.DrawItems[2]->FromNewLine);
+
+  // The end of "ab" and the start of "cd" on the same line: one caret place.
+  doc.SetSelectionBounds(0, 3, 1, 1);
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+  EXPECT_EQ(doc.FSelStartNo, 0);
+  // The end of "cd" and the start of "ef" on the next line: two places.
+  doc.SetSelectionBounds(1, 3, 2, 1);
+  EXPECT_TRUE(doc.SelectionExists(true, false));
+  EXPECT_TRUE(doc.IsDrawItemInsideSelection(2, 1, true));
+  EXPECT_FALSE(doc.IsDrawItemInsideSelection(2, 1, false));
+  // A selection made backwards counts as well.
+  doc.SetSelectionBounds(2, 2, 0, 2);
+  EXPECT_TRUE(doc.SelectionExists(true, false));
+
+  // Equal positions: none; while the mouse is selecting they stay, otherwise AllowReset removes
+  // them.
+  doc.SetSelectionBounds(0, 2, 0, 2);
+  doc.State.Include(rvstMakingSelection);
+  EXPECT_FALSE(doc.SelectionExists(true, false));
+  EXPECT_EQ(doc.FSelStartNo, 0);
+  doc.State.Exclude(rvstMakingSelection);
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+  EXPECT_EQ(doc.FSelStartNo, 0);
+  EXPECT_FALSE(doc.SelectionExists(true, false));
+  EXPECT_EQ(doc.FSelStartNo, -1);
+  EXPECT_EQ(doc.FSelEndNo, -1);
+
+  // Bounds left from an older layout are none.
+  doc.FSelStartNo = 0;
+  doc.FSelEndNo = 7;
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+}
+
+// An item holding a selection of its own (a table with selected cells).
+class TPartialItem : public TCustomRVItemInfo {
+ public:
+  explicit TPartialItem(TCustomRVData* data) : TCustomRVItemInfo(data) { StyleNo = -100; }
+  bool PartiallySelected() const override { return Selected; }
+  bool Selected = true;
+};
+
+TEST_F(SelectionQueryTest, APartiallySelectedItemCountsWhenAsked) {
+  doc.AddNL(u"ab", 0, 0);
+  auto item = std::make_unique<TPartialItem>(&doc);
+  TPartialItem* partial = item.get();
+  doc.AddItem(u"", std::move(item));
+  doc.FPartialSelectedItem = partial;
+  EXPECT_TRUE(doc.SelectionExists(false, true));
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+  partial->Selected = false;
+  EXPECT_FALSE(doc.SelectionExists(false, true));
+  doc.FPartialSelectedItem = nullptr;
+}
+
+// ---- what is selected
+
+TEST_F(SelectionQueryTest, TheSingleSelectedItem) {
+  doc.AddNL(u"ab", 0, 0);
+  TBitmap* bmp = Picture(20, 20);
+  doc.AddPicture(u"", bmp, -1);
+  doc.AddNL(u"cd", 0, -1);
+  doc.FormatNow();
+  struct TCase {
+    TBounds Selection;
+    Integer Expected;
+  };
+  const TCase cases[] = {
+      {{1, 0, 1, 1}, 1},  // the picture itself
+      {{0, 3, 2, 1}, 1},  // from the end of "ab" to the start of "cd"
+      {{0, 1, 1, 0}, 0},  // "ab" up to the picture
+      {{0, 3, 1, 1}, 1},  // from the end of "ab" over the picture
+      {{0, 2, 2, 1}, -1},
+      {{0, 1, 0, 3}, 0},
+      {{0, 1, 0, 2}, -1},
+      {{1, 1, 2, 3}, 2},
+      {{0, 1, 2, 3}, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Selection);
+    doc.SetSelectionBounds(c.Selection.StartNo, c.Selection.StartOffs, c.Selection.EndNo, c.Selection.EndOffs);
+    TCustomRVData* data = nullptr;
+    Integer itemNo = -2;
+    EXPECT_EQ(doc.GetSingleSelectedItem(data, itemNo), c.Expected >= 0);
+    EXPECT_EQ(itemNo, c.Expected);
+    EXPECT_EQ(data, &doc);
+    EXPECT_EQ(doc.GetSelectedImage(), c.Expected == 1 ? bmp : nullptr);
+  }
+  doc.Deselect(nullptr, false);
+  TCustomRVData* data = nullptr;
+  Integer itemNo = 0;
+  EXPECT_FALSE(doc.GetSingleSelectedItem(data, itemNo));
+  EXPECT_EQ(itemNo, -1);
+  EXPECT_EQ(doc.GetSelectedImage(), nullptr);
+}
+
+TEST_F(SelectionQueryTest, ASelectionDoesNotBeginOrEndOnAListMarker) {
+  doc.AddItem(u"", std::make_unique<TKindItem>(&doc, -11));
+  doc.AddNL(u"text", 0, -1);
+  doc.AddNL(u"more", 0, 0);
+  AddDrawItem(doc, 0, 0, 0, true);
+  AddDrawItem(doc, 1, 1, 4, false);
+  AddDrawItem(doc, 2, 1, 4, true);
+  doc.SetSelectionBounds(0, 0, 2, 3);
+  EXPECT_EQ(Bounds(doc), (TBounds{1, 1, 2, 3}));
+  EXPECT_EQ(doc.FSelStartNo, 1);
+  EXPECT_EQ(doc.FSelStartOffs, 1);
+  // Backwards, the moving end too.
+  doc.SetSelectionBounds(2, 3, 0, 1);
+  EXPECT_EQ(doc.FSelEndNo, 1);
+  EXPECT_EQ(doc.FSelEndOffs, 1);
+  // The text after a marker starts its line as far as the caret is concerned.
+  EXPECT_TRUE(doc.IsDrawItemFromNewLine(1));
+  // A marker as the last item stays.
+  TTestFormattedData last(&style);
+  last.AddNL(u"x", 0, 0);
+  last.AddItem(u"", std::make_unique<TKindItem>(&last, -11));
+  AddDrawItem(last, 0, 1, 1, true);
+  AddDrawItem(last, 1, 0, 0, false);
+  last.SetSelectionBounds(0, 1, 1, 1);
+  EXPECT_EQ(Bounds(last), (TBounds{0, 1, 1, 1}));
+}
+
+TEST_F(SelectionQueryTest, OffsetsAreHeldInsideTheirDrawItems) {
+  doc.AddNL(u"abc", 0, 0);
+  doc.AddPicture(u"", Picture(10, 10), -1);
+  doc.FormatNow();
+  doc.SetSelectionBounds(0, -4, 1, 9);
+  EXPECT_EQ(Bounds(doc), (TBounds{0, 1, 1, 1}));
+}
+
+TEST_F(SelectionQueryTest, ItemsParagraphsAndTheSelection) {
+  doc.AddNL(u"one", 0, 0);
+  doc.AddNL(u"two", 0, -1);
+  doc.AddNL(u"three", 0, 0);
+  doc.AddNL(u"four", 0, 0);
+  doc.FormatNow();
+  ASSERT_EQ(doc.DrawItems.Count(), 4);
+  doc.SetSelectionBounds(0, 2, 2, 3);
+  struct TCase {
+    Integer ItemNo, Offs;
+    bool Inclusive, Exclusive;
+  };
+  for (const TCase& c : {TCase{0, 1, false, false}, TCase{0, 2, true, false}, TCase{0, 3, true, true},
+                         TCase{1, 1, true, true}, TCase{2, 3, true, false}, TCase{2, 4, false, false},
+                         TCase{3, 1, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.ItemNo << ", " << c.Offs);
+    EXPECT_EQ(doc.Item_InsideSelection(c.ItemNo, c.Offs, true), c.Inclusive);
+    EXPECT_EQ(doc.Item_InsideSelection(c.ItemNo, c.Offs, false), c.Exclusive);
+  }
+  EXPECT_TRUE(doc.IsMultiParagraphSelection());
+  EXPECT_FALSE(doc.IsWholeParagraphSelection());
+  // Within one paragraph of two items.
+  doc.SetSelectionBounds(0, 1, 1, 4);
+  EXPECT_FALSE(doc.IsMultiParagraphSelection());
+  EXPECT_TRUE(doc.IsWholeParagraphSelection());
+  doc.SetSelectionBounds(0, 1, 1, 3);
+  EXPECT_FALSE(doc.IsWholeParagraphSelection());
+  doc.SetSelectionBounds(1, 1, 2, 6);
+  EXPECT_TRUE(doc.IsMultiParagraphSelection());
+  EXPECT_FALSE(doc.IsWholeParagraphSelection());
+  doc.SetSelectionBounds(2, 1, 3, 5);
+  EXPECT_TRUE(doc.IsWholeParagraphSelection());
+  // An empty selection holds nothing.
+  doc.SetSelectionBounds(1, 2, 1, 2);
+  EXPECT_FALSE(doc.Item_InsideSelection(1, 2, true));
+  doc.Deselect(nullptr, false);
+  EXPECT_FALSE(doc.Item_InsideSelection(1, 2, true));
+  EXPECT_FALSE(doc.IsMultiParagraphSelection());
+  EXPECT_FALSE(doc.IsWholeParagraphSelection());
+}
+
+TEST_F(SelectionQueryTest, AParagraphAfterItsListMarkerIsWhole) {
+  doc.AddItem(u"", std::make_unique<TKindItem>(&doc, -11));
+  doc.AddNL(u"item", 0, -1);
+  doc.AddNL(u"next", 0, 0);
+  AddDrawItem(doc, 0, 0, 0, true);
+  AddDrawItem(doc, 1, 1, 4, false);
+  AddDrawItem(doc, 2, 1, 4, true);
+  doc.SetSelectionBounds(1, 1, 1, 5);
+  EXPECT_TRUE(doc.IsWholeParagraphSelection());
+}
+
+// ---- draw items in lines and paragraphs
+
+TEST_F(SelectionQueryTest, WhatADrawItemIsInItsLineAndParagraph) {
+  // "aaa bbb" wrapped after its space (not displayed), "cc" going on, "dd" a new paragraph, "ee"
+  // a new line in it.
+  doc.AddNL(u"aaa bbb", 0, 0);
+  doc.AddNL(u"cc", 0, -1);
+  doc.AddNL(u"dd", 0, 0);
+  doc.AddNL(u"ee", 0, 0);
+  doc.Items()->At(3)->SetBR(true);
+  AddDrawItem(doc, 0, 1, 3, true);
+  AddDrawItem(doc, 0, 5, 3, true);
+  AddDrawItem(doc, 1, 1, 2, false);
+  AddDrawItem(doc, 2, 1, 2, true);
+  AddDrawItem(doc, 3, 1, 2, true);
+  using TQuery = bool (TCustomRVFormattedData::*)(Integer);
+  struct TRow {
+    const char* Name;
+    TQuery Query;
+    std::vector<bool> Expected;  // draw items 0 .. 4
+  };
+  const TRow rows[] = {
+      {"item start", &TCustomRVFormattedData::IsDrawItemItemStart, {true, false, true, true, true}},
+      {"paragraph start", &TCustomRVFormattedData::IsDrawItemParaStart, {true, false, false, true, false}},
+      {"section start", &TCustomRVFormattedData::IsDrawItemParaSectionStart, {true, false, false, true, true}},
+      {"paragraph end", &TCustomRVFormattedData::IsDrawItemParaEnd, {false, false, true, false, true}},
+      {"section end", &TCustomRVFormattedData::IsDrawItemParaSectionEnd, {false, false, true, true, true}},
+      {"from a new line", &TCustomRVFormattedData::IsDrawItemFromNewLine, {true, true, false, true, true}},
+      {"last on a wrapped line", &TCustomRVFormattedData::IsDrawItemLastOnWrappedLine,
+       {true, false, false, false, false}},
+      {"second line", &TCustomRVFormattedData::IsDrawItemStartsTheSecondParaLine, {false, true, false, false, true}},
+      {"last line", &TCustomRVFormattedData::IsDrawItemStartsTheLastParaLine, {false, true, false, false, true}},
+      {"undisplayed text after", &TCustomRVFormattedData::IsDrawItemFollowedByUndisplayedText,
+       {true, false, false, false, false}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    for (Integer d = 0; d < 5; ++d) EXPECT_EQ((doc.*row.Query)(d), row.Expected[static_cast<size_t>(d)]) << d;
+    EXPECT_FALSE((doc.*row.Query)(5));
+  }
+  EXPECT_TRUE(doc.IsDrawItemParaEnd(-1));
+  EXPECT_TRUE(doc.IsDrawItemParaSectionEnd(-1));
+  EXPECT_EQ(doc.GetDrawItemStyle(2), 0);
+  EXPECT_EQ(doc.GetDrawItemStyle(9), -1);
+
+  // Without draw items nothing is anything, and selecting a line changes nothing.
+  TTestFormattedData empty(&style);
+  empty.AddNL(u"x", 0, 0);
+  for (const TRow& row : rows)
+    for (Integer d : {-1, 0, 1}) EXPECT_FALSE((empty.*row.Query)(d)) << row.Name << " " << d;
+  empty.SelectLine(0, 1);
+  EXPECT_EQ(empty.FSelStartNo, -1);
+  EXPECT_EQ(empty.SelectEvents, 0);
+}
+
+TEST_F(SelectionQueryTest, SelectLineTakesTheWholeLine) {
+  doc.AddNL(u"aaa bbb", 0, 0);
+  doc.AddNL(u"cc", 0, -1);
+  doc.AddNL(u"dd", 0, 0);
+  AddDrawItem(doc, 0, 1, 3, true);
+  AddDrawItem(doc, 0, 5, 3, true);
+  AddDrawItem(doc, 1, 1, 2, false);
+  AddDrawItem(doc, 2, 1, 2, true);
+  doc.SelectLine(0, 2);
+  EXPECT_EQ(Bounds(doc), (TBounds{0, 1, 0, 4}));
+  doc.SelectLine(1, 2);
+  EXPECT_EQ(Bounds(doc), (TBounds{0, 5, 1, 3}));
+  // The last line ends with the last draw item.
+  doc.SelectLine(2, 1);
+  EXPECT_EQ(Bounds(doc), (TBounds{2, 1, 2, 3}));
+}
+
+// ---- controls
+
+TEST_F(SelectionQueryTest, SelectControlSelectsItsItemWhole) {
+  auto* owner = new TControl(nullptr);
+  auto* other = new TControl(nullptr);
+  doc.AddNL(u"before", 0, 0);
+  doc.AddControl(u"", owner, -1);
+  AddDrawItem(doc, 0, 1, 6, true);
+  AddDrawItem(doc, 1, 0, 0, false);
+  EXPECT_FALSE(doc.SelectControl(other));
+  EXPECT_EQ(doc.FSelStartNo, -1);
+  EXPECT_TRUE(doc.SelectControl(owner));
+  EXPECT_EQ(Bounds(doc), (TBounds{1, 0, 1, 1}));
+  delete other;
+}
+
+// ---- protection
+
+TEST_F(SelectionQueryTest, WhereTextMayBeTyped) {
+  const Integer sticking = style.TextStyles()->Count();
+  style.TextStyles()->Add()->SetProtection({rvprSticking});
+  const Integer modify = style.TextStyles()->Count();
+  style.TextStyles()->Add()->SetProtection({rvprModifyProtect, rvprStickToBottom});
+  const Integer top = style.TextStyles()->Count();
+  style.TextStyles()->Add()->SetProtection({rvprStickToTop});
+  const Integer readOnly = style.ParaStyles()->Count();
+  style.ParaStyles()->Add()->SetOptions({rvpaoReadOnly});
+  style.SetUseSound(true);
+
+  doc.AddNL(u"xx", sticking, 0);
+  doc.AddNL(u"yy", sticking, -1);
+  doc.AddNL(u"zz", modify, -1);
+  doc.AddNL(u"ro", 0, readOnly);
+  doc.AddNL(u"end", modify, 0);
+  struct TCase {
+    Integer ItemNo, Offs;
+    bool Allowed;
+  };
+  for (const TCase& c : {
+           TCase{1, 1, false},  // between two sticking items
+           TCase{0, 3, false},  // the same place from the other side
+           TCase{0, 2, true},   // inside a sticking item
+           TCase{2, 2, false},  // inside a modify-protected item
+           TCase{2, 1, true},   // before it (its neighbour does not stick to it)
+           TCase{3, 2, false},  // in a read-only paragraph
+           TCase{4, 4, false},  // after the last item, which sticks to the bottom
+           TCase{0, 1, true},   // before the first, which does not stick to the top
+           TCase{7, 1, false},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.ItemNo << ", " << c.Offs);
+    EXPECT_EQ(doc.CanInsertHere(c.ItemNo, c.Offs), c.Allowed);
+  }
+  // Refusals there are silent; asking IsSticking aloud beeps.
+  EXPECT_EQ(GBeeps, 0);
+  EXPECT_TRUE(doc.IsSticking(0, false));
+  EXPECT_EQ(GBeeps, 1);
+  EXPECT_FALSE(doc.IsSticking(1, false));
+  EXPECT_FALSE(doc.IsSticking(-1, false));
+  EXPECT_FALSE(doc.IsSticking(-2, false));
+  EXPECT_EQ(GBeeps, 1);
+  doc.Items()->At(0)->StyleNo = top;
+  EXPECT_TRUE(doc.IsSticking(-1, true));
+  EXPECT_FALSE(doc.CanInsertHere(0, 1));
+
+  EXPECT_TRUE(doc.IsItemParaProtected(3));
+  EXPECT_FALSE(doc.IsItemParaProtected(2));
+  EXPECT_TRUE(doc.IsParaProtected(readOnly, rvpaoReadOnly));
+  EXPECT_FALSE(doc.IsParaProtected(99, rvpaoReadOnly));
+}
+
+TEST_F(SelectionQueryTest, ObjectsAreProtectedByTheirTextStyleAndTheirOwnFlag) {
+  const Integer modify = style.TextStyles()->Count();
+  style.TextStyles()->Add()->SetProtection({rvprModifyProtect});
+  doc.AddPicture(u"", Picture(5, 5), 0);
+  doc.AddTab(modify, 0);
+  EXPECT_FALSE(doc.IsProtected(0, rvprDeleteProtect));
+  doc.Items()->At(0)->SetExtraIntProperty(rvepDeleteProtect, 1);
+  EXPECT_TRUE(doc.IsProtected(0, rvprDeleteProtect));
+  EXPECT_FALSE(doc.IsProtected(0, rvprModifyProtect));
+  EXPECT_TRUE(doc.IsProtected(1, rvprModifyProtect));
+  EXPECT_FALSE(doc.IsProtected(1, rvprDeleteProtect));
+  EXPECT_FALSE(doc.IsProtected(5, rvprDeleteProtect));
+}
+
+}  // namespace
