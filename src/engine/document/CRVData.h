@@ -688,8 +688,8 @@ void RVCheckUnicodeByteCount(Integer Count);
 TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle);
 TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage);
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
-// Writes Content to a temporary file beside FileName and puts it in the file's place only when it
-// is complete; false (and no temporary file left) when that fails.
+// Puts Content in the file's place (replacing an existing file) only once it is completely
+// written; false, with the old file untouched, when that fails.
 bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content);
 // Cuts a hyperlink target into its file part and its anchor: "#top" is all anchor; otherwise the
 // anchor begins after the first "#" whose preceding part (since the last "#" passed) names a

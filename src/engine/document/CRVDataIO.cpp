@@ -16,17 +16,13 @@ TRVWritingHooks& RVWritingHooks() {
 }
 
 bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content) {
-  const UnicodeString tmp = FileName + u".tmp";
   try {
-    {
-      TFileStream fs(tmp, fmCreate);
-      if (Content.Size() > 0) fs.WriteBuffer(Content.Memory(), static_cast<Integer>(Content.Size()));
-    }
-    if (RenameFile(tmp, FileName)) return true;
+    const auto* bytes = static_cast<const char*>(Content.Memory());
+    WriteFileAtomically(FileName, std::string(bytes, bytes + Content.Size()));
+    return true;
   } catch (...) {
+    return false;
   }
-  DeleteFile(tmp);
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
