@@ -13,6 +13,7 @@
 #include "RVDocTypes.h"
 #include "RVItem.h"
 #include "RVStyleInfos.h"
+#include "RVThumbCache.h"
 
 class TRVStyle;
 class TControl;
@@ -64,7 +65,7 @@ extern void (*RVBeepHook)();
 // A choice among items (a search passes over the items it refuses).
 using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
 
-class TCustomRVData : public TPersistent {
+class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
   TCustomRVData();
@@ -130,6 +131,8 @@ class TCustomRVData : public TPersistent {
   virtual tagLOGPALETTE* GetRVLogPalette();
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual void FreeBackgroundThumbnail() {}
+  // The root's thumbnail cache evicts a document by freeing its background thumbnail.
+  void FreeThumbnailForCache() override { FreeBackgroundThumbnail(); }
   virtual TRVBiDiMode GetBiDiMode();
   virtual void Clear();
   virtual void DeleteItems(Integer FirstItemNo, Integer Count);
