@@ -57,6 +57,12 @@ class IRVBackgroundInfo {
   virtual TGraphic* GetImage() const = 0;
 };
 
+class TRVGraphicCache;
+class TRVThumbnailCache;
+// The picture and thumbnail caches of a document's root; nullptr without root properties.
+TRVGraphicCache* RVGetGraphicCache(TCustomRVData* RVData);
+TRVThumbnailCache* RVGetThumbnailCache(TCustomRVData* RVData);
+
 // A selection inside one item (cells of a table) is saved by the item itself (on by default).
 extern bool RVFSaveItemSelection;
 // The application's beep (nothing when none is installed).

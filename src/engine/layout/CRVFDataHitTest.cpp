@@ -85,8 +85,7 @@ bool InFloatBox(Integer X, Integer Y, Integer Left, Integer Top, Integer Width, 
 
 }  // namespace
 
-void TCustomRVFormattedData::GetDrawItemsOfLine(Integer DrawItemNo, Integer& FirstDrawItemNo,
-                                                Integer& LastDrawItemNo) {
+void TCustomRVFormattedData::GetDrawItemsOfLine(Integer DrawItemNo, Integer& FirstDrawItemNo, Integer& LastDrawItemNo) {
   const Integer n = DrawItems.Count();
   if (DrawItemNo < 0 || DrawItemNo >= n) {
     FirstDrawItemNo = LastDrawItemNo = -1;
@@ -141,12 +140,13 @@ Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanva
                       Data.GetFlags().Contains(rvflCanUseCustomPPI), nullptr, false, Scaled, Data.UseVerticalFonts(),
                       nullptr, Data.GetPixelsPerInch());
     const Integer extra = RVToFormatCanvas(d->Width - d->GetSpaceAtLeft() - d->GetTextWidth(), Scaled);
-    gi->GetCaretPositions(Canvas, shown.data(), count, d->GetSpaceCount(), extra, itemBiDi != rvbdUnspecified,
-                          symbol, stops.data(), d->GetLeftNoExpandIndex(), d->GetRightNoExpandIndex());
+    gi->GetCaretPositions(Canvas, shown.data(), count, d->GetSpaceCount(), extra, itemBiDi != rvbdUnspecified, symbol,
+                          stops.data(), d->GetLeftNoExpandIndex(), d->GetRightNoExpandIndex());
     if (std::any_of(stops.begin(), stops.begin() + count + 1, [](Integer v) { return v == kUnset; })) {
       const Integer total = gi->TextSize(Canvas, shown.data(), count, itemBiDi != rvbdUnspecified, symbol).cx;
       for (Integer k = 0; k <= count; ++k) {
-        const Integer prefix = k == 0 ? 0 : gi->TextSize(Canvas, shown.data(), k, itemBiDi != rvbdUnspecified, symbol).cx;
+        const Integer prefix =
+            k == 0 ? 0 : gi->TextSize(Canvas, shown.data(), k, itemBiDi != rvbdUnspecified, symbol).cx;
         stops[k] = rtl ? total - prefix : prefix;
       }
     }
@@ -192,8 +192,8 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
   else
     LineUnderPoint(*this, Y, first, last);
   if (!IgnoreFloating) {
-    const Integer box = reversed ? FindFloatingDrawItemAtReversed(first, X, Y, nullptr)
-                                 : FindFloatingDrawItemAt(first, X, Y);
+    const Integer box =
+        reversed ? FindFloatingDrawItemAtReversed(first, X, Y, nullptr) : FindFloatingDrawItemAt(first, X, Y);
     if (box >= 0) {
       No = box;
       Offs = 1;
@@ -247,152 +247,150 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
 // ---------------------------------------------------------------------------------------------
 // The draw item under the mouse
 
-Integer TCustomRVFormattedData::FindDrawItemAtPoint(Integer X, Integer Y) {
-  if (IsLineOrderReversed()) return FindDrawItemAtPointReversed(X, Y);
-  const Integer n = DrawItems.Count();
-  if (n == 0) return -1;
-  auto contains = [&](Integer i) {
-    const TRVDrawLineInfo* d = DrawItems[i];
-    return X >= d->Left && X < d->Left + d->Width && Y >= BoxTop(d, d->Top) && Y < d->Top + d->Height;
+namespace {
+
+// The draw item of Items whose box (its left and width, BoxTop and Bottom, right and bottom
+// outside) holds the point, or -1; Stop tells where the search stopped. Reached(i): draw item i
+// begins, in the order of the lines, at or before the point; Overlaps(i, j): draw item i, of an
+// earlier line, reaches past the place where j begins; Beyond(i): the line that draw item i
+// begins lies wholly past the point.
+template <typename TBoxTop, typename TBottom, typename TReached, typename TOverlaps, typename TBeyond>
+Integer DrawItemAt(TRVDrawLines& Items, Integer X, Integer Y, TBoxTop BoxTop, TBottom Bottom, TReached Reached,
+                   TOverlaps Overlaps, TBeyond Beyond, Integer& Stop) {
+  auto Contains = [&](Integer i) {
+    const TRVDrawLineInfo* d = Items[i];
+    return X >= d->Left && X < d->Left + d->Width && Y >= BoxTop(i) && Y < Bottom(i);
   };
-  auto top = [&](Integer i) { return DrawItems[i]->Top - DrawItems[i]->GetExtraSpaceAbove(); };
-  if (contains(0)) return 0;
-  if (n == 1) return FindFloatingDrawItemAt(0, X, Y);
-  // The last draw item that begins at or above the point, then back to where the line that
-  // holds it may begin.
+  const Integer n = Items.Count();
+  Stop = 0;
+  if (Contains(0)) return 0;
+  if (n == 1) return -1;
+  // The last draw item that the point has reached, then back to where its line may begin.
   Integer low = 1, high = n - 1, found = 0;
   while (low <= high) {
     const Integer mid = low + (high - low) / 2;
-    if (top(mid) <= Y) {
+    if (Reached(mid)) {
       found = mid;
       low = mid + 1;
     } else {
       high = mid - 1;
     }
   }
-  const Integer ref = top(found);
   Integer i = found;
-  while (i > 0 && DrawItems[i - 1]->Top + DrawItems[i - 1]->Height > ref) --i;
+  while (i > 0 && Overlaps(i - 1, found)) --i;
   const Integer start = i;
   for (; i < n; ++i) {
-    if (i > start && DrawItems[i]->FromNewLine) {
-      // A line that begins wholly below the point ends the search.
-      Integer lineTop = INT_MAX;
-      for (Integer j = i; j < n && (j == i || !DrawItems[j]->FromNewLine); ++j)
-        lineTop = std::min(lineTop, BoxTop(DrawItems[j], DrawItems[j]->Top));
-      if (lineTop > Y) break;
-    }
-    if (contains(i)) return i;
+    if (i > start && Items[i]->FromNewLine && Beyond(i)) break;
+    if (Contains(i)) return i;
   }
-  return FindFloatingDrawItemAt(std::min(i, n - 1), X, Y);
+  Stop = std::min(i, n - 1);
+  return -1;
+}
+
+// The extreme of Value over the draw items of the line that draw item First begins.
+template <typename TValue, typename TPick>
+Integer OverLine(TRVDrawLines& Items, Integer First, TValue Value, TPick Pick) {
+  Integer r = Value(First);
+  for (Integer j = First + 1; j < Items.Count() && !Items[j]->FromNewLine; ++j) r = Pick(r, Value(j));
+  return r;
+}
+
+}  // namespace
+
+Integer TCustomRVFormattedData::FindDrawItemAtPoint(Integer X, Integer Y) {
+  if (IsLineOrderReversed()) return FindDrawItemAtPointReversed(X, Y);
+  if (DrawItems.Count() == 0) return -1;
+  auto boxTop = [&](Integer i) { return BoxTop(DrawItems[i], DrawItems[i]->Top); };
+  auto bottom = [&](Integer i) { return DrawItems[i]->Top + DrawItems[i]->Height; };
+  auto top = [&](Integer i) { return DrawItems[i]->Top - DrawItems[i]->GetExtraSpaceAbove(); };
+  Integer stop = 0;
+  const Integer hit = DrawItemAt(
+      DrawItems, X, Y, boxTop, bottom, [&](Integer i) { return top(i) <= Y; },
+      [&](Integer i, Integer j) { return bottom(i) > top(j); },
+      [&](Integer i) {
+        return OverLine(DrawItems, i, boxTop, [](Integer a, Integer b) { return std::min(a, b); }) > Y;
+      },
+      stop);
+  return hit >= 0 ? hit : FindFloatingDrawItemAt(stop, X, Y);
 }
 
 Integer TCustomRVFormattedData::FindDrawItemAtPointReversed(Integer X, Integer Y) {
-  const Integer n = DrawItems.Count();
-  if (n == 0) return -1;
-  auto drawnTop = [&](Integer i) { return GetTransformedDItemTop(i); };
-  auto bottom = [&](Integer i) { return drawnTop(i) + DrawItems[i]->Height; };
-  auto contains = [&](Integer i) {
-    const TRVDrawLineInfo* d = DrawItems[i];
-    return X >= d->Left && X < d->Left + d->Width && Y >= BoxTop(d, drawnTop(i)) && Y < bottom(i);
-  };
-  if (contains(0)) return 0;
-  if (n == 1) return FindFloatingDrawItemAtReversed(0, X, Y, nullptr);
-  // The last draw item that ends at or below the point (lines rise with their numbers).
-  Integer low = 1, high = n - 1, found = 0;
-  while (low <= high) {
-    const Integer mid = low + (high - low) / 2;
-    if (bottom(mid) >= Y) {
-      found = mid;
-      low = mid + 1;
-    } else {
-      high = mid - 1;
-    }
-  }
-  const Integer ref = bottom(found);
-  Integer i = found;
-  while (i > 0 && BoxTop(DrawItems[i - 1], drawnTop(i - 1)) < ref) --i;
-  const Integer start = i;
-  for (; i < n; ++i) {
-    if (i > start && DrawItems[i]->FromNewLine) {
-      Integer lineBottom = INT_MIN;
-      for (Integer j = i; j < n && (j == i || !DrawItems[j]->FromNewLine); ++j) lineBottom = std::max(lineBottom, bottom(j));
-      if (lineBottom <= Y) break;
-    }
-    if (contains(i)) return i;
-  }
-  return FindFloatingDrawItemAtReversed(std::min(i, n - 1), X, Y, nullptr);
+  if (DrawItems.Count() == 0) return -1;
+  // The lines rise with their numbers: a draw item is reached when it ends at or below the point.
+  auto boxTop = [&](Integer i) { return BoxTop(DrawItems[i], GetTransformedDItemTop(i)); };
+  auto bottom = [&](Integer i) { return GetTransformedDItemTop(i) + DrawItems[i]->Height; };
+  Integer stop = 0;
+  const Integer hit = DrawItemAt(
+      DrawItems, X, Y, boxTop, bottom, [&](Integer i) { return bottom(i) >= Y; },
+      [&](Integer i, Integer j) { return boxTop(i) < bottom(j); },
+      [&](Integer i) {
+        return OverLine(DrawItems, i, bottom, [](Integer a, Integer b) { return std::max(a, b); }) <= Y;
+      },
+      stop);
+  return hit >= 0 ? hit : FindFloatingDrawItemAtReversed(stop, X, Y, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Floating boxes under a point
 
-Integer TCustomRVFormattedData::FindFloatingDrawItemAt(Integer FromDrawItemNo, Integer X, Integer Y) {
-  const Integer n = DrawItems.Count();
-  if (n == 0 || FromDrawItemNo < 0) return -1;
-  // Boxes are anchored at or above their tops: the search begins with the first line that
-  // lies wholly at or below the point.
-  Integer from = n - 1;
-  for (Integer i = std::min(FromDrawItemNo, n - 1); i < n;) {
-    bool below = true;
+namespace {
+
+// The floating draw item of Items whose box holds the point, searched from the line of From.
+// Boxes are anchored at or above their tops: the search begins with the first line none of
+// whose draw items lies above the point (Above) and walks back; no box anchored before a line
+// that begins above the point reaches into it unless the line says so (FloatingAboveUsed).
+template <typename TAbove, typename TInBox>
+Integer FindFloatingBox(TRVDrawLines& Items, Integer From, TAbove Above, TInBox InBox) {
+  const Integer n = Items.Count();
+  if (n == 0 || From < 0) return -1;
+  Integer start = n - 1;
+  for (Integer i = std::min(From, n - 1); i < n;) {
+    bool noneAbove = true;
     Integer j = i;
     do {
-      if (DrawItems[j]->Top < Y) below = false;
+      if (Above(j)) noneAbove = false;
       ++j;
-    } while (j < n && !DrawItems[j]->FromNewLine);
-    if (below && DrawItems[i]->FromNewLine) {
-      from = i;
+    } while (j < n && !Items[j]->FromNewLine);
+    if (noneAbove && Items[i]->FromNewLine) {
+      start = i;
       break;
     }
     i = j;
   }
   bool passedAbove = false;
-  for (Integer k = from; k >= 0; --k) {
-    const TRVDrawLineInfo* d = DrawItems[k];
-    if (auto* box = dynamic_cast<const TRVFloatingDrawLineInfo*>(d))
-      if (InFloatBox(X, Y, box->FloatLeft, box->FloatTop, box->FloatWidth, box->FloatHeight)) return k;
-    // No box anchored before a line that began above the point reaches into it unless the line
-    // says so.
-    if (d->Top < Y && !d->FloatingAboveUsed) passedAbove = true;
+  for (Integer k = start; k >= 0; --k) {
+    const TRVDrawLineInfo* d = Items[k];
+    if (dynamic_cast<const TRVFloatingDrawLineInfo*>(d) && InBox(k)) return k;
+    if (Above(k) && !d->FloatingAboveUsed) passedAbove = true;
     if (d->FromNewLine && passedAbove) break;
   }
   return -1;
 }
 
+}  // namespace
+
+Integer TCustomRVFormattedData::FindFloatingDrawItemAt(Integer FromDrawItemNo, Integer X, Integer Y) {
+  return FindFloatingBox(
+      DrawItems, FromDrawItemNo, [&](Integer i) { return DrawItems[i]->Top < Y; },
+      [&](Integer i) {
+        const auto* box = static_cast<const TRVFloatingDrawLineInfo*>(DrawItems[i]);
+        return InFloatBox(X, Y, box->FloatLeft, box->FloatTop, box->FloatWidth, box->FloatHeight);
+      });
+}
+
 Integer TCustomRVFormattedData::FindFloatingDrawItemAtReversed(Integer FromDrawItemNo, Integer X, Integer Y,
                                                                const TRVIntegerList* TransformedTops) {
-  const Integer n = DrawItems.Count();
-  if (n == 0 || FromDrawItemNo < 0) return -1;
   auto drawnTop = [&](Integer i) {
     return TransformedTops && i < TransformedTops->Count() ? TransformedTops->Get(i) : GetTransformedDItemTop(i);
   };
-  // A draw item lies above the point when the point is below its bottom.
-  auto above = [&](Integer i) { return Y > drawnTop(i) + DrawItems[i]->Height; };
-  Integer from = n - 1;
-  for (Integer i = std::min(FromDrawItemNo, n - 1); i < n;) {
-    bool notAbove = true;
-    Integer j = i;
-    do {
-      if (above(j)) notAbove = false;
-      ++j;
-    } while (j < n && !DrawItems[j]->FromNewLine);
-    if (notAbove && DrawItems[i]->FromNewLine) {
-      from = i;
-      break;
-    }
-    i = j;
-  }
-  bool passedAbove = false;
-  for (Integer k = from; k >= 0; --k) {
-    const TRVDrawLineInfo* d = DrawItems[k];
-    if (dynamic_cast<const TRVFloatingDrawLineInfo*>(d) &&
-        InFloatBox(X, Y, d->GetObjectLeft(), GetTransformedDItemObjectTop(k), d->GetObjectWidth(),
-                   d->GetObjectHeight()))
-      return k;
-    if (above(k) && !d->FloatingAboveUsed) passedAbove = true;
-    if (d->FromNewLine && passedAbove) break;
-  }
-  return -1;
+  // Here a draw item lies above the point when the point is below its drawn bottom.
+  return FindFloatingBox(
+      DrawItems, FromDrawItemNo, [&](Integer i) { return Y > drawnTop(i) + DrawItems[i]->Height; },
+      [&](Integer i) {
+        const TRVDrawLineInfo* d = DrawItems[i];
+        return InFloatBox(X, Y, d->GetObjectLeft(), GetTransformedDItemObjectTop(i), d->GetObjectWidth(),
+                          d->GetObjectHeight());
+      });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,8 +23,7 @@ Integer AlignShift(TTextLayout Align, Integer Diff) {
 
 }  // namespace
 
-void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal,
-                                                         bool ParentInplace) {
+void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace) {
   TRVDocRotation rotation;
   Integer W, H;
   TTextLayout align;

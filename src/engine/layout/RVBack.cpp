@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "Graphics.h"
-#include "RVDataRootProps.h"
 #include "RVFuncs.h"
 #include "RVGrCache.h"
 #include "RVGrHandler.h"
@@ -20,16 +19,6 @@ RV_IMPLEMENT_CLASS(TRVBackground, TObject)
 Integer RVMaxBackgroundTileCount = 5000;
 
 namespace {
-
-TRVGraphicCache* GraphicCacheOf(TCustomRVData* RVData) {
-  TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
-  return props ? props->GetGraphicCache() : nullptr;
-}
-
-TRVThumbnailCache* ThumbnailCacheOf(TCustomRVData* RVData) {
-  TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
-  return props ? props->GetThumbnailCache() : nullptr;
-}
 
 bool IsCornerOrCentre(TBackgroundStyle Style) {
   return Style == bsCentered || Style == bsTopLeft || Style == bsTopRight || Style == bsBottomLeft ||
@@ -72,8 +61,8 @@ bool PlaceTiles(Integer OrgX, Integer OrgY, Integer W, Integer H, const TRect& S
 }
 
 // The single placements (stretched, centred, the corners) on the box (Left, Top, Width, Height).
-void PlaceSingle(TBackgroundStyle Style, Integer Left, Integer Top, Integer Width, Integer Height, Integer W,
-                 Integer H, const TPlacementProc& Place) {
+void PlaceSingle(TBackgroundStyle Style, Integer Left, Integer Top, Integer Width, Integer Height, Integer W, Integer H,
+                 const TPlacementProc& Place) {
   switch (Style) {
     case bsStretched:
       Place(Left, Top, Width, Height);
@@ -98,21 +87,6 @@ void PlaceSingle(TBackgroundStyle Style, Integer Left, Integer Top, Integer Widt
   }
 }
 
-// The holder's picture for one call, serialized again afterwards.
-struct TTemporaryGraphic {
-  TRVGraphicHolder* Holder = nullptr;
-  TGraphic* Graphic = nullptr;
-  bool WasActive = true;
-  explicit TTemporaryGraphic(TRVGraphicHolder* H) : Holder(H) {
-    if (Holder) Holder->GetGraphicTemporary(Graphic, WasActive);
-  }
-  ~TTemporaryGraphic() {
-    if (Holder) Holder->FinalizeGetGraphicTemporary(WasActive);
-  }
-  TTemporaryGraphic(const TTemporaryGraphic&) = delete;
-  TTemporaryGraphic& operator=(const TTemporaryGraphic&) = delete;
-};
-
 // Restores a saved canvas state when the drawing ends, also by an exception.
 struct TCanvasStateGuard {
   TRVGraphicInterface* GI;
@@ -133,8 +107,7 @@ struct TCanvasStateGuard {
 // (white paper where it shows nothing), with the colour blended over it at Opacity.
 std::unique_ptr<TBitmap> BackgroundBitmap(Integer W, Integer H, IRVBackgroundPrintingData* PData, Integer Left,
                                           Integer Top, const TRVScreenAndDevice& sad, Integer ItemBackgroundLayer,
-                                          Integer PageNo, TColor Color, TRVOpacity Opacity,
-                                          TRVGraphicInterface* GI) {
+                                          Integer PageNo, TColor Color, TRVOpacity Opacity, TRVGraphicInterface* GI) {
   auto bmp = std::make_unique<TBitmap>();
   bmp->SetPixelFormat(pf32bit);
   bmp->SetSize(W, H);
@@ -220,7 +193,7 @@ void TRVBackground::FreeThumbnail() {
 
 void TRVBackground::DropThumbnail(TCustomRVData* RVData, TObject* BackgroundOwner) {
   if (RVData && BackgroundOwner)
-    if (TRVThumbnailCache* cache = ThumbnailCacheOf(RVData)) cache->RemoveThumbnail(BackgroundOwner);
+    if (TRVThumbnailCache* cache = RVGetThumbnailCache(RVData)) cache->RemoveThumbnail(BackgroundOwner);
   FreeThumbnail();
 }
 
@@ -231,7 +204,7 @@ void TRVBackground::AssignImage(TGraphic* AImage, TCustomRVData* ARVData, bool C
   if (!AImage && !GraphicHolder) return;
   if (AImage && GraphicHolder && AImage == GraphicHolder->GetGraphicAsIs()) return;
   if (FHasThumbnail && BackgroundOwner)
-    if (TRVThumbnailCache* cache = ThumbnailCacheOf(ARVData)) cache->RemoveThumbnail(BackgroundOwner);
+    if (TRVThumbnailCache* cache = RVGetThumbnailCache(ARVData)) cache->RemoveThumbnail(BackgroundOwner);
   // The picture given may be the cached copy itself; it must outlive the copy's release.
   if (ImageCopy.get() == AImage && !Copy) (void)ImageCopy.release();
   if (Copy) {
@@ -243,14 +216,14 @@ void TRVBackground::AssignImage(TGraphic* AImage, TCustomRVData* ARVData, bool C
     const bool transparent = AImage && AImage->GetTransparent();
     FreeImage();
     if (AImage) {
-      GraphicHolder = std::make_unique<TRVGraphicHolder>(GraphicCacheOf(ARVData));
+      GraphicHolder = std::make_unique<TRVGraphicHolder>(RVGetGraphicCache(ARVData));
       if (copy) GraphicHolder->SetGraphic(copy.release());
       GraphicHolder->SetTransparent(transparent);
     }
   } else {
     FreeThumbnail();
     if (AImage) {
-      if (!GraphicHolder) GraphicHolder = std::make_unique<TRVGraphicHolder>(GraphicCacheOf(ARVData));
+      if (!GraphicHolder) GraphicHolder = std::make_unique<TRVGraphicHolder>(RVGetGraphicCache(ARVData));
       GraphicHolder->SetGraphic(AImage);
     } else {
       FreeImage();
@@ -267,7 +240,7 @@ void TRVBackground::UpdatePaletted(TRVPaletteAction PaletteAction, HPALETTE Pale
   FreeThumbnail();
   if (!LogPalette || EmptyImage()) return;
   const auto* logPal = reinterpret_cast<const LOGPALETTE*>(LogPalette);
-  TTemporaryGraphic image(GraphicHolder.get());
+  TRVTemporaryGraphic image(GraphicHolder.get());
   if (!image.Graphic) return;
   TRVGraphicHandler* gh = RVGraphicHandler();
   switch (PaletteAction) {
@@ -292,7 +265,7 @@ void TRVBackground::UpdatePaletted(TRVPaletteAction PaletteAction, HPALETTE Pale
 
 void TRVBackground::UpdateThumbnail(TCustomRVData* RVData, TObject* BackgroundOwner, Integer Width, Integer Height,
                                     TRVStyle* ARVStyle, Integer PixelsPerInch) {
-  TRVThumbnailCache* cache = ThumbnailCacheOf(RVData);
+  TRVThumbnailCache* cache = RVGetThumbnailCache(RVData);
   bool useful = false;
   if (GraphicHolder && Style != bsNoBitmap) {
     const Integer ownW = GraphicHolder->GetWidth(), ownH = GraphicHolder->GetHeight();
@@ -308,19 +281,8 @@ void TRVBackground::UpdateThumbnail(TCustomRVData* RVData, TObject* BackgroundOw
     }
     const bool ownSize = ownW == tw && ownH == th;
     useful = !ownSize;
-    if (GraphicHolder->SupportsThumbnails() && cache && cache->MaxCount != 0 && !ownSize && tw > 0 && th > 0) {
-      // A palette copy stays; a thumbnail of another size is made again.
-      bool remake = !ImageCopy;
-      if (ImageCopy && FHasThumbnail) {
-        Integer aw = tw, ah = th;
-        RVThumbnailMaker()->AdjustThumbnailSize(aw, ah);
-        remake = ImageCopy->GetWidth() != aw || ImageCopy->GetHeight() != ah;
-      }
-      if (remake) {
-        ImageCopy.reset(RVThumbnailMaker()->MakeThumbnail(GraphicHolder->GetGraphic(), tw, th));
-        FHasThumbnail = ImageCopy != nullptr;
-      }
-    }
+    if (GraphicHolder->SupportsThumbnails() && cache && cache->MaxCount != 0 && !ownSize && tw > 0 && th > 0)
+      RVRefreshThumbnail(GraphicHolder.get(), tw, th, ImageCopy, FHasThumbnail);
   }
   if (!FHasThumbnail) return;
   if (!useful) {
@@ -376,8 +338,7 @@ void TRVBackground::Draw(TCanvas* Canvas, const TRect& Rect, Integer HOffs, Inte
   if (noImage || Style == bsNoBitmap) return;
 
   auto* bmp = dynamic_cast<TBitmap*>(gr);
-  const bool bitmapPath =
-      bmp && !gh->IsTransparent(gr) && !PrintSimulation && (Style != bsStretched || isThumbnail);
+  const bool bitmapPath = bmp && !gh->IsTransparent(gr) && !PrintSimulation && (Style != bsStretched || isThumbnail);
   std::unique_ptr<TBitmap> printBmp;
   if (PrintSimulation && !bmp) printBmp.reset(gh->ToBitmap(gr));
   TGraphic* printed = printBmp ? printBmp.get() : gr;
@@ -431,7 +392,7 @@ void TRVBackground::Print(TCanvas* Canvas, const TRect& ARect, const TRect& AFul
   full.Offset(-ARect.Left, -ARect.Top);
 
   const bool paletteCopy = ImageCopy && !FHasThumbnail;
-  TTemporaryGraphic held(paletteCopy ? nullptr : GraphicHolder.get());
+  TRVTemporaryGraphic held(paletteCopy ? nullptr : GraphicHolder.get());
   TGraphic* gr = paletteCopy ? ImageCopy.get() : held.Graphic;
   const bool noImage = !gr || gr->GetEmpty() || EmptyImage();
   TRVGraphicHandler* gh = RVGraphicHandler();
@@ -451,8 +412,8 @@ void TRVBackground::Print(TCanvas* Canvas, const TRect& ARect, const TRect& AFul
         const Integer sw = std::max(RVDeviceToScreenX(r.Width(), sad), 1);
         const Integer sh = std::max(RVDeviceToScreenY(r.Height(), sad), 1);
         auto bmp = BackgroundBitmap(sw, sh, pdata, RVDeviceToScreenX(ARect.Left - AFullRect.Left, sad),
-                                    RVDeviceToScreenY(ARect.Top - AFullRect.Top, sad), sad, ItemBackgroundLayer,
-                                    PageNo, Color, Opacity, gi);
+                                    RVDeviceToScreenY(ARect.Top - AFullRect.Top, sad), sad, ItemBackgroundLayer, PageNo,
+                                    Color, Opacity, gi);
         RVDrawOrPrintGraphic(Canvas, 0, 0, gi, false, bmp.get(), nullptr, r.Height(), r.Width());
       } catch (...) {
         gi->FillColorRect(Canvas, r, Color);

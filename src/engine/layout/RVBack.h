@@ -108,17 +108,18 @@ class TRVBackground : public TObject, public IRVBackgroundInfo {
   // Clipping, on a canvas where Rect lies at its own coordinates). Left, Top, Width, Height: the
   // area in the coordinates of Rect; HOffs, VOffs: the scroll offsets of the content. Pictures
   // that fail to draw are passed over.
-  void Draw(TCanvas* Canvas, const TRect& Rect, Integer HOffs, Integer VOffs, Integer Left, Integer Top,
-            Integer Width, Integer Height, TColor Color, TRVOpacity Opacity, bool Clipping, bool PrintSimulation,
+  void Draw(TCanvas* Canvas, const TRect& Rect, Integer HOffs, Integer VOffs, Integer Left, Integer Top, Integer Width,
+            Integer Height, TColor Color, TRVOpacity Opacity, bool Clipping, bool PrintSimulation,
             TRVGraphicInterface* GraphicInterface, TCustomRVData* RVData, TObject* BackgroundOwner,
             bool AllowThumbnails, TRVStyle* ARVStyle, Integer PixelsPerInch);
   // Prints the background of ARect (device pixels), a part of AFullRect, on a page. The picture's
-  // lengths are scaled from screen to device by sad. PrintingRVData answers through
-  // IRVBackgroundPrintingData when it can.
-  void Print(TCanvas* Canvas, const TRect& ARect, const TRect& AFullRect, const TRVScreenAndDevice& sad,
-             TColor Color, TRVOpacity Opacity, bool Printing, tagLOGPALETTE* LogPalette,
-             TCustomRVData* PrintingRVData, Integer ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface,
-             Integer PageNo, TRVColorMode ColorMode);
+  // lengths are scaled from screen to device by sad; it is placed on AFullRect (tiles keep to its
+  // grid and cover ARect) and cut to it. PrintingRVData answers through IRVBackgroundPrintingData
+  // when it can. The colour is printed as given whatever the colour mode.
+  void Print(TCanvas* Canvas, const TRect& ARect, const TRect& AFullRect, const TRVScreenAndDevice& sad, TColor Color,
+             TRVOpacity Opacity, bool Printing, tagLOGPALETTE* LogPalette, TCustomRVData* PrintingRVData,
+             Integer ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface, Integer PageNo,
+             TRVColorMode ColorMode);
 
   // What the RVF writer reads.
   Integer GetStyleOrdinal() const override { return Style; }

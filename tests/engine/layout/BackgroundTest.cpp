@@ -122,9 +122,9 @@ TEST_F(BackgroundTest, StateQueries) {
     TRVItemBackgroundStyle ItemStyle;
   };
   const TCase cases[] = {
-      {bsNoBitmap, false, false, rvbsColor},       {bsStretched, true, false, rvbsStretched},
-      {bsTiled, true, false, rvbsTiled},           {bsTiledAndScrolled, false, false, rvbsTiled},
-      {bsCentered, true, true, rvbsCentered},      {bsTopLeft, true, true, rvbsCentered},
+      {bsNoBitmap, false, false, rvbsColor},     {bsStretched, true, false, rvbsStretched},
+      {bsTiled, true, false, rvbsTiled},         {bsTiledAndScrolled, false, false, rvbsTiled},
+      {bsCentered, true, true, rvbsCentered},    {bsTopLeft, true, true, rvbsCentered},
       {bsBottomRight, true, true, rvbsCentered},
   };
   for (const TCase& c : cases) {
@@ -168,8 +168,8 @@ TEST_F(BackgroundTest, AssigningPictures) {
   EXPECT_NE(held, source.get()) << "a copy";
   EXPECT_EQ(bg.GraphicHolder->GetCache(), props.GetGraphicCache());
   // A thumbnail for the stretched area, kept in the root's cache under the owner.
-  bg.Draw(target.Canvas(), TRect(0, 0, 100, 100), 0, 0, 0, 0, 100, 100, clBlue, 100000, false, false, gi, &doc,
-          &doc, true, &style, 96);
+  bg.Draw(target.Canvas(), TRect(0, 0, 100, 100), 0, 0, 0, 0, 100, 100, clBlue, 100000, false, false, gi, &doc, &doc,
+          true, &style, 96);
   ASSERT_TRUE(bg.HasThumbnail());
   EXPECT_EQ(bg.Thumbnail()->GetWidth(), 100);
   EXPECT_GE(props.GetThumbnailCache()->IndexOf(&doc), 0);
@@ -225,8 +225,8 @@ TEST_F(BackgroundTest, ThumbnailsComeAndGoWithTheirUse) {
     d->Background.AssignImage(Picture(10, 10), d, false, d);
   }
   auto drawWith = [&](TBackgroundDoc& d) {
-    d.Background.Draw(target.Canvas(), TRect(0, 0, 100, 100), 0, 0, 0, 0, 100, 100, clBlue, 100000, false, false,
-                      gi, &d, &d, true, &style, 96);
+    d.Background.Draw(target.Canvas(), TRect(0, 0, 100, 100), 0, 0, 0, 0, 100, 100, clBlue, 100000, false, false, gi,
+                      &d, &d, true, &style, 96);
   };
   drawWith(doc);
   ASSERT_TRUE(doc.Background.HasThumbnail());

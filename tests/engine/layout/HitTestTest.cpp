@@ -265,8 +265,8 @@ TEST_F(HitTestTest, RotatedAndAlignedDocumentsMapTheirCorners) {
       {rvrotNone, tlCenter, {0, 0}, {0, -19}},  {rvrotNone, tlBottom, {0, 0}, {0, -39}},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Rotation) + " " + std::to_string(c.Align) + " (" + std::to_string(c.Screen.X) +
-                 ", " + std::to_string(c.Screen.Y) + ")");
+    SCOPED_TRACE(std::to_string(c.Rotation) + " " + std::to_string(c.Align) + " (" + std::to_string(c.Screen.X) + ", " +
+                 std::to_string(c.Screen.Y) + ")");
     doc.Rotation = c.Rotation;
     doc.Align = c.Align;
     Integer x = c.Screen.X, y = c.Screen.Y;
@@ -440,7 +440,9 @@ TEST_F(HitTestTest, EveryCaretPositionHitsItsOwnOffset) {
   };
   const std::vector<TScript> scripts = {
       {u"Liberation Sans", false, {u"cafe\u0301", u"nai\u0308ve", u"word", u"x\u0323\u0307y", u"plain"}},
-      {u"DejaVu Sans", true, {u"\u0645\u0631\u062D\u0628\u0627", u"\u0628\u0650\u0633\u0652\u0645", u"\u0639\u0627\u0644\u0645"}},
+      {u"DejaVu Sans",
+       true,
+       {u"\u0645\u0631\u062D\u0628\u0627", u"\u0628\u0650\u0633\u0652\u0645", u"\u0639\u0627\u0644\u0645"}},
       {u"DejaVu Sans", true, {u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD", u"\u05D1\u05BC\u05B8\u05D0"}},
       {u"Garuda", false, {u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"}},
       {u"Lohit Devanagari", false, {u"\u0928\u092E\u0938\u094D\u0924\u0947", u"\u0939\u093F\u0928\u094D\u0926\u0940"}},

@@ -63,9 +63,9 @@ TEST_F(ItemFormattedDataTest, NeutralAnswers) {
   } catch (const EVazeVedaError& e) {
     EXPECT_EQ(e.Message(), u"This method is not supported for TRVItemFormattedData");
   }
-  for (Integer v : {cell.GetAreaWidth(), cell.GetAreaHeight(), cell.GetLeftMargin(), cell.GetRightMargin(),
-                    cell.GetTopMargin(), cell.GetBottomMargin(), cell.GetMinTextWidth(), cell.GetMaxTextWidth(),
-                    cell.GetVSmallStep()})
+  for (Integer v :
+       {cell.GetAreaWidth(), cell.GetAreaHeight(), cell.GetLeftMargin(), cell.GetRightMargin(), cell.GetTopMargin(),
+        cell.GetBottomMargin(), cell.GetMinTextWidth(), cell.GetMaxTextWidth(), cell.GetVSmallStep()})
     EXPECT_EQ(v, 0);
   EXPECT_FALSE(cell.IsAssignedRVMouseUp() || cell.IsAssignedRVMouseDown() || cell.IsAssignedJump() ||
                cell.IsAssignedCheckpointVisible());
