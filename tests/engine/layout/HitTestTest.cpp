@@ -209,6 +209,23 @@ TEST_F(HitTestTest, MarkersFloatingBoxesAndEmptyText) {
   EXPECT_EQ(Hit(doc, 11, 28), (THit{4, 1}));
 }
 
+TEST_F(HitTestTest, JustifiedTextSpreadsItsCaretStops) {
+  doc.AddNL(u"ab cd ef", 0, 0);
+  auto* d = AddDrawItem<TRVJustifyDrawLineInfo>(doc, 0, 1, 8, true);
+  const Integer natural = Width(0, u"ab cd ef");
+  d->SetTextWidth(natural);
+  d->SetSpaceCount(2);
+  d->Width = natural + 40;  // 20 more pixels after each space
+  const Integer afterFirstSpace = d->Left + Width(0, u"ab ") + 20;
+  EXPECT_EQ(Hit(doc, afterFirstSpace, 6), (THit{0, 4}));
+  EXPECT_EQ(Hit(doc, afterFirstSpace + Width(0, u"cd ") + 20, 6), (THit{0, 7}));
+  EXPECT_EQ(Hit(doc, d->Left + d->Width, 6), (THit{0, 9}));
+  // Without the spacing the same point lies further in the text.
+  d->SetSpaceCount(0);
+  d->SetTextWidth(d->Width);
+  EXPECT_GT(Hit(doc, afterFirstSpace, 6).Offs, 4);
+}
+
 TEST_F(HitTestTest, TheDrawItemUnderTheMouse) {
   doc.AddNL(u"one", 0, 0);
   doc.AddPicture(u"", Picture(10, 30), -1, rvvaBaseline);
