@@ -86,10 +86,6 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 Int64 RVGetFullFormatCount();
 void RVCountFullFormat();
 
-// How a background makes its palette copies (the backgrounds unit installs it).
-extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
-                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
-
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
@@ -446,9 +442,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The palette copies of a background, made with rvstChangingBkPalette in the state.
   void UpdateBackgroundPaletteInfo(TRVBackground* Background);
   bool UpdatingBackgroundPalette();
-  // A point of the window in the document's coordinates (hit testing fills it in for rotated
-  // documents; an unrotated document keeps the point).
-  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
 
   // ---- the canvas transform of a rotated document
   void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
@@ -564,9 +557,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   void RotateRectFromDocToScreen(TRect& R, TRVTransformBase Base);
   // The mouse left the control: the item under it hears so and the hovered hyperlink ends.
   void MouseLeave();
-  // Repaints a draw item's box grown by Spacing on each side. The document's visible-range and
-  // invalidation unit fills this in; until then nothing is repainted.
-  virtual void InvalidateDrawItem(Integer DrawItemNo, Integer Spacing, bool FromLiveSpelling);
   // Frees the background's thumbnail (the root's thumbnail cache evicts it so).
   void FreeBackgroundThumbnail() override;
 

@@ -409,8 +409,6 @@ void TCustomRVFormattedData::MouseLeave() {
     InvalidateDrawItem(i, 5, false);
 }
 
-void TCustomRVFormattedData::InvalidateDrawItem(Integer, Integer, bool) {}
-
 void TCustomRVFormattedData::FreeBackgroundThumbnail() {
   if (TRVBackground* background = GetBackground()) background->FreeThumbnail();
 }

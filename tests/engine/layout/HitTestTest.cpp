@@ -38,14 +38,21 @@ class TPlacedDoc : public TTestFormattedData {
     const TRVDrawLineInfo* d = DrawItems[DrawItemNo];
     return Reversed ? MirrorHeight - d->Top - d->Height : d->Top;
   }
-  void InvalidateDrawItem(Integer DrawItemNo, Integer Spacing, bool) override {
-    Invalidated.emplace_back(DrawItemNo, Spacing);
-  }
   TRVDocRotation Rotation = rvrotNone;
   TTextLayout Align = tlTop;
   bool Reversed = false;
   Integer MirrorHeight = 0;
-  std::vector<std::pair<Integer, Integer>> Invalidated;
+};
+
+// A page-layout host that hears which rectangles are to be repainted.
+class TRepaintHost : public IRVVudizOderEzuvInterface {
+ public:
+  bool IsOnCopyAssigned() override { return false; }
+  bool IsOnReadHyperlinkAssigned() override { return false; }
+  bool IsOnWriteHyperlinkAssigned() override { return false; }
+  bool IsOnReadMergeFieldAssigned() override { return false; }
+  void InvalidateRect(const TRect& R, bool) override { Rects.push_back(R); }
+  std::vector<TRect> Rects;
 };
 
 struct THit {
@@ -394,12 +401,14 @@ TEST_F(HitTestTest, LeavingTheControlEndsTheHover) {
   doc.AddNL(u"link", 0, -1);
   AddDrawItem(doc, 0, 0, 0, true);
   AddDrawItem(doc, 1, 1, 2, false);
-  AddDrawItem(doc, 1, 3, 2, true);
+  AddDrawItem(doc, 1, 3, 2, true, 12);
   auto hover = [&] {
     doc.LastDIMovedAbove = 0;
     doc.LastJumpDIMovedAboveFirst = 1;
     doc.LastJumpDIMovedAboveLast = 2;
   };
+  TRepaintHost host;
+  doc.Host = &host;
   hover();
   doc.MouseLeave();  // without hyperlinks in use nothing happens
   EXPECT_EQ(doc.LastDIMovedAbove, 0);
@@ -411,7 +420,8 @@ TEST_F(HitTestTest, LeavingTheControlEndsTheHover) {
   EXPECT_EQ(doc.LastDIMovedAbove, -1);
   EXPECT_EQ(doc.LastJumpDIMovedAboveFirst, -1);
   EXPECT_EQ(doc.MouseMoves, std::vector<Integer>{-1});
-  EXPECT_EQ(doc.Invalidated, (std::vector<std::pair<Integer, Integer>>{{1, 5}, {2, 5}}));
+  // The hyperlink's draw items are repainted, each grown by 5.
+  EXPECT_EQ(host.Rects, (std::vector<TRect>{TRect(5, -5, 35, 17), TRect(5, 7, 35, 29)}));
 
   // An item that captures the mouse keeps hearing it.
   hover();
@@ -420,6 +430,7 @@ TEST_F(HitTestTest, LeavingTheControlEndsTheHover) {
   EXPECT_EQ(mouseItem->Leaves, 1);
   EXPECT_EQ(doc.LastDIMovedAbove, 0);
   doc.FCaptureMouseItem = nullptr;
+  doc.Host = nullptr;
 }
 
 // ---- the round trip from positions to points and back
@@ -470,6 +481,7 @@ TEST_F(HitTestTest, EveryCaretPositionHitsItsOwnOffset) {
     style.TextStyles()->Add()->SetFontName(s.Font);
   }
   std::mt19937 rng(40);
+  int reordered = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE("document " + std::to_string(round));
     TPlacedDoc d(&style);
@@ -487,14 +499,11 @@ TEST_F(HitTestTest, EveryCaretPositionHitsItsOwnOffset) {
       }
     }
     d.FormatNow();
-    // Right-to-left lines stand in reverse order on the screen, as line finishing shows them.
+    // Lines of right-to-left paragraphs stand in the visual order that line finishing gives.
     for (Integer first = 0; first < d.DrawItems.Count();) {
       Integer a, b;
       d.GetDrawItemsOfLine(first, a, b);
-      if (d.GetParaBiDiMode(d.GetDisplayedItemParaNo(d.DrawItems[a]->ItemNo)) == rvbdRightToLeft) {
-        const Integer left = d.DrawItems[a]->Left, right = Right(d, b);
-        for (Integer i = a; i <= b; ++i) d.DrawItems[i]->Left = left + right - Right(d, i);
-      }
+      if (b > a && d.DrawItems[a]->Left > d.DrawItems[b]->Left) ++reordered;
       first = b + 1;
     }
     Integer exact = 0, total = 0;
@@ -531,6 +540,7 @@ TEST_F(HitTestTest, EveryCaretPositionHitsItsOwnOffset) {
     }
     EXPECT_GT(exact, total * 3 / 4);
   }
+  EXPECT_GT(reordered, 0);
 }
 
 }  // namespace
