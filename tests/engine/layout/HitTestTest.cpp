@@ -44,17 +44,6 @@ class TPlacedDoc : public TTestFormattedData {
   Integer MirrorHeight = 0;
 };
 
-// A page-layout host that hears which rectangles are to be repainted.
-class TRepaintHost : public IRVVudizOderEzuvInterface {
- public:
-  bool IsOnCopyAssigned() override { return false; }
-  bool IsOnReadHyperlinkAssigned() override { return false; }
-  bool IsOnWriteHyperlinkAssigned() override { return false; }
-  bool IsOnReadMergeFieldAssigned() override { return false; }
-  void InvalidateRect(const TRect& R, bool) override { Rects.push_back(R); }
-  std::vector<TRect> Rects;
-};
-
 struct THit {
   Integer No, Offs;
   bool operator==(const THit&) const = default;
@@ -407,7 +396,7 @@ TEST_F(HitTestTest, LeavingTheControlEndsTheHover) {
     doc.LastJumpDIMovedAboveFirst = 1;
     doc.LastJumpDIMovedAboveLast = 2;
   };
-  TRepaintHost host;
+  TRecordingHost host;
   doc.Host = &host;
   hover();
   doc.MouseLeave();  // without hyperlinks in use nothing happens

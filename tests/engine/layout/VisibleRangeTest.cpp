@@ -115,21 +115,6 @@ class TRepaintRecorder : public TWinControl {
   int Whole = 0, Updates = 0, Repaints = 0;
 };
 
-// A page-layout host that hears about the rectangles.
-class TRecordingHost : public IRVVudizOderEzuvInterface {
- public:
-  bool IsOnCopyAssigned() override { return false; }
-  bool IsOnReadHyperlinkAssigned() override { return false; }
-  bool IsOnWriteHyperlinkAssigned() override { return false; }
-  bool IsOnReadMergeFieldAssigned() override { return false; }
-  void InvalidateRect(const TRect& R, bool FromLiveSpelling) override {
-    Rects.push_back(R);
-    LiveSpelling.push_back(FromLiveSpelling);
-  }
-  std::vector<TRect> Rects;
-  std::vector<bool> LiveSpelling;
-};
-
 TEST_F(VisibleRangeTest, RepaintingRectanglesOfTheControl) {
   TReversedData d(&style);
   FillLines(d);
