@@ -110,17 +110,19 @@ Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanva
   TRVDrawLineInfo* d = Data.DrawItems[No];
   TCustomRVItemInfo* item = Data.GetItem(d->ItemNo);
   TRVStyle* style = Data.GetRVStyle();
+  if (!style) return 1;
   const Integer styleNo = Data.GetActualStyle(item);
   TFontInfo* font = style->TextStyles()->GetItem(styleNo);
   const TRVBiDiMode itemBiDi = font->BiDiMode() != rvbdUnspecified ? font->BiDiMode() : ParaBiDi;
   const bool rtl = itemBiDi == rvbdRightToLeft;
   const Integer len = d->TextLength;
+  const Integer middle = d->Left + d->Width / 2;
   if (len <= 0) {
     // An empty text: after it only when it is wide enough to be pointed at.
     if (font->EmptyWidth() < 1) return 1;
-    const Integer middle = d->Left + d->Width / 2;
     return (rtl ? X < middle : X > middle) ? 2 : 1;
   }
+  if (!Canvas) return (rtl ? X < middle : X > middle) ? len + 1 : 1;  // nothing to measure on
   TRVGraphicInterface* gi = style->GraphicInterface();
   const TRVUnicodeString text = Data.DrawItems.GetString(No, Data.Items());
   const bool symbol = font->Charset() == SYMBOL_CHARSET;

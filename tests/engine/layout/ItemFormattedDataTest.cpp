@@ -121,6 +121,26 @@ TEST_F(ItemFormattedDataTest, ARectangleIsShownByTheRootInItsWindow) {
   EXPECT_EQ(root.Shown, TRect(166, 54, 169, 58));
 }
 
+TEST_F(ItemFormattedDataTest, AClickWhereNothingCanBeMeasured) {
+  // A root that has no canvas yet (its control shows no window).
+  class TNoCanvasRoot : public TRootDoc {
+   public:
+    using TRootDoc::TRootDoc;
+    TCanvas* GetCanvas() override { return nullptr; }
+    TCanvas* GetFormatCanvasEx(TCanvas*) override { return nullptr; }
+  } bare(&style);
+  TRowList bareRow(&bare);
+  TCellData cell(&bareRow);
+  cell.AddNL(u"text", 0, 0);
+  AddDrawItem(cell, 0, 1, 4, true);
+  Integer no = 0, offs = 0;
+  cell.FindDrawItemForSel(12, 6, no, offs, false, false, true, false);
+  EXPECT_EQ(no, 0);
+  EXPECT_EQ(offs, 1);
+  cell.FindDrawItemForSel(29, 6, no, offs, false, false, true, false);
+  EXPECT_EQ(offs, 5);
+}
+
 TEST_F(ItemFormattedDataTest, TheCursorOverVerticalText) {
   EXPECT_TRUE(ScreenCursors().Exists(107)) << "the style sheet registers the laid I-beam";
   TCellData cell(&row);
