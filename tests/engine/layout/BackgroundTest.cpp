@@ -418,6 +418,20 @@ TEST_F(BackgroundPrintTest, TilesCoverTheRectangleAndNothingOutsideIt) {
   EXPECT_EQ(At(349, 329), clRed);
 }
 
+TEST_F(BackgroundPrintTest, TooManyTilesOnPaperGiveTheColourAndNoColourGivesNothing) {
+  TRVBackground bg(false, nullptr);
+  bg.Style = bsTiled;
+  bg.AssignImage(Picture(1, 1, clRed, clRed), nullptr, false, nullptr);
+  const TRect r(50, 60, 350, 330);  // tiles of 3 device pixels: 101 x 91
+  Print(bg, r, clBlue, 100000);
+  EXPECT_EQ(Misses(r, clBlue, clWhite), 0);
+  // A colour that lets everything through prints nothing over the paper.
+  bg.FreeImage();
+  Clear(target, 400, 400);
+  Print(bg, r, clBlue, 0);
+  EXPECT_EQ(Misses(r, clWhite, clWhite), 0);
+}
+
 TEST_F(BackgroundPrintTest, PlacementsAndColoursOnPaper) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsCentered;
