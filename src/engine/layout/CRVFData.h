@@ -88,10 +88,6 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 Int64 RVGetFullFormatCount();
 void RVCountFullFormat();
 
-// How a background makes its palette copies (the backgrounds unit installs it).
-extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
-                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
-
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
@@ -448,9 +444,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The palette copies of a background, made with rvstChangingBkPalette in the state.
   void UpdateBackgroundPaletteInfo(TRVBackground* Background);
   bool UpdatingBackgroundPalette();
-  // A point of the window in the document's coordinates (hit testing fills it in for rotated
-  // documents; an unrotated document keeps the point).
-  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
 
   // ---- the canvas transform of a rotated document
   void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
@@ -649,14 +642,50 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // exist.
   void GetCoordsOfDrawItem(Integer DrawItemNo, Integer DrawItemOffs, Integer& X, Integer& Top, Integer& Bottom);
   void GetCoordsOf(Integer ItemNo, Integer Offs, Integer& X, Integer& Top, Integer& Bottom);
-  // The caret stops of text draw item DrawItemNo from the start of its text, in document pixels:
-  // TextLength + 1 of them (justification included).
+  // The caret stops of text draw item DrawItemNo from the start of its text, in document pixels
+  // (justification included): one before each character of its displayed text and one after the
+  // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
+  // without a canvas to measure on.
   void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
   // The caret places of the selection's start and end; false without a selection.
   bool GetSelectionBoundsCoords(Integer& X1, Integer& Top1, Integer& Bottom1, Integer& X2, Integer& Top2,
                                 Integer& Bottom2);
   // The selection's box on the screen (the document's box without a selection).
   TRect GetSelectionRect();
+
+  // =============================================================================================
+  // Coordinates, hit testing and backgrounds (CRVFDataHitTest.cpp, CRVFDataRotate.cpp)
+
+  // The line holding draw item DrawItemNo: its first and last draw items.
+  void GetDrawItemsOfLine(Integer DrawItemNo, Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+  // The position for a window point (X, Y): the draw item and the offset in it; -1 for none.
+  // FStrict: only a point inside a draw item hits it (else the nearest on the line under the
+  // point). IgnoreFloating: floating boxes are not looked at. XYAlreadyRotated: (X, Y) are
+  // document coordinates already; XYLocalRotation: they are converted by this document's own
+  // rotation only.
+  void FindDrawItemForSel(Integer X, Integer Y, Integer& No, Integer& Offs, bool FStrict, bool IgnoreFloating,
+                          bool XYAlreadyRotated, bool XYLocalRotation);
+  // The draw item whose box holds the document point (boxes include the space above a line);
+  // -1 for none. The reversed form reads the tops of documents that draw their lines elsewhere.
+  Integer FindDrawItemAtPoint(Integer X, Integer Y);
+  Integer FindDrawItemAtPointReversed(Integer X, Integer Y);
+  // The floating draw item whose box holds the point, searched from the line of FromDrawItemNo;
+  // -1 for none. TransformedTops: the drawn top of every draw item (nullptr: asked one by one).
+  Integer FindFloatingDrawItemAt(Integer FromDrawItemNo, Integer X, Integer Y);
+  Integer FindFloatingDrawItemAtReversed(Integer FromDrawItemNo, Integer X, Integer Y,
+                                         const TRVIntegerList* TransformedTops);
+  // Window points and document points of a rotated, vertically aligned document. AlwaysLocal:
+  // by this document's own rotation; ParentInplace: by the absolute parent's, for an in-place
+  // editor.
+  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
+  // From the absolute root's window down through every parent to this document.
+  void RotateCoordsFromScreenToDocAbs(Integer& X, Integer& Y);
+  void RotateCoordsFromDocToScreen(Integer& X, Integer& Y, TRVTransformBase Base);
+  void RotateRectFromDocToScreen(TRect& R, TRVTransformBase Base);
+  // The mouse left the control: the item under it hears so and the hovered hyperlink ends.
+  void MouseLeave();
+  // Frees the background's thumbnail (the root's thumbnail cache evicts it so).
+  void FreeBackgroundThumbnail() override;
 
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the

@@ -125,19 +125,19 @@ bool TCustomRVFormattedData::GetItemClientCoords(Integer ItemNo, Integer& Left, 
 }
 
 void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
+  Positions.assign(1, 0);
+  if (DrawItemNo < 0 || DrawItemNo >= DrawItems.Count()) return;
   const TRVDrawLineInfo* d = DrawItems[DrawItemNo];
-  const Integer len = std::max(d->TextLength, 0);
-  Positions.assign(static_cast<size_t>(len) + 1, 0);
-  if (len == 0) return;
-  TCustomRVItemInfo* item = GetItem(d->ItemNo);
   TRVStyle* style = GetRVStyle();
+  TCanvas* canvas = GetFormatCanvas();
+  if (d->TextLength <= 0 || !style || !canvas) return;
+  TCustomRVItemInfo* item = GetItem(d->ItemNo);
   const Integer styleNo = GetActualStyle(item);
   TFontInfo* font = style->TextStyles()->GetItem(styleNo);
   const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetDisplayedItemParaNo(d->ItemNo));
   const TRVBiDiMode itemBiDi = font->BiDiMode() != rvbdUnspecified ? font->BiDiMode() : paraBiDi;
   const bool biDi = itemBiDi != rvbdUnspecified;
   const bool symbol = font->Charset() == SYMBOL_CHARSET;
-  TCanvas* canvas = GetFormatCanvas();
   const bool scaled = canvas != GetCanvas();
   // The characters that a wrap leaves at the end of a line are shown in their trailing form.
   const bool endsWrappedLine = DrawItemNo + 1 < DrawItems.Count() && DrawItems[DrawItemNo + 1]->FromNewLine &&
@@ -145,10 +145,10 @@ void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::
   TRVUnicodeString shown;
   RVGetDisplayText(DrawItems.GetString(DrawItemNo, Items()), font->StyleEx().Contains(rvfsAllCaps), endsWrappedLine,
                    AreSpecialCharactersShown(), false, symbol, shown);
-  const Integer count = std::min<Integer>(len, static_cast<Integer>(shown.size()));
-  // Two entries more than the characters: implementations may write one past the last stop.
+  const Integer count = std::min<Integer>(d->TextLength, static_cast<Integer>(shown.size()));
+  // One entry more than the stops: implementations may write one past the last.
   constexpr Integer kUnset = INT_MIN;
-  std::vector<Integer> stops(static_cast<size_t>(len) + 2, kUnset);
+  std::vector<Integer> stops(static_cast<size_t>(count) + 2, kUnset);
   TRVGraphicInterface* gi = style->GraphicInterface();
   {
     TRVDocTransformScope transform(this, canvas, 0, 0, rvtrbRoot);
@@ -167,9 +167,9 @@ void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::
       }
     }
   }
-  // Characters that the displayed form dropped keep the last stop.
-  for (Integer k = 0; k <= len; ++k)
-    Positions[static_cast<size_t>(k)] = RVFromFormatCanvas(stops[static_cast<size_t>(std::min(k, count))], scaled);
+  Positions.resize(static_cast<size_t>(count) + 1);
+  for (Integer k = 0; k <= count; ++k)
+    Positions[static_cast<size_t>(k)] = RVFromFormatCanvas(stops[static_cast<size_t>(k)], scaled);
 }
 
 void TCustomRVFormattedData::GetCoordsOfDrawItem(Integer DrawItemNo, Integer DrawItemOffs, Integer& X, Integer& Top,
@@ -186,7 +186,8 @@ void TCustomRVFormattedData::GetCoordsOfDrawItem(Integer DrawItemNo, Integer Dra
   const Integer offs = std::clamp(DrawItemOffs, 1, d->TextLength + 1);
   std::vector<Integer> positions;
   GetDrawItemCaretPositions(DrawItemNo, positions);
-  X = d->Left + d->GetSpaceAtLeft() + positions[static_cast<size_t>(offs - 1)];
+  const size_t index = std::min(static_cast<size_t>(offs - 1), positions.size() - 1);
+  X = d->Left + d->GetSpaceAtLeft() + positions[index];
 }
 
 void TCustomRVFormattedData::GetCoordsOf(Integer ItemNo, Integer Offs, Integer& X, Integer& Top, Integer& Bottom) {

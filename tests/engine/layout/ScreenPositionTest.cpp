@@ -299,7 +299,9 @@ TEST_F(ScreenPositionTest, TheEndOfAJustifiedLineIncludesItsSpaces) {
   for (size_t k = 1; k < stops.size(); ++k) {
     const Integer natural = TextWidth(0, text.substr(k - 1, 1));
     EXPECT_GE(stops[k] - stops[k - 1], natural);
-    if (text[k - 1] != u' ') EXPECT_EQ(stops[k] - stops[k - 1], natural) << k;
+    if (text[k - 1] != u' ') {
+      EXPECT_EQ(stops[k] - stops[k - 1], natural) << k;
+    }
     widened += stops[k] - stops[k - 1] - natural;
   }
   EXPECT_EQ(widened, first->Width - first->GetTextWidth());
