@@ -124,6 +124,24 @@ bool TCustomRVFormattedData::GetItemClientCoords(Integer ItemNo, Integer& Left, 
   return true;
 }
 
+bool TCustomRVFormattedData::GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, bool AllowFloating, TRect& R) {
+  if (ItemNo < 0 || ItemNo >= ItemCount() || Part < 0) return false;
+  const Integer first = GetItem(ItemNo)->DrawItemNo;
+  if (first < 0 || first >= DrawItems.Count() - Part) return false;
+  const Integer no = first + Part;
+  const TRVDrawLineInfo* d = DrawItems[no];
+  if (d->ItemNo != ItemNo) return false;
+  if (AllowFloating) {
+    const Integer top = GetTransformedDItemObjectTop(no);
+    R = TRect(d->GetObjectLeft(), top, d->GetObjectLeft() + d->GetObjectWidth(), top + d->GetObjectHeight());
+  } else {
+    const Integer top = GetTransformedDItemTop(no);
+    R = TRect(d->Left, top, d->Left + d->Width, top + d->Height);
+  }
+  RotateRectFromDocToScreen(R, rvtrbAbsRoot);
+  return true;
+}
+
 void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
   Positions.assign(1, 0);
   if (DrawItemNo < 0 || DrawItemNo >= DrawItems.Count()) return;

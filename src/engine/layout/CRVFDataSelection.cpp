@@ -163,6 +163,119 @@ TRVUnicodeString TCustomRVFormattedData::GetSelTextW(bool ForANSI) {
 TRVAnsiString TCustomRVFormattedData::GetSelTextA() { return RVUnicodeToAnsi(GetDefaultCodePage(), GetSelTextW(true)); }
 
 // ---------------------------------------------------------------------------------------------
+// Words and items under a point
+
+namespace {
+
+// A point of the control's window (or, in a sub-document reached from its parent, of the
+// sub-document's box) in the document's coordinates.
+void ToDocument(TCustomRVFormattedData& Data, Integer& X, Integer& Y, bool CoordRelativeToControl) {
+  if (CoordRelativeToControl)
+    Data.RotateCoordsFromScreenToDocAbs(X, Y);
+  else
+    Data.RotateCoordsFromScreenToDoc(X, Y, true, false);
+}
+
+// The sub-document of item ItemNo under the document point (X, Y), with the point moved into its
+// box; nullptr when there is none.
+TCustomRVFormattedData* SubDocumentAt(TCustomRVFormattedData& Data, Integer ItemNo, Integer& X, Integer& Y,
+                                      bool ReturnClosest) {
+  TCustomRVFormattedData* sub = Formatted(Data.GetItem(ItemNo)->GetSubRVDataAt(X, Y, ReturnClosest));
+  if (!sub) return nullptr;
+  Integer left, top, subLeft, subTop;
+  Data.GetOriginEx(left, top);
+  sub->GetOriginEx(subLeft, subTop);
+  X += left - subLeft;
+  Y += top - subTop;
+  return sub;
+}
+
+}  // namespace
+
+bool TCustomRVFormattedData::FindWordAt(TRVUnicodeString& Word, Integer X, Integer Y, Integer& StyleNo,
+                                        Integer& ItemNo, Integer& Offs, TCustomRVData*& RVData) {
+  return FindWordAt_(Word, X + GetHOffs(), Y + GetVOffs(), StyleNo, ItemNo, Offs, RVData, true);
+}
+
+bool TCustomRVFormattedData::FindWordAt_(TRVUnicodeString& Word, Integer X, Integer Y, Integer& StyleNo,
+                                         Integer& ItemNo, Integer& Offs, TCustomRVData*& RVData,
+                                         bool CoordRelativeToControl) {
+  RVData = this;
+  ToDocument(*this, X, Y, CoordRelativeToControl);
+  Integer drawItemNo, drawItemOffs;
+  FindDrawItemForSel(X, Y, drawItemNo, drawItemOffs, true, false, true, false);
+  if (drawItemNo < 0) return false;
+  DrawItem2Item(drawItemNo, drawItemOffs, ItemNo, Offs);
+  if (ItemNo < 0) return false;
+  if (TCustomRVFormattedData* sub = SubDocumentAt(*this, ItemNo, X, Y, false))
+    return sub->FindWordAt_(Word, X, Y, StyleNo, ItemNo, Offs, RVData, false);
+  Word = GetItemTextW(ItemNo);
+  StyleNo = GetItemStyle(ItemNo);
+  if (StyleNo < 0) return true;
+  const TRVUnicodeString text = Word;
+  const Integer len = static_cast<Integer>(text.size());
+  Offs = std::min(Offs, len);
+  if (len == 0 || Offs < 1 || IsDelimiterW(text[static_cast<size_t>(Offs - 1)])) {
+    Word.clear();
+    return true;
+  }
+  while (Offs > 1 && !IsDelimiterW(text[static_cast<size_t>(Offs - 2)])) --Offs;
+  Integer end = Offs;
+  while (end <= len && !IsDelimiterW(text[static_cast<size_t>(end - 1)])) ++end;
+  Word = text.substr(static_cast<size_t>(Offs - 1), static_cast<size_t>(end - Offs));
+  return true;
+}
+
+void TCustomRVFormattedData::GetWordAt(Integer X, Integer Y, TCustomRVData*& RVData, Integer& ItemNo,
+                                       TRVUnicodeString& Word) {
+  Integer styleNo, offs;
+  if (FindWordAt(Word, X, Y, styleNo, ItemNo, offs, RVData)) return;
+  ItemNo = -1;
+  Word.clear();
+}
+
+void TCustomRVFormattedData::SelectWordAt(Integer X, Integer Y) {
+  if (!GetOptions().Contains(rvoAllowSelection)) return;
+  TRVUnicodeString word;
+  Integer styleNo, itemNo, offs;
+  TCustomRVData* data;
+  if (!FindWordAt(word, X, Y, styleNo, itemNo, offs, data)) return;
+  TCustomRVFormattedData* target = Formatted(data);
+  if (!target) return;
+  if (styleNo >= 0)
+    target->SetSelectionBounds(itemNo, offs, itemNo, offs + static_cast<Integer>(word.size()));
+  else
+    target->SetSelectionBounds(itemNo, 0, itemNo, 1);
+  Invalidate();
+}
+
+void TCustomRVFormattedData::GetItemAt(Integer X, Integer Y, Integer& ItemNo, Integer& OffsetInItem) {
+  Integer drawItemNo, drawItemOffs;
+  FindDrawItemForSel(X, Y, drawItemNo, drawItemOffs, true, false, false, false);
+  DrawItem2Item(drawItemNo, drawItemOffs, ItemNo, OffsetInItem);
+}
+
+void TCustomRVFormattedData::GetItemAtEx(Integer X, Integer Y, TCustomRVData*& RVData, Integer& ItemNo,
+                                         Integer& OffsetInItem, bool FStrict, bool ClosestSubRVData,
+                                         bool& InSubRVDataOwnerItem, bool IgnoreFloating,
+                                         bool CoordRelativeToControl) {
+  InSubRVDataOwnerItem = false;
+  RVData = this;
+  ToDocument(*this, X, Y, CoordRelativeToControl);
+  Integer drawItemNo, drawItemOffs;
+  FindDrawItemForSel(X, Y, drawItemNo, drawItemOffs, FStrict, IgnoreFloating, true, false);
+  DrawItem2Item(drawItemNo, drawItemOffs, ItemNo, OffsetInItem);
+  if (ItemNo < 0) return;
+  if (TCustomRVFormattedData* sub = SubDocumentAt(*this, ItemNo, X, Y, ClosestSubRVData)) {
+    sub->GetItemAtEx(X, Y, RVData, ItemNo, OffsetInItem, FStrict, ClosestSubRVData, InSubRVDataOwnerItem,
+                     IgnoreFloating, false);
+    return;
+  }
+  // A point on an item with documents but in none of them (a table's border).
+  InSubRVDataOwnerItem = GetItem(ItemNo)->GetBoolValue(rvbpHasSubRVData);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Lines and controls
 
 void TCustomRVFormattedData::SelectLine(Integer ItemNo, Integer Offs) {
@@ -171,10 +284,8 @@ void TCustomRVFormattedData::SelectLine(Integer ItemNo, Integer Offs) {
   Integer drawItemNo, drawItemOffs;
   Item2DrawItem(ItemNo, Offs, drawItemNo, drawItemOffs, rvdpBetterBelow);
   if (drawItemNo < 0 || drawItemNo >= n) return;
-  Integer first = drawItemNo;
-  while (first > 0 && !DrawItems[first]->FromNewLine) --first;
-  Integer last = drawItemNo;
-  while (last + 1 < n && !DrawItems[last + 1]->FromNewLine) ++last;
+  Integer first, last;
+  GetDrawItemsOfLine(drawItemNo, first, last);
   Integer startItemNo, startItemOffs, endItemNo, endItemOffs;
   DrawItem2Item(first, GetOffsBeforeDrawItem(first), startItemNo, startItemOffs);
   DrawItem2Item(last, GetOffsAfterDrawItem(last), endItemNo, endItemOffs);

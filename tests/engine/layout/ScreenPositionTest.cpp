@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,19 +31,6 @@ class TPlacedRoot : public TTestFormattedData {
   TTextLayout Align = tlTop;
   Integer HOffs = 0;
   std::vector<Integer> HScrolls;
-};
-
-// A document inside the root, as a cell or a text box is, with a fixed box.
-class TInnerDoc : public TPlacedRoot {
- public:
-  TInnerDoc(TRVStyle* style, TCustomRVData* parent) : TPlacedRoot(style), Parent(parent) {}
-  TCustomRVData* GetParentData() override { return Parent; }
-  TCustomRVData* GetAbsoluteParentData() override { return Parent; }
-  TCustomRVData* GetRootData() override { return Parent->GetRootData(); }
-  TCustomRVData* GetAbsoluteRootData() override { return Parent->GetAbsoluteRootData(); }
-  Integer GetWidth() override { return 50; }
-  Integer GetHeight() override { return 30; }
-  TCustomRVData* Parent;
 };
 
 struct TPointF {
@@ -145,7 +133,12 @@ TEST_F(ScreenPositionTest, ARotatedRootTurnsTheCanvasAndPutsItBack) {
 TEST_F(ScreenPositionTest, ARotatedDocumentInsideARotatedRootIsTurnedByTheRootFirst) {
   doc.Rotation = rvrot180;
   doc.DocumentHeight = 300;
-  TInnerDoc inner(&style, &doc);
+  auto owned = std::make_unique<TTestCellsItem>(&doc, 1);
+  TTestCellsItem* item = owned.get();
+  doc.AddItem(u"", std::move(owned));
+  item->CellWidth = 50;
+  item->CellHeight = 30;
+  TTestCellData& inner = *item->Cell(0);
   inner.Rotation = rvrot90;
   inner.DocumentHeight = 40;
   TRVStoreDocTransform state;
@@ -326,6 +319,104 @@ TEST_F(ScreenPositionTest, ItemCoordinates) {
   EXPECT_FALSE(doc.GetItemCoords(0, left, top));
 }
 
+// ---- caret places and the hit test
+
+// The first offset at or after Offs that no character (surrogate pair, combining sequence) spans.
+Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
+  Integer at = 1;
+  while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
+  return at;
+}
+
+TEST_F(ScreenPositionTest, EveryCaretPlaceIsHitBackAtItsOffset) {
+  struct TScript {
+    std::u16string Font;
+    bool RightToLeft;
+    std::vector<std::u16string> Words;
+  };
+  const std::vector<TScript> scripts = {
+      {u"Liberation Sans", false, {u"cafe\u0301", u"nai\u0308ve", u"x\u0323\u0307y", u"word", u"plain"}},
+      {u"DejaVu Sans", true, {u"\u0645\u0631\u062D\u0628\u0627", u"\u0628\u0650\u0633\u0652\u0645", u"\u0639\u0627\u0644\u0645"}},
+      {u"DejaVu Sans", true, {u"\u05E9\u05DC\u05D5\u05DD", u"\u05E2\u05D5\u05DC\u05DD", u"\u05D1\u05BC\u05B8\u05D0"}},
+      {u"Garuda", false, {u"\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22"}},
+  };
+  std::vector<Integer> styleOf;
+  for (const TScript& sc : scripts) {
+    styleOf.push_back(style.TextStyles()->Count());
+    style.TextStyles()->Add()->SetFontName(sc.Font);
+  }
+  // Left to right, right to left, justified.
+  std::vector<Integer> paras = {0, style.ParaStyles()->Count(), style.ParaStyles()->Count() + 1};
+  style.ParaStyles()->Add()->SetBiDiMode(rvbdRightToLeft);
+  style.ParaStyles()->Add()->SetAlignment(rvaJustify);
+  std::mt19937 rng(43);
+  Integer exact = 0, total = 0;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("document " + std::to_string(round));
+    TPlacedRoot d(&style);
+    d.ClientWidth = 140 + static_cast<Integer>(rng() % 260);
+    for (int para = 0; para < 5; ++para) {
+      const Integer paraNo = paras[rng() % paras.size()];
+      // Paragraphs mix the scripts of their direction item by item (where directions meet inside a
+      // line, one offset has two places and a place may have none: no point can tell them apart).
+      const bool rightToLeft = paraNo == paras[1];
+      std::vector<size_t> fitting;
+      for (size_t k = 0; k < scripts.size(); ++k)
+        if (scripts[k].RightToLeft == rightToLeft) fitting.push_back(k);
+      for (Integer i = 0, items = 1 + static_cast<Integer>(rng() % 3); i < items; ++i) {
+        const size_t k = fitting[rng() % fitting.size()];
+        std::u16string text;
+        for (int w = 0, words = 2 + static_cast<int>(rng() % 5); w < words; ++w)
+          text += (text.empty() ? u"" : u" ") + scripts[k].Words[rng() % scripts[k].Words.size()];
+        if (i > 0) text = u" " + text;
+        d.AddNL(text, styleOf[k], i == 0 ? paraNo : -1);
+      }
+    }
+    d.FormatNow();
+    for (Integer no = 0; no < d.DrawItems.Count(); ++no) {
+      const TRVDrawLineInfo* di = d.DrawItems[no];
+      const std::u16string text = d.DrawItems.GetString(no, d.Items());
+      // Where a caret stands before each offset; offsets inside a cluster or at the meeting of
+      // two directions may share a place.
+      std::vector<Integer> places(static_cast<size_t>(di->TextLength) + 2, 0);
+      for (Integer o = 1; o <= di->TextLength + 1; ++o) {
+        Integer top, bottom;
+        d.GetCoordsOfDrawItem(no, o, places[static_cast<size_t>(o)], top, bottom);
+      }
+      for (Integer o = 1; o <= di->TextLength + 1; ++o) {
+        SCOPED_TRACE("draw item " + std::to_string(no) + " offset " + std::to_string(o));
+        const Integer x = places[static_cast<size_t>(o)];
+        Integer hitNo = -1, hitOffs = -1;
+        d.FindDrawItemForSel(x, di->Top + di->Height / 2, hitNo, hitOffs, false, false, true, false);
+        ASSERT_GE(hitNo, 0);
+        ++total;
+        // The point goes back to the same caret place on the same line, or to the end of the
+        // cluster the offset lies in.
+        Integer hitX, hitTop, hitBottom;
+        d.GetCoordsOfDrawItem(hitNo, hitOffs, hitX, hitTop, hitBottom);
+        Integer first1, last1, first2, last2;
+        d.GetDrawItemsOfLine(no, first1, last1);
+        d.GetDrawItemsOfLine(hitNo, first2, last2);
+        EXPECT_EQ(first1, first2);
+        const Integer end = CharBoundaryAtOrAfter(text, o);
+        if (hitNo != no || hitOffs != end) {
+          EXPECT_EQ(hitX, x) << "hit " << hitNo << ", " << hitOffs << "; cluster end " << end;
+        }
+        if (hitNo != no) continue;
+        // In the same draw item: a character boundary, the offset itself or its cluster's end
+        // wherever the place is the offset's alone.
+        EXPECT_EQ(CharBoundaryAtOrAfter(text, hitOffs), hitOffs);
+        if (hitOffs == o || hitOffs == end) ++exact;
+        const auto shared = std::count(places.begin() + 1, places.end(), x);
+        if (shared == 1) {
+          EXPECT_TRUE(hitOffs == o || hitOffs == end) << hitOffs;
+        }
+      }
+    }
+  }
+  EXPECT_GT(exact, total * 3 / 4);
+}
+
 // ---- the selection's places and box
 
 TEST_F(ScreenPositionTest, TheSelectionsPlacesAndBox) {
@@ -353,6 +444,35 @@ TEST_F(ScreenPositionTest, TheSelectionsPlacesAndBox) {
   // Cut to the view.
   doc.VOffs = a->Top + 2;
   EXPECT_EQ(doc.GetSelectionRect().Top, 0);
+}
+
+TEST_F(ScreenPositionTest, ItemBoxesInTheWindowOfTheAbsoluteRoot) {
+  doc.AddNL(u"outer", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
+  TTestCellsItem* item = owned.get();
+  doc.AddItem(u"", std::move(owned));
+  TTestCellData* cell = item->Cell(1);
+  cell->AddNL(u"word", 0, 0);
+  cell->AddPicture(u"", Picture(10, 12), -1);
+  doc.FormatNow();
+  item->FormatCells();
+  const TRect box = item->CellBox(1);
+  TRect r;
+  ASSERT_TRUE(cell->GetItemCoordsAbsRoot(1, 0, false, r));
+  const TRVDrawLineInfo* pic = cell->DrawItems[1];
+  EXPECT_EQ(r, TRect(box.Left + pic->Left, box.Top + pic->Top, box.Left + pic->Left + pic->Width,
+                     box.Top + pic->Top + pic->Height));
+  ASSERT_TRUE(cell->GetItemCoordsAbsRoot(1, 0, true, r));
+  EXPECT_EQ(r.Width(), pic->GetObjectWidth());
+  EXPECT_FALSE(cell->GetItemCoordsAbsRoot(1, 1, false, r));
+  EXPECT_FALSE(cell->GetItemCoordsAbsRoot(2, 0, false, r));
+  EXPECT_FALSE(cell->GetItemCoordsAbsRoot(0, -1, false, r));
+  // In a root turned by half a turn the box lands mirrored in the window.
+  doc.Rotation = rvrot180;
+  ASSERT_TRUE(doc.GetItemCoordsAbsRoot(0, 0, false, r));
+  const TRVDrawLineInfo* outer = doc.DrawItems[0];
+  EXPECT_EQ(r, TRect(doc.GetWidth() - outer->Left - outer->Width, doc.GetHeight() - outer->Top - outer->Height,
+                     doc.GetWidth() - outer->Left, doc.GetHeight() - outer->Top));
 }
 
 // ---- scrolling into view

@@ -409,3 +409,194 @@ TEST_F(SelectionQueryTest, ObjectsAreProtectedByTheirTextStyleAndTheirOwnFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- words and items under a point
+
+class WordAtTest : public SelectionQueryTest {
+ protected:
+  // The client point inside the character after offset Offs of draw item D (one pixel right of
+  // its caret place, halfway down the line).
+  TPoint InsideAfter(TCustomRVFormattedData& d, Integer D, Integer Offs, TPoint Shift = TPoint(0, 0)) {
+    Integer x, top, bottom;
+    d.GetCoordsOfDrawItem(D, Offs, x, top, bottom);
+    return TPoint(x + 1 + Shift.X, (top + bottom) / 2 + Shift.Y);
+  }
+  struct TWord {
+    bool Found;
+    std::u16string Word;
+    Integer StyleNo, ItemNo, Offs;
+    TCustomRVData* Data;
+  };
+  TWord WordAt(TCustomRVFormattedData& d, TPoint p) {
+    TWord w{false, u"?", 99, 99, 99, nullptr};
+    w.Found = d.FindWordAt(w.Word, p.X, p.Y, w.StyleNo, w.ItemNo, w.Offs, w.Data);
+    return w;
+  }
+};
+
+TEST_F(WordAtTest, TheWordUnderAPoint) {
+  doc.AddNL(u"hello world", 0, 0);
+  doc.AddPicture(u"pic", Picture(20, 20), -1);
+  doc.FormatNow();
+  TWord w = WordAt(doc, InsideAfter(doc, 0, 9));  // on the "r"
+  EXPECT_TRUE(w.Found);
+  EXPECT_EQ(w.Word, u"world");
+  EXPECT_EQ(w.Offs, 7);
+  EXPECT_EQ(w.ItemNo, 0);
+  EXPECT_EQ(w.StyleNo, 0);
+  EXPECT_EQ(w.Data, &doc);
+  w = WordAt(doc, InsideAfter(doc, 0, 1));
+  EXPECT_EQ(w.Word, u"hello");
+  EXPECT_EQ(w.Offs, 1);
+  // On a delimiter: found, but no word.
+  w = WordAt(doc, InsideAfter(doc, 0, 6));
+  EXPECT_TRUE(w.Found);
+  EXPECT_EQ(w.Word, u"");
+  // On a picture: its text and its kind.
+  w = WordAt(doc, InsideAfter(doc, 1, 0));
+  EXPECT_TRUE(w.Found);
+  EXPECT_EQ(w.Word, u"pic");
+  EXPECT_EQ(w.StyleNo, -3);
+  EXPECT_EQ(w.ItemNo, 1);
+  // Beside the line: nothing.
+  EXPECT_FALSE(WordAt(doc, TPoint(1000, 10)).Found);
+  TCustomRVData* data = nullptr;
+  Integer itemNo = 5;
+  TRVUnicodeString word = u"x";
+  doc.GetWordAt(1000, 10, data, itemNo, word);
+  EXPECT_EQ(itemNo, -1);
+  EXPECT_EQ(word, u"");
+  // The scroll position moves the document under the client point.
+  doc.VOffs = 50;
+  const TPoint r = InsideAfter(doc, 0, 9, TPoint(0, -50));
+  EXPECT_EQ(WordAt(doc, r).Word, u"world");
+  doc.VOffs = 0;
+
+  // Selecting the word: only when selection is allowed; an object whole.
+  doc.SelectWordAt(InsideAfter(doc, 0, 9).X, InsideAfter(doc, 0, 9).Y);
+  EXPECT_EQ(doc.FSelStartNo, -1);
+  doc.Options = {rvoAllowSelection};
+  doc.SelectWordAt(InsideAfter(doc, 0, 9).X, InsideAfter(doc, 0, 9).Y);
+  EXPECT_EQ(Bounds(doc), (TBounds{0, 7, 0, 12}));
+  doc.SelectWordAt(InsideAfter(doc, 1, 0).X, InsideAfter(doc, 1, 0).Y);
+  EXPECT_EQ(Bounds(doc), (TBounds{1, 0, 1, 1}));
+}
+
+TEST_F(WordAtTest, WordsAndItemsInsideSubDocuments) {
+  doc.AddNL(u"before", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
+  TTestCellsItem* item = owned.get();
+  doc.AddItem(u"", std::move(owned));
+  item->Cell(0)->AddNL(u"alpha beta", 0, 0);
+  item->Cell(1)->AddNL(u"gamma", 0, 0);
+  doc.FormatNow();
+  item->FormatCells();
+  TTestCellData* cell = item->Cell(1);
+  const TRect box = item->CellBox(1);
+  TWord w = WordAt(doc, InsideAfter(*cell, 0, 2, TPoint(box.Left, box.Top)));
+  EXPECT_TRUE(w.Found);
+  EXPECT_EQ(w.Data, cell);
+  EXPECT_EQ(w.Word, u"gamma");
+  EXPECT_EQ(w.ItemNo, 0);
+  EXPECT_EQ(w.Offs, 1);
+  const TRect first = item->CellBox(0);
+  EXPECT_EQ(WordAt(doc, InsideAfter(*item->Cell(0), 0, 8, TPoint(first.Left, first.Top))).Word, u"beta");
+
+  // Items: in a cell, or on the item between its cells.
+  TCustomRVData* data = nullptr;
+  Integer itemNo = -5, offs = -5;
+  bool onOwner = true;
+  const TPoint inGamma = InsideAfter(*cell, 0, 3, TPoint(box.Left, box.Top));
+  doc.GetItemAtEx(inGamma.X, inGamma.Y, data, itemNo, offs, true, false, onOwner, false, true);
+  EXPECT_EQ(data, cell);
+  EXPECT_EQ(itemNo, 0);
+  EXPECT_EQ(offs, 3);
+  EXPECT_FALSE(onOwner);
+  const Integer gapX = first.Right + 1, midY = (box.Top + box.Bottom) / 2;
+  doc.GetItemAtEx(gapX, midY, data, itemNo, offs, true, false, onOwner, false, true);
+  EXPECT_EQ(data, &doc);
+  EXPECT_EQ(itemNo, 1);
+  EXPECT_TRUE(onOwner);
+  // Asking for the closest document finds a cell from the gap too.
+  doc.GetItemAtEx(gapX, midY, data, itemNo, offs, false, true, onOwner, false, true);
+  EXPECT_TRUE(data == item->Cell(0) || data == cell);
+  EXPECT_FALSE(onOwner);
+  // The strict item under a point of the document itself.
+  doc.GetItemAt(gapX, midY, itemNo, offs);
+  EXPECT_EQ(itemNo, 1);
+  doc.GetItemAt(3000, 3000, itemNo, offs);
+  EXPECT_EQ(itemNo, -1);
+}
+
+// A root with a chosen sub-document, as a viewer whose cell is being edited.
+class TChoosingRoot : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  TCustomRVData* GetChosenRVData() override { return Chosen; }
+  TCustomRVData* Chosen = nullptr;
+};
+
+TEST_F(SelectionQueryTest, AChosenSubDocumentAnswersForItsRoot) {
+  TChoosingRoot root(&style);
+  root.AddNL(u"outer", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&root, 2);
+  TTestCellsItem* item = owned.get();
+  root.AddItem(u"", std::move(owned));
+  TTestCellData* cell = item->Cell(0);
+  cell->AddNL(u"ab", 0, 0);
+  cell->AddPicture(u"", Picture(8, 8), -1);
+  root.FormatNow();
+  item->FormatCells();
+  root.SetSelectionBounds(0, 1, 0, 6);
+
+  // The cell's own selection counts once it is chosen.
+  cell->SetSelectionBounds(1, 0, 1, 1);
+  root.Chosen = cell;
+  EXPECT_TRUE(root.SelectionExists(false, false));
+  TCustomRVData* data = nullptr;
+  Integer itemNo = -1;
+  ASSERT_TRUE(root.GetSingleSelectedItem(data, itemNo));
+  EXPECT_EQ(data, cell);
+  EXPECT_EQ(itemNo, 1);
+  cell->SetSelectionBounds(0, 2, 0, 2);
+  EXPECT_FALSE(root.SelectionExists(false, false));
+  root.Chosen = nullptr;
+  EXPECT_TRUE(root.SelectionExists(false, false));
+
+  // Choosing: the owner item hears which of its documents; not in an editor, nor twice.
+  item->Cell(1)->ChooseMe();
+  EXPECT_EQ(item->Chosen, 1);
+  item->Chosen = -1;
+  root.Chosen = item->Cell(1);
+  item->Cell(1)->ChooseMe();
+  EXPECT_EQ(item->Chosen, -1);
+  root.Chosen = nullptr;
+  root.Flags = {rvflRootEditor};
+  cell->ChooseMe();
+  EXPECT_EQ(item->Chosen, -1);
+  root.Flags = {};
+
+  // A document whose owner item is selected in its parent is selected whole.
+  EXPECT_FALSE(cell->Item_InsideSelection(0, 1, false));
+  root.SetSelectionBounds(0, 1, 1, 1);
+  EXPECT_TRUE(cell->Item_InsideSelection(0, 1, false));
+}
+
+TEST_F(SelectionQueryTest, SelectControlFindsControlsInSubDocuments) {
+  auto* control = new TControl(nullptr);
+  doc.AddNL(u"outer", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
+  TTestCellsItem* item = owned.get();
+  doc.AddItem(u"", std::move(owned));
+  item->Cell(1)->AddNL(u"x", 0, 0);
+  item->Cell(1)->AddControl(u"", control, -1);
+  doc.FormatNow();
+  item->FormatCells();
+  EXPECT_TRUE(doc.SelectControl(control));
+  EXPECT_EQ(doc.FSelStartNo, -1);
+  EXPECT_EQ(Bounds(*item->Cell(1)), (TBounds{1, 0, 1, 1}));
+}
+
+}  // namespace
