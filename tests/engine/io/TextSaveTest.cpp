@@ -201,4 +201,28 @@ TEST_F(TextSaveTest, TheSelectedTextInEightBitsUsesLookAlikes) {
   EXPECT_EQ(doc.GetSelTextA(), "->\xE9");
 }
 
+// A root whose cell is being edited.
+class TChoosingRoot : public TNotesRoot {
+ public:
+  using TNotesRoot::TNotesRoot;
+  TCustomRVData* GetChosenRVData() override { return Chosen; }
+  TCustomRVData* Chosen = nullptr;
+};
+
+TEST_F(TextSaveTest, TheSelectedTextOfAChosenCell) {
+  TChoosingRoot root(&style);
+  root.AddNL(u"outer", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&root, 1);
+  TTestCellsItem* item = owned.get();
+  root.AddItem(u"", std::move(owned));
+  item->Cell(0)->AddNL(u"in the cell", 0, 0);
+  root.FormatNow();
+  item->FormatCells();
+  root.SetSelectionBounds(0, 1, 0, 6);
+  item->Cell(0)->SetSelectionBounds(0, 4, 0, 7);
+  EXPECT_EQ(root.GetSelTextW(false), u"outer");
+  root.Chosen = item->Cell(0);
+  EXPECT_EQ(root.GetSelTextW(false), u"the");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "RVFontInfo.h"
 #include "RVGraphicItem.h"
 #include "RVParaInfo.h"
+#include "RVScroll.h"
 
 namespace {
 
@@ -597,6 +598,85 @@ TEST_F(SelectionQueryTest, SelectControlFindsControlsInSubDocuments) {
   EXPECT_TRUE(doc.SelectControl(control));
   EXPECT_EQ(doc.FSelStartNo, -1);
   EXPECT_EQ(Bounds(*item->Cell(1)), (TBounds{1, 0, 1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// A viewer control in place of a cell: it shows a document of its own.
+class TInplaceViewer : public TCustomRVControl {
+ public:
+  explicit TInplaceViewer(TCustomRVData* data) : Data(data) {}
+  TCustomRVData* GetViewerRVData() override { return Data; }
+  TCustomRVData* Data;
+};
+
+// A document that hears of deleted styles.
+class TStylesListener : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) override {
+    ++Heard;
+    TTestFormattedData::AfterDeleteStyles(Data);
+  }
+  int Heard = 0;
+};
+
+// A document edited in place by a control.
+class TEditedDoc : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  TControl* GetInplaceEditor() override { return Editor; }
+  TControl* Editor = nullptr;
+};
+
+TEST_F(SelectionQueryTest, AnInPlaceViewersDocumentAnswersAndHears) {
+  TEditedDoc outer(&style);
+  outer.AddNL(u"outer", 0, 0);
+  outer.FormatNow();
+  TStylesListener inner(&style);
+  inner.AddNL(u"inner text", 0, 0);
+  inner.VOffs = 0;
+  inner.FormatNow();
+  inner.SetSelectionBounds(0, 1, 0, 3);
+  TInplaceViewer viewer(&inner);
+  TRVDeleteUnusedStylesData data(true, true, true);
+  outer.AfterDeleteStyles(data);
+  EXPECT_EQ(inner.Heard, 0);
+  EXPECT_EQ(outer.GetSelectionRect(), TRect(0, 0, outer.GetWidth(), outer.GetHeight()));
+  outer.Editor = &viewer;
+  outer.AfterDeleteStyles(data);
+  EXPECT_EQ(inner.Heard, 1);
+  EXPECT_EQ(outer.GetSelectionRect(), inner.GetSelectionRect());
+  const TRVDrawLineInfo* d = inner.DrawItems[0];
+  EXPECT_EQ(outer.GetSelectionRect(), TRect(d->Left, d->Top, d->Left + d->Width, d->Top + d->Height));
+  // A control that shows no document passes nothing on.
+  TCustomRVControl plain;
+  outer.Editor = &plain;
+  outer.AfterDeleteStyles(data);
+  EXPECT_EQ(inner.Heard, 1);
+}
+
+TEST_F(SelectionQueryTest, TheSelectionBoxOfAChosenSubDocumentIsInItsRootsWindow) {
+  TChoosingRoot root(&style);
+  root.AddNL(u"outer", 0, 0);
+  auto owned = std::make_unique<TTestCellsItem>(&root, 2);
+  TTestCellsItem* item = owned.get();
+  root.AddItem(u"", std::move(owned));
+  TTestCellData* cell = item->Cell(1);
+  cell->AddNL(u"cell text", 0, 0);
+  root.FormatNow();
+  item->FormatCells();
+  cell->SetSelectionBounds(0, 1, 0, 5);
+  root.Chosen = cell;
+  const TRect box = item->CellBox(1);
+  const TRVDrawLineInfo* d = cell->DrawItems[0];
+  const TRect inCell(d->Left, d->Top, std::min(d->Left + d->Width, item->CellWidth),
+                     std::min(d->Top + d->Height, item->CellHeight));
+  TRect expected = inCell;
+  expected.Offset(box.Left, box.Top);
+  EXPECT_EQ(root.GetSelectionRect(), expected);
 }
 
 }  // namespace
