@@ -614,6 +614,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Makes this sub-document its parent's chosen one (viewers only: an editor chooses by its
   // caret).
   void ChooseMe();
+  // The autoscroll timer moved the view while the mouse selects; nothing to do here.
+  void OnTimerScroll() {}
   // An in-place viewer's document hears of the deleted styles too.
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) override;
   // For a selection: the item holding a selection inside it alone, else the selection's item

@@ -60,6 +60,14 @@ class TextSaveTest : public testing::Test {
     EXPECT_TRUE(d.SaveTextToStreamW(u"", ms, 80, selectionOnly, textOnly, forANSI, signature, true));
     return Utf16(ms.Bytes());
   }
+  // A note continuing the last paragraph, its document of these paragraphs.
+  template <class T>
+  void AddNote(std::initializer_list<std::u16string> Paragraphs) {
+    auto note = std::make_unique<T>(&doc, 0, 1, false);
+    note->ParaNo = -1;
+    for (const std::u16string& p : Paragraphs) note->Document()->AddNL(p, 0, 0);
+    doc.AddItem(u"", std::move(note));
+  }
   TRVStyle style;
   Integer hidden = 0, symbol = 0;
   TNotesRoot doc{&style};
@@ -138,15 +146,8 @@ TEST_F(TextSaveTest, EightBitTextAndFiles) {
 
 TEST_F(TextSaveTest, EndnotesFollowTheDocument) {
   doc.AddNL(u"Text", 0, 0);
-  auto note = std::make_unique<TRVEndnoteItemInfo>(&doc, 0, 1, false);
-  note->ParaNo = -1;
-  note->Document()->AddNL(u"first note", 0, 0);
-  doc.AddItem(u"", std::move(note));
-  auto second = std::make_unique<TRVEndnoteItemInfo>(&doc, 0, 1, false);
-  second->ParaNo = -1;
-  second->Document()->AddNL(u"second", 0, 0);
-  second->Document()->AddNL(u"note", 0, 0);
-  doc.AddItem(u"", std::move(second));
+  AddNote<TRVEndnoteItemInfo>({u"first note"});
+  AddNote<TRVEndnoteItemInfo>({u"second", u"note"});
   const std::u16string separator = u"\r\n" + std::u16string(26, u'-') + u"\r\n";
   EXPECT_EQ(Text(doc), u"Text[i][ii]" + separator + u"first note\r\nsecond\r\nnote");
   // Not for text only, nor for a selection; a narrow line has no separator line.
@@ -161,10 +162,7 @@ TEST_F(TextSaveTest, EndnotesFollowTheDocument) {
 
 TEST_F(TextSaveTest, FootnotesGiveTheirDocumentsText) {
   doc.AddNL(u"Text", 0, 0);
-  auto note = std::make_unique<TRVFootnoteItemInfo>(&doc, 0, 1, false);
-  note->ParaNo = -1;
-  note->Document()->AddNL(u"in the note", 0, 0);
-  doc.AddItem(u"", std::move(note));
+  AddNote<TRVFootnoteItemInfo>({u"in the note"});
   EXPECT_EQ(Text(doc), u"Text [in the note]");
   EXPECT_EQ(Text(doc, false, true), u"Text");
 }
@@ -201,20 +199,10 @@ TEST_F(TextSaveTest, TheSelectedTextInEightBitsUsesLookAlikes) {
   EXPECT_EQ(doc.GetSelTextA(), "->\xE9");
 }
 
-// A root whose cell is being edited.
-class TChoosingRoot : public TNotesRoot {
- public:
-  using TNotesRoot::TNotesRoot;
-  TCustomRVData* GetChosenRVData() override { return Chosen; }
-  TCustomRVData* Chosen = nullptr;
-};
-
 TEST_F(TextSaveTest, TheSelectedTextOfAChosenCell) {
-  TChoosingRoot root(&style);
+  TNotesRoot root(&style);
   root.AddNL(u"outer", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&root, 1);
-  TTestCellsItem* item = owned.get();
-  root.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(root, 1);
   item->Cell(0)->AddNL(u"in the cell", 0, 0);
   root.FormatNow();
   item->FormatCells();

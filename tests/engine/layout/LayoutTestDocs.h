@@ -45,6 +45,8 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TRVOptions GetOptions() override { return Options; }
   TRVDataRootProperties* GetRootProperties() override { return RootProps; }
   TRVDataRootEvents* GetRootEvents() override { return RootEvents; }
+  // The sub-document being worked in, as a viewer's root has while a cell is edited.
+  TCustomRVData* GetChosenRVData() override { return Chosen; }
   IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
   TControl* GetParentControl() override { return ParentControl; }
   Integer GetMaxLength() override { return MaxLength; }
@@ -127,6 +129,7 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TRVDataRootProperties* RootProps = nullptr;
   TRVDataRootEvents* RootEvents = nullptr;
   IRVVudizOderEzuvInterface* Host = nullptr;
+  TCustomRVData* Chosen = nullptr;
   TControl* ParentControl = nullptr;
   std::vector<Integer> Jumps, MouseMoves;
   int SelectEvents = 0;
@@ -337,4 +340,19 @@ inline void TTestCellData::GetOriginEx(Integer& ALeft, Integer& ATop) {
 inline void TTestCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
   ParentItemNo = Owner->Parent->GetItemNo(Owner);
   Location = std::make_unique<TTestCellLocation>(Index);
+}
+
+// Appends an item of Cells documents to Doc, in the paragraph of the item before it.
+inline TTestCellsItem* AddCellsItem(TCustomRVData& Doc, Integer Cells) {
+  auto owned = std::make_unique<TTestCellsItem>(&Doc, Cells);
+  TTestCellsItem* item = owned.get();
+  Doc.AddItem(u"", std::move(owned));
+  return item;
+}
+
+// The first offset at or after Offs that no character (surrogate pair, combining sequence) spans.
+inline Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
+  Integer at = 1;
+  while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
+  return at;
 }

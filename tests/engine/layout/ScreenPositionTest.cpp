@@ -133,9 +133,7 @@ TEST_F(ScreenPositionTest, ARotatedRootTurnsTheCanvasAndPutsItBack) {
 TEST_F(ScreenPositionTest, ARotatedDocumentInsideARotatedRootIsTurnedByTheRootFirst) {
   doc.Rotation = rvrot180;
   doc.DocumentHeight = 300;
-  auto owned = std::make_unique<TTestCellsItem>(&doc, 1);
-  TTestCellsItem* item = owned.get();
-  doc.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(doc, 1);
   item->CellWidth = 50;
   item->CellHeight = 30;
   TTestCellData& inner = *item->Cell(0);
@@ -321,13 +319,6 @@ TEST_F(ScreenPositionTest, ItemCoordinates) {
 
 // ---- caret places and the hit test
 
-// The first offset at or after Offs that no character (surrogate pair, combining sequence) spans.
-Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
-  Integer at = 1;
-  while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
-  return at;
-}
-
 TEST_F(ScreenPositionTest, EveryCaretPlaceIsHitBackAtItsOffset) {
   struct TScript {
     std::u16string Font;
@@ -448,9 +439,7 @@ TEST_F(ScreenPositionTest, TheSelectionsPlacesAndBox) {
 
 TEST_F(ScreenPositionTest, ItemBoxesInTheWindowOfTheAbsoluteRoot) {
   doc.AddNL(u"outer", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
-  TTestCellsItem* item = owned.get();
-  doc.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(doc, 2);
   TTestCellData* cell = item->Cell(1);
   cell->AddNL(u"word", 0, 0);
   cell->AddPicture(u"", Picture(10, 12), -1);

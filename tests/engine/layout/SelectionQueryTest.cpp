@@ -487,9 +487,7 @@ TEST_F(WordAtTest, TheWordUnderAPoint) {
 
 TEST_F(WordAtTest, WordsAndItemsInsideSubDocuments) {
   doc.AddNL(u"before", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
-  TTestCellsItem* item = owned.get();
-  doc.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(doc, 2);
   item->Cell(0)->AddNL(u"alpha beta", 0, 0);
   item->Cell(1)->AddNL(u"gamma", 0, 0);
   doc.FormatNow();
@@ -531,20 +529,10 @@ TEST_F(WordAtTest, WordsAndItemsInsideSubDocuments) {
   EXPECT_EQ(itemNo, -1);
 }
 
-// A root with a chosen sub-document, as a viewer whose cell is being edited.
-class TChoosingRoot : public TTestFormattedData {
- public:
-  using TTestFormattedData::TTestFormattedData;
-  TCustomRVData* GetChosenRVData() override { return Chosen; }
-  TCustomRVData* Chosen = nullptr;
-};
-
 TEST_F(SelectionQueryTest, AChosenSubDocumentAnswersForItsRoot) {
-  TChoosingRoot root(&style);
+  TTestFormattedData root(&style);
   root.AddNL(u"outer", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&root, 2);
-  TTestCellsItem* item = owned.get();
-  root.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(root, 2);
   TTestCellData* cell = item->Cell(0);
   cell->AddNL(u"ab", 0, 0);
   cell->AddPicture(u"", Picture(8, 8), -1);
@@ -588,9 +576,7 @@ TEST_F(SelectionQueryTest, AChosenSubDocumentAnswersForItsRoot) {
 TEST_F(SelectionQueryTest, SelectControlFindsControlsInSubDocuments) {
   auto* control = new TControl(nullptr);
   doc.AddNL(u"outer", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&doc, 2);
-  TTestCellsItem* item = owned.get();
-  doc.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(doc, 2);
   item->Cell(1)->AddNL(u"x", 0, 0);
   item->Cell(1)->AddControl(u"", control, -1);
   doc.FormatNow();
@@ -659,11 +645,9 @@ TEST_F(SelectionQueryTest, AnInPlaceViewersDocumentAnswersAndHears) {
 }
 
 TEST_F(SelectionQueryTest, TheSelectionBoxOfAChosenSubDocumentIsInItsRootsWindow) {
-  TChoosingRoot root(&style);
+  TTestFormattedData root(&style);
   root.AddNL(u"outer", 0, 0);
-  auto owned = std::make_unique<TTestCellsItem>(&root, 2);
-  TTestCellsItem* item = owned.get();
-  root.AddItem(u"", std::move(owned));
+  TTestCellsItem* item = AddCellsItem(root, 2);
   TTestCellData* cell = item->Cell(1);
   cell->AddNL(u"cell text", 0, 0);
   root.FormatNow();
