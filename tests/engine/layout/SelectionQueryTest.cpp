@@ -181,8 +181,11 @@ TEST_F(SelectionQueryTest, ASelectionDoesNotBeginOrEndOnAListMarker) {
   doc.SetSelectionBounds(2, 3, 0, 1);
   EXPECT_EQ(doc.FSelEndNo, 1);
   EXPECT_EQ(doc.FSelEndOffs, 1);
-  // The text after a marker starts its line as far as the caret is concerned.
+  // The text after a marker starts its line as far as the caret is concerned, and selected
+  // whole it is a whole paragraph.
   EXPECT_TRUE(doc.IsDrawItemFromNewLine(1));
+  doc.SetSelectionBounds(1, 1, 1, 5);
+  EXPECT_TRUE(doc.IsWholeParagraphSelection());
   // A marker as the last item stays.
   TTestFormattedData last(&style);
   last.AddNL(u"x", 0, 0);
@@ -240,17 +243,6 @@ TEST_F(SelectionQueryTest, ItemsParagraphsAndTheSelection) {
   EXPECT_FALSE(doc.Item_InsideSelection(1, 2, true));
   EXPECT_FALSE(doc.IsMultiParagraphSelection());
   EXPECT_FALSE(doc.IsWholeParagraphSelection());
-}
-
-TEST_F(SelectionQueryTest, AParagraphAfterItsListMarkerIsWhole) {
-  doc.AddItem(u"", std::make_unique<TKindItem>(&doc, -11));
-  doc.AddNL(u"item", 0, -1);
-  doc.AddNL(u"next", 0, 0);
-  AddDrawItem(doc, 0, 0, 0, true);
-  AddDrawItem(doc, 1, 1, 4, false);
-  AddDrawItem(doc, 2, 1, 4, true);
-  doc.SetSelectionBounds(1, 1, 1, 5);
-  EXPECT_TRUE(doc.IsWholeParagraphSelection());
 }
 
 // ---- draw items in lines and paragraphs
