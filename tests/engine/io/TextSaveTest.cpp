@@ -167,6 +167,32 @@ TEST_F(TextSaveTest, FootnotesGiveTheirDocumentsText) {
   EXPECT_EQ(Text(doc, false, true), u"Text");
 }
 
+// A list marker that numbers its paragraph "1.".
+class TNumberMarker : public TCustomRVItemInfo {
+ public:
+  explicit TNumberMarker(TCustomRVData* data) : TCustomRVItemInfo(data) { StyleNo = -11; }
+  TRVUnicodeString AsText(TCustomRVData*, Integer, const TRVUnicodeString&, TRVTextSavingData*) override {
+    return u"1. ";
+  }
+};
+
+TEST_F(TextSaveTest, ASelectionInsideAListParagraphKeepsItsMarker) {
+  doc.AddNL(u"before", 0, 0);
+  auto marker = std::make_unique<TNumberMarker>(&doc);
+  marker->ParaNo = 0;
+  doc.AddItem(u"", std::move(marker));
+  doc.AddNL(u"item text", 0, -1);
+  doc.FormatNow();
+  doc.SetSelectionBounds(2, 6, 2, 10);
+  EXPECT_EQ(doc.GetSelTextW(false), u"1. text");
+  // Within a selection a marker is an object, which text-only output leaves out.
+  doc.SetSelectionBounds(0, 7, 2, 5);
+  EXPECT_EQ(doc.GetSelTextW(false), u"\r\nitem");
+  TRVMemoryStream ms;
+  ASSERT_TRUE(doc.SaveTextToStreamW(u"", ms, 80, true, false, false, false, true));
+  EXPECT_EQ(Utf16(ms.Bytes()), u"\r\n1. item");
+}
+
 // ---- the selection of a formatted document
 
 TEST_F(TextSaveTest, TheSelectedText) {
