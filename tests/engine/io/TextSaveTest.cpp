@@ -3,7 +3,9 @@
 // range, and the selected text of formatted documents.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "Classes.h"
@@ -191,6 +193,32 @@ TEST_F(TextSaveTest, ASelectionInsideAListParagraphKeepsItsMarker) {
   TRVMemoryStream ms;
   ASSERT_TRUE(doc.SaveTextToStreamW(u"", ms, 80, true, false, false, false, true));
   EXPECT_EQ(Utf16(ms.Bytes()), u"\r\n1. item");
+}
+
+// Text read into a document and written out reads back into a document that writes the same.
+TEST_F(TextSaveTest, WrittenTextReadsBackToTheSameText) {
+  const std::u16string pieces[] = {u"a", u"word", u" ", u"\r", u"\n", u"\r\n", u"\n\r", u"\t", u"\f", u"\v",
+                                   u"\u2028", u"\u2029", std::u16string(1, u'\0'), u"\u00E9", u"\U0001F600"};
+  auto written = [](TCustomRVData& d) {
+    TRVMemoryStream ms;
+    EXPECT_TRUE(d.SaveTextToStreamW(u"", ms, 80, false, false, false, false, true));
+    return ms.Bytes();
+  };
+  std::mt19937 rng(143);
+  for (int round = 0; round < 300; ++round) {
+    std::u16string text;
+    for (int n = static_cast<int>(rng() % 12); n > 0; --n) text += pieces[rng() % std::size(pieces)];
+    const bool single = rng() % 2 == 0;
+    style.SetSpacesInTab(rng() % 2 == 0 ? 0 : 4);
+    TNotesRoot first(&style);
+    TBytesStream in(std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    ASSERT_TRUE(first.LoadTextFromStreamW(in, 0, 0, single));
+    const std::string once = written(first);
+    TNotesRoot second(&style);
+    TBytesStream back(once);
+    ASSERT_TRUE(second.LoadTextFromStreamW(back, 0, 0, single));
+    EXPECT_EQ(written(second), once) << round;
+  }
 }
 
 // ---- the selection of a formatted document
