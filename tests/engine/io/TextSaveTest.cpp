@@ -12,6 +12,8 @@
 #include "Graphics.h"
 #include "RVClasses.h"
 #include "RVFontInfo.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
 #include "RVNote.h"
 #include "RVSeqItem.h"
 #include "RVTextSave.h"
@@ -21,7 +23,8 @@
 
 namespace {
 
-// A root that keeps the sequence list its notes are numbered in, as a viewer's document does.
+// A root that keeps the lists its notes and list markers are numbered in, as a viewer's document
+// does.
 class TNotesRoot : public TTestFormattedData {
  public:
   explicit TNotesRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
@@ -31,7 +34,13 @@ class TNotesRoot : public TTestFormattedData {
     return Seqs.get();
   }
   void DestroySeqList() override { Seqs.reset(); }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
   std::unique_ptr<TRVSeqList> Seqs;
+  std::unique_ptr<TRVMarkerList> Markers;
 };
 
 TBitmap* Picture(Integer w, Integer h) {
@@ -169,18 +178,14 @@ TEST_F(TextSaveTest, FootnotesGiveTheirDocumentsText) {
   EXPECT_EQ(Text(doc, false, true), u"Text");
 }
 
-// A list marker that numbers its paragraph "1.".
-class TNumberMarker : public TCustomRVItemInfo {
- public:
-  explicit TNumberMarker(TCustomRVData* data) : TCustomRVItemInfo(data) { StyleNo = -11; }
-  TRVUnicodeString AsText(TCustomRVData*, Integer, const TRVUnicodeString&, TRVTextSavingData*) override {
-    return u"1. ";
-  }
-};
-
 TEST_F(TextSaveTest, ASelectionInsideAListParagraphKeepsItsMarker) {
+  // A numbered list: its marker reads "1. ".
+  TRVListInfo* list = style.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->SetListType(rvlstDecimal);
+  level->SetFormatString(u"%0:s.");
   doc.AddNL(u"before", 0, 0);
-  auto marker = std::make_unique<TNumberMarker>(&doc);
+  auto marker = std::make_unique<TRVMarkerItemInfo>(&doc, list->Index(), 0, 1, false);
   marker->ParaNo = 0;
   doc.AddItem(u"", std::move(marker));
   doc.AddNL(u"item text", 0, -1);
