@@ -209,6 +209,20 @@ bool TWinControl::HandleNeeded() {
   return true;
 }
 
+void TWinControl::EnableAlign() {
+  if (FAlignLevel > 0) --FAlignLevel;
+  if (FAlignLevel == 0 && FAlignmentNeeded) Realign();
+}
+
+void TWinControl::Realign() {
+  if (AlignDisabled()) {
+    FAlignmentNeeded = true;
+    return;
+  }
+  FAlignmentNeeded = false;
+  AlignControls();
+}
+
 void TWinControl::DestroyHandle() {
   if (!FWidget) return;
   for (TControl* c : FControls)

@@ -120,6 +120,15 @@ class TWinControl : public TControl {
   void SetRedraw(bool Redraw);
   // Makes the window (and the parent's first); false when no window can be made (no GUI).
   bool HandleNeeded();
+  // Aligning the child controls can be suspended, nested: while it is, a realignment asked for
+  // is only remembered (AlignmentNeeded) and made when the last suspension ends. A caller that
+  // placed the children itself clears the remembered request before enabling again.
+  void DisableAlign() { ++FAlignLevel; }
+  void EnableAlign();
+  bool AlignDisabled() const { return FAlignLevel > 0; }
+  void Realign();
+  bool AlignmentNeeded() const { return FAlignmentNeeded; }
+  void SetAlignmentNeeded(bool v) { FAlignmentNeeded = v; }
   // Visible and enabled up the parent chain.
   virtual bool CanFocus() const;
   void SetFocus();
@@ -139,8 +148,12 @@ class TWinControl : public TControl {
   void RemoveControl(TControl* AControl);
   void StateChanged() override;
   void DestroyHandle();
+  // Places the children by their alignment; these controls have none to apply.
+  virtual void AlignControls() {}
 
   std::vector<TControl*> FControls;  // not owned
+  Integer FAlignLevel = 0;
+  bool FAlignmentNeeded = false;
   bool FTabStop = false;
   TControlWidget* FWidget = nullptr;
 };

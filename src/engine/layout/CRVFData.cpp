@@ -823,7 +823,6 @@ bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TCol
 void TCustomRVFormattedData::XorDrawing(TCanvas*, Integer, Integer) { AbstractError(); }
 Integer TCustomRVFormattedData::GetFirstItemVisible() { AbstractError(); }
 Integer TCustomRVFormattedData::GetLastItemVisible() { AbstractError(); }
-void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }

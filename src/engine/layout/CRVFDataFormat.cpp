@@ -189,6 +189,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       }
       st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
       st.Canvas = Canvas;
+      st.PassCanvas = Canvas;
 
       const bool shared = ShareItems();
       for (Integer i = firstItem; i < ItemCount(); ++i) {
@@ -286,8 +287,12 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
 void TCustomRVFormattedData::FormatItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State,
                                         TCanvas* Canvas) {
   TCustomRVItemInfo* item = GetItem(ItemNo);
+  const Integer oldParaNo = State.CurParaNo;
   State.CurParaNo = State.CurParaNo == -1 ? GetDisplayedItemParaNo(ItemNo)
                                           : GetDisplayedParaNoOrCurrent(ItemNo, State.CurParaNo);
+  // Text is measured in the direction of its paragraph: another paragraph style selects the text
+  // style anew (a pass that starts at this paragraph measures as the pass through it does).
+  if (State.CurParaNo != oldParaNo) State.CurTextStyle = -1;
   if (IsDisplayedFromNewLine(ItemNo)) {
     State.HardLineStart = true;
     State.TrailingSpaceCut = false;
@@ -510,7 +515,7 @@ void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVForma
     Integer y = State.LineTop;
     const bool pb = item->PageBreakBefore();
     TRVFloatingDrawItems::AdjustLineSize(State.Floats.get(), State.MinLineLeft,
-                                         CalculateMinLineWidth(ItemNo, &SaD, State.Canvas), State.MaxLineRight, y,
+                                         CalculateMinLineWidth(ItemNo, &SaD, State.PassCanvas), State.MaxLineRight, y,
                                          lineLeft, State.LineWidth, true, item->ClearLeft() || pb,
                                          item->ClearRight() || pb, State.FloatsOfLine.get());
     State.CurTextStyle = -1;
@@ -578,11 +583,24 @@ void TCustomRVFormattedData::AdjustChildrenCoords() {
   if (GetFlags().Contains(rvflShareContents) || State.Contains(rvstDoNotMoveChildren)) return;
   auto* parent = dynamic_cast<TWinControl*>(GetParentControl());
   if (!parent || parent->ControlCount() == 0) return;
-  for (Integer i = 0; i < DrawItems.Count(); ++i) {
-    TRVDrawLineInfo* d = DrawItems[i];
-    auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(d->ItemNo));
-    if (!item) continue;
-    item->AdjustInserted(d->GetObjectLeft() - GetHOffs(), GetTransformedDItemObjectTop(i) - GetVOffs(), true, this);
+  // The controls are placed here: the control's own alignment of its children waits, and does
+  // not follow afterwards.
+  auto* rootControl = dynamic_cast<TWinControl*>(GetRootData()->GetParentControl());
+  if (rootControl) rootControl->DisableAlign();
+  try {
+    for (Integer i = 0; i < DrawItems.Count(); ++i) {
+      TRVDrawLineInfo* d = DrawItems[i];
+      auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(d->ItemNo));
+      if (!item) continue;
+      item->AdjustInserted(d->GetObjectLeft() - GetHOffs(), GetTransformedDItemObjectTop(i) - GetVOffs(), true, this);
+    }
+  } catch (...) {
+    if (rootControl) rootControl->EnableAlign();
+    throw;
+  }
+  if (rootControl) {
+    rootControl->SetAlignmentNeeded(false);
+    rootControl->EnableAlign();
   }
   if (TCustomRVFormattedData* root = AbsoluteRootFormatted()) root->AdjustSpecialControlsCoords(this);
 }
