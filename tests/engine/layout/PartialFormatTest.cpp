@@ -25,25 +25,7 @@
 
 namespace {
 
-// A root that keeps its list markers and records what it was asked to repaint.
-class TPartialDoc : public TTestFormattedData {
- public:
-  using TTestFormattedData::TTestFormattedData;
-  ~TPartialDoc() override {
-    try {
-      Clear();
-    } catch (...) {
-    }
-  }
-  TRVMarkerList* GetMarkers(bool AllowCreate) override {
-    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
-    return Markers.get();
-  }
-  void DestroyMarkers() override { Markers.reset(); }
-  void InvalidateReformattedArea(const TRect& R) override { Invalidated.push_back(R); }
-  std::unique_ptr<TRVMarkerList> Markers;
-  std::vector<TRect> Invalidated;
-};
+using TPartialDoc = TListFormattedData;
 
 TBitmap* Picture(Integer W, Integer H) {
   auto* bmp = new TBitmap();
@@ -529,7 +511,18 @@ void RunRandomEdits(uint32_t seed, bool lineFinishing, Integer steps) {
   TRandomDocs gen(seed, lineFinishing);
   TPartialDoc partial(&style), full(&style);
   const Integer clientWidth = 150 + gen.Pick(500);
-  for (TPartialDoc* d : {&partial, &full}) d->ClientWidth = clientWidth;
+  // Document options that change how lines are made.
+  const bool trim = gen.Chance(30), formatCanvas = gen.Chance(20), noWrap = gen.Chance(5);
+  const Integer maxTextWidth = gen.Chance(15) ? 150 + gen.Pick(300) : 0;
+  const Integer maxLength = gen.Chance(5) ? 15 + gen.Pick(40) : 0;
+  for (TPartialDoc* d : {&partial, &full}) {
+    d->ClientWidth = clientWidth;
+    if (trim) d->Flags.Include(rvflTrim);
+    d->UseFormatCanvas = formatCanvas;
+    d->WordWrap = !noWrap;
+    d->MaxTextWidth = maxTextWidth;
+    d->MaxLength = maxLength;
+  }
   const Integer paras = 3 + gen.Pick(18);
   for (Integer i = 0; i < paras; ++i) {
     const TRandomDocs::TPara p = gen.RandomPara();
@@ -541,7 +534,9 @@ void RunRandomEdits(uint32_t seed, bool lineFinishing, Integer steps) {
   auto fail = [&](const std::string& why) {
     std::ostringstream o;
     o << "seed " << seed << (lineFinishing ? " (line finishing)" : "") << ", client width " << clientWidth << ", "
-      << paras << " paragraphs; steps:\n";
+      << paras << " paragraphs" << (trim ? ", trim" : "") << (formatCanvas ? ", format canvas" : "")
+      << (noWrap ? ", no wrap" : "") << ", max text width " << maxTextWidth << ", max length " << maxLength
+      << "; steps:\n";
     for (const auto& s : log) o << "  " << s << "\n";
     o << why;
     return o.str();
@@ -611,6 +606,268 @@ TEST_F(PartialFormatTest, RandomEditsReformatAsAWholeFormatWould) {
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
     RunRandomEdits(seed, false, 30);
     if (HasFatalFailure()) return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// What a reformat touches
+
+// A control that, like a scroller, keeps its vertical offset inside the document.
+class TScrolledDoc : public TPartialDoc {
+ public:
+  using TPartialDoc::TPartialDoc;
+  void SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) override {
+    TPartialDoc::SetDocumentAreaSize(Width, Height, UpdateH, AllowEvents);
+    VOffs = std::clamp(VOffs, 0, std::max(0, Height - ClientHeight));
+  }
+};
+
+std::vector<TRVDrawLineInfo*> DrawItemObjects(TCustomRVFormattedData& d, Integer first, Integer last) {
+  std::vector<TRVDrawLineInfo*> r;
+  for (Integer i = first; i <= last; ++i) r.push_back(d.DrawItems[i]);
+  return r;
+}
+
+// The lowest bottom of the line that ends at draw item Last.
+Integer LineBottom(TCustomRVFormattedData& d, Integer Last) {
+  Integer b = 0, i = Last;
+  for (;; --i) {
+    b = std::max(b, d.DrawItems[i]->Top + d.DrawItems[i]->Height);
+    if (d.DrawItems[i]->FromNewLine) break;
+  }
+  return b;
+}
+
+void ExpectSameLayout(TCustomRVFormattedData& partial, TRVStyle& style,
+                      const std::function<void(TCustomRVFormattedData&)>& build) {
+  TPartialDoc full(&style);
+  full.ClientWidth = partial.GetWidth();
+  build(full);
+  full.FormatNow();
+  EXPECT_EQ(FirstDifference(partial, full), "");
+}
+
+TEST_F(PartialFormatTest, TypingInTheMiddleParagraphRebuildsOnlyItsDrawItems) {
+  TRVStyle style;
+  const std::u16string words = u"Some words that wrap over several lines in a narrow document ";
+  auto build = [&](TCustomRVFormattedData& d) {
+    d.AddNL(words + words, 0, 0);
+    d.AddNL(words, 0, 0);
+    d.AddNL(words + words, 0, 0);
+  };
+  TPartialDoc doc(&style);
+  doc.ClientWidth = 200;
+  build(doc);
+  doc.FormatNow();
+  const Integer second = doc.GetItem(1)->DrawItemNo, third = doc.GetItem(2)->DrawItemNo;
+  const auto before = DrawItemObjects(doc, 0, second - 1);
+  const auto after = DrawItemObjects(doc, third, doc.DrawItems.Count() - 1);
+  std::vector<Integer> tops, lefts, widths;
+  for (TRVDrawLineInfo* d : after) {
+    tops.push_back(d->Top);
+    lefts.push_back(d->Left);
+    widths.push_back(d->Width);
+  }
+  const Integer oldLines = third - second, oldHeight = doc.DocumentHeight;
+  const Integer top = LineBottom(doc, second - 1);
+
+  // Typing makes the middle paragraph one line longer.
+  doc.SetItemTextW(1, words + words);
+  const Int64 formats = RVGetFullFormatCount();
+  doc.FormatParas(second, third - 1, 0, false);
+  EXPECT_EQ(RVGetFullFormatCount(), formats);
+
+  const Integer newThird = doc.GetItem(2)->DrawItemNo;
+  const Integer delta = (newThird - second - oldLines) * (after[0]->Height);
+  ASSERT_GT(newThird - second, oldLines);
+  EXPECT_EQ(DrawItemObjects(doc, 0, second - 1), before);
+  EXPECT_EQ(DrawItemObjects(doc, newThird, doc.DrawItems.Count() - 1), after);
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i]->Top, tops[i] + delta);
+    EXPECT_EQ(after[i]->Left, lefts[i]);
+    EXPECT_EQ(after[i]->Width, widths[i]);
+  }
+  EXPECT_EQ(doc.DocumentHeight, oldHeight + delta);
+  // The band: from 10 above the top of the paragraph to 10 below its new bottom, and, as the
+  // rest moved, down to the document's bottom (within the control).
+  const Integer bottom = LineBottom(doc, newThird - 1);
+  const TRect band(0, top - 10, doc.GetWidth(), std::max(bottom + 10, std::min(doc.DocumentHeight - 5, 400)));
+  EXPECT_EQ(doc.LastReformattedArea, band);
+  ASSERT_EQ(doc.Invalidated.size(), 1u);
+  EXPECT_EQ(doc.Invalidated[0], band);
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
+    d.AddNL(words + words, 0, 0);
+    d.AddNL(words + words, 0, 0);
+    d.AddNL(words + words, 0, 0);
+  });
+
+  // A change that keeps the height moves nothing: the band is the paragraph's alone.
+  doc.SetItemTextW(1, words + u"x" + words);
+  doc.FormatParas(second, newThird - 1, 0, false);
+  EXPECT_EQ(doc.LastReformattedArea, TRect(0, top - 10, doc.GetWidth(), bottom + 10));
+
+  // Scrolled to the end, a document that gets shorter scrolls back: the whole client is
+  // repainted.
+  TScrolledDoc scrolled(&style);
+  scrolled.ClientWidth = 200;
+  scrolled.ClientHeight = 100;
+  build(scrolled);
+  scrolled.FormatNow();
+  scrolled.VOffs = scrolled.DocumentHeight - 100;
+  scrolled.SetItemTextW(2, u"short");
+  Integer d1 = scrolled.GetItem(2)->DrawItemNo;
+  scrolled.FormatParas(d1, scrolled.DrawItems.Count() - 1, 0, false);
+  EXPECT_EQ(scrolled.LastReformattedArea, TRect(0, 0, scrolled.GetWidth(), 100));
+}
+
+TEST_F(PartialFormatTest, DeletingTheLastParagraphReformatsTheOneBefore) {
+  TRVStyle style;
+  TParaInfo* spaced = style.ParaStyles()->Add();
+  spaced->SetSpaceAfter(12);
+  auto build = [&](TCustomRVFormattedData& d, bool withLast) {
+    d.AddNL(u"First paragraph", 0, 0);
+    d.AddNL(u"Second paragraph with more words", 0, 2);
+    d.AddNL(u"continued", 1, -1);
+    if (withLast) d.AddNL(u"Last paragraph", 0, 0);
+  };
+  TPartialDoc doc(&style);
+  build(doc, true);
+  doc.FormatNow();
+  TRVDrawLineInfo* first = doc.DrawItems[0];
+  TRVDrawLineInfo* secondBefore = doc.DrawItems[1];
+  const Integer heightBefore = doc.DocumentHeight;
+  doc.DeleteParas(3, 3);
+  EXPECT_EQ(doc.ItemCount(), 3);
+  EXPECT_EQ(doc.DrawItems[0], first) << "the first paragraph is not formatted again";
+  EXPECT_NE(doc.DrawItems[1], secondBefore) << "the paragraph before the deleted one is";
+  EXPECT_LT(doc.DocumentHeight, heightBefore);
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) { build(d, false); });
+
+  // Everything deleted: no draw items, the margins' height.
+  doc.DeleteParas(0, 2);
+  EXPECT_EQ(doc.ItemCount(), 0);
+  EXPECT_EQ(doc.DrawItems.Count(), 0);
+  EXPECT_EQ(doc.DocumentHeight, 10);
+}
+
+TEST_F(PartialFormatTest, AParagraphBesideAFloatingBoxTakesTheLinesTheBoxReaches) {
+  TRVStyle style;
+  const std::u16string words = u"Words beside a box, then below it ";
+  auto build = [&](TCustomRVFormattedData& d, Integer boxHeight, const std::u16string& first) {
+    d.AddPicture(u"", Picture(80, boxHeight), 0, rvvaLeft);
+    d.AddNL(first, 0, -1);
+    for (int i = 0; i < 8; ++i) d.AddNL(words, 0, 0);
+  };
+  TPartialDoc doc(&style);
+  doc.ClientWidth = 300;
+  build(doc, 40, u"Short");
+  doc.FormatNow();
+  auto reached = [&] {
+    std::vector<Integer> r;
+    for (Integer i = 1; i < doc.ItemCount(); ++i)
+      if (doc.DrawItems[doc.GetItem(i)->DrawItemNo]->FloatingAboveUsed) r.push_back(i);
+    return r;
+  };
+  const std::vector<Integer> reachedBefore = reached();
+  ASSERT_FALSE(reachedBefore.empty());
+  ASSERT_LT(reachedBefore.back(), 8) << "a paragraph below the box";
+  // The first paragraph changes: the paragraphs the box reaches are formatted with it, the
+  // rest only moves.
+  const Integer untouched = reachedBefore.back() + 1;
+  TRVDrawLineInfo* below = doc.DrawItems[doc.GetItem(untouched)->DrawItemNo];
+  TRVDrawLineInfo* reachedItem = doc.DrawItems[doc.GetItem(reachedBefore.back())->DrawItemNo];
+  doc.SetItemTextW(1, u"Longer text now");
+  doc.FormatParas(0, doc.GetItem(2)->DrawItemNo - 1, 0, false);
+  EXPECT_EQ(doc.DrawItems[doc.GetItem(untouched)->DrawItemNo], below);
+  EXPECT_NE(doc.DrawItems[doc.GetItem(reachedBefore.back())->DrawItemNo], reachedItem);
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) { build(d, 40, u"Longer text now"); });
+
+  // The box grows: the lines it now reaches too are formatted beside it.
+  static_cast<TRVGraphicItemInfo*>(doc.GetItem(0))->ImageHeight = 120;
+  doc.FormatParas(0, doc.GetItem(2)->DrawItemNo - 1, 0, false);
+  EXPECT_GT(reached().size(), reachedBefore.size());
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
+    build(d, 40, u"Longer text now");
+    static_cast<TRVGraphicItemInfo*>(d.GetItem(0))->ImageHeight = 120;
+  });
+  // And shrinks: the lines it left are laid out at the margin again.
+  static_cast<TRVGraphicItemInfo*>(doc.GetItem(0))->ImageHeight = 10;
+  doc.FormatParas(0, doc.GetItem(2)->DrawItemNo - 1, 0, false);
+  EXPECT_TRUE(reached().empty());
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
+    build(d, 40, u"Longer text now");
+    static_cast<TRVGraphicItemInfo*>(d.GetItem(0))->ImageHeight = 10;
+  });
+}
+
+TEST_F(PartialFormatTest, RangesAreClampedAndAFailingPassLeavesAConsistentList) {
+  TRVStyle style;
+  TPartialDoc doc(&style);
+  doc.AddNL(u"one", 0, 0);
+  doc.AddNL(u"two", 0, 0);
+  doc.FormatNow();
+  // Ranges beyond the draw items, backwards, or before them.
+  doc.FormatParasExact(-5, 99, 0, false, false);
+  doc.FormatParas(7, 3, 0, false);
+  doc.FormatParasExact(1, -9, 0, false, false);
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
+    d.AddNL(u"one", 0, 0);
+    d.AddNL(u"two", 0, 0);
+  });
+  // Items appended after the last draw item: the empty range at the end takes them.
+  doc.AddNL(u"three", 0, 0);
+  doc.FormatParas(doc.DrawItems.Count(), doc.DrawItems.Count() - 1, 1, false);
+  ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
+    d.AddNL(u"one", 0, 0);
+    d.AddNL(u"two", 0, 0);
+    d.AddNL(u"three", 0, 0);
+  });
+
+  // An object whose layout fails inside the range.
+  class TFailing : public TRVRectItemInfo {
+   public:
+    using TRVRectItemInfo::TRVRectItemInfo;
+    void OnDocWidthChange(Integer, TRVDrawLineInfo*, TCanvas*, TCustomRVData*, const TRVScreenAndDevice*, Integer&,
+                          Integer&, TRVItemDrawStates) override {
+      throw Exception(u"layout failed");
+    }
+  };
+  auto item = std::make_unique<TFailing>(&doc);
+  item->StyleNo = -200;
+  item->ParaNo = 0;
+  item->SetSameAsPrev(true);
+  doc.Items()->InsertObject(1, u"", item.release());
+  EXPECT_THROW(doc.FormatParas(0, 0, 1, false), Exception);
+  EXPECT_FALSE(doc.State.Contains(rvstFormattingPart));
+  for (Integer i = 0; i < doc.DrawItems.Count(); ++i) {
+    ASSERT_NE(doc.DrawItems[i], nullptr);
+    EXPECT_LT(doc.DrawItems[i]->ItemNo, doc.ItemCount());
+  }
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    const Integer d = doc.GetItem(i)->DrawItemNo;
+    if (d >= 0) EXPECT_EQ(doc.DrawItems[d]->ItemNo, i);
+  }
+  EXPECT_EQ(doc.GetItem(1)->DrawItemNo, -1);
+}
+
+TEST_F(PartialFormatTest, DeletingParagraphsRepairsWhatPointsIntoThem) {
+  // The repair of one index for a deleted range 3..5.
+  struct TCase {
+    Integer Value, Expected;
+  };
+  const TCase cases[] = {{2, 2}, {3, -1}, {4, -1}, {5, -1}, {6, 3}, {7, 4}, {-1, -1}};
+  TRVStyle style;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    TPartialDoc doc(&style);
+    for (int i = 0; i < 9; ++i) doc.AddNL(u"paragraph " + IntToStr(i), 0, 0);
+    doc.FormatNow();
+    ASSERT_EQ(doc.DrawItems.Count(), 9);  // a draw item per item: the draw-item range is 3..5 too
+    doc.LastDIMovedAbove = c.Value;
+    doc.FClickedDrawItemNo = c.Value;
+    doc.DeleteParas(3, 5);
+    EXPECT_EQ(doc.LastDIMovedAbove, c.Expected);
+    EXPECT_EQ(doc.FClickedDrawItemNo, c.Expected);
   }
 }
 
