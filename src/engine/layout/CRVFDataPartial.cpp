@@ -48,17 +48,19 @@ Integer IndexAfterDelete(Integer Value, Integer First, Integer Last) {
 // Renumber, give their items their first draw items. Linear in the draw items that follow, so
 // kept to one tight loop over the list.
 void ShiftTail(TCustomRVFormattedData& Data, Integer Index, Integer Delta, Integer ItemsInserted, bool Renumber) {
-  TRVDrawLines& items = Data.DrawItems;
-  const Integer count = items.Count();
+  const Integer count = Data.DrawItems.Count();
+  void** items = Data.DrawItems.List();
+  TRVItemList* itemList = Data.Items();
   const Integer itemCount = Data.ItemCount();
   if (Data.ShareItems()) Renumber = false;
-  Integer prevItem = Index > 0 && Index <= count ? items[Index - 1]->ItemNo : -1;
+  Integer prevItem = Index > 0 && Index <= count ? static_cast<TRVDrawLineInfo*>(items[Index - 1])->ItemNo : -1;
   for (Integer i = Index; i < count; ++i) {
-    TRVDrawLineInfo* d = items[i];
+    auto* d = static_cast<TRVDrawLineInfo*>(items[i]);
     if (Delta != 0) {
       d->Top += Delta;
       d->BaseLine += Delta;
-      if (d->GetClassCode() == rvdlcFloating) {
+      // Only objects (no text offset) can be boxes.
+      if (d->Offs == 0 && d->GetClassCode() == rvdlcFloating) {
         auto* box = static_cast<TRVFloatingDrawLineInfo*>(d);
         box->FloatTop += Delta;
         box->FloatBaseLine += Delta;
@@ -67,7 +69,7 @@ void ShiftTail(TCustomRVFormattedData& Data, Integer Index, Integer Delta, Integ
     d->ItemNo += ItemsInserted;
     if (Renumber && d->ItemNo != prevItem) {
       prevItem = d->ItemNo;
-      if (prevItem >= 0 && prevItem < itemCount) Data.GetItem(prevItem)->DrawItemNo = i;
+      if (prevItem >= 0 && prevItem < itemCount) itemList->At(prevItem)->DrawItemNo = i;
     }
   }
 }
