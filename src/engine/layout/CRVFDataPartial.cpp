@@ -132,7 +132,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
   TRVFormattingState st;
   // Items first .. last are formatted in the current round; the items after next have draw
   // items of the old layout (still numbered as before the change while ItemsInserted is not 0).
-  Integer firstItem = 0, lastItem = -1, nextItem = 0;
+  Integer firstItem = 0, lastItem = -1, nextItem = 0, rangeFirstItem = 0;
   bool holeOpen = false, started = false;
   // The draw-item count for which the items after the range know their first draw items.
   Integer baseCount = oldCount;
@@ -180,6 +180,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     firstItem = std::clamp(firstItem, 0, ItemCount());
     lastItem = std::min(itemsBefore(endDI + 1), ItemCount() - 1);
     nextItem = firstItem;
+    rangeFirstItem = firstItem;
 
     // The line before the range ends where its lowest draw item ends; the line after it began at
     // the top of its highest draw item, or higher where a box that begins it pushed it below
@@ -356,7 +357,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
   endPass();
   LastReformattedArea = area;
   InvalidateReformattedArea(area);
-  EnsureDocumentNotEmpty(std::min(firstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
+  EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
 }
 
 // ---------------------------------------------------------------------------------------------
