@@ -6,27 +6,12 @@
 // 40,000 lines) moves: the one step of partial reformatting that is linear in the document.
 #include <benchmark/benchmark.h>
 
-#include "BenchDocument.h"
-#include "engine/layout/LayoutTestDocs.h"
+#include "LayoutBenchDocument.h"
 
 namespace {
 
-constexpr Integer kTextWidth = 602;
-
-void UseTimes(TRVStyle& style) {
-  for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-    style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-    style.TextStyles()->GetItem(i)->SetSize(12);
-  }
-}
-
-struct TTypingFixture {
-  TTypingFixture() : doc(&style) {
-    UseTimes(style);
-    doc.ClientWidth = kTextWidth + 10;
-    doc.ClientHeight = 1000;
-    static const auto runs = bench_document::Runs(1);
-    bench_document::Build(doc, runs, 1);
+struct TTypingFixture : bench_document::TLayoutDocument {
+  TTypingFixture() {
     doc.FormatNow();
     item = doc.ItemCount() / 2;
   }
@@ -49,8 +34,6 @@ struct TTypingFixture {
 
   Integer Lines(Integer ItemNo) { return doc.GetItem(ItemNo + 1)->DrawItemNo - doc.GetItem(ItemNo)->DrawItemNo; }
 
-  TRVStyle style;
-  TTestFormattedData doc;
   Integer item = 0;
 };
 

@@ -403,6 +403,12 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   Integer CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);
 
   // ---- formatting changed paragraphs again
+  // The state of a pass over items: limits, resolution, font cache and canvases.
+  void StartFormattingState(TRVFormattingState& State, TCanvas* Canvas);
+  // Formats the items First .. Last into draw items (hidden ones get none); NextItemNo follows
+  // the item being formatted, and is Last + 1 at the end.
+  void FormatItemsOfPass(Integer FirstItemNo, Integer LastItemNo, TRVFormattingState& State, TCanvas* Canvas,
+                         Integer& NextItemNo);
   // The line sections (runs from a draw item with FromNewPara) around DINo1 .. DINo2; with
   // IncludeAdjacent one more on each side.
   void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);

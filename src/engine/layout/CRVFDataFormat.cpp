@@ -176,37 +176,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       st.InsertIndex = DrawItems.Count();
       st.NoCaching = NoCaching;
       st.Reformatting = Reformatting;
-      st.MaxLength = GetMaxLength();
-      st.WordWrap = GetWordWrap();
-      st.PixelsPerInch = GetPixelsPerInch();
-      CreateFontInfoCache(GetCanvas(), Canvas);
-      st.FontCache = GetFontInfoCache(GetCanvas(), Canvas, this);
-      if (st.FontCache) {
-        if (!st.FontCache->PSaD) st.FontCache->PSaD = &st.SaD;
-        st.FontCache->Rotation = GetRealRotation(false);
-        st.FontCache->UseVerticalFonts = UseVerticalFonts();
-        st.FontCache->LastTextStyle = -1;
-      }
-      st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
-      st.Canvas = Canvas;
-      st.PassCanvas = Canvas;
-
-      const bool shared = ShareItems();
-      for (Integer i = firstItem; i < ItemCount(); ++i) {
-        nextItem = i;
-        if (IsItemNotDisplayed(i)) {
-          if (!shared) {
-            TCustomRVItemInfo* item = GetItem(i);
-            item->DrawItemNo = -1;
-            item->JumpID = -1;
-            item->Hiding(this);
-          }
-          continue;
-        }
-        if (IsDisplayedParaStart(i)) st.ParaStartItemNo = i;
-        FormatItem(GetItemTextW(i), i, st, Canvas);
-      }
-      nextItem = ItemCount();
+      StartFormattingState(st, Canvas);
+      FormatItemsOfPass(firstItem, ItemCount() - 1, st, Canvas, nextItem);
 
       FinishPendingTab(st);
       Integer E = 0;
@@ -279,6 +250,45 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   finish(false);
   endHooks();
   return result;
+}
+
+// What every pass over items takes from the document: its limits, its resolution, the font
+// cache and the canvases.
+void TCustomRVFormattedData::StartFormattingState(TRVFormattingState& State, TCanvas* Canvas) {
+  State.MaxLength = GetMaxLength();
+  State.WordWrap = GetWordWrap();
+  State.PixelsPerInch = GetPixelsPerInch();
+  CreateFontInfoCache(GetCanvas(), Canvas);
+  State.FontCache = GetFontInfoCache(GetCanvas(), Canvas, this);
+  if (State.FontCache) {
+    if (!State.FontCache->PSaD) State.FontCache->PSaD = &State.SaD;
+    State.FontCache->Rotation = GetRealRotation(false);
+    State.FontCache->UseVerticalFonts = UseVerticalFonts();
+    State.FontCache->LastTextStyle = -1;
+  }
+  State.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
+  State.Canvas = Canvas;
+  State.PassCanvas = Canvas;
+}
+
+void TCustomRVFormattedData::FormatItemsOfPass(Integer FirstItemNo, Integer LastItemNo, TRVFormattingState& State,
+                                               TCanvas* Canvas, Integer& NextItemNo) {
+  const bool shared = ShareItems();
+  for (Integer i = FirstItemNo; i <= LastItemNo; ++i) {
+    NextItemNo = i;
+    if (IsItemNotDisplayed(i)) {
+      if (!shared) {
+        TCustomRVItemInfo* item = GetItem(i);
+        item->DrawItemNo = -1;
+        item->JumpID = -1;
+        item->Hiding(this);
+      }
+      continue;
+    }
+    if (IsDisplayedParaStart(i)) State.ParaStartItemNo = i;
+    FormatItem(GetItemTextW(i), i, State, Canvas);
+  }
+  NextItemNo = std::max(LastItemNo + 1, FirstItemNo);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -209,20 +209,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     st.InsertIndex = startDI;
     st.NoCaching = NoCaching;
     st.ThisLevelOnly = ThisLevelOnly;
-    st.MaxLength = GetMaxLength();
-    st.WordWrap = GetWordWrap();
-    st.PixelsPerInch = GetPixelsPerInch();
-    CreateFontInfoCache(GetCanvas(), canvas);
-    st.FontCache = GetFontInfoCache(GetCanvas(), canvas, this);
-    if (st.FontCache) {
-      if (!st.FontCache->PSaD) st.FontCache->PSaD = &st.SaD;
-      st.FontCache->Rotation = GetRealRotation(false);
-      st.FontCache->UseVerticalFonts = UseVerticalFonts();
-      st.FontCache->LastTextStyle = -1;
-    }
-    st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
-    st.Canvas = canvas;
-    st.PassCanvas = canvas;
+    StartFormattingState(st, canvas);
     // The boxes of earlier lines that may still reach the range (the walk stops at the last line
     // that no box reached).
     if (startDI > 0) {
@@ -233,25 +220,10 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     DrawItems.MarkForDelete(startDI, endDI);
     holeOpen = true;
     started = true;
-    const bool shared = ShareItems();
     const bool lastParaAborted = State.Contains(rvstLastParaAborted);
     bool reachesEnd;
     for (;;) {
-      for (Integer i = firstItem; i <= lastItem; ++i) {
-        nextItem = i;
-        if (IsItemNotDisplayed(i)) {
-          if (!shared) {
-            TCustomRVItemInfo* item = GetItem(i);
-            item->DrawItemNo = -1;
-            item->JumpID = -1;
-            item->Hiding(this);
-          }
-          continue;
-        }
-        if (IsDisplayedParaStart(i)) st.ParaStartItemNo = i;
-        FormatItem(GetItemTextW(i), i, st, canvas);
-      }
-      nextItem = lastItem + 1;
+      FormatItemsOfPass(firstItem, lastItem, st, canvas, nextItem);
       reachesEnd = lastItem >= ItemCount() - 1;
       if (reachesEnd) break;
       // The next line section follows the lines of the range unchanged, unless a box of the range
