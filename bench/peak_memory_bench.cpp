@@ -2,9 +2,12 @@
 // own, which reports how far its peak resident size (getrusage) rose above what it started with.
 // Targets: the translator's files at most 4 bytes per input byte (a base file and a translation
 // of 10 million empty lines each, a translation of a million unknown identifiers), INI files at
-// most 6 (10 million empty lines), the translator model with 300,000 rows and their complete
-// translation under 6 times its base file. A case over its target is reported as an error.
+// most 6 (10 million empty lines) and under 8 (a million empty sections), the translator model
+// with 300,000 rows and their complete translation, read and shown in the window's list view,
+// under 6 times its base file. A case over its target is reported as an error.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,6 +20,7 @@
 #include <string>
 
 #include "IniFiles.h"
+#include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
 
@@ -30,13 +34,15 @@ long PeakKiB() {
   return ru.ru_maxrss;
 }
 
-// The bytes by which work raised the peak resident size of a child process; -1 on failure.
-double PeakRiseOf(const std::function<void()>& work) {
+// The bytes by which work raised the peak resident size of a child process; -1 on failure. What
+// prepare sets up (the application object a window needs) comes before the starting point.
+double PeakRiseOf(const std::function<void()>& work, const std::function<void()>& prepare = {}) {
   int fds[2];
   if (::pipe(fds) != 0) return -1;
   pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
+    if (prepare) prepare();
     const long before = PeakKiB();
     double rise = -1;
     try {
@@ -73,10 +79,11 @@ double MakeFile(const fs::path& path, const std::function<void(std::ofstream&)>&
   return static_cast<double>(fs::file_size(path));
 }
 
-void Report(benchmark::State& state, double inputBytes, const std::function<void()>& work, double target) {
+void Report(benchmark::State& state, double inputBytes, const std::function<void()>& work, double target,
+            const std::function<void()>& prepare = {}) {
   double perByte = -1;
   for (auto _ : state) {
-    const double rise = PeakRiseOf(work);
+    const double rise = PeakRiseOf(work, prepare);
     perByte = rise < 0 ? -1 : rise / inputBytes;
   }
   state.counters["input_MB"] = inputBytes / 1e6;
@@ -144,11 +151,11 @@ void BM_IniFileOfEmptyLines(benchmark::State& state) {
 }
 BENCHMARK(BM_IniFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Reported beside the target cases, with a looser bound: a million sections and one 50 MB header.
+// A million sections, and one 50 MB header.
 void BM_IniFileOfManySections(benchmark::State& state) {
   IniCase(state, "sections.ini", [](std::ofstream& o) {
     for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\n";
-  }, 12.0);
+  }, 8.0);
 }
 BENCHMARK(BM_IniFileOfManySections)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -168,11 +175,25 @@ void BM_ModelOf300000Rows(benchmark::State& state) {
     o << "\xEF\xBB\xBF" "EnglishLanguageName=French\r\nNativeLanguageName=Francais\r\nEnglishFile=Rows.uil\r\n\r\n";
     for (int i = 0; i < 300'000; ++i) o << "RVAM_MESSAGE_" << i << "=Texte traduit numero " << i << "\r\n";
   });
+  static int argc = 1;
+  static char name[] = "peak_memory_bench";
+  static char* argv[] = {name, nullptr};
   Report(state, size, [&] {
     TTranslatorModel model;
     model.OpenLanguageFile(tr.u16string());
+    // The window's list view over the rows, laid out and painted once.
+    TListView view;
+    TRowListModel rows(&view);
+    view.setModel(&rows);
+    rows.SetSource(&model);
+    view.resize(1000, 600);
+    view.show();
+    QApplication::processEvents();
     benchmark::DoNotOptimize(model.RowCount());
-  }, 6.0);
+  }, 6.0, [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(argc, argv);
+  });
 }
 BENCHMARK(BM_ModelOf300000Rows)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -394,9 +394,10 @@ void EncodeFromTable(const PageInfo& page, const UnicodeString& s, std::string& 
 }
 
 // Bytes of a table page to UTF-16, as Windows reads them: a lead byte takes the next byte with
-// it whatever that is, and a pair the page does not list reads as the page's default character;
-// a lead byte with nothing after it reads as that default too. Strict: any of those, and the
-// single bytes the strict flag refuses, fail the conversion.
+// it whatever that is but a zero byte, and a pair the page does not list reads as the page's
+// default character; a lead byte with nothing after it, or before a zero byte (which then reads
+// as U+0000 of its own), reads as that default too. Strict: any of those, and the single bytes
+// the strict flag refuses, fail the conversion.
 bool DecodeFromTable(const PageInfo& page, const std::string& bytes, UnicodeString& out, bool strict) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -409,7 +410,7 @@ bool DecodeFromTable(const PageInfo& page, const std::string& bytes, UnicodeStri
       if (strict && page.strictInvalid[b]) return false;
       *o++ = page.toUnicode[b];
       ++i;
-    } else if (i + 1 < n) {
+    } else if (i + 1 < n && p[i + 1] != 0) {
       unsigned code = (b << 8) | p[i + 1];
       char16_t u = pairs[code];
       if (strict && u == page.unicodeDefault && code != page.unicodeDefaultCode) return false;

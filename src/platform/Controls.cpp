@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "Forms.h"
 #include "GraphicsNames.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
+#include "WinUser.h"
+#include "WindowInternal.h"
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TControl, TComponent, TComponent*)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TWinControl, TControl, TComponent*)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TGraphicControl, TControl, TComponent*)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCustomControl, TWinControl, TComponent*)
 
 namespace {
 bool ColorIdent(Integer v, UnicodeString& ident) { return ColorToIdent(v, ident); }
@@ -54,6 +58,8 @@ void TControl::SetParent(TWinControl* AParent) {
     FFont->Assign(*FParent->Font());
   }
   StateChanged();
+  // A windowed control placed in a parent that has its window gets its own, as a child window.
+  if (auto* win = dynamic_cast<TWinControl*>(this); win && AParent && AParent->HandleAllocated()) win->HandleNeeded();
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
@@ -78,6 +84,7 @@ void TControl::SetEnabled(bool v) {
 void TControl::SetColor(TColor v) {
   FColor = v;
   StateChanged();
+  Perform(CM_COLORCHANGED);
 }
 
 void TControl::SetFont(TFont* v) {
@@ -154,8 +161,11 @@ void TControl::SetParentComponent(TComponent* AParent) {
 
 TPoint TControl::ClientOrigin() const {
   TPoint origin;
-  if (auto* win = dynamic_cast<const TWinControl*>(this))
-    if (RVControlWidgetScreenOrigin(win, origin)) return origin;
+  if (auto* win = dynamic_cast<const TWinControl*>(this); win && win->HandleAllocated()) {
+    POINT p{0, 0};
+    ::ClientToScreen(win->WindowHandle(), &p);
+    return TPoint(p.x, p.y);
+  }
   if (!FParent) return TPoint(FLeft, FTop);
   origin = FParent->ClientOrigin();
   return TPoint(origin.X + FLeft, origin.Y + FTop);
@@ -172,10 +182,252 @@ TPoint TControl::ClientToScreen(const TPoint& Point) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Messages of every control
+
+TShiftState KeysToShiftState(Word Keys) {
+  TShiftState s;
+  if (Keys & MK_SHIFT) s.Include(ssShift);
+  if (Keys & MK_CONTROL) s.Include(ssCtrl);
+  if (Keys & MK_LBUTTON) s.Include(ssLeft);
+  if (Keys & MK_RBUTTON) s.Include(ssRight);
+  if (Keys & MK_MBUTTON) s.Include(ssMiddle);
+  if (GetKeyState(VK_MENU) < 0) s.Include(ssAlt);
+  return s;
+}
+
+TShiftState KeyDataToShiftState(LPARAM KeyData) {
+  TShiftState s;
+  if (GetKeyState(VK_SHIFT) < 0) s.Include(ssShift);
+  if (GetKeyState(VK_CONTROL) < 0) s.Include(ssCtrl);
+  if (KeyData & KF_ALTDOWN_BIT) s.Include(ssAlt);
+  return s;
+}
+
+namespace {
+// A screen point in the control's client coordinates.
+TPoint ScreenToClientOf(TControl* c, TPoint p) {
+  if (auto* win = dynamic_cast<TWinControl*>(c); win && win->HandleAllocated()) {
+    POINT pt{p.X, p.Y};
+    ::ScreenToClient(win->WindowHandle(), &pt);
+    return TPoint(pt.x, pt.y);
+  }
+  if (!c->Parent()) return p;
+  TPoint q = ScreenToClientOf(c->Parent(), p);
+  return TPoint(q.X - c->Left(), q.Y - c->Top());
+}
+}  // namespace
+
+LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage m{Msg, WParam, LParam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& Message) { Dispatch(Message); }
+
+void TControl::DefaultHandler(TMessage& Message) {}
+
+void TControl::MouseMessage(TMessage& Message, TMouseButton Button, bool Down, TShiftState Extra) {
+  Integer x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+  TShiftState shift = KeysToShiftState(LOWORD(Message.WParam)) + Extra;
+  uintptr_t info = GetMessageExtraInfo();
+  if ((info & SIGNATURE_MASK) == MI_WP_SIGNATURE) shift.Include((info & 0x80) ? ssTouch : ssPen);
+  if (Down) {
+    if (Button == mbLeft) {
+      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(true);
+      if (FControlStyle.Contains(csClickEvents)) {
+        FClicked = true;
+        if (Extra.Contains(ssDouble)) DblClick();
+      }
+    }
+    MouseDown(Button, shift, x, y);
+  } else {
+    if (Button == mbLeft) {
+      if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
+      if (FClicked) {
+        FClicked = false;
+        if (x >= 0 && y >= 0 && x < ClientWidth() && y < ClientHeight()) Click();
+      }
+    }
+    MouseUp(Button, shift, x, y);
+  }
+}
+
+void TControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN: MouseMessage(Message, mbLeft, true, {}); return;
+    case WM_RBUTTONDOWN: MouseMessage(Message, mbRight, true, {}); return;
+    case WM_MBUTTONDOWN: MouseMessage(Message, mbMiddle, true, {}); return;
+    case WM_LBUTTONDBLCLK: MouseMessage(Message, mbLeft, true, {ssDouble}); return;
+    case WM_RBUTTONDBLCLK: MouseMessage(Message, mbRight, true, {ssDouble}); return;
+    case WM_MBUTTONDBLCLK: MouseMessage(Message, mbMiddle, true, {ssDouble}); return;
+    case WM_LBUTTONUP: MouseMessage(Message, mbLeft, false, {}); return;
+    case WM_MBUTTONUP: MouseMessage(Message, mbMiddle, false, {}); return;
+    case WM_RBUTTONUP:
+      // The default handling asks for the context menu first, as the platform does.
+      DefaultHandler(Message);
+      MouseMessage(Message, mbRight, false, {});
+      return;
+    case WM_MOUSEMOVE: {
+      TShiftState shift = KeysToShiftState(LOWORD(Message.WParam));
+      uintptr_t info = GetMessageExtraInfo();
+      if ((info & SIGNATURE_MASK) == MI_WP_SIGNATURE) shift.Include((info & 0x80) ? ssTouch : ssPen);
+      MouseMove(shift, GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      TPoint pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      FWheelPassOn = 0;
+      if (DoMouseWheel(KeysToShiftState(GET_KEYSTATE_WPARAM(Message.WParam)), GET_WHEEL_DELTA_WPARAM(Message.WParam), pos))
+        Message.Result = 1;
+      // The notches not taken go on (to the parent window), one whole notch a message.
+      for (; FWheelPassOn != 0; FWheelPassOn += FWheelPassOn < 0 ? 1 : -1) {
+        TMessage notch = Message;
+        notch.WParam = MAKEWPARAM(GET_KEYSTATE_WPARAM(Message.WParam),
+                                  static_cast<WORD>(static_cast<SHORT>(FWheelPassOn < 0 ? -WHEEL_DELTA : WHEEL_DELTA)));
+        DefaultHandler(notch);
+      }
+      return;
+    }
+    case WM_CONTEXTMENU: {
+      TPoint pos(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      if (pos.X != -1 || pos.Y != -1) {
+        pos = ScreenToClientOf(this, pos);
+        if (pos.X < 0 || pos.Y < 0 || pos.X >= ClientWidth() || pos.Y >= ClientHeight()) {
+          DefaultHandler(Message);
+          return;
+        }
+      }
+      bool handled = false;
+      DoContextPopup(pos, handled);
+      Message.Result = handled ? 1 : 0;
+      if (!handled) DefaultHandler(Message);
+      return;
+    }
+    case CM_GESTURE: {
+      auto* info = reinterpret_cast<const TGestureEventInfo*>(Message.LParam);
+      bool handled = false;
+      if (info) DoGesture(*info, handled);
+      Message.Result = handled ? 1 : 0;
+      return;
+    }
+    case CM_MOUSEENTER:
+      if (OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      if (OnMouseLeave) OnMouseLeave(this);
+      return;
+    case CM_COLORCHANGED:
+      Invalidate();
+      return;
+    case CM_HINTSHOW:
+      Message.Result = 0;
+      return;
+    default:
+      DefaultHandler(Message);
+  }
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+bool TControl::DoMouseWheel(TShiftState Shift, Integer WheelDelta, TPoint MousePos) {
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, Shift, WheelDelta, MousePos, handled);
+  if (handled) return true;
+  // Parts of a notch (a touchpad's small deltas) add up; each whole notch goes to the handlers,
+  // and one they do not take is passed on whole, so that the wheel is never lost nor doubled.
+  FWheelAccumulator += WheelDelta;
+  while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
+    bool down = FWheelAccumulator < 0;
+    FWheelAccumulator += down ? WHEEL_DELTA : -WHEEL_DELTA;
+    if (!(down ? DoMouseWheelDown(Shift, MousePos) : DoMouseWheelUp(Shift, MousePos))) FWheelPassOn += down ? -1 : 1;
+  }
+  return FWheelPassOn == 0;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  bool result = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, result);
+  return result;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  bool result = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, result);
+  return result;
+}
+
+void TControl::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+  if (OnGesture) OnGesture(this, EventInfo, Handled);
+}
+
+void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
+  if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::SetCursor(TCursor v) {
+  FCursor = v;
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    if (TWindow* w = WindowFromHandle(win->WindowHandle())) RVHostSetCursor(w, v);
+}
+
+Integer TControl::ClientWidth() { return FWidth; }
+Integer TControl::ClientHeight() { return FHeight; }
+
+void TControl::Invalidate() {
+  if (FParent && FParent->HandleAllocated()) {
+    RECT r{FLeft, FTop, FLeft + FWidth, FTop + FHeight};
+    InvalidateRect(FParent->WindowHandle(), &r, !FControlStyle.Contains(csOpaque));
+  }
+}
+
+void TControl::Repaint() {
+  Invalidate();
+  if (FParent) FParent->Update();
+}
+
+bool TControl::MouseCapture() {
+  auto* win = dynamic_cast<TWinControl*>(this);
+  return win && win->HandleAllocated() && GetCapture() == win->WindowHandle();
+}
+
+void TControl::SetMouseCapture(bool v) {
+  auto* win = dynamic_cast<TWinControl*>(this);
+  if (!win || MouseCapture() == v) return;
+  if (v) {
+    if (win->HandleNeeded()) ::SetCapture(win->WindowHandle());
+  } else
+    ReleaseCapture();
+}
+
+// ---------------------------------------------------------------------------------------------
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
+  Include(TComponentStateFlag::csDestroying);
   // Children outlive a parent only when someone else owns them: they lose their parent.
   while (!FControls.empty()) FControls.back()->SetParent(nullptr);
   DestroyHandle();
@@ -199,14 +451,35 @@ void TWinControl::RemoveControl(TControl* AControl) {
 }
 
 bool TWinControl::HandleNeeded() {
-  if (FWidget) return true;
+  if (FHandle) return true;
   if (FParent && !FParent->HandleNeeded()) return false;
+  if (!FHandle) CreateWnd();  // making the parent's window may have made this one
+  return FHandle != nullptr;
+}
+
+HWND TWinControl::Handle() { return HandleNeeded() ? FHandle : nullptr; }
+
+void TWinControl::CreateParams(TCreateParams& Params) {
+  Params.Style = WS_CLIPSIBLINGS | (FParent ? WS_CHILD : 0) | (FVisible ? WS_VISIBLE : 0) | (FTabStop ? WS_TABSTOP : 0);
+  Params.ExStyle = 0;
+  Params.X = FLeft;
+  Params.Y = FTop;
+  Params.Width = FWidth;
+  Params.Height = FHeight;
+  Params.Parent = FParent;
+}
+
+void TWinControl::CreateWnd() {
+  TCreateParams params;
+  CreateParams(params);
+  TWindow* w = CreateWindowOf(this, params.Style, params.ExStyle, params.Width, params.Height);
+  FHandle = w->Handle;
   FWidget = RVCreateControlWidget(this);
-  if (!FWidget) return false;
   RVSyncControlWidget(this);
-  for (TControl* c : FControls)
+  for (TControl* c : std::vector<TControl*>(FControls))
     if (auto* win = dynamic_cast<TWinControl*>(c)) win->HandleNeeded();
-  return true;
+  // As the window system does while it makes a window: the client size is told.
+  if ((w = WindowFromHandle(FHandle))) WindowDispatch(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->ClientWidth(), w->ClientHeight()));
 }
 
 void TWinControl::EnableAlign() {
@@ -224,14 +497,38 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::DestroyHandle() {
-  if (!FWidget) return;
-  for (TControl* c : FControls)
+  if (!FHandle) return;
+  for (TControl* c : std::vector<TControl*>(FControls))
     if (auto* win = dynamic_cast<TWinControl*>(c)) win->DestroyHandle();
+  DestroyWnd();
+}
+
+void TWinControl::DestroyWnd() {
+  DestroyWindowOf(WindowFromHandle(FHandle));
   RVDestroyControlWidget(FWidget);
   FWidget = nullptr;
+  FHandle = nullptr;
+}
+
+void TWinControl::RecreateWnd() {
+  if (!FHandle) return;
+  DestroyHandle();
+  HandleNeeded();
+}
+
+void TWinControl::MainWndProc(TMessage& Message) {
+  try {
+    WndProc(Message);
+  } catch (...) {
+    Application()->HandleException(this);
+  }
 }
 
 void TWinControl::StateChanged() {
+  if (TWindow* w = WindowFromHandle(FHandle)) {
+    w->Style = FVisible ? w->Style | WS_VISIBLE : w->Style & ~WS_VISIBLE;
+    WindowResized(w, FWidth, FHeight);
+  }
   if (FWidget) RVSyncControlWidget(this);
 }
 
@@ -242,14 +539,176 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::SetFocus() {
+  if (TCustomForm* form = GetParentForm(this)) {
+    form->FocusControl(this);
+    return;
+  }
   if (!CanFocus()) throw EInvalidOperation(u"Cannot focus a disabled or invisible window");
-  if (HandleNeeded()) RVFocusControlWidget(this);
+  if (HandleNeeded()) ::SetFocus(FHandle);
 }
 
-bool TWinControl::Focused() const { return FWidget && RVControlWidgetFocused(this); }
+bool TWinControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+Integer TWinControl::TabOrder() const {
+  if (!FParent) return -1;
+  Integer n = 0;
+  for (TControl* c : FParent->FControls)
+    if (auto* win = dynamic_cast<TWinControl*>(c)) {
+      if (win == this) return n;
+      ++n;
+    }
+  return -1;
+}
+
+void TWinControl::SetTabOrder(Integer Value) {
+  if (!FParent) return;
+  std::vector<TControl*>& list = FParent->FControls;
+  std::vector<TWinControl*> windowed;
+  for (TControl* c : list)
+    if (auto* win = dynamic_cast<TWinControl*>(c); win && win != this) windowed.push_back(win);
+  Value = std::clamp<Integer>(Value, 0, static_cast<Integer>(windowed.size()));
+  windowed.insert(windowed.begin() + Value, this);
+  // The windowed children take their new order in the slots they held; the others stay.
+  size_t next = 0;
+  for (TControl*& c : list)
+    if (dynamic_cast<TWinControl*>(c)) c = windowed[next++];
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& List) {
+  for (TControl* c : FControls)
+    if (auto* win = dynamic_cast<TWinControl*>(c)) {
+      List.push_back(win);
+      win->GetTabOrderList(List);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  Integer count = static_cast<Integer>(list.size());
+  auto found = std::find(list.begin(), list.end(), CurControl);
+  Integer start = found != list.end() ? static_cast<Integer>(found - list.begin()) : GoForward ? count - 1 : 0;
+  Integer i = start;
+  do {
+    i = GoForward ? (i + 1) % count : (i + count - 1) % count;
+    TWinControl* c = list[static_cast<size_t>(i)];
+    if (c->CanFocus() && (!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this)) return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop) {
+  if (TWinControl* next = FindNextControl(CurControl, GoForward, CheckTabStop, !CheckTabStop)) next->SetFocus();
+}
+
+Integer TWinControl::ClientWidth() {
+  TWindow* w = HandleNeeded() ? WindowFromHandle(FHandle) : nullptr;
+  return w ? w->ClientWidth() : FWidth;
+}
+
+Integer TWinControl::ClientHeight() {
+  TWindow* w = HandleNeeded() ? WindowFromHandle(FHandle) : nullptr;
+  return w ? w->ClientHeight() : FHeight;
+}
+
+void TWinControl::Invalidate() {
+  if (FHandle) InvalidateRect(FHandle, nullptr, !FControlStyle.Contains(csOpaque));
+}
+
+void TWinControl::Update() {
+  if (FHandle) UpdateWindow(FHandle);
+}
+
+void TWinControl::Repaint() {
+  Invalidate();
+  Update();
+}
+
+void TWinControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS)
+    if (TCustomForm* form = GetParentForm(this)) form->SetFocusedControl(this);
+  TControl::WndProc(Message);
+}
+
+void TWinControl::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      Word key = static_cast<Word>(Message.WParam);
+      if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)
+        KeyDown(key, KeyDataToShiftState(Message.LParam));
+      else
+        KeyUp(key, KeyDataToShiftState(Message.LParam));
+      if (key == 0) return;  // taken
+      Message.WParam = key;
+      DefaultHandler(Message);
+      return;
+    }
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      // A character outside the basic plane arrives whole; only its class's own handler reads it.
+      if (Message.WParam <= 0xFFFF) {
+        Char c = static_cast<Char>(Message.WParam);
+        KeyPress(c);
+        if (c == 0) return;
+        Message.WParam = c;
+      }
+      DefaultHandler(Message);
+      return;
+    case WM_SETFOCUS:
+      DefaultHandler(Message);
+      DoEnter();
+      return;
+    case WM_KILLFOCUS:
+      DefaultHandler(Message);
+      DoExit();
+      return;
+    case WM_SIZE:
+      DefaultHandler(Message);
+      Resize();
+      return;
+    case WM_ERASEBKGND: {
+      RECT r{0, 0, ClientWidth(), ClientHeight()};
+      HBRUSH b = CreateSolidBrush(ColorToRGB(FColor));
+      FillRect(reinterpret_cast<HDC>(Message.WParam), &r, b);
+      DeleteObject(b);
+      Message.Result = 1;
+      return;
+    }
+    default:
+      TControl::Dispatch(Message);
+  }
+}
+
+void TWinControl::DefaultHandler(TMessage& Message) {
+  if (FHandle) Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TWinControl::KeyDown(Word& Key, TShiftState Shift) {
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(Word& Key, TShiftState Shift) {
+  if (OnKeyUp) OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(Char& Key) {
+  if (OnKeyPress) OnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter() {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+  if (OnExit) OnExit(this);
+}
 
 void TWinControl::SetRedraw(bool Redraw) {
-  if (FWidget) RVSetControlWidgetRedraw(this, Redraw);
+  if (FHandle) SendMessage(FHandle, WM_SETREDRAW, Redraw ? TRUE : FALSE, 0);
 }
 
 void TWinControl::ChangeScale(Integer M, Integer D) {
@@ -259,10 +718,112 @@ void TWinControl::ChangeScale(Integer M, Integer D) {
 
 void TWinControl::PaintTo(TCanvas* Canvas, Integer X, Integer Y) {
   if (!Canvas || !HandleNeeded()) return;
-  RVRenderControlWidget(this, Canvas, X, Y);
+  if (!dynamic_cast<TCustomControl*>(this)) {
+    RVRenderControlWidget(this, Canvas, X, Y);
+    return;
+  }
+  // A control that paints itself paints into the canvas's context at (X, Y), its children after it.
+  HDC dc = Canvas->GetHandle();
+  Canvas->Refresh();
+  int saved = SaveDC(dc);
+  TWindow* w = WindowFromHandle(FHandle);
+  RECT client = w ? w->ClientInWindow() : RECT{0, 0, FWidth, FHeight};
+  POINT org;
+  GetWindowOrgEx(dc, &org);
+  SetWindowOrgEx(dc, org.x - X - client.left, org.y - Y - client.top, nullptr);
+  IntersectClipRect(dc, 0, 0, client.right - client.left, client.bottom - client.top);
+  Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  Perform(WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
+  for (TControl* c : FControls)
+    if (auto* win = dynamic_cast<TWinControl*>(c); win && win->Visible()) win->PaintTo(Canvas, win->Left(), win->Top());
+  RestoreDC(dc, saved);
+  Canvas->Refresh();
 }
 
 void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   for (TControl* c : FControls)
     if (c->Owner() == Root) Proc(c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Controls that paint themselves
+
+namespace {
+std::vector<TControlCanvas*>& CanvasesWithContexts() {
+  static std::vector<TControlCanvas*> list;
+  return list;
+}
+}  // namespace
+
+TControlCanvas::~TControlCanvas() { FreeHandle(); }
+
+void TControlCanvas::CreateHandle() {
+  HWND h = FControl ? FControl->Handle() : nullptr;
+  HDC dc = h ? GetDC(h) : nullptr;
+  if (!dc) throw EInvalidOperation(u"Canvas does not allow drawing");
+  FOwnDC = dc;
+  SetHandle(dc);
+  CanvasesWithContexts().push_back(this);
+}
+
+void TControlCanvas::FreeHandle() {
+  if (!FOwnDC) return;
+  HDC dc = FOwnDC;
+  FOwnDC = nullptr;
+  SetHandle(nullptr);
+  ReleaseDC(FControl->WindowHandle(), dc);
+  auto& list = CanvasesWithContexts();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void FreeControlCanvasContexts() {
+  for (TControlCanvas* c : std::vector<TControlCanvas*>(CanvasesWithContexts())) c->FreeHandle();
+}
+
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TControlCanvas>(this)) {}
+
+TCustomControl::~TCustomControl() { FCanvas->FreeHandle(); }
+
+void TCustomControl::DestroyWnd() {
+  FCanvas->FreeHandle();
+  TWinControl::DestroyWnd();
+}
+
+void TCustomControl::PaintWindow(HDC DC) {
+  FCanvas->Lock();
+  FCanvas->FreeHandle();
+  FCanvas->SetHandle(DC);
+  try {
+    Paint();
+  } catch (...) {
+    FCanvas->SetHandle(nullptr);
+    FCanvas->Unlock();
+    throw;
+  }
+  FCanvas->SetHandle(nullptr);
+  FCanvas->Unlock();
+}
+
+void TCustomControl::Dispatch(TMessage& Message) {
+  if (Message.Msg != WM_PAINT) {
+    TWinControl::Dispatch(Message);
+    return;
+  }
+  // The context of a copy (PaintTo) comes in WParam; otherwise the window's paint.
+  HDC dc = reinterpret_cast<HDC>(Message.WParam);
+  if (dc) {
+    PaintWindow(dc);
+    return;
+  }
+  PAINTSTRUCT ps;
+  dc = BeginPaint(WindowHandle(), &ps);
+  if (!dc) return;
+  try {
+    PaintWindow(dc);
+  } catch (...) {
+    EndPaint(WindowHandle(), &ps);
+    throw;
+  }
+  EndPaint(WindowHandle(), &ps);
 }

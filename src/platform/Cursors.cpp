@@ -32,7 +32,23 @@ bool LoadCursorResource(const UnicodeString& Name, TCursorEntry& Entry) {
 TCursorEntry TScreenCursors::GetCursor(TCursor Index) const {
   auto it = FCursors.find(Index);
   if (it != FCursors.end()) return it->second;
-  return TCursorEntry{IDC_ARROW, UnicodeString()};
+  // The standard numbers show the system's shapes unless a cursor was registered for them.
+  switch (Index) {
+    case crCross: return TCursorEntry{IDC_CROSS, UnicodeString()};
+    case crIBeam: return TCursorEntry{IDC_IBEAM, UnicodeString()};
+    case crSizeNESW: return TCursorEntry{IDC_SIZENESW, UnicodeString()};
+    case crSizeNS: case crVSplit: return TCursorEntry{IDC_SIZENS, UnicodeString()};
+    case crSizeNWSE: return TCursorEntry{IDC_SIZENWSE, UnicodeString()};
+    case crSizeWE: case crHSplit: return TCursorEntry{IDC_SIZEWE, UnicodeString()};
+    case crUpArrow: return TCursorEntry{IDC_UPARROW, UnicodeString()};
+    case crHourGlass: case crSQLWait: return TCursorEntry{IDC_WAIT, UnicodeString()};
+    case crNoDrop: case crNo: return TCursorEntry{IDC_NO, UnicodeString()};
+    case crAppStart: return TCursorEntry{IDC_APPSTARTING, UnicodeString()};
+    case crHelp: return TCursorEntry{IDC_HELP, UnicodeString()};
+    case crHandPoint: return TCursorEntry{IDC_HAND, UnicodeString()};
+    case crSizeAll: return TCursorEntry{IDC_SIZEALL, UnicodeString()};
+    default: return TCursorEntry{IDC_ARROW, UnicodeString()};
+  }
 }
 
 TScreenCursors& ScreenCursors() {

@@ -53,6 +53,9 @@ struct TGdiBrush : TGdiObject {
   bool DCColor = false;  // DC_BRUSH
   std::unique_ptr<QImage> Pattern;  // BS_PATTERN
   HBITMAP PatternBitmap = nullptr;  // the bitmap a pattern brush was made from (its record names it)
+  // A pattern of one bit per pixel draws its 0 bits in the text colour and its 1 bits in the
+  // background colour of the context it fills on.
+  bool Mono = false;
 };
 
 // The logical font. Realization (matching, metrics, glyphs) belongs to the text units, which may
@@ -89,6 +92,10 @@ struct TGdiBitmap : TGdiObject {
   TGdiBitmap();
   ~TGdiBitmap() override;
   int BitsPerPixel = 32;
+  // Made by CreateBitmap or CreateCompatibleBitmap: a bitmap of the device, whose bits the caller
+  // never sees (GetObject reports none) and which only a context of its own depth takes. The
+  // others (the component framework's, those made from DIBs) are DIB sections.
+  bool DeviceDependent = false;
   std::unique_ptr<QImage> Image;  // Format_Mono, BGR888, RGB32 or ARGB32_Premultiplied
   std::unique_ptr<TIndexedPixels> Indexed;
   TDC* SelectedInto = nullptr;
@@ -221,6 +228,9 @@ class TDCBackend {
   virtual void RecordBitmap(TDC&, const TBitmapCall&) {}
   // A clip region in device space combined by mode (nullptr with RGN_COPY: no clip).
   virtual void RecordClipRegion(TDC&, const TRegionData*, int /*mode*/) {}
+  // A gradient fill with its vertices and rectangles or triangles (logical coordinates).
+  virtual void RecordGradient(TDC&, const TRIVERTEX*, ULONG /*vertexCount*/, const void* /*mesh*/, ULONG /*count*/,
+                              ULONG /*mode*/) {}
 };
 
 class TDC : public TGdiObject {
@@ -248,6 +258,8 @@ class TDC : public TGdiObject {
   int MemoryPpiX = 96, MemoryPpiY = 96;
   // ... and the size in pixels of that device (GetDeviceCaps answers with it).
   int DeviceWidth = 0, DeviceHeight = 0;
+  // ... and the bits per pixel of that device (the bitmaps of the device it takes).
+  int DeviceBits = 32;
 
   // Logical to device: the world transform (advanced mode) followed by the page transform.
   TDCMatrix LogicalToDevice() const;
@@ -274,6 +286,14 @@ int StockIndexOf(const TGdiObject* obj);
 // the image): what a recording keeps of a blit's source; 24 bits per pixel, or 32 with the
 // image's alpha bytes as they stand. Empty when no pixel of the image lies there.
 std::string PackedDibOfImage(const QImage& img, RECT& part, bool withAlpha = false);
+// Decodes a DIB (header, masks and colour table in infoBytes, bits in bitsBytes, each size
+// checked) into 32-bit pixels: blue, green, red and the file's fourth byte for 32-bit DIBs (the
+// alpha field of bit-field DIBs that have one, 0xFF otherwise), rows from the top. A null image
+// for data that is not a DIB we read.
+QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bits, size_t bitsBytes, UINT usage);
+// A bottom-up DIB of one bit per pixel (header, a table of black and white, bits) of an image
+// of black and white pixels: light pixels are 1 bits.
+std::string MonoDibOfImage(const QImage& img);
 
 // Handle checks: nullptr for a handle that is not a live object of that kind.
 TDC* DCFromHandle(HDC dc);
@@ -319,6 +339,8 @@ std::unique_ptr<QImage> NewBitmapImage(int w, int h, int bitsPerPixel);
 // The painter of a context, prepared for device-space drawing (clip given, no transform,
 // aliased); nullptr when the context does not draw. Text drawing uses it too.
 QPainter* DCPreparePainter(TDC* dc);
+// Gives the painter the context's clip region (device space), or no clip at all.
+void DCApplyClip(QPainter* p, const TDC& dc);
 // A bitmap's pixels are about to be read or changed directly: the context it is selected into
 // ends painting first.
 void FlushBitmap(TGdiBitmap* bmp);
@@ -326,6 +348,9 @@ void FlushBitmap(TGdiBitmap* bmp);
 // bytes of 32-bit bitmaps are the caller's (often with alpha bytes of zero); read as premultiplied
 // colour they would turn black. Other formats are returned as they are.
 QImage OpaqueImageCopy(const QImage& img);
+// The one stock bitmap: 1 x 1 monochrome, what a new memory context holds and what a bitmap of
+// no size is.
+TGdiBitmap* GdiStockBitmap();
 // A bitmap object with a new image (not yet a handle); nullptr for sizes out of range.
 TGdiBitmap* NewGdiBitmap(int w, int h, int bitsPerPixel);
 // BITMAP record of a bitmap object (GetObject); the size needed when out is nullptr.

@@ -9,6 +9,7 @@
 #include "DCInternal.h"
 #include "System.h"
 #include "WinPictures.h"
+#include "WindowInternal.h"
 
 namespace {
 
@@ -248,6 +249,8 @@ TRegionData ClipOrSurface(const TDC& dc) {
 
 }  // namespace
 
+TGdiBitmap* GdiStockBitmap() { return StockBitmap(); }
+
 // ---------------------------------------------------------------------------------------------
 // Objects
 
@@ -394,6 +397,9 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
       auto* bmp = static_cast<TGdiBitmap*>(o);
       if (dc->Kind != OBJ_MEMDC) return nullptr;
       if (!bmp->Stock && bmp->SelectedInto && bmp->SelectedInto != dc) return nullptr;
+      // A device bitmap of another depth than the context's device is refused; monochrome ones
+      // go anywhere.
+      if (bmp->DeviceDependent && bmp->BitsPerPixel != 1 && bmp->BitsPerPixel != dc->DeviceBits) return nullptr;
       HGDIOBJ old = dc->State.Bitmap;
       if (old == bmp) return old;
       dc->AttachBitmap(bmp);
@@ -580,11 +586,11 @@ HDC CreateDCOnBackend(DWORD kind, std::unique_ptr<TDCBackend> backend) {
 }
 
 HDC GetDC(HWND wnd) {
-  if (wnd) return nullptr;  // windows hand out their contexts themselves
+  if (wnd) return WindowGetDC(wnd);  // a context on the window's back buffer
   return CreateDCOnBackend(OBJ_DC, CreateScreenBackend());
 }
 
-int ReleaseDC(HWND, HDC dc) { return DeleteDC(dc); }
+int ReleaseDC(HWND wnd, HDC dc) { return wnd ? WindowReleaseDC(wnd, dc) : DeleteDC(dc); }
 
 HDC CreateCompatibleDC(HDC src) {
   TDC* s = src ? DCFromHandle(src) : nullptr;
@@ -596,6 +602,7 @@ HDC CreateCompatibleDC(HDC src) {
     dc->MemoryPpiY = s->Backend->PixelsPerInchY();
     dc->DeviceWidth = s->Kind == OBJ_MEMDC ? s->DeviceWidth : s->Backend->Width();
     dc->DeviceHeight = s->Kind == OBJ_MEMDC ? s->DeviceHeight : s->Backend->Height();
+    dc->DeviceBits = s->Kind == OBJ_MEMDC ? s->DeviceBits : s->Backend->BitsPerPixel();
   } else {
     std::unique_ptr<TDCBackend> screen = CreateScreenBackend();
     dc->DeviceWidth = screen->Width();
@@ -1052,9 +1059,12 @@ int DCSelectClip(TDC* dc, const TRegionData* rgn, int mode) {
 
 int GetClipRgn(HDC h, HRGN rgn) {
   TDC* dc = DCFromHandle(h);
-  TGdiRegion* rg = RegionFromHandle(rgn);
-  if (!dc || !rg) return -1;
+  if (!dc) return -1;
+  // No clip answers 0 before the region is looked at: a caller asking with no region learns
+  // whether there is a clip.
   if (!dc->State.HasClip) return 0;
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!rg) return -1;
   rg->Data = dc->State.Clip;
   return 1;
 }

@@ -273,16 +273,20 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
     }
     recordedAdvances = recorded.data();
   }
+  // Positions far out (metafile records may hold any) saturate instead of wrapping round.
+  auto sat = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
   int32_t left = x;
   if ((align & TA_CENTER) == TA_CENTER)
-    left = x - width / 2;
+    left = sat(int64_t(x) - width / 2);
   else if (align & TA_RIGHT)
-    left = x - width;
-  int32_t baseline = y + VerticalOffset(font, align);
+    left = sat(int64_t(x) - width);
+  int32_t baseline = sat(int64_t(y) + VerticalOffset(font, align));
   req.OriginX = left;
   req.BaselineY = baseline;
   req.Width = width;
   const TEXTMETRICW& tm = font.Metrics();
+  const RECT cell{left, sat(int64_t(baseline) - tm.tmAscent), sat(int64_t(left) + width),
+                  sat(int64_t(baseline) + tm.tmDescent)};
   if (rect && (options & ETO_OPAQUE)) {
     req.FillBack = true;
     req.BackColor = dc->State.BkColor;
@@ -290,7 +294,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   } else if (dc->State.BkMode == OPAQUE && count > 0) {
     req.FillBack = true;
     req.BackColor = dc->State.BkColor;
-    req.BackRect = {left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+    req.BackRect = cell;
     req.BackIsCell = true;
   }
   req.Escapement = font.LogFont().lfEscapement % 3600;
@@ -300,11 +304,11 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
     req.ClipToRect = true;
     req.ClipRect = *rect;
   }
-  RECT bounds{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent};
+  RECT bounds = cell;
   if (req.FillBack && !req.BackIsCell) bounds = req.BackRect;
   dc->Backend->RecordText(*dc, x, y, recordedOptions, rect, str, count, recordedAdvances, bounds);
   if (align & TA_UPDATECP) {
-    if ((align & TA_CENTER) != TA_CENTER) dc->State.CurPos.x = (align & TA_RIGHT) ? left : left + width;
+    if ((align & TA_CENTER) != TA_CENTER) dc->State.CurPos.x = (align & TA_RIGHT) ? left : cell.right;
   }
   RVDrawTextRequest(dc, req);
   return TRUE;

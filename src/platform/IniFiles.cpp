@@ -174,6 +174,17 @@ class THashIndex {
     std::vector<TSlot>().swap(FSlots);
     FCount = 0;
   }
+  // Room for count items at once, so that adding them never grows the table step by step.
+  void Reserve(size_t count) {
+    size_t want = 8;
+    while (want < (count + 1) * 2) want *= 2;
+    if (want <= FSlots.size()) return;
+    std::vector<TSlot> old;
+    old.swap(FSlots);
+    FSlots.assign(want, TSlot{});
+    for (const TSlot& s : old)
+      if (s.item != 0) Place(s);
+  }
 
  private:
   struct TSlot {
@@ -186,13 +197,7 @@ class THashIndex {
     while (FSlots[i].item != 0) i = (i + 1) & mask;
     FSlots[i] = slot;
   }
-  void Grow() {
-    std::vector<TSlot> old;
-    old.swap(FSlots);
-    FSlots.assign(std::max<size_t>(8, old.size() * 2), TSlot{});
-    for (const TSlot& s : old)
-      if (s.item != 0) Place(s);
-  }
+  void Grow() { Reserve(std::max<size_t>(4, FSlots.size())); }
   std::vector<TSlot> FSlots;
   size_t FCount = 0;
 };
@@ -219,18 +224,14 @@ class TIniDocument {
     if (bom) bytes.erase(0, bom);
     FText = enc->GetString(bytes);
     std::string().swap(bytes);  // the bytes go before the lines are taken apart
-    const size_t n = FText.size();
-    size_t i = 0;
-    while (i < n) {
-      size_t end = i;
-      while (end < n && FText[end] != u'\r' && FText[end] != u'\n') ++end;
-      AddLine(i, end - i, false);
-      i = end;
-      if (i < n) {
-        if (FText[i] == u'\r' && i + 1 < n && FText[i + 1] == u'\n') ++i;
-        ++i;
-      }
-    }
+    // Two passes: the sections are counted first, so that their list and index are made at
+    // their size once instead of growing by doubling (a file of many small sections would
+    // otherwise hold the old and the new list at once).
+    size_t sections = 0;
+    ForEachTextLine([&](size_t start, size_t len) { sections += IsSectionHeader(TView(FText).substr(start, len)); });
+    FSections.reserve(sections);
+    FSectionIndex.Reserve(sections);
+    ForEachTextLine([&](size_t start, size_t len) { AddLine(start, len, false); });
     FRunOpen = false;
   }
 
@@ -535,12 +536,34 @@ class TIniDocument {
     return false;
   }
 
+  // Every line of FText as its start and length; CR LF, LF and CR end lines.
+  template <typename F>
+  void ForEachTextLine(F&& f) const {
+    const size_t n = FText.size();
+    size_t i = 0;
+    while (i < n) {
+      size_t end = i;
+      while (end < n && FText[end] != u'\r' && FText[end] != u'\n') ++end;
+      f(i, end - i);
+      i = end;
+      if (i < n) {
+        if (FText[i] == u'\r' && i + 1 < n && FText[i + 1] == u'\n') ++i;
+        ++i;
+      }
+    }
+  }
+
+  static bool IsSectionHeader(TView line) {
+    const TView trimmed = TrimView(line);
+    return trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']';
+  }
+
   // One line of FText while the text is taken apart.
   void AddLine(size_t start, size_t len, bool verbatim) {
     if (len > UINT32_MAX) throw EIniFileException(u"INI line too long");
     const TView t = TView(FText).substr(start, len);
     const TView trimmed = TrimView(t);
-    if (trimmed.size() >= 2 && trimmed.front() == u'[' && trimmed.back() == u']') {
+    if (IsSectionHeader(t)) {
       const TView inner = TrimView(trimmed.substr(1, trimmed.size() - 2));
       TSection s;
       s.header = TLine{start, static_cast<uint32_t>(len), kRun};

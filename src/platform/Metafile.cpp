@@ -148,6 +148,7 @@ void TMetafile::Clear() {
   FWmf.clear();
   FMMWidth = FMMHeight = 0;
   FInch = 0;
+  FBounds = RECT{0, 0, 0, 0};
   FEnhanced = true;
 }
 
@@ -204,6 +205,7 @@ void TMetafile::LoadFromStream(TStream* stream) {
     const SmallInt left = SmallInt(ReadLE16(p + 6)), top = SmallInt(ReadLE16(p + 8));
     const SmallInt right = SmallInt(ReadLE16(p + 10)), bottom = SmallInt(ReadLE16(p + 12));
     FInch = ReadLE16(p + 14);
+    FBounds = RECT{left, top, right, bottom};
     const Integer inch = FInch ? FInch : 1440;
     FMMWidth = MulDiv(right - left, 2540, inch);
     FMMHeight = MulDiv(bottom - top, 2540, inch);
@@ -227,8 +229,7 @@ HENHMETAFILE TMetafile::GetHandle() {
   if (!FEmf.empty()) {
     FHandle = SetEnhMetaFileBits(UINT(FEmf.size()), reinterpret_cast<const BYTE*>(FEmf.data()));
   } else if (!FWmf.empty()) {
-    METAFILEPICT mfp{MM_ANISOTROPIC, FMMWidth, FMMHeight, nullptr};
-    FHandle = SetWinMetaFileBits(UINT(FWmf.size()), reinterpret_cast<const BYTE*>(FWmf.data()), nullptr, &mfp);
+    FHandle = WinMetafileToEnhanced(FWmf, FMMWidth, FMMHeight, &FBounds);
   }
   return FHandle;
 }
@@ -265,13 +266,16 @@ void TMetafile::SaveToStream(TStream* stream) {
     GetWinMetaFileBits(h, n, reinterpret_cast<BYTE*>(records.data()), MM_ANISOTROPIC, nullptr);
   }
   const Word inch = FInch ? FInch : 1440;
+  // Records of our own keep the box they were drawn in.
+  const bool own = !FWmf.empty();
+  const int32_t left = own ? FBounds.left : 0, top = own ? FBounds.top : 0;
   std::string out;
   AppendLE32(out, kPlaceableKey);
   AppendLE16(out, 0);
-  AppendLE16(out, 0);
-  AppendLE16(out, 0);
-  AppendLE16(out, uint16_t(SmallInt(MulDiv(FMMWidth, inch, 2540))));
-  AppendLE16(out, uint16_t(SmallInt(MulDiv(FMMHeight, inch, 2540))));
+  AppendLE16(out, uint16_t(SmallInt(left)));
+  AppendLE16(out, uint16_t(SmallInt(top)));
+  AppendLE16(out, uint16_t(SmallInt(int64_t(left) + MulDiv(FMMWidth, inch, 2540))));
+  AppendLE16(out, uint16_t(SmallInt(int64_t(top) + MulDiv(FMMHeight, inch, 2540))));
   AppendLE16(out, inch);
   AppendLE32(out, 0);
   uint16_t sum = 0;
@@ -294,6 +298,7 @@ void TMetafile::Assign(const TGraphic* source) {
   FMMWidth = m->FMMWidth;
   FMMHeight = m->FMMHeight;
   FInch = m->FInch;
+  FBounds = m->FBounds;
   Changed();
   CopyOriginal(m);
 }

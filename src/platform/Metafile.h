@@ -48,6 +48,7 @@ class TMetafile : public TGraphic {
   bool FEnhanced = true;
   Integer FMMWidth = 0, FMMHeight = 0;
   Word FInch = 0;
+  RECT FBounds{0, 0, 0, 0};  // a placeable WMF's bounding box, in its units
   HENHMETAFILE FHandle = nullptr;
 };
 
@@ -72,3 +73,8 @@ class TMetafileCanvas : public TCanvas {
 bool CheckEnhMetafile(const std::string& data, size_t& size);
 // True when data (after any placeable header) holds well-formed WMF records.
 bool CheckWinMetafile(const std::string& data, size_t& size);
+// An enhanced metafile of WMF records (no placeable header) for a picture of mmW x mmH
+// hundredths of a millimetre; window is the placeable header's bounding box, the picture's
+// window until its records set one (nullptr: the picture's size in pixels). nullptr for records
+// that are not well formed.
+HENHMETAFILE WinMetafileToEnhanced(const std::string& records, int mmW, int mmH, const RECT* window);

@@ -232,6 +232,26 @@ class TMetafileRecorder : public TDCBackend {
     AddBounds(device);
   }
 
+  void RecordGradient(TDC& dc, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG count, ULONG mode) override {
+    const size_t words = size_t(count) * (mode == GRADIENT_FILL_TRIANGLE ? 3 : 2);
+    RECT box{v[0].x, v[0].y, v[0].x, v[0].y};
+    for (ULONG k = 1; k < nv; ++k)
+      box = RECT{std::min(box.left, v[k].x), std::min(box.top, v[k].y), std::max(box.right, v[k].x),
+                 std::max(box.bottom, v[k].y)};
+    const RECTL device = DeviceBounds(dc, box);
+    std::string s;
+    PutRect(s, device);
+    for (uint32_t x : {uint32_t(nv), uint32_t(count), uint32_t(mode)}) AppendLE32(s, x);
+    for (ULONG k = 0; k < nv; ++k) {
+      PutI32(s, v[k].x);
+      PutI32(s, v[k].y);
+      for (COLOR16 c : {v[k].Red, v[k].Green, v[k].Blue, v[k].Alpha}) AppendLE16(s, c);
+    }
+    for (size_t k = 0; k < words; ++k) AppendLE32(s, static_cast<const ULONG*>(mesh)[k]);
+    FOut.Record(EMR_GRADIENTFILL, s);
+    AddBounds(device);
+  }
+
   void RecordClipRegion(TDC&, const TRegionData* rgn, int mode) override {
     std::string s;
     if (!rgn) {
@@ -310,7 +330,13 @@ class TMetafileRecorder : public TDCBackend {
       }
       case OBJ_BRUSH: {
         auto* b = static_cast<TGdiBrush*>(obj);
-        if (b->Style == BS_PATTERN && b->Pattern) {
+        if (b->Style == BS_PATTERN && b->Pattern && b->Mono) {
+          // Its bits stand for the text and background colours of where it fills.
+          const std::string dib = MonoDibOfImage(*b->Pattern);
+          type = EMR_CREATEMONOBRUSH;
+          for (uint32_t v : {uint32_t(DIB_RGB_COLORS), 32u, 48u, 80u, uint32_t(dib.size() - 48)}) AppendLE32(s, v);
+          s += dib;
+        } else if (b->Style == BS_PATTERN && b->Pattern) {
           RECT whole{0, 0, INT32_MAX, INT32_MAX};
           const std::string dib = PackedDibOfImage(*b->Pattern, whole);
           type = EMR_CREATEDIBPATTERNBRUSHPT;

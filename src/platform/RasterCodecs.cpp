@@ -197,11 +197,16 @@ bool JpegDecodeBody(TJpegDecode& d, const std::string& data) {
     return false;
   }
   d.Image.Grayscale = d.Info.jpeg_color_space == JCS_GRAYSCALE;
-  d.Info.out_color_space = d.Image.Grayscale ? JCS_GRAYSCALE : JCS_RGB;
+  // Four-channel files (CMYK, or YCCK that the library turns into CMYK) are read as CMYK and
+  // turned into RGB here; files with Adobe's marker store the channels inverted, as Adobe's
+  // programs write them.
+  const bool cmyk = d.Info.jpeg_color_space == JCS_CMYK || d.Info.jpeg_color_space == JCS_YCCK;
+  const bool inverted = cmyk && d.Info.saw_Adobe_marker;
+  d.Info.out_color_space = d.Image.Grayscale ? JCS_GRAYSCALE : cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_start_decompress(&d.Info);
   const int w = int(d.Info.output_width), h = int(d.Info.output_height);
   const int comps = d.Info.output_components;
-  if (comps != 1 && comps != 3) return false;
+  if (comps != (d.Image.Grayscale ? 1 : cmyk ? 4 : 3)) return false;
   try {
     d.Image.Allocate(w, h);
   } catch (const Exception&) {
@@ -216,9 +221,18 @@ bool JpegDecodeBody(TJpegDecode& d, const std::string& data) {
     uint8_t* o = d.Image.Row(y);
     for (int x = 0; x < w; ++x, o += 4) {
       const uint8_t* s = d.Row.data() + size_t(x) * size_t(comps);
-      o[0] = comps == 3 ? s[2] : s[0];
-      o[1] = comps == 3 ? s[1] : s[0];
-      o[2] = s[0];
+      if (comps == 4) {
+        // Each colour is what its ink and the black leave of white.
+        auto white = [&](uint8_t v) { return unsigned(inverted ? v : 255 - v); };
+        const unsigned k = white(s[3]);
+        o[0] = uint8_t((white(s[2]) * k + 127) / 255);
+        o[1] = uint8_t((white(s[1]) * k + 127) / 255);
+        o[2] = uint8_t((white(s[0]) * k + 127) / 255);
+      } else {
+        o[0] = comps == 3 ? s[2] : s[0];
+        o[1] = comps == 3 ? s[1] : s[0];
+        o[2] = s[0];
+      }
       o[3] = 0xFF;
     }
   }

@@ -99,22 +99,27 @@ HRESULT ScriptStringAnalyse(HDC dc, const void* string, int count, int glyphs, i
       }
     }
     if (!given.empty()) {
-      // Given widths: every cluster takes the sum of its units' widths on its last glyph.
-      std::vector<int32_t> clusterOf(n, 0);
-      std::vector<uint8_t> isCluster(n, 0);
-      for (const TShapedGlyph& g : t.Glyphs) isCluster[g.Cluster] = 1;
-      int cur = 0;
+      // Given widths: every character group (a letter with its combining marks, or a cluster)
+      // takes the sum of its units' widths. Its glyphs keep their places from the group's start,
+      // so that marks stay on their letters and added space falls after the last mark: on the
+      // last glyph's advance, and for a right-to-left group on its left, the glyphs moving right.
+      std::vector<int32_t> group;
+      RVCharacterGroups(shown.data(), n, t, group);
       std::vector<int64_t> sum(n, 0);
-      for (int i = 0; i < n; ++i) {
-        if (isCluster[i]) cur = i;
-        clusterOf[i] = cur;
-        sum[cur] += given[i];
-      }
+      for (int i = 0; i < n; ++i) sum[group[i]] += given[i];
+      std::vector<uint8_t> placed(n, 0);
+      auto groupOf = [&](size_t k) { return group[t.Glyphs[k].Cluster]; };
       for (size_t k = 0; k < t.Glyphs.size();) {
+        const int32_t g = groupOf(k);
         size_t e = k;
         int64_t adv = 0;
-        while (e < t.Glyphs.size() && t.Glyphs[e].Cluster == t.Glyphs[k].Cluster) adv += t.Glyphs[e++].Advance;
-        t.Glyphs[e - 1].Advance += static_cast<int32_t>(sum[t.Glyphs[k].Cluster] - adv);
+        while (e < t.Glyphs.size() && groupOf(e) == g) adv += t.Glyphs[e++].Advance;
+        // A group met again (its glyphs apart in display order) has had its width already.
+        const int64_t extra = placed[g] ? 0 : sum[g] - adv;
+        placed[g] = 1;
+        t.Glyphs[e - 1].Advance += static_cast<int32_t>(extra);
+        if ((t.Levels[g] & 1) && extra > 0)
+          for (size_t q = k; q < e; ++q) t.Glyphs[q].XOffset += static_cast<int32_t>(extra);
         k = e;
       }
       changed = true;

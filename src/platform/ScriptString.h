@@ -4,14 +4,8 @@
 #pragma once
 
 #include "FontTypes.h"
+#include "WinError.h"
 #include "WinGdi.h"
-
-using HRESULT = int32_t;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
-constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
-constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 
 struct TScriptStringData;
 using SCRIPT_STRING_ANALYSIS = TScriptStringData*;

@@ -212,7 +212,8 @@ DWORD GetObjectType(HGDIOBJ obj);  // 0 for no live object
 int GetObjectW(HGDIOBJ obj, int size, void* out);  // LOGPEN, LOGBRUSH, LOGFONTW or BITMAP
 
 // Device contexts. GetDC(nullptr) gives a screen context (a window-sized raster surface of its
-// own); GetDC of a window handle is the host's business.
+// own); GetDC of a window handle gives a context on the window's back buffer (WinUser.h), which
+// ReleaseDC hands back for showing.
 HDC GetDC(HWND wnd);
 int ReleaseDC(HWND wnd, HDC dc);
 HDC CreateCompatibleDC(HDC dc);  // nullptr: compatible with the screen
@@ -330,3 +331,32 @@ BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, in
 BOOL AlphaBlend(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, BLENDFUNCTION bf);
 BOOL TransparentBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, UINT transparent);
 BOOL GdiFlush();
+
+// Curves, gradients and the drawing of regions. Bezier curves take their control points in
+// threes (PolyBezier starts at its first point, PolyBezierTo at the current position, which it
+// moves to its last point); ArcTo draws a line from the current position to the arc's start and
+// moves the position to its end. The regions of FillRgn, FrameRgn, InvertRgn and PaintRgn are in
+// logical coordinates; FrameRgn's border is w by h logical units inside the region.
+BOOL PolyBezier(HDC dc, const POINT* pts, DWORD count);
+BOOL PolyBezierTo(HDC dc, const POINT* pts, DWORD count);
+BOOL ArcTo(HDC dc, int l, int t, int r, int b, int xs, int ys, int xe, int ye);
+BOOL FrameRgn(HDC dc, HRGN rgn, HBRUSH brush, int w, int h);
+BOOL InvertRgn(HDC dc, HRGN rgn);
+BOOL PaintRgn(HDC dc, HRGN rgn);  // with the selected brush
+using ULONG = uint32_t;
+using COLOR16 = uint16_t;
+struct TRIVERTEX {
+  LONG x, y;
+  COLOR16 Red, Green, Blue, Alpha;  // the colour's bytes in the high bytes
+};
+struct GRADIENT_RECT {
+  ULONG UpperLeft, LowerRight;
+};
+struct GRADIENT_TRIANGLE {
+  ULONG Vertex1, Vertex2, Vertex3;
+};
+constexpr ULONG GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1, GRADIENT_FILL_TRIANGLE = 2;
+// Rectangles shaded from their left to their right (or top to bottom) edge, or triangles shaded
+// between their corners; mesh holds count GRADIENT_RECTs or GRADIENT_TRIANGLEs whose indexes
+// must name vertices.
+BOOL GradientFill(HDC dc, const TRIVERTEX* vertices, ULONG vertexCount, const void* mesh, ULONG count, ULONG mode);

@@ -34,7 +34,9 @@ enum : uint16_t {
   META_ROUNDRECT = 0x061C, META_EXTTEXTOUT = 0x0A32, META_DIBBITBLT = 0x0940, META_DIBSTRETCHBLT = 0x0B41,
   META_SETDIBTODEV = 0x0D33, META_STRETCHDIB = 0x0F43, META_CREATEPALETTE = 0x00F7,
   META_CREATEPATTERNBRUSH = 0x01F9, META_DIBCREATEPATTERNBRUSH = 0x0142, META_CREATEREGION = 0x06FF,
-  META_PATBLT = 0x061D,
+  META_PATBLT = 0x061D, META_SELECTCLIPREGION = 0x012C, META_FILLREGION = 0x0228, META_FRAMEREGION = 0x0429,
+  META_INVERTREGION = 0x012A, META_PAINTREGION = 0x012B, META_ARC = 0x0817, META_PIE = 0x081A, META_CHORD = 0x0830,
+  META_SETPIXEL = 0x041F, META_OFFSETCLIPRGN = 0x0220, META_SCALEWINDOWEXT = 0x0410, META_SCALEVIEWPORTEXT = 0x0412,
 };
 
 constexpr int kRefPixels = 960, kRefMillimetres = 254;  // a 96-dpi reference device
@@ -43,11 +45,15 @@ constexpr int kRefPixels = 960, kRefMillimetres = 254;  // a 96-dpi reference de
 
 class TWmfToEmf {
  public:
-  std::string Convert(const std::string& wmf, int mmW, int mmH) {
+  // window: the placeable header's bounding box, which is the picture's window until its
+  // records set one (nullptr: the picture's size in pixels).
+  std::string Convert(const std::string& wmf, int mmW, int mmH, const RECT* window) {
     const auto* p = reinterpret_cast<const uint8_t*>(wmf.data());
     const int pw = std::max(1, MulDiv(mmW, 96, 2540)), ph = std::max(1, MulDiv(mmH, 96, 2540));
     FOut.Ints(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-    FOut.Ints(EMR_SETWINDOWEXTEX, {pw, ph});
+    const bool boxed = window && window->right != window->left && window->bottom != window->top;
+    if (boxed) FOut.Ints(EMR_SETWINDOWORGEX, {window->left, window->top});
+    FOut.Ints(EMR_SETWINDOWEXTEX, {boxed ? window->right - window->left : pw, boxed ? window->bottom - window->top : ph});
     FOut.Ints(EMR_SETVIEWPORTEXTEX, {pw, ph});
     for (size_t pos = 18; pos + 6 <= wmf.size();) {
       const size_t bytes = size_t(ReadLE32(p + pos)) * 2;
@@ -123,9 +129,10 @@ class TWmfToEmf {
     FOut.Record(EMR_STRETCHDIBITS, s);
   }
 
+  // Text stays bytes, as the records hold it: the player reads them in the code page of the
+  // font's character set.
   void Text(int x, int y, uint32_t options, const int32_t* rect, const uint8_t* str, size_t count,
             const std::vector<int32_t>& dx) {
-    const UnicodeString text = CodePageToUnicode(std::string(reinterpret_cast<const char*>(str), count), GetACP());
     std::string s;
     for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
     AppendLE32(s, GM_COMPATIBLE);
@@ -133,18 +140,168 @@ class TWmfToEmf {
     AppendLE32(s, 0);
     PutI32(s, x);
     PutI32(s, y);
-    AppendLE32(s, uint32_t(text.size()));
+    AppendLE32(s, uint32_t(count));
     const uint32_t offString = 76;
-    const uint32_t strBytes = uint32_t((text.size() * 2 + 3) & ~size_t(3));
+    const uint32_t strBytes = uint32_t((count + 3) & ~size_t(3));
     AppendLE32(s, offString);
     AppendLE32(s, options);
     for (int k = 0; k < 4; ++k) PutI32(s, rect ? rect[k] : 0);
-    AppendLE32(s, dx.size() == text.size() && !dx.empty() ? offString + strBytes : 0);
-    for (char16_t c : text) AppendLE16(s, c);
+    AppendLE32(s, dx.size() == count && !dx.empty() ? offString + strBytes : 0);
+    s.append(reinterpret_cast<const char*>(str), count);
     s.resize(offString - 8 + strBytes, '\0');
-    if (dx.size() == text.size())
+    if (dx.size() == count)
       for (int32_t d : dx) PutI32(s, d);
-    FOut.Record(EMR_EXTTEXTOUTW, s);
+    FOut.Record(EMR_EXTTEXTOUTA, s);
+  }
+
+  // A region object (ObjectType 6): after its header and bounding box, scans of a top, a bottom
+  // and left-right pairs. Rectangles that the data does not hold whole are not taken.
+  static std::vector<RECT> RegionRects(const TParams& a) {
+    std::vector<RECT> rects;
+    if (!a.Has(11)) return rects;
+    const size_t scans = a.U(5);
+    size_t at = 11;  // words
+    for (size_t k = 0; k < scans && a.Has(at + 3); ++k) {
+      const size_t count = a.U(at);
+      const int top = a.I(at + 1), bottom = a.I(at + 2);
+      if (count % 2 || !a.Has(at + 3 + count + 1)) break;
+      for (size_t j = 0; j + 1 < count; j += 2) rects.push_back(RECT{a.I(at + 3 + j), top, a.I(at + 4 + j), bottom});
+      at += 4 + count;
+    }
+    return rects;
+  }
+
+  // Region data of an EMF record: the 32-byte header, then the rectangles.
+  static std::string RegionData(const std::vector<RECT>& rects) {
+    std::string s;
+    RECT box{0, 0, 0, 0};
+    for (size_t k = 0; k < rects.size(); ++k)
+      box = k == 0 ? rects[0]
+                   : RECT{std::min(box.left, rects[k].left), std::min(box.top, rects[k].top),
+                          std::max(box.right, rects[k].right), std::max(box.bottom, rects[k].bottom)};
+    for (uint32_t v : {32u, 1u, uint32_t(rects.size()), uint32_t(rects.size() * 16)}) AppendLE32(s, v);
+    for (int32_t v : {box.left, box.top, box.right, box.bottom}) PutI32(s, v);
+    for (const RECT& r : rects)
+      for (int32_t v : {r.left, r.top, r.right, r.bottom}) PutI32(s, v);
+    return s;
+  }
+
+  // Every use of a region writes it out again: their sum is bounded, so that a large region used
+  // many times cannot make an enhanced metafile of any size. Uses past the bound are dropped.
+  bool Spend(const std::vector<RECT>& rects) {
+    const size_t bytes = 32 + rects.size() * 16;
+    if (bytes > FRegionBudget) return false;
+    FRegionBudget -= bytes;
+    return true;
+  }
+
+  const std::vector<RECT>* Region(size_t slot) const {
+    auto it = FRegions.find(slot);
+    return it == FRegions.end() ? nullptr : &it->second;
+  }
+
+  // The clip made the region's (in the picture's device units, as WMF players select it); a
+  // slot that holds no region takes the clip away.
+  void SelectClipRegion(size_t slot) {
+    std::string s;
+    if (const std::vector<RECT>* r = Region(slot)) {
+      if (!Spend(*r)) return;
+      const std::string data = RegionData(*r);
+      AppendLE32(s, uint32_t(data.size()));
+      AppendLE32(s, RGN_COPY);
+      s += data;
+    } else {
+      AppendLE32(s, 0);
+      AppendLE32(s, RGN_COPY);
+    }
+    FOut.Record(EMR_EXTSELECTCLIPRGN, s);
+  }
+
+  // A region drawn: filled or framed with a brush, inverted or painted with the selected brush.
+  // Players disagree on the order of the region's and the brush's slots in the fill and frame
+  // records; the slot that holds a region is the region.
+  void DrawRegion(uint16_t fn, const TParams& a) {
+    size_t rgn = 0, brush = 0;
+    int w = 0, h = 0;
+    if (fn == META_FILLREGION) {
+      // Region then brush, as the format describes them, or the reverse.
+      if (!a.Has(2)) return;
+      const bool described = Region(a.U(0)) && !Region(a.U(1));
+      if (!described && !Region(a.U(1))) return;
+      rgn = a.U(described ? 0 : 1);
+      brush = a.U(described ? 1 : 0);
+    } else if (fn == META_FRAMEREGION) {
+      // Region, brush, height and width, or width and height, brush and region.
+      if (!a.Has(4)) return;
+      const bool described = Region(a.U(0)) && !Region(a.U(3));
+      if (!described && !Region(a.U(3))) return;
+      rgn = a.U(described ? 0 : 3);
+      brush = a.U(described ? 1 : 2);
+      h = described ? a.I(2) : a.I(0);
+      w = described ? a.I(3) : a.I(1);
+    } else {
+      if (!a.Has(1) || !Region(a.U(0))) return;
+      rgn = a.U(0);
+    }
+    if (!Spend(*Region(rgn))) return;
+    const std::string data = RegionData(*Region(rgn));
+    std::string s;
+    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    AppendLE32(s, uint32_t(data.size()));
+    if (fn == META_FILLREGION || fn == META_FRAMEREGION) AppendLE32(s, uint32_t(brush + 1));
+    if (fn == META_FRAMEREGION) {
+      PutI32(s, w);
+      PutI32(s, h);
+    }
+    s += data;
+    FOut.Record(fn == META_FILLREGION    ? EMR_FILLRGN
+                : fn == META_FRAMEREGION ? EMR_FRAMERGN
+                : fn == META_INVERTREGION ? EMR_INVERTRGN
+                                          : EMR_PAINTRGN,
+                s);
+  }
+
+  // A brush of a packed DIB (dibWord: where it starts), as a DIB pattern brush or, mono, as a
+  // brush of the text and background colours.
+  void PatternBrush(uint32_t type, uint32_t slot, const TParams& a, size_t dibWord, uint32_t usage) {
+    const size_t off = dibWord * 2;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(a.P + off);
+    const DWORD infoBytes = off < a.N ? DWORD(a.N - off) : 0;
+    const DWORD hdr = infoBytes >= 40 ? DibHeaderSize(info, infoBytes, usage) : 0;
+    if (!hdr) {
+      FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(slot), BS_NULL, 0, 0});
+      return;
+    }
+    const DWORD bits = std::min<DWORD>(DibImageSize(reinterpret_cast<const BITMAPINFOHEADER*>(a.P + off)), infoBytes - hdr);
+    std::string s;
+    for (uint32_t v : {slot, usage, 32u, uint32_t(hdr), uint32_t(32 + hdr), uint32_t(bits)}) AppendLE32(s, v);
+    s.append(reinterpret_cast<const char*>(a.P + off), hdr + bits);
+    FOut.Record(type, s);
+  }
+
+  // META_CREATEPATTERNBRUSH: a device bitmap's header (type, width, height, bytes a row, planes,
+  // bits a pixel, a pointer), 18 reserved bytes, then its rows from the top. One-bit bitmaps make
+  // a brush of the text and background colours; others keep the slot with a hollow brush.
+  void BitmapBrush(uint32_t slot, const TParams& a) {
+    const int w = a.I(1), h = a.I(2), rowBytes = a.I(3);
+    const bool mono = a.Has(16) && a.P[8] == 1 && a.P[9] == 1;
+    if (!mono || w <= 0 || h <= 0 || w > 4096 || h > 4096 || rowBytes < (w + 7) / 8 ||
+        size_t(rowBytes) * size_t(h) > a.N - 32) {
+      FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(slot), BS_NULL, 0, 0});
+      return;
+    }
+    const uint32_t stride = uint32_t((w + 31) / 32 * 4), bits = stride * uint32_t(h);
+    std::string s;
+    for (uint32_t v : {slot, uint32_t(DIB_RGB_COLORS), 32u, 48u, 80u, bits, 40u, uint32_t(w), uint32_t(h)}) AppendLE32(s, v);
+    AppendLE16(s, 1);
+    AppendLE16(s, 1);
+    for (uint32_t v : {uint32_t(BI_RGB), bits, 0u, 0u, 2u, 0u, 0x000000u, 0xFFFFFFu}) AppendLE32(s, v);
+    for (int y = h - 1; y >= 0; --y) {
+      std::string row(reinterpret_cast<const char*>(a.P + 32 + size_t(y) * size_t(rowBytes)), size_t((w + 7) / 8));
+      row.resize(stride, '\0');
+      s += row;
+    }
+    FOut.Record(EMR_CREATEMONOBRUSH, s);
   }
 
   void Translate(uint16_t fn, const uint8_t* params, size_t n) {
@@ -298,44 +455,85 @@ class TWmfToEmf {
         break;
       }
       case META_CREATEPALETTE:
-      case META_CREATEPATTERNBRUSH:
-      case META_DIBCREATEPATTERNBRUSH:
-      case META_CREATEREGION:
-        // Not translated; the slot is taken by a hollow brush so that later indexes match.
+        // Not played; the slot is taken by a hollow brush so that later indexes match.
         FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(TakeSlot()), BS_NULL, 0, 0});
         break;
+      case META_CREATEREGION: {
+        // EMF has no region objects: the slot holds a hollow brush, the region is kept here for
+        // the records that select or draw it.
+        const uint32_t slot = TakeSlot();
+        FRegions[slot - 1] = RegionRects(a);
+        FOut.Ints(EMR_CREATEBRUSHINDIRECT, {int32_t(slot), BS_NULL, 0, 0});
+        break;
+      }
+      case META_CREATEPATTERNBRUSH: BitmapBrush(TakeSlot(), a); break;
+      case META_DIBCREATEPATTERNBRUSH:
+        // Style and colour use (ignored for BS_PATTERN), then the DIB.
+        PatternBrush(EMR_CREATEDIBPATTERNBRUSHPT, TakeSlot(), a, 2,
+                     a.Has(2) && a.U(0) != BS_PATTERN ? a.U(1) : DIB_RGB_COLORS);
+        break;
       case META_SELECTOBJECT:
-        if (a.Has(1)) FOut.Ints(EMR_SELECTOBJECT, {int32_t(a.U(0)) + 1});
+        // Selecting a region clips to it.
+        if (a.Has(1) && Region(a.U(0)))
+          SelectClipRegion(a.U(0));
+        else if (a.Has(1))
+          FOut.Ints(EMR_SELECTOBJECT, {int32_t(a.U(0)) + 1});
+        break;
+      case META_SELECTCLIPREGION:
+        if (a.Has(1)) SelectClipRegion(a.U(0));
+        break;
+      case META_FILLREGION:
+      case META_FRAMEREGION:
+      case META_INVERTREGION:
+      case META_PAINTREGION: DrawRegion(fn, a); break;
+      case META_ARC:
+      case META_PIE:
+      case META_CHORD:
+        // End and start points, then the box, each last coordinate first.
+        if (a.Has(8))
+          FOut.Ints(fn == META_ARC ? EMR_ARC : fn == META_PIE ? EMR_PIE : EMR_CHORD,
+                    {a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.I(1), a.I(0)});
+        break;
+      case META_SETPIXEL:
+        if (a.Has(4)) FOut.Ints(EMR_SETPIXELV, {a.I(3), a.I(2), int32_t(a.U32(0))});
+        break;
+      case META_OFFSETCLIPRGN:
+        if (a.Has(2)) FOut.Ints(EMR_OFFSETCLIPRGN, {a.I(1), a.I(0)});
+        break;
+      case META_SCALEWINDOWEXT:
+      case META_SCALEVIEWPORTEXT:
+        // y denominator and numerator, then x's.
+        if (a.Has(4))
+          FOut.Ints(fn == META_SCALEWINDOWEXT ? EMR_SCALEWINDOWEXTEX : EMR_SCALEVIEWPORTEXTEX,
+                    {a.I(3), a.I(2), a.I(1), a.I(0)});
         break;
       case META_DELETEOBJECT:
         if (a.Has(1)) {
           const size_t k = a.U(0);
+          FRegions.erase(k);
           if (k < FSlots.size()) FSlots[k] = false;
           FOut.Ints(EMR_DELETEOBJECT, {int32_t(k) + 1});
         }
         break;
       case META_PATBLT:
-        if (a.Has(6)) {
-          // A pattern blit: a blit record without a picture.
-          std::string s;
-          for (int32_t v : {0, 0, -1, -1, int32_t(a.I(5)), int32_t(a.I(4)), int32_t(a.I(3)), int32_t(a.I(2))}) PutI32(s, v);
-          AppendLE32(s, a.U32(0));
-          s.append(100 - 8 - s.size(), '\0');
-          for (size_t k : {size_t(52 - 8), size_t(64 - 8)}) {  // identity source transform
-            const float one = 1.f;
-            std::memcpy(s.data() + k, &one, 4);
-          }
-          FOut.Record(EMR_BITBLT, s);
-        }
+        // Raster operation, then height, width, y and x.
+        if (a.Has(6)) PatternBlit(a.U32(0), a.I(5), a.I(4), a.I(3), a.I(2));
         break;
       case META_STRETCHDIB:
         if (a.Has(11)) Dib(a, 11, a.I(10), a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.U32(0), a.U(2));
         break;
       case META_DIBSTRETCHBLT:
-        if (a.Has(10)) Dib(a, 10, a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.U32(0), DIB_RGB_COLORS);
+        // Without a bitmap (a reserved word before the destination) it is a pattern blit.
+        if (n == 11 * 2)
+          PatternBlit(a.U32(0), a.I(10), a.I(9), a.I(8), a.I(7));
+        else if (a.Has(10))
+          Dib(a, 10, a.I(9), a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.U32(0), DIB_RGB_COLORS);
         break;
       case META_DIBBITBLT:
-        if (a.Has(8)) Dib(a, 8, a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.I(5), a.I(4), a.U32(0), DIB_RGB_COLORS);
+        if (n == 9 * 2)
+          PatternBlit(a.U32(0), a.I(8), a.I(7), a.I(6), a.I(5));
+        else if (a.Has(8))
+          Dib(a, 8, a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(2), a.I(5), a.I(4), a.U32(0), DIB_RGB_COLORS);
         break;
       case META_SETDIBTODEV:
         if (a.Has(9)) Dib(a, 9, a.I(8), a.I(7), a.I(6), a.I(5), a.I(4), a.I(3), a.I(6), a.I(5), SRCCOPY, a.U(0));
@@ -344,8 +542,23 @@ class TWmfToEmf {
     }
   }
 
+  // A blit record without a picture: the pattern (or the target alone) through the operation.
+  void PatternBlit(uint32_t rop, int x, int y, int w, int h) {
+    std::string s;
+    for (int32_t v : {0, 0, -1, -1, x, y, w, h}) PutI32(s, v);
+    AppendLE32(s, rop);
+    s.append(100 - 8 - s.size(), '\0');
+    for (size_t k : {size_t(52 - 8), size_t(64 - 8)}) {  // identity source transform
+      const float one = 1.f;
+      std::memcpy(s.data() + k, &one, 4);
+    }
+    FOut.Record(EMR_BITBLT, s);
+  }
+
   TEmfWriter FOut;
   std::vector<bool> FSlots;
+  std::map<size_t, std::vector<RECT>> FRegions;  // region objects by slot
+  size_t FRegionBudget = size_t(1) << 26;          // bytes of region data still to be written
 };
 
 // ---- EMF to WMF ------------------------------------------------------------------------------------
@@ -647,13 +860,18 @@ class TEmfToWmf {
       }
       case EMR_DELETEOBJECT: Delete(uint32_t(i(8))); break;
       case EMR_EXTTEXTOUTW:
+      case EMR_EXTTEXTOUTA:
         if (n >= 76) {
           const uint32_t count = uint32_t(i(44)), offString = uint32_t(i(48)), options = uint32_t(i(52));
           const uint32_t offDx = uint32_t(i(72));
-          if (offString > n || count > (n - offString) / 2 || count > 0x7FFF) break;
-          UnicodeString text(count, u'\0');
-          std::memcpy(text.data(), r + offString, size_t(count) * 2);
-          std::string bytes = UnicodeToCodePage(text, GetACP());
+          const uint32_t unit = type == EMR_EXTTEXTOUTW ? 2 : 1;
+          if (offString > n || count > (n - offString) / unit || count > 0x7FFF) break;
+          std::string bytes(reinterpret_cast<const char*>(r) + offString, count);
+          if (type == EMR_EXTTEXTOUTW) {
+            UnicodeString text(count, u'\0');
+            std::memcpy(text.data(), r + offString, size_t(count) * 2);
+            bytes = UnicodeToCodePage(text, GetACP());
+          }
           if (bytes.size() != count) break;
           std::string s;
           AppendLE16(s, uint16_t(S(i(40))));
@@ -714,19 +932,23 @@ class TEmfToWmf {
 
 std::string EnhMetafileBytes(HENHMETAFILE h);
 
-HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const METAFILEPICT* mfp) {
-  if (!data) return nullptr;
-  std::string wmf(reinterpret_cast<const char*>(data), size);
+HENHMETAFILE WinMetafileToEnhanced(const std::string& records, int mmW, int mmH, const RECT* window) {
+  std::string wmf = records;
   size_t used = 0;
   if (!CheckWinMetafile(wmf, used)) return nullptr;
   wmf.resize(used);
-  int mmW = mfp ? mfp->xExt : 0, mmH = mfp ? mfp->yExt : 0;
   if (mmW <= 0 || mmH <= 0) {
     // Without a size, the picture is as large as its window extent at 96 dpi.
     mmW = mmH = 2540;
   }
-  const std::string emf = TWmfToEmf().Convert(wmf, mmW, mmH);
+  const std::string emf = TWmfToEmf().Convert(wmf, mmW, mmH, window);
   return SetEnhMetaFileBits(UINT(emf.size()), reinterpret_cast<const BYTE*>(emf.data()));
+}
+
+HENHMETAFILE SetWinMetaFileBits(UINT size, const BYTE* data, HDC, const METAFILEPICT* mfp) {
+  if (!data) return nullptr;
+  return WinMetafileToEnhanced(std::string(reinterpret_cast<const char*>(data), size), mfp ? mfp->xExt : 0,
+                               mfp ? mfp->yExt : 0, nullptr);
 }
 
 UINT GetWinMetaFileBits(HENHMETAFILE mf, UINT size, BYTE* out, int, HDC) {

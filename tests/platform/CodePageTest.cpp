@@ -133,7 +133,10 @@ TEST(CodePage, TablePagesConvertAsTheirTablesSay) {
     Fnv read, strict, written;
     for (const std::string& in : inputs) {
       UnicodeString u = CodePageToUnicode(in, d.cp);
-      ASSERT_EQ(u.size(), 1u) << testing::PrintToString(in);
+      // A zero byte is never taken as a trail byte: it follows the lead's default as U+0000.
+      const bool zeroTrail = in.size() == 2 && in[1] == '\0';
+      ASSERT_EQ(u.size(), zeroTrail ? 2u : 1u) << testing::PrintToString(in);
+      if (zeroTrail) ASSERT_EQ(u[1], u'\0');
       read.Add16(u[0]);
       UnicodeString s;
       bool ok = TryCodePageToUnicode(in, d.cp, s, MB_ERR_INVALID_CHARS);
@@ -231,6 +234,12 @@ TEST(CodePage, ReadingTakesTheTablesRanges) {
       {949, "\x81\x41\xFE\xFE", u"\uAC02\uE0BB", true},  // lead bytes 81 to FE
       {950, "\x87\x40\xFE\xFE", u"\uF266\uE310", true},
       {932, "\x81\x20", u"\u30FB", false},  // a lead byte takes the next byte with it
+      // ... but never a zero byte, which stays U+0000 after the lead's default character (Windows'
+      // MultiByteToWideChar on these pages, as Wine's conformance tests for code page 936 record).
+      {936, std::string("\xBF\xB4\xC7\x00", 4), UnicodeString(u"\u770B?\0", 3), false},
+      {932, std::string("\x82\x00z", 3), UnicodeString(u"\u30FB\0z", 3), false},
+      {949, std::string("\xB0\x00", 2), UnicodeString(u"?\0", 2), false},
+      {950, std::string("\xA4\x40\xA4\x00", 4), UnicodeString(u"\u4E00?\0", 3), false},
       // Single bytes mapped to private use fail the strict flag; a defined hole does not.
       {1253, "\xAA", u"\uF8F9", false},
       {874, "\xDB", u"\uF8C1", false},

@@ -522,14 +522,10 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
 
 TEST_F(Canvas40, AlphaBlendConstantAndPerPixel) {
   HDC src = CreateCompatibleDC(dc);
-  HBITMAP sb = CreateBitmap(2, 1, 1, 32, nullptr);
-  HGDIOBJ old = SelectObject(src, sb);
-  BITMAP info;
-  ASSERT_EQ(GetObjectW(sb, sizeof(info), &info), int(sizeof(info)));
-  auto* px = static_cast<uint8_t*>(info.bmBits);
   // Pixel 0: opaque black; pixel 1: half-transparent premultiplied black (B, G, R, A).
-  uint8_t bits[8] = {0, 0, 0, 255, 0, 0, 0, 128};
-  std::copy(bits, bits + 8, px);
+  const uint8_t bits[8] = {0, 0, 0, 255, 0, 0, 0, 128};
+  HBITMAP sb = CreateBitmap(2, 1, 1, 32, bits);
+  HGDIOBJ old = SelectObject(src, sb);
   BLENDFUNCTION perPixel{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   ASSERT_TRUE(AlphaBlend(dc, 0, 0, 2, 1, src, 0, 0, 2, 1, perPixel));
   EXPECT_EQ(Px(0, 0), kBlack);

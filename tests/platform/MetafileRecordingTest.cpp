@@ -146,7 +146,7 @@ void DrawShapes(HDC dc) {
   CloseFigure(dc);
   EndPath(dc);
   FillPath(dc);
-  HBITMAP stripes = CreateBitmap(8, 8, 1, 24, nullptr);
+  HBITMAP stripes = CreateBitmap(8, 8, 1, 32, nullptr);
   HDC mem = CreateCompatibleDC(nullptr);
   HGDIOBJ oldBmp = SelectObject(mem, stripes);
   for (int y = 0; y < 8; ++y)
@@ -174,8 +174,8 @@ void DrawShapes(HDC dc) {
   ExtTextOutW(dc, 36, 10, ETO_OPAQUE, &patch, nullptr, 0, nullptr);
   // Blended with its own alpha (premultiplied red at half), and copied but for its red pixels.
   const uint8_t half[16] = {0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128, 0, 0, 128, 128};
-  const uint8_t keyed[6] = {0, 0, 255, 255, 0, 0};  // red, blue
-  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 24, keyed);
+  const uint8_t keyed[8] = {0, 0, 255, 0, 255, 0, 0, 0};  // red, blue
+  HBITMAP blend = CreateBitmap(2, 2, 1, 32, half), key = CreateBitmap(2, 1, 1, 32, keyed);
   HDC src = CreateCompatibleDC(nullptr);
   HGDIOBJ was = SelectObject(src, blend);
   AlphaBlend(dc, 26, 0, 6, 4, src, 0, 0, 2, 2, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA});
@@ -188,21 +188,26 @@ void DrawShapes(HDC dc) {
   ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
 }
 
-TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+// What draw draws, recorded into a 40 x 30 metafile and played, and drawn directly.
+void PlayedAndDirect(const std::function<void(HDC)>& draw, TBitmap& played, TBitmap& direct) {
   TMetafile mf;
   mf.SetWidth(40);
   mf.SetHeight(30);
   {
     TMetafileCanvas canvas(&mf, nullptr);
-    DrawShapes(canvas.GetHandle());
+    draw(canvas.GetHandle());
   }
-  TBitmap played, direct;
   Paint(played, [&](TCanvas* c) { c->Draw(0, 0, &mf); });
   Paint(direct, [&](TCanvas* c) {
     const int level = SaveDC(c->GetHandle());
-    DrawShapes(c->GetHandle());
+    draw(c->GetHandle());
     RestoreDC(c->GetHandle(), level);
   });
+}
+
+TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
+  TBitmap played, direct;
+  PlayedAndDirect(DrawShapes, played, direct);
   EXPECT_TRUE(SamePixels(played, direct));
   EXPECT_EQ(played.Canvas()->GetPixel(8, 5), TColor(0x00A000));  // inside the ellipse, shifted
   EXPECT_EQ(played.Canvas()->GetPixel(17, 14), TColor(0x00A000));  // the filled path
@@ -213,6 +218,64 @@ TEST(MetafileRecording, ShapesPathsClipsAndPatternsPlayAsDrawnDirectly) {
   EXPECT_NEAR(GetGValue(half), 127, 1);
   EXPECT_EQ(played.Canvas()->GetPixel(33, 25), clWhite);  // the transparent half
   EXPECT_EQ(played.Canvas()->GetPixel(36, 25), clBlue);
+}
+
+// Curves, an arc reached by a line, a gradient, region drawing and a one-bit pattern brush.
+void DrawCurvesAndRegions(HDC dc) {
+  const POINT curve[4] = {{2, 2}, {14, 2}, {14, 10}, {2, 10}};
+  PolyBezier(dc, curve, 4);
+  MoveToEx(dc, 16, 2, nullptr);
+  const POINT on[3] = {{20, 12}, {24, 2}, {28, 8}};
+  PolyBezierTo(dc, on, 3);
+  ArcTo(dc, 28, 2, 38, 12, 38, 7, 33, 12);
+  // A palette DIB (2 x 2, 8 bits: red, green / blue, black), stretched.
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD colours[4];
+  } info{{40, 2, 2, 1, 8, BI_RGB, 8, 0, 0, 4, 0}, {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {0, 0, 0, 0}}};
+  const uint8_t indexes[8] = {2, 3, 0, 0, 0, 1, 0, 0};  // bottom row first
+  StretchDIBits(dc, 10, 22, 8, 6, 0, 0, 2, 2, indexes, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
+                SRCCOPY);
+  TRIVERTEX v[2] = {{0, 14, 0xFF00, 0, 0, 0}, {20, 20, 0, 0, 0xFF00, 0}};
+  GRADIENT_RECT r{0, 1};
+  GradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_H);
+  HRGN rgn = CreateRectRgn(22, 14, 30, 22);
+  HRGN more = CreateRectRgn(22, 22, 26, 28);
+  CombineRgn(rgn, rgn, more, RGN_OR);
+  HBRUSH blue = CreateSolidBrush(0xFF0000);
+  FrameRgn(dc, rgn, blue, 1, 1);
+  OffsetRgn(rgn, 9, 0);
+  InvertRgn(dc, rgn);
+  const uint8_t checks[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+  HBITMAP mono = CreateBitmap(8, 8, 1, 1, checks);
+  HBRUSH pattern = CreatePatternBrush(mono);
+  DeleteObject(mono);
+  HGDIOBJ old = SelectObject(dc, pattern);
+  SetTextColor(dc, 0x0000FF);
+  SetBkColor(dc, 0x00FF00);
+  OffsetRgn(rgn, -31, 0);
+  PaintRgn(dc, rgn);
+  SelectObject(dc, old);
+  DeleteObject(pattern);
+  DeleteObject(blue);
+  DeleteObject(more);
+  DeleteObject(rgn);
+}
+
+TEST(MetafileRecording, CurvesGradientsRegionsAndMonochromeBrushesPlayAsDrawnDirectly) {
+  TBitmap played, direct;
+  PlayedAndDirect(DrawCurvesAndRegions, played, direct);
+  EXPECT_TRUE(SamePixels(played, direct));
+  const TColor shade = played.Canvas()->GetPixel(9, 16);  // the gradient, 9/20 of the way to blue
+  EXPECT_NEAR(GetRValue(shade), 140, 1);
+  EXPECT_NEAR(GetBValue(shade), 115, 1);
+  EXPECT_EQ(played.Canvas()->GetPixel(22, 16), TColor(0xFF0000));  // the blue frame
+  EXPECT_EQ(played.Canvas()->GetPixel(33, 16), clBlack);           // white inverted
+  EXPECT_EQ(played.Canvas()->GetPixel(11, 23), clRed);             // the palette DIB
+  EXPECT_EQ(played.Canvas()->GetPixel(16, 27), clBlack);
+  // The checked brush in the text (red) and background (green) colours.
+  EXPECT_EQ(played.Canvas()->GetPixel(0, 15), TColor(0x0000FF));
+  EXPECT_EQ(played.Canvas()->GetPixel(1, 15), TColor(0x00FF00));
 }
 
 TEST(MetafileRecording, AMetafileDrawnIntoARecordingPlaysInside) {
@@ -365,8 +428,8 @@ TEST(MetafileRecording, AlphaAndTransparentBlitsKeepTheirOpaquePixelsInAWindowsM
   // quarter.
   const uint8_t pixels[24] = {0, 0, 255, 255, 0, 0, 0, 0, 128, 0, 0, 128, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 64, 64};
   HBITMAP alpha = CreateBitmap(3, 2, 1, 32, pixels);
-  const uint8_t plain[6] = {255, 0, 0, 0, 0, 255};  // blue, red
-  HBITMAP opaque = CreateBitmap(2, 1, 1, 24, plain);
+  const uint8_t plain[8] = {255, 0, 0, 0, 0, 0, 255, 0};  // blue, red
+  HBITMAP opaque = CreateBitmap(2, 1, 1, 32, plain);
   // An image list image with a masked left column, and a bitmap with lime for transparent.
   TCustomImageList list;
   list.SetWidth(4);

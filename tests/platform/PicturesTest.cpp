@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <vector>
+
+#include <cstdio>  // before the JPEG library, which needs FILE
+#include <jpeglib.h>
 
 #include "Classes.h"
 #include "PictureFixtures.h"
@@ -57,6 +61,7 @@ TEST(Pictures, EveryFormatLoadsAndSavesByteForByte) {
       {"bitmap8.bmp", TBitmap::StaticClass(), 5, 4},     {"shapes.emf", TMetafile::StaticClass(), 40, 30},
       {"placeable.wmf", TMetafile::StaticClass(), 40, 30}, {"alpha.png", TWICImage::StaticClass(), 4, 3},
       {"small.jpg", TWICImage::StaticClass(), 16, 8},    {"bitmap8.bmp", TWICImage::StaticClass(), 5, 4},
+      {"chart.wmf", TMetafile::StaticClass(), 192, 144}, {"curves.emf", TMetafile::StaticClass(), 40, 30},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::string(r.File) + " as " + r.Class->Name);
@@ -130,6 +135,107 @@ TEST(Pictures, DecodedPixelsOfEachFormat) {
   EXPECT_NEAR(int(c >> 16), 240, 6);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 224, 6);
   EXPECT_NEAR(int(c & 0xFF), 128, 20);  // chroma is subsampled
+}
+
+// A 2 x 1 BMP of 16 bits a pixel: BI_RGB (5-5-5) or bit fields with the masks after the header.
+std::string SixteenBitBmp(bool fields, uint32_t r, uint32_t g, uint32_t b, uint16_t first, uint16_t second) {
+  std::string out = "BM";
+  auto le32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) out.push_back(char((v >> (8 * k)) & 0xFF)); };
+  auto le16 = [&](uint16_t v) { out.push_back(char(v & 0xFF)); out.push_back(char(v >> 8)); };
+  const uint32_t bitsAt = 14 + 40 + (fields ? 12 : 0);
+  le32(bitsAt + 4);
+  le32(0);
+  le32(bitsAt);
+  for (uint32_t v : {40u, 2u, 1u}) le32(v);
+  le16(1);
+  le16(16);
+  for (uint32_t v : {fields ? 3u : 0u, 4u, 3780u, 3780u, 0u, 0u}) le32(v);
+  if (fields)
+    for (uint32_t m : {r, g, b}) le32(m);
+  le16(first);
+  le16(second);
+  return out;
+}
+
+// A JPEG of 16 x 16 pixels in four solid quarters (red, green, blue-grey, dark yellow), encoded
+// from RGB, or as CMYK (with Adobe's marker and the inverted channels Adobe's programs write),
+// or as YCCK.
+std::string QuarterJpeg(J_COLOR_SPACE space) {
+  const uint8_t quarters[4][3] = {{220, 30, 40}, {30, 200, 60}, {90, 110, 160}, {120, 110, 20}};
+  jpeg_compress_struct c{};
+  jpeg_error_mgr e{};
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &buffer, &size);
+  c.image_width = 16;
+  c.image_height = 16;
+  const bool four = space != JCS_RGB;
+  c.input_components = four ? 4 : 3;
+  c.in_color_space = four ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  if (space == JCS_YCCK) jpeg_set_colorspace(&c, JCS_YCCK);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> row(16 * 4);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const uint8_t* q = quarters[(y / 8) * 2 + x / 8];
+      if (!four) {
+        std::memcpy(&row[size_t(x) * 3], q, 3);
+        continue;
+      }
+      // Black is what the lightest channel leaves; each ink the rest. Stored inverted: what
+      // of white each channel keeps.
+      const int top = std::max({q[0], q[1], q[2]});
+      for (int k = 0; k < 3; ++k) row[size_t(x) * 4 + k] = uint8_t(top ? q[k] * 255 / top : 255);
+      row[size_t(x) * 4 + 3] = uint8_t(top);
+    }
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&c, &line, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::string out(reinterpret_cast<const char*>(buffer), size);
+  free(buffer);
+  return out;
+}
+
+TEST(Pictures, SixteenBitBmpsAndCmykJpegsReadTheirColours) {
+  // Colour fields widen by repeating their high bits: 31 of 5 bits is 255, 16 is 132, 32 of 6
+  // bits is 130.
+  struct Row {
+    std::string Bytes;
+    uint32_t First, Second;
+  } rows[] = {
+      {SixteenBitBmp(true, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410), 0xFFFFFF, 0x848284},
+      {SixteenBitBmp(false, 0, 0, 0, 0x7FFF, 0x4210), 0xFFFFFF, 0x848484},
+      {SixteenBitBmp(true, 0x7C00, 0x03E0, 0x001F, 0x7C00, 0x001F), 0xFF0000, 0x0000FF},
+  };
+  for (const Row& r : rows) {
+    TBitmap bmp;
+    TBytesStream s(r.Bytes);
+    bmp.LoadFromStream(&s);
+    EXPECT_EQ(Rgb(bmp, 0, 0), r.First);
+    EXPECT_EQ(Rgb(bmp, 1, 0), r.Second);
+    TBitmap viaWic;
+    viaWic.Assign(Load<TWICImage>(r.Bytes).get());
+    EXPECT_EQ(Rgb(viaWic, 0, 0), r.First);
+  }
+  // CMYK and YCCK files read with the colours of their RGB twin.
+  TBitmap twin;
+  twin.Assign(Load<TJPEGImage>(QuarterJpeg(JCS_RGB)).get());
+  for (J_COLOR_SPACE space : {JCS_CMYK, JCS_YCCK}) {
+    SCOPED_TRACE(int(space));
+    TBitmap b;
+    b.Assign(Load<TJPEGImage>(QuarterJpeg(space)).get());
+    ASSERT_EQ(b.GetWidth(), 16);
+    for (auto [x, y] : {std::pair{3, 3}, {12, 3}, {3, 12}, {12, 12}}) {
+      const uint32_t a = Rgb(b, x, y), t = Rgb(twin, x, y);
+      for (int shift : {0, 8, 16}) EXPECT_NEAR(int((a >> shift) & 0xFF), int((t >> shift) & 0xFF), 8) << x << "," << y;
+    }
+  }
 }
 
 // A hand-made 4-bit BMP of 3 x 2 pixels: indexes 1, 2, 3 on the top row and 3, 2, 1 below,

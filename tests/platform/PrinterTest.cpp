@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "Printers.h"
 #include "SysUtils.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ std::string TempPdf(const char* name) {
 bool HaveTool(const char* tool) {
   std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
-}
-
-std::string RunTool(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buf[512];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Combining marks stay on their letters when text output widens characters: with a dx array,
-// with character extra and through glyph numbers from placement.
+// with character extra, through glyph numbers from placement and through a script string.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "FontTypes.h"
 #include "GdiText.h"
+#include "ScriptString.h"
 #include "WinGdi.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr int W = 200, H = 70;
 constexpr int kExtra = 20;
 
-enum TPath { pathDx, pathCharExtra, pathGlyphs };
+enum TPath { pathDx, pathCharExtra, pathGlyphs, pathScriptString };
 
 class TextMarksTest : public ::testing::TestWithParam<TPath> {
  protected:
@@ -49,7 +50,8 @@ class TextMarksTest : public ::testing::TestWithParam<TPath> {
     const int X = 60, Y = 10;
     int n = static_cast<int>(s.size());
     switch (path) {
-      case pathDx: {
+      case pathDx:
+      case pathScriptString: {
         // Per-unit advances as measuring gives them, each advancing unit widened.
         std::vector<int> ext(n), dx(n);
         SIZE sz{};
@@ -59,7 +61,16 @@ class TextMarksTest : public ::testing::TestWithParam<TPath> {
           dx[i] = ext[i] - (i > 0 ? ext[i - 1] : 0);
           if (dx[i] > 0) dx[i] += kExtra;
         }
-        ExtTextOutW(dc, X, Y, 0, nullptr, s.data(), n, dx.data());
+        if (path == pathDx) {
+          ExtTextOutW(dc, X, Y, 0, nullptr, s.data(), n, dx.data());
+          break;
+        }
+        SCRIPT_STRING_ANALYSIS ssa = nullptr;
+        EXPECT_EQ(ScriptStringAnalyse(dc, s.data(), n, 2 * n + 16, -1, SSA_GLYPHS, 0, nullptr, nullptr, dx.data(),
+                                      nullptr, nullptr, &ssa),
+                  S_OK);
+        EXPECT_EQ(ScriptStringOut(ssa, X, Y, 0, nullptr, 0, 0, FALSE), S_OK);
+        ScriptStringFree(&ssa);
         break;
       }
       case pathCharExtra:
@@ -144,9 +155,9 @@ TEST_P(TextMarksTest, MarkInkLiesOverItsLetter) {
 }
 
 std::string PathName(const ::testing::TestParamInfo<TPath>& info) {
-  static const char* const names[] = {"DxArray", "CharacterExtra", "GlyphIndexes"};
+  static const char* const names[] = {"DxArray", "CharacterExtra", "GlyphIndexes", "ScriptString"};
   return names[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryOutputPath, TextMarksTest, ::testing::Values(pathDx, pathCharExtra, pathGlyphs),
+INSTANTIATE_TEST_SUITE_P(EveryOutputPath, TextMarksTest, ::testing::Values(pathDx, pathCharExtra, pathGlyphs, pathScriptString),
                          PathName);

@@ -276,7 +276,9 @@ Integer TCustomRVFormattedData::CalculateParaSectionMinWidthDef(Integer StartIte
   return CalculateParaSectionMinWidth(StartItemNo, firstPara, nullptr, GetFormatCanvas());
 }
 
-Integer TCustomRVFormattedData::CalculateMinItemWidthPlusEx(Integer ItemNo) { return CalculateParaSectionMinWidthDef(ItemNo); }
+Integer TCustomRVFormattedData::CalculateMinItemWidthPlusEx(Integer ItemNo) {
+  return CalculateParaSectionMinWidthDef(ItemNo);
+}
 
 Integer TCustomRVFormattedData::CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo) {
   if (ItemCount() == 0) return 0;

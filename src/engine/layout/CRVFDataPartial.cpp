@@ -5,12 +5,14 @@
 // range grows over the lines that floating boxes of the range reach, and every line starts from
 // the formatting state that the lines before it leave.
 #include <algorithm>
+#include <limits>
 
 #include "CRVFData.h"
 #include "RVFontCache.h"
 #include "RVFormatUtils.h"
 #include "RVFormattingState.h"
 #include "RVItem.h"
+#include "RVRectItem.h"
 #include "RVStyle.h"
 
 using namespace rvformat;
@@ -26,6 +28,8 @@ Integer RunEnd(const TRVDrawLines& Items, Integer Index, TStarts Starts) {
   return i;
 }
 
+constexpr Integer kUnknownTop = std::numeric_limits<Integer>::min();
+
 bool StartsLine(const TRVDrawLineInfo* D) { return D->FromNewLine; }
 bool StartsLineSection(const TRVDrawLineInfo* D) { return D->FromNewPara; }
 
@@ -33,6 +37,17 @@ bool StartsLineSection(const TRVDrawLineInfo* D) { return D->FromNewPara; }
 Integer LineStart(const TRVDrawLines& Items, Integer Index) {
   while (Index > 0 && !Items[Index]->FromNewLine) --Index;
   return Index;
+}
+
+// Draw items that the end of their line sizes or places by the whole line: floating anchors,
+// placeholders and objects aligned to the line's top, bottom or middle.
+bool SizedByItsLine(TCustomRVFormattedData& Data, const TRVDrawLineInfo* D, Integer ItemNo) {
+  if (D->GetClassCode() == rvdlcFloating) return true;
+  if (ItemNo < 0 || ItemNo >= Data.ItemCount()) return false;
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
+  if (item->GetBoolValue(rvbpPlaceholder)) return true;
+  auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
+  return rect && (rect->VAlign == rvvaAbsTop || rect->VAlign == rvvaAbsBottom || rect->VAlign == rvvaAbsMiddle);
 }
 
 // A value that indexes a deleted range First .. Last: below it stays, inside it is gone (-1),
@@ -171,6 +186,20 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       endDI = RunEnd(DrawItems, next, StartsLine) - 1;
       AdjustDrawItemsForFormatParas(startDI, endDI, ItemsInserted);
     }
+    // The range starts where the line before it ends: at the lowest bottom of its draw items.
+    // An object aligned to that line can reach below what the line's spacing let it have; then
+    // that line is formatted with the range.
+    for (;;) {
+      if (startDI == 0) break;
+      bool aligned = false;
+      for (Integer i = LineStart(DrawItems, startDI - 1); i < startDI && !aligned; ++i)
+        aligned = DrawItems[i]->GetClassCode() != rvdlcFloating &&
+                  SizedByItsLine(*this, DrawItems[i], DrawItems[i]->ItemNo);
+      if (!aligned) break;
+      Integer s = startDI - 1, e = endDI;
+      AdjustDrawItemsForFormatParas(s, e, ItemsInserted);
+      startDI = s;
+    }
 
     // The items of the range.
     auto itemsBefore = [&](Integer DItemNo) {
@@ -182,25 +211,30 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     nextItem = firstItem;
     rangeFirstItem = firstItem;
 
-    // The line before the range ends where its lowest draw item ends; the line after it began at
-    // the top of its highest draw item, or higher where a box that begins it pushed it below
-    // itself (the box stands where the line began).
+    // The line before the range ends where its lowest draw item ends (its spacing below counted).
     Integer top = topMargin;
     if (startDI > 0)
       for (Integer i = LineStart(DrawItems, startDI - 1); i < startDI; ++i) {
         const TRVDrawLineInfo* d = DrawItems[i];
         top = std::max(top, d->Top + d->Height + d->GetExtraSpaceBelow());
       }
+    // Where the line at DItemNo (after the range, numbered before the change) began. A box that
+    // begins a line was placed where the line began (it may have pushed the line below itself).
+    // Otherwise, without draw items that the line's end sized or placed, its highest draw item
+    // (less the space above that its spacing gave) began there. Else the line cannot tell
+    // (kUnknownTop), and is formatted with the range.
     auto lineTop = [&](Integer DItemNo) {
-      Integer t = DrawItems[DItemNo]->Top - DrawItems[DItemNo]->GetExtraSpaceAbove();
+      const TRVDrawLineInfo* first = DrawItems[DItemNo];
+      if (first->GetClassCode() == rvdlcFloating) return static_cast<const TRVFloatingDrawLineInfo*>(first)->FloatTop;
+      Integer t = MaxInt;
       for (Integer i = DItemNo, e = RunEnd(DrawItems, DItemNo, StartsLine); i < e; ++i) {
         const TRVDrawLineInfo* d = DrawItems[i];
+        if (SizedByItsLine(*this, d, d->ItemNo + ItemsInserted)) return kUnknownTop;
         t = std::min(t, d->Top - d->GetExtraSpaceAbove());
-        if (d->GetClassCode() == rvdlcFloating) t = std::min(t, static_cast<const TRVFloatingDrawLineInfo*>(d)->FloatTop);
       }
       return t;
     };
-    Integer oldNext = endDI + 1 < oldCount ? lineTop(endDI + 1) : -1;
+    Integer oldNext = kUnknownTop;
     const Integer vOffs = GetVOffs();
     area = TRect(0, top - vOffs - 10, GetWidth(), 0);
 
@@ -227,11 +261,12 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       reachesEnd = lastItem >= ItemCount() - 1;
       if (reachesEnd) break;
       // The next line section follows the lines of the range unchanged, unless a box of the range
-      // reaches it or a box reached it before.
+      // reaches it, a box reached it before, or it cannot tell where it began.
       const Integer nextDI = st.InsertIndex + DrawItems.DeletedCount();
       const bool boxesInForce = (st.Floats && st.Floats->Count() > 0) || st.HasFloatingOnLine;
       const bool reachedBefore = nextDI < DrawItems.Count() && DrawItems[nextDI]->FloatingAboveUsed;
-      if (!boxesInForce && !reachedBefore) break;
+      oldNext = nextDI < DrawItems.Count() ? lineTop(nextDI) : kUnknownTop;
+      if (!boxesInForce && !reachedBefore && oldNext != kUnknownTop) break;
       DrawItems.DeleteMarked();
       holeOpen = false;
       // The draw items after the range learn the item numbers of the change now; the next
@@ -242,7 +277,6 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       const Integer sectionEnd = RunEnd(DrawItems, st.InsertIndex, StartsLineSection) - 1;
       firstItem = lastItem + 1;
       lastItem = std::min(itemsBefore(sectionEnd + 1), ItemCount() - 1);
-      oldNext = sectionEnd + 1 < DrawItems.Count() ? lineTop(sectionEnd + 1) : -1;
       DrawItems.MarkForDelete(st.InsertIndex, sectionEnd);
       holeOpen = true;
     }
@@ -278,7 +312,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     const Integer oldBottom = DocumentHeight - bottomMargin;
     Integer bottom;
     const bool renumber = ItemsInserted != 0 || DrawItems.Count() != baseCount;
-    const bool moved = renumber || B != oldNext;
+    const bool moved = reachesEnd || renumber || B != oldNext;
     if (reachesEnd) {
       bottom = st.LineBaseline + st.LineDescent;
       const Integer lastShown = GetLastDisplayedItemNo();
@@ -328,7 +362,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
   }
   endPass();
   LastReformattedArea = area;
-  InvalidateReformattedArea(area);
+  InvalidateRect(area, false);
   EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
 }
 

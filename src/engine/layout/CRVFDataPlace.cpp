@@ -514,7 +514,9 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
       top = State.LineTop + State.ReqAscent - (A + V);
     }
     State.LineBaseline += State.LineDescent + State.LineAscent;
-    State.LineDescent = lineAligned ? 0 : height - State.LineAscent;
+    // What the object itself reaches below the baseline (a line raised to its required ascent
+    // moved the object down, not the baseline up).
+    State.LineDescent = lineAligned ? 0 : height - (A + V);
     ++State.CharsOnLine;
   }
   ApplyRequiredDescent(para, State);

@@ -83,6 +83,7 @@ void TBitmap::ReplaceImage(Integer w, Integer h, TPixelFormat pf, bool keepPixel
     nh = CreateBitmap(w, h, 1, pf == pf24bit ? 24 : pf == pf32bit ? 32 : pf == pf1bit ? 1 : 32, nullptr);
     if (!nh) throw EOutOfResources("Out of system resources");
     TGdiBitmap* nb = Obj(nh);
+    nb->DeviceDependent = false;  // the framework's bitmaps are DIB sections of their format
     if (pf != pf1bit && pf != pf24bit && pf != pf32bit) {
       // The device format ignores alpha.
       nb->Image = NewBitmapImage(w, h, 0);
@@ -423,10 +424,20 @@ void TBitmap::LoadBody(const uint8_t* fh, const std::string& body) {
   } else {
     throw EInvalidGraphic("Bitmap image is not valid");
   }
-  QByteArray all(reinterpret_cast<const char*>(fh), 14);
-  all.append(body.data(), qsizetype(body.size()));
   QImage img;
-  if (!img.loadFromData(all, "BMP") || img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (hdrSize >= 40 && bits == 16 && (compression == BI_RGB || compression == BI_BITFIELDS)) {
+    // Sixteen-bit colour fields are widened by repeating their high bits (31 of 5 bits is 255),
+    // which the image reader does not do.
+    const int64_t start = offBits >= 14 ? int64_t(offBits) - 14 : int64_t(hdrSize);
+    img = DecodeDib(reinterpret_cast<const BITMAPINFO*>(p), size_t(take), p + start, size_t(take - start), DIB_RGB_COLORS);
+    if (img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+    const bool alpha = compression == BI_BITFIELDS && hdrSize >= 56 && ReadLE32(p + 52) != 0;
+    if (!alpha) img = img.convertToFormat(QImage::Format_RGB32);
+  } else {
+    QByteArray all(reinterpret_cast<const char*>(fh), 14);
+    all.append(body.data(), qsizetype(body.size()));
+    if (!img.loadFromData(all, "BMP") || img.isNull()) throw EInvalidGraphic("Bitmap image is not valid");
+  }
   if (img.hasAlphaChannel()) {
     // Bit-field files with an alpha mask keep their alpha, stored as 32-bit files without bit
     // fields are: the bytes as they stand (blue, green, red, alpha).

@@ -1,6 +1,7 @@
 // The Qt widgets behind windowed controls. A widget mirrors its control's state whenever that
 // state changes; the control stays the owner of the truth, so nothing here is read back except
-// the focus.
+// the focus. The standard controls get Qt's own widgets; every other windowed control gets the
+// window host's widget (WindowHost.cpp), which shows its window's back buffer and scroll bars.
 #include <QApplication>
 #include <QFrame>
 #include <QImage>
@@ -16,10 +17,7 @@
 #include "DCInternal.h"
 #include "GuiApplication.h"
 #include "StdCtrls.h"
-
-struct TControlWidget {
-  std::unique_ptr<QWidget> Widget;
-};
+#include "WindowInternal.h"
 
 namespace {
 QString QStr(const UnicodeString& s) {
@@ -50,31 +48,49 @@ bool WidgetsAvailable() {
 }
 }  // namespace
 
+namespace {
+// The widget in which a control's children sit.
+QWidget* ParentWidgetOf(TWinControl* Control) {
+  TControlWidget* pw = Control->Parent() ? Control->Parent()->Widget() : nullptr;
+  return pw ? pw->Client : nullptr;
+}
+}  // namespace
+
 TControlWidget* RVCreateControlWidget(TWinControl* Control) {
   if (!Control || !WidgetsAvailable()) return nullptr;
-  QWidget* parent = Control->Parent() && Control->Parent()->Widget() ? Control->Parent()->Widget()->Widget.get()
-                                                                      : nullptr;
+  QWidget* parent = ParentWidgetOf(Control);
   auto w = std::make_unique<TControlWidget>();
   if (dynamic_cast<TButton*>(Control))
-    w->Widget = std::make_unique<QPushButton>(parent);
+    w->Widget = new QPushButton(parent);
   else if (dynamic_cast<TMemo*>(Control))
-    w->Widget = std::make_unique<QPlainTextEdit>(parent);
+    w->Widget = new QPlainTextEdit(parent);
   else if (dynamic_cast<TCustomEdit*>(Control))
-    w->Widget = std::make_unique<QLineEdit>(parent);
+    w->Widget = new QLineEdit(parent);
   else if (dynamic_cast<TPanel*>(Control)) {
-    auto frame = std::make_unique<QFrame>(parent);
+    auto* frame = new QFrame(parent);
     frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    w->Widget = std::move(frame);
-  } else
-    w->Widget = std::make_unique<QWidget>(parent);
-  w->Widget->setAttribute(Qt::WA_DontShowOnScreen, qgetenv("QT_QPA_PLATFORM") == "offscreen");
+    w->Widget = frame;
+  }
+  if (w->Widget) {
+    w->Client = w->Widget;
+    w->Widget->setAttribute(Qt::WA_DontShowOnScreen, qgetenv("QT_QPA_PLATFORM") == "offscreen" && !parent);
+  } else {
+    w->Widget = RVCreateHostWidget(Control, parent, &w->Client);
+    w->Hosted = true;
+  }
+  RVWatchWidgetFocus(w->Widget, Control->WindowHandle());
   return w.release();
 }
 
 void RVDestroyControlWidget(TControlWidget* Widget) {
   if (!Widget) return;
-  // A child widget freed by its Qt parent first would be freed twice: children are detached.
-  if (Widget->Widget) Widget->Widget->setParent(nullptr);
+  if (Widget->Hosted)
+    RVDestroyHostWidget(Widget->Widget);
+  else if (Widget->Widget) {
+    // A child widget freed by its Qt parent first would be freed twice: children are detached.
+    Widget->Widget->setParent(nullptr);
+    delete Widget->Widget;
+  }
   delete Widget;
 }
 
@@ -89,9 +105,12 @@ void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw) {
 void RVSyncControlWidget(TWinControl* Control) {
   TControlWidget* cw = Control ? Control->Widget() : nullptr;
   if (!cw || !cw->Widget) return;
-  QWidget* w = cw->Widget.get();
-  QWidget* parent = Control->Parent() && Control->Parent()->Widget() ? Control->Parent()->Widget()->Widget.get()
-                                                                      : nullptr;
+  if (cw->Hosted) {
+    RVSyncHostWidget(Control, cw->Widget);
+    return;
+  }
+  QWidget* w = cw->Widget;
+  QWidget* parent = ParentWidgetOf(Control);
   if (w->parentWidget() != parent) w->setParent(parent);
   w->setGeometry(Control->Left(), Control->Top(), Control->Width(), Control->Height());
   w->setEnabled(Control->Enabled());
@@ -141,19 +160,4 @@ void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Int
     cw->Widget->render(&p, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   }
   Canvas->Draw(X, Y, &bmp);
-}
-
-void RVFocusControlWidget(TWinControl* Control) {
-  if (Control && Control->Widget() && Control->Widget()->Widget) Control->Widget()->Widget->setFocus();
-}
-
-bool RVControlWidgetFocused(const TWinControl* Control) {
-  return Control && Control->Widget() && Control->Widget()->Widget && Control->Widget()->Widget->hasFocus();
-}
-
-bool RVControlWidgetScreenOrigin(const TWinControl* Control, TPoint& Origin) {
-  if (!Control || !Control->Widget() || !Control->Widget()->Widget) return false;
-  QPoint p = Control->Widget()->Widget->mapToGlobal(QPoint(0, 0));
-  Origin = TPoint(p.x(), p.y());
-  return true;
 }

@@ -146,6 +146,25 @@ class TOwnedRasterBackend : public TDCBackend {
 
 std::unique_ptr<TDCBackend> CreateScreenBackend() { return std::make_unique<TOwnedRasterBackend>(); }
 
+void DCApplyClip(QPainter* p, const TDC& dc) {
+  if (!dc.State.HasClip) {
+    // Dropping the clip rather than switching clipping off: once switched off, the raster engine
+    // keeps the next region of several rectangles switched off too, and would paint everywhere.
+    p->setClipRegion(QRegion(), Qt::NoClip);
+    return;
+  }
+  std::vector<QRect> rects;
+  for (const auto& b : dc.State.Clip.Bands())
+    for (const auto& s : b.Spans) rects.emplace_back(s.Left, b.Top, s.Right - s.Left, b.Bottom - b.Top);
+  if (rects.empty()) {
+    p->setClipRect(QRect(0, 0, 0, 0));
+    return;
+  }
+  QRegion rgn;
+  rgn.setRects(rects.data(), static_cast<int>(rects.size()));
+  p->setClipRegion(rgn);
+}
+
 QPainter* DCPreparePainter(TDC* dc) {
   if (!dc || !dc->Backend) return nullptr;
   QPainter* p = dc->Backend->Painter();
@@ -157,20 +176,7 @@ QPainter* DCPreparePainter(TDC* dc) {
     // Pictures go onto a page with their exact pixels: a lossy encoding would blur line art and
     // change the colours a picture was given.
     p->setRenderHint(QPainter::LosslessImageRendering, true);
-    if (dc->State.HasClip) {
-      const auto& bands = dc->State.Clip.Bands();
-      std::vector<QRect> rects;
-      for (const auto& b : bands)
-        for (const auto& s : b.Spans) rects.emplace_back(s.Left, b.Top, s.Right - s.Left, b.Bottom - b.Top);
-      QRegion rgn;
-      rgn.setRects(rects.data(), static_cast<int>(rects.size()));
-      if (rects.empty())
-        p->setClipRect(QRect(0, 0, 0, 0));
-      else
-        p->setClipRegion(rgn);
-    } else {
-      p->setClipping(false);
-    }
+    DCApplyClip(p, *dc);
     dc->PainterDirty = false;
     dc->SeenGeneration = dc->Backend->PainterGeneration;
   }
@@ -329,8 +335,11 @@ int GetBitmapInfo(TGdiBitmap* bmp, int size, void* out) {
   if (bmp->Image) {
     b.bmWidth = bmp->Image->width();
     b.bmHeight = bmp->Image->height();
-    b.bmWidthBytes = bmp->BitsPerPixel == 1 ? ((b.bmWidth + 15) / 16) * 2 : bmp->Image->bytesPerLine();
-    b.bmBits = bmp->BitsPerPixel == 1 ? nullptr : bmp->Image->bits();
+    // A device bitmap's rows are counted in 16-bit words and its bits are not the caller's; a DIB
+    // section's rows are padded to 32 bits, and its bits are there to be read and written.
+    const bool device = bmp->DeviceDependent || bmp->BitsPerPixel == 1;
+    b.bmWidthBytes = device ? ((b.bmWidth * bmp->BitsPerPixel + 15) / 16) * 2 : bmp->Image->bytesPerLine();
+    b.bmBits = device ? nullptr : bmp->Image->bits();
   }
   b.bmPlanes = 1;
   b.bmBitsPixel = static_cast<WORD>(bmp->BitsPerPixel);
@@ -348,25 +357,32 @@ TGdiBitmap* NewGdiBitmap(int w, int h, int bpp) {
 }
 
 namespace {
-HBITMAP NewBitmap(int w, int h, int bpp) {
+// A device bitmap (bpp 0: the device format, 32 bits with the alpha byte ignored).
+HBITMAP NewDeviceBitmap(int w, int h, int bpp) {
   TGdiBitmap* b = NewGdiBitmap(w, h, bpp);
-  return b ? static_cast<HBITMAP>(RegisterGdiObject(b)) : nullptr;
+  if (!b) return nullptr;
+  b->DeviceDependent = true;
+  return static_cast<HBITMAP>(RegisterGdiObject(b));
 }
+HBITMAP StockBitmapHandle() { return static_cast<HBITMAP>(static_cast<HGDIOBJ>(GdiStockBitmap())); }
 }  // namespace
 
 HBITMAP CreateCompatibleBitmap(HDC h, int w, int hh) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return nullptr;
-  // As in GDI: an empty size, or a memory context still holding its 1x1 default bitmap, gives a
-  // monochrome bitmap.
-  if (w <= 0 || hh <= 0) return NewBitmap(1, 1, 1);
-  if (dc->Kind == OBJ_MEMDC && dc->State.Bitmap && dc->State.Bitmap->Stock) return NewBitmap(w, hh, 1);
-  return NewBitmap(w, hh, 0);
+  // As in GDI: no size gives the stock bitmap; a negative one, or a memory context still holding
+  // the stock bitmap, a monochrome bitmap; otherwise one of the device's depth.
+  if (w == 0 || hh == 0) return StockBitmapHandle();
+  if (w < 0 || hh < 0) return NewDeviceBitmap(1, 1, 1);
+  if (dc->Kind == OBJ_MEMDC && dc->State.Bitmap && dc->State.Bitmap->Stock) return NewDeviceBitmap(w, hh, 1);
+  const int bits = dc->Kind == OBJ_MEMDC ? dc->DeviceBits : dc->Backend ? dc->Backend->BitsPerPixel() : 32;
+  return NewDeviceBitmap(w, hh, bits == 32 ? 0 : bits);
 }
 
 HBITMAP CreateBitmap(int w, int h, UINT planes, UINT bitsPerPixel, const void* bits) {
+  if (w == 0 || h == 0) return StockBitmapHandle();
   if (planes != 1 || (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)) return nullptr;
-  HBITMAP hb = NewBitmap(w, h, static_cast<int>(bitsPerPixel));
+  HBITMAP hb = NewDeviceBitmap(w, h, static_cast<int>(bitsPerPixel));
   if (!hb || !bits) return hb;
   TGdiBitmap* b = BitmapFromHandle(hb);
   QImage& img = *b->Image;
@@ -394,6 +410,7 @@ HBRUSH CreatePatternBrush(HBITMAP hb) {
   auto* br = new TGdiBrush();
   br->Style = BS_PATTERN;
   br->PatternBitmap = hb;
+  br->Mono = b->BitsPerPixel == 1;
   br->Pattern = std::make_unique<QImage>(OpaqueImageCopy(*b->Image).convertToFormat(QImage::Format_RGB32));
   return static_cast<HBRUSH>(RegisterGdiObject(br));
 }

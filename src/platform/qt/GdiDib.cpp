@@ -25,7 +25,9 @@ struct TDibLayout {
   uint32_t Masks[4] = {0, 0, 0, 0};
 };
 
-bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
+// The layout of a DIB's header; bytes is how much of header, masks and colour table there is.
+// With whole false only the header's own fields are needed (for the size of the bits).
+bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d, bool whole = true) {
   if (bytes < 12) return false;
   const uint32_t hs = ReadLE32(p);
   if (hs == 12) {
@@ -52,9 +54,11 @@ bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
     d.TableBytes = d.Colours * (usage == DIB_PAL_COLORS ? 2 : 4);
     if (d.Compression == BI_BITFIELDS) {
       if (hs == 40) {
-        if (bytes < 52) return false;
         d.TableBytes += 12;
-        for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
+        if (bytes >= 52)
+          for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
+        else if (whole)
+          return false;
       } else if (hs >= 52) {
         for (int k = 0; k < 3; ++k) d.Masks[k] = ReadLE32(p + 40 + k * 4);
         if (hs >= 56) d.Masks[3] = ReadLE32(p + 52);
@@ -67,7 +71,7 @@ bool ReadLayout(const uint8_t* p, size_t bytes, UINT usage, TDibLayout& d) {
   if (d.Bits != 1 && d.Bits != 4 && d.Bits != 8 && d.Bits != 16 && d.Bits != 24 && d.Bits != 32) return false;
   if (d.Compression != BI_RGB && !(d.Compression == BI_BITFIELDS && (d.Bits == 16 || d.Bits == 32))) return false;
   d.Stride = ((size_t(d.Width) * size_t(d.Bits) + 31) / 32) * 4;
-  return d.HeaderSize + d.TableBytes <= bytes || usage == DIB_PAL_COLORS;
+  return !whole || d.HeaderSize + d.TableBytes <= bytes || usage == DIB_PAL_COLORS;
 }
 
 int MaskShift(uint32_t m) {
@@ -78,15 +82,22 @@ int MaskShift(uint32_t m) {
   }
   return s;
 }
+// A colour field widened to 8 bits by repeating its high bits (31 of 5 bits gives 255, 16 gives
+// 132), as Windows reads DIBs; fields wider than 8 bits keep their top 8.
 uint8_t MaskValue(uint32_t v, uint32_t m) {
   if (!m) return 0;
   const int s = MaskShift(m);
-  const uint32_t top = m >> s;
-  return uint8_t(((v & m) >> s) * 255 / top);
+  int bits = 0;
+  while (bits < 32 && (m >> s) >> bits) ++bits;
+  const uint32_t x = (v & m) >> s;
+  if (bits >= 8) return uint8_t(x >> (bits - 8));
+  uint32_t out = 0;
+  for (int k = 8 - bits; k > -bits; k -= bits) out |= k >= 0 ? x << k : x >> -k;
+  return uint8_t(out);
 }
 
-// Decodes a DIB into 32-bit pixels (B, G, R and the file's fourth byte for 32-bit DIBs, 0xFF
-// otherwise), rows from the top. Null image for data that is not a DIB we read.
+}  // namespace
+
 QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, size_t bitsBytes, UINT usage) {
   TDibLayout d;
   const auto* p = reinterpret_cast<const uint8_t*>(info);
@@ -128,7 +139,7 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
           out[0] = MaskValue(v, masks[2]);
           out[1] = MaskValue(v, masks[1]);
           out[2] = MaskValue(v, masks[0]);
-          out[3] = 0xFF;
+          out[3] = masks[3] ? MaskValue(v, masks[3]) : 0xFF;
           break;
         }
         default: {
@@ -146,6 +157,8 @@ QImage DecodeDib(const BITMAPINFO* info, size_t infoBytes, const void* bitsPtr, 
   }
   return img;
 }
+
+namespace {
 
 HBITMAP BitmapOfImage(const QImage& img, bool keepFourthByte) {
   TGdiBitmap* b = NewGdiBitmap(img.width(), img.height(), keepFourthByte ? 32 : 24);
@@ -176,7 +189,7 @@ DWORD DibImageSize(const BITMAPINFOHEADER* header) {
   TDibLayout d;
   // Headers inside metafile records need not be aligned: every field is read byte by byte.
   const auto* p = reinterpret_cast<const uint8_t*>(header);
-  if (!header || !ReadLayout(p, ReadLE32(p), DIB_RGB_COLORS, d)) return 0;
+  if (!header || !ReadLayout(p, ReadLE32(p), DIB_RGB_COLORS, d, false)) return 0;
   return DWORD(d.Stride * size_t(d.Height));
 }
 
@@ -276,6 +289,23 @@ std::string PackedDibOfImage(const QImage& img, RECT& area, bool withAlpha) {
   std::string row(stride, '\0');
   for (int r = part.height() - 1; r >= 0; --r) {
     std::memcpy(row.data(), part.constScanLine(r), size_t(part.width()) * size_t(bpp / 8));
+    out += row;
+  }
+  return out;
+}
+
+std::string MonoDibOfImage(const QImage& img) {
+  const size_t stride = (size_t(img.width()) + 31) / 32 * 4;
+  std::string out;
+  for (uint32_t v : {40u, uint32_t(img.width()), uint32_t(img.height())}) AppendLE32(out, v);
+  AppendLE16(out, 1);
+  AppendLE16(out, 1);
+  for (uint32_t v : {uint32_t(BI_RGB), uint32_t(stride * size_t(img.height())), 0u, 0u, 2u, 0u, 0x000000u, 0xFFFFFFu})
+    AppendLE32(out, v);
+  for (int y = img.height() - 1; y >= 0; --y) {
+    std::string row(stride, '\0');
+    for (int x = 0; x < img.width(); ++x)
+      if (qGray(img.pixel(x, y)) >= 128) row[size_t(x) / 8] = char(row[size_t(x) / 8] | (0x80 >> (x % 8)));
     out += row;
   }
   return out;

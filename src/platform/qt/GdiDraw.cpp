@@ -8,11 +8,17 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "DCInternal.h"
 #include "WinPictures.h"
 
 namespace {
+
+// A raster operation computed on whole pixel values (the blits below).
+void RopPixels(TDC* dst, QPainter* p, const QRect& area, const QImage* source, uint8_t code);
 
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -147,7 +153,18 @@ bool QBrushOf(const TDC& dc, const TGdiBrush* b, QBrush& out) {
     }
     case BS_PATTERN:
       if (!b->Pattern) return false;
-      out = QBrush(*b->Pattern);
+      if (b->Mono) {
+        // Black (0) bits take the text colour, white (1) bits the background colour.
+        QImage pattern = b->Pattern->convertToFormat(QImage::Format_RGB32);
+        const QRgb fg = ToQColor(dc.State.TextColor).rgb(), bg = ToQColor(dc.State.BkColor).rgb();
+        for (int y = 0; y < pattern.height(); ++y) {
+          auto* row = reinterpret_cast<QRgb*>(pattern.scanLine(y));
+          for (int x = 0; x < pattern.width(); ++x) row[x] = qGray(row[x]) >= 128 ? bg : fg;
+        }
+        out = QBrush(pattern);
+      } else {
+        out = QBrush(*b->Pattern);
+      }
       break;
     default: out = QBrush(ToQColor(b->DCColor ? dc.State.DCBrushColor : b->Color)); break;
   }
@@ -259,7 +276,7 @@ double RadialAngle(const QRectF& box, double cx, double cy, double x, double y) 
   return std::atan2(dy, dx) * 180.0 / M_PI;
 }
 
-enum class TArcKind { Arc, Pie, Chord };
+enum class TArcKind { Arc, Pie, Chord, ArcTo };
 
 // The arc, pie or chord of the ellipse in the box, counter-clockwise from the first radial
 // point to the second (clockwise with AD_CLOCKWISE); equal directions give the whole ellipse.
@@ -285,15 +302,47 @@ QPainterPath ArcPath(const QRectF& box, double cx, double cy, double xs, double 
   return path;
 }
 
+// Lines from a device point on through pts (device points): in a path they continue the open
+// figure (or start one at from), elsewhere they are stroked with the pen.
+void StrokePolyline(TDC* dc, const QPolygonF& pts);
+QPointF DevicePoint(TDC* dc, int x, int y);
+// An open line of device points: a figure of its own in a path, else stroked with the pen.
+void DrawOpenLine(TDC* dc, const QPolygonF& line) {
+  if (dc->InPath) {
+    QPainterPath p;
+    p.addPolygon(line);
+    RecordPath(dc, p, false);
+    return;
+  }
+  StrokePolyline(dc, line);
+}
+
+void ContinueFigure(TDC* dc, const QPointF& from, const QPolygonF& pts) {
+  if (dc->InPath) {
+    if (!dc->FigureOpen || dc->Path.empty()) {
+      dc->Path.push_back(TPathFigure{{{from.x(), from.y()}}, false});
+      dc->FigureOpen = true;
+    }
+    for (const QPointF& p : pts) dc->Path.back().Points.push_back({p.x(), p.y()});
+    return;
+  }
+  QPolygonF line;
+  line << from << pts;
+  StrokePolyline(dc, line);
+}
+
 BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye, TArcKind kind) {
   TDC* dc = DCFromHandle(h);
   if (!dc) return FALSE;
-  const DWORD type = kind == TArcKind::Arc ? EMR_ARC : kind == TArcKind::Pie ? EMR_PIE : EMR_CHORD;
+  const DWORD type = kind == TArcKind::Arc    ? EMR_ARC
+                     : kind == TArcKind::Pie  ? EMR_PIE
+                     : kind == TArcKind::ArcTo ? EMR_ARCTO
+                                               : EMR_CHORD;
   dc->Backend->RecordShape(*dc, type, RECT{l, t, r, b}, {l, t, r, b, xs, ys, xe, ye});
   // Radial points are logical; the arc is built in logical space and mapped.
   TPenInfo pi = PenOf(*dc);
   QRectF lbox = QRectF(QPointF(l, t), QPointF(r, b)).normalized();
-  double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+  double cx = (double(l) + r) / 2.0, cy = (double(t) + b) / 2.0;
   QTransform m = ToQTransform(dc->LogicalToDevice());
   QPainterPath devicePath, fillPath;
   RECT d;
@@ -314,6 +363,20 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
     fillPath = inBox(QRectF(d.left, d.top, d.right - d.left - 1, d.bottom - d.top - 1));
   } else {
     devicePath = fillPath = m.map(ArcPath(lbox, cx, cy, xs, ys, xe, ye, dc->State.ArcDirection, kind));
+  }
+  if (kind == TArcKind::ArcTo) {
+    // A line from the current position to the arc's start, then the arc; the position ends
+    // where the ray to the second radial point meets the ellipse.
+    const QPointF from = DevicePoint(dc, dc->State.CurPos.x, dc->State.CurPos.y);
+    const QList<QPolygonF> parts = devicePath.toSubpathPolygons();
+    QPolygonF arc = parts.isEmpty() ? QPolygonF() : parts.first();
+    const double rx = (double(r) - l) / 2, ry = (double(b) - t) / 2, ex = xe - cx, ey = ye - cy;
+    const double k = std::hypot(rx != 0 ? ex / rx : 0, ry != 0 ? ey / ry : 0);
+    const double endX = k > 0 ? cx + ex / k : cx + std::abs(rx), endY = k > 0 ? cy + ey / k : cy;
+    dc->State.CurPos = {LONG(std::clamp(std::round(endX), -2147483648.0, 2147483647.0)),
+                        LONG(std::clamp(std::round(endY), -2147483648.0, 2147483647.0))};
+    ContinueFigure(dc, from, arc);
+    return TRUE;
   }
   if (dc->InPath) {
     RecordPath(dc, devicePath, kind != TArcKind::Arc);
@@ -381,15 +444,7 @@ BOOL LineTo(HDC h, int x, int y) {
                            {x, y});
   QPointF a = DevicePoint(dc, cur.x, cur.y), b = DevicePoint(dc, x, y);
   dc->State.CurPos = {x, y};
-  if (dc->InPath) {
-    if (!dc->FigureOpen || dc->Path.empty()) {
-      dc->Path.push_back(TPathFigure{{{a.x(), a.y()}}, false});
-      dc->FigureOpen = true;
-    }
-    dc->Path.back().Points.push_back({b.x(), b.y()});
-    return TRUE;
-  }
-  StrokePolyline(dc, QPolygonF({a, b}));
+  ContinueFigure(dc, a, QPolygonF({b}));
   return TRUE;
 }
 
@@ -399,14 +454,47 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
   dc->Backend->RecordPoly(*dc, EMR_POLYLINE, pts, &count, 1);
   QPolygonF poly;
   for (int i = 0; i < count; ++i) poly << DevicePoint(dc, pts[i].x, pts[i].y);
-  if (dc->InPath) {
-    QPainterPath p;
-    p.addPolygon(poly);
-    RecordPath(dc, p, false);
-    return TRUE;
-  }
-  StrokePolyline(dc, poly);
+  DrawOpenLine(dc, poly);
   return TRUE;
+}
+
+namespace {
+// Bezier curves through device points, from a start point, flattened into a line.
+QPolygonF BezierLine(TDC* dc, const QPointF& start, const POINT* pts, size_t count) {
+  QPainterPath path(start);
+  for (size_t i = 0; i + 2 < count; i += 3)
+    path.cubicTo(DevicePoint(dc, pts[i].x, pts[i].y), DevicePoint(dc, pts[i + 1].x, pts[i + 1].y),
+                 DevicePoint(dc, pts[i + 2].x, pts[i + 2].y));
+  const QList<QPolygonF> parts = path.toSubpathPolygons();
+  return parts.isEmpty() ? QPolygonF({start}) : parts.first();
+}
+}  // namespace
+
+BOOL PolyBezier(HDC h, const POINT* pts, DWORD count) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !pts || count == 0 || (count - 1) % 3 != 0 || count > 0x7FFFFFFF) return FALSE;
+  int n = int(count);
+  dc->Backend->RecordPoly(*dc, EMR_POLYBEZIER, pts, &n, 1);
+  if (count < 4) return TRUE;
+  DrawOpenLine(dc, BezierLine(dc, DevicePoint(dc, pts[0].x, pts[0].y), pts + 1, count - 1));
+  return TRUE;
+}
+
+BOOL PolyBezierTo(HDC h, const POINT* pts, DWORD count) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !pts || count == 0 || count % 3 != 0 || count > 0x7FFFFFFF) return FALSE;
+  int n = int(count);
+  dc->Backend->RecordPoly(*dc, EMR_POLYBEZIERTO, pts, &n, 1);
+  const QPointF from = DevicePoint(dc, dc->State.CurPos.x, dc->State.CurPos.y);
+  QPolygonF line = BezierLine(dc, from, pts, count);
+  line.removeFirst();
+  dc->State.CurPos = pts[count - 1];
+  ContinueFigure(dc, from, line);
+  return TRUE;
+}
+
+BOOL ArcTo(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+  return ArcShape(h, l, t, r, b, xs, ys, xe, ye, TArcKind::ArcTo);
 }
 
 BOOL Polygon(HDC h, const POINT* pts, int count) { return PolyPolygon(h, pts, &count, 1); }
@@ -667,26 +755,71 @@ BOOL DrawFocusRect(HDC h, const RECT* r) {
   return TRUE;
 }
 
+namespace {
+// The rectangles of a region in logical coordinates, filled with a brush (recorded as the given
+// brush handle, nullptr for the selected one) or, with DSTINVERT, inverted.
+BOOL FillRegionRects(TDC* dc, const TRegionData& rgn, const QBrush& br, HBRUSH recorded, DWORD rop) {
+  const std::vector<TRegionRect> rects = rgn.Rects();
+  for (const auto& rr : rects) dc->Backend->RecordFill(*dc, RECT{rr.Left, rr.Top, rr.Right, rr.Bottom}, recorded, rop);
+  const bool invert = rop == DSTINVERT;
+  TDrawScope s(dc, invert ? R2_NOT : R2_COPYPEN);
+  if (!s.P || (invert && !dc->Backend->SupportsRasterOps())) return TRUE;
+  const QBrush& ink = invert ? QBrush(Qt::black) : br;
+  for (const auto& rr : rects) {
+    RECT lr{rr.Left, rr.Top, rr.Right, rr.Bottom};
+    QRect rect;
+    QPainterPath path;
+    if (DeviceFillPath(dc, &lr, rect, path))
+      FillDeviceRect(s.P, rect, ink);
+    else
+      s.P->fillPath(path, ink);
+  }
+  return TRUE;
+}
+}  // namespace
+
 BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
   TDC* dc = DCFromHandle(h);
   TGdiRegion* rg = RegionFromHandle(rgn);
   if (!dc || !rg) return FALSE;
   QBrush br;
   if (!BrushFromArg(*dc, brush, br)) return FALSE;
-  for (const auto& rr : rg->Data.Rects()) dc->Backend->RecordFill(*dc, RECT{rr.Left, rr.Top, rr.Right, rr.Bottom}, brush, PATCOPY);
-  TDrawScope s(dc, R2_COPYPEN);
-  if (!s.P) return TRUE;
-  // The region's coordinates are logical here.
-  for (const auto& rr : rg->Data.Rects()) {
-    RECT lr{rr.Left, rr.Top, rr.Right, rr.Bottom};
-    QRect rect;
-    QPainterPath path;
-    if (DeviceFillPath(dc, &lr, rect, path))
-      FillDeviceRect(s.P, rect, br);
-    else
-      s.P->fillPath(path, br);
+  return FillRegionRects(dc, rg->Data, br, brush, PATCOPY);
+}
+
+BOOL PaintRgn(HDC h, HRGN rgn) {
+  TDC* dc = DCFromHandle(h);
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!dc || !rg) return FALSE;
+  QBrush br;
+  if (!QBrushOf(*dc, dc->State.Brush, br)) return TRUE;  // a null brush paints nothing
+  return FillRegionRects(dc, rg->Data, br, nullptr, PATCOPY);
+}
+
+BOOL InvertRgn(HDC h, HRGN rgn) {
+  TDC* dc = DCFromHandle(h);
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!dc || !rg) return FALSE;
+  return FillRegionRects(dc, rg->Data, QBrush(), nullptr, DSTINVERT);
+}
+
+// The border is what the region loses when it is moved by w and by h each way and only the part
+// common to all four moves is kept.
+BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int w, int hh) {
+  TDC* dc = DCFromHandle(h);
+  TGdiRegion* rg = RegionFromHandle(rgn);
+  if (!dc || !rg) return FALSE;
+  QBrush br;
+  if (!BrushFromArg(*dc, brush, br)) return FALSE;
+  const int32_t limit = TRegionData::Limit;
+  const int32_t dx = std::clamp(w, -limit, limit), dy = std::clamp(hh, -limit, limit);
+  TRegionData inner = rg->Data;
+  for (auto [x, y] : {std::pair{-dx, 0}, std::pair{dx, 0}, std::pair{0, -dy}, std::pair{0, dy}}) {
+    TRegionData moved = rg->Data;
+    moved.Offset(x, y);
+    inner = TRegionData::Combine(inner, moved, TRegionOp::And);
   }
-  return TRUE;
+  return FillRegionRects(dc, TRegionData::Combine(rg->Data, inner, TRegionOp::Diff), br, brush, PATCOPY);
 }
 
 COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
@@ -738,10 +871,19 @@ BOOL PatBlt(HDC h, int x, int y, int w, int hh, DWORD rop) {
   }
   QRect rect;
   QPainterPath path;
-  if (DeviceFillPath(dc, &lr, rect, path))
+  const bool isRect = DeviceFillPath(dc, &lr, rect, path);
+  const QImage* target = dc->Backend->Image();
+  if (isRect && target && target->format() == QImage::Format_ARGB32_Premultiplied &&
+      dc->Backend->SupportsRasterOps()) {
+    // On a 32-bit surface the operation works on whole pixel values, as GDI's does: the
+    // pattern's fourth byte is zero, and inverting turns the fourth byte too.
+    const QRect area = rect.normalized().intersected(QRect(QPoint(0, 0), target->size()));
+    if (!area.isEmpty()) RopPixels(dc, s.P, area, nullptr, static_cast<uint8_t>(rop >> 16));
+  } else if (isRect) {
     FillDeviceRect(s.P, rect.normalized(), br);
-  else
+  } else {
     s.P->fillPath(path, br);
+  }
   return TRUE;
 }
 
@@ -876,7 +1018,8 @@ bool BlitRop(DWORD rop, QPainter::CompositionMode& mode) {
 // Source and destination rectangles in device pixels; a negative size mirrors.
 struct TBlitRects {
   QRect Dst, Src;
-  bool MirrorX = false, MirrorY = false;
+  bool MirrorX = false, MirrorY = false;        // the source turns over on its way
+  bool DstMirrorX = false, DstMirrorY = false;  // ... because the destination runs backwards
 };
 
 // One logical axis of a blit: a negative extent covers x + w + 1 to x, as GDI does, and mirrors.
@@ -898,8 +1041,10 @@ bool BlitRects(TDC* dst, int x, int y, int w, int h, TDC* src, int sx, int sy, i
   if (!dst->MapRect(x0, y0, x1, y1, d) || !src->MapRect(sx0, sy0, sx1, sy1, s)) return false;
   POINT d0 = dst->MapPointRound(x0, y0), d1 = dst->MapPointRound(x1, y1);
   POINT s0 = src->MapPointRound(sx0, sy0), s1 = src->MapPointRound(sx1, sy1);
-  out.MirrorX = (rx != (d1.x < d0.x)) != (rsx != (s1.x < s0.x));
-  out.MirrorY = (ry != (d1.y < d0.y)) != (rsy != (s1.y < s0.y));
+  out.DstMirrorX = rx != (d1.x < d0.x);
+  out.DstMirrorY = ry != (d1.y < d0.y);
+  out.MirrorX = out.DstMirrorX != (rsx != (s1.x < s0.x));
+  out.MirrorY = out.DstMirrorY != (rsy != (s1.y < s0.y));
   out.Dst = QRect(d.left, d.top, d.right - d.left, d.bottom - d.top);
   out.Src = QRect(s.left, s.top, s.right - s.left, s.bottom - s.top);
   return out.Dst.width() > 0 && out.Dst.height() > 0 && out.Src.width() > 0 && out.Src.height() > 0;
@@ -922,28 +1067,6 @@ bool ClipBlit(TBlitRects& r, const QSize& target) {
   return true;
 }
 
-// Shrinking in the black-on-white (or white-on-black) mode combines the pixels that fall
-// together by AND (or OR), so that thin black (or white) lines survive; enlarging repeats pixels.
-QImage ScaleCombining(const QImage& src, const QSize& size, bool andMode) {
-  QImage in = src.convertToFormat(QImage::Format_RGB32);
-  QImage out(size, QImage::Format_RGB32);
-  const int sw = in.width(), sh = in.height(), dw = size.width(), dh = size.height();
-  for (int dy = 0; dy < dh; ++dy) {
-    int y0 = int(int64_t(dy) * sh / dh), y1 = std::max(y0 + 1, int(int64_t(dy + 1) * sh / dh));
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(dy));
-    for (int dx = 0; dx < dw; ++dx) {
-      int x0 = int(int64_t(dx) * sw / dw), x1 = std::max(x0 + 1, int(int64_t(dx + 1) * sw / dw));
-      QRgb acc = andMode ? 0xFFFFFFFFu : 0xFF000000u;
-      for (int y = y0; y < y1 && y < sh; ++y) {
-        const auto* srcLine = reinterpret_cast<const QRgb*>(in.constScanLine(y));
-        for (int x = x0; x < x1 && x < sw; ++x) acc = andMode ? (acc & srcLine[x]) : (acc | srcLine[x]);
-      }
-      line[dx] = acc | 0xFF000000u;
-    }
-  }
-  return out;
-}
-
 // Nearest-pixel scaling as GDI steps through the source: destination pixel i takes source pixel
 // i * source size / destination size, the first of the pixels that fall together (so that a
 // one-pixel destination shows the source's first pixel, not its middle one). 32-bit pixels are
@@ -963,15 +1086,75 @@ QImage ScaleNearest(const QImage& src, const QSize& size) {
   return out;
 }
 
+// The source cut to a clipped blit (ClipBlit), mirrored and scaled: smoothly in the halftone
+// mode, else to the nearest pixel.
 QImage PrepareSource(const QImage& srcImg, const TBlitRects& r, int stretchMode) {
   QImage part = srcImg.copy(r.Src);
   if (r.MirrorX || r.MirrorY) part = part.mirrored(r.MirrorX, r.MirrorY);
   if (part.size() == r.Dst.size()) return part;
-  bool shrinks = r.Dst.width() < part.width() || r.Dst.height() < part.height();
-  if (shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK))
-    return ScaleCombining(part, r.Dst.size(), stretchMode == BLACKONWHITE);
   if (stretchMode == HALFTONE) return part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return ScaleNearest(part, r.Dst.size());
+}
+
+// The source pixels that visible destination pixels take along one axis, [From, To) each, worked
+// out over the whole blit so that cutting it to the target never changes which source pixels
+// meet where. Both sides are stepped from their own start (the far end of a side that runs
+// backwards): the d-th destination pixel takes the source pixel d * source size / destination
+// size and, when merging, the pixels after it up to the next destination pixel's.
+struct TAxisSpans {
+  std::vector<int> From, To;
+};
+TAxisSpans AxisSpans(int dstStart, int dstLen, bool dstMirror, int srcStart, int srcLen, bool srcMirror, int visStart,
+                     int visLen, bool merge) {
+  TAxisSpans a;
+  a.From.resize(static_cast<size_t>(visLen));
+  a.To.resize(static_cast<size_t>(visLen));
+  for (int v = 0; v < visLen; ++v) {
+    int64_t d = int64_t(visStart) - dstStart + v;
+    if (dstMirror) d = dstLen - 1 - d;
+    int lo = int(d * srcLen / dstLen), hi = lo + 1;
+    if (merge) hi = std::max(hi, int((d + 1) * srcLen / dstLen));
+    if (srcMirror) std::tie(lo, hi) = std::pair(srcLen - hi, srcLen - lo);
+    a.From[v] = srcStart + lo;
+    a.To[v] = srcStart + hi;
+  }
+  return a;
+}
+
+// The source as the visible part vis of the destination shows it. Shrinking in the
+// black-on-white (white-on-black) mode merges the pixels that fall together by AND (OR) of
+// their whole values, so that thin black (white) lines survive; other modes take the nearest
+// pixel. 32-bit pixels travel as they are, the fourth byte with the colour and never as alpha.
+// Source pixels outside the source read as zero.
+QImage MapSource(const QImage& srcImg, const TBlitRects& r, const QRect& vis, int stretchMode) {
+  const QImage in = srcImg.depth() == 32 ? srcImg : srcImg.convertToFormat(QImage::Format_RGB32);
+  const bool shrinks = r.Dst.width() < r.Src.width() || r.Dst.height() < r.Src.height();
+  const bool merge = shrinks && (stretchMode == BLACKONWHITE || stretchMode == WHITEONBLACK);
+  const bool andMode = stretchMode == BLACKONWHITE;
+  const TAxisSpans xs = AxisSpans(r.Dst.left(), r.Dst.width(), r.DstMirrorX, r.Src.left(), r.Src.width(),
+                                  r.MirrorX != r.DstMirrorX, vis.left(), vis.width(), merge);
+  const TAxisSpans ys = AxisSpans(r.Dst.top(), r.Dst.height(), r.DstMirrorY, r.Src.top(), r.Src.height(),
+                                  r.MirrorY != r.DstMirrorY, vis.top(), vis.height(), merge);
+  QImage out(vis.size(), in.format());
+  const int sw = in.width(), sh = in.height();
+  auto at = [&](int x, int y) -> uint32_t {
+    if (x < 0 || y < 0 || x >= sw || y >= sh) return 0;
+    return reinterpret_cast<const uint32_t*>(in.constScanLine(y))[x];
+  };
+  for (int vy = 0; vy < vis.height(); ++vy) {
+    auto* line = reinterpret_cast<uint32_t*>(out.scanLine(vy));
+    for (int vx = 0; vx < vis.width(); ++vx) {
+      if (!merge) {
+        line[vx] = at(xs.From[vx], ys.From[vy]);
+        continue;
+      }
+      uint32_t acc = andMode ? 0xFFFFFFFFu : 0u;
+      for (int y = ys.From[vy]; y < ys.To[vy]; ++y)
+        for (int x = xs.From[vx]; x < xs.To[vx]; ++x) acc = andMode ? (acc & at(x, y)) : (acc | at(x, y));
+      line[vx] = acc;
+    }
+  }
+  return out;
 }
 
 // GDI's ternary raster operation on whole 32-bit pixels: bit k of the operation's index byte is
@@ -1002,38 +1185,39 @@ QImage PatternPixels(const TDC& dc, const QRect& area) {
   return img;
 }
 
-// Any raster operation that needs the source: the result is computed pixel by pixel from the
-// pattern, the prepared source and what the target holds, and copied in through the clip. A
-// target that keeps no pixels (a page) counts as white.
-void BlitRop3(TDC* dst, QPainter* p, const TBlitRects& r, const QImage& source, DWORD rop) {
+// Any raster operation: the result is computed pixel by pixel from the pattern, the source (none
+// for the pattern operations) and what the target holds, on whole 32-bit values, and copied in
+// through the clip. On a 32-bit target the fourth byte takes part like the others (the pattern's
+// is zero); elsewhere it means nothing. A target that keeps no pixels (a page) counts as white.
+void RopPixels(TDC* dst, QPainter* p, const QRect& area, const QImage* source, uint8_t code) {
   QImage* target = dst->Backend->Image();
   bool keepAlpha = target && target->format() == QImage::Format_ARGB32_Premultiplied;
-  QImage src = source.depth() == 32 ? source : source.convertToFormat(QImage::Format_RGB32);
-  QImage pat = PatternPixels(*dst, r.Dst);
+  QImage src;
+  if (source) src = source->depth() == 32 ? *source : source->convertToFormat(QImage::Format_RGB32);
+  QImage pat = PatternPixels(*dst, area);
   // What lies under the destination rectangle (which lies on the target) as 32-bit pixels.
   QImage under;
   if (target && dst->Backend->SupportsRasterOps()) {
-    under = target->copy(r.Dst);
+    under = target->copy(area);
     if (under.depth() != 32) under = under.convertToFormat(QImage::Format_RGB32);
   }
-  if (under.size() != r.Dst.size()) {
-    under = QImage(r.Dst.size(), QImage::Format_RGB32);
+  if (under.size() != area.size()) {
+    under = QImage(area.size(), QImage::Format_RGB32);
     under.fill(0xFFFFFFFFu);
   }
-  QImage out(r.Dst.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-  uint8_t code = static_cast<uint8_t>(rop >> 16);
+  QImage out(area.size(), keepAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   for (int y = 0; y < out.height(); ++y) {
-    const auto* sl = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+    const auto* sl = source ? reinterpret_cast<const uint32_t*>(src.constScanLine(y)) : nullptr;
     const auto* pl = reinterpret_cast<const uint32_t*>(pat.constScanLine(y));
     const auto* dl = reinterpret_cast<const uint32_t*>(under.constScanLine(y));
     auto* ol = reinterpret_cast<uint32_t*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
-      uint32_t v = Rop3(code, pl[x], sl[x], dl[x]);
+      uint32_t v = Rop3(code, pl[x], sl ? sl[x] : 0, dl[x]);
       ol[x] = keepAlpha ? v : (v | 0xFF000000u);
     }
   }
   p->setCompositionMode(QPainter::CompositionMode_Source);
-  p->drawImage(r.Dst.topLeft(), out);
+  p->drawImage(area.topLeft(), out);
 }
 
 // A blit as a recording hears it: the source in its own device pixels.
@@ -1087,7 +1271,8 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   if (!BlitRects(dst, x, y, w, h, src, sx, sy, sw, sh, r)) return w == 0 || h == 0;
   QPainter* p = DCPreparePainter(dst);
   if (!p) return dst->Backend && (dst->Backend->Kind() == TDCKind::Measure || dst->Backend->Kind() == TDCKind::Metafile);
-  if (!ClipBlit(r, QSize(dst->Backend->Width(), dst->Backend->Height()))) return TRUE;
+  const QRect vis = r.Dst.intersected(QRect(0, 0, dst->Backend->Width(), dst->Backend->Height()));
+  if (vis.isEmpty()) return TRUE;
   // Between 32-bit surfaces every byte of a pixel travels, the alpha byte too (per-pixel alpha
   // survives a copy); elsewhere the source's alpha byte means nothing.
   QImage* target = dst->Backend->Image();
@@ -1097,14 +1282,26 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   bool same = srcImg == target;
   bool direct = !same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() &&
                 QRect(QPoint(0, 0), view.size()).contains(r.Src);
+  // The source pixels of the visible part: a plain rectangle of the source, or mapped over the
+  // whole blit (smoothing works on the cut part).
+  const QRect srcPart(r.Src.topLeft() + (vis.topLeft() - r.Dst.topLeft()), vis.size());
+  QImage mapped;
+  if (!direct) {
+    TBlitRects cut = r;
+    if (dst->State.StretchMode == HALFTONE && ClipBlit(cut, QSize(dst->Backend->Width(), dst->Backend->Height())))
+      mapped = PrepareSource(view, cut, HALFTONE);
+    else
+      mapped = MapSource(view, r, vis, dst->State.StretchMode);
+  }
   if (rop == SRCCOPY || (qtMode && !rasterOps)) {
     p->setCompositionMode(rasterOps || whole ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
     if (direct)
-      p->drawImage(r.Dst.topLeft(), view, r.Src);
+      p->drawImage(vis.topLeft(), view, srcPart);
     else
-      p->drawImage(r.Dst.topLeft(), PrepareSource(view, r, dst->State.StretchMode));
+      p->drawImage(vis.topLeft(), mapped);
   } else {
-    BlitRop3(dst, p, r, direct ? view.copy(r.Src) : PrepareSource(view, r, dst->State.StretchMode), rop);
+    const QImage part = direct ? view.copy(srcPart) : mapped;
+    RopPixels(dst, p, vis, &part, static_cast<uint8_t>(rop >> 16));
   }
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   return TRUE;
@@ -1168,5 +1365,129 @@ BOOL TransparentBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, 
   if (part.size() != r.Dst.size()) part = part.scaled(r.Dst.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->drawImage(r.Dst.topLeft(), part);
+  return TRUE;
+}
+
+// ---- gradients ------------------------------------------------------------------------------
+
+namespace {
+
+// A corner of a shaded shape: its device position and its colour's red, green and blue.
+struct TShadeVertex {
+  double X = 0, Y = 0;
+  double C[3] = {0, 0, 0};
+};
+
+TShadeVertex ShadeVertex(TDC* dc, const TRIVERTEX& v) {
+  TShadeVertex s;
+  dc->MapPoint(v.x, v.y, s.X, s.Y);
+  s.C[0] = v.Red >> 8;
+  s.C[1] = v.Green >> 8;
+  s.C[2] = v.Blue >> 8;
+  return s;
+}
+
+QRgb Mix(const double* a, const double* b, double t) {
+  auto ch = [&](int k) { return int(std::clamp(std::round(a[k] + (b[k] - a[k]) * t), 0.0, 255.0)); };
+  return qRgb(ch(0), ch(1), ch(2));
+}
+
+// The pixels of [l, r) x [t, b) on the surface, shaded along x (or y) from colour c0 at the low
+// edge to c1 at the high one: the first pixel has c0 exactly.
+void ShadeRect(QPainter* p, const QRect& surface, const RECT& d, const double* c0, const double* c1, bool vertical) {
+  const QRect area = QRect(QPoint(d.left, d.top), QPoint(d.right - 1, d.bottom - 1)).intersected(surface);
+  if (area.isEmpty()) return;
+  QImage img(area.size(), QImage::Format_RGB32);
+  const double span = vertical ? double(d.bottom) - d.top : double(d.right) - d.left;
+  for (int y = 0; y < area.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < area.width(); ++x) {
+      const double pos = vertical ? double(area.top() + y) - d.top : double(area.left() + x) - d.left;
+      row[x] = Mix(c0, c1, span > 0 ? pos / span : 0);
+    }
+  }
+  p->drawImage(area.topLeft(), img);
+}
+
+// The pixels of the surface whose centres lie in the triangle, each of the colour its corners
+// give it by their weights there.
+void ShadeTriangle(QPainter* p, const QRect& surface, const TShadeVertex& a, const TShadeVertex& b,
+                   const TShadeVertex& c) {
+  const double det = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
+  if (det == 0 || !std::isfinite(det)) return;
+  auto lo = [](double u, double v, double w) { return std::floor(std::min({u, v, w})); };
+  auto hi = [](double u, double v, double w) { return std::ceil(std::max({u, v, w})); };
+  const double l = std::max(lo(a.X, b.X, c.X), double(surface.left()));
+  const double t = std::max(lo(a.Y, b.Y, c.Y), double(surface.top()));
+  const double r = std::min(hi(a.X, b.X, c.X), double(surface.right() + 1));
+  const double bt = std::min(hi(a.Y, b.Y, c.Y), double(surface.bottom() + 1));
+  if (r <= l || bt <= t) return;
+  QImage img(int(r - l), int(bt - t), QImage::Format_ARGB32);
+  img.fill(0);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    const double py = t + y + 0.5;
+    for (int x = 0; x < img.width(); ++x) {
+      const double px = l + x + 0.5;
+      const double wb = ((px - a.X) * (c.Y - a.Y) - (c.X - a.X) * (py - a.Y)) / det;
+      const double wc = ((b.X - a.X) * (py - a.Y) - (px - a.X) * (b.Y - a.Y)) / det;
+      const double wa = 1 - wb - wc;
+      constexpr double kEdge = -1e-9;
+      if (wa < kEdge || wb < kEdge || wc < kEdge) continue;
+      double mixed[3];
+      for (int k = 0; k < 3; ++k) mixed[k] = wa * a.C[k] + wb * b.C[k] + wc * c.C[k];
+      row[x] = Mix(mixed, mixed, 0);
+    }
+  }
+  p->drawImage(QPointF(l, t), img);
+}
+
+}  // namespace
+
+BOOL GradientFill(HDC h, const TRIVERTEX* v, ULONG nv, const void* mesh, ULONG count, ULONG mode) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !v || nv == 0 || (count > 0 && !mesh) || mode > GRADIENT_FILL_TRIANGLE) return FALSE;
+  const auto* rects = static_cast<const GRADIENT_RECT*>(mesh);
+  const auto* tris = static_cast<const GRADIENT_TRIANGLE*>(mesh);
+  for (ULONG k = 0; k < count; ++k) {
+    const bool named = mode == GRADIENT_FILL_TRIANGLE
+                           ? tris[k].Vertex1 < nv && tris[k].Vertex2 < nv && tris[k].Vertex3 < nv
+                           : rects[k].UpperLeft < nv && rects[k].LowerRight < nv;
+    if (!named) return FALSE;
+  }
+  dc->Backend->RecordGradient(*dc, v, nv, mesh, count, mode);
+  TDrawScope s(dc, R2_COPYPEN);
+  if (!s.P || !dc->Backend || dc->Backend->Width() <= 0 || dc->Backend->Height() <= 0) return TRUE;
+  const QRect surface(0, 0, dc->Backend->Width(), dc->Backend->Height());
+  for (ULONG k = 0; k < count; ++k) {
+    if (mode == GRADIENT_FILL_TRIANGLE) {
+      ShadeTriangle(s.P, surface, ShadeVertex(dc, v[tris[k].Vertex1]), ShadeVertex(dc, v[tris[k].Vertex2]),
+                    ShadeVertex(dc, v[tris[k].Vertex3]));
+      continue;
+    }
+    const TRIVERTEX& ul = v[rects[k].UpperLeft];
+    const TRIVERTEX& lr = v[rects[k].LowerRight];
+    const bool vertical = mode == GRADIENT_FILL_RECT_V;
+    const TShadeVertex a = ShadeVertex(dc, ul), b = ShadeVertex(dc, lr);
+    RECT d;
+    if (dc->MapRect(ul.x, ul.y, lr.x, lr.y, d)) {
+      // The colours follow their corners when the mapping mirrors the rectangle.
+      const bool swapped = vertical ? a.Y > b.Y : a.X > b.X;
+      ShadeRect(s.P, surface, d, swapped ? b.C : a.C, swapped ? a.C : b.C, vertical);
+      continue;
+    }
+    // Turned by the world transform: two triangles with the edge colours at their corners.
+    TRIVERTEX ur = ul, ll = lr;
+    ur.x = lr.x;
+    ll.x = ul.x;
+    if (!vertical) {  // left edge in the first colour, right edge in the second
+      std::swap(ur.Red, ll.Red);
+      std::swap(ur.Green, ll.Green);
+      std::swap(ur.Blue, ll.Blue);
+    }
+    const TShadeVertex c = ShadeVertex(dc, ur), e = ShadeVertex(dc, ll);
+    ShadeTriangle(s.P, surface, a, c, b);
+    ShadeTriangle(s.P, surface, a, b, e);
+  }
   return TRUE;
 }

@@ -6,7 +6,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QRawFont>
-#include <QRegion>
 
 #include <cmath>
 #include <map>
@@ -62,11 +61,6 @@ QRawFont RawFont(TFontFace* face, int ppem) {
   return it->second;
 }
 
-QRegion RegionOf(const TRegionData& r) {
-  QRegion q;
-  for (const TRegionRect& rc : r.Rects()) q += QRect(rc.Left, rc.Top, rc.Right - rc.Left, rc.Bottom - rc.Top);
-  return q;
-}
 
 }  // namespace
 
@@ -91,10 +85,7 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   p->resetTransform();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(1.0);
-  if (dc->State.HasClip)
-    p->setClipRegion(RegionOf(dc->State.Clip));
-  else
-    p->setClipping(false);
+  DCApplyClip(p, *dc);
   TDCMatrix m = dc->LogicalToDevice();
   p->setTransform(QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy));
   if (req.ClipToRect) {
@@ -106,6 +97,15 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
   };
   if (req.FillBack && !req.BackIsCell) fillBack();
+  if (dc->State.GraphicsMode == GM_COMPATIBLE && m.AxisAligned() && (m.M11 < 0 || m.M22 < 0)) {
+    // The compatible mode keeps text upright and running left to right whichever way the mapping
+    // turns the axes: the reference point goes where the mapping puts it, and the text is laid
+    // out from there at the mapping's scale.
+    double rx = 0, ry = 0;
+    m.Map(req.RefX, req.RefY, rx, ry);
+    const double sx = std::abs(m.M11), sy = std::abs(m.M22);
+    p->setTransform(QTransform(sx, 0, 0, sy, rx - sx * req.RefX, ry - sy * req.RefY));
+  }
   if (req.Escapement != 0) {
     // Turned text: everything from here on turns around the reference point.
     p->translate(req.RefX, req.RefY);

@@ -203,6 +203,48 @@ def emfs():
     open("scene.emf", "wb").write(emf_header(scene, frame, 3))
 
 
+def curves(path):
+    """Curves, arcs, gradients, regions, a monochrome brush and text in its byte and short forms:
+    the drawing records beyond the shapes, one of each."""
+    def region(*rects):
+        data = struct.pack("<IIII", 32, 1, len(rects), 16 * len(rects)) + struct.pack("<iiii", 0, 0, 40, 30)
+        return data + b"".join(struct.pack("<iiii", *r) for r in rects)
+    def vertex(x, y, r, g, b):
+        return struct.pack("<iiHHHH", x, y, r << 8, g << 8, b << 8, 0)
+    bounds = struct.pack("<iiii", 0, 0, 39, 29)
+    mono = struct.pack("<IiiHHIIiiII", 40, 8, 8, 1, 1, 0, 32, 0, 0, 2, 0) + struct.pack("<II", 0, 0xFFFFFF)
+    mono += b"".join(bytes([0x55 if y % 2 else 0xAA, 0, 0, 0]) for y in range(8))
+    r1 = region((2, 20, 10, 28), (10, 24, 14, 28))
+    r2 = region((16, 20, 24, 28))
+    recs = [
+        emr(32, struct.pack("<iiii", 1, 1, 1, 1)),  # scale the window extent by one
+        emr(93, struct.pack("<IIIIII", 1, 0, 32, 48, 80, 32) + mono), emr(37, struct.pack("<I", 1)),
+        emr(24, struct.pack("<I", 0x0000FF)), emr(25, struct.pack("<I", 0x00FF00)),
+        emr(74, bounds + struct.pack("<I", len(r1)) + r1),  # paint
+        emr(39, struct.pack("<IIII", 2, 0, 0xFF0000, 0)),
+        emr(71, bounds + struct.pack("<II", len(r2), 2) + r2),  # fill
+        emr(72, bounds + struct.pack("<IIii", len(r2), 2, 1, 1) + r2),  # frame
+        emr(73, bounds + struct.pack("<I", len(r1)) + r1),  # invert
+        emr(85, bounds + struct.pack("<I", 4) + struct.pack("<8h", 2, 2, 12, 2, 12, 10, 2, 10)),
+        emr(27, struct.pack("<ii", 14, 2)),
+        emr(88, bounds + struct.pack("<I", 3) + struct.pack("<6h", 18, 12, 22, 2, 26, 8)),
+        emr(55, struct.pack("<iiiiiiii", 26, 2, 36, 12, 36, 7, 31, 12)),
+        emr(41, struct.pack("<iiIff", 31, 7, 4, 0.0, 270.0)),
+        emr(56, bounds + struct.pack("<I", 4) + struct.pack("<8i", 30, 14, 38, 14, 38, 18, 30, 18) + bytes([6, 2, 2, 3])),
+        emr(59, b""), emr(27, struct.pack("<ii", 2, 12)),
+        emr(5, bounds + struct.pack("<I", 3) + struct.pack("<6i", 6, 8, 10, 16, 14, 12)),
+        emr(61, b""), emr(60, b""), emr(62, bounds),
+        emr(118, bounds + struct.pack("<III", 3, 1, 2) + vertex(26, 20, 255, 0, 0) + vertex(38, 20, 0, 255, 0)
+            + vertex(26, 29, 0, 0, 255) + struct.pack("<III", 0, 1, 2)),
+        emr(118, bounds + struct.pack("<III", 2, 1, 0) + vertex(16, 14, 255, 255, 0) + vertex(24, 18, 0, 0, 0)
+            + struct.pack("<II", 0, 1)),
+        emr(108, struct.pack("<iiIIIff", 2, 14, 2, 0x300, 1, 0.0, 0.0) + b"Hi"),
+        emr(83, bounds + struct.pack("<Iff", 1, 0.0, 0.0)
+            + struct.pack("<iiIIIiiiiI", 20, 0, 2, 76, 0, 0, 0, -1, -1, 0) + b"\xe9t"),
+    ]
+    open(path, "wb").write(emf_header(recs, (1058, 794), 3))
+
+
 def wmf(path):
     def rec(fn, words=b""):
         return struct.pack("<IH", 3 + len(words) // 2, fn) + words
@@ -219,6 +261,63 @@ def wmf(path):
     open(path, "wb").write(place + struct.pack("<H", checksum) + header + records)
 
 
+def chart(path):
+    """A bar chart as office programs write them: a placeable WMF of 2 x 1.5 inches whose window is
+    its bounding box (its own window extent is zero, which players refuse), a palette, a pattern
+    blit for the background, bars under a clip region, a hatched bar, a bold title with
+    advances and a stretched bitmap for the legend."""
+    def rec(fn, words=b""):
+        if len(words) % 2:
+            words += b"\x00"
+        return struct.pack("<IH", 3 + len(words) // 2, fn) + words
+    def h(*v):
+        return struct.pack("<%dh" % len(v), *v)
+    records = rec(0x0626, struct.pack("<HH", 15, 6) + b"chart\x00")  # escape: a comment
+    records += rec(0x020B, h(0, 0)) + rec(0x020C, h(0, 0))  # window origin, zero extent
+    records += rec(0x001E)  # save
+    records += rec(0x00F7, struct.pack("<HH", 0x300, 2) + bytes([224, 224, 224, 0, 0, 0, 255, 0]))  # palette: slot 0
+    records += rec(0x0234, h(0)) + rec(0x0035)
+    records += rec(0x0102, h(1))  # transparent background
+    records += rec(0x02FA, h(5, 0, 0) + struct.pack("<I", 0)) + rec(0x012D, h(1))  # null pen: slot 1
+    records += rec(0x02FC, struct.pack("<HIh", 0, 0xE0E0E0, 0)) + rec(0x012D, h(2))  # grey brush: slot 2
+    # The background: a pattern blit without a bitmap (raster operation, source, reserved,
+    # height, width, destination).
+    records += rec(0x0940, struct.pack("<I", 0x00F00021) + h(0, 0, 0, 2160, 2880, 0, 0))
+    records += rec(0x02FC, struct.pack("<HIh", 0, 0xFF0000, 0)) + rec(0x012D, h(3))  # blue brush: slot 3
+    # The plot area's clip: a region of one scan, selected like an object.
+    region = struct.pack("<hhIhhh", 0, 6, 0, 34, 1, 2) + h(0, 0, 192, 144) + h(2, 0, 144, 0, 192, 2)
+    records += rec(0x06FF, region) + rec(0x012D, h(4))  # slot 4
+    bars = [(600, 800, 900, 1900), (1200, 500, 1500, 1900)]
+    pts = b"".join(h(l, t, r, t, r, b, l, b) for (l, t, r, b) in bars)
+    records += rec(0x0538, h(2, 4, 4) + pts)
+    # A hatched bar: a brush of an 8 x 8 one-bit DIB, navy and white.
+    rows = [bytes([0x80 >> (y % 8) | 0x80 >> ((y + 4) % 8)]) for y in range(8)]
+    hatch = dib(8, 8, 1, bytes([128, 0, 0, 0, 255, 255, 255, 0]), rows)
+    records += rec(0x0142, h(5, 0) + hatch) + rec(0x012D, h(5))  # slot 5
+    records += rec(0x041B, h(1900, 2100, 1100, 1800))
+    records += rec(0x012C, h(1))  # clip region of a slot that holds none: no clip
+    face = b"Arial".ljust(32, b"\x00")
+    records += rec(0x02FB, h(-200, 0, 0, 0, 700) + bytes([0, 0, 0, 0, 0, 0, 0, 0]) + face) + rec(0x012D, h(6))
+    records += rec(0x0209, struct.pack("<I", 0)) + rec(0x012E, h(0))
+    records += rec(0x0A32, h(100, 300, 5, 0) + b"Sales\x00" + h(130, 120, 120, 110, 120))
+    swatch = dib(2, 2, 24, b"", [bytes([0, 0, 255]) * 2, bytes([0, 0, 255]) * 2])
+    records += rec(0x0B41, struct.pack("<I", 0x00CC0020) + h(2, 2, 0, 0, 300, 300, 100, 2500) + swatch)
+    records += rec(0x0127, h(-1))
+    records += rec(0x0000)
+    max_record = 0
+    at = 0
+    while at < len(records):
+        size = struct.unpack("<I", records[at:at + 4])[0]
+        max_record = max(max_record, size)
+        at += size * 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x0300, (18 + len(records)) // 2, 7, max_record, 0)
+    place = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, 2880, 2160, 1440, 0)
+    checksum = 0
+    for i in range(0, 20, 2):
+        checksum ^= struct.unpack("<H", place[i:i + 2])[0]
+    open(path, "wb").write(place + struct.pack("<H", checksum) + header + records)
+
+
 if __name__ == "__main__":
     png("alpha.png")
     gif("small.gif")
@@ -227,3 +326,5 @@ if __name__ == "__main__":
     ico("two.ico")
     emfs()
     wmf("placeable.wmf")
+    chart("chart.wmf")
+    curves("curves.emf")

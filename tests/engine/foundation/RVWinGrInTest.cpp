@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "Classes.h"
 #include "FontTypes.h"
 #include "Graphics.h"
+#include "Metafile.h"
+#include "Printers.h"
 #include "RVWinGrIn.h"
+#include "SysUtils.h"
+#include "ToolOutput.h"
 
 namespace {
 
@@ -237,4 +246,91 @@ TEST_F(WinGrInTest, DiagonalBrushHatchesOnAnOpaqueBackground) {
   EXPECT_GT(blue, 0);
   EXPECT_GT(yellow, blue);
   EXPECT_EQ(blue + yellow, 256);
+}
+
+namespace {
+
+// The clip sequence of painting a cell inside a saved state: a clip made, removed (kept) and
+// freed; then, inside a saved state, a clip taken out, another made and the first added to it.
+// Returns the clip box the canvas reports after the union.
+TRect PaintClipSequence(TRVWinGraphicInterface& gi, TCanvas* c) {
+  const TRect all(0, 0, 100, 10);
+  gi.IntersectClipRect(c, 50, 0, 60, 10);
+  gi.FillColorRect(c, all, clBlack);
+  NativeUInt old = 0;
+  gi.RemoveClipRgn(c, old);
+  gi.FreeClipRgn(old);
+  gi.FillColorRect(c, all, clWhite);
+  Integer state = gi.SaveCanvasState(c);
+  gi.IntersectClipRect(c, 0, 0, 10, 10);
+  NativeUInt r = 0;
+  gi.RemoveClipRgn(c, r);
+  gi.IntersectClipRect(c, 70, 0, 80, 10);
+  gi.UnionClipRgn(c, r);
+  gi.FreeClipRgn(r);
+  TRect box = c->GetClipRect();
+  gi.FillColorRect(c, all, clBlack);
+  gi.RestoreCanvasState(c, state);
+  return box;
+}
+
+std::string DarkColumns(TCanvas* c) {
+  std::string row;
+  for (int x = 0; x < 100; ++x) row += GetRValue(ColorToRGB(c->GetPixel(x, 5))) < 128 ? '#' : '.';
+  return row;
+}
+
+const std::string kUnionColumns = std::string(10, '#') + std::string(60, '.') + std::string(10, '#') + std::string(20, '.');
+const TRect kUnionBox(0, 0, 80, 10);
+
+}  // namespace
+
+TEST(WinGrInClip, UnionInsideASavedStatePaintsTheUnionOnEveryCanvas) {
+  TRVWinGraphicInterface gi;
+  for (TPixelFormat pf : {pf24bit, pf32bit, pfDevice}) {
+    TBitmap b(100, 10);
+    b.SetPixelFormat(pf);
+    TRect box = PaintClipSequence(gi, b.Canvas());
+    EXPECT_EQ(DarkColumns(b.Canvas()), kUnionColumns) << "pixel format " << int(pf);
+    EXPECT_EQ(box, kUnionBox) << "pixel format " << int(pf);
+  }
+
+  // Recorded, then played back onto a bitmap.
+  TMetafile mf;
+  mf.SetWidth(100);
+  mf.SetHeight(10);
+  TRect recordedBox;
+  {
+    TMetafileCanvas canvas(&mf, nullptr);
+    recordedBox = PaintClipSequence(gi, &canvas);
+  }
+  EXPECT_EQ(recordedBox, kUnionBox);
+  TBitmap played(100, 10);
+  played.SetPixelFormat(pf24bit);
+  played.Canvas()->Draw(0, 0, &mf);
+  EXPECT_EQ(DarkColumns(played.Canvas()), kUnionColumns) << "metafile played back";
+}
+
+TEST(WinGrInClip, UnionInsideASavedStatePaintsTheUnionOnThePrinter) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string file = std::string(tmp ? tmp : "/tmp") + "/zv_clip_union_" + std::to_string(::getpid()) + ".pdf";
+  TRVWinGraphicInterface gi;
+  TPrinter printer;
+  printer.SetPrinterIndex(printer.Printers()->Count() - 1);
+  printer.SetFileName(UTF8ToUnicode(file));
+  printer.SetResolution(96);
+  printer.BeginDoc();
+  TRect box = PaintClipSequence(gi, printer.Canvas());
+  printer.EndDoc();
+  EXPECT_EQ(box, kUnionBox);
+  // The page as pixels at four times the printer's resolution, without smoothing; each printer
+  // pixel is read at its centre.
+  const std::string cmd = "pdftoppm -r 384 -x 0 -y 0 -W 400 -H 40 -aa no -aaVector no -gray '" + file + "' 2>/dev/null";
+  const std::string pgm = RunTool(cmd);
+  std::remove(file.c_str());
+  if (pgm.size() < 16000) GTEST_SKIP() << "pdftoppm is not available to turn the page into pixels";
+  const std::string pixels = pgm.substr(pgm.size() - 16000);  // 400 x 40 grey bytes after the header
+  std::string row;
+  for (int x = 0; x < 100; ++x) row += static_cast<unsigned char>(pixels[22 * 400 + 4 * x + 2]) < 128 ? '#' : '.';
+  EXPECT_EQ(row, kUnionColumns);
 }

@@ -148,7 +148,7 @@ class TTestFormattedData : public TCustomRVFormattedData {
 };
 
 // ---- partial reformatting and minimum widths: a root that keeps its list markers (as a viewer's
-// document does) and records the areas that reformatting asked to repaint.
+// document does).
 class TListFormattedData : public TTestFormattedData {
  public:
   using TTestFormattedData::TTestFormattedData;
@@ -163,9 +163,7 @@ class TListFormattedData : public TTestFormattedData {
     return Markers.get();
   }
   void DestroyMarkers() override { Markers.reset(); }
-  void InvalidateReformattedArea(const TRect& R) override { Invalidated.push_back(R); }
   std::unique_ptr<TRVMarkerList> Markers;
-  std::vector<TRect> Invalidated;
 };
 
 // Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the

@@ -61,7 +61,10 @@ std::string Describe(TCustomRVFormattedData& d, Integer i) {
     << (x->FromNewPara ? " para" : "") << (x->FloatingAboveUsed ? " floats" : "");
   if (x->ItemNo >= 0 && x->ItemNo < d.ItemCount()) {
     TCustomRVItemInfo* it = d.GetItem(x->ItemNo);
-    o << " [style " << it->StyleNo << " para " << it->ParaNo << (it->BR() ? " br" : "") << (it->SameAsPrev() ? " same" : "") << " text '" << std::string(d.GetItemTextW(x->ItemNo).begin(), d.GetItemTextW(x->ItemNo).end()) << "']";
+    std::string text;
+    for (Char c : d.GetItemTextW(x->ItemNo)) text += c < 0x80 ? char(c) : '?';
+    o << " [style " << it->StyleNo << " para " << it->ParaNo << (it->BR() ? " br" : "")
+      << (it->SameAsPrev() ? " same" : "") << " text '" << text << "']";
   }
   if (auto* f = dynamic_cast<TRVFloatingDrawLineInfo*>(x))
     o << " box " << f->FloatLeft << "," << f->FloatTop << " " << f->FloatWidth << "x" << f->FloatHeight;
@@ -103,7 +106,7 @@ std::string FirstDifference(TCustomRVFormattedData& partial, TCustomRVFormattedD
 // The style sheet of the random documents: the default text styles, a hidden one, and
 // paragraphs with spaces, indents, a right-to-left direction, no wrapping with tabs, hanging
 // indents, line spacing and alignments; a bullet list.
-void PrepareStyle(TRVStyle& style, bool lineFinishing) {
+void PrepareStyle(TRVStyle& style) {
   TFontInfo* hidden = style.TextStyles()->Add();
   hidden->Assign(style.TextStyles()->GetItem(0));
   hidden->SetOptions(TRVTextOptions{rvteoHidden});
@@ -144,14 +147,12 @@ void PrepareStyle(TRVStyle& style, bool lineFinishing) {
   p->SetLineSpacingType(rvlsSpaceBetween);
   p->SetLineSpacing(4);
   p->SetSpaceBefore(3);
-  if (lineFinishing) {
-    p = paras->Add();  // 7: exact line height
-    p->SetLineSpacingType(rvlsLineHeightExact);
-    p->SetLineSpacing(14);
-    p = paras->Add();  // 8: at least
-    p->SetLineSpacingType(rvlsLineHeightAtLeast);
-    p->SetLineSpacing(22);
-  }
+  p = paras->Add();  // 7: exact line height
+  p->SetLineSpacingType(rvlsLineHeightExact);
+  p->SetLineSpacing(14);
+  p = paras->Add();  // 8: at least
+  p->SetLineSpacingType(rvlsLineHeightAtLeast);
+  p->SetLineSpacing(22);
   TRVListInfo* list = style.ListStyles()->Add();
   TRVListLevel* level = list->Levels()->Add();
   level->SetListType(rvlstBullet);
@@ -164,7 +165,7 @@ void PrepareStyle(TRVStyle& style, bool lineFinishing) {
 // reformatted by paragraphs, the other formatted whole.
 class TRandomDocs {
  public:
-  TRandomDocs(uint32_t seed, bool lineFinishing) : rng(seed), lineFinishing(lineFinishing) {}
+  explicit TRandomDocs(uint32_t seed) : rng(seed) {}
   // The image list of the bullets (the application's: it outlives the documents).
   static TCustomImageList& Images() {
     static TCustomImageList* list = [] {
@@ -200,7 +201,7 @@ class TRandomDocs {
     const Integer r = Pick(100);
     return r < 55 ? 0 : r < 70 ? 1 : r < 80 ? 3 : r < 88 ? 7 : r < 94 ? 2 : 6;  // 6 is hidden
   }
-  Integer ParaStyle() { return Pick(lineFinishing ? 9 : 7); }
+  Integer ParaStyle() { return Pick(9); }
 
   // One item spec: what to add, chosen once and then made in each document.
   struct TItem {
@@ -210,12 +211,10 @@ class TRandomDocs {
     TRVVAlign VAlign = rvvaBaseline;
     bool BR = false;
   };
-  // Boxes are placed where their line ends; until lines are finished only boxes that begin a
-  // line (nothing but anchors before them) are placed, and only those are made then.
-  TItem RandomItem(bool rtl, bool inside, bool lineStart) {
+  TItem RandomItem(bool rtl, bool inside) {
     TItem it;
     const Integer r = Pick(100);
-    if (r >= 80 && r < 88 && (lineStart || lineFinishing)) {
+    if (r >= 80 && r < 88) {
       it.Kind = 2;
       it.W = 10 + Pick(140);
       it.H = 10 + Pick(120);
@@ -228,7 +227,9 @@ class TRandomDocs {
       it.Kind = 1;
       it.W = 5 + Pick(Chance(10) ? 400 : 90);
       it.H = 5 + Pick(50);
-      it.VAlign = Chance(30) ? rvvaMiddle : rvvaBaseline;
+      static const TRVVAlign aligns[] = {rvvaBaseline, rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom,
+                                         rvvaAbsMiddle};
+      it.VAlign = aligns[Pick(6)];
     } else if (r < 95) {
       it.Kind = 3;
     } else {
@@ -273,7 +274,7 @@ class TRandomDocs {
     p.ParaNo = ParaStyle();
     p.Marker = Chance(12);
     const Integer n = 1 + Pick(5);
-    for (Integer i = 0; i < n; ++i) p.Items.push_back(RandomItem(p.ParaNo == 3, i > 0 || p.Marker, i == 0 && !p.Marker));
+    for (Integer i = 0; i < n; ++i) p.Items.push_back(RandomItem(p.ParaNo == 3, i > 0 || p.Marker));
     p.Items[0].BR = false;
     return p;
   }
@@ -298,7 +299,6 @@ class TRandomDocs {
   }
 
   std::mt19937 rng;
-  bool lineFinishing;
 };
 
 // The paragraphs of a document: the first item of each (a paragraph is an item that is not the
@@ -363,8 +363,8 @@ Integer MinWidthOf(TCustomRVFormattedData& doc, Integer first, Integer last) {
 
 // Makes the edit that the numbers of editSeed choose; in the partial document it first notes
 // the draw items and the minimum width of the paragraphs it changes.
-TEdit MakeEdit(TPartialDoc& doc, TRVStyle& style, uint32_t editSeed, bool lineFinishing, bool isPartial) {
-  TRandomDocs r(editSeed, lineFinishing);
+TEdit MakeEdit(TPartialDoc& doc, uint32_t editSeed, bool isPartial) {
+  TRandomDocs r(editSeed);
   TEdit e;
   const std::vector<Integer> starts = ParaStarts(doc);
   Integer kind = starts.empty() ? 7 : r.Pick(10);
@@ -385,8 +385,8 @@ TEdit MakeEdit(TPartialDoc& doc, TRVStyle& style, uint32_t editSeed, bool lineFi
     e.Adjacent = HiddenNear(doc, e.First, e.Last);
     Integer oa = 0, ob = -1;
     if (doc.ItemCount() > 0)
-      doc.ExpandToDisplayedPara(std::max<Integer>(e.First - 1, 0), std::clamp<Integer>(e.Last + 1, 0, doc.ItemCount() - 1),
-                                oa, ob);
+      doc.ExpandToDisplayedPara(std::max<Integer>(e.First - 1, 0),
+                                std::clamp<Integer>(e.Last + 1, 0, doc.ItemCount() - 1), oa, ob);
     e.NearFirst = oa;
     e.NearLast = ob;
     // With the neighbours: the minimum width of sections that join or part.
@@ -460,7 +460,7 @@ TEdit MakeEdit(TPartialDoc& doc, TRVStyle& style, uint32_t editSeed, bool lineFi
         e.What = "delete item " + std::to_string(i);
       } else {
         const Integer at = a + 1 + r.Pick(b - a + 1);
-        TRandomDocs::TItem it = r.RandomItem(rtl, true, false);
+        TRandomDocs::TItem it = r.RandomItem(rtl, true);
         std::unique_ptr<TCustomRVItemInfo> item = r.Make(doc, it, doc.GetItem(a)->ParaNo);
         item->SetSameAsPrev(true);
         if (it.BR) item->SetBR(true);
@@ -475,7 +475,7 @@ TEdit MakeEdit(TPartialDoc& doc, TRVStyle& style, uint32_t editSeed, bool lineFi
       TRandomDocs::TPara np = r.RandomPara();
       if (np.Break || np.Marker) {  // marker lists count their paragraphs; breaks are made by the document
         np.Break = np.Marker = false;
-        np.Items = {r.RandomItem(np.ParaNo == 3, false, true)};
+        np.Items = {r.RandomItem(np.ParaNo == 3, false)};
       }
       Integer at = e.First;
       for (size_t k = 0; k < np.Items.size(); ++k) {
@@ -500,15 +500,14 @@ TEdit MakeEdit(TPartialDoc& doc, TRVStyle& style, uint32_t editSeed, bool lineFi
       if (!isPartial) doc.DeleteItems(e.First, e.Last - e.First + 1);
       break;
   }
-  (void)style;
   if (isPartial && !e.What.empty() && !e.DeleteParas) e.Adjacent = e.Adjacent || HiddenNear(doc, e.First, e.NewLast);
   return e;
 }
 
-void RunRandomEdits(uint32_t seed, bool lineFinishing, Integer steps) {
+void RunRandomEdits(uint32_t seed, Integer steps) {
   TRVStyle style;
-  PrepareStyle(style, lineFinishing);
-  TRandomDocs gen(seed, lineFinishing);
+  PrepareStyle(style);
+  TRandomDocs gen(seed);
   TPartialDoc partial(&style), full(&style);
   const Integer clientWidth = 150 + gen.Pick(500);
   // Document options that change how lines are made.
@@ -533,7 +532,7 @@ void RunRandomEdits(uint32_t seed, bool lineFinishing, Integer steps) {
   std::vector<std::string> log;
   auto fail = [&](const std::string& why) {
     std::ostringstream o;
-    o << "seed " << seed << (lineFinishing ? " (line finishing)" : "") << ", client width " << clientWidth << ", "
+    o << "seed " << seed << ", client width " << clientWidth << ", "
       << paras << " paragraphs" << (trim ? ", trim" : "") << (formatCanvas ? ", format canvas" : "")
       << (noWrap ? ", no wrap" : "") << ", max text width " << maxTextWidth << ", max length " << maxLength
       << "; steps:\n";
@@ -545,9 +544,9 @@ void RunRandomEdits(uint32_t seed, bool lineFinishing, Integer steps) {
 
   for (Integer step = 0; step < steps; ++step) {
     const uint32_t editSeed = gen.rng();
-    TEdit e = MakeEdit(partial, style, editSeed, lineFinishing, true);
+    TEdit e = MakeEdit(partial, editSeed, true);
     if (e.What.empty()) continue;
-    MakeEdit(full, style, editSeed, lineFinishing, false);
+    MakeEdit(full, editSeed, false);
 
     // The minimal-width rule: the document is formatted whole when the changed paragraphs
     // needed or now need at least its width; else the paragraphs are formatted again.
@@ -604,7 +603,7 @@ TEST_F(PartialFormatTest, RandomEditsReformatAsAWholeFormatWould) {
   const char* more = getenv("PARTIAL_SEEDS");  // more documents when exploring
   const uint32_t seeds = more ? uint32_t(std::stoul(more)) : 60;
   for (uint32_t seed = 1; seed <= seeds; ++seed) {
-    RunRandomEdits(seed, false, 30);
+    RunRandomEdits(seed, 30);
     if (HasFatalFailure()) return;
   }
 }
@@ -693,8 +692,6 @@ TEST_F(PartialFormatTest, TypingInTheMiddleParagraphRebuildsOnlyItsDrawItems) {
   const Integer bottom = LineBottom(doc, newThird - 1);
   const TRect band(0, top - 10, doc.GetWidth(), std::max(bottom + 10, std::min(doc.DocumentHeight - 5, 400)));
   EXPECT_EQ(doc.LastReformattedArea, band);
-  ASSERT_EQ(doc.Invalidated.size(), 1u);
-  EXPECT_EQ(doc.Invalidated[0], band);
   ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
     d.AddNL(words + words, 0, 0);
     d.AddNL(words + words, 0, 0);

@@ -1,0 +1,67 @@
+// The application object (its message loop and exception handling) and forms (top-level windows
+// that know their active control and move the focus in tab order).
+#pragma once
+
+#include <functional>
+
+#include "Controls.h"
+
+class TApplication : public TComponent {
+ public:
+  TApplication() = default;
+  // Runs what is waiting: the window system's events, posted messages (in order), paints, the
+  // timers that fell due; then gives back the contexts that control canvases took.
+  void ProcessMessages();
+  // Called inside a catch handler: hands the exception being handled to OnException, or else
+  // to ShowException. An EAbort is silent.
+  void HandleException(TObject* Sender);
+  // Reports an exception that no handler took (to standard error here).
+  void ShowException(const Exception& E);
+  std::function<void(TObject* Sender, const Exception& E)> OnException;
+};
+
+// The process's application object.
+TApplication* Application();
+
+class TCustomForm : public TWinControl {
+  RV_DECLARE_CLASS(TCustomForm)
+ public:
+  explicit TCustomForm(TComponent* AOwner = nullptr);
+  ~TCustomForm() override;
+
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  // Raises EInvalidOperation "Cannot focus a disabled or invisible window" for a control that
+  // cannot take the focus; gives it the focus when the form's window has it somewhere.
+  void SetActiveControl(TWinControl* Control);
+  // The control becomes the active control and takes the focus.
+  void FocusControl(TWinControl* Control);
+  // A control of the form received the focus: it becomes the active control.
+  bool SetFocusedControl(TWinControl* Control);
+  void Show();
+  void SetFocus() override;
+  // The dialog keys of the form: Tab (without Ctrl or Alt) moves to the next tab stop, Shift+Tab
+  // back; the arrow keys move among the active control's siblings. True when the key was used.
+  bool DialogKey(Word Key, TShiftState Shift);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  TWinControl* FActiveControl = nullptr;
+};
+
+class TForm : public TCustomForm {
+  RV_DECLARE_CLASS(TForm)
+ public:
+  using TCustomForm::TCustomForm;
+};
+
+// The form a control sits on (the topmost one with TopForm), or nullptr.
+TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
+
+// A key the window system is about to deliver as WM_KEYDOWN to the focused control: unless the
+// control's WM_GETDLGCODE asks for it (Tab: DLGC_WANTTAB, arrows: DLGC_WANTARROWS, Enter and
+// Escape: DLGC_WANTALLKEYS), its form may use it as a dialog key. True when the form used it and
+// the key goes no further.
+bool RVIsDialogKey(TWinControl* Focused, Word Key, LPARAM KeyData);
