@@ -256,21 +256,57 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     started = true;
     const bool lastParaAborted = State.Contains(rvstLastParaAborted);
     bool reachesEnd;
+    // Where the line after the last formatted item begins: below the lines of the range and the
+    // spaces between the paragraphs, as that line's start takes them.
+    auto nextLineTop = [&] {
+      Integer y = st.LineBaseline + st.LineDescent;
+      const Integer nextShown = GetNextDisplayedItemNo(lastItem);
+      if (nextShown < 0) return y;
+      TCustomRVItemInfo* next = GetItem(nextShown);
+      const bool fullWidth = next->GetBoolValue(rvbpFullWidth);
+      if (fullWidth || IsDisplayedParaStart(nextShown)) {
+        const Integer prev = GetPrevDisplayedItemNo(nextShown);
+        if (prev >= 0) y += DeviceY(style, Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD);
+        const Integer paraNo = st.CurParaNo == -1 ? GetDisplayedItemParaNo(nextShown)
+                                                  : GetDisplayedParaNoOrCurrent(nextShown, st.CurParaNo);
+        const bool ignorePara = fullWidth && next->GetBoolValue(rvbpIgnorePara);
+        y += DeviceY(style, Para(this, ignorePara ? 0 : paraNo)->SpaceBefore(), SaD);
+      }
+      return y;
+    };
+    Integer B;
     for (;;) {
       FormatItemsOfPass(firstItem, lastItem, st, canvas, nextItem);
       reachesEnd = lastItem >= ItemCount() - 1;
-      if (reachesEnd) break;
-      // The next line section follows the lines of the range unchanged, unless a box of the range
-      // reaches it, a box reached it before, or it cannot tell where it began.
-      const Integer nextDI = st.InsertIndex + DrawItems.DeletedCount();
-      const bool boxesInForce = (st.Floats && st.Floats->Count() > 0) || st.HasFloatingOnLine;
-      const bool reachedBefore = nextDI < DrawItems.Count() && DrawItems[nextDI]->FloatingAboveUsed;
-      oldNext = nextDI < DrawItems.Count() ? lineTop(nextDI) : kUnknownTop;
-      if (!boxesInForce && !reachedBefore && oldNext != kUnknownTop) break;
+      // The next displayed item may continue the last line (hidden items changed what starts a
+      // line): then the next section is formatted too, the line still open.
+      const Integer nextShown = reachesEnd ? -1 : GetNextDisplayedItemNo(lastItem);
+      const bool lineGoesOn = nextShown >= 0 && !IsDisplayedFromNewLine(nextShown) &&
+                              !GetItem(nextShown)->GetBoolValue(rvbpFullWidth);
+      if (!lineGoesOn) {
+        // The last line ends as the start of the next line would end it.
+        FinishPendingTab(st);
+        Integer E = 0;
+        FinishLine(reachesEnd ? !lastParaAborted : true, st, E);
+        st.LineBaseline += E;
+        B = nextLineTop();
+        if (reachesEnd) break;
+        // The next line section follows the lines of the range unchanged, unless a box reaches
+        // it now (its bottom at or below the line's top), a box reached it before, or it cannot
+        // tell where it began.
+        const Integer nextDI = st.InsertIndex + DrawItems.DeletedCount();
+        bool boxesReach = false;
+        for (Integer i = 0; st.Floats && i < st.Floats->Count() && !boxesReach; ++i)
+          boxesReach = st.Floats->Box(i)->FloatBottom() >= B;
+        const bool reachedBefore = nextDI < DrawItems.Count() && DrawItems[nextDI]->FloatingAboveUsed;
+        oldNext = nextDI < DrawItems.Count() ? lineTop(nextDI) : kUnknownTop;
+        if (!boxesReach && !reachedBefore && oldNext != kUnknownTop) break;
+        // The next section is formatted too; its start does not end the line again.
+        st.SkipFirstLineEnd = true;
+      }
       DrawItems.DeleteMarked();
       holeOpen = false;
-      // The draw items after the range learn the item numbers of the change now; the next
-      // section is formatted again.
+      // The draw items after the range learn the item numbers of the change now.
       ShiftTail(*this, st.InsertIndex, 0, ItemsInserted, true);
       ItemsInserted = 0;
       baseCount = DrawItems.Count();
@@ -280,31 +316,9 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       DrawItems.MarkForDelete(st.InsertIndex, sectionEnd);
       holeOpen = true;
     }
-
-    FinishPendingTab(st);
-    Integer E = 0;
-    FinishLine(reachesEnd ? !lastParaAborted : true, st, E);
-    st.LineBaseline += E;
     releaseCache();
     DrawItems.DeleteMarked();
     holeOpen = false;
-
-    // Where the next line begins: below the lines of the range and the spaces between the
-    // paragraphs, as the next line's start takes them.
-    Integer B = st.LineBaseline + st.LineDescent;
-    const Integer nextShown = reachesEnd ? -1 : GetNextDisplayedItemNo(lastItem);
-    if (nextShown >= 0) {
-      TCustomRVItemInfo* next = GetItem(nextShown);
-      const bool fullWidth = next->GetBoolValue(rvbpFullWidth);
-      if (fullWidth || IsDisplayedParaStart(nextShown)) {
-        const Integer prev = GetPrevDisplayedItemNo(nextShown);
-        if (prev >= 0) B += DeviceY(style, Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD);
-        const Integer paraNo = st.CurParaNo == -1 ? GetDisplayedItemParaNo(nextShown)
-                                                  : GetDisplayedParaNoOrCurrent(nextShown, st.CurParaNo);
-        const bool ignorePara = fullWidth && next->GetBoolValue(rvbpIgnorePara);
-        B += DeviceY(style, Para(this, ignorePara ? 0 : paraNo)->SpaceBefore(), SaD);
-      }
-    }
     area.Bottom = B - vOffs + 10;
 
     // The rest of the document moves; the document bottom moves with it, or, when the range

@@ -474,7 +474,6 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
     A = 0;
   else
     A = height - desc;
-  if (lineAligned) State.HasAbsAlignedObjects = true;
 
   // The same line or a new one.
   const bool startsLine = IsDisplayedFromNewLine(ItemNo);
@@ -519,6 +518,9 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
     State.LineDescent = lineAligned ? 0 : height - (A + V);
     ++State.CharsOnLine;
   }
+  // The line that holds the object aligns it (set once the object's line is known: a new line
+  // starts with the flag cleared, and the line before must not take it).
+  if (lineAligned) State.HasAbsAlignedObjects = true;
   ApplyRequiredDescent(para, State);
 
   // Horizontal place; a tab measured again where it now starts.

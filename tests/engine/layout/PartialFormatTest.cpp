@@ -355,6 +355,16 @@ bool HiddenNear(TCustomRVFormattedData& doc, Integer first, Integer last) {
   return false;
 }
 
+// The last item of the displayed paragraph of the first displayed item after Last: hidden items
+// at a joint can make that paragraph join the one before it, and change its width.
+Integer NearEnd(TCustomRVFormattedData& doc, Integer Last) {
+  const Integer next = doc.GetNextDisplayedItemNo(Last);
+  if (next < 0) return doc.ItemCount() - 1;
+  Integer a = 0, b = -1;
+  doc.ExpandToDisplayedPara(next, next, a, b);
+  return b;
+}
+
 Integer MinWidthOf(TCustomRVFormattedData& doc, Integer first, Integer last) {
   if (last < first) return 0;
   Integer firstPara = -1;
@@ -391,7 +401,7 @@ TEdit MakeEdit(TPartialDoc& doc, uint32_t editSeed, bool isPartial) {
     e.NearLast = ob;
     // With the neighbours: the minimum width of sections that join or part.
     e.W0 = MinWidthOf(doc, e.First, e.Last);
-    e.W0Near = MinWidthOf(doc, e.First - 1, e.Last + 1);
+    e.W0Near = MinWidthOf(doc, e.First - 1, NearEnd(doc, e.Last));
   }
 
   std::vector<Integer> texts, pictures;
@@ -555,7 +565,7 @@ void RunRandomEdits(uint32_t seed, Integer steps) {
     Integer W0 = e.W0, W1 = MinWidthOf(full, e.First, e.NewLast);
     if (e.Adjacent) {
       W0 = e.W0Near;
-      W1 = MinWidthOf(full, e.First - 1, e.NewLast + 1);
+      W1 = MinWidthOf(full, e.First - 1, NearEnd(full, e.NewLast));
     }
     const bool whole = W0 != W1 && (W0 >= partial.DocumentWidth || partial.DocumentWidth < W1);
     log.push_back(e.What + (whole ? " (whole)" : "") + (e.Adjacent ? " (with neighbours)" : "") + " widths " +
@@ -599,10 +609,14 @@ void RunRandomEdits(uint32_t seed, Integer steps) {
   }
 }
 
+// PARTIAL_SEEDS=n explores n documents; PARTIAL_SEED=s repeats one (PARTIAL_DEBUG=1 then lists
+// both layouts where they differ).
 TEST_F(PartialFormatTest, RandomEditsReformatAsAWholeFormatWould) {
-  const char* more = getenv("PARTIAL_SEEDS");  // more documents when exploring
-  const uint32_t seeds = more ? uint32_t(std::stoul(more)) : 60;
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+  const char* many = getenv("PARTIAL_SEEDS");
+  const char* one = getenv("PARTIAL_SEED");
+  uint32_t first = 1, last = many ? uint32_t(std::stoul(many)) : 60;
+  if (one) first = last = uint32_t(std::stoul(one));
+  for (uint32_t seed = first; seed <= last; ++seed) {
     RunRandomEdits(seed, 30);
     if (HasFatalFailure()) return;
   }
