@@ -882,4 +882,71 @@ TEST_F(PartialFormatTest, DeletingParagraphsRepairsWhatPointsIntoThem) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Lines laid out the same however the pass came to them (what formatting again relies on)
+
+TEST_F(PartialFormatTest, AnObjectAlignedToItsLineIsAlignedOnItsOwnLine) {
+  TRVStyle style;
+  TPartialDoc doc(&style);
+  doc.ClientWidth = 200;
+  doc.AddNL(u"A line of text that fills the line", 0, 0);
+  doc.AddPicture(u"", Picture(20, 40), -1, rvvaAbsTop);  // does not fit: a line of its own
+  doc.AddNL(u" after", 0, -1);
+  doc.AddNL(u"Next", 0, 0);
+  doc.FormatNow();
+  TRVDrawLineInfo* picture = doc.DrawItems[doc.GetItem(1)->DrawItemNo];
+  TRVDrawLineInfo* after = doc.DrawItems[doc.GetItem(2)->DrawItemNo];
+  TRVDrawLineInfo* next = doc.DrawItems[doc.GetItem(3)->DrawItemNo];
+  ASSERT_TRUE(picture->FromNewLine);
+  EXPECT_EQ(picture->Top, after->Top) << "at the top of its line";
+  EXPECT_GE(next->Top, picture->Top + picture->Height) << "the next line below it";
+}
+
+TEST_F(PartialFormatTest, AnObjectCentredOnItsLineStandsTheSameWhereverTheLineIs) {
+  // An object taller than its line, centred on it, near the top of the document and lower down.
+  std::vector<Integer> offsets;
+  for (int before = 0; before < 4; ++before) {
+    TRVStyle style;
+    TPartialDoc doc(&style);
+    for (int i = 0; i < before; ++i) doc.AddNL(u"Above", 0, 0);
+    doc.AddNL(u"Text", 0, 0);
+    doc.AddPicture(u"", Picture(11, 100), -1, rvvaAbsMiddle);
+    doc.FormatNow();
+    offsets.push_back(doc.DrawItems[before + 1]->Top - doc.DrawItems[before]->Top);
+  }
+  for (int before = 1; before < 4; ++before) EXPECT_EQ(offsets[before], offsets[0]);
+}
+
+TEST_F(PartialFormatTest, AnObjectThatStartsARaisedLineKeepsItsDepth) {
+  // At-least spacing raises the line above a centred picture: the picture moves down, and the
+  // next line starts below it.
+  TRVStyle style;
+  TParaInfo* p = style.ParaStyles()->Add();
+  p->SetLineSpacingType(rvlsLineHeightAtLeast);
+  p->SetLineSpacing(22);
+  TPartialDoc doc(&style);
+  doc.AddPicture(u"", Picture(20, 28), 2, rvvaMiddle);
+  doc.AddNL(u"Next", 0, 0);
+  doc.FormatNow();
+  TRVDrawLineInfo* picture = doc.DrawItems[0];
+  EXPECT_GE(doc.DrawItems[1]->Top, picture->Top + picture->Height);
+}
+
+TEST_F(PartialFormatTest, TextBesideABoxIsMeasuredInItsOwnFont) {
+  // The width a non-wrapping line needs beside a box is measured without changing the font the
+  // text of the line is measured in.
+  TRVStyle style;
+  TParaInfo* p = style.ParaStyles()->Add();
+  p->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  TPartialDoc doc(&style);
+  doc.AddPicture(u"", Picture(50, 200), 0, rvvaLeft);
+  doc.AddNL(u"plain words", 0, 2);
+  doc.AddNL(u"BOLD WORDS", 1, -1);
+  doc.FormatNow();
+  TPartialDoc alone(&style);
+  alone.AddNL(u"plain words", 0, 2);
+  alone.FormatNow();
+  EXPECT_EQ(doc.DrawItems[doc.GetItem(1)->DrawItemNo]->Width, alone.DrawItems[0]->Width);
+}
+
 }  // namespace
