@@ -297,12 +297,8 @@ void TCustomRVFormattedData::FormatItemsOfPass(Integer FirstItemNo, Integer Last
 void TCustomRVFormattedData::FormatItem(const TRVUnicodeString& Text, Integer ItemNo, TRVFormattingState& State,
                                         TCanvas* Canvas) {
   TCustomRVItemInfo* item = GetItem(ItemNo);
-  const Integer oldParaNo = State.CurParaNo;
   State.CurParaNo = State.CurParaNo == -1 ? GetDisplayedItemParaNo(ItemNo)
                                           : GetDisplayedParaNoOrCurrent(ItemNo, State.CurParaNo);
-  // Text is measured in the direction of its paragraph: another paragraph style selects the text
-  // style anew (a pass that starts at this paragraph measures as the pass through it does).
-  if (State.CurParaNo != oldParaNo) State.CurTextStyle = -1;
   if (IsDisplayedFromNewLine(ItemNo)) {
     State.HardLineStart = true;
     State.TrailingSpaceCut = false;
