@@ -818,7 +818,6 @@ bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TCol
                                                TRVGraphicInterface*, bool, bool, Integer) {
   AbstractError();
 }
-void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }

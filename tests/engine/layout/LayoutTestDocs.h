@@ -17,6 +17,7 @@
 #include "RVFontCache.h"
 #include "RVNonTextItem.h"
 #include "RVGrIn.h"
+#include "RVMarker.h"
 #include "RVStyle.h"
 
 // A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
@@ -149,6 +150,25 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TCanvas* FCanvas = nullptr;
   TCanvas* FFormatCanvas = nullptr;
   TRVFontInfoCache* FFontCache = nullptr;
+};
+
+// ---- partial reformatting and minimum widths: a root that keeps its list markers (as a viewer's
+// document does).
+class TListFormattedData : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  ~TListFormattedData() override {
+    try {
+      Clear();
+    } catch (...) {
+    }
+  }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
+  std::unique_ptr<TRVMarkerList> Markers;
 };
 
 // Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the
