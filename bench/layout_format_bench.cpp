@@ -1,6 +1,7 @@
 // Formatting the 4-million-character benchmark document (40,000 paragraphs in the six text styles,
 // Times-like 12 pt text) into lines at 602 pixels, the text width of an A4 page. Targets: under
-// 250 ms, and under 2 bytes of memory per character for the draw items.
+// 250 ms (lines finished, justified ones too), and under 2 bytes of memory per character for the
+// draw items; the draw items of a band of the formatted document found in under 10 microseconds.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -44,6 +45,32 @@ void BM_FormatDocument(benchmark::State& state) {
                                                          benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FormatDocument)->Unit(benchmark::kMillisecond);
+
+// The same document with every paragraph justified: line finishing stretches each line but the
+// last of a paragraph over its spaces.
+void BM_FormatJustifiedDocument(benchmark::State& state) {
+  TFormatFixture f;
+  for (Integer i = 0; i < f.style.ParaStyles()->Count(); ++i) f.style.ParaStyles()->GetItem(i)->SetAlignment(rvaJustify);
+  f.doc.FormatNow();
+  for (auto _ : state) benchmark::DoNotOptimize(f.doc.FormatNow());
+}
+BENCHMARK(BM_FormatJustifiedDocument)->Unit(benchmark::kMillisecond);
+
+// Finding the draw items of a 1000-pixel band (the first from which painting starts and the last
+// one reached), at bands spread over the whole formatted document. Target: under 10 microseconds.
+void BM_DrawItemsOfABand(benchmark::State& state) {
+  TFormatFixture f;
+  f.doc.FormatNow();
+  const Integer height = f.doc.DocumentHeight;
+  Integer top = 0;
+  for (auto _ : state) {
+    top = (top + 7919) % height;
+    benchmark::DoNotOptimize(f.doc.GetFirstVisible(top));
+    benchmark::DoNotOptimize(f.doc.GetDrawItemNo(top + 1000, 3));
+  }
+  state.counters["document_height"] = height;
+}
+BENCHMARK(BM_DrawItemsOfABand)->Unit(benchmark::kMicrosecond);
 
 // The memory the draw items take: the heap in use after the first formatting less before it (the
 // canvases and fonts made on the way count too).

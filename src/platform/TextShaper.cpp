@@ -579,6 +579,12 @@ bool RVGetStringTypeEx(uint32_t locale, uint32_t infoType, const char16_t* str, 
     UChar32 c = str[i];
     uint16_t v = 0;
     if (infoType == CT_CTYPE2) {
+      // The table knows assigned characters only; the explicit embedding, override and isolate
+      // codes count as other neutrals, marks and boundary neutrals have no direction of their own.
+      if (u_charType(c) == U_UNASSIGNED) {
+        charType[i] = C2_NOTAPPLICABLE;
+        continue;
+      }
       switch (u_charDirection(c)) {
         case U_LEFT_TO_RIGHT: v = C2_LEFTTORIGHT; break;
         case U_RIGHT_TO_LEFT:
@@ -591,7 +597,16 @@ bool RVGetStringTypeEx(uint32_t locale, uint32_t infoType, const char16_t* str, 
         case U_BLOCK_SEPARATOR: v = C2_BLOCKSEPARATOR; break;
         case U_SEGMENT_SEPARATOR: v = C2_SEGMENTSEPARATOR; break;
         case U_WHITE_SPACE_NEUTRAL: v = C2_WHITESPACE; break;
-        case U_OTHER_NEUTRAL: v = C2_OTHERNEUTRAL; break;
+        case U_OTHER_NEUTRAL:
+        case U_LEFT_TO_RIGHT_EMBEDDING:
+        case U_LEFT_TO_RIGHT_OVERRIDE:
+        case U_RIGHT_TO_LEFT_EMBEDDING:
+        case U_RIGHT_TO_LEFT_OVERRIDE:
+        case U_POP_DIRECTIONAL_FORMAT:
+        case U_FIRST_STRONG_ISOLATE:
+        case U_LEFT_TO_RIGHT_ISOLATE:
+        case U_RIGHT_TO_LEFT_ISOLATE:
+        case U_POP_DIRECTIONAL_ISOLATE: v = C2_OTHERNEUTRAL; break;
         default: v = C2_NOTAPPLICABLE; break;
       }
     } else if (infoType == CT_CTYPE1) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "FontEngine.h"
 #include "FontTypes.h"
 #include "GdiText.h"
@@ -407,3 +408,35 @@ TEST_F(GdiTextTest, OpaqueAndClippedOptionsTable) {
   }
   SetBkMode(dc, TRANSPARENT);
 }
+
+namespace {
+
+TEST(GetStringTypeExW, BidirectionalClassesOfTheSecondTable) {
+  struct TCase {
+    char16_t Char;
+    WORD Type;
+  };
+  const TCase cases[] = {
+      {u'a', C2_LEFTTORIGHT},       {0x05D0, C2_RIGHTTOLEFT},      {0x0627, C2_RIGHTTOLEFT},  // Arabic letters too
+      {u'7', C2_EUROPENUMBER},      {u'+', C2_EUROPESEPARATOR},    {u'%', C2_EUROPETERMINATOR},
+      {0x0661, C2_ARABICNUMBER},    {u',', C2_COMMONSEPARATOR},    {u'\n', C2_BLOCKSEPARATOR},
+      {u'\t', C2_SEGMENTSEPARATOR}, {u' ', C2_WHITESPACE},         {u'!', C2_OTHERNEUTRAL},
+      {0x200E, C2_LEFTTORIGHT},     {0x200F, C2_RIGHTTOLEFT},      {0x202B, C2_OTHERNEUTRAL},  // marks; RLE
+      {0x202C, C2_OTHERNEUTRAL},    {0x2067, C2_OTHERNEUTRAL},     {0x0301, C2_NOTAPPLICABLE},  // PDF, RLI, mark
+      {0x200D, C2_NOTAPPLICABLE},   {0x0001, C2_NOTAPPLICABLE},    {0x0378, C2_NOTAPPLICABLE},  // ZWJ, control, unassigned
+  };
+  std::u16string s;
+  for (const TCase& c : cases) s += c.Char;
+  std::vector<WORD> types(s.size(), 0xFFFF);
+  ASSERT_TRUE(GetStringTypeExW(LOCALE_USER_DEFAULT, CT_CTYPE2, s.c_str(), static_cast<int>(s.size()), types.data()));
+  for (size_t i = 0; i < s.size(); ++i) EXPECT_EQ(types[i], cases[i].Type) << std::hex << int(s[i]);
+  // -1: up to the terminator, which is typed as well.
+  const WCHAR hebrew[] = {0x05D1, 0};
+  WORD two[2] = {0xFFFF, 0xFFFF};
+  ASSERT_TRUE(GetStringTypeExW(LOCALE_USER_DEFAULT, CT_CTYPE2, hebrew, -1, two));
+  EXPECT_EQ(two[0], C2_RIGHTTOLEFT);
+  EXPECT_EQ(two[1], C2_NOTAPPLICABLE);
+  EXPECT_FALSE(GetStringTypeExW(LOCALE_USER_DEFAULT, CT_CTYPE2, nullptr, 1, two));
+}
+
+}  // namespace

@@ -47,6 +47,9 @@ class IRVVudizOderEzuvInterface {
   virtual void BeforeFormat() {}
   // The host turns a point on the screen into Control's client coordinates.
   virtual void GetMouseClientCoords(TControl* Control, Integer& X, Integer& Y) {}
+  // The host hears that a rectangle of the document (client coordinates of the viewer) needs
+  // repainting, and whether live spelling asks for it.
+  virtual void InvalidateRect(const TRect& R, bool FromLiveSpelling) {}
 };
 
 // ---------------------------------------------------------------------------------------------

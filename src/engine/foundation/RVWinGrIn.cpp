@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
+#include "Controls.h"
 #include "FontTypes.h"
 #include "GdiText.h"
 #include "Printers.h"
 #include "RVFuncs.h"
 #include "RVUni.h"
+#include "WinUser.h"
 
 RV_IMPLEMENT_CLASS(TRVWinGlyphDXData, TCustomRVGlyphDXData)
 RV_IMPLEMENT_CLASS_CREATABLE(TRVWinGraphicInterface, TRVGraphicInterface)
@@ -308,6 +310,14 @@ Boolean TRVWinGraphicInterface::SetWorldTransform(TCanvas* Canvas, const XFORM& 
 }
 Boolean TRVWinGraphicInterface::ModifyWorldTransform(TCanvas* Canvas, const XFORM& XForm) {
   return ::ModifyWorldTransform(Canvas->GetHandle(), &XForm, MWT_LEFTMULTIPLY) != 0;
+}
+
+void TRVWinGraphicInterface::InvalidateRect(TControl* Control, const TRect* lpRect) {
+  auto* win = dynamic_cast<TWinControl*>(Control);
+  if (!win || !win->HandleAllocated()) return;
+  RECT r{};
+  if (lpRect) r = RECT{lpRect->Left, lpRect->Top, lpRect->Right, lpRect->Bottom};
+  ::InvalidateRect(win->WindowHandle(), lpRect ? &r : nullptr, FALSE);
 }
 
 void TRVWinGraphicInterface::IntersectClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) {

@@ -86,6 +86,9 @@ class TRVWinGraphicInterface : public TRVGraphicInterface {
   Boolean GetWorldTransform(TCanvas* Canvas, XFORM& XForm) override;
   Boolean SetWorldTransform(TCanvas* Canvas, const XFORM& XForm) override;
   Boolean ModifyWorldTransform(TCanvas* Canvas, const XFORM& XForm) override;
+  // The control's window, when it has one, marks the rectangle (nullptr: its client area) for
+  // painting without erasing.
+  void InvalidateRect(TControl* Control, const TRect* lpRect) override;
 
   void IntersectClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) override;
   void ExcludeClipRect(TCanvas* Canvas, Integer X1, Integer Y1, Integer X2, Integer Y2) override;

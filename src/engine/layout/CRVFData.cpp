@@ -820,9 +820,6 @@ bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TCol
                                                TRVGraphicInterface*, bool, bool, Integer) {
   AbstractError();
 }
-void TCustomRVFormattedData::XorDrawing(TCanvas*, Integer, Integer) { AbstractError(); }
-Integer TCustomRVFormattedData::GetFirstItemVisible() { AbstractError(); }
-Integer TCustomRVFormattedData::GetLastItemVisible() { AbstractError(); }
 void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }

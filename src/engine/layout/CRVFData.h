@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "CRVData.h"
 #include "DLines.h"
@@ -84,6 +85,10 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 // that an operation formatted the document once (or not at all).
 Int64 RVGetFullFormatCount();
 void RVCountFullFormat();
+
+// How a background makes its palette copies (the backgrounds unit installs it).
+extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
+                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
 
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -238,7 +243,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual Integer GetTransformedDItemTop(Integer DrawItemNo);
   virtual Integer GetTransformedDItemObjectTop(Integer DrawItemNo);
   virtual bool IsLineOrderReversed();
-  virtual void XorDrawing(TCanvas* Canvas, Integer HOffs, Integer VOffs);
+  // Draws (the first time) or erases (the next) the XOR image of the assigned handler.
+  virtual void XorDrawing();
   virtual void StartPartialFormatting() {}
   virtual bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, TCanvas* Canvas,
                        bool OnlyTail, bool NoCaching, bool Reformatting, bool CallOnFormat, bool AbsRotation);
@@ -321,7 +327,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Ends the current line and starts the next one for item ItemNo; Wrapped: the line breaks
   // inside the flow rather than at an item that starts a displayed line.
   void StartNewLine(Integer ItemNo, bool Wrapped, TRVFormattingState& State);
-  // Finishes the current line; E is the extra height by which the next line moves down.
+  // Finishes the current line (its draw items from the line start to State.InsertIndex - 1):
+  // alignment, line spacing, visual order, floating boxes anchored after other content. IsParaEnd:
+  // the line ends its paragraph for alignment. E is the extra height by which the next line moves
+  // down. The steps are in the line-finishing block below.
   void FinishLine(bool IsParaEnd, TRVFormattingState& State, Integer& E);
   // Gives the pending right or centre tab of the line its width.
   void FinishPendingTab(TRVFormattingState& State);
@@ -351,6 +360,32 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   void GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD, Integer& LeftIndent,
                       Integer& RightIndent, Integer& FirstIndent);
 
+  // ---- line finishing (CRVFDataFinish.cpp): the steps of FinishLine on the draw items First ..
+  // Last of a line of paragraph style ParaNo.
+  // Stretches the part of the line after its last tab by the free space F, over its spaces
+  // weighted by their draw items' heights (the rounding carried forward); a part without spaces
+  // moves right by C2, the last-line alignment's offset.
+  void JustifyLine(Integer First, Integer Last, Integer F, Integer C2);
+  // The same over the characters that the graphic interface can expand; the outermost characters
+  // of the line in visual order stay unexpanded.
+  void DistributeLine(Integer First, Integer Last, Integer ParaNo, Integer F, Integer C2, TRVFormattingState& State);
+  // Places the objects aligned to the line's top, bottom or middle; the answer is how far the line
+  // now reaches below its bottom.
+  Integer AlignAbsObjects(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // The extra space of the paragraph's line spacing: given to the draw items, and the extra height
+  // below the line as the answer.
+  Integer ApplyLineSpacing(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // Puts a line of a paragraph with a direction into visual order: the draw items keep their
+  // logical order in the list, their Lefts follow the visual order, each followed by the gap that
+  // stood before it.
+  void ReorderLine(Integer First, Integer Last, Integer ParaNo, TRVFormattingState& State);
+  // The draw items First .. Last from the left in the visual order of a paragraph of direction
+  // ParaMode.
+  void GetLineVisualOrder(Integer First, Integer Last, TRVBiDiMode ParaMode, std::vector<Integer>& Order);
+  // Floating anchors and placeholders take the line's height (5 pixels at least); boxes anchored
+  // after other content are placed below the line (E: the line's extra height).
+  void SizeLineAnchors(Integer First, Integer Last, Integer E, TRVFormattingState& State);
+
   // ---- minimum widths (pixels of the device when sad is given, else of the document)
   // The widest line section from FirstItemNo to the end.
   Integer CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
@@ -377,6 +412,43 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   Integer GetDrawItemNo(Integer BoundLine, Integer Option);
   // Moves the controls of non-text items to their draw items.
   void AdjustChildrenCoords();
+
+  // ---- visible range, line bounds, invalidation and XOR drawing (CRVFDataVisible.cpp)
+  // The draw item from which painting of a band starting at TopLine begins.
+  Integer GetFirstVisible(Integer TopLine);
+  // The vertical extent of the line that starts at FirstDrawItemNo (extra space below included)
+  // and its last draw item; the Ex form first finds the start of DrawItemNo's line.
+  void GetLineVerticalBoundsOrig(Integer FirstDrawItemNo, Integer& LineTopY, Integer& LineBottomY,
+                                 Integer& LastDrawItemNo);
+  void GetLineVerticalBoundsOrigEx(Integer DrawItemNo, Integer& LineTopY, Integer& LineBottomY,
+                                   Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+  // Where each draw item is drawn vertically when the document reverses its line order (one
+  // entry per draw item); nullptr when it draws lines where they are stored.
+  std::unique_ptr<TRVIntegerList> BuildTransformedYCoords();
+  // Repainting: a draw item's box grown by Spacing, the draw items of the hovered hyperlink, a
+  // rectangle of the control (all of it when the document is rotated or reverses its lines), the
+  // whole control.
+  void InvalidateDrawItem(Integer DrawItemNo, Integer Spacing, bool FromLiveSpelling);
+  void InvalidateHighlightedJump();
+  void InvalidateRect(const TRect& R, bool FromLiveSpelling);
+  void Invalidate();
+  void Refresh();
+  void UpdateView();
+  // The one XOR image a document may show (a table's resize frame). XorDrawingEx draws it at a
+  // point of the window; a new handler first erases what the old one drew; unassigning acts only
+  // for the current handler's code (the same function, or the same kind of callable object);
+  // ClearXorDrawing erases the image and tells whether one was drawn.
+  void XorDrawingEx(Integer X, Integer Y);
+  void AssignXorDrawing(const TMouseMoveEvent& p);
+  void UnAssignXorDrawing(const TMouseMoveEvent& p);
+  bool UsingThisXorDrawing(const TMouseMoveEvent& p);
+  bool ClearXorDrawing();
+  // The palette copies of a background, made with rvstChangingBkPalette in the state.
+  void UpdateBackgroundPaletteInfo(TRVBackground* Background);
+  bool UpdatingBackgroundPalette();
+  // A point of the window in the document's coordinates (hit testing fills it in for rotated
+  // documents; an unrotated document keeps the point).
+  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
 
   // ---- the canvas transform of a rotated document
   void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,

@@ -567,7 +567,7 @@ TEST_F(FormattedDataTest, OtherAnswersOfTheBase) {
   EXPECT_EQ(sad.ppiDocument, doc.GetPixelsPerInch());
   EXPECT_FALSE(doc.IgnorePageBreaks());
   // What later layers build reports that it is not there yet.
-  EXPECT_THROW(doc.GetFirstItemVisible(), EAbstractError);
+  EXPECT_THROW(doc.IsDragging(), EAbstractError);
   // No tables until their unit answers.
   EXPECT_FALSE(RVTableServices().IsTable(nullptr));
   EXPECT_FALSE(RVTableServices().IsTableCell(&doc));
