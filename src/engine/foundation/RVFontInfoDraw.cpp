@@ -9,6 +9,7 @@
 #include "RVFontInfo.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
+#include "RVUni.h"
 #include "FontTypes.h"
 #include "WinGdi.h"
 
