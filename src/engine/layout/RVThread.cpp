@@ -61,10 +61,9 @@ void TRVWordEnumThread::Execute() {
         continue;
       }
       FInStep = false;
-      if (status == 1)
-        SetWorkingStatus(2);
-      else
-        Sleep(kIdleSleep);
+      // Stopped only when still asked to: a continue that came meanwhile is not lost.
+      Integer asked = 1;
+      if (status != 1 || !FThreadWorkingStatus.Value.compare_exchange_strong(asked, 2)) Sleep(kIdleSleep);
     }
   } catch (...) {
   }
@@ -218,6 +217,12 @@ void TRVWordEnumThread::AddMisspellingSync(TCustomRVData* RVData, Integer ItemNo
     if (WordOffs < 1 || WordLen < 1 || static_cast<size_t>(WordOffs - 1 + WordLen) > text.size() ||
         text.compare(static_cast<size_t>(WordOffs - 1), static_cast<size_t>(WordLen), Word) != 0)
       return;
+    // A word checked again after a set-back keeps the one mark it has.
+    if (TRVWordPainterList* list = Item->WordPaintList())
+      for (const auto& p : *list)
+        if (p->StartOffs == WordOffs && p->Length == WordLen &&
+            p->ClassType()->InheritsFrom(TRVWordMisspellPainter::StaticClass()))
+          return;
     Item->AddMisspelling(WordOffs, WordLen);
     auto* formatted = dynamic_cast<TCustomRVFormattedData*>(data);
     Integer first = -1, last = -1;
@@ -338,6 +343,9 @@ void TRVWordEnumThread::ApplySetBack() {
   CurItemCheckStarted = false;
   if (itemNo >= data->ItemCount()) return;
   TCustomRVItemInfo* item = data->GetItem(itemNo);
+  // The item is checked again: it is not passed over as checked, also when a later stop makes the
+  // worker begin it anew.
+  item->SetItemState(item->ItemState() - rvisSpellChecked);
   if (cmp > 0) {
     if (offs > 1 && item->StyleNo >= 0) {
       // Resume at the start of the word that touches the edit, so that it is checked again.
