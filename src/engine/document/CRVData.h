@@ -13,6 +13,7 @@
 #include "RVDocTypes.h"
 #include "RVItem.h"
 #include "RVStyleInfos.h"
+#include "RVThumbCache.h"
 
 class TRVStyle;
 class TControl;
@@ -56,6 +57,12 @@ class IRVBackgroundInfo {
   virtual TGraphic* GetImage() const = 0;
 };
 
+class TRVGraphicCache;
+class TRVThumbnailCache;
+// The picture and thumbnail caches of a document's root; nullptr without root properties.
+TRVGraphicCache* RVGetGraphicCache(TCustomRVData* RVData);
+TRVThumbnailCache* RVGetThumbnailCache(TCustomRVData* RVData);
+
 // A selection inside one item (cells of a table) is saved by the item itself (on by default).
 extern bool RVFSaveItemSelection;
 // The application's beep (nothing when none is installed).
@@ -64,7 +71,7 @@ extern void (*RVBeepHook)();
 // A choice among items (a search passes over the items it refuses).
 using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
 
-class TCustomRVData : public TPersistent {
+class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
   TCustomRVData();
@@ -130,6 +137,8 @@ class TCustomRVData : public TPersistent {
   virtual tagLOGPALETTE* GetRVLogPalette();
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual void FreeBackgroundThumbnail() {}
+  // The root's thumbnail cache evicts a document by freeing its background thumbnail.
+  void FreeThumbnailForCache() override { FreeBackgroundThumbnail(); }
   virtual TRVBiDiMode GetBiDiMode();
   virtual void Clear();
   virtual void DeleteItems(Integer FirstItemNo, Integer Count);

@@ -808,13 +808,6 @@ void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
 bool TCustomRVFormattedData::IsSticking(Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::DrawBackground(TCanvas*, const TRect&, TRVGraphicInterface*, bool, bool) {
-  AbstractError();
-}
-bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TColor&, TBitmap*&, bool&,
-                                               TRVGraphicInterface*, bool, bool, Integer) {
-  AbstractError();
-}
 void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }

@@ -96,10 +96,6 @@ extern bool RVSpecialCharactersInPrint;  // false
 // A space glyph ends a text draw item whose line wrapped inside its item (at the swallowed space).
 extern bool RVShowWrapSpace;  // false
 
-// How a background makes its palette copies (the backgrounds unit installs it).
-extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
-                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
-
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
@@ -457,9 +453,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The palette copies of a background, made with rvstChangingBkPalette in the state.
   void UpdateBackgroundPaletteInfo(TRVBackground* Background);
   bool UpdatingBackgroundPalette();
-  // A point of the window in the document's coordinates (hit testing fills it in for rotated
-  // documents; an unrotated document keeps the point).
-  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
 
   // ---- the canvas transform of a rotated document
   void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
@@ -543,6 +536,40 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
                             bool PreferLineBeginning);
   // Keeps each end of the selection inside its draw item.
   void ClampSelectionOffsets();
+
+  // =============================================================================================
+  // Coordinates, hit testing and backgrounds (CRVFDataHitTest.cpp, CRVFDataRotate.cpp)
+
+  // The line holding draw item DrawItemNo: its first and last draw items.
+  void GetDrawItemsOfLine(Integer DrawItemNo, Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+  // The position for a window point (X, Y): the draw item and the offset in it; -1 for none.
+  // FStrict: only a point inside a draw item hits it (else the nearest on the line under the
+  // point). IgnoreFloating: floating boxes are not looked at. XYAlreadyRotated: (X, Y) are
+  // document coordinates already; XYLocalRotation: they are converted by this document's own
+  // rotation only.
+  void FindDrawItemForSel(Integer X, Integer Y, Integer& No, Integer& Offs, bool FStrict, bool IgnoreFloating,
+                          bool XYAlreadyRotated, bool XYLocalRotation);
+  // The draw item whose box holds the document point (boxes include the space above a line);
+  // -1 for none. The reversed form reads the tops of documents that draw their lines elsewhere.
+  Integer FindDrawItemAtPoint(Integer X, Integer Y);
+  Integer FindDrawItemAtPointReversed(Integer X, Integer Y);
+  // The floating draw item whose box holds the point, searched from the line of FromDrawItemNo;
+  // -1 for none. TransformedTops: the drawn top of every draw item (nullptr: asked one by one).
+  Integer FindFloatingDrawItemAt(Integer FromDrawItemNo, Integer X, Integer Y);
+  Integer FindFloatingDrawItemAtReversed(Integer FromDrawItemNo, Integer X, Integer Y,
+                                         const TRVIntegerList* TransformedTops);
+  // Window points and document points of a rotated, vertically aligned document. AlwaysLocal:
+  // by this document's own rotation; ParentInplace: by the absolute parent's, for an in-place
+  // editor.
+  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
+  // From the absolute root's window down through every parent to this document.
+  void RotateCoordsFromScreenToDocAbs(Integer& X, Integer& Y);
+  void RotateCoordsFromDocToScreen(Integer& X, Integer& Y, TRVTransformBase Base);
+  void RotateRectFromDocToScreen(TRect& R, TRVTransformBase Base);
+  // The mouse left the control: the item under it hears so and the hovered hyperlink ends.
+  void MouseLeave();
+  // Frees the background's thumbnail (the root's thumbnail cache evicts it so).
+  void FreeBackgroundThumbnail() override;
 
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the

@@ -11,6 +11,7 @@
 #include "FontTypes.h"
 #include "Graphics.h"
 #include "RVDataRootProps.h"
+#include "RVBack.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
@@ -73,8 +74,6 @@ class TPaintPass {
   Integer LastStyle = -1;
   bool LastHover = false;
   TRVBiDiMode LastParaBiDi = rvbdUnspecified;
-  // The direction last taken from a text draw item (paragraph marks stand on its side).
-  TRVBiDiMode LastTextBiDi = rvbdUnspecified;
   Integer SelStartNo = -1, SelEndNo = -1, SelStartOffs = 0, SelEndOffs = 0;
   bool SelLines = false;
   Integer LineTop = 0, LineBottom = 0;
@@ -103,6 +102,8 @@ class TPaintPass {
     return ClipUsable && StrictBottom && DocClip.Bottom < DI(D)->Top + DI(D)->Height;
   }
   Integer Px(TRVStyleLength V) const { return Style->GetAsPixels(V, PPI, 0); }
+  // Checkpoint lines span the control (the document's client width without one).
+  Integer ControlWidth() const { return Control ? Control->Width() : Data->GetWidth(); }
   // The drawn bounds of the line holding D: tops from Y, no space above.
   void LineBounds(Integer D, Integer& Top, Integer& Bottom) const;
   Integer LineTopOf(Integer D) const {
@@ -424,7 +425,7 @@ void TPaintPass::MainPass() {
       LastStyle = -1;
     }
     if (itemStart && !PrintMode && item->Checkpoint() && options.Contains(rvoShowCheckpoints)) {
-      Style->DrawCheckpoint(Canvas, d->Left - XOffs, Y(D) - YOffs, 0, Control ? Control->Width() : 0, Data,
+      Style->DrawCheckpoint(Canvas, d->Left - XOffs, Y(D) - YOffs, 0, ControlWidth(), Data,
                             d->ItemNo, XOffs, item->Checkpoint()->RaiseEvent, Control);
       LastStyle = -1;
     }
@@ -466,7 +467,6 @@ void TPaintPass::ApplyFont(Integer StyleNo, bool Hover, TRVBiDiMode ParaBiDi, bo
 void TPaintPass::DrawTextItem(Integer D, Integer StyleNo, bool Hover) {
   TRVDrawLineInfo* d = DI(D);
   ApplyFont(StyleNo, Hover, Data->GetParaBiDiMode(ParaNo), false);
-  LastTextBiDi = Data->GetItemBiDiMode(d->ItemNo);
   const TRVUnicodeString text = DisplayText(D, StyleNo);
   const Integer len = static_cast<Integer>(text.size());
   if (PrintMode) {
@@ -565,6 +565,9 @@ void TPaintPass::DrawText(Integer D, Integer StyleNo, const TRVUnicodeString& Te
     Canvas->Brush()->SetStyle(bsClear);
   }
   const Integer baseLine = Y(D) + d->BaseLine - d->Top - YOffs;
+  // Text is written over the background the brush gives: a selected run on its selection colour,
+  // others transparently.
+  Canvas->RequiredState(false, true, false);
   if (!Part)
     Style->DrawStyleText(s, Canvas, d->ItemNo, d->Offs, StyleNo, Data, spaceAtLeft, X, top, width, d->Height, baseLine,
                          d->GetTextWidth(), d->GetSpaceCount(), state, Inplace, Inplace, ForMetafile, rvcmColor,
@@ -695,8 +698,10 @@ void TPaintPass::ParagraphMark(Integer D) {
   if (!docEnd && (DI(D + 1)->ItemNo == d->ItemNo || !Data->IsDisplayedFromNewLine(DI(D + 1)->ItemNo))) return;
   const bool paraEnd = docEnd || Data->IsDisplayedParaStart(DI(D + 1)->ItemNo);
   TCustomRVItemInfo* item = Data->GetItem(d->ItemNo);
+  // The mark takes the font of its own item (style 0 after an object), never one left on the canvas
+  // by what happened to be painted before: a repaint of a band shows the marks a full paint shows.
   const Integer itemStyle = Data->GetActualStyle(item);
-  const Integer styleNo = LastStyle >= 0 ? LastStyle : itemStyle >= 0 ? itemStyle : 0;
+  const Integer styleNo = itemStyle >= 0 ? itemStyle : 0;
   const TRVBiDiMode paraBiDi = Data->GetParaBiDiMode(ParaNo);
   Style->ApplyStyle(Canvas, styleNo, paraBiDi, true, !(Inplace && PrintMode), nullptr, false, false,
                     Data->UseVerticalFonts(), nullptr, PPI);
@@ -736,7 +741,7 @@ void TPaintPass::ParagraphMark(Integer D) {
   }
   if (changed) LastStyle = -1;
   const TSize size = GI->TextSize(Canvas, &mark, 1, false, false);
-  const bool rtl = LastTextBiDi == rvbdRightToLeft;
+  const bool rtl = Data->GetItemBiDiMode(d->ItemNo) == rvbdRightToLeft;
   const Integer x = rtl ? d->Left - XOffs - size.cx : d->Left + d->Width - XOffs;
   const bool fullWidth = item->GetBoolValue(rvbpFullWidth);
   const Integer baseLine = fullWidth ? Y(D) + d->Height - YOffs : Y(D) + d->BaseLine - d->Top - YOffs;
@@ -866,7 +871,7 @@ void TPaintPass::WordPainters() {
 void TPaintPass::EndCheckpoint() {
   if (PrintMode || !Data->NotAddedCP || !Data->GetOptions().Contains(rvoShowCheckpoints)) return;
   if (LastPainted != Count() - 1) return;
-  Style->DrawCheckpoint(Canvas, -1, Data->DocumentHeight - YOffs - BottomMargin, 0, Control ? Control->Width() : 0,
+  Style->DrawCheckpoint(Canvas, -1, Data->DocumentHeight - YOffs - BottomMargin, 0, ControlWidth(),
                         Data, -1, XOffs, Data->NotAddedCP->RaiseEvent, Control);
 }
 
@@ -893,4 +898,55 @@ void TCustomRVFormattedData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, bo
   pass.MaxPart = MaxItemPart;
   pass.ForMetafile = ForMetafile;
   pass.Run(AClipRect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What lies under the text: the document's background, and the background under one item
+
+void TCustomRVFormattedData::DrawBackground(TCanvas* Canvas, const TRect& R, TRVGraphicInterface* GraphicInterface,
+                                            bool AllowThumbnails, bool Printing) {
+  // No outside page-layout host draws backgrounds here: the document always draws its own.
+  TRVBackground none(false, nullptr);
+  TRVBackground* background = GetBackground() ? GetBackground() : &none;
+  Integer originX = 0, originY = 0;
+  GetOrigin(originX, originY);
+  background->Draw(Canvas, R, GetHOffs() + originX, GetVOffs() + originY, 0, 0, GetWidth(), GetHeight(),
+                   GetActualColor(GetColor()), 100000, false, false, GraphicInterface, this, GetSourceRVData(),
+                   AllowThumbnails, GetRVStyle(), GetPixelsPerInch());
+}
+
+bool TCustomRVFormattedData::GetItemBackground(Integer ItemNo, const TRect& R, bool MakeImageRect, TColor& Color,
+                                               TBitmap*& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+                                               bool AllowThumbnails, bool Printing, Integer LocalPageNo) {
+  UseBitmap = false;
+  TRVStyle* style = GetRVStyle();
+  if (!style || ItemNo < 0 || ItemNo >= ItemCount()) return false;
+  const TRVBackgroundRect* paraBack = style->ParaStyles()->GetItem(GetDisplayedItemParaNo(ItemNo))->Background();
+  Color = GetActualColor(paraBack->Color());
+  if (paraBack->Color() != clNone && paraBack->Opacity() >= 100000) return false;
+  Color = GetActualColor(GetColor());
+  TRVBackground* background = GetBackground();
+  if ((!background || background->Style == bsNoBitmap) && !GetVudizOderEzuvInterface()) {
+    if (paraBack->Color() != clNone && paraBack->Opacity() > 0) Color = GetActualColor(paraBack->Color());
+    return false;
+  }
+  if (!bmp) bmp = new TBitmap();
+  TCustomRVItemInfo* item = GetItem(ItemNo);
+  const Integer d = item->DrawItemNo;
+  if (d < 0 || d >= DrawItems.Count()) return false;
+  UseBitmap = true;
+  TRect r = R;
+  const Integer ppi = GetPixelsPerInch();
+  if (MakeImageRect)
+    r = Bounds(DrawItems[d]->Left + style->GetAsPixels(item->GetBorderWidth(), ppi, 0),
+               GetTransformedDItemTop(d) + style->GetAsPixels(item->GetBorderHeight(), ppi, 0),
+               item->GetImageWidth(style, ppi), item->GetImageHeight(style, ppi));
+  bmp->SetSize(std::max<Integer>(r.Width(), 0), std::max<Integer>(r.Height(), 0));
+  const TRect whole(0, 0, bmp->GetWidth(), bmp->GetHeight());
+  if (Color != clNone) GraphicInterface->FillColorRect(bmp->Canvas(), whole, ColorToRGB(Color));
+  TRect onScreen = r;
+  onScreen.Offset(-GetHOffs(), -GetVOffs());
+  DrawBackground(bmp->Canvas(), onScreen, GraphicInterface, AllowThumbnails, Printing);
+  if (paraBack->Color() != clNone) paraBack->Draw(whole, bmp->Canvas(), true, rvcmColor, GraphicInterface, true, nullptr);
+  return true;
 }

@@ -190,6 +190,21 @@ class TNestingItem : public TCustomRVItemInfo {
   TTestFormattedData Inner;
 };
 
+// A page-layout host that hears which rectangles of the control are to be repainted.
+class TRecordingHost : public IRVVudizOderEzuvInterface {
+ public:
+  bool IsOnCopyAssigned() override { return false; }
+  bool IsOnReadHyperlinkAssigned() override { return false; }
+  bool IsOnWriteHyperlinkAssigned() override { return false; }
+  bool IsOnReadMergeFieldAssigned() override { return false; }
+  void InvalidateRect(const TRect& R, bool FromLiveSpelling) override {
+    Rects.push_back(R);
+    LiveSpelling.push_back(FromLiveSpelling);
+  }
+  std::vector<TRect> Rects;
+  std::vector<bool> LiveSpelling;
+};
+
 // Little-endian pieces of hand-written streams.
 inline std::string I32(Integer v) {
   std::string s;
