@@ -747,6 +747,7 @@ void TPaintPass::ParagraphMark(Integer D) {
   const Integer baseLine = fullWidth ? Y(D) + d->Height - YOffs : Y(D) + d->BaseLine - d->Top - YOffs;
   GI->SetTextAlign(Canvas, TA_BASELINE);
   Canvas->Brush()->SetStyle(bsClear);
+  Canvas->RequiredState(false, true, false);
   GI->TextOut(Canvas, x, baseLine, &mark, 1, ForMetafile);
   if (!RVShownSpecialCharacters.Contains(rvsscParagraphAttributes)) return;
 
