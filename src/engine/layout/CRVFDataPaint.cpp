@@ -102,6 +102,8 @@ class TPaintPass {
     return ClipUsable && StrictBottom && DocClip.Bottom < DI(D)->Top + DI(D)->Height;
   }
   Integer Px(TRVStyleLength V) const { return Style->GetAsPixels(V, PPI, 0); }
+  // Where bitmaps composed on paper may show: the clip, or all the canvas shows without one.
+  TRect ComposeArea() const { return Clip.IsEmpty() ? Canvas->GetClipRect() : Clip; }
   // Checkpoint lines span the control (the document's client width without one).
   Integer ControlWidth() const { return Control ? Control->Width() : Data->GetWidth(); }
   // The drawn bounds of the line holding D: tops from Y, no space above.
@@ -299,20 +301,26 @@ void TPaintPass::ParagraphBackgrounds() {
     const TRVBackgroundRect* bg = para->Background();
     TRect part;
     if (PrintMode && bg->Color() != clNone && bg->Opacity() < 100000) {
-      if (IntersectRect(part, back, Clip)) {
+      if (IntersectRect(part, back, ComposeArea())) {
         TBitmap bmp;
         bmp.SetPixelFormat(pf32bit);
         bmp.SetSize(part.Width(), part.Height());
-        bmp.Canvas()->Brush()->SetColor(clWhite);
-        bmp.Canvas()->FillRect(TRect(0, 0, part.Width(), part.Height()));
-        TColor color = clNone;
+        const TRect whole(0, 0, part.Width(), part.Height());
+        GI->FillColorRect(bmp.Canvas(), whole, ColorToRGB(clWhite));
+        // What lies under the paragraph: a background picture with the colour blended in is
+        // composed by the item background; otherwise the document colour gets it here.
         bool useBitmap = false;
-        TBitmap* under = &bmp;
-        TRect docPart = part;
-        docPart.Offset(XOffs, YOffs);
-        Data->GetItemBackground(d->ItemNo, docPart, false, color, under, useBitmap, GI, false, true, 0);
+        TRVBackground* docBack = Data->GetBackground();
+        if (docBack && docBack->Style != bsNoBitmap) {
+          TColor color = clNone;
+          TBitmap* under = &bmp;
+          TRect docPart = part;
+          docPart.Offset(XOffs, YOffs);
+          Data->GetItemBackground(d->ItemNo, docPart, false, color, under, useBitmap, GI, false, true, 0);
+        }
         if (!useBitmap) {
-          if (color != clNone) GI->FillColorRect(bmp.Canvas(), TRect(0, 0, part.Width(), part.Height()), color);
+          const TColor under = Data->GetActualColor(Data->GetColor());
+          if (under != clNone) GI->FillColorRect(bmp.Canvas(), whole, ColorToRGB(under));
           bg->Draw(TRect(back.Left - part.Left, back.Top - part.Top, back.Right - part.Left, back.Bottom - part.Top),
                    bmp.Canvas(), true, rvcmColor, GI, true, Control);
         }
@@ -663,7 +671,7 @@ bool TPaintPass::PrintItemToBitmap(Integer D, TCustomRVItemInfo* Item, Integer X
   const TRect image = Bounds(X + bw, Y + bh, Item->GetImageWidth(Style, PPI), Item->GetImageHeight(Style, PPI));
   // Only the part inside the clip is composed.
   TRect part;
-  if (!IntersectRect(part, image, Clip)) return false;
+  if (!IntersectRect(part, image, ComposeArea())) return false;
   TBitmap bmp;
   bmp.SetPixelFormat(pf32bit);
   bmp.SetSize(part.Width(), part.Height());

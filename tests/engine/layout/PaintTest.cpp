@@ -13,6 +13,7 @@
 #include "LayoutTestDocs.h"
 #include "RVBack.h"
 #include "RVDataRootProps.h"
+#include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
 #include "RVNonTextItem.h"
@@ -182,8 +183,12 @@ TEST_F(PaintTest, RepaintOfABandEqualsTheFullPaint) {
     f->SetColor(s % 2 ? clNavy : clMaroon);
     if (s == 2) f->SetBackColor(clYellow);
   }
-  for (Integer p = 0; p < 3; ++p) {
+  for (Integer p = 0; p < 4; ++p) {
     TParaInfo* para = style.ParaStyles()->Add();
+    if (p == 3) {
+      para->Background()->SetColor(clFuchsia);
+      para->Background()->SetOpacity(40000);
+    }
     if (p == 0) {
       para->Background()->SetColor(clAqua);
       para->SetOutlineLevel(2);
@@ -203,6 +208,10 @@ TEST_F(PaintTest, RepaintOfABandEqualsTheFullPaint) {
     doc.Options = TRVOptions();
     if (round % 2) doc.Options.Include(rvoShowSpecialCharacters);
     style.SetSelectionStyle(round % 3 == 2 ? rvssLines : rvssItems);
+    style.SetTextBackgroundKind(static_cast<TRVTextBackgroundKind>(round % 3));
+    RVShowWrapSpace = round % 2 == 1;
+    TPaintArgs mode;
+    mode.PrintMode = round >= 4;
     for (int i = 0; i < 30; ++i) {
       std::u16string text;
       for (int w = 1 + rng() % 6; w > 0; --w) text += words[rng() % std::size(words)] + u" ";
@@ -213,17 +222,18 @@ TEST_F(PaintTest, RepaintOfABandEqualsTheFullPaint) {
     doc.VOffs = rng() % std::max<Integer>(doc.DocumentHeight - doc.ClientHeight, 1);
     const Integer a = rng() % doc.ItemCount(), b = rng() % doc.ItemCount();
     doc.SetSelectionBounds(std::min(a, b), 2, std::max(a, b), 3);
-    auto full = Paint();
-    EXPECT_EQ(Difference(*full, 0, 0, *Paint()), "") << "two paints differ";
+    auto full = Paint(mode);
+    EXPECT_EQ(Difference(*full, 0, 0, *Paint(mode)), "") << "two paints differ";
     for (int band = 0; band < 5; ++band) {
       const Integer top = rng() % (doc.ClientHeight - 1);
       const Integer bottom = top + 1 + rng() % (doc.ClientHeight - top);
-      TPaintArgs args;
+      TPaintArgs args = mode;
       args.Clip = TRect(0, top, doc.ClientWidth, bottom);
       auto part = Paint(args);
       EXPECT_EQ(Difference(*full, 0, top, *part), "") << "band " << top << " - " << bottom;
     }
   }
+  RVShowWrapSpace = false;
 }
 
 TEST_F(PaintTest, PartialSelectionDrawsTheSelectedCharactersInTheSelectionColours) {
@@ -326,6 +336,84 @@ TEST_F(PaintTest, PrintModeLeavesOutWhatBelongsToTheScreen) {
   ASSERT_EQ(shown->Calls.size(), 1u);
   EXPECT_TRUE(shown->Calls[0].Contains(rvidsCurrent));
   doc.FActiveItem = nullptr;
+}
+
+// An object that prints itself into a bitmap on paper, and tells which part it was given.
+class TBitmapProbe : public TPaintProbe {
+ public:
+  using TPaintProbe::TPaintProbe;
+  Integer GetImageWidth(TRVStyle*, Integer) override { return 20; }
+  Integer GetImageHeight(TRVStyle*, Integer) override { return 16; }
+  bool GetBoolValueEx(TRVItemBoolPropertyEx p, TRVStyle* s) const override {
+    return p == rvbpPrintToBMP || TRVNonTextItemInfo::GetBoolValueEx(p, s);
+  }
+  bool PrintToBitmap(TCanvas* Bkgnd, bool, TCustomRVData*, Integer, TRVMultiDrawItemPart*, TRVColorMode) override {
+    Parts.push_back(Bkgnd->GetClipRect());
+    Bkgnd->Brush()->SetColor(clBlue);
+    Bkgnd->FillRect(TRect(0, 0, 20, 16));
+    return true;
+  }
+  std::vector<TRect> Parts;
+};
+
+TEST_F(PaintTest, ItemsPrintedIntoBitmapsComposeOnlyTheirPartInTheClip) {
+  doc.AddNL(u"before", 0, 0);
+  auto item = std::make_unique<TBitmapProbe>(&doc);
+  TBitmapProbe* probe = item.get();
+  doc.AddItemAsIs(u"", std::move(item));
+  doc.FormatNow();
+  const TRVDrawLineInfo* d = doc.DrawItems[1];
+  TPaintArgs print;
+  print.PrintMode = true;
+  auto full = Paint(print);
+  ASSERT_EQ(probe->Parts.size(), 1u);
+  EXPECT_EQ(probe->Parts[0], TRect(0, 0, 20, 16));
+  EXPECT_EQ(CountPixels(*full, Bounds(d->Left, d->Top, 20, 16), ColorToRGB(clBlue), true), 20 * 16);
+  // A band through the middle of the object: only that part is composed, at its place.
+  print.Clip = TRect(0, d->Top + 5, doc.ClientWidth, d->Top + 11);
+  auto band = Paint(print);
+  ASSERT_EQ(probe->Parts.size(), 2u);
+  EXPECT_EQ(probe->Parts[1], TRect(0, 5, 20, 11));
+  EXPECT_EQ(Difference(*full, 0, print.Clip.Top, *band), "");
+}
+
+// Hyperlinks tell the root's events where they are drawn, in document coordinates.
+class TLinkEvents : public TRVDataRootEvents {
+ public:
+  TLinkEvents() : TRVDataRootEvents(nullptr) {}
+  void DoDrawHyperlink(TPersistent* RVData, Integer ItemNo, const TRect& R) override { Drawn.push_back({ItemNo, R}); }
+  std::vector<std::pair<Integer, TRect>> Drawn;
+};
+
+TEST_F(PaintTest, DrawnHyperlinksAreReported) {
+  TLinkEvents events;
+  doc.RootEvents = &events;
+  const Integer link = style.TextStyles()->Count();
+  style.TextStyles()->Add()->SetJump(true);
+  doc.AddNL(u"see ", 0, 0);
+  doc.AddNL(u"the link", link, -1);
+  doc.FormatNow();
+  doc.VOffs = 2;
+  Paint();
+  ASSERT_EQ(events.Drawn.size(), 1u);
+  const TRVDrawLineInfo* d = doc.DrawItems[1];
+  EXPECT_EQ(events.Drawn[0].first, 1);
+  EXPECT_EQ(events.Drawn[0].second, Bounds(d->Left, d->Top, d->Width, d->Height));
+  doc.RootEvents = nullptr;
+}
+
+TEST_F(PaintTest, ASpaceSwallowedByAWrapShowsWhenAsked) {
+  doc.Options.Include(rvoShowSpecialCharacters);
+  doc.AddNL(u"wrapping words wrapping words", 0, 0);
+  doc.ClientWidth = 10 + TextWidth(u"wrapping words ");
+  doc.FormatNow();
+  ASSERT_GE(doc.DrawItems.Count(), 2);
+  const TRect first = Box(0);
+  const TRect after(first.Right, first.Top, doc.ClientWidth, first.Bottom);
+  RVShowWrapSpace = true;
+  EXPECT_GT(Ink(*Paint(), after), 0);
+  RVShowWrapSpace = false;
+  EXPECT_EQ(Ink(*Paint(), after), 0);
 }
 
 TEST_F(PaintTest, ADocumentWithoutDrawItemsPaintsNothing) {
