@@ -112,19 +112,6 @@ void TSubDoc::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRV
   Location = std::make_unique<TTwoDocPlace>(Index);
 }
 
-// Records what live spelling asks to repaint.
-class TRepaintHost : public IRVVudizOderEzuvInterface {
- public:
-  bool IsOnCopyAssigned() override { return false; }
-  bool IsOnReadHyperlinkAssigned() override { return false; }
-  bool IsOnWriteHyperlinkAssigned() override { return false; }
-  bool IsOnReadMergeFieldAssigned() override { return false; }
-  void InvalidateRect(const TRect& R, bool FromLiveSpelling) override {
-    if (FromLiveSpelling) Rects.push_back(R);
-  }
-  std::vector<TRect> Rects;
-};
-
 // The offsets of the misspelling marks of an item, each once.
 std::set<Integer> Marks(TCustomRVItemInfo* item) {
   std::set<Integer> marks;
@@ -276,7 +263,7 @@ TEST_F(LiveSpellTest, MarksMisspelledWordsAlsoInTheDocumentsOfAnItem) {
 }
 
 TEST_F(LiveSpellTest, BothHalvesOfAWrappedWordAreRepainted) {
-  TRepaintHost host;
+  TRecordingHost host;
   doc.Host = &host;
   const TRVUnicodeString longWord(60, u'w');
   viewer.Bad.insert(longWord);
@@ -291,6 +278,7 @@ TEST_F(LiveSpellTest, BothHalvesOfAWrappedWordAreRepainted) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(Marks(doc.GetItem(0)), (std::set<Integer>{4}));
   ASSERT_EQ(static_cast<Integer>(host.Rects.size()), last - first + 1);
+  EXPECT_EQ(host.LiveSpelling, std::vector<bool>(host.Rects.size(), true));
   for (Integer d = first; d <= last; ++d) {
     const TRVDrawLineInfo* di = doc.DrawItems[d];
     EXPECT_EQ(host.Rects[d - first], TRect(di->Left - 3, di->Top - 3, di->Left + di->Width + 3, di->Top + di->Height + 3));
