@@ -416,6 +416,30 @@ TEST_F(PaintTest, ASpaceSwallowedByAWrapShowsWhenAsked) {
   EXPECT_EQ(Ink(*Paint(), after), 0);
 }
 
+TEST_F(PaintTest, PageBreaksShowAboveTheirLines) {
+  style.SetPageBreakColor(clRed);
+  style.SetSoftPageBreakColor(clBlue);
+  for (int i = 0; i < 4; ++i) doc.AddNL(u"Line", 0, 0);
+  doc.GetItem(1)->SetPageBreakBefore(true);
+  doc.FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+  auto soft = std::make_unique<TRVSoftPageBreakInfo>();
+  soft->ItemNo = 3;
+  soft->Offset = 1;
+  soft->ExtraData = -1;
+  doc.FSoftPageBreaks->Add(soft.release());
+  doc.FormatNow();
+  const Cardinal red = ColorToRGB(clRed), blue = ColorToRGB(clBlue);
+  auto rowOf = [&](Integer d) { return Box(d).Top - 1; };
+  auto hidden = Paint();
+  EXPECT_EQ(CountPixels(*hidden, TRect(0, 0, doc.ClientWidth, doc.ClientHeight), red, true), 0);
+  doc.Options.Include(rvoShowPageBreaks);
+  auto bmp = Paint();
+  EXPECT_GT(CountPixels(*bmp, TRect(0, rowOf(1), doc.ClientWidth, rowOf(1) + 1), red, true), 100);
+  EXPECT_GT(CountPixels(*bmp, TRect(0, rowOf(3), doc.ClientWidth, rowOf(3) + 1), blue, true), 100);
+  EXPECT_EQ(CountPixels(*bmp, TRect(0, rowOf(2), doc.ClientWidth, rowOf(2) + 1), red, true), 0);
+  EXPECT_EQ(CountPixels(*bmp, TRect(0, rowOf(2), doc.ClientWidth, rowOf(2) + 1), blue, true), 0);
+}
+
 TEST_F(PaintTest, ADocumentWithoutDrawItemsPaintsNothing) {
   doc.Options.Include(rvoShowCheckpoints);
   doc.AddNL(u"not formatted", 0, 0);
