@@ -55,6 +55,12 @@ void TRVWordEnumThread::Execute() {
       // Stop reads FInStep after asking: a step that began on status 0 is always waited for.
       FInStep = true;
       const Integer status = GetWorkingStatus();
+      // A continue that came since the pause was looked at brought a new pause with it (Delaying is
+      // raised before the status).
+      if (status == 0 && Delaying) {
+        FInStep = false;
+        continue;
+      }
       if (status == 0 && FVazeVeda) {
         Step();
         FInStep = false;
