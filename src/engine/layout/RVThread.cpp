@@ -204,12 +204,13 @@ bool TRVWordEnumThread::GetNextWord(TRVUnicodeString& Word) {
   }
 }
 
-void TRVWordEnumThread::GetWordDrawItems(TCustomRVFormattedData* RVData, Integer& First, Integer& Last) {
+void TRVWordEnumThread::GetWordDrawItems(TCustomRVFormattedData* RVData, Integer ItemNo, Integer& First,
+                                         Integer& Last) {
   First = Last = -1;
   if (!RVData || RVData->DrawItems.Count() == 0) return;
   Integer offs = 0;
-  RVData->Item2DrawItem(CurItemNo, WordOffs, First, offs, rvdpStrict);
-  RVData->Item2DrawItem(CurItemNo, WordOffs + WordLen, Last, offs, rvdpStrict);
+  RVData->Item2DrawItem(ItemNo, WordOffs, First, offs, rvdpStrict);
+  RVData->Item2DrawItem(ItemNo, WordOffs + WordLen, Last, offs, rvdpStrict);
   if (First < 0 || Last < 0) First = Last = -1;
 }
 
@@ -232,7 +233,7 @@ void TRVWordEnumThread::AddMisspellingSync(TCustomRVData* RVData, Integer ItemNo
     Item->AddMisspelling(WordOffs, WordLen);
     auto* formatted = dynamic_cast<TCustomRVFormattedData*>(data);
     Integer first = -1, last = -1;
-    GetWordDrawItems(formatted, first, last);
+    GetWordDrawItems(formatted, ItemNo, first, last);
     if (first >= 0 && last >= first)
       for (Integer d = first; d <= last; ++d) formatted->InvalidateDrawItem(d, 3, true);
   } catch (...) {

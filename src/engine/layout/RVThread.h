@@ -111,8 +111,9 @@ class TRVWordEnumThread : public TThread {
   void Step();
   // The next word of CurText from CurTextPos (WordOffs, WordLen), or false at the text's end.
   bool GetNextWord(TRVUnicodeString& Word);
-  // The first and last draw items of the word found last; -1 and -1 when there are none.
-  void GetWordDrawItems(TCustomRVFormattedData* RVData, Integer& First, Integer& Last);
+  // The first and last draw items of the word found last in item ItemNo; -1 and -1 when there
+  // are none.
+  void GetWordDrawItems(TCustomRVFormattedData* RVData, Integer ItemNo, Integer& First, Integer& Last);
   // Main thread (synchronized): marks the word found last, when its item still holds it there,
   // and repaints its draw items.
   void AddMisspellingSync(TCustomRVData* RVData, Integer ItemNo, TCustomRVItemInfo* Item,

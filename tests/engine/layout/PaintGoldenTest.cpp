@@ -34,7 +34,10 @@ class TGoldenDoc : public TTestFormattedData {
     RootProps = &Props;
     Flags.Include(rvflRoot);
   }
-  ~TGoldenDoc() override { Clear(); }
+  ~TGoldenDoc() override {
+    Clear();
+    RootProps = nullptr;  // the properties go before the base clears again
+  }
   TRVMarkerList* GetMarkers(bool AllowCreate) override {
     if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
     return Markers.get();
