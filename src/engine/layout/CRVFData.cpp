@@ -808,7 +808,6 @@ void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
 bool TCustomRVFormattedData::IsSticking(Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }

@@ -460,6 +460,64 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   void RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState);
 
   // =============================================================================================
+  // Partial reformatting, minimum widths of ranges and items, page-dependent widths
+  // (CRVFDataPartial.cpp, CRVFDataMinWidth.cpp, CRVFDataItemWidth.cpp)
+
+  // ---- minimum widths (the Def and PlusEx forms: no device, the formatting canvas)
+  // The widest line section of the range widened to whole displayed lines; FirstParaItemNo
+  // follows the displayed paragraph starts met.
+  Integer CalculateParaSectionsMinWidth(Integer StartItemNo, Integer EndItemNo, const TRVScreenAndDevice* sad,
+                                        TCanvas* Canvas, Integer& FirstParaItemNo);
+  Integer CalculateParaSectionsMinWidthDef(Integer StartItemNo, Integer EndItemNo);
+  Integer CalculateParaSectionMinWidthDef(Integer StartItemNo);
+  // The line section of the item.
+  Integer CalculateMinItemWidthPlusEx(Integer ItemNo);
+  // What the range needs: of its first and last line sections only the part inside the range
+  // where the paragraph wraps; 0 for an empty range.
+  Integer CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo);
+  // What inserting Item at InsertItemNo would need (0 for a hidden item).
+  Integer CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);
+
+  // ---- formatting changed paragraphs again
+  // The state of a pass over items: limits, resolution, font cache and canvases.
+  void StartFormattingState(TRVFormattingState& State, TCanvas* Canvas);
+  // Formats the items First .. Last into draw items (hidden ones get none); NextItemNo follows
+  // the item being formatted, and is Last + 1 at the end.
+  void FormatItemsOfPass(Integer FirstItemNo, Integer LastItemNo, TRVFormattingState& State, TCanvas* Canvas,
+                         Integer& NextItemNo);
+  // The line sections (runs from a draw item with FromNewPara) around DINo1 .. DINo2; with
+  // IncludeAdjacent one more on each side.
+  void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+  void AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo, Integer ItemsInserted);
+  // Formats the line sections of the draw items again; ItemsInserted items were inserted
+  // (negative: deleted) among their items since the draw items were built.
+  void FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool ThisLevelOnly);
+  // Formats exactly the draw items StartDrawItemNo .. EndDrawItemNo again (more where floating
+  // boxes reach further), moves the rest of the document by the change of height and repaints
+  // the band that changed.
+  void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
+                        bool ThisLevelOnly);
+  // The area (client coordinates) that the last FormatParasExact invalidated.
+  TRect LastReformattedArea;
+  // Numbers the hyperlinks from StartJumpNo in draw-item order (all draw items of an item share
+  // its number; items number their own sub-documents) and advances StartJumpNo past them.
+  void BuildJumps(Integer& StartJumpNo);
+
+  // ---- widths of draw items that depend on the page
+  // Gives a draw item a new width and repairs its line: tabs around it absorb the change first,
+  // then the alignment of the line moves the others (a justified line gives up its stretch).
+  void ChangeDItemWidth(Integer DItemNo, Integer NewWidth);
+  // The page-dependent widths (page numbers, page counts) of the draw items of a range, for a
+  // page; FirstItemPart is the part of the first draw item when an object split over pages
+  // begins the range.
+  void AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo, Integer FirstItemPart,
+                                Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+  void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+  // Part PartNo of a draw item that printing split over pages; nullptr for an ordinary draw item
+  // and for -1 (the draw items of split objects answer for their parts).
+  virtual TRVMultiDrawItemPart* GetDrawItemPart(Integer DItemNo, Integer PartNo) { return nullptr; }
+
+  // =============================================================================================
   // Lifecycle and small queries
 
   // Hover over a hyperlink ends; with CallEvent the mouse-move event says so (id -1).

@@ -15,6 +15,7 @@
 #include "RVDataRootProps.h"
 #include "RVFontCache.h"
 #include "RVGrIn.h"
+#include "RVMarker.h"
 #include "RVStyle.h"
 
 // A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
@@ -144,6 +145,25 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TCanvas* FCanvas = nullptr;
   TCanvas* FFormatCanvas = nullptr;
   TRVFontInfoCache* FFontCache = nullptr;
+};
+
+// ---- partial reformatting and minimum widths: a root that keeps its list markers (as a viewer's
+// document does).
+class TListFormattedData : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  ~TListFormattedData() override {
+    try {
+      Clear();
+    } catch (...) {
+    }
+  }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
+  std::unique_ptr<TRVMarkerList> Markers;
 };
 
 // Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the
