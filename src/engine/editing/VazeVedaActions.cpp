@@ -21,9 +21,21 @@ constexpr TColor kColors[RVA_COLOR_COUNT] = {
 static_assert(rvam_cl_White - rvam_cl_Black + 1 == RVA_COLOR_COUNT);
 static_assert(rvam_cl_Black == 365);
 
+// How the message lookups, a layer below, reach the panels.
+class TPanelsForMessages final : public IRVAControlPanels {
+ public:
+  TRVAControlPanel* GetDefaultPanel() override { return gDefaultPanel; }
+  Integer GetLanguageIndex(TRVAControlPanel* panel) override { return panel->LanguageIndex(); }
+  void SetLanguageIndex(TRVAControlPanel* panel, Integer index) override { panel->SetLanguageIndex(index); }
+};
+
 }  // namespace
 
 TRVAControlPanel::TRVAControlPanel(TObject* owner) {
+  // Installed by the first panel rather than at start-up: no panel can exist before it, and no
+  // order of static initialisation can leave a panel unseen.
+  static TPanelsForMessages panels;
+  RVAControlPanels = &panels;
   for (int i = 0; i < RVA_COLOR_COUNT; i++) ColorNames[i] = {EnglishMessages[rvam_cl_Black + i], kColors[i]};
   SetLanguageIndex(gDefaultPanel ? gDefaultPanel->LanguageIndex() : RVADefaultLanguageIndex);
   if (!gDefaultPanel || gDefaultPanel == gStartupPanel) gDefaultPanel = this;

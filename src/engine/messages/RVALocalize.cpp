@@ -7,15 +7,17 @@
 #include "RVClasses.h"
 #include "RVPageLayoutEnglish.h"
 #include "SysUtils.h"
-#include "VazeVedaActions.h"
 
 RV_IMPLEMENT_CLASS(TRVALanguageInfo, TObject)
 
 TRVList* RVALanguages = nullptr;
 Integer RVADefaultLanguageIndex = -1;
 const char16_t* const RVALangFolder = u".\\Lang";
+IRVAControlPanels* RVAControlPanels = nullptr;
 
 namespace {
+
+TRVAControlPanel* DefaultPanel() { return RVAControlPanels ? RVAControlPanels->GetDefaultPanel() : nullptr; }
 
 const char16_t* const kEnglishName = u"English (US)";
 // A language file is a few hundred kilobytes; anything far larger is not one, and reading it
@@ -120,8 +122,9 @@ TRVALanguageInfo* RVAGetLanguage(Integer index) {
 }
 
 Integer RVACurrentLanguageIndex(TRVAControlPanel* panel) {
-  if (!panel) panel = RVAGetDefaultControlPanel();
-  return panel ? panel->LanguageIndex() : RVADefaultLanguageIndex;
+  if (!panel) panel = DefaultPanel();
+  // A panel exists only once its unit has installed RVAControlPanels.
+  return panel ? RVAControlPanels->GetLanguageIndex(panel) : RVADefaultLanguageIndex;
 }
 
 const char16_t* RVAMessagePChar(TRVAMessageID id, TRVAControlPanel* panel) {
@@ -143,11 +146,11 @@ Integer FindLanguage(const UnicodeString& name) {
 }  // namespace
 
 void RVAChooseLanguage(const UnicodeString& name, TRVAControlPanel* panel) {
-  if (!panel) panel = RVAGetDefaultControlPanel();
+  if (!panel) panel = DefaultPanel();
   Integer index = FindLanguage(name);
   if (index < 0) throw Exception(u"Invalid language: " + name);
   if (panel)
-    panel->SetLanguageIndex(index);
+    RVAControlPanels->SetLanguageIndex(panel, index);
   else
     RVADefaultLanguageIndex = index;
 }

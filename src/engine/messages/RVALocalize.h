@@ -63,6 +63,22 @@ void RVALoadLangFiles();
 TRVALanguageInfo* RVAGetLanguage(Integer index);
 Integer RVALanguageCount();
 
+// The actions' control panels belong to the editing layer, above the messages. Their unit installs
+// this when it makes its first panel, so that the lookups reach a panel's language; until then no
+// panel exists and the lookups take the default language.
+class IRVAControlPanels {
+ public:
+  // The panel that lookups use when they are given none; nullptr when none exists.
+  virtual TRVAControlPanel* GetDefaultPanel() = 0;
+  virtual Integer GetLanguageIndex(TRVAControlPanel* panel) = 0;
+  // TRVAControlPanel::SetLanguageIndex.
+  virtual void SetLanguageIndex(TRVAControlPanel* panel, Integer index) = 0;
+
+ protected:
+  ~IRVAControlPanels() = default;
+};
+extern IRVAControlPanels* RVAControlPanels;
+
 // With panel nullptr the default control panel is asked; without any panel, the default index.
 Integer RVACurrentLanguageIndex(TRVAControlPanel* panel = nullptr);
 UnicodeString RVAMessageText(TRVAMessageID id, TRVAControlPanel* panel = nullptr);

@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Graphics.h"
 #include "RVSimilarity.h"
-
-namespace {
-constexpr TColor clNone = 0x1FFFFFFF;
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF;
-}  // namespace
 
 TEST(RVSimilarity, Integers) {
   struct {
