@@ -88,6 +88,16 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 Int64 RVGetFullFormatCount();
 void RVCountFullFormat();
 
+// ---- painting (CRVFDataPaint.cpp): switches of the special-character display, read as painting
+// runs (which kinds are shown is RVShownSpecialCharacters of the text styles).
+// The paragraph end shown as a return arrow and the line break as a down arrow, instead of the
+// pilcrow and the return arrow.
+extern bool RVAlternativeSpecialMarks;  // false
+// Special characters are drawn also when painting for print.
+extern bool RVSpecialCharactersInPrint;  // false
+// A space glyph ends a text draw item whose line wrapped inside its item (at the swallowed space).
+extern bool RVShowWrapSpace;  // false
+
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
 
@@ -224,7 +234,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual TControl* GetEditor() { return nullptr; }
   virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
   virtual bool IsDragging();
-  virtual TRVSelectionHandles* GetSelectionHandles();
+  // Touch selection handles; none until a touch selection makes them.
+  virtual TRVSelectionHandles* GetSelectionHandles() { return nullptr; }
   virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
   // The root's formatting canvas, or DefCanvas.
   TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override;
