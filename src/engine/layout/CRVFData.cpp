@@ -803,11 +803,9 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-void TCustomRVFormattedData::ShowRectangle(Integer, Integer, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
-bool TCustomRVFormattedData::IsSticking(Integer, bool) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }

@@ -610,21 +610,3 @@ void TCustomRVFormattedData::AdjustChildrenCoords() {
   }
   if (TCustomRVFormattedData* root = AbsoluteRootFormatted()) root->AdjustSpecialControlsCoords(this);
 }
-
-// ---------------------------------------------------------------------------------------------
-// The canvas transform: an unrotated document measures and draws on the canvas as it is. The
-// transform of a rotated document belongs to its own unit and is not applied here yet.
-
-void TCustomRVFormattedData::PrepareTransform(TCanvas*, TRVStoreDocTransform& OldState, Integer, Integer,
-                                              TRVTransformBase, Integer) {
-  OldState = TRVStoreDocTransform();
-}
-
-void TCustomRVFormattedData::RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState) {
-  if (!OldState.Used) return;
-  TRVGraphicInterface* gi = GetRVStyle()->GraphicInterface();
-  if (OldState.AdvancedMode)
-    gi->SetWorldTransform(Canvas, OldState.XForm);
-  else
-    gi->SetGraphicsMode(Canvas, false);
-}

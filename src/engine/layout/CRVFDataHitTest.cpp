@@ -102,11 +102,9 @@ void TCustomRVFormattedData::GetDrawItemsOfLine(Integer DrawItemNo, Integer& Fir
 
 namespace {
 
-// The offset in text draw item No (of Data) nearest to X: the caret stops of its displayed text
-// as the graphic interface gives them on Canvas (justification included), or, where it gives
-// none, the widths of the text's prefixes.
-Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanvas* Canvas, bool Scaled,
-                     TRVBiDiMode ParaBiDi) {
+// The offset in text draw item No (of Data) nearest to X among the caret stops of its displayed
+// text (justification included); without a Canvas to measure on, the nearer end.
+Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanvas* Canvas, TRVBiDiMode ParaBiDi) {
   TRVDrawLineInfo* d = Data.DrawItems[No];
   TCustomRVItemInfo* item = Data.GetItem(d->ItemNo);
   TRVStyle* style = Data.GetRVStyle();
@@ -123,45 +121,13 @@ Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanva
     return (rtl ? X < middle : X > middle) ? 2 : 1;
   }
   if (!Canvas) return (rtl ? X < middle : X > middle) ? len + 1 : 1;  // nothing to measure on
-  TRVGraphicInterface* gi = style->GraphicInterface();
-  const TRVUnicodeString text = Data.DrawItems.GetString(No, Data.Items());
-  const bool symbol = font->Charset() == SYMBOL_CHARSET;
-  const bool endsWrappedLine =
-      No + 1 < Data.DrawItems.Count() && Data.DrawItems[No + 1]->FromNewLine && !Data.DrawItems[No + 1]->FromNewPara;
-  TRVUnicodeString shown;
-  RVGetDisplayText(text, font->StyleEx().Contains(rvfsAllCaps), endsWrappedLine, Data.AreSpecialCharactersShown(),
-                   false, symbol, shown);
-  const Integer count = std::min<Integer>(len, static_cast<Integer>(shown.size()));
-  constexpr Integer kUnset = INT_MIN;
-  // One entry more than the stops, for implementations that write past the last.
-  std::vector<Integer> stops(static_cast<size_t>(count) + 2, kUnset);
-  TRVStoreDocTransform transform;
-  Data.PrepareTransform(Canvas, transform, 0, 0, rvtrbRoot, -1);
-  try {
-    style->ApplyStyle(Canvas, styleNo, ParaBiDi, Data.GetFlags().Contains(rvflCanUseCustomPPI),
-                      Data.GetFlags().Contains(rvflCanUseCustomPPI), nullptr, false, Scaled, Data.UseVerticalFonts(),
-                      nullptr, Data.GetPixelsPerInch());
-    const Integer extra = RVToFormatCanvas(d->Width - d->GetSpaceAtLeft() - d->GetTextWidth(), Scaled);
-    gi->GetCaretPositions(Canvas, shown.data(), count, d->GetSpaceCount(), extra, itemBiDi != rvbdUnspecified, symbol,
-                          stops.data(), d->GetLeftNoExpandIndex(), d->GetRightNoExpandIndex());
-    if (std::any_of(stops.begin(), stops.begin() + count + 1, [](Integer v) { return v == kUnset; })) {
-      const Integer total = gi->TextSize(Canvas, shown.data(), count, itemBiDi != rvbdUnspecified, symbol).cx;
-      for (Integer k = 0; k <= count; ++k) {
-        const Integer prefix =
-            k == 0 ? 0 : gi->TextSize(Canvas, shown.data(), k, itemBiDi != rvbdUnspecified, symbol).cx;
-        stops[k] = rtl ? total - prefix : prefix;
-      }
-    }
-  } catch (...) {
-    Data.RestoreTransform(Canvas, transform);
-    throw;
-  }
-  Data.RestoreTransform(Canvas, transform);
+  std::vector<Integer> stops;
+  Data.GetDrawItemCaretPositions(No, stops);
   const Integer base = d->Left + d->GetSpaceAtLeft();
   Integer best = 0;
   Int64 bestDistance = -1;
-  for (Integer k = 0; k <= count; ++k) {
-    const Int64 pos = static_cast<Int64>(base) + RVFromFormatCanvas(stops[k], Scaled);
+  for (Integer k = 0; k < static_cast<Integer>(stops.size()); ++k) {
+    const Int64 pos = static_cast<Int64>(base) + stops[static_cast<size_t>(k)];
     const Int64 distance = pos > X ? pos - X : X - pos;
     if (bestDistance < 0 || distance < bestDistance || (distance == bestDistance && (rtl ? pos > X : pos < X))) {
       best = k;
@@ -170,7 +136,7 @@ Integer TextOffsetAt(TCustomRVFormattedData& Data, Integer No, Integer X, TCanva
   }
   // A caret inside a character (a surrogate pair, a cluster) goes to its end.
   if (best >= 1) {
-    const Integer next = TCustomRVData::GetNextCharOffs(text, best);
+    const Integer next = TCustomRVData::GetNextCharOffs(Data.DrawItems.GetString(No, Data.Items()), best);
     if (next > best + 1) best = next - 1;
   }
   return std::clamp(best + 1, 1, len + 1);
@@ -186,7 +152,6 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
   const Integer n = DrawItems.Count();
   if (n == 0) return;
   TCanvas* canvas = GetFormatCanvas();
-  const bool scaled = canvas != GetCanvas();
   const bool reversed = IsLineOrderReversed();
   Integer first, last;
   if (reversed)
@@ -238,7 +203,7 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
     const bool leftHalf = X <= d->Left + d->Width / 2;
     Offs = leftHalf != rtl ? 0 : 1;
   } else {
-    Offs = TextOffsetAt(*this, hit, X, canvas, scaled, paraBiDi);
+    Offs = TextOffsetAt(*this, hit, X, canvas, paraBiDi);
   }
   if (!FStrict && item->StyleNo == kListMarkerStyle && hit + 1 < n) {
     No = hit + 1;

@@ -148,17 +148,9 @@ void TPaintPass::LineBounds(Integer D, Integer& Top, Integer& Bottom) const {
   }
 }
 
-bool TPaintPass::LastOnWrappedLine(Integer D) const {
-  if (D + 1 >= Count() || !DI(D + 1)->FromNewLine) return false;
-  return DI(D + 1)->ItemNo == DI(D)->ItemNo || !Data->IsDisplayedFromNewLine(DI(D + 1)->ItemNo);
-}
+bool TPaintPass::LastOnWrappedLine(Integer D) const { return Data->IsDrawItemLastOnWrappedLine(D); }
 
-bool TPaintPass::FollowedByUndisplayedText(Integer D) const {
-  const TRVDrawLineInfo* d = DI(D);
-  const Integer textLength = Data->GetItem(d->ItemNo)->ItemText.size();
-  if (d->Offs + d->TextLength - 1 >= textLength) return false;
-  return D + 1 >= Count() || DI(D + 1)->ItemNo != d->ItemNo || DI(D + 1)->Offs != d->Offs + d->TextLength;
-}
+bool TPaintPass::FollowedByUndisplayedText(Integer D) const { return Data->IsDrawItemFollowedByUndisplayedText(D); }
 
 TRVUnicodeString TPaintPass::DisplayText(Integer D, Integer StyleNo) const {
   TFontInfo* fi = Style->TextStyles()->GetItem(StyleNo);

@@ -441,14 +441,6 @@ Integer CaretX(TCustomRVFormattedData& doc, Integer d, Integer o) {
   return di->Left + cp[static_cast<size_t>(o - 1)];
 }
 
-// The first offset at or after Offs that no character (surrogate pair, combining sequence)
-// spans.
-Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
-  Integer at = 1;
-  while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
-  return at;
-}
-
 TEST_F(HitTestTest, EveryCaretPositionHitsItsOwnOffset) {
   struct TScript {
     std::u16string Font;
