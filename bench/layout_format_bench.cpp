@@ -5,32 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include "BenchDocument.h"
-#include "engine/layout/LayoutTestDocs.h"
+#include "LayoutBenchDocument.h"
 
 namespace {
 
-constexpr Integer kTextWidth = 602;
-
-// The six styles in a Times-like face at 12 pt (their weights, slants and colours kept).
-void UseTimes(TRVStyle& style) {
-  for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-    style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-    style.TextStyles()->GetItem(i)->SetSize(12);
-  }
-}
-
-struct TFormatFixture {
-  TFormatFixture() : doc(&style) {
-    UseTimes(style);
-    doc.ClientWidth = kTextWidth + 10;  // the margins are 5 on each side
-    doc.ClientHeight = 1000;
-    static const auto runs = bench_document::Runs(1);
-    bench_document::Build(doc, runs, 1);
-  }
-  TRVStyle style;
-  TTestFormattedData doc;
-};
+using TFormatFixture = bench_document::TLayoutDocument;
 
 void BM_FormatDocument(benchmark::State& state) {
   TFormatFixture f;

@@ -482,6 +482,20 @@ void TWinControl::CreateWnd() {
   if ((w = WindowFromHandle(FHandle))) WindowDispatch(w, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->ClientWidth(), w->ClientHeight()));
 }
 
+void TWinControl::EnableAlign() {
+  if (FAlignLevel > 0) --FAlignLevel;
+  if (FAlignLevel == 0 && FAlignmentNeeded) Realign();
+}
+
+void TWinControl::Realign() {
+  if (AlignDisabled()) {
+    FAlignmentNeeded = true;
+    return;
+  }
+  FAlignmentNeeded = false;
+  AlignControls();
+}
+
 void TWinControl::DestroyHandle() {
   if (!FHandle) return;
   for (TControl* c : std::vector<TControl*>(FControls))

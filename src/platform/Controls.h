@@ -275,6 +275,15 @@ class TWinControl : public TControl {
   // The window procedure as the window system calls it: an exception goes to the application's
   // exception handler and the control keeps working.
   void MainWndProc(TMessage& Message);
+  // Aligning the child controls can be suspended, nested: while it is, a realignment asked for
+  // is only remembered (AlignmentNeeded) and made when the last suspension ends. A caller that
+  // placed the children itself clears the remembered request before enabling again.
+  void DisableAlign() { ++FAlignLevel; }
+  void EnableAlign();
+  bool AlignDisabled() const { return FAlignLevel > 0; }
+  void Realign();
+  bool AlignmentNeeded() const { return FAlignmentNeeded; }
+  void SetAlignmentNeeded(bool v) { FAlignmentNeeded = v; }
   // Visible and enabled up the parent chain.
   virtual bool CanFocus() const;
   // Through the parent form (its active control), then the window's focus.
@@ -339,7 +348,12 @@ class TWinControl : public TControl {
   // or BeginPaint's); the base erases nothing and draws nothing.
   virtual void PaintWindow(HDC DC) {}
 
+  // Places the children by their alignment; these controls have none to apply.
+  virtual void AlignControls() {}
+
   std::vector<TControl*> FControls;  // not owned, in tab order for the windowed ones
+  Integer FAlignLevel = 0;
+  bool FAlignmentNeeded = false;
   bool FTabStop = false;
   TControlWidget* FWidget = nullptr;
   HWND FHandle = nullptr;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "SysUtils.h"
@@ -855,9 +856,24 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
     // Forget the fonts nobody holds any more.
     for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
   }
+  // The fonts used last stay made although no font object holds them: a canvas that switches
+  // between a few fonts (one per text style) would otherwise measure every face anew each time.
+  static std::deque<std::shared_ptr<TFontInstance>> recent;
+  constexpr size_t kRecentFonts = 16;
+  auto keep = [&](const std::shared_ptr<TFontInstance>& p) {
+    if (!recent.empty() && recent.front() == p) return;
+    auto it = std::find(recent.begin(), recent.end(), p);
+    if (it != recent.end()) recent.erase(it);
+    recent.push_front(p);
+    if (recent.size() > kRecentFonts) recent.pop_back();
+  };
   auto& slot = cache[key];
-  if (auto p = slot.lock()) return p;
+  if (auto p = slot.lock()) {
+    keep(p);
+    return p;
+  }
   auto p = std::make_shared<TFontInstance>(norm);
   slot = p;
+  keep(p);
   return p;
 }

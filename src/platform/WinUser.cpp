@@ -13,6 +13,7 @@
 #include "CodePage.h"
 #include "Controls.h"
 #include "DCInternal.h"
+#include "Threads.h"
 #include "WindowInternal.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -417,8 +418,18 @@ int WindowReleaseDC(HWND wnd, HDC dc) {
   return 1;
 }
 
+namespace {
+// Worker threads that queue a synchronized call wake the loop, which serves it.
+[[maybe_unused]] const bool gWakeHookInstalled = [] {
+  RVWakeMainThreadHook = RVHostWakeUp;
+  return true;
+}();
+}  // namespace
+
 void DispatchPendingMessages() {
-  // Posted messages first, in order; then the frames and paints due; then the timers due.
+  // Synchronized calls of worker threads, then posted messages in order; then the frames and
+  // paints due; then the timers due.
+  if (GetCurrentThreadId() == MainThreadID()) CheckSynchronize(0);
   for (;;) {
     TPosted p;
     {

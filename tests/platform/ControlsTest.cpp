@@ -41,6 +41,40 @@ TEST_F(ControlsTest, ParentsGeometryAndScaling) {
   EXPECT_THROW(edit->SetFocus(), EInvalidOperation);
 }
 
+// Aligning the children waits while it is suspended (nested), and happens once at the end
+// when it was asked for meanwhile.
+TEST_F(ControlsTest, AlignmentCanBeSuspended) {
+  class TCounting : public TWinControl {
+   public:
+    int Alignments = 0;
+
+   protected:
+    void AlignControls() override { ++Alignments; }
+  } panel;
+  panel.Realign();
+  EXPECT_EQ(panel.Alignments, 1);
+  panel.DisableAlign();
+  panel.DisableAlign();
+  panel.Realign();
+  EXPECT_EQ(panel.Alignments, 1);
+  EXPECT_TRUE(panel.AlignmentNeeded());
+  panel.EnableAlign();
+  EXPECT_TRUE(panel.AlignDisabled());
+  EXPECT_EQ(panel.Alignments, 1);
+  panel.EnableAlign();
+  EXPECT_FALSE(panel.AlignDisabled());
+  EXPECT_EQ(panel.Alignments, 2);
+  EXPECT_FALSE(panel.AlignmentNeeded());
+  // A request forgotten before the end is not made; an extra enabling changes nothing.
+  panel.DisableAlign();
+  panel.Realign();
+  panel.SetAlignmentNeeded(false);
+  panel.EnableAlign();
+  panel.EnableAlign();
+  EXPECT_EQ(panel.Alignments, 2);
+  EXPECT_FALSE(panel.AlignDisabled());
+}
+
 // Client coordinates follow the parent chain without windows, and the window once there is one.
 TEST_F(ControlsTest, ScreenAndClientPoints) {
   TPanel panel;

@@ -860,3 +860,13 @@ void TCustomRVData::DrainFrom(TCustomRVData* Victim) {
   if (!preserve) Victim->State.Exclude(rvstPreserveSoftPageBreaks);
   if (error) std::rethrow_exception(error);
 }
+
+TRVGraphicCache* RVGetGraphicCache(TCustomRVData* RVData) {
+  TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+  return props ? props->GetGraphicCache() : nullptr;
+}
+
+TRVThumbnailCache* RVGetThumbnailCache(TCustomRVData* RVData) {
+  TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
+  return props ? props->GetThumbnailCache() : nullptr;
+}

@@ -13,6 +13,7 @@
 #include "RVDocTypes.h"
 #include "RVItem.h"
 #include "RVStyleInfos.h"
+#include "RVThumbCache.h"
 
 class TRVStyle;
 class TControl;
@@ -24,6 +25,9 @@ class TRVDataRootEvents;
 class TRVDocParameters;
 class TRVDocObjectCollection;
 class TRVRTFReaderProperties;
+class TRVRTFSavingData;
+class TRVTextSavingData;
+class TRVHTMLSavingData;
 class TRVMultiDrawItemPart;
 class TRVSeqList;
 class TRVMarkerList;
@@ -40,6 +44,7 @@ class TParaInfo;
 class TGraphic;
 class TCustomImageList;
 class TStream;
+class TCustomMemoryStream;
 class IRVFBackgroundTarget;
 class TRVStyleTemplateCollection;
 struct TRVFHeader;
@@ -56,6 +61,12 @@ class IRVBackgroundInfo {
   virtual TGraphic* GetImage() const = 0;
 };
 
+class TRVGraphicCache;
+class TRVThumbnailCache;
+// The picture and thumbnail caches of a document's root; nullptr without root properties.
+TRVGraphicCache* RVGetGraphicCache(TCustomRVData* RVData);
+TRVThumbnailCache* RVGetThumbnailCache(TCustomRVData* RVData);
+
 // A selection inside one item (cells of a table) is saved by the item itself (on by default).
 extern bool RVFSaveItemSelection;
 // The application's beep (nothing when none is installed).
@@ -64,7 +75,7 @@ extern void (*RVBeepHook)();
 // A choice among items (a search passes over the items it refuses).
 using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
 
-class TCustomRVData : public TPersistent {
+class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
   TCustomRVData();
@@ -130,6 +141,8 @@ class TCustomRVData : public TPersistent {
   virtual tagLOGPALETTE* GetRVLogPalette();
   virtual TRVPaletteAction GetDoInPaletteMode();
   virtual void FreeBackgroundThumbnail() {}
+  // The root's thumbnail cache evicts a document by freeing its background thumbnail.
+  void FreeThumbnailForCache() override { FreeBackgroundThumbnail(); }
   virtual TRVBiDiMode GetBiDiMode();
   virtual void Clear();
   virtual void DeleteItems(Integer FirstItemNo, Integer Count);
@@ -609,6 +622,46 @@ class TCustomRVData : public TPersistent {
   // The root's RTF options (a new root's without root properties).
   TRVRTFOptions GetRTFOptions();
 
+  // =============================================================================================
+  // Plain text, RTF and HTML (CRVDataIO.cpp). The writers belong to the import and export layer
+  // and are reached through RVIOServices.h: without them the writing operations answer false and
+  // write nothing. Results are success; exceptions give false.
+
+  // The rest of the stream as 8-bit text in CodePage (0: the style sheet's), NUL bytes as "?",
+  // each line a paragraph of ParaNo unless AsSingleParagraph; nothing for an empty rest.
+  bool LoadText(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                Cardinal CodePage);
+  bool LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                          Cardinal CodePage);
+  // The same for UTF-16LE (an odd byte count fails); a byte-order mark is the caller's to skip.
+  // An error in opening the file reaches the caller of LoadTextW.
+  bool LoadTextW(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+  bool LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+  // The whole document as a file, UTF-16 with a byte-order mark or 8-bit in CodePage; an
+  // existing file is replaced only once the new text is complete.
+  bool SaveText(const UnicodeString& FileName, Integer LineWidth, bool Unicode, Cardinal CodePage);
+  // The document or its selection as UTF-16LE plain text, lines of full-width items LineWidth
+  // characters long; Path is the folder of the target file (empty for a stream).
+  bool SaveTextToStreamW(const TRVUnicodeString& Path, TStream& Stream, Integer LineWidth, bool SelectionOnly,
+                         bool TextOnly, bool ForANSI, bool UnicodeWriteSignature, bool Root);
+  // The same converted to CodePage.
+  bool SaveTextToStreamA(const TRVUnicodeString& Path, TStream& Stream, Integer LineWidth, bool SelectionOnly,
+                         bool TextOnly, Cardinal CodePage, bool Root);
+  // The writer itself, with the saving state of the export in progress (notes and cells write
+  // their documents through it).
+  bool DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData);
+  // RTF of the document or its selection at nesting Level; DocType is a TRVRTFDocType.
+  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
+                       IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
+                       bool CompleteDocument, bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
+                       TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
+                       TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter);
+  // HTML in the classic form and with style sheets; Color is the page colour (clNone: none).
+  virtual bool SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                                TRVHTMLSavingData* SavingData);
+  virtual bool SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                                  TRVHTMLSavingData* SavingData);
+
  protected:
   // True while the item list is another document's.
   bool ItemsBorrowed() const { return FItems != FOwnItems.get(); }
@@ -644,6 +697,9 @@ void RVCheckUnicodeByteCount(Integer Count);
 TRVAnsiString RVStringToHTMLString(const TRVUnicodeString& s, TRVSaveOptions Options, TRVStyle* RVStyle);
 TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage);
 TRVAnsiString RVStringToUTF8OrAnsi(const TRVUnicodeString& s, bool UTF8, Cardinal CodePage);
+// Puts Content in the file's place (replacing an existing file) only once it is completely
+// written; false, with the old file untouched, when that fails.
+bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content);
 // Cuts a hyperlink target into its file part and its anchor: "#top" is all anchor; otherwise the
 // anchor begins after the first "#" whose preceding part (since the last "#" passed) names a
 // file, holding a "." ("a#b.htm#x": "a#b.htm" and "x").

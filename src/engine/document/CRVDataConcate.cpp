@@ -8,6 +8,7 @@
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVFReader.h"
+#include "RVRTFProps.h"
 #include "RVFileNames.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -221,31 +222,18 @@ void TCustomRVData::NormalizeDocument(Integer FirstItemNo, bool Recursive) {
 
 TRVRTFErrorCode TCustomRVData::LoadRTFFromStream(TStream& Stream) {
   TRVRTFReaderProperties* props = GetRTFProperties();
-  const TRVRTFReadingHooks& hooks = RVGetRTFReadingHooks();
-  if (!props || !hooks.ReadFromStream) return rtf_ec_Assertion;
+  if (!props) return rtf_ec_Assertion;
   Integer first = ItemCount() - 1;
-  TRVRTFErrorCode result = hooks.ReadFromStream(props, Stream, this);
+  TRVRTFErrorCode result = props->ReadFromStream(Stream, this, false);
   MassSimpleConcateRange(first, ItemCount() - 1);
   return result;
 }
 
 TRVRTFErrorCode TCustomRVData::LoadRTF(const UnicodeString& FileName) {
   TRVRTFReaderProperties* props = GetRTFProperties();
-  const TRVRTFReadingHooks& hooks = RVGetRTFReadingHooks();
-  if (!props || !hooks.ReadFromStream) return rtf_ec_Assertion;
-  std::unique_ptr<TFileStream> stream;
-  try {
-    stream = std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
-  } catch (...) {
-    return rtf_ec_FileOpenError;
-  }
-  if (hooks.SetBasePath) hooks.SetBasePath(props, ExtractFilePath(FileName));
-  TRVRTFErrorCode result;
-  try {
-    result = LoadRTFFromStream(*stream);
-  } catch (...) {
-    result = rtf_ec_Exception;
-  }
-  if (hooks.SetBasePath) hooks.SetBasePath(props, UnicodeString());
+  if (!props) return rtf_ec_Assertion;
+  Integer first = ItemCount() - 1;
+  TRVRTFErrorCode result = props->ReadFromFile(FileName, this, false);
+  MassSimpleConcateRange(first, ItemCount() - 1);
   return result;
 }

@@ -205,22 +205,7 @@ bool TCustomRVData::SaveRVF(const UnicodeString &FileName, bool SelectionOnly, T
                             IRVBackgroundInfo *Background, TRVLayoutInfo *Layout, bool Root) {
   // The file is replaced only once the new content is complete.
   TRVMemoryStream ms;
-  if (!SaveRVFToStream(ms, SelectionOnly, Color, Background, Layout, Root)) return false;
-  UnicodeString tmp = FileName + u".tmp";
-  try {
-    {
-      TFileStream fs(tmp, fmCreate);
-      if (ms.Size() > 0) fs.WriteBuffer(ms.Memory(), static_cast<Integer>(ms.Size()));
-    }
-    if (!RenameFile(tmp, FileName)) {
-      DeleteFile(tmp);
-      return false;
-    }
-    return true;
-  } catch (...) {
-    DeleteFile(tmp);
-    return false;
-  }
+  return SaveRVFToStream(ms, SelectionOnly, Color, Background, Layout, Root) && RVReplaceFileWith(FileName, ms);
 }
 
 bool TCustomRVData::SaveRVFToStream(TStream &Stream, bool SelectionOnly, TColor Color, IRVBackgroundInfo *Background,

@@ -204,28 +204,22 @@ void TCustomRVData::Inserted(TCustomRVData* RVData) {
   for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->Inserted(RVData, i);
 }
 
+// Characters as the platform steps over them: surrogate pairs and combining sequences whole.
 Integer TCustomRVData::GetNextCharOffs(const TRVUnicodeString& s, Integer Offs) {
-  Integer n = static_cast<Integer>(s.size());
+  const Integer n = static_cast<Integer>(s.size());
   if (Offs < 1) return 1;
   if (Offs > n) return Offs + 1;
-  Char c = s[static_cast<size_t>(Offs - 1)];
-  if (c >= 0xD800 && c <= 0xDBFF && Offs < n) {
-    Char d = s[static_cast<size_t>(Offs)];
-    if (d >= 0xDC00 && d <= 0xDFFF) return Offs + 2;
-  }
-  return Offs + 1;
+  const Char* p = s.c_str() + (Offs - 1);
+  // A U+0000 in the text is a character of its own.
+  return Offs + std::max<Integer>(static_cast<Integer>(RVNextCharPtr(p) - p), 1);
 }
 
 Integer TCustomRVData::GetPrevCharOffs(const TRVUnicodeString& s, Integer Offs) {
   if (Offs <= 2) return 1;
-  Integer n = static_cast<Integer>(s.size());
+  const Integer n = static_cast<Integer>(s.size());
   if (Offs > n + 1) return Offs - 1;
-  Char c = s[static_cast<size_t>(Offs - 2)];
-  if (c >= 0xDC00 && c <= 0xDFFF) {
-    Char d = s[static_cast<size_t>(Offs - 3)];
-    if (d >= 0xD800 && d <= 0xDBFF) return Offs - 2;
-  }
-  return Offs - 1;
+  const Char* start = s.c_str();
+  return 1 + static_cast<Integer>(RVPrevCharPtr(start, start + (Offs - 1)) - start);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,8 @@ class TRVStringList;
 class TGraphic;
 class TStream;
 class TRVRTFReaderProperties;
+
+using TRVUnicodeString = std::u16string;
 
 // The record being read. A new header reads as an old document (Version 1, SubVersion 0) until
 // a version line says otherwise.
@@ -91,11 +94,17 @@ enum TRVRTFErrorCode : int {
   rtf_ec_Exception, rtf_ec_Aborted
 };
 
-// The RTF reader installs these at start-up; a document reads RTF only through them.
+// The RTF reader installs these at start-up; a document reads RTF only through them (the reading
+// properties answer rtf_ec_Assertion while they are missing). ReadFromStream appends to RVData
+// (InsertMode: as an insertion, not a load); InsertFromStream inserts at item Index of an
+// editor's document and gives back in Index where the first item went (-1 for none).
 struct TRVRTFReadingHooks {
-  std::function<TRVRTFErrorCode(TRVRTFReaderProperties* Props, TStream& Stream, TCustomRVData* RVData)>
+  std::function<TRVRTFErrorCode(TRVRTFReaderProperties* Props, TStream& Stream, TCustomRVData* RVData,
+                                bool InsertMode)>
       ReadFromStream;
-  std::function<void(TRVRTFReaderProperties* Props, const UnicodeString& BasePath)> SetBasePath;
+  std::function<TRVRTFErrorCode(TRVRTFReaderProperties* Props, TStream& Stream, TCustomRVData* RVData,
+                                Integer& Index)>
+      InsertFromStream;
 };
 void RVSetRTFReadingHooks(const TRVRTFReadingHooks& Hooks);
 const TRVRTFReadingHooks& RVGetRTFReadingHooks();

@@ -39,16 +39,6 @@ struct TGraphicUnitInit {
   }
 } GGraphicUnitInit;
 
-TRVGraphicCache* CacheOf(TCustomRVData* ARVData) {
-  TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
-  return props ? props->GetGraphicCache() : nullptr;
-}
-
-TRVThumbnailCache* ThumbCacheOf(TCustomRVData* ARVData) {
-  TRVDataRootProperties* props = ARVData ? ARVData->GetRootProperties() : nullptr;
-  return props ? props->GetThumbnailCache() : nullptr;
-}
-
 // Class names and file extensions are ASCII.
 TRVAnsiString Narrow(const UnicodeString& s) {
   TRVAnsiString r;
@@ -62,15 +52,6 @@ UnicodeString Widen(const TRVAnsiString& s) {
 }
 
 bool IsBitmap(TGraphic* g) { return g && dynamic_cast<TBitmap*>(g) != nullptr; }
-
-// Makes the holder's picture live for one call and serializes it again afterwards.
-struct TTemporaryGraphic {
-  TRVGraphicHolder* Holder;
-  TGraphic* Graphic = nullptr;
-  bool WasActive = true;
-  explicit TTemporaryGraphic(TRVGraphicHolder* h) : Holder(h) { Holder->GetGraphicTemporary(Graphic, WasActive); }
-  ~TTemporaryGraphic() { Holder->FinalizeGetGraphicTemporary(WasActive); }
-};
 
 // A still frame of the animator for export, as a PNG when a PNG class is registered.
 TGraphic* AnimatorFrame(TRVItemAnimator* Animator, TGraphic* Picture) {
@@ -92,7 +73,7 @@ TGraphic* AnimatorFrame(TRVItemAnimator* Animator, TGraphic* Picture) {
 // Construction and the picture
 
 TRVGraphicItemInfo::TRVGraphicItemInfo(TCustomRVData* ARVData)
-    : TRVRectItemInfo(ARVData), GraphicHolder(std::make_unique<TRVGraphicHolder>(CacheOf(ARVData))) {
+    : TRVRectItemInfo(ARVData), GraphicHolder(std::make_unique<TRVGraphicHolder>(RVGetGraphicCache(ARVData))) {
   StyleNo = -3;
 }
 
@@ -112,7 +93,7 @@ void TRVGraphicItemInfo::SetShared(bool Value) { GraphicHolder->SetShared(Value)
 
 void TRVGraphicItemInfo::DropThumbnail(TCustomRVData* ARVData) {
   if (!HasThumbnail()) return;
-  if (TRVThumbnailCache* tc = ThumbCacheOf(ARVData)) tc->RemoveThumbnail(this);
+  if (TRVThumbnailCache* tc = RVGetThumbnailCache(ARVData)) tc->RemoveThumbnail(this);
   FreeThumbnail();
 }
 
@@ -312,11 +293,11 @@ bool TRVGraphicItemInfo::GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUn
 
 void TRVGraphicItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) {
   TRVRectItemInfo::Inserting(ARVData, AText, Safe);
-  if (ARVData) GraphicHolder->ChangeCache(CacheOf(ARVData));
+  if (ARVData) GraphicHolder->ChangeCache(RVGetGraphicCache(ARVData));
 }
 
 void TRVGraphicItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
-  if (TRVThumbnailCache* tc = ThumbCacheOf(ARVData)) tc->RemoveThumbnail(this);
+  if (TRVThumbnailCache* tc = RVGetThumbnailCache(ARVData)) tc->RemoveThumbnail(this);
   FreeThumbnail();
   FAnimator.reset();
   TRVRectItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
@@ -408,21 +389,10 @@ void TRVGraphicItemInfo::Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDra
       tw = static_cast<Integer>(Round(tw * zoom));
       th = static_cast<Integer>(Round(th * zoom));
     }
-    TRVThumbnailCache* tc = ThumbCacheOf(ARVData);
+    TRVThumbnailCache* tc = RVGetThumbnailCache(ARVData);
     Integer ow = GraphicHolder->GetWidth(), oh = GraphicHolder->GetHeight();
     bool ownSize = ow == tw && oh == th;
-    if (tc && tc->MaxCount > 0 && !ownSize) {
-      bool remake = !ImageCopy;
-      if (!remake && FHasThumbnail) {
-        Integer aw = tw, ah = th;
-        RVThumbnailMaker()->AdjustThumbnailSize(aw, ah);
-        remake = ImageCopy->GetWidth() != aw || ImageCopy->GetHeight() != ah;
-      }
-      if (remake) {
-        ImageCopy.reset(RVThumbnailMaker()->MakeThumbnail(GraphicHolder->GetGraphic(), tw, th));
-        FHasThumbnail = ImageCopy != nullptr;
-      }
-    }
+    if (tc && tc->MaxCount > 0 && !ownSize) RVRefreshThumbnail(GraphicHolder.get(), tw, th, ImageCopy, FHasThumbnail);
     if (HasThumbnail()) {
       if (ownSize) {
         if (tc) tc->RemoveThumbnail(this);
@@ -452,7 +422,7 @@ void TRVGraphicItemInfo::Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2
     TRect r(left, top, left + GetImageWidthEx(style, &sad, sad.ppiyScreen),
             top + GetImageHeightEx(style, &sad, sad.ppiyScreen));
     gi->IntersectClipRect(Canvas, r.Left, r.Top, r.Right, r.Bottom);
-    TTemporaryGraphic tmp(GraphicHolder.get());
+    TRVTemporaryGraphic tmp(GraphicHolder.get());
     if (tmp.Graphic) gi->StretchDrawGraphic(Canvas, r, tmp.Graphic);
   } catch (...) {
     gi->RestoreCanvasState(Canvas, st);
@@ -472,7 +442,7 @@ bool TRVGraphicItemInfo::PrintToBitmap(TCanvas* Bkgnd, bool Preview, TCustomRVDa
     Bkgnd->Brush()->SetColor(BackgroundColor);
     Bkgnd->FillRect(r);
   }
-  TTemporaryGraphic tmp(GraphicHolder.get());
+  TRVTemporaryGraphic tmp(GraphicHolder.get());
   TGraphic* gr = Preview && ImageCopy && !FHasThumbnail ? ImageCopy.get() : tmp.Graphic;
   try {
     if (gr) Bkgnd->StretchDraw(r, gr);
@@ -486,7 +456,7 @@ bool TRVGraphicItemInfo::PrintToBitmapEx(TBitmap* Bkgnd, TColor BkColor, bool Pr
                                          TRVMultiDrawItemPart* Part) {
   if (!Bkgnd) return true;
   TRVGraphicHandler* gh = RVGraphicHandler();
-  TTemporaryGraphic tmp(GraphicHolder.get());
+  TRVTemporaryGraphic tmp(GraphicHolder.get());
   TGraphic* gr = Preview && ImageCopy && !FHasThumbnail ? ImageCopy.get() : tmp.Graphic;
   if (!gr) return true;
   Integer w = gr->GetWidth(), h = gr->GetHeight();

@@ -222,7 +222,7 @@ void TRVTabItemInfo::DrawTab(TCanvas* Canvas, Integer X, Integer Y, Integer W, I
     }
   }
 
-  if (!Printing && State.Contains(rvidsShowSpecialCharacters) && RVShownSpecialCharacters.Contains(rvscTab)) {
+  if (!Printing && State.Contains(rvidsShowSpecialCharacters) && RVShownSpecialCharacters.Contains(rvsscTab)) {
     Integer a = std::clamp<Integer>(W, 5, 10);
     TColor c = State.Contains(rvidsSelected) || style->SpecialCharactersColor() == clNone
                    ? fontColor

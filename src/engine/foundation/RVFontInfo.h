@@ -67,12 +67,24 @@ struct TRVExtraFontInfo {
   Integer ScriptHeight = 0;
 };
 
-// Which special characters get a mark when special characters are shown.
-// rvscTab: the arrow drawn over a tab item (not shown by default).
-enum TRVSpecialCharacter { rvscSpace, rvscNBSP, rvscTab };
-using TRVSpecialCharacters = TSet<TRVSpecialCharacter>;
+// Which kinds of special character are drawn while special characters are shown (one byte,
+// bits in this order): spaces as a middle dot, non-breaking spaces as a degree sign, the arrow
+// over tabs, paragraph-end and line-break marks, soft hyphens, the marks of paragraph
+// attributes beside the paragraph mark, placeholders in their active look, and the lines that
+// join floating objects to their anchors.
+enum TRVShownSpecialCharacter {
+  rvsscSpace,
+  rvsscNBSP,
+  rvsscTab,
+  rvsscParagraphMark,
+  rvsscSoftHyphen,
+  rvsscParagraphAttributes,
+  rvsscPlaceholder,
+  rvsscFloatingLine
+};
+using TRVShownSpecialCharacters = TSet<TRVShownSpecialCharacter>;
 // Process-wide switches, read at the moment of use.
-extern TRVSpecialCharacters RVShownSpecialCharacters;  // both
+extern TRVShownSpecialCharacters RVShownSpecialCharacters;  // all eight kinds
 extern bool RVForceBiDiOnRefCanvas;                    // false
 
 // Draws an underline of the kind in Color from Left to Right (nothing when they are equal),

@@ -9,11 +9,22 @@
 #include "RVFontInfo.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
+#include "RVUni.h"
 #include "FontTypes.h"
 #include "WinGdi.h"
 
-TRVSpecialCharacters RVShownSpecialCharacters{rvscSpace, rvscNBSP};
+TRVShownSpecialCharacters RVShownSpecialCharacters{rvsscSpace,         rvsscNBSP,       rvsscTab,
+                                                   rvsscParagraphMark, rvsscSoftHyphen, rvsscParagraphAttributes,
+                                                   rvsscPlaceholder,   rvsscFloatingLine};
 bool RVForceBiDiOnRefCanvas = false;
+
+namespace {
+// Soft hyphens are shown as the switch says.
+[[maybe_unused]] const bool gSoftHyphenSwitchInstalled = [] {
+  RVSoftHyphenIsShownSpecialCharacter = [] { return Boolean(RVShownSpecialCharacters.Contains(rvsscSoftHyphen)); };
+  return true;
+}();
+}  // namespace
 
 namespace {
 
@@ -326,10 +337,10 @@ void DrawSpecialCharacterMarks(const TFontInfo* Info, const UnicodeString& s, TC
   for (Integer i = 0; i < len; ++i) {
     const char16_t* mark = nullptr;
     Integer* markWidth = nullptr;
-    if (s[i] == u' ' && RVShownSpecialCharacters.Contains(rvscSpace)) {
+    if (s[i] == u' ' && RVShownSpecialCharacters.Contains(rvsscSpace)) {
       mark = &dot;
       markWidth = &dotWidth;
-    } else if (s[i] == u'\u00A0' && RVShownSpecialCharacters.Contains(rvscNBSP)) {
+    } else if (s[i] == u'\u00A0' && RVShownSpecialCharacters.Contains(rvsscNBSP)) {
       mark = &degree;
       markWidth = &degreeWidth;
     }

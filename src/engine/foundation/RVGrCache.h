@@ -88,6 +88,25 @@ class TRVGraphicHolder : public TPersistent {
   TColor FTransparentColor = clDefault;
 };
 
+// The holder's picture for one use: made live when it was serialized, and serialized again when
+// the use ends. No holder gives no picture.
+class TRVTemporaryGraphic {
+ public:
+  explicit TRVTemporaryGraphic(TRVGraphicHolder* Holder) : FHolder(Holder) {
+    if (FHolder) FHolder->GetGraphicTemporary(Graphic, FWasActive);
+  }
+  ~TRVTemporaryGraphic() {
+    if (FHolder) FHolder->FinalizeGetGraphicTemporary(FWasActive);
+  }
+  TRVTemporaryGraphic(const TRVTemporaryGraphic&) = delete;
+  TRVTemporaryGraphic& operator=(const TRVTemporaryGraphic&) = delete;
+  TGraphic* Graphic = nullptr;
+
+ private:
+  TRVGraphicHolder* FHolder;
+  bool FWasActive = true;
+};
+
 // The number of live pictures a new cache keeps (100; a cache keeps at least 3); nothing in the
 // engine changes it.
 extern Integer RVDefaultGraphicCacheMaxCount;

@@ -12,6 +12,7 @@
 
 #include "Pictures.h"
 #include "RVFuncs.h"
+#include "RVGrCache.h"
 #include "RVGrHandler.h"
 
 RV_IMPLEMENT_CLASS(TRVThumbnailMaker, TObject)
@@ -247,4 +248,18 @@ void RVFreeThumbnailMaker() { GMaker.reset(); }
 TRVThumbnailMaker* RVThumbnailMaker() {
   if (!GMaker) RVCreateThumbnailMaker();
   return GMaker.get();
+}
+
+void RVRefreshThumbnail(TRVGraphicHolder* Holder, Integer Width, Integer Height, std::unique_ptr<TGraphic>& ImageCopy,
+                        bool& HasThumbnail) {
+  if (!Holder) return;
+  bool remake = !ImageCopy;
+  if (ImageCopy && HasThumbnail) {
+    Integer w = Width, h = Height;
+    RVThumbnailMaker()->AdjustThumbnailSize(w, h);
+    remake = ImageCopy->GetWidth() != w || ImageCopy->GetHeight() != h;
+  }
+  if (!remake) return;
+  ImageCopy.reset(RVThumbnailMaker()->MakeThumbnail(Holder->GetGraphic(), Width, Height));
+  HasThumbnail = ImageCopy != nullptr;
 }

@@ -3,6 +3,7 @@
 // makes it; the thumbnail cache (RVThumbCache.h) bounds how many a document keeps.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Graphics.h"
@@ -34,6 +35,13 @@ class TRVThumbnailMaker : public TObject {
 // Mitchell-Netravali filter (B = C = 1/3) with the given support, mirrored edges and
 // single-precision sums. Both bitmaps must be 24-bit and not empty.
 void RVResampleBitmap(TBitmap& Source, TBitmap& Target, float Support = 2.0f);
+
+class TRVGraphicHolder;
+// Gives ImageCopy the thumbnail of the holder's picture at Width x Height: a copy that is no
+// thumbnail (a palette copy) stays, as does a thumbnail of that size as the maker adjusts it;
+// otherwise one is made. HasThumbnail tells afterwards whether ImageCopy is a thumbnail.
+void RVRefreshThumbnail(TRVGraphicHolder* Holder, Integer Width, Integer Height, std::unique_ptr<TGraphic>& ImageCopy,
+                        bool& HasThumbnail);
 
 // The global maker: made at start-up (or on first use) and freed at shutdown.
 TRVThumbnailMaker* RVThumbnailMaker();

@@ -803,24 +803,9 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-void TCustomRVFormattedData::ShowRectangle(Integer, Integer, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
-TRVSelectionHandles* TCustomRVFormattedData::GetSelectionHandles() { AbstractError(); }
-bool TCustomRVFormattedData::IsSticking(Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::DrawBackground(TCanvas*, const TRect&, TRVGraphicInterface*, bool, bool) {
-  AbstractError();
-}
-void TCustomRVFormattedData::PaintTo(TCanvas*, const TRect&, bool, bool, bool, bool, bool, Integer, Integer, Integer,
-                                     Integer, TRVMultiDrawItemPart*, TRVMultiDrawItemPart*, bool) {
-  AbstractError();
-}
-bool TCustomRVFormattedData::GetItemBackground(Integer, const TRect&, bool, TColor&, TBitmap*&, bool&,
-                                               TRVGraphicInterface*, bool, bool, Integer) {
-  AbstractError();
-}
-void TCustomRVFormattedData::DeleteParas(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }

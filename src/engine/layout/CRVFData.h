@@ -18,7 +18,9 @@
 #include "CRVData.h"
 #include "DLines.h"
 #include "RVClasses.h"
+#include "RVFontInfo.h"
 #include "RVLayoutServices.h"
+#include "RVParaInfo.h"
 #include "WinGdi.h"
 
 class TCanvas;
@@ -86,9 +88,15 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 Int64 RVGetFullFormatCount();
 void RVCountFullFormat();
 
-// How a background makes its palette copies (the backgrounds unit installs it).
-extern void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction,
-                                              HPALETTE Palette, tagLOGPALETTE* LogPalette);
+// ---- painting (CRVFDataPaint.cpp): switches of the special-character display, read as painting
+// runs (which kinds are shown is RVShownSpecialCharacters of the text styles).
+// The paragraph end shown as a return arrow and the line break as a down arrow, instead of the
+// pilcrow and the return arrow.
+extern bool RVAlternativeSpecialMarks;  // false
+// Special characters are drawn also when painting for print.
+extern bool RVSpecialCharactersInPrint;  // false
+// A space glyph ends a text draw item whose line wrapped inside its item (at the swallowed space).
+extern bool RVShowWrapSpace;  // false
 
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
@@ -226,7 +234,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual TControl* GetEditor() { return nullptr; }
   virtual TRVDragDropCaretInfo* GetDragDropCaretInfo();
   virtual bool IsDragging();
-  virtual TRVSelectionHandles* GetSelectionHandles();
+  // Touch selection handles; none until a touch selection makes them.
+  virtual TRVSelectionHandles* GetSelectionHandles() { return nullptr; }
   virtual bool IsSticking(Integer FirstItemNo, bool NoSound);
   // The root's formatting canvas, or DefCanvas.
   TCanvas* GetFormatCanvasEx(TCanvas* DefCanvas) override;
@@ -446,14 +455,69 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The palette copies of a background, made with rvstChangingBkPalette in the state.
   void UpdateBackgroundPaletteInfo(TRVBackground* Background);
   bool UpdatingBackgroundPalette();
-  // A point of the window in the document's coordinates (hit testing fills it in for rotated
-  // documents; an unrotated document keeps the point).
-  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
 
   // ---- the canvas transform of a rotated document
   void PrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
                         TRVTransformBase Base, Integer DocHeight);
   void RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState);
+
+  // =============================================================================================
+  // Partial reformatting, minimum widths of ranges and items, page-dependent widths
+  // (CRVFDataPartial.cpp, CRVFDataMinWidth.cpp, CRVFDataItemWidth.cpp)
+
+  // ---- minimum widths (the Def and PlusEx forms: no device, the formatting canvas)
+  // The widest line section of the range widened to whole displayed lines; FirstParaItemNo
+  // follows the displayed paragraph starts met.
+  Integer CalculateParaSectionsMinWidth(Integer StartItemNo, Integer EndItemNo, const TRVScreenAndDevice* sad,
+                                        TCanvas* Canvas, Integer& FirstParaItemNo);
+  Integer CalculateParaSectionsMinWidthDef(Integer StartItemNo, Integer EndItemNo);
+  Integer CalculateParaSectionMinWidthDef(Integer StartItemNo);
+  // The line section of the item.
+  Integer CalculateMinItemWidthPlusEx(Integer ItemNo);
+  // What the range needs: of its first and last line sections only the part inside the range
+  // where the paragraph wraps; 0 for an empty range.
+  Integer CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo);
+  // What inserting Item at InsertItemNo would need (0 for a hidden item).
+  Integer CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo);
+
+  // ---- formatting changed paragraphs again
+  // The state of a pass over items: limits, resolution, font cache and canvases.
+  void StartFormattingState(TRVFormattingState& State, TCanvas* Canvas);
+  // Formats the items First .. Last into draw items (hidden ones get none); NextItemNo follows
+  // the item being formatted, and is Last + 1 at the end.
+  void FormatItemsOfPass(Integer FirstItemNo, Integer LastItemNo, TRVFormattingState& State, TCanvas* Canvas,
+                         Integer& NextItemNo);
+  // The line sections (runs from a draw item with FromNewPara) around DINo1 .. DINo2; with
+  // IncludeAdjacent one more on each side.
+  void GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd, bool IncludeAdjacent);
+  void AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo, Integer ItemsInserted);
+  // Formats the line sections of the draw items again; ItemsInserted items were inserted
+  // (negative: deleted) among their items since the draw items were built.
+  void FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool ThisLevelOnly);
+  // Formats exactly the draw items StartDrawItemNo .. EndDrawItemNo again (more where floating
+  // boxes reach further), moves the rest of the document by the change of height and repaints
+  // the band that changed.
+  void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
+                        bool ThisLevelOnly);
+  // The area (client coordinates) that the last FormatParasExact invalidated.
+  TRect LastReformattedArea;
+  // Numbers the hyperlinks from StartJumpNo in draw-item order (all draw items of an item share
+  // its number; items number their own sub-documents) and advances StartJumpNo past them.
+  void BuildJumps(Integer& StartJumpNo);
+
+  // ---- widths of draw items that depend on the page
+  // Gives a draw item a new width and repairs its line: tabs around it absorb the change first,
+  // then the alignment of the line moves the others (a justified line gives up its stretch).
+  void ChangeDItemWidth(Integer DItemNo, Integer NewWidth);
+  // The page-dependent widths (page numbers, page counts) of the draw items of a range, for a
+  // page; FirstItemPart is the part of the first draw item when an object split over pages
+  // begins the range.
+  void AdjustItemsPrintingWidth(Integer FirstDrawItemNo, Integer LastDrawItemNo, Integer FirstItemPart,
+                                Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+  void AdjustAllItemsPrintingWidth(Integer PageNo, Integer PageCount, const TRVScreenAndDevice* PSaD);
+  // Part PartNo of a draw item that printing split over pages; nullptr for an ordinary draw item
+  // and for -1 (the draw items of split objects answer for their parts).
+  virtual TRVMultiDrawItemPart* GetDrawItemPart(Integer DItemNo, Integer PartNo) { return nullptr; }
 
   // =============================================================================================
   // Lifecycle and small queries
@@ -533,8 +597,187 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Keeps each end of the selection inside its draw item.
   void ClampSelectionOffsets();
 
+  // =============================================================================================
+  // Selection and navigation queries (CRVFDataSelection.cpp). The queries marked "chosen first"
+  // answer from the chosen sub-document when there is one.
+
+  // As SetSelectionBounds, but a position at the end of a wrapped line shows at the start of the
+  // next one.
+  void SetSelectionBoundsDown(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+  // Chosen first. Whether something is selected: positions that show the same caret place are
+  // not a selection (AllowReset then removes them unless the mouse is selecting); with
+  // UsePartialSelected an item with a selection inside counts.
+  bool SelectionExists(bool AllowReset, bool UsePartialSelected);
+  // Whether an item position (a draw-item position) lies in the selection, the bounds included
+  // when IncludeBorders; a sub-document also answers true when its owner item is selected.
+  bool Item_InsideSelection(Integer ItemNo, Integer ItemOffs, bool IncludeBorders);
+  bool IsDrawItemInsideSelection(Integer DrawItemNo, Integer Offs, bool IncludeBorders);
+  // The selection crosses a paragraph start; it covers whole paragraphs.
+  bool IsMultiParagraphSelection();
+  bool IsWholeParagraphSelection();
+  // Chosen first. The one whole item the selection covers (RVData holds it); false and ItemNo -1
+  // for none. The Do form decides on normalised item bounds.
+  bool GetSingleSelectedItem(TCustomRVData*& RVData, Integer& ItemNo);
+  void DoGetSingleSelectedItem(Integer StartNo, Integer StartOffs, Integer EndNo, Integer EndOffs, Integer& ItemNo);
+  // The picture of the single selected item (nullptr for none).
+  TGraphic* GetSelectedImage();
+  // Chosen first. The selection as plain text (text only, no byte-order mark; ForANSI: symbol
+  // fonts as look-alikes); "" without a selection or without the text writer. The A form is in
+  // the document's default code page.
+  TRVUnicodeString GetSelTextW(bool ForANSI);
+  TRVAnsiString GetSelTextA();
+  // The word under a client point (FindWordAt adds the scroll position; FindWordAt_ takes a point
+  // relative to the control, or to this document when CoordRelativeToControl is false), looked up
+  // in the innermost sub-document under it (RVData). On a delimiter the answer is true with an
+  // empty word; an item that is not text answers its text and its (negative) style; Offs is where
+  // the word starts.
+  bool FindWordAt(TRVUnicodeString& Word, Integer X, Integer Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+                  TCustomRVData*& RVData);
+  bool FindWordAt_(TRVUnicodeString& Word, Integer X, Integer Y, Integer& StyleNo, Integer& ItemNo, Integer& Offs,
+                   TCustomRVData*& RVData, bool CoordRelativeToControl);
+  // FindWordAt; ItemNo -1 and "" when nothing is there.
+  void GetWordAt(Integer X, Integer Y, TCustomRVData*& RVData, Integer& ItemNo, TRVUnicodeString& Word);
+  // Selects the word (an item that is not text whole) under a client point.
+  void SelectWordAt(Integer X, Integer Y);
+  // Selects the line that holds the item position.
+  void SelectLine(Integer ItemNo, Integer Offs);
+  // The item position strictly under a point of the document; ItemNo -1 for none.
+  void GetItemAt(Integer X, Integer Y, Integer& ItemNo, Integer& OffsetInItem);
+  // The item position under a point, in the innermost sub-document there (RVData);
+  // InSubRVDataOwnerItem: the point is on an item with sub-documents but in none of them.
+  void GetItemAtEx(Integer X, Integer Y, TCustomRVData*& RVData, Integer& ItemNo, Integer& OffsetInItem, bool FStrict,
+                   bool ClosestSubRVData, bool& InSubRVDataOwnerItem, bool IgnoreFloating,
+                   bool CoordRelativeToControl);
+  // Selects the control item owning AControl here or in a sub-document; false when none does.
+  bool SelectControl(TControl* AControl);
+
+  // ---- what a draw item is in its line and paragraph (false for a draw item that does not
+  // exist; the paragraph and section ends answer true for -1 in a formatted document)
+  bool IsDrawItemItemStart(Integer DrawItemNo);
+  bool IsDrawItemParaStart(Integer DrawItemNo);
+  bool IsDrawItemParaSectionStart(Integer DrawItemNo);
+  bool IsDrawItemParaEnd(Integer DrawItemNo);
+  bool IsDrawItemParaSectionEnd(Integer DrawItemNo);
+  // It starts a line, or an item right after a list marker.
+  bool IsDrawItemFromNewLine(Integer DrawItemNo);
+  // The next line is a wrap (the same item goes on, or its item does not start a line).
+  bool IsDrawItemLastOnWrappedLine(Integer DrawItemNo);
+  bool IsDrawItemStartsTheSecondParaLine(Integer DrawItemNo);
+  bool IsDrawItemStartsTheLastParaLine(Integer DrawItemNo);
+  Integer GetDrawItemStyle(Integer DrawItemNo);
+  // Characters of its item after it are not displayed (spaces left out at a wrap).
+  bool IsDrawItemFollowedByUndisplayedText(Integer DrawItemNo);
+
+  // ---- protection
+  // Option is in the protection of the item's text style (for an item that is not text, of its
+  // associated text style; its own delete protection counts for rvprDeleteProtect).
+  bool IsProtected(Integer ItemNo, TRVProtectOption Option);
+  bool IsParaProtected(Integer ParaNo, TRVParaOption Option);
+  // The item's displayed paragraph is read-only.
+  bool IsItemParaProtected(Integer ItemNo);
+  // Whether text may be typed at the item position (read-only paragraphs, sticking neighbours
+  // and modify-protected items refuse it, silently).
+  bool CanInsertHere(Integer ItemNo, Integer Offs);
+
+  // ---- the chosen sub-document and the base hooks
+  // Makes this sub-document its parent's chosen one (viewers only: an editor chooses by its
+  // caret).
+  void ChooseMe();
+  // The autoscroll timer moved the view while the mouse selects; nothing to do here.
+  void OnTimerScroll() {}
+  // An in-place viewer's document hears of the deleted styles too.
+  void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) override;
+  // For a selection: the item holding a selection inside it alone, else the selection's item
+  // bounds; other scopes as the document.
+  void GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                       Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart, TRVMultiDrawItemPart*& LastPart,
+                       TCustomRVItemInfo*& SelectedItem) override;
+
+  // =============================================================================================
+  // Positions on screen, rotation transforms and scrolling into view (CRVFDataCoords.cpp).
+  // Document coordinates are those of the unrotated layout.
+
+  // The transform of PrepareTransform with its offsets, sizes and alignment given.
+  void DoPrepareTransform(TCanvas* Canvas, TRVStoreDocTransform& OldState, Integer ExtraX, Integer ExtraY,
+                          Integer HOffs, Integer VOffs, Integer Width, Integer Height, Integer DocHeight,
+                          TTextLayout VAlign, TRVTransformBase Base);
+  // The first draw item's left and drawn top (false when the item has none); the client form
+  // takes off the scroll position.
+  bool GetItemCoords(Integer ItemNo, Integer& Left, Integer& Top);
+  bool GetItemClientCoords(Integer ItemNo, Integer& Left, Integer& Top);
+  // The box of the Part-th draw item of the item (of its object when AllowFloating) in the
+  // window of the absolute root; false when there is no such draw item.
+  bool GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, bool AllowFloating, TRect& R);
+  // The caret place before offset DrawItemOffs of a draw item (held inside the draw item): its X,
+  // and the draw item's drawn top and bottom. Nothing changes for a draw item that does not
+  // exist.
+  void GetCoordsOfDrawItem(Integer DrawItemNo, Integer DrawItemOffs, Integer& X, Integer& Top, Integer& Bottom);
+  void GetCoordsOf(Integer ItemNo, Integer Offs, Integer& X, Integer& Top, Integer& Bottom);
+  // The caret stops of text draw item DrawItemNo from the start of its text, in document pixels
+  // (justification included): one before each character of its displayed text and one after the
+  // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
+  // without a canvas to measure on.
+  void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
+  // The caret places of the selection's start and end; false without a selection.
+  bool GetSelectionBoundsCoords(Integer& X1, Integer& Top1, Integer& Bottom1, Integer& X2, Integer& Top2,
+                                Integer& Bottom2);
+  // The selection's box on the screen (the document's box without a selection).
+  TRect GetSelectionRect();
+
+  // =============================================================================================
+  // Coordinates, hit testing and backgrounds (CRVFDataHitTest.cpp, CRVFDataRotate.cpp)
+
+  // The line holding draw item DrawItemNo: its first and last draw items.
+  void GetDrawItemsOfLine(Integer DrawItemNo, Integer& FirstDrawItemNo, Integer& LastDrawItemNo);
+  // The position for a window point (X, Y): the draw item and the offset in it; -1 for none.
+  // FStrict: only a point inside a draw item hits it (else the nearest on the line under the
+  // point). IgnoreFloating: floating boxes are not looked at. XYAlreadyRotated: (X, Y) are
+  // document coordinates already; XYLocalRotation: they are converted by this document's own
+  // rotation only.
+  void FindDrawItemForSel(Integer X, Integer Y, Integer& No, Integer& Offs, bool FStrict, bool IgnoreFloating,
+                          bool XYAlreadyRotated, bool XYLocalRotation);
+  // The draw item whose box holds the document point (boxes include the space above a line);
+  // -1 for none. The reversed form reads the tops of documents that draw their lines elsewhere.
+  Integer FindDrawItemAtPoint(Integer X, Integer Y);
+  Integer FindDrawItemAtPointReversed(Integer X, Integer Y);
+  // The floating draw item whose box holds the point, searched from the line of FromDrawItemNo;
+  // -1 for none. TransformedTops: the drawn top of every draw item (nullptr: asked one by one).
+  Integer FindFloatingDrawItemAt(Integer FromDrawItemNo, Integer X, Integer Y);
+  Integer FindFloatingDrawItemAtReversed(Integer FromDrawItemNo, Integer X, Integer Y,
+                                         const TRVIntegerList* TransformedTops);
+  // Window points and document points of a rotated, vertically aligned document. AlwaysLocal:
+  // by this document's own rotation; ParentInplace: by the absolute parent's, for an in-place
+  // editor.
+  void RotateCoordsFromScreenToDoc(Integer& X, Integer& Y, bool AlwaysLocal, bool ParentInplace);
+  // From the absolute root's window down through every parent to this document.
+  void RotateCoordsFromScreenToDocAbs(Integer& X, Integer& Y);
+  void RotateCoordsFromDocToScreen(Integer& X, Integer& Y, TRVTransformBase Base);
+  void RotateRectFromDocToScreen(TRect& R, TRVTransformBase Base);
+  // The mouse left the control: the item under it hears so and the hovered hyperlink ends.
+  void MouseLeave();
+  // Frees the background's thumbnail (the root's thumbnail cache evicts it so).
+  void FreeBackgroundThumbnail() override;
+
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the
   // questions that the root answers go there.
   TCustomRVFormattedData* AbsoluteRootFormatted();
+};
+
+// The transform of a rotated document on a canvas for the life of the object: however the scope
+// ends (an exception while drawing included), the canvas gets back the graphics mode and world
+// transform it had.
+class TRVDocTransformScope {
+ public:
+  TRVDocTransformScope(TCustomRVFormattedData* Data, TCanvas* Canvas, Integer ExtraX, Integer ExtraY,
+                       TRVTransformBase Base, Integer DocHeight = -1);
+  ~TRVDocTransformScope();
+  TRVDocTransformScope(const TRVDocTransformScope&) = delete;
+  TRVDocTransformScope& operator=(const TRVDocTransformScope&) = delete;
+  const TRVStoreDocTransform& State() const { return FState; }
+
+ private:
+  TCustomRVFormattedData* FData;
+  TCanvas* FCanvas;
+  TRVStoreDocTransform FState;
 };

@@ -3,6 +3,7 @@
 // the line's top, bottom or middle, the paragraph's line spacing, the visual order of a line of
 // mixed writing directions, and the floating boxes anchored after other content on the line.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "CRVFData.h"
@@ -283,8 +284,8 @@ Integer TCustomRVFormattedData::AlignAbsObjects(Integer First, Integer Last, Int
       top = T;
     else if (rect->VAlign == rvvaAbsBottom)
       top = B - d->Height;
-    else
-      top = (T + B - d->Height) / 2;
+    else  // halfway, rounded down wherever the line stands (moving a line moves it whole)
+      top = T + static_cast<Integer>(std::floor((B - T - d->Height) / 2.0));
     d->BaseLine += top - d->Top;
     d->Top = top;
     above = std::max(above, T - top);

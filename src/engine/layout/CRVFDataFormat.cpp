@@ -176,36 +176,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       st.InsertIndex = DrawItems.Count();
       st.NoCaching = NoCaching;
       st.Reformatting = Reformatting;
-      st.MaxLength = GetMaxLength();
-      st.WordWrap = GetWordWrap();
-      st.PixelsPerInch = GetPixelsPerInch();
-      CreateFontInfoCache(GetCanvas(), Canvas);
-      st.FontCache = GetFontInfoCache(GetCanvas(), Canvas, this);
-      if (st.FontCache) {
-        if (!st.FontCache->PSaD) st.FontCache->PSaD = &st.SaD;
-        st.FontCache->Rotation = GetRealRotation(false);
-        st.FontCache->UseVerticalFonts = UseVerticalFonts();
-        st.FontCache->LastTextStyle = -1;
-      }
-      st.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
-      st.Canvas = Canvas;
-
-      const bool shared = ShareItems();
-      for (Integer i = firstItem; i < ItemCount(); ++i) {
-        nextItem = i;
-        if (IsItemNotDisplayed(i)) {
-          if (!shared) {
-            TCustomRVItemInfo* item = GetItem(i);
-            item->DrawItemNo = -1;
-            item->JumpID = -1;
-            item->Hiding(this);
-          }
-          continue;
-        }
-        if (IsDisplayedParaStart(i)) st.ParaStartItemNo = i;
-        FormatItem(GetItemTextW(i), i, st, Canvas);
-      }
-      nextItem = ItemCount();
+      StartFormattingState(st, Canvas);
+      FormatItemsOfPass(firstItem, ItemCount() - 1, st, Canvas, nextItem);
 
       FinishPendingTab(st);
       Integer E = 0;
@@ -278,6 +250,45 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   finish(false);
   endHooks();
   return result;
+}
+
+// What every pass over items takes from the document: its limits, its resolution, the font
+// cache and the canvases.
+void TCustomRVFormattedData::StartFormattingState(TRVFormattingState& State, TCanvas* Canvas) {
+  State.MaxLength = GetMaxLength();
+  State.WordWrap = GetWordWrap();
+  State.PixelsPerInch = GetPixelsPerInch();
+  CreateFontInfoCache(GetCanvas(), Canvas);
+  State.FontCache = GetFontInfoCache(GetCanvas(), Canvas, this);
+  if (State.FontCache) {
+    if (!State.FontCache->PSaD) State.FontCache->PSaD = &State.SaD;
+    State.FontCache->Rotation = GetRealRotation(false);
+    State.FontCache->UseVerticalFonts = UseVerticalFonts();
+    State.FontCache->LastTextStyle = -1;
+  }
+  State.UseFormatCanvas = GetFormatCanvasEx(nullptr) != nullptr;
+  State.Canvas = Canvas;
+  State.PassCanvas = Canvas;
+}
+
+void TCustomRVFormattedData::FormatItemsOfPass(Integer FirstItemNo, Integer LastItemNo, TRVFormattingState& State,
+                                               TCanvas* Canvas, Integer& NextItemNo) {
+  const bool shared = ShareItems();
+  for (Integer i = FirstItemNo; i <= LastItemNo; ++i) {
+    NextItemNo = i;
+    if (IsItemNotDisplayed(i)) {
+      if (!shared) {
+        TCustomRVItemInfo* item = GetItem(i);
+        item->DrawItemNo = -1;
+        item->JumpID = -1;
+        item->Hiding(this);
+      }
+      continue;
+    }
+    if (IsDisplayedParaStart(i)) State.ParaStartItemNo = i;
+    FormatItem(GetItemTextW(i), i, State, Canvas);
+  }
+  NextItemNo = std::max(LastItemNo + 1, FirstItemNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,7 +521,7 @@ void TCustomRVFormattedData::StartNewLine(Integer ItemNo, bool Wrapped, TRVForma
     Integer y = State.LineTop;
     const bool pb = item->PageBreakBefore();
     TRVFloatingDrawItems::AdjustLineSize(State.Floats.get(), State.MinLineLeft,
-                                         CalculateMinLineWidth(ItemNo, &SaD, State.Canvas), State.MaxLineRight, y,
+                                         CalculateMinLineWidth(ItemNo, &SaD, State.PassCanvas), State.MaxLineRight, y,
                                          lineLeft, State.LineWidth, true, item->ClearLeft() || pb,
                                          item->ClearRight() || pb, State.FloatsOfLine.get());
     State.CurTextStyle = -1;
@@ -578,29 +589,24 @@ void TCustomRVFormattedData::AdjustChildrenCoords() {
   if (GetFlags().Contains(rvflShareContents) || State.Contains(rvstDoNotMoveChildren)) return;
   auto* parent = dynamic_cast<TWinControl*>(GetParentControl());
   if (!parent || parent->ControlCount() == 0) return;
-  for (Integer i = 0; i < DrawItems.Count(); ++i) {
-    TRVDrawLineInfo* d = DrawItems[i];
-    auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(d->ItemNo));
-    if (!item) continue;
-    item->AdjustInserted(d->GetObjectLeft() - GetHOffs(), GetTransformedDItemObjectTop(i) - GetVOffs(), true, this);
+  // The controls are placed here: the control's own alignment of its children waits, and does
+  // not follow afterwards.
+  auto* rootControl = dynamic_cast<TWinControl*>(GetRootData()->GetParentControl());
+  if (rootControl) rootControl->DisableAlign();
+  try {
+    for (Integer i = 0; i < DrawItems.Count(); ++i) {
+      TRVDrawLineInfo* d = DrawItems[i];
+      auto* item = dynamic_cast<TRVNonTextItemInfo*>(GetItem(d->ItemNo));
+      if (!item) continue;
+      item->AdjustInserted(d->GetObjectLeft() - GetHOffs(), GetTransformedDItemObjectTop(i) - GetVOffs(), true, this);
+    }
+  } catch (...) {
+    if (rootControl) rootControl->EnableAlign();
+    throw;
+  }
+  if (rootControl) {
+    rootControl->SetAlignmentNeeded(false);
+    rootControl->EnableAlign();
   }
   if (TCustomRVFormattedData* root = AbsoluteRootFormatted()) root->AdjustSpecialControlsCoords(this);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The canvas transform: an unrotated document measures and draws on the canvas as it is. The
-// transform of a rotated document belongs to its own unit and is not applied here yet.
-
-void TCustomRVFormattedData::PrepareTransform(TCanvas*, TRVStoreDocTransform& OldState, Integer, Integer,
-                                              TRVTransformBase, Integer) {
-  OldState = TRVStoreDocTransform();
-}
-
-void TCustomRVFormattedData::RestoreTransform(TCanvas* Canvas, const TRVStoreDocTransform& OldState) {
-  if (!OldState.Used) return;
-  TRVGraphicInterface* gi = GetRVStyle()->GraphicInterface();
-  if (OldState.AdvancedMode)
-    gi->SetWorldTransform(Canvas, OldState.XForm);
-  else
-    gi->SetGraphicsMode(Canvas, false);
 }

@@ -245,3 +245,69 @@ Integer TCustomRVFormattedData::CalculateMinLineWidth(Integer FirstItemNo, const
   }
   return w;
 }
+
+// ---------------------------------------------------------------------------------------------
+// What ranges and items need, for editing: before and after a change it decides whether the
+// whole document must be formatted again.
+
+Integer TCustomRVFormattedData::CalculateParaSectionsMinWidth(Integer StartItemNo, Integer EndItemNo,
+                                                              const TRVScreenAndDevice* sad, TCanvas* Canvas,
+                                                              Integer& FirstParaItemNo) {
+  if (ItemCount() == 0) return 0;
+  StartItemNo = std::clamp(StartItemNo, 0, ItemCount() - 1);
+  EndItemNo = std::min(EndItemNo, ItemCount() - 1);
+  Integer result = 0;
+  Integer i = GetDisplayedLineStartItemNo(StartItemNo);
+  while (i <= EndItemNo) {
+    result = std::max(result, CalculateParaSectionMinWidth(i, FirstParaItemNo, sad, Canvas));
+    i = LineSectionEnd(this, i) + 1;
+  }
+  return result;
+}
+
+Integer TCustomRVFormattedData::CalculateParaSectionsMinWidthDef(Integer StartItemNo, Integer EndItemNo) {
+  Integer firstPara = -1;
+  return CalculateParaSectionsMinWidth(StartItemNo, EndItemNo, nullptr, GetFormatCanvas(), firstPara);
+}
+
+Integer TCustomRVFormattedData::CalculateParaSectionMinWidthDef(Integer StartItemNo) {
+  if (StartItemNo < 0 || StartItemNo >= ItemCount()) return 0;
+  Integer firstPara = -1;
+  return CalculateParaSectionMinWidth(StartItemNo, firstPara, nullptr, GetFormatCanvas());
+}
+
+Integer TCustomRVFormattedData::CalculateMinItemWidthPlusEx(Integer ItemNo) {
+  return CalculateParaSectionMinWidthDef(ItemNo);
+}
+
+Integer TCustomRVFormattedData::CalculateMinItemsWidthPlusEx(Integer StartItemNo, Integer EndItemNo) {
+  if (ItemCount() == 0) return 0;
+  StartItemNo = std::max(StartItemNo, 0);
+  EndItemNo = std::min(EndItemNo, ItemCount() - 1);
+  if (EndItemNo < StartItemNo) return 0;
+  TCanvas* canvas = GetFormatCanvas();
+  Integer firstPara = -1;
+  // The part of a line section inside the range: of a wrapping paragraph only its own items
+  // count, of one that does not wrap the whole section does.
+  auto sectionPart = [&](Integer First, Integer Last) {
+    const Integer start = GetDisplayedLineStartItemNo(First);
+    if (ParaWraps(this, start)) return CalculateMinItemsWidthPlusWrap(First, Last, firstPara, nullptr, canvas);
+    return CalculateParaSectionMinWidth(start, firstPara, nullptr, canvas);
+  };
+  const Integer firstEnd = LineSectionEnd(this, GetDisplayedLineStartItemNo(StartItemNo));
+  if (EndItemNo <= firstEnd) return sectionPart(StartItemNo, EndItemNo);
+  const Integer lastStart = GetDisplayedLineStartItemNo(EndItemNo);
+  Integer result = std::max(sectionPart(StartItemNo, firstEnd), sectionPart(lastStart, EndItemNo));
+  if (firstEnd + 1 <= lastStart - 1)
+    result = std::max(result, CalculateParaSectionsMinWidth(firstEnd + 1, lastStart - 1, nullptr, canvas, firstPara));
+  return result;
+}
+
+Integer TCustomRVFormattedData::CalculateMinWidthAfterInsert(TCustomRVItemInfo* Item, Integer InsertItemNo) {
+  if (!Item || IsItemInfoNotDisplayed(Item)) return 0;
+  // Items measure on a canvas; the formatting canvas stands in for "none".
+  Integer result = Item->GetMinWidth(nullptr, GetFormatCanvas(), this);
+  if (InsertItemNo >= 0 && InsertItemNo < ItemCount() && !ParaWraps(this, InsertItemNo))
+    result += CalculateParaSectionMinWidthDef(InsertItemNo);
+  return result;
+}

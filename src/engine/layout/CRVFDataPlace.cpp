@@ -474,7 +474,6 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
     A = 0;
   else
     A = height - desc;
-  if (lineAligned) State.HasAbsAlignedObjects = true;
 
   // The same line or a new one.
   const bool startsLine = IsDisplayedFromNewLine(ItemNo);
@@ -514,9 +513,14 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
       top = State.LineTop + State.ReqAscent - (A + V);
     }
     State.LineBaseline += State.LineDescent + State.LineAscent;
-    State.LineDescent = lineAligned ? 0 : height - State.LineAscent;
+    // What the object itself reaches below the baseline (a line raised to its required ascent
+    // moved the object down, not the baseline up).
+    State.LineDescent = lineAligned ? 0 : height - (A + V);
     ++State.CharsOnLine;
   }
+  // The line that holds the object aligns it (set once the object's line is known: a new line
+  // starts with the flag cleared, and the line before must not take it).
+  if (lineAligned) State.HasAbsAlignedObjects = true;
   ApplyRequiredDescent(para, State);
 
   // Horizontal place; a tab measured again where it now starts.

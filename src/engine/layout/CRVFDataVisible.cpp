@@ -5,11 +5,9 @@
 
 #include "CRVFData.h"
 #include "Controls.h"
+#include "RVBack.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
-
-void (*RVUpdateBackgroundPalettedHook)(TRVBackground* Background, TRVPaletteAction PaletteAction, HPALETTE Palette,
-                                       tagLOGPALETTE* LogPalette) = nullptr;
 
 // ---------------------------------------------------------------------------------------------
 // The visible range (GetDrawItemNo itself stands with the formatting pass, which uses it too)
@@ -180,18 +178,13 @@ bool TCustomRVFormattedData::ClearXorDrawing() {
   return true;
 }
 
-// Until hit testing converts the points of rotated documents, points keep their place: formatting
-// prepares no rotation transform either.
-void TCustomRVFormattedData::RotateCoordsFromScreenToDoc(Integer&, Integer&, bool, bool) {}
-
 // ---------------------------------------------------------------------------------------------
 // Background palette
 
 void TCustomRVFormattedData::UpdateBackgroundPaletteInfo(TRVBackground* Background) {
   State.Include(rvstChangingBkPalette);
   try {
-    if (Background && RVUpdateBackgroundPalettedHook)
-      RVUpdateBackgroundPalettedHook(Background, GetDoInPaletteMode(), GetRVPalette(), GetRVLogPalette());
+    if (Background) Background->UpdatePaletted(GetDoInPaletteMode(), GetRVPalette(), GetRVLogPalette());
   } catch (...) {
     State.Exclude(rvstChangingBkPalette);
     throw;

@@ -65,6 +65,9 @@ struct TRVFormattingState {
   // The cache entry and measuring canvas of the current text style.
   TRVFontInfoCacheItem* FontInfo = nullptr;
   TCanvas* Canvas = nullptr;
+  // The canvas of the pass: minimum widths are measured on it, so that the text styles' own
+  // canvases keep their fonts.
+  TCanvas* PassCanvas = nullptr;
   TEXTMETRICW TextMetric{};
   bool WordWrap = true;
   bool SymbolFont = false;

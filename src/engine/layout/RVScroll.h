@@ -34,6 +34,9 @@ class TCustomRVControl : public TCustomControl {
   virtual bool SetInsertControlHandler(std::function<void(TObject* Sender, TControl* Control)> Event) {
     return false;
   }
+  // The document a viewer control shows (the viewer answers); nullptr for other controls. The
+  // documents reach an in-place viewer's document through it.
+  virtual TCustomRVData* GetViewerRVData() { return nullptr; }
 };
 
 // Inserted controls keep their true vertical position in the window in their Tag; Top shows it

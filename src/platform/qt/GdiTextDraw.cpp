@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <mutex>
 
 #include "DCInternal.h"
@@ -22,15 +23,17 @@ QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue
 
 // The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
 // PDF output can embed the font file; loaded from the file otherwise. Returned as a (shared)
-// copy, since entries may go once the lock is left.
-QRawFont RawFont(TFontFace* face, int ppem) {
+// copy, since entries may go once the lock is left. A font asked for without antialiasing (its
+// quality says so) renders its glyphs in one colour: the raster engine takes that from the
+// font's engine, not from the painter's hints.
+QRawFont RawFont(TFontFace* face, int ppem, bool antialiased) {
   RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
-  static auto* cache = new std::map<std::pair<TFontFace*, int>, QRawFont>();
+  static auto* cache = new std::map<std::tuple<TFontFace*, int, bool>, QRawFont>();
   // Image contexts may draw on other threads than the screen's.
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
-  auto key = std::make_pair(face, ppem);
+  auto key = std::make_tuple(face, ppem, antialiased);
   auto it = cache->find(key);
   if (it == cache->end()) {
     // Every size zoomed or printed through keeps a font engine with its own glyph cache: the
@@ -42,7 +45,8 @@ QRawFont RawFont(TFontFace* face, int ppem) {
     f.setStyleName(QString::fromStdU16String(face->StyleName));
     f.setPixelSize(ppem);
     f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline |
+                                            (antialiased ? 0 : QFont::NoAntialias)));
     QRawFont raw = QRawFont::fromFont(f);
     // The database's face must be this very face: same names, units and glyph numbers.
     bool same = raw.isValid() && raw.familyName() == f.family() && raw.styleName() == f.styleName() &&
@@ -129,7 +133,7 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   if (xs != 1.0) p->scale(xs, 1.0);
   for (auto& [face, run] : runs) {
     QGlyphRun gr;
-    gr.setRawFont(RawFont(face, font.PixelsPerEm()));
+    gr.setRawFont(RawFont(face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
     gr.setGlyphIndexes(run.first);
     gr.setPositions(run.second);
     bool italic = font.SyntheticItalicOf(face);

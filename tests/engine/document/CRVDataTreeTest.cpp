@@ -382,12 +382,19 @@ TEST_F(CRVDataTreeTest, ScreenColoursFollowTheHostOrTheThemes) {
   EXPECT_NE(hd.GetActualColor(clRed), clRed);
 }
 
-TEST_F(CRVDataTreeTest, CharOffsetsKeepSurrogatePairs) {
+TEST_F(CRVDataTreeTest, CharOffsetsKeepSurrogatePairsAndCombiningSequences) {
   std::u16string s = u"a\U0001F600b";
   EXPECT_EQ(TCustomRVData::GetNextCharOffs(s, 1), 2);
   EXPECT_EQ(TCustomRVData::GetNextCharOffs(s, 2), 4);
   EXPECT_EQ(TCustomRVData::GetPrevCharOffs(s, 4), 2);
   EXPECT_EQ(TCustomRVData::GetPrevCharOffs(s, 1), 1);
+  // A letter with two marks is one character, from its start or from inside it.
+  s = u"x\u0323\u0307y";
+  EXPECT_EQ(TCustomRVData::GetNextCharOffs(s, 1), 4);
+  EXPECT_EQ(TCustomRVData::GetNextCharOffs(s, 2), 4);
+  EXPECT_EQ(TCustomRVData::GetPrevCharOffs(s, 4), 1);
+  EXPECT_EQ(TCustomRVData::GetPrevCharOffs(s, 5), 4);
+  EXPECT_EQ(TCustomRVData::GetNextCharOffs(std::u16string(u"a\0b", 3), 2), 3);
 }
 
 }  // namespace

@@ -357,6 +357,13 @@ TEST_F(RVFWriterTest, ExtraDocumentsAndFile) {
   ASSERT_TRUE(doc.SaveRVF(UTF8ToUnicode(path), false, clNone, nullptr, nullptr, false));
   std::ifstream f(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
+  // Saving again replaces the file.
+  doc.AddNL(u"more", 0, 0);
+  ASSERT_TRUE(doc.SaveRVF(UTF8ToUnicode(path), false, clNone, nullptr, nullptr, false));
+  TRVMemoryStream expected;
+  ASSERT_TRUE(doc.SaveRVFToStream(expected, false, clNone, nullptr, nullptr, false));
+  std::ifstream again(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), expected.Bytes());
   std::remove(path.c_str());
   // A folder that cannot be written: false, nothing left behind.
   EXPECT_FALSE(doc.SaveRVF(UTF8ToUnicode(std::string(dirTemplate) + "/no/such/doc.rvf"), false, clNone, nullptr,

@@ -344,10 +344,10 @@ TEST_F(RVPictureItemsTest, TabLeaderCopiesLeaveOneLeaderEmptyAtEachEnd) {
 
 // The arrow over a shown tab: at most 10 pixels long, centred, only when the tab mark is shown.
 TEST_F(RVPictureItemsTest, TabArrowWhenTheMarkIsShown) {
-  TRVSpecialCharacters saved = RVShownSpecialCharacters;
+  TRVShownSpecialCharacters saved = RVShownSpecialCharacters;
   for (bool shown : {false, true}) {
     SCOPED_TRACE(shown);
-    RVShownSpecialCharacters = shown ? TRVSpecialCharacters{rvscTab} : TRVSpecialCharacters{};
+    RVShownSpecialCharacters = shown ? TRVShownSpecialCharacters{rvsscTab} : TRVShownSpecialCharacters{};
     TRVTabItemInfo tab(&doc);
     TBitmap bmp;
     bmp.SetPixelFormat(pf24bit);

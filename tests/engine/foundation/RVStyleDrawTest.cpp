@@ -232,9 +232,10 @@ TEST_P(RVStyleDrawTest, SpaceAndNonBreakingSpaceMarks) {
   EXPECT_TRUE(redRows(1).empty());
   // Only the kinds the switch names get marks.
   Clear();
-  RVShownSpecialCharacters = {rvscNBSP};
+  const TRVShownSpecialCharacters saved = RVShownSpecialCharacters;
+  RVShownSpecialCharacters = {rvsscNBSP};
   Draw(n, s, {rvtsSpecialCharacters});
-  RVShownSpecialCharacters = {rvscSpace, rvscNBSP};
+  RVShownSpecialCharacters = saved;
   EXPECT_TRUE(redRows(2).empty());
   EXPECT_FALSE(redRows(4).empty());
   // Without the state there are none.

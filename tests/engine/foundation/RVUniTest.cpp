@@ -281,11 +281,12 @@ TEST(RVUni, DisplayText) {
     EXPECT_EQ(r, c.text);  // left as is
   }
   // Soft hyphens are shown only while the engine shows them among its special characters.
+  auto* installed = RVSoftHyphenIsShownSpecialCharacter;
   RVSoftHyphenIsShownSpecialCharacter = [] { return false; };
   TRVUnicodeString r;
   RVGetDisplayText(u"a\u00ADb", false, false, true, false, false, r);
   EXPECT_EQ(r, u"a\u00ADb");
-  RVSoftHyphenIsShownSpecialCharacter = nullptr;
+  RVSoftHyphenIsShownSpecialCharacter = installed;
 }
 
 TEST(RVUni, DisplayTextDeletesHiddenCharacters) {

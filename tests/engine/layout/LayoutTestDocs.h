@@ -12,9 +12,12 @@
 #include "CRVFData.h"
 #include "Classes.h"
 #include "DLines.h"
+#include "RVDataList.h"
 #include "RVDataRootProps.h"
 #include "RVFontCache.h"
+#include "RVNonTextItem.h"
 #include "RVGrIn.h"
+#include "RVMarker.h"
 #include "RVStyle.h"
 
 // A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
@@ -43,6 +46,8 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TRVOptions GetOptions() override { return Options; }
   TRVDataRootProperties* GetRootProperties() override { return RootProps; }
   TRVDataRootEvents* GetRootEvents() override { return RootEvents; }
+  // The sub-document being worked in, as a viewer's root has while a cell is edited.
+  TCustomRVData* GetChosenRVData() override { return Chosen; }
   IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return Host; }
   TControl* GetParentControl() override { return ParentControl; }
   Integer GetMaxLength() override { return MaxLength; }
@@ -125,6 +130,7 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TRVDataRootProperties* RootProps = nullptr;
   TRVDataRootEvents* RootEvents = nullptr;
   IRVVudizOderEzuvInterface* Host = nullptr;
+  TCustomRVData* Chosen = nullptr;
   TControl* ParentControl = nullptr;
   std::vector<Integer> Jumps, MouseMoves;
   int SelectEvents = 0;
@@ -144,6 +150,25 @@ class TTestFormattedData : public TCustomRVFormattedData {
   TCanvas* FCanvas = nullptr;
   TCanvas* FFormatCanvas = nullptr;
   TRVFontInfoCache* FFontCache = nullptr;
+};
+
+// ---- partial reformatting and minimum widths: a root that keeps its list markers (as a viewer's
+// document does).
+class TListFormattedData : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  ~TListFormattedData() override {
+    try {
+      Clear();
+    } catch (...) {
+    }
+  }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
+  std::unique_ptr<TRVMarkerList> Markers;
 };
 
 // Appends a draw item of class T for ItemNo (text: from Offs, Length code units) and gives the
@@ -190,6 +215,21 @@ class TNestingItem : public TCustomRVItemInfo {
   TTestFormattedData Inner;
 };
 
+// A page-layout host that hears which rectangles of the control are to be repainted.
+class TRecordingHost : public IRVVudizOderEzuvInterface {
+ public:
+  bool IsOnCopyAssigned() override { return false; }
+  bool IsOnReadHyperlinkAssigned() override { return false; }
+  bool IsOnWriteHyperlinkAssigned() override { return false; }
+  bool IsOnReadMergeFieldAssigned() override { return false; }
+  void InvalidateRect(const TRect& R, bool FromLiveSpelling) override {
+    Rects.push_back(R);
+    LiveSpelling.push_back(FromLiveSpelling);
+  }
+  std::vector<TRect> Rects;
+  std::vector<bool> LiveSpelling;
+};
+
 // Little-endian pieces of hand-written streams.
 inline std::string I32(Integer v) {
   std::string s;
@@ -205,4 +245,134 @@ inline std::string Bytes(std::initializer_list<int> bs) {
   std::string s;
   for (int b : bs) s.push_back(static_cast<char>(b));
   return s;
+}
+
+// ---- Sub-documents for the selection and coordinate tests: an item that owns formatted
+// documents side by side in its box, as a table row holds its cells. Each cell is CellWidth x
+// CellHeight with a gap of CellGap before, between and after them; the item is as high as a cell
+// plus a gap above and below.
+
+class TTestCellsItem;
+
+// Where a cell is in its item.
+class TTestCellLocation : public TRVStoreSubRVData {
+ public:
+  explicit TTestCellLocation(Integer index) : Index(index) {}
+  Integer Index;
+};
+
+class TTestCellsRow : public TRVDataList {
+ public:
+  explicit TTestCellsRow(TCustomRVData* parent) : Parent(parent) {}
+  TCustomRVData* GetParentRVData() override { return Parent; }
+  TCustomRVData* Parent;
+};
+
+class TTestCellData : public TRVItemFormattedData {
+ public:
+  TTestCellData(TTestCellsRow* row, TTestCellsItem* owner, Integer index)
+      : TRVItemFormattedData(row), Owner(owner), Index(index) {}
+  Integer GetWidth() override;
+  Integer GetHeight() override;
+  TRVDocRotation GetRotation() override { return Rotation; }
+  // The cell's box in the document that holds the item, moved by that document's own origin.
+  void GetOriginEx(Integer& ALeft, Integer& ATop) override;
+  void GetOrigin(Integer& ALeft, Integer& ATop) override { GetOriginEx(ALeft, ATop); }
+  void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
+  bool FormatNow() { return Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false); }
+  TTestCellsItem* Owner;
+  Integer Index;
+  TRVDocRotation Rotation = rvrotNone;
+};
+
+class TTestCellsItem : public TRVNonTextItemInfo {
+ public:
+  TTestCellsItem(TCustomRVData* parent, Integer cells) : TRVNonTextItemInfo(parent), Parent(parent), Row(parent) {
+    StyleNo = -100;
+    for (Integer i = 0; i < cells; ++i) Row.Add(new TTestCellData(&Row, this, i));
+  }
+  // The cells go while their row can still answer for them.
+  ~TTestCellsItem() override { Row.Clear(); }
+  TTestCellData* Cell(Integer i) { return static_cast<TTestCellData*>(Row.Get(i)); }
+  Integer CellCount() { return Row.Count(); }
+  Integer GetWidth(TRVStyle*, Integer) override { return CellCount() * (CellWidth + CellGap) + CellGap; }
+  Integer GetHeight(TRVStyle*, Integer) override { return CellHeight + 2 * CellGap; }
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override {
+    return Prop == rvbpHasSubRVData || TRVNonTextItemInfo::GetBoolValue(Prop);
+  }
+  // The cell's box in the holder's document coordinates (the item's draw item is its box).
+  TRect CellBox(Integer i) {
+    auto* holder = dynamic_cast<TCustomRVFormattedData*>(Parent);
+    const TRVDrawLineInfo* d = holder->DrawItems[DrawItemNo];
+    const Integer left = d->GetObjectLeft() + CellGap + i * (CellWidth + CellGap), top = d->GetObjectTop() + CellGap;
+    return TRect(left, top, left + CellWidth, top + CellHeight);
+  }
+  TCustomRVData* GetSubRVDataAt(Integer X, Integer Y, bool ReturnClosest) override {
+    Integer closest = -1, distance = 0;
+    for (Integer i = 0; i < CellCount(); ++i) {
+      const TRect r = CellBox(i);
+      if (X >= r.Left && X < r.Right && Y >= r.Top && Y < r.Bottom) return Cell(i);
+      const Integer dist = X < r.Left ? r.Left - X : X >= r.Right ? X - r.Right + 1 : 0;
+      if (closest < 0 || dist < distance) {
+        closest = i;
+        distance = dist;
+      }
+    }
+    return ReturnClosest && closest >= 0 ? Cell(closest) : nullptr;
+  }
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                              TCustomRVData* CurRVData) override {
+    StoreState.reset();
+    Integer next = -1;
+    if (Position == rvdFirst) next = 0;
+    if (Position == rvdNext)
+      for (Integer i = 0; i + 1 < CellCount(); ++i)
+        if (Cell(i) == CurRVData) next = i + 1;
+    return next >= 0 && next < CellCount() ? Cell(next) : nullptr;
+  }
+  void ChooseSubRVData(TRVStoreSubRVData* StoreState) override {
+    if (auto* location = dynamic_cast<TTestCellLocation*>(StoreState)) Chosen = location->Index;
+  }
+  void FormatCells() {
+    for (Integer i = 0; i < CellCount(); ++i) Cell(i)->FormatNow();
+  }
+
+  TCustomRVData* Parent;
+  TTestCellsRow Row;
+  Integer CellWidth = 80, CellHeight = 40, CellGap = 4;
+  Integer Chosen = -1;
+};
+
+inline Integer TTestCellData::GetWidth() { return Owner->CellWidth; }
+inline Integer TTestCellData::GetHeight() { return Owner->CellHeight; }
+
+inline void TTestCellData::GetOriginEx(Integer& ALeft, Integer& ATop) {
+  auto* holder = dynamic_cast<TCustomRVFormattedData*>(Owner->Parent);
+  ALeft = ATop = 0;
+  if (!holder) return;
+  holder->GetOriginEx(ALeft, ATop);
+  if (Owner->DrawItemNo < 0 || Owner->DrawItemNo >= holder->DrawItems.Count()) return;
+  const TRect box = Owner->CellBox(Index);
+  ALeft += box.Left;
+  ATop += box.Top;
+}
+
+inline void TTestCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+  ParentItemNo = Owner->Parent->GetItemNo(Owner);
+  Location = std::make_unique<TTestCellLocation>(Index);
+}
+
+// Appends an item of Cells documents to Doc, in the paragraph of the item before it.
+inline TTestCellsItem* AddCellsItem(TCustomRVData& Doc, Integer Cells) {
+  auto owned = std::make_unique<TTestCellsItem>(&Doc, Cells);
+  TTestCellsItem* item = owned.get();
+  Doc.AddItem(u"", std::move(owned));
+  return item;
+}
+
+// The first offset at or after Offs that no character (surrogate pair, combining sequence) spans.
+inline Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
+  Integer at = 1;
+  while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
+  return at;
 }

@@ -7,6 +7,8 @@
 
 #include "Controls.h"
 #include "LayoutTestDocs.h"
+#include "RVBack.h"
+#include "WinPictures.h"
 #include "WinUser.h"
 
 namespace {
@@ -111,21 +113,6 @@ class TRepaintRecorder : public TWinControl {
     return r;
   }
   int Whole = 0, Updates = 0, Repaints = 0;
-};
-
-// A page-layout host that hears about the rectangles.
-class TRecordingHost : public IRVVudizOderEzuvInterface {
- public:
-  bool IsOnCopyAssigned() override { return false; }
-  bool IsOnReadHyperlinkAssigned() override { return false; }
-  bool IsOnWriteHyperlinkAssigned() override { return false; }
-  bool IsOnReadMergeFieldAssigned() override { return false; }
-  void InvalidateRect(const TRect& R, bool FromLiveSpelling) override {
-    Rects.push_back(R);
-    LiveSpelling.push_back(FromLiveSpelling);
-  }
-  std::vector<TRect> Rects;
-  std::vector<bool> LiveSpelling;
 };
 
 TEST_F(VisibleRangeTest, RepaintingRectanglesOfTheControl) {
@@ -237,23 +224,28 @@ TEST_F(VisibleRangeTest, TheXorImage) {
   EXPECT_EQ(calls.size(), 6u);
 }
 
+// A document shown with a palette: backgrounds make palette copies of their pictures.
+class TPaletteData : public TTestFormattedData {
+ public:
+  using TTestFormattedData::TTestFormattedData;
+  TRVPaletteAction GetDoInPaletteMode() override { return rvpaCreateCopies; }
+  tagLOGPALETTE* GetRVLogPalette() override { return reinterpret_cast<tagLOGPALETTE*>(&Palette); }
+  LOGPALETTE Palette{0x300, 1, {{0, 0, 0, 0}}};
+};
+
 TEST_F(VisibleRangeTest, BackgroundPalettesAreUpdatedInTheirOwnState) {
-  static TCustomRVFormattedData* data;
-  static bool updating;
-  static TRVPaletteAction action;
-  data = &doc;
-  updating = false;
-  action = rvpaCreateCopies;
-  auto* old = RVUpdateBackgroundPalettedHook;
-  RVUpdateBackgroundPalettedHook = [](TRVBackground*, TRVPaletteAction a, HPALETTE, tagLOGPALETTE*) {
-    updating = data->UpdatingBackgroundPalette();
-    action = a;
-  };
-  int background = 0;
-  doc.UpdateBackgroundPaletteInfo(reinterpret_cast<TRVBackground*>(&background));
-  RVUpdateBackgroundPalettedHook = old;
-  EXPECT_TRUE(updating);
-  EXPECT_EQ(action, doc.GetDoInPaletteMode());
+  TPaletteData d(&style);
+  TRVBackground background(false, nullptr);
+  background.AssignImage(new TBitmap(4, 4), nullptr, false, nullptr);
+  ASSERT_EQ(background.Thumbnail(), nullptr);
+  d.UpdateBackgroundPaletteInfo(&background);
+  ASSERT_NE(background.Thumbnail(), nullptr) << "a palette copy by the document's palette mode";
+  EXPECT_FALSE(background.HasThumbnail());
+  EXPECT_FALSE(d.UpdatingBackgroundPalette());
+  // Without a palette the copy goes.
+  doc.UpdateBackgroundPaletteInfo(&background);
+  EXPECT_EQ(background.Thumbnail(), nullptr);
+  doc.UpdateBackgroundPaletteInfo(nullptr);
   EXPECT_FALSE(doc.UpdatingBackgroundPalette());
 }
 

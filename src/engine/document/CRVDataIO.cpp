@@ -1,0 +1,156 @@
+// Plain text into and out of a document, and the entry points of the RTF and HTML writers. The
+// readers are the document's own (the multi-line appends do the work); the writers are installed
+// by the import and export layer (RVIOServices.h).
+#include <memory>
+
+#include "CRVData.h"
+#include "Classes.h"
+#include "RVClasses.h"
+#include "RVIOServices.h"
+#include "RVUni.h"
+#include "SysUtils.h"
+
+TRVWritingHooks& RVWritingHooks() {
+  static TRVWritingHooks hooks;
+  return hooks;
+}
+
+bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content) {
+  try {
+    const auto* bytes = static_cast<const char*>(Content.Memory());
+    WriteFileAtomically(FileName, std::string(bytes, bytes + Content.Size()));
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool TCustomRVData::LoadText(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                             Cardinal CodePage) {
+  try {
+    TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+    return LoadTextFromStream(stream, StyleNo, ParaNo, AsSingleParagraph, CodePage);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomRVData::LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                                       Cardinal CodePage) {
+  try {
+    TRVAnsiString s = Stream.ReadAll();
+    if (s.empty()) return true;
+    ReplaceNullCharsA(s);
+    AddTextNLA(s, StyleNo, ParaNo, ParaNo, AsSingleParagraph, {}, CodePage);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomRVData::LoadTextW(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo,
+                              bool DefAsSingleParagraph) {
+  TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
+  return LoadTextFromStreamW(stream, StyleNo, ParaNo, DefAsSingleParagraph);
+}
+
+bool TCustomRVData::LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph) {
+  try {
+    const TRVUnicodeString s = RVRawBytesToUnicode(Stream.ReadAll());
+    AddTextNLW(s, StyleNo, ParaNo, ParaNo, DefAsSingleParagraph);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool TCustomRVData::SaveText(const UnicodeString& FileName, Integer LineWidth, bool Unicode, Cardinal CodePage) {
+  TRVMemoryStream ms;
+  const TRVUnicodeString path = ExtractFilePath(FileName);
+  const bool written = Unicode ? SaveTextToStreamW(path, ms, LineWidth, false, false, false, true, true)
+                               : SaveTextToStreamA(path, ms, LineWidth, false, false, CodePage, true);
+  return written && RVReplaceFileWith(FileName, ms);
+}
+
+bool TCustomRVData::SaveTextToStreamW(const TRVUnicodeString& Path, TStream& Stream, Integer LineWidth,
+                                      bool SelectionOnly, bool TextOnly, bool ForANSI, bool UnicodeWriteSignature,
+                                      bool Root) {
+  const auto& writer = RVWritingHooks().SaveTextToStreamW;
+  if (!writer) return false;
+  try {
+    return writer(this, Path, Stream, LineWidth, SelectionOnly, TextOnly, ForANSI, UnicodeWriteSignature, Root);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomRVData::SaveTextToStreamA(const TRVUnicodeString& Path, TStream& Stream, Integer LineWidth,
+                                      bool SelectionOnly, bool TextOnly, Cardinal CodePage, bool Root) {
+  TRVMemoryStream ms;
+  if (!SaveTextToStreamW(Path, ms, LineWidth, SelectionOnly, TextOnly, true, false, Root)) return false;
+  try {
+    ms.SetPosition(0);
+    RVCopyUnicodeAsAnsi(ms, Stream, CodePage);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomRVData::DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData) {
+  const auto& writer = RVWritingHooks().DoSaveTextToStreamW;
+  if (!writer) return false;
+  try {
+    return writer(this, Stream, SelectionOnly, Root, SaveData);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TCustomRVData::SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
+                                    IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
+                                    bool CompleteDocument, bool HiddenParent, TCustomRVData* Header,
+                                    TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                                    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                                    TCustomRVData* EvenPagesFooter) {
+  const auto& writer = RVWritingHooks().SaveRTFToStream;
+  if (!writer) return false;
+  const TRVRTFHeadersFooters hf{Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter};
+  try {
+    return writer(this, Stream, SelectionOnly, Level, Color, Background, SavingData, DocType, CompleteDocument,
+                  HiddenParent, hf);
+  } catch (...) {
+    return false;
+  }
+}
+
+namespace {
+
+bool WriteHTML(TCustomRVData* RVData, TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+               TRVHTMLSavingData* SavingData, bool CSSVersion) {
+  const auto& writer = RVWritingHooks().SaveHTMLToStream;
+  if (!writer) return false;
+  try {
+    return writer(RVData, Stream, Color, Background, SavingData, CSSVersion);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool TCustomRVData::SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                                     TRVHTMLSavingData* SavingData) {
+  return WriteHTML(this, Stream, Color, Background, SavingData, false);
+}
+
+bool TCustomRVData::SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                                       TRVHTMLSavingData* SavingData) {
+  return WriteHTML(this, Stream, Color, Background, SavingData, true);
+}

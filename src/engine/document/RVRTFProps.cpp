@@ -1,0 +1,74 @@
+#include "RVRTFProps.h"
+
+#include <memory>
+
+#include "Classes.h"
+#include "RVFileNames.h"
+#include "SysUtils.h"
+
+RV_IMPLEMENT_CLASS(TRVRTFReaderProperties, TPersistent)
+
+TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : FRVData(ARVData) {}
+
+void TRVRTFReaderProperties::Assign(TPersistent* Source) {
+  auto* source = dynamic_cast<TRVRTFReaderProperties*>(Source);
+  if (!source) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetTextStyleMode(source->FTextStyleMode);
+  SetParaStyleMode(source->FParaStyleMode);
+}
+
+void TRVRTFReaderProperties::SetTextStyleMode(TRVReaderStyleMode Value) {
+  if (FTextStyleMode == Value) return;
+  FTextStyleMode = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetParaStyleMode(TRVReaderStyleMode Value) {
+  if (FParaStyleMode == Value) return;
+  FParaStyleMode = Value;
+  OptionsChanged();
+}
+
+TRVRTFErrorCode TRVRTFReaderProperties::ReadFromStream(TStream& AStream, TCustomRVData* ARVData, bool InsertMode) {
+  const TRVRTFReadingHooks& hooks = RVGetRTFReadingHooks();
+  if (!hooks.ReadFromStream) {
+    ErrorCode = rtf_ec_Assertion;
+  } else {
+    try {
+      ErrorCode = hooks.ReadFromStream(this, AStream, ARVData, InsertMode);
+    } catch (...) {
+      ErrorCode = rtf_ec_Exception;
+    }
+  }
+  return ErrorCode;
+}
+
+TRVRTFErrorCode TRVRTFReaderProperties::ReadFromFile(const UnicodeString& AFileName, TCustomRVData* ARVData,
+                                                     bool InsertMode) {
+  std::unique_ptr<TFileStream> stream;
+  try {
+    stream = std::make_unique<TFileStream>(AFileName, fmOpenRead | fmShareDenyWrite);
+  } catch (...) {
+    ErrorCode = rtf_ec_FileOpenError;
+    return ErrorCode;
+  }
+  BasePath = ExtractFilePath(AFileName);
+  ReadFromStream(*stream, ARVData, InsertMode);
+  BasePath.clear();
+  return ErrorCode;
+}
+
+TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(TStream& AStream, TCustomRVData* ARVData,
+                                                           Integer& AIndex) {
+  const TRVRTFReadingHooks& hooks = RVGetRTFReadingHooks();
+  if (!hooks.InsertFromStream) {
+    AIndex = -1;
+    ErrorCode = rtf_ec_Assertion;
+    return ErrorCode;
+  }
+  ErrorCode = hooks.InsertFromStream(this, AStream, ARVData, AIndex);
+  return ErrorCode;
+}

@@ -1,0 +1,456 @@
+// Formatting changed paragraphs again without formatting the document: the draw items of the
+// changed line sections are rebuilt in the slots of the old ones (the hole of the draw-item
+// list), the rest of the document moves by the change of height, and the band that changed is
+// repainted. The result is always the one a fresh format of the whole document would give: the
+// range grows over the lines that floating boxes of the range reach, and every line starts from
+// the formatting state that the lines before it leave.
+#include <algorithm>
+#include <limits>
+
+#include "CRVFData.h"
+#include "RVFontCache.h"
+#include "RVFormatUtils.h"
+#include "RVFormattingState.h"
+#include "RVItem.h"
+#include "RVRectItem.h"
+#include "RVStyle.h"
+
+using namespace rvformat;
+
+namespace {
+
+// The index after the last draw item of the run that begins at Index and ends before the next
+// draw item for which Starts holds (or at the end of the list).
+template <typename TStarts>
+Integer RunEnd(const TRVDrawLines& Items, Integer Index, TStarts Starts) {
+  Integer i = Index + 1;
+  while (i < Items.Count() && !Starts(Items[i])) ++i;
+  return i;
+}
+
+constexpr Integer kUnknownTop = std::numeric_limits<Integer>::min();
+
+bool StartsLine(const TRVDrawLineInfo* D) { return D->FromNewLine; }
+bool StartsLineSection(const TRVDrawLineInfo* D) { return D->FromNewPara; }
+
+// The first draw item of the line that holds draw item Index.
+Integer LineStart(const TRVDrawLines& Items, Integer Index) {
+  while (Index > 0 && !Items[Index]->FromNewLine) --Index;
+  return Index;
+}
+
+// Draw items that the end of their line sizes or places by the whole line: floating anchors,
+// placeholders and objects aligned to the line's top, bottom or middle.
+bool SizedByItsLine(TCustomRVFormattedData& Data, const TRVDrawLineInfo* D, Integer ItemNo) {
+  if (D->GetClassCode() == rvdlcFloating) return true;
+  if (ItemNo < 0 || ItemNo >= Data.ItemCount()) return false;
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
+  if (item->GetBoolValue(rvbpPlaceholder)) return true;
+  auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
+  return rect && (rect->VAlign == rvvaAbsTop || rect->VAlign == rvvaAbsBottom || rect->VAlign == rvvaAbsMiddle);
+}
+
+// A value that indexes a deleted range First .. Last: below it stays, inside it is gone (-1),
+// above it moves down by the size of the range.
+Integer IndexAfterDelete(Integer Value, Integer First, Integer Last) {
+  if (Value < First) return Value;
+  if (Value <= Last) return -1;
+  return Value - (Last - First + 1);
+}
+
+// The draw items from Index on follow a reformatted range: they move down by Delta (their boxes
+// with them), take the item numbers of a change that inserted ItemsInserted items, and, with
+// Renumber, give their items their first draw items. Linear in the draw items that follow, so
+// kept to one tight loop over the list.
+void ShiftTail(TCustomRVFormattedData& Data, Integer Index, Integer Delta, Integer ItemsInserted, bool Renumber) {
+  const Integer count = Data.DrawItems.Count();
+  void** items = Data.DrawItems.List();
+  TRVItemList* itemList = Data.Items();
+  const Integer itemCount = Data.ItemCount();
+  if (Data.ShareItems()) Renumber = false;
+  Integer prevItem = Index > 0 && Index <= count ? static_cast<TRVDrawLineInfo*>(items[Index - 1])->ItemNo : -1;
+  for (Integer i = Index; i < count; ++i) {
+    auto* d = static_cast<TRVDrawLineInfo*>(items[i]);
+    if (Delta != 0) {
+      d->Top += Delta;
+      d->BaseLine += Delta;
+      // Only objects (no text offset) can be boxes.
+      if (d->Offs == 0 && d->GetClassCode() == rvdlcFloating) {
+        auto* box = static_cast<TRVFloatingDrawLineInfo*>(d);
+        box->FloatTop += Delta;
+        box->FloatBaseLine += Delta;
+      }
+    }
+    d->ItemNo += ItemsInserted;
+    if (Renumber && d->ItemNo != prevItem) {
+      prevItem = d->ItemNo;
+      if (prevItem >= 0 && prevItem < itemCount) itemList->At(prevItem)->DrawItemNo = i;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Ranges of draw items
+
+void TCustomRVFormattedData::GetParaBoundsEx(Integer DINo1, Integer DINo2, Integer& ParaStart, Integer& ParaEnd,
+                                             bool IncludeAdjacent) {
+  const Integer count = DrawItems.Count();
+  ParaStart = std::clamp(DINo1, 0, count);
+  // The empty range after the last draw item has nothing to widen backwards.
+  if (ParaStart < count)
+    while (ParaStart > 0 && !DrawItems[ParaStart]->FromNewPara) --ParaStart;
+  ParaEnd = std::clamp(DINo2, ParaStart - 1, count - 1);
+  ParaEnd = RunEnd(DrawItems, ParaEnd, StartsLineSection) - 1;
+  if (!IncludeAdjacent) return;
+  if (ParaStart > 0) {
+    --ParaStart;
+    while (ParaStart > 0 && !DrawItems[ParaStart]->FromNewPara) --ParaStart;
+  }
+  if (ParaEnd + 1 < count) ParaEnd = RunEnd(DrawItems, ParaEnd + 1, StartsLineSection) - 1;
+}
+
+void TCustomRVFormattedData::AdjustDrawItemsForFormatParas(Integer& StartDrawItemNo, Integer& EndDrawItemNo,
+                                                           Integer ItemsInserted) {
+  Integer start = 0, end = -1;
+  GetParaBoundsEx(StartDrawItemNo, EndDrawItemNo, start, end, false);
+  StartDrawItemNo = start;
+  EndDrawItemNo = end;
+}
+
+void TCustomRVFormattedData::FormatParas(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+                                         bool ThisLevelOnly) {
+  AdjustDrawItemsForFormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted);
+  FormatParasExact(StartDrawItemNo, EndDrawItemNo, ItemsInserted, false, ThisLevelOnly);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pass over a range
+
+void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+                                              bool NoCaching, bool ThisLevelOnly) {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return;
+  const Integer oldCount = DrawItems.Count();
+  Integer startDI = std::clamp(StartDrawItemNo, 0, oldCount);
+  Integer endDI = std::clamp(EndDrawItemNo, startDI - 1, oldCount - 1);
+
+  StartPartialFormatting();
+  NotifyLayoutHostBeforeFormat();
+  TCustomRVData* absRoot = GetAbsoluteRootData();
+  const bool hadFormattingPart = absRoot->State.Contains(rvstFormattingPart);
+  absRoot->State.Include(rvstFormattingPart);
+  TCanvas* canvas = GetFormatCanvas();
+  TRVStoreDocTransform transform;
+  bool transformPrepared = false;
+  TRVFormattingState st;
+  // Items first .. last are formatted in the current round; the items after next have draw
+  // items of the old layout (still numbered as before the change while ItemsInserted is not 0).
+  Integer firstItem = 0, lastItem = -1, nextItem = 0, rangeFirstItem = 0;
+  bool holeOpen = false, started = false;
+  // The draw-item count for which the items after the range know their first draw items.
+  Integer baseCount = oldCount;
+  TRect area;
+
+  auto releaseCache = [&] {
+    if (!st.FontCache) return;
+    TRVFontInfoCache* cache = st.FontCache;
+    st.FontCache = nullptr;
+    DestroyFontInfoCache(cache);
+  };
+  auto endPass = [&] {
+    st.Floats.reset();
+    st.FloatsOfLine.reset();
+    if (transformPrepared) {
+      transformPrepared = false;
+      RestoreTransform(canvas, transform);
+    }
+    if (!hadFormattingPart) absRoot->State.Exclude(rvstFormattingPart);
+  };
+
+  try {
+    PrepareTransform(canvas, transform, 0, 0, rvtrbAbsRoot, -1);
+    transformPrepared = true;
+    FillScreenAndDevice(st.SaD);
+    const TRVScreenAndDevice& SaD = st.SaD;
+    st.LeftMargin = RVScreenToDeviceX(GetLeftMargin(), SaD);
+    st.RightMargin = RVScreenToDeviceX(GetRightMargin(), SaD);
+    const Integer topMargin = RVScreenToDeviceY(GetTopMargin(), SaD);
+    const Integer bottomMargin = RVScreenToDeviceY(GetBottomMargin(), SaD);
+
+    // Lines after the range that boxes of the range reach are formatted with it.
+    for (;;) {
+      const Integer next = endDI + 1;
+      if (next >= oldCount || !DrawItems[next]->FromNewLine || !DrawItems[next]->FloatingAboveUsed) break;
+      endDI = RunEnd(DrawItems, next, StartsLine) - 1;
+      AdjustDrawItemsForFormatParas(startDI, endDI, ItemsInserted);
+    }
+    // The range starts where the line before it ends: at the lowest bottom of its draw items.
+    // An object aligned to that line can reach below what the line's spacing let it have; then
+    // that line is formatted with the range.
+    for (;;) {
+      if (startDI == 0) break;
+      bool aligned = false;
+      for (Integer i = LineStart(DrawItems, startDI - 1); i < startDI && !aligned; ++i)
+        aligned = DrawItems[i]->GetClassCode() != rvdlcFloating &&
+                  SizedByItsLine(*this, DrawItems[i], DrawItems[i]->ItemNo);
+      if (!aligned) break;
+      Integer s = startDI - 1, e = endDI;
+      AdjustDrawItemsForFormatParas(s, e, ItemsInserted);
+      startDI = s;
+    }
+
+    // The items of the range.
+    auto itemsBefore = [&](Integer DItemNo) {
+      return DItemNo >= DrawItems.Count() ? ItemCount() - 1 : DrawItems[DItemNo]->ItemNo - 1 + ItemsInserted;
+    };
+    firstItem = startDI > 0 ? DrawItems[startDI - 1]->ItemNo + 1 : 0;
+    firstItem = std::clamp(firstItem, 0, ItemCount());
+    lastItem = std::min(itemsBefore(endDI + 1), ItemCount() - 1);
+    nextItem = firstItem;
+    rangeFirstItem = firstItem;
+
+    // The line before the range ends where its lowest draw item ends (its spacing below counted).
+    Integer top = topMargin;
+    if (startDI > 0)
+      for (Integer i = LineStart(DrawItems, startDI - 1); i < startDI; ++i) {
+        const TRVDrawLineInfo* d = DrawItems[i];
+        top = std::max(top, d->Top + d->Height + d->GetExtraSpaceBelow());
+      }
+    // Where the line at DItemNo (after the range, numbered before the change) began. A box that
+    // begins a line was placed where the line began (it may have pushed the line below itself).
+    // Otherwise, without draw items that the line's end sized or placed, its highest draw item
+    // (less the space above that its spacing gave) began there. Else the line cannot tell
+    // (kUnknownTop), and is formatted with the range.
+    auto lineTop = [&](Integer DItemNo) {
+      const TRVDrawLineInfo* first = DrawItems[DItemNo];
+      if (first->GetClassCode() == rvdlcFloating) return static_cast<const TRVFloatingDrawLineInfo*>(first)->FloatTop;
+      Integer t = MaxInt;
+      for (Integer i = DItemNo, e = RunEnd(DrawItems, DItemNo, StartsLine); i < e; ++i) {
+        const TRVDrawLineInfo* d = DrawItems[i];
+        if (SizedByItsLine(*this, d, d->ItemNo + ItemsInserted)) return kUnknownTop;
+        t = std::min(t, d->Top - d->GetExtraSpaceAbove());
+      }
+      return t;
+    };
+    Integer oldNext = kUnknownTop;
+    const Integer vOffs = GetVOffs();
+    area = TRect(0, top - vOffs - 10, GetWidth(), 0);
+
+    // The state that the lines before the range leave.
+    st.LineBaseline = top;
+    st.InsertIndex = startDI;
+    st.NoCaching = NoCaching;
+    st.ThisLevelOnly = ThisLevelOnly;
+    StartFormattingState(st, canvas);
+    // The boxes of earlier lines that may still reach the range (the walk stops at the last line
+    // that no box reached).
+    if (startDI > 0) {
+      st.Floats = std::make_unique<TRVFloatingDrawItems>();
+      st.Floats->FillFloatingCrossingY(top, startDI, &DrawItems);
+    }
+
+    DrawItems.MarkForDelete(startDI, endDI);
+    holeOpen = true;
+    started = true;
+    const bool lastParaAborted = State.Contains(rvstLastParaAborted);
+    bool reachesEnd;
+    // Where the line after the last formatted item begins: below the lines of the range and the
+    // spaces between the paragraphs, as that line's start takes them.
+    auto nextLineTop = [&] {
+      Integer y = st.LineBaseline + st.LineDescent;
+      const Integer nextShown = GetNextDisplayedItemNo(lastItem);
+      if (nextShown < 0) return y;
+      TCustomRVItemInfo* next = GetItem(nextShown);
+      const bool fullWidth = next->GetBoolValue(rvbpFullWidth);
+      if (fullWidth || IsDisplayedParaStart(nextShown)) {
+        const Integer prev = GetPrevDisplayedItemNo(nextShown);
+        if (prev >= 0) y += DeviceY(style, Para(this, GetDisplayedItemParaNo(prev))->SpaceAfter(), SaD);
+        const Integer paraNo = st.CurParaNo == -1 ? GetDisplayedItemParaNo(nextShown)
+                                                  : GetDisplayedParaNoOrCurrent(nextShown, st.CurParaNo);
+        const bool ignorePara = fullWidth && next->GetBoolValue(rvbpIgnorePara);
+        y += DeviceY(style, Para(this, ignorePara ? 0 : paraNo)->SpaceBefore(), SaD);
+      }
+      return y;
+    };
+    Integer B;
+    for (;;) {
+      FormatItemsOfPass(firstItem, lastItem, st, canvas, nextItem);
+      reachesEnd = lastItem >= ItemCount() - 1;
+      // The next displayed item may continue the last line (hidden items changed what starts a
+      // line): then the next section is formatted too, the line still open.
+      const Integer nextShown = reachesEnd ? -1 : GetNextDisplayedItemNo(lastItem);
+      const bool lineGoesOn = nextShown >= 0 && !IsDisplayedFromNewLine(nextShown) &&
+                              !GetItem(nextShown)->GetBoolValue(rvbpFullWidth);
+      if (!lineGoesOn) {
+        // The last line ends as the start of the next line would end it.
+        FinishPendingTab(st);
+        Integer E = 0;
+        FinishLine(reachesEnd ? !lastParaAborted : true, st, E);
+        st.LineBaseline += E;
+        B = nextLineTop();
+        if (reachesEnd) break;
+        // The next line section follows the lines of the range unchanged, unless a box reaches
+        // it now (its bottom at or below the line's top), a box reached it before, or it cannot
+        // tell where it began.
+        const Integer nextDI = st.InsertIndex + DrawItems.DeletedCount();
+        bool boxesReach = false;
+        for (Integer i = 0; st.Floats && i < st.Floats->Count() && !boxesReach; ++i)
+          boxesReach = st.Floats->Box(i)->FloatBottom() >= B;
+        const bool reachedBefore = nextDI < DrawItems.Count() && DrawItems[nextDI]->FloatingAboveUsed;
+        oldNext = nextDI < DrawItems.Count() ? lineTop(nextDI) : kUnknownTop;
+        if (!boxesReach && !reachedBefore && oldNext != kUnknownTop) break;
+        // The next section is formatted too; its start does not end the line again.
+        st.SkipFirstLineEnd = true;
+      }
+      DrawItems.DeleteMarked();
+      holeOpen = false;
+      // The draw items after the range learn the item numbers of the change now.
+      ShiftTail(*this, st.InsertIndex, 0, ItemsInserted, true);
+      ItemsInserted = 0;
+      baseCount = DrawItems.Count();
+      const Integer sectionEnd = RunEnd(DrawItems, st.InsertIndex, StartsLineSection) - 1;
+      firstItem = lastItem + 1;
+      lastItem = std::min(itemsBefore(sectionEnd + 1), ItemCount() - 1);
+      DrawItems.MarkForDelete(st.InsertIndex, sectionEnd);
+      holeOpen = true;
+    }
+    releaseCache();
+    DrawItems.DeleteMarked();
+    holeOpen = false;
+    area.Bottom = B - vOffs + 10;
+
+    // The rest of the document moves; the document bottom moves with it, or, when the range
+    // reached the end, is where a whole format puts it.
+    const Integer oldBottom = DocumentHeight - bottomMargin;
+    Integer bottom;
+    const bool renumber = ItemsInserted != 0 || DrawItems.Count() != baseCount;
+    const bool moved = reachesEnd || renumber || B != oldNext;
+    if (reachesEnd) {
+      bottom = st.LineBaseline + st.LineDescent;
+      const Integer lastShown = GetLastDisplayedItemNo();
+      if (lastShown >= 0) bottom += DeviceY(style, Para(this, GetDisplayedItemParaNo(lastShown))->SpaceAfter(), SaD);
+      bottom = std::max(bottom, TRVFloatingDrawItems::GetFloatBottom(st.Floats.get()));
+    } else {
+      const Integer delta = B - oldNext;
+      if (moved) ShiftTail(*this, st.InsertIndex, delta, ItemsInserted, renumber);
+      bottom = oldBottom + delta;
+    }
+    if (moved) area.Bottom = std::max(area.Bottom, std::min(std::max(bottom, oldBottom) - vOffs, GetHeight()));
+    if (bottomMargin + bottom != DocumentHeight) {
+      DocumentHeight = bottomMargin + bottom;
+      AdjustVScrollUnits();
+      AlreadyFormatted = true;
+      try {
+        if (GetRotation() == rvrot90 || GetRotation() == rvrot270)
+          SetDocumentAreaSize(DocumentHeight, GetAreaWidth(), true, false);
+        else
+          SetDocumentAreaSize(GetAreaWidth(), DocumentHeight, true, false);
+      } catch (...) {
+        AlreadyFormatted = false;
+        throw;
+      }
+      AlreadyFormatted = false;
+      if (GetVOffs() != vOffs) area = TRect(0, 0, GetWidth(), GetHeight());
+    }
+
+    st.Floats.reset();
+    st.FloatsOfLine.reset();
+    AdjustChildrenCoords();
+    LastItemFormatted = ItemCount() - 1;
+  } catch (...) {
+    // Whatever was formatted stays; the list is closed and every draw item and item refers to
+    // what exists.
+    try {
+      releaseCache();
+      if (holeOpen) DrawItems.DeleteMarked();
+      if (!ShareItems())
+        for (Integer i = std::max(nextItem, 0); i <= lastItem && i < ItemCount(); ++i) GetItem(i)->DrawItemNo = -1;
+      if (started) ShiftTail(*this, st.InsertIndex, 0, ItemsInserted, true);
+      LastItemFormatted = ItemCount() - 1;
+      endPass();
+    } catch (...) {
+    }
+    throw;
+  }
+  endPass();
+  LastReformattedArea = area;
+  InvalidateRect(area, false);
+  EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting paragraphs
+
+void TCustomRVFormattedData::DeleteParas(Integer FirstItemNo, Integer LastItemNo) {
+  const Integer itemCount = ItemCount();
+  FirstItemNo = std::max(FirstItemNo, 0);
+  LastItemNo = std::min(LastItemNo, itemCount - 1);
+  if (LastItemNo < FirstItemNo) return;
+  ExpandToPara(FirstItemNo, LastItemNo, FirstItemNo, LastItemNo);
+  // The neighbourhood: the paragraphs around the range, formatted again once it is gone.
+  Integer nFirst = FirstItemNo > 0 ? FirstItemNo - 1 : FirstItemNo;
+  Integer nLast = LastItemNo + 1 < itemCount ? LastItemNo + 1 : LastItemNo;
+  ExpandToDisplayedPara(nFirst, nLast, nFirst, nLast);
+
+  // Draw items of item ranges: from the first draw item of an item that has one, from the
+  // range on, to the draw item before the first of an item after it (the items keep the draw
+  // items of the layout until it is formatted again, also once the range is deleted).
+  const Integer dCount = DrawItems.Count();
+  auto firstDrawItemFrom = [&](Integer ItemNo) {
+    for (Integer i = std::max(ItemNo, 0); i < ItemCount(); ++i) {
+      const Integer d = GetItem(i)->DrawItemNo;
+      if (d >= 0 && d < dCount) return d;
+    }
+    return dCount;
+  };
+  const Integer dFirst = firstDrawItemFrom(FirstItemNo), dLast = firstDrawItemFrom(LastItemNo + 1) - 1;
+  Integer nd1 = firstDrawItemFrom(nFirst), nd2 = firstDrawItemFrom(nLast + 1) - 1;
+
+  DeleteItems(FirstItemNo, LastItemNo - FirstItemNo + 1);
+  // Hidden items at the joint can make what follows the range continue a displayed paragraph
+  // before it: that whole displayed paragraph is formatted again too.
+  if (ItemCount() > 0) {
+    Integer jf = 0, jl = -1;
+    ExpandToDisplayedPara(std::clamp(FirstItemNo - 1, 0, ItemCount() - 1), std::min(FirstItemNo, ItemCount() - 1),
+                          jf, jl);
+    nd1 = std::min(nd1, firstDrawItemFrom(jf));
+    nd2 = std::max(nd2, firstDrawItemFrom(jl + 1) - 1);
+  }
+  FocusedItemNo = IndexAfterDelete(FocusedItemNo, FirstItemNo, LastItemNo);
+  if (dLast >= dFirst) {
+    LastDIMovedAbove = IndexAfterDelete(LastDIMovedAbove, dFirst, dLast);
+    FClickedDrawItemNo = IndexAfterDelete(FClickedDrawItemNo, dFirst, dLast);
+  }
+  FormatParasExact(nd1, nd2, FirstItemNo - LastItemNo - 1, false, false);
+  ClearJumps(true);
+  Integer jumpNo = 0;
+  BuildJumps(jumpNo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hyperlink numbers
+
+void TCustomRVFormattedData::BuildJumps(Integer& StartJumpNo) {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return;
+  nJmps = 0;
+  Integer prevJumpItem = -1;
+  for (Integer i = 0; i < DrawItems.Count(); ++i) {
+    const Integer itemNo = DrawItems[i]->ItemNo;
+    if (itemNo < 0 || itemNo >= ItemCount()) continue;
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    if (item->GetBoolValueEx(rvbpJump, style)) {
+      if (itemNo == prevJumpItem) continue;  // the item's number is given
+      item->JumpID = nJmps + StartJumpNo;
+      ++nJmps;
+      prevJumpItem = itemNo;
+    } else if (item->StyleNo < 0) {
+      Integer jumpNo = nJmps + StartJumpNo;
+      item->BuildJumps(jumpNo);
+      nJmps = jumpNo - StartJumpNo;
+    }
+  }
+  StartJumpNo += nJmps;
+}
