@@ -193,7 +193,10 @@ void DispatchDueTimers() {
   std::vector<std::pair<uintptr_t, uintptr_t>> due;
   for (const TTimer& t : Timers())
     if (t.Due <= now) due.emplace_back(t.Window, t.Id);
-  for (auto [window, id] : due) {
+  for (const auto& entry : due) {
+    // Plain variables, not structured bindings: the lambda below captures them, which Clang
+    // before 16 refuses for bindings.
+    const uintptr_t window = entry.first, id = entry.second;
     auto& timers = Timers();
     auto it = std::find_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.Window == window && t.Id == id; });
     if (it == timers.end() || it->Due > now) continue;  // killed or set again meanwhile
