@@ -453,7 +453,7 @@ void TCustomVazeVeda::SetBiDiModeWithoutFormatting(TRVBiDiMode Value) {
   SetBiDiMode(Value);
 }
 
-Integer TCustomVazeVeda::DocumentPixelsPerInch() { return RVData->GetRootProperties()->DocumentPixelsPerInch; }
+Integer TCustomVazeVeda::DocumentPixelsPerInch() const { return RVData->GetRootProperties()->DocumentPixelsPerInch; }
 
 void TCustomVazeVeda::SetDocumentPixelsPerInch(Integer Value) {
   TRVDataRootProperties* props = RVData->GetRootProperties();
@@ -731,7 +731,7 @@ TRVTabNavigationType TCustomVazeVeda::TabNavigation() { return RVData->TabNaviga
 
 void TCustomVazeVeda::SetTabNavigation(TRVTabNavigationType Value) { RVData->TabNavigation = Value; }
 
-Integer TCustomVazeVeda::FirstJumpNo() { return RVData->FirstJumpNo(); }
+Integer TCustomVazeVeda::FirstJumpNo() const { return RVData->FirstJumpNo(); }
 
 void TCustomVazeVeda::SetFirstJumpNo(Integer Value) { RVData->SetFirstJumpNo(Value); }
 
@@ -1032,6 +1032,10 @@ RV_PUBLISHED(RUrozEzad, Prop("BottomMargin", &RUrozEzad::BottomMargin, &RUrozEza
              Prop("TopMargin", &RUrozEzad::TopMargin, &RUrozEzad::SetTopMargin).Default(5),
              Prop("VAlign", &RUrozEzad::VAlign, &RUrozEzad::SetVAlign).Default(tlTop),
              Prop("WordWrap", &RUrozEzad::WordWrap, &RUrozEzad::SetWordWrap).Default(true),
+             Prop("Cursor", &RUrozEzad::RVCursor, &RUrozEzad::SetRVCursor).Default(crDefault),
+             Prop("FirstJumpNo", &RUrozEzad::FirstJumpNo, &RUrozEzad::SetFirstJumpNo).Default(0),
+             Prop("DocumentPixelsPerInch", &RUrozEzad::DocumentPixelsPerInch, &RUrozEzad::SetDocumentPixelsPerInch)
+                 .Default(0),
              Prop("BiDiMode", &RUrozEzad::BiDiMode, &RUrozEzad::SetBiDiMode).Default(rvbdUnspecified),
              Prop("HScrollVisible", &RUrozEzad::HScrollVisible, &RUrozEzad::SetHScrollVisible).Default(true),
              Prop("VScrollVisible", &RUrozEzad::VScrollVisible, &RUrozEzad::SetVScrollVisible).Default(true),

@@ -137,7 +137,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // The layout that RVF keeps with a document, from this viewer (the caller owns it) and back.
   TRVLayoutInfo* CreateLayoutInfo();
   virtual void ApplyLayoutInfo(TRVLayoutInfo* Layout);
-  Integer DocumentPixelsPerInch();
+  Integer DocumentPixelsPerInch() const;
   void SetDocumentPixelsPerInch(Integer Value);
   void ConvertDocToDifferentUnits(TRVStyleUnits NewUnits);
   void ConvertDocToTwips() { ConvertDocToDifferentUnits(rvstuTwips); }
@@ -234,7 +234,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void SetBackgroundBitmap(TGraphic* Value);
   TRVTabNavigationType TabNavigation();
   void SetTabNavigation(TRVTabNavigationType Value);
-  Integer FirstJumpNo();
+  Integer FirstJumpNo() const;
   void SetFirstJumpNo(Integer Value);
   TRVDocObjectCollection* DocObjects();
   void SetDocObjects(TRVDocObjectCollection* Value);

@@ -22,6 +22,8 @@
 #include "RVDragDrop.h"
 #include "RVThread.h"
 #include "ScrollTestControl.h"
+#include "SysUtils.h"
+#include "TypInfo.h"
 #include "VazeVeda.h"
 #include "WinUser.h"
 
@@ -67,6 +69,21 @@ TEST_F(VazeVedaTest, NewViewerDefaults) {
   EXPECT_EQ(V->GetColor(), clYellow);
   V->SetColor(clRed);
   EXPECT_EQ(V->GetColor(), clRed);
+}
+
+TEST_F(VazeVedaTest, ThePublishedDefaultsAreNotStored) {
+  RUrozEzad fresh;
+  for (const char* name : {"Options", "LeftMargin", "RightMargin", "TopMargin", "BottomMargin", "MaxTextWidth",
+                           "MinTextWidth", "MaxLength", "WordWrap", "VAlign", "BiDiMode", "Cursor", "FirstJumpNo",
+                           "DocumentPixelsPerInch", "VScrollVisible", "HScrollVisible", "WheelStep", "Tracking"}) {
+    const TPropInfo* prop = GetPropInfo(&fresh, UTF8ToString(name));
+    ASSERT_NE(prop, nullptr) << name;
+    EXPECT_FALSE(IsStoredProp(&fresh, *prop)) << name;
+  }
+  EXPECT_EQ(GetOrdProp(&fresh, u"Options"), 0x19FC25);
+  SetOrdProp(&fresh, u"LeftMargin", 12);
+  EXPECT_EQ(fresh.LeftMargin(), 12);
+  EXPECT_TRUE(IsStoredProp(&fresh, *GetPropInfo(&fresh, u"LeftMargin")));
 }
 
 // The client area drawn by the notice's own rules with the given text, for comparison.
