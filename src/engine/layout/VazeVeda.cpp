@@ -605,8 +605,11 @@ void TCustomVazeVeda::SetSmartPopupVisible(bool Value) {
     button->SetSmartPopupProperties(SmartPopupProperties());
     root->FSmartPopupButton = std::move(button);
   }
-  root->SetSmartPopupCoords();
-  if (root->FSmartPopupButton) root->FSmartPopupButton->SetVisible(true);
+  BeforeShowSmartPopup();
+  if (TRVSmartPopupButton* button = root->FSmartPopupButton.get()) {
+    button->SetVisible(true);
+    button->BringToFront();
+  }
 }
 
 TRVSmartPopupProperties* TCustomVazeVeda::SmartPopupProperties() {

@@ -301,6 +301,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void InitScrollPositions() override;
   void InitScrollRanges() override;
 
+  // Runs before the smart popup button is shown; the viewer leaves it where it is.
+  virtual void BeforeShowSmartPopup() {}
   // The page-layout host of the absolute root, or nullptr.
   IRVVudizOderEzuvInterface* LayoutHost();
   bool Designing() const;
