@@ -61,6 +61,12 @@ class IRVVudizOderEzuvInterface {
   virtual void ControlInvalidated(TControl* Control, Integer Kind) {}
   // The viewer's text direction changed.
   virtual void BiDiModeChanged(TControl* Control) {}
+  // ---- the root document of a viewer: the document was cleared; the viewer's hint changed (the
+  // host shows it); the place of the smart popup button (a point of the absolute root's client
+  // area) turned into the host's coordinates.
+  virtual void AfterClear(TObject* RVData) {}
+  virtual void HintChanged(TControl* Control) {}
+  virtual void ConvertSmartPopupPoint(TControl* Control, Integer& X, Integer& Y) {}
 };
 
 // ---------------------------------------------------------------------------------------------
