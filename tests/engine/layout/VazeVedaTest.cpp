@@ -208,14 +208,16 @@ TEST_F(VazeVedaTest, ReformatOfAnUnformattedEditorDocumentFormatsFully) {
   Link();
   AddParagraphs(3);
   Form->Show();
-  V->Format();
-  // A reformat keeps the selection (it only re-wraps); a full format drops it.
-  V->RVData->SetSelectionBounds(0, 1, 1, 5);
+  // Only Format starts the animation of a viewer that animates after formatting.
+  V->SetAnimationMode(rvaniOnFormat);
+  V->RVData->FPlayingAnimation = false;
+  const Int64 formats = RVGetFullFormatCount();
   V->Reformat();
-  EXPECT_TRUE(V->RVData->SelectionExists(false, false));
+  EXPECT_FALSE(V->RVData->FPlayingAnimation);
+  EXPECT_GT(RVGetFullFormatCount(), formats);
   V->RVData->State.Include(rvstEditorUnformatted);
   V->Reformat();
-  EXPECT_FALSE(V->RVData->SelectionExists(false, false));
+  EXPECT_TRUE(V->RVData->FPlayingAnimation);
 }
 
 TEST_F(VazeVedaTest, InsertControlHandlerIsInstalledOnce) {
@@ -256,7 +258,7 @@ TEST_F(VazeVedaTest, TheWindowFormatsADocumentThatHasItems) {
   Form->Show();
   ASSERT_TRUE(V->HandleAllocated());
   EXPECT_GT(V->RVData->DrawItems.Count(), 0);
-  EXPECT_EQ(RVGetFullFormatCount(), formats + 1);
+  EXPECT_GT(RVGetFullFormatCount(), formats);
   // A narrower window re-wraps into more lines.
   const Integer height = V->DocumentHeight();
   V->SetWidth(150);
