@@ -1,6 +1,7 @@
 // The viewer with the 4-million-character benchmark document (40,000 paragraphs in the six text
 // styles, Times-like 12 pt text), its window 612 x 800 pixels (a text width of 602):
-// - loading the RVF that the writer makes of the document (text or binary form) into a viewer,
+// - loading the RVF that the writer makes of the document (style blocks included; text or binary
+//   form) into a viewer,
 //   whose window then formats it, and painting the first screen. Target: under 400 ms.
 // - making the formatted viewer 10 pixels narrower or wider, which re-wraps the whole document,
 //   and painting the screen. Target: under 300 ms.
@@ -23,10 +24,14 @@ using namespace bench_document;
 
 constexpr Integer kWidth = 612 + 4, kHeight = 800 + 4;  // the client area inside the border
 
+void BenchStyle(TRVStyle& style);
+
 std::string SavedDocument(bool binary) {
   TRVStyle style;
+  BenchStyle(style);
   TRVDataRootProperties props(nullptr);
   props.DocumentPixelsPerInch = 96;
+  props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles};
   if (binary) props.RVFOptions.Include(rvfoSaveBinary);
   TBenchRVData doc(&style, &props);
   Build(doc, Runs(1), 1);
