@@ -486,54 +486,58 @@ void TCustomVazeVeda::RefreshListMarkers() {
 // ---------------------------------------------------------------------------------------------
 // Handlers registered with the root
 
+namespace {
+
+using THandlerList = std::unique_ptr<TRVEventHandlerList> TRVDataRootEvents::*;
+
+// Registers or unregisters a component's handler in one of the root events' lists; nothing
+// while the viewer has no document.
+void RegisterRootHandler(RUrozEzadRVData* Data, THandlerList List, TComponent* Component, const TNotifyEvent* Event) {
+  if (!Data) return;
+  TRVDataRootEvents* events = Data->GetRootEvents();
+  if (Event)
+    TCustomRVDataEvents::RegisterEventHandler(Component, *Event, events->*List);
+  else
+    TCustomRVDataEvents::UnregisterEventHandler(Component, events->*List);
+}
+
+}  // namespace
+
 void TCustomVazeVeda::RegisterStyleTemplatesChangeHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData)
-    TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->StyleTemplatesChangeHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::StyleTemplatesChangeHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnregisterStyleTemplatesChangeHandler(TComponent* Component) {
-  if (RVData)
-    TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->StyleTemplatesChangeHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::StyleTemplatesChangeHandlers, Component, nullptr);
 }
-
 void TCustomVazeVeda::RegisterHScrollHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData) TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->HScrollHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::HScrollHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnregisterHScrollHandler(TComponent* Component) {
-  if (RVData) TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->HScrollHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::HScrollHandlers, Component, nullptr);
 }
-
 void TCustomVazeVeda::RegisterVScrollHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData) TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->VScrollHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::VScrollHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnregisterVScrollHandler(TComponent* Component) {
-  if (RVData) TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->VScrollHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::VScrollHandlers, Component, nullptr);
 }
-
 void TCustomVazeVeda::RegisterSaveHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData) TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->SaveHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::SaveHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnRegisterSaveHandler(TComponent* Component) {
-  if (RVData) TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->SaveHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::SaveHandlers, Component, nullptr);
 }
-
 void TCustomVazeVeda::RegisterClearHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData) TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->ClearHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::ClearHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnRegisterClearHandler(TComponent* Component) {
-  if (RVData) TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->ClearHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::ClearHandlers, Component, nullptr);
 }
-
 void TCustomVazeVeda::RegisterResizeHandler(TComponent* Component, TNotifyEvent Event) {
-  if (RVData) TCustomRVDataEvents::RegisterEventHandler(Component, Event, RVData->GetRootEvents()->ResizeHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::ResizeHandlers, Component, &Event);
 }
-
 void TCustomVazeVeda::UnregisterResizeHandler(TComponent* Component) {
-  if (RVData) TCustomRVDataEvents::UnregisterEventHandler(Component, RVData->GetRootEvents()->ResizeHandlers);
+  RegisterRootHandler(RVData, &TRVDataRootEvents::ResizeHandlers, Component, nullptr);
 }
 
 bool TCustomVazeVeda::SetInsertControlHandler(std::function<void(TObject* Sender, TControl* Control)> Event) {

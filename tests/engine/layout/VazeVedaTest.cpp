@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,29 @@ TEST_F(VazeVedaTest, InsertControlHandlerIsInstalledOnce) {
   EXPECT_TRUE(V->SetInsertControlHandler(nullptr));
   EXPECT_TRUE(V->SetInsertControlHandler(nullptr));
   EXPECT_TRUE(V->SetInsertControlHandler(handler));
+}
+
+TEST_F(VazeVedaTest, RegisteredHandlersRunOnResizeSaveAndClear) {
+  TComponent listener(nullptr);
+  std::vector<std::string> calls;
+  V->RegisterResizeHandler(&listener, [&](TObject* s) { calls.push_back(s == V ? "resize" : "?"); });
+  V->RegisterSaveHandler(&listener, [&](TObject*) { calls.push_back("save"); });
+  V->RegisterClearHandler(&listener, [&](TObject*) { calls.push_back("clear"); });
+  Form->Show();
+  V->SetWidth(250);
+  V->DoBeforeSaving();
+  V->Clear();
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls.front(), "resize");
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()), (std::vector<std::string>{"save", "clear"}));
+  V->UnregisterResizeHandler(&listener);
+  V->UnRegisterSaveHandler(&listener);
+  V->UnRegisterClearHandler(&listener);
+  calls.clear();
+  V->SetWidth(200);
+  V->DoBeforeSaving();
+  V->Clear();
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(VazeVedaTest, ClientAndDocumentCoordinates) {
