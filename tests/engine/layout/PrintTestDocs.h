@@ -69,7 +69,7 @@ class TTestPrintView : public IRVPrintableView {
   TControl* GetViewControl() override { return nullptr; }
   bool CanUseCustomPPI() override { return false; }
   bool MetafileCompatibility() override { return false; }
-  Integer GetDispPageNo(Integer PageNo) override { return PageNo; }
+  Integer GetDispPageNo(Integer PageNo) override { return PageNo + DispOffset; }
   Integer PagesCount() override { return Count; }
   Integer GetNoteSeparatorHeight() override { return Separator; }
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* Footnote) override {
@@ -92,6 +92,7 @@ class TTestPrintView : public IRVPrintableView {
   std::vector<Integer> PlacedNotePages;
   Integer Separator = 6;
   Integer Count = 1;
+  Integer DispOffset = 0;
 };
 
 // The main printable document of a test: a root at Ppi pixels per inch sharing Source's items,
