@@ -290,6 +290,42 @@ TEST(PaginationTest, SplitPicture) {
   EXPECT_EQ(m.Page(2)->StartY2, m.DrawItems[9]->Top);
 }
 
+// An object that claims more parts follow without giving one of any height.
+class TStuckSplitItem : public TRVMultiDrawItemInfo {
+ public:
+  explicit TStuckSplitItem(bool AddEmptyPart) : AddEmpty(AddEmptyPart) {}
+  bool InitSplit(const TRVScreenAndDevice&, bool) override {
+    PartsList().Clear();
+    auto* part = new TRVMultiDrawItemPart(this);
+    part->Height = Height;
+    PartsList().Add(part);
+    return true;
+  }
+  bool CanSplitFirst(Integer, const TRVScreenAndDevice&, bool, bool, bool, bool) override { return true; }
+  bool SplitAt(Integer, const TRVScreenAndDevice&, bool, TRVFootnoteRefList*&, Integer&, bool, bool) override {
+    if (AddEmpty) PartsList().Add(new TRVMultiDrawItemPart(this));
+    return true;
+  }
+  bool AddEmpty;
+};
+
+TEST(PaginationTest, ASplitThatGivesNoPartEndsTheObjectOnItsPage) {
+  for (bool addEmpty : {false, true}) {
+    TTestPrintLayout layout(100);
+    layout.Build({Para(Lines(5, 10)), Picture(100, 0), Para(Lines(2, 10))});
+    TTestPrintableData& d = *layout.Print;
+    TRVDrawLineInfo* old = d.DrawItems[5];
+    auto* stuck = new TStuckSplitItem(addEmpty);
+    stuck->SetData(old->Left, old->Top, old->ItemNo, true);
+    stuck->SetSize(old->Width, old->Height);
+    d.DrawItems.Put(5, stuck);
+    delete old;
+    d.Paginate();
+    EXPECT_TRUE(d.Finished) << addEmpty;
+    EXPECT_EQ(StartsOf(d), std::vector<Integer>({0, 6})) << addEmpty;
+  }
+}
+
 TEST(PaginationTest, PlainLinesReportOnceAtTheEnd) {
   TTestPrintLayout layout(100);
   layout.Build({Para(Lines(30, 10))});
