@@ -114,7 +114,7 @@ class TTestPrintableData : public TTestPrintHost<TCustomMultiPagePtblRVData> {
     } catch (...) {
     }
     DrawItems.FreeAndClear();
-    delete FFontCache;
+    FFontCache.Reset();
     if (Style) Style->GraphicInterface()->DestroyCompatibleCanvas(FCanvas);
   }
 
@@ -127,19 +127,12 @@ class TTestPrintableData : public TTestPrintHost<TCustomMultiPagePtblRVData> {
     return FCanvas;
   }
   TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override {
-    delete FFontCache;
-    FFontCache = nullptr;
-    FFontCache = new TRVFontInfoCacheFast(this, Style, AFormatCanvas, ACanvas, false);
-    return FFontCache;
+    return FFontCache.Create(this, Style, ACanvas, AFormatCanvas);
   }
   TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData*) override {
-    return FFontCache ? FFontCache : CreateFontInfoCache(ACanvas, AFormatCanvas);
+    return FFontCache.Get() ? FFontCache.Get() : CreateFontInfoCache(ACanvas, AFormatCanvas);
   }
-  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override {
-    if (Cache == FFontCache) FFontCache = nullptr;
-    delete Cache;
-    Cache = nullptr;
-  }
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override { FFontCache.Destroy(Cache); }
 
   TColor GetColor() override { return Color; }
   bool KeepTogether() override { return Together; }
@@ -203,7 +196,7 @@ class TTestPrintableData : public TTestPrintHost<TCustomMultiPagePtblRVData> {
 
  private:
   TCanvas* FCanvas = nullptr;
-  TRVFontInfoCache* FFontCache = nullptr;
+  TTestFontCache FFontCache;
 };
 
 // ---------------------------------------------------------------------------------------------
