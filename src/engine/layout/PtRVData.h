@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "CRVFData.h"
+#include "RVRVData.h"
 #include "Persistent.h"
 #include "RVClasses.h"
 
@@ -214,9 +215,10 @@ class TRVFootnoteDrawItem : public TRVComplexLineHeightDrawLineInfo {
 // ---------------------------------------------------------------------------------------------
 // The document data of every printable document
 
-class TCustomPrintableRVData : public TCustomRVFormattedData {
+class TCustomPrintableRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TCustomPrintableRVData)
  public:
+  using RUrozEzadRVData::RUrozEzadRVData;
   ~TCustomPrintableRVData() override;
 
   // ---- fields
@@ -309,6 +311,7 @@ class TCustomPrintableRVData : public TCustomRVFormattedData {
 class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   RV_DECLARE_CLASS(TCustomMultiPagePtblRVData)
  public:
+  using TCustomPrintableRVData::TCustomPrintableRVData;
   ~TCustomMultiPagePtblRVData() override;
 
   // The page used while a page is saved as RVF.
@@ -356,6 +359,7 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
 class TRVFootnotePtblRVData : public TCustomMultiPagePtblRVData {
   RV_DECLARE_CLASS(TRVFootnotePtblRVData)
  public:
+  using TCustomMultiPagePtblRVData::TCustomMultiPagePtblRVData;
   // 1-based position among the footnotes of its page.
   Integer IndexOnPage = 0;
   TRVFootnoteItemInfo* Footnote = nullptr;

@@ -24,6 +24,8 @@
 template <class Base>
 class TTestPrintHost : public Base {
  public:
+  TTestPrintHost() : Base(nullptr) {}
+  bool GetWordWrap() override { return true; }
   TRVFlags GetFlags() override { return Flags; }
   void SetFlags(TRVFlags Value) override { Flags = Value; }
   TRVStyle* GetRVStyle() override { return Style; }
