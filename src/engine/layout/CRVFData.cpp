@@ -811,7 +811,6 @@ bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) 
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }
 void TCustomRVFormattedData::StoreDragStartPoint(Integer, Integer) { AbstractError(); }
 bool TCustomRVFormattedData::IsBeyondDragThreshold(Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::AdjustFocus(Integer, TCustomRVData*, Integer) { AbstractError(); }
 void TCustomRVFormattedData::MouseMove(TShiftState, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::MouseUp(Integer, TShiftState, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::MouseDown(Integer, TShiftState, Integer, Integer) { AbstractError(); }

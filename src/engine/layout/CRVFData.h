@@ -758,6 +758,19 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Frees the background's thumbnail (the root's thumbnail cache evicts it so).
   void FreeBackgroundThumbnail() override;
 
+  // =============================================================================================
+  // Keyboard focus among items, and the style-template change event (CRVFDataFocus.cpp)
+
+  // The next (GoForward) or previous item from ItemNo that takes the keyboard focus, itself or
+  // inside its sub-documents (TopLevelRVData and TopLevelItemNo get the document and item that
+  // hold it); -1 for none. ItemNo -1 starts from the first (or last) item.
+  Integer GetNextFocusedItem(Integer ItemNo, bool GoForward, TCustomRVData*& TopLevelRVData,
+                             Integer& TopLevelItemNo);
+  // The focused item loses the focus.
+  void ClearFocus();
+  // The style templates changed: the absolute root raises the event.
+  virtual void DoStyleTemplatesChange();
+
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the
   // questions that the root answers go there.
