@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "RVClasses.h"
+#include "RVFuncs.h"
 #include "RVUndoInfo.h"
 
 class TCustomRVFormattedData;
