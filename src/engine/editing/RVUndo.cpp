@@ -91,6 +91,35 @@ void TRVUndoInfos::ChangeUndoList(TRVUndoList* UndoList) {
   for (Integer i = 0; i < Count(); ++i) Get(i)->FUndoList = UndoList;
 }
 
+TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
+  // Records are replayed from the last to the first; a record undone earlier shifts the end of
+  // those undone after it by the items it adds. s and e keep their values from record to record
+  // (records that refer to no item leave them).
+  TRVUndoReplayRange r;
+  Integer s = -1, e = -1;
+  r.MinStart = RVData->ItemCount() - 1;
+  r.MaxEnd = 0;
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = Get(i);
+    r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
+    r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
+    r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
+    info->GetItemsRange(s, e, RVData);
+    if (r.Added > 0) e += r.Added;
+    const Integer a = info->ItemsAdded();
+    if (a > 0) e += a;
+    r.Added += a;
+    r.MinStart = std::min(r.MinStart, s);
+    r.MaxEnd = std::max(r.MaxEnd, e);
+  }
+  if (r.MaxEnd < r.MinStart) std::swap(r.MinStart, r.MaxEnd);
+  r.MinStart = std::max(r.MinStart, 0);
+  r.MaxEnd = std::max(r.MaxEnd, r.MinStart);
+  if (r.MaxEnd + r.Added < r.MinStart) r.MaxEnd = r.MinStart - r.Added;
+  r.MaxEnd = std::min(r.MaxEnd, RVData->ItemCount() - 1);
+  return r;
+}
+
 void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   // Style templates are not applied to what the records put back; the state goes in every case.
   TCustomRVData* root = RVData->GetAbsoluteRootData();
@@ -109,30 +138,10 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
 
   RVData->Deselect(nullptr, true);
 
-  // The range the records touch, asked before anything changes. Records are replayed from the
-  // last to the first; a record undone earlier shifts the end of those undone after it by the
-  // items it adds.
-  bool needsFormat = false, changesStyles = false, superFormat = false;
-  Integer s = -1, e = -1, added = 0;
-  Integer minStart = RVData->ItemCount() - 1, maxEnd = 0;
-  for (Integer i = Count() - 1; i >= 0; --i) {
-    TRVUndoInfo* info = Get(i);
-    needsFormat = needsFormat || info->RequiresFormat();
-    changesStyles = changesStyles || info->ChangesStyles();
-    superFormat = superFormat || info->RequiresSuperFormat();
-    info->GetItemsRange(s, e, RVData);
-    if (added > 0) e += added;
-    const Integer a = info->ItemsAdded();
-    if (a > 0) e += a;
-    added += a;
-    minStart = std::min(minStart, s);
-    maxEnd = std::max(maxEnd, e);
-  }
-  if (maxEnd < minStart) std::swap(minStart, maxEnd);
-  minStart = std::max(minStart, 0);
-  maxEnd = std::max(maxEnd, minStart);
-  if (maxEnd + added < minStart) maxEnd = minStart - added;
-  maxEnd = std::min(maxEnd, RVData->ItemCount() - 1);
+  const TRVUndoReplayRange range = GetReplayRange(RVData);
+  bool needsFormat = range.NeedsFormat;
+  Integer minStart = range.MinStart, maxEnd = range.MaxEnd;
+  const Integer added = range.Added;
 
   // The same range in draw items of the present formatting, widened to whole paragraphs.
   Integer paraStart = 0, paraEnd = -1;
@@ -190,13 +199,13 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (!RVData->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < RVData->ItemCount())
     RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
   RVData->Invalidate();
-  if (superFormat) {
+  if (range.SuperFormat) {
     if (TCustomRVFormattedData* absRoot = FormattedData(root))
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
   }
   if (edit) {
     edit->DoAfterFormatAndCaretPositioning(true);
-    if (changesStyles) edit->CallStyleChangeEvents();
+    if (range.ChangesStyles) edit->CallStyleChangeEvents();
   }
 }
 

@@ -53,6 +53,15 @@ enum TRVUndoType {
   rvutCustom
 };
 
+// What replaying a step touches, asked of its records before anything changes: the item range
+// (of the document before the replay) and the number of items the replay adds (negative when it
+// removes items), and whether it needs formatting at all, reports style changes or formats the
+// root again as for a resize.
+struct TRVUndoReplayRange {
+  Integer MinStart = 0, MaxEnd = 0, Added = 0;
+  bool NeedsFormat = false, ChangesStyles = false, SuperFormat = false;
+};
+
 // One step: its records in the order in which they were recorded (the step owns them).
 class TRVUndoInfos : public TRVList {
   RV_DECLARE_CLASS(TRVUndoInfos)
@@ -78,6 +87,8 @@ class TRVUndoInfos : public TRVList {
   bool CanDelete() const;
   // Re-points every record to the list that now holds the step.
   void ChangeUndoList(TRVUndoList* UndoList);
+  // The range that replaying the step in RVData touches.
+  TRVUndoReplayRange GetReplayRange(TCustomRVData* RVData) const;
 
  protected:
   void ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat);

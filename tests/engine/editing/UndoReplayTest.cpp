@@ -1,0 +1,213 @@
+// Replaying steps in a formatted editing document: typing runs taken back and given back one
+// character a call, the range a step touches, what gets formatted afterwards, and a record that
+// fails half-way.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CRVFData.h"
+#include "EditTestControl.h"
+#include "RVErrors.h"
+
+namespace {
+
+// Sets the text of one item; the range and the replay questions are given.
+class TTextRecord : public TRVUndoInfo {
+ public:
+  TTextRecord(Integer AItemNo, TRVUnicodeString AText) : ItemNo(AItemNo), Text(std::move(AText)) {}
+  Integer ItemNo;
+  TRVUnicodeString Text;
+  bool Format = true, Full = false, Throws = false;
+  bool RequiresFormat() override { return Format; }
+  bool RequiresFullReformat2(TCustomRVData*) override { return Full; }
+  void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData*) override { StartItem = EndItem = ItemNo; }
+  void Undo(TCustomRVData* RVData) override {
+    if (Throws) throw Exception(u"record failed");
+    RVData->SetItemTextW(ItemNo, Text);
+  }
+};
+
+// Only the range answers (StartItem < 0: refers to no item).
+class TRangeRecord : public TRVUndoInfo {
+ public:
+  TRangeRecord(Integer AStart, Integer AEnd, Integer AAdded) : Start(AStart), End(AEnd), Added(AAdded) {}
+  Integer Start, End, Added;
+  void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData*) override {
+    if (Start < 0) return;
+    StartItem = Start;
+    EndItem = End;
+  }
+  Integer ItemsAdded() override { return Added; }
+};
+
+// What the draw items show: item, offset, length and place of each.
+std::vector<std::vector<Integer>> Layout(TCustomRVFormattedData& d) {
+  std::vector<std::vector<Integer>> r;
+  for (Integer i = 0; i < d.DrawItems.Count(); ++i) {
+    const TRVDrawLineInfo* x = d.DrawItems[i];
+    r.push_back({x->ItemNo, x->Offs, x->TextLength, x->Left, x->Top, x->Width, x->Height});
+  }
+  return r;
+}
+
+class UndoReplayTest : public ::testing::Test {
+ protected:
+  TRVStyle Style;
+  TEditTestControl Control{&Style};
+  TRVEditRVData& Data = *Control.Data;
+  TRVUndoList& Undo = *Data.UndoList;
+  TRVUndoList& Redo = *Data.RedoList;
+
+  void Caret(Integer& ItemNo, Integer& Offs) {
+    Integer endNo, endOffs;
+    Data.GetSelectionBounds(ItemNo, Offs, endNo, endOffs, true);
+  }
+  // A step of one record, opened as an edit opens it.
+  void Record(std::unique_ptr<TRVUndoInfo> Info) {
+    Data.BeginUndoSequence(rvutModifyItem, true);
+    Data.GetUndoList()->AddInfo(std::move(Info));
+    Data.EndUndoSequence();
+  }
+};
+
+TEST_F(UndoReplayTest, TypingIsTakenBackAndGivenBackOneCharacterAtATime) {
+  Data.AddNL(u"", 0, 0);
+  Control.FormatNow();
+  for (char16_t c : std::u16string(u"abc")) {
+    TRVUnicodeString text = Data.GetItemTextW(0);
+    Undo.AddTyping(0, static_cast<Integer>(text.size()) + 1);
+    Data.SetItemTextW(0, text + c);
+  }
+  Control.FormatNow();
+  ASSERT_EQ(Undo.Count(), 1);
+  auto* typing = dynamic_cast<TRVUndoTypingInfo*>(Undo.Newest()->Get(0));
+  ASSERT_NE(typing, nullptr);
+  EXPECT_EQ(typing->Length, 3);
+  EXPECT_EQ(Undo.CurrentUndoType(), rvutTyping);
+
+  Integer itemNo, offs;
+  for (const std::u16string expected : {u"ab", u"a", u""}) {
+    Undo.Undo(&Data);
+    EXPECT_EQ(Data.GetItemTextW(0), expected);
+    Caret(itemNo, offs);
+    EXPECT_EQ(itemNo, 0);
+    EXPECT_EQ(offs, static_cast<Integer>(expected.size()) + 1);
+  }
+  EXPECT_EQ(Undo.Count(), 0);
+  ASSERT_EQ(Redo.Count(), 1);
+  for (const std::u16string expected : {u"a", u"ab", u"abc"}) {
+    Redo.Redo(&Data);
+    EXPECT_EQ(Data.GetItemTextW(0), expected);
+    Caret(itemNo, offs);
+    EXPECT_EQ(offs, static_cast<Integer>(expected.size()) + 1);
+  }
+  EXPECT_EQ(Redo.Count(), 0);
+  ASSERT_EQ(Undo.Count(), 1);
+  typing = dynamic_cast<TRVUndoTypingInfo*>(Undo.Newest()->Get(0));
+  ASSERT_NE(typing, nullptr);
+  EXPECT_EQ(typing->Length, 3);
+  EXPECT_EQ(Undo.Newest()->UndoType, rvutTyping);
+  // The document is laid out as a fresh format lays it out.
+  const auto replayed = Layout(Data);
+  Control.FormatNow();
+  EXPECT_EQ(replayed, Layout(Data));
+}
+
+TEST_F(UndoReplayTest, TypingElsewhereOpensANewStep) {
+  Undo.AddTyping(0, 1);
+  Undo.AddTyping(0, 2);  // adjacent: joins
+  Undo.AddTyping(0, 4);  // a gap
+  Undo.AddTyping(1, 5);  // another item
+  ASSERT_EQ(Undo.Count(), 3);
+  EXPECT_EQ(static_cast<TRVUndoTypingInfo*>(Undo.Get(0)->Get(0))->Length, 2);
+  EXPECT_EQ(Undo.Get(0)->CaretOffs, 2);
+  EXPECT_EQ(static_cast<TRVUndoTypingInfo*>(Undo.Get(1)->Get(0))->Index, 4);
+  EXPECT_EQ(static_cast<TRVUndoTypingInfo*>(Undo.Get(2)->Get(0))->ItemNo, 1);
+}
+
+TEST_F(UndoReplayTest, TheRangeOfAStep) {
+  for (int i = 0; i < 10; ++i) Data.AddNL(u"x", 0, 0);
+  struct Case {
+    const char* Name;
+    std::vector<std::vector<Integer>> Records;  // start, end, items added; in recording order
+    Integer MinStart, MaxEnd, Added;
+  };
+  const std::vector<Case> cases = {
+      {"one record", {{2, 4, 0}}, 2, 4, 0},
+      {"undoing adds three items", {{2, 2, 3}}, 2, 5, 3},
+      {"undoing removes three items", {{5, 7, -3}}, 5, 8, -3},
+      {"an earlier record shifted by a later one's items", {{1, 1, 0}, {6, 6, 3}}, 1, 9, 3},
+      {"no record refers to an item", {{-1, -1, 0}}, 0, 0, 0},
+      {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 4, -3},
+      {"the end stays in the document", {{8, 20, 0}}, 8, 9, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRVUndoInfos step;
+    for (const auto& r : c.Records) step.Add(new TRangeRecord(r[0], r[1], r[2]));
+    const TRVUndoReplayRange range = step.GetReplayRange(&Data);
+    EXPECT_EQ(range.MinStart, c.MinStart);
+    EXPECT_EQ(range.MaxEnd, c.MaxEnd);
+    EXPECT_EQ(range.Added, c.Added);
+  }
+}
+
+TEST_F(UndoReplayTest, AReplayFormatsWhatItsRecordsAskFor) {
+  struct Case {
+    const char* Name;
+    bool Format, Full;
+    Int64 FullFormats;
+    bool LaidOutAfresh;
+  };
+  const std::vector<Case> cases = {
+      {"no record asks for formatting", false, false, 0, false},
+      {"the touched paragraphs", true, false, 0, true},
+      {"the whole document", true, true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Data.Clear();
+    for (int i = 0; i < 6; ++i) Data.AddNL(u"Paragraph " + UnicodeString(1, char16_t(u'A' + i)), 0, 0);
+    Control.FormatNow();
+    auto info = std::make_unique<TTextRecord>(3, u"A much longer paragraph than the others");
+    info->Format = c.Format;
+    info->Full = c.Full;
+    Record(std::move(info));
+    const auto before = Layout(Data);
+    const Int64 formats = RVGetFullFormatCount();
+    Undo.Undo(&Data);
+    EXPECT_EQ(RVGetFullFormatCount() - formats, c.FullFormats);
+    const auto replayed = Layout(Data);
+    Control.FormatNow();
+    EXPECT_EQ(replayed == Layout(Data), c.LaidOutAfresh);
+    if (!c.LaidOutAfresh) EXPECT_EQ(replayed, before);
+  }
+}
+
+TEST_F(UndoReplayTest, ARecordThatFailsClearsBothListsAndFormatsTheDocument) {
+  for (int i = 0; i < 4; ++i) Data.AddNL(u"Line", 0, 0);
+  Control.FormatNow();
+  Record(std::make_unique<TTextRecord>(0, u"Earlier"));
+  auto failing = std::make_unique<TTextRecord>(1, u"");
+  failing->Throws = true;
+  Data.BeginUndoSequence(rvutModifyItem, true);
+  Data.GetUndoList()->AddInfo(std::move(failing));
+  Data.GetUndoList()->AddInfo(std::make_unique<TTextRecord>(2, u"A changed line that is longer"));
+  Data.EndUndoSequence();
+  Redo.BeginItem(rvutDelete, u"", 0, 1);
+
+  const Int64 formats = RVGetFullFormatCount();
+  EXPECT_THROW(Undo.Undo(&Data), Exception);
+  EXPECT_EQ(Undo.Count(), 0);
+  EXPECT_EQ(Redo.Count(), 0);
+  EXPECT_EQ(RVGetFullFormatCount() - formats, 1);
+  EXPECT_FALSE(Data.State.Contains(rvstNoStyleTemplateAdustment));
+  EXPECT_EQ(Data.UndoDest, udNone);
+  const auto replayed = Layout(Data);
+  Control.FormatNow();
+  EXPECT_EQ(replayed, Layout(Data));
+}
+
+}  // namespace
