@@ -42,6 +42,33 @@ class TRangeRecord : public TRVUndoInfo {
   Integer ItemsAdded() override { return Added; }
 };
 
+// A record of one compound item change (Bracket nullptr), or one of the two records that bracket
+// such a change. Log keeps what the replay asked and handed over.
+struct TBracketLog {
+  int InnerQuestions = 0;
+  Integer OpeningWidth = -1;
+};
+class TBracketRecord : public TRVUndoInfo, public IRVUndoItemModifyBracket {
+ public:
+  TBracketRecord(TBracketLog* ALog, bool AIsBracket, bool AOpening, Integer AWidth)
+      : Log(ALog), IsBracket(AIsBracket), Opening(AOpening), Width(AWidth) {}
+  TBracketLog* Log;
+  bool IsBracket, Opening;
+  Integer Width;
+  bool RequiresFullReformat1(TCustomRVData*) override {
+    if (!IsBracket) ++Log->InnerQuestions;
+    return false;
+  }
+  bool RequiresFullReformat2(TCustomRVData*) override {
+    if (!IsBracket) ++Log->InnerQuestions;
+    if (IsBracket && Opening) Log->OpeningWidth = Width;
+    return false;
+  }
+  bool IsOpeningBracket() const override { return Opening; }
+  Integer GetRememberedWidth() const override { return Width; }
+  void SetRememberedWidth(Integer AWidth) override { Width = AWidth; }
+};
+
 // What the draw items show: item, offset, length and place of each.
 std::vector<std::vector<Integer>> Layout(TCustomRVFormattedData& d) {
   std::vector<std::vector<Integer>> r;
@@ -184,6 +211,21 @@ TEST_F(UndoReplayTest, AReplayFormatsWhatItsRecordsAskFor) {
     EXPECT_EQ(replayed == Layout(Data), c.LaidOutAfresh);
     if (!c.LaidOutAfresh) EXPECT_EQ(replayed, before);
   }
+}
+
+TEST_F(UndoReplayTest, RecordsInsideAnItemChangeBracketAreNotAskedAboutFullFormatting) {
+  for (int i = 0; i < 3; ++i) Data.AddNL(u"Line", 0, 0);
+  Control.FormatNow();
+  TBracketLog log;
+  Data.BeginUndoSequence(rvutModifyItem, true);
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, true, 0));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, false, false, 0));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, false, 77));
+  Data.EndUndoSequence();
+  Undo.Undo(&Data);
+  EXPECT_EQ(log.InnerQuestions, 0);
+  // The closing record, replayed first, hands its remembered width to the opening one.
+  EXPECT_EQ(log.OpeningWidth, 77);
 }
 
 TEST_F(UndoReplayTest, ARecordThatFailsClearsBothListsAndFormatsTheDocument) {
