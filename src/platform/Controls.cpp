@@ -46,6 +46,7 @@ RV_PUBLISHED(TWinControl, Prop("TabStop", &TWinControl::TabStop, &TWinControl::S
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
 
 TControl::~TControl() {
+  Application()->ControlGone(this);
   if (FParent) FParent->RemoveControl(this);
 }
 
@@ -312,9 +313,11 @@ void TControl::Dispatch(TMessage& Message) {
       return;
     }
     case CM_MOUSEENTER:
+      Application()->SetMouseControl(this);
       if (OnMouseEnter) OnMouseEnter(this);
       return;
     case CM_MOUSELEAVE:
+      if (Application()->MouseControl() == this) Application()->SetMouseControl(nullptr);
       if (OnMouseLeave) OnMouseLeave(this);
       return;
     case CM_COLORCHANGED:
@@ -826,4 +829,28 @@ void TCustomControl::Dispatch(TMessage& Message) {
     throw;
   }
   EndPaint(WindowHandle(), &ps);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomHint
+
+RV_IMPLEMENT_CLASS(TCustomHint, TComponent)
+
+void TCustomHint::ShowHint(TControl* Control) {
+  FText = Control ? Control->Hint() : UnicodeString();
+  FShowing = true;
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  RVHostShowHint(FText, p);
+}
+
+void TCustomHint::HideHint() {
+  if (!FShowing) return;
+  FShowing = false;
+  RVHostHideHint();
+}
+
+TWinControl* FindControl(HWND Handle) {
+  TWindow* w = WindowFromHandle(Handle);
+  return w ? w->Control : nullptr;
 }

@@ -80,6 +80,22 @@ struct THintInfo {
 };
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y)>;
+
+// A hint window of a control's own (a tooltip): shows the control's Hint at the cursor until it
+// is hidden. Not owned by the controls that use it.
+class TCustomHint : public TComponent {
+  RV_DECLARE_CLASS(TCustomHint)
+ public:
+  using TComponent::TComponent;
+  virtual void ShowHint(TControl* Control);
+  virtual void HideHint();
+  bool Showing() const { return FShowing; }
+  const UnicodeString& Text() const { return FText; }
+
+ private:
+  bool FShowing = false;
+  UnicodeString FText;
+};
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y)>;
 using TMouseWheelEvent =
     std::function<void(TObject* Sender, TShiftState Shift, Integer WheelDelta, TPoint MousePos, bool& Handled)>;
@@ -93,6 +109,8 @@ using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, 
 TShiftState KeysToShiftState(Word Keys);
 // The shift state of a key message: Shift and Ctrl from the keyboard state, Alt from the message.
 TShiftState KeyDataToShiftState(LPARAM KeyData);
+// The windowed control of a window handle; nullptr for a handle that is no window.
+TWinControl* FindControl(HWND Handle);
 
 class TControl : public TComponent {
   RV_DECLARE_CLASS(TControl)
@@ -175,6 +193,8 @@ class TControl : public TComponent {
   void SetHint(const UnicodeString& v) { FHint = v; }
   bool ShowHint() const { return FShowHint; }
   void SetShowHint(bool v) { FShowHint = v; }
+  TCustomHint* CustomHint() const { return FCustomHint; }
+  void SetCustomHint(TCustomHint* v) { FCustomHint = v; }
   TTouchManager& Touch() { return FTouch; }
   const TTouchManager& Touch() const { return FTouch; }
 
@@ -228,6 +248,7 @@ class TControl : public TComponent {
   TCursor FCursor = 0;
   UnicodeString FHint;
   bool FShowHint = false;
+  TCustomHint* FCustomHint = nullptr;
   TTouchManager FTouch;
   Integer FWheelAccumulator = 0;
   Integer FWheelPassOn = 0;  // notches of the message being handled that go on (negative: down)

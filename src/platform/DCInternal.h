@@ -156,6 +156,7 @@ struct TDCState {
   TDCMatrix World;
   bool HasClip = false;
   TRegionData Clip;  // device space
+  HPALETTE Palette = nullptr;  // the selected logical palette; nullptr: the default one
 };
 
 enum class TDCKind { Screen, Memory, Pdf, Measure, Window, Printer, Metafile };

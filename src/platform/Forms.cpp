@@ -164,3 +164,23 @@ bool RVIsDialogKey(TWinControl* Focused, Word Key, LPARAM KeyData) {
   TShiftState shift = KeyDataToShiftState(KeyData);
   return form->DialogKey(Key, shift);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The application hint
+
+void TApplication::ActivateHint(const TPoint& CursorPos) {
+  FHintPos = CursorPos;
+  FHintText = FMouseControl ? FMouseControl->Hint() : UnicodeString();
+  FHintShowing = !FHintText.empty();
+  if (FHintShowing)
+    RVHostShowHint(FHintText, POINT{CursorPos.X, CursorPos.Y});
+  else
+    RVHostHideHint();
+}
+
+void TApplication::CancelHint() {
+  if (!FHintShowing) return;
+  FHintShowing = false;
+  FHintText.clear();
+  RVHostHideHint();
+}

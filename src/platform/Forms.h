@@ -18,6 +18,26 @@ class TApplication : public TComponent {
   // Reports an exception that no handler took (to standard error here).
   void ShowException(const Exception& E);
   std::function<void(TObject* Sender, const Exception& E)> OnException;
+
+  // ---- the application hint: the hint of the control under the mouse (the last one that the
+  // mouse entered and has not left), shown at a screen point until cancelled.
+  void ActivateHint(const TPoint& CursorPos);
+  void CancelHint();
+  bool HintShowing() const { return FHintShowing; }
+  const UnicodeString& HintText() const { return FHintText; }
+  TPoint HintPos() const { return FHintPos; }
+  TControl* MouseControl() const { return FMouseControl; }
+  void SetMouseControl(TControl* Control) { FMouseControl = Control; }
+  // A control is freed: it is no longer the mouse's.
+  void ControlGone(TControl* Control) {
+    if (FMouseControl == Control) FMouseControl = nullptr;
+  }
+
+ private:
+  TControl* FMouseControl = nullptr;
+  bool FHintShowing = false;
+  UnicodeString FHintText;
+  TPoint FHintPos;
 };
 
 // The process's application object.

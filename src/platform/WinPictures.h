@@ -78,6 +78,10 @@ struct LOGPALETTE {
 };
 HPALETTE CreatePalette(const LOGPALETTE* lp);
 UINT GetPaletteEntries(HPALETTE pal, UINT start, UINT count, PALETTEENTRY* out);
+// Selects a logical palette into a context and answers the one it had (nullptr: the default
+// palette). The devices here are true-colour: realizing maps no entry and answers 0.
+HPALETTE SelectPalette(HDC dc, HPALETTE pal, BOOL forceBackground);
+UINT RealizePalette(HDC dc);
 
 // ---- icons -------------------------------------------------------------------------------------
 

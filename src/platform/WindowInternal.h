@@ -129,4 +129,7 @@ void RVHostProcessEvents();
 // The window system's settings: double-click time, drag distance, wheel lines (-1 when unknown).
 int RVHostDoubleClickTime();
 int RVHostDragDistance();
+// A tooltip with the text at a screen point; hidden again by the second.
+void RVHostShowHint(const UnicodeString& Text, const POINT& ScreenPos);
+void RVHostHideHint();
 int RVHostWheelScrollLines();

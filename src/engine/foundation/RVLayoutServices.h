@@ -50,6 +50,12 @@ class IRVVudizOderEzuvInterface {
   // The host hears that a rectangle of the document (client coordinates of the viewer) needs
   // repainting, and whether live spelling asks for it.
   virtual void InvalidateRect(const TRect& R, bool FromLiveSpelling) {}
+  // ---- the root document of a viewer: the document was cleared; the viewer's hint changed (the
+  // host shows it); the place of the smart popup button (a point of the absolute root's client
+  // area) turned into the host's coordinates.
+  virtual void AfterClear(TObject* RVData) {}
+  virtual void HintChanged(TControl* Control) {}
+  virtual void ConvertSmartPopupPoint(TControl* Control, Integer& X, Integer& Y) {}
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -770,6 +770,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   void ClearFocus();
   // The style templates changed: the absolute root raises the event.
   virtual void DoStyleTemplatesChange();
+  // Draws (XOR: the second call erases) the drop caret of a drag and drop in progress; nothing
+  // while drag and drop shows none.
+  virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf) {}
 
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the

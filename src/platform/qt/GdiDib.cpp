@@ -370,3 +370,14 @@ UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, PALETTEENTRY* out) {
   for (; n < count && start + n < pal->Entries.size(); ++n) out[n] = pal->Entries[start + n];
   return n;
 }
+
+HPALETTE SelectPalette(HDC dc, HPALETTE pal, BOOL) {
+  TDC* d = DCFromHandle(dc);
+  if (!d) return nullptr;
+  if (pal && !dynamic_cast<TGdiPalette*>(GdiObjectFromHandle(pal))) return nullptr;
+  HPALETTE old = d->State.Palette;
+  d->State.Palette = pal;
+  return old;
+}
+
+UINT RealizePalette(HDC dc) { return DCFromHandle(dc) ? 0 : GDI_ERROR; }

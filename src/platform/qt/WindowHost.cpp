@@ -799,4 +799,12 @@ void RVHostProcessEvents() {
 
 int RVHostDoubleClickTime() { return qApp ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : -1; }
 int RVHostDragDistance() { return qApp ? QGuiApplication::styleHints()->startDragDistance() : -1; }
+
+void RVHostShowHint(const UnicodeString& Text, const POINT& ScreenPos) {
+  if (qobject_cast<QApplication*>(qApp)) QToolTip::showText(QPoint(ScreenPos.x, ScreenPos.y), QStr(Text));
+}
+
+void RVHostHideHint() {
+  if (qobject_cast<QApplication*>(qApp)) QToolTip::hideText();
+}
 int RVHostWheelScrollLines() { return qApp ? QApplication::wheelScrollLines() : -1; }

@@ -1,0 +1,308 @@
+#include "RVCtrlData.h"
+
+#include <vector>
+
+#include "Forms.h"
+#include "Graphics.h"
+#include "RVDataRootProps.h"
+#include "RVGrIn.h"
+#include "RVItem.h"
+#include "RVStyle.h"
+#include "WinGdi.h"
+#include "WinPictures.h"
+
+RV_IMPLEMENT_CLASS(TRVControlData, TCustomRVFormattedData)
+
+TRVControlData::TRVControlData() = default;
+TRVControlData::~TRVControlData() = default;
+
+namespace {
+
+// Erases the focus rectangle and the drop caret for its life and draws them again when it ends,
+// however it ends, so that the XOR images stay paired.
+class TFocusRectScope {
+ public:
+  TFocusRectScope(TRVControlData* Data, TCanvas* Canvas) : FData(Data), FCanvas(Canvas) {
+    FData->DrawFocusedRect(FCanvas);
+    FData->DrawDragDropCaret(FCanvas, false);
+  }
+  ~TFocusRectScope() {
+    try {
+      FData->DrawDragDropCaret(FCanvas, false);
+      FData->DrawFocusedRect(FCanvas);
+    } catch (...) {
+    }
+  }
+  TFocusRectScope(const TFocusRectScope&) = delete;
+  TFocusRectScope& operator=(const TFocusRectScope&) = delete;
+
+ private:
+  TRVControlData* FData;
+  TCanvas* FCanvas;
+};
+
+// The off-screen bitmap of a buffered paint: a memory context (with the document's palette) that
+// draws the clip box R at R's own coordinates. Every device object goes back and is deleted when
+// it ends.
+class TPaintBuffer {
+ public:
+  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette) {
+    FDC = CreateCompatibleDC(nullptr);
+    FBitmap = CreateCompatibleBitmap(Target, R.Width(), R.Height());
+    FOldBitmap = SelectObject(FDC, FBitmap);
+    if (Palette) {
+      FOldPalette = SelectPalette(FDC, Palette, FALSE);
+      FPaletteSelected = true;
+      RealizePalette(FDC);
+    }
+    SetWindowOrgEx(FDC, R.Left, R.Top, nullptr);
+    FCanvas = std::make_unique<TCanvas>();
+    FCanvas->SetHandle(FDC);
+  }
+  ~TPaintBuffer() {
+    if (FCanvas) FCanvas->SetHandle(nullptr);
+    FCanvas.reset();
+    if (FPaletteSelected) SelectPalette(FDC, FOldPalette, TRUE);
+    SelectObject(FDC, FOldBitmap);
+    DeleteDC(FDC);
+    DeleteObject(FBitmap);
+  }
+  TPaintBuffer(const TPaintBuffer&) = delete;
+  TPaintBuffer& operator=(const TPaintBuffer&) = delete;
+  TCanvas* Canvas() const { return FCanvas.get(); }
+  HDC DC() const { return FDC; }
+
+ private:
+  HDC FDC = nullptr;
+  HBITMAP FBitmap = nullptr;
+  HGDIOBJ FOldBitmap = nullptr;
+  HPALETTE FOldPalette = nullptr;
+  bool FPaletteSelected = false;
+  std::unique_ptr<TCanvas> FCanvas;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+
+void TRVControlData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo) {
+  if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
+    TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->ClearFocus();
+  TCustomRVFormattedData::AdjustFocus(NewFocusedItemNo, TopLevelRVData, TopLevelItemNo);
+  TopLevelFocusedRVData = dynamic_cast<TCustomRVFormattedData*>(TopLevelRVData);
+  TopLevelFocusedItemNo = TopLevelItemNo;
+}
+
+void TRVControlData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) {
+  if (State.Contains(rvstDeselecting)) return;
+  State.Include(rvstDeselecting);
+  try {
+    const bool hadFocus = FocusedItemNo >= 0;
+    ClearFocus();
+    if (hadFocus) Invalidate();
+    TopLevelFocusedRVData = nullptr;
+    TopLevelFocusedItemNo = -1;
+  } catch (...) {
+    State.Exclude(rvstDeselecting);
+    throw;
+  }
+  State.Exclude(rvstDeselecting);
+  TCustomRVFormattedData::Deselect(NewPartiallySelected, MakeEvent);
+}
+
+void TRVControlData::ClearTemporal() {
+  if (DrawItems.Count() > 0) {
+    TopLevelFocusedRVData = nullptr;
+    TopLevelFocusedItemNo = -1;
+  }
+  TCustomRVFormattedData::ClearTemporal();
+}
+
+void TRVControlData::DeleteParas(Integer FirstItemNo, Integer LastItemNo) {
+  TCustomRVFormattedData::DeleteParas(FirstItemNo, LastItemNo);
+  TopLevelFocusedRVData = nullptr;
+  TopLevelFocusedItemNo = -1;
+}
+
+void TRVControlData::MouseUp(Integer Button, TShiftState Shift, Integer X, Integer Y) {
+  TCanvas* canvas = GetCanvas();
+  DrawFocusedRect(canvas);
+  try {
+    TCustomRVFormattedData::MouseUp(Button, Shift, X, Y);
+  } catch (...) {
+    DrawFocusedRect(canvas);
+    throw;
+  }
+  DrawFocusedRect(canvas);
+}
+
+void TRVControlData::ExecuteFocused() {
+  TCustomRVFormattedData* data = TopLevelFocusedRVData;
+  if (!data || TopLevelFocusedItemNo < 0 || TopLevelFocusedItemNo >= data->ItemCount()) return;
+  data->GetItem(TopLevelFocusedItemNo)->Execute(data);
+}
+
+void TRVControlData::DrawFocusedRect(TCanvas* Canvas) {
+  TCustomRVFormattedData* data = TopLevelFocusedRVData;
+  if (!Canvas || !data || TopLevelFocusedItemNo < 0 || TopLevelFocusedItemNo >= data->ItemCount()) return;
+  TRVStyle* style = GetRVStyle();
+  TCustomRVItemInfo* item = data->GetItem(TopLevelFocusedItemNo);
+  if (!style || !item->GetBoolValueEx(rvbpXORFocus, style)) return;
+  Integer fx = 0, fy = 0, sx = 0, sy = 0;
+  data->GetOriginEx(fx, fy);
+  GetOriginEx(sx, sy);
+  const Integer hoffs = GetHOffs(), voffs = GetVOffs();
+  Canvas->Font()->SetColor(clBlack);
+  Canvas->Brush()->SetStyle(bsSolid);
+  for (Integer d = item->DrawItemNo; d >= 0 && d < data->DrawItems.Count(); ++d) {
+    const TRVDrawLineInfo* di = data->DrawItems[d];
+    if (di->ItemNo != TopLevelFocusedItemNo) break;
+    const Integer left = di->Left + fx - hoffs - sx - 1, top = di->Top + fy - voffs - sy - 1;
+    style->GraphicInterface()->DrawFocusRect(Canvas, TRect(left, top, left + di->Width + 2, top + di->Height + 2));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void TRVControlData::PaintBuffered() {
+  if (State.Contains(rvstSkipFormatting)) return;
+  if (TCustomRVData* root = GetAbsoluteRootData(); root && root->State.Contains(rvstFormattingPart)) return;
+  TCanvas* c = GetCanvas();
+  if (!c) return;
+  const TRect r = c->GetClipRect();
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  TFocusRectScope focus(this, c);
+  bool failed = false;
+  UnicodeString message;
+  {
+    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette());
+    TCanvas* mem = buffer.Canvas();
+    if (TRVDataRootProperties* props = GetRootProperties())
+      mem->Font()->SetPixelsPerInch(props->GetRealDocumentPixelsPerInch());
+    try {
+      if (TRVStyle* style = GetRVStyle()) DrawBackground(mem, r, style->GraphicInterface(), true, false);
+      PaintTo(mem, r, false, false, false, false, true, 0, 0, 0, DrawItems.Count() - 1, nullptr, nullptr, false);
+    } catch (const Exception& e) {
+      failed = true;
+      message = e.Message();
+    }
+    BitBlt(c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), buffer.DC(), r.Left, r.Top, SRCCOPY);
+  }
+  if (failed) {
+    c->Font()->SetName(u"Arial");
+    c->Font()->SetSize(10);
+    c->Font()->SetColor(clRed);
+    c->Font()->SetStyle(TFontStyles());
+    c->Brush()->SetColor(clWhite);
+    c->TextOut(0, 0, u"Error:" + message);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab navigation
+
+void TRVControlData::DoTabNavigation(bool Shift, TWinControl* PrevCtrl) { DoTabNavigationStep(Shift, PrevCtrl, true); }
+
+void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool MayRepeat) {
+  if (State.Contains(rvstDoNotTab)) {
+    State.Exclude(rvstDoNotTab);
+    return;
+  }
+  auto* control = dynamic_cast<TWinControl*>(GetParentControl());
+  if (PrevCtrl) {
+    try {
+      if (GetParentForm(PrevCtrl) != GetParentForm(control)) return;
+    } catch (...) {
+      PrevCtrl = nullptr;
+    }
+  }
+  if (FocusedItemNo != -1 && !PrevCtrl) return;
+  const Integer wasFocused = FocusedItemNo;
+  TCanvas* canvas = GetCanvas();
+  auto clearRecordedFocus = [&] {
+    if (TopLevelFocusedRVData) TopLevelFocusedRVData->ClearFocus();
+  };
+
+  if (PrevCtrl) {
+    Integer owner = -1;
+    if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount() && GetItem(FocusedItemNo)->OwnsControl(PrevCtrl))
+      owner = FocusedItemNo;
+    else
+      owner = FindControlItemNo(PrevCtrl);
+    if (owner >= 0) {
+      DrawFocusedRect(canvas);
+      clearRecordedFocus();
+      FocusedItemNo = owner;
+      TCustomRVData* topData = TopLevelFocusedRVData;
+      Integer topItem = TopLevelFocusedItemNo;
+      TCustomRVItemInfo* item = GetItem(owner);
+      item->AdjustFocusToControl(PrevCtrl, topData, topItem);
+      TopLevelFocusedRVData = dynamic_cast<TCustomRVFormattedData*>(topData);
+      TopLevelFocusedItemNo = topItem;
+      if (item->GetBoolValue(rvbpImmediateControlOwner)) {
+        TopLevelFocusedRVData = this;
+        TopLevelFocusedItemNo = owner;
+      }
+      DrawFocusedRect(canvas);
+    }
+  }
+
+  DrawFocusedRect(canvas);
+  clearRecordedFocus();
+  TCustomRVData* topData = TopLevelFocusedRVData;
+  Integer topItem = TopLevelFocusedItemNo;
+  const Integer next = GetNextFocusedItem(FocusedItemNo, !Shift, topData, topItem);
+  TopLevelFocusedRVData = dynamic_cast<TCustomRVFormattedData*>(topData);
+  TopLevelFocusedItemNo = topItem;
+  if (next == -1) {
+    TopLevelFocusedRVData = nullptr;
+    TopLevelFocusedItemNo = -1;
+  }
+  if (PrevCtrl != control && next == -1 && FocusedItemNo == -1) {
+    if (control) control->SetFocus();
+    return;
+  }
+  FocusedItemNo = next;
+  if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
+    TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Focusing();
+  DrawFocusedRect(canvas);
+  if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount()) {
+    const Integer d = TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->DrawItemNo;
+    if (d >= 0 && d < TopLevelFocusedRVData->DrawItems.Count()) {
+      const TRVDrawLineInfo* di = TopLevelFocusedRVData->DrawItems[d];
+      TopLevelFocusedRVData->ShowRectangle(di->Left, di->Top, di->Width, di->Height);
+    }
+    return;
+  }
+
+  // The focus leaves the document for the next control of the form (or of the parent).
+  if (!control) return;
+  TWinControl* scope = GetParentForm(control);
+  if (!scope) scope = control->Parent();
+  TWinControl* target = nullptr;
+  if (scope) {
+    std::vector<TWinControl*> list;
+    scope->GetTabOrderList(list);
+    const Integer count = static_cast<Integer>(list.size());
+    Integer at = -1;
+    for (Integer i = 0; i < count; ++i)
+      if (list[size_t(i)] == control) at = i;
+    const bool forward = !Shift;
+    Integer i = at >= 0 ? at : forward ? count - 1 : 0;
+    for (Integer step = 0; step < count && !target; ++step) {
+      i = forward ? (i + 1) % count : (i + count - 1) % count;
+      TWinControl* c = list[size_t(i)];
+      bool inside = false;
+      for (TWinControl* p = c; p && !inside; p = p->Parent()) inside = p == control;
+      if (!inside && c->CanFocus() && c->TabStop()) target = c;
+    }
+  }
+  if (target) {
+    target->SetFocus();
+    return;
+  }
+  // Nothing else takes the focus: it wraps to the first (or last) focusable item, once.
+  if (wasFocused != -1 && MayRepeat) DoTabNavigationStep(Shift, control, false);
+}

@@ -1,0 +1,5 @@
+#include "RVSelectionHandles.h"
+
+RV_IMPLEMENT_CLASS(TRVSelectionHandles, TObject)
+
+TRVSelectionHandles* (*RVCreateSelectionHandles)() = nullptr;
