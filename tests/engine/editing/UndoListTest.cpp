@@ -152,6 +152,7 @@ TEST_F(UndoListTest, UndoAndRedoReplayOneStepIntoTheOtherList) {
   Values[0] = Values[1] = true;
   Data.EndUndoSequence();
   Operation(rvutInsert, 2);
+  const TRVUndoDest dest = Data.UndoDest;
 
   Undo.Undo(&Data);
   EXPECT_FALSE(Values[2]);
@@ -163,7 +164,7 @@ TEST_F(UndoListTest, UndoAndRedoReplayOneStepIntoTheOtherList) {
   EXPECT_EQ(Types(Redo), (std::vector<TRVUndoType>{rvutInsert, rvutCustom}));
   EXPECT_EQ(Redo.CurrentUndoCaption(), u"Flip both");
   EXPECT_EQ(Sizes(Redo), (std::vector<Integer>{1, 2}));
-  EXPECT_EQ(Data.UndoDest, udNone);
+  EXPECT_EQ(Data.UndoDest, dest);
 
   Redo.Redo(&Data);
   EXPECT_TRUE(Values[0] && Values[1]);

@@ -42,31 +42,32 @@ class TRangeRecord : public TRVUndoInfo {
   Integer ItemsAdded() override { return Added; }
 };
 
-// A record of one compound item change (Bracket nullptr), or one of the two records that bracket
-// such a change. Log keeps what the replay asked and handed over.
+// One of the two records that bracket a compound item change, and a record inside the bracket.
+// Log keeps what the replay asked and handed over.
 struct TBracketLog {
   int InnerQuestions = 0;
   Integer OpeningWidth = -1;
 };
 class TBracketRecord : public TRVUndoInfo, public IRVUndoItemModifyBracket {
  public:
-  TBracketRecord(TBracketLog* ALog, bool AIsBracket, bool AOpening, Integer AWidth)
-      : Log(ALog), IsBracket(AIsBracket), Opening(AOpening), Width(AWidth) {}
+  TBracketRecord(TBracketLog* ALog, bool AOpening, Integer AWidth) : Log(ALog), Opening(AOpening), Width(AWidth) {}
   TBracketLog* Log;
-  bool IsBracket, Opening;
+  bool Opening;
   Integer Width;
-  bool RequiresFullReformat1(TCustomRVData*) override {
-    if (!IsBracket) ++Log->InnerQuestions;
-    return false;
-  }
   bool RequiresFullReformat2(TCustomRVData*) override {
-    if (!IsBracket) ++Log->InnerQuestions;
-    if (IsBracket && Opening) Log->OpeningWidth = Width;
+    if (Opening) Log->OpeningWidth = Width;
     return false;
   }
   bool IsOpeningBracket() const override { return Opening; }
   Integer GetRememberedWidth() const override { return Width; }
   void SetRememberedWidth(Integer AWidth) override { Width = AWidth; }
+};
+class TInnerRecord : public TRVUndoInfo {
+ public:
+  explicit TInnerRecord(TBracketLog* ALog) : Log(ALog) {}
+  TBracketLog* Log;
+  bool RequiresFullReformat1(TCustomRVData*) override { return ++Log->InnerQuestions, true; }
+  bool RequiresFullReformat2(TCustomRVData*) override { return ++Log->InnerQuestions, true; }
 };
 
 // What the draw items show: item, offset, length and place of each.
@@ -218,9 +219,9 @@ TEST_F(UndoReplayTest, RecordsInsideAnItemChangeBracketAreNotAskedAboutFullForma
   Control.FormatNow();
   TBracketLog log;
   Data.BeginUndoSequence(rvutModifyItem, true);
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, true, 0));
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, false, false, 0));
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, false, 77));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, 0));
+  Data.GetUndoList()->AddInfo(std::make_unique<TInnerRecord>(&log));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, false, 77));
   Data.EndUndoSequence();
   Undo.Undo(&Data);
   EXPECT_EQ(log.InnerQuestions, 0);
@@ -246,7 +247,7 @@ TEST_F(UndoReplayTest, ARecordThatFailsClearsBothListsAndFormatsTheDocument) {
   EXPECT_EQ(Redo.Count(), 0);
   EXPECT_EQ(RVGetFullFormatCount() - formats, 1);
   EXPECT_FALSE(Data.State.Contains(rvstNoStyleTemplateAdustment));
-  EXPECT_EQ(Data.UndoDest, udNone);
+  EXPECT_EQ(Data.UndoDest, udUndo);  // as the operation that recorded the step left it
   const auto replayed = Layout(Data);
   Control.FormatNow();
   EXPECT_EQ(replayed, Layout(Data));
