@@ -211,7 +211,9 @@ TEST_F(UndoReplayTest, AReplayFormatsWhatItsRecordsAskFor) {
     const auto replayed = Layout(Data);
     Control.FormatNow();
     EXPECT_EQ(replayed == Layout(Data), c.LaidOutAfresh);
-    if (!c.LaidOutAfresh) EXPECT_EQ(replayed, before);
+    if (!c.LaidOutAfresh) {
+      EXPECT_EQ(replayed, before);
+    }
   }
 }
 
