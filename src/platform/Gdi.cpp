@@ -662,11 +662,20 @@ BOOL RestoreDC(HDC h, int level) {
   return TRUE;
 }
 
+namespace {
+int gScreenBitsPerPixel = 32;
+}  // namespace
+
+int ScreenBitsPerPixel() { return gScreenBitsPerPixel; }
+void SetScreenBitsPerPixel(int Bits) { gScreenBitsPerPixel = Bits > 0 ? Bits : 32; }
+
 int GetDeviceCaps(HDC h, int index) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->Backend) return 0;
   TDCBackend& b = *dc->Backend;
   bool printer = b.Kind() == TDCKind::Pdf || b.Kind() == TDCKind::Printer;
+  const bool screen = b.Kind() == TDCKind::Screen || b.Kind() == TDCKind::Window;
+  const int bits = screen ? gScreenBitsPerPixel : b.BitsPerPixel();
   TDeviceGeometry g = DeviceGeometry(*dc);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
@@ -677,9 +686,9 @@ int GetDeviceCaps(HDC h, int index) {
     case VERTSIZE: return g.SizeY();
     case LOGPIXELSX: return b.PixelsPerInchX();
     case LOGPIXELSY: return b.PixelsPerInchY();
-    case BITSPIXEL: return b.BitsPerPixel();
+    case BITSPIXEL: return bits;
     case PLANES: return 1;
-    case NUMCOLORS: return b.BitsPerPixel() > 8 ? -1 : (1 << b.BitsPerPixel());
+    case NUMCOLORS: return bits > 8 ? -1 : (1 << bits);
     case NUMBRUSHES:
     case NUMPENS: return -1;
     case SIZEPALETTE: return 0;

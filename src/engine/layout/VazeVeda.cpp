@@ -952,8 +952,11 @@ void TCustomVazeVeda::Dispatch(TMessage& Message) {
 void TCustomVazeVeda::Notification(TComponent* AComponent, TOperation Operation) {
   TRVScroller::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  // (The smart popup settings hold no image list or menu yet that could go away.)
   if (AComponent == FStyle) SetStyle(nullptr);
+  if (FSmartPopupProperties) {
+    if (AComponent == FSmartPopupProperties->ImageList()) FSmartPopupProperties->SetImageList(nullptr);
+    if (AComponent == FSmartPopupProperties->Menu()) FSmartPopupProperties->SetMenu(nullptr);
+  }
 }
 
 void TCustomVazeVeda::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {

@@ -50,6 +50,9 @@ enum TRVFloatProperty {
 enum TRVHandlePanStep { rvhpBegin, rvhpMove, rvhpEnd };
 extern bool (*RVPanSelectionHandles)(TRVSelectionHandles* Handles, TRVHandlePanStep Step, Integer X, Integer Y);
 
+// The class of the live-spelling workers that viewers make (TRVWordEnumThread unless replaced).
+extern TClass RVWordEnumThreadClass;
+
 using TRVSmartPopupClickEvent = std::function<void(TObject* Sender, TObject* Button)>;
 using TRVPaintEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, bool Prepaint)>;
 using TRVSpellingCheckEvent =
@@ -186,6 +189,25 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void StartAnimation() override;
   void StopAnimation() override;
 
+  // ---- live spelling and animation control (VazeVedaLiveSpell.cpp). The editor calls the
+  // adjusting operations after each change, so that the marks follow the text.
+  // Starts checking the whole document (a root viewer with OnSpellingCheck and a style sheet).
+  void StartLiveSpelling();
+  // Drops AWord's marks everywhere (repainting when some went).
+  void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
+  void LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs);
+  void RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData);
+  // A character ch was typed at Index of the item, or Count characters deleted there.
+  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch);
+  void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count);
+  // The item whose word was modified is checked again now.
+  void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);
+  void ContinueLiveSpelling();
+  // The animators start again from their first frames.
+  void ResetAnimation();
+  // Timer 2: one tick of the animators; the timer follows their shortest interval.
+  void AnimationTimer();
+
   // ---- what the live-spelling worker asks of its viewer
   TCustomRVFormattedData* GetLiveSpellingRVData() override;
   bool IsAssignedSpellingCheck() override { return static_cast<bool>(FOnSpellingCheck); }
@@ -226,7 +248,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   TRVLiveSpellingMode LiveSpellingMode() const { return FLiveSpellingMode; }
   void SetLiveSpellingMode(TRVLiveSpellingMode Value) { FLiveSpellingMode = Value; }
   TRVAnimationMode AnimationMode() const { return FAnimationMode; }
-  void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
+  void SetAnimationMode(TRVAnimationMode Value);
   TBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TBackgroundStyle Value);
   // The background's picture; setting copies.
