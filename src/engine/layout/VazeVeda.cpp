@@ -5,6 +5,7 @@
 #include "Cursors.h"
 #include "Forms.h"
 #include "GdiText.h"
+#include "ImgList.h"
 #include "RVAnimate.h"
 #include "RVDataRootPropsEx.h"
 #include "RVDocParams.h"
