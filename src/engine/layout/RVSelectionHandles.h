@@ -27,7 +27,7 @@ class TRVSelectionHandles : public TObject {
   // A handle is being dragged.
   bool Dragging() const { return FDragging; }
   // Offset1 and Offset2: each handle stays inside the document and apart from the other.
-  void CalculatePositions();
+  virtual void CalculatePositions();
   // Draws the start handle (Draw1) and the end handle (Draw2) at their places less (XOffs,
   // YOffs), with the canvas's clipping lifted meanwhile.
   void Draw(TCanvas* Canvas, Integer XOffs, Integer YOffs, TRVStyle* RVStyle, bool Draw1, bool Draw2);
