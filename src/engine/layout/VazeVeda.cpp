@@ -946,7 +946,9 @@ void TCustomVazeVeda::Dispatch(TMessage& Message) {
       // The buffered painting covers the whole area.
       Message.Result = 1;
       return;
-    default: TRVScroller::Dispatch(Message);
+    default:
+      if (DispatchEditMessage(Message) || DispatchAnimationTimer(Message)) return;
+      TRVScroller::Dispatch(Message);
   }
 }
 

@@ -323,6 +323,23 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void InitScrollPositions() override;
   void InitScrollRanges() override;
 
+  // ---- text and edit-control messages, and timer 2 (VazeVedaEditMessages.cpp). Each answers
+  // its messages and tells whether it did; a viewer without rvflCanProcessGetText leaves the text
+  // messages to the default handler.
+  bool DispatchEditMessage(TMessage& Message);
+  bool DispatchAnimationTimer(TMessage& Message);
+  LRESULT EMGetSel(WPARAM StartPtr, LPARAM EndPtr);
+  void EMSetSel(Integer Start, Integer End);
+  LRESULT EMGetTextRange(TEXTRANGEW* Range);
+  Integer EMLineFromChar(Integer Pos);
+  Integer EMLineIndex(Integer Line);
+  Integer EMLineLength(Integer Pos);
+  // The innermost chosen document (nullptr when it is not formatted).
+  TCustomRVFormattedData* InnermostChosenData();
+  // The item position of a linear position (clamped to 0) in the document tree; false beyond the
+  // end.
+  bool PositionFromLinear(Integer LinearPos, TCustomRVFormattedData*& Data, Integer& ItemNo, Integer& Offs);
+
   // Runs before the smart popup button is shown; the viewer leaves it where it is.
   virtual void BeforeShowSmartPopup() {}
   // The page-layout host of the absolute root, or nullptr.
