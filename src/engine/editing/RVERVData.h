@@ -1,0 +1,219 @@
+// The document data of every editor: a control's root document with what editing adds to it
+// (the caret and the stops of its line, the current text and paragraph styles and tag, the undo
+// and redo lists with the switch that says where records go, the item resizer and the custom
+// caret).
+//
+// Every edit runs in one order: the editor forwards it to an active cell editor; the editor's
+// BeforeChange may refuse it; an undo step opens (BeginUndoSequence); the data's operation
+// changes the document only through its undoable primitives, each appending a record to the
+// step before it changes anything; the touched paragraphs are formatted again, or the whole
+// document when its minimal width changed; the caret is placed and
+// DoAfterFormatAndCaretPositioning runs; Change ends the edit and the editor's DoChange raises
+// its change event.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Persistent.h"
+#include "RVEditRootProps.h"
+#include "RVRVData.h"
+#include "RVUndo.h"
+
+class TBitmap;
+class TRVItemResizer;
+
+// Where undo records go now.
+enum TRVUndoDest { udNone, udUndo, udRedo };
+
+// ---- settings of the editing unit (nothing in the program changes them)
+extern Integer RVCaretWidth;               // 0: caret width in pixels; 0 or less: the system's
+extern Byte RVCaretMode;                   // 0; 1: the caret covers the character after it
+extern Integer RVCaretExtraHeight;         // 0: pixels added at the caret's top and bottom
+extern Integer RVMinCaretHeight;           // 0
+extern Integer RVMaxCaretHeight;           // 1000
+extern Byte RVCaretAlignment;              // 0: starts at the stop; 1: centred on it
+extern bool RVMeasureStandardCaret;        // false: the system caret is also passed to the measuring event
+extern bool RVResizeKeepsAspectRatio;      // true: a corner handle keeps the aspect ratio without Shift
+extern bool RVEnterKeepsEmptyListItems;    // false: Enter in an empty list item leaves the list
+
+// One caret stop of the caret line: its x in document coordinates, its draw item and the offset
+// in it (text: 1 = before the first character; other draw items: 0 before, 1 after).
+class TRVCharPos : public TCollectionItem {
+  RV_DECLARE_CLASS(TRVCharPos)
+ public:
+  explicit TRVCharPos(TCollection* Collection) : TCollectionItem(Collection) {}
+  Integer X = 0;
+  Integer DrawItemNo = -1;
+  Integer Offset = -1;
+  // Copies the three fields from another stop; any other source is ignored.
+  void Assign(TPersistent* Source) override;
+};
+
+// The stops of the caret line in the order of its draw items and their characters.
+class TRVCharPosCollection : public TCollection {
+  RV_DECLARE_CLASS(TRVCharPosCollection)
+ public:
+  TRVCharPosCollection() : TCollection(TRVCharPos::StaticClass()) {}
+  TRVCharPos* Items(Integer Index) const { return static_cast<TRVCharPos*>(TCollection::Items(Index)); }
+  TRVCharPos* GetItem(Integer Index) const { return Items(Index); }
+  void SetItem(Integer Index, TRVCharPos* Value) { Items(Index)->Assign(Value); }
+};
+
+// What the editing data and its undo lists ask of the editor control that owns the data. A
+// control whose data is an editing data implements it; without one the data works alone.
+class IRVEditorControl {
+ public:
+  virtual ~IRVEditorControl() = default;
+  // Redrawing suspended and resumed (the calls nest).
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  // Runs after every change; without ClearRedo the redo list survives (undo and redo).
+  virtual void DoChange(bool ClearRedo) = 0;
+  virtual void SetModified(bool Value) = 0;
+  // The editor's current styles (they report the change to the application).
+  virtual void SetCurTextStyleNo(Integer Value) = 0;
+  virtual void SetCurParaStyleNo(Integer Value) = 0;
+  // The cell editor active directly inside this editor; nullptr when none.
+  virtual IRVEditorControl* GetActiveCellEditor() = 0;
+  // Undo and redo of the editor's own lists, and the kind of their newest steps.
+  virtual void DoUndo(bool AllowMessages) = 0;
+  virtual void DoRedo(bool AllowMessages) = 0;
+  virtual TRVUndoType UndoAction() = 0;
+  virtual TRVUndoType RedoAction() = 0;
+};
+
+class TRVEditRVData : public RUrozEzadRVData {
+  RV_DECLARE_CLASS(TRVEditRVData)
+ public:
+  explicit TRVEditRVData(TRVScroller* AVazeVeda);
+  ~TRVEditRVData() override;
+
+  // ---- fields
+  // The style to return to when the caret enters an item whose style does not switch.
+  Integer FPrevTextStyleNo = 0;
+  // The tag given to typed or inserted text, and the text style it belongs to (-1: none).
+  TRVTag FCurTag;
+  Integer FCurTagStyleNo = 0;
+  TRVItemResizer* FResizer = nullptr;
+  TControl* ResizingControl = nullptr;
+  // The x kept for Up/Down moves; MaxInt: none.
+  Integer FUpDownMovingX = MaxInt;
+  std::unique_ptr<TRVEditRootEvents> FRootEditEvents;
+  std::unique_ptr<TRVEditRootProperties> FRootEditProperties;
+  bool FCaretPosAdjustable = false;
+  bool FCustomCaretActive = false;
+  bool FCustomCaretVisible = false;
+  TRect FCustomCaretRect;
+  TPoint FCustomCaretOldPos;
+  std::unique_ptr<TBitmap> FCustomCaretBack;
+  TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
+  Integer FCurTextStyleNo = 0;
+  Integer FCurParaStyleNo = 0;
+  // Both lists belong to the absolute root data.
+  std::unique_ptr<TRVUndoList> UndoList;
+  std::unique_ptr<TRVUndoList> RedoList;
+  TRVUndoDest UndoDest = udNone;
+  // The caret: its draw item and the index of its stop in CharEnds; -1 when not placed.
+  Integer CaretDrawItemNo = -1;
+  Integer CaretOffs = -1;
+  std::unique_ptr<TRVCharPosCollection> CharEnds;
+  Integer CaretHeight = 0;
+
+  TRVItemResizer* Resizer() const { return FResizer; }
+  // The absolute root's objects.
+  TRVEditRootEvents* RootEditEvents();
+  TRVEditRootProperties* RootEditProperties();
+  // The editor control that owns the data; nullptr when it is none.
+  IRVEditorControl* GetEditorControl();
+
+  // ---- life cycle
+  // Leaves an empty, unformatted document with empty lists, current styles 0 and an editor that
+  // counts as not modified; while the editor is being destroyed the style setters are not called.
+  void Clear() override;
+  void ClearTemporal() override;
+  void StartPartialFormatting() override;
+
+  // ---- undo steps
+  // The list that records go to now; nullptr records nothing.
+  TRVUndoList* GetUndoList();
+  void BeginUndoSequence(TRVUndoType UndoType, bool AllowFinalize);
+  void BeginNamedUndoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption, bool AllowFinalize);
+  // Opens a step of the redo list; records replayed by undo build it.
+  void BeginRedoSequence(TRVUndoType UndoType, const TRVUnicodeString& Caption);
+  void EndUndoSequence();
+  void SetUndoGroupMode(bool GroupUndo);
+  // Lets the partially selected or chosen item close an undo step of its own (a table closes its
+  // cell editor's step) before this list opens a new one; does nothing when re-entered.
+  void FinalizeUndoGroup();
+  // Markers of a bracket of steps that one Undo replays as a whole. The undo-list pair raises in
+  // group mode; all four leave UndoDest at udNone.
+  void BeginUndoGroup2(TRVUndoType UndoType);
+  void EndUndoGroup2(TRVUndoType UndoType);
+  void BeginRedoGroup2(TRVUndoType UndoType);
+  void EndRedoGroup2(TRVUndoType UndoType);
+  // Records the item's old style, then changes it as style templates require.
+  void ModifyStyleNoByTemplate(TCustomRVItemInfo* Item, Integer NewStyleNo) override;
+
+  // ---- helpers of the data model
+  // From ItemNo, the last item before the next displayed paragraph start.
+  Integer GetDisplayedParaEndItemNo(Integer ItemNo);
+  // Gives the items of the range ParaNo, except those of a protected paragraph style that do not
+  // continue a changed paragraph; whether something changed. FullReformat: whether the change of
+  // the range's minimal width needs the whole document formatted.
+  bool SetParaNoInRange(Integer StartItemNo, Integer EndItemNo, Integer ParaNo, bool& FullReformat);
+
+  // ---- the caret's item and offset in it (-1 without a caret); an item holding a nested
+  // selection or a chosen sub-document is the caret's item, at offset 1
+  Integer GetCurItemNo();
+  Integer GetOffsetInCurItem();
+  void ResetUpDownMovingX();
+
+  // ---- the current styles (reported by the editor)
+  void SetCurTextStyleNo(Integer Value);
+  void SetCurParaStyleNo(Integer Value);
+
+  // ---- undoable primitives of item styles
+  void Do_StyleNo(Integer ItemNo, Integer StyleNo);
+  void Do_AssociatedTextStyleNo(Integer ItemNo, Integer TextStyleNo);
+
+  // ---- seams, filled by the units that own them
+  // Live spelling checks again from the item (the change-notification hooks).
+  void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) {}
+  // Formatting and caret placement are done (the caret unit).
+  void DoAfterFormatAndCaretPositioning(bool UpdateControl) {}
+  // The active editor reports its current styles again (style templates in editing).
+  void CallStyleChangeEvents() {}
+  // An empty document gets its first line before the caret is asked (the change-notification
+  // hooks).
+  void PrepareForEdit() {}
+
+ protected:
+  // The resizer and the custom caret come with their own units; until then there is neither a
+  // resizer nor a drawn custom caret to free.
+  void DestroyResizer() {}
+  void DeactivateCustomCaretTimer();
+  void DestroyCustomCaretBack();
+
+ private:
+  bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
+  void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
+};
+
+// Style changes of items, recorded with the item's minimal width before the record is undone.
+class TRVUndoStyleNoInfo : public TRVUndoItemNoInfo {
+ public:
+  TRVUndoStyleNoInfo() { Action = rvuStyleNo; }
+  Integer WasStyleNo = 0;
+  bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  void Undo(TCustomRVData* RVData) override;
+
+ protected:
+  Integer OldWidth = 0;
+};
+
+// WasStyleNo is the item's former associated text style.
+class TRVUndoAssociatedTextStyleNoInfo : public TRVUndoStyleNoInfo {
+ public:
+  void Undo(TCustomRVData* RVData) override;
+};

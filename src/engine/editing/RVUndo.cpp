@@ -1,0 +1,484 @@
+#include "RVUndo.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "RVERVData.h"
+#include "RVErrors.h"
+#include "RVItem.h"
+#include "SysUtils.h"
+
+RV_IMPLEMENT_CLASS(TRVUndoInfos, TRVList)
+RV_IMPLEMENT_CLASS(TRVUndoInfosBeginOrEnd2, TRVUndoInfos)
+RV_IMPLEMENT_CLASS(TRVUndoInfosBegin2, TRVUndoInfosBeginOrEnd2)
+RV_IMPLEMENT_CLASS(TRVUndoInfosEnd2, TRVUndoInfosBeginOrEnd2)
+RV_IMPLEMENT_CLASS(TRVUndoList, TRVList)
+RV_IMPLEMENT_CLASS(TRVRedoList, TRVUndoList)
+
+namespace {
+
+[[maybe_unused]] const bool GUndoListOwnerHookInstalled = [] {
+  RVUndoListOwnerHook = [](TRVUndoList* List) -> TCustomRVData* { return List->FRVData; };
+  return true;
+}();
+
+TRVEditRVData* EditData(TCustomRVData* RVData) { return dynamic_cast<TRVEditRVData*>(RVData); }
+
+TCustomRVFormattedData* FormattedData(TCustomRVData* RVData) {
+  return dynamic_cast<TCustomRVFormattedData*>(RVData);
+}
+
+bool IsMarker(const TRVUndoInfos* Step) { return dynamic_cast<const TRVUndoInfosBeginOrEnd2*>(Step) != nullptr; }
+
+// A step of one typing record: nothing else may join it.
+bool IsLoneTyping(const TRVUndoInfos* Step) { return Step->Count() == 1 && Step->Get(0)->Action == rvuTyping; }
+
+template <typename T>
+T* FirstRecordAs(const TRVUndoInfos* Step) {
+  return Step && Step->Count() > 0 ? dynamic_cast<T*>(Step->Get(0)) : nullptr;
+}
+
+// The editor's undo or redo list keeps UndoDest as it was, whatever the replay does.
+class TUndoDestKeeper {
+ public:
+  explicit TUndoDestKeeper(TRVEditRVData* Data) : FData(Data), FSaved(Data ? Data->UndoDest : udNone) {}
+  ~TUndoDestKeeper() {
+    if (FData) FData->UndoDest = FSaved;
+  }
+  TUndoDestKeeper(const TUndoDestKeeper&) = delete;
+  TUndoDestKeeper& operator=(const TUndoDestKeeper&) = delete;
+
+ private:
+  TRVEditRVData* FData;
+  TRVUndoDest FSaved;
+};
+
+}  // namespace
+
+bool RVItemWidthChangeNeedsFullFormat(Integer OldWidth, TCustomRVData* RVData, Integer ItemNo) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  if (!data) return false;
+  const Integer w1 = data->CalculateMinItemWidthPlusEx(ItemNo);
+  return OldWidth != w1 && (OldWidth >= data->DocumentWidth || w1 > data->DocumentWidth);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Steps
+
+void TRVUndoInfos::Undo(RUrozEzadRVData* RVData, bool Reformat) {
+  TRVEditRVData* edit = EditData(RVData);
+  TUndoDestKeeper keep(edit);
+  if (edit) edit->BeginRedoSequence(UndoType, Caption);
+  ReplayAndReformat(RVData, Reformat);
+}
+
+void TRVUndoInfos::Redo(RUrozEzadRVData* RVData, bool Reformat) {
+  TRVEditRVData* edit = EditData(RVData);
+  TUndoDestKeeper keep(edit);
+  if (edit) edit->BeginNamedUndoSequence(UndoType, Caption, true);
+  ReplayAndReformat(RVData, Reformat);
+}
+
+bool TRVUndoInfos::CanDelete() const {
+  if (Count() == 0) return true;
+  if (auto* typing = FirstRecordAs<TRVUndoTypingInfo>(this)) return typing->Length == 0;
+  if (auto* untyping = FirstRecordAs<TRVRedoTypingInfo>(this)) return untyping->s.empty();
+  if (auto* nested = FirstRecordAs<IRVNestedUndoRecord>(this)) return nested->IsNestedListEmpty();
+  return true;
+}
+
+void TRVUndoInfos::ChangeUndoList(TRVUndoList* UndoList) {
+  for (Integer i = 0; i < Count(); ++i) Get(i)->FUndoList = UndoList;
+}
+
+TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
+  // Records are replayed from the last to the first; a record undone earlier shifts the end of
+  // those undone after it by the items it adds. s and e keep their values from record to record
+  // (records that refer to no item leave them).
+  TRVUndoReplayRange r;
+  Integer s = -1, e = -1;
+  r.MinStart = RVData->ItemCount() - 1;
+  r.MaxEnd = 0;
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = Get(i);
+    r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
+    r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
+    r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
+    info->GetItemsRange(s, e, RVData);
+    if (r.Added > 0) e += r.Added;
+    const Integer a = info->ItemsAdded();
+    if (a > 0) e += a;
+    r.Added += a;
+    r.MinStart = std::min(r.MinStart, s);
+    r.MaxEnd = std::max(r.MaxEnd, e);
+  }
+  if (r.MaxEnd < r.MinStart) std::swap(r.MinStart, r.MaxEnd);
+  r.MinStart = std::max(r.MinStart, 0);
+  r.MaxEnd = std::max(r.MaxEnd, r.MinStart);
+  if (r.MaxEnd + r.Added < r.MinStart) r.MaxEnd = r.MinStart - r.Added;
+  r.MaxEnd = std::min(r.MaxEnd, RVData->ItemCount() - 1);
+  return r;
+}
+
+void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
+  // Style templates are not applied to what the records put back; the state goes in every case.
+  TCustomRVData* root = RVData->GetAbsoluteRootData();
+  root->State.Include(rvstNoStyleTemplateAdustment);
+  struct TStateGuard {
+    TCustomRVData* Root;
+    bool Done = false;
+    void Release() {
+      if (!Done) Root->State.Exclude(rvstNoStyleTemplateAdustment);
+      Done = true;
+    }
+    ~TStateGuard() { Release(); }
+  } guard{root};
+  if (IsEmpty() || Count() == 0) return;
+  TRVEditRVData* edit = EditData(RVData);
+
+  RVData->Deselect(nullptr, true);
+
+  const TRVUndoReplayRange range = GetReplayRange(RVData);
+  bool needsFormat = range.NeedsFormat;
+  Integer minStart = range.MinStart, maxEnd = range.MaxEnd;
+  const Integer added = range.Added;
+
+  // The same range in draw items of the present formatting, widened to whole paragraphs.
+  Integer paraStart = 0, paraEnd = -1;
+  if (RVData->DrawItems.Count() > 0) {
+    Integer startDI, endDI, offs;
+    RVData->Item2DrawItem(minStart, 1, startDI, offs, rvdpBetterBelow);
+    if (startDI < 0) startDI = 0;
+    RVData->Item2DrawItem(maxEnd, 1, endDI, offs, rvdpBetterBelow);
+    if (endDI < 0) endDI = RVData->DrawItems.Count() - 1;
+    RVData->GetParaBoundsEx(startDI, endDI, paraStart, paraEnd, true);
+  }
+
+  // Replay, last record first. Inside a bracket of one compound item change the records are not
+  // asked about full formatting; the bracket as a whole is.
+  bool fullReformat = false;
+  Integer depth = 0, bracketWidth = 0;
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    TRVUndoInfo* info = Get(i);
+    if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat1(RVData));
+    if (auto* bracket = dynamic_cast<IRVUndoItemModifyBracket*>(info)) {
+      if (!bracket->IsOpeningBracket()) {
+        if (depth == 0) bracketWidth = bracket->GetRememberedWidth();
+        ++depth;
+      } else if (depth > 0) {
+        --depth;
+        if (depth == 0) bracket->SetRememberedWidth(bracketWidth);
+      }
+    }
+    if (info->RequiresFormattedDocBefore()) {
+      RVData->Format(false, false);
+      needsFormat = false;
+    }
+    info->Undo(RVData);
+    if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat2(RVData));
+  }
+
+  // Live spelling checks the touched paragraph sections again.
+  if (RVData->ItemCount() > 0) {
+    RVData->AdjustInItemsRange(minStart);
+    RVData->AdjustInItemsRange(maxEnd);
+    Integer first, last;
+    RVData->ExpandToParaSection(std::min(minStart, maxEnd), std::max(minStart, maxEnd), first, last);
+    for (Integer i = first; i <= last; ++i) RVData->GetItem(i)->ClearLiveSpellingResult();
+    if (edit) edit->LaterSetBackLiveSpellingTo(minStart, 0, false);
+  }
+  guard.Release();
+
+  if (Reformat && needsFormat) {
+    if (RVData->DrawItems.Count() == 0 ||
+        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth))
+      RVData->Format(false, false);
+    else
+      RVData->FormatParas(paraStart, paraEnd, added, false);
+  }
+  if (!RVData->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < RVData->ItemCount())
+    RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
+  RVData->Invalidate();
+  if (range.SuperFormat) {
+    if (TCustomRVFormattedData* absRoot = FormattedData(root))
+      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
+  }
+  if (edit) {
+    edit->DoAfterFormatAndCaretPositioning(true);
+    if (range.ChangesStyles) edit->CallStyleChangeEvents();
+  }
+}
+
+// A marker replays as the mirrored marker on the other list.
+
+void TRVUndoInfosBegin2::Undo(RUrozEzadRVData* RVData, bool) {
+  if (TRVEditRVData* edit = EditData(RVData)) edit->EndRedoGroup2(UndoType);
+}
+
+void TRVUndoInfosBegin2::Redo(RUrozEzadRVData* RVData, bool) {
+  if (TRVEditRVData* edit = EditData(RVData)) edit->EndUndoGroup2(UndoType);
+}
+
+void TRVUndoInfosEnd2::Undo(RUrozEzadRVData* RVData, bool) {
+  if (TRVEditRVData* edit = EditData(RVData)) edit->BeginRedoGroup2(UndoType);
+}
+
+void TRVUndoInfosEnd2::Redo(RUrozEzadRVData* RVData, bool) {
+  if (TRVEditRVData* edit = EditData(RVData)) edit->BeginUndoGroup2(UndoType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+TRVUndoList::TRVUndoList(TCustomRVFormattedData* ARVData) : FRVData(ARVData) {}
+
+void TRVUndoList::SetLimit(Integer Value) {
+  FLimit = Value;
+  if (Value >= 0)
+    while (Count() > Value) DropOldest();
+}
+
+void TRVUndoList::DropOldest() {
+  if (Count() == 0) return;
+  Integer last = 0;
+  if (dynamic_cast<TRVUndoInfosBegin2*>(Get(0))) {
+    // The bracket goes as a whole: up to the End2 that closes it (nesting counted), or to the
+    // end of the list when it is still open.
+    Integer depth = 0;
+    for (last = 0; last < Count(); ++last) {
+      if (dynamic_cast<TRVUndoInfosBegin2*>(Get(last)))
+        ++depth;
+      else if (dynamic_cast<TRVUndoInfosEnd2*>(Get(last)) && --depth == 0)
+        break;
+    }
+    last = std::min(last, Count() - 1);
+  }
+  for (Integer i = last; i >= 0; --i) Delete(i);
+}
+
+bool TRVUndoList::BeginItem(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
+                            Integer CaretOffs) {
+  if (FLimit == 0) return false;
+  // In group mode the records that follow join the newest step. A lone typing record takes no
+  // other records; a marker takes none at all (they would be refused).
+  if (GroupModeCount > 0 && Count() > 0 && !IsLoneTyping(Newest()) && !IsMarker(Newest())) return true;
+  if (Count() == FLimit) DropOldest();
+  TRVUnicodeString caption = Caption;
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) {
+    // The new step takes the place of the empty one, with its caret and caption.
+    CaretItemNo = newest->CaretItemNo;
+    CaretOffs = newest->CaretOffs;
+    caption = newest->Caption;
+    Delete(Count() - 1);
+  }
+  auto step = std::make_unique<TRVUndoInfos>();
+  step->UndoType = UndoType;
+  step->Caption = caption;
+  step->CaretItemNo = CaretItemNo;
+  step->CaretOffs = CaretOffs;
+  Add(step.release());
+  return true;
+}
+
+void TRVUndoList::EndItem() {
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) Delete(Count() - 1);
+}
+
+void TRVUndoList::PopIfEmpty() {
+  if (GroupModeCount > 0) return;
+  EndItem();
+}
+
+void TRVUndoList::AddInfo(std::unique_ptr<TRVUndoInfo> Info) {
+  TRVUndoInfos* newest = Newest();
+  if (!newest || IsMarker(newest)) RaiseVazeVedaError(TRVErrorMessage::rverrModifyEmptyUndo);
+  if (IsLoneTyping(newest)) RaiseVazeVedaError(TRVErrorMessage::rverrIncorrectUndoAdding);
+  Info->FUndoList = this;
+  newest->Add(Info.release());
+}
+
+void TRVUndoList::AddInfoIfPossible(std::unique_ptr<TRVUndoInfo> Info) {
+  TRVUndoInfos* newest = Newest();
+  if (!newest || IsMarker(newest) || IsLoneTyping(newest)) return;
+  Info->FUndoList = this;
+  newest->Add(Info.release());
+}
+
+void TRVUndoList::AddInfos(std::unique_ptr<TRVUndoInfos> Infos) {
+  // The list's limit holds for steps taken over as for steps opened here.
+  if (FLimit == 0) return;
+  if (Count() == FLimit) DropOldest();
+  Infos->ChangeUndoList(this);
+  Add(Infos.release());
+}
+
+void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
+  if (FLimit == 0) return;
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) Delete(Count() - 1);
+  TRVUndoInfos* newest = Newest();
+  if (auto* typing = FirstRecordAs<TRVUndoTypingInfo>(newest);
+      typing && typing->ItemNo == CaretItemNo && typing->Index + typing->Length == CaretOffs) {
+    ++typing->Length;
+    ++newest->CaretOffs;
+    return;
+  }
+  BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  auto info = std::make_unique<TRVUndoTypingInfo>();
+  info->ItemNo = CaretItemNo;
+  info->Index = CaretOffs;
+  info->Length = 1;
+  AddInfo(std::move(info));
+}
+
+void TRVUndoList::AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs) {
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) Delete(Count() - 1);
+  TRVUndoInfos* newest = Newest();
+  if (auto* untyping = FirstRecordAs<TRVRedoTypingInfo>(newest);
+      untyping && untyping->ItemNo == CaretItemNo &&
+      untyping->Index - static_cast<Integer>(untyping->s.size()) == CaretOffs) {
+    untyping->s += c;
+    --newest->CaretOffs;
+    return;
+  }
+  BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  auto info = std::make_unique<TRVRedoTypingInfo>();
+  info->ItemNo = CaretItemNo;
+  info->Index = CaretOffs;
+  info->s = c;
+  AddInfo(std::move(info));
+}
+
+void TRVUndoList::AddMarker(std::unique_ptr<TRVUndoInfos> Marker, TRVUndoType UndoType,
+                            const TRVUnicodeString& Caption, Integer CaretItemNo, Integer CaretOffs) {
+  Marker->UndoType = UndoType;
+  Marker->Caption = Caption;
+  Marker->CaretItemNo = CaretItemNo;
+  Marker->CaretOffs = CaretOffs;
+  Add(Marker.release());
+}
+
+bool TRVUndoList::AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
+                                 Integer CaretOffs) {
+  if (FLimit >= 0) return false;
+  AddMarker(std::make_unique<TRVUndoInfosBegin2>(), UndoType, Caption, CaretItemNo, CaretOffs);
+  return true;
+}
+
+bool TRVUndoList::AddEndGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
+                               Integer CaretOffs) {
+  if (FLimit >= 0) return false;
+  AddMarker(std::make_unique<TRVUndoInfosEnd2>(), UndoType, Caption, CaretItemNo, CaretOffs);
+  return true;
+}
+
+TRVUndoType TRVUndoList::CurrentUndoType() const { return Count() > 0 ? Newest()->UndoType : rvutNone; }
+
+TRVUnicodeString TRVUndoList::CurrentUndoCaption() const { return Count() > 0 ? Newest()->Caption : u""; }
+
+void TRVUndoList::Undo(RUrozEzadRVData* RVData) { Replay(RVData, false); }
+
+void TRVUndoList::Redo(RUrozEzadRVData* RVData) { Replay(RVData, true); }
+
+void TRVUndoList::Replay(RUrozEzadRVData* RVData, bool Redo) {
+  if (Count() == 0) RaiseVazeVedaError(TRVErrorMessage::rverrUndoBufferEmpty);
+  TRVEditRVData* edit = EditData(RVData);
+  IRVEditorControl* editor = edit ? edit->GetEditorControl() : nullptr;
+  bool updating = false;
+  try {
+    Integer depth = 0;
+    while (Count() > 0) {
+      TRVUndoInfos* step = Newest();
+      if (Redo)
+        step->Redo(RVData, FReformatLock <= 0);
+      else
+        step->Undo(RVData, FReformatLock <= 0);
+      if (dynamic_cast<TRVUndoInfosEnd2*>(step)) {
+        ++depth;
+        if (!updating && editor) {
+          editor->BeginUpdate();
+          updating = true;
+        }
+      } else if (dynamic_cast<TRVUndoInfosBegin2*>(step) && depth > 0) {
+        --depth;
+      }
+      // A replayed step goes, unless it is a typing step with characters left, whose caret then
+      // follows the character that the next replay takes or gives back.
+      if (Integer index = IndexOf(step); index >= 0) {
+        if (step->CanDelete())
+          Delete(index);
+        else
+          step->CaretOffs += FirstRecordAs<TRVUndoTypingInfo>(step) ? -1 : 1;
+      }
+      if (depth == 0) break;
+      // Inside a bracket, the cell editors active in this editor replay all their own steps,
+      // the innermost first.
+      std::vector<IRVEditorControl*> cellEditors;
+      for (IRVEditorControl* e = editor ? editor->GetActiveCellEditor() : nullptr; e; e = e->GetActiveCellEditor())
+        cellEditors.push_back(e);
+      for (auto it = cellEditors.rbegin(); it != cellEditors.rend(); ++it) {
+        if (Redo)
+          while ((*it)->RedoAction() != rvutNone) (*it)->DoRedo(false);
+        else
+          while ((*it)->UndoAction() != rvutNone) (*it)->DoUndo(false);
+      }
+    }
+  } catch (...) {
+    // A half-replayed step cannot be replayed again: both lists go, and the document is laid
+    // out completely so that it is consistent with what the records left.
+    if (updating) editor->EndUpdate();
+    if (edit) {
+      if (edit->UndoList) edit->UndoList->Clear();
+      if (edit->RedoList) edit->RedoList->Clear();
+    }
+    Clear();
+    try {
+      RVData->Format(false, false);
+    } catch (...) {
+    }
+    throw;
+  }
+  if (updating) editor->EndUpdate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Records of item text
+
+bool TRVUndoInsertSubstringInfo::RequiresFullReformat2(TCustomRVData* RVData) {
+  return RVItemWidthChangeNeedsFullFormat(OldWidth, RVData, ItemNo);
+}
+
+void TRVUndoTypingInfo::Undo(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  const Integer p = Index + Length - 1;
+  if (!data || ItemNo < 0 || ItemNo >= data->ItemCount() || Length <= 0 || p < 1 ||
+      p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()))
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  TRVUnicodeString text = data->GetItemTextW(ItemNo);
+  const TRVUnicodeString c = Copy(text, p, 1);
+  Delete(text, p, 1);
+  data->SetItemTextW(ItemNo, text);
+  --Length;
+  if (edit && edit->RedoList) edit->RedoList->AddUntyping(c, ItemNo, Index + Length + 1);
+}
+
+bool TRVRedoTypingInfo::RequiresFullReformat2(TCustomRVData* RVData) {
+  return RVItemWidthChangeNeedsFullFormat(OldWidth, RVData, ItemNo);
+}
+
+void TRVRedoTypingInfo::Undo(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  const Integer n = static_cast<Integer>(s.size());
+  const Integer p = Index - n;
+  if (!data || ItemNo < 0 || ItemNo >= data->ItemCount() || n == 0 || p < 1 ||
+      p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()) + 1)
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  TRVUnicodeString text = data->GetItemTextW(ItemNo);
+  Insert(Copy(s, n, 1), text, p);
+  data->SetItemTextW(ItemNo, text);
+  s = Copy(s, 1, n - 1);
+  if (edit && edit->UndoList) edit->UndoList->AddTyping(ItemNo, p);
+}
