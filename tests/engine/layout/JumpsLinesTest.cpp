@@ -180,7 +180,8 @@ TEST_F(JumpsLinesTest, ScrollingAnnouncesTheCheckpointInView) {
   ASSERT_LT(D().DocumentHeight, D().GetVOffs() + D().GetHeight());
   D().AfterVScroll();
   EXPECT_EQ(announced, (std::vector<std::u16string>{u"end"}));
-  V->ScrollTo(topOf(35));
+  V->ScrollTo(topOf(31));
+  ASSERT_GE(D().DocumentHeight, D().GetVOffs() + D().GetHeight());
   EXPECT_EQ(announced, (std::vector<std::u16string>{u"end", u"nil"}));
 }
 
