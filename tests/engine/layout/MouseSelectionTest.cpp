@@ -136,6 +136,22 @@ class MouseSelectionTest : public testing::Test {
     D().GetSelectionBounds(s.StartNo, s.StartOffs, s.EndNo, s.EndOffs, true);
     return s;
   }
+  // Presses at From, drags through the points checking the selection at each, and releases at
+  // the last.
+  struct TStep {
+    TPoint To;
+    TSel Expected;
+  };
+  void DragThrough(TPoint From, std::initializer_list<TStep> Steps) {
+    Press(From);
+    TPoint last = From;
+    for (const TStep& step : Steps) {
+      Move(step.To);
+      EXPECT_EQ(Selection(), step.Expected) << "at " << step.To.X << "," << step.To.Y;
+      last = step.To;
+    }
+    Release(last);
+  }
 
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
@@ -292,20 +308,13 @@ TEST_F(MouseSelectionTest, WordModeSnapsToWordsAndComesBackToTheExactAnchor) {
   D().AddNL(kWords, 0, 0);
   V->Format();
   Press(At(0, 3));
-  ASSERT_NE(D().FSelectingInfo, nullptr);
-  Move(At(0, 15));
-  EXPECT_EQ(Selection(), (TSel{0, 1, 0, 17}));
-  Move(At(0, 4));
-  EXPECT_EQ(Selection(), (TSel{0, 3, 0, 4}));
-  Release(At(0, 4));
+  EXPECT_NE(D().FSelectingInfo, nullptr);
+  Release(At(0, 3));
+  DragThrough(At(0, 3), {{At(0, 15), {0, 1, 0, 17}}, {At(0, 4), {0, 3, 0, 4}}});
   EXPECT_EQ(D().FSelectingInfo, nullptr);
   EXPECT_FALSE(D().State.Contains(rvstMakingSelection));
-
   // Backwards from a space: the end snaps to the start of the word it enters.
-  Press(At(0, 11));
-  Move(At(0, 3));
-  EXPECT_EQ(Selection(), (TSel{0, 1, 0, 11}));
-  Release(At(0, 3));
+  DragThrough(At(0, 11), {{At(0, 3), {0, 1, 0, 11}}});
 }
 
 TEST_F(MouseSelectionTest, AWordOfAnotherDrawItemAtTheSameOffsetsIsANewEndWord) {
@@ -313,14 +322,9 @@ TEST_F(MouseSelectionTest, AWordOfAnotherDrawItemAtTheSameOffsetsIsANewEndWord) 
   D().AddNL(u"abc def", 0, 0);
   D().AddNL(u"abc def", 0, 0);
   V->Format();
-  Press(At(0, 2));
-  Move(At(1, 3));
-  EXPECT_EQ(Selection(), (TSel{0, 1, 1, 4}));
-  Move(At(1, 2));  // back towards the anchor inside the end word: free
-  EXPECT_EQ(Selection(), (TSel{0, 1, 1, 2}));
-  Move(At(2, 2));
-  EXPECT_EQ(Selection(), (TSel{0, 1, 2, 4}));
-  Release(At(2, 2));
+  // Back towards the anchor inside the end word frees the end; the same word in the next draw
+  // item snaps again.
+  DragThrough(At(0, 2), {{At(1, 3), {0, 1, 1, 4}}, {At(1, 2), {0, 1, 1, 2}}, {At(2, 2), {0, 1, 2, 4}}});
 }
 
 TEST_F(MouseSelectionTest, ParagraphAndCharacterModes) {
@@ -328,12 +332,7 @@ TEST_F(MouseSelectionTest, ParagraphAndCharacterModes) {
   D().AddNL(u"second paragraph", 0, 0);
   Style.SetSelectionMode(rvsmParagraph);
   V->Format();
-  Press(At(0, 3));
-  Move(At(0, 9));
-  EXPECT_EQ(Selection(), (TSel{0, 3, 0, 9}));
-  Move(At(1, 4));
-  EXPECT_EQ(Selection(), (TSel{0, 1, 1, 17}));
-  Release(At(1, 4));
+  DragThrough(At(0, 3), {{At(0, 9), {0, 3, 0, 9}}, {At(1, 4), {0, 1, 1, 17}}});
 
   Style.SetSelectionMode(rvsmChar);
   D().SetSelectionBounds(0, 1, 0, 1);
