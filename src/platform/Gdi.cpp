@@ -603,6 +603,8 @@ HDC CreateCompatibleDC(HDC src) {
     dc->DeviceWidth = s->Kind == OBJ_MEMDC ? s->DeviceWidth : s->Backend->Width();
     dc->DeviceHeight = s->Kind == OBJ_MEMDC ? s->DeviceHeight : s->Backend->Height();
     dc->DeviceBits = s->Kind == OBJ_MEMDC ? s->DeviceBits : s->Backend->BitsPerPixel();
+    const TDCKind kind = s->Backend->Kind();
+    dc->DeviceIsScreen = s->Kind == OBJ_MEMDC ? s->DeviceIsScreen : kind == TDCKind::Screen || kind == TDCKind::Window;
   } else {
     std::unique_ptr<TDCBackend> screen = CreateScreenBackend();
     dc->DeviceWidth = screen->Width();
@@ -674,7 +676,9 @@ int GetDeviceCaps(HDC h, int index) {
   if (!dc || !dc->Backend) return 0;
   TDCBackend& b = *dc->Backend;
   bool printer = b.Kind() == TDCKind::Pdf || b.Kind() == TDCKind::Printer;
-  const bool screen = b.Kind() == TDCKind::Screen || b.Kind() == TDCKind::Window;
+  // A memory context answers for the device it was made compatible with.
+  const bool screen = b.Kind() == TDCKind::Screen || b.Kind() == TDCKind::Window ||
+                      (dc->Kind == OBJ_MEMDC && dc->DeviceIsScreen);
   const int bits = screen ? gScreenBitsPerPixel : b.BitsPerPixel();
   TDeviceGeometry g = DeviceGeometry(*dc);
   switch (index) {
