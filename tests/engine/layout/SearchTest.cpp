@@ -299,6 +299,8 @@ TEST(SearchSubDocumentTest, AHitChoosesItsCellAndTheNextSearchGoesOnInTheNextCel
   ASSERT_TRUE(v->SearchText(u"cat", TRVSearchOptions{rvsroSmartStart}));
   EXPECT_EQ(root->GetChosenRVData(), item->Cell(0));
   EXPECT_FALSE(v->SearchText(u"cat", TRVSearchOptions{rvsroSmartStart}));
+  v->Deselect();
+  EXPECT_EQ(root->GetChosenRVData(), nullptr);
 }
 
 }  // namespace
