@@ -2,8 +2,10 @@
 // text or in a run of neighbouring items, how sub-documents take part, and how a match becomes
 // the selection.
 #include <memory>
+#include <vector>
 
 #include "CRVFData.h"
+#include "CodePage.h"
 #include "RVClasses.h"
 #include "RVStrFuncs.h"
 #include "RVUni.h"
@@ -11,6 +13,19 @@
 namespace {
 
 constexpr Integer kTabStyleNo = -12;
+
+// The upper case of every unit of the basic plane outside the surrogates (which stay as they are),
+// as the platform's folding gives it unit by unit.
+const Char* UpperTable() {
+  static const std::vector<Char> table = [] {
+    std::vector<Char> t(0x10000);
+    for (size_t c = 0; c < t.size(); ++c) t[c] = static_cast<Char>(c);
+    CharUpperBuffW(t.data(), 0xD800);
+    CharUpperBuffW(t.data() + 0xE000, 0x2000);
+    return t;
+  }();
+  return table.data();
+}
 
 // The pattern folded as the searched texts are, and the rules a match must meet.
 class TSearchPattern {
@@ -20,16 +35,20 @@ class TSearchPattern {
     Fold(this->Str);
   }
 
-  // Texts are compared in upper case unless the case must match. Plain ASCII, by far the most
-  // common text, is folded here; anything else goes through the general folding.
+  // Texts are compared in upper case unless the case must match, exactly as RVUpperCaseW folds
+  // them. Without surrogate pairs every unit folds on its own, through a table of the whole
+  // basic plane made once; a text with a pair is folded whole.
   void Fold(TRVUnicodeString& s) const {
     if (FMatchCase || !RVIsNTPlatform) return;
-    for (Char& c : s) {
-      if (c >= 128) {
+    const Char* upper = UpperTable();
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+      const Char c = s[i];
+      if (RVIsHighSurrogate(c) && i + 1 < n && RVIsLowSurrogate(s[i + 1])) {
         s = RVUpperCaseW(s);
         return;
       }
-      if (c >= u'a' && c <= u'z') c = static_cast<Char>(c - (u'a' - u'A'));
+      s[i] = upper[c];
     }
   }
 
@@ -232,13 +251,15 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
     }
   }
 
+  // One buffer for the folded texts of the items, kept over the whole search.
+  TRVUnicodeString text;
   if (Down) {
     for (Integer i = first; i < ItemCount(); ++i) {
       if (IsItemNotDisplayed(i)) continue;
       TCustomRVItemInfo* item = GetItem(i);
       if (MultiItem && IsDisplayedFromNewLine(i) && search.CloseRun()) return true;
       if (item->StyleNo >= 0) {
-        TRVUnicodeString text = GetItemTextW(i);
+        text = GetItemTextW(i);
         pattern.Fold(text);
         if (MultiItem) {
           search.AppendToRun(i, text, 1);
@@ -267,7 +288,7 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
     if (IsItemNotDisplayed(i)) continue;
     TCustomRVItemInfo* item = GetItem(i);
     if (item->StyleNo >= 0) {
-      TRVUnicodeString text = GetItemTextW(i);
+      text = GetItemTextW(i);
       pattern.Fold(text);
       if (MultiItem) {
         search.PrependToRun(i, text, 1);

@@ -97,6 +97,9 @@ TEST_F(SearchTest, CaseWholeWordsAndEmptyPatterns) {
       {"at the search start is a word start", u"xcat.", u"cat", true, false, 2, {0, 2, 0, 5}},
       {"case folded", u"A CAT", u"cat", false, false, 1, {0, 3, 0, 6}},
       {"case kept", u"A CAT cat", u"cat", false, true, 1, {0, 7, 0, 10}},
+      {"Greek folded", u"\u039C\u03CD\u03B8\u03BF\u03C2", u"\u03BC\u038E\u0398\u039F\u03A3", false, false, 1,
+       {0, 1, 0, 6}},
+      {"beyond the basic plane", u"x\U00010400y", u"\U00010428Y", false, false, 1, {0, 2, 0, 5}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
