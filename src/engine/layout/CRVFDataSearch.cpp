@@ -127,6 +127,12 @@ class TRVTextSearch {
     RunLengths.Add(static_cast<Integer>(Text.size()));
     RunItems.Add(ItemNo);
   }
+  void AddToRun(Integer ItemNo, const TRVUnicodeString& Text, Integer Offs) {
+    if (Down)
+      AppendToRun(ItemNo, Text, Offs);
+    else
+      PrependToRun(ItemNo, Text, Offs);
+  }
   void PrependToRun(Integer ItemNo, const TRVUnicodeString& Text, Integer Offs) {
     StartRun(ItemNo, Offs);
     RunText.insert(0, Text);
@@ -251,63 +257,49 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
     }
   }
 
-  // One buffer for the folded texts of the items, kept over the whole search.
-  TRVUnicodeString text;
-  if (Down) {
-    for (Integer i = first; i < ItemCount(); ++i) {
-      if (IsItemNotDisplayed(i)) continue;
-      TCustomRVItemInfo* item = GetItem(i);
-      if (MultiItem && IsDisplayedFromNewLine(i) && search.CloseRun()) return true;
-      if (item->StyleNo >= 0) {
-        text = GetItemTextW(i);
-        pattern.Fold(text);
-        if (MultiItem) {
-          search.AppendToRun(i, text, 1);
-        } else if (const Integer pos = search.Find(text); pos > 0) {
-          search.Select(i, pos, i, pos + pattern.Length());
-          return true;
-        }
-      } else if (item->StyleNo == kTabStyleNo) {
-        if (MultiItem) {
-          search.AppendToRun(i, u"\t", 0);
-        } else if (pattern.Str == u"\t") {
-          search.Select(i, 0, i, 1);
-          return true;
-        }
-      } else {
-        if (MultiItem && search.CloseRun()) return true;
-        if (subDocs(item, rvdFirst)) return true;
-      }
-    }
-    return MultiItem && search.CloseRun();
-  }
-
-  if (MultiItem && search.RunStartItem >= 0 && IsDisplayedFromNewLine(search.RunStartItem) && search.CloseRun())
-    return true;
-  for (Integer i = first; i >= 0; --i) {
-    if (IsItemNotDisplayed(i)) continue;
+  // One item of the walk: text and tabs join the run (at its end down, at its start up) or are
+  // matched alone; any other item ends the run and has its documents searched.
+  TRVUnicodeString text;  // the folded text of the item, one buffer for the whole search
+  auto searchItem = [&](Integer i) {
     TCustomRVItemInfo* item = GetItem(i);
     if (item->StyleNo >= 0) {
       text = GetItemTextW(i);
       pattern.Fold(text);
       if (MultiItem) {
-        search.PrependToRun(i, text, 1);
-      } else if (const Integer pos = search.Find(text); pos > 0) {
-        search.Select(i, pos, i, pos + pattern.Length());
-        return true;
+        search.AddToRun(i, text, 1);
+        return false;
       }
-    } else if (item->StyleNo == kTabStyleNo) {
-      if (MultiItem) {
-        search.PrependToRun(i, u"\t", 0);
-      } else if (pattern.Str == u"\t") {
-        search.Select(i, 0, i, 1);
-        return true;
-      }
-    } else {
-      if (MultiItem && search.CloseRun()) return true;
-      if (subDocs(item, rvdLast)) return true;
+      const Integer pos = search.Find(text);
+      if (pos > 0) search.Select(i, pos, i, pos + pattern.Length());
+      return pos > 0;
     }
-    if (MultiItem && (i == 0 || IsDisplayedFromNewLine(i)) && search.CloseRun()) return true;
+    if (item->StyleNo == kTabStyleNo) {
+      if (MultiItem) {
+        search.AddToRun(i, u"\t", 0);
+        return false;
+      }
+      if (pattern.Str != u"\t") return false;
+      search.Select(i, 0, i, 1);
+      return true;
+    }
+    if (MultiItem && search.CloseRun()) return true;
+    return subDocs(item, Down ? rvdFirst : rvdLast);
+  };
+
+  if (Down) {
+    for (Integer i = first; i < ItemCount(); ++i) {
+      if (IsItemNotDisplayed(i)) continue;
+      if (MultiItem && IsDisplayedFromNewLine(i) && search.CloseRun()) return true;
+      if (searchItem(i)) return true;
+    }
+  } else {
+    if (MultiItem && search.RunStartItem >= 0 && IsDisplayedFromNewLine(search.RunStartItem) && search.CloseRun())
+      return true;
+    for (Integer i = first; i >= 0; --i) {
+      if (IsItemNotDisplayed(i)) continue;
+      if (searchItem(i)) return true;
+      if (MultiItem && (i == 0 || IsDisplayedFromNewLine(i)) && search.CloseRun()) return true;
+    }
   }
   return MultiItem && search.CloseRun();
 }

@@ -61,42 +61,47 @@ bool AllZero(const std::string& Bytes) {
 // ---------------------------------------------------------------------------------------------
 // RVF
 
-bool TCustomVazeVeda::LoadRVFFromStream(TStream& Stream) {
-  TColor color = Color();
-  TViewerBackgroundTarget background(this);
-  auto layout = std::make_unique<TRVLayoutInfo>();
-  const bool result = RVData->LoadRVFFromStream(Stream, color, &background, layout.get());
-  if (layout->Loaded) ApplyLayoutInfo(layout.get());
+namespace {
+
+// An RVF read into the viewer's document: the viewer's colour is the starting value the reader
+// may replace, its background takes what is read, and a layout read (WithLayout) is applied
+// without formatting.
+template <typename TRead>
+bool ReadRVF(TCustomVazeVeda* Viewer, bool WithLayout, TRead Read) {
+  TColor color = Viewer->Color();
+  TViewerBackgroundTarget background(Viewer);
+  std::unique_ptr<TRVLayoutInfo> layout(WithLayout ? new TRVLayoutInfo() : nullptr);
+  const bool result = Read(color, &background, layout.get());
+  if (layout && layout->Loaded) Viewer->ApplyLayoutInfo(layout.get());
   layout.reset();
-  SetColor(color);
+  Viewer->SetColor(color);
   return result;
+}
+
+}  // namespace
+
+bool TCustomVazeVeda::LoadRVFFromStream(TStream& Stream) {
+  return ReadRVF(this, true, [&](TColor& Color, IRVFBackgroundTarget* Back, TRVLayoutInfo* Layout) {
+    return RVData->LoadRVFFromStream(Stream, Color, Back, Layout);
+  });
 }
 
 bool TCustomVazeVeda::LoadRVF(const UnicodeString& FileName) {
-  TColor color = Color();
-  TViewerBackgroundTarget background(this);
-  auto layout = std::make_unique<TRVLayoutInfo>();
-  const bool result = RVData->LoadRVF(FileName, color, &background, layout.get());
-  if (layout->Loaded) ApplyLayoutInfo(layout.get());
-  layout.reset();
-  SetColor(color);
-  return result;
+  return ReadRVF(this, true, [&](TColor& Color, IRVFBackgroundTarget* Back, TRVLayoutInfo* Layout) {
+    return RVData->LoadRVF(FileName, Color, Back, Layout);
+  });
 }
 
 bool TCustomVazeVeda::InsertRVFFromStream(TStream& Stream, Integer Index) {
-  TColor color = Color();
-  TViewerBackgroundTarget background(this);
-  const bool result = RVData->InsertRVFFromStream(Stream, Index, color, &background, nullptr, false);
-  SetColor(color);
-  return result;
+  return ReadRVF(this, false, [&](TColor& Color, IRVFBackgroundTarget* Back, TRVLayoutInfo*) {
+    return RVData->InsertRVFFromStream(Stream, Index, Color, Back, nullptr, false);
+  });
 }
 
 bool TCustomVazeVeda::AppendRVFFromStream(TStream& Stream, Integer ParaNo) {
-  TColor color = Color();
-  TViewerBackgroundTarget background(this);
-  const bool result = RVData->AppendRVFFromStream(Stream, ParaNo, color, &background);
-  SetColor(color);
-  return result;
+  return ReadRVF(this, false, [&](TColor& Color, IRVFBackgroundTarget* Back, TRVLayoutInfo*) {
+    return RVData->AppendRVFFromStream(Stream, ParaNo, Color, Back);
+  });
 }
 
 bool TCustomVazeVeda::SaveRVFToStream(TStream& Stream, bool SelectionOnly) {

@@ -154,6 +154,23 @@ TEST_F(SearchTest, RunsOverItemsOfOneLineTabsAndHiddenItems) {
   EXPECT_EQ(Selection(doc), (TBounds{0, 2, 1, 2}));
 }
 
+TEST_F(SearchTest, AnObjectWhereTheSearchStartsIsSearchedWhenTheSearchHasNotPassedIt) {
+  doc.AddTab(0, 0);
+  doc.AddNL(u"x", 0, -1);
+  doc.AddTab(0, -1);
+  doc.FormatNow();
+  ASSERT_TRUE(Search(u"\t", true, true, false, false, false, true));
+  EXPECT_EQ(Selection(doc), (TBounds{0, 0, 0, 1}));
+  ASSERT_TRUE(Search(u"\t"));
+  EXPECT_EQ(Selection(doc), (TBounds{2, 0, 2, 1}));
+  EXPECT_FALSE(Search(u"\t"));
+  ASSERT_TRUE(Search(u"\t", false, true, false, false, false, true));
+  EXPECT_EQ(Selection(doc), (TBounds{2, 0, 2, 1}));
+  ASSERT_TRUE(Search(u"\t", false));
+  EXPECT_EQ(Selection(doc), (TBounds{0, 0, 0, 1}));
+  EXPECT_FALSE(Search(u"\t", false));
+}
+
 TEST_F(SearchTest, ADocumentNotFormattedIsSearchedFromItsEnds) {
   doc.AddNL(u"cat", 0, 0);
   doc.AddNL(u"cat", 0, 0);
