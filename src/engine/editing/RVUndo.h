@@ -215,9 +215,12 @@ class TRVUndoSubStringInfo : public TRVUndoRawStringInfo {
 // width before the record is undone decides whether the document must be formatted completely.
 class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
  public:
+  TRVUndoInsertSubstringInfo() { Action = rvuInsertSubstring; }
   Integer Index = 0;
   Integer Length = 0;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  // Deletes the inserted characters again (RVUndoRecords.cpp).
+  void Undo(TCustomRVData* RVData) override;
 
  protected:
   Integer OldWidth = 0;
