@@ -247,6 +247,10 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
   Integer OldWidth = 0;
 };
 
+// Replays whose records asked for the whole document to be formatted, in this process: tests
+// read the count to see that a replay formatted everything only when a record asked for it.
+Int64 RVGetUndoFullFormatRequests();
+
 // Whether an item's minimal width changing from OldWidth to what it is now needs the whole
 // document formatted: the width changed and it was, or now is, beyond the document width.
 bool RVItemWidthChangeNeedsFullFormat(Integer OldWidth, TCustomRVData* RVData, Integer ItemNo);
