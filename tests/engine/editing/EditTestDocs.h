@@ -25,8 +25,8 @@
 #include "RVClasses.h"
 
 // Text styles 0..5 are the style sheet's own; 6 is large. Paragraph styles: 0 and 1 the style
-// sheet's; 2 indented with space around; 3 with a hanging indent, centred; 4 with tabs. List
-// style 0: a bullet list.
+// sheet's; 2 indented with space around; 3 with a hanging indent, centred; 4 with tabs; 5 not
+// wrapped. List style 0: a bullet list.
 inline void PrepareEditStyle(TRVStyle& Style) {
   TFontInfo* big = Style.TextStyles()->Add();
   big->Assign(Style.TextStyles()->GetItem(0));
@@ -46,6 +46,8 @@ inline void PrepareEditStyle(TRVStyle& Style) {
   tab = p->Tabs()->Add();
   tab->SetPosition(260);
   tab->SetAlign(rvtaRight);
+  p = Style.ParaStyles()->Add();
+  p->SetOptions(TRVParaOptions{rvpaoNoWrap});
   TRVListInfo* list = Style.ListStyles()->Add();
   TRVListLevel* level = list->Levels()->Add();
   level->SetListType(rvlstBullet);
