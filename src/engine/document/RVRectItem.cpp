@@ -18,6 +18,7 @@ RV_IMPLEMENT_CLASS(TRVImagePrintPart, TRVMultiDrawItemPart)
 RV_IMPLEMENT_CLASS(TRVMultiImagePrintInfo, TObject)
 
 Integer (*RVDrawItemObjectHeightHook)(TRVDrawLineInfo* dli) = nullptr;
+TObject* (*RVCreateSplitBoxDrawItemHook)(TRVRectItemInfo* Item, TCustomRVData* RVData) = nullptr;
 
 TRVRectItemInfo::TRVRectItemInfo(TCustomRVData* ARVData) : TRVSimpleRectItemInfo(ARVData) {}
 
@@ -300,6 +301,14 @@ TRVAnsiString TRVRectItemInfo::GetOOXMLBorderRunProperty(TRVStyle* ARVStyle) con
 
 // ---------------------------------------------------------------------------------------------
 // Splitting a box over pages
+
+TObject* TRVRectItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                                 const TRVScreenAndDevice* sad) {
+  // A floating box keeps its floating draw item: it is never split.
+  if (FMinHeightOnPage > 0 && RVCreateSplitBoxDrawItemHook && !GetBoolValue(rvbpFloating))
+    if (TObject* dli = RVCreateSplitBoxDrawItemHook(this, ARVData)) return dli;
+  return TRVSimpleRectItemInfo::CreatePrintingDrawItem(ARVData, ParaStyle, sad);
+}
 
 Integer TRVMultiImagePrintInfo::BorderTwice(const TRVScreenAndDevice& sad) const {
   TRVStyle* style = FRVData ? FRVData->GetRVStyle() : nullptr;

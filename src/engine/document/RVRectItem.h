@@ -42,6 +42,10 @@ class TRVRectItemInfo : public TRVSimpleRectItemInfo {
   TRVStyleLength GetBorderHeight() const override { return Spacing + BorderWidth + OuterVSpacing; }
   TRVStyleLength GetPadding() const override { return Spacing; }
   bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+  // A box with a minimum height on page is printed through a draw item that splits it over pages
+  // (the one layout installs in RVCreateSplitBoxDrawItemHook).
+  TObject* CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                  const TRVScreenAndDevice* sad) override;
   void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
                                bool Recursive) override;
   // The header tail is the vertical alignment; an empty tail means the baseline.
@@ -138,5 +142,8 @@ class TRVMultiImagePrintInfo : public TObject {
 
 // The HTML align attribute of a box without CSS (empty with CSS and for the baseline).
 TRVAnsiString RVGetHTMLAlignAttribute(TRVVAlign VAlign, bool XHTML, bool UseCSS);
+// Draw items belong to layout: the draw item that splits a box over pages (nullptr until layout
+// installs it; the box then gets the standard draw item).
+extern TObject* (*RVCreateSplitBoxDrawItemHook)(TRVRectItemInfo* Item, TCustomRVData* RVData);
 // Draw items belong to layout: the object height of a draw item (0 until layout installs it).
 extern Integer (*RVDrawItemObjectHeightHook)(TRVDrawLineInfo* dli);

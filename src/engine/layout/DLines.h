@@ -15,6 +15,7 @@
 #include "RVStyleUnits.h"
 
 class TRVItemList;
+class TRVFootnoteRefList;
 class TRVIntegerList;
 class TStream;
 
@@ -80,14 +81,15 @@ class TRVDrawLineInfo : public TObject {
 
   // Splitting over pages. An ordinary draw item is never split: all three answer false; the
   // draw items of objects that printing splits override them. FootnoteRVDataList is the page's
-  // list of footnote documents.
+  // list of footnote documents (SplitAt makes it when it adds the first).
   virtual bool InitSplit(const TRVScreenAndDevice& SaD, bool IgnorePageBreaks) { return false; }
   virtual bool CanSplitFirst(Integer Y, const TRVScreenAndDevice& SaD, bool FirstOnPage, bool PageHasFootnotes,
                              bool FootnotesChangeHeight, bool IgnorePageBreaks) {
     return false;
   }
-  virtual bool SplitAt(Integer Y, const TRVScreenAndDevice& SaD, bool FirstOnPage, TList* FootnoteRVDataList,
-                       Integer& MaxHeight, bool FootnotesChangeHeight, bool IgnorePageBreaks) {
+  virtual bool SplitAt(Integer Y, const TRVScreenAndDevice& SaD, bool FirstOnPage,
+                       TRVFootnoteRefList*& FootnoteRVDataList, Integer& MaxHeight, bool FootnotesChangeHeight,
+                       bool IgnorePageBreaks) {
     return false;
   }
 

@@ -104,6 +104,8 @@ TEST_F(EditRVDataTest, FinalizeUndoGroupIsNotReentered) {
 
 TEST_F(EditRVDataTest, SetParaNoInRangeKeepsProtectedParagraphs) {
   // Paragraph styles: 0 plain, 1 protected, 2 the new style, 3 indented far beyond the window.
+  Style.ParaStyles()->Clear();
+  Style.ParaStyles()->Add();
   Style.ParaStyles()->Add()->SetOptions({rvpaoStyleProtect});
   Style.ParaStyles()->Add();
   Style.ParaStyles()->Add()->SetLeftIndent(2000);

@@ -16,6 +16,9 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   explicit TEditTestControl(TRVStyle* Style) {
     FStyle = Style;
     SetBounds(0, 0, 600, 400);
+    SetVSmallStep(10);
+    // No provisional scroll bar while measuring: one format is one pass over the items.
+    SetVScrollVisible(false);
     Data = std::make_unique<TRVEditRVData>(this);
   }
   ~TEditTestControl() override {
@@ -24,6 +27,7 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   }
 
   // ---- the viewer
+  TCustomRVData* GetViewerRVData() override { return Data.get(); }
   TRVScroller* GetViewerControl() override { return this; }
   TRVBackground* GetViewerBackground() override { return nullptr; }
   TRVRTFReaderProperties* GetRTFReadProperties() override { return nullptr; }

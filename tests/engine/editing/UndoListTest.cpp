@@ -145,6 +145,21 @@ TEST_F(UndoListTest, AStepOpenedAfterAnEmptyOneKeepsItsCaretAndCaption) {
   EXPECT_EQ(Undo.Newest()->CaretOffs, 7);
 }
 
+TEST_F(UndoListTest, AStepTakenOverFromAnotherListIsReplayedHere) {
+  TRVUndoList cellList(nullptr);
+  cellList.BeginItem(rvutTableCell, u"", 0, 0);
+  cellList.AddInfo(std::make_unique<TFlipRecord>(&Values[0]));
+  Values[0] = true;
+  auto step = std::unique_ptr<TRVUndoInfos>(cellList.Newest());
+  cellList.DeleteAsPointer(0);
+  Undo.AddInfos(std::move(step));
+  ASSERT_EQ(Undo.Count(), 1);
+  EXPECT_EQ(Undo.Newest()->Get(0)->FUndoList, &Undo);
+  Undo.Undo(&Data);
+  EXPECT_FALSE(Values[0]);
+  EXPECT_EQ(Redo.CurrentUndoType(), rvutTableCell);
+}
+
 TEST_F(UndoListTest, UndoAndRedoReplayOneStepIntoTheOtherList) {
   Data.BeginNamedUndoSequence(rvutCustom, u"Flip both", true);
   Data.GetUndoList()->AddInfo(std::make_unique<TFlipRecord>(&Values[0]));
@@ -152,6 +167,7 @@ TEST_F(UndoListTest, UndoAndRedoReplayOneStepIntoTheOtherList) {
   Values[0] = Values[1] = true;
   Data.EndUndoSequence();
   Operation(rvutInsert, 2);
+  const TRVUndoDest dest = Data.UndoDest;
 
   Undo.Undo(&Data);
   EXPECT_FALSE(Values[2]);
@@ -163,7 +179,7 @@ TEST_F(UndoListTest, UndoAndRedoReplayOneStepIntoTheOtherList) {
   EXPECT_EQ(Types(Redo), (std::vector<TRVUndoType>{rvutInsert, rvutCustom}));
   EXPECT_EQ(Redo.CurrentUndoCaption(), u"Flip both");
   EXPECT_EQ(Sizes(Redo), (std::vector<Integer>{1, 2}));
-  EXPECT_EQ(Data.UndoDest, udNone);
+  EXPECT_EQ(Data.UndoDest, dest);
 
   Redo.Redo(&Data);
   EXPECT_TRUE(Values[0] && Values[1]);

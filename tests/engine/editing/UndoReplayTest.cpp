@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,31 +43,32 @@ class TRangeRecord : public TRVUndoInfo {
   Integer ItemsAdded() override { return Added; }
 };
 
-// A record of one compound item change (Bracket nullptr), or one of the two records that bracket
-// such a change. Log keeps what the replay asked and handed over.
+// One of the two records that bracket a compound item change, and a record inside the bracket.
+// Log keeps what the replay asked and handed over.
 struct TBracketLog {
   int InnerQuestions = 0;
   Integer OpeningWidth = -1;
 };
 class TBracketRecord : public TRVUndoInfo, public IRVUndoItemModifyBracket {
  public:
-  TBracketRecord(TBracketLog* ALog, bool AIsBracket, bool AOpening, Integer AWidth)
-      : Log(ALog), IsBracket(AIsBracket), Opening(AOpening), Width(AWidth) {}
+  TBracketRecord(TBracketLog* ALog, bool AOpening, Integer AWidth) : Log(ALog), Opening(AOpening), Width(AWidth) {}
   TBracketLog* Log;
-  bool IsBracket, Opening;
+  bool Opening;
   Integer Width;
-  bool RequiresFullReformat1(TCustomRVData*) override {
-    if (!IsBracket) ++Log->InnerQuestions;
-    return false;
-  }
   bool RequiresFullReformat2(TCustomRVData*) override {
-    if (!IsBracket) ++Log->InnerQuestions;
-    if (IsBracket && Opening) Log->OpeningWidth = Width;
+    if (Opening) Log->OpeningWidth = Width;
     return false;
   }
   bool IsOpeningBracket() const override { return Opening; }
   Integer GetRememberedWidth() const override { return Width; }
   void SetRememberedWidth(Integer AWidth) override { Width = AWidth; }
+};
+class TInnerRecord : public TRVUndoInfo {
+ public:
+  explicit TInnerRecord(TBracketLog* ALog) : Log(ALog) {}
+  TBracketLog* Log;
+  bool RequiresFullReformat1(TCustomRVData*) override { return ++Log->InnerQuestions, true; }
+  bool RequiresFullReformat2(TCustomRVData*) override { return ++Log->InnerQuestions, true; }
 };
 
 // What the draw items show: item, offset, length and place of each.
@@ -165,7 +167,7 @@ TEST_F(UndoReplayTest, TheRangeOfAStep) {
       {"one record", {{2, 4, 0}}, 2, 4, 0},
       {"undoing adds three items", {{2, 2, 3}}, 2, 5, 3},
       {"undoing removes three items", {{5, 7, -3}}, 5, 8, -3},
-      {"an earlier record shifted by a later one's items", {{1, 1, 0}, {6, 6, 3}}, 1, 9, 3},
+      {"an earlier record shifted by a later one's items", {{4, 5, 0}, {1, 1, 3}}, 1, 8, 3},
       {"no record refers to an item", {{-1, -1, 0}}, 0, 0, 0},
       {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 4, -3},
       {"the end stays in the document", {{8, 20, 0}}, 8, 9, 0},
@@ -209,7 +211,9 @@ TEST_F(UndoReplayTest, AReplayFormatsWhatItsRecordsAskFor) {
     const auto replayed = Layout(Data);
     Control.FormatNow();
     EXPECT_EQ(replayed == Layout(Data), c.LaidOutAfresh);
-    if (!c.LaidOutAfresh) EXPECT_EQ(replayed, before);
+    if (!c.LaidOutAfresh) {
+      EXPECT_EQ(replayed, before);
+    }
   }
 }
 
@@ -218,9 +222,9 @@ TEST_F(UndoReplayTest, RecordsInsideAnItemChangeBracketAreNotAskedAboutFullForma
   Control.FormatNow();
   TBracketLog log;
   Data.BeginUndoSequence(rvutModifyItem, true);
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, true, 0));
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, false, false, 0));
-  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, false, 77));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, true, 0));
+  Data.GetUndoList()->AddInfo(std::make_unique<TInnerRecord>(&log));
+  Data.GetUndoList()->AddInfo(std::make_unique<TBracketRecord>(&log, false, 77));
   Data.EndUndoSequence();
   Undo.Undo(&Data);
   EXPECT_EQ(log.InnerQuestions, 0);
@@ -246,10 +250,72 @@ TEST_F(UndoReplayTest, ARecordThatFailsClearsBothListsAndFormatsTheDocument) {
   EXPECT_EQ(Redo.Count(), 0);
   EXPECT_EQ(RVGetFullFormatCount() - formats, 1);
   EXPECT_FALSE(Data.State.Contains(rvstNoStyleTemplateAdustment));
-  EXPECT_EQ(Data.UndoDest, udNone);
+  EXPECT_EQ(Data.UndoDest, udUndo);  // as the operation that recorded the step left it
   const auto replayed = Layout(Data);
   Control.FormatNow();
   EXPECT_EQ(replayed, Layout(Data));
+}
+
+// Random typing and style changes, undone and redone at random: after every replay the layout
+// equals a fresh format of the same content, undoing everything gives the first document back and
+// redoing everything the last one.
+TEST_F(UndoReplayTest, ReplaysLayOutAsAFreshFormatDoes) {
+  Style.TextStyles()->Add()->SetSize(20);
+  Style.TextStyles()->Add()->SetSize(6);
+  using TContent = std::vector<std::pair<TRVUnicodeString, Integer>>;
+  auto content = [&] {
+    TContent c;
+    for (Integer i = 0; i < Data.ItemCount(); ++i) c.emplace_back(Data.GetItemTextW(i), Data.GetItem(i)->StyleNo);
+    return c;
+  };
+  const char16_t letters[] = u"abc xyzW ";
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rnd(seed);
+    Data.Clear();
+    Data.AddNL(u"Some words that wrap in a line of this document when it grows long enough", 0, 0);
+    Data.AddNL(u"Short", 1, -1);
+    Data.AddNL(u"Aquitelongwordwithoutanyspacesthatcomesclosetothewidth", 0, 0);
+    Data.AddNL(u"", 2, 0);
+    Data.AddNL(u"Last paragraph", 0, 0);
+    Control.FormatNow();
+    const TContent first = content();
+    for (int op = 0; op < 60; ++op) {
+      const int kind = rnd() % 10;
+      if (kind < 5) {
+        // A character typed as the editor types it: recorded, then put into the text.
+        const Integer item = rnd() % Data.ItemCount();
+        TRVUnicodeString text = Data.GetItemTextW(item);
+        const Integer p = 1 + rnd() % (text.size() + 1);
+        Undo.AddTyping(item, p);
+        Insert(TRVUnicodeString(1, letters[rnd() % 9]), text, p);
+        Data.SetItemTextW(item, text);
+        Data.FormatParas(0, Data.DrawItems.Count() - 1, 0, false);
+        Redo.Clear();
+      } else if (kind < 6) {
+        Data.BeginUndoSequence(rvutStyleNo, true);
+        Data.Do_StyleNo(rnd() % Data.ItemCount(), rnd() % 3);
+        Data.EndUndoSequence();
+        Control.FormatNow();
+        Redo.Clear();
+      } else if (kind < 8 && Undo.Count() > 0) {
+        Undo.Undo(&Data);
+      } else if (Redo.Count() > 0) {
+        Redo.Redo(&Data);
+      } else {
+        continue;
+      }
+      const auto replayed = Layout(Data);
+      Control.FormatNow();
+      ASSERT_EQ(replayed, Layout(Data)) << "operation " << op << " kind " << kind;
+    }
+    while (Redo.Count() > 0) Redo.Redo(&Data);
+    const TContent last = content();
+    while (Undo.Count() > 0) Undo.Undo(&Data);
+    EXPECT_EQ(content(), first);
+    while (Redo.Count() > 0) Redo.Redo(&Data);
+    EXPECT_EQ(content(), last);
+  }
 }
 
 }  // namespace

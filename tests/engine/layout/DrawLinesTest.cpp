@@ -79,9 +79,10 @@ TEST(DrawItemClasses, CodesSizesAndWhatEachClassKeeps) {
     EXPECT_EQ(d->GetExtraSpaceAbove(), c.Above ? 6 : 0);
     TRVScreenAndDevice sad;
     Integer maxHeight = 0;
+    TRVFootnoteRefList* notes = nullptr;
     EXPECT_FALSE(d->InitSplit(sad, false));
     EXPECT_FALSE(d->CanSplitFirst(100, sad, true, false, false, false));
-    EXPECT_FALSE(d->SplitAt(100, sad, true, nullptr, maxHeight, false, false));
+    EXPECT_FALSE(d->SplitAt(100, sad, true, notes, maxHeight, false, false));
   }
   TRVDrawLineInfo made(1, 2, 30, 40, 5, true);
   EXPECT_EQ(made.Left, 1);

@@ -20,6 +20,32 @@
 #include "RVMarker.h"
 #include "RVStyle.h"
 
+// ---- the font cache of a root's formatting passes, kept until the next pass or the document
+// goes (as a viewer's root document keeps it); shared by the test roots.
+class TTestFontCache {
+ public:
+  ~TTestFontCache() { Reset(); }
+  // Frees the cache (before the canvases it was made for go).
+  void Reset() {
+    delete FCache;
+    FCache = nullptr;
+  }
+  TRVFontInfoCache* Create(TObject* Owner, TRVStyle* Style, TCanvas* ACanvas, TCanvas* AFormatCanvas) {
+    Reset();
+    FCache = new TRVFontInfoCacheFast(Owner, Style, AFormatCanvas, ACanvas, false);
+    return FCache;
+  }
+  TRVFontInfoCache* Get() const { return FCache; }
+  void Destroy(TRVFontInfoCache*& Cache) {
+    if (Cache == FCache) FCache = nullptr;
+    delete Cache;
+    Cache = nullptr;
+  }
+
+ private:
+  TRVFontInfoCache* FCache = nullptr;
+};
+
 // A root document as a control would hold it. Its client is ClientWidth x ClientHeight pixels
 // with margins of 5; when ScrollBarAllowed, a vertical scroll bar of ScrollBarWidth pixels appears
 // whenever the document area is taller than the client, narrowing the client by its width. It
@@ -33,7 +59,7 @@ class TTestFormattedData : public TCustomRVFormattedData {
       Clear();
     } catch (...) {
     }
-    delete FFontCache;
+    FFontCache.Reset();
     if (Style) {
       Style->GraphicInterface()->DestroyCompatibleCanvas(FCanvas);
       Style->GraphicInterface()->DestroyCompatibleCanvas(FFormatCanvas);
@@ -99,19 +125,12 @@ class TTestFormattedData : public TCustomRVFormattedData {
     return FFormatCanvas;
   }
   TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override {
-    delete FFontCache;
-    FFontCache = nullptr;
-    FFontCache = new TRVFontInfoCacheFast(this, Style, AFormatCanvas, ACanvas, false);
-    return FFontCache;
+    return FFontCache.Create(this, Style, ACanvas, AFormatCanvas);
   }
   TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData*) override {
-    return FFontCache ? FFontCache : CreateFontInfoCache(ACanvas, AFormatCanvas);
+    return FFontCache.Get() ? FFontCache.Get() : CreateFontInfoCache(ACanvas, AFormatCanvas);
   }
-  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override {
-    if (Cache == FFontCache) FFontCache = nullptr;
-    delete Cache;
-    Cache = nullptr;
-  }
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override { FFontCache.Destroy(Cache); }
 
   // The root raises the selection event; this one counts it and may act on it.
   void DoSelect() override {
@@ -149,7 +168,7 @@ class TTestFormattedData : public TCustomRVFormattedData {
  private:
   TCanvas* FCanvas = nullptr;
   TCanvas* FFormatCanvas = nullptr;
-  TRVFontInfoCache* FFontCache = nullptr;
+  TTestFontCache FFontCache;
 };
 
 // ---- partial reformatting and minimum widths: a root that keeps its list markers (as a viewer's
