@@ -433,6 +433,9 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
   if (TRVUndoList* list = GetUndoList()) {
     auto info = ItemRecord<TRVUndoBRInfo>(ItemNo);
     info->WasBR = item->BR();
+    // The lines after the item in its paragraph change their paragraph with it (the first line's
+    // indent and a list's marker indent): the replay formats them too.
+    info->LastAffectedItemNo = GetDisplayedParaEndItemNo(ItemNo);
     list->AddInfo(std::move(info));
   }
   SetOption(item, rvioBR, BR);
