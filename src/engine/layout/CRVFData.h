@@ -746,6 +746,14 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual void CopyTextW();
   void CopyText() { CopyTextW(); }
   virtual void CopyImage();
+  // The 1-based string helpers of the same name, which the copy operation would otherwise hide
+  // inside the members of every formatted document.
+  static UnicodeString Copy(const UnicodeString& s, Integer Index, Integer Count = MaxInt) {
+    return ::Copy(s, Index, Count);
+  }
+  static std::string Copy(const std::string& s, Integer Index, Integer Count = MaxInt) {
+    return ::Copy(s, Index, Count);
+  }
 
   // =============================================================================================
   // Coordinates, hit testing and backgrounds (CRVFDataHitTest.cpp, CRVFDataRotate.cpp)
