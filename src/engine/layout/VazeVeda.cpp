@@ -73,7 +73,13 @@ TCustomVazeVeda::TCustomVazeVeda(TComponent* AOwner) : TCustomVazeVeda(AOwner, R
 
 TCustomVazeVeda::TCustomVazeVeda(TComponent* AOwner, TClass ADataClass) : TRVScroller(AOwner) {
   FControlStyle.Include(csSetCaption);
-  RVData = static_cast<RUrozEzadRVData*>(ADataClass->Create(static_cast<TRVScroller*>(this)));
+  TObject* made = ADataClass ? ADataClass->Create(static_cast<TRVScroller*>(this)) : nullptr;
+  RVData = dynamic_cast<RUrozEzadRVData*>(made);
+  if (!RVData) {
+    // A class that cannot be made by name, or is no root data: the viewer's own.
+    delete made;
+    RVData = new RUrozEzadRVData(this);
+  }
   FRVCursor = crDefault;
   SetColor(clNone);
   FLeftMargin = FRightMargin = FTopMargin = FBottomMargin = 5;

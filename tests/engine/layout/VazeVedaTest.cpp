@@ -221,6 +221,24 @@ TEST_F(VazeVedaTest, ReformatOfAnUnformattedEditorDocumentFormatsFully) {
   EXPECT_TRUE(V->RVData->FPlayingAnimation);
 }
 
+TEST_F(VazeVedaTest, FormatAllAndClearAllReachTheExtraDocuments) {
+  Link();
+  AddParagraphs(2);
+  auto* header = new RUrozEzad(Form.get());
+  header->SetParent(Form.get());
+  header->SetStyle(&Style);
+  header->SetBounds(0, 210, 300, 60);
+  header->RVData->AddNL(u"Header text", 0, 0);
+  V->SetHeader(header->RVData, rvhftNormal);
+  EXPECT_EQ(V->GetHeaderFooterRVData(rvfhftNormalHeader), header->RVData);
+  V->FormatAll();
+  EXPECT_GT(V->RVData->DrawItems.Count(), 0);
+  EXPECT_GT(header->RVData->DrawItems.Count(), 0);
+  V->ClearAll();
+  EXPECT_EQ(V->ItemCount(), 0);
+  EXPECT_EQ(header->ItemCount(), 0);
+}
+
 TEST_F(VazeVedaTest, InsertControlHandlerIsInstalledOnce) {
   auto handler = [](TObject*, TControl*) {};
   EXPECT_TRUE(V->SetInsertControlHandler(handler));

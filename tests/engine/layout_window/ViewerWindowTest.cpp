@@ -215,6 +215,9 @@ bool StartServer() {
   while (!display.empty() && (display.back() == '\n' || display.back() == '\r')) display.pop_back();
   setenv("DISPLAY", display.c_str(), 1);
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // A display of its own has no desktop session: no session bus to talk to (the bus library
+  // would keep what it allocated for the attempt to the end).
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
   return true;
 }
 
