@@ -474,6 +474,8 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   void PrepareVirtualDevice();
   // The source viewer's top and bottom margins converted to the device.
   void PrepareMarginPixels();
+  // The height above the text of a page (its top margin, the source's, content before the document).
+  Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
 };
 
 class TRVHeaderFooterRVData;
@@ -686,4 +688,8 @@ class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
   void AdjustLastPageEnd(Integer PageNo) override { EndAt += PageNo == 1 ? StartAt : NextStartAt; }
   bool MayLeavePageEmpty() override { return false; }
   bool SkipsFootnotes() override { return true; }
+
+ private:
+  // The height above the endnote's content on a page (margins, then what precedes it there).
+  Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
 };

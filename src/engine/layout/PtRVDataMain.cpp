@@ -104,20 +104,21 @@ Integer TCustomMainPtblRVData::GetContentHeightForPage(Integer PageNo) {
   }
 }
 
-Integer TCustomMainPtblRVData::GetPageTop(Integer PageNo, Integer GlobalPageNo) {
-  Integer top = TCustomMultiPagePtblRVData::GetPageTop(PageNo, GlobalPageNo) -
-                (GetTmpMForPage(GlobalPageNo).Top + TmpTMPix);
+// What lies above a page's text: its top margin, the source's top margin and, on the first page,
+// the content printed before the document.
+Integer TCustomMainPtblRVData::HeightAboveText(Integer PageNo, Integer GlobalPageNo) {
+  Integer above = GetTmpMForPage(GlobalPageNo).Top + TmpTMPix;
   if (PageNo == 1)
-    if (TCustomRVPrint* print = RVPrint()) top -= print->StartAt;
-  return top;
+    if (TCustomRVPrint* print = RVPrint()) above += print->StartAt;
+  return above;
+}
+
+Integer TCustomMainPtblRVData::GetPageTop(Integer PageNo, Integer GlobalPageNo) {
+  return TCustomMultiPagePtblRVData::GetPageTop(PageNo, GlobalPageNo) - HeightAboveText(PageNo, GlobalPageNo);
 }
 
 Integer TCustomMainPtblRVData::GetPageTop2(Integer PageNo, Integer GlobalPageNo) {
-  Integer top = TCustomMultiPagePtblRVData::GetPageTop2(PageNo, GlobalPageNo) -
-                (GetTmpMForPage(GlobalPageNo).Top + TmpTMPix);
-  if (PageNo == 1)
-    if (TCustomRVPrint* print = RVPrint()) top -= print->StartAt;
-  return top;
+  return TCustomMultiPagePtblRVData::GetPageTop2(PageNo, GlobalPageNo) - HeightAboveText(PageNo, GlobalPageNo);
 }
 
 void TCustomMainPtblRVData::ValidatePageNo(Integer PageNo) {
@@ -144,8 +145,8 @@ void TCustomMainPtblRVData::GetPrintableItemsRange(Integer& MinItemNo, Integer& 
   }
 }
 
-void TCustomMainPtblRVData::DrawPage(Integer PageNo, Integer GlobalPageNo, TCanvas* Canvas, bool Printing,
-                                     bool Preview, bool Correction) {
+void TCustomMainPtblRVData::DrawPage(Integer PageNo, Integer GlobalPageNo, TCanvas* Canvas, bool Printing, bool Preview,
+                                     bool Correction) {
   if (PageNo > 0) TCustomMultiPagePtblRVData::DrawPage(PageNo, GlobalPageNo, Canvas, Printing, Preview, Correction);
 }
 

@@ -33,7 +33,8 @@ TCustomMainPtblRVData* ViewMainData(TRVScroller* Control) {
 
 TRectPtblRVData::TRectPtblRVData(TRVScroller* AVazeVeda, TCustomRVData* SourceDataForPrinting,
                                  TCustomPrintableRVData* ParentPrintData)
-    : TCustomMultiPagePtblRVData(AVazeVeda), FSourceDataForPrinting(SourceDataForPrinting),
+    : TCustomMultiPagePtblRVData(AVazeVeda),
+      FSourceDataForPrinting(SourceDataForPrinting),
       FParentPrintData(ParentPrintData) {
   if (SourceDataForPrinting) ShareItemsFrom(SourceDataForPrinting);
 }
@@ -115,9 +116,7 @@ Integer TRectPtblRVData::MetafilePixelsPerInch() {
 TCustomRVData* TRectPtblRVData::GetParentData() { return FParentPrintData; }
 TCustomRVData* TRectPtblRVData::GetAbsoluteParentData() { return FParentPrintData; }
 
-TCustomRVData* TRectPtblRVData::GetRootData() {
-  return FParentPrintData ? FParentPrintData->GetRootData() : this;
-}
+TCustomRVData* TRectPtblRVData::GetRootData() { return FParentPrintData ? FParentPrintData->GetRootData() : this; }
 
 TCustomRVData* TRectPtblRVData::GetAbsoluteRootData() {
   return FParentPrintData ? FParentPrintData->GetAbsoluteRootData() : this;
@@ -135,9 +134,7 @@ void TRectPtblRVData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
   TCustomRVFormattedData::DestroyFontInfoCache(Cache);
 }
 
-void TRectPtblRVData::FormatInRect() {
-  Format_(false, true, false, 0, GetCanvas(), false, true, false, false, false);
-}
+void TRectPtblRVData::FormatInRect() { Format_(false, true, false, 0, GetCanvas(), false, true, false, false, false); }
 
 void TRectPtblRVData::DrawBackToBitmap(Integer ALeft, Integer ATop, TBitmap* bmp, const TRVScreenAndDevice& sad,
                                        Integer ItemBackgroundLayer, bool RelativeToItem, bool AllowBitmaps,
@@ -160,8 +157,10 @@ void TRectPtblRVData::DrawBackToBitmap(Integer ALeft, Integer ATop, TBitmap* bmp
     gi->FillColorRect(bmp->Canvas(), whole, ColorToRGB(RVGetBackColorForMode(control, back->Color(), mode)));
   } else if ((ComplexBackground || Transparent) && FParentPrintData) {
     // The parent's background at this rectangle's place in the parent's area.
-    const Integer dx = RVDeviceToScreenX(GetPrintableAreaLeft(PageNo) - FParentPrintData->GetPrintableAreaLeft(PageNo), sad);
-    const Integer dy = RVDeviceToScreenY(GetPrintableAreaTop(PageNo) - FParentPrintData->GetPrintableAreaTop(PageNo), sad);
+    const Integer dx =
+        RVDeviceToScreenX(GetPrintableAreaLeft(PageNo) - FParentPrintData->GetPrintableAreaLeft(PageNo), sad);
+    const Integer dy =
+        RVDeviceToScreenY(GetPrintableAreaTop(PageNo) - FParentPrintData->GetPrintableAreaTop(PageNo), sad);
     FParentPrintData->DrawBackToBitmap(ALeft + dx, ATop + dy + VOffsInRotatedCell, bmp, sad, -1, false,
                                        AllowBitmaps && ParentAllowBitmaps,
                                        ParentAllowBitmaps && GetRotation() == rvrotNone, PageNo);
@@ -175,8 +174,8 @@ void TRectPtblRVData::DrawBackToBitmap(Integer ALeft, Integer ATop, TBitmap* bmp
   TRect full = Bounds(FDrawItem->Left, FItemTop - GetPrintableAreaTop(PageNo), FDrawItem->Width, FDrawItem->Height);
   RVDeviceToScreenRect(full, sad);
   full.Offset(-ALeft, -ATop);
-  GetItem(FDrawItem->ItemNo)->DrawBackgroundForPrinting(bmp->Canvas(), whole, full, mode, ItemBackgroundLayer, gi,
-                                                       AllowBitmaps, control);
+  GetItem(FDrawItem->ItemNo)
+      ->DrawBackgroundForPrinting(bmp->Canvas(), whole, full, mode, ItemBackgroundLayer, gi, AllowBitmaps, control);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,9 +211,9 @@ void TRVHeaderFooterRVData::DrawBackToBitmap(Integer ALeft, Integer ATop, TBitma
                                       ParentAllowBitmaps, PageNo);
     return;
   }
-  FParentPrintData->DrawBackToBitmap(ALeft, ATop + RVDeviceToScreenY(Top - FParentPrintData->GetPrintableAreaTop(PageNo), sad),
-                                     bmp, sad, ItemBackgroundLayer, RelativeToItem, AllowBitmaps, ParentAllowBitmaps,
-                                     PageNo);
+  FParentPrintData->DrawBackToBitmap(
+      ALeft, ATop + RVDeviceToScreenY(Top - FParentPrintData->GetPrintableAreaTop(PageNo), sad), bmp, sad,
+      ItemBackgroundLayer, RelativeToItem, AllowBitmaps, ParentAllowBitmaps, PageNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -261,14 +260,16 @@ Integer TRVEndnotePtblRVData::GetPrintableAreaTop(Integer PageNo) {
   return main ? main->GetPrintableAreaTop(PageNo) : 0;
 }
 
-Integer TRVEndnotePtblRVData::GetPageTop(Integer PageNo, Integer GlobalPageNo) {
+Integer TRVEndnotePtblRVData::HeightAboveText(Integer PageNo, Integer GlobalPageNo) {
   TCustomMainPtblRVData* main = MainData();
   const Integer above = main ? main->GetTmpMForPage(GlobalPageNo).Top + main->TmpTMPix : 0;
-  return TCustomMultiPagePtblRVData::GetPageTop(PageNo, GlobalPageNo) - above - (PageNo == 1 ? StartAt : NextStartAt);
+  return above + (PageNo == 1 ? StartAt : NextStartAt);
+}
+
+Integer TRVEndnotePtblRVData::GetPageTop(Integer PageNo, Integer GlobalPageNo) {
+  return TCustomMultiPagePtblRVData::GetPageTop(PageNo, GlobalPageNo) - HeightAboveText(PageNo, GlobalPageNo);
 }
 
 Integer TRVEndnotePtblRVData::GetPageTop2(Integer PageNo, Integer GlobalPageNo) {
-  TCustomMainPtblRVData* main = MainData();
-  const Integer above = main ? main->GetTmpMForPage(GlobalPageNo).Top + main->TmpTMPix : 0;
-  return TCustomMultiPagePtblRVData::GetPageTop2(PageNo, GlobalPageNo) - above - (PageNo == 1 ? StartAt : NextStartAt);
+  return TCustomMultiPagePtblRVData::GetPageTop2(PageNo, GlobalPageNo) - HeightAboveText(PageNo, GlobalPageNo);
 }

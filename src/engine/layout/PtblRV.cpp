@@ -34,7 +34,8 @@ namespace {
 
 // The footnote lists are ordered by the address of the footnote item.
 int CompareByFootnote(void* Item, void* Footnote) {
-  const auto key = reinterpret_cast<uintptr_t>(static_cast<TRVFootnotePtblRVData*>(static_cast<TObject*>(Item))->Footnote);
+  const auto key =
+      reinterpret_cast<uintptr_t>(static_cast<TRVFootnotePtblRVData*>(static_cast<TObject*>(Item))->Footnote);
   const auto wanted = reinterpret_cast<uintptr_t>(Footnote);
   return key < wanted ? -1 : key > wanted ? 1 : 0;
 }
@@ -358,14 +359,16 @@ TRVLength TRVPrint::HeaderY() {
   return view && view->PrintableData() ? view->PrintableData()->HeaderY : 10;
 }
 void TRVPrint::SetHeaderY(TRVLength Value) {
-  if (TPrintableRV* view = PrintableRVOfPrint(this); view && view->PrintableData()) view->PrintableData()->HeaderY = Value;
+  if (TPrintableRV* view = PrintableRVOfPrint(this); view && view->PrintableData())
+    view->PrintableData()->HeaderY = Value;
 }
 TRVLength TRVPrint::FooterY() {
   TPrintableRV* view = PrintableRVOfPrint(this);
   return view && view->PrintableData() ? view->PrintableData()->FooterY : 10;
 }
 void TRVPrint::SetFooterY(TRVLength Value) {
-  if (TPrintableRV* view = PrintableRVOfPrint(this); view && view->PrintableData()) view->PrintableData()->FooterY = Value;
+  if (TPrintableRV* view = PrintableRVOfPrint(this); view && view->PrintableData())
+    view->PrintableData()->FooterY = Value;
 }
 bool TRVPrint::MirrorMargins() {
   TPrintableRV* view = PrintableRVOfPrint(this);
@@ -538,8 +541,8 @@ void TCustomPrintableRV::DrawPage(Integer PageNo, TCanvas* ACanvas, bool Printin
     main->DrawPage(PageNo, PageNo, ACanvas, Printing, Preview, Correction);
     // 4. The endnotes, when the printed range reaches the end of the document.
     const Integer textPages = main->Pages->Count(), last = main->ItemCount() - 1;
-    const bool toTheEnd = FRVPrint->FMinPrintedItemNo <= last &&
-                          (FRVPrint->FMaxPrintedItemNo < 0 || FRVPrint->FMaxPrintedItemNo >= last);
+    const bool toTheEnd =
+        FRVPrint->FMinPrintedItemNo <= last && (FRVPrint->FMaxPrintedItemNo < 0 || FRVPrint->FMaxPrintedItemNo >= last);
     if (FEndnotes && PageNo >= textPages && toTheEnd)
       FEndnotes->DrawPage(PageNo, FRVPrint->PagesCount(), FRVPrint->FPageNoFromNumber, PageNo - textPages, ACanvas,
                           Printing, Preview, Correction);

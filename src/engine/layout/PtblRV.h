@@ -64,7 +64,9 @@ class TRVEndnotePage : public TObject {
 class TRVEndnotePageList : public TRVList {
   RV_DECLARE_CLASS(TRVEndnotePageList)
  public:
-  TRVEndnotePage* Get(Integer Index) const { return static_cast<TRVEndnotePage*>(static_cast<TObject*>(TList::Get(Index))); }
+  TRVEndnotePage* Get(Integer Index) const {
+    return static_cast<TRVEndnotePage*>(static_cast<TObject*>(TList::Get(Index)));
+  }
 };
 
 // The printable documents of every endnote, in document order, and their pages (owned).

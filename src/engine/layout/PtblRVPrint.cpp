@@ -17,8 +17,7 @@ void CheckNotVirtual(TRVPrint* Print) {
 
 }  // namespace
 
-void TPrintableRV::Print(const UnicodeString& Title, Integer Copies, bool Collate, TRVPageSet PageSet,
-                         bool Ascending) {
+void TPrintableRV::Print(const UnicodeString& Title, Integer Copies, bool Collate, TRVPageSet PageSet, bool Ascending) {
   if (!FRVPrint) return;
   PrintPages(FRVPrint->FirstPageNo(), FRVPrint->LastPageNo(), Title, Copies, Collate, PageSet, Ascending);
 }

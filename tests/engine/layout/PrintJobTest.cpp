@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 class TTempDir {
  public:
   TTempDir() {
-    Path = fs::temp_directory_path() /
-           ("rv_print_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Path =
+        fs::temp_directory_path() / ("rv_print_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                     "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Path);
     fs::create_directories(Path);
   }
@@ -190,9 +190,8 @@ int CollectColours(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, void*) {
 }
 
 TEST(PrintLayersTest, ThePageIsDrawnLayerByLayer) {
-  const TColor page = TColor(0xE0F0F0), header = TColor(0x0000C0), paraBack = TColor(0xC0FFC0),
-               text = TColor(0x800000), footnote = TColor(0x008000), separator = TColor(0x808080),
-               endnote = TColor(0x800080);
+  const TColor page = TColor(0xE0F0F0), header = TColor(0x0000C0), paraBack = TColor(0xC0FFC0), text = TColor(0x800000),
+               footnote = TColor(0x008000), separator = TColor(0x808080), endnote = TColor(0x800080);
   TPrintViewFixture f;
   TParaInfo* para = f.Style.ParaStyles()->Add();
   para->Background()->SetColor(paraBack);
@@ -274,8 +273,8 @@ TEST(PrintPdfTest, APrintedDocumentReadsBackInOrderAndLooksAsBefore) {
     const Integer first = m->DrawItems[m->Pages->GetItem(p - 1)->StartDrawItemNo]->ItemNo + 1;
     const Integer last = p < 3 ? m->DrawItems[m->Pages->GetItem(p)->StartDrawItemNo - 1]->ItemNo + 1 : 80;
     const fs::path txt = dir.Path / ("page" + std::to_string(p) + ".txt");
-    const std::string cmd = "pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file.string() +
-                            " " + txt.string();
+    const std::string cmd =
+        "pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file.string() + " " + txt.string();
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::vector<std::string> pieces = {"Running header", "Paragraph " + std::to_string(first) + " ",
                                        "Paragraph " + std::to_string(last) + " "};

@@ -27,7 +27,9 @@ class TSidenoteRecorder {
   TSidenoteRecorder() {
     GSidenoteCalls = &Calls;
     RVDrawSidenotes = [](TCustomMultiPagePtblRVData* RVData, TCanvas*, Integer, Integer, bool, bool, bool,
-                         TRVFloatPositionInText Position, bool) { GSidenoteCalls->push_back({RVData, Position}); };
+                         TRVFloatPositionInText Position, bool) {
+      GSidenoteCalls->push_back({RVData, Position});
+    };
   }
   ~TSidenoteRecorder() {
     RVDrawSidenotes = nullptr;
@@ -106,6 +108,11 @@ TEST(PrintableViewTest, VirtualPrinterGeometryAndFormattingSteps) {
   ExpectInvalidPage(m, 0);
   ExpectInvalidPage(m, pages + 1);
   EXPECT_NO_THROW(m->ValidatePageNo(pages));
+  // Without a style sheet there is no canvas: nothing is formatted and no page is kept.
+  f.View()->SetStyle(nullptr);
+  EXPECT_EQ(f.FormatPages(), 0);
+  EXPECT_EQ(m->Pages->Count(), 0);
+  EXPECT_EQ(m->DrawItems.Count(), 0);
 }
 
 TEST(PrintableViewTest, PageKindsHeadersFootersAndMirroredMargins) {
@@ -227,6 +234,29 @@ TEST(PrintableViewTest, PageEventsAndHeadersFollowThePrintedRange) {
   }
 }
 
+// A page that raises while its text is drawn inside the clipped margins gets its clip back.
+TEST(PrintableViewTest, APageThatFailsGivesBackTheMarginClip) {
+  TPrintViewFixture f;
+  f.AddParagraphs(3);
+  f.Assign();
+  ASSERT_EQ(f.FormatPages(), 1);
+  f.Print->FClipMargins = true;
+  f.Style.OnDrawParaBack = [](TRVStyle*, TCanvas*, Integer, const TRect&, bool&) { throw Exception("drawing fails"); };
+  auto bmp = f.Draw(0);
+  HRGN clip = CreateRectRgn(0, 0, 1, 1);
+  ASSERT_EQ(GetClipRgn(bmp->Canvas()->GetHandle(), clip), 0);
+  EXPECT_THROW(f.View()->DrawPage(1, bmp->Canvas(), false, true, false), Exception);
+  EXPECT_EQ(GetClipRgn(bmp->Canvas()->GetHandle(), clip), 0);
+  EXPECT_FALSE(f.Main()->RgnSaved);
+  EXPECT_EQ(f.Main()->Rgn, 0u);
+  DeleteObject(clip);
+  // Drawn whole, the page leaves no clip either.
+  f.Style.OnDrawParaBack = nullptr;
+  f.View()->DrawPage(1, bmp->Canvas(), false, true, false);
+  EXPECT_EQ(GetClipRgn(bmp->Canvas()->GetHandle(), clip = CreateRectRgn(0, 0, 1, 1)), 0);
+  DeleteObject(clip);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Footnotes
 
@@ -234,7 +264,8 @@ class FootnoteTest : public testing::Test {
  protected:
   void Build(Integer NoteStyle) {
     f.Add(u"A paragraph with three notes", 0, 0);
-    for (Integer k = 0; k < 3; ++k) Notes.push_back(f.AddNote<TRVFootnoteItemInfo>(u"The text of a footnote", 1 + k, NoteStyle));
+    for (Integer k = 0; k < 3; ++k)
+      Notes.push_back(f.AddNote<TRVFootnoteItemInfo>(u"The text of a footnote", 1 + k, NoteStyle));
     f.AddParagraphs(4);
     f.Assign();
     ASSERT_EQ(f.FormatPages(), 1);
