@@ -281,7 +281,9 @@ TEST(PrintPdfTest, APrintedDocumentReadsBackInOrderAndLooksAsBefore) {
     if (p == 3) pieces.push_back("Footnote of the last paragraph");
     pieces.push_back("Running footer");
     ExpectInOrder(ReadFile(txt), pieces, p);
-    if (p < 3) EXPECT_EQ(ReadFile(txt).find("Paragraph " + std::to_string(last + 1) + " "), std::string::npos);
+    if (p < 3) {
+      EXPECT_EQ(ReadFile(txt).find("Paragraph " + std::to_string(last + 1) + " "), std::string::npos);
+    }
   }
   // The rendered pages against the references, within the smoothing that renderers differ in.
   const std::string cmd = "pdftoppm -r 24 -png " + file.string() + " " + (dir.Path / "page").string();
