@@ -807,17 +807,6 @@ TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractE
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }
-<<<<<<< HEAD
-void TCustomRVFormattedData::SrchSelectIt(Integer, Integer, Integer, Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::SrchStart(bool, bool, bool, Integer&, Integer&) { AbstractError(); }
-=======
-void TCustomRVFormattedData::StoreDragStartPoint(Integer, Integer) { AbstractError(); }
-bool TCustomRVFormattedData::IsBeyondDragThreshold(Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseMove(TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseUp(Integer, TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseDown(Integer, TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::CreateSelectionHandlesAfterTap() { AbstractError(); }
-bool TCustomRVFormattedData::CancelResize() { AbstractError(); }
 // ---- copying the selection (the clipboard unit)
 void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
 bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }
@@ -825,7 +814,6 @@ void TCustomRVFormattedData::CopyRVF(TColor, TRVBackground*) { AbstractError(); 
 void TCustomRVFormattedData::CopyTextA() { AbstractError(); }
 void TCustomRVFormattedData::CopyTextW() { AbstractError(); }
 void TCustomRVFormattedData::CopyImage() { AbstractError(); }
->>>>>>> main
 
 // ---------------------------------------------------------------------------------------------
 // What the document model asks of a formatted document's draw items. Installed when this unit is
