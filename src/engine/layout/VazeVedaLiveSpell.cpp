@@ -18,15 +18,19 @@ void ClearAllLiveSpellingResults(TCustomRVData* Data) {
       0, UnicodeString());
 }
 
-// The outcome of an edit inside an item that the worker has checked: a touched checked word is
-// checked again from the item's start, otherwise the word at the caret waits for the next
-// check of the current item.
-void AfterWordPaintersAdjusted(TRVWordEnumThread* Thread, bool CheckedWordTouched, TCustomRVData* Source,
-                               Integer ItemNo) {
-  if (CheckedWordTouched) {
+// An edit inside an item that the worker has checked: the item's marks follow it (Adjust tells
+// whether a checked word was touched); a touched word is checked again from the item's start,
+// otherwise the word at the caret waits for the next check of the current item.
+template <class TAdjust>
+void AdjustAfterEdit(TRVWordEnumThread* Thread, TCustomRVData* ARVData, Integer ItemNo, TAdjust Adjust) {
+  if (!Thread || !ARVData) return;
+  TCustomRVData* source = ARVData->GetSourceRVData();
+  TCustomRVData* data = ARVData->GetRVData();
+  if (!Thread->IsChecked(source, ItemNo) || ItemNo < 0 || ItemNo >= data->ItemCount()) return;
+  if (Adjust(data, data->GetItem(ItemNo))) {
     Thread->HasModifiedWord = false;
     Thread->CheckUnchecked = true;
-    Thread->LaterSetBackTo(Source, ItemNo, 0);
+    Thread->LaterSetBackTo(source, ItemNo, 0);
   } else {
     Thread->HasModifiedWord = true;
   }
@@ -78,26 +82,16 @@ void TCustomVazeVeda::RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData) {
 // The worker knows documents by their source: an in-place editor's document is asked as the
 // cell it edits (for a key press as for a deletion).
 void TCustomVazeVeda::AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch) {
-  TRVWordEnumThread* thread = GetRootWordEnumThread();
-  if (!thread || !ARVData) return;
-  TCustomRVData* source = ARVData->GetSourceRVData();
-  if (!thread->IsChecked(source, ItemNo)) return;
-  TCustomRVData* data = ARVData->GetRVData();
-  if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
-  const bool touched = data->GetItem(ItemNo)->AdjustWordPaintersOnInsert(Index, data->GetItemTextW(ItemNo), ch, data);
-  AfterWordPaintersAdjusted(thread, touched, source, ItemNo);
+  AdjustAfterEdit(GetRootWordEnumThread(), ARVData, ItemNo, [&](TCustomRVData* Data, TCustomRVItemInfo* Item) {
+    return Item->AdjustWordPaintersOnInsert(Index, Data->GetItemTextW(ItemNo), ch, Data);
+  });
 }
 
 void TCustomVazeVeda::AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index,
                                                  Integer Count) {
-  TRVWordEnumThread* thread = GetRootWordEnumThread();
-  if (!thread || !ARVData) return;
-  TCustomRVData* source = ARVData->GetSourceRVData();
-  if (!thread->IsChecked(source, ItemNo)) return;
-  TCustomRVData* data = ARVData->GetRVData();
-  if (ItemNo < 0 || ItemNo >= data->ItemCount()) return;
-  const bool touched = data->GetItem(ItemNo)->AdjustWordPaintersOnDelete(Index, Count);
-  AfterWordPaintersAdjusted(thread, touched, source, ItemNo);
+  AdjustAfterEdit(GetRootWordEnumThread(), ARVData, ItemNo, [&](TCustomRVData*, TCustomRVItemInfo* Item) {
+    return Item->AdjustWordPaintersOnDelete(Index, Count);
+  });
 }
 
 void TCustomVazeVeda::LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo) {

@@ -14,6 +14,7 @@
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
+#include "ViewerOnForm.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
 
@@ -52,18 +53,11 @@ class TFakeKind : public TRVAnimatorInfo {
   TRVAnimatorClass GetAnimatorClass() override { return RVAnimatorClassOf<TFakeAnimator>(); }
 };
 
-class AnimationTest : public testing::Test {
+class AnimationTest : public ViewerOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
     gLog.clear();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 400, 400);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 300, 200);
-    V->SetStyle(&Style);
-    Form->Show();
+    MakeViewer(300, 200);
     RVAnimatorsManager()->RegisterAnimatorInfo(&Kind);
   }
   void TearDown() override {
@@ -83,10 +77,7 @@ class AnimationTest : public testing::Test {
   TRVAnimatorList* List() { return V->RVData->FAnimatorList.get(); }
   Integer Timer2() { return WindowTimerInterval(V->WindowHandle(), 2); }
 
-  TRVStyle Style;
   TFakeKind Kind;
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(AnimationTest, TicksFollowTheShortestIntervalAndTheTimerIsSetOnlyWhenItChanges) {

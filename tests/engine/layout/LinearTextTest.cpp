@@ -15,24 +15,16 @@
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
+#include "ViewerOnForm.h"
 #include "WinUser.h"
 
 namespace {
 
-class LinearTextTest : public testing::Test {
+class LinearTextTest : public ViewerOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 600, 500);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 400, 300);
-    V->SetStyle(&Style);
-    Form->Show();
+    MakeViewer(400, 300);
   }
-  void TearDown() override { Form.reset(); }
-  RUrozEzadRVData& D() { return *V->RVData; }
   // "ab" ¶ two cells "x" and "y" ¶ "cd".
   TTestCellsItem* BuildWithCells() {
     D().AddNL(u"ab", 0, 0);
@@ -55,9 +47,6 @@ class LinearTextTest : public testing::Test {
     return pos;
   }
 
-  TRVStyle Style;
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(LinearTextTest, LengthsAndPositionsOfTwoParagraphs) {

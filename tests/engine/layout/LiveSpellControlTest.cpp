@@ -12,25 +12,18 @@
 #include "RVThread.h"
 #include "Threads.h"
 #include "VazeVeda.h"
+#include "ViewerOnForm.h"
 
 namespace {
 
-class LiveSpellControlTest : public testing::Test {
+class LiveSpellControlTest : public ViewerOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 500, 400);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 300, 200);
-    V->SetStyle(&Style);
-    Form->Show();
+    MakeViewer(300, 200);
     V->RVData->AddNL(u"a bad word", 0, 0);
     V->RVData->AddNL(u"and more bad ones", 0, 0);
     V->Format();
   }
-  void TearDown() override { Form.reset(); }
   // Serves the worker until it has walked the whole document and paused itself.
   bool WaitIdle() {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -48,9 +41,6 @@ class LiveSpellControlTest : public testing::Test {
     };
   }
 
-  TRVStyle Style;
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(LiveSpellControlTest, StartsOnlyForARootWithAHandlerAndAStyleSheet) {

@@ -14,28 +14,21 @@
 #include "RVSelectionHandles.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
+#include "ViewerOnForm.h"
 #include "WinGdi.h"
 
 namespace {
 
-class SelectionHandlesTest : public testing::Test {
+class SelectionHandlesTest : public ViewerOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 600, 500);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 400, 300);
-    V->SetStyle(&Style);
-    Form->Show();
+    MakeViewer(400, 300);
   }
   void TearDown() override {
     Form.reset();
     RVScreenPPIOverride = 0;
     SetScreenBitsPerPixel(32);
   }
-  RUrozEzadRVData& D() { return *V->RVData; }
   // The handles of a selection of the one-line document, shown by the viewer.
   TRVSelectionHandles* Select(Integer From, Integer To) {
     D().SetSelectionBounds(0, From, 0, To);
@@ -43,9 +36,6 @@ class SelectionHandlesTest : public testing::Test {
     return D().GetSelectionHandles();
   }
 
-  TRVStyle Style;
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(SelectionHandlesTest, SizesFollowTheScreenResolution) {

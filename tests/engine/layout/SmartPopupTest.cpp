@@ -14,6 +14,7 @@
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
+#include "ViewerOnForm.h"
 #include "WinUser.h"
 
 namespace {
@@ -32,17 +33,10 @@ class TTestMenu : public TPopupMenu {
   TPoint At;
 };
 
-class SmartPopupTest : public testing::Test {
+class SmartPopupTest : public ViewerOnFormTest {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 500, 400);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 300, 200);
-    V->SetStyle(&Style);
-    Form->Show();
+    MakeViewer(300, 200);
   }
   void TearDown() override {
     Form.reset();
@@ -53,9 +47,6 @@ class SmartPopupTest : public testing::Test {
     return V->RVData->FSmartPopupButton.get();
   }
 
-  TRVStyle Style;
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(SmartPopupTest, SizeAndHoverWideningFollowTheResolution) {
