@@ -232,6 +232,15 @@ TEST_F(LinearTextTest, LineMessages) {
   // Across two lines: "hij" and "c" are selected.
   D().SetSelectionBounds(0, 8, 1, 2);
   EXPECT_EQ(V->Perform(EM_LINELENGTH, static_cast<WPARAM>(-1)), 8);
+  // A picture ends the range: "b" and the picture are selected of the line "ab" and the picture.
+  D().Clear();
+  D().AddNL(u"ab", 0, 0);
+  auto* bmp = new TBitmap();
+  bmp->SetSize(10, 10);
+  D().AddPictureEx(u"", bmp, -1, rvvaBaseline);
+  V->Format();
+  D().SetSelectionBounds(0, 2, 1, 1);
+  EXPECT_EQ(V->Perform(EM_LINELENGTH, static_cast<WPARAM>(-1)), 1);
   D().Clear();
   EXPECT_EQ(V->Perform(EM_LINEFROMCHAR, 3), 0);
   EXPECT_EQ(V->Perform(EM_LINELENGTH, 3), 0);
