@@ -710,6 +710,8 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
+void TWinControl::BringToFront() { RVRaiseControlWidget(this); }
+
 void TWinControl::SetRedraw(bool Redraw) {
   if (FHandle) SendMessage(FHandle, WM_SETREDRAW, Redraw ? TRUE : FALSE, 0);
 }

@@ -321,6 +321,8 @@ class TWinControl : public TControl {
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent);
   // Gives that control the focus.
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);
+  // Shows the window above its siblings (the tab order stays).
+  void BringToFront();
 
   Integer ClientWidth() override;
   Integer ClientHeight() override;
@@ -433,3 +435,4 @@ TControlWidget* RVCreateControlWidget(TWinControl* Control);
 void RVDestroyControlWidget(TControlWidget* Widget);
 void RVSyncControlWidget(TWinControl* Control);
 void RVRenderControlWidget(TWinControl* Control, TCanvas* Canvas, Integer X, Integer Y);
+void RVRaiseControlWidget(TWinControl* Control);

@@ -264,8 +264,24 @@ const char* LanguageOfCharset(uint8_t charset) {
   }
 }
 
-FcPattern* MakePattern(const UnicodeString& family, int weight, bool italic, uint8_t pitchAndFamily,
+// The font substitutes of the system: the names of its dialog and raster faces, which no file
+// here carries, stand for the scalable faces the system puts in their place (fontconfig knows
+// those by their metric-compatible replacements).
+UnicodeString SubstituteFamily(const UnicodeString& family) {
+  static const std::map<UnicodeString, UnicodeString> substitutes{
+      {u"ms sans serif", u"Arial"},   {u"microsoft sans serif", u"Arial"}, {u"ms shell dlg", u"Arial"},
+      {u"helv", u"Arial"},            {u"ms shell dlg 2", u"Tahoma"},      {u"ms serif", u"Times New Roman"},
+      {u"tms rmn", u"Times New Roman"}};
+  UnicodeString key = family;
+  for (char16_t& c : key)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+  auto it = substitutes.find(key);
+  return it == substitutes.end() ? family : it->second;
+}
+
+FcPattern* MakePattern(const UnicodeString& requestedFamily, int weight, bool italic, uint8_t pitchAndFamily,
                        uint8_t charset = DEFAULT_CHARSET) {
+  const UnicodeString family = SubstituteFamily(requestedFamily);
   FcPattern* pat = FcPatternCreate();
   if (const char* lang = LanguageOfCharset(charset)) {
     FcLangSet* ls = FcLangSetCreate();

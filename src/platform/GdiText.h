@@ -20,6 +20,19 @@ DWORD GetFontLanguageInfo(HDC dc);
 int GetTextFaceW(HDC dc, int count, WCHAR* name);
 BOOL GetStringTypeExW(DWORD locale, DWORD infoType, const WCHAR* str, int count, WORD* charType);
 
+// Formatted text in a rectangle, as the window system draws captions and notices: lines end at
+// CR, LF or CR LF; with DT_WORDBREAK they also wrap between words (a word wider than the
+// rectangle alone on its line is cut between characters), the spaces at a wrap being dropped;
+// "&" marks the next character as underlined ("&&" is one "&") unless DT_NOPREFIX. Lines are
+// the font's height apart (plus its external leading with DT_EXTERNALLEADING) and clipped to
+// the rectangle unless DT_NOCLIP. DT_CALCRECT draws nothing and sets the rectangle's right and
+// bottom to what the text covers. count -1: up to the terminating zero. The answer is the height
+// of the text (0 on failure).
+constexpr UINT DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER = 4, DT_BOTTOM = 8,
+               DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100,
+               DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+int DrawTextW(HDC dc, const WCHAR* str, int count, RECT* rect, UINT format);
+
 // Platform-internal: the realized font of a device context (its selected font, or the default
 // font when none is selected); never nullptr for a live context.
 class TFontInstance;

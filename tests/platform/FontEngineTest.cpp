@@ -66,6 +66,13 @@ TEST(FontEngine, ArialResolvesToLiberationSansWithTableMetrics) {
   EXPECT_EQ(UnicodeString(family), u"Liberation Sans");
 }
 
+TEST(FontEngine, TheSystemsSubstitutesStandForItsDialogAndRasterFaces) {
+  // The names that no font file carries take the faces the system puts in their place.
+  for (const char16_t* name : {u"MS Sans Serif", u"Microsoft Sans Serif", u"MS Shell Dlg"})
+    EXPECT_EQ(TFontInstance::Get(MakeLogFont(name, -11))->Face()->FamilyName, u"Liberation Sans");
+  EXPECT_EQ(TFontInstance::Get(MakeLogFont(u"MS Serif", -11))->Face()->FamilyName, u"Liberation Serif");
+}
+
 TEST(FontEngine, HeightsWeightsAndWidths) {
   auto cell = TFontInstance::Get(MakeLogFont(u"Arial", 15));
   // A positive height is the cell: ascent + descent of the table.

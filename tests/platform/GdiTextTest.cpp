@@ -440,3 +440,63 @@ TEST(GetStringTypeExW, BidirectionalClassesOfTheSecondTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Formatted text: where lines break, what DT_CALCRECT measures, and that drawing puts each line
+// where ExtTextOutW would.
+class DrawTextTest : public GdiTextTest {};
+
+TEST_F(DrawTextTest, LinesBreakAtLineEndsAndBetweenWords) {
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+  const int lh = tm.tmHeight;
+  const int wide = Width(u"alpha beta");
+  const struct {
+    std::u16string Text;
+    int Width;
+    UINT Format;
+    int Lines;
+  } cases[] = {
+      {u"alpha beta", wide, DT_WORDBREAK, 1},
+      {u"alpha beta", wide - 1, DT_WORDBREAK, 2},       // "beta" goes down
+      {u"alpha beta", wide - 1, 0, 1},                  // no wrapping without DT_WORDBREAK
+      {u"one\rtwo\nthree\r\nfour", W, 0, 4},             // CR, LF and CR LF each end a line
+      {u"one\rtwo", W, DT_SINGLELINE, 1},
+      {u"abcdefghij", Width(u"abcd"), DT_WORDBREAK, 3},  // a long word alone is cut: abcd efgh ij
+      {u"a      b", Width(u"a"), DT_WORDBREAK, 2},       // the spaces at a wrap belong to no line
+  };
+  for (const auto& c : cases) {
+    RECT r{0, 0, c.Width, 0};
+    EXPECT_EQ(DrawTextW(dc, c.Text.data(), int(c.Text.size()), &r, c.Format | DT_CALCRECT), c.Lines * lh)
+        << std::string(c.Text.begin(), c.Text.end());
+    EXPECT_EQ(r.bottom, c.Lines * lh);
+  }
+  // The prefix character is not shown: "&&" is one "&".
+  RECT r{0, 0, W, 0};
+  DrawTextW(dc, u"&File && more", -1, &r, DT_CALCRECT);
+  EXPECT_EQ(r.right, Width(u"File & more"));
+  r = RECT{0, 0, W, 0};
+  DrawTextW(dc, u"&File", -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  EXPECT_EQ(r.right, Width(u"&File"));
+}
+
+TEST_F(DrawTextTest, EachLineIsDrawnAsTextOutDrawsIt) {
+  RECT r{0, 0, Width(u"alpha"), H};
+  DrawTextW(dc, u"alpha beta", -1, &r, DT_WORDBREAK | DT_NOCLIP);
+  const std::vector<COLORREF> drawn = Pixels();
+  Clear();
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  TextOutW(dc, 0, 0, u"alpha", 5);
+  TextOutW(dc, 0, tm.tmHeight, u"beta", 4);
+  EXPECT_EQ(drawn, Pixels());
+  // Right alignment puts the line's end at the rectangle's right edge.
+  Clear();
+  r = RECT{0, 0, W, H};
+  DrawTextW(dc, u"alpha", -1, &r, DT_RIGHT | DT_SINGLELINE);
+  EXPECT_LT(InkColumns().second, W);
+  EXPECT_GE(InkColumns().first, W - Width(u"alpha"));
+}
+
+}  // namespace

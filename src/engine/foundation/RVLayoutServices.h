@@ -50,6 +50,17 @@ class IRVVudizOderEzuvInterface {
   // The host hears that a rectangle of the document (client coordinates of the viewer) needs
   // repainting, and whether live spelling asks for it.
   virtual void InvalidateRect(const TRect& R, bool FromLiveSpelling) {}
+  // ---- the viewer control's questions and notices
+  // The canvas the host formats documents on, and the class of RTF reading settings it wants
+  // (nullptr: the viewer's own).
+  virtual TCanvas* GetFormatCanvas() { return nullptr; }
+  virtual TClass GetRTFReadPropertiesClass() { return nullptr; }
+  // The viewer formatted (true) or cleared (false) all its documents.
+  virtual void AfterFormatAll(bool Formatted) {}
+  // The viewer was invalidated (Kind 0) or updated (Kind 2).
+  virtual void ControlInvalidated(TControl* Control, Integer Kind) {}
+  // The viewer's text direction changed.
+  virtual void BiDiModeChanged(TControl* Control) {}
   // ---- the root document of a viewer: the document was cleared; the viewer's hint changed (the
   // host shows it); the place of the smart popup button (a point of the absolute root's client
   // area) turned into the host's coordinates.

@@ -55,7 +55,7 @@ class TPaintBuffer {
       FPaletteSelected = true;
       RealizePalette(FDC);
     }
-    SetWindowOrgEx(FDC, R.Left, R.Top, nullptr);
+    // The painting puts the clip rectangle's top-left corner at the bitmap's origin itself.
     FCanvas = std::make_unique<TCanvas>();
     FCanvas->SetHandle(FDC);
   }
@@ -188,7 +188,7 @@ void TRVControlData::PaintBuffered() {
       failed = true;
       message = e.Message();
     }
-    BitBlt(c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), buffer.DC(), r.Left, r.Top, SRCCOPY);
+    BitBlt(c->GetHandle(), r.Left, r.Top, r.Width(), r.Height(), buffer.DC(), 0, 0, SRCCOPY);
   }
   if (failed) {
     c->Font()->SetName(u"Arial");

@@ -102,6 +102,11 @@ void RVSetControlWidgetRedraw(TWinControl* Control, bool Redraw) {
   if (Redraw) cw->Widget->update();
 }
 
+void RVRaiseControlWidget(TWinControl* Control) {
+  TControlWidget* cw = Control ? Control->Widget() : nullptr;
+  if (cw && cw->Widget) cw->Widget->raise();
+}
+
 void RVSyncControlWidget(TWinControl* Control) {
   TControlWidget* cw = Control ? Control->Widget() : nullptr;
   if (!cw || !cw->Widget) return;
