@@ -255,6 +255,14 @@ class TRVEditRVData : public RUrozEzadRVData {
   // that differ are set and recorded (in one record); nothing differing records nothing.
   TRVUndoModifyItemProps* Do_ModifyItemIntProperties(Integer ItemNo, TObject* SubObject, const TStringList* PropList,
                                                      bool AffectSize, bool AffectWidth, TClass UndoInfoClass);
+  // The editor's properties by identifier, recorded with their former values (nothing when the
+  // value does not change; for lengths, when it changes by 1e-20 or less).
+  void Do_SetIntProperty(TRVIntProperty Prop, Integer Value);
+  void Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
+  void Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+  // The editor's background picture becomes a copy of Graphic; a picture that the bitmap cannot
+  // take is drawn at 0,0 onto a white bitmap of its size instead.
+  void Do_SetBackgroundImage(TGraphic* Graphic);
   // Renumbers the paragraph styles of every item of SubDoc through ParaMapList, or without a
   // map puts back the numbers of NewIndices item by item; the record goes into List itself.
   void Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc, const TRVIntegerList* NewIndices,

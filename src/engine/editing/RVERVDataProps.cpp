@@ -2,6 +2,9 @@
 // As every primitive, each checks what it is given, records first and then changes; none of
 // them formats (except where a control's document is laid out again through its control),
 // moves the caret or reports a change.
+#include <cmath>
+
+#include "Graphics.h"
 #include "RVClasses.h"
 #include "RVERVData.h"
 #include "RVErrors.h"
@@ -161,6 +164,83 @@ void TRVEditRVData::Do_ItemModifyTerminator(Integer ItemNo, bool Opening) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The editor's own properties
+
+namespace {
+
+// The editor control whose properties the primitives change.
+TCustomVazeVeda& EditorOf(TRVScroller* Control) {
+  auto* editor = dynamic_cast<TCustomVazeVeda*>(Control);
+  if (!editor) UndoError();
+  return *editor;
+}
+
+}  // namespace
+
+void TRVEditRVData::Do_SetIntProperty(TRVIntProperty Prop, Integer Value) {
+  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  const Integer old = editor.GetIntProperty(Prop);
+  if (old == Value) return;
+  if (TRVUndoList* list = GetUndoList()) {
+    auto info = std::make_unique<TRVUndoEditorIntProp>();
+    info->Prop = Prop;
+    info->OldValue = old;
+    list->AddInfo(std::move(info));
+  }
+  editor.SetIntProperty(Prop, Value);
+}
+
+void TRVEditRVData::Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value) {
+  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  TRVUnicodeString old = editor.GetStrProperty(Prop);
+  if (old == Value) return;
+  if (TRVUndoList* list = GetUndoList()) {
+    auto info = std::make_unique<TRVUndoEditorStrProp>();
+    info->Prop = Prop;
+    info->OldValue = std::move(old);
+    list->AddInfo(std::move(info));
+  }
+  editor.SetStrProperty(Prop, Value);
+}
+
+void TRVEditRVData::Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value) {
+  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  const TRVLength old = editor.GetFloatProperty(Prop);
+  if (std::fabs(old - Value) <= 1e-20L) return;
+  if (TRVUndoList* list = GetUndoList()) {
+    auto info = std::make_unique<TRVUndoEditorFloatProp>();
+    info->Prop = Prop;
+    info->OldValue = old;
+    list->AddInfo(std::move(info));
+  }
+  editor.SetFloatProperty(Prop, Value);
+}
+
+void TRVEditRVData::Do_SetBackgroundImage(TGraphic* Graphic) {
+  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  auto* bitmap = dynamic_cast<TBitmap*>(editor.BackgroundBitmap());
+  if (!Graphic || !bitmap) UndoError();
+  if (TRVUndoList* list = GetUndoList()) {
+    auto info = std::make_unique<TRVUndoBackgroundImage>();
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(bitmap);
+    info->OldGraphic = std::move(copy);
+    list->AddInfo(std::move(info));
+  }
+  try {
+    editor.SetBackgroundBitmap(Graphic);
+  } catch (...) {
+    // A picture that the bitmap cannot take is drawn onto white.
+    bitmap->SetSize(Graphic->GetWidth(), Graphic->GetHeight());
+    TCanvas* canvas = bitmap->Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(0, 0, bitmap->GetWidth(), bitmap->GetHeight()));
+    canvas->Draw(0, 0, Graphic);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Styles
 
 void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc,
@@ -196,13 +276,16 @@ bool TRVEditRVData::Do_ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyle
   // A style sheet that takes its templates from a main sheet refuses them before anything is
   // recorded.
   if (style.MainRVStyle()) RaiseVazeVedaError(TRVErrorMessage::rverrStyleTemplatesMainRVStyle);
+  // Templates are copied with their ids both ways: the styles refer to their templates by id,
+  // and a copy under new ids would leave them bound to nothing.
+  TRVStyleTemplateCollection* templates = style.OwnStyleTemplates();
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoStyleTemplate>();
     info->OldStyleTemplates = std::make_unique<TRVStyleTemplateCollection>(nullptr);
-    info->OldStyleTemplates->Assign(style.StyleTemplates());
+    info->OldStyleTemplates->AssignStyleTemplates(templates, true);
     list->AddInfo(std::move(info));
   }
-  style.SetStyleTemplates(NewStyleTemplates);
+  if (NewStyleTemplates) templates->AssignStyleTemplates(NewStyleTemplates, true);
   DoStyleTemplatesChange();
   return true;
 }
@@ -270,5 +353,9 @@ void TRVEditRVData::RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCus
 }
 
 void RVFormatControlOfData(RUrozEzadRVData* Data) {
-  if (Data) Data->Format(false, false);
+  if (!Data) return;
+  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(Data->FVazeVeda))
+    viewer->Format();
+  else
+    Data->Format(false, false);
 }

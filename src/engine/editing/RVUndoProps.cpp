@@ -136,6 +136,38 @@ void TRVUndoChangeAllTextStyleInfo::Undo(TCustomRVData* RVData) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The editor's own properties
+
+bool TRVUndoEditorIntProp::RequiresFormat() {
+  switch (Prop) {
+    case rvipLeftMargin:
+    case rvipRightMargin:
+    case rvipTopMargin:
+    case rvipBottomMargin:
+    case rvipMaxTextWidth:
+    case rvipMinTextWidth:
+    case rvipBiDiMode: return true;
+    default: return false;
+  }
+}
+
+void TRVUndoEditorIntProp::Undo(TCustomRVData* RVData) { EditingData(RVData).Do_SetIntProperty(Prop, OldValue); }
+
+void TRVUndoEditorStrProp::Undo(TCustomRVData* RVData) { EditingData(RVData).Do_SetStrProperty(Prop, OldValue); }
+
+void TRVUndoEditorFloatProp::Undo(TCustomRVData* RVData) {
+  EditingData(RVData).Do_SetFloatProperty(Prop, OldValue);
+}
+
+TRVUndoBackgroundImage::TRVUndoBackgroundImage() { Action = rvuProperty; }
+TRVUndoBackgroundImage::~TRVUndoBackgroundImage() = default;
+
+void TRVUndoBackgroundImage::Undo(TCustomRVData* RVData) {
+  if (!OldGraphic) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
+  EditingData(RVData).Do_SetBackgroundImage(OldGraphic.get());
+}
+
+// ---------------------------------------------------------------------------------------------
 // A whole sub-document
 
 TRVUndoChangeSubDoc::TRVUndoChangeSubDoc() { Action = rvuMisc; }

@@ -11,6 +11,7 @@
 #include "Classes.h"
 #include "RVClasses.h"
 #include "RVUndo.h"
+#include "VazeVeda.h"  // the editor's properties by identifier
 
 class TGraphic;
 class TFontInfos;
@@ -163,6 +164,52 @@ class TRVUndoChangeAllParasInfo : public TRVUndoChangeAllInfos {
 class TRVUndoChangeAllTextStyleInfo : public TRVUndoChangeAllInfos {
  public:
   TRVUndoChangeAllTextStyleInfo() { Action = rvuPara; }
+  void Undo(TCustomRVData* RVData) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The editor's own properties
+
+// OldValue: the editor's value before the change. Margins, text widths and the direction lay the
+// document out anew; the background, the colour and the page setup need no formatting.
+class TRVUndoEditorIntProp : public TRVUndoInfo {
+ public:
+  TRVUndoEditorIntProp() { Action = rvuProperty; }
+  TRVIntProperty Prop = rvipLeftMargin;
+  Integer OldValue = 0;
+  bool RequiresFormat() override;
+  bool RequiresFullReformat2(TCustomRVData* RVData) override { return RequiresFormat(); }
+  void Undo(TCustomRVData* RVData) override;
+};
+
+// The document's title, author or comments.
+class TRVUndoEditorStrProp : public TRVUndoInfo {
+ public:
+  TRVUndoEditorStrProp() { Action = rvuProperty; }
+  TRVStrProperty Prop = rvspDPTitle;
+  TRVUnicodeString OldValue;
+  bool RequiresFormat() override { return false; }
+  void Undo(TCustomRVData* RVData) override;
+};
+
+// A length of the page setup.
+class TRVUndoEditorFloatProp : public TRVUndoInfo {
+ public:
+  TRVUndoEditorFloatProp() { Action = rvuProperty; }
+  TRVFloatProperty Prop = rvfpDPLeftMargin;
+  TRVLength OldValue = 0;
+  bool RequiresFormat() override { return false; }
+  void Undo(TCustomRVData* RVData) override;
+};
+
+// OldGraphic: a bitmap copy of the background picture before the change (owned; undoing copies
+// it back and keeps it).
+class TRVUndoBackgroundImage : public TRVUndoInfo {
+ public:
+  TRVUndoBackgroundImage();
+  ~TRVUndoBackgroundImage() override;
+  std::unique_ptr<TGraphic> OldGraphic;
+  bool RequiresFormat() override { return false; }
   void Undo(TCustomRVData* RVData) override;
 };
 
