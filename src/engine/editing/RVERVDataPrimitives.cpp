@@ -55,6 +55,14 @@ TCustomRVItemInfo* TextItem(TCustomRVData& Data, Integer ItemNo) {
   return item;
 }
 
+// The widest line section among those of items First .. Last, clamped to the document (0 when
+// nothing is left of the range).
+Integer SectionsWidth(TRVEditRVData& Data, Integer First, Integer Last) {
+  First = std::max(First, 0);
+  Last = std::min(Last, Data.ItemCount() - 1);
+  return Last < First ? 0 : Data.CalculateParaSectionsMinWidthDef(First, Last);
+}
+
 // The item whose paragraph flags are meant: a list paragraph keeps them on its marker.
 Integer ParaFlagsItemNo(TCustomRVData& Data, Integer ItemNo) {
   return ItemNo > 0 && Data.GetItem(ItemNo - 1)->StyleNo == -11 ? ItemNo - 1 : ItemNo;
@@ -81,6 +89,9 @@ void TRVEditRVData::Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::uniq
   Integer lastAffected = -1;
   if (Item->CanBeBorderStart() && ItemNo < ItemCount() && !IsParaStart(ItemNo))
     lastAffected = GetDisplayedParaEndItemNo(ItemNo);
+  // The lines around the place, whose widths the new item and a split change.
+  const Integer lastAround = lastAffected >= 0 ? lastAffected : ItemNo;
+  const Integer w0 = SectionsWidth(*this, ItemNo - 1, lastAround);
   // The checkpoint is added through its own primitive, once the item is in place.
   std::unique_ptr<TRVCPInfo> checkpoint = Item->ReleaseCheckpoint();
   if (TRVUndoList* list = GetUndoList()) {
@@ -98,13 +109,17 @@ void TRVEditRVData::Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::uniq
   if (const TRVPaletteAction pa = GetDoInPaletteMode(); pa != rvpaDoNothing)
     item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
   if (lastAffected >= 0) Do_Para(ItemNo + 1, lastAffected + 1, item->ParaNo, FullReformat);
+  FullReformat = FullReformat ||
+                 RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, lastAround + 1), DocumentWidth);
   if (checkpoint) Do_AddCP(ItemNo, std::move(checkpoint));
 }
 
 void TRVEditRVData::Do_DeleteItem(Integer ItemNo, bool& FullReformat) {
   CheckItemNo(*this, ItemNo);
-  // The item that sets the document's width takes it along.
+  // The item that sets the document's width takes it along; and the lines around it change
+  // (a deleted paragraph start lets the lines after it join the paragraph before).
   FullReformat = CalculateMinItemWidthPlusEx(ItemNo) == DocumentWidth;
+  const Integer w0 = SectionsWidth(*this, ItemNo - 1, ItemNo + 1);
   if (GetItem(ItemNo)->Checkpoint()) Do_DeleteCP(ItemNo);
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if (TRVUndoList* list = GetUndoList()) {
@@ -115,15 +130,17 @@ void TRVEditRVData::Do_DeleteItem(Integer ItemNo, bool& FullReformat) {
     ForgetItem(*this, item, nullptr);
     FItems->Delete(ItemNo);
     info->Item = item;
-    return;
-  }
-  try {
-    FreeItem(ItemNo, false);
-  } catch (...) {
+  } else {
+    try {
+      FreeItem(ItemNo, false);
+    } catch (...) {
+      FItems->Delete(ItemNo);
+      throw;
+    }
     FItems->Delete(ItemNo);
-    throw;
   }
-  FItems->Delete(ItemNo);
+  FullReformat =
+      FullReformat || RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, ItemNo), DocumentWidth);
 }
 
 void TRVEditRVData::Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat) {
@@ -131,24 +148,26 @@ void TRVEditRVData::Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool&
   if (EndItemNo < StartItemNo) return;
   if (StartItemNo < 0 || EndItemNo >= ItemCount()) UndoError();
   FullReformat = CalculateMinItemsWidthPlusEx(StartItemNo, EndItemNo) == DocumentWidth;
+  const Integer w0 = SectionsWidth(*this, StartItemNo - 1, EndItemNo + 1);
   for (Integer i = EndItemNo; i >= StartItemNo; --i)
     if (GetItem(i)->Checkpoint()) Do_DeleteCP(i);
-  TRVUndoList* list = GetUndoList();
-  if (!list) {
+  if (TRVUndoList* list = GetUndoList()) {
+    auto owned = std::make_unique<TRVUndoDeleteItemsInfo>();
+    owned->StartItemNo = StartItemNo;
+    TRVUndoDeleteItemsInfo* info = Record(list, std::move(owned));
+    // The last item first: inserting them one by one at StartItemNo gives the order back.
+    for (Integer i = EndItemNo; i >= StartItemNo; --i) {
+      TCustomRVItemInfo* item = GetItem(i);
+      item->MovingToUndoList(i, this, info);
+      ForgetItem(*this, item, nullptr);
+      FItems->Delete(i);
+      info->List.AddObject(item->ItemText, item);
+    }
+  } else {
     TCustomRVData::DeleteItems(StartItemNo, EndItemNo - StartItemNo + 1);
-    return;
   }
-  auto owned = std::make_unique<TRVUndoDeleteItemsInfo>();
-  owned->StartItemNo = StartItemNo;
-  TRVUndoDeleteItemsInfo* info = Record(list, std::move(owned));
-  // The last item first: inserting them one by one at StartItemNo gives the order back.
-  for (Integer i = EndItemNo; i >= StartItemNo; --i) {
-    TCustomRVItemInfo* item = GetItem(i);
-    item->MovingToUndoList(i, this, info);
-    ForgetItem(*this, item, nullptr);
-    FItems->Delete(i);
-    info->List.AddObject(item->ItemText, item);
-  }
+  FullReformat = FullReformat || RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, StartItemNo - 1, StartItemNo),
+                                                              DocumentWidth);
 }
 
 void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromUndo, bool& FullReformat) {
@@ -157,6 +176,7 @@ void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromU
   if (count == 0) return;
   if (ItemNo < 0 || ItemNo > ItemCount()) UndoError();
   TRVUndoInsertItemsInfo* info = Do_InsertItems_1(ItemNo, count);
+  const Integer w0 = SectionsWidth(*this, ItemNo - 1, ItemNo < ItemCount() ? GetDisplayedParaEndItemNo(ItemNo) : ItemNo);
   const TRVPaletteAction pa = GetDoInPaletteMode();
   for (Integer i = 0; i < count; ++i) {
     // Each item leaves List as it enters the document: it always has exactly one owner.
@@ -174,6 +194,9 @@ void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromU
   }
   List.Clear();
   Do_InsertItems_2(ItemNo, count, FullReformat, info);
+  const Integer after = ItemNo + count;
+  const Integer w1 = SectionsWidth(*this, ItemNo - 1, after < ItemCount() ? GetDisplayedParaEndItemNo(after) : after);
+  FullReformat = FullReformat || RVWidthChangeNeedsFullFormat(w0, w1, DocumentWidth);
 }
 
 TRVUndoInsertItemsInfo* TRVEditRVData::Do_InsertItems_1(Integer ItemNo, Integer Count) {
@@ -373,14 +396,17 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
   // A line that joins the paragraph before it loses its break and page break first. Their
   // records come before this one, so that undoing gives the item back its own line before
   // they are put back (an item that continues a paragraph takes neither).
+  Integer lastAffected =
+      ItemNo == ItemCount() - 1 || IsParaStart(ItemNo + 1) ? -1 : GetDisplayedParaEndItemNo(ItemNo + 1);
+  if (lastAffected < 0) lastAffected = ItemNo;
+  // The line's own change of paragraph counts too: joining a paragraph that does not wrap to one
+  // that does (or the reverse) changes its minimal width although no paragraph style changes.
+  const Integer w0 = CalculateParaSectionsMinWidthDef(ItemNo, lastAffected);
   bool brReformat = false, paraReformat = false;
   if (SameAsPrev) {
     Do_BR(ItemNo, false, brReformat);
     Do_PageBreak(ItemNo, false);
   }
-  Integer lastAffected =
-      ItemNo == ItemCount() - 1 || IsParaStart(ItemNo + 1) ? -1 : GetDisplayedParaEndItemNo(ItemNo + 1);
-  if (lastAffected < 0) lastAffected = ItemNo;
   if (TRVUndoList* list = GetUndoList()) {
     auto info = ItemRecord<TRVUndoNewLineInfo>(ItemNo);
     info->WasSameAsPrev = item->SameAsPrev();
@@ -394,7 +420,8 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
     Do_Para(ItemNo, lastAffected, ParaNo, paraReformat);
   }
   SetOption(item, rvioSameAsPrev, SameAsPrev);
-  FullReformat = brReformat || paraReformat;
+  FullReformat = brReformat || paraReformat ||
+                 RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionsMinWidthDef(ItemNo, lastAffected), DocumentWidth);
 }
 
 void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
@@ -600,6 +627,9 @@ void TRVEditRVData::Do_Concate(Integer ItemNo) {
   const bool tagsArePChars = GetOptions().Contains(rvoTagsArePChars);
   bool fr = false;
   if (next->StyleNo >= 0 && next->ItemText.empty()) {
+    // The empty item's checkpoint stays in the document, on the item it merges into.
+    if (next->Checkpoint() && !first->Checkpoint())
+      Do_AddCP(ItemNo, next->Checkpoint()->CreateCopy(tagsArePChars));
     Do_DeleteItem(ItemNo + 1, fr);
     return;
   }

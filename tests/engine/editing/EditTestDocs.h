@@ -123,6 +123,8 @@ inline std::string DocInvariantFault(TCustomRVData& D) {
         << ") " << paraNo << "; ";
     }
     if (item->StyleNo == -11 && !start) o << "the list marker " << i << " does not start its paragraph; ";
+    if (item->StyleNo == -11 && (i + 1 == D.ItemCount() || !D.GetItem(i + 1)->SameAsPrev()))
+      o << "the list marker " << i << " has no item on its line; ";
     if (item->GetBoolValue(rvbpFullWidth) && (!start || item->BR()))
       o << "the full-width item " << i << " is inside a paragraph; ";
     if (TRVCPInfo* cp = item->Checkpoint()) {
@@ -160,9 +162,16 @@ inline std::string SaveRVFText(TRVEditRVData& D) {
 inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
   std::vector<std::string> r;
   for (Integer i = 0; i < D.DrawItems.Count(); ++i) {
-    std::string s = std::to_string(D.DrawItems[i]->GetClassCode()) + ":";
-    D.DrawItems[i]->WriteFields(s);
-    r.push_back(s);
+    const TRVDrawLineInfo* x = D.DrawItems[i];
+    std::ostringstream o;
+    o << "#" << i << " item " << x->ItemNo << " offs " << x->Offs << " len " << x->TextLength << " at " << x->Left
+      << "," << x->Top << " size " << x->Width << "x" << x->Height << " base " << x->BaseLine
+      << (x->FromNewLine ? " line" : "") << (x->FromNewPara ? " para" : "") << " class " << x->GetClassCode()
+      << " fields";
+    std::string fields;
+    x->WriteFields(fields);
+    for (unsigned char ch : fields) o << ' ' << int(ch);
+    r.push_back(o.str());
   }
   std::string firsts = "first draw items:";
   for (Integer i = 0; i < D.ItemCount(); ++i) firsts += " " + std::to_string(D.GetItem(i)->DrawItemNo);
@@ -239,5 +248,19 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
     return o.str();
   }
   replay(*D.RedoList, true, after);
+  return o.str();
+}
+
+// The items of a document, one a line, for failure reports.
+inline std::string DescribeItems(TCustomRVData& D) {
+  std::ostringstream o;
+  for (Integer i = 0; i < D.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D.GetItem(i);
+    o << "  " << i << ": style " << item->StyleNo << " para " << item->ParaNo << (item->SameAsPrev() ? " same" : "")
+      << (item->BR() ? " br" : "") << (item->PageBreakBefore() ? " page" : "") << (item->Checkpoint() ? " cp" : "")
+      << " '";
+    for (Char ch : item->ItemText) o << (ch < 0x80 ? char(ch) : '?');
+    o << "'\n";
+  }
   return o.str();
 }
