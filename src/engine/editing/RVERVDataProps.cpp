@@ -307,9 +307,12 @@ void TRVEditRVData::Do_RememberStyles(TCustomRVData* SubDoc, TRVUndoList* List) 
 
 namespace {
 
+// A sub-document inside another document is written without what belongs to the root (the
+// style sheet, the page setup, the document properties): reading it back must not replace those.
 std::unique_ptr<TRVMemoryStream> SaveSubDoc(TCustomRVData* SubDoc) {
   auto stream = std::make_unique<TRVMemoryStream>();
-  if (!SubDoc->SaveRVFToStream(*stream, false, clNone, nullptr, nullptr, true)) UndoError();
+  const bool root = SubDoc->GetAbsoluteRootData() == SubDoc;
+  if (!SubDoc->SaveRVFToStream(*stream, false, clNone, nullptr, nullptr, root)) UndoError();
   return stream;
 }
 

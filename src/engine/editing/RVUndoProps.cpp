@@ -30,6 +30,15 @@ Integer MinItemWidth(TRVEditRVData& Data, Integer ItemNo) {
   return ItemNo >= 0 && ItemNo < Data.ItemCount() ? Data.CalculateMinItemWidthPlusEx(ItemNo) : 0;
 }
 
+// A record that changes what every item of the replayed document looks like (styles, margins)
+// names the whole document as its range: when the replay does not format everything anew, it
+// formats the range, and a range of no item would leave all other paragraphs laid out as before.
+void WholeDocument(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) {
+  if (!RVData || RVData->ItemCount() == 0) return;
+  StartItem = 0;
+  EndItem = RVData->ItemCount() - 1;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -125,6 +134,14 @@ void TRVUndoTextParaStyles::Undo(TCustomRVData* RVData) {
     if (auto* root = dynamic_cast<RUrozEzadRVData*>(SubDoc)) RVFormatControlOfData(root);
 }
 
+void TRVUndoTextParaStyles::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) {
+  if (RVData == SubDoc) WholeDocument(StartItem, EndItem, RVData);
+}
+
+void TRVUndoChangeAllInfos::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) {
+  if (RVData == SubDoc) WholeDocument(StartItem, EndItem, RVData);
+}
+
 void TRVUndoChangeAllParasInfo::Undo(TCustomRVData* RVData) {
   TRVEditRVData& data = EditingData(RVData);
   data.Do_ChangeAllParas(nullptr, SubDoc, &Indices, data.GetUndoList());
@@ -149,6 +166,10 @@ bool TRVUndoEditorIntProp::RequiresFormat() {
     case rvipBiDiMode: return true;
     default: return false;
   }
+}
+
+void TRVUndoEditorIntProp::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) {
+  if (RequiresFormat()) WholeDocument(StartItem, EndItem, RVData);
 }
 
 void TRVUndoEditorIntProp::Undo(TCustomRVData* RVData) { EditingData(RVData).Do_SetIntProperty(Prop, OldValue); }

@@ -142,6 +142,8 @@ class TRVUndoTextParaStyles : public TRVUndoInfo {
   bool ChangesStyles() override { return true; }
   bool RequiresFullReformat2(TCustomRVData* RVData) override { return RVData == SubDoc; }
   bool RequiresRepagination(TCustomRVData* RVData) override { return RVData != SubDoc; }
+  // The editor's own styles: every item of the document.
+  void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) override;
   void Undo(TCustomRVData* RVData) override;
 };
 
@@ -153,6 +155,8 @@ class TRVUndoChangeAllInfos : public TRVUndoInfo {
   TRVIntegerList Indices;
   bool ChangesStyles() override { return true; }
   bool RequiresFullReformat2(TCustomRVData* RVData) override { return true; }
+  // Every item of the document, when it is the one replayed.
+  void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) override;
 };
 
 class TRVUndoChangeAllParasInfo : public TRVUndoChangeAllInfos {
@@ -179,6 +183,12 @@ class TRVUndoEditorIntProp : public TRVUndoInfo {
   Integer OldValue = 0;
   bool RequiresFormat() override;
   bool RequiresFullReformat2(TCustomRVData* RVData) override { return RequiresFormat(); }
+  // The width that the document is laid out in changes with these: the whole document is laid
+  // out again as for a resize (formatting the touched paragraphs would keep the former width
+  // whenever the document's minimal width did not change).
+  bool RequiresSuperFormat() override { return RequiresFormat(); }
+  // A property that formats touches every item.
+  void GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData* RVData) override;
   void Undo(TCustomRVData* RVData) override;
 };
 

@@ -10,63 +10,14 @@
 #include <vector>
 
 #include "EditTestDocs.h"
+#include "EditViewerTestControl.h"
+#include "PropTestItem.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
 #include "RVStyleTemplate.h"
 #include "SysUtils.h"
 #include "TypInfo.h"
 #include "VazeVeda.h"
-
-// ---- a test item with published properties and a published part
-
-// A part of the test item with properties of its own (as a table's cell is of a table).
-class TPropTestPart : public TPersistent {
-  RV_DECLARE_CLASS(TPropTestPart)
-  RV_DECLARE_PUBLISHED
- public:
-  Integer Level() const { return FLevel; }
-  void SetLevel(Integer v) { FLevel = v; }
-  UnicodeString Label() const { return FLabel; }
-  void SetLabel(const UnicodeString& v) { FLabel = v; }
-
- private:
-  Integer FLevel = 0;
-  UnicodeString FLabel;
-};
-RV_IMPLEMENT_CLASS(TPropTestPart, TPersistent)
-RV_PUBLISHED(TPropTestPart, Prop("Level", &TPropTestPart::Level, &TPropTestPart::SetLevel),
-             Prop("Label", &TPropTestPart::Label, &TPropTestPart::SetLabel))
-
-// A picture whose width, height and alternative text are published; a negative size is refused.
-// It counts the two notices around property changes.
-class TPropTestItem : public TRVGraphicItemInfo {
-  RV_DECLARE_CLASS(TPropTestItem)
-  RV_DECLARE_PUBLISHED
- public:
-  TPropTestItem(TCustomRVData* D, Integer W, Integer H) : TRVGraphicItemInfo(D, new TBitmap(W, H), rvvaBaseline) {}
-  Integer PicWidth() const { return ImageWidth; }
-  void SetPicWidth(Integer v) {
-    if (v < 0) throw Exception(u"negative size");
-    ImageWidth = v;
-  }
-  Integer PicHeight() const { return ImageHeight; }
-  void SetPicHeight(Integer v) {
-    if (v < 0) throw Exception(u"negative size");
-    ImageHeight = v;
-  }
-  UnicodeString AltText() const { return Alt; }
-  void SetAltText(const UnicodeString& v) { Alt = v; }
-  Integer Unsettable() const { return 0; }
-  void BeforeUndoChangeProperty() override { ++Before; }
-  void AfterUndoChangeProperty() override { ++After; }
-  TPropTestPart Part;
-  int Before = 0, After = 0;
-};
-RV_IMPLEMENT_CLASS(TPropTestItem, TRVGraphicItemInfo)
-RV_PUBLISHED(TPropTestItem, Prop("PicWidth", &TPropTestItem::PicWidth, &TPropTestItem::SetPicWidth),
-             Prop("PicHeight", &TPropTestItem::PicHeight, &TPropTestItem::SetPicHeight),
-             Prop("AltText", &TPropTestItem::AltText, &TPropTestItem::SetAltText),
-             Prop("Unsettable", &TPropTestItem::Unsettable))
 
 // A record of the caller's own class with a field of its own, handed to the opposite record.
 class TTaggedIntPropRecord : public TRVUndoModifyItemIntProperty {
@@ -96,30 +47,6 @@ class TCountingIntPropRecord : public TRVUndoModifyItemIntProperty {
 RV_IMPLEMENT_CLASS_CREATABLE(TCountingIntPropRecord, TRVUndoModifyItemIntProperty)
 
 namespace {
-
-// An editor as the editing document knows it: a viewer control with an editing document that
-// answers what the data asks of its editor.
-class TEditViewerControl : public TCustomVazeVeda, public IRVEditorControl {
- public:
-  explicit TEditViewerControl(TRVStyle* Style) : TCustomVazeVeda(nullptr, TRVEditRVData::StaticClass()) {
-    SetStyle(Style);
-    SetBounds(0, 0, 600, 400);
-    SetVSmallStep(10);
-    SetVScrollVisible(false);
-  }
-  TRVEditRVData& Data() { return *static_cast<TRVEditRVData*>(RVData); }
-  void BeginUpdate() override {}
-  void EndUpdate() override {}
-  void DoChange(bool) override {}
-  void SetModified(bool) override {}
-  void SetCurTextStyleNo(Integer Value) override { Data().FCurTextStyleNo = Value; }
-  void SetCurParaStyleNo(Integer Value) override { Data().FCurParaStyleNo = Value; }
-  IRVEditorControl* GetActiveCellEditor() override { return nullptr; }
-  void DoUndo(bool) override { Data().UndoList->Undo(&Data()); }
-  void DoRedo(bool) override { Data().RedoList->Redo(&Data()); }
-  TRVUndoType UndoAction() override { return Data().UndoList->CurrentUndoType(); }
-  TRVUndoType RedoAction() override { return Data().RedoList->CurrentUndoType(); }
-};
 
 // A picture that a bitmap cannot take: it draws a red square into the top-left quarter of its
 // rectangle.
@@ -375,16 +302,16 @@ TEST_F(UndoPropsTest, EditorPropertiesAndWhatTheirUndoFormats) {
     const char* Name;
     std::function<void()> Change;
     std::function<bool()> IsOld;
-    Int64 FullFormats;
+    bool LaidOutAnew;
   };
   const std::vector<Case> cases = {
-      {"a margin", [&] { Data.Do_SetIntProperty(rvipLeftMargin, 40); }, [&] { return Control.LeftMargin() == 5; }, 1},
+      {"a margin", [&] { Data.Do_SetIntProperty(rvipLeftMargin, 40); }, [&] { return Control.LeftMargin() == 5; }, true},
       {"the colour", [&] { Data.Do_SetIntProperty(rvipColor, clYellow); }, [&] { return Control.Color() == clNone; },
-       0},
+       false},
       {"the title", [&] { Data.Do_SetStrProperty(rvspDPTitle, u"A title"); },
-       [&] { return Control.GetStrProperty(rvspDPTitle).empty(); }, 0},
+       [&] { return Control.GetStrProperty(rvspDPTitle).empty(); }, false},
       {"a page margin", [&] { Data.Do_SetFloatProperty(rvfpDPTopMargin, 2.5L); },
-       [&] { return Control.GetFloatProperty(rvfpDPTopMargin) == 1; }, 0},
+       [&] { return Control.GetFloatProperty(rvfpDPTopMargin) == 1; }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -393,7 +320,8 @@ TEST_F(UndoPropsTest, EditorPropertiesAndWhatTheirUndoFormats) {
     const Int64 formats = RVGetFullFormatCount();
     Undo.Undo(&Data);
     EXPECT_TRUE(c.IsOld());
-    EXPECT_EQ(RVGetFullFormatCount() - formats, c.FullFormats);
+    EXPECT_EQ(RVGetFullFormatCount() > formats, c.LaidOutAnew);
+    EXPECT_EQ(LayoutFault(Data), "");
     Redo.Redo(&Data);
     EXPECT_FALSE(c.IsOld());
   }
@@ -566,19 +494,20 @@ TEST_F(UndoPropsTest, AWholeSubDocumentIsExchangedAndComesBack) {
   Data.Format(false, false);
   auto rvfOf = [](TCustomRVData* d) {
     TRVMemoryStream m;
-    d->SaveRVFToStream(m, false, clNone, nullptr, nullptr, true);
+    d->SaveRVFToStream(m, false, clNone, nullptr, nullptr, false);
     return std::string(static_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
   };
   SaveRVFText(Data);  // the options of the comparisons: text form, styles saved
   const std::string before = rvfOf(noteDoc);
-  TEditViewerControl scratchControl(&Style);
-  TRVEditRVData& scratch = scratchControl.Data();
-  scratch.AddNL(u"Another note text, longer", 1, 0);
+  auto other = NewFootnoteItem(Data, u"Another note text, longer", 0, false);
+  TCustomRVData* otherDoc = static_cast<TRVFootnoteItemInfo*>(other.get())->Document();
+  otherDoc->AddNL(u"and a second paragraph", 1, 2);
   TRVMemoryStream replacement;
-  scratch.SaveRVFToStream(replacement, false, clNone, nullptr, nullptr, true);
+  otherDoc->SaveRVFToStream(replacement, false, clNone, nullptr, nullptr, false);
   const std::string fault = RunUndoableStep(Data, [&] { Data.Do_ChangeSubDoc(replacement, noteDoc); });
   EXPECT_EQ(fault, "");
   EXPECT_EQ(noteDoc->GetItemTextW(0), u"Another note text, longer");
+  EXPECT_EQ(noteDoc->GetItem(1)->StyleNo, 1);
   EXPECT_TRUE(Undo.Newest()->Get(0)->RequiresRepagination(&Data));
   Undo.Undo(&Data);
   EXPECT_EQ(rvfOf(noteDoc), before);
