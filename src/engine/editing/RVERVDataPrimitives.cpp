@@ -433,6 +433,9 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
   if (TRVUndoList* list = GetUndoList()) {
     auto info = ItemRecord<TRVUndoBRInfo>(ItemNo);
     info->WasBR = item->BR();
+    // The lines after the item in its paragraph change their paragraph with it (the first line's
+    // indent and a list's marker indent): the replay formats them too.
+    info->LastAffectedItemNo = GetDisplayedParaEndItemNo(ItemNo);
     list->AddInfo(std::move(info));
   }
   SetOption(item, rvioBR, BR);
@@ -519,33 +522,41 @@ void TRVEditRVData::Do_Tag(Integer ItemNo, const TRVTag& Tag, bool AssignAsIs) {
   item->SetTag(AssignAsIs ? Tag : RVCopyTag(Tag));
 }
 
-void TRVEditRVData::Do_ExtraIntProperty(Integer ItemNo, Integer Prop, Integer Value, TRVReformatType ReformatType) {
-  CheckItemNo(*this, ItemNo);
-  Integer old = 0;
-  if (!GetItem(ItemNo)->GetExtraIntPropertyEx(Prop, old) || old == Value) return;
-  if (TRVUndoList* list = GetUndoList()) {
-    auto info = ItemRecord<TRVUndoExtraIntProperty>(ItemNo);
+namespace {
+
+// An extra property of either kind: nothing when the item has no such property or it already has
+// the value; otherwise its old value is recorded and the new one set.
+template <typename TRecord, typename TValue, typename TGet, typename TSet>
+void DoExtraProperty(TRVEditRVData& Data, Integer ItemNo, Integer Prop, const TValue& Value,
+                     TRVReformatType ReformatType, TGet Get, TSet Set) {
+  CheckItemNo(Data, ItemNo);
+  TValue old{};
+  if (!Get(Data.GetItem(ItemNo), old) || old == Value) return;
+  if (TRVUndoList* list = Data.GetUndoList()) {
+    auto info = ItemRecord<TRecord>(ItemNo);
     info->OldValue = old;
     info->Prop = Prop;
     info->ReformatType = ReformatType;
     list->AddInfo(std::move(info));
   }
-  SetItemExtraIntPropertyEx(ItemNo, Prop, Value);
+  Set();
+}
+
+}  // namespace
+
+void TRVEditRVData::Do_ExtraIntProperty(Integer ItemNo, Integer Prop, Integer Value, TRVReformatType ReformatType) {
+  DoExtraProperty<TRVUndoExtraIntProperty>(
+      *this, ItemNo, Prop, Value, ReformatType,
+      [Prop](TCustomRVItemInfo* Item, Integer& Old) { return Item->GetExtraIntPropertyEx(Prop, Old); },
+      [&] { SetItemExtraIntPropertyEx(ItemNo, Prop, Value); });
 }
 
 void TRVEditRVData::Do_ExtraStrProperty(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value,
                                         TRVReformatType ReformatType) {
-  CheckItemNo(*this, ItemNo);
-  TRVUnicodeString old;
-  if (!GetItem(ItemNo)->GetExtraStrPropertyEx(Prop, old) || old == Value) return;
-  if (TRVUndoList* list = GetUndoList()) {
-    auto info = ItemRecord<TRVUndoExtraStrProperty>(ItemNo);
-    info->OldValue = old;
-    info->Prop = Prop;
-    info->ReformatType = ReformatType;
-    list->AddInfo(std::move(info));
-  }
-  SetItemExtraStrPropertyEx(ItemNo, Prop, Value);
+  DoExtraProperty<TRVUndoExtraStrProperty>(
+      *this, ItemNo, Prop, Value, ReformatType,
+      [Prop](TCustomRVItemInfo* Item, TRVUnicodeString& Old) { return Item->GetExtraStrPropertyEx(Prop, Old); },
+      [&] { SetItemExtraStrPropertyEx(ItemNo, Prop, Value); });
 }
 
 // ---------------------------------------------------------------------------------------------

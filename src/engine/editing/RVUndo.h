@@ -122,6 +122,9 @@ class TRVUndoList : public TRVList {
  public:
   // ARVData: the document the list belongs to (the editor's absolute root data).
   explicit TRVUndoList(TCustomRVFormattedData* ARVData);
+  // The steps go while the list is still whole: the items they hold are announced through the
+  // list's document as they are freed.
+  ~TRVUndoList() override { Clear(); }
 
   // While above 0, Undo and Redo replay without formatting.
   Integer FReformatLock = 0;

@@ -182,10 +182,7 @@ void TRVUndoParaListInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TC
 
 void TRVUndoParaListInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_ParaList(StartItemNo, List, FR); }
 
-void TRVUndoBRInfo::Undo(TCustomRVData* RVData) {
-  bool dropped = false;
-  EditData(RVData).Do_BR(ItemNo, WasBR, dropped);
-}
+void TRVUndoBRInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_BR(ItemNo, WasBR, FR); }
 
 void TRVUndoPageBreakInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_PageBreak(ItemNo, WasPageBreak); }
 

@@ -178,13 +178,19 @@ class TRVUndoParaListInfo : public TRVUndoListInfo {
   bool FR = false;
 };
 
-// A line break changes no minimal width that another paragraph depends on: its undo never asks
-// for a full format.
+// A line break mostly leaves the widths of lines as they were (a line and a paragraph start
+// both begin a line), but not in a list paragraph (the marker's indent) or where the first
+// line's indent differs: the undo asks for a full format when its own change of the line's width
+// needs one, whatever the primitive that recorded it answered.
 class TRVUndoBRInfo : public TRVUndoItemNoInfo {
  public:
   TRVUndoBRInfo() { Action = rvuBR; }
   bool WasBR = false;
+  bool RequiresFullReformat2(TCustomRVData* RVData) override { return FR; }
   void Undo(TCustomRVData* RVData) override;
+
+ private:
+  bool FR = false;
 };
 
 class TRVUndoPageBreakInfo : public TRVUndoItemNoInfo {

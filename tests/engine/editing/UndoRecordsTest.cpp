@@ -206,7 +206,9 @@ TEST_F(UndoRecordsTest, ReformatTypesOfExtraProperties) {
     const auto before = LayoutFields(Data);
     Data.UndoList->Undo(&Data);
     EXPECT_EQ(RVGetUndoFullFormatRequests() - requests, c.Full ? 1 : 0);
-    if (!c.Format) EXPECT_EQ(LayoutFields(Data), before);
+    if (!c.Format) {
+      EXPECT_EQ(LayoutFields(Data), before);
+    }
   }
 }
 
