@@ -212,7 +212,9 @@ TEST_F(UndoRecordsTest, ReformatTypesOfExtraProperties) {
   }
 }
 
-TEST_F(UndoRecordsTest, UndoingABreakChangeNeverAsksForAFullFormat) {
+// Whatever the primitive answered when the break was made (here: a line beyond the document's
+// width), the undo asks by its own change of width.
+TEST_F(UndoRecordsTest, UndoingABreakThatChangesNoWidthAsksForNoFullFormat) {
   Data.AddNL(u"first", 0, 5);
   Data.AddNL(std::u16string(150, u'W'), 0, 5);
   Control.FormatNow();
