@@ -816,8 +816,13 @@ void TCustomRVFormattedData::MouseUp(Integer, TShiftState, Integer, Integer) { A
 void TCustomRVFormattedData::MouseDown(Integer, TShiftState, Integer, Integer) { AbstractError(); }
 void TCustomRVFormattedData::CreateSelectionHandlesAfterTap() { AbstractError(); }
 bool TCustomRVFormattedData::CancelResize() { AbstractError(); }
-void TCustomRVFormattedData::SrchSelectIt(Integer, Integer, Integer, Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::SrchStart(bool, bool, bool, Integer&, Integer&) { AbstractError(); }
+// ---- copying the selection (the clipboard unit)
+void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
+bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }
+void TCustomRVFormattedData::CopyRVF(TColor, TRVBackground*) { AbstractError(); }
+void TCustomRVFormattedData::CopyTextA() { AbstractError(); }
+void TCustomRVFormattedData::CopyTextW() { AbstractError(); }
+void TCustomRVFormattedData::CopyImage() { AbstractError(); }
 
 // ---------------------------------------------------------------------------------------------
 // What the document model asks of a formatted document's draw items. Installed when this unit is
