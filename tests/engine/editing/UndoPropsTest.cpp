@@ -562,6 +562,20 @@ TEST_F(UndoPropsTest, ACompositeRecordReplaysOneNestedStepPerUndo) {
   }
   EXPECT_EQ(Undo.Count(), 0);
   EXPECT_EQ(Redo.Count(), 3);
+
+  // A nested step that fails: both lists go (the composite record with them) and the error is
+  // the caller's.
+  auto failing = std::make_unique<TRVCompositeUndo>();
+  failing->UndoList = std::make_unique<TRVUndoList>(&Data);
+  failing->UndoList->BeginItem(rvutTag, u"", 0, 1);
+  auto bad = std::make_unique<TRVUndoTagInfo>();
+  bad->ItemNo = 5;
+  failing->UndoList->AddInfo(std::move(bad));
+  Step([&] { Data.GetUndoList()->AddInfo(std::move(failing)); }, rvutTableCell);
+  EXPECT_THROW(Undo.Undo(&Data), Exception);
+  EXPECT_EQ(Undo.Count(), 0);
+  EXPECT_EQ(Redo.Count(), 0);
+  EXPECT_EQ(LayoutFault(Data), "");
 }
 
 }  // namespace
