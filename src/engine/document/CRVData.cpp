@@ -583,7 +583,9 @@ void TCustomRVData::UpdateCPItemNumbers() {
   for (Integer i = 0; i < ItemCount() && found < linked; ++i)
     if (TRVCPInfo* cp = FItems->At(i)->Checkpoint()) {
       cp->ItemNo = i;
-      ++found;
+      // A checkpoint that its item holds but that is still being linked is not among those
+      // counted: counting it would stop the walk before the last linked one.
+      if (cp->Prev || cp == FirstCP) ++found;
     }
 }
 

@@ -19,6 +19,7 @@
 #include "RVEditRootProps.h"
 #include "RVRVData.h"
 #include "RVUndo.h"
+#include "RVUndoRecords.h"
 
 class TBitmap;
 class TRVItemResizer;
@@ -176,6 +177,64 @@ class TRVEditRVData : public RUrozEzadRVData {
   // ---- undoable primitives of item styles
   void Do_StyleNo(Integer ItemNo, Integer StyleNo);
   void Do_AssociatedTextStyleNo(Integer ItemNo, Integer TextStyleNo);
+
+  // ---- undoable primitives of items, text, paragraph flags, tags and checkpoints
+  // (RVERVDataPrimitives.cpp). Each checks its arguments first (a bad item index or offset raises
+  // "Undo error" and changes nothing), then appends its record to the step that GetUndoList names
+  // (none: nothing is recorded), then makes its change. None of them formats, moves the caret or
+  // reports a change. FullReformat tells whether the change of minimal widths needs the whole
+  // document formatted again rather than the touched paragraphs.
+  //
+  // An item that leaves the document while a list records goes into the record, which owns it
+  // until its Undo puts the same object back; without a list it is freed at once.
+  void Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::unique_ptr<TCustomRVItemInfo> Item, bool FromUndo,
+                     bool& FullReformat);
+  void Do_DeleteItem(Integer ItemNo, bool& FullReformat);
+  void Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat);
+  // Inserts every item of List at ItemNo, in List order (so a list filled last item first gives
+  // the document order), and empties List: the document owns the items then.
+  void Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromUndo, bool& FullReformat);
+  // For callers that insert a block themselves: the record before (nullptr without a list or
+  // for Count 0), and the paragraph and checkpoint repair after.
+  TRVUndoInsertItemsInfo* Do_InsertItems_1(Integer ItemNo, Integer Count);
+  void Do_InsertItems_2(Integer ItemNo, Integer Count, bool& FullReformat, TRVUndoInsertItemsInfo* Record);
+  // NewItem takes the old item's place, paragraph, options, checkpoint and text s.
+  void Do_ModifyItem(Integer ItemNo, const TRVUnicodeString& s, std::unique_ptr<TCustomRVItemInfo> NewItem);
+  // NewItem takes the old item's properties (its own StyleNo kept) and text.
+  void Do_ReplaceItem(Integer ItemNo, std::unique_ptr<TCustomRVItemInfo> NewItem);
+  // Text items only; Length -1: to the end of the text.
+  void Do_DeleteSubstring(Integer ItemNo, Integer Index, Integer Length);
+  void Do_InsertSubstring(Integer ItemNo, Integer Index, const TRVUnicodeString& s);
+  void Do_ChangeText(Integer ItemNo, const TRVUnicodeString& s);
+  bool Do_Para(Integer FirstItemNo, Integer EndItemNo, Integer ParaNo, bool& FullReformat);
+  bool Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaList, bool& FullReformat);
+  // SameAsPrev: the item joins the paragraph before it (its break and page break go first);
+  // otherwise it starts a paragraph of ParaNo (-1: keeping its own). The rest of the paragraph
+  // follows its paragraph style.
+  void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat);
+  void Do_BR(Integer ItemNo, bool BR, bool& FullReformat);
+  // Of the item right after a list marker, the marker's flags are meant.
+  void Do_PageBreak(Integer ItemNo, bool PageBreak);
+  void Do_ClearTextFlow(Integer ItemNo, bool ClearLeft, bool ClearRight);
+  void Do_ChangeVAlign(Integer ItemNo, TRVVAlign VAlign);
+  // The control of a control item; Reformat: whether the item's paragraphs are formatted again.
+  void Do_Resize(Integer ItemNo, Integer Width, Integer Height, bool Reformat);
+  void Do_Tag(Integer ItemNo, const TRVTag& Tag, bool AssignAsIs);
+  void Do_ExtraIntProperty(Integer ItemNo, Integer Prop, Integer Value, TRVReformatType ReformatType);
+  void Do_ExtraStrProperty(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value,
+                           TRVReformatType ReformatType);
+  // ItemNo -1: the pending checkpoint. An item (or the pending place) that already has one, and
+  // deleting where there is none, raise "Checkpoint error".
+  void Do_AddCP(Integer ItemNo, std::unique_ptr<TRVCPInfo> Checkpoint);
+  void Do_DeleteCP(Integer ItemNo);
+  void Do_MoveCP(Integer FromItemNo, Integer ToItemNo);
+  // Merges the item with the next one (the callers ask CanConcateWithNext first).
+  void Do_Concate(Integer ItemNo);
+  // A record whose replay formats the range again (SuperReformat: the root as for a resize).
+  void Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat);
+  // Sets the size of a control item's control; the current-item operations format its
+  // paragraphs when Reformat (until they exist, nothing is formatted).
+  void ResizeControl(Integer ItemNo, Integer Width, Integer Height, bool Reformat);
 
   // ---- seams, filled by the units that own them
   // Live spelling checks again from the item (the change-notification hooks).

@@ -1,6 +1,7 @@
 #include "RVUndo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "RVERVData.h"
@@ -54,6 +55,12 @@ class TUndoDestKeeper {
 };
 
 }  // namespace
+
+namespace {
+std::atomic<Int64> GUndoFullFormatRequests{0};
+}  // namespace
+
+Int64 RVGetUndoFullFormatRequests() { return GUndoFullFormatRequests.load(); }
 
 bool RVItemWidthChangeNeedsFullFormat(Integer OldWidth, TCustomRVData* RVData, Integer ItemNo) {
   TCustomRVFormattedData* data = FormattedData(RVData);
@@ -190,6 +197,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   guard.Release();
 
   if (Reformat && needsFormat) {
+    if (fullReformat) ++GUndoFullFormatRequests;
     if (RVData->DrawItems.Count() == 0 ||
         (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth))
       RVData->Format(false, false);

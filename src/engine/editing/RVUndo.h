@@ -122,6 +122,9 @@ class TRVUndoList : public TRVList {
  public:
   // ARVData: the document the list belongs to (the editor's absolute root data).
   explicit TRVUndoList(TCustomRVFormattedData* ARVData);
+  // The steps go while the list is still whole: the items they hold are announced through the
+  // list's document as they are freed.
+  ~TRVUndoList() override { Clear(); }
 
   // While above 0, Undo and Redo replay without formatting.
   Integer FReformatLock = 0;
@@ -215,9 +218,12 @@ class TRVUndoSubStringInfo : public TRVUndoRawStringInfo {
 // width before the record is undone decides whether the document must be formatted completely.
 class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
  public:
+  TRVUndoInsertSubstringInfo() { Action = rvuInsertSubstring; }
   Integer Index = 0;
   Integer Length = 0;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  // Deletes the inserted characters again (RVUndoRecords.cpp).
+  void Undo(TCustomRVData* RVData) override;
 
  protected:
   Integer OldWidth = 0;
@@ -243,6 +249,10 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
  private:
   Integer OldWidth = 0;
 };
+
+// Replays whose records asked for the whole document to be formatted, in this process: tests
+// read the count to see that a replay formatted everything only when a record asked for it.
+Int64 RVGetUndoFullFormatRequests();
 
 // Whether an item's minimal width changing from OldWidth to what it is now needs the whole
 // document formatted: the width changed and it was, or now is, beyond the document width.

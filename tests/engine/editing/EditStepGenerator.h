@@ -1,0 +1,421 @@
+// Random documents and random edit steps for the edit property test. A step is one operation of
+// the table below, made of one primitive or of a few combined as the editing operations combine
+// them (a deleted paragraph start followed by the repair of the line after it, for instance), and
+// always leaving a document that keeps the invariants. An operation answers false when the
+// document offers no place for it; it notes what it did in the context's log.
+//
+// Later editing operations join the property test by adding their entries to EditOperations().
+#pragma once
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EditTestDocs.h"
+
+class TEditContext {
+ public:
+  TEditContext(TRVEditRVData& AData, uint32_t Seed) : Data(AData), Rng(Seed) {}
+  TRVEditRVData& Data;
+  std::mt19937 Rng;
+  // What the current step did (for the failure report).
+  std::string Log;
+
+  Integer Pick(Integer n) { return n <= 0 ? 0 : Integer(Rng() % uint32_t(n)); }
+  bool Chance(Integer Percent) { return Pick(100) < Percent; }
+  Integer Count() const { return Data.ItemCount(); }
+  TCustomRVItemInfo* Item(Integer i) const { return Data.GetItem(i); }
+
+  // ---- what the items are
+  bool IsText(Integer i) const { return Item(i)->StyleNo >= 0; }
+  bool IsMarker(Integer i) const { return i >= 0 && i < Count() && Item(i)->StyleNo == -11; }
+  bool IsFullWidth(Integer i) const { return Item(i)->GetBoolValue(rvbpFullWidth); }
+  bool IsPicture(Integer i) const { return dynamic_cast<TRVGraphicItemInfo*>(Item(i)) != nullptr; }
+  bool StartsPara(Integer i) const { return Data.IsParaStart(i); }
+  // The last item of the paragraph that ItemNo is in (its line-break lines included).
+  Integer ParaEnd(Integer i) const {
+    while (i + 1 < Count() && !StartsPara(i + 1)) ++i;
+    return i;
+  }
+  Integer ParaStartOf(Integer i) const {
+    while (i > 0 && !StartsPara(i)) --i;
+    return i;
+  }
+  // A random item for which Accept answers true; -1 when there is none.
+  Integer PickItem(const std::function<bool(Integer)>& Accept) {
+    std::vector<Integer> found;
+    for (Integer i = 0; i < Count(); ++i)
+      if (Accept(i)) found.push_back(i);
+    return found.empty() ? -1 : found[Pick(Integer(found.size()))];
+  }
+
+  // ---- content
+  std::u16string Word() {
+    static const char16_t* words[] = {u"a",    u"lorem",  u"ipsum", u"dolor", u"sit",          u"amet",
+                                      u"elit", u"W",      u"iii",   u"x",     u"consectetur", u"tempor"};
+    return words[Pick(12)];
+  }
+  std::u16string Words() {
+    std::u16string s = Word();
+    for (Integer n = Pick(5); n > 0; --n) s += u" " + Word();
+    if (Chance(10)) s += u" ";
+    return s;
+  }
+  Integer TextStyle() { return Pick(7); }
+  Integer ParaStyle() { return Pick(6); }
+  // A new item of a random kind (text, picture, tab, footnote) for paragraph ParaNo; its text
+  // goes to Text.
+  std::unique_ptr<TCustomRVItemInfo> NewItem(Integer ParaNo, bool SameAsPrev, TRVUnicodeString& Text) {
+    const Integer r = Pick(100);
+    Text.clear();
+    if (r < 60) {
+      Text = Words();
+      return NewTextItem(Data, TextStyle(), ParaNo, SameAsPrev);
+    }
+    if (r < 80) return NewPictureItem(Data, 5 + Pick(Chance(10) ? 700 : 120), 5 + Pick(60), ParaNo, SameAsPrev);
+    if (r < 90) return NewTabItem(Data, ParaNo, SameAsPrev);
+    return NewFootnoteItem(Data, Words(), ParaNo, SameAsPrev);
+  }
+  void Note(const std::string& s) { Log += s + "; "; }
+};
+
+// A random document: paragraphs of text in several styles, line-break lines, pictures, tabs and
+// footnotes, list paragraphs, horizontal lines, checkpoints (one of them pending).
+inline void BuildRandomDocument(TEditContext& C) {
+  TRVEditRVData& d = C.Data;
+  const Integer paras = 4 + C.Pick(8);
+  for (Integer p = 0; p < paras; ++p) {
+    if (p > 0 && C.Chance(7)) {
+      d.AddBreak();
+      continue;
+    }
+    const Integer paraNo = C.ParaStyle();
+    bool first = true;
+    if (C.Chance(15)) {
+      d.AddItem(u"", NewMarkerItem(d, paraNo));
+      first = false;
+    }
+    for (Integer n = 1 + C.Pick(5); n > 0; --n) {
+      TRVUnicodeString text;
+      std::unique_ptr<TCustomRVItemInfo> item = C.NewItem(first ? paraNo : -1, false, text);
+      if (first) item->ExcludeOption(rvioSameAsPrev);
+      d.AddItem(text, std::move(item));
+      if (!first && !C.IsMarker(d.ItemCount() - 2) && C.Chance(10)) {
+        TCustomRVItemInfo* last = d.GetItem(d.ItemCount() - 1);
+        last->ExcludeOption(rvioSameAsPrev);
+        last->IncludeOption(rvioBR);
+      }
+      if (C.Chance(10)) d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p)), false);
+      first = false;
+    }
+  }
+  if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
+}
+
+struct TEditOperation {
+  const char* Name;
+  Integer Weight;
+  std::function<bool(TEditContext&)> Apply;
+};
+
+// The operations of the undoable primitives.
+inline std::vector<TEditOperation> EditOperations() {
+  using C = TEditContext;
+  std::vector<TEditOperation> ops;
+  bool fr = false;  // the answers are the caller's to use; here only the document counts
+  auto note = [](C& c, const char* what, Integer i, Integer j = -1) {
+    c.Note(std::string(what) + " " + std::to_string(i) + (j >= 0 ? "," + std::to_string(j) : ""));
+  };
+
+  // ---- text
+  ops.push_back({"insert text", 10, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k); });
+                   if (i < 0) return false;
+                   const Integer at = 1 + c.Pick(Integer(c.Data.GetItemTextW(i).size()) + 1);
+                   note(c, "insert text", i, at);
+                   c.Data.Do_InsertSubstring(i, at, c.Chance(70) ? c.Word() : u" " + c.Words());
+                   return true;
+                 }});
+  ops.push_back({"delete text", 10, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k) && !c.Data.GetItemTextW(k).empty(); });
+                   if (i < 0) return false;
+                   const Integer len = Integer(c.Data.GetItemTextW(i).size());
+                   const Integer at = 1 + c.Pick(len);
+                   const Integer n = c.Chance(10) ? -1 : 1 + c.Pick(len - at + 1);
+                   note(c, "delete text", i, at);
+                   c.Data.Do_DeleteSubstring(i, at, n);
+                   return true;
+                 }});
+  ops.push_back({"change text", 4, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k); });
+                   if (i < 0) return false;
+                   note(c, "change text", i);
+                   c.Data.Do_ChangeText(i, c.Words());
+                   return true;
+                 }});
+
+  // ---- items
+  ops.push_back({"insert item in a paragraph", 8, [=](C& c) mutable {
+                   const Integer k = 1 + c.Pick(c.Count());
+                   if (k > c.Count() || c.IsFullWidth(k - 1)) return false;
+                   TRVUnicodeString text;
+                   auto item = c.NewItem(c.Item(k - 1)->ParaNo, true, text);
+                   note(c, "insert item", k);
+                   c.Data.Do_InsertItem(k, text, std::move(item), false, fr);
+                   return true;
+                 }});
+  ops.push_back({"insert paragraph", 6, [=](C& c) mutable {
+                   const Integer k = c.Pick(c.Count() + 1);
+                   if (k > 0 && c.IsMarker(k - 1)) return false;
+                   const bool boundary = k == c.Count() || c.StartsPara(k);
+                   TRVUnicodeString text;
+                   std::unique_ptr<TCustomRVItemInfo> item;
+                   if (boundary && c.Chance(15)) {
+                     item = RVCreateItemByStyleNo(-1, &c.Data);
+                     item->ParaNo = 0;
+                   } else {
+                     item = c.NewItem(c.ParaStyle(), false, text);
+                   }
+                   note(c, "insert paragraph", k);
+                   c.Data.Do_InsertItem(k, text, std::move(item), false, fr);
+                   return true;
+                 }});
+  ops.push_back({"delete item", 10, [=](C& c) mutable {
+                   if (c.Count() < 2) return false;
+                   const Integer k = c.Pick(c.Count());
+                   const bool continued = k + 1 < c.Count() && !c.StartsPara(k + 1);
+                   // A list marker keeps an item of its own line after it.
+                   if (c.IsMarker(k - 1) && !(k + 1 < c.Count() && c.Item(k + 1)->SameAsPrev())) return false;
+                   note(c, "delete item", k);
+                   const Integer paraNo = c.Item(k)->ParaNo;
+                   const bool start = c.StartsPara(k);
+                   c.Data.Do_DeleteItem(k, fr);
+                   // The line after a deleted paragraph start starts the paragraph now.
+                   if (start && continued) {
+                     if (c.Item(k)->SameAsPrev())
+                       c.Data.Do_NewLine(k, false, paraNo, fr);
+                     else
+                       c.Data.Do_BR(k, false, fr);
+                   }
+                   return true;
+                 }});
+  ops.push_back({"delete paragraphs", 3, [=](C& c) mutable {
+                   const Integer a = c.ParaStartOf(c.Pick(c.Count()));
+                   const Integer b = c.ParaEnd(c.Pick(c.Count()));
+                   if (b < a || (a == 0 && b == c.Count() - 1)) return false;
+                   note(c, "delete paragraphs", a, b);
+                   c.Data.Do_DeleteItems(a, b, fr);
+                   return true;
+                 }});
+  ops.push_back({"delete inside a paragraph", 4, [=](C& c) mutable {
+                   const Integer a = c.PickItem([&](Integer k) { return !c.StartsPara(k); });
+                   if (a < 0) return false;
+                   const Integer end = c.ParaEnd(a);
+                   const Integer b = a + c.Pick(end - a + 1);
+                   if (c.IsMarker(a - 1) && !(b + 1 < c.Count() && c.Item(b + 1)->SameAsPrev())) return false;
+                   note(c, "delete items", a, b);
+                   c.Data.Do_DeleteItems(a, b, fr);
+                   return true;
+                 }});
+  ops.push_back({"insert items", 4, [=](C& c) mutable {
+                   const Integer k = c.Pick(c.Count() + 1);
+                   if (k > 0 && c.IsMarker(k - 1)) return false;
+                   const bool boundary = k == c.Count() || c.StartsPara(k);
+                   const bool inside = k > 0 && !c.IsFullWidth(k - 1) && (!boundary || c.Chance(50));
+                   // Items of one paragraph, or new paragraphs at a paragraph boundary.
+                   if (!inside && !boundary) return false;
+                   TRVItemList items;
+                   const Integer n = 1 + c.Pick(3);
+                   for (Integer i = 0; i < n; ++i) {
+                     TRVUnicodeString text;
+                     const bool same = inside || (i > 0 && c.Chance(50));
+                     auto item = c.NewItem(inside ? c.Item(k - 1)->ParaNo : c.ParaStyle(), same, text);
+                     items.AddObject(text, item.release());
+                   }
+                   // The block in document order: a paragraph's items take its first item's style.
+                   for (Integer i = 1; i < n; ++i)
+                     if (items.At(i)->SameAsPrev()) items.At(i)->ParaNo = items.At(i - 1)->ParaNo;
+                   for (Integer i = 0, j = n - 1; i < j; ++i, --j) items.Exchange(i, j);
+                   note(c, "insert items", k, n);
+                   c.Data.Do_InsertItems(k, items, false, fr);
+                   return true;
+                 }});
+  ops.push_back({"modify picture", 3, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   note(c, "modify item", i);
+                   c.Data.Do_ModifyItem(i, u"modified", NewPictureItem(c.Data, 5 + c.Pick(200), 5 + c.Pick(50), 0, false));
+                   return true;
+                 }});
+  ops.push_back({"replace picture", 2, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   note(c, "replace item", i);
+                   if (dynamic_cast<TRVHotGraphicItemInfo*>(c.Item(i)))
+                     c.Data.Do_ReplaceItem(i, std::make_unique<TRVGraphicItemInfo>(&c.Data));
+                   else
+                     c.Data.Do_ReplaceItem(i, std::make_unique<TRVHotGraphicItemInfo>(&c.Data));
+                   return true;
+                 }});
+  ops.push_back({"split text item", 4, [=](C& c) mutable {
+                   // As a style applied to the end of a text item cuts it: the tail becomes an item
+                   // of its own in the same paragraph.
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k) && c.Data.GetItemTextW(k).size() >= 2; });
+                   if (i < 0) return false;
+                   const TRVUnicodeString text = c.Data.GetItemTextW(i);
+                   const Integer at = 2 + c.Pick(Integer(text.size()) - 1);
+                   TRVUnicodeString tail = Copy(text, at, MaxInt);
+                   note(c, "split text item", i, at);
+                   c.Data.Do_DeleteSubstring(i, at, -1);
+                   c.Data.Do_InsertItem(i + 1, tail, NewTextItem(c.Data, c.Item(i)->StyleNo, c.Item(i)->ParaNo, true), false,
+                                        fr);
+                   return true;
+                 }});
+  ops.push_back({"concatenate", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) {
+                     return k + 1 < c.Count() && c.Data.CanConcateWithNext(k, nullptr, true, false, nullptr);
+                   });
+                   if (i < 0) return false;
+                   note(c, "concatenate", i);
+                   c.Data.Do_Concate(i);
+                   return true;
+                 }});
+
+  // ---- paragraphs and breaks
+  ops.push_back({"restyle paragraph", 5, [=](C& c) mutable {
+                   const Integer a = c.ParaStartOf(c.Pick(c.Count()));
+                   note(c, "restyle paragraph", a);
+                   c.Data.Do_Para(a, c.ParaEnd(a), c.ParaStyle(), fr);
+                   return true;
+                 }});
+  ops.push_back({"split paragraph", 5, [=](C& c) mutable {
+                   const Integer k = c.PickItem([&](Integer i) { return c.Item(i)->SameAsPrev() && !c.IsMarker(i - 1); });
+                   if (k < 0) return false;
+                   note(c, "split paragraph", k);
+                   c.Data.Do_NewLine(k, false, c.Chance(30) ? -1 : c.ParaStyle(), fr);
+                   return true;
+                 }});
+  ops.push_back({"join paragraph", 5, [=](C& c) mutable {
+                   const Integer k = c.PickItem([&](Integer i) {
+                     return i > 0 && c.StartsPara(i) && !c.IsMarker(i) && !c.IsFullWidth(i) && !c.IsFullWidth(i - 1);
+                   });
+                   if (k < 0) return false;
+                   note(c, "join paragraph", k);
+                   c.Data.Do_NewLine(k, true, -1, fr);
+                   return true;
+                 }});
+  ops.push_back({"line break on", 4, [=](C& c) mutable {
+                   const Integer k = c.PickItem([&](Integer i) {
+                     return i > 0 && c.StartsPara(i) && !c.IsMarker(i) && !c.IsFullWidth(i) && !c.IsFullWidth(i - 1);
+                   });
+                   if (k < 0) return false;
+                   note(c, "line break on", k);
+                   // The paragraph takes the style of the one it joins before its first line
+                   // becomes a line of it, as Do_NewLine does: no record then sees a line whose
+                   // style differs from its paragraph's.
+                   c.Data.Do_PageBreak(k, false);
+                   c.Data.Do_Para(k, c.ParaEnd(k), c.Item(k - 1)->ParaNo, fr);
+                   c.Data.Do_BR(k, true, fr);
+                   return true;
+                 }});
+  ops.push_back({"line break off", 4, [=](C& c) mutable {
+                   const Integer k = c.PickItem([&](Integer i) { return c.Item(i)->BR() && !c.IsMarker(i - 1); });
+                   if (k < 0) return false;
+                   note(c, "line break off", k);
+                   c.Data.Do_BR(k, false, fr);
+                   return true;
+                 }});
+  ops.push_back({"page break", 3, [=](C& c) {
+                   const Integer k = c.PickItem([&](Integer i) { return c.StartsPara(i) || c.IsMarker(i - 1); });
+                   if (k < 0) return false;
+                   note(c, "page break", k);
+                   c.Data.Do_PageBreak(k, c.Chance(60));
+                   return true;
+                 }});
+  ops.push_back({"clear text flow", 2, [=](C& c) {
+                   const Integer k = c.PickItem([&](Integer i) { return c.StartsPara(i) || c.IsMarker(i - 1); });
+                   if (k < 0) return false;
+                   note(c, "clear text flow", k);
+                   c.Data.Do_ClearTextFlow(k, c.Chance(50), c.Chance(50));
+                   return true;
+                 }});
+
+  // ---- styles and properties of items
+  ops.push_back({"text style", 5, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k); });
+                   if (i < 0) return false;
+                   note(c, "text style", i);
+                   c.Data.Do_StyleNo(i, c.TextStyle());
+                   return true;
+                 }});
+  ops.push_back({"tab style", 2, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.Item(k)->StyleNo == -12; });
+                   if (i < 0) return false;
+                   note(c, "tab style", i);
+                   c.Data.Do_AssociatedTextStyleNo(i, c.TextStyle());
+                   return true;
+                 }});
+  ops.push_back({"vertical alignment", 2, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   static const TRVVAlign aligns[] = {rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle};
+                   note(c, "vertical alignment", i);
+                   c.Data.Do_ChangeVAlign(i, aligns[c.Pick(5)]);
+                   return true;
+                 }});
+  ops.push_back({"picture size", 3, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   const Integer prop = c.Chance(50) ? rvepImageWidth : rvepImageHeight;
+                   note(c, "picture size", i);
+                   c.Data.Do_ExtraIntProperty(i, prop, 5 + c.Pick(prop == rvepImageWidth ? 650 : 80),
+                                              c.Item(i)->GetExtraIntPropertyReformat(prop));
+                   return true;
+                 }});
+  ops.push_back({"hint", 2, [=](C& c) {
+                   const Integer i = c.Pick(c.Count());
+                   note(c, "hint", i);
+                   c.Data.Do_ExtraStrProperty(i, rvespHint, c.Chance(30) ? u"" : c.Word(), rvrfNone);
+                   return true;
+                 }});
+  ops.push_back({"tag", 2, [=](C& c) {
+                   const Integer i = c.Pick(c.Count());
+                   note(c, "tag", i);
+                   c.Data.Do_Tag(i, c.Chance(30) ? u"" : c.Word(), c.Chance(50));
+                   return true;
+                 }});
+  ops.push_back({"reformat range", 1, [=](C& c) {
+                   const Integer a = c.Pick(c.Count());
+                   note(c, "reformat range", a);
+                   c.Data.Do_ReformateRange(a, a + c.Pick(c.Count() - a), false);
+                   return true;
+                 }});
+
+  // ---- checkpoints
+  ops.push_back({"add checkpoint", 3, [=](C& c) {
+                   const bool pending = !c.Data.NotAddedCP && c.Chance(20);
+                   const Integer i = pending ? -1 : c.PickItem([&](Integer k) { return !c.Item(k)->Checkpoint(); });
+                   if (i < 0 && !pending) return false;
+                   note(c, "add checkpoint", i);
+                   c.Data.Do_AddCP(i, NewCheckpoint(c.Word()));
+                   return true;
+                 }});
+  ops.push_back({"delete checkpoint", 2, [=](C& c) {
+                   const bool pending = c.Data.NotAddedCP && c.Chance(30);
+                   const Integer i = pending ? -1 : c.PickItem([&](Integer k) { return c.Item(k)->Checkpoint() != nullptr; });
+                   if (i < 0 && !pending) return false;
+                   note(c, "delete checkpoint", i);
+                   c.Data.Do_DeleteCP(i);
+                   return true;
+                 }});
+  ops.push_back({"move checkpoint", 2, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.Item(k)->Checkpoint() != nullptr; });
+                   if (i < 0) return false;
+                   const Integer j = c.Pick(c.Count());
+                   note(c, "move checkpoint", i, j);
+                   c.Data.Do_MoveCP(i, j);
+                   return true;
+                 }});
+  return ops;
+}

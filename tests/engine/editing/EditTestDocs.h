@@ -1,0 +1,266 @@
+// Documents for the tests of the undoable primitives: a style sheet with several text,
+// paragraph and list styles, builders of the item kinds the primitives move around, the document
+// invariants every edit keeps, the document as RVF text, and its draw items field by field.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CRVFData.h"
+#include "DLines.h"
+#include "EditTestControl.h"
+#include "Graphics.h"
+#include "RVDataRootProps.h"
+#include "RVGraphicItem.h"
+#include "RVItem.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
+#include "RVNote.h"
+#include "RVParaInfo.h"
+#include "RVStyle.h"
+#include "RVClasses.h"
+
+// Text styles 0..5 are the style sheet's own; 6 is large. Paragraph styles: 0 and 1 the style
+// sheet's; 2 indented with space around; 3 with a hanging indent, centred; 4 with tabs; 5 not
+// wrapped. List style 0: a bullet list.
+inline void PrepareEditStyle(TRVStyle& Style) {
+  TFontInfo* big = Style.TextStyles()->Add();
+  big->Assign(Style.TextStyles()->GetItem(0));
+  big->SetSize(18);
+  TParaInfo* p = Style.ParaStyles()->Add();
+  p->SetSpaceBefore(6);
+  p->SetSpaceAfter(8);
+  p->SetLeftIndent(20);
+  p->SetRightIndent(10);
+  p = Style.ParaStyles()->Add();
+  p->SetLeftIndent(30);
+  p->SetFirstIndent(-10);
+  p->SetAlignment(rvaCenter);
+  p = Style.ParaStyles()->Add();
+  TRVTabInfo* tab = p->Tabs()->Add();
+  tab->SetPosition(120);
+  tab = p->Tabs()->Add();
+  tab->SetPosition(260);
+  tab->SetAlign(rvtaRight);
+  p = Style.ParaStyles()->Add();
+  p->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  TRVListInfo* list = Style.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->SetListType(rvlstBullet);
+  level->SetFormatString(u"\u2022");
+  level->SetLeftIndent(24);
+  level->SetMarkerIndent(6);
+}
+
+// ---- items as the primitives take them (not yet in a document)
+
+inline std::unique_ptr<TCustomRVItemInfo> NewTextItem(TCustomRVData& D, Integer StyleNo, Integer ParaNo,
+                                                      bool SameAsPrev) {
+  std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(StyleNo, &D);
+  item->ParaNo = ParaNo;
+  if (SameAsPrev) item->IncludeOption(rvioSameAsPrev);
+  return item;
+}
+
+inline std::unique_ptr<TCustomRVItemInfo> NewPictureItem(TCustomRVData& D, Integer W, Integer H, Integer ParaNo,
+                                                         bool SameAsPrev) {
+  auto* bmp = new TBitmap();
+  bmp->SetSize(W, H);
+  std::unique_ptr<TCustomRVItemInfo> item = std::make_unique<TRVGraphicItemInfo>(&D, bmp, rvvaBaseline);
+  item->ParaNo = ParaNo;
+  if (SameAsPrev) item->IncludeOption(rvioSameAsPrev);
+  return item;
+}
+
+inline std::unique_ptr<TCustomRVItemInfo> NewTabItem(TCustomRVData& D, Integer ParaNo, bool SameAsPrev) {
+  std::unique_ptr<TCustomRVItemInfo> item = RVCreateItemByStyleNo(-12, &D);
+  item->SetAssociatedTextStyleNo(0);
+  item->ParaNo = ParaNo;
+  if (SameAsPrev) item->IncludeOption(rvioSameAsPrev);
+  return item;
+}
+
+inline std::unique_ptr<TCustomRVItemInfo> NewFootnoteItem(TCustomRVData& D, const std::u16string& Content,
+                                                          Integer ParaNo, bool SameAsPrev) {
+  auto note = std::make_unique<TRVFootnoteItemInfo>(&D, 0, 1, false);
+  note->Document()->AddNL(Content, 0, 0);
+  note->ParaNo = ParaNo;
+  if (SameAsPrev) note->IncludeOption(rvioSameAsPrev);
+  return note;
+}
+
+inline std::unique_ptr<TCustomRVItemInfo> NewMarkerItem(TCustomRVData& D, Integer ParaNo) {
+  auto marker = std::make_unique<TRVMarkerItemInfo>(&D, 0, 0, 1, false);
+  marker->ParaNo = ParaNo;
+  return marker;
+}
+
+inline std::unique_ptr<TRVCPInfo> NewCheckpoint(const std::u16string& Name) {
+  auto cp = std::make_unique<TRVCPInfo>();
+  cp->Name = Name;
+  return cp;
+}
+
+// ---- the invariants of an edited document
+
+// What is wrong with the document's paragraphs and checkpoints; empty when nothing.
+inline std::string DocInvariantFault(TCustomRVData& D) {
+  std::ostringstream o;
+  Integer paraNo = -1, paraStart = -1, held = 0;
+  for (Integer i = 0; i < D.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D.GetItem(i);
+    const bool start = item->CanBeBorderStart();
+    if (i == 0 && !start) o << "the first item does not start a paragraph; ";
+    if (start) {
+      paraStart = i;
+      paraNo = item->ParaNo;
+    } else if (item->ParaNo != paraNo) {
+      o << "item " << i << " has paragraph style " << item->ParaNo << ", its paragraph (from item " << paraStart
+        << ") " << paraNo << "; ";
+    }
+    if (item->StyleNo == -11 && !start) o << "the list marker " << i << " does not start its paragraph; ";
+    if (item->StyleNo == -11 && (i + 1 == D.ItemCount() || !D.GetItem(i + 1)->SameAsPrev()))
+      o << "the list marker " << i << " has no item on its line; ";
+    if (item->GetBoolValue(rvbpFullWidth) && (!start || item->BR()))
+      o << "the full-width item " << i << " is inside a paragraph; ";
+    if (TRVCPInfo* cp = item->Checkpoint()) {
+      ++held;
+      if (cp->ItemInfo != item) o << "the checkpoint of item " << i << " points elsewhere; ";
+    }
+  }
+  if (D.NotAddedCP) ++held;
+  if (D.CPCount != held) o << "CPCount " << D.CPCount << ", checkpoints held " << held << "; ";
+  // The linked checkpoints are those of the items, in document order.
+  Integer linked = 0, lastItemNo = -1;
+  for (TRVCPInfo* cp = D.FirstCP; cp && linked <= D.ItemCount(); cp = cp->Next, ++linked) {
+    const Integer itemNo = cp->ItemInfo ? D.GetItemNo(cp->ItemInfo) : -1;
+    if (itemNo < 0 || itemNo < lastItemNo) o << "the checkpoint chain is out of order or dangling; ";
+    lastItemNo = itemNo;
+  }
+  if (linked != held - (D.NotAddedCP ? 1 : 0)) o << "the checkpoint chain holds " << linked << "; ";
+  return o.str();
+}
+
+// ---- what is compared
+
+// The document as RVF text, with its text and paragraph styles.
+inline std::string SaveRVFText(TRVEditRVData& D) {
+  TRVDataRootProperties* props = D.GetRootProperties();
+  props->RVFOptions.Exclude(rvfoSaveBinary);
+  props->RVFOptions.Include(rvfoSaveTextStyles);
+  props->RVFOptions.Include(rvfoSaveParaStyles);
+  TRVMemoryStream stream;
+  D.SaveRVFToStream(stream, false, clNone, nullptr, nullptr, true);
+  return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+// Every field of every draw item, every item's first draw item and the document's sizes.
+inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
+  std::vector<std::string> r;
+  for (Integer i = 0; i < D.DrawItems.Count(); ++i) {
+    const TRVDrawLineInfo* x = D.DrawItems[i];
+    std::ostringstream o;
+    o << "#" << i << " item " << x->ItemNo << " offs " << x->Offs << " len " << x->TextLength << " at " << x->Left
+      << "," << x->Top << " size " << x->Width << "x" << x->Height << " base " << x->BaseLine
+      << (x->FromNewLine ? " line" : "") << (x->FromNewPara ? " para" : "") << " class " << x->GetClassCode()
+      << " fields";
+    std::string fields;
+    x->WriteFields(fields);
+    for (unsigned char ch : fields) o << ' ' << int(ch);
+    r.push_back(o.str());
+  }
+  std::string firsts = "first draw items:";
+  for (Integer i = 0; i < D.ItemCount(); ++i) firsts += " " + std::to_string(D.GetItem(i)->DrawItemNo);
+  r.push_back(firsts);
+  r.push_back("sizes: " + std::to_string(D.DocumentWidth) + " " + std::to_string(D.DocumentHeight) + " " +
+              std::to_string(D.TextWidth));
+  return r;
+}
+
+// Where the layout differs from a fresh full format at the same width ("" when it does not); the
+// document is formatted afresh afterwards.
+inline std::string LayoutFault(TRVEditRVData& D) {
+  const std::vector<std::string> before = LayoutFields(D);
+  D.Format(false, false);
+  const std::vector<std::string> fresh = LayoutFields(D);
+  if (before == fresh) return {};
+  std::ostringstream o;
+  for (size_t i = 0; i < std::max(before.size(), fresh.size()); ++i) {
+    const std::string a = i < before.size() ? before[i] : "(none)", b = i < fresh.size() ? fresh[i] : "(none)";
+    if (a != b) {
+      o << "entry " << i << ": kept " << a << ", fresh " << b;
+      break;
+    }
+  }
+  if (before.size() != fresh.size()) o << " (" << before.size() << " entries kept, " << fresh.size() << " fresh)";
+  return o.str();
+}
+
+// ---- one edit as one undo step, undone and redone
+
+// Runs Edit as one undo step of the (formatted) document and formats the document, then undoes
+// and redoes the step. Answers what went wrong ("" when nothing): the invariants after the edit,
+// the undo and the redo; the RVF text after Undo (the one before the edit) and after Redo (the
+// one after it); the draw items after each replay (those of a fresh format); and a replay that
+// formatted the whole document although no record asked for it.
+inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit) {
+  std::ostringstream o;
+  D.RedoList->Clear();
+  const std::string before = SaveRVFText(D);
+  const Integer steps = D.UndoList->Count();
+  D.BeginUndoSequence(rvutModifyItem, true);
+  try {
+    Edit();
+  } catch (...) {
+    D.EndUndoSequence();
+    D.UndoDest = udNone;
+    throw;
+  }
+  D.EndUndoSequence();
+  D.UndoDest = udNone;
+  if (std::string f = DocInvariantFault(D); !f.empty()) o << "after the edit: " << f;
+  const std::string after = SaveRVFText(D);
+  D.Format(false, false);
+  if (D.UndoList->Count() == steps) {
+    if (after != before) o << "the document changed, but nothing was recorded; ";
+    return o.str();
+  }
+  auto replay = [&](TRVUndoList& List, bool Redo, const std::string& Expected) {
+    const char* name = Redo ? "redo" : "undo";
+    const Int64 formats = RVGetFullFormatCount(), requests = RVGetUndoFullFormatRequests();
+    if (Redo)
+      List.Redo(&D);
+    else
+      List.Undo(&D);
+    if (RVGetFullFormatCount() != formats && RVGetUndoFullFormatRequests() == requests)
+      o << name << " formatted the whole document unasked; ";
+    if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;
+    if (SaveRVFText(D) != Expected) o << name << " did not give back the document; ";
+    if (std::string f = LayoutFault(D); !f.empty()) o << "layout after " << name << ": " << f << "; ";
+  };
+  replay(*D.UndoList, false, before);
+  if (D.RedoList->Count() != 1) {
+    o << "the redo list holds " << D.RedoList->Count() << " steps; ";
+    return o.str();
+  }
+  replay(*D.RedoList, true, after);
+  return o.str();
+}
+
+// The items of a document, one a line, for failure reports.
+inline std::string DescribeItems(TCustomRVData& D) {
+  std::ostringstream o;
+  for (Integer i = 0; i < D.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D.GetItem(i);
+    o << "  " << i << ": style " << item->StyleNo << " para " << item->ParaNo << (item->SameAsPrev() ? " same" : "")
+      << (item->BR() ? " br" : "") << (item->PageBreakBefore() ? " page" : "") << (item->Checkpoint() ? " cp" : "")
+      << " '";
+    for (Char ch : item->ItemText) o << (ch < 0x80 ? char(ch) : '?');
+    o << "'\n";
+  }
+  return o.str();
+}
