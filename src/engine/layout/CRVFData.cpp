@@ -807,8 +807,13 @@ TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractE
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }
-void TCustomRVFormattedData::SrchSelectIt(Integer, Integer, Integer, Integer, bool) { AbstractError(); }
-void TCustomRVFormattedData::SrchStart(bool, bool, bool, Integer&, Integer&) { AbstractError(); }
+// ---- copying the selection (the clipboard unit)
+void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
+bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }
+void TCustomRVFormattedData::CopyRVF(TColor, TRVBackground*) { AbstractError(); }
+void TCustomRVFormattedData::CopyTextA() { AbstractError(); }
+void TCustomRVFormattedData::CopyTextW() { AbstractError(); }
+void TCustomRVFormattedData::CopyImage() { AbstractError(); }
 
 // ---------------------------------------------------------------------------------------------
 // What the document model asks of a formatted document's draw items. Installed when this unit is

@@ -751,6 +751,37 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   TRect GetSelectionRect();
 
   // =============================================================================================
+  // Text search (CRVFDataSearch.cpp) and copying the selection
+
+  // Finds the next (Down) or previous occurrence of Str after the search start (SrchStart; the
+  // document's start or end with FromStart), here and in the sub-documents of items, and selects
+  // it where it lies; the items above that document choose it, so that the next search goes on
+  // from there. MatchCase: no case folding; WholeWord: delimiters (or the ends of the searched
+  // text) around the match; MultiItem: a match may run over the text and tab items of one line;
+  // SmartStart: the next search starts one character into the current selection, so that
+  // overlapping occurrences are found. False (the selection unchanged) when nothing is found.
+  bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem, bool SmartStart,
+                  const TRVUnicodeString& Str);
+  // The selection on the clipboard (the chosen sub-document's when there is one): every format
+  // the options ask for, or one format. The clipboard unit fills them in; until then they raise
+  // the abstract-method error.
+  virtual void Copy(TColor Color, TRVBackground* Background);
+  virtual bool CopyDef(TColor Color, TRVBackground* Background);
+  virtual void CopyRVF(TColor Color, TRVBackground* Background);
+  virtual void CopyTextA();
+  virtual void CopyTextW();
+  void CopyText() { CopyTextW(); }
+  virtual void CopyImage();
+  // The 1-based string helpers of the same name, which the copy operation would otherwise hide
+  // inside the members of every formatted document.
+  static UnicodeString Copy(const UnicodeString& s, Integer Index, Integer Count = MaxInt) {
+    return ::Copy(s, Index, Count);
+  }
+  static std::string Copy(const std::string& s, Integer Index, Integer Count = MaxInt) {
+    return ::Copy(s, Index, Count);
+  }
+
+  // =============================================================================================
   // Coordinates, hit testing and backgrounds (CRVFDataHitTest.cpp, CRVFDataRotate.cpp)
 
   // The line holding draw item DrawItemNo: its first and last draw items.

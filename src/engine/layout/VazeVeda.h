@@ -31,6 +31,10 @@ class TRVLayoutInfo;
 class TGraphic;
 class TStringList;
 class TRVSelectionHandles;
+class TCustomImageList;
+class TRVCPInfo;
+class TStream;
+enum TRVBreakStyle : int;
 
 // The viewer's properties that are read and set by identifier (the editor records them for undo).
 // The "DP" ones are the document's page setup.
@@ -43,6 +47,15 @@ enum TRVStrProperty { rvspDPTitle, rvspDPAuthor, rvspDPComments };
 enum TRVFloatProperty {
   rvfpDPLeftMargin, rvfpDPRightMargin, rvfpDPTopMargin, rvfpDPBottomMargin, rvfpDPHeaderY, rvfpDPFooterY
 };
+
+// ---- search, loading and saving
+// How the viewer searches (SearchText): case, direction, whole words, from the document's start,
+// across neighbouring items, and overlapping occurrences on repeated searches.
+enum TRVSearchOption { rvsroMatchCase, rvsroDown, rvsroWholeWord, rvsroFromStart, rvsroMultiItem, rvsroSmartStart };
+using TRVSearchOptions = TSet<TRVSearchOption>;
+// Whether a stream of text is UTF-16: no, yes, or as its bytes suggest.
+enum TRVYesNoAuto { rvynaNo, rvynaYes, rvynaAuto };
+using TRVLoadFormats = TSet<TRVLoadFormat>;
 
 // How a pan gesture drags the touch selection handles (X, Y in the handles' document); their
 // unit installs it, and until then a pan always scrolls. rvhpBegin: true when a handle lies under
@@ -128,6 +141,243 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
   TRVLength GetFloatProperty(TRVFloatProperty Prop);
   void SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+
+  // =============================================================================================
+  // Building and reading the document (VazeVedaBuild.cpp). Everything goes to RVData, appending
+  // at its end; ParaNo -1 continues the current paragraph, another value starts a paragraph of
+  // that style. Nothing here formats or repaints unless said: the application calls Format,
+  // Reformat or FormatTail afterwards.
+
+  // ---- adding items
+  void AddItem(const TRVUnicodeString& AText, std::unique_ptr<TCustomRVItemInfo> Item);
+  void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+  void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+  void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+  void AddNLWTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+  // 8-bit text in the code page of its text style.
+  void AddNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag = {});
+  void AddNLATag(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo, const TRVTag& ATag);
+  // Text continuing the current paragraph.
+  void Add(const TRVUnicodeString& s, Integer StyleNo);
+  void AddTag(const TRVUnicodeString& s, Integer StyleNo, const TRVTag& ATag);
+  void AddFmt(const TRVUnicodeString& FormatStr, std::initializer_list<TVarRec> Args, Integer StyleNo, Integer ParaNo);
+  void AddFmtW(const TRVUnicodeString& FormatStr, std::initializer_list<TVarRec> Args, Integer StyleNo,
+               Integer ParaNo);
+  // Multi-line text: each line a paragraph (FirstParaNo, then OtherParaNo) unless AsSingleParagraph.
+  void AddTextNL(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                 bool AsSingleParagraph = false, const TRVTag& ATag = {});
+  void AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                  bool AsSingleParagraph = false, const TRVTag& ATag = {});
+  void AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                  bool AsSingleParagraph = false, const TRVTag& ATag = {}, Cardinal CodePage = 0);
+  // Multi-line 8-bit text as one paragraph whose lines are line breaks.
+  void AddTextBlockNLA(const TRVAnsiString& s, Integer StyleNo, Integer ParaNo);
+  void AddTab(Integer TextStyleNo, Integer ParaNo);
+  void AddBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  void AddBreakEx(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor);
+  void AddBreakExTag(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  // A one-pixel line in the default colour.
+  void AddBreakTag(const TRVTag& ATag);
+  // The checkpoint goes to the next item added; the answer is its number.
+  Integer AddCheckpoint(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& CpTag);
+  Integer AddNamedCheckpoint(const TRVUnicodeString& CpName);
+  Integer AddNamedCheckpointEx(const TRVUnicodeString& CpName, bool RaiseEvent);
+  Integer AddNamedCheckpointExTag(const TRVUnicodeString& CpName, bool RaiseEvent, const TRVTag& ATag);
+  Integer AddCheckpointTag(const TRVTag& ATag);
+  // The item takes the picture.
+  void AddPicture(const TRVUnicodeString& AName, TGraphic* gr, Integer ParaNo, TRVVAlign AVAlign,
+                  const TRVTag& ATag = {});
+  void AddPictureExTag(const TRVUnicodeString& AName, TGraphic* gr, Integer ParaNo, TRVVAlign AVAlign,
+                       const TRVTag& ATag);
+  void AddPictureEx(const TRVUnicodeString& AName, TGraphic* gr, Integer ParaNo, TRVVAlign AVAlign);
+  void AddHotPicture(const TRVUnicodeString& AName, TGraphic* gr, Integer ParaNo, TRVVAlign AVAlign,
+                     const TRVTag& ATag = {});
+  void AddHotPictureTag(const TRVUnicodeString& AName, TGraphic* gr, Integer ParaNo, TRVVAlign AVAlign,
+                        const TRVTag& ATag);
+  void AddBullet(const TRVUnicodeString& AName, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo,
+                 TRVVAlign AVAlign, const TRVTag& ATag = {});
+  // On the baseline.
+  void AddBulletEx(const TRVUnicodeString& AName, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo);
+  void AddBulletExTag(const TRVUnicodeString& AName, Integer ImageIndex, TCustomImageList* ImageList, Integer ParaNo,
+                      const TRVTag& ATag);
+  void AddHotspot(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+                  TCustomImageList* ImageList, Integer ParaNo, TRVVAlign AVAlign, const TRVTag& ATag = {});
+  // On the baseline.
+  void AddHotspotEx(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+                    TCustomImageList* ImageList, Integer ParaNo);
+  void AddHotspotExTag(const TRVUnicodeString& AName, Integer ImageIndex, Integer HotImageIndex,
+                       TCustomImageList* ImageList, Integer ParaNo, const TRVTag& ATag);
+  // The item owns the control.
+  void AddControl(const TRVUnicodeString& AName, TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+                  const TRVTag& ATag = {});
+  void AddControlEx(const TRVUnicodeString& AName, TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign);
+  void AddControlExTag(const TRVUnicodeString& AName, TControl* ctrl, Integer ParaNo, TRVVAlign AVAlign,
+                       const TRVTag& ATag);
+  // The items of another viewer's document, appended.
+  void AppendFrom(TCustomVazeVeda* Source);
+  // With false, items that would start a paragraph start a line instead.
+  void SetAddParagraphMode(bool AllowNewPara);
+
+  // ---- items (the getters that answer through var arguments empty their strings first)
+  TCustomRVItemInfo* GetItem(Integer ItemNo);
+  Integer GetItemNo(TCustomRVItemInfo* Item);
+  Integer GetItemStyle(Integer ItemNo);
+  Integer GetItemPara(Integer ItemNo);
+  bool IsParaStart(Integer ItemNo);
+  bool IsFromNewLine(Integer ItemNo);
+  TRVTag GetItemTag(Integer ItemNo);
+  void SetItemTag(Integer ItemNo, const TRVTag& ATag);
+  TRVVAlign GetItemVAlign(Integer ItemNo);
+  void SetItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
+  TRVUnicodeString GetItemText(Integer ItemNo);
+  TRVUnicodeString GetItemTextW(Integer ItemNo);
+  TRVAnsiString GetItemTextA(Integer ItemNo);
+  void SetItemText(Integer ItemNo, const TRVUnicodeString& s);
+  void SetItemTextW(Integer ItemNo, const TRVUnicodeString& s);
+  void SetItemTextA(Integer ItemNo, const TRVAnsiString& s);
+  Integer GetOffsBeforeItem(Integer ItemNo);
+  Integer GetOffsAfterItem(Integer ItemNo);
+  void GetBreakInfo(Integer ItemNo, TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag);
+  void SetBreakInfo(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  void GetBulletInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, TCustomImageList*& AImageList,
+                     TRVTag& ATag);
+  void SetBulletInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+                     TCustomImageList* AImageList, const TRVTag& ATag);
+  void GetHotspotInfo(Integer ItemNo, TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+                      TCustomImageList*& AImageList, TRVTag& ATag);
+  void SetHotspotInfo(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+                      TCustomImageList* AImageList, const TRVTag& ATag);
+  void GetPictureInfo(Integer ItemNo, TRVUnicodeString& AName, TGraphic*& Agr, TRVVAlign& AVAlign, TRVTag& ATag);
+  bool SetPictureInfo(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
+                      const TRVTag& ATag);
+  void GetControlInfo(Integer ItemNo, TRVUnicodeString& AName, TControl*& Actrl, TRVVAlign& AVAlign, TRVTag& ATag);
+  bool SetControlInfo(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  void GetTextInfo(Integer ItemNo, TRVUnicodeString& AText, TRVTag& ATag);
+  bool GetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer& Value);
+  bool SetItemExtraIntProperty(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value);
+  bool GetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+  bool SetItemExtraStrProperty(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value);
+  bool GetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer& Value);
+  bool SetItemExtraIntPropertyEx(Integer ItemNo, Integer Prop, Integer Value);
+  bool GetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, TRVUnicodeString& Value);
+  bool SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value);
+  bool GetPageBreaksBeforeItems(Integer Index);
+  // Repaints when page breaks are shown.
+  void SetPageBreaksBeforeItems(Integer Index, bool Value);
+  bool GetClearLeft(Integer Index);
+  void SetClearLeft(Integer Index, bool Value);
+  bool GetClearRight(Integer Index);
+  void SetClearRight(Integer Index, bool Value);
+  Integer FindControlItemNo(TControl* actrl);
+  Integer SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integer AListLevel, Integer AStartFrom, Integer AParaNo,
+                            bool AUseStartFrom);
+  void RemoveListMarker(Integer ItemNo);
+  Integer GetListMarkerInfo(Integer AItemNo, Integer& AListNo, Integer& AListLevel, Integer& AStartFrom,
+                            bool& AUseStartFrom);
+  void DeleteItems(Integer FirstItemNo, Integer Count);
+  // Also drops the keyboard focus.
+  void DeleteParas(Integer FirstItemNo, Integer LastItemNo);
+  void DeleteSection(const TRVUnicodeString& CpName);
+  void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
+  void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
+  // Repaints when there were soft page breaks.
+  void ClearSoftPageBreaks();
+  // The item position under a client point, in the innermost sub-document there; false when
+  // nothing is there.
+  bool GetItemAt(Integer X, Integer Y, TCustomRVData*& ARVData, Integer& ItemNo, Integer& OffsetInItem, bool Strict);
+  bool GetItemCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
+  bool GetItemClientCoords(Integer ItemNo, Integer& ALeft, Integer& ATop);
+  // The box of a draw item of an item of ARVData (any document of this viewer) in the window.
+  bool GetItemCoordsEx(TCustomRVFormattedData* ARVData, Integer ItemNo, Integer Part, bool AllowFloating, TRect& R);
+
+  // ---- checkpoints
+  TRVCPInfo* GetFirstCheckpoint();
+  TRVCPInfo* GetNextCheckpoint(TRVCPInfo* CheckpointData);
+  TRVCPInfo* GetLastCheckpoint();
+  TRVCPInfo* GetPrevCheckpoint(TRVCPInfo* CheckpointData);
+  TRVCPInfo* FindCheckpointByName(const TRVUnicodeString& Name);
+  TRVCPInfo* FindCheckpointByTag(const TRVTag& Tag);
+  TRVCPInfo* GetCheckpointByNo(Integer No);
+  Integer GetCheckpointNo(TRVCPInfo* CheckpointData);
+  Integer GetCheckpointItemNo(TRVCPInfo* CheckpointData);
+  TRVCPInfo* GetItemCheckpoint(Integer ItemNo);
+  void GetCheckpointInfo(TRVCPInfo* CheckpointData, TRVTag& ATag, TRVUnicodeString& AName, bool& RaiseEvent);
+  void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool RaiseEvent);
+  bool RemoveCheckpoint(Integer ItemNo);
+
+  // ---- selection, words and search
+  // Removes the selection, raising the selection event.
+  void Deselect();
+  void SelectAll();
+  bool SelectionExists();
+  void GetSelectionBounds(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo, Integer& EndItemOffs,
+                          bool Normalize);
+  void SetSelectionBounds(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
+  TRect GetSelectionRect();
+  TGraphic* GetSelectedImage();
+  bool SelectControl(TControl* Actrl);
+  void SelectWordAt(Integer X, Integer Y);
+  TRVUnicodeString GetSelTextW();
+  TRVUnicodeString GetSelText();
+  TRVAnsiString GetSelTextA();
+  void GetWordAt(Integer X, Integer Y, TCustomRVData*& ARVData, Integer& AItemNo, TRVUnicodeString& AWord);
+  TRVUnicodeString GetWordAtW(Integer X, Integer Y);
+  // In the style sheet's default code page.
+  TRVAnsiString GetWordAtA(Integer X, Integer Y);
+  TRVUnicodeString GetWordAt(Integer X, Integer Y);
+  bool SearchTextW(const TRVUnicodeString& s, TRVSearchOptions SrchOptions);
+  bool SearchText(const TRVUnicodeString& s, TRVSearchOptions SrchOptions);
+  // s in the style sheet's default code page.
+  bool SearchTextA(const TRVAnsiString& s, TRVSearchOptions SrchOptions);
+
+  // ---- copying the selection: Copy and CopyDef with the colour shown, CopyRVF with Color as set
+  void Copy();
+  bool CopyDef();
+  void CopyRVF();
+  void CopyText();
+  void CopyTextW();
+  void CopyTextA();
+  void CopyImage();
+
+  // =============================================================================================
+  // Loading and saving (VazeVedaIO.cpp). No load formats the document. RVF carries the viewer's
+  // colour and background (rvfoSaveBack, rvfoLoadBack) and its margins, text widths and direction
+  // (rvfoSaveLayout, rvfoLoadLayout), applied without formatting.
+
+  bool LoadRVFFromStream(TStream& Stream);
+  bool LoadRVF(const UnicodeString& FileName);
+  bool InsertRVFFromStream(TStream& Stream, Integer Index);
+  bool AppendRVFFromStream(TStream& Stream, Integer ParaNo);
+  bool SaveRVFToStream(TStream& Stream, bool SelectionOnly);
+  bool SaveRVF(const UnicodeString& FileName, bool SelectionOnly);
+  // Plain text, appended.
+  bool LoadText(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                Cardinal CodePage);
+  bool LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
+                          Cardinal CodePage);
+  bool LoadTextW(const UnicodeString& FileName, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+  bool LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph);
+  bool SaveText(const UnicodeString& FileName, Integer LineWidth, Cardinal CodePage);
+  bool SaveTextW(const UnicodeString& FileName, Integer LineWidth);
+  // SelectionOnly writes the selection of the innermost chosen document (a cell being worked in).
+  bool SaveTextToStream(const UnicodeString& Path, TStream& Stream, Integer LineWidth, bool SelectionOnly,
+                        bool TextOnly, Cardinal CodePage);
+  bool SaveTextToStreamW(const UnicodeString& Path, TStream& Stream, Integer LineWidth, bool SelectionOnly,
+                         bool TextOnly, bool WriteSignature);
+  // RTF through the installed reader, appended; true exactly when the reader reports success.
+  bool LoadRTFFromStream(TStream& Stream);
+  bool LoadRTF(const UnicodeString& FileName);
+  // Recognises RTF, RVF or text from the stream's position on and loads it.
+  bool LoadFromStream(TStream& Stream, TRVYesNoAuto IsTextUnicode);
+  // The same among AllowedFormats: RTF when the stream begins with "{\rtf" (8-bit, or UTF-16 of
+  // ASCII characters: Unicode), else RVF when it begins with "-8 1 " and a digit 2 to 9, else (and
+  // when those readers fail) text, UTF-16 or 8-bit as IsTextUnicode says or the bytes suggest.
+  // Text is added only with AllowLoadText. False when no allowed format took the stream, or when
+  // it held text that cannot be loaded (a character below 9, or UTF-16 of an odd byte count);
+  // an empty or all-zero stream loads as empty text.
+  bool LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnicode, TRVLoadFormats AllowedFormats,
+                        bool AllowLoadText, bool& Unicode, TRVLoadFormat& LoadedFormat);
 
   // ---- document setup
   virtual bool DocParametersAssigned();
