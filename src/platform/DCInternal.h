@@ -327,6 +327,10 @@ std::unique_ptr<TDCBackend> CreatePdfBackend(QPdfWriter* writer);
 // A device context drawing into a PDF page, and one that only measures.
 HDC CreatePdfDC(QPdfWriter* writer);
 HDC CreateMeasureDC(int ppiX, int ppiY);
+// An information context of a printer: it draws nothing and answers GetDeviceCaps as the printer
+// does (printable size, resolution, physical page and its unprintable offsets, device pixels).
+HDC CreatePrinterInfoDC(int ppiX, int ppiY, int width, int height, int physicalWidth, int physicalHeight,
+                        int offsetX, int offsetY);
 
 // The stock font is the text units' business; they register it here at start-up, and new
 // contexts select it.

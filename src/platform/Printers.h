@@ -43,6 +43,9 @@ class TPrinter : public TObject {
   void SetOrientation(TPrinterOrientation v);
   // Paper size in tenths of a millimetre (A4 by default).
   void SetPaperSize(Integer widthTenthsMM, Integer heightTenthsMM);
+  // The unprintable margins of the page in tenths of a millimetre (none by default): the canvas's
+  // origin is the printable area's corner, and GetDeviceCaps reports them as physical offsets.
+  void SetUnprintableMargins(Integer leftTenthsMM, Integer topTenthsMM, Integer rightTenthsMM, Integer bottomTenthsMM);
   Integer GetResolution() const { return FResolution; }
   void SetResolution(Integer dpi);
   // How many copies the printer makes itself (1 for the PDF-file printer).
@@ -62,8 +65,8 @@ class TPrinter : public TObject {
   // document a canvas on an information context of the printer.
   TCanvas* Canvas();
   HDC Handle();
-  // A new information context of the current printer (for measuring at its resolution); the
-  // caller deletes it. nullptr when none can be made.
+  // A new information context of the current printer (for measuring at its resolution, and for
+  // its page geometry through GetDeviceCaps); the caller deletes it. nullptr when none can be made.
   HDC CreateInfoDC();
 
  private:

@@ -119,7 +119,9 @@ void TRVEditRVData::Do_DeleteItem(Integer ItemNo, bool& FullReformat) {
   // The item that sets the document's width takes it along; and the lines around it change
   // (a deleted paragraph start lets the lines after it join the paragraph before).
   FullReformat = CalculateMinItemWidthPlusEx(ItemNo) == DocumentWidth;
-  const Integer w0 = SectionsWidth(*this, ItemNo - 1, ItemNo + 1);
+  // A list marker sets the indents of its whole paragraph, and with them where its tabs end.
+  const Integer lastAround = GetItem(ItemNo)->StyleNo == -11 ? GetDisplayedParaEndItemNo(ItemNo) : ItemNo + 1;
+  const Integer w0 = SectionsWidth(*this, ItemNo - 1, lastAround);
   if (GetItem(ItemNo)->Checkpoint()) Do_DeleteCP(ItemNo);
   TCustomRVItemInfo* item = GetItem(ItemNo);
   if (TRVUndoList* list = GetUndoList()) {
@@ -139,8 +141,9 @@ void TRVEditRVData::Do_DeleteItem(Integer ItemNo, bool& FullReformat) {
     }
     FItems->Delete(ItemNo);
   }
-  FullReformat =
-      FullReformat || RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, ItemNo), DocumentWidth);
+  FullReformat = FullReformat ||
+                 RVWidthChangeNeedsFullFormat(w0, SectionsWidth(*this, ItemNo - 1, std::max(ItemNo, lastAround - 1)),
+                                              DocumentWidth);
 }
 
 void TRVEditRVData::Do_DeleteItems(Integer StartItemNo, Integer EndItemNo, bool& FullReformat) {

@@ -13,6 +13,7 @@
 #include "RVHTMLFuncs.h"
 #include "RVDocXSaveFuncs.h"
 #include "SysUtils.h"
+#include "WinUser.h"
 
 // ---- resolution and scaling -----------------------------------------------------------------
 
@@ -429,7 +430,17 @@ UnicodeString RVFileURLToPath(const UnicodeString& s) {
 
 // ---- platform queries -----------------------------------------------------------------------
 
-bool (*RVCursorPosHook)(TPoint& pos) = nullptr;
+namespace {
+// The pointer where the windowing layer keeps it (the window host tells it of every move).
+bool PlatformCursorPos(TPoint& pos) {
+  POINT p{0, 0};
+  if (!GetCursorPos(&p)) return false;
+  pos = TPoint(p.x, p.y);
+  return true;
+}
+}  // namespace
+
+bool (*RVCursorPosHook)(TPoint& pos) = PlatformCursorPos;
 Integer (*RVPrinterCopiesHook)() = nullptr;
 
 TPoint RVGetCursorPos() {

@@ -114,8 +114,8 @@ void RVFreeAndNil(T*& obj) {
 }
 
 // ---- platform queries -----------------------------------------------------------------------
-// The mouse position in screen coordinates, from the windowing layer's hook; (0, 0) when the
-// system cannot tell (no hook, or the hook fails).
+// The mouse position in screen coordinates, from the hook (the windowing layer's pointer unless
+// replaced); (0, 0) when the system cannot tell (no hook, or the hook fails).
 extern bool (*RVCursorPosHook)(TPoint& pos);
 TPoint RVGetCursorPos();
 // Shift, Alt (the menu key) and Ctrl as the keyboard holds them right now, from the windowing

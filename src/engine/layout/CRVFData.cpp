@@ -803,19 +803,10 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-void TCustomRVFormattedData::AfterVScroll() { AbstractError(); }
 TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
 bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
-bool TCustomRVFormattedData::CanStartDrag() { AbstractError(); }
 bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
 void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }
-void TCustomRVFormattedData::StoreDragStartPoint(Integer, Integer) { AbstractError(); }
-bool TCustomRVFormattedData::IsBeyondDragThreshold(Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseMove(TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseUp(Integer, TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::MouseDown(Integer, TShiftState, Integer, Integer) { AbstractError(); }
-void TCustomRVFormattedData::CreateSelectionHandlesAfterTap() { AbstractError(); }
-bool TCustomRVFormattedData::CancelResize() { AbstractError(); }
 // ---- copying the selection (the clipboard unit)
 void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
 bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }

@@ -53,6 +53,20 @@ class TRVSelectingInfo : public TObject {
   Integer DrawItemEWordOffs1 = 0, DrawItemEWordOffs2 = 0;
   Integer DrawItemSNo = 0, DrawItemENo = 0;
   TRVSelectingState SWordState = rvsesInWord, EWordState = rvsesInWord;
+
+  // The end starts at the anchor and its word; rvsesParaMode makes both states paragraph mode,
+  // another state is the anchor's, with the end in a word.
+  void InitE(TRVSelectingState ASWordState);
+  // Where a draw-item position lies with respect to the anchor's word.
+  bool IsInSWord(Integer No, Integer Offs) const;
+  bool IsBelowSWord(Integer No, Integer Offs) const;
+  bool IsAboveSWord(Integer No, Integer Offs) const;
+  bool AreWordsEqual() const;
+  // The word (No, WordOffs1, WordOffs2) is the one the end is in; the end word is also matched
+  // by its draw item, so that a word at the same offsets of another draw item is a new one.
+  bool IsEWord(Integer No, Integer WordOffs1, Integer WordOffs2) const;
+  // The mouse moved back towards the anchor inside the end word.
+  bool IsEFreeStateNeeded(Integer No, Integer Offs) const;
 };
 
 // Where a page of the print layout starts.
@@ -100,6 +114,18 @@ extern bool RVShowWrapSpace;  // false
 
 // When the checkpoint-visible event is raised.
 enum TCPEventKind { cpeNone, cpeAsSectionStart, cpeWhenVisible };
+
+// ---- soft page breaks: what a document paginated for printing tells of where its pages start
+// (its page lookups answer). PageNo counts from 1.
+class IRVSoftPageBreakSource {
+ public:
+  virtual ~IRVSoftPageBreakSource() = default;
+  virtual Integer PagesCount() = 0;
+  // The page starts inside an item split over pages (a table), which keeps such a start itself.
+  virtual bool IsComplexSoftPageBreak(Integer PageNo) = 0;
+  virtual void AssignComplexSoftPageBreakToItem(Integer PageNo, TCustomRVFormattedData* RVData) = 0;
+  virtual void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData) = 0;
+};
 
 class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   RV_DECLARE_CLASS(TCustomRVFormattedData)
@@ -804,6 +830,81 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Draws (XOR: the second call erases) the drop caret of a drag and drop in progress; nothing
   // while drag and drop shows none.
   virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf) {}
+
+  // =============================================================================================
+  // Mouse handling and selection modes (CRVFDataMouse.cpp, CRVFDataSelModes.cpp); hyperlinks,
+  // checkpoints, line numbers and soft page breaks (CRVFDataJumps.cpp). Mouse points are client
+  // points of the control (MouseDown, MouseMove, MouseUp are declared above).
+
+  // The double click at the mouse's place; DblClickAt at a client point: selects the word (a
+  // whole item that is not text) with rvoDblClickSelectsWord and raises the double-click event.
+  void DblClick();
+  void DblClickAt(const TPoint& p);
+  // Selects the displayed paragraphs of the selection (in the chosen sub-document when there is one).
+  void TripleClick();
+  // The point lies left of the left margin, where a drag selects whole lines.
+  bool IsAboveLineSelectMargin(Integer X, Integer Y);
+  // Item takes every mouse move and release (Left and Top: its draw item's place) until released.
+  void SetMouseCapture(TCustomRVItemInfo* Item, Integer& Left, Integer& Top);
+  void ReleaseMouseCapture(TCustomRVItemInfo* Item);
+  // The draw item under the client point (X + HOffs, Y + VOffs) becomes the hovered one.
+  void UpdateHoveredDrawItem(Integer X, Integer Y, Integer HOffs, Integer VOffs);
+
+  // ---- selection modes; X, Y are points of the document (client points plus the scroll offsets)
+  // Moves the selection's end under the point in the current mode; true when the bounds changed.
+  bool ExtendSelectionTo(Integer X, Integer Y);
+  // The same for a drag that started in the line-selection margin (whole lines).
+  bool ExtendLineSelectionTo(Integer X, Integer Y);
+  void ExpandSelectionToLines(bool CollapseToStart);
+  bool ExpandSelectionToParagraph(bool OnlyIfMultiple);
+  bool IsSelectionForward();
+  bool IsInsideWord(Integer DrawItemNo, Integer Offs);
+  // The word around an offset of a text draw item, as offsets of the draw item.
+  void GetWordBounds(Integer DrawItemNo, Integer Offs, Integer& WordStart, Integer& WordEnd);
+
+  // ---- hyperlinks by number (id: JumpID + FirstJumpNo)
+  Integer GetJumpPointItemNo(Integer id);
+  Integer GetJumpPointY(Integer id);
+  // Searches the sub-documents too; nullptr and -1 when the number is nowhere.
+  void GetJumpPointLocation(Integer id, TCustomRVFormattedData*& RVData, Integer& ItemNo);
+
+  // ---- checkpoints
+  void GetCheckpointXY(TRVCPInfo* CheckpointData, Integer& X, Integer& Y);
+  Integer GetCheckpointYEx(TRVCPInfo* CheckpointData);
+  // cp when it raises events, else the nearest one before it that does (nullptr for none).
+  TRVCPInfo* PrevRaisingCheckpoint(TRVCPInfo* cp);
+
+  // ---- line numbers (from 1; a line is a draw item starting a line, an item with sub-documents
+  // counts their lines and one line before and after them)
+  Integer GetItemLineCount(Integer ItemNo);
+  Integer GetLineCount(Integer DrawItemNo, bool BeforeItem);
+  Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
+  Integer GetLineNoEx(Integer ItemNo, Integer ItemOffs, bool IsLineBegin, TCustomRVData* RootRVData);
+  bool GetPositionAtLine(Integer& LineNo, TCustomRVData*& RVData, Integer& ItemNo, Integer& Offs);
+  bool GetPositionInItem(Integer ThisItemNo, Integer& LineNo, TCustomRVData*& RVData, Integer& ItemNo,
+                         Integer& Offs);
+
+  // ---- soft page breaks from a paginated copy of this document (ClearSoftPageBreaks above)
+  void AssignSoftPageBreaks(IRVSoftPageBreakSource* PrintData);
+  void AssignSoftPageBreak(IRVSoftPageBreakSource* PrintData, Integer PageNo);
+
+  // ---- steps of the mouse handling
+  // The hovered hyperlink follows the hovered draw item (N new, O old); true when N is a link.
+  bool UpdateHoveredJump(Integer N, Integer O, bool JumpsJustBuilt);
+  // Hover feedback, hints and cursor of the item under the mouse; false when nothing set the
+  // cursor.
+  bool ProcessItemUnderMouse(TShiftState Shift, Integer X, Integer Y, Integer HOffs, Integer VOffs, bool Hover,
+                             bool JumpsJustBuilt);
+  // The selection follows a drag.
+  void ExtendSelectionWhileDragging(Integer X, Integer Y, Integer HOffs, Integer VOffs);
+  // Both ends go to the position nearest the document point (OnlyOutside: only when that position
+  // is not in the selection).
+  void CollapseSelectionToPoint(Integer X, Integer Y, bool OnlyOutside);
+  // The line-selection margin is under the client point and selects there.
+  bool IsLineSelectMarginActive(Integer X, Integer Y);
+  // The hint of no item.
+  void ClearItemHint();
+  bool IsValidDrawItemNo(Integer DrawItemNo) const { return DrawItemNo >= 0 && DrawItemNo < DrawItems.Count(); }
 
  protected:
   // The absolute root as a formatted document when it is another one (else nullptr): the

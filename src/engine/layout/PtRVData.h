@@ -22,6 +22,7 @@
 #include "RVRVData.h"
 #include "Persistent.h"
 #include "RVClasses.h"
+#include "RVFloatingBox.h"
 
 class TBitmap;
 class TControl;
@@ -345,6 +346,11 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   // Whether the first page part of this document fits into Height (for a container placing it).
   bool CanPlaceFirstPageHere(Integer& Height, bool ParentIsFirstItemOnPage, const TRVScreenAndDevice& sad,
                              bool ThisPageHasFootnotes, bool FootnotesChangeHeight);
+  // The page on which a position (RVData, ItemNo, OffsetInItem) is printed, PrintSourceRVData
+  // being the document this one prints; with the page local to the printable document that holds
+  // it, that document's page count and that document. False when the position is not printed.
+  bool GetPageNo(TCustomRVData* RVData, Integer ItemNo, Integer OffsetInItem, TCustomRVData* PrintSourceRVData,
+                 Integer& PageNo, Integer& LocalPageNo, Integer& LocalPageCount, TCustomPrintableRVData*& PtRVData);
   // The view's answers (0 and nullptr without a view).
   Integer GetNoteSeparatorHeight();
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* Footnote);
@@ -354,12 +360,278 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   TRVPageInfo* PageRecord(Integer PageNo) const;
 };
 
-// The printable document of one footnote: what the paginator records about where its reference
-// was placed. Its drawing belongs to the printing of notes.
-class TRVFootnotePtblRVData : public TCustomMultiPagePtblRVData {
+// ---------------------------------------------------------------------------------------------
+// Printing: the main printable document of a printable view with its page geometry, and the
+// documents printed around its text (headers, footers, footnotes, sidenotes, endnotes).
+
+class TCustomPrintableRV;
+class TCustomRVPrint;
+class TRVEndnoteItemInfo;
+class TRVSidenoteItemInfo;
+class TRVMarkerList;
+
+class TPrintableRVData;
+
+// The placement and drawing of sidenotes and text boxes on pages: the boxes of a main printable
+// document (HFType has no effect then) or of one header or footer (HFType its page kind) are
+// placed; those of one side of the text of a page are drawn. Nothing is placed or drawn while no
+// placement is installed.
+extern void (*RVPlaceSidenotes)(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
+                                TRVHFType HFType);
+extern void (*RVDrawSidenotes)(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo,
+                               Integer GlobalPageNo, bool Printing, bool Preview, bool Correction,
+                               TRVFloatPositionInText PositionInText, bool DoPostFormat);
+
+// The main printable document: the printer's canvas and resolutions, the margins of the three
+// page kinds in device pixels, the content heights, and the pagination of the whole document.
+class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
+  RV_DECLARE_CLASS(TCustomMainPtblRVData)
+ public:
+  explicit TCustomMainPtblRVData(TRVScroller* AVazeVeda);
+  ~TCustomMainPtblRVData() override;
+
+  // ---- fields
+  // List markers before the document (numbering that continues earlier content); made on request.
+  std::unique_ptr<TRVMarkerList> FPrevMarkers;
+  // The device's canvas while formatting or drawing (not owned here); nullptr otherwise.
+  TCanvas* PrinterCanvas = nullptr;
+  // The source viewer's top and bottom margins, device pixels.
+  Integer TmpTMPix = 0, TmpBMPix = 0;
+  // Screen: the style sheet's units; device: the printer's; document: the source's resolution.
+  TRVScreenAndDevice PrnSad{};
+  // The source viewer's top and bottom margins, screen pixels.
+  Integer FTopMarginPix = 0, FBottomMarginPix = 0;
+  // The page colour is none.
+  bool Transparent = false;
+  // Margins (left, top, right, bottom) of normal pages, the title page and even pages, device
+  // pixels from the device's printable origin; and the device's unprintable margins.
+  TRect TmpMNormal, TmpMFirstPage, TmpMEvenPages, PhysM;
+  Integer ContentHeightNormal = 0, ContentHeightFirstPage = 0, ContentHeightEvenPages = 0;
+  TRVColorMode ColorMode = rvcmPrinterColor;
+  bool FIsDestinationReady = false;
+  bool FNoMetafiles = false;
+  Integer FMetafilePixelsPerInch = 0;
+  // The list level that the first paragraph continues (the view's layout record keeps it).
+  Integer FirstMarkerListNo = -1, FirstMarkerLevel = -1;
+
+  // ---- virtual operations
+  virtual void PreparePageGeometry();
+  virtual Integer GetPageWidth() { return 0; }
+  virtual Integer GetPageHeight() { return 0; }
+  virtual void FinalizeFormatPages();
+  // The kind of a page (normal here; the title page and even pages where the view asks for them).
+  virtual TRVHFType GetPageKind(Integer PageNo) { return rvhftNormal; }
+
+  // ---- pagination, in this order
+  void InitFormatPages();
+  // The number of pages.
+  Integer FormatPages();
+
+  // ---- page kinds
+  TRect GetTmpM(TRVHFType HFType);
+  TRect GetTmpMForPage(Integer PageNo) { return GetTmpM(GetPageKind(PageNo)); }
+  Integer GetContentHeightForPage(Integer PageNo) override;
+  TRVMarkerList* GetPrevMarkers() override;
+  // The view and its printing component (nullptr when the document is not a printable view's).
+  TCustomPrintableRV* PrintableView();
+  TCustomRVPrint* RVPrint();
+
+  // ---- overrides
+  void Clear() override;
+  TColor GetColor() override;
+  void FillScreenAndDevice(TRVScreenAndDevice& SaD) override;
+  bool GetAbortedFirstParaList(Integer& ListNo, Integer& Level) override;
+  TCanvas* GetCanvas() override { return PrinterCanvas; }
+  bool IgnorePageBreaks() override;
+  TRVBackground* GetBackgroundForPrinting() override;
+  Integer GetPageTop(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetPageTop2(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetPrintableAreaTop(Integer PageNo) override { return GetTmpMForPage(PageNo).Top; }
+  Integer GetPrintableAreaLeft(Integer PageNo) override { return GetTmpMForPage(PageNo).Left; }
+  void PaintBeforePage(TCanvas* Canvas, Integer GlobalPageNo, bool Printing, bool Preview, bool Correction,
+                       bool InRange) override;
+  void PaintAfterPage(TCanvas* Canvas, Integer GlobalPageNo, bool Printing, bool Preview, bool Correction,
+                      bool InRange) override;
+  // Raises for a page outside 1 .. the number of pages of the printout.
+  void ValidatePageNo(Integer PageNo) override;
+  TRVColorMode GetPrintColorMode() override { return ColorMode; }
+  void NotifyHyperlinkDrawn(TCustomRVData* RVData, Integer ItemNo, const TRect& R) override;
+  void NotifyCheckpointDrawn(TCustomRVData* RVData, Integer ItemNo, Integer X, Integer Y) override;
+  bool UsesNoMetafiles() override { return FNoMetafiles; }
+  Integer MetafilePixelsPerInch() override { return FMetafilePixelsPerInch; }
+  TCustomRVData* GetSourceRVDataForPrinting() override { return this; }
+  void GetPrintableItemsRange(Integer& MinItemNo, Integer& MaxItemNo) override;
+  // Only pages from 1 are drawn.
+  void DrawPage(Integer PageNo, Integer GlobalPageNo, TCanvas* Canvas, bool Printing, bool Preview,
+                bool Correction) override;
+  Integer GetFirstPageStartAt() override;
+  void SetLastPageEnd(Integer Value) override;
+  void AdjustLastPageEnd(Integer PageNo) override;
+
+ protected:
+  // The device record of the platform printer, and of the virtual printer.
+  void PrepareRealDevice();
+  void PrepareVirtualDevice();
+  // The source viewer's top and bottom margins converted to the device.
+  void PrepareMarginPixels();
+  // The height above the text of a page (its top margin, the source's, content before the document).
+  Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
+};
+
+class TRVHeaderFooterRVData;
+
+// The main printable document of the printable view of the printing component: headers and
+// footers of the three page kinds, page geometry from the component's margins, units, mirror and
+// facing options and the real or virtual printer, and what is drawn around the text of a page.
+class TPrintableRVData : public TCustomMainPtblRVData {
+  RV_DECLARE_CLASS(TPrintableRVData)
+ public:
+  explicit TPrintableRVData(TRVScroller* AVazeVeda);
+  ~TPrintableRVData() override;
+
+  // The clip region saved while the margins clip the main text (0 for none).
+  NativeUInt Rgn = 0;
+  bool RgnSaved = false;
+  // The left margin of even pages when margins are mirrored.
+  Integer TmpLMMir = 0;
+  std::unique_ptr<TRVHeaderFooterRVData> Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader,
+      EvenPagesFooter;
+  // From the page's top edge to the header, and from its bottom edge to the footer, in the
+  // component's units.
+  TRVLength HeaderY = 10, FooterY = 10;
+
+  TRVHeaderFooterRVData* GetHeaderOrFooter(TRVHFType HFType, bool IsHeader);
+  // The header or footer of a page's kind (none when that kind has none, even with a normal one).
+  TRVHeaderFooterRVData* GetHeaderForPage(Integer PageNo) { return GetHeaderOrFooter(GetPageKind(PageNo), true); }
+  TRVHeaderFooterRVData* GetFooterForPage(Integer PageNo) { return GetHeaderOrFooter(GetPageKind(PageNo), false); }
+  // Frees the header or footer of a kind and makes one for RVData (none for nullptr).
+  void SetHeaderOrFooter(TCustomRVData* RVData, TRVHFType HFType, bool IsHeader);
+
+  TRVHFType GetPageKind(Integer PageNo) override;
+  TCustomRVData* GetSourceRVDataForPrintingEx() override;
+  void PaintBeforePage(TCanvas* Canvas, Integer GlobalPageNo, bool Printing, bool Preview, bool Correction,
+                       bool InRange) override;
+  void PaintAfterPage(TCanvas* Canvas, Integer GlobalPageNo, bool Printing, bool Preview, bool Correction,
+                      bool InRange) override;
+  TCanvas* InitPrinterCanvas() override;
+  void DonePrinterCanvas(TCanvas* Canvas) override;
+  TRVMarkerList* GetMarkers(bool AllowCreate) override;
+  void ReportFormattingStep(Integer PageCompleted, TRVPrintingStep Step) override;
+  Integer GetPrintableAreaLeft(Integer PageNo) override;
+  void PreparePageGeometry() override;
+  Integer GetPageWidth() override;
+  Integer GetPageHeight() override;
+  // The margin clip comes off however drawing the page ends.
+  void DrawPage(Integer PageNo, Integer GlobalPageNo, TCanvas* Canvas, bool Printing, bool Preview,
+                bool Correction) override;
+
+ private:
+  // Gives back the clip region that the margins replaced.
+  void RestoreMarginClip(TCanvas* Canvas);
+  // The page's OnPagePrepaint and OnPagePostpaint rectangles.
+  void PageRects(Integer PageNo, TRect& PageRect, TRect& PrintAreaRect);
+  // Draws a header or footer on a page with its sidenotes.
+  void DrawHeaderOrFooter(TRVHeaderFooterRVData* HF, TCanvas* Canvas, Integer GlobalPageNo, bool Printing,
+                          bool Preview, bool Correction, bool PostFormat);
+};
+
+// A printable document drawn in one rectangle of a page: headers, footers, footnotes and
+// sidenotes (and table cells printed over pages). It prints another document's items.
+class TRectPtblRVData : public TCustomMultiPagePtblRVData {
+  RV_DECLARE_CLASS(TRectPtblRVData)
+ public:
+  TRectPtblRVData(TRVScroller* AVazeVeda, TCustomRVData* SourceDataForPrinting = nullptr,
+                  TCustomPrintableRVData* ParentPrintData = nullptr);
+
+  TCustomRVData* FSourceDataForPrinting = nullptr;
+  TCustomPrintableRVData* FParentPrintData = nullptr;
+  // The rectangle on the page, the offset of the content inside it, its size (the width is the
+  // formatting width), device pixels.
+  Integer Left = 0, Top = 0, DX = 0, DY = 0, Width = 0, Height = 0;
+  Integer VOffsInRotatedCell = 0;
+  bool Transparent = false;
+  bool ComplexBackground = false;
+  TColor FColor = clNone;
+
+  // The main printable document of the view (nullptr when there is none).
+  TCustomMainPtblRVData* MainData();
+
+  Integer GetPrintableAreaLeft(Integer PageNo) override { return Left + DX; }
+  Integer GetPrintableAreaTop(Integer PageNo) override { return Top + DY; }
+  Integer GetPageTop(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetPageTop2(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetWidth() override { return Width; }
+  Integer GetHeight() override { return Height; }
+  Integer GetRotatedCellVOffset() override { return VOffsInRotatedCell; }
+  TColor GetColor() override { return FColor; }
+  Integer GetLeftMargin() override { return 0; }
+  Integer GetRightMargin() override { return 0; }
+  Integer GetTopMargin() override { return 0; }
+  Integer GetBottomMargin() override { return 0; }
+  Integer GetMinTextWidth() override { return 0; }
+  Integer GetMaxTextWidth() override { return 0; }
+  TRVStyle* GetRVStyle() override;
+  TRVDocRotation GetRotation() override;
+  bool UseVerticalFonts() override;
+  TCanvas* GetCanvas() override;
+  TCanvas* InitPrinterCanvas() override;
+  void FillScreenAndDevice(TRVScreenAndDevice& SaD) override;
+  TRVColorMode GetPrintColorMode() override;
+  bool AllowTransparentDrawing() override;
+  bool SkipsFootnotes() override;
+  void NotifyHyperlinkDrawn(TCustomRVData* RVData, Integer ItemNo, const TRect& R) override;
+  void NotifyCheckpointDrawn(TCustomRVData* RVData, Integer ItemNo, Integer X, Integer Y) override;
+  bool UsesNoMetafiles() override;
+  Integer MetafilePixelsPerInch() override;
+  TCustomRVData* GetSourceRVDataForPrinting() override { return FSourceDataForPrinting; }
+  TCustomRVData* GetParentData() override;
+  TCustomRVData* GetAbsoluteParentData() override;
+  TCustomRVData* GetRootData() override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  // Formatting caches belong to the parent; a document frees only a cache of its own.
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override { return nullptr; }
+  TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData* RVData) override;
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
+  void DrawBackToBitmap(Integer Left, Integer Top, TBitmap* bmp, const TRVScreenAndDevice& sad,
+                        Integer ItemBackgroundLayer, bool RelativeToItem, bool AllowBitmaps, bool ParentAllowBitmaps,
+                        Integer PageNo) override;
+  // Formats the document for its width (Width) on the main document's canvas.
+  void FormatInRect();
+};
+
+// A header or footer.
+class TRVHeaderFooterRVData : public TRectPtblRVData {
+  RV_DECLARE_CLASS(TRVHeaderFooterRVData)
+ public:
+  TRVHeaderFooterRVData(TRVScroller* AVazeVeda, TCustomRVData* SourceDataForPrinting,
+                        TCustomPrintableRVData* ParentPrintData);
+  ~TRVHeaderFooterRVData() override;
+
+  std::unique_ptr<TRVSidenoteList> Sidenotes;
+  // Screen pixels; left and right come from the source when it is set as header or footer.
+  Integer FLeftMargin = 0, FRightMargin = 0, FTopMargin = 0, FBottomMargin = 0;
+
+  Integer GetLeftMargin() override { return FLeftMargin; }
+  Integer GetRightMargin() override { return FRightMargin; }
+  Integer GetTopMargin() override { return FTopMargin; }
+  Integer GetBottomMargin() override { return FBottomMargin; }
+  bool SkipsFootnotes() override { return true; }
+  TRVSidenoteList* GetSidenoteList(Integer PageNo) override { return PageNo == 1 ? Sidenotes.get() : nullptr; }
+  // A font cache of its own.
+  TRVFontInfoCache* CreateFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas) override;
+  TRVFontInfoCache* GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas, TCustomRVFormattedData* RVData) override;
+  void DestroyFontInfoCache(TRVFontInfoCache*& Cache) override;
+  void DrawBackToBitmap(Integer Left, Integer Top, TBitmap* bmp, const TRVScreenAndDevice& sad,
+                        Integer ItemBackgroundLayer, bool RelativeToItem, bool AllowBitmaps, bool ParentAllowBitmaps,
+                        Integer PageNo) override;
+};
+
+// The printable document of one footnote: where its reference was placed, and its place among
+// the footnotes of its page.
+class TRVFootnotePtblRVData : public TRectPtblRVData {
   RV_DECLARE_CLASS(TRVFootnotePtblRVData)
  public:
-  using TCustomMultiPagePtblRVData::TCustomMultiPagePtblRVData;
+  using TRectPtblRVData::TRectPtblRVData;
   // 1-based position among the footnotes of its page.
   Integer IndexOnPage = 0;
   TRVFootnoteItemInfo* Footnote = nullptr;
@@ -367,4 +639,57 @@ class TRVFootnotePtblRVData : public TCustomMultiPagePtblRVData {
   TCustomRVFormattedData* FootnoteItemRVData = nullptr;
   Integer FootnoteDItemNo = -1;
   bool SkipsFootnotes() override { return true; }
+};
+
+// The printable document of one sidenote or text box on one page (its placement fills it).
+class TRVSidenotePtblRVData : public TRectPtblRVData {
+  RV_DECLARE_CLASS(TRVSidenotePtblRVData)
+ public:
+  using TRectPtblRVData::TRectPtblRVData;
+  // The content box on the page.
+  TRect FullRect;
+  TRVSidenoteItemInfo* Sidenote = nullptr;
+  // The printable document that holds the anchor, and the anchor item there.
+  TCustomRVFormattedData* SidenoteItemRVData = nullptr;
+  Integer SidenoteItemNo = -1;
+  bool SkipsFootnotes() override { return true; }
+};
+
+// The printable document of one endnote, paginated like the main text after it.
+class TRVEndnotePtblRVData : public TCustomMultiPagePtblRVData {
+  RV_DECLARE_CLASS(TRVEndnotePtblRVData)
+ public:
+  explicit TRVEndnotePtblRVData(TRVScroller* AVazeVeda);
+
+  TRVEndnoteItemInfo* Endnote = nullptr;
+  // The height used above it on its first page (text and earlier endnotes, or the separator),
+  // and on its following pages (the separator).
+  Integer StartAt = 0, NextStartAt = 0;
+  // The bottom of its content on its last page, measured like StartAt.
+  Integer EndAt = 0;
+  bool FromNewPage = false;
+
+  TCustomMainPtblRVData* MainData();
+
+  TCustomRVData* GetParentData() override;
+  TCustomRVData* GetAbsoluteParentData() override;
+  TCustomRVData* GetRootData() override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  TCustomRVData* GetSourceRVDataForPrinting() override;
+  TCanvas* GetCanvas() override;
+  void FillScreenAndDevice(TRVScreenAndDevice& SaD) override;
+  Integer GetPrintableAreaLeft(Integer PageNo) override;
+  Integer GetPrintableAreaTop(Integer PageNo) override;
+  Integer GetPageTop(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetPageTop2(Integer PageNo, Integer GlobalPageNo) override;
+  Integer GetFirstPageStartAt() override { return StartAt; }
+  Integer GetNextPageStartAt() override { return NextStartAt; }
+  void SetLastPageEnd(Integer Value) override { EndAt = Value; }
+  void AdjustLastPageEnd(Integer PageNo) override { EndAt += PageNo == 1 ? StartAt : NextStartAt; }
+  bool MayLeavePageEmpty() override { return false; }
+  bool SkipsFootnotes() override { return true; }
+
+ private:
+  // The height above the endnote's content on a page (margins, then what precedes it there).
+  Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
 };

@@ -13,7 +13,6 @@
 #include "RVStyle.h"
 
 RV_IMPLEMENT_CLASS(TCustomMultiPagePtblRVData, TCustomPrintableRVData)
-RV_IMPLEMENT_CLASS(TRVFootnotePtblRVData, TCustomMultiPagePtblRVData)
 
 TCustomMultiPagePtblRVData::~TCustomMultiPagePtblRVData() = default;
 

@@ -551,6 +551,21 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void InitScrollPositions() override;
   void InitScrollRanges() override;
 
+  // ---- the mouse (VazeVedaMouse.cpp): presses, moves, releases and double clicks go to the
+  // document; a third press soon after a double click is a triple click; the events that the
+  // document posts (WM_RVEVENT) run from the message queue, and leaving the window ends the
+  // hover. Autoscrolling while selecting beyond the window and the context popup on a right
+  // release are left to the viewer's timers and popup handling.
+  void WndProc(TMessage& Message) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DblClick() override;
+  void DispatchPostedEvent(TRVMessageData* Data);
+  // After a vertical scroll the document announces the checkpoint in view (the root's scroll
+  // handlers and the mouse move that follows a scroll belong to the viewer's scrolling).
+  void DoOnVScrolled() override;
+
   // Runs before the smart popup button is shown; the viewer leaves it where it is.
   virtual void BeforeShowSmartPopup() {}
   // The page-layout host of the absolute root, or nullptr.

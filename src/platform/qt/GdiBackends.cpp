@@ -75,6 +75,23 @@ class TMeasureBackend : public TDCBackend {
   int FPx, FPy;
 };
 
+class TPrinterInfoBackend : public TMeasureBackend {
+ public:
+  TPrinterInfoBackend(int px, int py, int w, int h, int pw, int ph, int ox, int oy)
+      : TMeasureBackend(px, py), FW(w), FH(h), FPW(pw), FPH(ph), FOX(ox), FOY(oy) {}
+  TDCKind Kind() const override { return TDCKind::Printer; }
+  int Width() const override { return FW; }
+  int Height() const override { return FH; }
+  int BitsPerPixel() const override { return 24; }
+  int PhysicalWidth() const override { return FPW; }
+  int PhysicalHeight() const override { return FPH; }
+  int PhysicalOffsetX() const override { return FOX; }
+  int PhysicalOffsetY() const override { return FOY; }
+
+ private:
+  int FW, FH, FPW, FPH, FOX, FOY;
+};
+
 class TPdfBackend : public TDCBackend {
  public:
   explicit TPdfBackend(QPdfWriter* writer) : FWriter(writer) {}
@@ -110,6 +127,11 @@ std::unique_ptr<TDCBackend> CreateRasterBackend(QImage* image, TDCKind kind, int
 }
 std::unique_ptr<TDCBackend> CreateMeasureBackend(int ppiX, int ppiY) {
   return std::make_unique<TMeasureBackend>(ppiX, ppiY);
+}
+HDC CreatePrinterInfoDC(int ppiX, int ppiY, int width, int height, int physicalWidth, int physicalHeight,
+                        int offsetX, int offsetY) {
+  return CreateDCOnBackend(OBJ_DC, std::make_unique<TPrinterInfoBackend>(ppiX, ppiY, width, height, physicalWidth,
+                                                                         physicalHeight, offsetX, offsetY));
 }
 std::unique_ptr<TDCBackend> CreatePdfBackend(QPdfWriter* writer) { return std::make_unique<TPdfBackend>(writer); }
 

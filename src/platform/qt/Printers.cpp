@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <memory>
 
 #include "Classes.h"
@@ -66,9 +67,11 @@ class TPageBackend : public TDCBackend {
   std::unique_ptr<QPainter> FPainter;
 };
 
-QPageLayout LayoutOf(Integer w, Integer h, TPrinterOrientation o) {
+// Margins in tenths of a millimetre, on the page as it is oriented.
+QPageLayout LayoutOf(Integer w, Integer h, TPrinterOrientation o, const QMarginsF& margins = QMarginsF(0, 0, 0, 0)) {
   QPageSize size(QSizeF(w / 10.0, h / 10.0), QPageSize::Millimeter);
-  return QPageLayout(size, o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+  return QPageLayout(size, o == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins / 10.0,
+                     QPageLayout::Millimeter);
 }
 
 }  // namespace
@@ -79,6 +82,7 @@ struct TPrinterImpl {
   std::unique_ptr<QPrinter> Device;
   TPageBackend* Backend = nullptr;  // owned by the context
   HDC DC = nullptr;
+  QMarginsF Margins;  // unprintable, tenths of a millimetre
 };
 
 RV_IMPLEMENT_CLASS(TPrinter, TObject)
@@ -131,6 +135,19 @@ void TPrinter::SetPaperSize(Integer w, Integer h) {
   }
 }
 
+void TPrinter::SetUnprintableMargins(Integer l, Integer t, Integer r, Integer b) {
+  CheckPrinting(false);
+  FImpl->Margins = QMarginsF(std::max<Integer>(l, 0), std::max<Integer>(t, 0), std::max<Integer>(r, 0),
+                             std::max<Integer>(b, 0));
+  // An information context answers for the page it was made for.
+  if (FInfoDC) {
+    HDC old = FInfoDC;
+    FInfoDC = CreateInfoDC();
+    if (FCanvas) FCanvas->SetHandle(FInfoDC);
+    DeleteDC(old);
+  }
+}
+
 void TPrinter::SetResolution(Integer dpi) {
   CheckPrinting(false);
   if (dpi < 72 || dpi > 4800 || dpi == FResolution) return;
@@ -163,7 +180,7 @@ void TPrinter::BeginDoc() {
   RVEnsureGuiApplication();
   FAborted = false;
   FPageNumber = 1;
-  QPageLayout layout = LayoutOf(FPaperWidth, FPaperHeight, FOrientation);
+  QPageLayout layout = LayoutOf(FPaperWidth, FPaperHeight, FOrientation, FImpl->Margins);
   QPagedPaintDevice* device = nullptr;
   if (IsPdfPrinter()) {
     UnicodeString file = FFileName;
@@ -242,12 +259,12 @@ void TPrinter::Abort() {
 
 Integer TPrinter::PageWidth() {
   if (FPrinting) return GetDeviceCaps(FImpl->DC, HORZRES);
-  return LayoutOf(FPaperWidth, FPaperHeight, FOrientation).paintRectPixels(FResolution).width();
+  return LayoutOf(FPaperWidth, FPaperHeight, FOrientation, FImpl->Margins).paintRectPixels(FResolution).width();
 }
 
 Integer TPrinter::PageHeight() {
   if (FPrinting) return GetDeviceCaps(FImpl->DC, VERTRES);
-  return LayoutOf(FPaperWidth, FPaperHeight, FOrientation).paintRectPixels(FResolution).height();
+  return LayoutOf(FPaperWidth, FPaperHeight, FOrientation, FImpl->Margins).paintRectPixels(FResolution).height();
 }
 
 HDC TPrinter::Handle() {
@@ -265,7 +282,12 @@ TCanvas* TPrinter::Canvas() {
   return FCanvas.get();
 }
 
-HDC TPrinter::CreateInfoDC() { return CreateMeasureDC(FResolution, FResolution); }
+HDC TPrinter::CreateInfoDC() {
+  const QPageLayout layout = LayoutOf(FPaperWidth, FPaperHeight, FOrientation, FImpl->Margins);
+  const QRect full = layout.fullRectPixels(FResolution), paint = layout.paintRectPixels(FResolution);
+  return CreatePrinterInfoDC(FResolution, FResolution, paint.width(), paint.height(), full.width(), full.height(),
+                             paint.left(), paint.top());
+}
 
 namespace {
 std::unique_ptr<TPrinter>& PrinterSlot() {

@@ -453,6 +453,27 @@ TEST_F(PrimitivesTest, DeletingTheItemThatSetsTheDocumentWidthNeedsAFullFormat) 
   EXPECT_TRUE(fr);
 }
 
+// A list marker sets the indents of its whole paragraph: when a later line of it sets the
+// document's width, taking the marker away (or giving it back) changes that width.
+TEST_F(PrimitivesTest, AMarkerOfAParagraphWhoseLaterLineSetsTheDocumentWidthNeedsAFullFormat) {
+  Text(u"before", 0);
+  Data.AddItem(u"", NewMarkerItem(Data, 0));
+  Text(u"listed");
+  Data.AddItem(u"", NewPictureItem(Data, 640, 10, 0, true));
+  Data.GetItem(Data.ItemCount() - 1)->SetBR(true);
+  Text(u"end");
+  Text(u"after", 0);
+  Control.FormatNow();
+  const Integer width = Data.DocumentWidth;
+  bool fr = false;
+  Step([&] { Data.Do_DeleteItem(1, fr); });
+  EXPECT_TRUE(fr);
+  EXPECT_LT(Data.DocumentWidth, width);
+  Data.UndoList->Undo(&Data);
+  EXPECT_EQ(Data.DocumentWidth, width);
+  EXPECT_EQ(LayoutFault(Data), "");
+}
+
 TEST_F(PrimitivesTest, WidthRules) {
   struct Case {
     Integer W0, W1;
