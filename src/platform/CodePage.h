@@ -83,6 +83,7 @@ constexpr Word LANG_NEUTRAL = 0x00;
 constexpr Word SUBLANG_NEUTRAL = 0x00;
 constexpr Word SUBLANG_DEFAULT = 0x01;
 constexpr Word SORT_DEFAULT = 0x0;
+constexpr LANGID LANG_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
 constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr Cardinal LOCALE_IDEFAULTCODEPAGE = 0x000B;      // the OEM page

@@ -100,6 +100,25 @@ SHORT GetAsyncKeyState(int vk);
 BOOL GetKeyboardState(BYTE* state);  // 256 bytes
 BOOL SetKeyboardState(const BYTE* state);
 
+// ---- keyboard layouts. The low word of a layout handle is its language identifier, the high
+// word its device identifier (the language again for the system's own layouts). A thread's
+// active layout is that of the language of the window system's input method; a language that
+// the table of language names does not know is the user's default language (LANG_USER_DEFAULT,
+// whose default ANSI code page is the system's).
+struct HKL__;
+using HKL = HKL__*;
+// The layout of the given thread (0: the calling thread; all threads share one layout here).
+HKL GetKeyboardLayout(DWORD threadId);
+// Makes the layout the active one and answers the one active before. nullptr hands the choice
+// back to the input method (the system's layout selection, which tests stand in for).
+HKL ActivateKeyboardLayout(HKL layout, UINT flags);
+// The layout handle of a language: the language in both words.
+HKL RVKeyboardLayoutOfLanguage(WORD language);
+// The language identifier of a locale name as the window system gives it ("ru-RU", "ru_RU",
+// "sr-Latn-RS", "de"): the most specific known entry (language with script and region, then
+// with region or script, then the language alone); LANG_USER_DEFAULT when none is known.
+WORD RVLanguageOfLocaleName(const UnicodeString& name);
+
 // ---- system settings
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();

@@ -135,3 +135,5 @@ int RVHostDragDistance();
 void RVHostShowHint(const UnicodeString& Text, const POINT& ScreenPos);
 void RVHostHideHint();
 int RVHostWheelScrollLines();
+// The locale name of the window system's input method ("ru-RU"); empty when none is known.
+UnicodeString RVHostInputLocaleName();

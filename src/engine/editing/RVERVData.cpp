@@ -13,7 +13,7 @@
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVCharPos, TCollectionItem, TCollection*)
 RV_IMPLEMENT_CLASS(TRVCharPosCollection, TCollection)
-RV_IMPLEMENT_CLASS(TRVEditRVData, RUrozEzadRVData)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVEditRVData, RUrozEzadRVData, TRVScroller*)
 
 Integer RVCaretWidth = 0;
 Byte RVCaretMode = 0;

@@ -19,6 +19,7 @@
 #include "RVEditRootProps.h"
 #include "RVRVData.h"
 #include "RVUndo.h"
+#include "RVUndoProps.h"
 #include "RVUndoRecords.h"
 
 class TBitmap;
@@ -236,7 +237,56 @@ class TRVEditRVData : public RUrozEzadRVData {
   // paragraphs when Reformat (until they exist, nothing is formatted).
   void ResizeControl(Integer ItemNo, Integer Width, Integer Height, bool Reformat);
 
+  // ---- undoable primitives of properties, styles, sub-documents and compound item changes
+  // (RVERVDataProps.cpp). They record into the step that GetUndoList names, except where a list
+  // is given. A property is found by name in the published properties of SubObject, or of the
+  // item when SubObject is nullptr; a name that the class does not publish (or of another kind)
+  // raises before anything is recorded. The record is of UndoInfoClass (nullptr: the primitive's
+  // own class), so that a derived record can carry its own fields over to the opposite record;
+  // the answer is the record made (nullptr when nothing changed or nothing records). The item
+  // hears of the change before and after it, also when setting fails.
+  TRVUndoModifyItemProps* Do_ModifyItemIntProperty(Integer ItemNo, TObject* SubObject,
+                                                   const UnicodeString& PropertyName, Integer Value, bool AffectSize,
+                                                   bool AffectWidth, TClass UndoInfoClass);
+  TRVUndoModifyItemProps* Do_ModifyItemStrProperty(Integer ItemNo, TObject* SubObject,
+                                                   const UnicodeString& PropertyName, const TRVUnicodeString& Value,
+                                                   TClass UndoInfoClass);
+  // PropList: names with their new ordinal values in the integer slots. Only the properties
+  // that differ are set and recorded (in one record); nothing differing records nothing.
+  TRVUndoModifyItemProps* Do_ModifyItemIntProperties(Integer ItemNo, TObject* SubObject, const TStringList* PropList,
+                                                     bool AffectSize, bool AffectWidth, TClass UndoInfoClass);
+  // The editor's properties by identifier, recorded with their former values (nothing when the
+  // value does not change; for lengths, when it changes by 1e-20 or less).
+  void Do_SetIntProperty(TRVIntProperty Prop, Integer Value);
+  void Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value);
+  void Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value);
+  // The editor's background picture becomes a copy of Graphic; a picture that the bitmap cannot
+  // take is drawn at 0,0 onto a white bitmap of its size instead.
+  void Do_SetBackgroundImage(TGraphic* Graphic);
+  // Renumbers the paragraph styles of every item of SubDoc through ParaMapList, or without a
+  // map puts back the numbers of NewIndices item by item; the record goes into List itself.
+  void Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc, const TRVIntegerList* NewIndices,
+                         TRVUndoList* List);
+  // The same for text styles; its record goes to GetUndoList (List is not used).
+  void Do_ChangeAllTextStyles(const TRVIntegerList* StyleMapList, TCustomRVData* SubDoc,
+                              const TRVIntegerList* NewIndices, TRVUndoList* List);
+  // The style sheet takes a copy of NewStyleTemplates; the document hears of it.
+  bool Do_ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyleTemplates);
+  // Records the text and paragraph styles of SubDoc's style sheet into List (nothing without one).
+  void Do_RememberStyles(TCustomRVData* SubDoc, TRVUndoList* List);
+  // SubDoc takes the RVF of Stream (read from its start); its former content is recorded. A
+  // control's root document is laid out again through its control. Reading that fails puts the
+  // former content back and raises "Error in reading RVF subdocument". SubDoc may not be the
+  // document whose undo lists record (reading clears them).
+  void Do_ChangeSubDoc(TStream& Stream, TCustomRVData* SubDoc);
+  // Opens an rvutSubDoc step holding Stream, the RVF of SubDoc before a change the caller made.
+  void RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCustomRVData* SubDoc);
+  // The record before (Opening) or after the records of one compound change of an item.
+  void Do_ItemModifyTerminator(Integer ItemNo, bool Opening);
+
   // ---- seams, filled by the units that own them
+  // The document was changed (the change-notification hooks).
+  void Change() {}
   // Live spelling checks again from the item (the change-notification hooks).
   void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) {}
   // Formatting and caret placement are done (the caret unit).

@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QInputMethod>
+#include <QLocale>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -808,3 +810,9 @@ void RVHostHideHint() {
   if (qobject_cast<QApplication*>(qApp)) QToolTip::hideText();
 }
 int RVHostWheelScrollLines() { return qApp ? QApplication::wheelScrollLines() : -1; }
+
+UnicodeString RVHostInputLocaleName() {
+  if (!qApp) return UnicodeString();
+  const QString name = QGuiApplication::inputMethod()->locale().bcp47Name();
+  return UnicodeString(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(name.size()));
+}

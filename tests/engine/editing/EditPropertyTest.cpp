@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EditStepGenerator.h"
+#include "EditViewerTestControl.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ class EditPropertyTest : public ::testing::Test {
     PrepareEditStyle(Style);
   }
   TRVStyle Style;
-  TEditTestControl Control{&Style};
-  TRVEditRVData& Data = *Control.Data;
+  // A viewer control, so that the editor's own properties take part.
+  TEditViewerControl Control{&Style};
+  TRVEditRVData& Data = Control.Data();
 };
 
 Integer EnvNumber(const char* Name, Integer Default) {

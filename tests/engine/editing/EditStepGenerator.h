@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "EditTestDocs.h"
+#include "PropTestItem.h"
+#include "RVStyleTemplate.h"
 
 class TEditContext {
  public:
@@ -73,7 +75,11 @@ class TEditContext {
       Text = Words();
       return NewTextItem(Data, TextStyle(), ParaNo, SameAsPrev);
     }
-    if (r < 80) return NewPictureItem(Data, 5 + Pick(Chance(10) ? 700 : 120), 5 + Pick(60), ParaNo, SameAsPrev);
+    if (r < 80) {
+      // Some pictures publish their size (their properties are changed by name).
+      const Integer w = 5 + Pick(Chance(10) ? 700 : 120), h = 5 + Pick(60);
+      return Chance(30) ? NewPropTestItem(Data, w, h, ParaNo, SameAsPrev) : NewPictureItem(Data, w, h, ParaNo, SameAsPrev);
+    }
     if (r < 90) return NewTabItem(Data, ParaNo, SameAsPrev);
     return NewFootnoteItem(Data, Words(), ParaNo, SameAsPrev);
   }
@@ -84,6 +90,9 @@ class TEditContext {
 // footnotes, list paragraphs, horizontal lines, checkpoints (one of them pending).
 inline void BuildRandomDocument(TEditContext& C) {
   TRVEditRVData& d = C.Data;
+  // The page setup exists from the start: the editor's page properties make it on first use,
+  // and undoing them keeps it (with the values it had).
+  d.GetDocParameters(true);
   const Integer paras = 4 + C.Pick(8);
   for (Integer p = 0; p < paras; ++p) {
     if (p > 0 && C.Chance(7)) {
@@ -415,6 +424,138 @@ inline std::vector<TEditOperation> EditOperations() {
                    const Integer j = c.Pick(c.Count());
                    note(c, "move checkpoint", i, j);
                    c.Data.Do_MoveCP(i, j);
+                   return true;
+                 }});
+  // ---- properties by name, the editor's properties, styles, sub-documents and nested steps
+  ops.push_back({"item properties", 5, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return dynamic_cast<TPropTestItem*>(c.Item(k)); });
+                   if (i < 0) return false;
+                   auto* item = static_cast<TPropTestItem*>(c.Item(i));
+                   const Integer kind = c.Pick(5);
+                   note(c, "item properties", i, kind);
+                   auto width = [&] { return c.Chance(10) ? 650 + c.Pick(100) : 5 + c.Pick(150); };
+                   switch (kind) {
+                     case 0: c.Data.Do_ModifyItemIntProperty(i, nullptr, u"PicWidth", width(), true, true, nullptr); break;
+                     case 1: c.Data.Do_ModifyItemIntProperty(i, nullptr, u"PicHeight", 5 + c.Pick(80), true, false, nullptr); break;
+                     case 2: c.Data.Do_ModifyItemStrProperty(i, nullptr, u"AltText", c.Chance(30) ? u"" : c.Word(), nullptr); break;
+                     case 3: {
+                       TStringList props;
+                       props.AddObject(u"PicWidth", reinterpret_cast<TObject*>(NativeInt(c.Chance(30) ? item->PicWidth() : width())));
+                       props.AddObject(u"PicHeight", reinterpret_cast<TObject*>(NativeInt(5 + c.Pick(80))));
+                       c.Data.Do_ModifyItemIntProperties(i, nullptr, &props, true, true, nullptr);
+                       break;
+                     }
+                     default:
+                       // A compound change: its records bracketed by terminators.
+                       c.Data.Do_ItemModifyTerminator(i, true);
+                       for (Integer n = 1 + c.Pick(3); n > 0; --n)
+                         c.Data.Do_ModifyItemIntProperty(i, nullptr, c.Chance(50) ? u"PicWidth" : u"PicHeight", width(), true,
+                                                         true, nullptr);
+                       c.Data.Do_ItemModifyTerminator(i, false);
+                   }
+                   return true;
+                 }});
+  ops.push_back({"editor property", 4, [=](C& c) {
+                   const Integer kind = c.Pick(6);
+                   note(c, "editor property", kind);
+                   static const TRVIntProperty layouts[] = {rvipLeftMargin, rvipRightMargin, rvipTopMargin,
+                                                            rvipBottomMargin, rvipMaxTextWidth, rvipMinTextWidth};
+                   static const TRVFloatProperty lengths[] = {rvfpDPLeftMargin, rvfpDPRightMargin, rvfpDPTopMargin,
+                                                              rvfpDPBottomMargin, rvfpDPHeaderY, rvfpDPFooterY};
+                   switch (kind) {
+                     case 0: {
+                       const TRVIntProperty prop = layouts[c.Pick(6)];
+                       const bool width = prop == rvipMaxTextWidth || prop == rvipMinTextWidth;
+                       c.Data.Do_SetIntProperty(prop, width ? (c.Chance(30) ? 0 : 100 + c.Pick(700)) : c.Pick(60));
+                       break;
+                     }
+                     case 1: c.Data.Do_SetIntProperty(rvipColor, c.Chance(30) ? clNone : TColor(c.Pick(0xFFFFFF))); break;
+                     case 2: c.Data.Do_SetIntProperty(rvipBiDiMode, c.Pick(3)); break;
+                     case 3: c.Data.Do_SetStrProperty(c.Chance(50) ? rvspDPTitle : rvspDPComments, c.Words()); break;
+                     case 4: c.Data.Do_SetFloatProperty(lengths[c.Pick(6)], c.Pick(300) / 100.0L); break;
+                     default: {
+                       TBitmap picture(1 + c.Pick(30), 1 + c.Pick(30));
+                       c.Data.Do_SetBackgroundImage(&picture);
+                     }
+                   }
+                   return true;
+                 }});
+  ops.push_back({"style sheet", 3, [=](C& c) {
+                   TRVStyle* style = c.Data.GetRVStyle();
+                   note(c, "style sheet", 0);
+                   c.Data.Do_RememberStyles(&c.Data, c.Data.GetUndoList());
+                   // Values that keep every style different from the others.
+                   const Integer t = c.Pick(style->TextStyles()->Count());
+                   style->TextStyles()->GetItem(t)->SetSize(20 + 3 * t + c.Pick(3));
+                   const Integer p = c.Pick(style->ParaStyles()->Count());
+                   style->ParaStyles()->GetItem(p)->SetSpaceBefore(40 + 7 * p + c.Pick(7));
+                   if (c.Chance(20)) style->TextStyles()->Add()->SetSize(60 + style->TextStyles()->Count());
+                   return true;
+                 }});
+  ops.push_back({"renumber styles", 2, [=](C& c) {
+                   TRVStyle* style = c.Data.GetRVStyle();
+                   const bool text = c.Chance(50);
+                   // A map that exchanges two of the styles the generator uses.
+                   const Integer n = text ? style->TextStyles()->Count() : style->ParaStyles()->Count();
+                   TRVIntegerList map;
+                   for (Integer k = 0; k < n; ++k) map.Add(k);
+                   const Integer a = text ? c.TextStyle() : c.ParaStyle(), b = text ? c.TextStyle() : c.ParaStyle();
+                   map.Put(a, b);
+                   map.Put(b, a);
+                   note(c, text ? "renumber text styles" : "renumber paragraph styles", a, b);
+                   if (text)
+                     c.Data.Do_ChangeAllTextStyles(&map, &c.Data, nullptr, nullptr);
+                   else
+                     c.Data.Do_ChangeAllParas(&map, &c.Data, nullptr, c.Data.GetUndoList());
+                   return true;
+                 }});
+  ops.push_back({"style templates", 2, [=](C& c) {
+                   TRVStyleTemplateCollection templates(nullptr);
+                   for (Integer n = c.Pick(4); n > 0; --n) {
+                     TRVStyleTemplate* t = templates.Add();
+                     t->SetName(u"Template " + UnicodeString(1, char16_t(u'A' + n)));
+                     t->TextStyle()->SetSize(8 + c.Pick(20));
+                   }
+                   note(c, "style templates", templates.Count());
+                   c.Data.Do_ChangeStyleTemplates(&templates);
+                   return true;
+                 }});
+  ops.push_back({"note document", 3, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return dynamic_cast<TRVFootnoteItemInfo*>(c.Item(k)); });
+                   if (i < 0) return false;
+                   // New content for the note, as another note's document gives it.
+                   auto fresh = NewFootnoteItem(c.Data, c.Words(), 0, false);
+                   TCustomRVData* freshDoc = static_cast<TRVFootnoteItemInfo*>(fresh.get())->Document();
+                   for (Integer n = c.Pick(3); n > 0; --n) freshDoc->AddNL(c.Words(), c.TextStyle(), c.ParaStyle());
+                   TRVMemoryStream stream;
+                   freshDoc->SaveRVFToStream(stream, false, clNone, nullptr, nullptr, false);
+                   note(c, "note document", i);
+                   c.Data.Do_ChangeSubDoc(stream, static_cast<TRVFootnoteItemInfo*>(c.Item(i))->Document());
+                   return true;
+                 }});
+  // A record that holds a nested undo list of one step, made of other operations; undoing it
+  // replays that step.
+  const std::vector<TEditOperation> inner = ops;
+  ops.push_back({"nested step", 2, [inner](C& c) {
+                   auto nested = std::make_unique<TRVUndoList>(&c.Data);
+                   std::swap(c.Data.UndoList, nested);
+                   bool done = false;
+                   try {
+                     c.Data.BeginUndoSequence(rvutModifyItem, true);
+                     for (Integer n = 1 + c.Pick(2); n > 0; --n) done = inner[c.Pick(Integer(inner.size()))].Apply(c) || done;
+                     c.Data.EndUndoSequence();
+                   } catch (...) {
+                     std::swap(c.Data.UndoList, nested);
+                     throw;
+                   }
+                   std::swap(c.Data.UndoList, nested);
+                   c.Data.UndoDest = udUndo;
+                   if (nested->Count() == 0) return done;
+                   c.Note("nested");
+                   auto composite = std::make_unique<TRVCompositeUndo>();
+                   composite->ItemNo = 0;
+                   composite->UndoList = std::move(nested);
+                   c.Data.GetUndoList()->AddInfo(std::move(composite));
                    return true;
                  }});
   return ops;
