@@ -261,6 +261,8 @@ class TDC : public TGdiObject {
   int DeviceWidth = 0, DeviceHeight = 0;
   // ... and the bits per pixel of that device (the bitmaps of the device it takes).
   int DeviceBits = 32;
+  // ... and whether that device is the screen (GetDeviceCaps then answers the screen's depth).
+  bool DeviceIsScreen = true;
 
   // Logical to device: the world transform (advanced mode) followed by the page transform.
   TDCMatrix LogicalToDevice() const;

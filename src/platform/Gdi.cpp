@@ -603,6 +603,8 @@ HDC CreateCompatibleDC(HDC src) {
     dc->DeviceWidth = s->Kind == OBJ_MEMDC ? s->DeviceWidth : s->Backend->Width();
     dc->DeviceHeight = s->Kind == OBJ_MEMDC ? s->DeviceHeight : s->Backend->Height();
     dc->DeviceBits = s->Kind == OBJ_MEMDC ? s->DeviceBits : s->Backend->BitsPerPixel();
+    const TDCKind kind = s->Backend->Kind();
+    dc->DeviceIsScreen = s->Kind == OBJ_MEMDC ? s->DeviceIsScreen : kind == TDCKind::Screen || kind == TDCKind::Window;
   } else {
     std::unique_ptr<TDCBackend> screen = CreateScreenBackend();
     dc->DeviceWidth = screen->Width();
@@ -662,11 +664,22 @@ BOOL RestoreDC(HDC h, int level) {
   return TRUE;
 }
 
+namespace {
+int gScreenBitsPerPixel = 32;
+}  // namespace
+
+int ScreenBitsPerPixel() { return gScreenBitsPerPixel; }
+void SetScreenBitsPerPixel(int Bits) { gScreenBitsPerPixel = Bits > 0 ? Bits : 32; }
+
 int GetDeviceCaps(HDC h, int index) {
   TDC* dc = DCFromHandle(h);
   if (!dc || !dc->Backend) return 0;
   TDCBackend& b = *dc->Backend;
   bool printer = b.Kind() == TDCKind::Pdf || b.Kind() == TDCKind::Printer;
+  // A memory context answers for the device it was made compatible with.
+  const bool screen = b.Kind() == TDCKind::Screen || b.Kind() == TDCKind::Window ||
+                      (dc->Kind == OBJ_MEMDC && dc->DeviceIsScreen);
+  const int bits = screen ? gScreenBitsPerPixel : b.BitsPerPixel();
   TDeviceGeometry g = DeviceGeometry(*dc);
   switch (index) {
     case DRIVERVERSION: return 0x4000;
@@ -677,9 +690,9 @@ int GetDeviceCaps(HDC h, int index) {
     case VERTSIZE: return g.SizeY();
     case LOGPIXELSX: return b.PixelsPerInchX();
     case LOGPIXELSY: return b.PixelsPerInchY();
-    case BITSPIXEL: return b.BitsPerPixel();
+    case BITSPIXEL: return bits;
     case PLANES: return 1;
-    case NUMCOLORS: return b.BitsPerPixel() > 8 ? -1 : (1 << b.BitsPerPixel());
+    case NUMCOLORS: return bits > 8 ? -1 : (1 << bits);
     case NUMBRUSHES:
     case NUMPENS: return -1;
     case SIZEPALETTE: return 0;

@@ -82,6 +82,22 @@ struct SCROLLINFO {
   int nPos = 0, nTrackPos = 0;
 };
 
+// ---- edit-control messages: positions are character positions of the control's text
+constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LINEINDEX = 0x00BB, EM_LINELENGTH = 0x00C1,
+               EM_LINEFROMCHAR = 0x00C9, EM_EXLINEFROMCHAR = WM_USER + 54, EM_GETTEXTRANGE = WM_USER + 75;
+
+struct CHARRANGE {
+  LONG cpMin = 0, cpMax = 0;
+};
+// EM_GETTEXTRANGE's record. The platform's own record has no room for the buffer's size and
+// trusts the caller to make it large enough; ours carries the capacity in characters (the
+// terminating zero included), and nothing is written beyond it.
+struct TEXTRANGEW {
+  CHARRANGE chrg;
+  WCHAR* lpstrText = nullptr;
+  LONG cchTextMax = 0;
+};
+
 // ---- WM_GETDLGCODE answers
 constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
                   DLGC_WANTMESSAGE = 0x0004, DLGC_HASSETSEL = 0x0008, DLGC_WANTCHARS = 0x0080;

@@ -221,6 +221,10 @@ BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);                 // the new level (from 1), 0 on failure
 BOOL RestoreDC(HDC dc, int level);  // negative: relative to the current level
 int GetDeviceCaps(HDC dc, int index);
+// The colour depth of the screen, which screen and window contexts answer for BITSPIXEL (32
+// unless set; a test may lower it to see drawing adapt to a screen of few colours).
+int ScreenBitsPerPixel();
+void SetScreenBitsPerPixel(int Bits);
 
 // Attributes.
 COLORREF SetTextColor(HDC dc, COLORREF c);

@@ -549,6 +549,21 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETREDRAW:
       w->Redraw = wParam != 0;
       return 0;
+    // The window's text is its control's.
+    case WM_GETTEXTLENGTH:
+      return w->Control ? static_cast<LRESULT>(w->Control->Text().size()) : 0;
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<WCHAR*>(lParam);
+      if (!buffer || wParam == 0) return 0;
+      const UnicodeString text = w->Control ? w->Control->Text() : UnicodeString();
+      const size_t n = std::min<size_t>(text.size(), wParam - 1);
+      std::copy_n(text.data(), n, buffer);
+      buffer[n] = 0;
+      return static_cast<LRESULT>(n);
+    }
+    case WM_SETTEXT:
+      if (w->Control) w->Control->SetText(lParam ? UnicodeString(reinterpret_cast<const WCHAR*>(lParam)) : UnicodeString());
+      return TRUE;
     case WM_CONTEXTMENU:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
@@ -680,6 +695,13 @@ uintptr_t SetTimer(HWND wnd, uintptr_t id, UINT elapse, void*) {
     timers.push_back(TTimer{window, id, elapse, due});
   ArmNextTimer();
   return id;
+}
+
+int WindowTimerInterval(HWND wnd, uintptr_t id) {
+  const uintptr_t window = reinterpret_cast<uintptr_t>(wnd);
+  for (const TTimer& t : Timers())
+    if (t.Window == window && t.Id == id) return static_cast<int>(t.Interval);
+  return -1;
 }
 
 BOOL KillTimer(HWND wnd, uintptr_t id) {

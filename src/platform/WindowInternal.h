@@ -99,6 +99,8 @@ HDC WindowGetDC(HWND wnd);
 int WindowReleaseDC(HWND wnd, HDC dc);
 // Runs WM_PAINT now when the window has something to paint (the host is about to show it).
 void PaintPendingNow(TWindow* w);
+// The interval of a window's timer, -1 when the window has no timer of that id.
+int WindowTimerInterval(HWND wnd, uintptr_t id);
 
 // ---- host (qt/WindowHost.cpp); each does nothing where the window has no widget
 // The host's widget of a control that paints itself (or of a plain windowed control); its client

@@ -549,6 +549,14 @@ TEST(Gdi, DeviceCapsAndSystemColours) {
   EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
   EXPECT_TRUE(GetDeviceCaps(screen, RASTERCAPS) & RC_STRETCHBLT);
   EXPECT_EQ(GetDeviceCaps(screen, PHYSICALWIDTH), 0);
+  // A screen of few colours: its contexts, and the memory contexts made for it, say so.
+  HDC memory = CreateCompatibleDC(screen);
+  SetScreenBitsPerPixel(8);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 8);
+  EXPECT_EQ(GetDeviceCaps(memory, BITSPIXEL), 8);
+  EXPECT_EQ(GetDeviceCaps(screen, NUMCOLORS), 256);
+  SetScreenBitsPerPixel(32);
+  DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   HDC m = CreateMeasureDC(9600, 9600);
   EXPECT_EQ(GetDeviceCaps(m, LOGPIXELSY), 9600);

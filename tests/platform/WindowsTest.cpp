@@ -206,6 +206,22 @@ TEST(WindowsTest, TimersRepeatAreReplacedAndDieWithTheirWindow) {
   EXPECT_EQ(SetTimer(h, 4, 10), 0u);
 }
 
+TEST(WindowsTest, TheDefaultHandlerAnswersWithTheWindowsText) {
+  auto c = MakeWindow();
+  HWND h = c->WindowHandle();
+  EXPECT_TRUE(SendMessage(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"caption")));
+  EXPECT_EQ(c->Text(), u"caption");
+  EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 7);
+  WCHAR buffer[8] = {u'Z', u'Z', u'Z', u'Z', u'Z', u'Z', u'Z', u'Z'};
+  EXPECT_EQ(SendMessage(h, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer)), 3);
+  EXPECT_EQ(std::u16string(buffer, 5), std::u16string(u"cap\0Z", 5));
+  EXPECT_EQ(SendMessage(h, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer)), 0);
+  // The interval a timer runs at, short ones raised to 10 ms.
+  SetTimer(h, 7, 0);
+  EXPECT_EQ(WindowTimerInterval(h, 7), 10);
+  EXPECT_EQ(WindowTimerInterval(h, 8), -1);
+}
+
 TEST(WindowsTest, PaintingThroughTheBackBuffer) {
   auto c = MakeWindow();
   HWND h = c->WindowHandle();

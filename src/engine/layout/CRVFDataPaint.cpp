@@ -19,6 +19,7 @@
 #include "RVParaInfo.h"
 #include "RVRectItem.h"
 #include "RVScroll.h"
+#include "RVSelectionHandles.h"
 #include "RVStyle.h"
 #include "RVStyleValues.h"
 #include "RVUni.h"
@@ -228,7 +229,14 @@ void TPaintPass::Run(const TRect& AClipRect) {
     for (Integer D : Placeholders) PaintItem(D);
   if (UseWordPainters && !PrintMode) WordPainters();  // 10
   EndCheckpoint();                                     // 11
-  // 12. Selection handles belong to touch selection, which this document does not show.
+  // 12. The touch selection handles of this document's selection; an in-place editor painted on
+  // its owner's canvas shows only those whose draw items lie in the painted band.
+  if (UseWordPainters && !PrintMode)
+    if (TRVSelectionHandles* handles = Data->GetSelectionHandles(); handles && handles->RVData == Data) {
+      const bool draw1 = !Inplace || (SelStartNo >= First && SelStartNo <= LastPainted);
+      const bool draw2 = !Inplace || (SelEndNo >= First && SelEndNo <= LastPainted);
+      handles->Draw(Canvas, XOffs, YOffs, Style, draw1, draw2);
+    }
   Data->PaintOverlay(Canvas, XOffs, YOffs, First, LastPainted, PrintMode, StrictTop, StrictBottom);  // 13
   GI->SetTextAlign(Canvas, 0);  // 14
 }

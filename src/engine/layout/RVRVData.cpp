@@ -247,7 +247,7 @@ void RUrozEzadRVData::InsertAnimator(TRVAnimator*& Animator) {
   }
   if (!Animator) return;
   if (!FAnimatorList) FAnimatorList = std::make_unique<TRVAnimatorList>();
-  FAnimatorList->AddAnimator(Animator);
+  FAnimatorList->Add(Animator);
   if (FPlayingAnimation && FViewer) FViewer->StartAnimation();
 }
 

@@ -10,7 +10,7 @@
 #include "RVUni.h"
 #include "WinGdi.h"
 
-RV_IMPLEMENT_CLASS(TRVWordEnumThread, TThread)
+RV_IMPLEMENT_CLASS_CREATABLE(TRVWordEnumThread, TThread)
 
 bool RVApostropheInWords = true;
 

@@ -5,6 +5,7 @@
 #include "Cursors.h"
 #include "Forms.h"
 #include "GdiText.h"
+#include "ImgList.h"
 #include "RVAnimate.h"
 #include "RVDataRootPropsEx.h"
 #include "RVDocParams.h"
@@ -945,15 +946,20 @@ void TCustomVazeVeda::Dispatch(TMessage& Message) {
       // The buffered painting covers the whole area.
       Message.Result = 1;
       return;
-    default: TRVScroller::Dispatch(Message);
+    default:
+      if (DispatchEditMessage(Message) || DispatchAnimationTimer(Message)) return;
+      TRVScroller::Dispatch(Message);
   }
 }
 
 void TCustomVazeVeda::Notification(TComponent* AComponent, TOperation Operation) {
   TRVScroller::Notification(AComponent, Operation);
   if (Operation != opRemove) return;
-  // (The smart popup settings hold no image list or menu yet that could go away.)
   if (AComponent == FStyle) SetStyle(nullptr);
+  if (FSmartPopupProperties) {
+    if (AComponent == FSmartPopupProperties->ImageList()) FSmartPopupProperties->SetImageList(nullptr);
+    if (AComponent == FSmartPopupProperties->Menu()) FSmartPopupProperties->SetMenu(nullptr);
+  }
 }
 
 void TCustomVazeVeda::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {

@@ -63,6 +63,9 @@ using TRVLoadFormats = TSet<TRVLoadFormat>;
 enum TRVHandlePanStep { rvhpBegin, rvhpMove, rvhpEnd };
 extern bool (*RVPanSelectionHandles)(TRVSelectionHandles* Handles, TRVHandlePanStep Step, Integer X, Integer Y);
 
+// The class of the live-spelling workers that viewers make (TRVWordEnumThread unless replaced).
+extern TClass RVWordEnumThreadClass;
+
 using TRVSmartPopupClickEvent = std::function<void(TObject* Sender, TObject* Button)>;
 using TRVPaintEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, bool Prepaint)>;
 using TRVSpellingCheckEvent =
@@ -436,6 +439,25 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void StartAnimation() override;
   void StopAnimation() override;
 
+  // ---- live spelling and animation control (VazeVedaLiveSpell.cpp). The editor calls the
+  // adjusting operations after each change, so that the marks follow the text.
+  // Starts checking the whole document (a root viewer with OnSpellingCheck and a style sheet).
+  void StartLiveSpelling();
+  // Drops AWord's marks everywhere (repainting when some went).
+  void LiveSpellingValidateWord(const TRVUnicodeString& AWord);
+  void LaterSetBackLiveSpellingTo(TCustomRVData* ARVData, Integer ItemNo, Integer Offs);
+  void RemoveRVDataFromLiveSpelling(TCustomRVData* ARVData);
+  // A character ch was typed at Index of the item, or Count characters deleted there.
+  void AdjustLiveSpellingOnKeyPress(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Char ch);
+  void AdjustLiveSpellingOnDelete(TCustomRVData* ARVData, Integer ItemNo, Integer Index, Integer Count);
+  // The item whose word was modified is checked again now.
+  void LiveSpellingCheckCurrentItem(TCustomRVData* ARVData, Integer ItemNo);
+  void ContinueLiveSpelling();
+  // The animators start again from their first frames.
+  void ResetAnimation();
+  // Timer 2: one tick of the animators; the timer follows their shortest interval.
+  void AnimationTimer();
+
   // ---- what the live-spelling worker asks of its viewer
   TCustomRVFormattedData* GetLiveSpellingRVData() override;
   bool IsAssignedSpellingCheck() override { return static_cast<bool>(FOnSpellingCheck); }
@@ -476,7 +498,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   TRVLiveSpellingMode LiveSpellingMode() const { return FLiveSpellingMode; }
   void SetLiveSpellingMode(TRVLiveSpellingMode Value) { FLiveSpellingMode = Value; }
   TRVAnimationMode AnimationMode() const { return FAnimationMode; }
-  void SetAnimationMode(TRVAnimationMode Value) { FAnimationMode = Value; }
+  void SetAnimationMode(TRVAnimationMode Value);
   TBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TBackgroundStyle Value);
   // The background's picture; setting copies.
@@ -550,6 +572,23 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // Window creation: the scroll positions are kept and the document formatted when it has items.
   void InitScrollPositions() override;
   void InitScrollRanges() override;
+
+  // ---- text and edit-control messages, and timer 2 (VazeVedaEditMessages.cpp). Each answers
+  // its messages and tells whether it did; a viewer without rvflCanProcessGetText leaves the text
+  // messages to the default handler.
+  bool DispatchEditMessage(TMessage& Message);
+  bool DispatchAnimationTimer(TMessage& Message);
+  LRESULT EMGetSel(WPARAM StartPtr, LPARAM EndPtr);
+  void EMSetSel(Integer Start, Integer End);
+  LRESULT EMGetTextRange(TEXTRANGEW* Range);
+  Integer EMLineFromChar(Integer Pos);
+  Integer EMLineIndex(Integer Line);
+  Integer EMLineLength(Integer Pos);
+  // The innermost chosen document (nullptr when it is not formatted).
+  TCustomRVFormattedData* InnermostChosenData();
+  // The item position of a linear position (clamped to 0) in the document tree; false beyond the
+  // end.
+  bool PositionFromLinear(Integer LinearPos, TCustomRVFormattedData*& Data, Integer& ItemNo, Integer& Offs);
 
   // ---- the mouse (VazeVedaMouse.cpp): presses, moves, releases and double clicks go to the
   // document; a third press soon after a double click is a triple click; the events that the

@@ -175,6 +175,17 @@ TEST_F(RootDataTest, SelectAndJumpEvents) {
   EXPECT_EQ(jumps, std::vector<Integer>{7});
 }
 
+// An animator of no picture: one frame that never changes.
+class TStandInAnimator : public TRVAnimator {
+ public:
+  TStandInAnimator() : TRVAnimator(nullptr, nullptr) {}
+  Integer GetFrameCount() override { return 1; }
+  void Reset() override { Interval = 100; }
+  void ChangeFrame() override {}
+  void Draw(Integer, Integer, TCanvas*, bool, bool) override {}
+  void DrawForExport(TCanvas*) override {}
+};
+
 TEST_F(RootDataTest, ClearingAndDocumentParameters) {
   EXPECT_EQ(Doc().GetDocParameters(false), nullptr);
   EXPECT_FALSE(Doc().FRootProperties->IsDocParametersAssigned());
@@ -200,7 +211,9 @@ TEST_F(RootDataTest, ClearingAndDocumentParameters) {
   // playing when animation is wanted.
   V->StartAnimation();
   const Integer started = V->StartAnimationCalls;
-  TRVAnimator* animator = new TRVAnimator();
+  // (The item owns an animator; this one belongs to no item and is freed here.)
+  std::unique_ptr<TRVAnimator> owned = std::make_unique<TStandInAnimator>();
+  TRVAnimator* animator = owned.get();
   Doc().InsertAnimator(animator);
   ASSERT_NE(Doc().FAnimatorList, nullptr);
   EXPECT_EQ(animator->List, Doc().FAnimatorList.get());
@@ -288,10 +301,11 @@ class TStandInHandles : public TRVSelectionHandles {
 TEST_F(RootDataTest, SelectionHandlesFollowTheSelection) {
   Doc().AddNL(u"some words here", 0, 0);
   V->Format();
-  Doc().CreateSelectionHandles(true);
-  EXPECT_EQ(Doc().GetSelectionHandles(), nullptr);  // no handles unit installed
-
   auto* previous = RVCreateSelectionHandles;
+  RVCreateSelectionHandles = nullptr;
+  Doc().CreateSelectionHandles(true);
+  EXPECT_EQ(Doc().GetSelectionHandles(), nullptr);  // no maker of handles
+
   RVCreateSelectionHandles = []() -> TRVSelectionHandles* { return new TStandInHandles(); };
   Doc().CreateSelectionHandles(false);
   EXPECT_EQ(Doc().GetSelectionHandles(), nullptr);  // nothing is selected
