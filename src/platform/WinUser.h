@@ -119,6 +119,14 @@ HKL RVKeyboardLayoutOfLanguage(WORD language);
 // with region or script, then the language alone); LANG_USER_DEFAULT when none is known.
 WORD RVLanguageOfLocaleName(const UnicodeString& name);
 
+// ---- sounds. Nothing is played: each beep reaches the application's beep hook
+// (TApplication::OnBeep) with its kind.
+enum TBeepKind { bkBeep, bkMessageBeep };
+// The framework's plain beep (a refused action).
+void Beep();
+// The window system's sound of a message type (MB_OK 0 ...).
+BOOL MessageBeep(UINT type);
+
 // ---- system settings
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();

@@ -295,7 +295,23 @@ class TRVEditRVData : public RUrozEzadRVData {
   void CallStyleChangeEvents() {}
   // An empty document gets its first line before the caret is asked (the change-notification
   // hooks).
-  void PrepareForEdit() {}
+  virtual void PrepareForEdit() {}
+
+  // The editor control stops the custom caret's timer when its window goes.
+  friend class TCustomVazeVedaEdit;
+
+  // ---- seams that the editor control calls, filled by the caret unit (ChangeCaret,
+  // DrawCustomCaret) and the change-notification hooks (the live hyperlinks, the resizer). Until
+  // then the caret is not placed, hyperlinks stay as they are and no resizer is made.
+  // Places the caret on its stop again (ForceCreate: the system caret anew).
+  virtual void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore) {}
+  // One tick of the custom caret's timer.
+  virtual void DrawCustomCaret() {}
+  // Makes the hyperlinks live (the number of ids given) and inactive again.
+  virtual Integer BuildJumpsInfo(bool IgnoreReadOnly) { return 0; }
+  virtual void ClearJumpsInfo() {}
+  // Makes or refreshes the resizer of a single selected resizable item.
+  virtual void CreateResizer() {}
 
  protected:
   // The resizer and the custom caret come with their own units; until then there is neither a
