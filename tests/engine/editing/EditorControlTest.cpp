@@ -346,8 +346,8 @@ TEST_F(EditorControlTest, AnExceptionInAHandlerReachesTheApplication) {
     reported.push_back(e.Message());
   };
   E->OnKeyDown = [](TObject*, Word&, TShiftState) { RaiseVazeVedaError(TRVErrorMessage::rverrNotSupportedInEditor); };
-  EXPECT_NO_THROW(E->Perform(WM_KEYDOWN, VK_F5, 0));
-  EXPECT_NO_THROW(SendMessage(E->Handle(), WM_KEYDOWN, VK_F5, 0));
+  EXPECT_NO_THROW(E->Perform(WM_KEYDOWN, VK_F1, 0));
+  EXPECT_NO_THROW(SendMessage(E->Handle(), WM_KEYDOWN, VK_F1, 0));
   Application()->OnException = oldHandler;
   EXPECT_EQ(reported, (std::vector<UnicodeString>{u"Not supported in editor", u"Not supported in editor"}));
   // The editor goes on answering.
