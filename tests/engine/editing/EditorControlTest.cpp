@@ -79,6 +79,10 @@ TEST_F(EditorControlTest, DialogCodesAndSpecialKeys) {
     EXPECT_EQ(SendMessage(E->Handle(), CM_WANTSPECIALKEY, VK_RETURN, 0), c.WantsReturn) << c.Options.Bits();
     EXPECT_EQ(SendMessage(E->Handle(), CM_WANTSPECIALKEY, VK_ESCAPE, 0), 0);
   }
+  // Timer 3 is the custom caret's; the viewer's timers are not.
+  SendMessage(E->Handle(), WM_TIMER, 3, 0);
+  SendMessage(E->Handle(), WM_TIMER, 1, 0);
+  EXPECT_EQ(D().CustomCaretTicks, 1);
   // What the dialog code says decides whether the form takes Tab.
   auto* other = new TEdit(Form.get());
   other->SetParent(Form.get());

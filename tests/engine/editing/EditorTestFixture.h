@@ -27,6 +27,7 @@ class TTestEditData : public TRVEditRVData {
   std::vector<bool> JumpBuilds;  // IgnoreReadOnly of each call
   Integer JumpClears = 0;
   Integer Prepares = 0;
+  Integer CustomCaretTicks = 0;
   TCustomRVData* Outer = nullptr;
 
   void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool) override {
@@ -38,6 +39,7 @@ class TTestEditData : public TRVEditRVData {
   }
   void ClearJumpsInfo() override { ++JumpClears; }
   void PrepareForEdit() override { ++Prepares; }
+  void DrawCustomCaret() override { ++CustomCaretTicks; }
   TCustomRVData* GetAbsoluteParentData() override { return Outer; }
   TCustomRVData* GetAbsoluteRootData() override { return Outer ? Outer->GetAbsoluteRootData() : this; }
 };
