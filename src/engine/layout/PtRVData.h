@@ -309,7 +309,7 @@ class TCustomPrintableRVData : public RUrozEzadRVData {
 // ---------------------------------------------------------------------------------------------
 // Printable documents divided into pages
 
-class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
+class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public IRVSoftPageBreakSource {
   RV_DECLARE_CLASS(TCustomMultiPagePtblRVData)
  public:
   using TCustomPrintableRVData::TCustomPrintableRVData;
@@ -351,6 +351,36 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   // it, that document's page count and that document. False when the position is not printed.
   bool GetPageNo(TCustomRVData* RVData, Integer ItemNo, Integer OffsetInItem, TCustomRVData* PrintSourceRVData,
                  Integer& PageNo, Integer& LocalPageNo, Integer& LocalPageCount, TCustomPrintableRVData*& PtRVData);
+  // ---- page lookups and saving pages (PtRVDataPageNo.cpp). Pages count from 1; a page outside
+  // 1 .. the number of pages gives -1 results, false, or nothing done.
+  // The item position that page PageNo begins with, and the page-break information of the split
+  // object's part it begins with (-1 when it begins at a draw item).
+  void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData) override;
+  // The page begins inside a split object that keeps such a start itself.
+  bool IsComplexSoftPageBreak(Integer PageNo) override;
+  // The split object's part that begins the page stores its page-break positions in the item of
+  // RVData's document (the document this one was printed from).
+  void AssignComplexSoftPageBreakToItem(Integer PageNo, TCustomRVFormattedData* RVData) override;
+  Integer PagesCount() override { return Pages ? Pages->Count() : 0; }
+  // The content of one page, or of every page from FirstPageNo on, as RVF.
+  bool SavePageAsRVF(TStream& Stream, Integer PageNo, TColor Color, IRVBackgroundInfo* Background,
+                     TRVLayoutInfo* Layout);
+  bool SaveFromPageAsRVF(TStream& Stream, Integer FirstPageNo, TColor Color, IRVBackgroundInfo* Background,
+                         TRVLayoutInfo* Layout);
+  // The page scopes save the range of StreamSavePage; the other scopes as a formatted document.
+  void GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                       Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart, TRVMultiDrawItemPart*& LastPart,
+                       TCustomRVItemInfo*& SelectedItem) override;
+
+  // The reference rectangles (page coordinates) of the anchor item ItemNo of PtRVData on page
+  // CurPageNo, PtRVData's own page being PageNoInPtRVData: its draw item across, and down its
+  // draw item, line or paragraph. An anchor inside an object split over the page is asked of the
+  // object's sub-documents; with RelativeToCell the page anchors then stand for the cell's boxes.
+  // FoundHere tells that the anchor lies in this document itself.
+  bool GetAnchorObjectCoords(TCustomPrintableRVData* PtRVData, Integer ItemNo, Integer CurPageNo,
+                             Integer PageNoInPtRVData, TRVHorizontalAnchor HorObject, TRVVerticalAnchor VertObject,
+                             bool RelativeToCell, TRect& RHorz, TRect& RVert, bool& FoundHere);
+
   // The view's answers (0 and nullptr without a view).
   Integer GetNoteSeparatorHeight();
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* Footnote);
@@ -358,6 +388,11 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
  protected:
   // The page record PageNo (from 1); nullptr outside the pages or without pages.
   TRVPageInfo* PageRecord(Integer PageNo) const;
+
+ private:
+  // Saves with a page scope, the saving state on for the writer only.
+  bool SavePagesAsRVF(TStream& Stream, Integer PageNo, TRVFSaveScope Scope, TColor Color,
+                      IRVBackgroundInfo* Background, TRVLayoutInfo* Layout);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -374,8 +409,12 @@ class TPrintableRVData;
 
 // The placement and drawing of sidenotes and text boxes on pages: the boxes of a main printable
 // document (HFType has no effect then) or of one header or footer (HFType its page kind) are
-// placed; those of one side of the text of a page are drawn. Nothing is placed or drawn while no
-// placement is installed.
+// placed; those of one side of the text of a page are drawn (PtRVDataSidenotes.cpp). Hooks, so
+// that a test can watch the calls; they start as the functions below.
+void RVPlaceSidenotesOnPages(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData, TRVHFType HFType);
+void RVDrawSidenotesOfPage(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo, Integer GlobalPageNo,
+                           bool Printing, bool Preview, bool Correction, TRVFloatPositionInText PositionInText,
+                           bool DoPostFormat);
 extern void (*RVPlaceSidenotes)(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
                                 TRVHFType HFType);
 extern void (*RVDrawSidenotes)(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo,

@@ -18,12 +18,6 @@
 RV_IMPLEMENT_CLASS(TCustomMainPtblRVData, TCustomMultiPagePtblRVData)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TPrintableRVData, TCustomMainPtblRVData, TRVScroller*)
 
-void (*RVPlaceSidenotes)(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
-                         TRVHFType HFType) = nullptr;
-void (*RVDrawSidenotes)(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo, Integer GlobalPageNo,
-                        bool Printing, bool Preview, bool Correction, TRVFloatPositionInText PositionInText,
-                        bool DoPostFormat) = nullptr;
-
 namespace {
 
 // Formatting is skipped while the view is resized for the pages; the state goes afterwards,
