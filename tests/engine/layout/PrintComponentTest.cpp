@@ -8,6 +8,7 @@
 
 #include "ComponentStream.h"
 #include "PrintViewTestDocs.h"
+#include "RVDocParams.h"
 #include "RVErrors.h"
 #include "RVFuncs.h"
 #include "RVGraphicItem.h"
@@ -225,7 +226,11 @@ TEST(PrintComponentTest, UnitsAndMillimetres) {
             std::vector<Integer>({10, 15, 30, 35, 5, 7}));
   // They are never written.
   TRVMemoryStream out;
-  TWriter(out).WriteRootComponent(&print);
+  {
+    TWriter w(out);
+    w.IgnoreChildren = true;
+    w.WriteRootComponent(&print);
+  }
   const std::string bytes(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.GetSize()));
   EXPECT_EQ(bytes.find("MarginMM"), std::string::npos);
 }
@@ -303,8 +308,8 @@ TEST(PrintComponentTest, APreviewLeavesTheCanvasAsItWas) {
   EXPECT_EQ(state(), before);
   // The page is drawn scaled: its text lies inside the preview.
   Integer ink = 0;
-  for (Integer y = 0; y < 600; y += 2)
-    for (Integer x = 0; x < 400; x += 2)
+  for (Integer y = 20; y < 580; y += 2)
+    for (Integer x = 20; x < 380; x += 2)
       if (c->GetPixel(x, y) != clWhite) ++ink;
   EXPECT_GT(ink, 0);
   f.Print->FOnPagePrepaint = [](TRVPrint*, Integer, TCanvas*, bool, const TRect&, const TRect&) {

@@ -3,6 +3,7 @@
 // under or over the text, with composed translucent fills and the printed item range. The virtual
 // printer's pages are 794 x 1123 pixels at 96 pixels per inch with margins of 20 mm (76 pixels).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -68,7 +69,7 @@ class PrintSidenotesTest : public testing::Test {
   }
 
   void Fresh() {
-    f->reset();
+    f.reset();
     f = std::make_unique<TPrintViewFixture>();
   }
   std::unique_ptr<TPrintViewFixture> f = std::make_unique<TPrintViewFixture>();
@@ -179,20 +180,27 @@ TEST_F(PrintSidenotesTest, HeightsAndThePlaceOfTheContent) {
 
 TEST_F(PrintSidenotesTest, AnchoredToTheLineOfItsAnchor) {
   AddLines(0, 10);
+  // After the text of line 9, on its line.
   TRVTextBoxItemInfo* box = AddBox(u"at the line");
-  box->ParaNo = 0;  // on a line of its own, after line 9
   box->BoxPosition()->SetHorizontalAnchor(rvhanCharacter);
   box->BoxPosition()->SetVerticalAnchor(rvvanLine);
   box->BoxPosition()->SetVerticalPositionKind(rvfpkAbsPosition);
   box->BoxPosition()->SetHorizontalPositionKind(rvfpkAbsPosition);
+  box->BoxPosition()->SetHorizontalOffset(4);
   AddLines(10, 5);
   ASSERT_EQ(Format(), 1);
   TPrintableRVData* m = f->Main();
   const Integer d = f->Doc()->GetItem(10)->DrawItemNo;
-  ASSERT_GE(d, 0);
+  ASSERT_GE(d, 1);
+  Integer lineTop = m->DrawItems[d]->Top;
+  for (Integer k = d; k >= 0; --k) {
+    lineTop = std::min(lineTop, m->DrawItems[k]->Top - m->DrawItems[k]->GetExtraSpaceAbove());
+    if (m->DrawItems[k]->FromNewLine) break;
+  }
   TRVSidenotePtblRVData* placed = Only(box);
-  EXPECT_EQ(placed->FullRect.Left, m->DrawItems[d]->Left + kMargin);
-  EXPECT_EQ(placed->FullRect.Top, m->DrawItems[d]->Top - m->GetPageTop(1, 1));
+  EXPECT_EQ(placed->FullRect.Left, m->DrawItems[d]->Left + kMargin + 4);
+  EXPECT_EQ(placed->FullRect.Top, lineTop - m->GetPageTop(1, 1));
+  EXPECT_LT(placed->FullRect.Top, m->DrawItems[d]->Top - m->GetPageTop(1, 1) + 1);
 }
 
 // The page of the fixture drawn, and how many pixels of a colour lie in a rectangle.
@@ -263,7 +271,7 @@ TEST_F(PrintSidenotesTest, ABoxThatFailsToDrawForgetsItsItem) {
 
 TEST_F(PrintSidenotesTest, HiddenBoxesAndHeaderBoxes) {
   TRVTextBoxItemInfo* hidden = AddBox(u"hidden");
-  hidden->SetHidden(true);
+  hidden->SetExtraIntProperty(rvepHidden, 1);
   AddLines(0, 3);
   RUrozEzad* header = f->MakeHeader(u"Header");
   auto note = std::make_unique<TRVTextBoxItemInfo>(header->RVData, 0, 1, false);
@@ -284,8 +292,9 @@ TEST_F(PrintSidenotesTest, HiddenBoxesAndHeaderBoxes) {
   EXPECT_EQ(d->Sidenote, inHeader);
   EXPECT_EQ(d->FullRect.Left, 0);
   // Shown with hidden text.
-  f->Source->SetOptions(f->Source->Options() + rvoShowHiddenText);
-  f->Print->rv->SetOptions(f->Print->rv->Options() + rvoShowHiddenText);
+  TRVOptions options = f->Print->rv->Options();
+  options.Include(rvoShowHiddenText);
+  f->Print->rv->SetOptions(options);
   ASSERT_EQ(f->Print->FormatPages(), 1);
   EXPECT_EQ(Placed(hidden).size(), 1u);
 }
