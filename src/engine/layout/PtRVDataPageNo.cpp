@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PtRVData.h"
+#include "RVLabelItem.h"
 #include "RVRectItem.h"
 
 bool TCustomMultiPagePtblRVData::GetPageNo(TCustomRVData* RVData, Integer ItemNo, Integer OffsetInItem,
@@ -164,3 +165,22 @@ void TCustomMultiPagePtblRVData::GetRVFSaveRange(TRVFSaveScope SaveScope, Intege
   DrawItem2Item(startNo, GetOffsBeforeDrawItem(startNo), StartItem, StartOffs);
   DrawItem2Item(endNo, GetOffsAfterDrawItem(endNo), EndItem, EndOffs);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Page-number fields drawn on a page show the number the printout gives that page and the
+// printout's page count (a first number other than 1 included).
+
+namespace {
+
+[[maybe_unused]] const bool GPrintPageNumbersInstalled = [] {
+  RVPrintPageNumbersHook = [](TCustomRVData* RVData, Integer PageNo, Integer& DispPageNo, Integer& PageCount) {
+    auto* printable = dynamic_cast<TCustomPrintableRVData*>(RVData);
+    IRVPrintableView* view = printable ? printable->GetPrintableView() : nullptr;
+    if (!view) return;
+    DispPageNo = view->GetDispPageNo(PageNo);
+    PageCount = view->PagesCount();
+  };
+  return true;
+}();
+
+}  // namespace

@@ -37,6 +37,26 @@ Integer ItemNoInDocument(TRVSidenoteItemInfo* Item, TCustomRVData* Top) {
   return -1;
 }
 
+// The first draw item of an item. A printable document shares its items with another document, so
+// the items do not record its draw items: they are looked up (draw items follow item order; a
+// linear walk covers a layout where they do not).
+Integer FirstDrawItemOf(TCustomRVFormattedData& Data, Integer ItemNo) {
+  const Integer n = Data.DrawItems.Count();
+  Integer lo = 0, hi = n;
+  while (lo < hi) {
+    const Integer mid = lo + (hi - lo) / 2;
+    if (Data.DrawItems[mid]->ItemNo < ItemNo)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < n && Data.DrawItems[lo]->ItemNo == ItemNo && (lo == 0 || Data.DrawItems[lo - 1]->ItemNo != ItemNo))
+    return lo;
+  for (Integer d = 0; d < n; ++d)
+    if (Data.DrawItems[d]->ItemNo == ItemNo) return d;
+  return -1;
+}
+
 // A length or share of a reference length: R x Value / 100000, halves to even.
 Integer Share(Integer Reference, Integer Value) {
   return static_cast<Integer>(Round(static_cast<long double>(Reference) * Value / 100000.0L));
@@ -346,8 +366,8 @@ bool TCustomMultiPagePtblRVData::GetAnchorObjectCoords(TCustomPrintableRVData* P
     if ((pages == 0 && PageNoInPtRVData != 1) || (pages > 0 && pages < PageNoInPtRVData)) return false;
     // 2.
     if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
-    const Integer K = GetItem(ItemNo)->DrawItemNo;
-    if (K < 0 || K >= DrawItems.Count()) return false;
+    const Integer K = FirstDrawItemOf(*this, ItemNo);
+    if (K < 0) return false;
     // 3.
     TRVDrawLineInfo* k = DrawItems[K];
     TRect r(k->Left, 0, k->Left + k->Width, 0);

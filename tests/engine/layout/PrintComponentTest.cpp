@@ -109,7 +109,7 @@ TEST(PrintComponentTest, APageBeginningWithASplitPictureTellsItsImageTop) {
 
 TEST(PrintComponentTest, SavedPagesLoadIntoAViewer) {
   TPrintViewFixture f;
-  AddLines(f, 100);
+  AddLines(f, 150);
   ASSERT_EQ(Format(f), 3);
   auto pageItems = [&](Integer PageNo, bool ToEnd) {
     Integer first = 0, offs = 0, next = f.Doc()->ItemCount();
@@ -145,7 +145,7 @@ class TFailingStream : public TStream {
 
 TEST(PrintComponentTest, AFailingStreamGivesFalseAndEndsTheSaving) {
   TPrintViewFixture f;
-  AddLines(f, 100);
+  AddLines(f, 150);
   ASSERT_EQ(Format(f), 3);
   TFailingStream s;
   EXPECT_FALSE(f.Print->SavePageAsRVF(s, 2));
@@ -157,7 +157,7 @@ TEST(PrintComponentTest, PageNumbersRangesAndTheFormattingCounter) {
   TPdfPrinterScope pdf(UTF8ToString((fs::temp_directory_path() / "rv_component_range.pdf").string()));
   TPrintViewFixture f;
   f.Print->VirtualPrinter()->Active = false;
-  AddLines(f, 100);
+  AddLines(f, 150);
   f.Print->FormattingID = 9997;
   std::vector<Integer> ids;
   for (Integer i = 0; i < 4; ++i) {
@@ -237,7 +237,7 @@ TEST(PrintComponentTest, UnitsAndMillimetres) {
 
 TEST(PrintComponentTest, DocumentParametersAndHeaderBoxes) {
   TPrintViewFixture f;
-  AddLines(f, 100);
+  AddLines(f, 150);
   TRVDocParameters params;
   params.SetUnits(rvuCentimeters);
   params.SetLeftMargin(2);

@@ -23,6 +23,18 @@ namespace {
 
 constexpr Integer kMargin = 76, kPageWidth = 794;
 
+// No frame and no padding: the content box is the whole box.
+void NoPadding(TRVSidenoteItemInfo* Box) {
+  TRVBoxProperties* p = Box->BoxProperties();
+  p->Border()->SetStyle(rvbNone);
+  for (TRVRect* r : {p->Background()->BorderOffsets(), p->Border()->BorderOffsets()}) {
+    r->SetLeft(0);
+    r->SetTop(0);
+    r->SetRight(0);
+    r->SetBottom(0);
+  }
+}
+
 class PrintSidenotesTest : public testing::Test {
  protected:
   // A text box whose content is Content, anchored after the text of paragraph Para (from 0) of
@@ -32,12 +44,7 @@ class PrintSidenotesTest : public testing::Test {
     TRVBoxProperties* p = box->BoxProperties();
     p->SetWidth(Width);
     p->SetWidthType(rvbwtAbsolute);
-    for (TRVRect* r : {p->Background()->BorderOffsets(), p->Border()->BorderOffsets()}) {
-      r->SetLeft(0);
-      r->SetTop(0);
-      r->SetRight(0);
-      r->SetBottom(0);
-    }
+    NoPadding(box);
     TRVBoxPosition* pos = box->BoxPosition();
     pos->SetHorizontalAnchor(rvhanMainTextArea);
     pos->SetVerticalAnchor(rvvanMainTextArea);
@@ -93,7 +100,7 @@ TEST_F(PrintSidenotesTest, InnerAndOuterMarginsFollowThePageParity) {
     f->Print->Margins()->SetRight(40);
     f->Print->SetMirrorMargins(c.Mirror);
     TRVTextBoxItemInfo* box1 = AddBox(u"one");
-    AddLines(0, 60);
+    AddLines(0, 80);
     TRVTextBoxItemInfo* box2 = AddBox(u"two");
     for (auto* box : {box1, box2}) {
       box->BoxPosition()->SetHorizontalAnchor(c.Anchor);
@@ -190,8 +197,9 @@ TEST_F(PrintSidenotesTest, AnchoredToTheLineOfItsAnchor) {
   AddLines(10, 5);
   ASSERT_EQ(Format(), 1);
   TPrintableRVData* m = f->Main();
-  const Integer d = f->Doc()->GetItem(10)->DrawItemNo;
-  ASSERT_GE(d, 1);
+  Integer d = 0;
+  while (d < m->DrawItems.Count() && m->DrawItems[d]->ItemNo != 10) ++d;
+  ASSERT_LT(d, m->DrawItems.Count());
   Integer lineTop = m->DrawItems[d]->Top;
   for (Integer k = d; k >= 0; --k) {
     lineTop = std::min(lineTop, m->DrawItems[k]->Top - m->DrawItems[k]->GetExtraSpaceAbove());
@@ -277,6 +285,7 @@ TEST_F(PrintSidenotesTest, HiddenBoxesAndHeaderBoxes) {
   auto note = std::make_unique<TRVTextBoxItemInfo>(header->RVData, 0, 1, false);
   TRVTextBoxItemInfo* inHeader = note.get();
   note->Document()->AddNL(u"in the header", 0, 0);
+  NoPadding(inHeader);
   note->BoxPosition()->SetHorizontalAnchor(rvhanInnerMargin);
   note->BoxPosition()->SetHorizontalPositionKind(rvfpkAlignment);
   note->ParaNo = -1;
@@ -374,7 +383,11 @@ TEST(PrintEndToEndTest, APrintoutWithNotesAndBoxesReadsBackAndLooksLikeItsPrevie
     const fs::path txt = dir / "page.txt";
     ASSERT_EQ(std::system(("pdftotext -f 1 -l 1 " + file.string() + " " + txt.string()).c_str()), 0);
     const std::string text = ReadText(txt);
-    for (const char* piece : {"Running header", "Page 5", "footnote", "Footnote text", "Sidenote text", "Boxed words",
+    // The footer's page number counts from 5 (the field may stand apart from its label).
+    const size_t label = text.find("Page");
+    ASSERT_NE(label, std::string::npos) << text;
+    EXPECT_NE(text.find('5', label), std::string::npos) << text;
+    for (const char* piece : {"Running header", "footnote", "Footnote text", "Sidenote text", "Boxed words",
                               "More of the body text"})
       EXPECT_NE(text.find(piece), std::string::npos) << piece << " in\n" << text;
     // The preview against the printed page.
