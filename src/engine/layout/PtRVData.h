@@ -35,6 +35,19 @@ class TCustomPrintableRVData;
 class TRVFootnotePtblRVData;
 class TRVFootnoteRefList;
 
+// A state of a document for the length of a block, removed however the block ends.
+class TRVDataStateScope {
+ public:
+  TRVDataStateScope(TCustomRVData* Data, TRVState State) : FData(Data), FState(State) { FData->State.Include(State); }
+  ~TRVDataStateScope() { FData->State.Exclude(FState); }
+  TRVDataStateScope(const TRVDataStateScope&) = delete;
+  TRVDataStateScope& operator=(const TRVDataStateScope&) = delete;
+
+ private:
+  TCustomRVData* FData;
+  TRVState FState;
+};
+
 // The steps that pagination reports to the printing component.
 enum TRVPrintingStep { rvpsStarting, rvpsProceeding, rvpsFinished };
 

@@ -18,23 +18,6 @@
 RV_IMPLEMENT_CLASS(TCustomMainPtblRVData, TCustomMultiPagePtblRVData)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TPrintableRVData, TCustomMainPtblRVData, TRVScroller*)
 
-namespace {
-
-// Formatting is skipped while the view is resized for the pages; the state goes afterwards,
-// whatever happens.
-class TSkipFormatting {
- public:
-  explicit TSkipFormatting(TCustomRVData* Data) : FData(Data) { FData->State.Include(rvstSkipFormatting); }
-  ~TSkipFormatting() { FData->State.Exclude(rvstSkipFormatting); }
-  TSkipFormatting(const TSkipFormatting&) = delete;
-  TSkipFormatting& operator=(const TSkipFormatting&) = delete;
-
- private:
-  TCustomRVData* FData;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TCustomMainPtblRVData
 
@@ -472,7 +455,7 @@ void TPrintableRVData::PreparePageGeometry() {
   ContentHeightEvenPages = std::max<Integer>(PH - TmpMEvenPages.Top - TmpMEvenPages.Bottom, 0);
   // 11. The view is as large as the text area of normal pages.
   {
-    TSkipFormatting skip(this);
+    TRVDataStateScope skip(this, rvstSkipFormatting);
     view->SetBounds(view->Left(), view->Top(), std::max<Integer>(PW - TmpMNormal.Left - TmpMNormal.Right, 0),
                     ContentHeightNormal);
     view->SetVScrollVisible(false);

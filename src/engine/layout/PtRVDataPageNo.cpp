@@ -93,27 +93,12 @@ void TCustomMultiPagePtblRVData::AssignComplexSoftPageBreakToItem(Integer PageNo
 // ---------------------------------------------------------------------------------------------
 // Saving pages
 
-namespace {
-
-// The page-saving state, on for the writer only, however the writer ends.
-class TSavingPage {
- public:
-  explicit TSavingPage(TCustomRVData* Data) : FData(Data) { FData->State.Include(rvstSavingPage); }
-  ~TSavingPage() { FData->State.Exclude(rvstSavingPage); }
-  TSavingPage(const TSavingPage&) = delete;
-  TSavingPage& operator=(const TSavingPage&) = delete;
-
- private:
-  TCustomRVData* FData;
-};
-
-}  // namespace
-
 bool TCustomMultiPagePtblRVData::SavePagesAsRVF(TStream& Stream, Integer PageNo, TRVFSaveScope Scope, TColor Color,
                                                 IRVBackgroundInfo* Background, TRVLayoutInfo* Layout) {
   if (!PageRecord(PageNo)) return false;
   StreamSavePage = PageNo;
-  TSavingPage saving(this);
+  // The state is on for the writer only, however it ends.
+  TRVDataStateScope saving(this, rvstSavingPage);
   TRVScreenAndDevice sad{};
   FillScreenAndDevice(sad);
   try {

@@ -20,19 +20,6 @@ namespace {
 
 TPrintableRV* PrintableView(TCustomRVPrint* Print) { return dynamic_cast<TPrintableRV*>(Print->rv); }
 
-// A state of the view's document for the length of a block, removed however it ends.
-class TStateScope {
- public:
-  TStateScope(TCustomRVData* Data, TRVState State) : FData(Data), FState(State) { FData->State.Include(State); }
-  ~TStateScope() { FData->State.Exclude(FState); }
-  TStateScope(const TStateScope&) = delete;
-  TStateScope& operator=(const TStateScope&) = delete;
-
- private:
-  TCustomRVData* FData;
-  TRVState FState;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -240,7 +227,7 @@ void TRVPrint::AssignSource(TCustomVazeVeda* PrintMe) {
   TCustomMainPtblRVData* main = MainData();
   main->ShareItemsFrom(PrintMe->RVData);
   // Nothing below may format the view.
-  TStateScope skip(main, rvstSkipFormatting);
+  TRVDataStateScope skip(main, rvstSkipFormatting);
   view->SetLeftMargin(PrintMe->LeftMargin());
   view->SetRightMargin(PrintMe->RightMargin());
   view->SetTopMargin(0);
