@@ -143,6 +143,23 @@ class TFailingStream : public TStream {
   Int64 Seek(Int64, TSeekOrigin) override { return 0; }
 };
 
+TEST(PrintComponentTest, TheSourceTakesItsSoftPageBreaksFromThePages) {
+  TPrintViewFixture f;
+  AddLines(f, 150);
+  ASSERT_EQ(Format(f), 3);
+  f.Doc()->AssignSoftPageBreaks(f.Main());
+  TRVSoftPageBreakList* breaks = f.Doc()->SoftPageBreaks();
+  ASSERT_NE(breaks, nullptr);
+  ASSERT_EQ(breaks->Count(), 2);
+  for (Integer page = 2; page <= 3; ++page) {
+    Integer item = 0, offs = 0;
+    f.Print->GetFirstItemOnPage(page, item, offs);
+    EXPECT_EQ(breaks->Get(page - 2)->ItemNo, item);
+    EXPECT_EQ(breaks->Get(page - 2)->Offset, 1);
+    EXPECT_EQ(breaks->Get(page - 2)->ExtraData, -1);
+  }
+}
+
 TEST(PrintComponentTest, AFailingStreamGivesFalseAndEndsTheSaving) {
   TPrintViewFixture f;
   AddLines(f, 150);
@@ -317,6 +334,39 @@ TEST(PrintComponentTest, APreviewLeavesTheCanvasAsItWas) {
   };
   EXPECT_THROW(f.Print->DrawPreview(1, c, TRect(0, 0, 400, 600)), Exception);
   EXPECT_EQ(state(), before);
+  f.Print->FOnPagePrepaint = nullptr;
+  // The text area of a half-size page: its corner at half the 76-pixel margins.
+  TBitmap half(397, 562);
+  half.Canvas()->Brush()->SetColor(clWhite);
+  half.Canvas()->FillRect(TRect(0, 0, 397, 562));
+  half.Canvas()->Pen()->SetColor(clBlack);
+  half.Canvas()->Brush()->SetStyle(bsClear);
+  f.Print->DrawMarginsRect(half.Canvas(), TRect(0, 0, 397, 562), 1);
+  EXPECT_EQ(half.Canvas()->GetPixel(38, 38), clBlack);
+  EXPECT_EQ(half.Canvas()->GetPixel(37, 37), clWhite);
+  EXPECT_EQ(half.Canvas()->GetPixel(358, 200), clBlack);
+  // A page drawn at an offset: the same picture, moved; the canvas's origin as it was.
+  auto page = [&](Integer Left, Integer Top) {
+    auto bmp = std::make_unique<TBitmap>(900, 1200);
+    bmp->Canvas()->Brush()->SetColor(clWhite);
+    bmp->Canvas()->FillRect(TRect(0, 0, 900, 1200));
+    f.Print->DrawPageAt(Left, Top, 1, bmp->Canvas(), true);
+    TPoint origin;
+    gi->GetWindowOrgEx(bmp->Canvas(), origin);
+    EXPECT_EQ(origin, TPoint(0, 0));
+    return bmp;
+  };
+  auto at0 = page(0, 0), moved = page(40, 30);
+  Integer same = 0, inked = 0;
+  for (Integer y = 60; y < 400; y += 3)
+    for (Integer x = 60; x < 700; x += 3) {
+      const TColor a = at0->Canvas()->GetPixel(x, y);
+      if (a == clWhite) continue;
+      ++inked;
+      if (moved->Canvas()->GetPixel(x + 40, y + 30) == a) ++same;
+    }
+  EXPECT_GT(inked, 50);
+  EXPECT_EQ(same, inked);
 }
 
 TEST(PrintComponentTest, ASourceThatGoesIsForgotten) {
