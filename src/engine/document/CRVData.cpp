@@ -798,12 +798,6 @@ void TCustomRVData::ShareItemsFrom(TCustomRVData* Source) {
   FItems = Source->FItems;
 }
 
-void TCustomRVData::StopSharingItems() {
-  if (!ItemsBorrowed()) return;
-  Clear();
-  FItems = FOwnItems.get();
-}
-
 void TCustomRVData::AssignItemsFrom(TCustomRVData* Source) {
   if (Source) FItems = Source->FItems;
 }

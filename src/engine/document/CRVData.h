@@ -370,8 +370,6 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
 
   // ---- borrowing and moving items
   void ShareItemsFrom(TCustomRVData* Source);
-  // Forgets the items of another document that this one shows (its own, empty list again).
-  void StopSharingItems();
   void AssignItemsFrom(TCustomRVData* Source);
   void AppendFrom(TCustomRVData* Source);
   void DrainFrom(TCustomRVData* Victim);

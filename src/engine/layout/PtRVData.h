@@ -466,6 +466,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   // The list level that the first paragraph continues (the view's layout record keeps it).
   Integer FirstMarkerListNo = -1, FirstMarkerLevel = -1;
 
+  // Forgets the items of the source it showed: an empty list of its own stands in their place.
+  void ForgetSharedItems();
+
   // ---- virtual operations
   virtual void PreparePageGeometry();
   virtual Integer GetPageWidth() { return 0; }
@@ -528,6 +531,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   void PrepareMarginPixels();
   // The height above the text of a page (its top margin, the source's, content before the document).
   Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
+
+ private:
+  std::unique_ptr<TRVItemList> FNoItems;
 };
 
 class TRVHeaderFooterRVData;

@@ -39,6 +39,12 @@ void TCustomMainPtblRVData::Clear() {
   FPrevMarkers.reset();
 }
 
+void TCustomMainPtblRVData::ForgetSharedItems() {
+  Clear();
+  if (!FNoItems) FNoItems = std::make_unique<TRVItemList>();
+  FItems = FNoItems.get();
+}
+
 TRVMarkerList* TCustomMainPtblRVData::GetPrevMarkers() {
   if (!FPrevMarkers) FPrevMarkers = std::make_unique<TRVMarkerList>();
   return FPrevMarkers.get();

@@ -198,7 +198,7 @@ void TRVPrint::FreeHeaderFooterSidenotes() {
 void TRVPrint::Clear() {
   FreeHeaderFooterSidenotes();
   TCustomRVPrint::Clear();
-  if (TCustomMainPtblRVData* main = MainData()) main->StopSharingItems();
+  if (TCustomMainPtblRVData* main = MainData()) main->ForgetSharedItems();
   if (FPrintMe) FPrintMe->RemoveFreeNotification(this);
   FPrintMe = nullptr;
 }
