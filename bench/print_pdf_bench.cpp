@@ -27,6 +27,11 @@ struct TPrintFixture {
     }
     viewer = std::make_unique<RUrozEzad>();
     viewer->SetStyle(&style);
+    // The text is the whole text area of the page (602 pixels wide), as in the pagination benchmark.
+    viewer->SetLeftMargin(0);
+    viewer->SetRightMargin(0);
+    viewer->SetTopMargin(0);
+    viewer->SetBottomMargin(0);
     static const auto runs = bench_document::Runs(1);
     bench_document::Build(*viewer->RVData, runs, 1);
     auto* printer = new TPrinter();
