@@ -156,6 +156,9 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
     info->GetItemsRange(s, e, RVData);
     if (r.Added > 0) e += r.Added;
+    // Items that the records undone before this one removed are still in the document that
+    // the range is taken from: this record's end lies that much further in it.
+    if (r.Added < 0) e -= r.Added;
     const Integer a = info->ItemsAdded();
     if (a > 0) e += a;
     r.Added += a;
