@@ -4,21 +4,19 @@
 // redone. Each replay formats the paragraph again (and asks whether the document's width moves)
 // instead of the whole document. Target: under 1 ms for an undo and a redo together.
 // The second benchmark replays a typing step one character a call, as the editor's Undo and Redo
-// commands do while the user holds the keys.
+// commands do while the user holds the keys; the third times what asking whether the document's
+// width moves adds to one replay.
 #include <benchmark/benchmark.h>
 
-#include "BenchDocument.h"
+#include "LayoutBenchDocument.h"
 #include "engine/editing/EditTestControl.h"
 
 namespace {
 
 struct TUndoFixture {
   TUndoFixture() : control(&style) {
-    for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-      style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-      style.TextStyles()->GetItem(i)->SetSize(12);
-    }
-    control.SetBounds(0, 0, 602 + 10, 1000);
+    bench_document::SetTimesLike(style);
+    control.SetBounds(0, 0, bench_document::kTextWidth + 10, 1000);
     static const auto runs = bench_document::Runs(1);
     bench_document::Build(*control.Data, runs, 1);
     control.FormatNow();
@@ -31,9 +29,16 @@ struct TUndoFixture {
   Integer item = 0;
 };
 
-void Report(benchmark::State& state, TUndoFixture& f, Int64 FullFormats) {
-  state.counters["whole_formats"] = static_cast<double>(FullFormats);
-  state.counters["band_height"] = f.Data().LastReformattedArea.Bottom - f.Data().LastReformattedArea.Top;
+// The newest undo step undone and redone by turns, with what the replays formatted.
+void TimeUndoRedo(benchmark::State& state, TUndoFixture& f) {
+  TRVEditRVData& d = f.Data();
+  const Int64 formats = RVGetFullFormatCount();
+  for (auto _ : state) {
+    d.UndoList->Undo(&d);
+    d.RedoList->Redo(&d);
+  }
+  state.counters["whole_formats"] = static_cast<double>(RVGetFullFormatCount() - formats);
+  state.counters["band_height"] = d.LastReformattedArea.Bottom - d.LastReformattedArea.Top;
 }
 
 // One character inserted by a primitive as one step; the step undone and redone by turns.
@@ -44,12 +49,7 @@ void BM_UndoRedoOneCharacter(benchmark::State& state) {
   d.Do_InsertSubstring(f.item, Integer(d.GetItemTextW(f.item).size() / 2), u"x");
   d.EndUndoSequence();
   d.UndoDest = udNone;
-  const Int64 formats = RVGetFullFormatCount();
-  for (auto _ : state) {
-    d.UndoList->Undo(&d);
-    d.RedoList->Redo(&d);
-  }
-  Report(state, f, RVGetFullFormatCount() - formats);
+  TimeUndoRedo(state, f);
 }
 BENCHMARK(BM_UndoRedoOneCharacter)->Unit(benchmark::kMicrosecond);
 
@@ -63,14 +63,21 @@ void BM_UndoRedoTypedCharacter(benchmark::State& state) {
   text.insert(size_t(at - 1), u"x");
   d.SetItemTextW(f.item, text);
   d.FormatParas(d.GetItem(f.item)->DrawItemNo, d.GetItem(f.item + 1)->DrawItemNo - 1, 0, false);
-  const Int64 formats = RVGetFullFormatCount();
-  for (auto _ : state) {
-    d.UndoList->Undo(&d);
-    d.RedoList->Redo(&d);
-  }
-  Report(state, f, RVGetFullFormatCount() - formats);
+  TimeUndoRedo(state, f);
 }
 BENCHMARK(BM_UndoRedoTypedCharacter)->Unit(benchmark::kMicrosecond);
+
+// What the width guard of a replay adds to it: the minimal width of the sections that the replay
+// of one character formats again (the paragraph and its neighbours), measured before and after.
+void BM_ReplayWidthGuardAlone(benchmark::State& state) {
+  TUndoFixture f;
+  TRVEditRVData& d = f.Data();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(d.CalculateParaSectionsMinWidthDef(f.item - 1, f.item + 1));
+    benchmark::DoNotOptimize(d.CalculateParaSectionsMinWidthDef(f.item - 1, f.item + 1));
+  }
+}
+BENCHMARK(BM_ReplayWidthGuardAlone)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
