@@ -980,32 +980,6 @@ HWND SetFocus(HWND wnd) {
 
 HWND GetCapture() { return gCapture; }
 
-namespace {
-HCURSOR gShownCursor = nullptr;
-// A handle carries the cursor number, offset so that no number gives the null handle.
-constexpr intptr_t CursorHandleBase = 0x10000;
-}  // namespace
-
-HCURSOR ScreenCursorHandle(int Cursor) {
-  return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(Cursor) + CursorHandleBase);
-}
-
-int CursorOfHandle(HCURSOR Cursor) {
-  return static_cast<int>(reinterpret_cast<intptr_t>(Cursor) - CursorHandleBase);
-}
-
-HCURSOR SetCursor(HCURSOR Cursor) {
-  HCURSOR old = gShownCursor;
-  gShownCursor = Cursor;
-  if (Cursor) {
-    HWND wnd = gCapture ? gCapture : GetFocus();
-    if (TWindow* w = WindowFromHandle(wnd)) RVHostSetCursor(w, CursorOfHandle(Cursor));
-  }
-  return old;
-}
-
-HCURSOR GetCursor() { return gShownCursor; }
-
 HWND SetCapture(HWND wnd) {
   TWindow* w = WindowFromHandle(wnd);
   HWND old = gCapture;

@@ -93,15 +93,6 @@ BOOL ReleaseCapture();
 // The last pointer position seen (screen coordinates); the window system may not tell it otherwise.
 BOOL GetCursorPos(LPPOINT p);
 BOOL SetCursorPos(int x, int y);
-// Cursor handles: the cursors of the screen's cursor table by number. SetCursor shows one at
-// once over the window that has the mouse (the capture, else the focus), until that window's
-// own cursor takes over again; it answers the cursor shown before (nullptr: none yet).
-struct HCURSOR__;
-using HCURSOR = HCURSOR__*;
-HCURSOR ScreenCursorHandle(int Cursor);
-int CursorOfHandle(HCURSOR Cursor);
-HCURSOR SetCursor(HCURSOR Cursor);
-HCURSOR GetCursor();
 
 // ---- keyboard
 SHORT GetKeyState(int vk);       // high bit: down; low bit: toggled

@@ -379,16 +379,11 @@ class TRVEditRVData : public RUrozEzadRVData {
   // IgnoreReadOnly.
   virtual Integer BuildJumpsInfo(bool IgnoreReadOnly);
   virtual void ClearJumpsInfo();
-  // The root editor's saves run with live hyperlinks, which go again however the save ends.
+  // The root editor's HTML saves run with live hyperlinks, which go again however the save ends.
   bool SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                         TRVHTMLSavingData* SavingData) override;
   bool SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                           TRVHTMLSavingData* SavingData) override;
-  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
-                       IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
-                       bool CompleteDocument, bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
-                       TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
-                       TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter) override;
   // Searching starts at the caret (next item when it stands at an item's end going down).
   void SrchStart(bool Down, bool FromStart, bool SmartStart, Integer& strt, Integer& Offs) override;
   void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert) override;

@@ -221,19 +221,6 @@ bool TRVEditRVData::SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgro
       [&] { return RUrozEzadRVData::SaveHTMLToStreamEx(Stream, Color, Background, SavingData); });
 }
 
-bool TRVEditRVData::SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
-                                    IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
-                                    bool CompleteDocument, bool HiddenParent, TCustomRVData* Header,
-                                    TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
-                                    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
-                                    TCustomRVData* EvenPagesFooter) {
-  return SaveWithLiveJumps([&] {
-    return RUrozEzadRVData::SaveRTFToStream(Stream, SelectionOnly, Level, Color, Background, SavingData, DocType,
-                                            CompleteDocument, HiddenParent, Header, Footer, FirstPageHeader,
-                                            FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
-  });
-}
-
 // ---------------------------------------------------------------------------------------------
 // Search and selection
 

@@ -7,6 +7,8 @@
 #include "Cursors.h"
 #include "EditTestDocs.h"
 #include "RVResize.h"
+#include "Controls.h"
+#include "WinGdi.h"
 #include "WinUser.h"
 
 namespace {

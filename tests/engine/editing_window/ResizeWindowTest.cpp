@@ -23,7 +23,8 @@ TEST(ResizeWindowTest, DraggingACornerHandleResizesThePicture) {
   TRVStyle style;
   auto form = std::make_unique<TForm>();
   form->SetBounds(40, 40, 420, 240);
-  auto* editor = new TEditViewerControl(&style);
+  auto owned = std::make_unique<TEditViewerControl>(&style);
+  TEditViewerControl* editor = owned.get();
   editor->SetParent(form.get());
   editor->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
   TRVEditRVData& data = editor->Data();
@@ -62,6 +63,7 @@ TEST(ResizeWindowTest, DraggingACornerHandleResizesThePicture) {
   EXPECT_EQ(data.UndoList->Count(), 1);
   EXPECT_EQ(data.UndoList->CurrentUndoType(), rvutResize);
   EXPECT_EQ(LayoutFault(data), "");
+  owned.reset();
   form.reset();
   QApplication::processEvents();
 }
