@@ -95,7 +95,7 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
         if (atCaret && DLOffs < 0 && k == 0) CaretOffs = index;
         if (atCaret && offset == wanted) CaretOffs = index;
         if (beforeCaret && DLOffs < 0 && lastBoundary) CaretOffs = index;
-        if (atCaret && DLOffs > d->TextLength - 2 && lastBoundary) CaretOffs = index;
+        if (atCaret && DLOffs > count - 2 && lastBoundary) CaretOffs = index;
         // An offset inside a surrogate pair shows before the pair.
         if (atCaret && !lastBoundary && wanted > offset && wanted < next + 1) CaretOffs = index;
         k = next;
