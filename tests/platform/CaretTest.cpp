@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "Forms.h"
 #include "LogControl.h"
 #include "WinUser.h"
 #include "WindowInternal.h"

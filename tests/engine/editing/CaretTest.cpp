@@ -1,7 +1,7 @@
 // The caret of the editing document: the stops of its line, the caret made from a stop (height,
 // alignment, direction, a caret as wide as its character), the current styles taken at the
 // caret, the character code toggle, and an invalid stop.
-#include <gtest/gtesh>
+#include <gtest/gtest.h>
 
 #include <functional>
 

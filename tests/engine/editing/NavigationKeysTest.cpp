@@ -3,6 +3,8 @@
 // paragraph jumps, the paragraph selection mode, the page keys, and the custom caret's blinking.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "CaretTestControl.h"
 #include "DCInternal.h"
 #include "WindowInternal.h"
@@ -72,7 +74,9 @@ TEST_F(NavigationKeysTest, MovesInALine) {
     EXPECT_EQ(C->CaretMoves, moves + (c.Key == T::kRight && c.Ctrl && c.CannotMove ? 0 : 1));
     Integer s0, o0, s1, o1;
     D().GetSelectionBounds(s0, o0, s1, o1, true);
-    if (c.Shift) EXPECT_EQ(std::make_pair(o0, o1), std::make_pair(std::min(c.From, c.To), std::max(c.From, c.To)));
+    if (c.Shift) {
+      EXPECT_EQ(std::make_pair(o0, o1), std::make_pair(std::min(c.From, c.To), std::max(c.From, c.To)));
+    }
   }
 }
 
@@ -239,8 +243,8 @@ TEST_F(NavigationKeysTest, TheCustomCaretBlinksOnItsTimerAndGivesBackThePixels) 
     EXPECT_EQ(C->CustomCaretDraws - draws, (tick + 1) / 2) << "tick " << tick;
     EXPECT_EQ(BufferImage(*C) == before, tick % 2 == 0) << "tick " << tick;
   }
-  // Never while an item holds a selection inside it or a resizer exists.
-  C->Perform(WM_TIMER, 3, 0);
+  // Never while an item holds a selection inside it or a resizer exists: the ticks that would
+  // draw it (the fifth and the seventh) draw nothing.
   D().FPartialSelectedItem = D().GetItem(0);
   C->Perform(WM_TIMER, 3, 0);
   D().FPartialSelectedItem = nullptr;
@@ -249,6 +253,7 @@ TEST_F(NavigationKeysTest, TheCustomCaretBlinksOnItsTimerAndGivesBackThePixels) 
   D().FResizer = reinterpret_cast<TRVItemResizer*>(&dummy);
   C->Perform(WM_TIMER, 3, 0);
   D().FResizer = nullptr;
+  C->Perform(WM_TIMER, 3, 0);
   FreeControlCanvasContexts();
   EXPECT_EQ(C->CustomCaretDraws - draws, 2);
   EXPECT_TRUE(BufferImage(*C) == before);
