@@ -196,13 +196,13 @@ class TRVEditRVData : public RUrozEzadRVData {
   // DLOffs is the wanted draw-item offset minus 2: for text -1 before the first character and
   // k - 1 after the k-th, for another draw item -2 before and -1 after it. No stop stands before
   // a list marker that begins the line.
-  void OnChangeCaretLine(Integer DLOffs);
+  virtual void OnChangeCaretLine(Integer DLOffs);
   // Turns the caret stop into the platform caret (or the custom caret's rectangle), moves the
   // selection end there, takes the current styles from the item on the caret's left, marks the
   // active item and the hyperlink under the caret, and scrolls the caret into view. An invalid
   // stop puts the caret on the first draw item and raises "Invalid caret position...".
-  void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
-                   bool RefreshBefore = false);
+  virtual void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
+                           bool RefreshBefore = false);
   Integer GetCaretWidth();
   // The caret's rectangle in client coordinates for the stop at (X, Y), Height high.
   void GetCaretRect(Integer X, Integer Y, TRect& Rect, Integer Height);
@@ -254,7 +254,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   void SkipListMarkerItem(Integer& ItemNo, Integer& Offs, bool Forward);
   // The custom caret: an application-drawn caret blinking on window timer 3.
   void ActivateCustomCaretTimer();
-  void DrawCustomCaret();
+  virtual void DrawCustomCaret();
   void ClearCustomCaret();
   void PaintBuffered() override;
   void RestartCaretTimer() override;
