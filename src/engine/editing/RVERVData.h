@@ -408,6 +408,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   void MoveCaretToItemOffset(Integer ItemNo, Integer Offs, bool Forward);
   void ParagraphJumpUp(bool Shift);
   void ParagraphJumpDown(bool Shift);
+  // A Shift move inside an item that holds a nested selection is the item's; across paragraphs
+  // in the paragraph selection mode it goes by whole paragraphs. True when handled so.
+  bool PassShiftKeyToNestedSelection(Word Key, bool Shift);
+  bool ExtendSelectionByParagraph(bool Forward, bool Shift);
   // Up and Down, and the page keys, share their probe.
   bool VerticalMove(bool Down, bool Shift, bool Ctrl);
   bool PageMove(bool Down, bool Shift);

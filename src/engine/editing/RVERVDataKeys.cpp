@@ -211,17 +211,25 @@ bool TRVEditRVData::OnEndPress(bool Shift, bool Ctrl) {
 // ---------------------------------------------------------------------------------------------
 // Left and Right
 
+bool TRVEditRVData::PassShiftKeyToNestedSelection(Word Key, bool Shift) {
+  if (!Shift || !FPartialSelectedItem) return false;
+  FPartialSelectedItem->KeyDown(Key, TShiftState{ssShift});
+  return true;
+}
+
+bool TRVEditRVData::ExtendSelectionByParagraph(bool Forward, bool Shift) {
+  TRVStyle* style = GetRVStyle();
+  if (!Shift || !style || style->SelectionMode() != rvsmParagraph || !IsMultiParagraphSelection()) return false;
+  if (Forward)
+    MoveCaretToTheEndOfTheNextParagraph(Shift);
+  else
+    MoveCaretToTheBeginningOfThePrevParagraph(Shift);
+  return true;
+}
+
 bool TRVEditRVData::OnLeftPress(bool Shift, bool Ctrl) {
   if (CaretOffs < 0 || CaretOffs >= CharEnds->Count()) return false;
-  if (Shift && FPartialSelectedItem) {
-    FPartialSelectedItem->KeyDown(VK_LEFT, TShiftState{ssShift});
-    return false;
-  }
-  TRVStyle* style = GetRVStyle();
-  if (Shift && style && style->SelectionMode() == rvsmParagraph && IsMultiParagraphSelection()) {
-    MoveCaretToTheBeginningOfThePrevParagraph(Shift);
-    return false;
-  }
+  if (PassShiftKeyToNestedSelection(VK_LEFT, Shift) || ExtendSelectionByParagraph(false, Shift)) return false;
   bool result = false;
   const TRVCharPos* stop = CharEnds->Items(CaretOffs);
   const Integer itemNo = DrawItems[stop->DrawItemNo]->ItemNo;
@@ -259,15 +267,7 @@ bool TRVEditRVData::OnLeftPress(bool Shift, bool Ctrl) {
 
 bool TRVEditRVData::OnRightPress(bool Shift, bool Ctrl) {
   if (CaretOffs < 0 || CaretOffs >= CharEnds->Count()) return false;
-  if (Shift && FPartialSelectedItem) {
-    FPartialSelectedItem->KeyDown(VK_RIGHT, TShiftState{ssShift});
-    return false;
-  }
-  TRVStyle* style = GetRVStyle();
-  if (Shift && style && style->SelectionMode() == rvsmParagraph && IsMultiParagraphSelection()) {
-    MoveCaretToTheEndOfTheNextParagraph(Shift);
-    return false;
-  }
+  if (PassShiftKeyToNestedSelection(VK_RIGHT, Shift) || ExtendSelectionByParagraph(true, Shift)) return false;
   bool result = false;
   // From the last stop of a line to the start of the next draw item.
   auto toNextDrawItem = [&] {
@@ -375,10 +375,7 @@ void TRVEditRVData::MoveCaretToTheEndOfTheNextParagraph(bool Select) {
 
 bool TRVEditRVData::VerticalMove(bool Down, bool Shift, bool Ctrl) {
   if (CaretOffs < 0 || CaretOffs >= CharEnds->Count()) return false;
-  if (Shift && FPartialSelectedItem) {
-    FPartialSelectedItem->KeyDown(Down ? VK_DOWN : VK_UP, TShiftState{ssShift});
-    return false;
-  }
+  if (PassShiftKeyToNestedSelection(Down ? VK_DOWN : VK_UP, Shift)) return false;
   const TRVCharPos* stop = CharEnds->Items(CaretOffs);
   Integer x = Ctrl ? stop->X : GetUpDownMovingX();
   if (x == MaxInt) {
@@ -407,11 +404,7 @@ bool TRVEditRVData::VerticalMove(bool Down, bool Shift, bool Ctrl) {
   };
   const bool edge = Down ? IsCaretOnLastLine() : CharEnds->Items(0)->DrawItemNo == 0;
   if (edge) return atEdge();
-  TRVStyle* style = GetRVStyle();
-  if (Shift && style && style->SelectionMode() == rvsmParagraph && IsMultiParagraphSelection()) {
-    Down ? MoveCaretToTheEndOfTheNextParagraph(Shift) : MoveCaretToTheBeginningOfThePrevParagraph(Shift);
-    return false;
-  }
+  if (ExtendSelectionByParagraph(Down, Shift)) return false;
   if (Ctrl) {
     Down ? ParagraphJumpDown(Shift) : ParagraphJumpUp(Shift);
     ChangeCaret(false, true, false, false);
