@@ -204,6 +204,17 @@ TEST_F(PageKeysTest, PageDownAndPageUp) {
   EXPECT_EQ(Caret(), std::make_pair(0, 1));
 }
 
+TEST_F(PageKeysTest, AMoveBringsTheWholeCaretIntoView) {
+  MakeDocument(300);
+  // The line below the caret shows only its top 8 pixels.
+  const Integer k = LineAt(400);
+  D().ScrollTo(D().GetTransformedDItemTop(k) + 8 - 300, false);
+  PlaceCaret(k - 1, 2);
+  D().OnDownPress(false, false);
+  ASSERT_EQ(Caret().first, k);
+  EXPECT_LE(D().GetTransformedDItemTop(k) + D().DrawItems[k]->Height, D().GetVOffs() + 300);
+}
+
 TEST_F(PageKeysTest, AViewOnePixelHighEndsBothPageKeys) {
   MakeDocument(1);
   PlaceCaret(3, 2);
