@@ -135,5 +135,7 @@ int RVHostDragDistance();
 void RVHostShowHint(const UnicodeString& Text, const POINT& ScreenPos);
 void RVHostHideHint();
 int RVHostWheelScrollLines();
+// The window system's caret blink: milliseconds of one phase (-1 when unknown, 0: no blinking).
+int RVHostCaretBlinkTime();
 // The locale name of the window system's input method ("ru-RU"); empty when none is known.
 UnicodeString RVHostInputLocaleName();

@@ -113,7 +113,20 @@ class IRVEditorControl {
   virtual bool DoCheckStickingItems(TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking) { return false; }
   // The data of the top-level editor (the innermost active cell editor); nullptr: this editor's.
   virtual TRVEditRVData* GetTopLevelEditorData() { return nullptr; }
+  // ---- caret and navigation: what the caret asks of its editor. The editor control answers
+  // them; until it does, these answers stand (no events, editable, no custom caret drawn).
+  // OnMeasureCustomCaret may change the caret's rectangle; OnDrawCustomCaret draws the custom
+  // caret (IsAssignedDrawCustomCaret: whether the application handles it).
+  virtual void DoMeasureCustomCaret(TRect& Rect) {}
+  virtual bool IsAssignedDrawCustomCaret() { return false; }
+  virtual void DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) {}
+  // Replaces the selection with Text as typing does (the character-code toggle hands its result
+  // here).
+  virtual void InsertTextW(const TRVUnicodeString& Text) {}
 };
+
+// The side from which the caret enters an item that holds documents of its own.
+enum TRVEnterDirection { rvedLeft, rvedRight, rvedTop, rvedBottom };
 
 class TRVEditRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TRVEditRVData)
@@ -205,6 +218,74 @@ class TRVEditRVData : public RUrozEzadRVData {
   Integer GetCurItemNo();
   Integer GetOffsetInCurItem();
   void ResetUpDownMovingX();
+
+  // ---- the caret line and caret placement (RVERVDataCaret.cpp)
+  // Rebuilds CharEnds for the line of CaretDrawItemNo and sets CaretOffs to the caret's stop.
+  // DLOffs is the wanted draw-item offset minus 2: for text -1 before the first character and
+  // k - 1 after the k-th, for another draw item -2 before and -1 after it. No stop stands before
+  // a list marker that begins the line.
+  virtual void OnChangeCaretLine(Integer DLOffs);
+  // Turns the caret stop into the platform caret (or the custom caret's rectangle), moves the
+  // selection end there, takes the current styles from the item on the caret's left, marks the
+  // active item and the hyperlink under the caret, and scrolls the caret into view. An invalid
+  // stop puts the caret on the first draw item and raises "Invalid caret position...".
+  virtual void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
+                           bool RefreshBefore = false);
+  Integer GetCaretWidth();
+  // The caret's rectangle in client coordinates for the stop at (X, Y), Height high.
+  void GetCaretRect(Integer X, Integer Y, TRect& Rect, Integer Height);
+  // Centres the caret on its stop, or ends it at the stop in right-to-left text.
+  void AlignCaretRect(TRect& Rect);
+  // The extent of the character after the caret; false at the line's end.
+  bool GetCurrentCharCoord(Integer& Left, Integer& Right);
+  // The hexadecimal digits (at most MaxLength) that end at the caret, or else the character (or
+  // surrogate pair) before it; ItemNo and Offs: the item and the count of characters before the
+  // caret in it.
+  void GetCurrentHexNumberOrChar(TRVUnicodeString& Text, Integer& ItemNo, Integer MaxLength, Integer& Offs);
+  // Turns the hexadecimal code at the caret (or selected) into its character, or the character
+  // into its code, through the editor's InsertTextW. False when there is nothing to turn, or the
+  // code is no character (above U+10FFFF or a surrogate).
+  bool ReplaceCharCode();
+
+  // ---- navigation keys, the caret tests and the custom caret (RVERVDataKeys.cpp)
+  // Each answers true when the caret cannot move on and would leave the document in the key's
+  // direction. Shift extends the selection (StartShiftMoving and EndShiftMoving around the call
+  // are the key handler's), Ctrl jumps by words, paragraphs or to the document's ends.
+  bool OnHomePress(bool Shift, bool Ctrl);
+  bool OnEndPress(bool Shift, bool Ctrl);
+  bool OnLeftPress(bool Shift, bool Ctrl);
+  bool OnRightPress(bool Shift, bool Ctrl);
+  bool OnUpPress(bool Shift, bool Ctrl);
+  bool OnDownPress(bool Shift, bool Ctrl);
+  bool OnPgUpPress(bool Shift);
+  bool OnPgDownPress(bool Shift);
+  void MoveCaretToTheBeginningOfThePrevParagraph(bool Select);
+  void MoveCaretToTheEndOfTheNextParagraph(bool Select);
+  void UpdateSelectionEnd();
+  bool EnterItem(TCustomRVItemInfo* Item, TRVEnterDirection From, Integer Coord);
+  void StartShiftMoving();
+  void EndShiftMoving();
+  // The inherited anchor; without a selection, the caret stop.
+  void GetSelStart(Integer& DINo, Integer& DIOffs) override;
+  // The x to which vertical moves return (MaxInt: none), kept by the absolute root in its
+  // coordinates and answered in this document's.
+  Integer GetUpDownMovingX();
+  void SetUpDownMovingX(Integer X);
+  // The caret tests.
+  bool IsCaretAtLineStart() const { return CaretOffs == 0; }
+  bool IsCaretAtLineEnd() const { return CaretOffs == CharEnds->Count() - 1; }
+  bool IsCaretOnLastLine();
+  Integer CharEndToItemOffset(Integer Index);
+  bool CaretAtStartOfParaOrLine(bool ParaStart, bool AllowEmptyWide);
+  bool CaretAtEndOfParaOrLine(bool ParaStart);
+  void SkipListMarkerDrawItem(bool Forward, Integer& Offs);
+  void SkipListMarkerItem(Integer& ItemNo, Integer& Offs, bool Forward);
+  // The custom caret: an application-drawn caret blinking on window timer 3.
+  void ActivateCustomCaretTimer();
+  virtual void DrawCustomCaret();
+  void ClearCustomCaret();
+  void PaintBuffered() override;
+  void RestartCaretTimer() override;
 
   // ---- the current styles (reported by the editor)
   void SetCurTextStyleNo(Integer Value);
@@ -414,14 +495,11 @@ class TRVEditRVData : public RUrozEzadRVData {
   void ClearCurTag();
 
   // ---- seams, filled by the units that own them
-  // Formatting and caret placement are done (the caret unit).
-  void DoAfterFormatAndCaretPositioning(bool UpdateControl) {}
+  // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
+  // UpdateControl repaints what changed.
+  void DoAfterFormatAndCaretPositioning(bool UpdateControl);
   // The active editor reports its current styles again (style templates in editing).
   void CallStyleChangeEvents() {}
-  // The caret line's stops are built for the caret's draw item, and the caret is shown (the
-  // caret issue builds both; until then the caret stays a draw item without stops).
-  void OnChangeCaretLine(Integer DLOffs) {}
-  void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore) {}
   // Whether the selection may be deleted (the deletion unit decides by protection; until then an
   // existing selection may).
   bool CanDelete();
@@ -443,6 +521,27 @@ class TRVEditRVData : public RUrozEzadRVData {
   void DestroyCustomCaretBack();
 
  private:
+  // ---- caret helpers
+  // The control's window, nullptr while it has none.
+  HWND CaretWindow();
+  bool ControlFocused();
+  bool IsListMarkerDrawItem(Integer DrawItemNo);
+  // The caret goes to draw item offset Offs of CaretDrawItemNo (list markers stepped over in the
+  // direction given).
+  void MoveCaretToDrawItem(Integer DrawItemNo, Integer Offs, bool Forward);
+  // The caret goes to an item position (Item2DrawItem preferring below).
+  void MoveCaretToItemOffset(Integer ItemNo, Integer Offs, bool Forward);
+  void ParagraphJumpUp(bool Shift);
+  void ParagraphJumpDown(bool Shift);
+  // A Shift move inside an item that holds a nested selection is the item's; across paragraphs
+  // in the paragraph selection mode it goes by whole paragraphs. True when handled so.
+  bool PassShiftKeyToNestedSelection(Word Key, bool Shift);
+  bool ExtendSelectionByParagraph(bool Forward, bool Shift);
+  // Up and Down, and the page keys, share their probe.
+  bool VerticalMove(bool Down, bool Shift, bool Ctrl);
+  bool PageMove(bool Down, bool Shift);
+  // The hyperlink under the caret is shown hovered.
+  bool FCaretHoverShown = false;
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
 };

@@ -744,6 +744,12 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
   // without a canvas to measure on.
   void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
+  // The horizontal extent, in document pixels, of the characters FirstChar .. LastChar (0-based
+  // in the text the draw item shows) of a text draw item, justification included; where the
+  // characters lie apart (mixed directions) the extent of the first run. False for an empty draw
+  // item, a range outside its text or without a canvas to measure on.
+  bool GetDrawItemCharRangeCoords(Integer DrawItemNo, Integer FirstChar, Integer LastChar, Integer& Left,
+                                  Integer& Right);
   // The caret places of the selection's start and end; false without a selection.
   bool GetSelectionBoundsCoords(Integer& X1, Integer& Top1, Integer& Bottom1, Integer& X2, Integer& Top2,
                                 Integer& Bottom2);

@@ -810,6 +810,8 @@ void RVHostHideHint() {
   if (qobject_cast<QApplication*>(qApp)) QToolTip::hideText();
 }
 int RVHostWheelScrollLines() { return qApp ? QApplication::wheelScrollLines() : -1; }
+// Qt tells a whole on-and-off cycle; the platform tells one phase.
+int RVHostCaretBlinkTime() { return qApp ? QGuiApplication::styleHints()->cursorFlashTime() / 2 : -1; }
 
 UnicodeString RVHostInputLocaleName() {
   if (!qApp) return UnicodeString();
