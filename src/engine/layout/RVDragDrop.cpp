@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "Clipbrd.h"
+#include "CodePage.h"
 #include "CRVFData.h"
 #include "Metafile.h"
 #include "RVClasses.h"
 #include "RVGrHandler.h"
+#include "RVIOServices.h"
+#include "RVRVData.h"
 #include "RVUni.h"
 #include "VazeVeda.h"
 

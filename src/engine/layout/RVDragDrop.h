@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Ole2.h"
+#include "RVStrFuncs.h"
 #include "RVScroll.h"
 
 class TGraphic;

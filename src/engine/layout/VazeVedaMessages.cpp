@@ -17,7 +17,7 @@ namespace {
 
 constexpr uintptr_t kScrollTimer = 1;
 
-bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+bool KeyHeld(int vk) { return GetKeyState(vk) < 0; }
 
 // Ctrl+C or Ctrl+Insert, without Alt.
 bool IsCopyShortCut(Word Key, TShiftState Shift) {
@@ -56,7 +56,7 @@ bool TCustomVazeVeda::DispatchViewerMessage(TMessage& Message) {
         auto lost = reinterpret_cast<HWND>(Message.WParam);
         // A focus that comes from no window does not move the focus among the items.
         if (!lost) RVData->State.Include(rvstDoNotTab);
-        RVData->DoTabNavigation(KeyDown(VK_SHIFT), lost ? FindControl(lost) : nullptr);
+        RVData->DoTabNavigation(KeyHeld(VK_SHIFT), lost ? FindControl(lost) : nullptr);
       }
       if (FStyle) Invalidate();
       return true;
@@ -161,12 +161,12 @@ void TCustomVazeVeda::DeactivateScrollTimer() {
 
 void TCustomVazeVeda::GenerateMouseMove() {
   TShiftState shift;
-  if (KeyDown(VK_SHIFT)) shift.Include(ssShift);
-  if (KeyDown(VK_MENU)) shift.Include(ssAlt);
-  if (KeyDown(VK_CONTROL)) shift.Include(ssCtrl);
-  if (KeyDown(VK_LBUTTON)) shift.Include(ssLeft);
-  if (KeyDown(VK_RBUTTON)) shift.Include(ssRight);
-  if (KeyDown(VK_MBUTTON)) shift.Include(ssMiddle);
+  if (KeyHeld(VK_SHIFT)) shift.Include(ssShift);
+  if (KeyHeld(VK_MENU)) shift.Include(ssAlt);
+  if (KeyHeld(VK_CONTROL)) shift.Include(ssCtrl);
+  if (KeyHeld(VK_LBUTTON)) shift.Include(ssLeft);
+  if (KeyHeld(VK_RBUTTON)) shift.Include(ssRight);
+  if (KeyHeld(VK_MBUTTON)) shift.Include(ssMiddle);
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
   const TPoint p = ScreenToClient(TPoint(cursor.x, cursor.y));
