@@ -217,10 +217,14 @@ TEST_F(ViewerMessagesTest, TheContextPopupOpensOnTheRightReleaseUnlessTheStandar
   rightClick();
   EXPECT_EQ(menu.Shown, 1);
   menu.SetAutoPopup(true);
-  // With the standard context popup the viewer shows none on the release.
+  // With the standard context popup the viewer shows none on the release: only the platform's
+  // own handling of the context message shows the form's menu, for the form.
   V->Flags.Include(rvflStandardWMContextPopup);
+  menu.SetPopupComponent(nullptr);
   Send(WM_RBUTTONUP, 0, 20, 10, 5200);
   V->Flags.Exclude(rvflStandardWMContextPopup);
+  EXPECT_EQ(menu.Shown, 2);
+  EXPECT_EQ(menu.PopupComponent(), Form.get());
   const int afterStandard = menu.Shown;
   // From the keyboard the root viewer answers as the platform does: the parent's menu.
   V->Perform(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(V->WindowHandle()), MAKELPARAM(-1, -1));
