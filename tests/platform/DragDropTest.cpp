@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QUrl>
+#include <QWidget>
 #include <cstring>
 #include <map>
 #include <memory>

@@ -409,7 +409,7 @@ TEST_F(DragDropTest, DroppedBlocksAreReadWithinTheirBounds) {
   EXPECT_EQ(stream(rvf, "abc"), "");
   EXPECT_EQ(stream(rvf, LE32(100) + "abc"), "abc");
   EXPECT_EQ(stream(rvf, LE32(2) + "abc"), "ab");
-  EXPECT_EQ(stream(CF_TEXT, "a\0b"), std::string("a\0b", 3));
+  EXPECT_EQ(stream(CF_TEXT, std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(stream(CF_TEXT, ""), "");
   {
     TRef<TRVDataObject> d{object(CF_TEXT, "x")};

@@ -162,7 +162,7 @@ TEST_F(ViewerMessagesTest, TabNavigationAndTheDialogCode) {
   Key(VK_TAB, true);
   EXPECT_EQ(D().TopLevelFocusedItemNo, 1);
   EXPECT_EQ(V->Perform(WM_GETDLGCODE), 7);
-  D().ClearFocus();
+  D().AdjustFocus(-1, nullptr, -1);
   EXPECT_EQ(V->Perform(WM_GETDLGCODE), 3);
   V->SetTabNavigation(rvtnNone);
   EXPECT_EQ(V->Perform(WM_GETDLGCODE), 1);

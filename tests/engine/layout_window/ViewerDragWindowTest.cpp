@@ -19,10 +19,12 @@
 
 #include "Forms.h"
 #include "GuiApplication.h"
+#include "Ole2.h"
 #include "RVIOServices.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
+#include "WinUser.h"
 #include "WindowInternal.h"
 
 namespace {
