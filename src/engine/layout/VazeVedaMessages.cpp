@@ -128,6 +128,8 @@ bool TCustomVazeVeda::DispatchViewerMessage(TMessage& Message) {
       return true;
     case WM_RVDRAGDROP:
       if (RVData) RVData->DoDrag();
+      // The desktop's drag took the button's release: the press that started it is over.
+      DeactivateScrollTimer();
       return true;
     case CM_COLORCHANGED:
       if (RVData && RVData->FAnimatorList) RVData->ResetAniBackground();

@@ -136,6 +136,7 @@ TEST_F(ViewerDragWindowTest, TheSelectionDraggedIntoAPlainEditorIsInsertedThere)
   EXPECT_EQ(Edit->toPlainText(), QStringLiteral("beta"));
   EXPECT_FALSE(V->RVData->IsDragging());
   EXPECT_FALSE(V->RVData->State.Contains(rvstStartingDragDrop));
+  EXPECT_FALSE(V->ScrollTimerActive);
   // The viewer keeps its document and selection: it only lets its content be copied.
   EXPECT_EQ(V->RVData->GetItemTextW(0), u"alpha beta gamma");
 }
