@@ -204,8 +204,7 @@ class TRVFormatListEnum : public TInterfacedObject, public IEnumFORMATETC {
   }
   HRESULT Clone(IEnumFORMATETC** out) override {
     if (!out) return E_INVALIDARG;
-    *out = new TRVFormatListEnum(FFormats, FIndex);
-    (*out)->AddRef();
+    *out = RVCreateFormatEnumerator(FFormats, FIndex);
     return S_OK;
   }
 
@@ -215,6 +214,12 @@ class TRVFormatListEnum : public TInterfacedObject, public IEnumFORMATETC {
 };
 
 }  // namespace
+
+IEnumFORMATETC* RVCreateFormatEnumerator(std::vector<FORMATETC> Formats, size_t Index) {
+  IEnumFORMATETC* e = new TRVFormatListEnum(std::move(Formats), Index);
+  e->AddRef();
+  return e;
+}
 
 TRVDataObject::~TRVDataObject() {
   for (TEntry& e : FEntries) ReleaseStgMedium(&e.Medium);
@@ -273,8 +278,7 @@ HRESULT TRVDataObject::EnumFormatEtc(DWORD dir, IEnumFORMATETC** out) {
   if (dir != DATADIR_GET) return E_NOTIMPL;
   std::vector<FORMATETC> formats;
   for (const TEntry& e : FEntries) formats.push_back(e.Format);
-  *out = new TRVFormatListEnum(std::move(formats), 0);
-  (*out)->AddRef();
+  *out = RVCreateFormatEnumerator(std::move(formats), 0);
   return S_OK;
 }
 

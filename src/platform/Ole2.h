@@ -147,6 +147,10 @@ void RVRevokeDragDropOfWindow(HWND wnd);
 // result and effect as DoDragDrop does.
 HRESULT RVHostDoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD dwOKEffects, DWORD* pdwEffect);
 
+// An enumerator of a fixed list of formats, starting at Index (referenced once: the caller
+// releases it).
+IEnumFORMATETC* RVCreateFormatEnumerator(std::vector<FORMATETC> Formats, size_t Index = 0);
+
 // A data object that holds its data: SetData keeps a medium per format (taking it over when
 // fRelease is set, else a copy), GetData hands out copies. Formats are offered in the order
 // they were first set.

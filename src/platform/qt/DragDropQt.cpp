@@ -375,51 +375,18 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
   QPointer<QMimeData> FData;
 };
 
-// The formats of a dropped data object, from a list taken when it was asked.
-class TRVMimeFormatEnum : public TInterfacedObject, public IEnumFORMATETC {
- public:
-  TRVMimeFormatEnum(std::vector<CLIPFORMAT> formats, size_t index) : FFormats(std::move(formats)), FIndex(index) {}
-  ULONG AddRef() override { return static_cast<ULONG>(TInterfacedObject::AddRef()); }
-  ULONG Release() override { return static_cast<ULONG>(TInterfacedObject::Release()); }
-  HRESULT Next(ULONG celt, FORMATETC* rgelt, ULONG* fetched) override {
-    ULONG n = 0;
-    for (; n < celt && FIndex < FFormats.size(); ++n, ++FIndex) {
-      rgelt[n] = FORMATETC();
-      rgelt[n].cfFormat = FFormats[FIndex];
-      rgelt[n].tymed = FFormats[FIndex] == CF_BITMAP ? TYMED_GDI
-                       : FFormats[FIndex] == CF_ENHMETAFILE ? TYMED_ENHMF
-                                                           : TYMED_HGLOBAL;
-    }
-    if (fetched) *fetched = n;
-    return n == celt ? S_OK : S_FALSE;
-  }
-  HRESULT Skip(ULONG celt) override {
-    const size_t left = FFormats.size() - FIndex;
-    FIndex += std::min<size_t>(celt, left);
-    return celt <= left ? S_OK : S_FALSE;
-  }
-  HRESULT Reset() override {
-    FIndex = 0;
-    return S_OK;
-  }
-  HRESULT Clone(IEnumFORMATETC** out) override {
-    if (!out) return E_INVALIDARG;
-    *out = new TRVMimeFormatEnum(FFormats, FIndex);
-    (*out)->AddRef();
-    return S_OK;
-  }
-
- private:
-  std::vector<CLIPFORMAT> FFormats;
-  size_t FIndex;
-};
-
 HRESULT TRVMimeDataObject::EnumFormatEtc(DWORD dir, IEnumFORMATETC** out) {
   if (!out) return E_INVALIDARG;
   *out = nullptr;
   if (dir != DATADIR_GET) return E_NOTIMPL;
-  *out = new TRVMimeFormatEnum(Formats(), 0);
-  (*out)->AddRef();
+  std::vector<FORMATETC> list;
+  for (CLIPFORMAT cf : Formats()) {
+    FORMATETC fe;
+    fe.cfFormat = cf;
+    fe.tymed = TymedOf(cf);
+    list.push_back(fe);
+  }
+  *out = RVCreateFormatEnumerator(std::move(list), 0);
   return S_OK;
 }
 

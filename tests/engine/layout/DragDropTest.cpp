@@ -15,7 +15,7 @@
 #include "RVClasses.h"
 #include "RVDragDrop.h"
 #include "RVGrHandler.h"
-#include "RVIOServices.h"
+#include "SelectionTextWriter.h"
 #include "ViewerOnForm.h"
 #include "WinGdi.h"
 #include "WinUser.h"
@@ -102,17 +102,6 @@ class DragDropTest : public testing::Test {
  protected:
   void SetUp() override {
     RVEnsureGuiApplication();
-    Saved = RVWritingHooks();
-    // A text writer that writes the selected text of the single text item (UTF-16).
-    RVWritingHooks().SaveTextToStreamW = [](TCustomRVData* RVData, const TRVUnicodeString&, TStream& Stream, Integer,
-                                            bool, bool, bool, bool, bool) {
-      auto* d = dynamic_cast<TCustomRVFormattedData*>(RVData);
-      Integer sn, so, en, eo;
-      d->GetSelectionBounds(sn, so, en, eo, true);
-      const TRVUnicodeString text = d->GetItemTextW(sn).substr(so - 1, eo - so);
-      Stream.WriteBuffer(text.data(), static_cast<Integer>(text.size() * 2));
-      return true;
-    };
     Form = std::make_unique<TForm>();
     Form->SetBounds(0, 0, 500, 300);
     V = new TDropViewer(Form.get());
@@ -127,7 +116,6 @@ class DragDropTest : public testing::Test {
   void TearDown() override {
     RVDragTestHook = nullptr;
     Form.reset();
-    RVWritingHooks() = Saved;
   }
   // The viewer's drop source, held by the test.
   TRVDropSource* Source() {
@@ -144,7 +132,7 @@ class DragDropTest : public testing::Test {
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
 
-  TRVWritingHooks Saved;
+  TSelectionTextWriter Writer;
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
   TDropViewer* V = nullptr;
