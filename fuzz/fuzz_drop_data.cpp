@@ -2,6 +2,7 @@
 // every reader of the drop target: streams of documents and text, 8-bit and UTF-16 text, DIB and
 // bitmap pictures, metafiles and file lists. Nothing may be read beyond a block.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     i += 2 + n;
   }
-  for (CLIPFORMAT cf : {RVRVFClipboardFormat(), RVRTFClipboardFormat(), CF_TEXT, CF_UNICODETEXT, CF_DIB, CF_HDROP}) {
+  const CLIPFORMAT read[] = {RVRVFClipboardFormat(), RVRTFClipboardFormat(), CF_TEXT, CF_UNICODETEXT, CF_DIB,
+                             CF_HDROP};
+  for (CLIPFORMAT cf : read) {
     (void)target->GetAsStream(object, cf);
     TRVAnsiString a;
     TRVUnicodeString w;
