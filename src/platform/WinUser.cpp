@@ -15,6 +15,7 @@
 #include "Controls.h"
 #include "DCInternal.h"
 #include "Threads.h"
+#include "Ole2.h"
 #include "WindowInternal.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -435,6 +436,8 @@ void DestroyWindowOf(TWindow* w) {
   if (!w || w->Destroying) return;
   w->Destroying = true;
   WindowDispatch(w, WM_DESTROY, 0, 0);
+  // A drop target left registered goes with its window.
+  RVRevokeDragDropOfWindow(w->Handle);
   uintptr_t id = reinterpret_cast<uintptr_t>(w->Handle);
   auto& timers = Timers();
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.Window == id; }), timers.end());

@@ -834,8 +834,19 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The style templates changed: the absolute root raises the event.
   virtual void DoStyleTemplatesChange();
   // Draws (XOR: the second call erases) the drop caret of a drag and drop in progress; nothing
-  // while drag and drop shows none.
-  virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf) {}
+  // while drag and drop shows none. A caret of another document is drawn by that document on its
+  // own canvas, unless OnlyForSelf.
+  virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf);
+
+  // ---- drag and drop (CRVFDataDragDrop.cpp)
+  // Runs the drag of the selection through the desktop (the root control calls it when the
+  // drag message arrives); afterwards a move may delete the dragged selection.
+  void DoDrag();
+  // The drop caret goes to the item position in this document.
+  void SetDragDropCaret(Integer ItemNo, Integer Offs);
+  // The drop caret goes to the position under a client point, and comes into view.
+  void SetDragDropCaretTo(Integer X, Integer Y);
+  void RemoveDragDropCaret();
 
   // =============================================================================================
   // Mouse handling and selection modes (CRVFDataMouse.cpp, CRVFDataSelModes.cpp); hyperlinks,

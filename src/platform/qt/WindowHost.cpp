@@ -311,6 +311,8 @@ THostClient::THostClient(THostFrame* frame) : QWidget(frame), Frame(frame) {
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  // Drops reach the window's registered target; without one they are refused.
+  setAcceptDrops(true);
 }
 
 LRESULT THostClient::Send(UINT msg, WPARAM w, LPARAM l) { return WindowDispatch(Frame->Window(), msg, w, l); }
@@ -508,6 +510,11 @@ bool THostClient::event(QEvent* e) {
       break;
     case QEvent::ToolTip:
       return Tooltip(static_cast<QHelpEvent*>(e));
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      return RVHostDragEvent(Frame->Hwnd, this, e);
     default:
       break;
   }
