@@ -16,7 +16,6 @@
 RV_IMPLEMENT_CLASS(TRVDragDropCaretInfo, TObject)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVDropTarget, TObject, TRVScroller*)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVDropSource, TObject, TRVScroller*)
-RV_IMPLEMENT_CLASS(TRVDragDropCaretInfo, TObject)
 
 namespace {
 
