@@ -15,3 +15,17 @@ class TRVDropSource : public TRVScrollerInternalIfcObject, public IRVDropSource 
   explicit TRVDropSource(TRVScroller* AOwner);
   ~TRVDropSource() override;
 };
+
+class TCustomRVData;
+
+// Where the caret of a drag over an editor stands: the caret line in document coordinates of
+// RVData (nullptr while no caret is shown) and the item position a drop would insert at. The
+// editor's root data owns it while RefCount users hold it.
+class TRVDragDropCaretInfo : public TObject {
+  RV_DECLARE_CLASS(TRVDragDropCaretInfo)
+ public:
+  Integer X = 0, Y = 0, Height = 0;
+  Integer ItemNo = -1, ItemOffs = -1;
+  TCustomRVData* RVData = nullptr;
+  Integer RefCount = 0;
+};

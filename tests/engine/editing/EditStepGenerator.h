@@ -558,5 +558,17 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.Data.GetUndoList()->AddInfo(std::move(composite));
                    return true;
                  }});
+  // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
+  // of a fresh format.
+  ops.push_back({"resize item", 3, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   const Integer w = c.Pick(300), h = c.Pick(120);
+                   note(c, "resize item", i, w);
+                   c.Data.ResizeItem(i, w, h);
+                   if (const std::string f = LayoutFault(c.Data); !f.empty())
+                     throw Exception(u"layout after the resize: " + UnicodeString(f.begin(), f.end()));
+                   return true;
+                 }});
   return ops;
 }
