@@ -8,23 +8,16 @@ RV_IMPLEMENT_CLASS(TContainedAction, TBasicAction)
 RV_IMPLEMENT_CLASS(TCustomAction, TContainedAction)
 RV_IMPLEMENT_CLASS(TAction, TCustomAction)
 
-bool TComponent::ExecuteAction(TBasicAction* Action) {
-  if (!Action || !Action->HandlesTarget(this)) return false;
-  Action->ExecuteTarget(this);
-  return true;
-}
-
-bool TComponent::UpdateAction(TBasicAction* Action) {
-  if (!Action || !Action->HandlesTarget(this)) return false;
-  Action->UpdateTarget(this);
-  return true;
-}
-
 namespace {
 // The focused control, then its parents, until one takes the action.
 TComponent* OfferToFocus(TBasicAction* Action, bool Execute) {
   for (TWinControl* c = FindControl(GetFocus()); c; c = c->Parent()) {
-    if (Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action)) return c;
+    if (!Action->HandlesTarget(c)) continue;
+    if (Execute)
+      Action->ExecuteTarget(c);
+    else
+      Action->UpdateTarget(c);
+    return c;
   }
   return nullptr;
 }

@@ -1,7 +1,7 @@
 // Actions: commands that menus and buttons share, with the caption, hint and enabled state that
 // those show. An action without an OnExecute (OnUpdate) handler looks for a target: the focused
-// control and its parents in turn are asked (TComponent::ExecuteAction, UpdateAction), and the
-// first that the action handles (HandlesTarget) runs it (ExecuteTarget, UpdateTarget).
+// control and its parents in turn, and the first that the action handles (HandlesTarget) is where
+// it runs (ExecuteTarget, UpdateTarget).
 #pragma once
 
 #include <functional>

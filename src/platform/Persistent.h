@@ -13,7 +13,6 @@ class TFiler;
 class TReader;
 class TWriter;
 class TComponent;
-class TBasicAction;
 
 // ---------------------------------------------------------------------------------------------
 // TPersistent: Assign copies from another object; the default asks the source to AssignTo this,
@@ -101,11 +100,6 @@ class TComponent : public TPersistent {
 
   TPersistent* GetOwner() const override { return FOwner; }
   UnicodeString GetNamePath() const override { return FName; }
-
-  // ---- actions (ActnList.h): when Action handles this component, it runs (updates) the action
-  // on it and the answer is true.
-  virtual bool ExecuteAction(TBasicAction* Action);
-  virtual bool UpdateAction(TBasicAction* Action);
 
  protected:
   virtual void Notification(TComponent* component, TOperation operation);

@@ -7,6 +7,9 @@
 
 enum TBorderStyle { bsNone, bsSingle };
 
+// The edit controls' own messages besides those of Messages.h.
+constexpr UINT EM_REPLACESEL = 0x00C2, EM_CANUNDO = 0x00C6, EM_UNDO = 0x00C7;
+
 class TButton : public TWinControl {
   RV_DECLARE_CLASS(TButton)
   RV_DECLARE_PUBLISHED

@@ -113,6 +113,10 @@ class IRVEditorControl {
   virtual bool DoCheckStickingItems(TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking) { return false; }
   // The data of the top-level editor (the innermost active cell editor); nullptr: this editor's.
   virtual TRVEditRVData* GetTopLevelEditorData() { return nullptr; }
+
+  // ---- document properties as undoable steps (RVEditDocOps): the editor repaints itself and
+  // the controls inside it after a change of the background.
+  virtual void RefreshAll() {}
 };
 
 class TRVEditRVData : public RUrozEzadRVData {
