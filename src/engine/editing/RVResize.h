@@ -9,6 +9,7 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "GraphicsNames.h"
 #include "RVClasses.h"
 #include "Types.h"
 

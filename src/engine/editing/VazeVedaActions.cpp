@@ -1,9 +1,11 @@
 #include "VazeVedaActions.h"
 
 #include "Classes.h"
+#include "Clipbrd.h"
 #include "Dialogs.h"
 #include "Forms.h"
 #include "ParaListRVFrm.h"
+#include "Picture.h"
 #include "PtblRV.h"
 #include "RVAColorDialogInterface.h"
 #include "RVADownloadInterface.h"
@@ -317,7 +319,7 @@ void TRVAControlPanel::DoImportPicture(TCustomVazeVeda* Sender, const UnicodeStr
     try {
       Integer index = -1;
       if (FDownloadedPictures && FDownloadedPictures->Find(Location, index)) {
-        Graphic = CopyOf(static_cast<TGraphic*>(FDownloadedPictures->Objects(index)));
+        Graphic = CopyOf(static_cast<TGraphic*>(FDownloadedPictures->GetObject(index)));
       } else {
         TMemoryStream stream;
         DoDownload(FSender, Location);

@@ -7,6 +7,7 @@
 
 #include "Clipbrd.h"
 #include "EditViewerTestControl.h"
+#include "Forms.h"
 #include "ParaListRVFrm.h"
 #include "PictureFixtures.h"
 #include "Picture.h"
@@ -255,7 +256,7 @@ TEST_F(ActionsTest, APictureOnTheWebIsDownloadedOncePerImport) {
     TGraphic* g = nullptr;
     panel.DoImportPicture(&editor, url, 0, 0, g);
     ASSERT_NE(g, nullptr) << UnicodeToUTF8(url);
-    EXPECT_GT(g->Width(), 0);
+    EXPECT_GT(g->GetWidth(), 0);
     delete g;
   }
   EXPECT_EQ(original, 3);
@@ -273,7 +274,7 @@ TEST_F(ActionsTest, APictureOnTheWebIsDownloadedOncePerImport) {
 TEST_F(ActionsTest, AMissingPictureBecomesTheInvalidPicture) {
   TGraphic* invalid = style.InvalidPicture()->Graphic();
   ASSERT_NE(invalid, nullptr);
-  const Integer iw = invalid->Width(), ih = invalid->Height();
+  const Integer iw = invalid->GetWidth(), ih = invalid->GetHeight();
   ASSERT_LT(iw + 4, 40);
   ASSERT_LT(ih + 4, 30);
 
@@ -285,8 +286,8 @@ TEST_F(ActionsTest, AMissingPictureBecomesTheInvalidPicture) {
   EXPECT_TRUE(editor.CurPictureInvalid);
   auto* bmp = dynamic_cast<TBitmap*>(g);
   ASSERT_NE(bmp, nullptr);
-  ASSERT_EQ(bmp->Width(), 40);
-  ASSERT_EQ(bmp->Height(), 30);
+  ASSERT_EQ(bmp->GetWidth(), 40);
+  ASSERT_EQ(bmp->GetHeight(), 30);
   auto at = [&](Integer x, Integer y) { return ColorToRGB(bmp->Canvas()->GetPixel(x, y)) & 0xFFFFFF; };
   for (auto [x, y] : {std::pair{0, 0}, {39, 0}, {0, 29}, {39, 29}, {20, 0}, {0, 15}}) EXPECT_EQ(at(x, y), 0x808080u);
   // The white outline over the picture's edge, white beyond it.
@@ -297,8 +298,8 @@ TEST_F(ActionsTest, AMissingPictureBecomesTheInvalidPicture) {
   g = nullptr;
   panel.DoImportPicture(&editor, u"/nowhere/missing.png", 0, 30, g);
   ASSERT_NE(g, nullptr);
-  EXPECT_EQ(g->Width(), iw);
-  EXPECT_EQ(g->Height(), ih);
+  EXPECT_EQ(g->GetWidth(), iw);
+  EXPECT_EQ(g->GetHeight(), ih);
   EXPECT_NE(g, invalid);
   delete g;
 }
@@ -336,6 +337,7 @@ TEST(ActionSupport, FileFormatComponentsSwitchOnOnlyWhatTheyCanDo) {
 class TRecordingColorDialog : public TRVACustomColorDialogInterface {
  public:
   using TRVACustomColorDialogInterface::TRVACustomColorDialogInterface;
+  using TRVACustomColorDialogInterface::Execute;
   TRVOpacity SeenOpacity = -1;
   bool SeenUseOpacity = true;
   bool Execute(TColor& Color, TRVOpacity& Opacity, bool UseOpacity) override {
