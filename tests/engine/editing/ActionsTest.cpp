@@ -9,6 +9,8 @@
 #include "EditViewerTestControl.h"
 #include "Forms.h"
 #include "ParaListRVFrm.h"
+#include "RVAEnglishMessages.h"
+#include "RVALocalize.h"
 #include "PictureFixtures.h"
 #include "Picture.h"
 #include "RVAColorDialogInterface.h"
@@ -110,6 +112,11 @@ TEST_F(ActionsTest, WhenAnActionIsEnabled) {
 }
 
 TEST_F(ActionsTest, CaptionAndHintInThePanelsLanguage) {
+  RVAAddEnglishLanguage(EnglishMessages, UnicodeString());
+  struct TLanguagesGo {
+    ~TLanguagesGo() { RVAFinalizeLanguages(); }
+  } languagesGo;
+  panel.SetLanguageIndex(0);
   TTestAction action;
   action.SetCaption(u"kept");
   action.Localize();  // no message: nothing changes
