@@ -6,6 +6,7 @@
 #include "DLines.h"
 #include "RVERVData.h"
 #include "RVResize.h"
+#include "RVUndoProps.h"
 #include "WinUser.h"
 
 namespace {
@@ -43,17 +44,8 @@ TShiftState CurrentShiftState() {
 }  // namespace
 
 TRVUndoType RVIntPropertyUndoType(TRVIntProperty Prop) {
-  switch (Prop) {
-    case rvipLeftMargin:
-    case rvipRightMargin:
-    case rvipTopMargin:
-    case rvipBottomMargin:
-    case rvipMaxTextWidth:
-    case rvipMinTextWidth:
-    case rvipBiDiMode: return rvutLayout;
-    case rvipBackgroundStyle: return rvutBackground;
-    default: return rvutProperty;
-  }
+  if (RVIntPropertyNeedsLayout(Prop)) return rvutLayout;
+  return Prop == rvipBackgroundStyle ? rvutBackground : rvutProperty;
 }
 
 void RVEditSetIntPropertyEd(TCustomVazeVeda& Editor, TRVIntProperty Prop, Integer Value, bool AutoReformat) {
