@@ -44,8 +44,9 @@ TEST(PanResizeWindowTest, APanFromAResizeHandleResizesThePicture) {
   form->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
   editor->FormatNow();
-  data.SetSelectionBounds(1, 0, 1, 1);
+  // What showing the window posted is handled before the picture is selected.
   QApplication::processEvents();
+  data.SetSelectionBounds(1, 0, 1, 1);
   TRVItemResizer* resizer = data.Resizer();
   ASSERT_NE(resizer, nullptr);
   Integer hx, hy;
