@@ -65,7 +65,8 @@ void TRVEditRVData::ChangeEx(bool ClearRedo) {
 
 void TRVEditRVData::PrepareForEdit() {
   TRVStyle* style = GetRVStyle();
-  if (ItemCount() != 0 || !style) return;
+  // A document being cleared is asked for its caret on the way; it is not given a line then.
+  if (ItemCount() != 0 || !style || State.Contains(rvstClearing)) return;
   AddNLW(u"", FCurTextStyleNo, FCurParaStyleNo);
   Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, true, false);
   if (DrawItems.Count() > 0) {

@@ -221,10 +221,15 @@ void TRVEditRVData::ResizeItem(Integer ItemNo, Integer Width, Integer Height) {
   BeginUndoSequence(rvutResize, true);
   // Group mode goes off however the step ends.
   SetUndoGroupMode(true);
-  struct TGroupModeOff {
+  struct TGroupMode {
     TRVEditRVData* Data;
-    ~TGroupModeOff() { Data->SetUndoGroupMode(false); }
-  } groupOff{this};
+    bool On = true;
+    void Off() {
+      if (On) Data->SetUndoGroupMode(false);
+      On = false;
+    }
+    ~TGroupMode() { Off(); }
+  } groupMode{this};
   const Integer oldMinWidth = CalculateMinItemWidthPlusEx(ItemNo);
   if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(item); ctrl && ctrl->Control) {
     oldWidth = ctrl->Control->Width();
@@ -242,7 +247,7 @@ void TRVEditRVData::ResizeItem(Integer ItemNo, Integer Width, Integer Height) {
     Do_ExtraIntProperty(ItemNo, rvepImageWidth, std::max(w, 1), item->GetExtraIntPropertyReformat(rvepImageWidth));
   }
   ReformatChangedItem(ItemNo, oldMinWidth);
-  SetUndoGroupMode(false);
+  groupMode.Off();
   Change();
   Invalidate();
   auto* root = dynamic_cast<TRVEditRVData*>(GetAbsoluteRootData());

@@ -43,9 +43,11 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   // ---- the editor
   void BeginUpdate() override { ++Updates; }
   void EndUpdate() override { --Updates; }
-  // As the editor does: the redo list goes unless the change is an undo or redo.
+  // As the editor does: the resize handles follow the new layout, and the redo list goes unless
+  // the change is an undo or redo.
   void DoChange(bool ClearRedo) override {
     ++ChangeCalls;
+    Data->CreateResizer();
     if (ClearRedo) Data->RedoList->Clear();
   }
   void SetModified(bool Value) override { Modified = Value; }

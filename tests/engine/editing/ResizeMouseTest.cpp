@@ -121,10 +121,10 @@ TEST_F(ResizeMouseTest, DraggingACornerResizesAsOneUndoStep) {
   ASSERT_EQ(Data.UndoList->Count(), 1);
   EXPECT_EQ(Data.UndoList->CurrentUndoType(), rvutResize);
   EXPECT_EQ(Data.UndoList->GroupModeCount, 0);
-  EXPECT_EQ(LayoutFault(Data), "");
   // The handles follow the new size.
   ASSERT_NE(Data.Resizer(), nullptr);
   EXPECT_EQ(Data.Resizer()->Width(), w0 + 20);
+  EXPECT_EQ(LayoutFault(Data), "");
   ASSERT_EQ(Control.ItemResizes.size(), 1u);
   EXPECT_EQ(Control.ItemResizes[0][0], 1);
   Data.UndoList->Undo(&Data);

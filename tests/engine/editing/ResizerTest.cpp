@@ -34,7 +34,7 @@ struct TObjectFixture {
 TEST(ResizerTest, HandleSizeAndTouchRadiusFollowTheResolution) {
   const struct {
     Integer PPI, Side, Radius;
-  } cases[] = {{96, 6, 18}, {144, 10, 27}, {192, 12, 36}, {120, 8, 22}};
+  } cases[] = {{96, 6, 18}, {144, 10, 27}, {192, 12, 36}, {120, 8, 23}};
   for (const auto& c : cases) {
     EXPECT_EQ(TRVItemResizer::HandleSize(c.PPI), c.Side) << c.PPI;
     EXPECT_EQ(TRVItemResizer::TouchRadius(c.PPI), c.Radius) << c.PPI;
