@@ -59,6 +59,15 @@ TCustomVazeVeda* EditorOf(TObject* Control, bool MainDoc) {
   return dynamic_cast<TCustomVazeVeda*>(control->SRVGetActiveEditor(MainDoc));
 }
 
+// Field refers to Value from now on; Holder learns when Value goes (and no longer of the old one).
+template <class T>
+void MoveReference(TComponent* Holder, T*& Field, T* Value) {
+  if (Field == Value) return;
+  if (Field) Field->RemoveFreeNotification(Holder);
+  Field = Value;
+  if (Value) Value->FreeNotification(Holder);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -66,13 +75,8 @@ TCustomVazeVeda* EditorOf(TObject* Control, bool MainDoc) {
 
 TrvCustomAction::~TrvCustomAction() { SetControlPanel(nullptr); }
 
-void TrvCustomAction::SetControlPanel(TRVAControlPanel* Value) {
-  if (Value == FControlPanel) return;
-  // The panel may go before the action: it tells the action then.
-  if (FControlPanel) FControlPanel->RemoveFreeNotification(this);
-  FControlPanel = Value;
-  if (Value) Value->FreeNotification(this);
-}
+// The panel may go before the action: it tells the action then.
+void TrvCustomAction::SetControlPanel(TRVAControlPanel* Value) { MoveReference(this, FControlPanel, Value); }
 
 void TrvCustomAction::Notification(TComponent* AComponent, TOperation Operation) {
   TAction::Notification(AComponent, Operation);
@@ -123,10 +127,7 @@ void TrvAction::UpdateTarget(TObject* Target) { SetEnabled(IsActionEnabled()); }
 
 void TrvAction::SetControl(TCustomRVControl* Value) {
   if (Value && !EditorOf(Value, GetMainDocFlag())) throw EVazeVedaError(kUnsupportedControl);
-  if (Value == FControl) return;
-  if (FControl) FControl->RemoveFreeNotification(this);
-  FControl = Value;
-  if (Value) Value->FreeNotification(this);
+  MoveReference(this, FControl, Value);
 }
 
 void TrvAction::Notification(TComponent* AComponent, TOperation Operation) {
@@ -209,10 +210,7 @@ void TRVAControlPanel::SetLanguage(const UnicodeString& Value) { RVAChooseLangua
 
 template <class T>
 void TRVAControlPanel::SetReference(T*& Field, T* Value) {
-  if (Field == Value) return;
-  if (Field) Field->RemoveFreeNotification(this);
-  Field = Value;
-  if (Value) Value->FreeNotification(this);
+  MoveReference(this, Field, Value);
 }
 
 void TRVAControlPanel::SetDefaultControl(TCustomRVControl* Value) {

@@ -38,11 +38,13 @@ TEST(PanResizeWindowTest, APanFromAResizeHandleResizesThePicture) {
   editor->SetParent(form.get());
   editor->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
   TRVEditRVData& data = editor->Data();
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
+  // Shown empty, the editor got its first line; the document replaces it.
+  data.Clear();
   data.AddNL(u"ab", 0, 0);
   data.AddItem(u"", NewPictureItem(data, 100, 50, -1, true));
   data.AddNL(u"cd", 0, -1);
-  form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
   editor->FormatNow();
   // What showing the window posted is handled before the picture is selected.
   QApplication::processEvents();
