@@ -308,6 +308,16 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void GetCheckpointInfo(TRVCPInfo* CheckpointData, TRVTag& ATag, TRVUnicodeString& AName, bool& RaiseEvent);
   void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool RaiseEvent);
   bool RemoveCheckpoint(Integer ItemNo);
+  // Where checkpoints and hyperlink targets are in the formatted document (the end checkpoint at
+  // the document's bottom); a checkpoint of an unformatted item raises.
+  void GetCheckpointXY(TRVCPInfo* CheckpointData, Integer& X, Integer& Y);
+  Integer GetCheckpointYEx(TRVCPInfo* CheckpointData);
+  Integer GetCheckpointY(Integer No);
+  Integer GetJumpPointY(Integer id);
+  void GetJumpPointLocation(Integer id, TCustomRVFormattedData*& RVData, Integer& ItemNo);
+  Integer GetJumpPointItemNo(Integer id);
+  // The 1-based line of a position, counted in lines started from the document's top.
+  Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
 
   // ---- selection, words and search
   // Removes the selection, raising the selection event.

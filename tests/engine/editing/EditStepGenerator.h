@@ -122,6 +122,32 @@ inline void BuildRandomDocument(TEditContext& C) {
   if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
 }
 
+// The numbered items of a document (list markers, sequences, notes) in document order.
+inline std::vector<TCustomRVItemInfo*> NumberedItems(TCustomRVData& Data) {
+  std::vector<TCustomRVItemInfo*> found;
+  for (Integer i = 0; i < Data.ItemCount(); ++i)
+    if (Data.GetItem(i)->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(Data.GetItem(i))) found.push_back(Data.GetItem(i));
+  return found;
+}
+
+// An editing operation that adds or removes numbered items renumbers the ones after them, whose
+// widths may change: it records the range down to the last of them for reformatting, so that
+// undo and redo format it again (the document's own step after list and sequence edits).
+inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool(TEditContext&)> Apply) {
+  return [Apply](TEditContext& c) {
+    const std::vector<TCustomRVItemInfo*> before = NumberedItems(c.Data);
+    const bool done = Apply(c);
+    const std::vector<TCustomRVItemInfo*> after = NumberedItems(c.Data);
+    size_t p = 0;
+    while (p < before.size() && p < after.size() && before[p] == after[p]) ++p;
+    if (p < after.size() && c.Data.GetUndoList()) {
+      c.Data.Do_ReformateRange(c.Data.GetItemNo(after[p]), c.Data.GetItemNo(after.back()), false);
+      c.Note("renumbered");
+    }
+    return done;
+  };
+}
+
 struct TEditOperation {
   const char* Name;
   Integer Weight;
@@ -535,6 +561,8 @@ inline std::vector<TEditOperation> EditOperations() {
                  }});
   // A record that holds a nested undo list of one step, made of other operations; undoing it
   // replays that step.
+  // (The nested step's own operations record their ranges in the nested step.)
+  for (TEditOperation& op : ops) op.Apply = FollowingTheNumbers(op.Apply);
   const std::vector<TEditOperation> inner = ops;
   ops.push_back({"nested step", 2, [inner](C& c) {
                    auto nested = std::make_unique<TRVUndoList>(&c.Data);
