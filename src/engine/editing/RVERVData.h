@@ -123,6 +123,10 @@ class IRVEditorControl {
   // Replaces the selection with Text as typing does (the character-code toggle hands its result
   // here).
   virtual void InsertTextW(const TRVUnicodeString& Text) {}
+
+  // ---- document properties as undoable steps (RVEditDocOps): the editor repaints itself and
+  // the controls inside it after a change of the background.
+  virtual void RefreshAll() {}
 };
 
 // The side from which the caret enters an item that holds documents of its own.
