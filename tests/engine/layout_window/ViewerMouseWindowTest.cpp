@@ -149,6 +149,16 @@ Qt::DropAction DropOn(QWidget* w, const QMimeData* data, Qt::DropActions actions
   return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
 }
 
+// Notes that a widget was told of a drag moving over it.
+class TDragMoveSpy : public QObject {
+ public:
+  bool Seen = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::DragMove || e->type() == QEvent::DragEnter) Seen = true;
+    return false;
+  }
+};
+
 // A press in the selection and a move beyond the drag size start the desktop's drag; a plain
 // QTextEdit that gets the drag's data through Qt's drop events inserts the selected text. On a
 // display the whole drag runs (the pointer goes over the editor and is let go there); offscreen,
@@ -163,13 +173,24 @@ TEST_F(ViewerMouseWindowTest, TheSelectionDraggedIntoAPlainEditorIsInsertedThere
   const QPoint from = At(0, 9);
   const bool display = QGuiApplication::platformName() == QStringLiteral("xcb");
   bool dropped = false;
+  QTimer overEditor;
+  TDragMoveSpy spy;
+  edit.viewport()->installEventFilter(&spy);
   if (display) {
-    QTimer::singleShot(200, [&] {
-      const QPoint over(40, 40);
+    // Once the drag runs (however long a loaded machine takes to start it), the pointer goes over
+    // the editor, and is let go there once the editor has been told of the drag over it (the
+    // desktop's drag protocol answers asynchronously).
+    int moves = 0;
+    QObject::connect(&overEditor, &QTimer::timeout, [&] {
+      if (!V->RVData->IsDragging()) return;
+      const QPoint over(40 + moves % 2, 40);
+      ++moves;
       QTest::mouseMove(edit.viewport(), over);
-      QTest::mouseMove(edit.viewport(), over + QPoint(2, 2));
-      QTest::mouseRelease(edit.viewport(), Qt::LeftButton, Qt::NoModifier, over + QPoint(2, 2));
+      if (!spy.Seen) return;
+      overEditor.stop();
+      QTest::mouseRelease(edit.viewport(), Qt::LeftButton, Qt::NoModifier, over);
     });
+    overEditor.start(50);
     // Never stuck: a drag still running after a while is cancelled.
     QTimer::singleShot(5000, [] { QDrag::cancel(); });
   } else {
@@ -187,7 +208,9 @@ TEST_F(ViewerMouseWindowTest, TheSelectionDraggedIntoAPlainEditorIsInsertedThere
   Application()->ProcessMessages();
   QApplication::processEvents();
   RVDragTestHook = nullptr;
-  if (!display) EXPECT_TRUE(dropped);
+  if (!display) {
+    EXPECT_TRUE(dropped);
+  }
   EXPECT_EQ(edit.toPlainText(), QStringLiteral("beta"));
   EXPECT_FALSE(V->RVData->IsDragging());
   EXPECT_FALSE(V->RVData->State.Contains(rvstStartingDragDrop));
