@@ -365,6 +365,8 @@ TEST(WindowsTest, FormsTabOrderAndDialogKeys) {
 
 TEST(WindowsTest, MouseMessagesBecomeMouseEvents) {
   auto c = MakeWindow();
+  // The last input came from a mouse (a touch earlier in the run would mark these messages).
+  SetInputMessageState(0, GetMessageTime());
   c->Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));
   EXPECT_EQ(GetCapture(), c->WindowHandle());  // a pressed control receives every move
   c->Perform(WM_LBUTTONUP, 0, MAKELPARAM(11, 21));

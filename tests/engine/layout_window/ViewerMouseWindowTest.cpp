@@ -176,11 +176,11 @@ TEST_F(ViewerMouseWindowTest, TheSelectionDraggedIntoAPlainEditorIsInsertedThere
   QTimer overEditor;
   TDragMoveSpy spy;
   edit.viewport()->installEventFilter(&spy);
+  int moves = 0;
   if (display) {
     // Once the drag runs (however long a loaded machine takes to start it), the pointer goes over
     // the editor, and is let go there once the editor has been told of the drag over it (the
     // desktop's drag protocol answers asynchronously).
-    int moves = 0;
     QObject::connect(&overEditor, &QTimer::timeout, [&] {
       if (!V->RVData->IsDragging()) return;
       const QPoint over(40 + moves % 2, 40);
