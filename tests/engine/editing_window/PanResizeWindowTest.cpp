@@ -16,6 +16,7 @@
 #include "WindowInternal.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/EditViewerTestControl.h"
+#include "SelectedPicture.h"
 
 namespace {
 
@@ -40,21 +41,8 @@ TEST(PanResizeWindowTest, APanFromAResizeHandleResizesThePicture) {
   TRVEditRVData& data = editor->Data();
   form->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
-  // Shown empty, the editor got its first line; the document replaces it.
-  data.Clear();
-  data.AddNL(u"ab", 0, 0);
-  data.AddItem(u"", NewPictureItem(data, 100, 50, -1, true));
-  data.AddNL(u"cd", 0, -1);
-  editor->FormatNow();
-  // What showing the window posted is handled before the picture is selected.
-  QApplication::processEvents();
-  data.SetSelectionBounds(1, 0, 1, 1);
-  TRVItemResizer* resizer = data.Resizer();
-  ASSERT_NE(resizer, nullptr);
-  Integer hx, hy;
-  resizer->GetResizeHandleCoords(rvrhRight, true, data.GetPixelsPerInch(), hx, hy);
-  const TPoint doc(resizer->DrawItem()->GetObjectLeft() + hx, data.GetTransformedDItemObjectTop(resizer->DrawItemNo()) + hy);
-  const TPoint c = editor->DocumentToClient(doc);
+  const TPoint c = SelectPictureAndFindHandle(*editor, rvrhRight);
+  ASSERT_NE(data.Resizer(), nullptr);
   QWidget* client = editor->Widget()->Client;
   static QPointingDevice* device = QTest::createTouchDevice();
   QTest::touchEvent(client, device).press(0, QPoint(c.X, c.Y));

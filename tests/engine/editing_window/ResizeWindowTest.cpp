@@ -15,6 +15,7 @@
 #include "WindowInternal.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/EditViewerTestControl.h"
+#include "SelectedPicture.h"
 
 namespace {
 
@@ -30,20 +31,8 @@ TEST(ResizeWindowTest, DraggingACornerHandleResizesThePicture) {
   TRVEditRVData& data = editor->Data();
   form->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
-  // Shown empty, the editor got its first line; the document replaces it.
-  data.Clear();
-  data.AddNL(u"ab", 0, 0);
-  data.AddItem(u"", NewPictureItem(data, 100, 50, -1, true));
-  data.AddNL(u"cd", 0, -1);
-  editor->FormatNow();
-  QApplication::processEvents();
-  data.SetSelectionBounds(1, 0, 1, 1);
-  TRVItemResizer* resizer = data.Resizer();
-  ASSERT_NE(resizer, nullptr);
-  Integer hx, hy;
-  resizer->GetResizeHandleCoords(rvrhRightBottom, true, data.GetPixelsPerInch(), hx, hy);
-  const TPoint doc(resizer->DrawItem()->GetObjectLeft() + hx, data.GetTransformedDItemObjectTop(resizer->DrawItemNo()) + hy);
-  const TPoint c = editor->DocumentToClient(doc);
+  const TPoint c = SelectPictureAndFindHandle(*editor, rvrhRightBottom);
+  ASSERT_NE(data.Resizer(), nullptr);
   QWidget* client = editor->Widget()->Client;
   auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(p), QPointF(client->mapToGlobal(p)), button, buttons, Qt::NoModifier);
