@@ -257,6 +257,27 @@ TRVUndoType TCustomVazeVedaEdit::UndoAction() { return EditData()->UndoList->Cur
 TRVUndoType TCustomVazeVedaEdit::RedoAction() { return EditData()->RedoList->CurrentUndoType(); }
 
 // ---------------------------------------------------------------------------------------------
+// Events that the editing document raises through its editor
+
+void TCustomVazeVedaEdit::DoItemResize(TCustomRVFormattedData* AData, Integer ItemNo, Integer Val1, Integer Val2) {
+  if (FOnItemResize) FOnItemResize(GetRootEditor(), AData, ItemNo, Val1, Val2);
+}
+
+bool TCustomVazeVedaEdit::DoCheckStickingItems(TCustomRVData* AData, Integer FirstItemNo, bool& Sticking) {
+  if (!FOnCheckStickingItems) return false;
+  FOnCheckStickingItems(GetRootEditor(), AData, FirstItemNo, Sticking);
+  return true;
+}
+
+void TCustomVazeVedaEdit::DoMeasureCustomCaret(TRect& Rect) {
+  if (FOnMeasureCustomCaret) FOnMeasureCustomCaret(GetRootEditor(), Rect);
+}
+
+void TCustomVazeVedaEdit::DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) {
+  if (FOnDrawCustomCaret) FOnDrawCustomCaret(GetRootEditor(), Canvas, Rect);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Painting suspended
 
 void TCustomVazeVedaEdit::BeginUpdate() {
@@ -356,7 +377,10 @@ void TCustomVazeVedaEdit::WMKillFocus(TMessage& Message) {
       outer->State.Exclude(rvstDrawHover);
     }
   GenerateMouseMove();
-  if (Style() && DocumentFormatted() && HandleAllocated()) DestroySystemCaret();
+  if (Style() && DocumentFormatted() && HandleAllocated()) {
+    HideCaret(WindowHandle());
+    DestroyCaret();
+  }
 }
 
 void TCustomVazeVedaEdit::GenerateMouseMove() {
@@ -402,6 +426,7 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
 // Events and properties
 
 void TCustomVazeVedaEdit::AssignEvents(TCustomVazeVeda* Source) {
+  TCustomVazeVeda::AssignEvents(Source);
   auto* src = dynamic_cast<TCustomVazeVedaEdit*>(Source);
   if (!src) return;
   FOnCurParaStyleChanged = src->FOnCurParaStyleChanged;

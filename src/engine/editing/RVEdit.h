@@ -21,13 +21,6 @@ class TRVDropTarget;
 class TStrings;
 class IDataObject;
 
-// The editor's switches, stored as a 16-bit number.
-enum TRVEditorOption {
-  rvoClearTagOnStyleApp, rvoCtrlJumps, rvoDoNotWantReturns, rvoDoNotWantShiftReturns, rvoWantTabs,
-  rvoAutoSwitchLang, rvoHideReadOnlyCaret, rvoNoImageResize, rvoNoCaretHighlightJumps, rvoNoReadOnlyJumps,
-  rvoDragDropPicturesFromLinks, rvoAlt0CodesUseKeyboardCodepage
-};
-using TRVEditorOptions = TSet<TRVEditorOption>;
 // The formats that the editor takes from the clipboard and from drag and drop.
 enum TRVDragDropFormat {
   rvddRVF, rvddRTF, rvddText, rvddUnicodeText, rvddBitmap, rvddMetafile, rvddURL, rvddFiles, rvddHTML
@@ -38,8 +31,6 @@ enum TRVDropFileAction { rvdfNone, rvdfInsert, rvdfLink };
 enum TRVOleDropEffect { rvdeNone, rvdeCopy, rvdeMove, rvdeLink };
 using TRVOleDropEffects = TSet<TRVOleDropEffect>;
 
-// Default EditorOptions (18): hyperlinks work with Ctrl held, Tab is typed.
-inline const TRVEditorOptions RVDefaultEditorOptions{rvoCtrlJumps, rvoWantTabs};
 // Default formats of drag and drop (191: all but URL and HTML) and of pasting (447: all but URL).
 inline const TRVDragDropFormats RVDefaultAcceptDragDropFormats =
     TRVDragDropFormats::FromBits(0xBF);
@@ -157,7 +148,7 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   virtual void CurParaStyleChange();
   virtual void CurTextStyleChange();
   // The caret moved: OnCaretMove and the caret-move handlers, unless locked.
-  void AfterCaretMove();
+  void AfterCaretMove() override;
 
   // ---- handlers that other components register with the root (nothing without a document)
   void RegisterCurTextStyleChangeHandler(TComponent* Component, TNotifyEvent Event);
@@ -170,7 +161,7 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // ---- the change protocol
   // Whether a change may start now (FromOutside: asked by something other than the mouse work
   // of an item, which may then hold the capture). A refusal beeps and changes nothing.
-  virtual bool BeforeChange(bool FromOutside);
+  bool BeforeChange(bool FromOutside) override;
   // OnChanging's answer (true when it is not assigned).
   virtual bool QueryChanging();
   bool CanChange() { return BeforeChange(true); }
@@ -183,10 +174,10 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void BeginUpdate() override;
   void EndUpdate() override;
   // The document and the controls inside it, of the root editor and every active cell editor.
-  void RefreshAll();
+  void RefreshAll() override;
 
   // ---- read-only and enabling
-  virtual bool GetReadOnly() { return FReadOnly; }
+  bool GetReadOnly() override { return FReadOnly; }
   virtual void SetReadOnly(bool Value);
   // Stores the switch alone (for editors that manage the rest themselves).
   void SetFReadOnly(bool Value) { FReadOnly = Value; }
@@ -232,6 +223,18 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoRedo(bool AllowMessages) override;
   TRVUndoType UndoAction() override;
   TRVUndoType RedoAction() override;
+  TRVEditorOptions GetEditorOptions() override { return FEditorOptions; }
+  bool GetForceFieldHighlight() override { return FForceFieldHighlight; }
+  // The selection is about to be reported: nothing for the editor itself.
+  void Selecting() override {}
+  TRVEditRVData* GetTopLevelEditorData() override { return GetTopLevelEditor()->EditData(); }
+  // OnItemResize, OnCheckStickingItems, OnMeasureCustomCaret and OnDrawCustomCaret with this
+  // editor as Sender (the data asks the root editor for the first two).
+  void DoItemResize(TCustomRVFormattedData* RVData, Integer ItemNo, Integer Val1, Integer Val2) override;
+  bool DoCheckStickingItems(TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking) override;
+  void DoMeasureCustomCaret(TRect& Rect) override;
+  bool IsAssignedDrawCustomCaret() override { return static_cast<bool>(FOnDrawCustomCaret); }
+  void DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) override;
 
  protected:
   TClass GetDataClass() override { return TRVEditRVData::StaticClass(); }
@@ -247,9 +250,6 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // the live hyperlinks.
   void GenerateMouseMove();
   void HideSmartPopup() { SetSmartPopupVisible(false); }
-  // Hides and destroys the window's system caret; the caret unit fills it with the platform's
-  // caret calls.
-  virtual void DestroySystemCaret() {}
 
  private:
   void InitEditor();
