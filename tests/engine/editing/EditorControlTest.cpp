@@ -101,34 +101,43 @@ TEST_F(EditorControlTest, DialogCodesAndSpecialKeys) {
 
 TEST_F(EditorControlTest, FocusPlacesTheCaretAndLosingItDropsIt) {
   MakeEditor();
-  // An empty editor is prepared for editing when it gets the focus; without a layout no caret.
-  D().Prepares = 0;
-  SendMessage(E->Handle(), WM_SETFOCUS, 0, 0);
-  EXPECT_EQ(D().Prepares, 1);
-  EXPECT_TRUE(D().Carets.empty());
-
-  E->AddNL(u"abc", 0, 0);
-  E->Format();
+  auto* other = new TEdit(Form.get());
+  other->SetParent(Form.get());
+  other->SetBounds(420, 10, 100, 21);
+  // An empty editor gets its first line and the caret when it gets the focus.
   D().Carets.clear();
-  SendMessage(E->Handle(), WM_SETFOCUS, 0, 0);
-  ASSERT_EQ(D().Carets.size(), 1u);
-  EXPECT_TRUE(D().Carets[0].ForceCreate);
-  EXPECT_FALSE(D().Carets[0].ScrollToCaret);
+  E->SetFocus();
+  ASSERT_TRUE(E->Focused());
+  EXPECT_EQ(D().ItemCount(), 1);
+  ASSERT_FALSE(D().Carets.empty());
+  EXPECT_TRUE(D().Carets.back().ForceCreate);
+  EXPECT_FALSE(D().Carets.back().ScrollToCaret);
+  EXPECT_TRUE(D().Carets.back().DontChangeStyle);
+  EXPECT_EQ(RVGetCaretState().Owner, E->Handle());
+  EXPECT_EQ(D().CaretDrawItemNo, 0);
+
   // Not while the document is being formatted.
+  D().Carets.clear();
   D().State.Include(rvstFormatting);
   SendMessage(E->Handle(), WM_SETFOCUS, 0, 0);
   D().State.Exclude(rvstFormatting);
-  EXPECT_EQ(D().Carets.size(), 1u);
+  EXPECT_TRUE(D().Carets.empty());
 
-  D().JumpClears = 0;
-  SendMessage(E->Handle(), WM_KILLFOCUS, 0, 0);
-  EXPECT_EQ(D().JumpClears, 1);
-  EXPECT_EQ(E->CaretsDestroyed, 1);
+  // Losing the focus makes the hyperlinks that Ctrl made live inactive and destroys the caret.
+  D().BuildJumpsInfo(true);
+  ASSERT_TRUE(E->Flags.Contains(rvflUseJumps));
+  other->SetFocus();
+  EXPECT_FALSE(E->Flags.Contains(rvflUseJumps));
+  EXPECT_EQ(RVGetCaretState().Owner, nullptr);
+  // Nothing of it while kill-focus events are off.
+  E->SetFocus();
+  ASSERT_EQ(RVGetCaretState().Owner, E->Handle());
+  D().BuildJumpsInfo(true);
   D().State.Include(rvstNoKillFocusEvents);
-  SendMessage(E->Handle(), WM_KILLFOCUS, 0, 0);
+  other->SetFocus();
   D().State.Exclude(rvstNoKillFocusEvents);
-  EXPECT_EQ(D().JumpClears, 1);
-  EXPECT_EQ(E->CaretsDestroyed, 1);
+  EXPECT_TRUE(E->Flags.Contains(rvflUseJumps));
+  EXPECT_EQ(RVGetCaretState().Owner, E->Handle());
 }
 
 TEST_F(EditorControlTest, RefusedChangesBeepAndChangeNothing) {
@@ -218,21 +227,34 @@ TEST_F(EditorControlTest, ChangeClearsTheRedoListAndUndoKeepsIt) {
 
 TEST_F(EditorControlTest, ReadOnlyMakesHyperlinksLiveUnlessTheyStayInactive) {
   MakeEditor();
-  E->SetReadOnly(true);
-  EXPECT_EQ(D().JumpBuilds, std::vector<bool>{true});
-  E->SetReadOnly(false);
-  EXPECT_EQ(D().JumpClears, 1);
-  // The caret is placed again each time (a read-only editor may hide it).
-  EXPECT_EQ(D().Carets.size(), 2u);
-
-  E->SetEditorOptions(TRVEditorOptions{rvoCtrlJumps, rvoWantTabs, rvoNoReadOnlyJumps});
-  E->SetReadOnly(true);
-  E->SetReadOnly(false);
-  EXPECT_EQ(D().JumpBuilds.size(), 1u);
-  EXPECT_EQ(D().JumpClears, 1);
+  E->AddNL(u"abc", 0, 0);
+  E->Format();
+  auto live = [&] { return E->Flags.Contains(rvflUseJumps); };
+  struct {
+    bool NoReadOnlyJumps, LiveWhenReadOnly;
+  } cases[] = {{false, true}, {true, false}};
+  for (auto& c : cases) {
+    TRVEditorOptions options = RVDefaultEditorOptions;
+    if (c.NoReadOnlyJumps) options.Include(rvoNoReadOnlyJumps);
+    E->SetEditorOptions(options);
+    D().Carets.clear();
+    E->SetReadOnly(true);
+    EXPECT_EQ(live(), c.LiveWhenReadOnly) << c.NoReadOnlyJumps;
+    EXPECT_TRUE(E->GetReadOnly());
+    E->SetReadOnly(false);
+    EXPECT_FALSE(live()) << c.NoReadOnlyJumps;
+    // The caret is placed again each time (a read-only editor may hide it), its style kept.
+    ASSERT_GE(D().Carets.size(), 2u);
+    EXPECT_TRUE(D().Carets.back().DontChangeStyle);
+  }
+  // The plain setter has no side effect.
+  D().Carets.clear();
+  E->SetEditorOptions(RVDefaultEditorOptions);
   E->SetFReadOnly(true);
   EXPECT_TRUE(E->GetReadOnly());
-  EXPECT_EQ(D().Carets.size(), 4u);
+  EXPECT_FALSE(live());
+  EXPECT_TRUE(D().Carets.empty());
+  E->SetFReadOnly(false);
 }
 
 TEST_F(EditorControlTest, AssignEventsCopiesAllButChangeAndCaretGetOut) {

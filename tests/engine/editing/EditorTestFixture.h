@@ -15,7 +15,8 @@
 #include "RVStyle.h"
 #include "StdCtrls.h"
 
-// Records the seams that the editor calls; a cell's document names its outer document as parent.
+// Records what the editor asks of its document's caret, hyperlinks and custom caret, and does
+// it; a cell's document names its outer document as parent.
 class TTestEditData : public TRVEditRVData {
   RV_DECLARE_CLASS(TTestEditData)
  public:
@@ -24,33 +25,26 @@ class TTestEditData : public TRVEditRVData {
     bool ForceCreate, ScrollToCaret, DontChangeStyle;
   };
   std::vector<TCaretCall> Carets;
-  std::vector<bool> JumpBuilds;  // IgnoreReadOnly of each call
-  Integer JumpClears = 0;
-  Integer Prepares = 0;
   Integer CustomCaretTicks = 0;
   TCustomRVData* Outer = nullptr;
 
-  void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool) override {
+  void ChangeCaret(bool ForceCreate, bool ScrollToCaret, bool DontChangeStyle, bool RefreshBefore) override {
     Carets.push_back({ForceCreate, ScrollToCaret, DontChangeStyle});
+    TRVEditRVData::ChangeCaret(ForceCreate, ScrollToCaret, DontChangeStyle, RefreshBefore);
   }
-  Integer BuildJumpsInfo(bool IgnoreReadOnly) override {
-    JumpBuilds.push_back(IgnoreReadOnly);
-    return 0;
+  void DrawCustomCaret() override {
+    ++CustomCaretTicks;
+    TRVEditRVData::DrawCustomCaret();
   }
-  void ClearJumpsInfo() override { ++JumpClears; }
-  void PrepareForEdit() override { ++Prepares; }
-  void DrawCustomCaret() override { ++CustomCaretTicks; }
   TCustomRVData* GetAbsoluteParentData() override { return Outer; }
   TCustomRVData* GetAbsoluteRootData() override { return Outer ? Outer->GetAbsoluteRootData() : this; }
 };
 
-// Counts its paints and the system carets it destroys; its in-place editor is Cell once a cell
-// document is chosen.
+// Counts its paints; its in-place editor is Cell once a cell document is chosen.
 class TTestEditor : public RUrozEzadEdit {
  public:
   explicit TTestEditor(TComponent* AOwner) : RUrozEzadEdit(AOwner, TTestEditData::StaticClass()) {}
   Integer Paints = 0;
-  Integer CaretsDestroyed = 0;
   TWinControl* Cell = nullptr;
 
  protected:
@@ -58,7 +52,6 @@ class TTestEditor : public RUrozEzadEdit {
     ++Paints;
     RUrozEzadEdit::Paint();
   }
-  void DestroySystemCaret() override { ++CaretsDestroyed; }
   TWinControl* GetChosenDataEditor(TCustomRVData*) override { return Cell; }
 };
 
@@ -88,6 +81,8 @@ class EditorOnFormTest : public testing::Test {
     E->SetStyle(&Style);
     Form->Show();
     E->HandleNeeded();
+    // Formatting the new window gave the empty editor its first line; each test builds its own.
+    E->Clear();
   }
   // The fake cell editor, active inside E, with E's events.
   void MakeCellEditor() {

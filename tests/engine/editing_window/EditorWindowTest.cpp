@@ -1,16 +1,18 @@
 // The editor in a shown window beside another widget, through Qt's own events: a click gives the
-// editor the focus, Tab stays in an editor that wants tabs, a click in the other widget takes the
-// focus away again.
+// editor the focus and shows its caret in the back buffer, Tab stays in an editor that wants
+// tabs, a click in the other widget takes the focus and the caret away again.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "RVEdit.h"
+#include "DCInternal.h"
 #include "RVStyle.h"
 #include "StdCtrls.h"
 #include "WindowInternal.h"
@@ -42,10 +44,29 @@ class EditorWindowTest : public testing::Test {
     QApplication::processEvents();
   }
   void TearDown() override {
+    SetCaretBlinkTime(530);
     Form.reset();
     QApplication::processEvents();
   }
   QWidget* Client() { return E->Widget()->Client; }
+  QImage Buffer() {
+    TGdiBitmap* b = BitmapFromHandle(FlushedBuffer(WindowFromHandle(E->WindowHandle())));
+    return b && b->Image ? b->Image->copy() : QImage();
+  }
+  // The pixels of the caret's rectangle inverted from Before, and those outside it changed.
+  std::pair<Integer, Integer> CaretPixels(const QImage& Before, const QImage& Now, const RECT& Rect) {
+    const QRect r(Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top);
+    Integer inverted = 0, changedOutside = 0;
+    for (int y = 0; y < Before.height(); ++y)
+      for (int x = 0; x < Before.width(); ++x) {
+        const QRgb a = Before.pixel(x, y) & 0xFFFFFF, b = Now.pixel(x, y) & 0xFFFFFF;
+        if (r.contains(x, y))
+          inverted += b == (~a & 0xFFFFFF);
+        else
+          changedOutside += a != b;
+      }
+    return {inverted, changedOutside};
+  }
 
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
@@ -54,10 +75,19 @@ class EditorWindowTest : public testing::Test {
 };
 
 TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
+  // The caret stays put while the test looks at it.
+  SetCaretBlinkTime(60000);
+  const QImage before = Buffer();
   QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(30, 12));
   QApplication::processEvents();
   ASSERT_TRUE(E->Focused());
   EXPECT_EQ(GetFocus(), E->WindowHandle());
+  const TRVCaretState caret = RVGetCaretState();
+  ASSERT_EQ(caret.Owner, E->WindowHandle());
+  ASSERT_TRUE(caret.Drawn);
+  const RECT& r = caret.Rect;
+  EXPECT_GT(r.bottom - r.top, 0);
+  EXPECT_EQ(CaretPixels(before, Buffer(), r), std::make_pair((r.right - r.left) * (r.bottom - r.top), 0));
 
   // rvoWantTabs (the default): Tab is the editor's.
   QTest::keyClick(Client(), Qt::Key_Tab);
@@ -69,6 +99,8 @@ TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
   QApplication::processEvents();
   EXPECT_TRUE(Other->Focused());
   EXPECT_FALSE(E->Focused());
+  EXPECT_EQ(RVGetCaretState().Owner, nullptr);
+  EXPECT_TRUE(Buffer() == before);
 
   // Without rvoWantTabs the form moves the focus on with Tab.
   E->SetFocus();
