@@ -2,6 +2,7 @@
 
 #include "Cursors.h"
 #include "Forms.h"
+#include "RVEditDocOps.h"
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
 #include "RVEventHandlers.h"
@@ -349,6 +350,24 @@ void TCustomVazeVedaEdit::WndProc(TMessage& Message) {
   }
 }
 
+void TCustomVazeVedaEdit::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+  if (!RVEditDoGesture(*this, EventInfo, Handled)) TCustomVazeVeda::DoGesture(EventInfo, Handled);
+}
+
+void TCustomVazeVedaEdit::DoOnVScrolled() {
+  if (RVData) EditData()->ChangeCaret(false, false, true, false);
+  TCustomVazeVeda::DoOnVScrolled();
+}
+
+void TCustomVazeVedaEdit::DoOnHScrolled() {
+  if (RVData) EditData()->ChangeCaret(false, false, true, false);
+  TCustomVazeVeda::DoOnHScrolled();
+}
+
+void TCustomVazeVedaEdit::PrepareVScrollRedraw() {
+  if (RVData) EditData()->ClearCustomCaret();
+}
+
 bool TCustomVazeVedaEdit::DocumentFormatted() { return RVData->DrawItems.Count() > 0; }
 
 void TCustomVazeVedaEdit::WMSetFocus(TMessage& Message) {
@@ -381,17 +400,6 @@ void TCustomVazeVedaEdit::WMKillFocus(TMessage& Message) {
     HideCaret(WindowHandle());
     DestroyCaret();
   }
-}
-
-void TCustomVazeVedaEdit::GenerateMouseMove() {
-  if (!HandleAllocated()) return;
-  POINT p;
-  if (!GetCursorPos(&p) || !::ScreenToClient(WindowHandle(), &p)) return;
-  if (p.x < 0 || p.y < 0 || p.x >= ClientWidth() || p.y >= ClientHeight()) return;
-  WORD keys = 0;
-  if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
-  Perform(WM_MOUSEMOVE, keys, MAKELPARAM(p.x, p.y));
 }
 
 void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {

@@ -246,9 +246,13 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // fills these; until then the editor accepts no drops.
   virtual void RegisterDropTarget() {}
   virtual void RevokeDropTarget() {}
-  // A mouse move at the pointer's place, so that the cursor and the hover follow a change of
-  // the live hyperlinks.
-  void GenerateMouseMove();
+  // A pan on a resize handle resizes the item; other gestures are the viewer's.
+  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+  // The caret follows the scrolled document (without scrolling to it), then the viewer's work.
+  void DoOnVScrolled() override;
+  void DoOnHScrolled() override;
+  // The custom caret is taken off before the window's pixels move.
+  void PrepareVScrollRedraw() override;
   void HideSmartPopup() { SetSmartPopupVisible(false); }
 
  private:

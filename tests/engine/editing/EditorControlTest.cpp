@@ -140,6 +140,21 @@ TEST_F(EditorControlTest, FocusPlacesTheCaretAndLosingItDropsIt) {
   EXPECT_EQ(RVGetCaretState().Owner, E->Handle());
 }
 
+TEST_F(EditorControlTest, TheCaretFollowsTheScrolledDocument) {
+  MakeEditor();
+  for (int i = 0; i < 60; ++i) E->AddNL(u"line", 0, 0);
+  E->Format();
+  E->SetFocus();
+  ASSERT_EQ(RVGetCaretState().Owner, E->Handle());
+  const LONG top = RVGetCaretState().Rect.top;
+  E->SetVScrollPos(3);
+  const Integer moved = E->VScrollPos() * E->VSmallStep();
+  ASSERT_GT(moved, 0);
+  // Scrolling does not bring the caret back into view; it moves with its line.
+  EXPECT_EQ(RVGetCaretState().Rect.top, top - moved);
+  EXPECT_EQ(RVGetCaretState().Owner, E->Handle());
+}
+
 TEST_F(EditorControlTest, RefusedChangesBeepAndChangeNothing) {
   MakeEditor();
   E->AddNL(u"abc", 0, 0);
