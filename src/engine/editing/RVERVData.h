@@ -83,6 +83,25 @@ class IRVEditorControl {
   virtual void DoRedo(bool AllowMessages) = 0;
   virtual TRVUndoType UndoAction() = 0;
   virtual TRVUndoType RedoAction() = 0;
+
+  // ---- insertion and deletion: the editor's events and option (an editor without handlers
+  // keeps these answers)
+  // OnDeleting: may refuse the deletion of the selection by clearing CanDelete.
+  virtual void DoDeleting(bool& CanDelete) {}
+  // OnItemTextEdit, after the text of an item changed: the handler may give the item another tag
+  // or text style (NewTag and NewStyleNo come in as the item's). False when there is no handler.
+  virtual bool DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo,
+                              TRVTag& NewTag, Integer& NewStyleNo) {
+    return false;
+  }
+  // The option that clears the tag of text whose style changes (rvoClearTagOnStyleApp).
+  virtual bool ClearTagOnStyleApp() { return false; }
+};
+
+// Kinds of style application (the style-application unit does all but the plain paragraph style).
+enum TRVEStyleConversionType {
+  rvscParaStyle, rvscTextStyle, rvscParaStyleConversion, rvscTextStyleConversion, rvscParaStyleTemplateReset,
+  rvscParaStyleTemplateNoReset, rvscTextStyleTemplateReset, rvscTextStyleTemplateNoReset
 };
 
 class TRVEditRVData : public RUrozEzadRVData {
@@ -283,6 +302,85 @@ class TRVEditRVData : public RUrozEzadRVData {
   void RememberSubDoc(std::unique_ptr<TRVMemoryStream> Stream, TCustomRVData* SubDoc);
   // The record before (Opening) or after the records of one compound change of an item.
   void Do_ItemModifyTerminator(Integer ItemNo, bool Opening);
+
+  // ---- inserting an item at the caret and deleting the selection (RVERVDataInsert.cpp,
+  // RVERVDataDelete.cpp)
+  // New text items of the registered text class; the Like forms take Source's properties with
+  // its item options reduced to rvioUnicode. The Insert forms put the item in at ItemNo through
+  // Do_InsertItem and answer it.
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVTag& Tag, Integer ParaNo, bool BR, bool SameAsPrev,
+                                                    Integer StyleNo);
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItemLike(const TRVTag& Tag, TCustomRVItemInfo* Source, bool BR,
+                                                        bool SameAsPrev);
+  TCustomRVItemInfo* InsertNewTextItem(TRVUnicodeString& s, Integer ItemNo, bool& FullReformat, bool BR,
+                                       bool SameAsPrev, Integer StyleNo, Integer ParaNo, const TRVTag& Tag);
+  TCustomRVItemInfo* InsertTextItemLike(TRVUnicodeString& s, Integer ItemNo, bool& FullReformat, bool BR,
+                                        bool SameAsPrev, TCustomRVItemInfo* Source, const TRVTag& Tag);
+  TCustomRVItemInfo* InsertEmptyTextItem(Integer ItemNo, const TRVTag& Tag, bool BR, bool SameAsPrev, Integer StyleNo,
+                                         Integer ParaNo);
+  // The tail of a split text item: Source's properties and tag, rvioSameAsPrev as in Source, no
+  // checkpoint.
+  std::unique_ptr<TCustomRVItemInfo> CreateSplitTextItem(TCustomRVItemInfo* Source);
+
+  // Inserts Item (text s) at the caret inside the open undo step, formats the touched paragraphs
+  // (or the whole document when its minimal width changes) and puts the caret after the item
+  // (CaretAtItemStart: before it). False, after a beep, when the item did not go in: refused or
+  // dropped (a list marker outside an empty line, an item that would part sticking items); the
+  // item is freed then and nothing changed. SplitText gets the former text of a split text item
+  // unless CallItemTextEdit (then the editor hears of both halves).
+  bool InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool CallItemTextEdit,
+                       bool CaretAtItemStart, bool InheritTag, TRVUnicodeString& SplitText);
+  // The core of every insertion at the caret, without formatting. False: refused (the item is
+  // freed, nothing changed). True with ItemNo -1: the item was dropped and freed; the insertion
+  // of RVF goes on with the rest. Otherwise ItemNo is the new item's index, Count the number of
+  // items the document gained, ListNo the list a list marker joined (-1 otherwise).
+  bool InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool NewPara, Integer& ListNo,
+                         bool& FullReformat, Integer& Count, Integer& ItemNo, bool CallItemTextEdit, bool InheritTag,
+                         TRVUnicodeString& SplitText);
+
+  // Whether the selection may be deleted under the protection rules (the editor's OnDeleting
+  // may refuse too).
+  bool CanDelete();
+  // Deletes the selection inside an rvutDelete step (left open for the caller), reformats, puts
+  // the caret where the selection was. True when deleted or when nothing was selected; false,
+  // after a beep, when refused (nothing changed then).
+  bool DeleteSelection_();
+  // Formats the whole document when FullFormat and its minimal width is no longer the document
+  // width, else the paragraphs of the draw items (ItemsInserted < 0: items were removed).
+  void Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+                 bool ThisLevelOnly);
+
+  // ---- persistent checkpoints: a persistent checkpoint keeps its paragraph apart and its place
+  bool HasPersistentCheckpoint(Integer ItemNo);
+  bool ParaHasPersistentCheckpoint(Integer ItemNo);
+  // Moves the item's persistent checkpoint to the next item of its paragraph (unless NoNext),
+  // else to the previous one; true when moved or when there is none, false when neither
+  // neighbour can take it.
+  bool MovePersistentCheckpoint(Integer ItemNo, bool NoNext);
+
+  // ---- the current tag and the item-text-edit event
+  // Whether text of StyleB may take a tag given for StyleA.
+  bool IsTagCompatible(Integer StyleA, Integer StyleB);
+  // The editor's OnItemTextEdit for the item; a changed tag or style is recorded (the Undo form
+  // opens a step of UndoType first). True when the handler changed something.
+  bool ApplyItemTextEditEvent(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
+  bool ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo);
+
+  // ---- seams of insertion and deletion, filled by the units that own them
+  // The caret line's stops are built (the caret unit); until then the line holds the caret's own
+  // stop only, at DLOffs + 2 in CaretDrawItemNo.
+  virtual void OnChangeCaretLine(Integer DLOffs);
+  // The caret stop becomes the platform caret (the caret unit); until then only the selection
+  // follows the caret.
+  virtual void ChangeCaret(bool ScrollToCaret, bool RefreshBefore, bool DontChangeStyle);
+  // The paragraph style is applied (style application); until then, for a caret without a
+  // selection, the current paragraph style only takes the value.
+  virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);
+  // Lists and numbered sequences are brought up to date after an edit (their unit).
+  virtual void PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {}
+  virtual void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {}
+  virtual void UpdateAfterMarkersOrSeq(Integer FirstItemNo) {}
+  virtual void FreeMarkersOrSeqBookkeeping() {}
 
   // ---- seams, filled by the units that own them
   // The document was changed (the change-notification hooks).

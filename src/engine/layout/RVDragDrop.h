@@ -5,6 +5,8 @@
 
 #include "RVScroll.h"
 
+class TCustomRVFormattedData;
+
 struct IRVDropSource {
   virtual ~IRVDropSource() = default;
 };
@@ -14,4 +16,17 @@ class TRVDropSource : public TRVScrollerInternalIfcObject, public IRVDropSource 
  public:
   explicit TRVDropSource(TRVScroller* AOwner);
   ~TRVDropSource() override;
+};
+
+// The caret that shows where a drop of a drag would insert; the editor's root data owns it.
+class TRVDragDropCaretInfo {
+ public:
+  virtual ~TRVDragDropCaretInfo() = default;
+  // The caret line in document coordinates of RVData.
+  Integer X = 0, Y = 0, Height = 0;
+  // The item position where a drop would insert.
+  Integer ItemNo = -1, ItemOffs = -1;
+  // The data that holds the caret; nullptr while no caret is shown.
+  TCustomRVFormattedData* RVData = nullptr;
+  Integer RefCount = 0;
 };
