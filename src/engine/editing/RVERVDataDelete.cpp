@@ -169,6 +169,16 @@ struct TDeletion {
 
   void EditedText(const TRVUnicodeString& OldText, Integer ItemNo) { Data.ApplyItemTextEditEventNoUndo(OldText, ItemNo); }
 
+  // The item at No now continues the paragraph before it: it and the rest of its paragraph take
+  // that paragraph's style. Needed also when the end item went whole but its paragraph goes on.
+  void Join(Integer No) {
+    if (No <= 0 || No >= Data.ItemCount()) return;
+    if (!EndKept && !(At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo)) return;
+    bool fr = false;
+    Data.Do_NewLine(No, true, -1, fr);
+    Or(fr);
+  }
+
   void FromEndItem() {
     MinW = Data.CalculateMinItemWidthPlusEx(EndNo);
     if (EndOffs < Data.GetOffsAfterItem(EndNo)) {
@@ -228,10 +238,7 @@ struct TDeletion {
       } else if (sameAsPrev || !follows) {
         CaretItemNo = StartNo - 1;
         CaretItemOffs = Data.GetOffsAfterItem(StartNo - 1);
-        if (follows && EndKept) {
-          Data.Do_NewLine(StartNo, true, -1, fr);
-          Or(fr);
-        }
+        if (follows) Join(StartNo);
       } else {
         // The item started a paragraph (or a line) that goes on: what follows starts it now.
         if (!(StartNo > 0 && Data.IsProtected(StartNo, rvprParaStartProtect))) {
@@ -261,9 +268,8 @@ struct TDeletion {
       if (item->GetBoolValue(rvbpFullWidth)) {
         Data.Do_NewLine(StartNo + 1, false, -1, fr);
         Or(fr);
-      } else if (EndKept) {
-        Data.Do_NewLine(StartNo + 1, true, -1, fr);
-        Or(fr);
+      } else {
+        Join(StartNo + 1);
       }
     }
   }
@@ -286,7 +292,8 @@ struct TDeletion {
           Data.HasPersistentCheckpoint(EndNo))
         found = EndNo;
     }
-    const Integer dest = StartOffs > Data.GetOffsBeforeItem(StartNo) || StartNo == 0 || Data.IsParaStart(StartNo)
+    // A line of its own (a paragraph or a line break) keeps it on its first item.
+    const Integer dest = StartOffs > Data.GetOffsBeforeItem(StartNo) || StartNo == 0 || !At(StartNo)->SameAsPrev()
                              ? StartNo
                              : StartNo - 1;
     if (found > dest && !Data.HasPersistentCheckpoint(dest)) Data.Do_MoveCP(found, dest);
@@ -349,6 +356,10 @@ bool TRVEditRVData::DeleteSelection_() {
       if (drop->ItemNo == endNo && dropItem->StyleNo >= 0 && endOffs < GetOffsAfterItem(endNo))
         dropOffs -= endOffs - 1;
     }
+    // The text of an item shown with a width when empty is emptied, the item kept: decided on
+    // the selection as CanDelete saw it.
+    const bool emptyWidthItem = IsEmptyWidthItemSelected(*this, startNo, startOffs, endNo, endOffs);
+    const Integer emptyWidthItemNo = startNo;
     Deselect(nullptr, false);
     if (startNo > 0 && GetItem(startNo)->SameAsPrev() && startOffs <= GetOffsBeforeItem(startNo)) {
       --startNo;
@@ -373,15 +384,15 @@ bool TRVEditRVData::DeleteSelection_() {
     del.StartOffs = startOffs;
     del.EndNo = endNo;
     del.EndOffs = endOffs;
-    if (IsEmptyWidthItemSelected(*this, startNo, startOffs, endNo, endOffs)) {
-      TCustomRVItemInfo* item = GetItem(startNo);
+    if (emptyWidthItem) {
+      TCustomRVItemInfo* item = GetItem(emptyWidthItemNo);
       const TRVUnicodeString old = item->ItemText;
       item->ClearWordPainters(0);
-      Do_ChangeText(startNo, u"");
-      ApplyItemTextEditEventNoUndo(old, startNo);
+      Do_ChangeText(emptyWidthItemNo, u"");
+      ApplyItemTextEditEventNoUndo(old, emptyWidthItemNo);
       if (dropItem == item) dropOffs = 1;
-      del.CaretItemNo = startNo;
-      del.CaretItemOffs = GetOffsAfterItem(startNo);
+      del.CaretItemNo = emptyWidthItemNo;
+      del.CaretItemOffs = GetOffsAfterItem(emptyWidthItemNo);
     } else {
       del.RescuePersistentCheckpoint();
       if (startNo == endNo) {

@@ -162,14 +162,14 @@ struct TInsertion {
 
   TCustomRVItemInfo* At(Integer i) const { return Data.GetItem(i); }
 
-  // The new item's place would part two items that stick together; beeps then. Two sticking
-  // items may only be parted by an item that merges into one of them.
+  // The new item's place would part two items that stick together. Two sticking items may only
+  // be parted by an item that merges into one of them. Silent: the caller beeps once for the
+  // refusal.
   bool BreaksSticking(Integer No) {
     bool sticking = Data.IsSticking(No - 1, true);
     if (sticking && No > 0) sticking = !Data.CanConcateItems(At(No - 1), Item.get(), false, false, false, s, At(No - 1)->ItemText);
     if (sticking && No < Data.ItemCount())
       sticking = !Data.CanConcateItems(Item.get(), At(No), false, false, false, At(No)->ItemText, s);
-    if (sticking) Data.Beep();
     return sticking;
   }
 
@@ -202,7 +202,7 @@ void TInsertion::AtNonTextItem(Integer CaretItemNo, Integer Offs) {
     return;
   }
   ItemNo = CaretItemNo;
-  if (Data.IsSticking(ItemNo - 1, false)) return Drop();
+  if (Data.IsSticking(ItemNo - 1, true)) return Drop();
   TCustomRVItemInfo* caretItem = At(ItemNo);
   bool fr = false;
   if (caretItem->SameAsPrev()) {
@@ -295,7 +295,7 @@ void TInsertion::IntoTextItem(Integer CaretItemNo, Integer P) {
 }
 
 void TInsertion::ReplaceEmptyTextItem(Integer E) {
-  if (Data.IsSticking(E - 1, false) || Data.IsSticking(E, false)) {
+  if (Data.IsSticking(E - 1, true) || Data.IsSticking(E, true)) {
     Item.reset();
     Result = false;
     return;
@@ -394,7 +394,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
     ins.ItemNo = 0;
   } else if (GetItemStyle(caretItemNo) < 0) {
     ins.AtNonTextItem(caretItemNo, caretOffs);
-  } else if (!GetItem(caretItemNo)->ItemText.empty() || GetOffsAfterItem(caretItemNo) > 2) {
+  } else if (!GetItem(caretItemNo)->ItemText.empty() || IsWideEmptyTextItem(caretItemNo)) {
     ins.IntoTextItem(caretItemNo, caretOffs);
   } else {
     ins.ReplaceEmptyTextItem(caretItemNo);
@@ -480,9 +480,9 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     return false;
   }
   if (itemNo < 0) {
-    // Dropped: a list marker outside an empty line goes silently in the core (the sticking test
-    // has beeped already).
-    if (marker) Beep();
+    // Dropped (a list marker outside an empty line, an item that would part sticking items):
+    // nothing went in, which the caller must hear.
+    Beep();
     return false;
   }
   TCustomRVItemInfo* item = GetItem(itemNo);

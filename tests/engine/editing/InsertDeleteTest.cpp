@@ -47,8 +47,9 @@ enum : Integer { tsDeleteProtect = 7, tsModifyProtect, tsSticking, tsEmptyWidth 
 enum : Integer { psReadOnly = 6 };
 enum : Integer { lsNumbered = 1, lsNumberedToo = 2 };
 
+// The cases are tables of lambdas that build on the fixture: its helpers are public.
 class InsertDeleteTest : public ::testing::Test {
- protected:
+ public:
   InsertDeleteTest() {
     RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
     PrepareEditStyle(Style);
@@ -117,6 +118,8 @@ class InsertDeleteTest : public ::testing::Test {
     std::string Fault;
     Int64 FullFormats = 0;
     Integer Beeps = 0;
+    // The caret right after the edit.
+    Integer CaretItemNo = -1, CaretOffs = -1;
   };
   // OpenStep: the editor opened the step (an insertion); a deletion opens its own.
   TOutcome Run(bool OpenStep, const std::function<bool()>& Edit) {
@@ -129,6 +132,8 @@ class InsertDeleteTest : public ::testing::Test {
     GBeeps = 0;
     if (OpenStep) D().BeginUndoSequence(rvutInsert, true);
     r.Result = Edit();
+    r.CaretItemNo = D().GetCurItemNo();
+    r.CaretOffs = D().GetOffsetInCurItem();
     D().EndUndoSequence();
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
@@ -178,7 +183,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
     std::function<void(InsertDeleteTest&)> Build;  // builds, formats, sets the caret
     std::function<std::unique_ptr<TCustomRVItemInfo>(InsertDeleteTest&)> Item;
     TTexts Expected;
-    std::function<void(InsertDeleteTest&)> Check;
+    std::function<void(InsertDeleteTest&, const TOutcome&)> Check;
     Int64 FullFormats = 0;
   };
   const std::vector<TCase> cases = {
@@ -191,14 +196,14 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return t.Picture(); },
        {u"ab", u"#", u"cd", u"next"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          TCustomRVItemInfo* tail = t.D().GetItem(2);
          EXPECT_EQ(tail->StyleNo, 1);
          EXPECT_EQ(tail->Tag(), u"t");
          EXPECT_TRUE(tail->SameAsPrev());
          EXPECT_EQ(tail->ParaNo, 2);
-         EXPECT_EQ(t.D().GetCurItemNo(), 1);
-         EXPECT_EQ(t.D().GetOffsetInCurItem(), 1);
+         EXPECT_EQ(r.CaretItemNo, 1);
+         EXPECT_EQ(r.CaretOffs, 1);
          // The editor heard of both halves, with the former text.
          EXPECT_EQ(t.Control.EditedOldTexts, (TTexts{u"abcd", u"abcd"}));
        }},
@@ -212,7 +217,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return t.Picture(); },
        {u"x", u"#", u"y"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_TRUE(t.D().GetItem(1)->PageBreakBefore());
          EXPECT_FALSE(t.D().GetItem(1)->SameAsPrev());
          EXPECT_EQ(t.D().GetItem(1)->ParaNo, 3);
@@ -227,7 +232,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return std::make_unique<TRVMarkerItemInfo>(&t.D(), lsNumberedToo, 0, 1, false); },
        {u"#", u"one", u"#", u""},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          auto* m = dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(2));
          ASSERT_NE(m, nullptr);
          EXPECT_EQ(m->ListNo, lsNumbered);
@@ -242,7 +247,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return RVCreateItemByStyleNo(-1, &t.D()); },
        {u"#", u"", u"#", u"abc"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_TRUE(t.D().GetItem(1)->SameAsPrev());
          EXPECT_TRUE(t.D().IsParaStart(2));
          EXPECT_TRUE(t.D().IsParaStart(3));
@@ -256,7 +261,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return t.Picture(); },
        {u"#"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_FALSE(t.D().GetItem(0)->SameAsPrev());
          EXPECT_EQ(t.D().GetItem(0)->ParaNo, 3);
        }},
@@ -270,7 +275,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        },
        [](InsertDeleteTest& t) { return t.Picture(2000); },
        {u"abc", u"#", u"def"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_EQ(t.D().FCurTextStyleNo, 2);
          EXPECT_EQ(t.D().FCurParaStyleNo, 0);
          EXPECT_GE(t.D().DocumentWidth, 2000);
@@ -291,7 +296,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
     D().UndoList->Undo(&D());
     D().RedoList->Redo(&D());
     EXPECT_EQ(ItemTexts(), c.Expected) << DescribeItems(D());
-    c.Check(*this);
+    c.Check(*this, r);
   }
 }
 
@@ -378,7 +383,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
     const char* Name;
     std::function<void(InsertDeleteTest&)> Build;  // builds, formats, selects
     TTexts Expected;
-    std::function<void(InsertDeleteTest&)> Check;
+    std::function<void(InsertDeleteTest&, const TOutcome&)> Check;
   };
   const std::vector<TCase> cases = {
       {"from the middle of one paragraph to the middle of the next: one item",
@@ -389,16 +394,16 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          t.Select(0, 2, 1, 2);
        },
        {u"aef"},
-       [](InsertDeleteTest& t) {
-         EXPECT_EQ(t.D().GetCurItemNo(), 0);
-         EXPECT_EQ(t.D().GetOffsetInCurItem(), 2);
+       [](InsertDeleteTest&, const TOutcome& r) {
+         EXPECT_EQ(r.CaretItemNo, 0);
+         EXPECT_EQ(r.CaretOffs, 2);
        }},
       {"a whole line keeps an empty line of the current style with its paragraph flags",
        [](InsertDeleteTest& t) {
          t.Text(u"x", 0);
          TCustomRVItemInfo* line = t.Text(u"abc", -1);
-         line->SetBR(true);
          line->SetSameAsPrev(false);
+         line->SetBR(true);
          t.PersistentCheckpoint(1, u"keep");
          t.Text(u"def", 3);
          t.Control.FormatNow();
@@ -406,7 +411,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          t.D().FCurTextStyleNo = 2;
        },
        {u"x", u"", u"def"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          TCustomRVItemInfo* e = t.D().GetItem(1);
          EXPECT_EQ(e->StyleNo, 2);
          EXPECT_TRUE(e->BR());
@@ -414,7 +419,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          ASSERT_NE(e->Checkpoint(), nullptr);
          EXPECT_EQ(e->Checkpoint()->Name, u"keep");
          EXPECT_EQ(t.D().GetItem(2)->ParaNo, 3);
-         EXPECT_EQ(t.D().GetCurItemNo(), 1);
+         EXPECT_EQ(r.CaretItemNo, 1);
        }},
       {"a delete-protected text loses some characters",
        [](InsertDeleteTest& t) {
@@ -443,7 +448,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          t.Select(0, 2, 2, 2);
        },
        {u"a", u"f"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          ASSERT_NE(t.D().GetItem(0)->Checkpoint(), nullptr);
          EXPECT_EQ(t.D().GetItem(0)->Checkpoint()->Name, u"p");
        }},
@@ -456,10 +461,10 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          t.Select(1, 1, 1, 4);
        },
        {u"x", u"", u"y"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_EQ(t.D().GetItem(1)->StyleNo, tsEmptyWidth);
-         EXPECT_EQ(t.D().GetCurItemNo(), 1);
-         EXPECT_EQ(t.D().GetOffsetInCurItem(), t.D().GetOffsAfterItem(1));
+         EXPECT_EQ(r.CaretItemNo, 1);
+         EXPECT_EQ(r.CaretOffs, t.D().GetOffsAfterItem(1));
        }},
       {"a drop caret of another document is ignored",
        [](InsertDeleteTest& t) {
@@ -485,7 +490,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          t.DropData().Drop.ItemOffs = 3;
        },
        {u"aef"},
-       [](InsertDeleteTest& t) {
+       [](InsertDeleteTest& t, const TOutcome& r) {
          EXPECT_EQ(t.DropData().Drop.ItemNo, 0);
          EXPECT_EQ(t.DropData().Drop.ItemOffs, 3);
        }},
@@ -502,7 +507,7 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
     EXPECT_EQ(r.FullFormats, 0);
     EXPECT_FALSE(D().SelectionExists(false, false));
     EXPECT_EQ(ItemTexts(), c.Expected) << DescribeItems(D());
-    if (c.Check) c.Check(*this);
+    if (c.Check) c.Check(*this, r);
   }
 }
 
