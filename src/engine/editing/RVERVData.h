@@ -376,11 +376,22 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The paragraph style is applied (style application); until then, for a caret without a
   // selection, the current paragraph style only takes the value.
   virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);
-  // Lists and numbered sequences are brought up to date after an edit (their unit).
-  virtual void PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {}
-  virtual void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {}
-  virtual void UpdateAfterMarkersOrSeq(Integer FirstItemNo) {}
-  virtual void FreeMarkersOrSeqBookkeeping() {}
+
+  // ---- numbers of lists and sequences after an edit (RVERVDataMarkers.cpp): an edit can change
+  // the numbers, and so the widths, of list markers and sequence items far below it
+  // What the range StartNo .. EndNo (widened to paragraphs) holds: the variable-width lists of its
+  // markers and the names of its sequence items, the marker and sequence indices of the last ones
+  // (ForDeletion: of the first ones, less one), and the range's last item.
+  void PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool ForDeletion, Integer& FirstItemNo,
+                                              Integer& LastMarkerIndex, Integer& LastSeqIndex,
+                                              std::unique_ptr<TRVIntegerList>& ListNos,
+                                              std::unique_ptr<TStringList>& SeqNames);
+  // Formats again, and records for undo, the paragraphs after FirstItemNo down to the last marker
+  // or sequence item that the collected numbers reach; the whole root when they reach another
+  // document.
+  void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+                               const TRVIntegerList* ListNos, const TStrings* SeqNames);
+  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
 
   // ---- seams, filled by the units that own them
   // The document was changed (the change-notification hooks).

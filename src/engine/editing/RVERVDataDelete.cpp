@@ -9,6 +9,7 @@
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
 #include "RVItem.h"
+#include "Classes.h"
 #include "RVStyle.h"
 
 namespace {
@@ -326,9 +327,13 @@ bool TRVEditRVData::DeleteSelection_() {
   const Integer savedTextStyleNo = FCurTextStyleNo;
   BeginUndoSequence(rvutDelete, true);
   Integer paraStart = 0, paraEnd = 0, startNo = 0, endNo = 0, startOffs = 0, endOffs = 0;
-  bool bookkeeping = false;
+  // What the deleted range held of numbered lists and sequences.
+  Integer listFirstItemNo = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
+  std::unique_ptr<TRVIntegerList> listNos;
+  std::unique_ptr<TStringList> seqNames;
   auto closing = [&] {
-    if (bookkeeping) FreeMarkersOrSeqBookkeeping();
+    listNos.reset();
+    seqNames.reset();
     FCurTextStyleNo = savedTextStyleNo;
     DoAfterFormatAndCaretPositioning(true);
     Change();
@@ -378,8 +383,8 @@ bool TRVEditRVData::DeleteSelection_() {
       endNo = startNo;
       endOffs = startOffs;
     }
-    PrepareForUpdateRangeAfterMarkersOrSeq(startNo, endNo);
-    bookkeeping = true;
+    PrepareForUpdateRangeAfterMarkersOrSeq(startNo, endNo, true, listFirstItemNo, lastMarkerIndex, lastSeqIndex, listNos,
+                                           seqNames);
     del.StartNo = startNo;
     del.StartOffs = startOffs;
     del.EndNo = endNo;
@@ -436,7 +441,8 @@ bool TRVEditRVData::DeleteSelection_() {
     OnChangeCaretLine(dOffs - 2);
     ChangeCaret(true, false, true);
     ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle);
-    UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(startNo < ItemCount() ? startNo : ItemCount() - 1));
+    UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(std::min(startNo, ItemCount() - 1)), lastMarkerIndex,
+                            lastSeqIndex, listNos.get(), seqNames.get());
   } catch (...) {
     closing();
     throw;

@@ -494,7 +494,8 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   if (firstDI >= 0 && ((!fullReformat && CalculateMinItemWidthPlusEx(itemNo) <= DocumentWidth) ||
                        CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) == DocumentWidth)) {
     FormatParas(firstDI, lastDI, count, true);
-    if (dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);
+    // A list marker changes the numbers after it as a sequence item does.
+    if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);
   } else {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
