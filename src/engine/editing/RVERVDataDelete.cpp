@@ -245,6 +245,11 @@ struct TDeletion {
         if (!(StartNo > 0 && Data.IsProtected(StartNo, rvprParaStartProtect))) {
           Data.Do_NewLine(StartNo, false, -1, fr);
           Or(fr);
+          if (br && StartNo > 0 && !At(StartNo)->GetBoolValue(rvbpFullWidth)) {
+            // A line of the paragraph before: what follows becomes that line, in its style.
+            Data.Do_Para(StartNo, Data.GetDisplayedParaEndItemNo(StartNo), At(StartNo - 1)->ParaNo, fr);
+            Or(fr);
+          }
           Data.Do_BR(StartNo, br, fr);
           Or(fr);
         } else if (At(StartNo)->SameAsPrev()) {

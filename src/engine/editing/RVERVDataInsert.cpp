@@ -324,7 +324,8 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
       ListNo = before->ListNo;
     }
   }
-  if (Data.IsParaStart(E)) {
+  // An empty line of its own (a paragraph, or a line break) gives the new item its start.
+  if (!empty->SameAsPrev()) {
     Item->ExcludeOption(rvioSameAsPrev);
     if (!marker) SetOption(Item.get(), rvioBR, empty->BR());
   }
@@ -493,7 +494,11 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   }
   if (firstDI >= 0 && ((!fullReformat && CalculateMinItemWidthPlusEx(itemNo) <= DocumentWidth) ||
                        CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) == DocumentWidth)) {
-    FormatParas(firstDI, lastDI, count, true);
+    // The lines around the caret's too: an item that takes over or leaves a line start moves
+    // content between neighbouring line sections.
+    Integer paraStart = firstDI, paraEnd = lastDI;
+    GetParaBoundsEx(firstDI, lastDI, paraStart, paraEnd, true);
+    FormatParas(paraStart, paraEnd, count, true);
     // A list marker changes the numbers after it as a sequence item does.
     if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);
   } else {

@@ -66,19 +66,19 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   if (!lists && !names) return;
   Integer a = -1, b = -1;
   bool outside = false;
+  // Where the last item that the numbers reach lies: after FirstItemNo, at or before it (inside
+  // what was formatted already: nothing more to do), or in another document.
+  auto locate = [&](TCustomRVItemInfo* Item, Integer& At) {
+    At = FindContainingItemNo(FirstItemNo + 1, Item);
+    if (At < 0 && FindContainingItemNo(0, Item) < 0) outside = true;
+  };
   if (lists && markers) {
     const Integer index = FindLastMarkerWithListNo(LastMarkerIndex, ListNos);
-    if (index >= 0) {
-      a = FindContainingItemNo(FirstItemNo + 1, markers->GetMarker(index));
-      outside = a < 0;
-    }
+    if (index >= 0) locate(markers->GetMarker(index), a);
   }
   if (names && seqs && !outside) {
     const Integer index = FindLastSeqWithName(LastSeqIndex, SeqNames);
-    if (index >= 0) {
-      b = FindContainingItemNo(FirstItemNo + 1, seqs->Item(index));
-      outside = b < 0;
-    }
+    if (index >= 0) locate(seqs->Item(index), b);
   }
   if (outside) {
     // The numbers reach into another document: the whole root is laid out again.
