@@ -346,9 +346,20 @@ bool TRVEditRVData::DeleteSelection_() {
   };
   try {
     {
+      // The selection's draw items widened to whole paragraphs: a joined paragraph takes the
+      // style of the first one down to its last line.
       Integer sd, ed, so, eo;
       GetSelBounds(sd, ed, so, eo, true);
       GetParaBoundsEx(sd, ed, paraStart, paraEnd, false);
+      Integer s0, e0, so0, eo0;
+      StoreSelBounds(s0, e0, so0, eo0, true);
+      if (s0 >= 0 && e0 >= 0) {
+        Integer first = paraStart, last = paraEnd;
+        Item2FirstDrawItem(GetDisplayedParaStartItemNo(s0), first);
+        Item2LastDrawItem(GetDisplayedParaEndItemNo(e0), last);
+        if (first >= 0) paraStart = std::min(paraStart, first);
+        paraEnd = std::max(paraEnd, last);
+      }
     }
     TDeletion del{*this, 0, 0, 0, 0};
     {

@@ -466,11 +466,18 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     Beep();
     return false;
   }
-  // The caret line's draw items before the change: the range formatted again.
+  // The caret line's draw items before the change, widened to the caret's whole paragraph (its
+  // style may be applied to all its lines): the range formatted again.
   Integer firstDI = -1, lastDI = -1;
   if (CharEnds->Count() > 0) {
     firstDI = CharEnds->Items(0)->DrawItemNo;
     lastDI = CharEnds->Items(CharEnds->Count() - 1)->DrawItemNo;
+    const Integer caretItemNo = DrawItems[firstDI]->ItemNo;
+    Integer paraFirstDI = firstDI, paraLastDI = lastDI;
+    Item2FirstDrawItem(GetDisplayedParaStartItemNo(caretItemNo), paraFirstDI);
+    Item2LastDrawItem(GetDisplayedParaEndItemNo(caretItemNo), paraLastDI);
+    if (paraFirstDI >= 0) firstDI = std::min(firstDI, paraFirstDI);
+    lastDI = std::max(lastDI, paraLastDI);
   }
   const bool marker = IsMarker(Item.get());
   Integer listNo = -1, count = 0, itemNo = -1;
