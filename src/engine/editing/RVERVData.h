@@ -367,12 +367,13 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo);
 
   // ---- seams of insertion and deletion, filled by the units that own them
-  // The caret line's stops are built (the caret unit); until then the line holds the caret's own
-  // stop only, at DLOffs + 2 in CaretDrawItemNo.
-  virtual void OnChangeCaretLine(Integer DLOffs);
-  // The caret stop becomes the platform caret (the caret unit); until then only the selection
-  // follows the caret.
-  virtual void ChangeCaret(bool ScrollToCaret, bool RefreshBefore, bool DontChangeStyle);
+  // The caret line's stops are built (the caret unit; RVERVDataCaretSeam.cpp until then: the line
+  // holds the caret's own stop only, at DLOffs + 2 in CaretDrawItemNo).
+  void OnChangeCaretLine(Integer DLOffs);
+  // The caret stop becomes the platform caret (the caret unit; until then only the selection
+  // follows the caret).
+  void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
+                   bool RefreshBefore = false);
   // The paragraph style is applied (style application); until then, for a caret without a
   // selection, the current paragraph style only takes the value.
   virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);

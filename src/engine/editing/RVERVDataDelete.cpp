@@ -455,7 +455,7 @@ bool TRVEditRVData::DeleteSelection_() {
     }
     CaretDrawItemNo = dItem;
     OnChangeCaretLine(dOffs - 2);
-    ChangeCaret(true, false, true);
+    ChangeCaret(false, true, true);
     ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle);
     UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(std::min(startNo, ItemCount() - 1)), lastMarkerIndex,
                             lastSeqIndex, listNos.get(), seqNames.get());
@@ -468,26 +468,7 @@ bool TRVEditRVData::DeleteSelection_() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Caret and style seams
-
-void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
-  CharEnds->Clear();
-  CaretOffs = -1;
-  if (CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count()) return;
-  auto* stop = static_cast<TRVCharPos*>(CharEnds->Add());
-  stop->DrawItemNo = CaretDrawItemNo;
-  stop->Offset = std::clamp(DLOffs + 2, GetOffsBeforeDrawItem(CaretDrawItemNo), GetOffsAfterDrawItem(CaretDrawItemNo));
-  stop->X = DrawItems[CaretDrawItemNo]->Left;
-  CaretOffs = 0;
-}
-
-void TRVEditRVData::ChangeCaret(bool ScrollToCaret, bool RefreshBefore, bool DontChangeStyle) {
-  if (CaretOffs < 0 || CaretOffs >= CharEnds->Count()) return;
-  const TRVCharPos* stop = CharEnds->Items(CaretOffs);
-  CaretDrawItemNo = stop->DrawItemNo;
-  FSelStartNo = FSelEndNo = stop->DrawItemNo;
-  FSelStartOffs = FSelEndOffs = stop->Offset;
-}
+// Style seam
 
 void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType) {
   if (ConvType == rvscParaStyle && !SelectionExists(false, false)) SetCurParaStyleNo(ParaStyleNo);

@@ -511,7 +511,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   } else {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
-    ChangeCaret(true, false, true);
+    ChangeCaret(false, true, true);
   }
   Integer offs;
   if (item->StyleNo >= 0)
@@ -526,7 +526,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   Integer drawOffs = 0;
   Item2DrawItem(itemNo, offs, CaretDrawItemNo, drawOffs, rvdpBetterBelow);
   OnChangeCaretLine(drawOffs - 2);
-  ChangeCaret(true, false, false);
+  ChangeCaret(false, true);
   DoAfterFormatAndCaretPositioning(true);
   return true;
 }

@@ -5,7 +5,7 @@
 
 #include "RVScroll.h"
 
-class TCustomRVFormattedData;
+class TCustomRVData;
 
 struct IRVDropSource {
   virtual ~IRVDropSource() = default;
@@ -27,6 +27,6 @@ class TRVDragDropCaretInfo {
   // The item position where a drop would insert.
   Integer ItemNo = -1, ItemOffs = -1;
   // The data that holds the caret; nullptr while no caret is shown.
-  TCustomRVFormattedData* RVData = nullptr;
+  TCustomRVData* RVData = nullptr;
   Integer RefCount = 0;
 };
