@@ -112,31 +112,33 @@ bool TRVEditRVData::IsTagCompatible(Integer StyleA, Integer StyleB) {
   return a->Jump() == b->Jump() && a->Protection() == b->Protection();
 }
 
-bool TRVEditRVData::ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo) {
-  IRVEditorControl* editor = GetEditorControl();
-  if (!editor || ItemNo < 0 || ItemNo >= ItemCount()) return false;
-  TCustomRVItemInfo* item = GetItem(ItemNo);
+namespace {
+
+// The editor's OnItemTextEdit for the item; a changed tag or style is recorded, after a step of
+// *UndoType is opened when one is given.
+bool RaiseItemTextEdit(TRVEditRVData& Data, const TRVUnicodeString& OldText, Integer ItemNo,
+                       const TRVUndoType* UndoType) {
+  IRVEditorControl* editor = Data.GetEditorControl();
+  if (!editor || ItemNo < 0 || ItemNo >= Data.ItemCount()) return false;
+  TCustomRVItemInfo* item = Data.GetItem(ItemNo);
   TRVTag tag = item->Tag();
-  Integer styleNo = GetActualStyle(item);
-  if (!editor->DoItemTextEdit(OldText, this, ItemNo, tag, styleNo)) return false;
+  Integer styleNo = Data.GetActualStyle(item);
+  if (!editor->DoItemTextEdit(OldText, &Data, ItemNo, tag, styleNo)) return false;
   const bool changed = tag != item->Tag() || styleNo != item->StyleNo;
-  Do_Tag(ItemNo, tag, true);
-  Do_StyleNo(ItemNo, styleNo);
+  if (changed && UndoType) Data.BeginUndoSequence(*UndoType, true);
+  Data.Do_Tag(ItemNo, tag, true);
+  Data.Do_StyleNo(ItemNo, styleNo);
   return changed;
 }
 
+}  // namespace
+
+bool TRVEditRVData::ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo) {
+  return RaiseItemTextEdit(*this, OldText, ItemNo, nullptr);
+}
+
 bool TRVEditRVData::ApplyItemTextEditEvent(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType) {
-  IRVEditorControl* editor = GetEditorControl();
-  if (!editor || ItemNo < 0 || ItemNo >= ItemCount()) return false;
-  TCustomRVItemInfo* item = GetItem(ItemNo);
-  TRVTag tag = item->Tag();
-  Integer styleNo = GetActualStyle(item);
-  if (!editor->DoItemTextEdit(OldText, this, ItemNo, tag, styleNo)) return false;
-  const bool changed = tag != item->Tag() || styleNo != item->StyleNo;
-  if (changed) BeginUndoSequence(UndoType, true);
-  Do_Tag(ItemNo, tag, true);
-  Do_StyleNo(ItemNo, styleNo);
-  return changed;
+  return RaiseItemTextEdit(*this, OldText, ItemNo, &UndoType);
 }
 
 // ---------------------------------------------------------------------------------------------
