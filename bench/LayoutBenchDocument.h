@@ -10,12 +10,17 @@ namespace bench_document {
 
 constexpr Integer kTextWidth = 602;
 
+// The text styles in the Times-like face at 12 pt.
+inline void SetTimesLike(TRVStyle& style) {
+  for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
+    style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
+    style.TextStyles()->GetItem(i)->SetSize(12);
+  }
+}
+
 struct TLayoutDocument {
   TLayoutDocument() : doc(&style) {
-    for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-      style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-      style.TextStyles()->GetItem(i)->SetSize(12);
-    }
+    SetTimesLike(style);
     doc.ClientWidth = kTextWidth + 10;  // the margins are 5 on each side
     doc.ClientHeight = 1000;
     static const auto runs = Runs(1);

@@ -7,17 +7,13 @@
 #include <random>
 #include <vector>
 
-#include "BenchDocument.h"
-#include "engine/layout/LayoutTestDocs.h"
+#include "LayoutBenchDocument.h"
 
 namespace {
 
 struct THitTestFixture {
   THitTestFixture() : doc(&style) {
-    for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-      style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-      style.TextStyles()->GetItem(i)->SetSize(12);
-    }
+    bench_document::SetTimesLike(style);
     doc.ClientWidth = 602 + 10;  // the margins are 5 on each side
     doc.ClientHeight = 1000;
     static const auto runs = bench_document::Runs(1);

@@ -29,6 +29,7 @@ TFormatRegistry& Registry() {
 UnicodeString MimeTypeForName(const UnicodeString& name) {
   if (SameText(name, u"Rich Text Format")) return u"text/rtf";
   if (SameText(name, u"HTML Format")) return u"text/html";
+  if (SameText(name, u"VazeVeda Format")) return u"application/x-vazeveda-format";
   // A private type that keeps the format's name, so that two of our processes understand each
   // other; quotes inside the name are escaped as a MIME parameter value needs.
   UnicodeString quoted;

@@ -39,3 +39,12 @@ UnicodeString GetClipboardFormatName(TClipboardFormat format);
 UnicodeString ClipboardFormatMimeType(TClipboardFormat format);
 // The registered format whose MIME type this is; 0 when none.
 TClipboardFormat ClipboardFormatFromMimeType(const UnicodeString& mimeType);
+
+// ---- text on the clipboard (the desktop's clipboard through the window system)
+// Whether data of the format can be had: CF_TEXT, CF_OEMTEXT and CF_UNICODETEXT whenever the
+// clipboard holds text, as the platform converts among them; a registered format when its MIME
+// type is there.
+bool IsClipboardFormatAvailable(TClipboardFormat format);
+void RVSetClipboardText(const UnicodeString& text);
+// Empty when the clipboard holds no text.
+UnicodeString RVGetClipboardText();

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "Menus.h"
 
 #include <algorithm>
 
@@ -302,7 +303,18 @@ void TControl::Dispatch(TMessage& Message) {
       bool handled = false;
       DoContextPopup(pos, handled);
       Message.Result = handled ? 1 : 0;
-      if (!handled) DefaultHandler(Message);
+      if (handled) return;
+      // The control's own menu; without one the request goes on to the parent.
+      if (FPopupMenu && FPopupMenu->AutoPopup()) {
+        if (TWinControl* win = dynamic_cast<TWinControl*>(this); win && win->HandleAllocated())
+          SendMessage(win->WindowHandle(), WM_CANCELMODE, 0, 0);
+        FPopupMenu->SetPopupComponent(this);
+        TPoint screen = pos.X == -1 && pos.Y == -1 ? ClientToScreen(TPoint(0, 0)) : ClientToScreen(pos);
+        FPopupMenu->Popup(screen.X, screen.Y);
+        Message.Result = 1;
+        return;
+      }
+      DefaultHandler(Message);
       return;
     }
     case CM_GESTURE: {
@@ -384,6 +396,26 @@ void TControl::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
 
 void TControl::DoContextPopup(TPoint MousePos, bool& Handled) {
   if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
+}
+
+void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
+  if (OnDragDrop) OnDragDrop(this, Source, X, Y);
+}
+
+void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+  if (OnEndDrag) OnEndDrag(this, Target, X, Y);
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (FPopupMenu == Value) return;
+  if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  FPopupMenu = Value;
+  if (FPopupMenu) FPopupMenu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FPopupMenu) FPopupMenu = nullptr;
 }
 
 void TControl::Resize() {

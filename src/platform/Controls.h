@@ -104,6 +104,8 @@ using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shi
 using TKeyPressEvent = std::function<void(TObject* Sender, Char& Key)>;
 using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 
 // The shift state of a mouse message's key flags (MK_), with Alt from the keyboard state.
 TShiftState KeysToShiftState(Word Keys);
@@ -111,6 +113,8 @@ TShiftState KeysToShiftState(Word Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
 // The windowed control of a window handle; nullptr for a handle that is no window.
 TWinControl* FindControl(HWND Handle);
+
+class TPopupMenu;
 
 class TControl : public TComponent {
   RV_DECLARE_CLASS(TControl)
@@ -195,6 +199,9 @@ class TControl : public TComponent {
   void SetShowHint(bool v) { FShowHint = v; }
   TCustomHint* CustomHint() const { return FCustomHint; }
   void SetCustomHint(TCustomHint* v) { FCustomHint = v; }
+  // The menu that a context request over the control shows (not owned; forgotten when freed).
+  TPopupMenu* PopupMenu() const { return FPopupMenu; }
+  void SetPopupMenu(TPopupMenu* Value);
   TTouchManager& Touch() { return FTouch; }
   const TTouchManager& Touch() const { return FTouch; }
 
@@ -219,6 +226,11 @@ class TControl : public TComponent {
   TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
   TGestureEvent OnGesture;
   TContextPopupEvent OnContextPopup;
+  // The framework's own dragging of objects between controls: a drop on this control, and the
+  // end of a drag that started here.
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  virtual void DragDrop(TObject* Source, Integer X, Integer Y);
 
  protected:
   friend class TWinControl;
@@ -242,7 +254,9 @@ class TControl : public TComponent {
   virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
   virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
   virtual void DoContextPopup(TPoint MousePos, bool& Handled);
+  virtual void DoEndDrag(TObject* Target, Integer X, Integer Y);
   virtual void Resize();
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
   TControlStyle FControlStyle{csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csGestures};
   TCursor FCursor = 0;
@@ -250,6 +264,7 @@ class TControl : public TComponent {
   bool FShowHint = false;
   TCustomHint* FCustomHint = nullptr;
   TTouchManager FTouch;
+  TPopupMenu* FPopupMenu = nullptr;
   Integer FWheelAccumulator = 0;
   Integer FWheelPassOn = 0;  // notches of the message being handled that go on (negative: down)
   bool FClicked = false;

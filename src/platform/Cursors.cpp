@@ -1,6 +1,8 @@
 #include "Cursors.h"
 
 #include "SysUtils.h"
+#include "WinUser.h"
+#include "WindowInternal.h"
 
 namespace {
 // The cursor resources the program carries; the window host draws them.
@@ -55,3 +57,29 @@ TScreenCursors& ScreenCursors() {
   static TScreenCursors table;
   return table;
 }
+
+namespace {
+HCURSOR gShownCursor = nullptr;
+// A handle carries the cursor number, offset so that no number gives the null handle.
+constexpr intptr_t CursorHandleBase = 0x10000;
+}  // namespace
+
+HCURSOR ScreenCursorHandle(TCursor Cursor) {
+  return reinterpret_cast<HCURSOR>(static_cast<intptr_t>(Cursor) + CursorHandleBase);
+}
+
+TCursor CursorOfHandle(HCURSOR Cursor) {
+  return static_cast<TCursor>(reinterpret_cast<intptr_t>(Cursor) - CursorHandleBase);
+}
+
+HCURSOR SetCursor(HCURSOR Cursor) {
+  HCURSOR old = gShownCursor;
+  gShownCursor = Cursor;
+  if (Cursor) {
+    HWND wnd = GetCapture() ? GetCapture() : GetFocus();
+    if (TWindow* w = WindowFromHandle(wnd)) RVHostSetCursor(w, CursorOfHandle(Cursor));
+  }
+  return old;
+}
+
+HCURSOR GetCursor() { return gShownCursor; }

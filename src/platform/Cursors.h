@@ -49,3 +49,13 @@ class TScreenCursors {
 
 // The process-wide table (the main thread's).
 TScreenCursors& ScreenCursors();
+
+// Cursor handles: the cursors of the table by number. SetCursor shows one at once over the window
+// that has the mouse (the capture, else the focus), until that window's own cursor takes over
+// again at the next mouse move; it answers the cursor shown before (nullptr: none yet).
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+HCURSOR ScreenCursorHandle(TCursor Cursor);
+TCursor CursorOfHandle(HCURSOR Cursor);
+HCURSOR SetCursor(HCURSOR Cursor);
+HCURSOR GetCursor();

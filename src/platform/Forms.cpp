@@ -49,6 +49,11 @@ void TApplication::HandleException(TObject* Sender) {
 
 void TApplication::ShowException(const Exception& E) { std::fprintf(stderr, "%s\n", E.what()); }
 
+Integer TApplication::MessageBox(const UnicodeString& Text, const UnicodeString& Caption, Integer Flags) {
+  if (OnMessageBox) return OnMessageBox(Text, Caption, Flags);
+  return RVHostMessageBox(Text, Caption, Flags);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Forms
 

@@ -19,6 +19,11 @@ class TApplication : public TComponent {
   void ShowException(const Exception& E);
   std::function<void(TObject* Sender, const Exception& E)> OnException;
 
+  // ---- message boxes: Flags are the MB_ buttons and icon, the answer an ID_ value. OnMessageBox,
+  // when set, answers instead of the desktop's dialog (headless programs and tests).
+  Integer MessageBox(const UnicodeString& Text, const UnicodeString& Caption, Integer Flags);
+  std::function<Integer(const UnicodeString& Text, const UnicodeString& Caption, Integer Flags)> OnMessageBox;
+
   // ---- the application hint: the hint of the control under the mouse (the last one that the
   // mouse entered and has not left), shown at a screen point until cancelled.
   void ActivateHint(const TPoint& CursorPos);
@@ -39,6 +44,14 @@ class TApplication : public TComponent {
   UnicodeString FHintText;
   TPoint FHintPos;
 };
+
+constexpr Integer MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+                  MB_RETRYCANCEL = 0x5, MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30,
+                  MB_ICONINFORMATION = 0x40;
+constexpr Integer IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+// The desktop's message box (qt/MessageBoxQt.cpp); IDCANCEL when no dialog can be shown.
+Integer RVHostMessageBox(const UnicodeString& Text, const UnicodeString& Caption, Integer Flags);
 
 // The process's application object.
 TApplication* Application();

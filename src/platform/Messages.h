@@ -131,6 +131,8 @@ constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL =
               SM_CYBORDER = 6, SM_CXDOUBLECLK = 36, SM_CYDOUBLECLK = 37, SM_CXEDGE = 45, SM_CYEDGE = 46,
               SM_CXDRAG = 68, SM_CYDRAG = 69;
 constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068, SPI_SETWHEELSCROLLLINES = 0x0069;
+// The width of the caret in pixels (pv: DWORD*).
+constexpr UINT SPI_GETCARETWIDTH = 0x2006;
 
 // The signature that mouse messages made from touch input carry in their extra information
 // (GetMessageExtraInfo): the upper 24 bits are this value, bit 7 set for touch, clear for a pen.

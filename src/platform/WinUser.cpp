@@ -8,12 +8,14 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "CodePage.h"
 #include "Controls.h"
 #include "DCInternal.h"
 #include "Threads.h"
+#include "Ole2.h"
 #include "WindowInternal.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -147,6 +149,82 @@ bool CloseDC(TWindow* w, HDC dc) {
   return false;
 }
 
+// ---- the caret
+
+struct TCaret {
+  HWND Owner = nullptr;
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  int HideCount = 1;
+  bool Phase = true;  // the blink phase in which the caret shows
+  bool Drawn = false;  // its rectangle is inverted in the owner's buffer now
+  std::chrono::steady_clock::time_point NextBlink;
+};
+TCaret gCaret;
+int gCaretPaintHold = 0;  // paints and scrolls in progress: the caret stays off the buffer
+UINT gCaretBlinkTime = 0;
+bool gCaretBlinkSet = false;
+
+UINT CaretBlinkTime() {
+  if (gCaretBlinkSet) return gCaretBlinkTime;
+  int t = RVHostCaretBlinkTime();
+  return t < 0 ? 530 : static_cast<UINT>(t);
+}
+
+// Inverting the rectangle twice gives back the pixels under it.
+void InvertCaret(TWindow* w) {
+  HDC dc = OpenDC(w, false);
+  PatBlt(dc, gCaret.X, gCaret.Y, gCaret.Width, gCaret.Height, DSTINVERT);
+  CloseDC(w, dc);
+  RVHostShowBuffer(w, RECT{gCaret.X, gCaret.Y, gCaret.X + gCaret.Width, gCaret.Y + gCaret.Height});
+}
+
+bool CaretWanted(const TWindow* w) {
+  return w && gCaretPaintHold == 0 && gCaret.HideCount == 0 && gCaret.Phase && gFocus == gCaret.Owner &&
+         gCaret.Width > 0 && gCaret.Height > 0 && Showing(w);
+}
+
+// The buffer follows what the caret's state asks for.
+void UpdateCaret() {
+  TWindow* w = WindowFromHandle(gCaret.Owner);
+  const bool want = CaretWanted(w);
+  if (w && want != gCaret.Drawn) InvertCaret(w);
+  gCaret.Drawn = w && want;
+}
+
+void EraseCaret() {
+  if (!gCaret.Drawn) return;
+  if (TWindow* w = WindowFromHandle(gCaret.Owner)) InvertCaret(w);
+  gCaret.Drawn = false;
+}
+
+// A caret that moves or appears starts in its shown phase, as the platform's does.
+void RestartCaretBlink() {
+  gCaret.Phase = true;
+  gCaret.NextBlink = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<UINT>(CaretBlinkTime(), 1));
+}
+
+bool CaretBlinks() { return gCaret.Owner && gCaret.HideCount == 0 && CaretBlinkTime() > 0; }
+
+// Holds the caret off a window's buffer while its pixels are painted or moved.
+class TCaretHold {
+ public:
+  explicit TCaretHold(HWND wnd) : FActive(wnd && wnd == gCaret.Owner) {
+    if (!FActive) return;
+    EraseCaret();
+    ++gCaretPaintHold;
+  }
+  ~TCaretHold() { Release(); }
+  void Release() {
+    if (!FActive) return;
+    FActive = false;
+    --gCaretPaintHold;
+    UpdateCaret();
+  }
+
+ private:
+  bool FActive;
+};
+
 // ---- the posted-message queue
 
 struct TPosted {
@@ -182,13 +260,27 @@ std::vector<TTimer>& Timers() {
 
 void ArmNextTimer() {
   auto& timers = Timers();
-  if (timers.empty()) return;
-  auto next = std::min_element(timers.begin(), timers.end(), [](const TTimer& a, const TTimer& b) { return a.Due < b.Due; });
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(next->Due - std::chrono::steady_clock::now()).count();
+  std::optional<std::chrono::steady_clock::time_point> due;
+  if (!timers.empty())
+    due = std::min_element(timers.begin(), timers.end(), [](const TTimer& a, const TTimer& b) { return a.Due < b.Due; })->Due;
+  if (CaretBlinks() && (!due || gCaret.NextBlink < *due)) due = gCaret.NextBlink;
+  if (!due) return;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()).count();
   RVHostArmTimer(static_cast<int>(std::max<long long>(ms, 0)));
 }
 
+// The caret's blink runs with the timers, without a message of its own.
+void BlinkCaretIfDue() {
+  if (!CaretBlinks()) return;
+  auto now = std::chrono::steady_clock::now();
+  if (gCaret.NextBlink > now) return;
+  gCaret.Phase = !gCaret.Phase;
+  gCaret.NextBlink = now + std::chrono::milliseconds(CaretBlinkTime());
+  UpdateCaret();
+}
+
 void DispatchDueTimers() {
+  BlinkCaretIfDue();
   auto now = std::chrono::steady_clock::now();
   std::vector<std::pair<uintptr_t, uintptr_t>> due;
   for (const TTimer& t : Timers())
@@ -344,6 +436,8 @@ void DestroyWindowOf(TWindow* w) {
   if (!w || w->Destroying) return;
   w->Destroying = true;
   WindowDispatch(w, WM_DESTROY, 0, 0);
+  // A drop target left registered goes with its window.
+  RVRevokeDragDropOfWindow(w->Handle);
   uintptr_t id = reinterpret_cast<uintptr_t>(w->Handle);
   auto& timers = Timers();
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.Window == id; }), timers.end());
@@ -362,6 +456,7 @@ void DestroyWindowOf(TWindow* w) {
   freed.clear();
   if (gFocus == w->Handle) gFocus = nullptr;
   if (gCapture == w->Handle) gCapture = nullptr;
+  if (gCaret.Owner == w->Handle) gCaret = TCaret();  // its pixels go with the buffer
   for (TWindow::TImage* image : {&w->Buffer, &w->Frame}) {
     for (HDC dc : image->DCs) DeleteDC(dc);
     if (image->Bitmap) DeleteObject(image->Bitmap);
@@ -899,6 +994,11 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
   if (!w || !ps) return nullptr;
   TRegionData area = TRegionData::Combine(w->Update, ClientRegion(w), TRegionOp::And);
   w->Update = TRegionData();
+  // The caret leaves the buffer while the window paints; EndPaint puts it back.
+  if (wnd == gCaret.Owner) {
+    EraseCaret();
+    ++gCaretPaintHold;
+  }
   HDC dc = OpenDC(w, false);
   if (TDC* d = DCFromHandle(dc)) DCSelectClip(d, &area, RGN_COPY);
   ps->hdc = dc;
@@ -915,8 +1015,12 @@ HDC BeginPaint(HWND wnd, PAINTSTRUCT* ps) {
 BOOL EndPaint(HWND wnd, const PAINTSTRUCT* ps) {
   TWindow* w = WindowFromHandle(wnd);
   if (!w || !ps) return FALSE;
-  CloseDC(w, ps->hdc);
+  const bool held = CloseDC(w, ps->hdc) && wnd == gCaret.Owner && gCaretPaintHold > 0;
   RVHostShowBuffer(w, ps->rcPaint);
+  if (held) {
+    --gCaretPaintHold;
+    UpdateCaret();
+  }
   return TRUE;
 }
 
@@ -931,6 +1035,7 @@ int ScrollWindowEx(HWND wnd, int dx, int dy, const RECT* scroll, const RECT* cli
   moved.Offset(dx, dy);
   TRegionData kept = TRegionData::Combine(moved, area, TRegionOp::And);
   TRegionData uncovered = TRegionData::Combine(area, kept, TRegionOp::Diff);
+  TCaretHold caret(wnd);
   if (!area.IsEmpty() && (dx != 0 || dy != 0)) {
     HDC dc = OpenDC(w, false);
     TDC* d = DCFromHandle(dc);
@@ -971,6 +1076,8 @@ HWND SetFocus(HWND wnd) {
   HWND old = gFocus;
   if (old == wnd) return old;
   gFocus = wnd;
+  // The caret shows only in the window that has the focus.
+  if (gCaret.Owner && (gCaret.Owner == old || gCaret.Owner == wnd)) UpdateCaret();
   if (TWindow* o = WindowFromHandle(old)) WindowDispatch(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(wnd), 0);
   if (gFocus != wnd || !(w = WindowFromHandle(wnd))) return old;  // moved on meanwhile
   if (!gHostFocusing) RVHostSetFocus(w);
@@ -1065,6 +1172,10 @@ UINT GetDoubleClickTime() {
 
 BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT) {
   switch (action) {
+    case SPI_GETCARETWIDTH:
+      if (!pv) return FALSE;
+      *static_cast<DWORD*>(pv) = 1;
+      return TRUE;
     case SPI_GETWHEELSCROLLLINES: {
       if (!pv) return FALSE;
       int lines = gWheelLinesSet ? gWheelLines : RVHostWheelScrollLines();
@@ -1079,4 +1190,81 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT) {
     default:
       return FALSE;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The caret
+
+BOOL CreateCaret(HWND wnd, HBITMAP, int width, int height) {
+  if (!WindowFromHandle(wnd)) return FALSE;
+  DestroyCaret();
+  gCaret.Owner = wnd;
+  // A width or height of 0 takes the window border's, as the platform does.
+  gCaret.Width = width > 0 ? width : GetSystemMetrics(SM_CXBORDER);
+  gCaret.Height = height > 0 ? height : GetSystemMetrics(SM_CYBORDER);
+  gCaret.HideCount = 1;
+  RestartCaretBlink();
+  return TRUE;
+}
+
+BOOL DestroyCaret() {
+  if (!gCaret.Owner) return FALSE;
+  EraseCaret();
+  gCaret = TCaret();
+  return TRUE;
+}
+
+BOOL SetCaretPos(int x, int y) {
+  if (!gCaret.Owner) return FALSE;
+  if (x == gCaret.X && y == gCaret.Y) return TRUE;
+  EraseCaret();
+  gCaret.X = x;
+  gCaret.Y = y;
+  RestartCaretBlink();
+  UpdateCaret();
+  ArmNextTimer();
+  return TRUE;
+}
+
+BOOL GetCaretPos(LPPOINT p) {
+  if (!p || !gCaret.Owner) return FALSE;
+  *p = POINT{gCaret.X, gCaret.Y};
+  return TRUE;
+}
+
+BOOL ShowCaret(HWND wnd) {
+  if (!gCaret.Owner || (wnd && wnd != gCaret.Owner) || gCaret.HideCount == 0) return FALSE;
+  if (--gCaret.HideCount == 0) {
+    RestartCaretBlink();
+    UpdateCaret();
+    ArmNextTimer();
+  }
+  return TRUE;
+}
+
+BOOL HideCaret(HWND wnd) {
+  if (!gCaret.Owner || (wnd && wnd != gCaret.Owner)) return FALSE;
+  ++gCaret.HideCount;
+  UpdateCaret();
+  return TRUE;
+}
+
+UINT GetCaretBlinkTime() { return CaretBlinkTime(); }
+
+BOOL SetCaretBlinkTime(UINT ms) {
+  gCaretBlinkTime = ms;
+  gCaretBlinkSet = true;
+  RestartCaretBlink();
+  UpdateCaret();
+  ArmNextTimer();
+  return TRUE;
+}
+
+TRVCaretState RVGetCaretState() {
+  TRVCaretState st;
+  st.Owner = gCaret.Owner;
+  st.Rect = RECT{gCaret.X, gCaret.Y, gCaret.X + gCaret.Width, gCaret.Y + gCaret.Height};
+  st.HideCount = gCaret.HideCount;
+  st.Drawn = gCaret.Drawn;
+  return st;
 }

@@ -119,9 +119,35 @@ HKL RVKeyboardLayoutOfLanguage(WORD language);
 // with region or script, then the language alone); LANG_USER_DEFAULT when none is known.
 WORD RVLanguageOfLocaleName(const UnicodeString& name);
 
+// ---- the caret. One caret exists at a time, as the platform keeps one per thread (and the window
+// layer has one thread): it belongs to the window that created it, and creating it anew for any
+// window destroys the former one. It starts hidden; hiding counts (ShowCaret undoes one
+// HideCaret) and only the owner's handle, or nullptr, hides and shows it. It blinks at
+// GetCaretBlinkTime, inverting its rectangle in the owner's back buffer (a solid caret: no
+// bitmap), and is drawn only while its window has the keyboard focus. Painting and scrolling the
+// window take it off the buffer first and put it back after.
+BOOL CreateCaret(HWND wnd, HBITMAP bitmap, int width, int height);
+BOOL DestroyCaret();
+BOOL SetCaretPos(int x, int y);
+BOOL GetCaretPos(LPPOINT p);
+BOOL ShowCaret(HWND wnd);
+BOOL HideCaret(HWND wnd);
+// Milliseconds between two blink phases: the window system's rate (530 without one).
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT ms);
+// What the window layer knows of the caret, for tests: its owner (nullptr: none), its rectangle
+// in client coordinates, its hide count, and whether it is inverted in the buffer now.
+struct TRVCaretState {
+  HWND Owner = nullptr;
+  RECT Rect{0, 0, 0, 0};
+  int HideCount = 0;
+  bool Drawn = false;
+};
+TRVCaretState RVGetCaretState();
+
 // ---- system settings
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
 // SPI_GETWHEELSCROLLLINES (pv: UINT*; WHEEL_PAGESCROLL for page scrolling) and
-// SPI_SETWHEELSCROLLLINES (param: the lines).
+// SPI_SETWHEELSCROLLLINES (param: the lines); SPI_GETCARETWIDTH (pv: DWORD*) answers 1.
 BOOL SystemParametersInfo(UINT action, UINT param, void* pv, UINT winIni);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 class TWinControl;
 class QWidget;
+class QMimeData;
+class QEvent;
 
 // The widgets of a windowed control: a standard Qt widget (QPushButton, QLineEdit...), or the
 // host's frame widget with its client area (where input arrives and child controls sit).
@@ -135,5 +138,15 @@ int RVHostDragDistance();
 void RVHostShowHint(const UnicodeString& Text, const POINT& ScreenPos);
 void RVHostHideHint();
 int RVHostWheelScrollLines();
+// The window system's caret blink: milliseconds of one phase (-1 when unknown, 0: no blinking).
+int RVHostCaretBlinkTime();
 // The locale name of the window system's input method ("ru-RU"); empty when none is known.
 UnicodeString RVHostInputLocaleName();
+
+// ---- drag and drop (qt/DragDropQt.cpp)
+// A drag or drop event on a window's client area goes to the drop target registered for it.
+bool RVHostDragEvent(HWND wnd, QWidget* client, QEvent* e);
+// Tests: when set, a drag does not run the desktop's loop; its MIME data goes to the hook, which
+// answers the effect performed (DROPEFFECT_NONE: cancelled). Where no drag loop exists (the
+// offscreen platform) a drag without the hook ends at once.
+extern std::function<DWORD(QMimeData* Data, DWORD OkEffects)> RVDragTestHook;

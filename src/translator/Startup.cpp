@@ -2,6 +2,8 @@
 
 #include "RVALocalize.h"
 #include "RVPageLayoutMessages.h"
+#include "ParaListRVFrm.h"
+#include "RVATables.h"
 #include "VazeVedaActions.h"
 
 #include <functional>
@@ -51,7 +53,11 @@ void RunUnitInitializations() {
   // The message table: "English (US)", then the languages of ".\Lang\*.lang".
   RVAInitializeLanguages();
   Finalizations().push_back(RVAFinalizeLanguages);
-  // The actions' start-up control panel, in the language known by now.
+  // The actions' units: the default bullets, the dialogs' shared picture (made on demand, freed
+  // at the end), then the hooks and the start-up control panel, in the language known by now.
+  RVACreateDefaultBullets();
+  Finalizations().push_back(RVAFreeDefaultBullets);
+  Finalizations().push_back(RVAFreeCachedPicture);
   RVAInitializeControlPanel();
   Finalizations().push_back(RVAFinalizeControlPanel);
   // The page-layout texts of every language.

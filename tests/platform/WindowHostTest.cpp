@@ -379,3 +379,44 @@ TEST_F(WindowHostTest, HintsAndThePointerComingAndGoing) {
 }
 
 }  // namespace
+
+TEST_F(WindowHostTest, APanThatIsStillMovingWhenTheFingerLiftsCoastsThenEnds) {
+  QWidget* client = ClientOf(A);
+  A->Touch().InteractiveGestures = {igPan};
+  std::vector<std::pair<TPoint, TInteractiveGestureFlags>> pans;
+  A->Handler = [&](TMessage& msg) {
+    if (msg.Msg != CM_GESTURE) return;
+    auto* g = reinterpret_cast<const TGestureEventInfo*>(msg.LParam);
+    if (g->GestureID == igiPan) pans.emplace_back(g->Location, g->Flags);
+  };
+  static QPointingDevice* device = QTest::createTouchDevice();
+  auto pan = [&] {
+    pans.clear();
+    QTest::touchEvent(client, device).press(0, QPoint(100, 100));
+    QTest::qWait(10);
+    QTest::touchEvent(client, device).move(0, QPoint(100, 80));
+    QTest::qWait(10);
+    QTest::touchEvent(client, device).move(0, QPoint(100, 60));
+    QTest::touchEvent(client, device).release(0, QPoint(100, 60));
+    for (int i = 0; i < 100 && (pans.empty() || !pans.back().second.Contains(gfEnd)); ++i) QTest::qWait(20);
+  };
+  // Without the inertia option the lift ends the pan where the finger was.
+  pan();
+  ASSERT_FALSE(pans.empty());
+  EXPECT_EQ(pans.back().first, TPoint(100, 60));
+  EXPECT_EQ(pans.back().second, TInteractiveGestureFlags{gfEnd});
+  // With it, inertia events carry the point on upwards, slowing down, and the end follows them.
+  A->Touch().InteractiveGestureOptions = {igoPanInertia};
+  pan();
+  ASSERT_FALSE(pans.empty());
+  ASSERT_TRUE(pans.back().second.Contains(gfEnd));
+  EXPECT_TRUE(pans.back().second.Contains(gfInertia));
+  std::vector<Integer> coasting;
+  for (const auto& [p, flags] : pans)
+    if (flags == TInteractiveGestureFlags{gfInertia}) coasting.push_back(p.Y);
+  ASSERT_GE(coasting.size(), 3u);
+  EXPECT_LT(coasting.front(), 60);
+  for (size_t i = 1; i < coasting.size(); ++i) EXPECT_LE(coasting[i], coasting[i - 1]);
+  // Slowing down: each step no longer than the one before (rounding aside).
+  for (size_t i = 2; i < coasting.size(); ++i) EXPECT_LE(coasting[i - 1] - coasting[i], coasting[i - 2] - coasting[i - 1] + 1);
+}

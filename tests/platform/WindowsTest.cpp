@@ -365,6 +365,8 @@ TEST(WindowsTest, FormsTabOrderAndDialogKeys) {
 
 TEST(WindowsTest, MouseMessagesBecomeMouseEvents) {
   auto c = MakeWindow();
+  // The last input came from a mouse (a touch earlier in the run would mark these messages).
+  SetInputMessageState(0, GetMessageTime());
   c->Perform(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20));
   EXPECT_EQ(GetCapture(), c->WindowHandle());  // a pressed control receives every move
   c->Perform(WM_LBUTTONUP, 0, MAKELPARAM(11, 21));
@@ -443,3 +445,59 @@ TEST(WindowsTest, CursorNumbersShowTheirShapes) {
 }
 
 }  // namespace
+
+// Feedback drawn outside painting goes into the window's back buffer: an inverted dotted frame
+// with a clear brush shows on the frame's dots only, and drawn again gives back every pixel.
+TEST(WindowsTest, InvertedDottedFrameOutsidePaintIsUndoneByDrawingItAgain) {
+  auto c = MakeWindow();
+  HWND h = c->WindowHandle();
+  Application()->ProcessMessages();
+  auto pixels = [&] {
+    std::vector<COLORREF> all;
+    HDC dc = GetDC(h);
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 200; ++x) all.push_back(GetPixel(dc, x, y));
+    ReleaseDC(h, dc);
+    return all;
+  };
+  const std::vector<COLORREF> before = pixels();
+  auto frame = [&] {
+    TCanvas* canvas = c->Canvas();
+    canvas->Pen()->SetMode(pmNot);
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetStyle(psDot);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Rectangle(20, 10, 120, 60);
+    canvas->Pen()->SetMode(pmCopy);
+    FreeControlCanvasContexts();
+  };
+  frame();
+  const std::vector<COLORREF> drawn = pixels();
+  auto at = [](const std::vector<COLORREF>& p, int x, int y) { return p[y * 200 + x]; };
+  EXPECT_EQ(at(drawn, 20, 10), ColorToRGB(clAqua));  // the first dot, red inverted
+  EXPECT_EQ(at(drawn, 70, 35), ColorToRGB(clRed));   // the inside: the brush is clear
+  int inverted = 0;
+  for (int x = 20; x < 120; ++x) inverted += at(drawn, x, 10) != ColorToRGB(clRed);
+  EXPECT_GT(inverted, 30);  // dots and gaps along the top edge
+  EXPECT_LT(inverted, 70);
+  frame();
+  EXPECT_EQ(pixels(), before);
+}
+
+// SetCursor shows a cursor of the screen's table at once and answers the one shown before; the
+// size cursors and the cross are the system's shapes.
+TEST(WindowsTest, CursorHandlesShowAtOnce) {
+  auto c = MakeWindow();
+  SetCapture(c->WindowHandle());
+  const HCURSOR before = GetCursor();
+  EXPECT_EQ(SetCursor(ScreenCursorHandle(crCross)), before);
+  EXPECT_EQ(CursorOfHandle(GetCursor()), crCross);
+  EXPECT_EQ(CursorOfHandle(SetCursor(ScreenCursorHandle(crSizeWE))), crCross);
+  ReleaseCapture();
+  const struct {
+    TCursor Cursor;
+    Integer Shape;
+  } shapes[] = {{crSizeNWSE, IDC_SIZENWSE}, {crSizeNESW, IDC_SIZENESW}, {crSizeNS, IDC_SIZENS},
+                {crSizeWE, IDC_SIZEWE}, {crCross, IDC_CROSS}};
+  for (const auto& s : shapes) EXPECT_EQ(ScreenCursors().GetCursor(s.Cursor).SystemShape, s.Shape) << s.Cursor;
+}

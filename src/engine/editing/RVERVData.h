@@ -24,6 +24,8 @@
 
 class TBitmap;
 class TRVItemResizer;
+class TRVEditRVData;
+enum TRVResizeHandleIndex : int;
 
 // Where undo records go now.
 enum TRVUndoDest { udNone, udUndo, udRedo };
@@ -62,6 +64,15 @@ class TRVCharPosCollection : public TCollection {
   void SetItem(Integer Index, TRVCharPos* Value) { Items(Index)->Assign(Value); }
 };
 
+// The editor's switches (stored as a 16-bit number, in this order).
+enum TRVEditorOption {
+  rvoClearTagOnStyleApp, rvoCtrlJumps, rvoDoNotWantReturns, rvoDoNotWantShiftReturns, rvoWantTabs,
+  rvoAutoSwitchLang, rvoHideReadOnlyCaret, rvoNoImageResize, rvoNoCaretHighlightJumps, rvoNoReadOnlyJumps,
+  rvoDragDropPicturesFromLinks, rvoAlt0CodesUseKeyboardCodepage
+};
+using TRVEditorOptions = TSet<TRVEditorOption>;
+inline const TRVEditorOptions RVDefaultEditorOptions{rvoCtrlJumps, rvoWantTabs};
+
 // What the editing data and its undo lists ask of the editor control that owns the data. A
 // control whose data is an editing data implements it; without one the data works alone.
 class IRVEditorControl {
@@ -84,6 +95,38 @@ class IRVEditorControl {
   virtual TRVUndoType UndoAction() = 0;
   virtual TRVUndoType RedoAction() = 0;
 
+  // ---- item resizing and change notification: the editor's checks, switches and events. The
+  // defaults are those of an editor that allows every change and has no events assigned.
+  // Before a change: false refuses it (read-only, OnChanging); the live-spelling worker stops.
+  virtual bool BeforeChange(bool FromOutside) { return true; }
+  virtual bool GetReadOnly() { return false; }
+  virtual TRVEditorOptions GetEditorOptions() { return RVDefaultEditorOptions; }
+  virtual bool GetForceFieldHighlight() { return false; }
+  // The selection is about to be reported; the caret moved to another item or into one.
+  virtual void Selecting() {}
+  virtual void AfterCaretMove() {}
+  // The editor's deletion of the selection as an edit of its own (a drag moved it elsewhere).
+  virtual void DeleteSelection() {}
+  // OnItemResize of the root editor: the old size of the resized item, -1 when it kept none.
+  virtual void DoItemResize(TCustomRVFormattedData* RVData, Integer ItemNo, Integer Val1, Integer Val2) {}
+  // OnCheckStickingItems of the root editor; false when the event is not assigned.
+  virtual bool DoCheckStickingItems(TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking) { return false; }
+  // The data of the top-level editor (the innermost active cell editor); nullptr: this editor's.
+  virtual TRVEditRVData* GetTopLevelEditorData() { return nullptr; }
+  // ---- caret and navigation: what the caret asks of its editor. The editor control answers
+  // them; until it does, these answers stand (no events, editable, no custom caret drawn).
+  // OnMeasureCustomCaret may change the caret's rectangle; OnDrawCustomCaret draws the custom
+  // caret (IsAssignedDrawCustomCaret: whether the application handles it).
+  virtual void DoMeasureCustomCaret(TRect& Rect) {}
+  virtual bool IsAssignedDrawCustomCaret() { return false; }
+  virtual void DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) {}
+  // Replaces the selection with Text as typing does (the character-code toggle hands its result
+  // here).
+  virtual void InsertTextW(const TRVUnicodeString& Text) {}
+
+  // ---- document properties as undoable steps (RVEditDocOps): the editor repaints itself and
+  // the controls inside it after a change of the background.
+  virtual void RefreshAll() {}
   // ---- insertion and deletion: the editor's events and option (an editor without handlers
   // keeps these answers)
   // OnDeleting: may refuse the deletion of the selection by clearing CanDelete.
@@ -104,6 +147,9 @@ enum TRVEStyleConversionType {
   rvscParaStyleTemplateNoReset, rvscTextStyleTemplateReset, rvscTextStyleTemplateNoReset
 };
 
+// The side from which the caret enters an item that holds documents of its own.
+enum TRVEnterDirection { rvedLeft, rvedRight, rvedTop, rvedBottom };
+
 class TRVEditRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TRVEditRVData)
  public:
@@ -116,7 +162,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The tag given to typed or inserted text, and the text style it belongs to (-1: none).
   TRVTag FCurTag;
   Integer FCurTagStyleNo = 0;
-  TRVItemResizer* FResizer = nullptr;
+  std::unique_ptr<TRVItemResizer> FResizer;
   TControl* ResizingControl = nullptr;
   // The x kept for Up/Down moves; MaxInt: none.
   Integer FUpDownMovingX = MaxInt;
@@ -128,7 +174,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   TRect FCustomCaretRect;
   TPoint FCustomCaretOldPos;
   std::unique_ptr<TBitmap> FCustomCaretBack;
-  TRVDragDropCaretInfo* FDragDropCaretInfo = nullptr;
+  std::unique_ptr<TRVDragDropCaretInfo> FDragDropCaretInfo;
   Integer FCurTextStyleNo = 0;
   Integer FCurParaStyleNo = 0;
   // Both lists belong to the absolute root data.
@@ -141,12 +187,17 @@ class TRVEditRVData : public RUrozEzadRVData {
   std::unique_ptr<TRVCharPosCollection> CharEnds;
   Integer CaretHeight = 0;
 
-  TRVItemResizer* Resizer() const { return FResizer; }
-  // The absolute root's objects.
+  TRVItemResizer* Resizer() const { return FResizer.get(); }
+  // The absolute root's objects: a cell editor shares its root editor's caret-move lock, handler
+  // lists, Alt code and custom caret interval.
   TRVEditRootEvents* RootEditEvents();
   TRVEditRootProperties* RootEditProperties();
+  TRVEditRootEvents* GetRootEditEvents() { return RootEditEvents(); }
+  TRVEditRootProperties* GetRootEditProperties() { return RootEditProperties(); }
   // The editor control that owns the data; nullptr when it is none.
   IRVEditorControl* GetEditorControl();
+  // The editor of the absolute root data (the events' sender); nullptr when it is none.
+  IRVEditorControl* GetRootEditorControl();
 
   // ---- life cycle
   // Leaves an empty, unformatted document with empty lists, current styles 0 and an editor that
@@ -189,6 +240,74 @@ class TRVEditRVData : public RUrozEzadRVData {
   Integer GetCurItemNo();
   Integer GetOffsetInCurItem();
   void ResetUpDownMovingX();
+
+  // ---- the caret line and caret placement (RVERVDataCaret.cpp)
+  // Rebuilds CharEnds for the line of CaretDrawItemNo and sets CaretOffs to the caret's stop.
+  // DLOffs is the wanted draw-item offset minus 2: for text -1 before the first character and
+  // k - 1 after the k-th, for another draw item -2 before and -1 after it. No stop stands before
+  // a list marker that begins the line.
+  virtual void OnChangeCaretLine(Integer DLOffs);
+  // Turns the caret stop into the platform caret (or the custom caret's rectangle), moves the
+  // selection end there, takes the current styles from the item on the caret's left, marks the
+  // active item and the hyperlink under the caret, and scrolls the caret into view. An invalid
+  // stop puts the caret on the first draw item and raises "Invalid caret position...".
+  virtual void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
+                           bool RefreshBefore = false);
+  Integer GetCaretWidth();
+  // The caret's rectangle in client coordinates for the stop at (X, Y), Height high.
+  void GetCaretRect(Integer X, Integer Y, TRect& Rect, Integer Height);
+  // Centres the caret on its stop, or ends it at the stop in right-to-left text.
+  void AlignCaretRect(TRect& Rect);
+  // The extent of the character after the caret; false at the line's end.
+  bool GetCurrentCharCoord(Integer& Left, Integer& Right);
+  // The hexadecimal digits (at most MaxLength) that end at the caret, or else the character (or
+  // surrogate pair) before it; ItemNo and Offs: the item and the count of characters before the
+  // caret in it.
+  void GetCurrentHexNumberOrChar(TRVUnicodeString& Text, Integer& ItemNo, Integer MaxLength, Integer& Offs);
+  // Turns the hexadecimal code at the caret (or selected) into its character, or the character
+  // into its code, through the editor's InsertTextW. False when there is nothing to turn, or the
+  // code is no character (above U+10FFFF or a surrogate).
+  bool ReplaceCharCode();
+
+  // ---- navigation keys, the caret tests and the custom caret (RVERVDataKeys.cpp)
+  // Each answers true when the caret cannot move on and would leave the document in the key's
+  // direction. Shift extends the selection (StartShiftMoving and EndShiftMoving around the call
+  // are the key handler's), Ctrl jumps by words, paragraphs or to the document's ends.
+  bool OnHomePress(bool Shift, bool Ctrl);
+  bool OnEndPress(bool Shift, bool Ctrl);
+  bool OnLeftPress(bool Shift, bool Ctrl);
+  bool OnRightPress(bool Shift, bool Ctrl);
+  bool OnUpPress(bool Shift, bool Ctrl);
+  bool OnDownPress(bool Shift, bool Ctrl);
+  bool OnPgUpPress(bool Shift);
+  bool OnPgDownPress(bool Shift);
+  void MoveCaretToTheBeginningOfThePrevParagraph(bool Select);
+  void MoveCaretToTheEndOfTheNextParagraph(bool Select);
+  void UpdateSelectionEnd();
+  bool EnterItem(TCustomRVItemInfo* Item, TRVEnterDirection From, Integer Coord);
+  void StartShiftMoving();
+  void EndShiftMoving();
+  // The inherited anchor; without a selection, the caret stop.
+  void GetSelStart(Integer& DINo, Integer& DIOffs) override;
+  // The x to which vertical moves return (MaxInt: none), kept by the absolute root in its
+  // coordinates and answered in this document's.
+  Integer GetUpDownMovingX();
+  void SetUpDownMovingX(Integer X);
+  // The caret tests.
+  bool IsCaretAtLineStart() const { return CaretOffs == 0; }
+  bool IsCaretAtLineEnd() const { return CaretOffs == CharEnds->Count() - 1; }
+  bool IsCaretOnLastLine();
+  Integer CharEndToItemOffset(Integer Index);
+  bool CaretAtStartOfParaOrLine(bool ParaStart, bool AllowEmptyWide);
+  bool CaretAtEndOfParaOrLine(bool ParaStart);
+  void SkipListMarkerDrawItem(bool Forward, Integer& Offs);
+  void SkipListMarkerItem(Integer& ItemNo, Integer& Offs, bool Forward);
+  // The custom caret: an application-drawn caret blinking on window timer 3.
+  void ActivateCustomCaretTimer();
+  virtual void DrawCustomCaret();
+  void ClearCustomCaret();
+  void PaintBuffered() override;
+  void RestartCaretTimer() override;
 
   // ---- the current styles (reported by the editor)
   void SetCurTextStyleNo(Integer Value);
@@ -366,14 +485,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool ApplyItemTextEditEvent(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
   bool ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo);
 
-  // ---- seams of insertion and deletion, filled by the units that own them
-  // The caret line's stops are built (the caret unit; RVERVDataCaretSeam.cpp until then: the line
-  // holds the caret's own stop only, at DLOffs + 2 in CaretDrawItemNo).
-  void OnChangeCaretLine(Integer DLOffs);
-  // The caret stop becomes the platform caret (the caret unit; until then only the selection
-  // follows the caret).
-  void ChangeCaret(bool ForceCreate = false, bool ScrollToCaret = false, bool DontChangeStyle = false,
-                   bool RefreshBefore = false);
+  // ---- seam of style application
   // The paragraph style is applied (style application); until then, for a caret without a
   // selection, the current paragraph style only takes the value.
   virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);
@@ -393,28 +505,145 @@ class TRVEditRVData : public RUrozEzadRVData {
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames);
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+  // ---- item resizing and the mouse (RVERVDataResize.cpp)
+  // Makes the resize handles for the single selected resizable item (none while the selection
+  // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected
+  // paragraph); UpdateResizer makes them again when the layout replaced their draw item.
+  void CreateResizer();
+  void DestroyResizer();
+  void UpdateResizer();
+  // The draw item of the single, wholly selected, resizable non-text item; -1 for none.
+  Integer SelectedResizableDrawItem();
+  // The one item the selection covers wholly and alone; -1 for none.
+  Integer SingleSelectedItem();
+  // The handles are drawn after the document (not in print, nor unfocused without inactive
+  // selection colour).
+  void PaintOverlay(TCanvas* Canvas, Integer XOffs, Integer YOffs, Integer FirstDrawItemNo, Integer LastDrawItemNo,
+                    bool PrintMode, bool StrictTop, bool StrictBottom) override;
+  // The handle at a client point.
+  bool GetResizeHandleAt(Integer X, Integer Y, bool ExtraRadius, TRVResizeHandleIndex& Index);
+  // The resizer takes the mouse before the viewer's own handling.
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseDown(Integer Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(Integer Button, TShiftState Shift, Integer X, Integer Y) override;
+  void XorDrawing() override;
+  // Escape: ends what a captured item or a handle drag was doing; whether anything ended.
+  bool CancelResize() override;
+  void AdjustMouseUpSelection() override;
+  // Gives the item a size in pixels (borders included) as one undo step, then reports the change.
+  void ResizeItem(Integer ItemNo, Integer Width, Integer Height);
+  // Caret-move events are locked together with the selection events.
+  void LockSelectionEvents() override;
+  void UnlockSelectionEvents() override;
+  // The formatted data's test, then the editor's OnCheckStickingItems; a sticking answer beeps
+  // unless NoSound.
+  bool IsSticking(Integer FirstItemNo, bool NoSound) override;
+  // The laying I-beam in vertical text, else the editor's cursor.
+  TCursor GetNormalCursor() override;
+
+  // ---- change notification and the hooks of the formatted and root data (RVERVDataChange.cpp)
+  // Ends every edit: the resizer and selection handles follow the new layout, the up/down x is
+  // forgotten, the editor becomes modified, the current tag goes, the editor's DoChange runs
+  // (which clears the redo list when ClearRedo).
+  void Change() { ChangeEx(true); }
+  void ChangeEx(bool ClearRedo);
+  // An empty document with a style sheet gets one empty paragraph in the current styles,
+  // formatted, with the caret in it.
+  void PrepareForEdit();
+  // Formatting keeps the caret at its character when only the width changed or the tail was
+  // formatted; otherwise the caret goes before the first item.
+  bool Format_(bool OnlyResized, bool ForceFormat, bool NoScroll, Integer depth, TCanvas* Canvas, bool OnlyTail,
+               bool NoCaching, bool Reformatting, bool CallOnFormat, bool AbsRotation) override;
+  void LoadFormattingFromStream(TStream& Stream) override;
+  // A document that displays nothing gets an empty line in the first visible text style.
+  void EnsureDocumentNotEmpty(Integer FirstItemNo, Integer LastItemNo, bool PartialFormatting) override;
+  void AfterVScroll() override {}
+  // A read-only editor allows changes only inside a data-aware editor.
+  bool AllowChanging() override;
+  // Makes the hyperlinks live (Ctrl held, saving); the number of hyperlink ids given. A
+  // read-only editor without rvoNoReadOnlyJumps keeps them live already and does nothing unless
+  // IgnoreReadOnly.
+  virtual Integer BuildJumpsInfo(bool IgnoreReadOnly);
+  virtual void ClearJumpsInfo();
+  // The root editor's HTML saves run with live hyperlinks, which go again however the save ends.
+  bool SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                        TRVHTMLSavingData* SavingData) override;
+  bool SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                          TRVHTMLSavingData* SavingData) override;
+  // Searching starts at the caret (next item when it stands at an item's end going down).
+  void SrchStart(bool Down, bool FromStart, bool SmartStart, Integer& strt, Integer& Offs) override;
+  void SrchSelectIt(Integer StartItemNo, Integer StartOffs, Integer EndItemNo, Integer EndOffs, bool Invert) override;
+  // The caret follows the selection's end (past a list marker).
+  void DoOnSelection(bool AllowScrolling) override;
+  // Without a selection both ends are the caret.
+  void GetSelBounds(Integer& StartNo, Integer& EndNo, Integer& StartOffs, Integer& EndOffs, bool ANormalize) override;
+  void GetSelectionBoundsEx(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo, Integer& EndItemOffs,
+                            bool ANormalize) override;
+  // The caret point for the input method's composition window.
+  TPoint GetIMEWinCoord();
+  void DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) override;
+  void SetPartialSelectedItem(TCustomRVItemInfo* Value) override;
+  // The drop caret of a drag over the editor: held by the root data while anybody uses it.
+  TRVDragDropCaretInfo* GetDragDropCaretInfo() override;
+  void CreateDragDropCaretInfo();
+  void ReleaseDragDropCaretInfo();
+  // A drag from an editor that may change and may lose the selection offers to move; a
+  // completed move deletes the source selection.
+  bool CreateDropSourceForDrag(IRVDropSource*& DropSource, Integer& OKEffect) override;
+  void ReleaseDropSource(bool DeleteSelection) override;
+  // Live spelling checks again from the item position (ClearPainters: the item's marks after it
+  // go first).
+  void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters);
+  void LiveSpellCurrentItem() override;
+  bool GetForceFieldHighlight() override;
+  // The tag that typed text inherits is forgotten.
+  void ClearCurTag();
 
   // ---- seams, filled by the units that own them
-  // The document was changed (the change-notification hooks).
-  void Change() {}
-  // Live spelling checks again from the item (the change-notification hooks).
-  void LaterSetBackLiveSpellingTo(Integer ItemNo, Integer Offs, bool ClearPainters) {}
-  // Formatting and caret placement are done (the caret unit).
-  void DoAfterFormatAndCaretPositioning(bool UpdateControl) {}
+  // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
+  // UpdateControl repaints what changed.
+  void DoAfterFormatAndCaretPositioning(bool UpdateControl);
   // The active editor reports its current styles again (style templates in editing).
   void CallStyleChangeEvents() {}
-  // An empty document gets its first line before the caret is asked (the change-notification
-  // hooks).
-  void PrepareForEdit() {}
 
  protected:
-  // The resizer and the custom caret come with their own units; until then there is neither a
-  // resizer nor a drawn custom caret to free.
-  void DestroyResizer() {}
+  // The caret as an item position (-1 without a caret); the caret's draw item follows its stop.
+  void CaretItemPosition(Integer& ItemNo, Integer& ItemOffs);
+  // The caret before the first item, or none without draw items.
+  void CaretToFirstItem();
+  // A read-only editor whose hyperlinks stay live as a viewer's do.
+  bool ReadOnlyKeepsJumpsLive();
+  template <typename TSave>
+  bool SaveWithLiveJumps(TSave Save);
+  // Lays out again after the item changed in place: the whole document when its minimal width
+  // changed from OldMinWidth as the width rule says, else the item's paragraph; the selection
+  // stays. (The current-item operations' item-modify bracket takes this over.)
+  void ReformatChangedItem(Integer ItemNo, Integer OldMinWidth);
   void DeactivateCustomCaretTimer();
   void DestroyCustomCaretBack();
 
  private:
+  // ---- caret helpers
+  // The control's window, nullptr while it has none.
+  HWND CaretWindow();
+  bool ControlFocused();
+  bool IsListMarkerDrawItem(Integer DrawItemNo);
+  // The caret goes to draw item offset Offs of CaretDrawItemNo (list markers stepped over in the
+  // direction given).
+  void MoveCaretToDrawItem(Integer DrawItemNo, Integer Offs, bool Forward);
+  // The caret goes to an item position (Item2DrawItem preferring below).
+  void MoveCaretToItemOffset(Integer ItemNo, Integer Offs, bool Forward);
+  void ParagraphJumpUp(bool Shift);
+  void ParagraphJumpDown(bool Shift);
+  // A Shift move inside an item that holds a nested selection is the item's; across paragraphs
+  // in the paragraph selection mode it goes by whole paragraphs. True when handled so.
+  bool PassShiftKeyToNestedSelection(Word Key, bool Shift);
+  bool ExtendSelectionByParagraph(bool Forward, bool Shift);
+  // Up and Down, and the page keys, share their probe.
+  bool VerticalMove(bool Down, bool Shift, bool Ctrl);
+  bool PageMove(bool Down, bool Shift);
+  // The hyperlink under the caret is shown hovered.
+  bool FCaretHoverShown = false;
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
 };

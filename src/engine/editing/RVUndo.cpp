@@ -7,6 +7,7 @@
 #include "RVERVData.h"
 #include "RVErrors.h"
 #include "RVItem.h"
+#include "RVUndoRecords.h"
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS(TRVUndoInfos, TRVList)
@@ -52,6 +53,48 @@ class TUndoDestKeeper {
  private:
   TRVEditRVData* FData;
   TRVUndoDest FSaved;
+};
+
+// The document is never narrower than its widest unbreakable content, and a partial format keeps
+// the document's width. The line sections that a replay formats again (draw items First..Last of
+// the formatting before it) are measured before and after the replay: when they held the
+// document's width and their minimum changed, or they now need more than it, the width that a
+// fresh format gives may differ, and only a full format gives it. The measuring is bounded by
+// the sections formatted again anyway.
+class TReplayWidthGuard {
+ public:
+  enum TVerdict { wvKept, wvMayChange, wvWider };
+
+  TReplayWidthGuard(TCustomRVFormattedData* Data, Integer FirstDrawItemNo, Integer LastDrawItemNo, bool Active)
+      : FData(Data) {
+    const Integer count = Data->DrawItems.Count();
+    FActive = Active && count > 0 && FirstDrawItemNo <= LastDrawItemNo;
+    if (!FActive) return;
+    // The items of those sections, as the partial format takes them.
+    FFirstItemNo = FirstDrawItemNo > 0 ? Data->DrawItems[FirstDrawItemNo - 1]->ItemNo + 1 : 0;
+    FToEnd = LastDrawItemNo + 1 >= count;
+    FLastItemNo = FToEnd ? Data->ItemCount() - 1 : Data->DrawItems[LastDrawItemNo + 1]->ItemNo - 1;
+    FDocumentWidth = Data->DocumentWidth;
+    FWidthBefore = Measure(FLastItemNo);
+  }
+
+  // Asked after the replay, which added ItemsAdded items (negative: removed) inside the sections.
+  TVerdict After(Integer ItemsAdded) const {
+    if (!FActive) return wvKept;
+    const Integer w1 = Measure(FToEnd ? FData->ItemCount() - 1 : FLastItemNo + ItemsAdded);
+    if (w1 > FDocumentWidth) return wvWider;
+    return RVWidthChangeNeedsFullFormat(FWidthBefore, w1, FDocumentWidth) ? wvMayChange : wvKept;
+  }
+
+ private:
+  Integer Measure(Integer LastItemNo) const {
+    if (FData->ItemCount() == 0 || LastItemNo < FFirstItemNo || FFirstItemNo >= FData->ItemCount()) return 0;
+    return FData->CalculateParaSectionsMinWidthDef(FFirstItemNo, LastItemNo);
+  }
+
+  TCustomRVFormattedData* FData;
+  bool FActive = false, FToEnd = false;
+  Integer FFirstItemNo = 0, FLastItemNo = -1, FDocumentWidth = 0, FWidthBefore = 0;
 };
 
 }  // namespace
@@ -113,6 +156,9 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
     info->GetItemsRange(s, e, RVData);
     if (r.Added > 0) e += r.Added;
+    // Items that the records undone before this one removed are still in the document that
+    // the range is taken from: this record's end lies that much further in it.
+    if (r.Added < 0) e -= r.Added;
     const Integer a = info->ItemsAdded();
     if (a > 0) e += a;
     r.Added += a;
@@ -160,6 +206,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     if (endDI < 0) endDI = RVData->DrawItems.Count() - 1;
     RVData->GetParaBoundsEx(startDI, endDI, paraStart, paraEnd, true);
   }
+  TReplayWidthGuard widthGuard(RVData, paraStart, paraEnd, Reformat && needsFormat);
 
   // Replay, last record first. Inside a bracket of one compound item change the records are not
   // asked about full formatting; the bracket as a whole is.
@@ -197,8 +244,12 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   guard.Release();
 
   if (Reformat && needsFormat) {
+    // The records answer for the widths of their own items; the guard for the line sections
+    // that the partial format rebuilds, whatever the records changed in them.
+    const TReplayWidthGuard::TVerdict width = widthGuard.After(added);
+    fullReformat = fullReformat || width != TReplayWidthGuard::wvKept;
     if (fullReformat) ++GUndoFullFormatRequests;
-    if (RVData->DrawItems.Count() == 0 ||
+    if (RVData->DrawItems.Count() == 0 || width == TReplayWidthGuard::wvWider ||
         (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth))
       RVData->Format(false, false);
     else

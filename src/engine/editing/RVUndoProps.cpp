@@ -155,7 +155,9 @@ void TRVUndoChangeAllTextStyleInfo::Undo(TCustomRVData* RVData) {
 // ---------------------------------------------------------------------------------------------
 // The editor's own properties
 
-bool TRVUndoEditorIntProp::RequiresFormat() {
+bool TRVUndoEditorIntProp::RequiresFormat() { return RVIntPropertyNeedsLayout(Prop); }
+
+bool RVIntPropertyNeedsLayout(TRVIntProperty Prop) {
   switch (Prop) {
     case rvipLeftMargin:
     case rvipRightMargin:

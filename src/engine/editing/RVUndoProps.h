@@ -174,8 +174,11 @@ class TRVUndoChangeAllTextStyleInfo : public TRVUndoChangeAllInfos {
 // ---------------------------------------------------------------------------------------------
 // The editor's own properties
 
-// OldValue: the editor's value before the change. Margins, text widths and the direction lay the
-// document out anew; the background, the colour and the page setup need no formatting.
+// Margins, text widths and the direction lay the document out anew; the background, the colour
+// and the page setup need no formatting.
+bool RVIntPropertyNeedsLayout(TRVIntProperty Prop);
+
+// OldValue: the editor's value before the change.
 class TRVUndoEditorIntProp : public TRVUndoInfo {
  public:
   TRVUndoEditorIntProp() { Action = rvuProperty; }

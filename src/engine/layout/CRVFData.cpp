@@ -803,10 +803,6 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-TRVDragDropCaretInfo* TCustomRVFormattedData::GetDragDropCaretInfo() { AbstractError(); }
-bool TCustomRVFormattedData::IsDragging() { AbstractError(); }
-bool TCustomRVFormattedData::CreateDropSourceForDrag(IRVDropSource*&, Integer&) { AbstractError(); }
-void TCustomRVFormattedData::ReleaseDropSource(bool) { AbstractError(); }
 // ---- copying the selection (the clipboard unit)
 void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
 bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }

@@ -744,6 +744,12 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
   // without a canvas to measure on.
   void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
+  // The horizontal extent, in document pixels, of the characters FirstChar .. LastChar (0-based
+  // in the text the draw item shows) of a text draw item, justification included; where the
+  // characters lie apart (mixed directions) the extent of the first run. False for an empty draw
+  // item, a range outside its text or without a canvas to measure on.
+  bool GetDrawItemCharRangeCoords(Integer DrawItemNo, Integer FirstChar, Integer LastChar, Integer& Left,
+                                  Integer& Right);
   // The caret places of the selection's start and end; false without a selection.
   bool GetSelectionBoundsCoords(Integer& X1, Integer& Top1, Integer& Bottom1, Integer& X2, Integer& Top2,
                                 Integer& Bottom2);
@@ -828,8 +834,19 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The style templates changed: the absolute root raises the event.
   virtual void DoStyleTemplatesChange();
   // Draws (XOR: the second call erases) the drop caret of a drag and drop in progress; nothing
-  // while drag and drop shows none.
-  virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf) {}
+  // while drag and drop shows none. A caret of another document is drawn by that document on its
+  // own canvas, unless OnlyForSelf.
+  virtual void DrawDragDropCaret(TCanvas* Canvas, bool OnlyForSelf);
+
+  // ---- drag and drop (CRVFDataDragDrop.cpp)
+  // Runs the drag of the selection through the desktop (the root control calls it when the
+  // drag message arrives); afterwards a move may delete the dragged selection.
+  void DoDrag();
+  // The drop caret goes to the item position in this document.
+  void SetDragDropCaret(Integer ItemNo, Integer Offs);
+  // The drop caret goes to the position under a client point, and comes into view.
+  void SetDragDropCaretTo(Integer X, Integer Y);
+  void RemoveDragDropCaret();
 
   // =============================================================================================
   // Mouse handling and selection modes (CRVFDataMouse.cpp, CRVFDataSelModes.cpp); hyperlinks,

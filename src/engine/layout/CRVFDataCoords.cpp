@@ -142,52 +142,93 @@ bool TCustomRVFormattedData::GetItemCoordsAbsRoot(Integer ItemNo, Integer Part, 
   return true;
 }
 
+namespace {
+
+// What measuring inside a text draw item needs: its text as shown, how many of its characters
+// count, the style applied to the format canvas under the document's transform.
+struct TDrawItemTextMeasure {
+  TRVUnicodeString Shown;
+  Integer Count = 0;
+  bool BiDi = false, Symbol = false, Scaled = false;
+  TRVBiDiMode ItemBiDi = rvbdUnspecified;
+  Integer Extra = 0;  // the justification's extra width, on the format canvas
+};
+
+// Runs Measure with the canvas prepared for the text draw item; false (Measure not run) for an
+// empty draw item or without a style sheet or a canvas.
+template <typename F>
+bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& Measure) {
+  if (DrawItemNo < 0 || DrawItemNo >= Data.DrawItems.Count()) return false;
+  const TRVDrawLineInfo* d = Data.DrawItems[DrawItemNo];
+  TRVStyle* style = Data.GetRVStyle();
+  TCanvas* canvas = Data.GetFormatCanvas();
+  if (d->TextLength <= 0 || !style || !canvas) return false;
+  TCustomRVItemInfo* item = Data.GetItem(d->ItemNo);
+  const Integer styleNo = Data.GetActualStyle(item);
+  TFontInfo* font = style->TextStyles()->GetItem(styleNo);
+  const TRVBiDiMode paraBiDi = Data.GetParaBiDiMode(Data.GetDisplayedItemParaNo(d->ItemNo));
+  TDrawItemTextMeasure m;
+  m.ItemBiDi = font->BiDiMode() != rvbdUnspecified ? font->BiDiMode() : paraBiDi;
+  m.BiDi = m.ItemBiDi != rvbdUnspecified;
+  m.Symbol = font->Charset() == SYMBOL_CHARSET;
+  m.Scaled = canvas != Data.GetCanvas();
+  // The characters that a wrap leaves at the end of a line are shown in their trailing form.
+  const bool endsWrappedLine = DrawItemNo + 1 < Data.DrawItems.Count() && Data.DrawItems[DrawItemNo + 1]->FromNewLine &&
+                               !Data.DrawItems[DrawItemNo + 1]->FromNewPara;
+  RVGetDisplayText(Data.DrawItems.GetString(DrawItemNo, Data.Items()), font->StyleEx().Contains(rvfsAllCaps),
+                   endsWrappedLine, Data.AreSpecialCharactersShown(), false, m.Symbol, m.Shown);
+  m.Count = std::min<Integer>(d->TextLength, static_cast<Integer>(m.Shown.size()));
+  TRVDocTransformScope transform(&Data, canvas, 0, 0, rvtrbRoot);
+  const bool customPPI = Data.GetFlags().Contains(rvflCanUseCustomPPI);
+  style->ApplyStyle(canvas, styleNo, paraBiDi, customPPI, customPPI, nullptr, false, m.Scaled, Data.UseVerticalFonts(),
+                    nullptr, Data.GetPixelsPerInch());
+  m.Extra = RVToFormatCanvas(d->Width - d->GetSpaceAtLeft() - d->GetTextWidth(), m.Scaled);
+  Measure(*style->GraphicInterface(), canvas, *d, m);
+  return true;
+}
+
+}  // namespace
+
 void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
   Positions.assign(1, 0);
-  if (DrawItemNo < 0 || DrawItemNo >= DrawItems.Count()) return;
-  const TRVDrawLineInfo* d = DrawItems[DrawItemNo];
-  TRVStyle* style = GetRVStyle();
-  TCanvas* canvas = GetFormatCanvas();
-  if (d->TextLength <= 0 || !style || !canvas) return;
-  TCustomRVItemInfo* item = GetItem(d->ItemNo);
-  const Integer styleNo = GetActualStyle(item);
-  TFontInfo* font = style->TextStyles()->GetItem(styleNo);
-  const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetDisplayedItemParaNo(d->ItemNo));
-  const TRVBiDiMode itemBiDi = font->BiDiMode() != rvbdUnspecified ? font->BiDiMode() : paraBiDi;
-  const bool biDi = itemBiDi != rvbdUnspecified;
-  const bool symbol = font->Charset() == SYMBOL_CHARSET;
-  const bool scaled = canvas != GetCanvas();
-  // The characters that a wrap leaves at the end of a line are shown in their trailing form.
-  const bool endsWrappedLine = DrawItemNo + 1 < DrawItems.Count() && DrawItems[DrawItemNo + 1]->FromNewLine &&
-                               !DrawItems[DrawItemNo + 1]->FromNewPara;
-  TRVUnicodeString shown;
-  RVGetDisplayText(DrawItems.GetString(DrawItemNo, Items()), font->StyleEx().Contains(rvfsAllCaps), endsWrappedLine,
-                   AreSpecialCharactersShown(), false, symbol, shown);
-  const Integer count = std::min<Integer>(d->TextLength, static_cast<Integer>(shown.size()));
-  // One entry more than the stops: implementations may write one past the last.
-  constexpr Integer kUnset = INT_MIN;
-  std::vector<Integer> stops(static_cast<size_t>(count) + 2, kUnset);
-  TRVGraphicInterface* gi = style->GraphicInterface();
-  {
-    TRVDocTransformScope transform(this, canvas, 0, 0, rvtrbRoot);
-    const bool customPPI = GetFlags().Contains(rvflCanUseCustomPPI);
-    style->ApplyStyle(canvas, styleNo, paraBiDi, customPPI, customPPI, nullptr, false, scaled, UseVerticalFonts(),
-                      nullptr, GetPixelsPerInch());
-    const Integer extra = RVToFormatCanvas(d->Width - d->GetSpaceAtLeft() - d->GetTextWidth(), scaled);
-    gi->GetCaretPositions(canvas, shown.data(), count, d->GetSpaceCount(), extra, biDi, symbol, stops.data(),
-                          d->GetLeftNoExpandIndex(), d->GetRightNoExpandIndex());
+  MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas, const TRVDrawLineInfo& d,
+                                             TDrawItemTextMeasure& m) {
+    const Integer count = m.Count;
+    // One entry more than the stops: implementations may write one past the last.
+    constexpr Integer kUnset = INT_MIN;
+    std::vector<Integer> stops(static_cast<size_t>(count) + 2, kUnset);
+    gi.GetCaretPositions(canvas, m.Shown.data(), count, d.GetSpaceCount(), m.Extra, m.BiDi, m.Symbol, stops.data(),
+                         d.GetLeftNoExpandIndex(), d.GetRightNoExpandIndex());
     // Where the interface gives no stops (text it cannot analyse), the widths of the prefixes do.
     if (std::any_of(stops.begin(), stops.begin() + count + 1, [](Integer v) { return v == kUnset; })) {
-      const Integer total = gi->TextSize(canvas, shown.data(), count, biDi, symbol).cx;
+      const Integer total = gi.TextSize(canvas, m.Shown.data(), count, m.BiDi, m.Symbol).cx;
       for (Integer k = 0; k <= count; ++k) {
-        const Integer prefix = k == 0 ? 0 : gi->TextSize(canvas, shown.data(), k, biDi, symbol).cx;
-        stops[static_cast<size_t>(k)] = itemBiDi == rvbdRightToLeft ? total - prefix : prefix;
+        const Integer prefix = k == 0 ? 0 : gi.TextSize(canvas, m.Shown.data(), k, m.BiDi, m.Symbol).cx;
+        stops[static_cast<size_t>(k)] = m.ItemBiDi == rvbdRightToLeft ? total - prefix : prefix;
       }
     }
-  }
-  Positions.resize(static_cast<size_t>(count) + 1);
-  for (Integer k = 0; k <= count; ++k)
-    Positions[static_cast<size_t>(k)] = RVFromFormatCanvas(stops[static_cast<size_t>(k)], scaled);
+    Positions.resize(static_cast<size_t>(count) + 1);
+    for (Integer k = 0; k <= count; ++k)
+      Positions[static_cast<size_t>(k)] = RVFromFormatCanvas(stops[static_cast<size_t>(k)], m.Scaled);
+  });
+}
+
+bool TCustomRVFormattedData::GetDrawItemCharRangeCoords(Integer DrawItemNo, Integer FirstChar, Integer LastChar,
+                                                        Integer& Left, Integer& Right) {
+  bool found = false;
+  MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas, const TRVDrawLineInfo& d,
+                                             TDrawItemTextMeasure& m) {
+    if (FirstChar < 0 || LastChar < FirstChar || LastChar >= m.Count) return;
+    TRVCoordRangeRecord coords;
+    gi.GetTextRangeCoords(canvas, m.Shown.data(), m.Count, d.GetSpaceCount(), m.Extra, m.BiDi, m.Symbol, FirstChar,
+                          LastChar, coords, d.GetLeftNoExpandIndex(), d.GetRightNoExpandIndex());
+    TRVGraphicInterface::FreeAdditionalCoordRangeRecords(coords);
+    const Integer textLeft = d.Left + d.GetSpaceAtLeft();
+    Left = textLeft + RVFromFormatCanvas(coords.Left, m.Scaled);
+    Right = textLeft + RVFromFormatCanvas(coords.Right, m.Scaled);
+    found = true;
+  });
+  return found;
 }
 
 void TCustomRVFormattedData::GetCoordsOfDrawItem(Integer DrawItemNo, Integer DrawItemOffs, Integer& X, Integer& Top,

@@ -35,6 +35,19 @@ class TCustomPrintableRVData;
 class TRVFootnotePtblRVData;
 class TRVFootnoteRefList;
 
+// A state of a document for the length of a block, removed however the block ends.
+class TRVDataStateScope {
+ public:
+  TRVDataStateScope(TCustomRVData* Data, TRVState State) : FData(Data), FState(State) { FData->State.Include(State); }
+  ~TRVDataStateScope() { FData->State.Exclude(FState); }
+  TRVDataStateScope(const TRVDataStateScope&) = delete;
+  TRVDataStateScope& operator=(const TRVDataStateScope&) = delete;
+
+ private:
+  TCustomRVData* FData;
+  TRVState FState;
+};
+
 // The steps that pagination reports to the printing component.
 enum TRVPrintingStep { rvpsStarting, rvpsProceeding, rvpsFinished };
 
@@ -309,7 +322,7 @@ class TCustomPrintableRVData : public RUrozEzadRVData {
 // ---------------------------------------------------------------------------------------------
 // Printable documents divided into pages
 
-class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
+class TCustomMultiPagePtblRVData : public TCustomPrintableRVData, public IRVSoftPageBreakSource {
   RV_DECLARE_CLASS(TCustomMultiPagePtblRVData)
  public:
   using TCustomPrintableRVData::TCustomPrintableRVData;
@@ -351,6 +364,36 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
   // it, that document's page count and that document. False when the position is not printed.
   bool GetPageNo(TCustomRVData* RVData, Integer ItemNo, Integer OffsetInItem, TCustomRVData* PrintSourceRVData,
                  Integer& PageNo, Integer& LocalPageNo, Integer& LocalPageCount, TCustomPrintableRVData*& PtRVData);
+  // ---- page lookups and saving pages (PtRVDataPageNo.cpp). Pages count from 1; a page outside
+  // 1 .. the number of pages gives -1 results, false, or nothing done.
+  // The item position that page PageNo begins with, and the page-break information of the split
+  // object's part it begins with (-1 when it begins at a draw item).
+  void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData) override;
+  // The page begins inside a split object that keeps such a start itself.
+  bool IsComplexSoftPageBreak(Integer PageNo) override;
+  // The split object's part that begins the page stores its page-break positions in the item of
+  // RVData's document (the document this one was printed from).
+  void AssignComplexSoftPageBreakToItem(Integer PageNo, TCustomRVFormattedData* RVData) override;
+  Integer PagesCount() override { return Pages ? Pages->Count() : 0; }
+  // The content of one page, or of every page from FirstPageNo on, as RVF.
+  bool SavePageAsRVF(TStream& Stream, Integer PageNo, TColor Color, IRVBackgroundInfo* Background,
+                     TRVLayoutInfo* Layout);
+  bool SaveFromPageAsRVF(TStream& Stream, Integer FirstPageNo, TColor Color, IRVBackgroundInfo* Background,
+                         TRVLayoutInfo* Layout);
+  // The page scopes save the range of StreamSavePage; the other scopes as a formatted document.
+  void GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& StartItem, Integer& EndItem, Integer& StartOffs,
+                       Integer& EndOffs, TRVMultiDrawItemPart*& FirstPart, TRVMultiDrawItemPart*& LastPart,
+                       TCustomRVItemInfo*& SelectedItem) override;
+
+  // The reference rectangles (page coordinates) of the anchor item ItemNo of PtRVData on page
+  // CurPageNo, PtRVData's own page being PageNoInPtRVData: its draw item across, and down its
+  // draw item, line or paragraph. An anchor inside an object split over the page is asked of the
+  // object's sub-documents; with RelativeToCell the page anchors then stand for the cell's boxes.
+  // FoundHere tells that the anchor lies in this document itself.
+  bool GetAnchorObjectCoords(TCustomPrintableRVData* PtRVData, Integer ItemNo, Integer CurPageNo,
+                             Integer PageNoInPtRVData, TRVHorizontalAnchor HorObject, TRVVerticalAnchor VertObject,
+                             bool RelativeToCell, TRect& RHorz, TRect& RVert, bool& FoundHere);
+
   // The view's answers (0 and nullptr without a view).
   Integer GetNoteSeparatorHeight();
   TRVFootnotePtblRVData* GetFootnoteRVData(TRVFootnoteItemInfo* Footnote);
@@ -358,6 +401,11 @@ class TCustomMultiPagePtblRVData : public TCustomPrintableRVData {
  protected:
   // The page record PageNo (from 1); nullptr outside the pages or without pages.
   TRVPageInfo* PageRecord(Integer PageNo) const;
+
+ private:
+  // Saves with a page scope, the saving state on for the writer only.
+  bool SavePagesAsRVF(TStream& Stream, Integer PageNo, TRVFSaveScope Scope, TColor Color,
+                      IRVBackgroundInfo* Background, TRVLayoutInfo* Layout);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -374,8 +422,12 @@ class TPrintableRVData;
 
 // The placement and drawing of sidenotes and text boxes on pages: the boxes of a main printable
 // document (HFType has no effect then) or of one header or footer (HFType its page kind) are
-// placed; those of one side of the text of a page are drawn. Nothing is placed or drawn while no
-// placement is installed.
+// placed; those of one side of the text of a page are drawn (PtRVDataSidenotes.cpp). Hooks, so
+// that a test can watch the calls; they start as the functions below.
+void RVPlaceSidenotesOnPages(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData, TRVHFType HFType);
+void RVDrawSidenotesOfPage(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo, Integer GlobalPageNo,
+                           bool Printing, bool Preview, bool Correction, TRVFloatPositionInText PositionInText,
+                           bool DoPostFormat);
 extern void (*RVPlaceSidenotes)(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
                                 TRVHFType HFType);
 extern void (*RVDrawSidenotes)(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo,
@@ -413,6 +465,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   Integer FMetafilePixelsPerInch = 0;
   // The list level that the first paragraph continues (the view's layout record keeps it).
   Integer FirstMarkerListNo = -1, FirstMarkerLevel = -1;
+
+  // Forgets the items of the source it showed: an empty list of its own stands in their place.
+  void ForgetSharedItems();
 
   // ---- virtual operations
   virtual void PreparePageGeometry();
@@ -476,6 +531,9 @@ class TCustomMainPtblRVData : public TCustomMultiPagePtblRVData {
   void PrepareMarginPixels();
   // The height above the text of a page (its top margin, the source's, content before the document).
   Integer HeightAboveText(Integer PageNo, Integer GlobalPageNo);
+
+ private:
+  std::unique_ptr<TRVItemList> FNoItems;
 };
 
 class TRVHeaderFooterRVData;

@@ -18,29 +18,6 @@
 RV_IMPLEMENT_CLASS(TCustomMainPtblRVData, TCustomMultiPagePtblRVData)
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TPrintableRVData, TCustomMainPtblRVData, TRVScroller*)
 
-void (*RVPlaceSidenotes)(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
-                         TRVHFType HFType) = nullptr;
-void (*RVDrawSidenotes)(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, Integer PageNo, Integer GlobalPageNo,
-                        bool Printing, bool Preview, bool Correction, TRVFloatPositionInText PositionInText,
-                        bool DoPostFormat) = nullptr;
-
-namespace {
-
-// Formatting is skipped while the view is resized for the pages; the state goes afterwards,
-// whatever happens.
-class TSkipFormatting {
- public:
-  explicit TSkipFormatting(TCustomRVData* Data) : FData(Data) { FData->State.Include(rvstSkipFormatting); }
-  ~TSkipFormatting() { FData->State.Exclude(rvstSkipFormatting); }
-  TSkipFormatting(const TSkipFormatting&) = delete;
-  TSkipFormatting& operator=(const TSkipFormatting&) = delete;
-
- private:
-  TCustomRVData* FData;
-};
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------------
 // TCustomMainPtblRVData
 
@@ -60,6 +37,12 @@ TCustomRVPrint* TCustomMainPtblRVData::RVPrint() {
 void TCustomMainPtblRVData::Clear() {
   TCustomMultiPagePtblRVData::Clear();
   FPrevMarkers.reset();
+}
+
+void TCustomMainPtblRVData::ForgetSharedItems() {
+  Clear();
+  if (!FNoItems) FNoItems = std::make_unique<TRVItemList>();
+  FItems = FNoItems.get();
 }
 
 TRVMarkerList* TCustomMainPtblRVData::GetPrevMarkers() {
@@ -478,7 +461,7 @@ void TPrintableRVData::PreparePageGeometry() {
   ContentHeightEvenPages = std::max<Integer>(PH - TmpMEvenPages.Top - TmpMEvenPages.Bottom, 0);
   // 11. The view is as large as the text area of normal pages.
   {
-    TSkipFormatting skip(this);
+    TRVDataStateScope skip(this, rvstSkipFormatting);
     view->SetBounds(view->Left(), view->Top(), std::max<Integer>(PW - TmpMNormal.Left - TmpMNormal.Right, 0),
                     ContentHeightNormal);
     view->SetVScrollVisible(false);

@@ -17,6 +17,11 @@
 #include "VazeVeda.h"
 
 class TRVUnitsRect;
+class TRVDocParameters;
+class TStream;
+
+// The display options a caller may give to the pagination; pagination does not read them.
+using TRVDisplayOptions = Cardinal;
 
 // Which pages of a range are printed.
 enum TRVPageSet { rvpsAll, rvpsOdd, rvpsEven };
@@ -167,9 +172,41 @@ class TCustomRVPrint : public TComponent {
   TRVColorMode ColorMode();
   void SetColorMode(TRVColorMode Value);
 
+  // ---- the component's operations (PtblRVComponent.cpp)
+  void Loaded() override;
+  // Forgets the formatted pages and the notes of the printout.
+  virtual void Clear();
+  // What page PageNo begins with; page lookups and saving of the main document, checked at both
+  // ends of the page range (-1 results, false, or nothing for a page that does not exist).
+  void GetFirstItemOnPage(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem);
+  void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData);
+  bool IsComplexSoftPageBreak(Integer PageNo);
+  void AssignComplexSoftPageBreakToItem(Integer PageNo, TCustomRVFormattedData* RVData);
+  // Page PageNo, or every page from FirstPageNo on, as RVF with the view's colour, background
+  // and layout.
+  bool SavePageAsRVF(TStream& Stream, Integer PageNo);
+  bool SaveFromPageAsRVF(TStream& Stream, Integer FirstPageNo);
+  // The printer's unprintable margins, in device pixels or, with ScreenResolution, screen pixels.
+  void GetMinimalMargins(TRect& MarginsRect, bool ScreenResolution);
+  // The size of a page at 100 % for a resolution, or for a control's (the screen's for nullptr).
+  Integer GetPreview100PercentWidth(Integer APixelsPerInch);
+  Integer GetPreview100PercentHeight(Integer APixelsPerInch);
+  Integer GetPreview100PercentWidth(TControl* AControlForDPI);
+  Integer GetPreview100PercentHeight(TControl* AControlForDPI);
+  Integer Preview100PercentWidth();
+  Integer Preview100PercentHeight();
+  // Draws page pgNo scaled into PageRect (nothing but the white page for a page that does not
+  // exist); the canvas's mapping and font resolution come back however drawing ends.
+  void DrawPreview(Integer pgNo, TCanvas* Canvas, const TRect& PageRect);
+  // The text area of page PageNo, scaled into PageRect, with the canvas's pen and brush.
+  void DrawMarginsRect(TCanvas* Canvas, const TRect& PageRect, Integer PageNo);
+  void UpdatePaletteInfo();
+
  protected:
   // Takes the view that the class makes (with this component as its owner).
   void SetView(TCustomPrintableRV* View);
+  // The page size in device pixels (the view's client size and the normal margins).
+  TSize PageSizeInDevicePixels();
 };
 
 // The printing component.
@@ -211,6 +248,59 @@ class TRVPrint : public TCustomRVPrint {
   void SetFacingPages(bool Value);
   bool TitlePage();
   void SetTitlePage(bool Value);
+
+  // ---- the component's operations (PtblRVComponent.cpp)
+  // The viewer whose document is printed (nullptr forgets it, as Clear does).
+  void AssignSource(TCustomVazeVeda* PrintMe);
+  // Margins, header and footer positions (in the component's units) and the page options.
+  void AssignDocParameters(TRVDocParameters* DocParameters);
+  // The header or footer of a page kind (nullptr removes it).
+  void SetHeader(TCustomRVFormattedData* RVData, TRVHFType HeaderType = rvhftNormal);
+  void SetFooter(TCustomRVFormattedData* RVData, TRVHFType FooterType = rvhftNormal);
+  // Paginates the source; the number of pages (0 without a printer or a style sheet).
+  Integer FormatPages(TRVDisplayOptions PrintOptions = 0);
+  void Print(const UnicodeString& Title, Integer Copies, bool Collate, TRVPageSet PageSet = rvpsAll,
+             bool Ascending = true);
+  void PrintPages(Integer firstPgNo, Integer lastPgNo, const UnicodeString& Title, Integer Copies, bool Collate,
+                  TRVPageSet PageSet = rvpsAll, bool Ascending = true);
+  void ContinuousPrint();
+  // Page pgNo into a bitmap of the 100 % size for a control's resolution, or into the whole
+  // bitmap as it is.
+  void MakePreview(Integer pgNo, TBitmap* bmp, TControl* AControlForDPI = nullptr);
+  void MakeScaledPreview(Integer pgNo, TBitmap* bmp);
+  // Page APageNo on a canvas of the device's resolution, at its origin or at (Left, Top).
+  void DrawPage(Integer APageNo, TCanvas* ACanvas, bool APreview);
+  void DrawPageAt(Integer Left, Integer Top, Integer APageNo, TCanvas* ACanvas, bool APreview);
+  // The header's (footer's) box on page PageNo, device pixels; empty when the page has none.
+  TRect GetHeaderRect(Integer PageNo);
+  TRect GetFooterRect(Integer PageNo);
+  // The margins, HeaderY and FooterY in other units.
+  void ConvertToUnits(TRVUnits AUnits);
+  // The margins and header and footer positions in whole millimetres.
+  Integer LeftMarginMM();
+  void SetLeftMarginMM(Integer Value);
+  Integer RightMarginMM();
+  void SetRightMarginMM(Integer Value);
+  Integer TopMarginMM();
+  void SetTopMarginMM(Integer Value);
+  Integer BottomMarginMM();
+  void SetBottomMarginMM(Integer Value);
+  Integer HeaderYMM();
+  void SetHeaderYMM(Integer Value);
+  Integer FooterYMM();
+  void SetFooterYMM(Integer Value);
+
+  void Clear() override;
+  // Older stored forms kept the margins in millimetres: read, never written.
+  void DefineProperties(TFiler& Filer) override;
+  // A source viewer that goes is forgotten.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ private:
+  // Millimetres to and from the component's units.
+  TRVLength FromMM(Integer Value);
+  Integer ToMM(TRVLength Value);
+  void FreeHeaderFooterSidenotes();
 };
 
 // ---------------------------------------------------------------------------------------------

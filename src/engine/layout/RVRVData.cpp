@@ -29,6 +29,9 @@ RUrozEzadRVData::RUrozEzadRVData(TRVScroller* AVazeVeda)
 }
 
 RUrozEzadRVData::~RUrozEzadRVData() {
+  // A drop source still referenced by the desktop outlives this document and its control.
+  if (FDropSource) FDropSource->ControlGone();
+  FDropSource = nullptr;
   try {
     DestroySelectionHandles();
     FMarkers.reset();
@@ -584,6 +587,8 @@ void RUrozEzadRVData::ReleaseDropSource(bool DeleteSelection) {
     TRVControlData::ReleaseDropSource(DeleteSelection);
     return;
   }
+  // The desktop may keep the drag's data object beyond the drag: it must not reach the control.
+  if (FDropSource) FDropSource->ControlGone();
   FDropSource = nullptr;
 }
 

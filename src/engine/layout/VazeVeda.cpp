@@ -947,7 +947,7 @@ void TCustomVazeVeda::Dispatch(TMessage& Message) {
       Message.Result = 1;
       return;
     default:
-      if (DispatchEditMessage(Message) || DispatchAnimationTimer(Message)) return;
+      if (DispatchViewerMessage(Message) || DispatchEditMessage(Message) || DispatchAnimationTimer(Message)) return;
       TRVScroller::Dispatch(Message);
   }
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "CRVFData.h"
 #include "RVBack.h"
@@ -62,6 +63,10 @@ using TRVLoadFormats = TSet<TRVLoadFormat>;
 // the point and its drag starts; rvhpMove: true when the handles moved; rvhpEnd: the drag ends.
 enum TRVHandlePanStep { rvhpBegin, rvhpMove, rvhpEnd };
 extern bool (*RVPanSelectionHandles)(TRVSelectionHandles* Handles, TRVHandlePanStep Step, Integer X, Integer Y);
+
+// Scrolling while the mouse selects beyond the window's edge is allowed (on unless an
+// application turns it off).
+extern bool RVAutoScrollAllowed;
 
 // The class of the live-spelling workers that viewers make (TRVWordEnumThread unless replaced).
 extern TClass RVWordEnumThreadClass;
@@ -308,6 +313,16 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void GetCheckpointInfo(TRVCPInfo* CheckpointData, TRVTag& ATag, TRVUnicodeString& AName, bool& RaiseEvent);
   void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool RaiseEvent);
   bool RemoveCheckpoint(Integer ItemNo);
+  // Where checkpoints and hyperlink targets are in the formatted document (the end checkpoint at
+  // the document's bottom); a checkpoint of an unformatted item raises.
+  void GetCheckpointXY(TRVCPInfo* CheckpointData, Integer& X, Integer& Y);
+  Integer GetCheckpointYEx(TRVCPInfo* CheckpointData);
+  Integer GetCheckpointY(Integer No);
+  Integer GetJumpPointY(Integer id);
+  void GetJumpPointLocation(Integer id, TCustomRVFormattedData*& RVData, Integer& ItemNo);
+  Integer GetJumpPointItemNo(Integer id);
+  // The 1-based line of a position, counted in lines started from the document's top.
+  Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
 
   // ---- selection, words and search
   // Removes the selection, raising the selection event.
@@ -464,6 +479,21 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void DoSpellingCheck(const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled) override;
   TCustomRVData* GetViewerRVData() override;
 
+  // ---- messages, timers and events (VazeVedaMessages.cpp)
+  // Copies the handlers of another viewer (not those of cursors, checkpoints, progress, live
+  // spelling, the smart popup and scrolling).
+  void AssignEvents(TCustomVazeVeda* Source);
+  // Gives the focus to the first (GoForward) or last of the viewer's own child controls in tab
+  // order that can take it and is a tab stop.
+  void SelectNext_(bool GoForward);
+  // Timer 1 scrolls while the mouse selects beyond the window: 300 ms steps when Slow, else 100.
+  void ActivateScrollTimer(bool Slow);
+  void DeactivateScrollTimer();
+  // The copy shortcut (Ctrl+C, Ctrl+Insert) sends WM_COPY to the viewer and clears Key.
+  virtual void ProcessShortCut(Word& Key, TShiftState Shift);
+  // The viewer joins the tab order before each of its own children and after the rest.
+  void GetTabOrderList(std::vector<TWinControl*>& List) override;
+
   // ---- properties
   TRVStyle* Style() const { return FStyle; }
   TRVOptions Options() const { return FOptions; }
@@ -593,8 +623,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // ---- the mouse (VazeVedaMouse.cpp): presses, moves, releases and double clicks go to the
   // document; a third press soon after a double click is a triple click; the events that the
   // document posts (WM_RVEVENT) run from the message queue, and leaving the window ends the
-  // hover. Autoscrolling while selecting beyond the window and the context popup on a right
-  // release are left to the viewer's timers and popup handling.
+  // hover. A left press starts the autoscroll timer, its release stops it; a right release opens
+  // the context popup.
   void WndProc(TMessage& Message) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
@@ -604,6 +634,22 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // After a vertical scroll the document announces the checkpoint in view (the root's scroll
   // handlers and the mouse move that follows a scroll belong to the viewer's scrolling).
   void DoOnVScrolled() override;
+
+  // ---- messages, timers and events (VazeVedaMessages.cpp)
+  // Answers the viewer's window messages (focus, dialog code, context menu, timer 1, copying,
+  // the drag message, colour and hint notices); false for the others.
+  bool DispatchViewerMessage(TMessage& Message);
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void DoOnHScrolled() override;
+  // May move the point where a context popup opens (client coordinates); the viewer leaves it.
+  virtual void AdjustPopupMenuPos(TPoint& Point) {}
+  // A mouse move at the pointer's place with the keys and buttons held now, when the pointer is
+  // inside the client area (after scrolling, the document under a still pointer changed).
+  void GenerateMouseMove();
+  // The context popup of a right-button release.
+  void ShowContextPopup(TMouseButton Button, Integer X, Integer Y);
+  // The viewer of the absolute root (this one when it is the root).
+  TCustomVazeVeda* RootViewer();
 
   // Runs before the smart popup button is shown; the viewer leaves it where it is.
   virtual void BeforeShowSmartPopup() {}

@@ -353,6 +353,17 @@ void TCustomVazeVeda::SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, cons
   RVData->SetCheckpointInfo(ItemNo, ATag, AName, RaiseEvent);
 }
 bool TCustomVazeVeda::RemoveCheckpoint(Integer ItemNo) { return RVData->RemoveCheckpoint(ItemNo); }
+void TCustomVazeVeda::GetCheckpointXY(TRVCPInfo* CheckpointData, Integer& X, Integer& Y) {
+  RVData->GetCheckpointXY(CheckpointData, X, Y);
+}
+Integer TCustomVazeVeda::GetCheckpointYEx(TRVCPInfo* CheckpointData) { return RVData->GetCheckpointYEx(CheckpointData); }
+Integer TCustomVazeVeda::GetCheckpointY(Integer No) { return GetCheckpointYEx(GetCheckpointByNo(No)); }
+Integer TCustomVazeVeda::GetJumpPointY(Integer id) { return RVData->GetJumpPointY(id); }
+void TCustomVazeVeda::GetJumpPointLocation(Integer id, TCustomRVFormattedData*& ARVData, Integer& ItemNo) {
+  RVData->GetJumpPointLocation(id, ARVData, ItemNo);
+}
+Integer TCustomVazeVeda::GetJumpPointItemNo(Integer id) { return RVData->GetJumpPointItemNo(id); }
+Integer TCustomVazeVeda::GetLineNo(Integer ItemNo, Integer ItemOffs) { return RVData->GetLineNo(ItemNo, ItemOffs); }
 
 // ---------------------------------------------------------------------------------------------
 // Selection, words, search

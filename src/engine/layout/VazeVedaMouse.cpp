@@ -24,8 +24,10 @@ void TCustomVazeVeda::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN: {
       // The third press of a triple click is not a press of its own.
-      const bool third =
-          FDblClickTime != 0 && static_cast<Cardinal>(GetMessageTime() - FDblClickTime) < GetDoubleClickTime();
+      // Unsigned difference: the message clock may wrap between the two clicks.
+      const bool third = FDblClickTime != 0 && static_cast<Cardinal>(GetMessageTime()) -
+                                                       static_cast<Cardinal>(FDblClickTime) <
+                                                   GetDoubleClickTime();
       FDblClickTime = 0;
       if (third) {
         auto message = std::make_unique<TRVTripleClickMessageData>();
@@ -77,8 +79,11 @@ void TCustomVazeVeda::DispatchPostedEvent(TRVMessageData* Data) {
     case rvetMouseMove:
       if (auto* d = dynamic_cast<TRVMouseMoveMessageData*>(Data)) MouseMove(d->Shift, d->X, d->Y);
       break;
-    default:
-      // Dropping and the end of a drag belong to the drag protocol.
+    case rvetDragDrop:
+      if (auto* d = dynamic_cast<TRVDNDMessageData*>(Data)) DragDrop(d->Obj, d->X, d->Y);
+      break;
+    case rvetEndDrag:
+      if (auto* d = dynamic_cast<TRVDNDMessageData*>(Data)) DoEndDrag(d->Obj, d->X, d->Y);
       break;
   }
 }
@@ -95,6 +100,7 @@ void TCustomVazeVeda::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     RVData->MouseDown(Button, Shift, X, Y);
   }
   TRVScroller::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft) ActivateScrollTimer(false);
 }
 
 void TCustomVazeVeda::MouseMove(TShiftState Shift, Integer X, Integer Y) {
@@ -106,7 +112,9 @@ void TCustomVazeVeda::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 
 void TCustomVazeVeda::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TRVScroller::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft) DeactivateScrollTimer();
   if (RVData) RVData->MouseUp(Button, Shift, X, Y);
+  ShowContextPopup(Button, X, Y);
 }
 
 void TCustomVazeVeda::DblClick() {
@@ -116,5 +124,9 @@ void TCustomVazeVeda::DblClick() {
 
 void TCustomVazeVeda::DoOnVScrolled() {
   TRVScroller::DoOnVScrolled();
-  if (RVData) RVData->AfterVScroll();
+  if (!RVData) return;
+  RVData->GetRootEvents()->ExecuteAfterVScroll();
+  GenerateMouseMove();
+  RVData->AfterVScroll();
+  RefreshAfterScroll(false);
 }

@@ -242,6 +242,11 @@ bool Guarded(TWinControl* sender, F&& code) {
 class THostFrame;
 
 // The client area: shows the back buffer; input arriving here becomes the window's messages.
+// Inertia of a pan: a step every 16 ms; each step keeps 90% of the speed; coasting begins above
+// 0.1 pixel per millisecond and ends below 0.02.
+constexpr int kInertiaInterval = 16;
+constexpr double kInertiaDecay = 0.9, kInertiaMinSpeed = 0.1, kInertiaStopSpeed = 0.02;
+
 class THostClient : public QWidget {
  public:
   THostClient(THostFrame* frame);
@@ -273,6 +278,16 @@ class THostClient : public QWidget {
   bool Tooltip(QHelpEvent* e);
   QPoint FTouchStart;
   bool FPanning = false;
+  // Inertia after a pan: the finger's last speed (pixels per millisecond), from the last two
+  // updates, carries the point on, slowing down, until it nearly stops; then the end follows.
+  void StartInertia();
+  void StopInertia();
+  void InertiaStep();
+  QPointF FLastTouch;
+  ulong FLastTouchTime = 0;
+  QPointF FVelocity;
+  QPointF FInertiaPos;
+  QTimer* FInertiaTimer = nullptr;
   std::string FAltDigits;  // typed on the keypad while Alt is held
   // The last press, for telling double clicks as the platform does: the same button again
   // within the double-click time and a few pixels; the press after a double click is a new one.
@@ -311,6 +326,8 @@ THostClient::THostClient(THostFrame* frame) : QWidget(frame), Frame(frame) {
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  // Drops reach the window's registered target; without one they are refused.
+  setAcceptDrops(true);
 }
 
 LRESULT THostClient::Send(UINT msg, WPARAM w, LPARAM l) { return WindowDispatch(Frame->Window(), msg, w, l); }
@@ -446,10 +463,20 @@ bool THostClient::Touch(QTouchEvent* e) {
   info.Location = TPoint(p.x(), p.y());
   switch (e->type()) {
     case QEvent::TouchBegin:
+      // A finger that comes down while a pan coasts stops it.
+      if (FInertiaTimer && FInertiaTimer->isActive()) StopInertia();
       FTouchStart = p;
       FPanning = false;
+      FLastTouch = e->points().first().position();
+      FLastTouchTime = e->timestamp();
+      FVelocity = QPointF();
       return true;
     case QEvent::TouchUpdate:
+      if (e->timestamp() > FLastTouchTime) {
+        FVelocity = (e->points().first().position() - FLastTouch) / double(e->timestamp() - FLastTouchTime);
+        FLastTouch = e->points().first().position();
+        FLastTouchTime = e->timestamp();
+      }
       if (!FPanning) {
         // A pan begins once the finger moved farther than a drag would need.
         if ((p - FTouchStart).manhattanLength() < GetSystemMetrics(SM_CXDRAG)) return true;
@@ -463,7 +490,12 @@ bool THostClient::Touch(QTouchEvent* e) {
       Send(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&info));
       return true;
     default:  // end, cancel
-      if (FPanning) {
+      if (FPanning && e->type() == QEvent::TouchEnd &&
+          w->Control->Touch().InteractiveGestureOptions.Contains(igoPanInertia) &&
+          QPointF::dotProduct(FVelocity, FVelocity) >= kInertiaMinSpeed * kInertiaMinSpeed) {
+        FInertiaPos = e->points().first().position();
+        StartInertia();
+      } else if (FPanning) {
         FPanning = false;
         info.Flags.Include(gfEnd);
         Send(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&info));
@@ -477,6 +509,40 @@ bool THostClient::Touch(QTouchEvent* e) {
       }
       return true;
   }
+}
+
+void THostClient::StartInertia() {
+  if (!FInertiaTimer) {
+    FInertiaTimer = new QTimer(this);
+    FInertiaTimer->setInterval(kInertiaInterval);
+    connect(FInertiaTimer, &QTimer::timeout, this, [this] { InertiaStep(); });
+  }
+  FInertiaTimer->start();
+}
+
+void THostClient::InertiaStep() {
+  FVelocity *= kInertiaDecay;
+  FInertiaPos += FVelocity * double(kInertiaInterval);
+  if (QPointF::dotProduct(FVelocity, FVelocity) < kInertiaStopSpeed * kInertiaStopSpeed) {
+    StopInertia();
+    return;
+  }
+  TGestureEventInfo info;
+  info.GestureID = igiPan;
+  info.Location = TPoint(qRound(FInertiaPos.x()), qRound(FInertiaPos.y()));
+  info.Flags.Include(gfInertia);
+  if (Frame->Window()) Send(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void THostClient::StopInertia() {
+  if (FInertiaTimer) FInertiaTimer->stop();
+  if (!FPanning) return;
+  FPanning = false;
+  TGestureEventInfo info;
+  info.GestureID = igiPan;
+  info.Location = TPoint(qRound(FInertiaPos.x()), qRound(FInertiaPos.y()));
+  info.Flags = {gfInertia, gfEnd};
+  if (Frame->Window()) Send(CM_GESTURE, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 bool THostClient::Tooltip(QHelpEvent* e) {
@@ -508,6 +574,11 @@ bool THostClient::event(QEvent* e) {
       break;
     case QEvent::ToolTip:
       return Tooltip(static_cast<QHelpEvent*>(e));
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+      return RVHostDragEvent(Frame->Hwnd, this, e);
     default:
       break;
   }
@@ -810,6 +881,8 @@ void RVHostHideHint() {
   if (qobject_cast<QApplication*>(qApp)) QToolTip::hideText();
 }
 int RVHostWheelScrollLines() { return qApp ? QApplication::wheelScrollLines() : -1; }
+// Qt tells a whole on-and-off cycle; the platform tells one phase.
+int RVHostCaretBlinkTime() { return qApp ? QGuiApplication::styleHints()->cursorFlashTime() / 2 : -1; }
 
 UnicodeString RVHostInputLocaleName() {
   if (!qApp) return UnicodeString();

@@ -44,8 +44,12 @@ TEST_F(EditPropertyTest, RandomStepsAreUndoneAndRedoneExactly) {
   std::vector<uint32_t> seeds;
   if (onlySeed >= 0)
     seeds.push_back(uint32_t(onlySeed));
-  else
+  else {
     for (uint32_t s = 1; s <= 12; ++s) seeds.push_back(s);
+    // Seeds that once found faults the first ones miss: a replay that moved the document's
+    // width, a nested step whose later records removed items, renumbered notes below an edit.
+    for (uint32_t s : {38u, 629u, 787u}) seeds.push_back(s);
+  }
 
   std::map<std::string, Integer> applied;
   for (uint32_t seed : seeds) {

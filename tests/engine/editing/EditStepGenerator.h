@@ -145,6 +145,60 @@ inline void BuildRandomDocument(TEditContext& C) {
   if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
 }
 
+// The numbered items of a document (list markers, sequences, notes) in document order.
+inline std::vector<TCustomRVItemInfo*> NumberedItems(TCustomRVData& Data) {
+  std::vector<TCustomRVItemInfo*> found;
+  for (Integer i = 0; i < Data.ItemCount(); ++i)
+    if (Data.GetItem(i)->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(Data.GetItem(i))) found.push_back(Data.GetItem(i));
+  return found;
+}
+
+// An editing operation that adds or removes numbered items renumbers the ones after them, whose
+// widths may change: it records the range down to the last of them for reformatting, so that
+// undo and redo format it again (the document's own step after list and sequence edits).
+inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool(TEditContext&)> Apply) {
+  return [Apply](TEditContext& c) {
+    const std::vector<TCustomRVItemInfo*> before = NumberedItems(c.Data);
+    const bool done = Apply(c);
+    const std::vector<TCustomRVItemInfo*> after = NumberedItems(c.Data);
+    size_t p = 0;
+    while (p < before.size() && p < after.size() && before[p] == after[p]) ++p;
+    if (p < after.size() && c.Data.GetUndoList()) {
+      c.Data.Do_ReformateRange(c.Data.GetItemNo(after[p]), c.Data.GetItemNo(after.back()), false);
+      c.Note("renumbered");
+    }
+    return done;
+  };
+}
+
+// What is wrong with the caret of a document that has one: it stands on a stop of its line, the
+// stops lie in that line (none on a list marker that begins it) inside their draw items, and the
+// caret's item position exists; "" when nothing is.
+inline std::string CaretFault(TRVEditRVData& D) {
+  const Integer count = D.CharEnds->Count();
+  if (!D.IsValidDrawItemNo(D.CaretDrawItemNo)) return "no caret";
+  if (count == 0 || D.CaretOffs < 0 || D.CaretOffs >= count) return "the caret is on no stop";
+  if (D.CharEnds->Items(D.CaretOffs)->DrawItemNo != D.CaretDrawItemNo) return "the caret's draw item is not its stop's";
+  Integer first, last;
+  D.GetDrawItemsOfLine(D.CaretDrawItemNo, first, last);
+  for (Integer i = 0; i < count; ++i) {
+    const TRVCharPos* stop = D.CharEnds->Items(i);
+    if (stop->DrawItemNo < first || stop->DrawItemNo > last) return "stop " + std::to_string(i) + " is off the line";
+    if (D.GetItemStyle(D.DrawItems[stop->DrawItemNo]->ItemNo) == -11) return "a stop on a list marker";
+    if (stop->Offset < D.GetOffsBeforeDrawItem(stop->DrawItemNo) || stop->Offset > D.GetOffsAfterDrawItem(stop->DrawItemNo))
+      return "stop " + std::to_string(i) + " is outside its draw item";
+    if (i > 0 && stop->DrawItemNo < D.CharEnds->Items(i - 1)->DrawItemNo) return "stops out of order";
+  }
+  const Integer itemNo = D.GetCurItemNo(), offs = D.GetOffsetInCurItem();
+  if (itemNo < 0 || itemNo >= D.ItemCount() || offs < D.GetOffsBeforeItem(itemNo) || offs > D.GetOffsAfterItem(itemNo))
+    return "the caret's item position does not exist";
+  // A selection that is one resizable object shows its handles instead of the caret, which stays.
+  if (!D.Resizer() &&
+      (D.FSelEndNo != D.CaretDrawItemNo || D.FSelEndOffs != D.CharEnds->Items(D.CaretOffs)->Offset))
+    return "the selection does not end at the caret";
+  return "";
+}
+
 struct TEditOperation {
   const char* Name;
   Integer Weight;
@@ -558,6 +612,8 @@ inline std::vector<TEditOperation> EditOperations() {
                  }});
   // A record that holds a nested undo list of one step, made of other operations; undoing it
   // replays that step.
+  // (The nested step's own operations record their ranges in the nested step.)
+  for (TEditOperation& op : ops) op.Apply = FollowingTheNumbers(op.Apply);
   const std::vector<TEditOperation> inner = ops;
   ops.push_back({"nested step", 2, [inner](C& c) {
                    auto nested = std::make_unique<TRVUndoList>(&c.Data);
@@ -621,6 +677,56 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo));
                    c.Data.DeleteSelection_();
                    c.CheckPartialLayout();
+                   return true;
+                 }});
+  // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
+  // of a fresh format.
+  ops.push_back({"resize item", 3, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   const Integer w = c.Pick(300), h = c.Pick(120);
+                   note(c, "resize item", i, w);
+                   c.Data.ResizeItem(i, w, h);
+                   if (const std::string f = LayoutFault(c.Data); !f.empty())
+                     throw Exception(u"layout after the resize: " + UnicodeString(f.begin(), f.end()));
+                   return true;
+                 }});
+  // ---- caret moves: a caret put anywhere, then navigation keys, each leaving a caret on a stop
+  // of its line (no document change is recorded or made).
+  ops.push_back({"caret moves", 6, [](C& c) {
+                   TRVEditRVData& d = c.Data;
+                   if (d.DrawItems.Count() == 0) return false;
+                   // A step before may have left a selection (a resized picture stays selected);
+                   // a caret put somewhere else starts without one.
+                   d.Deselect(nullptr, false);
+                   d.DestroyResizer();
+                   const Integer no = c.Pick(d.DrawItems.Count());
+                   d.CaretDrawItemNo = no;
+                   d.OnChangeCaretLine(d.GetOffsBeforeDrawItem(no) - 2 + c.Pick(d.GetOffsAfterDrawItem(no) + 2));
+                   d.ChangeCaret();
+                   std::string fault = CaretFault(d);
+                   for (Integer n = 1 + c.Pick(6); n > 0 && fault.empty(); --n) {
+                     const bool shift = c.Chance(30), ctrl = c.Chance(30);
+                     const Integer key = c.Pick(8);
+                     static const char* names[] = {"home", "end", "left", "right", "up", "down", "page up", "page down"};
+                     c.Note(std::string(names[key]) + (shift ? "+shift" : "") + (ctrl ? "+ctrl" : "") + " from " +
+                            std::to_string(d.GetCurItemNo()) + "," + std::to_string(d.GetOffsetInCurItem()));
+                     if (shift) d.StartShiftMoving();
+                     switch (key) {
+                       case 0: d.OnHomePress(shift, ctrl); break;
+                       case 1: d.OnEndPress(shift, ctrl); break;
+                       case 2: d.OnLeftPress(shift, ctrl); break;
+                       case 3: d.OnRightPress(shift, ctrl); break;
+                       case 4: d.OnUpPress(shift, ctrl); break;
+                       case 5: d.OnDownPress(shift, ctrl); break;
+                       case 6: d.OnPgUpPress(shift); break;
+                       default: d.OnPgDownPress(shift); break;
+                     }
+                     if (shift) d.EndShiftMoving();
+                     fault = CaretFault(d);
+                   }
+                   if (!fault.empty()) throw Exception(UTF8ToUnicode(fault));
+                   if (c.Chance(50)) d.ResetUpDownMovingX();
                    return true;
                  }});
   return ops;

@@ -3,6 +3,7 @@
 // and keeps the current styles in the data as the editor's setters do).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,13 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   // ---- the editor
   void BeginUpdate() override { ++Updates; }
   void EndUpdate() override { --Updates; }
-  void DoChange(bool ClearRedo) override {}
+  // As the editor does: the resize handles follow the new layout, and the redo list goes unless
+  // the change is an undo or redo.
+  void DoChange(bool ClearRedo) override {
+    ++ChangeCalls;
+    Data->CreateResizer();
+    if (ClearRedo) Data->RedoList->Clear();
+  }
   void SetModified(bool Value) override { Modified = Value; }
   void SetCurTextStyleNo(Integer Value) override {
     ++StyleSetterCalls;
@@ -57,6 +64,19 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   void DoRedo(bool) override { Data->RedoList->Redo(Data.get()); }
   TRVUndoType UndoAction() override { return Data->UndoList->CurrentUndoType(); }
   TRVUndoType RedoAction() override { return Data->RedoList->CurrentUndoType(); }
+  bool BeforeChange(bool) override { return AllowChanges; }
+  bool GetReadOnly() override { return ReadOnly; }
+  TRVEditorOptions GetEditorOptions() override { return Options; }
+  void AfterCaretMove() override { ++CaretMoves; }
+  void DeleteSelection() override { ++SelectionDeletions; }
+  void DoItemResize(TCustomRVFormattedData*, Integer ItemNo, Integer Val1, Integer Val2) override {
+    ItemResizes.push_back({ItemNo, Val1, Val2});
+  }
+  bool DoCheckStickingItems(TCustomRVData*, Integer FirstItemNo, bool& Sticking) override {
+    if (!StickingAfter) return false;
+    Sticking = StickingAfter(FirstItemNo);
+    return true;
+  }
 
   // The document formatted as the control shows it.
   void FormatNow() { Data->Format(false, false); }
@@ -66,4 +86,12 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   Integer Updates = 0;
   Integer StyleSetterCalls = 0;
   bool Modified = true;
+  Integer ChangeCalls = 0;
+  bool AllowChanges = true;
+  bool ReadOnly = false;
+  TRVEditorOptions Options = RVDefaultEditorOptions;
+  Integer CaretMoves = 0;
+  Integer SelectionDeletions = 0;
+  std::vector<std::vector<Integer>> ItemResizes;
+  std::function<bool(Integer)> StickingAfter;
 };

@@ -9,7 +9,8 @@
 
 class TEditViewerControl : public TCustomVazeVeda, public IRVEditorControl {
  public:
-  explicit TEditViewerControl(TRVStyle* Style) : TCustomVazeVeda(nullptr, TRVEditRVData::StaticClass()) {
+  explicit TEditViewerControl(TRVStyle* Style, TClass DataClass = TRVEditRVData::StaticClass())
+      : TCustomVazeVeda(nullptr, DataClass) {
     SetStyle(Style);
     SetBounds(0, 0, 600, 400);
     SetVSmallStep(10);

@@ -120,6 +120,9 @@ class InsertDeleteTest : public ::testing::Test {
     Integer Beeps = 0;
     // The caret right after the edit.
     Integer CaretItemNo = -1, CaretOffs = -1;
+    // A selection existed right after the edit (the layout check formats afresh, which moves the
+    // caret).
+    bool Selected = false;
   };
   // OpenStep: the editor opened the step (an insertion); a deletion opens its own.
   TOutcome Run(bool OpenStep, const std::function<bool()>& Edit) {
@@ -134,6 +137,7 @@ class InsertDeleteTest : public ::testing::Test {
     r.Result = Edit();
     r.CaretItemNo = D().GetCurItemNo();
     r.CaretOffs = D().GetOffsetInCurItem();
+    r.Selected = D().SelectionExists(false, false);
     D().EndUndoSequence();
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
@@ -265,7 +269,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
          EXPECT_FALSE(t.D().GetItem(0)->SameAsPrev());
          EXPECT_EQ(t.D().GetItem(0)->ParaNo, 3);
        }},
-      {"an item wider than the document formats it all; the current styles stay",
+      {"an item wider than the document formats it all; the caret after it gives the current styles",
        [](InsertDeleteTest& t) {
          t.Text(u"abc", 0);
          t.Text(u"def", 1);
@@ -276,7 +280,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        [](InsertDeleteTest& t) { return t.Picture(2000); },
        {u"abc", u"#", u"def"},
        [](InsertDeleteTest& t, const TOutcome& r) {
-         EXPECT_EQ(t.D().FCurTextStyleNo, 2);
+         EXPECT_EQ(t.D().FCurTextStyleNo, t.D().GetItem(0)->StyleNo);
          EXPECT_EQ(t.D().FCurParaStyleNo, 0);
          EXPECT_GE(t.D().DocumentWidth, 2000);
        },
@@ -589,7 +593,7 @@ TEST_F(InsertDeleteTest, RefusedDeletionsChangeNothing) {
     EXPECT_EQ(r.Beeps, 1);
     EXPECT_EQ(SaveRVFText(D()), before);
     EXPECT_EQ(D().UndoList->Count(), steps);
-    EXPECT_TRUE(D().SelectionExists(false, false));
+    EXPECT_TRUE(r.Selected);
   }
   // Without a veto the editor is asked once and the deletion goes ahead.
   D().Clear();

@@ -169,7 +169,9 @@ TEST_F(UndoReplayTest, TheRangeOfAStep) {
       {"undoing removes three items", {{5, 7, -3}}, 5, 8, -3},
       {"an earlier record shifted by a later one's items", {{4, 5, 0}, {1, 1, 3}}, 1, 8, 3},
       {"no record refers to an item", {{-1, -1, 0}}, 0, 0, 0},
-      {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 4, -3},
+      // Its end lies past the three items that the record undone before it removes.
+      {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 7, -3},
+      {"an earlier record beyond items a later one removes", {{4, 5, 0}, {1, 2, -2}}, 1, 7, -2},
       {"the end stays in the document", {{8, 20, 0}}, 8, 9, 0},
   };
   for (const Case& c : cases) {
@@ -214,6 +216,44 @@ TEST_F(UndoReplayTest, AReplayFormatsWhatItsRecordsAskFor) {
     if (!c.LaidOutAfresh) {
       EXPECT_EQ(replayed, before);
     }
+  }
+}
+
+// The records answer for their own items only; when the paragraphs that the replay formats again
+// held the document's width, or now need more than it, the whole document is formatted. (The
+// paragraph that changes does not wrap: its whole line is its minimal width.)
+TEST_F(UndoReplayTest, AReplayThatMovesTheDocumentsWidthFormatsTheWholeDocument) {
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  const Integer noWrap = Style.ParaStyles()->Count() - 1;
+  const TRVUnicodeString wide(120, u'W');
+  struct Case {
+    const char* Name;
+    TRVUnicodeString Before, Replayed;
+    Int64 FullFormats;
+  };
+  const std::vector<Case> cases = {
+      {"an ordinary paragraph changes", u"Paragraph C", u"Paragraph C, longer now", 0},
+      {"the widest line goes", wide, u"short", 1},
+      {"a line wider than the document comes", u"short", wide, 1},
+      {"the widest line keeps its width", wide + u" ab", wide + u" ba", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Data.Clear();
+    for (int i = 0; i < 6; ++i)
+      Data.AddNL(i == 2 ? c.Before : u"Paragraph " + UnicodeString(1, char16_t(u'A' + i)), 0, i == 2 ? noWrap : 0);
+    Control.FormatNow();
+    const Integer width = Data.DocumentWidth;
+    Record(std::make_unique<TTextRecord>(2, c.Replayed));
+    const Int64 formats = RVGetFullFormatCount();
+    Undo.Undo(&Data);
+    EXPECT_EQ(RVGetFullFormatCount() - formats, c.FullFormats);
+    const auto replayed = Layout(Data);
+    const Integer replayedWidth = Data.DocumentWidth;
+    Control.FormatNow();
+    EXPECT_EQ(replayed, Layout(Data));
+    EXPECT_EQ(replayedWidth, Data.DocumentWidth);
+    EXPECT_EQ(Data.DocumentWidth != width, c.FullFormats > 0);
   }
 }
 

@@ -566,8 +566,9 @@ TEST_F(FormattedDataTest, OtherAnswersOfTheBase) {
   EXPECT_EQ(sad.ppixScreen, style.UnitsPixelsPerInch());
   EXPECT_EQ(sad.ppiDocument, doc.GetPixelsPerInch());
   EXPECT_FALSE(doc.IgnorePageBreaks());
-  // What later layers build reports that it is not there yet.
-  EXPECT_THROW(doc.IsDragging(), EAbstractError);
+  // A document that is its own root and no viewer's drags nothing and shows no drop caret.
+  EXPECT_FALSE(doc.IsDragging());
+  EXPECT_EQ(doc.GetDragDropCaretInfo(), nullptr);
   // No tables until their unit answers.
   EXPECT_FALSE(RVTableServices().IsTable(nullptr));
   EXPECT_FALSE(RVTableServices().IsTableCell(&doc));

@@ -3,6 +3,7 @@
 // scrolls, line numbers counted through sub-documents, and soft page breaks from a paginated copy.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +239,59 @@ TEST_F(JumpsLinesTest, ALineThatBeginsWithAListMarkerStartsAtItsText) {
   EXPECT_EQ(data, &D());
   EXPECT_EQ(itemNo, 2);
   EXPECT_EQ(offs, 1);
+}
+
+TEST_F(JumpsLinesTest, TheViewerAnswersWhatItsDocumentAnswers) {
+  V->SetBounds(0, 0, 120, 100);
+  D().AddNamedCheckpointEx(u"first", true);
+  D().AddNL(u"a paragraph long enough to wrap", 0, 0);
+  D().AddNL(u"link", 4, -1);
+  D().AddNamedCheckpointEx(u"second", true);
+  D().AddNL(u"next", 0, 0);
+  D().AddNL(u"other link", 4, 0);
+  D().AddNamedCheckpointEx(u"end", true);
+  // Unformatted, the viewer raises as its document does.
+  EXPECT_THROW(V->GetCheckpointY(0), EVazeVedaError);
+  V->Format();
+  Integer start = 0;
+  D().BuildJumps(start);
+  ASSERT_EQ(start, 2);
+  ASSERT_EQ(D().CPCount, 3);
+
+  auto xy = [](auto& Source, TRVCPInfo* cp) {
+    Integer x = -1, y = -1;
+    Source.GetCheckpointXY(cp, x, y);
+    return x * 100000 + y;
+  };
+  auto location = [](auto& Source, Integer id) {
+    TCustomRVFormattedData* data = nullptr;
+    Integer itemNo = -2;
+    Source.GetJumpPointLocation(id, data, itemNo);
+    return (data ? 1000 : 0) + itemNo;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<Integer()> Viewer, Data;
+  };
+  TRVCPInfo* second = D().GetCheckpointByNo(1);
+  const std::vector<TCase> cases = {
+      {"line of a wrapped word", [&] { return V->GetLineNo(0, 20); }, [&] { return D().GetLineNo(0, 20); }},
+      {"line of the last item", [&] { return V->GetLineNo(3, 1); }, [&] { return D().GetLineNo(3, 1); }},
+      {"checkpoint place", [&] { return xy(*V, second); }, [&] { return xy(D(), second); }},
+      {"end checkpoint place", [&] { return xy(*V, D().NotAddedCP); }, [&] { return xy(D(), D().NotAddedCP); }},
+      {"checkpoint top", [&] { return V->GetCheckpointYEx(second); }, [&] { return D().GetCheckpointYEx(second); }},
+      {"checkpoint top by number", [&] { return V->GetCheckpointY(1); }, [&] { return D().GetCheckpointYEx(second); }},
+      {"end checkpoint by number", [&] { return V->GetCheckpointY(2); }, [&] { return D().DocumentHeight; }},
+      {"link top", [&] { return V->GetJumpPointY(1); }, [&] { return D().GetJumpPointY(1); }},
+      {"link item", [&] { return V->GetJumpPointItemNo(1); }, [&] { return D().GetJumpPointItemNo(1); }},
+      {"link location", [&] { return location(*V, 1); }, [&] { return location(D(), 1); }},
+      {"no such link", [&] { return location(*V, 5); }, [&] { return location(D(), 5); }},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(c.Viewer(), c.Data()) << c.Name;
+  // The answers are not trivial: the second checkpoint and link lie below the first line.
+  EXPECT_GT(V->GetLineNo(3, 1), 2);
+  EXPECT_GT(V->GetCheckpointY(1), 0);
+  EXPECT_EQ(location(*V, 1), 1003);
 }
 
 TEST_F(JumpsLinesTest, SoftPageBreaksComeFromThePagesAndMayBePreserved) {

@@ -24,7 +24,7 @@ std::vector<std::pair<TCustomMultiPagePtblRVData*, TRVFloatPositionInText>>* GSi
 
 class TSidenoteRecorder {
  public:
-  TSidenoteRecorder() {
+  TSidenoteRecorder() : Saved(RVDrawSidenotes) {
     GSidenoteCalls = &Calls;
     RVDrawSidenotes = [](TCustomMultiPagePtblRVData* RVData, TCanvas*, Integer, Integer, bool, bool, bool,
                          TRVFloatPositionInText Position, bool) {
@@ -32,13 +32,14 @@ class TSidenoteRecorder {
     };
   }
   ~TSidenoteRecorder() {
-    RVDrawSidenotes = nullptr;
+    RVDrawSidenotes = Saved;
     GSidenoteCalls = nullptr;
   }
   bool Drew(TCustomMultiPagePtblRVData* RVData) const {
     return std::any_of(Calls.begin(), Calls.end(), [&](const auto& c) { return c.first == RVData; });
   }
   std::vector<std::pair<TCustomMultiPagePtblRVData*, TRVFloatPositionInText>> Calls;
+  decltype(RVDrawSidenotes) Saved;
 };
 
 // The separator lines of a page: runs of the separator's colour of 8 pixels or more (smoothed

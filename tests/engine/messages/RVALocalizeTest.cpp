@@ -487,6 +487,18 @@ TEST_F(LangFolderTest, ControlPanelColourNamesFollowItsLanguage) {
     EXPECT_EQ(RVAGetDefaultControlPanel(), &panel);
     EXPECT_EQ(Text(rvam_act_New), u"ot 61");
     EXPECT_EQ(Text(rvam_act_New, startup), u"&New");
+    // The panel's Language property: the English name; set by either name, only for this panel.
+    EXPECT_EQ(second.Language(), u"Other");
+    second.SetLanguage(u"English (US)");
+    EXPECT_EQ(second.LanguageIndex(), 0);
+    EXPECT_EQ(panel.LanguageIndex(), 1);
+    try {
+      second.SetLanguage(u"Nowhere");
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), u"Invalid language: Nowhere");
+    }
+    EXPECT_EQ(second.Language(), u"English (US)");
   }
   EXPECT_EQ(RVAGetDefaultControlPanel(), startup);
 }
