@@ -278,6 +278,25 @@ void TCustomVazeVedaEdit::DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) 
   if (FOnDrawCustomCaret) FOnDrawCustomCaret(GetRootEditor(), Canvas, Rect);
 }
 
+void TCustomVazeVedaEdit::DoDeleting(bool& CanDelete) {
+  if (FOnDeleting) FOnDeleting(GetRootEditor(), CanDelete);
+}
+
+bool TCustomVazeVedaEdit::DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* AData, Integer ItemNo,
+                                         TRVTag& NewTag, Integer& NewStyleNo) {
+  if (!FOnItemTextEdit) return false;
+  FOnItemTextEdit(GetRootEditor(), OldText, AData, ItemNo, NewTag, NewStyleNo);
+  return true;
+}
+
+void TCustomVazeVedaEdit::DeleteSelection() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->DeleteSelection();
+  TRVEditRVData* data = EditData();
+  if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
+  data->DeleteSelection_();
+  Invalidate();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Painting suspended
 

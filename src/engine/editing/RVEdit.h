@@ -235,6 +235,14 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoMeasureCustomCaret(TRect& Rect) override;
   bool IsAssignedDrawCustomCaret() override { return static_cast<bool>(FOnDrawCustomCaret); }
   void DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) override;
+  // OnDeleting and OnItemTextEdit (Sender: the root editor); rvoClearTagOnStyleApp.
+  void DoDeleting(bool& CanDelete) override;
+  bool DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo, TRVTag& NewTag,
+                      Integer& NewStyleNo) override;
+  bool ClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
+  // Forwarded; else, when something is selected and a change may start, the selection goes
+  // (the Delete key, cutting, a drag that moved the selection elsewhere).
+  void DeleteSelection() override;
 
  protected:
   TClass GetDataClass() override { return TRVEditRVData::StaticClass(); }
