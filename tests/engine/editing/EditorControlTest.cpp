@@ -240,6 +240,61 @@ TEST_F(EditorControlTest, ChangeClearsTheRedoListAndUndoKeepsIt) {
   EXPECT_TRUE(E->Modified());
 }
 
+TEST_F(EditorControlTest, DeletingTheSelectionAsksTheEditorsEvents) {
+  MakeEditor();
+  E->AddNL(u"abcdef", 0, 0);
+  E->Format();
+  std::vector<TObject*> senders;
+  bool allow = false;
+  E->FOnDeleting = [&](TObject* Sender, bool& CanDelete) {
+    senders.push_back(Sender);
+    CanDelete = allow;
+  };
+  std::vector<TRVUnicodeString> oldTexts;
+  E->FOnItemTextEdit = [&](TObject* Sender, const TRVUnicodeString& OldText, TCustomRVData*, Integer,
+                           TRVTag& NewTag, Integer&) {
+    senders.push_back(Sender);
+    oldTexts.push_back(OldText);
+    NewTag = u"edited";
+  };
+  Integer changes = 0;
+  E->FOnChange = [&](TObject*) { ++changes; };
+  Style.SetUseSound(true);
+  struct {
+    const char* Name;
+    bool ReadOnly, Allow;
+    const char16_t* Text;
+    size_t Beeps;
+  } cases[] = {
+      {"read-only", true, true, u"abcdef", 1},
+      {"OnDeleting says no", false, false, u"abcdef", 1},
+      {"deleted", false, true, u"adef", 0},
+  };
+  for (auto& c : cases) {
+    E->SetReadOnly(c.ReadOnly);
+    allow = c.Allow;
+    Beeps.clear();
+    E->SetSelectionBounds(0, 2, 0, 4);
+    E->DeleteSelection();
+    EXPECT_EQ(D().GetItemTextW(0), c.Text) << c.Name;
+    EXPECT_EQ(Beeps.size(), c.Beeps) << c.Name;
+  }
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(oldTexts, std::vector<TRVUnicodeString>{u"abcdef"});
+  EXPECT_EQ(D().GetItem(0)->Tag(), u"edited");
+  for (TObject* sender : senders) EXPECT_EQ(sender, E);
+  EXPECT_EQ(E->UndoAction(), rvutDelete);
+  // Nothing selected: nothing asked, nothing changed.
+  senders.clear();
+  E->DeleteSelection();
+  EXPECT_TRUE(senders.empty());
+  EXPECT_EQ(changes, 1);
+
+  EXPECT_FALSE(E->ClearTagOnStyleApp());
+  E->SetEditorOptions(TRVEditorOptions{rvoClearTagOnStyleApp});
+  EXPECT_TRUE(E->ClearTagOnStyleApp());
+}
+
 TEST_F(EditorControlTest, ReadOnlyMakesHyperlinksLiveUnlessTheyStayInactive) {
   MakeEditor();
   E->AddNL(u"abc", 0, 0);
@@ -327,6 +382,15 @@ TEST_F(EditorControlTest, ACellEditorServesTheRootEditor) {
   CellData().State.Include(rvstForceStyleChangeEvent);
   E->SetCurTextStyleNo(MaxInt);
   EXPECT_FALSE(CellData().State.Contains(rvstForceStyleChangeEvent));
+
+  // Deleting is the cell editor's too.
+  Cell->SetSelectionBounds(0, 1, 0, 2);
+  E->DeleteSelection();
+  EXPECT_EQ(CellData().GetItemTextW(0), u"ell");
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  senders.clear();
+  senders.push_back(E);
+  senders.push_back(E);
 
   // The cell editor asks OnChanging and reports caret moves with the root editor as Sender.
   EXPECT_TRUE(Cell->BeforeChange(false));
