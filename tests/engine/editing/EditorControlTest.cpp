@@ -9,6 +9,8 @@
 
 #include "Cursors.h"
 #include "EditorTestFixture.h"
+#include "Ole2.h"
+#include "RVDragDrop.h"
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
 #include "RVItem.h"
@@ -61,6 +63,21 @@ TEST_F(EditorControlTest, DefaultsAndPublishedProperties) {
   }
   E->SetTabNavigation(rvtnNone);
   EXPECT_EQ(E->TabNavigation(), rvtnNone);
+}
+
+TEST_F(EditorControlTest, TheDropTargetServesEveryWindowOfTheEditor) {
+  MakeEditor();
+  ASSERT_NE(E->FDropTarget, nullptr);
+  IDropTarget* target = RVRegisteredDropTarget(E->Handle());
+  EXPECT_EQ(target, static_cast<IDropTarget*>(E->FDropTarget));
+  // A new window is registered with the same drop target.
+  E->RecreateWnd();
+  E->HandleNeeded();
+  EXPECT_EQ(RVRegisteredDropTarget(E->Handle()), target);
+  const HWND wnd = E->Handle();
+  delete E;
+  E = nullptr;
+  EXPECT_EQ(RVRegisteredDropTarget(wnd), nullptr);
 }
 
 TEST_F(EditorControlTest, DialogCodesAndSpecialKeys) {
