@@ -312,6 +312,23 @@ TEST_F(EditorControlTest, DeletingTheSelectionAsksTheEditorsEvents) {
   EXPECT_TRUE(E->ClearTagOnStyleApp());
 }
 
+TEST_F(EditorControlTest, AChangeStartsLiveSpellingOnlyInItsMode) {
+  MakeEditor();
+  E->AddNL(u"abc", 0, 0);
+  E->Format();
+  E->FOnSpellingCheck = [](TObject*, const TRVUnicodeString&, Integer, bool& Misspelled) { Misspelled = false; };
+  E->SetLiveSpellingMode(rvlspManualStart);
+  E->Change();
+  EXPECT_EQ(E->GetRootWordEnumThread(), nullptr);
+  E->SetLiveSpellingMode(rvlspOnChange);
+  E->Change();
+  ASSERT_NE(E->GetRootWordEnumThread(), nullptr);
+  // The next change stops the worker first and lets it go on after.
+  EXPECT_TRUE(E->BeforeChange(false));
+  E->Change();
+  EXPECT_NE(E->GetRootWordEnumThread(), nullptr);
+}
+
 TEST_F(EditorControlTest, ReadOnlyMakesHyperlinksLiveUnlessTheyStayInactive) {
   MakeEditor();
   E->AddNL(u"abc", 0, 0);
