@@ -127,6 +127,24 @@ class IRVEditorControl {
   // ---- document properties as undoable steps (RVEditDocOps): the editor repaints itself and
   // the controls inside it after a change of the background.
   virtual void RefreshAll() {}
+  // ---- insertion and deletion: the editor's events and option (an editor without handlers
+  // keeps these answers)
+  // OnDeleting: may refuse the deletion of the selection by clearing CanDelete.
+  virtual void DoDeleting(bool& CanDelete) {}
+  // OnItemTextEdit, after the text of an item changed: the handler may give the item another tag
+  // or text style (NewTag and NewStyleNo come in as the item's). False when there is no handler.
+  virtual bool DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo,
+                              TRVTag& NewTag, Integer& NewStyleNo) {
+    return false;
+  }
+  // The option that clears the tag of text whose style changes (rvoClearTagOnStyleApp).
+  virtual bool ClearTagOnStyleApp() { return false; }
+};
+
+// Kinds of style application (the style-application unit does all but the plain paragraph style).
+enum TRVEStyleConversionType {
+  rvscParaStyle, rvscTextStyle, rvscParaStyleConversion, rvscTextStyleConversion, rvscParaStyleTemplateReset,
+  rvscParaStyleTemplateNoReset, rvscTextStyleTemplateReset, rvscTextStyleTemplateNoReset
 };
 
 // The side from which the caret enters an item that holds documents of its own.
@@ -404,6 +422,89 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The record before (Opening) or after the records of one compound change of an item.
   void Do_ItemModifyTerminator(Integer ItemNo, bool Opening);
 
+  // ---- inserting an item at the caret and deleting the selection (RVERVDataInsert.cpp,
+  // RVERVDataDelete.cpp)
+  // New text items of the registered text class; the Like forms take Source's properties with
+  // its item options reduced to rvioUnicode. The Insert forms put the item in at ItemNo through
+  // Do_InsertItem and answer it.
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItem(const TRVTag& Tag, Integer ParaNo, bool BR, bool SameAsPrev,
+                                                    Integer StyleNo);
+  std::unique_ptr<TCustomRVItemInfo> CreateTextItemLike(const TRVTag& Tag, TCustomRVItemInfo* Source, bool BR,
+                                                        bool SameAsPrev);
+  TCustomRVItemInfo* InsertNewTextItem(TRVUnicodeString& s, Integer ItemNo, bool& FullReformat, bool BR,
+                                       bool SameAsPrev, Integer StyleNo, Integer ParaNo, const TRVTag& Tag);
+  TCustomRVItemInfo* InsertTextItemLike(TRVUnicodeString& s, Integer ItemNo, bool& FullReformat, bool BR,
+                                        bool SameAsPrev, TCustomRVItemInfo* Source, const TRVTag& Tag);
+  TCustomRVItemInfo* InsertEmptyTextItem(Integer ItemNo, const TRVTag& Tag, bool BR, bool SameAsPrev, Integer StyleNo,
+                                         Integer ParaNo);
+  // The tail of a split text item: Source's properties and tag, rvioSameAsPrev as in Source, no
+  // checkpoint.
+  std::unique_ptr<TCustomRVItemInfo> CreateSplitTextItem(TCustomRVItemInfo* Source);
+
+  // Inserts Item (text s) at the caret inside the open undo step, formats the touched paragraphs
+  // (or the whole document when its minimal width changes) and puts the caret after the item
+  // (CaretAtItemStart: before it). False, after a beep, when the item did not go in: refused or
+  // dropped (a list marker outside an empty line, an item that would part sticking items); the
+  // item is freed then and nothing changed. SplitText gets the former text of a split text item
+  // unless CallItemTextEdit (then the editor hears of both halves).
+  bool InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool CallItemTextEdit,
+                       bool CaretAtItemStart, bool InheritTag, TRVUnicodeString& SplitText);
+  // The core of every insertion at the caret, without formatting. False: refused (the item is
+  // freed, nothing changed). True with ItemNo -1: the item was dropped and freed; the insertion
+  // of RVF goes on with the rest. Otherwise ItemNo is the new item's index, Count the number of
+  // items the document gained, ListNo the list a list marker joined (-1 otherwise).
+  bool InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool NewPara, Integer& ListNo,
+                         bool& FullReformat, Integer& Count, Integer& ItemNo, bool CallItemTextEdit, bool InheritTag,
+                         TRVUnicodeString& SplitText);
+
+  // Whether the selection may be deleted under the protection rules (the editor's OnDeleting
+  // may refuse too).
+  bool CanDelete();
+  // Deletes the selection inside an rvutDelete step (left open for the caller), reformats, puts
+  // the caret where the selection was. True when deleted or when nothing was selected; false,
+  // after a beep, when refused (nothing changed then).
+  bool DeleteSelection_();
+  // Formats the whole document when FullFormat and its minimal width is no longer the document
+  // width, else the paragraphs of the draw items (ItemsInserted < 0: items were removed).
+  void Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+                 bool ThisLevelOnly);
+
+  // ---- persistent checkpoints: a persistent checkpoint keeps its paragraph apart and its place
+  bool HasPersistentCheckpoint(Integer ItemNo);
+  bool ParaHasPersistentCheckpoint(Integer ItemNo);
+  // Moves the item's persistent checkpoint to the next item of its paragraph (unless NoNext),
+  // else to the previous one; true when moved or when there is none, false when neither
+  // neighbour can take it.
+  bool MovePersistentCheckpoint(Integer ItemNo, bool NoNext);
+
+  // ---- the current tag and the item-text-edit event
+  // Whether text of StyleB may take a tag given for StyleA.
+  bool IsTagCompatible(Integer StyleA, Integer StyleB);
+  // The editor's OnItemTextEdit for the item; a changed tag or style is recorded (the Undo form
+  // opens a step of UndoType first). True when the handler changed something.
+  bool ApplyItemTextEditEvent(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
+  bool ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo);
+
+  // ---- seam of style application
+  // The paragraph style is applied (style application); until then, for a caret without a
+  // selection, the current paragraph style only takes the value.
+  virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);
+
+  // ---- numbers of lists and sequences after an edit (RVERVDataMarkers.cpp): an edit can change
+  // the numbers, and so the widths, of list markers and sequence items far below it
+  // What the range StartNo .. EndNo (widened to paragraphs) holds: the variable-width lists of its
+  // markers and the names of its sequence items, the marker and sequence indices of the last ones
+  // (ForDeletion: of the first ones, less one), and the range's last item.
+  void PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool ForDeletion, Integer& FirstItemNo,
+                                              Integer& LastMarkerIndex, Integer& LastSeqIndex,
+                                              std::unique_ptr<TRVIntegerList>& ListNos,
+                                              std::unique_ptr<TStringList>& SeqNames);
+  // Formats again, and records for undo, the paragraphs after FirstItemNo down to the last marker
+  // or sequence item that the collected numbers reach; the whole root when they reach another
+  // document.
+  void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
+                               const TRVIntegerList* ListNos, const TStrings* SeqNames);
+  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected
@@ -504,9 +605,6 @@ class TRVEditRVData : public RUrozEzadRVData {
   void DoAfterFormatAndCaretPositioning(bool UpdateControl);
   // The active editor reports its current styles again (style templates in editing).
   void CallStyleChangeEvents() {}
-  // Whether the selection may be deleted (the deletion unit decides by protection; until then an
-  // existing selection may).
-  bool CanDelete();
 
  protected:
   // The caret as an item position (-1 without a caret); the caret's draw item follows its stop.

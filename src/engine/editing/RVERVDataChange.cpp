@@ -358,8 +358,6 @@ void TRVEditRVData::ReleaseDropSource(bool DeleteSelection) {
     if (IRVEditorControl* editor = GetEditorControl()) editor->DeleteSelection();
 }
 
-bool TRVEditRVData::CanDelete() { return SelectionExists(false, true); }
-
 // ---------------------------------------------------------------------------------------------
 // Live spelling and the root's settings
 

@@ -235,12 +235,16 @@ TEST_F(ChangeNotificationTest, LiveHyperlinksAndReadOnlyEditors) {
 TEST_F(ChangeNotificationTest, DraggingOutOffersToMoveOnlyWhatMayBeDeleted) {
   Data.AddNL(u"some text", 0, 0);
   Control.FormatNow();
+  // A selection inside text that may not be modified cannot be moved away; with nothing selected
+  // a move would delete nothing, so it stays allowed.
   const struct {
-    bool Select, ReadOnly;
+    bool Select, ReadOnly, Protected;
     Integer Effect;
-  } cases[] = {{true, false, 3}, {true, true, 1}, {false, false, 1}};
+  } cases[] = {{true, false, false, 3}, {true, true, false, 1}, {true, false, true, 1}, {false, false, false, 3}};
   for (const auto& c : cases) {
     Control.ReadOnly = c.ReadOnly;
+    Style.TextStyles()->GetItem(0)->SetProtection(c.Protected ? TRVProtectOptions{rvprModifyProtect}
+                                                              : TRVProtectOptions{});
     if (c.Select)
       Data.SetSelectionBounds(0, 2, 0, 6);
     else
@@ -250,9 +254,10 @@ TEST_F(ChangeNotificationTest, DraggingOutOffersToMoveOnlyWhatMayBeDeleted) {
     ASSERT_TRUE(Data.CreateDropSourceForDrag(source, effect));
     // The drag's reference counting frees the source; the document only forgets it.
     std::unique_ptr<TRVDropSource> owned(Data.FDropSource);
-    EXPECT_EQ(effect, c.Effect) << c.Select << c.ReadOnly;
+    EXPECT_EQ(effect, c.Effect) << c.Select << c.ReadOnly << c.Protected;
     Data.ReleaseDropSource(false);
   }
+  Style.TextStyles()->GetItem(0)->SetProtection(TRVProtectOptions{});
   Control.ReadOnly = false;
   Data.SetSelectionBounds(0, 2, 0, 6);
   IRVDropSource* source = nullptr;

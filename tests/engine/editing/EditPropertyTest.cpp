@@ -78,7 +78,7 @@ TEST_F(EditPropertyTest, RandomStepsAreUndoneAndRedoneExactly) {
       } catch (const Exception& e) {
         fault = "raised " + std::string(e.what());
       }
-      history << "  step " << step << ": " << op->Name << (done ? ": " + c.Log : " (no place)") << "\n";
+      history << "  step " << step << ": " << op->Name << (done || !fault.empty() ? ": " + c.Log : " (no place)") << "\n";
       if (done) ++applied[op->Name];
       ASSERT_EQ(fault, "") << "seed " << seed << " (EDIT_PROPERTY_SEED=" << seed << "), steps:\n"
                            << history.str() << "the document before the last step:\n"

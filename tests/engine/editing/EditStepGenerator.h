@@ -84,6 +84,25 @@ class TEditContext {
     return NewFootnoteItem(Data, Words(), ParaNo, SameAsPrev);
   }
   void Note(const std::string& s) { Log += s + "; "; }
+
+  // ---- the caret as the editor leaves it, and the layout after an edit that formats itself
+  // A random offset in the item (text: 1 .. length + 1; others 0 or 1).
+  Integer RandomOffset(Integer i) {
+    return IsText(i) ? 1 + Pick(Integer(Data.GetItemTextW(i).size()) + 1) : Pick(2);
+  }
+  // The caret at an item position, with the current paragraph style its paragraph's.
+  void PlaceCaret(Integer ItemNo, Integer Offs) {
+    Integer di = -1, dOffs = 0;
+    Data.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
+    Data.CaretDrawItemNo = di;
+    Data.OnChangeCaretLine(dOffs - 2);
+    Data.ChangeCaret(false, false, true);
+    Data.FCurParaStyleNo = Item(ItemNo)->ParaNo;
+  }
+  // The layout that the edit's own reformatting left must be that of a fresh format.
+  void CheckPartialLayout() {
+    if (std::string f = LayoutFault(Data); !f.empty()) throw Exception(("partial format: " + f).c_str());
+  }
 };
 
 // A random document: paragraphs of text in several styles, line-break lines, pictures, tabs and
@@ -115,7 +134,11 @@ inline void BuildRandomDocument(TEditContext& C) {
         last->ExcludeOption(rvioSameAsPrev);
         last->IncludeOption(rvioBR);
       }
-      if (C.Chance(10)) d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p)), false);
+      if (C.Chance(10)) {
+        d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p)), false);
+        // Every other paragraph's checkpoints are persistent: deletions may not join them.
+        d.GetItem(d.ItemCount() - 1)->Checkpoint()->Persistent = p % 2 == 0;
+      }
       first = false;
     }
   }
@@ -612,6 +635,48 @@ inline std::vector<TEditOperation> EditOperations() {
                    composite->ItemNo = 0;
                    composite->UndoList = std::move(nested);
                    c.Data.GetUndoList()->AddInfo(std::move(composite));
+                   return true;
+                 }});
+
+  // ---- insertion at the caret and deletion of the selection, formatted as the editor does it
+  ops.push_back({"insert at the caret", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   TRVUnicodeString text;
+                   std::unique_ptr<TCustomRVItemInfo> item;
+                   const Integer kind = c.Pick(100);
+                   if (kind < 8) {
+                     item = RVCreateItemByStyleNo(-1, &c.Data);
+                   } else if (kind < 16) {
+                     item = NewMarkerItem(c.Data, 0);
+                   } else {
+                     item = c.NewItem(0, false, text);
+                     if (c.Chance(10)) {
+                       std::unique_ptr<TRVCPInfo> cp = NewCheckpoint(u"new");
+                       cp->Persistent = c.Chance(50);
+                       item->SetCheckpoint(std::move(cp));
+                     }
+                   }
+                   note(c, "insert at the caret", i, offs);
+                   TRVUnicodeString split;
+                   c.Data.InsertSomething(std::move(item), text, c.Chance(50), c.Chance(20), c.Chance(30), split);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"delete the selection", 6, [=](C& c) {
+                   const Integer a = c.Pick(c.Count()), b = c.Chance(50) ? a : c.Pick(c.Count());
+                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
+                   c.PlaceCaret(b, bo);
+                   c.Data.SetSelectionBounds(a, ao, b, bo);
+                   if (!c.Data.SelectionExists(false, false)) return false;
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   note(c, "delete the selection", a, b);
+                   c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo));
+                   c.Data.DeleteSelection_();
+                   c.CheckPartialLayout();
                    return true;
                  }});
   // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
