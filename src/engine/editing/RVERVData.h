@@ -566,6 +566,14 @@ class TRVEditRVData : public RUrozEzadRVData {
   void MarkInsertionStart();
   void ClearInsertionMark() { FInsertionMark = TRVInsertionMark(); }
   bool RollBackInsertion();
+  // The item's text changed in place inside the open step: selection ends in the item stay
+  // inside its new text, live spelling checks it again, its paragraph (or the document, as the
+  // width rule says) is laid out again.
+  void SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s);
+  // The text item at the caret is cut there, inside the open step; the caret goes to the start of
+  // the tail. False (nothing done) when the caret is at an item boundary. (The current-item
+  // operations' SplitAtCaret takes this over.)
+  bool SplitTextAtCaret_();
 
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection

@@ -339,46 +339,43 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
     FullReformat = FullReformat || fr;
   }
   const bool single = FirstItemNo == LastItemNo;
-  Integer f = CaretBefore ? GetOffsBeforeItem(LastItemNo) : GetOffsAfterItem(LastItemNo);
-  Integer editedNo = -1;
-  TRVUnicodeString editedOld;
+  // The caret's offset in its item: after the last item, or before the first.
+  Integer f = CaretBefore ? GetOffsBeforeItem(FirstItemNo) : GetOffsAfterItem(LastItemNo);
   // The item after the text.
   if (CanConcateWithNext(LastItemNo, nullptr, true, false, nullptr)) {
     const bool firstMergesToo = single && CanConcateWithNext(FirstItemNo - 1, nullptr, true, false, nullptr);
-    const TRVUnicodeString old = GetItem(LastItemNo + 1)->ItemText;
-    const bool emptyLast = GetItem(LastItemNo)->StyleNo >= 0 && GetItem(LastItemNo)->ItemText.empty();
+    TCustomRVItemInfo* last = GetItem(LastItemNo);
+    const bool emptyLast = last->StyleNo >= 0 && last->ItemText.empty();
+    const TRVUnicodeString old = last->ItemText;
     Do_Concate(LastItemNo);
     --ItemsAdded;
-    if (emptyLast && !CaretBefore) f = GetOffsBeforeItem(LastItemNo);
+    // An empty last line gave its place to what followed it: the caret goes before that.
+    if (emptyLast && (!CaretBefore || single)) f = GetOffsBeforeItem(LastItemNo);
     if (!firstMergesToo && GetItem(LastItemNo)->StyleNo >= 0) {
       ApplyItemTextEditEventNoUndo(old, LastItemNo);
       GetItem(LastItemNo)->ClearWordPainters(0);
     }
   } else if (SplitOff && LastItemNo + 1 < ItemCount()) {
-    editedNo = LastItemNo + 1;
-    ApplyItemTextEditEventNoUndo(GetItem(editedNo)->ItemText, editedNo);
+    // The tail of the item that the caret insertion split.
+    ApplyItemTextEditEventNoUndo(GetItem(LastItemNo + 1)->ItemText, LastItemNo + 1);
   }
-  // The item before the text.
-  Integer spellFrom = FirstItemNo;
+  // The item before the text: whichever of the two goes, the text's items move back by one.
   Integer spellOffs = 0;
   if (CanConcateWithNext(FirstItemNo - 1, nullptr, true, false, nullptr)) {
     TCustomRVItemInfo* before = GetItem(FirstItemNo - 1);
-    const bool beforeEmpty = before->StyleNo >= 0 && before->ItemText.empty();
     const Integer beforeLength = before->StyleNo >= 0 ? Integer(before->ItemText.size()) : 0;
     const TRVUnicodeString old = before->ItemText;
     Do_Concate(FirstItemNo - 1);
     --ItemsAdded;
     --FirstItemNo;
     --LastItemNo;
-    if ((!CaretBefore || single) && !beforeEmpty && GetItem(single ? LastItemNo : FirstItemNo)->StyleNo >= 0) f += beforeLength;
-    if (CaretBefore && !single) f = GetOffsBeforeItem(FirstItemNo) + beforeLength;
-    spellFrom = FirstItemNo;
+    if (CaretBefore || single) f += beforeLength;
     spellOffs = beforeLength;
     if (GetItem(FirstItemNo)->StyleNo >= 0) ApplyItemTextEditEventNoUndo(old, FirstItemNo);
   }
   const Integer caretNo = CaretBefore ? FirstItemNo : LastItemNo;
-  f = std::min(f, GetOffsAfterItem(caretNo));
-  f = std::max(f, GetOffsBeforeItem(caretNo));
+  f = std::clamp(f, GetOffsBeforeItem(caretNo), GetOffsAfterItem(caretNo));
+  const Integer spellFrom = FirstItemNo;
 
   const bool full = FullReformat || CalculateMinItemsWidthPlusEx(FirstItemNo, LastItemNo) > DocumentWidth ||
                     ParaStartDrawItemNo < 0;
@@ -726,4 +723,63 @@ void TRVEditRVData::AssignCurTag() {
   if (!IsTagCompatible(item->StyleNo, FCurTextStyleNo)) return;
   FCurTag = RVCopyTag(item->Tag());
   FCurTagStyleNo = FCurTextStyleNo;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Item text and the caret's item, for the editor's operations
+
+void TRVEditRVData::SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s) {
+  if (ItemNo < 0 || ItemNo >= ItemCount()) return;
+  Integer sn = -1, en = -1, so = 0, eo = 0;
+  StoreSelBounds(sn, en, so, eo, false);
+  const Integer oldWidth = CalculateMinItemWidthPlusEx(ItemNo);
+  Do_ChangeText(ItemNo, s);
+  // A selection end inside the item stays inside its new text.
+  const Integer end = GetOffsAfterItem(ItemNo);
+  if (sn == ItemNo) so = std::min(so, end);
+  if (en == ItemNo) eo = std::min(eo, end);
+  LaterSetBackLiveSpellingTo(ItemNo, 0, true);
+  Deselect(nullptr, false);
+  bool formatted = false;
+  if (RVItemWidthChangeNeedsFullFormat(oldWidth, this, ItemNo))
+    formatted = Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+  if (!formatted) {
+    Integer d = -1, o = 0;
+    Item2DrawItem(ItemNo, GetOffsBeforeItem(ItemNo), d, o, rvdpBetterBelow);
+    if (d >= 0) FormatParas(d, d, 0, false);
+  }
+  if (sn >= 0 && en >= 0) {
+    Integer dItem = -1, dOffs = 0;
+    Item2DrawItem(en, eo, dItem, dOffs, rvdpBetterBelow);
+    if (dItem >= 0) {
+      CaretDrawItemNo = dItem;
+      OnChangeCaretLine(dOffs - 2);
+      ChangeCaret(false, false, true);
+    }
+    SetSelectionBounds(sn, so, en, eo);
+  }
+  Invalidate();
+}
+
+bool TRVEditRVData::SplitTextAtCaret_() {
+  const Integer itemNo = GetCurItemNo();
+  if (itemNo < 0 || GetItemStyle(itemNo) < 0) return false;
+  const Integer offs = GetOffsetInCurItem();
+  if (offs <= GetOffsBeforeItem(itemNo) || offs >= GetOffsAfterItem(itemNo)) return false;
+  Integer paraStart = -1, paraEnd = -1;
+  GetParaBoundsEx(CaretDrawItemNo, CaretDrawItemNo, paraStart, paraEnd, false);
+  TCustomRVItemInfo* item = GetItem(itemNo);
+  TRVUnicodeString tail = Copy(item->ItemText, offs, MaxInt);
+  Do_DeleteSubstring(itemNo, offs, -1);
+  std::unique_ptr<TCustomRVItemInfo> rest = CreateSplitTextItem(item);
+  rest->IncludeOption(rvioSameAsPrev);
+  bool fr = false;
+  Do_InsertItem(itemNo + 1, tail, std::move(rest), false, fr);
+  Reformat_(fr, paraStart, paraEnd, 1, true);
+  Integer dItem = -1, dOffs = 0;
+  Item2DrawItem(itemNo + 1, GetOffsBeforeItem(itemNo + 1), dItem, dOffs, rvdpBetterBelow);
+  CaretDrawItemNo = dItem;
+  OnChangeCaretLine(dOffs - 2);
+  ChangeCaret(false, true, true);
+  return true;
 }
