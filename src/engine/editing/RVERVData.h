@@ -720,6 +720,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
   // ---- RVF or RTF at the caret: the first read item and the items its insertion made
   Integer FRVFFirstItemNo = -1, FRVFFirstCount = 0;
+  bool FRVFFirstHadCP = false;
   bool InsertStreamAtCaret(TStream& Stream, bool RTF);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
 };

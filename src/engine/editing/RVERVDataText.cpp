@@ -45,6 +45,7 @@ void TRVEditRVData::KeyPress(Char Key) {
 }
 
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
+  PrepareForEdit();
   if (!GetRVStyle() || FPartialSelectedItem || !CanDelete()) {
     Beep();
     return;
@@ -188,7 +189,7 @@ void TRVEditRVData::InsertTextA(const TRVAnsiString& Text, bool AutoTag, bool Ca
 void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore) {
   TRVUnicodeString buffer = AText;
   const Char* start = RVSkipUnicodeBOM(buffer);
-  const TRVUnicodeString text(start, buffer.data() + buffer.size());
+  const TRVUnicodeString text(start, size_t(buffer.data() + buffer.size() - start));
   if (text.empty()) {
     Invalidate();
     return;
@@ -246,7 +247,7 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
   };
   // A chunk of text: the first goes in at the caret, the others follow.
   auto chunk = [&](TRVUnicodeString s) -> bool {
-    if (tabItems) s = ReplaceTabs(s);
+    if (!tabItems) s = ReplaceTabs(s);
     std::unique_ptr<TCustomRVItemInfo> item = CreateTextItem({}, FCurParaStyleNo, false, false, FCurTextStyleNo);
     if (firstNo >= 0) {
       follow(std::move(item), std::move(s));
@@ -288,7 +289,7 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
         current.clear();
         {
           auto tab = std::make_unique<TRVTabItemInfo>(this);
-          tab->FTextStyleNo = FCurTextStyleNo;
+          tab->SetAssociatedTextStyleNo(FCurTextStyleNo);
           tab->ParaNo = FCurParaStyleNo;
           follow(std::move(tab), {});
         }
@@ -559,11 +560,21 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
   }
   if (inserted && FRVFFirstItemNo >= 0) {
     added = std::max(ItemCount() - countBefore - FRVFFirstCount, 0);
+    // A checkpoint that the reader gave the first item is linked and recorded now.
+    TCustomRVItemInfo* firstItem = GetItem(FRVFFirstItemNo);
+    if (!FRVFFirstHadCP && firstItem->Checkpoint()) {
+      std::unique_ptr<TRVCPInfo> cp = firstItem->ReleaseCheckpoint();
+      try {
+        Do_AddCP(FRVFFirstItemNo, std::move(cp));
+      } catch (...) {
+        ok = false;
+      }
+    }
   }
   if (!ok) {
     // Nothing of a failed read stays: the records of the insertion are taken back, and the
     // reader's items with them.
-    if (inserted && added > 0 && GetUndoList()) {
+    if (inserted && added > 0) {
       bool fr = false;
       TRVUndoInsertItemsInfo* record = Do_InsertItems_1(FRVFFirstItemNo + 1, added);
       Do_InsertItems_2(FRVFFirstItemNo + 1, added, fr, record);
@@ -612,7 +623,9 @@ bool TRVEditRVData::InsertRVFFromStreamEd_(TStream& Stream) { return InsertStrea
 
 bool TRVEditRVData::InsertRTFFromStreamEd_(TStream& Stream) {
   if (!GetRTFProperties()) {
-    FInsertionMark = TRVInsertionMark();
+    // No reader: as a read that fails, the insertion goes back to its mark.
+    if (!RollBackInsertion()) ClearInsertionMark();
+    Beep();
     return false;
   }
   return InsertStreamAtCaret(Stream, true);
@@ -633,7 +646,6 @@ void TRVEditRVData::ConcateAfterAdding(Integer& InsertPoint, Integer& LastInsert
       offsFixed = true;
     } else if (emptyLast) {
       Offs = GetOffsBeforeItem(LastInserted);
-      offsFixed = true;
     }
   } else if (LastInserted + 1 < ItemCount() && GetItem(LastInserted)->GetBoolValue(rvbpFullWidth) &&
              GetItem(LastInserted + 1)->SameAsPrev()) {
@@ -696,18 +708,19 @@ bool TRVEditRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   if (!EditFlag) return RUrozEzadRVData::InsertFirstRVFItem(Index, s, NewListNo, FullReformat, EditFlag, Item);
   Integer count = 0, no = -1;
   TRVUnicodeString split;
-  const bool newPara = !Item->SameAsPrev();
-  if (!InsertItemAtCaret(std::move(Item), s, newPara, NewListNo, FullReformat, count, no, false, false, split)) {
+  // The first item joins the caret's paragraph; the items after it keep their own paragraphs.
+  if (!InsertItemAtCaret(std::move(Item), s, false, NewListNo, FullReformat, count, no, false, false, split)) {
     Beep();
     return false;
   }
   if (no < 0) {
-    // Dropped (a marker outside an empty line): the rest goes in where the caret is.
-    Index = GetCurItemNo() + 1;
+    // Dropped (a marker outside an empty line): the read is refused as for protection.
+    Beep();
     return false;
   }
   FRVFFirstItemNo = no;
   FRVFFirstCount = count;
+  FRVFFirstHadCP = GetItem(no)->Checkpoint() != nullptr;
   Index = no;
   return true;
 }
