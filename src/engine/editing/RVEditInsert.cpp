@@ -37,6 +37,25 @@ bool ReadUTF8File(const UnicodeString& FileName, TRVUnicodeString& Text) {
   }
 }
 
+// The step an operation opened ends (an empty one goes); records go nowhere until the next.
+void CloseStep(TRVEditRVData* Data) {
+  Data->EndUndoSequence();
+  Data->UndoDest = udNone;
+}
+
+// Edit inside a step of its own, closed however the edit ends.
+template <typename TEdit>
+void InOneStep(TRVEditRVData* Data, TRVUndoType UndoType, TEdit Edit) {
+  Data->BeginUndoSequence(UndoType, true);
+  try {
+    Edit();
+  } catch (...) {
+    CloseStep(Data);
+    throw;
+  }
+  CloseStep(Data);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -70,8 +89,7 @@ void TCustomVazeVedaEdit::AfterInserting() {
   data->ClearInsertionMark();
   data->SetUndoGroupMode(false);
   // The step ends here: a refused insertion leaves no empty step behind.
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  CloseStep(data);
   Change();
   data->Refresh();
 }
@@ -217,8 +235,7 @@ bool TCustomVazeVedaEdit::InsertTextFrame(bool KeepTag, TInsert Insert) {
   }
   data->ClearInsertionMark();
   data->SetUndoGroupMode(false);
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  CloseStep(data);
   if (KeepTag) data->State.Exclude(rvstDoNotClearCurTag);
   Change();
   return result;
@@ -306,16 +323,7 @@ void TCustomVazeVedaEdit::SetItemTextEdA(Integer ItemNo, const TRVAnsiString& s)
 void TCustomVazeVedaEdit::SetItemTextEdW(Integer ItemNo, const TRVUnicodeString& s) {
   TRVEditRVData* data = EditData();
   if (ItemNo < 0 || ItemNo >= data->ItemCount() || !BeforeChange(false)) return;
-  data->BeginUndoSequence(rvutModifyItem, true);
-  try {
-    data->SetItemTextEd_(ItemNo, s);
-  } catch (...) {
-    data->EndUndoSequence();
-    data->UndoDest = udNone;
-    throw;
-  }
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  InOneStep(data, rvutModifyItem, [&] { data->SetItemTextEd_(ItemNo, s); });
   Change();
 }
 
@@ -327,21 +335,14 @@ void TCustomVazeVedaEdit::SetCheckpointInfoEd(Integer ItemNo, const TRVTag& ATag
   TRVEditRVData* data = EditData();
   if (ItemNo < 0 || ItemNo >= data->ItemCount() || !BeforeChange(false)) return;
   const bool had = data->GetItem(ItemNo)->Checkpoint() != nullptr;
-  data->BeginUndoSequence(had ? rvutModifyCheckpoint : rvutAddCheckpoint, true);
-  try {
+  InOneStep(data, had ? rvutModifyCheckpoint : rvutAddCheckpoint, [&] {
     if (had) data->Do_DeleteCP(ItemNo);
     auto cp = std::make_unique<TRVCPInfo>();
     cp->Name = AName;
     cp->Tag = RVCopyTag(ATag);
     cp->RaiseEvent = ARaiseEvent;
     data->Do_AddCP(ItemNo, std::move(cp));
-  } catch (...) {
-    data->EndUndoSequence();
-    data->UndoDest = udNone;
-    throw;
-  }
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  });
   Change();
   Invalidate();
 }
@@ -350,16 +351,7 @@ void TCustomVazeVedaEdit::RemoveCheckpointEd(Integer ItemNo) {
   TRVEditRVData* data = EditData();
   if (ItemNo < 0 || ItemNo >= data->ItemCount() || !data->GetItem(ItemNo)->Checkpoint()) return;
   if (!BeforeChange(false)) return;
-  data->BeginUndoSequence(rvutRemoveCheckpoint, true);
-  try {
-    data->Do_DeleteCP(ItemNo);
-  } catch (...) {
-    data->EndUndoSequence();
-    data->UndoDest = udNone;
-    throw;
-  }
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  InOneStep(data, rvutRemoveCheckpoint, [&] { data->Do_DeleteCP(ItemNo); });
   Change();
   Invalidate();
 }
@@ -434,13 +426,11 @@ void TCustomVazeVedaEdit::InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeS
     }
   } catch (...) {
     data->SetUndoGroupMode(false);
-    data->EndUndoSequence();
-    data->UndoDest = udNone;
+    CloseStep(data);
     throw;
   }
   data->SetUndoGroupMode(false);
-  data->EndUndoSequence();
-  data->UndoDest = udNone;
+  CloseStep(data);
   if (placed || changed) {
     Change();
     Invalidate();
