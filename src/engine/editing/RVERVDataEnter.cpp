@@ -73,7 +73,16 @@ struct TEnterKey {
   // the list that a marker copy joined are renewed, and the edit reports its end.
   void Finish(bool Full, Integer ItemsInserted, Integer CaretItemNo, Integer MarkerNo) {
     Data.Reformat_(Full, FirstDrawItemNo, LastDrawItemNo, ItemsInserted, true);
-    Data.PlaceCaretAfterBackspace(CaretItemNo, Data.GetOffsBeforeItem(CaretItemNo), false);
+    // The current styles are those that Enter chose: the caret does not take them from the text.
+    Integer di = -1, dOffs = 0;
+    Data.Item2DrawItem(CaretItemNo, Data.GetOffsBeforeItem(CaretItemNo), di, dOffs, rvdpBetterBelow);
+    if (di >= 0 && IsMarker(At(Data.DrawItems[di]->ItemNo)) && di + 1 < Data.DrawItems.Count()) {
+      ++di;
+      dOffs = Data.GetOffsBeforeDrawItem(di);
+    }
+    Data.CaretDrawItemNo = di;
+    Data.OnChangeCaretLine(dOffs - 2);
+    Data.ChangeCaret(false, true, true, false);
     if (MarkerNo >= 0) Data.UpdateRangeAfterMarkersOrSeq(MarkerNo, MarkerNo);
     Data.DoAfterFormatAndCaretPositioning(true);
   }

@@ -115,8 +115,11 @@ class KeysTest : public ::testing::Test {
     Int64 FullFormats = 0;
     Integer Beeps = 0;
     Integer CaretItemNo = -1, CaretOffs = -1;
+    // The current styles right after the key (the checks below format afresh and move the caret).
+    Integer CurTextStyleNo = -1, CurParaStyleNo = -1;
     bool Recorded = false;
   };
+  TOutcome Last;
   TOutcome Press(const std::function<bool()>& Key) {
     TOutcome r;
     std::string& o = r.Fault;
@@ -129,6 +132,8 @@ class KeysTest : public ::testing::Test {
     r.Result = Key();
     r.CaretItemNo = D().GetCurItemNo();
     r.CaretOffs = D().GetOffsetInCurItem();
+    r.CurTextStyleNo = D().FCurTextStyleNo;
+    r.CurParaStyleNo = D().FCurParaStyleNo;
     r.FullFormats = RVGetFullFormatCount() - formats;
     r.Beeps = GBeeps;
     if (D().UndoList->GroupModeCount != 0) o += "group mode left on; ";
@@ -173,7 +178,7 @@ class KeysTest : public ::testing::Test {
       D().Clear();
       c.Build(*this);
       const std::string before = Shape();
-      const TOutcome r = Press([&] { return c.Key(*this); });
+      const TOutcome r = Last = Press([&] { return c.Key(*this); });
       EXPECT_EQ(r.Fault, "") << DescribeItems(D());
       EXPECT_EQ(r.FullFormats, c.FullFormats);
       if (c.Expected.empty()) {
@@ -314,7 +319,7 @@ TEST_F(KeysTest, BackspaceAtLineStartsAndItems) {
          t.Line(u"b");
          t.Caret(1, 1);
        },
-       Backspace(), "a|b", 1, 1},
+       Backspace(), "a|b", 0, 2},
       {"a picture goes; the texts around it merge",
        [](KeysTest& t) {
          t.Text(u"a");
@@ -503,7 +508,8 @@ TEST_F(KeysTest, EnterSplitsAndAddsParagraphs) {
        [](KeysTest& t) {
          EXPECT_EQ(t.D().GetItem(1)->ParaNo, 2);
          EXPECT_EQ(t.D().GetItem(1)->StyleNo, 2);
-         EXPECT_EQ(t.D().FCurTextStyleNo, 2);
+         EXPECT_EQ(t.Last.CurTextStyleNo, 2);
+         EXPECT_EQ(t.Last.CurParaStyleNo, 2);
        }},
       {"Shift at the end of a full-width item's line: a new paragraph",
        [](KeysTest& t) {
@@ -518,7 +524,10 @@ TEST_F(KeysTest, EnterSplitsAndAddsParagraphs) {
          t.Caret(0, 1);
        },
        Enter(), "\u00B6abc", 1, 1,
-       [](KeysTest& t) { EXPECT_EQ(t.D().GetItem(0)->ParaNo, 0); }},
+       [](KeysTest& t) {
+         EXPECT_EQ(t.D().GetItem(0)->ParaNo, 0);
+         EXPECT_EQ(t.Last.CurParaStyleNo, 0);
+       }},
       {"at the start of a line break's line: the line begins a paragraph",
        [](KeysTest& t) {
          t.Text(u"a");
@@ -548,7 +557,7 @@ TEST_F(KeysTest, HyperlinkStyleDoesNotGoOnWithStyleTemplates) {
   Caret(0, 5);
   const TOutcome r = Press([&] { return D().OnEnterPress_(false, false); });
   EXPECT_EQ(r.Fault, "");
-  EXPECT_FALSE(Style.TextStyles()->GetItem(D().FCurTextStyleNo)->Jump());
+  EXPECT_FALSE(Style.TextStyles()->GetItem(r.CurTextStyleNo)->Jump());
   EXPECT_FALSE(Style.TextStyles()->GetItem(D().GetItem(1)->StyleNo)->Jump());
 }
 
