@@ -89,8 +89,17 @@ struct TDeletionKey {
     Data.Beep();
     return false;
   }
-  void TakeRange(bool WithAdjacent) {
+  // The draw items of the caret's whole paragraph (the lines of a paragraph that joins another,
+  // loses its marker or leaves a list all change); WithAdjacent: the paragraphs around it too.
+  void TakeRange(Integer I, bool WithAdjacent) {
     Data.GetParaBoundsEx(Data.CaretDrawItemNo, Data.CaretDrawItemNo, ParaStart, ParaEnd, WithAdjacent);
+    Integer last = Data.GetDisplayedParaEndItemNo(I);
+    if (WithAdjacent && last + 1 < Data.ItemCount()) last = Data.GetDisplayedParaEndItemNo(last + 1);
+    Integer first = -1, lastDI = -1;
+    Data.Item2FirstDrawItem(Data.GetDisplayedParaStartItemNo(I), first);
+    Data.Item2LastDrawItem(last, lastDI);
+    if (first >= 0) ParaStart = std::min(ParaStart, first);
+    ParaEnd = std::max(ParaEnd, lastDI);
   }
   // Formats the touched paragraphs again, the whole document when Full and its width changes;
   // answers whether the whole document was formatted.
@@ -655,7 +664,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Coun
     return done;
   }
   TDeletionKey key{*this, Ctrl, WholeCluster, Count};
-  key.TakeRange(atLineStart);
+  key.TakeRange(I, atLineStart);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;
   try {
@@ -698,7 +707,7 @@ bool TRVEditRVData::OnDeletePress_(bool Ctrl, bool AfterLineEnd) {
     }
   }
   TDeletionKey key{*this, Ctrl};
-  key.TakeRange(atEnd);
+  key.TakeRange(I, atEnd);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;
   try {
