@@ -119,7 +119,8 @@ struct TDeletionKey {
   }
 
   // Deletes item X; when X began a line that goes on after it, the next item takes over X's
-  // line start (paragraph or line break, page break, text flow). Answers whether it did.
+  // line start (paragraph or line break, page break, text flow), and answers true. When X began
+  // a paragraph whose next line follows a line break, that line begins the paragraph now.
   bool DeleteKeepingLineStart(Integer X) {
     TCustomRVItemInfo* x = At(X);
     const bool sameAsPrev = x->SameAsPrev(), br = x->BR(), pageBreak = x->PageBreakBefore();
@@ -127,14 +128,18 @@ struct TDeletionKey {
     bool fr = false;
     Data.Do_DeleteItem(X, fr);
     Or(fr);
-    if (sameAsPrev || X >= Data.ItemCount() || !At(X)->SameAsPrev()) return false;
-    Data.Do_NewLine(X, false, -1, fr);
-    Or(fr);
+    if (sameAsPrev || X >= Data.ItemCount()) return false;
+    const bool sameLine = At(X)->SameAsPrev();
+    if (!sameLine && (br || !At(X)->BR())) return false;
+    if (sameLine) {
+      Data.Do_NewLine(X, false, -1, fr);
+      Or(fr);
+    }
     Data.Do_BR(X, br, fr);
     Or(fr);
     Data.Do_PageBreak(X, pageBreak);
     Data.Do_ClearTextFlow(X, clearLeft, clearRight);
-    return true;
+    return sameLine;
   }
   // Merges item No with the next one when they can be one; the caret position at the end of
   // item No is adjusted. Answers whether they merged.
