@@ -12,7 +12,7 @@
 #include "EditTestDocs.h"
 #include "RVFontInfo.h"
 
-namespace {
+namespace enter_delete_keys {
 
 Integer GBeeps = 0;
 
@@ -593,7 +593,7 @@ TEST_F(KeysTest, RefusedEntersChangeNothing) {
 
 }  // namespace
 
-namespace {
+namespace enter_delete_keys {
 
 // A paragraph start that goes while the line-break lines of its paragraph stay hands the
 // paragraph on: to the next line, or to the paragraph the deletion joins.
