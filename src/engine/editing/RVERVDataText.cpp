@@ -28,8 +28,6 @@
 
 namespace {
 
-bool IsMarkerItem(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
-
 TCustomVazeVeda* ViewerOf(TRVScroller* Control) { return dynamic_cast<TCustomVazeVeda*>(Control); }
 
 }  // namespace
@@ -266,7 +264,7 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
     splitOff = count > 1;
     firstNo = lastNo = no;
     const Integer paraFirst = GetDisplayedParaStartItemNo(no);
-    if (IsMarkerItem(GetItem(paraFirst))) markerNo = paraFirst;
+    if (RVIsListMarkerItem(GetItem(paraFirst))) markerNo = paraFirst;
     return true;
   };
 
@@ -389,7 +387,7 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
   MoveCaretToItemOffset(caretNo, f, true);
   ChangeCaret(false, true, true);
   const Integer paraFirst = GetDisplayedParaStartItemNo(FirstItemNo);
-  if (!full && IsMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo);
+  if (!full && RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo);
   LaterSetBackLiveSpellingTo(spellFrom, spellOffs, false);
   DoAfterFormatAndCaretPositioning(true);
 }
@@ -683,7 +681,7 @@ void TRVEditRVData::ConcateAfterAdding(Integer& InsertPoint, Integer& LastInsert
     } else {
       TCustomRVItemInfo* item = GetItem(InsertPoint);
       if (item->StyleNo >= 0 && item->ItemText.empty() && item->SameAsPrev() && !IsWideEmptyTextItem(InsertPoint) &&
-          !IsMarkerItem(GetItem(InsertPoint - 1)) && InsertPoint < LastInserted) {
+          !RVIsListMarkerItem(GetItem(InsertPoint - 1)) && InsertPoint < LastInserted) {
         Do_DeleteItem(InsertPoint, fr);
         --LastInserted;
         --ItemsAdded;
