@@ -12,6 +12,8 @@
 #include "RVAEnglishMessages.h"
 #include "RVALocalize.h"
 #include "PictureFixtures.h"
+#include "RVEdit.h"
+#include "GuiApplication.h"
 #include "Picture.h"
 #include "RVAColorDialogInterface.h"
 #include "RVADownloadInterface.h"
@@ -27,11 +29,10 @@
 
 namespace {
 
-// An editor as actions see it: a viewer whose active editor is itself.
-class TActionEditor : public TEditViewerControl {
+// An editor with a style sheet.
+class TActionEditor : public RUrozEzadEdit {
  public:
-  using TEditViewerControl::TEditViewerControl;
-  TCustomRVControl* SRVGetActiveEditor(bool) override { return this; }
+  explicit TActionEditor(TRVStyle* Style, TComponent* AOwner = nullptr) : RUrozEzadEdit(AOwner) { SetStyle(Style); }
 };
 
 // An action that may be kept out of the text-only interface.
