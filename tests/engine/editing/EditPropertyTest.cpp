@@ -23,6 +23,14 @@ class EditPropertyTest : public ::testing::Test {
   EditPropertyTest() {
     RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
     PrepareEditStyle(Style);
+    // A numbered list, whose markers change width with their numbers.
+    TRVListInfo* numbered = Style.ListStyles()->Add();
+    for (Integer n = 0; n < 2; ++n) {
+      TRVListLevel* level = numbered->Levels()->Add();
+      level->SetListType(rvlstDecimal);
+      level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
+      level->SetLeftIndent(24 + 24 * n);
+    }
   }
   TRVStyle Style;
   // A viewer control, so that the editor's own properties take part.
