@@ -157,7 +157,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     bool oldReset = false, oldDeleteProtect = false, pageBreak = false;
     std::unique_ptr<TRVCPInfo> checkpoint;
     TRVTag tag;
-    if (IsMarker(item)) {
+    if (item->StyleNo == -11) {
       auto* marker = static_cast<TRVMarkerItemInfo*>(item);
       if (Operation == rvplopRemove && marker->DeleteProtect) continue;
       if (Operation == rvplopLevel && (marker->Level < 0 || marker->ListNo < 0)) continue;
@@ -272,7 +272,7 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
     Integer di = -1, dOffs = 0;
     Item2DrawItem(selEndNo, selEndOffs, di, dOffs, rvdpBetterBelow);
     if (di >= 0) {
-      if (IsMarker(GetItem(DrawItems[di]->ItemNo)) && di + 1 < DrawItems.Count()) {
+      if (GetItemStyle(DrawItems[di]->ItemNo) == -11 && di + 1 < DrawItems.Count()) {
         ++di;
         dOffs = GetOffsBeforeDrawItem(di);
       }

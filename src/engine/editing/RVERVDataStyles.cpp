@@ -39,7 +39,7 @@ void PutCaretAtItemPos(TRVEditRVData& Data, Integer ItemNo, Integer Offs) {
   Integer di = -1, dOffs = 0;
   Data.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
   if (di < 0) return;
-  if (Data.IsMarker(Data.GetItem(Data.DrawItems[di]->ItemNo)) && di + 1 < Data.DrawItems.Count()) {
+  if (Data.GetItemStyle(Data.DrawItems[di]->ItemNo) == -11 && di + 1 < Data.DrawItems.Count()) {
     ++di;
     dOffs = Data.GetOffsBeforeDrawItem(di);
   }

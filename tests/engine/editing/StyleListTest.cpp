@@ -166,7 +166,7 @@ struct TCase {
   std::function<void(StyleListTest&)> Build;  // builds, formats, places the caret or selection
   std::function<void(StyleListTest&)> Edit;
   std::string Expected;
-  std::function<void(StyleListTest&, const StyleListTest::TOutcome&)> Check;
+  std::function<void(StyleListTest&, const StyleListTest::TOutcome&)> Check = nullptr;
   Integer Steps = 1;
   Int64 FullFormats = 0;
 };
@@ -551,6 +551,41 @@ TEST_F(StyleListTest, DependentRangeIsFormattedAndRecorded) {
   EXPECT_EQ(r.Fault, "");
   EXPECT_EQ(r.FullFormats, 0);
   EXPECT_EQ(static_cast<TRVMarkerItemInfo*>(D().GetItem(20))->Counter, 11);
+}
+
+// An editing document inside the main one, as a note's editor is: the main document is its root
+// and keeps the markers.
+class TInnerData : public TRVEditRVData {
+ public:
+  TInnerData(TRVScroller* Control, TRVEditRVData* ARoot) : TRVEditRVData(Control), Root(ARoot) {}
+  TRVEditRVData* Root;
+  TCustomRVData* GetParentData() override { return Root; }
+  TCustomRVData* GetAbsoluteRootData() override { return Root; }
+  TRVMarkerList* GetMarkers(bool AllowCreate) override { return Root->GetMarkers(AllowCreate); }
+};
+
+TEST_F(StyleListTest, NumbersReachingAnotherDocumentFormatTheRoot) {
+  for (Integer n = 0; n < 3; ++n) {
+    Marker(lsNumbered);
+    Text(u"item", -1)->IncludeOption(rvioSameAsPrev);
+  }
+  Control.FormatNow();
+  TInnerData inner(&Control, &D());
+  inner.AddItem(u"", std::make_unique<TRVMarkerItemInfo>(&inner, lsNumbered, 0, 1, false));
+  inner.AddNL(u"x", 0, -1);
+  inner.GetItem(1)->IncludeOption(rvioSameAsPrev);
+  inner.BeginUndoSequence(rvutModifyItem, true);
+  const Int64 formats = RVGetFullFormatCount();
+  inner.UpdateRangeAfterMarkersOrSeq(0, 1);
+  EXPECT_EQ(RVGetFullFormatCount() - formats, 1);
+  TRVUndoInfos* step = inner.UndoList->Newest();
+  ASSERT_NE(step, nullptr);
+  ASSERT_EQ(step->Count(), 1);
+  auto* record = dynamic_cast<TRVUndoReformateRange*>(step->Get(0));
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->SuperReformat);
+  EXPECT_EQ(record->ItemNo, -1);
+  EXPECT_EQ(LayoutFault(D()), "");
 }
 
 // ---------------------------------------------------------------------------------------------
