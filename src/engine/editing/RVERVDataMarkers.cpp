@@ -208,13 +208,13 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     } else {
       pageBreak = GetItem(i)->PageBreakBefore();
     }
-    // The marker starts the paragraph now, with its page break.
-    if (pageBreak) marker->IncludeOption(rvioPageBreakBefore);
     marker->ParaNo = GetItem(i)->ParaNo;
     TRVUnicodeString s;
     Do_InsertItem(i, s, std::move(marker), false, fr);
     follow(i, 1);
     Do_NewLine(i + 1, true, -1, fr);
+    // The marker starts the paragraph now, with its page break.
+    if (pageBreak) Do_PageBreak(i, true);
     ++ItemsAdded;
     lastChanged = i;
   }
