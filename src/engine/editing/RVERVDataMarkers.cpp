@@ -173,12 +173,11 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
       pageBreak = marker->PageBreakBefore();
       if (marker->Checkpoint()) checkpoint = marker->Checkpoint()->CreateCopy(GetOptions().Contains(rvoTagsArePChars));
       tag = RVCopyTag(marker->Tag());
-      if (Operation == rvplopRemove && i + 1 < ItemCount()) {
-        Do_NewLine(i + 1, false, -1, fr);
-        // The paragraph's page break stays with it.
-        if (pageBreak) Do_PageBreak(i + 1, true);
-      }
+      const bool removed = Operation == rvplopRemove && i + 1 < ItemCount();
+      if (removed) Do_NewLine(i + 1, false, -1, fr);
       Do_DeleteItem(i, fr);
+      // The paragraph's page break stays with it.
+      if (removed && pageBreak) Do_PageBreak(i, true);
       --ItemsAdded;
       follow(i, -1);
       hadMarker = true;

@@ -479,6 +479,16 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
        },
        [](StyleListTest& t) { t.D().ApplyListStyle(0, 0, 1, false, false, rvplopChange); }, "\"a\" ¶ [m1]|\"b\"",
        [](StyleListTest& t, const StyleListTest::TOutcome&) { EXPECT_TRUE(t.D().GetItem(1)->PageBreakBefore()); }},
+      {"a removed marker leaves its page break to the paragraph",
+       [](StyleListTest& t) {
+         t.Text(u"x", 0);
+         t.Marker(0)->IncludeOption(rvioPageBreakBefore);
+         t.Text(u"a", -1)->IncludeOption(rvioSameAsPrev);
+         t.Control.FormatNow();
+         t.Caret(2, 1);
+       },
+       [](StyleListTest& t) { t.D().ApplyListStyle(-1, 0, 1, false, false, rvplopRemove); }, "\"x\" ¶ \"a\"",
+       [](StyleListTest& t, const StyleListTest::TOutcome&) { EXPECT_TRUE(t.D().GetItem(1)->PageBreakBefore()); }},
   };
   RunCases(*this, cases, Fresh);
 }
