@@ -245,8 +245,11 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
     }
     while (startNo > 0 && !IsParaStart(startNo)) --startNo;
     while (endNo + 1 < ItemCount() && !IsParaStart(endNo + 1)) ++endNo;
-    Integer sd, ed, so, eo, paraStart, paraEnd;
-    GetSelBounds(sd, ed, so, eo, true);
+    // The draw items of the whole paragraphs (their line-break lines included) and their
+    // neighbours: a marker changes the indents of every line of its paragraph.
+    Integer sd = -1, ed = -1, paraStart, paraEnd;
+    Item2FirstDrawItem(startNo, sd);
+    Item2LastDrawItem(endNo, ed);
     GetParaBoundsEx(sd, ed, paraStart, paraEnd, true);
     const Integer oldMinWidth = CalculateParaSectionsMinWidthDef(startNo, endNo);
     const bool hadResizer = Resizer() != nullptr;
