@@ -91,14 +91,7 @@ class TEditContext {
     return IsText(i) ? 1 + Pick(Integer(Data.GetItemTextW(i).size()) + 1) : Pick(2);
   }
   // The caret at an item position, with the current paragraph style its paragraph's.
-  void PlaceCaret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    Data.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    Data.CaretDrawItemNo = di;
-    Data.OnChangeCaretLine(dOffs - 2);
-    Data.ChangeCaret(false, false, true);
-    Data.FCurParaStyleNo = Item(ItemNo)->ParaNo;
-  }
+  void PlaceCaret(Integer ItemNo, Integer Offs) { PlaceEditCaret(Data, ItemNo, Offs); }
   // The layout that the edit's own reformatting left must be that of a fresh format.
   void CheckPartialLayout() {
     if (std::string f = LayoutFault(Data); !f.empty()) throw Exception(("partial format: " + f).c_str());

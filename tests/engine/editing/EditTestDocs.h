@@ -105,6 +105,22 @@ inline std::unique_ptr<TRVCPInfo> NewCheckpoint(const std::u16string& Name) {
   return cp;
 }
 
+// ---- the caret and the selection, as the editor leaves them
+// The caret at an item position, with the current paragraph style its paragraph's.
+inline void PlaceEditCaret(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
+  Integer di = -1, dOffs = 0;
+  D.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
+  D.CaretDrawItemNo = di;
+  D.OnChangeCaretLine(dOffs - 2);
+  D.ChangeCaret(false, false, true);
+  D.FCurParaStyleNo = D.GetItem(ItemNo)->ParaNo;
+}
+// The selection from A to B, the caret at B.
+inline void SelectEditRange(TRVEditRVData& D, Integer A, Integer AOffs, Integer B, Integer BOffs) {
+  PlaceEditCaret(D, B, BOffs);
+  D.SetSelectionBounds(A, AOffs, B, BOffs);
+}
+
 // ---- the invariants of an edited document
 
 // What is wrong with the document's paragraphs and checkpoints; empty when nothing.

@@ -77,18 +77,8 @@ class StyleListTest : public ::testing::Test {
     D().AddItem(u"", std::move(Item));
     return D().GetItem(D().ItemCount() - 1);
   }
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-    D().FCurParaStyleNo = D().GetItem(ItemNo)->ParaNo;
-  }
-  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) {
-    Caret(B, BOffs);
-    D().SetSelectionBounds(A, AOffs, B, BOffs);
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceEditCaret(D(), ItemNo, Offs); }
+  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) { SelectEditRange(D(), A, AOffs, B, BOffs); }
 
   std::string Show() {
     std::string r;
