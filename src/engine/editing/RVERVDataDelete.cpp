@@ -469,7 +469,7 @@ bool TRVEditRVData::DeleteSelection_() {
     CaretDrawItemNo = dItem;
     OnChangeCaretLine(dOffs - 2);
     ChangeCaret(false, true, true);
-    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle);
+    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle, false, false);
     UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(std::min(startNo, ItemCount() - 1)), lastMarkerIndex,
                             lastSeqIndex, listNos.get(), seqNames.get());
   } catch (...) {
@@ -478,11 +478,4 @@ bool TRVEditRVData::DeleteSelection_() {
   }
   closing();
   return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Style seam
-
-void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType) {
-  if (ConvType == rvscParaStyle && !SelectionExists(false, false)) SetCurParaStyleNo(ParaStyleNo);
 }

@@ -99,18 +99,8 @@ class InsertDeleteTest : public ::testing::Test {
   }
 
   // ---- the caret and the selection, as the editor leaves them
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-    D().FCurParaStyleNo = D().GetItem(ItemNo)->ParaNo;
-  }
-  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) {
-    Caret(B, BOffs);
-    D().SetSelectionBounds(A, AOffs, B, BOffs);
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceCaretAt(D(), ItemNo, Offs); }
+  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) { SelectEditRange(D(), A, AOffs, B, BOffs); }
 
   // ---- one edit as the editor runs it
   struct TOutcome {
