@@ -415,6 +415,22 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          EXPECT_EQ(t.D().GetItem(2)->ParaNo, 3);
          EXPECT_EQ(r.CaretItemNo, 1);
        }},
+      {"a list paragraph emptied up to a break keeps an empty line on its marker's line",
+       [](InsertDeleteTest& t) {
+         t.Text(u"a", 0);
+         t.Marker(0);
+         t.Text(u"x", -1);
+         t.Text(u"y", 0);
+         t.D().AddBreak();
+         t.Control.FormatNow();
+         t.Select(1, 0, 4, 0);
+       },
+       {u"a", u"#", u"", u"#"},
+       [](InsertDeleteTest& t, const TOutcome& r) {
+         EXPECT_TRUE(t.D().GetItem(2)->SameAsPrev());
+         EXPECT_FALSE(t.D().GetItem(3)->SameAsPrev());
+         EXPECT_EQ(r.CaretItemNo, 2);
+       }},
       {"a delete-protected text loses some characters",
        [](InsertDeleteTest& t) {
          t.Text(u"abcdef", 0, tsDeleteProtect);
