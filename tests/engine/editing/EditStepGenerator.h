@@ -638,7 +638,11 @@ inline std::vector<TEditOperation> EditOperations() {
   // replays that step.
   // (The nested step's own operations record their ranges in the nested step.)
   for (TEditOperation& op : ops) op.Apply = FollowingTheNumbers(op.Apply);
-  const std::vector<TEditOperation> inner = ops;
+  // A nested step holds edits of an item's own document; the document's properties belong to
+  // the root editor and are never changed inside one.
+  std::vector<TEditOperation> inner;
+  for (const TEditOperation& op : ops)
+    if (std::string(op.Name) != "editor property setter") inner.push_back(op);
   ops.push_back({"nested step", 2, [inner](C& c) {
                    auto nested = std::make_unique<TRVUndoList>(&c.Data);
                    std::swap(c.Data.UndoList, nested);
