@@ -1,0 +1,308 @@
+// Laying out again after one item changed in place (its size, text or a property): only the
+// item's paragraph, unless the change of the item's minimal width can change the document's
+// width; inserted controls following their draw items and the other way round; and the caret
+// commands that split text at the caret, select the word there and insert a page break.
+#include <algorithm>
+
+#include "Controls.h"
+#include "RVControlItem.h"
+#include "RVERVData.h"
+#include "RVItem.h"
+#include "RVScroll.h"
+#include "RVStyle.h"
+#include "RVUndo.h"
+
+// ---------------------------------------------------------------------------------------------
+// Reformatting an item's paragraph or the document
+
+void TRVEditRVData::Reformat(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+                             bool ThisLevelOnly) {
+  Integer sn, en, so, eo;
+  StoreSelBounds(sn, en, so, eo, false);
+  ReformatEx(FullFormat, ForceFormat, NoScroll, ItemNo, AUpdateView, sn, so, en, eo, ThisLevelOnly);
+}
+
+void TRVEditRVData::ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+                               Integer SelStartNo, Integer SelStartOffs, Integer SelEndNo, Integer SelEndOffs,
+                               bool ThisLevelOnly) {
+  Integer caretItemNo = -1, caretItemOffs = -1;
+  CaretItemPosition(caretItemNo, caretItemOffs);
+  bool formatted = false;
+  if (FullFormat) {
+    formatted = Format_(true, ForceFormat, NoScroll, 0, GetFormatCanvas(), false, false, false, false, false);
+    Invalidate();
+  }
+  if (!formatted && ItemNo >= 0 && ItemNo < ItemCount()) {
+    Integer d = -1, o = 0;
+    if (ItemNo == caretItemNo && IsValidDrawItemNo(CaretDrawItemNo))
+      d = CaretDrawItemNo;
+    else
+      Item2DrawItem(ItemNo, 0, d, o, rvdpBetterBelow);
+    if (IsValidDrawItemNo(d)) FormatParas(d, d, 0, ThisLevelOnly);
+  }
+  if (caretItemNo >= 0 && caretItemNo < ItemCount()) {
+    Integer o = 0;
+    Item2DrawItem(caretItemNo, caretItemOffs, CaretDrawItemNo, o, rvdpBetterBelow);
+    if (IsValidDrawItemNo(CaretDrawItemNo)) OnChangeCaretLine(o - 2);
+  }
+  if (SelStartNo >= 0 && SelEndNo >= 0) RestoreSelBounds(SelStartNo, SelEndNo, SelStartOffs, SelEndOffs, false);
+  if (IsValidDrawItemNo(CaretDrawItemNo) && CaretOffs >= 0 && CaretOffs < CharEnds->Count())
+    ChangeCaret(false, AUpdateView, false, AUpdateView);
+  DoAfterFormatAndCaretPositioning(true);
+}
+
+void TRVEditRVData::BeginItemModify(Integer ItemNo, Integer& ModifyData) {
+  ModifyData = CalculateMinItemWidthPlusEx(ItemNo);
+}
+
+void TRVEditRVData::EndItemModify(Integer ItemNo, Integer ModifyData) {
+  Integer sn, en, so, eo;
+  StoreSelBounds(sn, en, so, eo, false);
+  EndItemModifyEx(ItemNo, ModifyData, sn, so, en, eo);
+}
+
+void TRVEditRVData::EndItemModifyEx(Integer ItemNo, Integer ModifyData, Integer SelStartNo, Integer SelStartOffs,
+                                    Integer SelEndNo, Integer SelEndOffs) {
+  const bool full = RVItemWidthChangeNeedsFullFormat(ModifyData, this, ItemNo);
+  ReformatEx(full, true, false, ItemNo, false, SelStartNo, SelStartOffs, SelEndNo, SelEndOffs, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inserted controls
+
+namespace {
+
+TRVControlItemInfo* ControlItemOf(TRVEditRVData& Data, Integer ItemNo) {
+  return static_cast<TRVControlItemInfo*>(Data.CheckItemClass(ItemNo, TRVControlItemInfo::StaticClass()));
+}
+
+}  // namespace
+
+void TRVEditRVData::ResizeControlItem(Integer ItemNo, Integer OldWidth, Integer OldHeight, Integer NewWidth,
+                                      Integer NewHeight) {
+  // The item's minimal width before is the one now with the control's old width; heights take
+  // no part, so a control that only grew taller lays out its paragraph alone.
+  const Integer w1 = CalculateMinItemWidthPlusEx(ItemNo);
+  const Integer w0 = w1 - NewWidth + OldWidth;
+  const bool full = w0 != w1 && (w0 >= DocumentWidth || DocumentWidth < w1);
+  Reformat(full, false, false, ItemNo, true, true);
+  Invalidate();
+}
+
+void TRVEditRVData::AdjustControlPlacement(Integer ItemNo) {
+  TRVControlItemInfo* item = ControlItemOf(*this, ItemNo);
+  const Integer d = FindDrawItemByItem(ItemNo);
+  if (d < 0) return;
+  TControl* control = item->Control;
+  if (!control || control == ResizingControl) return;
+  const TRVDrawLineInfo* dli = DrawItems[d];
+  if (control->Width() != dli->Width - 2 || control->Height() != dli->Height - 2) {
+    ResizeControlItem(ItemNo, dli->Width - 2, dli->Height - 2, control->Width(), control->Height());
+  } else {
+    control->SetLeft(dli->Left + 1 - GetHOffs());
+    control->SetTag(GetTransformedDItemTop(d) + 1 - GetVOffs());
+    RVSetControlTopByTag(control);
+  }
+  CreateResizer();
+}
+
+void TRVEditRVData::ResizeControl(Integer ItemNo, Integer Width, Integer Height, bool Reformat) {
+  TRVControlItemInfo* item = ControlItemOf(*this, ItemNo);
+  TControl* control = item->Control;
+  if (!control || (control->Width() == Width && control->Height() == Height)) return;
+  const Integer oldWidth = control->Width(), oldHeight = control->Height();
+  // The control's own size notification reaches AdjustControlPlacement, which must not lay out
+  // the paragraph for a size the layout is about to follow.
+  ResizingControl = control;
+  try {
+    control->SetBounds(control->Left(), control->Top(), Width, Height);
+  } catch (...) {
+    ResizingControl = nullptr;
+    throw;
+  }
+  ResizingControl = nullptr;
+  if (Reformat) ResizeControlItem(ItemNo, oldWidth, oldHeight, Width, Height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caret commands
+
+void TRVEditRVData::SelectCurrentWord() {
+  PrepareForEdit();
+  const Integer itemNo = GetCurItemNo();
+  if (itemNo < 0 || GetItemStyle(itemNo) < 0) return;
+  const Integer p = GetOffsetInCurItem();
+  const TRVUnicodeString s = GetItemTextW(itemNo);
+  const Integer len = static_cast<Integer>(s.size());
+  Integer e = p;
+  while (e <= len && !IsDelimiterAtW(s, e)) ++e;
+  Integer st = p - 1;
+  while (st > 0) {
+    if (IsDelimiterAtW(s, st)) {
+      ++st;
+      break;
+    }
+    --st;
+  }
+  if (st <= 0) st = 1;
+  SetSelectionBounds(itemNo, st, itemNo, e);
+  Invalidate();
+}
+
+namespace {
+
+// The undo group mode of an edit that runs several primitives as one record group; off again
+// however the edit ends.
+class TGroupModeScope {
+ public:
+  explicit TGroupModeScope(TRVEditRVData& AData) : Data(AData) { Data.SetUndoGroupMode(true); }
+  ~TGroupModeScope() { Off(); }
+  void Off() {
+    if (On) Data.SetUndoGroupMode(false);
+    On = false;
+  }
+
+ private:
+  TRVEditRVData& Data;
+  bool On = true;
+};
+
+// A primitive that raised inside an edit has left items whose draw items no longer match: the
+// document is laid out afresh (the caret goes to its start) before the error goes on.
+template <typename TEdit>
+void RunFormattingOnFailure(TRVEditRVData& Data, TEdit Edit) {
+  try {
+    Edit();
+  } catch (...) {
+    try {
+      Data.Format_(false, true, false, 0, Data.GetFormatCanvas(), false, false, false, false, false);
+      Data.Invalidate();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void TRVEditRVData::SplitAtCaret() {
+  const Integer itemNo = GetCurItemNo();
+  const Integer p = GetOffsetInCurItem();
+  if (itemNo < 0 || GetItemStyle(itemNo) < 0) return;
+  if (!(GetOffsBeforeItem(itemNo) < p && p < GetOffsAfterItem(itemNo))) return;
+  if (IsProtected(itemNo, rvprModifyProtect)) {
+    Beep();
+    return;
+  }
+  Deselect(nullptr, true);
+  BeginUndoSequence(rvutModifyItem, true);
+  RunFormattingOnFailure(*this, [&] {
+    TGroupModeScope group(*this);
+    TCustomRVItemInfo* item = GetItem(itemNo);
+    TRVUnicodeString tail = GetItemTextW(itemNo).substr(static_cast<size_t>(p - 1));
+    Do_DeleteSubstring(itemNo, p, static_cast<Integer>(tail.size()));
+    bool fr = false;
+    InsertNewTextItem(tail, itemNo + 1, fr, false, true, item->StyleNo, item->ParaNo, RVCopyTag(item->Tag()));
+  });
+  // The caret stays after the first half.
+  FormatParas(CaretDrawItemNo, CaretDrawItemNo, 1, true);
+  Integer d = -1, o = 0;
+  Item2DrawItem(itemNo, p, d, o, rvdpBetterBelow);
+  if (IsValidDrawItemNo(d)) {
+    CaretDrawItemNo = d;
+    OnChangeCaretLine(o - 2);
+    ChangeCaret(false, true, true, false);
+  }
+  LaterSetBackLiveSpellingTo(itemNo, 0, true);
+  DoAfterFormatAndCaretPositioning(true);
+}
+
+void TRVEditRVData::InsertPageBreak() {
+  Deselect(nullptr, true);
+  BeginUndoSequence(rvutInsertPageBreak, true);
+  bool fullReformat = false;
+  RunFormattingOnFailure(*this, [&] {
+    TGroupModeScope group(*this);
+    const Integer itemNo = GetCurItemNo();
+    if (itemNo < 0) return;
+    const Integer p = GetOffsetInCurItem();
+    const bool atItemStart = p <= GetOffsBeforeItem(itemNo);
+    auto isMarker = [&](Integer i) { return i >= 0 && i < ItemCount() && GetItemStyle(i) == -11; };
+    const bool notParaStart =
+        !atItemStart || (GetItem(itemNo)->SameAsPrev() && (itemNo == 0 || !isMarker(itemNo - 1)));
+    const bool atDocStart = atItemStart && (itemNo == 0 || (itemNo == 1 && isMarker(0)));
+    const bool hasBreak = !atDocStart && atItemStart &&
+                          (GetPageBreaksBeforeItems(itemNo) || (isMarker(itemNo - 1) && GetPageBreaksBeforeItems(itemNo - 1)));
+    if (notParaStart || atDocStart || hasBreak) SplitParagraphForPageBreak();
+    Integer n = GetCurItemNo();
+    if (hasBreak && n >= 0 && GetPageBreaksBeforeItems(n)) {
+      --n;
+      if (isMarker(n)) --n;
+      n = std::max(n, 0);
+    }
+    if (n < 0) return;
+    Do_BR(n, false, fullReformat);
+    Do_PageBreak(n, true);
+  });
+  Reformat(fullReformat, true, false, GetCurItemNo(), true, true);
+  Change();
+  Refresh();
+}
+
+void TRVEditRVData::SplitParagraphForPageBreak() {
+  const Integer i = GetCurItemNo(), p = GetOffsetInCurItem();
+  if (i < 0) return;
+  auto isMarker = [&](Integer k) { return k >= 0 && k < ItemCount() && GetItemStyle(k) == -11; };
+  // The draw items of the caret's paragraph, formatted again afterwards.
+  Integer first = i, last = i;
+  while (first > 0 && !IsParaStart(first)) --first;
+  while (last + 1 < ItemCount() && !IsParaStart(last + 1)) ++last;
+  Integer d1 = -1, d2 = -1, o = 0;
+  Item2DrawItem(first, GetOffsBeforeItem(first), d1, o, rvdpBetterBelow);
+  Item2DrawItem(last, GetOffsAfterItem(last), d2, o, rvdpBetterAbove);
+  TCustomRVItemInfo* item = GetItem(i);
+  bool fr = false, anyFr = false;
+  Integer inserted = 0, lineStart = i;
+  auto emptyParagraph = [&](Integer At, Integer ParaNo, Integer StyleNo) {
+    TRVUnicodeString empty;
+    InsertNewTextItem(empty, At, fr, false, false, StyleNo, ParaNo, TRVTag());
+    anyFr = anyFr || fr;
+    inserted = 1;
+  };
+  const Integer textStyle = item->StyleNo >= 0 ? item->StyleNo : FCurTextStyleNo;
+  if (item->StyleNo >= 0 && GetOffsBeforeItem(i) < p && p < GetOffsAfterItem(i)) {
+    TRVUnicodeString tail = GetItemTextW(i).substr(static_cast<size_t>(p - 1));
+    Do_DeleteSubstring(i, p, -1);
+    std::unique_ptr<TCustomRVItemInfo> newItem = CreateSplitTextItem(item);
+    newItem->ExcludeOption(rvioSameAsPrev);
+    newItem->ExcludeOption(rvioBR);
+    Do_InsertItem(i + 1, tail, std::move(newItem), false, fr);
+    anyFr = fr;
+    inserted = 1;
+    lineStart = i + 1;
+  } else if (p <= GetOffsBeforeItem(i)) {
+    const Integer start = isMarker(i - 1) && IsParaStart(i - 1) ? i - 1 : i;
+    if (IsParaStart(start)) {
+      emptyParagraph(start, GetItem(start)->ParaNo, textStyle);
+      lineStart = i + 1;
+    } else {
+      Do_NewLine(i, false, -1, fr);
+      anyFr = fr;
+    }
+  } else if (i + 1 < ItemCount() && !IsParaStart(i + 1)) {
+    Do_NewLine(i + 1, false, -1, fr);
+    anyFr = fr;
+    lineStart = i + 1;
+  } else {
+    emptyParagraph(i + 1, item->ParaNo, textStyle);
+    lineStart = i + 1;
+  }
+  if (IsValidDrawItemNo(d1) && IsValidDrawItemNo(d2)) Reformat_(anyFr, d1, d2, inserted, false);
+  Integer d = -1;
+  Item2DrawItem(lineStart, GetOffsBeforeItem(lineStart), d, o, rvdpBetterBelow);
+  if (IsValidDrawItemNo(d)) {
+    CaretDrawItemNo = d;
+    OnChangeCaretLine(o - 2);
+    ChangeCaret(false, true, false, false);
+  }
+}
