@@ -16,7 +16,7 @@ namespace {
 
 Integer GBeeps = 0;
 
-// A panel that tells the test when its bounds change (as a window reports its new size) and
+// A panel that tells the test when its size changes (as a window reports its new size) and
 // can be made to refuse them.
 class TNotifyingPanel : public TPanel {
  public:
@@ -24,8 +24,9 @@ class TNotifyingPanel : public TPanel {
   bool Refuse = false;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override {
     if (Refuse) throw Exception(u"refused");
+    const bool resized = AWidth != Width() || AHeight != Height();
     TPanel::SetBounds(ALeft, ATop, AWidth, AHeight);
-    if (OnBounds) OnBounds();
+    if (resized && OnBounds) OnBounds();
   }
 };
 
@@ -50,7 +51,7 @@ class ReformatCommandsTest : public ::testing::Test {
 
   void Text(const std::u16string& s, Integer ParaNo = 0, Integer StyleNo = 0) { D().AddNL(s, StyleNo, ParaNo); }
   void Picture(Integer W, Integer H, Integer ParaNo = -1) {
-    D().AddItem(u"", NewPictureItem(D(), W, H, ParaNo < 0 ? 0 : ParaNo, ParaNo < 0));
+    D().AddItem(u"", NewPictureItem(D(), W, H, ParaNo, ParaNo < 0));
   }
   void Caret(Integer ItemNo, Integer Offs) {
     Integer di = -1, dOffs = 0;
