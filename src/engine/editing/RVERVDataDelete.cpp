@@ -174,8 +174,14 @@ struct TDeletion {
   // that paragraph's style. Needed also when the end item went whole but its paragraph goes on.
   void Join(Integer No) {
     if (No <= 0 || No >= Data.ItemCount()) return;
-    if (!EndKept && !(At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo)) return;
     bool fr = false;
+    if (!EndKept && At(No)->BR() && !At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo) {
+      // A line opened by a line break stays one, in the style of the paragraph it is in now.
+      Data.Do_Para(No, Data.GetDisplayedParaEndItemNo(No), At(No - 1)->ParaNo, fr);
+      Or(fr);
+      return;
+    }
+    if (!EndKept && !(At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo)) return;
     Data.Do_NewLine(No, true, -1, fr);
     Or(fr);
   }

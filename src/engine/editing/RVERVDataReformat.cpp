@@ -261,7 +261,11 @@ void TRVEditRVData::SplitParagraphForPageBreak() {
   Item2DrawItem(first, GetOffsBeforeItem(first), d1, o, rvdpBetterBelow);
   Item2DrawItem(last, GetOffsAfterItem(last), d2, o, rvdpBetterAbove);
   TCustomRVItemInfo* item = GetItem(i);
-  bool fr = false, anyFr = false;
+  // A line that does not wrap may have set the document's width, which its split can change.
+  TRVStyle* style = GetRVStyle();
+  const bool noWrap =
+      !GetWordWrap() || (style && style->ParaStyles()->GetItem(item->ParaNo)->Options().Contains(rvpaoNoWrap));
+  bool fr = false, anyFr = noWrap && CalculateParaSectionMinWidthDef(i) >= DocumentWidth;
   Integer inserted = 0, lineStart = i;
   auto emptyParagraph = [&](Integer At, Integer ParaNo, Integer StyleNo) {
     TRVUnicodeString empty;
@@ -277,7 +281,7 @@ void TRVEditRVData::SplitParagraphForPageBreak() {
     newItem->ExcludeOption(rvioSameAsPrev);
     newItem->ExcludeOption(rvioBR);
     Do_InsertItem(i + 1, tail, std::move(newItem), false, fr);
-    anyFr = fr;
+    anyFr = anyFr || fr;
     inserted = 1;
     lineStart = i + 1;
   } else if (p <= GetOffsBeforeItem(i)) {
@@ -287,11 +291,11 @@ void TRVEditRVData::SplitParagraphForPageBreak() {
       lineStart = i + 1;
     } else {
       Do_NewLine(i, false, -1, fr);
-      anyFr = fr;
+      anyFr = anyFr || fr;
     }
   } else if (i + 1 < ItemCount() && !IsParaStart(i + 1)) {
     Do_NewLine(i + 1, false, -1, fr);
-    anyFr = fr;
+    anyFr = anyFr || fr;
     lineStart = i + 1;
   } else {
     emptyParagraph(i + 1, item->ParaNo, textStyle);
