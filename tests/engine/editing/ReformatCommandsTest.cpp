@@ -14,7 +14,7 @@
 
 namespace {
 
-Integer GBeeps = 0;
+Integer GCommandBeeps = 0;
 
 // A panel that tells the test when its size changes (as a window reports its new size) and
 // can be made to refuse them.
@@ -40,7 +40,7 @@ class ReformatCommandsTest : public ::testing::Test {
     fi->SetProtection(TRVProtectOptions{rvprModifyProtect});
     Style.SetUseSound(true);
     oldBeep = RVBeepHook;
-    RVBeepHook = [] { ++GBeeps; };
+    RVBeepHook = [] { ++GCommandBeeps; };
   }
   ~ReformatCommandsTest() override { RVBeepHook = oldBeep; }
 
@@ -96,13 +96,13 @@ class ReformatCommandsTest : public ::testing::Test {
     const std::string before = SaveRVFText(D());
     const Integer steps = D().UndoList->Count();
     const Int64 formats = RVGetFullFormatCount();
-    GBeeps = 0;
+    GCommandBeeps = 0;
     if (OpenStep) D().BeginUndoSequence(rvutModifyItem, true);
     Edit();
     if (OpenStep) D().EndUndoSequence();
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
-    r.Beeps = GBeeps;
+    r.Beeps = GCommandBeeps;
     r.Steps = D().UndoList->Count() - steps;
     r.Kind = D().UndoList->CurrentUndoType();
     if (D().UndoList->GroupModeCount != 0) o += "group mode left on; ";
