@@ -174,14 +174,17 @@ struct TDeletion {
   // that paragraph's style. Needed also when the end item went whole but its paragraph goes on.
   void Join(Integer No) {
     if (No <= 0 || No >= Data.ItemCount()) return;
-    bool fr = false;
     if (!EndKept && At(No)->BR() && !At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo) {
-      // A line opened by a line break stays one, in the style of the paragraph it is in now.
+      // A line-break line whose paragraph start went joins the paragraph before as a line of it,
+      // in its style. One that the selection ended inside lost its line break with the selection:
+      // what is left of it continues the line where the selection began.
+      bool fr = false;
       Data.Do_Para(No, Data.GetDisplayedParaEndItemNo(No), At(No - 1)->ParaNo, fr);
       Or(fr);
       return;
     }
     if (!EndKept && !(At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo)) return;
+    bool fr = false;
     Data.Do_NewLine(No, true, -1, fr);
     Or(fr);
   }
@@ -239,6 +242,11 @@ struct TDeletion {
         if (wasText) EditedText(text, StartNo);
         KeepTag.clear();
         if (checkpoint) Data.Do_AddCP(StartNo, std::move(checkpoint));
+        // Lines of a paragraph whose start went with the selection go on in this one.
+        if (StartNo + 1 < Data.ItemCount() && At(StartNo + 1)->BR() && At(StartNo + 1)->ParaNo != paraNo) {
+          Data.Do_Para(StartNo + 1, Data.GetDisplayedParaEndItemNo(StartNo + 1), paraNo, fr);
+          Or(fr);
+        }
         --Removed;
         CaretItemNo = StartNo;
         CaretItemOffs = 1;

@@ -220,7 +220,7 @@ void TRVEditRVData::SplitAtCaret() {
 void TRVEditRVData::InsertPageBreak() {
   Deselect(nullptr, true);
   BeginUndoSequence(rvutInsertPageBreak, true);
-  bool fullReformat = false;
+  bool fullReformat = false, refused = false;
   RunFormattingOnFailure(*this, [&] {
     TGroupModeScope group(*this);
     const Integer itemNo = GetCurItemNo();
@@ -233,7 +233,13 @@ void TRVEditRVData::InsertPageBreak() {
     const bool atDocStart = atItemStart && (itemNo == 0 || (itemNo == 1 && isMarker(0)));
     const bool hasBreak = !atDocStart && atItemStart &&
                           (GetPageBreaksBeforeItems(itemNo) || (isMarker(itemNo - 1) && GetPageBreaksBeforeItems(itemNo - 1)));
-    if (notParaStart || atDocStart || hasBreak) SplitParagraphForPageBreak();
+    // Enter splits the paragraph at the caret, or makes an empty one at the document's start and
+    // before an existing break; its records join this step. A split that Enter refuses (it has
+    // beeped) leaves no place for the break.
+    if ((notParaStart || atDocStart || hasBreak) && !OnEnterPress_(false, false)) {
+      refused = true;
+      return;
+    }
     Integer n = GetCurItemNo();
     if (hasBreak && n >= 0 && GetPageBreaksBeforeItems(n)) {
       --n;
@@ -244,69 +250,8 @@ void TRVEditRVData::InsertPageBreak() {
     Do_BR(n, false, fullReformat);
     Do_PageBreak(n, true);
   });
+  if (refused) return;
   Reformat(fullReformat, true, false, GetCurItemNo(), true, true);
   Change();
   Refresh();
-}
-
-void TRVEditRVData::SplitParagraphForPageBreak() {
-  const Integer i = GetCurItemNo(), p = GetOffsetInCurItem();
-  if (i < 0) return;
-  auto isMarker = [&](Integer k) { return k >= 0 && k < ItemCount() && GetItemStyle(k) == -11; };
-  // The draw items of the caret's paragraph, formatted again afterwards.
-  Integer first = i, last = i;
-  while (first > 0 && !IsParaStart(first)) --first;
-  while (last + 1 < ItemCount() && !IsParaStart(last + 1)) ++last;
-  Integer d1 = -1, d2 = -1, o = 0;
-  Item2DrawItem(first, GetOffsBeforeItem(first), d1, o, rvdpBetterBelow);
-  Item2DrawItem(last, GetOffsAfterItem(last), d2, o, rvdpBetterAbove);
-  TCustomRVItemInfo* item = GetItem(i);
-  // A line that does not wrap may have set the document's width, which its split can change.
-  TRVStyle* style = GetRVStyle();
-  const bool noWrap =
-      !GetWordWrap() || (style && style->ParaStyles()->GetItem(item->ParaNo)->Options().Contains(rvpaoNoWrap));
-  bool fr = false, anyFr = noWrap && CalculateParaSectionMinWidthDef(i) >= DocumentWidth;
-  Integer inserted = 0, lineStart = i;
-  auto emptyParagraph = [&](Integer At, Integer ParaNo, Integer StyleNo) {
-    TRVUnicodeString empty;
-    InsertNewTextItem(empty, At, fr, false, false, StyleNo, ParaNo, TRVTag());
-    anyFr = anyFr || fr;
-    inserted = 1;
-  };
-  const Integer textStyle = item->StyleNo >= 0 ? item->StyleNo : FCurTextStyleNo;
-  if (item->StyleNo >= 0 && GetOffsBeforeItem(i) < p && p < GetOffsAfterItem(i)) {
-    TRVUnicodeString tail = GetItemTextW(i).substr(static_cast<size_t>(p - 1));
-    Do_DeleteSubstring(i, p, -1);
-    std::unique_ptr<TCustomRVItemInfo> newItem = CreateSplitTextItem(item);
-    newItem->ExcludeOption(rvioSameAsPrev);
-    newItem->ExcludeOption(rvioBR);
-    Do_InsertItem(i + 1, tail, std::move(newItem), false, fr);
-    anyFr = anyFr || fr;
-    inserted = 1;
-    lineStart = i + 1;
-  } else if (p <= GetOffsBeforeItem(i)) {
-    const Integer start = isMarker(i - 1) && IsParaStart(i - 1) ? i - 1 : i;
-    if (IsParaStart(start)) {
-      emptyParagraph(start, GetItem(start)->ParaNo, textStyle);
-      lineStart = i + 1;
-    } else {
-      Do_NewLine(i, false, -1, fr);
-      anyFr = anyFr || fr;
-    }
-  } else if (i + 1 < ItemCount() && !IsParaStart(i + 1)) {
-    Do_NewLine(i + 1, false, -1, fr);
-    anyFr = anyFr || fr;
-    lineStart = i + 1;
-  } else {
-    emptyParagraph(i + 1, item->ParaNo, textStyle);
-    lineStart = i + 1;
-  }
-  if (IsValidDrawItemNo(d1) && IsValidDrawItemNo(d2)) Reformat_(anyFr, d1, d2, inserted, false);
-  Integer d = -1;
-  Item2DrawItem(lineStart, GetOffsBeforeItem(lineStart), d, o, rvdpBetterBelow);
-  if (IsValidDrawItemNo(d)) {
-    CaretDrawItemNo = d;
-    OnChangeCaretLine(o - 2);
-    ChangeCaret(false, true, false, false);
-  }
 }
