@@ -381,6 +381,13 @@ TEST_F(ReformatCommandsTest, InsertPageBreak) {
          t.D().GetItem(1)->IncludeOption(rvioPageBreakBefore);
        },
        1, 1, "\"first\"¶[pb]\"\"¶[pb]\"abcd\""},
+      {"inside a list item's text: the second half is a new item of the list",
+       [](ReformatCommandsTest& t) {
+         t.Text(u"first");
+         t.D().AddItem(u"", NewMarkerItem(t.D(), 0));
+         t.D().AddNL(u"abcd", 0, -1);
+       },
+       2, 3, "\"first\"¶*|\"ab\"¶[pb]*|\"cd\""},
       {"after a picture inside a line",
        [](ReformatCommandsTest& t) {
          t.Text(u"ab");
@@ -400,7 +407,26 @@ TEST_F(ReformatCommandsTest, InsertPageBreak) {
     EXPECT_EQ(Doc(), c.After) << DescribeItems(D());
     EXPECT_EQ(r.Steps, 1);
     EXPECT_EQ(r.Kind, rvutInsertPageBreak);
+    EXPECT_EQ(r.Beeps, 0);
   }
+  // A paragraph that may not be split where the caret is gets no break: Enter's beep, and
+  // neither the document nor the step before changes.
+  D().Clear();
+  Text(u"first");
+  Text(u"abcd", 0, 7);  // modify-protected
+  Control.FormatNow();
+  Caret(0, 3);
+  D().BeginUndoSequence(rvutModifyItem, true);
+  D().Do_Tag(0, u"t", true);
+  D().EndUndoSequence();
+  Caret(1, 3);
+  const Integer records = D().UndoList->Newest()->Count();
+  TOutcome r = Run([&] { D().InsertPageBreak(); });
+  EXPECT_EQ(r.Fault, "");
+  EXPECT_EQ(r.Steps, 0);
+  EXPECT_EQ(r.Beeps, 1);
+  EXPECT_EQ(D().UndoList->Newest()->Count(), records);
+  EXPECT_EQ(Doc(), "\"first\"¶\"abcd\"");
 }
 
 }  // namespace
