@@ -4,6 +4,7 @@
 // whole document was formatted, and Undo and Redo by the RVF bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,8 +14,6 @@
 #include "StdCtrls.h"
 
 namespace {
-
-Integer GCommandBeeps = 0;
 
 // A panel that tells the test when its size changes (as a window reports its new size) and
 // can be made to refuse them.
@@ -32,19 +31,9 @@ class TNotifyingPanel : public TPanel {
 
 class ReformatCommandsTest : public ::testing::Test {
  public:
-  ReformatCommandsTest() {
-    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
-    PrepareEditStyle(Style);
-    TFontInfo* fi = Style.TextStyles()->Add();
-    fi->Assign(Style.TextStyles()->GetItem(0));
-    fi->SetProtection(TRVProtectOptions{rvprModifyProtect});
-    Style.SetUseSound(true);
-    oldBeep = RVBeepHook;
-    RVBeepHook = [] { ++GCommandBeeps; };
-  }
-  ~ReformatCommandsTest() override { RVBeepHook = oldBeep; }
+  ReformatCommandsTest() { PrepareEditStyleWithProtectedText(Style); }
 
-  void (*oldBeep)() = nullptr;
+  TBeepCounter Beeps;
   TRVStyle Style;
   TEditTestControl Control{&Style};
   TRVEditRVData& D() { return *Control.Data; }
@@ -53,13 +42,7 @@ class ReformatCommandsTest : public ::testing::Test {
   void Picture(Integer W, Integer H, Integer ParaNo = -1) {
     D().AddItem(u"", NewPictureItem(D(), W, H, ParaNo, ParaNo < 0));
   }
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceCaretAt(D(), ItemNo, Offs); }
 
   // The document in the notation of the cases: items "text" or # apart by |, paragraphs by ¶,
   // [pb] before a paragraph with a page break, [br] before a line opened by a line break.
@@ -96,34 +79,17 @@ class ReformatCommandsTest : public ::testing::Test {
     const std::string before = SaveRVFText(D());
     const Integer steps = D().UndoList->Count();
     const Int64 formats = RVGetFullFormatCount();
-    GCommandBeeps = 0;
+    TBeepCounter::Count() = 0;
     if (OpenStep) D().BeginUndoSequence(rvutModifyItem, true);
     Edit();
     if (OpenStep) D().EndUndoSequence();
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
-    r.Beeps = GCommandBeeps;
+    r.Beeps = TBeepCounter::Count();
     r.Steps = D().UndoList->Count() - steps;
     r.Kind = D().UndoList->CurrentUndoType();
     if (D().UndoList->GroupModeCount != 0) o += "group mode left on; ";
-    o += DocInvariantFault(D());
-    if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after the edit: " + f + "; ";
-    const std::string after = SaveRVFText(D());
-    if (r.Steps == 0) {
-      if (after != before) o += "changed without a step; ";
-      return r;
-    }
-    auto replay = [&](bool Redo, const std::string& Expected) {
-      if (Redo)
-        D().RedoList->Redo(&D());
-      else
-        D().UndoList->Undo(&D());
-      o += DocInvariantFault(D());
-      if (SaveRVFText(D()) != Expected) o += Redo ? "redo differs; " : "undo differs; ";
-      if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after a replay: " + f + "; ";
-    };
-    replay(false, before);
-    replay(true, after);
+    o += EditReplayFault(D(), before, std::max<Integer>(r.Steps, 0), "the edit");
     return r;
   }
 
