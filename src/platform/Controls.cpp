@@ -65,11 +65,14 @@ void TControl::SetParent(TWinControl* AParent) {
 }
 
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  const bool resized = std::max(AWidth, 0) != FWidth || std::max(AHeight, 0) != FHeight;
   FLeft = ALeft;
   FTop = ATop;
   FWidth = std::max(AWidth, 0);
   FHeight = std::max(AHeight, 0);
   StateChanged();
+  // A parent that lays its children out (a document holding controls) follows their sizes.
+  if (resized && FParent) FParent->Perform(CM_CHILDRESIZED, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void TControl::SetVisible(bool v) {

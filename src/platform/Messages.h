@@ -57,6 +57,9 @@ constexpr UINT CM_DIALOGKEY = CM_BASE + 5, CM_COLORCHANGED = CM_BASE + 13, CM_FO
                CM_CURSORCHANGED = CM_BASE + 15, CM_CTL3DCHANGED = CM_BASE + 16, CM_MOUSEENTER = CM_BASE + 19,
                CM_MOUSELEAVE = CM_BASE + 20, CM_HINTSHOW = CM_BASE + 48, CM_WANTSPECIALKEY = CM_BASE + 54,
                CM_GESTURE = CM_BASE + 83;
+// Sent to a control's parent after the control's size changed (by a program or by its widget);
+// LParam: the control. Nothing answers it by default.
+constexpr UINT CM_CHILDRESIZED = CM_BASE + 90;
 
 // WM_SIZE
 constexpr WPARAM SIZE_RESTORED = 0;

@@ -390,8 +390,9 @@ class TRVEditRVData : public RUrozEzadRVData {
   void Do_Concate(Integer ItemNo);
   // A record whose replay formats the range again (SuperReformat: the root as for a resize).
   void Do_ReformateRange(Integer StartNo, Integer EndNo, bool SuperReformat);
-  // Sets the size of a control item's control; the current-item operations format its
-  // paragraphs when Reformat (until they exist, nothing is formatted).
+  // Sets the size of a control item's control (its own size notification changes nothing
+  // meanwhile) and, when Reformat, lays out its paragraph again (ResizeControlItem). Raises
+  // "Can't get or set this kind of information for this item" for another kind of item.
   void ResizeControl(Integer ItemNo, Integer Width, Integer Height, bool Reformat);
 
   // ---- undoable primitives of properties, styles, sub-documents and compound item changes
@@ -766,6 +767,41 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The tag that typed text inherits is forgotten.
   void ClearCurTag();
 
+  // ---- reformatting after an item changed in place, inserted controls and caret commands
+  // (RVERVDataReformat.cpp)
+  // Lays out the whole document again when FullFormat (only when ForceFormat or its widths
+  // changed), else the paragraph of ItemNo; the caret and the selection stay at their item
+  // positions. Reformat takes the selection as it is; ReformatEx gets it (SelStartNo < 0: none).
+  void Reformat(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+                bool ThisLevelOnly);
+  void ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll, Integer ItemNo, bool AUpdateView,
+                  Integer SelStartNo, Integer SelStartOffs, Integer SelEndNo, Integer SelEndOffs,
+                  bool ThisLevelOnly);
+  // The bracket around a change of one item: ModifyData is what EndItemModify needs to decide
+  // between the item's paragraph and the whole document (the item's minimal width before).
+  void BeginItemModify(Integer ItemNo, Integer& ModifyData);
+  void EndItemModify(Integer ItemNo, Integer ModifyData);
+  void EndItemModifyEx(Integer ItemNo, Integer ModifyData, Integer SelStartNo, Integer SelStartOffs,
+                       Integer SelEndNo, Integer SelEndOffs);
+  // A control item's control follows its draw item (which is 2 pixels wider and higher than the
+  // control): a control of another size makes the layout follow it, one of the same size is
+  // moved to it. Ignored while ResizeControl sets the control's bounds. Raises "Can't get or set
+  // this kind of information for this item" for another kind of item.
+  void AdjustControlPlacement(Integer ItemNo);
+  // The paragraph of a control whose size changed is laid out again, the whole document when
+  // the change of its minimal width requires it.
+  void ResizeControlItem(Integer ItemNo, Integer OldWidth, Integer OldHeight, Integer NewWidth, Integer NewHeight);
+  // Selects the word around the caret in a text item (an empty selection on a delimiter that
+  // follows a delimiter).
+  void SelectCurrentWord();
+  // Cuts the caret's text item in two at the caret (one rvutModifyItem step); nothing at its
+  // ends or in another item, a beep in a modify-protected one. The caller reports the change.
+  void SplitAtCaret();
+  // A page break before the caret's paragraph, which Enter splits at the caret first when the
+  // caret is not at its start (an empty paragraph at the document's start and before an existing
+  // break); one rvutInsertPageBreak step, reported as a change. Nothing when Enter refuses.
+  void InsertPageBreak();
+
   // ---- seams, filled by the units that own them
   // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
   // UpdateControl repaints what changed.
@@ -784,10 +820,6 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool ReadOnlyKeepsJumpsLive();
   template <typename TSave>
   bool SaveWithLiveJumps(TSave Save);
-  // Lays out again after the item changed in place: the whole document when its minimal width
-  // changed from OldMinWidth as the width rule says, else the item's paragraph; the selection
-  // stays. (The current-item operations' item-modify bracket takes this over.)
-  void ReformatChangedItem(Integer ItemNo, Integer OldMinWidth);
   void DeactivateCustomCaretTimer();
   void DestroyCustomCaretBack();
 

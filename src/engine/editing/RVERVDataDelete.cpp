@@ -171,9 +171,10 @@ struct TDeletion : TRVEditChange {
   // that paragraph's style. Needed also when the end item went whole but its paragraph goes on.
   void Join(Integer No) {
     if (No <= 0 || No >= Data.ItemCount()) return;
-    if (At(No)->BR() && !At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo) {
+    if (!EndKept && At(No)->BR() && !At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo) {
       // A line-break line whose paragraph start went joins the paragraph before as a line of it,
-      // in its style.
+      // in its style. One that the selection ended inside lost its line break with the selection:
+      // what is left of it continues the line where the selection began.
       bool fr = false;
       Data.Do_Para(No, Data.GetDisplayedParaEndItemNo(No), At(No - 1)->ParaNo, fr);
       Or(fr);

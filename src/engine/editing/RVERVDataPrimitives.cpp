@@ -506,15 +506,6 @@ void TRVEditRVData::Do_Resize(Integer ItemNo, Integer Width, Integer Height, boo
   ResizeControl(ItemNo, Width, Height, Reformat);
 }
 
-void TRVEditRVData::ResizeControl(Integer ItemNo, Integer Width, Integer Height, bool Reformat) {
-  // Seam: the current-item operations format the item's paragraphs after the resize when
-  // Reformat; until they exist the control only takes its new size.
-  auto* item = dynamic_cast<TRVControlItemInfo*>(GetItem(ItemNo));
-  if (!item || !item->Control) return;
-  TControl* control = item->Control;
-  control->SetBounds(control->Left(), control->Top(), Width, Height);
-}
-
 void TRVEditRVData::Do_Tag(Integer ItemNo, const TRVTag& Tag, bool AssignAsIs) {
   CheckItemNo(*this, ItemNo);
   TCustomRVItemInfo* item = GetItem(ItemNo);

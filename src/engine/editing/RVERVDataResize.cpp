@@ -230,7 +230,8 @@ void TRVEditRVData::ResizeItem(Integer ItemNo, Integer Width, Integer Height) {
     }
     ~TGroupMode() { Off(); }
   } groupMode{this};
-  const Integer oldMinWidth = CalculateMinItemWidthPlusEx(ItemNo);
+  Integer modifyData = 0;
+  BeginItemModify(ItemNo, modifyData);
   if (auto* ctrl = dynamic_cast<TRVControlItemInfo*>(item); ctrl && ctrl->Control) {
     oldWidth = ctrl->Control->Width();
     oldHeight = ctrl->Control->Height();
@@ -246,27 +247,13 @@ void TRVEditRVData::ResizeItem(Integer ItemNo, Integer Width, Integer Height) {
     Do_ExtraIntProperty(ItemNo, rvepImageHeight, h, item->GetExtraIntPropertyReformat(rvepImageHeight));
     Do_ExtraIntProperty(ItemNo, rvepImageWidth, std::max(w, 1), item->GetExtraIntPropertyReformat(rvepImageWidth));
   }
-  ReformatChangedItem(ItemNo, oldMinWidth);
+  EndItemModify(ItemNo, modifyData);
   groupMode.Off();
   Change();
   Invalidate();
   auto* root = dynamic_cast<TRVEditRVData*>(GetAbsoluteRootData());
   if (IRVEditorControl* rootEditor = (root ? root : this)->GetEditorControl())
     rootEditor->DoItemResize(this, ItemNo, oldWidth, oldHeight);
-}
-
-void TRVEditRVData::ReformatChangedItem(Integer ItemNo, Integer OldMinWidth) {
-  Integer sn, en, so, eo;
-  StoreSelBounds(sn, en, so, eo, false);
-  bool formatted = false;
-  if (RVItemWidthChangeNeedsFullFormat(OldMinWidth, this, ItemNo))
-    formatted = Format_(true, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-  if (!formatted) {
-    Integer d, o;
-    Item2DrawItem(ItemNo, 0, d, o, rvdpBetterBelow);
-    if (d >= 0) FormatParas(d, d, 0, false);
-  }
-  if (sn >= 0 && en >= 0) RestoreSelBounds(sn, en, so, eo, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -450,6 +450,15 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
       Message.Result = Message.WParam == VK_RETURN && !FEditorOptions.Contains(rvoDoNotWantReturns) ? 1 : 0;
       return;
     case WM_INPUTLANGCHANGE: DefaultHandler(Message); return;
+    case CM_CHILDRESIZED: {
+      // A control inside the document changed its size: the layout follows it (not while the
+      // layout itself sizes controls).
+      TRVEditRVData* data = EditData();
+      if (data && !data->State.Contains(rvstFormatting) && !data->State.Contains(rvstFormattingPart) &&
+          DocumentFormatted())
+        AdjustControlPlacement2(reinterpret_cast<TControl*>(Message.LParam));
+      return;
+    }
     case WM_TIMER:
       TCustomVazeVeda::Dispatch(Message);
       if (Message.WParam == CustomCaretTimerID && RVData) EditData()->DrawCustomCaret();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "RVBreakItem.h"
 #include "RVERVData.h"
 #include "VazeVeda.h"
 
@@ -247,6 +248,89 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // (the Delete key, cutting, a drag that moved the selection elsewhere).
   void DeleteSelection() override;
 
+  // ---- the current item and items by number (RVEditCurItem.cpp). The Current forms act in the
+  // innermost active cell editor; the Ed forms on an item of this editor's own document. Every
+  // change asks BeforeChange first (ResizeControl does not) and is one undo step; a class check
+  // raises "Can't get or set this kind of information for this item" before any step opens.
+  Integer GetCurItemNo();
+  Integer GetOffsetInCurItem();
+  Integer CurItemNo() { return GetCurItemNo(); }
+  Integer OffsetInCurItem() { return GetOffsetInCurItem(); }
+  bool IsCaretAtTheBeginningOfLine();
+  Integer GetCurItemStyle();
+  Integer CurItemStyle() { return GetCurItemStyle(); }
+  TCustomRVItemInfo* GetCurrentItem();
+  // The innermost editor whose current item is of RequiredClass answers; false when none.
+  bool GetCurrentItemEx(TClass RequiredClass, TCustomVazeVedaEdit*& ItemVazeVedaEdit, TCustomRVItemInfo*& Item);
+  void GetCurrentBreakInfo(TRVStyleLength& AWidth, TRVBreakStyle& AStyle, TColor& AColor, TRVTag& ATag);
+  void GetCurrentBulletInfo(TRVUnicodeString& AName, Integer& AImageIndex, TCustomImageList*& AImageList,
+                            TRVTag& ATag);
+  void GetCurrentHotspotInfo(TRVUnicodeString& AName, Integer& AImageIndex, Integer& AHotImageIndex,
+                             TCustomImageList*& AImageList, TRVTag& ATag);
+  void GetCurrentPictureInfo(TRVUnicodeString& AName, TGraphic*& Agr, TRVVAlign& AVAlign, TRVTag& ATag);
+  void GetCurrentControlInfo(TRVUnicodeString& AName, TControl*& Actrl, TRVVAlign& AVAlign, TRVTag& ATag);
+  void GetCurrentTextInfo(TRVUnicodeString& AText, TRVTag& ATag);
+  TRVTag GetCurrentTag();
+  TRVVAlign GetCurrentItemVAlign();
+  bool GetCurrentItemExtraIntProperty(TRVExtraItemProperty Prop, Integer& Value);
+  bool GetCurrentItemExtraIntPropertyEx(Integer Prop, Integer& Value);
+  bool GetCurrentItemExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value);
+  bool GetCurrentItemExtraStrPropertyEx(Integer Prop, TRVUnicodeString& Value);
+  void SetBreakInfoEd(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  // The item keeps its image list: AImageList is not used (nor by SetHotspotInfoEd).
+  void SetBulletInfoEd(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex,
+                       TCustomImageList* AImageList, const TRVTag& ATag);
+  void SetHotspotInfoEd(Integer ItemNo, const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+                        TCustomImageList* AImageList, const TRVTag& ATag);
+  // The item takes Agr (a copy when Agr is its own picture); laid out again only when the
+  // picture's size or the alignment changes.
+  void SetPictureInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
+                        const TRVTag& ATag);
+  void SetControlInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  void SetItemTagEd(Integer ItemNo, const TRVTag& ATag);
+  void SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign);
+  void SetCurrentBreakInfo(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
+  void SetCurrentBulletInfo(const TRVUnicodeString& AName, Integer AImageIndex, TCustomImageList* AImageList,
+                            const TRVTag& ATag);
+  void SetCurrentHotspotInfo(const TRVUnicodeString& AName, Integer AImageIndex, Integer AHotImageIndex,
+                             TCustomImageList* AImageList, const TRVTag& ATag);
+  void SetCurrentPictureInfo(const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign, const TRVTag& ATag);
+  void SetCurrentControlInfo(const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  void SetCurrentTag(const TRVTag& ATag);
+  void SetCurrentItemVAlign(TRVVAlign AVAlign);
+  // Nothing unless the item has the property with another value. AutoReformat: the layout
+  // follows as the item says the property needs; otherwise the caller lays out.
+  void SetItemExtraIntPropertyExEd(Integer ItemNo, Integer Prop, Integer Value, bool AutoReformat);
+  void SetItemExtraStrPropertyExEd(Integer ItemNo, Integer Prop, const TRVUnicodeString& Value, bool AutoReformat);
+  void SetItemExtraIntPropertyEd(Integer ItemNo, TRVExtraItemProperty Prop, Integer Value, bool AutoReformat);
+  void SetItemExtraStrPropertyEd(Integer ItemNo, TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value,
+                                 bool AutoReformat);
+  void SetCurrentItemExtraIntProperty(TRVExtraItemProperty Prop, Integer Value, bool AutoReformat);
+  void SetCurrentItemExtraIntPropertyEx(Integer Prop, Integer Value, bool AutoReformat);
+  void SetCurrentItemExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value, bool AutoReformat);
+  void SetCurrentItemExtraStrPropertyEx(Integer Prop, const TRVUnicodeString& Value, bool AutoReformat);
+  void BeginItemModify(Integer ItemNo, Integer& ModifyData);
+  void EndItemModify(Integer ItemNo, Integer ModifyData);
+  void BeginCurrentItemModify(Integer& ModifyData);
+  void EndCurrentItemModify(Integer ModifyData);
+  void SplitAtCaret();
+  void SelectCurrentWord();
+  void InsertPageBreak();
+  void AdjustControlPlacement(Integer ItemNo);
+  // The item of Control, in the active cell editor first, then here.
+  void AdjustControlPlacement2(TControl* Control);
+  void ResizeControl(Integer ItemNo, Integer NewWidth, Integer NewHeight);
+  void ResizeCurrentControl(Integer NewWidth, Integer NewHeight);
+  // ItemNo < 0: the current item (then in the active cell editor).
+  void ConvertToHotPicture(Integer ItemNo);
+  void ConvertToPicture(Integer ItemNo);
+  // The misspelled word at the caret (or starting the text item right after a non-text caret
+  // item on the same line); SelectIt selects it.
+  bool GetCurrentMisspelling(bool SelectIt, TRVUnicodeString& Word, Integer& StyleNo);
+  // A context popup opens below a misspelled word at the caret.
+  virtual void AdjustPopupPoint(TPoint& Point);
+  // The smart popup button belongs to the top-level editor's current item.
+  virtual void PrepareSmartPopup();
   // ---- insertion operations (RVEditInsert.cpp). Each goes to an active cell editor; else it
   // replaces the selection at the caret as one undoable step and reports the change.
   // The frame of an insertion. BeforeInserting refuses with a beep when a table is partly
@@ -342,6 +426,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoOnHScrolled() override;
   // The custom caret is taken off before the window's pixels move.
   void PrepareVScrollRedraw() override;
+  void AdjustPopupMenuPos(TPoint& Point) override { AdjustPopupPoint(Point); }
+  void BeforeShowSmartPopup() override { PrepareSmartPopup(); }
   void HideSmartPopup() { SetSmartPopupVisible(false); }
 
  private:

@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextOption>
 #include <QWidget>
 #include <memory>
 
 #include "Controls.h"
 #include "DCInternal.h"
+#include "Forms.h"
 #include "GuiApplication.h"
 #include "QtStrings.h"
 #include "StdCtrls.h"
@@ -54,6 +56,33 @@ QWidget* ParentWidgetOf(TWinControl* Control) {
 }
 }  // namespace
 
+namespace {
+// A standard control's widget resized through Qt (by a program, a layout or a style) gives its
+// control the new size, which the control then reports to its parent as any resize.
+class TWidgetSizeWatcher : public QObject {
+ public:
+  TWidgetSizeWatcher(QWidget* Widget, TWinControl* AControl) : QObject(Widget), Control(AControl) {
+    Widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize) {
+      const QSize size = static_cast<QResizeEvent*>(Event)->size();
+      if (size.width() != Control->Width() || size.height() != Control->Height()) {
+        try {
+          Control->SetBounds(Control->Left(), Control->Top(), size.width(), size.height());
+        } catch (...) {
+          Application()->HandleException(Control);
+        }
+      }
+    }
+    return QObject::eventFilter(Watched, Event);
+  }
+
+ private:
+  TWinControl* Control;
+};
+}  // namespace
+
 TControlWidget* RVCreateControlWidget(TWinControl* Control) {
   if (!Control || !WidgetsAvailable()) return nullptr;
   QWidget* parent = ParentWidgetOf(Control);
@@ -71,6 +100,7 @@ TControlWidget* RVCreateControlWidget(TWinControl* Control) {
   }
   if (w->Widget) {
     w->Client = w->Widget;
+    new TWidgetSizeWatcher(w->Widget, Control);
     w->Widget->setAttribute(Qt::WA_DontShowOnScreen, qgetenv("QT_QPA_PLATFORM") == "offscreen" && !parent);
   } else {
     w->Widget = RVCreateHostWidget(Control, parent, &w->Client);

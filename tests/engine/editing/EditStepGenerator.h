@@ -760,6 +760,41 @@ inline std::vector<TEditOperation> EditOperations() {
                      throw Exception(u"layout after the resize: " + UnicodeString(f.begin(), f.end()));
                    return true;
                  }});
+  // ---- items changed in place and the caret commands, laid out as the editor does it: the
+  // layout each leaves is that of a fresh format
+  ops.push_back({"change an item in place", 4, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsPicture(k); });
+                   if (i < 0) return false;
+                   const Integer w = 1 + c.Pick(c.Chance(20) ? 1200 : 200), h = 1 + c.Pick(100);
+                   note(c, "change an item in place", i, w);
+                   Integer modifyData = 0;
+                   c.Data.BeginItemModify(i, modifyData);
+                   c.Data.Do_ExtraIntProperty(i, rvepImageWidth, w, rvrfNormal);
+                   c.Data.Do_ExtraIntProperty(i, rvepImageHeight, h, rvrfNormal);
+                   c.Data.EndItemModify(i, modifyData);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"split at the caret", 4, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return c.IsText(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   note(c, "split at the caret", i, offs);
+                   c.Data.SplitAtCaret();
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"insert a page break", 4, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   note(c, "insert a page break", i, offs);
+                   c.Data.InsertPageBreak();
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
   // ---- Enter, Delete and Backspace at random carets, each as the key does it (its own step and
   // reformat). Some paragraphs get a page break first, in the same step.
   auto pressKey = [](C& c, const char* Name, const std::function<bool(C&, bool)>& Key) {

@@ -56,6 +56,36 @@ inline void PrepareEditStyle(TRVStyle& Style) {
   level->SetMarkerIndent(6);
 }
 
+// The style of PrepareEditStyle with a modify-protected copy of text style 0 added last, list
+// markers known by their style number, and beeps sounding (through the beep hook).
+inline void PrepareEditStyleWithProtectedText(TRVStyle& Style) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  PrepareEditStyle(Style);
+  TFontInfo* fi = Style.TextStyles()->Add();
+  fi->Assign(Style.TextStyles()->GetItem(0));
+  fi->SetProtection(TRVProtectOptions{rvprModifyProtect});
+  Style.SetUseSound(true);
+}
+
+// Counts the message beeps while it lives; the process has one beep hook, so one counter.
+class TBeepCounter {
+ public:
+  TBeepCounter() : Old(RVBeepHook) {
+    Count() = 0;
+    RVBeepHook = [] { ++Count(); };
+  }
+  ~TBeepCounter() { RVBeepHook = Old; }
+  TBeepCounter(const TBeepCounter&) = delete;
+  TBeepCounter& operator=(const TBeepCounter&) = delete;
+  static Integer& Count() {
+    static Integer n = 0;
+    return n;
+  }
+
+ private:
+  void (*Old)();
+};
+
 // ---- items as the primitives take them (not yet in a document)
 
 inline std::unique_ptr<TCustomRVItemInfo> NewTextItem(TCustomRVData& D, Integer StyleNo, Integer ParaNo,

@@ -399,6 +399,25 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          EXPECT_EQ(t.D().GetItem(2)->ParaNo, 3);
          EXPECT_EQ(r.CaretItemNo, 1);
        }},
+      {"into a line-break line of the next paragraph: the rest of that line joins the first one",
+       [](InsertDeleteTest& t) {
+         t.Text(u"ab", 0);
+         t.Text(u"cd", 3);
+         TCustomRVItemInfo* line = t.Text(u"ef", -1);
+         line->SetSameAsPrev(false);
+         line->SetBR(true);
+         t.Text(u"gh", -1);
+         t.Control.FormatNow();
+         t.Select(0, 2, 2, 2);
+       },
+       {u"af", u"gh"},
+       [](InsertDeleteTest& t, const TOutcome& r) {
+         EXPECT_TRUE(t.D().GetItem(1)->SameAsPrev());
+         EXPECT_FALSE(t.D().GetItem(1)->BR());
+         EXPECT_EQ(t.D().GetItem(1)->ParaNo, 0);
+         EXPECT_EQ(r.CaretItemNo, 0);
+         EXPECT_EQ(r.CaretOffs, 2);
+       }},
       {"a list paragraph emptied up to a break keeps an empty line on its marker's line",
        [](InsertDeleteTest& t) {
          t.Text(u"a", 0);

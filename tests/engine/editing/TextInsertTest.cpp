@@ -17,7 +17,7 @@
 
 namespace {
 
-Integer GBeeps = 0;
+Integer& GBeeps = TBeepCounter::Count();
 
 enum : Integer { tsModifyProtect = 7 };
 
@@ -48,20 +48,9 @@ std::string Notation(TCustomRVData& D) {
 
 class TextInsertTest : public ::testing::Test {
  public:
-  TextInsertTest() {
-    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
-    PrepareEditStyle(Style);
-    TFontInfo* fi = Style.TextStyles()->Add();
-    fi->Assign(Style.TextStyles()->GetItem(0));
-    fi->SetProtection(TRVProtectOptions{rvprModifyProtect});
-    Style.SetUseSound(true);
-    oldBeep = RVBeepHook;
-    RVBeepHook = [] { ++GBeeps; };
-    GBeeps = 0;
-  }
-  ~TextInsertTest() override { RVBeepHook = oldBeep; }
+  TextInsertTest() { PrepareEditStyleWithProtectedText(Style); }
 
-  void (*oldBeep)() = nullptr;
+  TBeepCounter Beeps;
   TRVStyle Style;
   TEditTestControl Control{&Style};
   TRVEditRVData& D() { return *Control.Data; }
