@@ -106,23 +106,24 @@ void Foreign(const std::function<void(QMimeData&)>& fill) {
   QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-const TClipboardFormat kRVF = RegisterClipboardFormat(u"VazeVeda Format");
-const TClipboardFormat kRTF = RegisterClipboardFormat(u"Rich Text Format");
-const TClipboardFormat kURL = RegisterClipboardFormat(u"UniformResourceLocator");
-const TClipboardFormat kURLW = RegisterClipboardFormat(u"UniformResourceLocatorW");
-const TClipboardFormat kDescW = RegisterClipboardFormat(u"FileGroupDescriptorW");
-const TClipboardFormat kHTML = RegisterClipboardFormat(u"HTML Format");
+// Registered when first used, so that the registry test's own process starts with none.
+TClipboardFormat RVF() { return RegisterClipboardFormat(u"VazeVeda Format"); }
+TClipboardFormat RTF() { return RegisterClipboardFormat(u"Rich Text Format"); }
+TClipboardFormat URL() { return RegisterClipboardFormat(u"UniformResourceLocator"); }
+TClipboardFormat URLW() { return RegisterClipboardFormat(u"UniformResourceLocatorW"); }
+TClipboardFormat DescW() { return RegisterClipboardFormat(u"FileGroupDescriptorW"); }
+TClipboardFormat HTML() { return RegisterClipboardFormat(u"HTML Format"); }
 
 }  // namespace
 
 TEST(Clipboard, BlocksKeepTheirSizesAndEachTextFormatStandsInForTheOther) {
   RVEnsureGuiApplication();
   const std::string rvf("\x02\0\0\0abXYZ", 9);  // longer than its count says: kept whole
-  Put({{kRVF, rvf}, {CF_UNICODETEXT, Wide(u"caf\u00e9\0")}});
-  EXPECT_EQ(BlockOf(kRVF), rvf);
+  Put({{RVF(), rvf}, {CF_UNICODETEXT, Wide(u"caf\u00e9\0")}});
+  EXPECT_EQ(BlockOf(RVF()), rvf);
   EXPECT_EQ(BlockOf(CF_TEXT), std::string("caf\xe9\0", 5));  // the keyboard's code page, 1252 here
   EXPECT_EQ(Clipboard()->AsText(), u"caf\u00e9");
-  EXPECT_FALSE(Clipboard()->HasFormat(kRTF));
+  EXPECT_FALSE(Clipboard()->HasFormat(RTF()));
 
   Put({{CF_TEXT, std::string("na\xefve\0", 6)}});
   EXPECT_EQ(BlockOf(CF_UNICODETEXT), Wide(u"na\u00efve") + std::string(2, '\0'));
@@ -134,11 +135,11 @@ TEST(Clipboard, BlocksKeepTheirSizesAndEachTextFormatStandsInForTheOther) {
   // A format offered without data reads as no block.
   Clipboard()->Open();
   Clipboard()->Clear();
-  Clipboard()->SetAsHandle(kRTF, nullptr);
+  Clipboard()->SetAsHandle(RTF(), nullptr);
   Clipboard()->Close();
-  EXPECT_TRUE(Clipboard()->HasFormat(kRTF));
+  EXPECT_TRUE(Clipboard()->HasFormat(RTF()));
   Clipboard()->Open();
-  EXPECT_EQ(Clipboard()->GetAsHandle(kRTF), nullptr);
+  EXPECT_EQ(Clipboard()->GetAsHandle(RTF()), nullptr);
   Clipboard()->Close();
 }
 
@@ -158,14 +159,14 @@ TEST(Clipboard, ABusyClipboardRefusesToOpenAndOpensNest) {
 TEST(Clipboard, WhatThisProcessPutsThereIsOfferedToOtherPrograms) {
   RVEnsureGuiApplication();
   const std::string rvf("\x01\0\0\0rtail", 9);
-  Put({{kRVF, rvf}, {kRTF, "{\\rtf1 x}"}, {CF_UNICODETEXT, Wide(u"hi \u00e9") + std::string(2, '\0')}});
+  Put({{RVF(), rvf}, {RTF(), "{\\rtf1 x}"}, {CF_UNICODETEXT, Wide(u"hi \u00e9") + std::string(2, '\0')}});
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->data(QStringLiteral("application/x-vazeveda-format")).toStdString(), rvf);
   EXPECT_EQ(mime->data(QStringLiteral("text/rtf")).toStdString(), "{\\rtf1 x}");
   EXPECT_EQ(mime->data(QStringLiteral("text/plain;charset=utf-8")).toStdString(), "hi \xc3\xa9");
   // Reading back takes this process's own list, not the rendering.
-  EXPECT_EQ(BlockOf(kRVF), rvf);
+  EXPECT_EQ(BlockOf(RVF()), rvf);
 
   TBitmap picture(3, 2);
   Clipboard()->Assign(&picture);
@@ -203,31 +204,31 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
        Wide(u"x\u00e9") + std::string(2, '\0')},
       {"plain text as 8-bit", [](QMimeData& m) { m.setText(QStringLiteral("x\u00e9")); }, CF_TEXT,
        std::string("x\xe9\0", 3)},
-      {"RTF", [](QMimeData& m) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 a}"); }, kRTF, "{\\rtf1 a}"},
+      {"RTF", [](QMimeData& m) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 a}"); }, RTF(), "{\\rtf1 a}"},
       {"RTF under its other name", [](QMimeData& m) { m.setData(QStringLiteral("application/rtf"), "{\\rtf1 b}"); },
-       kRTF, "{\\rtf1 b}"},
+       RTF(), "{\\rtf1 b}"},
       {"the engine's own block", [](QMimeData& m) {
          m.setData(QStringLiteral("application/x-vazeveda-format"), QByteArray("\x01\0\0\0zz", 6)); },
-       kRVF, std::string("\x01\0\0\0zz", 6)},
+       RVF(), std::string("\x01\0\0\0zz", 6)},
       {"a link's address", [&](QMimeData& m) {
          m.setData(QStringLiteral("text/x-moz-url"), QByteArray(reinterpret_cast<const char*>(mozUrl.data()),
                                                                 static_cast<qsizetype>(mozUrl.size() * 2))); },
-       kURLW, Wide(u"https://example.com/a/page.htm") + std::string(2, '\0')},
+       URLW(), Wide(u"https://example.com/a/page.htm") + std::string(2, '\0')},
       {"a link's address in 8 bits", [&](QMimeData& m) {
          m.setData(QStringLiteral("text/x-moz-url"), QByteArray(reinterpret_cast<const char*>(mozUrl.data()),
                                                                 static_cast<qsizetype>(mozUrl.size() * 2))); },
-       kURL, std::string("https://example.com/a/page.htm\0", 31)},
+       URL(), std::string("https://example.com/a/page.htm\0", 31)},
       {"a link's title as a shortcut's name", [&](QMimeData& m) {
          m.setData(QStringLiteral("text/x-moz-url"), QByteArray(reinterpret_cast<const char*>(mozUrl.data()),
                                                                 static_cast<qsizetype>(mozUrl.size() * 2))); },
-       kDescW, descriptor},
+       DescW(), descriptor},
       {"a web address of a URI list, no title",
        [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\nhttp://e.com/b\r\n"); },
-       kURLW, Wide(u"http://e.com/b") + std::string(2, '\0')},
+       URLW(), Wide(u"http://e.com/b") + std::string(2, '\0')},
       {"no descriptor without a title",
-       [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "http://e.com/b\r\n"); }, kDescW, "<absent>"},
+       [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "http://e.com/b\r\n"); }, DescW(), "<absent>"},
       {"only local files: no address",
-       [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\n"); }, kURL, "<absent>"},
+       [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\n"); }, URL(), "<absent>"},
       {"local files as a file list",
        [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\nhttp://e.com/b\r\n"); },
        CF_HDROP, std::string("\x14\0\0\0", 4) + std::string(12, '\0') + std::string("\x01\0\0\0", 4) +
@@ -235,8 +236,8 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
       {"the page HTML came from", [](QMimeData& m) {
          m.setHtml(QStringLiteral("<b>x</b>"));
          m.setData(QStringLiteral("text/x-moz-url-priv"), "http://e.com/dir/page.htm"); },
-       kHTML, "SourceURL:http://e.com/dir/page.htm\r\n"},
-      {"HTML without its page", [](QMimeData& m) { m.setHtml(QStringLiteral("<b>x</b>")); }, kHTML, "<absent>"},
+       HTML(), "SourceURL:http://e.com/dir/page.htm\r\n"},
+      {"HTML without its page", [](QMimeData& m) { m.setHtml(QStringLiteral("<b>x</b>")); }, HTML(), "<absent>"},
       {"a picture as a bitmap", [&](QMimeData& m) { m.setData(QStringLiteral("image/png"), png); }, CF_DIB, "<dib>"},
       {"a Windows metafile", [](QMimeData& m) { m.setData(QStringLiteral("image/x-wmf"), "wmfbytes"); },
        CF_METAFILEPICT, "wmfbytes"},

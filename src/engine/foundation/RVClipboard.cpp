@@ -1,6 +1,7 @@
 #include "RVClipboard.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Ole2.h"
 #include "RVClasses.h"
@@ -130,8 +131,7 @@ Cardinal RVGetClipboardTextCodePage() {
   std::string block;
   if (Clipboard()->HasFormat(CF_LOCALE) && RVGetClipboardBlock(CF_LOCALE, block) && block.size() >= 4)
     return RVLocaleToCodePage(ReadLE32(block, 0));
-  const LANGID language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
-  return RVLocaleToCodePage(MAKELCID(language, SORT_DEFAULT));
+  return RVClipboardTextCodePage();
 }
 
 bool RVReadRVFClipboardBlock(const std::string& Block, TRVMemoryStream& Stream) {

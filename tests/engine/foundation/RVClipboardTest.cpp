@@ -1,0 +1,191 @@
+// The shared clipboard routines: opening with retries, text of any block size, the copied
+// address, the code page of 8-bit text, and the checks on blocks that other programs put there.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuiApplication.h"
+#include "Ole2.h"
+#include "RVClasses.h"
+#include "RVClipboard.h"
+#include "RVErrors.h"
+#include "WinUser.h"
+
+namespace {
+
+std::string Wide(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+
+std::string LE32(uint32_t n) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
+  return s;
+}
+
+void Put(std::initializer_list<std::pair<TClipboardFormat, std::string>> blocks) {
+  RVEnsureGuiApplication();
+  Clipboard()->Open();
+  Clipboard()->Clear();
+  for (const auto& [f, bytes] : blocks) Clipboard()->SetAsHandle(f, RVGlobalFromBytes(bytes.data(), bytes.size()));
+  Clipboard()->Close();
+}
+
+class RVClipboardTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RVClipboardSleep = [this](Cardinal ms) { Waits.push_back(ms); };
+  }
+  void TearDown() override {
+    RVSetClipboardBusyOpens(0);
+    RVClipboardSleep = [](Cardinal ms) { Sleep(ms); };
+  }
+  std::vector<Cardinal> Waits;
+};
+
+}  // namespace
+
+TEST_F(RVClipboardTest, OpeningRetriesWithGrowingWaitsAndGivesUpAfterTheFifthTry) {
+  RVSetClipboardBusyOpens(4);
+  EXPECT_TRUE(RVOpenClipboard());
+  Clipboard()->Close();
+  EXPECT_EQ(Waits, (std::vector<Cardinal>{250, 500, 750, 1000}));
+  Waits.clear();
+  RVSetClipboardBusyOpens(5);
+  EXPECT_THROW(RVOpenClipboard(), Exception);
+  EXPECT_EQ(Waits.size(), 4u);
+  EXPECT_FALSE(Clipboard()->IsOpen());
+}
+
+TEST_F(RVClipboardTest, TextIsReadUpToItsZeroAndNeverPastTheBlock) {
+  const TClipboardFormat own = RegisterClipboardFormat(u"Test Text Block");
+  struct Case {
+    const char* what;
+    std::string block;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"with its zero", Wide(u"ab") + std::string(2, '\0'), u"ab"},
+      {"odd size: the last byte has no partner", Wide(u"ab") + "c", u"ab"},
+      {"without a zero", Wide(u"abc"), u"abc"},
+      {"empty", "", u""},
+      {"a single byte", "x", u""},
+      {"stops at the first zero", Wide(u"a") + std::string(2, '\0') + Wide(u"b"), u"a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put({{own, c.block}});
+    TRVUnicodeString text = u"old";
+    EXPECT_TRUE(RVGetClipboardUnicodeText(text, own));
+    EXPECT_EQ(text, c.wide);
+  }
+  Put({{own, std::string("ab\0cd", 5)}});
+  TRVAnsiString ansi;
+  EXPECT_TRUE(RVGetClipboardAnsiText(ansi, own));
+  EXPECT_EQ(ansi, "ab");
+  // An absent format: false and nothing.
+  TRVUnicodeString text = u"old";
+  EXPECT_FALSE(RVGetClipboardUnicodeText(text, CF_HDROP));
+  EXPECT_EQ(text, u"");
+  // Written with their zeros.
+  Clipboard()->Clear();
+  RVSetClipboardUnicodeText(u"hi", own);
+  std::string block;
+  ASSERT_TRUE(RVGetClipboardBlock(own, block));
+  EXPECT_EQ(block, Wide(u"hi") + std::string(2, '\0'));
+  RVSetClipboardAnsiText("hi", own);
+  ASSERT_TRUE(RVGetClipboardBlock(own, block));
+  EXPECT_EQ(block, std::string("hi\0", 3));
+}
+
+TEST_F(RVClipboardTest, TheAddressPrefersUnicodeAndEightBitTextFollowsTheLocale) {
+  const TClipboardFormat url = RegisterClipboardFormat(u"UniformResourceLocator");
+  const TClipboardFormat urlW = RegisterClipboardFormat(u"UniformResourceLocatorW");
+  Put({{url, std::string("http://a/\xe9\0", 11)}, {urlW, Wide(u"http://w/") + std::string(2, '\0')}});
+  TRVUnicodeString address;
+  EXPECT_TRUE(RVGetClipboardURL(address));
+  EXPECT_EQ(address, u"http://w/");
+  Put({{url, std::string("http://a/\xe9\0", 11)}});
+  EXPECT_TRUE(RVGetClipboardURL(address));
+  EXPECT_EQ(address, u"http://a/\u00e9");
+  Put({{CF_TEXT, "x"}});
+  EXPECT_FALSE(RVGetClipboardURL(address));
+
+  // CF_LOCALE names the locale; without it the keyboard's language counts.
+  Put({{CF_TEXT, "x"}, {CF_LOCALE, LE32(0x0419)}});  // Russian
+  EXPECT_EQ(RVGetClipboardTextCodePage(), 1251u);
+  Put({{CF_TEXT, "x"}});
+  ActivateKeyboardLayout(RVKeyboardLayoutOfLanguage(0x0408), 0);  // Greek
+  EXPECT_EQ(RVGetClipboardTextCodePage(), 1253u);
+  ActivateKeyboardLayout(nullptr, 0);
+}
+
+TEST(RVClipboardBlocks, TheRVFCountMustLieInsideItsBlock) {
+  struct Case {
+    const char* what;
+    std::string block;
+    bool ok;
+    std::string rvf;
+  };
+  const Case cases[] = {
+      {"exact", LE32(3) + "abc", true, "abc"},
+      {"a longer block loses its tail", LE32(2) + "abXYZ", true, "ab"},
+      {"an empty document", LE32(0), true, ""},
+      {"a count past the end", LE32(4) + "abc", false, ""},
+      {"a huge count", LE32(0xFFFFFFFFu) + "abc", false, ""},
+      {"under four bytes", std::string("\x01\0\0", 3), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TRVMemoryStream stream;
+    EXPECT_EQ(RVReadRVFClipboardBlock(c.block, stream), c.ok);
+    EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())), c.rvf);
+    EXPECT_EQ(stream.GetPosition(), 0);
+  }
+}
+
+TEST(RVClipboardBlocks, TheDescriptorsNameIsReadOnlyAsFarAsTheBlockHoldsIt) {
+  const std::string head(76, '\0');
+  struct Case {
+    const char* what;
+    std::string block;
+    bool wide;
+    std::u16string name;
+  };
+  const Case cases[] = {
+      {"wide, ended by a zero", head + Wide(u"Example Site.url") + std::string(2, '\0') + Wide(u"junk"), true,
+       u"Example Site.url"},
+      {"wide, cut by the block", head + Wide(u"Exa") + "m", true, u"Exa"},
+      {"wide, at most 260 characters", head + Wide(std::u16string(300, u'n')), true, std::u16string(260, u'n')},
+      {"8-bit in the system code page", head + std::string("Caf\xe9.url\0", 9), false, u"Caf\u00e9.url"},
+      {"8-bit, at most 260 characters", head + std::string(300, 'n'), false, std::u16string(260, u'n')},
+      {"no name in the block", head, true, u""},
+      {"shorter than the header", std::string(10, 'x'), false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RVFileGroupDescriptorName(c.block, c.wide), c.name);
+  }
+}
+
+TEST(RVClipboardBlocks, TheSourcePageGivesTheFolderForRelativePictures) {
+  struct Case {
+    const char* text;
+    std::u16string folder;
+  };
+  const Case cases[] = {
+      {"Version:0.9\r\nSourceURL:file:///home/ann/p.htm\r\n<html>", u"/home/ann/"},
+      {"SourceURL:FILE:///C:/Docs/p.htm\r\n", u"C:/Docs/"},
+      {"SourceURL:http://example.com/a/p.htm\r\n", u"http://example.com/a/"},
+      {"SourceURL:https://example.com/a/b/p.htm\n", u"https://example.com/a/b/"},
+      {"SourceURL:file:///home/\xc3\xa9t\xc3\xa9/p.htm", u"/home/\u00e9t\u00e9/"},
+      {"StartHTML:0\r\n<html>", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ExtractSourceURLPath(c.text), c.folder);
+  }
+  Put({{RegisterClipboardFormat(u"HTML Format"), "SourceURL:http://e.com/x/y.htm\r\n"}});
+  EXPECT_EQ(GetClipboardHTMLBasePath(), u"http://e.com/x/");
+  Put({{CF_TEXT, "x"}});
+  EXPECT_EQ(GetClipboardHTMLBasePath(), u"");
+}
