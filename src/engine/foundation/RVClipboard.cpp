@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "CodePage.h"
 #include "Ole2.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
@@ -36,7 +37,7 @@ HGLOBAL NewBlock(const void* Data, size_t Bytes) {
   void* p = mem ? GlobalLock(mem) : nullptr;
   if (!p) {
     if (mem) GlobalFree(mem);
-    RaiseVazeVedaError(rverrNoMemory);
+    RaiseVazeVedaError(TRVErrorMessage::rverrNoMemory);
   }
   if (Bytes) std::memcpy(p, Data, Bytes);
   GlobalUnlock(mem);

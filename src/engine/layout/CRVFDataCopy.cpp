@@ -2,10 +2,14 @@
 // (a 32-bit little-endian byte count, then the RVF), RTF, plain text and the single selected
 // picture.
 #include "CRVFData.h"
+
+#include <cstring>
+
 #include "CodePage.h"
 #include "RVBack.h"
 #include "RVClasses.h"
 #include "RVClipboard.h"
+#include "RVErrors.h"
 #include "RVDataRootProps.h"
 #include "RVIOServices.h"
 #include "RVNote.h"
@@ -22,7 +26,7 @@ HGLOBAL BlockOfStream(TRVMemoryStream& Stream) {
   void* p = mem ? GlobalLock(mem) : nullptr;
   if (!p) {
     if (mem) GlobalFree(mem);
-    RaiseVazeVedaError(rverrNoMemory);
+    RaiseVazeVedaError(TRVErrorMessage::rverrNoMemory);
   }
   if (Stream.Size() > 0) std::memcpy(p, Stream.Memory(), static_cast<size_t>(Stream.Size()));
   GlobalUnlock(mem);
