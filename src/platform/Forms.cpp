@@ -23,6 +23,15 @@ void TApplication::ProcessMessages() {
   FreeControlCanvasContexts();
 }
 
+void Beep() {
+  if (Application()->OnBeep) Application()->OnBeep(bkBeep, 0);
+}
+
+BOOL MessageBeep(UINT type) {
+  if (Application()->OnBeep) Application()->OnBeep(bkMessageBeep, type);
+  return TRUE;
+}
+
 void TApplication::HandleException(TObject* Sender) {
   try {
     throw;
@@ -157,13 +166,14 @@ bool RVIsDialogKey(TWinControl* Focused, Word Key, LPARAM KeyData) {
   if (!Focused) return false;
   LRESULT mask;
   switch (Key) {
-    case VK_TAB: mask = DLGC_WANTTAB | DLGC_WANTALLKEYS; break;
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS | DLGC_WANTALLKEYS; break;
+    case VK_TAB: mask = DLGC_WANTTAB; break;
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: mask = DLGC_WANTARROWS; break;
     case VK_RETURN: case VK_ESCAPE: case VK_CANCEL: mask = DLGC_WANTALLKEYS; break;
     default: return false;
   }
   HWND h = Focused->WindowHandle();
-  if (!h || (SendMessage(h, WM_GETDLGCODE, Key, 0) & mask) != 0) return false;
+  if (!h || SendMessage(h, CM_WANTSPECIALKEY, Key, KeyData) != 0) return false;
+  if (!IsWindow(h) || (SendMessage(h, WM_GETDLGCODE, Key, 0) & mask) != 0) return false;
   TCustomForm* form = GetParentForm(Focused);
   if (!form) return false;
   TShiftState shift = KeyDataToShiftState(KeyData);

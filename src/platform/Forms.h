@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Controls.h"
+#include "WinUser.h"
 
 class TApplication : public TComponent {
  public:
@@ -18,6 +19,9 @@ class TApplication : public TComponent {
   // Reports an exception that no handler took (to standard error here).
   void ShowException(const Exception& E);
   std::function<void(TObject* Sender, const Exception& E)> OnException;
+  // Every beep of the process arrives here with its kind (Beep or MessageBeep) and, for a
+  // message beep, its type; no sound is played.
+  std::function<void(TBeepKind Kind, UINT Type)> OnBeep;
 
   // ---- message boxes: Flags are the MB_ buttons and icon, the answer an ID_ value. OnMessageBox,
   // when set, answers instead of the desktop's dialog (headless programs and tests).
@@ -94,7 +98,8 @@ class TForm : public TCustomForm {
 TCustomForm* GetParentForm(TControl* Control, bool TopForm = true);
 
 // A key the window system is about to deliver as WM_KEYDOWN to the focused control: unless the
-// control's WM_GETDLGCODE asks for it (Tab: DLGC_WANTTAB, arrows: DLGC_WANTARROWS, Enter and
-// Escape: DLGC_WANTALLKEYS), its form may use it as a dialog key. True when the form used it and
+// control asks for it through CM_WANTSPECIALKEY (a non-zero answer) or its WM_GETDLGCODE (Tab:
+// DLGC_WANTTAB, arrows: DLGC_WANTARROWS, Enter and Escape: DLGC_WANTALLKEYS), its form may use it
+// as a dialog key. True when the form used it and
 // the key goes no further.
 bool RVIsDialogKey(TWinControl* Focused, Word Key, LPARAM KeyData);

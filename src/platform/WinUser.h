@@ -119,6 +119,14 @@ HKL RVKeyboardLayoutOfLanguage(WORD language);
 // with region or script, then the language alone); LANG_USER_DEFAULT when none is known.
 WORD RVLanguageOfLocaleName(const UnicodeString& name);
 
+// ---- sounds. Nothing is played: each beep reaches the application's beep hook
+// (TApplication::OnBeep) with its kind.
+enum TBeepKind { bkBeep, bkMessageBeep };
+// The framework's plain beep (a refused action).
+void Beep();
+// The window system's sound of a message type (MB_OK 0 ...).
+BOOL MessageBeep(UINT type);
+
 // ---- the caret. One caret exists at a time, as the platform keeps one per thread (and the window
 // layer has one thread): it belongs to the window that created it, and creating it anew for any
 // window destroys the former one. It starts hidden; hiding counts (ShowCaret undoes one

@@ -69,7 +69,8 @@ TRVThumbnailCache* RVGetThumbnailCache(TCustomRVData* RVData);
 
 // A selection inside one item (cells of a table) is saved by the item itself (on by default).
 extern bool RVFSaveItemSelection;
-// The application's beep (nothing when none is installed).
+// Replaces the documents' beep when set; without it a beep is the platform's Beep, which reaches
+// the application's beep hook.
 extern void (*RVBeepHook)();
 
 // A choice among items (a search passes over the items it refuses).

@@ -21,6 +21,7 @@
 #include "RVStyleTemplate.h"
 #include "RVUni.h"
 #include "TextShaper.h"
+#include "WinUser.h"
 
 void (*RVBeepHook)() = nullptr;
 
@@ -370,7 +371,11 @@ Integer TCustomRVData::GetPixelsPerInch() {
 
 void TCustomRVData::Beep() {
   TRVStyle* style = GetRVStyle();
-  if (style && style->UseSound() && RVBeepHook) RVBeepHook();
+  if (!style || !style->UseSound()) return;
+  if (RVBeepHook)
+    RVBeepHook();
+  else
+    ::Beep();
 }
 
 bool TCustomRVData::IsDelimiterAtW(const TRVUnicodeString& s, Integer i) {

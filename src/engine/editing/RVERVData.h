@@ -605,6 +605,8 @@ class TRVEditRVData : public RUrozEzadRVData {
   void DoAfterFormatAndCaretPositioning(bool UpdateControl);
   // The active editor reports its current styles again (style templates in editing).
   void CallStyleChangeEvents() {}
+  // The editor control stops the custom caret's timer when its window goes.
+  friend class TCustomVazeVedaEdit;
 
  protected:
   // The caret as an item position (-1 without a caret); the caret's draw item follows its stop.

@@ -1,0 +1,284 @@
+// The editor control: the viewer whose root document is an editing document, with a caret, a
+// read-only switch, undo and redo and the events that tell the application about changes.
+// RUrozEzadEdit is the component form that publishes it.
+//
+// The control keeps no editing logic of its own beyond the frame that every public edit runs
+// in: the operation is forwarded to the innermost active cell editor (the editor chain); the
+// editor that acts asks BeforeChange, which refuses in read-only mode or when OnChanging says no
+// and stops the live-spelling worker; the editing document does the work; Change (DoChange)
+// marks the editor modified, clears the redo list, raises OnChange and lets live spelling go on.
+// A cell editor raises its events with the root editor (the one that holds the table) as Sender,
+// and the handler lists registered with either serve the whole document.
+#pragma once
+
+#include <functional>
+
+#include "RVERVData.h"
+#include "VazeVeda.h"
+
+class TCustomVazeVedaEdit;
+class TRVDropTarget;
+class TStrings;
+class IDataObject;
+
+// The formats that the editor takes from the clipboard and from drag and drop.
+enum TRVDragDropFormat {
+  rvddRVF, rvddRTF, rvddText, rvddUnicodeText, rvddBitmap, rvddMetafile, rvddURL, rvddFiles, rvddHTML
+};
+using TRVDragDropFormats = TSet<TRVDragDropFormat>;
+enum TRVGetOutDirection { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
+enum TRVDropFileAction { rvdfNone, rvdfInsert, rvdfLink };
+enum TRVOleDropEffect { rvdeNone, rvdeCopy, rvdeMove, rvdeLink };
+using TRVOleDropEffects = TSet<TRVOleDropEffect>;
+
+// Default formats of drag and drop (191: all but URL and HTML) and of pasting (447: all but URL).
+inline const TRVDragDropFormats RVDefaultAcceptDragDropFormats =
+    TRVDragDropFormats::FromBits(0xBF);
+inline const TRVDragDropFormats RVDefaultAcceptPasteFormats = TRVDragDropFormats::FromBits(0x1BF);
+
+// ---- the editor's events
+using TRVChangingEvent = std::function<void(TCustomVazeVedaEdit* Sender, bool& CanEdit)>;
+using TRVDeletingEvent = std::function<void(TObject* Sender, bool& CanDelete)>;
+using TRVStyleConversionEvent =
+    std::function<void(TObject* Sender, Integer StyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
+using TRVStyleConversionEvent_ = std::function<void(TObject* Sender, Integer StyleNo, Integer ParaStyleNo,
+                                                    Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
+using TRVPasteEvent = std::function<void(TObject* Sender, bool& DoDefault)>;
+using TRVDrawCustomCaretEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRect Rect)>;
+using TRVMeasureCustomCaretEvent = std::function<void(TObject* Sender, TRect& Rect)>;
+using TRVItemTextEditEvent =
+    std::function<void(TObject* Sender, const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo,
+                       TRVTag& NewTag, Integer& NewStyleNo)>;
+using TRVItemResizeEvent =
+    std::function<void(TObject* Sender, TCustomRVFormattedData* RVData, Integer ItemNo, Integer Val1, Integer Val2)>;
+using TRVStickingItemsEvent =
+    std::function<void(TObject* Sender, TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking)>;
+using TRVOnCaretGetOutEvent = std::function<void(TObject* Sender, TRVGetOutDirection Direction)>;
+using TRVDropFilesEvent =
+    std::function<void(TObject* Sender, TStrings* Files, TRVDropFileAction& FileAction, bool& DoDefault)>;
+using TRVDropFileEvent = std::function<void(TObject* Sender, const TRVUnicodeString& FileName, bool& DoDefault)>;
+using TRVOleDragEnterEvent =
+    std::function<void(TObject* Sender, IDataObject* DataObject, TShiftState Shift, Integer X, Integer Y,
+                       TRVOleDropEffects PossibleDropEffects, TRVOleDropEffect& DropEffect)>;
+using TRVOleDragOverEvent = std::function<void(TObject* Sender, TShiftState Shift, Integer X, Integer Y,
+                                               TRVOleDropEffects PossibleDropEffects, TRVOleDropEffect& DropEffect)>;
+using TRVOleDropEvent =
+    std::function<void(TObject* Sender, IDataObject* DataObject, TShiftState Shift, Integer X, Integer Y,
+                       TRVOleDropEffects PossibleDropEffects, TRVOleDropEffect& DropEffect, bool& DoDefault)>;
+
+// How an outside host reaches the editor behind a control. The component's own lifetime rules
+// apply: the interface does not own the editor.
+class IRVGerUrozEzadEditInterface {
+ public:
+  static constexpr const char* IID = "{EC35A1AC-04BD-49C4-979E-98C51CE9DB90}";
+  virtual TCustomVazeVedaEdit* GerUrozEzadEdit() = 0;
+
+ protected:
+  ~IRVGerUrozEzadEditInterface() = default;
+};
+
+class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, public IRVGerUrozEzadEditInterface {
+  RV_DECLARE_CLASS(TCustomVazeVedaEdit)
+ public:
+  explicit TCustomVazeVedaEdit(TComponent* AOwner = nullptr);
+  // A root document of another editing class (a constructor calls only its own class's
+  // GetDataClass).
+  TCustomVazeVedaEdit(TComponent* AOwner, TClass ADataClass);
+  ~TCustomVazeVedaEdit() override;
+
+  // ---- fields, in their order
+  bool FModified = false;  // set by every change, cleared only by the application
+  Integer FLockCount = 0;  // BeginUpdate nesting
+  bool FReadOnly = false;
+  TRVEditorOptions FEditorOptions = RVDefaultEditorOptions;
+  TRVDragDropFormats FAcceptDragDropFormats = RVDefaultAcceptDragDropFormats;
+  TRVDragDropFormats FAcceptPasteFormats = RVDefaultAcceptPasteFormats;
+  TNotifyEvent FOnCurParaStyleChanged, FOnCurTextStyleChanged, FOnChange, FOnCaretMove;
+  TRVChangingEvent FOnChanging;
+  TRVDeletingEvent FOnDeleting;
+  TRVStyleConversionEvent FOnStyleConversion, FOnParaStyleConversion;
+  TRVPasteEvent FOnPaste;
+  TRVDrawCustomCaretEvent FOnDrawCustomCaret;
+  TRVMeasureCustomCaretEvent FOnMeasureCustomCaret;
+  TRVItemTextEditEvent FOnItemTextEdit;
+  TRVItemResizeEvent FOnItemResize;
+  TRVStickingItemsEvent FOnCheckStickingItems;
+  bool FForceFieldHighlight = false;
+  TRVOnCaretGetOutEvent FOnCaretGetOut;
+  TRVDropFilesEvent FOnDropFiles;
+  TRVDropFileEvent FOnDropFile;
+  TRVDropTarget* FDropTarget = nullptr;  // made with the first window by the drop unit
+  TRVOleDragEnterEvent FOnOleDragEnter;
+  TRVOleDropEvent FOnOleDrop;
+  TRVOleDragOverEvent FOnOleDragOver;
+  TNotifyEvent FOnOleDragLeave, FOnBeforeOleDrop, FOnAfterOleDrop;
+  TRVVAlign FDefaultPictureVAlign = rvvaBaseline;
+  // The converter that the editing document calls while it applies a style.
+  TRVStyleConversionEvent_ FCurStyleConversion;
+
+  // The root document as the editing document it is.
+  TRVEditRVData* EditData() const { return static_cast<TRVEditRVData*>(RVData); }
+
+  // ---- the editor chain
+  // The innermost active cell editor (following the in-place editors), or this editor.
+  TCustomVazeVedaEdit* GetTopLevelEditor();
+  TCustomVazeVedaEdit* TopLevelEditor() { return GetTopLevelEditor(); }
+  // The editor that holds the document's absolute root (for a cell editor, the editor of the
+  // table); nullptr without a document.
+  TCustomVazeVedaEdit* GetRootEditor();
+  TCustomVazeVedaEdit* RootEditor() { return GetRootEditor(); }
+  // The cell editor active directly inside this editor, or nullptr: the one that the public edit
+  // operations are forwarded to.
+  TCustomVazeVedaEdit* InplaceEditEditor();
+  TCustomRVControl* SRVGetActiveEditor(bool MainDoc) override;
+  TCustomVazeVedaEdit* GerUrozEzadEdit() override { return this; }
+
+  // ---- current styles: read from the top-level editor, set through the forwarding rule
+  Integer GetCurParaStyleNo();
+  Integer GetActualCurTextStyleNo();
+  // The current text style with "the paragraph's default" resolved.
+  Integer GetCurTextStyleNo();
+  Integer CurParaStyleNo() { return GetCurParaStyleNo(); }
+  Integer CurTextStyleNo() { return GetCurTextStyleNo(); }
+  Integer ActualCurTextStyleNo() { return GetActualCurTextStyleNo(); }
+  void SetCurParaStyleNo(Integer Value) override;
+  void SetCurTextStyleNo(Integer Value) override;
+  void SetActualCurTextStyleNo(Integer Value) { SetCurTextStyleNo(Value); }
+  // Raise the style-change events and handlers (Sender: the root editor).
+  virtual void CurParaStyleChange();
+  virtual void CurTextStyleChange();
+  // The caret moved: OnCaretMove and the caret-move handlers, unless locked.
+  void AfterCaretMove() override;
+
+  // ---- handlers that other components register with the root (nothing without a document)
+  void RegisterCurTextStyleChangeHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterCurTextStyleChangeHandler(TComponent* Component);
+  void RegisterCurParaStyleChangeHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterCurParaStyleChangeHandler(TComponent* Component);
+  void RegisterCaretMoveHandler(TComponent* Component, TNotifyEvent Event);
+  void UnregisterCaretMoveHandler(TComponent* Component);
+
+  // ---- the change protocol
+  // Whether a change may start now (FromOutside: asked by something other than the mouse work
+  // of an item, which may then hold the capture). A refusal beeps and changes nothing.
+  bool BeforeChange(bool FromOutside) override;
+  // OnChanging's answer (true when it is not assigned).
+  virtual bool QueryChanging();
+  bool CanChange() { return BeforeChange(true); }
+  // After every change; undo and redo keep the redo list (ClearRedo false).
+  void DoChange(bool AClearRedo) override;
+  void Change() { DoChange(true); }
+  virtual void ClearRedo();
+
+  // ---- painting suspended while changes are made (nested)
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  // The document and the controls inside it, of the root editor and every active cell editor.
+  void RefreshAll() override;
+
+  // ---- read-only and enabling
+  bool GetReadOnly() override { return FReadOnly; }
+  virtual void SetReadOnly(bool Value);
+  // Stores the switch alone (for editors that manage the rest themselves).
+  void SetFReadOnly(bool Value) { FReadOnly = Value; }
+  bool ReadOnly() { return GetReadOnly(); }
+  void SetEnabled(bool Value) override;
+
+  // ---- the events copied to a cell editor
+  // The editor's own handlers of Source (when it is an editor), except OnChange and
+  // OnCaretGetOut.
+  void AssignEvents(TCustomVazeVeda* Source);
+
+  // ---- properties
+  bool Modified() const { return FModified; }
+  void SetModified(bool Value) override { FModified = Value; }
+  TRVEditorOptions EditorOptions() const { return FEditorOptions; }
+  void SetEditorOptions(TRVEditorOptions Value) { FEditorOptions = Value; }
+  TRVDragDropFormats AcceptDragDropFormats() const { return FAcceptDragDropFormats; }
+  void SetAcceptDragDropFormats(TRVDragDropFormats Value) { FAcceptDragDropFormats = Value; }
+  TRVDragDropFormats AcceptPasteFormats() const { return FAcceptPasteFormats; }
+  void SetAcceptPasteFormats(TRVDragDropFormats Value) { FAcceptPasteFormats = Value; }
+  TRVVAlign DefaultPictureVAlign() const { return FDefaultPictureVAlign; }
+  void SetDefaultPictureVAlign(TRVVAlign Value) { FDefaultPictureVAlign = Value; }
+  bool ForceFieldHighlight() const { return FForceFieldHighlight; }
+  void SetForceFieldHighlight(bool Value) { FForceFieldHighlight = Value; }
+  // The undo list's limit (-1: unlimited).
+  Integer UndoLimit() const;
+  void SetUndoLimit(Integer Value);
+  // Kept by the root document, shared with cell editors.
+  Integer CustomCaretInterval() const;
+  void SetCustomCaretInterval(Integer Value);
+  bool ReadOnlyProp() const { return FReadOnly; }
+  void SetReadOnlyProp(bool Value) { SetReadOnly(Value); }
+  TRVTabNavigationType TabNavigationProp() const { return RVData->TabNavigation; }
+  TRVLiveSpellingMode LiveSpellingModeProp() const { return FLiveSpellingMode; }
+  TCursor CursorProp() const { return RVCursor(); }
+  TRVSmartPopupProperties* SmartPopupPropertiesProp() const {
+    return const_cast<TCustomVazeVedaEdit*>(this)->SmartPopupProperties();
+  }
+
+  // ---- what the editing document asks of its editor
+  IRVEditorControl* GetActiveCellEditor() override { return InplaceEditEditor(); }
+  void DoUndo(bool AllowMessages) override;
+  void DoRedo(bool AllowMessages) override;
+  TRVUndoType UndoAction() override;
+  TRVUndoType RedoAction() override;
+  TRVEditorOptions GetEditorOptions() override { return FEditorOptions; }
+  bool GetForceFieldHighlight() override { return FForceFieldHighlight; }
+  // The selection is about to be reported: nothing for the editor itself.
+  void Selecting() override {}
+  TRVEditRVData* GetTopLevelEditorData() override { return GetTopLevelEditor()->EditData(); }
+  // OnItemResize, OnCheckStickingItems, OnMeasureCustomCaret and OnDrawCustomCaret with this
+  // editor as Sender (the data asks the root editor for the first two).
+  void DoItemResize(TCustomRVFormattedData* RVData, Integer ItemNo, Integer Val1, Integer Val2) override;
+  bool DoCheckStickingItems(TCustomRVData* RVData, Integer FirstItemNo, bool& Sticking) override;
+  void DoMeasureCustomCaret(TRect& Rect) override;
+  bool IsAssignedDrawCustomCaret() override { return static_cast<bool>(FOnDrawCustomCaret); }
+  void DoDrawCustomCaret(TCanvas* Canvas, const TRect& Rect) override;
+  // OnDeleting and OnItemTextEdit (Sender: the root editor); rvoClearTagOnStyleApp.
+  void DoDeleting(bool& CanDelete) override;
+  bool DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo, TRVTag& NewTag,
+                      Integer& NewStyleNo) override;
+  bool ClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
+  // Forwarded; else, when something is selected and a change may start, the selection goes
+  // (the Delete key, cutting, a drag that moved the selection elsewhere).
+  void DeleteSelection() override;
+
+ protected:
+  TClass GetDataClass() override { return TRVEditRVData::StaticClass(); }
+  void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
+  void WndProc(TMessage& Message) override;
+  void Dispatch(TMessage& Message) override;
+  // The drop target: registered with every window made, revoked when it goes. The drop unit
+  // fills these; until then the editor accepts no drops.
+  virtual void RegisterDropTarget() {}
+  virtual void RevokeDropTarget() {}
+  // A pan on a resize handle resizes the item; other gestures are the viewer's.
+  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
+  // The caret follows the scrolled document (without scrolling to it), then the viewer's work.
+  void DoOnVScrolled() override;
+  void DoOnHScrolled() override;
+  // The custom caret is taken off before the window's pixels move.
+  void PrepareVScrollRedraw() override;
+  void HideSmartPopup() { SetSmartPopupVisible(false); }
+
+ private:
+  void InitEditor();
+  void WMSetFocus(TMessage& Message);
+  void WMKillFocus(TMessage& Message);
+  // The document has been laid out (a caret may stand in it).
+  bool DocumentFormatted();
+};
+
+// The published editor component.
+class RUrozEzadEdit : public TCustomVazeVedaEdit {
+  RV_DECLARE_CLASS(RUrozEzadEdit)
+  RV_DECLARE_PUBLISHED
+ public:
+  explicit RUrozEzadEdit(TComponent* AOwner = nullptr) : TCustomVazeVedaEdit(AOwner) {}
+  RUrozEzadEdit(TComponent* AOwner, TClass ADataClass) : TCustomVazeVedaEdit(AOwner, ADataClass) {}
+  // Only rvtnNone: any other value raises "Not supported in editor".
+  void SetTabNavigation(TRVTabNavigationType Value);
+  TRVTabNavigationType PublishedTabNavigation() const { return TabNavigationProp(); }
+};

@@ -1,0 +1,113 @@
+// The editor in a shown window beside another widget, through Qt's own events: a click gives the
+// editor the focus and shows its caret in the back buffer, Tab stays in an editor that wants
+// tabs, a click in the other widget takes the focus and the caret away again.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <utility>
+
+#include "Forms.h"
+#include "GuiApplication.h"
+#include "RVEdit.h"
+#include "DCInternal.h"
+#include "RVStyle.h"
+#include "StdCtrls.h"
+#include "WindowInternal.h"
+
+namespace {
+
+class EditorWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RVEnsureGuiApplication();
+    Form = std::make_unique<TForm>();
+    Form->SetBounds(40, 40, 480, 220);
+    E = new RUrozEzadEdit(Form.get());
+    E->SetParent(Form.get());
+    E->SetStyle(&Style);
+    E->SetBounds(0, 0, 320, 200);
+    E->SetTabStop(true);
+    Other = new TEdit(Form.get());
+    Other->SetParent(Form.get());
+    Other->SetBounds(340, 10, 120, 24);
+    Other->SetTabStop(true);
+    E->AddNL(u"alpha beta", 0, 0);
+    Form->Show();
+    QWidget* top = Form->Widget()->Widget;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    E->Format();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    SetCaretBlinkTime(530);
+    Form.reset();
+    QApplication::processEvents();
+  }
+  QWidget* Client() { return E->Widget()->Client; }
+  QImage Buffer() {
+    TGdiBitmap* b = BitmapFromHandle(FlushedBuffer(WindowFromHandle(E->WindowHandle())));
+    return b && b->Image ? b->Image->copy() : QImage();
+  }
+  // The pixels of the caret's rectangle inverted from Before, and those outside it changed.
+  std::pair<Integer, Integer> CaretPixels(const QImage& Before, const QImage& Now, const RECT& Rect) {
+    const QRect r(Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top);
+    Integer inverted = 0, changedOutside = 0;
+    for (int y = 0; y < Before.height(); ++y)
+      for (int x = 0; x < Before.width(); ++x) {
+        const QRgb a = Before.pixel(x, y) & 0xFFFFFF, b = Now.pixel(x, y) & 0xFFFFFF;
+        if (r.contains(x, y))
+          inverted += b == (~a & 0xFFFFFF);
+        else
+          changedOutside += a != b;
+      }
+    return {inverted, changedOutside};
+  }
+
+  TRVStyle Style;
+  std::unique_ptr<TForm> Form;
+  RUrozEzadEdit* E = nullptr;
+  TEdit* Other = nullptr;
+};
+
+TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
+  // The caret stays put while the test looks at it.
+  SetCaretBlinkTime(60000);
+  const QImage before = Buffer();
+  QTest::mouseClick(Client(), Qt::LeftButton, {}, QPoint(30, 12));
+  QApplication::processEvents();
+  ASSERT_TRUE(E->Focused());
+  EXPECT_EQ(GetFocus(), E->WindowHandle());
+  const TRVCaretState caret = RVGetCaretState();
+  ASSERT_EQ(caret.Owner, E->WindowHandle());
+  ASSERT_TRUE(caret.Drawn);
+  const RECT& r = caret.Rect;
+  EXPECT_GT(r.bottom - r.top, 0);
+  EXPECT_EQ(CaretPixels(before, Buffer(), r), std::make_pair((r.right - r.left) * (r.bottom - r.top), 0));
+
+  // rvoWantTabs (the default): Tab is the editor's.
+  QTest::keyClick(Client(), Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(E->Focused());
+  EXPECT_FALSE(Other->Focused());
+
+  QTest::mouseClick(Other->Widget()->Widget, Qt::LeftButton, {}, QPoint(10, 10));
+  QApplication::processEvents();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_FALSE(E->Focused());
+  EXPECT_EQ(RVGetCaretState().Owner, nullptr);
+  EXPECT_TRUE(Buffer() == before);
+
+  // Without rvoWantTabs the form moves the focus on with Tab.
+  E->SetFocus();
+  E->SetEditorOptions(TRVEditorOptions{rvoCtrlJumps});
+  QTest::keyClick(Client(), Qt::Key_Tab);
+  QApplication::processEvents();
+  EXPECT_TRUE(Other->Focused());
+}
+
+}  // namespace
