@@ -441,6 +441,10 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
       Message.Result = Message.WParam == VK_RETURN && !FEditorOptions.Contains(rvoDoNotWantReturns) ? 1 : 0;
       return;
     case WM_INPUTLANGCHANGE: DefaultHandler(Message); return;
+    // ---- the clipboard (RVEditClipboard.cpp)
+    case WM_CUT: CutDef(); return;
+    case WM_PASTE: Paste(); return;
+    case EM_CANPASTE: Message.Result = CanPasteFormat(Message.WParam); return;
     case WM_TIMER:
       TCustomVazeVeda::Dispatch(Message);
       if (Message.WParam == CustomCaretTimerID && RVData) EditData()->DrawCustomCaret();

@@ -38,7 +38,7 @@ void PutRVF(TCustomRVFormattedData* Data, TColor Color, TRVBackground* Backgroun
   const uint8_t count[4] = {0, 0, 0, 0};
   stream.WriteBuffer(count, 4);
   Data->SaveRVFToStream(stream, true, Color, Background, nullptr, true);
-  const uint32_t n = static_cast<uint32_t>(stream.GetPosition() - 4);
+  const uint32_t n = static_cast<uint32_t>(stream.Position() - 4);
   auto* p = static_cast<uint8_t*>(stream.Memory());
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(n >> (8 * i));
   Clipboard()->SetAsHandle(RVFFormat(), BlockOfStream(stream));

@@ -10,6 +10,7 @@
 #include "RVClasses.h"
 #include "RVClipboard.h"
 #include "RVErrors.h"
+#include "Threads.h"
 #include "WinUser.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST(RVClipboardBlocks, TheRVFCountMustLieInsideItsBlock) {
     TRVMemoryStream stream;
     EXPECT_EQ(RVReadRVFClipboardBlock(c.block, stream), c.ok);
     EXPECT_EQ(std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size())), c.rvf);
-    EXPECT_EQ(stream.GetPosition(), 0);
+    EXPECT_EQ(stream.Position(), 0);
   }
 }
 
