@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CodePage.h"
+#include "Ole2.h"
 #include "RVBack.h"
 #include "RVClasses.h"
 #include "RVClipboard.h"

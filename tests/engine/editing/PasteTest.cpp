@@ -4,6 +4,9 @@
 // by the editor below.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,12 +218,13 @@ TEST_F(PasteTest, ALinkTakesTheShortcutsNameWhenAHyperlinkReaderMakesIt) {
 }
 
 TEST_F(PasteTest, PictureFilesArePastedInOneStepOnlyWhenFilesAreAccepted) {
-  const std::string dir = UTF8Encode(GetTempDir()) + "/i63-paste-" + std::to_string(getpid());
-  ForceDirectories(UTF8ToString(dir));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rv_paste_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
   std::vector<std::u16string> files;
   for (int i = 0; i < 2; ++i) {
     TBitmap bmp(3 + i, 2);
-    files.push_back(UTF8ToString(dir + "/p" + std::to_string(i) + ".bmp"));
+    files.push_back(UTF8ToString((dir / ("p" + std::to_string(i) + ".bmp")).string()));
     bmp.SaveToFile(files.back());
   }
   std::string drop = LE32(20) + std::string(12, '\0') + LE32(1);
@@ -236,8 +240,7 @@ TEST_F(PasteTest, PictureFilesArePastedInOneStepOnlyWhenFilesAreAccepted) {
   P->Paste();
   EXPECT_EQ(told, files);
   EXPECT_EQ(P->Inserted, (std::vector<std::string>{"picture:|3", "picture:|4"}));
-  for (const auto& f : files) DeleteFile(f);
-  RemoveDir(UTF8ToString(dir));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PasteTest, TheCanPasteMessageAnswersPerFormat) {
