@@ -170,8 +170,10 @@ TClipboard::~TClipboard() {
 }
 
 TClipboard* Clipboard() {
-  static TClipboard clipboard;
-  return &clipboard;
+  // Kept to the end of the process: what it holds lives in the global blocks and GDI objects,
+  // whose registries may already be gone when static objects are destroyed.
+  static TClipboard* clipboard = new TClipboard();
+  return clipboard;
 }
 
 void TClipboard::Open() {

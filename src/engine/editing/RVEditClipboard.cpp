@@ -64,7 +64,7 @@ void TCustomVazeVedaEdit::Paste() {
     }
     if (accept.Contains(rvddRTF) && Has(RTFFormat()) && PasteRTF()) return;
     PasteOtherFormats();
-  } catch (const std::exception&) {
+  } catch (...) {
     // Whatever another program put there, a failed paste is only refused.
     EditData()->Beep();
   }
@@ -324,9 +324,9 @@ void TCustomVazeVedaEdit::RollBackInsertion(Integer UndoSteps, Integer RedoSteps
   TRVUndoList* undo = root->UndoList.get();
   if (undo) undo->PopIfEmpty();
   if (!undo || undo->Count() <= UndoSteps) return;
-  // Undone like any step (the deleted selection comes back, selected), then forgotten: the
-  // redo list keeps only what it had.
-  DoUndo(false);
+  // Undone like any step (the deleted selection comes back), then forgotten: the redo list
+  // keeps only what it had.
+  undo->Undo(root);
   TRVUndoList* redo = root->RedoList.get();
   while (redo && redo->Count() > RedoSteps) redo->Delete(redo->Count() - 1);
 }

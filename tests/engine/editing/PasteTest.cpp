@@ -102,6 +102,11 @@ class PasteTest : public EditorOnFormTest {
     P->AddNL(u"alpha beta", 0, 0);
     P->Format();
   }
+  std::string RVF(bool SelectionOnly = false) {
+    TRVMemoryStream s;
+    P->RVData->SaveRVFToStream(s, SelectionOnly, P->GetColor(), P->Background.get(), nullptr, true);
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  }
   TPasteEditor* P = nullptr;
 };
 
@@ -264,4 +269,30 @@ TEST_F(PasteTest, AnOddSizedUnicodeBlockIsReadWithoutAnOverRead) {
   Put({{CF_UNICODETEXT, std::string("a\0b\0c", 5)}});
   P->Paste();
   EXPECT_EQ(P->Inserted, (std::vector<std::string>{"text:ab"}));
+}
+
+TEST_F(PasteTest, CutCopiesTheSelectionAndDeletesItInOneStepThatUndoReverses) {
+  const std::string before = RVF();
+  P->SetSelectionBounds(0, 7, 0, 11);  // "beta"
+  const std::string selection = RVF(true);
+  P->Perform(WM_CUT, 0, 0);
+  std::string block;
+  ASSERT_TRUE(RVGetClipboardBlock(kRVF, block));
+  EXPECT_EQ(block, LE32(static_cast<uint32_t>(selection.size())) + selection);
+  EXPECT_NE(RVF(), before);
+  ASSERT_NE(P->UndoAction(), rvutNone);
+  P->DoUndo(false);
+  EXPECT_EQ(RVF(), before);
+  EXPECT_EQ(P->UndoAction(), rvutNone);
+}
+
+TEST_F(PasteTest, AReaderThatFailsLeavesTheDocumentAndNoStep) {
+  P->Accept = false;
+  P->SetSelectionBounds(0, 1, 0, 6);  // "alpha"
+  const std::string before = RVF();
+  Put({{kRVF, LE32(1) + "X"}});
+  P->Paste();
+  EXPECT_EQ(P->Inserted, (std::vector<std::string>{"rvf:X"}));
+  EXPECT_EQ(RVF(), before);
+  EXPECT_EQ(P->UndoAction(), rvutNone);
 }

@@ -9,8 +9,8 @@
 #include "Graphics.h"
 #include "Ole2.h"
 #include "RVClasses.h"
+#include "CRVFData.h"
 #include "RVIOServices.h"
-#include "SelectionTextWriter.h"
 #include "ViewerOnForm.h"
 
 namespace {
@@ -42,10 +42,21 @@ std::string LE32(uint32_t n) {
   return s;
 }
 
-// An RTF writer for the copy tests: a fixed text for any selection.
-class TFixedRTFWriter {
+// Writers for the copy tests: the selected part of a text item as plain text (nothing for other
+// items), and a fixed RTF for any selection.
+class TCopyWriters {
  public:
-  TFixedRTFWriter() : FSaved(RVWritingHooks()) {
+  TCopyWriters() : FSaved(RVWritingHooks()) {
+    RVWritingHooks().SaveTextToStreamW = [](TCustomRVData* RVData, const TRVUnicodeString&, TStream& Stream, Integer,
+                                            bool, bool, bool, bool, bool) {
+      auto* d = dynamic_cast<TCustomRVFormattedData*>(RVData);
+      Integer sn, so, en, eo;
+      d->GetSelectionBounds(sn, so, en, eo, true);
+      if (d->GetItem(sn)->StyleNo < 0) return true;
+      const TRVUnicodeString text = d->GetItemTextW(sn).substr(so - 1, eo - so);
+      Stream.WriteBuffer(text.data(), static_cast<Integer>(text.size() * 2));
+      return true;
+    };
     RVWritingHooks().SaveRTFToStream = [](TCustomRVData*, TStream& Stream, bool SelectionOnly, Integer, TColor,
                                           IRVBackgroundInfo*, TRVRTFSavingData*, Integer, bool, bool,
                                           const TRVRTFHeadersFooters&) {
@@ -54,7 +65,7 @@ class TFixedRTFWriter {
       return true;
     };
   }
-  ~TFixedRTFWriter() { RVWritingHooks() = FSaved; }
+  ~TCopyWriters() { RVWritingHooks() = FSaved; }
 
  private:
   TRVWritingHooks FSaved;
@@ -73,14 +84,14 @@ class CopyTest : public ViewerOnFormTest {
   }
   void SelectText() { V->SetSelectionBounds(0, 7, 0, 11); }  // "beta"
   void SelectPicture() { V->SetSelectionBounds(1, 0, 1, 1); }
+  // The selection's RVF as copying writes it: the colour shown, the background, no layout.
   std::string SelectionRVF() {
     TRVMemoryStream s;
-    V->SaveRVFToStream(s, true);
+    D().SaveRVFToStream(s, true, V->GetColor(), V->Background.get(), nullptr, true);
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
 
-  TSelectionTextWriter Text;
-  TFixedRTFWriter Rtf;
+  TCopyWriters Writers;
 };
 
 }  // namespace
