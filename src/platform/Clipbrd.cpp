@@ -321,10 +321,7 @@ void TClipboard::Assign(TGraphic* Graphic) {
   if (auto* mf = dynamic_cast<TMetafile*>(Graphic)) {
     HENHMETAFILE copy = CopyEnhMetaFileW(mf->GetHandle(), nullptr);
     if (!copy) throw Exception(u"Cannot assign the picture to the clipboard");
-    Open();
-    Empty();
     SetAsHandle(CF_ENHMETAFILE, copy);
-    Close();
     return;
   }
   TBitmap drawn;
@@ -336,10 +333,7 @@ void TClipboard::Assign(TGraphic* Graphic) {
   }
   HBITMAP copy = RVCopyBitmapHandle(bmp->GetHandle());
   if (!copy) throw Exception(u"Cannot assign the picture to the clipboard");
-  Open();
-  Empty();
   SetAsHandle(CF_BITMAP, copy);
-  Close();
 }
 
 bool TClipboard::AssignTo(TGraphic* Graphic) {

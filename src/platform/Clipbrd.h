@@ -81,8 +81,8 @@ class TClipboard {
   // Puts the data under the format, replacing what it held; the clipboard takes it over. A
   // nullptr offers the format without data (reading it then gives nullptr).
   void SetAsHandle(TClipboardFormat Format, HANDLE Data);
-  // A picture: a bitmap as CF_BITMAP, an enhanced metafile as CF_ENHMETAFILE, any other picture
-  // drawn into a bitmap.
+  // A picture beside what the clipboard holds: a bitmap as CF_BITMAP, an enhanced metafile as
+  // CF_ENHMETAFILE, any other picture drawn into a bitmap.
   void Assign(TGraphic* Graphic);
   // Fills a bitmap or metafile picture from the clipboard (CF_BITMAP or CF_DIB for a bitmap,
   // CF_ENHMETAFILE or CF_METAFILEPICT for a metafile); false when nothing fitting is there.
