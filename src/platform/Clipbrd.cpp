@@ -428,18 +428,18 @@ UnicodeString RVGetClipboardText() { return Clipboard()->AsText(); }
 // ---------------------------------------------------------------------------------------------
 // File lists
 
-uint32_t DragQueryFileW(HDROP Drop, uint32_t Index, Char* Buffer, uint32_t Size) {
+std::vector<UnicodeString> RVDropFileNames(HDROP Drop) {
   const std::string block = BlockBytes(Drop);
+  std::vector<UnicodeString> names;
   // The header: the offset of the names, the drop point, the non-client flag, the wide flag.
   constexpr size_t kHeader = 20;
-  if (block.size() < kHeader) return 0;
+  if (block.size() < kHeader) return names;
   auto le32 = [&](size_t at) {
     return uint32_t(uint8_t(block[at])) | (uint32_t(uint8_t(block[at + 1])) << 8) |
            (uint32_t(uint8_t(block[at + 2])) << 16) | (uint32_t(uint8_t(block[at + 3])) << 24);
   };
   const size_t offset = le32(0);
   const bool wide = le32(16) != 0;
-  std::vector<UnicodeString> names;
   size_t i = offset;
   while (i < block.size()) {
     UnicodeString name;
@@ -460,6 +460,11 @@ uint32_t DragQueryFileW(HDROP Drop, uint32_t Index, Char* Buffer, uint32_t Size)
     if (name.empty()) break;
     names.push_back(std::move(name));
   }
+  return names;
+}
+
+uint32_t DragQueryFileW(HDROP Drop, uint32_t Index, Char* Buffer, uint32_t Size) {
+  const std::vector<UnicodeString> names = RVDropFileNames(Drop);
   if (Index == 0xFFFFFFFFu) return static_cast<uint32_t>(names.size());
   if (Index >= names.size()) return 0;
   const UnicodeString& name = names[Index];

@@ -137,3 +137,5 @@ UnicodeString RVGetClipboardText();
 struct HGLOBAL__;
 using HDROP = HGLOBAL__*;
 uint32_t DragQueryFileW(HDROP Drop, uint32_t Index, Char* Buffer, uint32_t Size);
+// All the names of a file list at once (empty for a block that is no list).
+std::vector<UnicodeString> RVDropFileNames(HDROP Drop);

@@ -246,13 +246,9 @@ bool TCustomVazeVedaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
   {
     TOpenClipboard open;
     if (!open) return false;
-    auto drop = static_cast<HDROP>(Clipboard()->GetAsHandle(CF_HDROP));
-    const uint32_t count = DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
-    for (uint32_t i = 0; i < count; ++i) {
-      Char buffer[260] = {};
-      DragQueryFileW(drop, i, buffer, 260);
-      if (buffer[0]) names.emplace_back(buffer);
-    }
+    // Each name as far as a path can be (259 characters and its zero).
+    for (const UnicodeString& name : RVDropFileNames(static_cast<HDROP>(Clipboard()->GetAsHandle(CF_HDROP))))
+      if (!name.empty()) names.push_back(name.substr(0, 259));
   }
   if (names.empty()) return false;
   // All the pictures form one undo step.
