@@ -10,10 +10,15 @@
 #include "RVClasses.h"
 #include "RVClipboard.h"
 #include "RVErrors.h"
+#include "RVStartupRegistrations.h"
 #include "Threads.h"
 #include "WinUser.h"
 
 namespace {
+
+// The engine's formats first, in their order, as the program's start-up registers them before
+// anything else touches the clipboard.
+[[maybe_unused]] const bool kEngineFormatsRegistered = (RVRegisterClipboardFormats(), true);
 
 std::string Wide(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
 
