@@ -351,9 +351,11 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
       if (cf && std::find(list.begin(), list.end(), cf) == list.end()) list.push_back(static_cast<CLIPFORMAT>(cf));
     };
     for (const QString& m : FData->formats()) {
+      // The engine's own formats are known by their types even before anything registered them.
+      if (m == QStringLiteral("text/rtf") || m == QStringLiteral("application/rtf")) add(RtfFormat());
+      if (m == QStringLiteral("application/x-vazeveda-format")) add(RegisterClipboardFormat(u"VazeVeda Format"));
       // HTML itself is not offered: only the address of its page, below.
       if (m != kHtml) add(ClipboardFormatFromMimeType(FromQString(m)));
-      if (m == QStringLiteral("application/rtf")) add(RtfFormat());
     }
     QString url, title;
     if (LinkOf(FData, url, title)) {
