@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
 #include "Clipbrd.h"
 #include "Metafile.h"
 #include "Ole2.h"
@@ -76,7 +77,7 @@ struct TRef {
   T* operator->() const { return P; }
 };
 
-std::string Bytes(const STGMEDIUM& m) {
+std::string MediumBytes(const STGMEDIUM& m) {
   const size_t size = GlobalSize(m.hGlobal);
   const void* p = GlobalLock(m.hGlobal);
   std::string s(static_cast<const char*>(p), size);
@@ -90,12 +91,6 @@ FORMATETC Fe(CLIPFORMAT cf, DWORD tymed = TYMED_HGLOBAL, DWORD aspect = DVASPECT
   fe.tymed = tymed;
   fe.dwAspect = aspect;
   return fe;
-}
-
-std::string LE32(uint32_t n) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
-  return s;
 }
 
 class DragDropTest : public testing::Test {
@@ -198,15 +193,15 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
   EXPECT_EQ(m.tymed, TYMED_HGLOBAL);
   const std::string rvfBody = Rvf();
   ASSERT_FALSE(rvfBody.empty());
-  EXPECT_EQ(Bytes(m), LE32(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
+  EXPECT_EQ(MediumBytes(m), LE32Bytes(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
   ReleaseStgMedium(&m);
   fe = Fe(CF_TEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("beta\0", 5));
+  EXPECT_EQ(MediumBytes(m), std::string("beta\0", 5));
   ReleaseStgMedium(&m);
   fe = Fe(CF_UNICODETEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("b\0e\0t\0a\0\0\0", 10));
+  EXPECT_EQ(MediumBytes(m), std::string("b\0e\0t\0a\0\0\0", 10));
   ReleaseStgMedium(&m);
   fe = Fe(CF_DIB);
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
@@ -224,7 +219,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
     here.hGlobal = GlobalAlloc(GHND, h.Room);
     fe = Fe(h.Format);
     EXPECT_EQ(s->GetDataHere(&fe, &here), h.Result) << h.Format << " " << h.Room;
-    if (h.Result == S_OK) EXPECT_EQ(Bytes(here).substr(0, 5), std::string("beta\0", 5));
+    if (h.Result == S_OK) EXPECT_EQ(MediumBytes(here).substr(0, 5), std::string("beta\0", 5));
     ReleaseStgMedium(&here);
   }
 
@@ -248,7 +243,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
 TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   TRef<TRVDropSource> s{Source()};
   const CLIPFORMAT rvf = RVRVFClipboardFormat();
-  const std::string before = LE32(static_cast<uint32_t>(Rvf().size())) + Rvf();
+  const std::string before = LE32Bytes(static_cast<uint32_t>(Rvf().size())) + Rvf();
   ASSERT_TRUE(s->StoreData(rvf));
   V->SetItemTextW(0, u"something else");
   V->Format();
@@ -257,10 +252,10 @@ TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   STGMEDIUM m;
   FORMATETC fe = Fe(CF_TEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("something else\0", 15));
+  EXPECT_EQ(MediumBytes(m), std::string("something else\0", 15));
   ReleaseStgMedium(&m);
   ASSERT_TRUE(s->StoreData(rvf));
-  const std::string changed = Bytes([&] {
+  const std::string changed = MediumBytes([&] {
     STGMEDIUM x;
     FORMATETC f = Fe(rvf);
     s->GetData(&f, &x);
@@ -277,7 +272,7 @@ TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
   fe = Fe(rvf);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m).substr(0, 4), changed.substr(0, 4));
+  EXPECT_EQ(MediumBytes(m).substr(0, 4), changed.substr(0, 4));
   ReleaseStgMedium(&m);
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
 }
@@ -366,7 +361,7 @@ std::string Dib(int Bits, int Width, uint32_t ClrUsed, int Table, const std::str
 }
 
 std::string Hdrop(bool Wide, uint32_t Offset, const std::vector<std::u16string>& Names, bool FinalEmpty) {
-  std::string s = LE32(Offset) + std::string(12, '\0') + LE32(Wide ? 1 : 0);
+  std::string s = LE32Bytes(Offset) + std::string(12, '\0') + LE32Bytes(Wide ? 1 : 0);
   for (const auto& n : Names) {
     if (Wide)
       s.append(reinterpret_cast<const char*>(n.data()), n.size() * 2).append(2, '\0');
@@ -395,8 +390,8 @@ TEST_F(DragDropTest, DroppedBlocksAreReadWithinTheirBounds) {
     return std::string(static_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
   };
   EXPECT_EQ(stream(rvf, "abc"), "");
-  EXPECT_EQ(stream(rvf, LE32(100) + "abc"), "abc");
-  EXPECT_EQ(stream(rvf, LE32(2) + "abc"), "ab");
+  EXPECT_EQ(stream(rvf, LE32Bytes(100) + "abc"), "abc");
+  EXPECT_EQ(stream(rvf, LE32Bytes(2) + "abc"), "ab");
   EXPECT_EQ(stream(CF_TEXT, std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(stream(CF_TEXT, ""), "");
   {
