@@ -41,7 +41,7 @@ struct TPasteFixture : TEditBenchDocument {
         u"Pasted paragraph text, long enough to wrap across a line of the page at twelve points; \u00E9t\u00E9. ";
     std::string rvf;
     for (Integer p = 0; rvf.size() < 1000000; ++p) {
-      if (p % 4 == 0) {
+      if (p % 4 == 1) {
         auto marker = std::make_unique<TRVMarkerItemInfo>(&s, 0, 0, 1, false);
         marker->ParaNo = 0;
         s.AddItem(u"", std::move(marker));
@@ -116,6 +116,10 @@ void BM_PasteOneMegabyteOfRVF(benchmark::State& state) {
     state.ResumeTiming();
     ok = f.Paste() && ok;
     state.PauseTiming();
+    if (!ok) {
+      state.SkipWithError("the paste was refused");
+      break;
+    }
     pasted = f.data().ItemCount() - items;
     f.Undo();
     state.ResumeTiming();
