@@ -88,7 +88,7 @@ struct SCROLLINFO {
 
 // ---- edit-control messages: positions are character positions of the control's text
 constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_LINEINDEX = 0x00BB, EM_LINELENGTH = 0x00C1,
-               EM_LINEFROMCHAR = 0x00C9, EM_EXLINEFROMCHAR = WM_USER + 54, EM_GETTEXTRANGE = WM_USER + 75;
+               EM_LINEFROMCHAR = 0x00C9, EM_CANPASTE = WM_USER + 50, EM_EXLINEFROMCHAR = WM_USER + 54, EM_GETTEXTRANGE = WM_USER + 75;
 
 struct CHARRANGE {
   LONG cpMin = 0, cpMax = 0;

@@ -163,7 +163,8 @@ bool CopyMedium(const STGMEDIUM& from, STGMEDIUM& to) {
   to = STGMEDIUM();
   to.tymed = from.tymed;
   switch (from.tymed) {
-    case TYMED_HGLOBAL: {
+    case TYMED_HGLOBAL:
+    case TYMED_MFPICT: {
       const size_t size = GlobalSize(from.hGlobal);
       const void* p = GlobalLock(from.hGlobal);
       if (!p) return false;

@@ -459,6 +459,10 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
         AdjustControlPlacement2(reinterpret_cast<TControl*>(Message.LParam));
       return;
     }
+    // ---- the clipboard (RVEditClipboard.cpp)
+    case WM_CUT: CutDef(); return;
+    case WM_PASTE: Paste(); return;
+    case EM_CANPASTE: Message.Result = CanPasteFormat(Message.WParam); return;
     case WM_TIMER:
       TCustomVazeVeda::Dispatch(Message);
       if (Message.WParam == CustomCaretTimerID && RVData) EditData()->DrawCustomCaret();

@@ -410,6 +410,53 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // window's middle. A page-layout host scrolls itself.
   void ScrollToDrawItem(TCustomRVFormattedData* ARVData, Integer DrawItemNo, bool ToCenter);
 
+  // ---- the clipboard: pasting and cutting (RVEditClipboard.cpp)
+  // Pastes the first format there that the editor accepts, in this order: RVF, RTF, a link,
+  // UTF-16 text, 8-bit text, picture files, a bitmap, a metafile; each replaces the selection as
+  // one undo step. OnPaste may take over; whatever fails beeps and changes nothing.
+  virtual void Paste();
+  virtual bool CanPaste();
+  bool CanPasteRVF();
+  bool CanPasteRTF();
+  bool CanPasteURL();
+  bool PasteRVF();
+  // True when an RTF block was there (whether or not it could be inserted).
+  bool PasteRTF();
+  bool PasteURL();
+  // The link as a hyperlink made by OnReadHyperlink, or the address as text without a handler.
+  void InsertURLText(const TRVUnicodeString& URL, const TRVUnicodeString& LinkText);
+  void PasteText() { PasteTextW(); }
+  void PasteTextW();
+  void PasteTextA();
+  bool PasteBitmap(bool TextAsName);
+  bool PasteMetafile(bool TextAsName);
+  // Every picture file of the clipboard's file list, as one undo step (OnDropFile for each).
+  bool PasteGraphicFiles(bool FileNamesAsNames, bool StoreFileNames);
+  // Copies the selection as the automatic-copy options say, then deletes it.
+  void CutDef();
+  // EM_CANPASTE's answer for a clipboard format (0: any that the editor accepts); 0 when read-only.
+  LRESULT CanPasteFormat(WPARAM Format);
+  // As one undo step replacing the selection; true also when the change is refused (only a
+  // reader's failure or a file that cannot be opened gives false).
+  bool InsertRVFFromStreamEd(TStream& Stream);
+  bool InsertRVFFromFileEd(const UnicodeString& FileName);
+  bool InsertRTFFromStreamEd(TStream& Stream);
+  bool InsertRTFFromFileEd(const UnicodeString& FileName);
+
+ protected:
+  // The current item (a picture just pasted) keeps the file name it came from; the current-item
+  // operations fill this in.
+  virtual void PasteSetImageFileName(const UnicodeString& FileName);
+  // Cut and paste shortcuts beside the viewer's copy shortcut.
+  void ProcessShortCut(Word& Key, TShiftState Shift) override;
+
+ private:
+  void PasteOtherFormats();
+  bool PastePicture(bool Metafile, bool TextAsName);
+  bool InsertFromStreamEd(TStream& Stream, bool RTF);
+  // Closes the step of an insertion whose reader failed (and took back what it had done).
+  void EndRefusedInsertion();
+
  protected:
   TClass GetDataClass() override { return TRVEditRVData::StaticClass(); }
   void CreateParams(TCreateParams& Params) override;

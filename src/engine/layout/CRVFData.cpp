@@ -803,14 +803,6 @@ bool TCustomRVFormattedData::IsLineOrderReversed() { return false; }
 // Formatting, painting, hit testing, mouse, dragging, search and scrolling: their own units
 // fill these in.
 
-// ---- copying the selection (the clipboard unit)
-void TCustomRVFormattedData::Copy(TColor, TRVBackground*) { AbstractError(); }
-bool TCustomRVFormattedData::CopyDef(TColor, TRVBackground*) { AbstractError(); }
-void TCustomRVFormattedData::CopyRVF(TColor, TRVBackground*) { AbstractError(); }
-void TCustomRVFormattedData::CopyTextA() { AbstractError(); }
-void TCustomRVFormattedData::CopyTextW() { AbstractError(); }
-void TCustomRVFormattedData::CopyImage() { AbstractError(); }
-
 // ---------------------------------------------------------------------------------------------
 // What the document model asks of a formatted document's draw items. Installed when this unit is
 // part of the program, which it is wherever a formatted document can exist.

@@ -768,12 +768,15 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // overlapping occurrences are found. False (the selection unchanged) when nothing is found.
   bool SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem, bool SmartStart,
                   const TRVUnicodeString& Str);
-  // The selection on the clipboard (the chosen sub-document's when there is one): every format
-  // the options ask for, or one format. The clipboard unit fills them in; until then they raise
-  // the abstract-method error.
+  // The selection on the clipboard (CRVFDataCopy.cpp; the chosen sub-document's when there is
+  // one, with no colour and no background). Copy: every format (RVF, the picture when one is
+  // selected, UTF-16 text, RTF); CopyDef: the formats the rvoAutoCopy options ask for, answering
+  // whether any copying is configured; the others clear the clipboard and put their one format.
+  // Nothing is copied without a selection.
   virtual void Copy(TColor Color, TRVBackground* Background);
   virtual bool CopyDef(TColor Color, TRVBackground* Background);
   virtual void CopyRVF(TColor Color, TRVBackground* Background);
+  virtual void CopyRTF(TColor Color, TRVBackground* Background);
   virtual void CopyTextA();
   virtual void CopyTextW();
   void CopyText() { CopyTextW(); }

@@ -263,36 +263,13 @@ std::unique_ptr<TGraphic> TRVDropTarget::GetAsMetafile(IDataObject* DataObj) {
 std::unique_ptr<TStringList> TRVDropTarget::GetAsFiles(IDataObject* DataObj) {
   TMediumScope m;
   if (!GetMedium(DataObj, CF_HDROP, m.Medium) || m.Medium.tymed != TYMED_HGLOBAL) return nullptr;
-  TLockedBlock block(m.Medium.hGlobal);
-  // The header: the offset of the names, the drop point, the non-client flag, the wide flag.
-  constexpr size_t kHeader = 20;
-  if (!block.Data() || block.Size() < kHeader) return nullptr;
-  const uint8_t* p = block.Data();
-  const size_t size = block.Size();
-  const size_t offset = ReadLE32(p);
-  const bool wide = ReadLE32(p + 16) != 0;
-  if (offset >= size) return nullptr;
-  auto files = std::make_unique<TStringList>();
-  size_t i = offset;
-  while (i < size) {
-    TRVUnicodeString name;
-    if (wide) {
-      for (; i + 1 < size; i += 2) {
-        const char16_t c = static_cast<char16_t>(p[i] | (p[i + 1] << 8));
-        if (c == 0) break;
-        name += c;
-      }
-      i += 2;
-    } else {
-      TRVAnsiString bytes;
-      for (; i < size && p[i] != 0; ++i) bytes += static_cast<char>(p[i]);
-      ++i;
-      name = RVAnsiOrUTF8ToUnicode(bytes, false);
-    }
-    // An empty name ends the list; so does the block's end.
-    if (name.empty()) break;
-    files->Add(name);
+  {
+    // A header cut short, or names that would start past the block, is no list at all.
+    TLockedBlock block(m.Medium.hGlobal);
+    if (!block.Data() || block.Size() < 20 || ReadLE32(block.Data()) >= block.Size()) return nullptr;
   }
+  auto files = std::make_unique<TStringList>();
+  for (const UnicodeString& name : RVDropFileNames(static_cast<HDROP>(m.Medium.hGlobal))) files->Add(name);
   return files;
 }
 

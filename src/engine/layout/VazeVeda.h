@@ -356,6 +356,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   void CopyText();
   void CopyTextW();
   void CopyTextA();
+  void CopyRTF();
   void CopyImage();
 
   // =============================================================================================

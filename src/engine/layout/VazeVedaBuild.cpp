@@ -425,4 +425,5 @@ void TCustomVazeVeda::CopyRVF() { RVData->CopyRVF(Color(), Background.get()); }
 void TCustomVazeVeda::CopyText() { RVData->CopyText(); }
 void TCustomVazeVeda::CopyTextW() { RVData->CopyTextW(); }
 void TCustomVazeVeda::CopyTextA() { RVData->CopyTextA(); }
+void TCustomVazeVeda::CopyRTF() { RVData->CopyRTF(GetColor(), Background.get()); }
 void TCustomVazeVeda::CopyImage() { RVData->CopyImage(); }

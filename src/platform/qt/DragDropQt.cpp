@@ -27,6 +27,7 @@
 #include "Clipbrd.h"
 #include "CodePage.h"
 #include "DCInternal.h"
+#include "MimeBridge.h"
 #include "Ole2.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
@@ -40,6 +41,64 @@ const QString kPlainText = QStringLiteral("text/plain");
 const QString kPng = QStringLiteral("image/png");
 const QString kEmf = QStringLiteral("image/x-emf");
 const QString kUriList = QStringLiteral("text/uri-list");
+const QString kWmf = QStringLiteral("image/x-wmf");
+const QString kHtml = QStringLiteral("text/html");
+const QString kMozUrl = QStringLiteral("text/x-moz-url");
+// Where browsers say which page the copied HTML came from.
+const QString kSourceUrlTypes[] = {QStringLiteral("text/x-moz-url-priv"), QStringLiteral("chromium/x-source-url")};
+
+// The text of a browser's own MIME types: UTF-16 (little-endian) when it starts with a byte-order
+// mark or its second byte is zero, else UTF-8.
+QString BrowserText(const QByteArray& b) {
+  if (b.size() >= 2 && uchar(b[0]) == 0xFF && uchar(b[1]) == 0xFE) {
+    QByteArray units = b.mid(2);
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(units.constData()), units.size() / 2);
+  }
+  if (b.size() >= 2 && b[1] == 0)
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(b.constData()), b.size() / 2);
+  return QString::fromUtf8(b);
+}
+
+// The address of a dragged or copied link, with its title when the program gave one: the first
+// two lines of text/x-moz-url, else the first address of text/uri-list that is no local file.
+bool LinkOf(const QMimeData* d, QString& url, QString& title) {
+  url.clear();
+  title.clear();
+  if (d->hasFormat(kMozUrl)) {
+    const QStringList lines = BrowserText(d->data(kMozUrl)).split(QLatin1Char('\n'));
+    url = lines.value(0).trimmed();
+    title = lines.value(1).trimmed();
+    if (!url.isEmpty()) return true;
+    title.clear();
+  }
+  if (d->hasFormat(kUriList)) {
+    for (const QString& raw : QString::fromUtf8(d->data(kUriList)).split(QLatin1Char('\n'))) {
+      const QString line = raw.trimmed();
+      if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+      const QUrl u(line);
+      if (u.isValid() && !u.scheme().isEmpty() && !u.isLocalFile()) {
+        url = line;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QString SourceUrlOf(const QMimeData* d) {
+  for (const QString& type : kSourceUrlTypes)
+    if (d->hasFormat(type)) {
+      const QString url = BrowserText(d->data(type)).section(QLatin1Char('\n'), 0, 0).trimmed();
+      if (!url.isEmpty()) return url;
+    }
+  return QString();
+}
+
+TClipboardFormat UrlFormat() { return RegisterClipboardFormat(u"UniformResourceLocator"); }
+TClipboardFormat UrlFormatW() { return RegisterClipboardFormat(u"UniformResourceLocatorW"); }
+TClipboardFormat DescriptorFormatW() { return RegisterClipboardFormat(u"FileGroupDescriptorW"); }
+TClipboardFormat HtmlFormat() { return RegisterClipboardFormat(u"HTML Format"); }
+TClipboardFormat RtfFormat() { return RegisterClipboardFormat(u"Rich Text Format"); }
 
 QString ToQString(const UnicodeString& s) {
   return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -176,7 +235,7 @@ class TRVDragMimeData : public QMimeData {
         QByteArray raw = GlobalBytes(m.hGlobal);
         ReleaseStgMedium(&m);
         if (qsizetype z = raw.indexOf('\0'); z >= 0) raw.truncate(z);
-        return ToQString(CodePageToUnicode(raw.toStdString(), CP_ACP)).toUtf8();
+        return ToQString(CodePageToUnicode(raw.toStdString(), RVClipboardTextCodePage())).toUtf8();
       }
       return {};
     }
@@ -259,7 +318,7 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
     const QByteArray bytes = Bytes(fe->cfFormat);
     HGLOBAL mem = RVGlobalFromBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (!mem) return E_OUTOFMEMORY;
-    medium->tymed = TYMED_HGLOBAL;
+    medium->tymed = tymed;
     medium->hGlobal = mem;
     return S_OK;
   }
@@ -292,9 +351,19 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
       if (cf && std::find(list.begin(), list.end(), cf) == list.end()) list.push_back(static_cast<CLIPFORMAT>(cf));
     };
     for (const QString& m : FData->formats()) {
-      add(ClipboardFormatFromMimeType(FromQString(m)));
-      if (m == QStringLiteral("application/rtf")) add(RegisterClipboardFormat(u"Rich Text Format"));
+      // The engine's own formats are known by their types even before anything registered them.
+      if (m == QStringLiteral("text/rtf") || m == QStringLiteral("application/rtf")) add(RtfFormat());
+      if (m == QStringLiteral("application/x-vazeveda-format")) add(RegisterClipboardFormat(u"VazeVeda Format"));
+      // HTML itself is not offered: only the address of its page, below.
+      if (m != kHtml) add(ClipboardFormatFromMimeType(FromQString(m)));
     }
+    QString url, title;
+    if (LinkOf(FData, url, title)) {
+      add(UrlFormatW());
+      add(UrlFormat());
+      if (!title.isEmpty()) add(DescriptorFormatW());
+    }
+    if (FData->hasFormat(kHtml) && !SourceUrlOf(FData).isEmpty()) add(HtmlFormat());
     if (FData->hasText()) {
       add(CF_UNICODETEXT);
       add(CF_TEXT);
@@ -304,6 +373,7 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
       add(CF_DIB);
     }
     if (FData->hasFormat(kEmf)) add(CF_ENHMETAFILE);
+    if (FData->hasFormat(kWmf)) add(CF_METAFILEPICT);
     if (!LocalFiles().isEmpty()) add(CF_HDROP);
     return list;
   }
@@ -313,6 +383,7 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
     switch (cf) {
       case CF_BITMAP: return TYMED_GDI;
       case CF_ENHMETAFILE: return TYMED_ENHMF;
+      case CF_METAFILEPICT: return TYMED_MFPICT;
       default: return TYMED_HGLOBAL;
     }
   }
@@ -341,7 +412,7 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
         return b;
       }
       case CF_TEXT: {
-        QByteArray b = QByteArray::fromStdString(UnicodeToCodePage(FromQString(FData->text()), CP_ACP));
+        QByteArray b = QByteArray::fromStdString(UnicodeToCodePage(FromQString(FData->text()), RVClipboardTextCodePage()));
         b.append('\0');
         return b;
       }
@@ -364,8 +435,36 @@ class TRVMimeDataObject : public TInterfacedObject, public IDataObject {
         b.append(2, '\0');
         return b;
       }
+      case CF_METAFILEPICT: return FData->data(kWmf);
       default: {
-        if (cf == RegisterClipboardFormat(u"Rich Text Format") && !FData->hasFormat(QStringLiteral("text/rtf")))
+        QString url, title;
+        if (cf == UrlFormatW() || cf == UrlFormat() || cf == DescriptorFormatW()) {
+          if (!LinkOf(FData, url, title)) return {};
+          if (cf == UrlFormatW()) {
+            QByteArray b(reinterpret_cast<const char*>(url.utf16()), url.size() * 2);
+            b.append(2, '\0');
+            return b;
+          }
+          if (cf == UrlFormat()) {
+            QByteArray b = QByteArray::fromStdString(UnicodeToCodePage(FromQString(url), CP_ACP));
+            b.append('\0');
+            return b;
+          }
+          // One file descriptor naming an Internet shortcut after the link's title: the count,
+          // then the descriptor, whose name (260 units) starts at byte 76 of the block.
+          constexpr qsizetype kDescriptor = 592, kName = 76, kNameUnits = 260;
+          QByteArray b(4 + kDescriptor, '\0');
+          b[0] = 1;
+          const QString name = (title + QStringLiteral(".url")).left(kNameUnits - 1);
+          std::memcpy(b.data() + kName, name.utf16(), static_cast<size_t>(name.size()) * 2);
+          return b;
+        }
+        if (cf == HtmlFormat()) {
+          const QString source = SourceUrlOf(FData);
+          if (source.isEmpty()) return {};
+          return QByteArray("SourceURL:") + source.toUtf8() + QByteArray("\r\n");
+        }
+        if (cf == RtfFormat() && !FData->hasFormat(QStringLiteral("text/rtf")))
           return FData->data(QStringLiteral("application/rtf"));
         return FData->data(ToQString(ClipboardFormatMimeType(cf)));
       }
@@ -497,4 +596,14 @@ bool RVHostDragEvent(HWND wnd, QWidget* client, QEvent* e) {
     default:
       return false;
   }
+}
+
+QMimeData* RVMimeDataOfObject(IDataObject* Object) { return new TRVDragMimeData(Object); }
+
+bool RVIsObjectMimeData(const QMimeData* Data) { return dynamic_cast<const TRVDragMimeData*>(Data) != nullptr; }
+
+IDataObject* RVObjectOfMimeData(const QMimeData* Data) {
+  auto* object = new TRVMimeDataObject(Data);
+  object->AddRef();
+  return object;
 }

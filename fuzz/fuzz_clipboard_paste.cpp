@@ -1,0 +1,101 @@
+// libFuzzer target: the clipboard filled with random blocks of every format the editor pastes
+// (RVF blocks with any count, RTF, odd-sized text, HTML with SourceURL lines, file-group
+// descriptors of any size, URLs, file lists, a locale), the clipboard routines run over them, and
+// the blocks pasted into a small document in every order of preference. A paste that is refused
+// leaves the document's RVF as it was.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Clipbrd.h"
+#include "Forms.h"
+#include "GuiApplication.h"
+#include "Ole2.h"
+#include "RVClasses.h"
+#include "RVClipboard.h"
+#include "RVEdit.h"
+#include "RVStyle.h"
+
+namespace {
+
+TClipboardFormat FormatOf(uint8_t selector) {
+  static const TClipboardFormat formats[] = {
+      RegisterClipboardFormat(u"VazeVeda Format"),         RegisterClipboardFormat(u"Rich Text Format"),
+      RegisterClipboardFormat(u"HTML Format"),             RegisterClipboardFormat(u"UniformResourceLocator"),
+      RegisterClipboardFormat(u"UniformResourceLocatorW"), RegisterClipboardFormat(u"FileGroupDescriptorW"),
+      RegisterClipboardFormat(u"FileGroupDescriptor"),     CF_TEXT,
+      CF_UNICODETEXT,                                      CF_HDROP,
+      CF_LOCALE};
+  return formats[selector % (sizeof(formats) / sizeof(formats[0]))];
+}
+
+std::string RVFOf(TCustomVazeVeda* Editor) {
+  TRVMemoryStream stream;
+  Editor->SaveRVFToStream(stream, false);
+  return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TRVStyle* style = nullptr;
+  static TForm* form = nullptr;
+  static RUrozEzadEdit* editor = nullptr;
+  if (!editor) {
+    RVEnsureGuiApplication();
+    RVClipboardSleep = [](Cardinal) {};
+    style = new TRVStyle(nullptr);
+    form = new TForm(nullptr);
+    editor = new RUrozEzadEdit(form);
+    editor->SetParent(form);
+    editor->SetBounds(0, 0, 300, 200);
+    editor->SetStyle(style);
+    // Names in a fuzzed file list are not opened.
+    editor->FOnDropFile = [](TObject*, const TRVUnicodeString&, bool& DoDefault) { DoDefault = false; };
+  }
+  if (size < 2) return 0;
+  editor->Clear();
+  editor->AddNL(u"alpha beta", 0, 0);
+  editor->AddNL(u"gamma", 0, 0);
+  editor->Format();
+  editor->SetSelectionBounds(0, 3, 1, 2);
+  // The first byte chooses the accepted formats, the rest are blocks: a selector byte, a length
+  // byte, then that many bytes (cut at the input's end).
+  editor->SetAcceptPasteFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
+  Clipboard()->Open();
+  Clipboard()->Clear();
+  for (size_t i = 2; i + 2 <= size;) {
+    const TClipboardFormat cf = FormatOf(data[i]);
+    const size_t n = std::min<size_t>(data[i + 1], size - i - 2);
+    Clipboard()->SetAsHandle(cf, RVGlobalFromBytes(data + i + 2, n));
+    i += 2 + n;
+  }
+  Clipboard()->Close();
+
+  TRVUnicodeString text;
+  TRVAnsiString ansi;
+  RVGetClipboardUnicodeText(text, CF_UNICODETEXT);
+  RVGetClipboardAnsiText(ansi, CF_TEXT);
+  RVGetClipboardURL(text);
+  RVGetClipboardTextCodePage();
+  GetClipboardHTMLBasePath();
+  editor->CanPaste();
+  for (WPARAM f : {WPARAM(0), WPARAM(CF_TEXT), WPARAM(CF_UNICODETEXT), WPARAM(CF_HDROP), WPARAM(0xC000)})
+    editor->Perform(EM_CANPASTE, f, 0);
+
+  const std::string before = RVFOf(editor);
+  const Integer steps = static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count();
+  editor->Paste();
+  // A paste is one step or nothing: a refused one leaves the document's RVF as it was, and an
+  // accepted one is taken back by Undo to the same bytes.
+  if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() == steps) {
+    if (RVFOf(editor) != before) std::abort();
+  } else {
+    if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() != steps + 1) std::abort();
+    editor->DoUndo(false);
+    if (RVFOf(editor) != before) std::abort();
+  }
+  return 0;
+}
