@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "DCInternal.h"
 #include "RVStyle.h"
 #include "StdCtrls.h"
+#include "RVClasses.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -108,6 +110,40 @@ TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
   QTest::keyClick(Client(), Qt::Key_Tab);
   QApplication::processEvents();
   EXPECT_TRUE(Other->Focused());
+}
+
+}  // namespace
+
+namespace {
+
+std::string RVFOf(RUrozEzadEdit* E) {
+  TRVMemoryStream stream;
+  E->SaveRVFToStream(stream, false);
+  return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+}
+
+TEST_F(EditorWindowTest, PreeditTextShowsOverTheCaretAndStaysOutOfTheDocument) {
+  SetCaretBlinkTime(60000);
+  QTest::mouseClick(Client(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  ASSERT_TRUE(E->Focused());
+  const std::string rvf = RVFOf(E);
+  const QImage plain = Client()->grab().toImage();
+  QInputMethodEvent preedit(QString::fromUtf16(u"\u306B\u307B"), {});
+  QApplication::sendEvent(Client(), &preedit);
+  QApplication::processEvents();
+  const QImage shown = Client()->grab().toImage();
+  // The window shows the pre-edit text; the document and its image are as they were.
+  EXPECT_NE(shown, plain);
+  EXPECT_EQ(RVFOf(E), rvf);
+  const QRect cursor = Client()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  EXPECT_GT(cursor.height(), 0);
+  // Cancelled: the overlay goes.
+  QInputMethodEvent cancel(QString(), {});
+  QApplication::sendEvent(Client(), &cancel);
+  QApplication::processEvents();
+  EXPECT_EQ(Client()->grab().toImage(), plain);
+  EXPECT_EQ(RVFOf(E), rvf);
 }
 
 }  // namespace

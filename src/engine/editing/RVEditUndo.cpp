@@ -1,0 +1,279 @@
+// The editor's undo and redo, its edit messages of undo, search and the selection of the
+// current word or line, page breaks, text flow and lists.
+#include "Forms.h"
+#include "RVEdit.h"
+#include "RVThread.h"
+#include "RVUni.h"
+#include "StdCtrls.h"
+#include "WinUser.h"
+
+namespace {
+
+// ---- seams: the operations of the current-item and list units, reached through these until
+// those units are in; until then they change nothing.
+void DataSelectCurrentWord(TRVEditRVData&) {}
+void DataInsertPageBreak(TRVEditRVData&) {}
+enum TListOperation { lopChange, lopRemove, lopLevel };
+void DataApplyListStyle(TRVEditRVData&, Integer, Integer, Integer, bool, bool, TListOperation) {}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+void TCustomVazeVedaEdit::DoUndo(bool AllowMessages) {
+  if (GetReadOnly()) {
+    MessageBeep(0);
+    return;
+  }
+  TRVEditRVData* data = EditData();
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
+    if (inner->UndoAction() != rvutNone) {
+      inner->Undo();
+    } else if (data->UndoList->CurrentUndoType() != rvutNone) {
+      if (AllowMessages) {
+        // The cell editor may be in the middle of its own message: the step is undone once it is
+        // gone.
+        if (HandleAllocated()) PostMessage(WindowHandle(), WM_RVUNDOFROMINPLACE, 0, 0);
+      } else {
+        DestroyInplace();
+        if (UndoAction() != rvutNone) DoUndo(false);
+      }
+    }
+    return;
+  }
+  if (data->UndoList->CurrentUndoType() == rvutNone) {
+    data->Beep();
+    return;
+  }
+  if (!QueryChanging()) return;
+  TCustomVazeVedaEdit* root = GetRootEditor();
+  if (!root) root = this;
+  if (TRVWordEnumThread* thread = root->GetRootWordEnumThread()) thread->Stop(true, false);
+  root->ClearSoftPageBreaks();
+  data->UndoList->Undo(data);
+  DoChange(false);
+}
+
+void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) {
+  if (GetReadOnly()) {
+    MessageBeep(0);
+    return;
+  }
+  TRVEditRVData* data = EditData();
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
+    if (inner->RedoAction() != rvutNone) {
+      inner->Redo();
+    } else if (data->RedoList->CurrentUndoType() != rvutNone) {
+      if (AllowMessages) {
+        if (HandleAllocated()) PostMessage(WindowHandle(), WM_RVREDOFROMINPLACE, 0, 0);
+      } else {
+        DestroyInplace();
+        DoRedo(false);
+      }
+    }
+    return;
+  }
+  if (data->RedoList->CurrentUndoType() == rvutNone) {
+    data->Beep();
+    return;
+  }
+  if (!QueryChanging()) return;
+  TCustomVazeVedaEdit* root = GetRootEditor();
+  if (!root) root = this;
+  if (TRVWordEnumThread* thread = root->GetRootWordEnumThread()) thread->Stop(true, false);
+  data->RedoList->Redo(data);
+  DoChange(false);
+}
+
+TRVUndoType TCustomVazeVedaEdit::UndoAction() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
+    const TRVUndoType t = inner->UndoAction();
+    if (t != rvutNone) return t;
+  }
+  return EditData()->UndoList->CurrentUndoType();
+}
+
+TRVUndoType TCustomVazeVedaEdit::RedoAction() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
+    const TRVUndoType t = inner->RedoAction();
+    if (t != rvutNone) return t;
+  }
+  return EditData()->RedoList->CurrentUndoType();
+}
+
+TRVUnicodeString TCustomVazeVedaEdit::UndoName() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor())
+    if (inner->UndoAction() != rvutNone) return inner->UndoName();
+  return EditData()->UndoList->CurrentUndoCaption();
+}
+
+TRVUnicodeString TCustomVazeVedaEdit::RedoName() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor())
+    if (inner->RedoAction() != rvutNone) return inner->RedoName();
+  return EditData()->RedoList->CurrentUndoCaption();
+}
+
+void TCustomVazeVedaEdit::ClearUndo() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) inner->ClearUndo();
+  EditData()->UndoList->Clear();
+  EditData()->RedoList->Clear();
+}
+
+void TCustomVazeVedaEdit::BeginUndoGroup(TRVUndoType UndoType) { EditData()->BeginUndoSequence(UndoType, true); }
+
+void TCustomVazeVedaEdit::BeginUndoCustomGroup(const TRVUnicodeString& AName) {
+  EditData()->BeginNamedUndoSequence(rvutCustom, AName, true);
+}
+
+void TCustomVazeVedaEdit::SetUndoGroupMode(bool GroupUndo) { EditData()->SetUndoGroupMode(GroupUndo); }
+
+void TCustomVazeVedaEdit::BeginUndoGroup2(TRVUndoType UndoType) { EditData()->BeginUndoGroup2(UndoType); }
+
+void TCustomVazeVedaEdit::EndUndoGroup2(TRVUndoType UndoType) { EditData()->EndUndoGroup2(UndoType); }
+
+void TCustomVazeVedaEdit::BeginUndoCustomGroup2(const TRVUnicodeString& AName) {
+  TRVEditRVData* data = EditData();
+  data->BeginUndoGroup2(rvutCustom);
+  if (TRVUndoInfos* marker = data->UndoList->Newest()) marker->Caption = AName;
+}
+
+void TCustomVazeVedaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) {
+  TRVEditRVData* data = EditData();
+  data->EndUndoGroup2(rvutCustom);
+  if (TRVUndoInfos* marker = data->UndoList->Newest()) marker->Caption = AName;
+}
+
+bool TCustomVazeVedaEdit::DispatchUndoMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_UNDO:
+    case EM_UNDO:
+      Message.Result = UndoAction() != rvutNone ? 1 : 0;
+      Undo();
+      return true;
+    case EM_CANUNDO: Message.Result = UndoAction() != rvutNone ? 1 : 0; return true;
+    case EM_REDO:
+      Message.Result = RedoAction() != rvutNone ? 1 : 0;
+      if (Message.Result) Redo();
+      return true;
+    case EM_CANREDO: Message.Result = RedoAction() != rvutNone ? 1 : 0; return true;
+    case WM_CLEAR: DeleteSelection(); return true;
+    case WM_RVUNDOFROMINPLACE:
+      DestroyInplace();
+      Undo();
+      return true;
+    case WM_RVREDOFROMINPLACE:
+      DestroyInplace();
+      Redo();
+      return true;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search and selection
+
+bool TCustomVazeVedaEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) {
+  return RVData->SearchText(SrchOptions.Contains(rvseoDown), SrchOptions.Contains(rvseoMatchCase),
+                            SrchOptions.Contains(rvseoWholeWord), false, SrchOptions.Contains(rvseoMultiItem),
+                            SrchOptions.Contains(rvseoSmartStart), s);
+}
+
+bool TCustomVazeVedaEdit::SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions) {
+  return SearchTextW(RVAnsiToUnicode(Style() ? Style()->DefCodePage() : GetACP(), s), SrchOptions);
+}
+
+void TCustomVazeVedaEdit::SelectCurrentWord() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->SelectCurrentWord();
+  DataSelectCurrentWord(*EditData());
+}
+
+void TCustomVazeVedaEdit::SelectCurrentLine() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->SelectCurrentLine();
+  TRVEditRVData* data = EditData();
+  data->SelectLine(data->GetCurItemNo(), data->GetOffsetInCurItem());
+  Invalidate();
+}
+
+void TCustomVazeVedaEdit::GetCurrentLineCol(Integer& Line, Integer& Column) {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->GetCurrentLineCol(Line, Column);
+  TRVEditRVData* data = EditData();
+  Line = data->GetLineNo(data->GetCurItemNo(), data->GetOffsetInCurItem());
+  Column = data->CaretOffs + 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Page breaks and text flow
+
+void TCustomVazeVedaEdit::InsertPageBreak() {
+  if (GetInplaceEditor()) {
+    MessageBeep(0);
+    return;
+  }
+  if (BeforeChange(false)) DataInsertPageBreak(*EditData());
+}
+
+void TCustomVazeVedaEdit::RemoveCurrentPageBreak() {
+  if (GetInplaceEditor()) {
+    MessageBeep(0);
+    return;
+  }
+  if (!BeforeChange(false)) return;
+  TRVEditRVData* data = EditData();
+  const Integer itemNo = data->GetCurItemNo();
+  if (itemNo < 0) return;
+  data->BeginUndoSequence(rvutRemovePageBreak, true);
+  data->Do_PageBreak(data->GetFirstParaItem(itemNo), false);
+  // The step is closed here: the next change opens its own.
+  data->EndUndoSequence();
+  Reformat();
+  Change();
+  Invalidate();
+}
+
+void TCustomVazeVedaEdit::ClearTextFlow(bool ALeft, bool ARight) {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->ClearTextFlow(ALeft, ARight);
+  if (!BeforeChange(false)) return;
+  TRVEditRVData* data = EditData();
+  Integer startNo, startOffs, endNo, endOffs;
+  data->GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+  if (startNo < 0) return;
+  Integer firstNo, lastNo;
+  data->ExpandToParaSection(startNo, endNo, firstNo, lastNo);
+  data->BeginUndoSequence(rvutTextFlow, true);
+  data->Do_ClearTextFlow(firstNo, ALeft, ARight);
+  data->EndUndoSequence();
+  // Floating boxes above the item's line move its lines: only then is the document laid out again.
+  bool floating = false;
+  Integer d = data->GetItem(firstNo)->DrawItemNo;
+  if (d >= 0 && d < data->DrawItems.Count()) {
+    while (d > 0 && !data->DrawItems[d]->FromNewLine) --d;
+    floating = data->DrawItems[d]->FloatingAboveUsed;
+  }
+  if (floating)
+    Reformat();
+  else
+    Invalidate();
+  Change();
+  Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+void TCustomVazeVedaEdit::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+                                         bool ARecursive) {
+  if (!BeforeChange(false)) return;
+  DataApplyListStyle(*GetTopLevelEditor()->EditData(), AListNo, AListLevel, AStartFrom, AUseStartFrom, ARecursive,
+                     lopChange);
+}
+
+void TCustomVazeVedaEdit::RemoveLists(bool ARecursive) {
+  if (!BeforeChange(false)) return;
+  DataApplyListStyle(*GetTopLevelEditor()->EditData(), -1, -1, -1, false, ARecursive, lopRemove);
+}
+
+void TCustomVazeVedaEdit::ChangeListLevels(Integer LevelDelta) {
+  if (!BeforeChange(false)) return;
+  DataApplyListStyle(*GetTopLevelEditor()->EditData(), -1, LevelDelta, -1, false, false, lopLevel);
+}

@@ -1,0 +1,451 @@
+// The editor's keyboard, undo and redo, search, page breaks and input method, driven by the
+// messages the platform sends: key-down first, then the character.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "EditorTestFixture.h"
+#include "Imm.h"
+#include "RVEditRootProps.h"
+#include "RVErrors.h"
+#include "RVItem.h"
+#include "RVParaInfo.h"
+#include "WindowInternal.h"
+
+namespace {
+
+class EditorKeysTest : public EditorOnFormTest {
+ protected:
+  void TearDown() override {
+    SetShift({});
+    ActivateKeyboardLayout(nullptr, 0);
+    EditorOnFormTest::TearDown();
+  }
+  static void SetShift(TShiftState Shift) {
+    BYTE state[256] = {};
+    if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
+    if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
+    if (Shift.Contains(ssAlt)) state[VK_MENU] = 0x80;
+    SetKeyboardState(state);
+  }
+  // A key as the platform delivers it: key-down (system key-down with Alt), its character when
+  // it types one, key-up.
+  void Key(WORD Vk, TShiftState Shift = {}, Char Ch = 0, TWinControl* Target = nullptr) {
+    TWinControl* c = Target ? Target : E;
+    SetShift(Shift);
+    const bool alt = Shift.Contains(ssAlt);
+    const LPARAM data = 1 | (alt ? KF_ALTDOWN_BIT : 0);
+    c->Perform(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, Vk, data);
+    if (Ch) c->Perform(alt ? WM_SYSCHAR : WM_CHAR, Ch, data);
+    c->Perform(alt ? WM_SYSKEYUP : WM_KEYUP, Vk, data | (1 << 30));
+    SetShift({});
+  }
+  // Alt held, keypad digits, Alt let go (the platform's character follows).
+  void AltCode(const std::vector<int>& Digits, Char Ch) {
+    SetShift({ssAlt});
+    E->Perform(WM_SYSKEYDOWN, VK_MENU, 1 | KF_ALTDOWN_BIT);
+    for (int d : Digits) E->Perform(WM_SYSKEYDOWN, VK_NUMPAD0 + d, 1 | KF_ALTDOWN_BIT);
+    SetShift({});
+    E->Perform(WM_KEYUP, VK_MENU, 1 | (1 << 30));
+    if (Ch) E->Perform(WM_CHAR, Ch, 1);
+  }
+  Int64 AltCodeNow() { return D().RootEditProperties()->AltCode; }
+  void Doc(std::initializer_list<const char16_t*> Paras) {
+    for (const char16_t* p : Paras) E->AddNL(p, 0, 0);
+    E->Format();
+  }
+  // An undoable edit of the kind the editor makes: one step, then Change.
+  void Edit(const char16_t* Text, Integer Offs = 1) {
+    ASSERT_TRUE(E->BeforeChange(false));
+    D().BeginUndoSequence(rvutInsert, true);
+    D().Do_InsertSubstring(0, Offs, Text);
+    D().EndUndoSequence();
+    E->Format();
+    E->Change();
+  }
+  void Caret(Integer ItemNo, Integer Offs) { E->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs); }
+  void Sel(Integer& sNo, Integer& sOffs, Integer& eNo, Integer& eOffs) {
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, false);
+  }
+};
+
+TEST_F(EditorKeysTest, Alt0CodesMapThroughCodePage1252) {
+  struct {
+    uint32_t Code, Char;
+  } cases[] = {{0x7F, 0x7F},     {0x80, 0x20AC}, {0x81, 0x81},     {0x8D, 0x8D}, {0x8F, 0x8F}, {0x90, 0x90},
+               {0x9D, 0x9D},     {0x9F, 0x178},  {0x96, 0x2013},   {0xA0, 0xA0}, {0xE9, 0xE9}, {0x20AC, 0x20AC},
+               {0x1F600, 0x1F600}};
+  for (auto& c : cases) EXPECT_EQ(RVMapAlt0Code(c.Code), c.Char) << std::hex << c.Code;
+}
+
+TEST_F(EditorKeysTest, AltWithKeypadDigitsCollectsOnlyCodesThatBeginWithZero) {
+  MakeEditor();
+  Doc({u"abc"});
+  struct {
+    std::vector<int> Digits;
+    Int64 Code;
+  } cases[] = {
+      {{0, 2, 3, 3}, 233},
+      {{0, 1, 2, 8}, 128},
+      {{1, 2, 8}, -1},
+      {{0, 5, 5, 2, 9, 6}, 0xD800},
+      {{0, 1, 1, 1, 4, 1, 1, 2}, -1},  // passes U+10FFFF
+      {{0, 1, 1, 1, 4, 1, 1, 2, 0, 6, 5}, 65},  // dropped, then a new code begins with 0
+  };
+  for (auto& c : cases) {
+    SetShift({ssAlt});
+    E->Perform(WM_SYSKEYDOWN, VK_MENU, 1 | KF_ALTDOWN_BIT);
+    for (int d : c.Digits) E->Perform(WM_SYSKEYDOWN, VK_NUMPAD0 + d, 1 | KF_ALTDOWN_BIT);
+    SetShift({});
+    EXPECT_EQ(AltCodeNow(), c.Code) << testing::PrintToString(c.Digits);
+    // Any other key ends the code.
+    E->Perform(WM_KEYDOWN, VK_SHIFT, 1);
+    EXPECT_EQ(AltCodeNow(), -1);
+  }
+  // A surrogate half is refused: the code ends and nothing is typed.
+  const TRVUnicodeString before = D().GetItemTextW(0);
+  AltCode({0, 5, 5, 2, 9, 6}, u'?');
+  EXPECT_EQ(AltCodeNow(), -1);
+  EXPECT_EQ(D().GetItemTextW(0), before);
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+  // Alt and keypad 0 alone: the code ends with the character.
+  AltCode({0}, u'x');
+  EXPECT_EQ(AltCodeNow(), -1);
+}
+
+TEST_F(EditorKeysTest, CharacterMessagesOutsideTheBasicPlaneAndAltBackspace) {
+  MakeEditor();
+  Doc({u"abc"});
+  EXPECT_EQ(E->Perform(WM_UNICHAR, UNICODE_NOCHAR, 0), 1);
+  // Alt+Backspace undoes from key-down; its system character is swallowed while undo is on.
+  Integer keyPresses = 0;
+  E->OnKeyPress = [&](TObject*, Char&) { ++keyPresses; };
+  E->Perform(WM_SYSCHAR, 8, KF_ALTDOWN_BIT);
+  EXPECT_EQ(keyPresses, 0);
+  E->SetUndoLimit(0);
+  E->Perform(WM_SYSCHAR, 8, KF_ALTDOWN_BIT);
+  EXPECT_EQ(keyPresses, 1);
+}
+
+TEST_F(EditorKeysTest, ArrowKeysFollowRotationAndDirection) {
+  MakeEditor();
+  Doc({u"abc"});
+  struct {
+    TRVBiDiMode BiDi;
+    WORD Key, Mapped;
+  } cases[] = {
+      {rvbdUnspecified, VK_LEFT, VK_LEFT}, {rvbdRightToLeft, VK_LEFT, VK_RIGHT}, {rvbdRightToLeft, VK_RIGHT, VK_LEFT},
+      {rvbdRightToLeft, VK_UP, VK_UP},     {rvbdLeftToRight, VK_RIGHT, VK_RIGHT}, {rvbdRightToLeft, VK_HOME, VK_HOME},
+  };
+  for (auto& c : cases) {
+    E->SetBiDiMode(c.BiDi);
+    EXPECT_EQ(E->RemapArrowKey(c.Key), c.Mapped) << c.BiDi << " " << c.Key;
+  }
+}
+
+TEST_F(EditorKeysTest, CaretKeysMoveExtendScrollAndReportLeavingTheDocument) {
+  MakeEditor();
+  for (int i = 0; i < 60; ++i) E->AddNL(u"line of text", 0, 0);
+  E->Format();
+  std::vector<TRVGetOutDirection> outs;
+  E->FOnCaretGetOut = [&](TObject* Sender, TRVGetOutDirection Direction) {
+    EXPECT_EQ(Sender, E);
+    outs.push_back(Direction);
+  };
+  Caret(0, 1);
+  Key(VK_LEFT);
+  Key(VK_UP);
+  Key(VK_HOME, {ssCtrl});
+  EXPECT_EQ(outs, (std::vector<TRVGetOutDirection>{rvdLeft, rvdUp, rvdTop}));
+
+  // Shift extends the selection from the caret.
+  Key(VK_RIGHT, {ssShift});
+  Key(VK_RIGHT, {ssShift});
+  Integer sNo, sOffs, eNo, eOffs;
+  Sel(sNo, sOffs, eNo, eOffs);
+  EXPECT_EQ(sNo, 0);
+  EXPECT_EQ(sOffs, 1);
+  EXPECT_EQ(eNo, 0);
+  EXPECT_EQ(eOffs, 3);
+  // An arrow without Shift drops it.
+  Key(VK_RIGHT);
+  EXPECT_FALSE(E->SelectionExists());
+
+  // Ctrl+Down scrolls one step; the caret stays where it was.
+  const Integer caretItem = D().GetCurItemNo(), caretOffs = D().GetOffsetInCurItem();
+  const Integer pos = E->VScrollPos();
+  Key(VK_DOWN, {ssCtrl});
+  EXPECT_EQ(E->VScrollPos(), pos + 1);
+  Key(VK_UP, {ssCtrl});
+  EXPECT_EQ(E->VScrollPos(), pos);
+  EXPECT_EQ(D().GetCurItemNo(), caretItem);
+  EXPECT_EQ(D().GetOffsetInCurItem(), caretOffs);
+}
+
+TEST_F(EditorKeysTest, UnwantedReturnsAndReadOnlyTyping) {
+  MakeEditor();
+  Doc({u"abcd"});
+  Style.SetUseSound(true);
+  E->SetEditorOptions(TRVEditorOptions{rvoDoNotWantReturns});
+  Caret(0, 2);
+  Beeps.clear();
+  Key(VK_RETURN, {}, 13);
+  Key(VK_RETURN, {ssShift}, 13);
+  EXPECT_TRUE(Beeps.empty());
+  EXPECT_EQ(D().ItemCount(), 1);
+
+  // Typing over a selection in a read-only editor: refused at key-down and at key-press.
+  E->SetEditorOptions(RVDefaultEditorOptions);
+  E->SetReadOnly(true);
+  E->SetSelectionBounds(0, 2, 0, 4);
+  Beeps.clear();
+  Key('X', {}, u'x');
+  EXPECT_EQ(Beeps.size(), 2u);
+  EXPECT_EQ(D().GetItemTextW(0), u"abcd");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo and redo
+
+TEST_F(EditorKeysTest, UndoAndRedoThroughKeysAndMessages) {
+  MakeEditor();
+  Doc({u"abc"});
+  Style.SetUseSound(true);
+  Beeps.clear();
+  // Nothing to undo: WM_UNDO answers 0 and the document beeps.
+  EXPECT_EQ(E->Perform(WM_UNDO, 0, 0), 0);
+  EXPECT_EQ(Beeps, std::vector<TBeepKind>{bkBeep});
+  EXPECT_EQ(E->Perform(EM_CANUNDO, 0, 0), 0);
+
+  Edit(u"x");
+  EXPECT_EQ(E->Perform(EM_CANUNDO, 0, 0), 1);
+  EXPECT_EQ(E->Perform(EM_UNDO, 0, 0), 1);
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  EXPECT_EQ(E->Perform(EM_CANREDO, 0, 0), 1);
+  EXPECT_EQ(E->Perform(EM_REDO, 0, 0), 1);
+  EXPECT_EQ(D().GetItemTextW(0), u"xabc");
+  EXPECT_EQ(E->Perform(EM_REDO, 0, 0), 0);
+
+  // Ctrl+Z and Ctrl+Shift+Z, Alt+Backspace.
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  Key('Z', {ssCtrl, ssShift}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"xabc");
+  Key(VK_BACK, {ssAlt}, 8);
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+
+  // Read-only: the message beep, whatever UseSound says; nothing undone.
+  Edit(u"y");
+  E->SetReadOnly(true);
+  Style.SetUseSound(false);
+  Beeps.clear();
+  E->Undo();
+  E->Redo();
+  EXPECT_EQ(Beeps, (std::vector<TBeepKind>{bkMessageBeep, bkMessageBeep}));
+  EXPECT_EQ(D().GetItemTextW(0), u"yabc");
+}
+
+TEST_F(EditorKeysTest, UndoLimitGroupsAndNames) {
+  MakeEditor();
+  Doc({u"abc"});
+  E->SetUndoLimit(2);
+  Edit(u"1");
+  Edit(u"2");
+  Edit(u"3");
+  E->Undo();
+  E->Undo();
+  EXPECT_EQ(D().GetItemTextW(0), u"1abc");
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+
+  // A Group2 bracket: one undo and one redo for three edits.
+  E->SetUndoLimit(-1);
+  E->ClearUndo();
+  EXPECT_EQ(E->RedoAction(), rvutNone);
+  E->BeginUndoCustomGroup2(u"Three");
+  Edit(u"a");
+  Edit(u"b");
+  Edit(u"c");
+  E->EndUndoCustomGroup2(u"Three");
+  EXPECT_EQ(E->UndoName(), u"Three");
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"1abc");
+  Key('Z', {ssCtrl, ssShift}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"cba1abc");
+
+  // A group opened by the application takes the changes that follow; its name is the step's.
+  E->BeginUndoCustomGroup(u"Bold");
+  D().Do_InsertSubstring(0, 1, u"B");
+  EXPECT_EQ(E->UndoName(), u"Bold");
+  EXPECT_EQ(E->UndoAction(), rvutCustom);
+  D().EndUndoSequence();
+
+  E->SetUndoGroupMode(true);
+  EXPECT_THROW(E->BeginUndoGroup2(rvutInsert), EVazeVedaError);
+  EXPECT_THROW(E->EndUndoGroup2(rvutInsert), EVazeVedaError);
+  E->SetUndoGroupMode(false);
+}
+
+TEST_F(EditorKeysTest, CtrlZInACellWithNothingToUndoUndoesTheOuterStepOnceTheCellIsGone) {
+  MakeEditor();
+  Doc({u"abc"});
+  Edit(u"x");
+  MakeCellEditor();
+  EXPECT_EQ(Cell->UndoAction(), rvutNone);
+  EXPECT_EQ(E->UndoAction(), rvutInsert);
+  // Destroying the cell editor goes through the fixture's pointers.
+  TTestEditor* cell = Cell;
+  cell->FreeNotification(Form.get());
+  Key('Z', {ssCtrl}, 26, cell);
+  EXPECT_EQ(D().GetItemTextW(0), u"xabc");  // posted, not yet run
+  E->Cell = nullptr;
+  E->SilentReplaceChosenRVData(nullptr);
+  Cell = nullptr;
+  // The posted message destroys what is left of the cell editor and undoes.
+  E->Cell = cell;
+  Application()->ProcessMessages();
+  E->Cell = nullptr;
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search, lines, page breaks and text flow
+
+TEST_F(EditorKeysTest, SearchStartsAtTheCaretAndSelectsTheMatch) {
+  MakeEditor();
+  Doc({u"abc", u"xabc"});
+  // The caret at the end of the first item: the search begins with the next one.
+  Caret(0, 4);
+  ASSERT_TRUE(E->SearchTextW(u"abc", TRVESearchOptions{rvseoDown}));
+  Integer sNo, sOffs, eNo, eOffs;
+  Sel(sNo, sOffs, eNo, eOffs);
+  EXPECT_EQ(sNo, 1);
+  EXPECT_EQ(sOffs, 2);
+  EXPECT_EQ(eNo, 1);
+  EXPECT_EQ(eOffs, 5);
+  EXPECT_EQ(D().GetCurItemNo(), 1);
+  EXPECT_EQ(D().GetOffsetInCurItem(), 5);
+  // Up: the caret at the match's start.
+  Caret(1, 1);
+  ASSERT_TRUE(E->SearchTextW(u"ab", TRVESearchOptions{}));
+  EXPECT_EQ(D().GetCurItemNo(), 0);
+  EXPECT_EQ(D().GetOffsetInCurItem(), 1);
+  // 8-bit text in the default code page.
+  E->Clear();
+  Doc({u"\u00E9t\u00E9"});
+  Caret(0, 1);
+  Style.SetDefCodePage(1252);
+  EXPECT_TRUE(E->SearchTextA("\xE9t", TRVESearchOptions{rvseoDown}));
+  Caret(0, 1);
+  Style.SetDefCodePage(1251);
+  EXPECT_FALSE(E->SearchTextA("\xE9t", TRVESearchOptions{rvseoDown}));
+}
+
+TEST_F(EditorKeysTest, CurrentLineAndColumn) {
+  MakeEditor();
+  Doc({u"abc", u"defg"});
+  Caret(1, 3);
+  Integer line = 0, col = 0;
+  E->GetCurrentLineCol(line, col);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(col, 3);
+  E->SelectCurrentLine();
+  Integer sNo, sOffs, eNo, eOffs;
+  Sel(sNo, sOffs, eNo, eOffs);
+  EXPECT_EQ(sNo, 1);
+  EXPECT_EQ(eNo, 1);
+  EXPECT_EQ(eOffs - sOffs, 4);
+}
+
+TEST_F(EditorKeysTest, PageBreaksAndTextFlowAreOneStepEachAndRefusedInACell) {
+  MakeEditor();
+  Doc({u"abc", u"def"});
+  D().GetItem(1)->SetPageBreakBefore(true);
+  Caret(1, 2);
+  E->RemoveCurrentPageBreak();
+  EXPECT_FALSE(D().GetItem(1)->PageBreakBefore());
+  EXPECT_EQ(E->UndoAction(), rvutRemovePageBreak);
+  E->Undo();
+  EXPECT_TRUE(D().GetItem(1)->PageBreakBefore());
+
+  E->ClearTextFlow(true, false);
+  EXPECT_TRUE(D().GetItem(1)->ClearLeft());
+  EXPECT_FALSE(D().GetItem(1)->ClearRight());
+  EXPECT_EQ(E->UndoAction(), rvutTextFlow);
+  // The step is closed: the next change opens its own.
+  Edit(u"x");
+  EXPECT_EQ(E->UndoAction(), rvutInsert);
+
+  MakeCellEditor();
+  Beeps.clear();
+  E->RemoveCurrentPageBreak();
+  E->InsertPageBreak();
+  EXPECT_EQ(Beeps, (std::vector<TBeepKind>{bkMessageBeep, bkMessageBeep}));
+  EXPECT_TRUE(D().GetItem(1)->PageBreakBefore());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The input method
+
+TEST_F(EditorKeysTest, CompositionWindowByAreaOrByPointForKorean) {
+  MakeEditor();
+  E->SetLeftMargin(10);
+  E->SetRightMargin(20);
+  TParaInfo* para = Style.ParaStyles()->GetItem(0);
+  para->SetLeftIndent(7);
+  para->SetRightIndent(3);
+  Doc({u"abc"});
+  Caret(0, 2);
+  ActivateKeyboardLayout(reinterpret_cast<HKL>(0x04090409), 0);
+  COMPOSITIONFORM form;
+  E->GetIMECompositionForm(form);
+  EXPECT_EQ(form.dwStyle, CFS_RECT);
+  EXPECT_EQ(form.rcArea.left, 17);
+  EXPECT_EQ(form.rcArea.right, E->ClientWidth() - 23);
+  EXPECT_EQ(form.rcArea.top, 0);
+  const TPoint caret = D().GetIMEWinCoord();
+  EXPECT_EQ(form.ptCurrentPos.x, std::max<LONG>(caret.X, 17));
+  EXPECT_EQ(form.ptCurrentPos.y, std::max<LONG>(caret.Y, 0));
+
+  ActivateKeyboardLayout(reinterpret_cast<HKL>(0x04120412), 0);
+  COMPOSITIONFORM korean;
+  E->GetIMECompositionForm(korean);
+  EXPECT_EQ(korean.dwStyle, CFS_POINT);
+  EXPECT_EQ(korean.rcArea.left, form.ptCurrentPos.x);
+  EXPECT_EQ(korean.rcArea.top, form.ptCurrentPos.y + 1);
+
+  // The window's context follows the composition's start.
+  E->Perform(WM_IME_STARTCOMPOSITION, 0, 0);
+  HIMC imc = ImmGetContext(E->WindowHandle());
+  COMPOSITIONFORM stored;
+  ASSERT_TRUE(ImmGetCompositionWindow(imc, &stored));
+  EXPECT_EQ(stored.dwStyle, CFS_POINT);
+  LOGFONTW font{};
+  EXPECT_TRUE(ImmGetCompositionFontW(imc, &font));
+  ImmReleaseContext(E->WindowHandle(), imc);
+}
+
+TEST_F(EditorKeysTest, AMousePressCommitsTheCompositionFirst) {
+  MakeEditor();
+  Doc({u"abc"});
+  Caret(0, 1);
+  std::vector<UINT> messages;
+  HWND wnd = E->WindowHandle();
+  RVImeComposition(wnd, u"\u306B\u307B");
+  UnicodeString preedit;
+  COMPOSITIONFORM form;
+  EXPECT_TRUE(RVImeComposing(wnd, preedit, form, nullptr));
+  EXPECT_EQ(preedit, u"\u306B\u307B");
+  // The pre-edit text is no part of the document.
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  E->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  E->Perform(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_FALSE(RVImeComposing(wnd, preedit, form, nullptr));
+  HIMC imc = ImmGetContext(wnd);
+  UnicodeString result(2, u'\0');
+  EXPECT_EQ(ImmGetCompositionStringW(imc, GCS_RESULTSTR, result.data(), 4), 4);
+  EXPECT_EQ(result, u"\u306B\u307B");
+  ImmReleaseContext(wnd, imc);
+}
+
+}  // namespace
