@@ -2,6 +2,9 @@
 // current word or line, page breaks, text flow and lists.
 #include "Forms.h"
 #include "RVEdit.h"
+#include "RVErrors.h"
+#include "RVStyle.h"
+#include "CodePage.h"
 #include "RVThread.h"
 #include "RVUni.h"
 #include "StdCtrls.h"
@@ -132,16 +135,21 @@ void TCustomVazeVedaEdit::BeginUndoGroup2(TRVUndoType UndoType) { EditData()->Be
 
 void TCustomVazeVedaEdit::EndUndoGroup2(TRVUndoType UndoType) { EditData()->EndUndoGroup2(UndoType); }
 
+// The named markers: the same checks and place as the data's, with the caption.
 void TCustomVazeVedaEdit::BeginUndoCustomGroup2(const TRVUnicodeString& AName) {
   TRVEditRVData* data = EditData();
-  data->BeginUndoGroup2(rvutCustom);
-  if (TRVUndoInfos* marker = data->UndoList->Newest()) marker->Caption = AName;
+  if (data->UndoList->GroupModeCount > 0) RaiseVazeVedaError(TRVErrorMessage::rverrUndoGroupStart);
+  data->FinalizeUndoGroup();
+  data->UndoList->AddBeginGroup2(rvutCustom, AName, data->GetCurItemNo(), data->GetOffsetInCurItem());
+  data->UndoDest = udNone;
 }
 
 void TCustomVazeVedaEdit::EndUndoCustomGroup2(const TRVUnicodeString& AName) {
   TRVEditRVData* data = EditData();
-  data->EndUndoGroup2(rvutCustom);
-  if (TRVUndoInfos* marker = data->UndoList->Newest()) marker->Caption = AName;
+  if (data->UndoList->GroupModeCount > 0) RaiseVazeVedaError(TRVErrorMessage::rverrUndoGroupEnd);
+  data->FinalizeUndoGroup();
+  data->UndoList->AddEndGroup2(rvutCustom, AName, data->GetCurItemNo(), data->GetOffsetInCurItem());
+  data->UndoDest = udNone;
 }
 
 bool TCustomVazeVedaEdit::DispatchUndoMessage(TMessage& Message) {
@@ -180,7 +188,7 @@ bool TCustomVazeVedaEdit::SearchTextW(const TRVUnicodeString& s, TRVESearchOptio
 }
 
 bool TCustomVazeVedaEdit::SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions) {
-  return SearchTextW(RVAnsiToUnicode(Style() ? Style()->DefCodePage() : GetACP(), s), SrchOptions);
+  return SearchTextW(RVAnsiToUnicode(Style() ? static_cast<Cardinal>(Style()->DefCodePage()) : GetACP(), s), SrchOptions);
 }
 
 void TCustomVazeVedaEdit::SelectCurrentWord() {
