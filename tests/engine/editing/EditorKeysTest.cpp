@@ -286,26 +286,41 @@ TEST_F(EditorKeysTest, UndoLimitGroupsAndNames) {
   E->SetUndoGroupMode(false);
 }
 
+// Unhooks the cell editor from its outer editor when it is freed, as a table does with its
+// in-place editor.
+class TCellWatcher : public TComponent {
+ public:
+  TTestEditor* Outer = nullptr;
+  bool Freed = false;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation != opRemove || !Outer || AComponent != Outer->Cell) return;
+    Outer->Cell = nullptr;
+    Outer->SilentReplaceChosenRVData(nullptr);
+    Freed = true;
+  }
+};
+
 TEST_F(EditorKeysTest, CtrlZInACellWithNothingToUndoUndoesTheOuterStepOnceTheCellIsGone) {
   MakeEditor();
   Doc({u"abc"});
   Edit(u"x");
   MakeCellEditor();
+  TCellWatcher watcher;
+  watcher.Outer = E;
+  Cell->FreeNotification(&watcher);
   EXPECT_EQ(Cell->UndoAction(), rvutNone);
   EXPECT_EQ(E->UndoAction(), rvutInsert);
-  // Destroying the cell editor goes through the fixture's pointers.
-  TTestEditor* cell = Cell;
-  cell->FreeNotification(Form.get());
-  Key('Z', {ssCtrl}, 26, cell);
-  EXPECT_EQ(D().GetItemTextW(0), u"xabc");  // posted, not yet run
-  E->Cell = nullptr;
-  E->SilentReplaceChosenRVData(nullptr);
+  Key('Z', {ssCtrl}, 26);
+  // Posted, not yet run: the cell editor is still there.
+  EXPECT_EQ(D().GetItemTextW(0), u"xabc");
+  EXPECT_FALSE(watcher.Freed);
+  // The fixture no longer owns it: the posted undo frees it.
   Cell = nullptr;
-  // The posted message destroys what is left of the cell editor and undoes.
-  E->Cell = cell;
   Application()->ProcessMessages();
-  E->Cell = nullptr;
+  EXPECT_TRUE(watcher.Freed);
   EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  EXPECT_EQ(E->RedoAction(), rvutInsert);
 }
 
 // ---------------------------------------------------------------------------------------------
