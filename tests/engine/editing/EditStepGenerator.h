@@ -691,6 +691,43 @@ inline std::vector<TEditOperation> EditOperations() {
                      throw Exception(u"layout after the resize: " + UnicodeString(f.begin(), f.end()));
                    return true;
                  }});
+  // ---- Enter, Delete and Backspace at random carets, each as the key does it (its own step and
+  // reformat). Some paragraphs get a page break first, in the same step.
+  auto pressKey = [](C& c, const char* Name, const std::function<bool(C&, bool)>& Key) {
+    const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+    if (i < 0) return false;
+    const Integer p = c.Chance(15) ? c.PickItem([&](Integer k) { return k > 0 && c.StartsPara(k) && !c.IsFullWidth(k); }) : -1;
+    if (p >= 0) {
+      c.Data.Do_PageBreak(p, true);
+      c.Data.Format(false, false);
+      c.Note("page break " + std::to_string(p));
+    }
+    const Integer offs = c.RandomOffset(i);
+    c.PlaceCaret(i, offs);
+    c.Data.FCurTextStyleNo = c.TextStyle();
+    const bool modifier = c.Chance(25);
+    c.Note(std::string(Name) + (modifier ? "+modifier" : "") + " at " + std::to_string(i) + "," + std::to_string(offs));
+    // With a page break recorded already, the key's records join that step.
+    if (p >= 0) c.Data.SetUndoGroupMode(true);
+    try {
+      Key(c, modifier);
+    } catch (...) {
+      if (p >= 0) c.Data.SetUndoGroupMode(false);
+      throw;
+    }
+    if (p >= 0) c.Data.SetUndoGroupMode(false);
+    c.CheckPartialLayout();
+    return true;
+  };
+  ops.push_back({"backspace", 6, [=](C& c) {
+                   return pressKey(c, "backspace", [](C& k, bool Ctrl) { return k.Data.OnBackSpacePress_(Ctrl, false, 0, false); });
+                 }});
+  ops.push_back({"delete", 6, [=](C& c) {
+                   return pressKey(c, "delete", [](C& k, bool Ctrl) { return k.Data.OnDeletePress_(Ctrl, false); });
+                 }});
+  ops.push_back({"enter", 6, [=](C& c) {
+                   return pressKey(c, "enter", [](C& k, bool Shift) { return k.Data.OnEnterPress_(Shift, false); });
+                 }});
   // ---- caret moves: a caret put anywhere, then navigation keys, each leaving a caret on a stop
   // of its line (no document change is recorded or made).
   ops.push_back({"caret moves", 6, [](C& c) {
