@@ -549,6 +549,76 @@ class TRVEditRVData : public RUrozEzadRVData {
   void PlaceCaretAfterDelete(Integer ItemNo, Integer Offs, bool WithParaStyle) {
     PlaceCaretAfterBackspace(ItemNo, Offs, WithParaStyle);
   }
+  // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
+  // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
+  // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).
+  bool InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool WithUndo, bool& FullReformat);
+  // ---- typing, text insertion, and RVF or RTF at the caret (RVERVDataText.cpp)
+  // A typed character: typed (InsertTextTyping) when the document may change there, else a beep.
+  void KeyPress(Char Key);
+  // Typing at the caret, in a step of its own: a character typed into a text item of the current
+  // text style joins the newest typing step when it continues it; several characters, another
+  // style or a protected item's edge make a new step (a new item for the last two).
+  void InsertTextTyping(const TRVUnicodeString& Text);
+  // Text with line, paragraph and page breaks and tabs, inside the open step: one text item per
+  // chunk in the current styles (AutoTag: with the current tag where it fits), merged with its
+  // neighbours afterwards; the caret after the text (CaretBefore: before it). A leading
+  // byte-order mark is skipped.
+  void InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore);
+  void InsertTextA(const TRVAnsiString& Text, bool AutoTag, bool CaretBefore, Cardinal CodePage);
+  // The items after the first of a text insertion (FirstItemNo .. LastItemNo) go into one record;
+  // neighbours merge; the paragraphs laid out before (draw items ParaStart .. ParaEnd) are
+  // formatted again with the items the document gained, or the whole document.
+  void FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo, bool CaretBefore, Integer ParaStartDrawItemNo,
+                           Integer ParaEndDrawItemNo, Integer ItemsAdded, bool FullReformat, bool SplitOff);
+  // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
+  // operation"), or as bytes of CodePage (OEM: of the OEM code page; NUL bytes become "?").
+  // False when reading or inserting raised.
+  bool InsertTextFromStreamW(TStream& Stream, bool AutoTag);
+  bool InsertTextFromStream(TStream& Stream, bool OEM, bool AutoTag, Cardinal CodePage);
+  // The same from a file; false also when it cannot be opened.
+  bool InsertTextFromFileW(const UnicodeString& FileName, bool AutoTag);
+  bool InsertTextFromFile(const UnicodeString& FileName, bool OEM, bool AutoTag, Cardinal CodePage);
+  // RVF or RTF read in at the caret in an rvutInsert step. A read that fails takes back everything
+  // the insertion recorded since its mark (the deletion of the selection included), beeps and
+  // answers false: the document and the selection are as they were.
+  bool InsertRVFFromStreamEd_(TStream& Stream);
+  bool InsertRTFFromStreamEd_(TStream& Stream);
+  // Merges the inserted items InsertPoint .. LastInserted with each other and their neighbours;
+  // Offs (the caret offset in the last item) and the counts follow.
+  void ConcateAfterAdding(Integer& InsertPoint, Integer& LastInserted, Integer& ItemsAdded, Integer& Offs);
+  // The first item of an RVF read into the editor goes in through the caret insertion.
+  bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat, bool EditFlag,
+                          std::unique_ptr<TCustomRVItemInfo>& Item) override;
+  // The root editor saves RTF with live hyperlinks.
+  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color, IRVBackgroundInfo* Background,
+                       TRVRTFSavingData* SavingData, Integer DocType, bool CompleteDocument, bool HiddenParent,
+                       TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                       TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                       TCustomRVData* EvenPagesFooter) override;
+  // Where an insertion began: its undo step and record count, the selection and the style
+  // counts before it. The editor sets it before it deletes the selection; a failed read rolls
+  // back to it (true when it could).
+  struct TRVInsertionMark {
+    bool Set = false;
+    TRVUndoInfos* Step = nullptr;
+    Integer RecordCount = 0;
+    Integer SelStartNo = -1, SelStartOffs = 0, SelEndNo = -1, SelEndOffs = 0;
+    Integer TextStyles = 0, ParaStyles = 0, ListStyles = 0;
+  };
+  TRVInsertionMark FInsertionMark;
+  void MarkInsertionStart();
+  void ClearInsertionMark() { FInsertionMark = TRVInsertionMark(); }
+  bool RollBackInsertion();
+  // The item's text changed in place inside the open step: selection ends in the item stay
+  // inside its new text, live spelling checks it again, its paragraph (or the document, as the
+  // width rule says) is laid out again.
+  void SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s);
+  // The text item at the caret is cut there, inside the open step; the caret goes to the start of
+  // the tail. False (nothing done) when the caret is at an item boundary. (The current-item
+  // operations' SplitAtCaret takes this over.)
+  bool SplitTextAtCaret_();
+
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected
@@ -642,6 +712,9 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool GetForceFieldHighlight() override;
   // The tag that typed text inherits is forgotten.
   void ClearCurTag();
+  // The caret item's tag becomes the current tag when its style can take it for the current text
+  // style.
+  void AssignCurTag();
 
   // ---- seams, filled by the units that own them
   // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
@@ -691,6 +764,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The hyperlink under the caret is shown hovered.
   bool FCaretHoverShown = false;
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
+  // ---- RVF or RTF at the caret: the first read item and the items its insertion made
+  Integer FRVFFirstItemNo = -1, FRVFFirstCount = 0;
+  bool FRVFFirstHadCP = false;
+  bool InsertStreamAtCaret(TStream& Stream, bool RTF);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
 };
 

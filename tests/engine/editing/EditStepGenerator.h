@@ -679,6 +679,47 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.CheckPartialLayout();
                    return true;
                  }});
+  // ---- typing and text insertion at the caret, formatted as the editor does it
+  ops.push_back({"type", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   // A character that continues the newest typing step joins it: the step would
+                   // not be one of its own.
+                   TRVUndoList* list = c.Data.UndoList.get();
+                   if (list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.Chance(60) && c.IsText(i) ? c.Item(i)->StyleNo : c.TextStyle();
+                   note(c, "type", i, offs);
+                   if (c.Chance(70))
+                     c.Data.KeyPress(c.Word()[0]);
+                   else
+                     c.Data.InsertTextTyping(c.Word());
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"insert text with breaks", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   // Every character that cuts the text, between words.
+                   static const char16_t cuts[] = {0, 9, 10, 13, 11, 12, 0x2028, 0x2029};
+                   std::u16string text;
+                   for (Integer n = 1 + c.Pick(5); n > 0; --n) {
+                     if (c.Chance(70)) text += c.Word();
+                     text += cuts[c.Pick(8)];
+                     if (c.Chance(20)) text += cuts[c.Pick(8)];
+                   }
+                   if (c.Chance(50)) text += c.Word();
+                   c.Data.GetRVStyle()->SetSpacesInTab(c.Chance(50) ? 0 : 2);
+                   note(c, "insert text", i, offs);
+                   c.Data.InsertTextW(text, c.Chance(30), c.Chance(20));
+                   c.Data.GetRVStyle()->SetSpacesInTab(0);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
   // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
   // of a fresh format.
   ops.push_back({"resize item", 3, [=](C& c) {
