@@ -272,6 +272,14 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoDeleteKey(bool Ctrl);
   void DoEnterKey(bool Shift);
   void CallOnCaretGetOut(TRVGetOutDirection Direction);
+  // Text in place of the selection (one step with the deletion), keeping the current tag; a tab
+  // item in the current text style.
+  void InsertTextW(const TRVUnicodeString& Text) override;
+  bool InsertTab();
+  // Opens the insertion's step and deletes the selection (refused with a beep over a partly
+  // selected item or a selection that may not go); AfterInserting closes it and reports.
+  bool BeforeInserting();
+  void AfterInserting();
 
   // Undo and redo: a read-only editor plays the message beep; an active cell editor undoes its
   // own steps first and, with none left, the outer step is undone once the cell editor is gone
@@ -307,6 +315,11 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // Page breaks and text flow; inside a cell editor the page-break commands only beep.
   void InsertPageBreak();
   void RemoveCurrentPageBreak();
+  // Backspace before the document's first item removes its page break as this command does.
+  bool CallRemoveCurrentPageBreak() override {
+    RemoveCurrentPageBreak();
+    return true;
+  }
   void ClearTextFlow(bool ALeft, bool ARight);
   // Lists applied to the selected paragraphs through the top-level editor, each one step.
   void ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive);

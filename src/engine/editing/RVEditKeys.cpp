@@ -8,6 +8,7 @@
 #include "RVKeyboardFuncs.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
+#include "RVTabItem.h"
 #include "WinUser.h"
 
 namespace {
@@ -31,15 +32,6 @@ TRVUnicodeString CodePointToString(uint32_t Code) {
 
 bool KoreanKeyboard() { return LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0))) == KoreanLanguage; }
 
-// ---- seams: the data's Enter, Delete, Backspace and typing, and the editor's tab insertion,
-// reached through these until their units are in; until then the keys change nothing.
-bool DataBackspace(TRVEditRVData&, bool) { return false; }
-bool DataDelete(TRVEditRVData&, bool) { return false; }
-bool DataEnter(TRVEditRVData&, bool) { return false; }
-void DataKeyPress(TRVEditRVData&, Char) {}
-void DataInsertTextTyping(TRVEditRVData&, const TRVUnicodeString&) {}
-void EditorInsertTab(TCustomVazeVedaEdit&) {}
-
 }  // namespace
 
 uint32_t RVMapAlt0Code(uint32_t Code) {
@@ -50,18 +42,18 @@ uint32_t RVMapAlt0Code(uint32_t Code) {
 // Key actions
 
 void TCustomVazeVedaEdit::DoBackspaceKey(bool Ctrl) {
-  DataBackspace(*EditData(), Ctrl);
+  EditData()->OnBackSpacePress_(Ctrl, false, 0, false);
   if (!GetReadOnly()) Change();
 }
 
 void TCustomVazeVedaEdit::DoDeleteKey(bool Ctrl) {
-  DataDelete(*EditData(), Ctrl);
+  EditData()->OnDeletePress_(Ctrl, false);
   if (!GetReadOnly()) Change();
 }
 
 void TCustomVazeVedaEdit::DoEnterKey(bool Shift) {
   if (!BeforeChange(false)) return;
-  if (DataEnter(*EditData(), Shift)) {
+  if (EditData()->OnEnterPress_(Shift, false)) {
     Change();
     EditData()->Refresh();
   }
@@ -304,9 +296,9 @@ void TCustomVazeVedaEdit::KeyPress(Char& Key) {
     if (spaces > 0)
       InsertTextW(TRVUnicodeString(static_cast<size_t>(spaces), u' '));
     else
-      EditorInsertTab(*this);
+      InsertTab();
   } else {
-    DataKeyPress(*data, Key);
+    data->KeyPress(Key);
   }
 }
 
@@ -333,7 +325,7 @@ bool TCustomVazeVedaEdit::DispatchKeyMessage(TMessage& Message) {
         data->Beep();
       } else if (BeforeChange(false)) {
         DeleteSelection();
-        DataInsertTextTyping(*data, CodePointToString(code));
+        data->InsertTextTyping(CodePointToString(code));
       }
       return true;
     }
@@ -464,4 +456,69 @@ bool TCustomVazeVedaEdit::DispatchIMEMessage(TMessage& Message) {
       return true;
     default: return false;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text and tabs in place of the selection, each one step with the deletion
+
+bool TCustomVazeVedaEdit::BeforeInserting() {
+  TRVEditRVData* data = EditData();
+  if (data->PartialSelectedItem() || !data->CanDelete()) {
+    data->State.Exclude(rvstDoNotClearCurTag);
+    data->Beep();
+    return false;
+  }
+  if (!BeforeChange(false)) {
+    data->State.Exclude(rvstDoNotClearCurTag);
+    return false;
+  }
+  data->BeginUndoSequence(rvutInsert, true);
+  data->SetUndoGroupMode(true);
+  const Integer styleNo = GetActualCurTextStyleNo();
+  data->AssignCurTag();
+  data->DeleteSelection_();
+  data->Deselect(nullptr, true);
+  SetCurTextStyleNo(styleNo);
+  return true;
+}
+
+void TCustomVazeVedaEdit::AfterInserting() {
+  EditData()->SetUndoGroupMode(false);
+  Change();
+  EditData()->Refresh();
+}
+
+void TCustomVazeVedaEdit::InsertTextW(const TRVUnicodeString& Text) {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->InsertTextW(Text);
+  TRVEditRVData* data = EditData();
+  data->State.Include(rvstDoNotClearCurTag);
+  if (!BeforeInserting()) return;
+  try {
+    data->InsertTextW(Text, true, false);
+  } catch (...) {
+    data->SetUndoGroupMode(false);
+    data->State.Exclude(rvstDoNotClearCurTag);
+    Change();
+    throw;
+  }
+  data->SetUndoGroupMode(false);
+  data->State.Exclude(rvstDoNotClearCurTag);
+  Change();
+}
+
+bool TCustomVazeVedaEdit::InsertTab() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->InsertTab();
+  if (!BeforeInserting()) return false;
+  bool result = false;
+  try {
+    std::unique_ptr<TCustomRVItemInfo> item = std::make_unique<TRVTabItemInfo>(EditData());
+    item->SetAssociatedTextStyleNo(GetActualCurTextStyleNo());
+    TRVUnicodeString name, split;
+    result = EditData()->InsertSomething(std::move(item), name, false, false, true, split);
+  } catch (...) {
+    AfterInserting();
+    throw;
+  }
+  AfterInserting();
+  return result;
 }
