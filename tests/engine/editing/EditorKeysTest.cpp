@@ -2,6 +2,7 @@
 // messages the platform sends: key-down first, then the character.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,7 +17,10 @@
 namespace {
 
 class EditorKeysTest : public EditorOnFormTest {
- protected:
+ public:
+  // The editor under test, for the tables' key sequences.
+  TTestEditor* Editor() { return E; }
+
   void TearDown() override {
     SetShift({});
     ActivateKeyboardLayout(nullptr, 0);
@@ -203,6 +207,119 @@ TEST_F(EditorKeysTest, UnwantedReturnsAndReadOnlyTyping) {
   Key('X', {}, u'x');
   EXPECT_EQ(Beeps.size(), 2u);
   EXPECT_EQ(D().GetItemTextW(0), u"abcd");
+}
+
+TEST_F(EditorKeysTest, TypingThroughKeyMessages) {
+  MakeEditor();
+  struct Case {
+    const char* Name;
+    const char16_t* Text;
+    Integer Caret;
+    std::function<void(EditorKeysTest&)> Keys;
+    const char16_t* Result;
+  };
+  const Case cases[] = {
+      {"letter", u"ad", 2, [](EditorKeysTest& t) { t.Key('B', {ssShift}, u'B'); }, u"aBd"},
+      {"Alt+X to the character", u"20AC", 5, [](EditorKeysTest& t) { t.Key('X', {ssAlt}, u'x'); }, u"\u20AC"},
+      {"Alt+X and back", u"20AC", 5,
+       [](EditorKeysTest& t) {
+         t.Key('X', {ssAlt}, u'x');
+         t.Key('X', {ssAlt}, u'x');
+       },
+       u"20AC"},
+      {"Alt 0233", u"", 1, [](EditorKeysTest& t) { t.AltCode({0, 2, 3, 3}, 0xE9); }, u"\u00E9"},
+      {"Alt 0128", u"", 1, [](EditorKeysTest& t) { t.AltCode({0, 1, 2, 8}, 0x20AC); }, u"\u20AC"},
+      {"Alt 0129", u"", 1, [](EditorKeysTest& t) { t.AltCode({0, 1, 2, 9}, 0x81); }, u"\u0081"},
+      {"Alt 128 is the platform's", u"", 1, [](EditorKeysTest& t) { t.AltCode({1, 2, 8}, 0xC7); }, u"\u00C7"},
+      {"Alt 055296 types nothing", u"", 1, [](EditorKeysTest& t) { t.AltCode({0, 5, 5, 2, 9, 6}, u'?'); }, u""},
+      {"Enter", u"abcd", 3, [](EditorKeysTest& t) { t.Key(VK_RETURN, {}, 13); }, u"ab\ncd"},
+      {"Backspace", u"abcd", 3, [](EditorKeysTest& t) { t.Key(VK_BACK, {}, 8); }, u"acd"},
+      {"Ctrl+Backspace", u"ab cd", 6, [](EditorKeysTest& t) { t.Key(VK_BACK, {ssCtrl}, 127); }, u"ab "},
+      {"Delete", u"abcd", 3, [](EditorKeysTest& t) { t.Key(VK_DELETE); }, u"abd"},
+      {"Delete joins", u"ab", 3, [](EditorKeysTest& t) { t.Key(VK_DELETE); }, u"abcd"},
+      {"beyond the basic plane", u"ab", 2,
+       [](EditorKeysTest& t) { t.Editor()->Perform(WM_UNICHAR, 0x1F600, 0); }, u"a\U0001F600b"},
+      {"and one Backspace takes it", u"ab", 2,
+       [](EditorKeysTest& t) {
+         t.Editor()->Perform(WM_UNICHAR, 0x1F600, 0);
+         t.Key(VK_BACK, {}, 8);
+       },
+       u"ab"},
+  };
+  for (const Case& c : cases) {
+    E->Clear();
+    Doc({c.Text});
+    if (std::string(c.Name) == "Delete joins") E->AddNL(u"cd", 0, 0);
+    E->Format();
+    Caret(0, c.Caret);
+    c.Keys(*this);
+    TRVUnicodeString text;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      if (i > 0 && D().IsParaStart(i)) text += u"\n";
+      text += D().GetItemTextW(i);
+    }
+    EXPECT_EQ(text, c.Result) << c.Name;
+  }
+}
+
+TEST_F(EditorKeysTest, TabsSelectionsAndReadOnly) {
+  MakeEditor();
+  Doc({u"ab"});
+  Caret(0, 2);
+  Style.SetSpacesInTab(4);
+  Key(VK_TAB, {}, 9);
+  EXPECT_EQ(D().GetItemTextW(0), u"a    b");
+  Style.SetSpacesInTab(0);
+  Key(VK_TAB, {}, 9);
+  ASSERT_EQ(D().ItemCount(), 3);
+  EXPECT_EQ(D().GetItem(1)->StyleNo, -12);
+  // Ctrl+Tab: the platform types nothing; the editor posts the tab itself.
+  E->Clear();
+  Doc({u"ab"});
+  Caret(0, 2);
+  Key(VK_TAB, {ssCtrl});
+  EXPECT_EQ(D().ItemCount(), 1);
+  Application()->ProcessMessages();
+  EXPECT_EQ(D().ItemCount(), 3);
+
+  // A letter over a selection: deleted at key-down, typed at key-press.
+  E->Clear();
+  Doc({u"abcd"});
+  E->SetSelectionBounds(0, 2, 0, 4);
+  SetShift({});
+  E->Perform(WM_KEYDOWN, 'X', 1);
+  EXPECT_EQ(D().GetItemTextW(0), u"ad");
+  E->Perform(WM_CHAR, u'x', 1);
+  EXPECT_EQ(D().GetItemTextW(0), u"axd");
+}
+
+TEST_F(EditorKeysTest, UndoLimitTwoKeepsTheLastTwoKeySteps) {
+  MakeEditor();
+  Doc({u""});
+  Caret(0, 1);
+  E->SetUndoLimit(2);
+  Key('A', {}, u'a');
+  Key(VK_RETURN, {}, 13);
+  Key('B', {}, u'b');
+  ASSERT_EQ(D().ItemCount(), 2);
+  Key('Z', {ssCtrl}, 26);
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(D().ItemCount(), 1);
+  EXPECT_EQ(D().GetItemTextW(0), u"a");
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
+TEST_F(EditorKeysTest, TheCommittedCompositionIsOneStep) {
+  MakeEditor();
+  Doc({u"ab"});
+  Caret(0, 2);
+  HWND wnd = E->WindowHandle();
+  RVImeCommit(wnd, u"\u65E5\u672C");
+  EXPECT_EQ(D().GetItemTextW(0), u"a\u65E5\u672Cb");
+  EXPECT_EQ(E->UndoAction(), rvutInsert);
+  E->Undo();
+  EXPECT_EQ(D().GetItemTextW(0), u"ab");
+  EXPECT_EQ(E->UndoAction(), rvutNone);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,6 +578,7 @@ TEST_F(EditorKeysTest, AMousePressCommitsTheCompositionFirst) {
   EXPECT_EQ(ImmGetCompositionStringW(imc, GCS_RESULTSTR, result.data(), 4), 4);
   EXPECT_EQ(result, u"\u306B\u307B");
   ImmReleaseContext(wnd, imc);
+  EXPECT_EQ(D().GetItemTextW(0).substr(0, 2), u"\u306B\u307B");
 }
 
 }  // namespace
