@@ -335,7 +335,9 @@ bool TCustomVazeVedaEdit::DispatchKeyMessage(TMessage& Message) {
         Message.Result = 0;
         return true;
       }
-      return false;
+      // A system character types nothing: it is the window's (menus, the system's beep).
+      DefaultHandler(Message);
+      return true;
     default: return false;
   }
 }

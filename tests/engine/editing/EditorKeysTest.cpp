@@ -122,14 +122,16 @@ TEST_F(EditorKeysTest, CharacterMessagesOutsideTheBasicPlaneAndAltBackspace) {
   MakeEditor();
   Doc({u"abc"});
   EXPECT_EQ(E->Perform(WM_UNICHAR, UNICODE_NOCHAR, 0), 1);
-  // Alt+Backspace undoes from key-down; its system character is swallowed while undo is on.
+  // Alt+Backspace undoes from key-down; its system character is swallowed while undo is on, and
+  // no system character types anything.
   Integer keyPresses = 0;
   E->OnKeyPress = [&](TObject*, Char&) { ++keyPresses; };
   E->Perform(WM_SYSCHAR, 8, KF_ALTDOWN_BIT);
-  EXPECT_EQ(keyPresses, 0);
   E->SetUndoLimit(0);
   E->Perform(WM_SYSCHAR, 8, KF_ALTDOWN_BIT);
-  EXPECT_EQ(keyPresses, 1);
+  E->Perform(WM_SYSCHAR, u'x', KF_ALTDOWN_BIT);
+  EXPECT_EQ(keyPresses, 0);
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
 }
 
 TEST_F(EditorKeysTest, ArrowKeysFollowRotationAndDirection) {
