@@ -96,6 +96,10 @@ TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
   QApplication::processEvents();
   EXPECT_TRUE(E->Focused());
   EXPECT_FALSE(Other->Focused());
+  // It typed a tab; taken back, the document looks as before.
+  EXPECT_EQ(E->UndoAction(), rvutInsert);
+  E->Undo();
+  QApplication::processEvents();
 
   QTest::mouseClick(Other->Widget()->Widget, Qt::LeftButton, {}, QPoint(10, 10));
   QApplication::processEvents();
