@@ -89,8 +89,17 @@ struct TDeletionKey {
     Data.Beep();
     return false;
   }
-  void TakeRange(bool WithAdjacent) {
+  // The draw items of the caret's whole paragraph (the lines of a paragraph that joins another,
+  // loses its marker or leaves a list all change); WithAdjacent: the paragraphs around it too.
+  void TakeRange(Integer I, bool WithAdjacent) {
     Data.GetParaBoundsEx(Data.CaretDrawItemNo, Data.CaretDrawItemNo, ParaStart, ParaEnd, WithAdjacent);
+    Integer last = Data.GetDisplayedParaEndItemNo(I);
+    if (WithAdjacent && last + 1 < Data.ItemCount()) last = Data.GetDisplayedParaEndItemNo(last + 1);
+    Integer first = -1, lastDI = -1;
+    Data.Item2FirstDrawItem(Data.GetDisplayedParaStartItemNo(I), first);
+    Data.Item2LastDrawItem(last, lastDI);
+    if (first >= 0) ParaStart = std::min(ParaStart, first);
+    ParaEnd = std::max(ParaEnd, lastDI);
   }
   // Formats the touched paragraphs again, the whole document when Full and its width changes;
   // answers whether the whole document was formatted.
@@ -110,7 +119,8 @@ struct TDeletionKey {
   }
 
   // Deletes item X; when X began a line that goes on after it, the next item takes over X's
-  // line start (paragraph or line break, page break, text flow). Answers whether it did.
+  // line start (paragraph or line break, page break, text flow), and answers true. When X began
+  // a paragraph whose next line follows a line break, that line begins the paragraph now.
   bool DeleteKeepingLineStart(Integer X) {
     TCustomRVItemInfo* x = At(X);
     const bool sameAsPrev = x->SameAsPrev(), br = x->BR(), pageBreak = x->PageBreakBefore();
@@ -118,14 +128,18 @@ struct TDeletionKey {
     bool fr = false;
     Data.Do_DeleteItem(X, fr);
     Or(fr);
-    if (sameAsPrev || X >= Data.ItemCount() || !At(X)->SameAsPrev()) return false;
-    Data.Do_NewLine(X, false, -1, fr);
-    Or(fr);
+    if (sameAsPrev || X >= Data.ItemCount()) return false;
+    const bool sameLine = At(X)->SameAsPrev();
+    if (!sameLine && (br || !At(X)->BR())) return false;
+    if (sameLine) {
+      Data.Do_NewLine(X, false, -1, fr);
+      Or(fr);
+    }
     Data.Do_BR(X, br, fr);
     Or(fr);
     Data.Do_PageBreak(X, pageBreak);
     Data.Do_ClearTextFlow(X, clearLeft, clearRight);
-    return true;
+    return sameLine;
   }
   // Merges item No with the next one when they can be one; the caret position at the end of
   // item No is adjusted. Answers whether they merged.
@@ -655,7 +669,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Coun
     return done;
   }
   TDeletionKey key{*this, Ctrl, WholeCluster, Count};
-  key.TakeRange(atLineStart);
+  key.TakeRange(I, atLineStart);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;
   try {
@@ -698,7 +712,7 @@ bool TRVEditRVData::OnDeletePress_(bool Ctrl, bool AfterLineEnd) {
     }
   }
   TDeletionKey key{*this, Ctrl};
-  key.TakeRange(atEnd);
+  key.TakeRange(I, atEnd);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;
   try {

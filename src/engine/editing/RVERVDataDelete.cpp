@@ -233,6 +233,11 @@ struct TDeletion {
         if (wasText) EditedText(text, StartNo);
         KeepTag.clear();
         if (checkpoint) Data.Do_AddCP(StartNo, std::move(checkpoint));
+        // Lines of a paragraph whose start went with the selection go on in this one.
+        if (StartNo + 1 < Data.ItemCount() && At(StartNo + 1)->BR() && At(StartNo + 1)->ParaNo != paraNo) {
+          Data.Do_Para(StartNo + 1, Data.GetDisplayedParaEndItemNo(StartNo + 1), paraNo, fr);
+          Or(fr);
+        }
         --Removed;
         CaretItemNo = StartNo;
         CaretItemOffs = 1;

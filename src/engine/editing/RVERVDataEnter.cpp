@@ -345,9 +345,17 @@ bool TRVEditRVData::OnEnterPress_(bool Shift, bool Recursive) {
     Beep();
     return false;
   }
-  // The draw items of the caret line: the paragraph sections around them are formatted again.
+  // The draw items of the caret's paragraph: its lines after the caret may go to the new
+  // paragraph, out of a list or into a new list item.
   key.FirstDrawItemNo = CharEnds->Items(0)->DrawItemNo;
   key.LastDrawItemNo = CharEnds->Items(CharEnds->Count() - 1)->DrawItemNo;
+  {
+    Integer first = -1, last = -1;
+    Item2FirstDrawItem(GetDisplayedParaStartItemNo(I), first);
+    Item2LastDrawItem(GetDisplayedParaEndItemNo(I), last);
+    if (first >= 0) key.FirstDrawItemNo = std::min(key.FirstDrawItemNo, first);
+    key.LastDrawItemNo = std::max(key.LastDrawItemNo, last);
+  }
   BeginUndoSequence(rvutMiscTyping, true);
   bool done = false;
   try {
