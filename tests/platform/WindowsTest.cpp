@@ -191,7 +191,8 @@ TEST(WindowsTest, TimersRepeatAreReplacedAndDieWithTheirWindow) {
   EXPECT_EQ(SetTimer(h, 1, 100000), 1u);
   EXPECT_EQ(SetTimer(h, 1, 10), 1u);  // the same id again: the new interval
   EXPECT_EQ(SetTimer(h, 2, 100000), 2u);
-  runFor(100);
+  // Three ticks of 10 ms; a loaded machine may take far longer to serve them.
+  for (int waited = 0; waited < 3000 && ticks.size() < 3; waited += 50) runFor(50);
   EXPECT_GE(ticks.size(), 3u);
   for (WPARAM id : ticks) EXPECT_EQ(id, 1u);
   EXPECT_TRUE(KillTimer(h, 1));

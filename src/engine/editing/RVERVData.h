@@ -568,9 +568,11 @@ class TRVEditRVData : public RUrozEzadRVData {
   void InsertTextA(const TRVAnsiString& Text, bool AutoTag, bool CaretBefore, Cardinal CodePage);
   // The items after the first of a text insertion (FirstItemNo .. LastItemNo) go into one record;
   // neighbours merge; the paragraphs laid out before (draw items ParaStart .. ParaEnd) are
-  // formatted again with the items the document gained, or the whole document.
+  // formatted again with the items the document gained, or the whole document when the width
+  // rule asks for it (OldWidth: the minimal width of the caret's paragraph before).
   void FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo, bool CaretBefore, Integer ParaStartDrawItemNo,
-                           Integer ParaEndDrawItemNo, Integer ItemsAdded, bool FullReformat, bool SplitOff);
+                           Integer ParaEndDrawItemNo, Integer ItemsAdded, bool FullReformat, bool SplitOff,
+                           Integer OldWidth);
   // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
   // operation"), or as bytes of CodePage (OEM: of the OEM code page; NUL bytes become "?").
   // False when reading or inserting raised.

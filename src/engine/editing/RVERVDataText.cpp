@@ -22,6 +22,7 @@
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVTabItem.h"
+#include "RVUndoRecords.h"
 #include "RVUni.h"
 #include "VazeVeda.h"
 
@@ -100,6 +101,8 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   const Integer length = Integer(item->ItemText.size());
   p = std::clamp(p, 1, length + 1);
+  // A space typed into the widest word can narrow the document as a longer word widens it.
+  const Integer w0 = CalculateParaSectionMinWidthDef(itemNo);
   const TRVUnicodeString oldText = item->ItemText;
   // An empty line that has not the current paragraph style takes it with the first character;
   // the change is recorded with the character, so that undo gives the line back as it was.
@@ -143,15 +146,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     }
   }
 
-  // The caret's line, or the whole document when the paragraph no longer fits its width.
-  if (CalculateParaSectionMinWidthDef(itemNo) > DocumentWidth) {
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-    Invalidate();
-  } else {
-    const Integer firstDI = CharEnds->Items(0)->DrawItemNo;
-    const Integer lastDI = CharEnds->Items(CharEnds->Count() - 1)->DrawItemNo;
-    FormatParas(std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
-  }
+  // The caret's line, or the whole document when its width follows the paragraph's.
+  const Integer firstDI = CharEnds->Items(0)->DrawItemNo;
+  const Integer lastDI = CharEnds->Items(CharEnds->Count() - 1)->DrawItemNo;
+  Reformat_(RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionMinWidthDef(itemNo), DocumentWidth),
+            std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
   const Integer offs = std::min(Integer(item->ItemText.size()) + 1, p + Integer(Text.size()));
   Integer dItem = -1, dOffs = 0;
   Item2DrawItem(itemNo, offs, dItem, dOffs, rvdpBetterBelow);
@@ -201,6 +200,11 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
   if (CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count())
     GetParaBoundsEx(CaretDrawItemNo, CaretDrawItemNo, paraStart, paraEnd, true);
   const Integer countBefore = ItemCount();
+  // The caret's paragraph before: when it held the document's width, the width may change.
+  const Integer w0 = CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count()
+                         ? CalculateParaSectionsMinWidthDef(DrawItems[CaretDrawItemNo]->ItemNo,
+                                                            DrawItems[CaretDrawItemNo]->ItemNo)
+                         : 0;
   const bool tabItems = style->SpacesInTab() < 1;
   const bool pageBreaks = SupportsPageBreaks();
 
@@ -327,12 +331,12 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
     if (!chunk(current)) return;
   if (firstNo < 0) return;
   FinishTextInsertion(firstNo, lastNo, CaretBefore, paraStart, paraEnd, ItemCount() - countBefore, fullReformat,
-                      splitOff);
+                      splitOff, w0);
 }
 
 void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo, bool CaretBefore,
                                         Integer ParaStartDrawItemNo, Integer ParaEndDrawItemNo, Integer ItemsAdded,
-                                        bool FullReformat, bool SplitOff) {
+                                        bool FullReformat, bool SplitOff, Integer OldWidth) {
   bool fr = false;
   if (LastItemNo > FirstItemNo) {
     TRVUndoInsertItemsInfo* record = Do_InsertItems_1(FirstItemNo + 1, LastItemNo - FirstItemNo);
@@ -378,8 +382,9 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
   f = std::clamp(f, GetOffsBeforeItem(caretNo), GetOffsAfterItem(caretNo));
   const Integer spellFrom = FirstItemNo;
 
+  const Integer w1 = CalculateParaSectionsMinWidthDef(FirstItemNo, std::min(LastItemNo + 1, ItemCount() - 1));
   const bool full = FullReformat || CalculateMinItemsWidthPlusEx(FirstItemNo, LastItemNo) > DocumentWidth ||
-                    ParaStartDrawItemNo < 0;
+                    RVWidthChangeNeedsFullFormat(OldWidth, w1, DocumentWidth) || ParaStartDrawItemNo < 0;
   if (ParaStartDrawItemNo < 0)
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
   else
@@ -530,6 +535,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
   Integer paraStart = -1, paraEnd = -1;
   if (CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count())
     GetParaBoundsEx(CaretDrawItemNo, CaretDrawItemNo, paraStart, paraEnd, true);
+  const Integer w0 = CalculateParaSectionsMinWidthDef(curItemNo, curItemNo);
   Integer index = curItemNo;
   const Integer offs = GetOffsetInCurItem();
   if ((GetItemStyle(index) >= 0 && offs >= GetOffsAfterItem(index)) || (GetItemStyle(index) < 0 && offs >= 1)) ++index;
@@ -598,7 +604,9 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
   }
   Integer caretOffs = GetOffsAfterItem(last);
   ConcateAfterAdding(first, last, itemsAdded, caretOffs);
-  if (fullReformat || paraStart < 0 || CalculateMinItemsWidthPlusEx(first, last) > DocumentWidth) {
+  const Integer w1 = CalculateParaSectionsMinWidthDef(first, std::min(last + 1, ItemCount() - 1));
+  if (fullReformat || paraStart < 0 || CalculateMinItemsWidthPlusEx(first, last) > DocumentWidth ||
+      RVWidthChangeNeedsFullFormat(w0, w1, DocumentWidth)) {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
     fullReformat = true;

@@ -1,7 +1,10 @@
 #include "RVEdit.h"
 
+#include <utility>
+
 #include "Cursors.h"
 #include "Forms.h"
+#include "RVDragDrop.h"
 #include "RVEditDocOps.h"
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
@@ -67,6 +70,7 @@ TCustomVazeVedaEdit::~TCustomVazeVedaEdit() {
   // The window goes while this class still answers its messages (WM_DESTROY).
   Include(TComponentStateFlag::csDestroying);
   DestroyHandle();
+  if (TRVDropTarget* target = std::exchange(FDropTarget, nullptr)) target->Release();
 }
 
 void TCustomVazeVedaEdit::CreateParams(TCreateParams& Params) {
@@ -77,7 +81,14 @@ void TCustomVazeVedaEdit::CreateParams(TCreateParams& Params) {
 
 void TCustomVazeVedaEdit::CreateWnd() {
   TCustomVazeVeda::CreateWnd();
-  if (!Designing()) RegisterDropTarget();
+  if (Designing()) return;
+  if (!FDropTarget) {
+    // The editor holds the drop target; the window registration holds it too while it lasts.
+    FDropTarget = new TRVDropTarget(this);
+    FDropTarget->AddRef();
+    SetDropTargetInterface(FDropTarget);
+  }
+  FDropTarget->RegisterDragDropWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -419,7 +430,7 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
     case WM_SETFOCUS: WMSetFocus(Message); return;
     case WM_KILLFOCUS: WMKillFocus(Message); return;
     case WM_DESTROY:
-      if (!Designing()) RevokeDropTarget();
+      if (!Designing() && FDropTarget) FDropTarget->UnRegisterDragDropWindow();
       if (RVData) EditData()->DeactivateCustomCaretTimer();
       TCustomVazeVeda::Dispatch(Message);
       return;

@@ -21,6 +21,7 @@ class TCustomVazeVedaEdit;
 class TRVDropTarget;
 class TStrings;
 class IDataObject;
+class IDropTarget;
 
 // The formats that the editor takes from the clipboard and from drag and drop.
 enum TRVDragDropFormat {
@@ -118,7 +119,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   TRVOnCaretGetOutEvent FOnCaretGetOut;
   TRVDropFilesEvent FOnDropFiles;
   TRVDropFileEvent FOnDropFile;
-  TRVDropTarget* FDropTarget = nullptr;  // made with the first window by the drop unit
+  // Made with the first window, registered with every window, released with the editor.
+  TRVDropTarget* FDropTarget = nullptr;
   TRVOleDragEnterEvent FOnOleDragEnter;
   TRVOleDropEvent FOnOleDrop;
   TRVOleDragOverEvent FOnOleDragOver;
@@ -340,10 +342,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void CreateWnd() override;
   void WndProc(TMessage& Message) override;
   void Dispatch(TMessage& Message) override;
-  // The drop target: registered with every window made, revoked when it goes. The drop unit
-  // fills these; until then the editor accepts no drops.
-  virtual void RegisterDropTarget() {}
-  virtual void RevokeDropTarget() {}
+  // Handed the drop target's interface once, when the drop target is made with the first
+  // window (the drop unit keeps it).
+  virtual void SetDropTargetInterface(IDropTarget* DropTarget) {}
   // A pan on a resize handle resizes the item; other gestures are the viewer's.
   void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override;
   // The caret follows the scrolled document (without scrolling to it), then the viewer's work.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "EditStepGenerator.h"
-#include "EditViewerTestControl.h"
+#include "RVEdit.h"
 
 namespace {
 
@@ -23,11 +23,15 @@ class EditPropertyTest : public ::testing::Test {
   EditPropertyTest() {
     RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
     PrepareEditStyle(Style);
+    Control.SetStyle(&Style);
+    Control.SetBounds(0, 0, 600, 400);
+    Control.SetVSmallStep(10);
+    Control.SetVScrollVisible(false);
   }
   TRVStyle Style;
-  // A viewer control, so that the editor's own properties take part.
-  TEditViewerControl Control{&Style};
-  TRVEditRVData& Data = Control.Data();
+  // The editor control, so that its own properties and its frame around every change take part.
+  RUrozEzadEdit Control{nullptr};
+  TRVEditRVData& Data = *Control.EditData();
 };
 
 Integer EnvNumber(const char* Name, Integer Default) {
@@ -56,7 +60,7 @@ TEST_F(EditPropertyTest, RandomStepsAreUndoneAndRedoneExactly) {
     Data.Clear();
     TEditContext c(Data, seed);
     BuildRandomDocument(c);
-    Control.FormatNow();
+    Control.Format();
     ASSERT_EQ(DocInvariantFault(Data), "") << "seed " << seed << ": the random document";
     std::ostringstream history;
     for (Integer step = 0; step < steps; ++step) {

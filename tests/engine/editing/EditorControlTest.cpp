@@ -9,6 +9,8 @@
 
 #include "Cursors.h"
 #include "EditorTestFixture.h"
+#include "Ole2.h"
+#include "RVDragDrop.h"
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
 #include "RVItem.h"
@@ -61,6 +63,21 @@ TEST_F(EditorControlTest, DefaultsAndPublishedProperties) {
   }
   E->SetTabNavigation(rvtnNone);
   EXPECT_EQ(E->TabNavigation(), rvtnNone);
+}
+
+TEST_F(EditorControlTest, TheDropTargetServesEveryWindowOfTheEditor) {
+  MakeEditor();
+  ASSERT_NE(E->FDropTarget, nullptr);
+  IDropTarget* target = RVRegisteredDropTarget(E->Handle());
+  EXPECT_EQ(target, static_cast<IDropTarget*>(E->FDropTarget));
+  // A new window is registered with the same drop target.
+  E->RecreateWnd();
+  E->HandleNeeded();
+  EXPECT_EQ(RVRegisteredDropTarget(E->Handle()), target);
+  const HWND wnd = E->Handle();
+  delete E;
+  E = nullptr;
+  EXPECT_EQ(RVRegisteredDropTarget(wnd), nullptr);
 }
 
 TEST_F(EditorControlTest, DialogCodesAndSpecialKeys) {
@@ -292,6 +309,23 @@ TEST_F(EditorControlTest, DeletingTheSelectionAsksTheEditorsEvents) {
   EXPECT_FALSE(E->ClearTagOnStyleApp());
   E->SetEditorOptions(TRVEditorOptions{rvoClearTagOnStyleApp});
   EXPECT_TRUE(E->ClearTagOnStyleApp());
+}
+
+TEST_F(EditorControlTest, AChangeStartsLiveSpellingOnlyInItsMode) {
+  MakeEditor();
+  E->AddNL(u"abc", 0, 0);
+  E->Format();
+  E->FOnSpellingCheck = [](TObject*, const TRVUnicodeString&, Integer, bool& Misspelled) { Misspelled = false; };
+  E->SetLiveSpellingMode(rvlspManualStart);
+  E->Change();
+  EXPECT_EQ(E->GetRootWordEnumThread(), nullptr);
+  E->SetLiveSpellingMode(rvlspOnChange);
+  E->Change();
+  ASSERT_NE(E->GetRootWordEnumThread(), nullptr);
+  // The next change stops the worker first and lets it go on after.
+  EXPECT_TRUE(E->BeforeChange(false));
+  E->Change();
+  EXPECT_NE(E->GetRootWordEnumThread(), nullptr);
 }
 
 TEST_F(EditorControlTest, ReadOnlyMakesHyperlinksLiveUnlessTheyStayInactive) {

@@ -84,8 +84,17 @@ class TextInsertTest : public ::testing::Test {
   }
 
   // What went wrong with the document right after an edit ("" when nothing): its invariants and
-  // its layout against a fresh format.
-  std::string Consistent() { return DocInvariantFault(D()) + LayoutFault(D()); }
+  // its layout against a fresh format. The fresh format moves the caret: it is put back.
+  std::string Consistent() {
+    const Integer itemNo = D().GetCurItemNo(), offs = D().GetOffsetInCurItem();
+    std::string fault = DocInvariantFault(D()) + LayoutFault(D());
+    if (itemNo >= 0 && itemNo < D().ItemCount()) {
+      const Integer para = D().FCurParaStyleNo;
+      Caret(itemNo, offs);
+      D().FCurParaStyleNo = para;
+    }
+    return fault;
+  }
 
   // Edit as one insertion step (the editor opens it), then Undo and Redo checked by RVF bytes
   // and layout; the document is left as after the edit.
@@ -98,6 +107,8 @@ class TextInsertTest : public ::testing::Test {
     Edit();
     D().EndUndoSequence();
     D().UndoDest = udNone;
+    CaretItemNo = D().GetCurItemNo();
+    CaretOffs = D().GetOffsetInCurItem();
     o += Consistent();
     const std::string after = SaveRVFText(D());
     if (D().UndoList->Count() != steps + 1) return o + "not one step; ";
@@ -109,6 +120,8 @@ class TextInsertTest : public ::testing::Test {
     o += Consistent();
     return o;
   }
+  // The caret right after the last InsertStep's edit.
+  Integer CaretItemNo = -1, CaretOffs = -1;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -272,8 +285,8 @@ TEST_F(TextInsertTest, NewParagraphsInsideAListGetMarkerCopies) {
   EXPECT_EQ(InsertStep([&] { D().InsertTextW(u"b\r\nc\r\nd", false, false); }), "");
   EXPECT_EQ(Notation(D()), "[m]|\"ab\"¶[m]|\"c\"¶[m]|\"d\"");
   // The caret after the text.
-  EXPECT_EQ(D().GetCurItemNo(), 5);
-  EXPECT_EQ(D().GetOffsetInCurItem(), 2);
+  EXPECT_EQ(CaretItemNo, 5);
+  EXPECT_EQ(CaretOffs, 2);
 }
 
 TEST_F(TextInsertTest, CaretBeforeAndTagsOfInsertedText) {
@@ -287,8 +300,9 @@ TEST_F(TextInsertTest, CaretBeforeAndTagsOfInsertedText) {
   EXPECT_EQ(Notation(D()), "\"x\"|\"ab\":1¶\"cd\":1|\"y\"");
   EXPECT_EQ(D().GetItem(1)->Tag(), u"t");
   EXPECT_EQ(D().GetItem(2)->Tag(), u"t");
-  EXPECT_EQ(D().GetCurItemNo(), 1);
-  EXPECT_EQ(D().GetOffsetInCurItem(), 1);
+  // Before the text: the start of "ab" shows as the end of "x".
+  EXPECT_EQ(CaretItemNo, 0);
+  EXPECT_EQ(CaretOffs, 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -334,9 +348,8 @@ class RVFInsertTest : public TextInsertTest {
     TEditTestControl source(&Style);
     source.Data->AddNL(u"PQ", 0, 0);
     source.Data->AddNL(u"RS", 0, 0);
-    TRVMemoryStream stream;
-    source.Data->SaveRVFToStream(stream, false, clNone, nullptr, nullptr, true);
-    return std::string(static_cast<const char*>(stream.Memory()), size_t(stream.Size()));
+    // As text, with the styles: its lines can be damaged one by one.
+    return SaveRVFText(*source.Data);
   }
   bool InsertRVF(const std::string& Bytes) {
     TRVMemoryStream stream;
@@ -356,9 +369,9 @@ TEST_F(RVFInsertTest, TwoParagraphsMergeAtBothEndsInOneStep) {
   D().EndUndoSequence();
   D().UndoDest = udNone;
   EXPECT_EQ(Notation(D()), "\"abPQ\"¶\"RScd\"");
-  EXPECT_EQ(Consistent(), "");
   EXPECT_EQ(D().GetCurItemNo(), 1);
   EXPECT_EQ(D().GetOffsetInCurItem(), 3);
+  EXPECT_EQ(Consistent(), "");
   ASSERT_EQ(D().UndoList->Count(), 1);
   EXPECT_EQ(D().UndoList->CurrentUndoType(), rvutInsert);
   const std::string after = SaveRVFText(D());
@@ -377,10 +390,10 @@ TEST_F(RVFInsertTest, DamagedStreamsAreRefusedAndChangeNothing) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"truncated", good.substr(0, good.size() * 2 / 3)},
       {"cut in the header", good.substr(0, 12)},
-      {"a damaged line count", [&] {
+      {"a damaged text line", [&] {
          std::string s = good;
-         const size_t p = s.find("\r\n");
-         s.insert(p, "9999");
+         const size_t p = s.rfind("5200");
+         s.replace(p, 4, "52Z0");
          return s;
        }()},
       {"not RVF", std::string("-8 1 3\r\n\x01\x02garbage")},
@@ -394,11 +407,11 @@ TEST_F(RVFInsertTest, DamagedStreamsAreRefusedAndChangeNothing) {
     // A selection is deleted first, as the editor does, inside the insertion's step.
     Caret(0, 2);
     D().SetSelectionBounds(0, 2, 1, 2);
+    const Integer steps = D().UndoList->Count();
     D().BeginUndoSequence(rvutInsert, true);
     D().SetUndoGroupMode(true);
     D().MarkInsertionStart();
     const std::string before = SaveRVFText(D());
-    const Integer steps = D().UndoList->Count();
     D().DeleteSelection_();
     GBeeps = 0;
     EXPECT_FALSE(InsertRVF(bytes));
@@ -408,10 +421,10 @@ TEST_F(RVFInsertTest, DamagedStreamsAreRefusedAndChangeNothing) {
     EXPECT_EQ(GBeeps, 1);
     EXPECT_EQ(SaveRVFText(D()), before);
     EXPECT_EQ(D().UndoList->Count(), steps);
-    EXPECT_EQ(Consistent(), "");
     Integer a, ao, b, bo;
     D().GetSelectionBounds(a, ao, b, bo, true);
     EXPECT_EQ(std::vector<Integer>({a, ao, b, bo}), std::vector<Integer>({0, 2, 1, 2}));
+    EXPECT_EQ(Consistent(), "");
   }
 }
 
