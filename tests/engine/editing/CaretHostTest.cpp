@@ -7,6 +7,7 @@
 #include <QTest>
 #include <chrono>
 
+#include "CaretPixels.h"
 #include "CaretTestControl.h"
 #include "DCInternal.h"
 #include "WindowInternal.h"
@@ -46,19 +47,8 @@ TEST_F(CaretHostTest, AClickShowsTheBlinkingCaretAndTheFocusElsewhereTakesItAway
   ASSERT_TRUE(st.Drawn);
   EXPECT_EQ(st.Rect.left, stopX);
   // Inside the caret's rectangle every pixel is inverted, outside none changed.
-  const QImage shown = Buffer();
-  const QRect r(st.Rect.left, st.Rect.top, st.Rect.right - st.Rect.left, st.Rect.bottom - st.Rect.top);
-  Integer inverted = 0, changedOutside = 0;
-  for (int y = 0; y < before.height(); ++y)
-    for (int x = 0; x < before.width(); ++x) {
-      const QRgb a = before.pixel(x, y) & 0xFFFFFF, b = shown.pixel(x, y) & 0xFFFFFF;
-      if (r.contains(x, y))
-        inverted += b == (~a & 0xFFFFFF);
-      else
-        changedOutside += a != b;
-    }
-  EXPECT_EQ(inverted, r.width() * r.height());
-  EXPECT_EQ(changedOutside, 0);
+  const int area = (st.Rect.right - st.Rect.left) * (st.Rect.bottom - st.Rect.top);
+  EXPECT_EQ(CaretPixelChanges(before, Buffer(), st.Rect), std::make_pair(area, 0));
 
   // It blinks while the editor has the focus.
   int changes = 0;

@@ -18,6 +18,7 @@
 #include "StdCtrls.h"
 #include "RVClasses.h"
 #include "WindowInternal.h"
+#include "engine/editing/CaretPixels.h"
 
 namespace {
 
@@ -55,20 +56,6 @@ class EditorWindowTest : public testing::Test {
     TGdiBitmap* b = BitmapFromHandle(FlushedBuffer(WindowFromHandle(E->WindowHandle())));
     return b && b->Image ? b->Image->copy() : QImage();
   }
-  // The pixels of the caret's rectangle inverted from Before, and those outside it changed.
-  std::pair<Integer, Integer> CaretPixels(const QImage& Before, const QImage& Now, const RECT& Rect) {
-    const QRect r(Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top);
-    Integer inverted = 0, changedOutside = 0;
-    for (int y = 0; y < Before.height(); ++y)
-      for (int x = 0; x < Before.width(); ++x) {
-        const QRgb a = Before.pixel(x, y) & 0xFFFFFF, b = Now.pixel(x, y) & 0xFFFFFF;
-        if (r.contains(x, y))
-          inverted += b == (~a & 0xFFFFFF);
-        else
-          changedOutside += a != b;
-      }
-    return {inverted, changedOutside};
-  }
 
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
@@ -89,7 +76,7 @@ TEST_F(EditorWindowTest, ClickFocusesTabStaysAndAClickElsewhereTakesTheFocus) {
   ASSERT_TRUE(caret.Drawn);
   const RECT& r = caret.Rect;
   EXPECT_GT(r.bottom - r.top, 0);
-  EXPECT_EQ(CaretPixels(before, Buffer(), r), std::make_pair((r.right - r.left) * (r.bottom - r.top), 0));
+  EXPECT_EQ(CaretPixelChanges(before, Buffer(), r), std::make_pair(int((r.right - r.left) * (r.bottom - r.top)), 0));
 
   // rvoWantTabs (the default): Tab is the editor's.
   QTest::keyClick(Client(), Qt::Key_Tab);
