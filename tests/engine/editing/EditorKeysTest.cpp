@@ -584,3 +584,23 @@ TEST_F(EditorKeysTest, AMousePressCommitsTheCompositionFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// Disabled: Backspace right after typing makes an rvutDelete step that undo replays without
+// bringing the character back (the typing and Backspace steps of the editing data disagree).
+TEST_F(EditorKeysTest, DISABLED_BackspaceAfterTypingIsUndoneByItself) {
+  MakeEditor();
+  Doc({u"xy"});
+  Caret(0, 2);
+  Key('A', {}, u'a');
+  Key('B', {}, u'b');
+  Key(VK_BACK, {}, 8);
+  EXPECT_EQ(D().GetItemTextW(0), u"xay");
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"xaby");
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(D().GetItemTextW(0), u"xy");
+}
+
+}  // namespace

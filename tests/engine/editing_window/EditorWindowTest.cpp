@@ -135,6 +135,40 @@ TEST_F(EditorWindowTest, PreeditTextShowsOverTheCaretAndStaysOutOfTheDocument) {
   QApplication::processEvents();
   EXPECT_EQ(Client()->grab().toImage(), plain);
   EXPECT_EQ(RVFOf(E), rvf);
+  // A commit goes into the document at the caret.
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf16(u"\u65E5\u672C"));
+  QApplication::sendEvent(Client(), &commit);
+  QApplication::processEvents();
+  EXPECT_NE(E->RVData->GetItemTextW(0).find(u"\u65E5\u672C"), TRVUnicodeString::npos);
+}
+
+TEST_F(EditorWindowTest, KeysTypeEraseUndoAndTakeAltCodes) {
+  QTest::mouseClick(Client(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  ASSERT_TRUE(E->Focused());
+  E->SetSelectionBounds(0, 1, 0, 1);
+  QTest::keyClicks(Client(), "Hello");
+  QApplication::processEvents();
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Helloalpha beta");
+  QTest::keyClick(Client(), Qt::Key_Backspace);
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Hellalpha beta");
+  // Alt held, keypad 0, 2, 3, 3, Alt let go.
+  auto key = [&](QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(type, k, mods);
+    QApplication::sendEvent(Client(), &e);
+  };
+  key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  for (Qt::Key k : {Qt::Key_0, Qt::Key_2, Qt::Key_3, Qt::Key_3}) {
+    key(QEvent::KeyPress, k, Qt::AltModifier | Qt::KeypadModifier);
+    key(QEvent::KeyRelease, k, Qt::AltModifier | Qt::KeypadModifier);
+  }
+  key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Hell\u00E9alpha beta");
+  // Ctrl+Z takes the inserted character back.
+  QTest::keyClick(Client(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Hellalpha beta");
 }
 
 }  // namespace
