@@ -357,6 +357,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // true when the message was handled.
   bool DispatchKeyMessage(TMessage& Message);
   bool DispatchUndoMessage(TMessage& Message);
+  // DoUndo and DoRedo: the same steps on the undo or the redo list.
+  void UndoOrRedo(bool Redo, bool AllowMessages);
   bool DispatchIMEMessage(TMessage& Message);
 
  private:

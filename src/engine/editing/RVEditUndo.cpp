@@ -24,60 +24,37 @@ void DataApplyListStyle(TRVEditRVData&, Integer, Integer, Integer, bool, bool, T
 // ---------------------------------------------------------------------------------------------
 // Undo and redo
 
-void TCustomVazeVedaEdit::DoUndo(bool AllowMessages) {
-  if (GetReadOnly()) {
-    MessageBeep(0);
-    return;
-  }
-  TRVEditRVData* data = EditData();
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
-    if (inner->UndoAction() != rvutNone) {
-      inner->Undo();
-    } else if (data->UndoList->CurrentUndoType() != rvutNone) {
-      if (AllowMessages) {
-        // The cell editor may be in the middle of its own message: the step is undone once it is
-        // gone.
-        if (HandleAllocated()) PostMessage(WindowHandle(), WM_RVUNDOFROMINPLACE, 0, 0);
-      } else {
-        DestroyInplace();
-        if (UndoAction() != rvutNone) DoUndo(false);
-      }
-    }
-    return;
-  }
-  if (data->UndoList->CurrentUndoType() == rvutNone) {
-    data->Beep();
-    return;
-  }
-  if (!QueryChanging()) return;
-  TCustomVazeVedaEdit* root = GetRootEditor();
-  if (!root) root = this;
-  if (TRVWordEnumThread* thread = root->GetRootWordEnumThread()) thread->Stop(true, false);
-  root->ClearSoftPageBreaks();
-  data->UndoList->Undo(data);
-  DoChange(false);
-}
+void TCustomVazeVedaEdit::DoUndo(bool AllowMessages) { UndoOrRedo(false, AllowMessages); }
 
-void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) {
+void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) { UndoOrRedo(true, AllowMessages); }
+
+void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
   }
   TRVEditRVData* data = EditData();
+  TRVUndoList* list = Redo ? data->RedoList.get() : data->UndoList.get();
   if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
-    if (inner->RedoAction() != rvutNone) {
-      inner->Redo();
-    } else if (data->RedoList->CurrentUndoType() != rvutNone) {
+    if ((Redo ? inner->RedoAction() : inner->UndoAction()) != rvutNone) {
+      if (Redo)
+        inner->Redo();
+      else
+        inner->Undo();
+    } else if (list->CurrentUndoType() != rvutNone) {
       if (AllowMessages) {
-        if (HandleAllocated()) PostMessage(WindowHandle(), WM_RVREDOFROMINPLACE, 0, 0);
+        // The cell editor may be in the middle of its own message: the step is replayed once it
+        // is gone.
+        if (HandleAllocated())
+          PostMessage(WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0);
       } else {
         DestroyInplace();
-        DoRedo(false);
+        if (Redo || UndoAction() != rvutNone) UndoOrRedo(Redo, false);
       }
     }
     return;
   }
-  if (data->RedoList->CurrentUndoType() == rvutNone) {
+  if (list->CurrentUndoType() == rvutNone) {
     data->Beep();
     return;
   }
@@ -85,7 +62,11 @@ void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) {
   TCustomVazeVedaEdit* root = GetRootEditor();
   if (!root) root = this;
   if (TRVWordEnumThread* thread = root->GetRootWordEnumThread()) thread->Stop(true, false);
-  data->RedoList->Redo(data);
+  if (!Redo) root->ClearSoftPageBreaks();
+  if (Redo)
+    list->Redo(data);
+  else
+    list->Undo(data);
   DoChange(false);
 }
 
