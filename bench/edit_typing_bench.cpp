@@ -4,33 +4,17 @@
 // placed. Target: under 1 ms median; the Undo and Redo of that typing step, each under 1 ms.
 #include <benchmark/benchmark.h>
 
-#include "BenchDocument.h"
-#include "engine/editing/EditTestControl.h"
+#include "EditBenchDocument.h"
 
 namespace {
 
-struct TTypingFixture {
-  TTypingFixture() : control(&style) {
-    for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-      style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-      style.TextStyles()->GetItem(i)->SetSize(12);
-    }
-    control.SetBounds(0, 0, 612, 1000);
-    static const auto runs = bench_document::Runs(1);
-    bench_document::Build(data(), runs, 1);
-    control.FormatNow();
-    item = data().ItemCount() / 2;
-  }
-  TRVEditRVData& data() { return *control.Data; }
+struct TTypingFixture : TEditBenchDocument {
+  TTypingFixture() { item = data().ItemCount() / 2; }
 
   // The caret in the middle of the item, with its style the current one.
   void PlaceCaret() {
+    PlaceCaretAt(item, 51);
     TRVEditRVData& d = data();
-    Integer di = -1, dOffs = 0;
-    d.Item2DrawItem(item, 51, di, dOffs, rvdpBetterBelow);
-    d.CaretDrawItemNo = di;
-    d.OnChangeCaretLine(dOffs - 2);
-    d.ChangeCaret(false, false, true);
     d.FCurTextStyleNo = d.GetItem(item)->StyleNo;
     d.FCurParaStyleNo = d.GetItem(item)->ParaNo;
   }
@@ -39,8 +23,6 @@ struct TTypingFixture {
   void Redo() { data().RedoList->Redo(&data()); }
   Integer Length() { return Integer(data().GetItemTextW(item).size()); }
 
-  TRVStyle style;
-  TEditTestControl control;
   Integer item = 0;
 };
 

@@ -154,6 +154,9 @@ enum TRVEStyleConversionType {
 // The side from which the caret enters an item that holds documents of its own.
 enum TRVEnterDirection { rvedLeft, rvedRight, rvedTop, rvedBottom };
 
+// A list marker item (it never holds the caret, and starts its paragraph).
+inline bool RVIsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
+
 class TRVEditRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TRVEditRVData)
  public:
@@ -509,46 +512,6 @@ class TRVEditRVData : public RUrozEzadRVData {
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames);
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
-
-  // ---- Enter, Delete and Backspace at the caret (RVERVDataEnter.cpp, RVERVDataBackspace.cpp).
-  // Each runs as one undo step that it opens and closes itself (an empty step is dropped, so a
-  // refused key leaves the undo list as it was), formats only the paragraphs it touched (the
-  // whole document when its minimal width changes) and places the caret. A refusal beeps and
-  // changes nothing; a refusal of the editor's BeforeChange is silent.
-  //
-  // Backspace: Ctrl deletes back to the start of the word, WholeCluster the whole character
-  // cluster before the caret (else one character, a surrogate pair kept whole), Count > 0 with
-  // Ctrl exactly Count characters; AfterLineEnd: the caret was just moved to the end of the line
-  // before. At line starts paragraphs are joined, list markers and page breaks removed, empty
-  // items deleted; next to a full-width item the caret only moves. True when something changed
-  // or the caret moved.
-  bool OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Count, bool AfterLineEnd);
-  // Delete: the caret moves one character (cluster) right and deletes backwards; at a paragraph
-  // end the next paragraph joins this one. Ctrl deletes the word after the caret with the spaces
-  // after it.
-  bool OnDeletePress_(bool Ctrl, bool AfterLineEnd);
-  // Enter (a new paragraph; Shift: a new line in the paragraph) at the caret. Recursive: the
-  // second run after an empty list item left its list. True when something was done.
-  bool OnEnterPress_(bool Shift, bool Recursive);
-  // The paragraph style of a paragraph that follows one of style ParaNo, and the text style of
-  // text that follows text of StyleNo (-1: the current one) in a paragraph of ParaNo (NewPara: in
-  // a new paragraph). A hyperlink style never continues into the new text.
-  Integer GetNextParaNo(Integer ParaNo);
-  Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewPara);
-  // How many characters Backspace removes before the first K characters of Text.
-  Integer GetBackspaceLength(const TRVUnicodeString& Text, Integer K, bool Ctrl, bool WholeCluster, Integer Count);
-  // How many characters Ctrl+Delete removes after the first K characters of Text.
-  Integer GetForwardWordLength(const TRVUnicodeString& Text, Integer K);
-  // The caret's stop Offs (an index of CharEnds) ends its line at or after the end of its item;
-  // begins its line at or before the start of its item.
-  bool IsCharOffsAtTheLineEndAndItemEnd(Integer Offs);
-  bool IsCharOffsAtTheLineStartAndItemStart(Integer Offs);
-  // The caret at an item position after a key's change (a list marker's draw item stepped
-  // over), scrolled into view; WithParaStyle: the current paragraph style is applied then.
-  void PlaceCaretAfterBackspace(Integer ItemNo, Integer Offs, bool WithParaStyle);
-  void PlaceCaretAfterDelete(Integer ItemNo, Integer Offs, bool WithParaStyle) {
-    PlaceCaretAfterBackspace(ItemNo, Offs, WithParaStyle);
-  }
   // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
   // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
   // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).
@@ -621,6 +584,46 @@ class TRVEditRVData : public RUrozEzadRVData {
   // operations' SplitAtCaret takes this over.)
   bool SplitTextAtCaret_();
 
+
+  // ---- Enter, Delete and Backspace at the caret (RVERVDataEnter.cpp, RVERVDataBackspace.cpp).
+  // Each runs as one undo step that it opens and closes itself (an empty step is dropped, so a
+  // refused key leaves the undo list as it was), formats only the paragraphs it touched (the
+  // whole document when its minimal width changes) and places the caret. A refusal beeps and
+  // changes nothing; a refusal of the editor's BeforeChange is silent.
+  //
+  // Backspace: Ctrl deletes back to the start of the word, WholeCluster the whole character
+  // cluster before the caret (else one character, a surrogate pair kept whole), Count > 0 with
+  // Ctrl exactly Count characters; AfterLineEnd: the caret was just moved to the end of the line
+  // before. At line starts paragraphs are joined, list markers and page breaks removed, empty
+  // items deleted; next to a full-width item the caret only moves. True when something changed
+  // or the caret moved.
+  bool OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Count, bool AfterLineEnd);
+  // Delete: the caret moves one character (cluster) right and deletes backwards; at a paragraph
+  // end the next paragraph joins this one. Ctrl deletes the word after the caret with the spaces
+  // after it.
+  bool OnDeletePress_(bool Ctrl, bool AfterLineEnd);
+  // Enter (a new paragraph; Shift: a new line in the paragraph) at the caret. Recursive: the
+  // second run after an empty list item left its list. True when something was done.
+  bool OnEnterPress_(bool Shift, bool Recursive);
+  // The paragraph style of a paragraph that follows one of style ParaNo, and the text style of
+  // text that follows text of StyleNo (-1: the current one) in a paragraph of ParaNo (NewPara: in
+  // a new paragraph). A hyperlink style never continues into the new text.
+  Integer GetNextParaNo(Integer ParaNo);
+  Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewPara);
+  // How many characters Backspace removes before the first K characters of Text.
+  Integer GetBackspaceLength(const TRVUnicodeString& Text, Integer K, bool Ctrl, bool WholeCluster, Integer Count);
+  // How many characters Ctrl+Delete removes after the first K characters of Text.
+  Integer GetForwardWordLength(const TRVUnicodeString& Text, Integer K);
+  // The caret's stop Offs (an index of CharEnds) ends its line at or after the end of its item;
+  // begins its line at or before the start of its item.
+  bool IsCharOffsAtTheLineEndAndItemEnd(Integer Offs);
+  bool IsCharOffsAtTheLineStartAndItemStart(Integer Offs);
+  // The caret at an item position after a key's change (a list marker's draw item stepped
+  // over), scrolled into view; WithParaStyle: the current paragraph style is applied then.
+  void PlaceCaretAfterBackspace(Integer ItemNo, Integer Offs, bool WithParaStyle);
+  void PlaceCaretAfterDelete(Integer ItemNo, Integer Offs, bool WithParaStyle) {
+    PlaceCaretAfterBackspace(ItemNo, Offs, WithParaStyle);
+  }
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected

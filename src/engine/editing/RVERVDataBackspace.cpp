@@ -17,9 +17,8 @@
 
 namespace {
 
-bool IsMarker(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
-bool IsFullWidth(TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
-bool IsEmptyText(TCustomRVItemInfo* Item) { return Item->StyleNo >= 0 && Item->ItemText.empty(); }
+bool IsFullWidthItem(TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
+bool IsEmptyTextItem(TCustomRVItemInfo* Item) { return Item->StyleNo >= 0 && Item->ItemText.empty(); }
 
 // The editor's BeforeChange (silent when it refuses); KeyPress: asked for a typed deletion.
 bool AskBeforeChange(TRVEditRVData& Data, bool KeyPress) {
@@ -145,7 +144,7 @@ struct TDeletionKey {
   // item No is adjusted. Answers whether they merged.
   bool MergeWithNext(Integer No, Integer& CaretOffs) {
     if (No < 0 || !Data.CanConcateWithNext(No, nullptr, true, false, nullptr)) return false;
-    const bool firstGoes = IsEmptyText(At(No)) && !IsEmptyText(At(No + 1));
+    const bool firstGoes = IsEmptyTextItem(At(No)) && !IsEmptyTextItem(At(No + 1));
     const TRVUnicodeString old = At(No)->ItemText;
     Data.Do_Concate(No);
     if (firstGoes) CaretOffs = Data.GetOffsBeforeItem(No);
@@ -193,7 +192,7 @@ bool TDeletionKey::BackspaceInsideLine(Integer I, const TRVDrawLineInfo* D, Inte
     return false;
   }
   // The whole item goes; alone on its line it leaves an empty text item.
-  const bool lineStart = !item->SameAsPrev() || (I > 0 && IsMarker(At(I - 1)));
+  const bool lineStart = !item->SameAsPrev() || (I > 0 && RVIsListMarkerItem(At(I - 1)));
   const bool alone = I + 1 >= Data.ItemCount() || !At(I + 1)->SameAsPrev();
   return lineStart && alone ? ReplaceWithEmptyTextItem(I) : DeleteWholeItem(I);
 }
@@ -201,14 +200,14 @@ bool TDeletionKey::BackspaceInsideLine(Integer I, const TRVDrawLineInfo* D, Inte
 bool TDeletionKey::BackspaceAtLineStart(Integer I) {
   if (Data.GetPageBreaksBeforeItems(I)) return RemovePageBreak(I);
   const Integer caretDI = Data.CaretDrawItemNo;
-  if (caretDI > 0 && IsMarker(At(Data.DrawItems[caretDI - 1]->ItemNo)))
+  if (caretDI > 0 && RVIsListMarkerItem(At(Data.DrawItems[caretDI - 1]->ItemNo)))
     return DeleteWholeItem(Data.DrawItems[caretDI - 1]->ItemNo);
   TCustomRVItemInfo* item = At(I);
-  if (IsEmptyText(item) && (!Data.IsWideEmptyTextItem(I) || Data.CaretOffs == 1)) return DeleteEmptyItemAtCaret(I);
+  if (IsEmptyTextItem(item) && (!Data.IsWideEmptyTextItem(I) || Data.CaretOffs == 1)) return DeleteEmptyItemAtCaret(I);
   if (caretDI > 0) {
     const Integer e = Data.DrawItems[caretDI - 1]->ItemNo;
-    if (e == I - 1 && IsEmptyText(At(e)) &&
-        (Data.IsDisplayedFromNewLine(e) || (caretDI > 1 && IsMarker(At(Data.DrawItems[caretDI - 2]->ItemNo)))))
+    if (e == I - 1 && IsEmptyTextItem(At(e)) &&
+        (Data.IsDisplayedFromNewLine(e) || (caretDI > 1 && RVIsListMarkerItem(At(Data.DrawItems[caretDI - 2]->ItemNo)))))
       return DeletePreviousEmptyItem(e, I);
   }
   if (I > 0 && Data.GetPrevDisplayedItemNo(I) == I - 1 && Data.CanConcateWithNext(I - 1, nullptr, false, true, nullptr))
@@ -331,7 +330,7 @@ bool TDeletionKey::DeleteEmptyItemAtCaret(Integer I) {
 }
 
 bool TDeletionKey::DeletePreviousEmptyItem(Integer E, Integer I) {
-  const bool afterMarker = E > 0 && IsMarker(At(E - 1));
+  const bool afterMarker = E > 0 && RVIsListMarkerItem(At(E - 1));
   if (Data.IsProtected(E, rvprDeleteProtect) || Data.IsItemParaProtected(E) || Data.IsItemParaProtected(I) ||
       Data.ParaHasPersistentCheckpoint(E) || (afterMarker && Data.ParaHasPersistentCheckpoint(I)))
     return Refuse();
@@ -365,7 +364,7 @@ bool TDeletionKey::ConcateWithPreviousParagraph(Integer I) {
   // The line joins the paragraph before it (with that paragraph's style), then the two merge.
   Data.Do_NewLine(I, true, -1, fr);
   Or(fr);
-  if (IsEmptyText(At(I - 1)) && !IsEmptyText(At(I))) caretOffs = Data.GetOffsBeforeItem(I);
+  if (IsEmptyTextItem(At(I - 1)) && !IsEmptyTextItem(At(I))) caretOffs = Data.GetOffsBeforeItem(I);
   Data.Do_Concate(I - 1);
   if (At(I - 1)->StyleNo >= 0) Data.ApplyItemTextEditEventNoUndo(old, I - 1);
   Data.LaterSetBackLiveSpellingTo(I - 1, 0, false);
@@ -455,8 +454,8 @@ bool TDeletionKey::DeleteForward(Integer I, bool AfterLineEnd) {
 
 bool TDeletionKey::DeleteAtLineEnd(Integer I, Integer N) {
   TCustomRVItemInfo* item = At(I);
-  if (!IsEmptyText(item) || Data.IsWideEmptyTextItem(I)) {
-    if (IsEmptyText(At(N))) return DeleteEmptyItemForward(N, false);
+  if (!IsEmptyTextItem(item) || Data.IsWideEmptyTextItem(I)) {
+    if (IsEmptyTextItem(At(N))) return DeleteEmptyItemForward(N, false);
     if (N == I + 1 && Data.CanConcateWithNext(I, nullptr, false, true, nullptr)) return ConcateWithNextParagraph(I);
     return JoinNextParagraph(N);
   }
@@ -483,7 +482,7 @@ bool TDeletionKey::ConcateWithNextParagraph(Integer I) {
 }
 
 bool TDeletionKey::JoinNextParagraph(Integer N) {
-  const bool marker = IsMarker(At(N));
+  const bool marker = RVIsListMarkerItem(At(N));
   if (Data.IsItemParaProtected(N - 1) || Data.IsItemParaProtected(N) || Data.IsProtected(N, rvprParaStartProtect) ||
       Data.ParaHasPersistentCheckpoint(N) || (marker && Data.IsProtected(N, rvprDeleteProtect)))
     return Refuse();
@@ -513,7 +512,7 @@ bool TDeletionKey::JoinNextParagraph(Integer N) {
 }
 
 bool TDeletionKey::DeleteEmptyItemForward(Integer X, bool Forward) {
-  const bool afterMarker = X > 0 && IsMarker(At(X - 1));
+  const bool afterMarker = X > 0 && RVIsListMarkerItem(At(X - 1));
   if (Data.IsProtected(X, rvprDeleteProtect) || Data.IsItemParaProtected(X) || Data.ParaHasPersistentCheckpoint(X) ||
       (afterMarker && Data.IsProtected(X - 1, rvprDeleteProtect)))
     return Refuse();
@@ -651,7 +650,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Coun
       return done;
     }
     const Integer prev = GetPrevDisplayedItemNo(I);
-    if (IsFullWidth(GetItem(I)) || (prev >= 0 && IsFullWidth(GetItem(prev)) && !IsEmptyText(GetItem(I)))) {
+    if (IsFullWidthItem(GetItem(I)) || (prev >= 0 && IsFullWidthItem(GetItem(prev)) && !IsEmptyTextItem(GetItem(I)))) {
       OnLeftPress(false, false);
       return true;
     }
@@ -693,12 +692,12 @@ bool TRVEditRVData::OnDeletePress_(bool Ctrl, bool AfterLineEnd) {
   const bool atEnd = IsCharOffsAtTheLineEndAndItemEnd(CaretOffs);
   const Integer next = GetNextDisplayedItemNo(I);
   if (atEnd) {
-    if (IsFullWidth(GetItem(I)) || (next >= 0 && IsFullWidth(GetItem(next)) && !IsEmptyText(GetItem(I)))) {
+    if (IsFullWidthItem(GetItem(I)) || (next >= 0 && IsFullWidthItem(GetItem(next)) && !IsEmptyTextItem(GetItem(I)))) {
       OnRightPress(false, false);
       return true;
     }
     // After the last item only an empty last paragraph goes, backwards.
-    if (next < 0) return IsEmptyText(GetItem(I)) && OnBackSpacePress_(false, false, 0, false);
+    if (next < 0) return IsEmptyTextItem(GetItem(I)) && OnBackSpacePress_(false, false, 0, false);
     if (!IsDisplayedFromNewLine(next)) {
       // The paragraph goes on in the next line: Delete works there.
       const TSavedCaret saved(*this);

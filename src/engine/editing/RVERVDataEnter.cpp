@@ -17,8 +17,8 @@
 
 namespace {
 
-bool IsMarker(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
-bool IsFullWidth(TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
+bool IsMarkerOfList(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
+bool TakesWholeWidth(TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
 
 bool UsesStyleTemplates(TRVEditRVData& Data) {
   TRVDataRootProperties* props = Data.GetRootProperties();
@@ -50,7 +50,7 @@ struct TEnterKey {
   // that is shown).
   Integer ParaMarker(Integer ItemNo, bool OnlyDisplayed) {
     const Integer first = Data.GetFirstParaItem(ItemNo);
-    if (!IsMarker(At(first))) return -1;
+    if (!IsMarkerOfList(At(first))) return -1;
     return OnlyDisplayed && Data.IsItemNotDisplayed(first) ? -1 : first;
   }
   // A copy of the paragraph's marker (a new list item of the same list and level) at DestItemNo.
@@ -76,7 +76,7 @@ struct TEnterKey {
     // The current styles are those that Enter chose: the caret does not take them from the text.
     Integer di = -1, dOffs = 0;
     Data.Item2DrawItem(CaretItemNo, Data.GetOffsBeforeItem(CaretItemNo), di, dOffs, rvdpBetterBelow);
-    if (di >= 0 && IsMarker(At(Data.DrawItems[di]->ItemNo)) && di + 1 < Data.DrawItems.Count()) {
+    if (di >= 0 && IsMarkerOfList(At(Data.DrawItems[di]->ItemNo)) && di + 1 < Data.DrawItems.Count()) {
       ++di;
       dOffs = Data.GetOffsBeforeDrawItem(di);
     }
@@ -181,12 +181,12 @@ bool TEnterKey::EnterAtLineBoundary(bool AtEnd) {
   while (first > 0 && Data.IsItemNotDisplayed(first - 1)) Data.ExpandToParaSection(first - 1, last, first, last);
   while (last + 1 < Data.ItemCount() && Data.IsItemNotDisplayed(last + 1))
     Data.ExpandToParaSection(first, last + 1, first, last);
-  if (IsMarker(At(first)) && first < last) ++first;
+  if (IsMarkerOfList(At(first)) && first < last) ++first;
   bool shift = Shift;
   if (shift && ((AtEnd && At(last)->ParaNo != item->ParaNo) || (!AtEnd && I != first))) shift = false;
   if (!shift && !Recursive && item->StyleNo >= 0 && !RVEnterKeepsEmptyListItems && item->ItemText.empty()) {
     const Integer prev = Data.GetPrevDisplayedItemNo(I);
-    if (prev >= 0 && IsMarker(At(prev))) return LeaveList();
+    if (prev >= 0 && IsMarkerOfList(At(prev))) return LeaveList();
   }
   // The styles that follow.
   if (AtEnd)
@@ -215,7 +215,7 @@ bool TEnterKey::EnterAtLineBoundary(bool AtEnd) {
   Integer pos, caretItem, inserted = 1, markerNo = -1;
   bool fr = false;
   if (AtEnd) {
-    if (shift) fresh->SetBR(!IsFullWidth(item));
+    if (shift) fresh->SetBR(!TakesWholeWidth(item));
     pos = last + 1;
     if (const Integer marker = ParaMarker(I, false); !shift && marker >= 0 && fresh->ParaNo == item->ParaNo) {
       // The new paragraph is a new list item.
@@ -229,7 +229,7 @@ bool TEnterKey::EnterAtLineBoundary(bool AtEnd) {
   } else {
     pos = first;
     caretItem = I + 1;
-    const bool markerBefore = first > 0 && IsMarker(At(first - 1));
+    const bool markerBefore = first > 0 && IsMarkerOfList(At(first - 1));
     if (!shift) {
       if (markerBefore) fresh->SetSameAsPrev(true);
       if (const Integer marker = ParaMarker(I, true); marker >= 0) {
@@ -255,7 +255,7 @@ bool TEnterKey::EnterAtLineBoundary(bool AtEnd) {
       Data.Do_BR(first, true, fr);
       Or(fr);
     } else {
-      fresh->SetBR(item->BR() && I > 0 && !IsFullWidth(At(I - 1)));
+      fresh->SetBR(item->BR() && I > 0 && !TakesWholeWidth(At(I - 1)));
       Data.Do_BR(first, true, fr);
       Or(fr);
     }

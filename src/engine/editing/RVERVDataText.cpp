@@ -28,8 +28,6 @@
 
 namespace {
 
-bool IsMarkerItem(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
-
 TCustomVazeVeda* ViewerOf(TRVScroller* Control) { return dynamic_cast<TCustomVazeVeda*>(Control); }
 
 }  // namespace
@@ -152,10 +150,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   Reformat_(RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionMinWidthDef(itemNo), DocumentWidth),
             std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
   const Integer offs = std::min(Integer(item->ItemText.size()) + 1, p + Integer(Text.size()));
-  Integer dItem = -1, dOffs = 0;
-  Item2DrawItem(itemNo, offs, dItem, dOffs, rvdpBetterBelow);
-  CaretDrawItemNo = dItem;
-  OnChangeCaretLine(dOffs - 2);
+  MoveCaretToItemOffset(itemNo, offs, true);
   ChangeCaret(false, true);
   DoAfterFormatAndCaretPositioning(true);
   Change();
@@ -269,7 +264,7 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
     splitOff = count > 1;
     firstNo = lastNo = no;
     const Integer paraFirst = GetDisplayedParaStartItemNo(no);
-    if (IsMarkerItem(GetItem(paraFirst))) markerNo = paraFirst;
+    if (RVIsListMarkerItem(GetItem(paraFirst))) markerNo = paraFirst;
     return true;
   };
 
@@ -389,17 +384,10 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
   else
     Reformat_(full, ParaStartDrawItemNo, ParaEndDrawItemNo, ItemsAdded, true);
-  Integer dItem = -1, dOffs = 0;
-  Item2DrawItem(caretNo, f, dItem, dOffs, rvdpBetterBelow);
-  if (dItem >= 0 && IsMarkerItem(GetItem(DrawItems[dItem]->ItemNo)) && dItem + 1 < DrawItems.Count()) {
-    ++dItem;
-    dOffs = GetOffsBeforeDrawItem(dItem);
-  }
-  CaretDrawItemNo = dItem;
-  OnChangeCaretLine(dOffs - 2);
+  MoveCaretToItemOffset(caretNo, f, true);
   ChangeCaret(false, true, true);
   const Integer paraFirst = GetDisplayedParaStartItemNo(FirstItemNo);
-  if (!full && IsMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo);
+  if (!full && RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo);
   LaterSetBackLiveSpellingTo(spellFrom, spellOffs, false);
   DoAfterFormatAndCaretPositioning(true);
 }
@@ -507,13 +495,8 @@ bool TRVEditRVData::RollBackInsertion() {
   Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
   Invalidate();
   if (mark.SelStartNo >= 0 && mark.SelEndNo < ItemCount() && mark.SelStartNo < ItemCount()) {
-    Integer dItem = -1, dOffs = 0;
-    Item2DrawItem(mark.SelEndNo, mark.SelEndOffs, dItem, dOffs, rvdpBetterBelow);
-    if (dItem >= 0) {
-      CaretDrawItemNo = dItem;
-      OnChangeCaretLine(dOffs - 2);
-      ChangeCaret(false, true, true);
-    }
+    MoveCaretToItemOffset(mark.SelEndNo, mark.SelEndOffs, true);
+    ChangeCaret(false, true, true);
     SetSelectionBounds(mark.SelStartNo, mark.SelStartOffs, mark.SelEndNo, mark.SelEndOffs);
   }
   return true;
@@ -614,10 +597,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
     FormatParasExact(paraStart, paraEnd, itemsAdded, false, true);
   }
   caretOffs = std::clamp(caretOffs, GetOffsBeforeItem(last), GetOffsAfterItem(last));
-  Integer dItem = -1, dOffs = 0;
-  Item2DrawItem(last, caretOffs, dItem, dOffs, rvdpBetterBelow);
-  CaretDrawItemNo = dItem;
-  OnChangeCaretLine(dOffs - 2);
+  MoveCaretToItemOffset(last, caretOffs, true);
   if (TRVDataRootProperties* props = GetRootProperties();
       props && props->UseStyleTemplates && props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
     State.Include(rvstForceStyleChangeEvent);
@@ -701,7 +681,7 @@ void TRVEditRVData::ConcateAfterAdding(Integer& InsertPoint, Integer& LastInsert
     } else {
       TCustomRVItemInfo* item = GetItem(InsertPoint);
       if (item->StyleNo >= 0 && item->ItemText.empty() && item->SameAsPrev() && !IsWideEmptyTextItem(InsertPoint) &&
-          !IsMarkerItem(GetItem(InsertPoint - 1)) && InsertPoint < LastInserted) {
+          !RVIsListMarkerItem(GetItem(InsertPoint - 1)) && InsertPoint < LastInserted) {
         Do_DeleteItem(InsertPoint, fr);
         --LastInserted;
         --ItemsAdded;
@@ -770,13 +750,8 @@ void TRVEditRVData::SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s) {
     if (d >= 0) FormatParas(d, d, 0, false);
   }
   if (sn >= 0 && en >= 0) {
-    Integer dItem = -1, dOffs = 0;
-    Item2DrawItem(en, eo, dItem, dOffs, rvdpBetterBelow);
-    if (dItem >= 0) {
-      CaretDrawItemNo = dItem;
-      OnChangeCaretLine(dOffs - 2);
-      ChangeCaret(false, false, true);
-    }
+    MoveCaretToItemOffset(en, eo, true);
+    ChangeCaret(false, false, true);
     SetSelectionBounds(sn, so, en, eo);
   }
   Invalidate();
@@ -797,10 +772,7 @@ bool TRVEditRVData::SplitTextAtCaret_() {
   bool fr = false;
   Do_InsertItem(itemNo + 1, tail, std::move(rest), false, fr);
   Reformat_(fr, paraStart, paraEnd, 1, true);
-  Integer dItem = -1, dOffs = 0;
-  Item2DrawItem(itemNo + 1, GetOffsBeforeItem(itemNo + 1), dItem, dOffs, rvdpBetterBelow);
-  CaretDrawItemNo = dItem;
-  OnChangeCaretLine(dOffs - 2);
+  MoveCaretToItemOffset(itemNo + 1, GetOffsBeforeItem(itemNo + 1), true);
   ChangeCaret(false, true, true);
   return true;
 }

@@ -5,12 +5,7 @@
 
 #include "Clipbrd.h"
 #include "GuiApplication.h"
-
-namespace {
-QString QStr(const UnicodeString& s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-}  // namespace
+#include "QtStrings.h"
 
 bool IsClipboardFormatAvailable(TClipboardFormat format) {
   RVEnsureGuiApplication();

@@ -12,7 +12,7 @@
 #include "EditTestDocs.h"
 #include "RVFontInfo.h"
 
-namespace {
+namespace enter_delete_keys {
 
 Integer GBeeps = 0;
 
@@ -589,6 +589,60 @@ TEST_F(KeysTest, RefusedEntersChangeNothing) {
        },
        Enter(), ""},
   });
+}
+
+}  // namespace
+
+namespace enter_delete_keys {
+
+// A paragraph start that goes while the line-break lines of its paragraph stay hands the
+// paragraph on: to the next line, or to the paragraph the deletion joins.
+TEST_F(KeysTest, RemovedParagraphStartsHandTheirLinesOn) {
+  struct TSelCase {
+    const char* Name;
+    std::function<void(KeysTest&)> Build;
+    Integer A, AOffs, B, BOffs;  // the selection; A < 0: Backspace at (B, BOffs)
+    std::string Expected;
+  };
+  const std::vector<TSelCase> cases = {
+      {"Backspace in an empty paragraph start",
+       [](KeysTest& t) {
+         t.Text(u"a");
+         t.Text(u"", 3);
+         t.Line(u"b");
+       },
+       -1, 0, 1, 1, "a\u00B6b"},
+      {"a selection ending after an empty paragraph start",
+       [](KeysTest& t) {
+         t.Text(u"ab");
+         t.Text(u"", 3);
+         t.Line(u"c");
+       },
+       0, 2, 1, 1, "a\u23CEc"},
+      {"a selection from a line's start to the end of the next paragraph's first line",
+       [](KeysTest& t) {
+         t.Text(u"x");
+         t.Line(u"y");
+         t.Text(u"z", 2);
+         t.Line(u"w");
+       },
+       1, 1, 2, 2, "x\u23CE\u23CEw"},
+  };
+  for (const TSelCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    D().Clear();
+    c.Build(*this);
+    Caret(c.B, c.BOffs);
+    if (c.A >= 0) D().SetSelectionBounds(c.A, c.AOffs, c.B, c.BOffs);
+    const TOutcome r = Press([&] {
+      if (c.A < 0) return D().OnBackSpacePress_(false, false, 0, false);
+      const bool done = D().DeleteSelection_();
+      D().EndUndoSequence();
+      return done;
+    });
+    EXPECT_EQ(r.Fault, "") << DescribeItems(D());
+    EXPECT_EQ(Shape(), c.Expected) << DescribeItems(D());
+  }
 }
 
 }  // namespace

@@ -74,14 +74,7 @@ class TextInsertTest : public ::testing::Test {
     D().AddItem(u"", std::make_unique<TRVMarkerItemInfo>(&D(), 0, 0, 1, false));
     D().GetItem(D().ItemCount() - 1)->ParaNo = 0;
   }
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-    D().FCurParaStyleNo = D().GetItem(ItemNo)->ParaNo;
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceCaretAt(D(), ItemNo, Offs); }
 
   // What went wrong with the document right after an edit ("" when nothing): its invariants and
   // its layout against a fresh format. The fresh format moves the caret: it is put back.
