@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "EditTestDocs.h"
 #include "EditorTestFixture.h"
 #include "Imm.h"
 #include "RVEditRootProps.h"
@@ -518,6 +519,22 @@ TEST_F(EditorKeysTest, PageBreaksAndTextFlowAreOneStepEachAndRefusedInACell) {
   EXPECT_TRUE(D().GetItem(1)->PageBreakBefore());
 }
 
+TEST_F(EditorKeysTest, BackspaceBeforeTheFirstItemRemovesItsPageBreakThroughTheEditor) {
+  MakeEditor();
+  Doc({u"abc", u"def"});
+  D().GetItem(0)->SetPageBreakBefore(true);
+  Caret(0, 1);
+  const Integer undoCount = D().UndoList->Count();
+  Key(VK_BACK, {}, 8);
+  EXPECT_FALSE(D().GetItem(0)->PageBreakBefore());
+  EXPECT_EQ(D().GetItemTextW(0), u"abc");
+  EXPECT_EQ(D().UndoList->Count(), undoCount + 1);
+  EXPECT_EQ(E->UndoAction(), rvutRemovePageBreak);
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_TRUE(D().GetItem(0)->PageBreakBefore());
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The input method
 
@@ -587,20 +604,46 @@ TEST_F(EditorKeysTest, AMousePressCommitsTheCompositionFirst) {
 
 namespace {
 
-// Disabled: Backspace right after typing makes an rvutDelete step that undo replays without
-// bringing the character back (the typing and Backspace steps of the editing data disagree).
-TEST_F(EditorKeysTest, DISABLED_BackspaceAfterTypingIsUndoneByItself) {
+// A Backspace right after typing is a step of its own: undo gives the character back, then takes
+// the typed characters away one per Ctrl+Z; redo replays the same states forwards. Each state has
+// the RVF bytes, the caret and the layout it had when it was first reached.
+TEST_F(EditorKeysTest, BackspaceAfterTypingIsUndoneByItself) {
   MakeEditor();
   Doc({u"xy"});
   Caret(0, 2);
+  struct TState {
+    std::u16string Text;
+    Integer Offs;
+    std::string RVF;
+  };
+  std::vector<TState> states;
+  auto snap = [&] { states.push_back({D().GetItemTextW(0), D().GetOffsetInCurItem(), SaveRVFText(D())}); };
+  auto expectState = [&](const TState& s, const char* When) {
+    SCOPED_TRACE(When);
+    EXPECT_EQ(D().GetItemTextW(0), s.Text);
+    EXPECT_EQ(D().GetOffsetInCurItem(), s.Offs);
+    EXPECT_EQ(SaveRVFText(D()), s.RVF);
+    EXPECT_EQ(LayoutFault(D()), "");
+  };
+  snap();
   Key('A', {}, u'a');
+  snap();
   Key('B', {}, u'b');
+  snap();
   Key(VK_BACK, {}, 8);
-  EXPECT_EQ(D().GetItemTextW(0), u"xay");
-  Key('Z', {ssCtrl}, 26);
-  EXPECT_EQ(D().GetItemTextW(0), u"xaby");
-  Key('Z', {ssCtrl}, 26);
-  EXPECT_EQ(D().GetItemTextW(0), u"xy");
+  snap();
+  ASSERT_EQ(states.back().Text, u"xay");
+  EXPECT_EQ(E->UndoAction(), rvutDelete);
+  for (int i = 2; i >= 0; --i) {
+    Key('Z', {ssCtrl}, 26);
+    expectState(states[i], "undo");
+  }
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+  for (int i = 1; i <= 3; ++i) {
+    Key('Z', {ssCtrl, ssShift}, 26);
+    expectState(states[i], "redo");
+  }
+  EXPECT_EQ(E->RedoAction(), rvutNone);
 }
 
 }  // namespace

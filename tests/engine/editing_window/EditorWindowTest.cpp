@@ -153,6 +153,11 @@ TEST_F(EditorWindowTest, KeysTypeEraseUndoAndTakeAltCodes) {
   EXPECT_EQ(E->RVData->GetItemTextW(0), u"Helloalpha beta");
   QTest::keyClick(Client(), Qt::Key_Backspace);
   EXPECT_EQ(E->RVData->GetItemTextW(0), u"Hellalpha beta");
+  // Ctrl+Z gives the erased character back, Ctrl+Shift+Z erases it again.
+  QTest::keyClick(Client(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Helloalpha beta");
+  QTest::keyClick(Client(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(E->RVData->GetItemTextW(0), u"Hellalpha beta");
   // Alt held, keypad 0, 2, 3, 3, Alt let go.
   auto key = [&](QEvent::Type type, Qt::Key k, Qt::KeyboardModifiers mods) {
     QKeyEvent e(type, k, mods);
