@@ -222,7 +222,11 @@ struct TDeletion {
     TCustomRVItemInfo* item = At(StartNo);
     bool fr = false;
     if (A <= Data.GetOffsBeforeItem(StartNo) && B >= Data.GetOffsAfterItem(StartNo)) {
-      const bool emptyPara = NextStarts && (!item->SameAsPrev() || (StartNo > 0 && IsMarker(At(StartNo - 1))));
+      // A list marker keeps an item on its line also when what follows cannot join its
+      // paragraph (a full-width item such as a break or a table).
+      const bool afterMarker = StartNo > 0 && IsMarker(At(StartNo - 1));
+      const bool nextFullWidth = StartNo + 1 < Data.ItemCount() && At(StartNo + 1)->GetBoolValue(rvbpFullWidth);
+      const bool emptyPara = (NextStarts && (!item->SameAsPrev() || afterMarker)) || (afterMarker && nextFullWidth);
       std::unique_ptr<TRVCPInfo> checkpoint;
       if (emptyPara && Data.HasPersistentCheckpoint(StartNo))
         checkpoint = item->Checkpoint()->CreateCopy(Data.GetOptions().Contains(rvoTagsArePChars));
@@ -469,7 +473,7 @@ bool TRVEditRVData::DeleteSelection_() {
     CaretDrawItemNo = dItem;
     OnChangeCaretLine(dOffs - 2);
     ChangeCaret(false, true, true);
-    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle);
+    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle, false, false);
     UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(std::min(startNo, ItemCount() - 1)), lastMarkerIndex,
                             lastSeqIndex, listNos.get(), seqNames.get());
   } catch (...) {
@@ -478,11 +482,4 @@ bool TRVEditRVData::DeleteSelection_() {
   }
   closing();
   return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Style seam
-
-void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType) {
-  if (ConvType == rvscParaStyle && !SelectionExists(false, false)) SetCurParaStyleNo(ParaStyleNo);
 }

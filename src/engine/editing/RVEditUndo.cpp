@@ -12,12 +12,10 @@
 
 namespace {
 
-// ---- seams: the operations of the current-item and list units, reached through these until
-// those units are in; until then they change nothing.
+// ---- seams: the operations of the current-item unit, reached through these until that unit is
+// in; until then they change nothing.
 void DataSelectCurrentWord(TRVEditRVData&) {}
 void DataInsertPageBreak(TRVEditRVData&) {}
-enum TListOperation { lopChange, lopRemove, lopLevel };
-void DataApplyListStyle(TRVEditRVData&, Integer, Integer, Integer, bool, bool, TListOperation) {}
 
 }  // namespace
 
@@ -253,16 +251,16 @@ void TCustomVazeVedaEdit::ClearTextFlow(bool ALeft, bool ARight) {
 void TCustomVazeVedaEdit::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
                                          bool ARecursive) {
   if (!BeforeChange(false)) return;
-  DataApplyListStyle(*GetTopLevelEditor()->EditData(), AListNo, AListLevel, AStartFrom, AUseStartFrom, ARecursive,
-                     lopChange);
+  GetTopLevelEditor()->EditData()->ApplyListStyle(AListNo, AListLevel, AStartFrom, AUseStartFrom, ARecursive,
+                                                 rvplopChange);
 }
 
 void TCustomVazeVedaEdit::RemoveLists(bool ARecursive) {
   if (!BeforeChange(false)) return;
-  DataApplyListStyle(*GetTopLevelEditor()->EditData(), -1, -1, -1, false, ARecursive, lopRemove);
+  GetTopLevelEditor()->EditData()->ApplyListStyle(-1, -1, -1, false, ARecursive, rvplopRemove);
 }
 
 void TCustomVazeVedaEdit::ChangeListLevels(Integer LevelDelta) {
   if (!BeforeChange(false)) return;
-  DataApplyListStyle(*GetTopLevelEditor()->EditData(), -1, LevelDelta, -1, false, false, lopLevel);
+  GetTopLevelEditor()->EditData()->ApplyListStyle(-1, LevelDelta, -1, false, false, rvplopLevel);
 }

@@ -114,6 +114,11 @@ inline void PlaceCaretAt(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
   D.ChangeCaret(false, false, true);
   D.FCurParaStyleNo = D.GetItem(ItemNo)->ParaNo;
 }
+// The selection from A to B, the caret at B.
+inline void SelectEditRange(TRVEditRVData& D, Integer A, Integer AOffs, Integer B, Integer BOffs) {
+  PlaceCaretAt(D, B, BOffs);
+  D.SetSelectionBounds(A, AOffs, B, BOffs);
+}
 
 // ---- the invariants of an edited document
 

@@ -12,6 +12,7 @@
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
 #include "RVItem.h"
+#include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "WindowInternal.h"
 
@@ -533,6 +534,45 @@ TEST_F(EditorKeysTest, BackspaceBeforeTheFirstItemRemovesItsPageBreakThroughTheE
   Key('Z', {ssCtrl}, 26);
   EXPECT_TRUE(D().GetItem(0)->PageBreakBefore());
   EXPECT_EQ(E->UndoAction(), rvutNone);
+}
+
+// The list operations work through the top-level editor's data, each one closed rvutList step.
+TEST_F(EditorKeysTest, ListOperationsAreOneStepEach) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  TRVListInfo* list = Style.ListStyles()->Add();
+  for (Integer n = 0; n < 2; ++n) {
+    TRVListLevel* level = list->Levels()->Add();
+    level->SetListType(rvlstDecimal);
+    level->SetFormatString(u"%" + UnicodeString(1, char16_t(u'0' + n)) + u":s.");
+    level->SetLeftIndent(24 + 20 * n);
+  }
+  MakeEditor();
+  Doc({u"abc"});
+  Caret(0, 2);
+  auto markerLevel = [&]() -> Integer {
+    auto* m = dynamic_cast<TRVMarkerItemInfo*>(D().GetItem(0));
+    return m ? m->Level : -1;
+  };
+  auto expectOneListStep = [&](const std::function<void()>& Op, Integer Level) {
+    const Integer steps = D().UndoList->Count();
+    const Integer levelBefore = markerLevel();
+    Op();
+    EXPECT_EQ(markerLevel(), Level);
+    EXPECT_EQ(D().UndoList->Count(), steps + 1);
+    EXPECT_EQ(E->UndoAction(), rvutList);
+    EXPECT_EQ(LayoutFault(D()), "");
+    // The step is closed: the next change opens its own.
+    Key('X', {}, u'x');
+    EXPECT_EQ(E->UndoAction(), rvutTyping);
+    E->Undo();
+    E->Undo();
+    EXPECT_EQ(markerLevel(), levelBefore);
+    E->Redo();
+    EXPECT_EQ(markerLevel(), Level);
+  };
+  expectOneListStep([&] { E->ApplyListStyle(0, 0, 1, false, false); }, 0);
+  expectOneListStep([&] { E->ChangeListLevels(1); }, 1);
+  expectOneListStep([&] { E->RemoveLists(false); }, -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,18 +99,8 @@ class InsertDeleteTest : public ::testing::Test {
   }
 
   // ---- the caret and the selection, as the editor leaves them
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-    D().FCurParaStyleNo = D().GetItem(ItemNo)->ParaNo;
-  }
-  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) {
-    Caret(B, BOffs);
-    D().SetSelectionBounds(A, AOffs, B, BOffs);
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceCaretAt(D(), ItemNo, Offs); }
+  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) { SelectEditRange(D(), A, AOffs, B, BOffs); }
 
   // ---- one edit as the editor runs it
   struct TOutcome {
@@ -424,6 +414,22 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          EXPECT_EQ(e->Checkpoint()->Name, u"keep");
          EXPECT_EQ(t.D().GetItem(2)->ParaNo, 3);
          EXPECT_EQ(r.CaretItemNo, 1);
+       }},
+      {"a list paragraph emptied up to a break keeps an empty line on its marker's line",
+       [](InsertDeleteTest& t) {
+         t.Text(u"a", 0);
+         t.Marker(0);
+         t.Text(u"x", -1);
+         t.Text(u"y", 0);
+         t.D().AddBreak();
+         t.Control.FormatNow();
+         t.Select(1, 0, 4, 0);
+       },
+       {u"a", u"#", u"", u"#"},
+       [](InsertDeleteTest& t, const TOutcome& r) {
+         EXPECT_TRUE(t.D().GetItem(2)->SameAsPrev());
+         EXPECT_FALSE(t.D().GetItem(3)->SameAsPrev());
+         EXPECT_EQ(r.CaretItemNo, 2);
        }},
       {"a delete-protected text loses some characters",
        [](InsertDeleteTest& t) {
