@@ -154,6 +154,7 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
     r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
     r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
+    r.OnlyInItsLines = r.OnlyInItsLines && info->ShowsOnlyInItsLines();
     info->GetItemsRange(s, e, RVData);
     if (r.Added > 0) e += r.Added;
     // Items that the records undone before this one removed are still in the document that
@@ -189,6 +190,8 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (IsEmpty() || Count() == 0) return;
   TRVEditRVData* edit = EditData(RVData);
 
+  // A selection shown before the replay is painted away with the whole view.
+  const bool hadSelection = RVData->SelectionExists(false, true) || RVData->GetChosenRVData();
   RVData->Deselect(nullptr, true);
 
   const TRVUndoReplayRange range = GetReplayRange(RVData);
@@ -243,6 +246,10 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   }
   guard.Release();
 
+  // Only the paragraphs formatted again change on screen when every record's change shows in
+  // their lines: the partial format invalidated them (and the lines it moved), and the rest of
+  // the view keeps its pixels.
+  bool repaintAll = true;
   if (Reformat && needsFormat) {
     // The records answer for the widths of their own items; the guard for the line sections
     // that the partial format rebuilds, whatever the records changed in them.
@@ -250,14 +257,16 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     fullReformat = fullReformat || width != TReplayWidthGuard::wvKept;
     if (fullReformat) ++GUndoFullFormatRequests;
     if (RVData->DrawItems.Count() == 0 || width == TReplayWidthGuard::wvWider ||
-        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth))
+        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth)) {
       RVData->Format(false, false);
-    else
+    } else {
       RVData->FormatParas(paraStart, paraEnd, added, false);
+      repaintAll = !range.OnlyInItsLines || hadSelection || range.SuperFormat || range.ChangesStyles;
+    }
   }
   if (!RVData->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < RVData->ItemCount())
     RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
-  RVData->Invalidate();
+  if (repaintAll) RVData->Invalidate();
   if (range.SuperFormat) {
     if (TCustomRVFormattedData* absRoot = FormattedData(root))
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);

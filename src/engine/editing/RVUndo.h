@@ -60,6 +60,8 @@ enum TRVUndoType {
 struct TRVUndoReplayRange {
   Integer MinStart = 0, MaxEnd = 0, Added = 0;
   bool NeedsFormat = false, ChangesStyles = false, SuperFormat = false;
+  // Every record's change shows only in the lines of its items.
+  bool OnlyInItsLines = true;
 };
 
 // One step: its records in the order in which they were recorded (the step owns them).
@@ -222,6 +224,7 @@ class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
   Integer Index = 0;
   Integer Length = 0;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ShowsOnlyInItsLines() override { return true; }
   // Deletes the inserted characters again (RVUndoRecords.cpp).
   void Undo(TCustomRVData* RVData) override;
 
@@ -244,6 +247,7 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
  public:
   TRVRedoTypingInfo() { Action = rvuTyping; }
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ShowsOnlyInItsLines() override { return true; }
   void Undo(TCustomRVData* RVData) override;
 
  private:

@@ -177,3 +177,67 @@ TEST_F(EditorWindowTest, KeysTypeEraseUndoAndTakeAltCodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Undo and redo of typing repaint only the lines they format again: what the window shows then
+// is what a repaint of the whole view shows, also when the paragraph loses or gains a line and
+// the lines below it move.
+TEST_F(EditorWindowTest, UndoAndRedoOfTypingShowWhatAWholeRepaintShows) {
+  E->Clear();
+  E->AddNL(u"first paragraph", 0, 0);
+  E->AddNL(u"the second paragraph takes typed letters at its end", 0, 0);
+  for (int i = 0; i < 6; ++i) E->AddNL(u"a paragraph below that moves", 0, 0);
+  E->Format();
+  const Integer end = Integer(E->RVData->GetItemTextW(1).size()) + 1;
+  E->SetSelectionBounds(1, end, 1, end);
+  auto key = [&](WORD Vk, bool Ctrl, bool Shift, Char Ch) {
+    BYTE state[256] = {};
+    if (Ctrl) state[VK_CONTROL] = 0x80;
+    if (Shift) state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    E->Perform(WM_KEYDOWN, Vk, 1);
+    if (Ch) E->Perform(WM_CHAR, Ch, 1);
+    E->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    QApplication::processEvents();
+  };
+  auto expectWholeRepaint = [&](const char* When) {
+    SCOPED_TRACE(When);
+    const QImage shown = Buffer();
+    E->Refresh();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown == Buffer());
+  };
+  // Letters until the paragraph wraps onto a second line.
+  const Integer drawItems = E->RVData->DrawItems.Count();
+  int typed = 0;
+  while (E->RVData->DrawItems.Count() == drawItems && typed < 200) {
+    key('W', false, false, u'w');
+    ++typed;
+  }
+  ASSERT_GT(E->RVData->DrawItems.Count(), drawItems);
+  const QImage wrapped = Buffer();
+  key('Z', true, false, 26);
+  ASSERT_EQ(E->RVData->DrawItems.Count(), drawItems);
+  expectWholeRepaint("undo that takes the line away");
+  key('Z', true, false, 26);
+  expectWholeRepaint("undo inside the line");
+  key('Z', true, true, 26);
+  expectWholeRepaint("redo inside the line");
+  key('Z', true, true, 26);
+  expectWholeRepaint("redo that wraps again");
+  EXPECT_TRUE(Buffer() == wrapped);
+  // A selection shown elsewhere goes with the undo.
+  const QImage unselected = Buffer();
+  E->SetSelectionBounds(3, 1, 4, 5);
+  E->Refresh();
+  QApplication::processEvents();
+  ASSERT_FALSE(Buffer() == unselected);
+  E->Undo();
+  QApplication::processEvents();
+  expectWholeRepaint("undo with a selection below");
+}
+
+}  // namespace
