@@ -231,7 +231,15 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
       RVData->Format(false, false);
       needsFormat = false;
     }
-    info->Undo(RVData);
+    // A typing record beside other records (group mode joined them) is replayed whole: its
+    // inverse then joins the step of the other list with theirs instead of opening a typing step
+    // of its own there, which the next inverse record could not be added to.
+    if (Count() > 1 && dynamic_cast<TRVUndoTypingInfo*>(info))
+      static_cast<TRVUndoTypingInfo*>(info)->UndoWhole(RVData);
+    else if (Count() > 1 && dynamic_cast<TRVRedoTypingInfo*>(info))
+      static_cast<TRVRedoTypingInfo*>(info)->UndoWhole(RVData);
+    else
+      info->Undo(RVData);
     if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat2(RVData));
   }
 
@@ -529,6 +537,31 @@ void TRVUndoTypingInfo::Undo(TCustomRVData* RVData) {
   data->SetItemTextW(ItemNo, text);
   --Length;
   if (edit && edit->RedoList) edit->RedoList->AddUntyping(c, ItemNo, Index + Length + 1);
+}
+
+void TRVUndoTypingInfo::UndoWhole(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  if (!data || !edit || ItemNo < 0 || ItemNo >= data->ItemCount() || Length < 0 || Index < 1 ||
+      Index + Length - 1 > static_cast<Integer>(data->GetItemTextW(ItemNo).size()))
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  edit->Do_DeleteSubstring(ItemNo, Index, Length);
+  Length = 0;
+}
+
+void TRVRedoTypingInfo::UndoWhole(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  const Integer n = static_cast<Integer>(s.size());
+  const Integer p = Index - n;
+  if (!data || !edit || ItemNo < 0 || ItemNo >= data->ItemCount() || p < 1 ||
+      p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()) + 1)
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  // The most recently taken character is the first of the run.
+  edit->Do_InsertSubstring(ItemNo, p, TRVUnicodeString(s.rbegin(), s.rend()));
+  s.clear();
 }
 
 bool TRVRedoTypingInfo::RequiresFullReformat2(TCustomRVData* RVData) {

@@ -239,6 +239,9 @@ class TRVUndoTypingInfo : public TRVUndoInsertSubstringInfo {
   TRVUndoTypingInfo() { Action = rvuTyping; }
   bool Unicode = false;
   void Undo(TCustomRVData* RVData) override;
+  // All characters still in the run go at once, recorded as deleted text: the replay of a step
+  // in which group mode put other records beside this one.
+  void UndoWhole(TCustomRVData* RVData);
 };
 
 // Typed characters taken away by undo, the most recently taken last; Index is the offset after
@@ -249,6 +252,8 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
   bool ShowsOnlyInItsLines() override { return true; }
   void Undo(TCustomRVData* RVData) override;
+  // All characters taken away go back at once, recorded as inserted text.
+  void UndoWhole(TCustomRVData* RVData);
 
  private:
   Integer OldWidth = 0;

@@ -536,6 +536,33 @@ TEST_F(EditorKeysTest, BackspaceBeforeTheFirstItemRemovesItsPageBreakThroughTheE
   EXPECT_EQ(E->UndoAction(), rvutNone);
 }
 
+// In group mode typed characters join the step of the change before them, with a Backspace
+// after them: one Ctrl+Z takes the whole step back and one Ctrl+Shift+Z replays it.
+TEST_F(EditorKeysTest, TypingInAGroupStepIsUndoneAndRedoneWithItsStep) {
+  MakeEditor();
+  Doc({u"xy"});
+  const std::string before = SaveRVFText(D());
+  E->SetUndoGroupMode(true);
+  Edit(u"Q", 1);
+  Caret(0, 3);
+  Key('A', {}, u'a');
+  Key('B', {}, u'b');
+  Key(VK_BACK, {}, 8);
+  E->SetUndoGroupMode(false);
+  ASSERT_EQ(D().GetItemTextW(0), u"Qxay");
+  ASSERT_EQ(D().UndoList->Count(), 1);
+  const std::string after = SaveRVFText(D());
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(SaveRVFText(D()), before);
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+  EXPECT_EQ(LayoutFault(D()), "");
+  Key('Z', {ssCtrl, ssShift}, 26);
+  EXPECT_EQ(SaveRVFText(D()), after);
+  EXPECT_EQ(E->RedoAction(), rvutNone);
+  Key('Z', {ssCtrl}, 26);
+  EXPECT_EQ(SaveRVFText(D()), before);
+}
+
 // The list operations work through the top-level editor's data, each one closed rvutList step.
 TEST_F(EditorKeysTest, ListOperationsAreOneStepEach) {
   RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
