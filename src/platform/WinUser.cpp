@@ -438,6 +438,7 @@ void DestroyWindowOf(TWindow* w) {
   WindowDispatch(w, WM_DESTROY, 0, 0);
   // A drop target left registered goes with its window.
   RVRevokeDragDropOfWindow(w->Handle);
+  RVImeForget(w->Handle);
   uintptr_t id = reinterpret_cast<uintptr_t>(w->Handle);
   auto& timers = Timers();
   timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const TTimer& t) { return t.Window == id; }), timers.end());
@@ -584,7 +585,17 @@ uint32_t AltNumpadCharacter(const std::string& digits) {
   }
   value &= 0xFF;
   if (value == 0) return 0;
-  UnicodeString s = CodePageToUnicode(std::string(1, static_cast<char>(value)), digits[0] == '0' ? GetACP() : GetOEMCP());
+  // With the leading 0 the byte is read in the ANSI code page of the keyboard's language.
+  UINT page = GetOEMCP();
+  if (digits[0] == '0') {
+    page = GetACP();
+    const LANGID language = LOWORD(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
+    const UnicodeString number = GetLocaleInfo(MAKELCID(language, SORT_DEFAULT), LOCALE_IDEFAULTANSICODEPAGE);
+    UINT n = 0;
+    for (char16_t c : number) n = c >= u'0' && c <= u'9' ? n * 10 + (c - u'0') : 0;
+    if (n > 0) page = n;
+  }
+  UnicodeString s = CodePageToUnicode(std::string(1, static_cast<char>(value)), page);
   return s.size() == 1 ? s[0] : 0;
 }
 
@@ -673,6 +684,21 @@ LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP:
       if (wParam == VK_APPS) return WindowDispatch(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(-1, -1));
       return 0;
+    // A committed composition becomes characters: one WM_IME_CHAR per UTF-16 unit, each then a
+    // WM_CHAR (the pair of a surrogate as two).
+    case WM_IME_COMPOSITION:
+      if (lParam & GCS_RESULTSTR) {
+        HIMC imc = ImmGetContext(wnd);
+        LONG bytes = ImmGetCompositionStringW(imc, GCS_RESULTSTR, nullptr, 0);
+        UnicodeString text(bytes > 0 ? static_cast<size_t>(bytes) / 2 : 0, u'\0');
+        if (!text.empty()) ImmGetCompositionStringW(imc, GCS_RESULTSTR, text.data(), static_cast<DWORD>(bytes));
+        ImmReleaseContext(wnd, imc);
+        for (char16_t c : text)
+          if (WindowFromHandle(wnd)) SendMessage(wnd, WM_IME_CHAR, c, 1);
+      }
+      return 0;
+    case WM_IME_CHAR:
+      return WindowDispatch(w, WM_CHAR, wParam, lParam);
     case WM_SYSKEYDOWN:
       if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0)
         return WindowDispatch(w, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(wnd), MAKELPARAM(-1, -1));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GdiRegion.h"
+#include "Imm.h"
 #include "Messages.h"
 
 class TWinControl;
@@ -89,7 +90,7 @@ void SetInputMessageState(uintptr_t extraInfo, LONG time);
 void SetCursorPosFromHost(int x, int y);
 void SetKeyDownFromHost(int vk, bool down);
 // The character that Alt and digits typed on the numeric keypad give on Alt's release: with a
-// leading 0 the value's byte in the ANSI code page, else in the OEM code page (values taken
+// leading 0 the value's byte in the ANSI code page of the keyboard's language, else in the OEM code page (values taken
 // modulo 256); 0 for none.
 uint32_t AltNumpadCharacter(const std::string& digits);
 // The window the host focused (Qt moved the focus itself): WM_KILLFOCUS and WM_SETFOCUS follow.
@@ -142,6 +143,22 @@ int RVHostWheelScrollLines();
 int RVHostCaretBlinkTime();
 // The locale name of the window system's input method ("ru-RU"); empty when none is known.
 UnicodeString RVHostInputLocaleName();
+// ---- the input method (Imm.cpp): the host tells a window of its input method's pre-edit text
+// and of a commit as the platform's input method would (WM_IME_STARTCOMPOSITION,
+// WM_IME_COMPOSITION with GCS_COMPSTR or GCS_RESULTSTR, WM_IME_ENDCOMPOSITION); an empty
+// pre-edit ends a composition that commits nothing.
+void RVImeComposition(HWND wnd, const UnicodeString& Preedit);
+void RVImeCommit(HWND wnd, const UnicodeString& Result);
+// The pre-edit text, the composition form and font (when one was set; Font may be nullptr);
+// whether a composition is in progress.
+bool RVImeComposing(HWND wnd, UnicodeString& Preedit, COMPOSITIONFORM& Form, LOGFONTW* Font);
+// The window is gone: its context goes too.
+void RVImeForget(HWND wnd);
+// The host: the composition's form, font or text changed (its overlay follows); its input method
+// commits what it shows (nothing when it has none), or forgets it.
+void RVHostImeChanged(HWND wnd);
+void RVHostImeCommit(HWND wnd);
+void RVHostImeReset(HWND wnd);
 
 // ---- drag and drop (qt/DragDropQt.cpp)
 // A drag or drop event on a window's client area goes to the drop target registered for it.

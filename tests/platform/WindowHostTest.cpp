@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QEnterEvent>
 #include <QHelpEvent>
 #include <QPointingDevice>
@@ -18,6 +19,7 @@
 #include "LogControl.h"
 #include "StdCtrls.h"
 #include "WinUser.h"
+#include "Imm.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -189,11 +191,58 @@ TEST_F(WindowHostTest, KeysAndTheCharactersTheyType) {
   key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
   EXPECT_EQ(Params(A, WM_CHAR), std::vector<WPARAM>{0xE9});
   EXPECT_EQ(Keys(A, WM_SYSKEYDOWN), (std::vector<WPARAM>{VK_NUMPAD0, VK_NUMPAD0 + 2, VK_NUMPAD0 + 3, VK_NUMPAD0 + 3}));
-  // A character outside the basic plane arrives as one message.
+  // Without the leading 0 the code is read in the OEM code page; with it, in the ANSI code page
+  // of the keyboard's language.
+  auto altCode = [&](std::initializer_list<Qt::Key> digits) {
+    A->Log.clear();
+    key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    for (Qt::Key k : digits) key(QEvent::KeyPress, k, Qt::AltModifier | Qt::KeypadModifier);
+    key(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    return Params(A, WM_CHAR);
+  };
+  EXPECT_EQ(altCode({Qt::Key_1, Qt::Key_2, Qt::Key_8}), std::vector<WPARAM>{0xC7});
+  ActivateKeyboardLayout(reinterpret_cast<HKL>(0x04190419), 0);
+  EXPECT_EQ(altCode({Qt::Key_0, Qt::Key_2, Qt::Key_3, Qt::Key_3}), std::vector<WPARAM>{0x439});
+  ActivateKeyboardLayout(nullptr, 0);
+  // Ctrl+Enter types a line feed.
+  A->Log.clear();
+  QTest::keyClick(client, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(Params(A, WM_CHAR), std::vector<WPARAM>{10});
+  // A character outside the basic plane arrives as one message of its own.
   A->Log.clear();
   QTest::sendKeyEvent(QTest::Press, client, Qt::Key_unknown, QString::fromUcs4(U"\U0001F600"), Qt::NoModifier);
-  EXPECT_EQ(Params(A, WM_CHAR), std::vector<WPARAM>{0x1F600});
+  EXPECT_EQ(Params(A, WM_UNICHAR), std::vector<WPARAM>{0x1F600});
+  EXPECT_TRUE(Params(A, WM_CHAR).empty());
   EXPECT_TRUE(A->Focused());
+}
+
+TEST_F(WindowHostTest, TheInputMethodsTextArrivesAsCompositionMessages) {
+  QWidget* client = ClientOf(A);
+  A->SetFocus();
+  A->Log.clear();
+  QInputMethodEvent preedit(QString::fromUtf16(u"\u306B"), {});
+  QApplication::sendEvent(client, &preedit);
+  EXPECT_EQ(A->Messages(WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION),
+            (std::vector<UINT>{WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}));
+  EXPECT_EQ(Params(A, WM_IME_COMPOSITION), std::vector<WPARAM>{0x306B});
+  EXPECT_TRUE(Params(A, WM_CHAR).empty());
+  A->Log.clear();
+  QInputMethodEvent commit;
+  commit.setCommitString(QString::fromUtf16(u"\u65E5\u672C"));
+  QApplication::sendEvent(client, &commit);
+  // A window that leaves the result to the default handling gets its characters.
+  EXPECT_EQ(A->Messages(WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION),
+            (std::vector<UINT>{WM_IME_COMPOSITION, WM_IME_ENDCOMPOSITION}));
+  EXPECT_EQ(Params(A, WM_IME_CHAR), (std::vector<WPARAM>{0x65E5, 0x672C}));
+  EXPECT_EQ(Params(A, WM_CHAR), (std::vector<WPARAM>{0x65E5, 0x672C}));
+  // The composition window the window sets is where Qt's input method is told to show.
+  HIMC imc = ImmGetContext(A->WindowHandle());
+  COMPOSITIONFORM form;
+  form.dwStyle = CFS_POINT;
+  form.ptCurrentPos = POINT{30, 40};
+  ImmSetCompositionWindow(imc, &form);
+  ImmReleaseContext(A->WindowHandle(), imc);
+  EXPECT_EQ(client->inputMethodQuery(Qt::ImCursorRectangle).toRect().topLeft(), QPoint(30, 40));
 }
 
 TEST_F(WindowHostTest, TabStaysInAControlThatWantsIt) {

@@ -56,6 +56,10 @@ class TRVUndoInfo : public TObject {
   virtual bool RequiresFormattedDocBefore() { return false; }
   // Whether undoing changes the style sheet's styles (the current styles are reported again).
   virtual bool ChangesStyles() { return false; }
+  // Whether all that undoing changes on screen lies in the lines of the items it touches (the
+  // characters of a text item): a replay that formats those paragraphs again then repaints what
+  // that formatting invalidated, not the whole view.
+  virtual bool ShowsOnlyInItsLines() { return false; }
   // Restores what the record saved, in RVData.
   virtual void Undo(TCustomRVData* RVData) {}
   // The items the record touches; records that refer to no item leave both unchanged.

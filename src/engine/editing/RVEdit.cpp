@@ -259,14 +259,6 @@ void TCustomVazeVedaEdit::DoChange(bool AClearRedo) {
 
 void TCustomVazeVedaEdit::ClearRedo() { EditData()->RedoList->Clear(); }
 
-void TCustomVazeVedaEdit::DoUndo(bool) { EditData()->UndoList->Undo(EditData()); }
-
-void TCustomVazeVedaEdit::DoRedo(bool) { EditData()->RedoList->Redo(EditData()); }
-
-TRVUndoType TCustomVazeVedaEdit::UndoAction() { return EditData()->UndoList->CurrentUndoType(); }
-
-TRVUndoType TCustomVazeVedaEdit::RedoAction() { return EditData()->RedoList->CurrentUndoType(); }
-
 // ---------------------------------------------------------------------------------------------
 // Events that the editing document raises through its editor
 
@@ -431,6 +423,7 @@ void TCustomVazeVedaEdit::WMKillFocus(TMessage& Message) {
 }
 
 void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
+  if (DispatchKeyMessage(Message) || DispatchUndoMessage(Message) || DispatchIMEMessage(Message)) return;
   switch (Message.Msg) {
     case WM_SETFOCUS: WMSetFocus(Message); return;
     case WM_KILLFOCUS: WMKillFocus(Message); return;

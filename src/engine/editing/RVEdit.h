@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "RVBreakItem.h"
+#include "Imm.h"
 #include "RVERVData.h"
 #include "VazeVeda.h"
 
@@ -30,6 +31,16 @@ enum TRVDragDropFormat {
 };
 using TRVDragDropFormats = TSet<TRVDragDropFormat>;
 enum TRVGetOutDirection { rvdLeft, rvdUp, rvdRight, rvdDown, rvdTop, rvdBottom };
+// How the editor searches (SearchTextW).
+enum TRVESearchOption { rvseoMatchCase, rvseoDown, rvseoWholeWord, rvseoMultiItem, rvseoSmartStart };
+using TRVESearchOptions = TSet<TRVESearchOption>;
+// Undo and redo deferred until a cell editor is gone, posted by the editor to itself.
+constexpr UINT WM_RVUNDOFROMINPLACE = WM_USER + 13, WM_RVREDOFROMINPLACE = WM_USER + 14;
+// Edit-control messages of redo.
+constexpr UINT EM_REDO = WM_USER + 84, EM_CANREDO = WM_USER + 85;
+// A typed Alt+0 code of 128 to 159 as code page 1252 has it (the five undefined positions stay);
+// every other value unchanged.
+uint32_t RVMapAlt0Code(uint32_t Code);
 enum TRVDropFileAction { rvdfNone, rvdfInsert, rvdfLink };
 enum TRVOleDropEffect { rvdeNone, rvdeCopy, rvdeMove, rvdeLink };
 using TRVOleDropEffects = TSet<TRVOleDropEffect>;
@@ -392,6 +403,77 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // nothing is added.
   void InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
 
+  // ---- the keyboard, undo and redo, search, page breaks, lists and the input method
+  // (RVEditKeys.cpp, RVEditUndo.cpp)
+  // Key messages as the platform delivers them: key-down (Alt codes, scrolling, the selection,
+  // shortcuts, caret keys after the rotation and direction remapping, Enter, Backspace, Delete,
+  // Tab), the typed character and key-up.
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  // Alt+X toggles the character code at the caret; undo, redo, cut and paste; else the viewer's.
+  void ProcessShortCut(Word& Key, TShiftState Shift) override;
+  // A caret key as the document shows it: turned with the document's rotation, Left and Right
+  // swapped in right-to-left text, the vertical keys swapped when lines run bottom to top.
+  Word RemapArrowKey(Word Key);
+  void DoBackspaceKey(bool Ctrl);
+  void DoDeleteKey(bool Ctrl);
+  void DoEnterKey(bool Shift);
+  void CallOnCaretGetOut(TRVGetOutDirection Direction);
+
+  // Undo and redo: a read-only editor plays the message beep; an active cell editor undoes its
+  // own steps first and, with none left, the outer step is undone once the cell editor is gone
+  // (posted WM_USER+13 / +14, or at once without AllowMessages).
+  virtual void Undo() { DoUndo(true); }
+  virtual void Redo() { DoRedo(true); }
+  virtual TRVUnicodeString UndoName();
+  virtual TRVUnicodeString RedoName();
+  void ClearUndo();
+  virtual void RemoveUndoMessagesFromQueue() {}
+  // A new step of UndoType (a custom one named AName); later changes record into it until
+  // another step opens.
+  void BeginUndoGroup(TRVUndoType UndoType);
+  void BeginUndoCustomGroup(const TRVUnicodeString& AName);
+  // While on (counted), later changes join the newest step.
+  void SetUndoGroupMode(bool GroupUndo);
+  // Brackets of steps that one Undo replays whole; they raise in group mode.
+  void BeginUndoGroup2(TRVUndoType UndoType);
+  void EndUndoGroup2(TRVUndoType UndoType);
+  void BeginUndoCustomGroup2(const TRVUnicodeString& AName);
+  void EndUndoCustomGroup2(const TRVUnicodeString& AName);
+
+  // Search in this editor's document from the caret; a match is selected.
+  bool SearchTextW(const TRVUnicodeString& s, TRVESearchOptions SrchOptions);
+  bool SearchText(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) { return SearchTextW(s, SrchOptions); }
+  // s in the style sheet's default code page.
+  bool SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions);
+  void SelectCurrentWord();
+  void SelectCurrentLine();
+  // The caret's line (from 1) and its column in the line (from 1).
+  void GetCurrentLineCol(Integer& Line, Integer& Column);
+
+  // Page breaks and text flow; inside a cell editor the page-break commands only beep.
+  void InsertPageBreak();
+  void RemoveCurrentPageBreak();
+  // Backspace before the document's first item removes its page break as this command does.
+  bool CallRemoveCurrentPageBreak() override {
+    RemoveCurrentPageBreak();
+    return true;
+  }
+  void ClearTextFlow(bool ALeft, bool ARight);
+  // Lists applied to the selected paragraphs through the top-level editor, each one step.
+  void ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive);
+  void RemoveLists(bool ARecursive);
+  void ChangeListLevels(Integer LevelDelta);
+
+  // The input method's composition window: by area (CFS_RECT), or for a Korean keyboard by point
+  // (CFS_POINT) one pixel below the caret point.
+  void GetIMECompositionForm(COMPOSITIONFORM& Form);
+  void UpdateIMECompositionWindow();
+  // A composition in progress is committed into the document.
+  void CompleteIMEComposition();
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
   // ---- the whole document: properties, DocX export, scrolling (RVEditProps.cpp)
   // Each property setter does nothing when the value is the current one (a length: within 1e-20)
   // or BeforeChange refuses; else one undo step: rvutLayout for margins, text widths and
@@ -476,6 +558,13 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void AdjustPopupMenuPos(TPoint& Point) override { AdjustPopupPoint(Point); }
   void BeforeShowSmartPopup() override { PrepareSmartPopup(); }
   void HideSmartPopup() { SetSmartPopupVisible(false); }
+  // The key and character messages, undo and the input method (RVEditKeys.cpp, RVEditUndo.cpp);
+  // true when the message was handled.
+  bool DispatchKeyMessage(TMessage& Message);
+  bool DispatchUndoMessage(TMessage& Message);
+  // DoUndo and DoRedo: the same steps on the undo or the redo list.
+  void UndoOrRedo(bool Redo, bool AllowMessages);
+  bool DispatchIMEMessage(TMessage& Message);
 
  private:
   void InitEditor();

@@ -154,6 +154,7 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
     r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
     r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
+    r.OnlyInItsLines = r.OnlyInItsLines && info->ShowsOnlyInItsLines();
     info->GetItemsRange(s, e, RVData);
     if (r.Added > 0) e += r.Added;
     // Items that the records undone before this one removed are still in the document that
@@ -189,6 +190,8 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (IsEmpty() || Count() == 0) return;
   TRVEditRVData* edit = EditData(RVData);
 
+  // A selection shown before the replay is painted away with the whole view.
+  const bool hadSelection = RVData->SelectionExists(false, true) || RVData->GetChosenRVData();
   RVData->Deselect(nullptr, true);
 
   const TRVUndoReplayRange range = GetReplayRange(RVData);
@@ -228,7 +231,15 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
       RVData->Format(false, false);
       needsFormat = false;
     }
-    info->Undo(RVData);
+    // A typing record beside other records (group mode joined them) is replayed whole: its
+    // inverse then joins the step of the other list with theirs instead of opening a typing step
+    // of its own there, which the next inverse record could not be added to.
+    if (Count() > 1 && dynamic_cast<TRVUndoTypingInfo*>(info))
+      static_cast<TRVUndoTypingInfo*>(info)->UndoWhole(RVData);
+    else if (Count() > 1 && dynamic_cast<TRVRedoTypingInfo*>(info))
+      static_cast<TRVRedoTypingInfo*>(info)->UndoWhole(RVData);
+    else
+      info->Undo(RVData);
     if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat2(RVData));
   }
 
@@ -243,6 +254,10 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   }
   guard.Release();
 
+  // Only the paragraphs formatted again change on screen when every record's change shows in
+  // their lines: the partial format invalidated them (and the lines it moved), and the rest of
+  // the view keeps its pixels.
+  bool repaintAll = true;
   if (Reformat && needsFormat) {
     // The records answer for the widths of their own items; the guard for the line sections
     // that the partial format rebuilds, whatever the records changed in them.
@@ -250,14 +265,16 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     fullReformat = fullReformat || width != TReplayWidthGuard::wvKept;
     if (fullReformat) ++GUndoFullFormatRequests;
     if (RVData->DrawItems.Count() == 0 || width == TReplayWidthGuard::wvWider ||
-        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth))
+        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth)) {
       RVData->Format(false, false);
-    else
+    } else {
       RVData->FormatParas(paraStart, paraEnd, added, false);
+      repaintAll = !range.OnlyInItsLines || hadSelection || range.SuperFormat || range.ChangesStyles;
+    }
   }
   if (!RVData->GetInplaceEditor() && CaretItemNo >= 0 && CaretItemNo < RVData->ItemCount())
     RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
-  RVData->Invalidate();
+  if (repaintAll) RVData->Invalidate();
   if (range.SuperFormat) {
     if (TCustomRVFormattedData* absRoot = FormattedData(root))
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
@@ -520,6 +537,31 @@ void TRVUndoTypingInfo::Undo(TCustomRVData* RVData) {
   data->SetItemTextW(ItemNo, text);
   --Length;
   if (edit && edit->RedoList) edit->RedoList->AddUntyping(c, ItemNo, Index + Length + 1);
+}
+
+void TRVUndoTypingInfo::UndoWhole(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  if (!data || !edit || ItemNo < 0 || ItemNo >= data->ItemCount() || Length < 0 || Index < 1 ||
+      Index + Length - 1 > static_cast<Integer>(data->GetItemTextW(ItemNo).size()))
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  edit->Do_DeleteSubstring(ItemNo, Index, Length);
+  Length = 0;
+}
+
+void TRVRedoTypingInfo::UndoWhole(TCustomRVData* RVData) {
+  TCustomRVFormattedData* data = FormattedData(RVData);
+  TRVEditRVData* edit = EditData(RVData);
+  const Integer n = static_cast<Integer>(s.size());
+  const Integer p = Index - n;
+  if (!data || !edit || ItemNo < 0 || ItemNo >= data->ItemCount() || p < 1 ||
+      p > static_cast<Integer>(data->GetItemTextW(ItemNo).size()) + 1)
+    RaiseVazeVedaError(TRVErrorMessage::rverrUndo);
+  OldWidth = data->CalculateMinItemWidthPlusEx(ItemNo);
+  // The most recently taken character is the first of the run.
+  edit->Do_InsertSubstring(ItemNo, p, TRVUnicodeString(s.rbegin(), s.rend()));
+  s.clear();
 }
 
 bool TRVRedoTypingInfo::RequiresFullReformat2(TCustomRVData* RVData) {

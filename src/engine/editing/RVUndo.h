@@ -60,6 +60,8 @@ enum TRVUndoType {
 struct TRVUndoReplayRange {
   Integer MinStart = 0, MaxEnd = 0, Added = 0;
   bool NeedsFormat = false, ChangesStyles = false, SuperFormat = false;
+  // Every record's change shows only in the lines of its items.
+  bool OnlyInItsLines = true;
 };
 
 // One step: its records in the order in which they were recorded (the step owns them).
@@ -222,6 +224,7 @@ class TRVUndoInsertSubstringInfo : public TRVUndoItemNoInfo {
   Integer Index = 0;
   Integer Length = 0;
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ShowsOnlyInItsLines() override { return true; }
   // Deletes the inserted characters again (RVUndoRecords.cpp).
   void Undo(TCustomRVData* RVData) override;
 
@@ -236,6 +239,9 @@ class TRVUndoTypingInfo : public TRVUndoInsertSubstringInfo {
   TRVUndoTypingInfo() { Action = rvuTyping; }
   bool Unicode = false;
   void Undo(TCustomRVData* RVData) override;
+  // All characters still in the run go at once, recorded as deleted text: the replay of a step
+  // in which group mode put other records beside this one.
+  void UndoWhole(TCustomRVData* RVData);
 };
 
 // Typed characters taken away by undo, the most recently taken last; Index is the offset after
@@ -244,7 +250,10 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
  public:
   TRVRedoTypingInfo() { Action = rvuTyping; }
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ShowsOnlyInItsLines() override { return true; }
   void Undo(TCustomRVData* RVData) override;
+  // All characters taken away go back at once, recorded as inserted text.
+  void UndoWhole(TCustomRVData* RVData);
 
  private:
   Integer OldWidth = 0;

@@ -133,6 +133,7 @@ class TRVUndoDeleteSubstringInfo : public TRVUndoSubStringInfo {
  public:
   TRVUndoDeleteSubstringInfo() { Action = rvuDeleteSubstring; }
   bool RequiresFullReformat2(TCustomRVData* RVData) override;
+  bool ShowsOnlyInItsLines() override { return true; }
   void Undo(TCustomRVData* RVData) override;
 
  private:

@@ -256,6 +256,13 @@ class THostClient : public QWidget {
   bool event(QEvent* e) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab is the window's or the form's
   void paintEvent(QPaintEvent* e) override;
+  // The input method's pre-edit text, drawn over the window at the composition point, underlined;
+  // it is no part of the window's image.
+  void PaintPreedit(QPainter& p);
+  // Where the composition shows: the composition form's point (CFS_DEFAULT: the caret), and the
+  // height of a line of its font.
+  QRect CompositionRect() const;
+  QFont CompositionFont() const;
   void mousePressEvent(QMouseEvent* e) override { Mouse(e, true); }
   void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e, false); }
   // The window decides itself which press is a double click (below); Qt's own judgement only
@@ -267,6 +274,8 @@ class THostClient : public QWidget {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override { Key(e, true); }
   void keyReleaseEvent(QKeyEvent* e) override { Key(e, false); }
+  void inputMethodEvent(QInputMethodEvent* e) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void enterEvent(QEnterEvent*) override { Send(CM_MOUSEENTER, 0, 0); }
   void leaveEvent(QEvent*) override { Send(CM_MOUSELEAVE, 0, 0); }
 
@@ -326,6 +335,8 @@ THostClient::THostClient(THostFrame* frame) : QWidget(frame), Frame(frame) {
   setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAttribute(Qt::WA_AcceptTouchEvents);
+  // The input method's text arrives as the window's composition messages.
+  setAttribute(Qt::WA_InputMethodEnabled);
   // Drops reach the window's registered target; without one they are refused.
   setAcceptDrops(true);
 }
@@ -341,6 +352,7 @@ void THostClient::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   QRect r = e->rect().intersected(QRect(0, 0, w->Buffer.Width, w->Buffer.Height));
   if (!r.isEmpty()) p.drawImage(r.topLeft(), *b->Image, r);
+  PaintPreedit(p);
 }
 
 // What the window layer keeps of every pointer event: the modifiers, the pointer's place, the
@@ -446,7 +458,8 @@ void THostClient::Key(QKeyEvent* e, bool down) {
   if (vk) Send(sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, data);
   for (uint32_t c : CharactersOf(e, vk)) {
     if (!self || !Frame->Window()) return;
-    Send(sys ? WM_SYSCHAR : WM_CHAR, c, data);
+    // A character beyond the basic plane comes whole, in the message made for it.
+    Send(c > 0xFFFF ? WM_UNICHAR : sys ? WM_SYSCHAR : WM_CHAR, c, data);
   }
 }
 
@@ -888,4 +901,92 @@ UnicodeString RVHostInputLocaleName() {
   if (!qApp) return UnicodeString();
   const QString name = QGuiApplication::inputMethod()->locale().bcp47Name();
   return UnicodeString(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(name.size()));
+}
+
+// ---- the input method
+
+QFont THostClient::CompositionFont() const {
+  QFont font = this->font();
+  UnicodeString preedit;
+  COMPOSITIONFORM form;
+  LOGFONTW lf{};
+  RVImeComposing(Frame->Hwnd, preedit, form, &lf);
+  if (lf.lfFaceName[0]) {
+    font.setFamily(QString::fromUtf16(reinterpret_cast<const char16_t*>(lf.lfFaceName)));
+    if (lf.lfHeight != 0) font.setPixelSize(std::abs(static_cast<int>(lf.lfHeight)));
+    font.setBold(lf.lfWeight >= 600);
+    font.setItalic(lf.lfItalic != 0);
+  }
+  return font;
+}
+
+QRect THostClient::CompositionRect() const {
+  UnicodeString preedit;
+  COMPOSITIONFORM form;
+  RVImeComposing(Frame->Hwnd, preedit, form, nullptr);
+  QPoint at(form.ptCurrentPos.x, form.ptCurrentPos.y);
+  if (form.dwStyle == CFS_DEFAULT) {
+    POINT caret{0, 0};
+    GetCaretPos(&caret);
+    at = QPoint(caret.x, caret.y);
+  }
+  const QFontMetrics metrics(CompositionFont());
+  return QRect(at, QSize(std::max(1, metrics.horizontalAdvance(QStr(preedit))), metrics.height()));
+}
+
+void THostClient::PaintPreedit(QPainter& p) {
+  UnicodeString preedit;
+  COMPOSITIONFORM form;
+  if (!RVImeComposing(Frame->Hwnd, preedit, form, nullptr) || preedit.empty()) return;
+  const QRect r = CompositionRect();
+  p.setFont(CompositionFont());
+  p.fillRect(r, palette().base());
+  p.setPen(palette().text().color());
+  const QFontMetrics metrics(p.font());
+  p.drawText(QPoint(r.left(), r.top() + metrics.ascent()), QStr(preedit));
+  p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+}
+
+void THostClient::inputMethodEvent(QInputMethodEvent* e) {
+  e->accept();
+  HWND wnd = Frame->Hwnd;
+  TWindow* w = Frame->Window();
+  if (!w) return;
+  auto text = [](const QString& s) {
+    return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+  };
+  QPointer<THostClient> self(this);
+  Guarded(w->Control, [&] {
+    if (!e->commitString().isEmpty()) RVImeCommit(wnd, text(e->commitString()));
+    if (self && WindowFromHandle(wnd)) RVImeComposition(wnd, text(e->preeditString()));
+    return true;
+  });
+  if (self) update();
+}
+
+QVariant THostClient::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle: return CompositionRect();
+    case Qt::ImFont: return CompositionFont();
+    default: return QWidget::inputMethodQuery(query);
+  }
+}
+
+void RVHostImeChanged(HWND wnd) {
+  THostFrame* f = FrameOf(WindowFromHandle(wnd));
+  if (!f) return;
+  f->Client->update();
+  if (f->Client->hasFocus() && QGuiApplication::inputMethod())
+    QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImFont);
+}
+
+void RVHostImeCommit(HWND wnd) {
+  THostFrame* f = FrameOf(WindowFromHandle(wnd));
+  if (f && f->Client->hasFocus() && QGuiApplication::inputMethod()) QGuiApplication::inputMethod()->commit();
+}
+
+void RVHostImeReset(HWND wnd) {
+  THostFrame* f = FrameOf(WindowFromHandle(wnd));
+  if (f && f->Client->hasFocus() && QGuiApplication::inputMethod()) QGuiApplication::inputMethod()->reset();
 }

@@ -17,9 +17,11 @@
 #include "EditTestDocs.h"
 #include "Ole2.h"
 #include "RVClipboard.h"
+#include "Imm.h"
 #include "PropTestItem.h"
 #include "RVEdit.h"
 #include "RVStyleTemplate.h"
+#include "WinUser.h"
 
 class TEditContext {
  public:
@@ -932,6 +934,90 @@ inline std::vector<TEditOperation> EditOperations() {
                      case 1: c.Data.ApplyListStyle(-1, 0, 1, false, false, rvplopRemove); break;
                      default: c.Data.ApplyListStyle(-1, c.Pick(5) - 2, 1, false, false, rvplopLevel);
                    }
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  // ---- keys as the platform sends them to the editor control (key-down, then the character):
+  // letters over a caret or a selection, Alt+keypad codes, Tab, characters beyond the basic
+  // plane, Backspace, Delete and Enter with their modifiers, Alt+X; and the editor's page-break
+  // and text-flow commands. Whatever steps the editor opens join the one step of the test.
+  ops.push_back({"editor keys", 8, [=](C& c) {
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!editor) return false;
+                   selectSome(c);
+                   auto setShift = [](bool Shift, bool Ctrl, bool Alt) {
+                     BYTE state[256] = {};
+                     if (Shift) state[VK_SHIFT] = 0x80;
+                     if (Ctrl) state[VK_CONTROL] = 0x80;
+                     if (Alt) state[VK_MENU] = 0x80;
+                     SetKeyboardState(state);
+                   };
+                   auto key = [&](WORD Vk, Char Ch, bool Shift = false, bool Ctrl = false) {
+                     setShift(Shift, Ctrl, false);
+                     editor->Perform(WM_KEYDOWN, Vk, 1);
+                     if (Ch) editor->Perform(WM_CHAR, Ch, 1);
+                     editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+                     setShift(false, false, false);
+                   };
+                   const Integer kind = c.Pick(9);
+                   note(c, "editor key kind", kind);
+                   c.Data.SetUndoGroupMode(true);
+                   try {
+                     switch (kind) {
+                       case 0: {
+                         const Char ch = c.Word()[0];
+                         key(WORD(u'A' + (ch | 0x20) - u'a'), ch);
+                         break;
+                       }
+                       case 1: {
+                         // Alt, keypad digits with a leading 0, Alt let go, the platform's character.
+                         static const int codes[][4] = {{0, 2, 3, 3}, {0, 1, 2, 8}, {0, 1, 2, 9}, {0, 0, 6, 5}};
+                         const auto& digits = codes[c.Pick(4)];
+                         setShift(false, false, true);
+                         editor->Perform(WM_SYSKEYDOWN, VK_MENU, 1 | KF_ALTDOWN_BIT);
+                         for (int d : digits) editor->Perform(WM_SYSKEYDOWN, VK_NUMPAD0 + d, 1 | KF_ALTDOWN_BIT);
+                         setShift(false, false, false);
+                         editor->Perform(WM_KEYUP, VK_MENU, 1 | (1 << 30));
+                         editor->Perform(WM_CHAR, u'?', 1);
+                         break;
+                       }
+                       case 2: {
+                         TRVStyle* style = c.Data.GetRVStyle();
+                         const Integer spaces = style->SpacesInTab();
+                         style->SetSpacesInTab(c.Chance(50) ? 0 : 1 + c.Pick(4));
+                         c.Note("spaces in a tab " + std::to_string(style->SpacesInTab()));
+                         try {
+                           key(VK_TAB, 9);
+                         } catch (...) {
+                           style->SetSpacesInTab(spaces);
+                           throw;
+                         }
+                         style->SetSpacesInTab(spaces);
+                         break;
+                       }
+                       case 3:
+                         editor->Perform(WM_UNICHAR, c.Chance(50) ? 0x1F600 : 0xE9, 0);
+                         break;
+                       case 4: key(VK_BACK, 0, false, c.Chance(30)); break;
+                       case 5: key(VK_DELETE, 0, false, c.Chance(30)); break;
+                       case 6: key(VK_RETURN, 13, c.Chance(30)); break;
+                       case 7: {
+                         setShift(false, false, true);
+                         editor->Perform(WM_SYSKEYDOWN, 'X', 1 | KF_ALTDOWN_BIT);
+                         setShift(false, false, false);
+                         break;
+                       }
+                       default:
+                         if (c.Chance(50))
+                           editor->RemoveCurrentPageBreak();
+                         else
+                           editor->ClearTextFlow(c.Chance(50), c.Chance(50));
+                     }
+                   } catch (...) {
+                     c.Data.SetUndoGroupMode(false);
+                     throw;
+                   }
+                   c.Data.SetUndoGroupMode(false);
                    c.CheckPartialLayout();
                    return true;
                  }});

@@ -242,9 +242,8 @@ TEST_F(EditorControlTest, ChangeClearsTheRedoListAndUndoKeepsIt) {
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(E->UndoAction(), rvutInsert);
 
+  // Undo reports its change itself and keeps the redo list.
   E->DoUndo(false);
-  E->Format();
-  E->DoChange(false);
   EXPECT_EQ(D().GetItemTextW(0), u"abc");
   EXPECT_EQ(E->RedoAction(), rvutInsert);
   EXPECT_EQ(changes, 2);
