@@ -8,7 +8,8 @@
 // Documents are written as: " ¶ " between paragraphs, "|" between items of a line; a paragraph
 // bound to a template starts with "[Name]", one of another unbound style with "[n]"; text is
 // "\"x\"" followed by "{Name}" when its style is bound to a text template, ":n" for another of
-// the case's own styles and ":new" for a style the edit added.
+// the styles the case built (some derived as the text went into bound paragraphs) and ":new"
+// for a style the edit added.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,6 +29,10 @@ enum : Integer { stNormal, stTitle, stStrong, stQuote };
 
 class StyleTemplatesTest : public EditorOnFormTest {
  public:
+  using EditorOnFormTest::Beeps;
+  using EditorOnFormTest::D;
+  using EditorOnFormTest::E;
+  using EditorOnFormTest::Style;
   void TearDown() override {
     if (E) {
       TRVDataRootProperties* props = D().GetRootProperties();
@@ -151,6 +156,7 @@ class StyleTemplatesTest : public EditorOnFormTest {
     Fresh(c.UseTemplates);
     c.Build(*this);
     E->Format();
+    TextCount = Style.TextStyles()->Count();
     // Styles that an application adds stay, unused, in the style sheet after Undo: a first run
     // adds them, the checked run finds them.
     if (c.Select) c.Select(*this);
@@ -158,7 +164,6 @@ class StyleTemplatesTest : public EditorOnFormTest {
     c.Edit(*this);
     if (D().UndoList->Count() > steps) E->DoUndo(false);
     D().RedoList->Clear();
-    TextCount = Style.TextStyles()->Count();
     if (c.Select) c.Select(*this);
     const std::string before = SaveRVFText(D());
     steps = D().UndoList->Count();
@@ -224,7 +229,7 @@ TEST_F(StyleTemplatesTest, ChangingTheTemplatesDerivesMergesAndRenumbersStyles) 
            c.Delete(stTitle);
          });
        },
-       "[Normal]\"title\" ¶ [3]\"quote\"",
+       "[Normal]\"title\":6 ¶ [3]\"quote\"",
        [](StyleTemplatesTest& t) {
          EXPECT_EQ(t.Style.ParaStyles()->GetItem(2)->SpaceBefore(), 2);
          EXPECT_EQ(t.Style.ParaStyles()->GetItem(3)->StyleTemplateId(), -1);
@@ -237,7 +242,7 @@ TEST_F(StyleTemplatesTest, ChangingTheTemplatesDerivesMergesAndRenumbersStyles) 
          t.E->AddNL(u"three", 0, t.Para(-1, [](TParaInfo* p) { p->SetLeftIndent(40); }));
        },
        nullptr, [](StyleTemplatesTest& t) { t.ChangeTemplates([](TRVStyleTemplateCollection& c) { c.Delete(stTitle); }); },
-       "[Normal]\"one\" ¶ [Normal]\"two\" ¶ [3]\"three\"",
+       "[Normal]\"one\":6 ¶ [Normal]\"two\":6 ¶ [3]\"three\"",
        [](StyleTemplatesTest& t) {
          EXPECT_EQ(t.Style.ParaStyles()->Count(), 4);
          EXPECT_EQ(t.D().GetItemPara(0), 2);
@@ -276,7 +281,7 @@ TEST_F(StyleTemplatesTest, ChangingTheTemplatesDerivesMergesAndRenumbersStyles) 
          t.D().GetRootProperties()->SetHeader(t.Header->RVData, rvhftNormal);
          t.D().GetRootProperties()->SetFooter(t.Footer->RVData, rvhftNormal);
        },
-       nullptr, titleLarger, "[Title]\"body\"",
+       nullptr, titleLarger, "[Title]\"body\":6",
        [](StyleTemplatesTest& t) {
          EXPECT_EQ(t.Style.ParaStyles()->GetItem(2)->SpaceBefore(), 24);
          EXPECT_EQ(t.HeaderStyle.ParaStyles()->GetItem(2)->SpaceBefore(), 24);
