@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "DLines.h"
 #include "Forms.h"
@@ -46,12 +48,18 @@ TEST(StyleDragWindowTest, ATextStyleChangesExactlyTheDraggedWord) {
   const QPoint from = stop(7), to = stop(11);
   data->SetSelectionBounds(0, 1, 0, 1);
   QWidget* client = editor->Widget()->Client;
-  QTest::mousePress(client, Qt::LeftButton, {}, from);
-  QTest::mouseMove(client, (from + to) / 2);
-  QTest::mouseMove(client, to);
-  QTest::mouseRelease(client, Qt::LeftButton, {}, to);
+  auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(p), QPointF(client->mapToGlobal(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
   QApplication::processEvents();
-  ASSERT_EQ(editor->GetSelTextW(), u"beta");
+  Integer startNo, startOffs, endNo, endOffs;
+  data->GetSelectionBoundsEx(startNo, startOffs, endNo, endOffs, true);
+  ASSERT_EQ(std::vector<Integer>({startNo, startOffs, endNo, endOffs}), std::vector<Integer>({0, 7, 0, 11}));
 
   editor->ApplyTextStyle(1);
   QApplication::processEvents();
