@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "RVDragDrop.h"
+#include "RVEditChange.h"
 #include "RVERVData.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -150,19 +151,15 @@ void TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer 
 namespace {
 
 // One deletion: the selection bounds, where the caret goes and what the reformat needs.
-struct TDeletion {
-  TRVEditRVData& Data;
+struct TDeletion : TRVEditChange {
   Integer StartNo, StartOffs, EndNo, EndOffs;
   TRVTag KeepTag;
-  bool FR = false;
   Integer MinW = 0;
   Integer Removed = 0;
   bool EndKept = false;
   bool NextStarts = false;
   Integer CaretItemNo = 0, CaretItemOffs = 0;
 
-  TCustomRVItemInfo* At(Integer i) const { return Data.GetItem(i); }
-  void Or(bool fr) { FR = FR || fr; }
   // There is no next item, or it does not continue the item's paragraph.
   bool NextDoesNotContinue(Integer ItemNo) const {
     return ItemNo + 1 >= Data.ItemCount() || !At(ItemNo + 1)->SameAsPrev();
@@ -378,7 +375,7 @@ bool TRVEditRVData::DeleteSelection_() {
         paraEnd = std::max(paraEnd, last);
       }
     }
-    TDeletion del{*this, 0, 0, 0, 0};
+    TDeletion del{{*this}, 0, 0, 0, 0};
     {
       // The item the selection ends in gives its tag to an emptied line of the current style.
       StoreSelBounds(startNo, endNo, startOffs, endOffs, false);

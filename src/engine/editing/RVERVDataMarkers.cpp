@@ -300,7 +300,7 @@ bool TRVEditRVData::InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, boo
   auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(p));
   if (!marker || (SkipHidden && IsHiddenItem(p))) return false;
   // The copy continues the list: it neither restarts it nor keeps the protection, the hiding,
-  // the checkpoint or the page break of the first marker.
+  // the checkpoint, the page break or the float clearing of the first marker.
   auto copy = std::make_unique<TRVMarkerItemInfo>(this);
   copy->Assign(marker);
   copy->ReleaseCheckpoint();
@@ -308,7 +308,8 @@ bool TRVEditRVData::InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, boo
   copy->Hidden = false;
   copy->Reset = false;
   copy->ParaNo = marker->ParaNo;
-  for (TRVItemOption o : {rvioSameAsPrev, rvioBR, rvioPageBreakBefore}) copy->ExcludeOption(o);
+  for (TRVItemOption o : {rvioSameAsPrev, rvioBR, rvioPageBreakBefore, rvioClearLeft, rvioClearRight})
+    copy->ExcludeOption(o);
   TRVUnicodeString s;
   if (WithUndo) {
     Do_InsertItem(DestItemNo, s, std::move(copy), false, FullReformat);

@@ -132,25 +132,9 @@ class InsertDeleteTest : public ::testing::Test {
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
     r.Beeps = GBeeps;
-    o += DocInvariantFault(D());
-    if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after the edit: " + f + "; ";
-    const std::string after = SaveRVFText(D());
-    if (D().UndoList->Count() == steps) {
-      if (after != before) o += "the document changed, but nothing was recorded; ";
-      return r;
-    }
-    if (!r.Result) o += "a refused edit left a step; ";
-    auto replay = [&](bool Redo, const std::string& Expected) {
-      if (Redo)
-        D().RedoList->Redo(&D());
-      else
-        D().UndoList->Undo(&D());
-      o += DocInvariantFault(D());
-      if (SaveRVFText(D()) != Expected) o += Redo ? "redo differs; " : "undo differs; ";
-      if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after a replay: " + f + "; ";
-    };
-    replay(false, before);
-    replay(true, after);
+    const Integer recorded = D().UndoList->Count() - steps;
+    if (recorded > 0 && !r.Result) o += "a refused edit left a step; ";
+    o += EditReplayFault(D(), before, recorded, "the edit");
     return r;
   }
   bool Insert(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString s = {}) {

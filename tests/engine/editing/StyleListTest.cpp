@@ -122,25 +122,7 @@ class StyleListTest : public ::testing::Test {
     r.After = Show();
     r.CurTextStyleNo = D().FCurTextStyleNo;
     if (r.Steps > 0) r.UndoType = D().UndoList->Newest()->UndoType;
-    r.Fault += DocInvariantFault(D());
-    if (std::string f = LayoutFault(D()); !f.empty()) r.Fault += "layout after the edit: " + f + "; ";
-    const std::string after = SaveRVFText(D());
-    if (r.Steps == 0) {
-      if (after != before) r.Fault += "the document changed, but nothing was recorded; ";
-      return r;
-    }
-    auto replay = [&](bool Redo, const std::string& Expected) {
-      for (Integer n = 0; n < r.Steps; ++n)
-        if (Redo)
-          D().RedoList->Redo(&D());
-        else
-          D().UndoList->Undo(&D());
-      r.Fault += DocInvariantFault(D());
-      if (SaveRVFText(D()) != Expected) r.Fault += Redo ? "redo differs; " : "undo differs; ";
-      if (std::string f = LayoutFault(D()); !f.empty()) r.Fault += "layout after a replay: " + f + "; ";
-    };
-    replay(false, before);
-    replay(true, after);
+    r.Fault += EditReplayFault(D(), before, r.Steps, "the edit");
     return r;
   }
 
