@@ -9,43 +9,20 @@
 #include <memory>
 #include <vector>
 
-#include "DLines.h"
-#include "Forms.h"
-#include "GuiApplication.h"
-#include "RVEdit.h"
-#include "RVStyle.h"
-#include "WindowInternal.h"
+#include "ShownEditor.h"
 #include "engine/editing/EditTestDocs.h"
 
 namespace {
 
 TEST(StyleDragWindowTest, ATextStyleChangesExactlyTheDraggedWord) {
-  RVEnsureGuiApplication();
   TRVStyle style;
-  auto form = std::make_unique<TForm>();
-  form->SetBounds(40, 40, 420, 200);
-  auto* editor = new RUrozEzadEdit(form.get());
-  editor->SetParent(form.get());
-  editor->SetStyle(&style);
-  editor->SetBounds(0, 0, 400, 180);
-  editor->AddNL(u"alpha beta gamma", 0, 0);
-  form->Show();
-  QWidget* top = form->Widget()->Widget;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-  editor->Format();
-  QApplication::processEvents();
+  std::unique_ptr<TForm> form;
+  RUrozEzadEdit* editor = nullptr;
+  ASSERT_TRUE(ShowEditorWithText(form, style, u"alpha beta gamma", editor));
 
   // The client points of the caret stops before "beta" and after it.
   TRVEditRVData* data = editor->EditData();
-  auto stop = [&](Integer Offs) {
-    data->SetSelectionBounds(0, Offs, 0, Offs);
-    const TRVDrawLineInfo* line = data->DrawItems[data->CaretDrawItemNo];
-    return QPoint(data->CharEnds->Items(data->CaretOffs)->X - editor->HScrollPos(),
-                  line->Top + line->Height / 2 - editor->VScrollPos() * editor->VSmallStep());
-  };
-  const QPoint from = stop(7), to = stop(11);
+  const QPoint from = CaretStopPoint(editor, 0, 7), to = CaretStopPoint(editor, 0, 11);
   data->SetSelectionBounds(0, 1, 0, 1);
   QWidget* client = editor->Widget()->Client;
   auto send = [&](QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons) {
