@@ -533,6 +533,33 @@ class TRVEditRVData : public RUrozEzadRVData {
   void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
   void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) override;
 
+  // ---- style templates in editing (RVERVDataTemplates.cpp)
+  // Replaces the style sheet's templates inside the open step (the editor's rvutStyleTemplate):
+  // every text and paragraph style bound to a template is derived again from the new ones,
+  // styles that became equal are merged and the items renumbered, in the extra documents that
+  // share the style sheet (headers, footers) first, then in this document; afterwards the editor
+  // reports its current styles. Without UseStyleTemplates only a beep.
+  void ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyleTemplates);
+  // The paragraph (text) styles of SubDoc's style sheet bound to templates, derived again from
+  // NewStyleTemplates with their own deviations kept; a kind that no longer fits unbinds them,
+  // a template that is gone gives "Normal". Merged styles renumber SubDoc's items, recorded in
+  // List. True when styles were merged.
+  bool ApplyChangedStyleTemplatesToParagraphs(TRVStyleTemplateCollection* NewStyleTemplates, TCustomRVData* SubDoc,
+                                              TRVUndoList* List);
+  bool ApplyChangedStyleTemplatesToText(TRVStyleTemplateCollection* NewStyleTemplates, TCustomRVData* SubDoc,
+                                        TRVUndoList* List);
+  // Removes the styles equal to another (a Standard style is never removed in favour of
+  // another); Map translates old indices to new ones. True when anything was merged.
+  static bool MergeDuplicateStyles(TCustomRVInfos* Styles, TRVIntegerList& Map);
+  // The active editor (its innermost cell editor) reports its current styles, even unchanged.
+  void CallStyleChangeEvents();
+  // The document's renumbering, then the current style follows it: mapped, or without a map
+  // (undo) taken from the caret's item.
+  void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                             TRVIntegerList* OldIndices, Integer& Index) override;
+  void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                        TRVIntegerList* OldIndices, Integer& Index) override;
+
   // ---- numbers of lists and sequences after an edit (RVERVDataMarkers.cpp): an edit can change
   // the numbers, and so the widths, of list markers and sequence items far below it
   // What the range StartNo .. EndNo (widened to paragraphs) holds: the variable-width lists of its
@@ -806,8 +833,6 @@ class TRVEditRVData : public RUrozEzadRVData {
   // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
   // UpdateControl repaints what changed.
   void DoAfterFormatAndCaretPositioning(bool UpdateControl);
-  // The active editor reports its current styles again (style templates in editing).
-  void CallStyleChangeEvents() {}
   // The editor control stops the custom caret's timer when its window goes.
   friend class TCustomVazeVedaEdit;
 

@@ -255,6 +255,54 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   bool ClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
   // ---- style application: the converter the document calls
   TRVStyleConversionEvent_* CurStyleConversion() override { return &FCurStyleConversion; }
+
+  // ---- style application and style templates (RVEditStyles.cpp). Each operation goes to an
+  // active cell editor; otherwise BeforeChange may refuse it (with the document's beep), the
+  // editor opens the step and sets FCurStyleConversion to the converter of that application,
+  // and the document converts the selected paragraphs or text through it. The template
+  // operations refuse what does not fit (templates off, a template of the wrong kind) with the
+  // message beep. Recursive: the documents inside the selected items too.
+  // Paragraph style ParaStyleNo for the selected paragraphs (rvutPara).
+  void ApplyParaStyle(Integer ParaStyleNo);
+  // Text style TextStyleNo for the selected text; without a selection, for what is typed next.
+  void ApplyTextStyle(Integer TextStyleNo);
+  // The application's own conversions (OnStyleConversion, OnParaStyleConversion); nothing
+  // without the event. A text conversion without a selection asks no permission.
+  void ApplyStyleConversion(Integer UserData, bool Recursive = true);
+  void ApplyParaStyleConversion(Integer UserData, bool Recursive = true);
+  // Template TemplateNo (an index of the style sheet's templates; -1: none) for the selected
+  // paragraphs or text (rvutStyleTemplate). Without ResetAdditionalFormatting the formatting
+  // that the styles add to their templates is kept.
+  void ApplyParaStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting = true, bool Recursive = true);
+  void ApplyTextStyleTemplate(Integer TemplateNo, bool ResetAdditionalFormatting = true, bool Recursive = true);
+  // Template TemplateNo to the paragraphs or to the text, as its kind and the selection say, in
+  // one step: a paragraph template, no selection or whole paragraphs go to the paragraphs, a
+  // text template or a selection inside one paragraph to the text; -1 clears the templates.
+  void ApplyStyleTemplate(Integer TemplateNo, bool Recursive = true);
+  // Replaces the style sheet's templates as one rvutStyleTemplate step and lays out everything
+  // again; in a cell editor whose root editor shares the style sheet, a beep instead.
+  void ChangeStyleTemplates(TRVStyleTemplateCollection* NewStyleTemplates);
+  // The paragraph (text) style that style Index becomes with template TemplateNo applied (-1:
+  // the template formatting cleared), found among the styles or added; a style-protected style
+  // stays. Reset empties the style's own additions to its template first.
+  Integer ApplyParaTemplateToStyle(Integer Index, bool Reset, Integer TemplateNo);
+  Integer ApplyTextTemplateToStyle(Integer Index, Integer ParaStyleNo, bool Reset, Integer TemplateNo);
+  // The converters (TRVStyleConversionEvent_) that the operations above set.
+  void TextStyleApplier(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData, bool AppliedToText,
+                        Integer& NewStyleNo);
+  void StyleConversionRelay(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                            bool AppliedToText, Integer& NewStyleNo);
+  void ParaStyleConversionRelay(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                                bool AppliedToText, Integer& NewStyleNo);
+  void ParaTemplateResetConverter(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                                  bool AppliedToText, Integer& NewStyleNo);
+  void ParaTemplateKeepConverter(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                                 bool AppliedToText, Integer& NewStyleNo);
+  void TextTemplateResetConverter(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                                  bool AppliedToText, Integer& NewStyleNo);
+  void TextTemplateKeepConverter(TObject* Sender, Integer StyleNo, Integer ParaStyleNo, Integer UserData,
+                                 bool AppliedToText, Integer& NewStyleNo);
+
   // Forwarded; else, when something is selected and a change may start, the selection goes
   // (the Delete key, cutting, a drag that moved the selection elsewhere).
   void DeleteSelection() override;

@@ -35,10 +35,11 @@ class EditPropertyTest : public ::testing::Test {
       level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
       level->SetLeftIndent(24 + 24 * n);
     }
-    // Style application converts to the style it is given.
-    Control.FCurStyleConversion = [](TObject*, Integer, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+    // The application's conversions give the style they are handed.
+    Control.FOnStyleConversion = [](TObject*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
       NewStyleNo = UserData;
     };
+    Control.FOnParaStyleConversion = Control.FOnStyleConversion;
   }
   TRVStyle Style;
   // The editor control, so that its own properties and its frame around every change take part.

@@ -904,21 +904,57 @@ inline std::vector<TEditOperation> EditOperations() {
     c.Note("selection " + std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) + ":" +
            std::to_string(bo));
   };
+  // The editor's own operations set the converter of each application; the application's
+  // conversion events give the style they are handed.
+  auto editor = [](C& c) { return dynamic_cast<TCustomVazeVedaEdit*>(c.Data.FVazeVeda); };
   ops.push_back({"convert text style", 6, [=](C& c) {
+                   TCustomVazeVedaEdit* e = editor(c);
+                   if (!e) return false;
                    selectSome(c);
                    c.Data.FCurTextStyleNo = c.TextStyle();
                    const Integer to = c.TextStyle();
-                   note(c, "convert text style", to);
-                   c.Data.ApplyStyleConversion_(to, rvscTextStyle, c.Chance(50));
+                   const bool conversion = c.Chance(30);
+                   note(c, conversion ? "convert text style" : "apply text style", to);
+                   if (conversion)
+                     e->ApplyStyleConversion(to, c.Chance(50));
+                   else
+                     e->ApplyTextStyle(to);
                    c.CheckPartialLayout();
                    return true;
                  }});
   ops.push_back({"apply paragraph style", 5, [=](C& c) {
+                   TCustomVazeVedaEdit* e = editor(c);
+                   if (!e) return false;
                    selectSome(c);
                    const Integer to = c.ParaStyle();
                    const bool conversion = c.Chance(30);
                    note(c, conversion ? "convert paragraph style" : "apply paragraph style", to);
-                   c.Data.ApplyParaStyle(to, conversion ? rvscParaStyleConversion : rvscParaStyle, c.Chance(50), true);
+                   if (conversion)
+                     e->ApplyParaStyleConversion(to, c.Chance(50));
+                   else
+                     e->ApplyParaStyle(to);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  // Style templates through the editor while the document uses none: clearing them gives the
+  // paragraphs and the text style 0; a template by number and a new collection are refused.
+  ops.push_back({"apply style template", 4, [=](C& c) {
+                   TCustomVazeVedaEdit* e = editor(c);
+                   if (!e) return false;
+                   selectSome(c);
+                   const Integer kind = c.Pick(5);
+                   note(c, "style template", kind);
+                   switch (kind) {
+                     case 0: e->ApplyStyleTemplate(-1, c.Chance(50)); break;
+                     case 1: e->ApplyParaStyleTemplate(-1, c.Chance(50), c.Chance(50)); break;
+                     case 2: e->ApplyTextStyleTemplate(-1, c.Chance(50), c.Chance(50)); break;
+                     case 3: e->ApplyStyleTemplate(c.Pick(3), true); break;
+                     default: {
+                       TRVStyleTemplateCollection templates(nullptr);
+                       templates.Add()->SetName(u"Normal");
+                       e->ChangeStyleTemplates(&templates);
+                     }
+                   }
                    c.CheckPartialLayout();
                    return true;
                  }});

@@ -7,44 +7,23 @@
 #include <QWidget>
 #include <memory>
 
-#include "Forms.h"
 #include "Graphics.h"
-#include "GuiApplication.h"
-#include "RVEdit.h"
-#include "DLines.h"
-#include "RVStyle.h"
-#include "WindowInternal.h"
+#include "ShownEditor.h"
 
 namespace {
 
 TEST(InsertAtClickWindowTest, APictureGoesInWhereTheClickPutTheCaret) {
-  RVEnsureGuiApplication();
   TRVStyle style;
-  auto form = std::make_unique<TForm>();
-  form->SetBounds(40, 40, 420, 200);
-  auto* editor = new RUrozEzadEdit(form.get());
-  editor->SetParent(form.get());
-  editor->SetStyle(&style);
-  editor->SetBounds(0, 0, 400, 180);
-  editor->AddNL(u"alpha beta", 0, 0);
-  form->Show();
-  QWidget* top = form->Widget()->Widget;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-  top->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-  editor->Format();
-  QApplication::processEvents();
+  std::unique_ptr<TForm> form;
+  RUrozEzadEdit* editor = nullptr;
+  ASSERT_TRUE(ShowEditorWithText(form, style, u"alpha beta", editor));
 
   // The point between "alph" and "a": the caret stop there, in the middle of the line. The caret
   // goes back to the start before the click.
   TRVEditRVData* data = editor->EditData();
-  data->SetSelectionBounds(0, 5, 0, 5);
-  const Integer stopX = data->CharEnds->Items(data->CaretOffs)->X;
+  const QPoint point = CaretStopPoint(editor, 0, 5);
   data->SetSelectionBounds(0, 1, 0, 1);
-  const TRVDrawLineInfo* line = data->DrawItems[0];
-  const Integer x = stopX - editor->HScrollPos();
-  const Integer y = line->Top + line->Height / 2 - editor->VScrollPos() * editor->VSmallStep();
-  QTest::mouseClick(editor->Widget()->Client, Qt::LeftButton, {}, QPoint(x, y));
+  QTest::mouseClick(editor->Widget()->Client, Qt::LeftButton, {}, point);
   QApplication::processEvents();
   ASSERT_EQ(data->GetCurItemNo(), 0);
   ASSERT_EQ(data->GetOffsetInCurItem(), 5);
