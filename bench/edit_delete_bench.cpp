@@ -4,33 +4,17 @@
 // reformat and the caret. Target: under 20 ms median. Its Undo is measured beside it.
 #include <benchmark/benchmark.h>
 
-#include "BenchDocument.h"
-#include "engine/editing/EditTestControl.h"
+#include "EditBenchDocument.h"
 
 namespace {
 
-struct TDeleteFixture {
-  TDeleteFixture() : control(&style) {
-    for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
-      style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
-      style.TextStyles()->GetItem(i)->SetSize(12);
-    }
-    control.SetBounds(0, 0, 612, 1000);
-    static const auto runs = bench_document::Runs(1);
-    bench_document::Build(data(), runs, 1);
-    control.FormatNow();
-    first = data().ItemCount() / 2 - 500;
-  }
-  TRVEditRVData& data() { return *control.Data; }
+struct TDeleteFixture : TEditBenchDocument {
+  TDeleteFixture() { first = data().ItemCount() / 2 - 500; }
 
   void Select() {
-    TRVEditRVData& d = data();
     const Integer last = first + 1000;
-    Integer di = -1, dOffs = 0;
-    d.Item2DrawItem(last, 51, di, dOffs, rvdpBetterBelow);
-    d.CaretDrawItemNo = di;
-    d.OnChangeCaretLine(dOffs - 2);
-    d.ChangeCaret(false, false, true);
+    PlaceCaretAt(last, 51);
+    TRVEditRVData& d = data();
     d.SetSelectionBounds(first, 51, last, 51);
   }
   bool Delete() {
@@ -44,8 +28,6 @@ struct TDeleteFixture {
     data().RedoList->Clear();
   }
 
-  TRVStyle style;
-  TEditTestControl control;
   Integer first = 0;
 };
 

@@ -28,7 +28,7 @@ struct TFormatRegistry {
   std::unordered_map<UnicodeString, size_t> ByName, ByMimeType;
 };
 
-TFormatRegistry& Registry() {
+TFormatRegistry& FormatRegistry() {
   static TFormatRegistry registry;
   return registry;
 }
@@ -52,7 +52,7 @@ UnicodeString MimeTypeForName(const UnicodeString& name) {
 
 TClipboardFormat RegisterClipboardFormat(const UnicodeString& name) {
   if (name.empty() || Length(name) > MaxClipboardFormatNameLength) return 0;
-  auto& reg = Registry();
+  auto& reg = FormatRegistry();
   std::lock_guard<std::mutex> guard(reg.Lock);
   const UnicodeString key = LowerCase(name);
   auto found = reg.ByName.find(key);
@@ -66,21 +66,21 @@ TClipboardFormat RegisterClipboardFormat(const UnicodeString& name) {
 }
 
 UnicodeString GetClipboardFormatName(TClipboardFormat format) {
-  auto& reg = Registry();
+  auto& reg = FormatRegistry();
   std::lock_guard<std::mutex> guard(reg.Lock);
   if (format < CF_REGISTERED_FIRST || format - CF_REGISTERED_FIRST >= reg.Formats.size()) return UnicodeString();
   return reg.Formats[format - CF_REGISTERED_FIRST].Name;
 }
 
 UnicodeString ClipboardFormatMimeType(TClipboardFormat format) {
-  auto& reg = Registry();
+  auto& reg = FormatRegistry();
   std::lock_guard<std::mutex> guard(reg.Lock);
   if (format < CF_REGISTERED_FIRST || format - CF_REGISTERED_FIRST >= reg.Formats.size()) return UnicodeString();
   return reg.Formats[format - CF_REGISTERED_FIRST].MimeType;
 }
 
 TClipboardFormat ClipboardFormatFromMimeType(const UnicodeString& mimeType) {
-  auto& reg = Registry();
+  auto& reg = FormatRegistry();
   std::lock_guard<std::mutex> guard(reg.Lock);
   auto found = reg.ByMimeType.find(LowerCase(mimeType));
   return found == reg.ByMimeType.end() ? 0 : CF_REGISTERED_FIRST + static_cast<TClipboardFormat>(found->second);

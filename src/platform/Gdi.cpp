@@ -17,19 +17,19 @@ std::mutex& RegistryLock() {
   static std::mutex m;
   return m;
 }
-std::unordered_set<TGdiObject*>& Registry() {
+std::unordered_set<TGdiObject*>& GdiObjectRegistry() {
   static std::unordered_set<TGdiObject*> r;
   return r;
 }
 
 bool IsLive(TGdiObject* obj) {
   std::lock_guard<std::mutex> g(RegistryLock());
-  return Registry().count(obj) != 0;
+  return GdiObjectRegistry().count(obj) != 0;
 }
 
 void Unregister(TGdiObject* obj) {
   std::lock_guard<std::mutex> g(RegistryLock());
-  Registry().erase(obj);
+  GdiObjectRegistry().erase(obj);
 }
 
 void FreeObject(TGdiObject* obj) {
@@ -260,7 +260,7 @@ TDCBackend::~TDCBackend() = default;
 
 HGDIOBJ RegisterGdiObject(TGdiObject* obj) {
   std::lock_guard<std::mutex> g(RegistryLock());
-  Registry().insert(obj);
+  GdiObjectRegistry().insert(obj);
   return obj;
 }
 

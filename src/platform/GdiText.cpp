@@ -64,7 +64,7 @@ struct TStockFonts {
     SetStockFont(SYSTEM_FIXED_FONT, make(u"Courier New", 16, FW_NORMAL, FIXED_PITCH | FF_MODERN));
   }
 };
-const TStockFonts gStockFonts;
+const TStockFonts gStockFontSet;
 
 const TFontInstance* FontOf(TDC* dc) {
   if (dc->State.Font) {

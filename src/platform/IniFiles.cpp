@@ -34,7 +34,7 @@ bool HasLineBreak(const UnicodeString& s) {
   return s.find(u'\r') != UnicodeString::npos || s.find(u'\n') != UnicodeString::npos;
 }
 
-bool IsValidUTF8(const std::string& b) {
+bool IsWellFormedUTF8(const std::string& b) {
   size_t i = 0, n = b.size();
   while (i < n) {
     auto c = static_cast<unsigned char>(b[i]);
@@ -219,7 +219,7 @@ class TIniDocument {
     size_t bom = 0;
     TEncoding* enc = TEncoding::DetectBOM(bytes, bom);
     FBOM = enc != nullptr;
-    if (!enc) enc = IsValidUTF8(bytes) ? TEncoding::UTF8() : TEncoding::Default();
+    if (!enc) enc = IsWellFormedUTF8(bytes) ? TEncoding::UTF8() : TEncoding::Default();
     FEncoding = enc;
     if (bom) bytes.erase(0, bom);
     FText = enc->GetString(bytes);

@@ -19,14 +19,14 @@
 
 namespace {
 
-void PutI32(std::string& s, int64_t v) { AppendLE32(s, uint32_t(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)))); }
+void PutClampedI32(std::string& s, int64_t v) { AppendLE32(s, uint32_t(int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)))); }
 void PutF32(std::string& s, float f) {
   uint32_t v;
   std::memcpy(&v, &f, 4);
   AppendLE32(s, v);
 }
 void PutRect(std::string& s, const RECTL& r) {
-  for (LONG v : {r.left, r.top, r.right, r.bottom}) PutI32(s, v);
+  for (LONG v : {r.left, r.top, r.right, r.bottom}) PutClampedI32(s, v);
 }
 LONG Sat(int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 // The rectangle of a blit given by a corner and a size that may be negative.
@@ -136,8 +136,8 @@ class TMetafileRecorder : public TDCBackend {
       AppendLE32(s, uint32_t(total));
     }
     for (size_t k = 0; k < total; ++k) {
-      PutI32(s, pts[k].x);
-      PutI32(s, pts[k].y);
+      PutClampedI32(s, pts[k].x);
+      PutClampedI32(s, pts[k].y);
     }
     FOut.Record(type, s);
     auto next = [](LONG v) { return v == INT32_MAX ? v : v + 1; };
@@ -179,8 +179,8 @@ class TMetafileRecorder : public TDCBackend {
     AppendLE32(s, uint32_t(dc.State.GraphicsMode));
     PutF32(s, 0);
     PutF32(s, 0);
-    PutI32(s, x);
-    PutI32(s, y);
+    PutClampedI32(s, x);
+    PutClampedI32(s, y);
     AppendLE32(s, n);
     AppendLE32(s, offString);
     AppendLE32(s, options);
@@ -188,7 +188,7 @@ class TMetafileRecorder : public TDCBackend {
     AppendLE32(s, dxCount ? offString + strBytes : 0);
     for (uint32_t k = 0; k < n; ++k) AppendLE16(s, str[k]);
     s.resize(offString - 8 + strBytes, '\0');
-    for (size_t k = 0; k < dxCount; ++k) PutI32(s, advances[k]);
+    for (size_t k = 0; k < dxCount; ++k) PutClampedI32(s, advances[k]);
     FOut.Record(EMR_EXTTEXTOUTW, s);
     AddBounds(device);
   }
@@ -217,15 +217,15 @@ class TMetafileRecorder : public TDCBackend {
     const RECTL device = DeviceBounds(dc, BoxOf(c.X, c.Y, c.W, c.H));
     std::string s;
     PutRect(s, device);
-    for (int v : {c.X, c.Y, c.SrcX, c.SrcY, c.SrcW, c.SrcH}) PutI32(s, v);
+    for (int v : {c.X, c.Y, c.SrcX, c.SrcY, c.SrcW, c.SrcH}) PutClampedI32(s, v);
     AppendLE32(s, 80);
     AppendLE32(s, header);
     AppendLE32(s, 80 + header);
     AppendLE32(s, bits);
     AppendLE32(s, c.Usage);
     AppendLE32(s, c.Rop);
-    PutI32(s, c.W);
-    PutI32(s, c.H);
+    PutClampedI32(s, c.W);
+    PutClampedI32(s, c.H);
     s.append(reinterpret_cast<const char*>(c.Info), header);
     s.append(static_cast<const char*>(c.Bits), bits);
     FOut.Record(EMR_STRETCHDIBITS, s);
@@ -243,8 +243,8 @@ class TMetafileRecorder : public TDCBackend {
     PutRect(s, device);
     for (uint32_t x : {uint32_t(nv), uint32_t(count), uint32_t(mode)}) AppendLE32(s, x);
     for (ULONG k = 0; k < nv; ++k) {
-      PutI32(s, v[k].x);
-      PutI32(s, v[k].y);
+      PutClampedI32(s, v[k].x);
+      PutClampedI32(s, v[k].y);
       for (COLOR16 c : {v[k].Red, v[k].Green, v[k].Blue, v[k].Alpha}) AppendLE16(s, c);
     }
     for (size_t k = 0; k < words; ++k) AppendLE32(s, static_cast<const ULONG*>(mesh)[k]);
@@ -325,7 +325,7 @@ class TMetafileRecorder : public TDCBackend {
       case OBJ_PEN: {
         auto* p = static_cast<TGdiPen*>(obj);
         type = EMR_CREATEPEN;
-        for (int32_t v : {p->Style, p->Width, 0, int32_t(p->Color)}) PutI32(s, v);
+        for (int32_t v : {p->Style, p->Width, 0, int32_t(p->Color)}) PutClampedI32(s, v);
         break;
       }
       case OBJ_BRUSH: {
@@ -348,7 +348,7 @@ class TMetafileRecorder : public TDCBackend {
           s += dib;
         } else {
           type = EMR_CREATEBRUSHINDIRECT;
-          for (int32_t v : {int32_t(b->Style), int32_t(b->Color), b->Hatch}) PutI32(s, v);
+          for (int32_t v : {int32_t(b->Style), int32_t(b->Color), b->Hatch}) PutClampedI32(s, v);
         }
         break;
       }
@@ -377,10 +377,10 @@ class TMetafileRecorder : public TDCBackend {
     const uint32_t fixed = sized ? 108 : 100;
     std::string s;
     PutRect(s, device);
-    for (int v : {x, y, w, h}) PutI32(s, v);
+    for (int v : {x, y, w, h}) PutClampedI32(s, v);
     AppendLE32(s, rop);
-    PutI32(s, sx);
-    PutI32(s, sy);
+    PutClampedI32(s, sx);
+    PutClampedI32(s, sy);
     for (float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) PutF32(s, v);
     AppendLE32(s, bk);
     AppendLE32(s, DIB_RGB_COLORS);
@@ -389,8 +389,8 @@ class TMetafileRecorder : public TDCBackend {
     AppendLE32(s, dib.empty() ? 0 : fixed + headerBytes);
     AppendLE32(s, dib.empty() ? 0 : uint32_t(dib.size() - headerBytes));
     if (sized) {
-      PutI32(s, sw);
-      PutI32(s, sh);
+      PutClampedI32(s, sw);
+      PutClampedI32(s, sh);
     }
     s += dib;
     FOut.Record(type, s);

@@ -18,8 +18,8 @@
 
 namespace {
 
-int16_t GetI16(const uint8_t* p) { return int16_t(ReadLE16(p)); }
-void PutI32(std::string& s, int32_t v) { AppendLE32(s, uint32_t(v)); }
+int16_t GetWmfI16(const uint8_t* p) { return int16_t(ReadLE16(p)); }
+void PutWmfI32(std::string& s, int32_t v) { AppendLE32(s, uint32_t(v)); }
 
 // WMF record functions.
 enum : uint16_t {
@@ -78,7 +78,7 @@ class TWmfToEmf {
     const uint8_t* P;
     size_t N;  // bytes
     bool Has(size_t words) const { return words * 2 <= N; }
-    int16_t I(size_t k) const { return k * 2 + 2 <= N ? GetI16(P + k * 2) : 0; }
+    int16_t I(size_t k) const { return k * 2 + 2 <= N ? GetWmfI16(P + k * 2) : 0; }
     uint16_t U(size_t k) const { return k * 2 + 2 <= N ? ReadLE16(P + k * 2) : 0; }
     uint32_t U32(size_t k) const { return uint32_t(U(k)) | (uint32_t(U(k + 1)) << 16); }
   };
@@ -95,11 +95,11 @@ class TWmfToEmf {
 
   void Points(uint32_t type, const TParams& a, size_t first, size_t count) {
     std::string s;
-    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    for (int32_t v : {0, 0, -1, -1}) PutWmfI32(s, v);
     AppendLE32(s, uint32_t(count));
     for (size_t k = 0; k < count; ++k) {
-      PutI32(s, a.I(first + k * 2));
-      PutI32(s, a.I(first + k * 2 + 1));
+      PutWmfI32(s, a.I(first + k * 2));
+      PutWmfI32(s, a.I(first + k * 2 + 1));
     }
     FOut.Record(type, s);
   }
@@ -116,15 +116,15 @@ class TWmfToEmf {
     if (!hdr) return;
     const DWORD bits = std::min<DWORD>(DibImageSize(reinterpret_cast<const BITMAPINFOHEADER*>(a.P + off)), infoBytes - hdr);
     std::string s;
-    for (int32_t v : {0, 0, -1, -1, x, y, sx, sy, sw, sh}) PutI32(s, v);
+    for (int32_t v : {0, 0, -1, -1, x, y, sx, sy, sw, sh}) PutWmfI32(s, v);
     AppendLE32(s, 80);
     AppendLE32(s, hdr);
     AppendLE32(s, 80 + hdr);
     AppendLE32(s, bits);
     AppendLE32(s, usage);
     AppendLE32(s, rop);
-    PutI32(s, w);
-    PutI32(s, h);
+    PutWmfI32(s, w);
+    PutWmfI32(s, h);
     s.append(reinterpret_cast<const char*>(a.P + off), hdr + bits);
     FOut.Record(EMR_STRETCHDIBITS, s);
   }
@@ -134,23 +134,23 @@ class TWmfToEmf {
   void Text(int x, int y, uint32_t options, const int32_t* rect, const uint8_t* str, size_t count,
             const std::vector<int32_t>& dx) {
     std::string s;
-    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    for (int32_t v : {0, 0, -1, -1}) PutWmfI32(s, v);
     AppendLE32(s, GM_COMPATIBLE);
     AppendLE32(s, 0);
     AppendLE32(s, 0);
-    PutI32(s, x);
-    PutI32(s, y);
+    PutWmfI32(s, x);
+    PutWmfI32(s, y);
     AppendLE32(s, uint32_t(count));
     const uint32_t offString = 76;
     const uint32_t strBytes = uint32_t((count + 3) & ~size_t(3));
     AppendLE32(s, offString);
     AppendLE32(s, options);
-    for (int k = 0; k < 4; ++k) PutI32(s, rect ? rect[k] : 0);
+    for (int k = 0; k < 4; ++k) PutWmfI32(s, rect ? rect[k] : 0);
     AppendLE32(s, dx.size() == count && !dx.empty() ? offString + strBytes : 0);
     s.append(reinterpret_cast<const char*>(str), count);
     s.resize(offString - 8 + strBytes, '\0');
     if (dx.size() == count)
-      for (int32_t d : dx) PutI32(s, d);
+      for (int32_t d : dx) PutWmfI32(s, d);
     FOut.Record(EMR_EXTTEXTOUTA, s);
   }
 
@@ -180,9 +180,9 @@ class TWmfToEmf {
                    : RECT{std::min(box.left, rects[k].left), std::min(box.top, rects[k].top),
                           std::max(box.right, rects[k].right), std::max(box.bottom, rects[k].bottom)};
     for (uint32_t v : {32u, 1u, uint32_t(rects.size()), uint32_t(rects.size() * 16)}) AppendLE32(s, v);
-    for (int32_t v : {box.left, box.top, box.right, box.bottom}) PutI32(s, v);
+    for (int32_t v : {box.left, box.top, box.right, box.bottom}) PutWmfI32(s, v);
     for (const RECT& r : rects)
-      for (int32_t v : {r.left, r.top, r.right, r.bottom}) PutI32(s, v);
+      for (int32_t v : {r.left, r.top, r.right, r.bottom}) PutWmfI32(s, v);
     return s;
   }
 
@@ -246,12 +246,12 @@ class TWmfToEmf {
     if (!Spend(*Region(rgn))) return;
     const std::string data = RegionData(*Region(rgn));
     std::string s;
-    for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+    for (int32_t v : {0, 0, -1, -1}) PutWmfI32(s, v);
     AppendLE32(s, uint32_t(data.size()));
     if (fn == META_FILLREGION || fn == META_FRAMEREGION) AppendLE32(s, uint32_t(brush + 1));
     if (fn == META_FRAMEREGION) {
-      PutI32(s, w);
-      PutI32(s, h);
+      PutWmfI32(s, w);
+      PutWmfI32(s, h);
     }
     s += data;
     FOut.Record(fn == META_FILLREGION    ? EMR_FILLRGN
@@ -381,11 +381,11 @@ class TWmfToEmf {
           for (size_t k = 0; k < polys; ++k) total += a.U(1 + k);
           if (!a.Has(1 + polys + total * 2)) break;
           std::string s;
-          for (int32_t v : {0, 0, -1, -1}) PutI32(s, v);
+          for (int32_t v : {0, 0, -1, -1}) PutWmfI32(s, v);
           AppendLE32(s, uint32_t(polys));
           AppendLE32(s, uint32_t(total));
           for (size_t k = 0; k < polys; ++k) AppendLE32(s, a.U(1 + k));
-          for (size_t k = 0; k < total * 2; ++k) PutI32(s, a.I(1 + polys + k));
+          for (size_t k = 0; k < total * 2; ++k) PutWmfI32(s, a.I(1 + polys + k));
           FOut.Record(EMR_POLYPOLYGON, s);
         }
         break;
@@ -545,7 +545,7 @@ class TWmfToEmf {
   // A blit record without a picture: the pattern (or the target alone) through the operation.
   void PatternBlit(uint32_t rop, int x, int y, int w, int h) {
     std::string s;
-    for (int32_t v : {0, 0, -1, -1, x, y, w, h}) PutI32(s, v);
+    for (int32_t v : {0, 0, -1, -1, x, y, w, h}) PutWmfI32(s, v);
     AppendLE32(s, rop);
     s.append(100 - 8 - s.size(), '\0');
     for (size_t k : {size_t(52 - 8), size_t(64 - 8)}) {  // identity source transform
@@ -652,8 +652,8 @@ class TEmfToWmf {
     AppendLE16(s, uint16_t(count));
     for (uint32_t k = 0; k < count; ++k) {
       const uint8_t* q = r + 28 + k * each;
-      AppendLE16(s, uint16_t(small ? GetI16(q) : S(int32_t(ReadLE32(q)))));
-      AppendLE16(s, uint16_t(small ? GetI16(q + 2) : S(int32_t(ReadLE32(q + 4)))));
+      AppendLE16(s, uint16_t(small ? GetWmfI16(q) : S(int32_t(ReadLE32(q)))));
+      AppendLE16(s, uint16_t(small ? GetWmfI16(q + 2) : S(int32_t(ReadLE32(q + 4)))));
     }
     Raw(fn, s);
   }

@@ -417,7 +417,7 @@ TEST(MetafileRecording, WindowsMetafileOfARecordingPlaysTheSame) {
   EXPECT_TRUE(SamePixels(a, b));
 }
 
-uint32_t Rgb(TBitmap& b, int x, int y) {
+uint32_t RgbAt(TBitmap& b, int x, int y) {
   const TColor c = b.Canvas()->GetPixel(x, y);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
@@ -484,7 +484,7 @@ TEST(MetafileRecording, AlphaAndTransparentBlitsKeepTheirOpaquePixelsInAWindowsM
   int differing = 0;
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      if (!partial(x, y) && Rgb(a, x, y) != Rgb(b, x, y)) ++differing;
+      if (!partial(x, y) && RgbAt(a, x, y) != RgbAt(b, x, y)) ++differing;
   EXPECT_EQ(differing, 0);
   struct {
     int X, Y;
@@ -506,9 +506,9 @@ TEST(MetafileRecording, AlphaAndTransparentBlitsKeepTheirOpaquePixelsInAWindowsM
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
     if (c.Emf) {
-      EXPECT_EQ(Rgb(a, c.X, c.Y), c.Emf);
+      EXPECT_EQ(RgbAt(a, c.X, c.Y), c.Emf);
     }
-    EXPECT_EQ(Rgb(b, c.X, c.Y), c.Wmf);
+    EXPECT_EQ(RgbAt(b, c.X, c.Y), c.Wmf);
   }
 }
 
@@ -583,10 +583,10 @@ TEST(MetafileRecording, HandMadeBlitRecordsConvertSafely) {
   const std::string alpha = BlitParams(4, 4, 2, 2, blend, 0, 1, 2, 2, DibHeader(2, 3, 32, 0), bits);
   TBitmap out;
   ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, alpha, out));
-  EXPECT_EQ(Rgb(out, 4, 4), 0x0000FFu);
-  EXPECT_EQ(Rgb(out, 5, 4), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(out, 4, 5), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(out, 5, 5), 0x00FF00u);
+  EXPECT_EQ(RgbAt(out, 4, 4), 0x0000FFu);
+  EXPECT_EQ(RgbAt(out, 5, 4), 0xFFFFFFu);
+  EXPECT_EQ(RgbAt(out, 4, 5), 0xFFFFFFu);
+  EXPECT_EQ(RgbAt(out, 5, 5), 0x00FF00u);
   // Palette sources for a transparent colour: 8 bits (red, lime, blue; lime is transparent)
   // and 1 bit (black, white; white is transparent), both a row of 3 then a second row.
   const std::string palette8("\0\0\xFF\0\0\xFF\0\0\xFF\0\0\0", 12), rows8("\1\1\0\0\0\1\2\0", 8);
@@ -605,7 +605,7 @@ TEST(MetafileRecording, HandMadeBlitRecordsConvertSafely) {
     ASSERT_TRUE(PlayConverted(EMR_TRANSPARENTBLT, BlitParams(10, 10, 3, 2, p.Key, 0, 0, 3, 2,
                                                              DibHeader(3, 2, p.Bpp, 0) + p.Palette, p.Rows),
                               played));
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(Rgb(played, 10 + x, 10), p.Top[x]) << x;
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(RgbAt(played, 10 + x, 10), p.Top[x]) << x;
   }
 
   // Damaged records: each converts to a picture that draws nothing of it.
@@ -638,13 +638,13 @@ TEST(MetafileRecording, HandMadeBlitRecordsConvertSafely) {
     TBitmap played;
     ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, params, played));
     for (int y = 0; y < 96; ++y)
-      for (int x = 0; x < 96; ++x) ASSERT_EQ(Rgb(played, x, y), 0xFFFFFFu) << x << "," << y;
+      for (int x = 0; x < 96; ++x) ASSERT_EQ(RgbAt(played, x, y), 0xFFFFFFu) << x << "," << y;
   }
   // Records cut short: before the DIB fields end, and inside the bits.
   for (size_t keep : {size_t(100 - 8), alpha.size() - 4}) {
     TBitmap played;
     ASSERT_TRUE(PlayConverted(EMR_ALPHABLEND, alpha.substr(0, keep), played));
-    EXPECT_EQ(Rgb(played, 4, 4), 0xFFFFFFu);
+    EXPECT_EQ(RgbAt(played, 4, 4), 0xFFFFFFu);
   }
 }
 

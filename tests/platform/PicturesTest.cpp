@@ -42,7 +42,7 @@ std::string Save(TGraphic& g) {
 }
 
 // The colour of a bitmap pixel as 0xRRGGBB.
-uint32_t Rgb(TBitmap& b, int x, int y) {
+uint32_t PixelRgb(TBitmap& b, int x, int y) {
   const TColor c = b.Canvas()->GetPixel(x, y);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
@@ -103,35 +103,35 @@ TEST(Pictures, PngKeepsAlphaAndWritesAChangedPictureAnew) {
 TEST(Pictures, DecodedPixelsOfEachFormat) {
   TBitmap b;
   b.Assign(Load<TWICImage>(PictureFixture("small.tif")).get());
-  EXPECT_EQ(Rgb(b, 0, 0), 0x0A141Eu);
-  EXPECT_EQ(Rgb(b, 2, 1), 0xA0AAB4u);
+  EXPECT_EQ(PixelRgb(b, 0, 0), 0x0A141Eu);
+  EXPECT_EQ(PixelRgb(b, 2, 1), 0xA0AAB4u);
 
   auto gif = Load<TWICImage>(PictureFixture("small.gif"));
   EXPECT_EQ(gif->GetImageFormat(), wifGif);
   EXPECT_TRUE(gif->GetTransparent());
   b.Assign(gif.get());
-  EXPECT_EQ(Rgb(b, 0, 0), 0xFF0000u);
-  EXPECT_EQ(Rgb(b, 2, 0), 0x0000FFu);
+  EXPECT_EQ(PixelRgb(b, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(b, 2, 0), 0x0000FFu);
   EXPECT_EQ(static_cast<Byte*>(b.ScanLine(1))[3], 0);  // index 3 is the transparent one
 
   TBitmap one;
   TBytesStream s1(PictureFixture("bitmap1.bmp"));
   one.LoadFromStream(&s1);
-  EXPECT_EQ(Rgb(one, 0, 0), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(one, 1, 0), 0x000000u);
-  EXPECT_EQ(Rgb(one, 8, 0), 0xFFFFFFu);  // the first bit of the second byte
-  EXPECT_EQ(Rgb(one, 8, 1), 0x000000u);
+  EXPECT_EQ(PixelRgb(one, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(one, 1, 0), 0x000000u);
+  EXPECT_EQ(PixelRgb(one, 8, 0), 0xFFFFFFu);  // the first bit of the second byte
+  EXPECT_EQ(PixelRgb(one, 8, 1), 0x000000u);
 
   TBitmap eight;
   TBytesStream s8(PictureFixture("bitmap8.bmp"));
   eight.LoadFromStream(&s8);
-  EXPECT_EQ(Rgb(eight, 0, 0), 0xFF0000u);
-  EXPECT_EQ(Rgb(eight, 1, 0), 0x00FF00u);
-  EXPECT_EQ(Rgb(eight, 3, 0), 0x808080u);
+  EXPECT_EQ(PixelRgb(eight, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(eight, 1, 0), 0x00FF00u);
+  EXPECT_EQ(PixelRgb(eight, 3, 0), 0x808080u);
 
   TBitmap jpg;
   jpg.Assign(Load<TJPEGImage>(PictureFixture("small.jpg")).get());
-  const uint32_t c = Rgb(jpg, 15, 7);
+  const uint32_t c = PixelRgb(jpg, 15, 7);
   EXPECT_NEAR(int(c >> 16), 240, 6);
   EXPECT_NEAR(int((c >> 8) & 0xFF), 224, 6);
   EXPECT_NEAR(int(c & 0xFF), 128, 20);  // chroma is subsampled
@@ -217,11 +217,11 @@ TEST(Pictures, SixteenBitBmpsAndCmykJpegsReadTheirColours) {
     TBitmap bmp;
     TBytesStream s(r.Bytes);
     bmp.LoadFromStream(&s);
-    EXPECT_EQ(Rgb(bmp, 0, 0), r.First);
-    EXPECT_EQ(Rgb(bmp, 1, 0), r.Second);
+    EXPECT_EQ(PixelRgb(bmp, 0, 0), r.First);
+    EXPECT_EQ(PixelRgb(bmp, 1, 0), r.Second);
     TBitmap viaWic;
     viaWic.Assign(Load<TWICImage>(r.Bytes).get());
-    EXPECT_EQ(Rgb(viaWic, 0, 0), r.First);
+    EXPECT_EQ(PixelRgb(viaWic, 0, 0), r.First);
   }
   // CMYK and YCCK files read with the colours of their RGB twin.
   TBitmap twin;
@@ -232,7 +232,7 @@ TEST(Pictures, SixteenBitBmpsAndCmykJpegsReadTheirColours) {
     b.Assign(Load<TJPEGImage>(QuarterJpeg(space)).get());
     ASSERT_EQ(b.GetWidth(), 16);
     for (auto [x, y] : {std::pair{3, 3}, {12, 3}, {3, 12}, {12, 12}}) {
-      const uint32_t a = Rgb(b, x, y), t = Rgb(twin, x, y);
+      const uint32_t a = PixelRgb(b, x, y), t = PixelRgb(twin, x, y);
       for (int shift : {0, 8, 16}) EXPECT_NEAR(int((a >> shift) & 0xFF), int((t >> shift) & 0xFF), 8) << x << "," << y;
     }
   }
@@ -276,14 +276,14 @@ TEST(Pictures, PaletteBitmapsKeepTheirIndexesInScanLines) {
   // An index written through the scan line shows; a colour drawn shows as its index.
   const uint8_t red = top[0], green = top[1];
   static_cast<uint8_t*>(eight->ScanLine(0))[0] = green;
-  EXPECT_EQ(Rgb(*eight, 0, 0), 0x00FF00u);
+  EXPECT_EQ(PixelRgb(*eight, 0, 0), 0x00FF00u);
   eight->Canvas()->SetPixel(2, 1, clRed);
   EXPECT_EQ(static_cast<const uint8_t*>(eight->ScanLine(1))[2], red);
   // Drawn elsewhere, its colours come along.
   TBitmap target(5, 4);
   target.Canvas()->Draw(0, 0, eight.get());
-  EXPECT_EQ(Rgb(target, 0, 0), 0x00FF00u);
-  EXPECT_EQ(Rgb(target, 2, 1), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(target, 0, 0), 0x00FF00u);
+  EXPECT_EQ(PixelRgb(target, 2, 1), 0xFF0000u);
   // Changed, it is written as an 8-bit file and reads back the same.
   const std::string saved = Save(*eight);
   EXPECT_EQ(uint8_t(saved[28]), 8);
@@ -306,8 +306,8 @@ TEST(Pictures, PaletteBitmapsKeepTheirIndexesInScanLines) {
   EXPECT_EQ(four->GetPixelFormat(), pf4bit);
   EXPECT_EQ(static_cast<const uint8_t*>(four->ScanLine(0))[0], 0x12);
   EXPECT_EQ(static_cast<const uint8_t*>(four->ScanLine(1))[1], 0x10);
-  EXPECT_EQ(Rgb(*four, 0, 0), 0xFF0000u);
-  EXPECT_EQ(Rgb(*four, 2, 0), 0x0000FFu);
+  EXPECT_EQ(PixelRgb(*four, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(*four, 2, 0), 0x0000FFu);
   EXPECT_EQ(Save(*four), FourBitBmp());
 
   // A true-colour bitmap turned to 8 bits takes the nearest colours of the default palette, and
@@ -319,8 +319,8 @@ TEST(Pictures, PaletteBitmapsKeepTheirIndexesInScanLines) {
   b.SetPixelFormat(pf8bit);
   EXPECT_EQ(b.BytesPerScanLine(), 4);
   b.SetPixelFormat(pf24bit);
-  EXPECT_EQ(Rgb(b, 0, 0), 0xFF0000u);
-  EXPECT_EQ(Rgb(b, 1, 0), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(b, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(b, 1, 0), 0xFFFFFFu);
 }
 
 TEST(Pictures, IconHasItsImagesColourAndMask) {
@@ -336,16 +336,16 @@ TEST(Pictures, IconHasItsImagesColourAndMask) {
   // The 4-bit image has no alpha: its fourth bytes are 0 and the mask tells transparency
   // (white, the first 8 rows).
   EXPECT_EQ(static_cast<Byte*>(colour.ScanLine(0))[3], 0);
-  EXPECT_EQ(Rgb(mask, 0, 0), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(mask, 0, 8), 0x000000u);
-  EXPECT_EQ(Rgb(colour, 1, 10), 0xEF0010u);  // index 1: blue 16, red 239
+  EXPECT_EQ(PixelRgb(mask, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(mask, 0, 8), 0x000000u);
+  EXPECT_EQ(PixelRgb(colour, 1, 10), 0xEF0010u);  // index 1: blue 16, red 239
   // Drawing leaves the masked rows alone.
   TBitmap target(32, 32);
   target.Canvas()->Brush()->SetColor(clLime);
   target.Canvas()->FillRect(TRect(0, 0, 32, 32));
   target.Canvas()->Draw(0, 0, icon.get());
-  EXPECT_EQ(Rgb(target, 5, 2), 0x00FF00u);
-  EXPECT_EQ(Rgb(target, 1, 10), 0xEF0010u);
+  EXPECT_EQ(PixelRgb(target, 5, 2), 0x00FF00u);
+  EXPECT_EQ(PixelRgb(target, 1, 10), 0xEF0010u);
   // An icon cannot be resized, nor turned into a bitmap by Assign.
   EXPECT_THROW(icon->SetWidth(16), EInvalidGraphicOperation);
   TBitmap b;
@@ -495,19 +495,19 @@ TEST(Metafiles, PlaybackDrawsWhatTheRecordsSay) {
   auto pic = Load<TMetafile>(PictureFixture("bitmap_only.emf"));
   TBitmap b;
   Paint(b, [&](TCanvas* c) { c->Draw(0, 0, pic.get()); });
-  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);    // top left: red
-  EXPECT_EQ(Rgb(b, 35, 5), 0x00FF00u);   // top right: green
-  EXPECT_EQ(Rgb(b, 5, 25), 0x0000FFu);   // bottom left: blue
-  EXPECT_EQ(Rgb(b, 35, 25), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(b, 5, 5), 0xFF0000u);    // top left: red
+  EXPECT_EQ(PixelRgb(b, 35, 5), 0x00FF00u);   // top right: green
+  EXPECT_EQ(PixelRgb(b, 5, 25), 0x0000FFu);   // bottom left: blue
+  EXPECT_EQ(PixelRgb(b, 35, 25), 0xFFFFFFu);
 
   // A placeable WMF plays through its conversion: a green rectangle from (100, 100) to
   // (400, 300) of 600 x 450 units, on 40 x 30 pixels.
   auto wmf = Load<TMetafile>(PictureFixture("placeable.wmf"));
   TBitmap w;
   Paint(w, [&](TCanvas* c) { c->Draw(0, 0, wmf.get()); });
-  EXPECT_EQ(Rgb(w, 16, 13), 0x00FF00u);
-  EXPECT_EQ(Rgb(w, 3, 3), 0xFFFFFFu);
-  EXPECT_EQ(Rgb(w, 30, 25), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(w, 16, 13), 0x00FF00u);
+  EXPECT_EQ(PixelRgb(w, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(w, 30, 25), 0xFFFFFFu);
 }
 
 TEST(Metafiles, TextAndBitmapsPlayAsDrawnDirectly) {
@@ -545,7 +545,7 @@ TEST(Metafiles, TextAndBitmapsPlayAsDrawnDirectly) {
   EXPECT_TRUE(SamePixels(played, direct));
   bool navy = false;
   for (int y = 4; y < 18 && !navy; ++y)
-    for (int x = 3; x < 25 && !navy; ++x) navy = Rgb(played, x, y) == 0x800000u;
+    for (int x = 3; x < 25 && !navy; ++x) navy = PixelRgb(played, x, y) == 0x800000u;
   EXPECT_TRUE(navy);
 }
 
@@ -620,11 +620,11 @@ TEST(ImageLists, DrawTransparentlyAndBlended) {
     list.SetBlendColor(clWhite);
     list.Draw(c, 20, 10, 1, dsSelected, itImage);
   });
-  EXPECT_EQ(Rgb(target, 10, 10), 0xFFFFFFu);  // masked: the background shows
-  EXPECT_EQ(Rgb(target, 11, 10), 0xFF0000u);
-  EXPECT_EQ(Rgb(target, 14, 10), 0xFFFFFFu);  // outside the image
+  EXPECT_EQ(PixelRgb(target, 10, 10), 0xFFFFFFu);  // masked: the background shows
+  EXPECT_EQ(PixelRgb(target, 11, 10), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(target, 14, 10), 0xFFFFFFu);  // outside the image
   // Blended half with white: blue becomes (127, 127, 255).
-  EXPECT_EQ(Rgb(target, 21, 11), 0x7F7FFFu);
+  EXPECT_EQ(PixelRgb(target, 21, 11), 0x7F7FFFu);
   // An image outside the list draws nothing.
   EXPECT_FALSE(ImageList_DrawEx(list.GetHandle(), 5, target.Canvas()->GetHandle(), 0, 0, 0, 0, CLR_NONE, CLR_NONE,
                                 ILD_TRANSPARENT));
@@ -650,9 +650,9 @@ TEST(Dibs, SourceRectanglesAreClippedToThePicture) {
                               reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),
               2);
   });
-  EXPECT_EQ(Rgb(b, 5, 5), 0xFF0000u);
-  EXPECT_EQ(Rgb(b, 19, 19), 0xFF0000u);
-  EXPECT_EQ(Rgb(b, 25, 25), 0xFFFFFFu);
+  EXPECT_EQ(PixelRgb(b, 5, 5), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(b, 19, 19), 0xFF0000u);
+  EXPECT_EQ(PixelRgb(b, 25, 25), 0xFFFFFFu);
   // Bits shorter than the header asks for are refused.
   EXPECT_EQ(StretchDIBitsEx(b.Canvas()->GetHandle(), 0, 0, 2, 2, 0, 0, 2, 2, dib.bits, 15,
                             reinterpret_cast<const BITMAPINFO*>(&dib.h), 40, DIB_RGB_COLORS, SRCCOPY),

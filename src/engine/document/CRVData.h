@@ -652,7 +652,7 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   // their documents through it).
   bool DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData);
   // RTF of the document or its selection at nesting Level; DocType is a TRVRTFDocType.
-  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
+  virtual bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
                        IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
                        bool CompleteDocument, bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
                        TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,

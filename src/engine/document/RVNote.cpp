@@ -42,7 +42,7 @@ bool TextOnly(TRVTextSavingData* SavingData) {
   return SavingData && RVTextSavingTextOnlyHook && RVTextSavingTextOnlyHook(SavingData);
 }
 
-bool DuplicateUnicode(TCustomRVData* RVData) {
+bool NoteDuplicateUnicode(TCustomRVData* RVData) {
   TRVDataRootProperties* props = RVData ? RVData->GetRootProperties() : nullptr;
   return props ? props->RTFOptions.Contains(rvrtfDuplicateUnicode) : true;
 }
@@ -388,7 +388,7 @@ TRVAnsiString TRVFootOrEndnoteItemInfo::GetRTFCode(TCustomRVData* ARVData, Integ
   TRVAnsiString mark;
   if (FormatString.size() == 1)
     mark = RVMakeRTFUnicodeStrEx(Text(), data ? data->GetStyleCodePage(ResolveTextStyle(data)) : 1252,
-                                 DuplicateUnicode(data), false, false, false);
+                                 NoteDuplicateUnicode(data), false, false, false);
   else
     mark = "\\chftn";
   const TRVAnsiString note = mark + "{\\footnote" + GetRTFNoteStart() + DocumentRTF + "}";
@@ -574,7 +574,7 @@ TRVAnsiString TRVNoteReferenceItemInfo::GetRTFCode(TCustomRVData* ARVData, Integ
   // The note's text comes from a document: escaped like any RTF text.
   TCustomRVData* data = ARVData ? ARVData : ParentRVData();
   TRVAnsiString text = RVMakeRTFUnicodeStrEx(owner->NoteText(), data ? data->GetDefaultCodePage() : 1252,
-                                             DuplicateUnicode(data), false, false, false);
+                                             NoteDuplicateUnicode(data), false, false, false);
   TRVAnsiString s = "{\\field{\\*\\fldinst REF _sidenote" + std::to_string(index) + "}{\\fldrslt " + text + "}}";
   return hidden ? "{\\v" + s + "}" : s;
 }

@@ -24,9 +24,9 @@ struct TTabUnitInit {
 } GTabUnitInit;
 
 // Releases a canvas made for measuring, also when measuring fails.
-struct TOwnedCanvas {
+struct TTabOwnedCanvas {
   TCanvas* Canvas = nullptr;
-  ~TOwnedCanvas() { delete Canvas; }
+  ~TTabOwnedCanvas() { delete Canvas; }
 };
 
 // Converts a colour for the screen (colour mode of a page-layout host or themes) unless printing.
@@ -113,7 +113,7 @@ void TRVTabItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TC
   if (!style) return;
   TRVGraphicInterface* gi = style->GraphicInterface();
   // The formatting canvas, when the document formats on one, measures in its own units.
-  TOwnedCanvas owned;
+  TTabOwnedCanvas owned;
   TCanvas* formatting = RVFormattedGetFormatCanvasEx(ARVData, nullptr);
   bool formatCanvas = formatting != nullptr;
   if (formatting) Canvas = formatting;

@@ -139,6 +139,10 @@ class IRVEditorControl {
   }
   // The option that clears the tag of text whose style changes (rvoClearTagOnStyleApp).
   virtual bool ClearTagOnStyleApp() { return false; }
+  // ---- Enter, Delete and Backspace: Backspace before the first item of the document removes
+  // the page break there through the editor's RemoveCurrentPageBreak (its own step). False: the
+  // editor leaves it to the data, which removes the break with the same primitive and step type.
+  virtual bool CallRemoveCurrentPageBreak() { return false; }
 };
 
 // Kinds of style application (the style-application unit does all but the plain paragraph style).
@@ -149,6 +153,9 @@ enum TRVEStyleConversionType {
 
 // The side from which the caret enters an item that holds documents of its own.
 enum TRVEnterDirection { rvedLeft, rvedRight, rvedTop, rvedBottom };
+
+// A list marker item (it never holds the caret, and starts its paragraph).
+inline bool RVIsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
 
 class TRVEditRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TRVEditRVData)
@@ -505,6 +512,118 @@ class TRVEditRVData : public RUrozEzadRVData {
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames);
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+  // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
+  // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
+  // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).
+  bool InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool WithUndo, bool& FullReformat);
+  // ---- typing, text insertion, and RVF or RTF at the caret (RVERVDataText.cpp)
+  // A typed character: typed (InsertTextTyping) when the document may change there, else a beep.
+  void KeyPress(Char Key);
+  // Typing at the caret, in a step of its own: a character typed into a text item of the current
+  // text style joins the newest typing step when it continues it; several characters, another
+  // style or a protected item's edge make a new step (a new item for the last two).
+  void InsertTextTyping(const TRVUnicodeString& Text);
+  // Text with line, paragraph and page breaks and tabs, inside the open step: one text item per
+  // chunk in the current styles (AutoTag: with the current tag where it fits), merged with its
+  // neighbours afterwards; the caret after the text (CaretBefore: before it). A leading
+  // byte-order mark is skipped.
+  void InsertTextW(const TRVUnicodeString& AText, bool AutoTag, bool CaretBefore);
+  void InsertTextA(const TRVAnsiString& Text, bool AutoTag, bool CaretBefore, Cardinal CodePage);
+  // The items after the first of a text insertion (FirstItemNo .. LastItemNo) go into one record;
+  // neighbours merge; the paragraphs laid out before (draw items ParaStart .. ParaEnd) are
+  // formatted again with the items the document gained, or the whole document when the width
+  // rule asks for it (OldWidth: the minimal width of the caret's paragraph before).
+  void FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo, bool CaretBefore, Integer ParaStartDrawItemNo,
+                           Integer ParaEndDrawItemNo, Integer ItemsAdded, bool FullReformat, bool SplitOff,
+                           Integer OldWidth);
+  // The rest of the stream as UTF-16 (an odd byte count raises "Can't perform Unicode
+  // operation"), or as bytes of CodePage (OEM: of the OEM code page; NUL bytes become "?").
+  // False when reading or inserting raised.
+  bool InsertTextFromStreamW(TStream& Stream, bool AutoTag);
+  bool InsertTextFromStream(TStream& Stream, bool OEM, bool AutoTag, Cardinal CodePage);
+  // The same from a file; false also when it cannot be opened.
+  bool InsertTextFromFileW(const UnicodeString& FileName, bool AutoTag);
+  bool InsertTextFromFile(const UnicodeString& FileName, bool OEM, bool AutoTag, Cardinal CodePage);
+  // RVF or RTF read in at the caret in an rvutInsert step. A read that fails takes back everything
+  // the insertion recorded since its mark (the deletion of the selection included), beeps and
+  // answers false: the document and the selection are as they were.
+  bool InsertRVFFromStreamEd_(TStream& Stream);
+  bool InsertRTFFromStreamEd_(TStream& Stream);
+  // Merges the inserted items InsertPoint .. LastInserted with each other and their neighbours;
+  // Offs (the caret offset in the last item) and the counts follow.
+  void ConcateAfterAdding(Integer& InsertPoint, Integer& LastInserted, Integer& ItemsAdded, Integer& Offs);
+  // The first item of an RVF read into the editor goes in through the caret insertion.
+  bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat, bool EditFlag,
+                          std::unique_ptr<TCustomRVItemInfo>& Item) override;
+  // The root editor saves RTF with live hyperlinks.
+  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color, IRVBackgroundInfo* Background,
+                       TRVRTFSavingData* SavingData, Integer DocType, bool CompleteDocument, bool HiddenParent,
+                       TCustomRVData* Header, TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                       TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                       TCustomRVData* EvenPagesFooter) override;
+  // Where an insertion began: its undo step and record count, the selection and the style
+  // counts before it. The editor sets it before it deletes the selection; a failed read rolls
+  // back to it (true when it could).
+  struct TRVInsertionMark {
+    bool Set = false;
+    TRVUndoInfos* Step = nullptr;
+    Integer RecordCount = 0;
+    Integer SelStartNo = -1, SelStartOffs = 0, SelEndNo = -1, SelEndOffs = 0;
+    Integer TextStyles = 0, ParaStyles = 0, ListStyles = 0;
+  };
+  TRVInsertionMark FInsertionMark;
+  void MarkInsertionStart();
+  void ClearInsertionMark() { FInsertionMark = TRVInsertionMark(); }
+  bool RollBackInsertion();
+  // The item's text changed in place inside the open step: selection ends in the item stay
+  // inside its new text, live spelling checks it again, its paragraph (or the document, as the
+  // width rule says) is laid out again.
+  void SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s);
+  // The text item at the caret is cut there, inside the open step; the caret goes to the start of
+  // the tail. False (nothing done) when the caret is at an item boundary. (The current-item
+  // operations' SplitAtCaret takes this over.)
+  bool SplitTextAtCaret_();
+
+
+  // ---- Enter, Delete and Backspace at the caret (RVERVDataEnter.cpp, RVERVDataBackspace.cpp).
+  // Each runs as one undo step that it opens and closes itself (an empty step is dropped, so a
+  // refused key leaves the undo list as it was), formats only the paragraphs it touched (the
+  // whole document when its minimal width changes) and places the caret. A refusal beeps and
+  // changes nothing; a refusal of the editor's BeforeChange is silent.
+  //
+  // Backspace: Ctrl deletes back to the start of the word, WholeCluster the whole character
+  // cluster before the caret (else one character, a surrogate pair kept whole), Count > 0 with
+  // Ctrl exactly Count characters; AfterLineEnd: the caret was just moved to the end of the line
+  // before. At line starts paragraphs are joined, list markers and page breaks removed, empty
+  // items deleted; next to a full-width item the caret only moves. True when something changed
+  // or the caret moved.
+  bool OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Count, bool AfterLineEnd);
+  // Delete: the caret moves one character (cluster) right and deletes backwards; at a paragraph
+  // end the next paragraph joins this one. Ctrl deletes the word after the caret with the spaces
+  // after it.
+  bool OnDeletePress_(bool Ctrl, bool AfterLineEnd);
+  // Enter (a new paragraph; Shift: a new line in the paragraph) at the caret. Recursive: the
+  // second run after an empty list item left its list. True when something was done.
+  bool OnEnterPress_(bool Shift, bool Recursive);
+  // The paragraph style of a paragraph that follows one of style ParaNo, and the text style of
+  // text that follows text of StyleNo (-1: the current one) in a paragraph of ParaNo (NewPara: in
+  // a new paragraph). A hyperlink style never continues into the new text.
+  Integer GetNextParaNo(Integer ParaNo);
+  Integer GetNextStyleNo(Integer StyleNo, Integer ParaNo, bool NewPara);
+  // How many characters Backspace removes before the first K characters of Text.
+  Integer GetBackspaceLength(const TRVUnicodeString& Text, Integer K, bool Ctrl, bool WholeCluster, Integer Count);
+  // How many characters Ctrl+Delete removes after the first K characters of Text.
+  Integer GetForwardWordLength(const TRVUnicodeString& Text, Integer K);
+  // The caret's stop Offs (an index of CharEnds) ends its line at or after the end of its item;
+  // begins its line at or before the start of its item.
+  bool IsCharOffsAtTheLineEndAndItemEnd(Integer Offs);
+  bool IsCharOffsAtTheLineStartAndItemStart(Integer Offs);
+  // The caret at an item position after a key's change (a list marker's draw item stepped
+  // over), scrolled into view; WithParaStyle: the current paragraph style is applied then.
+  void PlaceCaretAfterBackspace(Integer ItemNo, Integer Offs, bool WithParaStyle);
+  void PlaceCaretAfterDelete(Integer ItemNo, Integer Offs, bool WithParaStyle) {
+    PlaceCaretAfterBackspace(ItemNo, Offs, WithParaStyle);
+  }
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected
@@ -598,6 +717,9 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool GetForceFieldHighlight() override;
   // The tag that typed text inherits is forgotten.
   void ClearCurTag();
+  // The caret item's tag becomes the current tag when its style can take it for the current text
+  // style.
+  void AssignCurTag();
 
   // ---- seams, filled by the units that own them
   // Formatting and caret placement are done: a page-layout host would hear of it (none exists);
@@ -647,6 +769,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The hyperlink under the caret is shown hovered.
   bool FCaretHoverShown = false;
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
+  // ---- RVF or RTF at the caret: the first read item and the items its insertion made
+  Integer FRVFFirstItemNo = -1, FRVFFirstCount = 0;
+  bool FRVFFirstHadCP = false;
+  bool InsertStreamAtCaret(TStream& Stream, bool RTF);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
 };
 

@@ -193,6 +193,9 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
   Integer height = 0, x = 0, y = 0;
   if (resizing) {
     if (wnd) HideCaret(wnd);
+    // Hidden behind the handles, the caret still stands on its stop.
+    if (CaretOffs >= 0 && CaretOffs < CharEnds->Count() && IsValidDrawItemNo(CharEnds->Items(CaretOffs)->DrawItemNo))
+      CaretDrawItemNo = CharEnds->Items(CaretOffs)->DrawItemNo;
     afterCaretMove();
   } else {
     if (CaretDrawItemNo != -1) {

@@ -222,6 +222,20 @@ bool TRVEditRVData::SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgro
       [&] { return RUrozEzadRVData::SaveHTMLToStreamEx(Stream, Color, Background, SavingData); });
 }
 
+bool TRVEditRVData::SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
+                                    IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,
+                                    bool CompleteDocument, bool HiddenParent, TCustomRVData* Header,
+                                    TCustomRVData* Footer, TCustomRVData* FirstPageHeader,
+                                    TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
+                                    TCustomRVData* EvenPagesFooter) {
+  auto save = [&] {
+    return RUrozEzadRVData::SaveRTFToStream(Stream, SelectionOnly, Level, Color, Background, SavingData, DocType,
+                                            CompleteDocument, HiddenParent, Header, Footer, FirstPageHeader,
+                                            FirstPageFooter, EvenPagesHeader, EvenPagesFooter);
+  };
+  return SaveWithLiveJumps(save);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Search and selection
 

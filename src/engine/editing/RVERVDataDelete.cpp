@@ -174,6 +174,14 @@ struct TDeletion {
   // that paragraph's style. Needed also when the end item went whole but its paragraph goes on.
   void Join(Integer No) {
     if (No <= 0 || No >= Data.ItemCount()) return;
+    if (At(No)->BR() && !At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo) {
+      // A line-break line whose paragraph start went joins the paragraph before as a line of it,
+      // in its style.
+      bool fr = false;
+      Data.Do_Para(No, Data.GetDisplayedParaEndItemNo(No), At(No - 1)->ParaNo, fr);
+      Or(fr);
+      return;
+    }
     if (!EndKept && !(At(No)->SameAsPrev() && At(No)->ParaNo != At(No - 1)->ParaNo)) return;
     bool fr = false;
     Data.Do_NewLine(No, true, -1, fr);
@@ -233,6 +241,11 @@ struct TDeletion {
         if (wasText) EditedText(text, StartNo);
         KeepTag.clear();
         if (checkpoint) Data.Do_AddCP(StartNo, std::move(checkpoint));
+        // Lines of a paragraph whose start went with the selection go on in this one.
+        if (StartNo + 1 < Data.ItemCount() && At(StartNo + 1)->BR() && At(StartNo + 1)->ParaNo != paraNo) {
+          Data.Do_Para(StartNo + 1, Data.GetDisplayedParaEndItemNo(StartNo + 1), paraNo, fr);
+          Or(fr);
+        }
         --Removed;
         CaretItemNo = StartNo;
         CaretItemOffs = 1;

@@ -15,8 +15,6 @@
 
 namespace {
 
-bool IsMarker(TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
-
 bool IsFullWidth(TCustomRVItemInfo* Item) { return Item->GetBoolValue(rvbpFullWidth); }
 
 bool HasPersistent(TCustomRVItemInfo* Item) { return Item->Checkpoint() && Item->Checkpoint()->Persistent; }
@@ -195,7 +193,7 @@ struct TInsertion {
 };
 
 void TInsertion::AtNonTextItem(Integer CaretItemNo, Integer Offs) {
-  if (IsMarker(Item.get())) return Drop();
+  if (RVIsListMarkerItem(Item.get())) return Drop();
   if (Offs != 0) {
     ItemNo = CaretItemNo + 1;
     ParaToApply = -1;
@@ -209,7 +207,7 @@ void TInsertion::AtNonTextItem(Integer CaretItemNo, Integer Offs) {
   bool fr = false;
   if (caretItem->SameAsPrev()) {
     ParaToApply = -1;
-    if (ItemNo > 0 && IsMarker(At(ItemNo - 1)) &&
+    if (ItemNo > 0 && RVIsListMarkerItem(At(ItemNo - 1)) &&
         (IsFullWidth(Item.get()) || (HasPersistent(Item.get()) && HasPersistent(At(ItemNo - 1))))) {
       // The marker keeps a line of its own: an empty text item stays after it.
       Data.InsertEmptyTextItem(ItemNo, {}, false, true, Data.FCurTextStyleNo, caretItem->ParaNo);
@@ -230,10 +228,10 @@ void TInsertion::AtNonTextItem(Integer CaretItemNo, Integer Offs) {
 }
 
 void TInsertion::IntoTextItem(Integer CaretItemNo, Integer P) {
-  if (IsMarker(Item.get())) return Drop();
+  if (RVIsListMarkerItem(Item.get())) return Drop();
   TCustomRVItemInfo* caretItem = At(CaretItemNo);
   const Integer length = Integer(caretItem->ItemText.size());
-  const bool afterMarker = CaretItemNo > 0 && IsMarker(At(CaretItemNo - 1));
+  const bool afterMarker = CaretItemNo > 0 && RVIsListMarkerItem(At(CaretItemNo - 1));
   const bool pastStart = P > 1 || (P == 1 && afterMarker &&
                                    (IsFullWidth(Item.get()) ||
                                     (HasPersistent(Item.get()) && HasPersistent(At(CaretItemNo - 1)))));
@@ -303,7 +301,7 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
     return;
   }
   TCustomRVItemInfo* empty = At(E);
-  const bool afterMarker = E > 0 && IsMarker(At(E - 1));
+  const bool afterMarker = E > 0 && RVIsListMarkerItem(At(E - 1));
   if (afterMarker && (IsFullWidth(Item.get()) || (NewPara && !Item->SameAsPrev()) ||
                       (HasPersistent(Item.get()) && Data.ParaHasPersistentCheckpoint(E)))) {
     ItemNo = E + 1;
@@ -344,7 +342,7 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
   ItemNo = E;
   --Count;
   Item->ParaNo = Item->SameAsPrev() ? ownParaNo : Data.FCurParaStyleNo;
-  if (marker && E > 0 && IsMarker(At(E - 1))) {
+  if (marker && E > 0 && RVIsListMarkerItem(At(E - 1))) {
     // The new marker replaces the paragraph's marker.
     Data.Do_DeleteItem(E - 1, fr);
     FullReformat = FullReformat || fr;
@@ -381,7 +379,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
   }
   if (caretItemNo < 0 && ItemCount() > 0) return false;
 
-  if (NewPara || DrawItems.Count() == 0 || IsFullWidth(item) || HasPersistent(item) || IsMarker(item)) {
+  if (NewPara || DrawItems.Count() == 0 || IsFullWidth(item) || HasPersistent(item) || RVIsListMarkerItem(item)) {
     item->ExcludeOption(rvioSameAsPrev);
     item->ParaNo = FCurParaStyleNo;
   } else {
@@ -415,7 +413,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
   }
   Integer no = ins.ItemNo;
   bool fr = false;
-  if (no > 0 && IsMarker(GetItem(no - 1))) item->IncludeOption(rvioSameAsPrev);
+  if (no > 0 && RVIsListMarkerItem(GetItem(no - 1))) item->IncludeOption(rvioSameAsPrev);
   if (IsFullWidth(item)) {
     item->ExcludeOption(rvioSameAsPrev);
     item->ExcludeOption(rvioBR);
@@ -481,7 +479,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     if (paraFirstDI >= 0) firstDI = std::min(firstDI, paraFirstDI);
     lastDI = std::max(lastDI, paraLastDI);
   }
-  const bool marker = IsMarker(Item.get());
+  const bool marker = RVIsListMarkerItem(Item.get());
   Integer listNo = -1, count = 0, itemNo = -1;
   bool fullReformat = false;
   if (!InsertItemAtCaret(std::move(Item), s, false, listNo, fullReformat, count, itemNo, CallItemTextEdit, InheritTag,

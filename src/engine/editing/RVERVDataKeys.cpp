@@ -16,7 +16,7 @@
 namespace {
 
 // The window timer of the custom caret.
-constexpr uintptr_t CustomCaretTimerID = 3;
+constexpr uintptr_t KeysCustomCaretTimerID = 3;
 
 bool IsSpace(Char c) { return c == u' '; }
 
@@ -511,7 +511,7 @@ void TRVEditRVData::ActivateCustomCaretTimer() {
   const Integer interval = RootEditProperties()->CustomCaretInterval;
   const HWND wnd = CaretWindow();
   if (FCustomCaretActive || interval <= 0 || !wnd) return;
-  SetTimer(wnd, CustomCaretTimerID, static_cast<UINT>(interval));
+  SetTimer(wnd, KeysCustomCaretTimerID, static_cast<UINT>(interval));
   FCustomCaretActive = true;
 }
 

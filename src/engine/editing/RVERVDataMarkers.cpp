@@ -109,3 +109,33 @@ void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo)
                                          seqNames);
   UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get());
 }
+
+bool TRVEditRVData::InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool WithUndo,
+                                         bool& FullReformat) {
+  FullReformat = false;
+  if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
+  Integer first = ItemNo;
+  while (first > 0 && !IsParaStart(first)) --first;
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first));
+  if (!marker || (SkipHidden && marker->Hidden)) return false;
+  auto copy = std::make_unique<TRVMarkerItemInfo>(this);
+  copy->Assign(marker);
+  copy->StyleNo = marker->StyleNo;
+  copy->ParaNo = marker->ParaNo;
+  copy->SetItemOptions(TRVItemOptions{});
+  copy->DeleteProtect = false;
+  copy->Hidden = false;
+  copy->Reset = false;
+  TRVUnicodeString s;
+  if (WithUndo) {
+    Do_InsertItem(DestItemNo, s, std::move(copy), false, FullReformat);
+    return true;
+  }
+  TCustomRVItemInfo* raw = copy.get();
+  raw->Inserting(this, s, true);
+  Items()->InsertObject(DestItemNo, s, raw);
+  copy.release();
+  raw->Inserted(this, DestItemNo);
+  AddMarkerInList(DestItemNo);
+  return true;
+}

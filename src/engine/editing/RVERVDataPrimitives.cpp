@@ -30,7 +30,7 @@ std::unique_ptr<T> ItemRecord(Integer ItemNo) {
   return info;
 }
 
-void SetOption(TCustomRVItemInfo* Item, TRVItemOption Option, bool Value) {
+void SetItemOption(TCustomRVItemInfo* Item, TRVItemOption Option, bool Value) {
   if (Value)
     Item->IncludeOption(Option);
   else
@@ -422,7 +422,7 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
   } else if (ParaNo != -1) {
     Do_Para(ItemNo, lastAffected, ParaNo, paraReformat);
   }
-  SetOption(item, rvioSameAsPrev, SameAsPrev);
+  SetItemOption(item, rvioSameAsPrev, SameAsPrev);
   FullReformat = brReformat || paraReformat ||
                  RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionsMinWidthDef(ItemNo, lastAffected), DocumentWidth);
 }
@@ -441,7 +441,7 @@ void TRVEditRVData::Do_BR(Integer ItemNo, bool BR, bool& FullReformat) {
     info->LastAffectedItemNo = GetDisplayedParaEndItemNo(ItemNo);
     list->AddInfo(std::move(info));
   }
-  SetOption(item, rvioBR, BR);
+  SetItemOption(item, rvioBR, BR);
   FullReformat = RVWidthChangeNeedsFullFormat(w0, CalculateMinItemWidthPlusEx(ItemNo), DocumentWidth);
 }
 
@@ -455,7 +455,7 @@ void TRVEditRVData::Do_PageBreak(Integer ItemNo, bool PageBreak) {
     info->WasPageBreak = item->PageBreakBefore();
     list->AddInfo(std::move(info));
   }
-  SetOption(item, rvioPageBreakBefore, PageBreak);
+  SetItemOption(item, rvioPageBreakBefore, PageBreak);
 }
 
 void TRVEditRVData::Do_ClearTextFlow(Integer ItemNo, bool ClearLeft, bool ClearRight) {
@@ -468,8 +468,8 @@ void TRVEditRVData::Do_ClearTextFlow(Integer ItemNo, bool ClearLeft, bool ClearR
     info->WasClearRight = item->ClearRight();
     list->AddInfo(std::move(info));
   }
-  SetOption(item, rvioClearLeft, ClearLeft);
-  SetOption(item, rvioClearRight, ClearRight);
+  SetItemOption(item, rvioClearLeft, ClearLeft);
+  SetItemOption(item, rvioClearRight, ClearRight);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 
 namespace {
 
-[[noreturn]] void UndoError() { throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo)); }
+[[noreturn]] void PropsUndoError() { throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo)); }
 
 enum class TPropKind { Ordinal, Text };
 
@@ -40,7 +40,7 @@ std::unique_ptr<T> NewPropsRecord(TClass UndoInfoClass) {
   if (!UndoInfoClass) return std::make_unique<T>();
   std::unique_ptr<TObject> object(UndoInfoClass->Create());
   auto* record = dynamic_cast<T*>(object.get());
-  if (!record) UndoError();
+  if (!record) PropsUndoError();
   object.release();
   return std::unique_ptr<T>(record);
 }
@@ -60,7 +60,7 @@ void ChangeItemProperties(TCustomRVItemInfo* Item, F&& Change) {
 
 TRVStyle& StyleOf(TCustomRVData* Data) {
   TRVStyle* style = Data ? Data->GetRVStyle() : nullptr;
-  if (!style) UndoError();
+  if (!style) PropsUndoError();
   return *style;
 }
 
@@ -73,7 +73,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(Integer ItemNo, 
                                                                  const UnicodeString& PropertyName, Integer Value,
                                                                  bool AffectSize, bool AffectWidth,
                                                                  TClass UndoInfoClass) {
-  if (ItemNo < 0 || ItemNo >= ItemCount()) UndoError();
+  if (ItemNo < 0 || ItemNo >= ItemCount()) PropsUndoError();
   TCustomRVItemInfo* item = GetItem(ItemNo);
   TObject* object = SubObject ? SubObject : item;
   CheckSettableProp(object, PropertyName, TPropKind::Ordinal);
@@ -98,7 +98,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperty(Integer ItemNo, 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemStrProperty(Integer ItemNo, TObject* SubObject,
                                                                  const UnicodeString& PropertyName,
                                                                  const TRVUnicodeString& Value, TClass UndoInfoClass) {
-  if (ItemNo < 0 || ItemNo >= ItemCount()) UndoError();
+  if (ItemNo < 0 || ItemNo >= ItemCount()) PropsUndoError();
   TCustomRVItemInfo* item = GetItem(ItemNo);
   TObject* object = SubObject ? SubObject : item;
   CheckSettableProp(object, PropertyName, TPropKind::Text);
@@ -121,7 +121,7 @@ TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemStrProperty(Integer ItemNo, 
 TRVUndoModifyItemProps* TRVEditRVData::Do_ModifyItemIntProperties(Integer ItemNo, TObject* SubObject,
                                                                    const TStringList* PropList, bool AffectSize,
                                                                    bool AffectWidth, TClass UndoInfoClass) {
-  if (ItemNo < 0 || ItemNo >= ItemCount() || !PropList) UndoError();
+  if (ItemNo < 0 || ItemNo >= ItemCount() || !PropList) PropsUndoError();
   TCustomRVItemInfo* item = GetItem(ItemNo);
   TObject* object = SubObject ? SubObject : item;
   // The properties that differ, from the last to the first, with their old values; every name
@@ -169,16 +169,16 @@ void TRVEditRVData::Do_ItemModifyTerminator(Integer ItemNo, bool Opening) {
 namespace {
 
 // The editor control whose properties the primitives change.
-TCustomVazeVeda& EditorOf(TRVScroller* Control) {
+TCustomVazeVeda& EditorOfControl(TRVScroller* Control) {
   auto* editor = dynamic_cast<TCustomVazeVeda*>(Control);
-  if (!editor) UndoError();
+  if (!editor) PropsUndoError();
   return *editor;
 }
 
 }  // namespace
 
 void TRVEditRVData::Do_SetIntProperty(TRVIntProperty Prop, Integer Value) {
-  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   const Integer old = editor.GetIntProperty(Prop);
   if (old == Value) return;
   if (TRVUndoList* list = GetUndoList()) {
@@ -191,7 +191,7 @@ void TRVEditRVData::Do_SetIntProperty(TRVIntProperty Prop, Integer Value) {
 }
 
 void TRVEditRVData::Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeString& Value) {
-  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   TRVUnicodeString old = editor.GetStrProperty(Prop);
   if (old == Value) return;
   if (TRVUndoList* list = GetUndoList()) {
@@ -204,7 +204,7 @@ void TRVEditRVData::Do_SetStrProperty(TRVStrProperty Prop, const TRVUnicodeStrin
 }
 
 void TRVEditRVData::Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value) {
-  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   const TRVLength old = editor.GetFloatProperty(Prop);
   if (std::fabs(old - Value) <= 1e-20L) return;
   if (TRVUndoList* list = GetUndoList()) {
@@ -217,9 +217,9 @@ void TRVEditRVData::Do_SetFloatProperty(TRVFloatProperty Prop, TRVLength Value) 
 }
 
 void TRVEditRVData::Do_SetBackgroundImage(TGraphic* Graphic) {
-  TCustomVazeVeda& editor = EditorOf(FVazeVeda);
+  TCustomVazeVeda& editor = EditorOfControl(FVazeVeda);
   auto* bitmap = dynamic_cast<TBitmap*>(editor.BackgroundBitmap());
-  if (!Graphic || !bitmap) UndoError();
+  if (!Graphic || !bitmap) PropsUndoError();
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoBackgroundImage>();
     auto copy = std::make_unique<TBitmap>();
@@ -245,7 +245,7 @@ void TRVEditRVData::Do_SetBackgroundImage(TGraphic* Graphic) {
 
 void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustomRVData* SubDoc,
                                       const TRVIntegerList* NewIndices, TRVUndoList* List) {
-  if (!SubDoc) UndoError();
+  if (!SubDoc) PropsUndoError();
   TRVIntegerList* indices = nullptr;
   if (List) {
     auto info = std::make_unique<TRVUndoChangeAllParasInfo>();
@@ -259,7 +259,7 @@ void TRVEditRVData::Do_ChangeAllParas(const TRVIntegerList* ParaMapList, TCustom
 
 void TRVEditRVData::Do_ChangeAllTextStyles(const TRVIntegerList* StyleMapList, TCustomRVData* SubDoc,
                                            const TRVIntegerList* NewIndices, TRVUndoList*) {
-  if (!SubDoc) UndoError();
+  if (!SubDoc) PropsUndoError();
   TRVIntegerList* indices = nullptr;
   if (TRVUndoList* list = GetUndoList()) {
     auto info = std::make_unique<TRVUndoChangeAllTextStyleInfo>();
@@ -312,7 +312,7 @@ namespace {
 std::unique_ptr<TRVMemoryStream> SaveSubDoc(TCustomRVData* SubDoc) {
   auto stream = std::make_unique<TRVMemoryStream>();
   const bool root = SubDoc->GetAbsoluteRootData() == SubDoc;
-  if (!SubDoc->SaveRVFToStream(*stream, false, clNone, nullptr, nullptr, root)) UndoError();
+  if (!SubDoc->SaveRVFToStream(*stream, false, clNone, nullptr, nullptr, root)) PropsUndoError();
   return stream;
 }
 
@@ -327,7 +327,7 @@ bool LoadSubDoc(TCustomRVData* SubDoc, TStream& Stream) {
 
 void TRVEditRVData::Do_ChangeSubDoc(TStream& Stream, TCustomRVData* SubDoc) {
   // Reading clears the document first; the lists that record here must not go with it.
-  if (!SubDoc || SubDoc == this || SubDoc == GetAbsoluteRootData()) UndoError();
+  if (!SubDoc || SubDoc == this || SubDoc == GetAbsoluteRootData()) PropsUndoError();
   std::unique_ptr<TRVMemoryStream> former = SaveSubDoc(SubDoc);
   TRVMemoryStream* kept = former.get();
   if (TRVUndoList* list = GetUndoList()) {

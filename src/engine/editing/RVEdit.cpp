@@ -305,6 +305,9 @@ void TCustomVazeVedaEdit::DeleteSelection() {
   TRVEditRVData* data = EditData();
   if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
   data->DeleteSelection_();
+  // The step ends here: a refused deletion leaves no empty step behind.
+  data->EndUndoSequence();
+  data->UndoDest = udNone;
   Invalidate();
 }
 

@@ -313,6 +313,67 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // (the Delete key, cutting, a drag that moved the selection elsewhere).
   void DeleteSelection() override;
 
+  // ---- insertion operations (RVEditInsert.cpp). Each goes to an active cell editor; else it
+  // replaces the selection at the caret as one undoable step and reports the change.
+  // The frame of an insertion. BeforeInserting refuses with a beep when a table is partly
+  // selected or the selection may not be deleted, silently when BeforeChange refuses; otherwise
+  // it opens an rvutInsert step in group mode and deletes the selection, keeping the current
+  // text style. AfterInserting ends the step (an empty one goes) and reports the change.
+  bool BeforeInserting();
+  void AfterInserting();
+  bool InsertBreak(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor);
+  bool InsertBullet(Integer ImageIndex, TCustomImageList* ImageList);
+  bool InsertHotspot(Integer ImageIndex, Integer HotImageIndex, TCustomImageList* ImageList);
+  // A tab of the current text style.
+  bool InsertTab();
+  bool InsertControl(const TRVUnicodeString& AName, TControl* Ctrl, TRVVAlign AVAlign);
+  // The picture (and the item of InsertItem) belongs to the editor from the call on: a refused
+  // insertion frees it.
+  bool InsertPicture(const TRVUnicodeString& AName, TGraphic* gr, TRVVAlign AVAlign);
+  bool InsertHotPicture(const TRVUnicodeString& AName, TGraphic* gr, TRVVAlign AVAlign);
+  bool InsertItem(const TRVUnicodeString& AName, TCustomRVItemInfo* Item);
+  // One text item of the current styles with the tag (tabs as the style sheet's spaces); the 8-bit
+  // form reads the bytes in the code page of the text's style.
+  bool InsertStringWTag(const TRVUnicodeString& s, const TRVTag& ATag);
+  bool InsertStringTag(const TRVUnicodeString& s, const TRVTag& ATag) { return InsertStringWTag(s, ATag); }
+  bool InsertStringATag(const TRVAnsiString& s, const TRVTag& ATag);
+  // Text with line, paragraph and page breaks and tabs, with the current tag where it fits.
+  void InsertTextW(const TRVUnicodeString& AText, bool CaretBefore);
+  void InsertText(const TRVUnicodeString& AText, bool CaretBefore) { InsertTextW(AText, CaretBefore); }
+  void InsertTextA(const TRVAnsiString& AText, bool CaretBefore);
+  void InsertTextW(const TRVUnicodeString& Text) override { InsertTextW(Text, false); }
+  // Text files: false only when reading fails; a refused change answers true.
+  bool InsertTextFromFile(const UnicodeString& FileName, Cardinal CodePage);
+  bool InsertTextFromFileW(const UnicodeString& FileName);
+  bool InsertOEMTextFromFile(const UnicodeString& FileName);
+  bool InsertTextFromFileUTF8(const UnicodeString& FileName);
+  // The top-level editor's answer.
+  bool CanDelete();
+  // The current item's text; setting it is one rvutModifyItem step that keeps the selection
+  // inside the item.
+  TRVAnsiString GetCurrentItemTextA();
+  TRVUnicodeString GetCurrentItemTextW();
+  TRVUnicodeString GetCurrentItemText() { return GetCurrentItemTextW(); }
+  void SetCurrentItemTextA(const TRVAnsiString& s);
+  void SetCurrentItemTextW(const TRVUnicodeString& s);
+  void SetCurrentItemText(const TRVUnicodeString& s) { SetCurrentItemTextW(s); }
+  void SetItemTextEdA(Integer ItemNo, const TRVAnsiString& s);
+  void SetItemTextEdW(Integer ItemNo, const TRVUnicodeString& s);
+  void SetItemTextEd(Integer ItemNo, const TRVUnicodeString& s) { SetItemTextEdW(ItemNo, s); }
+  // Checkpoints as undoable steps; "at the caret" is the caret item's at its start, the next
+  // item's at its end.
+  void SetCheckpointInfoEd(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+  void RemoveCheckpointEd(Integer ItemNo);
+  void SetCurrentCheckpointInfo(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+  void RemoveCurrentCheckpoint();
+  TRVCPInfo* GetCurrentCheckpoint();
+  TRVCPInfo* GetCheckpointAtCaret();
+  void RemoveCheckpointAtCaret();
+  // A checkpoint at the caret (a text item is split there first), one rvutAddCheckpoint step;
+  // with no item to take it (the caret at the end of the last item) the message beep sounds and
+  // nothing is added.
+  void InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
+
   // ---- the clipboard: pasting and cutting (RVEditClipboard.cpp)
   // Pastes the first format there that the editor accepts, in this order: RVF, RTF, a link,
   // UTF-16 text, 8-bit text, picture files, a bitmap, a metafile; each replaces the selection as
@@ -392,6 +453,12 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void WMKillFocus(TMessage& Message);
   // The document has been laid out (a caret may stand in it).
   bool DocumentFormatted();
+  // ---- insertion operations
+  bool InsertNewItem(const TRVUnicodeString& AName, std::unique_ptr<TCustomRVItemInfo> Item);
+  bool InsertTextItem(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& Text);
+  template <typename TInsert>
+  bool InsertTextFrame(bool KeepTag, TInsert Insert);
+  Integer CheckpointItemAtCaret();
 };
 
 // The published editor component.

@@ -8,7 +8,7 @@ namespace {
 
 // The editing document that replays a record; a record replayed anywhere else is a fault of
 // its caller.
-TRVEditRVData& EditData(TCustomRVData* RVData) {
+TRVEditRVData& EditDataOf(TCustomRVData* RVData) {
   auto* edit = dynamic_cast<TRVEditRVData*>(RVData);
   if (!edit) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
   return *edit;
@@ -72,28 +72,28 @@ void TRVUndoItemRangeInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, T
 // Items
 
 bool TRVUndoInsertItemInfo::RequiresFullReformat1(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   return ItemMinWidth(data, ItemNo) >= data.DocumentWidth;
 }
 
-void TRVUndoInsertItemInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_DeleteItem(ItemNo, FR); }
+void TRVUndoInsertItemInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_DeleteItem(ItemNo, FR); }
 
 bool TRVUndoInsertItemsInfo::RequiresFullReformat1(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   return ItemsMinWidth(data, ItemNo, ItemNo + Count - 1) >= data.DocumentWidth;
 }
 
 void TRVUndoInsertItemsInfo::Undo(TCustomRVData* RVData) {
-  EditData(RVData).Do_DeleteItems(ItemNo, ItemNo + Count - 1, FR);
+  EditDataOf(RVData).Do_DeleteItems(ItemNo, ItemNo + Count - 1, FR);
 }
 
 bool TRVUndoDeleteItemInfo::RequiresFullReformat2(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   return FR || ItemMinWidth(data, ItemNo) > data.DocumentWidth;
 }
 
 void TRVUndoDeleteItemInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   if (!Item) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
   // The document owns the item from here on.
   std::unique_ptr<TCustomRVItemInfo> item(Item);
@@ -102,19 +102,19 @@ void TRVUndoDeleteItemInfo::Undo(TCustomRVData* RVData) {
 }
 
 bool TRVUndoDeleteItemsInfo::RequiresFullReformat2(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   return FR || ItemsMinWidth(data, StartItemNo, EndItemNo) > data.DocumentWidth;
 }
 
 void TRVUndoDeleteItemsInfo::Undo(TCustomRVData* RVData) {
   const Integer count = List.Count();
   // Do_InsertItems empties List as the items go back.
-  EditData(RVData).Do_InsertItems(StartItemNo, List, true, FR);
+  EditDataOf(RVData).Do_InsertItems(StartItemNo, List, true, FR);
   EndItemNo = StartItemNo + count - 1;
 }
 
 bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   if (!Item || ItemNo < 0 || ItemNo >= data.ItemCount()) return false;
   TCanvas* canvas = data.GetFormatCanvas();
   const Integer a = ItemMinWidth(data, ItemNo);
@@ -124,7 +124,7 @@ bool TRVUndoModifyItemInfo::RequiresFullReformat1(TCustomRVData* RVData) {
 }
 
 void TRVUndoModifyItemInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   if (!Item) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
   std::unique_ptr<TCustomRVItemInfo> item(Item);
   Item = nullptr;
@@ -132,7 +132,7 @@ void TRVUndoModifyItemInfo::Undo(TCustomRVData* RVData) {
 }
 
 void TRVUndoReplaceItemInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   if (!Item) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
   std::unique_ptr<TCustomRVItemInfo> item(Item);
   Item = nullptr;
@@ -143,7 +143,7 @@ void TRVUndoReplaceItemInfo::Undo(TCustomRVData* RVData) {
 // Text
 
 void TRVUndoInsertSubstringInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   OldWidth = ItemMinWidth(data, ItemNo);
   data.Do_DeleteSubstring(ItemNo, Index, Length);
 }
@@ -153,7 +153,7 @@ bool TRVUndoDeleteSubstringInfo::RequiresFullReformat2(TCustomRVData* RVData) {
 }
 
 void TRVUndoDeleteSubstringInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   OldWidth = ItemMinWidth(data, ItemNo);
   data.Do_InsertSubstring(ItemNo, Index, s);
 }
@@ -163,7 +163,7 @@ bool TRVUndoChangeTextInfo::RequiresFullReformat2(TCustomRVData* RVData) {
 }
 
 void TRVUndoChangeTextInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   OldWidth = ItemMinWidth(data, ItemNo);
   data.Do_ChangeText(ItemNo, s);
 }
@@ -172,7 +172,7 @@ void TRVUndoChangeTextInfo::Undo(TCustomRVData* RVData) {
 // Paragraphs and breaks
 
 void TRVUndoNewLineInfo::Undo(TCustomRVData* RVData) {
-  EditData(RVData).Do_NewLine(ItemNo, WasSameAsPrev, WasParaNo, FR);
+  EditDataOf(RVData).Do_NewLine(ItemNo, WasSameAsPrev, WasParaNo, FR);
 }
 
 void TRVUndoParaListInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData*) {
@@ -180,38 +180,38 @@ void TRVUndoParaListInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TC
   EndItem = StartItemNo + List.Count();
 }
 
-void TRVUndoParaListInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_ParaList(StartItemNo, List, FR); }
+void TRVUndoParaListInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_ParaList(StartItemNo, List, FR); }
 
-void TRVUndoBRInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_BR(ItemNo, WasBR, FR); }
+void TRVUndoBRInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_BR(ItemNo, WasBR, FR); }
 
-void TRVUndoPageBreakInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_PageBreak(ItemNo, WasPageBreak); }
+void TRVUndoPageBreakInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_PageBreak(ItemNo, WasPageBreak); }
 
 void TRVUndoClearTextFlowInfo::Undo(TCustomRVData* RVData) {
-  EditData(RVData).Do_ClearTextFlow(ItemNo, WasClearLeft, WasClearRight);
+  EditDataOf(RVData).Do_ClearTextFlow(ItemNo, WasClearLeft, WasClearRight);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Item properties, tags and checkpoints
 
-void TRVUndoChangeVAlignInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_ChangeVAlign(ItemNo, VAlign); }
+void TRVUndoChangeVAlignInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_ChangeVAlign(ItemNo, VAlign); }
 
 bool TRVUndoResizeInfo::RequiresFullReformat2(TCustomRVData* RVData) {
   return RVItemWidthChangeNeedsFullFormat(OldWidth, RVData, ItemNo);
 }
 
 void TRVUndoResizeInfo::Undo(TCustomRVData* RVData) {
-  TRVEditRVData& data = EditData(RVData);
+  TRVEditRVData& data = EditDataOf(RVData);
   OldWidth = ItemMinWidth(data, ItemNo);
   data.Do_Resize(ItemNo, Width, Height, false);
 }
 
-void TRVUndoTagInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_Tag(ItemNo, WasTag, false); }
+void TRVUndoTagInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_Tag(ItemNo, WasTag, false); }
 
-void TRVUndoAddCPInfo::Undo(TCustomRVData* RVData) { EditData(RVData).Do_DeleteCP(ItemNo); }
+void TRVUndoAddCPInfo::Undo(TCustomRVData* RVData) { EditDataOf(RVData).Do_DeleteCP(ItemNo); }
 
 void TRVUndoDeleteCPInfo::Undo(TCustomRVData* RVData) {
   if (!Checkpoint) throw Exception(RVErrorMessage(TRVErrorMessage::rverrUndo));
-  EditData(RVData).Do_AddCP(ItemNo, std::move(Checkpoint));
+  EditDataOf(RVData).Do_AddCP(ItemNo, std::move(Checkpoint));
 }
 
 bool TRVUndoExtraProperty::RequiresFormat() {
@@ -225,19 +225,19 @@ bool TRVUndoExtraProperty::RequiresFullReformat2(TCustomRVData* RVData) {
 }
 
 void TRVUndoExtraProperty::RememberWidth(TCustomRVData* RVData) {
-  OldWidth = RequiresFormat() ? ItemMinWidth(EditData(RVData), ItemNo) : -1;
+  OldWidth = RequiresFormat() ? ItemMinWidth(EditDataOf(RVData), ItemNo) : -1;
 }
 
 void TRVUndoExtraIntProperty::Undo(TCustomRVData* RVData) {
   RememberWidth(RVData);
-  EditData(RVData).Do_ExtraIntProperty(ItemNo, Prop, OldValue, ReformatType);
+  EditDataOf(RVData).Do_ExtraIntProperty(ItemNo, Prop, OldValue, ReformatType);
 }
 
 void TRVUndoExtraStrProperty::Undo(TCustomRVData* RVData) {
   RememberWidth(RVData);
-  EditData(RVData).Do_ExtraStrProperty(ItemNo, Prop, OldValue, ReformatType);
+  EditDataOf(RVData).Do_ExtraStrProperty(ItemNo, Prop, OldValue, ReformatType);
 }
 
 void TRVUndoReformateRange::Undo(TCustomRVData* RVData) {
-  EditData(RVData).Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat);
+  EditDataOf(RVData).Do_ReformateRange(ItemNo, LastAffectedItemNo, SuperReformat);
 }

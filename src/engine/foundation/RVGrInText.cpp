@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr char16_t kZWS = 0x200B, kSoftHyphen = 0x00AD, kWordJoiner = 0x2060;
+constexpr char16_t kZWS = 0x200B, kSoftHyphenChar = 0x00AD, kWordJoinerChar = 0x2060;
 
 bool IsCombining(UChar32 c) {
   int8_t t = u_charType(c);
@@ -88,16 +88,16 @@ Integer TRVGraphicInterface::GetTextWidthAdjustingDeltaEx(TCanvas* Canvas, PWide
     // Only the soft hyphen is taken out here: a plain scan for it (formatting asks this of
     // every text it measures).
     for (Integer i = 0; i < Length; ++i)
-      if (Str[i] == kSoftHyphen) delta -= widthOf(Rec.SHRWidth, kSoftHyphen);
+      if (Str[i] == kSoftHyphenChar) delta -= widthOf(Rec.SHRWidth, kSoftHyphenChar);
     return delta;
   }
   for (Integer i = 0; i < Length; ++i) {
     char16_t c = Str[i];
-    if (c == kSoftHyphen)
+    if (c == kSoftHyphenChar)
       delta -= widthOf(Rec.SHRWidth, c);
     else if (!RVIsVistaOrLater && c == kZWS)
       delta -= widthOf(Rec.ZWSWidth, c);
-    else if (!RVIsVistaOrLater && c == kWordJoiner)
+    else if (!RVIsVistaOrLater && c == kWordJoinerChar)
       delta -= widthOf(Rec.WJWidth, c);
   }
   return delta;
@@ -112,7 +112,7 @@ void TRVGraphicInterface::AdjustCoordArray(PWideChar Str, Integer Length, PInteg
   // The word joiner is taken out on every system here (its advance is not always zero).
   for (Integer i = 0; i < Length; ++i) {
     char16_t c = Str[i];
-    if (c == kSoftHyphen || c == kWordJoiner || (!RVIsVistaOrLater && c == kZWS)) {
+    if (c == kSoftHyphenChar || c == kWordJoinerChar || (!RVIsVistaOrLater && c == kZWS)) {
       Integer adv = i == 0 ? PCoords[0] : PCoords[i] - PCoords[i - 1];
       if (adv == 0) continue;
       for (Integer k = i; k < Length; ++k) PCoords[k] -= adv;

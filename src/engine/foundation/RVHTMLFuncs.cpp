@@ -12,7 +12,7 @@ namespace {
 // Every occurrence of each pattern, in the order given, over the whole text; a replacement is
 // never searched again.
 template <typename S>
-S ReplaceAll(const S& s, const S& from, const S& to) {
+S ReplaceAllOf(const S& s, const S& from, const S& to) {
   S out;
   size_t i = 0;
   while (i < s.size()) {
@@ -208,11 +208,11 @@ TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextI
 
 TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool nextItemFromSpace, bool spacesAsNbsp) {
   if (isHTMLCode) return s;
-  TRVAnsiString r = ReplaceAll<std::string>(s, "&", "&amp;");
-  r = ReplaceAll<std::string>(r, ">", "&gt;");
-  r = ReplaceAll<std::string>(r, "<", "&lt;");
+  TRVAnsiString r = ReplaceAllOf<std::string>(s, "&", "&amp;");
+  r = ReplaceAllOf<std::string>(r, ">", "&gt;");
+  r = ReplaceAllOf<std::string>(r, "<", "&lt;");
   if (spacesAsNbsp) {
-    r = ReplaceAll<std::string>(r, "  ", "&nbsp; ");
+    r = ReplaceAllOf<std::string>(r, "  ", "&nbsp; ");
     if (nextItemFromSpace && !r.empty() && r.back() == ' ') {
       r.pop_back();
       r += "&nbsp;";
@@ -222,12 +222,12 @@ TRVAnsiString RVMakeHTMLStrUTF8(const TRVAnsiString& s, bool isHTMLCode, bool ne
 }
 
 UnicodeString RVMakeHTMLAttrStrW(const UnicodeString& s) {
-  UnicodeString r = ReplaceAll<UnicodeString>(s, u"&", u"&amp;");
-  r = ReplaceAll<UnicodeString>(r, u">", u"&gt;");
-  r = ReplaceAll<UnicodeString>(r, u"<", u"&lt;");
-  r = ReplaceAll<UnicodeString>(r, u"  ", u"&nbsp; ");
-  r = ReplaceAll<UnicodeString>(r, u"\"", u"&quot;");
-  r = ReplaceAll<UnicodeString>(r, u"'", u"&apos;");
+  UnicodeString r = ReplaceAllOf<UnicodeString>(s, u"&", u"&amp;");
+  r = ReplaceAllOf<UnicodeString>(r, u">", u"&gt;");
+  r = ReplaceAllOf<UnicodeString>(r, u"<", u"&lt;");
+  r = ReplaceAllOf<UnicodeString>(r, u"  ", u"&nbsp; ");
+  r = ReplaceAllOf<UnicodeString>(r, u"\"", u"&quot;");
+  r = ReplaceAllOf<UnicodeString>(r, u"'", u"&apos;");
   return RVReplaceControlCharsW(r);
 }
 

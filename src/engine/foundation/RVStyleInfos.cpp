@@ -20,7 +20,7 @@ Integer RVRandom(Integer Range) {
 }
 
 namespace {
-UnicodeString KeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
+UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -88,16 +88,16 @@ void TCustomRVInfo::FixReferencesAfterMerge(const TRVIntegerList* Mapping, const
 }
 
 void TCustomRVInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
-  RVIniWriteUnicodeString(ini, Section, KeyOf(fs, u"StyleName"), UnicodeString(), FStyleName);
-  RVIniWriteInteger(ini, Section, KeyOf(fs, u"BaseStyleNo"), -1, FBaseStyleNo);
-  RVIniWriteInteger(ini, Section, KeyOf(fs, u"Standard"), 1, FStandard ? 1 : 0);
+  RVIniWriteUnicodeString(ini, Section, StyleKeyOf(fs, u"StyleName"), UnicodeString(), FStyleName);
+  RVIniWriteInteger(ini, Section, StyleKeyOf(fs, u"BaseStyleNo"), -1, FBaseStyleNo);
+  RVIniWriteInteger(ini, Section, StyleKeyOf(fs, u"Standard"), 1, FStandard ? 1 : 0);
 }
 
 void TCustomRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                 const UnicodeString& DefName) {
-  RVIniReadUnicodeString(ini, Section, KeyOf(fs, u"StyleName"), FStyleName, DefName);
-  FBaseStyleNo = ini->ReadInteger(Section, KeyOf(fs, u"BaseStyleNo"), -1);
-  FStandard = ini->ReadInteger(Section, KeyOf(fs, u"Standard"), 1) != 0;
+  RVIniReadUnicodeString(ini, Section, StyleKeyOf(fs, u"StyleName"), FStyleName, DefName);
+  FBaseStyleNo = ini->ReadInteger(Section, StyleKeyOf(fs, u"BaseStyleNo"), -1);
+  FStandard = ini->ReadInteger(Section, StyleKeyOf(fs, u"Standard"), 1) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -124,13 +124,13 @@ bool TCustomFontOrParaRVInfo::StyleTemplatesKept() const {
 
 void TCustomFontOrParaRVInfo::SaveToINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   TCustomRVInfo::SaveToINI(ini, Section, fs);
-  if (StyleTemplatesKept()) RVIniWriteInteger(ini, Section, KeyOf(fs, u"StyleTemplateId"), -1, FStyleTemplateId);
+  if (StyleTemplatesKept()) RVIniWriteInteger(ini, Section, StyleKeyOf(fs, u"StyleTemplateId"), -1, FStyleTemplateId);
 }
 
 void TCustomFontOrParaRVInfo::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,
                                           const UnicodeString& DefName) {
   TCustomRVInfo::LoadFromINI(ini, Section, fs, DefName);
-  FStyleTemplateId = ini->ReadInteger(Section, KeyOf(fs, u"StyleTemplateId"), -1);
+  FStyleTemplateId = ini->ReadInteger(Section, StyleKeyOf(fs, u"StyleTemplateId"), -1);
 }
 
 // ---------------------------------------------------------------------------------------------

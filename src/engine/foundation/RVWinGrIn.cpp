@@ -32,7 +32,7 @@ namespace {
 constexpr DWORD kPlacementFlags = GCP_REORDER | GCP_GLYPHSHAPE | GCP_LIGATE | GCP_DIACRITIC;
 
 // The context with the canvas font selected (text operations).
-HDC TextDC(TCanvas* c) {
+HDC WinTextDC(TCanvas* c) {
   c->RequiredState(false, false, true);
   return c->GetHandle();
 }
@@ -138,20 +138,20 @@ void TRVWinGlyphDXData::MakeCharWidthsLTR(Integer Length) {
 TRVWinGraphicInterface::TRVWinGraphicInterface() = default;
 
 void TRVWinGraphicInterface::TextOut(TCanvas* Canvas, Integer X, Integer Y, PWideChar Str, Integer Length, Boolean) {
-  TextOutW(TextDC(Canvas), X, Y, Str, Length);
+  TextOutW(WinTextDC(Canvas), X, Y, Str, Length);
 }
 
 Cardinal TRVWinGraphicInterface::GetOutlineTextMetrics(TCanvas* Canvas, Cardinal Size, OUTLINETEXTMETRICW* POTM) {
-  return GetOutlineTextMetricsW(TextDC(Canvas), Size, POTM);
+  return GetOutlineTextMetricsW(WinTextDC(Canvas), Size, POTM);
 }
 
 Boolean TRVWinGraphicInterface::GetTextMetrics(TCanvas* Canvas, TEXTMETRICW& TM) {
   TM = TEXTMETRICW();
-  return GetTextMetricsW(TextDC(Canvas), &TM) != 0;
+  return GetTextMetricsW(WinTextDC(Canvas), &TM) != 0;
 }
 
 Boolean TRVWinGraphicInterface::FontHasLigationGlyphs(TCanvas* Canvas) {
-  DWORD info = GetFontLanguageInfo(TextDC(Canvas));
+  DWORD info = GetFontLanguageInfo(WinTextDC(Canvas));
   return info != GCP_ERROR && (info & GCP_LIGATE) != 0;
 }
 
@@ -171,7 +171,7 @@ void TRVWinGraphicInterface::SetLogFont(TCanvas* Canvas, const LOGFONTW& LogFont
 NativeUInt TRVWinGraphicInterface::SetFontHandle(TCanvas* Canvas, NativeUInt FontHandle) {
   // The canvas's own font is made current first, so that the canvas does not select it again
   // over the handle selected here.
-  HDC dc = TextDC(Canvas);
+  HDC dc = WinTextDC(Canvas);
   return reinterpret_cast<NativeUInt>(SelectObject(dc, reinterpret_cast<HGDIOBJ>(FontHandle)));
 }
 
@@ -430,7 +430,7 @@ void TRVWinGraphicInterface::FillPath(Pointer RVCanvas, Boolean ALine, Boolean A
 // ---- Text measuring, glyphs and carets ------------------------------------------------------
 
 TSize TRVWinGraphicInterface::TextSizeBasic(TCanvas* Canvas, PWideChar Str, Integer Length, Boolean BiDi) {
-  HDC dc = TextDC(Canvas);
+  HDC dc = WinTextDC(Canvas);
   SIZE sz{0, 0};
   if (!BiDi || Length == 0 || ::GetTextCharacterExtra(dc) == 0) {
     if (!GetTextExtentPoint32W(dc, Str, Length, &sz)) return TSize(0, 0);
@@ -459,7 +459,7 @@ void TRVWinGraphicInterface::GetTextExtentExPoint(TCanvas* Canvas, PWideChar Str
 void TRVWinGraphicInterface::WinGetTextExtentExPoint(TCanvas* Canvas, PWideChar Str, Integer Length,
                                                      Integer MaxExtent, Boolean BiDi, Boolean IgnoreSpecialChars,
                                                      PInteger PCoords, Integer& Fit, TSize& Size) {
-  HDC dc = TextDC(Canvas);
+  HDC dc = WinTextDC(Canvas);
   if (!BiDi || ::GetTextCharacterExtra(dc) == 0) {
     TRVStringAdjRecord rec;
     Integer D = IgnoreSpecialChars ? 0 : -GetTextWidthAdjustingDeltaEx(Canvas, Str, Length, rec);
@@ -506,7 +506,7 @@ TCustomRVGlyphDXData* TRVWinGraphicInterface::GetGlyphDX(TCanvas* Canvas, PWideC
                                                          Boolean NeedCoords, Integer LeftNoExpIndex,
                                                          Integer RightNoExpIndex) {
   if (BiDi && Length > 0) {
-    HDC dc = TextDC(Canvas);
+    HDC dc = WinTextDC(Canvas);
     TRVCharExtraZeroed zero(dc);
     auto data = std::make_unique<TRVWinGlyphDXData>();
     Integer cap = 2 * Length + 16;
@@ -563,7 +563,7 @@ TCustomRVGlyphDXData* TRVWinGraphicInterface::GetGlyphDX(TCanvas* Canvas, PWideC
 
 void TRVWinGraphicInterface::TextOutWithDX(TCanvas* Canvas, Integer X, Integer Y, PWideChar Str, Integer Length,
                                            Boolean ForMetafile, TCustomRVGlyphDXData* Data) {
-  HDC dc = TextDC(Canvas);
+  HDC dc = WinTextDC(Canvas);
   TRVCharExtraZeroed zero(dc);
   auto* win = dynamic_cast<TRVWinGlyphDXData*>(Data);
   if (win && win->PGlyphs && !ForMetafile)
@@ -583,7 +583,7 @@ void TRVWinGraphicInterface::GetDXAndOrder(TCanvas* Canvas, PWideChar Str, Integ
     r.lpDx = PDX;
     r.lpClass = cls.data();
     r.nGlyphs = static_cast<UINT>(Length);
-    if (PlacementSucceeded(GetCharacterPlacementW(TextDC(Canvas), Str, Length, 0, &r, kPlacementFlags))) return;
+    if (PlacementSucceeded(GetCharacterPlacementW(WinTextDC(Canvas), Str, Length, 0, &r, kPlacementFlags))) return;
   }
   Integer fit = 0;
   TSize sz;
@@ -640,7 +640,7 @@ Boolean TRVWinGraphicInterface::CaretPositionsBiDi(TCanvas* Canvas, PWideChar St
                                                    Integer ExtraSpaceWidth, Boolean IgnoreSpecialChars, PInteger PCP,
                                                    Integer LeftNoExpIndex, Integer RightNoExpIndex) {
   for (Integer k = 0; k <= Length; ++k) PCP[k] = -1;
-  HDC dc = TextDC(Canvas);
+  HDC dc = WinTextDC(Canvas);
   TRVCharExtraZeroed zero(dc);
   std::vector<Cardinal> order(Length, 0);
   std::vector<Integer> dx(Length, 0);

@@ -9,13 +9,14 @@
 #include "CRVFData.h"
 #include "RVBack.h"
 #include "RVFontInfo.h"
+#include "RVFormatUtils.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
 #include "RVUni.h"
 
 namespace {
 
-constexpr Integer kListMarkerStyle = -11;
+using rvformat::kListMarkerStyle;
 
 Integer BoxTop(const TRVDrawLineInfo* D, Integer Top) { return std::min(Top - D->GetExtraSpaceAbove(), Top); }
 

@@ -7,14 +7,15 @@
 
 #include "CRVFData.h"
 #include "RVErrors.h"
+#include "RVFormatUtils.h"
 #include "RVItem.h"
 #include "RVStyle.h"
 
 namespace {
 
-TCustomRVFormattedData* Formatted(TCustomRVData* RVData) { return dynamic_cast<TCustomRVFormattedData*>(RVData); }
+using rvformat::Formatted;
 
-constexpr Integer kListMarkerStyle = -11;
+using rvformat::kListMarkerStyle;
 
 // Calls f on each formatted sub-document of an item, in order, until it answers true.
 template <typename F>

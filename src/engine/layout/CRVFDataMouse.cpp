@@ -12,6 +12,7 @@
 #include "RVCtrlData.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
+#include "RVFormatUtils.h"
 #include "RVFuncs.h"
 #include "RVItem.h"
 #include "RVStyle.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-TCustomRVFormattedData* Formatted(TCustomRVData* RVData) { return dynamic_cast<TCustomRVFormattedData*>(RVData); }
+using rvformat::Formatted;
 
 // Selection events stay locked for the life of the object, however the scope ends.
 class TSelectionEventsLock {

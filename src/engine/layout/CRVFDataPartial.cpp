@@ -30,7 +30,7 @@ Integer RunEnd(const TRVDrawLines& Items, Integer Index, TStarts Starts) {
 
 constexpr Integer kUnknownTop = std::numeric_limits<Integer>::min();
 
-bool StartsLine(const TRVDrawLineInfo* D) { return D->FromNewLine; }
+bool DrawItemStartsLine(const TRVDrawLineInfo* D) { return D->FromNewLine; }
 bool StartsLineSection(const TRVDrawLineInfo* D) { return D->FromNewPara; }
 
 // The first draw item of the line that holds draw item Index.
@@ -183,7 +183,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     for (;;) {
       const Integer next = endDI + 1;
       if (next >= oldCount || !DrawItems[next]->FromNewLine || !DrawItems[next]->FloatingAboveUsed) break;
-      endDI = RunEnd(DrawItems, next, StartsLine) - 1;
+      endDI = RunEnd(DrawItems, next, DrawItemStartsLine) - 1;
       AdjustDrawItemsForFormatParas(startDI, endDI, ItemsInserted);
     }
     // The range starts where the line before it ends: at the lowest bottom of its draw items.
@@ -227,7 +227,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       const TRVDrawLineInfo* first = DrawItems[DItemNo];
       if (first->GetClassCode() == rvdlcFloating) return static_cast<const TRVFloatingDrawLineInfo*>(first)->FloatTop;
       Integer t = MaxInt;
-      for (Integer i = DItemNo, e = RunEnd(DrawItems, DItemNo, StartsLine); i < e; ++i) {
+      for (Integer i = DItemNo, e = RunEnd(DrawItems, DItemNo, DrawItemStartsLine); i < e; ++i) {
         const TRVDrawLineInfo* d = DrawItems[i];
         if (SizedByItsLine(*this, d, d->ItemNo + ItemsInserted)) return kUnknownTop;
         t = std::min(t, d->Top - d->GetExtraSpaceAbove());

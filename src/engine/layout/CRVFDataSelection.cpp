@@ -9,6 +9,7 @@
 #include "RVClasses.h"
 #include "RVControlItem.h"
 #include "RVFontInfo.h"
+#include "RVFormatUtils.h"
 #include "RVParaInfo.h"
 #include "RVScroll.h"
 #include "RVStyle.h"
@@ -16,9 +17,9 @@
 
 namespace {
 
-constexpr Integer kListMarkerStyle = -11;
+using rvformat::kListMarkerStyle;
 
-TCustomRVFormattedData* Formatted(TCustomRVData* RVData) { return dynamic_cast<TCustomRVFormattedData*>(RVData); }
+using rvformat::Formatted;
 
 // (No1, Offs1) before (No2, Offs2).
 bool PositionBefore(Integer No1, Integer Offs1, Integer No2, Integer Offs2) {

@@ -159,7 +159,7 @@ void TCustomPrintableRVData::DrawBackToBitmap(Integer Left, Integer Top, TBitmap
 
 namespace {
 
-constexpr Integer kBreakStyle = -1;
+constexpr Integer kPrintBreakStyle = -1;
 
 class TPagePainter {
  public:
@@ -297,7 +297,7 @@ void TPagePainter::Items() {
   for (Integer D = StartNo; D <= EndNo; ++D) {
     LastPartRule(D);
     TCustomRVItemInfo* item = Item(D);
-    if ((D == StartNo || (ItemStart(D) && item->CanBeBorderStart())) && item->StyleNo != kBreakStyle) {
+    if ((D == StartNo || (ItemStart(D) && item->CanBeBorderStart())) && item->StyleNo != kPrintBreakStyle) {
       ParagraphBackground(D);
       TextBackgrounds(D);
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteOrder.h"
 #include "Clipbrd.h"
 #include "CodePage.h"
 #include "CRVFData.h"
@@ -30,10 +31,6 @@ FORMATETC FormatEtcOf(CLIPFORMAT Format) {
   fe.lindex = -1;
   fe.tymed = RVTymedOfFormat(Format);
   return fe;
-}
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 // The bytes of a global block for as long as it is locked.

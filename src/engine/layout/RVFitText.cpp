@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "RVFormatUtils.h"
 #include "RVGrIn.h"
 #include "RVUni.h"
 
 namespace {
 
-constexpr Char kSoftHyphen = 0x00AD;
+using rvformat::kSoftHyphen;
 
 // No combining mark and no surrogate lies below U+0300: a boundary before such a code unit needs
 // no look at the text before it.

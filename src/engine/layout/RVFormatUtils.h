@@ -17,6 +17,9 @@ constexpr Integer kListMarkerStyle = -11;
 constexpr Integer kTabStyle = -12;
 constexpr Char kSoftHyphen = 0x00AD;
 
+// The formatted view of a document, or null for one that is not formatted.
+inline TCustomRVFormattedData* Formatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }
+
 inline TParaInfo* Para(TCustomRVData* Data, Integer ParaNo) {
   return Data->GetRVStyle()->ParaStyles()->GetItem(ParaNo);
 }

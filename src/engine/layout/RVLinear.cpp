@@ -21,7 +21,7 @@ bool IsText(TCustomRVItemInfo* Item) { return Item->StyleNo >= 0; }
 
 // Calls Proc for each sub-document of the item in order, until it answers true (the answer).
 template <class TProc>
-bool ForEachSubDocument(TCustomRVItemInfo* Item, TProc Proc) {
+bool ForEachSubData(TCustomRVItemInfo* Item, TProc Proc) {
   std::unique_ptr<TRVStoreSubRVData> store;
   for (TCustomRVData* sub = Item->GetSubRVData(store, rvdFirst, nullptr); sub;
        sub = Item->GetSubRVData(store, rvdNext, sub))
@@ -51,7 +51,7 @@ void ItemLength(TCustomRVData* RVData, Integer ItemNo, Integer LineBreakLen, Int
   Length = newLine ? br : 0;
   Lines = newLine ? 1 : 0;
   if (HasSubDocuments(item)) {
-    ForEachSubDocument(item, [&](TCustomRVData* sub) {
+    ForEachSubData(item, [&](TCustomRVData* sub) {
       Integer length = 0, lines = 0;
       DataLength(sub, LineBreakLen, Depth + 1, length, lines);
       Length += length;
@@ -108,7 +108,7 @@ bool CharPosIn(TCustomRVData* Data, TCustomRVData* Target, Integer ItemNo, Integ
       continue;
     }
     if (Data->IsFromNewLine(i)) Pos += br;
-    if (ForEachSubDocument(item, [&](TCustomRVData* sub) {
+    if (ForEachSubData(item, [&](TCustomRVData* sub) {
           return CharPosIn(sub, Target, ItemNo, Offs, LineBreakLen, Depth + 1, Pos);
         }))
       return true;
@@ -132,7 +132,7 @@ bool PosFromLinear(TCustomRVData* RVData, Integer& LinearPos, Integer LineBreakL
         Offs = 0;
         return true;
       }
-      if (ForEachSubDocument(item, [&](TCustomRVData* sub) {
+      if (ForEachSubData(item, [&](TCustomRVData* sub) {
             LinearPos -= br;
             return PosFromLinear(sub, LinearPos, LineBreakLen, Depth + 1, Offs, ItemNo, RVDataOut);
           }))
@@ -197,7 +197,7 @@ void CollectData(TCustomRVData* RVData, Integer LineBreakLen, Integer Depth, TRa
     TCustomRVItemInfo* item = RVData->GetItem(i);
     if (i > 0 && RVData->IsFromNewLine(i)) Out.Emit(kBreak, br);
     if (HasSubDocuments(item)) {
-      ForEachSubDocument(item, [&](TCustomRVData* sub) {
+      ForEachSubData(item, [&](TCustomRVData* sub) {
         Out.Emit(kBreak, br);
         CollectData(sub, LineBreakLen, Depth + 1, Out);
         return Out.Done();

@@ -6,6 +6,7 @@
 
 #include "CRVFData.h"
 #include "Graphics.h"
+#include "RVFormatUtils.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
@@ -19,7 +20,7 @@ namespace {
 // The handles' fill: grey at alpha 135, premultiplied, which darkens what lies beneath.
 constexpr BYTE kFillAlpha = 135;
 
-TCustomRVFormattedData* Formatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }
+using rvformat::Formatted;
 
 Integer Distance(Integer X1, Integer Y1, Integer X2, Integer Y2) {
   const long double dx = X1 - X2, dy = Y1 - Y2;

@@ -367,6 +367,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   bool LoadRVFFromStream(TStream& Stream);
   bool LoadRVF(const UnicodeString& FileName);
   bool InsertRVFFromStream(TStream& Stream, Integer Index);
+  // What an RVF read gives the viewer's background (the editor's insertion reads through it).
+  std::unique_ptr<IRVFBackgroundTarget> CreateRVFBackgroundTarget();
   bool AppendRVFFromStream(TStream& Stream, Integer ParaNo);
   bool SaveRVFToStream(TStream& Stream, bool SelectionOnly);
   bool SaveRVF(const UnicodeString& FileName, bool SelectionOnly);

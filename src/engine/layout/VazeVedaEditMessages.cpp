@@ -6,6 +6,7 @@
 // gives nothing, and a caller's buffer is never written beyond the room it gives.
 #include <algorithm>
 
+#include "RVFormatUtils.h"
 #include "RVItem.h"
 #include "RVLinear.h"
 #include "RVRVData.h"
@@ -16,7 +17,7 @@ namespace {
 
 // Line breaks are CR LF in every message.
 constexpr Integer kLineBreakLen = 2;
-constexpr Integer kListMarkerStyle = -11;
+using rvformat::kListMarkerStyle;
 
 // Copies at most Capacity - 1 characters and a terminating zero; the count copied.
 Integer CopyToBuffer(const TRVUnicodeString& Text, WCHAR* Buffer, Integer Capacity) {

@@ -92,6 +92,10 @@ bool TCustomVazeVeda::LoadRVF(const UnicodeString& FileName) {
   });
 }
 
+std::unique_ptr<IRVFBackgroundTarget> TCustomVazeVeda::CreateRVFBackgroundTarget() {
+  return std::make_unique<TViewerBackgroundTarget>(this);
+}
+
 bool TCustomVazeVeda::InsertRVFFromStream(TStream& Stream, Integer Index) {
   return ReadRVF(this, false, [&](TColor& Color, IRVFBackgroundTarget* Back, TRVLayoutInfo*) {
     return RVData->InsertRVFFromStream(Stream, Index, Color, Back, nullptr, false);

@@ -16,13 +16,11 @@
 #include "Controls.h"
 #include "DCInternal.h"
 #include "GuiApplication.h"
+#include "QtStrings.h"
 #include "StdCtrls.h"
 #include "WindowInternal.h"
 
 namespace {
-QString QStr(const UnicodeString& s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 QColor QColorOf(TColor c) {
   Cardinal rgb = ColorToRGB(c);

@@ -33,16 +33,16 @@ TGPGraphics::~TGPGraphics() = default;
 
 namespace {
 
-QColor ToQColor(ARGB c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24); }
+QColor ArgbToQColor(ARGB c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24); }
 
 QBrush ToQBrush(const TGPBrush& b) {
-  if (auto* s = dynamic_cast<const TGPSolidBrush*>(&b)) return QBrush(ToQColor(s->GetColor()));
+  if (auto* s = dynamic_cast<const TGPSolidBrush*>(&b)) return QBrush(ArgbToQColor(s->GetColor()));
   if (auto* g = dynamic_cast<const TGPLinearGradientBrush*>(&b)) {
     const TGPRectF& r = g->Rect;
     QPointF end = g->Mode == LinearGradientModeVertical ? QPointF(r.X, r.Y + r.Height) : QPointF(r.X + r.Width, r.Y);
     QLinearGradient lg(QPointF(r.X, r.Y), end);
-    lg.setColorAt(0, ToQColor(g->Color1));
-    lg.setColorAt(1, ToQColor(g->Color2));
+    lg.setColorAt(0, ArgbToQColor(g->Color1));
+    lg.setColorAt(1, ArgbToQColor(g->Color2));
     lg.setSpread(QGradient::RepeatSpread);
     return QBrush(lg);
   }
@@ -58,7 +58,7 @@ Qt::PenCapStyle ToQtCap(TGPLineCap c) {
 }
 
 QPen ToQPen(const TGPPen& pen, Qt::PenCapStyle cap) {
-  QPen p(ToQColor(pen.GetColor()));
+  QPen p(ArgbToQColor(pen.GetColor()));
   p.setWidthF(std::max(pen.GetWidth(), 0.01f));
   p.setJoinStyle(Qt::MiterJoin);
   p.setCapStyle(cap);
@@ -146,7 +146,7 @@ void StrokeOpen(QPainter* p, const TGPPen& pen, const QPainterPath& path) {
   AddCap(caps, pen.GetStartCap(), path.pointAtPercent(0), ds.x(), ds.y(), pen.GetWidth());
   AddCap(caps, pen.GetEndCap(), path.pointAtPercent(1), de.x(), de.y(), pen.GetWidth());
   shape.setFillRule(Qt::WindingFill);
-  p->fillPath(shape.united(caps), QBrush(ToQColor(pen.GetColor())));
+  p->fillPath(shape.united(caps), QBrush(ArgbToQColor(pen.GetColor())));
 }
 
 // Closed figures: the caps do not show, the end cap is taken.
@@ -160,7 +160,7 @@ QPainterPath EllipsePath(float x, float y, float w, float h) {
   return path;
 }
 
-QPainterPath ArcPath(float x, float y, float w, float h, float start, float sweep) {
+QPainterPath GPArcPath(float x, float y, float w, float h, float start, float sweep) {
   QPainterPath path;
   // Screen angles run clockwise; the painter's run counter-clockwise.
   path.arcMoveTo(QRectF(x, y, w, h), -start);
@@ -277,7 +277,7 @@ void TGPGraphics::DrawPie(const TGPPen& Pen, float X, float Y, float W, float H,
 void TGPGraphics::DrawArc(const TGPPen& Pen, float X, float Y, float W, float H, float StartAngle, float SweepAngle) {
   if (!GoodBox(X, Y, W, H) || !Finite(StartAngle) || !Finite(SweepAngle)) return;
   TScope s(FDC, FSmoothing);
-  if (s.P) StrokeOpen(s.P, Pen, ArcPath(X, Y, W, H, StartAngle, SweepAngle));
+  if (s.P) StrokeOpen(s.P, Pen, GPArcPath(X, Y, W, H, StartAngle, SweepAngle));
 }
 
 void TGPGraphics::FillPolygon(const TGPBrush& Brush, const std::vector<TGPPointF>& Points) {

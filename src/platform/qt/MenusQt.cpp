@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "Menus.h"
+#include "QtStrings.h"
 
 namespace {
 
-QString QStr(const UnicodeString& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The Qt menus being shown, by the popup menu that shows them (nested popups of other menus may
 // run inside one another's loops).

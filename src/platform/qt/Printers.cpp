@@ -17,6 +17,7 @@
 #include "Classes.h"
 #include "DCInternal.h"
 #include "Graphics.h"
+#include "QtStrings.h"
 #include "GuiApplication.h"
 #include "SysUtils.h"
 
@@ -24,10 +25,6 @@ const char16_t* const RVPdfPrinterName = u"PDF file";
 
 namespace {
 
-QString QStr(const UnicodeString& s) {
-  return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-UnicodeString UStr(const QString& s) { return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
 
 // A device context on the pages of a printer or PDF writer.
 class TPageBackend : public TDCBackend {

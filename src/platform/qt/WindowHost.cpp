@@ -27,6 +27,7 @@
 #include <cstdlib>
 
 #include "Controls.h"
+#include "QtStrings.h"
 #include "Cursors.h"
 #include "DCInternal.h"
 #include "Forms.h"
@@ -37,7 +38,6 @@ namespace {
 
 const char* const HandleProperty = "rvWindowHandle";
 
-QString QStr(const UnicodeString& s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
 // ---- keys
 

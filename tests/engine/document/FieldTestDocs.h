@@ -10,6 +10,7 @@
 #include "DocTestKinds.h"
 #include "RVClasses.h"
 #include "RVSeqItem.h"
+#include "StreamTestBytes.h"
 
 class TListsRootData : public TTestRVData {
  public:
@@ -28,10 +29,6 @@ class TListsRootData : public TTestRVData {
   std::unique_ptr<TRVSeqList> Seq;
   std::unique_ptr<TList> Fields;
 };
-
-inline std::string StreamBytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
 
 // The CR LF lines of written bytes.
 inline std::vector<std::string> SplitLines(const std::string& bytes) {

@@ -13,6 +13,7 @@
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVSeqItem.h"
+#include "StreamTestBytes.h"
 
 class TMarkerRootData : public TTestRVData {
  public:
@@ -62,8 +63,4 @@ inline void PrepareListRoot(TMarkerRootData& doc, TRVDataRootProperties& props) 
   props.RVFOptions = {};
   doc.RootProps = &props;
   doc.FFlags = {rvflRoot};
-}
-
-inline std::string StreamBytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }

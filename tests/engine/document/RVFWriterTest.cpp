@@ -18,6 +18,7 @@
 #include "RVLayoutInfo.h"
 #include "RVParaInfo.h"
 #include "RVStyleTemplate.h"
+#include "StreamTestBytes.h"
 #include "SysUtils.h"
 
 namespace {
@@ -26,10 +27,6 @@ std::string ReadFixture(const std::string& name) {
   std::ifstream f(std::string(TEST_DATA_DIR) + "/rvf/" + name, std::ios::binary);
   EXPECT_TRUE(f.good()) << name;
   return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }
 
 // A document saving only a range: the range is the formatted document's answer.
@@ -65,7 +62,7 @@ class RVFWriterTest : public testing::Test {
       props.RVFOptions.Exclude(rvfoSaveBinary);
     TRVMemoryStream ms;
     EXPECT_TRUE(doc.SaveRVFToStreamEx(ms, scope, clNone, nullptr, nullptr, true, nullptr));
-    return Bytes(ms);
+    return StreamBytes(ms);
   }
   // Hi (style 0) + " there" (style 1) | break | End
   void RunsAndBreak() {
@@ -150,12 +147,12 @@ TEST_F(RVFWriterTest, PartOfOneTextItemAndSelectionEnd) {
   rd.EO = 4;  // "el"
   TRVMemoryStream ms;
   ASSERT_TRUE(rd.SaveRVFToStreamEx(ms, rvfss_Selection, clNone, nullptr, nullptr, true, nullptr));
-  EXPECT_EQ(Bytes(ms), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 -1 8 3 0\r\n65006C00\r\n");
+  EXPECT_EQ(StreamBytes(ms), "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 -1 8 3 0\r\n65006C00\r\n");
   // Both items, the last cut before its end: no pending checkpoint.
   rd.S = 0, rd.E = 1, rd.SO = 1, rd.EO = 3;
   TRVMemoryStream ms2;
   ASSERT_TRUE(rd.SaveRVFToStreamEx(ms2, rvfss_Selection, clNone, nullptr, nullptr, true, nullptr));
-  EXPECT_EQ(Bytes(ms2),
+  EXPECT_EQ(StreamBytes(ms2),
             "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n0 1 0 8 3 0\r\n480065006C006C006F00\r\n"
             "0 1 0 8 3 0\r\n57006F00\r\n");
 }
@@ -167,7 +164,7 @@ TEST_F(RVFWriterTest, BlocksBeforeTheItems) {
   TRVLayoutInfo layout;
   TRVMemoryStream ms;
   ASSERT_TRUE(doc.SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, &layout, true, nullptr));
-  std::string s = Bytes(ms);
+  std::string s = StreamBytes(ms);
   EXPECT_EQ(s.rfind("-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-9 1 0 0 0 0 5\r\nauthor=Me\r\n-9 2 0 0 0 0 3\r\n\r\n", 0),
             0u)
       << s;
@@ -176,7 +173,7 @@ TEST_F(RVFWriterTest, BlocksBeforeTheItems) {
   TRVMemoryStream sub;
   props.RVFOptions = {};
   ASSERT_TRUE(doc.SaveRVFToStreamEx(sub, rvfss_Full, clNone, nullptr, nullptr, false, nullptr));
-  EXPECT_EQ(Bytes(sub), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
+  EXPECT_EQ(StreamBytes(sub), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
 }
 
 TEST_F(RVFWriterTest, TextStylesAsCollectionBlock) {
@@ -203,7 +200,7 @@ TEST_F(RVFWriterTest, SubDocumentFrameIsPatched) {
   TRVMemoryStream ms;
   ms.WriteBuffer("XY", 2);
   doc.WriteRVFSubDoc(ms);
-  std::string s = Bytes(ms);
+  std::string s = StreamBytes(ms);
   int32_t size;
   memcpy(&size, s.data() + 2, 4);
   EXPECT_EQ(s.substr(6), "-8 1 3 2\r\n0 1 0 8 3 0\r\n4100\r\n");
@@ -232,14 +229,14 @@ TEST_F(RVFWriterTest, BackgroundWithoutPictureAndTemplateNames) {
   props.RVFOptions = {rvfoSaveBack, rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveStyleTemplatesOnlyNames};
   TRVMemoryStream ms;
   ASSERT_TRUE(doc.SaveRVFToStreamEx(ms, rvfss_Full, clRed, &back, nullptr, true, nullptr));
-  std::string s = Bytes(ms);
+  std::string s = StreamBytes(ms);
   std::string want = "-8 1 3 2\r\n-9 1 0 0 0 0 13\r\n96\r\n-7 0 -1 0 0 0 3 255\r\n-9 2 0 0 0 0 11\r\nBody\r\n" +
                      std::to_string(t->Id()) + "\r\n-9 2 0 0 0 0 1\r\n";
   EXPECT_EQ(s.rfind(want, 0), 0u) << s.substr(0, 120);
   // A selection carries no background.
   TRVMemoryStream sel;
   ASSERT_TRUE(doc.SaveRVFToStreamEx(sel, rvfss_Selection, clRed, &back, nullptr, true, nullptr));
-  EXPECT_EQ(Bytes(sel).find("-7 "), std::string::npos);
+  EXPECT_EQ(StreamBytes(sel).find("-7 "), std::string::npos);
 }
 
 TEST_F(RVFWriterTest, TemplatesParametersAndStylesKeepTheirTemplateLinks) {
@@ -257,7 +254,7 @@ TEST_F(RVFWriterTest, TemplatesParametersAndStylesKeepTheirTemplateLinks) {
   props.RVFOptions = {rvfoSaveTextStyles, rvfoSaveParaStyles, rvfoSaveDocProperties};
   TRVMemoryStream ms;
   ASSERT_TRUE(pd.SaveRVFToStreamEx(ms, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
-  std::string s = Bytes(ms);
+  std::string s = StreamBytes(ms);
   size_t t = s.find("\r\n-9 2 0 0 0 0 10\r\n"), f = s.find("\r\n-9 2 0 0 0 0 1\r\n"),
          p = s.find("\r\n-9 2 0 0 0 0 2\r\n"), l = s.find("\r\n-9 2 0 0 0 0 4\r\n"),
          d = s.find("\r\n-9 1 0 0 0 0 7\r\n");
@@ -271,8 +268,8 @@ TEST_F(RVFWriterTest, TemplatesParametersAndStylesKeepTheirTemplateLinks) {
   props.UseStyleTemplates = false;
   TRVMemoryStream without;
   ASSERT_TRUE(pd.SaveRVFToStreamEx(without, rvfss_Full, clNone, nullptr, nullptr, true, nullptr));
-  EXPECT_EQ(Bytes(without).find("-9 2 0 0 0 0 10"), std::string::npos);
-  EXPECT_LT(Bytes(without).size(), s.size());
+  EXPECT_EQ(StreamBytes(without).find("-9 2 0 0 0 0 10"), std::string::npos);
+  EXPECT_LT(StreamBytes(without).size(), s.size());
   EXPECT_FALSE(style.IgnoreStyleTemplates);
 }
 
@@ -330,7 +327,7 @@ TEST_F(RVFWriterTest, PageScopeSetsParagraphAbortFlags) {
   EXPECT_EQ(layout.FirstParaAborted, 1);  // "two" continues a paragraph
   EXPECT_EQ(layout.LastParaAborted, 1);   // cut before its end
   // A page keeps the paragraph index of its first item.
-  EXPECT_NE(Bytes(ms).find("\r\n1 1 0 9 3 0\r\n74007700\r\n"), std::string::npos) << Bytes(ms);
+  EXPECT_NE(StreamBytes(ms).find("\r\n1 1 0 9 3 0\r\n74007700\r\n"), std::string::npos) << StreamBytes(ms);
 }
 
 TEST_F(RVFWriterTest, ExtraDocumentsAndFile) {

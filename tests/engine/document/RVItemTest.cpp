@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string StreamBytes(TRVMemoryStream& s) {
+std::string ItemStreamBytes(TRVMemoryStream& s) {
   s.SetPosition(0);
   return s.ReadAll();
 }
@@ -296,7 +296,7 @@ TEST(RVItemExtraProps, LineWriters) {
   RVWriteRVFExtraStrProperty(s, rvespAlt, u"a\nb\u00e9");
   RVWriteRVFExtraNamedIntProperty(s, "percentwidth", 50);
   RVWriteRVFExtraCustomProperty(s, "dpiscalable", u"");
-  EXPECT_EQ(StreamBytes(s), "bordercolor=-5\r\nalt=a\x02" "b\xc3\xa9\r\npercentwidth=50\r\ndpiscalable=\r\n");
+  EXPECT_EQ(ItemStreamBytes(s), "bordercolor=-5\r\nalt=a\x02" "b\xc3\xa9\r\npercentwidth=50\r\ndpiscalable=\r\n");
 }
 
 // Every kind the factory can make writes exactly the extra-property lines it counts: the header's
@@ -318,7 +318,7 @@ TEST(RVItemExtraProps, EveryKindCountsTheLinesItWrites) {
         item->SetExtraIntProperty(rvepVShift, shift);
         TRVMemoryStream s;
         item->SaveRVFExtraProperties(s);
-        EXPECT_EQ(item->GetRVFExtraPropertyCount(), CountLines(StreamBytes(s)));
+        EXPECT_EQ(item->GetRVFExtraPropertyCount(), CountLines(ItemStreamBytes(s)));
       }
     }
   }

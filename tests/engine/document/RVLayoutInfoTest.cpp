@@ -12,7 +12,7 @@ std::string Int(int32_t v) {
   return s;
 }
 
-std::string Bytes(TRVMemoryStream& s) {
+std::string ReadBackBytes(TRVMemoryStream& s) {
   s.SetPosition(0);
   return s.ReadAll();
 }
@@ -26,7 +26,7 @@ TEST(RVLayoutInfo, WritesTheRecord) {
   li.SaveToStream(s, true, false);
   std::string expected = Int(33) + Int(0) + Int(25) + Int(5) + Int(0) + Int(0) + Int(0) + Int(0) + Int(600) +
                          std::string(1, '\x02');
-  EXPECT_EQ(Bytes(s), expected);
+  EXPECT_EQ(ReadBackBytes(s), expected);
   EXPECT_EQ(expected.size(), 37u);
 
   TRVLayoutInfo sub;
@@ -35,11 +35,11 @@ TEST(RVLayoutInfo, WritesTheRecord) {
   sub.FirstMarkerLevel = 2;
   TRVMemoryStream s2;
   sub.SaveToStream(s2, false, true);
-  EXPECT_EQ(Bytes(s2), Int(1) + Int(16) + Int(1) + Int(0) + Int(3) + Int(2));
+  EXPECT_EQ(ReadBackBytes(s2), Int(1) + Int(16) + Int(1) + Int(0) + Int(3) + Int(2));
 
   TRVMemoryStream text;
   sub.SaveTextToStream(text, true);
-  EXPECT_EQ(Bytes(text), "010000001000000001000000000000000300000002000000\r\n");
+  EXPECT_EQ(ReadBackBytes(text), "010000001000000001000000000000000300000002000000\r\n");
 }
 
 TEST(RVLayoutInfo, ReadsKnownPartsAndSkipsTheRest) {
@@ -106,7 +106,7 @@ TEST(RVLayoutInfo, TruncatedAndRandomRecords) {
   full.FirstParaAborted = 1;
   TRVMemoryStream s;
   full.SaveToStream(s, false, false);
-  std::string rec = Bytes(s);
+  std::string rec = ReadBackBytes(s);
   uint32_t seed = 12345;
   for (size_t cut = 0; cut <= rec.size() + 40; ++cut) {
     std::string bytes = rec.substr(0, std::min(cut, rec.size()));

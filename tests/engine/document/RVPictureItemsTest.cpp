@@ -23,22 +23,19 @@
 #include "RVBulletItem.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
+#include "RVErrors.h"
 #include "RVFMisc.h"
 #include "RVFontInfo.h"
 #include "RVGrCache.h"
-#include "RVErrors.h"
 #include "RVGrHandler.h"
 #include "RVGrIn.h"
 #include "RVGraphicItem.h"
 #include "RVTabItem.h"
 #include "StdCtrls.h"
+#include "StreamTestBytes.h"
 #include "WinGdi.h"
 
 namespace {
-
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> r;
@@ -119,7 +116,7 @@ class RVPictureItemsTest : public testing::Test {
       props.RVFOptions.Exclude(rvfoSaveBinary);
     TRVMemoryStream ms;
     EXPECT_TRUE(d.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
-    return Bytes(ms);
+    return StreamBytes(ms);
   }
   bool Load(TCustomRVData& d, const std::string& bytes) {
     TBytesStream s(bytes);
@@ -573,7 +570,7 @@ TEST_F(RVPictureItemsTest, TransparencyLinesOnlyForBitmaps) {
   EXPECT_EQ(pic.GetRVFExtraPropertyCount(), base + 3);
   TRVMemoryStream ms;
   pic.SaveRVFExtraProperties(ms);
-  EXPECT_EQ(Lines(Bytes(ms)), (std::vector<std::string>{"transparent=1", "tmode=1", "tcolor=255"}));
+  EXPECT_EQ(Lines(StreamBytes(ms)), (std::vector<std::string>{"transparent=1", "tmode=1", "tcolor=255"}));
 
   auto* png = new TPngImage();
   std::string bytes = ReadFile(std::string(TEST_DATA_DIR) + "/pictures/alpha.png");
@@ -733,7 +730,7 @@ TEST_F(RVPictureItemsTest, PNGRoundTripsByteForByte) {
     EXPECT_EQ(got->ImageWidth, 30);
     TRVMemoryStream out;
     got->GraphicHolder->SaveToStream(out, false);
-    EXPECT_EQ(Bytes(out), png);
+    EXPECT_EQ(StreamBytes(out), png);
     EXPECT_EQ(Save(back, binary), bytes);
   }
 }
@@ -1021,7 +1018,7 @@ TEST_F(RVPictureItemsTest, RandomDocumentsOfEveryKindRoundTrip) {
           TRVMemoryStream ma, mb;
           pa->GraphicHolder->SaveToStream(ma, false);
           pb->GraphicHolder->SaveToStream(mb, false);
-          EXPECT_EQ(Bytes(ma), Bytes(mb));
+          EXPECT_EQ(StreamBytes(ma), StreamBytes(mb));
         }
       }
       EXPECT_EQ(Save(back, binary), bytes);

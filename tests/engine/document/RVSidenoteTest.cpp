@@ -23,10 +23,6 @@ std::vector<std::string> Lines(TRVMemoryStream& ms) {
   return r;
 }
 
-std::string Bytes(TRVMemoryStream& ms) {
-  return std::string(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
-}
-
 class RVSidenoteTest : public testing::Test {
  protected:
   RVSidenoteTest() {
@@ -198,7 +194,7 @@ TEST_F(RVSidenoteTest, SidenoteAndTextBoxRoundTripThroughRVF) {
     // Written again, the copy gives the same bytes.
     TRVMemoryStream again;
     ASSERT_TRUE(copy.SaveRVFToStream(again, false, clNone, nullptr, nullptr, true));
-    EXPECT_EQ(Bytes(again), Bytes(ms));
+    EXPECT_EQ(StreamBytes(again), StreamBytes(ms));
   }
 }
 

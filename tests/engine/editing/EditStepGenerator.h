@@ -679,6 +679,47 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.CheckPartialLayout();
                    return true;
                  }});
+  // ---- typing and text insertion at the caret, formatted as the editor does it
+  ops.push_back({"type", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   // A character that continues the newest typing step joins it: the step would
+                   // not be one of its own.
+                   TRVUndoList* list = c.Data.UndoList.get();
+                   if (list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.Chance(60) && c.IsText(i) ? c.Item(i)->StyleNo : c.TextStyle();
+                   note(c, "type", i, offs);
+                   if (c.Chance(70))
+                     c.Data.KeyPress(c.Word()[0]);
+                   else
+                     c.Data.InsertTextTyping(c.Word());
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"insert text with breaks", 6, [=](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   // Every character that cuts the text, between words.
+                   static const char16_t cuts[] = {0, 9, 10, 13, 11, 12, 0x2028, 0x2029};
+                   std::u16string text;
+                   for (Integer n = 1 + c.Pick(5); n > 0; --n) {
+                     if (c.Chance(70)) text += c.Word();
+                     text += cuts[c.Pick(8)];
+                     if (c.Chance(20)) text += cuts[c.Pick(8)];
+                   }
+                   if (c.Chance(50)) text += c.Word();
+                   c.Data.GetRVStyle()->SetSpacesInTab(c.Chance(50) ? 0 : 2);
+                   note(c, "insert text", i, offs);
+                   c.Data.InsertTextW(text, c.Chance(30), c.Chance(20));
+                   c.Data.GetRVStyle()->SetSpacesInTab(0);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
   // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
   // of a fresh format.
   ops.push_back({"resize item", 3, [=](C& c) {
@@ -690,6 +731,43 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (const std::string f = LayoutFault(c.Data); !f.empty())
                      throw Exception(u"layout after the resize: " + UnicodeString(f.begin(), f.end()));
                    return true;
+                 }});
+  // ---- Enter, Delete and Backspace at random carets, each as the key does it (its own step and
+  // reformat). Some paragraphs get a page break first, in the same step.
+  auto pressKey = [](C& c, const char* Name, const std::function<bool(C&, bool)>& Key) {
+    const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+    if (i < 0) return false;
+    const Integer p = c.Chance(15) ? c.PickItem([&](Integer k) { return k > 0 && c.StartsPara(k) && !c.IsFullWidth(k); }) : -1;
+    if (p >= 0) {
+      c.Data.Do_PageBreak(p, true);
+      c.Data.Format(false, false);
+      c.Note("page break " + std::to_string(p));
+    }
+    const Integer offs = c.RandomOffset(i);
+    c.PlaceCaret(i, offs);
+    c.Data.FCurTextStyleNo = c.TextStyle();
+    const bool modifier = c.Chance(25);
+    c.Note(std::string(Name) + (modifier ? "+modifier" : "") + " at " + std::to_string(i) + "," + std::to_string(offs));
+    // With a page break recorded already, the key's records join that step.
+    if (p >= 0) c.Data.SetUndoGroupMode(true);
+    try {
+      Key(c, modifier);
+    } catch (...) {
+      if (p >= 0) c.Data.SetUndoGroupMode(false);
+      throw;
+    }
+    if (p >= 0) c.Data.SetUndoGroupMode(false);
+    c.CheckPartialLayout();
+    return true;
+  };
+  ops.push_back({"backspace", 6, [=](C& c) {
+                   return pressKey(c, "backspace", [](C& k, bool Ctrl) { return k.Data.OnBackSpacePress_(Ctrl, false, 0, false); });
+                 }});
+  ops.push_back({"delete", 6, [=](C& c) {
+                   return pressKey(c, "delete", [](C& k, bool Ctrl) { return k.Data.OnDeletePress_(Ctrl, false); });
+                 }});
+  ops.push_back({"enter", 6, [=](C& c) {
+                   return pressKey(c, "enter", [](C& k, bool Shift) { return k.Data.OnEnterPress_(Shift, false); });
                  }});
   // ---- caret moves: a caret put anywhere, then navigation keys, each leaving a caret on a stop
   // of its line (no document change is recorded or made).

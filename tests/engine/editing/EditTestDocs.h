@@ -105,6 +105,16 @@ inline std::unique_ptr<TRVCPInfo> NewCheckpoint(const std::u16string& Name) {
   return cp;
 }
 
+// The caret at an item position as the editor leaves it, with its paragraph's style current.
+inline void PlaceCaretAt(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
+  Integer di = -1, dOffs = 0;
+  D.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
+  D.CaretDrawItemNo = di;
+  D.OnChangeCaretLine(dOffs - 2);
+  D.ChangeCaret(false, false, true);
+  D.FCurParaStyleNo = D.GetItem(ItemNo)->ParaNo;
+}
+
 // ---- the invariants of an edited document
 
 // What is wrong with the document's paragraphs and checkpoints; empty when nothing.

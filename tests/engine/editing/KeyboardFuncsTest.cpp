@@ -12,17 +12,17 @@
 
 namespace {
 
-enum TShortcut { scNone, scCopy, scCut, scPaste, scUndo, scRedo };
+enum class TShortcut { None, Copy, Cut, Paste, Undo, Redo };
 
 TShortcut ShortcutOf(TShiftState Shift, Word Key) {
   const std::vector<std::pair<TShortcut, bool>> answers = {
-      {scCopy, RVIsCopyShortcut(Shift, Key)},   {scCut, RVIsCutShortcut(Shift, Key)},
-      {scPaste, RVIsPasteShortcut(Shift, Key)}, {scUndo, RVIsUndoShortcut(Shift, Key)},
-      {scRedo, RVIsRedoShortcut(Shift, Key)}};
-  TShortcut found = scNone;
+      {TShortcut::Copy, RVIsCopyShortcut(Shift, Key)},   {TShortcut::Cut, RVIsCutShortcut(Shift, Key)},
+      {TShortcut::Paste, RVIsPasteShortcut(Shift, Key)}, {TShortcut::Undo, RVIsUndoShortcut(Shift, Key)},
+      {TShortcut::Redo, RVIsRedoShortcut(Shift, Key)}};
+  TShortcut found = TShortcut::None;
   for (const auto& [shortcut, yes] : answers)
     if (yes) {
-      EXPECT_EQ(found, scNone) << "two shortcuts at once";
+      EXPECT_EQ(found, TShortcut::None) << "two shortcuts at once";
       found = shortcut;
     }
   return found;
@@ -38,25 +38,25 @@ TEST(KeyboardFuncsTest, Shortcuts) {
     TShortcut Expected;
   };
   const std::vector<Case> cases = {
-      {"Ctrl+C", ctrl, 0x43, scCopy},
-      {"Ctrl+Shift+C", ctrlShift, 0x43, scCopy},
-      {"Ctrl+Alt+C", ctrlAlt, 0x43, scNone},
-      {"C", none, 0x43, scNone},
-      {"Ctrl+Insert", ctrl, VK_INSERT, scCopy},
-      {"Ctrl+X", ctrl, 0x58, scCut},
-      {"Ctrl+Alt+X", ctrlAlt, 0x58, scNone},
-      {"Shift+Delete", shift, VK_DELETE, scCut},
-      {"Shift+Ctrl+Delete", ctrlShift, VK_DELETE, scCut},
-      {"Delete", none, VK_DELETE, scNone},
-      {"Ctrl+V", ctrl, 0x56, scPaste},
-      {"Shift+Insert", shift, VK_INSERT, scPaste},
-      {"Insert", none, VK_INSERT, scNone},
-      {"Ctrl+Z", ctrl, 0x5A, scUndo},
-      {"Ctrl+Alt+Z", ctrlAlt, 0x5A, scNone},
-      {"Alt+Backspace", alt, VK_BACK, scUndo},
-      {"Ctrl+Shift+Z", ctrlShift, 0x5A, scRedo},
-      {"Alt+Shift+Backspace", altShift, VK_BACK, scRedo},
-      {"Backspace", none, VK_BACK, scNone},
+      {"Ctrl+C", ctrl, 0x43, TShortcut::Copy},
+      {"Ctrl+Shift+C", ctrlShift, 0x43, TShortcut::Copy},
+      {"Ctrl+Alt+C", ctrlAlt, 0x43, TShortcut::None},
+      {"C", none, 0x43, TShortcut::None},
+      {"Ctrl+Insert", ctrl, VK_INSERT, TShortcut::Copy},
+      {"Ctrl+X", ctrl, 0x58, TShortcut::Cut},
+      {"Ctrl+Alt+X", ctrlAlt, 0x58, TShortcut::None},
+      {"Shift+Delete", shift, VK_DELETE, TShortcut::Cut},
+      {"Shift+Ctrl+Delete", ctrlShift, VK_DELETE, TShortcut::Cut},
+      {"Delete", none, VK_DELETE, TShortcut::None},
+      {"Ctrl+V", ctrl, 0x56, TShortcut::Paste},
+      {"Shift+Insert", shift, VK_INSERT, TShortcut::Paste},
+      {"Insert", none, VK_INSERT, TShortcut::None},
+      {"Ctrl+Z", ctrl, 0x5A, TShortcut::Undo},
+      {"Ctrl+Alt+Z", ctrlAlt, 0x5A, TShortcut::None},
+      {"Alt+Backspace", alt, VK_BACK, TShortcut::Undo},
+      {"Ctrl+Shift+Z", ctrlShift, 0x5A, TShortcut::Redo},
+      {"Alt+Shift+Backspace", altShift, VK_BACK, TShortcut::Redo},
+      {"Backspace", none, VK_BACK, TShortcut::None},
   };
   for (const Case& c : cases) EXPECT_EQ(ShortcutOf(c.Shift, c.Key), c.Expected) << c.Name;
 }

@@ -406,35 +406,35 @@ TEST(RVDocParametersDocX, CoreProperties) {
 // Document objects
 
 namespace {
-class TTestDocObject : public TRVDocObject {
-  RV_DECLARE_CLASS(TTestDocObject)
+class TDocParamsTestObject : public TRVDocObject {
+  RV_DECLARE_CLASS(TDocParamsTestObject)
  public:
-  explicit TTestDocObject(TCollection* c) : TRVDocObject(c) {}
+  explicit TDocParamsTestObject(TCollection* c) : TRVDocObject(c) {}
 };
-class TTestDocObject2 : public TTestDocObject {
+class TTestDocObject2 : public TDocParamsTestObject {
   RV_DECLARE_CLASS(TTestDocObject2)
  public:
-  explicit TTestDocObject2(TCollection* c) : TTestDocObject(c) {}
+  explicit TTestDocObject2(TCollection* c) : TDocParamsTestObject(c) {}
 };
 }  // namespace
-RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestDocObject, TRVDocObject, TCollection*)
-RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestDocObject2, TTestDocObject, TCollection*)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TDocParamsTestObject, TRVDocObject, TCollection*)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TTestDocObject2, TDocParamsTestObject, TCollection*)
 
 TEST(RVDocObjectCollection, GetFirstObjectFindsDescendantsOrCreates) {
   TRVDocObjectCollection c(nullptr);
-  EXPECT_EQ(c.GetFirstObject(TTestDocObject::StaticClass(), false), nullptr);
+  EXPECT_EQ(c.GetFirstObject(TDocParamsTestObject::StaticClass(), false), nullptr);
   EXPECT_EQ(c.Count(), 0);
 
   c.Add();  // a plain document object
   auto* derived = new TTestDocObject2(&c);
-  EXPECT_EQ(c.GetFirstObject(TTestDocObject::StaticClass(), false), derived);
+  EXPECT_EQ(c.GetFirstObject(TDocParamsTestObject::StaticClass(), false), derived);
   EXPECT_EQ(c.GetFirstObject(TRVDocObject::StaticClass(), false), c.Items(0));
 
   TRVDocObjectCollection d(nullptr);
-  TRVDocObject* made = d.GetFirstObject(TTestDocObject::StaticClass(), true);
+  TRVDocObject* made = d.GetFirstObject(TDocParamsTestObject::StaticClass(), true);
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->ClassType(), TTestDocObject::StaticClass());
+  EXPECT_EQ(made->ClassType(), TDocParamsTestObject::StaticClass());
   EXPECT_EQ(d.Count(), 1);
-  EXPECT_EQ(d.GetFirstObject(TTestDocObject::StaticClass(), true), made);
+  EXPECT_EQ(d.GetFirstObject(TDocParamsTestObject::StaticClass(), true), made);
   EXPECT_EQ(d.Count(), 1);
 }

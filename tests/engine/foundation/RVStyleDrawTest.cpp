@@ -15,7 +15,7 @@
 
 namespace {
 
-TColor Px(TCanvas* c, Integer x, Integer y) { return ColorToRGB(c->GetPixel(x, y)); }
+TColor PxAt(TCanvas* c, Integer x, Integer y) { return ColorToRGB(c->GetPixel(x, y)); }
 // Red ink, also where it is blended with the white around it.
 bool Reddish(TColor p) { return GetRValue(p) > GetGValue(p) + 60 && GetGValue(p) == GetBValue(p); }
 
@@ -75,7 +75,7 @@ class RVStyleDrawTest : public ::testing::TestWithParam<Integer> {
     std::set<Integer> rows;
     for (Integer y = 0; y < H; ++y)
       for (Integer x = x1; x < x2; ++x)
-        if (Px(c, x, y) != clWhite) {
+        if (PxAt(c, x, y) != clWhite) {
           rows.insert(y);
           break;
         }
@@ -84,7 +84,7 @@ class RVStyleDrawTest : public ::testing::TestWithParam<Integer> {
   std::vector<std::pair<Integer, Integer>> Runs(Integer y, Integer x1, Integer x2) {
     std::vector<std::pair<Integer, Integer>> r;
     for (Integer x = x1; x < x2; ++x) {
-      bool ink = Px(c, x, y) != clWhite;
+      bool ink = PxAt(c, x, y) != clWhite;
       if (ink && (r.empty() || r.back().first + r.back().second != x)) r.push_back({x, 0});
       if (ink) ++r.back().second;
     }
@@ -164,7 +164,7 @@ TEST_P(RVStyleDrawTest, UnderlineKindsDrawTheirRows) {
     }
     Integer width = gi()->TextWidth(c, kBlanks, false, false);
     EXPECT_EQ(InkRows(0, W), want);
-    EXPECT_EQ(Px(c, Left + 1, *want.begin()), clBlue);
+    EXPECT_EQ(PxAt(c, Left + 1, *want.begin()), clBlue);
     auto runs = Runs(*want.begin(), 0, W);
     if (k.Solid) {
       ASSERT_EQ(runs.size(), 1u);
@@ -218,7 +218,7 @@ TEST_P(RVStyleDrawTest, SpaceAndNonBreakingSpaceMarks) {
     std::set<Integer> rows;
     for (Integer y = 0; y < H; ++y)
       for (Integer x = Left + ext[i - 1]; x < Left + ext[i]; ++x)
-        if (Reddish(Px(c, x, y))) rows.insert(y);
+        if (Reddish(PxAt(c, x, y))) rows.insert(y);
     return rows;
   };
   Integer base = Draw(n, s, {rvtsSpecialCharacters});
@@ -258,7 +258,7 @@ TEST_P(RVStyleDrawTest, HiddenTextGetsADottedMarkInTheFontColour) {
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].second, 1);
     if (i > 0) EXPECT_EQ(runs[i].first - runs[i - 1].first, 3);
-    EXPECT_EQ(Px(c, runs[i].first, *rows.begin()), ColorToRGB(clGreen));
+    EXPECT_EQ(PxAt(c, runs[i].first, *rows.begin()), ColorToRGB(clGreen));
   }
 }
 
@@ -284,17 +284,17 @@ TEST_P(RVStyleDrawTest, SelectedCharactersInTheHighlightColours) {
   Integer yellow = 0, blackInside = 0;
   for (Integer y = Top; y < Top + tm.tmHeight; ++y)
     for (Integer x = Left + 2 * cw + 1; x < Left + 4 * cw - 1; ++x) {
-      yellow += Px(c, x, y) == clYellow;
-      blackInside += Px(c, x, y) == clBlack;
+      yellow += PxAt(c, x, y) == clYellow;
+      blackInside += PxAt(c, x, y) == clBlack;
     }
   EXPECT_GT(yellow, 20);
   EXPECT_EQ(blackInside, 0);
-  EXPECT_EQ(Px(c, Left + 2 * cw + 1, Top), ColorToRGB(clNavy));
-  EXPECT_EQ(Px(c, Left + 1, Top), clWhite);
+  EXPECT_EQ(PxAt(c, Left + 2 * cw + 1, Top), ColorToRGB(clNavy));
+  EXPECT_EQ(PxAt(c, Left + 1, Top), clWhite);
   // The clip region is back: a fill reaches outside the selection again.
   c->Brush()->SetColor(clRed);
   c->FillRect(TRect(0, 0, W, 5));
-  EXPECT_EQ(Px(c, 1, 1), clRed);
+  EXPECT_EQ(PxAt(c, 1, 1), clRed);
 }
 
 TEST_P(RVStyleDrawTest, ColourModesWhenPrinting) {
@@ -334,7 +334,7 @@ TEST_P(RVStyleDrawTest, ColourModesWhenPrinting) {
   Integer ink = 0;
   for (Integer y = 0; y < H; ++y)
     for (Integer x = 0; x < 300; ++x) {
-      TColor p = Px(c, x, y);
+      TColor p = PxAt(c, x, y);
       if (p == clWhite) continue;
       ++ink;
       EXPECT_TRUE(GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p)) << x << "," << y;
@@ -400,7 +400,7 @@ TEST_P(RVStyleDrawTest, RunMeasuredOnTheFormattingCanvasDrawsInPlace) {
   Integer red = 0, redOutside = 0;
   for (Integer yy = 0; yy < H; ++yy)
     for (Integer x = 0; x < W; ++x) {
-      if (!Reddish(Px(c, x, yy))) continue;
+      if (!Reddish(PxAt(c, x, yy))) continue;
       bool inside = x >= Left + RVFromFormatCanvas(ext[4], true) && x <= Left + RVFromFormatCanvas(ext[5], true);
       (inside ? red : redOutside) += 1;
     }
@@ -439,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, RVStyleDrawTest, ::testing::Values(96, 600
 
 namespace {
 
-std::unique_ptr<TBitmap> WhiteBitmap(Integer w, Integer h) {
+std::unique_ptr<TBitmap> WhiteDrawBitmap(Integer w, Integer h) {
   auto b = std::make_unique<TBitmap>(w, h);
   b->Canvas()->Brush()->SetColor(clWhite);
   b->Canvas()->FillRect(TRect(0, 0, w, h));
@@ -494,7 +494,7 @@ TEST(RVStyleDrawEvents, HandlersThatTakeOverTheWork) {
 
 TEST(RVStyleDrawEvents, DoubleUnderlineOfThicknessOne) {
   TRVStyle sheet;
-  auto bmp = WhiteBitmap(100, 40);
+  auto bmp = WhiteDrawBitmap(100, 40);
   TCanvas* c = bmp->Canvas();
   RVDrawUnderline(c, rvutDouble, clBlack, sheet.GraphicInterface(), 1, 20, 80, 10);
   std::set<Integer> rows;
@@ -509,7 +509,7 @@ TEST(RVStyleDrawEvents, DoubleUnderlineOfThicknessOne) {
 
 TEST(RVStyleDrawEvents, CheckpointAndPageBreak) {
   TRVStyle sheet;
-  auto bmp = WhiteBitmap(200, 60);
+  auto bmp = WhiteDrawBitmap(200, 60);
   TCanvas* c = bmp->Canvas();
   sheet.SetCheckpointColor(clRed);
   sheet.DrawCheckpoint(c, 30, 20, 0, 150, nullptr, 1, 0, false, nullptr);

@@ -36,13 +36,13 @@ TEST(RVStyleTemplate, GeneratedNames) {
   EXPECT_EQ(c->FindItemByName(u"Heading_"), c->GetItem(1));
 }
 
-struct TKindCase {
+struct TTemplateKindCase {
   const char16_t* Name;
   TRVStyleTemplateKind Set, Expected;
 };
 
 TEST(RVStyleTemplate, KindsFollowNames) {
-  const TKindCase cases[] = {
+  const TTemplateKindCase cases[] = {
       {u"Normal", rvstkParaText, rvstkPara}, {u"Normal", rvstkText, rvstkPara},
       {u"heading 3", rvstkPara, rvstkParaText}, {u"heading 9", rvstkText, rvstkParaText},
       {u"Heading 3", rvstkPara, rvstkPara},     {u"heading 10", rvstkPara, rvstkPara},
@@ -51,7 +51,7 @@ TEST(RVStyleTemplate, KindsFollowNames) {
       {u"Quote", rvstkText, rvstkText},
   };
   TRVStyle s;
-  for (const TKindCase& k : cases) {
+  for (const TTemplateKindCase& k : cases) {
     TRVStyleTemplate* t = s.StyleTemplates()->Add();
     t->SetName(k.Name);
     t->SetKind(k.Set);

@@ -64,13 +64,13 @@ bool HaveTool(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class TempDir {
+class TWritersTempDir {
  public:
-  TempDir() {
+  TWritersTempDir() {
     FPath = std::filesystem::temp_directory_path() / ("rvstylewriters-" + std::to_string(getpid()));
     std::filesystem::create_directories(FPath);
   }
-  ~TempDir() {
+  ~TWritersTempDir() {
     std::error_code ec;
     std::filesystem::remove_all(FPath, ec);
   }
@@ -89,7 +89,7 @@ struct ToolResult {
   std::string Out, Err;
 };
 
-ToolResult RunTool(const std::string& command, const TempDir& dir) {
+ToolResult RunTool(const std::string& command, const TWritersTempDir& dir) {
   ToolResult r;
   const std::string errFile = dir.File("stderr.txt", "");
   FILE* p = popen((command + " 2>" + errFile).c_str(), "r");
@@ -466,10 +466,10 @@ TEST(RVTextStyleINI, ASectionWithoutCountGivesTheSixStylesOfANewSheet) {
 
 // A sheet in twips with the paragraph style of the fixtures: a hanging indent, three tabs of
 // different kinds and leaders, and a four-sided red border with offsets.
-struct ParaFixture {
+struct WritersParaFixture {
   TRVStyle sheet;
   TParaInfo* para;
-  ParaFixture() {
+  WritersParaFixture() {
     sheet.SetUnits(rvstuTwips);
     para = sheet.ParaStyles()->Add();
     para->SetLeftIndent(720);
@@ -511,7 +511,7 @@ std::string CSSOf(const TCustomRVParaInfo& p, const TCustomRVParaInfo* base, boo
 }
 
 TEST(RVParaStyleWriters, HangingIndentTabsAndBorderInRTFOOXMLAndCSS) {
-  ParaFixture fx;
+  WritersParaFixture fx;
   TCustomRVRTFTables tables;
   EXPECT_EQ(RTFOf(*fx.para, tables, fx.sheet, 0), Cases("para-rtf.txt").at("hanging"));
   const auto ooxml = Cases("para-ooxml.txt");
@@ -570,20 +570,20 @@ TEST(RVParaStyleWriters, RTFOfDefaultsLineSpacingAndBorders) {
        "\\brdrr\\brsp0\\brdrtnthmg\\brdrcf1\\brdrw30\\sb0\\sa0"},
   };
   for (const Case& c : cases) {
-    ParaFixture fx;
+    WritersParaFixture fx;
     TParaInfo* p = fx.sheet.ParaStyles()->GetItem(0);
     c.setup(*p);
     TCustomRVRTFTables tables;
     EXPECT_EQ(RTFOf(*p, tables, fx.sheet), c.want) << c.name;
   }
-  ParaFixture fx;
+  WritersParaFixture fx;
   TCustomRVRTFTables tables;
   EXPECT_EQ(RTFOf(*fx.sheet.ParaStyles()->GetItem(0), tables, fx.sheet, -1, "\\fi-200\\li400"),
             "\\fi-200\\li400\\ql\\ri0\\sb0\\sa0");
 }
 
 TEST(RVParaStyleWriters, OOXMLSpacingLessTheBorderAndLineRules) {
-  ParaFixture fx;
+  WritersParaFixture fx;
   TParaInfo* p = fx.sheet.ParaStyles()->GetItem(0);
   p->Border()->SetStyle(rvbSingle);
   p->Border()->SetWidth(20);
@@ -605,7 +605,7 @@ TEST(RVParaStyleWriters, OOXMLSpacingLessTheBorderAndLineRules) {
 }
 
 TEST(RVParaStyleWriters, CSSAgainstABase) {
-  ParaFixture fx;
+  WritersParaFixture fx;
   TParaInfo* base = fx.sheet.ParaStyles()->GetItem(0);
   TParaInfo* p = fx.sheet.ParaStyles()->GetItem(1);
   EXPECT_EQ(CSSOf(*base, nullptr, true), " text-indent: 0pt;\r\n padding: 0pt 0pt 0pt 0pt;\r\n margin: 0pt 0pt 0pt 0pt;\r\n");
@@ -776,7 +776,7 @@ TEST(RVStyleSheetCSS, ANewSheet) {
   const size_t from = want.find("body, table"), to = want.find("span.rvts1");
   EXPECT_EQ(SheetCSS(sheet, {rvcssDefault0Style}), want.substr(0, from) + want.substr(to));
   // Saved to a file with its options.
-  TempDir dir;
+  TWritersTempDir dir;
   const std::string path = dir.File("sheet.css", "old");
   EXPECT_TRUE(sheet.SaveCSS(UTF8ToUnicode(path), {}));
   std::ifstream in(path, std::ios::binary);
@@ -843,7 +843,7 @@ TEST(RVStyleSheetCSS, NamesFromDocumentsStayInsideTheStyleElement) {
   TRVListLevel* level = sheet.ListStyles()->Add()->Levels()->Add();
   level->SetFormatString(u"*");
   level->Font()->SetName(evil);
-  TempDir dir;
+  TWritersTempDir dir;
   const bool python = HaveTool("python3");
   // Python's own HTML parser reads a style element as browsers do: up to "</style".
   const std::string parser = dir.File("parse.py",
@@ -934,7 +934,7 @@ TEST(RVStyleWritersLimits, ExtremeValuesAreWrittenWithoutOverflow) {
 
 TEST(RVStyleWritersLocale, NumbersKeepTheirDotUnderACommaLocale) {
   CommaLocale comma;
-  ParaFixture fx;
+  WritersParaFixture fx;
   fx.para->SetLineSpacing(150);
   TFontInfo* f = fx.sheet.TextStyles()->GetItem(0);
   f->SetSizeDouble(21);
@@ -949,12 +949,12 @@ TEST(RVStyleWritersLocale, NumbersKeepTheirDotUnderACommaLocale) {
 
 TEST(RVStyleWritersReaders, RTFFragmentsAreReadByUnrtf) {
   if (!HaveTool("unrtf")) GTEST_SKIP() << "unrtf is not installed (scripts/setup installs it)";
-  TempDir dir;
+  TWritersTempDir dir;
   const auto cases = TextCases();
   for (const TextCase& c : cases) {
     TextFixture fx;
     c.Setup(*fx.style);
-    ParaFixture para;
+    WritersParaFixture para;
     TCustomRVRTFTables tables;
     const std::string paraRTF = RTFOf(*para.para, tables, para.sheet, 0);
     const std::string textRTF = RTFOf(*fx.style, tables, fx.sheet, false);
@@ -1013,7 +1013,7 @@ TEST(RVStyleWritersReaders, OOXMLPropertiesComeInTheSchemaOrder) {
       "emboss", "imprint", "noProof", "snapToGrid", "vanish", "webHidden", "color", "spacing", "w", "kern",
       "position", "sz", "szCs", "highlight", "u", "effect", "bdr", "shd", "fitText", "vertAlign", "rtl", "cs", "em",
       "lang", "eastAsianLayout", "specVanish", "oMath"};
-  ParaFixture fx;
+  WritersParaFixture fx;
   fx.para->SetOutlineLevel(2);
   fx.para->SetBiDiMode(rvbdRightToLeft);
   fx.para->SetOptions({rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl, rvpaoNoWrap});
@@ -1034,7 +1034,7 @@ TEST(RVStyleWritersReaders, OOXMLPropertiesComeInTheSchemaOrder) {
 
 TEST(RVStyleWritersReaders, OOXMLFragmentsAreWellFormed) {
   if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (libxml2-utils; scripts/setup installs it)";
-  TempDir dir;
+  TWritersTempDir dir;
   std::string runs, paras;
   for (const TextCase& c : TextCases()) {
     TextFixture fx;
@@ -1042,7 +1042,7 @@ TEST(RVStyleWritersReaders, OOXMLFragmentsAreWellFormed) {
     fx.style->SetFontName(u"A&B <\"Sans\">");
     runs += "<w:r><w:rPr>" + fx.style->GetOOXMLStr(&fx.sheet, RVAllFontInfoProperties) + "</w:rPr></w:r>";
   }
-  ParaFixture fx;
+  WritersParaFixture fx;
   TRVTabInfos parent;
   parent.Add()->SetPosition(100);
   paras += "<w:pPr>" + fx.para->GetOOXMLStr(&fx.sheet, 0, &parent, RVAllParaInfoProperties) + "</w:pPr>";

@@ -30,7 +30,7 @@ PCardinal Order(std::initializer_list<Cardinal> v) {
   return p;
 }
 
-PInteger Ints(std::initializer_list<Integer> v) {
+PInteger DxArray(std::initializer_list<Integer> v) {
   PInteger p = TCustomRVGlyphDXData::AllocBlock(Integer(v.size()));
   Integer i = 0;
   for (Integer c : v) p[i++] = c;
@@ -57,7 +57,7 @@ TEST(RVWinGlyphDXData, OrderChecksAndReverseOrder) {
   // they are left out instead of being written past the array.
   TRVWinGlyphDXData d;
   d.POrder = Order({4, 0, 7});
-  d.PDX = Ints({5, 6, 7, 8, 9, 10, 11, 12});
+  d.PDX = DxArray({5, 6, 7, 8, 9, 10, 11, 12});
   d.FillReverseOrder(3);
   EXPECT_EQ(d.POrderRev[0], 1u);
   EXPECT_EQ(d.POrderRev[1], Cardinal(-1));
@@ -69,7 +69,7 @@ TEST(RVWinGlyphDXData, OrderChecksAndReverseOrder) {
   EXPECT_EQ(d.PXR[2], -1);
 
   TRVWinGlyphDXData l;
-  l.PDX = Ints({3, 7, 12});
+  l.PDX = DxArray({3, 7, 12});
   l.FillCoordsLTR(3);
   EXPECT_EQ(l.PXL[1], 3);
   EXPECT_EQ(l.PXR[2], 12);

@@ -18,7 +18,7 @@
 namespace {
 
 // A picture of w x h in Color with its top-left pixel in Mark (where a tile begins).
-TBitmap* Picture(Integer w, Integer h, TColor color = clRed, TColor mark = clLime) {
+TBitmap* ColorPicture(Integer w, Integer h, TColor color = clRed, TColor mark = clLime) {
   auto* bmp = new TBitmap(w, h);
   bmp->Canvas()->Brush()->SetStyle(bsSolid);
   bmp->Canvas()->Brush()->SetColor(color);
@@ -29,7 +29,7 @@ TBitmap* Picture(Integer w, Integer h, TColor color = clRed, TColor mark = clLim
 
 // A white picture, transparent where white, with a black square of 4 in its middle.
 TBitmap* TransparentPicture() {
-  TBitmap* bmp = Picture(10, 10, clWhite, clWhite);
+  TBitmap* bmp = ColorPicture(10, 10, clWhite, clWhite);
   bmp->Canvas()->Brush()->SetColor(clBlack);
   bmp->Canvas()->FillRect(TRect(3, 3, 7, 7));
   bmp->SetTransparentColor(clWhite);
@@ -112,7 +112,7 @@ TEST_F(BackgroundTest, StateQueries) {
   EXPECT_TRUE(bg.EmptyImage());
   EXPECT_FALSE(bg.Visible());
   EXPECT_FALSE(bg.ScrollRequiresFullRedraw()) << "no picture";
-  bg.AssignImage(Picture(10, 10), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10), nullptr, false, nullptr);
   EXPECT_TRUE(bg.Visible());
   EXPECT_EQ(bg.GetStyleOrdinal(), 2);
   EXPECT_EQ(bg.GetImage(), bg.Bitmap());
@@ -160,7 +160,7 @@ TEST_F(BackgroundTest, AssigningPictures) {
   TBackgroundDoc doc(&style);
   doc.RootProps = &props;
   TRVBackground& bg = doc.Background;
-  std::unique_ptr<TBitmap> source(Picture(10, 10));
+  std::unique_ptr<TBitmap> source(ColorPicture(10, 10));
   bg.Style = bsStretched;
   bg.AssignImage(source.get(), &doc, true, &doc);
   TGraphic* held = bg.Bitmap();
@@ -183,7 +183,7 @@ TEST_F(BackgroundTest, AssigningPictures) {
   bg.AssignImage(held, &doc, true, &doc);
   EXPECT_EQ(bg.Bitmap(), held);
   // Another picture, taken over: the thumbnail leaves the cache.
-  bg.AssignImage(Picture(20, 20, clBlue), &doc, false, &doc);
+  bg.AssignImage(ColorPicture(20, 20, clBlue), &doc, false, &doc);
   EXPECT_FALSE(bg.HasThumbnail());
   EXPECT_LT(props.GetThumbnailCache()->IndexOf(&doc), 0);
   EXPECT_EQ(bg.Bitmap()->GetWidth(), 20);
@@ -197,7 +197,7 @@ TEST_F(BackgroundTest, AssigningPictures) {
 TEST_F(BackgroundTest, PaletteCopies) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsTiled;
-  bg.AssignImage(Picture(10, 10), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10), nullptr, false, nullptr);
   struct {
     LOGPALETTE Head;
     PALETTEENTRY More[1];
@@ -222,7 +222,7 @@ TEST_F(BackgroundTest, ThumbnailsComeAndGoWithTheirUse) {
   doc.RootProps = other.RootProps = &props;
   for (TBackgroundDoc* d : {&doc, &other}) {
     d->Background.Style = bsStretched;
-    d->Background.AssignImage(Picture(10, 10), d, false, d);
+    d->Background.AssignImage(ColorPicture(10, 10), d, false, d);
   }
   auto drawWith = [&](TBackgroundDoc& d) {
     d.Background.Draw(target.Canvas(), TRect(0, 0, 100, 100), 0, 0, 0, 0, 100, 100, clBlue, 100000, false, false, gi,
@@ -277,7 +277,7 @@ TEST_F(BackgroundTest, EveryPlacementPutsThePictureWhereItBelongs) {
       SCOPED_TRACE("path " + std::to_string(path) + " style " + std::to_string(c.Style));
       TRVBackground bg(false, nullptr);
       bg.Style = c.Style;
-      std::unique_ptr<TBitmap> bmp(Picture(10, 10));
+      std::unique_ptr<TBitmap> bmp(ColorPicture(10, 10));
       TGraphic* picture = path == kGeneral ? RVGraphicHandler()->BitmapToPng(bmp.get()) : bmp.release();
       ASSERT_NE(picture, nullptr);
       bg.AssignImage(picture, nullptr, false, nullptr);
@@ -290,7 +290,7 @@ TEST_F(BackgroundTest, EveryPlacementPutsThePictureWhereItBelongs) {
 TEST_F(BackgroundTest, TheAreaAndTheRepaintedRectangle) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsCentered;
-  bg.AssignImage(Picture(10, 10), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10), nullptr, false, nullptr);
   // With clipping: the rectangle lies at its own place on the canvas; nothing outside changes,
   // and the canvas is given back as it was.
   Clear(target, 200, 200);
@@ -357,7 +357,7 @@ TEST_F(BackgroundTest, TooManyTilesOrTilesOfNoSizeGiveTheColour) {
                    std::to_string(s));
       TRVBackground bg(false, nullptr);
       bg.Style = s;
-      bg.AssignImage(Picture(c.Size, c.Size, clRed, clRed), nullptr, false, nullptr);
+      bg.AssignImage(ColorPicture(c.Size, c.Size, clRed, clRed), nullptr, false, nullptr);
       Clear(target, 100, 100);
       DrawAll(bg, 0, 0, false, c.PixelsPerInch);
       EXPECT_EQ(At(50, 51), c.Expected);
@@ -404,12 +404,12 @@ class BackgroundPrintTest : public BackgroundTest {
 TEST_F(BackgroundPrintTest, TilesCoverTheRectangleAndNothingOutsideIt) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsTiled;
-  bg.AssignImage(Picture(10, 10, clRed, clRed), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10, clRed, clRed), nullptr, false, nullptr);
   const TRect r(50, 60, 350, 330);
   Print(bg, r, clNone, 100000);
   EXPECT_EQ(Misses(r, clRed, clWhite), 0);
   // Tiles at device size: 10 screen pixels are 31 at 300 per inch.
-  bg.AssignImage(Picture(10, 10), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10), nullptr, false, nullptr);
   Clear(target, 400, 400);
   Print(bg, r, clNone, 100000);
   EXPECT_EQ(At(50, 60), clLime);
@@ -421,7 +421,7 @@ TEST_F(BackgroundPrintTest, TilesCoverTheRectangleAndNothingOutsideIt) {
 TEST_F(BackgroundPrintTest, TooManyTilesOnPaperGiveTheColourAndNoColourGivesNothing) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsTiled;
-  bg.AssignImage(Picture(1, 1, clRed, clRed), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(1, 1, clRed, clRed), nullptr, false, nullptr);
   const TRect r(50, 60, 350, 330);  // tiles of 3 device pixels: 101 x 91
   Print(bg, r, clBlue, 100000);
   EXPECT_EQ(Misses(r, clBlue, clWhite), 0);
@@ -435,7 +435,7 @@ TEST_F(BackgroundPrintTest, TooManyTilesOnPaperGiveTheColourAndNoColourGivesNoth
 TEST_F(BackgroundPrintTest, PlacementsAndColoursOnPaper) {
   TRVBackground bg(false, nullptr);
   bg.Style = bsCentered;
-  bg.AssignImage(Picture(10, 10), nullptr, false, nullptr);
+  bg.AssignImage(ColorPicture(10, 10), nullptr, false, nullptr);
   const TRect r(100, 100, 300, 300);
   Print(bg, r, clBlue, 100000);
   // A picture of 31 device pixels in the middle of the rectangle, the colour around it.

@@ -76,7 +76,7 @@ struct TRef {
   T* operator->() const { return P; }
 };
 
-std::string Bytes(const STGMEDIUM& m) {
+std::string MediumBytes(const STGMEDIUM& m) {
   const size_t size = GlobalSize(m.hGlobal);
   const void* p = GlobalLock(m.hGlobal);
   std::string s(static_cast<const char*>(p), size);
@@ -198,15 +198,15 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
   EXPECT_EQ(m.tymed, TYMED_HGLOBAL);
   const std::string rvfBody = Rvf();
   ASSERT_FALSE(rvfBody.empty());
-  EXPECT_EQ(Bytes(m), LE32(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
+  EXPECT_EQ(MediumBytes(m), LE32(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
   ReleaseStgMedium(&m);
   fe = Fe(CF_TEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("beta\0", 5));
+  EXPECT_EQ(MediumBytes(m), std::string("beta\0", 5));
   ReleaseStgMedium(&m);
   fe = Fe(CF_UNICODETEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("b\0e\0t\0a\0\0\0", 10));
+  EXPECT_EQ(MediumBytes(m), std::string("b\0e\0t\0a\0\0\0", 10));
   ReleaseStgMedium(&m);
   fe = Fe(CF_DIB);
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
@@ -224,7 +224,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
     here.hGlobal = GlobalAlloc(GHND, h.Room);
     fe = Fe(h.Format);
     EXPECT_EQ(s->GetDataHere(&fe, &here), h.Result) << h.Format << " " << h.Room;
-    if (h.Result == S_OK) EXPECT_EQ(Bytes(here).substr(0, 5), std::string("beta\0", 5));
+    if (h.Result == S_OK) EXPECT_EQ(MediumBytes(here).substr(0, 5), std::string("beta\0", 5));
     ReleaseStgMedium(&here);
   }
 
@@ -257,10 +257,10 @@ TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   STGMEDIUM m;
   FORMATETC fe = Fe(CF_TEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m), std::string("something else\0", 15));
+  EXPECT_EQ(MediumBytes(m), std::string("something else\0", 15));
   ReleaseStgMedium(&m);
   ASSERT_TRUE(s->StoreData(rvf));
-  const std::string changed = Bytes([&] {
+  const std::string changed = MediumBytes([&] {
     STGMEDIUM x;
     FORMATETC f = Fe(rvf);
     s->GetData(&f, &x);
@@ -277,7 +277,7 @@ TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
   fe = Fe(rvf);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
-  EXPECT_EQ(Bytes(m).substr(0, 4), changed.substr(0, 4));
+  EXPECT_EQ(MediumBytes(m).substr(0, 4), changed.substr(0, 4));
   ReleaseStgMedium(&m);
   EXPECT_EQ(s->GetData(&fe, &m), DV_E_FORMATETC);
 }

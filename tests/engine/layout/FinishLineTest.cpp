@@ -23,12 +23,6 @@ namespace {
 // The text area of the test document: margins of 5 in a client 600 wide.
 constexpr Integer kLeft = 5, kRight = 595;
 
-TBitmap* Picture(Integer W, Integer H) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(W, H);
-  return bmp;
-}
-
 Integer RightOf(const TRVDrawLineInfo* d) { return d->Left + d->Width; }
 
 class FinishLineTest : public ::testing::Test {
@@ -310,9 +304,9 @@ TEST_F(FinishLineTest, DoubleSpacedLinesStandTwoLineHeightsApart) {
 
 TEST_F(FinishLineTest, ObjectsAlignToTheTopBottomOrMiddleOfTheLine) {
   doc.AddNL(u"Text", 0, 0);
-  doc.AddPicture(u"", Picture(20, 6), -1, rvvaAbsTop);
-  doc.AddPicture(u"", Picture(20, 6), -1, rvvaAbsBottom);
-  doc.AddPicture(u"", Picture(20, 6), -1, rvvaAbsMiddle);
+  doc.AddPicture(u"", BlankPicture(20, 6), -1, rvvaAbsTop);
+  doc.AddPicture(u"", BlankPicture(20, 6), -1, rvvaAbsBottom);
+  doc.AddPicture(u"", BlankPicture(20, 6), -1, rvvaAbsMiddle);
   doc.FormatNow();
   ASSERT_EQ(doc.DrawItems.Count(), 4);
   const TRVDrawLineInfo* text = doc.DrawItems[0];
@@ -328,7 +322,7 @@ TEST_F(FinishLineTest, ObjectsAlignToTheTopBottomOrMiddleOfTheLine) {
   // An object taller than the line takes the line down with it; the line below follows.
   doc.Clear();
   doc.AddNL(u"Text", 0, 0);
-  doc.AddPicture(u"", Picture(20, 100), -1, rvvaAbsMiddle);
+  doc.AddPicture(u"", BlankPicture(20, 100), -1, rvvaAbsMiddle);
   doc.AddNL(u"Next", 0, 0);
   doc.FormatNow();
   ASSERT_EQ(doc.DrawItems.Count(), 3);
@@ -342,7 +336,7 @@ TEST_F(FinishLineTest, ObjectsAlignToTheTopBottomOrMiddleOfTheLine) {
 // ---- floating boxes
 
 TEST_F(FinishLineTest, FloatingBoxesTakeWidthFromTheLinesBesideThem) {
-  doc.AddPicture(u"", Picture(100, 30), 0, rvvaLeft);
+  doc.AddPicture(u"", BlankPicture(100, 30), 0, rvvaLeft);
   doc.AddNL(LongText(), 0, -1);
   doc.AddNL(u"After", 0, 0);
   doc.FormatNow();
@@ -364,11 +358,11 @@ TEST_F(FinishLineTest, FloatingBoxesTakeWidthFromTheLinesBesideThem) {
 
   // A paragraph that clears the left side starts below the box; a right box keeps to the right.
   doc.Clear();
-  doc.AddPicture(u"", Picture(100, 60), 0, rvvaLeft);
+  doc.AddPicture(u"", BlankPicture(100, 60), 0, rvvaLeft);
   doc.AddNL(u"Beside", 0, -1);
   doc.AddNL(u"Cleared", 0, 0);
   doc.GetItem(2)->SetClearLeft(true);
-  doc.AddPicture(u"", Picture(100, 60), 0, rvvaRight);
+  doc.AddPicture(u"", BlankPicture(100, 60), 0, rvvaRight);
   doc.AddNL(LongText(), 0, -1);
   doc.FormatNow();
   box = dynamic_cast<TRVFloatingDrawLineInfo*>(doc.DrawItems[0]);
@@ -384,7 +378,7 @@ TEST_F(FinishLineTest, FloatingBoxesTakeWidthFromTheLinesBesideThem) {
 
 TEST_F(FinishLineTest, ABoxAnchoredAfterTextGoesBelowItsLine) {
   doc.AddNL(u"Some text", 0, 0);
-  doc.AddPicture(u"", Picture(100, 40), -1, rvvaLeft);
+  doc.AddPicture(u"", BlankPicture(100, 40), -1, rvvaLeft);
   doc.AddNL(u"more", 0, -1);
   doc.AddNL(u"Next paragraph", 0, 0);
   doc.FormatNow();
@@ -410,13 +404,13 @@ class TPlaceholderItem : public TRVRectItemInfo {
 
 TEST_F(FinishLineTest, AnchorsAreAtLeastFivePixelsHighAndBoxesFitBelowTheOthers) {
   doc.AddNL(u"a", 0, 0);
-  doc.AddPicture(u"", Picture(100, 10), -1, rvvaLeft);
+  doc.AddPicture(u"", BlankPicture(100, 10), -1, rvvaLeft);
   auto* item = new TPlaceholderItem(&doc);
   item->StyleNo = -200;
   item->ParaNo = 0;
   item->SetSameAsPrev(true);
   doc.Items()->InsertObject(2, u"", item);
-  doc.AddPicture(u"", Picture(1000, 10), -1, rvvaLeft);  // wider than the text area
+  doc.AddPicture(u"", BlankPicture(1000, 10), -1, rvvaLeft);  // wider than the text area
 
   Piece(0, kLeft, 10, 2, true)->Top = 10;
   auto* anchor = AddDrawItem<TRVFloatingDrawLineInfo>(doc, 1, 0, 0, false, 11);

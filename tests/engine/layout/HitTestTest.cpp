@@ -56,12 +56,6 @@ THit Hit(TCustomRVFormattedData& doc, Integer X, Integer Y, bool strict = false,
   return h;
 }
 
-TBitmap* Picture(Integer w, Integer h) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(w, h);
-  return bmp;
-}
-
 Integer MidY(TCustomRVFormattedData& doc, Integer d) { return doc.DrawItems[d]->Top + doc.DrawItems[d]->Height / 2; }
 Integer Right(TCustomRVFormattedData& doc, Integer d) { return doc.DrawItems[d]->Left + doc.DrawItems[d]->Width; }
 
@@ -92,11 +86,11 @@ class HitTestTest : public testing::Test {
 
 TEST_F(HitTestTest, PointsBesideAndInsideLinesGiveTheNearestPosition) {
   doc.AddNL(u"Hello", 0, 0);
-  doc.AddPicture(u"", Picture(20, 20), -1, rvvaBaseline);
-  doc.AddPicture(u"", Picture(20, 20), 0, rvvaBaseline);
+  doc.AddPicture(u"", BlankPicture(20, 20), -1, rvvaBaseline);
+  doc.AddPicture(u"", BlankPicture(20, 20), 0, rvvaBaseline);
   doc.AddNL(u"world", 0, -1);
   doc.AddNL(u"\u05E9\u05DC\u05D5\u05DD", hebrew, rtlPara);
-  doc.AddPicture(u"", Picture(20, 20), rtlPara, rvvaBaseline);
+  doc.AddPicture(u"", BlankPicture(20, 20), rtlPara, rvvaBaseline);
   doc.FormatNow();
   ASSERT_EQ(doc.DrawItems.Count(), 6);
   const Integer he = Width(0, u"He");
@@ -224,7 +218,7 @@ TEST_F(HitTestTest, JustifiedTextSpreadsItsCaretStops) {
 
 TEST_F(HitTestTest, TheDrawItemUnderTheMouse) {
   doc.AddNL(u"one", 0, 0);
-  doc.AddPicture(u"", Picture(10, 30), -1, rvvaBaseline);
+  doc.AddPicture(u"", BlankPicture(10, 30), -1, rvvaBaseline);
   doc.AddNL(u"two", 0, 0);
   auto* one = AddDrawItem(doc, 0, 1, 3, true, 20);
   // A taller picture beside it, reaching above the line's first draw item: 0..32.

@@ -19,12 +19,6 @@
 
 namespace {
 
-TBitmap* Picture(Integer W, Integer H) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(W, H);
-  return bmp;
-}
-
 class ItemWidthTest : public ::testing::Test {
  protected:
   ItemWidthTest() : doc(&style) { RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass()); }
@@ -50,7 +44,7 @@ TEST_F(ItemWidthTest, AWidePictureSetsTheDocumentWidthWithItsIndents) {
   p->SetRightIndent(10);
   p->SetFirstIndent(15);
   doc.AddNL(u"Text before", 0, 2);
-  doc.AddPicture(u"", Picture(500, 20), -1);
+  doc.AddPicture(u"", BlankPicture(500, 20), -1);
   doc.ClientWidth = 300;
   // The picture's box (its spacing around the 500 pixels) and the indents.
   const Integer box = doc.GetItem(1)->GetMinWidth(nullptr, doc.GetFormatCanvas(), &doc);
@@ -63,7 +57,7 @@ TEST_F(ItemWidthTest, AWidePictureSetsTheDocumentWidthWithItsIndents) {
   EXPECT_EQ(doc.CalculateMinItemsWidthPlusEx(1, 1), needed);
   EXPECT_EQ(doc.CalculateMinItemsWidthPlusEx(0, 0), 5 + 45) << "a text item needs little; the picture is outside";
   EXPECT_EQ(doc.CalculateMinItemWidthPlusEx(0), needed);
-  auto bigger = std::make_unique<TRVGraphicItemInfo>(&doc, Picture(250, 20), rvvaBaseline);
+  auto bigger = std::make_unique<TRVGraphicItemInfo>(&doc, BlankPicture(250, 20), rvvaBaseline);
   EXPECT_EQ(doc.CalculateMinWidthAfterInsert(bigger.get(), 1), box - 500 + 250) << "a wrapping paragraph adds nothing";
 }
 
@@ -89,7 +83,7 @@ TEST_F(ItemWidthTest, ANonWrappingLineWithARightTabNeedsTheTabStop) {
     EXPECT_EQ(d.CalculateParaSectionsMinWidthDef(0, 2), w);
     EXPECT_EQ(d.CalculateMinItemsWidthPlusEx(2, 2), w) << "a non-wrapping paragraph counts whole";
     // Inserting into it needs the item and the whole line.
-    auto pic = std::make_unique<TRVGraphicItemInfo>(&d, Picture(30, 10), rvvaBaseline);
+    auto pic = std::make_unique<TRVGraphicItemInfo>(&d, BlankPicture(30, 10), rvvaBaseline);
     EXPECT_EQ(d.CalculateMinWidthAfterInsert(pic.get(), 2), pic->GetMinWidth(nullptr, d.GetFormatCanvas(), &d) + w);
   }
 }
@@ -196,7 +190,7 @@ TEST_F(ItemWidthTest, AFieldThatGrowsKeepsItsLineAligned) {
       d.AddNL(u"of ", 0, -1);
       field = 3;
     }
-    d.AddPicture(u"", Picture(30, 10), -1);
+    d.AddPicture(u"", BlankPicture(30, 10), -1);
     d.AddNL(u" end", 0, -1);
     d.FormatNow();
     ASSERT_EQ(d.DrawItems.Count(), Integer(c.Moves.size()));
@@ -222,7 +216,7 @@ TEST_F(ItemWidthTest, AJustifiedLineGivesBackItsStretch) {
   p->SetAlignment(rvaJustify);
   p->SetLastLineAlignment(rvllaJustify);
   doc.AddNL(u"one two three", 0, 2);
-  doc.AddPicture(u"", Picture(30, 10), -1);
+  doc.AddPicture(u"", BlankPicture(30, 10), -1);
   doc.AddNL(u"four five", 0, -1);
   doc.FormatNow();
   ASSERT_EQ(doc.DrawItems.Count(), 3);

@@ -395,3 +395,10 @@ inline Integer CharBoundaryAtOrAfter(const std::u16string& Text, Integer Offs) {
   while (at < Offs) at = TCustomRVData::GetNextCharOffs(Text, at);
   return at;
 }
+
+// A blank picture of W x H pixels for a picture item (the item owns it).
+inline TBitmap* BlankPicture(Integer W, Integer H) {
+  auto* bmp = new TBitmap();
+  bmp->SetSize(W, H);
+  return bmp;
+}

@@ -30,7 +30,7 @@ TTestPara WithNote(TTestPara p, Integer Line, Integer Height) {
   return p;
 }
 
-TTestPara Picture(Integer ImageHeight, Integer MinHeightOnPage) {
+TTestPara PicturePara(Integer ImageHeight, Integer MinHeightOnPage) {
   TTestPara p;
   p.PictureHeight = ImageHeight;
   p.MinHeightOnPage = MinHeightOnPage;
@@ -256,7 +256,7 @@ TEST(PaginationTest, SplitPicture) {
   // of 17 pixels (with its padding 19), the rest on page 2, where the lines after it follow its
   // last part.
   TTestPrintLayout layout(300);
-  layout.Build({Para(Lines(8, 30)), Picture(60, 10), Para(Lines(2, 30))});
+  layout.Build({Para(Lines(8, 30)), PicturePara(60, 10), Para(Lines(2, 30))});
   TTestPrintableData& d = *layout.Print;
   d.Paginate();
   ASSERT_EQ(d.Pages->Count(), 2);
@@ -279,7 +279,7 @@ TEST(PaginationTest, SplitPicture) {
 
   // A minimum of 20 pixels does not fit in 30 device pixels: the picture starts page 2 whole.
   TTestPrintLayout moved(300);
-  moved.Build({Para(Lines(9, 30)), Picture(60, 20), Para(Lines(1, 30))});
+  moved.Build({Para(Lines(9, 30)), PicturePara(60, 20), Para(Lines(1, 30))});
   TTestPrintableData& m = *moved.Print;
   m.Paginate();
   ASSERT_EQ(m.Pages->Count(), 2);
@@ -312,7 +312,7 @@ class TStuckSplitItem : public TRVMultiDrawItemInfo {
 TEST(PaginationTest, ASplitThatGivesNoPartEndsTheObjectOnItsPage) {
   for (bool addEmpty : {false, true}) {
     TTestPrintLayout layout(100);
-    layout.Build({Para(Lines(5, 10)), Picture(100, 0), Para(Lines(2, 10))});
+    layout.Build({Para(Lines(5, 10)), PicturePara(100, 0), Para(Lines(2, 10))});
     TTestPrintableData& d = *layout.Print;
     TRVDrawLineInfo* old = d.DrawItems[5];
     auto* stuck = new TStuckSplitItem(addEmpty);
@@ -387,7 +387,7 @@ TEST(PaginationPropertyTest, RandomDocuments) {
     const Integer count = pick(1, 14);
     for (Integer k = 0; k < count; ++k) {
       if (pick(0, 9) == 0) {
-        TTestPara p = Picture(pick(5, 150), pick(0, 1) ? pick(1, 30) : 0);
+        TTestPara p = PicturePara(pick(5, 150), pick(0, 1) ? pick(1, 30) : 0);
         p.PageBreak = pick(0, 7) == 0;
         paras.push_back(p);
         continue;

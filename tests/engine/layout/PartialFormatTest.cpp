@@ -27,12 +27,6 @@ namespace {
 
 using TPartialDoc = TListFormattedData;
 
-TBitmap* Picture(Integer W, Integer H) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(W, H);
-  return bmp;
-}
-
 // Every field of every draw item (as the formatting stream holds them), every item's first draw
 // item and the document's sizes.
 struct TLayout {
@@ -243,7 +237,7 @@ class TRandomDocs {
     switch (it.Kind) {
       case 0: item = RVCreateItemByStyleNo(it.Style, &doc); break;
       case 1:
-      case 2: item = std::make_unique<TRVGraphicItemInfo>(&doc, Picture(it.W, it.H), it.VAlign); break;
+      case 2: item = std::make_unique<TRVGraphicItemInfo>(&doc, BlankPicture(it.W, it.H), it.VAlign); break;
       case 3:
         item = RVCreateItemByStyleNo(-12, &doc);
         item->SetAssociatedTextStyleNo(0);
@@ -337,7 +331,7 @@ class PartialFormatTest : public ::testing::Test {
 
 // What an edit changed: the items of the paragraphs before it and their last item after it, the
 // items it inserted (negative: deleted), and the draw items and minimum width the paragraphs had.
-struct TEdit {
+struct TPartialEdit {
   std::string What;
   Integer First = 0, Last = -1, NewLast = -1, Inserted = 0;
   bool DeleteParas = false;
@@ -373,9 +367,9 @@ Integer MinWidthOf(TCustomRVFormattedData& doc, Integer first, Integer last) {
 
 // Makes the edit that the numbers of editSeed choose; in the partial document it first notes
 // the draw items and the minimum width of the paragraphs it changes.
-TEdit MakeEdit(TPartialDoc& doc, uint32_t editSeed, bool isPartial) {
+TPartialEdit MakeEdit(TPartialDoc& doc, uint32_t editSeed, bool isPartial) {
   TRandomDocs r(editSeed);
-  TEdit e;
+  TPartialEdit e;
   const std::vector<Integer> starts = ParaStarts(doc);
   Integer kind = starts.empty() ? 7 : r.Pick(10);
   const Integer p = r.Pick(Integer(starts.size()));
@@ -554,7 +548,7 @@ void RunRandomEdits(uint32_t seed, Integer steps) {
 
   for (Integer step = 0; step < steps; ++step) {
     const uint32_t editSeed = gen.rng();
-    TEdit e = MakeEdit(partial, editSeed, true);
+    TPartialEdit e = MakeEdit(partial, editSeed, true);
     if (e.What.empty()) continue;
     MakeEdit(full, editSeed, false);
 
@@ -765,7 +759,7 @@ TEST_F(PartialFormatTest, AParagraphBesideAFloatingBoxTakesTheLinesTheBoxReaches
   TRVStyle style;
   const std::u16string words = u"Words beside a box, then below it ";
   auto build = [&](TCustomRVFormattedData& d, Integer boxHeight, const std::u16string& first) {
-    d.AddPicture(u"", Picture(80, boxHeight), 0, rvvaLeft);
+    d.AddPicture(u"", BlankPicture(80, boxHeight), 0, rvvaLeft);
     d.AddNL(first, 0, -1);
     for (int i = 0; i < 8; ++i) d.AddNL(words, 0, 0);
   };
@@ -890,7 +884,7 @@ TEST_F(PartialFormatTest, AnObjectAlignedToItsLineIsAlignedOnItsOwnLine) {
   TPartialDoc doc(&style);
   doc.ClientWidth = 200;
   doc.AddNL(u"A line of text that fills the line", 0, 0);
-  doc.AddPicture(u"", Picture(20, 40), -1, rvvaAbsTop);  // does not fit: a line of its own
+  doc.AddPicture(u"", BlankPicture(20, 40), -1, rvvaAbsTop);  // does not fit: a line of its own
   doc.AddNL(u" after", 0, -1);
   doc.AddNL(u"Next", 0, 0);
   doc.FormatNow();
@@ -910,7 +904,7 @@ TEST_F(PartialFormatTest, AnObjectCentredOnItsLineStandsTheSameWhereverTheLineIs
     TPartialDoc doc(&style);
     for (int i = 0; i < before; ++i) doc.AddNL(u"Above", 0, 0);
     doc.AddNL(u"Text", 0, 0);
-    doc.AddPicture(u"", Picture(11, 100), -1, rvvaAbsMiddle);
+    doc.AddPicture(u"", BlankPicture(11, 100), -1, rvvaAbsMiddle);
     doc.FormatNow();
     offsets.push_back(doc.DrawItems[before + 1]->Top - doc.DrawItems[before]->Top);
   }
@@ -925,7 +919,7 @@ TEST_F(PartialFormatTest, AnObjectThatStartsARaisedLineKeepsItsDepth) {
   p->SetLineSpacingType(rvlsLineHeightAtLeast);
   p->SetLineSpacing(22);
   TPartialDoc doc(&style);
-  doc.AddPicture(u"", Picture(20, 28), 2, rvvaMiddle);
+  doc.AddPicture(u"", BlankPicture(20, 28), 2, rvvaMiddle);
   doc.AddNL(u"Next", 0, 0);
   doc.FormatNow();
   TRVDrawLineInfo* picture = doc.DrawItems[0];
@@ -939,7 +933,7 @@ TEST_F(PartialFormatTest, TextBesideABoxIsMeasuredInItsOwnFont) {
   TParaInfo* p = style.ParaStyles()->Add();
   p->SetOptions(TRVParaOptions{rvpaoNoWrap});
   TPartialDoc doc(&style);
-  doc.AddPicture(u"", Picture(50, 200), 0, rvvaLeft);
+  doc.AddPicture(u"", BlankPicture(50, 200), 0, rvvaLeft);
   doc.AddNL(u"plain words", 0, 2);
   doc.AddNL(u"BOLD WORDS", 1, -1);
   doc.FormatNow();

@@ -53,7 +53,7 @@ struct TPrintedDoc {
   std::unique_ptr<TTestPrintableData> Print;
 };
 
-uint32_t Pixel(TBitmap& bmp, Integer x, Integer y) { return static_cast<const uint32_t*>(bmp.ScanLine(y))[x] & 0xFFFFFF; }
+uint32_t PrintPixel(TBitmap& bmp, Integer x, Integer y) { return static_cast<const uint32_t*>(bmp.ScanLine(y))[x] & 0xFFFFFF; }
 uint32_t Rgb(TColor c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 // The box of the pixels of one colour; empty when there are none.
@@ -61,7 +61,7 @@ TRect BoxOf(TBitmap& bmp, TColor Color) {
   TRect r(bmp.GetWidth(), bmp.GetHeight(), -1, -1);
   for (Integer y = 0; y < bmp.GetHeight(); ++y)
     for (Integer x = 0; x < bmp.GetWidth(); ++x)
-      if (Pixel(bmp, x, y) == Rgb(Color)) {
+      if (PrintPixel(bmp, x, y) == Rgb(Color)) {
         r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
         r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
       }
@@ -113,7 +113,7 @@ TEST(PrintDrawTest, PageBackgroundAndThePrintedRange) {
   Integer firstInk = page->GetHeight();
   for (Integer y = 0; y < page->GetHeight() && firstInk == page->GetHeight(); ++y)
     for (Integer x = 0; x < page->GetWidth(); ++x)
-      if (Pixel(*page, x, y) != 0xFFFFFF) {
+      if (PrintPixel(*page, x, y) != 0xFFFFFF) {
         firstInk = y;
         break;
       }
@@ -159,9 +159,9 @@ TEST(PrintDrawTest, SemiTransparentParagraphBackgroundShowsThePagePicture) {
   auto page = doc.Draw(1);
   EXPECT_EQ(back.Style, bsTiled);
   // Outside the paragraph the picture; inside it blended with the paragraph's blue.
-  EXPECT_EQ(Pixel(*page, 100, 400), Rgb(clLime));
+  EXPECT_EQ(PrintPixel(*page, 100, 400), Rgb(clLime));
   const TRVDrawLineInfo* d = doc.Print->DrawItems[0];
-  const uint32_t inside = Pixel(*page, 30 + d->Left + d->Width + 20, 30 + d->Top + 2);
+  const uint32_t inside = PrintPixel(*page, 30 + d->Left + d->Width + 20, 30 + d->Top + 2);
   EXPECT_GT(inside & 0xFF, 0x40u) << std::hex << inside;          // blue
   EXPECT_GT((inside >> 8) & 0xFF, 0x40u) << std::hex << inside;   // green
   EXPECT_EQ(doc.Print->FBackgroundBmp, nullptr);
@@ -182,14 +182,14 @@ TEST(PrintDrawTest, TransparentPictureShowsTheParagraphBackground) {
   const TRVDrawLineInfo* d = doc.Print->DrawItems[0];
   const Integer x = 30 + d->Left, y = 30 + d->Top;
   // The picture's transparent corner shows yellow, its middle black.
-  EXPECT_EQ(Pixel(*page, x + d->Width / 2, y + d->Height / 2), 0u);
-  EXPECT_EQ(Pixel(*page, x + 8, y + 8), Rgb(clYellow));
+  EXPECT_EQ(PrintPixel(*page, x + d->Width / 2, y + d->Height / 2), 0u);
+  EXPECT_EQ(PrintPixel(*page, x + 8, y + 8), Rgb(clYellow));
 }
 
 // An object that fails when it prints.
-class TFailingItem : public TRVNonTextItemInfo {
+class TFailingPrintItem : public TRVNonTextItemInfo {
  public:
-  TFailingItem(TCustomRVData* Data, bool ThroughBitmap) : TRVNonTextItemInfo(Data), Bitmap(ThroughBitmap) {
+  TFailingPrintItem(TCustomRVData* Data, bool ThroughBitmap) : TRVNonTextItemInfo(Data), Bitmap(ThroughBitmap) {
     StyleNo = -100;
   }
   Integer GetWidth(TRVStyle*, Integer) override { return 20; }
@@ -213,7 +213,7 @@ TEST(PrintDrawTest, AFailingItemLeavesNoTemporaries) {
   for (bool throughBitmap : {false, true}) {
     TPrintedDoc doc;
     doc.Source.AddNL(u"Before", 0, 0);
-    doc.Source.AddItem(u"", std::make_unique<TFailingItem>(&doc.Source, throughBitmap));
+    doc.Source.AddItem(u"", std::make_unique<TFailingPrintItem>(&doc.Source, throughBitmap));
     TRVBackground back(false, nullptr);
     back.AssignImage(Solid(8, 8, clLime), nullptr, false, nullptr);
     back.Style = bsTiled;
@@ -314,7 +314,7 @@ TEST(PrintGoldenTest, PagesMatchTheReferences) {
     ASSERT_EQ(expected.GetHeight(), bmp->GetHeight());
     Integer count = 0;
     for (Integer y = 0; y < bmp->GetHeight(); ++y)
-      for (Integer x = 0; x < bmp->GetWidth(); ++x) count += Pixel(*bmp, x, y) != Pixel(expected, x, y);
+      for (Integer x = 0; x < bmp->GetWidth(); ++x) count += PrintPixel(*bmp, x, y) != PrintPixel(expected, x, y);
     EXPECT_EQ(count, 0) << file;
   }
 }

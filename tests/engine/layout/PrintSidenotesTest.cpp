@@ -315,7 +315,7 @@ TEST_F(PrintSidenotesTest, HiddenBoxesAndHeaderBoxes) {
 
 namespace fs = std::filesystem;
 
-bool HaveTool(const char* Name) {
+bool HaveCommand(const char* Name) {
   return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -341,7 +341,7 @@ std::vector<Integer> Blocks(TBitmap& Bmp, Integer W, Integer H, Integer Size) {
 }
 
 TEST(PrintEndToEndTest, APrintoutWithNotesAndBoxesReadsBackAndLooksLikeItsPreview) {
-  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  if (!HaveCommand("pdftotext") || !HaveCommand("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
   const fs::path dir = fs::temp_directory_path() / ("rv_e2e_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);

@@ -307,7 +307,7 @@ TEST_F(RVScrollTest, UpdatingFlagClearedWhenTheResizeEventThrows) {
 
 // ---- the chosen sub-document and its in-place editor
 
-class TCellData : public TCustomRVData {
+class TScrollCellData : public TCustomRVData {
  public:
   TRVFlags GetFlags() override { return {}; }
   void SetFlags(TRVFlags) override {}
@@ -343,7 +343,7 @@ TEST_F(RVScrollTest, ChosenSubDocumentAndInplaceEditor) {
   auto* other = new TEdit(&form);
   other->SetParent(&form);
   form.Show();
-  TCellData cell, inner;
+  TScrollCellData cell, inner;
   TChosenItem item;
   s->AssignChosenRVData(&cell, &item);
   EXPECT_EQ(s->ChosenRVData(), &cell);
@@ -378,7 +378,7 @@ TEST_F(RVScrollTest, ChosenSubDocumentAndInplaceEditor) {
   // Only the chosen document (or the document it stands for) unassigns it.
   cell.Inner = &inner;
   EXPECT_EQ(s->GetChosenRVData(), &inner);
-  TCellData stranger;
+  TScrollCellData stranger;
   s->UnassignChosenRVData(&stranger);
   EXPECT_EQ(s->ChosenRVData(), &cell);
   s->UnassignChosenRVData(&inner);
@@ -391,7 +391,7 @@ TEST_F(RVScrollTest, ChosenSubDocumentAndInplaceEditor) {
 
   // Choosing another document destroys the editor first.
   s->SilentReplaceChosenRVData(&cell);
-  TCellData second;
+  TScrollCellData second;
   s->AssignChosenRVData(&second, nullptr);
   EXPECT_EQ(s->ChosenRVData(), &second);
   EXPECT_EQ(s->ControlCount(), 0);  // the editor was freed

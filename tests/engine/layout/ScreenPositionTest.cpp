@@ -41,12 +41,6 @@ TPointF Apply(const XFORM& xf, double x, double y) {
   return {x * xf.eM11 + y * xf.eM21 + xf.eDx, x * xf.eM12 + y * xf.eM22 + xf.eDy};
 }
 
-TBitmap* Picture(Integer w, Integer h) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(w, h);
-  return bmp;
-}
-
 class ScreenPositionTest : public testing::Test {
  protected:
   ScreenPositionTest() : gi(style.GraphicInterface()), canvas(gi->CreateScreenCompatibleCanvas()) {}
@@ -230,7 +224,7 @@ TEST_F(ScreenPositionTest, SizesOfAVerticalDocumentAreSwapped) {
 
 TEST_F(ScreenPositionTest, CaretPlacesOfDrawItems) {
   doc.AddNL(u"Hello", 0, 0);
-  doc.AddPicture(u"", Picture(20, 16), -1);
+  doc.AddPicture(u"", BlankPicture(20, 16), -1);
   doc.FormatNow();
   ASSERT_EQ(doc.DrawItems.Count(), 2);
   const TRVDrawLineInfo* text = doc.DrawItems[0];
@@ -442,7 +436,7 @@ TEST_F(ScreenPositionTest, ItemBoxesInTheWindowOfTheAbsoluteRoot) {
   TTestCellsItem* item = AddCellsItem(doc, 2);
   TTestCellData* cell = item->Cell(1);
   cell->AddNL(u"word", 0, 0);
-  cell->AddPicture(u"", Picture(10, 12), -1);
+  cell->AddPicture(u"", BlankPicture(10, 12), -1);
   doc.FormatNow();
   item->FormatCells();
   const TRect box = item->CellBox(1);

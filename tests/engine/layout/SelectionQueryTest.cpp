@@ -23,19 +23,13 @@ class TKindItem : public TCustomRVItemInfo {
   TKindItem(TCustomRVData* data, Integer styleNo) : TCustomRVItemInfo(data) { StyleNo = styleNo; }
 };
 
-TBitmap* Picture(Integer w, Integer h) {
-  auto* bmp = new TBitmap();
-  bmp->SetSize(w, h);
-  return bmp;
-}
-
 int GBeeps = 0;
 
-struct TBounds {
+struct TSelectionBounds {
   Integer StartNo, StartOffs, EndNo, EndOffs;
-  bool operator==(const TBounds&) const = default;
+  bool operator==(const TSelectionBounds&) const = default;
 };
-std::ostream& operator<<(std::ostream& os, const TBounds& b) {
+std::ostream& operator<<(std::ostream& os, const TSelectionBounds& b) {
   return os << "(" << b.StartNo << ", " << b.StartOffs << ")-(" << b.EndNo << ", " << b.EndOffs << ")";
 }
 
@@ -48,8 +42,8 @@ class SelectionQueryTest : public testing::Test {
   }
   ~SelectionQueryTest() override { RVBeepHook = oldBeep; }
 
-  TBounds Bounds(TCustomRVFormattedData& d) {
-    TBounds b{};
+  TSelectionBounds Bounds(TCustomRVFormattedData& d) {
+    TSelectionBounds b{};
     d.GetSelectionBounds(b.StartNo, b.StartOffs, b.EndNo, b.EndOffs, true);
     return b;
   }
@@ -129,12 +123,12 @@ TEST_F(SelectionQueryTest, APartiallySelectedItemCountsWhenAsked) {
 
 TEST_F(SelectionQueryTest, TheSingleSelectedItem) {
   doc.AddNL(u"ab", 0, 0);
-  TBitmap* bmp = Picture(20, 20);
+  TBitmap* bmp = BlankPicture(20, 20);
   doc.AddPicture(u"", bmp, -1);
   doc.AddNL(u"cd", 0, -1);
   doc.FormatNow();
   struct TCase {
-    TBounds Selection;
+    TSelectionBounds Selection;
     Integer Expected;
   };
   const TCase cases[] = {
@@ -174,7 +168,7 @@ TEST_F(SelectionQueryTest, ASelectionDoesNotBeginOrEndOnAListMarker) {
   AddDrawItem(doc, 1, 1, 4, false);
   AddDrawItem(doc, 2, 1, 4, true);
   doc.SetSelectionBounds(0, 0, 2, 3);
-  EXPECT_EQ(Bounds(doc), (TBounds{1, 1, 2, 3}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{1, 1, 2, 3}));
   EXPECT_EQ(doc.FSelStartNo, 1);
   EXPECT_EQ(doc.FSelStartOffs, 1);
   // Backwards, the moving end too.
@@ -193,15 +187,15 @@ TEST_F(SelectionQueryTest, ASelectionDoesNotBeginOrEndOnAListMarker) {
   AddDrawItem(last, 0, 1, 1, true);
   AddDrawItem(last, 1, 0, 0, false);
   last.SetSelectionBounds(0, 1, 1, 1);
-  EXPECT_EQ(Bounds(last), (TBounds{0, 1, 1, 1}));
+  EXPECT_EQ(Bounds(last), (TSelectionBounds{0, 1, 1, 1}));
 }
 
 TEST_F(SelectionQueryTest, OffsetsAreHeldInsideTheirDrawItems) {
   doc.AddNL(u"abc", 0, 0);
-  doc.AddPicture(u"", Picture(10, 10), -1);
+  doc.AddPicture(u"", BlankPicture(10, 10), -1);
   doc.FormatNow();
   doc.SetSelectionBounds(0, -4, 1, 9);
-  EXPECT_EQ(Bounds(doc), (TBounds{0, 1, 1, 1}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{0, 1, 1, 1}));
 }
 
 TEST_F(SelectionQueryTest, ItemsParagraphsAndTheSelection) {
@@ -309,12 +303,12 @@ TEST_F(SelectionQueryTest, SelectLineTakesTheWholeLine) {
   AddDrawItem(doc, 1, 1, 2, false);
   AddDrawItem(doc, 2, 1, 2, true);
   doc.SelectLine(0, 2);
-  EXPECT_EQ(Bounds(doc), (TBounds{0, 1, 0, 4}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{0, 1, 0, 4}));
   doc.SelectLine(1, 2);
-  EXPECT_EQ(Bounds(doc), (TBounds{0, 5, 1, 3}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{0, 5, 1, 3}));
   // The last line ends with the last draw item.
   doc.SelectLine(2, 1);
-  EXPECT_EQ(Bounds(doc), (TBounds{2, 1, 2, 3}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{2, 1, 2, 3}));
 }
 
 // ---- controls
@@ -329,7 +323,7 @@ TEST_F(SelectionQueryTest, SelectControlSelectsItsItemWhole) {
   EXPECT_FALSE(doc.SelectControl(other));
   EXPECT_EQ(doc.FSelStartNo, -1);
   EXPECT_TRUE(doc.SelectControl(owner));
-  EXPECT_EQ(Bounds(doc), (TBounds{1, 0, 1, 1}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{1, 0, 1, 1}));
   delete other;
 }
 
@@ -390,7 +384,7 @@ TEST_F(SelectionQueryTest, WhereTextMayBeTyped) {
 TEST_F(SelectionQueryTest, ObjectsAreProtectedByTheirTextStyleAndTheirOwnFlag) {
   const Integer modify = style.TextStyles()->Count();
   style.TextStyles()->Add()->SetProtection({rvprModifyProtect});
-  doc.AddPicture(u"", Picture(5, 5), 0);
+  doc.AddPicture(u"", BlankPicture(5, 5), 0);
   doc.AddTab(modify, 0);
   EXPECT_FALSE(doc.IsProtected(0, rvprDeleteProtect));
   doc.Items()->At(0)->SetExtraIntProperty(rvepDeleteProtect, 1);
@@ -431,7 +425,7 @@ class WordAtTest : public SelectionQueryTest {
 
 TEST_F(WordAtTest, TheWordUnderAPoint) {
   doc.AddNL(u"hello world", 0, 0);
-  doc.AddPicture(u"pic", Picture(20, 20), -1);
+  doc.AddPicture(u"pic", BlankPicture(20, 20), -1);
   doc.FormatNow();
   TWord w = WordAt(doc, InsideAfter(doc, 0, 9));  // on the "r"
   EXPECT_TRUE(w.Found);
@@ -472,9 +466,9 @@ TEST_F(WordAtTest, TheWordUnderAPoint) {
   EXPECT_EQ(doc.FSelStartNo, -1);
   doc.Options = {rvoAllowSelection};
   doc.SelectWordAt(InsideAfter(doc, 0, 9).X, InsideAfter(doc, 0, 9).Y);
-  EXPECT_EQ(Bounds(doc), (TBounds{0, 7, 0, 12}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{0, 7, 0, 12}));
   doc.SelectWordAt(InsideAfter(doc, 1, 0).X, InsideAfter(doc, 1, 0).Y);
-  EXPECT_EQ(Bounds(doc), (TBounds{1, 0, 1, 1}));
+  EXPECT_EQ(Bounds(doc), (TSelectionBounds{1, 0, 1, 1}));
 }
 
 TEST_F(WordAtTest, WordsAndItemsInsideSubDocuments) {
@@ -527,7 +521,7 @@ TEST_F(SelectionQueryTest, AChosenSubDocumentAnswersForItsRoot) {
   TTestCellsItem* item = AddCellsItem(root, 2);
   TTestCellData* cell = item->Cell(0);
   cell->AddNL(u"ab", 0, 0);
-  cell->AddPicture(u"", Picture(8, 8), -1);
+  cell->AddPicture(u"", BlankPicture(8, 8), -1);
   root.FormatNow();
   item->FormatCells();
   root.SetSelectionBounds(0, 1, 0, 6);
@@ -575,7 +569,7 @@ TEST_F(SelectionQueryTest, SelectControlFindsControlsInSubDocuments) {
   item->FormatCells();
   EXPECT_TRUE(doc.SelectControl(control));
   EXPECT_EQ(doc.FSelStartNo, -1);
-  EXPECT_EQ(Bounds(*item->Cell(1)), (TBounds{1, 0, 1, 1}));
+  EXPECT_EQ(Bounds(*item->Cell(1)), (TSelectionBounds{1, 0, 1, 1}));
 }
 
 }  // namespace

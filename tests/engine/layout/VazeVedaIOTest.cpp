@@ -59,7 +59,7 @@ std::vector<std::u16string> Texts(TCustomVazeVeda& v) {
 }
 
 // A stream whose reads and writes fail.
-class TFailingStream : public TStream {
+class TFailingIOStream : public TStream {
  public:
   Integer Read(void*, Integer) override { throw EReadError("Stream read error"); }
   Integer Write(const void*, Integer) override { throw EWriteError("Stream write error"); }
@@ -245,14 +245,14 @@ TEST_F(VazeVedaIOTest, RVFCarriesColourBackgroundAndLayout) {
   EXPECT_EQ(Texts(*other), (std::vector<std::u16string>{u"Hi", u"Hi", u"Hi"}));
 
   // A writer that fails answers false.
-  TFailingStream failing;
+  TFailingIOStream failing;
   EXPECT_FALSE(V->SaveRVFToStream(failing, false));
 }
 
 TEST_F(VazeVedaIOTest, TextLoadsReportFailureAndSelectionsAreSavedFromTheChosenDocument) {
   TBytesStream empty("");
   EXPECT_TRUE(V->LoadTextFromStream(empty, 0, 0, false, 0));
-  TFailingStream failing;
+  TFailingIOStream failing;
   EXPECT_FALSE(V->LoadTextFromStream(failing, 0, 0, false, 0));
   EXPECT_FALSE(V->LoadTextFromStreamW(failing, 0, 0, false));
   TBytesStream text("one\r\ntwo");

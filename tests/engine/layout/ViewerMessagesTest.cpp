@@ -20,7 +20,7 @@
 namespace {
 
 // A viewer that counts the copy messages and triple clicks it receives.
-class TCountingViewer : public RUrozEzad {
+class TMessageCountingViewer : public RUrozEzad {
  public:
   using RUrozEzad::RUrozEzad;
   int Copies = 0, TripleClicks = 0;
@@ -49,7 +49,7 @@ class ViewerMessagesTest : public testing::Test {
     RVEnsureGuiApplication();
     Form = std::make_unique<TForm>();
     Form->SetBounds(0, 0, 600, 500);
-    V = new TCountingViewer(Form.get());
+    V = new TMessageCountingViewer(Form.get());
     V->SetParent(Form.get());
     V->SetBounds(10, 10, 300, 200);
     V->SetStyle(&Style);
@@ -74,7 +74,7 @@ class ViewerMessagesTest : public testing::Test {
 
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
-  TCountingViewer* V = nullptr;
+  TMessageCountingViewer* V = nullptr;
 };
 
 TEST_F(ViewerMessagesTest, AThirdPressWithinTheDoubleClickTimeIsATripleClickEvenAcrossTheClocksWrap) {
