@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (medium.hEnhMetaFile) object->SetData(&fe, &medium, TRUE);
     } else if ((cf == FormatOf(4)) && (selector & 0x80) && !files.empty()) {
       // A link to one of the files, with the block as its query.
-      std::u16string url = u"file://" + UTF8Decode(files.back()) + u"?" + UTF8Decode(std::string(block, block + n));
+      std::u16string url = u"file://" + UTF8ToUnicode(files.back()) + u"?" + UTF8ToUnicode(std::string(block, block + n));
       object->SetBytes(cf, Wide(url).data(), Wide(url).size());
     } else {
       object->SetBytes(cf, block, n);
@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string list(20, '\0');
     list[0] = 20;
     list[16] = 1;
-    for (const std::string& f : files) list += Wide(UTF8Decode(f));
+    for (const std::string& f : files) list += Wide(UTF8ToUnicode(f));
     list += std::string(2, '\0');
     object->SetBytes(CF_HDROP, list.data(), list.size());
   }

@@ -38,7 +38,7 @@ std::string FileList(const std::vector<std::string>& Names) {
   std::string b(20, '\0');
   b[0] = 20;
   b[16] = 1;
-  for (const std::string& n : Names) b += Wide(UTF8Decode(n));
+  for (const std::string& n : Names) b += Wide(UTF8ToUnicode(n));
   return b + std::string(2, '\0');
 }
 
@@ -327,7 +327,7 @@ TEST_F(DropTest, AFileListTakenByTheApplicationReportsSuccessAndInsertsNothing) 
   data.Put(CF_HDROP, FileList({name}));
   const std::string before = SaveRVFText(D());
   EXPECT_EQ(DropAt(data.Object, At(0, 5)), DROPEFFECT_COPY);
-  EXPECT_EQ(seen, (std::vector<std::u16string>{UTF8Decode(name)}));
+  EXPECT_EQ(seen, (std::vector<std::u16string>{UTF8ToUnicode(name)}));
   EXPECT_EQ(SaveRVFText(D()), before);
   EXPECT_EQ(D().UndoList->Count(), 0);
 }
@@ -359,7 +359,7 @@ TEST_F(DropTest, TheExtensionOfADroppedLink) {
   } cases[] = {{u"http://x/a.png?s=1", u"png"}, {u"http://x/a", u""},       {u"http://x.y/a", u""},
                {u"C:\\p\\b.JPG", u"JPG"},         {u"a.b/c.gif?x.y", u"gif"}, {u"", u""}};
   for (const auto& c : cases) EXPECT_EQ(ExtractURLExtension(c.URL), c.Ext) << UTF8Encode(c.URL);
-  const std::u16string url = u"file://" + UTF8Decode(TEST_DATA_DIR "/pictures/alpha.png");
+  const std::u16string url = u"file://" + UTF8ToUnicode(TEST_DATA_DIR "/pictures/alpha.png");
   EXPECT_FALSE(E->EditorOptions().Contains(rvoDragDropPicturesFromLinks));
   EXPECT_FALSE(E->DropPictureURL(url));
 }
