@@ -458,7 +458,7 @@ bool TCustomVazeVedaEdit::DropRTF() {
 bool TCustomVazeVedaEdit::DropAnsiText() {
   TRVAnsiString text;
   if (!FDropTarget || !FAcceptDragDropFormats.Contains(rvddText) || !FDropTarget->HasFormat(FDrop.DataObject, CF_TEXT) ||
-      !FDropTarget->GetAsTextA(FDrop.DataObject, CF_TEXT, text))
+      !FDropTarget->GetAsTextA(FDrop.DataObject, CF_TEXT, text) || text.empty())
     return false;
   BeginDropInsert();
   try {
@@ -475,7 +475,7 @@ bool TCustomVazeVedaEdit::DropUnicodeText() {
   TRVUnicodeString text;
   if (!FDropTarget || !FAcceptDragDropFormats.Contains(rvddUnicodeText) ||
       !FDropTarget->HasFormat(FDrop.DataObject, CF_UNICODETEXT) ||
-      !FDropTarget->GetAsTextW(FDrop.DataObject, CF_UNICODETEXT, text))
+      !FDropTarget->GetAsTextW(FDrop.DataObject, CF_UNICODETEXT, text) || text.empty())
     return false;
   BeginDropInsert();
   try {

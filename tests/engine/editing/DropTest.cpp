@@ -128,6 +128,12 @@ class DropTest : public EditorOnFormTest {
     for (Integer i = 0; i < D().ItemCount(); ++i) s += D().GetItemStyle(i) >= 0 ? D().GetItemTextW(i) : u"[obj]";
     return s;
   }
+  // The selection as "item:offset-item:offset".
+  std::string Selection() {
+    Integer a = 0, ao = 0, b = 0, bo = 0;
+    E->GetSelectionBounds(a, ao, b, bo, true);
+    return std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) + ":" + std::to_string(bo);
+  }
   // The client point of a caret position in the first line.
   TPoint At(Integer ItemNo, Integer Offs) {
     Integer x = 0, top = 0, bottom = 0;
@@ -197,22 +203,26 @@ TEST_F(DropTest, MovesAndCopiesWithinTheEditorAreOneStepWithTheDroppedTextSelect
     DWORD Keys;
     DWORD Effect;
     std::u16string Result;
+    std::string Selection;
+    TRVDragDropFormats Accept = RVDefaultAcceptDragDropFormats;
   } cases[] = {
-      {"a move", 0, DROPEFFECT_MOVE, u"cdab"},
-      {"a copy with Ctrl", MK_CONTROL, DROPEFFECT_COPY, u"abcdab"},
+      {"a move", 0, DROPEFFECT_MOVE, u"cdab", "0:3-0:5"},
+      {"a copy with Ctrl", MK_CONTROL, DROPEFFECT_COPY, u"abcdab", "0:5-0:7"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Doc(u"abcd");
+    E->SetAcceptDragDropFormats(c.Accept);
     DWORD effect = 0;
     EXPECT_EQ(StepFault([&] { effect = DragWithin(1, 3, At(0, 5), c.Keys); },
                         [&] {
                           EXPECT_EQ(effect, c.Effect);
                           EXPECT_EQ(Text(), c.Result);
-                          EXPECT_EQ(E->GetSelTextW(), u"ab");
+                          EXPECT_EQ(Selection(), c.Selection);
                         }),
               "");
     EXPECT_EQ(Text(), c.Result);
+    ASSERT_GT(D().UndoList->Count(), 0);
     E->DoUndo(false);
     EXPECT_EQ(Text(), u"abcd");
   }

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "DCInternal.h"
 #include "Forms.h"
@@ -66,6 +68,12 @@ class DropWindowTest : public testing::Test {
     QApplication::processEvents();
     return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
   }
+  // The selection as "item:offset-item:offset".
+  std::string Selection() {
+    Integer a = 0, ao = 0, b = 0, bo = 0;
+    E->GetSelectionBounds(a, ao, b, bo, true);
+    return std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) + ":" + std::to_string(bo);
+  }
   QImage Buffer() {
     TGdiBitmap* b = BitmapFromHandle(FlushedBuffer(WindowFromHandle(E->WindowHandle())));
     return b && b->Image ? b->Image->copy() : QImage();
@@ -83,7 +91,7 @@ TEST_F(DropWindowTest, TextAndThenAPictureFileLandWhereTheyAreDropped) {
   EXPECT_EQ(DropAt(&text, At(0, 3)), Qt::CopyAction);
   ASSERT_EQ(E->RVData->ItemCount(), 1);
   EXPECT_EQ(E->RVData->GetItemTextW(0), u"abxycd");
-  EXPECT_EQ(E->GetSelTextW(), u"xy");
+  EXPECT_EQ(Selection(), "0:3-0:5");
 
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QStringLiteral(TEST_DATA_DIR "/pictures/alpha.png"))});
