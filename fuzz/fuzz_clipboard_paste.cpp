@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->SetParent(form);
     editor->SetBounds(0, 0, 300, 200);
     editor->SetStyle(style);
+    // Names in a fuzzed file list are not opened.
+    editor->FOnDropFile = [](TObject*, const TRVUnicodeString&, bool& DoDefault) { DoDefault = false; };
   }
   if (size < 2) return 0;
   editor->Clear();
@@ -84,8 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->Perform(EM_CANPASTE, f, 0);
 
   const std::string before = RVFOf(editor);
+  const Integer steps = static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count();
   editor->Paste();
-  // Until the editor's insertion operations exist every paste is refused: nothing may change.
-  if (RVFOf(editor) != before) std::abort();
+  // A paste is one step or nothing: a refused one leaves the document's RVF as it was, and an
+  // accepted one is taken back by Undo to the same bytes.
+  if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() == steps) {
+    if (RVFOf(editor) != before) std::abort();
+  } else {
+    if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() != steps + 1) std::abort();
+    editor->DoUndo(false);
+    if (RVFOf(editor) != before) std::abort();
+  }
   return 0;
 }

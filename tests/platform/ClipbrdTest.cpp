@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
 #include "Clipbrd.h"
 #include "Graphics.h"
 #include "GuiApplication.h"
@@ -94,9 +95,6 @@ void Put(std::initializer_list<std::pair<TClipboardFormat, std::string>> blocks)
   Clipboard()->Close();
 }
 
-std::string Wide(const std::u16string& s) {
-  return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2);
-}
 
 // Puts MIME data on the desktop's clipboard as another program would.
 void Foreign(const std::function<void(QMimeData&)>& fill) {
@@ -119,16 +117,16 @@ TClipboardFormat HTML() { return RegisterClipboardFormat(u"HTML Format"); }
 TEST(Clipboard, BlocksKeepTheirSizesAndEachTextFormatStandsInForTheOther) {
   RVEnsureGuiApplication();
   const std::string rvf("\x02\0\0\0abXYZ", 9);  // longer than its count says: kept whole
-  Put({{RVF(), rvf}, {CF_UNICODETEXT, Wide(u"caf\u00e9\0")}});
+  Put({{RVF(), rvf}, {CF_UNICODETEXT, UTF16Bytes(u"caf\u00e9\0")}});
   EXPECT_EQ(BlockOf(RVF()), rvf);
   EXPECT_EQ(BlockOf(CF_TEXT), std::string("caf\xe9\0", 5));  // the keyboard's code page, 1252 here
   EXPECT_EQ(Clipboard()->AsText(), u"caf\u00e9");
   EXPECT_FALSE(Clipboard()->HasFormat(RTF()));
 
   Put({{CF_TEXT, std::string("na\xefve\0", 6)}});
-  EXPECT_EQ(BlockOf(CF_UNICODETEXT), Wide(u"na\u00efve") + std::string(2, '\0'));
+  EXPECT_EQ(BlockOf(CF_UNICODETEXT), UTF16Bytes(u"na\u00efve") + std::string(2, '\0'));
   // Both put by the program: neither is made from the other.
-  Put({{CF_TEXT, std::string("a\0", 2)}, {CF_UNICODETEXT, Wide(u"b") + std::string(2, '\0')}});
+  Put({{CF_TEXT, std::string("a\0", 2)}, {CF_UNICODETEXT, UTF16Bytes(u"b") + std::string(2, '\0')}});
   EXPECT_EQ(BlockOf(CF_TEXT), std::string("a\0", 2));
   EXPECT_EQ(Clipboard()->AsText(), u"b");
 
@@ -159,7 +157,7 @@ TEST(Clipboard, ABusyClipboardRefusesToOpenAndOpensNest) {
 TEST(Clipboard, WhatThisProcessPutsThereIsOfferedToOtherPrograms) {
   RVEnsureGuiApplication();
   const std::string rvf("\x01\0\0\0rtail", 9);
-  Put({{RVF(), rvf}, {RTF(), "{\\rtf1 x}"}, {CF_UNICODETEXT, Wide(u"hi \u00e9") + std::string(2, '\0')}});
+  Put({{RVF(), rvf}, {RTF(), "{\\rtf1 x}"}, {CF_UNICODETEXT, UTF16Bytes(u"hi \u00e9") + std::string(2, '\0')}});
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(mime, nullptr);
   EXPECT_EQ(mime->data(QStringLiteral("application/x-vazeveda-format")).toStdString(), rvf);
@@ -183,7 +181,7 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
   const std::u16string mozUrl = u"https://example.com/a/page.htm\nExample Site";
   std::string descriptor(4 + 592, '\0');
   descriptor[0] = 1;
-  const std::string name = Wide(u"Example Site.url");
+  const std::string name = UTF16Bytes(u"Example Site.url");
   descriptor.replace(76, name.size(), name);
   QImage red(4, 3, QImage::Format_RGB32);
   red.fill(Qt::red);
@@ -201,7 +199,7 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
   };
   const Case cases[] = {
       {"plain text as UTF-16", [](QMimeData& m) { m.setText(QStringLiteral("x\u00e9")); }, CF_UNICODETEXT,
-       Wide(u"x\u00e9") + std::string(2, '\0')},
+       UTF16Bytes(u"x\u00e9") + std::string(2, '\0')},
       {"plain text as 8-bit", [](QMimeData& m) { m.setText(QStringLiteral("x\u00e9")); }, CF_TEXT,
        std::string("x\xe9\0", 3)},
       {"RTF", [](QMimeData& m) { m.setData(QStringLiteral("text/rtf"), "{\\rtf1 a}"); }, RTF(), "{\\rtf1 a}"},
@@ -213,7 +211,7 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
       {"a link's address", [&](QMimeData& m) {
          m.setData(QStringLiteral("text/x-moz-url"), QByteArray(reinterpret_cast<const char*>(mozUrl.data()),
                                                                 static_cast<qsizetype>(mozUrl.size() * 2))); },
-       URLW(), Wide(u"https://example.com/a/page.htm") + std::string(2, '\0')},
+       URLW(), UTF16Bytes(u"https://example.com/a/page.htm") + std::string(2, '\0')},
       {"a link's address in 8 bits", [&](QMimeData& m) {
          m.setData(QStringLiteral("text/x-moz-url"), QByteArray(reinterpret_cast<const char*>(mozUrl.data()),
                                                                 static_cast<qsizetype>(mozUrl.size() * 2))); },
@@ -224,7 +222,7 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
        DescW(), descriptor},
       {"a web address of a URI list, no title",
        [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\nhttp://e.com/b\r\n"); },
-       URLW(), Wide(u"http://e.com/b") + std::string(2, '\0')},
+       URLW(), UTF16Bytes(u"http://e.com/b") + std::string(2, '\0')},
       {"no descriptor without a title",
        [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "http://e.com/b\r\n"); }, DescW(), "<absent>"},
       {"only local files: no address",
@@ -232,7 +230,7 @@ TEST(Clipboard, WhatOtherProgramsPutThereArrivesInTheEnginesFormats) {
       {"local files as a file list",
        [](QMimeData& m) { m.setData(QStringLiteral("text/uri-list"), "file:///tmp/a.png\r\nhttp://e.com/b\r\n"); },
        CF_HDROP, std::string("\x14\0\0\0", 4) + std::string(12, '\0') + std::string("\x01\0\0\0", 4) +
-                     Wide(u"/tmp/a.png") + std::string(4, '\0')},
+                     UTF16Bytes(u"/tmp/a.png") + std::string(4, '\0')},
       {"the page HTML came from", [](QMimeData& m) {
          m.setHtml(QStringLiteral("<b>x</b>"));
          m.setData(QStringLiteral("text/x-moz-url-priv"), "http://e.com/dir/page.htm"); },
@@ -275,12 +273,12 @@ TEST(Clipboard, FileListsAreReadWithinTheirBlocks) {
     std::vector<std::u16string> names;
   };
   const Case cases[] = {
-      {"wide names", wideHeader + Wide(u"/a/b.png") + std::string(2, '\0') + Wide(u"/c.bmp") + std::string(4, '\0'),
+      {"wide names", wideHeader + UTF16Bytes(u"/a/b.png") + std::string(2, '\0') + UTF16Bytes(u"/c.bmp") + std::string(4, '\0'),
        {u"/a/b.png", u"/c.bmp"}},
       {"8-bit names", ansiHeader + std::string("/x.png\0/y.png\0\0", 16), {u"/x.png", u"/y.png"}},
-      {"a last name cut by the block's end", wideHeader + Wide(u"/a.png") + std::string(1, 'z'), {u"/a.png"}},
+      {"a last name cut by the block's end", wideHeader + UTF16Bytes(u"/a.png") + std::string(1, 'z'), {u"/a.png"}},
       {"a header cut short", std::string(19, '\0'), {}},
-      {"names past the block", le32(400) + std::string(16, '\0') + Wide(u"/a.png"), {}},
+      {"names past the block", le32(400) + std::string(16, '\0') + UTF16Bytes(u"/a.png"), {}},
       {"no names", wideHeader + std::string(2, '\0'), {}},
   };
   for (const Case& c : cases) {
@@ -297,7 +295,7 @@ TEST(Clipboard, FileListsAreReadWithinTheirBlocks) {
     GlobalFree(mem);
   }
   // A buffer too small takes what fits, with its zero.
-  const std::string block = wideHeader + Wide(u"/long/name.png") + std::string(4, '\0');
+  const std::string block = wideHeader + UTF16Bytes(u"/long/name.png") + std::string(4, '\0');
   HGLOBAL mem = RVGlobalFromBytes(block.data(), block.size());
   Char small[6];
   EXPECT_EQ(DragQueryFileW(mem, 0, small, 6), 5u);

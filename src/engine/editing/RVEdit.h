@@ -408,16 +408,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   bool InsertRTFFromFileEd(const UnicodeString& FileName);
 
  protected:
-  // What pasting inserts through; the editor's insertion operations take these over. Until they
-  // exist nothing is inserted and each answers false (a refused insertion).
-  virtual bool PasteInsertText(const TRVUnicodeString& Text);
-  virtual bool PasteInsertStringTag(const TRVUnicodeString& Text, const TRVTag& Tag);
-  virtual bool PasteInsertPicture(const TRVUnicodeString& Name, std::unique_ptr<TGraphic> Graphic, TRVVAlign VAlign);
-  // The selection has been deleted inside the open undo step: the document's RVF or RTF reader
-  // inserts at the caret.
-  virtual bool PasteInsertRVF(TStream& Stream);
-  virtual bool PasteInsertRTF(TStream& Stream);
-  // The current item (a picture just pasted) keeps the file name it came from.
+  // The current item (a picture just pasted) keeps the file name it came from; the current-item
+  // operations fill this in.
   virtual void PasteSetImageFileName(const UnicodeString& FileName);
   // Cut and paste shortcuts beside the viewer's copy shortcut.
   void ProcessShortCut(Word& Key, TShiftState Shift) override;
@@ -426,8 +418,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void PasteOtherFormats();
   bool PastePicture(bool Metafile, bool TextAsName);
   bool InsertFromStreamEd(TStream& Stream, bool RTF);
-  // A refused reader leaves the document as it was: the step opened for it is undone and forgotten.
-  void RollBackInsertion(Integer UndoSteps, Integer RedoSteps);
+  // Closes the step of an insertion whose reader failed (and took back what it had done).
+  void EndRefusedInsertion();
 
  protected:
   TClass GetDataClass() override { return TRVEditRVData::StaticClass(); }

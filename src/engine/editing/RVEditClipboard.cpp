@@ -198,21 +198,21 @@ void TCustomVazeVedaEdit::InsertURLText(const TRVUnicodeString& URL, const TRVUn
     TRVUnicodeString name = LinkText;
     FOnReadHyperlink(this, URL, u"", rvlfURL, styleNo, tag, name);
     SetCurTextStyleNo(styleNo);
-    PasteInsertStringTag(name, tag);
+    InsertStringWTag(name, tag);
   } else {
-    PasteInsertText(URL);
+    InsertTextW(URL, false);
   }
 }
 
 void TCustomVazeVedaEdit::PasteTextW() {
   TRVUnicodeString text;
-  if (BeforeChange(false) && RVGetClipboardUnicodeText(text, CF_UNICODETEXT)) PasteInsertText(text);
+  if (BeforeChange(false) && RVGetClipboardUnicodeText(text, CF_UNICODETEXT)) InsertTextW(text, false);
 }
 
 void TCustomVazeVedaEdit::PasteTextA() {
   TRVAnsiString text;
   if (BeforeChange(false) && RVGetClipboardAnsiText(text, CF_TEXT))
-    PasteInsertText(RVAnsiToUnicode(RVGetClipboardTextCodePage(), text));
+    InsertTextW(RVAnsiToUnicode(RVGetClipboardTextCodePage(), text), false);
 }
 
 bool TCustomVazeVedaEdit::PastePicture(bool Metafile, bool TextAsName) {
@@ -225,7 +225,7 @@ bool TCustomVazeVedaEdit::PastePicture(bool Metafile, bool TextAsName) {
   if (Type == rvgtMetafile) handler->AfterLoadMetafile(graphic.get());
   TRVUnicodeString name;
   if (TextAsName) RVGetClipboardUnicodeText(name, CF_UNICODETEXT);
-  const bool inserted = PasteInsertPicture(name, std::move(graphic), DefaultPictureVAlign());
+  const bool inserted = InsertPicture(name, graphic.release(), DefaultPictureVAlign());
   return Type == rvgtMetafile || inserted;
 }
 
@@ -264,8 +264,7 @@ bool TCustomVazeVedaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
       TRVGraphicHandler* handler = RVGraphicHandler();
       std::unique_ptr<TGraphic> graphic(handler ? handler->LoadFromFile(fileName) : nullptr);
       if (!graphic) continue;
-      if (PasteInsertPicture(FileNamesAsNames ? fileName : TRVUnicodeString(), std::move(graphic),
-                             DefaultPictureVAlign())) {
+      if (InsertPicture(FileNamesAsNames ? fileName : TRVUnicodeString(), graphic.release(), DefaultPictureVAlign())) {
         result = true;
         if (StoreFileNames)
           if (TRVDataRootEvents* events = RVData->GetRootEvents())
@@ -276,8 +275,14 @@ bool TCustomVazeVedaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
     }
   }
   data->SetUndoGroupMode(false);
+  // Nothing inserted leaves no step.
+  data->EndUndoSequence();
+  data->UndoDest = udNone;
   return result;
 }
+
+// Storing the name needs the current-item operations, which fill this in.
+void TCustomVazeVedaEdit::PasteSetImageFileName(const UnicodeString&) {}
 
 void TCustomVazeVedaEdit::CutDef() {
   if (BeforeChange(false) && CopyDef()) DeleteSelection();
@@ -287,44 +292,32 @@ void TCustomVazeVedaEdit::CutDef() {
 // RVF and RTF from streams and files, as one undo step
 
 bool TCustomVazeVedaEdit::InsertFromStreamEd(TStream& Stream, bool RTF) {
-  if (!BeforeChange(false)) return true;
+  // A change that may not start or a selection that may not go is refused, not failed: true.
+  if (!BeforeInserting()) return true;
   TRVEditRVData* data = EditData();
-  if (data->PartialSelectedItem() || !data->CanDelete()) {
-    data->Beep();
-    return true;
-  }
-  auto* root = static_cast<TRVEditRVData*>(data->GetAbsoluteRootData());
-  const Integer undoSteps = root->UndoList ? root->UndoList->Count() : 0;
-  const Integer redoSteps = root->RedoList ? root->RedoList->Count() : 0;
-  data->BeginUndoSequence(rvutInsert, true);
-  data->SetUndoGroupMode(true);
   bool result = false;
   try {
-    data->DeleteSelection_();
-    result = RTF ? PasteInsertRTF(Stream) : PasteInsertRVF(Stream);
+    // A reader that fails takes back what the step recorded since the insertion's mark (the
+    // deleted selection comes back) and leaves no step.
+    result = RTF ? data->InsertRTFFromStreamEd_(Stream) : data->InsertRVFFromStreamEd_(Stream);
   } catch (...) {
-    data->SetUndoGroupMode(false);
-    RollBackInsertion(undoSteps, redoSteps);
+    data->RollBackInsertion();
+    EndRefusedInsertion();
     throw;
   }
-  data->SetUndoGroupMode(false);
   if (result)
-    Change();
+    AfterInserting();
   else
-    RollBackInsertion(undoSteps, redoSteps);
+    EndRefusedInsertion();
   return result;
 }
 
-void TCustomVazeVedaEdit::RollBackInsertion(Integer UndoSteps, Integer RedoSteps) {
-  auto* root = static_cast<TRVEditRVData*>(EditData()->GetAbsoluteRootData());
-  TRVUndoList* undo = root->UndoList.get();
-  if (undo) undo->PopIfEmpty();
-  if (!undo || undo->Count() <= UndoSteps) return;
-  // Undone like any step (the deleted selection comes back), then forgotten: the redo list
-  // keeps only what it had.
-  undo->Undo(root);
-  TRVUndoList* redo = root->RedoList.get();
-  while (redo && redo->Count() > RedoSteps) redo->Delete(redo->Count() - 1);
+void TCustomVazeVedaEdit::EndRefusedInsertion() {
+  TRVEditRVData* data = EditData();
+  data->ClearInsertionMark();
+  data->SetUndoGroupMode(false);
+  data->EndUndoSequence();
+  data->UndoDest = udNone;
 }
 
 bool TCustomVazeVedaEdit::InsertRVFFromStreamEd(TStream& Stream) {
@@ -360,19 +353,6 @@ bool TCustomVazeVedaEdit::InsertRTFFromFileEd(const UnicodeString& FileName) {
   if (props) props->BasePath.clear();
   return result;
 }
-
-// ---------------------------------------------------------------------------------------------
-// What pasting inserts through. The editor's insertion operations take these over; until they
-// exist nothing is inserted and the answer is a refusal.
-
-bool TCustomVazeVedaEdit::PasteInsertText(const TRVUnicodeString&) { return false; }
-bool TCustomVazeVedaEdit::PasteInsertStringTag(const TRVUnicodeString&, const TRVTag&) { return false; }
-bool TCustomVazeVedaEdit::PasteInsertPicture(const TRVUnicodeString&, std::unique_ptr<TGraphic>, TRVVAlign) {
-  return false;
-}
-bool TCustomVazeVedaEdit::PasteInsertRVF(TStream&) { return false; }
-bool TCustomVazeVedaEdit::PasteInsertRTF(TStream&) { return false; }
-void TCustomVazeVedaEdit::PasteSetImageFileName(const UnicodeString&) {}
 
 // ---------------------------------------------------------------------------------------------
 // Cut and paste shortcuts

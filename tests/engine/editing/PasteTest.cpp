@@ -1,7 +1,7 @@
 // Pasting into the editor: the order in which the accepted formats are taken, the checks on
 // blocks from other programs, links with and without a hyperlink reader, picture files in one
-// step, cutting, and the paste-availability message. What a paste finally inserts is recorded
-// by the editor below.
+// step, copying and pasting back, cutting, and the paste-availability message. Each case looks at
+// the document the paste left.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
 #include "Clipbrd.h"
+#include "EditTestDocs.h"
 #include "EditorTestFixture.h"
 #include "Graphics.h"
 #include "Messages.h"
@@ -19,6 +21,7 @@
 #include "RVClasses.h"
 #include "RVClipboard.h"
 #include "RVIOServices.h"
+#include "RVMarker.h"
 #include "RVUndo.h"
 #include "SysUtils.h"
 
@@ -26,162 +29,158 @@ namespace {
 
 const TClipboardFormat kRVF = RegisterClipboardFormat(u"VazeVeda Format");
 const TClipboardFormat kRTF = RegisterClipboardFormat(u"Rich Text Format");
-const TClipboardFormat kURL = RegisterClipboardFormat(u"UniformResourceLocator");
 const TClipboardFormat kURLW = RegisterClipboardFormat(u"UniformResourceLocatorW");
 const TClipboardFormat kDescW = RegisterClipboardFormat(u"FileGroupDescriptorW");
 
-std::string Wide(const std::u16string& s) {
-  return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2) + std::string(2, '\0');
-}
-std::string LE32(uint32_t n) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
-  return s;
-}
+using TBlocks = std::vector<std::pair<TClipboardFormat, std::string>>;
 
-void Put(std::initializer_list<std::pair<TClipboardFormat, std::string>> blocks) {
+// The blocks as another program leaves them; "<no handle>" is a format announced without data.
+void Put(const TBlocks& Blocks) {
   Clipboard()->Open();
   Clipboard()->Clear();
-  for (const auto& [f, bytes] : blocks)
+  for (const auto& [f, bytes] : Blocks)
     Clipboard()->SetAsHandle(f, bytes == "<no handle>" ? nullptr : RVGlobalFromBytes(bytes.data(), bytes.size()));
   Clipboard()->Close();
 }
-
-// An editor that records what pasting hands to its insertion operations: "text:", "link:",
-// "picture:", "rvf:" or "rtf:" and what came with it.
-class TPasteEditor : public TTestEditor {
- public:
-  explicit TPasteEditor(TComponent* Owner) : TTestEditor(Owner) {}
-  std::vector<std::string> Inserted;
-  bool Accept = true;
-
- protected:
-  bool PasteInsertText(const TRVUnicodeString& Text) override {
-    Inserted.push_back("text:" + UTF8Of(Text));
-    return Accept;
-  }
-  bool PasteInsertStringTag(const TRVUnicodeString& Text, const TRVTag& Tag) override {
-    Inserted.push_back("link:" + UTF8Of(Text) + "|" + UTF8Of(Tag));
-    return Accept;
-  }
-  bool PasteInsertPicture(const TRVUnicodeString& Name, std::unique_ptr<TGraphic> Graphic, TRVVAlign) override {
-    Inserted.push_back("picture:" + UTF8Of(Name) + "|" + std::to_string(Graphic ? Graphic->GetWidth() : -1));
-    return Accept;
-  }
-  bool PasteInsertRVF(TStream& Stream) override {
-    std::string bytes(static_cast<size_t>(Stream.Size() - Stream.Position()), '\0');
-    Stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-    Inserted.push_back("rvf:" + bytes);
-    return Accept;
-  }
-  bool PasteInsertRTF(TStream& Stream) override {
-    std::string bytes(static_cast<size_t>(Stream.Size() - Stream.Position()), '\0');
-    Stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-    Inserted.push_back("rtf:" + bytes);
-    return Accept;
-  }
-
- private:
-  static std::string UTF8Of(const TRVUnicodeString& s) { return UTF8Encode(s); }
-};
 
 class PasteTest : public EditorOnFormTest {
  protected:
   void SetUp() override {
     EditorOnFormTest::SetUp();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 600, 400);
-    P = new TPasteEditor(Form.get());
-    E = P;
-    P->SetParent(Form.get());
-    P->SetBounds(10, 10, 400, 300);
-    P->SetStyle(&Style);
-    Form->Show();
-    P->HandleNeeded();
-    P->Clear();
-    P->AddNL(u"alpha beta", 0, 0);
-    P->Format();
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    PrepareEditStyle(Style);
+    MakeEditor();
+    // RVF as text with its styles, for the copies and the comparisons alike.
+    SaveRVFText(D());
+    Reset();
   }
-  std::string RVF(bool SelectionOnly = false) {
+  // "alpha beta" with the caret at its end.
+  void Reset() {
+    E->Clear();
+    E->AddNL(u"alpha beta", 0, 0);
+    E->Format();
+    D().SetSelectionBounds(0, 11, 0, 11);
+  }
+  // The document: items split by "|", paragraphs by "¶", "#" for an item that is not text.
+  std::string Items() {
+    std::string r;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      TCustomRVItemInfo* item = D().GetItem(i);
+      if (i > 0) r += item->SameAsPrev() ? "|" : "¶";
+      r += item->StyleNo >= 0 ? UTF8Encode(D().GetItemTextW(i)) : "#";
+    }
+    return r;
+  }
+  std::string RVF() { return SaveRVFText(D()); }
+  std::string SelectionRVF() {
     TRVMemoryStream s;
-    P->RVData->SaveRVFToStream(s, SelectionOnly, P->GetColor(), P->Background.get(), nullptr, true);
+    D().SaveRVFToStream(s, true, clNone, nullptr, nullptr, true);
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
-  TPasteEditor* P = nullptr;
+  // The clipboard block of RVF holding the text of style 0.
+  std::string RVFBlockOf(const std::u16string& Text) {
+    E->Clear();
+    E->AddNL(Text, 0, 0);
+    E->Format();
+    D().SetSelectionBounds(0, 1, 0, Integer(Text.size()) + 1);
+    const std::string rvf = SelectionRVF();
+    Reset();
+    return LE32Bytes(uint32_t(rvf.size())) + rvf;
+  }
+  std::string Consistent() { return DocInvariantFault(D()) + LayoutFault(D()); }
 };
 
 }  // namespace
 
 TEST_F(PasteTest, FormatsAreTakenInTheirOrderOfPreference) {
   const TRVDragDropFormats all = RVDefaultAcceptPasteFormats + rvddURL;
-  const std::string rvf = LE32(1) + "X";
+  const std::string rvf = RVFBlockOf(u"X");
   struct Case {
     const char* what;
-    std::vector<std::pair<TClipboardFormat, std::string>> blocks;
+    TBlocks blocks;
     TRVDragDropFormats accept;
-    std::vector<std::string> inserted;
+    std::string after;
   };
   const Case cases[] = {
-      {"RVF before RTF and text", {{kRVF, rvf}, {kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, Wide(u"Y")}}, all, {"rvf:X"}},
-      {"without RVF and RTF the text", {{kRVF, rvf}, {kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, Wide(u"Y")}},
-       all - rvddRVF - rvddRTF, {"text:Y"}},
-      {"RTF before text", {{kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, Wide(u"Y")}}, all, {"rtf:{\\rtf1 Y}"}},
-      {"an RTF block without a handle falls back", {{kRTF, "<no handle>"}, {CF_UNICODETEXT, Wide(u"Y")}}, all,
-       {"text:Y"}},
-      {"a link before text", {{kURLW, Wide(u"http://e.com/")}, {CF_UNICODETEXT, Wide(u"Y")}}, all,
-       {"text:http://e.com/"}},
-      {"8-bit text in the keyboard's code page", {{CF_TEXT, std::string("caf\xe9\0", 5)}}, all, {"text:caf\xc3\xa9"}},
-      {"UTF-16 text not accepted: the 8-bit text", {{CF_UNICODETEXT, Wide(u"w")}, {CF_TEXT, std::string("a\0", 2)}},
-       all - rvddUnicodeText, {"text:a"}},
-      {"nothing accepted", {{CF_UNICODETEXT, Wide(u"w")}}, TRVDragDropFormats(), {}},
+      {"RVF before RTF and text", {{kRVF, rvf}, {kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, UTF16Bytes(u"Y", true)}}, all,
+       "alpha betaX"},
+      {"without RVF and RTF the text", {{kRVF, rvf}, {kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, UTF16Bytes(u"Y", true)}},
+       all - rvddRVF - rvddRTF, "alpha betaY"},
+      // Without an RTF reader the block found is refused: it is not passed over for the text.
+      {"RTF before text", {{kRTF, "{\\rtf1 Y}"}, {CF_UNICODETEXT, UTF16Bytes(u"Y", true)}}, all, "alpha beta"},
+      {"an RTF block without a handle falls back", {{kRTF, "<no handle>"}, {CF_UNICODETEXT, UTF16Bytes(u"Y", true)}}, all,
+       "alpha betaY"},
+      {"a link before text", {{kURLW, UTF16Bytes(u"http://e.com/", true)}, {CF_UNICODETEXT, UTF16Bytes(u"Y", true)}}, all,
+       "alpha betahttp://e.com/"},
+      {"8-bit text in the keyboard's code page", {{CF_TEXT, std::string("caf\xe9\0", 5)}}, all, "alpha betacaf\xc3\xa9"},
+      {"UTF-16 text not accepted: the 8-bit text", {{CF_UNICODETEXT, UTF16Bytes(u"w", true)}, {CF_TEXT, std::string("a\0", 2)}},
+       all - rvddUnicodeText, "alpha betaa"},
+      {"text with a paragraph break", {{CF_UNICODETEXT, UTF16Bytes(u"one\r\ntwo", true)}}, all, "alpha betaone¶two"},
+      {"nothing accepted", {{CF_UNICODETEXT, UTF16Bytes(u"w", true)}}, TRVDragDropFormats(), "alpha beta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    P->Inserted.clear();
-    Clipboard()->Open();
-    Clipboard()->Clear();
-    for (const auto& [f, bytes] : c.blocks)
-      Clipboard()->SetAsHandle(f, bytes == "<no handle>" ? nullptr : RVGlobalFromBytes(bytes.data(), bytes.size()));
-    Clipboard()->Close();
-    P->SetAcceptPasteFormats(c.accept);
-    P->Paste();
-    EXPECT_EQ(P->Inserted, c.inserted);
+    Reset();
+    Put(c.blocks);
+    E->SetAcceptPasteFormats(c.accept);
+    E->Paste();
+    EXPECT_EQ(Items(), c.after);
+    EXPECT_EQ(Consistent(), "");
   }
 }
 
+TEST_F(PasteTest, APasteReplacesTheSelectionInOneStep) {
+  const std::string before = RVF();
+  D().SetSelectionBounds(0, 1, 0, 6);  // "alpha"
+  Put({{CF_UNICODETEXT, UTF16Bytes(u"omega", true)}});
+  E->Paste();
+  EXPECT_EQ(Items(), "omega beta");
+  EXPECT_EQ(Consistent(), "");
+  const std::string after = RVF();
+  ASSERT_EQ(D().UndoList->Count(), 1);
+  E->DoUndo(false);
+  EXPECT_EQ(RVF(), before);
+  EXPECT_EQ(Consistent(), "");
+  E->DoRedo(false);
+  EXPECT_EQ(RVF(), after);
+}
+
 TEST_F(PasteTest, ThePasteHandlerMaySuppressPastingWithoutABeep) {
-  Put({{CF_UNICODETEXT, Wide(u"Y")}});
+  Put({{CF_UNICODETEXT, UTF16Bytes(u"Y", true)}});
   int calls = 0;
-  P->FOnPaste = [&](TObject* Sender, bool& DoDefault) {
-    EXPECT_EQ(Sender, P);
+  E->FOnPaste = [&](TObject* Sender, bool& DoDefault) {
+    EXPECT_EQ(Sender, E);
     ++calls;
     DoDefault = false;
   };
-  P->Paste();
+  E->Paste();
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(P->Inserted.empty());
+  EXPECT_EQ(Items(), "alpha beta");
   EXPECT_TRUE(Beeps.empty());
 }
 
 TEST_F(PasteTest, AnRVFBlockIsReadOnlyWithinItsCount) {
-  Put({{kRVF, LE32(2) + "abTAIL"}});
-  P->Paste();
-  EXPECT_EQ(P->Inserted, (std::vector<std::string>{"rvf:ab"}));
-  // A count beyond the block: refused with a beep, the document as it was.
-  P->Inserted.clear();
-  TRVMemoryStream before;
-  P->SaveRVFToStream(before, false);
-  for (const std::string& bad : {LE32(7) + "abc", std::string("\x01\0", 2)}) {
+  Put({{kRVF, RVFBlockOf(u"X") + "TAIL"}});
+  E->Paste();
+  EXPECT_EQ(Items(), "alpha betaX");
+  // A count beyond the block, a block too short for a count, and RVF that cannot be read are
+  // refused with a beep: the document and the selection as they were, and no step.
+  const std::string damaged("-8 1 3\r\n\x01\x02garbage");
+  for (const std::string& bad : {LE32Bytes(7) + "abc", std::string("\x01\0", 2), LE32Bytes(uint32_t(damaged.size())) + damaged}) {
+    SCOPED_TRACE(bad);
+    Reset();
+    D().SetSelectionBounds(0, 1, 0, 6);
+    const std::string before = RVF();
     Put({{kRVF, bad}});
     Beeps.clear();
-    P->Paste();
-    EXPECT_TRUE(P->Inserted.empty());
-    EXPECT_EQ(Beeps.size(), 1u);
+    E->Paste();
+    EXPECT_EQ(RVF(), before);
+    EXPECT_FALSE(Beeps.empty());
+    EXPECT_EQ(E->UndoAction(), rvutNone);
+    Integer sn, so, en, eo;
+    D().GetSelectionBounds(sn, so, en, eo, true);
+    EXPECT_EQ(std::vector<Integer>({sn, so, en, eo}), std::vector<Integer>({0, 1, 0, 6}));
   }
-  TRVMemoryStream after;
-  P->SaveRVFToStream(after, false);
-  EXPECT_EQ(std::string(static_cast<const char*>(after.Memory()), after.Size()),
-            std::string(static_cast<const char*>(before.Memory()), before.Size()));
 }
 
 TEST_F(PasteTest, ALinkTakesTheShortcutsNameWhenAHyperlinkReaderMakesIt) {
@@ -192,33 +191,36 @@ TEST_F(PasteTest, ALinkTakesTheShortcutsNameWhenAHyperlinkReaderMakesIt) {
     block.replace(76, bytes.size(), bytes);
     return block;
   };
-  P->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats + rvddURL);
+  E->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats + rvddURL);
   struct Case {
     const char* what;
     bool reader;
     std::u16string name;
-    std::string inserted;
+    std::string after;
+    std::u16string tag;
   };
   const Case cases[] = {
-      {"the shortcut's name without its extension", true, u"Example Site.url", "link:Example Site|tag"},
-      {"without the reader the address is typed", false, u"Example Site.url", "text:http://example.com/"},
-      {"a name under 5 characters gives the address", true, u"a.ur", "link:http://example.com/|tag"},
+      {"the shortcut's name without its extension", true, u"Example Site.url", "alpha beta|Example Site", u"tag"},
+      {"without the reader the address is typed", false, u"Example Site.url", "alpha betahttp://example.com/", u""},
+      {"a name under 5 characters gives the address", true, u"a.ur", "alpha beta|http://example.com/", u"tag"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    P->Inserted.clear();
-    Put({{kURLW, Wide(u"http://example.com/")}, {kDescW, descriptor(c.name)}});
+    Reset();
+    Put({{kURLW, UTF16Bytes(u"http://example.com/", true)}, {kDescW, descriptor(c.name)}});
     if (c.reader)
-      P->FOnReadHyperlink = [](TObject*, const UnicodeString& Target, const UnicodeString&, TRVLoadFormat Format,
+      E->FOnReadHyperlink = [](TObject*, const UnicodeString& Target, const UnicodeString&, TRVLoadFormat Format,
                                Integer&, TRVTag& Tag, TRVUnicodeString&) {
         EXPECT_EQ(Target, u"http://example.com/");
         EXPECT_EQ(Format, rvlfURL);
         Tag = u"tag";
       };
     else
-      P->FOnReadHyperlink = nullptr;
-    P->Paste();
-    EXPECT_EQ(P->Inserted, (std::vector<std::string>{c.inserted}));
+      E->FOnReadHyperlink = nullptr;
+    E->Paste();
+    EXPECT_EQ(Items(), c.after);
+    EXPECT_EQ(D().GetItem(D().ItemCount() - 1)->Tag(), c.tag);
+    EXPECT_EQ(Consistent(), "");
   }
 }
 
@@ -232,24 +234,29 @@ TEST_F(PasteTest, PictureFilesArePastedInOneStepOnlyWhenFilesAreAccepted) {
     files.push_back(UTF8ToString((dir / ("p" + std::to_string(i) + ".bmp")).string()));
     bmp.SaveToFile(files.back());
   }
-  std::string drop = LE32(20) + std::string(12, '\0') + LE32(1);
-  for (const auto& f : files) drop += Wide(f);
+  std::string drop = LE32Bytes(20) + std::string(12, '\0') + LE32Bytes(1);
+  for (const auto& f : files) drop += UTF16Bytes(f, true);
   drop += std::string(2, '\0');
   Put({{CF_HDROP, drop}});
-  P->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats - rvddFiles);
-  EXPECT_FALSE(P->CanPaste());
-  P->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats);
-  EXPECT_TRUE(P->CanPaste());
+  E->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats - rvddFiles);
+  EXPECT_FALSE(E->CanPaste());
+  E->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats);
+  EXPECT_TRUE(E->CanPaste());
   std::vector<std::u16string> told;
-  P->FOnDropFile = [&](TObject*, const TRVUnicodeString& Name, bool&) { told.push_back(Name); };
-  P->Paste();
+  E->FOnDropFile = [&](TObject*, const TRVUnicodeString& Name, bool&) { told.push_back(Name); };
+  const std::string before = RVF();
+  E->Paste();
   EXPECT_EQ(told, files);
-  EXPECT_EQ(P->Inserted, (std::vector<std::string>{"picture:|3", "picture:|4"}));
+  EXPECT_EQ(Items(), "alpha beta|#|#");
+  EXPECT_EQ(Consistent(), "");
+  EXPECT_EQ(D().UndoList->Count(), 1);
+  E->DoUndo(false);
+  EXPECT_EQ(RVF(), before);
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(PasteTest, TheCanPasteMessageAnswersPerFormat) {
-  Put({{CF_UNICODETEXT, Wide(u"Y")}, {kRVF, LE32(0)}});
+  Put({{CF_UNICODETEXT, UTF16Bytes(u"Y", true)}, {kRVF, LE32Bytes(0)}});
   struct Case {
     WPARAM format;
     LRESULT answer;
@@ -257,42 +264,80 @@ TEST_F(PasteTest, TheCanPasteMessageAnswersPerFormat) {
   const Case cases[] = {{0, 1}, {CF_UNICODETEXT, 1}, {CF_TEXT, 1}, {kRVF, 1}, {kRTF, 0}, {CF_BITMAP, 0}, {0xC0DE, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    EXPECT_EQ(P->Perform(EM_CANPASTE, c.format, 0), c.answer);
+    EXPECT_EQ(E->Perform(EM_CANPASTE, c.format, 0), c.answer);
   }
-  P->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats - rvddUnicodeText);
-  EXPECT_EQ(P->Perform(EM_CANPASTE, CF_UNICODETEXT, 0), 0);
-  P->SetReadOnly(true);
-  for (const Case& c : cases) EXPECT_EQ(P->Perform(EM_CANPASTE, c.format, 0), 0);
+  E->SetAcceptPasteFormats(RVDefaultAcceptPasteFormats - rvddUnicodeText);
+  EXPECT_EQ(E->Perform(EM_CANPASTE, CF_UNICODETEXT, 0), 0);
+  E->SetReadOnly(true);
+  for (const Case& c : cases) EXPECT_EQ(E->Perform(EM_CANPASTE, c.format, 0), 0);
 }
 
 TEST_F(PasteTest, AnOddSizedUnicodeBlockIsReadWithoutAnOverRead) {
   Put({{CF_UNICODETEXT, std::string("a\0b\0c", 5)}});
-  P->Paste();
-  EXPECT_EQ(P->Inserted, (std::vector<std::string>{"text:ab"}));
+  E->Paste();
+  EXPECT_EQ(Items(), "alpha betaab");
 }
 
 TEST_F(PasteTest, CutCopiesTheSelectionAndDeletesItInOneStepThatUndoReverses) {
   const std::string before = RVF();
-  P->SetSelectionBounds(0, 7, 0, 11);  // "beta"
-  const std::string selection = RVF(true);
-  P->Perform(WM_CUT, 0, 0);
+  D().SetSelectionBounds(0, 7, 0, 11);  // "beta"
+  const std::string selection = SelectionRVF();
+  E->Perform(WM_CUT, 0, 0);
   std::string block;
   ASSERT_TRUE(RVGetClipboardBlock(kRVF, block));
-  EXPECT_EQ(block, LE32(static_cast<uint32_t>(selection.size())) + selection);
-  EXPECT_NE(RVF(), before);
-  ASSERT_NE(P->UndoAction(), rvutNone);
-  P->DoUndo(false);
+  EXPECT_EQ(block, LE32Bytes(static_cast<uint32_t>(selection.size())) + selection);
+  EXPECT_EQ(Items(), "alpha ");
+  ASSERT_EQ(D().UndoList->Count(), 1);
+  E->DoUndo(false);
   EXPECT_EQ(RVF(), before);
-  EXPECT_EQ(P->UndoAction(), rvutNone);
+  EXPECT_EQ(E->UndoAction(), rvutNone);
+  // What was cut pastes back to the same document.
+  D().SetSelectionBounds(0, 7, 0, 11);
+  E->Perform(WM_CUT, 0, 0);
+  E->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(RVF(), before);
+  EXPECT_EQ(Consistent(), "");
 }
 
-TEST_F(PasteTest, AReaderThatFailsLeavesTheDocumentAndNoStep) {
-  P->Accept = false;
-  P->SetSelectionBounds(0, 1, 0, 6);  // "alpha"
+// A list paragraph, a tab, a picture and a checkpoint copied and pasted into an empty paragraph
+// give the same items: the pasted range saves to the bytes that were copied; Undo and Redo give
+// the bytes from before and after, and the layout is a fresh format's.
+TEST_F(PasteTest, CopiedItemsPasteAsTheSameItems) {
+  E->Clear();
+  E->AddNL(u"start", 0, 0);
+  E->AddItem(u"", NewMarkerItem(D(), 1));
+  E->AddNL(u"item one", 1, -1);
+  E->AddNL(u"a", 0, 0);
+  E->AddTab(0, -1);
+  E->AddNamedCheckpoint(u"cp");
+  E->AddNL(u"b", 2, -1);
+  auto* bmp = new TBitmap();
+  bmp->SetSize(7, 5);
+  E->AddPicture(u"pic", bmp, -1, rvvaBaseline);
+  E->AddNL(u"c", 0, -1);
+  E->AddNL(u"", 0, 0);
+  E->Format();
+  ASSERT_EQ(Items(), "start¶#|item one¶a|#|b|#|c¶");
+  D().SetSelectionBounds(1, 0, 7, 2);
+  const std::string copied = SelectionRVF();
+  E->Copy();
+  std::string block;
+  ASSERT_TRUE(RVGetClipboardBlock(kRVF, block));
+  EXPECT_EQ(block, LE32Bytes(uint32_t(copied.size())) + copied);
+  const Integer target = D().ItemCount() - 1;
+  D().SetSelectionBounds(target, 1, target, 1);
   const std::string before = RVF();
-  Put({{kRVF, LE32(1) + "X"}});
-  P->Paste();
-  EXPECT_EQ(P->Inserted, (std::vector<std::string>{"rvf:X"}));
+  E->Paste();
+  EXPECT_EQ(Items(), "start¶#|item one¶a|#|b|#|c¶#|item one¶a|#|b|#|c");
+  EXPECT_EQ(Consistent(), "");
+  const std::string after = RVF();
+  D().SetSelectionBounds(target, 0, D().ItemCount() - 1, 2);
+  EXPECT_EQ(SelectionRVF(), copied);
+  ASSERT_EQ(D().UndoList->Count(), 1);
+  E->DoUndo(false);
   EXPECT_EQ(RVF(), before);
-  EXPECT_EQ(P->UndoAction(), rvutNone);
+  EXPECT_EQ(Consistent(), "");
+  E->DoRedo(false);
+  EXPECT_EQ(RVF(), after);
+  EXPECT_EQ(Consistent(), "");
 }

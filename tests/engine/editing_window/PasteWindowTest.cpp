@@ -1,6 +1,6 @@
 // Pasting into a shown editor through Qt's own events, from data that another program put on the
 // desktop's clipboard: Ctrl+V takes the plain text beside HTML and a link, and RTF alone goes to
-// the RTF reader, which refuses it until it exists, leaving the document as it was.
+// the RTF reader, which refuses it while none is installed, leaving the document as it was.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "RVClasses.h"
+#include "RVFReader.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
@@ -22,32 +23,13 @@
 
 namespace {
 
-// Records what pasting hands over; the RTF goes on to the editor's own reader.
-class TRecordingEditor : public RUrozEzadEdit {
- public:
-  explicit TRecordingEditor(TComponent* Owner) : RUrozEzadEdit(Owner) {}
-  std::vector<std::string> Inserted;
-
- protected:
-  bool PasteInsertText(const TRVUnicodeString& Text) override {
-    Inserted.push_back("text:" + UTF8Encode(Text));
-    return true;
-  }
-  bool PasteInsertRTF(TStream& Stream) override {
-    std::string bytes(static_cast<size_t>(Stream.Size() - Stream.Position()), '\0');
-    Stream.ReadBuffer(bytes.data(), static_cast<Integer>(bytes.size()));
-    Inserted.push_back("rtf:" + bytes);
-    return RUrozEzadEdit::PasteInsertRTF(Stream);
-  }
-};
-
 class PasteWindowTest : public testing::Test {
  protected:
   void SetUp() override {
     RVEnsureGuiApplication();
     Form = std::make_unique<TForm>();
     Form->SetBounds(40, 40, 420, 220);
-    E = new TRecordingEditor(Form.get());
+    E = new RUrozEzadEdit(Form.get());
     E->SetParent(Form.get());
     E->SetStyle(&Style);
     E->SetBounds(0, 0, 320, 200);
@@ -80,7 +62,7 @@ class PasteWindowTest : public testing::Test {
 
   TRVStyle Style;
   std::unique_ptr<TForm> Form;
-  TRecordingEditor* E = nullptr;
+  RUrozEzadEdit* E = nullptr;
 };
 
 }  // namespace
@@ -92,16 +74,30 @@ TEST_F(PasteWindowTest, CtrlVPastesThePlainTextThatABrowserPutBesideHTMLAndALink
   const std::u16string link = u"https://example.com/page\nPage";
   data->setData(QStringLiteral("text/x-moz-url"),
                 QByteArray(reinterpret_cast<const char*>(link.data()), static_cast<qsizetype>(link.size() * 2)));
+  E->SetSelectionBounds(0, 11, 0, 11);
   PasteFromOutside(data);
-  EXPECT_EQ(E->Inserted, (std::vector<std::string>{"text:bold words"}));
+  EXPECT_EQ(E->GetItemTextW(0), u"alpha betabold words");
+  EXPECT_EQ(E->ItemCount(), 1);
 }
 
 TEST_F(PasteWindowTest, RTFAloneGoesToTheRTFReaderAndARefusalChangesNothing) {
   const std::string before = RVF();
   auto* data = new QMimeData();
   data->setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1 hello}"));
+  // The RTF reader's seam, here one that reads nothing and reports a damaged block.
+  const TRVRTFReadingHooks saved = RVGetRTFReadingHooks();
+  TRVRTFReadingHooks hooks = saved;
+  std::string read;
+  hooks.InsertFromStream = [&](TRVRTFReaderProperties*, TStream& Stream, TCustomRVData*, Integer& Index) {
+    read.assign(static_cast<size_t>(Stream.Size() - Stream.Position()), '\0');
+    Stream.ReadBuffer(read.data(), static_cast<Integer>(read.size()));
+    Index = -1;
+    return rtf_ec_UnmatchedBrace;
+  };
+  RVSetRTFReadingHooks(hooks);
   PasteFromOutside(data);
-  EXPECT_EQ(E->Inserted, (std::vector<std::string>{"rtf:{\\rtf1 hello}"}));
+  RVSetRTFReadingHooks(saved);
+  EXPECT_EQ(read, "{\\rtf1 hello}");
   EXPECT_EQ(RVF(), before);
   EXPECT_EQ(E->UndoAction(), rvutNone);
 }

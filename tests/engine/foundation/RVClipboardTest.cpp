@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
 #include "GuiApplication.h"
 #include "Ole2.h"
 #include "RVClasses.h"
@@ -20,13 +21,6 @@ namespace {
 // anything else touches the clipboard.
 [[maybe_unused]] const bool kEngineFormatsRegistered = (RVRegisterClipboardFormats(), true);
 
-std::string Wide(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
-
-std::string LE32(uint32_t n) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
-  return s;
-}
 
 void Put(std::initializer_list<std::pair<TClipboardFormat, std::string>> blocks) {
   RVEnsureGuiApplication();
@@ -70,12 +64,12 @@ TEST_F(RVClipboardTest, TextIsReadUpToItsZeroAndNeverPastTheBlock) {
     std::u16string wide;
   };
   const Case cases[] = {
-      {"with its zero", Wide(u"ab") + std::string(2, '\0'), u"ab"},
-      {"odd size: the last byte has no partner", Wide(u"ab") + "c", u"ab"},
-      {"without a zero", Wide(u"abc"), u"abc"},
+      {"with its zero", UTF16Bytes(u"ab") + std::string(2, '\0'), u"ab"},
+      {"odd size: the last byte has no partner", UTF16Bytes(u"ab") + "c", u"ab"},
+      {"without a zero", UTF16Bytes(u"abc"), u"abc"},
       {"empty", "", u""},
       {"a single byte", "x", u""},
-      {"stops at the first zero", Wide(u"a") + std::string(2, '\0') + Wide(u"b"), u"a"},
+      {"stops at the first zero", UTF16Bytes(u"a") + std::string(2, '\0') + UTF16Bytes(u"b"), u"a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +91,7 @@ TEST_F(RVClipboardTest, TextIsReadUpToItsZeroAndNeverPastTheBlock) {
   RVSetClipboardUnicodeText(u"hi", own);
   std::string block;
   ASSERT_TRUE(RVGetClipboardBlock(own, block));
-  EXPECT_EQ(block, Wide(u"hi") + std::string(2, '\0'));
+  EXPECT_EQ(block, UTF16Bytes(u"hi") + std::string(2, '\0'));
   RVSetClipboardAnsiText("hi", own);
   ASSERT_TRUE(RVGetClipboardBlock(own, block));
   EXPECT_EQ(block, std::string("hi\0", 3));
@@ -106,7 +100,7 @@ TEST_F(RVClipboardTest, TextIsReadUpToItsZeroAndNeverPastTheBlock) {
 TEST_F(RVClipboardTest, TheAddressPrefersUnicodeAndEightBitTextFollowsTheLocale) {
   const TClipboardFormat url = RegisterClipboardFormat(u"UniformResourceLocator");
   const TClipboardFormat urlW = RegisterClipboardFormat(u"UniformResourceLocatorW");
-  Put({{url, std::string("http://a/\xe9\0", 11)}, {urlW, Wide(u"http://w/") + std::string(2, '\0')}});
+  Put({{url, std::string("http://a/\xe9\0", 11)}, {urlW, UTF16Bytes(u"http://w/") + std::string(2, '\0')}});
   TRVUnicodeString address;
   EXPECT_TRUE(RVGetClipboardURL(address));
   EXPECT_EQ(address, u"http://w/");
@@ -117,7 +111,7 @@ TEST_F(RVClipboardTest, TheAddressPrefersUnicodeAndEightBitTextFollowsTheLocale)
   EXPECT_FALSE(RVGetClipboardURL(address));
 
   // CF_LOCALE names the locale; without it the keyboard's language counts.
-  Put({{CF_TEXT, "x"}, {CF_LOCALE, LE32(0x0419)}});  // Russian
+  Put({{CF_TEXT, "x"}, {CF_LOCALE, LE32Bytes(0x0419)}});  // Russian
   EXPECT_EQ(RVGetClipboardTextCodePage(), 1251u);
   Put({{CF_TEXT, "x"}});
   ActivateKeyboardLayout(RVKeyboardLayoutOfLanguage(0x0408), 0);  // Greek
@@ -133,11 +127,11 @@ TEST(RVClipboardBlocks, TheRVFCountMustLieInsideItsBlock) {
     std::string rvf;
   };
   const Case cases[] = {
-      {"exact", LE32(3) + "abc", true, "abc"},
-      {"a longer block loses its tail", LE32(2) + "abXYZ", true, "ab"},
-      {"an empty document", LE32(0), true, ""},
-      {"a count past the end", LE32(4) + "abc", false, ""},
-      {"a huge count", LE32(0xFFFFFFFFu) + "abc", false, ""},
+      {"exact", LE32Bytes(3) + "abc", true, "abc"},
+      {"a longer block loses its tail", LE32Bytes(2) + "abXYZ", true, "ab"},
+      {"an empty document", LE32Bytes(0), true, ""},
+      {"a count past the end", LE32Bytes(4) + "abc", false, ""},
+      {"a huge count", LE32Bytes(0xFFFFFFFFu) + "abc", false, ""},
       {"under four bytes", std::string("\x01\0\0", 3), false, ""},
   };
   for (const Case& c : cases) {
@@ -158,10 +152,10 @@ TEST(RVClipboardBlocks, TheDescriptorsNameIsReadOnlyAsFarAsTheBlockHoldsIt) {
     std::u16string name;
   };
   const Case cases[] = {
-      {"wide, ended by a zero", head + Wide(u"Example Site.url") + std::string(2, '\0') + Wide(u"junk"), true,
+      {"wide, ended by a zero", head + UTF16Bytes(u"Example Site.url") + std::string(2, '\0') + UTF16Bytes(u"junk"), true,
        u"Example Site.url"},
-      {"wide, cut by the block", head + Wide(u"Exa") + "m", true, u"Exa"},
-      {"wide, at most 260 characters", head + Wide(std::u16string(300, u'n')), true, std::u16string(260, u'n')},
+      {"wide, cut by the block", head + UTF16Bytes(u"Exa") + "m", true, u"Exa"},
+      {"wide, at most 260 characters", head + UTF16Bytes(std::u16string(300, u'n')), true, std::u16string(260, u'n')},
       {"8-bit in the system code page", head + std::string("Caf\xe9.url\0", 9), false, u"Caf\u00e9.url"},
       {"8-bit, at most 260 characters", head + std::string(300, 'n'), false, std::u16string(260, u'n')},
       {"no name in the block", head, true, u""},

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "ClipboardBytes.h"
 #include "Clipbrd.h"
 #include "Graphics.h"
 #include "Ole2.h"
@@ -34,12 +35,6 @@ std::vector<TClipboardFormat> Formats() {
   std::vector<TClipboardFormat> list;
   for (Integer i = 0; i < Clipboard()->FormatCount(); ++i) list.push_back(Clipboard()->Formats(i));
   return list;
-}
-
-std::string LE32(uint32_t n) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
-  return s;
 }
 
 // Writers for the copy tests: the selected part of a text item as plain text (nothing for other
@@ -102,7 +97,7 @@ TEST_F(CopyTest, CopyPutsRVFTextAndRTFAndTheBlockCountsItsRVF) {
   EXPECT_EQ(Formats(), (std::vector<TClipboardFormat>{kRVF, CF_UNICODETEXT, kRTF}));
   const std::string rvf = SelectionRVF();
   ASSERT_FALSE(rvf.empty());
-  EXPECT_EQ(BlockOf(kRVF), LE32(static_cast<uint32_t>(rvf.size())) + rvf);
+  EXPECT_EQ(BlockOf(kRVF), LE32Bytes(static_cast<uint32_t>(rvf.size())) + rvf);
   EXPECT_EQ(Clipboard()->AsText(), u"beta");
   EXPECT_EQ(BlockOf(kRTF), "{\\rtf1 sel}");
   // 8-bit text is there for those who ask, made from the UTF-16 text.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
 #include "Clipbrd.h"
 #include "Metafile.h"
 #include "Ole2.h"
@@ -90,12 +91,6 @@ FORMATETC Fe(CLIPFORMAT cf, DWORD tymed = TYMED_HGLOBAL, DWORD aspect = DVASPECT
   fe.tymed = tymed;
   fe.dwAspect = aspect;
   return fe;
-}
-
-std::string LE32(uint32_t n) {
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(n >> (8 * i));
-  return s;
 }
 
 class DragDropTest : public testing::Test {
@@ -198,7 +193,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
   EXPECT_EQ(m.tymed, TYMED_HGLOBAL);
   const std::string rvfBody = Rvf();
   ASSERT_FALSE(rvfBody.empty());
-  EXPECT_EQ(MediumBytes(m), LE32(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
+  EXPECT_EQ(MediumBytes(m), LE32Bytes(static_cast<uint32_t>(rvfBody.size())) + rvfBody);
   ReleaseStgMedium(&m);
   fe = Fe(CF_TEXT);
   ASSERT_EQ(s->GetData(&fe, &m), S_OK);
@@ -248,7 +243,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
 TEST_F(DragDropTest, StoredDataSurvivesChangesAndOutlivesTheControl) {
   TRef<TRVDropSource> s{Source()};
   const CLIPFORMAT rvf = RVRVFClipboardFormat();
-  const std::string before = LE32(static_cast<uint32_t>(Rvf().size())) + Rvf();
+  const std::string before = LE32Bytes(static_cast<uint32_t>(Rvf().size())) + Rvf();
   ASSERT_TRUE(s->StoreData(rvf));
   V->SetItemTextW(0, u"something else");
   V->Format();
@@ -366,7 +361,7 @@ std::string Dib(int Bits, int Width, uint32_t ClrUsed, int Table, const std::str
 }
 
 std::string Hdrop(bool Wide, uint32_t Offset, const std::vector<std::u16string>& Names, bool FinalEmpty) {
-  std::string s = LE32(Offset) + std::string(12, '\0') + LE32(Wide ? 1 : 0);
+  std::string s = LE32Bytes(Offset) + std::string(12, '\0') + LE32Bytes(Wide ? 1 : 0);
   for (const auto& n : Names) {
     if (Wide)
       s.append(reinterpret_cast<const char*>(n.data()), n.size() * 2).append(2, '\0');
@@ -395,8 +390,8 @@ TEST_F(DragDropTest, DroppedBlocksAreReadWithinTheirBounds) {
     return std::string(static_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
   };
   EXPECT_EQ(stream(rvf, "abc"), "");
-  EXPECT_EQ(stream(rvf, LE32(100) + "abc"), "abc");
-  EXPECT_EQ(stream(rvf, LE32(2) + "abc"), "ab");
+  EXPECT_EQ(stream(rvf, LE32Bytes(100) + "abc"), "abc");
+  EXPECT_EQ(stream(rvf, LE32Bytes(2) + "abc"), "ab");
   EXPECT_EQ(stream(CF_TEXT, std::string("a\0b", 3)), std::string("a\0b", 3));
   EXPECT_EQ(stream(CF_TEXT, ""), "");
   {
