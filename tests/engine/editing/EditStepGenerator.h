@@ -14,6 +14,8 @@
 
 #include "EditTestDocs.h"
 #include "PropTestItem.h"
+#include "RVDragDrop.h"
+#include "RVEdit.h"
 #include "RVStyleTemplate.h"
 
 class TEditContext {
@@ -676,6 +678,40 @@ inline std::vector<TEditOperation> EditOperations() {
                    note(c, "delete the selection", a, b);
                    c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo));
                    c.Data.DeleteSelection_();
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  // A range dragged within the editor and dropped elsewhere: moved (or copied with Ctrl) as one
+  // step through the editor's drop target, as the desktop's drag hands it over.
+  ops.push_back({"drag and drop", 4, [=](C& c) {
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!editor) return false;
+                   const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count()), t = c.Pick(c.Count());
+                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b), to = c.RandomOffset(t);
+                   c.PlaceCaret(b, bo);
+                   c.Data.SetSelectionBounds(a, ao, b, bo);
+                   if (!c.Data.SelectionExists(false, false)) return false;
+                   if (!editor->FDropTarget) {
+                     editor->FDropTarget = new TRVDropTarget(editor);
+                     editor->FDropTarget->AddRef();
+                   }
+                   const DWORD keys = c.Chance(30) ? MK_CONTROL : 0;
+                   note(c, keys ? "drag and drop a copy" : "drag and drop", a, b);
+                   c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo) + " to " + std::to_string(t) +
+                          ":" + std::to_string(to));
+                   c.Data.State.Include(rvstCanDragDropDeleteSelection);
+                   IRVDropSource* made = nullptr;
+                   Integer ok = 0;
+                   if (!c.Data.CreateDropSourceForDrag(made, ok) || !c.Data.FDropSource) return false;
+                   TRVDropSource* source = c.Data.FDropSource;
+                   source->AddRef();
+                   c.Data.CreateDragDropCaretInfo();
+                   c.Data.SetDragDropCaret(t, to);
+                   DWORD effect = static_cast<DWORD>(ok);
+                   editor->FDropTarget->Drop(source, keys, POINTL{0, 0}, &effect);
+                   c.Data.ReleaseDropSource(effect == DROPEFFECT_MOVE &&
+                                            c.Data.State.Contains(rvstCanDragDropDeleteSelection));
+                   source->Release();
                    c.CheckPartialLayout();
                    return true;
                  }});
