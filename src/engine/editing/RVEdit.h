@@ -150,6 +150,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void OpenDropGroup();
   void RollBackDrop();
   bool DropStream(Word Format, bool RTF);
+  // Insert between BeginDropInsert and EndDropInsert (closed also when it raises); its answer.
+  bool InsertInDropFrame(const std::function<bool()>& Insert);
   bool DropPicture(std::unique_ptr<TGraphic> Graphic, const UnicodeString& FileName);
   void StoreDroppedImageFileName(const UnicodeString& FileName);
 

@@ -6,6 +6,7 @@
 // the document as it was. A move deletes its source only once the dragged data is kept (a drop
 // source that cannot store it makes the drop a copy), and a drop that fails after the source
 // went undoes the whole step, so that the source comes back.
+#include <functional>
 #include <memory>
 
 #include "Classes.h"
@@ -408,6 +409,19 @@ void TCustomVazeVedaEdit::EndDropInsert(bool CallChange) {
 // ---------------------------------------------------------------------------------------------
 // The formats
 
+bool TCustomVazeVedaEdit::InsertInDropFrame(const std::function<bool()>& Insert) {
+  BeginDropInsert();
+  bool inserted = false;
+  try {
+    inserted = Insert();
+  } catch (...) {
+    EndDropInsert(true);
+    throw;
+  }
+  EndDropInsert(true);
+  return inserted;
+}
+
 bool TCustomVazeVedaEdit::DropStream(Word Format, bool RTF) {
   std::unique_ptr<TRVMemoryStream> stream = FDropTarget->GetAsStream(FDrop.DataObject, Format);
   if (!stream) return false;
@@ -460,15 +474,10 @@ bool TCustomVazeVedaEdit::DropAnsiText() {
   if (!FDropTarget || !FAcceptDragDropFormats.Contains(rvddText) || !FDropTarget->HasFormat(FDrop.DataObject, CF_TEXT) ||
       !FDropTarget->GetAsTextA(FDrop.DataObject, CF_TEXT, text) || text.empty())
     return false;
-  BeginDropInsert();
-  try {
+  return InsertInDropFrame([&] {
     InsertTextA(text, false);
-  } catch (...) {
-    EndDropInsert(true);
-    throw;
-  }
-  EndDropInsert(true);
-  return true;
+    return true;
+  });
 }
 
 bool TCustomVazeVedaEdit::DropUnicodeText() {
@@ -477,32 +486,21 @@ bool TCustomVazeVedaEdit::DropUnicodeText() {
       !FDropTarget->HasFormat(FDrop.DataObject, CF_UNICODETEXT) ||
       !FDropTarget->GetAsTextW(FDrop.DataObject, CF_UNICODETEXT, text) || text.empty())
     return false;
-  BeginDropInsert();
-  try {
+  return InsertInDropFrame([&] {
     InsertTextW(text, false);
-  } catch (...) {
-    EndDropInsert(true);
-    throw;
-  }
-  EndDropInsert(true);
-  return true;
+    return true;
+  });
 }
 
 bool TCustomVazeVedaEdit::DropAnyText() { return DropUnicodeText() || DropAnsiText(); }
 
 bool TCustomVazeVedaEdit::DropPicture(std::unique_ptr<TGraphic> Graphic, const UnicodeString& FileName) {
   if (!Graphic || Graphic->GetEmpty()) return false;
-  BeginDropInsert();
-  bool inserted = false;
-  try {
-    inserted = InsertPicture(u"", Graphic.release(), FDefaultPictureVAlign);
+  return InsertInDropFrame([&] {
+    const bool inserted = InsertPicture(u"", Graphic.release(), FDefaultPictureVAlign);
     if (inserted && !FileName.empty()) StoreDroppedImageFileName(FileName);
-  } catch (...) {
-    EndDropInsert(true);
-    throw;
-  }
-  EndDropInsert(true);
-  return inserted;
+    return inserted;
+  });
 }
 
 bool TCustomVazeVedaEdit::DropBitmap() {
@@ -612,15 +610,10 @@ bool TCustomVazeVedaEdit::DropURL() {
     break;
   }
   if (named) linkText = name.size() < 5 ? url : name.substr(0, name.size() - 4);
-  BeginDropInsert();
-  try {
+  return InsertInDropFrame([&] {
     InsertURLText(url, linkText);
-  } catch (...) {
-    EndDropInsert(true);
-    throw;
-  }
-  EndDropInsert(true);
-  return true;
+    return true;
+  });
 }
 
 bool TCustomVazeVedaEdit::DropPictureURL(const UnicodeString& URL) {
@@ -643,13 +636,7 @@ bool TCustomVazeVedaEdit::DropPictureURL(const UnicodeString& URL) {
     if (FileExists(path)) picture.reset(handler->LoadFromFile(path));
   }
   if (!picture) return false;
-  BeginDropInsert();
-  try {
-    if (InsertPicture(u"", picture.release(), FDefaultPictureVAlign)) StoreDroppedImageFileName(URL);
-  } catch (...) {
-    EndDropInsert(true);
-    throw;
-  }
-  EndDropInsert(true);
+  // The link itself is the picture's file name.
+  DropPicture(std::move(picture), URL);
   return true;
 }
