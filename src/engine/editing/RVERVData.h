@@ -12,6 +12,7 @@
 // its change event.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,14 @@ enum TRVEditorOption {
 };
 using TRVEditorOptions = TSet<TRVEditorOption>;
 inline const TRVEditorOptions RVDefaultEditorOptions{rvoCtrlJumps, rvoWantTabs};
+
+// What ApplyListStyle does with the markers of the selected paragraphs.
+enum TRVParaListOperation { rvplopChange, rvplopRemove, rvplopLevel };
+
+// The converter of a style application: NewStyleNo comes in as StyleNo; AppliedToText is false
+// for the current style and for paragraph styles.
+using TRVStyleConversionEvent_ = std::function<void(TObject* Sender, Integer StyleNo, Integer ParaStyleNo,
+                                                    Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
 
 // What the editing data and its undo lists ask of the editor control that owns the data. A
 // control whose data is an editing data implements it; without one the data works alone.
@@ -138,14 +147,17 @@ class IRVEditorControl {
     return false;
   }
   // The option that clears the tag of text whose style changes (rvoClearTagOnStyleApp).
-  virtual bool ClearTagOnStyleApp() { return false; }
+  virtual bool ClearTagOnStyleApp() { return GetEditorOptions().Contains(rvoClearTagOnStyleApp); }
   // ---- Enter, Delete and Backspace: Backspace before the first item of the document removes
   // the page break there through the editor's RemoveCurrentPageBreak (its own step). False: the
   // editor leaves it to the data, which removes the break with the same primitive and step type.
   virtual bool CallRemoveCurrentPageBreak() { return false; }
+  // ---- style application: the editor's FCurStyleConversion, the converter it sets before it
+  // applies a style; nullptr when the editor keeps none.
+  virtual TRVStyleConversionEvent_* CurStyleConversion() { return nullptr; }
 };
 
-// Kinds of style application (the style-application unit does all but the plain paragraph style).
+// Kinds of style application.
 enum TRVEStyleConversionType {
   rvscParaStyle, rvscTextStyle, rvscParaStyleConversion, rvscTextStyleConversion, rvscParaStyleTemplateReset,
   rvscParaStyleTemplateNoReset, rvscTextStyleTemplateReset, rvscTextStyleTemplateNoReset
@@ -492,10 +504,33 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool ApplyItemTextEditEvent(const TRVUnicodeString& OldText, Integer ItemNo, TRVUndoType UndoType);
   bool ApplyItemTextEditEventNoUndo(const TRVUnicodeString& OldText, Integer ItemNo);
 
-  // ---- seam of style application
-  // The paragraph style is applied (style application); until then, for a caret without a
-  // selection, the current paragraph style only takes the value.
-  virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType);
+  // ---- style application (RVERVDataStyles.cpp): paragraph styles of the selected paragraphs and
+  // text-style conversions of the selected text, each conversion through the editor's
+  // FCurStyleConversion; the current styles and tag
+  // The paragraph style, or (other ConvType) each item's converted paragraph style, for the
+  // paragraphs of the selection or of the caret, widened to whole displayed paragraphs; Recursive:
+  // the sub-documents of the items inside the selection too. The paragraphs are formatted again
+  // and the selection and caret kept; CallOnChange ends the edit with Change.
+  virtual void ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType, bool Recursive = false,
+                              bool CallOnChange = false);
+  // Converts the text styles of the selection in one rvutStyleNo step: text items are split at
+  // the selection's ends (a style-split-protected item is converted whole), other items convert
+  // themselves, equal neighbours merge afterwards. Without a selection only the current text
+  // style changes, except on an empty text item, which is converted at once.
+  void ApplyStyleConversion_(Integer UserData, TRVEStyleConversionType ConvType, bool Recursive);
+  Integer GetCurParaStyleNo() override { return FCurParaStyleNo; }
+  // The text style that the current text style resolves to in the current paragraph style.
+  Integer GetActualCurStyleNo();
+  // An item's associated text style converted as its text would be, and recorded.
+  void DoCurrentTextStyleConversion(Integer& StyleNo, Integer ParaStyleNo, Integer ItemNo, Integer UserData,
+                                    bool ToWholeParagraphs) override;
+  // The current tag becomes that of the caret's item when its style may carry it to the current
+  // text style.
+  void AssignCurTag();
+  // The deletion of unused styles keeps the current styles (and what they resolve to); afterwards
+  // they are renumbered, the undo lists (holding old numbers) cleared and the change events fired.
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
+  void AfterDeleteStyles(TRVDeleteUnusedStylesData& Data) override;
 
   // ---- numbers of lists and sequences after an edit (RVERVDataMarkers.cpp): an edit can change
   // the numbers, and so the widths, of list markers and sequence items far below it
@@ -624,6 +659,19 @@ class TRVEditRVData : public RUrozEzadRVData {
   void PlaceCaretAfterDelete(Integer ItemNo, Integer Offs, bool WithParaStyle) {
     PlaceCaretAfterBackspace(ItemNo, Offs, WithParaStyle);
   }
+  // Applies (rvplopChange), removes (rvplopRemove) or re-levels by AListLevel (rvplopLevel) the
+  // list markers of the selected paragraphs as one rvutList step, formats them and the numbers
+  // after them again, and keeps the selection.
+  void ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom, bool ARecursive,
+                      TRVParaListOperation Operation);
+  // The marker work of ApplyListStyle for the paragraphs StartNo .. EndNo, without the step and
+  // formatting; the bounds follow the inserted and deleted markers, ItemsAdded counts them, and
+  // the variable-width lists of removed markers go to ListNos (their last index to
+  // LastVWMarkerIndex).
+  void ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+                       TRVParaListOperation Operation, Integer& ItemsAdded, Integer& StartNo, Integer& EndNo,
+                       Integer& SelStartNo, Integer& SelStartOffs, Integer& SelEndNo, Integer& SelEndOffs,
+                       TRVIntegerList* ListNos, Integer& LastVWMarkerIndex);
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected
@@ -717,9 +765,6 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool GetForceFieldHighlight() override;
   // The tag that typed text inherits is forgotten.
   void ClearCurTag();
-  // The caret item's tag becomes the current tag when its style can take it for the current text
-  // style.
-  void AssignCurTag();
 
   // ---- seams, filled by the units that own them
   // Formatting and caret placement are done: a page-layout host would hear of it (none exists);

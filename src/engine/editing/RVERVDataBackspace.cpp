@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Classes.h"
+#include "RVEditChange.h"
 #include "RVERVData.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -74,20 +75,12 @@ struct TRemovedNumbers {
 // One Backspace or Delete: its options, the paragraph draw items to format again and the full
 // format that the primitives' answers ask for. The steps answer true when they changed the
 // document; a refusal beeps.
-struct TDeletionKey {
-  TRVEditRVData& Data;
+struct TDeletionKey : TRVEditChange {
   bool Ctrl = false;
   bool WholeCluster = false;
   Integer Count = 0;
   Integer ParaStart = 0, ParaEnd = -1;
-  bool FR = false;
 
-  TCustomRVItemInfo* At(Integer i) const { return Data.GetItem(i); }
-  void Or(bool fr) { FR = FR || fr; }
-  bool Refuse() {
-    Data.Beep();
-    return false;
-  }
   // The draw items of the caret's whole paragraph (the lines of a paragraph that joins another,
   // loses its marker or leaves a list all change); WithAdjacent: the paragraphs around it too.
   void TakeRange(Integer I, bool WithAdjacent) {
@@ -640,7 +633,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Coun
       BeginUndoSequence(rvutRemovePageBreak, true);
       bool done = false;
       try {
-        TDeletionKey key{*this};
+        TDeletionKey key{{*this}};
         done = key.RemovePageBreak(I);
       } catch (...) {
         EndUndoSequence();
@@ -667,7 +660,7 @@ bool TRVEditRVData::OnBackSpacePress_(bool Ctrl, bool WholeCluster, Integer Coun
     ChangeCaret(false, true, false, true);
     return done;
   }
-  TDeletionKey key{*this, Ctrl, WholeCluster, Count};
+  TDeletionKey key{{*this}, Ctrl, WholeCluster, Count};
   key.TakeRange(I, atLineStart);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;
@@ -710,7 +703,7 @@ bool TRVEditRVData::OnDeletePress_(bool Ctrl, bool AfterLineEnd) {
       return done;
     }
   }
-  TDeletionKey key{*this, Ctrl};
+  TDeletionKey key{{*this}, Ctrl};
   key.TakeRange(I, atEnd);
   BeginUndoSequence(rvutDelete, true);
   bool done = false;

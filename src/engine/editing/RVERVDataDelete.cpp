@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "RVDragDrop.h"
+#include "RVEditChange.h"
 #include "RVERVData.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -150,19 +151,15 @@ void TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer 
 namespace {
 
 // One deletion: the selection bounds, where the caret goes and what the reformat needs.
-struct TDeletion {
-  TRVEditRVData& Data;
+struct TDeletion : TRVEditChange {
   Integer StartNo, StartOffs, EndNo, EndOffs;
   TRVTag KeepTag;
-  bool FR = false;
   Integer MinW = 0;
   Integer Removed = 0;
   bool EndKept = false;
   bool NextStarts = false;
   Integer CaretItemNo = 0, CaretItemOffs = 0;
 
-  TCustomRVItemInfo* At(Integer i) const { return Data.GetItem(i); }
-  void Or(bool fr) { FR = FR || fr; }
   // There is no next item, or it does not continue the item's paragraph.
   bool NextDoesNotContinue(Integer ItemNo) const {
     return ItemNo + 1 >= Data.ItemCount() || !At(ItemNo + 1)->SameAsPrev();
@@ -222,7 +219,11 @@ struct TDeletion {
     TCustomRVItemInfo* item = At(StartNo);
     bool fr = false;
     if (A <= Data.GetOffsBeforeItem(StartNo) && B >= Data.GetOffsAfterItem(StartNo)) {
-      const bool emptyPara = NextStarts && (!item->SameAsPrev() || (StartNo > 0 && IsMarker(At(StartNo - 1))));
+      // A list marker keeps an item on its line also when what follows cannot join its
+      // paragraph (a full-width item such as a break or a table).
+      const bool afterMarker = StartNo > 0 && IsMarker(At(StartNo - 1));
+      const bool nextFullWidth = StartNo + 1 < Data.ItemCount() && At(StartNo + 1)->GetBoolValue(rvbpFullWidth);
+      const bool emptyPara = (NextStarts && (!item->SameAsPrev() || afterMarker)) || (afterMarker && nextFullWidth);
       std::unique_ptr<TRVCPInfo> checkpoint;
       if (emptyPara && Data.HasPersistentCheckpoint(StartNo))
         checkpoint = item->Checkpoint()->CreateCopy(Data.GetOptions().Contains(rvoTagsArePChars));
@@ -374,7 +375,7 @@ bool TRVEditRVData::DeleteSelection_() {
         paraEnd = std::max(paraEnd, last);
       }
     }
-    TDeletion del{*this, 0, 0, 0, 0};
+    TDeletion del{{*this}, 0, 0, 0, 0};
     {
       // The item the selection ends in gives its tag to an emptied line of the current style.
       StoreSelBounds(startNo, endNo, startOffs, endOffs, false);
@@ -469,7 +470,7 @@ bool TRVEditRVData::DeleteSelection_() {
     CaretDrawItemNo = dItem;
     OnChangeCaretLine(dOffs - 2);
     ChangeCaret(false, true, true);
-    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle);
+    ApplyParaStyle(GetItem(caretNo)->ParaNo, rvscParaStyle, false, false);
     UpdateAfterMarkersOrSeq(GetDisplayedParaStartItemNo(std::min(startNo, ItemCount() - 1)), lastMarkerIndex,
                             lastSeqIndex, listNos.get(), seqNames.get());
   } catch (...) {
@@ -478,11 +479,4 @@ bool TRVEditRVData::DeleteSelection_() {
   }
   closing();
   return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Style seam
-
-void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType) {
-  if (ConvType == rvscParaStyle && !SelectionExists(false, false)) SetCurParaStyleNo(ParaStyleNo);
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "RVDataRootProps.h"
+#include "RVEditChange.h"
 #include "RVERVData.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -31,20 +32,12 @@ TRVStyleTemplate* FindTemplate(TRVStyle* Style, TRVStyleTemplateId Id) {
 }
 
 // One Enter: its options, the caret's item and where the changed paragraphs' draw items are.
-struct TEnterKey {
-  TRVEditRVData& Data;
+struct TEnterKey : TRVEditChange {
   bool Shift = false;
   bool Recursive = false;
   Integer I = -1;
   Integer FirstDrawItemNo = 0, LastDrawItemNo = -1;
-  bool FR = false;
 
-  TCustomRVItemInfo* At(Integer i) const { return Data.GetItem(i); }
-  void Or(bool fr) { FR = FR || fr; }
-  bool Refuse() {
-    Data.Beep();
-    return false;
-  }
 
   // The list marker that begins the paragraph of ItemNo; -1 when none (OnlyDisplayed: none
   // that is shown).
@@ -55,18 +48,8 @@ struct TEnterKey {
   }
   // A copy of the paragraph's marker (a new list item of the same list and level) at DestItemNo.
   void InsertMarkerCopy(Integer MarkerNo, Integer DestItemNo) {
-    std::unique_ptr<TCustomRVItemInfo> copy = At(MarkerNo)->CreateCopy(&Data, false);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(copy.get())) marker->Reset = false;
-    copy->SetExtraIntProperty(rvepDeleteProtect, 0);
-    copy->SetExtraIntProperty(rvepHidden, 0);
-    copy->ExcludeOption(rvioSameAsPrev);
-    copy->ExcludeOption(rvioBR);
-    copy->ExcludeOption(rvioPageBreakBefore);
-    copy->ExcludeOption(rvioClearLeft);
-    copy->ExcludeOption(rvioClearRight);
-    TRVUnicodeString s;
     bool fr = false;
-    Data.Do_InsertItem(DestItemNo, s, std::move(copy), false, fr);
+    Data.InsertParaMarkerCopy(MarkerNo, DestItemNo, false, true, fr);
     Or(fr);
   }
   // The caret goes before the first draw item of ItemNo (after a list marker), the numbers of
@@ -339,7 +322,7 @@ bool TRVEditRVData::OnEnterPress_(bool Shift, bool Recursive) {
     Beep();
     return false;
   }
-  TEnterKey key{*this, Shift, Recursive, I};
+  TEnterKey key{{*this}, Shift, Recursive, I};
   const bool atStart = CaretAtStartOfParaOrLine(false, true), atEnd = CaretAtEndOfParaOrLine(false);
   if (readOnly && !((atStart && CaretAtStartOfParaOrLine(true, true)) || (atEnd && CaretAtEndOfParaOrLine(true)))) {
     Beep();

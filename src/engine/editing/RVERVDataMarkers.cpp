@@ -110,32 +110,216 @@ void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo)
   UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Applying, changing, removing and re-levelling list markers
+
+namespace {
+
+// An item position that follows an item inserted at (Delta 1) or deleted from (Delta -1) ItemNo;
+// a position on a deleted item moves to the start of the item that takes its place.
+void FollowListEdit(TRVEditRVData& Data, Integer ItemNo, Integer Delta, Integer& No, Integer& Offs) {
+  if (Delta > 0) {
+    if (No >= ItemNo) ++No;
+    return;
+  }
+  if (No > ItemNo) {
+    --No;
+  } else if (No == ItemNo && ItemNo < Data.ItemCount()) {
+    Offs = Data.GetOffsBeforeItem(ItemNo);
+  }
+}
+
+bool ListHasVariableWidth(TRVStyle* Style, Integer ListNo) {
+  return Style && ListNo >= 0 && ListNo < Style->ListStyles()->Count() &&
+         Style->ListStyles()->GetItem(ListNo)->HasVariableWidth();
+}
+
+}  // namespace
+
+void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+                                    TRVParaListOperation Operation, Integer& ItemsAdded, Integer& StartNo,
+                                    Integer& EndNo, Integer& SelStartNo, Integer& SelStartOffs, Integer& SelEndNo,
+                                    Integer& SelEndOffs, TRVIntegerList* ListNos, Integer& LastVWMarkerIndex) {
+  TRVStyle* style = GetRVStyle();
+  bool fr = false;
+  Integer lastChanged = -1;
+  auto follow = [&](Integer ItemNo, Integer Delta) {
+    FollowListEdit(*this, ItemNo, Delta, SelStartNo, SelStartOffs);
+    FollowListEdit(*this, ItemNo, Delta, SelEndNo, SelEndOffs);
+    EndNo += Delta;
+  };
+  for (Integer i = std::min(EndNo, ItemCount() - 1); i >= StartNo && i >= 0; --i) {
+    if (!IsParaStart(i)) continue;
+    TCustomRVItemInfo* item = GetItem(i);
+    if (item->GetBoolValue(rvbpFullWidth) || IsParaProtected(item->ParaNo, rvpaoReadOnly)) continue;
+    bool hadMarker = false;
+    Integer oldListNo = -1, oldLevel = 0, oldStartFrom = 1;
+    bool oldReset = false, oldDeleteProtect = false, pageBreak = false;
+    std::unique_ptr<TRVCPInfo> checkpoint;
+    TRVTag tag;
+    if (item->StyleNo == -11) {
+      auto* marker = static_cast<TRVMarkerItemInfo*>(item);
+      if (Operation == rvplopRemove && marker->DeleteProtect) continue;
+      if (Operation == rvplopLevel && (marker->Level < 0 || marker->ListNo < 0)) continue;
+      if (ListHasVariableWidth(style, marker->ListNo)) {
+        if (ListNos && ListNos->IndexOf(marker->ListNo) < 0) ListNos->Add(marker->ListNo);
+        LastVWMarkerIndex = marker->GetIndexInList(GetMarkers(false));
+      }
+      oldListNo = marker->ListNo;
+      oldLevel = marker->Level;
+      oldStartFrom = marker->StartFrom;
+      oldReset = marker->Reset;
+      oldDeleteProtect = marker->DeleteProtect;
+      pageBreak = marker->PageBreakBefore();
+      if (marker->Checkpoint()) checkpoint = marker->Checkpoint()->CreateCopy(GetOptions().Contains(rvoTagsArePChars));
+      tag = RVCopyTag(marker->Tag());
+      const bool removed = Operation == rvplopRemove && i + 1 < ItemCount();
+      if (removed) Do_NewLine(i + 1, false, -1, fr);
+      Do_DeleteItem(i, fr);
+      // The paragraph's page break stays with it.
+      if (removed && pageBreak) Do_PageBreak(i, true);
+      --ItemsAdded;
+      follow(i, -1);
+      hadMarker = true;
+      lastChanged = i;
+    }
+    if (Operation == rvplopRemove || (Operation == rvplopLevel && !hadMarker) || i >= ItemCount()) continue;
+    if (Operation == rvplopChange && !hadMarker && i > 0 && IsSticking(i - 1, true)) continue;
+    auto marker = std::make_unique<TRVMarkerItemInfo>(this);
+    if (Operation == rvplopLevel) {
+      const Integer levels =
+          style && oldListNo < style->ListStyles()->Count() ? style->ListStyles()->GetItem(oldListNo)->Levels()->Count() : 0;
+      marker->ListNo = oldListNo;
+      marker->Reset = oldReset;
+      marker->StartFrom = oldStartFrom;
+      // A list without levels has only level 0 to give.
+      marker->Level = std::clamp(oldLevel + AListLevel, 0, std::max(levels - 1, 0));
+    } else {
+      marker->ListNo = AListNo;
+      marker->Level = AListLevel >= 0 ? AListLevel : (hadMarker ? oldLevel : 0);
+      marker->Reset = AUseStartFrom && i == StartNo;
+      marker->StartFrom = AStartFrom;
+    }
+    if (hadMarker) {
+      marker->SetCheckpoint(std::move(checkpoint));
+      marker->SetTag(tag);
+      marker->DeleteProtect = oldDeleteProtect;
+    } else {
+      pageBreak = GetItem(i)->PageBreakBefore();
+    }
+    marker->ParaNo = GetItem(i)->ParaNo;
+    TRVUnicodeString s;
+    Do_InsertItem(i, s, std::move(marker), false, fr);
+    follow(i, 1);
+    Do_NewLine(i + 1, true, -1, fr);
+    // The marker starts the paragraph now, with its page break.
+    if (pageBreak) Do_PageBreak(i, true);
+    ++ItemsAdded;
+    lastChanged = i;
+  }
+  if (lastChanged >= 0) LaterSetBackLiveSpellingTo(std::min(lastChanged, ItemCount() - 1), 0, false);
+}
+
+void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
+                                   bool ARecursive, TRVParaListOperation Operation) {
+  BeginUndoSequence(rvutList, true);
+  SetUndoGroupMode(true);
+  TRVIntegerList listNos;
+  Integer lastItemNo = -1, lastVWMarkerIndex = -1;
+  auto closing = [&] {
+    SetUndoGroupMode(false);
+    // Removed and re-levelled markers shifted the marker list: the last marker of their lists is
+    // searched in the whole list.
+    if (lastItemNo >= 0 && lastItemNo < ItemCount()) UpdateAfterMarkersOrSeq(lastItemNo, -1, -1, &listNos, nullptr);
+    DoAfterFormatAndCaretPositioning(true);
+    Change();
+  };
+  try {
+    Integer startNo, endNo, startOffs, endOffs;
+    StoreSelBounds(startNo, endNo, startOffs, endOffs, true);
+    Integer selStartNo, selEndNo, selStartOffs, selEndOffs;
+    StoreSelBounds(selStartNo, selEndNo, selStartOffs, selEndOffs, false);
+    if (startNo < 0 || endNo < 0 || ItemCount() == 0) {
+      closing();
+      return;
+    }
+    while (startNo > 0 && !IsParaStart(startNo)) --startNo;
+    while (endNo + 1 < ItemCount() && !IsParaStart(endNo + 1)) ++endNo;
+    // The draw items of the whole paragraphs (their line-break lines included) and their
+    // neighbours: a marker changes the indents of every line of its paragraph.
+    Integer sd = -1, ed = -1, paraStart, paraEnd;
+    Item2FirstDrawItem(startNo, sd);
+    Item2LastDrawItem(endNo, ed);
+    GetParaBoundsEx(sd, ed, paraStart, paraEnd, true);
+    const Integer oldMinWidth = CalculateParaSectionsMinWidthDef(startNo, endNo);
+    const bool hadResizer = Resizer() != nullptr;
+    Integer itemsAdded = 0;
+    if (Operation == rvplopChange && ListHasVariableWidth(GetRVStyle(), AListNo)) listNos.Add(AListNo);
+    ApplyListStyle_(AListNo, AListLevel, AStartFrom, AUseStartFrom, Operation, itemsAdded, startNo, endNo, selStartNo,
+                    selStartOffs, selEndNo, selEndOffs, &listNos, lastVWMarkerIndex);
+    lastItemNo = endNo;
+    const Integer newMinWidth = CalculateParaSectionsMinWidthDef(startNo, std::min(endNo, ItemCount() - 1));
+    const bool fullReformat =
+        newMinWidth != oldMinWidth && (newMinWidth > DocumentWidth || oldMinWidth >= DocumentWidth);
+    State.Include(rvstInvalidSelection);
+    try {
+      Reformat_(fullReformat, paraStart, paraEnd, itemsAdded, !ARecursive);
+    } catch (...) {
+      State.Exclude(rvstInvalidSelection);
+      throw;
+    }
+    State.Exclude(rvstInvalidSelection);
+    // The selection as it was, moved with the markers; the caret at its end.
+    SetSelectionBounds(selStartNo, selStartOffs, selEndNo, selEndOffs);
+    Integer di = -1, dOffs = 0;
+    Item2DrawItem(selEndNo, selEndOffs, di, dOffs, rvdpBetterBelow);
+    if (di >= 0) {
+      if (GetItemStyle(DrawItems[di]->ItemNo) == -11 && di + 1 < DrawItems.Count()) {
+        ++di;
+        dOffs = GetOffsBeforeDrawItem(di);
+      }
+      CaretDrawItemNo = di;
+      OnChangeCaretLine(dOffs - 2);
+    }
+    if (hadResizer) CreateResizer();
+    ChangeCaret(false, false, true);
+  } catch (...) {
+    closing();
+    throw;
+  }
+  closing();
+  Invalidate();
+}
+
 bool TRVEditRVData::InsertParaMarkerCopy(Integer ItemNo, Integer DestItemNo, bool SkipHidden, bool WithUndo,
                                          bool& FullReformat) {
   FullReformat = false;
   if (ItemNo < 0 || ItemNo >= ItemCount()) return false;
-  Integer first = ItemNo;
-  while (first > 0 && !IsParaStart(first)) --first;
-  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(first));
-  if (!marker || (SkipHidden && marker->Hidden)) return false;
+  Integer p = ItemNo;
+  while (p > 0 && !IsParaStart(p)) --p;
+  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(GetItem(p));
+  if (!marker || (SkipHidden && IsHiddenItem(p))) return false;
+  // The copy continues the list: it neither restarts it nor keeps the protection, the hiding,
+  // the checkpoint, the page break or the float clearing of the first marker.
   auto copy = std::make_unique<TRVMarkerItemInfo>(this);
   copy->Assign(marker);
-  copy->StyleNo = marker->StyleNo;
-  copy->ParaNo = marker->ParaNo;
-  copy->SetItemOptions(TRVItemOptions{});
+  copy->ReleaseCheckpoint();
   copy->DeleteProtect = false;
   copy->Hidden = false;
   copy->Reset = false;
+  copy->ParaNo = marker->ParaNo;
+  for (TRVItemOption o : {rvioSameAsPrev, rvioBR, rvioPageBreakBefore, rvioClearLeft, rvioClearRight})
+    copy->ExcludeOption(o);
   TRVUnicodeString s;
   if (WithUndo) {
     Do_InsertItem(DestItemNo, s, std::move(copy), false, FullReformat);
     return true;
   }
-  TCustomRVItemInfo* raw = copy.get();
-  raw->Inserting(this, s, true);
-  Items()->InsertObject(DestItemNo, s, raw);
+  TCustomRVItemInfo* item = copy.get();
+  item->Inserting(this, s, false);
+  FItems->InsertObject(DestItemNo, s, item);
   copy.release();
-  raw->Inserted(this, DestItemNo);
+  item->Inserted(this, DestItemNo);
   AddMarkerInList(DestItemNo);
   return true;
 }

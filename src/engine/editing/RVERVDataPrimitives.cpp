@@ -63,9 +63,12 @@ Integer SectionsWidth(TRVEditRVData& Data, Integer First, Integer Last) {
   return Last < First ? 0 : Data.CalculateParaSectionsMinWidthDef(First, Last);
 }
 
-// The item whose paragraph flags are meant: a list paragraph keeps them on its marker.
+// The item whose paragraph flags are meant: a list paragraph keeps them on its marker. An item
+// after a marker that starts a paragraph of its own (while a marker is being removed, or such a
+// removal undone) has its own.
 Integer ParaFlagsItemNo(TCustomRVData& Data, Integer ItemNo) {
-  return ItemNo > 0 && Data.GetItem(ItemNo - 1)->StyleNo == -11 ? ItemNo - 1 : ItemNo;
+  return ItemNo > 0 && Data.GetItem(ItemNo - 1)->StyleNo == -11 && Data.GetItem(ItemNo)->SameAsPrev() ? ItemNo - 1
+                                                                                                       : ItemNo;
 }
 
 }  // namespace

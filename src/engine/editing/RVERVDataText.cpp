@@ -714,19 +714,6 @@ bool TRVEditRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
 }
 
 // ---------------------------------------------------------------------------------------------
-// The current tag
-
-void TRVEditRVData::AssignCurTag() {
-  ClearCurTag();
-  const Integer itemNo = GetCurItemNo();
-  if (itemNo < 0 || itemNo >= ItemCount()) return;
-  TCustomRVItemInfo* item = GetItem(itemNo);
-  if (!IsTagCompatible(item->StyleNo, FCurTextStyleNo)) return;
-  FCurTag = RVCopyTag(item->Tag());
-  FCurTagStyleNo = FCurTextStyleNo;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Item text and the caret's item, for the editor's operations
 
 void TRVEditRVData::SetItemTextEd_(Integer ItemNo, const TRVUnicodeString& s) {

@@ -50,8 +50,6 @@ using TRVChangingEvent = std::function<void(TCustomVazeVedaEdit* Sender, bool& C
 using TRVDeletingEvent = std::function<void(TObject* Sender, bool& CanDelete)>;
 using TRVStyleConversionEvent =
     std::function<void(TObject* Sender, Integer StyleNo, Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
-using TRVStyleConversionEvent_ = std::function<void(TObject* Sender, Integer StyleNo, Integer ParaStyleNo,
-                                                    Integer UserData, bool AppliedToText, Integer& NewStyleNo)>;
 using TRVPasteEvent = std::function<void(TObject* Sender, bool& DoDefault)>;
 using TRVDrawCustomCaretEvent = std::function<void(TObject* Sender, TCanvas* Canvas, TRect Rect)>;
 using TRVMeasureCustomCaretEvent = std::function<void(TObject* Sender, TRect& Rect)>;
@@ -311,6 +309,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   bool DoItemTextEdit(const TRVUnicodeString& OldText, TCustomRVData* RVData, Integer ItemNo, TRVTag& NewTag,
                       Integer& NewStyleNo) override;
   bool ClearTagOnStyleApp() override { return FEditorOptions.Contains(rvoClearTagOnStyleApp); }
+  // ---- style application: the converter the document calls
+  TRVStyleConversionEvent_* CurStyleConversion() override { return &FCurStyleConversion; }
   // Forwarded; else, when something is selected and a change may start, the selection goes
   // (the Delete key, cutting, a drag that moved the selection elsewhere).
   void DeleteSelection() override;

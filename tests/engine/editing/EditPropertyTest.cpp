@@ -27,6 +27,18 @@ class EditPropertyTest : public ::testing::Test {
     Control.SetBounds(0, 0, 600, 400);
     Control.SetVSmallStep(10);
     Control.SetVScrollVisible(false);
+    // A numbered list, whose markers change width with their numbers.
+    TRVListInfo* numbered = Style.ListStyles()->Add();
+    for (Integer n = 0; n < 2; ++n) {
+      TRVListLevel* level = numbered->Levels()->Add();
+      level->SetListType(rvlstDecimal);
+      level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
+      level->SetLeftIndent(24 + 24 * n);
+    }
+    // Style application converts to the style it is given.
+    Control.FCurStyleConversion = [](TObject*, Integer, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+      NewStyleNo = UserData;
+    };
   }
   TRVStyle Style;
   // The editor control, so that its own properties and its frame around every change take part.

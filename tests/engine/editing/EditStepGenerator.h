@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "ClipboardBytes.h"
+#include "Clipbrd.h"
 #include "EditTestDocs.h"
+#include "Ole2.h"
+#include "RVClipboard.h"
 #include "PropTestItem.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
@@ -93,14 +97,7 @@ class TEditContext {
     return IsText(i) ? 1 + Pick(Integer(Data.GetItemTextW(i).size()) + 1) : Pick(2);
   }
   // The caret at an item position, with the current paragraph style its paragraph's.
-  void PlaceCaret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    Data.Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    Data.CaretDrawItemNo = di;
-    Data.OnChangeCaretLine(dOffs - 2);
-    Data.ChangeCaret(false, false, true);
-    Data.FCurParaStyleNo = Item(ItemNo)->ParaNo;
-  }
+  void PlaceCaret(Integer ItemNo, Integer Offs) { PlaceCaretAt(Data, ItemNo, Offs); }
   // The layout that the edit's own reformatting left must be that of a fresh format.
   void CheckPartialLayout() {
     if (std::string f = LayoutFault(Data); !f.empty()) throw Exception(("partial format: " + f).c_str());
@@ -756,6 +753,55 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.CheckPartialLayout();
                    return true;
                  }});
+  // ---- copy and paste: a random range copied to the clipboard as the engine's block, then pasted
+  // at a random caret or over a random selection, as the editor pastes RVF (the selection deleted
+  // and the RVF read in, in one step). A paste the reader refuses must leave no trace.
+  ops.push_back({"copy and paste", 4, [=](C& c) {
+                   const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count());
+                   c.Data.SetSelectionBounds(a, c.RandomOffset(a), b, c.RandomOffset(b));
+                   if (!c.Data.SelectionExists(false, false)) return false;
+                   TRVMemoryStream copied;
+                   c.Data.SaveRVFToStream(copied, true, clNone, nullptr, nullptr, true);
+                   std::string block = LE32Bytes(uint32_t(copied.Size()));
+                   block.append(static_cast<const char*>(copied.Memory()), size_t(copied.Size()));
+                   Clipboard()->Open();
+                   Clipboard()->Clear();
+                   Clipboard()->SetAsHandle(RegisterClipboardFormat(u"VazeVeda Format"),
+                                            RVGlobalFromBytes(block.data(), block.size()));
+                   Clipboard()->Close();
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   if (c.Chance(30)) {
+                     const Integer e = c.Pick(c.Count());
+                     c.Data.SetSelectionBounds(i, offs, e, c.RandomOffset(e));
+                   }
+                   note(c, "copy and paste", a, b);
+                   c.Note("at " + std::to_string(i) + "," + std::to_string(offs));
+                   std::string pasted;
+                   TRVMemoryStream stream;
+                   if (!RVGetClipboardBlock(RegisterClipboardFormat(u"VazeVeda Format"), pasted) ||
+                       !RVReadRVFClipboardBlock(pasted, stream))
+                     throw Exception(u"the clipboard did not give back the block");
+                   c.Data.SetUndoGroupMode(true);
+                   c.Data.MarkInsertionStart();
+                   bool ok = false;
+                   try {
+                     c.Data.DeleteSelection_();
+                     ok = c.Data.InsertRVFFromStreamEd_(stream);
+                   } catch (...) {
+                     c.Data.ClearInsertionMark();
+                     c.Data.SetUndoGroupMode(false);
+                     throw;
+                   }
+                   c.Data.ClearInsertionMark();
+                   c.Data.SetUndoGroupMode(false);
+                   if (!ok) c.Note("refused");
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
   // A picture resized as the mouse resizes it: a step of its own, whose layout afterwards is that
   // of a fresh format.
   ops.push_back({"resize item", 3, [=](C& c) {
@@ -804,6 +850,51 @@ inline std::vector<TEditOperation> EditOperations() {
                  }});
   ops.push_back({"enter", 6, [=](C& c) {
                    return pressKey(c, "enter", [](C& k, bool Shift) { return k.Data.OnEnterPress_(Shift, false); });
+                 }});
+  // ---- style application and list markers, formatted as the editor does it: a random
+  // selection (or a caret) of the document, then the operation's own step
+  auto selectSome = [](C& c) {
+    c.Data.Deselect(nullptr, false);
+    c.Data.DestroyResizer();
+    const Integer a = c.Pick(c.Count()), b = c.Chance(30) ? a : c.Pick(c.Count());
+    const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
+    c.PlaceCaret(b, bo);
+    if (c.Chance(80)) c.Data.SetSelectionBounds(a, ao, b, bo);
+    c.Note("selection " + std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) + ":" +
+           std::to_string(bo));
+  };
+  ops.push_back({"convert text style", 6, [=](C& c) {
+                   selectSome(c);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   const Integer to = c.TextStyle();
+                   note(c, "convert text style", to);
+                   c.Data.ApplyStyleConversion_(to, rvscTextStyle, c.Chance(50));
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"apply paragraph style", 5, [=](C& c) {
+                   selectSome(c);
+                   const Integer to = c.ParaStyle();
+                   const bool conversion = c.Chance(30);
+                   note(c, conversion ? "convert paragraph style" : "apply paragraph style", to);
+                   c.Data.ApplyParaStyle(to, conversion ? rvscParaStyleConversion : rvscParaStyle, c.Chance(50), true);
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  ops.push_back({"apply list style", 5, [=](C& c) {
+                   selectSome(c);
+                   const Integer kind = c.Pick(3);
+                   const Integer listNo = c.Pick(c.Data.GetRVStyle()->ListStyles()->Count());
+                   note(c, "list operation", kind, listNo);
+                   switch (kind) {
+                     case 0:
+                       c.Data.ApplyListStyle(listNo, c.Pick(3) - 1, 1 + c.Pick(5), c.Chance(30), false, rvplopChange);
+                       break;
+                     case 1: c.Data.ApplyListStyle(-1, 0, 1, false, false, rvplopRemove); break;
+                     default: c.Data.ApplyListStyle(-1, c.Pick(5) - 2, 1, false, false, rvplopLevel);
+                   }
+                   c.CheckPartialLayout();
+                   return true;
                  }});
   // ---- caret moves: a caret put anywhere, then navigation keys, each leaving a caret on a stop
   // of its line (no document change is recorded or made).

@@ -64,6 +64,10 @@ class TEditTestControl : public TRVScroller, public TRVViewerLink, public IRVEdi
   void DoRedo(bool) override { Data->RedoList->Redo(Data.get()); }
   TRVUndoType UndoAction() override { return Data->UndoList->CurrentUndoType(); }
   TRVUndoType RedoAction() override { return Data->RedoList->CurrentUndoType(); }
+  // ---- style application: the converter gives the style being applied (UserData)
+  TRVStyleConversionEvent_ FCurStyleConversion = [](TObject*, Integer, Integer, Integer UserData, bool,
+                                                    Integer& NewStyleNo) { NewStyleNo = UserData; };
+  TRVStyleConversionEvent_* CurStyleConversion() override { return &FCurStyleConversion; }
   bool BeforeChange(bool) override { return AllowChanges; }
   bool GetReadOnly() override { return ReadOnly; }
   TRVEditorOptions GetEditorOptions() override { return Options; }

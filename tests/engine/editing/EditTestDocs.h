@@ -114,6 +114,11 @@ inline void PlaceCaretAt(TRVEditRVData& D, Integer ItemNo, Integer Offs) {
   D.ChangeCaret(false, false, true);
   D.FCurParaStyleNo = D.GetItem(ItemNo)->ParaNo;
 }
+// The selection from A to B, the caret at B.
+inline void SelectEditRange(TRVEditRVData& D, Integer A, Integer AOffs, Integer B, Integer BOffs) {
+  PlaceCaretAt(D, B, BOffs);
+  D.SetSelectionBounds(A, AOffs, B, BOffs);
+}
 
 // ---- the invariants of an edited document
 
@@ -211,6 +216,36 @@ inline std::string LayoutFault(TRVEditRVData& D) {
 }
 
 // ---- one edit as one undo step, undone and redone
+
+// What is wrong after an edit just made on a document whose RVF bytes were Before and which
+// recorded Steps undo steps ("" when nothing): the invariants and the layout after it (What names
+// the edit), a change left unrecorded, and the Undo of those steps back to Before and their Redo
+// to the bytes after, each checked the same way. After gets the bytes after the edit.
+inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, Integer Steps, const char* What,
+                                   std::string* After = nullptr) {
+  std::string o = DocInvariantFault(D);
+  if (std::string f = LayoutFault(D); !f.empty()) o += std::string("layout after ") + What + ": " + f + "; ";
+  const std::string after = SaveRVFText(D);
+  if (After) *After = after;
+  if (Steps == 0) {
+    if (after != Before) o += "the document changed, but nothing was recorded; ";
+    return o;
+  }
+  auto replay = [&](bool Redo, const std::string& Expected) {
+    for (Integer n = 0; n < Steps; ++n)
+      if (Redo)
+        D.RedoList->Redo(&D);
+      else
+        D.UndoList->Undo(&D);
+    o += DocInvariantFault(D);
+    if (SaveRVFText(D) != Expected) o += Redo ? "redo differs; " : "undo differs; ";
+    if (std::string f = LayoutFault(D); !f.empty()) o += "layout after a replay: " + f + "; ";
+  };
+  replay(false, Before);
+  replay(true, after);
+  return o;
+}
+
 
 // Runs Edit as one undo step of the (formatted) document and formats the document, then undoes
 // and redoes the step. Answers what went wrong ("" when nothing): the invariants after the edit,

@@ -30,5 +30,9 @@ class TEditViewerControl : public TCustomVazeVeda, public IRVEditorControl {
   void DoRedo(bool) override { Data().RedoList->Redo(&Data()); }
   TRVUndoType UndoAction() override { return Data().UndoList->CurrentUndoType(); }
   TRVUndoType RedoAction() override { return Data().RedoList->CurrentUndoType(); }
+  // ---- style application: the converter gives the style being applied (UserData)
+  TRVStyleConversionEvent_ FCurStyleConversion = [](TObject*, Integer, Integer, Integer UserData, bool,
+                                                    Integer& NewStyleNo) { NewStyleNo = UserData; };
+  TRVStyleConversionEvent_* CurStyleConversion() override { return &FCurStyleConversion; }
 };
 

@@ -138,28 +138,13 @@ class KeysTest : public ::testing::Test {
     r.Beeps = GBeeps;
     if (D().UndoList->GroupModeCount != 0) o += "group mode left on; ";
     D().UndoDest = udNone;
-    o += DocInvariantFault(D());
-    if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after the key: " + f + "; ";
-    const std::string after = SaveRVFText(D());
-    if (D().UndoList->Count() == steps) {
-      if (after != before) o += "the document changed, but nothing was recorded; ";
-      if (D().UndoList->CurrentUndoType() != undoType) o += "the newest undo step changed; ";
-      return r;
-    }
-    r.Recorded = true;
-    if (D().UndoList->Count() != steps + 1) o += "more than one undo step; ";
-    if (after == before) o += "a step that changes nothing; ";
-    auto replay = [&](bool Redo, const std::string& Expected) {
-      if (Redo)
-        D().RedoList->Redo(&D());
-      else
-        D().UndoList->Undo(&D());
-      o += DocInvariantFault(D());
-      if (SaveRVFText(D()) != Expected) o += Redo ? "redo differs; " : "undo differs; ";
-      if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after a replay: " + f + "; ";
-    };
-    replay(false, before);
-    replay(true, after);
+    const Integer recorded = D().UndoList->Count() - steps;
+    if (recorded == 0 && D().UndoList->CurrentUndoType() != undoType) o += "the newest undo step changed; ";
+    if (recorded > 1) o += "more than one undo step; ";
+    r.Recorded = recorded > 0;
+    std::string after;
+    o += EditReplayFault(D(), before, std::min<Integer>(recorded, 1), "the key", &after);
+    if (r.Recorded && after == before) o += "a step that changes nothing; ";
     return r;
   }
 

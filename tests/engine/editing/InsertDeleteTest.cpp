@@ -99,18 +99,8 @@ class InsertDeleteTest : public ::testing::Test {
   }
 
   // ---- the caret and the selection, as the editor leaves them
-  void Caret(Integer ItemNo, Integer Offs) {
-    Integer di = -1, dOffs = 0;
-    D().Item2DrawItem(ItemNo, Offs, di, dOffs, rvdpBetterBelow);
-    D().CaretDrawItemNo = di;
-    D().OnChangeCaretLine(dOffs - 2);
-    D().ChangeCaret(false, false, true);
-    D().FCurParaStyleNo = D().GetItem(ItemNo)->ParaNo;
-  }
-  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) {
-    Caret(B, BOffs);
-    D().SetSelectionBounds(A, AOffs, B, BOffs);
-  }
+  void Caret(Integer ItemNo, Integer Offs) { PlaceCaretAt(D(), ItemNo, Offs); }
+  void Select(Integer A, Integer AOffs, Integer B, Integer BOffs) { SelectEditRange(D(), A, AOffs, B, BOffs); }
 
   // ---- one edit as the editor runs it
   struct TOutcome {
@@ -142,25 +132,9 @@ class InsertDeleteTest : public ::testing::Test {
     D().UndoDest = udNone;
     r.FullFormats = RVGetFullFormatCount() - formats;
     r.Beeps = GBeeps;
-    o += DocInvariantFault(D());
-    if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after the edit: " + f + "; ";
-    const std::string after = SaveRVFText(D());
-    if (D().UndoList->Count() == steps) {
-      if (after != before) o += "the document changed, but nothing was recorded; ";
-      return r;
-    }
-    if (!r.Result) o += "a refused edit left a step; ";
-    auto replay = [&](bool Redo, const std::string& Expected) {
-      if (Redo)
-        D().RedoList->Redo(&D());
-      else
-        D().UndoList->Undo(&D());
-      o += DocInvariantFault(D());
-      if (SaveRVFText(D()) != Expected) o += Redo ? "redo differs; " : "undo differs; ";
-      if (std::string f = LayoutFault(D()); !f.empty()) o += "layout after a replay: " + f + "; ";
-    };
-    replay(false, before);
-    replay(true, after);
+    const Integer recorded = D().UndoList->Count() - steps;
+    if (recorded > 0 && !r.Result) o += "a refused edit left a step; ";
+    o += EditReplayFault(D(), before, recorded, "the edit");
     return r;
   }
   bool Insert(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString s = {}) {
@@ -424,6 +398,22 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
          EXPECT_EQ(e->Checkpoint()->Name, u"keep");
          EXPECT_EQ(t.D().GetItem(2)->ParaNo, 3);
          EXPECT_EQ(r.CaretItemNo, 1);
+       }},
+      {"a list paragraph emptied up to a break keeps an empty line on its marker's line",
+       [](InsertDeleteTest& t) {
+         t.Text(u"a", 0);
+         t.Marker(0);
+         t.Text(u"x", -1);
+         t.Text(u"y", 0);
+         t.D().AddBreak();
+         t.Control.FormatNow();
+         t.Select(1, 0, 4, 0);
+       },
+       {u"a", u"#", u"", u"#"},
+       [](InsertDeleteTest& t, const TOutcome& r) {
+         EXPECT_TRUE(t.D().GetItem(2)->SameAsPrev());
+         EXPECT_FALSE(t.D().GetItem(3)->SameAsPrev());
+         EXPECT_EQ(r.CaretItemNo, 2);
        }},
       {"a delete-protected text loses some characters",
        [](InsertDeleteTest& t) {
