@@ -542,6 +542,8 @@ TEST_F(StyleListTest, DependentRangeIsFormattedAndRecorded) {
 class TInnerData : public TRVEditRVData {
  public:
   TInnerData(TRVScroller* Control, TRVEditRVData* ARoot) : TRVEditRVData(Control), Root(ARoot) {}
+  // Its markers leave the root's list while this class still names that list.
+  ~TInnerData() override { Clear(); }
   TRVEditRVData* Root;
   TCustomRVData* GetParentData() override { return Root; }
   TCustomRVData* GetAbsoluteRootData() override { return Root; }
