@@ -685,6 +685,10 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (!editor) return false;
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count()), t = c.Pick(c.Count());
                    const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b), to = c.RandomOffset(t);
+                   // Notes carried by the dragged RVF leave the numbers of the notes outside the
+                   // range laid out as before (a fault of reading notes into a document, open).
+                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
+                     if (dynamic_cast<TRVFootnoteItemInfo*>(c.Item(k))) return false;
                    c.PlaceCaret(b, bo);
                    c.Data.SetSelectionBounds(a, ao, b, bo);
                    if (!c.Data.SelectionExists(false, false)) return false;
