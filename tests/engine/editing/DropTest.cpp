@@ -374,6 +374,15 @@ TEST_F(DropTest, TheExtensionOfADroppedLink) {
   const std::u16string url = u"file://" + UTF8ToUnicode(TEST_DATA_DIR "/pictures/alpha.png");
   EXPECT_FALSE(E->EditorOptions().Contains(rvoDragDropPicturesFromLinks));
   EXPECT_FALSE(E->DropPictureURL(url));
+
+  // With the option, a dropped link to a local picture file brings the picture by its path.
+  TRVEditorOptions options = E->EditorOptions();
+  options.Include(rvoDragDropPicturesFromLinks);
+  E->SetEditorOptions(options);
+  E->SetAcceptDragDropFormats(RVDefaultAcceptDragDropFormats + TRVDragDropFormats{rvddURL});
+  TForeignData data;
+  data.Put(static_cast<CLIPFORMAT>(RegisterClipboardFormat(u"UniformResourceLocatorW")), Wide(url));
+  EXPECT_EQ(StepFault([&] { DropAt(data.Object, At(0, 5)); }, [&] { EXPECT_EQ(Text(), u"abcd[obj]"); }), "");
 }
 
 TEST_F(DropTest, PlatformAndEditorDropEffects) {
