@@ -695,8 +695,9 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
     item->ParaNo = para < 0 ? 0 : para;
     // A line break needs a line before it in the same paragraph.
     if (!prev || prev->GetBoolValue(rvbpFullWidth) || fullWidth) item->ExcludeOption(rvioBR);
-    // A line-break line stays in the paragraph before it, whose style may be the caret's now.
-    if (item->BR() && prev) item->ParaNo = (EditFlag && first) ? D.GetCurParaStyleNo() : prev->ParaNo;
+    // Inserted into an editor, a line-break line stays in the paragraph before it, whose style
+    // may be the caret's now (a load keeps the styles as stored).
+    if (EditFlag && item->BR() && prev) item->ParaNo = first ? D.GetCurParaStyleNo() : prev->ParaNo;
   }
   TRVPaletteAction pa = D.GetDoInPaletteMode();
   if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, D.GetRVPalette(), D.GetRVLogPalette());
