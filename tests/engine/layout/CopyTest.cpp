@@ -2,6 +2,7 @@
 // the RVF block's count, the options of automatic copying, and the copy handler.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -127,22 +128,22 @@ TEST_F(CopyTest, WithoutASelectionNothingIsCopied) {
 TEST_F(CopyTest, SingleFormatCopiesPutOneFormat) {
   struct Case {
     const char* what;
-    void (TCustomVazeVeda::*copy)();
+    std::function<void(TCustomVazeVeda&)> copy;
     bool picture;
     TClipboardFormat format;
   };
   const Case cases[] = {
-      {"RVF", &TCustomVazeVeda::CopyRVF, false, kRVF},
-      {"RTF", &TCustomVazeVeda::CopyRTF, false, kRTF},
-      {"UTF-16 text", &TCustomVazeVeda::CopyTextW, false, CF_UNICODETEXT},
-      {"8-bit text", &TCustomVazeVeda::CopyTextA, false, CF_TEXT},
-      {"the picture", &TCustomVazeVeda::CopyImage, true, CF_BITMAP},
+      {"RVF", [](TCustomVazeVeda& v) { v.CopyRVF(); }, false, kRVF},
+      {"RTF", [](TCustomVazeVeda& v) { v.CopyRTF(); }, false, kRTF},
+      {"UTF-16 text", [](TCustomVazeVeda& v) { v.CopyTextW(); }, false, CF_UNICODETEXT},
+      {"8-bit text", [](TCustomVazeVeda& v) { v.CopyTextA(); }, false, CF_TEXT},
+      {"the picture", [](TCustomVazeVeda& v) { v.CopyImage(); }, true, CF_BITMAP},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Clipboard()->SetAsText(u"before");
     c.picture ? SelectPicture() : SelectText();
-    (V->*c.copy)();
+    c.copy(*V);
     EXPECT_EQ(Formats(), (std::vector<TClipboardFormat>{c.format}));
   }
   // No picture selected: CopyImage leaves the clipboard alone.
