@@ -11,14 +11,8 @@ RV_IMPLEMENT_CLASS(TAction, TCustomAction)
 namespace {
 // The focused control, then its parents, until one takes the action.
 TComponent* OfferToFocus(TBasicAction* Action, bool Execute) {
-  for (TWinControl* c = FindControl(GetFocus()); c; c = c->Parent()) {
-    if (!Action->HandlesTarget(c)) continue;
-    if (Execute)
-      Action->ExecuteTarget(c);
-    else
-      Action->UpdateTarget(c);
-    return c;
-  }
+  for (TWinControl* c = FindControl(GetFocus()); c; c = c->Parent())
+    if (Execute ? c->ExecuteAction(Action) : c->UpdateAction(Action)) return c;
   return nullptr;
 }
 }  // namespace

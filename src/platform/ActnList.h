@@ -1,7 +1,7 @@
 // Actions: commands that menus and buttons share, with the caption, hint and enabled state that
 // those show. An action without an OnExecute (OnUpdate) handler looks for a target: the focused
-// control and its parents in turn, and the first that the action handles (HandlesTarget) is where
-// it runs (ExecuteTarget, UpdateTarget).
+// control and its parents in turn, each asked through its ExecuteAction (UpdateAction), which by
+// default runs the action on it (ExecuteTarget, UpdateTarget) when the action handles it.
 #pragma once
 
 #include <functional>

@@ -13,6 +13,7 @@ class TFiler;
 class TReader;
 class TWriter;
 class TComponent;
+class TBasicAction;
 
 // ---------------------------------------------------------------------------------------------
 // TPersistent: Assign copies from another object; the default asks the source to AssignTo this,
@@ -100,6 +101,12 @@ class TComponent : public TPersistent {
 
   TPersistent* GetOwner() const override { return FOwner; }
   UnicodeString GetNamePath() const override { return FName; }
+
+  // An action offered to this component (the focused control and its parents in turn): when the
+  // action handles the component it runs (is updated) on it, and the answer is true. Components
+  // that serve some actions in their own way override these.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
 
  protected:
   virtual void Notification(TComponent* component, TOperation operation);

@@ -133,8 +133,8 @@ class IRVEditorControl {
   // here).
   virtual void InsertTextW(const TRVUnicodeString& Text) {}
 
-  // ---- document properties as undoable steps (RVEditDocOps): the editor repaints itself and
-  // the controls inside it after a change of the background.
+  // ---- the editor repaints itself and the controls inside it (after a change of the
+  // background, at the end of an update).
   virtual void RefreshAll() {}
   // ---- insertion and deletion: the editor's events and option (an editor without handlers
   // keeps these answers)

@@ -5,7 +5,6 @@
 #include "Cursors.h"
 #include "Forms.h"
 #include "RVDragDrop.h"
-#include "RVEditDocOps.h"
 #include "RVEditRootProps.h"
 #include "RVErrors.h"
 #include "RVEventHandlers.h"
@@ -381,10 +380,6 @@ void TCustomVazeVedaEdit::WndProc(TMessage& Message) {
   } catch (...) {
     Application()->HandleException(this);
   }
-}
-
-void TCustomVazeVedaEdit::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
-  if (!RVEditDoGesture(*this, EventInfo, Handled)) TCustomVazeVeda::DoGesture(EventInfo, Handled);
 }
 
 void TCustomVazeVedaEdit::DoOnVScrolled() {

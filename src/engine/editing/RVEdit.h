@@ -376,6 +376,24 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // nothing is added.
   void InsertCheckpoint(const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
 
+  // ---- the whole document: properties, DocX export, scrolling (RVEditProps.cpp)
+  // Each property setter does nothing when the value is the current one (a length: within 1e-20)
+  // or BeforeChange refuses; else one undo step: rvutLayout for margins, text widths and
+  // direction, rvutBackground for the background style, rvutProperty for the colour and the page
+  // setup. With AutoReformat the change is shown (a layout step lays the document out again, a
+  // background step repaints) and reported (Change).
+  void SetIntPropertyEd(TRVIntProperty Prop, Integer Value, bool AutoReformat);
+  void SetStrPropertyEd(TRVStrProperty Prop, const TRVUnicodeString& Value, bool AutoReformat);
+  void SetFloatPropertyEd(TRVFloatProperty Prop, TRVLength Value, bool AutoReformat);
+  // The background picture becomes a copy of Graphic, as one rvutBackground step.
+  void SetBackgroundImageEd(TGraphic* Graphic, bool AutoReformat);
+  // The viewer's export with the hyperlinks live; they go again however it ends.
+  bool SaveDocXToStream(TStream& Stream, bool SelectionOnly) override;
+  // Without ToCenter the top of the draw item's whole line comes 1 pixel below the top of the
+  // window (that pixel hidden above it); with ToCenter the draw item's middle comes to the
+  // window's middle. A page-layout host scrolls itself.
+  void ScrollToDrawItem(TCustomRVFormattedData* ARVData, Integer DrawItemNo, bool ToCenter);
+
   // ---- the clipboard: pasting and cutting (RVEditClipboard.cpp)
   // Pastes the first format there that the editor accepts, in this order: RVF, RTF, a link,
   // UTF-16 text, 8-bit text, picture files, a bitmap, a metafile; each replaces the selection as

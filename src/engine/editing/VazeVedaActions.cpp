@@ -17,7 +17,7 @@
 #include "RVGrHandler.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
-#include "VazeVeda.h"
+#include "RVEdit.h"
 #include "WinUser.h"
 
 RV_IMPLEMENT_CLASS(TrvCustomAction, TAction)
@@ -52,11 +52,11 @@ class TPanelsForMessages final : public IRVAControlPanels {
   void SetLanguageIndex(TRVAControlPanel* panel, Integer index) override { panel->SetLanguageIndex(index); }
 };
 
-// The editor that a control gives: its active editor, as the viewer it is.
-TCustomVazeVeda* EditorOf(TObject* Control, bool MainDoc) {
+// The editor that a control gives: its active editor, when that is an editor.
+TCustomVazeVedaEdit* EditorOf(TObject* Control, bool MainDoc) {
   auto* control = dynamic_cast<TCustomRVControl*>(Control);
   if (!control) return nullptr;
-  return dynamic_cast<TCustomVazeVeda*>(control->SRVGetActiveEditor(MainDoc));
+  return dynamic_cast<TCustomVazeVedaEdit*>(control->SRVGetActiveEditor(MainDoc));
 }
 
 // Field refers to Value from now on; Holder learns when Value goes (and no longer of the old one).
@@ -98,7 +98,7 @@ void TrvCustomAction::Localize() {
 
 TrvAction::~TrvAction() { SetControl(nullptr); }
 
-TCustomVazeVeda* TrvAction::GetControl(TObject* Target) {
+TCustomVazeVedaEdit* TrvAction::GetControl(TObject* Target) {
   TObject* t = FControl;
   if (!t) {
     TRVAControlPanel* panel = GetControlPanel();
@@ -261,10 +261,10 @@ void TRVAControlPanel::SetDefaultDocParameters(TRVDocParameters* Value) {
   if (Value != FDefaultDocParameters.get()) FDefaultDocParameters->Assign(Value);
 }
 
-void TRVAControlPanel::DoOnMarginsChanged(TrvAction* Sender, TCustomVazeVeda* Edit) {
+void TRVAControlPanel::DoOnMarginsChanged(TrvAction* Sender, TCustomVazeVedaEdit* Edit) {
   if (OnMarginsChanged) OnMarginsChanged(Sender, Edit);
 }
-void TRVAControlPanel::DoOnViewChanged(TrvCustomAction* Sender, TCustomVazeVeda* Edit) {
+void TRVAControlPanel::DoOnViewChanged(TrvCustomAction* Sender, TCustomVazeVedaEdit* Edit) {
   if (OnViewChanged) OnViewChanged(Sender, Edit);
 }
 void TRVAControlPanel::DoOnCreateForm(TComponent* Form) {

@@ -17,6 +17,7 @@
 class TColorDialog;
 class TCustomRVControl;
 class TCustomVazeVeda;
+class TCustomVazeVedaEdit;
 class TRVAControlPanel;
 class TRVACustomColorDialogInterface;
 class TRVACustomDownloadInterface;
@@ -81,9 +82,9 @@ class TrvAction : public TrvCustomAction {
   virtual bool ActionHookB() { return true; }
   // False keeps the action disabled in the text-only user interface.
   virtual bool AllowedInTextInterface() { return true; }
-  // The editor that the action works on (the active editor of the chosen control), or nullptr.
-  // (Editors are viewers whose SRVGetActiveEditor answers; the result is that viewer.)
-  virtual TCustomVazeVeda* GetControl(TObject* Target);
+  // The editor that the action works on (the active editor of the chosen control: for an editor
+  // holding a table, the cell editor being worked in), or nullptr.
+  virtual TCustomVazeVedaEdit* GetControl(TObject* Target);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -138,16 +139,16 @@ class TRVAHFInfo : public TPersistent {
 
 using TRVStyleNeededEvent =
     std::function<void(TrvAction* Sender, TRVStyle* RVStyle, TCustomRVInfo* StyleInfo, Integer& StyleNo)>;
-using TRVAEditEvent = std::function<void(TrvAction* Sender, TCustomVazeVeda* Edit)>;
-using TRVAEditEvent2 = std::function<void(TrvCustomAction* Sender, TCustomVazeVeda* Edit)>;
+using TRVAEditEvent = std::function<void(TrvAction* Sender, TCustomVazeVedaEdit* Edit)>;
+using TRVAEditEvent2 = std::function<void(TrvCustomAction* Sender, TCustomVazeVedaEdit* Edit)>;
 using TRVCustomFileOperationEvent =
-    std::function<void(TrvAction* Sender, TCustomVazeVeda* Edit, const UnicodeString& FileName,
+    std::function<void(TrvAction* Sender, TCustomVazeVedaEdit* Edit, const UnicodeString& FileName,
                        TRVAFileOperation Operation, TRVSaveFormat& SaveFormat, Integer& CustomFilterIndex,
                        bool& Success)>;
 using TRVADownloadEvent = std::function<void(TrvAction* Sender, const TRVUnicodeString& Source)>;
 using TRVGetActionControlCoordsEvent = std::function<void(TrvAction* Sender, TRect& R)>;
 using TRVCreateFormEvent = std::function<void(TComponent* Form)>;
-using TRVHeaderFooterCodeEvent = std::function<void(TrvAction* Sender, TCustomVazeVeda* Edit,
+using TRVHeaderFooterCodeEvent = std::function<void(TrvAction* Sender, TCustomVazeVedaEdit* Edit,
                                                     const TRVUnicodeString& Code, TRVUnicodeString& Value)>;
 
 class TRVAControlPanel : public TComponent {
@@ -253,8 +254,8 @@ class TRVAControlPanel : public TComponent {
   TRVCreateFormEvent OnCreateForm;
   TRVHeaderFooterCodeEvent OnGetHeaderFooterCode;
 
-  void DoOnMarginsChanged(TrvAction* Sender, TCustomVazeVeda* Edit);
-  void DoOnViewChanged(TrvCustomAction* Sender, TCustomVazeVeda* Edit);
+  void DoOnMarginsChanged(TrvAction* Sender, TCustomVazeVedaEdit* Edit);
+  void DoOnViewChanged(TrvCustomAction* Sender, TCustomVazeVedaEdit* Edit);
   void DoOnCreateForm(TComponent* Form);
   // An empty rectangle unless OnGetActionControlCoords fills it.
   TRect GetActionControlCoords(TrvAction* Sender);

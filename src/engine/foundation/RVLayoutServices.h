@@ -67,6 +67,9 @@ class IRVVudizOderEzuvInterface {
   virtual void AfterClear(TObject* RVData) {}
   virtual void HintChanged(TControl* Control) {}
   virtual void ConvertSmartPopupPoint(TControl* Control, Integer& X, Integer& Y) {}
+  // ---- the editor: the host scrolls draw item DrawItemNo of a document (a formatted data) into
+  // view, to the middle of the view with ToCenter.
+  virtual void ScrollToDrawItem(TObject* RVData, Integer DrawItemNo, bool ToCenter) {}
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -399,6 +399,9 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // an empty or all-zero stream loads as empty text.
   bool LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnicode, TRVLoadFormats AllowedFormats,
                         bool AllowLoadText, bool& Unicode, TRVLoadFormat& LoadedFormat);
+  // ---- DocX export: through the writer that the export unit installs (RVDocXWriter); false
+  // while none is installed. The editor makes its hyperlinks live around it.
+  virtual bool SaveDocXToStream(TStream& Stream, bool SelectionOnly);
 
   // ---- document setup
   virtual bool DocParametersAssigned();
@@ -684,3 +687,7 @@ class RUrozEzad : public TCustomVazeVeda {
  public:
   explicit RUrozEzad(TComponent* AOwner = nullptr) : TCustomVazeVeda(AOwner) {}
 };
+
+// The DocX writer of the viewer's document (the whole document, or the selection of the innermost
+// chosen document); empty until the export unit installs one.
+extern std::function<bool(TCustomVazeVeda& Viewer, TStream& Stream, bool SelectionOnly)> RVDocXWriter;

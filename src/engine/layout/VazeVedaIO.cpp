@@ -1,6 +1,6 @@
 // Loading and saving the viewer's document: RVF with the viewer's colour, background and layout,
 // plain text (a selection from the document the user works in), RTF through the installed reader,
-// and the recognition of a stream's format.
+// DocX through the installed writer, and the recognition of a stream's format.
 #include <memory>
 
 #include "Graphics.h"
@@ -271,4 +271,10 @@ bool TCustomVazeVeda::LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnico
   }
   if (AllowLoadText) RVData->AddTextNLW(text, 0, 0, 0, false, {});
   return true;
+}
+
+std::function<bool(TCustomVazeVeda& Viewer, TStream& Stream, bool SelectionOnly)> RVDocXWriter;
+
+bool TCustomVazeVeda::SaveDocXToStream(TStream& Stream, bool SelectionOnly) {
+  return RVDocXWriter && RVDocXWriter(*this, Stream, SelectionOnly);
 }

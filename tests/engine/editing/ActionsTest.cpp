@@ -12,6 +12,8 @@
 #include "RVAEnglishMessages.h"
 #include "RVALocalize.h"
 #include "PictureFixtures.h"
+#include "RVEdit.h"
+#include "GuiApplication.h"
 #include "Picture.h"
 #include "RVAColorDialogInterface.h"
 #include "RVADownloadInterface.h"
@@ -27,11 +29,10 @@
 
 namespace {
 
-// An editor as actions see it: a viewer whose active editor is itself.
-class TActionEditor : public TEditViewerControl {
+// An editor with a style sheet.
+class TActionEditor : public RUrozEzadEdit {
  public:
-  using TEditViewerControl::TEditViewerControl;
-  TCustomRVControl* SRVGetActiveEditor(bool) override { return this; }
+  explicit TActionEditor(TRVStyle* Style, TComponent* AOwner = nullptr) : RUrozEzadEdit(AOwner) { SetStyle(Style); }
 };
 
 // An action that may be kept out of the text-only interface.
@@ -87,6 +88,47 @@ TEST_F(ActionsTest, TheEditorAnActionWorksOn) {
   }
   EXPECT_EQ(action.Control(), nullptr);
   EXPECT_EQ(panel.DefaultControl(), nullptr);
+}
+
+// Records the editor it ran on.
+class TRecordingAction : public TrvAction {
+ public:
+  using TrvAction::TrvAction;
+  TCustomVazeVedaEdit* Ran = nullptr;
+  void ExecuteTarget(TObject* Target) override { Ran = GetControl(Target); }
+};
+
+TEST_F(ActionsTest, TheFrameworkOffersTheFocusedControl) {
+  RVEnsureGuiApplication();
+  TForm form;
+  form.SetBounds(0, 0, 400, 300);
+  auto* focused = new TActionEditor(&style, &form);
+  focused->SetParent(&form);
+  focused->SetBounds(0, 0, 200, 100);
+  auto* memo = new TMemo(&form);
+  memo->SetParent(&form);
+  memo->SetBounds(0, 150, 200, 100);
+  form.Show();
+  focused->SetFocus();
+  TRecordingAction action;
+  action.SetEnabled(false);
+  EXPECT_TRUE(action.Update());
+  EXPECT_TRUE(action.Enabled());
+  EXPECT_TRUE(action.Execute());
+  EXPECT_EQ(action.Ran, focused);
+  EXPECT_EQ(action.ActionComponent(), focused);
+  // A focused control that gives no editor (nor do its parents): nothing takes the action.
+  memo->SetFocus();
+  action.Ran = nullptr;
+  EXPECT_FALSE(action.Execute());
+  EXPECT_FALSE(action.Update());
+  EXPECT_EQ(action.Ran, nullptr);
+  // With a DefaultControl the focused control is only where the action is run from.
+  panel.SetDefaultControl(&other);
+  EXPECT_TRUE(action.Execute());
+  EXPECT_EQ(action.Ran, &other);
+  EXPECT_EQ(action.ActionComponent(), memo);
+  panel.SetDefaultControl(nullptr);
 }
 
 TEST_F(ActionsTest, WhenAnActionIsEnabled) {

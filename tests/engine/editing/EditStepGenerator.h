@@ -556,6 +556,36 @@ inline std::vector<TEditOperation> EditOperations() {
                    }
                    return true;
                  }});
+  // The same properties through the editor's setters, which choose the step's kind and, with
+  // AutoReformat, lay the document out again or repaint it and report the change.
+  ops.push_back({"editor property setter", 2, [=](C& c) {
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!editor) return false;
+                   const Integer kind = c.Pick(5);
+                   const bool show = c.Chance(70);
+                   note(c, "editor property setter", kind, show);
+                   static const TRVIntProperty ints[] = {rvipLeftMargin, rvipTopMargin, rvipMaxTextWidth, rvipColor,
+                                                         rvipDPOrientation};
+                   switch (kind) {
+                     case 0: {
+                       const TRVIntProperty prop = ints[c.Pick(5)];
+                       const Integer value = prop == rvipMaxTextWidth ? (c.Chance(30) ? 0 : 100 + c.Pick(700))
+                                             : prop == rvipColor     ? Integer(c.Pick(0xFFFFFF))
+                                             : prop == rvipDPOrientation ? c.Pick(2)
+                                                                         : c.Pick(60);
+                       editor->SetIntPropertyEd(prop, value, show);
+                       break;
+                     }
+                     case 1: editor->SetIntPropertyEd(rvipBackgroundStyle, c.Pick(RVBackgroundStyleCount), show); break;
+                     case 2: editor->SetStrPropertyEd(rvspDPAuthor, c.Words(), show); break;
+                     case 3: editor->SetFloatPropertyEd(rvfpDPHeaderY, c.Pick(300) / 100.0L, show); break;
+                     default: {
+                       TBitmap picture(1 + c.Pick(30), 1 + c.Pick(30));
+                       editor->SetBackgroundImageEd(&picture, show);
+                     }
+                   }
+                   return true;
+                 }});
   ops.push_back({"style sheet", 3, [=](C& c) {
                    TRVStyle* style = c.Data.GetRVStyle();
                    note(c, "style sheet", 0);

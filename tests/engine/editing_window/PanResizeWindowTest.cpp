@@ -11,34 +11,25 @@
 
 #include "Forms.h"
 #include "GuiApplication.h"
-#include "RVEditDocOps.h"
+#include "RVEdit.h"
 #include "RVResize.h"
 #include "WindowInternal.h"
 #include "engine/editing/EditTestDocs.h"
-#include "engine/editing/EditViewerTestControl.h"
 #include "SelectedPicture.h"
 
 namespace {
-
-// The editor's gesture handling: the resize handles first, then the viewer's.
-class TPanEditor : public TEditViewerControl {
- public:
-  using TEditViewerControl::TEditViewerControl;
-  void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) override {
-    if (!RVEditDoGesture(*this, EventInfo, Handled)) TEditViewerControl::DoGesture(EventInfo, Handled);
-  }
-};
 
 TEST(PanResizeWindowTest, APanFromAResizeHandleResizesThePicture) {
   RVEnsureGuiApplication();
   TRVStyle style;
   auto form = std::make_unique<TForm>();
   form->SetBounds(40, 40, 420, 240);
-  auto owned = std::make_unique<TPanEditor>(&style);
-  TPanEditor* editor = owned.get();
+  auto owned = std::make_unique<RUrozEzadEdit>();
+  RUrozEzadEdit* editor = owned.get();
+  editor->SetStyle(&style);
   editor->SetParent(form.get());
   editor->SetBounds(0, 0, form->ClientWidth(), form->ClientHeight());
-  TRVEditRVData& data = editor->Data();
+  TRVEditRVData& data = *editor->EditData();
   form->Show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Widget()->Widget));
   const TPoint c = SelectPictureAndFindHandle(*editor, rvrhRight);

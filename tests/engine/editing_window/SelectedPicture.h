@@ -8,14 +8,14 @@
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/EditViewerTestControl.h"
 
-inline TPoint SelectPictureAndFindHandle(TEditViewerControl& Editor, TRVResizeHandleIndex Handle) {
-  TRVEditRVData& data = Editor.Data();
+inline TPoint SelectPictureAndFindHandle(TCustomVazeVeda& Editor, TRVResizeHandleIndex Handle) {
+  TRVEditRVData& data = *static_cast<TRVEditRVData*>(Editor.RVData);
   // Shown empty, the editor got its first line; the document replaces it.
   data.Clear();
   data.AddNL(u"ab", 0, 0);
   data.AddItem(u"", NewPictureItem(data, 100, 50, -1, true));
   data.AddNL(u"cd", 0, -1);
-  Editor.FormatNow();
+  data.Format(false, false);
   // What showing the window posted is handled before the picture is selected.
   QApplication::processEvents();
   data.SetSelectionBounds(1, 0, 1, 1);
