@@ -45,6 +45,13 @@ enum TRVDropFileAction { rvdfNone, rvdfInsert, rvdfLink };
 enum TRVOleDropEffect { rvdeNone, rvdeCopy, rvdeMove, rvdeLink };
 using TRVOleDropEffects = TSet<TRVOleDropEffect>;
 
+// ---- dropping into the editor: platform drop effects (none 0, copy 1, move 2, link 4) and the
+// editor's drop effects; the extension of a dropped link ("" when its last part has none).
+TRVOleDropEffects RVOleDropEffectsOf(Integer Effects);
+TRVOleDropEffect RVOleDropEffectOf(Integer Effect);
+Integer RVPlatformDropEffect(TRVOleDropEffect Effect);
+UnicodeString ExtractURLExtension(const UnicodeString& URL);
+
 // Default formats of drag and drop (191: all but URL and HTML) and of pasting (447: all but URL).
 inline const TRVDragDropFormats RVDefaultAcceptDragDropFormats =
     TRVDragDropFormats::FromBits(0xBF);
@@ -98,6 +105,67 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   TCustomVazeVedaEdit(TComponent* AOwner, TClass ADataClass);
   ~TCustomVazeVedaEdit() override;
 
+  // ---- dropping into the editor (RVEditDrop.cpp): the drop target's calls, the format of a
+  // move inside the editor, the insertion frame of a drop and the handlers of each format.
+  // Each handler answers whether it inserted something.
+  Word GetMoveDataFormat();
+  bool PerformOleDrop(Integer& Effect);
+  void BeginDropInsert();
+  void EndDropInsert(bool CallChange);
+  bool DropRVF();
+  bool DropRTF();
+  bool DropAnsiText();
+  bool DropUnicodeText();
+  bool DropAnyText();
+  bool DropBitmap();
+  bool DropMetafile();
+  bool DropFileList();
+  // A picture file, ".rtf", ".rvf" or ".txt"; only regular files are opened.
+  bool DropOneFile(const UnicodeString& FileName);
+  // UTF-16, UTF-8 with its byte-order mark, else the system code page.
+  bool InsertTextFileAuto(const UnicodeString& FileName);
+  bool DropURL();
+  bool DropPictureURL(const UnicodeString& URL);
+
+ protected:
+  bool DropTargetEnter(Integer X, Integer Y) override;
+  void DropTargetEnterEvent(IDataObject* DataObj, Integer KeyState, TPoint pt, Integer PossibleEffects,
+                            Integer& Effect) override;
+  void DropTargetLeave() override;
+  bool DropTargetOver(Integer X, Integer Y) override;
+  void DropTargetOverEvent(Integer KeyState, TPoint pt, Integer PossibleEffects, Integer& Effect) override;
+  void DropTargetReleased() override;
+  Integer DropTargetDrop(IDataObject* DataObj, bool Moving, Integer KeyState, TPoint pt,
+                         Integer PossibleDropEffects) override;
+  bool DropTargetAcceptsFormat(Word Format) override;
+
+ private:
+  // What one drop keeps while it runs.
+  struct TRVDropState {
+    IDataObject* DataObject = nullptr;
+    bool Move = false;
+    Integer PossibleEffects = 0, KeyState = 0;
+    TPoint Point;
+    Word Format = 0;
+    Integer StartItemNo = -1, StartOffs = 0;
+    bool AtStart = false, WasText = false;
+    bool InsertionBegun = false, GroupOpened = false;
+    // The root's undo and redo lists before the drop: a failed drop goes back to them.
+    Integer UndoCount = 0, RedoCount = 0;
+  };
+  TRVDropState FDrop;
+  TRVEditRVData* DropRootData();
+  TPoint DropRootPoint(TPoint pt);
+  void SetRootEditorRedraw(bool Redraw);
+  void OpenDropGroup();
+  void RollBackDrop();
+  bool DropStream(Word Format, bool RTF);
+  // Insert between BeginDropInsert and EndDropInsert (closed also when it raises); its answer.
+  bool InsertInDropFrame(const std::function<bool()>& Insert);
+  bool DropPicture(std::unique_ptr<TGraphic> Graphic, const UnicodeString& FileName);
+  void StoreDroppedImageFileName(const UnicodeString& FileName);
+
+ public:
   // ---- fields, in their order
   bool FModified = false;  // set by every change, cleared only by the application
   Integer FLockCount = 0;  // BeginUpdate nesting
@@ -495,13 +563,11 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   bool SearchText(const TRVUnicodeString& s, TRVESearchOptions SrchOptions) { return SearchTextW(s, SrchOptions); }
   // s in the style sheet's default code page.
   bool SearchTextA(const TRVAnsiString& s, TRVESearchOptions SrchOptions);
-  void SelectCurrentWord();
   void SelectCurrentLine();
   // The caret's line (from 1) and its column in the line (from 1).
   void GetCurrentLineCol(Integer& Line, Integer& Column);
 
   // Page breaks and text flow; inside a cell editor the page-break commands only beep.
-  void InsertPageBreak();
   void RemoveCurrentPageBreak();
   // Backspace before the document's first item removes its page break as this command does.
   bool CallRemoveCurrentPageBreak() override {

@@ -19,6 +19,7 @@
 #include "RVClipboard.h"
 #include "Imm.h"
 #include "PropTestItem.h"
+#include "RVDragDrop.h"
 #include "RVEdit.h"
 #include "RVStyleTemplate.h"
 #include "WinUser.h"
@@ -710,6 +711,44 @@ inline std::vector<TEditOperation> EditOperations() {
                    note(c, "delete the selection", a, b);
                    c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo));
                    c.Data.DeleteSelection_();
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  // A range dragged within the editor and dropped elsewhere: moved (or copied with Ctrl) as one
+  // step through the editor's drop target, as the desktop's drag hands it over.
+  ops.push_back({"drag and drop", 4, [=](C& c) {
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!editor) return false;
+                   const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count()), t = c.Pick(c.Count());
+                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b), to = c.RandomOffset(t);
+                   // Notes carried by the dragged RVF leave the numbers of the notes outside the
+                   // range laid out as before (a fault of reading notes into a document, open).
+                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
+                     if (dynamic_cast<TRVFootnoteItemInfo*>(c.Item(k))) return false;
+                   c.PlaceCaret(b, bo);
+                   c.Data.SetSelectionBounds(a, ao, b, bo);
+                   if (!c.Data.SelectionExists(false, false)) return false;
+                   if (!editor->FDropTarget) {
+                     editor->FDropTarget = new TRVDropTarget(editor);
+                     editor->FDropTarget->AddRef();
+                   }
+                   const DWORD keys = c.Chance(30) ? MK_CONTROL : 0;
+                   note(c, keys ? "drag and drop a copy" : "drag and drop", a, b);
+                   c.Note("offsets " + std::to_string(ao) + "," + std::to_string(bo) + " to " + std::to_string(t) +
+                          ":" + std::to_string(to));
+                   c.Data.State.Include(rvstCanDragDropDeleteSelection);
+                   IRVDropSource* made = nullptr;
+                   Integer ok = 0;
+                   if (!c.Data.CreateDropSourceForDrag(made, ok) || !c.Data.FDropSource) return false;
+                   TRVDropSource* source = c.Data.FDropSource;
+                   source->AddRef();
+                   c.Data.CreateDragDropCaretInfo();
+                   c.Data.SetDragDropCaret(t, to);
+                   DWORD effect = static_cast<DWORD>(ok);
+                   editor->FDropTarget->Drop(source, keys, POINTL{0, 0}, &effect);
+                   c.Data.ReleaseDropSource(effect == DROPEFFECT_MOVE &&
+                                            c.Data.State.Contains(rvstCanDragDropDeleteSelection));
+                   source->Release();
                    c.CheckPartialLayout();
                    return true;
                  }});
