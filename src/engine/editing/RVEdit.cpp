@@ -296,8 +296,10 @@ void TCustomVazeVedaEdit::DeleteSelection() {
   TRVEditRVData* data = EditData();
   if (!data->SelectionExists(false, true) || !BeforeChange(false)) return;
   data->DeleteSelection_();
-  // The step ends here: a refused deletion leaves no empty step behind.
-  data->EndUndoSequence();
+  // The step ends here: a refused deletion leaves no empty step behind. In group mode the newest
+  // step is the group's, opened by whoever turned the mode on: it stays even while empty, or
+  // what follows would join the step before it.
+  if (data->UndoList) data->UndoList->PopIfEmpty();
   data->UndoDest = udNone;
   Invalidate();
 }

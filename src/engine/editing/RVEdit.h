@@ -643,8 +643,6 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // The current item (a picture just pasted) keeps the file name it came from; the current-item
   // operations fill this in.
   virtual void PasteSetImageFileName(const UnicodeString& FileName);
-  // Cut and paste shortcuts beside the viewer's copy shortcut.
-  void ProcessShortCut(Word& Key, TShiftState Shift) override;
 
  private:
   void PasteOtherFormats();

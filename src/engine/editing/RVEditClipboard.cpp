@@ -354,17 +354,3 @@ bool TCustomVazeVedaEdit::InsertRTFFromFileEd(const UnicodeString& FileName) {
   return result;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Cut and paste shortcuts
-
-void TCustomVazeVedaEdit::ProcessShortCut(Word& Key, TShiftState Shift) {
-  if (RVIsCutShortcut(Shift, Key)) {
-    if (HandleAllocated()) SendMessage(WindowHandle(), WM_CUT, 0, 0);
-    Key = 0;
-  } else if (RVIsPasteShortcut(Shift, Key)) {
-    if (HandleAllocated()) SendMessage(WindowHandle(), WM_PASTE, 0, 0);
-    Key = 0;
-  } else {
-    TCustomVazeVeda::ProcessShortCut(Key, Shift);
-  }
-}

@@ -390,7 +390,8 @@ void TRVUndoList::AddInfos(std::unique_ptr<TRVUndoInfos> Infos) {
 
 void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
   if (FLimit == 0) return;
-  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) Delete(Count() - 1);
+  // An empty newest step goes, unless group mode keeps it for the records that join it.
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty() && GroupModeCount == 0) Delete(Count() - 1);
   TRVUndoInfos* newest = Newest();
   if (auto* typing = FirstRecordAs<TRVUndoTypingInfo>(newest);
       typing && typing->ItemNo == CaretItemNo && typing->Index + typing->Length == CaretOffs) {
@@ -407,7 +408,7 @@ void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
 }
 
 void TRVUndoList::AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs) {
-  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty()) Delete(Count() - 1);
+  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty() && GroupModeCount == 0) Delete(Count() - 1);
   TRVUndoInfos* newest = Newest();
   if (auto* untyping = FirstRecordAs<TRVRedoTypingInfo>(newest);
       untyping && untyping->ItemNo == CaretItemNo &&

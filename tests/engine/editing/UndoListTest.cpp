@@ -96,6 +96,15 @@ TEST_F(UndoListTest, OpeningGroupingAndLimitingSteps) {
          t.Data.SetUndoGroupMode(false);
        },
        {rvutTyping, rvutInsert}, {1, 2}},
+      {"typed in group mode joins the group's step, empty as it is", -1,
+       [](UndoListTest& t) {
+         t.Operation(rvutInsert);
+         t.Data.BeginUndoSequence(rvutCustom, true);
+         t.Data.SetUndoGroupMode(true);
+         t.Undo.AddTyping(0, 1);
+         t.Data.SetUndoGroupMode(false);
+       },
+       {rvutInsert, rvutCustom}, {1, 1}},
       {"group mode does not join a Group2 marker", -1,
        [](UndoListTest& t) {
          t.Data.BeginUndoGroup2(rvutCustom);
