@@ -22,6 +22,7 @@
 #include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
+#include "ShownEditor.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -29,19 +30,7 @@ namespace {
 class DropWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 420, 220);
-    E = new RUrozEzadEdit(Form.get());
-    E->SetParent(Form.get());
-    E->SetStyle(&Style);
-    E->SetBounds(0, 0, 320, 200);
-    E->AddNL(u"abcd", 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    E->Format();
-    QApplication::processEvents();
+    ASSERT_TRUE(ShowEditorWithText(Form, Style, u"abcd", E, 220, 320, 200));
   }
   void TearDown() override {
     Form.reset();

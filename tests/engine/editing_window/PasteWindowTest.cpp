@@ -18,6 +18,7 @@
 #include "RVFReader.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
+#include "ShownEditor.h"
 #include "SysUtils.h"
 #include "WindowInternal.h"
 
@@ -26,20 +27,7 @@ namespace {
 class PasteWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 420, 220);
-    E = new RUrozEzadEdit(Form.get());
-    E->SetParent(Form.get());
-    E->SetStyle(&Style);
-    E->SetBounds(0, 0, 320, 200);
-    E->AddNL(u"alpha beta", 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    E->Format();
+    ASSERT_TRUE(ShowEditorWithText(Form, Style, u"alpha beta", E, 220, 320, 200));
     E->SetFocus();
     QApplication::processEvents();
   }

@@ -15,17 +15,18 @@
 #include "RVStyle.h"
 #include "WindowInternal.h"
 
-// Form becomes a 420x200 form at 40,40 that owns the editor; false when the window was not
-// shown and activated.
+// Form becomes a form at 40,40, 420 pixels wide, that owns the editor at its top left; false
+// when the window was not shown and activated.
 inline bool ShowEditorWithText(std::unique_ptr<TForm>& Form, TRVStyle& Style, const TRVUnicodeString& Text,
-                               RUrozEzadEdit*& Editor) {
+                               RUrozEzadEdit*& Editor, Integer FormHeight = 200, Integer EditorWidth = 400,
+                               Integer EditorHeight = 180) {
   RVEnsureGuiApplication();
   Form = std::make_unique<TForm>();
-  Form->SetBounds(40, 40, 420, 200);
+  Form->SetBounds(40, 40, 420, FormHeight);
   Editor = new RUrozEzadEdit(Form.get());
   Editor->SetParent(Form.get());
   Editor->SetStyle(&Style);
-  Editor->SetBounds(0, 0, 400, 180);
+  Editor->SetBounds(0, 0, EditorWidth, EditorHeight);
   Editor->AddNL(Text, 0, 0);
   Form->Show();
   QWidget* top = Form->Widget()->Widget;
