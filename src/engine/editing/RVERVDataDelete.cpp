@@ -153,7 +153,7 @@ namespace {
 // One deletion: the selection bounds, where the caret goes and what the reformat needs.
 struct TDeletion : TRVEditChange {
   Integer StartNo, StartOffs, EndNo, EndOffs;
-  TRVTag KeepTag;
+  TRVTag KeepTag{};
   Integer MinW = 0;
   Integer Removed = 0;
   bool EndKept = false;
