@@ -1,5 +1,6 @@
 #include "RVSeqItem.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "CRVData.h"
@@ -242,7 +243,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
   if (StartFrom < 0) StartFrom = 0;
   if (StartFrom >= Count()) return;
   if (FLockCount > 0) {
-    FNeedRecalc = true;
+    NoteRecalc(StartFrom, ForAllNames);
     DropCounted();
     return;
   }
@@ -300,12 +301,31 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
 Integer TRVSeqList::RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove) {
   const Integer first = RVRemoveListedItems<TRVSeqItemInfo>(FList, Remove);
   if (first >= 0) DropCounted();
+  // A noted recount that started after the removed items starts where they were.
+  if (first >= 0 && FNeedRecalc) FRecalcFrom = std::min(FRecalcFrom, first);
   return first;
 }
 
 void TRVSeqList::Delete(Integer Index) {
   TList::Delete(Index);
   DropCounted();
+  if (FNeedRecalc) FRecalcFrom = std::min(FRecalcFrom, Index);
+}
+
+void TRVSeqList::NoteRecalc(Integer StartFrom, bool ForAllNames) {
+  if (!FNeedRecalc) {
+    FNeedRecalc = true;
+    FRecalcFrom = StartFrom;
+    FRecalcAllNames = false;
+    FRecalcNames.clear();
+  }
+  FRecalcFrom = std::min(FRecalcFrom, StartFrom);
+  if (ForAllNames) {
+    FRecalcAllNames = true;
+    return;
+  }
+  const TRVUnicodeString& name = Item(StartFrom)->LowerName();
+  if (std::find(FRecalcNames.begin(), FRecalcNames.end(), name) == FRecalcNames.end()) FRecalcNames.push_back(name);
 }
 
 void TRVSeqList::LockRecalc() {
@@ -316,7 +336,20 @@ void TRVSeqList::LockRecalc() {
 void TRVSeqList::UnlockRecalc(TRVStyle* ARVStyle) {
   if (FLockCount == 0 || --FLockCount > 0 || !FNeedRecalc) return;
   FNeedRecalc = false;
-  RecalcCounters(0, ARVStyle, true);
+  const Integer from = std::clamp<Integer>(FRecalcFrom, 0, Count());
+  if (FRecalcAllNames) {
+    RecalcCounters(from, ARVStyle, true);
+    return;
+  }
+  // Each name from its first item at or after the start: the counters before stay as they are.
+  const std::vector<TRVUnicodeString> names = std::move(FRecalcNames);
+  FRecalcNames.clear();
+  for (const TRVUnicodeString& name : names)
+    for (Integer i = from; i < Count(); ++i)
+      if (Item(i)->LowerName() == name) {
+        RecalcCounters(i, ARVStyle, false);
+        break;
+      }
 }
 
 void TRVSeqList::Clear() {

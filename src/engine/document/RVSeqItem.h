@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 #include "Classes.h"
 #include "RVLabelItem.h"
@@ -99,7 +100,9 @@ class TRVSeqList : public TList {
   Integer RemoveItems(const std::function<bool(TRVSeqItemInfo*)>& Remove);
   void Delete(Integer Index) override;
   void Clear() override;
-  // While locked, recounts are only noted; the last unlock recounts every name once.
+  // While locked, recounts are only noted; the last unlock recounts once, from the first item
+  // a recount was asked for and only the names asked for (the items before keep their texts, and
+  // with them the sizes their lines were laid out with).
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
 
@@ -110,6 +113,11 @@ class TRVSeqList : public TList {
   std::unordered_map<TRVUnicodeString, Integer> FLastCounters;
   Integer FLockCount = 0;
   bool FNeedRecalc = false;
+  // The recount noted while locked: from FRecalcFrom, every name or only FRecalcNames (lower-cased).
+  Integer FRecalcFrom = 0;
+  bool FRecalcAllNames = false;
+  std::vector<TRVUnicodeString> FRecalcNames;
+  void NoteRecalc(Integer StartFrom, bool ForAllNames);
   Integer FCountedLen = 0;
   TRVSeqItemInfo* FCountedLast = nullptr;
   void DropCounted() { FCountedLen = -1; }

@@ -721,10 +721,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (!editor) return false;
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count()), t = c.Pick(c.Count());
                    const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b), to = c.RandomOffset(t);
-                   // Notes carried by the dragged RVF leave the numbers of the notes outside the
-                   // range laid out as before (a fault of reading notes into a document, open).
-                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
-                     if (dynamic_cast<TRVFootnoteItemInfo*>(c.Item(k))) return false;
                    c.PlaceCaret(b, bo);
                    c.Data.SetSelectionBounds(a, ao, b, bo);
                    if (!c.Data.SelectionExists(false, false)) return false;
@@ -800,11 +796,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count());
                    c.Data.SetSelectionBounds(a, c.RandomOffset(a), b, c.RandomOffset(b));
                    if (!c.Data.SelectionExists(false, false)) return false;
-                   // Footnotes stay out of the copied ranges for now: pasting some of them left
-                   // the draw item of a footnote before the paste point stale (seed 4, after list
-                   // and style-template steps), which the note numbering has yet to answer.
-                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
-                     if (c.Item(k)->GetBoolValue(rvbpIsNote)) return false;
                    TRVMemoryStream copied;
                    c.Data.SaveRVFToStream(copied, true, clNone, nullptr, nullptr, true);
                    std::string block = LE32Bytes(uint32_t(copied.Size()));
