@@ -12,6 +12,7 @@
 #include "EditTestDocs.h"
 #include "RVErrors.h"
 #include "RVFontInfo.h"
+#include "RVNote.h"
 #include "RVTabItem.h"
 #include "SysUtils.h"
 
@@ -362,6 +363,31 @@ TEST_F(RVFInsertTest, TwoParagraphsMergeAtBothEndsInOneStep) {
   EXPECT_EQ(Consistent(), "");
   D().RedoList->Redo(&D());
   EXPECT_EQ(SaveRVFText(D()), after);
+  EXPECT_EQ(Consistent(), "");
+}
+
+// Reading a note in recounts only from it: a note before the caret keeps the size its line was
+// laid out with, even when its text style changed since it was measured, so the insertion's
+// partial format matches a fresh one.
+TEST_F(RVFInsertTest, NoteReadInLeavesTheLayoutOfEarlierNotes) {
+  Text(u"ab", 0, 2);
+  D().AddItem(u"", NewFootnoteItem(D(), u"first", 0, true));
+  Text(u"cd", 0, 2);
+  Text(u"ef", 0, 2);
+  Text(u"gh", 0, 2);
+  Control.FormatNow();
+  // The note's style grows after it was measured; the plain text does not use that style.
+  Style.TextStyles()->GetItem(0)->SetSize(40);
+  ASSERT_EQ(Consistent(), "");
+  TEditTestControl source(&Style);
+  source.Data->AddNL(u"x", 2, 0);
+  source.Data->AddItem(u"", NewFootnoteItem(*source.Data, u"second", 0, true));
+  const std::string rvf = SaveRVFText(*source.Data);
+  Caret(3, 3);
+  ASSERT_TRUE(InsertRVF(rvf));
+  D().EndUndoSequence();
+  EXPECT_EQ(Notation(D()), "\"ab\":2¶#¶\"cd\":2¶\"efx\":2¶#¶\"gh\":2");
+  EXPECT_EQ(static_cast<TRVFootnoteItemInfo*>(D().GetItem(4))->Text(), u"2");
   EXPECT_EQ(Consistent(), "");
 }
 
