@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "EditBenchDocument.h"
+#include "UndoRedoLoops.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ struct TTypingFixture : TEditBenchDocument {
   void Type() { data().KeyPress(u'x'); }
   void Undo() { data().UndoList->Undo(&data()); }
   void Redo() { data().RedoList->Redo(&data()); }
+  void ClearRedo() { data().RedoList->Clear(); }
   Integer Length() { return Integer(data().GetItemTextW(item).size()); }
 
   Integer item = 0;
@@ -36,7 +38,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
     f.Type();
     state.PauseTiming();
     f.Undo();
-    f.data().RedoList->Clear();
+    f.ClearRedo();
     state.ResumeTiming();
   }
   state.counters["text_back"] = f.Length() == length ? 1 : 0;
@@ -45,33 +47,13 @@ BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMillisecond)->Repetitions(5)->R
 
 void BM_UndoTyping(benchmark::State& state) {
   TTypingFixture f;
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.PlaceCaret();
-    f.Type();
-    state.ResumeTiming();
-    f.Undo();
-    state.PauseTiming();
-    f.data().RedoList->Clear();
-    state.ResumeTiming();
-  }
+  TimeUndoOfTyping(state, f);
 }
 BENCHMARK(BM_UndoTyping)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RedoTyping(benchmark::State& state) {
   TTypingFixture f;
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.PlaceCaret();
-    f.Type();
-    f.Undo();
-    state.ResumeTiming();
-    f.Redo();
-    state.PauseTiming();
-    f.Undo();
-    f.data().RedoList->Clear();
-    state.ResumeTiming();
-  }
+  TimeRedoOfTyping(state, f);
 }
 BENCHMARK(BM_RedoTyping)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -12,6 +12,7 @@
 #include "RVEdit.h"
 #include "RVFontInfo.h"
 #include "RVStyle.h"
+#include "UndoRedoLoops.h"
 #include "WinUser.h"
 
 namespace {
@@ -51,6 +52,7 @@ struct TKeysFixture {
   void Type() { Keys('X', false, false, u'x'); }
   void Undo() { Keys('Z', true, false, 26); }
   void Redo() { Keys('Z', true, true, 26); }
+  void ClearRedo() { editor->ClearRedo(); }
   Integer Length() { return Integer(editor->RVData->GetItemTextW(item).size()); }
 
   TRVStyle style;
@@ -69,7 +71,7 @@ void BM_EditorTypeOneCharacter(benchmark::State& state) {
     f.Type();
     state.PauseTiming();
     f.editor->EditData()->UndoList->Undo(f.editor->EditData());
-    f.editor->ClearRedo();
+    f.ClearRedo();
     state.ResumeTiming();
   }
   state.counters["typed_and_back"] = f.Length() == length ? 1 : 0;
@@ -78,33 +80,13 @@ BENCHMARK(BM_EditorTypeOneCharacter)->Unit(benchmark::kMillisecond)->Repetitions
 
 void BM_EditorCtrlZ(benchmark::State& state) {
   TKeysFixture f;
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.PlaceCaret();
-    f.Type();
-    state.ResumeTiming();
-    f.Undo();
-    state.PauseTiming();
-    f.editor->ClearRedo();
-    state.ResumeTiming();
-  }
+  TimeUndoOfTyping(state, f);
 }
 BENCHMARK(BM_EditorCtrlZ)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_EditorCtrlShiftZ(benchmark::State& state) {
   TKeysFixture f;
-  for (auto _ : state) {
-    state.PauseTiming();
-    f.PlaceCaret();
-    f.Type();
-    f.Undo();
-    state.ResumeTiming();
-    f.Redo();
-    state.PauseTiming();
-    f.Undo();
-    f.editor->ClearRedo();
-    state.ResumeTiming();
-  }
+  TimeRedoOfTyping(state, f);
 }
 BENCHMARK(BM_EditorCtrlShiftZ)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
