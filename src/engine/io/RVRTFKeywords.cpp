@@ -1,9 +1,13 @@
 // The keyword table is written in groups that belong together and sorted by the compiler, which
-// also checks that no keyword appears twice; readers never sort or lock anything at run time.
+// also checks that no keyword appears twice; readers never sort or lock anything at run time. The
+// lookup is a bisection over the sorted table, kept fast (the reader looks up every control word
+// of its input) by comparing packed keywords and by starting from the entries of the first byte.
 #include "RVRTFKeywords.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -252,24 +256,87 @@ static_assert(RVRTFCountKeywords(rtf_kwd_Char) == 10 && RVRTFCountKeywords(rtf_k
               RVRTFCountKeywords(rtf_kwd_Spec) == 3 && RVRTFCountKeywords(rtf_kwd_Dest) == 58 &&
               RVRTFCountKeywords(rtf_kwd_Prop) == 318);
 
+// The bisection compares keywords as 24-byte big-endian numbers padded with zero bytes, in three
+// 64-bit words: as no keyword holds a zero byte, that is the order of comparing the bytes, a prefix
+// first. A word longer than 24 bytes or holding a zero byte is no keyword.
+struct TRVRTFPackedKeyword {
+  uint64_t Words[3];
+};
+constexpr size_t RVRTFPackedCapacity = 24;
+
+// Packs s (at most RVRTFPackedCapacity bytes); False when s holds a zero byte.
+constexpr bool RVRTFPack(std::string_view s, TRVRTFPackedKeyword& key) {
+  key = {{0, 0, 0}};
+  unsigned noZero = 1;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    noZero &= b != 0;
+    key.Words[i / 8] |= uint64_t(b) << (56 - 8 * (i % 8));
+  }
+  return noZero != 0;
+}
+
+constexpr int RVRTFComparePacked(const TRVRTFPackedKeyword& a, const TRVRTFPackedKeyword& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.Words[i] != b.Words[i]) return a.Words[i] < b.Words[i] ? -1 : 1;
+  return 0;
+}
+
+constexpr auto RVRTFPackedKeywords = [] {
+  std::array<TRVRTFPackedKeyword, RVRTFKeywords.size()> packed{};
+  for (size_t i = 0; i < RVRTFKeywords.size(); ++i) RVRTFPack(RVRTFKeywords[i].Keyword, packed[i]);
+  return packed;
+}();
+
+constexpr bool RVRTFPackedOrderIsOrdinal() {
+  for (size_t i = 0; i < RVRTFKeywords.size(); ++i) {
+    const std::string_view kw = RVRTFKeywords[i].Keyword;
+    TRVRTFPackedKeyword key{};
+    if (kw.empty() || kw.size() > RVRTFPackedCapacity || !RVRTFPack(kw, key)) return false;
+    if (i > 0 && RVRTFComparePacked(RVRTFPackedKeywords[i - 1], RVRTFPackedKeywords[i]) >= 0) return false;
+  }
+  return true;
+}
+static_assert(RVRTFPackedOrderIsOrdinal());
+
+// For each first byte, the entries [First, Last] that begin with it (First > Last for none): the
+// bisection starts there, as no other entry can be equal to the word; that halves its time.
+struct TRVRTFKeywordRange {
+  int16_t First, Last;
+};
+constexpr auto RVRTFFirstByteRanges = [] {
+  std::array<TRVRTFKeywordRange, 256> ranges{};
+  for (auto& r : ranges) r = {1, 0};
+  for (size_t i = 0; i < RVRTFKeywords.size(); ++i) {
+    TRVRTFKeywordRange& r = ranges[static_cast<unsigned char>(RVRTFKeywords[i].Keyword[0])];
+    if (r.First > r.Last) r.First = static_cast<int16_t>(i);
+    r.Last = static_cast<int16_t>(i);
+  }
+  return ranges;
+}();
+
 }  // namespace
 
 std::span<const TRVRTFsymbol> RVRTFKeywordTable() { return RVRTFKeywords; }
 
 Integer FindKeyword(std::string_view Keyword) {
+  if (Keyword.empty() || Keyword.size() > RVRTFPackedCapacity) return -1;
+  TRVRTFPackedKeyword key;
+  const TRVRTFKeywordRange range = RVRTFFirstByteRanges[static_cast<unsigned char>(Keyword[0])];
+  if (!RVRTFPack(Keyword, key) || range.First > range.Last) return -1;
   // Bisection that narrows [low, high] to two neighbours, then tests both ends.
-  Integer low = 0;
-  Integer high = static_cast<Integer>(RVRTFKeywords.size()) - 1;
+  Integer low = range.First;
+  Integer high = range.Last;
   while (high - low > 1) {
     const Integer mid = (low + high) / 2;
-    const int cmp = RVRTFKeywords[mid].Keyword.compare(Keyword);
+    const int cmp = RVRTFComparePacked(RVRTFPackedKeywords[mid], key);
     if (cmp == 0) return mid;
     if (cmp < 0)
       low = mid;
     else
       high = mid;
   }
-  if (RVRTFKeywords[low].Keyword == Keyword) return low;
-  if (high != low && RVRTFKeywords[high].Keyword == Keyword) return high;
+  if (RVRTFComparePacked(RVRTFPackedKeywords[low], key) == 0) return low;
+  if (high != low && RVRTFComparePacked(RVRTFPackedKeywords[high], key) == 0) return high;
   return -1;
 }

@@ -184,6 +184,10 @@ TEST(RTFKeywordTable, LookupIsCaseSensitiveAndCoversBothEnds) {
   // Prefixes and extensions of keywords are other words.
   EXPECT_EQ(FindKeyword("pa"), -1);
   EXPECT_EQ(FindKeyword("pard2"), -1);
+  EXPECT_EQ(FindKeyword(std::string_view("b\0", 2)), -1);
+  EXPECT_EQ(FindKeyword(std::string(25, 'p')), -1);
+  EXPECT_EQ(FindKeyword("listoverridestartat"), FindKeyword(std::string("listoverridestartat")));
+  EXPECT_GE(FindKeyword("listoverridestartat"), 0);
   for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(FindKeyword(table[i].Keyword), Integer(i));
 }
 
