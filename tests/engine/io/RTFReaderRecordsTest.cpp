@@ -3,8 +3,11 @@
 // the keyword lookup and the records' dispatch, and the tests read the records afterwards.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +98,7 @@ class TTokenFeeder {
   void Open() {
     auto saved = std::make_unique<TRVRTFReaderState>();
     saved->Assign(State());
+    if (OnSaved) OnSaved(*saved);
     FSaved.push_back(std::move(saved));
     R.StartGroup();
   }
@@ -105,9 +109,16 @@ class TTokenFeeder {
     FSaved.pop_back();
     const TRTFrds ending = State().rds;
     if (ending != saved->rds) R.EndDestination(ending, saved->rds);
+    if (OnRestoring) OnRestoring(*saved);
     State().Assign(*saved);
+    if (OnRestored) OnRestored(*saved);
     if (ending == rdsPN && saved->rds != rdsPN) R.TakeOldStyleMarker();
   }
+
+  size_t Depth() const { return FSaved.size(); }
+
+  // Told of each saved state when it is made, before it is restored and after.
+  std::function<void(const TRVRTFReaderState&)> OnSaved, OnRestoring, OnRestored;
 
   void End() { R.EndOfRead(); }
 
@@ -946,6 +957,154 @@ TEST(RTFReaderRecords, CharacterPropertiesComeFromTheClassReference) {
   EXPECT_TRUE(entry.CharProps().CanParseKeyword("mine"));
   EXPECT_FALSE(fallback.CharProps().CanParseKeyword("mine"));
   EXPECT_EQ(fallback.CharProps().ClassType(), TRVRTFCharProperties::StaticClass());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random token streams
+
+// Everything a state holds, as text; Copied leaves out what a group's end does not restore.
+std::string DescribeState(const TRVRTFReaderState& st, bool Copied) {
+  std::ostringstream o;
+  const auto marker = [&o](const TRVRTFMarkerProperties* m) {
+    if (!m) {
+      o << "-;";
+      return;
+    }
+    o << int(m->ListType) << ',' << m->FontIndex << ',' << m->IndentTw << ',' << m->SpaceTw << ',' << m->Start << ','
+      << m->FontStyle.Bits() << ',' << m->Color << ',' << int(m->Alignment) << ',' << m->FDefinedProperties.Bits()
+      << ',' << m->FontSize << ',' << m->Level << ',' << m->Hanging << ',' << m->TextAfter.size() << ','
+      << m->TextBefore.size() << ';';
+  };
+  const auto border = [&o](const TRVRTFParaBorder* b) {
+    for (int i = 0; b && i < 4; ++i)
+      if (const TRVRTFBorderSide* s = b->SideIfAny(TRVRTFSide(i)))
+        o << i << ':' << int(s->BorderType) << ',' << s->WidthTw << ',' << s->Color << ',' << s->SpaceTw << ';';
+    o << '|';
+  };
+  const TRVRTFCharProperties& c = st.CharProps();
+  o << "C" << c.Hidden << c.IsProtected << int(c.BiDiMode) << ',' << c.Color << ',' << c.BackColor << ','
+    << c.UnderlineColor << ',' << c.BorderColor << ',' << c.SizeDouble << ',' << c.FontIndex << ',' << c.CharScaleX
+    << ',' << c.VShiftPt << ',' << c.CharSpacingTw << ',' << c.FHighlight << ',' << c.FSkipAnsiCount << ','
+    << c.StyleSheetIndex << ',' << c.BorderWidthTw << ',' << c.BorderSpacingTw << ',' << c.Style.Bits() << ','
+    << c.StyleEx.Bits() << ',' << int(c.SScriptType) << ',' << c.Language << ',' << int(c.UnderlineType) << ','
+    << int(c.BorderType);
+  if (!Copied) o << ',' << c.FontName.size();
+  const TRVRTFParaProperties& p = st.ParaProps();
+  o << "\nP" << p.LeftIndentTw << ',' << p.RightIndentTw << ',' << p.FirstIndentTw << ',' << p.MarkerTabTw << ','
+    << p.OutlineLevel << ',' << p.SpaceBeforeTw << ',' << p.SpaceAfterTw << ',' << int(p.Alignment) << ','
+    << int(p.BiDiMode) << ',' << int(p.FCurBorderSide) << ',' << p.LineSpacing << ',' << p.LineSpacingMulti << ','
+    << p.PageBreakBefore << ',' << p.Color << ',' << p.NestingLevel << ',' << p.InTable << ',' << p.Shading << ','
+    << p.ForeColor << ',' << p.ListOverrideIndex << ',' << p.ListLevel << ',' << p.StyleSheetIndex << ','
+    << p.KeepLinesTogether << p.KeepWithNext << p.NoTableEv << p.NoResetLev << int(p.WidowOrphanControl)
+    << p.PageBreakPara << p.FTabsReady << " tabs ";
+  if (const TRVRTFTabList* tabs = p.TabsIfAny())
+    for (Integer i = 0; i < tabs->Count(); ++i)
+      o << tabs->Get(i)->PositionTW << '/' << int(tabs->Get(i)->Align) << int(tabs->Get(i)->Leader)
+        << tabs->Get(i)->IsListTab << ' ';
+  o << "border ";
+  border(p.BorderIfAny());
+  o << "marker ";
+  marker(p.MarkerPropsIfAny());
+  const TRVRTFSectionProperties& sp = st.SectProps();
+  o << "\nS" << sp.ColumnCount << ',' << int(sp.SectionBreakType) << ',' << sp.PageNumberXTw << ',' << sp.PageNumberYTw
+    << ',' << int(sp.PageNumberFormat) << ',' << sp.HasTitlePage;
+  if (!Copied) o << ',' << sp.HeaderYTw << ',' << sp.FooterYTw;
+  if (const TRVRTFMarkerPropsList* list = sp.DefMarkerPropsListIfAny())
+    for (Integer i = 0; i < list->Count(); ++i) marker(list->Get(i));
+  o << "\nR";
+  if (const TRVRTFRowProperties* r = st.RowPropsIfAny()) {
+    o << r->InvertWidth << r->LastRow << ',' << r->GapHTw << ',' << r->LeftTw << ',' << r->HeightTw << ','
+      << r->BestWidth << ',' << int(r->FCurBorderSide) << ',' << r->NewCellProps << r->AssumedLastCell << ','
+      << int(r->Alignment) << r->AlignmentDefined << r->KeepTogether << r->VazeVedaSpecial;
+    if (!Copied) o << ",h" << r->Heading;
+    for (int i = 0; i < 4; ++i)
+      o << ',' << r->FPaddingTw[i] << '/' << r->FSpacingTw[i] << '/' << r->FUsePadding[i] << r->FUseSpacing[i];
+    border(&r->Border);
+    for (Integer i = 0; i < r->CellProps.Count(); ++i) {
+      const TRVRTFCellProperties* cell = r->CellProps[i];
+      o << " cell " << int(cell->HMerge) << int(cell->VMerge) << ',' << cell->BestWidth << ',' << cell->Color << ','
+        << int(cell->VAlign) << ',' << int(cell->FCurBorderSide) << ',' << cell->RightBoundaryTw << ','
+        << cell->ForeColor << ',' << int(cell->TextFlow) << ',' << cell->Shading << ',' << cell->BestHeightTw;
+      if (!Copied) o << ",i" << cell->InvertWidth;
+      border(&cell->Border);
+    }
+  }
+  o << "\nX" << st.DefLanguage << st.FInNote << int(st.FCurrentBorderType) << ',' << int(st.rds) << ','
+    << int(st.ris) << ',' << st.FieldCode.size() << st.FFieldInserted << int(st.FHFType);
+  return o.str();
+}
+
+// Random keywords, parameters, bytes and groups, weighted towards the table destinations and the
+// keywords of rows, borders, tabs and lists; every group's end must give back exactly what its
+// start saved (shared parts included: a change inside the group must never reach the saved
+// state), while the fields that stay with the state keep their values.
+TEST(RTFReaderRecords, RandomTokenStreamsKeepGroupsApartAndNeverFail) {
+  const char* const favourites[] = {
+      "fonttbl", "colortbl", "stylesheet", "listtable", "list", "listlevel", "leveltext", "levelnumbers",
+      "listname", "listoverridetable", "listoverride", "lfolevel", "pn", "pnseclvl", "pntxta", "pntxtb", "info",
+      "title", "trowd", "cellx", "row", "clbrdrl", "clbrdrb", "trbrdrt", "trbrdrh", "brdrt", "box", "brdrs",
+      "brdrdb", "brdrw", "brdrcf", "tx", "tqr", "jclisttab", "pard", "plain", "sectd", "f", "s", "cs", "ls",
+      "pnlvl", "levelnfc", "listoverrideformat", "listid", "trhdr", "clftsWidth", "clwWidth", "trftsWidth",
+      "trwWidth", "clcbpat", "clshdng", "cbpat", "shading", "highlight", "chcbpat", "red", "fcharset", "headery"};
+  const auto table = RVRTFKeywordTable();
+  const Integer extremes[] = {INT_MIN + 1, INT_MAX, -1, 0, 256, 300, 1000000, 2, 3};
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    const auto chance = [&rng](int percent) { return int(rng() % 100) < percent; };
+    TTokenFeeder f;
+    f.R.ConvertHighlight = TRVRTFHighlightConvert(seed % 3);
+    std::vector<std::string> savedCopies;
+    std::vector<std::string> kept;
+    f.OnSaved = [&](const TRVRTFReaderState& saved) { savedCopies.push_back(DescribeState(saved, true)); };
+    f.OnRestoring = [&](const TRVRTFReaderState& saved) {
+      ASSERT_EQ(DescribeState(saved, true), savedCopies.back()) << "seed " << seed;
+      const TRVRTFReaderState& st = f.State();
+      std::ostringstream o;
+      o << st.CharProps().FontName.size() << ',' << st.SectProps().HeaderYTw << ',' << st.SectProps().FooterYTw;
+      kept.push_back(o.str());
+    };
+    f.OnRestored = [&](const TRVRTFReaderState& saved) {
+      EXPECT_EQ(DescribeState(f.State(), true), DescribeState(saved, true)) << "seed " << seed;
+      std::ostringstream o;
+      o << f.State().CharProps().FontName.size() << ',' << f.State().SectProps().HeaderYTw << ','
+        << f.State().SectProps().FooterYTw;
+      EXPECT_EQ(o.str(), kept.back());
+      savedCopies.pop_back();
+      kept.pop_back();
+    };
+    for (int step = 0; step < 6000; ++step) {
+      const int what = int(rng() % 100);
+      if (what < 14 && f.Depth() < 40) {
+        f.Feed("{");
+      } else if (what < 28 && f.Depth() > 0) {
+        f.Feed("}");
+      } else if (what < 75) {
+        std::string kw = chance(55) ? favourites[rng() % std::size(favourites)]
+                                    : std::string(table[rng() % table.size()].Keyword);
+        if (kw == "'") continue;
+        std::optional<Integer> param;
+        if (chance(15))
+          param = extremes[rng() % std::size(extremes)];
+        else if (chance(70))
+          param = Integer(rng() % 40) - 5;
+        f.Word(kw, param);
+      } else if (what < 92) {
+        const char bytes[] = " ;ab\x01\x02\x09\xe9?";
+        f.Byte(static_cast<Byte>(bytes[rng() % (sizeof bytes - 1)]));
+      } else if (what < 96) {
+        f.Unicode(static_cast<Char>(rng() % 0x3000));
+      } else if (what < 98) {
+        f.Para().Finalize();
+        if (chance(20)) f.Run().FontName = u"Sym";
+      } else {
+        f.R.CreateListsFromOverrides();
+      }
+    }
+    while (f.Depth() > 0) f.Feed("}");
+    f.End();
+    f.R.CreateListsFromOverrides();
+    for (Integer i = 0; i < f.R.ListTable().Count(); ++i) f.R.ListTable()[i]->Get(5);
+  }
 }
 
 }  // namespace
