@@ -27,57 +27,17 @@ std::unique_ptr<TRVRTFCharProperties> RVCreateRTFCharProperties() {
 TRVRTFCharProperties::TRVRTFCharProperties() = default;
 
 void TRVRTFCharProperties::Reset(Cardinal ADefLanguage, Integer ADefFontIndex) {
-  Hidden = false;
-  IsProtected = false;
-  BiDiMode = rtf_bidi_Unspecified;
-  Color = clWindowText;
-  BackColor = clNone;
-  UnderlineColor = clNone;
-  BorderColor = clNone;
-  SizeDouble = 24;
+  // The fields of this class only: a descendant's stay as they are.
+  static_cast<TRVRTFCharProperties&>(*this) = TRVRTFCharProperties();
   FontIndex = ADefFontIndex;
-  CharScaleX = 100;
-  VShiftPt = 0;
-  CharSpacingTw = 0;
-  FHighlight = -1;
-  FSkipAnsiCount = 1;
-  StyleSheetIndex = -1;
-  BorderWidthTw = 0;
-  BorderSpacingTw = 0;
-  Style = {};
-  StyleEx = {};
-  SScriptType = rtf_ss_Normal;
   Language = ADefLanguage;
-  FontName.clear();
-  UnderlineType = rtf_rvut_Normal;
-  BorderType = rtf_brdr_None;
 }
 
 void TRVRTFCharProperties::Assign(const TRVRTFCharProperties& Source) {
   if (&Source == this) return;
-  Hidden = Source.Hidden;
-  IsProtected = Source.IsProtected;
-  BiDiMode = Source.BiDiMode;
-  Color = Source.Color;
-  BackColor = Source.BackColor;
-  UnderlineColor = Source.UnderlineColor;
-  BorderColor = Source.BorderColor;
-  SizeDouble = Source.SizeDouble;
-  FontIndex = Source.FontIndex;
-  CharScaleX = Source.CharScaleX;
-  VShiftPt = Source.VShiftPt;
-  CharSpacingTw = Source.CharSpacingTw;
-  FHighlight = Source.FHighlight;
-  FSkipAnsiCount = Source.FSkipAnsiCount;
-  StyleSheetIndex = Source.StyleSheetIndex;
-  BorderWidthTw = Source.BorderWidthTw;
-  BorderSpacingTw = Source.BorderSpacingTw;
-  Style = Source.Style;
-  StyleEx = Source.StyleEx;
-  SScriptType = Source.SScriptType;
-  Language = Source.Language;
-  UnderlineType = Source.UnderlineType;
-  BorderType = Source.BorderType;
+  const UnicodeString fontName = FontName;
+  static_cast<TRVRTFCharProperties&>(*this) = Source;
+  FontName = fontName;
 }
 
 bool TRVRTFCharProperties::CanParseKeyword(const TRVAnsiString&) { return false; }
@@ -87,19 +47,9 @@ void TRVRTFCharProperties::ParseKeyword(const TRVAnsiString&, Integer, bool) {}
 // ---------------------------------------------------------------------------------------------
 // Borders
 
-void TRVRTFBorderSide::Reset() {
-  BorderType = rtf_brdr_None;
-  WidthTw = 0;
-  Color = clNone;
-  SpaceTw = 0;
-}
+void TRVRTFBorderSide::Reset() { *this = TRVRTFBorderSide(); }
 
-void TRVRTFBorderSide::Assign(const TRVRTFBorderSide& Source) {
-  BorderType = Source.BorderType;
-  WidthTw = Source.WidthTw;
-  Color = Source.Color;
-  SpaceTw = Source.SpaceTw;
-}
+void TRVRTFBorderSide::Assign(const TRVRTFBorderSide& Source) { *this = Source; }
 
 Integer TRVRTFBorderSide::GetTotalBorderWidthTw() const {
   const Integer w = WidthTw;
@@ -164,11 +114,7 @@ void TRVRTFParaBorder::Assign(const TRVRTFParaBorder& Source) {
   }
 }
 
-std::unique_ptr<TRVRTFParaBorder> TRVRTFParaBorder::Clone() const {
-  auto copy = std::make_unique<TRVRTFParaBorder>();
-  copy->Assign(*this);
-  return copy;
-}
+std::unique_ptr<TRVRTFParaBorder> TRVRTFParaBorder::Clone() const { return std::make_unique<TRVRTFParaBorder>(*this); }
 
 bool TRVRTFParaBorder::HasLines() const {
   for (const auto& side : FSides)
@@ -209,30 +155,30 @@ std::unique_ptr<TRVRTFTabList> TRVRTFTabList::Clone() const {
 // ---------------------------------------------------------------------------------------------
 // List-marker formatting
 
+namespace {
+
+// Target takes Source's bold, italic, underline and strike-out bits whose marker property is in
+// Props (Inside) or not in it (!Inside).
+void RVRTFTakeStyleBits(TFontStyles& Target, TFontStyles Source, TRVRTFMarkerProps Props, bool Inside) {
+  static constexpr std::pair<TRVRTFMarkerProp, TFontStyle> bits[] = {
+      {rtfmp_Bold, fsBold}, {rtfmp_Italic, fsItalic}, {rtfmp_Underline, fsUnderline}, {rtfmp_StrikeOut, fsStrikeOut}};
+  for (const auto& [prop, bit] : bits) {
+    if (Props.Contains(prop) != Inside) continue;
+    if (Source.Contains(bit))
+      Target.Include(bit);
+    else
+      Target.Exclude(bit);
+  }
+}
+
+}  // namespace
+
 void TRVRTFCustomMarkerProperties::Reset() {
-  ListType = rtf_pn_Default;
-  FontIndex = -1;
-  IndentTw = 0;
-  SpaceTw = 0;
-  Start = 0;
-  FontStyle = {};
-  Color = clWindowText;
-  Alignment = rtf_al_Left;
-  FDefinedProperties = {};
-  FontSize = 12;
+  static_cast<TRVRTFCustomMarkerProperties&>(*this) = TRVRTFCustomMarkerProperties();
 }
 
 void TRVRTFCustomMarkerProperties::Assign(const TRVRTFCustomMarkerProperties& Source) {
-  ListType = Source.ListType;
-  FontIndex = Source.FontIndex;
-  IndentTw = Source.IndentTw;
-  SpaceTw = Source.SpaceTw;
-  Start = Source.Start;
-  FontStyle = Source.FontStyle;
-  Color = Source.Color;
-  Alignment = Source.Alignment;
-  FDefinedProperties = Source.FDefinedProperties;
-  FontSize = Source.FontSize;
+  static_cast<TRVRTFCustomMarkerProperties&>(*this) = Source;
 }
 
 void TRVRTFCustomMarkerProperties::AssignDefinedProperties(const TRVRTFCustomMarkerProperties& Source) {
@@ -246,58 +192,29 @@ void TRVRTFCustomMarkerProperties::AssignDefinedProperties(const TRVRTFCustomMar
   if (defined.Contains(rtfmp_Color)) Color = Source.Color;
   if (defined.Contains(rtfmp_FontIndex)) FontIndex = Source.FontIndex;
   if (defined.Contains(rtfmp_Size)) FontSize = Source.FontSize;
-  const auto takeBit = [&](TRVRTFMarkerProp prop, TFontStyle bit) {
-    if (!defined.Contains(prop)) return;
-    if (Source.FontStyle.Contains(bit))
-      FontStyle.Include(bit);
-    else
-      FontStyle.Exclude(bit);
-  };
-  takeBit(rtfmp_Bold, fsBold);
-  takeBit(rtfmp_Italic, fsItalic);
-  takeBit(rtfmp_Underline, fsUnderline);
-  takeBit(rtfmp_StrikeOut, fsStrikeOut);
+  RVRTFTakeStyleBits(FontStyle, Source.FontStyle, defined, true);
 }
 
 void TRVRTFCustomMarkerProperties::UpdateFrom(const TRVRTFCharProperties& CharProps) {
   if (!FDefinedProperties.Contains(rtfmp_Color)) Color = CharProps.Color;
   if (!FDefinedProperties.Contains(rtfmp_FontIndex)) FontIndex = CharProps.FontIndex;
   if (!FDefinedProperties.Contains(rtfmp_Size)) FontSize = CharProps.SizeDouble / 2;
-  const auto takeBit = [&](TRVRTFMarkerProp prop, TFontStyle bit) {
-    if (FDefinedProperties.Contains(prop)) return;
-    if (CharProps.Style.Contains(bit))
-      FontStyle.Include(bit);
-    else
-      FontStyle.Exclude(bit);
-  };
-  takeBit(rtfmp_Bold, fsBold);
-  takeBit(rtfmp_Italic, fsItalic);
-  takeBit(rtfmp_StrikeOut, fsStrikeOut);
+  // Everything but the underline is taken where not defined.
+  RVRTFTakeStyleBits(FontStyle, CharProps.Style, FDefinedProperties + rtfmp_Underline, false);
 }
 
-void TRVRTFMarkerProperties::Reset() {
-  TRVRTFCustomMarkerProperties::Reset();
-  Level = 0;
-  Hanging = false;
-  TextAfter.clear();
-  TextBefore.clear();
-}
+void TRVRTFMarkerProperties::Reset() { *this = TRVRTFMarkerProperties(); }
 
 void TRVRTFMarkerProperties::Assign(const TRVRTFCustomMarkerProperties& Source) {
   if (&Source == this) return;
-  TRVRTFCustomMarkerProperties::Assign(Source);
-  if (auto* src = dynamic_cast<const TRVRTFMarkerProperties*>(&Source)) {
-    Level = src->Level;
-    Hanging = src->Hanging;
-    TextAfter = src->TextAfter;
-    TextBefore = src->TextBefore;
-  }
+  if (auto* src = dynamic_cast<const TRVRTFMarkerProperties*>(&Source))
+    *this = *src;
+  else
+    TRVRTFCustomMarkerProperties::Assign(Source);
 }
 
 std::unique_ptr<TRVRTFMarkerProperties> TRVRTFMarkerProperties::Clone() const {
-  auto copy = std::make_unique<TRVRTFMarkerProperties>();
-  copy->Assign(*this);
-  return copy;
+  return std::make_unique<TRVRTFMarkerProperties>(*this);
 }
 
 TRVRTFMarkerPropsList::TRVRTFMarkerPropsList() {
@@ -319,74 +236,18 @@ std::unique_ptr<TRVRTFMarkerPropsList> TRVRTFMarkerPropsList::Clone() const {
 
 void TRVRTFParaProperties::Reset() {
   const bool keepLevel = NoResetLev;
-  LeftIndentTw = 0;
-  RightIndentTw = 0;
-  FirstIndentTw = 0;
-  MarkerTabTw = NoMarkerTab;
-  OutlineLevel = 0;
-  SpaceBeforeTw = 0;
-  SpaceAfterTw = 0;
-  Alignment = rtf_al_Left;
-  BiDiMode = rtf_bidi_Unspecified;
-  FBorder.Free();
-  FMarkerProps.Free();
-  FCurBorderSide = rtf_side_Left;
-  LineSpacing = 240;
-  LineSpacingMulti = true;
-  PageBreakBefore = false;
-  Color = clNone;
-  if (!keepLevel) {
-    NestingLevel = 1;
-    InTable = false;
+  const Integer nestingLevel = NestingLevel;
+  const bool inTable = InTable;
+  *this = TRVRTFParaProperties();
+  if (keepLevel) {
+    NestingLevel = nestingLevel;
+    InTable = inTable;
   }
-  Shading = 0;
-  ForeColor = 0;
-  ListOverrideIndex = -1;
-  ListLevel = 0;
-  StyleSheetIndex = -1;
-  KeepLinesTogether = false;
-  KeepWithNext = false;
-  NoTableEv = false;
-  NoResetLev = false;
-  WidowOrphanControl = rtf_woc_Default;
-  PageBreakPara = false;
-  FTabs.Free();
-  FTabsReady = false;
 }
 
 void TRVRTFParaProperties::Assign(const TRVRTFParaProperties& Source) {
-  if (&Source == this) return;
-  LeftIndentTw = Source.LeftIndentTw;
-  RightIndentTw = Source.RightIndentTw;
-  FirstIndentTw = Source.FirstIndentTw;
-  MarkerTabTw = Source.MarkerTabTw;
-  OutlineLevel = Source.OutlineLevel;
-  SpaceBeforeTw = Source.SpaceBeforeTw;
-  SpaceAfterTw = Source.SpaceAfterTw;
-  Alignment = Source.Alignment;
-  BiDiMode = Source.BiDiMode;
-  FBorder.Share(Source.FBorder);
-  FMarkerProps.Share(Source.FMarkerProps);
-  FCurBorderSide = Source.FCurBorderSide;
-  LineSpacing = Source.LineSpacing;
-  LineSpacingMulti = Source.LineSpacingMulti;
-  PageBreakBefore = Source.PageBreakBefore;
-  Color = Source.Color;
-  NestingLevel = Source.NestingLevel;
-  InTable = Source.InTable;
-  Shading = Source.Shading;
-  ForeColor = Source.ForeColor;
-  ListOverrideIndex = Source.ListOverrideIndex;
-  ListLevel = Source.ListLevel;
-  StyleSheetIndex = Source.StyleSheetIndex;
-  KeepLinesTogether = Source.KeepLinesTogether;
-  KeepWithNext = Source.KeepWithNext;
-  NoTableEv = Source.NoTableEv;
-  NoResetLev = Source.NoResetLev;
-  WidowOrphanControl = Source.WidowOrphanControl;
-  PageBreakPara = Source.PageBreakPara;
-  FTabs.Share(Source.FTabs);
-  FTabsReady = Source.FTabsReady;
+  // The border, marker and tabs are shared with the source until one of the two changes them.
+  if (&Source != this) *this = Source;
 }
 
 TRVRTFParaBorder* TRVRTFParaProperties::Border() { return FBorder.EditOrCreate(); }
@@ -444,33 +305,19 @@ TColor RVRTFMixShading(TColor Back, TColor Fore, Integer Shading) {
 // ---------------------------------------------------------------------------------------------
 // Section and document properties
 
-void TRVRTFSectionProperties::Reset() {
-  ColumnCount = 1;
-  SectionBreakType = rtf_sbk_Page;
-  PageNumberXTw = 720;
-  PageNumberYTw = 720;
-  PageNumberFormat = rtf_pg_Decimal;
-  HeaderYTw = 720;
-  FooterYTw = 720;
-  FDefMarkerPropsList.Free();
-  HasTitlePage = false;
-}
+void TRVRTFSectionProperties::Reset() { *this = TRVRTFSectionProperties(); }
 
 void TRVRTFSectionProperties::Assign(const TRVRTFSectionProperties& Source) {
   if (&Source == this) return;
-  ColumnCount = Source.ColumnCount;
-  SectionBreakType = Source.SectionBreakType;
-  PageNumberXTw = Source.PageNumberXTw;
-  PageNumberYTw = Source.PageNumberYTw;
-  PageNumberFormat = Source.PageNumberFormat;
-  FDefMarkerPropsList.Share(Source.FDefMarkerPropsList);
-  HasTitlePage = Source.HasTitlePage;
+  const Integer headerY = HeaderYTw;
+  const Integer footerY = FooterYTw;
+  *this = Source;
+  HeaderYTw = headerY;
+  FooterYTw = footerY;
 }
 
 TRVRTFMarkerPropsList* TRVRTFSectionProperties::DefMarkerPropsList() { return FDefMarkerPropsList.EditOrCreate(); }
 
 void TRVRTFDocProperties::Reset() { *this = TRVRTFDocProperties(); }
 
-void TRVRTFDocProperties::Assign(const TRVRTFDocProperties& Source) {
-  if (&Source != this) *this = Source;
-}
+void TRVRTFDocProperties::Assign(const TRVRTFDocProperties& Source) { *this = Source; }

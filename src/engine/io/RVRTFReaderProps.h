@@ -167,6 +167,13 @@ class TRVRTFBorderSide : public TObject {
 class TRVRTFParaBorder : public TObject {
   RV_DECLARE_CLASS(TRVRTFParaBorder)
  public:
+  TRVRTFParaBorder() = default;
+  // Copies are deep.
+  TRVRTFParaBorder(const TRVRTFParaBorder& Source) : TObject(Source) { Assign(Source); }
+  TRVRTFParaBorder& operator=(const TRVRTFParaBorder& Source) {
+    Assign(Source);
+    return *this;
+  }
   // The side (created on first use); nullptr for rtf_side_All.
   TRVRTFBorderSide* GetSides(TRVRTFSide Index);
   // The side when it exists.

@@ -126,14 +126,29 @@ class TRVRTFReaderRecords : public TObject {
   // Appends the collected bytes, converted with CodePage, to Target and empties the collector.
   void AppendCollectedTo(UnicodeString& Target);
 
+  // A property keyword's change, by the current destination (Value: the parameter, or the
+  // keyword's own value). False: the keyword is the reader's own (see above); nothing changed.
   bool ApplyPropChange(TRVRTFPropAction Action, Integer Value);
+  // Enters the destinations of the tables, the document information and old-style numbering
+  // (\stylesheet is skipped unless StyleSheetWanted: the reader has a style-sheet handler).
+  // Called outside rdsSkip and rdsUpr only. False for the destinations the reader enters itself.
   bool ChangeTableDestination(TRVRTFDestAction Dest, bool StyleSheetWanted);
+  // After "{" was saved: a group inside the style sheet starts its next entry.
   void StartGroup();
+  // A byte of the current destination's text. False in rdsNorm, rdsPict, rdsObjData and
+  // rdsFldInst, whose bytes the reader takes; bytes of destinations without text are dropped.
   bool CollectByte(Byte b);
+  // A UTF-16 unit (\u) of the current destination's text. False in rdsNorm and rdsFldInst.
   bool CollectUnicodeChar(Char c);
+  // The end of a group of destination Ending that returns into Into (before the state is
+  // restored): finishes font names, a style-sheet entry, the style sheet's links, the document
+  // information, level texts and numbers.
   void EndDestination(TRTFrds Ending, TRTFrds Into);
+  // After the state of a \pn group's end is restored: the paragraph takes the group's marker.
   void TakeOldStyleMarker();
+  // \row and \nestrow: the row's cell list is finished.
   void FinishRow();
+  // The end of the input: the colour entry opened by the last ";" is dropped.
   void EndOfRead();
   // Appends, for every override that changes the formatting of its list, a list made of that
   // list's levels with the overridden ones, and points the override at it.

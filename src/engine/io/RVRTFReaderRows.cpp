@@ -5,34 +5,15 @@ RV_IMPLEMENT_CLASS(TRVRTFCellPropsList, TRVList)
 RV_IMPLEMENT_CLASS(TRVRTFRowProperties, TObject)
 
 void TRVRTFCellProperties::Reset() {
-  HMerge = rtf_cm_None;
-  VMerge = rtf_cm_None;
-  BestWidth = 0;
-  Color = clNone;
-  VAlign = rtf_val_Top;
-  Border.Reset();
-  FCurBorderSide = rtf_side_Left;
-  RightBoundaryTw = 0;
-  ForeColor = 0;
-  TextFlow = rtf_ctf_Normal;
-  Shading = 0;
-  BestHeightTw = 0;
+  const bool invertWidth = InvertWidth;
+  *this = TRVRTFCellProperties();
+  InvertWidth = invertWidth;
 }
 
 void TRVRTFCellProperties::Assign(const TRVRTFCellProperties& Source) {
-  if (&Source == this) return;
-  HMerge = Source.HMerge;
-  VMerge = Source.VMerge;
-  BestWidth = Source.BestWidth;
-  Color = Source.Color;
-  VAlign = Source.VAlign;
-  Border.Assign(Source.Border);
-  FCurBorderSide = Source.FCurBorderSide;
-  RightBoundaryTw = Source.RightBoundaryTw;
-  ForeColor = Source.ForeColor;
-  TextFlow = Source.TextFlow;
-  Shading = Source.Shading;
-  BestHeightTw = Source.BestHeightTw;
+  const bool invertWidth = InvertWidth;
+  *this = Source;
+  InvertWidth = invertWidth;
 }
 
 void TRVRTFCellProperties::ApplyShading() {
@@ -62,60 +43,20 @@ void TRVRTFCellPropsList::AssignItems(const TRVRTFCellPropsList& Source) {
 TRVRTFRowProperties::TRVRTFRowProperties() { CellProps.AddNew(); }
 
 void TRVRTFRowProperties::Reset() {
-  InvertWidth = false;
-  Heading = false;
-  LastRow = false;
-  GapHTw = 0;
-  LeftTw = 0;
-  HeightTw = 0;
-  BestWidth = 0;
-  Border.Reset();
-  FCurBorderSide = rtf_side_Left;
+  // A new pending cell, not one kept from before.
   CellProps.Clear();
-  CellProps.AddNew();
-  NewCellProps = true;
-  AssumedLastCell = true;
-  Alignment = rtf_al_Left;
-  AlignmentDefined = false;
-  KeepTogether = false;
-  VazeVedaSpecial = false;
-  for (int i = 0; i < 4; ++i) {
-    FPaddingTw[i] = 0;
-    FSpacingTw[i] = 0;
-    FUsePadding[i] = false;
-    FUseSpacing[i] = false;
-  }
+  *this = TRVRTFRowProperties();
 }
 
 void TRVRTFRowProperties::Assign(const TRVRTFRowProperties& Source) {
   if (&Source == this) return;
-  InvertWidth = Source.InvertWidth;
-  LastRow = Source.LastRow;
-  GapHTw = Source.GapHTw;
-  LeftTw = Source.LeftTw;
-  HeightTw = Source.HeightTw;
-  BestWidth = Source.BestWidth;
-  Border.Assign(Source.Border);
-  FCurBorderSide = Source.FCurBorderSide;
-  CellProps.AssignItems(Source.CellProps);
-  NewCellProps = Source.NewCellProps;
-  AssumedLastCell = Source.AssumedLastCell;
-  Alignment = Source.Alignment;
-  AlignmentDefined = Source.AlignmentDefined;
-  KeepTogether = Source.KeepTogether;
-  VazeVedaSpecial = Source.VazeVedaSpecial;
-  for (int i = 0; i < 4; ++i) {
-    FPaddingTw[i] = Source.FPaddingTw[i];
-    FSpacingTw[i] = Source.FSpacingTw[i];
-    FUsePadding[i] = Source.FUsePadding[i];
-    FUseSpacing[i] = Source.FUseSpacing[i];
-  }
+  const bool heading = Heading;
+  *this = Source;
+  Heading = heading;
 }
 
 std::unique_ptr<TRVRTFRowProperties> TRVRTFRowProperties::Clone() const {
-  auto copy = std::make_unique<TRVRTFRowProperties>();
-  copy->Assign(*this);
-  copy->Heading = Heading;
+  auto copy = std::make_unique<TRVRTFRowProperties>(*this);
   for (Integer i = 0; i < CellProps.Count(); ++i) copy->CellProps.Get(i)->InvertWidth = CellProps.Get(i)->InvertWidth;
   return copy;
 }

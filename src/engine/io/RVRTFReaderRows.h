@@ -38,6 +38,13 @@ class TRVRTFCellProperties : public TObject {
 class TRVRTFCellPropsList : public TRVList {
   RV_DECLARE_CLASS(TRVRTFCellPropsList)
  public:
+  TRVRTFCellPropsList() = default;
+  // Copies are deep, and assigning is AssignItems.
+  TRVRTFCellPropsList(const TRVRTFCellPropsList& Source) : TRVList() { AssignItems(Source); }
+  TRVRTFCellPropsList& operator=(const TRVRTFCellPropsList& Source) {
+    AssignItems(Source);
+    return *this;
+  }
   TRVRTFCellProperties* Get(Integer Index) const { return static_cast<TRVRTFCellProperties*>(TList::Get(Index)); }
   void Put(Integer Index, TRVRTFCellProperties* Value);
   TRVRTFCellProperties* operator[](Integer Index) const { return Get(Index); }

@@ -103,38 +103,16 @@ void TRVRTFStyleSheet::CalculateLinks() {
 // ---------------------------------------------------------------------------------------------
 // Lists
 
-void TRVRTFListLevel97::Reset() {
-  TRVRTFCustomMarkerProperties::Reset();
-  FDefinedProperties97 = {};
-  OldStyle = false;
-  Legal = false;
-  NoRestart = false;
-  Text.clear();
-  Numbers.clear();
-  Follow = rtf_lf_Tab;
-  LeftIndentTw = 0;
-  FirstIndentTw = 0;
-  TabPosTw = NoTabPos;
-  FFontSizeDefined = false;
-  FIndentsUpdated = false;
-}
+void TRVRTFListLevel97::Reset() { *this = TRVRTFListLevel97(); }
 
 void TRVRTFListLevel97::Assign(const TRVRTFCustomMarkerProperties& Source) {
   if (&Source == this) return;
-  TRVRTFCustomMarkerProperties::Assign(Source);
-  if (auto* src = dynamic_cast<const TRVRTFListLevel97*>(&Source)) {
-    FDefinedProperties97 = src->FDefinedProperties97;
-    OldStyle = src->OldStyle;
-    Legal = src->Legal;
-    NoRestart = src->NoRestart;
-    Text = src->Text;
-    Numbers = src->Numbers;
-    Follow = src->Follow;
-    LeftIndentTw = src->LeftIndentTw;
-    FirstIndentTw = src->FirstIndentTw;
-    TabPosTw = src->TabPosTw;
-    FIndentsUpdated = src->FIndentsUpdated;
-  }
+  const bool sizeDefined = FFontSizeDefined;
+  if (auto* src = dynamic_cast<const TRVRTFListLevel97*>(&Source))
+    *this = *src;
+  else
+    TRVRTFCustomMarkerProperties::Assign(Source);
+  FFontSizeDefined = sizeDefined;
 }
 
 void TRVRTFListLevel97::AssignDefinedProperties(const TRVRTFCustomMarkerProperties& Source) {
