@@ -778,10 +778,12 @@ TEST(RTFReaderRecords, RowAndCellWidthTypes) {
     EXPECT_EQ(f.Row().BestWidth, c.RowWidth) << c.Tokens;
   }
   TTokenFeeder f;
-  f.Feed(R"(\trowd\clwWidth3000\clftsWidth2\cellx100\clftsWidth2\clwWidth1000\cellx200\clwWidth50\clftsWidth0\cellx300\row)");
+  f.Feed(R"(\trowd\clwWidth3000\clftsWidth2\cellx100\clftsWidth2\clwWidth1000\cellx200\clwWidth50\clftsWidth0\cellx300)"
+         R"(\clwWidth300\clftsWidth2\clftsWidth2\cellx400\row)");
   EXPECT_EQ(f.Row().CellProps[0]->BestWidth, -3000);
   EXPECT_EQ(f.Row().CellProps[1]->BestWidth, -1000);
   EXPECT_EQ(f.Row().CellProps[2]->BestWidth, 0);
+  EXPECT_EQ(f.Row().CellProps[3]->BestWidth, -300);
 }
 
 TEST(RTFReaderRecords, RowAndCellBordersAndShading) {
