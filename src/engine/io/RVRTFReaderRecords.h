@@ -1,0 +1,192 @@
+// What an RTF read keeps besides the input: the formatting state that every group saves and
+// restores (TRVRTFReaderState), the document-wide tables, the document properties, and the step
+// from a keyword's action to the change it makes in them (TRVRTFReaderRecords).
+//
+// TRVRTFReaderRecords holds no parser. The reader finds a control word in the keyword table
+// (RVRTFKeywords.h) and calls, by the keyword's kind:
+// - a property: ApplyPropChange with the action and the value; False tells that the keyword
+//   acts on the reader itself (\u, \page, \spltpgpar, \ftnalt, \chftn, \row, \nestrow, \cell,
+//   \nestcell, \v; and every keyword in the picture and object destinations).
+// - a destination: ChangeTableDestination; False leaves the destination to the reader (pictures,
+//   objects, fields, notes, headers and footers, \upr, and the skipped ones).
+// Bytes that reach a destination go to CollectByte, Unicode units to CollectUnicodeChar; both
+// answer False for the destinations whose text the reader handles itself.
+// The reader saves the state at "{" (a new state assigned from RTFState, then StartGroup) and at
+// "}" calls EndDestination when the group's destination differs from the one it returns to,
+// assigns the saved state back, and calls TakeOldStyleMarker when an old-style numbering group
+// (\pn) ended. At \row and \nestrow it calls FinishRow before the row event; at the end of the
+// input EndOfRead.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "RVRTFKeywords.h"
+#include "RVRTFReaderProps.h"
+#include "RVRTFReaderRows.h"
+#include "RVRTFReaderTables.h"
+
+// The destination of a group: where its characters go and which keywords act there.
+enum TRTFrds : Byte {
+  rdsNorm, rdsSkip, rdsFontTable, rdsStyleSheet, rdsColorTable, rdsStyleSheetEntry, rdsPict, rdsShpPict,
+  rdsObject, rdsObjData, rdsBmkStart, rdsInfo, rdsAuthor, rdsTitle, rdsDocComm, rdsField, rdsFldInst, rdsPN,
+  rdsPNTextAfter, rdsPNTextBefore, rdsPNSecLvl, rdsListTable, rdsList, rdsListLevel, rdsListName,
+  rdsListLevelText, rdsListLevelNumbers, rdsLOTable, rdsLO, rdsLOLevel, rdsLOListLevel, rdsLOListLevelText,
+  rdsLOListLevelNumbers, rdsUpr
+};
+// How input bytes are read: as characters, as binary data, as the hex digits of one byte.
+enum TRTFris : Byte { risNorm, risBin, risHex };
+enum TRVRTFHeaderFooterType : Byte {
+  rtf_hf_MainText, rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF
+};
+
+// The formatting and destination state that a group saves and restores. The fields that Assign
+// leaves out belong to the one state that stays current for the whole read: a value set inside a
+// group survives the group's end.
+class TRVRTFReaderState : public TObject {
+  RV_DECLARE_CLASS(TRVRTFReaderState)
+ public:
+  TRVRTFReaderState();
+  ~TRVRTFReaderState() override;
+  void Reset();
+  void Assign(const TRVRTFReaderState& Source);
+
+  TRVRTFCharProperties& CharProps() { return *FCharProps; }
+  const TRVRTFCharProperties& CharProps() const { return *FCharProps; }
+  TRVRTFParaProperties& ParaProps() { return FParaProps; }
+  const TRVRTFParaProperties& ParaProps() const { return FParaProps; }
+  TRVRTFSectionProperties& SectProps() { return FSectProps; }
+  const TRVRTFSectionProperties& SectProps() const { return FSectProps; }
+  // The row definition, created on first use (and this state's own from then on).
+  TRVRTFRowProperties* RowProps() { return FRowProps.EditOrCreate(); }
+  const TRVRTFRowProperties* RowPropsIfAny() const { return FRowProps.Get(); }
+  // The last cell of the row (the pending one), when there is a row with cells.
+  TRVRTFCellProperties* LastCell();
+
+  Cardinal DefLanguage = 0;
+  bool FInNote = false;
+  TRVRTFCurrentBorderType FCurrentBorderType = rtf_bt_Para;
+  TRTFrds rds = rdsNorm;
+  TRTFris ris = risNorm;
+  UnicodeString FieldCode;
+  UnicodeString FBmkStartName;         // not saved by groups
+  bool FFieldPictureIncluded = false;  // not saved by groups
+  bool FFieldInserted = false;
+  // A placeholder picture of an included file that could not be shown; not saved by groups.
+  std::unique_ptr<TGraphic> FInvalidFieldPicture;
+  Integer DefFontNumber = 0;  // not saved by groups
+  Integer DefFontIndex = -1;  // not saved by groups; fixed by the first \plain
+  TRVRTFHeaderFooterType FHFType = rtf_hf_MainText;
+
+ private:
+  std::unique_ptr<TRVRTFCharProperties> FCharProps;
+  TRVRTFParaProperties FParaProps;
+  TRVRTFSectionProperties FSectProps;
+  TRVRTFShared<TRVRTFRowProperties> FRowProps;
+};
+
+class TRVRTFReaderRecords : public TObject {
+  RV_DECLARE_CLASS(TRVRTFReaderRecords)
+ public:
+  TRVRTFReaderRecords();
+  ~TRVRTFReaderRecords() override;
+
+  // Prepares a read: empties the tables, the collector and the marker of a \pn group, resets the
+  // current state, takes DefCodePage as the code page. The document properties stay.
+  void Clear();
+
+  // Options of the reader.
+  Cardinal DefCodePage = 0;  // 0: the system ANSI code page
+  TRVRTFHighlightConvert ConvertHighlight = rtf_hl_FixedColors;
+
+  TRVRTFReaderState& RTFState() { return *FState; }
+  TRVRTFFontList& FontTable() { return *FFontTable; }
+  TRVRTFColorList& ColorTable() { return *FColorTable; }
+  TRVRTFStyleSheet& StyleSheet() { return *FStyleSheet; }
+  TRVRTFListTable97& ListTable() { return *FListTable; }
+  TRVRTFListOverrideTable97& ListOverrideTable() { return *FListOverrideTable; }
+  TRVRTFDocProperties& DocProps() { return *FDocProps; }
+  // The marker of the open \pn group (the reader's FMarkerProps).
+  TRVRTFMarkerProperties* PNMarker() const { return FPNMarker.get(); }
+
+  // The code page in force (DefCodePage, or \ansicpg), and that of the current field instruction.
+  Cardinal CodePage = 0;
+  Cardinal FFieldCodePage = 0;
+  // \widowctrl was read.
+  bool WidowOrphanControl = false;
+  // The 8-bit collector of names (fonts, styles, bookmarks) and information texts.
+  TRVAnsiString FTmpString;
+  // The level of the last \pnseclvl.
+  Integer FCurPNSecLvl = 0;
+
+  // The code page of the current font's charset; CodePage when the font index is outside the
+  // font table.
+  Cardinal GetCurrentCodePage() const;
+  UnicodeString AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const;
+  // Appends the collected bytes, converted with CodePage, to Target and empties the collector.
+  void AppendCollectedTo(UnicodeString& Target);
+
+  // A property keyword's change, by the current destination (Value: the parameter, or the
+  // keyword's own value). False: the keyword is the reader's own (see above); nothing changed.
+  bool ApplyPropChange(TRVRTFPropAction Action, Integer Value);
+  // Enters the destinations of the tables, the document information and old-style numbering
+  // (\stylesheet is skipped unless StyleSheetWanted: the reader has a style-sheet handler).
+  // Called outside rdsSkip and rdsUpr only. False for the destinations the reader enters itself.
+  bool ChangeTableDestination(TRVRTFDestAction Dest, bool StyleSheetWanted);
+  // After "{" was saved: a group inside the style sheet starts its next entry.
+  void StartGroup();
+  // A byte of the current destination's text. False in rdsNorm, rdsPict, rdsObjData and
+  // rdsFldInst, whose bytes the reader takes; bytes of destinations without text are dropped.
+  bool CollectByte(Byte b);
+  // A UTF-16 unit (\u) of the current destination's text. False in rdsNorm and rdsFldInst.
+  bool CollectUnicodeChar(Char c);
+  // The end of a group of destination Ending that returns into Into (before the state is
+  // restored): finishes font names, a style-sheet entry, the style sheet's links, the document
+  // information, level texts and numbers.
+  void EndDestination(TRTFrds Ending, TRTFrds Into);
+  // After the state of a \pn group's end is restored: the paragraph takes the group's marker.
+  void TakeOldStyleMarker();
+  // \row and \nestrow: the row's cell list is finished.
+  void FinishRow();
+  // The end of the input: the colour entry opened by the last ";" is dropped.
+  void EndOfRead();
+  // Appends, for every override that changes the formatting of its list, a list made of that
+  // list's levels with the overridden ones, and points the override at it.
+  void CreateListsFromOverrides();
+
+ private:
+  TColor ColorOr(Integer Index, TColor Default) const;
+  bool ColorExists(Integer Index) const;
+  Integer FontIndexOf(Integer Number) const;
+  TRVRTFListLevel97* CurrentListLevel();
+  TRVRTFListLevel97* CurrentOverrideListLevel();
+  TRVRTFMarkerProperties* CurrentPNMarker();
+  void CompleteLastFontName();
+  void FinishFontTable();
+
+  void ColorTableProp(TRVRTFPropAction Action, Integer Value);
+  void ListProp(TRVRTFPropAction Action, Integer Value);
+  void ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropAction Action, Integer Value);
+  void ListOverrideProp(TRVRTFPropAction Action, Integer Value);
+  void ListOverrideLevelProp(TRVRTFPropAction Action, Integer Value);
+  void OldStyleMarkerProp(TRVRTFMarkerProperties* Marker, TRVRTFPropAction Action, Integer Value);
+  bool StyleSheetEntryProp(TRVRTFPropAction Action, Integer Value);
+  bool GeneralProp(TRVRTFPropAction Action, Integer Value);
+  bool CharProp(TRVRTFPropAction Action, Integer Value);
+  bool ParaProp(TRVRTFPropAction Action, Integer Value);
+  bool BorderProp(TRVRTFPropAction Action, Integer Value);
+  bool SectionProp(TRVRTFPropAction Action, Integer Value);
+  bool RowProp(TRVRTFPropAction Action, Integer Value);
+  bool CellProp(TRVRTFPropAction Action, Integer Value);
+  void FontTableProp(TRVRTFPropAction Action, Integer Value);
+  TRVRTFBorderSide* CurrentBorderSide();
+
+  std::unique_ptr<TRVRTFReaderState> FState;
+  std::unique_ptr<TRVRTFFontList> FFontTable;
+  std::unique_ptr<TRVRTFColorList> FColorTable;
+  std::unique_ptr<TRVRTFStyleSheet> FStyleSheet;
+  std::unique_ptr<TRVRTFListTable97> FListTable;
+  std::unique_ptr<TRVRTFListOverrideTable97> FListOverrideTable;
+  std::unique_ptr<TRVRTFDocProperties> FDocProps;
+  std::unique_ptr<TRVRTFMarkerProperties> FPNMarker;
+};
