@@ -108,12 +108,22 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
         continue;
       }
     }
+    // The fallback: the character in the code page, as many RTF characters as a reader skips
+    // after \u. Its bytes are written with backslash and braces in hexadecimal form: a double-byte
+    // character's second byte may be one of them (0x5C, 0x7B, 0x7D in Shift-JIS and GBK), and
+    // common readers, skipping a fallback, let an escaped "\{" or "\\" there into the text. The
+    // count includes the backslash that a quote in field text takes, so that a reader skips it too.
     TRVAnsiString fb;
     if (fallbacks) {
-      fb = UnicodeToCodePage(UnicodeString(1, c), codePage);
-      if (fb.empty()) fb.assign(1, '?');
-      if (static_cast<int>(fb.size()) != curLen) {
-        curLen = static_cast<int>(fb.size());
+      TRVAnsiString bytes = UnicodeToCodePage(UnicodeString(1, c), codePage);
+      if (bytes.empty()) bytes.assign(1, '?');
+      int units = 0;
+      for (char b : bytes) {
+        AppendRTFByte(fb, static_cast<unsigned char>(b), false, true, true, fieldQuotes);
+        units += fieldQuotes && b == '"' ? 2 : 1;
+      }
+      if (units != curLen) {
+        curLen = units;
         out += "\\uc";
         out += std::to_string(curLen);
       }
@@ -121,8 +131,7 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
     out += "\\u";
     out += std::to_string(static_cast<unsigned>(c));
     out += ' ';
-    if (fallbacks)
-      for (char b : fb) AppendRTFByte(out, static_cast<unsigned char>(b), false, true, false, fieldQuotes);
+    out += fb;
   }
   // The closing word gets its delimiting blank: the caller's next text may begin with a digit or
   // a blank (a field switch after a sequence name), which would otherwise join the word.

@@ -105,12 +105,19 @@ UnicodeString DecodeRTFText(const std::string& s, int uc) {
   return out;
 }
 
+// A field instruction's reading of its text: a backslash takes the next character as it is.
+UnicodeString DecodeFieldText(const UnicodeString& s) {
+  UnicodeString out;
+  for (size_t i = 0; i < s.size(); ++i) out += s[i] == u'\\' && i + 1 < s.size() ? s[++i] : s[i];
+  return out;
+}
+
 UnicodeString RandomRTFText(std::mt19937& rng) {
   static const Char alphabet[] = {
       u'a', u'Z', u'0', u' ', u'\\', u'{', u'}', u'"', u'\'', u';', u'\t', u'\r', u'\n', 0x01, 0x1F, 0x7F,
       0x00, 0xA0, 0xAD, 0xE9, 0xFF, 0x0416, 0x044F, 0x3042, 0x30BD, 0x8868, 0x4E2D, 0x6587, 0x2002, 0x2003,
       0x2005, 0x200C, 0x200D, 0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x20AC, 0xFEFF,
-      0xD83D, 0xDE00, 0xDC00, 0xFFFF, 0x3000};
+      0xD83D, 0xDE00, 0xDC00, 0xFFFF, 0x3000, 0x672C, 0x8868, 0xFF02, 0x4E57, 0x4E84, 0x4E87, 0x30DE};
   UnicodeString s(rng() % 16, u' ');
   for (auto& c : s) c = alphabet[rng() % (sizeof alphabet / sizeof alphabet[0])];
   return s;
@@ -134,8 +141,10 @@ TEST(RTFEncoding, RandomTextsDecodeBackInEveryCodePage) {
       SCOPED_TRACE("code page " + std::to_string(cp) + ", text " + UnicodeToUTF8(in) + ", rtf " + rtf);
       for (char c : rtf) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
       ASSERT_EQ(DecodeRTFText(rtf, defaultFallback ? 1 : 0), in);
-      // The names of the tables and fields take the same road.
+      // The names of the tables take the same road; field text is escaped once more for the
+      // field's own reading.
       ASSERT_EQ(DecodeRTFText(RVMakeRTFUnicodeStr(in, cp, defaultFallback), defaultFallback ? 1 : 0), in);
+      ASSERT_EQ(DecodeFieldText(DecodeRTFText(RVMakeRTFFieldStr(in, cp, defaultFallback), defaultFallback ? 1 : 0)), in);
     }
   }
 }
@@ -152,8 +161,12 @@ TEST(RTFEncoding, FallbacksSpecialWordsAndSwitches) {
       {"escaped", RVMakeRTFStr("{a}\\\xE9", false, false, false, false), "\\{a\\}\\\\\\'e9"},
       {"hexadecimal specials", RVMakeRTFStr("{a}\\\xE9", false, false, true, false), "\\'7ba\\'7d\\'5c\\'e9"},
       {"non-breaking space", RVMakeRTFStr("\xA0", false, true, false, false), "\\~"},
-      // A trail byte that is a backslash in a double-byte page stays one escaped character.
-      {"Shift-JIS trail byte", RVMakeRTFUnicodeStr(u"\u30BD", 932, true), "\\uc2\\u12477 \\'83\\\\\\uc1 "},
+      // A second byte that is a backslash or a brace in a double-byte page is written in
+      // hexadecimal form, one character that readers skip whole.
+      {"Shift-JIS backslash byte", RVMakeRTFUnicodeStr(u"\u30BD", 932, true), "\\uc2\\u12477 \\'83\\'5c\\uc1 "},
+      {"Shift-JIS brace byte", RVMakeRTFUnicodeStr(u"\u672C", 932, true), "\\uc2\\u26412 \\'96\\'7b\\uc1 "},
+      // A fallback quote in field text takes a backslash, which the fallback count includes.
+      {"field quote fallback", RVMakeRTFFieldStr(u"\uFF02", 1252, true), "\\uc2\\u65282 \\'5c\"\\uc1 "},
       // Forced fallbacks without the document's \uc1 announce one byte, then go back to none.
       {"forced", RVMakeRTFUnicodeStrEx(u"\u00E9x", 1252, false, false, false, true), "\\uc1\\u233 \\'e9x\\uc0 "},
       // Raw text (RTF code) keeps its words and braces.
