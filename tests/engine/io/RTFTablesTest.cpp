@@ -12,6 +12,7 @@
 #include "Graphics.h"
 #include "RVClasses.h"
 #include "RVFontInfo.h"
+#include "RVLabelItem.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVNote.h"
@@ -362,6 +363,42 @@ TEST_F(DocumentRTFTables, ListOverridesCountRestartsInHeadersFootersAndTheDocume
   doc.FillRTFTables(nullptr, &counts);
   EXPECT_EQ(counts.Get(1), 2);
   EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(DocumentRTFTables, ItemsNumberTheColoursTheyAdded) {
+  doc.AddNL(u"text", 0, 0);
+  AddBorderedPicture(doc, clRed);
+  doc.AddBreakEx(2, 0, clBlue);
+  auto label = std::make_unique<TRVLabelItemInfo>(&doc, 0, u"label");
+  label->BorderWidth = 1;
+  label->BorderColor = clGreen;
+  label->ParaNo = -1;
+  doc.AddItem(u"", std::move(label));
+  Built b;
+  Build(b, clNone, false);
+  const auto rtfOf = [&](Integer itemNo, TCustomRVRTFTables* tables) {
+    TRVRTFSavingData saving;
+    saving.RTFTables = tables;
+    TMemoryStream ms;
+    doc.GetItem(itemNo)->SaveRTF(ms, &doc, itemNo, 0, &saving, 0, false);
+    return ms.Bytes();
+  };
+  const Integer red = b.tables.GetColorIndex(clRed), blue = b.tables.GetColorIndex(clBlue),
+                green = b.tables.GetColorIndex(clGreen);
+  ASSERT_GT(red, 0);
+  ASSERT_GT(blue, 0);
+  ASSERT_GT(green, 0);
+  const std::pair<Integer, Integer> items[] = {{1, red}, {2, blue}, {3, green}};
+  for (const auto& [itemNo, colorNo] : items) {
+    SCOPED_TRACE(itemNo);
+    EXPECT_NE(rtfOf(itemNo, &b.tables).find("\\brdrcf" + std::to_string(colorNo)), std::string::npos)
+        << rtfOf(itemNo, &b.tables);
+    // Without tables, or with tables that lack the colour: the automatic colour.
+    EXPECT_NE(rtfOf(itemNo, nullptr).find("\\brdrcf0"), std::string::npos) << rtfOf(itemNo, nullptr);
+    TRVRTFTables empty;
+    EXPECT_NE(rtfOf(itemNo, &empty).find("\\brdrcf0"), std::string::npos);
+  }
+  EXPECT_NE(rtfOf(1, &b.tables).find("{\\pict"), std::string::npos);
 }
 
 }  // namespace
