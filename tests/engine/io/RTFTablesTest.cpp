@@ -401,4 +401,26 @@ TEST_F(DocumentRTFTables, ItemsNumberTheColoursTheyAdded) {
   EXPECT_NE(rtfOf(1, &b.tables).find("{\\pict"), std::string::npos);
 }
 
+TEST_F(DocumentRTFTables, ListMarkersWriteTheirFontFromTheTables) {
+  TRVListLevel* level = AddList(rvlstBullet)->Levels()->GetItem(0);
+  level->Font()->SetName(u"Symbol");
+  level->Font()->SetSize(9);
+  level->Font()->SetColor(clRed);
+  level->Font()->SetStyle({fsBold});
+  AddMarker(doc, 0, false);
+  Built b;
+  Build(b, clNone, false);
+  TRVIntegerList offsets;
+  offsets.Add(1);
+  TRVRTFSavingData saving;
+  saving.RTFTables = &b.tables;
+  saving.ListOverrideOffsetsList1 = &b.counts;
+  saving.ListOverrideOffsetsList2 = &offsets;
+  TMemoryStream ms;
+  doc.GetItem(0)->SaveRTF(ms, &doc, 0, 0, &saving, 0, false);
+  EXPECT_EQ(ms.Bytes(), "{\\listtext\\pard\\plain\\f" + std::to_string(b.tables.FontTable()->Find(u"Symbol", 1)) +
+                            "\\b\\fs18\\cf" + std::to_string(b.tables.GetColorIndex(clRed)) +
+                            " \\u183 \\'b7\\tab}\\ls1\\ilvl0 ");
+}
+
 }  // namespace
