@@ -59,7 +59,8 @@ TRVAnsiString RVMakeRTFStr(const TRVAnsiString& s, bool noEscaping, bool nbspAsT
                            bool fieldQuotes) {
   TRVAnsiString out;
   out.reserve(s.size() + s.size() / 4);
-  for (char ch : s) AppendRTFByte(out, static_cast<unsigned char>(ch), noEscaping, nbspAsTilde, hexSpecials, fieldQuotes);
+  for (char ch : s)
+    AppendRTFByte(out, static_cast<unsigned char>(ch), noEscaping, nbspAsTilde, hexSpecials, fieldQuotes);
   return out;
 }
 

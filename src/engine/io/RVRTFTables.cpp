@@ -131,8 +131,9 @@ void TRVRTFTables::AddStyleSheetMap(Integer StyleTemplateNo) { FStyleSheetMap->A
 
 Integer TRVRTFTables::GetStyleSheetIndex(Integer StyleTemplateNo, bool CharStyle) {
   const Integer index = FStyleSheetMap->IndexOf(StyleTemplateNo);
-  if (index >= 0 && CharStyle && index + 1 < FStyleSheetMap->Count() && FStyleSheetMap->Get(index + 1) == StyleTemplateNo)
-    return index + 1;
+  const Integer next = index + 1;
+  if (index >= 0 && CharStyle && next < FStyleSheetMap->Count() && FStyleSheetMap->Get(next) == StyleTemplateNo)
+    return next;
   return index;
 }
 
