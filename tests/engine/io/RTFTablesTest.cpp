@@ -83,6 +83,7 @@ TEST(RTFFontTable, FillingStaysLinearForThousandsOfFonts) {
         });
       },
       2000);
+  RecordProperty("GrowthRatio", std::to_string(ratio));
   EXPECT_LT(ratio, 30.0);
 }
 
