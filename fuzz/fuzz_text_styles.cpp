@@ -9,7 +9,7 @@
 
 #include "Classes.h"
 #include "IniFiles.h"
-#include "RVRTFSave.h"
+#include "RVRTFTables.h"
 #include "RVStyle.h"
 
 namespace {
@@ -34,7 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   other.TextStyles()->LoadFromINI(&again, u"Styles", 101);
   if (SavedKeys(other) != once) std::abort();
 
-  TCustomRVRTFTables tables;
+  TRVRTFTables tables;
+  tables.AddColor(clWindowText);
+  for (Integer i = 0; i < sheet.TextStyles()->Count(); i += 2) {
+    // Half of the styles' colours listed, so that both listed and unlisted colours are written.
+    TFontInfo* f = sheet.TextStyles()->GetItem(i);
+    tables.AddColor(f->Color());
+    tables.AddColor(f->BackColor());
+    tables.AddColor(f->UnderlineColor());
+  }
   TMemoryStream out;
   for (Integer i = 0; i < sheet.TextStyles()->Count(); ++i) {
     TFontInfo* f = sheet.TextStyles()->GetItem(i);

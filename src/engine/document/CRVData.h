@@ -657,6 +657,18 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
                        bool CompleteDocument, bool HiddenParent, TCustomRVData* Header, TCustomRVData* Footer,
                        TCustomRVData* FirstPageHeader, TCustomRVData* FirstPageFooter,
                        TCustomRVData* EvenPagesHeader, TCustomRVData* EvenPagesFooter);
+  // The tables of an RTF export (CRVDataRTFTables.cpp). Each accepts no tables (a DocX export
+  // only counts list overrides). MakeFontTable: the fonts of the text styles (their numbers into
+  // StyleToFont, when given), of the style templates when the root uses them (their numbers into
+  // a new StyleTemplateToFont, else none) and of the list levels that draw text.
+  void MakeFontTable(TCustomRVRTFTables* RTFTables, TRVIntegerList* StyleToFont,
+                     std::unique_ptr<TRVIntegerList>& StyleTemplateToFont);
+  // The colours of the style sheet (the window-text colour first with AddDefaultColor, so that it
+  // takes colour 0), and one list override for each list style in ListOverrideCountList.
+  void MakeRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList, bool AddDefaultColor);
+  // What the items that are not text add, in item order (restarting list markers count one more
+  // override of their list).
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList);
   // HTML in the classic form and with style sheets; Color is the page colour (clNone: none).
   virtual bool SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                                 TRVHTMLSavingData* SavingData);

@@ -6,6 +6,8 @@
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
 #include "RVHTMLFuncs.h"
+#include "RVIOServices.h"
+#include "RVRTFSave.h"
 #include "RVStyle.h"
 #include "RVUni.h"
 #include "SysUtils.h"
@@ -310,6 +312,17 @@ TRVAnsiString TRVBreakItemInfo::GetRTFCode(TRVStyle* RVStyle, Integer ALevel, In
                     std::to_string(ColorIndex) + "\\par\\pard" + nest;
   if (Hidden || HiddenParent) s = "{\\v" + s + "}";
   return s;
+}
+
+void TRVBreakItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                                     TCustomRVData* ARVData) {
+  if (RTFTables) RTFTables->AddColor(Color);
+}
+
+void TRVBreakItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                               TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  const Integer colorNo = RVGetRTFColorNumber(SavingData ? SavingData->RTFTables : nullptr, Color);
+  Stream.WriteString(GetRTFCode(ARVData ? ARVData->GetRVStyle() : nullptr, ALevel, colorNo, HiddenParent));
 }
 
 TRVAnsiString TRVBreakItemInfo::GetOOXMLCode(TRVStyle* RVStyle, Integer BreakNo) const {

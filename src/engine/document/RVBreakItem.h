@@ -64,6 +64,11 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
                             const TRVAnsiString& EndingSlash, const TRVAnsiString& NoShadeAttr, bool UTF8) const;
   // ColorIndex: the colour table's index of Color (0 for clNone).
   TRVAnsiString GetRTFCode(TRVStyle* RVStyle, Integer ALevel, Integer ColorIndex, bool HiddenParent) const;
+  // RTF: the line's colour goes into the export's colour table, then the line is written with it.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
   TRVAnsiString GetOOXMLCode(TRVStyle* RVStyle, Integer BreakNo) const;
 
   TRVAnsiString GetRVFHeaderTail(TCustomRVData* ARVData) override;

@@ -11,6 +11,7 @@
 #include "RVFuncs.h"
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
+#include "RVIOServices.h"
 #include "RVLayoutServices.h"
 #include "RVRTFPicture.h"
 #include "RVRTFSave.h"
@@ -269,6 +270,13 @@ TRVAnsiString TRVBulletItemInfo::GetRTFImageCode(TCustomRVData* ARVData, Integer
   TMemoryStream ms;
   RVWriteRTFImageListImage(ms, ImageList, ImageIndex, id, tagged, ARVData->GetRTFOptions());
   return ms.Bytes();
+}
+
+void TRVBulletItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  const Integer colorNo = RVGetRTFColorNumber(SavingData ? SavingData->RTFTables : nullptr, BorderColor);
+  Stream.WriteString(GetRTFCode(ARVData ? ARVData->GetRVStyle() : nullptr, colorNo, GetRTFImageCode(ARVData, ItemNo),
+                                HiddenParent));
 }
 
 void TRVBulletItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

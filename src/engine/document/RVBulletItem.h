@@ -68,6 +68,8 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   // The picture group of the image, as the root's RTF options say, tagged with the item's RTF
   // object id when it has one; empty when the list lacks the image.
   TRVAnsiString GetRTFImageCode(TCustomRVData* ARVData, Integer ItemNo) const;
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
   // The attributes of the img element, with a blank before and after.

@@ -17,6 +17,7 @@
 #include "RVGrHandler.h"
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
+#include "RVIOServices.h"
 #include "RVLayoutServices.h"
 #include "RVRTFPicture.h"
 #include "RVRTFSave.h"
@@ -791,6 +792,13 @@ TRVAnsiString TRVGraphicItemInfo::GetRTFPictureCode(TCustomRVData* ARVData, Inte
   RVWriteRTFPicture(ms, ARVData->GetRVStyle(), GraphicHolder->GetGraphic(), ImageWidth, ImageHeight,
                     ARVData->GetRTFOptions(), id, tagged);
   return ms.Bytes();
+}
+
+void TRVGraphicItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                 TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  const Integer colorNo = RVGetRTFColorNumber(SavingData ? SavingData->RTFTables : nullptr, BorderColor);
+  Stream.WriteString(GetRTFCode(ARVData ? ARVData->GetRVStyle() : nullptr, colorNo,
+                                GetRTFPictureCode(ARVData, ItemNo), HiddenParent));
 }
 
 void TRVGraphicItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

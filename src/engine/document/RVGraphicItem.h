@@ -160,6 +160,8 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
   // The picture group of the picture at the item's size, as the root's RTF options say, tagged
   // with the item's RTF object id when it has one.
   TRVAnsiString GetRTFPictureCode(TCustomRVData* ARVData, Integer ItemNo);
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
 

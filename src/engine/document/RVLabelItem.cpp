@@ -14,6 +14,7 @@
 #include "RVFuncs.h"
 #include "RVGrIn.h"
 #include "RVHTMLFuncs.h"
+#include "RVIOServices.h"
 #include "RVLayoutServices.h"
 #include "RVRTFSave.h"
 #include "RVStrFuncs.h"
@@ -726,8 +727,14 @@ TRVAnsiString TRVLabelItemInfo::GetRTFCode(TCustomRVData* ARVData, Integer Color
 
 void TRVLabelItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
                                TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
-  // The colour table belongs to the RTF writer; without it the border takes colour 0 (auto).
-  Stream.WriteString(GetRTFCode(ARVData, 0, HiddenParent));
+  // Without the export's tables the border takes colour 0 (auto).
+  const Integer colorNo = RVGetRTFColorNumber(SavingData ? SavingData->RTFTables : nullptr, BorderColor);
+  Stream.WriteString(GetRTFCode(ARVData, colorNo, HiddenParent));
+}
+
+void TRVLabelItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                                     TCustomRVData* ARVData) {
+  if (RTFTables && HasVisibleBorder()) RTFTables->AddColor(BorderColor);
 }
 
 TRVAnsiString TRVLabelItemInfo::GetOOXMLText(TCustomRVData* ARVData, const TRVUnicodeString& AText) {

@@ -139,6 +139,9 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   TRVAnsiString GetRTFCode(TCustomRVData* ARVData, Integer ColorIndex, bool HiddenParent);
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // The border's colour, for a label with a visible border.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
   // "<w:t>" text, or one "w:sym" per character in a symbol font.
   TRVAnsiString GetOOXMLText(TCustomRVData* ARVData, const TRVUnicodeString& AText);
   void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,

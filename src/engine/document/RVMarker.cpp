@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CRVData.h"
+#include "Classes.h"
 #include "FontTypes.h"
 #include "Graphics.h"
 #include "ImgList.h"
@@ -11,6 +12,7 @@
 #include "RVBreakItem.h"
 #include "RVLabelItem.h"
 #include "RVHTMLFuncs.h"
+#include "RVIOServices.h"
 #include "RVParaInfo.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -594,6 +596,14 @@ void TRVMarkerItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer
     TCustomImageList* list = nullptr;
     Integer index = -1;
     if (GetImageListImage(style, list, index)) RVWriteRTFImageListImage(Stream, list, index, id, tagged, options);
+  } else {
+    // Text levels: the marker text in the level's font, numbered by the export's list overrides.
+    TMemoryStream fontProps;
+    RVWriteRTFFontProps(&fontProps, level->Font(), SavingData ? SavingData->RTFTables : nullptr, style);
+    Stream.WriteString(GetRTFText(ARVData, fontProps.Bytes(),
+                                  SavingData ? SavingData->ListOverrideOffsetsList1 : nullptr,
+                                  SavingData ? SavingData->ListOverrideOffsetsList2 : nullptr,
+                                  options.Contains(rvrtfDuplicateUnicode)));
   }
 }
 

@@ -148,8 +148,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // base override number.
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
-  // The picture group of a picture or image-list level, tagged with the item's RTF object id
-  // (text levels are written by the RTF writer through GetRTFText, with its font table).
+  // The picture group of a picture or image-list level, tagged with the item's RTF object id;
+  // for a text level its GetRTFText, with the level font from the export's font and colour tables
+  // and the export's override lists.
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
   // Counts a restart of this marker's list in ListOverrideCountList (when given).

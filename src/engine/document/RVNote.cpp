@@ -232,9 +232,7 @@ void TCustomRVNoteItemInfo::ChangeTextStyles(const TRVIntegerList* TextMapList, 
 void TCustomRVNoteItemInfo::FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                                           TCustomRVData* ARVData) {
   TRVSeqItemInfo::FillRTFTables(RTFTables, ListOverrideCountList, ARVData);
-  if (!FDocument) return;
-  for (Integer i = 0; i < FDocument->ItemCount(); ++i)
-    FDocument->GetItem(i)->FillRTFTables(RTFTables, ListOverrideCountList, FDocument.get());
+  if (FDocument) FDocument->FillRTFTables(RTFTables, ListOverrideCountList);
 }
 
 TColor TCustomRVNoteItemInfo::GetSubDocColor() const {

@@ -870,7 +870,7 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
   if (FStyle.Contains(fsItalic)) s += "\\i";
   if (FStyle.Contains(fsUnderline)) {
     s += "\\" + UnderlineWord(RTFUnderlineWords, FUnderlineType);
-    if (FUnderlineColor != clNone) s += num("\\ulc", RTFTables->GetColorIndex(FUnderlineColor));
+    if (FUnderlineColor != clNone) s += num("\\ulc", RVGetRTFColorNumber(RTFTables, FUnderlineColor));
   }
   if (FStyle.Contains(fsStrikeOut)) s += "\\strike";
   if (FSubSuperScriptType == rvsssSubscript) s += "\\sub";
@@ -890,8 +890,8 @@ void TCustomRVFontInfo::SaveRTFToStream(TStream* Stream, const TRVIntegerList* S
   if (FOptions.Contains(rvteoHidden)) s += "\\v";
   if (FProtection.Contains(rvprModifyProtect) && FProtection.Contains(rvprDeleteProtect)) s += "\\protect";
   if (!InheritedStyle || FSizeDouble != 20) s += num("\\fs", HalfPointsOf(FSizeDouble));
-  if (FBackColor != clNone) s += num("\\chcbpat", RTFTables->GetColorIndex(FBackColor));
-  if (FColor != clWindowText) s += num("\\cf", RTFTables->GetColorIndex(FColor));
+  if (FBackColor != clNone) s += num("\\chcbpat", RVGetRTFColorNumber(RTFTables, FBackColor));
+  if (FColor != clWindowText) s += num("\\cf", RVGetRTFColorNumber(RTFTables, FColor));
   RVFWrite(*Stream, s);
 }
 

@@ -686,12 +686,13 @@ void TCustomRVParaInfo::SaveRTFToStream(TStream* Stream, TCustomRVRTFTables* RTF
   static const char* const alignLetters[] = {"l", "r", "c", "j", "d"};
   s += TRVAnsiString("\\q") + alignLetters[std::clamp<Integer>(FAlignment, 0, 4)] + "\\ri" + twips(FRightIndent);
   if (IsHeading(9)) s += "\\outlinelevel" + RVIntToStrA(FOutlineLevel - 1);
-  if (FBackground->Color() != clNone) s += "\\cbpat" + RVIntToStrA(RTFTables->GetColorIndex(FBackground->Color()));
+  if (FBackground->Color() != clNone)
+    s += "\\cbpat" + RVIntToStrA(RVGetRTFColorNumber(RTFTables, FBackground->Color()));
   if (HasDrawnBorder(FBorder.get())) {
     s += "\\brdrbtw";
     const TRVStyleLength width = Clamp32(Int64(RVStyle->GetAsTwips(FBorder->Width())) * (IsThick(FBorder->Style()) ? 2 : 1));
     const TRVAnsiString tail =
-        "\\brdrcf" + RVIntToStrA(RTFTables->GetColorIndex(FBorder->Color())) + "\\brdrw" + RVIntToStrA(width);
+        "\\brdrcf" + RVIntToStrA(RVGetRTFColorNumber(RTFTables, FBorder->Color())) + "\\brdrw" + RVIntToStrA(width);
     const TRVAnsiString kind = RTFBorderKind(FBorder->Style(), false) + tail;
     const TRVAnsiString mirrored = RTFBorderKind(FBorder->Style(), true) + tail;
     const TRVBooleanRect* vis = FBorder->VisibleBorders();

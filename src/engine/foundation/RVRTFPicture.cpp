@@ -133,9 +133,10 @@ void WriteDrawnMetafile(TStream& Stream, Integer W, Integer H, bool Enhanced, TR
 
 void RVWriteRTFPicture(TStream& Stream, TRVStyle* RVStyle, TGraphic* Graphic, Integer ItemWidth, Integer ItemHeight,
                        TRVRTFOptions Options, Integer BlipTag, bool WriteBlipTag) {
-  if (!Graphic || Graphic->GetEmpty()) return;
+  if (!Graphic) return;
   TRVGraphicHandler* h = RVGraphicHandler();
-  // The goal size: the picture's own at 96 pixels per inch, or the item's where it has one.
+  // The goal size: the picture's own at 96 pixels per inch, or the item's where it has one (an
+  // empty picture keeps its group, of goal 0, so that the item is still there for a reader).
   Integer gw = MulDiv(Graphic->GetWidth(), 1440, 96), gh = MulDiv(Graphic->GetHeight(), 1440, 96);
   if (RVStyle && ItemWidth > 0 && Graphic->GetWidth() > 0) gw = RVStyle->GetAsTwips(ItemWidth);
   if (RVStyle && ItemHeight > 0 && Graphic->GetHeight() > 0) gh = RVStyle->GetAsTwips(ItemHeight);

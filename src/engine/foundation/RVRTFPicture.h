@@ -9,7 +9,7 @@ class TGraphic;
 class TRVStyle;
 class TStream;
 
-// One picture group of Graphic (nothing for none or an empty one). ItemWidth and ItemHeight are
+// One picture group of Graphic (nothing for none). ItemWidth and ItemHeight are
 // the item's size in the style sheet's units (0 or less: the picture's own size); the goal size
 // keeps within RTF's 31681 twips. "\bliptag" is written only with WriteBlipTag.
 void RVWriteRTFPicture(TStream& Stream, TRVStyle* RVStyle, TGraphic* Graphic, Integer ItemWidth, Integer ItemHeight,

@@ -2,12 +2,12 @@
 
 #include <unicode/uchar.h>
 
-#include <cstdio>
 
 #include "Classes.h"
 #include "CodePage.h"
 #include "Graphics.h"
-#include "RVClasses.h"
+#include "RVStyle.h"
+#include "RVUni.h"
 
 UnicodeString RVMakeBookmarkName(const UnicodeString& name) {
   UnicodeString out;
@@ -27,33 +27,40 @@ UnicodeString RVMakeBookmarkName(const UnicodeString& name) {
   return out;
 }
 
+namespace {
+
+bool IsRTFSpecialByte(unsigned char b) { return b == '\\' || b == '{' || b == '}'; }
+
+// One byte of 8-bit text as RTF, appended to Out. Equivalent to escaping the whole text first
+// (a backslash before each special byte, two before a quote in field text) and then looking at
+// every byte once: what a replacement writes is never looked at again.
+void AppendRTFByte(TRVAnsiString& Out, unsigned char b, bool noEscaping, bool nbspAsTilde, bool hexSpecials,
+                   bool fieldQuotes) {
+  static const char kHexDigits[] = "0123456789abcdef";
+  // The field must see one backslash before the quote: "\\" in plain RTF, a single \'5c in
+  // hexadecimal form (two inserted backslashes would each become a \'5c, and the field would see
+  // two, which ends its quoted text at the quote).
+  if (fieldQuotes && b == '"') Out += hexSpecials ? "\\'5c" : "\\\\";
+  if (!noEscaping && !hexSpecials && IsRTFSpecialByte(b)) Out += '\\';
+  if (b == 0xA0 && nbspAsTilde) {
+    Out += "\\~";
+  } else if (b < 0x20 || b >= 0x80 || (hexSpecials && IsRTFSpecialByte(b))) {
+    Out += "\\'";
+    Out += kHexDigits[b >> 4];
+    Out += kHexDigits[b & 15];
+  } else {
+    Out += static_cast<char>(b);
+  }
+}
+
+}  // namespace
+
 TRVAnsiString RVMakeRTFStr(const TRVAnsiString& s, bool noEscaping, bool nbspAsTilde, bool hexSpecials,
                            bool fieldQuotes) {
-  TRVAnsiString a;
-  a.reserve(s.size());
-  for (char c : s) {
-    if (!noEscaping && !hexSpecials && (c == '\\' || c == '{' || c == '}')) a += '\\';
-    // The field must see one backslash before the quote: "\\" in plain RTF, a single \'5c in
-    // hexadecimal form (two inserted backslashes would each become a \'5c, and the field would
-    // see two).
-    if (fieldQuotes && c == '"') a += hexSpecials ? "\\" : "\\\\";
-    a += c;
-  }
-  // Each byte is looked at once; what a replacement writes is never looked at again.
   TRVAnsiString out;
-  out.reserve(a.size() * 2);
-  for (char ch : a) {
-    auto b = static_cast<unsigned char>(ch);
-    char buf[8];
-    if (b == 0xA0 && nbspAsTilde) {
-      out += "\\~";
-    } else if (b < 0x20 || b >= 0x80 || (hexSpecials && (b == '\\' || b == '{' || b == '}'))) {
-      std::snprintf(buf, sizeof buf, "\\'%02x", b);
-      out += buf;
-    } else {
-      out += ch;
-    }
-  }
+  out.reserve(s.size() + s.size() / 4);
+  for (char ch : s)
+    AppendRTFByte(out, static_cast<unsigned char>(ch), noEscaping, nbspAsTilde, hexSpecials, fieldQuotes);
   return out;
 }
 
@@ -93,7 +100,7 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
       if (fieldText && !raw && c == u'\\')
         out += "\\\\\\\\";
       else
-        out += RVMakeRTFStr(std::string(1, static_cast<char>(c)), raw, false, hexSpecials, fieldQuotes);
+        AppendRTFByte(out, static_cast<unsigned char>(c), raw, false, hexSpecials, fieldQuotes);
       continue;
     }
     if (!raw) {
@@ -102,12 +109,22 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
         continue;
       }
     }
+    // The fallback: the character in the code page, as many RTF characters as a reader skips
+    // after \u. Its bytes are written with backslash and braces in hexadecimal form: a double-byte
+    // character's second byte may be one of them (0x5C, 0x7B, 0x7D in Shift-JIS and GBK), and
+    // common readers, skipping a fallback, let an escaped "\{" or "\\" there into the text. The
+    // count includes the backslash that a quote in field text takes, so that a reader skips it too.
     TRVAnsiString fb;
     if (fallbacks) {
-      fb = UnicodeToCodePage(UnicodeString(1, c), codePage);
-      if (fb.empty()) fb.assign(1, '?');
-      if (static_cast<int>(fb.size()) != curLen) {
-        curLen = static_cast<int>(fb.size());
+      TRVAnsiString bytes = UnicodeToCodePage(UnicodeString(1, c), codePage);
+      if (bytes.empty()) bytes.assign(1, '?');
+      int units = 0;
+      for (char b : bytes) {
+        AppendRTFByte(fb, static_cast<unsigned char>(b), false, true, true, fieldQuotes);
+        units += fieldQuotes && b == '"' ? 2 : 1;
+      }
+      if (units != curLen) {
+        curLen = units;
         out += "\\uc";
         out += std::to_string(curLen);
       }
@@ -115,7 +132,7 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
     out += "\\u";
     out += std::to_string(static_cast<unsigned>(c));
     out += ' ';
-    if (fallbacks) out += RVMakeRTFStr(fb, false, true, false, fieldQuotes);
+    out += fb;
   }
   // The closing word gets its delimiting blank: the caller's next text may begin with a digit or
   // a blank (a field switch after a sequence name), which would otherwise join the word.
@@ -147,23 +164,35 @@ TRVAnsiString RVMakeRTFFieldStr(const UnicodeString& s, Cardinal codePage, bool 
 }
 
 // ---------------------------------------------------------------------------------------------
-// TCustomRVRTFTables
+// Fonts and the tables
 
-TCustomRVRTFTables::TCustomRVRTFTables() : FColorList(std::make_unique<TRVColorList>()) {}
+RV_IMPLEMENT_CLASS(TCustomRVRTFTables, TObject)
 
-TCustomRVRTFTables::~TCustomRVRTFTables() = default;
-
-void TCustomRVRTFTables::AddColor(TColor Color) { FColorList->AddUnique(static_cast<Integer>(Color)); }
-
-Integer TCustomRVRTFTables::GetColorIndex(TColor Color) {
-  if (Color == clNone) return -1;
-  Integer index = FColorList->IndexOf(static_cast<Integer>(Color));
-  if (index < 0) index = FColorList->Add(static_cast<Integer>(Color));
-  return index;
+Integer RVGetRTFColorNumber(TCustomRVRTFTables* RTFTables, TColor Color) {
+  const Integer index = RTFTables ? RTFTables->GetColorIndex(Color) : -1;
+  return index < 0 ? 0 : index;
 }
 
-Integer TCustomRVRTFTables::ColorCount() const { return FColorList->Count(); }
-
-TColor TCustomRVRTFTables::Colors(Integer Index) const { return static_cast<TColor>(FColorList->Get(Index)); }
-
-void TCustomRVRTFTables::ClearColors() { FColorList->Clear(); }
+void RVWriteRTFFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle) {
+  if (!Stream || !Font) return;
+  TRVAnsiString s;
+  const Integer fontNo = RTFTables ? RTFTables->GetFontIndex(Font) : -1;
+  if (fontNo >= 0) s += "\\f" + std::to_string(fontNo);
+  const TFontStyles style = Font->GetStyle();
+  if (style.Contains(fsBold)) s += "\\b";
+  if (style.Contains(fsItalic)) s += "\\i";
+  if (style.Contains(fsUnderline)) s += "\\ul";
+  if (style.Contains(fsStrikeOut)) s += "\\strike";
+  s += "\\fs" + std::to_string(Int64(Font->GetSize()) * 2);
+  // The language goes with a character set of the marker's own; text style 0's set is the
+  // document's default language already.
+  const TFontCharset charset = Font->GetCharset();
+  const TFontCharset charset0 =
+      RVStyle && RVStyle->TextStyles()->Count() > 0 ? RVStyle->TextStyles()->GetItem(0)->Charset() : DEFAULT_CHARSET;
+  if (charset != DEFAULT_CHARSET && charset != charset0) {
+    const Word lang = RVCharsetToLanguage(charset);
+    if (lang != 0) s += "\\lang" + std::to_string(lang);
+  }
+  if (Font->GetColor() != clWindowText) s += "\\cf" + std::to_string(RVGetRTFColorNumber(RTFTables, Font->GetColor()));
+  Stream->WriteString(s);
+}

@@ -1,13 +1,16 @@
 // RTF is 8-bit text: the escaping of 8-bit text, the Unicode writer with its \u escapes and 8-bit
-// fallbacks, and bookmark names.
+// fallbacks, bookmark names, the character formatting of a font, and the interface through which
+// items and styles reach the font and colour tables of an export.
 #pragma once
 
-#include <memory>
 #include <string>
 
+#include "RVFontInfo.h"
 #include "System.h"
 
-class TRVColorList;
+class TCustomRVRTFTables;
+class TFont;
+class TRVStyle;
 class TStream;
 
 using TRVAnsiString = std::string;
@@ -23,24 +26,44 @@ TRVAnsiString RVMakeRTFFieldStr(const UnicodeString& s, Cardinal codePage, bool 
 TRVAnsiString RVMakeRTFUnicodeStrEx(const UnicodeString& s, Cardinal codePage, bool defaultFallback,
                                     bool hexSpecials, bool raw, bool forceFallback);
 
-// The tables of one RTF export as the writers of items and styles see them: the colour table
-// (the fonts, lists and styles of the table belong to the RTF writer, which derives from this).
-// The index of a colour is its position in the table.
-class TCustomRVRTFTables {
+// The character formatting of a list marker's font: "\f%d" when the font table lists it, "\b",
+// "\i", "\ul", "\strike", "\fs%d", "\lang%d" for a character set of its own that names a
+// language, and "\cf%d" unless the colour is the window-text colour.
+void RVWriteRTFFontProps(TStream* Stream, TFont* Font, TCustomRVRTFTables* RTFTables, TRVStyle* RVStyle);
+
+// The font, colour and style-sheet tables of one RTF export, as the items, styles and tables
+// see them: they add what they will use while the tables are filled, then ask for the numbers
+// while they write. The RTF writer's own tables implement it (engine_io, RVRTFTables).
+class TCustomRVRTFTables : public TObject {
+  RV_DECLARE_CLASS(TCustomRVRTFTables)
  public:
-  TCustomRVRTFTables();
-  virtual ~TCustomRVRTFTables();
+  TCustomRVRTFTables() = default;
   TCustomRVRTFTables(const TCustomRVRTFTables&) = delete;
   TCustomRVRTFTables& operator=(const TCustomRVRTFTables&) = delete;
-  // Adds the colour once; clNone is never a table entry.
-  void AddColor(TColor Color);
-  // The colour's position; a colour that no one added is added now, so that a writer never
-  // refers to an entry that the table lacks. clNone gives -1 (writers test for it first).
-  Integer GetColorIndex(TColor Color);
-  Integer ColorCount() const;
-  TColor Colors(Integer Index) const;
-  void ClearColors();
 
- private:
-  std::unique_ptr<TRVColorList> FColorList;
+  virtual void ClearColors() = 0;
+  virtual void ClearFonts() = 0;
+  // Adds the colour unless it is clNone or already listed.
+  virtual void AddColor(TColor Color) = 0;
+  // The font of a text style; returns its font number.
+  virtual Integer AddFontFromStyle(TCustomRVFontInfo* TextStyle) = 0;
+  // The font of a style template's text properties (ValidProperties say which are set); -1 when
+  // neither the name nor the character set is set and Root is false.
+  virtual Integer AddFontFromStyleEx(TCustomRVFontInfo* TextStyle, TRVFontInfoProperties ValidProperties,
+                                     bool Root) = 0;
+  virtual Integer AddFont(TFont* Font) = 0;
+  // The colour's number, -1 for a colour that was never added (clNone among them).
+  virtual Integer GetColorIndex(TColor Color) = 0;
+  // The font number of a text style or a font, -1 when it is not listed.
+  virtual Integer GetFontStyleIndex(TCustomRVFontInfo* TextStyle) = 0;
+  virtual Integer GetFontIndex(TFont* Font) = 0;
+  // The style-sheet map: RTF style number i is the i-th entry (a style template index, or -1).
+  virtual void ClearStyleSheetMap() {}
+  virtual void AddStyleSheetMap(Integer StyleTemplateNo) {}
+  virtual Integer GetStyleSheetIndex(Integer StyleTemplateNo, bool CharStyle) { return -1; }
 };
+
+// The number to write after "\cf", "\chcbpat", "\ulc", "\cbpat", "\brdrcf" and their kin: the
+// colour's number in the tables, or 0 (RTF's automatic colour) when there are no tables or they
+// do not list it, so that no colour word points before or past the written colour table.
+Integer RVGetRTFColorNumber(TCustomRVRTFTables* RTFTables, TColor Color);

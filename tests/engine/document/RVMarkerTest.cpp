@@ -892,7 +892,9 @@ TEST_F(RVMarkerTest, PictureAndImageListLevelsInRTFAndHTML) {
   EXPECT_EQ(s1.substr(s1.size() - 7), "0000ff}");
   EXPECT_EQ(s2.substr(s2.size() - 7), "00ff00}");
   EXPECT_EQ(rtf(i3), "");  // the counter runs past the list
-  EXPECT_EQ(rtf(t), "");   // text levels come from GetRTFText
+  // A text level writes its text group, its font without the export's tables only by its
+  // properties.
+  EXPECT_EQ(rtf(t), "{\\pard\\plain\\fs16 1.\\tab}");
   props.RTFOptions = {rvrtfSaveBitmapDefault, rvrtfSavePicturesBinary};
   const std::string bp = rtf(p);
   EXPECT_EQ(bp.rfind("{\\pict\\picwgoal30\\pichgoal15\\dibitmap0\\wbmwidthbytes8\\picw2\\pich1 {\\bin48 ", 0), 0u) << bp;

@@ -14,6 +14,7 @@
 #include "RVGrHandler.h"
 #include "RVRTFPicture.h"
 #include "RVStyle.h"
+#include "SysUtils.h"
 
 namespace {
 
@@ -100,10 +101,32 @@ TEST(RVRTFPicture, EachKindGetsItsBody) {
       EXPECT_TRUE(StartsWith(rtf, c.Prefix)) << rtf.substr(0, 160);
     EXPECT_EQ(rtf.back(), '}');
   }
-  // Nothing at all for no picture or an empty one.
-  TBitmap empty;
+  // Nothing at all for no picture.
   EXPECT_EQ(Picture(nullptr, defaults), "");
-  EXPECT_EQ(Picture(&empty, defaults), "");
+}
+
+TEST(RVRTFPicture, EmptyPicturesKeepAGroupOfGoalZero) {
+  RVGraphicHandler();
+  TBitmap bitmap;
+  TMetafile wmf, emf;
+  emf.SetEnhanced(true);
+  TPngImage png;
+  TJPEGImage jpeg;
+  TWICImage wic;
+  TRVStyle style;
+  for (TGraphic* g : std::initializer_list<TGraphic*>{&bitmap, &wmf, &emf, &png, &jpeg, &wic})
+    for (TRVRTFOptions options :
+         {RVDefaultRTFOptions, TRVRTFOptions{}, TRVRTFOptions{rvrtfSaveBitmapDefault},
+          TRVRTFOptions{rvrtfSaveBitmapDefault, rvrtfPNGInsteadOfBitmap}, TRVRTFOptions{rvrtfSaveEMFDefault},
+          TRVRTFOptions{rvrtfPNGInsteadOfBitmap, rvrtfSavePicturesBinary}}) {
+      // With or without an item size: the item's size replaces only a picture side above 0.
+      for (Integer size : {0, 300}) {
+        SCOPED_TRACE(UnicodeToUTF8(g->ClassName()) + " " + std::to_string(size));
+        const std::string rtf = Picture(g, options, &style, size, size);
+        EXPECT_TRUE(StartsWith(rtf, "{\\pict\\picwgoal0\\pichgoal0")) << rtf;
+        EXPECT_EQ(rtf.back(), '}');
+      }
+    }
 }
 
 TEST(RVRTFPicture, GoalSizeTagsAndBinaryData) {

@@ -21,6 +21,7 @@
 #include "IniFiles.h"
 #include "RVHTMLFuncs.h"
 #include "RVRTFSave.h"
+#include "engine/foundation/RTFTestTables.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
@@ -105,11 +106,12 @@ ToolResult RunTool(const std::string& command, const TWritersTempDir& dir) {
   return r;
 }
 
-// "\redR\greenG\blueB;" for each colour of the export's table, in index order.
-std::string ColorTable(const TCustomRVRTFTables& tables) {
-  std::string s = "{\\colortbl";
-  for (Integer i = 0; i < tables.ColorCount(); ++i) {
-    const Cardinal rgb = ColorToRGB(tables.Colors(i));
+// The colour table of the export: the automatic colour, then "\redR\greenG\blueB;" for each colour
+// after the window-text colour, in index order.
+std::string ColorTable(const TTestRTFTables& tables) {
+  std::string s = "{\\colortbl;";
+  for (size_t i = 1; i < tables.Colors.size(); ++i) {
+    const Cardinal rgb = ColorToRGB(tables.Colors[i]);
     s += "\\red" + std::to_string(rgb & 0xFF) + "\\green" + std::to_string((rgb >> 8) & 0xFF) + "\\blue" +
          std::to_string((rgb >> 16) & 0xFF) + ";";
   }
@@ -211,7 +213,8 @@ TEST(RVTextStyleWriters, RTFAndOOXMLOfUnderlinesScriptsSpacingHiddenAndProtected
   for (const TextCase& c : cases) {
     TextFixture fx;
     c.Setup(*fx.style);
-    TCustomRVRTFTables tables;
+    TTestRTFTables tables;
+    tables.AddTextStyleColors(*fx.style);
     ASSERT_TRUE(rtf.count(c.Name)) << c.Name;
     EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, false), rtf.at(c.Name)) << c.Name;
     ASSERT_TRUE(ooxml.count(c.Name)) << c.Name;
@@ -219,25 +222,26 @@ TEST(RVTextStyleWriters, RTFAndOOXMLOfUnderlinesScriptsSpacingHiddenAndProtected
   }
 }
 
-TEST(RVTextStyleWriters, RTFOfDefaultsAndColoursNumberedOnFirstUse) {
+TEST(RVTextStyleWriters, RTFOfDefaultsAndColourNumbersFromTheTables) {
   TextFixture fx;
-  TCustomRVRTFTables tables;
+  TTestRTFTables tables;
   EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, true), "");
   EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, false), "\\fs20");
-  // Colours that no one added beforehand get their entry as they are written.
   tables.AddColor(clBlue);
+  tables.AddColor(clGreen);
   fx.style->SetColor(clRed);
   fx.style->SetBackColor(clBlue);
   fx.style->SetStyle({fsUnderline});
   fx.style->SetUnderlineColor(clGreen);
-  EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, true), "\\ul\\ulc1\\chcbpat0\\cf2");
-  ASSERT_EQ(tables.ColorCount(), 3);
-  EXPECT_EQ(tables.Colors(2), clRed);
-  EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, true), "\\ul\\ulc1\\chcbpat0\\cf2");
-  EXPECT_EQ(tables.ColorCount(), 3);
-  EXPECT_EQ(tables.GetColorIndex(clNone), -1);
-  tables.AddColor(clNone);
-  EXPECT_EQ(tables.ColorCount(), 3);
+  // A colour that the tables lack (red was never added) is written as the automatic colour 0,
+  // never as a number outside the written colour table; writing adds nothing.
+  EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, true), "\\ul\\ulc2\\chcbpat1\\cf0");
+  EXPECT_EQ(tables.Colors.size(), 3u);
+  tables.AddColor(clRed);
+  EXPECT_EQ(RTFOf(*fx.style, tables, fx.sheet, true), "\\ul\\ulc2\\chcbpat1\\cf3");
+  // No tables at all: every colour is the automatic one.
+  EXPECT_EQ(Collect([&](TStream* s) { fx.style->SaveRTFToStream(s, nullptr, nullptr, &fx.sheet, true); }),
+            "\\ul\\ulc0\\chcbpat0\\cf0");
 }
 
 TEST(RVTextStyleWriters, OOXMLOfSizeAloneAndUnderlineColourAlone) {
@@ -512,7 +516,8 @@ std::string CSSOf(const TCustomRVParaInfo& p, const TCustomRVParaInfo* base, boo
 
 TEST(RVParaStyleWriters, HangingIndentTabsAndBorderInRTFOOXMLAndCSS) {
   WritersParaFixture fx;
-  TCustomRVRTFTables tables;
+  TTestRTFTables tables;
+  tables.AddParaStyleColors(*fx.para);
   EXPECT_EQ(RTFOf(*fx.para, tables, fx.sheet, 0), Cases("para-rtf.txt").at("hanging"));
   const auto ooxml = Cases("para-ooxml.txt");
   EXPECT_EQ(fx.para->GetOOXMLStr(&fx.sheet, 0, nullptr, RVAllParaInfoProperties), ooxml.at("hanging"));
@@ -566,18 +571,19 @@ TEST(RVParaStyleWriters, RTFOfDefaultsLineSpacingAndBorders) {
          p.Border()->BorderOffsets()->SetTop(-30);
          p.Background()->SetColor(clYellow);
        },
-       "\\fi0\\li0\\ql\\ri0\\cbpat0\\brdrbtw\\brdrt\\brsp0\\brdrthtnmg\\brdrcf1\\brdrw30"
+       "\\fi0\\li0\\ql\\ri0\\cbpat2\\brdrbtw\\brdrt\\brsp0\\brdrthtnmg\\brdrcf1\\brdrw30"
        "\\brdrr\\brsp0\\brdrtnthmg\\brdrcf1\\brdrw30\\sb0\\sa0"},
   };
   for (const Case& c : cases) {
     WritersParaFixture fx;
     TParaInfo* p = fx.sheet.ParaStyles()->GetItem(0);
     c.setup(*p);
-    TCustomRVRTFTables tables;
+    TTestRTFTables tables;
+    tables.AddParaStyleColors(*p);
     EXPECT_EQ(RTFOf(*p, tables, fx.sheet), c.want) << c.name;
   }
   WritersParaFixture fx;
-  TCustomRVRTFTables tables;
+  TTestRTFTables tables;
   EXPECT_EQ(RTFOf(*fx.sheet.ParaStyles()->GetItem(0), tables, fx.sheet, -1, "\\fi-200\\li400"),
             "\\fi-200\\li400\\ql\\ri0\\sb0\\sa0");
 }
@@ -916,7 +922,7 @@ TEST(RVStyleWritersLimits, ExtremeValuesAreWrittenWithoutOverflow) {
       level->SetMarkerIndent(v == INT32_MIN ? INT32_MAX : -v);
       for (TRVLineSpacingType t : {rvlsPercent, rvlsLineHeightAtLeast, rvlsLineHeightExact}) {
         p->SetLineSpacingType(t);
-        TCustomRVRTFTables tables;
+        TTestRTFTables tables;
         EXPECT_FALSE(RTFOf(*f, tables, sheet, false).empty());
         EXPECT_FALSE(RTFOf(*p, tables, sheet, INT32_MIN).empty());
         EXPECT_FALSE(f->GetOOXMLStr(&sheet, RVAllFontInfoProperties).empty());
@@ -955,7 +961,9 @@ TEST(RVStyleWritersReaders, RTFFragmentsAreReadByUnrtf) {
     TextFixture fx;
     c.Setup(*fx.style);
     WritersParaFixture para;
-    TCustomRVRTFTables tables;
+    TTestRTFTables tables;
+    tables.AddParaStyleColors(*para.para);
+    tables.AddTextStyleColors(*fx.style);
     const std::string paraRTF = RTFOf(*para.para, tables, para.sheet, 0);
     const std::string textRTF = RTFOf(*fx.style, tables, fx.sheet, false);
     const std::string doc = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}" + ColorTable(tables) + "\n\\pard" + paraRTF +
