@@ -76,7 +76,9 @@ TRVList* TRVDocXSavingData::ImageLists() {
 void TRVDocXSavingData::AddGraphic(TGraphic* Graphic, const TRVAnsiString& FileName) {
   TRVMemoryStream data;
   if (Graphic) Graphic->SaveToStream(&data);
-  if (!Graphic || !FZip || !FZip->Add("word/media/" + FileName, data.Memory(), static_cast<Cardinal>(data.Size())))
+  // An entry's size has 32 bits: a larger picture is refused like any other that cannot be stored.
+  if (!Graphic || !FZip || data.Size() > Int64(0xFFFFFFFF) ||
+      !FZip->Add("word/media/" + FileName, data.Memory(), static_cast<Cardinal>(data.Size())))
     RaiseVazeVedaError(TRVErrorMessage::rverrDocXImage);
 }
 
