@@ -1,8 +1,10 @@
 // The small enumerations and sets that documents, items, layout and editing share: document
-// state and flags, viewer options, item and control actions, reformatting kinds and vertical
-// alignment. Files never store their order except where a set is written as a number.
+// state and flags, viewer options, item and control actions and reformatting kinds (vertical
+// alignment, which the foundation's DocX helpers take too, stands in RVFuncs). Files never store
+// their order except where a set is written as a number.
 #pragma once
 
+#include "RVFuncs.h"  // TRVVAlign
 #include "System.h"
 
 enum TRVState {
@@ -42,7 +44,6 @@ enum TRVControlAction {
 };
 enum TRVReformatType { rvrfNone, rvrfNormal, rvrfFull, rvrfRepaint, rvrfSRVRepaint, rvrfSRVReformat };
 enum TRVSubRVDataPos { rvdFirst, rvdLast, rvdChosenUp, rvdChosenDown, rvdNext, rvdPrev };
-enum TRVVAlign { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle, rvvaLeft, rvvaRight };
 enum TRVFSaveScope { rvfss_Full, rvfss_Selection, rvfss_Page, rvfss_FromPage, rvfss_FullInPage };
 // How items treat the palette of a document shown in palette mode.
 enum TRVPaletteAction { rvpaDoNothing, rvpaAssignPalette, rvpaCreateCopies, rvpaCreateCopiesEx };

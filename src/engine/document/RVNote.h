@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "RVDocX.h"
 #include "RVSeqItem.h"
 #include "RVSubData.h"
 #include "RVUndoInfo.h"
@@ -17,11 +18,6 @@ class TRVMemoryStream;
 
 // The kind of document an RTF writer is writing, passed to every item's RTF operation.
 enum TRVRTFDocType { rvrtfdtMain, rvrtfdtHeaderFooter, rvrtfdtNote, rvrtfdtSidenote, rvrtfdtTextBox };
-// The parts of a DocX package that own relationships.
-enum TRVDocXPart {
-  rvdocxpMain, rvdocxpNumbering, rvdocxpFootnotes, rvdocxpEndnotes, rvdocxpHeader, rvdocxpFooter,
-  rvdocxpHeader1, rvdocxpFooter1, rvdocxpHeaderEven, rvdocxpFooterEven
-};
 
 // The writers of the export formats put a note's document in their own form: the RTF writer
 // installs how a sub-document is written as RTF (of the given TRVRTFDocType, with the same

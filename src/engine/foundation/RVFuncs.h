@@ -31,6 +31,8 @@ enum TRVColorMode { rvcmColor, rvcmVCLThemeColor, rvcmPrinterColor, rvcmGrayScal
 enum TRVDocRotation { rvrotNone, rvrot90, rvrot180, rvrot270 };
 // The document formats the engine writes.
 enum TRVSaveFormat { rvsfText, rvsfHTML, rvsfRTF, rvsfRVF, rvsfDocX };
+// How an item in a line is placed: vertically, or floating at the left or right side.
+enum TRVVAlign { rvvaBaseline, rvvaMiddle, rvvaAbsTop, rvvaAbsBottom, rvvaAbsMiddle, rvvaLeft, rvvaRight };
 
 // ---- resolution and scaling (the platform's multiply-divide) --------------------------------
 Integer RVScreenToDeviceX(Integer value, const TRVScreenAndDevice& sad);

@@ -1,0 +1,631 @@
+// The ZIP package writer: every archive the tests write is read back by a strict reader written
+// here from the format's published description (and, in the property test, by unzip and Python's
+// zipfile); the exact bytes of the records; the CRC; failures that must never leave a corrupt
+// archive; and pictures stored through the DocX saving state.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Deflate.h"
+#include "Graphics.h"
+#include "RVDocX.h"
+#include "RVErrors.h"
+#include "RVZip.h"
+#include "SysUtils.h"
+#include "ToolOutput.h"
+
+namespace {
+
+// ---- a strict reader ---------------------------------------------------------------------------
+
+uint16_t Get16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+uint32_t Get32(const std::string& b, size_t at) { return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16; }
+
+// The CRC bit by bit, with no table.
+uint32_t BitwiseCRC32(const std::string& s) {
+  uint32_t c = 0xFFFFFFFF;
+  for (unsigned char byte : s) {
+    c ^= byte;
+    for (int k = 0; k < 8; k++) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+  }
+  return ~c;
+}
+
+struct TZipEntryRead {
+  std::string Name, Data;
+  uint32_t Offset = 0, Crc = 0, CompressedSize = 0, DosTimeDate = 0;
+  uint16_t Flags = 0;
+};
+
+// Raw deflate data that must end exactly at its last byte and give size bytes.
+bool InflateExactly(const std::string& packed, uint32_t size, std::string& out) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  out.assign(size_t(size) + 1, '\0');  // one byte more: output beyond the size is caught
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = uInt(packed.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const int rc = inflate(&z, Z_FINISH);
+  const bool ok = rc == Z_STREAM_END && z.avail_in == 0 && z.total_out == size;
+  inflateEnd(&z);
+  out.resize(size);
+  return ok;
+}
+
+bool ValidDosTime(uint32_t v) {
+  const uint32_t time = v & 0xFFFF, date = v >> 16;
+  const uint32_t sec2 = time & 31, min = (time >> 5) & 63, hour = time >> 11;
+  const uint32_t day = date & 31, month = (date >> 5) & 15;
+  return sec2 < 30 && min < 60 && hour < 24 && day >= 1 && month >= 1 && month <= 12;
+}
+
+// Reads an archive that starts at start in bytes; "" when everything agrees, else what did not.
+std::string ReadZip(const std::string& b, std::vector<TZipEntryRead>& entries, size_t start = 0) {
+  entries.clear();
+  if (b.size() < start + 22) return "too short for an end record";
+  // The end record: found from the end, its comment running to the last byte.
+  size_t eocd = std::string::npos;
+  for (size_t p = b.size() - 22;; p--) {
+    if (Get32(b, p) == 0x06054B50 && p + 22 + Get16(b, p + 20) == b.size()) {
+      eocd = p;
+      break;
+    }
+    if (p == start || b.size() - p > 22 + 0xFFFF) break;
+  }
+  if (eocd == std::string::npos) return "no end record";
+  if (Get16(b, eocd + 4) != 0 || Get16(b, eocd + 6) != 0) return "disk numbers";
+  const uint16_t count = Get16(b, eocd + 8);
+  if (Get16(b, eocd + 10) != count) return "entries on this disk differ from the total";
+  const uint32_t cdSize = Get32(b, eocd + 12), cdOffset = Get32(b, eocd + 16);
+  if (Get16(b, eocd + 20) != 0) return "a comment";
+  if (size_t(cdOffset) + cdSize != eocd) return "directory offset and size do not reach the end record";
+  size_t p = cdOffset;
+  size_t nextLocal = start;  // entries stand one after the other from the archive's start
+  for (uint16_t i = 0; i < count; i++) {
+    if (p + 46 > eocd) return "central record " + std::to_string(i) + " runs past the directory";
+    if (Get32(b, p) != 0x02014B50) return "central record signature";
+    if (Get16(b, p + 4) != 20 || Get16(b, p + 6) != 20) return "versions";
+    const uint16_t method = Get16(b, p + 10), nameLen = Get16(b, p + 28), extraLen = Get16(b, p + 30),
+                   commentLen = Get16(b, p + 32);
+    if (method != 8 || extraLen != 0 || commentLen != 0 || Get16(b, p + 34) != 0 || Get16(b, p + 36) != 0 ||
+        Get32(b, p + 38) != 0)
+      return "central record fields";
+    TZipEntryRead e;
+    e.Flags = Get16(b, p + 8);
+    e.DosTimeDate = Get32(b, p + 12);
+    e.Crc = Get32(b, p + 16);
+    e.CompressedSize = Get32(b, p + 20);
+    const uint32_t size = Get32(b, p + 24);
+    e.Offset = Get32(b, p + 42);
+    if (p + 46 + nameLen > eocd) return "central name runs past the directory";
+    e.Name = b.substr(p + 46, nameLen);
+    if (e.Flags != 0) return "flags";
+    if (!ValidDosTime(e.DosTimeDate)) return "date or time";
+    // The local header repeats the central record's common part byte for byte.
+    const size_t l = e.Offset;
+    if (l != nextLocal) return "local header " + std::to_string(i) + " is not where the previous entry ended";
+    if (l + 30 + nameLen > cdOffset) return "local header runs into the directory";
+    if (Get32(b, l) != 0x04034B50) return "local header signature";
+    if (b.compare(l + 4, 26, b, p + 6, 26) != 0) return "local and central headers differ";
+    if (b.compare(l + 30, nameLen, e.Name) != 0) return "local and central names differ";
+    const size_t data = l + 30 + nameLen;
+    if (data + e.CompressedSize > cdOffset) return "data runs into the directory";
+    if (!InflateExactly(b.substr(data, e.CompressedSize), size, e.Data)) return "data does not inflate to its size";
+    if (BitwiseCRC32(e.Data) != e.Crc) return "CRC";
+    nextLocal = data + e.CompressedSize;
+    p += 46 + nameLen;
+    entries.push_back(std::move(e));
+  }
+  if (p != eocd) return "directory size does not match its records";
+  if (nextLocal != cdOffset) return "bytes between the last entry and the directory";
+  return "";
+}
+
+std::string Hex(const std::string& s) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string h;
+  for (unsigned char c : s) {
+    if (!h.empty()) h += ' ';
+    h += digits[c >> 4];
+    h += digits[c & 15];
+  }
+  return h;
+}
+
+std::string Bytes(const TMemoryStream& m) { return m.Bytes(); }
+
+bool AddString(TRVZipPacker& zip, const std::string& name, const std::string& content) {
+  return zip.Add(name, content.data(), Cardinal(content.size()));
+}
+
+// ---- streams that misbehave --------------------------------------------------------------------
+
+// Counts what it is given and keeps nothing; it may start far into a (virtual) stream.
+class TFarStream : public TStream {
+ public:
+  explicit TFarStream(Int64 start) : FPos(start) {}
+  Integer Read(void*, Integer) override { return 0; }
+  Integer Write(const void*, Integer count) override {
+    FPos += count;
+    return count;
+  }
+  Int64 Seek(Int64 offset, TSeekOrigin origin) override {
+    if (origin == soBeginning) FPos = offset;
+    if (origin == soCurrent) FPos += offset;
+    return FPos;
+  }
+  Int64 FPos;
+};
+
+// A memory stream whose writes raise while FailWrites is set.
+class TFailingStream : public TMemoryStream {
+ public:
+  Integer Write(const void* buffer, Integer count) override {
+    if (FailWrites) throw EWriteError(u"Stream write error");
+    return TMemoryStream::Write(buffer, count);
+  }
+  bool FailWrites = false;
+};
+
+std::string TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string t = std::string(base && *base ? base : "/tmp") + "/zippackerXXXXXX";
+  return mkdtemp(t.data()) ? t : std::string();
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// ---- the bytes of the records ------------------------------------------------------------------
+
+struct THexAt {
+  size_t At;
+  const char* Hex;
+};
+
+struct TRecordCase {
+  const char* What;
+  size_t Prefix;  // bytes already in the stream
+  std::vector<std::pair<std::string, std::string>> Entries;
+  size_t Size;  // of the stream afterwards
+  std::vector<THexAt> Expected;
+};
+
+TEST(ZipPacker, RecordBytes) {
+  const std::vector<TRecordCase> cases = {
+      {"no entries", 0, {}, 22, {{0, "50 4B 05 06 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}}},
+      {"no entries after 7 bytes",
+       7,
+       {},
+       29,
+       {{7, "50 4B 05 06 00 00 00 00 00 00 00 00 00 00 00 00 07 00 00 00 00 00"}}},
+      {"an empty entry",
+       0,
+       {{"a", ""}},
+       102,
+       {{0, "50 4B 03 04 14 00 00 00 08 00"},
+        {14, "00 00 00 00 02 00 00 00 00 00 00 00 01 00 00 00 61 03 00"},
+        {33, "50 4B 01 02 14 00 14 00 00 00 08 00"},
+        {49, "00 00 00 00 02 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 61"},
+        {80, "50 4B 05 06 00 00 00 00 01 00 01 00 2F 00 00 00 21 00 00 00 00 00"}}},
+      {"the CRC and sizes of abc", 0, {{"x", "abc"}}, 0, {{14, "C2 41 24 35"}, {22, "03 00 00 00 01 00 00 00"}}},
+      {"a name byte above 127 as it is, flag bit 11 clear",
+       0,
+       {{"\xE9.xml", "z"}},
+       0,
+       {{6, "00 00"}, {26, "05 00 00 00 E9 2E 78 6D 6C"}}},
+      {"an archive after 100 bytes",
+       100,
+       {{"a", ""}},
+       202,
+       {{100, "50 4B 03 04"}, {133, "50 4B 01 02"}, {175, "64 00 00 00 61"}, {196, "85 00 00 00"}}},
+  };
+  for (const TRecordCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TMemoryStream m;
+    const std::string prefix(c.Prefix, 'p');
+    m.WriteString(prefix);
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&m);
+    for (const auto& [name, content] : c.Entries) EXPECT_TRUE(AddString(zip, name, content));
+    EXPECT_TRUE(zip.Close());
+    const std::string b = Bytes(m);
+    if (c.Size) EXPECT_EQ(b.size(), c.Size);
+    EXPECT_EQ(b.substr(0, c.Prefix), prefix);
+    for (const THexAt& x : c.Expected) {
+      const size_t len = (std::string(x.Hex).size() + 1) / 3;
+      EXPECT_EQ(Hex(b.substr(x.At, len)), x.Hex) << "at " << x.At;
+    }
+    std::vector<TZipEntryRead> read;
+    ASSERT_EQ(ReadZip(b, read, c.Prefix), "");
+    ASSERT_EQ(read.size(), c.Entries.size());
+    for (size_t i = 0; i < read.size(); i++) {
+      EXPECT_EQ(read[i].Name, c.Entries[i].first);
+      EXPECT_EQ(read[i].Data, c.Entries[i].second);
+    }
+  }
+}
+
+TEST(ZipPacker, CRC32) {
+  EXPECT_EQ(RVCalcCRC32("abc", 3), 0x352441C2u);
+  EXPECT_EQ(RVCalcCRC32("123456789", 9), 0xCBF43926u);
+  EXPECT_EQ(RVCalcCRC32(nullptr, 0), 0u);
+  // Every length around the eight-byte steps, every byte value, against zlib's and the bitwise CRC.
+  std::mt19937 rng(3);
+  std::string s;
+  for (int n = 0; n < 300; n++) {
+    const uint32_t ours = RVCalcCRC32(s.data(), s.size());
+    ASSERT_EQ(ours, ZlibCRC32(s.data(), s.size())) << n;
+    ASSERT_EQ(ours, BitwiseCRC32(s)) << n;
+    s += char(n < 256 ? n : rng());
+  }
+}
+
+TEST(ZipPacker, EntriesCarryTheTimeOfTheirAdd) {
+  auto dos = [](std::time_t t) {
+    std::tm lt{};
+    localtime_r(&t, &lt);
+    return RVDateTimeToDosDateTime(lt);
+  };
+  // Two-second steps: the start is taken down to its step.
+  const Cardinal before = dos(std::time(nullptr));
+  TMemoryStream m;
+  TRVZipPacker zip;
+  zip.CreateZipInStream(&m);
+  ASSERT_TRUE(AddString(zip, "t", "time"));
+  ASSERT_TRUE(zip.Close());
+  const Cardinal after = dos(std::time(nullptr));
+  std::vector<TZipEntryRead> read;
+  ASSERT_EQ(ReadZip(Bytes(m), read), "");
+  // Date in the high word, time in the low: the values order as the moments do.
+  EXPECT_GE(read[0].DosTimeDate, before);
+  EXPECT_LE(read[0].DosTimeDate, after);
+}
+
+TEST(ZipPacker, DosDatesOutsideTheRangeTakeTheNearestEnd) {
+  struct {
+    int Year, Month, Day, Hour, Min, Sec;
+    Cardinal Expected;
+  } cases[] = {
+      {1980, 1, 1, 0, 0, 0, 0x00210000},
+      {1979, 12, 31, 23, 59, 59, 0x00210000},
+      {1970, 1, 1, 0, 0, 0, 0x00210000},
+      {2107, 12, 31, 23, 59, 59, 0xFF9FBF7D},
+      {2108, 1, 1, 0, 0, 0, 0xFF9FBF7D},
+      {3000, 6, 1, 12, 0, 0, 0xFF9FBF7D},
+      {2024, 2, 29, 13, 45, 31, (44u << 9 | 2 << 5 | 29) << 16 | (13u << 11 | 45 << 5 | 15)},
+      {2024, 6, 30, 23, 59, 60, (44u << 9 | 6 << 5 | 30) << 16 | (23u << 11 | 59 << 5 | 29)},  // a leap second
+  };
+  for (const auto& c : cases) {
+    std::tm t{};
+    t.tm_year = c.Year - 1900;
+    t.tm_mon = c.Month - 1;
+    t.tm_mday = c.Day;
+    t.tm_hour = c.Hour;
+    t.tm_min = c.Min;
+    t.tm_sec = c.Sec;
+    EXPECT_EQ(RVDateTimeToDosDateTime(t), c.Expected) << c.Year << "-" << c.Month << "-" << c.Day;
+  }
+}
+
+// ---- failures -------------------------------------------------------------------------------
+
+TEST(ZipPacker, AWriteErrorFailsThePackerForGood) {
+  TFailingStream m;
+  TRVZipPacker zip;
+  zip.CreateZipInStream(&m);
+  ASSERT_TRUE(AddString(zip, "first", "kept"));
+  const Int64 good = m.Size();
+  m.FailWrites = true;
+  EXPECT_FALSE(AddString(zip, "second", "lost"));
+  EXPECT_TRUE(zip.Failed);
+  m.FailWrites = false;
+  EXPECT_FALSE(AddString(zip, "third", "not written"));
+  EXPECT_FALSE(zip.Close());
+  // The caller's stream keeps what it had and gets nothing more.
+  EXPECT_EQ(m.Size(), good);
+}
+
+TEST(ZipPacker, NoTargetNoArchive) {
+  TRVZipPacker zip;
+  EXPECT_FALSE(AddString(zip, "a", "b"));
+  EXPECT_FALSE(zip.Close());
+  TRVZipPacker closedTwice;
+  TMemoryStream m;
+  closedTwice.CreateZipInStream(&m);
+  EXPECT_TRUE(closedTwice.Close());
+  EXPECT_FALSE(closedTwice.Close());
+  EXPECT_EQ(m.Size(), 22);
+}
+
+// Without zip64 the sizes, offsets and counts have 32 and 16 bits: what would not fit is refused
+// and nothing of it recorded.
+TEST(ZipPacker, WhatTheFormatCannotHoldIsRefused) {
+  {
+    SCOPED_TRACE("a local header at offset 2^32");
+    TFarStream far(0xFFFFFFFFLL);
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&far);
+    EXPECT_TRUE(AddString(zip, "a", ""));  // at 0xFFFFFFFF: the last offset there is
+    EXPECT_FALSE(AddString(zip, "b", ""));
+    EXPECT_EQ(far.FPos, 0xFFFFFFFFLL + 33);
+    EXPECT_FALSE(zip.Close());
+    EXPECT_EQ(far.FPos, 0xFFFFFFFFLL + 33);
+  }
+  {
+    SCOPED_TRACE("a central directory at offset 2^32");
+    TFarStream far(0xFFFFFFF0LL);
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&far);
+    EXPECT_TRUE(AddString(zip, "a", std::string(20, 'x')));
+    const Int64 end = far.FPos;
+    EXPECT_GT(end, 0xFFFFFFFFLL);
+    EXPECT_FALSE(zip.Close());
+    EXPECT_EQ(far.FPos, end);
+  }
+  {
+    SCOPED_TRACE("a name of 65536 bytes");
+    TMemoryStream m;
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&m);
+    EXPECT_FALSE(AddString(zip, std::string(65536, 'n'), "x"));
+    EXPECT_EQ(m.Size(), 0);
+    EXPECT_FALSE(zip.Close());
+  }
+  {
+    SCOPED_TRACE("a name of 65535 bytes");
+    TMemoryStream m;
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&m);
+    EXPECT_TRUE(AddString(zip, std::string(65535, 'n'), "x"));
+    EXPECT_TRUE(zip.Close());
+    std::vector<TZipEntryRead> read;
+    EXPECT_EQ(ReadZip(Bytes(m), read), "");
+  }
+  {
+    SCOPED_TRACE("the 65536th entry");
+    TFarStream far(0);
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&far);
+    for (int i = 0; i < 65535; i++) ASSERT_TRUE(AddString(zip, "e", "")) << i;
+    const Int64 end = far.FPos;
+    EXPECT_FALSE(AddString(zip, "e", ""));
+    EXPECT_EQ(far.FPos, end);
+  }
+}
+
+TEST(ZipPacker, AFileOfAFailedArchiveIsDeleted) {
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/failed.zip";
+  {
+    SCOPED_TRACE("an entry refused");
+    TRVZipPacker zip;
+    ASSERT_TRUE(zip.CreateZipFile(UTF8ToUnicode(path)));
+    EXPECT_TRUE(AddString(zip, "ok", "fine"));
+    EXPECT_FALSE(AddString(zip, std::string(70000, 'n'), "x"));
+    EXPECT_FALSE(zip.Close());
+    EXPECT_FALSE(FileExists(path));
+  }
+  {
+    SCOPED_TRACE("a write error of the file");
+    // The file may not grow beyond 4 KB: writing more fails with EFBIG (the signal it would send
+    // is ignored meanwhile).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TRVZipPacker zip;
+    const bool created = zip.CreateZipFile(UTF8ToUnicode(path));
+    std::string noise(20000, '\0');
+    std::mt19937 rng(5);
+    for (char& c : noise) c = char(rng());
+    const bool added = created && AddString(zip, "noise", noise);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(created);
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(zip.Close());
+    EXPECT_FALSE(FileExists(path));
+  }
+  {
+    SCOPED_TRACE("a packer freed before Close");
+    {
+      TRVZipPacker zip;
+      ASSERT_TRUE(zip.CreateZipFile(UTF8ToUnicode(path)));
+      EXPECT_TRUE(AddString(zip, "ok", "fine"));
+    }
+    EXPECT_FALSE(FileExists(path));
+  }
+  {
+    SCOPED_TRACE("a file that cannot be created");
+    TRVZipPacker zip;
+    EXPECT_FALSE(zip.CreateZipFile(UTF8ToUnicode(dir + "/no/such/folder.zip")));
+    EXPECT_FALSE(AddString(zip, "a", "b"));
+    EXPECT_FALSE(zip.Close());
+  }
+  {
+    SCOPED_TRACE("a closed archive stays, replacing the file that was there");
+    std::ofstream(path) << "old content";
+    TRVZipPacker zip;
+    ASSERT_TRUE(zip.CreateZipFile(UTF8ToUnicode(path)));
+    EXPECT_TRUE(AddString(zip, "word/document.xml", "<w:document/>"));
+    EXPECT_TRUE(zip.Close());
+    std::vector<TZipEntryRead> read;
+    EXPECT_EQ(ReadZip(ReadFileBytes(path), read), "");
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].Data, "<w:document/>");
+  }
+  std::remove(path.c_str());
+  rmdir(dir.c_str());
+}
+
+// ---- random archives read by other programs -----------------------------------------------------
+
+std::string RandomEntryContent(std::mt19937& rng, size_t size) {
+  std::string s(size, '\0');
+  switch (rng() % 3) {
+    case 0:  // noise
+      for (char& c : s) c = char(rng());
+      break;
+    case 1: {  // markup repeating with small changes
+      const std::string unit = "<w:p><w:r><w:t xml:space=\"preserve\">Paragraph text </w:t></w:r></w:p>";
+      for (size_t i = 0; i < size; i++) s[i] = rng() % 64 ? unit[i % unit.size()] : char('0' + rng() % 10);
+      break;
+    }
+    default:  // a few bytes in long runs
+      for (size_t i = 0; i < size;) {
+        const size_t run = std::min(size - i, size_t(1 + rng() % 300));
+        s.replace(i, run, run, char('a' + rng() % 4));
+        i += run;
+      }
+  }
+  return s;
+}
+
+// The Python of the system (which scripts/setup installs) where there is one: it starts at once.
+std::string PythonCommand() {
+  if (access("/usr/bin/python3", X_OK) == 0) return "/usr/bin/python3";
+  return std::system("python3 -c 'import zipfile' >/dev/null 2>&1") == 0 ? "python3" : "";
+}
+
+TEST(ZipPacker, RandomArchivesAreReadBackByOtherPrograms) {
+  const bool haveUnzip = std::system("unzip -v >/dev/null 2>&1") == 0;
+  const std::string python = PythonCommand();
+  const char* seedText = std::getenv("ZIP_PROPERTY_SEED");
+  const uint32_t seed = seedText && *seedText ? uint32_t(std::strtoul(seedText, nullptr, 10)) : 1;
+  std::mt19937 rng(seed);
+  const std::string dir = TempDir();
+  ASSERT_FALSE(dir.empty());
+  constexpr int archives = 3;
+  std::vector<size_t> counts;
+  for (int archive = 0; archive < archives; archive++) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", archive " + std::to_string(archive));
+    const std::string zipPath = dir + "/random" + std::to_string(archive) + ".zip";
+    const int count = 1 + int(rng() % 12);
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < count; i++) {
+      std::string name;
+      const int depth = int(rng() % 4);
+      for (int d = 0; d < depth; d++) name += (d == 0 ? "word" : "part" + std::to_string(rng() % 9)) + "/";
+      name += "entry" + std::to_string(i) + (rng() % 5 ? ".xml" : "\xE9.bin");
+      // Mostly small parts, now and then several megabytes.
+      const uint32_t kind = rng() % 16;
+      const size_t size = kind == 0 ? 0 : kind < 11 ? rng() % 5000 : kind < 15 ? rng() % 200000 : 1000000 + rng() % 3000000;
+      entries.emplace_back(name, RandomEntryContent(rng, size));
+    }
+    const std::string prefix(rng() % 2 ? 0 : rng() % 50, 'p');
+    {
+      std::ofstream f(zipPath, std::ios::binary);
+      f << prefix;
+    }
+    TFileStream file(UTF8ToUnicode(zipPath), fmOpenReadWrite);
+    file.Seek(0, soEnd);
+    TRVZipPacker zip;
+    zip.CreateZipInStream(&file);
+    for (const auto& [name, content] : entries) {
+      ASSERT_TRUE(AddString(zip, name, content));
+      // The stored data is zlib's output for the same settings without its header and trailer.
+      const TDeflatedBytes raw = DeflateBytes(content.data(), content.size(), TDeflateFormat::Raw);
+      const TDeflatedBytes wrapped = DeflateBytes(content.data(), content.size(), TDeflateFormat::Zlib);
+      ASSERT_EQ(raw.Size + 6, wrapped.Size);
+      ASSERT_EQ(std::string(reinterpret_cast<char*>(raw.Data.get()), raw.Size),
+                std::string(reinterpret_cast<char*>(wrapped.Data.get()) + 2, raw.Size));
+    }
+    ASSERT_TRUE(zip.Close());
+    file.Seek(0, soBeginning);
+    std::vector<TZipEntryRead> read;
+    ASSERT_EQ(ReadZip(file.ReadAll(), read, prefix.size()), "");
+    ASSERT_EQ(read.size(), entries.size());
+    for (size_t i = 0; i < read.size(); i++) {
+      EXPECT_EQ(read[i].Name, entries[i].first);
+      EXPECT_TRUE(read[i].Data == entries[i].second) << entries[i].first;
+      std::ofstream(dir + "/expected" + std::to_string(archive) + "_" + std::to_string(i), std::ios::binary)
+          << entries[i].second;
+    }
+    counts.push_back(entries.size());
+    if (haveUnzip) {
+      const std::string out = RunTool("unzip -tq " + zipPath + " 2>&1; echo rc=$?");
+      EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
+      // A prefix before the archive is reported as extra bytes, which unzip then allows for.
+      if (prefix.empty()) EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
+    }
+  }
+  if (!python.empty()) {
+    // Python reads each entry of each archive and compares it with the bytes kept beside it.
+    const std::string script =
+        "import sys, zipfile\n"
+        "d = sys.argv[1]\n"
+        "for a in range(int(sys.argv[2])):\n"
+        "    with zipfile.ZipFile('%s/random%d.zip' % (d, a)) as z:\n"
+        "        infos = z.infolist()\n"
+        "        for i, info in enumerate(infos):\n"
+        "            if z.read(info) != open('%s/expected%d_%d' % (d, a, i), 'rb').read():\n"
+        "                print('archive', a, 'entry', i, 'differs')\n"
+        "        print(len(infos))\n";
+    std::ofstream(dir + "/check.py") << script;
+    std::string expected;
+    for (size_t n : counts) expected += std::to_string(n) + "\n";
+    EXPECT_EQ(RunTool(python + " " + dir + "/check.py " + dir + " " + std::to_string(archives) + " 2>&1"), expected);
+  }
+  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+  if (!haveUnzip || python.empty()) GTEST_SKIP() << "unzip or python3 is missing (scripts/setup installs them)";
+}
+
+// ---- pictures through the DocX saving state -----------------------------------------------------
+
+TEST(ZipPacker, DocXPicturesGoToTheMediaFolderUntilThePackerFails) {
+  TFailingStream m;
+  TRVZipPacker zip;
+  zip.CreateZipInStream(&m);
+  TRVDocXSavingData data(&zip);
+  TBitmap bmp;
+  bmp.SetSize(3, 2);
+  data.AddGraphic(&bmp, "img1.bmp");
+  m.FailWrites = true;
+  try {
+    data.AddGraphic(&bmp, "img2.bmp");
+    ADD_FAILURE() << "no exception";
+  } catch (const EVazeVedaError& e) {
+    EXPECT_EQ(e.Message(), u"Error while saving image to DocX");
+  }
+  m.FailWrites = false;
+  // Once the packer has failed, every later picture raises too.
+  EXPECT_THROW(data.AddGraphic(&bmp, "img3.bmp"), EVazeVedaError);
+  EXPECT_FALSE(zip.Close());
+
+  TMemoryStream good;
+  TRVZipPacker zip2;
+  zip2.CreateZipInStream(&good);
+  TRVDocXSavingData data2(&zip2);
+  data2.AddGraphic(&bmp, "img1.bmp");
+  ASSERT_TRUE(zip2.Close());
+  std::vector<TZipEntryRead> read;
+  ASSERT_EQ(ReadZip(Bytes(good), read), "");
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].Name, "word/media/img1.bmp");
+  TMemoryStream native;
+  bmp.SaveToStream(&native);
+  EXPECT_TRUE(read[0].Data == native.Bytes());
+}
+
+}  // namespace
