@@ -37,12 +37,6 @@ class TReadersTempDir {
   std::string FPath;
 };
 
-std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct TCodePageText {
   Cardinal CodePage;
