@@ -8,29 +8,33 @@
 
 namespace {
 
-// Appends Victim's items to Main. A pending checkpoint of Victim that Main cannot take (it has
-// one already) stays with Victim instead of being dropped, so that a merge held by an undo
-// record loses nothing.
-void RVTableDrainCell(TRVTableCellData* Main, TRVTableCellData* Victim) {
-  TRVCPInfo* kept = nullptr;
-  if (Main->NotAddedCP && Victim->NotAddedCP) {
-    kept = Victim->NotAddedCP;
-    Victim->NotAddedCP = nullptr;
+// Appends Victim's items to Main. When both have a pending checkpoint and an undo record keeps
+// the victim, each keeps its own: Main's stays after its content instead of going to Victim's
+// first item, and Victim's stays with Victim in the record instead of being dropped, so that
+// undoing the merge gives both back.
+void RVTableDrainCell(TRVTableCellData* Main, TRVTableCellData* Victim, bool KeepPending) {
+  TRVCPInfo* mainCP = nullptr;
+  TRVCPInfo* victimCP = nullptr;
+  if (KeepPending && Main->NotAddedCP && Victim->NotAddedCP) {
+    mainCP = std::exchange(Main->NotAddedCP, nullptr);
+    victimCP = std::exchange(Victim->NotAddedCP, nullptr);
+    --Main->CPCount;
     --Victim->CPCount;
   }
+  auto putBack = [&] {
+    if (!mainCP) return;
+    if (Main->NotAddedCP) delete std::exchange(Main->NotAddedCP, nullptr); else ++Main->CPCount;
+    Main->NotAddedCP = mainCP;
+    Victim->NotAddedCP = victimCP;
+    ++Victim->CPCount;
+  };
   try {
     Main->DrainFrom(Victim);
   } catch (...) {
-    if (kept) {
-      Victim->NotAddedCP = kept;
-      ++Victim->CPCount;
-    }
+    putBack();
     throw;
   }
-  if (kept) {
-    Victim->NotAddedCP = kept;
-    ++Victim->CPCount;
-  }
+  putBack();
 }
 
 }  // namespace
@@ -117,7 +121,7 @@ void TRVTableRows::DoMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan
     for (Integer c = LeftCol; c < LeftCol + ColSpan; ++c) {
       TRVTableCellData* victim = row->Get(c);
       if (!victim || victim == main) continue;
-      if (victim->HasData(false)) RVTableDrainCell(main, victim);
+      if (victim->HasData(false)) RVTableDrainCell(main, victim, Record != nullptr);
       if (Record) {
         victim->MovingToUndoList(Record);
         victim->State.Exclude(rvstCompletelySelected);
@@ -256,8 +260,9 @@ void TRVTableRows::DoUnmergeCell(Integer Row, Integer Col, bool UnmergeRows, boo
     }
     cell->FRowSpan = 1;
     cell->FBestHeight = h;
+    const Integer colSpan = cell->FColSpan;
     if (cols)
-      for (Integer r = Row; r < Row + oldRowSpan; ++r) UnmergeRowAcross(r, Col, cell->FColSpan, 1, w);
+      for (Integer r = Row; r < Row + oldRowSpan; ++r) UnmergeRowAcross(r, Col, colSpan, 1, w);
   } else if (cols) {
     UnmergeRowAcross(Row, Col, cell->FColSpan, cell->FRowSpan, w);
   }

@@ -49,6 +49,18 @@ void TRVTableRows::InsertCols(Integer ACol, Integer Count, Integer CopyIndex, bo
   const Integer itemNo = FTable ? FTable->GetUndoItemNo() : -1;
   TRVTableModifyBracket bracket(UndoData(), itemNo);
   const Integer rowCount = RowCount();
+  // The cell each row copies (one that begins in the row at column CopyIndex), found while the
+  // grid is still whole.
+  std::vector<TRVTableCellData*> sources(static_cast<size_t>(rowCount), nullptr);
+  std::vector<Integer> sourceCols(static_cast<size_t>(rowCount), -1);
+  if (CopyIndex != -1)
+    for (Integer r = 0; r < rowCount; ++r) {
+      Integer kr, kc;
+      TRVTableCellData* k = GetMainCell(r, CopyIndex, kr, kc);
+      if (kr != r) continue;
+      sources[static_cast<size_t>(r)] = k;
+      sourceCols[static_cast<size_t>(r)] = kc;
+    }
   // Rows that a cell widened over the new columns covers: they get covered slots.
   std::vector<bool> covered(static_cast<size_t>(rowCount), false);
   if (ACol < colCount) {
@@ -71,16 +83,8 @@ void TRVTableRows::InsertCols(Integer ACol, Integer Count, Integer CopyIndex, bo
       ++r;
       continue;
     }
-    TRVTableCellData* source = nullptr;
-    Integer sc = -1;
-    if (CopyIndex != -1) {
-      Integer kr, kc;
-      TRVTableCellData* k = GetMainCell(r, CopyIndex, kr, kc);
-      if (kr == r) {
-        source = k;
-        sc = kc;
-      }
-    }
+    TRVTableCellData* source = sources[static_cast<size_t>(r)];
+    const Integer sc = sourceCols[static_cast<size_t>(r)];
     // The copies span the rows of their source, but stop before a row that a widened cell
     // covers: two cells may never share a slot.
     Integer span = 1;
@@ -120,6 +124,18 @@ void TRVTableRows::InsertRows(Integer ARow, Integer Count, Integer CopyIndex, bo
   const Integer itemNo = FTable ? FTable->GetUndoItemNo() : -1;
   TRVTableModifyBracket bracket(UndoData(), itemNo);
   const Integer colCount = GetColCount();
+  // The cell each column copies (one that begins in the column in row CopyIndex), found while
+  // the grid is still whole, with the row it begins in.
+  std::vector<TRVTableCellData*> sources(static_cast<size_t>(colCount), nullptr);
+  std::vector<Integer> sourceRows(static_cast<size_t>(colCount), -1);
+  if (CopyIndex != -1)
+    for (Integer c = 0; c < colCount; ++c) {
+      Integer kr, kc;
+      TRVTableCellData* k = GetMainCell(CopyIndex, c, kr, kc);
+      if (kc != c) continue;
+      sources[static_cast<size_t>(c)] = k;
+      sourceRows[static_cast<size_t>(c)] = kr < ARow ? kr : kr + Count;
+    }
   // Columns that a cell lengthened over the new rows covers.
   std::vector<bool> covered(static_cast<size_t>(colCount), false);
   if (ARow < rowCount) {
@@ -152,16 +168,8 @@ void TRVTableRows::InsertRows(Integer ARow, Integer Count, Integer CopyIndex, bo
       ++c;
       continue;
     }
-    TRVTableCellData* source = nullptr;
-    Integer sr = -1;
-    if (CopyIndex != -1) {
-      Integer kr, kc;
-      TRVTableCellData* k = GetMainCell(CopyIndex, c, kr, kc);
-      if (kc == c) {
-        source = k;
-        sr = kr;
-      }
-    }
+    TRVTableCellData* source = sources[static_cast<size_t>(c)];
+    const Integer sr = sourceRows[static_cast<size_t>(c)];
     if (!source) {
       ++c;
       continue;
