@@ -10,7 +10,8 @@ TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteParentData() {
 
 TCustomRVData* TRVTableTemporalEditorData::GetAbsoluteRootData() {
   TCustomRVData* parent = GetAbsoluteParentData();
-  return parent ? parent->GetAbsoluteRootData() : nullptr;
+  // Without a parent the document is a root of its own: every document relies on having one.
+  return parent ? parent->GetAbsoluteRootData() : this;
 }
 
 TRVTableTemporalEditor::TRVTableTemporalEditor(TWinControl* AParent)

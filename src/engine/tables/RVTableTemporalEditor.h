@@ -11,7 +11,8 @@ class TRVTableTemporalEditorData : public TRVEditRVData {
   RV_DECLARE_CLASS(TRVTableTemporalEditorData)
  public:
   explicit TRVTableTemporalEditorData(TRVScroller* AVazeVeda) : TRVEditRVData(AVazeVeda) {}
-  // The parent editor's document and its absolute root; nil without a parent.
+  // The parent editor's document and its absolute root; without a parent, no parent and itself
+  // as the root.
   TCustomRVData* GetAbsoluteParentData() override;
   TCustomRVData* GetAbsoluteRootData() override;
   IRVVudizOderEzuvInterface* GetVudizOderEzuvInterface() override { return nullptr; }
