@@ -139,8 +139,9 @@ TCustomRVData* TRVTableCellData::MainRVDataWithTable() const {
   TRVTableItemInfo* table = GetTable();
   if (!table || !table->Rows()->MainRVData()) return nullptr;
   // A cell being destroyed empties itself out of the lists above even when its table has
-  // already left its document.
-  if (!FDestroying && table->GetMyItemNo() < 0) return nullptr;
+  // already left its document (a table that never stood in one listed nothing there).
+  if (FDestroying) return table->State().Contains(rvtsInserted) ? table->Rows()->MainRVData() : nullptr;
+  if (table->GetMyItemNo() < 0) return nullptr;
   return table->Rows()->MainRVData();
 }
 
@@ -191,8 +192,8 @@ TCustomRVData* TRVTableCellData::Edit() {
 void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
   DropBackgroundThumbnail();
   if (FBackground) FBackground->FreeThumbnail();
-  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(GetAbsoluteRootData() ? GetAbsoluteRootData()->GetParentControl()
-                                                                            : nullptr))
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr))
     viewer->RemoveRVDataFromLiveSpelling(this);
   if (TRVTableItemInfo* table = GetTable())
     if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
