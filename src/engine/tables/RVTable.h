@@ -294,6 +294,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TCustomRVData* UndoOwnerRVData() const;
   // The table's main document when the table can be found in it.
   TCustomRVData* MainRVDataWithTable() const;
+  // The colour in the table's scheme (the override colour first).
+  TColor ColorInTable(bool UseTableColor, bool UseParentBackground);
   // The background picture's thumbnail leaves the root's cache and is freed.
   void DropBackgroundThumbnail();
   void FreeEmptyBackground();
@@ -456,6 +458,10 @@ class TRVTableRows : public TRVList {
 
  private:
   bool AdjustMergeRect(Integer TopRow, Integer LeftCol, Integer& ColSpan, Integer& RowSpan) const;
+  Integer SplitCell(Integer Row, Integer Col, Integer N, bool Cols);
+  // Before a block of rows (or columns, Cols) is deleted: cells that begin in it and go on past it
+  // are cut at its end, cells that begin before it and reach into it shrink.
+  void TrimCellsAroundBlock(Integer ItemNo, Integer First, Integer Count, bool Cols, bool Decrease);
   bool HasColWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
   bool HasRowWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
   void UnmergeRowAcross(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, TRVHTMLLength W);

@@ -299,25 +299,19 @@ void TRVTableCellData::SetOpacity(TRVOpacity Value) {
   UpdateEditorColors();
 }
 
-TColor TRVTableCellData::GetCellColor() {
+TColor TRVTableCellData::ColorInTable(bool UseTableColor, bool UseParentBackground) {
   TRVTableItemInfo* table = GetTable();
   if (!table) return FColor;
   TColor over = table->GetColor(rvtcCellOverrideColor);
   if (over != clNone) return over;
   Integer row, col;
   if (!table->GetCellPosition(this, row, col)) return FColor;
-  return table->GetCellColor(row, col, false, false);
+  return table->GetCellColor(row, col, UseTableColor, UseParentBackground);
 }
 
-TColor TRVTableCellData::GetColor() {
-  TRVTableItemInfo* table = GetTable();
-  if (!table) return FColor;
-  TColor over = table->GetColor(rvtcCellOverrideColor);
-  if (over != clNone) return over;
-  Integer row, col;
-  if (!table->GetCellPosition(this, row, col)) return FColor;
-  return table->GetCellColor(row, col, true, true);
-}
+TColor TRVTableCellData::GetCellColor() { return ColorInTable(false, false); }
+
+TColor TRVTableCellData::GetColor() { return ColorInTable(true, true); }
 
 // ---------------------------------------------------------------------------------------------
 // Document questions

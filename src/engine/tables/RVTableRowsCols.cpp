@@ -197,44 +197,64 @@ void TRVTableRows::InsertRows(Integer ARow, Integer Count, Integer CopyIndex, bo
 // ---------------------------------------------------------------------------------------------
 // Deleting rows and columns
 
+void TRVTableRows::TrimCellsAroundBlock(Integer ItemNo, Integer First, Integer Count, bool Cols, bool Decrease) {
+  // Positions as (along the axis, across it).
+  auto mainCell = [&](Integer a, Integer o, Integer& ma, Integer& mo) {
+    return Cols ? GetMainCell(o, a, mo, ma) : GetMainCell(a, o, ma, mo);
+  };
+  auto spanOf = [&](TRVTableCellData* c) { return Cols ? c->FColSpan : c->FRowSpan; };
+  const Integer last = First + Count - 1;
+  const Integer lines = Cols ? GetColCount() : RowCount(), across = Cols ? RowCount() : GetColCount();
+  // Cells that begin in the block and go on past it are cut: their far part stays.
+  if (last < lines - 1) {
+    Integer o = across - 1;
+    while (o >= 0) {
+      Integer ma, mo;
+      TRVTableCellData* cell = mainCell(last, o, ma, mo);
+      if (ma >= First && ma + spanOf(cell) - 1 > last) {
+        if (Cols) {
+          AddUndoCellSplitVert(ItemNo, mo, ma, First + Count, Decrease);
+          SplitCellAtCol(mo, ma, First + Count, Decrease);
+        } else {
+          AddUndoCellSplitHorz(ItemNo, ma, mo, First + Count, Decrease);
+          SplitCellAtRow(ma, mo, First + Count, Decrease);
+        }
+      }
+      o = mo - 1;
+    }
+  }
+  // Cells that begin before the block and reach into it shrink.
+  if (First == 0) return;
+  Integer o = across - 1;
+  while (o >= 0) {
+    Integer ma, mo;
+    TRVTableCellData* cell = mainCell(First, o, ma, mo);
+    if (ma < First) {
+      const Integer oldSpan = spanOf(cell);
+      const Integer newSpan = ma + oldSpan - 1 > last ? oldSpan - Count : First - ma;
+      const Integer row = Cols ? mo : ma, col = Cols ? ma : mo;
+      if (Decrease && FTable) {
+        if (Cols)
+          FTable->SetCellBestWidthEx(
+              ItemNo, static_cast<TRVHTMLLength>(static_cast<Int64>(cell->FBestWidth) * newSpan / oldSpan), row, col);
+        else
+          FTable->SetCellBestHeightEx(
+              ItemNo, static_cast<TRVStyleLength>(static_cast<Int64>(cell->FBestHeight) * newSpan / oldSpan), row,
+              col);
+      }
+      SetSpan(ItemNo, row, col, newSpan, Cols);
+    }
+    o = mo - 1;
+  }
+}
+
 void TRVTableRows::DeleteRows(Integer ARow, Integer Count, bool DecreaseHeight) {
   const Integer rowCount = RowCount();
   if (ARow < 0 || ARow >= rowCount || Count <= 0 || (ARow == 0 && Count > rowCount)) RVTableIndexError();
   if (ARow > 0) Count = std::min(Count, rowCount - ARow);
   const Integer itemNo = FTable ? FTable->GetUndoItemNo() : -1;
   TRVTableModifyBracket bracket(UndoData(), itemNo);
-  const Integer last = ARow + Count - 1;
-  const Integer colCount = GetColCount();
-  // Cells that begin in the block and go on below it are cut: their lower part stays.
-  if (last < rowCount - 1) {
-    Integer c = colCount - 1;
-    while (c >= 0) {
-      Integer mr, mc;
-      TRVTableCellData* cell = GetMainCell(last, c, mr, mc);
-      if (mr >= ARow && mr + cell->FRowSpan - 1 > last) {
-        AddUndoCellSplitHorz(itemNo, mr, mc, ARow + Count, DecreaseHeight);
-        SplitCellAtRow(mr, mc, ARow + Count, DecreaseHeight);
-      }
-      c = mc - 1;
-    }
-  }
-  // Cells that begin above the block and reach into it shrink.
-  if (ARow > 0) {
-    Integer c = colCount - 1;
-    while (c >= 0) {
-      Integer mr, mc;
-      TRVTableCellData* cell = GetMainCell(ARow, c, mr, mc);
-      if (mr < ARow) {
-        const Integer oldSpan = cell->FRowSpan;
-        const Integer newSpan = mr + oldSpan - 1 > last ? oldSpan - Count : ARow - mr;
-        if (DecreaseHeight && FTable)
-          FTable->SetCellBestHeightEx(
-              itemNo, static_cast<TRVStyleLength>(static_cast<Int64>(cell->FBestHeight) * newSpan / oldSpan), mr, mc);
-        SetSpan(itemNo, mr, mc, newSpan, false);
-      }
-      c = mc - 1;
-    }
-  }
+  TrimCellsAroundBlock(itemNo, ARow, Count, false, DecreaseHeight);
   TRVList* rows = nullptr;
   TRVUndoInfo* record = AddUndoDeleteRows(itemNo, ARow, Count, rows);
   RemoveRows(ARow, Count, rows, record);
@@ -247,36 +267,7 @@ void TRVTableRows::DeleteCols(Integer ACol, Integer Count, bool DecreaseWidth) {
   if (ACol > 0) Count = std::min(Count, colCount - ACol);
   const Integer itemNo = FTable ? FTable->GetUndoItemNo() : -1;
   TRVTableModifyBracket bracket(UndoData(), itemNo);
-  const Integer last = ACol + Count - 1;
-  const Integer rowCount = RowCount();
-  if (last < colCount - 1) {
-    Integer r = rowCount - 1;
-    while (r >= 0) {
-      Integer mr, mc;
-      TRVTableCellData* cell = GetMainCell(r, last, mr, mc);
-      if (mc >= ACol && mc + cell->FColSpan - 1 > last) {
-        AddUndoCellSplitVert(itemNo, mr, mc, ACol + Count, DecreaseWidth);
-        SplitCellAtCol(mr, mc, ACol + Count, DecreaseWidth);
-      }
-      r = mr - 1;
-    }
-  }
-  if (ACol > 0) {
-    Integer r = rowCount - 1;
-    while (r >= 0) {
-      Integer mr, mc;
-      TRVTableCellData* cell = GetMainCell(r, ACol, mr, mc);
-      if (mc < ACol) {
-        const Integer oldSpan = cell->FColSpan;
-        const Integer newSpan = mc + oldSpan - 1 > last ? oldSpan - Count : ACol - mc;
-        if (DecreaseWidth && FTable)
-          FTable->SetCellBestWidthEx(
-              itemNo, static_cast<TRVHTMLLength>(static_cast<Int64>(cell->FBestWidth) * newSpan / oldSpan), mr, mc);
-        SetSpan(itemNo, mr, mc, newSpan, true);
-      }
-      r = mr - 1;
-    }
-  }
+  TrimCellsAroundBlock(itemNo, ACol, Count, true, DecreaseWidth);
   TRVList* cells = nullptr;
   TRVUndoInfo* record = AddUndoDeleteCols(itemNo, ACol, Count, cells);
   RemoveCols(ACol, Count, cells, record);

@@ -6,90 +6,71 @@
 // ---------------------------------------------------------------------------------------------
 // Splitting
 
-Integer TRVTableRows::SplitCellVertically(Integer Row, Integer Col, Integer N) {
+// Splitting along an axis: columns (Cols) or rows. Positions are given as (along the axis, across
+// it); a cell's span along the axis is the one that is split.
+Integer TRVTableRows::SplitCell(Integer Row, Integer Col, Integer N, bool Cols) {
   if (N <= 1) return 0;
   TRVTableCellData* cell = Get(Row)->Get(Col);
   if (!cell) return 0;
-  Integer cs = cell->FColSpan;
-  const Integer rowSpan = cell->FRowSpan;
-  if (cs > 1) UnmergeCell(Row, Col, false, true);
-  if (cs < N) {
-    const Integer result = N - cs;
-    for (Integer col = Col + cs - 1; col >= Col; --col) {
-      const Integer a = N / cs;
-      InsertCols(col + 1, a - 1, col, true);
-      // Only row Row gains cells: in every other row the cells of column col are merged back
-      // over the new columns.
-      Integer r = RowCount() - 1;
-      while (r >= 0) {
-        Integer mr, mc;
-        TRVTableCellData* other = GetMainCell(r, col, mr, mc);
-        if (mr != Row) {
-          Integer lr, lc;
-          TRVTableCellData* lastCell = GetMainCell(mr, col + a - 1, lr, lc);
-          MergeCells(mr, mc, lc + lastCell->FColSpan - mc, other->FRowSpan, true, true);
+  auto mainCell = [&](Integer a, Integer o, Integer& ma, Integer& mo) {
+    return Cols ? GetMainCell(o, a, mo, ma) : GetMainCell(a, o, ma, mo);
+  };
+  auto spanAlong = [&](TRVTableCellData* c) { return Cols ? c->FColSpan : c->FRowSpan; };
+  auto spanAcross = [&](TRVTableCellData* c) { return Cols ? c->FRowSpan : c->FColSpan; };
+  auto merge = [&](Integer a, Integer o, Integer along, Integer across) {
+    if (Cols)
+      MergeCells(o, a, along, across, true, true);
+    else
+      MergeCells(a, o, across, along, true, true);
+  };
+  const Integer pos = Cols ? Col : Row, fixed = Cols ? Row : Col;
+  Integer span = spanAlong(cell);
+  const Integer across = spanAcross(cell);
+  if (span > 1) UnmergeCell(Row, Col, !Cols, Cols);
+  if (span < N) {
+    const Integer result = N - span;
+    for (Integer a = pos + span - 1; a >= pos; --a) {
+      const Integer k = N / span;
+      if (Cols)
+        InsertCols(a + 1, k - 1, a, true);
+      else
+        InsertRows(a + 1, k - 1, a, true);
+      // Only the split cell's own line gains cells: across the grid the other cells of line a
+      // are merged back over the new lines.
+      Integer o = (Cols ? RowCount() : GetColCount()) - 1;
+      while (o >= 0) {
+        Integer ma, mo;
+        TRVTableCellData* other = mainCell(a, o, ma, mo);
+        if (mo != fixed) {
+          Integer la, lo;
+          TRVTableCellData* last = mainCell(a + k - 1, mo, la, lo);
+          merge(ma, mo, la + spanAlong(last) - ma, spanAcross(other));
         }
-        r = mr - 1;
+        o = mo - 1;
       }
-      --cs;
-      N -= a;
+      --span;
+      N -= k;
     }
     return result;
   }
-  if (cs > N) {
-    Integer end = Col + cs;
-    while (N > 0 && cs > 0) {
-      const Integer k = cs / N;
-      MergeCells(Row, end - k, k, rowSpan, true, true);
+  // Fewer parts than lines: the lines from the far end are merged in groups.
+  if (span > N) {
+    Integer end = pos + span;
+    while (N > 0 && span > 0) {
+      const Integer k = span / N;
+      merge(end - k, fixed, k, across);
       end -= k;
-      cs -= k;
+      span -= k;
       --N;
     }
   }
   return 0;
 }
 
+Integer TRVTableRows::SplitCellVertically(Integer Row, Integer Col, Integer N) { return SplitCell(Row, Col, N, true); }
+
 Integer TRVTableRows::SplitCellHorizontally(Integer Row, Integer Col, Integer N) {
-  if (N <= 1) return 0;
-  TRVTableCellData* cell = Get(Row)->Get(Col);
-  if (!cell) return 0;
-  Integer rs = cell->FRowSpan;
-  const Integer colSpan = cell->FColSpan;
-  if (rs > 1) UnmergeCell(Row, Col, true, false);
-  if (rs < N) {
-    const Integer result = N - rs;
-    for (Integer row = Row + rs - 1; row >= Row; --row) {
-      const Integer a = N / rs;
-      InsertRows(row + 1, a - 1, row, true);
-      // Only column Col gains cells: in every other column the cells of row row are merged
-      // back down over the new rows.
-      Integer c = GetColCount() - 1;
-      while (c >= 0) {
-        Integer mr, mc;
-        TRVTableCellData* other = GetMainCell(row, c, mr, mc);
-        if (mc != Col) {
-          Integer lr, lc;
-          TRVTableCellData* lastCell = GetMainCell(row + a - 1, mc, lr, lc);
-          MergeCells(mr, mc, other->FColSpan, lr + lastCell->FRowSpan - mr, true, true);
-        }
-        c = mc - 1;
-      }
-      --rs;
-      N -= a;
-    }
-    return result;
-  }
-  if (rs > N) {
-    Integer end = Row + rs;
-    while (N > 0 && rs > 0) {
-      const Integer k = rs / N;
-      MergeCells(end - k, Col, colSpan, k, true, true);
-      end -= k;
-      rs -= k;
-      --N;
-    }
-  }
-  return 0;
+  return SplitCell(Row, Col, N, false);
 }
 
 Integer TRVTableRows::SplitCellsVertically(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
