@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ComponentStream.h"
+#include "RVControlItem.h"
 #include "RVEdit.h"
 #include "RVFMisc.h"
 #include "RVGrCache.h"
@@ -368,7 +369,8 @@ void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item,
 
 void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                                      TCustomRVItemInfo* Item) {
-  TRVItemFormattedData::ControlAction(RVData, AControlAction, ItemNo, Item);
+  if (auto* control = dynamic_cast<TRVControlItemInfo*>(Item))
+    ControlAction2(RVData, AControlAction, ItemNo, control->Control);
 }
 
 void TRVTableCellData::ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
