@@ -481,9 +481,7 @@ class TRVTableRows : public TRVList {
   void AddUndoUnmerge(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
   // The editing document that takes the grid's records now; nil when none is made.
   TRVEditRVData* UndoData() const;
-  // The cell goes into the record (detached) or, without one, is freed.
-  void DisposeCell(TRVTableCellData* Cell, TRVUndoInfo* Record) const;
-  // A cell's own grid column is cut: the part from Col2 on.
+  // The text style of a cell's first text item with an empty tag, and its first paragraph style.
   void CellFirstStyles(TRVTableCellData* Cell, Integer& StyleNo, Integer& ParaNo) const;
 };
 

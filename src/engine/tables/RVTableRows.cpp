@@ -217,14 +217,6 @@ Integer RVTableRecordItemNo(TRVTableItemInfo* Table, Integer ItemNo) {
 }
 }  // namespace
 
-void TRVTableRows::DisposeCell(TRVTableCellData* Cell, TRVUndoInfo* Record) const {
-  if (!Cell) return;
-  if (Record)
-    Cell->MovingToUndoList(Record);
-  else
-    delete Cell;
-}
-
 void TRVTableRows::SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer Span, bool IsColSpan) {
   TRVTableCellData* cell = Get(Row)->Get(Col);
   if (auto* info = AddTableUndoInfo<TRVUndoSpan>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, IsColSpan)) {
