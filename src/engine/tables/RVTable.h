@@ -294,6 +294,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TCustomRVData* UndoOwnerRVData() const;
   // The table's main document when the table can be found in it.
   TCustomRVData* MainRVDataWithTable() const;
+  // The main document's origin (GetOriginEx with Ex) moved to the cell's content.
+  void OriginInMain(Integer& ALeft, Integer& ATop, bool Ex);
   // The colour in the table's scheme (the override colour first).
   TColor ColorInTable(bool UseTableColor, bool UseParentBackground);
   // The background picture's thumbnail leaves the root's cache and is freed.

@@ -475,25 +475,24 @@ bool RVTableCellItemCoords(TRVTableItemInfo* Table, TCustomRVFormattedData*& Mai
 }
 }  // namespace
 
-void TRVTableCellData::GetOrigin(Integer& ALeft, Integer& ATop) {
+void TRVTableCellData::OriginInMain(Integer& ALeft, Integer& ATop, bool Ex) {
   ALeft = ATop = 0;
   TCustomRVFormattedData* main = nullptr;
   Integer x = 0, y = 0;
   RVTableCellItemCoords(GetTable(), main, x, y);
-  if (main) main->GetOrigin(ALeft, ATop);
+  if (main) {
+    if (Ex)
+      main->GetOriginEx(ALeft, ATop);
+    else
+      main->GetOrigin(ALeft, ATop);
+  }
   ALeft += x + GetCellHPadding() + FLeft;
   ATop += y + GetCellVPadding() + FTop + GetExtraVOffs();
 }
 
-void TRVTableCellData::GetOriginEx(Integer& ALeft, Integer& ATop) {
-  ALeft = ATop = 0;
-  TCustomRVFormattedData* main = nullptr;
-  Integer x = 0, y = 0;
-  RVTableCellItemCoords(GetTable(), main, x, y);
-  if (main) main->GetOriginEx(ALeft, ATop);
-  ALeft += x + GetCellHPadding() + FLeft;
-  ATop += y + GetCellVPadding() + FTop + GetExtraVOffs();
-}
+void TRVTableCellData::GetOrigin(Integer& ALeft, Integer& ATop) { OriginInMain(ALeft, ATop, false); }
+
+void TRVTableCellData::GetOriginEx(Integer& ALeft, Integer& ATop) { OriginInMain(ALeft, ATop, true); }
 
 void TRVTableCellData::ResetSubCoords() {
   TRVItemFormattedData::ResetSubCoords();
