@@ -7,7 +7,8 @@
 namespace {
 // The cursor resources the program carries; the window host draws them.
 const char16_t* const ProgramCursorResources[] = {u"RV_JUMP_CURSOR", u"RV_FLIPARROW_CURSOR",
-                                                  u"RV_LAYINGIBEAM_CURSOR"};
+                                                  u"RV_LAYINGIBEAM_CURSOR", u"RV_SELECTCOL_CURSOR",
+                                                  u"RV_SELECTROW_CURSOR"};
 }  // namespace
 
 bool LoadSystemCursor(Integer Shape, TCursorEntry& Entry) {

@@ -48,6 +48,8 @@ extern Integer (*RVControlPPIHook)(TControl* control);
 Integer RVGetControlPPI(TControl* control);
 // A process-wide override of the screen resolution (used when above 0).
 extern Integer RVScreenPPIOverride;
+// The same setting under the name the readers use (the RTF reader's resolution when it has none).
+inline Integer& RVGlobalPixelsPerInch = RVScreenPPIOverride;
 Integer RVGetScreenPPI(TControl* control);
 Integer RVScaleToControlPPI(Integer value, TControl* control);
 Integer RVScaleToPPI(Integer value, Integer ppi);

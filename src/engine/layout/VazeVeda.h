@@ -555,6 +555,12 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   Integer LastItemVisible();
   // The six header and footer documents of the root properties.
   TCustomRVData* GetHeaderFooterRVData(TRVFullHeaderFooterType HFType);
+  TCustomRVData* HeaderRVData() { return GetHeaderFooterRVData(rvfhftNormalHeader); }
+  TCustomRVData* FooterRVData() { return GetHeaderFooterRVData(rvfhftNormalFooter); }
+  TCustomRVData* FirstPageHeaderRVData() { return GetHeaderFooterRVData(rvfhftFirstPageHeader); }
+  TCustomRVData* FirstPageFooterRVData() { return GetHeaderFooterRVData(rvfhftFirstPageFooter); }
+  TCustomRVData* EvenPagesHeaderRVData() { return GetHeaderFooterRVData(rvfhftEvenPagesHeader); }
+  TCustomRVData* EvenPagesFooterRVData() { return GetHeaderFooterRVData(rvfhftEvenPagesFooter); }
   // Settings kept in the root properties, so that a viewer that is not the root shows those of
   // its absolute root.
   TRVUnicodeString NoteText();
@@ -582,6 +588,7 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
 
   // The colour the viewer shows: Color, else the style sheet's, else the window colour.
   TColor GetColor();
+  TColor GetEffectiveColor() { return GetColor(); }
 
   // The vertical scroll unit is taken only while the range it gives fits 32000 units.
   void SetVSmallStep(Integer Value) override;

@@ -13,7 +13,8 @@ TEST(ItemKindsLink, EveryKindIsKnownWithoutNamingItsUnit) {
   };
   for (const Kind& k : {Kind{-1, "TRVBreakItemInfo"}, Kind{-3, "TRVGraphicItemInfo"}, Kind{-4, "TRVHotspotItemInfo"},
                         Kind{-5, "TRVControlItemInfo"}, Kind{-6, "TRVBulletItemInfo"}, Kind{-10, "TRVHotGraphicItemInfo"},
-                        Kind{-11, "TRVMarkerItemInfo"}, Kind{-12, "TRVTabItemInfo"}, Kind{-200, "TRVLabelItemInfo"},
+                        Kind{-11, "TRVMarkerItemInfo"}, Kind{-12, "TRVTabItemInfo"}, Kind{-60, "TRVTableItemInfo"},
+                        Kind{-200, "TRVLabelItemInfo"},
                         Kind{-202, "TRVSeqItemInfo"}, Kind{-203, "TRVFootnoteItemInfo"},
                         Kind{-204, "TRVEndnoteItemInfo"}, Kind{-205, "TRVNoteReferenceItemInfo"},
                         Kind{-206, "TRVSidenoteItemInfo"}, Kind{-207, "TRVTextBoxItemInfo"},

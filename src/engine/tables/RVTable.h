@@ -1,0 +1,797 @@
+// Tables: the table item (style number -60), its grid of rows and cell slots, and the cells, each
+// a formatted document of its own. The grid carries out every structural change (merging,
+// unmerging, inserting and deleting rows and columns, splitting and emptying cells) one primitive
+// at a time; while the table stands in an editor whose undo is on, each primitive first leaves its
+// undo record (RVTableUndo.h) and hands what it removes to that record, and the inverse primitive
+// that the record's replay calls lives beside it.
+//
+// The rest of the engine reaches a table only through the item's virtual operations, the
+// item-class registry and the table services of layout; this unit registers -60 and installs
+// those services when it is initialised.
+//
+// Coordinates: a cell's Left, Top, Width and Height are pixels of the table's layout relative to
+// the table's top left, paddings included. Lengths of properties are in the style sheet's units;
+// a negative width is a percentage of the table's width.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "RVBack.h"
+#include "RVClasses.h"
+#include "RVDataList.h"
+#include "RVNonTextItem.h"
+#include "RVStyleValues.h"
+#include "TypInfo.h"
+
+class TCanvas;
+class TControl;
+class TWinControl;
+class TFiler;
+class TRVStyle;
+class TRVUndoInfo;
+class TRVEditRVData;
+class TCustomVazeVedaEdit;
+class TRVTableRow;
+class TRVTableRows;
+class TRVTableItemInfo;
+class TRVTableCellData;
+class TRVTablePrintPart;
+class TRVTablePrintData;
+class TCellPtblRVData;
+class TRVUndoMerge;
+class TRVUndoCellsClear;
+
+// The value names of rotation and of a background's placement, which the published properties of
+// tables and cells are the first to stream.
+RV_ENUM_NAMES(TRVDocRotation, "rvrotNone", "rvrot90", "rvrot180", "rvrot270")
+RV_ENUM_NAMES(TRVItemBackgroundStyle, "rvbsColor", "rvbsStretched", "rvbsTiled", "rvbsCentered")
+
+// A width: 0 automatic, negative a percentage (-50 is 50 %), positive a length in style units.
+using TRVHTMLLength = Integer;
+
+enum TRVCellVAlign { rvcTop, rvcMiddle, rvcBottom, rvcVDefault };
+RV_ENUM_NAMES(TRVCellVAlign, "rvcTop", "rvcMiddle", "rvcBottom", "rvcVDefault")
+
+enum TRVTableCellOption { rvtcoReverseLineOrder, rvtcoUseVerticalFonts };
+RV_ENUM_NAMES(TRVTableCellOption, "rvtcoReverseLineOrder", "rvtcoUseVerticalFonts")
+using TRVTableCellOptions = TSet<TRVTableCellOption>;
+
+enum TRVTableState {
+  rvtsInserted, rvtsEditMode, rvtsModified, rvtsFormatInplace, rvtsVerticalDraggedRule, rvtsDRChangeTableWidth,
+  rvtsJustCreated, rvtsInplaceIsReformatting, rvtsSelExists, rvtsSavingFragment
+};
+using TRVTableStates = TSet<TRVTableState>;
+
+enum TRVTableOption {
+  rvtoEditing, rvtoRowSizing, rvtoColSizing, rvtoRowSelect, rvtoColSelect, rvtoNoCellSelect,
+  rvtoRTFSaveCellPixelBestWidth, rvtoRTFAllowAutofit, rvtoHideGridLines, rvtoOverlappingCorners,
+  rvtoCellBelowBorders, rvtoIgnoreContentWidth, rvtoIgnoreContentHeight
+};
+RV_ENUM_NAMES(TRVTableOption, "rvtoEditing", "rvtoRowSizing", "rvtoColSizing", "rvtoRowSelect", "rvtoColSelect",
+              "rvtoNoCellSelect", "rvtoRTFSaveCellPixelBestWidth", "rvtoRTFAllowAutofit", "rvtoHideGridLines",
+              "rvtoOverlappingCorners", "rvtoCellBelowBorders", "rvtoIgnoreContentWidth", "rvtoIgnoreContentHeight")
+using TRVTableOptions = TSet<TRVTableOption>;
+// 31: editing, row and column sizing and selecting.
+inline constexpr TRVTableOptions RVTableDefaultOptions{rvtoEditing, rvtoRowSizing, rvtoColSizing, rvtoRowSelect,
+                                                       rvtoColSelect};
+
+enum TRVTablePrintOption { rvtoHalftoneBorders, rvtoRowsSplit, rvtoWhiteBackground, rvtoContinue };
+RV_ENUM_NAMES(TRVTablePrintOption, "rvtoHalftoneBorders", "rvtoRowsSplit", "rvtoWhiteBackground", "rvtoContinue")
+using TRVTablePrintOptions = TSet<TRVTablePrintOption>;
+// 3: half-tone borders, rows split over pages.
+inline constexpr TRVTablePrintOptions RVTableDefaultPrintOptions{rvtoHalftoneBorders, rvtoRowsSplit};
+
+enum TRVTableBorderStyle { rvtbRaised, rvtbLowered, rvtbColor, rvtbRaisedColor, rvtbLoweredColor };
+RV_ENUM_NAMES(TRVTableBorderStyle, "rvtbRaised", "rvtbLowered", "rvtbColor", "rvtbRaisedColor", "rvtbLoweredColor")
+
+// The sixteen colours of a table, by index; each has a published property of its own name.
+enum TRVTableColorProperty {
+  rvtcColor, rvtcBorderColor, rvtcBorderLightColor, rvtcCellBorderColor, rvtcCellBorderLightColor,
+  rvtcHeadingRowColor, rvtcLastRowColor, rvtcOddRowsColor, rvtcEvenRowsColor, rvtcFirstColumnColor,
+  rvtcLastColumnColor, rvtcOddColumnsColor, rvtcEvenColumnsColor, rvtcVRuleColor, rvtcHRuleColor,
+  rvtcCellOverrideColor
+};
+constexpr Integer RVTableColorCount = 16;
+// The three integer properties kept by index.
+enum TRVTableIntProperty { rvtipRowBandSize, rvtipColBandSize, rvtipHeadingRowCount };
+
+// The table's own error texts.
+extern const char16_t* const RVTableErrorInvalidIndex;   // "Invalid row or column index"
+extern const char16_t* const RVTableErrorMergeParams;    // "Parameters for cell merging are not correct"
+
+// The events of a table (raised by painting, borders and the cell editor).
+using TRVTableDrawBackEvent =
+    std::function<void(TObject* Sender, TCanvas* Canvas, Integer Left, Integer Top, Integer Right, Integer Bottom,
+                       bool TableSelected, bool CellSelected, bool Printing, Integer Row, Integer Col, bool& DoDefault)>;
+using TRVTableDrawBorderEvent = std::function<void(
+    TObject* Sender, TCanvas* Canvas, Integer Left, Integer Top, Integer Right, Integer Bottom, Integer Width,
+    TColor LightColor, TColor Color, TColor BackgroundColor, TRVTableBorderStyle Style, bool Printing,
+    TRVBooleanRect* VisibleBorders, Integer Row, Integer Col, bool& DoDefault)>;
+using TRVCellEditingEvent =
+    std::function<void(TObject* Sender, Integer Row, Integer Col, bool Automatic, bool& AllowEdit)>;
+using TRVCellEndEditEvent = std::function<void(TObject* Sender, Integer Row, Integer Col, bool Clearing)>;
+
+// ---------------------------------------------------------------------------------------------
+// A cell
+
+class TRVTableCellData : public TRVItemFormattedData {
+  RV_DECLARE_CLASS(TRVTableCellData)
+  RV_DECLARE_PUBLISHED
+ public:
+  // One empty text item in text style 0 and paragraph style 0, spans 1, default properties.
+  explicit TRVTableCellData(TRVTableRow* ARow);
+  ~TRVTableCellData() override;
+
+  // ---- fields, in order
+  TColor FColor = clNone;
+  TRVCellVAlign FVAlign = rvcVDefault;
+  TRVHTMLLength FBestWidth = 0;
+  TRVStyleLength FBestHeight = 0;
+  Integer FRowSpan = 1, FColSpan = 1;
+  Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  std::unique_ptr<TRVBooleanRect> FVisibleBorders;
+  TCustomRVFormattedData* FChosenRVData = nullptr;
+  TCustomRVItemInfo* FChosenItem = nullptr;
+  // The undo record that holds the cell while it lies outside the grid (then it has no row).
+  TRVUndoInfo* ContainerUndoItem = nullptr;
+  TColor FBorderColor = clNone, FBorderLightColor = clNone;
+  std::unique_ptr<TRVBackground> FBackground;
+  TRVUnicodeString FBackgroundImageFileName;
+  TRVDocRotation FRotation = rvrotNone;
+  TRVUnicodeString FHint;
+  TRVTag FTag;
+  TRVOpacity FOpacity = 100000;
+  TRVTableCellOptions FOptions;
+  // The last grid position the table found the cell at (checked before it is trusted).
+  Integer FCachedRow = -1, FCachedCol = -1;
+
+  // ---- properties
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  TRVOpacity Opacity() const { return FOpacity; }
+  void SetOpacity(TRVOpacity Value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor Value) { FBorderColor = Value; }
+  TColor BorderLightColor() const { return FBorderLightColor; }
+  void SetBorderLightColor(TColor Value) { FBorderLightColor = Value; }
+  // Plain stores: undoable changes go through the table.
+  TRVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
+  TRVStyleLength BestHeight() const { return FBestHeight; }
+  void SetBestHeight(TRVStyleLength Value) { FBestHeight = Value; }
+  TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
+  void SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
+  TRVCellVAlign VAlign() const { return FVAlign; }
+  void SetVAlign(TRVCellVAlign Value) { FVAlign = Value; }
+  // The background picture (nil without one); setting copies it. Both background setters need
+  // the cell to be in a table, whose document keeps the picture cache.
+  TGraphic* BackgroundImage() const;
+  void SetBackgroundImage(TGraphic* Value) { AssignBackgroundImage(Value, true); }
+  TRVItemBackgroundStyle BackgroundStyle() const;
+  void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+  const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+  void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
+  const TRVUnicodeString& Hint() const { return FHint; }
+  void SetHint(const TRVUnicodeString& Value) { FHint = Value; }
+  TRVDocRotation Rotation() const { return FRotation; }
+  void SetRotation(TRVDocRotation Value) { FRotation = Value; }
+  const TRVTag& Tag() const { return FTag; }
+  void SetTag(const TRVTag& Value) { FTag = Value; }
+  TRVTableCellOptions CellOptions() const { return FOptions; }
+  void SetCellOptions(TRVTableCellOptions Value) { FOptions = Value; }
+  Integer Left() const { return FLeft; }
+  Integer Top() const { return FTop; }
+  Integer Width() const { return FWidth; }
+  Integer Height() const { return FHeight; }
+  Integer RowSpan() const { return FRowSpan; }
+  Integer ColSpan() const { return FColSpan; }
+  TRVGraphicHolder* BackgroundImageGraphicHolder() const;
+  bool IsTagStored() const { return !FTag.empty(); }
+  bool IsVisibleBordersStored() const { return !FVisibleBorders->IsAllEqual(true); }
+
+  // ---- attributes
+  // Copies colours, opacity, borders, alignment, background (a copy of the picture), file
+  // name, rotation, options, hint and tag; with IncludeSize the best sizes divided by the spans.
+  virtual void AssignAttributesFrom(TRVTableCellData* Cell, bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
+  // Properties back to their defaults (spans, rectangle and content kept).
+  virtual void ResetProperties();
+  // What a descendant paints behind the cell besides its colour and picture (nothing here).
+  virtual void DrawExtraBackground(TCanvas* Canvas, const TRect& R, bool Printing, bool Preview,
+                                   const TRVScreenAndDevice* PSaD, Integer PixelsPerInch, TObject* Fmt,
+                                   bool ConvertSizeToScreen, Integer CellPageNo) {}
+  virtual bool HasExtraBackground() { return false; }
+  void AssignBoundsFrom(TRVTableCellData* Cell);
+
+  // ---- the cell in its table
+  // The table of the row that holds the cell; nil while detached or without a row.
+  TRVTableItemInfo* GetTable() const;
+  TRVTableRow* GetRow() const;
+  bool IsDetached() const { return ContainerUndoItem != nullptr || !FList; }
+  // Whether the cell holds something worth keeping: more than one item, an item with a
+  // checkpoint, or one item that is not an empty text (with CheckStyles, an empty text in text
+  // style 0 and paragraph style 0 is the only empty one).
+  bool HasData(bool CheckStyles) const;
+  // False when an item is protected from deletion (true without a style sheet).
+  bool CanDeleteContent();
+  // The cell editor's document while it edits this cell, else the cell itself.
+  TCustomRVData* GetRVData() override;
+  TControl* GetEditor() override;
+  TCustomRVData* Edit() override;
+  // The cell moves into an undo record (it loses its row) and back (the caller puts it into a
+  // slot afterwards).
+  void MovingToUndoList(TRVUndoInfo* AContainerUndoItem);
+  void MovingFromUndoList();
+  // ---- background picture
+  void AssignBackgroundImage(TGraphic* Graphic, bool Copy);
+  bool HasBackgroundImage() const;
+  void SaveBackgroundImageToStream(TStream& Stream);
+  void SaveBackgroundImageToFile(const UnicodeString& FileName);
+
+  // ---- geometry and colours
+  // The alignment in force: the cell's, else its row's (a row's default counts as middle).
+  TRVCellVAlign GetRealVAlign();
+  // How far the content is moved down inside the cell by its vertical alignment.
+  Integer GetExtraVOffs();
+  // The height the content asks for (the editor's document while it edits the cell), at least
+  // BestHeight.
+  Integer GetCellHeight();
+  Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // The colour under the content, and the cell's own colour in the table's scheme.
+  TColor GetCellColor();
+  Integer GetCellHPadding();
+  Integer GetCellVPadding();
+
+  // ---- virtual operations of the document, in their slot order
+  void DefineProperties(TFiler& Filer) override;
+  TRVOptions GetOptions() override;
+  bool SupportsPageBreaks() const override { return false; }
+  void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
+  TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
+  TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
+  void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TCustomRVData* RVData,
+                  TRVUnicodeString& Text) override;
+  void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                      TControl* Control) override;
+  TRVSeqList* GetSeqList(bool AllowCreate) override;
+  TRVMarkerList* GetMarkers(bool AllowCreate) override;
+  TColor GetColor() override;
+  void ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems) override;
+  bool KeepTogether() override;
+  TRVDocRotation GetRotation() override;
+  bool UseVerticalFonts() override;
+  TList* GetPrintFieldList(bool AllowCreate) override;
+  void GetOrigin(Integer& ALeft, Integer& ATop) override;
+  void GetOriginEx(Integer& ALeft, Integer& ATop) override;
+  Integer GetAreaWidth() override { return GetWidth(); }
+  Integer GetAreaHeight() override { return GetHeight(); }
+  Integer GetWidth() override;
+  Integer GetHeight() override;
+  void ResetSubCoords() override;
+  TTextLayout GetVerticalAlign() override;
+  Integer GetHOffs() override;
+  Integer GetVOffs() override;
+  TRVBackground* GetBackground() override { return FBackground.get(); }
+  Integer GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) override;
+  Integer GetTransformedDItemTop(Integer DrawItemNo) override;
+  Integer GetTransformedDItemObjectTop(Integer DrawItemNo) override;
+  bool IsLineOrderReversed() override;
+  bool GetItemBackground(Integer ItemNo, const TRect& R, bool MakeImageRect, TColor& Color, TBitmap*& bmp,
+                         bool& UseBitmap, TRVGraphicInterface* GraphicInterface, bool AllowThumbnails,
+                         bool Printing, Integer LocalPageNo) override;
+  void AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) override;
+  void UnassignChosenRVData(TCustomRVData* RVData) override;
+  // ---- dynamic operations
+  TRVUnicodeString GetItemHint(TCustomRVData* RVData, Integer ItemNo, const TRVUnicodeString& UpperRVDataHint) override;
+  void ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                     TCustomRVItemInfo* Item) override;
+  void AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo) override;
+  void DoSelect() override {}
+  void Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) override;
+
+ private:
+  // The document the undo list holding the detached cell belongs to.
+  TCustomRVData* UndoOwnerRVData() const;
+  // The table's main document when the table can be found in it.
+  TCustomRVData* MainRVDataWithTable() const;
+  // The main document's origin (GetOriginEx with Ex) moved to the cell's content.
+  void OriginInMain(Integer& ALeft, Integer& ATop, bool Ex);
+  // The colour in the table's scheme (the override colour first).
+  TColor ColorInTable(bool UseTableColor, bool UseParentBackground);
+  // The background picture's thumbnail leaves the root's cache and is freed.
+  void DropBackgroundThumbnail();
+  void FreeEmptyBackground();
+  void AfterBackgroundChange();
+  void UpdateEditorColors();
+  // The rectangle of an item's image for GetItemBackground.
+  TRect ItemBackgroundRect(Integer ItemNo, const TRect& R, bool MakeImageRect);
+  // The cell's own colour and picture (and what a descendant adds) painted into bmp, whose
+  // top-left corner is at R's in the cell.
+  void PaintCellLayer(TBitmap* bmp, const TRect& R, TColor CellColor, TRVGraphicInterface* GraphicInterface,
+                      bool AllowThumbnails, bool Printing);
+  // Set while the cell is destroyed: its items still leave the lists of the document above.
+  bool FDestroying = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rows and the grid
+
+class TRVTableRow : public TRVDataList {
+  RV_DECLARE_CLASS(TRVTableRow)
+ public:
+  // nCols new cells of the table's cell class (the grid's table must be set).
+  TRVTableRow(Integer nCols, TRVTableRows* ARows, TCustomRVData* MainRVData);
+  // The cells go while the row still answers their questions.
+  ~TRVTableRow() override { Clear(); }
+
+  TRVCellVAlign FVAlign = rvcTop;
+  bool FPageBreakBefore = false;
+  bool FKeepTogether = false;
+  TRVTableRows* FRows;
+
+  TRVCellVAlign VAlign() const { return FVAlign; }
+  void SetVAlign(TRVCellVAlign Value) { FVAlign = Value; }
+  bool PageBreakBefore() const { return FPageBreakBefore; }
+  void SetPageBreakBefore(bool Value) { FPageBreakBefore = Value; }
+  bool KeepTogether() const { return FKeepTogether; }
+  void SetKeepTogether(bool Value) { FKeepTogether = Value; }
+
+  // Every cell's parent document is the document holding the table.
+  TCustomRVData* GetParentRVData() override;
+
+  // A new cell of the table's cell class, appended or inserted.
+  TRVTableCellData* Add();
+  TRVTableCellData* Insert(Integer Index);
+  // The cell of a slot (nil for a covered slot); list errors outside the row.
+  TRVTableCellData* Get(Integer Index) const {
+    return static_cast<TRVTableCellData*>(static_cast<TObject*>(TList::Get(Index)));
+  }
+  TRVTableCellData* operator[](Integer Index) const { return Get(Index); }
+  // Stores a cell (which then belongs to this row) or nil.
+  void Put(Integer Index, TRVTableCellData* Value);
+  void InsertEmptySlot(Integer Index);
+  void InsertCell(Integer Index, TRVTableCellData* Cell);
+  // Takes the cell out of its slot (left nil) without freeing it.
+  TRVTableCellData* Extract(Integer Index);
+  // The largest BestHeight of the row's own one-row cells (0 when none).
+  TRVStyleLength GetBestHeight() const;
+  // The largest cell height of the row's own one-row cells; 10 when that is 0 or there is none.
+  Integer GetHeight() const;
+  bool HasCellEndingWithin(Integer Row, Integer SpanTop, Integer SpanCount) const;
+};
+
+class TRVTableRows : public TRVList {
+  RV_DECLARE_CLASS(TRVTableRows)
+ public:
+  TRVTableRows(Integer nRows, Integer nCols, TCustomRVData* AMainRVData, TRVTableItemInfo* ATable);
+  ~TRVTableRows() override;
+
+  TCustomRVData* FMainRVData;
+  TRVTableItemInfo* FTable;
+  TCustomRVData* MainRVData() const { return FMainRVData; }
+
+  void Reset(Integer nRows, Integer nCols);
+  bool Empty() const;
+  TRVTableRow* Add(Integer nCols);
+  TRVTableRow* Insert(Integer Index, Integer nCols);
+  TRVTableRow* Get(Integer Index) const { return static_cast<TRVTableRow*>(static_cast<TObject*>(TList::Get(Index))); }
+  TRVTableRow* operator[](Integer Index) const { return Get(Index); }
+  void Put(Integer Index, TRVTableRow* Value);
+  // An existing row object, owned by this grid from now on.
+  void InsertRow(Integer Index, TRVTableRow* Row);
+  Integer RowCount() const { return Count(); }
+  Integer GetColCount() const;
+  // A new cell of the table's cell class for a row.
+  TRVTableCellData* NewCell(TRVTableRow* Row) const;
+
+  // The cell that covers slot (ARow, ACol) and where it begins.
+  TRVTableCellData* GetMainCell(Integer ARow, Integer ACol, Integer& MRow, Integer& MCol) const;
+
+  // ---- merging
+  bool CanMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC);
+  void MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC,
+                  bool ChangeBestWidth);
+  TRVHTMLLength CalcMergedBestWidth(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+  void UnmergeCell(Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+  void UnmergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool UnmergeRows,
+                    bool UnmergeCols);
+
+  // ---- rows and columns
+  void InsertCols(Integer ACol, Integer Count, Integer CopyIndex, bool DecreaseWidth);
+  void InsertRows(Integer ARow, Integer Count, Integer CopyIndex, bool DecreaseHeight);
+  void DeleteRows(Integer ARow, Integer Count, bool DecreaseHeight);
+  void DeleteCols(Integer ACol, Integer Count, bool DecreaseWidth);
+
+  // ---- splitting (answers the number of columns or rows added to the table)
+  Integer SplitCellVertically(Integer Row, Integer Col, Integer N);
+  Integer SplitCellHorizontally(Integer Row, Integer Col, Integer N);
+  Integer SplitCellsVertically(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, Integer N);
+  Integer SplitCellsHorizontally(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, Integer N);
+
+  // ---- emptying cells. Without a list each cell is emptied in place; with one (owned by the
+  // record made by AddUndoCellsClear) each cell moves into the record and a new empty cell with
+  // its attributes takes its slot.
+  void ClearCells(TRVList* CellsList, const TRVIntegerList& RowList, const TRVIntegerList& ColList,
+                  TRVUndoInfo* Record);
+  TRVList* AddUndoCellsClear(Integer ItemNo, const TRVIntegerList& RowList, const TRVIntegerList& ColList);
+
+  // ---- measuring helpers of the width calculation
+  Integer GetColMinWidth(Integer Col, const TRVScreenAndDevice* sad, TCanvas* Canvas) const;
+  TRVHTMLLength GetColBestWidth(Integer Col) const;
+  Integer GetColPercentWidth(Integer Col, Integer TableWidth) const;
+  bool IsPercentCol(Integer Col) const;
+
+  // ---- inverse primitives (the table undo records replay through them)
+  void InsertNewRows(Integer Index, Integer Count);
+  void DeleteRowsAt(Integer Index, Integer Count);
+  void SpreadOverEmptyCells(Integer Row, Integer Col, Integer ColSpan);
+  void UnspreadOverEmptyCells(Integer Row, Integer Col, Integer ColSpan);
+  void FreeCellsInRect(Integer Row, Integer Col, Integer RowSpan, Integer ColSpan);
+  void CreateCellsInRect(Integer Row, Integer Col, Integer RowSpan, Integer ColSpan);
+  void InsertEmptySlots(Integer Row, Integer Col, Integer RowCount, Integer ColCount);
+  void DeleteSlots(Integer Row, Integer Col, Integer RowCount, Integer ColCount);
+  // The cell at (Row, Col) is cut at row Row2: a new cell with its attributes takes the rows from
+  // Row2 on; JoinCellAtRow gives them back (BestHeight OldBestHeight).
+  void SplitCellAtRow(Integer Row, Integer Col, Integer Row2, bool DecreaseHeight);
+  void JoinCellAtRow(Integer Row, Integer Col, Integer Row2, TRVStyleLength OldBestHeight);
+  void SplitCellAtCol(Integer Row, Integer Col, Integer Col2, bool DecreaseWidth);
+  void JoinCellAtCol(Integer Row, Integer Col, Integer Col2, TRVHTMLLength OldBestWidth);
+  // Rows leave the grid into Rows (their cells detached into Record) or, without a list, are
+  // freed; RestoreRows puts the row objects of Rows back at Index and empties the list.
+  void RemoveRows(Integer Index, Integer Count, TRVList* Rows, TRVUndoInfo* Record);
+  void RestoreRows(Integer Index, TRVList& Rows);
+  // Columns leave the grid: row by row, the removed slots from the last column of the block to
+  // the first go into CellsList (cells detached into Record) or, without a list, are freed.
+  void RemoveCols(Integer Index, Integer Count, TRVList* CellsList, TRVUndoInfo* Record);
+  void RestoreCols(Integer Index, Integer Count, TRVList& CellsList);
+  void RestoreCells(TRVList& CellsList, const TRVIntegerList& RowList, const TRVIntegerList& ColList);
+  // The merge: the other cells of the rectangle are drained into its top-left cell and leave the
+  // grid (into Record, else freed). RestoreMergedCells gives them back with their items.
+  void DoMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool ChangeBestWidth,
+                    TRVUndoMerge* Record);
+  void RestoreMergedCells(Integer Row, Integer Col, Integer OldColSpan, Integer OldRowSpan, TRVList& MergedItemsList,
+                          TRVHTMLLength OldBestWidth);
+  void DoUnmergeCell(Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+  void RestoreUnmergedCell(Integer Row, Integer Col, Integer OldColSpan, Integer OldRowSpan,
+                           TRVHTMLLength OldBestWidth, TRVStyleLength OldBestHeight);
+  // Every cell of a rectangle moves into a record (into List when given) or out of it.
+  void DetachCells(Integer Row, Integer Col, Integer RowCount, Integer ColCount, TRVUndoInfo* Record);
+  void AttachCells(Integer Row, Integer Col, Integer RowCount, Integer ColCount, bool CallInserting);
+
+ private:
+  bool AdjustMergeRect(Integer TopRow, Integer LeftCol, Integer& ColSpan, Integer& RowSpan) const;
+  Integer SplitCell(Integer Row, Integer Col, Integer N, bool Cols);
+  // Before a block of rows (or columns, Cols) is deleted: cells that begin in it and go on past it
+  // are cut at its end, cells that begin before it and reach into it shrink.
+  void TrimCellsAroundBlock(Integer ItemNo, Integer First, Integer Count, bool Cols, bool Decrease);
+  bool HasColWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+  bool HasRowWithoutCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan) const;
+  void UnmergeRowAcross(Integer Row, Integer Col, Integer ColSpan, Integer RowSpan, TRVHTMLLength W);
+  void SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer Span, bool IsColSpan);
+  void SetEmptyCellStyles(Integer ItemNo, Integer Row, Integer Col, Integer StyleNo, Integer ParaNo);
+  void AddUndoInsertRows(Integer ItemNo, Integer Row, Integer Count);
+  void AddUndoInsertCell(Integer ItemNo, Integer Row, Integer Col);
+  void AddUndoSpreadOverEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan);
+  void AddUndoFreeEmptyCell(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan, Integer RowSpan);
+  void AddUndoInsertEmptyCell(Integer ItemNo, Integer Row, Integer Col, Integer ColCount, Integer RowCount);
+  void AddUndoCellSplitHorz(Integer ItemNo, Integer Row, Integer Col, Integer Row2, bool DecreaseHeight);
+  void AddUndoCellSplitVert(Integer ItemNo, Integer Row, Integer Col, Integer Col2, bool DecreaseWidth);
+  TRVUndoInfo* AddUndoDeleteRows(Integer ItemNo, Integer Row, Integer Count, TRVList*& Rows);
+  TRVUndoInfo* AddUndoDeleteCols(Integer ItemNo, Integer Col, Integer Count, TRVList*& CellsList);
+  TRVUndoMerge* AddUndoMerge(Integer ItemNo, Integer Row, Integer Col, Integer OldColSpan, Integer OldRowSpan,
+                             Integer NewColSpan, Integer NewRowSpan, TRVHTMLLength OldBestWidth);
+  void AddUndoUnmerge(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols);
+  // The editing document that takes the grid's records now; nil when none is made.
+  TRVEditRVData* UndoData() const;
+  // The text style of a cell's first text item with an empty tag, and its first paragraph style.
+  void CellFirstStyles(TRVTableCellData* Cell, Integer& StyleNo, Integer& ParaNo) const;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Layout record, stored cell position, stream and editor state
+
+class TRVTableItemFormattingInfo : public TObject {
+  RV_DECLARE_CLASS(TRVTableItemFormattingInfo)
+ public:
+  explicit TRVTableItemFormattingInfo(bool CreateRows = false);
+  ~TRVTableItemFormattingInfo() override;
+  TRVIntegerList ColWidths, RowHeights, ColStarts, RowStarts;
+  Integer FWidth = 0, FHeight = 0;
+  // The printable cell documents of a printing layout (made only when asked for).
+  std::unique_ptr<TRVList> Rows;
+  // The four lists and the size; not Rows.
+  void Assign(const TRVTableItemFormattingInfo& Source);
+  void Clear();
+  // Counts 0, memory kept.
+  void QuickClear();
+};
+
+class TRVTableStoreSubRVData : public TRVStoreSubRVData {
+  RV_DECLARE_CLASS(TRVTableStoreSubRVData)
+ public:
+  TRVTableStoreSubRVData(Integer ARow, Integer ACol) : Row(ARow), Col(ACol) {}
+  Integer Row, Col;
+  std::unique_ptr<TRVStoreSubRVData> Duplicate() const override;
+  // Row difference, else column difference; another class raises the invalid-cast error.
+  Integer Compare(const TRVStoreSubRVData* StoreSub) const override;
+};
+
+// What one component-stream save or load of the table is about (kept while it runs).
+class TRVTableStreamSaveInfo : public TObject {
+  RV_DECLARE_CLASS(TRVTableStreamSaveInfo)
+ public:
+  explicit TRVTableStreamSaveInfo(TRVTableItemInfo* Table);
+  TRVTablePrintPart* Part = nullptr;
+  Integer CellPage = 1;
+  TCellPtblRVData* CellPtblRVData = nullptr;
+  Integer TopRow = 0, LeftCol = 0, RowCount = 0, ColCount = 0;
+  bool SaveHeadingRows = false;
+  bool SelectionOnly = false;
+  bool SavePictures = true;
+  bool NoReset = false;
+  bool LoadResult = true;
+};
+
+// Column widths read from RVF, for the device resolution they were made for.
+class TRVTableStoredColWidths : public TObject {
+  RV_DECLARE_CLASS(TRVTableStoredColWidths)
+ public:
+  Integer ppxDevice = 0;
+  Integer TableWidth = 0;
+  TRVIntegerList ColWidths;
+};
+
+// A closed cell editor's cell and selection, kept across reformatting.
+struct TRVTableInplaceParamStorage {
+  bool Stored = false;
+  Integer StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
+  Integer Row = -1, Col = -1;
+  bool PartialSelected = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The table item
+
+class TRVTableItemInfo : public TRVFullLineItemInfo {
+  RV_DECLARE_CLASS(TRVTableItemInfo)
+  RV_DECLARE_PUBLISHED
+ public:
+  // A 1 x 1 table.
+  explicit TRVTableItemInfo(TCustomRVData* RVData);
+  TRVTableItemInfo(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
+  ~TRVTableItemInfo() override;
+
+  // ---- fields, in order
+  std::unique_ptr<TRVTableRows> FRows;
+  TRVTableCellData* FLastCellMovedAbove = nullptr;
+  TRVTableStates FState;
+  Integer CachedItemNo = -1;
+  Integer MyTop = 0, MyLeft = 0, MyClientTop = 0, MyClientLeft = 0;
+  Integer MouseRow = -1, MouseCol = -1;
+  Integer DRMin = 0, DRMax = 0, DRNo = 0, DRCoord = 0, DRDelta = 0;
+  Integer FSelStartCol = -1, FSelStartRow = -1, FSelColOffs = 0, FSelRowOffs = 0;
+  Integer BusyCount = 0;
+  Integer FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
+  Integer FMinWidthPlus = 0, FInplaceMinWidthPlus = 0;
+  TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2, FCellHPadding = 1, FCellVPadding = 1, FBorderWidth = 0;
+  TRVHTMLLength FBestWidth = 0;
+  TColor FColors[RVTableColorCount];
+  Integer FIntegerProperties[3] = {1, 1, 0};
+  TRVStyleLength FCellBorderWidth = 0, FHRuleWidth = 0, FVRuleWidth = 0, FBorderHSpacing = 2, FBorderVSpacing = 2;
+  TRVTableBorderStyle FBorderStyle = rvtbRaised, FCellBorderStyle = rvtbLowered;
+  bool FHOutermostRule = false, FVOutermostRule = false;
+  TRVTableOptions FOptions;
+  TRVTablePrintOptions FPrintOptions;
+  TRVTableInplaceParamStorage FStoredInplace;
+  TRVUnicodeString FTextRowSeparator, FTextColSeparator, FBackgroundImageFileName;
+  std::unique_ptr<TRVBackground> FBackground;
+  std::unique_ptr<TRVBooleanRect> FVisibleBorders;
+  // The component stream being written or read; nil otherwise.
+  TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
+  std::unique_ptr<TRVTableStoredColWidths> FStoredColWidths;
+  TRVOpacity FOpacity = 100000;
+  TRVTableDrawBorderEvent FOnDrawBorder;
+  TRVTableDrawBackEvent FOnDrawBackground;
+  TRVCellEditingEvent FOnCellEditing;
+  TRVCellEndEditEvent FOnCellEndEdit;
+  // The state of a printing of the table (printing makes and keeps it).
+  TRVTablePrintData* FPrintData = nullptr;
+  TNotifyEvent fOnCreateInplaceEditor, fOnDestroyInplaceEditor;
+  std::unique_ptr<TRVTableItemFormattingInfo> Fmt;
+  const TRVScreenAndDevice* cursad = nullptr;
+  bool FMakingSelection = false;
+  // The cell editor while one is open (on the chosen cell).
+  TCustomVazeVedaEdit* FInplaceEditor = nullptr;
+
+  // ---- grid access
+  TRVTableRows* Rows() const { return FRows.get(); }
+  Integer RowCount() const { return FRows->RowCount(); }
+  Integer ColCount() const { return FRows->GetColCount(); }
+  TRVTableCellData* GetCells(Integer Row, Integer Col) const { return FRows->Get(Row)->Get(Col); }
+  TRVTableCellData* Cells(Integer Row, Integer Col) const { return GetCells(Row, Col); }
+  // A covered slot is left alone; a slot holding a cell hands Value to that cell's assignment,
+  // which takes no other cell (the platform's assignment error, nothing changed).
+  void SetCells(Integer Row, Integer Col, TRVTableCellData* Value);
+  // Where a cell is, (-1, -1) when it is not in this grid.
+  bool GetCellPosition(TRVTableCellData* Cell, Integer& Row, Integer& Col) const;
+  TRVTableStates State() const { return FState; }
+  void SetState(TRVTableStates Value) { FState = Value; }
+  void Changed() { FState.Include(rvtsModified); }
+  TRVTableItemFormattingInfo* GetFormattingInfo() const { return Fmt.get(); }
+
+  // ---- the table in its document
+  // The table's index in the grid's document (remembered, checked on every call); -1 when it is
+  // not there.
+  Integer GetMyItemNo();
+  // GetMyItemNo while the table stands in an editor whose undo is on; else -1.
+  Integer GetUndoItemNo();
+  bool IsInEditor() const;
+  bool IsEditable() const { return IsInEditor(); }
+  bool IsInEditorRoot() const;
+  bool IsUndoEnabled() const;
+  bool CanChange();
+  // Closes the cell editor, drops the XOR feedback and mouse capture of the table and empties
+  // the layout.
+  void DropEditorAndLayout();
+  // Cells of rows that an application filled without undo: undoing the step that holds them
+  // empties them.
+  void DoAfterFillingRows(Integer Row, Integer Count);
+  void AfterLoadingEx(TRVLoadFormat FileFormat, Integer FirstRow, Integer ARowCount);
+
+  // ---- cell and row changes made by the grid operations (plain stores; the undoable property
+  // changes of an edited table record through them)
+  void SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col);
+  void SetCellBestHeightEx(Integer ItemNo, TRVStyleLength Value, Integer Row, Integer Col);
+  void SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row);
+  void SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row);
+  void AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source, bool IncludeSize,
+                            Integer DivColSpan, Integer DivRowSpan);
+
+  // ---- colours (the colour scheme of cells comes with table painting)
+  TColor GetColor(TRVTableColorProperty ColorType) const { return FColors[ColorType]; }
+  void SetColor(TRVTableColorProperty ColorType, TColor Value) { FColors[ColorType] = Value; }
+  static TColor GetDefaultColorValue(TRVTableColorProperty ColorType);
+  // The colour of a cell: its own, else (when asked) the table's Color.
+  TColor GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground);
+  bool IsTransparentBehindCell(Integer Row, Integer Col);
+  Integer GetIntegerProperty(TRVTableIntProperty Index) const { return FIntegerProperties[Index]; }
+  void SetIntegerProperty(TRVTableIntProperty Index, Integer Value) { FIntegerProperties[Index] = Value; }
+
+  // ---- published properties (plain stores)
+  template <TRVTableColorProperty P>
+  TColor ColorProp() const {
+    return FColors[P];
+  }
+  template <TRVTableColorProperty P>
+  void SetColorProp(TColor Value) {
+    SetColor(P, Value);
+  }
+  template <TRVTableIntProperty P>
+  Integer IntProp() const {
+    return FIntegerProperties[P];
+  }
+  template <TRVTableIntProperty P>
+  void SetIntProp(Integer Value) {
+    SetIntegerProperty(P, Value);
+  }
+  TRVOpacity Opacity() const { return FOpacity; }
+  void SetOpacity(TRVOpacity Value) { FOpacity = Value; }
+  TGraphic* BackgroundImage() const;
+  void SetBackgroundImage(TGraphic* Value) { AssignBackgroundImage(Value, true); }
+  TRVItemBackgroundStyle BackgroundStyle() const;
+  void SetBackgroundStyle(TRVItemBackgroundStyle Value);
+  TRVGraphicHolder* BackgroundImageGraphicHolder() const;
+  void AssignBackgroundImage(TGraphic* Graphic, bool Copy);
+  TRVTableOptions Options() const { return FOptions; }
+  void SetOptions(TRVTableOptions Value) { FOptions = Value; }
+  TRVTablePrintOptions PrintOptions() const { return FPrintOptions; }
+  void SetPrintOptions(TRVTablePrintOptions Value) { FPrintOptions = Value; }
+  TRVHTMLLength BestWidth() const { return FBestWidth; }
+  void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
+  const TRVUnicodeString& TextRowSeparator() const { return FTextRowSeparator; }
+  void SetTextRowSeparator(const TRVUnicodeString& Value) { FTextRowSeparator = Value; }
+  const TRVUnicodeString& TextColSeparator() const { return FTextColSeparator; }
+  void SetTextColSeparator(const TRVUnicodeString& Value) { FTextColSeparator = Value; }
+  const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
+  void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
+  TRVStyleLength BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(TRVStyleLength Value) { FBorderWidth = Value; }
+  TRVTableBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TRVTableBorderStyle Value) { FBorderStyle = Value; }
+  TRVStyleLength BorderVSpacing() const { return FBorderVSpacing; }
+  void SetBorderVSpacing(TRVStyleLength Value) { FBorderVSpacing = Value; }
+  TRVStyleLength BorderHSpacing() const { return FBorderHSpacing; }
+  void SetBorderHSpacing(TRVStyleLength Value) { FBorderHSpacing = Value; }
+  TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
+  void SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
+  TRVStyleLength CellHPadding() const { return FCellHPadding; }
+  void SetCellHPadding(TRVStyleLength Value) { FCellHPadding = Value; }
+  TRVStyleLength CellVPadding() const { return FCellVPadding; }
+  void SetCellVPadding(TRVStyleLength Value) { FCellVPadding = Value; }
+  // The mean of the two paddings (halves to even); setting sets both.
+  TRVStyleLength GetCellPadding() const;
+  void SetCellPadding(TRVStyleLength Value);
+  TRVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
+  void SetCellBorderStyle(TRVTableBorderStyle Value) { FCellBorderStyle = Value; }
+  TRVStyleLength CellBorderWidth() const { return FCellBorderWidth; }
+  void SetCellBorderWidth(TRVStyleLength Value) { FCellBorderWidth = Value; }
+  TRVStyleLength CellVSpacing() const { return FCellVSpacing; }
+  void SetCellVSpacing(TRVStyleLength Value) { FCellVSpacing = Value; }
+  TRVStyleLength CellHSpacing() const { return FCellHSpacing; }
+  void SetCellHSpacing(TRVStyleLength Value) { FCellHSpacing = Value; }
+  TRVStyleLength VRuleWidth() const { return FVRuleWidth; }
+  void SetVRuleWidth(TRVStyleLength Value) { FVRuleWidth = Value; }
+  TRVStyleLength HRuleWidth() const { return FHRuleWidth; }
+  void SetHRuleWidth(TRVStyleLength Value) { FHRuleWidth = Value; }
+  bool VOutermostRule() const { return FVOutermostRule; }
+  void SetVOutermostRule(bool Value) { FVOutermostRule = Value; }
+  bool HOutermostRule() const { return FHOutermostRule; }
+  void SetHOutermostRule(bool Value) { FHOutermostRule = Value; }
+  // Storage rules of the paddings: one value when both are equal, each alone otherwise, none at 1.
+  bool IsCellHPaddingStored() const { return FCellHPadding != FCellVPadding && FCellHPadding != 1; }
+  bool IsCellVPaddingStored() const { return FCellVPadding != FCellHPadding && FCellVPadding != 1; }
+  bool IsCellPaddingStored() const { return FCellHPadding == FCellVPadding && FCellHPadding != 1; }
+  bool IsVisibleBordersStored() const { return !FVisibleBorders->IsAllEqual(true); }
+
+  // ---- virtual operations of the item that this class overrides
+  void DefineProperties(TFiler& Filer) override;
+  bool GetBoolValue(TRVItemBoolProperty Prop) const override;
+  bool GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const override;
+  void PaintFullWidth(Integer Left, Integer Right, Integer Top, TCanvas* Canvas, TRVItemDrawStates State,
+                      TRVStyle* AStyle, const TRect& ClipRect, TCustomRVData* ARVData, Integer ADrawItemNo,
+                      Integer ExtraX, Integer ExtraY, TRVMultiDrawItemPart* PaintPart, bool ForMetafile) override;
+  void BeforeLoading(TRVLoadFormat FileFormat) override;
+  void AfterLoading(TRVLoadFormat FileFormat) override;
+  bool PartiallySelected() const override { return FState.Contains(rvtsSelExists); }
+  void StartExport() override { ++BusyCount; }
+  void EndExport() override { --BusyCount; }
+  void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
+  void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
+  void ChooseSubRVData(TRVStoreSubRVData* StoreState) override;
+  void CleanUpChosen() override;
+  void ResetSubCoords() override;
+  Integer GetSoftPageBreakDY(Integer Data) override;
+  void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) override;
+  Integer GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return Fmt->FHeight; }
+  Integer GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return Fmt->FWidth; }
+  bool HasThumbnail() const override { return FBackground && FBackground->HasThumbnail(); }
+  bool OwnsInplaceEditor(TControl* AEditor) const override;
+  void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
+  void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
+  void Hiding(TCustomRVData* ARVData) override;
+  bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const override;
+  bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
+
+  // ---- new virtual operations, in this order
+  virtual void AfterFormat(TRVTableItemFormattingInfo* AFmt) {}
+  virtual void AfterPagination(TRVTableItemFormattingInfo* AFmt, TRVList* PartsList,
+                               const TRVScreenAndDevice* sad) {}
+  virtual void DrawCellDecoration(TCanvas* Canvas, Integer Row, Integer Col, const TRect& R, bool Printing) {}
+  // The class of new cells; every cell the grid makes is of it.
+  virtual TClass GetCellClass() { return TRVTableCellData::StaticClass(); }
+  virtual void BeforePaint(bool Flag) {}
+  virtual void AfterPaint(TCanvas* Canvas, bool Printing) {}
+  virtual void DrawCellOverlay(TCanvas* Canvas, Integer Row, Integer Col, const TRect& R, bool Printing) {}
+  // Copies a cell's attributes to the cell at (Row, Col) as undoable steps.
+  virtual void AssignCellAttributesWithUndo(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
+                                            bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
+  virtual TClass GetFormattingInfoClass() { return TRVTableItemFormattingInfo::StaticClass(); }
+  virtual void GetExtraCellBackgroundCSS(Integer Row, Integer Col, TRVHTMLSavingData* SavingData,
+                                         TRVAnsiString& Images, TRVAnsiString& Positions) {
+    Images.clear();
+    Positions.clear();
+  }
+  // Copies the table-level properties of another table (with the table services).
+  virtual void AssignProperties(TRVTableItemInfo* Source);
+
+ private:
+  void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
+  void FreeEmptyBackground();
+  void AfterBackgroundChange();
+  // The cells' background holders follow the document's picture cache.
+  void MoveBackgroundsToCache(TCustomRVData* ARVData);
+};
+
+// Loads the program's cursors of selecting rows and columns into the screen's table.
+constexpr TCursor crRVSelectCol = 105, crRVSelectRow = 104;
+void RVLoadTableCursors();

@@ -1,0 +1,662 @@
+// A table cell: its properties, its place in the grid and in undo records, the document
+// questions it answers for the table, its geometry and the chosen sub-document inside it.
+#include <algorithm>
+
+#include "ComponentStream.h"
+#include "RVControlItem.h"
+#include "RVEdit.h"
+#include "RVFMisc.h"
+#include "RVGrCache.h"
+#include "RVGrHandler.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "RVTableStreamPictures.h"
+#include "RVThumbCache.h"
+#include "RVUni.h"
+#include "RVUndoInfo.h"
+#include "VazeVeda.h"
+
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVTableCellData, TRVItemFormattedData, TRVTableRow*)
+
+RV_PUBLISHED(TRVTableCellData,
+             Prop("Color", &TRVTableCellData::Color, &TRVTableCellData::SetColor)
+                 .Default(clNone)
+                 .Idents(&ColorToIdent, &IdentToColor),
+             Prop("Opacity", &TRVTableCellData::Opacity, &TRVTableCellData::SetOpacity).Default(100000),
+             Prop("BorderColor", &TRVTableCellData::BorderColor, &TRVTableCellData::SetBorderColor)
+                 .Default(clNone)
+                 .Idents(&ColorToIdent, &IdentToColor),
+             Prop("BorderLightColor", &TRVTableCellData::BorderLightColor, &TRVTableCellData::SetBorderLightColor)
+                 .Default(clNone)
+                 .Idents(&ColorToIdent, &IdentToColor),
+             Prop("BestWidth", &TRVTableCellData::BestWidth, &TRVTableCellData::SetBestWidth).Default(0),
+             Prop("BestHeight", &TRVTableCellData::BestHeight, &TRVTableCellData::SetBestHeight).Default(0),
+             Prop("VisibleBorders", &TRVTableCellData::VisibleBorders, &TRVTableCellData::SetVisibleBorders)
+                 .Stored(&TRVTableCellData::IsVisibleBordersStored),
+             Prop("VAlign", &TRVTableCellData::VAlign, &TRVTableCellData::SetVAlign).Default(rvcVDefault),
+             Prop("BackgroundImage", &TRVTableCellData::BackgroundImage, &TRVTableCellData::SetBackgroundImage)
+                 .Stored(false),
+             Prop("BackgroundStyle", &TRVTableCellData::BackgroundStyle, &TRVTableCellData::SetBackgroundStyle)
+                 .Default(rvbsColor),
+             Prop("BackgroundImageFileName", &TRVTableCellData::BackgroundImageFileName,
+                  &TRVTableCellData::SetBackgroundImageFileName),
+             Prop("Hint", &TRVTableCellData::Hint, &TRVTableCellData::SetHint),
+             Prop("Rotation", &TRVTableCellData::Rotation, &TRVTableCellData::SetRotation).Default(rvrotNone),
+             Prop("Tag", &TRVTableCellData::Tag, &TRVTableCellData::SetTag).Stored(&TRVTableCellData::IsTagStored),
+             Prop("Options", &TRVTableCellData::CellOptions, &TRVTableCellData::SetCellOptions)
+                 .Default(TRVTableCellOptions{}))
+
+// ---------------------------------------------------------------------------------------------
+// Life
+
+TRVTableCellData::TRVTableCellData(TRVTableRow* ARow)
+    : TRVItemFormattedData(ARow), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)) {
+  TRVTableCellData::ResetProperties();
+  AddNL(u"", 0, 0);
+}
+
+TRVTableCellData::~TRVTableCellData() {
+  // The items leave the lists of the document above while this cell still answers for them
+  // (the table may already have left that document).
+  FDestroying = true;
+  try {
+    DropBackgroundThumbnail();
+    if (TRVTableItemInfo* table = GetTable())
+      if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
+    Clear();
+  } catch (...) {
+  }
+  FVisibleBorders.reset();
+  FBackground.reset();
+}
+
+void TRVTableCellData::ResetProperties() {
+  FVisibleBorders->SetAll(true);
+  FColor = clNone;
+  FBorderColor = clNone;
+  FBorderLightColor = clNone;
+  FVAlign = rvcVDefault;
+  FOpacity = 100000;
+  State = TRVStates();
+  FBestWidth = 0;
+  FBestHeight = 0;
+  FBackground.reset();
+  FBackgroundImageFileName.clear();
+  FHint.clear();
+  FTag.clear();
+  FRotation = rvrotNone;
+  FOptions = TRVTableCellOptions();
+}
+
+void TRVTableCellData::AssignAttributesFrom(TRVTableCellData* Cell, bool IncludeSize, Integer DivColSpan,
+                                            Integer DivRowSpan) {
+  FColor = Cell->FColor;
+  FBorderColor = Cell->FBorderColor;
+  FBorderLightColor = Cell->FBorderLightColor;
+  FOpacity = Cell->FOpacity;
+  FVisibleBorders->Assign(Cell->FVisibleBorders.get());
+  FVAlign = Cell->FVAlign;
+  // The picture is copied only into a cell of a table, whose document keeps the picture cache.
+  if (GetTable()) {
+    AssignBackgroundImage(Cell->BackgroundImage(), true);
+    SetBackgroundStyle(Cell->BackgroundStyle());
+  }
+  FBackgroundImageFileName = Cell->FBackgroundImageFileName;
+  FRotation = Cell->FRotation;
+  FOptions = Cell->FOptions;
+  FHint = Cell->FHint;
+  FTag = Cell->FTag;
+  if (IncludeSize) {
+    // Truncated towards zero, percentages alike (-50 over 3 columns is -16).
+    FBestWidth = DivColSpan != 0 ? Cell->FBestWidth / DivColSpan : Cell->FBestWidth;
+    FBestHeight = DivRowSpan != 0 ? Cell->FBestHeight / DivRowSpan : Cell->FBestHeight;
+  }
+}
+
+void TRVTableCellData::AssignBoundsFrom(TRVTableCellData* Cell) {
+  FLeft = Cell->FLeft;
+  FTop = Cell->FTop;
+  FWidth = Cell->FWidth;
+  FHeight = Cell->FHeight;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cell in its table
+
+TRVTableRow* TRVTableCellData::GetRow() const {
+  return ContainerUndoItem ? nullptr : static_cast<TRVTableRow*>(FList);
+}
+
+TRVTableItemInfo* TRVTableCellData::GetTable() const {
+  TRVTableRow* row = GetRow();
+  return row && row->FRows ? row->FRows->FTable : nullptr;
+}
+
+TCustomRVData* TRVTableCellData::UndoOwnerRVData() const {
+  return ContainerUndoItem ? ContainerUndoItem->GetUndoListOwnerRVData() : nullptr;
+}
+
+TCustomRVData* TRVTableCellData::MainRVDataWithTable() const {
+  TRVTableItemInfo* table = GetTable();
+  if (!table || !table->Rows()->MainRVData()) return nullptr;
+  // A cell being destroyed empties itself out of the lists above even when its table has
+  // already left its document (a table that never stood in one listed nothing there).
+  if (FDestroying) return table->State().Contains(rvtsInserted) ? table->Rows()->MainRVData() : nullptr;
+  if (table->GetMyItemNo() < 0) return nullptr;
+  return table->Rows()->MainRVData();
+}
+
+bool TRVTableCellData::HasData(bool CheckStyles) const {
+  const Integer n = ItemCount();
+  if (n == 0) return false;
+  if (n > 1) return true;
+  TCustomRVItemInfo* item = FItems->At(0);
+  if (item->Checkpoint()) return true;
+  if (item->StyleNo < 0 || !item->ItemText.empty()) return true;
+  if (CheckStyles) return item->StyleNo != 0 || item->ParaNo != 0;
+  return false;
+}
+
+bool TRVTableCellData::CanDeleteContent() {
+  TRVStyle* style = GetRVStyle();
+  if (!style) return true;
+  TCustomRVData* data = GetRVData();
+  for (Integer i = 0; i < data->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = data->GetItem(i);
+    if (item->StyleNo >= 0) {
+      Integer styleNo = data->GetActualStyle(item);
+      if (style->TextStyles()->GetItem(styleNo)->Protection().Contains(rvprDeleteProtect)) return false;
+    } else if (auto* nonText = dynamic_cast<TRVNonTextItemInfo*>(item); nonText && nonText->DeleteProtect) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TControl* TRVTableCellData::GetEditor() {
+  TRVTableItemInfo* table = GetTable();
+  if (!table || !table->FInplaceEditor || table->ChosenCellRow < 0 || table->ChosenCellCol < 0) return nullptr;
+  if (table->ChosenCellRow >= table->RowCount() || table->ChosenCellCol >= table->ColCount()) return nullptr;
+  return table->GetCells(table->ChosenCellRow, table->ChosenCellCol) == this ? table->FInplaceEditor : nullptr;
+}
+
+TCustomRVData* TRVTableCellData::GetRVData() {
+  if (auto* editor = dynamic_cast<TCustomVazeVeda*>(GetEditor())) return editor->RVData;
+  return this;
+}
+
+TCustomRVData* TRVTableCellData::Edit() {
+  // The cell editor comes with in-place editing; until it is open the cell edits itself.
+  return GetRVData();
+}
+
+void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
+  DropBackgroundThumbnail();
+  if (FBackground) FBackground->FreeThumbnail();
+  TCustomRVData* root = GetAbsoluteRootData();
+  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr))
+    viewer->RemoveRVDataFromLiveSpelling(this);
+  if (TRVTableItemInfo* table = GetTable())
+    if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
+  for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingToUndoList(i, this, AContainerUndoItem);
+  ContainerUndoItem = AContainerUndoItem;
+  FList = nullptr;
+}
+
+void TRVTableCellData::MovingFromUndoList() {
+  ContainerUndoItem = nullptr;
+  for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingFromUndoList(i, this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Background picture and colours
+
+TGraphic* TRVTableCellData::BackgroundImage() const { return FBackground ? FBackground->Bitmap() : nullptr; }
+
+TRVGraphicHolder* TRVTableCellData::BackgroundImageGraphicHolder() const {
+  return FBackground ? FBackground->GraphicHolder.get() : nullptr;
+}
+
+bool TRVTableCellData::HasBackgroundImage() const {
+  TRVGraphicHolder* holder = BackgroundImageGraphicHolder();
+  return holder && !holder->IsEmpty();
+}
+
+TRVItemBackgroundStyle TRVTableCellData::BackgroundStyle() const {
+  return FBackground ? FBackground->ItemBackStyle() : rvbsColor;
+}
+
+void TRVTableCellData::DropBackgroundThumbnail() {
+  if (!FBackground || !FBackground->HasThumbnail()) return;
+  TCustomRVData* doc = IsDetached() ? UndoOwnerRVData() : GetTable() ? GetTable()->Rows()->MainRVData() : nullptr;
+  if (TRVThumbnailCache* cache = RVGetThumbnailCache(doc)) cache->RemoveThumbnail(this);
+  FBackground->FreeThumbnail();
+}
+
+void TRVTableCellData::FreeEmptyBackground() {
+  if (FBackground && FBackground->Empty()) FBackground.reset();
+}
+
+void TRVTableCellData::AfterBackgroundChange() {
+  if (TControl* editor = GetEditor()) editor->Invalidate();
+  if (TRVTableItemInfo* table = GetTable())
+    if (auto* main = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) main->ResetAniBackground();
+}
+
+void TRVTableCellData::AssignBackgroundImage(TGraphic* Graphic, bool Copy) {
+  if (Graphic == BackgroundImage()) return;
+  TRVTableItemInfo* table = GetTable();
+  TCustomRVData* main = table ? table->Rows()->MainRVData() : nullptr;
+  if (!FBackground && Graphic && !Graphic->GetEmpty())
+    FBackground = std::make_unique<TRVBackground>(false, RVGetGraphicCache(main));
+  if (FBackground) {
+    DropBackgroundThumbnail();
+    FBackground->AssignImage(Graphic, main, Copy, this);
+  }
+  FreeEmptyBackground();
+  AfterBackgroundChange();
+}
+
+void TRVTableCellData::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
+  if (Value == BackgroundStyle()) return;
+  if (!FBackground && Value != rvbsColor) {
+    TRVTableItemInfo* table = GetTable();
+    FBackground = std::make_unique<TRVBackground>(false, RVGetGraphicCache(table ? table->Rows()->MainRVData() : nullptr));
+  }
+  if (FBackground) {
+    DropBackgroundThumbnail();
+    FBackground->SetItemBackStyle(Value);
+  }
+  FreeEmptyBackground();
+  AfterBackgroundChange();
+}
+
+void TRVTableCellData::SaveBackgroundImageToStream(TStream& Stream) {
+  if (TRVGraphicHolder* holder = BackgroundImageGraphicHolder()) holder->SaveToStream(Stream, false);
+}
+
+void TRVTableCellData::SaveBackgroundImageToFile(const UnicodeString& FileName) {
+  if (TRVGraphicHolder* holder = BackgroundImageGraphicHolder()) holder->SaveToFile(FileName);
+}
+
+void TRVTableCellData::UpdateEditorColors() {
+  TRVTableItemInfo* table = GetTable();
+  auto* editor = dynamic_cast<TCustomVazeVeda*>(GetEditor());
+  if (table && editor) {
+    editor->SetColor(table->GetCellColor(table->ChosenCellRow, table->ChosenCellCol, true, true));
+    editor->Invalidate();
+  }
+  if (table)
+    if (auto* main = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData())) main->ResetAniBackground();
+}
+
+void TRVTableCellData::SetColor(TColor Value) {
+  FColor = Value;
+  UpdateEditorColors();
+}
+
+void TRVTableCellData::SetOpacity(TRVOpacity Value) {
+  FOpacity = Value;
+  UpdateEditorColors();
+}
+
+TColor TRVTableCellData::ColorInTable(bool UseTableColor, bool UseParentBackground) {
+  TRVTableItemInfo* table = GetTable();
+  if (!table) return FColor;
+  TColor over = table->GetColor(rvtcCellOverrideColor);
+  if (over != clNone) return over;
+  Integer row, col;
+  if (!table->GetCellPosition(this, row, col)) return FColor;
+  return table->GetCellColor(row, col, UseTableColor, UseParentBackground);
+}
+
+TColor TRVTableCellData::GetCellColor() { return ColorInTable(false, false); }
+
+TColor TRVTableCellData::GetColor() { return ColorInTable(true, true); }
+
+// ---------------------------------------------------------------------------------------------
+// Document questions
+
+void TRVTableCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+  ParentItemNo = -1;
+  Location.reset();
+  TRVTableItemInfo* table = GetTable();
+  if (!table) return;
+  ParentItemNo = table->GetMyItemNo();
+  Integer row, col;
+  table->GetCellPosition(this, row, col);
+  Location = std::make_unique<TRVTableStoreSubRVData>(row, col);
+}
+
+TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
+                                               const TRVUnicodeString& UpperRVDataHint) {
+  TRVUnicodeString hint;
+  if (TCustomRVData* parent = GetAbsoluteParentData()) hint = parent->GetItemHint(RVData, ItemNo, FHint);
+  return hint.empty() ? FHint : hint;
+}
+
+TRVOptions TRVTableCellData::GetOptions() {
+  TRVOptions options;
+  if (IsDetached()) {
+    if (TCustomRVData* owner = UndoOwnerRVData()) options = owner->GetOptions();
+  } else {
+    options = TRVItemFormattedData::GetOptions();
+  }
+  options.Exclude(rvoClientTextWidth);
+  return options;
+}
+
+TRVSeqList* TRVTableCellData::GetSeqList(bool AllowCreate) {
+  return MainRVDataWithTable() ? TRVItemFormattedData::GetSeqList(AllowCreate) : nullptr;
+}
+
+TRVMarkerList* TRVTableCellData::GetMarkers(bool AllowCreate) {
+  return MainRVDataWithTable() ? TRVItemFormattedData::GetMarkers(AllowCreate) : nullptr;
+}
+
+TList* TRVTableCellData::GetPrintFieldList(bool AllowCreate) {
+  return MainRVDataWithTable() ? TRVItemFormattedData::GetPrintFieldList(AllowCreate) : nullptr;
+}
+
+void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TCustomRVData* RVData,
+                                  TRVUnicodeString& Text) {
+  if (IsDetached()) {
+    if (TCustomRVData* owner = UndoOwnerRVData()) owner->ItemAction(Action, Item, RVData, Text);
+    return;
+  }
+  TRVItemFormattedData::ItemAction(Action, Item, RVData, Text);
+}
+
+void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                                     TCustomRVItemInfo* Item) {
+  if (auto* control = dynamic_cast<TRVControlItemInfo*>(Item))
+    ControlAction2(RVData, AControlAction, ItemNo, control->Control);
+}
+
+void TRVTableCellData::ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
+                                      TControl* Control) {
+  if (IsDetached()) {
+    TCustomRVData* owner = UndoOwnerRVData();
+    if (!owner) return;
+    if (AControlAction == rvcaDestroy) AControlAction = rvcaDestroyInUndoList;
+    owner->ControlAction2(RVData, AControlAction, -1, Control);
+    return;
+  }
+  TRVTableItemInfo* table = GetTable();
+  TCustomRVData* main = table ? table->Rows()->MainRVData() : nullptr;
+  if (TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr)
+    root->ControlAction2(RVData, AControlAction, ItemNo, Control);
+}
+
+void TRVTableCellData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo) {
+  TRVItemFormattedData::AdjustFocus(NewFocusedItemNo, TopLevelRVData, TopLevelItemNo);
+  if (TRVTableItemInfo* table = GetTable()) {
+    Integer row, col;
+    if (table->GetCellPosition(this, row, col)) {
+      table->FocusedCellRow = row;
+      table->FocusedCellCol = col;
+    }
+  }
+}
+
+void TRVTableCellData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnits NewUnits, bool ConvertItems) {
+  TRVItemFormattedData::ConvertToDifferentUnits(OldUnits, NewUnits, ConvertItems);
+  TRVStyle* style = GetRVStyle();
+  if (!style) return;
+  FBestHeight = style->GetAsDifferentUnitsEx(FBestHeight, OldUnits, NewUnits);
+  // A percentage stays a percentage.
+  if (FBestWidth > 0) FBestWidth = style->GetAsDifferentUnitsEx(FBestWidth, OldUnits, NewUnits);
+}
+
+bool TRVTableCellData::KeepTogether() {
+  TRVTableRow* row = GetRow();
+  return row && row->FKeepTogether;
+}
+
+TRVDocRotation TRVTableCellData::GetRotation() { return RVIsNTPlatform ? FRotation : rvrotNone; }
+
+bool TRVTableCellData::UseVerticalFonts() { return IsVerticalText() && FOptions.Contains(rvtcoUseVerticalFonts); }
+
+void TRVTableCellData::DefineProperties(TFiler& Filer) {
+  TRVItemFormattedData::DefineProperties(Filer);
+  const bool content = !State.Contains(rvstDoNotSaveContent);
+  Filer.DefineBinaryProperty(
+      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); }, [this](TStream& Stream) { WriteRVFSubDoc(Stream); },
+      content && HasData(true));
+  TRVTableItemInfo* table = GetTable();
+  const bool pictures = table && table->FStreamSaveInfo && table->FStreamSaveInfo->SavePictures;
+  Filer.DefineBinaryProperty(
+      u"BackgroundImg",
+      [this, table](TStream& Stream) {
+        RVTableReadBackgroundImg(Stream, table ? table->Rows()->MainRVData() : nullptr,
+                                 [this](TGraphic* Graphic) { AssignBackgroundImage(Graphic, true); });
+      },
+      [this](TStream& Stream) { RVTableWriteBackgroundImg(Stream, BackgroundImageGraphicHolder()); },
+      content && HasBackgroundImage() && pictures);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+Integer TRVTableCellData::GetCellHPadding() {
+  TRVTableItemInfo* table = GetTable();
+  TRVStyle* style = GetRVStyle();
+  return table && style ? style->GetAsPixels(table->CellHPadding(), GetPixelsPerInch(), 1) : 0;
+}
+
+Integer TRVTableCellData::GetCellVPadding() {
+  TRVTableItemInfo* table = GetTable();
+  TRVStyle* style = GetRVStyle();
+  return table && style ? style->GetAsPixels(table->CellVPadding(), GetPixelsPerInch(), 1) : 0;
+}
+
+Integer TRVTableCellData::GetWidth() { return FWidth - 2 * GetCellHPadding(); }
+
+Integer TRVTableCellData::GetHeight() { return FHeight - 2 * GetCellVPadding(); }
+
+Integer TRVTableCellData::GetHOffs() {
+  TRVTableItemInfo* table = GetTable();
+  return -(GetCellHPadding() + (table ? table->MyClientLeft : 0) + FLeft);
+}
+
+Integer TRVTableCellData::GetVOffs() {
+  TRVTableItemInfo* table = GetTable();
+  return -(GetCellVPadding() + (table ? table->MyClientTop : 0) + GetExtraVOffs() + FTop);
+}
+
+namespace {
+// The table's item coordinates in its formatted main document; false when it has none there.
+bool RVTableCellItemCoords(TRVTableItemInfo* Table, TCustomRVFormattedData*& Main, Integer& X, Integer& Y) {
+  X = Y = 0;
+  Main = Table ? dynamic_cast<TCustomRVFormattedData*>(Table->Rows()->MainRVData()) : nullptr;
+  if (!Main) return false;
+  Integer itemNo = Table->GetMyItemNo();
+  return itemNo >= 0 && Main->GetItemCoords(itemNo, X, Y);
+}
+}  // namespace
+
+void TRVTableCellData::OriginInMain(Integer& ALeft, Integer& ATop, bool Ex) {
+  ALeft = ATop = 0;
+  TCustomRVFormattedData* main = nullptr;
+  Integer x = 0, y = 0;
+  RVTableCellItemCoords(GetTable(), main, x, y);
+  if (main) {
+    if (Ex)
+      main->GetOriginEx(ALeft, ATop);
+    else
+      main->GetOrigin(ALeft, ATop);
+  }
+  ALeft += x + GetCellHPadding() + FLeft;
+  ATop += y + GetCellVPadding() + FTop + GetExtraVOffs();
+}
+
+void TRVTableCellData::GetOrigin(Integer& ALeft, Integer& ATop) { OriginInMain(ALeft, ATop, false); }
+
+void TRVTableCellData::GetOriginEx(Integer& ALeft, Integer& ATop) { OriginInMain(ALeft, ATop, true); }
+
+void TRVTableCellData::ResetSubCoords() {
+  TRVItemFormattedData::ResetSubCoords();
+  if (auto* parent = dynamic_cast<TCustomRVFormattedData*>(GetParentData())) parent->ResetSubCoords();
+  if (TRVTableItemInfo* table = GetTable()) table->ResetSubCoords();
+}
+
+TRVCellVAlign TRVTableCellData::GetRealVAlign() {
+  if (FVAlign != rvcVDefault) return FVAlign;
+  TRVTableRow* row = GetRow();
+  if (!row) return rvcTop;
+  return row->FVAlign == rvcVDefault ? rvcMiddle : row->FVAlign;
+}
+
+TTextLayout TRVTableCellData::GetVerticalAlign() {
+  switch (GetRealVAlign()) {
+    case rvcMiddle: return tlCenter;
+    case rvcBottom: return tlBottom;
+    default: return tlTop;
+  }
+}
+
+Integer TRVTableCellData::GetExtraVOffs() {
+  if (GetRotation() != rvrotNone) return 0;
+  const TRVCellVAlign align = GetRealVAlign();
+  if (align != rvcMiddle && align != rvcBottom) return 0;
+  TCustomRVData* data = GetRVData();
+  auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
+  const Integer d = fdata ? fdata->DocumentHeight : 0;
+  // The cell's own document height holds no paddings; the editor's holds them.
+  const Integer pad = data == this ? GetCellVPadding() : 0;
+  if (align == rvcMiddle) return (FHeight - d) / 2 - pad;
+  return FHeight - d - 2 * pad;
+}
+
+Integer TRVTableCellData::GetCellHeight() {
+  Integer h = 0;
+  TRVTableItemInfo* table = GetTable();
+  const bool ignoreContent = table && table->Options().Contains(rvtoIgnoreContentHeight) && FBestHeight > 0;
+  if (!IsVerticalText() && !ignoreContent) {
+    TCustomRVData* data = GetRVData();
+    if (data != this) {
+      auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
+      h = (fdata ? fdata->DocumentHeight : 0) - 2 * GetCellVPadding();
+    } else {
+      h = DocumentHeight;
+    }
+  }
+  if (FBestHeight > 0) {
+    TRVStyle* style = GetRVStyle();
+    Integer best = style ? style->GetAsPixels(FBestHeight, GetPixelsPerInch(), 1) : FBestHeight;
+    return std::max(h, best);
+  }
+  return h;
+}
+
+Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+  TCustomRVData* data = GetRVData();
+  if (data->ItemCount() == 0 || IsVerticalText()) return 0;
+  if (data->ItemCount() == 1) {
+    TCustomRVItemInfo* item = data->GetItem(0);
+    TRVStyle* style = GetRVStyle();
+    if (item->StyleNo >= 0 && item->ItemText.empty() && style) {
+      TParaInfo* para = style->ParaStyles()->GetItem(item->ParaNo);
+      return style->GetAsDevicePixelsX(para->LeftIndent() + para->RightIndent() + para->FirstIndent(), sad,
+                                       GetPixelsPerInch(), 1);
+    }
+  }
+  auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
+  Integer w = fdata ? fdata->CalculateMinDocWidthPlus(0, sad, Canvas) : 0;
+  return w == 0 ? 10 : w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reversed line order
+
+bool TRVTableCellData::IsLineOrderReversed() { return FOptions.Contains(rvtcoReverseLineOrder); }
+
+Integer TRVTableCellData::GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) {
+  if (!IsLineOrderReversed()) return Y;
+  TRVStyle* style = GetRVStyle();
+  const Integer ppi = GetPixelsPerInch();
+  const Integer tm = style ? style->StandardPixelsToPixels(GetTopMargin(), ppi) : GetTopMargin();
+  const Integer bm = style ? style->StandardPixelsToPixels(GetBottomMargin(), ppi) : GetBottomMargin();
+  return DocumentHeight + Y + tm - bm - LineBottomY - LineTopY;
+}
+
+Integer TRVTableCellData::GetTransformedDItemTop(Integer DrawItemNo) {
+  if (!IsLineOrderReversed()) return TRVItemFormattedData::GetTransformedDItemTop(DrawItemNo);
+  Integer top, bottom, first, last;
+  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return GetTransformedY(DrawItems[DrawItemNo]->Top, top, bottom);
+}
+
+Integer TRVTableCellData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
+  if (!IsLineOrderReversed()) return TRVItemFormattedData::GetTransformedDItemObjectTop(DrawItemNo);
+  TRVDrawLineInfo* dli = DrawItems[DrawItemNo];
+  if (dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) {
+    TRVStyle* style = GetRVStyle();
+    const Integer ppi = GetPixelsPerInch();
+    const Integer tm = style ? style->StandardPixelsToPixels(GetTopMargin(), ppi) : GetTopMargin();
+    const Integer bm = style ? style->StandardPixelsToPixels(GetBottomMargin(), ppi) : GetBottomMargin();
+    return DocumentHeight + tm - bm - dli->GetObjectTop() - dli->GetObjectHeight();
+  }
+  Integer top, bottom, first, last;
+  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return GetTransformedY(dli->GetObjectTop(), top, bottom);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chosen sub-document
+
+void TRVTableCellData::AssignChosenRVData(TCustomRVFormattedData* RVData, TCustomRVItemInfo* Item) {
+  if (TRVTableItemInfo* table = GetTable()) {
+    Integer row, col;
+    if (table->GetCellPosition(this, row, col)) {
+      auto store = std::make_unique<TRVTableStoreSubRVData>(row, col);
+      table->ChooseSubRVData(store.get());
+    }
+  }
+  TRVItemFormattedData::AssignChosenRVData(RVData, Item);
+  if (FChosenRVData && FChosenRVData != RVData) UnassignChosenRVData(FChosenRVData);
+  FChosenRVData = RVData;
+  FChosenItem = Item;
+}
+
+void TRVTableCellData::UnassignChosenRVData(TCustomRVData* RVData) {
+  TRVItemFormattedData::UnassignChosenRVData(RVData);
+  if (State.Contains(rvstUnAssigningChosen)) return;
+  TCustomRVData* data = GetRVData();
+  State.Include(rvstUnAssigningChosen);
+  if (data != this) data->State.Include(rvstUnAssigningChosen);
+  try {
+    if (FChosenRVData && RVData && (RVData == FChosenRVData || RVData == FChosenRVData->GetRVData())) {
+      if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(FChosenRVData->GetRVData()))
+        chosen->Deselect(nullptr, false);
+      FChosenRVData = nullptr;
+      if (TCustomRVItemInfo* item = std::exchange(FChosenItem, nullptr)) item->CleanUpChosen();
+    }
+  } catch (...) {
+    State.Exclude(rvstUnAssigningChosen);
+    if (data != this) data->State.Exclude(rvstUnAssigningChosen);
+    throw;
+  }
+  State.Exclude(rvstUnAssigningChosen);
+  if (data != this) data->State.Exclude(rvstUnAssigningChosen);
+}
+
+void TRVTableCellData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool MakeEvent) {
+  TRVItemFormattedData::Deselect(NewPartiallySelected, MakeEvent);
+  if (IsDetached() || State.Contains(rvstDeselecting)) return;
+  TCustomRVData* data = GetRVData();
+  State.Include(rvstDeselecting);
+  if (data != this) data->State.Include(rvstDeselecting);
+  try {
+    if (!NewPartiallySelected)
+      if (TRVTableItemInfo* table = GetTable())
+        if (auto* main = dynamic_cast<TCustomRVFormattedData*>(table->Rows()->MainRVData()))
+          main->UnassignChosenRVData(this);
+  } catch (...) {
+    State.Exclude(rvstDeselecting);
+    if (data != this) data->State.Exclude(rvstDeselecting);
+    throw;
+  }
+  State.Exclude(rvstDeselecting);
+  if (data != this) data->State.Exclude(rvstDeselecting);
+}

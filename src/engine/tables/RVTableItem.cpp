@@ -1,0 +1,471 @@
+// The table item: creation, its life in documents and undo lists, the undo helpers that the grid
+// asks, loading notifications and the overrides of the item's operations.
+#include <algorithm>
+
+#include "RVEdit.h"
+#include "RVERVData.h"
+#include "RVGrCache.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "RVTableUndo.h"
+#include "RVThumbCache.h"
+
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVTableItemInfo, TRVFullLineItemInfo, TCustomRVData*)
+RV_IMPLEMENT_CLASS_CREATABLE(TRVTableItemFormattingInfo, TObject)
+RV_IMPLEMENT_CLASS(TRVTableStoreSubRVData, TRVStoreSubRVData)
+RV_IMPLEMENT_CLASS(TRVTableStreamSaveInfo, TObject)
+RV_IMPLEMENT_CLASS(TRVTableStoredColWidths, TObject)
+
+const char16_t* const RVTableErrorInvalidIndex = u"Invalid row or column index";
+const char16_t* const RVTableErrorMergeParams = u"Parameters for cell merging are not correct";
+
+// ---------------------------------------------------------------------------------------------
+// Layout record, stored position, stream state
+
+TRVTableItemFormattingInfo::TRVTableItemFormattingInfo(bool CreateRows) {
+  if (CreateRows) Rows = std::make_unique<TRVList>();
+}
+
+TRVTableItemFormattingInfo::~TRVTableItemFormattingInfo() = default;
+
+void TRVTableItemFormattingInfo::Assign(const TRVTableItemFormattingInfo& Source) {
+  ColWidths.Assign(Source.ColWidths);
+  RowHeights.Assign(Source.RowHeights);
+  ColStarts.Assign(Source.ColStarts);
+  RowStarts.Assign(Source.RowStarts);
+  FWidth = Source.FWidth;
+  FHeight = Source.FHeight;
+}
+
+void TRVTableItemFormattingInfo::Clear() {
+  ColWidths.Clear();
+  RowHeights.Clear();
+  ColStarts.Clear();
+  RowStarts.Clear();
+}
+
+void TRVTableItemFormattingInfo::QuickClear() {
+  ColWidths.SetCount(0);
+  RowHeights.SetCount(0);
+  ColStarts.SetCount(0);
+  RowStarts.SetCount(0);
+}
+
+std::unique_ptr<TRVStoreSubRVData> TRVTableStoreSubRVData::Duplicate() const {
+  return std::make_unique<TRVTableStoreSubRVData>(Row, Col);
+}
+
+Integer TRVTableStoreSubRVData::Compare(const TRVStoreSubRVData* StoreSub) const {
+  auto* other = dynamic_cast<const TRVTableStoreSubRVData*>(StoreSub);
+  if (!other) throw EInvalidCast(u"Invalid class typecast");
+  return Row != other->Row ? Row - other->Row : Col - other->Col;
+}
+
+TRVTableStreamSaveInfo::TRVTableStreamSaveInfo(TRVTableItemInfo* Table)
+    : RowCount(Table ? Table->RowCount() : 0), ColCount(Table ? Table->ColCount() : 0) {}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TRVTableItemInfo::TRVTableItemInfo(TCustomRVData* RVData) : TRVTableItemInfo(1, 1, RVData) {}
+
+TRVTableItemInfo::TRVTableItemInfo(Integer nRows, Integer nCols, TCustomRVData* AMainRVData)
+    : TRVFullLineItemInfo(AMainRVData) {
+  InitTable(nRows, nCols, AMainRVData);
+  FState.Include(rvtsModified);
+  FState.Include(rvtsJustCreated);
+}
+
+void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData) {
+  // (Virtual operations answer for this class while it is constructed: a descendant with other
+  // cells or another layout record resets them in its own constructor.)
+  TObject* fmt = GetFormattingInfoClass()->Create(nullptr);
+  Fmt.reset(fmt ? static_cast<TRVTableItemFormattingInfo*>(fmt) : new TRVTableItemFormattingInfo(false));
+  StyleNo = -60;
+  FRows = std::make_unique<TRVTableRows>(nRows, nCols, AMainRVData, this);
+  for (Integer i = 0; i < RVTableColorCount; ++i)
+    FColors[i] = GetDefaultColorValue(static_cast<TRVTableColorProperty>(i));
+  FOptions = RVTableDefaultOptions;
+  FPrintOptions = RVTableDefaultPrintOptions;
+  RVLoadTableCursors();
+  FTextRowSeparator = u"\r\n";
+  FTextColSeparator = u"\r\n";
+  FVisibleBorders = std::make_unique<TRVBooleanRect>(true);
+}
+
+TRVTableItemInfo::~TRVTableItemInfo() {
+  try {
+    DropEditorAndLayout();
+  } catch (...) {
+  }
+  // The cells go while the grid still answers for them.
+  if (FRows) FRows->Clear();
+  FRows.reset();
+  Fmt.reset();
+  FBackground.reset();
+  FVisibleBorders.reset();
+  FStoredColWidths.reset();
+}
+
+TColor TRVTableItemInfo::GetDefaultColorValue(TRVTableColorProperty ColorType) {
+  switch (ColorType) {
+    case rvtcColor: return clWindow;
+    case rvtcBorderLightColor:
+    case rvtcCellBorderLightColor: return clBtnHighlight;
+    case rvtcBorderColor:
+    case rvtcCellBorderColor:
+    case rvtcVRuleColor:
+    case rvtcHRuleColor: return clWindowText;
+    default: return clNone;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Grid access and the table in its document
+
+void TRVTableItemInfo::SetCells(Integer Row, Integer Col, TRVTableCellData* Value) {
+  TRVTableCellData* cell = GetCells(Row, Col);
+  if (!cell) return;
+  cell->Assign(Value);
+}
+
+bool TRVTableItemInfo::GetCellPosition(TRVTableCellData* Cell, Integer& Row, Integer& Col) const {
+  Row = Col = -1;
+  if (!Cell) return false;
+  const Integer r = Cell->FCachedRow, c = Cell->FCachedCol;
+  if (r >= 0 && r < RowCount() && c >= 0 && c < FRows->Get(r)->Count() && FRows->Get(r)->Get(c) == Cell) {
+    Row = r;
+    Col = c;
+    return true;
+  }
+  for (Integer i = 0; i < RowCount(); ++i) {
+    TRVTableRow* row = FRows->Get(i);
+    for (Integer j = 0; j < row->Count(); ++j)
+      if (row->Get(j) == Cell) {
+        Cell->FCachedRow = Row = i;
+        Cell->FCachedCol = Col = j;
+        return true;
+      }
+  }
+  return false;
+}
+
+Integer TRVTableItemInfo::GetMyItemNo() {
+  TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
+  if (!doc) return -1;
+  if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && doc->Items()->At(CachedItemNo) == this)
+    return CachedItemNo;
+  CachedItemNo = doc->GetItemNo(this);
+  return CachedItemNo;
+}
+
+bool TRVTableItemInfo::IsInEditor() const {
+  return FRows && dynamic_cast<TRVEditRVData*>(FRows->MainRVData()) != nullptr;
+}
+
+bool TRVTableItemInfo::IsInEditorRoot() const {
+  TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
+  return doc && dynamic_cast<TRVEditRVData*>(doc->GetAbsoluteRootData()) != nullptr;
+}
+
+bool TRVTableItemInfo::IsUndoEnabled() const {
+  if (!FState.Contains(rvtsInserted) || !FRows || !FRows->MainRVData()) return false;
+  auto* root = dynamic_cast<TRVEditRVData*>(FRows->MainRVData()->GetRootData());
+  return root && root->UndoList && root->UndoList->Limit() != 0;
+}
+
+Integer TRVTableItemInfo::GetUndoItemNo() {
+  return FState.Contains(rvtsInserted) && IsInEditor() && IsUndoEnabled() ? GetMyItemNo() : -1;
+}
+
+bool TRVTableItemInfo::CanChange() {
+  if (!IsInEditor()) return false;
+  auto* data = static_cast<TRVEditRVData*>(FRows->MainRVData());
+  IRVEditorControl* editor = data->GetEditorControl();
+  return !editor || editor->BeforeChange(true);
+}
+
+void TRVTableItemInfo::DropEditorAndLayout() {
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr))
+    main->ReleaseMouseCapture(this);
+  if (Fmt) Fmt->Clear();
+}
+
+void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
+  if (Count <= 0 || Row < 0 || Row >= RowCount()) return;
+  Count = std::min(Count, RowCount() - Row);
+  TRVIntegerList rows, cols;
+  for (Integer r = Row; r < Row + Count; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c)
+      if (row->Get(c)) {
+        rows.Add(r);
+        cols.Add(c);
+      }
+  }
+  if (rows.Count() == 0) return;
+  TRVEditRVData* data = FState.Contains(rvtsInserted) ? dynamic_cast<TRVEditRVData*>(FRows->MainRVData()) : nullptr;
+  if (!data) return;
+  data->BeginUndoSequence(rvutDelete, true);
+  data->SetUndoGroupMode(true);
+  try {
+    if (auto* info = AddTableUndoInfo<TRVUndoCellsClear>(data, GetMyItemNo(), true, true)) {
+      info->RowList.Assign(rows);
+      info->ColList.Assign(cols);
+      info->CellsList.Clear();
+      // Replaying the record empties the cells the application filled.
+      info->Flag = true;
+    }
+  } catch (...) {
+    data->SetUndoGroupMode(false);
+    data->ChangeEx(true);
+    throw;
+  }
+  data->SetUndoGroupMode(false);
+  data->ChangeEx(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell and row changes made by the grid
+
+void TRVTableItemInfo::SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col) {
+  GetCells(Row, Col)->FBestWidth = Value;
+  Changed();
+}
+
+void TRVTableItemInfo::SetCellBestHeightEx(Integer ItemNo, TRVStyleLength Value, Integer Row, Integer Col) {
+  GetCells(Row, Col)->FBestHeight = Value;
+  Changed();
+}
+
+void TRVTableItemInfo::SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row) {
+  FRows->Get(Row)->FVAlign = Value;
+}
+
+void TRVTableItemInfo::SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row) {
+  FRows->Get(Row)->FKeepTogether = Value;
+}
+
+void TRVTableItemInfo::AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
+                                            bool IncludeSize, Integer DivColSpan, Integer DivRowSpan) {
+  GetCells(Row, Col)->AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
+  Changed();
+}
+
+void TRVTableItemInfo::AssignCellAttributesWithUndo(Integer ItemNo, Integer Row, Integer Col,
+                                                    TRVTableCellData* Source, bool IncludeSize, Integer DivColSpan,
+                                                    Integer DivRowSpan) {
+  // Recording each attribute as its own step comes with the undoable table properties.
+  throw Exception(u"The method is not implemented");
+}
+
+TColor TRVTableItemInfo::GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground) {
+  TRVTableCellData* cell = GetCells(Row, Col);
+  if (cell && cell->FColor != clNone) return cell->FColor;
+  return UseTableColor ? FColors[rvtcColor] : clNone;
+}
+
+bool TRVTableItemInfo::IsTransparentBehindCell(Integer Row, Integer Col) {
+  TRVTableCellData* cell = GetCells(Row, Col);
+  if (cell && GetCellColor(Row, Col, false, false) != clNone && cell->FOpacity >= 100000) return false;
+  return !(FColors[rvtcColor] != clNone && FOpacity >= 100000);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The item's operations
+
+bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
+  switch (Prop) {
+    case rvbpDrawingChangesFont:
+    case rvbpAlwaysInText:
+    case rvbpHasSubRVData:
+    case rvbpNoHTML_P: return true;
+    case rvbpDocXInRun: return false;
+    default: return TRVFullLineItemInfo::GetBoolValue(Prop);
+  }
+}
+
+bool TRVTableItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVStyle) const {
+  return Prop == rvbpPrintToBMP ? false : TRVFullLineItemInfo::GetBoolValueEx(Prop, RVStyle);
+}
+
+void TRVTableItemInfo::PaintFullWidth(Integer Left, Integer Right, Integer Top, TCanvas* Canvas,
+                                      TRVItemDrawStates State, TRVStyle* AStyle, const TRect& ClipRect,
+                                      TCustomRVData* ARVData, Integer ADrawItemNo, Integer ExtraX, Integer ExtraY,
+                                      TRVMultiDrawItemPart* PaintPart, bool ForMetafile) {
+  // The table's painter draws the cells, borders and rules (with table painting).
+  BeforePaint(State.Contains(rvidsPrintSimulation));
+}
+
+void TRVTableItemInfo::BeforeLoading(TRVLoadFormat FileFormat) {
+  // RTF and RVF readers announce the cells' items through AfterLoading instead.
+  if (FileFormat == rvlfRTF || FileFormat == rvlfRVF || FileFormat == rvlfOther) FState.Exclude(rvtsJustCreated);
+}
+
+void TRVTableItemInfo::AfterLoading(TRVLoadFormat FileFormat) { AfterLoadingEx(FileFormat, 0, RowCount()); }
+
+void TRVTableItemInfo::AfterLoadingEx(TRVLoadFormat FileFormat, Integer FirstRow, Integer ARowCount) {
+  const Integer last = std::min(FirstRow + ARowCount, RowCount());
+  for (Integer r = std::max<Integer>(FirstRow, 0); r < last; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      TCustomRVData* data = cell->GetRVData();
+      for (Integer i = 0; i < data->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = data->GetItem(i);
+        data->DoOnAddSpecialItem(item, i);
+        item->AfterLoading(FileFormat);
+      }
+    }
+  }
+}
+
+void TRVTableItemInfo::MoveBackgroundsToCache(TCustomRVData* ARVData) {
+  TRVGraphicCache* cache = RVGetGraphicCache(ARVData);
+  if (FBackground && FBackground->GraphicHolder) FBackground->GraphicHolder->ChangeCache(cache);
+  for (Integer r = 0; r < RowCount(); ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->FBackground && cell->FBackground->GraphicHolder)
+        cell->FBackground->GraphicHolder->ChangeCache(cache);
+  }
+}
+
+void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) {
+  FRows->FMainRVData = ARVData;
+  if (ARVData)
+    FState.Include(rvtsInserted);
+  else
+    FState.Exclude(rvtsInserted);
+  if (ARVData && dynamic_cast<TRVEditRVData*>(ARVData->GetRootData()))
+    FState.Include(rvtsEditMode);
+  else
+    FState.Exclude(rvtsEditMode);
+  for (Integer r = 0; r < RowCount(); ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      cell->FList = row;
+      if (cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
+      cell->Inserting(cell, Safe);
+    }
+  }
+  if (ARVData) MoveBackgroundsToCache(ARVData);
+  TRVFullLineItemInfo::Inserting(ARVData, AText, Safe);
+}
+
+void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
+  TRVFullLineItemInfo::Inserted(ARVData, ItemNo);
+  if (!FState.Contains(rvtsJustCreated)) return;
+  // The cells' items are announced once the chain of documents reaches a root; a table inside a
+  // cell of a table that is not in a document yet waits for its outer table's announcement.
+  if (!ARVData) return;
+  if (!ARVData->GetFlags().Contains(rvflRoot)) {
+    Integer parentItemNo = -1;
+    std::unique_ptr<TRVStoreSubRVData> location;
+    ARVData->GetParentInfo(parentItemNo, location);
+    if (parentItemNo < 0) return;
+  }
+  try {
+    for (Integer r = 0; r < RowCount(); ++r) {
+      TRVTableRow* row = FRows->Get(r);
+      for (Integer c = 0; c < row->Count(); ++c) {
+        TRVTableCellData* cell = row->Get(c);
+        if (!cell) continue;
+        for (Integer i = 0; i < cell->ItemCount(); ++i) {
+          TCustomRVItemInfo* item = cell->GetItem(i);
+          cell->DoOnAddSpecialItem(item, i);
+          item->Inserted(cell, i);
+        }
+      }
+    }
+  } catch (...) {
+    FState.Exclude(rvtsJustCreated);
+    throw;
+  }
+  FState.Exclude(rvtsJustCreated);
+}
+
+void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
+  if (FBackground && FBackground->HasThumbnail()) {
+    if (TRVThumbnailCache* cache = RVGetThumbnailCache(FRows->MainRVData())) cache->RemoveThumbnail(this);
+    FBackground->FreeThumbnail();
+  }
+  FRows->DetachCells(0, 0, RowCount(), ColCount(), AContainerUndoItem);
+  FRows->FMainRVData = nullptr;
+  TRVFullLineItemInfo::MovingToUndoList(ItemNo, ARVData, AContainerUndoItem);
+}
+
+void TRVTableItemInfo::MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) {
+  FState.Include(rvtsJustCreated);
+  FRows->FMainRVData = ARVData;
+  FRows->AttachCells(0, 0, RowCount(), ColCount(), false);
+  TRVFullLineItemInfo::MovingFromUndoList(ItemNo, ARVData);
+}
+
+void TRVTableItemInfo::Hiding(TCustomRVData* ARVData) {
+  TRVFullLineItemInfo::Hiding(ARVData);
+  for (Integer r = 0; r < RowCount(); ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->Get(c)) cell->Hiding();
+  }
+  DropEditorAndLayout();
+}
+
+void TRVTableItemInfo::ChooseSubRVData(TRVStoreSubRVData* StoreState) {
+  auto* store = dynamic_cast<TRVTableStoreSubRVData*>(StoreState);
+  if (!store || store->Row < 0 || store->Row >= RowCount() || store->Col < 0 || store->Col >= ColCount()) return;
+  TRVTableCellData* cell = GetCells(store->Row, store->Col);
+  if (!cell) return;
+  ChosenCellRow = store->Row;
+  ChosenCellCol = store->Col;
+  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) main->AssignChosenRVData(cell, this);
+}
+
+void TRVTableItemInfo::CleanUpChosen() {
+  if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < ColCount())
+    if (TRVTableCellData* cell = GetCells(ChosenCellRow, ChosenCellCol))
+      if (auto* data = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData())) data->Deselect(nullptr, false);
+  ChosenCellRow = -1;
+  ChosenCellCol = -1;
+}
+
+void TRVTableItemInfo::ResetSubCoords() {
+  auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+  if (!main) return;
+  Integer itemNo = GetMyItemNo();
+  if (itemNo >= 0) main->GetItemClientCoords(itemNo, MyClientLeft, MyClientTop);
+}
+
+Integer TRVTableItemInfo::GetSoftPageBreakDY(Integer Data) {
+  if (Data >= 0 && Data < Fmt->RowStarts.Count()) return Fmt->RowStarts.Get(Data);
+  return Fmt->FHeight;
+}
+
+void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) {
+  MyClientLeft = X;
+  MyClientTop = Y;
+}
+
+bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {
+  return AEditor && AEditor == static_cast<TControl*>(FInplaceEditor);
+}
+
+bool TRVTableItemInfo::GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const {
+  if (Prop == rvespImageFileName) {
+    Value = FBackgroundImageFileName;
+    return true;
+  }
+  return TRVFullLineItemInfo::GetExtraStrProperty(Prop, Value);
+}
+
+bool TRVTableItemInfo::SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) {
+  if (Prop == rvespImageFileName) {
+    FBackgroundImageFileName = Value;
+    return true;
+  }
+  return TRVFullLineItemInfo::SetExtraStrProperty(Prop, Value);
+}

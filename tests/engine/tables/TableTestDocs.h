@@ -1,0 +1,117 @@
+// What the table tests build on: a viewer and an editor with a style sheet, tables put into their
+// documents, a check of the grid's invariants and the texts of cells.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GuiApplication.h"
+#include "RVEdit.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "RVTableUndo.h"
+#include "VazeVeda.h"
+
+// Counts the documents' beeps while it lives.
+class TTableBeepCounter {
+ public:
+  TTableBeepCounter() : FOld(RVBeepHook) {
+    Count() = 0;
+    RVBeepHook = [] { ++Count(); };
+  }
+  ~TTableBeepCounter() { RVBeepHook = FOld; }
+  static int& Count() {
+    static int n = 0;
+    return n;
+  }
+
+ private:
+  void (*FOld)();
+};
+
+// The invariants of a grid: rows of one length; every cell inside the grid with spans of at
+// least 1, every covered slot nil and covered by exactly one cell; each cell's owner is its row.
+inline testing::AssertionResult TableGridIsSound(TRVTableItemInfo* Table) {
+  TRVTableRows* rows = Table->Rows();
+  const Integer n = rows->RowCount(), m = rows->GetColCount();
+  std::vector<TRVTableCellData*> cover(static_cast<size_t>(n) * m, nullptr);
+  for (Integer r = 0; r < n; ++r) {
+    TRVTableRow* row = rows->Get(r);
+    if (row->Count() != m) return testing::AssertionFailure() << "row " << r << " has " << row->Count() << " slots";
+    if (row->FRows != rows) return testing::AssertionFailure() << "row " << r << " is not the grid's";
+    for (Integer c = 0; c < m; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      if (cell->FList != row || cell->ContainerUndoItem)
+        return testing::AssertionFailure() << "cell (" << r << "," << c << ") is not owned by its row";
+      if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > n || c + cell->ColSpan() > m)
+        return testing::AssertionFailure() << "cell (" << r << "," << c << ") leaves the grid";
+      for (Integer i = r; i < r + cell->RowSpan(); ++i)
+        for (Integer j = c; j < c + cell->ColSpan(); ++j) {
+          auto& slot = cover[static_cast<size_t>(i) * m + j];
+          if (slot) return testing::AssertionFailure() << "slot (" << i << "," << j << ") is covered twice";
+          if ((i != r || j != c) && rows->Get(i)->Get(j))
+            return testing::AssertionFailure() << "covered slot (" << i << "," << j << ") holds a cell";
+          slot = cell;
+        }
+    }
+  }
+  for (size_t k = 0; k < cover.size(); ++k)
+    if (!cover[k]) return testing::AssertionFailure() << "slot " << k << " is covered by no cell";
+  return testing::AssertionSuccess();
+}
+
+// The texts of a cell's items joined by "|".
+inline std::string TableCellText(TRVTableCellData* Cell) {
+  std::string s;
+  for (Integer i = 0; i < Cell->ItemCount(); ++i) {
+    if (i) s += "|";
+    for (Char ch : Cell->GetItemTextW(i)) s += static_cast<char>(ch);
+  }
+  return s;
+}
+
+// A viewer and an editor sharing one style sheet (pixels at 96 per inch).
+class TableFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    RVEnsureGuiApplication();
+    Viewer = std::make_unique<RUrozEzad>();
+    Viewer->SetStyle(&Style);
+    Editor = std::make_unique<RUrozEzadEdit>();
+    Editor->SetStyle(&Style);
+  }
+  void TearDown() override {
+    Editor.reset();
+    Viewer.reset();
+  }
+
+  RUrozEzadRVData* Doc() { return Viewer->RVData; }
+  TRVEditRVData* EditDoc() { return static_cast<TRVEditRVData*>(Editor->RVData); }
+
+  // A table put into a document (a paragraph of its own).
+  TRVTableItemInfo* AddTable(TCustomRVData* Data, Integer Rows, Integer Cols) {
+    auto table = std::make_unique<TRVTableItemInfo>(Rows, Cols, Data);
+    TRVTableItemInfo* raw = table.get();
+    Data->AddItem(u"", std::move(table));
+    return raw;
+  }
+  // The cell's items replaced by one text item.
+  static void SetCellText(TRVTableCellData* Cell, const TRVUnicodeString& Text, Integer StyleNo = 0) {
+    Cell->Clear();
+    Cell->AddNL(Text, StyleNo, 0);
+  }
+  // Opens an undo step of the editor, into which the grid's records go.
+  TRVUndoInfos* OpenUndoStep() {
+    EditDoc()->BeginUndoSequence(rvutTable, true);
+    return EditDoc()->UndoList->Newest();
+  }
+
+  TRVStyle Style;
+  std::unique_ptr<RUrozEzad> Viewer;
+  std::unique_ptr<RUrozEzadEdit> Editor;
+};
