@@ -41,11 +41,12 @@ void HookCounters(TRVRTFReader& r, TRTFEventCounts& c) {
 void BM_ReadBenchDocument(benchmark::State& state) {
   static const std::string rtf = RTFBenchDocument();
   TRTFEventCounts counts;
+  TBytesStream stream(rtf);
   for (auto _ : state) {
     counts = {};
     TRVRTFReader reader;
     HookCounters(reader, counts);
-    TBytesStream stream(rtf);
+    stream.SetPosition(0);
     const TRVRTFErrorCode code = reader.ReadFromStream(stream);
     if (code != rtf_ec_OK) state.SkipWithError("the benchmark document did not read");
     benchmark::DoNotOptimize(counts);

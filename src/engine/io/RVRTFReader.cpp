@@ -1,6 +1,7 @@
 #include "RVRTFReader.h"
 
 #include <climits>
+#include <cstring>
 
 #include "Classes.h"
 #include "RVFuncs.h"
@@ -177,10 +178,26 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
       ec = PopState();
       if (ec == rtf_ec_OK && cGroup == 0) break;
     } else if (state.ris == risNorm) {
-      if (SkipNext > 0)
+      if (SkipNext > 0) {
         --SkipNext;
-      else
+      } else {
         ec = ParseChar(ch);
+        // The plain text that follows in the buffer goes to the run at once: byte by byte it
+        // would take the same way, with nothing to change between two of them.
+        if (ec == rtf_ec_OK && state.rds == rdsNorm && state.ris == risNorm && !UseLastChar && TextW.empty() &&
+            !Text.empty() && SkipNext == 0 && !(SkipHiddenText && state.CharProps().Hidden)) {
+          const Byte* p = InputString.data() + InputStringIndex;
+          const Byte* end = InputString.data() + InputStringLength;
+          const Byte* q = p;
+          while (q < end && *q != '\\' && *q != '{' && *q != '}' && *q != 10 && *q != 13 &&
+                 !(*q == 9 && TabAsSeparateChar))
+            ++q;
+          if (q > p) {
+            Text.append(reinterpret_cast<const char*>(p), static_cast<size_t>(q - p));
+            InputStringIndex += static_cast<size_t>(q - p);
+          }
+        }
+      }
     } else if (state.ris == risHex) {
       const Integer digit = RVRTFHexDigit(ch);
       if (digit < 0) return rtf_ec_InvalidHex;
@@ -315,9 +332,35 @@ TRVRTFErrorCode TRVRTFReader::ParseKeyword() {
     const char symbol = static_cast<char>(ch);
     return TranslateKeyword(std::string_view(&symbol, 1), 0, false);
   }
-  // The input must not end inside a control word: what follows it decides where it ends.
   char word[RVRTFMaxKeywordLetters + 1];
   size_t length = 0;
+  // Most control words lie in the buffer whole, with the byte that ends them: they are taken
+  // from there at once.
+  if (!UseLastChar) {
+    const Byte* begin = InputString.data() + InputStringIndex;
+    const Byte* end = InputString.data() + InputStringLength;
+    const Byte* q = begin;
+    while (q < end && RVRTFIsLetter(*q)) ++q;
+    const Byte* r = q;
+    const bool negative = r < end && *r == '-';
+    if (negative) ++r;
+    const Byte* digits = r;
+    while (r < end && RVRTFIsDigit(*r) && r - digits < 12) ++r;
+    if (r < end && !RVRTFIsDigit(*r) && r - digits < 12) {
+      length = std::min<size_t>(static_cast<size_t>(q - begin), sizeof word - 1);
+      word[0] = static_cast<char>(ch);
+      std::memcpy(word + 1, begin, length);
+      ++length;
+      Int64 value = 0;
+      for (const Byte* d = digits; d < r; ++d) value = value * 10 + (*d - '0');
+      const bool fParam = r > digits;
+      const Integer param = !fParam || value > INT_MAX ? 0 : static_cast<Integer>(negative ? -value : value);
+      InputStringIndex = static_cast<size_t>(r - InputString.data()) + (*r == ' ' ? 1 : 0);
+      lParam = param;
+      return TranslateKeyword(std::string_view(word, length), param, fParam);
+    }
+  }
+  // The input must not end inside a control word: what follows it decides where it ends.
   do {
     if (length < sizeof word) word[length++] = static_cast<char>(ch);
     if (IsEOF()) return rtf_ec_Exception;
@@ -359,7 +402,7 @@ TRVRTFErrorCode TRVRTFReader::TranslateKeyword(std::string_view Keyword, Integer
       if (const TRVRTFErrorCode ec = ParseChar(static_cast<Byte>(c)); ec != rtf_ec_OK) return ec;
     if (!doDefault) return rtf_ec_OK;
   }
-  const Integer index = FindKeyword(Keyword);
+  const Integer index = CachedFindKeyword(Keyword);
   if (index < 0) {
     TRVRTFCharProperties& cp = RTFState().CharProps();
     if (RTFState().rds == rdsNorm && cp.CanParseKeyword(TRVAnsiString(Keyword))) {
@@ -374,6 +417,20 @@ TRVRTFErrorCode TRVRTFReader::TranslateKeyword(std::string_view Keyword, Integer
   }
   fSkipDestIfUnk = false;
   return DispatchKeyword(RVRTFKeywordTable()[index], Param, fParam);
+}
+
+Integer TRVRTFReader::CachedFindKeyword(std::string_view Keyword) {
+  constexpr size_t slots = 512;
+  if (Keyword.empty() || Keyword.size() > RVRTFMaxKeywordLetters) return FindKeyword(Keyword);
+  if (!FKeywordCache) FKeywordCache = std::make_unique<TKeywordCacheEntry[]>(slots);
+  uint32_t h = 2166136261u;
+  for (char c : Keyword) h = (h ^ static_cast<Byte>(c)) * 16777619u;
+  TKeywordCacheEntry& e = FKeywordCache[h & (slots - 1)];
+  if (e.Length == Keyword.size() && std::memcmp(e.Word, Keyword.data(), Keyword.size()) == 0) return e.Index;
+  e.Index = FindKeyword(Keyword);
+  e.Length = static_cast<Byte>(Keyword.size());
+  std::memcpy(e.Word, Keyword.data(), Keyword.size());
+  return e.Index;
 }
 
 TRVRTFErrorCode TRVRTFReader::DispatchKeyword(const TRVRTFsymbol& Entry, Integer Param, bool fParam) {

@@ -286,4 +286,13 @@ class TRVRTFReader : public TComponent {
   bool fSkipDestIfUnk = false;
   std::vector<std::unique_ptr<TRVRTFReaderState>> SaveList;
   bool FEndingCell = false;
+  // The keywords met last, by a hash of their letters: documents use few of the table's words
+  // again and again.
+  struct TKeywordCacheEntry {
+    char Word[33];
+    Byte Length = 0xFF;
+    Integer Index = -1;
+  };
+  std::unique_ptr<TKeywordCacheEntry[]> FKeywordCache;
+  Integer CachedFindKeyword(std::string_view Keyword);
 };
