@@ -9,6 +9,16 @@
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS(TRVRTFReader, TComponent)
+RV_PUBLISHED(TRVRTFReader,
+             Prop("DefCodePage", &TRVRTFReader::GetDefCodePage, &TRVRTFReader::SetDefCodePage).Default(0),
+             Prop("ConvertHighlight", &TRVRTFReader::GetConvertHighlight, &TRVRTFReader::SetConvertHighlight)
+                 .Default(rtf_hl_FixedColors),
+             Prop("ExtractMetafileBitmaps", &TRVRTFReader::GetExtractMetafileBitmaps,
+                  &TRVRTFReader::SetExtractMetafileBitmaps)
+                 .Default(true),
+             Prop("PixelsPerInch", &TRVRTFReader::GetPixelsPerInch, &TRVRTFReader::SetPixelsPerInch).Default(0),
+             Prop("ProcessFinalPar", &TRVRTFReader::GetProcessFinalPar, &TRVRTFReader::SetProcessFinalPar)
+                 .Default(false))
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "Persistent.h"
 #include "RVFReader.h"
 #include "RVRTFReaderRecords.h"
+#include "TypInfo.h"
 
 class TGraphic;
 class TMemoryStream;
@@ -89,8 +90,11 @@ class TRVRTFObject : public TObject {
   std::unique_ptr<TMemoryStream> FData;
 };
 
+RV_ENUM_NAMES(TRVRTFHighlightConvert, "rtf_hl_FixedColors", "rtf_hl_ColorTable", "rtf_hl_Ignore")
+
 class TRVRTFReader : public TComponent {
   RV_DECLARE_CLASS(TRVRTFReader)
+  RV_DECLARE_PUBLISHED
  public:
   using TNotify = std::function<void(TRVRTFReader* Sender)>;
 
@@ -131,7 +135,7 @@ class TRVRTFReader : public TComponent {
   bool WidowOrphanControl() const { return FRecords.WidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
 
-  // Options.
+  // Options; the first five are published (stored with the component).
   Cardinal DefCodePage = 0;
   TRVRTFHighlightConvert ConvertHighlight = rtf_hl_FixedColors;
   bool ExtractMetafileBitmaps = true;
@@ -140,6 +144,16 @@ class TRVRTFReader : public TComponent {
   UnicodeString BasePath;
   bool TabAsSeparateChar = false;
   bool SkipHiddenText = false;
+  Cardinal GetDefCodePage() const { return DefCodePage; }
+  void SetDefCodePage(Cardinal Value) { DefCodePage = Value; }
+  TRVRTFHighlightConvert GetConvertHighlight() const { return ConvertHighlight; }
+  void SetConvertHighlight(TRVRTFHighlightConvert Value) { ConvertHighlight = Value; }
+  bool GetExtractMetafileBitmaps() const { return ExtractMetafileBitmaps; }
+  void SetExtractMetafileBitmaps(bool Value) { ExtractMetafileBitmaps = Value; }
+  Integer GetPixelsPerInch() const { return PixelsPerInch; }
+  void SetPixelsPerInch(Integer Value) { PixelsPerInch = Value; }
+  bool GetProcessFinalPar() const { return ProcessFinalPar; }
+  void SetProcessFinalPar(bool Value) { ProcessFinalPar = Value; }
 
   // Events. A graphic passed to OnNewPicture for a picture group or an included file belongs to
   // the handler whatever it answers; a placeholder of an invalid included file only when it

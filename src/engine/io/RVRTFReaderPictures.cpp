@@ -233,8 +233,11 @@ void TRVRTFReader::LoadPictureData(TGraphic*& Graphic) {
       case rtf_pict_WMF: {
         if (p.PicW > 0 && p.PicH > 0) {
           const long double perInch = p.FMetafileMapMode == MM_TEXT ? (PixelsPerInch > 0 ? PixelsPerInch : 96) : 2540;
-          p.SuggestedWidthTw = static_cast<Integer>(Round(static_cast<long double>(p.PicW) / perInch * 1440));
-          p.SuggestedHeightTw = static_cast<Integer>(Round(static_cast<long double>(p.PicH) / perInch * 1440));
+          const auto twips = [perInch](Integer v) {
+            return static_cast<Integer>(std::min<long double>(Round(static_cast<long double>(v) / perInch * 1440), INT_MAX));
+          };
+          p.SuggestedWidthTw = twips(p.PicW);
+          p.SuggestedHeightTw = twips(p.PicH);
         }
         // Only the isotropic and anisotropic modes carry the picture's size (in hundredths of a
         // millimetre); the others take it from the records.

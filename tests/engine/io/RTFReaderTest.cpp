@@ -17,6 +17,7 @@
 #include "PictureFixtures.h"
 #include "RVRTFReader.h"
 #include "ToolOutput.h"
+#include "TypInfo.h"
 
 namespace {
 
@@ -94,6 +95,19 @@ TEST(RTFReader, EveryOutcomeCode) {
                     })
                 .Code,
             rtf_ec_Aborted);
+}
+
+TEST(RTFReader, PublishedProperties) {
+  TRVRTFReader reader;
+  std::vector<std::string> names;
+  for (const TPropInfo* p : GetPropList(TRVRTFReader::StaticClass()))
+    if (std::string n = p->Name; n != "Name" && n != "Tag") names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"DefCodePage", "ConvertHighlight", "ExtractMetafileBitmaps",
+                                             "PixelsPerInch", "ProcessFinalPar"}));
+  const TPropInfo* p = GetPropInfo(&reader, u"ProcessFinalPar");
+  ASSERT_NE(p, nullptr);
+  p->SetOrd(&reader, 1);
+  EXPECT_TRUE(reader.ProcessFinalPar);
 }
 
 // ---------------------------------------------------------------------------------------------
