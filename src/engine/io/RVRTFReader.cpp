@@ -31,12 +31,6 @@ constexpr size_t RVRTFMaxKeywordLetters = 32;
 
 inline bool RVRTFIsLetter(Byte c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool RVRTFIsDigit(Byte c) { return c >= '0' && c <= '9'; }
-inline Integer RVRTFHexDigit(Byte c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 }  // namespace
 
@@ -209,7 +203,7 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
         }
       }
     } else if (state.ris == risHex) {
-      const Integer digit = RVRTFHexDigit(ch);
+      const Integer digit = HexDigitValue(ch);
       if (digit < 0) return rtf_ec_InvalidHex;
       if (!HexLow) {
         HexVal = static_cast<Byte>(digit << 4);

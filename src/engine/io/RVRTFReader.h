@@ -205,6 +205,13 @@ class TRVRTFReader : public TComponent {
     return LastChar;
   }
   void UnreadChar() { UseLastChar = true; }
+  // 0 to 15 for a hex digit of either case; -1 for any other byte.
+  static Integer HexDigitValue(Byte c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
   bool IsEOF();
   void Refill();
   Int64 BytesLeft();

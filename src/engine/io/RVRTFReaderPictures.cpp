@@ -29,13 +29,6 @@ namespace {
 constexpr size_t RVRTFPictureBlock = 65536;
 constexpr size_t RVRTFBitmapFileHeaderSize = 14;
 
-inline Integer RVRTFPicHexDigit(Byte c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool RVRTFStartsWith(const UnicodeString& s, std::u16string_view Prefix) {
   return s.size() >= Prefix.size() && std::u16string_view(s).substr(0, Prefix.size()) == Prefix;
 }
@@ -135,7 +128,7 @@ TRVRTFErrorCode TRVRTFReader::PictureData(Byte b) {
   bool digitSeen = false;
   Byte c = b;
   for (;;) {
-    const Integer d = RVRTFPicHexDigit(c);
+    const Integer d = HexDigitValue(c);
     if (d >= 0) {
       digitSeen = true;
       if (PicHexStrt) {
@@ -163,7 +156,7 @@ TRVRTFErrorCode TRVRTFReader::ObjectData(Byte b) {
     if (FObject) FObject->Data().Write(&b, 1);
     return rtf_ec_OK;
   }
-  const Integer d = RVRTFPicHexDigit(b);
+  const Integer d = HexDigitValue(b);
   if (d < 0) return rtf_ec_InvalidPicture;
   if (PicHexStrt) {
     PicHexVal = static_cast<Byte>(d << 4);
