@@ -308,6 +308,8 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
   }
   // 12.
   if (ending == rdsPN && state.rds != rdsPN) FRecords.TakeOldStyleMarker();
+  if (FPicture && cGroup <= FPictureGroup) FPicture.reset();
+  if (FObject && cGroup <= FObjectGroup) FObject.reset();
   // 13.
   SaveList.pop_back();
   --cGroup;
@@ -625,6 +627,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDestination(TRVRTFDestAction Dest) {
       if (OnNewPicture) {
         FPicture = std::make_unique<TRVRTFPicture>();
         FPicture->ShpPict = state.rds == rdsShpPict;
+        FPictureGroup = cGroup;
       }
       state.rds = rdsPict;
       PicHexStrt = true;
@@ -690,6 +693,7 @@ TRVRTFErrorCode TRVRTFReader::ChangeDestination(TRVRTFDestAction Dest) {
     case rtf_dst_Object:
       if (OnNewObject) {
         FObject = std::make_unique<TRVRTFObject>();
+        FObjectGroup = cGroup;
         state.rds = rdsObject;
       } else {
         state.rds = rdsNorm;

@@ -282,6 +282,10 @@ class TRVRTFReader : public TComponent {
   UnicodeString TextW;
   std::unique_ptr<TRVRTFPicture> FPicture;
   std::unique_ptr<TRVRTFObject> FObject;
+  // The group counts at which they were opened: a group that changed its destination again
+  // ends without their destination's end, and must not leave them open.
+  Integer FPictureGroup = 0;
+  Integer FObjectGroup = 0;
 
   bool FSpltPgPar = false;
   Integer SkipNext = 0;

@@ -119,6 +119,12 @@ TEST(RTFReaderPictures, BitmapsHaveTheirPixels) {
             (std::vector<TColor>{0xFFFFFF, 0, 0, 0xFFFFFF}));
 }
 
+TEST(RTFReaderPictures, APictureGroupThatTurnedIntoAnotherDestinationEnds) {
+  // The bookmark takes the group over; the next picture is a picture of its own.
+  EXPECT_EQ(ReadFields("{{\\pict\\macpict\\bkmkstart b}{\\pict\\macpict 00}}"),
+            (TFieldLines{"bookmark b", "picture para none type3 suggested 0x0", "endparsing"}));
+}
+
 TEST(RTFReaderPictures, ShapePicturesAndObjects) {
   const std::string png = HexOf(PictureFixture("alpha.png"));
   EXPECT_EQ(ReadFields("{{\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\macpict 00}}}"),
