@@ -220,6 +220,34 @@ TEST(RTFReader, TableEvents) {
                     "table TableForcedEnd"}));
 }
 
+TEST(RTFReader, DocumentTablesAndMarkers) {
+  TRVRTFReader reader;
+  TLines log;
+  RTFLogEvents(reader, log);
+  Integer markers = 0;
+  UnicodeString markerText;
+  reader.OnUpdateMarker = [&](TRVRTFReader* r) {
+    ++markers;
+    if (const TRVRTFMarkerProperties* m = r->RTFState().ParaProps().MarkerPropsIfAny()) markerText = m->TextAfter;
+  };
+  TBytesStream stream(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}{\\colortbl;\\red255\\green0\\blue0;}"
+      "{\\stylesheet{\\s1\\b Heading;}{\\*\\cs2 Strong;}}{\\info{\\author A\\u1041?}{\\title T}}"
+      "{\\pn\\pnlvlbody\\pndec{\\pntxta .}}a\\par b}");
+  EXPECT_EQ(reader.ReadFromStream(stream), rtf_ec_OK);
+  EXPECT_EQ(log, (TLines{"stylesheet 2", "text para \"a\"", "text para \"b\"", "endparsing"}));
+  // Around the paragraph end, at the end of the outermost group and at the end of the input.
+  EXPECT_EQ(markers, 4);
+  ASSERT_EQ(reader.FontTable().Count(), 2);
+  EXPECT_EQ(reader.FontTable().Get(1)->Name, u"Arial");
+  EXPECT_EQ(reader.ColorTable().Count(), 2);
+  EXPECT_EQ(reader.StyleSheet().Get(0)->Name, u"Heading");
+  EXPECT_EQ(reader.DocProps().Author, u"A\u0411");
+  EXPECT_EQ(reader.DocProps().Title, u"T");
+  // The paragraphs after the \\pn group carry its marker.
+  EXPECT_EQ(markerText, u".");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Common shapes of writers
 
