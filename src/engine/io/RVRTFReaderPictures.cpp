@@ -560,8 +560,11 @@ TRVRTFErrorCode TRVRTFReader::SymbolField(const UnicodeString& Code) {
   cp.FontName = fontName;
   cp.SizeDouble = sizeDouble;
   TRVRTFErrorCode ec = rtf_ec_OK;
+  bool delivered = false;
   if (Code.find(u"\\u") != UnicodeString::npos) {
     if (number >= 0 && number <= 0x10FFFF) {
+      // Without a Unicode handler the character goes nowhere, and the result stands for it.
+      delivered = static_cast<bool>(OnNewUnicodeText);
       TRVRTFReaderState& state = RTFState();
       const TRTFrds own = state.rds;
       state.rds = SavedDestinationBut(rdsField, rdsFldInst);
@@ -576,11 +579,14 @@ TRVRTFErrorCode TRVRTFReader::SymbolField(const UnicodeString& Code) {
       state.rds = own;
     }
   } else if (number >= 0 && number < 256) {
+    delivered = true;
     ec = OutputChar(static_cast<Byte>(number), false, false);
     if (ec == rtf_ec_OK) ec = Flush();
   }
   cp.SizeDouble = oldSize;
   cp.FontName.clear();
+  // The field's result shows the same character: it is not delivered a second time.
+  if (ec == rtf_ec_OK && delivered) RTFState().FFieldInserted = true;
   return ec;
 }
 

@@ -264,6 +264,27 @@ TEST(RTFReader, WriterShapes) {
   EXPECT_EQ(bytes.Log[3], "text para \"\\xCF\\xF0\\xE8\"");
 }
 
+TEST(RTFReader, FieldsNotesHeadersAndTablesOfWriters) {
+  TRTFRead fields = ReadRTF(RTFFixture("fields_notes.rtf"));
+  EXPECT_EQ(fields.Code, rtf_ec_OK);
+  EXPECT_EQ(fields.Log,
+            (TLines{"headerfooter 1 start", "text para \"Page \"", "pagenumber cont type0", "text cont \" of \"",
+                    "pagecount cont type1", "headerfooter 1 end", "headerfooter 6 start",
+                    "text para \"First page footer\"", "headerfooter 6 end", "text para \"Text with a note\"",
+                    "note character cont", "note start cont", "note character para", "text cont \" The note.\"",
+                    "note end cont", "text cont \".\"", "bookmark here", "text para \"Figure \"",
+                    "seq cont Figure type0", "text cont \": \"", "text cont \"link\"", "text cont \" and \"",
+                    "text cont \"\\xB7\"", "endparsing"}));
+  TRTFRead tables = ReadRTF(RTFFixture("tables.rtf"));
+  EXPECT_EQ(tables.Code, rtf_ec_OK);
+  EXPECT_EQ(tables.Log,
+            (TLines{"table TableStart", "text para \"A1\" cell", "table CellEnd", "text para \"B1\" cell",
+                    "table CellEnd", "table RowEnd", "text para \"A2\" cell", "table CellEnd", "table TableStart",
+                    "text para \"inner\" cell", "table CellEnd", "table RowEnd", "table TableEnd",
+                    "text para \"B2\" cell", "table CellEnd", "table RowEnd", "table TableEnd",
+                    "text para \"after the table\"", "endparsing"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Hostile input
 
