@@ -90,8 +90,8 @@ constexpr Integer RVBackgroundStyleCount = 9;
 // Outcomes of RTF reading.
 enum TRVRTFErrorCode : int {
   rtf_ec_OK, rtf_ec_StackUnderflow, rtf_ec_StackOverflow, rtf_ec_UnmatchedBrace, rtf_ec_InvalidHex,
-  rtf_ec_BadTable, rtf_ec_Assertion, rtf_ec_EndOfFile, rtf_ec_FileOpenError, rtf_ec_BadPicture,
-  rtf_ec_Exception, rtf_ec_Aborted
+  rtf_ec_BadTable, rtf_ec_Assertion, rtf_ec_EndOfFile, rtf_ec_FileOpenError, rtf_ec_Exception,
+  rtf_ec_InvalidPicture, rtf_ec_Aborted
 };
 
 // The RTF reader installs these at start-up; a document reads RTF only through them (the reading

@@ -38,7 +38,9 @@ constexpr TRVRTFsymbol CharFixed(std::string_view kw, TRVRTFPropAction action, I
   return {kw, value, true, rtf_kwd_Prop, action, rtf_af_CharProp};
 }
 
-constexpr std::array RVRTFUnsortedKeywords{
+// A plain array first: deducing a std::array of some 400 entries is beyond some compilers'
+// template nesting limits.
+constexpr TRVRTFsymbol RVRTFUnsortedKeywordList[] = {
     // characters
     Ch("tab", 9), Ch("par", 10), Ch("sect", 10), Ch("\n", 10), Ch("\r", 10), Ch("line", 13), Ch("\\", 92),
     Ch("{", 123), Ch("}", 125), Ch("~", 160),
@@ -227,6 +229,7 @@ constexpr std::array RVRTFUnsortedKeywords{
     Prop("vazevedacbw", rtf_prop_EngineCellWidth), Prop("vazevedacbh", rtf_prop_EngineCellHeight),
     Prop("vazevedatbw", rtf_prop_EngineRowWidth), Prop("vazevedacbwtw", rtf_prop_EngineCellWidthTw),
     Prop("vazevedacbhtw", rtf_prop_EngineCellHeightTw), Prop("vazevedatbwtw", rtf_prop_EngineRowWidthTw)};
+constexpr auto RVRTFUnsortedKeywords = std::to_array(RVRTFUnsortedKeywordList);
 
 // std::string_view compares bytes as unsigned values, a prefix first: the ordinal order.
 constexpr auto RVRTFSortKeywords(std::array<TRVRTFsymbol, RVRTFUnsortedKeywords.size()> table) {
