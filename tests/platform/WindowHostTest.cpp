@@ -11,12 +11,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <memory>
 
 #include "Cursors.h"
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "LogControl.h"
+#include "QtMessageLog.h"
 #include "StdCtrls.h"
 #include "WinUser.h"
 #include "Imm.h"
@@ -329,6 +331,51 @@ TEST_F(WindowHostTest, TheBackBufferIsWhatTheScreenShows) {
   DeleteObject(g);
   ReleaseDC(A->WindowHandle(), dc);
   EXPECT_EQ(client->grab().toImage().pixelColor(5, 5), QColor(0, 255, 0));
+}
+
+// Contexts on one window draw in turn, as GDI lets them, without Qt complaining that two
+// painters paint the back buffer at once; each drawing shows.
+TEST_F(WindowHostTest, ContextsOnOneWindowDrawInTurn) {
+  QApplication::processEvents();
+  TQtMessageLog log;
+  HDC first = GetDC(A->WindowHandle());
+  HDC second = GetDC(A->WindowHandle());
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  RECT r1{0, 0, 10, 10}, r2{20, 0, 30, 10}, r3{40, 0, 50, 10};
+  FillRect(first, &r1, green);
+  FillRect(second, &r2, blue);
+  FillRect(first, &r3, blue);
+  ReleaseDC(A->WindowHandle(), second);
+  ReleaseDC(A->WindowHandle(), first);
+  DeleteObject(green);
+  DeleteObject(blue);
+  EXPECT_EQ(log.PainterWarnings(), std::vector<std::string>());
+  const QImage shown = ClientOf(A)->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(5, 5), QColor(0, 255, 0));
+  EXPECT_EQ(shown.pixelColor(25, 5), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(45, 5), QColor(0, 0, 255));
+}
+
+// A form's window is titled by its caption, set before or after it is shown or by WM_SETTEXT;
+// a child's caption titles nothing.
+TEST_F(WindowHostTest, AFormIsTitledByItsCaption) {
+  QWidget* top = Form->Widget()->Widget;
+  auto title = [](QWidget* w) { return w->windowHandle() ? w->windowHandle()->title() : w->windowTitle(); };
+  Form->SetCaption(u"P\u0159eklad \u2013 main");
+  EXPECT_EQ(title(top), QString::fromUtf16(u"P\u0159eklad \u2013 main"));
+  SendMessage(Form->WindowHandle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Second"));
+  EXPECT_EQ(Form->Caption(), u"Second");
+  EXPECT_EQ(title(top), QStringLiteral("Second"));
+  A->SetCaption(u"child");
+  EXPECT_EQ(title(top), QStringLiteral("Second"));
+
+  TForm other;
+  other.SetBounds(60, 60, 200, 100);
+  other.SetCaption(u"Before showing");
+  other.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(other.Widget()->Widget));
+  EXPECT_EQ(title(other.Widget()->Widget), QStringLiteral("Before showing"));
 }
 
 TEST_F(WindowHostTest, UsingABarSendsItsCodeOnly) {

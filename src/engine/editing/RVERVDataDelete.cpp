@@ -389,8 +389,10 @@ bool TRVEditRVData::DeleteSelection_() {
     if (drop && (drop->ItemNo > endNo || (drop->ItemNo == endNo && drop->ItemOffs >= endOffs))) {
       dropItem = GetItem(drop->ItemNo);
       dropOffs = drop->ItemOffs;
+      // The text before the selection's end goes from its item: all of it when the selection
+      // began in an item before, else only the selected part.
       if (drop->ItemNo == endNo && dropItem->StyleNo >= 0 && endOffs < GetOffsAfterItem(endNo))
-        dropOffs -= endOffs - 1;
+        dropOffs -= startNo == endNo ? endOffs - startOffs : endOffs - 1;
     }
     // The text of an item shown with a width when empty is emptied, the item kept: decided on
     // the selection as CanDelete saw it.

@@ -6,6 +6,7 @@
 #include <QPdfWriter>
 #include <QRegion>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 
 #include "DCInternal.h"
@@ -25,6 +26,15 @@ QPainter* EnsurePainter(std::unique_ptr<QPainter>& painter, QPaintDevice* device
   return painter.get();
 }
 
+class TRasterBackend;
+
+// Qt lets one painter at a time paint an image, while any number of contexts may draw on one
+// window or bitmap (the window's own context, a control's canvas, the system caret's): the
+// context that begins painting ends the painter of the one that painted the image before. Its
+// next drawing begins a new painter, which its context sets up again (DCPreparePainter).
+std::mutex gPaintersLock;
+std::unordered_map<const QImage*, TRasterBackend*> gPainters;
+
 class TRasterBackend : public TDCBackend {
  public:
   TRasterBackend(QImage* image, TDCKind kind, int ppiX = 96, int ppiY = 96, TGdiBitmap* bitmap = nullptr)
@@ -33,15 +43,27 @@ class TRasterBackend : public TDCBackend {
   TDCKind Kind() const override { return FKind; }
   QPainter* Painter() override {
     if (!FPainter && (!FImage || FImage->isNull())) return nullptr;
+    if (!FPainter) EndOtherPainter();
     if (FBitmap && FBitmap->Indexed) {
       // Drawing goes onto the image: it takes the scan lines' changes first, and the indexes
       // follow it afterwards.
       if (!FPainter) SyncBitmapImage(FBitmap);
       FBitmap->Indexed->ImageNewer = true;
     }
-    return EnsurePainter(FPainter, FImage, PainterGeneration);
+    const bool begun = !FPainter;
+    QPainter* p = EnsurePainter(FPainter, FImage, PainterGeneration);
+    if (p && begun) {
+      std::lock_guard<std::mutex> lock(gPaintersLock);
+      gPainters[FImage] = this;
+    }
+    return p;
   }
-  void Flush() override { FPainter.reset(); }
+  void Flush() override {
+    if (!FPainter) return;
+    FPainter.reset();
+    std::lock_guard<std::mutex> lock(gPaintersLock);
+    if (auto it = gPainters.find(FImage); it != gPainters.end() && it->second == this) gPainters.erase(it);
+  }
   QImage* Image() override {
     if (FBitmap && !FPainter) SyncBitmapImage(FBitmap);
     return FImage;
@@ -59,6 +81,15 @@ class TRasterBackend : public TDCBackend {
   int FPpiX, FPpiY;
   TGdiBitmap* FBitmap;
   std::unique_ptr<QPainter> FPainter;
+
+  void EndOtherPainter() {
+    TRasterBackend* other = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(gPaintersLock);
+      if (auto it = gPainters.find(FImage); it != gPainters.end() && it->second != this) other = it->second;
+    }
+    if (other) other->Flush();
+  }
 };
 
 class TMeasureBackend : public TDCBackend {

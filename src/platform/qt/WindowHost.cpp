@@ -738,6 +738,11 @@ void THostFrame::Sync() {
   QRect g(c->Left(), c->Top(), w->Width, w->Height);
   if (geometry() != g) setGeometry(g);
   setEnabled(c->Enabled());
+  // A top-level window is titled by its control's caption (which WM_SETTEXT sets too).
+  if (!parent) {
+    const QString title = QStr(c->Caption());
+    if (windowTitle() != title) setWindowTitle(title);
+  }
   RECT cr = w->ClientInWindow();
   Client->setGeometry(cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top);
   for (int bar : {SB_HORZ, SB_VERT}) {

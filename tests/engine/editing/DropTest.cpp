@@ -200,21 +200,26 @@ class DropTest : public EditorOnFormTest {
 TEST_F(DropTest, MovesAndCopiesWithinTheEditorAreOneStepWithTheDroppedTextSelected) {
   struct TCase {
     const char* Name;
+    std::u16string Doc;
+    Integer From, To, Target;  // the dragged offsets of the first item, the drop offset
     DWORD Keys;
     DWORD Effect;
     std::u16string Result;
     std::string Selection;
     TRVDragDropFormats Accept = RVDefaultAcceptDragDropFormats;
   } cases[] = {
-      {"a move", 0, DROPEFFECT_MOVE, u"cdab", "0:3-0:5"},
-      {"a copy with Ctrl", MK_CONTROL, DROPEFFECT_COPY, u"abcdab", "0:5-0:7"},
+      {"a move", u"abcd", 1, 3, 5, 0, DROPEFFECT_MOVE, u"cdab", "0:3-0:5"},
+      {"a copy with Ctrl", u"abcd", 1, 3, 5, MK_CONTROL, DROPEFFECT_COPY, u"abcdab", "0:5-0:7"},
+      // The drop point after the dragged text in its item moves back by the dragged text only.
+      {"a move from inside the item further on", u"abcdef", 2, 4, 6, 0, DROPEFFECT_MOVE, u"adebcf", "0:4-0:6"},
+      {"a move back", u"abcdef", 4, 6, 2, 0, DROPEFFECT_MOVE, u"adebcf", "0:2-0:4"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Doc(u"abcd");
+    Doc(c.Doc);
     E->SetAcceptDragDropFormats(c.Accept);
     DWORD effect = 0;
-    EXPECT_EQ(StepFault([&] { effect = DragWithin(1, 3, At(0, 5), c.Keys); },
+    EXPECT_EQ(StepFault([&] { effect = DragWithin(c.From, c.To, At(0, c.Target), c.Keys); },
                         [&] {
                           EXPECT_EQ(effect, c.Effect);
                           EXPECT_EQ(Text(), c.Result);
@@ -224,7 +229,7 @@ TEST_F(DropTest, MovesAndCopiesWithinTheEditorAreOneStepWithTheDroppedTextSelect
     EXPECT_EQ(Text(), c.Result);
     ASSERT_GT(D().UndoList->Count(), 0);
     E->DoUndo(false);
-    EXPECT_EQ(Text(), u"abcd");
+    EXPECT_EQ(Text(), c.Doc);
   }
 }
 
