@@ -1,5 +1,7 @@
 #include "RVHTMLWriter.h"
 
+#include <vector>
+
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVDataRootProps.h"
@@ -80,7 +82,7 @@ class THTMLDocWriter {
   void ClosePara(Integer ItemNo);
   void CloseListItem(Integer ItemNo);
   void CloseList();
-  void WriteBody();
+  void WriteBody(TColor Color);
   void WriteSubDoc(TCustomRVData* Doc, TColor Color);
   void WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak);
 
@@ -89,6 +91,13 @@ class THTMLDocWriter {
   TRVHTMLSavingData& FSD;
   TRVStyle* FStyle;
   TRVAnsiString FDefOpen, FDefClose;
+  // The tags of each text style against style 0, made when the style is first met.
+  struct TStyleTags {
+    bool Made = false;
+    TRVAnsiString Open, Close;
+  };
+  std::vector<TStyleTags> FStyleTags;
+  const TStyleTags& StyleTags(Integer StyleNo);
   // The open paragraph's tag (empty: none) and whether it is a div of an item refusing paragraphs.
   bool FParaOpen = false;
   TRVAnsiString FParaTag;
@@ -173,7 +182,7 @@ void THTMLDocWriter::WriteBodyWithHeaderFooter(TColor Color) {
     WriteSubDoc(header, Color);
     Line(separator);
   }
-  WriteBody();
+  WriteBody(Color);
   if (footer && footer->ItemCount() > 0) {
     Line(separator);
     WriteSubDoc(footer, Color);
@@ -264,6 +273,19 @@ void THTMLDocWriter::CloseList() {
   FListMarker = nullptr;
 }
 
+const THTMLDocWriter::TStyleTags& THTMLDocWriter::StyleTags(Integer StyleNo) {
+  if (FStyleTags.size() <= static_cast<size_t>(StyleNo)) FStyleTags.resize(static_cast<size_t>(StyleNo) + 1);
+  TStyleTags& tags = FStyleTags[static_cast<size_t>(StyleNo)];
+  if (!tags.Made) {
+    TFontInfo* ts0 = FStyle->TextStyles()->GetItem(0);
+    TFontInfo* ts = FStyle->TextStyles()->GetItem(StyleNo);
+    tags.Open = ConvCP0(FSD.OpenFontTag(ts, ts0, true));
+    tags.Close = FSD.CloseFontTag(ts, ts0, true);
+    tags.Made = true;
+  }
+  return tags;
+}
+
 void THTMLDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak) {
   TRVDataRootEvents* events = FData->GetRootEvents();
   if (events && events->IsOnSaveItemToFileAssigned()) {
@@ -282,10 +304,12 @@ void THTMLDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, b
   if (LineEndAfterBreak && Item->StyleNo == kHtmlBreakStyle) Put("\r\n");
 }
 
-void THTMLDocWriter::WriteBody() {
+void THTMLDocWriter::WriteBody(TColor Color) {
   const Integer count = FData->ItemCount();
   Integer progressValue = 0;
   const bool progress = FSD.Level == 0 && FData->SaveProgressInit(progressValue, count, rvloHTMLWrite);
+  // Pictures of the top document that must be flattened are drawn on the page's colour.
+  if (FSD.Level == 0) FSD.CurrentFileColor = Color;
   TFontInfo* ts0 = FStyle->TextStyles()->GetItem(0);
   if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) {
     FDefOpen = ConvCP0(FSD.OpenFontTag(ts0, ts0, false));
@@ -354,13 +378,13 @@ void THTMLDocWriter::WriteBody() {
         WriteNonTextItem(i, item, true);
       } else if (FData->ShouldSaveTextToHTML(textStyle)) {
         if (!hintAttr.empty()) Put("<span " + hintAttr + ">");
-        TFontInfo* ts = FStyle->TextStyles()->GetItem(textStyle);
-        if (textStyle != 0) Put(ConvCP0(FSD.OpenFontTag(ts, ts0, true)));
+        const bool tagged = textStyle != 0 && textStyle < FStyle->TextStyles()->Count();
+        if (tagged) Put(StyleTags(textStyle).Open);
         if (item->StyleNo < 0)
           WriteNonTextItem(i, item, false);
         else
           Put(FData->GetTextItemHTML(i, &FSD));
-        if (textStyle != 0) Put(FSD.CloseFontTag(ts, ts0, true));
+        if (tagged) Put(StyleTags(textStyle).Close);
         if (!hintAttr.empty()) Put("</span>");
       }
       if (linkOpen) Put("</a>");
@@ -371,9 +395,9 @@ void THTMLDocWriter::WriteBody() {
     ClosePara(count);
     if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) Line(FSD.Indent + FDefClose);
     FData->SaveHTMLCheckpoint(FStream, FData->NotAddedCP, &FSD, FCPCounter);
-    FData->SaveHTMLNotes(FStream, TRVFootnoteItemInfo::StaticClass(), &FSD, clNone, 0);
-    FData->SaveHTMLNotes(FStream, TRVEndnoteItemInfo::StaticClass(), &FSD, clNone, 0);
-    FData->SaveHTMLNotes(FStream, TRVSidenoteItemInfo::StaticClass(), &FSD, clNone, kHtmlSidenoteStyle);
+    FData->SaveHTMLNotes(FStream, TRVFootnoteItemInfo::StaticClass(), &FSD, Color, 0);
+    FData->SaveHTMLNotes(FStream, TRVEndnoteItemInfo::StaticClass(), &FSD, Color, 0);
+    FData->SaveHTMLNotes(FStream, TRVSidenoteItemInfo::StaticClass(), &FSD, Color, kHtmlSidenoteStyle);
   };
   try {
     body();

@@ -21,6 +21,8 @@
 #include "Pictures.h"
 #include "RVBack.h"
 #include "RVBulletItem.h"
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
 #include "RVFontInfo.h"
 #include "RVGrHandler.h"
 #include "RVHTMLWriter.h"
@@ -224,6 +226,19 @@ TEST_F(HTMLWriterTest, WriterCases) {
        },
        {},
        {"<ol>\r\n <li value=1>one</li>\r\n <li value=2>two</li>\r\n</ol>\r\n<p>after</p>"}, {}},
+      {"a list item with attributes sits in a div",
+       [](auto& t, auto& v, auto&) {
+         const Integer list = t.AddList(rvlstBullet, u"\u00B7");
+         t.AddMarkerPara(list, u"x");
+         v.RVData->GetItem(0)->ParaNo = t.AddParaStyle([](TParaInfo& p) { p.SetAlignment(rvaCenter); });
+       },
+       {}, {"<ul type=\"disc\">\r\n <div align=center>\r\n <li>x</li>\r\n </div>\r\n</ul>"}, {}},
+      {"a paragraph clearing floating objects",
+       [](auto&, auto& v, auto&) {
+         v.AddNL(u"x", 0, 0);
+         v.RVData->GetItem(0)->SetClearLeft(true);
+       },
+       {}, {"<font size=1><br clear=left></font><p>x</p>"}, {}},
   };
   for (const WriterCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -267,6 +282,34 @@ TEST_F(HTMLWriterTest, BackgroundPictureAndHyperlinkHook) {
   data.ImgSaveNo = 0;
   ASSERT_TRUE(v->RVData->SaveHTMLToStream(ms2, clNone, &back, &data));
   EXPECT_NE(ms2.Bytes().find("bgproperties=fixed"), std::string::npos);
+}
+
+TEST_F(HTMLWriterTest, HeaderAndFooterAroundTheBody) {
+  TCustomVazeVeda header(nullptr), footer(nullptr), first(nullptr);
+  for (auto [viewer, text] : {std::pair{&header, u"head"}, std::pair{&footer, u"foot"}, std::pair{&first, u"title"}}) {
+    viewer->SetStyle(&style);
+    viewer->AddNL(text, 0, 0);
+  }
+  TRVDataRootProperties* root = v->RVData->GetRootProperties();
+  root->SetHeader(header.RVData, rvhftNormal);
+  root->SetFooter(footer.RVData, rvhftNormal);
+  root->SetHeader(first.RVData, rvhftFirstPage);
+  v->AddNL(u"body", 0, 0);
+  const std::string font = "<font size=2 color=\"#000000\" face=\"Arial\">\r\n";
+  const std::string page = Page({rvsoHeaderFooter});
+  EXPECT_NE(page.find(font + "<p>head</p>\r\n</font>\r\n<br clear=all>\r\n" + font + "<p>body</p>\r\n</font>\r\n"
+                      "<br clear=all>\r\n" + font + "<p>foot</p>\r\n</font>\r\n</body>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(Page().find("<p>head</p>"), std::string::npos);
+  // A title page has a header of its own (and no footer of its own here).
+  v->DocParameters()->SetTitlePage(true);
+  const std::string titled = Page({rvsoHeaderFooter, rvsoXHTML});
+  EXPECT_NE(titled.find("<p>title</p>\r\n</font>\r\n<br clear=\"all\" />"), std::string::npos) << titled;
+  EXPECT_EQ(titled.find("foot"), std::string::npos);
+  root->SetHeader(nullptr, rvhftNormal);
+  root->SetFooter(nullptr, rvhftNormal);
+  root->SetHeader(nullptr, rvhftFirstPage);
 }
 
 TEST_F(HTMLWriterTest, FootnotesFollowTheBody) {
