@@ -6,6 +6,7 @@
 #include "Classes.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
+#include "RVDocXSaveFuncs.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
 #include "RVHtmlSave.h"
@@ -26,35 +27,6 @@ constexpr Integer kHtmlSidenoteStyle = -206;
 // The ordinals of the background styles without a picture and tiled with the page.
 constexpr Integer kHtmlBackNoBitmap = 0;
 constexpr Integer kHtmlBackTiledAndScrolled = 3;
-
-// Element text: nothing in it can open markup. Control characters (other than TAB) become "?".
-UnicodeString HtmlElementText(const UnicodeString& s) {
-  UnicodeString r;
-  r.reserve(s.size());
-  for (Char c : s) {
-    switch (c) {
-      case u'&': r += u"&amp;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      default: r += (c < 32 && c != 9) || c == 0xFFFE || c == 0xFFFF ? u'?' : c;
-    }
-  }
-  return r;
-}
-
-// An attribute value in double quotes: markup characters and both quotes escaped.
-UnicodeString HtmlAttrText(const UnicodeString& s) {
-  UnicodeString r;
-  r.reserve(s.size());
-  for (Char c : s) {
-    switch (c) {
-      case u'"': r += u"&quot;"; break;
-      case u'\'': r += u"&#39;"; break;
-      default: r += HtmlElementText(UnicodeString(1, c));
-    }
-  }
-  return r;
-}
 
 // The state of writing one document (sub-documents write themselves with their own).
 class THTMLDocWriter {
@@ -128,7 +100,7 @@ void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
     if (!charset.empty()) Put(" encoding=\"" + charset + "\"");
     Line("?>");
   }
-  Line("<html><head><title>" + Conv(HtmlElementText(FSD.Title)) + "</title>");
+  Line("<html><head><title>" + Conv(RVMakeXMLStrW(FSD.Title)) + "</title>");
   if (!charset.empty())
     Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" + FSD.GetEndingSlash() +
          ">");
@@ -140,7 +112,7 @@ void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
       !Background->GetImage()->GetEmpty()) {
     const UnicodeString location = FData->SaveBackgroundToHTML(Background->GetImage(), Color, &FSD);
     if (!location.empty()) {
-      Put(" background=\"" + Conv(HtmlAttrText(location)) + "\"");
+      Put(" background=\"" + Conv(RVMakeXMLStrW(location)) + "\"");
       if (Background->GetStyleOrdinal() != kHtmlBackTiledAndScrolled)
         Put(" bgproperties=" + FSD.GetStrAttrVal("fixed"));
     }
