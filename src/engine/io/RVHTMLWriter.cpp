@@ -21,6 +21,7 @@
 
 namespace {
 
+constexpr size_t kHtmlWriterBufferSize = 65536;
 constexpr Integer kHtmlMarkerStyle = -11;
 constexpr Integer kHtmlBreakStyle = -1;
 constexpr Integer kHtmlSidenoteStyle = -206;
@@ -39,8 +40,29 @@ class THTMLDocWriter {
   void WriteBodyWithHeaderFooter(TColor Color);
 
  private:
-  void Line(const TRVAnsiString& s) { RVWriteAnsiStrLn(&FStream, s); }
-  void Put(const TRVAnsiString& s) { FStream.WriteString(s); }
+  // The writer's own pieces gather in a buffer; whoever writes to the stream itself (items, list
+  // markers, sub-documents) gets it through Out, after what was gathered.
+  void Put(const TRVAnsiString& s) {
+    FBuf += s;
+    if (FBuf.size() >= kHtmlWriterBufferSize) Flush();
+  }
+  void Line(const TRVAnsiString& s) {
+    FBuf += s;
+    Put("\r\n");
+  }
+  TStream& Out() {
+    Flush();
+    return FStream;
+  }
+
+ public:
+  void Flush() {
+    if (FBuf.empty()) return;
+    FStream.WriteString(FBuf);
+    FBuf.clear();
+  }
+
+ private:
   TRVAnsiString Conv(const UnicodeString& s) const { return RVStringToHTMLString(s, FSD.SaveOptions, FStyle); }
   TRVAnsiString ConvCP0(const UnicodeString& s) const { return RVStringToHTMLStringCP(s, FSD.SaveOptions, 0); }
   TRVAnsiString ExtraCode(TRVHTMLSaveArea Area);
@@ -60,6 +82,7 @@ class THTMLDocWriter {
 
   TCustomRVData* FData;
   TStream& FStream;
+  TRVAnsiString FBuf;
   TRVHTMLSavingData& FSD;
   TRVStyle* FStyle;
   TRVAnsiString FDefOpen, FDefClose;
@@ -133,7 +156,7 @@ void THTMLDocWriter::WriteEnd() {
 
 void THTMLDocWriter::WriteSubDoc(TCustomRVData* Doc, TColor Color) {
   TRVHTMLSubDocScope scope(&FSD, false);
-  if (!Doc->SaveHTMLToStream(FStream, Color, nullptr, &FSD)) throw Exception(u"A header or footer was not written");
+  if (!Doc->SaveHTMLToStream(Out(), Color, nullptr, &FSD)) throw Exception(u"A header or footer was not written");
 }
 
 void THTMLDocWriter::WriteBodyWithHeaderFooter(TColor Color) {
@@ -240,7 +263,7 @@ void THTMLDocWriter::CloseListItem(Integer ItemNo) {
 
 void THTMLDocWriter::CloseList() {
   if (!FListMarker) return;
-  FListMarker->HTMLOpenOrCloseTags(FStream, FListMarker->Level, -1, FStyle,
+  FListMarker->HTMLOpenOrCloseTags(Out(), FListMarker->Level, -1, FStyle,
                                    FStyle->ParaStyles()->GetItem(FListMarker->ParaNo)->BiDiMode(), FSD);
   FListMarker = nullptr;
 }
@@ -272,7 +295,7 @@ void THTMLDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, b
       return;
     }
   }
-  Item->SaveToHTML(FStream, FData, ItemNo, FData->GetItemTextW(ItemNo), &FSD);
+  Item->SaveToHTML(Out(), FData, ItemNo, FData->GetItemTextW(ItemNo), &FSD);
   if (LineEndAfterBreak && Item->StyleNo == kHtmlBreakStyle) Put("\r\n");
 }
 
@@ -308,7 +331,7 @@ void THTMLDocWriter::WriteBody(TColor Color) {
               OpenPara(i);
             } else {
               const TRVBiDiMode bidi = FStyle->ParaStyles()->GetItem(item->ParaNo)->BiDiMode();
-              marker->SaveHTMLSpecial(FStream, FListMarker, FStyle, bidi, FSD);
+              marker->SaveHTMLSpecial(Out(), FListMarker, FStyle, bidi, FSD);
               Put(ParaExtraCode(i, true));
               FListItem = marker;
               FListMarker = marker;
@@ -332,7 +355,7 @@ void THTMLDocWriter::WriteBody(TColor Color) {
           }
         }
       }
-      FData->SaveHTMLCheckpoint(FStream, FData->GetItemCheckpoint(i), &FSD, FCPCounter);
+      if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
       bool linkOpen = false;
       TRVAnsiString hintAttr;
       if (item->GetBoolValueEx(rvbpJump, FStyle)) {
@@ -366,7 +389,7 @@ void THTMLDocWriter::WriteBody(TColor Color) {
     CloseList();
     ClosePara(count);
     if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) Line(FSD.Indent + FDefClose);
-    FData->SaveHTMLCheckpoint(FStream, FData->NotAddedCP, &FSD, FCPCounter);
+    FData->SaveHTMLCheckpoint(Out(), FData->NotAddedCP, &FSD, FCPCounter);
     FData->SaveHTMLNotes(FStream, TRVFootnoteItemInfo::StaticClass(), &FSD, Color, 0);
     FData->SaveHTMLNotes(FStream, TRVEndnoteItemInfo::StaticClass(), &FSD, Color, 0);
     FData->SaveHTMLNotes(FStream, TRVSidenoteItemInfo::StaticClass(), &FSD, Color, kHtmlSidenoteStyle);
@@ -388,16 +411,23 @@ bool RVSaveHTMLToStreamClassic(TCustomRVData* RVData, TStream& Stream, TColor Co
                                TRVHTMLSavingData& SavingData) {
   RVData->DoBeforeSaving();
   if (!RVData->GetRVStyle()) return false;
+  THTMLDocWriter writer(RVData, Stream, SavingData);
+  bool result = true;
   try {
     const TRVSaveOptions o = SavingData.SaveOptions;
-    THTMLDocWriter writer(RVData, Stream, SavingData);
     if (!o.Contains(rvsoMiddleOnly) && !o.Contains(rvsoLastOnly)) writer.WriteHead(Color, Background);
     if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoLastOnly)) writer.WriteBodyWithHeaderFooter(Color);
     if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoMiddleOnly)) writer.WriteEnd();
-    return true;
   } catch (...) {
-    return false;
+    result = false;
   }
+  // What was written before a failure stays in the stream.
+  try {
+    writer.Flush();
+  } catch (...) {
+    result = false;
+  }
+  return result;
 }
 
 TRVHTMLWriterFunc& RVCSSHTMLWriter() {
