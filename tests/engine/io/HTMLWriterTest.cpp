@@ -233,6 +233,13 @@ TEST_F(HTMLWriterTest, WriterCases) {
          v.RVData->GetItem(0)->ParaNo = t.AddParaStyle([](TParaInfo& p) { p.SetAlignment(rvaCenter); });
        },
        {}, {"<ul type=\"disc\">\r\n <div align=center>\r\n <li>x</li>\r\n </div>\r\n</ul>"}, {}},
+      {"markers as text",
+       [](auto& t, auto& v, auto&) {
+         const Integer list = t.AddList(rvlstDecimal, u"%0:s.");
+         t.AddMarkerPara(list, u"one");
+         t.AddMarkerPara(list, u"two");
+       },
+       {rvsoMarkersAsText}, {"<p>", "1.", " one</p>\r\n<p>", "2.", " two</p>"}, {"<ol", "<li"}},
       {"a paragraph clearing floating objects",
        [](auto&, auto& v, auto&) {
          v.AddNL(u"x", 0, 0);
@@ -333,6 +340,43 @@ TEST_F(HTMLWriterTest, FootnotesFollowTheBody) {
 }
 
 // ---- the saving data ----------------------------------------------------------------------------
+
+TEST_F(HTMLWriterTest, FontTagsAgainstTheNormalStyle) {
+  TRVHTMLSavingData data;
+  TFontInfo* normal = style.TextStyles()->GetItem(0);
+  normal->SetStyle({fsBold, fsUnderline});
+  struct Case {
+    const char* Name;
+    std::function<void(TFontInfo&)> Setup;
+    bool Relative;
+    std::string Open, Close;
+  };
+  const std::vector<Case> cases = {
+      {"same as normal, relative", [](TFontInfo&) {}, true, "", ""},
+      {"same as normal, whole", [](TFontInfo&) {}, false,
+       "<font size=2 color=\"#000000\" face=\"Arial\"><b><u>", "</u></b></font>"},
+      {"not bold but italic: bold closed and reopened",
+       [](TFontInfo& f) { f.SetStyle({fsItalic, fsUnderline}); }, true, "</b><i>", "</i><b>"},
+      {"bigger, red, another face",
+       [](TFontInfo& f) {
+         f.SetSize(20);
+         f.SetColor(clRed);
+         f.SetFontName(u"Courier New");
+       },
+       true, "<font size=6 color=\"#ff0000\" face=\"Courier New\">", "</font>"},
+      {"lowered by its shift", [](TFontInfo& f) { f.SetVShift(-30); }, true, "<sub>", "</sub>"},
+      {"raised by its kind", [](TFontInfo& f) { f.SetSubSuperScriptType(rvsssSuperScript); }, true, "<sup>",
+       "</sup>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFontInfo* ts = style.TextStyles()->Add();
+    ts->Assign(normal);
+    c.Setup(*ts);
+    EXPECT_EQ(UTF8Encode(data.OpenFontTag(ts, normal, c.Relative)), c.Open);
+    EXPECT_EQ(data.CloseFontTag(ts, normal, c.Relative), c.Close);
+  }
+}
 
 TEST_F(HTMLWriterTest, SharedImagesAndNestedSubDocuments) {
   THtmlTempDir dir;
