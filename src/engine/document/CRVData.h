@@ -674,6 +674,32 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
                                 TRVHTMLSavingData* SavingData);
   virtual bool SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                                   TRVHTMLSavingData* SavingData);
+  // The page built in memory, then put in the file's place (an earlier file stays when the export
+  // fails); SavingData.Path becomes the file's folder.
+  bool SaveHTML(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
+                TRVHTMLSavingData* SavingData);
+  // What both HTML writers and the items share (CRVDataHTML.cpp).
+  // The anchor of a checkpoint ("<a name=...></a>", nothing without one); Counter numbers the
+  // anchors made from the prefix and advances for every anchor.
+  void SaveHTMLCheckpoint(TStream& Stream, TRVCPInfo* Checkpoint, TRVHTMLSavingData* SavingData, Integer& Counter);
+  // The "<a ...>" of the hyperlink item from the root events' hyperlink hook; empty when it gives
+  // neither target nor extras. A script target gives an "a" without "href".
+  TRVAnsiString GetHTMLHyperlinkOpenTag(Integer ItemNo, const TRVAnsiString& ClassAttr, TRVSaveOptions SaveOptions);
+  // The HTML of a text item: the save-item hook's text, a line break for an empty item alone on
+  // its last line, or the escaped text.
+  TRVAnsiString GetTextItemHTML(Integer ItemNo, TRVHTMLSavingData* SavingData);
+  // The notes of NoteClass (of item kind StyleNo when not 0) after the root document's body:
+  // one separating rule, then each note's anchor and document.
+  void SaveHTMLNotes(TStream& Stream, TClass NoteClass, TRVHTMLSavingData* SavingData, TColor Color,
+                     Integer StyleNo);
+  // The location of the background picture (the root events' image hook first).
+  UnicodeString SaveBackgroundToHTML(TGraphic* bmp, TColor Color, TRVHTMLSavingData* SavingData);
+  // The next item continues the line and is text beginning with a blank.
+  bool NextItemFromSpace(Integer ItemNo);
+  // " id=\"...\"" from the item's and the application's export properties, else empty.
+  TRVAnsiString GetHTMLImgIdAttr(Integer ItemNo, bool CSSVersion, TRVSaveOptions SaveOptions);
+  // Text of the style goes into HTML (not when it is meant as RTF or DocX code).
+  bool ShouldSaveTextToHTML(Integer StyleNo);
 
  protected:
   // True while the item list is another document's.

@@ -1,6 +1,7 @@
 #include "RVBreakItem.h"
 
 #include "CRVData.h"
+#include "RVHtmlSave.h"
 #include "Classes.h"
 #include "RVFMisc.h"
 #include "RVFontInfo.h"
@@ -373,4 +374,11 @@ void TRVBreakItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer 
                                                     RVGetItemOptionsForRVF(ItemOptions(), false, true), 0, Tag(),
                                                     GetRVFHeaderTail(ARVData)));
   SaveRVFExtraProperties(Stream);
+}
+
+void TRVBreakItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                                  TRVHTMLSavingData* SavingData) {
+  Stream.WriteString(GetHTMLCode(ARVData, SavingData->UseCSS, SavingData->Indent, SavingData->GetEndingSlash(),
+                                 SavingData->GetNoValueAttribute("noshade"),
+                                 SavingData->SaveOptions.Contains(rvsoUTF8)));
 }

@@ -60,6 +60,9 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
   // The exporters' pieces; the writers of the export formats supply what their saving data
   // holds. HTML: Indent, the ending slash of an empty element and the no-value attribute
   // "noshade" as the saving data writes them.
+  // The line as an hr element through the saving data.
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   TRVAnsiString GetHTMLCode(TCustomRVData* ARVData, bool UseCSS, const TRVAnsiString& Indent,
                             const TRVAnsiString& EndingSlash, const TRVAnsiString& NoShadeAttr, bool UTF8) const;
   // ColorIndex: the colour table's index of Color (0 for clNone).

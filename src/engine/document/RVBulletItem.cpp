@@ -1,6 +1,7 @@
 #include "RVBulletItem.h"
 
 #include <algorithm>
+#include "RVHtmlSave.h"
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -374,4 +375,18 @@ bool TRVHotspotItemInfo::ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVDat
   if (!RVFReadIntegerA(P, hot) || !CheckReadIndex(ARVData, hot)) return false;
   HotImageIndex = hot;
   return true;
+}
+
+void TRVBulletItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                   const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+  UnicodeString location;
+  if (RVHTMLAskSaveImage(ARVData, ItemNo, SavingData, SavingData->CurrentFileColor, location))
+    SavingData->SaveImageSharedImage(ImageList, GetImageIndex(false), nullptr, location, ARVData, ItemNo,
+                                     BackgroundColor != clNone ? BackgroundColor : SavingData->CurrentFileColor);
+  if (location.empty()) return;
+  const Integer w = ImageList ? ImageList->GetWidth() : 0, h = ImageList ? ImageList->GetHeight() : 0;
+  Stream.WriteString(GetHTMLCode(ARVData->GetRVStyle(), SavingData->SaveOptions, SavingData->UseCSS,
+                                 ARVData->GetHTMLImgIdAttr(ItemNo, SavingData->CSSVersion, SavingData->SaveOptions),
+                                 SavingData->GetExtraIMGStr(w, h, NoHTMLImageSize), location,
+                                 SavingData->GetEndingSlash()));
 }

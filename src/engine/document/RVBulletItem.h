@@ -72,6 +72,9 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
                Integer DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                      TCustomRVData* ARVData) override;
+  // The image saved once per export (or where the application says) and its img element.
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   // The attributes of the img element, with a blank before and after.
   TRVAnsiString GetBulletHTMLAttributes(TRVStyle* RVStyle, TRVSaveOptions Options, bool UseCSS);
   // "<img" id, extra text, attributes, src, ending slash, ">"; Location is the saved image.

@@ -1,4 +1,5 @@
 #include "RVControlItem.h"
+#include "RVHtmlSave.h"
 
 #include <algorithm>
 
@@ -374,8 +375,8 @@ UnicodeString TRVControlItemInfo::AskComponentText(TCustomRVData* ARVData, Integ
 
 void TRVControlItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                     const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-  UnicodeString s = AskComponentText(ARVData, ItemNo, {}, rvsfHTML);
-  if (!s.empty()) Stream.WriteString(UTF8Encode(s));
+  UnicodeString s = AskComponentText(ARVData, ItemNo, SavingData->Path, rvsfHTML);
+  if (!s.empty()) Stream.WriteString(RVStringToHTMLString(s, SavingData->SaveOptions, ARVData->GetRVStyle()));
 }
 
 TRVUnicodeString TRVControlItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,

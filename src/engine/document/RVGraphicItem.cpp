@@ -1,6 +1,7 @@
 #include "RVGraphicItem.h"
 
 #include <algorithm>
+#include "RVHtmlSave.h"
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -830,4 +831,16 @@ bool TRVHotGraphicItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle*
 void TRVHotGraphicItemInfo::Execute(TCustomRVData* ARVData) {
   if (!ARVData || !RVGetFormattedData(ARVData)) return;
   RVFormattedDoJump(ARVData, JumpID + ARVData->FirstJumpNo());
+}
+
+void TRVGraphicItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                    const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+  const UnicodeString location =
+      GetHTMLLocation(ARVData, ItemNo, SavingData->Path, SavingData->imgSavePrefix, SavingData->ImgSaveNo,
+                      SavingData->SaveOptions, SavingData->CurrentFileColor);
+  if (location.empty()) return;
+  Stream.WriteString(GetHTMLCode(ARVData, ItemNo, location, SavingData->Path, SavingData->SaveOptions,
+                                 SavingData->UseCSS,
+                                 ARVData->GetHTMLImgIdAttr(ItemNo, SavingData->CSSVersion, SavingData->SaveOptions),
+                                 SavingData->GetEndingSlash()));
 }

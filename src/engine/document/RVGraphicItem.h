@@ -137,6 +137,9 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
   UnicodeString GetHTMLLocation(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Path,
                                 const UnicodeString& imgSavePrefix, Integer& imgSaveNo, TRVSaveOptions Options,
                                 TColor CurrentFileColor);
+  // The picture saved beside the page (or where the application says) and its img element.
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   // "<img" id, align, attributes, src (escaped), more attributes, ending slash and ">"; empty for
   // an empty location.
   TRVAnsiString GetHTMLCode(TCustomRVData* ARVData, Integer ItemNo, const UnicodeString& Location,

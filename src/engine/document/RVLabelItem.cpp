@@ -1,6 +1,7 @@
 #include "RVLabelItem.h"
 
 #include <algorithm>
+#include "RVHtmlSave.h"
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -797,4 +798,9 @@ TRVAnsiString TRVLabelItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool CSSVers
   if (span) r += "</span>";
   if (floating) r += "</div>";
   return r;
+}
+
+void TRVLabelItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                                  TRVHTMLSavingData* SavingData) {
+  Stream.WriteString(GetHTMLCode(ARVData, SavingData->CSSVersion, SavingData->SaveOptions.Contains(rvsoUTF8)));
 }

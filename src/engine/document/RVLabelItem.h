@@ -149,6 +149,9 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   TRVAnsiString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
                                                 TRVDocXSavingData* SavingData) override;
   // The label's HTML: with CSS, the float wrapper and the inline-block span where needed.
+  // The label's HTML in the export's encoding and form.
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   TRVAnsiString GetHTMLCode(TCustomRVData* ARVData, bool CSSVersion, bool UTF8);
   // The rect CSS, then the minimum width and the text alignment.
   void GetCSS(TRVStyle* ARVStyle, bool SpacingInSize, TRVAnsiString& CSS, bool NoBackground) override;

@@ -12,6 +12,7 @@
 #include "RVBreakItem.h"
 #include "RVLabelItem.h"
 #include "RVHTMLFuncs.h"
+#include "RVHtmlSave.h"
 #include "RVIOServices.h"
 #include "RVParaInfo.h"
 #include "RVClasses.h"
@@ -634,29 +635,30 @@ TRVAnsiString TRVMarkerItemInfo::GetRTFText(TCustomRVData* ARVData, const TRVAns
 // ---- HTML lists
 
 void TRVMarkerItemInfo::HTMLOpenOrCloseTags(TStream& Stream, Integer OldLevelNo, Integer NewLevelNo,
-                                            TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists) {
+                                            TRVStyle* ARVStyle, TRVBiDiMode BiDiMode, TRVHTMLSavingData& SavingData) {
   if (OldLevelNo >= kMaxMarkerLevels) OldLevelNo = kMaxMarkerLevels - 1;
   if (NewLevelNo >= kMaxMarkerLevels) NewLevelNo = kMaxMarkerLevels - 1;
   for (Integer i = OldLevelNo; i > NewLevelNo; --i) {
-    Lists.WriteIndent(Stream);
-    if (i != 0) Lists.DecIndent();
-    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) Lists.WriteCloseTag(Stream, l);
+    Stream.WriteString(SavingData.Indent);
+    if (i != 0) SavingData.DecIndent();
+    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) l->HTMLCloseTag(&Stream, SavingData.CSSVersion);
   }
   for (Integer i = OldLevelNo + 1; i <= NewLevelNo; ++i) {
-    if (i != 0) Lists.IncIndent();
-    Lists.WriteIndent(Stream);
-    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i)) Lists.WriteOpenTag(Stream, l, BiDiMode);
+    if (i != 0) SavingData.IncIndent();
+    Stream.WriteString(SavingData.Indent);
+    if (TRVListLevel* l = GetLevelInfoEx(ARVStyle, i))
+      l->HTMLOpenTag(&Stream, SavingData.CSSVersion, ARVStyle, SavingData.SaveOptions, SavingData.ListBullets(), BiDiMode);
   }
 }
 
 void TRVMarkerItemInfo::SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle,
-                                        TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists) {
+                                        TRVBiDiMode BiDiMode, TRVHTMLSavingData& SavingData) {
   if (Prev && Prev->ListNo == ListNo) {
-    HTMLOpenOrCloseTags(Stream, Prev->Level, Level, ARVStyle, BiDiMode, Lists);
+    HTMLOpenOrCloseTags(Stream, Prev->Level, Level, ARVStyle, BiDiMode, SavingData);
     return;
   }
-  if (Prev) Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, -1, ARVStyle, BiDiMode, Lists);
-  HTMLOpenOrCloseTags(Stream, -1, Level, ARVStyle, BiDiMode, Lists);
+  if (Prev) Prev->HTMLOpenOrCloseTags(Stream, Prev->Level, -1, ARVStyle, BiDiMode, SavingData);
+  HTMLOpenOrCloseTags(Stream, -1, Level, ARVStyle, BiDiMode, SavingData);
 }
 
 // ---- HTML with markers as text
@@ -1104,4 +1106,48 @@ void TCustomRVData::LockRecalcMarkers() {
 
 void TCustomRVData::UnlockRecalcMarkers() {
   if (TRVMarkerList* list = GetMarkers(false)) list->UnlockRecalc(GetRVStyle());
+}
+
+void TRVMarkerItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                   const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
+  if (!SavingData->SaveOptions.Contains(rvsoMarkersAsText)) return;
+  TRVStyle* style = ARVData->GetRVStyle();
+  TRVListLevel* level = GetLevelInfo(style);
+  if (!level) return;
+  const TRVSaveOptions options = SavingData->SaveOptions;
+  if (level->ListType() == rvlstPicture || IsImageListType(level->ListType())) {
+    TCustomImageList* list = nullptr;
+    Integer index = -1;
+    TGraphic* graphic = nullptr;
+    Integer w = 0, h = 0;
+    if (level->ListType() == rvlstPicture) {
+      graphic = level->HasPicture() ? level->Picture()->Graphic() : nullptr;
+      if (graphic) w = graphic->GetWidth(), h = graphic->GetHeight();
+    } else if (GetImageListImage(style, list, index)) {
+      w = list->GetWidth();
+      h = list->GetHeight();
+    }
+    if (!graphic && !list) return;
+    UnicodeString location;
+    if (RVHTMLAskSaveImage(ARVData, ItemNo, SavingData, SavingData->CurrentFileColor, location))
+      SavingData->SaveImageSharedImage(list, index, graphic, location, ARVData, ItemNo, SavingData->CurrentFileColor);
+    const TRVAnsiString src =
+        RVStringToHTMLString(RVMakeHTMLAttrStrW(RVBackslashesToSlashes(location)), options, style);
+    Stream.WriteString(GetHTMLMarkerImage(ARVData, ItemNo, SavingData->CSSVersion,
+                                          ARVData->GetHTMLImgIdAttr(ItemNo, SavingData->CSSVersion, options),
+                                          SavingData->GetExtraIMGStr(w, h, NoHTMLImageSize), src,
+                                          SavingData->GetEndingSlash()));
+    return;
+  }
+  TRVAnsiString bulletClass, openTag, closeTag;
+  if (SavingData->CSSVersion) {
+    const Integer n = SavingData->ListBullets()->Find(GetHTMLMarkerCSS(ARVData, options));
+    if (n >= 0) bulletClass = SavingData->GetStrAttrVal("bullet" + std::to_string(n));
+  } else {
+    TFontInfo* ts0 = style->TextStyles()->GetItem(0);
+    openTag = RVStringToHTMLStringCP(SavingData->OpenFontTag2(level->Font(), ts0, true), options, style->DefCodePage());
+    closeTag = SavingData->CloseFontTag2(level->Font(), ts0, true);
+  }
+  Stream.WriteString(GetHTMLMarkerText(ARVData, ItemNo, SavingData->CSSVersion, options,
+                                       ARVData->NextItemFromSpace(ItemNo), bulletClass, openTag, closeTag));
 }

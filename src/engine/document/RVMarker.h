@@ -39,19 +39,6 @@ struct TRVMarkerMetrics {
   Integer MinWidth = 0;
 };
 
-// What the HTML writer gives markers for writing lists as nested list elements: the indent of
-// the current line, and the list element of a level (the writer knows its CSS mode, options and
-// list CSS).
-class IRVMarkerHTMLLists {
- public:
-  virtual ~IRVMarkerHTMLLists() = default;
-  virtual void WriteIndent(TStream& Stream) = 0;
-  virtual void IncIndent() = 0;
-  virtual void DecIndent() = 0;
-  virtual void WriteOpenTag(TStream& Stream, TRVListLevel* Level, TRVBiDiMode BiDiMode) = 0;
-  virtual void WriteCloseTag(TStream& Stream, TRVListLevel* Level) = 0;
-};
-
 class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   RV_DECLARE_CLASS(TRVMarkerItemInfo)
  public:
@@ -165,11 +152,12 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
 
   // ---- HTML lists: the list elements closed and opened between a marker of this list at
   // OldLevelNo and one at NewLevelNo (-1: outside the list).
+  // The indent and the list elements' form (CSS, options, list CSS) come from the saving data.
   void HTMLOpenOrCloseTags(TStream& Stream, Integer OldLevelNo, Integer NewLevelNo, TRVStyle* ARVStyle,
-                           TRVBiDiMode BiDiMode, IRVMarkerHTMLLists& Lists);
+                           TRVBiDiMode BiDiMode, TRVHTMLSavingData& SavingData);
   // At each marker, given the previous one (nil for none).
   void SaveHTMLSpecial(TStream& Stream, TRVMarkerItemInfo* Prev, TRVStyle* ARVStyle, TRVBiDiMode BiDiMode,
-                       IRVMarkerHTMLLists& Lists);
+                       TRVHTMLSavingData& SavingData);
 
   // ---- HTML with markers written as text (text levels here; GetHTMLMarkerImage for images).
   // The CSS of the marker's span: the level font, and the room the indents leave as an inline
@@ -191,6 +179,10 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // location for it), the margin and text indent against the paragraph's, hiding.
   TRVAnsiString GetLICSS(TCustomRVData* ARVData, Integer ItemNo, const TRVAnsiString& ImageLocation);
 
+  // With rvsoMarkersAsText: the marker's image or its text in its level's font; otherwise
+  // nothing (the writer makes list elements of markers).
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   // ---- plain text: the marker text and a blank; "* " for pictures; empty without a level.
   TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
                           TRVTextSavingData* SavingData) override;

@@ -1,4 +1,5 @@
 #include "RVNote.h"
+#include "RVHtmlSave.h"
 
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -254,7 +255,7 @@ TRVAnsiString TCustomRVNoteItemInfo::GetNoteHTMLCode(TCustomRVData* ARVData, boo
 
 void TCustomRVNoteItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                        const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
-  Stream.WriteString(GetNoteHTMLCode(ARVData, false, true));
+  Stream.WriteString(GetNoteHTMLCode(ARVData, SavingData->CSSVersion, SavingData->SaveOptions.Contains(rvsoUTF8)));
 }
 
 Integer TCustomRVNoteItemInfo::GetRVFExtraPropertyCount() const {
@@ -612,7 +613,7 @@ void TRVNoteReferenceItemInfo::SaveOOXMLAfterRun(TStream& Stream, TCustomRVData*
 void TRVNoteReferenceItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                           const TRVUnicodeString& AText, TRVHTMLSavingData* SavingData) {
   if (ParentRVData()) SetText(ParentRVData()->GetNoteText());
-  Stream.WriteString(GetHTMLCode(ARVData, false, true));
+  Stream.WriteString(GetHTMLCode(ARVData, SavingData->CSSVersion, SavingData->SaveOptions.Contains(rvsoUTF8)));
 }
 
 // ---------------------------------------------------------------------------------------------

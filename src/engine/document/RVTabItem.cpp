@@ -1,6 +1,7 @@
 #include "RVTabItem.h"
 
 #include <algorithm>
+#include "RVHtmlSave.h"
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -355,4 +356,10 @@ void TRVTabItemInfo::LoadFormattingFromStream(TStream& Stream) {
     s[static_cast<size_t>(i)] = static_cast<Char>(b[0] | (b[1] << 8));
   }
   Leader = s;
+}
+
+void TRVTabItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                                TRVHTMLSavingData* SavingData) {
+  Stream.WriteString(GetHTMLCode(ARVData->GetRVStyle(), SavingData->SaveOptions, SavingData->UseCSS,
+                                 ARVData->NextItemFromSpace(ItemNo)));
 }

@@ -60,6 +60,9 @@ class TRVTabItemInfo : public TRVSimpleRectItemInfo {
                  bool HiddenParent) override;
   // The exporter's pieces: the spaces per tab of the sheet, whether CSS is written and whether
   // the next item on the line begins with a blank.
+  // Blanks or the leader as wide as the style sheet's tab.
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
   TRVAnsiString GetHTMLCode(TRVStyle* RVStyle, TRVSaveOptions Options, bool UseCSS, bool NextItemFromSpace) const;
 
   // The header tail is the text style reference. Hint, hidden and delete protection follow as

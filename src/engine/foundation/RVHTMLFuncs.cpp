@@ -125,6 +125,7 @@ TRVAnsiString RVMakeHTMLText(const UnicodeString& s, bool isHTMLCode, bool nextI
   }
   if (utf8 && isHTMLCode) return UnicodeToUTF8(s);
   TRVAnsiString out;
+  out.reserve(s.size() + s.size() / 8);
   UnicodeString run;  // characters waiting to be written as UTF-8
   auto flush = [&] {
     if (!run.empty()) {

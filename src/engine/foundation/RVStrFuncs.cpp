@@ -1,5 +1,7 @@
 #include "RVStrFuncs.h"
 
+#include <string_view>
+
 #include <algorithm>
 
 #include "CodePage.h"
@@ -464,11 +466,18 @@ std::string WingdingsLookAlike(unsigned char c) {
 }  // namespace
 
 Boolean RVGetSymbolFontIndex(const UnicodeString& FontName, Integer& Index) {
-  for (Integer i = 0; i < RVSymbolFontCount; ++i)
-    if (SameText(FontName, kSymbolFontNames[i])) {
+  // Writers ask this for every text item: the names are compared in place, letter case aside.
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; };
+  for (Integer i = 0; i < RVSymbolFontCount; ++i) {
+    const std::u16string_view name(kSymbolFontNames[i]);
+    if (name.size() != FontName.size()) continue;
+    bool same = true;
+    for (size_t k = 0; same && k < name.size(); ++k) same = lower(name[k]) == lower(FontName[k]);
+    if (same) {
       Index = i;
       return true;
     }
+  }
   return false;
 }
 

@@ -194,9 +194,10 @@ TClass TCustomVazeVeda::GetRTFReadPropertiesClass() {
   return TRVRTFReaderProperties::StaticClass();
 }
 
-UnicodeString TCustomVazeVeda::SavePicture(TRVSaveFormat, const UnicodeString&, const UnicodeString&, Integer&, bool,
-                                           TColor, TGraphic*) {
-  return UnicodeString();
+UnicodeString TCustomVazeVeda::SavePicture(TRVSaveFormat DocumentSaveFormat, const UnicodeString& ImagePrefix,
+                                           const UnicodeString& Path, Integer& ImageSaveNo, bool OverrideFiles,
+                                           TColor CurrentFileColor, TGraphic* gr) {
+  return RVData->SavePicture(DocumentSaveFormat, ImagePrefix, Path, ImageSaveNo, OverrideFiles, CurrentFileColor, gr);
 }
 
 TClass TCustomVazeVeda::GetRVDropSourceClass() { return TRVDropSource::StaticClass(); }

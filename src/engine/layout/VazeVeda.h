@@ -115,8 +115,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   virtual TClass GetDataClass();
   TRVRTFReaderProperties* GetRTFReadProperties() override;
   virtual TClass GetRTFReadPropertiesClass();
-  // Writes a picture file for the savers (Path + ImagePrefix + the next number); the saving
-  // units fill it in: here no file is written and the answer is "".
+  // Writes a picture file for the savers (Path + ImagePrefix + the next number): the root
+  // document's SavePicture.
   virtual UnicodeString SavePicture(TRVSaveFormat DocumentSaveFormat, const UnicodeString& ImagePrefix,
                                     const UnicodeString& Path, Integer& ImageSaveNo, bool OverrideFiles,
                                     TColor CurrentFileColor, TGraphic* gr);
@@ -399,6 +399,14 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // an empty or all-zero stream loads as empty text.
   bool LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnicode, TRVLoadFormats AllowedFormats,
                         bool AllowLoadText, bool& Unicode, TRVLoadFormat& LoadedFormat);
+  // ---- HTML export in the classic form (font and style tags): the page with its pictures saved
+  // beside it (ImagesPrefix before their names), anchors of unnamed checkpoints named
+  // "VazeVedaCheckpoint" and a number, the viewer's margins, colour and background. SaveHTML
+  // replaces an earlier file only with a complete page; SaveHTMLToStream saves pictures in Path.
+  bool SaveHTML(const UnicodeString& FileName, const UnicodeString& Title, const UnicodeString& ImagesPrefix,
+                TRVSaveOptions Options);
+  bool SaveHTMLToStream(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
+                        const UnicodeString& ImagesPrefix, TRVSaveOptions Options);
   // ---- DocX export: through the writer that the export unit installs (RVDocXWriter); false
   // while none is installed. The editor makes its hyperlinks live around it.
   virtual bool SaveDocXToStream(TStream& Stream, bool SelectionOnly);

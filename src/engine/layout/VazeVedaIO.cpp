@@ -5,6 +5,7 @@
 
 #include "Graphics.h"
 #include "RVFReader.h"
+#include "RVHtmlSave.h"
 #include "RVLayoutInfo.h"
 #include "RVRTFProps.h"
 #include "RVRVData.h"
@@ -274,6 +275,44 @@ bool TCustomVazeVeda::LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnico
 }
 
 std::function<bool(TCustomVazeVeda& Viewer, TStream& Stream, bool SelectionOnly)> RVDocXWriter;
+
+namespace {
+
+// The saving data of an HTML export of the viewer.
+void InitViewerHTMLSavingData(TCustomVazeVeda& Viewer, TRVHTMLSavingData& Data, const UnicodeString& Path,
+                              const UnicodeString& Title, const UnicodeString& ImagesPrefix,
+                              TRVSaveOptions Options) {
+  Data.imgSavePrefix = ImagesPrefix;
+  Data.CPPrefix = u"VazeVedaCheckpoint";
+  Data.SaveOptions = Options;
+  Data.ImgSaveNo = 0;
+  Data.Path = Path;
+  Data.Title = Title;
+  Data.ExtraStyles.clear();
+  Data.ExternalCSS.clear();
+  Data.LeftMargin = Viewer.LeftMargin();
+  Data.TopMargin = Viewer.TopMargin();
+  Data.RightMargin = Viewer.RightMargin();
+  Data.BottomMargin = Viewer.BottomMargin();
+  Data.CSSVersion = false;
+  Data.UseCSS = Options.Contains(rvsoForceNonTextCSS);
+}
+
+}  // namespace
+
+bool TCustomVazeVeda::SaveHTML(const UnicodeString& FileName, const UnicodeString& Title,
+                               const UnicodeString& ImagesPrefix, TRVSaveOptions Options) {
+  TRVHTMLSavingData data;
+  InitViewerHTMLSavingData(*this, data, ExtractFilePath(FileName), Title, ImagesPrefix, Options);
+  return RVData->SaveHTML(FileName, GetColor(), Background.get(), &data);
+}
+
+bool TCustomVazeVeda::SaveHTMLToStream(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
+                                       const UnicodeString& ImagesPrefix, TRVSaveOptions Options) {
+  TRVHTMLSavingData data;
+  InitViewerHTMLSavingData(*this, data, Path, Title, ImagesPrefix, Options);
+  return RVData->SaveHTMLToStream(Stream, GetColor(), Background.get(), &data);
+}
 
 bool TCustomVazeVeda::SaveDocXToStream(TStream& Stream, bool SelectionOnly) {
   return RVDocXWriter && RVDocXWriter(*this, Stream, SelectionOnly);

@@ -13,6 +13,7 @@
 #include "RVFMisc.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
+#include "RVHtmlSave.h"
 #include "ComponentStream.h"
 #include "Classes.h"
 #include "Graphics.h"
@@ -498,26 +499,13 @@ TEST_F(RVMarkerTest, ThreeLevelListAsRTF) {
 }
 
 // Lists as nested elements, two blanks of indent per level.
-class TTestHTMLLists : public IRVMarkerHTMLLists {
- public:
-  void WriteIndent(TStream& s) override { s.WriteString(std::string(2 * indent, ' ')); }
-  void IncIndent() override { ++indent; }
-  void DecIndent() override { --indent; }
-  void WriteOpenTag(TStream& s, TRVListLevel* l, TRVBiDiMode) override {
-    s.WriteString(l->HasNumbering() ? "<ol>\r\n" : "<ul>\r\n");
-  }
-  void WriteCloseTag(TStream& s, TRVListLevel* l) override {
-    s.WriteString(l->HasNumbering() ? "</ol>\r\n" : "</ul>\r\n");
-  }
-  int indent = 0;
-};
-
 TEST_F(RVMarkerTest, ThreeLevelListAsHTML) {
   AddList({{rvlstDecimal, u"%0:s."}, {rvlstBullet, u"\u00B7"}, {rvlstLowerRoman, u"%2:s."}});
   Integer other = AddList({{rvlstBullet, u"\u00B7"}});
   for (auto [list, level] : std::vector<std::pair<Integer, Integer>>{{0, 0}, {0, 2}, {0, 1}, {0, 0}, {other, 0}})
     AddPara(list, level);
-  TTestHTMLLists lists;
+  TRVHTMLSavingData lists;
+  lists.IndentStep = "  ";
   TRVMemoryStream ms;
   TRVMarkerItemInfo* prev = nullptr;
   for (Integer i = 0; i < doc.ItemCount(); ++i)
@@ -529,10 +517,10 @@ TEST_F(RVMarkerTest, ThreeLevelListAsHTML) {
   prev->HTMLOpenOrCloseTags(ms, prev->Level, -1, &style, rvbdUnspecified, lists);
   EXPECT_EQ(StreamBytes(ms),
             "<ol>\r\n<li>0\r\n"
-            "  <ul>\r\n    <ol>\r\n<li>2\r\n"
+            "  <ul type=\"disc\">\r\n    <ol type=\"i\">\r\n<li>2\r\n"
             "    </ol>\r\n<li>4\r\n"
             "  </ul>\r\n<li>6\r\n"
-            "</ol>\r\n<ul>\r\n<li>8\r\n"
+            "</ol>\r\n<ul type=\"disc\">\r\n<li>8\r\n"
             "</ul>\r\n");
 }
 

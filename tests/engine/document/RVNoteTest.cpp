@@ -7,6 +7,7 @@
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVNote.h"
+#include "RVHtmlSave.h"
 
 namespace {
 
@@ -302,7 +303,8 @@ TEST_F(RVNoteTest, NoteReferencesFollowTheirNote) {
   doc.DeleteItems(doc.GetItemNo(first), 1);
   EXPECT_EQ(note->Document()->GetNoteText(), u"1");
   TRVMemoryStream html;
-  r->SaveToHTML(html, note->Document(), 0, u"", nullptr);
+  TRVHTMLSavingData saving;
+  r->SaveToHTML(html, note->Document(), 0, u"", &saving);
   EXPECT_EQ(r->Text(), u"1");
 
   // In a sidenote's document: a REF field whose text is escaped.

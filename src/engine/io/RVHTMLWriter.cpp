@@ -1,0 +1,457 @@
+#include "RVHTMLWriter.h"
+
+#include <vector>
+
+#include "CRVData.h"
+#include "Classes.h"
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
+#include "RVDocXSaveFuncs.h"
+#include "RVFontInfo.h"
+#include "RVFuncs.h"
+#include "RVHtmlSave.h"
+#include "RVIOServices.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
+#include "RVNote.h"
+#include "RVParaInfo.h"
+#include "RVSidenote.h"
+#include "RVStyle.h"
+#include "SysUtils.h"
+
+namespace {
+
+constexpr size_t kHtmlWriterBufferSize = 65536;
+constexpr Integer kHtmlMarkerStyle = -11;
+constexpr Integer kHtmlBreakStyle = -1;
+constexpr Integer kHtmlSidenoteStyle = -206;
+// The ordinals of the background styles without a picture and tiled with the page.
+constexpr Integer kHtmlBackNoBitmap = 0;
+constexpr Integer kHtmlBackTiledAndScrolled = 3;
+
+// The state of writing one document (sub-documents write themselves with their own).
+class THTMLDocWriter {
+ public:
+  THTMLDocWriter(TCustomRVData* RVData, TStream& Stream, TRVHTMLSavingData& SD)
+      : FData(RVData), FStream(Stream), FSD(SD), FStyle(RVData->GetRVStyle()) {}
+
+  void WriteHead(TColor Color, IRVBackgroundInfo* Background);
+  void WriteEnd();
+  void WriteBodyWithHeaderFooter(TColor Color);
+
+ private:
+  // The writer's own pieces gather in a buffer; whoever writes to the stream itself (items, list
+  // markers, sub-documents) gets it through Out, after what was gathered.
+  void Put(const TRVAnsiString& s) {
+    FBuf += s;
+    if (FBuf.size() >= kHtmlWriterBufferSize) Flush();
+  }
+  void Line(const TRVAnsiString& s) {
+    FBuf += s;
+    Put("\r\n");
+  }
+  TStream& Out() {
+    Flush();
+    return FStream;
+  }
+
+ public:
+  void Flush() {
+    if (FBuf.empty()) return;
+    FStream.WriteString(FBuf);
+    FBuf.clear();
+  }
+
+ private:
+  TRVAnsiString Conv(const UnicodeString& s) const { return RVStringToHTMLString(s, FSD.SaveOptions, FStyle); }
+  TRVAnsiString ConvCP0(const UnicodeString& s) const { return RVStringToHTMLStringCP(s, FSD.SaveOptions, 0); }
+  TRVAnsiString ExtraCode(TRVHTMLSaveArea Area);
+  TRVAnsiString ParaExtraCode(Integer ItemNo, bool ParaStart) {
+    return FData->GetParaHTMLCode2(FData, ItemNo, ParaStart, false, FSD.SaveOptions, FStyle);
+  }
+  TRVAnsiString ClearAttr(TCustomRVItemInfo* Item) const;
+  TRVAnsiString PageBreakAttr(TCustomRVItemInfo* Item) const;
+  TRVAnsiString ParaAttrs(TCustomRVItemInfo* Item) const;
+  void OpenPara(Integer ItemNo);
+  void ClosePara(Integer ItemNo);
+  void CloseListItem(Integer ItemNo);
+  void CloseList();
+  void WriteBody(TColor Color);
+  void WriteSubDoc(TCustomRVData* Doc, TColor Color);
+  void WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak);
+
+  TCustomRVData* FData;
+  TStream& FStream;
+  TRVAnsiString FBuf;
+  TRVHTMLSavingData& FSD;
+  TRVStyle* FStyle;
+  TRVAnsiString FDefOpen, FDefClose;
+  // The tags of each text style against style 0, made when the style is first met.
+  struct TStyleTags {
+    bool Made = false;
+    TRVAnsiString Open, Close;
+  };
+  std::vector<TStyleTags> FStyleTags;
+  const TStyleTags& StyleTags(Integer StyleNo);
+  // The open paragraph's tag (empty: none) and whether it is a div of an item refusing paragraphs.
+  bool FParaOpen = false;
+  TRVAnsiString FParaTag;
+  bool FParaIsDiv = false;
+  // The open list item and the marker whose list is open.
+  TRVMarkerItemInfo* FListItem = nullptr;
+  bool FDivInListItem = false;
+  TRVMarkerItemInfo* FListMarker = nullptr;
+  Integer FCPCounter = 0;
+};
+
+TRVAnsiString THTMLDocWriter::ExtraCode(TRVHTMLSaveArea Area) {
+  TRVDataRootEvents* events = FData->GetRootEvents();
+  if (!events) return {};
+  try {
+    return Conv(events->GetExtraHTMLCode(Area, false));
+  } catch (const EAbstractError&) {
+    return {};
+  }
+}
+
+void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
+  const TRVSaveOptions o = FSD.SaveOptions;
+  const TRVAnsiString charset =
+      o.Contains(rvsoUTF8) ? "UTF-8" : RVGetHTMLCharsetName(FStyle->TextStyles()->GetItem(0)->Charset());
+  if (o.Contains(rvsoXHTML)) {
+    Put("<?xml version=\"1.0\"");
+    if (!charset.empty()) Put(" encoding=\"" + charset + "\"");
+    Line("?>");
+  }
+  Line("<html><head><title>" + Conv(RVMakeXMLStrW(FSD.Title)) + "</title>");
+  if (!charset.empty())
+    Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + charset + "\"" + FSD.GetEndingSlash() +
+         ">");
+  Put(ExtraCode(rv_thms_Head));
+  Line("</head>");
+  Put("<body");
+  if (Color != clNone) Put(" bgcolor=" + RVGetHTMLColorStrA(Color, true));
+  if (Background && Background->GetStyleOrdinal() != kHtmlBackNoBitmap && Background->GetImage() &&
+      !Background->GetImage()->GetEmpty()) {
+    const UnicodeString location = FData->SaveBackgroundToHTML(Background->GetImage(), Color, &FSD);
+    if (!location.empty()) {
+      Put(" background=\"" + Conv(RVMakeXMLStrW(location)) + "\"");
+      if (Background->GetStyleOrdinal() != kHtmlBackTiledAndScrolled)
+        Put(" bgproperties=" + FSD.GetStrAttrVal("fixed"));
+    }
+  }
+  const TRVAnsiString bodyAttr = ExtraCode(rv_thms_BodyAttribute);
+  if (!bodyAttr.empty()) Put(" " + bodyAttr);
+  Line(" leftmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.LeftMargin)) +
+       " topmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.TopMargin)) +
+       " rightmargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.RightMargin)) +
+       " bottommargin=" + FSD.GetIntAttrVal(FStyle->StandardPixelsToHTMLPixels(FSD.BottomMargin)) + ">");
+  Put(ExtraCode(rv_thms_Body));
+}
+
+void THTMLDocWriter::WriteEnd() {
+  Put(ExtraCode(rv_thms_End));
+  Line("</body></html>");
+}
+
+void THTMLDocWriter::WriteSubDoc(TCustomRVData* Doc, TColor Color) {
+  TRVHTMLSubDocScope scope(&FSD, false);
+  if (!Doc->SaveHTMLToStream(Out(), Color, nullptr, &FSD)) throw Exception(u"A header or footer was not written");
+}
+
+void THTMLDocWriter::WriteBodyWithHeaderFooter(TColor Color) {
+  TCustomRVData* header = nullptr;
+  TCustomRVData* footer = nullptr;
+  if (FSD.SaveOptions.Contains(rvsoHeaderFooter) && FData->GetAbsoluteRootData() == FData) {
+    if (TRVDataRootProperties* root = FData->GetRootProperties()) {
+      TRVDocParameters* params = FData->GetDocParameters(false);
+      const bool titlePage = params && params->TitlePage();
+      header = dynamic_cast<TCustomRVData*>(
+          root->GetHeaderFooter(titlePage ? rvfhftFirstPageHeader : rvfhftNormalHeader));
+      footer = dynamic_cast<TCustomRVData*>(
+          root->GetHeaderFooter(titlePage ? rvfhftFirstPageFooter : rvfhftNormalFooter));
+    }
+  }
+  const TRVAnsiString separator = "<br clear=" + FSD.GetStrAttrVal("all") + FSD.GetEndingSlash() + ">";
+  if (header && header->ItemCount() > 0) {
+    WriteSubDoc(header, Color);
+    Line(separator);
+  }
+  WriteBody(Color);
+  if (footer && footer->ItemCount() > 0) {
+    Line(separator);
+    WriteSubDoc(footer, Color);
+  }
+}
+
+TRVAnsiString THTMLDocWriter::ClearAttr(TCustomRVItemInfo* Item) const {
+  const bool left = Item->ClearLeft(), right = Item->ClearRight();
+  if (left && right) return " clear=" + FSD.GetStrAttrVal("all");
+  if (left) return " clear=" + FSD.GetStrAttrVal("left");
+  if (right) return " clear=" + FSD.GetStrAttrVal("right");
+  return {};
+}
+
+TRVAnsiString THTMLDocWriter::PageBreakAttr(TCustomRVItemInfo* Item) const {
+  return FSD.UseCSS && Item->PageBreakBefore() ? " style=\"page-break-before: always;\"" : "";
+}
+
+TRVAnsiString THTMLDocWriter::ParaAttrs(TCustomRVItemInfo* Item) const {
+  TParaInfo* para = FStyle->ParaStyles()->GetItem(Item->ParaNo);
+  TRVAnsiString s;
+  switch (para->Alignment()) {
+    case rvaRight: s += " align=" + FSD.GetStrAttrVal("right"); break;
+    case rvaCenter: s += " align=" + FSD.GetStrAttrVal("center"); break;
+    case rvaJustify:
+    case rvaDistribute: s += " align=" + FSD.GetStrAttrVal("justify"); break;
+    default: break;
+  }
+  if (para->BiDiMode() == rvbdLeftToRight) s += " dir=" + FSD.GetStrAttrVal("LTR");
+  if (para->BiDiMode() == rvbdRightToLeft) s += " dir=" + FSD.GetStrAttrVal("RTL");
+  return s + PageBreakAttr(Item);
+}
+
+void THTMLDocWriter::OpenPara(Integer ItemNo) {
+  TCustomRVItemInfo* item = FData->GetItem(ItemNo);
+  TParaInfo* para = FStyle->ParaStyles()->GetItem(item->ParaNo);
+  const TRVAnsiString attrs = ParaAttrs(item);
+  FParaIsDiv = false;
+  FParaTag.clear();
+  if (item->GetBoolValue(rvbpNoHTML_P)) {
+    if (!attrs.empty()) {
+      FParaTag = "div";
+      FParaIsDiv = true;
+    }
+  } else if (para->IsHeading(6)) {
+    FParaTag = "h" + std::to_string(para->OutlineLevel());
+  } else {
+    FParaTag = RVHTMLParagraphTagP ? "p" : "div";
+  }
+  TRVAnsiString text;
+  if (!FParaTag.empty()) text = "<" + FParaTag + attrs + ">";
+  if (item->ClearLeft() || item->ClearRight())
+    text = "<font size=1><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
+  if (!text.empty()) text = FSD.Indent + text;
+  if (FParaIsDiv) text += "\r\n";
+  else if (FParaTag.size() == 2 && FParaTag[0] == 'h')
+    text += FDefOpen;
+  Put(text);
+  FParaOpen = true;
+}
+
+void THTMLDocWriter::ClosePara(Integer ItemNo) {
+  if (!FParaOpen) return;
+  TRVAnsiString text;
+  if (FParaTag.size() == 2 && FParaTag[0] == 'h')
+    text = FDefClose + "</" + FParaTag + ">";
+  else if (!FParaTag.empty())
+    text = (FParaIsDiv ? FSD.Indent : "") + "</" + FParaTag + ">";
+  Line(text);
+  Put(ParaExtraCode(ItemNo, false));
+  FParaOpen = false;
+}
+
+void THTMLDocWriter::CloseListItem(Integer ItemNo) {
+  if (!FListItem) return;
+  Line("</li>");
+  if (FDivInListItem) Line(FSD.Indent + "</div>");
+  FSD.DecIndent();
+  Put(ParaExtraCode(ItemNo, false));
+  FListItem = nullptr;
+  FDivInListItem = false;
+}
+
+void THTMLDocWriter::CloseList() {
+  if (!FListMarker) return;
+  FListMarker->HTMLOpenOrCloseTags(Out(), FListMarker->Level, -1, FStyle,
+                                   FStyle->ParaStyles()->GetItem(FListMarker->ParaNo)->BiDiMode(), FSD);
+  FListMarker = nullptr;
+}
+
+const THTMLDocWriter::TStyleTags& THTMLDocWriter::StyleTags(Integer StyleNo) {
+  if (FStyleTags.size() <= static_cast<size_t>(StyleNo)) FStyleTags.resize(static_cast<size_t>(StyleNo) + 1);
+  TStyleTags& tags = FStyleTags[static_cast<size_t>(StyleNo)];
+  if (!tags.Made) {
+    TFontInfo* ts0 = FStyle->TextStyles()->GetItem(0);
+    TFontInfo* ts = FStyle->TextStyles()->GetItem(StyleNo);
+    tags.Open = ConvCP0(FSD.OpenFontTag(ts, ts0, true));
+    tags.Close = FSD.CloseFontTag(ts, ts0, true);
+    tags.Made = true;
+  }
+  return tags;
+}
+
+void THTMLDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak) {
+  TRVDataRootEvents* events = FData->GetRootEvents();
+  if (events && events->IsOnSaveItemToFileAssigned()) {
+    TRVUnicodeString text;
+    bool taken = false;
+    try {
+      taken = events->SaveItemToFile(FSD.Path, FData, ItemNo, rvsfHTML, text);
+    } catch (const EAbstractError&) {
+    }
+    if (taken) {
+      Put(RVStringToHTMLStringCP(text, FSD.SaveOptions, FData->GetItemCodePage(ItemNo)));
+      return;
+    }
+  }
+  Item->SaveToHTML(Out(), FData, ItemNo, FData->GetItemTextW(ItemNo), &FSD);
+  if (LineEndAfterBreak && Item->StyleNo == kHtmlBreakStyle) Put("\r\n");
+}
+
+void THTMLDocWriter::WriteBody(TColor Color) {
+  const Integer count = FData->ItemCount();
+  Integer progressValue = 0;
+  const bool progress = FSD.Level == 0 && FData->SaveProgressInit(progressValue, count, rvloHTMLWrite);
+  // Pictures of the top document that must be flattened are drawn on the page's colour.
+  if (FSD.Level == 0) FSD.CurrentFileColor = Color;
+  TFontInfo* ts0 = FStyle->TextStyles()->GetItem(0);
+  if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) {
+    FDefOpen = ConvCP0(FSD.OpenFontTag(ts0, ts0, false));
+    FDefClose = FSD.CloseFontTag(ts0, ts0, false);
+    Line(FSD.Indent + FDefOpen);
+  }
+  auto body = [&] {
+    for (Integer i = 0; i < count; ++i) {
+      TCustomRVItemInfo* item = FData->GetItem(i);
+      if (!item->SameAsPrev()) {
+        if (item->BR()) {
+          Put("<br" + ClearAttr(item) + FSD.GetEndingSlash() + ">");
+        } else {
+          if (FListItem)
+            CloseListItem(i);
+          else
+            ClosePara(i);
+          if (item->StyleNo == kHtmlMarkerStyle) {
+            auto* marker = static_cast<TRVMarkerItemInfo*>(item);
+            TRVListLevel* level = marker->GetLevelInfo(FStyle);
+            if (!level || FSD.SaveOptions.Contains(rvsoMarkersAsText)) {
+              CloseList();
+              Put(ParaExtraCode(i, true));
+              OpenPara(i);
+            } else {
+              const TRVBiDiMode bidi = FStyle->ParaStyles()->GetItem(item->ParaNo)->BiDiMode();
+              marker->SaveHTMLSpecial(Out(), FListMarker, FStyle, bidi, FSD);
+              Put(ParaExtraCode(i, true));
+              FListItem = marker;
+              FListMarker = marker;
+              FSD.IncIndent();
+              const TRVAnsiString attrs = ParaAttrs(item);
+              if (!attrs.empty()) {
+                Line(FSD.Indent + "<div" + attrs + ">");
+                FDivInListItem = true;
+              }
+              if (level->HasNumbering())
+                Put(FSD.Indent + "<li value=" + FSD.GetIntAttrVal(marker->Counter) + PageBreakAttr(item) + ">");
+              else
+                Put(FSD.Indent + "<li" + PageBreakAttr(item) + ">");
+            }
+          } else if (item->StyleNo == kHtmlBreakStyle) {
+            CloseList();
+          } else {
+            CloseList();
+            Put(ParaExtraCode(i, true));
+            OpenPara(i);
+          }
+        }
+      }
+      if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
+      bool linkOpen = false;
+      TRVAnsiString hintAttr;
+      if (item->GetBoolValueEx(rvbpJump, FStyle)) {
+        const TRVAnsiString tag = FData->GetHTMLHyperlinkOpenTag(i, "", FSD.SaveOptions);
+        if (!tag.empty()) {
+          Put(tag);
+          linkOpen = true;
+        } else {
+          hintAttr = Conv(RVMakeHintAttribute(rvsfHTML, item->Hint()));
+        }
+      }
+      const Integer textStyle =
+          item->StyleNo >= 0 ? FData->GetActualStyle(item) : item->GetActualTextStyleNo(FData);
+      if (item->StyleNo < 0 && textStyle < 0) {
+        WriteNonTextItem(i, item, true);
+      } else if (FData->ShouldSaveTextToHTML(textStyle)) {
+        if (!hintAttr.empty()) Put("<span " + hintAttr + ">");
+        const bool tagged = textStyle != 0 && textStyle < FStyle->TextStyles()->Count();
+        if (tagged) Put(StyleTags(textStyle).Open);
+        if (item->StyleNo < 0)
+          WriteNonTextItem(i, item, false);
+        else
+          Put(FData->GetTextItemHTML(i, &FSD));
+        if (tagged) Put(StyleTags(textStyle).Close);
+        if (!hintAttr.empty()) Put("</span>");
+      }
+      if (linkOpen) Put("</a>");
+      if (progress) FData->SaveProgressRun(progressValue, i, count, rvloHTMLWrite);
+    }
+    if (FListItem) CloseListItem(count);
+    CloseList();
+    ClosePara(count);
+    if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) Line(FSD.Indent + FDefClose);
+    FData->SaveHTMLCheckpoint(Out(), FData->NotAddedCP, &FSD, FCPCounter);
+    FData->SaveHTMLNotes(FStream, TRVFootnoteItemInfo::StaticClass(), &FSD, Color, 0);
+    FData->SaveHTMLNotes(FStream, TRVEndnoteItemInfo::StaticClass(), &FSD, Color, 0);
+    FData->SaveHTMLNotes(FStream, TRVSidenoteItemInfo::StaticClass(), &FSD, Color, kHtmlSidenoteStyle);
+  };
+  try {
+    body();
+  } catch (...) {
+    if (progress) FData->SaveProgressDone(rvloHTMLWrite);
+    throw;
+  }
+  if (progress) FData->SaveProgressDone(rvloHTMLWrite);
+}
+
+}  // namespace
+
+bool RVHTMLParagraphTagP = true;
+
+bool RVSaveHTMLToStreamClassic(TCustomRVData* RVData, TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
+                               TRVHTMLSavingData& SavingData) {
+  RVData->DoBeforeSaving();
+  if (!RVData->GetRVStyle()) return false;
+  THTMLDocWriter writer(RVData, Stream, SavingData);
+  bool result = true;
+  try {
+    const TRVSaveOptions o = SavingData.SaveOptions;
+    if (!o.Contains(rvsoMiddleOnly) && !o.Contains(rvsoLastOnly)) writer.WriteHead(Color, Background);
+    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoLastOnly)) writer.WriteBodyWithHeaderFooter(Color);
+    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoMiddleOnly)) writer.WriteEnd();
+  } catch (...) {
+    result = false;
+  }
+  // What was written before a failure stays in the stream.
+  try {
+    writer.Flush();
+  } catch (...) {
+    result = false;
+  }
+  return result;
+}
+
+TRVHTMLWriterFunc& RVCSSHTMLWriter() {
+  static TRVHTMLWriterFunc writer;
+  return writer;
+}
+
+void RVInstallHTMLWriter() {
+  RVWritingHooks().SaveHTMLToStream = [](TCustomRVData* RVData, TStream& Stream, TColor Color,
+                                         IRVBackgroundInfo* Background, TRVHTMLSavingData* SavingData,
+                                         bool CSSVersion) {
+    if (!SavingData) return false;
+    if (CSSVersion) {
+      const TRVHTMLWriterFunc& css = RVCSSHTMLWriter();
+      return css ? css(RVData, Stream, Color, Background, *SavingData) : false;
+    }
+    return RVSaveHTMLToStreamClassic(RVData, Stream, Color, Background, *SavingData);
+  };
+}
+
+namespace {
+// Wherever this unit is part of the program, documents can write HTML.
+[[maybe_unused]] const bool GHTMLWriterInstalled = [] {
+  RVInstallHTMLWriter();
+  return true;
+}();
+}  // namespace
