@@ -29,6 +29,7 @@
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
+#include "RVTable.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
 #include "VazeVeda.h"
@@ -150,6 +151,15 @@ TEST_F(RTFWriterTest, ParagraphsLinesAndEmptyDocuments) {
   EXPECT_EQ(Occurrences(rtf, "\\pard"), 1u) << "one paragraph style: formatting once";
   EXPECT_NE(rtf.find("twothree"), std::string::npos);
   EXPECT_EQ(rtf.substr(rtf.size() - 9), "four\\par}");
+
+  // A table after a table, with a page break before it: "\page " and then "\par " (tables do not
+  // write their rows yet, so each writes what every item writes).
+  V->Clear();
+  D().AddItem(u"", std::make_unique<TRVTableItemInfo>(1, 1, &D()));
+  auto second = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+  second->SetPageBreakBefore(true);
+  D().AddItem(u"", std::move(second));
+  EXPECT_NE(RTF().find("\r\n\\page \\par "), std::string::npos);
 }
 
 TEST_F(RTFWriterTest, HyperlinkFields) {
