@@ -94,7 +94,7 @@ namespace {
 
 // A character in a code page, remembered: long texts repeat the same few characters outside
 // ASCII, and converting one character at a time costs allocations.
-const TRVAnsiString& CharInCodePage(Char c, Cardinal codePage) {
+const TRVAnsiString& RTFCharInCodePage(Char c, Cardinal codePage) {
   static thread_local std::unordered_map<uint64_t, TRVAnsiString> cache;
   const uint64_t key = (uint64_t(codePage) << 16) | c;
   auto it = cache.find(key);
@@ -106,7 +106,7 @@ const TRVAnsiString& CharInCodePage(Char c, Cardinal codePage) {
   return cache.emplace(key, std::move(bytes)).first->second;
 }
 
-void AppendDecimal(TRVAnsiString& out, unsigned value) {
+void AppendRTFDecimal(TRVAnsiString& out, unsigned value) {
   char buf[12];
   char* p = buf + sizeof buf;
   do {
@@ -161,7 +161,7 @@ void RVAppendRTFUnicodeText(TRVAnsiString& out, const UnicodeString& s, Cardinal
     // count includes the backslash that a quote in field text takes, so that a reader skips it too.
     TRVAnsiString fb;
     if (fallbacks) {
-      const TRVAnsiString& bytes = CharInCodePage(c, codePage);
+      const TRVAnsiString& bytes = RTFCharInCodePage(c, codePage);
       int units = 0;
       for (char b : bytes) {
         AppendRTFByte(fb, static_cast<unsigned char>(b), false, true, true, fieldQuotes);
@@ -170,11 +170,11 @@ void RVAppendRTFUnicodeText(TRVAnsiString& out, const UnicodeString& s, Cardinal
       if (units != curLen) {
         curLen = units;
         out += "\\uc";
-        AppendDecimal(out, static_cast<unsigned>(curLen));
+        AppendRTFDecimal(out, static_cast<unsigned>(curLen));
       }
     }
     out += "\\u";
-    AppendDecimal(out, static_cast<unsigned>(c));
+    AppendRTFDecimal(out, static_cast<unsigned>(c));
     out += ' ';
     out += fb;
   }
@@ -182,7 +182,7 @@ void RVAppendRTFUnicodeText(TRVAnsiString& out, const UnicodeString& s, Cardinal
   // a blank (a field switch after a sequence name), which would otherwise join the word.
   if (curLen != startLen) {
     out += "\\uc";
-    AppendDecimal(out, static_cast<unsigned>(startLen));
+    AppendRTFDecimal(out, static_cast<unsigned>(startLen));
     out += ' ';
   }
 }

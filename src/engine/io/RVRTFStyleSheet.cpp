@@ -34,7 +34,7 @@ void AppendSheetNum(std::string& Out, const char* Word, Integer Value) {
 }
 
 // "\'hh" with a byte value.
-std::string HexByte(Integer Value) {
+std::string RTFSheetHexByte(Integer Value) {
   static const char kDigits[] = "0123456789abcdef";
   std::string s = "\\'";
   s += kDigits[(Value >> 4) & 15];
@@ -43,12 +43,12 @@ std::string HexByte(Integer Value) {
 }
 
 // A style number past the sheet counts as 0, so that nothing points at a style that is not there.
-Integer ValidParaNo(TRVStyle* Style, Integer ParaNo) {
+Integer RTFSheetParaNo(TRVStyle* Style, Integer ParaNo) {
   const Integer count = Style->ParaStyles()->Count();
   return ParaNo >= 0 && ParaNo < count ? ParaNo : 0;
 }
 
-Integer ValidTextStyleNo(TRVStyle* Style, Integer StyleNo) {
+Integer RTFSheetTextStyleNo(TRVStyle* Style, Integer StyleNo) {
   const Integer count = Style->TextStyles()->Count();
   return StyleNo >= 0 && StyleNo < count ? StyleNo : 0;
 }
@@ -88,8 +88,8 @@ const std::string& ParaWordsOf(TRVRTFFormatState& State, const TCustomRVParaInfo
   return State.ParaWords.emplace(key, ms.Bytes()).first->second;
 }
 
-void AppendParaFormattingOf(std::string& Out, TRVRTFFormatState& State, const TCustomRVParaInfo* Para,
-                            Integer ParaNo, bool InStyleSheet, Integer ListNo, Integer ListLevel) {
+void AppendParaFormattingOf(std::string& Out, TRVRTFFormatState& State, const TCustomRVParaInfo* Para, Integer ParaNo,
+                            bool InStyleSheet, Integer ListNo, Integer ListLevel) {
   TRVStyle* style = State.Style;
   if (!InStyleSheet) {
     Integer number = -1;
@@ -130,8 +130,8 @@ void AppendParaFormattingOf(std::string& Out, TRVRTFFormatState& State, const TC
 }
 
 // StyleNo -1: a temporary style of the template style sheet, which writes its own font.
-void AppendTextFormattingOf(std::string& Out, TRVRTFFormatState& State, const TCustomRVFontInfo* Font,
-                            Integer StyleNo, bool InStyleSheet, bool Inherited) {
+void AppendTextFormattingOf(std::string& Out, TRVRTFFormatState& State, const TCustomRVFontInfo* Font, Integer StyleNo,
+                            bool InStyleSheet, bool Inherited) {
   if (!InStyleSheet) {
     Integer number = -1;
     if (State.UseStyleTemplates)
@@ -143,9 +143,11 @@ void AppendTextFormattingOf(std::string& Out, TRVRTFFormatState& State, const TC
     State.LastTextStyle = StyleNo;
   }
   const TRVIntegerList* styleToFont = State.SavingData ? State.SavingData->StyleToFont : nullptr;
-  if (StyleNo >= 0 && styleToFont && StyleNo < styleToFont->Count()) AppendSheetNum(Out, "\\f", styleToFont->Get(StyleNo));
+  if (StyleNo >= 0 && styleToFont && StyleNo < styleToFont->Count())
+    AppendSheetNum(Out, "\\f", styleToFont->Get(StyleNo));
   if (StyleNo >= 0 && !Inherited) {
-    if (StyleNo >= static_cast<Integer>(State.TextWords.size())) State.TextWords.resize(static_cast<size_t>(StyleNo) + 1);
+    if (StyleNo >= static_cast<Integer>(State.TextWords.size()))
+      State.TextWords.resize(static_cast<size_t>(StyleNo) + 1);
     std::optional<std::string>& words = State.TextWords[static_cast<size_t>(StyleNo)];
     if (!words) {
       TRVMemoryStream ms;
@@ -171,8 +173,8 @@ void WriteParaFormattingOf(TStream& Stream, TRVRTFFormatState& State, const TCus
   Stream.WriteString(s);
 }
 
-void WriteTextFormattingOf(TStream& Stream, TRVRTFFormatState& State, const TCustomRVFontInfo* Font,
-                           Integer StyleNo, bool InStyleSheet, bool Inherited) {
+void WriteTextFormattingOf(TStream& Stream, TRVRTFFormatState& State, const TCustomRVFontInfo* Font, Integer StyleNo,
+                           bool InStyleSheet, bool Inherited) {
   std::string s;
   AppendTextFormattingOf(s, State, Font, StyleNo, InStyleSheet, Inherited);
   Stream.WriteString(s);
@@ -194,14 +196,14 @@ void RVAppendRTFParaFormatting(std::string& Out, TRVRTFFormatState& State, Integ
                                Integer ListNo, Integer ListLevel) {
   // A sheet without paragraph styles has no formatting to give.
   if (State.Style->ParaStyles()->Count() == 0) return;
-  ParaNo = ValidParaNo(State.Style, ParaNo);
+  ParaNo = RTFSheetParaNo(State.Style, ParaNo);
   AppendParaFormattingOf(Out, State, State.Style->ParaStyles()->GetItem(ParaNo), ParaNo, InStyleSheet, ListNo,
                          ListLevel);
 }
 
 void RVAppendRTFTextFormatting(std::string& Out, TRVRTFFormatState& State, Integer StyleNo) {
   if (State.Style->TextStyles()->Count() == 0) return;
-  StyleNo = ValidTextStyleNo(State.Style, StyleNo);
+  StyleNo = RTFSheetTextStyleNo(State.Style, StyleNo);
   AppendTextFormattingOf(Out, State, State.Style->TextStyles()->GetItem(StyleNo), StyleNo, false, false);
 }
 
@@ -266,7 +268,8 @@ void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State,
     TRVStyleTemplate* t = templates->GetItem(i);
     const TRVStyleTemplateKind kind = t->Kind();
     if (defaultFontNumber < 0 && kind != rvstkPara) {
-      Stream.WriteString(SheetNum("{\\*\\cs", number) + " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
+      Stream.WriteString(SheetNum("{\\*\\cs", number) +
+                         " \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}");
       defaultFontNumber = number++;
     }
     if (kind == rvstkText) {
@@ -319,33 +322,42 @@ namespace {
 Integer LevelNumberFormat(TRVListType Type) {
   switch (Type) {
     case rvlstDecimal:
-    case rvlstImageListCounter: return 0;
-    case rvlstUpperRoman: return 1;
-    case rvlstLowerRoman: return 2;
-    case rvlstUpperAlpha: return 3;
-    case rvlstLowerAlpha: return 4;
-    default: return 23;
+    case rvlstImageListCounter:
+      return 0;
+    case rvlstUpperRoman:
+      return 1;
+    case rvlstLowerRoman:
+      return 2;
+    case rvlstUpperAlpha:
+      return 3;
+    case rvlstLowerAlpha:
+      return 4;
+    default:
+      return 23;
   }
 }
 
 Integer LevelAlignment(TRVMarkerAlignment Alignment) {
   switch (Alignment) {
-    case rvmaCenter: return 1;
-    case rvmaRight: return 2;
-    default: return 0;
+    case rvmaCenter:
+      return 1;
+    case rvmaRight:
+      return 2;
+    default:
+      return 0;
   }
 }
 
 // The level text's length is one byte: longer texts are cut.
 constexpr size_t kMaxLevelTextLength = 255;
 
-UnicodeString AnsiAsUnicode(const std::string& s) {
+UnicodeString RTFSheetAnsiAsUnicode(const std::string& s) {
   UnicodeString u(s.size(), u'\0');
   for (size_t i = 0; i < s.size(); ++i) u[i] = static_cast<unsigned char>(s[i]);
   return u;
 }
 
-std::string UnicodeAsAnsi(const UnicodeString& u) {
+std::string RTFSheetUnicodeAsAnsi(const UnicodeString& u) {
   std::string s(u.size(), '\0');
   for (size_t i = 0; i < u.size(); ++i) s[i] = static_cast<char>(u[i]);
   return s;
@@ -360,7 +372,8 @@ std::string LevelTextAndNumbers(const TRVListLevel* Level, const TRVRTFFormatSta
   if (type == rvlstBullet || type == rvlstUnicodeBullet) {
     UnicodeString bullet = type == rvlstBullet ? Level->FormatString() : Level->FormatStringW();
     if (bullet.size() > kMaxLevelTextLength) bullet.resize(kMaxLevelTextLength);
-    text = HexByte(static_cast<Integer>(bullet.size())) + RVMakeRTFUnicodeStrEx(bullet, cp, dup, false, false, false);
+    text = RTFSheetHexByte(static_cast<Integer>(bullet.size())) +
+           RVMakeRTFUnicodeStrEx(bullet, cp, dup, false, false, false);
   } else if (Level->HasNumbering()) {
     // The numbers of levels 0 to 8 are placeholders: in RTF the bytes 0 to 8, in the plain text
     // the characters 1 to 9, whose positions the level numbers list.
@@ -377,10 +390,10 @@ std::string LevelTextAndNumbers(const TRVListLevel* Level, const TRVRTFFormatSta
       format.pop_back();
       plain = Format(format, plainArgs);
     }
-    const UnicodeString rtfFormat = AnsiAsUnicode(RVMakeRTFUnicodeStrEx(format, cp, dup, true, false, false));
-    text = HexByte(static_cast<Integer>(plain.size())) + UnicodeAsAnsi(Format(rtfFormat, rtfArgs));
+    const UnicodeString rtfFormat = RTFSheetAnsiAsUnicode(RVMakeRTFUnicodeStrEx(format, cp, dup, true, false, false));
+    text = RTFSheetHexByte(static_cast<Integer>(plain.size())) + RTFSheetUnicodeAsAnsi(Format(rtfFormat, rtfArgs));
     for (size_t i = 0; i < plain.size(); ++i)
-      if (plain[i] <= 9) numbers += HexByte(static_cast<Integer>(i + 1));
+      if (plain[i] <= 9) numbers += RTFSheetHexByte(static_cast<Integer>(i + 1));
   } else {
     text = "\\'00";
   }

@@ -55,8 +55,7 @@ struct TRVRTFFormatState {
   // The code page of names and other 8-bit text: the style sheet's, or the system's for 0.
   Cardinal CodePage() const;
   // The root's extra RTF code for an area ("" without root events).
-  TRVAnsiString ExtraCode(TRVRTFSaveArea Area, TObject* Obj, Integer Index1, Integer Index2,
-                          bool InStyleSheet) const;
+  TRVAnsiString ExtraCode(TRVRTFSaveArea Area, TObject* Obj, Integer Index1, Integer Index2, bool InStyleSheet) const;
 };
 
 // The paragraph formatting of paragraph style ParaNo (an index past the sheet counts as 0),
@@ -73,8 +72,7 @@ void RVAppendRTFTextFormatting(std::string& Out, TRVRTFFormatState& State, Integ
 void RVWriteRTFClassicStyleSheet(TStream& Stream, TRVRTFFormatState& State);
 // Fills the tables' style-sheet map and writes "{\stylesheet...}" of the style templates;
 // StyleTemplateToFont holds each template's font number (-1: none).
-void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State,
-                                  const TRVIntegerList* StyleTemplateToFont);
+void RVWriteRTFStyleTemplateSheet(TStream& Stream, TRVRTFFormatState& State, const TRVIntegerList* StyleTemplateToFont);
 
 // The list table and the list-override table; a line end alone without list styles. Counts holds
 // the overrides each list needs and receives each list's first override number. Identifiers are

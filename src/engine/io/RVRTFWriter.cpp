@@ -211,8 +211,8 @@ class TRVRTFBodyWriter {
         }
         if (!fullWidth && item->PageBreakBefore()) Write("\\page ");
         auto* marker = item->StyleNo == kRTFListMarkerStyle ? static_cast<TRVMarkerItemInfo*>(item) : nullptr;
-        const bool listChanged = marker ? marker->ListNo != F.LastListNo || marker->Level != F.LastListLevel
-                                        : F.LastListLevel >= 0;
+        const bool listChanged =
+            marker ? marker->ListNo != F.LastListNo || marker->Level != F.LastListLevel : F.LastListLevel >= 0;
         if (item->ParaNo != F.LastParaStyle || listChanged) {
           Write("\\pard");
           RVAppendRTFParaFormatting(Out, F, item->ParaNo, false, marker ? marker->ListNo : -1,
@@ -234,9 +234,9 @@ class TRVRTFBodyWriter {
       TFontInfos* texts = F.Style->TextStyles();
       if (textStyle >= texts->Count()) textStyle = 0;
       TFontInfo* font = texts->Count() > 0 ? texts->GetItem(textStyle) : nullptr;
-      const TRVTextOptions codes = font ? font->Options() * TRVTextOptions{rvteoHTMLCode, rvteoRTFCode, rvteoDocXCode,
-                                                                            rvteoDocXInRunCode}
-                                        : TRVTextOptions{};
+      const TRVTextOptions codes =
+          font ? font->Options() * TRVTextOptions{rvteoHTMLCode, rvteoRTFCode, rvteoDocXCode, rvteoDocXInRunCode}
+               : TRVTextOptions{};
       if (font && (codes.Empty() || codes == TRVTextOptions{rvteoRTFCode})) {
         written = true;
         TRVUnicodeString part;
@@ -294,7 +294,7 @@ class TRVRTFBodyWriter {
   std::vector<Int64> FCodePages;
 };
 
-Word DefaultLanguage(TRVStyle* Style) {
+Word RTFDefaultLanguage(TRVStyle* Style) {
   TFontInfos* texts = Style->TextStyles();
   return texts->Count() > 0 ? RVCharsetToLanguage(texts->GetItem(0)->Charset()) : 0;
 }
@@ -303,7 +303,7 @@ void WriteRTFHeader(TStream& Stream, TRVRTFFormatState& F, TColor Color, const T
                     const TRVIntegerList* StyleTemplateToFont) {
   TCustomRVData* data = F.RVData;
   const bool dup = F.DuplicateUnicode();
-  const Word lang = DefaultLanguage(F.Style);
+  const Word lang = RTFDefaultLanguage(F.Style);
   std::string s = RTFNum("{\\rtf1\\fbidis\\ansi\\ansicpg", static_cast<Integer>(F.CodePage())) +
                   RTFNum("\\uc", dup ? 1 : 0) + "\\deff0" + RTFNum("\\deflang", lang) + RTFNum("\\deflangfe", lang);
   const TRVBiDiMode mode = data->GetBiDiMode();
@@ -318,7 +318,8 @@ void WriteRTFHeader(TStream& Stream, TRVRTFFormatState& F, TColor Color, const T
     if (TRVDocParameters* params = data->GetDocParameters(false))
       params->SaveToRTF(Stream, dup);
     else
-      Stream.WriteString(std::string("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440") + kRTFEOL);
+      Stream.WriteString(std::string("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440") +
+                         kRTFEOL);
   }
   RVWriteRTFFontTable(Stream, F.Tables(), dup);
   RVWriteRTFColorTable(Stream, F.Tables());
@@ -329,7 +330,7 @@ void WriteRTFHeader(TStream& Stream, TRVRTFFormatState& F, TColor Color, const T
   RVSaveRTFListTable97(Stream, F, HF, F.SavingData->ListOverrideOffsetsList1);
   F.SavingData->ListOverrideOffsetsList2->Assign(*F.SavingData->ListOverrideOffsetsList1);
   const std::pair<TCustomRVData*, const char*> groups[] = {
-      {HF.Header, "{\\header "},          {HF.Footer, "{\\footer "},           {HF.FirstPageHeader, "{\\headerf "},
+      {HF.Header, "{\\header "},           {HF.Footer, "{\\footer "},           {HF.FirstPageHeader, "{\\headerf "},
       {HF.FirstPageFooter, "{\\footerf "}, {HF.EvenPagesHeader, "{\\headerl "}, {HF.EvenPagesFooter, "{\\footerl "}};
   for (const auto& [doc, word] : groups) {
     if (!doc) continue;
@@ -354,7 +355,7 @@ void WriteRTFHeader(TStream& Stream, TRVRTFFormatState& F, TColor Color, const T
 
 // A memory stream is grown once for about what the range will take, rather than in many steps
 // that copy what it holds.
-void ReserveFor(TStream& Stream, TCustomRVData* RVData, Integer StartItem, Integer EndItem) {
+void ReserveRTFOutput(TStream& Stream, TCustomRVData* RVData, Integer StartItem, Integer EndItem) {
   auto* ms = dynamic_cast<TMemoryStream*>(&Stream);
   if (!ms) return;
   Int64 chars = 0;
@@ -384,14 +385,14 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     } else {
       TCustomRVData* chosen = RVData->GetChosenRVData();
       if (chosen && chosen != RVData)
-        return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true,
-                                       HiddenParent, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return chosen->SaveRTFToStream(Stream, true, Level, Color, Background, SavingData, DocType, true, HiddenParent,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     Integer startItem = -1, endItem = -1, startOffs = 0, endOffs = 0;
     TRVMultiDrawItemPart *firstPart = nullptr, *lastPart = nullptr;
     TCustomRVItemInfo* selectedItem = nullptr;
-    RVData->GetRVFSaveRange(RVData->GetRVFSaveScope(SelectionOnly), startItem, endItem, startOffs, endOffs,
-                            firstPart, lastPart, selectedItem);
+    RVData->GetRVFSaveRange(RVData->GetRVFSaveScope(SelectionOnly), startItem, endItem, startOffs, endOffs, firstPart,
+                            lastPart, selectedItem);
     const bool hasRange = !selectedItem && startItem >= 0 && endItem >= startItem && endItem < RVData->ItemCount();
     // A whole document without items is still a document: header, tables and the closing brace.
     const bool emptyWhole = !SelectionOnly && top && RVData->ItemCount() == 0;
@@ -414,7 +415,7 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     if (top) {
       tables = std::make_unique<TRVRTFExportTables>(*SavingData);
       if (hasRange) {
-        ReserveFor(Stream, RVData, startItem, endItem);
+        ReserveRTFOutput(Stream, RVData, startItem, endItem);
         progress = RVData->SaveProgressInit(progressValue, endItem - startItem, rvloRTFWrite);
       }
     }
@@ -449,7 +450,8 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     body.CloseField();
     body.Flush();
     if (top) {
-      if (hasRange && (!SelectionOnly || RangeReachesDocumentEnd(RVData, endItem, endOffs))) Stream.WriteString("\\par");
+      if (hasRange && (!SelectionOnly || RangeReachesDocumentEnd(RVData, endItem, endOffs)))
+        Stream.WriteString("\\par");
       Stream.WriteString("}");
     }
   } catch (...) {
@@ -471,8 +473,8 @@ namespace {
 TRVAnsiString NoteDocumentRTF(TCustomRVData* Document, Integer DocType, TRVRTFSavingData* SavingData) {
   if (!Document) return {};
   TRVMemoryStream ms;
-  Document->SaveRTFToStream(ms, false, 0, clNone, nullptr, SavingData, DocType, false, false, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr);
+  Document->SaveRTFToStream(ms, false, 0, clNone, nullptr, SavingData, DocType, false, false, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr);
   return ms.Bytes();
 }
 }  // namespace

@@ -455,7 +455,8 @@ bool TCustomVazeVeda::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
 }
 
 bool TCustomVazeVeda::SaveRTF(const UnicodeString& FileName, bool SelectionOnly) {
-  if (!WithHeadersFooters(this, SelectionOnly)) return RVData->SaveRTF(FileName, SelectionOnly, GetColor(), Background.get());
+  if (!WithHeadersFooters(this, SelectionOnly))
+    return RVData->SaveRTF(FileName, SelectionOnly, GetColor(), Background.get());
   TRVMemoryStream ms;
   return SaveRTFWithHeadersFooters(this, ms, ExtractFilePath(FileName)) && RVReplaceFileWith(FileName, ms);
 }

@@ -3,7 +3,6 @@
 // list table and overrides with the markers that use them, the style-template style sheet, headers
 // and footers in other style sheets, files and the clipboard, and what real programs read back.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,9 +119,10 @@ TEST_F(RTFWriterTest, OneParagraphIsTheHeaderTheFormattingAndTheText) {
   TMemoryStream para, text;
   Style.ParaStyles()->GetItem(0)->SaveRTFToStream(&para, nullptr, 0, "", &Style);
   font->SaveRTFToStream(&text, nullptr, nullptr, &Style, false);
-  EXPECT_EQ(RTF(), "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\deflang0\\deflangfe0{\\fonttbl{\\f0\\fnil Arial;}}"
-                   "{\\colortbl;}\r\n\r\n\r\n\\pard" +
-                       para.Bytes() + "\\itap0 \\plain \\f0" + text.Bytes() + " Hello\\par}");
+  EXPECT_EQ(RTF(),
+            "{\\rtf1\\fbidis\\ansi\\ansicpg1252\\uc1\\deff0\\deflang0\\deflangfe0{\\fonttbl{\\f0\\fnil Arial;}}"
+            "{\\colortbl;}\r\n\r\n\r\n\\pard" +
+                para.Bytes() + "\\itap0 \\plain \\f0" + text.Bytes() + " Hello\\par}");
   // The style sheet's own code page when it names one; never \ansicpg0.
   Style.SetDefCodePage(1251);
   EXPECT_EQ(RTF().rfind("{\\rtf1\\fbidis\\ansi\\ansicpg1251\\uc1", 0), 0u);
@@ -171,16 +171,20 @@ TEST_F(RTFWriterTest, HyperlinkFields) {
     std::string Instruction;
   };
   const std::vector<TCase> cases = {
-      {"adjacent, one target", {{u"http://a.example/x y", 0}, {u"http://a.example/x y", -1}}, false, 1,
+      {"adjacent, one target",
+       {{u"http://a.example/x y", 0}, {u"http://a.example/x y", -1}},
+       false,
+       1,
        "HYPERLINK \"http://a.example/x%20y\"}"},
-      {"adjacent, two targets", {{u"http://a.example/1", 0}, {u"http://a.example/2", -1}}, false, 2,
+      {"adjacent, two targets",
+       {{u"http://a.example/1", 0}, {u"http://a.example/2", -1}},
+       false,
+       2,
        "HYPERLINK \"http://a.example/2\"}"},
-      {"a paragraph break inside", {{u"http://a.example/", 0}, {u"http://a.example/", 0}}, false, 2,
-       "\r\n}}\\par "},
+      {"a paragraph break inside", {{u"http://a.example/", 0}, {u"http://a.example/", 0}}, false, 2, "\r\n}}\\par "},
       {"a location", {{u"doc.htm#part", 0}}, false, 1, "HYPERLINK \"doc.htm\"  \\\\l \"part\"}"},
       {"only a location", {{u"#top", 0}}, false, 1, "HYPERLINK  \\\\l \"top\"}"},
-      {"quotes, backslashes and braces", {{u"C:\\a\"b{}", 0}}, true, 1,
-       "HYPERLINK \"C:\\\\\\\\a\\\\\"b\\{\\}\"}"},
+      {"quotes, backslashes and braces", {{u"C:\\a\"b{}", 0}}, true, 1, "HYPERLINK \"C:\\\\\\\\a\\\\\"b\\{\\}\"}"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -259,7 +263,8 @@ TEST_F(RTFWriterTest, ListTableOverridesAndMarkers) {
                          "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls3}",
                          "\\listoverridecount2{\\lfolevel}{\\lfolevel\\listoverridestartat\\levelstartat2}\\ls4}"})
     EXPECT_NE(overrides.find(ls), std::string::npos) << ls;
-  const size_t first = rtf.find("\\ls2\\ilvl0 "), restart = rtf.find("\\ls3\\ilvl0 "), third = rtf.find("\\ls4\\ilvl1 ");
+  const size_t first = rtf.find("\\ls2\\ilvl0 "), restart = rtf.find("\\ls3\\ilvl0 "),
+               third = rtf.find("\\ls4\\ilvl1 ");
   EXPECT_NE(first, std::string::npos);
   EXPECT_LT(first, restart);
   EXPECT_LT(restart, third);
@@ -305,7 +310,8 @@ TEST_F(RTFWriterTest, StyleTemplateStyleSheet) {
   const std::string rtf = RTF();
   const std::string sheet = rtf.substr(rtf.find("{\\stylesheet"));
   EXPECT_EQ(sheet.rfind("{\\stylesheet{\\s0", 0), 0u) << "no Default Paragraph Font before a paragraph template";
-  EXPECT_LT(sheet.find("Body;}"), sheet.find("{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}"));
+  EXPECT_LT(sheet.find("Body;}"),
+            sheet.find("{\\*\\cs1 \\additive \\ssemihidden \\sunhideused Default Paragraph Font;}"));
   const std::string head = sheet.substr(sheet.find("{\\s2"));
   EXPECT_NE(head.find("\\sbasedon0"), std::string::npos);
   EXPECT_NE(head.find("\\slink3"), std::string::npos);
@@ -557,7 +563,10 @@ TEST_F(RTFWriterOutsideTest, OfficeAndPandocReadTheTextAndTheFormatting) {
   Style.ParaStyles()->Add()->SetAlignment(rvaCenter);
   AddList(rvlstDecimal, u"%s.", 1);
   D().AddNamedCheckpoint(u"start");
-  D().AddNL(u"Latin text, \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430, \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac, \u4e2d\u6587", 0, 0);
+  D().AddNL(
+      u"Latin text, \u041a\u0438\u0440\u0438\u043b\u043b\u0438\u0446\u0430, "
+      u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac, \u4e2d\u6587",
+      0, 0);
   D().AddNL(u"second line", 0, -1);
   D().GetItem(D().ItemCount() - 1)->SetBR(true);
   D().AddNL(u"before tab", 0, 0);
@@ -586,20 +595,19 @@ TEST_F(RTFWriterOutsideTest, OfficeAndPandocReadTheTextAndTheFormatting) {
 
   Convert("txt:Text");
   const std::string text = Read("full.txt");
-  for (const char* piece : {"Latin text", "\xd0\x9a\xd0\xb8\xd1\x80", "\xce\x95\xce\xbb", "\xe4\xb8\xad\xe6\x96\x87",
-                            "second line", "before tab\tafter tab", "the link", "1. first item",
-                            "2. second item", "bold words", "centred paragraph"})
+  for (const char* piece :
+       {"Latin text", "\xd0\x9a\xd0\xb8\xd1\x80", "\xce\x95\xce\xbb", "\xe4\xb8\xad\xe6\x96\x87", "second line",
+        "before tab\tafter tab", "the link", "1. first item", "2. second item", "bold words", "centred paragraph"})
     EXPECT_NE(text.find(piece), std::string::npos) << piece << " in\n" << text;
   EXPECT_NE(Read("other.txt").find("another document"), std::string::npos);
 
   Convert("fodt");
   const std::string odt = Read("full.fodt");
-  for (const char* piece : {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\"", "fo:color=\"#ff0000\"",
-                            "fo:text-align=\"center\"", "xlink:href=\"http://a.example/page\"", "<text:list",
-                            "the footnote", "the header", "text:bookmark"})
+  for (const char* piece :
+       {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\"", "fo:color=\"#ff0000\"", "fo:text-align=\"center\"",
+        "xlink:href=\"http://a.example/page\"", "<text:list", "the footnote", "the header", "text:bookmark"})
     EXPECT_NE(odt.find(piece), std::string::npos) << piece;
-  if (HasTool("xmllint"))
-    EXPECT_EQ(RunTool("xmllint --noout '" + (Dir / "full.fodt").string() + "' 2>&1"), "");
+  if (HasTool("xmllint")) EXPECT_EQ(RunTool("xmllint --noout '" + (Dir / "full.fodt").string() + "' 2>&1"), "");
 
   if (!HasTool("pandoc")) return;
   const std::string plain = RunTool("pandoc -f rtf -t plain '" + (Dir / "full.rtf").string() + "' 2>/dev/null");
@@ -613,7 +621,8 @@ TEST_F(RTFWriterOutsideTest, OfficeAndPandocReadTheTextAndTheFormatting) {
 TEST_F(RTFWriterOutsideTest, RandomDocumentsKeepTheirTextParagraphsAndLines) {
   if (!HasTool("soffice")) GTEST_SKIP() << "no office suite";
   AddList(rvlstBullet, u"\u00B7", 1);
-  for (Integer s = 0; s < 3; ++s) Style.TextStyles()->Add()->SetStyle(s == 0 ? TFontStyles{fsBold} : TFontStyles{fsItalic});
+  for (Integer s = 0; s < 3; ++s)
+    Style.TextStyles()->Add()->SetStyle(s == 0 ? TFontStyles{fsBold} : TFontStyles{fsItalic});
   std::mt19937 rng(20261213);
   const std::u16string alphabet = u"abcdefghij \u00e9\u00fc\u0416\u03a9\u4e2d\u05d0";
   std::vector<std::vector<std::u16string>> expected;
