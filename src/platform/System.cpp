@@ -4,8 +4,25 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "SysUtils.h"
+
+namespace {
+std::mt19937& RandomGenerator() {
+  static std::mt19937 gen(std::random_device{}());
+  return gen;
+}
+}  // namespace
+
+Integer Random(Integer Range) {
+  if (Range <= 0) return 0;
+  return std::uniform_int_distribution<Integer>(0, Range - 1)(RandomGenerator());
+}
+
+void RandSeed(Cardinal Seed) { RandomGenerator().seed(Seed); }
+
+void Randomize() { RandomGenerator().seed(std::random_device{}()); }
 
 Int64 Round(long double value) {
   if (std::isnan(value)) return 0;

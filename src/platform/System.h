@@ -44,6 +44,14 @@ Int64 Trunc(long double value);
 Integer MulDiv(Integer number, Integer numerator, Integer denominator);
 
 // ---------------------------------------------------------------------------------------------
+// The process's random generator: Random(Range) gives 0 to Range - 1 (0 for a Range of 0 or
+// below). It starts from a seed of its own; RandSeed makes the numbers that follow repeatable
+// (tests fix it), Randomize draws a fresh seed. Main thread only, like everything it serves.
+Integer Random(Integer Range);
+void RandSeed(Cardinal Seed);
+void Randomize();
+
+// ---------------------------------------------------------------------------------------------
 // A set over an enumeration (up to 64 values); the enumeration's order is the bit order, so that
 // files that store sets as numbers read the same bits.
 template <typename E>

@@ -651,6 +651,9 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   // The writer itself, with the saving state of the export in progress (notes and cells write
   // their documents through it).
   bool DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData);
+  // A complete RTF document (or the selection) as a file, without headers and footers; an
+  // existing file is replaced only once the RTF is complete.
+  bool SaveRTF(const UnicodeString& FileName, bool SelectionOnly, TColor Color, IRVBackgroundInfo* Background);
   // RTF of the document or its selection at nesting Level; DocType is a TRVRTFDocType.
   virtual bool SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,
                        IRVBackgroundInfo* Background, TRVRTFSavingData* SavingData, Integer DocType,

@@ -7,6 +7,7 @@
 #include "Classes.h"
 #include "RVClasses.h"
 #include "RVIOServices.h"
+#include "RVNote.h"
 #include "RVUni.h"
 #include "SysUtils.h"
 
@@ -111,6 +112,16 @@ bool TCustomRVData::DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, boo
   } catch (...) {
     return false;
   }
+}
+
+bool TCustomRVData::SaveRTF(const UnicodeString& FileName, bool SelectionOnly, TColor Color,
+                            IRVBackgroundInfo* Background) {
+  TRVMemoryStream ms;
+  TRVRTFSavingData saving;
+  saving.Path = ExtractFilePath(FileName);
+  return SaveRTFToStream(ms, SelectionOnly, 0, Color, Background, &saving, rvrtfdtMain, true, false, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr) &&
+         RVReplaceFileWith(FileName, ms);
 }
 
 bool TCustomRVData::SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer Level, TColor Color,

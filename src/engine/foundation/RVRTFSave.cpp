@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <unordered_map>
 
 #include "Classes.h"
 #include "CodePage.h"
@@ -88,14 +90,57 @@ const char* SpecialWord(Char c) {
 }
 }  // namespace
 
-void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal codePage, bool defaultFallback,
-                           bool forceFallback, bool raw, bool fieldText, bool hexSpecials, bool fieldQuotes) {
-  if (!stream) return;
+namespace {
+
+// A character in a code page, remembered: long texts repeat the same few characters outside
+// ASCII, and converting one character at a time costs allocations.
+const TRVAnsiString& RTFCharInCodePage(Char c, Cardinal codePage) {
+  static thread_local std::unordered_map<uint64_t, TRVAnsiString> cache;
+  const uint64_t key = (uint64_t(codePage) << 16) | c;
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  // Bounded: a text of every character there is does not keep them all.
+  if (cache.size() >= 4096) cache.clear();
+  TRVAnsiString bytes = UnicodeToCodePage(UnicodeString(1, c), codePage);
+  if (bytes.empty()) bytes.assign(1, '?');
+  return cache.emplace(key, std::move(bytes)).first->second;
+}
+
+void AppendRTFDecimal(TRVAnsiString& out, unsigned value) {
+  char buf[12];
+  char* p = buf + sizeof buf;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value);
+  out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
+
+}  // namespace
+
+void RVAppendRTFUnicodeText(TRVAnsiString& out, const UnicodeString& s, Cardinal codePage, bool defaultFallback,
+                            bool forceFallback, bool raw, bool fieldText, bool hexSpecials, bool fieldQuotes) {
   const int startLen = defaultFallback ? 1 : 0;
   int curLen = startLen;
   const bool fallbacks = defaultFallback || forceFallback;
-  TRVAnsiString out;
-  for (Char c : s) {
+  out.reserve(out.size() + s.size() + s.size() / 4);
+  const auto plain = [fieldQuotes](Char c) {
+    return c >= 0x20 && c <= 127 && c != u'\\' && c != u'{' && c != u'}' && !(fieldQuotes && c == u'"');
+  };
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = s[i];
+    if (plain(c)) {
+      // A run of characters written as they are goes in at once.
+      size_t j = i + 1;
+      while (j < n && plain(s[j])) ++j;
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      char* dst = out.data() + at;
+      for (size_t k = i; k < j; ++k) *dst++ = static_cast<char>(s[k]);
+      i = j - 1;
+      continue;
+    }
     if (c >= 1 && c <= 127) {
       if (fieldText && !raw && c == u'\\')
         out += "\\\\\\\\";
@@ -116,8 +161,7 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
     // count includes the backslash that a quote in field text takes, so that a reader skips it too.
     TRVAnsiString fb;
     if (fallbacks) {
-      TRVAnsiString bytes = UnicodeToCodePage(UnicodeString(1, c), codePage);
-      if (bytes.empty()) bytes.assign(1, '?');
+      const TRVAnsiString& bytes = RTFCharInCodePage(c, codePage);
       int units = 0;
       for (char b : bytes) {
         AppendRTFByte(fb, static_cast<unsigned char>(b), false, true, true, fieldQuotes);
@@ -126,11 +170,11 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
       if (units != curLen) {
         curLen = units;
         out += "\\uc";
-        out += std::to_string(curLen);
+        AppendRTFDecimal(out, static_cast<unsigned>(curLen));
       }
     }
     out += "\\u";
-    out += std::to_string(static_cast<unsigned>(c));
+    AppendRTFDecimal(out, static_cast<unsigned>(c));
     out += ' ';
     out += fb;
   }
@@ -138,9 +182,16 @@ void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal cod
   // a blank (a field switch after a sequence name), which would otherwise join the word.
   if (curLen != startLen) {
     out += "\\uc";
-    out += std::to_string(startLen);
+    AppendRTFDecimal(out, static_cast<unsigned>(startLen));
     out += ' ';
   }
+}
+
+void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal codePage, bool defaultFallback,
+                           bool forceFallback, bool raw, bool fieldText, bool hexSpecials, bool fieldQuotes) {
+  if (!stream) return;
+  TRVAnsiString out;
+  RVAppendRTFUnicodeText(out, s, codePage, defaultFallback, forceFallback, raw, fieldText, hexSpecials, fieldQuotes);
   stream->WriteString(out);
 }
 

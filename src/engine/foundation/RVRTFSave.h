@@ -21,6 +21,9 @@ TRVAnsiString RVMakeRTFStr(const TRVAnsiString& s, bool noEscaping, bool nbspAsT
                            bool fieldQuotes);
 void RVWriteRTFUnicodeText(TStream* stream, const UnicodeString& s, Cardinal codePage, bool defaultFallback,
                            bool forceFallback, bool raw, bool fieldText, bool hexSpecials, bool fieldQuotes);
+// The same text appended to Out.
+void RVAppendRTFUnicodeText(TRVAnsiString& Out, const UnicodeString& s, Cardinal codePage, bool defaultFallback,
+                            bool forceFallback, bool raw, bool fieldText, bool hexSpecials, bool fieldQuotes);
 TRVAnsiString RVMakeRTFUnicodeStr(const UnicodeString& s, Cardinal codePage, bool defaultFallback);
 TRVAnsiString RVMakeRTFFieldStr(const UnicodeString& s, Cardinal codePage, bool defaultFallback);
 TRVAnsiString RVMakeRTFUnicodeStrEx(const UnicodeString& s, Cardinal codePage, bool defaultFallback,

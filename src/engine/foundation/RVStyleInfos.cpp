@@ -1,7 +1,6 @@
 #include "RVStyleInfos.h"
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include "IniFiles.h"
@@ -13,11 +12,7 @@ bool RVMarkAddedStylesNonStandard = true;
 bool RVStyleNamesMatter = false;
 bool RVNeverMergeNumberedLists = false;
 
-Integer RVRandom(Integer Range) {
-  if (Range <= 0) return 0;
-  static std::mt19937 gen(std::random_device{}());
-  return std::uniform_int_distribution<Integer>(0, Range - 1)(gen);
-}
+Integer RVRandom(Integer Range) { return Random(Range); }
 
 namespace {
 UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }

@@ -407,6 +407,13 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
                 TRVSaveOptions Options);
   bool SaveHTMLToStream(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
                         const UnicodeString& ImagesPrefix, TRVSaveOptions Options);
+  // RTF through the installed writer: the document, or the selection of the innermost chosen
+  // document, with the viewer's colour. With rvrtfSaveHeaderFooter in RTFOptions, a whole
+  // document that has headers or footers is written with them, their styles put into this
+  // viewer's style sheet for the length of the export (TRVHFSavingData). A file is replaced only
+  // once the RTF is complete.
+  bool SaveRTF(const UnicodeString& FileName, bool SelectionOnly);
+  bool SaveRTFToStream(TStream& Stream, bool SelectionOnly);
   // ---- DocX export: through the writer that the export unit installs (RVDocXWriter); false
   // while none is installed. The editor makes its hyperlinks live around it.
   virtual bool SaveDocXToStream(TStream& Stream, bool SelectionOnly);
@@ -701,6 +708,42 @@ class RUrozEzad : public TCustomVazeVeda {
   RV_DECLARE_PUBLISHED
  public:
   explicit RUrozEzad(TComponent* AOwner = nullptr) : TCustomVazeVeda(AOwner) {}
+};
+
+// The header and footer documents of one RTF or DocX export of a viewer, made to use the viewer's
+// style sheet: a document in another style sheet is copied into a hidden viewer of this one, whose
+// styles join the sheet; RestoreStylesCount takes them out again. Index 0 to 5: header, footer,
+// first-page header, first-page footer, even-page header, even-page footer.
+class TRVHFSavingData : public TObject {
+  RV_DECLARE_CLASS(TRVHFSavingData)
+ public:
+  TRVHFSavingData() = default;
+  ~TRVHFSavingData() override;
+  TRVHFSavingData(const TRVHFSavingData&) = delete;
+  TRVHFSavingData& operator=(const TRVHFSavingData&) = delete;
+
+  // The hidden copies (owned); false for an index outside 0 to 5.
+  bool GetRVByIndex(Integer Index, TCustomVazeVeda*& RV) const;
+  bool SetRVByIndex(Integer Index, std::unique_ptr<TCustomVazeVeda> RV);
+  // The documents to export (not owned).
+  bool GetRVDataByIndex(Integer Index, TCustomRVData*& RVData) const;
+  bool SetRVDataByIndex(Integer Index, TCustomRVData* RVData);
+  // Takes RVData as the document of place Index: itself when it uses MainRV's style sheet, else
+  // a hidden copy in it. Raises EVazeVedaError when its style templates do not fit MainRV's.
+  void ProcessRVData(Integer Index, TCustomRVData* RVData, TCustomVazeVeda* MainRV);
+  void StoreStylesCount(TRVStyle* Style);
+  // Removes every text, paragraph and list style past the stored counts.
+  void RestoreStylesCount(TRVStyle* Style);
+  static void CheckStyleTemplates(TCustomRVData* RVData, TCustomVazeVeda* MainRV);
+
+  std::unique_ptr<TCustomVazeVeda> rvH, rvF, rvH_1, rvF_1, rvH_E, rvF_E;
+  TCustomRVData *rvdH = nullptr, *rvdF = nullptr, *rvdH_1 = nullptr, *rvdF_1 = nullptr, *rvdH_E = nullptr,
+                *rvdF_E = nullptr;
+  Integer TextStylesCount = 0, ParaStylesCount = 0, ListStylesCount = 0;
+
+ private:
+  std::unique_ptr<TCustomVazeVeda>* RVSlot(Integer Index);
+  TCustomRVData** RVDataSlot(Integer Index);
 };
 
 // The DocX writer of the viewer's document (the whole document, or the selection of the innermost

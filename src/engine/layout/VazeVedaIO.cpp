@@ -1,15 +1,22 @@
 // Loading and saving the viewer's document: RVF with the viewer's colour, background and layout,
-// plain text (a selection from the document the user works in), RTF through the installed reader,
-// DocX through the installed writer, and the recognition of a stream's format.
+// plain text (a selection from the document the user works in), RTF through the installed reader
+// and writer (with the headers and footers brought into the viewer's style sheet), DocX through the
+// installed writer, and the recognition of a stream's format.
 #include <memory>
 
 #include "Graphics.h"
+#include "RVErrors.h"
 #include "RVFReader.h"
 #include "RVHtmlSave.h"
+#include "RVIOServices.h"
 #include "RVLayoutInfo.h"
+#include "RVNote.h"
 #include "RVRTFProps.h"
 #include "RVRVData.h"
+#include "RVStyle.h"
+#include "RVStyleTemplate.h"
 #include "RVUni.h"
+#include "SysUtils.h"
 #include "VazeVeda.h"
 
 namespace {
@@ -316,4 +323,179 @@ bool TCustomVazeVeda::SaveHTMLToStream(TStream& Stream, const UnicodeString& Pat
 
 bool TCustomVazeVeda::SaveDocXToStream(TStream& Stream, bool SelectionOnly) {
   return RVDocXWriter && RVDocXWriter(*this, Stream, SelectionOnly);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RTF export
+
+RV_IMPLEMENT_CLASS(TRVHFSavingData, TObject)
+
+TRVHFSavingData::~TRVHFSavingData() = default;
+
+std::unique_ptr<TCustomVazeVeda>* TRVHFSavingData::RVSlot(Integer Index) {
+  std::unique_ptr<TCustomVazeVeda>* slots[] = {&rvH, &rvF, &rvH_1, &rvF_1, &rvH_E, &rvF_E};
+  return Index >= 0 && Index < 6 ? slots[Index] : nullptr;
+}
+
+TCustomRVData** TRVHFSavingData::RVDataSlot(Integer Index) {
+  TCustomRVData** slots[] = {&rvdH, &rvdF, &rvdH_1, &rvdF_1, &rvdH_E, &rvdF_E};
+  return Index >= 0 && Index < 6 ? slots[Index] : nullptr;
+}
+
+bool TRVHFSavingData::GetRVByIndex(Integer Index, TCustomVazeVeda*& RV) const {
+  auto* slot = const_cast<TRVHFSavingData*>(this)->RVSlot(Index);
+  if (!slot) return false;
+  RV = slot->get();
+  return true;
+}
+
+bool TRVHFSavingData::SetRVByIndex(Integer Index, std::unique_ptr<TCustomVazeVeda> RV) {
+  auto* slot = RVSlot(Index);
+  if (!slot) return false;
+  *slot = std::move(RV);
+  return true;
+}
+
+bool TRVHFSavingData::GetRVDataByIndex(Integer Index, TCustomRVData*& RVData) const {
+  TCustomRVData** slot = const_cast<TRVHFSavingData*>(this)->RVDataSlot(Index);
+  if (!slot) return false;
+  RVData = *slot;
+  return true;
+}
+
+bool TRVHFSavingData::SetRVDataByIndex(Integer Index, TCustomRVData* RVData) {
+  TCustomRVData** slot = RVDataSlot(Index);
+  if (!slot) return false;
+  *slot = RVData;
+  return true;
+}
+
+void TRVHFSavingData::StoreStylesCount(TRVStyle* Style) {
+  TextStylesCount = Style->TextStyles()->Count();
+  ParaStylesCount = Style->ParaStyles()->Count();
+  ListStylesCount = Style->ListStyles()->Count();
+}
+
+void TRVHFSavingData::RestoreStylesCount(TRVStyle* Style) {
+  const auto trim = [](TCollection* Styles, Integer Count) {
+    for (Integer i = Styles->Count() - 1; i >= std::max(Count, 0); --i) Styles->Delete(i);
+  };
+  trim(Style->TextStyles(), TextStylesCount);
+  trim(Style->ParaStyles(), ParaStylesCount);
+  trim(Style->ListStyles(), ListStylesCount);
+}
+
+void TRVHFSavingData::CheckStyleTemplates(TCustomRVData* RVData, TCustomVazeVeda* MainRV) {
+  if (!RVData) return;
+  TRVStyle* style = RVData->GetRVStyle();
+  const bool mainUses = MainRV->UseStyleTemplates();
+  if (mainUses && style && MainRV->Style() && style->StyleTemplates() != MainRV->Style()->StyleTemplates())
+    RaiseVazeVedaError(TRVErrorMessage::rverrHeaderStyleTemplates);
+  TRVDataRootProperties* props = RVData->GetRootProperties();
+  if ((props && props->UseStyleTemplates) != mainUses)
+    RaiseVazeVedaError(TRVErrorMessage::rverrHeaderStyleTemplateModes);
+}
+
+namespace {
+
+// The export handlers of the copy: those of the viewer that shows the document.
+void CopyExportHandlers(TCustomVazeVeda* Target, const TCustomVazeVeda* Source) {
+  Target->FOnWriteHyperlink = Source->FOnWriteHyperlink;
+  Target->FOnWriteObjectProperties = Source->FOnWriteObjectProperties;
+  Target->FOnSaveItemToFile = Source->FOnSaveItemToFile;
+  Target->FOnSaveComponentToFile = Source->FOnSaveComponentToFile;
+  Target->FOnSaveRTFExtra = Source->FOnSaveRTFExtra;
+  Target->FOnSaveDocXExtra = Source->FOnSaveDocXExtra;
+  Target->FOnSaveImage2 = Source->FOnSaveImage2;
+  Target->FOnRVFPictureNeeded = Source->FOnRVFPictureNeeded;
+  Target->FOnRVFControlNeeded = Source->FOnRVFControlNeeded;
+  Target->FOnRVFImageListNeeded = Source->FOnRVFImageListNeeded;
+}
+
+}  // namespace
+
+void TRVHFSavingData::ProcessRVData(Integer Index, TCustomRVData* RVData, TCustomVazeVeda* MainRV) {
+  CheckStyleTemplates(RVData, MainRV);
+  if (!RVData || RVData->GetRVStyle() == MainRV->Style()) {
+    SetRVDataByIndex(Index, RVData);
+    return;
+  }
+  auto copy = std::make_unique<RUrozEzad>(nullptr);
+  copy->SetVisible(false);
+  copy->SetStyle(MainRV->Style());
+  copy->SetParent(MainRV->Parent());
+  copy->SetWidth(MainRV->Width());
+  copy->SetRTFOptions(MainRV->RTFOptions());
+  copy->SetUseStyleTemplates(MainRV->UseStyleTemplates());
+  copy->SetOptions(RVData->Options());
+  TRVDataRootProperties* props = RVData->GetRootProperties();
+  TRVFOptions rvfOptions = props ? props->RVFOptions : copy->RVFOptions();
+  copy->SetRVFOptions(rvfOptions);
+  auto* owner = dynamic_cast<TCustomVazeVeda*>(RVData->GetParentControl());
+  CopyExportHandlers(copy.get(), owner ? owner : MainRV);
+  // The document goes over as RVF with its styles, which the copy maps into the viewer's sheet.
+  TRVMemoryStream ms;
+  if (props) props->RVFOptions = rvfOptions + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles};
+  bool saved = false;
+  try {
+    saved = RVData->SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true);
+  } catch (...) {
+    if (props) props->RVFOptions = rvfOptions;
+    throw;
+  }
+  if (props) props->RVFOptions = rvfOptions;
+  if (!saved) throw Exception(u"The header or footer cannot be prepared for saving");
+  ms.SetPosition(0);
+  copy->InsertRVFFromStream(ms, 0);
+  SetRVDataByIndex(Index, copy->RVData);
+  SetRVByIndex(Index, std::move(copy));
+}
+
+namespace {
+
+// Whether the export takes the header-and-footer saver.
+bool WithHeadersFooters(TCustomVazeVeda* Viewer, bool SelectionOnly) {
+  if (SelectionOnly || !Viewer->RTFOptions().Contains(rvrtfSaveHeaderFooter)) return false;
+  TRVDataRootProperties* props = Viewer->RVData->GetRootProperties();
+  return props && props->HasHeaderOrFooter();
+}
+
+bool SaveRTFWithHeadersFooters(TCustomVazeVeda* Viewer, TStream& Stream, const UnicodeString& Path) {
+  TRVStyle* style = Viewer->Style();
+  if (!style) return false;
+  TRVHFSavingData hf;
+  hf.StoreStylesCount(style);
+  bool result = false;
+  try {
+    const TRVFullHeaderFooterType places[] = {rvfhftNormalHeader,    rvfhftNormalFooter,    rvfhftFirstPageHeader,
+                                              rvfhftFirstPageFooter, rvfhftEvenPagesHeader, rvfhftEvenPagesFooter};
+    for (Integer i = 0; i < 6; ++i) hf.ProcessRVData(i, Viewer->GetHeaderFooterRVData(places[i]), Viewer);
+    TRVRTFSavingData saving;
+    saving.Path = Path;
+    result = Viewer->RVData->SaveRTFToStream(Stream, false, 0, Viewer->GetColor(), Viewer->Background.get(), &saving,
+                                             rvrtfdtMain, true, false, hf.rvdH, hf.rvdF, hf.rvdH_1, hf.rvdF_1,
+                                             hf.rvdH_E, hf.rvdF_E);
+  } catch (...) {
+    result = false;
+  }
+  // The copies go before their styles do.
+  for (Integer i = 0; i < 6; ++i) hf.SetRVByIndex(i, nullptr);
+  hf.RestoreStylesCount(style);
+  return result;
+}
+
+}  // namespace
+
+bool TCustomVazeVeda::SaveRTFToStream(TStream& Stream, bool SelectionOnly) {
+  if (WithHeadersFooters(this, SelectionOnly)) return SaveRTFWithHeadersFooters(this, Stream, UnicodeString());
+  TRVRTFSavingData saving;
+  return RVData->SaveRTFToStream(Stream, SelectionOnly, 0, GetColor(), Background.get(), &saving, rvrtfdtMain, true,
+                                 false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool TCustomVazeVeda::SaveRTF(const UnicodeString& FileName, bool SelectionOnly) {
+  if (!WithHeadersFooters(this, SelectionOnly))
+    return RVData->SaveRTF(FileName, SelectionOnly, GetColor(), Background.get());
+  TRVMemoryStream ms;
+  return SaveRTFWithHeadersFooters(this, ms, ExtractFilePath(FileName)) && RVReplaceFileWith(FileName, ms);
 }
