@@ -2,6 +2,7 @@
 
 #include "CRVData.h"
 #include "Classes.h"
+#include "RVDocX.h"
 #include "RVFMisc.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -373,4 +374,15 @@ void TRVBreakItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer 
                                                     RVGetItemOptionsForRVF(ItemOptions(), false, true), 0, Tag(),
                                                     GetRVFHeaderTail(ARVData)));
   SaveRVFExtraProperties(Stream);
+}
+
+void TRVBreakItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                 TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!SavingData) return;
+  const bool hidden = HiddenParent || (ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() &&
+                                       ARVData->IsHiddenItem(ItemNo));
+  Stream.WriteString(TRVAnsiString("<w:p>") + (hidden ? "<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" : "") + "<w:r>" +
+                     GetOOXMLCode(ARVData ? ARVData->GetRVStyle() : nullptr, SavingData->BreakIndex) +
+                     "</w:r></w:p>");
+  ++SavingData->BreakIndex;
 }
