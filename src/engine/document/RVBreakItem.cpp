@@ -379,10 +379,6 @@ void TRVBreakItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer 
 void TRVBreakItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
                                  TRVDocXSavingData* SavingData, bool HiddenParent) {
   if (!SavingData) return;
-  const bool hidden = HiddenParent || (ARVData && ItemNo >= 0 && ItemNo < ARVData->ItemCount() &&
-                                       ARVData->IsHiddenItem(ItemNo));
-  Stream.WriteString(TRVAnsiString("<w:p>") + (hidden ? "<w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr>" : "") + "<w:r>" +
-                     GetOOXMLCode(ARVData ? ARVData->GetRVStyle() : nullptr, SavingData->BreakIndex) +
-                     "</w:r></w:p>");
+  Stream.WriteString(GetOOXMLCode(ARVData ? ARVData->GetRVStyle() : nullptr, SavingData->BreakIndex));
   ++SavingData->BreakIndex;
 }

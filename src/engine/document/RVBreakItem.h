@@ -70,8 +70,8 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
   TRVAnsiString GetOOXMLCode(TRVStyle* RVStyle, Integer BreakNo) const;
-  // The rule in a paragraph of its own (a w:pict may stand only in a run), numbered by the
-  // export's BreakIndex.
+  // The rule inside the run the writer opens in the break's paragraph, numbered by the export's
+  // BreakIndex.
   void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
                  bool HiddenParent) override;
 

@@ -1,6 +1,7 @@
 #include "RVDocXBody.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "CRVData.h"
@@ -179,6 +180,8 @@ class TRVDocXBodyWriter {
   // The item whose paragraph properties the next paragraph takes (-1: the current item).
   Integer FDueItemNo = -1;
   UnicodeString FLinkTarget, FLinkAnchor, FLinkExtras;
+  // The ordered run properties of each text style (and symbol form) met so far.
+  std::map<std::pair<Integer, bool>, TRVAnsiString> FRunProps;
 
   void Write(const TRVAnsiString& s) { FStream.WriteString(s); }
   void OpenParagraph(Integer ItemNo);
@@ -294,24 +297,31 @@ TRVAnsiString TRVDocXBodyWriter::GetRunProps(Integer StyleNo, Integer ItemNo, co
                                              bool Symbol) {
   if (StyleNo < 0 || !FStyle || StyleNo >= FStyle->TextStyles()->Count())
     return Prefix.empty() ? Prefix : "<w:rPr>" + Prefix + "</w:rPr>";
-  TRVAnsiString props = Prefix;
   TFontInfo* font = FStyle->TextStyles()->GetItem(StyleNo);
-  TRVFontInfoProperties modified;
-  if (FUseTemplates) {
-    TRVStyleTemplateCollection* templates = FStyle->StyleTemplates();
-    TRVStyleTemplate* tmpl = templates->FindItemById(font->StyleTemplateId());
-    // A paragraph-only template has no character style to refer to.
-    if (tmpl && tmpl->Kind() != rvstkPara) props += RVGetOOXMLStrProp("rStyle", "c" + std::to_string(tmpl->Index()));
-    TRVStyleTemplate::UpdateModifiedTextStyleProperties(tmpl, font,
-                                                        templates->FindItemById(font->ParaStyleTemplateId()));
-    modified = font->ModifiedProperties();
-  } else {
-    modified = font->CalculateModifiedProperties2(RVAllFontInfoProperties);
+  // A style's own properties are the same for each of its runs: they are made once per write.
+  auto cached = FRunProps.find({StyleNo, Symbol});
+  if (cached == FRunProps.end()) {
+    TRVAnsiString own;
+    TRVFontInfoProperties modified;
+    if (FUseTemplates) {
+      TRVStyleTemplateCollection* templates = FStyle->StyleTemplates();
+      TRVStyleTemplate* tmpl = templates->FindItemById(font->StyleTemplateId());
+      // A paragraph-only template has no character style to refer to.
+      if (tmpl && tmpl->Kind() != rvstkPara) own += RVGetOOXMLStrProp("rStyle", "c" + std::to_string(tmpl->Index()));
+      TRVStyleTemplate::UpdateModifiedTextStyleProperties(tmpl, font,
+                                                          templates->FindItemById(font->ParaStyleTemplateId()));
+      modified = font->ModifiedProperties();
+    } else {
+      modified = font->CalculateModifiedProperties2(RVAllFontInfoProperties);
+    }
+    if (Symbol) modified.Exclude(rvfiFontName);
+    own += font->GetOOXMLStr(FStyle, modified);
+    cached = FRunProps.emplace(std::make_pair(StyleNo, Symbol), RVOrderOOXMLRunProps(own)).first;
   }
-  if (Symbol) modified.Exclude(rvfiFontName);
-  props += font->GetOOXMLStr(FStyle, modified);
-  if (FHiddenParent || FData->IsHiddenItem(ItemNo)) props += "<w:vanish/>";
-  props = RVOrderOOXMLRunProps(props);
+  const bool hidden = FHiddenParent || FData->IsHiddenItem(ItemNo);
+  TRVAnsiString props = Prefix.empty() && !hidden
+                            ? cached->second
+                            : RVOrderOOXMLRunProps(Prefix + cached->second + (hidden ? "<w:vanish/>" : ""));
   props += RVGetExtraDocXCode(FData, rv_docxs_TextStyle, font, StyleNo, -1);
   return props.empty() ? props : "<w:rPr>" + props + "</w:rPr>";
 }

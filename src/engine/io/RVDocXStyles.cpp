@@ -360,26 +360,13 @@ void TRVDocXNumberingWriter::WriteInstances(const TRVRTFHeadersFooters& HF) {
   OwnInstances.push_back(numId);
 }
 
-// Puts CurPart back when the numbering part ends, also when it ends with an exception.
-class TCurPartScope {
- public:
-  TCurPartScope(TRVDocXSavingData* SavingData, TRVDocXPart Part) : FSaving(SavingData), FOld(SavingData->CurPart) {
-    SavingData->CurPart = Part;
-  }
-  ~TCurPartScope() { FSaving->CurPart = FOld; }
-
- private:
-  TRVDocXSavingData* FSaving;
-  TRVDocXPart FOld;
-};
-
 }  // namespace
 
 void SaveOOXMLListTable(TCustomRVData* RVData, TStream& Stream, TRVDocXSavingData* SavingData,
                         const TRVRTFHeadersFooters& HeadersFooters) {
   TRVStyle* style = RVData->GetRVStyle();
   if (!style || !SavingData) return;
-  TCurPartScope scope(SavingData, rvdocxpNumbering);
+  TRVDocXPartScope scope(SavingData, rvdocxpNumbering, SavingData->CurInTextBox);
   Stream.WriteString(RVOOXMLDeclaration);
   Stream.WriteString("<w:numbering " + RVGetOOXMLNamespaces({"ve", "o", "r", "m", "v", "wp", "w10", "w", "wne"}) +
                      ">");

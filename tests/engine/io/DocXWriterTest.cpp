@@ -428,6 +428,92 @@ TEST_F(DocXWriter, SelectionInsideOneTextItem) {
   EXPECT_EQ(xml.find("<w:rFonts"), std::string::npos);  // the symbol run names no font
 }
 
+// The root events of an application that answers the export hooks.
+class TDocXTestEvents : public TRVDataRootEvents {
+ public:
+  TDocXTestEvents() : TRVDataRootEvents(nullptr) {}
+  TRVAnsiString GetExtraDocXCode(TRVDocXSaveArea Area, TObject*, Integer Index1, Integer) override {
+    if (Area == rv_docxs_SectProps) return "<w:titlePg/>";
+    if (Area == rv_docxs_TextStyle && Index1 == 1) return "<w:smallCaps/>";
+    return {};
+  }
+  bool IsOnSaveItemToFileAssigned() override { return true; }
+  bool SaveItemToFile(const UnicodeString& Path, TPersistent* RVData, Integer ItemNo, TRVSaveFormat SaveFormat,
+                      TRVUnicodeString& Text) override {
+    if (SaveFormat != rvsfDocX || Text != u"replace me") return false;
+    Text = u"replaced &amp; not escaped";
+    return true;
+  }
+  void WriteHyperlink(Integer id, TPersistent*, Integer, TRVSaveFormat, UnicodeString& Target,
+                      UnicodeString& Extras) override {
+    Target = u"http://x/" + IntToStr(id);
+    Extras = u"w:tooltip=\"tip\"";
+  }
+  bool IsOnProgressAssigned() override { return true; }
+  void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte) override {
+    if (Operation == rvloDocXWrite) ++Progress[Stage];
+  }
+  void GetObjectPropertiesForSaving(TPersistent*, Integer, TRVSaveFormat, TRVObjectExportProperties*) override {}
+  std::map<Integer, Integer> Progress;
+};
+
+TEST_F(DocXWriter, CodeStylesHooksHiddenTextAndCells) {
+  TDocXTestEvents events;
+  doc.RootEvents = &events;
+  const Integer code = AddTextStyle(u"Arial"), inRun = AddTextStyle(u"Arial"), hidden = AddTextStyle(u"Arial"),
+                link = AddTextStyle(u"Arial"), html = AddTextStyle(u"Arial");
+  TFontInfos* texts = style.TextStyles();
+  texts->GetItem(code)->SetOptions({rvteoDocXCode});
+  texts->GetItem(inRun)->SetOptions({rvteoDocXInRunCode, rvteoHTMLCode});
+  texts->GetItem(hidden)->SetOptions({rvteoHidden});
+  texts->GetItem(link)->SetJump(true);
+  texts->GetItem(html)->SetOptions({rvteoHTMLCode});
+  texts->GetItem(1)->SetFontName(u"Verdana");
+  doc.AddNL(u"<w:r><w:t>raw</w:t></w:r>", code, 0);
+  doc.AddNL(u"<w:tab/>", inRun, -1);
+  doc.AddNL(u"replace me", 0, -1);
+  doc.AddNL(u"secret", hidden, -1);
+  doc.AddNL(u"styled", 1, -1);
+  doc.AddNL(u"<b>html only</b>", html, -1);
+  for (int i = 0; i < 1200; ++i) doc.AddNL(u"link", link, i % 2 ? -1 : 0);
+  const std::string xml = Body();
+  ASSERT_EQ(XmlLintErrors(xml), "") << xml.substr(0, 4000);
+  EXPECT_NE(xml.find("<w:p><w:r><w:t>raw</w:t></w:r><w:r><w:tab/></w:r><w:r><w:t>replaced &amp; not escaped</w:t></w:r>"),
+            std::string::npos)
+      << xml.substr(0, 2000);
+  EXPECT_NE(xml.find("<w:rPr><w:vanish/></w:rPr><w:t>secret</w:t>"), std::string::npos);
+  EXPECT_NE(xml.find("<w:rPr><w:rFonts w:ascii=\"Verdana\""), std::string::npos);
+  EXPECT_NE(xml.find("<w:smallCaps/></w:rPr><w:t>styled</w:t>"), std::string::npos);
+  EXPECT_EQ(xml.find("html only"), std::string::npos);
+  EXPECT_NE(xml.find("<w:hyperlink r:id=\"hrId1\" w:tooltip=\"tip\">"), std::string::npos);
+  EXPECT_NE(xml.find("<w:sectPr><w:titlePg/></w:sectPr>"), std::string::npos);
+  // Over 1000 items: the export reports its progress, and tells the package writer.
+  EXPECT_EQ(events.Progress[rvpstgStarting], 1);
+  EXPECT_GT(events.Progress[rvpstgRunning], 10);
+  EXPECT_TRUE(saving->CallProgress);
+  // The field form of hyperlinks.
+  RVDocXHyperlinksAsFields = true;
+  const std::string fields = Body();
+  RVDocXHyperlinksAsFields = false;
+  EXPECT_EQ(XmlLintErrors(fields), "");
+  EXPECT_NE(fields.find("<w:instrText xml:space=\"preserve\"> HYPERLINK \"http://x/0\""), std::string::npos);
+  EXPECT_EQ(Count(fields, "<w:fldChar w:fldCharType=\"begin\"/>"), Count(fields, "<w:fldChar w:fldCharType=\"end\"/>"));
+
+  // A cell's content always ends with a paragraph, also when it is empty; a hidden parent hides
+  // everything.
+  TDocXTestData cell{&style};
+  cell.RootProps = &props;
+  const auto cellXml = [&](bool hiddenParent) {
+    TMemoryStream ms;
+    cell.SaveOOXMLDocumentToStream(ms, u"", false, false, true, hiddenParent, clNone, nullptr, saving.get());
+    return ms.Bytes();
+  };
+  EXPECT_EQ(cellXml(false), "<w:p/>");
+  EXPECT_EQ(cellXml(true), "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr></w:p>");
+  cell.AddNL(u"x", 0, 0);
+  EXPECT_EQ(cellXml(true), "<w:p><w:pPr><w:rPr><w:vanish/></w:rPr></w:pPr><w:r><w:rPr><w:vanish/></w:rPr><w:t>x</w:t></w:r></w:p>");
+}
+
 // ---- items -------------------------------------------------------------------------------------
 
 TEST_F(DocXWriter, PicturesBulletsAndNotes) {
