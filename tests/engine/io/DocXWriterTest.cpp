@@ -25,6 +25,7 @@
 #include "RVDocXBody.h"
 #include "RVDocXSaveFuncs.h"
 #include "RVDocXStyles.h"
+#include "RVErrors.h"
 #include "RVFontInfo.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
@@ -315,6 +316,43 @@ TEST_F(DocXWriter, NumberingLevelsAndTheirTypes) {
   // One instance per list, numbered from 1; the offsets name them.
   EXPECT_NE(xml.find("<w:num w:numId=\"3\"><w:abstractNumId w:val=\"2\"/></w:num>"), std::string::npos);
   EXPECT_EQ(saving->ListOverrideOffsetsList2->Get(1), 2);
+}
+
+TEST_F(DocXWriter, PictureBulletsAndARefusingPackage) {
+  TBitmap bmp;
+  bmp.SetSize(6, 6);
+  TPicture picture;
+  picture.SetGraphic(&bmp);
+  AddList({rvlstPicture})->Levels()->GetItem(0)->SetPicture(&picture);
+  TCustomImageList images;
+  images.SetWidth(8);
+  images.SetHeight(8);
+  images.Add(&bmp, nullptr);
+  TRVListInfo* imageList = AddList({rvlstImageList, rvlstImageList});
+  for (Integer l = 0; l < 2; ++l) imageList->Levels()->GetItem(l)->SetImageList(&images);
+  imageList->Levels()->GetItem(1)->SetImageIndex(3);  // not in the list: an empty bullet
+  const std::string xml = Numbering();
+  ASSERT_EQ(XmlLintErrors(xml), "") << xml;
+  EXPECT_TRUE(saving->HasNumPics);
+  EXPECT_EQ(package.Entries.count("word/media/img1.png"), 1u);
+  EXPECT_EQ(saving->GetCatalogs(rvdocxpNumbering)->Images()->Count(), 1);
+  EXPECT_NE(xml.find("<w:numPicBullet w:numPicBulletId=\"0\"><w:pict><v:shape id=\"numpic0\""), std::string::npos);
+  EXPECT_NE(xml.find("<v:imagedata r:id=\"prId1\" o:title=\"numpic0\"/>"), std::string::npos);
+  EXPECT_NE(xml.find("<v:imagedata r:id=\"prId0_0\" o:title=\"numpic1\"/>"), std::string::npos);
+  EXPECT_EQ(Count(xml, "<w:numPicBullet "), 2);
+  EXPECT_TRUE(saving->HasImageListImagesFor(rvdocxpNumbering));
+  // Each real level with a picture refers to its bullet; the level whose image the list lacks,
+  // and its repeats, are bullets without picture.
+  EXPECT_EQ(Count(xml, "<w:lvlPicBulletId w:val=\"1\"/>"), 1);
+  EXPECT_EQ(Count(xml, "<w:lvlPicBulletId w:val=\"0\"/>"), 1);
+  // A package that refuses the picture ends the part; the part being written is put back.
+  class TRefusingPackage : public IRVDocXPackage {
+   public:
+    bool Add(const TRVAnsiString&, const void*, Cardinal) override { return false; }
+  } refusing;
+  saving = std::make_unique<TRVDocXSavingData>(&refusing);
+  EXPECT_THROW(Numbering(), EVazeVedaError);
+  EXPECT_EQ(saving->CurPart, rvdocxpMain);
 }
 
 TEST_F(DocXWriter, RestartingMarkersGetInstancesThatTheirParagraphsUse) {
