@@ -28,6 +28,7 @@ class TRVRTFReaderProperties;
 class TRVRTFSavingData;
 class TRVTextSavingData;
 class TRVHTMLSavingData;
+class TRVDocXSavingData;
 class TRVMultiDrawItemPart;
 class TRVSeqList;
 class TRVMarkerList;
@@ -703,6 +704,19 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   TRVAnsiString GetHTMLImgIdAttr(Integer ItemNo, bool CSSVersion, TRVSaveOptions SaveOptions);
   // Text of the style goes into HTML (not when it is meant as RTF or DocX code).
   bool ShouldSaveTextToHTML(Integer StyleNo);
+  // DocX: the document or its selection as WordprocessingML for the part SavingData is writing.
+  // RootDocument writes the part's frame around it; InCell: the document is a table cell's;
+  // HiddenParent hides everything written; Color is the page colour; Path goes to the save-item
+  // hook. Nothing without the writer; exceptions reach the caller, which ends the export.
+  virtual void SaveOOXMLDocumentToStream(TStream& Stream, const TRVUnicodeString& Path, bool SelectionOnly,
+                                         bool RootDocument, bool InCell, bool HiddenParent, TColor Color,
+                                         IRVBackgroundInfo* Background, TRVDocXSavingData* SavingData);
+  // The bookmark of a named checkpoint, numbered by the export's BookmarkIndex (which then counts
+  // up); empty for none or an unnamed one.
+  TRVAnsiString GetOOXMLCheckpointStr(TRVCPInfo* cp, TRVDocXSavingData* SavingData);
+  // Whether DocX writes text of the style: not when it is HTML or RTF code only, or when it is
+  // both kinds of DocX code at once.
+  bool ShouldSaveTextToDocX(Integer StyleNo);
 
  protected:
   // True while the item list is another document's.

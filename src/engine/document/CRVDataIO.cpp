@@ -6,8 +6,13 @@
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVClasses.h"
+#include "RVDocX.h"
+#include "RVDocXSaveFuncs.h"
+#include "RVFontInfo.h"
 #include "RVIOServices.h"
 #include "RVNote.h"
+#include "RVRTFSave.h"
+#include "RVStyle.h"
 #include "RVUni.h"
 #include "SysUtils.h"
 
@@ -164,4 +169,32 @@ bool TCustomRVData::SaveHTMLToStream(TStream& Stream, TColor Color, IRVBackgroun
 bool TCustomRVData::SaveHTMLToStreamEx(TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                                        TRVHTMLSavingData* SavingData) {
   return WriteHTML(this, Stream, Color, Background, SavingData, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// DocX
+
+void TCustomRVData::SaveOOXMLDocumentToStream(TStream& Stream, const TRVUnicodeString& Path, bool SelectionOnly,
+                                              bool RootDocument, bool InCell, bool HiddenParent, TColor Color,
+                                              IRVBackgroundInfo* Background, TRVDocXSavingData* SavingData) {
+  const auto& writer = RVWritingHooks().SaveOOXMLDocumentToStream;
+  if (writer)
+    writer(this, Stream, Path, SelectionOnly, RootDocument, InCell, HiddenParent, Color, Background, SavingData);
+}
+
+TRVAnsiString TCustomRVData::GetOOXMLCheckpointStr(TRVCPInfo* cp, TRVDocXSavingData* SavingData) {
+  if (!cp || cp->Name.empty() || !SavingData) return {};
+  const TRVAnsiString id = std::to_string(SavingData->BookmarkIndex);
+  ++SavingData->BookmarkIndex;
+  return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + RVMakeOOXMLAttrStr(RVMakeBookmarkName(cp->Name)) +
+         "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
+}
+
+bool TCustomRVData::ShouldSaveTextToDocX(Integer StyleNo) {
+  TRVStyle* style = GetRVStyle();
+  if (!style || StyleNo < 0 || StyleNo >= style->TextStyles()->Count()) return true;
+  const TRVTextOptions options = style->TextStyles()->GetItem(StyleNo)->Options();
+  const bool docx = options.Contains(rvteoDocXCode), inRun = options.Contains(rvteoDocXInRunCode);
+  if (docx != inRun) return true;
+  return !docx && !options.Contains(rvteoHTMLCode) && !options.Contains(rvteoRTFCode);
 }

@@ -462,7 +462,13 @@ UnicodeString TCustomRVData::DoSavePicture(TRVSaveFormat DocumentSaveFormat, TCu
 
 void TCustomRVData::GetObjectPropertiesForSaving(Integer ItemNo, TRVSaveFormat Format,
                                                  TRVObjectExportProperties& Props) {
-  if (TRVDataRootEvents* events = GetRootEvents()) events->GetObjectPropertiesForSaving(this, ItemNo, Format, &Props);
+  if (TRVDataRootEvents* events = GetRootEvents()) {
+    try {
+      events->GetObjectPropertiesForSaving(this, ItemNo, Format, &Props);
+    } catch (const EAbstractError&) {
+      // no application answers: the properties stay as they are
+    }
+  }
   if ((Format == rvsfRTF && !Props.Id.empty()) || Format == rvsfDocX) {
     Integer id;
     if (!TryStrToInt(Props.Id, id)) RaiseVazeVedaError(TRVErrorMessage::rverrIntegerIdExpected);

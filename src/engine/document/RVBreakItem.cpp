@@ -3,6 +3,7 @@
 #include "CRVData.h"
 #include "RVHtmlSave.h"
 #include "Classes.h"
+#include "RVDocX.h"
 #include "RVFMisc.h"
 #include "RVFontInfo.h"
 #include "RVFuncs.h"
@@ -381,4 +382,11 @@ void TRVBreakItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integ
   Stream.WriteString(GetHTMLCode(ARVData, SavingData->UseCSS, SavingData->Indent, SavingData->GetEndingSlash(),
                                  SavingData->GetNoValueAttribute("noshade"),
                                  SavingData->SaveOptions.Contains(rvsoUTF8)));
+}
+
+void TRVBreakItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                 TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!SavingData) return;
+  Stream.WriteString(GetOOXMLCode(ARVData ? ARVData->GetRVStyle() : nullptr, SavingData->BreakIndex));
+  ++SavingData->BreakIndex;
 }

@@ -73,6 +73,10 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
   TRVAnsiString GetOOXMLCode(TRVStyle* RVStyle, Integer BreakNo) const;
+  // The rule inside the run the writer opens in the break's paragraph, numbered by the export's
+  // BreakIndex.
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
 
   TRVAnsiString GetRVFHeaderTail(TCustomRVData* ARVData) override;
   bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override;

@@ -8,6 +8,8 @@
 #include "Graphics.h"
 #include "ImgList.h"
 #include "RVClasses.h"
+#include "RVDocX.h"
+#include "RVDocXSaveFuncs.h"
 #include "RVFMisc.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
@@ -389,4 +391,27 @@ void TRVBulletItemInfo::SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Inte
                                  ARVData->GetHTMLImgIdAttr(ItemNo, SavingData->CSSVersion, SavingData->SaveOptions),
                                  SavingData->GetExtraIMGStr(w, h, NoHTMLImageSize), location,
                                  SavingData->GetEndingSlash()));
+}
+
+void TRVBulletItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                  TRVDocXSavingData* SavingData, bool HiddenParent) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  if (!SavingData || !style) return;
+  const Integer ppi = ARVData->GetPixelsPerInch();
+  const TRVStyleLength width = ImageList ? style->PixelsToUnits(ImageList->GetWidth(), ppi) : 0;
+  const TRVStyleLength height = ImageList ? style->PixelsToUnits(ImageList->GetHeight(), ppi) : 0;
+  ++SavingData->DrawingIndex;
+  TRVAnsiString fileName, relId;
+  SavingData->AddImageListImage(ImageList, ImageIndex, fileName, relId);
+  if (relId.empty()) {
+    Stream.WriteString("<w:t/>");
+    return;
+  }
+  TRVObjectExportProperties props;
+  InitAdditionalOOXMLProperties(ARVData, ItemNo, SavingData, props);
+  ARVData->GetObjectPropertiesForSaving(ItemNo, rvsfDocX, props);
+  SavingData->DrawingIndex = StrToInt(props.Id);
+  RVWriteOOXMLPicture(&Stream, UTF8ToUnicode(fileName), relId, Alt, props.Name, style->GetAsEMU(width),
+                      style->GetAsEMU(height), VAlign, style->GetAsEMU(OuterVSpacing), style->GetAsEMU(OuterHSpacing),
+                      SavingData->DrawingIndex, 0, clNone, clNone);
 }

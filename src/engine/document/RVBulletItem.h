@@ -68,6 +68,9 @@ class TRVBulletItemInfo : public TRVRectItemInfo {
   // The picture group of the image, as the root's RTF options say, tagged with the item's RTF
   // object id when it has one; empty when the list lacks the image.
   TRVAnsiString GetRTFImageCode(TCustomRVData* ARVData, Integer ItemNo) const;
+  // The list's image, stored once per export, as a drawing; "<w:t/>" when the list lacks it.
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
   void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,

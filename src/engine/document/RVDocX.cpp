@@ -1,5 +1,7 @@
 #include "RVDocX.h"
 
+#include "CRVData.h"
+
 #include "Graphics.h"
 #include "ImgList.h"
 #include "Pictures.h"
@@ -164,4 +166,11 @@ Integer TRVDocXSavingData::MarkImageListImage(TCustomImageList* ImageList, Integ
   IsNew = item->SavedIndices->GetItems(ImageIndex).Empty();
   item->SavedIndices->IncludePart(ImageIndex, CurPart);
   return entry;
+}
+
+TRVAnsiString RVGetOOXMLSubDocument(TCustomRVData* Document, TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!Document) return "<w:p/>";
+  TRVMemoryStream ms;
+  Document->SaveOOXMLDocumentToStream(ms, {}, false, false, true, HiddenParent, clNone, nullptr, SavingData);
+  return TRVAnsiString(static_cast<const char*>(ms.Memory()), static_cast<size_t>(ms.Size()));
 }

@@ -148,3 +148,31 @@ class TRVDocXSavingData : public TObject {
   // The document writer reported the start of a long operation; the package writer reports its end.
   bool CallProgress = false;
 };
+
+// Sets CurPart (and, when asked, CurInTextBox) for a nested write and puts both back when it
+// ends, also when it ends with an exception.
+class TRVDocXPartScope {
+ public:
+  TRVDocXPartScope(TRVDocXSavingData* SavingData, TRVDocXPart Part, bool InTextBox)
+      : FSaving(SavingData), FOldPart(SavingData->CurPart), FOldInTextBox(SavingData->CurInTextBox) {
+    SavingData->CurPart = Part;
+    SavingData->CurInTextBox = InTextBox;
+  }
+  ~TRVDocXPartScope() {
+    FSaving->CurPart = FOldPart;
+    FSaving->CurInTextBox = FOldInTextBox;
+  }
+  TRVDocXPartScope(const TRVDocXPartScope&) = delete;
+  TRVDocXPartScope& operator=(const TRVDocXPartScope&) = delete;
+
+ private:
+  TRVDocXSavingData* FSaving;
+  TRVDocXPart FOldPart;
+  bool FOldInTextBox;
+};
+
+class TCustomRVData;
+// The paragraphs of a note's or box's document as DocX (no part frame), hidden with
+// HiddenParent. Like a cell, the content always ends with a paragraph: a note and a text box
+// hold at least one, and one after a table that ends them.
+TRVAnsiString RVGetOOXMLSubDocument(TCustomRVData* Document, TRVDocXSavingData* SavingData, bool HiddenParent);

@@ -10,6 +10,7 @@
 #include "Picture.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
+#include "RVDocX.h"
 #include "RVDocXSaveFuncs.h"
 #include "RVFMisc.h"
 #include "RVFileNames.h"
@@ -773,6 +774,42 @@ TRVAnsiString TRVGraphicItemInfo::GetOOXMLImageFileName(Integer ImageNo, TGraphi
 
 TRVAnsiString TRVGraphicItemInfo::GetOOXMLRelationshipId(Integer PartImageCount) {
   return "prId" + std::to_string(PartImageCount);
+}
+
+void TRVGraphicItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                   TRVDocXSavingData* SavingData, bool HiddenParent) {
+  TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
+  if (!SavingData || !GraphicHolder || !style) return;
+  TGraphic* live = nullptr;
+  bool wasActive = false;
+  GraphicHolder->GetGraphicTemporary(live, wasActive);
+  try {
+    bool owned = false;
+    TGraphic* gr = GetExportGraphic(owned);
+    std::unique_ptr<TGraphic> ownedGraphic(owned ? gr : nullptr);
+    if (gr) {
+      TRVStyleLength width, height;
+      GetOOXMLSize(style, width, height);
+      ++SavingData->ImageIndex;
+      ++SavingData->DrawingIndex;
+      const TRVAnsiString fileName = GetOOXMLImageFileName(SavingData->ImageIndex, gr);
+      TRVStringList* images = SavingData->CurCatalog()->Images();
+      images->Add(UTF8ToUnicode(fileName));
+      SavingData->AddGraphic(gr, fileName);
+      TRVObjectExportProperties props;
+      InitAdditionalOOXMLProperties(ARVData, ItemNo, SavingData, props);
+      ARVData->GetObjectPropertiesForSaving(ItemNo, rvsfDocX, props);
+      SavingData->DrawingIndex = StrToInt(props.Id);
+      RVWriteOOXMLPicture(&Stream, UTF8ToUnicode(fileName), GetOOXMLRelationshipId(images->Count()), Alt, props.Name,
+                          style->GetAsEMU(width), style->GetAsEMU(height), VAlign, style->GetAsEMU(OuterVSpacing),
+                          style->GetAsEMU(OuterHSpacing), SavingData->DrawingIndex, style->GetAsEMU(BorderWidth),
+                          BorderColor, BackgroundColor);
+    }
+  } catch (...) {
+    GraphicHolder->FinalizeGetGraphicTemporary(wasActive);
+    throw;
+  }
+  GraphicHolder->FinalizeGetGraphicTemporary(wasActive);
 }
 
 TRVAnsiString TRVGraphicItemInfo::GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,

@@ -156,6 +156,9 @@ class TRVGraphicItemInfo : public TRVRectItemInfo, public IRVThumbnailOwner {
   static TRVAnsiString GetOOXMLRelationshipId(Integer PartImageCount);
   TRVAnsiString GetAdditionalOOXMLRunProperties(TCustomRVData* ARVData, Integer ItemNo,
                                                 TRVDocXSavingData* SavingData) override;
+  // The export picture as a package entry "imgN" of the current part and its drawing.
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
   // ColorIndex: the RTF colour table's index of BorderColor; PictureCode: the picture group the
   // RTF writer made of the picture.
   TRVAnsiString GetRTFCode(TRVStyle* RVStyle, Integer ColorIndex, const TRVAnsiString& PictureCode,

@@ -17,6 +17,7 @@ class TCustomRVRTFTables;
 class TRVIntegerList;
 class TRVTextSavingData;
 class TRVHTMLSavingData;
+class TRVDocXSavingData;
 class TStream;
 class IRVBackgroundInfo;
 
@@ -65,6 +66,13 @@ struct TRVWritingHooks {
   std::function<bool(TCustomRVData* RVData, TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                      TRVHTMLSavingData* SavingData, bool CSSVersion)>
       SaveHTMLToStream;
+  // DocX: the document (or its selection) as WordprocessingML into the part being written (the
+  // saving data's CurPart); with RootDocument inside the part's frame, otherwise only the
+  // paragraphs and tables (cells, notes, text boxes). Exceptions reach the caller.
+  std::function<void(TCustomRVData* RVData, TStream& Stream, const TRVUnicodeString& Path, bool SelectionOnly,
+                     bool RootDocument, bool InCell, bool HiddenParent, TColor Color,
+                     IRVBackgroundInfo* Background, TRVDocXSavingData* SavingData)>
+      SaveOOXMLDocumentToStream;
 };
 
 // Each writer sets its own members and leaves the others as they are.

@@ -7,6 +7,7 @@
 #include "CRVData.h"
 #include "CodePage.h"
 #include "RVClasses.h"
+#include "RVDocX.h"
 #include "RVErrors.h"
 #include "RVFMisc.h"
 #include "RVLayoutServices.h"
@@ -909,4 +910,12 @@ void TCustomRVItemInfo::ReadRVFExtraProperty(const TRVRawByteString& s, bool UTF
     SetExtraStrProperty(sid, text);
   else
     SetExtraCustomProperty(name, text);
+}
+
+void TCustomRVItemInfo::InitAdditionalOOXMLProperties(TCustomRVData* ARVData, Integer ItemNo,
+                                                      TRVDocXSavingData* SavingData,
+                                                      TRVObjectExportProperties& Props) {
+  const Integer id = SavingData ? SavingData->DrawingIndex : 0;
+  Props.Id = IntToStr(id);
+  Props.Name = u"Pic " + IntToStr(id);
 }

@@ -369,6 +369,10 @@ class TCustomRVItemInfo : public TPersistent {
                                             TRVSaveOptions SaveOptions, TRVObjectExportProperties& Props) {
     Props = TRVObjectExportProperties();
   }
+  // The id and name of the item's DocX drawing before the application may change them: the
+  // export's drawing counter and "Pic %d" with it.
+  virtual void InitAdditionalOOXMLProperties(TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                                             TRVObjectExportProperties& Props);
   virtual void UpdatePaletteInfo(TRVPaletteAction PaletteAction, bool ForceRecreateCopy, HPALETTE Palette,
                                  tagLOGPALETTE* LogPalette) {}
   virtual void SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {}

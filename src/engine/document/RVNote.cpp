@@ -3,6 +3,7 @@
 
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
+#include "RVDocX.h"
 #include "RVDocXSaveFuncs.h"
 #include "RVFMisc.h"
 #include "RVFReader.h"
@@ -414,6 +415,24 @@ TRVAnsiString TRVFootOrEndnoteItemInfo::GetOOXMLReference(Integer Index) {
 TRVAnsiString TRVFootOrEndnoteItemInfo::GetOOXMLNote(Integer Index, const TRVAnsiString& DocumentXML) {
   return TRVAnsiString("<w:") + OOXMLElement() + " w:id=\"" + std::to_string(Index) + "\">" + DocumentXML + "</w:" +
          OOXMLElement() + ">";
+}
+
+void TRVFootOrEndnoteItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                         TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!SavingData || !CanSaveOOXML(SavingData->CurInTextBox, SavingData->CurPart)) return;
+  const bool footnote = StyleNo == -203;
+  std::unique_ptr<TRVMemoryStream>& notes = footnote ? SavingData->FootnotesStream : SavingData->EndnotesStream;
+  if (!notes) notes = std::make_unique<TRVMemoryStream>();
+  Integer& counter = footnote ? SavingData->FootnoteIndex : SavingData->EndnoteIndex;
+  const Integer index = ++counter;
+  Stream.WriteString(GetOOXMLReference(index));
+  TRVAnsiString document;
+  {
+    TRVDocXPartScope scope(SavingData, footnote ? rvdocxpFootnotes : rvdocxpEndnotes, SavingData->CurInTextBox);
+    // A hidden note is hidden whole, its text too.
+    document = RVGetOOXMLSubDocument(FDocument.get(), SavingData, Hidden || HiddenParent);
+  }
+  notes->WriteString(GetOOXMLNote(index, document));
 }
 
 TRVFootnoteItemInfo::TRVFootnoteItemInfo(TCustomRVData* RVData) : TRVFootOrEndnoteItemInfo(RVData) {

@@ -178,6 +178,11 @@ class TRVFootOrEndnoteItemInfo : public TCustomRVNoteItemInfo {
   TRVAnsiString GetOOXMLNote(Integer Index, const TRVAnsiString& DocumentXML);
   // Whether the note is written in the part being written.
   virtual bool CanSaveOOXML(bool InTextBox, TRVDocXPart CurPart) { return true; }
+  // The reference in the run; the note itself, numbered by the export's counter of its kind,
+  // into the export's notes stream of its kind (written while the part being written is the
+  // notes part).
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
   virtual const char* OOXMLElement() const = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "RVBoxExport.h"
 #include "RVBreakItem.h"
+#include "RVDocX.h"
 #include "RVRectItem.h"
 #include "RVStyle.h"
 
@@ -168,6 +169,35 @@ TRVAnsiString TRVSidenoteItemInfo::GetOOXMLAfterRun(Integer NoteBookmarkIndex, I
                                                     bool HiddenParent, const TRVAnsiString& DocumentXML) {
   return "</w:fldSimple><w:bookmarkEnd w:id=\"" + std::to_string(NoteBookmarkIndex) + "\"/>" +
          GetBoxOOXMLRun(DrawingIndex, Hidden || HiddenParent, DocumentXML);
+}
+
+void TRVSidenoteItemInfo::SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                             TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!SavingData || !CanSaveOOXML(SavingData->CurInTextBox, SavingData->CurPart)) return;
+  const TRVAnsiString s = GetOOXMLBeforeRun(SavingData->BookmarkIndex);
+  if (s.empty()) return;  // a text box: no number, no bookmark
+  SavingData->NoteBookmarkIndex = SavingData->BookmarkIndex;
+  ++SavingData->BookmarkIndex;
+  Stream.WriteString(s);
+}
+
+void TRVSidenoteItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                    TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (SavingData && CanSaveOOXML(SavingData->CurInTextBox, SavingData->CurPart))
+    TRVSeqItemInfo::SaveOOXML(Stream, ARVData, ItemNo, SavingData, HiddenParent);
+}
+
+void TRVSidenoteItemInfo::SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo,
+                                            TRVDocXSavingData* SavingData, bool HiddenParent) {
+  if (!SavingData || !CanSaveOOXML(SavingData->CurInTextBox, SavingData->CurPart)) return;
+  const Integer drawing = ++SavingData->DrawingIndex;
+  TRVAnsiString document;
+  {
+    // Notes and boxes inside the box are not written as such.
+    TRVDocXPartScope scope(SavingData, SavingData->CurPart, true);
+    document = RVGetOOXMLSubDocument(Document(), SavingData, Hidden || HiddenParent);
+  }
+  Stream.WriteString(GetOOXMLAfterRun(SavingData->NoteBookmarkIndex, drawing, HiddenParent, document));
 }
 
 // =============================================================================================

@@ -64,8 +64,12 @@ class TRVSidenoteItemInfo : public TCustomRVNoteItemInfo {
   virtual TRVAnsiString GetOOXMLBeforeRun(Integer BookmarkIndex);
   virtual TRVAnsiString GetOOXMLAfterRun(Integer NoteBookmarkIndex, Integer DrawingIndex, bool HiddenParent,
                                          const TRVAnsiString& DocumentXML);
-  void SaveOOXMLBeforeRun(TStream&, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
-  void SaveOOXMLAfterRun(TStream&, TCustomRVData*, Integer, TRVDocXSavingData*, bool) override {}
+  void SaveOOXMLBeforeRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                          bool HiddenParent) override;
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  void SaveOOXMLAfterRun(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                         bool HiddenParent) override;
 
  protected:
   // The conversions of the holder's style sheet (pixels at 96 per inch without one).
