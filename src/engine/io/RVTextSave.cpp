@@ -153,18 +153,15 @@ TRVUnicodeString NoteDocumentText(TCustomRVData* Document, TRVTextSavingData* Sa
 
 }  // namespace
 
-void RVInstallTextWriter() {
+namespace {
+// Wherever this unit is part of the program, documents can write text, and notes give their
+// document's text.
+[[maybe_unused]] const bool GTextWriterInstalled = [] {
   TRVWritingHooks& hooks = RVWritingHooks();
   hooks.SaveTextToStreamW = SaveTextToStreamW;
   hooks.DoSaveTextToStreamW = DoSaveTextToStreamW;
   RVNoteDocumentTextHook = NoteDocumentText;
   RVTextSavingTextOnlyHook = [](TRVTextSavingData* SaveData) { return SaveData && SaveData->TextOnly; };
-}
-
-namespace {
-// Wherever this unit is part of the program, documents can write text.
-[[maybe_unused]] const bool GTextWriterInstalled = [] {
-  RVInstallTextWriter();
   return true;
 }();
 }  // namespace

@@ -58,8 +58,6 @@ std::u16string Utf16(const std::string& bytes) {
 class TextSaveTest : public testing::Test {
  protected:
   TextSaveTest() {
-    // What the program's start-up does.
-    RVInstallTextWriter();
     hidden = style.TextStyles()->Count();
     style.TextStyles()->Add()->SetOptions({rvteoHidden});
     symbol = style.TextStyles()->Count();
