@@ -372,6 +372,12 @@ class TRVAddModeRestorer {
 // Texts above this length report their progress while they are split.
 constexpr size_t kTextReadProgressThreshold = 1000000;
 
+// TAB, LF, VT, FF, CR and the Unicode line and paragraph separators: the characters that end a
+// segment of the text.
+inline bool IsTextBreakChar(Char c) {
+  return c <= 0x0D ? ((0x3E00u >> c) & 1u) != 0 : (c == 0x2028 || c == 0x2029);
+}
+
 }  // namespace
 
 void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
@@ -430,14 +436,18 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integ
     size_t segStart = 0;
     Char partner = 0;  // the character that completes the last CR or LF into one break
     for (size_t i = 0; i < n; ++i) {
+      const Char c = s[i];
+      // Most characters are none of the ones below: they only lengthen the segment. Progress
+      // is looked at every 500 characters.
       if (progress && i % 500 == 0 && i > 0) {
         const Integer now = MulDiv(static_cast<Integer>(i), 100, static_cast<Integer>(n));
         if (now != percent) {
           percent = now;
           events->DoProgress(rvloTextRead, rvpstgRunning, static_cast<Byte>(percent));
         }
+      } else if (partner == 0 && !IsTextBreakChar(c)) {
+        continue;
       }
-      const Char c = s[i];
       if (partner != 0) {
         const Char expected = partner;
         partner = 0;
