@@ -77,35 +77,55 @@ UnicodeString UTF8ToUnicode(const std::string& s) {
 }
 
 std::string UnicodeToUTF8(const UnicodeString& s) {
-  std::string out;
-  out.reserve(s.size() + s.size() / 2);
-  size_t n = s.size();
-  for (size_t i = 0; i < n; ++i) {
-    char32_t cp = s[i];
+  const size_t n = s.size();
+  // No unit makes more than three bytes (a surrogate pair makes four for its two units); the
+  // string is cut to what was written at the end.
+  std::string out(n * 3, '\0');
+  char* o = out.data();
+  const char16_t* p = s.data();
+  size_t i = 0;
+  while (i < n) {
+    // ASCII runs go four units at a time.
+    while (i + 4 <= n) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (w & 0xFF80FF80FF80FF80ULL) break;
+      o[0] = static_cast<char>(p[i]);
+      o[1] = static_cast<char>(p[i + 1]);
+      o[2] = static_cast<char>(p[i + 2]);
+      o[3] = static_cast<char>(p[i + 3]);
+      o += 4;
+      i += 4;
+    }
+    if (i >= n) break;
+    char32_t cp = p[i];
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *o++ = static_cast<char>(cp);
+      ++i;
       continue;
     }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (p[i + 1] - 0xDC00);
       ++i;
     } else if (cp >= 0xD800 && cp <= 0xDFFF) {
       cp = 0xFFFD;
     }
+    ++i;
     if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

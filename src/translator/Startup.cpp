@@ -13,7 +13,6 @@
 #include "RVGrHandler.h"
 #include "RVStartupRegistrations.h"
 #include "RVStyle.h"
-#include "RVTextSave.h"
 #include "RVThumbMaker.h"
 #include "RVUni.h"
 #include "RVUniscribe.h"
@@ -63,8 +62,6 @@ void RunUnitInitializations() {
   // The page-layout texts of every language.
   RVInitializePageLayoutMessages();
   Finalizations().push_back(RVFinalizePageLayoutMessages);
-  // The plain-text writer behind every document's text saving (and the copying of selections).
-  RVInstallTextWriter();
   // The controls painter, last, ready for the owner-drawn controls.
   RVCreateControlsPainter();
   Finalizations().push_back(RVFreeControlsPainter);

@@ -354,93 +354,170 @@ void TCustomRVData::AddTextItemAt(TRVUnicodeString Text, Integer StyleNo, Intege
   AddItem(Text, std::move(item));
 }
 
+namespace {
+
+// Puts the document's add mode back on every way out of a multi-line append.
+class TRVAddModeRestorer {
+ public:
+  explicit TRVAddModeRestorer(TCustomRVData& Data) : FData(Data), FSaved(Data.AllowNewPara()) {}
+  ~TRVAddModeRestorer() { FData.SetAddParagraphMode(FSaved); }
+  TRVAddModeRestorer(const TRVAddModeRestorer&) = delete;
+  TRVAddModeRestorer& operator=(const TRVAddModeRestorer&) = delete;
+
+ private:
+  TCustomRVData& FData;
+  bool FSaved;
+};
+
+// Texts above this length report their progress while they are split.
+constexpr size_t kTextReadProgressThreshold = 1000000;
+
+// TAB, LF, VT, FF, CR and the Unicode line and paragraph separators: the characters that end a
+// segment of the text.
+inline bool IsTextBreakChar(Char c) {
+  return c <= 0x0D ? ((0x3E00u >> c) & 1u) != 0 : (c == 0x2028 || c == 0x2029);
+}
+
+}  // namespace
+
 void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
                                bool AsSingleParagraph, const TRVTag& Tag) {
-  TRVStyle* style = GetRVStyle();
-  bool tabItems = style && style->SpacesInTab() < 1;
-  enum TBreak { bkNone, bkLine, bkPara };
-  TBreak pending = bkNone;  // what starts the next line (bkNone: the very first)
-  bool pageBreak = false;
-  bool lineHasItem = false;
-  TRVUnicodeString seg;
-  // Attributes of the first item of a line.
-  auto startAttrs = [&](Integer& para, bool& br) {
-    br = false;
-    if (lineHasItem) {
-      para = -1;
-    } else if (pending == bkNone) {
-      para = FirstParaNo;
-    } else if (pending == bkPara) {
-      para = OtherParaNo < 0 ? 0 : OtherParaNo;
-    } else {
-      TCustomRVItemInfo* last = FItems->Last();
-      para = last ? last->ParaNo : (OtherParaNo < 0 ? 0 : OtherParaNo);
-      br = last != nullptr;
-    }
-  };
-  auto flush = [&](bool force) {
-    if (seg.empty() && !force) return;
-    Integer para;
-    bool br;
-    startAttrs(para, br);
-    AddTextItemAt(std::move(seg), StyleNo, para, br, pageBreak && !lineHasItem, lineHasItem ? TRVTag() : Tag);
-    seg.clear();
-    if (!lineHasItem) pageBreak = false;
-    lineHasItem = true;
-  };
-  auto lineEnd = [&](TBreak kind) {
-    flush(!lineHasItem);
-    pending = kind;
-    lineHasItem = false;
-  };
-  const size_t n = s.size();
-  for (size_t i = 0; i < n; ++i) {
-    Char c = s[i];
-    switch (c) {
-      case u'\r':
-      case u'\n':
-        if (i + 1 < n && (s[i + 1] == u'\r' || s[i + 1] == u'\n') && s[i + 1] != c) ++i;
-        lineEnd(AsSingleParagraph ? bkLine : bkPara);
-        break;
-      case 0x2029:
-        lineEnd(bkPara);
-        break;
-      case 0x2028:
-      case u'\v':
-        lineEnd(bkLine);
-        break;
-      case u'\f':
-        lineEnd(bkPara);
-        pageBreak = true;
-        break;
-      case u'\t':
-        if (tabItems) {
-          flush(false);
-          Integer para;
-          bool br;
-          startAttrs(para, br);
-          std::unique_ptr<TCustomRVItemInfo> tab = RVCreateItemByStyleNo(-12, this);
-          if (tab) {
-            tab->SetAssociatedTextStyleNo(StyleNo < 0 ? MaxInt : StyleNo);
-            tab->ParaNo = para;
-            if (br) tab->SetBR(true);
-            if (pageBreak && !lineHasItem) tab->SetPageBreakBefore(true);
-            DoAddItem(TRVUnicodeString(), std::move(tab));
-            if (!lineHasItem) pageBreak = false;
-            lineHasItem = true;
-          }
-        } else {
-          seg += c;
-        }
-        break;
-      case 0:
-        seg += u'?';
-        break;
-      default:
-        seg += c;
-    }
+  // Item offsets count to MaxInt; a longer text cannot be held and is refused whole.
+  if (s.size() > static_cast<size_t>(MaxInt)) return;
+  if (s.empty()) {
+    if (FirstParaNo >= 0) AddNLW(TRVUnicodeString(), StyleNo, FirstParaNo, Tag);
+    return;
   }
-  flush(!lineHasItem);
+  TRVAddModeRestorer restoreMode(*this);
+  TRVStyle* style = GetRVStyle();
+  const bool tabItems = style && style->SpacesInTab() < 1;
+  const bool pageBreaks = SupportsPageBreaks();
+  // Paragraphs after the first: a style below 0 would continue the paragraph and lose the break.
+  const Integer otherPara = OtherParaNo < 0 ? 0 : OtherParaNo;
+  bool paraPending = FirstParaNo >= 0;
+  Integer paraToUse = FirstParaNo;
+  bool pageBreakPending = false;
+
+  // The paragraph number of an item that starts a paragraph (or, in new-line mode, a line), or -1
+  // to continue. A new line stays in the paragraph it breaks, so that the paragraph keeps one style.
+  auto paraForNextItem = [&]() -> Integer {
+    if (!paraPending && !pageBreakPending) return -1;
+    TCustomRVItemInfo* last = FItems->Last();
+    if (!pageBreakPending && !FAllowNewPara && last && !last->GetBoolValue(rvbpFullWidth)) return last->ParaNo;
+    return paraToUse < 0 ? 0 : paraToUse;
+  };
+  // A pending page break goes on the item just added, or on the list marker it follows.
+  auto placePageBreak = [&]() {
+    if (!pageBreakPending) return;
+    pageBreakPending = false;
+    Integer index = ItemCount() - 1;
+    if (index < 0) return;
+    TCustomRVItemInfo* item = FItems->At(index);
+    if (item->SameAsPrev() && index > 0 && FItems->At(index - 1)->StyleNo == -11) item = FItems->At(index - 1);
+    item->SetPageBreakBefore(true);
+  };
+  auto addSegment = [&](size_t from, size_t to) {
+    TRVUnicodeString seg = s.substr(from, to - from);
+    std::replace(seg.begin(), seg.end(), Char(0), Char(u'?'));
+    AddNLW(seg, StyleNo, paraForNextItem(), Tag);
+    paraPending = false;
+    placePageBreak();
+  };
+  // A break character: the line so far (also an empty one that a paragraph waits for).
+  auto addBreakSegment = [&](size_t from, size_t to) {
+    if (to > from || paraPending) addSegment(from, to);
+  };
+
+  TRVDataRootEvents* events = s.size() > kTextReadProgressThreshold ? GetRootEvents() : nullptr;
+  const bool progress = events && events->IsOnProgressAssigned();
+  Integer percent = 0;
+  const size_t n = s.size();
+  auto split = [&]() {
+    size_t segStart = 0;
+    Char partner = 0;  // the character that completes the last CR or LF into one break
+    for (size_t i = 0; i < n; ++i) {
+      const Char c = s[i];
+      // Most characters are none of the ones below: they only lengthen the segment. Progress
+      // is looked at every 500 characters.
+      if (progress && i % 500 == 0 && i > 0) {
+        const Integer now = MulDiv(static_cast<Integer>(i), 100, static_cast<Integer>(n));
+        if (now != percent) {
+          percent = now;
+          events->DoProgress(rvloTextRead, rvpstgRunning, static_cast<Byte>(percent));
+        }
+      } else if (partner == 0 && !IsTextBreakChar(c)) {
+        continue;
+      }
+      if (partner != 0) {
+        const Char expected = partner;
+        partner = 0;
+        if (c == expected) {
+          segStart = i + 1;
+          continue;
+        }
+      }
+      switch (c) {
+        case u'\t':
+          if (!tabItems) break;
+          if (i > segStart) addSegment(segStart, i);
+          if (std::unique_ptr<TCustomRVItemInfo> tab = RVCreateItemByStyleNo(-12, this)) {
+            tab->SetAssociatedTextStyleNo(StyleNo < 0 ? MaxInt : StyleNo);
+            tab->ParaNo = paraForNextItem();
+            AddItem(TRVUnicodeString(), std::move(tab));
+          }
+          paraPending = false;
+          placePageBreak();
+          if (!AsSingleParagraph) SetAddParagraphMode(true);
+          segStart = i + 1;
+          break;
+        case u'\r':
+        case u'\n':
+          addBreakSegment(segStart, i);
+          SetAddParagraphMode(!AsSingleParagraph);
+          partner = c == u'\r' ? u'\n' : u'\r';
+          segStart = i + 1;
+          paraPending = true;
+          paraToUse = otherPara;
+          break;
+        case u'\v':
+        case 0x2028:
+        case 0x2029:
+          addBreakSegment(segStart, i);
+          SetAddParagraphMode(c == 0x2029);
+          segStart = i + 1;
+          paraPending = true;
+          paraToUse = otherPara;
+          break;
+        case u'\f':
+          // The page break rides on the next item, so no empty paragraph is needed to carry it.
+          if (i > segStart) addSegment(segStart, i);
+          if (pageBreaks) pageBreakPending = true;
+          segStart = i + 1;
+          paraPending = true;
+          paraToUse = otherPara;
+          break;
+        default:
+          break;
+      }
+    }
+    // The last line; a text ending in a break ends with an empty paragraph.
+    addBreakSegment(segStart, n);
+  };
+  if (!progress) {
+    split();
+    return;
+  }
+  events->DoProgress(rvloTextRead, rvpstgStarting, 0);
+  try {
+    split();
+  } catch (...) {
+    try {
+      events->DoProgress(rvloTextRead, rvpstgEnding, 0);
+    } catch (...) {
+    }
+    throw;
+  }
+  events->DoProgress(rvloTextRead, rvpstgEnding, 0);
 }
 
 void TCustomRVData::AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,

@@ -1,7 +1,11 @@
 // Plain text into and out of a document, and the entry points of the RTF and HTML writers. The
 // readers are the document's own (the multi-line appends do the work); the writers are installed
 // by the import and export layer (RVIOServices.h).
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -20,6 +24,22 @@ TRVWritingHooks& RVWritingHooks() {
   static TRVWritingHooks hooks;
   return hooks;
 }
+
+namespace {
+
+// A program that links no writer of a format answers false; the first attempt says why on
+// standard error, so that a missing link shows instead of passing as empty output.
+bool RVWriterMissing(const char* Format) {
+  static std::mutex guard;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> lock(guard);
+  if (reported.insert(Format).second)
+    std::fprintf(stderr, "No %s writer is linked into this program (link the engine's import and export layer).\n",
+                 Format);
+  return false;
+}
+
+}  // namespace
 
 bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content) {
   try {
@@ -49,6 +69,9 @@ bool TCustomRVData::LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer
   try {
     TRVAnsiString s = Stream.ReadAll();
     if (s.empty()) return true;
+    // No code page makes fewer characters than bytes: a text beyond what item offsets count is
+    // refused before anything is added.
+    if (s.size() > static_cast<size_t>(MaxInt)) return false;
     ReplaceNullCharsA(s);
     AddTextNLA(s, StyleNo, ParaNo, ParaNo, AsSingleParagraph, {}, CodePage);
     return true;
@@ -65,7 +88,9 @@ bool TCustomRVData::LoadTextW(const UnicodeString& FileName, Integer StyleNo, In
 
 bool TCustomRVData::LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph) {
   try {
+    // An odd byte count raises; the byte-order mark, if any, is the caller's to skip.
     const TRVUnicodeString s = RVRawBytesToUnicode(Stream.ReadAll());
+    if (s.size() > static_cast<size_t>(MaxInt)) return false;
     AddTextNLW(s, StyleNo, ParaNo, ParaNo, DefAsSingleParagraph);
     return true;
   } catch (...) {
@@ -88,7 +113,7 @@ bool TCustomRVData::SaveTextToStreamW(const TRVUnicodeString& Path, TStream& Str
                                       bool SelectionOnly, bool TextOnly, bool ForANSI, bool UnicodeWriteSignature,
                                       bool Root) {
   const auto& writer = RVWritingHooks().SaveTextToStreamW;
-  if (!writer) return false;
+  if (!writer) return RVWriterMissing("plain-text");
   try {
     return writer(this, Path, Stream, LineWidth, SelectionOnly, TextOnly, ForANSI, UnicodeWriteSignature, Root);
   } catch (...) {
@@ -111,7 +136,7 @@ bool TCustomRVData::SaveTextToStreamA(const TRVUnicodeString& Path, TStream& Str
 
 bool TCustomRVData::DoSaveTextToStreamW(TStream& Stream, bool SelectionOnly, bool Root, TRVTextSavingData* SaveData) {
   const auto& writer = RVWritingHooks().DoSaveTextToStreamW;
-  if (!writer) return false;
+  if (!writer) return RVWriterMissing("plain-text");
   try {
     return writer(this, Stream, SelectionOnly, Root, SaveData);
   } catch (...) {
@@ -136,7 +161,7 @@ bool TCustomRVData::SaveRTFToStream(TStream& Stream, bool SelectionOnly, Integer
                                     TCustomRVData* FirstPageFooter, TCustomRVData* EvenPagesHeader,
                                     TCustomRVData* EvenPagesFooter) {
   const auto& writer = RVWritingHooks().SaveRTFToStream;
-  if (!writer) return false;
+  if (!writer) return RVWriterMissing("RTF");
   const TRVRTFHeadersFooters hf{Header, Footer, FirstPageHeader, FirstPageFooter, EvenPagesHeader, EvenPagesFooter};
   try {
     return writer(this, Stream, SelectionOnly, Level, Color, Background, SavingData, DocType, CompleteDocument,
@@ -151,7 +176,7 @@ namespace {
 bool WriteHTML(TCustomRVData* RVData, TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                TRVHTMLSavingData* SavingData, bool CSSVersion) {
   const auto& writer = RVWritingHooks().SaveHTMLToStream;
-  if (!writer) return false;
+  if (!writer) return RVWriterMissing("HTML");
   try {
     return writer(RVData, Stream, Color, Background, SavingData, CSSVersion);
   } catch (...) {

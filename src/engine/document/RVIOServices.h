@@ -2,7 +2,7 @@
 // text live above layout; they install their entry points here at start-up, and the document's
 // own operations (TCustomRVData::SaveTextToStreamW, SaveRTFToStream ...) reach them through these
 // hooks, so that layout and editing can write documents without seeing the writers. A writer that
-// is not installed answers false and writes nothing.
+// is not installed answers false, writes nothing and says so once on standard error.
 #pragma once
 
 #include <functional>

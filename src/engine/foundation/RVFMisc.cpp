@@ -1,6 +1,7 @@
 #include "RVFMisc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Classes.h"
@@ -187,6 +188,12 @@ void RVFWrite(TStream& stream, const TRVAnsiString& s) {
 }
 
 void RVFWriteUnicode(TStream& stream, const UnicodeString& s) {
+  if (s.empty()) return;
+  // UTF-16LE is how the characters lie in memory on little-endian machines: written as they are.
+  if constexpr (std::endian::native == std::endian::little) {
+    stream.WriteBuffer(s.data(), static_cast<Integer>(s.size() * sizeof(char16_t)));
+    return;
+  }
   std::string bytes(s.size() * 2, '\0');
   for (size_t i = 0; i < s.size(); ++i) {
     bytes[2 * i] = static_cast<char>(s[i] & 0xFF);

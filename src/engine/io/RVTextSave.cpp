@@ -1,6 +1,7 @@
 #include "RVTextSave.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CRVData.h"
 #include "RVClasses.h"
@@ -41,10 +42,30 @@ TRVUnicodeString ItemTextInRange(TCustomRVData* RVData, Integer ItemNo, Integer 
   return item->AsText(RVData, ItemNo, text, &SaveData);
 }
 
+// Which text styles are in a symbol font, found once per style in one export: asking the font's
+// name for every item would cost more than writing the item.
+class TRVSymbolStyles {
+ public:
+  bool IsSymbol(TRVStyle* Style, Integer StyleNo) {
+    if (StyleNo < 0 || StyleNo >= Style->TextStyles()->Count()) return false;
+    const size_t i = static_cast<size_t>(StyleNo);
+    if (i >= FKnown.size()) FKnown.resize(i + 1, kUnknown);
+    if (FKnown[i] == kUnknown) {
+      Integer index;
+      FKnown[i] = RVGetSymbolFontIndex(Style->TextStyles()->GetItem(StyleNo)->FontName(), index) ? kYes : kNo;
+    }
+    return FKnown[i] == kYes;
+  }
+
+ private:
+  enum : signed char { kUnknown = -1, kNo = 0, kYes = 1 };
+  std::vector<signed char> FKnown;
+};
+
 // What the root's save-item hook gives instead, or else the text with symbol fonts turned into
 // Unicode (or look-alikes for 8-bit output).
 TRVUnicodeString FinalItemText(TCustomRVData* RVData, Integer ItemNo, TRVUnicodeString Text,
-                               TRVTextSavingData& SaveData) {
+                               TRVTextSavingData& SaveData, TRVSymbolStyles& Symbols) {
   TRVDataRootEvents* events = RVData->GetRootEvents();
   if (events && events->IsOnSaveItemToFileAssigned()) {
     TRVUnicodeString given = Text;
@@ -53,8 +74,9 @@ TRVUnicodeString FinalItemText(TCustomRVData* RVData, Integer ItemNo, TRVUnicode
   TCustomRVItemInfo* item = RVData->GetItem(ItemNo);
   TRVStyle* style = RVData->GetRVStyle();
   if (item->StyleNo >= 0 && style && !Text.empty()) {
-    TFontInfo* font = style->TextStyles()->GetItem(RVData->GetActualStyle(item));
-    Text = RVConvertSymbolFontText(Text, SaveData.ForANSI, font->FontName());
+    const Integer styleNo = RVData->GetActualStyle(item);
+    if (Symbols.IsSymbol(style, styleNo))
+      Text = RVConvertSymbolFontText(Text, SaveData.ForANSI, style->TextStyles()->GetItem(styleNo)->FontName());
   }
   return Text;
 }
@@ -101,12 +123,13 @@ bool RVDoSaveTextToStreamW(TCustomRVData* RVData, TStream& Stream, bool Selectio
       if (paraStart != startItem && marker->StyleNo == kListMarkerStyle)
         RVFWriteUnicode(Stream, marker->AsText(RVData, paraStart, RVData->GetItemTextW(paraStart), &SaveData));
     }
+    TRVSymbolStyles symbols;
     for (Integer i = startItem; i <= endItem; ++i) {
       TCustomRVItemInfo* item = RVData->GetItem(i);
       if (i > startItem && !item->SameAsPrev() && !(SaveData.TextOnly && RVData->IsHiddenItem(i)))
         RVFWriteUnicode(Stream, kCRLF);
       TRVUnicodeString text = ItemTextInRange(RVData, i, startItem, startOffs, endItem, endOffs, SaveData);
-      RVFWriteUnicode(Stream, FinalItemText(RVData, i, std::move(text), SaveData));
+      RVFWriteUnicode(Stream, FinalItemText(RVData, i, std::move(text), SaveData, symbols));
       if (progress && i > startItem && i < endItem)
         RVData->SaveProgressRun(progressValue, i - startItem, endItem - startItem, rvloTextWrite);
     }
@@ -153,18 +176,15 @@ TRVUnicodeString NoteDocumentText(TCustomRVData* Document, TRVTextSavingData* Sa
 
 }  // namespace
 
-void RVInstallTextWriter() {
+namespace {
+// Wherever this unit is part of the program, documents can write text, and notes give their
+// document's text.
+[[maybe_unused]] const bool GTextWriterInstalled = [] {
   TRVWritingHooks& hooks = RVWritingHooks();
   hooks.SaveTextToStreamW = SaveTextToStreamW;
   hooks.DoSaveTextToStreamW = DoSaveTextToStreamW;
   RVNoteDocumentTextHook = NoteDocumentText;
   RVTextSavingTextOnlyHook = [](TRVTextSavingData* SaveData) { return SaveData && SaveData->TextOnly; };
-}
-
-namespace {
-// Wherever this unit is part of the program, documents can write text.
-[[maybe_unused]] const bool GTextWriterInstalled = [] {
-  RVInstallTextWriter();
   return true;
 }();
 }  // namespace

@@ -1,8 +1,8 @@
 // The plain-text writer: a document, or its selection, as UTF-16LE text with CR LF between
 // paragraphs and lines, items that are not text giving their own text, and the endnotes after
-// the document. It is installed into the documents' writing hooks (RVIOServices.h) when the
-// program starts, so that every document's SaveTextToStreamW, SaveTextToStreamA, SaveText and
-// DoSaveTextToStreamW reach it.
+// the document. It installs itself into the documents' writing hooks (RVIOServices.h) before
+// main runs, wherever this layer is linked (its archive is linked whole), so that every
+// document's SaveTextToStreamW, SaveTextToStreamA, SaveText and DoSaveTextToStreamW reach it.
 #pragma once
 
 #include <string>
@@ -34,7 +34,3 @@ class TRVTextSavingData : public TObject {
 // The writer itself. True unless an exception occurred; what was written stays in the stream.
 bool RVDoSaveTextToStreamW(TCustomRVData* RVData, TStream& Stream, bool SelectionOnly, bool Root,
                            TRVTextSavingData& SaveData);
-
-// Installs the writer into the documents' writing hooks and into the notes (whose text is their
-// document's text); idempotent. The program calls it at start-up.
-void RVInstallTextWriter();

@@ -271,12 +271,12 @@ bool TCustomVazeVeda::LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnico
   }
   Unicode = true;
   if (bytes.size() % 2 != 0) return false;
-  TRVUnicodeString text(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<Char>(static_cast<unsigned char>(bytes[2 * i]) |
-                                static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-    if (text[i] < 9) return false;
-  }
+  TRVUnicodeString text = RVRawBytesToUnicode(bytes);
+  // The byte-order mark is not text; a reversed one has the rest swapped to this byte order.
+  const Char* first = RVSkipUnicodeBOM(text);
+  text.erase(0, static_cast<size_t>(first - text.data()));
+  for (Char c : text)
+    if (c < 9) return false;
   if (AllowLoadText) RVData->AddTextNLW(text, 0, 0, 0, false, {});
   return true;
 }

@@ -3,7 +3,9 @@
 // range, and the selected text of formatted documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include "Classes.h"
 #include "Graphics.h"
 #include "RVClasses.h"
+#include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
@@ -58,8 +61,6 @@ std::u16string Utf16(const std::string& bytes) {
 class TextSaveTest : public testing::Test {
  protected:
   TextSaveTest() {
-    // What the program's start-up does.
-    RVInstallTextWriter();
     hidden = style.TextStyles()->Count();
     style.TextStyles()->Add()->SetOptions({rvteoHidden});
     symbol = style.TextStyles()->Count();
@@ -198,6 +199,70 @@ TEST_F(TextSaveTest, ASelectionInsideAListParagraphKeepsItsMarker) {
   TRVMemoryStream ms;
   ASSERT_TRUE(doc.SaveTextToStreamW(u"", ms, 80, true, false, false, false, true));
   EXPECT_EQ(Utf16(ms.Bytes()), u"\r\n1. item");
+}
+
+// Root events that replace the text of chosen items and record the progress of writing.
+struct TWriterEvents : TRVDataRootEvents {
+  TWriterEvents() : TRVDataRootEvents(nullptr) {}
+  bool IsOnSaveItemToFileAssigned() override { return Replace >= 0; }
+  bool SaveItemToFile(const UnicodeString& Path, TPersistent*, Integer ItemNo, TRVSaveFormat Format,
+                      TRVUnicodeString& Text) override {
+    EXPECT_EQ(Format, rvsfText);
+    PathSeen = Path;
+    if (ItemNo != Replace) return false;
+    Text = u"<" + Text + u">";
+    return true;
+  }
+  bool IsOnProgressAssigned() override { return true; }
+  void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) override {
+    EXPECT_EQ(Operation, rvloTextWrite);
+    Stages.push_back(Stage);
+  }
+  Integer Replace = -1;
+  UnicodeString PathSeen;
+  std::vector<TRVProgressStage> Stages;
+};
+
+class TEventsRoot : public TNotesRoot {
+ public:
+  using TNotesRoot::TNotesRoot;
+  TRVDataRootEvents* GetRootEvents() override { return &Events; }
+  TWriterEvents Events;
+};
+
+TEST_F(TextSaveTest, TheSaveItemHookReplacesAnItemsText) {
+  TEventsRoot d(&style);
+  d.AddNL(u"plain", 0, 0);
+  d.AddNL(u"x", symbol, -1);
+  d.AddNL(u"last", 0, 0);
+  // What the hook gives is written as it stands, also for symbol-font text.
+  d.Events.Replace = 1;
+  TRVMemoryStream ms;
+  ASSERT_TRUE(d.SaveTextToStreamW(u"/some/folder/", ms, 80, false, false, false, false, true));
+  EXPECT_EQ(Utf16(ms.Bytes()), u"plain<x>\r\nlast");
+  EXPECT_EQ(d.Events.PathSeen, u"/some/folder/");
+  d.Events.Replace = 0;
+  EXPECT_EQ(Text(d), u"<plain>\u03BE\r\nlast");
+}
+
+TEST_F(TextSaveTest, ProgressOfLongWrites) {
+  // The range's last item number minus its first must be above 1000.
+  TEventsRoot d(&style);
+  for (int i = 0; i < 1001; ++i) d.AddNL(u"p", 0, 0);
+  Text(d);
+  EXPECT_TRUE(d.Events.Stages.empty());
+  d.AddNL(u"p", 0, 0);
+  Text(d);
+  ASSERT_GE(d.Events.Stages.size(), 3u);
+  EXPECT_EQ(d.Events.Stages.front(), rvpstgStarting);
+  EXPECT_EQ(d.Events.Stages.back(), rvpstgEnding);
+  EXPECT_EQ(std::count(d.Events.Stages.begin(), d.Events.Stages.end(), rvpstgRunning),
+            static_cast<long>(d.Events.Stages.size()) - 2);
+  // A nested document (a note's) is not the root of the export and reports nothing.
+  d.Events.Stages.clear();
+  TRVMemoryStream ms;
+  ASSERT_TRUE(d.SaveTextToStreamW(u"", ms, 80, false, false, false, false, false));
+  EXPECT_TRUE(d.Events.Stages.empty());
 }
 
 // Text read into a document and written out reads back into a document that writes the same.

@@ -113,6 +113,10 @@ TEST_F(VazeVedaIOTest, FormatRecognition) {
       {"zero bytes", std::string(4, '\0'), 0, true, true, rvlfText, false, {}},
       {"a control character", "a\x01" "b", 0, true, false, rvlfText, false, {}},
       {"UTF-16 with a control character", Utf16(u"ab\u0001cd"), 0, true, false, rvlfText, true, {}},
+      {"UTF-16LE with its mark", "\xFF\xFE" + Utf16(u"ab\r\nc"), 0, true, true, rvlfText, true, {u"ab", u"c"}},
+      {"UTF-16BE with its mark", std::string("\xFE\xFF\0a\0\r\0\n\0c", 10), 0, true, true, rvlfText, true,
+       {u"a", u"c"}},
+      {"only the mark", "\xFF\xFE", 0, true, true, rvlfText, true, {u""}},
       {"RTF after the position", "JUNK{\\rtf1 x}", 4, true, true, rvlfRTF, false, {u"rtf"}},
       {"text after the position", "JUNKabc", 4, true, true, rvlfText, false, {u"abc"}},
   };
