@@ -549,7 +549,7 @@ Integer TRVTableCellData::GetCellHeight() {
   return h;
 }
 
-Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
   TCustomRVData* data = GetRVData();
   if (data->ItemCount() == 0 || IsVerticalText()) return 0;
   if (data->ItemCount() == 1) {
