@@ -47,8 +47,7 @@ inline void Build(TCustomRVData& Data, Integer Tables = kTables, Integer Rows = 
 
 // The editing document of the benchmarks, built and not yet formatted.
 struct TTableBenchDocument {
-  explicit TTableBenchDocument(Integer Tables = kTables, Integer Rows = kRows, Integer Cols = kCols)
-      : control(&style) {
+  explicit TTableBenchDocument(Integer Tables = kTables, Integer Rows = kRows, Integer Cols = kCols) : control(&style) {
     bench_document::SetTimesLike(style);
     control.SetBounds(0, 0, bench_document::kTextWidth + 10, 1000);  // margins of 5 on each side
     Build(data(), Tables, Rows, Cols);

@@ -252,8 +252,13 @@ class TRVTableCellData : public TRVItemFormattedData {
     FFormatKey = 0;
   }
   uint64_t FMinWidthKey = 0, FFormatKey = 0, FKeyMemo = 0;
-  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one).
-  uint32_t FKeyPass = 0;
+  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one),
+  // and those whose options and style sheet the cell remembers (neither changes during one).
+  uint32_t FKeyPass = 0, FOptionsPass = 0, FStylePass = 0, FRootPass = 0;
+  TRVOptions FOptionsMemo;
+  TRVStyle* FStyleMemo = nullptr;
+  TCustomRVData* FAbsRootMemo = nullptr;
+  TRVDataRootProperties* FRootPropsMemo = nullptr;
   Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
   // The colour under the content, and the cell's own colour in the table's scheme.
   TColor GetCellColor();
@@ -266,6 +271,9 @@ class TRVTableCellData : public TRVItemFormattedData {
   // ---- virtual operations of the document, in their slot order
   void DefineProperties(TFiler& Filer) override;
   TRVOptions GetOptions() override;
+  TRVStyle* GetRVStyle() override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  TRVDataRootProperties* GetRootProperties() override;
   bool SupportsPageBreaks() const override { return false; }
   void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
   TCustomRVData* GetChosenRVData() override { return FChosenRVData; }

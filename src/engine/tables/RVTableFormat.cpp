@@ -3,33 +3,14 @@
 // products are taken in 64 bits, so that lengths read from files cannot overflow them, and every
 // share whose divisor can reach 0 is 0.
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "PtRVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
-
-extern uint32_t GRVTableFormatPass;
+#include "RVTableLayout.h"
 
 namespace {
-
-Integer RVTableClampInt(Int64 V) {
-  return V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<Integer>(V);
-}
-
-// A x B / C rounded to the nearest (halves away from zero), as the platform's MulDiv, but with a
-// zero divisor giving 0 and a result kept within the Integer range.
-Int64 RVTableMulDiv(Int64 A, Int64 B, Int64 C) {
-  if (C == 0) return 0;
-  __int128 p = static_cast<__int128>(A) * B;
-  const bool negative = (p < 0) != (C < 0);
-  if (p < 0) p = -p;
-  __int128 c = C < 0 ? -static_cast<__int128>(C) : C;
-  __int128 q = (p + c / 2) / c;
-  if (negative) q = -q;
-  return q > INT_MAX ? INT_MAX : q < INT_MIN ? INT_MIN : static_cast<Int64>(q);
-}
 
 // T / N rounded to the nearest integer, a half to the even neighbour (T, N above 0).
 Int64 RVTableDivRoundEven(Int64 T, Int64 N) {
@@ -37,18 +18,6 @@ Int64 RVTableDivRoundEven(Int64 T, Int64 N) {
   if (2 * r > N || (2 * r == N && (q & 1))) ++q;
   return q;
 }
-
-// A table's formatting pass (see RVTableFormatCells.cpp): numbered, the outer pass restored when a
-// nested table's ends.
-struct TRVTableFormatPassScope {
-  TRVTableFormatPassScope() : Saved(GRVTableFormatPass) {
-    static uint32_t counter = 0;
-    if (++counter == 0) ++counter;
-    GRVTableFormatPass = counter;
-  }
-  ~TRVTableFormatPassScope() { GRVTableFormatPass = Saved; }
-  uint32_t Saved;
-};
 
 // Restores cursad however a call ends.
 struct TRVTableSadScope {
@@ -279,8 +248,10 @@ Integer TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
 
 Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths) {
   TRVTableSadScope scope(this, sad);
+  TRVTableFormatPassScope pass;
   const Integer nRows = RowCount();
-  if (nRows == 0) return RVTableClampInt(2 * static_cast<Int64>(PxX(FBorderWidth)) + 2 * static_cast<Int64>(PxX(FBorderHSpacing)));
+  if (nRows == 0)
+    return RVTableClampInt(2 * static_cast<Int64>(PxX(FBorderWidth)) + 2 * static_cast<Int64>(PxX(FBorderHSpacing)));
   const Integer nCols = ColCount();
   const bool ignoreContent = FOptions.Contains(rvtoIgnoreContentWidth);
   const bool equalRounds = FBestWidth == 0 && UseCellBestWidths;
@@ -338,9 +309,9 @@ bool TRVTableItemInfo::AreAllColumnsFixed() {
 // ---------------------------------------------------------------------------------------------
 // Formatting
 
-void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
-                                        TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                        Integer& Desc, TRVDocWidthChangeStates State) {
+void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
+                                        const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
+                                        TRVDocWidthChangeStates State) {
   HShift = 0;
   Desc = 0;
   TCustomRVData* main = FRows->MainRVData();
@@ -377,6 +348,14 @@ namespace {
 
 // The state of one width distribution.
 struct TRVTableDistribution {
+  TRVTableDistribution(TRVTableItemInfo* ATable, Int64 AHP, Int64 AGap, bool AAllFixed)
+      : Table(ATable),
+        Rows(ATable->Rows()),
+        nRows(ATable->RowCount()),
+        nCols(ATable->ColCount()),
+        HP(AHP),
+        gap(AGap),
+        AllFixed(AAllFixed) {}
   TRVTableItemInfo* Table;
   TRVTableRows* Rows;
   Integer nRows, nCols;
@@ -505,7 +484,8 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   if (nRows == 0) {
     AFmt->QuickClear();
     AFmt->FWidth = std::max<Int64>(1, 2 * (static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing)));
-    AFmt->FHeight = RVTableClampInt(std::max<Int64>(1, 2 * (static_cast<Int64>(PxY(FBorderVSpacing)) + PxY(FBorderWidth))));
+    AFmt->FHeight =
+        RVTableClampInt(std::max<Int64>(1, 2 * (static_cast<Int64>(PxY(FBorderVSpacing)) + PxY(FBorderWidth))));
     return;
   }
   const Int64 HP = PxX(FCellHPadding);
@@ -519,8 +499,9 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       const Integer v = stored->ColWidths[c];
       AFmt->ColWidths.Add(cursad ? static_cast<Integer>(RVTableMulDiv(v, cursad->ppixDevice, stored->ppxDevice)) : v);
     }
-    AFmt->FWidth = cursad ? static_cast<Integer>(RVTableMulDiv(stored->TableWidth, cursad->ppixDevice, stored->ppxDevice))
-                          : stored->TableWidth;
+    AFmt->FWidth = cursad
+                       ? static_cast<Integer>(RVTableMulDiv(stored->TableWidth, cursad->ppixDevice, stored->ppxDevice))
+                       : stored->TableWidth;
   } else {
     bool allFixed = false;
     Int64 target;
@@ -538,8 +519,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     if (target != 0 && target == AFmt->FWidth && !noCaching) return;
     AFmt->FWidth = static_cast<Integer>(target);
 
-    TRVTableDistribution d{this, FRows.get(), nRows, nCols, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth))};
-    d.AllFixed = allFixed;
+    TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
     Int64 C = 0;
     if (!allFixed) {
       d.I = AFmt->FWidth - frame;

@@ -4,28 +4,17 @@
 // height the rows gave them. A cell whose content and width did not change keeps its lines (and
 // its content minimum) unless the pass asks for no caching.
 #include <algorithm>
-#include <climits>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "PtRVData.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableLayout.h"
 
 namespace {
-
-Integer RVTableCellsClamp(Int64 V) { return V > INT_MAX ? INT_MAX : V < INT_MIN ? INT_MIN : static_cast<Integer>(V); }
-
-Int64 RVTableCellsMulDiv(Int64 A, Int64 B, Int64 C) {
-  if (C == 0) return 0;
-  __int128 p = static_cast<__int128>(A) * B;
-  const bool negative = (p < 0) != (C < 0);
-  if (p < 0) p = -p;
-  __int128 c = C < 0 ? -static_cast<__int128>(C) : C;
-  __int128 q = (p + c / 2) / c;
-  if (negative) q = -q;
-  return q > INT_MAX ? INT_MAX : q < INT_MIN ? INT_MIN : static_cast<Int64>(q);
-}
 
 inline void RVTableHashMix(uint64_t& H, uint64_t V) {
   H ^= V;
@@ -58,8 +47,6 @@ struct TRVTableStateScope {
 
 }  // namespace
 
-// The formatting pass of a table in progress (0: none). Cells remember their fingerprint for it,
-// since their content does not change while their table is laid out.
 uint32_t GRVTableFormatPass = 0;
 
 // ---------------------------------------------------------------------------------------------
@@ -77,8 +64,8 @@ uint64_t TRVTableCellData::LayoutKey() {
 
 uint64_t TRVTableCellData::ComputeLayoutKey() {
   if (GetRVData() != this) return 0;
+  // The style sheet is not part of it: a change there is followed by a pass without caching.
   uint64_t h = 0xcbf29ce484222325ULL;
-  RVTableHashMix(h, reinterpret_cast<uintptr_t>(GetRVStyle()));
   RVTableHashMix(h, static_cast<uint64_t>(FRotation));
   RVTableHashMix(h, FOptions.Bits());
   RVTableHashMix(h, static_cast<uint64_t>(ItemCount()));
@@ -89,8 +76,7 @@ uint64_t TRVTableCellData::ComputeLayoutKey() {
     RVTableHashMix(h, static_cast<uint64_t>(item->StyleNo));
     RVTableHashMix(h, static_cast<uint64_t>(item->ParaNo));
     RVTableHashMix(h, item->ItemOptions().Bits());
-    RVTableHashMix(h, item->ItemText.size());
-    for (Char ch : item->ItemText) RVTableHashMix(h, ch);
+    RVTableHashMix(h, std::hash<std::u16string_view>()(item->ItemText));
   }
   return h == 0 ? 1 : h;
 }
@@ -143,40 +129,55 @@ bool RVTablePrintCellIsVertical(TRectPtblRVData* Data) {
   return cell && cell->IsVerticalText();
 }
 
+// The starts of the columns (Horizontal) or rows from their sizes, First for the first and Gap
+// between the end of one's content and the start of the next one's; then every cell's padded
+// area along that axis (its spans included) and its printable document's content area. Cells
+// keep their screen geometry when printing unless the root reuses the print layout.
+void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt, bool Horizontal, Int64 First,
+                       Int64 Pad, Int64 Gap) {
+  const TRVIntegerList& sizes = Horizontal ? AFmt->ColWidths : AFmt->RowHeights;
+  TRVIntegerList& starts = Horizontal ? AFmt->ColStarts : AFmt->RowStarts;
+  const Integer n = sizes.Count();
+  starts.Clear();
+  for (Integer i = 0; i < n; ++i) {
+    starts.Add(RVTableClampInt(First));
+    First += sizes[i] + Gap;
+  }
+  TRVTableRows* rows = Table->Rows();
+  TCustomRVData* root = rows->MainRVData() ? rows->MainRVData()->GetAbsoluteRootData() : nullptr;
+  const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
+  const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = rows->Get(r);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      const Integer i = Horizontal ? c : r;
+      const Integer span = std::min(Horizontal ? cell->FColSpan : cell->FRowSpan, n - i);
+      Int64 size = sizes[i] + 2 * Pad + (span - 1) * Gap;
+      for (Integer k = i + 1; k < i + span; ++k) size += sizes[k];
+      if (setCells) {
+        (Horizontal ? cell->FLeft : cell->FTop) = starts[i];
+        (Horizontal ? cell->FWidth : cell->FHeight) = RVTableClampInt(size);
+      }
+      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c)) {
+        (Horizontal ? p->DX : p->DY) = RVTableClampInt(starts[i] + Pad);
+        (Horizontal ? p->Width : p->Height) = RVTableClampInt(size - 2 * Pad);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting,
                                    bool& HasRotatedCells) {
   const Integer nRows = RowCount(), nCols = ColCount();
   const Int64 HP = PxX(FCellHPadding), CB = PxX(FCellBorderWidth);
-  const Int64 G = 2 * HP + 2 * CB + PxX(FCellHSpacing);
-  AFmt->ColStarts.Clear();
-  Int64 x = static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing) + CB;
-  for (Integer c = 0; c < nCols; ++c) {
-    AFmt->ColStarts.Add(RVTableCellsClamp(x));
-    x += AFmt->ColWidths[c] + G;
-  }
+  RVTablePlaceAlong(this, AFmt, true, static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing) + CB, HP,
+                    2 * HP + 2 * CB + PxX(FCellHSpacing));
   const bool printing = AFmt->Rows != nullptr;
   TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
-  const bool setCells = !printing || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
-  for (Integer r = 0; r < nRows; ++r) {
-    TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      TRVTableCellData* cell = row->Get(c);
-      if (!cell) continue;
-      const Integer span = std::min(cell->FColSpan, nCols - c);
-      Int64 w = AFmt->ColWidths[c] + 2 * HP + (span - 1) * G;
-      for (Integer k = c + 1; k < c + span; ++k) w += AFmt->ColWidths[k];
-      if (setCells) {
-        cell->FLeft = AFmt->ColStarts[c];
-        cell->FWidth = RVTableCellsClamp(w);
-      }
-      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c)) {
-        p->DX = RVTableCellsClamp(AFmt->ColStarts[c] + HP);
-        p->Width = RVTableCellsClamp(w - 2 * HP);
-      }
-    }
-  }
   if (printing) {
     for (Integer i = 0; i < AFmt->Rows->Count(); ++i) {
       TRectPtblRVData* p = RVTablePrintCell(AFmt, i);
@@ -216,42 +217,16 @@ void TRVTableItemInfo::SyncInplaceEditor(bool Vertical, bool Reformatting) {
 }
 
 void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt) {
-  const Integer nRows = RowCount(), nCols = ColCount();
   const Int64 VP = PxY(FCellVPadding), CBY = PxY(FCellBorderWidth);
-  const Int64 H = PxY(FCellVSpacing) + 2 * VP + 2 * CBY;
-  AFmt->RowStarts.Clear();
-  Int64 y = CBY + PxY(FBorderWidth) + PxY(FBorderVSpacing);
-  for (Integer r = 0; r < nRows; ++r) {
-    AFmt->RowStarts.Add(RVTableCellsClamp(y));
-    y += AFmt->RowHeights[r] + H;
-  }
-  const bool printing = AFmt->Rows != nullptr;
-  TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
-  const bool setCells = !printing || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
-  for (Integer r = 0; r < nRows; ++r) {
-    TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      TRVTableCellData* cell = row->Get(c);
-      if (!cell) continue;
-      const Integer span = std::min(cell->FRowSpan, nRows - r);
-      Int64 h = AFmt->RowHeights[r] + 2 * VP + (span - 1) * H;
-      for (Integer k = r + 1; k < r + span; ++k) h += AFmt->RowHeights[k];
-      if (setCells) {
-        cell->FTop = AFmt->RowStarts[r];
-        cell->FHeight = RVTableCellsClamp(h);
-      }
-      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c)) {
-        p->DY = RVTableCellsClamp(AFmt->RowStarts[r] + VP);
-        p->Height = RVTableCellsClamp(h - 2 * VP);
-      }
-    }
-  }
+  RVTablePlaceAlong(this, AFmt, false, CBY + PxY(FBorderWidth) + PxY(FBorderVSpacing), VP,
+                    PxY(FCellVSpacing) + 2 * VP + 2 * CBY);
 }
 
 void TRVTableItemInfo::FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting) {
   if (AFmt->Rows) {
     for (Integer i = 0; i < AFmt->Rows->Count(); ++i)
-      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, i); p && RVTablePrintCellIsVertical(p)) p->Format(NoCaching, false);
+      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, i); p && RVTablePrintCellIsVertical(p))
+        p->Format(NoCaching, false);
     return;
   }
   TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
@@ -260,7 +235,8 @@ void TRVTableItemInfo::FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c)
-      if (TRVTableCellData* cell = row->Get(c); cell && cell->IsVerticalText()) RVTableFormatCellContent(cell, NoCaching);
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->IsVerticalText())
+        RVTableFormatCellContent(cell, NoCaching);
   }
   SyncInplaceEditor(true, Reformatting);
 }
@@ -342,7 +318,8 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
       } else {
         need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
         if (contentCounts(cell))
-          if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c)) need = std::max<Int64>(need, p->DocumentHeight);
+          if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
+            need = std::max<Int64>(need, p->DocumentHeight);
         need += 2 * VP;
       }
       Int64 avail = (span - 1) * (VS + 2 * CBY);
@@ -360,7 +337,7 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
       for (size_t i = 0; i < taking.size(); ++i) {
         const Integer k = taking[i];
         // The last taking row gets what is left, also when the rows' heights add up to 0.
-        const Int64 share = i + 1 == taking.size() ? amount : RVTableCellsMulDiv(heights[k], amount, sum);
+        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(heights[k], amount, sum);
         amount -= share;
         sum -= heights[k];
         heights[k] += share;
@@ -368,8 +345,8 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
     }
   }
   AFmt->RowHeights.Clear();
-  for (Integer r = 0; r < nRows; ++r) AFmt->RowHeights.Add(RVTableCellsClamp(heights[r]));
-  AFmt->FHeight = RVTableCellsClamp(height);
+  for (Integer r = 0; r < nRows; ++r) AFmt->RowHeights.Add(RVTableClampInt(heights[r]));
+  AFmt->FHeight = RVTableClampInt(height);
   PlaceRows(AFmt);
   if (hasRotated) FormatRotatedCells(AFmt, noCaching, reformatting);
   AfterFormat(AFmt);

@@ -6,6 +6,7 @@
 
 #include "CRVFData.h"
 #include "DLines.h"
+#include "RVRectItem.h"
 #include "TableTestDocs.h"
 
 namespace {
@@ -31,8 +32,7 @@ class TableFormatTest : public TableFixture {
   Integer NoWrapPara = 0;
   // Formats the table alone to an available width, as the document's formatting does.
   void FormatAt(TRVTableItemInfo* T, Integer Width, TRVDocWidthChangeStates States = {}) {
-    T->FormatTable(Width, T->GetFormattingInfo(), Canvas(T), States,
-                   Style.GraphicInterface());
+    T->FormatTable(Width, T->GetFormattingInfo(), Canvas(T), States, Style.GraphicInterface());
   }
   static TCanvas* Canvas(TRVTableItemInfo* T) {
     return static_cast<TCustomRVFormattedData*>(T->Rows()->MainRVData())->GetFormatCanvas();
@@ -60,18 +60,26 @@ TEST_F(TableFormatTest, ColumnWidthsByHand) {
       {"absolute cell", 1, 2, 600, [](TRVTableItemInfo* t) { t->GetCells(0, 0)->SetBestWidth(100); }, 600, {100, 490}},
       {"percent cell", 1, 2, 600, [](TRVTableItemInfo* t) { t->GetCells(0, 0)->SetBestWidth(-25); }, 600, {146, 444}},
       {"percent table", 1, 1, 1000, [](TRVTableItemInfo* t) { t->SetBestWidth(-50); }, 500, {494}},
-      {"all fixed, narrow", 1, 2, 300,
+      {"all fixed, narrow",
+       1,
+       2,
+       300,
        [](TRVTableItemInfo* t) {
          t->GetCells(0, 0)->SetBestWidth(100);
          t->GetCells(0, 1)->SetBestWidth(100);
        },
-       210, {100, 100}},
-      {"all fixed, wide", 1, 2, 1000,
+       210,
+       {100, 100}},
+      {"all fixed, wide",
+       1,
+       2,
+       1000,
        [](TRVTableItemInfo* t) {
          t->GetCells(0, 0)->SetBestWidth(100);
          t->GetCells(0, 1)->SetBestWidth(100);
        },
-       210, {100, 100}},
+       210,
+       {100, 100}},
       {"absolute table", 1, 2, 1000, [](TRVTableItemInfo* t) { t->SetBestWidth(206); }, 206, {98, 98}},
   };
   for (const Case& c : cases) {
@@ -383,6 +391,48 @@ TEST_F(TableFormatTest, FormattingForADevice) {
   EXPECT_EQ(t->GetFormattingInfo()->FWidth, screenWidth);
 }
 
+TEST_F(TableFormatTest, DeviceRowOfACellNeverLaidOutIsALineHigh) {
+  // Without a screen layout, an empty first text item gives the row one line of its style,
+  // measured on the formatting canvas (here the screen's, where the line is the screen line).
+  TRVTableItemInfo* t = AddTable(Doc(), 1, 1);
+  TTestTablePrintItem print;
+  Integer hs = 0, desc = 0;
+  t->OnDocWidthChange(1875, &print, Doc()->GetFormatCanvas(), Doc(), &print.SaD, hs, desc, {rvdwcsPrinting});
+  ASSERT_EQ(t->GetCells(0, 0)->DocumentHeight, 0);
+  FormatAt(t, 600);
+  EXPECT_EQ(print.Info.RowHeights[0], t->GetCells(0, 0)->DocumentHeight);
+  EXPECT_GT(print.Info.RowHeights[0], 10);
+}
+
+// A picture-like object whose layout fails.
+class TTableFailingItem : public TRVRectItemInfo {
+ public:
+  using TRVRectItemInfo::TRVRectItemInfo;
+  void OnDocWidthChange(Integer, TRVDrawLineInfo*, TCanvas*, TCustomRVData*, const TRVScreenAndDevice*, Integer&,
+                        Integer&, TRVDocWidthChangeStates) override {
+    throw Exception(u"layout failed");
+  }
+};
+
+TEST_F(TableFormatTest, AFailingCellLeavesNoTemporaryState) {
+  TRVTableItemInfo* t = AddTable(Doc(), 1, 2);
+  TRVTableCellData* cell = t->GetCells(0, 1);
+  auto item = std::make_unique<TTableFailingItem>(cell);
+  item->StyleNo = -200;
+  item->ParaNo = 0;
+  item->SetSameAsPrev(true);
+  cell->Items()->InsertObject(1, u"", item.release());
+  EXPECT_THROW(FormatAt(t, 600), Exception);
+  EXPECT_FALSE(Doc()->State.Contains(rvstFormattingPart));
+  EXPECT_FALSE(cell->State.Contains(rvstDoNotMoveChildren));
+  TTestTablePrintItem print;
+  Integer hs = 0, desc = 0;
+  t->cursad = nullptr;
+  EXPECT_NO_THROW(
+      t->OnDocWidthChange(1875, &print, Doc()->GetFormatCanvas(), Doc(), &print.SaD, hs, desc, {rvdwcsPrinting}));
+  EXPECT_EQ(t->cursad, nullptr);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Properties of random tables
 
@@ -413,12 +463,15 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
         else
           SetNoWrapText(cell, words[rnd(0, 5)]);
         switch (rnd(0, 5)) {
-          case 0: cell->SetBestWidth(rnd(1, 200)); break;
+          case 0:
+            cell->SetBestWidth(rnd(1, 200));
+            break;
           case 1:
             cell->SetBestWidth(-rnd(1, 60));
             hasPercent = true;
             break;
-          default: break;
+          default:
+            break;
         }
         if (rnd(0, 4) == 0) cell->SetBestHeight(rnd(1, 60));
         if (rnd(0, 9) == 0) cell->SetRotation(rvrot90);
@@ -432,15 +485,23 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
     Int64 sum = t->GetHorzExtraWidth() + nCols * 2;
     for (Integer c = 0; c < nCols; ++c) {
       sum += f->ColWidths[c];
-      if (!ignoreW) EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
+      if (!ignoreW) {
+        EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
+      }
     }
     const bool allFixed = t->AreAllColumnsFixed();
     // An automatic table fills the width, or is wider when its content needs it.
-    if (t->BestWidth() == 0 && !allFixed) EXPECT_GE(f->FWidth, width);
-    if (t->BestWidth() == 0 && allFixed) EXPECT_EQ(f->FWidth, sum);
+    if (t->BestWidth() == 0 && !allFixed) {
+      EXPECT_GE(f->FWidth, width);
+    }
+    if (t->BestWidth() == 0 && allFixed) {
+      EXPECT_EQ(f->FWidth, sum);
+    }
     // The columns fill the table, or more when their minimums need it (a surplus may be left
     // only where percentages weigh the columns).
-    if (!hasPercent) EXPECT_GE(sum, f->FWidth);
+    if (!hasPercent) {
+      EXPECT_GE(sum, f->FWidth);
+    }
     for (Integer r = 0; r < nRows; ++r) {
       EXPECT_GE(f->RowHeights[r], 1);
       for (Integer c = 0; c < nCols; ++c) {
@@ -450,13 +511,17 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
         const Integer cs = cell->ColSpan(), rs = cell->RowSpan();
         EXPECT_EQ(cell->Left(), f->ColStarts[c]);
         EXPECT_EQ(cell->Top(), f->RowStarts[r]);
-        const Integer right = c + cs < nCols ? f->ColStarts[c + cs] - 2 : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2;
+        const Integer right =
+            c + cs < nCols ? f->ColStarts[c + cs] - 2 : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2;
         EXPECT_EQ(cell->Left() + cell->Width(), right);
-        const Integer bottom = r + rs < nRows ? f->RowStarts[r + rs] - 2 : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2;
+        const Integer bottom =
+            r + rs < nRows ? f->RowStarts[r + rs] - 2 : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2;
         EXPECT_EQ(cell->Top() + cell->Height(), bottom);
         // Every cell gets the height it needs.
         EXPECT_GE(cell->Height() - 2, cell->GetCellHeight());
-        if (!ignoreW && cs > 1) EXPECT_GE(cell->Width() - 2, cell->GetMinWidth(nullptr, canvas));
+        if (!ignoreW && cs > 1) {
+          EXPECT_GE(cell->Width() - 2, cell->GetMinWidth(nullptr, canvas));
+        }
       }
       EXPECT_GE(f->RowHeights[r], 0);
     }
@@ -514,11 +579,12 @@ TEST_F(TableFormatTest, ReformattingACellEqualsAFullFormat) {
       setText(t->GetCells(i / C, i % C), i);
       t->Changed();
       Editor->EndItemModify(1, data);
-      // Only the changed cell (emptied and filled again) is formatted while the columns keep their widths (and the table's
-      // minimum width stays below the document's, else the whole document is).
+      // Only the changed cell (emptied and filled again) is formatted while the columns keep their widths (and the
+      // table's minimum width stays below the document's, else the whole document is).
       if (List(t->GetFormattingInfo()->ColWidths) == widthsBefore &&
-          t->GetMinWidth(nullptr, EditDoc()->GetFormatCanvas(), EditDoc()) < s.width - 100)
+          t->GetMinWidth(nullptr, EditDoc()->GetFormatCanvas(), EditDoc()) < s.width - 100) {
         EXPECT_EQ(RVGetFullFormatCount() - before, 1);
+      }
     } else if (kind == 4) {
       s.bestWidths[i] = rnd(0, 2) == 0 ? 0 : rnd(-40, 150);
       Integer data = 0;
