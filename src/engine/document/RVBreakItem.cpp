@@ -127,7 +127,7 @@ void TRVBreakItemInfo::GetSize(Integer DocWidth, TRVStyle* RVStyle, const TRVScr
 
 void TRVBreakItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                                        TRVItemDrawStates State) {
+                                        TRVDocWidthChangeStates State) {
   HShift = 0;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   Integer ppi = ARVData ? ARVData->GetPixelsPerInch() : 96;

@@ -40,7 +40,7 @@ class TRVBreakItemInfo : public TRVFullLineItemInfo {
                Integer& Width, Integer& Height, Integer& Desc) const;
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
   // Draws the line in a W x H box whose left is X and top is Top (screen).
   void PaintLine(TCanvas* Canvas, Integer X, Integer Top, Integer W, Integer H, TRVItemDrawStates State,
                  TRVStyle* AStyle, TCustomRVData* ARVData);

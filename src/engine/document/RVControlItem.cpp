@@ -262,7 +262,7 @@ void TRVControlItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCus
 
 void TRVControlItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                           TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                          Integer& Desc, TRVItemDrawStates State) {
+                                          Integer& Desc, TRVDocWidthChangeStates State) {
   TRVRectItemInfo::OnDocWidthChange(DocWidth, dli, Canvas, ARVData, sad, HShift, Desc, State);
   if (PercentWidth < 1 || PercentWidth > 100) return;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
@@ -270,7 +270,7 @@ void TRVControlItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli
   Integer h = GetHeightEx(style, sad, ppi);
   Integer w = static_cast<Integer>(static_cast<Int64>(DocWidth) * PercentWidth / 100);
   if (dli && RVSetDrawItemSizeHook) RVSetDrawItemSizeHook(dli, w, h);
-  if (!State.Contains(rvidsPrint) && Control) Control->SetWidth(w - 2 * BorderX(style, ppi));
+  if (!State.Contains(rvdwcsPrinting) && Control) Control->SetWidth(w - 2 * BorderX(style, ppi));
 }
 
 void TRVControlItemInfo::Focusing() {

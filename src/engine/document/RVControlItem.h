@@ -64,7 +64,7 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) override;
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
   void Focusing() override;
   void MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) override;
   void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;

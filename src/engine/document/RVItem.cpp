@@ -504,7 +504,7 @@ TCursor TCustomRVItemInfo::GetHypertextCursor(TRVStyle* ARVStyle) const {
 
 void TCustomRVItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                          TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                         Integer& Desc, TRVItemDrawStates State) {
+                                         Integer& Desc, TRVDocWidthChangeStates State) {
   HShift = 0;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   Desc = style ? style->GetAsPixels(GetBorderWidth(), style->UnitsPixelsPerInch(), 0) : GetBorderWidth();

@@ -338,7 +338,7 @@ class TCustomRVItemInfo : public TPersistent {
   virtual TCursor GetHypertextCursor(TRVStyle* ARVStyle) const;
   virtual void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                                 const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                                TRVItemDrawStates State);
+                                TRVDocWidthChangeStates State);
   virtual void ChooseSubRVData(TRVStoreSubRVData* StoreState) {}
   virtual void CleanUpChosen() {}
   virtual void ResetSubCoords() {}

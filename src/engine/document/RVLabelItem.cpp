@@ -454,14 +454,14 @@ void TRVLabelItemInfo::MeasureLabelText(const TRVUnicodeString& AText, TCustomRV
 
 void TRVLabelItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                         TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                        Integer& Desc, TRVItemDrawStates State) {
+                                        Integer& Desc, TRVDocWidthChangeStates State) {
   TRVRectItemInfo::OnDocWidthChange(DocWidth, dli, Canvas, ARVData, sad, HShift, Desc, State);
   TCustomRVData* data = ARVData ? ARVData : FParentRVData;
   if (!data) return;
   TRVStyle* style = data->GetRVStyle();
   Integer ppi = data->GetPixelsPerInch();
   Integer w, h;
-  if (State.Contains(rvidsPrint)) {
+  if (State.Contains(rvdwcsPrinting)) {
     Integer d, offs, bw, bh;
     MeasureLabelText(GetPrintMeasureText(data), data, Canvas, false, data->GetFlags().Contains(rvflCanUseCustomPPI),
                      w, h, d, offs);

@@ -109,7 +109,7 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   void LoadFormattingFromStream(TStream& Stream) override;
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
   Integer GetFinalPrintingWidth(TCanvas* Canvas, TRVDrawLineInfo* dli, TCustomRVData* ARVData, Integer PageNo,
                                 Integer PageCount, const TRVScreenAndDevice* PSaD) override;
   void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,

@@ -345,14 +345,14 @@ Integer TRVMarkerItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* C
 
 void TRVMarkerItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                          TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                         Integer& Desc, TRVItemDrawStates State) {
+                                         Integer& Desc, TRVDocWidthChangeStates State) {
   TRVMarkerMetrics m = CalcMetrics(ARVData, Canvas, sad);
   if (dli && (!RVSetMarkerOffsetHook || !RVSetMarkerOffsetHook(dli, m.MarkerOffset)))
     RaiseVazeVedaError(TRVErrorMessage::rverrMarkerDrawingItem);
   if (dli && RVSetDrawItemSizeHook) RVSetDrawItemSizeHook(dli, m.Width, m.Height);
   HShift = m.HShift;
   Desc = m.Descent;
-  if (!State.Contains(rvidsPrint)) {
+  if (!State.Contains(rvdwcsPrinting)) {
     FWidth = m.Width;
     FHeight = m.Height;
     FDescent = m.Descent;

@@ -95,7 +95,7 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   // Raises "Incorrect drawing item type for a marker" for a draw item that cannot hold a marker.
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
 
   // Draws the marker at X (moved by the draw item's marker offset), Y the top of the draw item.
   void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,

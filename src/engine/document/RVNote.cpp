@@ -530,7 +530,7 @@ TCustomRVNoteItemInfo* TRVNoteReferenceItemInfo::GetOwnerNote() const {
 
 void TRVNoteReferenceItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                                 TCustomRVData* ARVData, const TRVScreenAndDevice* sad,
-                                                Integer& HShift, Integer& Desc, TRVItemDrawStates State) {
+                                                Integer& HShift, Integer& Desc, TRVDocWidthChangeStates State) {
   // The owning note may have been renumbered since.
   if (ParentRVData()) {
     TRVUnicodeString text = ParentRVData()->GetNoteText();

@@ -231,7 +231,7 @@ bool TRVTextBoxItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
 
 void TRVTextBoxItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas,
                                           TCustomRVData* ARVData, const TRVScreenAndDevice* sad, Integer& HShift,
-                                          Integer& Desc, TRVItemDrawStates State) {
+                                          Integer& Desc, TRVDocWidthChangeStates State) {
   if (dli && RVSetDrawItemSizeHook) RVSetDrawItemSizeHook(dli, 0, RVMinItemHeight);
   HShift = 0;
   Desc = 0;

@@ -105,7 +105,7 @@ class TRVTextBoxItemInfo : public TRVSidenoteItemInfo {
   // No width, the engine's smallest height.
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
   // The anchor mark: a line down from the mark's top with a small square at its top left.
   void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates State, TRVDrawLineInfo* dli,
              TCustomRVData* ARVData, bool ForMetafile) override;

@@ -108,7 +108,7 @@ void TRVTabItemInfo::ApplyStyleConversion(TCustomRVData* ARVData, Integer ItemNo
 
 void TRVTabItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                                       const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                                      TRVItemDrawStates State) {
+                                      TRVDocWidthChangeStates State) {
   HShift = 0;
   TRVStyle* style = ARVData ? ARVData->GetRVStyle() : nullptr;
   if (!style) return;

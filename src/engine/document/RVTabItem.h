@@ -37,7 +37,7 @@ class TRVTabItemInfo : public TRVSimpleRectItemInfo {
   // Height and descent from the font's metrics; the width is layout's.
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
-                        TRVItemDrawStates State) override;
+                        TRVDocWidthChangeStates State) override;
   // The tab in the W x H box at X, Y: background, underline or hidden mark, overline,
   // strike-out, leader copies (one leader width left empty at each end) and the tab arrow.
   void DrawTab(TCanvas* Canvas, Integer X, Integer Y, Integer W, Integer H, TCustomRVData* ARVData,

@@ -359,8 +359,8 @@ void TCustomRVFormattedData::FormatItem(const TRVUnicodeString& Text, Integer It
   Integer hShift = 0, desc = 0;
   const bool printing = GetFlags().Contains(rvflPrinting);
   item->OnDocWidthChange(State.LineWidth, dli.get(), Canvas, this, &SaD, hShift, desc,
-                         ItemStatesForWidthChange(GetDocWidthChangeStates(State.NoCaching, State.Reformatting,
-                                                                          State.UseFormatCanvas, State.ThisLevelOnly)));
+                         GetDocWidthChangeStates(State.NoCaching, State.Reformatting, State.UseFormatCanvas,
+                                                 State.ThisLevelOnly));
   if (item->GetBoolValue(rvbpDrawingChangesFont)) State.CurTextStyle = -1;
   if (!item->GetBoolValueEx(rvbpActualPrintSize, style)) {
     Integer w = 0, h = 0;

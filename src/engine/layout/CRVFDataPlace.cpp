@@ -128,8 +128,8 @@ bool TCustomRVFormattedData::RestOfWordFits(Integer ItemNo, Integer Width, Integ
           TRVDrawLineInfo temp;
           Integer hShift = 0, desc = 0;
           next->OnDocWidthChange(TextWidth, &temp, State.Canvas, this, &State.SaD, hShift, desc,
-                                 ItemStatesForWidthChange(GetDocWidthChangeStates(
-                                     State.NoCaching, State.Reformatting, State.UseFormatCanvas, State.ThisLevelOnly)));
+                                 GetDocWidthChangeStates(State.NoCaching, State.Reformatting, State.UseFormatCanvas,
+                                                 State.ThisLevelOnly));
           w = temp.Width;
         } else {
           ObjectSize(this, next, State, printing, w, h);
@@ -420,8 +420,8 @@ void TCustomRVFormattedData::PlaceInlineObject(Integer ItemNo, TRVFormattingStat
                               DeviceX(style, para->FirstIndent(), SaD);
   Integer hShift = 0, desc = 0;
   item->OnDocWidthChange(TextWidth - paraIndents, dli.get(), Canvas, this, &SaD, hShift, desc,
-                         ItemStatesForWidthChange(GetDocWidthChangeStates(State.NoCaching, State.Reformatting,
-                                                                          State.UseFormatCanvas, State.ThisLevelOnly)));
+                         GetDocWidthChangeStates(State.NoCaching, State.Reformatting, State.UseFormatCanvas,
+                                                 State.ThisLevelOnly));
   if (item->GetBoolValue(rvbpDrawingChangesFont)) State.CurTextStyle = -1;
 
   // Size.

@@ -46,14 +46,6 @@ inline Integer MeasureText(TRVGraphicInterface* GI, const TRVFormattingState& St
   return RVFromFormatCanvas(w, State.UseFormatCanvas);
 }
 
-// Item draw states for an item whose width depends on the document: it learns whether it is
-// being printed.
-inline TRVItemDrawStates ItemStatesForWidthChange(TRVDocWidthChangeStates States) {
-  TRVItemDrawStates r;
-  if (States.Contains(rvdwcsPrinting)) r.Include(rvidsPrint);
-  return r;
-}
-
 // The size of a non-text item on the formatting device.
 inline void ObjectSize(TCustomRVData* Data, TCustomRVItemInfo* Item, const TRVFormattingState& State, bool Printing,
                        Integer& Width, Integer& Height, Integer* Desc = nullptr) {

@@ -33,6 +33,8 @@ class TRVUndoInfo;
 class TRVEditRVData;
 class TCustomVazeVedaEdit;
 class TRVTableRow;
+class TRVGraphicInterface;
+class TRVTableItemFormattingInfo;
 class TRVTableRows;
 class TRVTableItemInfo;
 class TRVTableCellData;
@@ -236,15 +238,42 @@ class TRVTableCellData : public TRVItemFormattedData {
   // The height the content asks for (the editor's document while it edits the cell), at least
   // BestHeight.
   Integer GetCellHeight();
+  // The content's minimum width; remembered per resolution until the content changes.
   Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // ---- reuse of the content's layout (RVTableFormat.cpp)
+  // A fingerprint of what the content's minimum width and lines depend on; 0 when they are not
+  // reused (the cell editor edits the cell, or an item other than text is in it).
+  uint64_t LayoutKey();
+  // Formats the content to the cell's width unless it was formatted to that width and has not
+  // changed since (or NoCaching); answers whether it formatted.
+  bool FormatContent(bool NoCaching);
+  void DropLayoutCache() {
+    FMinWidthKey = 0;
+    FFormatKey = 0;
+  }
+  uint64_t FMinWidthKey = 0, FFormatKey = 0, FKeyMemo = 0;
+  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one),
+  // and those whose options and style sheet the cell remembers (neither changes during one).
+  uint32_t FKeyPass = 0, FOptionsPass = 0, FStylePass = 0, FRootPass = 0;
+  TRVOptions FOptionsMemo;
+  TRVStyle* FStyleMemo = nullptr;
+  TCustomRVData* FAbsRootMemo = nullptr;
+  TRVDataRootProperties* FRootPropsMemo = nullptr;
+  Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
   // The colour under the content, and the cell's own colour in the table's scheme.
   TColor GetCellColor();
   Integer GetCellHPadding();
   Integer GetCellVPadding();
+  uint64_t ComputeLayoutKey();
+  // The content minimum measured without the remembered value.
+  Integer MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas);
 
   // ---- virtual operations of the document, in their slot order
   void DefineProperties(TFiler& Filer) override;
   TRVOptions GetOptions() override;
+  TRVStyle* GetRVStyle() override;
+  TCustomRVData* GetAbsoluteRootData() override;
+  TRVDataRootProperties* GetRootProperties() override;
   bool SupportsPageBreaks() const override { return false; }
   void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
   TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
@@ -506,6 +535,16 @@ class TRVTableItemFormattingInfo : public TObject {
   void QuickClear();
 };
 
+// What the table's print draw item gives the formatting for a device: the device record it is
+// printed with and the layout record of the printed table, whose Rows hold the printable cell
+// documents (TRectPtblRVData descendants whose source is the cell).
+class IRVTablePrintFormatting {
+ public:
+  virtual ~IRVTablePrintFormatting() = default;
+  virtual const TRVScreenAndDevice* PrintScreenAndDevice() = 0;
+  virtual TRVTableItemFormattingInfo* PrintFormattingInfo() = 0;
+};
+
 class TRVTableStoreSubRVData : public TRVStoreSubRVData {
   RV_DECLARE_CLASS(TRVTableStoreSubRVData)
  public:
@@ -752,6 +791,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void ResetSubCoords() override;
   Integer GetSoftPageBreakDY(Integer Data) override;
   void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) override;
+  Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) override;
+  void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
+                        const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
+                        TRVDocWidthChangeStates State) override;
   Integer GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return Fmt->FHeight; }
   Integer GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) override { return Fmt->FWidth; }
   bool HasThumbnail() const override { return FBackground && FBackground->HasThumbnail(); }
@@ -761,6 +804,33 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void Hiding(TCustomRVData* ARVData) override;
   bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const override;
   bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
+
+  // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
+  // The minimum width in device pixels of cursad = sad (restored afterwards).
+  Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);
+  // Every column has a cell of its own, none covers a slot with a percentage, and every column
+  // ends a cell of absolute width.
+  bool AreAllColumnsFixed();
+  // Borders, border spacing, spacing between columns and the cells' borders, horizontally.
+  Integer GetHorzExtraWidth();
+  // The table's width and column widths for DocWidth, then cells and rows.
+  void FormatTable(Integer DocWidth, TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
+                   TRVGraphicInterface* GraphicInterface);
+  // The second half of FormatTable: column starts, cells, row heights and places, rotated cells,
+  // AfterFormat.
+  void FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
+                          TRVGraphicInterface* GraphicInterface);
+  void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
+  void PlaceRows(TRVTableItemFormattingInfo* AFmt);
+  // The cell editor takes its cell's width (and is laid out again when that stayed and the pass
+  // reformats), for the editor on a cell with (Vertical) or without vertical text.
+  void SyncInplaceEditor(bool Vertical, bool Reformatting);
+  void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+  // Screen pixels to device pixels of cursad vertically (unchanged without one).
+  Integer ScreenToDeviceY(Integer Value) const;
+  // Device pixels of cursad for a length of the style sheet (a non-zero length at least 1).
+  Integer PxX(TRVStyleLength Value) const;
+  Integer PxY(TRVStyleLength Value) const;
 
   // ---- new virtual operations, in this order
   virtual void AfterFormat(TRVTableItemFormattingInfo* AFmt) {}

@@ -10,6 +10,7 @@
 #include "RVGrHandler.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableLayout.h"
 #include "RVTableStreamPictures.h"
 #include "RVThumbCache.h"
 #include "RVUni.h"
@@ -335,7 +336,35 @@ TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer It
   return hint.empty() ? FHint : hint;
 }
 
+TRVStyle* TRVTableCellData::GetRVStyle() {
+  // Asked at every step of laying out the content: remembered while the table is laid out.
+  if (GRVTableFormatPass != 0 && FStylePass == GRVTableFormatPass) return FStyleMemo;
+  TRVStyle* style = TRVItemFormattedData::GetRVStyle();
+  if (GRVTableFormatPass != 0) {
+    FStylePass = GRVTableFormatPass;
+    FStyleMemo = style;
+  }
+  return style;
+}
+
+TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
+  if (GRVTableFormatPass == 0) return TRVItemFormattedData::GetAbsoluteRootData();
+  if (FRootPass != GRVTableFormatPass) {
+    FRootPass = GRVTableFormatPass;
+    FAbsRootMemo = TRVItemFormattedData::GetAbsoluteRootData();
+    FRootPropsMemo = TRVItemFormattedData::GetRootProperties();
+  }
+  return FAbsRootMemo;
+}
+
+TRVDataRootProperties* TRVTableCellData::GetRootProperties() {
+  if (GRVTableFormatPass == 0) return TRVItemFormattedData::GetRootProperties();
+  GetAbsoluteRootData();
+  return FRootPropsMemo;
+}
+
 TRVOptions TRVTableCellData::GetOptions() {
+  if (GRVTableFormatPass != 0 && FOptionsPass == GRVTableFormatPass) return FOptionsMemo;
   TRVOptions options;
   if (IsDetached()) {
     if (TCustomRVData* owner = UndoOwnerRVData()) options = owner->GetOptions();
@@ -343,6 +372,10 @@ TRVOptions TRVTableCellData::GetOptions() {
     options = TRVItemFormattedData::GetOptions();
   }
   options.Exclude(rvoClientTextWidth);
+  if (GRVTableFormatPass != 0) {
+    FOptionsPass = GRVTableFormatPass;
+    FOptionsMemo = options;
+  }
   return options;
 }
 
@@ -549,7 +582,7 @@ Integer TRVTableCellData::GetCellHeight() {
   return h;
 }
 
-Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
   TCustomRVData* data = GetRVData();
   if (data->ItemCount() == 0 || IsVerticalText()) return 0;
   if (data->ItemCount() == 1) {

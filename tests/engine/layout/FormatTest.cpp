@@ -338,7 +338,7 @@ class TFailingItem : public TRVRectItemInfo {
  public:
   using TRVRectItemInfo::TRVRectItemInfo;
   void OnDocWidthChange(Integer, TRVDrawLineInfo*, TCanvas*, TCustomRVData*, const TRVScreenAndDevice*, Integer&,
-                        Integer&, TRVItemDrawStates) override {
+                        Integer&, TRVDocWidthChangeStates) override {
     throw Exception(u"layout failed");
   }
 };

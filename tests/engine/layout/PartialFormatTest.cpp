@@ -833,7 +833,7 @@ TEST_F(PartialFormatTest, RangesAreClampedAndAFailingPassLeavesAConsistentList) 
    public:
     using TRVRectItemInfo::TRVRectItemInfo;
     void OnDocWidthChange(Integer, TRVDrawLineInfo*, TCanvas*, TCustomRVData*, const TRVScreenAndDevice*, Integer&,
-                          Integer&, TRVItemDrawStates) override {
+                          Integer&, TRVDocWidthChangeStates) override {
       throw Exception(u"layout failed");
     }
   };

@@ -1,0 +1,353 @@
+// After the column widths: the columns are placed, every cell's content is formatted to its
+// width, the rows are measured from the content and the best heights, stretched under cells that
+// span rows and placed, and the cells whose text runs vertically are formatted last, into the
+// height the rows gave them. A cell whose content and width did not change keeps its lines (and
+// its content minimum) unless the pass asks for no caching.
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "PtRVData.h"
+#include "RVEdit.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "RVTableLayout.h"
+
+namespace {
+
+inline void RVTableHashMix(uint64_t& H, uint64_t V) {
+  H ^= V;
+  H *= 0x100000001b3ULL;
+}
+
+// Adds a temporary state to a document and takes it away again however the work ends (only
+// when it was not there before, for states that may be nested).
+struct TRVTableDocStateScope {
+  TRVTableDocStateScope(TCustomRVData* AData, TRVState AState, bool OnlyIfAbsent)
+      : Data(AData), St(AState), Remove(!OnlyIfAbsent || !AData->State.Contains(AState)) {
+    Data->State.Include(St);
+  }
+  ~TRVTableDocStateScope() {
+    if (Remove) Data->State.Exclude(St);
+  }
+  TCustomRVData* Data;
+  TRVState St;
+  bool Remove;
+};
+
+struct TRVTableStateScope {
+  TRVTableStateScope(TRVTableItemInfo* ATable, TRVTableState AState) : Table(ATable), St(AState) {
+    Table->FState.Include(St);
+  }
+  ~TRVTableStateScope() { Table->FState.Exclude(St); }
+  TRVTableItemInfo* Table;
+  TRVTableState St;
+};
+
+}  // namespace
+
+uint32_t GRVTableFormatPass = 0;
+
+// ---------------------------------------------------------------------------------------------
+// Reuse of a cell's layout
+
+uint64_t TRVTableCellData::LayoutKey() {
+  if (GRVTableFormatPass != 0 && FKeyPass == GRVTableFormatPass) return FKeyMemo;
+  const uint64_t key = ComputeLayoutKey();
+  if (GRVTableFormatPass != 0) {
+    FKeyPass = GRVTableFormatPass;
+    FKeyMemo = key;
+  }
+  return key;
+}
+
+uint64_t TRVTableCellData::ComputeLayoutKey() {
+  if (GetRVData() != this) return 0;
+  // The style sheet is not part of it: a change there is followed by a pass without caching.
+  uint64_t h = 0xcbf29ce484222325ULL;
+  RVTableHashMix(h, static_cast<uint64_t>(FRotation));
+  RVTableHashMix(h, FOptions.Bits());
+  RVTableHashMix(h, static_cast<uint64_t>(ItemCount()));
+  for (Integer i = 0; i < ItemCount(); ++i) {
+    TCustomRVItemInfo* item = GetItem(i);
+    // Objects may change their size without the cell knowing: their cells are always laid out.
+    if (item->StyleNo < 0) return 0;
+    RVTableHashMix(h, static_cast<uint64_t>(item->StyleNo));
+    RVTableHashMix(h, static_cast<uint64_t>(item->ParaNo));
+    RVTableHashMix(h, item->ItemOptions().Bits());
+    RVTableHashMix(h, std::hash<std::u16string_view>()(item->ItemText));
+  }
+  return h == 0 ? 1 : h;
+}
+
+Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas) {
+  const uint64_t key = LayoutKey();
+  // The resolution the minimum was measured for (0 on screen).
+  const Integer ppi = sad ? sad->ppixDevice * 65536 + sad->ppixScreen : 0;
+  if (key != 0 && key == FMinWidthKey && ppi == FMinWidthPPI) return FMinWidthValue;
+  const Integer w = MeasureMinWidth(sad, Canvas);
+  FMinWidthKey = key;
+  FMinWidthPPI = ppi;
+  FMinWidthValue = w;
+  return w;
+}
+
+bool TRVTableCellData::FormatContent(bool NoCaching) {
+  const uint64_t key = LayoutKey();
+  // A cell emptied and filled again with what it had lost its lines on the way.
+  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == FWidth &&
+      (!IsVerticalText() || FFormatHeight == FHeight) && (DrawItems.Count() > 0 || ItemCount() == 0))
+    return false;
+  FFormatKey = 0;
+  Format(NoCaching, false);
+  FFormatKey = key;
+  FFormatWidth = FWidth;
+  FFormatHeight = FHeight;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cells, rows
+
+namespace {
+
+// Formats one cell's content on screen, with the state that keeps the controls of its items where
+// they are until the table is placed.
+void RVTableFormatCellContent(TRVTableCellData* Cell, bool NoCaching) {
+  TRVTableDocStateScope scope(Cell, rvstDoNotMoveChildren, false);
+  Cell->FormatContent(NoCaching);
+}
+
+TRectPtblRVData* RVTablePrintCell(TRVTableItemFormattingInfo* AFmt, Integer Index) {
+  if (!AFmt->Rows || Index >= AFmt->Rows->Count()) return nullptr;
+  return dynamic_cast<TRectPtblRVData*>(static_cast<TObject*>(AFmt->Rows->Get(Index)));
+}
+
+bool RVTablePrintCellIsVertical(TRectPtblRVData* Data) {
+  auto* cell = dynamic_cast<TRVTableCellData*>(Data->FSourceDataForPrinting);
+  return cell && cell->IsVerticalText();
+}
+
+// The starts of the columns (Horizontal) or rows from their sizes, First for the first and Gap
+// between the end of one's content and the start of the next one's; then every cell's padded
+// area along that axis (its spans included) and its printable document's content area. Cells
+// keep their screen geometry when printing unless the root reuses the print layout.
+void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt, bool Horizontal, Int64 First,
+                       Int64 Pad, Int64 Gap) {
+  const TRVIntegerList& sizes = Horizontal ? AFmt->ColWidths : AFmt->RowHeights;
+  TRVIntegerList& starts = Horizontal ? AFmt->ColStarts : AFmt->RowStarts;
+  const Integer n = sizes.Count();
+  starts.Clear();
+  for (Integer i = 0; i < n; ++i) {
+    starts.Add(RVTableClampInt(First));
+    First += sizes[i] + Gap;
+  }
+  TRVTableRows* rows = Table->Rows();
+  TCustomRVData* root = rows->MainRVData() ? rows->MainRVData()->GetAbsoluteRootData() : nullptr;
+  const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
+  const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = rows->Get(r);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      const Integer i = Horizontal ? c : r;
+      const Integer span = std::min(Horizontal ? cell->FColSpan : cell->FRowSpan, n - i);
+      Int64 size = sizes[i] + 2 * Pad + (span - 1) * Gap;
+      for (Integer k = i + 1; k < i + span; ++k) size += sizes[k];
+      if (setCells) {
+        (Horizontal ? cell->FLeft : cell->FTop) = starts[i];
+        (Horizontal ? cell->FWidth : cell->FHeight) = RVTableClampInt(size);
+      }
+      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c)) {
+        (Horizontal ? p->DX : p->DY) = RVTableClampInt(starts[i] + Pad);
+        (Horizontal ? p->Width : p->Height) = RVTableClampInt(size - 2 * Pad);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting,
+                                   bool& HasRotatedCells) {
+  const Integer nRows = RowCount(), nCols = ColCount();
+  const Int64 HP = PxX(FCellHPadding), CB = PxX(FCellBorderWidth);
+  RVTablePlaceAlong(this, AFmt, true, static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing) + CB, HP,
+                    2 * HP + 2 * CB + PxX(FCellHSpacing));
+  const bool printing = AFmt->Rows != nullptr;
+  TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
+  if (printing) {
+    for (Integer i = 0; i < AFmt->Rows->Count(); ++i) {
+      TRectPtblRVData* p = RVTablePrintCell(AFmt, i);
+      if (!p) continue;
+      if (RVTablePrintCellIsVertical(p))
+        HasRotatedCells = true;
+      else
+        p->Format(NoCaching, false);
+    }
+    return;
+  }
+  TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      if (cell->IsVerticalText())
+        HasRotatedCells = true;
+      else
+        RVTableFormatCellContent(cell, NoCaching);
+    }
+  }
+  SyncInplaceEditor(false, Reformatting);
+}
+
+void TRVTableItemInfo::SyncInplaceEditor(bool Vertical, bool Reformatting) {
+  if (!FInplaceEditor || ChosenCellRow < 0 || ChosenCellCol < 0 || ChosenCellRow >= RowCount() ||
+      ChosenCellCol >= ColCount())
+    return;
+  TRVTableCellData* cell = GetCells(ChosenCellRow, ChosenCellCol);
+  if (!cell || cell->IsVerticalText() != Vertical) return;
+  TRVTableStateScope scope(this, rvtsInplaceIsReformatting);
+  const Integer old = FInplaceEditor->Width();
+  FInplaceEditor->SetWidth(cell->FWidth);
+  if (FInplaceEditor->Width() == old && Reformatting) FInplaceEditor->Reformat();
+}
+
+void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt) {
+  const Int64 VP = PxY(FCellVPadding), CBY = PxY(FCellBorderWidth);
+  RVTablePlaceAlong(this, AFmt, false, CBY + PxY(FBorderWidth) + PxY(FBorderVSpacing), VP,
+                    PxY(FCellVSpacing) + 2 * VP + 2 * CBY);
+}
+
+void TRVTableItemInfo::FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting) {
+  if (AFmt->Rows) {
+    for (Integer i = 0; i < AFmt->Rows->Count(); ++i)
+      if (TRectPtblRVData* p = RVTablePrintCell(AFmt, i); p && RVTablePrintCellIsVertical(p))
+        p->Format(NoCaching, false);
+    return;
+  }
+  TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
+  TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
+  const Integer nRows = RowCount(), nCols = ColCount();
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < nCols; ++c)
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->IsVerticalText())
+        RVTableFormatCellContent(cell, NoCaching);
+  }
+  SyncInplaceEditor(true, Reformatting);
+}
+
+namespace {
+
+// The height of a line of an empty first text item when printing: a space in its text style and
+// its paragraph's spacing.
+Int64 RVTableEmptyLineHeight(TRVTableItemInfo* Table, TRVTableCellData* Cell, TCanvas* Canvas,
+                             TRVGraphicInterface* GI) {
+  if (Cell->ItemCount() == 0 || !Canvas || !GI) return 0;
+  TCustomRVItemInfo* item = Cell->GetItem(0);
+  if (item->StyleNo < 0) return 0;
+  TRVStyle* style = Cell->GetRVStyle();
+  if (!style) return 0;
+  const Integer styleNo = Cell->GetActualTextStyle(item);
+  if (styleNo < 0 || styleNo >= style->TextStyles()->Count()) return 0;
+  style->ApplyStyle(Canvas, styleNo, rvbdUnspecified, true, false, nullptr, false, false, Cell->UseVerticalFonts(),
+                    Table->cursad, Cell->GetPixelsPerInch());
+  Char space[] = u" ";
+  Int64 h = GI->TextSize(Canvas, space, 1, false, false).cy;
+  if (item->ParaNo >= 0 && item->ParaNo < style->ParaStyles()->Count()) {
+    TParaInfo* para = style->ParaStyles()->GetItem(item->ParaNo);
+    h += Table->PxY(para->SpaceBefore()) + Table->PxY(para->SpaceAfter());
+  }
+  return h;
+}
+
+}  // namespace
+
+void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas,
+                                          TRVDocWidthChangeStates AState, TRVGraphicInterface* GraphicInterface) {
+  const bool noCaching = AState.Contains(rvdwcsNoCaching), reformatting = AState.Contains(rvdwcsReformatting);
+  const Integer nRows = RowCount(), nCols = ColCount();
+  bool hasRotated = false;
+  FormatCells(AFmt, noCaching, reformatting, hasRotated);
+
+  const Int64 VP = PxY(FCellVPadding), VS = PxY(FCellVSpacing), CBY = PxY(FCellBorderWidth);
+  Int64 height = 2 * (nRows * VP + PxY(FBorderWidth) + PxY(FBorderVSpacing)) + (nRows - 1) * VS + 2 * nRows * CBY;
+  const bool printing = AFmt->Rows != nullptr;
+  const bool ignoreContentHeight = FOptions.Contains(rvtoIgnoreContentHeight);
+  auto contentCounts = [&](TRVTableCellData* cell) {
+    return !cell->IsVerticalText() && !(ignoreContentHeight && cell->FBestHeight > 0);
+  };
+  std::vector<Int64> heights(nRows);
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    Int64 h;
+    if (!printing) {
+      h = row->GetHeight();
+    } else {
+      h = 0;
+      for (Integer c = 0; c < nCols; ++c) {
+        TRVTableCellData* cell = row->Get(c);
+        if (!cell || cell->FRowSpan != 1) continue;
+        if (cell->FBestHeight > 0) h = std::max<Int64>(h, PxY(cell->FBestHeight));
+        if (!contentCounts(cell)) continue;
+        TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c);
+        Int64 ch = p ? p->DocumentHeight : ScreenToDeviceY(cell->DocumentHeight);
+        if (ch == 0) ch = RVTableEmptyLineHeight(this, cell, Canvas, GraphicInterface);
+        h = std::max(h, ch);
+      }
+      if (h == 0) h = 10;
+    }
+    heights[r] = h;
+    height += h;
+  }
+
+  // Rows stretched under cells spanning rows whose content needs more.
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell || cell->FRowSpan <= 1) continue;
+      const Integer span = std::min(cell->FRowSpan, nRows - r);
+      Int64 need;
+      if (!printing) {
+        need = static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
+      } else {
+        need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
+        if (contentCounts(cell))
+          if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
+            need = std::max<Int64>(need, p->DocumentHeight);
+        need += 2 * VP;
+      }
+      Int64 avail = (span - 1) * (VS + 2 * CBY);
+      for (Integer k = r; k < r + span; ++k) avail += heights[k] + 2 * VP;
+      if (avail >= need) continue;
+      Int64 amount = need - avail;
+      height += amount;
+      std::vector<Integer> taking;
+      for (Integer k = r; k < r + span; ++k)
+        if (!FRows->Get(k)->HasCellEndingWithin(k, r, span)) taking.push_back(k);
+      if (taking.empty())
+        for (Integer k = r; k < r + span; ++k) taking.push_back(k);
+      Int64 sum = 0;
+      for (Integer k : taking) sum += heights[k];
+      for (size_t i = 0; i < taking.size(); ++i) {
+        const Integer k = taking[i];
+        // The last taking row gets what is left, also when the rows' heights add up to 0.
+        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(heights[k], amount, sum);
+        amount -= share;
+        sum -= heights[k];
+        heights[k] += share;
+      }
+    }
+  }
+  AFmt->RowHeights.Clear();
+  for (Integer r = 0; r < nRows; ++r) AFmt->RowHeights.Add(RVTableClampInt(heights[r]));
+  AFmt->FHeight = RVTableClampInt(height);
+  PlaceRows(AFmt);
+  if (hasRotated) FormatRotatedCells(AFmt, noCaching, reformatting);
+  AfterFormat(AFmt);
+}
