@@ -285,16 +285,26 @@ void TRVRTFImport::InitNewTextStyle(TFontInfo* TextStyle, Integer ParaNo) {
   AssignTextStyleFromRTF(Reader.RTFState().CharProps(), TextStyle, ParaNo);
 }
 
+TRVRTFImport::TRunKey TRVRTFImport::CurrentRunKey() {
+  const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
+  TRunKey key;
+  UnicodeString fontName;
+  RunFont(cp, fontName, key.Charset);
+  key.LowerFontName = AnsiLowerCase(fontName);
+  key.SizeDouble = RVRTFImportClampSize(cp.SizeDouble);
+  key.Scale = RVRTFImportClampScale(cp.CharScaleX);
+  key.VShift = RVRTFImportVShift(cp.VShiftPt, key.SizeDouble);
+  key.AllCaps = cp.StyleEx.Contains(rtf_fs_AllCaps);
+  return key;
+}
+
 Integer TRVRTFImport::FindExactTextStyle(Integer ParaNo) {
   const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
-  UnicodeString fontName;
-  Byte charset = 1;
-  RunFont(cp, fontName, charset);
-  const UnicodeString lowerName = AnsiLowerCase(fontName);
-  const Integer size = RVRTFImportClampSize(cp.SizeDouble);
-  const Integer scale = RVRTFImportClampScale(cp.CharScaleX);
-  const Integer vshift = RVRTFImportVShift(cp.VShiftPt, size);
-  const bool allCaps = cp.StyleEx.Contains(rtf_fs_AllCaps);
+  const TRunKey key = CurrentRunKey();
+  const UnicodeString& lowerName = key.LowerFontName;
+  const Byte charset = key.Charset;
+  const Integer size = key.SizeDouble, scale = key.Scale, vshift = key.VShift;
+  const bool allCaps = key.AllCaps;
   const TRVProtectOptions protection = cp.IsProtected ? RVRTFImportProtectedSet() : TRVProtectOptions();
   (void)ParaNo;
   TFontInfos* styles = FRVStyle->TextStyles();
@@ -324,14 +334,11 @@ Integer TRVRTFImport::FindExactTextStyle(Integer ParaNo) {
 
 Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
   const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
-  UnicodeString fontName;
-  Byte charset = 1;
-  RunFont(cp, fontName, charset);
-  const UnicodeString lowerName = AnsiLowerCase(fontName);
-  const Integer size = RVRTFImportClampSize(cp.SizeDouble);
-  const Integer scale = RVRTFImportClampScale(cp.CharScaleX);
-  const Integer runShift = RVRTFImportVShift(cp.VShiftPt, size);
-  const bool allCaps = cp.StyleEx.Contains(rtf_fs_AllCaps);
+  const TRunKey key = CurrentRunKey();
+  const UnicodeString& lowerName = key.LowerFontName;
+  const Byte charset = key.Charset;
+  const Integer size = key.SizeDouble, scale = key.Scale, runShift = key.VShift;
+  const bool allCaps = key.AllCaps;
   (void)ParaNo;
   TFontInfos* styles = FRVStyle->TextStyles();
   Integer best = 0;

@@ -51,6 +51,16 @@ class TRVRTFImport {
 
   // Text-style helpers.
   void RunFont(const TRVRTFCharProperties& CharProps, UnicodeString& FontName, Byte& Charset);
+  // What the style searches compare of the current run, as a style would hold it.
+  struct TRunKey {
+    UnicodeString LowerFontName;
+    Byte Charset = 1;
+    Integer SizeDouble = 1;
+    Integer Scale = 100;
+    Integer VShift = 0;
+    bool AllCaps = false;
+  };
+  TRunKey CurrentRunKey();
   void InitNewTextStyle(TFontInfo* TextStyle, Integer ParaNo);
   Integer FindExactTextStyle(Integer ParaNo);
   Integer FindClosestTextStyle(Integer ParaNo);

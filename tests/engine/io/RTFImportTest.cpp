@@ -69,6 +69,20 @@ TEST(RTFImport, LineAndParagraphBreaks) {
   }
 }
 
+TEST(RTFImport, SecondReadAppendsAfterTheItemsThere) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 x}"), rtf_ec_OK);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\par b}"), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  EXPECT_EQ(ItemText(doc, 1), u"a");
+  EXPECT_EQ(ItemText(doc, 2), u"b");
+  EXPECT_FALSE(doc.GetItem(1)->SameAsPrev());
+  EXPECT_EQ(props.Index, 1);
+  EXPECT_EQ(props.NonFirstItemsAdded, 1);
+}
+
 TEST(RTFImport, SingleTabRunIsTabItemOnlyWithoutSpacesInTab) {
   {
     TRVStyle style;
