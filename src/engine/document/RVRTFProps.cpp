@@ -18,6 +18,43 @@ void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   }
   SetTextStyleMode(source->FTextStyleMode);
   SetParaStyleMode(source->FParaStyleMode);
+  SetSkipHiddenText(source->FSkipHiddenText);
+  SetParaStyleNo(source->FParaStyleNo);
+  SetTextStyleNo(source->FTextStyleNo);
+  SetLineBreaksAsParagraphs(source->FLineBreaksAsParagraphs);
+  SetUseHypertextStyles(source->FUseHypertextStyles);
+}
+
+namespace {
+void RVRTFPropsCheckNotNegative(Integer Value) {
+  if (Value < 0) throw Exception(u"Value must not be negative");
+}
+}  // namespace
+
+void TRVRTFReaderProperties::SetTextStyleNo(Integer Value) {
+  RVRTFPropsCheckNotNegative(Value);
+  if (FTextStyleNo == Value) return;
+  FTextStyleNo = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetParaStyleNo(Integer Value) {
+  RVRTFPropsCheckNotNegative(Value);
+  if (FParaStyleNo == Value) return;
+  FParaStyleNo = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetSkipHiddenText(bool Value) {
+  if (FSkipHiddenText == Value) return;
+  FSkipHiddenText = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetLineBreaksAsParagraphs(bool Value) {
+  if (FLineBreaksAsParagraphs == Value) return;
+  FLineBreaksAsParagraphs = Value;
+  OptionsChanged();
 }
 
 void TRVRTFReaderProperties::SetTextStyleMode(TRVReaderStyleMode Value) {
@@ -71,4 +108,22 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(TStream& AStream, TCu
   }
   ErrorCode = hooks.InsertFromStream(this, AStream, ARVData, AIndex);
   return ErrorCode;
+}
+
+void TRVRTFReaderProperties::SetUseHypertextStyles(bool Value) {
+  if (FUseHypertextStyles == Value) return;
+  FUseHypertextStyles = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetUseCharsetForUnicode(bool Value) {
+  if (FUseCharsetForUnicode == Value) return;
+  FUseCharsetForUnicode = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetCharsetForUnicode(TFontCharset Value) {
+  if (FCharsetForUnicode == Value) return;
+  FCharsetForUnicode = Value;
+  OptionsChanged();
 }

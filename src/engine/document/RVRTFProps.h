@@ -5,6 +5,9 @@
 // and changes nothing.
 #pragma once
 
+#include <functional>
+
+#include "Graphics.h"
 #include "Persistent.h"
 #include "RVFReader.h"
 
@@ -30,6 +33,29 @@ class TRVRTFReaderProperties : public TPersistent {
   void SetTextStyleMode(TRVReaderStyleMode Value);
   TRVReaderStyleMode ParaStyleMode() const { return FParaStyleMode; }
   void SetParaStyleMode(TRVReaderStyleMode Value);
+  // The styles of every run and paragraph under rvrsUseSpecified; a negative value raises
+  // "Value must not be negative" and keeps the old one.
+  Integer TextStyleNo() const { return FTextStyleNo; }
+  void SetTextStyleNo(Integer Value);
+  Integer ParaStyleNo() const { return FParaStyleNo; }
+  void SetParaStyleNo(Integer Value);
+  // Hidden runs are dropped (else read as hidden text).
+  bool SkipHiddenText() const { return FSkipHiddenText; }
+  void SetSkipHiddenText(bool Value);
+  // A line break starts a new paragraph.
+  bool LineBreaksAsParagraphs() const { return FLineBreaksAsParagraphs; }
+  void SetLineBreaksAsParagraphs(bool Value);
+  // The closest-style search may give a hyperlink style to ordinary text.
+  bool UseHypertextStyles() const { return FUseHypertextStyles; }
+  void SetUseHypertextStyles(bool Value);
+  // Text styles made or matched from RTF take CharsetForUnicode as their charset.
+  bool UseCharsetForUnicode() const { return FUseCharsetForUnicode; }
+  void SetUseCharsetForUnicode(bool Value);
+  TFontCharset CharsetForUnicode() const { return FCharsetForUnicode; }
+  void SetCharsetForUnicode(TFontCharset Value);
+
+  // Asked before the closest-style searches consider an existing style (Allow starts true).
+  std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
 
   // Reads RTF and appends it to ARVData (InsertMode: as an insertion rather than a load);
   // ErrorCode gets the result. An exception of the reader gives rtf_ec_Exception.
@@ -47,9 +73,25 @@ class TRVRTFReaderProperties : public TPersistent {
   UnicodeString BasePath;
   // The outcome of the last read.
   TRVRTFErrorCode ErrorCode = rtf_ec_OK;
+  // When false, every paragraph break of the read becomes a line break.
+  bool AllowNewPara = true;
+  // Results of the last read: where the first item went in the target (-1 none), how many items
+  // followed it, whether the first insertion was refused (protected text) and whether the
+  // editor must reformat the whole document.
+  Integer Index = -1;
+  Integer NonFirstItemsAdded = 0;
+  bool FailedBecauseOfProtect = false;
+  bool FullReformat = false;
 
  private:
   TCustomRVData* FRVData;
   TRVReaderStyleMode FTextStyleMode = rvrsUseClosest;
   TRVReaderStyleMode FParaStyleMode = rvrsUseClosest;
+  Integer FTextStyleNo = 0;
+  Integer FParaStyleNo = 0;
+  bool FSkipHiddenText = true;
+  bool FLineBreaksAsParagraphs = false;
+  bool FUseHypertextStyles = false;
+  bool FUseCharsetForUnicode = false;
+  TFontCharset FCharsetForUnicode = 1;
 };

@@ -1,0 +1,297 @@
+// Building documents from RTF: text runs, line and paragraph breaks, tabs, page breaks, hidden
+// text, the three text-style modes, and a first item that the target refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Classes.h"
+#include "RVFontInfo.h"
+#include "RVItem.h"
+#include "RVRTFImport.h"
+#include "RVRTFProps.h"
+#include "RVStyle.h"
+#include "SysUtils.h"
+#include "engine/layout/LayoutTestDocs.h"
+
+namespace {
+
+class TImportRoot : public TTestFormattedData {
+ public:
+  explicit TImportRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+  bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat, bool EditFlag,
+                          std::unique_ptr<TCustomRVItemInfo>& Item) override {
+    if (RefuseFirst) return false;
+    return TTestFormattedData::InsertFirstRVFItem(Index, s, NewListNo, FullReformat, EditFlag, Item);
+  }
+  bool RefuseFirst = false;
+};
+
+TRVRTFErrorCode ImportRTF(TRVRTFReaderProperties& props, TCustomRVData& doc, const std::string& rtf,
+                          bool insert = false) {
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &doc, insert);
+}
+
+std::u16string ItemText(TCustomRVData& doc, Integer i) { return doc.GetItemTextW(i); }
+
+TEST(RTFImport, LineAndParagraphBreaks) {
+  struct TCase {
+    bool LineBreaksAsParagraphs;
+    bool AllowNewPara;
+    bool BBreak, BNewPara, CBreak, CNewPara;
+  };
+  const TCase cases[] = {
+      {false, true, true, false, false, true},
+      {true, true, false, true, false, true},
+      {false, false, true, false, true, false},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetLineBreaksAsParagraphs(c.LineBreaksAsParagraphs);
+    props.AllowNewPara = c.AllowNewPara;
+    ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\line b\\par c}"), rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 3);
+    EXPECT_EQ(ItemText(doc, 0), u"a");
+    EXPECT_EQ(ItemText(doc, 1), u"b");
+    EXPECT_EQ(ItemText(doc, 2), u"c");
+    EXPECT_FALSE(doc.GetItem(0)->SameAsPrev());
+    EXPECT_EQ(doc.GetItem(1)->BR(), c.BBreak);
+    EXPECT_EQ(!doc.GetItem(1)->SameAsPrev() && !doc.GetItem(1)->BR(), c.BNewPara);
+    EXPECT_EQ(doc.GetItem(2)->BR(), c.CBreak);
+    EXPECT_EQ(!doc.GetItem(2)->SameAsPrev() && !doc.GetItem(2)->BR(), c.CNewPara);
+    EXPECT_EQ(props.Index, 0);
+    EXPECT_EQ(props.NonFirstItemsAdded, 2);
+  }
+}
+
+TEST(RTFImport, SecondReadAppendsAfterTheItemsThere) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 x}"), rtf_ec_OK);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\par b}"), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  EXPECT_EQ(ItemText(doc, 1), u"a");
+  EXPECT_EQ(ItemText(doc, 2), u"b");
+  EXPECT_FALSE(doc.GetItem(1)->SameAsPrev());
+  EXPECT_EQ(props.Index, 1);
+  EXPECT_EQ(props.NonFirstItemsAdded, 1);
+}
+
+TEST(RTFImport, SingleTabRunIsTabItemOnlyWithoutSpacesInTab) {
+  {
+    TRVStyle style;
+    style.SetSpacesInTab(0);
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\tab b}"), rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 3);
+    EXPECT_EQ(doc.GetItem(1)->StyleNo, -12);
+    EXPECT_EQ(ItemText(doc, 1), u"");
+    EXPECT_TRUE(doc.GetItem(1)->SameAsPrev());
+  }
+  {
+    TRVStyle style;
+    style.SetSpacesInTab(3);
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\tab b}"), rtf_ec_OK);
+    std::u16string all;
+    for (Integer i = 0; i < doc.ItemCount(); ++i) {
+      EXPECT_GE(doc.GetItem(i)->StyleNo, 0);
+      all += ItemText(doc, i);
+    }
+    EXPECT_EQ(all, u"a   b");
+  }
+}
+
+TEST(RTFImport, PageBreakGoesToNextItem) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\par\\page b}"), rtf_ec_OK);
+  ASSERT_GE(doc.ItemCount(), 2);
+  EXPECT_FALSE(doc.GetItem(0)->HasOption(rvioPageBreakBefore));
+  const Integer last = doc.ItemCount() - 1;
+  EXPECT_EQ(ItemText(doc, last), u"b");
+  EXPECT_TRUE(doc.GetItem(last)->HasOption(rvioPageBreakBefore));
+}
+
+TEST(RTFImport, HiddenTextDroppedOrGivenHiddenStyle) {
+  for (bool skip : {true, false}) {
+    TRVStyle style;
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    props.SetSkipHiddenText(skip);
+    ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 x{\\v h}}"), rtf_ec_OK);
+    if (skip) {
+      ASSERT_EQ(doc.ItemCount(), 1);
+      EXPECT_EQ(ItemText(doc, 0), u"x");
+    } else {
+      ASSERT_EQ(doc.ItemCount(), 2);
+      EXPECT_EQ(ItemText(doc, 1), u"h");
+      const Integer no = doc.GetItem(1)->StyleNo;
+      EXPECT_TRUE((*style.TextStyles())[no]->Options().Contains(rvteoHidden));
+      EXPECT_FALSE((*style.TextStyles())[doc.GetItem(0)->StyleNo]->Options().Contains(rvteoHidden));
+    }
+  }
+}
+
+const char* const kBoldColourRTF =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+    "\\f0\\fs20 {\\b a}{\\b b}{\\b\\cf1 c}}";
+
+TEST(RTFImport, AddIfNeededSharesEqualStylesAndAddsNoneOnSecondLoad) {
+  TRVStyle style;
+  const Integer before = style.TextStyles()->Count();
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props, doc, kBoldColourRTF), rtf_ec_OK);
+  ASSERT_EQ(style.TextStyles()->Count(), before + 2);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  const Integer a = doc.GetItem(0)->StyleNo, b = doc.GetItem(1)->StyleNo, c = doc.GetItem(2)->StyleNo;
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  TFontInfo* sa = (*style.TextStyles())[a];
+  TFontInfo* sc = (*style.TextStyles())[c];
+  EXPECT_TRUE(sa->Style().Contains(fsBold));
+  EXPECT_EQ(sa->FontName(), u"Arial");
+  EXPECT_EQ(sa->SizeDouble(), 20);
+  EXPECT_FALSE(sa->Standard());
+  EXPECT_EQ(sc->Color(), TColor(0x0000FF));
+
+  TImportRoot second(&style);
+  TRVRTFReaderProperties props2(&second);
+  props2.SetTextStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props2, second, kBoldColourRTF), rtf_ec_OK);
+  EXPECT_EQ(style.TextStyles()->Count(), before + 2);
+  EXPECT_EQ(second.GetItem(2)->StyleNo, c);
+}
+
+TEST(RTFImport, OutOfRangeValuesEnterStylesClamped) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1{\\fs-8 a}{\\fs99999 b}{\\charscalex5000 c}}"), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  TFontInfos* ts = style.TextStyles();
+  EXPECT_EQ((*ts)[doc.GetItem(0)->StyleNo]->SizeDouble(), 1);
+  EXPECT_EQ((*ts)[doc.GetItem(1)->StyleNo]->SizeDouble(), 3276);
+  EXPECT_EQ((*ts)[doc.GetItem(2)->StyleNo]->CharScale(), 600);
+}
+
+TEST(RTFImport, CharacterSpacingKeptOnlyInTwipsSheet) {
+  for (TRVStyleUnits units : {rvstuPixels, rvstuTwips}) {
+    TRVStyle style;
+    style.ConvertToDifferentUnits(units);
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 {\\expndtw5 a}}"), rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 1);
+    EXPECT_EQ((*style.TextStyles())[doc.GetItem(0)->StyleNo]->CharSpacing(), units == rvstuTwips ? 5 : 0);
+  }
+}
+
+TEST(RTFImport, UseSpecifiedGivesOptionStylesWithinTheSheet) {
+  TRVStyle style;
+  style.TextStyles()->Add();
+  style.ParaStyles()->Add();
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsUseSpecified);
+  props.SetParaStyleMode(rvrsUseSpecified);
+  props.SetTextStyleNo(style.TextStyles()->Count() - 1);
+  props.SetParaStyleNo(style.ParaStyles()->Count() - 1);
+  EXPECT_THROW(props.SetTextStyleNo(-1), Exception);
+  EXPECT_THROW(props.SetParaStyleNo(-3), Exception);
+  EXPECT_EQ(props.TextStyleNo(), style.TextStyles()->Count() - 1);
+  const Integer textCount = style.TextStyles()->Count();
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 {\\b a}\\par b}"), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  for (Integer i = 0; i < 2; ++i) {
+    EXPECT_EQ(doc.GetItem(i)->StyleNo, textCount - 1);
+    EXPECT_EQ(doc.GetItem(i)->ParaNo, style.ParaStyles()->Count() - 1);
+  }
+  EXPECT_EQ(style.TextStyles()->Count(), textCount);
+
+  // Numbers beyond the sheet count as 0.
+  TImportRoot other(&style);
+  TRVRTFReaderProperties wide(&other);
+  wide.SetTextStyleMode(rvrsUseSpecified);
+  wide.SetParaStyleMode(rvrsUseSpecified);
+  wide.SetTextStyleNo(1000);
+  wide.SetParaStyleNo(1000);
+  ASSERT_EQ(ImportRTF(wide, other, "{\\rtf1 a}"), rtf_ec_OK);
+  ASSERT_EQ(other.ItemCount(), 1);
+  EXPECT_EQ(other.GetItem(0)->StyleNo, 0);
+  EXPECT_EQ(other.GetItem(0)->ParaNo, 0);
+}
+
+TEST(RTFImport, ClosestPrefersSlightColourDifferenceOverOverline) {
+  TRVStyle style;
+  TFontInfo* base = (*style.TextStyles())[0];
+  base->SetFontName(u"Courier New");
+  base->SetSizeDouble(40);
+  TFontInfo* overline = style.TextStyles()->Add();
+  overline->SetFontName(u"Arial");
+  overline->SetSizeDouble(20);
+  overline->SetStyle(TFontStyles{fsBold});
+  overline->SetColor(TColor(0x0000FF));
+  overline->SetStyleEx(TRVFontStyles{rvfsOverline});
+  TFontInfo* offColour = style.TextStyles()->Add();
+  offColour->SetFontName(u"Arial");
+  offColour->SetSizeDouble(20);
+  offColour->SetStyle(TFontStyles{fsBold});
+  offColour->SetColor(TColor(0x0505F0));
+  const Integer count = style.TextStyles()->Count();
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ImportRTF(props, doc, kBoldColourRTF), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  EXPECT_EQ(doc.GetItem(2)->StyleNo, count - 1);
+  EXPECT_EQ(style.TextStyles()->Count(), count);
+
+  // A style the application refuses is never chosen.
+  TImportRoot again(&style);
+  TRVRTFReaderProperties refusing(&again);
+  refusing.OnAllowUseStyle = [&](TRVRTFReaderProperties*, Integer no, bool, bool& allow) { allow = no != count - 1; };
+  ASSERT_EQ(ImportRTF(refusing, again, kBoldColourRTF), rtf_ec_OK);
+  EXPECT_NE(again.GetItem(2)->StyleNo, count - 1);
+}
+
+TEST(RTFImport, SymbolFieldFontGetsSymbolCharset) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props, doc,
+                      "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0 x{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\"}"
+                      "{\\fldrslt a}}}"),
+            rtf_ec_OK);
+  ASSERT_GE(doc.ItemCount(), 2);
+  TFontInfo* s = (*style.TextStyles())[doc.GetItem(doc.ItemCount() - 1)->StyleNo];
+  EXPECT_EQ(s->FontName(), u"Symbol");
+  EXPECT_EQ(s->Charset(), 2);
+}
+
+TEST(RTFImport, RefusedFirstItemAbortsAndKeepsDocumentUnchanged) {
+  TRVStyle style;
+  TImportRoot doc(&style);
+  doc.RefuseFirst = true;
+  TRVRTFReaderProperties props(&doc);
+  EXPECT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\par b}"), rtf_ec_Aborted);
+  EXPECT_TRUE(props.FailedBecauseOfProtect);
+  EXPECT_EQ(doc.ItemCount(), 0);
+  EXPECT_EQ(props.Index, -1);
+}
+
+}  // namespace
