@@ -388,8 +388,12 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
     item->ExcludeOption(rvioSameAsPrev);
     item->ParaNo = FCurParaStyleNo;
   } else {
+    // What only a paragraph start carries goes (a pasted first item may bring it along).
     item->IncludeOption(rvioSameAsPrev);
     item->ExcludeOption(rvioBR);
+    item->ExcludeOption(rvioPageBreakBefore);
+    item->ExcludeOption(rvioClearLeft);
+    item->ExcludeOption(rvioClearRight);
     item->ParaNo = GetItem(caretItemNo)->ParaNo;
   }
   if (IsParaProtected(item->ParaNo, rvpaoReadOnly)) return false;

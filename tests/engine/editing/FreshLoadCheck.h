@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "DLines.h"
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 
@@ -46,17 +48,17 @@ inline std::vector<std::string> FreshLoadLayoutRows(TCustomVazeVeda& V) {
   return r;
 }
 
-// Loads the saved RVF of edited documents into an editor of its own (one for many checks).
+// Loads the saved RVF of edited documents into an editor of its own, kept for many checks (a new
+// editor for each would cost more than the edits); what a load does not set is cleared first.
 class TFreshLoader {
  public:
-  TFreshLoader() = default;
-  TFreshLoader(const TFreshLoader&) = delete;
-  TFreshLoader& operator=(const TFreshLoader&) = delete;
-
   // "" when Editor's draw items are those of a fresh load of its saved RVF, formatted whole, and
   // that load saves the same bytes; else what differs first.
   std::string Fault(TCustomVazeVedaEdit& Editor) {
     const std::string saved = FreshLoadSavedBytes(Editor);
+    Fresh.Clear();
+    if (TRVDocParameters* params = Fresh.RVData->GetDocParameters(false)) params->Reset();
+    if (TRVDataRootProperties* props = Fresh.RVData->GetRootProperties()) props->GetDocProperties()->Clear();
     Fresh.SetStyle(Editor.Style());
     Fresh.SetOptions(Editor.Options());
     Fresh.SetBounds(Editor.Left(), Editor.Top(), Editor.Width(), Editor.Height());
@@ -66,7 +68,6 @@ class TFreshLoader {
     TRVMemoryStream in;
     in.WriteString(saved);
     in.SetPosition(0);
-    Fresh.Clear();
     if (!Fresh.LoadRVFFromStream(in)) return "the saved RVF does not load";
     Fresh.Format();
     std::ostringstream o;
@@ -82,11 +83,15 @@ class TFreshLoader {
     }
     if (const std::string again = FreshLoadSavedBytes(Fresh); again != saved) {
       o << "the saved RVF reloads to other bytes; ";
+      // FRESH_LOAD_DEBUG=path keeps both (path.saved, path.reloaded) for a look.
       if (const char* debug = std::getenv("FRESH_LOAD_DEBUG")) {
         std::ofstream(std::string(debug) + ".saved", std::ios::binary) << saved;
         std::ofstream(std::string(debug) + ".reloaded", std::ios::binary) << again;
       }
     }
+    // Nothing of the style sheet stays in use here once the check is done.
+    Fresh.Clear();
+    Fresh.SetStyle(nullptr);
     return o.str();
   }
 
@@ -95,6 +100,6 @@ class TFreshLoader {
 };
 
 inline std::string FreshLoadFault(TCustomVazeVedaEdit& Editor) {
-  TFreshLoader loader;
+  static TFreshLoader loader;
   return loader.Fault(Editor);
 }
