@@ -485,9 +485,14 @@ bool TRVFReadRun::ParseHeaderLine(const TRVRawByteString& line) {
   if (!RVFReadStringParam(p, allowQuoted, CodePage(), H.UTF8Strings, tag)) return false;
   if (H.StyleNo == -9) {
     if (!RVFReadIntegerA(p, H.ExtraValue)) return false;
-    if (H.ExtraValue == 7 && AllowReplaceStyles && Opts.Contains(rvfoLoadDocProperties) && Props &&
-        Props->IsDocParametersAssigned())
-      Props->ResetDocParameters();
+    // The page setup starts from its defaults; a document saved with one whose values all are
+    // the defaults (no lines) still has one when read back.
+    if (H.ExtraValue == 7 && AllowReplaceStyles && Opts.Contains(rvfoLoadDocProperties) && Props) {
+      if (Props->IsDocParametersAssigned())
+        Props->ResetDocParameters();
+      else
+        Props->GetDocParameters();
+    }
   }
   if (H.StyleNo == -2)
     H.CheckPointTag = tag;
@@ -1092,8 +1097,9 @@ void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
       ++ItemsAdded;
     }
   }
-  // The item after the range continues nothing that is full-width.
-  if (Index > 0 && Index < D.ItemCount() && D.FItems->At(Index - 1)->GetBoolValue(rvbpFullWidth)) {
+  // The item after the range continues nothing that is full-width. An editor changes it itself,
+  // through a primitive that its undo can take back.
+  if (!EditFlag && Index > 0 && Index < D.ItemCount() && D.FItems->At(Index - 1)->GetBoolValue(rvbpFullWidth)) {
     D.FItems->At(Index)->ExcludeOption(rvioSameAsPrev);
     D.FItems->At(Index)->ExcludeOption(rvioBR);
   }

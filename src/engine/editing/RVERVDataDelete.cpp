@@ -287,7 +287,11 @@ struct TDeletion : TRVEditChange {
     CaretItemOffs = A;
     if (StartNo + 1 < Data.ItemCount()) {
       if (item->GetBoolValue(rvbpFullWidth)) {
+        // After a full-width item a paragraph starts; a line break there would only say so
+        // twice (and a reader drops it, so the file would not read back as it was saved).
         Data.Do_NewLine(StartNo + 1, false, -1, fr);
+        Or(fr);
+        Data.Do_BR(StartNo + 1, false, fr);
         Or(fr);
       } else {
         Join(StartNo + 1);

@@ -333,15 +333,20 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
   if (empty->PageBreakBefore()) Item->IncludeOption(rvioPageBreakBefore);
   SetOption(Item.get(), rvioClearLeft, empty->ClearLeft());
   SetOption(Item.get(), rvioClearRight, empty->ClearRight());
-  // An item that continues the paragraph keeps its style; one that starts it takes the current
-  // paragraph style.
+  // A paragraph has one style. The new item takes its paragraph's: the current paragraph style
+  // only when the empty item was the whole paragraph, which the new item then is; an item that
+  // fills a line of a longer paragraph (a line-break line, or the first line of one that goes
+  // on) keeps the style of the rest.
   const Integer ownParaNo = empty->ParaNo;
+  const bool wholePara = !empty->SameAsPrev() && !empty->BR() && !(E > 0 && RVIsListMarkerItem(At(E - 1))) &&
+                         (E + 1 >= Data.ItemCount() || Data.IsParaStart(E + 1));
   bool fr = false;
   Data.Do_DeleteItem(E, fr);
   FullReformat = FullReformat || fr;
   ItemNo = E;
   --Count;
-  Item->ParaNo = Item->SameAsPrev() ? ownParaNo : Data.FCurParaStyleNo;
+  Item->ParaNo = wholePara ? Data.FCurParaStyleNo : ownParaNo;
+  if (!wholePara) ParaToApply = -1;
   if (marker && E > 0 && RVIsListMarkerItem(At(E - 1))) {
     // The new marker replaces the paragraph's marker.
     Data.Do_DeleteItem(E - 1, fr);
@@ -383,8 +388,12 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
     item->ExcludeOption(rvioSameAsPrev);
     item->ParaNo = FCurParaStyleNo;
   } else {
+    // What only a paragraph start carries goes (a pasted first item may bring it along).
     item->IncludeOption(rvioSameAsPrev);
     item->ExcludeOption(rvioBR);
+    item->ExcludeOption(rvioPageBreakBefore);
+    item->ExcludeOption(rvioClearLeft);
+    item->ExcludeOption(rvioClearRight);
     item->ParaNo = GetItem(caretItemNo)->ParaNo;
   }
   if (IsParaProtected(item->ParaNo, rvpaoReadOnly)) return false;

@@ -154,7 +154,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     if (item->GetBoolValue(rvbpFullWidth) || IsParaProtected(item->ParaNo, rvpaoReadOnly)) continue;
     bool hadMarker = false;
     Integer oldListNo = -1, oldLevel = 0, oldStartFrom = 1;
-    bool oldReset = false, oldDeleteProtect = false, pageBreak = false;
+    bool oldReset = false, oldDeleteProtect = false, pageBreak = false, clearLeft = false, clearRight = false;
     std::unique_ptr<TRVCPInfo> checkpoint;
     TRVTag tag;
     if (item->StyleNo == -11) {
@@ -171,6 +171,8 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
       oldReset = marker->Reset;
       oldDeleteProtect = marker->DeleteProtect;
       pageBreak = marker->PageBreakBefore();
+      clearLeft = marker->ClearLeft();
+      clearRight = marker->ClearRight();
       if (marker->Checkpoint()) checkpoint = marker->Checkpoint()->CreateCopy(GetOptions().Contains(rvoTagsArePChars));
       tag = RVCopyTag(marker->Tag());
       const bool removed = Operation == rvplopRemove && i + 1 < ItemCount();
@@ -178,6 +180,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
       Do_DeleteItem(i, fr);
       // The paragraph's page break stays with it.
       if (removed && pageBreak) Do_PageBreak(i, true);
+      if (removed && (clearLeft || clearRight)) Do_ClearTextFlow(i, clearLeft, clearRight);
       --ItemsAdded;
       follow(i, -1);
       hadMarker = true;
@@ -206,6 +209,8 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
       marker->DeleteProtect = oldDeleteProtect;
     } else {
       pageBreak = GetItem(i)->PageBreakBefore();
+      clearLeft = GetItem(i)->ClearLeft();
+      clearRight = GetItem(i)->ClearRight();
     }
     marker->ParaNo = GetItem(i)->ParaNo;
     TRVUnicodeString s;
@@ -214,6 +219,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     Do_NewLine(i + 1, true, -1, fr);
     // The marker starts the paragraph now, with its page break.
     if (pageBreak) Do_PageBreak(i, true);
+    if (clearLeft || clearRight) Do_ClearTextFlow(i, clearLeft, clearRight);
     ++ItemsAdded;
     lastChanged = i;
   }

@@ -412,6 +412,8 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
   if (SameAsPrev) {
     Do_BR(ItemNo, false, brReformat);
     Do_PageBreak(ItemNo, false);
+    // Clearing the text flow belongs to a paragraph start as well.
+    Do_ClearTextFlow(ItemNo, false, false);
   }
   if (TRVUndoList* list = GetUndoList()) {
     auto info = ItemRecord<TRVUndoNewLineInfo>(ItemNo);

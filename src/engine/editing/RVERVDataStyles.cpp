@@ -277,6 +277,12 @@ void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
     PutCaretAtItemPos(*this, caretNo, caretOffs);
   }
   ChangeCaret(false, false, true);
+  // The caret's paragraph may have another style now (and a deletion that calls this may have
+  // joined the caret to another paragraph): text typed next goes on in that paragraph's style.
+  if (IsValidDrawItemNo(CaretDrawItemNo)) {
+    const Integer curItemNo = GetCurItemNo();
+    if (curItemNo >= 0 && curItemNo < ItemCount()) SetCurParaStyleNo(GetItem(curItemNo)->ParaNo);
+  }
   DoAfterFormatAndCaretPositioning(true);
   if (CallOnChange) Change();
   Invalidate();

@@ -594,6 +594,8 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
     Invalidate();
     fullReformat = true;
   } else {
+    // The inserted paragraphs may have restyled the caret's paragraph: all its lines move.
+    AdjustDrawItemsForFormatParas(paraStart, paraEnd, itemsAdded);
     FormatParasExact(paraStart, paraEnd, itemsAdded, false, true);
   }
   caretOffs = std::clamp(caretOffs, GetOffsBeforeItem(last), GetOffsAfterItem(last));
@@ -635,9 +637,10 @@ void TRVEditRVData::ConcateAfterAdding(Integer& InsertPoint, Integer& LastInsert
     } else if (emptyLast) {
       Offs = GetOffsBeforeItem(LastInserted);
     }
-  } else if (LastInserted + 1 < ItemCount() && GetItem(LastInserted)->GetBoolValue(rvbpFullWidth) &&
-             GetItem(LastInserted + 1)->SameAsPrev()) {
-    Do_NewLine(LastInserted + 1, false, -1, fr);
+  } else if (LastInserted + 1 < ItemCount() && GetItem(LastInserted)->GetBoolValue(rvbpFullWidth)) {
+    // What follows a full-width item starts a paragraph (without a line break).
+    if (GetItem(LastInserted + 1)->SameAsPrev()) Do_NewLine(LastInserted + 1, false, -1, fr);
+    Do_BR(LastInserted + 1, false, fr);
   }
   // Backwards through the inserted items.
   bool merging = !offsFixed;

@@ -115,6 +115,23 @@ void TCustomRVFormattedData::AdjustDrawItemsForFormatParas(Integer& StartDrawIte
                                                            Integer ItemsInserted) {
   Integer start = 0, end = -1;
   GetParaBoundsEx(StartDrawItemNo, EndDrawItemNo, start, end, false);
+  // Those units are line sections: a paragraph with line-break lines has several. An edit may
+  // have given the whole paragraph another style (text typed into it, an item or a pasted
+  // paragraph that took it over), which moves every line of it: the range takes in all of them.
+  // The draw items before the range know their items; those after it are numbered as before the
+  // change, ItemsInserted items back.
+  const Integer count = DrawItems.Count(), items = ItemCount();
+  while (start > 0 && start < count) {
+    const Integer first = DrawItems[start - 1]->ItemNo + 1;
+    if (first >= items || IsParaStart(first)) break;
+    --start;
+    while (start > 0 && !DrawItems[start]->FromNewPara) --start;
+  }
+  while (end + 1 < count) {
+    const Integer next = DrawItems[end + 1]->ItemNo + ItemsInserted;
+    if (next <= 0 || next >= items || IsParaStart(next)) break;
+    end = RunEnd(DrawItems, end + 1, StartsLineSection) - 1;
+  }
   StartDrawItemNo = start;
   EndDrawItemNo = end;
 }

@@ -259,6 +259,11 @@ void TCustomRVFormattedData::PlaceTextItem(const TRVUnicodeString& Text, Integer
                    State.SymbolFont, shown);
   const Char* text = Text.data();
   Integer pos = 0;
+  // The fit of a piece that ends in a soft hyphen counted the hyphen shown at the break; the
+  // piece's own width leaves it out (the line adds it once when it wraps there).
+  auto endsAtSoftHyphen = [&](Integer Count) {
+    return Count >= 1 && !State.SymbolFont && pos + Count < len && text[pos + Count - 1] == kSoftHyphen;
+  };
   while (pos < len) {
     bool measure = true;
     if (newLineNeeded) {
@@ -333,7 +338,7 @@ void TCustomRVFormattedData::PlaceTextItem(const TRVUnicodeString& Text, Integer
       if (!measure) break;
       const bool reachesEnd = C == rem || (skipSpace && C == rem - 1);
       if (mode == rvWrapNormal && C >= 1 && wrap && reachesEnd) {
-        const Integer w = C != C0 ? MeasureText(gi, State, shown.data() + pos, C) : width;
+        const Integer w = C != C0 || endsAtSoftHyphen(C) ? MeasureText(gi, State, shown.data() + pos, C) : width;
         if (!RestOfWordFits(ItemNo, w, C, text[pos + C - 1] == kSoftHyphen, State)) {
           measure = false;
           continue;
@@ -355,7 +360,7 @@ void TCustomRVFormattedData::PlaceTextItem(const TRVUnicodeString& Text, Integer
       continue;
     }
     C = std::min(C, rem);
-    if (C != C0 || !wrap || !measure) width = MeasureText(gi, State, shown.data() + pos, C);
+    if (C != C0 || !wrap || !measure || endsAtSoftHyphen(C)) width = MeasureText(gi, State, shown.data() + pos, C);
     skipSpace = skipSpace && C < rem;
     if (skipSpace) State.TrailingSpaceCut = true;
 

@@ -15,6 +15,7 @@
 #include "ClipboardBytes.h"
 #include "Clipbrd.h"
 #include "EditTestDocs.h"
+#include "FreshLoadCheck.h"
 #include "Ole2.h"
 #include "RVClipboard.h"
 #include "Imm.h"
@@ -73,7 +74,7 @@ class TEditContext {
     return s;
   }
   Integer TextStyle() { return Pick(7); }
-  Integer ParaStyle() { return Pick(6); }
+  Integer ParaStyle() { return Pick(Data.GetRVStyle()->ParaStyles()->Count()); }
   // A new item of a random kind (text, picture, tab, footnote) for paragraph ParaNo; its text
   // goes to Text.
   std::unique_ptr<TCustomRVItemInfo> NewItem(Integer ParaNo, bool SameAsPrev, TRVUnicodeString& Text) {
@@ -101,7 +102,26 @@ class TEditContext {
   // The caret at an item position, with the current paragraph style its paragraph's.
   void PlaceCaret(Integer ItemNo, Integer Offs) { PlaceCaretAt(Data, ItemNo, Offs); }
   // The layout that the edit's own reformatting left must be that of a fresh format.
+  // Runs Edit with the steps that the editor opens joined to the test's one step.
+  void Grouped(const std::function<void()>& Edit) {
+    Data.SetUndoGroupMode(true);
+    try {
+      Edit();
+    } catch (...) {
+      Data.SetUndoGroupMode(false);
+      throw;
+    }
+    Data.SetUndoGroupMode(false);
+  }
+  // So must that of an independent load of the saved RVF, when asked for.
+  bool FreshLoads = false;
+  // Whether the current step was compared with a fresh load.
+  bool FreshLoaded = false;
   void CheckPartialLayout() {
+    if (auto* ed = dynamic_cast<TCustomVazeVedaEdit*>(Data.GetEditorControl()); ed && FreshLoads) {
+      FreshLoaded = true;
+      if (std::string f = FreshLoadFault(*ed); !f.empty()) throw Exception(("fresh load: " + f).c_str());
+    }
     if (std::string f = LayoutFault(Data); !f.empty()) throw Exception(("partial format: " + f).c_str());
   }
 };
@@ -721,10 +741,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (!editor) return false;
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count()), t = c.Pick(c.Count());
                    const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b), to = c.RandomOffset(t);
-                   // Ranges holding notes stay out for now: pasted notes can still leave a line
-                   // after the paste point laid out as before (seed 19 with notes, open).
-                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
-                     if (dynamic_cast<TRVFootnoteItemInfo*>(c.Item(k))) return false;
                    c.PlaceCaret(b, bo);
                    c.Data.SetSelectionBounds(a, ao, b, bo);
                    if (!c.Data.SelectionExists(false, false)) return false;
@@ -800,10 +816,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count());
                    c.Data.SetSelectionBounds(a, c.RandomOffset(a), b, c.RandomOffset(b));
                    if (!c.Data.SelectionExists(false, false)) return false;
-                   // Footnotes stay out of the copied ranges for now: with them pasted, a line
-                   // after the paste point can keep its old place (seed 19, open).
-                   for (Integer k = std::min(a, b); k <= std::max(a, b); ++k)
-                     if (c.Item(k)->GetBoolValue(rvbpIsNote)) return false;
                    TRVMemoryStream copied;
                    c.Data.SaveRVFToStream(copied, true, clNone, nullptr, nullptr, true);
                    std::string block = LE32Bytes(uint32_t(copied.Size()));
@@ -843,6 +855,93 @@ inline std::vector<TEditOperation> EditOperations() {
                    c.Data.ClearInsertionMark();
                    c.Data.SetUndoGroupMode(false);
                    if (!ok) c.Note("refused");
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  // ---- the editor's public calls, as a program that embeds it makes them: a selection set
+  // through the editor, then one call, which opens, formats and ends its own step (joined to the
+  // test's step). A fragment pasted is a range of the document itself, notes included.
+  ops.push_back({"editor calls", 12, [=](C& c) {
+                   auto* ed = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!ed || c.Count() == 0) return false;
+                   c.Data.Deselect(nullptr, false);
+                   c.Data.DestroyResizer();
+                   // A fragment of the document, saved before the selection is set.
+                   const Integer kind = c.Pick(17);
+                   std::string fragment;
+                   if (kind == 13) {
+                     const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count());
+                     ed->SetSelectionBounds(a, c.RandomOffset(a), b, c.RandomOffset(b));
+                     if (!c.Data.SelectionExists(false, false)) return false;
+                     TRVMemoryStream s;
+                     ed->SaveRVFToStream(s, true);
+                     fragment.assign(static_cast<const char*>(s.Memory()), size_t(s.Size()));
+                     c.Note("fragment " + std::to_string(a) + "-" + std::to_string(b));
+                   }
+                   const Integer a = c.Pick(c.Count()), b = c.Chance(40) ? a : c.Pick(c.Count());
+                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
+                   ed->SetSelectionBounds(a, ao, b, bo);
+                   c.Note("editor selection " + std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) +
+                          ":" + std::to_string(bo));
+                   note(c, "editor call", kind);
+                   auto key = [&](WORD Vk, Char Ch, bool Shift) {
+                     BYTE state[256] = {};
+                     if (Shift) state[VK_SHIFT] = 0x80;
+                     SetKeyboardState(state);
+                     ed->Perform(WM_KEYDOWN, Vk, 1);
+                     if (Ch) ed->Perform(WM_CHAR, Ch, 1);
+                     ed->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+                     BYTE none[256] = {};
+                     SetKeyboardState(none);
+                   };
+                   c.Grouped([&] {
+                     switch (kind) {
+                       case 0: ed->InsertText(c.Words(), c.Chance(20)); break;
+                       case 1: ed->Perform(WM_CHAR, c.Word()[0], 1); break;
+                       case 2: {
+                         auto* bmp = new TBitmap();
+                         bmp->SetSize(5 + c.Pick(120), 5 + c.Pick(60));
+                         ed->InsertPicture(u"", bmp, rvvaBaseline);
+                         break;
+                       }
+                       case 3: ed->InsertBreak(1, rvbsLine, clNone); break;
+                       case 4: ed->InsertTab(); break;
+                       case 5: ed->InsertItem(u"", NewFootnoteItem(c.Data, c.Words(), 0, false).release()); break;
+                       case 6: ed->ApplyTextStyle(c.TextStyle()); break;
+                       case 7: ed->ApplyParaStyle(c.ParaStyle()); break;
+                       case 8: ed->DeleteSelection(); break;
+                       case 9: key(VK_DELETE, 0, false); break;
+                       case 10: key(VK_BACK, 0, false); break;
+                       case 11: key(VK_RETURN, 13, false); break;
+                       case 12: key(VK_RETURN, 13, true); break;
+                       case 13: {
+                         TRVMemoryStream s;
+                         s.WriteString(fragment);
+                         s.SetPosition(0);
+                         ed->InsertRVFFromStreamEd(s);
+                         break;
+                       }
+                       case 14:
+                         if (c.Chance(50))
+                           ed->ApplyListStyle(c.Pick(c.Data.GetRVStyle()->ListStyles()->Count()), c.Pick(2), 1 + c.Pick(3),
+                                              c.Chance(30), false);
+                         else if (c.Chance(50))
+                           ed->RemoveLists(false);
+                         else
+                           ed->ChangeListLevels(c.Chance(50) ? 1 : -1);
+                         break;
+                       case 15: {
+                         // The property setters of the current item (a picture's size, its hint).
+                         Integer v = 0;
+                         if (ed->GetCurrentItemExtraIntProperty(rvepImageWidth, v))
+                           ed->SetCurrentItemExtraIntProperty(rvepImageWidth, 5 + c.Pick(c.Chance(10) ? 700 : 150), true);
+                         else
+                           ed->SetCurrentItemExtraStrProperty(rvespHint, c.Word(), true);
+                         break;
+                       }
+                       default: key(VK_TAB, 9, false); break;
+                     }
+                   });
                    c.CheckPartialLayout();
                    return true;
                  }});
@@ -1035,8 +1134,7 @@ inline std::vector<TEditOperation> EditOperations() {
                    };
                    const Integer kind = c.Pick(9);
                    note(c, "editor key kind", kind);
-                   c.Data.SetUndoGroupMode(true);
-                   try {
+                   c.Grouped([&] {
                      switch (kind) {
                        case 0: {
                          const Char ch = c.Word()[0];
@@ -1087,11 +1185,7 @@ inline std::vector<TEditOperation> EditOperations() {
                          else
                            editor->ClearTextFlow(c.Chance(50), c.Chance(50));
                      }
-                   } catch (...) {
-                     c.Data.SetUndoGroupMode(false);
-                     throw;
-                   }
-                   c.Data.SetUndoGroupMode(false);
+                   });
                    c.CheckPartialLayout();
                    return true;
                  }});

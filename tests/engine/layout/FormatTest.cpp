@@ -165,6 +165,24 @@ TEST_F(FormatTest, ALineWrappedAtASoftHyphenShowsTheHyphen) {
   EXPECT_EQ(doc.DrawItems[1]->Offs, 7);
 }
 
+// The fit that ends exactly at the hyphen measured it already: the line counts it once, as a
+// wider area does, and stays inside its area.
+TEST_F(FormatTest, ALineBrokenAtASoftHyphenCountsTheHyphenOnce) {
+  doc.AddNL(u"ab hy\u00ADphen", 0, 0);
+  const Integer first = font.Width(u"ab hy") + font.Width(u"-");
+  ASSERT_LT(first, font.Width(u"ab hy\u00ADphen"));
+  for (Integer extra = 0; extra <= 3; ++extra) {
+    SCOPED_TRACE(extra);
+    doc.ClientWidth = 10 + first + extra;
+    doc.FormatNow();
+    ASSERT_GE(doc.DrawItems.Count(), 2);
+    EXPECT_EQ(doc.DrawItems[0]->TextLength, 6);
+    EXPECT_EQ(doc.DrawItems[0]->Width, first);
+    for (Integer i = 0; i < doc.DrawItems.Count(); ++i)
+      EXPECT_LE(doc.DrawItems[i]->Left + doc.DrawItems[i]->Width, doc.ClientWidth - 5) << "draw item " << i;
+  }
+}
+
 TEST_F(FormatTest, MaxTextWidthLimitsLinesNotTheDocument) {
   std::u16string text;
   for (int i = 0; i < 40; ++i) text += u"word ";

@@ -1,0 +1,105 @@
+// An edited document checked against an independent load of itself: a second editor of the same
+// size and style sheet reads the first one's saved RVF and formats it whole. Its draw items must
+// be those that the edits left (every place, size, item and offset, and the document height), and
+// its own saved RVF the bytes it read.
+#pragma once
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DLines.h"
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
+#include "RVEdit.h"
+#include "RVStyle.h"
+
+// Text RVF with the layout and the document's properties. The style sheet stays out: both
+// editors share it.
+inline TRVFOptions FreshLoadRVFOptions() {
+  return TRVFOptions{rvfoSavePicturesBody, rvfoSaveControlsBody, rvfoSaveLayout,   rvfoLoadLayout,
+                     rvfoSaveDocProperties, rvfoLoadDocProperties, rvfoSaveDocObjects, rvfoLoadDocObjects};
+}
+
+inline std::string FreshLoadSavedBytes(TCustomVazeVeda& V) {
+  const TRVFOptions old = V.RVFOptions();
+  V.SetRVFOptions(FreshLoadRVFOptions());
+  TRVMemoryStream s;
+  V.SaveRVFToStream(s, false);
+  V.SetRVFOptions(old);
+  return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// What a reader of the screen sees of the draw items, one entry each, and the document height.
+inline std::vector<std::string> FreshLoadLayoutRows(TCustomVazeVeda& V) {
+  std::vector<std::string> r;
+  TCustomRVFormattedData* d = V.RVData;
+  for (Integer i = 0; i < d->DrawItems.Count(); ++i) {
+    const TRVDrawLineInfo* x = d->DrawItems[i];
+    std::ostringstream o;
+    o << "#" << i << " item " << x->ItemNo << " offs " << x->Offs << " len " << x->TextLength << " at " << x->Left
+      << "," << x->Top << " size " << x->Width << "x" << x->Height;
+    r.push_back(o.str());
+  }
+  r.push_back("document height " + std::to_string(d->DocumentHeight));
+  return r;
+}
+
+// Loads the saved RVF of edited documents into an editor of its own, kept for many checks (a new
+// editor for each would cost more than the edits); what a load does not set is cleared first.
+class TFreshLoader {
+ public:
+  // "" when Editor's draw items are those of a fresh load of its saved RVF, formatted whole, and
+  // that load saves the same bytes; else what differs first.
+  std::string Fault(TCustomVazeVedaEdit& Editor) {
+    const std::string saved = FreshLoadSavedBytes(Editor);
+    Fresh.Clear();
+    if (TRVDocParameters* params = Fresh.RVData->GetDocParameters(false)) params->Reset();
+    if (TRVDataRootProperties* props = Fresh.RVData->GetRootProperties()) props->GetDocProperties()->Clear();
+    Fresh.SetStyle(Editor.Style());
+    Fresh.SetOptions(Editor.Options());
+    Fresh.SetBounds(Editor.Left(), Editor.Top(), Editor.Width(), Editor.Height());
+    Fresh.SetVSmallStep(Editor.VSmallStep());
+    Fresh.SetVScrollVisible(Editor.VScrollVisible());
+    Fresh.SetRVFOptions(FreshLoadRVFOptions());
+    TRVMemoryStream in;
+    in.WriteString(saved);
+    in.SetPosition(0);
+    if (!Fresh.LoadRVFFromStream(in)) return "the saved RVF does not load";
+    Fresh.Format();
+    std::ostringstream o;
+    const std::vector<std::string> kept = FreshLoadLayoutRows(Editor), made = FreshLoadLayoutRows(Fresh);
+    if (kept != made) {
+      for (size_t i = 0; i < std::max(kept.size(), made.size()); ++i) {
+        const std::string a = i < kept.size() ? kept[i] : "(none)", b = i < made.size() ? made[i] : "(none)";
+        if (a != b) {
+          o << "draw items: edited " << a << ", fresh load " << b << "; ";
+          break;
+        }
+      }
+    }
+    if (const std::string again = FreshLoadSavedBytes(Fresh); again != saved) {
+      o << "the saved RVF reloads to other bytes; ";
+      // FRESH_LOAD_DEBUG=path keeps both (path.saved, path.reloaded) for a look.
+      if (const char* debug = std::getenv("FRESH_LOAD_DEBUG")) {
+        std::ofstream(std::string(debug) + ".saved", std::ios::binary) << saved;
+        std::ofstream(std::string(debug) + ".reloaded", std::ios::binary) << again;
+      }
+    }
+    // Nothing of the style sheet stays in use here once the check is done.
+    Fresh.Clear();
+    Fresh.SetStyle(nullptr);
+    return o.str();
+  }
+
+ private:
+  RUrozEzadEdit Fresh{nullptr};
+};
+
+inline std::string FreshLoadFault(TCustomVazeVedaEdit& Editor) {
+  static TFreshLoader loader;
+  return loader.Fault(Editor);
+}
