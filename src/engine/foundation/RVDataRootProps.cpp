@@ -168,8 +168,13 @@ void TRVDataRootProperties::ClearDocProperties() {
 TRVDocParameters* TRVDataRootProperties::GetDocParameters() {
   // An owner that is no viewer has no style sheet to give; the parameters then count pixels at
   // the standard 96 per inch instead of failing.
+  // The owner's style sheet is asked each time: a viewer may have been given another one, or lost
+  // its own, since the parameters were made, and they must not keep a freed sheet.
+  TRVStyle* style = FOwnerInfo ? FOwnerInfo->GetRootOwnerStyle() : nullptr;
   if (!FDocParameters)
-    FDocParameters = std::make_unique<TRVDocParameters>(FOwnerInfo ? FOwnerInfo->GetRootOwnerStyle() : nullptr);
+    FDocParameters = std::make_unique<TRVDocParameters>(style);
+  else
+    FDocParameters->SetRVStyle(style);
   return FDocParameters.get();
 }
 
@@ -187,7 +192,7 @@ bool TRVDataRootProperties::AreAllDocParametersDefault() const {
 }
 
 void TRVDataRootProperties::ResetDocParameters() {
-  if (FDocParameters) FDocParameters->ResetLayout();
+  if (FDocParameters) GetDocParameters()->ResetLayout();
 }
 
 Integer TRVDataRootProperties::GetRealDocumentPixelsPerInch() const {

@@ -76,6 +76,8 @@ class TRVDocParameters : public TPersistent {
   void SaveOOXMLCoreProperties(TStream& Stream) const;
 
   TRVStyle* RVStyle() const { return FRVStyle; }
+  // The owner's style sheet changed (or was freed: nullptr); lengths keep their values.
+  void SetRVStyle(TRVStyle* Value) { FRVStyle = Value; }
 
   // Properties.
   TRVLength PageWidth() const { return FPageWidth; }

@@ -233,6 +233,12 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
     return;
   }
   Integer from = 1 + GetParam() * 27, to = from + 26;
+#ifdef RV_SANITIZED_TESTS
+  // Under the sanitizers a seed costs some twenty times more and the blocks run one after the
+  // other: there they look for memory faults in the first seeds of each block; the optimised build
+  // runs every seed.
+  to = from + 1;
+#endif
   if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
     if (GetParam() != 0) return;
     from = Integer(std::strtol(range, nullptr, 10));

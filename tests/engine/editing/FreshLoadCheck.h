@@ -4,9 +4,12 @@
 // its own saved RVF the bytes it read.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -99,7 +102,22 @@ class TFreshLoader {
   RUrozEzadEdit Fresh{nullptr};
 };
 
+// The shared loader lives until the tests are done: it goes before the program ends, while the
+// application its control belongs to still exists (a static would be destroyed after it).
+inline std::unique_ptr<TFreshLoader>& FreshLoaderSlot() {
+  static std::unique_ptr<TFreshLoader> loader;
+  return loader;
+}
+
+class TFreshLoaderCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override { FreshLoaderSlot().reset(); }
+};
+inline ::testing::Environment* const FreshLoaderCleanupEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TFreshLoaderCleanup);
+
 inline std::string FreshLoadFault(TCustomVazeVedaEdit& Editor) {
-  static TFreshLoader loader;
-  return loader.Fault(Editor);
+  std::unique_ptr<TFreshLoader>& loader = FreshLoaderSlot();
+  if (!loader) loader = std::make_unique<TFreshLoader>();
+  return loader->Fault(Editor);
 }

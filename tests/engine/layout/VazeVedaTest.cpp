@@ -323,6 +323,22 @@ TEST_F(VazeVedaTest, AFreedStyleSheetIsUnlinked) {
   EXPECT_EQ(V->Style(), nullptr);
 }
 
+// The document parameters measure pixels by the viewer's style sheet of the moment: one made
+// under a sheet that was since replaced or freed must not reach it.
+TEST_F(VazeVedaTest, DocumentParametersFollowTheViewersStyleSheet) {
+  auto style = std::make_unique<TRVStyle>();
+  V->SetStyle(style.get());
+  EXPECT_EQ(V->DocParameters()->RVStyle(), style.get());
+  V->SetStyle(&Style);
+  EXPECT_EQ(V->DocParameters()->RVStyle(), &Style);
+  V->SetStyle(style.get());
+  style.reset();
+  TRVDocParameters* params = V->DocParameters();
+  EXPECT_EQ(params->RVStyle(), nullptr);
+  params->Reset();  // measured at 96 pixels per inch, not through the freed sheet
+  EXPECT_EQ(params->ToTwips(1), 1440);
+}
+
 // The worker walks a long document, its spelling check taking a little time a word; the viewer
 // goes while it runs. Run under the thread sanitizer, the worker must have been joined before the
 // document is freed.
