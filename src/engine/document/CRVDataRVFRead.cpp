@@ -718,6 +718,12 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       return false;
     }
     FullReformat = fr;
+    // An editor may join the first item to the caret's text and free it: what follows is about
+    // the item that holds the read content now.
+    if (Index >= 0 && Index < D.ItemCount()) {
+      raw = D.FItems->At(Index);
+      at = Index;
+    }
     // The editor gave the first marker's list a new number: later markers of that list follow it.
     if (newListNo >= 0 && streamListNo >= 0 && GD && GD->RVFListStylesMapping &&
         streamListNo < GD->RVFListStylesMapping->Count())
@@ -744,7 +750,12 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
       D.NotAddedCP = nullptr;
       --D.CPCount;
     }
-    if (EditFlag) {
+    if (EditFlag && raw->Checkpoint()) {
+      // The item (the caret's, which the first read item joined) has a linked checkpoint of its
+      // own: an item holds one, and replacing it would free it while still linked.
+      delete CurCP;
+      CurCP = nullptr;
+    } else if (EditFlag) {
       // The editor links and counts it when it takes the insertion into its undo record.
       raw->SetCheckpoint(std::unique_ptr<TRVCPInfo>(CurCP));
       CurCP = nullptr;

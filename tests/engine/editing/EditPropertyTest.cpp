@@ -16,6 +16,7 @@
 // those steps of the seed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -114,6 +115,7 @@ class EditPropertyTest : public ::testing::Test {
     const std::string first = FreshLoadSavedBytes(Control);
     const Integer firstSteps = Data.UndoList->Count();
     std::ostringstream history;
+    size_t traced = 0;
     for (Integer step : Steps) {
       c.Rng.seed(Seed * 7919u + uint32_t(step) * 104729u + 17u);
       Integer pick = c.Pick(TotalWeight);
@@ -130,8 +132,12 @@ class EditPropertyTest : public ::testing::Test {
       r.Items = DescribeItems(Data);
       bool done = false;
       std::string fault;
+      if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "running step %d: %s\n", int(step), op->Name);
       try {
-        fault = RunUndoableStep(Data, [&] { done = op->Apply(c); });
+        fault = RunUndoableStep(Data, [&] {
+          done = op->Apply(c);
+          if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
+        });
         // A step that formats itself was compared with a fresh load already; the others are,
         // once formatted whole.
         if (fault.empty() && !c.FreshLoaded)
@@ -140,6 +146,9 @@ class EditPropertyTest : public ::testing::Test {
         fault = "raised " + std::string(e.what());
       }
       history << "  step " << step << ": " << op->Name << (done || !fault.empty() ? ": " + c.Log : " (no place)") << "\n";
+      // A crash prints no report: EDIT_PROPERTY_TRACE shows each step as it ends.
+      if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "%s%s", r.Items.c_str(), history.str().c_str() + traced);
+      traced = history.str().size();
       if (done) ++r.Applied[op->Name];
       if (!fault.empty()) {
         r.Fault = fault;
@@ -267,6 +276,10 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       {3, {0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 18, 19, 23}},
       // A pasted range whose first item cleared the text flow, continuing the caret's paragraph.
       {30, {4, 11, 13, 14, 17, 18, 21, 23, 24, 25}},
+      // A range pasted before a picture whose first item carried a checkpoint: the reader gave the
+      // checkpoint to the item it had handed to the editor, which may have freed or joined it, so
+      // a linked checkpoint was replaced and freed while still linked.
+      {789, {2, 3, 4, 5, 6, 7, 10, 12, 17, 18, 19, 21, 23}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }
