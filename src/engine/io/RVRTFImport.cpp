@@ -38,6 +38,9 @@ Integer RVRTFImportVShift(Integer ShiftHalfPoints, Integer SizeDouble) {
   return static_cast<Integer>(std::nearbyint(static_cast<double>(ShiftHalfPoints) * 100.0 / SizeDouble));
 }
 
+// A style number of the options, within the sheet: one beyond it would leave items without a style.
+Integer RVRTFImportWithin(Integer No, Integer Count) { return No < Count ? No : 0; }
+
 Integer RVRTFImportSign(Integer v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 TRVProtectOptions RVRTFImportProtectedSet() {
@@ -50,6 +53,30 @@ TRVProtectOptions RVRTFImportProtectedSet() {
 bool RVRTFImportUsesTemplates(TCustomRVData* RVData) {
   TRVDataRootProperties* props = RVData->GetAbsoluteRootData()->GetRootProperties();
   return props && props->UseStyleTemplates;
+}
+
+// A style of the sheet as Fill makes it. With style templates the sheet's own search compares
+// every property of a scratch style and appends a copy when none is equal; without them
+// FindExact compares what the file can describe and a new style is appended and filled when it
+// finds none. Every style added is reported to Doc.
+template <class TInfos, class TFill, class TFindInSheet, class TFindExact>
+Integer RVRTFImportFindOrAddStyle(TCustomRVData* Doc, TInfos* Styles, TClass StyleClass, TRVStyle* Sheet,
+                                  bool UseTemplates, TFill Fill, TFindInSheet FindInSheet, TFindExact FindExact) {
+  if (UseTemplates) {
+    TInfos scratch(StyleClass, Sheet);
+    auto* tmp = scratch.Add();
+    Fill(tmp);
+    const Integer before = Styles->Count();
+    const Integer no = FindInSheet(tmp);
+    if (Styles->Count() > before) Doc->AfterAddStyle((*Styles)[no]);
+    return no;
+  }
+  const Integer no = FindExact();
+  if (no >= 0) return no;
+  auto* added = Styles->Add();
+  Fill(added);
+  Doc->AfterAddStyle(added);
+  return Styles->Count() - 1;
 }
 
 }  // namespace
@@ -388,33 +415,21 @@ Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
 
 Integer TRVRTFImport::FindOrAddTextStyle(Integer ParaNo) {
   switch (Props.TextStyleMode()) {
-    case rvrsUseSpecified: {
-      // A number beyond the style sheet would leave the item without a style.
-      const Integer no = Props.TextStyleNo();
-      return no < FRVStyle->TextStyles()->Count() ? no : 0;
-    }
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
     case rvrsUseClosest: return FindClosestTextStyle(ParaNo);
     case rvrsAddIfNeeded: break;
   }
   TFontInfos* styles = FRVStyle->TextStyles();
-  if (RVRTFImportUsesTemplates(RVData)) {
-    // Linking the style to the file's style templates comes with the style sheet.
-    TFontInfos scratch(FRVStyle->GetTextStyleClass(), FRVStyle);
-    TFontInfo* tmp = scratch.Add();
-    tmp->Assign((*styles)[0]);
-    InitNewTextStyle(tmp, ParaNo);
-    const Integer before = styles->Count();
-    const Integer no = FRVStyle->FindTextStyle(tmp);
-    if (styles->Count() > before) CurrentRVData->AfterAddStyle((*styles)[no]);
-    return no;
-  }
-  Integer no = FindExactTextStyle(ParaNo);
-  if (no >= 0) return no;
-  TFontInfo* added = styles->Add();
-  InitNewTextStyle(added, ParaNo);
-  no = styles->Count() - 1;
-  CurrentRVData->AfterAddStyle(added);
-  return no;
+  const bool templates = RVRTFImportUsesTemplates(RVData);
+  // Linking the style to the file's style templates comes with the style sheet.
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, styles, FRVStyle->GetTextStyleClass(), FRVStyle, templates,
+      [&](TFontInfo* Style) {
+        if (templates) Style->Assign((*styles)[0]);
+        InitNewTextStyle(Style, ParaNo);
+      },
+      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); },
+      [&] { return FindExactTextStyle(ParaNo); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -854,30 +869,16 @@ Integer TRVRTFImport::FindClosestParaStyle() {
 
 Integer TRVRTFImport::FindOrAddParaStyle() {
   switch (Props.ParaStyleMode()) {
-    case rvrsUseSpecified: {
-      const Integer no = Props.ParaStyleNo();
-      return no < FRVStyle->ParaStyles()->Count() ? no : 0;
-    }
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count());
     case rvrsUseClosest: return FindClosestParaStyle();
     case rvrsAddIfNeeded: break;
   }
   const TParaBorderInfo border = ConvertParaBorder(Reader.RTFState().ParaProps());
-  TParaInfos* styles = FRVStyle->ParaStyles();
-  if (RVRTFImportUsesTemplates(RVData)) {
-    TParaInfos scratch(FRVStyle->GetParaStyleClass(), FRVStyle);
-    TParaInfo* tmp = scratch.Add();
-    InitNewParaStyle(tmp, border);
-    const Integer before = styles->Count();
-    const Integer no = FRVStyle->FindParaStyle(tmp);
-    if (styles->Count() > before) CurrentRVData->AfterAddStyle((*styles)[no]);
-    return no;
-  }
-  Integer no = FindExactParaStyle(border);
-  if (no >= 0) return no;
-  TParaInfo* added = styles->Add();
-  InitNewParaStyle(added, border);
-  CurrentRVData->AfterAddStyle(added);
-  return styles->Count() - 1;
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, FRVStyle->ParaStyles(), FRVStyle->GetParaStyleClass(), FRVStyle, RVRTFImportUsesTemplates(RVData),
+      [&](TParaInfo* Style) { InitNewParaStyle(Style, border); },
+      [this](TParaInfo* Style) { return FRVStyle->FindParaStyle(Style); },
+      [&] { return FindExactParaStyle(border); });
 }
 
 Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer LeftIndentTw) {
@@ -885,11 +886,7 @@ Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer L
   if (plain && FEmptyPara >= 0) return FEmptyPara;
   Integer no = 0;
   switch (Props.ParaStyleMode()) {
-    case rvrsUseSpecified: {
-      const Integer specified = Props.ParaStyleNo();
-      no = specified < FRVStyle->ParaStyles()->Count() ? specified : 0;
-      break;
-    }
+    case rvrsUseSpecified: no = RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count()); break;
     case rvrsUseClosest: no = 0; break;
     case rvrsAddIfNeeded: {
       TParaInfos* styles = FRVStyle->ParaStyles();
@@ -927,10 +924,7 @@ Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer L
 
 Integer TRVRTFImport::DefaultTextStyleForPara(Integer ParaNo) {
   switch (Props.TextStyleMode()) {
-    case rvrsUseSpecified: {
-      const Integer no = Props.TextStyleNo();
-      return no < FRVStyle->TextStyles()->Count() ? no : 0;
-    }
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
     case rvrsUseClosest: return 0;
     case rvrsAddIfNeeded: break;
   }
@@ -938,14 +932,13 @@ Integer TRVRTFImport::DefaultTextStyleForPara(Integer ParaNo) {
   TFontInfos* styles = FRVStyle->TextStyles();
   const TRVStyleTemplateId paraTemplate = (*FRVStyle->ParaStyles())[ParaNo]->StyleTemplateId();
   if ((*styles)[0]->ParaStyleTemplateId() == paraTemplate) return 0;
-  TFontInfos scratch(FRVStyle->GetTextStyleClass(), FRVStyle);
-  TFontInfo* tmp = scratch.Add();
-  tmp->Assign((*styles)[0]);
-  tmp->SetParaStyleTemplateId(paraTemplate);
-  const Integer before = styles->Count();
-  const Integer no = FRVStyle->FindTextStyle(tmp);
-  if (styles->Count() > before) CurrentRVData->AfterAddStyle((*styles)[no]);
-  return no;
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, styles, FRVStyle->GetTextStyleClass(), FRVStyle, true,
+      [&](TFontInfo* Style) {
+        Style->Assign((*styles)[0]);
+        Style->SetParaStyleTemplateId(paraTemplate);
+      },
+      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); }, [] { return -1; });
 }
 
 // ---------------------------------------------------------------------------------------------

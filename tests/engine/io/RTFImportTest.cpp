@@ -342,6 +342,17 @@ TEST(RTFImport, AddIfNeededParagraphStylesSharedAndReusedBySecondLoad) {
   ASSERT_EQ(ImportRTF(props2, second, kParaRTF), rtf_ec_OK);
   EXPECT_EQ(style.ParaStyles()->Count(), after);
   for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_EQ(second.GetItem(i)->ParaNo, doc.GetItem(i)->ParaNo);
+
+  // A pixel sheet rounds the lengths; the styles it made are still found again.
+  TRVStyle pixels;
+  for (Integer load = 0; load < 2; ++load) {
+    const Integer count = pixels.ParaStyles()->Count();
+    TImportRoot target(&pixels);
+    TRVRTFReaderProperties p(&target);
+    p.SetParaStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(ImportRTF(p, target, kParaRTF), rtf_ec_OK);
+    if (load == 1) EXPECT_EQ(pixels.ParaStyles()->Count(), count);
+  }
 }
 
 TEST(RTFImport, ParagraphBordersConvertByReferenceSide) {
