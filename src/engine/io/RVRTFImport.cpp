@@ -1,5 +1,6 @@
 #include "RVRTFImport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "RVSimilarity.h"
 #include "RVStrFuncs.h"
 #include "RVStyle.h"
+#include "RVStyleTemplate.h"
 #include "RVTabItem.h"
 #include "RVUni.h"
 #include "SysUtils.h"
@@ -36,6 +38,9 @@ Integer RVRTFImportVShift(Integer ShiftHalfPoints, Integer SizeDouble) {
   return static_cast<Integer>(std::nearbyint(static_cast<double>(ShiftHalfPoints) * 100.0 / SizeDouble));
 }
 
+// A style number of the options, within the sheet: one beyond it would leave items without a style.
+Integer RVRTFImportWithin(Integer No, Integer Count) { return No < Count ? No : 0; }
+
 Integer RVRTFImportSign(Integer v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 TRVProtectOptions RVRTFImportProtectedSet() {
@@ -50,12 +55,36 @@ bool RVRTFImportUsesTemplates(TCustomRVData* RVData) {
   return props && props->UseStyleTemplates;
 }
 
+// A style of the sheet as Fill makes it. With style templates the sheet's own search compares
+// every property of a scratch style and appends a copy when none is equal; without them
+// FindExact compares what the file can describe and a new style is appended and filled when it
+// finds none. Every style added is reported to Doc.
+template <class TInfos, class TFill, class TFindInSheet, class TFindExact>
+Integer RVRTFImportFindOrAddStyle(TCustomRVData* Doc, TInfos* Styles, TClass StyleClass, TRVStyle* Sheet,
+                                  bool UseTemplates, TFill Fill, TFindInSheet FindInSheet, TFindExact FindExact) {
+  if (UseTemplates) {
+    TInfos scratch(StyleClass, Sheet);
+    auto* tmp = scratch.Add();
+    Fill(tmp);
+    const Integer before = Styles->Count();
+    const Integer no = FindInSheet(tmp);
+    if (Styles->Count() > before) Doc->AfterAddStyle((*Styles)[no]);
+    return no;
+  }
+  const Integer no = FindExact();
+  if (no >= 0) return no;
+  auto* added = Styles->Add();
+  Fill(added);
+  Doc->AfterAddStyle(added);
+  return Styles->Count() - 1;
+}
+
 }  // namespace
 
 TRVRTFImport::TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVData, bool AEditFlag, bool AInsertFlag,
                            Integer AInsertPoint)
-    : Props(AProps), RVData(ARVData), CurrentRVData(ARVData), EditFlag(AEditFlag), InsertFlag(AInsertFlag),
-      InsertPoint(AInsertPoint) {}
+    : Props(AProps), RVData(ARVData), CurrentRVData(ARVData), FRVStyle(ARVData->GetRVStyle()), EditFlag(AEditFlag),
+      InsertFlag(AInsertFlag), InsertPoint(AInsertPoint) {}
 
 TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.Index = -1;
@@ -86,6 +115,7 @@ void TRVRTFImport::InitReader() {
   };
   PageBreak = false;
   PageBreakRVData = nullptr;
+  FEmptyPara = -1;
   FirstTime = true;
   CurrentRVData = RVData;
   Props.NonFirstItemsAdded = 0;
@@ -385,45 +415,530 @@ Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
 
 Integer TRVRTFImport::FindOrAddTextStyle(Integer ParaNo) {
   switch (Props.TextStyleMode()) {
-    case rvrsUseSpecified: {
-      // A number beyond the style sheet would leave the item without a style.
-      const Integer no = Props.TextStyleNo();
-      return no < FRVStyle->TextStyles()->Count() ? no : 0;
-    }
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
     case rvrsUseClosest: return FindClosestTextStyle(ParaNo);
     case rvrsAddIfNeeded: break;
   }
   TFontInfos* styles = FRVStyle->TextStyles();
-  if (RVRTFImportUsesTemplates(RVData)) {
-    // Linking the style to the file's style templates comes with the style sheet.
-    TFontInfos scratch(FRVStyle->GetTextStyleClass(), FRVStyle);
-    TFontInfo* tmp = scratch.Add();
-    tmp->Assign((*styles)[0]);
-    InitNewTextStyle(tmp, ParaNo);
-    const Integer before = styles->Count();
-    const Integer no = FRVStyle->FindTextStyle(tmp);
-    if (styles->Count() > before) CurrentRVData->AfterAddStyle((*styles)[no]);
-    return no;
-  }
-  Integer no = FindExactTextStyle(ParaNo);
-  if (no >= 0) return no;
-  TFontInfo* added = styles->Add();
-  InitNewTextStyle(added, ParaNo);
-  no = styles->Count() - 1;
-  CurrentRVData->AfterAddStyle(added);
-  return no;
+  const bool templates = RVRTFImportUsesTemplates(RVData);
+  // Linking the style to the file's style templates comes with the style sheet.
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, styles, FRVStyle->GetTextStyleClass(), FRVStyle, templates,
+      [&](TFontInfo* Style) {
+        if (templates) Style->Assign((*styles)[0]);
+        InitNewTextStyle(Style, ParaNo);
+      },
+      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); },
+      [&] { return FindExactTextStyle(ParaNo); });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Paragraph styles
 
-Integer TRVRTFImport::FindOrAddParaStyle() {
-  if (Props.ParaStyleMode() == rvrsUseSpecified) {
-    const Integer no = Props.ParaStyleNo();
-    return no < FRVStyle->ParaStyles()->Count() ? no : 0;
+namespace {
+
+// round(Value), halves to even.
+Integer RVRTFImportRound(double Value) { return static_cast<Integer>(std::nearbyint(Value)); }
+
+// The space that the lines of a converted border take.
+TRVStyleLength RVRTFImportBorderThickness(TRVBorderStyle Style, TRVStyleLength Width, TRVStyleLength InternalWidth) {
+  switch (Style) {
+    case rvbNone: return 0;
+    case rvbSingle: return Width;
+    case rvbDouble: return 2 * Width + InternalWidth;
+    case rvbTriple: return 3 * Width + 2 * InternalWidth;
+    case rvbThickInside:
+    case rvbThickOutside: return 3 * Width + InternalWidth;
   }
-  // Paragraph properties are not mapped yet: every paragraph takes the first paragraph style.
-  return 0;
+  return Width;
+}
+
+bool RVRTFImportSideHasLines(const TRVRTFParaBorder* Border, TRVRTFSide Side) {
+  const TRVRTFBorderSide* s = Border ? Border->SideIfAny(Side) : nullptr;
+  return s && s->BorderType != rtf_brdr_None;
+}
+
+// The line spacing a paragraph of the file gets: a percentage, or a height in twips. The exact
+// search compares with this very value, so a paragraph always finds the style made for it.
+void RVRTFImportLineSpacing(const TRVRTFParaProperties& PP, const TRVStyle* RVStyle, TRVLineSpacingType& Type,
+                            Integer& Value) {
+  if (PP.LineSpacingMulti) {
+    Type = rvlsPercent;
+    Value = RVRTFImportRound(static_cast<double>(PP.LineSpacing) * 100.0 / 240.0);
+    // \sl0 means single spacing; nothing sensible is below it.
+    if (Value <= 0) Value = 100;
+  } else if (PP.LineSpacing > 0) {
+    Type = rvlsLineHeightAtLeast;
+    Value = PP.LineSpacing;
+  } else if (-static_cast<Int64>(PP.LineSpacing) > RVStyle->StandardPixelsToTwips(3)) {
+    Type = rvlsLineHeightExact;
+    Value = -PP.LineSpacing;
+  } else {
+    // An exact height of a few pixels would hide the text.
+    Type = rvlsPercent;
+    Value = 100;
+  }
+}
+
+const TRVParaOptions& RVRTFImportParaProtection() {
+  static const TRVParaOptions kOptions = [] {
+    TRVParaOptions r;
+    r.Include(rvpaoNoWrap).Include(rvpaoReadOnly).Include(rvpaoStyleProtect).Include(rvpaoDoNotWantReturns);
+    return r;
+  }();
+  return kOptions;
+}
+
+bool RVRTFImportHasAnyOption(TRVParaOptions Options, const TRVParaOptions& Any) {
+  for (TRVParaOption o : {rvpaoNoWrap, rvpaoReadOnly, rvpaoStyleProtect, rvpaoDoNotWantReturns, rvpaoKeepLinesTogether,
+                          rvpaoKeepWithNext, rvpaoWidowOrphanControl})
+    if (Any.Contains(o) && Options.Contains(o)) return true;
+  return false;
+}
+
+TRVTabAlign RVRTFImportTabAlign(TRVRTFTabAlign Align) {
+  switch (Align) {
+    case rtf_tab_Left: return rvtaLeft;
+    case rtf_tab_Center: return rvtaCenter;
+    case rtf_tab_Right:
+    case rtf_tab_Decimal: return rvtaRight;
+  }
+  return rvtaLeft;
+}
+
+UnicodeString RVRTFImportTabLeader(TRVRTFTabLeader Leader) {
+  switch (Leader) {
+    case rtf_tl_None: return u"";
+    case rtf_tl_Dot: return u".";
+    case rtf_tl_MiddleDot: return u"\u00B7";
+    case rtf_tl_Hyphen: return u"-";
+    case rtf_tl_Underline: return u"_";
+    case rtf_tl_EqualSign: return u"=";
+  }
+  return u"";
+}
+
+}  // namespace
+
+void TRVRTFImport::ConvertBorderSide(const TRVRTFBorderSide& Side, bool FarSide, TRVBorderStyle& Style,
+                                     TRVStyleLength& Width, TRVStyleLength& InternalWidth) const {
+  const Integer w = Side.WidthTw;
+  auto units = [this](Integer Tw) { return FRVStyle->TwipsToUnits(Tw); };
+  const TRVBorderStyle thickThin = FarSide ? rvbThickInside : rvbThickOutside;
+  const TRVBorderStyle thinThick = FarSide ? rvbThickOutside : rvbThickInside;
+  InternalWidth = FRVStyle->StandardPixelsToUnits(1);
+  switch (Side.BorderType) {
+    case rtf_brdr_None:
+      Style = rvbNone;
+      Width = 0;
+      break;
+    case rtf_brdr_DoubleThickness:
+      Style = rvbSingle;
+      Width = units(2 * w);
+      break;
+    case rtf_brdr_Double:
+    case rtf_brdr_DoubleWavy:
+      Style = rvbDouble;
+      Width = InternalWidth = units(w);
+      break;
+    case rtf_brdr_Hairline:
+      Style = rvbSingle;
+      Width = 1;
+      break;
+    case rtf_brdr_Triple:
+      Style = rvbTriple;
+      Width = InternalWidth = units(w);
+      break;
+    case rtf_brdr_ThickThinSmall:
+    case rtf_brdr_ThinThickSmall:
+      Style = Side.BorderType == rtf_brdr_ThickThinSmall ? thickThin : thinThick;
+      Width = units(RVRTFImportRound((w + 15) / 3.0));
+      InternalWidth = units(15);
+      break;
+    case rtf_brdr_ThinThickThinSmall:
+      Style = rvbTriple;
+      Width = units(RVRTFImportRound((w + 30) / 3.0));
+      InternalWidth = units(15);
+      break;
+    case rtf_brdr_ThickThinMed:
+    case rtf_brdr_ThinThickMed:
+      Style = Side.BorderType == rtf_brdr_ThickThinMed ? thickThin : thinThick;
+      Width = InternalWidth = units(RVRTFImportRound(w / 2.0));
+      break;
+    case rtf_brdr_ThinThickThinMed:
+      Style = rvbTriple;
+      Width = units(RVRTFImportRound(2.0 * w / 3.0));
+      InternalWidth = units(w);
+      break;
+    case rtf_brdr_ThickThinLarge:
+    case rtf_brdr_ThinThickLarge:
+    case rtf_brdr_ThinThickThinLarge:
+      Style = Side.BorderType == rtf_brdr_ThickThinLarge  ? thickThin
+              : Side.BorderType == rtf_brdr_ThinThickLarge ? thinThick
+                                                           : rvbTriple;
+      Width = units(15);
+      InternalWidth = units(w);
+      break;
+    default:
+      Style = rvbSingle;
+      Width = units(w);
+      break;
+  }
+}
+
+TRVRTFImport::TParaBorderInfo TRVRTFImport::ConvertParaBorder(const TRVRTFParaProperties& RTFParaProps) const {
+  TParaBorderInfo r;
+  if (!RTFParaProps.HasBorder()) return r;
+  const TRVRTFParaBorder* border = RTFParaProps.BorderIfAny();
+  auto spacing = [&](TRVRTFSide Side) {
+    const TRVRTFBorderSide* s = border->SideIfAny(Side);
+    return s ? FRVStyle->TwipsToUnits(s->SpaceTw) : 0;
+  };
+  r.HasBorder = true;
+  r.OffsLeft = spacing(rtf_side_Left);
+  r.OffsTop = spacing(rtf_side_Top);
+  r.OffsRight = spacing(rtf_side_Right);
+  r.OffsBottom = spacing(rtf_side_Bottom);
+  TRVRTFSide ref = rtf_side_Right;
+  for (TRVRTFSide side : {rtf_side_Top, rtf_side_Left, rtf_side_Bottom})
+    if (RVRTFImportSideHasLines(border, side)) {
+      ref = side;
+      break;
+    }
+  const TRVRTFBorderSide* refSide = border->SideIfAny(ref);
+  r.Color = refSide->Color;
+  ConvertBorderSide(*refSide, ref == rtf_side_Right || ref == rtf_side_Bottom, r.Style, r.Width, r.InternalWidth);
+  return r;
+}
+
+TRVBiDiMode TRVRTFImport::ParaDirection(const TRVRTFParaProperties& RTFParaProps) {
+  if (CurrentRVData->GetBiDiMode() == rvbdUnspecified) return rvbdUnspecified;
+  switch (RTFParaProps.BiDiMode) {
+    case rtf_bidi_LTR: return rvbdLeftToRight;
+    case rtf_bidi_RTL: return rvbdRightToLeft;
+    default: return rvbdUnspecified;
+  }
+}
+
+void TRVRTFImport::AssignParaStyleFromRTF(const TRVRTFParaProperties& RTFParaProps, TCustomRVParaInfo* ParaStyle,
+                                          const TParaBorderInfo& Border) {
+  const TRVRTFParaProperties& pp = RTFParaProps;
+  ParaStyle->SetAlignment(static_cast<TRVAlignment>(pp.Alignment));
+  ParaStyle->SetLastLineAlignment(pp.Alignment == rtf_al_Distribute ? rvllaJustify : rvllaDefault);
+  // A pending list marker will give its own first-line indent once markers are read.
+  TRVStyleLength first = FRVStyle->TwipsToUnits(pp.FirstIndentTw);
+  TRVStyleLength left = FRVStyle->TwipsToUnits(pp.LeftIndentTw);
+  TRVStyleLength right = FRVStyle->TwipsToUnits(pp.RightIndentTw);
+  Integer beforeTw = pp.SpaceBeforeTw, afterTw = pp.SpaceAfterTw;
+  const TRVRTFParaBorder* rtfBorder = pp.HasBorder() ? pp.BorderIfAny() : nullptr;
+  if (rtfBorder) {
+    if (const TRVRTFBorderSide* top = rtfBorder->SideIfAny(rtf_side_Top)) beforeTw += top->GetAdditionalSpaceTw();
+    if (const TRVRTFBorderSide* bottom = rtfBorder->SideIfAny(rtf_side_Bottom))
+      afterTw += bottom->GetAdditionalSpaceTw();
+  }
+  TRVStyleLength before = FRVStyle->TwipsToUnits(beforeTw), after = FRVStyle->TwipsToUnits(afterTw);
+  if (Border.HasBorder) {
+    // The text keeps clear of the lines drawn around it.
+    const TRVStyleLength t = RVRTFImportBorderThickness(Border.Style, Border.Width, Border.InternalWidth) - 1;
+    left = std::max(left, Border.OffsLeft + t);
+    before = std::max(before, Border.OffsTop + t);
+    right = std::max(right, Border.OffsRight + t);
+    after = std::max(after, Border.OffsBottom + t);
+  }
+  ParaStyle->SetFirstIndent(first);
+  ParaStyle->SetLeftIndent(left);
+  ParaStyle->SetRightIndent(right);
+  ParaStyle->SetSpaceBefore(before);
+  ParaStyle->SetSpaceAfter(after);
+  ParaStyle->SetOutlineLevel(pp.OutlineLevel);
+  if (CurrentRVData->GetBiDiMode() != rvbdUnspecified) ParaStyle->SetBiDiMode(ParaDirection(pp));
+  TRVLineSpacingType lsType = rvlsPercent;
+  Integer lsValue = 100;
+  RVRTFImportLineSpacing(pp, FRVStyle, lsType, lsValue);
+  ParaStyle->SetLineSpacingType(lsType);
+  ParaStyle->SetLineSpacing(lsType == rvlsPercent ? lsValue : FRVStyle->TwipsToUnits(lsValue));
+  ParaStyle->Background()->SetColor(pp.Color);
+  TRVParaOptions options = ParaStyle->Options();
+  auto setOption = [&options](TRVParaOption o, bool on) {
+    if (on)
+      options.Include(o);
+    else
+      options.Exclude(o);
+  };
+  setOption(rvpaoKeepLinesTogether, pp.KeepLinesTogether);
+  setOption(rvpaoKeepWithNext, pp.KeepWithNext);
+  setOption(rvpaoWidowOrphanControl, Reader.GetWidowOrphanControl(pp));
+  ParaStyle->SetOptions(options);
+  TRVTabInfos* tabs = ParaStyle->Tabs();
+  tabs->Clear();
+  if (const TRVRTFTabList* rtfTabs = pp.TabsIfAny())
+    for (Integer i = 0; i < rtfTabs->Count(); ++i) {
+      const TRVRTFTab* rtfTab = rtfTabs->Get(i);
+      TRVTabInfo* tab = tabs->Add();
+      tab->SetAlign(RVRTFImportTabAlign(rtfTab->Align));
+      tab->SetLeader(RVRTFImportTabLeader(rtfTab->Leader));
+      tab->SetPosition(FRVStyle->TwipsToUnits(rtfTab->PositionTW));
+    }
+  if (Border.HasBorder) {
+    TRVBorder* b = ParaStyle->Border();
+    b->SetStyle(Border.Style);
+    b->SetWidth(Border.Width);
+    b->SetInternalWidth(Border.InternalWidth);
+    b->SetColor(Border.Color);
+    b->VisibleBorders()->SetValues(RVRTFImportSideHasLines(rtfBorder, rtf_side_Left),
+                                   RVRTFImportSideHasLines(rtfBorder, rtf_side_Top),
+                                   RVRTFImportSideHasLines(rtfBorder, rtf_side_Right),
+                                   RVRTFImportSideHasLines(rtfBorder, rtf_side_Bottom));
+    for (TRVRect* offsets : {b->BorderOffsets(), ParaStyle->Background()->BorderOffsets()}) {
+      offsets->SetLeft(Border.OffsLeft);
+      offsets->SetTop(Border.OffsTop);
+      offsets->SetRight(Border.OffsRight);
+      offsets->SetBottom(Border.OffsBottom);
+    }
+  }
+}
+
+void TRVRTFImport::InitNewParaStyle(TParaInfo* ParaStyle, const TParaBorderInfo& Border) {
+  ParaStyle->SetStandard(false);
+  AssignParaStyleFromRTF(Reader.RTFState().ParaProps(), ParaStyle, Border);
+  // Linking to the file's own style templates comes with the style sheet; meanwhile a root that
+  // uses templates gets its paragraphs in its Normal template.
+  if (RVRTFImportUsesTemplates(RVData)) {
+    TRVStyleTemplateCollection* templates = FRVStyle->StyleTemplates();
+    if (TRVStyleTemplate* normal = templates ? templates->NormalStyleTemplate() : nullptr)
+      ParaStyle->SetStyleTemplateId(normal->Id());
+  }
+}
+
+Integer TRVRTFImport::FindExactParaStyle(const TParaBorderInfo& Border) {
+  const TRVRTFParaProperties& pp = Reader.RTFState().ParaProps();
+  // What a new style for this paragraph would hold; a style matches where it holds the same.
+  TParaInfos scratch(FRVStyle->GetParaStyleClass(), FRVStyle);
+  TParaInfo* c = scratch.Add();
+  AssignParaStyleFromRTF(pp, c, Border);
+  TParaInfos* styles = FRVStyle->ParaStyles();
+  for (Integer i = 0; i < styles->Count(); ++i) {
+    TParaInfo* s = (*styles)[i];
+    if (s->Alignment() != c->Alignment() || s->LeftIndent() != c->LeftIndent() ||
+        s->RightIndent() != c->RightIndent() || s->FirstIndent() != c->FirstIndent() ||
+        s->SpaceBefore() != c->SpaceBefore() || s->SpaceAfter() != c->SpaceAfter() ||
+        s->OutlineLevel() != c->OutlineLevel())
+      continue;
+    if (s->Background()->Color() != c->Background()->Color() || s->Background()->Opacity() != 100000 ||
+        s->BiDiMode() != ParaDirection(pp))
+      continue;
+    if (RVRTFImportHasAnyOption(s->Options(), RVRTFImportParaProtection())) continue;
+    bool keepDiffers = false;
+    for (TRVParaOption o : {rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl})
+      keepDiffers = keepDiffers || s->Options().Contains(o) != c->Options().Contains(o);
+    if (keepDiffers) continue;
+    if (s->LineSpacingType() != c->LineSpacingType() || s->LineSpacing() != c->LineSpacing()) continue;
+    if (pp.Alignment == rtf_al_Justify && s->LastLineAlignment() != rvllaDefault) continue;
+    if (pp.Alignment == rtf_al_Distribute && s->LastLineAlignment() != rvllaJustify) continue;
+    if (FRVStyle->SpacesInTab() <= 0 && !s->Tabs()->IsEqual(c->Tabs())) continue;
+    const TRVBorder* sb = s->Border();
+    if (!Border.HasBorder) {
+      if (sb->Style() != rvbNone) continue;
+    } else {
+      const TRVBorder* cb = c->Border();
+      if (sb->Style() != cb->Style() || sb->Width() != cb->Width() ||
+          (sb->Style() != rvbSingle && sb->InternalWidth() != cb->InternalWidth()) || sb->Color() != cb->Color() ||
+          !sb->VisibleBorders()->IsEqual(cb->VisibleBorders()) || !sb->BorderOffsets()->IsEqual(cb->BorderOffsets()))
+        continue;
+      if (s->Background()->Color() != clNone && !s->Background()->BorderOffsets()->IsEqual(sb->BorderOffsets()))
+        continue;
+    }
+    return i;
+  }
+  return -1;
+}
+
+Integer TRVRTFImport::FindClosestParaStyle() {
+  const TRVRTFParaProperties& pp = Reader.RTFState().ParaProps();
+  const bool docHasDirection = CurrentRVData->GetBiDiMode() != rvbdUnspecified;
+  const TRVBiDiMode direction = ParaDirection(pp);
+  const TRVRTFParaBorder* rtfBorder = pp.HasBorder() ? pp.BorderIfAny() : nullptr;
+  Integer beforeTw = pp.SpaceBeforeTw, afterTw = pp.SpaceAfterTw;
+  if (rtfBorder) {
+    if (const TRVRTFBorderSide* top = rtfBorder->SideIfAny(rtf_side_Top)) beforeTw += top->GetAdditionalSpaceTw();
+    if (const TRVRTFBorderSide* bottom = rtfBorder->SideIfAny(rtf_side_Bottom))
+      afterTw += bottom->GetAdditionalSpaceTw();
+  }
+  const bool woc = Reader.GetWidowOrphanControl(pp);
+  const Integer p =
+      pp.LineSpacingMulti ? RVRTFImportRound(static_cast<double>(pp.LineSpacing) * 100.0 / 240.0) : pp.LineSpacing;
+  const bool tabsCount = FRVStyle->SpacesInTab() <= 0;
+  auto twips = [this](TRVStyleLength v) { return FRVStyle->GetAsTwips(v); };
+  auto sideSpacing = [&](TRVRTFSide Side) {
+    const TRVRTFBorderSide* s = rtfBorder ? rtfBorder->SideIfAny(Side) : nullptr;
+    return s ? s->SpaceTw : 0;
+  };
+
+  TParaInfos* styles = FRVStyle->ParaStyles();
+  Integer best = 0;
+  Integer bestScore = 0;
+  for (Integer i = 0; i < styles->Count(); ++i) {
+    TParaInfo* s = (*styles)[i];
+    if (!AllowUseStyle(i, false)) continue;
+    Int64 score = 0;
+    if (s->Alignment() == static_cast<TRVAlignment>(pp.Alignment)) {
+      const bool lastLineFits = (pp.Alignment == rtf_al_Justify && s->LastLineAlignment() == rvllaDefault) ||
+                                (pp.Alignment == rtf_al_Distribute && s->LastLineAlignment() == rvllaJustify);
+      score += lastLineFits ? 66666 : 50000;
+    }
+    if (RVRTFImportHasAnyOption(s->Options(), RVRTFImportParaProtection())) score -= 100000;
+    if (docHasDirection && s->BiDiMode() == direction) score += 10000;
+    score += RVIntSimilarityValue(pp.LeftIndentTw, twips(s->LeftIndent()), 66);
+    score += RVIntSimilarityValue(pp.RightIndentTw, twips(s->RightIndent()), 66);
+    score += RVIntSimilarityValue(pp.FirstIndentTw, twips(s->FirstIndent()), 66);
+    score += RVIntSimilarityValue(beforeTw, twips(s->SpaceBefore()), 66);
+    score += RVIntSimilarityValue(afterTw, twips(s->SpaceAfter()), 66);
+    if (s->OutlineLevel() == pp.OutlineLevel) score += 50000;
+    score += RVColorSimilarityValue(s->Background()->Color(), pp.Color, 10000, 50000);
+    if (s->Options().Contains(rvpaoKeepLinesTogether) == pp.KeepLinesTogether) score += 500;
+    if (s->Options().Contains(rvpaoKeepWithNext) == pp.KeepWithNext) score += 500;
+    if (s->Options().Contains(rvpaoWidowOrphanControl) == woc) score += 500;
+    switch (s->LineSpacingType()) {
+      case rvlsPercent: score += pp.LineSpacingMulti ? RVIntSimilarityValue(p, s->LineSpacing(), 5000) : -20000; break;
+      case rvlsLineHeightAtLeast:
+        score += pp.LineSpacingMulti ? -20000 : p < 0 ? -15000 : RVIntSimilarityValue(p, twips(s->LineSpacing()), 333);
+        break;
+      case rvlsLineHeightExact:
+        score += pp.LineSpacingMulti ? -20000 : p > 0 ? -15000 : RVIntSimilarityValue(-p, twips(s->LineSpacing()), 333);
+        break;
+      default: score -= 20000; break;
+    }
+    const TRVBorder* sb = s->Border();
+    if (!rtfBorder) {
+      if (sb->Style() == rvbNone) score += 20000;
+    } else {
+      const TRVRect* bo = sb->BorderOffsets();
+      const TRVRect* go = s->Background()->BorderOffsets();
+      for (const TRVRect* r : {bo, go}) {
+        score += RVIntSimilarityValue(sideSpacing(rtf_side_Left), twips(r->Left()), 66);
+        score += RVIntSimilarityValue(sideSpacing(rtf_side_Top), twips(r->Top()), 66);
+        score += RVIntSimilarityValue(sideSpacing(rtf_side_Right), twips(r->Right()), 66);
+        score += RVIntSimilarityValue(sideSpacing(rtf_side_Bottom), twips(r->Bottom()), 66);
+      }
+      for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+        bool shown = false;
+        switch (side) {
+          case rtf_side_Left: shown = sb->VisibleBorders()->Left(); break;
+          case rtf_side_Top: shown = sb->VisibleBorders()->Top(); break;
+          case rtf_side_Right: shown = sb->VisibleBorders()->Right(); break;
+          default: shown = sb->VisibleBorders()->Bottom(); break;
+        }
+        shown = shown && sb->Style() != rvbNone;
+        if (!RVRTFImportSideHasLines(rtfBorder, side)) {
+          if (!shown) score += 20000;
+          continue;
+        }
+        if (!shown) continue;
+        const TRVRTFBorderSide* rs = rtfBorder->SideIfAny(side);
+        TRVBorderStyle style = rvbNone;
+        TRVStyleLength width = 0, internalWidth = 0;
+        ConvertBorderSide(*rs, side == rtf_side_Right || side == rtf_side_Bottom, style, width, internalWidth);
+        score += 5000 + RVIntSimilarityValue(width, sb->Width(), 66) +
+                 RVIntSimilarityValue(internalWidth, sb->InternalWidth(), 1000) +
+                 RVColorSimilarityValue(sb->Color(), rs->Color, 3333, 3000);
+        if (style == sb->Style()) score += 1000;
+      }
+      // Tab stops count here only, as they always have for this search.
+      if (tabsCount) {
+        const TRVRTFTabList* rtfTabs = pp.TabsIfAny();
+        const Integer rtfCount = rtfTabs ? rtfTabs->Count() : 0;
+        const Integer styleCount = s->Tabs()->Count();
+        const Integer n = std::min(rtfCount, styleCount);
+        for (Integer t = 0; t < n; ++t) {
+          const TRVRTFTab* rt = rtfTabs->Get(t);
+          const TRVTabInfo* st = s->Tabs()->GetItem(t);
+          score += RVIntSimilarityValue(rt->PositionTW, twips(st->Position()), 13);
+          if (RVRTFImportTabAlign(rt->Align) == st->Align()) score += 100;
+          if (RVRTFImportTabLeader(rt->Leader) == st->Leader()) score += 50;
+        }
+        score += 800 * n - 400 * styleCount - 400 * rtfCount;
+      }
+    }
+    if (score > bestScore) {
+      bestScore = static_cast<Integer>(std::min<Int64>(score, MaxInt));
+      best = i;
+    }
+  }
+  return best;
+}
+
+Integer TRVRTFImport::FindOrAddParaStyle() {
+  switch (Props.ParaStyleMode()) {
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count());
+    case rvrsUseClosest: return FindClosestParaStyle();
+    case rvrsAddIfNeeded: break;
+  }
+  const TParaBorderInfo border = ConvertParaBorder(Reader.RTFState().ParaProps());
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, FRVStyle->ParaStyles(), FRVStyle->GetParaStyleClass(), FRVStyle, RVRTFImportUsesTemplates(RVData),
+      [&](TParaInfo* Style) { InitNewParaStyle(Style, border); },
+      [this](TParaInfo* Style) { return FRVStyle->FindParaStyle(Style); },
+      [&] { return FindExactParaStyle(border); });
+}
+
+Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer LeftIndentTw) {
+  const bool plain = Alignment == rvaLeft && LeftIndentTw == 0;
+  if (plain && FEmptyPara >= 0) return FEmptyPara;
+  Integer no = 0;
+  switch (Props.ParaStyleMode()) {
+    case rvrsUseSpecified: no = RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count()); break;
+    case rvrsUseClosest: no = 0; break;
+    case rvrsAddIfNeeded: {
+      TParaInfos* styles = FRVStyle->ParaStyles();
+      TParaInfo* style0 = (*styles)[0];
+      if (FRVStyle->GetAsTwips(style0->LeftIndent()) == LeftIndentTw && style0->RightIndent() == 0 &&
+          style0->FirstIndent() == 0 && style0->Alignment() == Alignment)
+        break;
+      TParaInfos scratch(FRVStyle->GetParaStyleClass(), FRVStyle);
+      TParaInfo* tmp = scratch.Add();
+      tmp->Assign(style0);
+      tmp->SetLeftIndent(FRVStyle->TwipsToUnits(LeftIndentTw));
+      tmp->SetRightIndent(0);
+      tmp->SetFirstIndent(0);
+      tmp->SetAlignment(Alignment);
+      tmp->SetStandard(false);
+      if (RVRTFImportUsesTemplates(RVData)) {
+        TRVStyleTemplateCollection* templates = FRVStyle->StyleTemplates();
+        if (TRVStyleTemplate* normal = templates ? templates->NormalStyleTemplate() : nullptr)
+          tmp->SetStyleTemplateId(normal->Id());
+      }
+      no = styles->FindSuchStyle(0, tmp, RVAllParaInfoProperties);
+      if (no < 0) {
+        TParaInfo* added = styles->Add();
+        added->Assign(tmp);
+        added->SetStandard(false);
+        no = styles->Count() - 1;
+        CurrentRVData->AfterAddStyle(added);
+      }
+      break;
+    }
+  }
+  if (plain) FEmptyPara = no;
+  return no;
+}
+
+Integer TRVRTFImport::DefaultTextStyleForPara(Integer ParaNo) {
+  switch (Props.TextStyleMode()) {
+    case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
+    case rvrsUseClosest: return 0;
+    case rvrsAddIfNeeded: break;
+  }
+  if (!RVRTFImportUsesTemplates(RVData)) return 0;
+  TFontInfos* styles = FRVStyle->TextStyles();
+  const TRVStyleTemplateId paraTemplate = (*FRVStyle->ParaStyles())[ParaNo]->StyleTemplateId();
+  if ((*styles)[0]->ParaStyleTemplateId() == paraTemplate) return 0;
+  return RVRTFImportFindOrAddStyle(
+      CurrentRVData, styles, FRVStyle->GetTextStyleClass(), FRVStyle, true,
+      [&](TFontInfo* Style) {
+        Style->Assign((*styles)[0]);
+        Style->SetParaStyleTemplateId(paraTemplate);
+      },
+      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); }, [] { return -1; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,23 +5,27 @@
 //
 // Handled so far: text runs (8-bit and Unicode), paragraph and line breaks, a run that is one tab,
 // page breaks, the placement of items into the root document (load, insertion, and the first item
-// through the document's own first-item insertion, which an editor may refuse), and text styles
-// in the three style modes without style templates. Not handled yet, so those events are not
-// hooked and the reader's defaults apply: paragraph properties (every paragraph of a mode other
-// than rvrsUseSpecified takes paragraph style 0), the RTF style sheet and style templates, list
-// markers, tables (cells arrive as paragraphs), notes, fields, pictures, links, bookmarks,
-// headers and footers, progress and document parameters.
+// through the document's own first-item insertion, which an editor may refuse), and text and
+// paragraph styles in the three style modes (a root with style templates puts new paragraph
+// styles in its Normal template). Not handled yet, so those events are not hooked and the
+// reader's defaults apply: the RTF style sheet and linking to its style templates, list markers,
+// tables (cells arrive as paragraphs), notes, fields, pictures, links, bookmarks, headers and
+// footers, progress and document parameters.
 #pragma once
 
 #include <memory>
 
+#include "Graphics.h"
 #include "RVFReader.h"
+#include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVRTFReader.h"
 
 class TCustomRVData;
 class TCustomRVItemInfo;
+class TCustomRVParaInfo;
 class TFontInfo;
+class TParaInfo;
 class TRVStyle;
 
 class TRVRTFImport {
@@ -38,6 +42,26 @@ class TRVRTFImport {
   void AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharProps, TFontInfo* TextStyle, Integer ParaNo);
   // The paragraph style for the current paragraph properties.
   Integer FindOrAddParaStyle();
+  // A plain paragraph style with only an alignment and a left indent (tables and the placeholder
+  // paragraphs of empty cells); the left/0 answer is kept for the read.
+  Integer FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer LeftIndentTw);
+  // The text style of an empty placeholder item in paragraph style ParaNo.
+  Integer DefaultTextStyleForPara(Integer ParaNo);
+
+  // A paragraph border of the file as one border of a paragraph style: the style, widths and
+  // colour of its reference side, and the offsets of the four sides.
+  struct TParaBorderInfo {
+    bool HasBorder = false;
+    TRVBorderStyle Style = rvbNone;
+    TRVStyleLength Width = 0;
+    TRVStyleLength InternalWidth = 0;
+    TColor Color = clNone;
+    TRVStyleLength OffsLeft = 0, OffsTop = 0, OffsRight = 0, OffsBottom = 0;
+  };
+  TParaBorderInfo ConvertParaBorder(const TRVRTFParaProperties& RTFParaProps) const;
+  // Fills a paragraph style from RTF paragraph properties and their converted border.
+  void AssignParaStyleFromRTF(const TRVRTFParaProperties& RTFParaProps, TCustomRVParaInfo* ParaStyle,
+                              const TParaBorderInfo& Border);
 
  private:
   void InitReader();
@@ -66,6 +90,14 @@ class TRVRTFImport {
   Integer FindClosestTextStyle(Integer ParaNo);
   bool AllowUseStyle(Integer StyleNo, bool TextStyle) const;
 
+  // Paragraph-style helpers.
+  void ConvertBorderSide(const TRVRTFBorderSide& Side, bool FarSide, TRVBorderStyle& Style, TRVStyleLength& Width,
+                         TRVStyleLength& InternalWidth) const;
+  TRVBiDiMode ParaDirection(const TRVRTFParaProperties& RTFParaProps);
+  void InitNewParaStyle(TParaInfo* ParaStyle, const TParaBorderInfo& Border);
+  Integer FindExactParaStyle(const TParaBorderInfo& Border);
+  Integer FindClosestParaStyle();
+
   TRVRTFReaderProperties& Props;
   TCustomRVData* RVData;
   TCustomRVData* CurrentRVData;
@@ -77,6 +109,7 @@ class TRVRTFImport {
   bool FirstTime = true;
   bool PageBreak = false;
   TCustomRVData* PageBreakRVData = nullptr;
+  Integer FEmptyPara = -1;
 };
 
 // Installs the RTF reading hooks of documents (also done at start-up).

@@ -1,5 +1,6 @@
 // Building documents from RTF: text runs, line and paragraph breaks, tabs, page breaks, hidden
-// text, the three text-style modes, and a first item that the target refuses.
+// text, the three text-style modes, paragraph styles (found, added, closest, plain ones for
+// tables), and a first item that the target refuses.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "Classes.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
+#include "RVParaInfo.h"
 #include "RVRTFImport.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
@@ -281,6 +283,186 @@ TEST(RTFImport, SymbolFieldFontGetsSymbolCharset) {
   TFontInfo* s = (*style.TextStyles())[doc.GetItem(doc.ItemCount() - 1)->StyleNo];
   EXPECT_EQ(s->FontName(), u"Symbol");
   EXPECT_EQ(s->Charset(), 2);
+}
+
+TParaInfo* ParaOf(TRVStyle& style, TCustomRVData& doc, Integer item) {
+  return (*style.ParaStyles())[doc.GetItem(item)->ParaNo];
+}
+
+const char* const kParaRTF =
+    "{\\rtf1 \\pard\\qc\\li720\\ri360\\fi-180\\sb120\\sa240\\tx1440\\tqr\\tldot\\tx2880 a\\par "
+    "\\pard\\qc\\li720\\ri360\\fi-180\\sb120\\sa240\\tx1440\\tqr\\tldot\\tx2880 b\\par "
+    "\\pard\\sl-300 c\\par \\pard\\sl-300 d\\par \\pard\\sl-40 e\\par \\pard\\sl480\\slmult1 f}";
+
+TEST(RTFImport, AddIfNeededParagraphStylesSharedAndReusedBySecondLoad) {
+  TRVStyle style;
+  style.ConvertToDifferentUnits(rvstuTwips);
+  const Integer before = style.ParaStyles()->Count();
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props, doc, kParaRTF), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 6);
+  EXPECT_EQ(doc.GetItem(0)->ParaNo, doc.GetItem(1)->ParaNo);
+  EXPECT_EQ(doc.GetItem(2)->ParaNo, doc.GetItem(3)->ParaNo);
+  EXPECT_NE(doc.GetItem(0)->ParaNo, doc.GetItem(2)->ParaNo);
+
+  TParaInfo* a = ParaOf(style, doc, 0);
+  EXPECT_FALSE(a->Standard());
+  EXPECT_EQ(a->Alignment(), rvaCenter);
+  EXPECT_EQ(a->LeftIndent(), 720);
+  EXPECT_EQ(a->RightIndent(), 360);
+  EXPECT_EQ(a->FirstIndent(), -180);
+  EXPECT_EQ(a->SpaceBefore(), 120);
+  EXPECT_EQ(a->SpaceAfter(), 240);
+  ASSERT_EQ(a->Tabs()->Count(), 2);
+  EXPECT_EQ(a->Tabs()->GetItem(0)->Position(), 1440);
+  EXPECT_EQ(a->Tabs()->GetItem(0)->Align(), rvtaLeft);
+  EXPECT_EQ(a->Tabs()->GetItem(0)->Leader(), u"");
+  EXPECT_EQ(a->Tabs()->GetItem(1)->Position(), 2880);
+  EXPECT_EQ(a->Tabs()->GetItem(1)->Align(), rvtaRight);
+  EXPECT_EQ(a->Tabs()->GetItem(1)->Leader(), u".");
+
+  TParaInfo* c = ParaOf(style, doc, 2);
+  EXPECT_EQ(c->LineSpacingType(), rvlsLineHeightExact);
+  EXPECT_EQ(c->LineSpacing(), 300);
+  // An exact height of a few pixels would hide the text: single spacing instead.
+  TParaInfo* e = ParaOf(style, doc, 4);
+  EXPECT_EQ(e->LineSpacingType(), rvlsPercent);
+  EXPECT_EQ(e->LineSpacing(), 100);
+  TParaInfo* f = ParaOf(style, doc, 5);
+  EXPECT_EQ(f->LineSpacingType(), rvlsPercent);
+  EXPECT_EQ(f->LineSpacing(), 200);
+
+  const Integer after = style.ParaStyles()->Count();
+  EXPECT_GT(after, before);
+  TImportRoot second(&style);
+  TRVRTFReaderProperties props2(&second);
+  props2.SetParaStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props2, second, kParaRTF), rtf_ec_OK);
+  EXPECT_EQ(style.ParaStyles()->Count(), after);
+  for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_EQ(second.GetItem(i)->ParaNo, doc.GetItem(i)->ParaNo);
+
+  // A pixel sheet rounds the lengths; the styles it made are still found again.
+  TRVStyle pixels;
+  for (Integer load = 0; load < 2; ++load) {
+    const Integer count = pixels.ParaStyles()->Count();
+    TImportRoot target(&pixels);
+    TRVRTFReaderProperties p(&target);
+    p.SetParaStyleMode(rvrsAddIfNeeded);
+    ASSERT_EQ(ImportRTF(p, target, kParaRTF), rtf_ec_OK);
+    if (load == 1) EXPECT_EQ(pixels.ParaStyles()->Count(), count);
+  }
+}
+
+TEST(RTFImport, ParagraphBordersConvertByReferenceSide) {
+  struct TCase {
+    const char* Border;
+    TRVBorderStyle Style;
+    bool L, T, R, B;
+  };
+  const TCase cases[] = {
+      {"\\brdrr\\brdrthtnsg\\brdrw30", rvbThickInside, false, false, true, false},
+      {"\\brdrl\\brdrthtnsg\\brdrw30", rvbThickOutside, true, false, false, false},
+      {"\\brdrb\\brdrdb\\brdrw20", rvbDouble, false, false, false, true},
+      {"\\box\\brdrs\\brdrw20\\brsp40\\brdrcf1", rvbSingle, true, true, true, true},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Border);
+    TRVStyle style;
+    style.ConvertToDifferentUnits(rvstuTwips);
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetParaStyleMode(rvrsAddIfNeeded);
+    const std::string para = std::string("\\pard") + t.Border + " ";
+    ASSERT_EQ(ImportRTF(props, doc,
+                        "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}" + para + "x\\par " + para + "y}"),
+              rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 2);
+    EXPECT_EQ(doc.GetItem(0)->ParaNo, doc.GetItem(1)->ParaNo);
+    TParaInfo* p = ParaOf(style, doc, 0);
+    EXPECT_EQ(p->Border()->Style(), t.Style);
+    EXPECT_TRUE(p->Border()->VisibleBorders()->IsEqual2(t.L, t.T, t.R, t.B));
+  }
+  // Widths, colour and offsets of a box; the text keeps clear of the lines.
+  TRVStyle style;
+  style.ConvertToDifferentUnits(rvstuTwips);
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  ASSERT_EQ(ImportRTF(props, doc,
+                      "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\pard\\box\\brdrs\\brdrw20\\brsp40\\brdrcf1 x}"),
+            rtf_ec_OK);
+  TParaInfo* p = ParaOf(style, doc, 0);
+  EXPECT_EQ(p->Border()->Width(), 20);
+  EXPECT_EQ(p->Border()->Color(), TColor(0x0000FF));
+  EXPECT_TRUE(p->Border()->BorderOffsets()->IsAllEqual(40));
+  EXPECT_TRUE(p->Background()->BorderOffsets()->IsAllEqual(40));
+  EXPECT_EQ(p->LeftIndent(), 59);
+  EXPECT_EQ(p->RightIndent(), 59);
+  // Before and after: the lines and spacing of the sides (60), at least the offset plus the lines.
+  EXPECT_EQ(p->SpaceBefore(), 60);
+  EXPECT_EQ(p->SpaceAfter(), 60);
+}
+
+TEST(RTFImport, ClosestParagraphStyleAndRefusedStyles) {
+  TRVStyle style;
+  style.ConvertToDifferentUnits(rvstuTwips);
+  TParaInfos* ps = style.ParaStyles();
+  TParaInfo* near = ps->Add();
+  near->SetAlignment(rvaCenter);
+  near->SetLeftIndent(700);
+  TParaInfo* far = ps->Add();
+  far->SetAlignment(rvaCenter);
+  far->SetLeftIndent(3000);
+  TParaInfo* readOnly = ps->Add();
+  readOnly->SetAlignment(rvaCenter);
+  readOnly->SetLeftIndent(720);
+  readOnly->SetOptions(TRVParaOptions{rvpaoReadOnly});
+  const Integer count = ps->Count();
+  const Integer nearNo = count - 3, farNo = count - 2;
+  const std::string rtf = "{\\rtf1 \\pard\\qc\\li720 x\\par \\pard y}";
+
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(props.ParaStyleMode(), rvrsUseClosest);
+  ASSERT_EQ(ImportRTF(props, doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItem(0)->ParaNo, nearNo);
+  EXPECT_EQ(doc.GetItem(1)->ParaNo, 0);
+  EXPECT_EQ(ps->Count(), count);
+
+  TImportRoot again(&style);
+  TRVRTFReaderProperties refusing(&again);
+  refusing.OnAllowUseStyle = [&](TRVRTFReaderProperties*, Integer no, bool textStyle, bool& allow) {
+    allow = textStyle || no != nearNo;
+  };
+  ASSERT_EQ(ImportRTF(refusing, again, rtf), rtf_ec_OK);
+  EXPECT_EQ(again.GetItem(0)->ParaNo, farNo);
+}
+
+TEST(RTFImport, SimpleParagraphStylesForTables) {
+  TRVStyle style;
+  style.ConvertToDifferentUnits(rvstuTwips);
+  TImportRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  TRVRTFImport import(props, &doc, false, false, 0);
+  const Integer count = style.ParaStyles()->Count();
+  EXPECT_EQ(import.FindOrAddSimpleParaStyle(rvaLeft, 0), 0);
+  const Integer centred = import.FindOrAddSimpleParaStyle(rvaCenter, 720);
+  EXPECT_EQ(style.ParaStyles()->Count(), count + 1);
+  EXPECT_EQ(import.FindOrAddSimpleParaStyle(rvaCenter, 720), centred);
+  EXPECT_EQ(style.ParaStyles()->Count(), count + 1);
+  TParaInfo* p = (*style.ParaStyles())[centred];
+  EXPECT_EQ(p->Alignment(), rvaCenter);
+  EXPECT_EQ(p->LeftIndent(), 720);
+  EXPECT_FALSE(p->Standard());
+  EXPECT_EQ(import.DefaultTextStyleForPara(centred), 0);
+
+  props.SetParaStyleMode(rvrsUseClosest);
+  TRVRTFImport closest(props, &doc, false, false, 0);
+  EXPECT_EQ(closest.FindOrAddSimpleParaStyle(rvaRight, 300), 0);
 }
 
 TEST(RTFImport, RefusedFirstItemAbortsAndKeepsDocumentUnchanged) {
