@@ -686,13 +686,31 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source, bool IncludeSize,
                             Integer DivColSpan, Integer DivRowSpan);
 
-  // ---- colours (the colour scheme of cells comes with table painting)
+  // ---- colours (RVTableColors.cpp)
   TColor GetColor(TRVTableColorProperty ColorType) const { return FColors[ColorType]; }
   void SetColor(TRVTableColorProperty ColorType, TColor Value) { FColors[ColorType] = Value; }
   static TColor GetDefaultColorValue(TRVTableColorProperty ColorType);
-  // The colour of a cell: its own, else (when asked) the table's Color.
+  // The effective colour of the cell covering (Row, Col), first match: the override colour, the
+  // cell's own, heading rows, the last row, the first and last column, column bands, row bands;
+  // then the table's Color when UseTableColor, and when that is none and UseParentBackground,
+  // the background of the table's paragraph or the document's colour (formatted documents).
   TColor GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground);
+  // The cell has no colour of its own scheme or is not opaque.
+  bool IsCellTransparent(Integer Row, Integer Col);
+  // Something under the cell shows through it: neither the cell nor the table is opaque, nor the
+  // background of the table's paragraph in a formatted document.
   bool IsTransparentBehindCell(Integer Row, Integer Col);
+  // The cell covering a slot; Row and Col become where it begins.
+  TRVTableCellData* GetCoveringCell(Integer& Row, Integer& Col) const;
+
+  // ---- row boundaries (RVTableColors.cpp)
+  // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
+  // it; true for Row equal to the row count.
+  bool CanSplitBelowRow(Integer Row, Integer FirstCol, Integer LastCol) const;
+  // The first row from Row down below which no cell continues (the table may be cut after it).
+  Integer GetSplitRowBelow(Integer Row) const;
+  // The last row from Row up in which every covering cell begins (the table may be cut before it).
+  Integer GetSplitRowAbove(Integer Row) const;
   Integer GetIntegerProperty(TRVTableIntProperty Index) const { return FIntegerProperties[Index]; }
   void SetIntegerProperty(TRVTableIntProperty Index, Integer Value) { FIntegerProperties[Index] = Value; }
 
