@@ -703,6 +703,21 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The cell covering a slot; Row and Col become where it begins.
   TRVTableCellData* GetCoveringCell(Integer& Row, Integer& Col) const;
 
+  // ---- borders (RVTableBorders.cpp)
+  // Draws a border whose outer edge is the rectangle in canvas pixels (Row and Col -1: the
+  // table's outer border): OnDrawBorder first (with the unconverted Width), then the border in
+  // Style with the visible sides, grid lines on hidden sides (and, for Width 0, a grid outline)
+  // when ShowGrid and not Printing; LastPixel (0 or 1) extends line ends. Nothing outside a
+  // non-empty ClipRect.
+  void DrawBorder(TCanvas* Canvas, Integer Left, Integer Top, Integer Right, Integer Bottom, TRVStyleLength Width,
+                  TColor LightColor, TColor Color, TColor BackgroundColor, TRVTableBorderStyle Style, bool ShowGrid,
+                  bool Editing, bool Printing, const TRect& ClipRect, TRVBooleanRect* VisibleBorders, Integer Row,
+                  Integer Col, TRVColorMode ColorMode, TRVStyle* RVStyle, Integer LastPixel);
+  enum TRVBorderSide { rvbsideLeft, rvbsideTop, rvbsideRight, rvbsideBottom };
+  // A hidden side of the cell at (Row, Col) lies under the border of its neighbour (negative cell
+  // spacing) or of the table (negative border spacing at the table's edge): no grid line there.
+  bool IsBorderSideCovered(Integer Row, Integer Col, TRVBorderSide Side) const;
+
   // ---- row boundaries (RVTableColors.cpp)
   // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
   // it; true for Row equal to the row count.
