@@ -3,8 +3,14 @@
 // handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Graphics.h"
 #include "TableTestDocs.h"
+#include "WinPictures.h"
 
 namespace {
 
@@ -162,6 +168,73 @@ TEST_F(TableBordersTest, ClipAndHandler) {
   EXPECT_EQ(InkCount(), 0);
   EXPECT_EQ(seen, 45);
   EXPECT_EQ(seenRow, 1);
+}
+
+struct TBorderRecords {
+  std::vector<DWORD> Types;
+  std::vector<std::string> Bytes;
+};
+
+int CollectBorderRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, void* data) {
+  auto* list = static_cast<TBorderRecords*>(data);
+  list->Types.push_back(rec->iType);
+  list->Bytes.emplace_back(reinterpret_cast<const char*>(rec), rec->nSize);
+  return 1;
+}
+
+// In print on a 300-dpi device a halftone border is one thick inside-frame line per side (the
+// width converted, plus one for the finer device), recorded as such, not many thin lines.
+TEST_F(TableBordersTest, HalftonePrintBordersAreOneThickLinePerSide) {
+  TRVScreenAndDevice sad;
+  sad.ppixScreen = sad.ppiyScreen = sad.ppiDocument = 96;
+  sad.ppixDevice = sad.ppiyDevice = 300;
+  for (TRVTableBorderStyle bstyle : {rvtbColor, rvtbRaised}) {
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    {
+      TCanvas canvas;
+      canvas.SetHandle(dc);
+      Table->cursad = &sad;
+      Table->DrawBorder(&canvas, 10, 10, 150, 120, 2, clLime, clBlue, clWhite, bstyle, true, true, true, TRect(),
+                        nullptr, -1, -1, rvcmColor, &Style, 1);
+      Table->cursad = nullptr;
+      canvas.SetHandle(nullptr);
+    }
+    HENHMETAFILE mf = CloseEnhMetaFile(dc);
+    ASSERT_NE(mf, nullptr);
+    TBorderRecords list;
+    EnumEnhMetaFile(nullptr, mf, CollectBorderRecord, &list, nullptr);
+    DeleteEnhMetaFile(mf);
+    int lines = 0, thickPens = 0;
+    for (size_t k = 0; k < list.Types.size(); ++k) {
+      if (list.Types[k] == EMR_LINETO) ++lines;
+      if (list.Types[k] == EMR_CREATEPEN) {
+        int32_t style = 0, width = 0;
+        std::memcpy(&style, list.Bytes[k].data() + 12, 4);
+        std::memcpy(&width, list.Bytes[k].data() + 16, 4);
+        if (style == PS_INSIDEFRAME && width == 7) ++thickPens;
+      }
+    }
+    EXPECT_EQ(lines, 4) << bstyle;
+    EXPECT_GE(thickPens, 1) << bstyle;
+  }
+  // Without the option the same border is drawn as seven thin lines per side.
+  Table->SetPrintOptions(Table->PrintOptions() - rvtoHalftoneBorders);
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    Table->cursad = &sad;
+    Table->DrawBorder(&canvas, 10, 10, 150, 120, 2, clLime, clBlue, clWhite, rvtbColor, true, true, true, TRect(),
+                      nullptr, -1, -1, rvcmColor, &Style, 1);
+    Table->cursad = nullptr;
+    canvas.SetHandle(nullptr);
+  }
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  TBorderRecords list;
+  EnumEnhMetaFile(nullptr, mf, CollectBorderRecord, &list, nullptr);
+  DeleteEnhMetaFile(mf);
+  EXPECT_EQ(std::count(list.Types.begin(), list.Types.end(), DWORD(EMR_LINETO)), 28);
 }
 
 }  // namespace
