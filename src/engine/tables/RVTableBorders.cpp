@@ -26,6 +26,19 @@ void RVBorderLine(TCanvas* Canvas, Integer x1, Integer y1, Integer x2, Integer y
   Canvas->LineTo(x2, y2);
 }
 
+// The sides of a halftone print border, one line each with the thick pen already chosen: top
+// and left in First, bottom and right in Second; the pen is thin again afterwards.
+void RVBorderThickSides(TCanvas* Canvas, const TRect& R, TColor First, TColor Second, bool ShowL, bool ShowT,
+                        bool ShowR, bool ShowB, const TRect& Clip) {
+  Canvas->Pen()->SetColor(First);
+  if (ShowT) RVBorderLine(Canvas, R.Left, R.Top, R.Right, R.Top, Clip);
+  if (ShowL) RVBorderLine(Canvas, R.Left, R.Bottom, R.Left, R.Top, Clip);
+  Canvas->Pen()->SetColor(Second);
+  if (ShowB) RVBorderLine(Canvas, R.Left, R.Bottom, R.Right, R.Bottom, Clip);
+  if (ShowR) RVBorderLine(Canvas, R.Right, R.Bottom, R.Right, R.Top, Clip);
+  Canvas->Pen()->SetWidth(1);
+}
+
 }  // namespace
 
 bool TRVTableItemInfo::IsBorderSideCovered(Integer Row, Integer Col, TRVBorderSide Side) const {
@@ -174,14 +187,8 @@ void TRVTableItemInfo::DrawBorder(TCanvas* Canvas, Integer Left, Integer Top, In
         --Left;
         --Top;
       }
-      const Integer l = Left + d, t = Top + d, r = Right - d, b = Bottom - d;
-      pen->SetColor(first);
-      if (showT) RVBorderLine(Canvas, l, t, r, t, ClipRect);
-      if (showL) RVBorderLine(Canvas, l, b, l, t, ClipRect);
-      pen->SetColor(second);
-      if (showB) RVBorderLine(Canvas, l, b, r, b, ClipRect);
-      if (showR) RVBorderLine(Canvas, r, b, r, t, ClipRect);
-      pen->SetWidth(1);
+      RVBorderThickSides(Canvas, TRect(Left + d, Top + d, Right - d, Bottom - d), first, second, showL, showT,
+                         showR, showB, ClipRect);
     } else {
       pen->SetWidth(1);
       w = capLines(w);
@@ -207,12 +214,9 @@ void TRVTableItemInfo::DrawBorder(TCanvas* Canvas, Integer Left, Integer Top, In
       const Integer d = w / 2;
       pen->SetStyle(psInsideFrame);
       pen->SetWidth(w);
-      const Integer l = Left + d, t = Top + d, r = Right - d, b = Bottom - d;
-      if (showT) RVBorderLine(Canvas, l, t, r, t, ClipRect);
-      if (showL) RVBorderLine(Canvas, l, b, l, t, ClipRect);
-      if (showB) RVBorderLine(Canvas, l, b, r, b, ClipRect);
-      if (showR) RVBorderLine(Canvas, r, b, r, t, ClipRect);
-      pen->SetWidth(1);
+      const TColor c = mode(Color);
+      RVBorderThickSides(Canvas, TRect(Left + d, Top + d, Right - d, Bottom - d), c, c, showL, showT, showR, showB,
+                         ClipRect);
     } else {
       pen->SetWidth(1);
       w = capLines(w);

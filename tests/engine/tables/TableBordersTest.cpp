@@ -182,29 +182,35 @@ int CollectBorderRecord(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, void* 
   return 1;
 }
 
-// In print on a 300-dpi device a halftone border is one thick inside-frame line per side (the
-// width converted, plus one for the finer device), recorded as such, not many thin lines.
-TEST_F(TableBordersTest, HalftonePrintBordersAreOneThickLinePerSide) {
+// A border drawn in print on a 300-dpi device, recorded.
+TBorderRecords RecordPrintBorder(TRVTableItemInfo* Table, TRVStyle& Style, TRVTableBorderStyle BStyle) {
   TRVScreenAndDevice sad;
   sad.ppixScreen = sad.ppiyScreen = sad.ppiDocument = 96;
   sad.ppixDevice = sad.ppiyDevice = 300;
+  TBorderRecords list;
+  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+  if (!dc) return list;
+  {
+    TCanvas canvas;
+    canvas.SetHandle(dc);
+    Table->cursad = &sad;
+    Table->DrawBorder(&canvas, 10, 10, 150, 120, 2, clLime, clBlue, clWhite, BStyle, true, true, true, TRect(),
+                      nullptr, -1, -1, rvcmColor, &Style, 1);
+    Table->cursad = nullptr;
+    canvas.SetHandle(nullptr);
+  }
+  HENHMETAFILE mf = CloseEnhMetaFile(dc);
+  EnumEnhMetaFile(nullptr, mf, CollectBorderRecord, &list, nullptr);
+  DeleteEnhMetaFile(mf);
+  return list;
+}
+
+// In print on a 300-dpi device a halftone border is one thick inside-frame line per side (the
+// width converted, plus one for the finer device), recorded as such, not many thin lines.
+TEST_F(TableBordersTest, HalftonePrintBordersAreOneThickLinePerSide) {
   for (TRVTableBorderStyle bstyle : {rvtbColor, rvtbRaised}) {
-    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(dc, nullptr);
-    {
-      TCanvas canvas;
-      canvas.SetHandle(dc);
-      Table->cursad = &sad;
-      Table->DrawBorder(&canvas, 10, 10, 150, 120, 2, clLime, clBlue, clWhite, bstyle, true, true, true, TRect(),
-                        nullptr, -1, -1, rvcmColor, &Style, 1);
-      Table->cursad = nullptr;
-      canvas.SetHandle(nullptr);
-    }
-    HENHMETAFILE mf = CloseEnhMetaFile(dc);
-    ASSERT_NE(mf, nullptr);
-    TBorderRecords list;
-    EnumEnhMetaFile(nullptr, mf, CollectBorderRecord, &list, nullptr);
-    DeleteEnhMetaFile(mf);
+    const TBorderRecords list = RecordPrintBorder(Table, Style, bstyle);
+    ASSERT_FALSE(list.Types.empty());
     int lines = 0, thickPens = 0;
     for (size_t k = 0; k < list.Types.size(); ++k) {
       if (list.Types[k] == EMR_LINETO) ++lines;
@@ -220,20 +226,7 @@ TEST_F(TableBordersTest, HalftonePrintBordersAreOneThickLinePerSide) {
   }
   // Without the option the same border is drawn as seven thin lines per side.
   Table->SetPrintOptions(Table->PrintOptions() - rvtoHalftoneBorders);
-  HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
-  {
-    TCanvas canvas;
-    canvas.SetHandle(dc);
-    Table->cursad = &sad;
-    Table->DrawBorder(&canvas, 10, 10, 150, 120, 2, clLime, clBlue, clWhite, rvtbColor, true, true, true, TRect(),
-                      nullptr, -1, -1, rvcmColor, &Style, 1);
-    Table->cursad = nullptr;
-    canvas.SetHandle(nullptr);
-  }
-  HENHMETAFILE mf = CloseEnhMetaFile(dc);
-  TBorderRecords list;
-  EnumEnhMetaFile(nullptr, mf, CollectBorderRecord, &list, nullptr);
-  DeleteEnhMetaFile(mf);
+  const TBorderRecords list = RecordPrintBorder(Table, Style, rvtbColor);
   EXPECT_EQ(std::count(list.Types.begin(), list.Types.end(), DWORD(EMR_LINETO)), 28);
 }
 
