@@ -686,13 +686,46 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source, bool IncludeSize,
                             Integer DivColSpan, Integer DivRowSpan);
 
-  // ---- colours (the colour scheme of cells comes with table painting)
+  // ---- colours (RVTableColors.cpp)
   TColor GetColor(TRVTableColorProperty ColorType) const { return FColors[ColorType]; }
   void SetColor(TRVTableColorProperty ColorType, TColor Value) { FColors[ColorType] = Value; }
   static TColor GetDefaultColorValue(TRVTableColorProperty ColorType);
-  // The colour of a cell: its own, else (when asked) the table's Color.
+  // The effective colour of the cell covering (Row, Col), first match: the override colour, the
+  // cell's own, heading rows, the last row, the first and last column, column bands, row bands;
+  // then the table's Color when UseTableColor, and when that is none and UseParentBackground,
+  // the background of the table's paragraph or the document's colour (formatted documents).
   TColor GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground);
+  // The cell has no colour of its own scheme or is not opaque.
+  bool IsCellTransparent(Integer Row, Integer Col);
+  // Something under the cell shows through it: neither the cell nor the table is opaque, nor the
+  // background of the table's paragraph in a formatted document.
   bool IsTransparentBehindCell(Integer Row, Integer Col);
+  // The cell covering a slot; Row and Col become where it begins.
+  TRVTableCellData* GetCoveringCell(Integer& Row, Integer& Col) const;
+
+  // ---- borders (RVTableBorders.cpp)
+  // Draws a border whose outer edge is the rectangle in canvas pixels (Row and Col -1: the
+  // table's outer border): OnDrawBorder first (with the unconverted Width), then the border in
+  // Style with the visible sides, grid lines on hidden sides (and, for Width 0, a grid outline)
+  // when ShowGrid and not Printing; LastPixel (0 or 1) extends line ends. Nothing outside a
+  // non-empty ClipRect.
+  void DrawBorder(TCanvas* Canvas, Integer Left, Integer Top, Integer Right, Integer Bottom, TRVStyleLength Width,
+                  TColor LightColor, TColor Color, TColor BackgroundColor, TRVTableBorderStyle Style, bool ShowGrid,
+                  bool Editing, bool Printing, const TRect& ClipRect, TRVBooleanRect* VisibleBorders, Integer Row,
+                  Integer Col, TRVColorMode ColorMode, TRVStyle* RVStyle, Integer LastPixel);
+  enum TRVBorderSide { rvbsideLeft, rvbsideTop, rvbsideRight, rvbsideBottom };
+  // A hidden side of the cell at (Row, Col) lies under the border of its neighbour (negative cell
+  // spacing) or of the table (negative border spacing at the table's edge): no grid line there.
+  bool IsBorderSideCovered(Integer Row, Integer Col, TRVBorderSide Side) const;
+
+  // ---- row boundaries (RVTableColors.cpp)
+  // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
+  // it; true for Row equal to the row count.
+  bool CanSplitBelowRow(Integer Row, Integer FirstCol, Integer LastCol) const;
+  // The first row from Row down below which no cell continues (the table may be cut after it).
+  Integer GetSplitRowBelow(Integer Row) const;
+  // The last row from Row up in which every covering cell begins (the table may be cut before it).
+  Integer GetSplitRowAbove(Integer Row) const;
   Integer GetIntegerProperty(TRVTableIntProperty Index) const { return FIntegerProperties[Index]; }
   void SetIntegerProperty(TRVTableIntProperty Index, Integer Value) { FIntegerProperties[Index] = Value; }
 

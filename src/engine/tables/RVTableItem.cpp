@@ -259,18 +259,6 @@ void TRVTableItemInfo::AssignCellAttributesWithUndo(Integer ItemNo, Integer Row,
   throw Exception(u"The method is not implemented");
 }
 
-TColor TRVTableItemInfo::GetCellColor(Integer Row, Integer Col, bool UseTableColor, bool UseParentBackground) {
-  TRVTableCellData* cell = GetCells(Row, Col);
-  if (cell && cell->FColor != clNone) return cell->FColor;
-  return UseTableColor ? FColors[rvtcColor] : clNone;
-}
-
-bool TRVTableItemInfo::IsTransparentBehindCell(Integer Row, Integer Col) {
-  TRVTableCellData* cell = GetCells(Row, Col);
-  if (cell && GetCellColor(Row, Col, false, false) != clNone && cell->FOpacity >= 100000) return false;
-  return !(FColors[rvtcColor] != clNone && FOpacity >= 100000);
-}
-
 // ---------------------------------------------------------------------------------------------
 // The item's operations
 
