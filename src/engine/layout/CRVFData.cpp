@@ -9,6 +9,8 @@
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 
+#include <typeinfo>
+
 RV_IMPLEMENT_CLASS(TRVSelectingInfo, TObject)
 RV_IMPLEMENT_CLASS(TRVSoftPageBreakInfo, TObject)
 RV_IMPLEMENT_CLASS(TRVSoftPageBreakList, TRVList)
@@ -23,8 +25,25 @@ TCustomRVFormattedData::~TCustomRVFormattedData() {
   }
 }
 
+namespace {
+
+// The root of a document is asked for its formatted side at every step of laying out every cell:
+// the last class found to be formatted is remembered, so that a root of that class (nearly always
+// the same one) is converted without a dynamic cast. A class not recognised takes the full cast.
+TCustomRVFormattedData* RVFDataAsFormatted(TCustomRVData* Data) {
+  if (!Data) return nullptr;
+  static thread_local const std::type_info* lastFormattedClass = nullptr;
+  const std::type_info* cls = &typeid(*Data);
+  if (cls == lastFormattedClass) return static_cast<TCustomRVFormattedData*>(Data);
+  auto* formatted = dynamic_cast<TCustomRVFormattedData*>(Data);
+  if (formatted) lastFormattedClass = cls;
+  return formatted;
+}
+
+}  // namespace
+
 TCustomRVFormattedData* TCustomRVFormattedData::AbsoluteRootFormatted() {
-  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  auto* root = RVFDataAsFormatted(GetAbsoluteRootData());
   return root != this ? root : nullptr;
 }
 
@@ -462,8 +481,9 @@ namespace {
 // answer for an item.
 template <typename Data, typename Flag>
 bool DisplayedStart(Data* D, Integer ItemNo, Flag flag) {
-  if (ShowsHiddenText(D) || flag(ItemNo) || D->IsItemNotDisplayed(ItemNo)) return flag(ItemNo);
-  if (ItemNo == 0 || !D->IsItemNotDisplayed(ItemNo - 1)) return false;
+  // Hidden text not shown past the first test: the items' own hidden state decides.
+  if (ShowsHiddenText(D) || flag(ItemNo) || D->IsHiddenItem(ItemNo)) return flag(ItemNo);
+  if (ItemNo == 0 || !D->IsHiddenItem(ItemNo - 1)) return false;
   // Hidden items stand before it: it takes the start of the first of them.
   const Integer prev = D->GetPrevDisplayedItemNo(ItemNo);
   if (prev < 0) return true;
@@ -502,9 +522,21 @@ Integer TCustomRVFormattedData::GetDisplayedLineStartItemNo(Integer ItemNo) {
 }
 
 Integer TCustomRVFormattedData::GetDisplayedItemParaNo(Integer ItemNo) {
-  if (IsItemNotDisplayed(ItemNo)) return GetItem(ItemNo)->ParaNo;
-  for (Integer i = ItemNo; i >= 0; --i)
-    if (!IsItemNotDisplayed(i) && IsDisplayedParaStart(i)) return GetItem(i)->ParaNo;
+  // Asked for every line of every cell: each item's hidden state is looked up once on the way back.
+  if (ShowsHiddenText(this)) {
+    for (Integer i = ItemNo; i >= 0; --i)
+      if (IsParaStart(i)) return GetItem(i)->ParaNo;
+    return GetItem(ItemNo)->ParaNo;
+  }
+  bool hidden = IsHiddenItem(ItemNo);
+  if (hidden) return GetItem(ItemNo)->ParaNo;
+  for (Integer i = ItemNo; i >= 0; --i) {
+    const bool prevHidden = i > 0 && IsHiddenItem(i - 1);
+    // A displayed item that is no paragraph start of its own starts its displayed paragraph only
+    // through hidden items right before it.
+    if (!hidden && (IsParaStart(i) || (prevHidden && IsDisplayedParaStart(i)))) return GetItem(i)->ParaNo;
+    hidden = prevHidden;
+  }
   return GetItem(ItemNo)->ParaNo;
 }
 
@@ -639,17 +671,17 @@ void TCustomRVFormattedData::DestroyFontInfoCache(TRVFontInfoCache*& Cache) {
 
 TRVFontInfoCache* TCustomRVFormattedData::GetFontInfoCache(TCanvas* ACanvas, TCanvas* AFormatCanvas,
                                                            TCustomRVFormattedData* RVData) {
-  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+  auto* root = RVFDataAsFormatted(GetRootData());
   return root && root != this ? root->GetFontInfoCache(ACanvas, AFormatCanvas, RVData) : nullptr;
 }
 
 TCanvas* TCustomRVFormattedData::GetFormatCanvasEx(TCanvas* DefCanvas) {
-  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+  auto* root = RVFDataAsFormatted(GetRootData());
   return root && root != this ? root->GetFormatCanvasEx(DefCanvas) : DefCanvas;
 }
 
 TCanvas* TCustomRVFormattedData::GetFormatCanvas() {
-  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetRootData());
+  auto* root = RVFDataAsFormatted(GetRootData());
   return (root ? root : this)->GetFormatCanvasEx(GetCanvas());
 }
 
