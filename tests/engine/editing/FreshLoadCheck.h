@@ -60,8 +60,11 @@ class TFreshLoader {
   std::string Fault(TCustomVazeVedaEdit& Editor) {
     const std::string saved = FreshLoadSavedBytes(Editor);
     Fresh.Clear();
-    if (TRVDocParameters* params = Fresh.RVData->GetDocParameters(false)) params->Reset();
-    if (TRVDataRootProperties* props = Fresh.RVData->GetRootProperties()) props->GetDocProperties()->Clear();
+    // A page setup that an earlier load made must go, not only be reset: one that exists is saved.
+    if (TRVDataRootProperties* props = Fresh.RVData->GetRootProperties()) {
+      props->SetDocParameters(nullptr);
+      props->GetDocProperties()->Clear();
+    }
     Fresh.SetStyle(Editor.Style());
     Fresh.SetOptions(Editor.Options());
     Fresh.SetBounds(Editor.Left(), Editor.Top(), Editor.Width(), Editor.Height());
