@@ -99,6 +99,8 @@ class EditPropertyTest : public ::testing::Test {
     RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
     for (const TEditOperation& op : Ops) TotalWeight += op.Weight;
   }
+  // The shared loader goes with the runs: a later test's checks start from a new one.
+  ~EditPropertyTest() override { FreshLoaderSlot().reset(); }
 
   // Runs the steps Steps of Seed on a new random document.
   TSeedRun Run(uint32_t Seed, const std::vector<Integer>& Steps) {
