@@ -16,6 +16,11 @@ struct TTablePrintFixture {
   TTablePrintFixture() {
     TRVTableItemInfo* table = bench_tables::AddBenchTable(*f.Doc(), 10000, 4, 0);
     table->SetIntegerProperty(rvtipHeadingRowCount, 2);
+    // The printed text fills the area inside the page margins.
+    f.Source->SetLeftMargin(0);
+    f.Source->SetRightMargin(0);
+    f.Source->SetTopMargin(0);
+    f.Source->SetBottomMargin(0);
     f.Print->SetUnits(rvuInches);
     f.Print->Margins()->SetAll(1);
     f.Print->AssignSource(f.Source.get());
