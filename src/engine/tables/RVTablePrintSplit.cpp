@@ -150,7 +150,8 @@ bool TRVTablePrintInfo::InitSplit(const TRVScreenAndDevice& SaD, bool IgnorePage
 class TRVTableSplitter {
  public:
   TRVTableSplitter(TRVTablePrintInfo& AInfo, const TRVScreenAndDevice& ASaD)
-      : Info(AInfo), Table(AInfo.FTable), Scope(AInfo.FTable, &AInfo.sad), SaD(ASaD) {
+      : Info(AInfo), Table(AInfo.FTable), SavedSad(AInfo.FTable->cursad), SaD(ASaD) {
+    Table->cursad = &Info.sad;
     nRows = Table->RowCount();
     nCols = Table->ColCount();
     h = Info.FHeadingRowCount;
@@ -163,13 +164,18 @@ class TRVTableSplitter {
     E = BW + BVS - VS;
   }
 
+  ~TRVTableSplitter() { Table->cursad = SavedSad; }
+  TRVTableSplitter(const TRVTableSplitter&) = delete;
+  TRVTableSplitter& operator=(const TRVTableSplitter&) = delete;
   bool CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasFootnotes);
+  // Builds the next part; with FootnotesChangeHeight a part whose cells brought footnotes is laid
+  // out once more in the room the notes leave, and the notes' heights are taken from MaxHeight.
   bool SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, Integer& MaxHeight, bool FCH, bool IgnorePB);
 
  private:
   TRVTablePrintInfo& Info;
   TRVTableItemInfo* Table;
-  TRVTablePrintSadScope Scope;
+  const TRVScreenAndDevice* SavedSad;
   const TRVScreenAndDevice& SaD;
   Integer nRows = 0, nCols = 0, h = 0;
   Integer BW = 0, BVS = 0, CB = 0, VP = 0, VS = 0, D = 0, E = 0;
@@ -191,8 +197,11 @@ class TRVTableSplitter {
   Integer NeededHeight(const TActive& A, TRVTablePrintPart* P, Integer Room, bool FirstOnPage, bool Retry,
                        TRVFootnoteRefList*& List, bool FCH, Integer& Charged);
   static void UpdateRowStarts(TRVTablePrintPart* P, Integer FromIndex, Integer Index, Integer Value);
-  void Complete(TRVTablePrintPart* P, Integer LastRow, TRVFootnoteRefList*& List);
+  void Complete(TRVTablePrintPart* P, Integer LastRow, TRVFootnoteRefList*& List, bool FCH);
   void Finish();
+  bool Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, bool FCH, bool Retry, bool IgnorePB);
+  // The height that the footnotes of a page's list take, with the separator.
+  Integer NotesHeight(const TRVFootnoteRefList* List);
 };
 
 std::vector<TRVTableSplitter::TActive> TRVTableSplitter::ActiveCells(TRVTablePrintPart* P, Integer Row,
@@ -264,7 +273,7 @@ Integer TRVTableSplitter::NeededHeight(const TActive& A, TRVTablePrintPart* P, I
   return std::max(b, height) + D;
 }
 
-void TRVTableSplitter::Complete(TRVTablePrintPart* P, Integer LastRow, TRVFootnoteRefList*& List) {
+void TRVTableSplitter::Complete(TRVTablePrintPart* P, Integer LastRow, TRVFootnoteRefList*& List, bool FCH) {
   const Integer first = P->FirstRow();
   LastRow = std::min(LastRow, nRows - 1);
   std::vector<TRVTableCellData*> done;
@@ -278,7 +287,7 @@ void TRVTableSplitter::Complete(TRVTablePrintPart* P, Integer LastRow, TRVFootno
       TCellPtblRVData* doc = Info.CellDoc(mr, mc);
       if (!doc || doc->CurPageNo > 0) continue;
       Integer room = kRVTableNoHeightLimit;
-      doc->FormatNextPage(room, List, false);
+      doc->FormatNextPage(room, List, FCH && mr >= h);
     }
 }
 
@@ -305,8 +314,34 @@ bool TRVTableSplitter::CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasF
   return true;
 }
 
+Integer TRVTableSplitter::NotesHeight(const TRVFootnoteRefList* List) {
+  if (!List) return 0;
+  Integer height = 0;
+  for (Integer i = 0; i < List->Count(); ++i) height += List->Get(i)->DocumentHeight;
+  for (Integer i = 0; Info.Fmt->Rows && i < Info.Fmt->Rows->Count(); ++i)
+    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Info.Fmt->Rows->Get(i))))
+      return height + doc->GetNoteSeparatorHeight();
+  return height;
+}
+
 bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, Integer& MaxHeight, bool FCH,
                                bool IgnorePB) {
+  const Integer before = NotesHeight(List);
+  bool more = Build(AY, FirstOnPage, List, FCH, false, IgnorePB);
+  Integer charged = NotesHeight(List) - before;
+  if (FCH && charged > 0 && Info.PartCount() > 0) {
+    // The notes took room from the page: the part is laid out once more in what is left.
+    Integer released = 0;
+    Info.UnformatLastPage(List, released, false);
+    more = Build(AY - charged, FirstOnPage, List, FCH, true, IgnorePB);
+    charged = NotesHeight(List) - before;
+  }
+  if (FCH) MaxHeight -= std::max(charged, 0);
+  return more;
+}
+
+bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, bool FCH, bool Retry,
+                             bool IgnorePB) {
   auto& parts = Info.PartsList();
   if (parts.Count() == 0) return false;
   // 1. The part's first row.
@@ -336,7 +371,7 @@ bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*
   parts.Add(nullptr);
 
   // 4. Row by row.
-  Integer charged = 0;
+  Integer charged = 0;  // what the notes took from the cells' own rooms
   Integer r = firstRow, i = 0;
   P->FRowStarts = {R0};
   P->FRowIndices = {firstRow};
@@ -348,7 +383,7 @@ bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*
       const Integer start = P->FRowStarts[startIndex];
       const Integer span = std::min(a.Cell->RowSpan(), nRows - a.Row);
       const Integer endIndex = std::max(a.Row + span - firstRow, i + 1);
-      const Integer need = NeededHeight(a, P, Room(Y, start), FirstOnPage, false, List, FCH, charged);
+      const Integer need = NeededHeight(a, P, Room(Y, start), FirstOnPage, Retry, List, FCH, charged);
       UpdateRowStarts(P, startIndex, endIndex, start + need);
     }
     if (static_cast<Integer>(P->FRowStarts.size()) <= i + 1) UpdateRowStarts(P, i, i + 1, P->FRowStarts[i] + D);
@@ -367,8 +402,7 @@ bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*
     P->FRowStarts.resize(i + 2);
     P->FRowIndices.resize(i + 2);
     P->Height = P->FRowStarts.back() + E;
-    Complete(P, r, List);
-    MaxHeight -= charged;
+    Complete(P, r, List, FCH);
     if (r + 1 >= nRows) {
       Finish();
       return false;
@@ -416,8 +450,7 @@ bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*
     if (!fits) {
       // The part ends below the row before, whose bottom is the start of row r.
       P->Height = start + E;
-      Complete(P, r - 1, List);
-      MaxHeight -= charged;
+      Complete(P, r - 1, List, FCH);
       return true;
     }
   }
@@ -459,8 +492,7 @@ bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*
       finished = false;
   }
   P->FRowFinished = finished;
-  Complete(P, r, List);
-  MaxHeight -= charged;
+  Complete(P, r, List, FCH);
   P->FRowStarts.push_back(finished ? bottom : std::max(Y, start + D));
   P->FRowIndices.push_back(r + 1);
   P->Height = P->FRowStarts.back() + E;

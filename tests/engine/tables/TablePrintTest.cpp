@@ -130,6 +130,63 @@ TEST_F(TablePrintTest, ACellDocumentFormsUndoesAndResetsItsPages) {
   EXPECT_EQ(doc->EndAt, ends.back());
 }
 
+TEST_F(TablePrintTest, FootnotesOfACellAreChargedOncePerPageAndGivenBack) {
+  TRVTableItemInfo* table = AddTable(1, 1);
+  TRVTableCellData* cell = table->Cells(0, 0);
+  for (const char16_t* text : {u"First note", u"Second note"}) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 1, false);
+    note->Document()->AddNL(text, 0, 0);
+    note->ParaNo = -1;
+    cell->AddItem(u"", std::move(note));
+  }
+  ASSERT_GT(Format(), 0);
+  TCellPtblRVData* doc = Info()->CellDoc(0, 0);
+  std::vector<TRVFootnotePtblRVData*> notes;
+  for (Integer i = 0; i < cell->ItemCount(); ++i)
+    if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(cell->GetItem(i))) notes.push_back(doc->GetFootnoteRVData(note));
+  ASSERT_EQ(notes.size(), 2u);
+  ASSERT_TRUE(notes[0] && notes[1]);
+  const Integer separator = doc->GetNoteSeparatorHeight();
+  ASSERT_GT(separator, 0);
+  const Integer charged = notes[0]->DocumentHeight + notes[1]->DocumentHeight + separator;
+
+  TRVFootnoteRefList* list = nullptr;
+  Integer height = 1000;
+  doc->AddFootnotes(0, list, height, true);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(height, 1000 - charged);
+  // Added twice: nothing more.
+  doc->AddFootnotes(0, list, height, true);
+  EXPECT_EQ(height, 1000 - charged);
+  // Taking the heights without a list: the same amounts.
+  Integer room = 1000;
+  bool hasNotes = false;
+  EXPECT_TRUE(doc->DecHeightByFootnotes(0, room, hasNotes));
+  EXPECT_EQ(room, 1000 - charged);
+  EXPECT_TRUE(hasNotes);
+  room = charged - 1;
+  hasNotes = false;
+  EXPECT_FALSE(doc->DecHeightByFootnotes(0, room, hasNotes));
+  // Removing gives back exactly what was charged and frees the list.
+  doc->RemoveFootnotes(0, list, height, true);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(height, 1000);
+  // A note that is not in the list is not given back.
+  doc->RemoveFootnotes(0, list, height, true);
+  EXPECT_EQ(height, 1000);
+
+  // A page formed with the notes charges them; undoing it releases them.
+  doc->ResetPages(list, height, false, false);
+  Integer pageRoom = 1000;
+  ASSERT_TRUE(doc->FormatNextPage(pageRoom, list, true));
+  EXPECT_EQ(pageRoom, 1000 - charged);
+  Integer released = 0;
+  doc->UnformatLastPage(list, released, true);
+  EXPECT_EQ(released, charged);
+  EXPECT_EQ(list, nullptr);
+}
+
 TEST_F(TablePrintTest, ReversedLineOrderMirrorsLinePositions) {
   TRVTableItemInfo* table = AddTable(1, 2);
   table->Cells(0, 0)->SetCellOptions(TRVTableCellOptions{rvtcoReverseLineOrder});
@@ -284,6 +341,40 @@ TEST_F(TablePrintTest, ACellTallerThanAPageIsCutAndContinuedOnTheNextPart) {
   EXPECT_EQ(info->Part(parts - 1)->FRowStarts, starts);
 }
 
+TEST_F(TablePrintTest, FootnotesInCellsShrinkTheRoomOfTheirPart) {
+  TRVTableItemInfo* table = AddTable(40, 2);
+  TRVTableCellData* cell = table->Cells(2, 1);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 1, false);
+  for (Integer i = 0; i < 6; ++i) note->Document()->AddNL(u"A line of the note", 0, 0);
+  note->ParaNo = -1;
+  TRVFootnoteItemInfo* raw = note.get();
+  cell->AddItem(u"", std::move(note));
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  TCellPtblRVData* doc = info->CellDoc(2, 1);
+  const Integer charged = doc->GetFootnoteRVData(raw)->DocumentHeight + doc->GetNoteSeparatorHeight();
+  ASSERT_GT(charged, 0);
+  const Integer height = info->Fmt->FHeight / 2;
+  // Without the notes' heights the first part takes the whole room.
+  ASSERT_GE(Split(info, height), 2);
+  const Integer plain = info->Part(0)->LastRow();
+  // With them, the part is laid out again in the room they leave and MaxHeight loses them.
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  TRVFootnoteRefList* list = nullptr;
+  Integer maxHeight = height;
+  ASSERT_TRUE(info->SplitAt(height, info->sad, true, list, maxHeight, true, false));
+  EXPECT_EQ(maxHeight, height - charged);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_LE(info->Part(0)->Height, height - charged);
+  EXPECT_LT(info->Part(0)->LastRow(), plain);
+  // Undoing the part gives the note back.
+  Integer released = 0;
+  info->UnformatLastPage(list, released, true);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(released, charged);
+}
+
 TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
   TRVTableItemInfo* table = AddTable(3, 2);
   SetLines(table->Cells(0, 0), "L", 5);
@@ -380,11 +471,18 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
           if (r < p->LastRow() || p->FRowFinished) finished.push_back(r);
         // Heading rows begin the parts, none on the first part of a continued table.
         const bool cont = table->PrintOptions().Contains(rvtoContinue);
-        if (h > 0 && (k > 0 || !cont) && p->FHeadingHeight != 0)
-          EXPECT_EQ(p->FHeadingHeight, info->Fmt->RowStarts[h] - info->Fmt->RowStarts[0]);
-        if (k == 0 && cont) EXPECT_EQ(p->FHeadingHeight, 0);
+        const Integer full = info->Fmt->RowStarts[h] - info->Fmt->RowStarts[0];
+        if (k == 0 && cont) {
+          EXPECT_EQ(p->FHeadingHeight, 0);
+        } else if (p->FHeadingHeight != full) {
+          // Left out only when they leave no room for a row on the page.
+          EXPECT_EQ(p->FHeadingHeight, 0);
+          EXPECT_GT(full + 20, height);
+        }
         // Each part fits unless it holds one row alone.
-        if (p->FRowIndices.size() > 2) EXPECT_LE(p->Height, height) << "part " << k;
+        if (p->FRowIndices.size() > 2) {
+          EXPECT_LE(p->Height, height) << "part " << k;
+        }
       }
       std::vector<Integer> expected;
       for (Integer r = h; r < nRows; ++r) expected.push_back(r);
