@@ -97,8 +97,8 @@ class TRVTablePrintPart : public TRVMultiDrawItemPart {
   // Per column: 0 where the cell of the first row began in this part, else the page inside that
   // cell at which this part continues it. Empty when no cell continues from the part before.
   std::vector<Integer> FTableTopCutLine;
-  // Per column: 0, or the page inside the cell at which the next part continues it. Empty when
-  // the last row finished.
+  // Per column: 0, or the page inside the cell at which the next part continues it (1: the cell
+  // begins only there). Empty when the last row finished. The next part's top cut line is a copy.
   std::vector<Integer> FTableBottomCutLine;
   // The top of each of the part's rows and one more for the bottom; the table row of each.
   std::vector<Integer> FRowStarts;

@@ -165,12 +165,18 @@ void TRVTablePartPainter::Run() {
       Columns(c, cell->ColSpan(), l, rt);
       const Integer top = Part->FRowStarts[si] + CBY, bottom = Part->FRowStarts[ei] - CBY - VS;
       const bool continued = mr < first || (mr == first && !Part->FTableTopCutLine.empty());
-      PaintCell(cell, mr, mc, TRect(X + l, Y + top, X + rt, Y + bottom), continued ? Part->TopCut(mc) : 1);
+      // A cell of the part's cut last row may begin only on the next part.
+      const bool deferred = i > 0 && i == lastIndex - 1 && mc < static_cast<Integer>(Part->FTableBottomCutLine.size()) &&
+                            Part->FTableBottomCutLine[mc] == 1;
+      PaintCell(cell, mr, mc, TRect(X + l, Y + top, X + rt, Y + bottom),
+                continued ? Part->TopCut(mc) : deferred ? 0 : 1);
     }
   }
 }
 
 void TRVTablePartPainter::PaintCell(TRVTableCellData* Cell, Integer Row, Integer Col, const TRect& R, Integer CellPage) {
+  // A row left with no room on this page shows nothing of its cells here.
+  if (R.Height() < 0) return;
   // Background.
   Fill(R, BackColor(Table->GetCellColor(Row, Col, false, false)), Cell->Opacity());
   // Content: the page of the cell's printable document that this part shows.

@@ -202,6 +202,13 @@ class TRVTableSplitter {
   bool Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, bool FCH, bool Retry, bool IgnorePB);
   // The height that the footnotes of a page's list take, with the separator.
   Integer NotesHeight(const TRVFootnoteRefList* List);
+  // Whether a cell can begin in Room on this page: its best height and its first page fit.
+  bool DefersNot(TRVTableCellData* Cell, TCellPtblRVData* Doc, Integer Room, TRVFootnoteRefList* List) {
+    if (Room <= 0 || Room + 1 < Table->PxY(Cell->BestHeight())) return false;
+    if (!Doc || Cell->IsVerticalText()) return true;
+    Integer room = Room;
+    return Doc->CanPlaceFirstPageHere(room, false, SaD, List != nullptr, false);
+  }
 };
 
 std::vector<TRVTableSplitter::TActive> TRVTableSplitter::ActiveCells(TRVTablePrintPart* P, Integer Row,
@@ -366,7 +373,8 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
   TRVTablePrintPart* P = owned.get();
   P->FFmtRef = Info.Fmt.get();
   P->FHeadingHeight = Fmt().RowStarts[k] - Fmt().RowStarts[0];
-  if (prev) P->FTableTopCutLine = std::move(prev->FTableBottomCutLine);
+  // The part before keeps its bottom cut line: its last row shows which cells begin only here.
+  if (prev) P->FTableTopCutLine = prev->FTableBottomCutLine;
   parts.Put(index, owned.release());
   parts.Add(nullptr);
 
@@ -422,11 +430,12 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
         doc->ResetPages(none, released, false, a.Row < h);
       }
     }
-  // Cells spanning into row r from rows above it in this part were only tried.
+  // Cells spanning into row r from rows above it that began in this part were only tried.
+  const bool topCut = !P->FTableTopCutLine.empty();
   for (Integer c = 0; c < nCols; ++c) {
     Integer mr = r, mc = c;
     TRVTableCellData* cell = Table->Rows()->GetMainCell(r, c, mr, mc);
-    if (cell && mc == c && mr < r && mr >= firstRow)
+    if (cell && mc == c && mr < r && (mr > firstRow || (mr == firstRow && !topCut)))
       if (TCellPtblRVData* doc = Info.CellDoc(mr, mc)) doc->ResetPages(none, released, false, false);
   }
   P->FRowStarts.resize(i + 1);
@@ -437,16 +446,8 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
   if (i > 0 && Table->CanSplitBelowRow(r - 1, 0, -1)) {
     // The row may begin on this page only when each of its cells can place its first page here.
     bool fits = true;
-    const Integer room = Room(Y, start);
-    for (const TActive& a : ActiveCells(P, r, false)) {
-      if (room + 1 < Table->PxY(a.Cell->BestHeight())) fits = false;
-      TCellPtblRVData* doc = Info.CellDoc(a.Row, a.Col);
-      if (fits && doc && !a.Cell->IsVerticalText()) {
-        Integer h2 = room;
-        fits = doc->CanPlaceFirstPageHere(h2, false, SaD, List != nullptr, false);
-      }
-      if (!fits) break;
-    }
+    for (const TActive& a : ActiveCells(P, r, false))
+      if (!(fits = DefersNot(a.Cell, Info.CellDoc(a.Row, a.Col), Room(Y, start), List))) break;
     if (!fits) {
       // The part ends below the row before, whose bottom is the start of row r.
       P->Height = start + E;
@@ -464,11 +465,18 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
     TRVTableCellData* cell = Table->Rows()->GetMainCell(r, c, mr, mc);
     if (!cell || std::find(seen.begin(), seen.end(), cell) != seen.end()) continue;
     seen.push_back(cell);
-    const bool began = mr >= firstRow;
-    const Integer page = i == 0 && !P->FTableTopCutLine.empty() ? P->TopCut(mc) : (began ? 1 : 0);
+    const bool continued = mr < firstRow || (mr == firstRow && !P->FTableTopCutLine.empty());
+    const Integer page = continued ? P->TopCut(mc) : 1;
     if (page == 0) continue;
     const Integer cellStart = P->FRowStarts[std::max(mr - firstRow, 0)];
     TCellPtblRVData* doc = Info.CellDoc(mr, mc);
+    // Below earlier rows of the part (a cell from above keeps row r here), a cell of row r that
+    // cannot place its first page in what is left begins on the next part (cut value 1).
+    if (i > 0 && mr == r && !DefersNot(cell, doc, Room(Y, cellStart), List)) {
+      for (Integer s = mc; s < std::min(mc + cell->ColSpan(), nCols); ++s) bottomCut[s] = 1;
+      finished = false;
+      continue;
+    }
     Integer ends;
     bool cellFinished = true;
     if (!doc || !ContentCounts(cell)) {
@@ -493,7 +501,8 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
   }
   P->FRowFinished = finished;
   Complete(P, r, List, FCH);
-  P->FRowStarts.push_back(finished ? bottom : std::max(Y, start + D));
+  // A cut row takes what is left of the page (nothing, when its cells all begin on the next part).
+  P->FRowStarts.push_back(finished ? bottom : std::max(Y, start));
   P->FRowIndices.push_back(r + 1);
   P->Height = P->FRowStarts.back() + E;
   if (finished) {

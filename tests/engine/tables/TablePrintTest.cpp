@@ -62,15 +62,25 @@ class TablePrintTest : public testing::Test {
         if (K-- == 0) return info;
     return nullptr;
   }
-  // Splits the table again at a fixed height per part; the number of parts (0: not split).
-  static Integer Split(TRVTablePrintInfo* I, Integer Height, bool IgnorePB = false, Integer Limit = 100000) {
+  // Splits the table again at a fixed height per part, each part on a page of its own with a list
+  // of footnotes of its own; the number of parts (0: not split, -1: splitting did not end).
+  static Integer Split(TRVTablePrintInfo* I, Integer Height, bool IgnorePB = false, bool Notes = false) {
     if (!I->InitSplit(I->sad, IgnorePB)) return 0;
-    TRVFootnoteRefList* list = nullptr;
-    Integer maxHeight = Height;
-    Integer calls = 0;
-    while (calls < Limit && I->SplitAt(Height, I->sad, true, list, maxHeight, false, IgnorePB)) ++calls;
-    delete list;
-    return calls < Limit ? I->PartCount() : -1;
+    for (Integer calls = 0; calls < 100000; ++calls) {
+      TRVFootnoteRefList* list = nullptr;
+      Integer maxHeight = Height;
+      const bool more = I->SplitAt(Height, I->sad, true, list, maxHeight, Notes, IgnorePB);
+      delete list;
+      if (!more) return I->PartCount();
+    }
+    return -1;
+  }
+  // A footnote of Lines lines at the end of a cell.
+  static void AddNote(TRVTableCellData* Cell, Integer Lines) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(Cell, 0, 1, false);
+    for (Integer i = 0; i < Lines; ++i) note->Document()->AddNL(u"A line of the note", 0, 0);
+    note->ParaNo = -1;
+    Cell->AddItem(u"", std::move(note));
   }
 
   std::unique_ptr<TPrintViewFixture> f;
@@ -422,6 +432,29 @@ struct TPartRecord {
   bool operator==(const TPartRecord&) const = default;
 };
 
+// The parts of a split table, for failure messages.
+std::string DumpParts(TRVTablePrintInfo* I) {
+  std::ostringstream out;
+  auto list = [&](const std::vector<Integer>& v) {
+    out << "[";
+    for (Integer x : v) out << x << " ";
+    out << "]";
+  };
+  for (Integer k = 0; k < I->PartCount(); ++k) {
+    const TRVTablePrintPart* p = I->Part(k);
+    out << "\npart " << k << " rows ";
+    list(p->FRowIndices);
+    out << " starts ";
+    list(p->FRowStarts);
+    out << " top ";
+    list(p->FTableTopCutLine);
+    out << " bottom ";
+    list(p->FTableBottomCutLine);
+    out << " finished " << p->FRowFinished << " height " << p->Height;
+  }
+  return out.str();
+}
+
 TPartRecord Record(const TRVTablePrintPart* P) {
   return {P->FRowStarts, P->FRowIndices, P->FTableTopCutLine, P->FTableBottomCutLine, P->FRowFinished, P->Height};
 }
@@ -446,6 +479,11 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
       if (TRVTableCellData* cell = table->Rows()->GetMainCell(r, c, mr, mc)) SetLines(cell, "X", rnd(5, 90));
     }
     for (Integer k = rnd(0, 2); k > 0; --k) table->Rows()->Get(rnd(0, nRows - 1))->SetPageBreakBefore(true);
+    const bool notes = rnd(0, 1);
+    for (Integer k = notes ? rnd(1, 4) : 0; k > 0; --k) {
+      Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1), mr = r, mc = c;
+      if (TRVTableCellData* cell = table->Rows()->GetMainCell(r, c, mr, mc)) AddNote(cell, rnd(1, 3));
+    }
     table->SetIntegerProperty(rvtipHeadingRowCount, rnd(0, 3));
     if (rnd(0, 1)) table->SetPrintOptions(table->PrintOptions() + TRVTablePrintOptions{rvtoContinue});
     ASSERT_GT(Format(), 0);
@@ -456,7 +494,7 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
       const Integer height = rnd(150, 900);
       SCOPED_TRACE(testing::Message() << "round " << round << " rows " << nRows << " cols " << nCols << " heading "
                                       << h << " height " << height);
-      const Integer parts = Split(info, height);
+      const Integer parts = Split(info, height, false, notes);
       ASSERT_GE(parts, 0) << "pagination did not end";
       if (parts == 0) continue;
       if (parts > 1) ++splitTables;
@@ -475,13 +513,17 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
         if (k == 0 && cont) {
           EXPECT_EQ(p->FHeadingHeight, 0);
         } else if (p->FHeadingHeight != full) {
-          // Left out only when they leave no room for a row on the page.
+          // Left out only when they leave no room for a row on the page (less its notes).
           EXPECT_EQ(p->FHeadingHeight, 0);
-          EXPECT_GT(full + 20, height);
+          if (!notes) EXPECT_GT(full + 20, height);
         }
         // Each part fits unless it holds one row alone.
         if (p->FRowIndices.size() > 2) {
           EXPECT_LE(p->Height, height) << "part " << k;
+          if (p->Height > height) {
+            for (size_t q = 0; q < p->FRowStarts.size(); ++q) std::cout << p->FRowIndices[q] << ":" << p->FRowStarts[q] << " ";
+            std::cout << " finished " << p->FRowFinished << " top " << p->FTableTopCutLine.size() << "\n";
+          }
         }
       }
       std::vector<Integer> expected;
@@ -498,14 +540,16 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
             const TRVTablePrintPart* p = info->Part(k);
             if (r > p->LastRow() || r + span - 1 < p->FirstRow()) continue;
             const bool continued = r < p->FirstRow() || (r == p->FirstRow() && !p->FTableTopCutLine.empty());
-            const Integer page = continued ? p->TopCut(c) : 1;
+            const bool deferred = !continued && r == p->LastRow() && !p->FTableBottomCutLine.empty() &&
+                                  p->FTableBottomCutLine[c] == 1;
+            const Integer page = continued ? p->TopCut(c) : deferred ? 0 : 1;
             if (page > 0) ++shown[page];
           }
           const Integer pages = std::max(doc->CurPageNo, 1);
           if (pages > 1) ++cutCells;
-          ASSERT_EQ(static_cast<Integer>(shown.size()), pages) << "cell " << r << "," << c;
+          ASSERT_EQ(static_cast<Integer>(shown.size()), pages) << "cell " << r << "," << c << DumpParts(info);
           for (auto [page, times] : shown) {
-            EXPECT_EQ(times, 1) << "cell " << r << "," << c << " page " << page;
+            ASSERT_EQ(times, 1) << "cell " << r << "," << c << " page " << page << DumpParts(info);
             EXPECT_LE(page, pages);
           }
         }
@@ -514,7 +558,8 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
       TRVFootnoteRefList* list = nullptr;
       Integer released = 0, maxHeight = height;
       info->UnformatLastPage(list, released, false);
-      EXPECT_FALSE(info->SplitAt(height, info->sad, true, list, maxHeight, false, false));
+      EXPECT_FALSE(info->SplitAt(height, info->sad, true, list, maxHeight, notes, false));
+      delete list;
       ASSERT_EQ(info->PartCount(), parts);
       EXPECT_TRUE(Record(info->Part(parts - 1)) == last);
     }
