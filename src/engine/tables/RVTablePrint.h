@@ -176,6 +176,14 @@ class TRVTablePrintInfo : public TRVMultiDrawItemInfo, public IRVTablePrintForma
 
  private:
   friend class TRVTableSplitter;
+  // Fn(document, its index in Fmt's Rows) for every cell document in grid order, while it answers
+  // true.
+  template <class TFn>
+  void ForEachCellDoc(TFn Fn) {
+    for (Integer i = 0; Fmt->Rows && i < Fmt->Rows->Count(); ++i)
+      if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(i))))
+        if (!Fn(doc, i)) return;
+  }
   // Every cell document forgets its pages.
   void ResetAllCells(TRVFootnoteRefList*& FootnoteRVDataList, Integer& Released, bool FootnotesChangeHeight);
 };

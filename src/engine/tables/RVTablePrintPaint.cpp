@@ -102,6 +102,17 @@ class TRVTablePartPainter {
     Bottom = Fmt().RowStarts[last] + Fmt().RowHeights[last] + 2 * VP;
   }
   void PaintCell(TRVTableCellData* Cell, Integer Row, Integer Col, const TRect& R, Integer CellPage);
+  // The rows above Count where the table layout has them, every cell with its whole document.
+  void PaintLayoutRows(Integer Count) {
+    for (Integer r = 0; r < Count; ++r)
+      for (Integer c = 0; c < Table->ColCount(); ++c)
+        if (TRVTableCellData* cell = Table->GetCells(r, c)) {
+          Integer l, rt, t, b;
+          Columns(c, cell->ColSpan(), l, rt);
+          LayoutRows(r, cell->RowSpan(), t, b);
+          PaintCell(cell, r, c, TRect(X + l, Y + t, X + rt, Y + b), 1);
+        }
+  }
 };
 
 void TRVTablePartPainter::Run() {
@@ -129,26 +140,11 @@ void TRVTablePartPainter::Run() {
                     Table->VisibleBorders(), -1, -1, ColorMode, Style, 1);
 
   if (!Part) {
-    for (Integer r = 0; r < nRows; ++r)
-      for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = Table->GetCells(r, c)) {
-          Integer l, rt, t, b;
-          Columns(c, cell->ColSpan(), l, rt);
-          LayoutRows(r, cell->RowSpan(), t, b);
-          PaintCell(cell, r, c, TRect(X + l, Y + t, X + rt, Y + b), 1);
-        }
+    PaintLayoutRows(nRows);
     return;
   }
   // The heading rows repeated above the part's rows, where the table layout has them.
-  if (Part->FHeadingHeight > 0)
-    for (Integer r = 0; r < std::min(Info->FHeadingRowCount, Part->FirstRow()); ++r)
-      for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = Table->GetCells(r, c)) {
-          Integer l, rt, t, b;
-          Columns(c, cell->ColSpan(), l, rt);
-          LayoutRows(r, cell->RowSpan(), t, b);
-          PaintCell(cell, r, c, TRect(X + l, Y + t, X + rt, Y + b), 1);
-        }
+  if (Part->FHeadingHeight > 0) PaintLayoutRows(std::min(Info->FHeadingRowCount, Part->FirstRow()));
   // The part's rows; a slot covered by a cell that began on an earlier page shows that cell.
   const Integer first = Part->FirstRow();
   const Integer lastIndex = static_cast<Integer>(Part->FRowStarts.size()) - 1;

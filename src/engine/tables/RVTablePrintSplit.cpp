@@ -92,11 +92,11 @@ Integer TRVTablePrintInfo::PartCount() const {
 
 void TRVTablePrintInfo::ResetAllCells(TRVFootnoteRefList*& FootnoteRVDataList, Integer& Released,
                                       bool FootnotesChangeHeight) {
-  if (!Fmt->Rows) return;
   const Integer nCols = std::max<Integer>(FTable->ColCount(), 1);
-  for (Integer i = 0; i < Fmt->Rows->Count(); ++i)
-    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(i))))
-      doc->ResetPages(FootnoteRVDataList, Released, FootnotesChangeHeight, i / nCols < FHeadingRowCount);
+  ForEachCellDoc([&](TCellPtblRVData* Doc, Integer Index) {
+    Doc->ResetPages(FootnoteRVDataList, Released, FootnotesChangeHeight, Index / nCols < FHeadingRowCount);
+    return true;
+  });
 }
 
 void TRVTablePrintInfo::ResetPages(TRVFootnoteRefList*& FootnoteRVDataList, Integer& ReleasedHeightAfterFootnotes,
@@ -108,25 +108,23 @@ void TRVTablePrintInfo::ResetPages(TRVFootnoteRefList*& FootnoteRVDataList, Inte
 
 void TRVTablePrintInfo::AddAllFootnotes(TRVFootnoteRefList*& FootnoteRVDataList, Integer& AHeight,
                                         bool FootnotesChangeHeight) {
-  if (!Fmt->Rows) return;
-  for (Integer i = 0; i < Fmt->Rows->Count(); ++i)
-    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(i))))
-      doc->AddFootnotes(0, FootnoteRVDataList, AHeight, FootnotesChangeHeight);
+  ForEachCellDoc([&](TCellPtblRVData* Doc, Integer) {
+    Doc->AddFootnotes(0, FootnoteRVDataList, AHeight, FootnotesChangeHeight);
+    return true;
+  });
 }
 
 void TRVTablePrintInfo::DecHeightByFootnotes(Integer& AHeight, bool& ThisPageHasFootnotes) {
-  if (!Fmt->Rows) return;
-  for (Integer i = 0; i < Fmt->Rows->Count(); ++i)
-    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(i))))
-      if (!doc->DecHeightByFootnotes(0, AHeight, ThisPageHasFootnotes)) return;
+  ForEachCellDoc(
+      [&](TCellPtblRVData* Doc, Integer) { return Doc->DecHeightByFootnotes(0, AHeight, ThisPageHasFootnotes); });
 }
 
 void TRVTablePrintInfo::RemoveAllFootnotes(TRVFootnoteRefList*& FootnoteRVDataList, Integer& AHeight,
                                            bool FootnotesChangeHeight) {
-  if (!Fmt->Rows) return;
-  for (Integer i = 0; i < Fmt->Rows->Count(); ++i)
-    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(i))))
-      doc->RemoveFootnotes(0, FootnoteRVDataList, AHeight, FootnotesChangeHeight);
+  ForEachCellDoc([&](TCellPtblRVData* Doc, Integer) {
+    Doc->RemoveFootnotes(0, FootnoteRVDataList, AHeight, FootnotesChangeHeight);
+    return true;
+  });
 }
 
 bool TRVTablePrintInfo::InitSplit(const TRVScreenAndDevice& SaD, bool IgnorePageBreaks) {
@@ -325,10 +323,12 @@ Integer TRVTableSplitter::NotesHeight(const TRVFootnoteRefList* List) {
   if (!List) return 0;
   Integer height = 0;
   for (Integer i = 0; i < List->Count(); ++i) height += List->Get(i)->DocumentHeight;
-  for (Integer i = 0; Info.Fmt->Rows && i < Info.Fmt->Rows->Count(); ++i)
-    if (auto* doc = static_cast<TCellPtblRVData*>(static_cast<TObject*>(Info.Fmt->Rows->Get(i))))
-      return height + doc->GetNoteSeparatorHeight();
-  return height;
+  Integer separator = 0;
+  Info.ForEachCellDoc([&](TCellPtblRVData* Doc, Integer) {
+    separator = Doc->GetNoteSeparatorHeight();
+    return false;
+  });
+  return height + separator;
 }
 
 bool TRVTableSplitter::SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, Integer& MaxHeight, bool FCH,

@@ -76,11 +76,13 @@ class TablePrintTest : public testing::Test {
     return -1;
   }
   // A footnote of Lines lines at the end of a cell.
-  static void AddNote(TRVTableCellData* Cell, Integer Lines) {
+  static TRVFootnoteItemInfo* AddNote(TRVTableCellData* Cell, Integer Lines) {
     auto note = std::make_unique<TRVFootnoteItemInfo>(Cell, 0, 1, false);
     for (Integer i = 0; i < Lines; ++i) note->Document()->AddNL(u"A line of the note", 0, 0);
     note->ParaNo = -1;
+    TRVFootnoteItemInfo* raw = note.get();
     Cell->AddItem(u"", std::move(note));
+    return raw;
   }
 
   std::unique_ptr<TPrintViewFixture> f;
@@ -143,12 +145,8 @@ TEST_F(TablePrintTest, ACellDocumentFormsUndoesAndResetsItsPages) {
 TEST_F(TablePrintTest, FootnotesOfACellAreChargedOncePerPageAndGivenBack) {
   TRVTableItemInfo* table = AddTable(1, 1);
   TRVTableCellData* cell = table->Cells(0, 0);
-  for (const char16_t* text : {u"First note", u"Second note"}) {
-    auto note = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 1, false);
-    note->Document()->AddNL(text, 0, 0);
-    note->ParaNo = -1;
-    cell->AddItem(u"", std::move(note));
-  }
+  AddNote(cell, 1);
+  AddNote(cell, 2);
   ASSERT_GT(Format(), 0);
   TCellPtblRVData* doc = Info()->CellDoc(0, 0);
   std::vector<TRVFootnotePtblRVData*> notes;
@@ -340,6 +338,16 @@ TEST_F(TablePrintTest, ACellTallerThanAPageIsCutAndContinuedOnTheNextPart) {
   std::vector<Integer> expected;
   for (Integer p = 1; p <= tall->CurPageNo; ++p) expected.push_back(p);
   EXPECT_EQ(shown, expected);
+  // Each line of the cell is found on the part that shows its page.
+  TRVTableCellData* cell = table->Cells(1, 1);
+  for (Integer item = 0; item < cell->ItemCount(); ++item) {
+    Integer partNo = -1, local = 0, count = 0;
+    TCustomPrintableRVData* doc = nullptr;
+    ASSERT_TRUE(info->GetPartNo(cell, item, 1, partNo, local, count, doc)) << item;
+    TRVTableStoreSubRVData loc(1, 1);
+    EXPECT_EQ(info->GetLocalPageNoFor(&loc, partNo), local) << item;
+    EXPECT_EQ(doc, tall);
+  }
   // Undoing the last part and splitting again gives the same part.
   const std::vector<Integer> starts = info->Part(parts - 1)->FRowStarts;
   TRVFootnoteRefList* list = nullptr;
@@ -353,12 +361,7 @@ TEST_F(TablePrintTest, ACellTallerThanAPageIsCutAndContinuedOnTheNextPart) {
 
 TEST_F(TablePrintTest, FootnotesInCellsShrinkTheRoomOfTheirPart) {
   TRVTableItemInfo* table = AddTable(40, 2);
-  TRVTableCellData* cell = table->Cells(2, 1);
-  auto note = std::make_unique<TRVFootnoteItemInfo>(cell, 0, 1, false);
-  for (Integer i = 0; i < 6; ++i) note->Document()->AddNL(u"A line of the note", 0, 0);
-  note->ParaNo = -1;
-  TRVFootnoteItemInfo* raw = note.get();
-  cell->AddItem(u"", std::move(note));
+  TRVFootnoteItemInfo* raw = AddNote(table->Cells(2, 1), 6);
   ASSERT_GT(Format(), 0);
   TRVTablePrintInfo* info = Info();
   TCellPtblRVData* doc = info->CellDoc(2, 1);
@@ -515,7 +518,9 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
         } else if (p->FHeadingHeight != full) {
           // Left out only when they leave no room for a row on the page (less its notes).
           EXPECT_EQ(p->FHeadingHeight, 0);
-          if (!notes) EXPECT_GT(full + 20, height);
+          if (!notes) {
+            EXPECT_GT(full + 20, height);
+          }
         }
         // Each part fits unless it holds one row alone.
         if (p->FRowIndices.size() > 2) {
