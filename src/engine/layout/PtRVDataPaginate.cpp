@@ -299,9 +299,15 @@ bool TPaginator::ContinueSplit() {
   const Integer before = d->PartsList().Count();
   bool more = d->SplitAt(Y, SaD, StartsCurrent(i), List, MaxHeight, FootnotesChangeHeight, IgnorePB);
   // A split that says more follows without a new part of some height would never end: the object
-  // ends on this page.
+  // ends on this page. An object may keep an empty slot for its next part at the end (tables do):
+  // then the part just made must have some height.
   const Integer count = d->PartsList().Count();
-  if (more && (count <= before || count < 2 || d->PartsList().Get(count - 1)->Height <= 0)) more = false;
+  if (more && (count <= before || count < 2)) more = false;
+  if (more) {
+    TRVMultiDrawItemPart* next = d->PartsList().Get(count - 1);
+    TRVMultiDrawItemPart* made = d->PartsList().Get(count - 2);
+    if (next ? next->Height <= 0 : !made || made->Height <= 0) more = false;
+  }
   if (more) {
     TRVPageInfo* next = AddRecord(i, d->Top - sb, count);
     cur = Pages().GetItem(P - 1);
@@ -320,7 +326,9 @@ bool TPaginator::ContinueSplit() {
     return false;
   }
   if (cur->StartDrawItemNo == i) {
-    const Integer last = d->PartsList().Count() > 0 ? d->PartsList().Get(d->PartsList().Count() - 1)->Height : 0;
+    Integer n = d->PartsList().Count();
+    if (n > 0 && !d->PartsList().Get(n - 1)) --n;
+    const Integer last = n > 0 && d->PartsList().Get(n - 1) ? d->PartsList().Get(n - 1)->Height : 0;
     StartY = d->Top + d->Height - last - sb;
     cur->StartY2 = StartY;
   }

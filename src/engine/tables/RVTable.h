@@ -838,6 +838,21 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool GetExtraStrProperty(TRVExtraItemStrProperty Prop, TRVUnicodeString& Value) const override;
   bool SetExtraStrProperty(TRVExtraItemStrProperty Prop, const TRVUnicodeString& Value) override;
 
+  // ---- printing (RVTablePrint*.cpp, RVTablePrint.h)
+  // The print draw item: the device layout of the table and one printable document per cell.
+  TObject* CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
+                                  const TRVScreenAndDevice* sad) override;
+  // Prints the page part Part of the table's print draw item DItemNo of ARVData (the whole table
+  // for nullptr); another draw item or part class raises the invalid-cast error.
+  void Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, bool Printing, bool Preview, bool Correction,
+             const TRVScreenAndDevice& sad, TRVMultiDrawItemPart* Part, TRVColorMode ColorMode,
+             TCustomRVData* ARVData, Integer DItemNo, Integer PageNo, bool ForMetafile) override;
+  // Under an item printed inside a cell: the table's picture or colour, then (unless
+  // ItemBackgroundLayer is 1) the printed cell's.
+  void DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& Rect, const TRect& FullRect, TRVColorMode ColorMode,
+                                 Integer ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface, bool AllowBitmaps,
+                                 TControl* AControl) override;
+
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);

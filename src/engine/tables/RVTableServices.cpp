@@ -2,6 +2,7 @@
 // asks of tables, installed from a static initializer in every program that links the engine.
 #include "Cursors.h"
 #include "RVTable.h"
+#include "RVTablePrint.h"
 #include "RVTableServices.h"
 
 namespace {
@@ -10,6 +11,9 @@ class TRVTableServicesImpl : public IRVTableServices {
  public:
   bool IsTable(const TCustomRVItemInfo* Item) override {
     return dynamic_cast<const TRVTableItemInfo*>(Item) != nullptr;
+  }
+  bool IsTablePrintInfo(const TRVDrawLineInfo* DrawItem) override {
+    return dynamic_cast<const TRVTablePrintInfo*>(DrawItem) != nullptr;
   }
   bool IsTableCell(TCustomRVData* RVData) override { return dynamic_cast<TRVTableCellData*>(RVData) != nullptr; }
 };

@@ -1,0 +1,643 @@
+// Tables in print: the printable cell documents page by page, the table split into page parts at
+// fixed page heights (heading rows, page breaks, cells cut over pages, the lookups of a part),
+// random tables split at random heights, and a long table printed to PDF and read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RVGrIn.h"
+#include "RVTablePrint.h"
+#include "SysUtils.h"
+#include "engine/layout/PrintViewTestDocs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U(const std::string& S) { return UTF8ToString(S); }
+
+class TablePrintTest : public testing::Test {
+ protected:
+  void SetUp() override { f = std::make_unique<TPrintViewFixture>(); }
+
+  // A table of Rows x Cols one-line cells "R{row}C{col}" in the source.
+  TRVTableItemInfo* AddTable(Integer Rows, Integer Cols) {
+    auto table = std::make_unique<TRVTableItemInfo>(Rows, Cols, f->Doc());
+    TRVTableItemInfo* raw = table.get();
+    for (Integer r = 0; r < Rows; ++r)
+      for (Integer c = 0; c < Cols; ++c) SetText(raw->Cells(r, c), "R" + std::to_string(r) + "C" + std::to_string(c));
+    f->Doc()->AddItem(u"", std::move(table));
+    return raw;
+  }
+  static void SetText(TRVTableCellData* Cell, const std::string& Text) {
+    Cell->Clear();
+    Cell->AddNL(U(Text).c_str(), 0, 0);
+  }
+  // Count paragraphs "{Prefix}{n}" from 1.
+  static void SetLines(TRVTableCellData* Cell, const std::string& Prefix, Integer Count) {
+    Cell->Clear();
+    for (Integer n = 1; n <= Count; ++n) Cell->AddNL(U(Prefix + std::to_string(n)).c_str(), 0, 0);
+  }
+  Integer Format() {
+    f->Print->AssignSource(f->Source.get());
+    return f->Print->FormatPages();
+  }
+  // The print draw item of the K-th table of the printed document.
+  TRVTablePrintInfo* Info(Integer K = 0) {
+    TPrintableRVData* m = f->Main();
+    for (Integer d = 0; d < m->DrawItems.Count(); ++d)
+      if (auto* info = dynamic_cast<TRVTablePrintInfo*>(m->DrawItems[d]))
+        if (K-- == 0) return info;
+    return nullptr;
+  }
+  // Splits the table again at a fixed height per part, each part on a page of its own with a list
+  // of footnotes of its own; the number of parts (0: not split, -1: splitting did not end).
+  static Integer Split(TRVTablePrintInfo* I, Integer Height, bool IgnorePB = false, bool Notes = false) {
+    if (!I->InitSplit(I->sad, IgnorePB)) return 0;
+    for (Integer calls = 0; calls < 100000; ++calls) {
+      TRVFootnoteRefList* list = nullptr;
+      Integer maxHeight = Height;
+      const bool more = I->SplitAt(Height, I->sad, true, list, maxHeight, Notes, IgnorePB);
+      delete list;
+      if (!more) return I->PartCount();
+    }
+    return -1;
+  }
+  // A footnote of Lines lines at the end of a cell.
+  static TRVFootnoteItemInfo* AddNote(TRVTableCellData* Cell, Integer Lines) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(Cell, 0, 1, false);
+    for (Integer i = 0; i < Lines; ++i) note->Document()->AddNL(u"A line of the note", 0, 0);
+    note->ParaNo = -1;
+    TRVFootnoteItemInfo* raw = note.get();
+    Cell->AddItem(u"", std::move(note));
+    return raw;
+  }
+
+  std::unique_ptr<TPrintViewFixture> f;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Printable cell documents
+
+TEST_F(TablePrintTest, ACellDocumentFormsUndoesAndResetsItsPages) {
+  TRVTableItemInfo* table = AddTable(1, 1);
+  SetLines(table->Cells(0, 0), "L", 30);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  ASSERT_NE(info, nullptr);
+  TCellPtblRVData* doc = info->CellDoc(0, 0);
+  ASSERT_NE(doc, nullptr);
+  TRVFootnoteRefList* list = nullptr;
+  Integer released = 0;
+  doc->ResetPages(list, released, false, false);
+
+  // Fits on one page: finished after one call; a second call answers false and changes nothing.
+  Integer room = doc->DocumentHeight + 10;
+  EXPECT_TRUE(doc->FormatNextPage(room, list, false));
+  EXPECT_TRUE(doc->Finished());
+  EXPECT_EQ(doc->CurPageNo, 1);
+  EXPECT_EQ(doc->EndAt, doc->DocumentHeight);
+  room = 1000;
+  EXPECT_FALSE(doc->FormatNextPage(room, list, false));
+  EXPECT_EQ(doc->CurPageNo, 1);
+  EXPECT_EQ(room, 1000);
+
+  // Undoing the only page equals a reset.
+  doc->UnformatLastPage(list, released, false);
+  EXPECT_EQ(doc->CurPageNo, 0);
+  EXPECT_EQ(doc->DrawItemNo, 0);
+  EXPECT_FALSE(doc->Pages);
+  EXPECT_EQ(list, nullptr);
+
+  // A third of the height per page: every page holds something, undoing one page and forming it
+  // again gives the same page.
+  const Integer third = doc->DocumentHeight / 3;
+  std::vector<Integer> ends;
+  while (!doc->Finished()) {
+    Integer r = third;
+    ASSERT_TRUE(doc->FormatNextPage(r, list, false));
+    ends.push_back(doc->EndAt);
+    ASSERT_LE(doc->CurPageNo, 10);
+  }
+  ASSERT_GE(ends.size(), 3u);
+  const Integer pages = doc->CurPageNo;
+  doc->UnformatLastPage(list, released, false);
+  EXPECT_EQ(doc->CurPageNo, pages - 1);
+  EXPECT_FALSE(doc->Finished());
+  Integer r = third;
+  ASSERT_TRUE(doc->FormatNextPage(r, list, false));
+  EXPECT_TRUE(doc->Finished());
+  EXPECT_EQ(doc->EndAt, ends.back());
+}
+
+TEST_F(TablePrintTest, FootnotesOfACellAreChargedOncePerPageAndGivenBack) {
+  TRVTableItemInfo* table = AddTable(1, 1);
+  TRVTableCellData* cell = table->Cells(0, 0);
+  AddNote(cell, 1);
+  AddNote(cell, 2);
+  ASSERT_GT(Format(), 0);
+  TCellPtblRVData* doc = Info()->CellDoc(0, 0);
+  std::vector<TRVFootnotePtblRVData*> notes;
+  for (Integer i = 0; i < cell->ItemCount(); ++i)
+    if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(cell->GetItem(i))) notes.push_back(doc->GetFootnoteRVData(note));
+  ASSERT_EQ(notes.size(), 2u);
+  ASSERT_TRUE(notes[0] && notes[1]);
+  const Integer separator = doc->GetNoteSeparatorHeight();
+  ASSERT_GT(separator, 0);
+  const Integer charged = notes[0]->DocumentHeight + notes[1]->DocumentHeight + separator;
+
+  TRVFootnoteRefList* list = nullptr;
+  Integer height = 1000;
+  doc->AddFootnotes(0, list, height, true);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 2);
+  EXPECT_EQ(height, 1000 - charged);
+  // Added twice: nothing more.
+  doc->AddFootnotes(0, list, height, true);
+  EXPECT_EQ(height, 1000 - charged);
+  // Taking the heights without a list: the same amounts.
+  Integer room = 1000;
+  bool hasNotes = false;
+  EXPECT_TRUE(doc->DecHeightByFootnotes(0, room, hasNotes));
+  EXPECT_EQ(room, 1000 - charged);
+  EXPECT_TRUE(hasNotes);
+  room = charged - 1;
+  hasNotes = false;
+  EXPECT_FALSE(doc->DecHeightByFootnotes(0, room, hasNotes));
+  // Removing gives back exactly what was charged and frees the list.
+  doc->RemoveFootnotes(0, list, height, true);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(height, 1000);
+  // A note that is not in the list is not given back.
+  doc->RemoveFootnotes(0, list, height, true);
+  EXPECT_EQ(height, 1000);
+
+  // A page formed with the notes charges them; undoing it releases them.
+  doc->ResetPages(list, height, false, false);
+  Integer pageRoom = 1000;
+  ASSERT_TRUE(doc->FormatNextPage(pageRoom, list, true));
+  EXPECT_EQ(pageRoom, 1000 - charged);
+  Integer released = 0;
+  doc->UnformatLastPage(list, released, true);
+  EXPECT_EQ(released, charged);
+  EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(TablePrintTest, ReversedLineOrderMirrorsLinePositions) {
+  TRVTableItemInfo* table = AddTable(1, 2);
+  table->Cells(0, 0)->SetCellOptions(TRVTableCellOptions{rvtcoReverseLineOrder});
+  ASSERT_GT(Format(), 0);
+  TCellPtblRVData* reversed = Info()->CellDoc(0, 0);
+  TCellPtblRVData* plain = Info()->CellDoc(0, 1);
+  reversed->DocumentHeight = plain->DocumentHeight = 100;
+  EXPECT_TRUE(reversed->IsLineOrderReversed());
+  EXPECT_EQ(reversed->GetTransformedY(10, 10, 30), 70);
+  EXPECT_FALSE(plain->IsLineOrderReversed());
+  EXPECT_EQ(plain->GetTransformedY(10, 10, 30), 10);
+}
+
+TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlendedWithTheCellColour) {
+  TRVTableItemInfo* table = AddTable(1, 2);
+  TBitmap picture(8, 8);
+  picture.Canvas()->Brush()->SetColor(clRed);
+  picture.Canvas()->FillRect(TRect(0, 0, 8, 8));
+  table->SetBackgroundStyle(rvbsStretched);
+  table->SetBackgroundImage(&picture);
+  TRVTableCellData* cell = table->Cells(0, 1);
+  cell->SetColor(clBlue);
+  cell->SetOpacity(50000);
+  TRVGraphicInterface* gi = f->Style.GraphicInterface();
+  TRVTablePrintData data;
+  data.CellRow = 0;
+  data.CellCol = 1;
+  data.CellRect = TRect(20, 0, 40, 20);
+  table->FPrintData = &data;
+  struct {
+    Integer Layer;
+    bool Cell;
+  } cases[] = {{1, false}, {-1, true}};
+  for (const auto& c : cases) {
+    TBitmap bmp(10, 10);
+    bmp.SetPixelFormat(pf32bit);
+    bmp.Canvas()->Brush()->SetColor(clWhite);
+    bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+    table->DrawBackgroundForPrinting(bmp.Canvas(), TRect(0, 0, 10, 10), TRect(-25, -5, 15, 15), rvcmColor, c.Layer, gi,
+                                     true, nullptr);
+    const TColor px = bmp.Canvas()->GetPixel(5, 5);
+    const Integer r = px & 0xFF, b = (px >> 16) & 0xFF;
+    if (c.Cell) {
+      EXPECT_NEAR(r, 128, 3) << c.Layer;
+      EXPECT_NEAR(b, 128, 3) << c.Layer;
+    } else {
+      EXPECT_EQ(r, 255) << c.Layer;
+      EXPECT_EQ(b, 0) << c.Layer;
+    }
+  }
+  // Layer 0 draws nothing.
+  TBitmap bmp(10, 10);
+  bmp.Canvas()->Brush()->SetColor(clWhite);
+  bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+  table->DrawBackgroundForPrinting(bmp.Canvas(), TRect(0, 0, 10, 10), TRect(0, 0, 10, 10), rvcmColor, 0, gi, true,
+                                   nullptr);
+  EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), ColorToRGB(clWhite));
+  table->FPrintData = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Splitting at fixed heights
+
+TEST_F(TablePrintTest, ATableIsSplitOnlyWhenAllowedOrAtAPageBreak) {
+  TRVTableItemInfo* whole = AddTable(8, 2);
+  whole->SetPrintOptions(TRVTablePrintOptions{});
+  TRVTableItemInfo* broken = AddTable(8, 2);
+  broken->SetPrintOptions(TRVTablePrintOptions{});
+  broken->Rows()->Get(5)->SetPageBreakBefore(true);
+  ASSERT_GT(Format(), 0);
+  EXPECT_FALSE(Info(0)->InitSplit(Info(0)->sad, false));
+
+  TRVTablePrintInfo* info = Info(1);
+  ASSERT_EQ(Split(info, 10000), 2);
+  EXPECT_EQ(info->Part(0)->FirstRow(), 0);
+  EXPECT_EQ(info->Part(1)->FirstRow(), 5);
+  EXPECT_TRUE(info->Part(0)->FRowFinished);
+  // Page breaks ignored: one part.
+  EXPECT_EQ(Split(info, 10000, true), 1);
+}
+
+TEST_F(TablePrintTest, HeadingRowsBeginEveryPartButTheFirstOfAContinuedTable) {
+  TRVTableItemInfo* table = AddTable(30, 2);
+  table->SetIntegerProperty(rvtipHeadingRowCount, 2);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  const Integer height = info->Fmt->FHeight / 2;
+  const Integer parts = Split(info, height);
+  ASSERT_GE(parts, 3);
+  const Integer heading = info->Fmt->RowStarts[2] - info->Fmt->RowStarts[0];
+  for (Integer k = 0; k < parts; ++k) {
+    EXPECT_EQ(info->Part(k)->FHeadingHeight, heading) << k;
+    EXPECT_LE(info->Part(k)->Height, height) << k;
+  }
+  EXPECT_EQ(info->Part(0)->FirstRow(), 2);
+
+  table->SetPrintOptions(table->PrintOptions() + TRVTablePrintOptions{rvtoContinue});
+  ASSERT_GE(Split(info, height), 3);
+  EXPECT_EQ(info->Part(0)->FHeadingHeight, 0);
+  EXPECT_EQ(info->Part(0)->FirstRow(), 2);
+  EXPECT_EQ(info->Part(1)->FHeadingHeight, heading);
+
+  // A heading-row position: part 0 of all parts; with the continued table part 1 of one fewer.
+  Integer partNo = -1, local = 0, count = 0;
+  TCustomPrintableRVData* doc = nullptr;
+  const Integer n = info->PartCount();
+  ASSERT_TRUE(info->GetPartNo(table->Cells(0, 0), 0, 1, partNo, local, count, doc));
+  EXPECT_EQ(partNo, 1);
+  EXPECT_EQ(count, n - 1);
+  table->SetPrintOptions(table->PrintOptions() - TRVTablePrintOptions{rvtoContinue});
+  ASSERT_TRUE(info->GetPartNo(table->Cells(0, 0), 0, 1, partNo, local, count, doc));
+  EXPECT_EQ(partNo, 0);
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(doc, info->CellDoc(0, 0));
+}
+
+TEST_F(TablePrintTest, ACellTallerThanAPageIsCutAndContinuedOnTheNextPart) {
+  TRVTableItemInfo* table = AddTable(4, 3);
+  SetLines(table->Cells(1, 1), "L", 60);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  TCellPtblRVData* tall = info->CellDoc(1, 1);
+  const Integer height = tall->DocumentHeight / 3 + 60;
+  const Integer parts = Split(info, height);
+  ASSERT_GE(parts, 3);
+  // Part 0: rows 0 and 1, row 1 cut; part 1 begins with row 1 at the cell's second page.
+  EXPECT_EQ(info->Part(0)->FirstRow(), 0);
+  EXPECT_EQ(info->Part(0)->LastRow(), 1);
+  EXPECT_FALSE(info->Part(0)->FRowFinished);
+  EXPECT_EQ(info->Part(1)->FirstRow(), 1);
+  EXPECT_EQ(info->Part(1)->FTableTopCutLine, (std::vector<Integer>{0, 2, 0}));
+  EXPECT_TRUE(info->Part(1)->IsComplexSoftPageBreak(nullptr));
+  EXPECT_GE(tall->CurPageNo, 2);
+  // Every page of the tall cell is shown by exactly one part.
+  std::vector<Integer> shown;
+  for (Integer k = 0; k < parts; ++k) {
+    TRVTableStoreSubRVData loc(1, 1);
+    const TRVTablePrintPart* p = info->Part(k);
+    if (p->FirstRow() <= 1 && p->LastRow() >= 1) shown.push_back(info->GetLocalPageNoFor(&loc, k));
+  }
+  std::vector<Integer> expected;
+  for (Integer p = 1; p <= tall->CurPageNo; ++p) expected.push_back(p);
+  EXPECT_EQ(shown, expected);
+  // Each line of the cell is found on the part that shows its page.
+  TRVTableCellData* cell = table->Cells(1, 1);
+  for (Integer item = 0; item < cell->ItemCount(); ++item) {
+    Integer partNo = -1, local = 0, count = 0;
+    TCustomPrintableRVData* doc = nullptr;
+    ASSERT_TRUE(info->GetPartNo(cell, item, 1, partNo, local, count, doc)) << item;
+    TRVTableStoreSubRVData loc(1, 1);
+    EXPECT_EQ(info->GetLocalPageNoFor(&loc, partNo), local) << item;
+    EXPECT_EQ(doc, tall);
+  }
+  // Undoing the last part and splitting again gives the same part.
+  const std::vector<Integer> starts = info->Part(parts - 1)->FRowStarts;
+  TRVFootnoteRefList* list = nullptr;
+  Integer released = 0, maxHeight = height;
+  info->UnformatLastPage(list, released, false);
+  EXPECT_EQ(info->PartCount(), parts - 1);
+  EXPECT_FALSE(info->SplitAt(height, info->sad, true, list, maxHeight, false, false));
+  ASSERT_EQ(info->PartCount(), parts);
+  EXPECT_EQ(info->Part(parts - 1)->FRowStarts, starts);
+}
+
+TEST_F(TablePrintTest, FootnotesInCellsShrinkTheRoomOfTheirPart) {
+  TRVTableItemInfo* table = AddTable(40, 2);
+  TRVFootnoteItemInfo* raw = AddNote(table->Cells(2, 1), 6);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  TCellPtblRVData* doc = info->CellDoc(2, 1);
+  const Integer charged = doc->GetFootnoteRVData(raw)->DocumentHeight + doc->GetNoteSeparatorHeight();
+  ASSERT_GT(charged, 0);
+  const Integer height = info->Fmt->FHeight / 2;
+  // Without the notes' heights the first part takes the whole room.
+  ASSERT_GE(Split(info, height), 2);
+  const Integer plain = info->Part(0)->LastRow();
+  // With them, the part is laid out again in the room they leave and MaxHeight loses them.
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  TRVFootnoteRefList* list = nullptr;
+  Integer maxHeight = height;
+  ASSERT_TRUE(info->SplitAt(height, info->sad, true, list, maxHeight, true, false));
+  EXPECT_EQ(maxHeight, height - charged);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 1);
+  EXPECT_LE(info->Part(0)->Height, height - charged);
+  EXPECT_LT(info->Part(0)->LastRow(), plain);
+  // Undoing the part gives the note back.
+  Integer released = 0;
+  info->UnformatLastPage(list, released, true);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(released, charged);
+}
+
+TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
+  TRVTableItemInfo* table = AddTable(3, 2);
+  SetLines(table->Cells(0, 0), "L", 5);
+  table->Rows()->Get(0)->SetKeepTogether(true);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  const Integer full = info->CellDoc(0, 0)->DocumentHeight;
+  EXPECT_TRUE(info->CanSplitFirst(full + 100, info->sad, false, false, false, false));
+  EXPECT_FALSE(info->CanSplitFirst(full / 2, info->sad, false, false, false, false));
+}
+
+TEST_F(TablePrintTest, SubDocumentCoordinatesFollowTheVerticalAlignment) {
+  TRVTableItemInfo* table = AddTable(1, 3);
+  SetLines(table->Cells(0, 0), "L", 6);
+  table->Cells(0, 1)->SetVAlign(rvcMiddle);
+  table->Cells(0, 2)->SetVAlign(rvcBottom);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  for (Integer c = 1; c <= 2; ++c) {
+    TRVTableStoreSubRVData loc(0, c);
+    TRect inner, outer;
+    TPoint origin;
+    ASSERT_TRUE(info->GetSubDocCoords(&loc, -1, inner, outer, origin));
+    const Integer F = inner.Height() - info->CellDoc(0, c)->DocumentHeight;
+    ASSERT_GT(F, 0);
+    EXPECT_EQ(origin.Y - inner.Top, c == 1 ? F / 2 : F);
+    EXPECT_EQ(origin.X, inner.Left);
+    EXPECT_LT(outer.Left, inner.Left);
+  }
+  TRVTableStoreSubRVData outside(5, 0);
+  TRect inner, outer;
+  TPoint origin;
+  EXPECT_FALSE(info->GetSubDocCoords(&outside, -1, inner, outer, origin));
+  EXPECT_EQ(info->GetPrintableRVDataFor(&outside), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random tables at random heights
+
+struct TPartRecord {
+  std::vector<Integer> Starts, Rows, Top, Bottom;
+  bool Finished;
+  Integer Height;
+  bool operator==(const TPartRecord&) const = default;
+};
+
+// The parts of a split table, for failure messages.
+std::string DumpParts(TRVTablePrintInfo* I) {
+  std::ostringstream out;
+  auto list = [&](const std::vector<Integer>& v) {
+    out << "[";
+    for (Integer x : v) out << x << " ";
+    out << "]";
+  };
+  for (Integer k = 0; k < I->PartCount(); ++k) {
+    const TRVTablePrintPart* p = I->Part(k);
+    out << "\npart " << k << " rows ";
+    list(p->FRowIndices);
+    out << " starts ";
+    list(p->FRowStarts);
+    out << " top ";
+    list(p->FTableTopCutLine);
+    out << " bottom ";
+    list(p->FTableBottomCutLine);
+    out << " finished " << p->FRowFinished << " height " << p->Height;
+  }
+  return out.str();
+}
+
+TPartRecord Record(const TRVTablePrintPart* P) {
+  return {P->FRowStarts, P->FRowIndices, P->FTableTopCutLine, P->FTableBottomCutLine, P->FRowFinished, P->Height};
+}
+
+TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
+  std::mt19937 rng(8812);
+  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  // How much of the ground the rounds covered: tables split into several parts, cut cells.
+  Integer splitTables = 0, cutCells = 0;
+  for (Integer round = 0; round < 12; ++round) {
+    f = std::make_unique<TPrintViewFixture>();
+    const Integer nRows = rnd(1, 60), nCols = rnd(1, 5);
+    TRVTableItemInfo* table = AddTable(nRows, nCols);
+    for (Integer k = rnd(0, 4); k > 0; --k) {
+      const Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1);
+      const Integer rs = rnd(1, 3), cs = rnd(1, 2);
+      if (table->Rows()->CanMergeCells(r, c, std::min(cs, nCols - c), std::min(rs, nRows - r), false))
+        table->Rows()->MergeCells(r, c, std::min(cs, nCols - c), std::min(rs, nRows - r), false, false);
+    }
+    for (Integer k = rnd(0, 3); k > 0; --k) {
+      Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1), mr = r, mc = c;
+      if (TRVTableCellData* cell = table->Rows()->GetMainCell(r, c, mr, mc)) SetLines(cell, "X", rnd(5, 90));
+    }
+    for (Integer k = rnd(0, 2); k > 0; --k) table->Rows()->Get(rnd(0, nRows - 1))->SetPageBreakBefore(true);
+    const bool notes = rnd(0, 1);
+    for (Integer k = notes ? rnd(1, 4) : 0; k > 0; --k) {
+      Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1), mr = r, mc = c;
+      if (TRVTableCellData* cell = table->Rows()->GetMainCell(r, c, mr, mc)) AddNote(cell, rnd(1, 3));
+    }
+    table->SetIntegerProperty(rvtipHeadingRowCount, rnd(0, 3));
+    if (rnd(0, 1)) table->SetPrintOptions(table->PrintOptions() + TRVTablePrintOptions{rvtoContinue});
+    ASSERT_GT(Format(), 0);
+    TRVTablePrintInfo* info = Info();
+    ASSERT_NE(info, nullptr);
+    const Integer h = info->FHeadingRowCount;
+    for (Integer attempt = 0; attempt < 3; ++attempt) {
+      const Integer height = rnd(150, 900);
+      SCOPED_TRACE(testing::Message() << "round " << round << " rows " << nRows << " cols " << nCols << " heading "
+                                      << h << " height " << height);
+      const Integer parts = Split(info, height, false, notes);
+      ASSERT_GE(parts, 0) << "pagination did not end";
+      if (parts == 0) continue;
+      if (parts > 1) ++splitTables;
+      // Body rows in order, each finished in exactly one part.
+      std::vector<Integer> finished;
+      Integer prevFirst = -1;
+      for (Integer k = 0; k < parts; ++k) {
+        const TRVTablePrintPart* p = info->Part(k);
+        ASSERT_GE(p->FirstRow(), prevFirst);
+        prevFirst = p->FirstRow();
+        for (Integer r = p->FirstRow(); r <= p->LastRow(); ++r)
+          if (r < p->LastRow() || p->FRowFinished) finished.push_back(r);
+        // Heading rows begin the parts, none on the first part of a continued table.
+        const bool cont = table->PrintOptions().Contains(rvtoContinue);
+        const Integer full = info->Fmt->RowStarts[h] - info->Fmt->RowStarts[0];
+        if (k == 0 && cont) {
+          EXPECT_EQ(p->FHeadingHeight, 0);
+        } else if (p->FHeadingHeight != full) {
+          // Left out only when they leave no room for a row on the page (less its notes).
+          EXPECT_EQ(p->FHeadingHeight, 0);
+          if (!notes) {
+            EXPECT_GT(full + 20, height);
+          }
+        }
+        // Each part fits unless it holds one row alone.
+        if (p->FRowIndices.size() > 2) {
+          EXPECT_LE(p->Height, height) << "part " << k;
+          if (p->Height > height) {
+            for (size_t q = 0; q < p->FRowStarts.size(); ++q) std::cout << p->FRowIndices[q] << ":" << p->FRowStarts[q] << " ";
+            std::cout << " finished " << p->FRowFinished << " top " << p->FTableTopCutLine.size() << "\n";
+          }
+        }
+      }
+      std::vector<Integer> expected;
+      for (Integer r = h; r < nRows; ++r) expected.push_back(r);
+      EXPECT_EQ(finished, expected);
+      // Every page of every body cell is shown once.
+      for (Integer r = h; r < nRows; ++r)
+        for (Integer c = 0; c < nCols; ++c) {
+          TCellPtblRVData* doc = info->CellDoc(r, c);
+          if (!doc) continue;
+          const Integer span = table->GetCells(r, c)->RowSpan();
+          std::map<Integer, Integer> shown;
+          for (Integer k = 0; k < parts; ++k) {
+            const TRVTablePrintPart* p = info->Part(k);
+            if (r > p->LastRow() || r + span - 1 < p->FirstRow()) continue;
+            const bool continued = r < p->FirstRow() || (r == p->FirstRow() && !p->FTableTopCutLine.empty());
+            const bool deferred = !continued && r == p->LastRow() && !p->FTableBottomCutLine.empty() &&
+                                  p->FTableBottomCutLine[c] == 1;
+            const Integer page = continued ? p->TopCut(c) : deferred ? 0 : 1;
+            if (page > 0) ++shown[page];
+          }
+          const Integer pages = std::max(doc->CurPageNo, 1);
+          if (pages > 1) ++cutCells;
+          ASSERT_EQ(static_cast<Integer>(shown.size()), pages) << "cell " << r << "," << c << DumpParts(info);
+          for (auto [page, times] : shown) {
+            ASSERT_EQ(times, 1) << "cell " << r << "," << c << " page " << page << DumpParts(info);
+            EXPECT_LE(page, pages);
+          }
+        }
+      // Undoing the last part and splitting again gives the same part.
+      const TPartRecord last = Record(info->Part(parts - 1));
+      TRVFootnoteRefList* list = nullptr;
+      Integer released = 0, maxHeight = height;
+      info->UnformatLastPage(list, released, false);
+      EXPECT_FALSE(info->SplitAt(height, info->sad, true, list, maxHeight, notes, false));
+      delete list;
+      ASSERT_EQ(info->PartCount(), parts);
+      EXPECT_TRUE(Record(info->Part(parts - 1)) == last);
+    }
+  }
+  EXPECT_GE(splitTables, 10);
+  EXPECT_GE(cutCells, 5);
+  std::cout << "split tables " << splitTables << ", cut cells " << cutCells << "\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printed to PDF and read back
+
+bool HaveTool(const char* Name) {
+  return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::vector<std::string> Words(const fs::path& Path) {
+  std::ifstream in(Path);
+  std::vector<std::string> words;
+  std::string w;
+  while (in >> w) words.push_back(w);
+  return words;
+}
+
+TEST_F(TablePrintTest, ALongTablePrintedToPdfShowsEveryCellOnceAndHeadingsOnEveryPage) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rv_table_pdf_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "table.pdf";
+  Integer pages = 0;
+  {
+    TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+    f->Print->VirtualPrinter()->Active = false;
+    TRVTableItemInfo* table = AddTable(120, 3);
+    table->SetIntegerProperty(rvtipHeadingRowCount, 2);
+    SetLines(table->Cells(60, 1), "L", 80);
+    pages = Format();
+    ASSERT_GE(pages, 3);
+    f->Print->Print(u"Table", 1, false);
+  }
+  ASSERT_TRUE(fs::exists(file));
+  std::map<std::string, Integer> count;
+  std::vector<Integer> rowsInOrder, linesInOrder;
+  for (Integer p = 1; p <= pages; ++p) {
+    const fs::path txt = dir / ("page" + std::to_string(p) + ".txt");
+    const std::string cmd =
+        "pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file.string() + " " + txt.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::vector<std::string> words = Words(txt);
+    std::set<std::string> onPage(words.begin(), words.end());
+    for (const char* heading : {"R0C0", "R0C1", "R0C2", "R1C0", "R1C1", "R1C2"})
+      EXPECT_TRUE(onPage.count(heading)) << heading << " on page " << p;
+    for (const std::string& w : words) {
+      ++count[w];
+      if (w.size() > 1 && w[0] == 'L') linesInOrder.push_back(std::stoi(w.substr(1)));
+      if (w.size() > 3 && w[0] == 'R' && w.find('C') != std::string::npos) {
+        const Integer row = std::stoi(w.substr(1, w.find('C') - 1));
+        if (row >= 2) rowsInOrder.push_back(row);
+      }
+    }
+  }
+  for (Integer r = 2; r < 120; ++r)
+    for (Integer c = 0; c < 3; ++c) {
+      if (r == 60 && c == 1) continue;
+      const std::string name = "R" + std::to_string(r) + "C" + std::to_string(c);
+      EXPECT_EQ(count[name], 1) << name;
+    }
+  EXPECT_TRUE(std::is_sorted(rowsInOrder.begin(), rowsInOrder.end()));
+  std::vector<Integer> expected;
+  for (Integer n = 1; n <= 80; ++n) expected.push_back(n);
+  EXPECT_EQ(linesInOrder, expected);
+  fs::remove_all(dir);
+}
+
+}  // namespace
