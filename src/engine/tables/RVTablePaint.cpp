@@ -438,13 +438,14 @@ void TRVTablePainter::CellContent(TRVTableCellData* ACell, const TRect& R) {
   GI->IntersectClipRect(Canvas, R.Left, R.Top, R.Right, R.Bottom);
   // The cell document paints as a document does into a buffer of its clip rectangle: the canvas
   // origin moves to the rectangle's corner.
-  if (HasClip) GI->MoveWindowOrgAdvanced(Canvas, Clip.Left, Clip.Top);
+  if (Clip.Left != 0 || Clip.Top != 0) GI->MoveWindowOrgAdvanced(Canvas, Clip.Left, Clip.Top);
   // The page-layout host draws selection handles over the document; their regions stay clear.
   if (FMain && FMain->GetVudizOderEzuvInterface() && State.Contains(rvidsUseWordPainters))
     if (TRVSelectionHandles* handles = FMain->GetSelectionHandles(); handles && handles->RVData == ACell)
       handles->ExcludeRegions(Canvas);
+  // Only a rotated cell turns the canvas (the vertical alignment of others is in their offsets).
   TRVStoreDocTransform transform;
-  ACell->PrepareTransform(Canvas, transform, ExtraX, ExtraY, rvtrbLocal, -1);
+  if (ACell->GetRotation() != rvrotNone) ACell->PrepareTransform(Canvas, transform, ExtraX, ExtraY, rvtrbLocal, -1);
   try {
     ACell->PaintTo(Canvas, Clip, false, false, State.Contains(rvidsDrawInplaceOnMainCanvas), PrintSimulation,
                    State.Contains(rvidsUseWordPainters), ExtraX, ExtraY, 0, ACell->DrawItems.Count() - 1, nullptr,
