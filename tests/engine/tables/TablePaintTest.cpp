@@ -300,6 +300,52 @@ TEST_F(TablePaintTest, RulePositions) {
   EXPECT_FALSE(Is(bmp.get(), 100, ry + 1, clBlue));
 }
 
+// A handler that raises leaves neither the clip, nor the selection mark of the cell, nor the
+// table's position of painting behind.
+TEST_F(TablePaintTest, RaisingHandlerLeavesNoPaintingState) {
+  MakeTable(2, 2);
+  Format();
+  Table->MyClientLeft = 7;
+  Table->MyClientTop = 9;
+  Table->FOnDrawBorder = [](TObject*, TCanvas*, Integer, Integer, Integer, Integer, Integer, TColor, TColor, TColor,
+                            TRVTableBorderStyle, bool, TRVBooleanRect*, Integer Row, Integer, bool&) {
+    if (Row == 1) throw Exception(u"handler failed");
+  };
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf32bit);
+  bmp.SetSize(200, 200);
+  EXPECT_THROW(Table->DrawTable(0, 0, bmp.Canvas(), {rvidsSelected}, &Style, Table->GetFormattingInfo(), false,
+                                TRect(0, 0, 50, 50), rvcmColor, nullptr, nullptr, nullptr, 0, 0, 0, false, -1),
+               Exception);
+  EXPECT_FALSE(Table->GetCells(1, 0)->State.Contains(rvstCompletelySelected));
+  EXPECT_EQ(Table->MyClientLeft, 7);
+  EXPECT_EQ(Table->MyClientTop, 9);
+  bmp.Canvas()->Brush()->SetColor(clLime);
+  bmp.Canvas()->FillRect(TRect(0, 0, 200, 200));
+  EXPECT_TRUE(Is(&bmp, 150, 150, clLime));
+}
+
+// A row that starts a new page shows the page-break mark above it when the viewer shows them.
+TEST_F(TablePaintTest, PageBreakMarkAboveARow) {
+  MakeTable(4, 2);
+  Table->Rows()->Get(2)->SetPageBreakBefore(true);
+  Style.SetPageBreakColor(clRed);
+  Format();
+  const TPoint at = Corner();
+  const Integer y = at.Y + Table->GetFormattingInfo()->RowStarts[2] - 1;
+  for (bool shown : {false, true}) {
+    TRVOptions options = Doc()->GetOptions();
+    if (shown)
+      options.Include(rvoShowPageBreaks);
+    else
+      options.Exclude(rvoShowPageBreaks);
+    Doc()->SetOptions(options);
+    auto bmp = PaintWindow(TRect(0, 0, kW, kH));
+    EXPECT_EQ(Is(bmp.get(), at.X + 20, y, clRed), shown);
+    EXPECT_FALSE(Is(bmp.get(), at.X + 20, at.Y + Table->GetFormattingInfo()->RowStarts[1] - 1, clRed));
+  }
+}
+
 // Property: a part of the window painted alone (into a buffer of its size, as the viewer repaints
 // an invalid rectangle) shows exactly the pixels a full paint shows there, at any scroll position.
 TEST_F(TablePaintTest, PartialPaintsEqualAFullPaint) {
