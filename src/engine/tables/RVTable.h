@@ -880,6 +880,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& Rect, const TRect& FullRect, TRVColorMode ColorMode,
                                  Integer ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface, bool AllowBitmaps,
                                  TControl* AControl) override;
+  // ---- RTF output (RVTableRTF.cpp)
+  // The colours the rows will name, then each cell document's own (list counts also without
+  // tables); the rows, each with its row and cell definitions around the cell documents, which
+  // write themselves at ALevel + 1. Nothing for a table without rows or columns.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
@@ -946,6 +954,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The cells' background holders follow the document's picture cache.
   void MoveBackgroundsToCache(TCustomRVData* ARVData);
 };
+
+// A table of automatic width (BestWidth 0) goes to RTF as autofit; off unless the host turns it on.
+extern bool RVTableAutofit;
 
 // Loads the program's cursors of selecting rows and columns into the screen's table.
 constexpr TCursor crRVSelectCol = 105, crRVSelectRow = 104;
