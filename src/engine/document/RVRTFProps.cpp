@@ -23,6 +23,7 @@ void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   SetTextStyleNo(source->FTextStyleNo);
   SetLineBreaksAsParagraphs(source->FLineBreaksAsParagraphs);
   SetUseHypertextStyles(source->FUseHypertextStyles);
+  SetIgnoreTables(source->FIgnoreTables);
 }
 
 namespace {
@@ -54,6 +55,24 @@ void TRVRTFReaderProperties::SetSkipHiddenText(bool Value) {
 void TRVRTFReaderProperties::SetLineBreaksAsParagraphs(bool Value) {
   if (FLineBreaksAsParagraphs == Value) return;
   FLineBreaksAsParagraphs = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetIgnoreTables(bool Value) {
+  if (FIgnoreTables == Value) return;
+  FIgnoreTables = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetAutoHideTableGridLines(bool Value) {
+  if (FAutoHideTableGridLines == Value) return;
+  FAutoHideTableGridLines = Value;
+  OptionsChanged();
+}
+
+void TRVRTFReaderProperties::SetUseSingleCellPadding(bool Value) {
+  if (FUseSingleCellPadding == Value) return;
+  FUseSingleCellPadding = Value;
   OptionsChanged();
 }
 

@@ -53,6 +53,16 @@ class TRVRTFReaderProperties : public TPersistent {
   void SetUseCharsetForUnicode(bool Value);
   TFontCharset CharsetForUnicode() const { return FCharsetForUnicode; }
   void SetCharsetForUnicode(TFontCharset Value);
+  // Tables: not read as tables at all (cell text flows as paragraphs); read tables hide their
+  // grid lines; read tables get one cell padding instead of separate horizontal and vertical ones.
+  bool IgnoreTables() const { return FIgnoreTables; }
+  void SetIgnoreTables(bool Value);
+  bool AutoHideTableGridLines() const { return FAutoHideTableGridLines; }
+  void SetAutoHideTableGridLines(bool Value);
+  bool UseSingleCellPadding() const { return FUseSingleCellPadding; }
+  void SetUseSingleCellPadding(bool Value);
+  // A read table without a width of its own gets the width of its rows.
+  bool ExplicitTableWidth = false;
 
   // Asked before the closest-style searches consider an existing style (Allow starts true).
   std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
@@ -94,4 +104,7 @@ class TRVRTFReaderProperties : public TPersistent {
   bool FUseHypertextStyles = false;
   bool FUseCharsetForUnicode = false;
   TFontCharset FCharsetForUnicode = 1;
+  bool FIgnoreTables = false;
+  bool FAutoHideTableGridLines = false;
+  bool FUseSingleCellPadding = false;
 };

@@ -14,11 +14,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Graphics.h"
 #include "RVFReader.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
+#include "RVRTFImportTables.h"
 #include "RVRTFReader.h"
 
 class TCustomRVData;
@@ -32,6 +34,7 @@ class TRVRTFImport {
  public:
   TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVData, bool AEditFlag, bool AInsertFlag,
                Integer AInsertPoint);
+  ~TRVRTFImport();
   // Reads the stream to its end and returns the reader's result (rtf_ec_Aborted when the target
   // refused the first item).
   TRVRTFErrorCode Read(TStream& AStream);
@@ -110,6 +113,20 @@ class TRVRTFImport {
   bool PageBreak = false;
   TCustomRVData* PageBreakRVData = nullptr;
   Integer FEmptyPara = -1;
+
+  // ---- tables (RVRTFImportTables.cpp)
+  friend struct TRVRTFTableBuilder;
+  void ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed);
+  // Places an item into the current sub-document (a table cell).
+  void InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // The open tables and notes, innermost last.
+  std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
+  // A scratch row kept between a table ended by its last row and the table that follows.
+  std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
+  Integer CurrentRow = -1;
+  Integer CurrentCol = -1;
+  // Cells given to tables in this read (bounded).
+  Int64 FTableCellsRead = 0;
 };
 
 // Installs the RTF reading hooks of documents (also done at start-up).
