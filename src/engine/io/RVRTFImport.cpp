@@ -190,8 +190,13 @@ void TRVRTFImport::InitReader() {
   };
   Reader.TabAsSeparateChar = FRVStyle->SpacesInTab() == 0;
   Reader.OnEndParsing = [this](TRVRTFReader*) { ReaderEndParsing(); };
+  if (!Props.IgnoreTables())
+    Reader.OnTable = [this](TRVRTFReader*, TRVRTFTableEventKind WhatHappens, bool& Processed) {
+      ReaderTable(WhatHappens, Processed);
+    };
 
   // 8. The state of the read.
+  CurrentRow = CurrentCol = -1;
   PageBreak = false;
   PageBreakRVData = nullptr;
   Props.NonFirstItemsAdded = 0;
@@ -324,6 +329,10 @@ bool TRVRTFImport::InsertMarker(TRVRTFPosition) { return false; }
 void TRVRTFImport::ReaderNewText(const TRVAnsiString& Text, TRVRTFPosition Position) {
   // A paragraph that only carries a page break gives no empty paragraph of its own.
   if (Text.empty() && Position == rtf_ts_NewPara && Reader.RTFState().ParaProps().PageBreakPara) return;
+  // The paragraph end that closes a cell after a nested table is the table's own.
+  if (Text.empty() && Reader.EndingCell() && CurrentRVData != RVData && CurrentRVData->ItemCount() > 0 &&
+      CurrentRVData->GetItem(CurrentRVData->ItemCount() - 1)->GetBoolValue(rvbpFullWidth))
+    return;
   HandleRun(&Text, nullptr, Position);
 }
 
@@ -410,7 +419,8 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   }
   else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(Position))
     raw->IncludeOption(rvioSameAsPrev);
-  if (raw->StyleNo < 0) {
+  // A table has its own hidden flag, from the rows it was read from.
+  if (raw->StyleNo < 0 && raw->StyleNo != -60) {
     const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
     raw->SetExtraIntProperty(rvepHidden, cp.Hidden ? 1 : 0);
     raw->SetExtraIntProperty(rvepDeleteProtect, cp.IsProtected ? 1 : 0);
@@ -420,7 +430,10 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     PageBreak = false;
     PageBreakRVData = nullptr;
   }
-  // Only the root is a target so far (sub-documents come with tables, notes, headers, footers).
+  if (CurrentRVData != RVData) {
+    InsertItemIntoSubData(Text, std::move(Item));
+    return;
+  }
   auto fullWidthBefore = [this](Integer At) {
     return At <= 0 || At > RVData->ItemCount() || RVData->GetItem(At - 1)->GetBoolValue(rvbpFullWidth);
   };

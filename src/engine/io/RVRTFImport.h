@@ -14,12 +14,14 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "Graphics.h"
 #include "RVFReader.h"
 #include "RVDataRootProps.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
+#include "RVRTFImportTables.h"
 #include "RVRTFReader.h"
 
 class TCustomRVData;
@@ -160,6 +162,20 @@ class TRVRTFImport {
   TRVStyleTemplate* FRTFParaStyleTemplate = nullptr;
   TRVStyleTemplate* FParaStyleTemplate = nullptr;
   bool FStyleSheetRead = false;
+
+  // ---- tables (RVRTFImportTables.cpp)
+  friend struct TRVRTFTableBuilder;
+  void ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed);
+  // Places an item into the current sub-document (a table cell).
+  void InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // The open tables and notes, innermost last.
+  std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
+  // A scratch row kept between a table ended by its last row and the table that follows.
+  std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
+  Integer CurrentRow = -1;
+  Integer CurrentCol = -1;
+  // Cells given to tables in this read (bounded).
+  Int64 FTableCellsRead = 0;
 };
 
 // Installs the RTF reading hooks of documents (also done at start-up).

@@ -1,0 +1,943 @@
+// Tables read from RTF: the table events of the reader turned into table items. See
+// RVRTFImportTables.h for the shape of the work; this file holds the event handler, the laying
+// of each row onto the grid, and the table's properties derived at its end.
+//
+// Row definitions from outside are often malformed. None may fail the read, lose cell text or
+// leave an inconsistent grid, so the grid is changed only through the table's own operations
+// (which keep every slot covered by exactly one cell), merges the table refuses are skipped,
+// boundaries are kept ascending, and text that no grid cell takes joins a neighbouring one.
+#include "RVRTFImportTables.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "CRVData.h"
+#include "RVItem.h"
+#include "RVParaInfo.h"
+#include "RVRTFImport.h"
+#include "RVRTFReaderRows.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "SysUtils.h"
+
+RV_IMPLEMENT_CLASS(TSubDataInfo, TObject)
+RV_IMPLEMENT_CLASS(TTableSubDataInfo, TSubDataInfo)
+
+namespace {
+
+// Common writers stay at 63 columns; a boundary that would add one beyond this snaps to the
+// nearest existing one.
+constexpr Integer RVRTFTblMaxColumns = 1000;
+// Cells in one read (twenty times the benchmark's table); past that a table's rows are read as
+// paragraphs.
+constexpr Int64 RVRTFTblMaxCells = 1000000;
+// Two boundaries this close are one column line.
+constexpr Integer RVRTFTblTolerance = 1;
+
+bool RVRTFTblSideHasBorder(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
+  const TRVRTFBorderSide* s = Border.SideIfAny(Side);
+  return s && s->BorderType != rtf_brdr_None;
+}
+
+Integer RVRTFTblSideWidth(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
+  const TRVRTFBorderSide* s = Border.SideIfAny(Side);
+  return s ? std::max(s->WidthTw, 0) : 0;
+}
+
+TColor RVRTFTblSideColor(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
+  const TRVRTFBorderSide* s = Border.SideIfAny(Side);
+  return s ? s->Color : clNone;
+}
+
+// The average of Sum over Count, halves to even; 0 for no count.
+Integer RVRTFTblAverage(Int64 Sum, Integer Count) {
+  if (Count <= 0) return 0;
+  return static_cast<Integer>(Round(static_cast<long double>(Sum) / Count));
+}
+
+TRVAlignment RVRTFTblAlignment(TRVRTFAlignment Alignment) {
+  switch (Alignment) {
+    case rtf_al_Right: return rvaRight;
+    case rtf_al_Center: return rvaCenter;
+    default: return rvaLeft;
+  }
+}
+
+// A scratch cell whose content is more than the empty paragraph that every cell end gives.
+bool RVRTFTblHasContent(TCustomRVData* Cell) {
+  const Integer n = Cell->ItemCount();
+  if (n == 0) return false;
+  if (n > 1) return true;
+  return Cell->GetItem(0)->StyleNo < 0 || !Cell->GetItemTextW(0).empty();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The entry
+
+TTableSubDataInfo::TTableSubDataInfo() = default;
+TTableSubDataInfo::~TTableSubDataInfo() = default;
+
+void TTableSubDataInfo::OutermostToInner(TRVRTFSide Side) {
+  CellBorderWidthTw += OutermostCellBorderWidthTw[Side];
+  CellBorderCount += OutermostCellBorderCount[Side];
+  OutermostCellBorderWidthTw[Side] = 0;
+  OutermostCellBorderCount[Side] = 0;
+}
+
+void TTableSubDataInfo::Finalize(TRVStyle* ARVStyle, Integer DefStyleNo, Integer DefParaNo, bool ExplicitTableWidth,
+                                 bool AutoHideGridLines, bool UseSingleCellPadding) {
+  TRVTableItemInfo* t = table.get();
+  auto conv = [ARVStyle](Integer Tw) { return ARVStyle->TwipsToUnits(Tw); };
+  // Border widths: a pixel sheet rounds thin lines away, except that a line above 4 twips stays
+  // one pixel wide.
+  auto convBorder = [ARVStyle](Integer Tw) -> Integer {
+    if (ARVStyle->Units() != rvstuPixels) return ARVStyle->TwipsToUnits(Tw);
+    const Integer ppi = ARVStyle->UnitsPixelsPerInch() > 0 ? ARVStyle->UnitsPixelsPerInch() : 96;
+    const Integer v = static_cast<Integer>(Round(static_cast<long double>(Tw) * ppi / 1440));
+    return v == 0 && Tw > 4 ? 1 : v;
+  };
+  // 1. Colours
+  if (CellFlatBorder) t->SetCellBorderStyle(rvtbColor);
+  if (t->GetColor(rvtcBorderColor) == t->GetColor(rvtcBorderLightColor)) t->SetBorderStyle(rvtbColor);
+  // 2. Padding
+  if (UseSingleCellPadding) {
+    t->SetCellPadding(std::max(0, conv(RVRTFTblAverage(static_cast<Int64>(CellHPaddingTw) + CellVPaddingTw,
+                                                       CellHPaddingCount + CellVPaddingCount))));
+  } else {
+    t->SetCellHPadding(std::max(0, conv(RVRTFTblAverage(CellHPaddingTw, CellHPaddingCount))));
+    t->SetCellVPadding(std::max(0, conv(RVRTFTblAverage(CellVPaddingTw, CellVPaddingCount))));
+  }
+  // 3. Width
+  if (VazeVedaSpecial) {
+    t->SetBestWidth(BestWidth > 0 ? conv(BestWidth) : std::max(BestWidth, -100));
+  } else if (BestWidth > 0) {
+    t->SetBestWidth(conv(BestWidth));
+  } else if (BestWidth < 0) {
+    t->SetBestWidth(std::max(BestWidth / 50, -100));
+  } else if (ExplicitTableWidth && HRules.Count() > 1) {
+    t->SetBestWidth(std::max(0, conv(HRules[HRules.Count() - 1] - HRules[0])));
+  }
+  // 4. Border widths
+  if (CellBorderCount > 0) t->SetCellBorderWidth(std::max(0, convBorder(RVRTFTblAverage(CellBorderWidthTw, CellBorderCount))));
+  if (BorderCount > 0) t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(BorderWidthTw, BorderCount))));
+  const Integer cellBorder = t->CellBorderWidth();
+  const Integer rows = t->RowCount();
+  // 5. Vertical spacing between rows
+  UseBorderVSpacing = UseBorderVSpacing || UsePrevBottomSpacing;
+  if (UseCellVSpacing && rows > 1)
+    t->SetCellVSpacing(conv(VSpacingTw / (rows - 1)));
+  else
+    t->SetCellVSpacing(-cellBorder);
+  // 6. Vertical spacing at the borders; without it the outermost top and bottom cell borders
+  // stand for the table's border.
+  Int64 outerSum = 0;
+  Integer outerCount = 0;
+  bool outerCounted = false;
+  auto addOuter = [&](TRVRTFSide Side) {
+    outerSum += OutermostCellBorderWidthTw[Side];
+    outerCount += OutermostCellBorderCount[Side];
+  };
+  if (UseBorderVSpacing) {
+    t->SetBorderVSpacing(conv(VBorderSpacing1Tw + VBorderSpacing2Tw));
+  } else {
+    t->SetBorderWidth(0);
+    t->SetBorderVSpacing(0);
+    addOuter(rtf_side_Top);
+    addOuter(rtf_side_Bottom);
+    if (outerCount > 0) {
+      t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(outerSum, outerCount)) - cellBorder));
+      outerCounted = true;
+    }
+  }
+  // 7. Horizontal spacing
+  if (UseHSpacing) {
+    t->SetCellHSpacing(conv(HSpacingTw / std::max(rows, 1)));
+    t->SetBorderHSpacing(t->CellHSpacing());
+  } else {
+    t->SetCellHSpacing(-cellBorder);
+    t->SetBorderHSpacing(0);
+    t->SetBorderVSpacing(0);
+    addOuter(rtf_side_Left);
+    addOuter(rtf_side_Right);
+    if (outerCount > 0) {
+      t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(outerSum, outerCount)) - cellBorder));
+      outerCounted = true;
+    }
+  }
+  // 8. Visible borders from the outermost cell borders
+  if (outerCounted) {
+    if (cellBorder != 0 || outerCount >= 2 * (rows + t->ColCount())) {
+      bool shown[4];
+      for (Integer s = 0; s < 4; ++s)
+        shown[s] = OutermostCellBorderCount[s] > 0 &&
+                   convBorder(RVRTFTblAverage(OutermostCellBorderWidthTw[s], OutermostCellBorderCount[s])) > cellBorder;
+      t->VisibleBorders()->SetValues(shown[rtf_side_Left], shown[rtf_side_Top], shown[rtf_side_Right],
+                                     shown[rtf_side_Bottom]);
+    } else {
+      t->SetCellBorderWidth(t->BorderWidth());
+      t->SetBorderWidth(0);
+    }
+  }
+  // 9. The cells' widths without their paddings, borders and spacing
+  const Integer cols = t->ColCount();
+  if (!VazeVedaSpecial) {
+    const Integer hSpacing = t->CellHSpacing();
+    const Integer cb = t->CellBorderWidth();
+    Integer p = 2 * (t->CellHPadding() + cb);
+    if (hSpacing < 0) p -= cb;
+    if (!Word2000 && hSpacing > 0) p += hSpacing;
+    Integer q = p;
+    if (!Word2000 && hSpacing > 0) q += cols == 1 ? hSpacing : hSpacing / 2;
+    for (Integer r = 0; r < rows; ++r)
+      for (Integer c = 0; c < cols; ++c) {
+        TRVTableCellData* cell = t->Cells(r, c);
+        if (!cell || cell->BestWidth() <= 0) continue;
+        const bool edge = c == 0 || c + cell->ColSpan() >= cols;
+        cell->SetBestWidth(std::max(1, cell->BestWidth() - (edge ? q : p)));
+      }
+  }
+  // 10. An item in every empty cell
+  for (Integer r = 0; r < rows; ++r)
+    for (Integer c = 0; c < cols; ++c)
+      if (TRVTableCellData* cell = t->Cells(r, c); cell && cell->ItemCount() == 0)
+        cell->AddNLW(u"", DefStyleNo, DefParaNo);
+  // 11. A width from the file covers the borders (and negative spacing) too
+  if (!VazeVedaSpecial && t->BestWidth() > 0) {
+    Integer w = t->BestWidth() + 2 * t->CellBorderWidth();
+    if (t->CellHSpacing() < 0) w += t->CellHSpacing() * (cols + 1);
+    t->SetBestWidth(std::max(1, w));
+  }
+  // 12.
+  if (AutoHideGridLines) {
+    TRVTableOptions options = t->Options();
+    options.Include(rvtoHideGridLines);
+    t->SetOptions(options);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The builder of one row
+
+// Lays one row (the scratch row and the reader's row definition) onto the table's grid.
+struct TRVRTFTableBuilder {
+  TRVRTFImport& Imp;
+  TTableSubDataInfo& Info;
+  TRVTableItemInfo* T;
+  TRVTableRows* Rows;
+  TRVTableItemInfo* L;
+  const TRVRTFRowProperties& R;
+  TRVStyle* Style;
+  Integer r;
+  // The RTF cells of the row (a row without any gets one).
+  std::vector<const TRVRTFCellProperties*> Cells;
+  TRVRTFCellProperties SynthCell;
+  // The grid cell that took the last RTF cell's content; text no RTF cell takes joins it.
+  TRVTableCellData* LastPlaced = nullptr;
+
+  TRVRTFTableBuilder(TRVRTFImport& AImp, TTableSubDataInfo& AInfo, const TRVRTFRowProperties& ARow)
+      : Imp(AImp), Info(AInfo), T(AInfo.table.get()), Rows(AInfo.table->Rows()), L(AInfo.lastrow.get()), R(ARow),
+        Style(AImp.FRVStyle), r(AImp.CurrentRow) {}
+
+  TRVTableRow* Row(Integer Index) const { return Rows->Get(Index); }
+  Integer ColCount() const { return Rows->GetColCount(); }
+  Integer HCount() const { return Info.HRules.Count(); }
+  Integer H(Integer i) const { return Info.HRules[i]; }
+  Integer GridCols() const { return HCount() - 1; }
+  Integer Conv(Integer Tw) const { return Style->TwipsToUnits(Tw); }
+  TCustomRVData* Scratch(Integer j) const {
+    TRVTableRow* row = L->Rows()->Get(0);
+    return j < row->Count() ? row->Get(j) : nullptr;
+  }
+
+  // The index of v in the boundaries: an equal one; one within the tolerance (or the next one
+  // when that is equal); else the first greater one; the count when v lies right of all.
+  Integer FindBoundary(Integer v) const {
+    const Integer n = HCount();
+    Integer lo = 0, hi = n;
+    const Int64 key = static_cast<Int64>(v) - RVRTFTblTolerance;
+    while (lo < hi) {
+      const Integer mid = lo + (hi - lo) / 2;
+      if (H(mid) < key) lo = mid + 1; else hi = mid;
+    }
+    if (lo == n) return n;
+    if (H(lo) == v) return lo;
+    if (std::abs(static_cast<Int64>(H(lo)) - v) <= RVRTFTblTolerance)
+      return lo + 1 < n && H(lo + 1) == v ? lo + 1 : lo;
+    return lo;
+  }
+
+  bool Differs(Integer i, Integer v) const { return std::abs(static_cast<Int64>(H(i)) - v) > RVRTFTblTolerance; }
+
+  // Merges when the table allows it; a refused merge is skipped.
+  void Merge(Integer Top, Integer Left, Integer ColSpan, Integer RowSpan) {
+    if (Top < 0 || Left < 0 || Top >= Rows->RowCount() || Left >= ColCount()) return;
+    ColSpan = std::min(ColSpan, ColCount() - Left);
+    RowSpan = std::min(RowSpan, Rows->RowCount() - Top);
+    if (ColSpan < 1 || RowSpan < 1 || (ColSpan == 1 && RowSpan == 1)) return;
+    if (!Row(Top)->Get(Left)) return;
+    if (!Rows->CanMergeCells(Top, Left, ColSpan, RowSpan, true)) return;
+    Rows->MergeCells(Top, Left, ColSpan, RowSpan, true, false);
+  }
+
+  bool InsertCols(Integer At, Integer Count) {
+    try {
+      Rows->InsertCols(At, Count, -1, false);
+      return true;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+  void MakePlaceholder(TRVTableCellData* Cell) {
+    if (!Cell) return;
+    Cell->VisibleBorders()->SetAll(false);
+    Cell->Clear();
+    const Integer paraNo = Imp.FindOrAddSimpleParaStyle(rvaLeft, 0);
+    Cell->AddNLW(u"", Imp.DefaultTextStyleForPara(paraNo), paraNo);
+  }
+
+  // Column Col of the rows above joined into one cell, made a placeholder (the rows above did
+  // not reach there).
+  void JoinColumnAbove(Integer Col) {
+    if (r <= 0) return;
+    Merge(0, Col, 1, r);
+    MakePlaceholder(Row(0)->Get(Col));
+  }
+
+  // Columns k and k + 1 of the rows above become one cell where the new column k split a cell.
+  void JoinColumnsAbove(Integer k) {
+    if (k < 0 || k >= ColCount() - 2) return;
+    for (Integer row = 0; row < r; ++row) {
+      TRVTableCellData* left = Row(row)->Get(k);
+      if (left) left->Clear();
+    }
+    for (Integer row = 0; row < r; ++row) {
+      TRVTableCellData* left = Row(row)->Get(k);
+      TRVTableCellData* right = Row(row)->Get(k + 1);
+      if (!left || !right) continue;
+      left->AssignAttributesFrom(right, true, 1, 1);
+      const Integer cs = right->ColSpan() + 1, rs = right->RowSpan();
+      if (Rows->CanMergeCells(row, k, cs, rs, true)) {
+        Rows->MergeCells(row, k, cs, rs, true, false);
+      }
+    }
+  }
+
+  // The grid cell at (Row, Col) takes the scratch cell's content: into the cell itself when it
+  // begins there (cleared first), else appended to the cell that covers it.
+  void TakeContent(Integer RowNo, Integer Col, TCustomRVData* Source) {
+    if (!Source) return;
+    Integer mr, mc;
+    TRVTableCellData* main = Rows->GetMainCell(RowNo, Col, mr, mc);
+    if (mr == RowNo && mc == Col) {
+      main->Clear();
+      main->DrainFrom(Source);
+    } else if (RVRTFTblHasContent(Source)) {
+      main->DrainFrom(Source);
+    }
+    Source->Clear();
+    LastPlaced = main;
+  }
+
+  // The properties of an RTF cell for a grid cell spanning boundaries a to b.
+  void CellProperties(TRVTableCellData* Cell, const TRVRTFCellProperties& cp, Integer a, Integer b) {
+    ++Info.CellCount;
+    Cell->SetColor(cp.Color);
+    if (R.VazeVedaSpecial) {
+      if (cp.BestHeightTw > 0) Cell->SetBestHeight(Conv(cp.BestHeightTw));
+    } else if (R.HeightTw > 0) {
+      Cell->SetBestHeight(Conv(R.HeightTw));
+    }
+    for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+      if (!RVRTFTblSideHasBorder(cp.Border, side)) continue;
+      const bool outer = (side == rtf_side_Left && a == 0) || (side == rtf_side_Top && r == 0) ||
+                         (side == rtf_side_Right && b == HCount() - 1) || side == rtf_side_Bottom;
+      const Integer w = RVRTFTblSideWidth(cp.Border, side);
+      if (outer) {
+        Info.OutermostCellBorderWidthTw[side] += w;
+        ++Info.OutermostCellBorderCount[side];
+      } else {
+        Info.CellBorderWidthTw += w;
+        ++Info.CellBorderCount;
+      }
+    }
+    const bool l = RVRTFTblSideHasBorder(cp.Border, rtf_side_Left), t = RVRTFTblSideHasBorder(cp.Border, rtf_side_Top),
+               rt = RVRTFTblSideHasBorder(cp.Border, rtf_side_Right),
+               bt = RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom);
+    Cell->VisibleBorders()->SetValues(l, t, rt, bt);
+    const TColor c1 = l ? RVRTFTblSideColor(cp.Border, rtf_side_Left) : t ? RVRTFTblSideColor(cp.Border, rtf_side_Top)
+                                                                          : clNone;
+    const TColor c2 = rt ? RVRTFTblSideColor(cp.Border, rtf_side_Right)
+                         : bt ? RVRTFTblSideColor(cp.Border, rtf_side_Bottom) : clNone;
+    Cell->SetBorderColor(c1);
+    Cell->SetBorderLightColor(c2);
+    if (c1 != clNone && c2 != clNone && c1 != c2) Info.CellFlatBorder = false;
+    // Width
+    if (cp.BestWidth != 0) Info.Word2000 = true;
+    TRVHTMLLength w = 0;
+    if (R.VazeVedaSpecial) {
+      w = cp.BestWidth > 0 ? Conv(cp.BestWidth) : std::max(cp.BestWidth, -100);
+    } else if (Info.Word2000) {
+      w = cp.BestWidth > 0 ? Conv(cp.BestWidth) : std::max(cp.BestWidth / 50, -100);
+    } else if (a >= 0 && b < HCount() && b > a) {
+      w = Conv(H(b) - H(a));
+    }
+    Cell->SetBestWidth(w);
+    switch (cp.TextFlow) {
+      case rtf_ctf_TopDown: Cell->SetRotation(rvrot90); break;
+      case rtf_ctf_BottomUp: Cell->SetRotation(rvrot270); break;
+      default: break;
+    }
+    switch (cp.VAlign) {
+      case rtf_val_Top: Cell->SetVAlign(rvcTop); break;
+      case rtf_val_Bottom: Cell->SetVAlign(rvcBottom); break;
+      case rtf_val_Center: Cell->SetVAlign(rvcMiddle); break;
+    }
+  }
+
+  void RowStatistics() {
+    // 2. Heading rows
+    if (R.Heading) T->SetIntegerProperty(rvtipHeadingRowCount, T->RowCount());
+    // 3. Alignment
+    if (r == 0) {
+      Info.Alignment = R.Alignment;
+      Info.AlignmentDefined = R.AlignmentDefined;
+      Info.AlignmentEqual = R.AlignmentDefined;
+    } else {
+      // The previous row's bottom was not the table's edge.
+      Info.OutermostToInner(rtf_side_Bottom);
+      Info.AlignmentEqual = Info.AlignmentEqual && R.AlignmentDefined && R.Alignment == Info.Alignment;
+    }
+    // 4. Spacing
+    const bool useTop = R.GetUseSpacing(rtf_side_Top), useBottom = R.GetUseSpacing(rtf_side_Bottom);
+    bool useLeft = R.GetUseSpacing(rtf_side_Left), useRight = R.GetUseSpacing(rtf_side_Right);
+    const Integer top = R.GetSpacingTw(rtf_side_Top), bottom = R.GetSpacingTw(rtf_side_Bottom);
+    const Integer left = R.GetSpacingTw(rtf_side_Left), right = R.GetSpacingTw(rtf_side_Right);
+    if (useTop) {
+      if (r > 0) {
+        Info.VSpacingTw += top;
+      } else {
+        Info.VBorderSpacing1Tw = top;
+        Info.UseBorderVSpacing = true;
+      }
+    }
+    if (r == 0)
+      T->VisibleBorders()->SetValues(RVRTFTblSideHasBorder(R.Border, rtf_side_Left),
+                                     RVRTFTblSideHasBorder(R.Border, rtf_side_Top),
+                                     RVRTFTblSideHasBorder(R.Border, rtf_side_Right),
+                                     T->VisibleBorders()->Bottom());
+    {
+      bool l, t, rt, b;
+      T->VisibleBorders()->GetValues(l, t, rt, b);
+      T->VisibleBorders()->SetValues(l, t, rt, RVRTFTblSideHasBorder(R.Border, rtf_side_Bottom));
+    }
+    Info.VSpacingTw += Info.VBorderSpacing2Tw;
+    if ((useLeft && left >= 0) || (useRight && right >= 0)) Info.UseHSpacing = true;
+    if (r > 0 && ((useTop && top >= 0) || Info.UsePrevBottomSpacing)) Info.UseCellVSpacing = true;
+    Info.UsePrevBottomSpacing = useBottom && bottom >= 0;
+    // Negative spacings count as not given from here on.
+    useLeft = useLeft && left >= 0;
+    useRight = useRight && right >= 0;
+    Info.VBorderSpacing2Tw = useBottom && bottom >= 0 ? bottom : 0;
+    auto padding = [this](TRVRTFSide Side) { return R.GetUsePadding(Side) ? R.GetPaddingTw(Side) : 0; };
+    Info.HSpacingTw += useLeft ? left : R.GapHTw - padding(rtf_side_Left);
+    Info.HSpacingTw += useRight ? right : R.GapHTw - padding(rtf_side_Right);
+    // 5. Row borders and paddings
+    for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+      if (RVRTFTblSideHasBorder(R.Border, side)) {
+        Info.BorderWidthTw += RVRTFTblSideWidth(R.Border, side);
+        ++Info.BorderCount;
+      }
+      const bool horz = side == rtf_side_Left || side == rtf_side_Right;
+      if (R.GetUsePadding(side)) (horz ? Info.CellHPaddingTw : Info.CellVPaddingTw) += std::max(0, R.GetPaddingTw(side));
+      ++(horz ? Info.CellHPaddingCount : Info.CellVPaddingCount);
+    }
+    // 6. Width
+    if (R.VazeVedaSpecial) {
+      Info.BestWidth = R.BestWidth;
+      Info.VazeVedaSpecial = true;
+    } else if ((Info.BestWidth == 0 && R.BestWidth != 0) || (Info.BestWidth < 0 && R.BestWidth < 0 && R.BestWidth < Info.BestWidth) ||
+               (Info.BestWidth > 0 && R.BestWidth > 0 && R.BestWidth > Info.BestWidth)) {
+      Info.BestWidth = R.BestWidth;
+    }
+    // 7. Border colours
+    if (RVRTFTblSideHasBorder(R.Border, rtf_side_Left))
+      T->SetColor(rvtcBorderLightColor, RVRTFTblSideColor(R.Border, rtf_side_Left));
+    else if (RVRTFTblSideHasBorder(R.Border, rtf_side_Top))
+      T->SetColor(rvtcBorderLightColor, RVRTFTblSideColor(R.Border, rtf_side_Top));
+    if (RVRTFTblSideHasBorder(R.Border, rtf_side_Right))
+      T->SetColor(rvtcBorderColor, RVRTFTblSideColor(R.Border, rtf_side_Right));
+    else if (RVRTFTblSideHasBorder(R.Border, rtf_side_Bottom))
+      T->SetColor(rvtcBorderColor, RVRTFTblSideColor(R.Border, rtf_side_Bottom));
+  }
+
+  void FirstRow(Integer LeftEdge) {
+    Info.HRules.Clear();
+    Info.HRules.Add(LeftEdge);
+    const Integer n = static_cast<Integer>(Cells.size());
+    const Integer placed = std::min(n, RVRTFTblMaxColumns);
+    for (Integer j = 0; j < placed; ++j) {
+      // Boundaries stay ascending: an edge not right of the one before counts as 1 twip right of it.
+      const Integer prev = H(HCount() - 1);
+      Integer edge = Cells[j]->RightBoundaryTw;
+      if (edge <= prev) edge = prev == MaxInt ? prev : prev + 1;
+      Info.HRules.Add(edge);
+    }
+    for (Integer j = 0; j < placed; ++j) {
+      if (Cells[j]->HMerge == rtf_cm_Merged && j > 0) {
+        Integer mr, mc;
+        Rows->GetMainCell(0, j - 1, mr, mc);
+        Merge(0, mc, j - mc + 1, 1);
+      }
+      TRVTableCellData* cell = Row(0)->Get(j);
+      if (cell) CellProperties(cell, *Cells[j], j, j + 1);
+      TakeContent(0, j, Scratch(j));
+    }
+    // Placeholders for the columns left over (removed at the table's end).
+    for (Integer c = placed; c < ColCount(); ++c) MakePlaceholder(Row(0)->Get(c));
+  }
+
+  // The left edge of a later row; returns the grid column its first cell begins at.
+  Integer LaterRowLeftEdge(Integer LeftEdge) {
+    const Integer i = FindBoundary(LeftEdge);
+    const Integer gap = R.GapHTw;
+    if (i == HCount()) {
+      // The row starts right of every boundary: a gap column, empty above and a placeholder here.
+      if (GridCols() >= RVRTFTblMaxColumns) return GridCols();
+      Info.OutermostToInner(rtf_side_Right);
+      Info.HRules.Add(LeftEdge);
+      if (!InsertCols(i - 1, 1)) {
+        Info.HRules.Delete(HCount() - 1);
+        return GridCols();
+      }
+      JoinColumnAbove(i - 1);
+      Merge(r, 0, i, 1);
+      TRVTableCellData* lead = Row(r)->Get(0);
+      MakePlaceholder(lead);
+      if (lead) lead->SetBestWidth(std::max(0, Conv(H(i) - H(0)) - 2 * Conv(gap)));
+      return i;
+    }
+    if (i > 0) {
+      if (Differs(i, LeftEdge) && GridCols() < RVRTFTblMaxColumns) {
+        Info.HRules.Insert(i, LeftEdge);
+        if (InsertCols(i - 1, 1)) {
+          JoinColumnsAbove(i - 1);
+        } else {
+          Info.HRules.Delete(i);
+        }
+      }
+      Merge(r, 0, i, 1);
+      TRVTableCellData* lead = Row(r)->Get(0);
+      MakePlaceholder(lead);
+      if (lead) lead->SetBestWidth(Conv(H(i) - H(0)));
+      return i;
+    }
+    if (Differs(0, LeftEdge) && GridCols() < RVRTFTblMaxColumns) {
+      Info.OutermostToInner(rtf_side_Left);
+      Info.HRules.Insert(0, LeftEdge);
+      if (InsertCols(0, 1)) {
+        if (TRVTableCellData* first = Row(r)->Get(0))
+          if (TRVTableCellData* next = Row(r)->Get(1)) first->AssignAttributesFrom(next, false, 1, 1);
+        JoinColumnAbove(0);
+      } else {
+        Info.HRules.Delete(0);
+      }
+    }
+    return 0;
+  }
+
+  // The boundary index a later row's cell ends at, adding a boundary (and a column) when needed.
+  // At most c when the cell has no column of its own (its edge is not right of its start, or the
+  // column limit is reached).
+  Integer CellEnd(Integer c, Integer Edge) {
+    Integer e = FindBoundary(Edge);
+    // A cell that does not end right of where it starts has no column of its own.
+    if (e <= c) return e;
+    if (e == HCount()) {
+      if (GridCols() >= RVRTFTblMaxColumns) return HCount() - 1;
+      Info.HRules.Add(Edge);
+      if (!InsertCols(e - 1, 1)) {
+        Info.HRules.Delete(HCount() - 1);
+        return HCount() - 1;
+      }
+      JoinColumnAbove(e - 1);
+      if (r > 0)
+        if (TRVTableCellData* first = Row(0)->Get(e - 1)) first->SetBestWidth(Conv(H(e) - H(e - 1)));
+      return e;
+    }
+    if (Differs(e, Edge)) {
+      if (GridCols() >= RVRTFTblMaxColumns) {
+        // Snap to the nearer of the two boundaries around the edge.
+        return Edge - H(e - 1) < H(e) - Edge ? e - 1 : e;
+      }
+      Info.HRules.Insert(e, Edge);
+      if (InsertCols(e - 1, 1)) {
+        JoinColumnsAbove(e - 1);
+      } else {
+        Info.HRules.Delete(e);
+      }
+    }
+    return e;
+  }
+
+  void LaterRow(Integer LeftEdge) {
+    Integer c = LaterRowLeftEdge(LeftEdge);
+    const Integer n = static_cast<Integer>(Cells.size());
+    for (Integer j = 0; j < n; ++j) {
+      const TRVRTFCellProperties& cp = *Cells[j];
+      TCustomRVData* scratch = Scratch(j);
+      if (c >= GridCols() && GridCols() >= RVRTFTblMaxColumns) {
+        // No column is left for this cell (column limit): its text joins the last cell.
+        PourLeftover(scratch);
+        continue;
+      }
+      Integer edge = cp.RightBoundaryTw;
+      if (cp.HMerge == rtf_cm_First && j + 1 < n) {
+        const Integer next = Cells[j + 1]->RightBoundaryTw;
+        edge = c + 1 < HCount() ? std::min(H(c + 1), next) : next;
+      }
+      const Integer e = CellEnd(c, edge);
+      if (e <= c) {
+        PourLeftover(scratch);
+        continue;
+      }
+      Merge(r, c, e - c, 1);
+      if (cp.HMerge == rtf_cm_Merged && c > 0) {
+        Integer mr, mc;
+        Rows->GetMainCell(r, c - 1, mr, mc);
+        Merge(mr, mc, e - mc, r - mr + 1);
+      } else if (cp.VMerge == rtf_cm_Merged && r > 0) {
+        Integer mr, mc;
+        TRVTableCellData* above = Rows->GetMainCell(r - 1, c, mr, mc);
+        const Integer rowsBefore = above->RowSpan();
+        // A cell above that is wider than this one would take the row's other cells: then the
+        // cell stays apart.
+        if (mc == c && mc + above->ColSpan() <= e) Merge(mr, mc, e - mc, r - mr + 1);
+        if (above->RowSpan() > rowsBefore) {
+          if (!R.VazeVedaSpecial && R.HeightTw > 0) above->SetBestHeight(above->BestHeight() + Conv(R.HeightTw));
+          if (RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom)) {
+            Info.OutermostCellBorderWidthTw[rtf_side_Bottom] += RVRTFTblSideWidth(cp.Border, rtf_side_Bottom);
+            ++Info.OutermostCellBorderCount[rtf_side_Bottom];
+          }
+          bool l, t, rt, b;
+          above->VisibleBorders()->GetValues(l, t, rt, b);
+          above->VisibleBorders()->SetValues(l, t, rt, RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom));
+        }
+      }
+      if (TRVTableCellData* cell = Row(r)->Get(c)) CellProperties(cell, cp, c, e);
+      TakeContent(r, c, scratch);
+      c = e;
+    }
+    // 12. Placeholders for the rest of the row.
+    for (Integer k = c; k < ColCount(); ++k) MakePlaceholder(Row(r)->Get(k));
+  }
+
+  // Text that no grid cell takes joins the last placed cell, or the row's first when none was.
+  void PourLeftover(TCustomRVData* Source) {
+    if (!Source || !RVRTFTblHasContent(Source)) return;
+    TRVTableCellData* target = LastPlaced;
+    if (!target) {
+      Integer mr, mc;
+      target = Rows->GetMainCell(r, 0, mr, mc);
+    }
+    target->DrainFrom(Source);
+    Source->Clear();
+  }
+
+  // Rows of covered slots only (every cell of theirs begins above) are removed; the cells above
+  // lose the row from their span.
+  static void DeleteEmptyRows(TRVTableItemInfo* Table) {
+    TRVTableRows* rows = Table->Rows();
+    const Integer cols = rows->GetColCount();
+    for (Integer r = rows->RowCount() - 1; r > 0; --r) {
+      TRVTableRow* row = rows->Get(r);
+      bool empty = true;
+      for (Integer c = 0; c < cols && empty; ++c) empty = row->Get(c) == nullptr;
+      if (!empty) continue;
+      // The covering cells are found before any span changes (the search relies on them).
+      std::vector<TRVTableCellData*> covers;
+      for (Integer c = 0; c < cols; ++c) {
+        Integer mr, mc;
+        TRVTableCellData* cover = rows->GetMainCell(r, c, mr, mc);
+        if (covers.empty() || covers.back() != cover) covers.push_back(cover);
+      }
+      for (TRVTableCellData* cover : covers) --cover->FRowSpan;
+      rows->Delete(r);
+    }
+  }
+
+  // Ends the table's building and puts it into the document that encloses it (its entry is off
+  // the stack); an empty table is freed. The entry gets an empty table in its place.
+  static void PutTableAway(TRVRTFImport& Imp, TTableSubDataInfo& Info) {
+    TRVTableItemInfo* t = Info.table.get();
+    // The surplus columns go first, so that the table's properties see its real edges.
+    const Integer grid = std::max(Info.HRules.Count() - 1, 0);
+    const Integer cols = t->ColCount();
+    if (t->RowCount() > 0 && cols > grid) {
+      if (grid == 0)
+        t->Rows()->Clear();
+      else
+        t->Rows()->DeleteCols(grid, cols - grid, false);
+    }
+    const Integer defPara = Imp.FindOrAddSimpleParaStyle(rvaLeft, 0);
+    if (t->RowCount() > 0 && t->ColCount() > 0)
+      Info.Finalize(Imp.FRVStyle, Imp.DefaultTextStyleForPara(defPara), defPara, Imp.Props.ExplicitTableWidth,
+                    Imp.Props.AutoHideTableGridLines(), Imp.Props.UseSingleCellPadding());
+    std::unique_ptr<TRVTableItemInfo> owned = std::move(Info.table);
+    Info.table = std::make_unique<TRVTableItemInfo>(0, 0, Info.PrevRVData);
+    if (t->RowCount() == 0 || t->ColCount() == 0) return;
+    DeleteEmptyRows(t);
+    t->ParaNo = Imp.FindOrAddSimpleParaStyle(
+        Info.AlignmentDefined ? RVRTFTblAlignment(Info.Alignment) : rvaLeft, Info.HRules.Count() > 0 ? Info.HRules[0] : 0);
+    t->Hidden = Info.Hidden;
+    TCustomRVData* savedData = Imp.CurrentRVData;
+    const Integer savedRow = Imp.CurrentRow, savedCol = Imp.CurrentCol;
+    Imp.CurrentRVData = Info.PrevRVData;
+    Imp.CurrentRow = Info.ParentRow;
+    Imp.CurrentCol = Info.ParentCol;
+    TRVUnicodeString text;
+    Imp.InsertItem(text, std::move(owned), rtf_ts_NewPara);
+    Imp.CurrentRVData = savedData;
+    Imp.CurrentRow = savedRow;
+    Imp.CurrentCol = savedCol;
+  }
+
+  // The text of the scratch row goes into the enclosing document as paragraphs (the entry is
+  // off the stack).
+  static void MoveScratchOut(TRVRTFImport& Imp, TTableSubDataInfo& Info) {
+    TCustomRVData* savedData = Imp.CurrentRVData;
+    const Integer savedRow = Imp.CurrentRow, savedCol = Imp.CurrentCol;
+    Imp.CurrentRVData = Info.PrevRVData;
+    Imp.CurrentRow = Info.ParentRow;
+    Imp.CurrentCol = Info.ParentCol;
+    TRVTableRow* row = Info.lastrow->Rows()->Get(0);
+    for (Integer j = 0; j < row->Count(); ++j) {
+      TRVTableCellData* cell = row->Get(j);
+      if (!cell || !RVRTFTblHasContent(cell)) continue;
+      TRVItemList* list = cell->Items();
+      for (Integer k = 0; k < list->Count(); ++k) {
+        TCustomRVItemInfo* item = list->At(k);
+        if (!item) continue;
+        TRVRTFPosition pos = rtf_ts_NewPara;
+        if (k == 0) {
+          item->ExcludeOption(rvioSameAsPrev);
+          item->ExcludeOption(rvioBR);
+        } else if (item->SameAsPrev()) {
+          pos = rtf_ts_ContinuePara;
+        } else if (item->BR()) {
+          pos = rtf_ts_NewLine;
+        }
+        TRVUnicodeString text = std::move(item->ItemText);
+        list->SetObject(k, nullptr);
+        Imp.InsertItem(text, std::unique_ptr<TCustomRVItemInfo>(item), pos);
+      }
+      list->Clear();
+    }
+    Imp.CurrentRVData = savedData;
+    Imp.CurrentRow = savedRow;
+    Imp.CurrentCol = savedCol;
+  }
+
+  void Run() {
+    // The RTF cells; a row without any gets one over the table's width (or an inch).
+    for (Integer j = 0; j < R.CellProps.Count(); ++j) Cells.push_back(R.CellProps.Get(j));
+    Integer leftEdge = R.LeftTw;
+    if (Cells.empty()) {
+      SynthCell.RightBoundaryTw =
+          HCount() > 1 ? H(HCount() - 1) : static_cast<Integer>(std::min<Int64>(static_cast<Int64>(leftEdge) + 1440, MaxInt));
+      Cells.push_back(&SynthCell);
+    }
+    // 1. A new row, with spare columns when the scratch row has more cells than the table columns.
+    // The scratch cells that \cell closed (the one opened by the last \cell only holds text that
+    // no cell takes).
+    const Integer scratchCols = std::min(L->Rows()->Get(0)->Count(), std::max(Imp.CurrentCol, 0));
+    if (r == 0) {
+      Rows->Add(std::min(std::max(scratchCols, static_cast<Integer>(Cells.size())), RVRTFTblMaxColumns) + 1);
+    } else {
+      Rows->Add(ColCount());
+      if (ColCount() < scratchCols && ColCount() <= RVRTFTblMaxColumns) {
+        const Integer before = ColCount();
+        const Integer spare = std::min(scratchCols, RVRTFTblMaxColumns) + 1 - before;
+        if (spare > 0 && InsertCols(before, spare) && r > 1) {
+          Merge(0, before, spare, r + 1);
+          MakePlaceholder(Row(0)->Get(before));
+        }
+      }
+    }
+    Row(r)->SetPageBreakBefore(Info.PageBreakBefore);
+    RowStatistics();
+    // 8. A left edge right of the first cell's right edge is a mistake of the writer.
+    if (R.CellProps.Count() > 0 && leftEdge > R.CellProps.Get(0)->RightBoundaryTw + RVRTFTblTolerance)
+      leftEdge = R.CellProps.Get(0)->RightBoundaryTw - 10;
+    if (r == 0)
+      FirstRow(leftEdge);
+    else
+      LaterRow(leftEdge);
+    // Text of scratch cells that no RTF cell took.
+    const Integer scratchNow = L->Rows()->Get(0)->Count();
+    for (Integer j = static_cast<Integer>(Cells.size()); j < scratchNow; ++j) PourLeftover(Scratch(j));
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+
+namespace {
+
+TTableSubDataInfo* RVRTFTblCurrent(std::vector<std::unique_ptr<TSubDataInfo>>& List) {
+  return List.empty() ? nullptr : dynamic_cast<TTableSubDataInfo*>(List.back().get());
+}
+
+}  // namespace
+
+void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed) {
+  Processed = true;
+  switch (WhatHappens) {
+    case rvf_tbl_TableStart: {
+      auto info = std::make_unique<TTableSubDataInfo>();
+      info->table = std::make_unique<TRVTableItemInfo>(0, 0, CurrentRVData);
+      TRVTableItemInfo* t = info->table.get();
+      if (PageBreak && PageBreakRVData == CurrentRVData) {
+        t->IncludeOption(rvioPageBreakBefore);
+        PageBreak = false;
+        PageBreakRVData = nullptr;
+      }
+      // (A pending bookmark would move into BookmarkName here once bookmarks are read.)
+      t->BeforeLoading(rvlfRTF);
+      t->SetColor(rvtcColor, clNone);
+      t->SetBorderStyle(rvtbRaisedColor);
+      t->SetCellBorderStyle(rvtbLoweredColor);
+      for (TRVTableColorProperty p : {rvtcCellBorderColor, rvtcBorderColor, rvtcBorderLightColor, rvtcCellBorderLightColor})
+        t->SetColor(p, clWindowText);
+      const bool takenOver = LastRowForNewTable != nullptr;
+      if (takenOver) {
+        info->lastrow = std::move(LastRowForNewTable);
+        info->lastrow->Rows()->FMainRVData = CurrentRVData;
+      } else {
+        info->lastrow = std::make_unique<TRVTableItemInfo>(1, 1, CurrentRVData);
+      }
+      info->lastrow->BeforeLoading(rvlfRTF);
+      info->PrevRVData = CurrentRVData;
+      info->ParentRow = CurrentRow;
+      info->ParentCol = CurrentCol;
+      CurrentRow = CurrentCol = 0;
+      CurrentRVData = info->lastrow->Cells(0, 0);
+      if (!takenOver) CurrentRVData->Clear();
+      SubDataList.push_back(std::move(info));
+      break;
+    }
+    case rvf_tbl_CellEnd: {
+      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      if (!info) break;
+      if (!Reader.RTFState().CharProps().Hidden) info->Hidden = false;
+      if (info->IsLastRow) {
+        info->IsLastRow = false;
+        bool p = true;
+        ReaderTable(rvf_tbl_TableLastRowEnd, p);
+        if (p) ReaderTable(rvf_tbl_TableStart, p);
+        Processed = true;
+        info = RVRTFTblCurrent(SubDataList);
+        if (!info) break;
+      }
+      TRVTableRow* scratchRow = info->lastrow->Rows()->Get(0);
+      if (CurrentRVData->ItemCount() == 0) ReaderNewText(TRVAnsiString(), rtf_ts_NewPara);
+      // More cells than any row may have: the rest of the row's text stays in the last one.
+      if (CurrentCol + 1 >= RVRTFTblMaxColumns + 1) break;
+      ++CurrentCol;
+      if (scratchRow->Count() <= CurrentCol) scratchRow->Add();
+      CurrentRVData = scratchRow->Get(CurrentCol);
+      CurrentRVData->Clear();
+      break;
+    }
+    case rvf_tbl_RowEnd: {
+      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      if (!info) break;
+      // A row without any definition has no cells.
+      TRVRTFRowProperties noDefinition;
+      noDefinition.FinishCellList();
+      const TRVRTFRowProperties* defined = Reader.RTFState().RowPropsIfAny();
+      const TRVRTFRowProperties& rowProps = defined ? *defined : noDefinition;
+      const Integer scratchCols = info->lastrow->Rows()->Get(0)->Count();
+      const Int64 rowCells = std::max<Int64>(std::max<Int64>(info->table->ColCount(), scratchCols),
+                                             rowProps.CellProps.Count()) + 1;
+      if (!info->Overflow && FTableCellsRead + rowCells > RVRTFTblMaxCells) info->Overflow = true;
+      if (info->Overflow) {
+        // The read's cell limit: the table so far goes into its document, and its further
+        // rows are read as paragraphs there.
+        std::unique_ptr<TSubDataInfo> entry = std::move(SubDataList.back());
+        SubDataList.pop_back();
+        try {
+          if (info->table->RowCount() > 0) TRVRTFTableBuilder::PutTableAway(*this, *info);
+          TRVRTFTableBuilder::MoveScratchOut(*this, *info);
+        } catch (...) {
+          SubDataList.push_back(std::move(entry));
+          throw;
+        }
+        SubDataList.push_back(std::move(entry));
+      } else {
+        FTableCellsRead += rowCells;
+        TRVRTFTableBuilder builder(*this, *info, rowProps);
+        builder.Run();
+      }
+      if (!Reader.RTFState().CharProps().Hidden) info->Hidden = false;
+      info->RowFinished = true;
+      ++CurrentRow;
+      CurrentCol = 0;
+      info->lastrow->Rows()->Reset(1, 1);
+      info->IsLastRow = rowProps.LastRow;
+      info->PageBreakBefore = false;
+      CurrentRVData = info->lastrow->Cells(0, 0);
+      CurrentRVData->Clear();
+      break;
+    }
+    case rvf_tbl_TableEnd:
+    case rvf_tbl_TableForcedEnd:
+    case rvf_tbl_TableLastRowEnd: {
+      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      if (!info) break;
+      if (WhatHappens == rvf_tbl_TableEnd && !info->RowFinished) {
+        Processed = false;
+        break;
+      }
+      std::unique_ptr<TSubDataInfo> entry = std::move(SubDataList.back());
+      SubDataList.pop_back();
+      // A page break pending inside the table goes to the document after it.
+      if (PageBreak && PageBreakRVData == CurrentRVData) PageBreakRVData = info->PrevRVData;
+      const bool savedPageBreak = PageBreak;
+      TCustomRVData* savedPageBreakData = PageBreakRVData;
+      PageBreak = false;
+      PageBreakRVData = nullptr;
+      CurrentRVData = info->PrevRVData;
+      CurrentRow = info->ParentRow;
+      CurrentCol = info->ParentCol;
+      if (!info->Overflow) TRVRTFTableBuilder::PutTableAway(*this, *info);
+      if (WhatHappens == rvf_tbl_TableLastRowEnd) {
+        LastRowForNewTable = std::move(info->lastrow);
+      } else if (WhatHappens == rvf_tbl_TableForcedEnd && !info->RowFinished) {
+        TRVRTFTableBuilder::MoveScratchOut(*this, *info);
+      }
+      PageBreak = savedPageBreak;
+      PageBreakRVData = savedPageBreakData;
+      break;
+    }
+  }
+}
+
+void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
+  TCustomRVData* doc = CurrentRVData;
+  TCustomRVItemInfo* raw = Item.get();
+  TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+  if (info && doc->ItemCount() == 0 && CurrentCol == 0 && Reader.RTFState().ParaProps().PageBreakBefore)
+    info->PageBreakBefore = true;
+  const Integer n = doc->ItemCount();
+  if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) raw->ExcludeOption(rvioSameAsPrev);
+  raw->Inserting(doc, Text, true);
+  const Integer index = doc->Items()->AddObject(std::move(Text), Item.release());
+  raw->Inserted(doc, index);
+  doc->DoOnAddSpecialItem(raw, index);
+  if (info) info->RowFinished = false;
+}

@@ -1,0 +1,611 @@
+// Tables read from RTF: rows with differing boundaries laid onto one grid, merged cells, nested
+// tables, tables ended by their last row or by the end of the input, the properties derived from
+// all rows, malformed row definitions, and random tables written by a generator of the test.
+// Lengths in pixels at 96 dpi: 15 twips a pixel.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "RVItem.h"
+#include "RVRTFImport.h"
+#include "RVRTFProps.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "ToolOutput.h"
+#include "engine/layout/LayoutTestDocs.h"
+
+namespace {
+
+class TTableImportRoot : public TTestFormattedData {
+ public:
+  explicit TTableImportRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+};
+
+struct TLoaded {
+  TRVStyle Style;
+  TTableImportRoot Doc{&Style};
+  TRVRTFReaderProperties Props{&Doc};
+  TRVRTFErrorCode Result = rtf_ec_OK;
+};
+
+std::unique_ptr<TLoaded> LoadTables(const std::string& rtf, bool ignoreTables = false) {
+  auto l = std::make_unique<TLoaded>();
+  l->Props.SetIgnoreTables(ignoreTables);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  l->Result = l->Props.ReadFromStream(ms, &l->Doc, false);
+  return l;
+}
+
+TRVTableItemInfo* TableAt(TCustomRVData& doc, Integer n) {
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (doc.GetItem(i)->StyleNo == -60 && n-- == 0) return static_cast<TRVTableItemInfo*>(doc.GetItem(i));
+  return nullptr;
+}
+
+Integer TableCount(TCustomRVData& doc) {
+  Integer n = 0;
+  for (Integer i = 0; i < doc.ItemCount(); ++i) n += doc.GetItem(i)->StyleNo == -60;
+  return n;
+}
+
+// Every text of a document, tables and their cells included, in order.
+void CollectTexts(TCustomRVData& doc, std::vector<std::u16string>& out) {
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (item->StyleNo == -60) {
+      auto* t = static_cast<TRVTableItemInfo*>(item);
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+          if (TRVTableCellData* cell = t->Cells(r, c)) CollectTexts(*cell, out);
+    } else if (item->StyleNo >= 0 && !doc.GetItemTextW(i).empty()) {
+      out.push_back(doc.GetItemTextW(i));
+    }
+  }
+}
+
+std::u16string CellText(TRVTableItemInfo* t, Integer r, Integer c) {
+  std::vector<std::u16string> texts;
+  CollectTexts(*t->Cells(r, c), texts);
+  std::u16string s;
+  for (const auto& x : texts) s += x;
+  return s;
+}
+
+// Every slot is covered by exactly one cell, every span lies inside the grid; in nested tables too.
+::testing::AssertionResult GridConsistent(TRVTableItemInfo* t) {
+  const Integer rows = t->RowCount(), cols = t->ColCount();
+  std::vector<Integer> cover(static_cast<size_t>(rows * cols), 0);
+  for (Integer r = 0; r < rows; ++r) {
+    if (t->Rows()->Get(r)->Count() != cols) return ::testing::AssertionFailure() << "row " << r << " slot count";
+    for (Integer c = 0; c < cols; ++c) {
+      TRVTableCellData* cell = t->Cells(r, c);
+      if (!cell) continue;
+      if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > rows || c + cell->ColSpan() > cols)
+        return ::testing::AssertionFailure() << "span of (" << r << "," << c << ") leaves the grid";
+      for (Integer rr = r; rr < r + cell->RowSpan(); ++rr)
+        for (Integer cc = c; cc < c + cell->ColSpan(); ++cc) {
+          if (rr != r || cc != c) {
+            if (t->Cells(rr, cc)) return ::testing::AssertionFailure() << "covered slot holds a cell";
+          }
+          ++cover[static_cast<size_t>(rr * cols + cc)];
+        }
+      for (Integer i = 0; i < cell->ItemCount(); ++i)
+        if (cell->GetItem(i)->StyleNo == -60) {
+          auto res = GridConsistent(static_cast<TRVTableItemInfo*>(cell->GetItem(i)));
+          if (!res) return res;
+        }
+    }
+  }
+  for (Integer k = 0; k < rows * cols; ++k)
+    if (cover[static_cast<size_t>(k)] != 1) return ::testing::AssertionFailure() << "slot " << k << " covered "
+                                                                                 << cover[static_cast<size_t>(k)];
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult AllTablesConsistent(TCustomRVData& doc) {
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (doc.GetItem(i)->StyleNo == -60) {
+      auto res = GridConsistent(static_cast<TRVTableItemInfo*>(doc.GetItem(i)));
+      if (!res) return res;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+std::string Row(const std::vector<int>& edges, const std::vector<std::string>& texts, const std::string& rowProps = "",
+                const std::vector<std::string>& cellProps = {}) {
+  std::string s = "\\trowd" + rowProps;
+  for (size_t j = 0; j < edges.size(); ++j)
+    s += (j < cellProps.size() ? cellProps[j] : std::string()) + "\\cellx" + std::to_string(edges[j]);
+  s += "\\pard\\intbl ";
+  for (const std::string& t : texts) s += t + "\\cell ";
+  return s + "\\row\n";
+}
+
+std::string Doc(const std::string& body) { return "{\\rtf1\\ansi\n" + body + "\\pard\\par}"; }
+
+TEST(RTFTableImport, RowsLaidOntoOneGrid) {
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    Integer Rows, Cols;
+    // Main cells expected: row, column, row span, column span, text.
+    std::vector<std::tuple<Integer, Integer, Integer, Integer, std::u16string>> Cells;
+  };
+  const TCase cases[] = {
+      {"equal rows", Doc(Row({1000, 2000}, {"a", "b"}) + Row({1000, 2000}, {"c", "d"})), 2, 2,
+       {{0, 0, 1, 1, u"a"}, {0, 1, 1, 1, u"b"}, {1, 0, 1, 1, u"c"}, {1, 1, 1, 1, u"d"}}},
+      {"split column", Doc(Row({1000, 2000}, {"a", "b"}) + Row({1000, 1500, 2000}, {"c", "d", "e"})), 2, 3,
+       {{0, 0, 1, 1, u"a"}, {0, 1, 1, 2, u"b"}, {1, 0, 1, 1, u"c"}, {1, 1, 1, 1, u"d"}, {1, 2, 1, 1, u"e"}}},
+      {"left-shifted row",
+       Doc(Row({1000, 2000}, {"a", "b"}) + Row({1000, 2000}, {"c", "d"}) + Row({1000, 2000}, {"e", "f"}, "\\trleft-500")),
+       3, 3, {{0, 0, 2, 1, u""}, {0, 1, 1, 1, u"a"}, {0, 2, 1, 1, u"b"}, {2, 0, 1, 2, u"e"}, {2, 2, 1, 1, u"f"}}},
+      {"horizontal merge", Doc(Row({1000, 2000, 3000}, {"a", "", "c"}, "", {"\\clmgf", "\\clmrg"})), 1, 3,
+       {{0, 0, 1, 2, u"a"}, {0, 2, 1, 1, u"c"}}},
+      {"horizontal merge on a later row",
+       Doc(Row({1000, 2000, 3000}, {"a", "b", "c"}) + Row({1000, 2000, 3000}, {"d", "", "f"}, "", {"\\clmgf", "\\clmrg"})),
+       2, 3, {{1, 0, 1, 2, u"d"}, {1, 2, 1, 1, u"f"}}},
+      {"vertical merge",
+       Doc(Row({1000, 2000}, {"a", "b"}, "\\trrh400", {"\\clvmgf"}) + Row({1000, 2000}, {"", "d"}, "\\trrh400", {"\\clvmrg"})), 2,
+       2, {{0, 0, 2, 1, u"a"}, {0, 1, 1, 1, u"b"}, {1, 1, 1, 1, u"d"}}},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    auto l = LoadTables(tc.Rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    ASSERT_EQ(TableCount(l->Doc), 1);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_TRUE(GridConsistent(t));
+    EXPECT_EQ(t->RowCount(), tc.Rows);
+    EXPECT_EQ(t->ColCount(), tc.Cols);
+    for (const auto& [r, c, rs, cs, text] : tc.Cells) {
+      TRVTableCellData* cell = t->Cells(r, c);
+      ASSERT_NE(cell, nullptr) << r << "," << c;
+      EXPECT_EQ(cell->RowSpan(), rs) << r << "," << c;
+      EXPECT_EQ(cell->ColSpan(), cs) << r << "," << c;
+      EXPECT_EQ(CellText(t, r, c), text) << r << "," << c;
+    }
+  }
+}
+
+TEST(RTFTableImport, VerticalMergeTakesBothRowHeights) {
+  auto l = LoadTables(Doc(Row({1000, 2000}, {"a", "b"}, "\\trrh400", {"\\clvmgf"}) +
+                          Row({1000, 2000}, {"", "c"}, "\\trrh-400", {"\\clvmrg"}) + Row({1000}, {"z"})));
+  ASSERT_EQ(l->Result, rtf_ec_OK);
+  TRVTableItemInfo* t = TableAt(l->Doc, 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(GridConsistent(t));
+  ASSERT_EQ(t->Cells(0, 0)->RowSpan(), 2);
+  EXPECT_EQ(t->Cells(0, 0)->BestHeight(), 2 * l->Style.TwipsToUnits(400));
+}
+
+TEST(RTFTableImport, LastRowThenCellBeginsSecondTable) {
+  auto l = LoadTables("{\\rtf1\\trowd\\lastrow\\cellx1000\\intbl a\\cell\\row\\intbl b\\cell\\row}");
+  ASSERT_EQ(l->Result, rtf_ec_OK);
+  ASSERT_EQ(TableCount(l->Doc), 2);
+  EXPECT_EQ(CellText(TableAt(l->Doc, 0), 0, 0), u"a");
+  EXPECT_EQ(CellText(TableAt(l->Doc, 1), 0, 0), u"b");
+  EXPECT_EQ(TableAt(l->Doc, 1)->RowCount(), 1);
+}
+
+TEST(RTFTableImport, PageBreakAndHiddenText) {
+  {
+    auto l = LoadTables("{\\rtf1 x\\page\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}");
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->PageBreakBefore());
+  }
+  struct TCase {
+    std::string Rtf;
+    bool Hidden;
+  };
+  const TCase cases[] = {
+      {"{\\rtf1{\\v\\trowd\\cellx1000\\intbl a\\cell\\row}\\pard y\\par}", true},
+      {"{\\rtf1{\\v\\trowd\\cellx1000\\intbl a\\cell\\row}\\trowd\\cellx1000\\intbl b\\cell\\row\\pard y\\par}", false},
+      {"{\\rtf1\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}", false},
+  };
+  for (const TCase& c : cases) {
+    for (bool skip : {true, false}) {
+      auto l = std::make_unique<TLoaded>();
+      l->Props.SetSkipHiddenText(skip);
+      TMemoryStream ms;
+      ms.WriteString(c.Rtf);
+      ms.SetPosition(0);
+      ASSERT_EQ(l->Props.ReadFromStream(ms, &l->Doc, false), rtf_ec_OK);
+      TRVTableItemInfo* t = TableAt(l->Doc, 0);
+      ASSERT_NE(t, nullptr) << c.Rtf;
+      EXPECT_EQ(t->Hidden, c.Hidden) << c.Rtf;
+      EXPECT_TRUE(GridConsistent(t));
+    }
+  }
+}
+
+TEST(RTFTableImport, NestedTableInFirstCell) {
+  const std::string rtf =
+      "{\\rtf1\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 outer\\par\n"
+      "\\pard\\intbl\\itap2 n1\\nestcell n2\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+      "{\\nonesttables\\par}\n"
+      "\\pard\\intbl\\itap1\\cell second\\cell\\row\\pard after\\par}";
+  auto l = LoadTables(rtf);
+  ASSERT_EQ(l->Result, rtf_ec_OK);
+  ASSERT_EQ(TableCount(l->Doc), 1);
+  TRVTableItemInfo* t = TableAt(l->Doc, 0);
+  ASSERT_TRUE(GridConsistent(t));
+  ASSERT_EQ(t->ColCount(), 2);
+  TRVTableCellData* cell = t->Cells(0, 0);
+  TRVTableItemInfo* inner = TableAt(*cell, 0);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->RowCount(), 1);
+  EXPECT_EQ(inner->ColCount(), 2);
+  EXPECT_EQ(CellText(inner, 0, 0), u"n1");
+  EXPECT_EQ(CellText(inner, 0, 1), u"n2");
+  EXPECT_EQ(CellText(t, 0, 1), u"second");
+  // The nested table's cells belong to the outer cell now.
+  EXPECT_EQ(inner->Rows()->MainRVData(), cell);
+  // The paragraph end that closed the outer cell after the nested table gives no empty line.
+  EXPECT_EQ(cell->GetItem(cell->ItemCount() - 1), inner);
+}
+
+TEST(RTFTableImport, InputEndingInsideRowKeepsCellTexts) {
+  auto l = LoadTables("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\intbl c\\cell d\\cell}");
+  ASSERT_EQ(l->Result, rtf_ec_OK);
+  ASSERT_EQ(l->Doc.ItemCount(), 3);
+  TRVTableItemInfo* t = TableAt(l->Doc, 0);
+  ASSERT_EQ(l->Doc.GetItem(0), t);
+  EXPECT_EQ(t->RowCount(), 1);
+  EXPECT_EQ(l->Doc.GetItemTextW(1), u"c");
+  EXPECT_EQ(l->Doc.GetItemTextW(2), u"d");
+  EXPECT_FALSE(l->Doc.GetItem(1)->SameAsPrev());
+  EXPECT_FALSE(l->Doc.GetItem(2)->SameAsPrev());
+}
+
+TEST(RTFTableImport, PropertiesFromAllRows) {
+  {
+    const std::string pad = "\\trpaddl100\\trpaddr200\\trpaddfl3\\trpaddfr3";
+    auto l = LoadTables(Doc(Row({1000}, {"a"}, pad) + Row({1000}, {"b"}, pad)));
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    EXPECT_EQ(t->CellHPadding(), 10);
+    EXPECT_EQ(t->CellVPadding(), 0);
+  }
+  {
+    const std::string side = "\\brdrs\\brdrw6";
+    const std::string all = "\\clbrdrl" + side + "\\clbrdrt" + side + "\\clbrdrr" + side + "\\clbrdrb" + side;
+    auto l = LoadTables(Doc(Row({1000, 2000}, {"a", "b"}, "", {all, all}) + Row({1000, 2000}, {"c", "d"}, "", {all, all})));
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    EXPECT_EQ(t->CellBorderWidth(), 1);
+    EXPECT_EQ(t->CellBorderStyle(), rvtbColor);
+    EXPECT_TRUE(t->Cells(0, 0)->VisibleBorders()->IsAllEqual(true));
+  }
+  {
+    // Widths: a percentage never above 100; a heading row; the row's alignment.
+    auto l = LoadTables(Doc(Row({1000}, {"a"}, "\\trhdr\\trqc\\trftsWidth2\\trwWidth999999") + Row({1000}, {"b"}, "\\trqc")));
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    EXPECT_EQ(t->BestWidth(), -100);
+    EXPECT_EQ(t->GetIntegerProperty(rvtipHeadingRowCount), 1);
+  }
+}
+
+// Text of the RTF cells "t<row>_<cell>" (and nested "n...") that must all be somewhere.
+void ExpectAllTextsOnce(TCustomRVData& doc, const std::vector<std::string>& expected) {
+  std::vector<std::u16string> texts;
+  CollectTexts(doc, texts);
+  std::multiset<std::u16string> got(texts.begin(), texts.end());
+  for (const std::string& e : expected) {
+    const std::u16string w(e.begin(), e.end());
+    EXPECT_EQ(got.count(w), 1u) << e;
+  }
+}
+
+TEST(RTFTableImport, MalformedRowsLoadAsConsistentTables) {
+  std::string many;
+  {
+    // Four rows of 500 cells each, no boundary shared: 2,000 boundaries.
+    for (int r = 0; r < 4; ++r) {
+      std::vector<int> edges;
+      std::vector<std::string> texts;
+      for (int j = 0; j < 500; ++j) {
+        edges.push_back(100 + j * 40 + r * 10);
+        texts.push_back(j == 0 ? "m" + std::to_string(r) : "");
+      }
+      many += Row(edges, texts);
+    }
+  }
+  struct TCase {
+    const char* Name;
+    std::string Rtf;
+    std::vector<std::string> Texts;
+  };
+  const TCase cases[] = {
+      {"clmrg on the first cell",
+       Doc(Row({1000, 2000}, {"a", "b"}, "", {"\\clmrg"}) + Row({1000, 2000}, {"c", "d"}, "", {"\\clmrg"})),
+       {"a", "b", "c", "d"}},
+      {"clvmrg in the first row", Doc(Row({1000, 2000}, {"a", "b"}, "", {"\\clvmrg", "\\clvmrg"})), {"a", "b"}},
+      {"clvmrg where the row above does not reach",
+       Doc(Row({1000}, {"a"}) + Row({1000, 2000}, {"b", "c"}, "", {"", "\\clvmrg"})), {"a", "b", "c"}},
+      {"descending and negative cellx",
+       Doc(Row({2000, 1000, -500}, {"a", "b", "c"}) + Row({2000, 1000, -500}, {"d", "e", "f"})),
+       {"a", "b", "c", "d", "e", "f"}},
+      {"row without trowd", "{\\rtf1\\intbl a\\cell\\row\\pard x\\par}", {"a", "x"}},
+      {"definition reused", "{\\rtf1\\trowd\\cellx1000\\intbl a\\cell\\row\\intbl b\\cell\\row\\pard x\\par}",
+       {"a", "b", "x"}},
+      {"row without cellx", Doc("\\trowd\\intbl a\\cell b\\cell\\row " + Row({1000}, {"c"})), {"a", "b", "c"}},
+      {"more cell than cellx", Doc(Row({1000}, {"a", "b", "c"}) + Row({1000, 2000}, {"d", "e", "f", "g"})),
+       {"a", "b", "c", "d", "e", "f", "g"}},
+      {"cell without intbl", "{\\rtf1 a\\cell b\\cell\\row c\\par}", {"a", "b", "c"}},
+      {"nestrow outside a nested table", "{\\rtf1\\trowd\\cellx1000\\intbl a\\cell\\nestrow\\intbl b\\cell\\row\\pard x\\par}",
+       {"a", "b", "x"}},
+      {"nestcell at the outer level", "{\\rtf1\\trowd\\cellx1000\\intbl a\\nestcell b\\cell\\row}", {"a", "b"}},
+      {"left edge right of the first cell", Doc(Row({1000, 2000}, {"a", "b"}, "\\trleft5000") +
+                                                Row({1000, 2000}, {"c", "d"}, "\\trleft3000")),
+       {"a", "b", "c", "d"}},
+      {"row right of every boundary", Doc(Row({1000}, {"a"}) + Row({3000, 4000}, {"b", "c"}, "\\trleft2000")),
+       {"a", "b", "c"}},
+      {"2000 boundaries", Doc(many), {"m0", "m1", "m2", "m3"}},
+      {"huge row width", Doc(Row({1000}, {"a"}, "\\trftsWidth2\\trwWidth999999")), {"a"}},
+      {"unclosed nested table", "{\\rtf1\\trowd\\cellx1000\\intbl\\itap3 a\\nestcell b}", {"a", "b"}},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    auto l = LoadTables(tc.Rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    EXPECT_TRUE(AllTablesConsistent(l->Doc));
+    ExpectAllTextsOnce(l->Doc, tc.Texts);
+    for (Integer i = 0; i < l->Doc.ItemCount(); ++i)
+      if (auto* t = TableAt(l->Doc, i)) {
+        EXPECT_LE(t->ColCount(), 1000);
+        EXPECT_GE(t->BestWidth(), -100);
+        EXPECT_GE(t->CellHPadding(), 0);
+        EXPECT_GE(t->BorderWidth(), 0);
+      }
+  }
+}
+
+TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
+  struct TCase {
+    const char* File;
+    std::vector<std::string> Texts;
+  };
+  const TCase cases[] = {
+      {"tables.rtf", {"A1", "B1", "A2", "inner", "B2", "after the table"}},
+      {"tables_malformed.rtf", {"a", "b", "c", "d", "e", "f", "g", "n1", "n2", "h", "i", "j", "k", "deep", "after"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string rtf = ReadFileBytes(std::string(TEST_DATA_DIR "/rtf/") + c.File);
+    ASSERT_FALSE(rtf.empty());
+    auto l = LoadTables(rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    EXPECT_GE(TableCount(l->Doc), 1);
+    EXPECT_TRUE(AllTablesConsistent(l->Doc));
+    ExpectAllTextsOnce(l->Doc, c.Texts);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random tables written by the test's own generator
+
+struct TGenCell {
+  int Left = 0, Right = 0;
+  bool HFirst = false, HMerged = false, VMerged = false;
+  std::string Text;
+  std::vector<std::string> Nested;
+};
+
+struct TGenTable {
+  std::vector<std::vector<TGenCell>> Rows;
+  std::vector<int> LeftEdges;
+  std::string Rtf;
+};
+
+TGenTable GenerateTable(std::mt19937& rng) {
+  static const int bounds[] = {1000, 1500, 2000, 2600, 3000, 4000};
+  static const int lefts[] = {-300, 0, 400};
+  TGenTable g;
+  std::uniform_int_distribution<int> pct(0, 99);
+  const int rows = 1 + static_cast<int>(rng() % 5);
+  bool nestedDone = false;
+  std::string body;
+  for (int r = 0; r < rows; ++r) {
+    const int left = lefts[rng() % 3];
+    std::vector<int> chosen;
+    for (int b : bounds)
+      if (pct(rng) < 50) chosen.push_back(b);
+    if (chosen.empty()) chosen.push_back(bounds[rng() % 6]);
+    std::vector<TGenCell> cells;
+    int prev = left;
+    for (size_t j = 0; j < chosen.size(); ++j) {
+      TGenCell c;
+      c.Left = prev;
+      c.Right = chosen[j];
+      prev = c.Right;
+      c.Text = "t" + std::to_string(r) + "_" + std::to_string(j);
+      if (j > 0 && !cells.back().HMerged && !cells.back().VMerged && pct(rng) < 20) {
+        cells.back().HFirst = true;
+        c.HMerged = true;
+      } else if (r > 0 && j > 0 && pct(rng) < 25) {
+        c.VMerged = true;
+      }
+      if (!nestedDone && pct(rng) < 15) {
+        nestedDone = true;
+        c.Nested = {"n" + std::to_string(r) + "a", "n" + std::to_string(r) + "b"};
+      }
+      cells.push_back(c);
+    }
+    std::string row = "\\trowd\\trgaph0\\trleft" + std::to_string(left);
+    for (const TGenCell& c : cells) {
+      if (c.VMerged) row += "\\clvmrg";
+      if (c.HFirst) row += "\\clmgf";
+      if (c.HMerged) row += "\\clmrg";
+      row += "\\cellx" + std::to_string(c.Right);
+    }
+    row += "\n";
+    for (const TGenCell& c : cells) {
+      row += "\\pard\\intbl\\itap1 " + c.Text;
+      if (!c.Nested.empty()) {
+        row += "\\par\\pard\\intbl\\itap2 " + c.Nested[0] + "\\nestcell " + c.Nested[1] +
+               "\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\cellx900\\nestrow}{\\nonesttables\\par}"
+               "\\pard\\intbl\\itap1 ";
+      }
+      row += "\\cell\n";
+    }
+    row += "\\row\n";
+    body += row;
+    g.Rows.push_back(cells);
+    g.LeftEdges.push_back(left);
+  }
+  g.Rtf = "{\\rtf1\\ansi\n" + body + "\\pard end\\par}";
+  return g;
+}
+
+TEST(RTFTableImport, RandomTablesKeepGridAndTexts) {
+  std::mt19937 rng(20261213);
+  for (int iter = 0; iter < 150; ++iter) {
+    const TGenTable g = GenerateTable(rng);
+    SCOPED_TRACE(g.Rtf);
+    auto l = LoadTables(g.Rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    ASSERT_EQ(TableCount(l->Doc), 1);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_TRUE(GridConsistent(t));
+    std::vector<std::string> all;
+    // The grid's boundaries are every edge of the file (they all differ by more than 1 twip).
+    std::set<int> edges;
+    for (size_t r = 0; r < g.Rows.size(); ++r)
+      for (const TGenCell& c : g.Rows[r]) {
+        if (&c == &g.Rows[r].front()) edges.insert(c.Left);
+        // A later row's cell that begins a horizontal merge ends where the grid or the next
+        // cell does, not at its own edge.
+        if (!(c.HFirst && r > 0)) edges.insert(c.Right);
+        all.push_back(c.Text);
+        for (const std::string& n : c.Nested) all.push_back(n);
+      }
+    all.push_back("end");
+    ExpectAllTextsOnce(l->Doc, all);
+    const std::vector<int> h(edges.begin(), edges.end());
+    std::string hs;
+    for (int v : h) hs += std::to_string(v) + " ";
+    ASSERT_EQ(t->ColCount(), static_cast<Integer>(h.size()) - 1) << hs;
+    // Rows are kept: each has a cell of its own (no first cell is merged vertically).
+    ASSERT_EQ(t->RowCount(), static_cast<Integer>(g.Rows.size()));
+    auto col = [&](int v) { return static_cast<Integer>(std::lower_bound(h.begin(), h.end(), v) - h.begin()); };
+    for (size_t r = 0; r < g.Rows.size(); ++r)
+      for (const TGenCell& c : g.Rows[r]) {
+        // The cell begins in the column holding its left edge.
+        const Integer a =
+            static_cast<Integer>(std::upper_bound(h.begin(), h.end(), c.Left) - h.begin()) - 1;
+        const Integer b = col(c.Right);
+        Integer mr, mc;
+        TRVTableCellData* main = t->Rows()->GetMainCell(static_cast<Integer>(r), a, mr, mc);
+        std::vector<std::u16string> texts;
+        CollectTexts(*main, texts);
+        const std::u16string w(c.Text.begin(), c.Text.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), w), texts.end()) << c.Text;
+        EXPECT_LE(mc, a) << c.Text;
+        EXPECT_GE(mc + main->ColSpan(), b) << c.Text;
+        if (!c.Nested.empty()) EXPECT_NE(TableAt(*main, 0), nullptr) << c.Text;
+      }
+    // Without tables, the same texts arrive as paragraphs.
+    auto plain = LoadTables(g.Rtf, true);
+    ASSERT_EQ(plain->Result, rtf_ec_OK);
+    EXPECT_EQ(TableCount(plain->Doc), 0);
+    ExpectAllTextsOnce(plain->Doc, all);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables as other programs write them
+
+TEST(RTFTableImport, OutsideWritersTablesLoadWithTheirSpans) {
+  auto has = [](const char* Name) { return !RunTool(std::string("command -v ") + Name).empty(); };
+  const bool office = has("soffice"), pandoc = has("pandoc");
+  if (!office && !pandoc) GTEST_SKIP() << "neither an office suite nor pandoc is installed";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rtf_table_import_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* Name, const std::string& Text) {
+    std::ofstream f(dir / Name, std::ios::binary);
+    f << Text;
+  };
+  if (pandoc) {
+    write("pipe.md", "| h1 | h2 | h3 |\n|---|---|---|\n| a | b | c |\n| d | e | f |\n");
+    RunTool("pandoc -s '" + (dir / "pipe.md").string() + "' -o '" + (dir / "pipe.rtf").string() + "' 2>/dev/null");
+    const std::string rtf = ReadFileBytes((dir / "pipe.rtf").string());
+    ASSERT_FALSE(rtf.empty()) << "pandoc wrote nothing";
+    auto l = LoadTables(rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    ASSERT_EQ(TableCount(l->Doc), 1);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_TRUE(GridConsistent(t));
+    ASSERT_EQ(t->RowCount(), 3);
+    ASSERT_EQ(t->ColCount(), 3);
+    const char16_t* texts[3][3] = {{u"h1", u"h2", u"h3"}, {u"a", u"b", u"c"}, {u"d", u"e", u"f"}};
+    for (Integer r = 0; r < 3; ++r)
+      for (Integer c = 0; c < 3; ++c) {
+        ASSERT_NE(t->Cells(r, c), nullptr);
+        EXPECT_EQ(CellText(t, r, c), texts[r][c]);
+      }
+  }
+  if (office) {
+    // A first row with a cell over two columns and one over two rows; a nested table in the
+    // second row. The office suite writes rows with differing boundaries for this.
+    write("spans.html",
+          "<html><body><table border=\"1\">"
+          "<tr><td colspan=\"2\">A</td><td rowspan=\"2\">B</td></tr>"
+          "<tr><td>C</td><td><table border=\"1\"><tr><td>N1</td><td>N2</td></tr></table></td></tr>"
+          "<tr><td>E</td><td>F</td><td>G</td></tr></table></body></html>");
+    RunTool("soffice --headless -env:UserInstallation=file://" + (dir / "profile").string() +
+            " --infilter=\"HTML (StarWriter)\" --convert-to 'rtf:Rich Text Format' --outdir '" + dir.string() + "' '" +
+            (dir / "spans.html").string() + "' >/dev/null 2>&1");
+    const std::string rtf = ReadFileBytes((dir / "spans.rtf").string());
+    ASSERT_FALSE(rtf.empty()) << "the office suite wrote nothing";
+    auto l = LoadTables(rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    ASSERT_EQ(TableCount(l->Doc), 1);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_TRUE(GridConsistent(t));
+    ASSERT_EQ(t->RowCount(), 3);
+    ASSERT_EQ(t->ColCount(), 3);
+    ASSERT_NE(t->Cells(0, 0), nullptr);
+    EXPECT_EQ(t->Cells(0, 0)->ColSpan(), 2);
+    EXPECT_EQ(CellText(t, 0, 0), u"A");
+    ASSERT_NE(t->Cells(0, 2), nullptr);
+    EXPECT_EQ(t->Cells(0, 2)->RowSpan(), 2);
+    EXPECT_EQ(CellText(t, 0, 2), u"B");
+    EXPECT_EQ(CellText(t, 2, 0), u"E");
+    EXPECT_EQ(CellText(t, 2, 1), u"F");
+    EXPECT_EQ(CellText(t, 2, 2), u"G");
+    // C and the nested table stand in the second row.
+    std::u16string row1;
+    bool nested = false;
+    for (Integer c = 0; c < 2; ++c)
+      if (TRVTableCellData* cell = t->Cells(1, c)) {
+        row1 += CellText(t, 1, c);
+        if (TRVTableItemInfo* inner = TableAt(*cell, 0)) {
+          nested = true;
+          EXPECT_EQ(inner->ColCount(), 2);
+          EXPECT_EQ(CellText(inner, 0, 0), u"N1");
+          EXPECT_EQ(CellText(inner, 0, 1), u"N2");
+        }
+      }
+    EXPECT_TRUE(nested);
+    EXPECT_NE(row1.find(u"C"), std::u16string::npos);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+}  // namespace
