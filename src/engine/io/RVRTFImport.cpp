@@ -418,6 +418,9 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     raw->SetExtraIntProperty(rvepDeleteProtect, cp.IsProtected ? 1 : 0);
   }
   if (PageBreak && PageBreakRVData == CurrentRVData) {
+    // A page break inside a paragraph splits it: only a paragraph's first item starts a page.
+    raw->ExcludeOption(rvioSameAsPrev);
+    raw->ExcludeOption(rvioBR);
     raw->IncludeOption(rvioPageBreakBefore);
     PageBreak = false;
     PageBreakRVData = nullptr;

@@ -80,6 +80,22 @@ TEST(RTFImportOptions, SettersAssignAndNegativeNumbers) {
   EXPECT_EQ(a.GetRVRTFReaderClass()->ClassName(), u"TRVRTFReader");
 }
 
+TEST(RTFImportBuilder, PageBreakInsideParagraphSplitsIt) {
+  TRVStyle style;
+  TTestFormattedData doc(&style);
+  doc.Flags = {rvflRoot};
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ReadRTF(props, doc, "{\\rtf1 a\\page b\\line c\\page\\line d\\par}"), rtf_ec_OK);
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (doc.GetItemTextW(i) == u"b" || doc.GetItemTextW(i) == u"d") {
+      EXPECT_TRUE(item->PageBreakBefore()) << i;
+      EXPECT_FALSE(item->SameAsPrev() || item->BR()) << i;
+    }
+    EXPECT_EQ(item->ParaNo, doc.GetItem(0)->ParaNo);
+  }
+}
+
 // A root with its own root properties and events, counting progress reports.
 class TProgressEvents : public TRVDataRootEvents {
  public:
