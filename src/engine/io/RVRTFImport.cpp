@@ -808,6 +808,10 @@ TRVStyleLength RVRTFImportBorderThickness(TRVBorderStyle Style, TRVStyleLength W
   return Width;
 }
 
+// A border side without a colour of its own is drawn in the automatic (text) colour; a border of
+// colour "none" would not be drawn at all.
+TColor RVRTFImportBorderColor(TColor Color) { return Color == clNone ? clWindowText : Color; }
+
 bool RVRTFImportSideHasLines(const TRVRTFParaBorder* Border, TRVRTFSide Side) {
   const TRVRTFBorderSide* s = Border ? Border->SideIfAny(Side) : nullptr;
   return s && s->BorderType != rtf_brdr_None;
@@ -961,7 +965,7 @@ TRVRTFImport::TParaBorderInfo TRVRTFImport::ConvertParaBorder(const TRVRTFParaPr
       break;
     }
   const TRVRTFBorderSide* refSide = border->SideIfAny(ref);
-  r.Color = refSide->Color;
+  r.Color = RVRTFImportBorderColor(refSide->Color);
   ConvertBorderSide(*refSide, ref == rtf_side_Right || ref == rtf_side_Bottom, r.Style, r.Width, r.InternalWidth);
   return r;
 }
@@ -1219,7 +1223,7 @@ Integer TRVRTFImport::FindClosestParaStyle() {
         ConvertBorderSide(*rs, side == rtf_side_Right || side == rtf_side_Bottom, style, width, internalWidth);
         score += 5000 + RVIntSimilarityValue(width, sb->Width(), 66) +
                  RVIntSimilarityValue(internalWidth, sb->InternalWidth(), 1000) +
-                 RVColorSimilarityValue(sb->Color(), rs->Color, 3333, 3000);
+                 RVColorSimilarityValue(sb->Color(), RVRTFImportBorderColor(rs->Color), 3333, 3000);
         if (style == sb->Style()) score += 1000;
       }
       // Tab stops count here only, as they always have for this search.
