@@ -201,7 +201,10 @@ TEST(RTFImportTemplates, LoadMakesTemplatesAndReplacesStyles) {
   TRVStyle style;
   for (Integer i = 0; i < 3; ++i) style.TextStyles()->Add()->SetColor(clGreen);
   TTemplatesViewer t(&style);
+  int changes = 0;
+  t.V->FOnStyleTemplatesChange = [&changes](TObject*) { ++changes; };
   ASSERT_EQ(t.Read(kStyleSheetRTF, false), rtf_ec_OK);
+  EXPECT_EQ(changes, 1);
   TRVStyleTemplateCollection* st = style.StyleTemplates();
   TRVStyleTemplate* normal = st->FindItemByName(u"Normal");
   TRVStyleTemplate* heading = st->FindItemByName(u"Heading");
@@ -280,6 +283,14 @@ TEST(RTFImportTemplates, HeaderWithOtherTemplatesIsRefused) {
   TTemplatesViewer header(&other);
   t.V->SetHeader(header.V->RVData, rvhftNormal);
   EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_Exception);
+  // The same style sheet, but the header does not use its templates.
+  TTemplatesViewer sameSheet(&style);
+  sameSheet.V->SetUseStyleTemplates(false);
+  t.V->SetHeader(sameSheet.V->RVData, rvhftNormal);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_Exception);
+  sameSheet.V->SetUseStyleTemplates(true);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_OK);
+  t.V->SetHeader(header.V->RVData, rvhftNormal);
   // Without templates on either side the header is accepted (and cleared).
   t.V->SetUseStyleTemplates(false);
   header.V->SetUseStyleTemplates(false);
