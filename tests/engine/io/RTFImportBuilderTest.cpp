@@ -277,6 +277,30 @@ TEST(RTFImportTemplates, InsertionMergesByNameOnceAndLeavesStyles) {
   EXPECT_EQ(t.Read(twice, true), rtf_ec_Exception);
 }
 
+TEST(RTFImportTemplates, InsertedParagraphsFollowTheInsertMode) {
+  for (TRVStyleTemplateInsertMode mode : {rvstimUseTargetFormatting, rvstimUseSourceFormatting}) {
+    TRVStyle style;
+    TTemplatesViewer t(&style);
+    t.V->SetStyleTemplateInsertMode(mode);
+    TRVStyleTemplate* own = style.StyleTemplates()->Add();
+    own->SetName(u"Heading");
+    own->SetKind(rvstkPara);
+    own->ParaStyle()->SetAlignment(rvaRight);
+    own->SetValidParaProperties({rvpiAlignment});
+    t.V->AddNL(u"x", 0, 0);
+    ASSERT_EQ(t.Read(kStyleSheetRTF, true), rtf_ec_OK);
+    TCustomRVData& d = *t.V->RVData;
+    Integer title = -1;
+    for (Integer i = 0; i < d.ItemCount(); ++i)
+      if (d.GetItemTextW(i) == u"Title") title = i;
+    ASSERT_GE(title, 0);
+    TParaInfo* p = (*style.ParaStyles())[d.GetItemPara(title)];
+    EXPECT_EQ(p->StyleTemplateId(), own->Id()) << mode;
+    // The target's template decides, or the file's own formatting stays.
+    EXPECT_EQ(p->Alignment(), mode == rvstimUseTargetFormatting ? rvaRight : rvaCenter) << mode;
+  }
+}
+
 TEST(RTFImportTemplates, HeaderWithOtherTemplatesIsRefused) {
   TRVStyle style, other;
   TTemplatesViewer t(&style);
