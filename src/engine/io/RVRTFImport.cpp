@@ -155,6 +155,7 @@ void TRVRTFImport::InitReader() {
   FRTFStyleTemplates.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FStyleSheetRead = false;
+  ClearStyleCaches();
   if (useTemplates && Props.TextStyleMode() == rvrsAddIfNeeded && Props.ParaStyleMode() == rvrsAddIfNeeded &&
       FInsertMode != rvstimIgnoreSourceStyleTemplates) {
     FStyleTemplateMap = std::make_unique<TRVIntegerList>();
@@ -382,7 +383,8 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFImport::CreateTextItem(const TRVAnsiStr
       codePage = RVCharsetToCodePage(Reader.FontTable().Get(fontIndex)->Charset);
     ItemText = RVAnsiToUnicode(codePage, *AnsiText);
   }
-  ItemText = CurrentRVData->ReplaceTabs(ItemText);
+  // Most runs hold no tab; they need no second copy.
+  if (ItemText.find(u'\t') != TRVUnicodeString::npos) ItemText = CurrentRVData->ReplaceTabs(ItemText);
   TRVTag tag;
   TRVUnicodeString hint;
   TRVDataRootEvents* events = CurrentRVData->GetAbsoluteRootData()->GetRootEvents();
@@ -426,6 +428,9 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     raw->SetExtraIntProperty(rvepDeleteProtect, cp.IsProtected ? 1 : 0);
   }
   if (PageBreak && PageBreakRVData == CurrentRVData) {
+    // A page break inside a paragraph splits it: only a paragraph's first item starts a page.
+    raw->ExcludeOption(rvioSameAsPrev);
+    raw->ExcludeOption(rvioBR);
     raw->IncludeOption(rvioPageBreakBefore);
     PageBreak = false;
     PageBreakRVData = nullptr;
@@ -687,11 +692,25 @@ Integer TRVRTFImport::FindClosestTextStyle(bool IsHyperlink, bool NoteChar, Inte
 
 Integer TRVRTFImport::FindOrAddTextStyle(bool NoteChar, Integer ParaNo) {
   const bool isHyperlink = InsideHyperlink();
-  switch (Props.TextStyleMode()) {
-    case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
-    case rvrsUseClosest: return FindClosestTextStyle(isHyperlink, NoteChar, ParaNo);
-    case rvrsAddIfNeeded: break;
+  if (Props.TextStyleMode() == rvrsUseSpecified)
+    return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
+  const bool cached = StyleCachesUsable();
+  std::string key;
+  if (cached) {
+    key = TextStyleKey(isHyperlink, NoteChar, ParaNo);
+    auto it = FTextStyleCache.find(key);
+    if (it != FTextStyleCache.end()) return it->second;
   }
+  Integer no;
+  if (Props.TextStyleMode() == rvrsUseClosest)
+    no = FindClosestTextStyle(isHyperlink, NoteChar, ParaNo);
+  else
+    no = AddTextStyleIfNeeded(isHyperlink, NoteChar, ParaNo);
+  if (cached) FTextStyleCache.emplace(std::move(key), no);
+  return no;
+}
+
+Integer TRVRTFImport::AddTextStyleIfNeeded(bool isHyperlink, bool NoteChar, Integer ParaNo) {
   TFontInfos* styles = FRVStyle->TextStyles();
   const bool templates = RVRTFImportUsesTemplates(RVData);
   return RVRTFImportFindOrAddStyle(
@@ -702,6 +721,83 @@ Integer TRVRTFImport::FindOrAddTextStyle(bool NoteChar, Integer ParaNo) {
       },
       [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); },
       [&] { return FindExactTextStyle(isHyperlink, NoteChar, ParaNo); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Style caches
+
+namespace {
+
+void RVRTFImportKeyAdd(std::string& Key, Int64 Value) {
+  Key.append(reinterpret_cast<const char*>(&Value), sizeof Value);
+}
+
+void RVRTFImportKeyAdd(std::string& Key, const UnicodeString& Value) {
+  RVRTFImportKeyAdd(Key, Int64(Value.size()));
+  Key.append(reinterpret_cast<const char*>(Value.data()), Value.size() * sizeof(char16_t));
+}
+
+}  // namespace
+
+bool TRVRTFImport::StyleCachesUsable() const {
+  // An application's event or comparer may answer differently each time it is asked.
+  return !Props.OnAllowUseStyle && !Props.StyleComparer();
+}
+
+void TRVRTFImport::ClearStyleCaches() {
+  FTextStyleCache.clear();
+  FParaStyleCache.clear();
+}
+
+// Everything the text-style choice reads: the run's character properties, its font as resolved,
+// the paragraph style, and the document and sheet it goes to.
+std::string TRVRTFImport::TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo) {
+  const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
+  std::string k;
+  k.reserve(160);
+  UnicodeString fontName;
+  Byte charset = 1;
+  RunFont(cp, fontName, charset);
+  RVRTFImportKeyAdd(k, fontName);
+  for (Int64 v : {Int64(charset), Int64(cp.SizeDouble), Int64(cp.Color), Int64(cp.BackColor), Int64(cp.UnderlineColor),
+                  Int64(cp.Style.Bits()), Int64(cp.StyleEx.Contains(rtf_fs_AllCaps)), Int64(cp.CharScaleX),
+                  Int64(cp.CharSpacingTw), Int64(cp.SScriptType), Int64(cp.VShiftPt), Int64(cp.UnderlineType),
+                  Int64(cp.Hidden), Int64(cp.IsProtected), Int64(cp.BiDiMode), Int64(cp.StyleSheetIndex),
+                  Int64(IsHyperlink), Int64(NoteChar), Int64(ParaNo), Int64(CurrentRVData->GetBiDiMode()),
+                  Int64(reinterpret_cast<intptr_t>(FRVStyle)), Int64(reinterpret_cast<intptr_t>(FRTFParaStyleTemplate)),
+                  Int64(reinterpret_cast<intptr_t>(FParaStyleTemplate))})
+    RVRTFImportKeyAdd(k, v);
+  return k;
+}
+
+// Everything the paragraph-style choice reads of the current paragraph.
+std::string TRVRTFImport::ParaStyleKey() {
+  const TRVRTFParaProperties& pp = Reader.RTFState().ParaProps();
+  std::string k;
+  k.reserve(160);
+  for (Int64 v : {Int64(pp.LeftIndentTw), Int64(pp.RightIndentTw), Int64(pp.FirstIndentTw), Int64(pp.OutlineLevel),
+                  Int64(pp.SpaceBeforeTw), Int64(pp.SpaceAfterTw), Int64(pp.Alignment), Int64(pp.BiDiMode),
+                  Int64(pp.LineSpacing), Int64(pp.LineSpacingMulti), Int64(pp.Color), Int64(pp.StyleSheetIndex),
+                  Int64(pp.KeepLinesTogether), Int64(pp.KeepWithNext), Int64(Reader.GetWidowOrphanControl(pp)),
+                  Int64(CurrentRVData->GetBiDiMode()), Int64(reinterpret_cast<intptr_t>(FRVStyle))})
+    RVRTFImportKeyAdd(k, v);
+  const TRVRTFTabList* tabs = pp.TabsIfAny();
+  RVRTFImportKeyAdd(k, tabs ? tabs->Count() : 0);
+  for (Integer i = 0; tabs && i < tabs->Count(); ++i) {
+    const TRVRTFTab* t = tabs->Get(i);
+    for (Int64 v : {Int64(t->PositionTW), Int64(t->Align), Int64(t->Leader)}) RVRTFImportKeyAdd(k, v);
+  }
+  const TRVRTFParaBorder* border = pp.HasBorder() ? pp.BorderIfAny() : nullptr;
+  RVRTFImportKeyAdd(k, border ? 1 : 0);
+  for (TRVRTFSide side : {rtf_side_Left, rtf_side_Top, rtf_side_Right, rtf_side_Bottom}) {
+    const TRVRTFBorderSide* s = border ? border->SideIfAny(side) : nullptr;
+    RVRTFImportKeyAdd(k, s ? 1 : 0);
+    if (s)
+      for (Int64 v : {Int64(s->BorderType), Int64(s->WidthTw), Int64(s->Color), Int64(s->SpaceTw)})
+        RVRTFImportKeyAdd(k, v);
+  }
+  // A pending list marker's first indent joins the key once markers are read.
+  return k;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -724,6 +820,10 @@ TRVStyleLength RVRTFImportBorderThickness(TRVBorderStyle Style, TRVStyleLength W
   }
   return Width;
 }
+
+// A border side without a colour of its own is drawn in the automatic (text) colour; a border of
+// colour "none" would not be drawn at all.
+TColor RVRTFImportBorderColor(TColor Color) { return Color == clNone ? clWindowText : Color; }
 
 bool RVRTFImportSideHasLines(const TRVRTFParaBorder* Border, TRVRTFSide Side) {
   const TRVRTFBorderSide* s = Border ? Border->SideIfAny(Side) : nullptr;
@@ -878,7 +978,7 @@ TRVRTFImport::TParaBorderInfo TRVRTFImport::ConvertParaBorder(const TRVRTFParaPr
       break;
     }
   const TRVRTFBorderSide* refSide = border->SideIfAny(ref);
-  r.Color = refSide->Color;
+  r.Color = RVRTFImportBorderColor(refSide->Color);
   ConvertBorderSide(*refSide, ref == rtf_side_Right || ref == rtf_side_Bottom, r.Style, r.Width, r.InternalWidth);
   return r;
 }
@@ -1136,7 +1236,7 @@ Integer TRVRTFImport::FindClosestParaStyle() {
         ConvertBorderSide(*rs, side == rtf_side_Right || side == rtf_side_Bottom, style, width, internalWidth);
         score += 5000 + RVIntSimilarityValue(width, sb->Width(), 66) +
                  RVIntSimilarityValue(internalWidth, sb->InternalWidth(), 1000) +
-                 RVColorSimilarityValue(sb->Color(), rs->Color, 3333, 3000);
+                 RVColorSimilarityValue(sb->Color(), RVRTFImportBorderColor(rs->Color), 3333, 3000);
         if (style == sb->Style()) score += 1000;
       }
       // Tab stops count here only, as they always have for this search.
@@ -1164,11 +1264,25 @@ Integer TRVRTFImport::FindClosestParaStyle() {
 }
 
 Integer TRVRTFImport::FindOrAddParaStyle() {
-  switch (Props.ParaStyleMode()) {
-    case rvrsUseSpecified: return RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count());
-    case rvrsUseClosest: return FindClosestParaStyle();
-    case rvrsAddIfNeeded: break;
+  if (Props.ParaStyleMode() == rvrsUseSpecified)
+    return RVRTFImportWithin(Props.ParaStyleNo(), FRVStyle->ParaStyles()->Count());
+  const bool cached = StyleCachesUsable();
+  std::string key;
+  if (cached) {
+    key = ParaStyleKey();
+    auto it = FParaStyleCache.find(key);
+    if (it != FParaStyleCache.end()) {
+      FRTFParaStyleTemplate = it->second.RTFTemplate;
+      FParaStyleTemplate = it->second.Template;
+      return it->second.StyleNo;
+    }
   }
+  const Integer no = Props.ParaStyleMode() == rvrsUseClosest ? FindClosestParaStyle() : AddParaStyleIfNeeded();
+  if (cached) FParaStyleCache.emplace(std::move(key), TParaCacheEntry{no, FRTFParaStyleTemplate, FParaStyleTemplate});
+  return no;
+}
+
+Integer TRVRTFImport::AddParaStyleIfNeeded() {
   const TParaBorderInfo border = ConvertParaBorder(Reader.RTFState().ParaProps());
   return RVRTFImportFindOrAddStyle(
       CurrentRVData, FRVStyle->ParaStyles(), FRVStyle->GetParaStyleClass(), FRVStyle, RVRTFImportUsesTemplates(RVData),

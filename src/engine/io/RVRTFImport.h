@@ -15,6 +15,8 @@
 
 #include <memory>
 #include <vector>
+#include <string>
+#include <unordered_map>
 
 #include "Graphics.h"
 #include "RVFReader.h"
@@ -98,6 +100,7 @@ class TRVRTFImport {
   void InitNewTextStyle(TFontInfo* TextStyle, bool IsHyperlink, bool NoteChar, Integer ParaNo);
   Integer FindExactTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo);
   Integer FindClosestTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  Integer AddTextStyleIfNeeded(bool IsHyperlink, bool NoteChar, Integer ParaNo);
   bool AllowUseStyle(Integer StyleNo, bool TextStyle) const;
   // The direction a run's style gets: none when the document has none or when the paragraph
   // style ParaNo has the same one.
@@ -110,6 +113,7 @@ class TRVRTFImport {
   void InitNewParaStyle(TParaInfo* ParaStyle, const TParaBorderInfo& Border);
   Integer FindExactParaStyle(const TParaBorderInfo& Border);
   Integer FindClosestParaStyle();
+  Integer AddParaStyleIfNeeded();
 
   // Set-up and clean-up of a read, and the reader's events beside the text.
   void DoneReader();
@@ -176,6 +180,20 @@ class TRVRTFImport {
   Integer CurrentCol = -1;
   // Cells given to tables in this read (bounded).
   Int64 FTableCellsRead = 0;
+  // The styles already found in this read for a description of a run or a paragraph: long
+  // documents repeat a few formats many thousand times. Cleared whenever the style sheet or the
+  // file's templates change; not used while an application takes part in the choice.
+  struct TParaCacheEntry {
+    Integer StyleNo;
+    TRVStyleTemplate* RTFTemplate;
+    TRVStyleTemplate* Template;
+  };
+  std::unordered_map<std::string, Integer> FTextStyleCache;
+  std::unordered_map<std::string, TParaCacheEntry> FParaStyleCache;
+  bool StyleCachesUsable() const;
+  void ClearStyleCaches();
+  std::string TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  std::string ParaStyleKey();
 };
 
 // Installs the RTF reading hooks of documents (also done at start-up).

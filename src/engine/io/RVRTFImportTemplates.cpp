@@ -135,6 +135,7 @@ void TRVRTFImport::ResetStylesForTemplates() {
 
 void TRVRTFImport::ReaderStyleSheet() {
   FParaStyleTemplate = FRTFParaStyleTemplate = nullptr;
+  ClearStyleCaches();
   TRVStyleTemplateCollection* target = FRVStyle->StyleTemplates();
   if (!target || !FStyleTemplateMap) return;
   if (InsertFlag) {

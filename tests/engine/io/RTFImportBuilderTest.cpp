@@ -80,6 +80,22 @@ TEST(RTFImportOptions, SettersAssignAndNegativeNumbers) {
   EXPECT_EQ(a.GetRVRTFReaderClass()->ClassName(), u"TRVRTFReader");
 }
 
+TEST(RTFImportBuilder, PageBreakInsideParagraphSplitsIt) {
+  TRVStyle style;
+  TTestFormattedData doc(&style);
+  doc.Flags = {rvflRoot};
+  TRVRTFReaderProperties props(&doc);
+  ASSERT_EQ(ReadRTF(props, doc, "{\\rtf1 a\\page b\\line c\\page\\line d\\par}"), rtf_ec_OK);
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (doc.GetItemTextW(i) == u"b" || doc.GetItemTextW(i) == u"d") {
+      EXPECT_TRUE(item->PageBreakBefore()) << i;
+      EXPECT_FALSE(item->SameAsPrev() || item->BR()) << i;
+    }
+    EXPECT_EQ(item->ParaNo, doc.GetItem(0)->ParaNo);
+  }
+}
+
 // A root with its own root properties and events, counting progress reports.
 class TProgressEvents : public TRVDataRootEvents {
  public:
@@ -185,7 +201,10 @@ TEST(RTFImportTemplates, LoadMakesTemplatesAndReplacesStyles) {
   TRVStyle style;
   for (Integer i = 0; i < 3; ++i) style.TextStyles()->Add()->SetColor(clGreen);
   TTemplatesViewer t(&style);
+  int changes = 0;
+  t.V->FOnStyleTemplatesChange = [&changes](TObject*) { ++changes; };
   ASSERT_EQ(t.Read(kStyleSheetRTF, false), rtf_ec_OK);
+  EXPECT_EQ(changes, 1);
   TRVStyleTemplateCollection* st = style.StyleTemplates();
   TRVStyleTemplate* normal = st->FindItemByName(u"Normal");
   TRVStyleTemplate* heading = st->FindItemByName(u"Heading");
@@ -258,12 +277,44 @@ TEST(RTFImportTemplates, InsertionMergesByNameOnceAndLeavesStyles) {
   EXPECT_EQ(t.Read(twice, true), rtf_ec_Exception);
 }
 
+TEST(RTFImportTemplates, InsertedParagraphsFollowTheInsertMode) {
+  for (TRVStyleTemplateInsertMode mode : {rvstimUseTargetFormatting, rvstimUseSourceFormatting}) {
+    TRVStyle style;
+    TTemplatesViewer t(&style);
+    t.V->SetStyleTemplateInsertMode(mode);
+    TRVStyleTemplate* own = style.StyleTemplates()->Add();
+    own->SetName(u"Heading");
+    own->SetKind(rvstkPara);
+    own->ParaStyle()->SetAlignment(rvaRight);
+    own->SetValidParaProperties({rvpiAlignment});
+    t.V->AddNL(u"x", 0, 0);
+    ASSERT_EQ(t.Read(kStyleSheetRTF, true), rtf_ec_OK);
+    TCustomRVData& d = *t.V->RVData;
+    Integer title = -1;
+    for (Integer i = 0; i < d.ItemCount(); ++i)
+      if (d.GetItemTextW(i) == u"Title") title = i;
+    ASSERT_GE(title, 0);
+    TParaInfo* p = (*style.ParaStyles())[d.GetItemPara(title)];
+    EXPECT_EQ(p->StyleTemplateId(), own->Id()) << mode;
+    // The target's template decides, or the file's own formatting stays.
+    EXPECT_EQ(p->Alignment(), mode == rvstimUseTargetFormatting ? rvaRight : rvaCenter) << mode;
+  }
+}
+
 TEST(RTFImportTemplates, HeaderWithOtherTemplatesIsRefused) {
   TRVStyle style, other;
   TTemplatesViewer t(&style);
   TTemplatesViewer header(&other);
   t.V->SetHeader(header.V->RVData, rvhftNormal);
   EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_Exception);
+  // The same style sheet, but the header does not use its templates.
+  TTemplatesViewer sameSheet(&style);
+  sameSheet.V->SetUseStyleTemplates(false);
+  t.V->SetHeader(sameSheet.V->RVData, rvhftNormal);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_Exception);
+  sameSheet.V->SetUseStyleTemplates(true);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_OK);
+  t.V->SetHeader(header.V->RVData, rvhftNormal);
   // Without templates on either side the header is accepted (and cleared).
   t.V->SetUseStyleTemplates(false);
   header.V->SetUseStyleTemplates(false);

@@ -2,10 +2,12 @@
 // fixed seed: runs with fonts, sizes, bold, italic, underline and colours in paragraphs with
 // alignments, indents, spacing, line spacing, tabs and borders. Loaded with styles added as
 // needed, every character keeps its run's formatting and every paragraph its properties; a
-// second load into the same style sheet adds no style.
+// second load into the same style sheet adds no style. Such a document saved by the engine's RTF
+// writer and loaded into a fresh viewer reads back the same.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "VazeVeda.h"
+#include "GuiApplication.h"
+#include "Forms.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -165,6 +170,8 @@ std::string ParagraphFault(TPropertyRoot& doc, TRVStyle& style, const TGenPara& 
     if (s->Border()->Style() != rvbSingle || !s->Border()->VisibleBorders()->Left() ||
         !s->Border()->VisibleBorders()->Bottom())
       o += "the box border; ";
+    // No colour in the file is the automatic colour: the border is drawn.
+    if (s->Border()->Color() == clNone) o += "an invisible border; ";
     if (s->LeftIndent() < p.LeftTw || s->SpaceBefore() < p.BeforeTw) o += "indents under a border; ";
   }
   if (s->FirstIndent() != p.FirstTw) o += "first indent; ";
@@ -216,6 +223,76 @@ TEST(RTFImportProperty, GeneratedDocumentsKeepRunsAndParagraphs) {
     ASSERT_EQ(LoadGenerated(style, again, rtf), rtf_ec_OK);
     EXPECT_EQ(style.TextStyles()->Count(), texts) << "round " << round;
     EXPECT_EQ(style.ParaStyles()->Count(), paras) << "round " << round;
+  }
+}
+
+// What a character of a viewer's document looks like, and its paragraph, as comparable text.
+std::vector<std::string> Describe(RUrozEzad& V) {
+  std::vector<std::string> out;
+  TCustomRVData& d = *V.RVData;
+  TRVStyle* style = V.Style();
+  std::string para;
+  for (Integer i = 0; i < d.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = d.GetItem(i);
+    if (!item->SameAsPrev()) {
+      TParaInfo* p = (*style->ParaStyles())[item->ParaNo];
+      std::string tabs;
+      for (Integer t = 0; t < p->Tabs()->Count(); ++t)
+        tabs += std::to_string(style->GetAsTwips(p->Tabs()->GetItem(t)->Position())) + "/" +
+                std::to_string(p->Tabs()->GetItem(t)->Align()) + " ";
+      out.push_back("para align " + std::to_string(p->Alignment()) + " left " +
+                    std::to_string(style->GetAsTwips(p->LeftIndent())) + " right " +
+                    std::to_string(style->GetAsTwips(p->RightIndent())) + " first " +
+                    std::to_string(style->GetAsTwips(p->FirstIndent())) + " before " +
+                    std::to_string(style->GetAsTwips(p->SpaceBefore())) + " after " +
+                    std::to_string(style->GetAsTwips(p->SpaceAfter())) + " line " +
+                    std::to_string(p->LineSpacingType()) + ":" +
+                    std::to_string(p->LineSpacingType() == rvlsPercent ? p->LineSpacing()
+                                                                       : style->GetAsTwips(p->LineSpacing())) +
+                    " border " + std::to_string(p->Border()->Style()) + " tabs " + tabs);
+    }
+    TFontInfo* f = (*style->TextStyles())[item->StyleNo];
+    std::string font(f->FontName().begin(), f->FontName().end());
+    const std::string look = font + " " + std::to_string(f->SizeDouble()) + " " + std::to_string(f->Color()) + " " +
+                             std::to_string(f->Style().Bits());
+    for (char16_t c : d.GetItemTextW(i)) out.push_back(std::string(1, char(c)) + " " + look);
+  }
+  return out;
+}
+
+TEST(RTFImportProperty, WriterOutputReadsBackTheSame) {
+  RVEnsureGuiApplication();
+  std::mt19937 rng(1213);
+  for (int round = 0; round < 6; ++round) {
+    const std::string rtf = WriteRTF(GenerateDocument(rng, 5 + round));
+    TForm form;
+    TRVStyle first, second;
+    first.ConvertToDifferentUnits(rvstuTwips);
+    second.ConvertToDifferentUnits(rvstuTwips);
+    auto viewer = [&form](TRVStyle* style) {
+      auto* v = new RUrozEzad(&form);
+      v->SetParent(&form);
+      v->SetBounds(0, 0, 400, 300);
+      v->SetStyle(style);
+      v->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+      v->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+      return v;
+    };
+    RUrozEzad* a = viewer(&first);
+    RUrozEzad* b = viewer(&second);
+    TMemoryStream in;
+    in.WriteString(rtf);
+    in.SetPosition(0);
+    ASSERT_TRUE(a->LoadRTFFromStream(in));
+    TMemoryStream saved;
+    ASSERT_TRUE(a->SaveRTFToStream(saved, false));
+    saved.SetPosition(0);
+    const std::string savedBytes(static_cast<const char*>(saved.Memory()), static_cast<size_t>(saved.Size()));
+    ASSERT_TRUE(b->LoadRTFFromStream(saved));
+    const std::vector<std::string> da = Describe(*a), db = Describe(*b);
+    ASSERT_EQ(da.size(), db.size()) << "round " << round;
+    for (size_t i = 0; i < da.size(); ++i)
+      ASSERT_EQ(da[i], db[i]) << "round " << round << " entry " << i << "\n" << savedBytes;
   }
 }
 
