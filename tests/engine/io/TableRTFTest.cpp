@@ -1,6 +1,7 @@
 // Tables in RTF: hand-written bytes of a table with a merged row and of a nested table, the row
 // and cell definitions' words, spans, widths and borders, the colours a table registers, layouts
-// that no longer match the grid, and what an office suite and pandoc read back.
+// that no longer match the grid, the root's extra code, cells that fail, random grids read back
+// with their spans, and what an office suite and pandoc read back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -475,6 +476,35 @@ TEST_F(TableRTFTest, ColoursAreRegisteredBeforeWriting) {
   EXPECT_EQ(tables.GetColorIndex(TColor(0x0D0E0F)), -1) << "vertical rules of width 0 are not drawn";
   // The cell documents' own items fill the tables too; without tables only the list counts.
   t->FillRTFTables(nullptr, &counts, &D());
+}
+
+TEST_F(TableRTFTest, ExtraCodeOfRowsAndCellsAndFailingCells) {
+  TRVTableItemInfo* t = AddTable(2, 2);
+  t->Rows()->MergeCells(0, 0, 1, 2, true, false);
+  V->FOnSaveRTFExtra = [t](TObject*, TRVRTFSaveArea Area, TObject* Obj, Integer Index1, Integer Index2, bool,
+                           TRVUnicodeString& Code) {
+    if (Obj != t) return;
+    if (Area == rv_rtfs_RowProps) Code = u"\\rowextra" + IntToStr(Index1) + IntToStr(Index2);
+    if (Area == rv_rtfs_CellProps) Code = u"\\cellextra" + IntToStr(Index1) + IntToStr(Index2);
+  };
+  const std::string rtf = TableRTF(t);
+  EXPECT_EQ(CountOf(rtf, "\\rowextra0-1\\clvmgf"), 2u);
+  EXPECT_EQ(CountOf(rtf, "\\rowextra1-1\\clvmrg"), 2u);
+  for (const char* cell : {"\\cellextra00\\cellx", "\\cellextra01\\cellx", "\\cellextra10\\cellx",
+                           "\\cellextra11\\cellx"})
+    EXPECT_EQ(CountOf(rtf, cell), 2u) << cell;
+
+  // A cell that cannot be written fails the document's save, not only its own.
+  V->FOnSaveRTFExtra = nullptr;
+  TCustomRVData* failing = t->Cells(1, 1);
+  V->FOnSaveItemToFile = [failing](TObject*, const UnicodeString&, TCustomRVData* RVData, Integer, TRVSaveFormat,
+                                   TRVUnicodeString&, bool&) {
+    if (RVData == failing) throw Exception(u"cannot save");
+  };
+  TRVMemoryStream ms;
+  EXPECT_FALSE(V->SaveRTFToStream(ms, false));
+  V->FOnSaveItemToFile = nullptr;
+  EXPECT_TRUE(V->SaveRTFToStream(ms, false));
 }
 
 // ---------------------------------------------------------------------------------------------
