@@ -14,6 +14,7 @@ using TRVUnicodeString = std::u16string;
 
 class TCustomRVData;
 class TCustomRVRTFTables;
+class TRVRTFWordCache;
 class TRVIntegerList;
 class TRVTextSavingData;
 class TRVHTMLSavingData;
@@ -36,6 +37,9 @@ class TRVRTFSavingData {
   TRVIntegerList* ListOverrideOffsetsList2 = nullptr;
   // A page break is due before the next paragraph.
   bool SavePageBreakBeforePara = false;
+  // The RTF words of the styles, remembered for the whole export so that the writers of nested
+  // documents (table cells by the thousand) do not make them again; the top level owns it.
+  TRVRTFWordCache* WordCache = nullptr;
 };
 
 // The header and footer documents an RTF export writes beside the main text (none: nullptr).

@@ -175,7 +175,11 @@ Integer TRVStyleUnitsConverter::GetAsDevicePixelsY(TRVStyleLength Value, const T
 
 Integer TRVStyleUnitsConverter::GetAsTwipsEx(Integer Value, TRVStyleUnits AUnits) const {
   switch (AUnits) {
-    case rvstuPixels: return RoundSat(static_cast<LD>(Value) / UPPI() * 1440);
+    case rvstuPixels:
+      // Whole twips per pixel (96, 72, 144 ... pixels per inch): the same result without the
+      // rounding, which writers of large documents would otherwise pay for every length.
+      if (1440 % UPPI() == 0) return ClampToInteger(static_cast<Int64>(Value) * (1440 / UPPI()));
+      return RoundSat(static_cast<LD>(Value) / UPPI() * 1440);
     case rvstuTwips: return Value;
     case rvstuEMU: return RoundSat(static_cast<LD>(Value) / 635);
   }

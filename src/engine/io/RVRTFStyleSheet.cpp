@@ -79,13 +79,13 @@ const std::string& ParaWordsOf(TRVRTFFormatState& State, const TCustomRVParaInfo
   static thread_local std::string uncached;
   const int64_t key = (int64_t(ParaNo) << 32) ^ (int64_t(ListNo + 1) << 8) ^ int64_t(ListLevel + 1);
   if (ParaNo >= 0) {
-    auto it = State.ParaWords.find(key);
-    if (it != State.ParaWords.end()) return it->second;
+    auto it = State.Words().ParaWords.find(key);
+    if (it != State.Words().ParaWords.end()) return it->second;
   }
   TRVMemoryStream ms;
   Para->SaveRTFToStream(&ms, State.Tables(), MinTabPos, ListIndents, State.Style);
   if (ParaNo < 0) return uncached = ms.Bytes();
-  return State.ParaWords.emplace(key, ms.Bytes()).first->second;
+  return State.Words().ParaWords.emplace(key, ms.Bytes()).first->second;
 }
 
 void AppendParaFormattingOf(std::string& Out, TRVRTFFormatState& State, const TCustomRVParaInfo* Para, Integer ParaNo,
@@ -146,9 +146,9 @@ void AppendTextFormattingOf(std::string& Out, TRVRTFFormatState& State, const TC
   if (StyleNo >= 0 && styleToFont && StyleNo < styleToFont->Count())
     AppendSheetNum(Out, "\\f", styleToFont->Get(StyleNo));
   if (StyleNo >= 0 && !Inherited) {
-    if (StyleNo >= static_cast<Integer>(State.TextWords.size()))
-      State.TextWords.resize(static_cast<size_t>(StyleNo) + 1);
-    std::optional<std::string>& words = State.TextWords[static_cast<size_t>(StyleNo)];
+    std::vector<std::optional<std::string>>& cache = State.Words().TextWords;
+    if (StyleNo >= static_cast<Integer>(cache.size())) cache.resize(static_cast<size_t>(StyleNo) + 1);
+    std::optional<std::string>& words = cache[static_cast<size_t>(StyleNo)];
     if (!words) {
       TRVMemoryStream ms;
       Font->SaveRTFToStream(&ms, styleToFont, State.Tables(), State.Style, false);

@@ -23,6 +23,15 @@ class TStream;
 
 // What one run of the writer remembers between paragraphs and runs, and what it needs to write
 // formatting: the formatting words look at it, and change it.
+// The RTF words of the styles of one style sheet (by text style; by paragraph style and list
+// level), made on first use.
+class TRVRTFWordCache {
+ public:
+  TRVStyle* Style = nullptr;
+  std::vector<std::optional<std::string>> TextWords;
+  std::unordered_map<int64_t, std::string> ParaWords;
+};
+
 struct TRVRTFFormatState {
   TCustomRVData* RVData = nullptr;
   TRVStyle* Style = nullptr;
@@ -46,9 +55,12 @@ struct TRVRTFFormatState {
   Integer LastTextTemplateId = -1;
   Integer LastTextTemplateStyleNo = -1;
 
-  // The RTF words of the styles written so far (by text style; by paragraph style and list level).
-  std::vector<std::optional<std::string>> TextWords;
-  std::unordered_map<int64_t, std::string> ParaWords;
+  // The words of the export when it keeps them for this style sheet, else this document's own.
+  TRVRTFWordCache OwnWords;
+  TRVRTFWordCache& Words() {
+    TRVRTFWordCache* shared = SavingData ? SavingData->WordCache : nullptr;
+    return shared && shared->Style == Style ? *shared : OwnWords;
+  }
 
   TCustomRVRTFTables* Tables() const { return SavingData ? SavingData->RTFTables : nullptr; }
   bool DuplicateUnicode() const { return Options.Contains(rvrtfDuplicateUnicode); }

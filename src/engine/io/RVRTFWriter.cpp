@@ -40,12 +40,14 @@ class TRVRTFExportTables {
     FData.StyleToFont = FStyleToFont.get();
     FData.ListOverrideOffsetsList1 = FList1.get();
     FData.ListOverrideOffsetsList2 = FList2.get();
+    FData.WordCache = FWords.get();
   }
   ~TRVRTFExportTables() {
     FData.RTFTables = nullptr;
     FData.StyleToFont = nullptr;
     FData.ListOverrideOffsetsList1 = nullptr;
     FData.ListOverrideOffsetsList2 = nullptr;
+    FData.WordCache = nullptr;
   }
   TRVRTFExportTables(const TRVRTFExportTables&) = delete;
   TRVRTFExportTables& operator=(const TRVRTFExportTables&) = delete;
@@ -56,6 +58,7 @@ class TRVRTFExportTables {
   std::unique_ptr<TRVIntegerList> FStyleToFont = std::make_unique<TRVIntegerList>();
   std::unique_ptr<TRVIntegerList> FList1 = std::make_unique<TRVIntegerList>();
   std::unique_ptr<TRVIntegerList> FList2 = std::make_unique<TRVIntegerList>();
+  std::unique_ptr<TRVRTFWordCache> FWords = std::make_unique<TRVRTFWordCache>();
 };
 
 class TRVRTFBodyWriter {
@@ -414,6 +417,7 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     Integer progressValue = 0;
     if (top) {
       tables = std::make_unique<TRVRTFExportTables>(*SavingData);
+      SavingData->WordCache->Style = style;
       if (hasRange) {
         ReserveRTFOutput(Stream, RVData, startItem, endItem);
         progress = RVData->SaveProgressInit(progressValue, endItem - startItem, rvloRTFWrite);

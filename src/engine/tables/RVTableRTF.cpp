@@ -4,8 +4,10 @@
 // column positions come from the table's own layout, which is made first when it is missing or
 // no longer matches the grid.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "CRVData.h"
 #include "CRVFData.h"
@@ -24,34 +26,35 @@ namespace {
 // The width a layout needs before RTF can be written for a table that was never laid out.
 constexpr Integer kRVTableRTFDefaultDocWidth = 600;
 
+void RVTableRTFNum(std::string& Out, const char* Word, Int64 Value) {
+  Out += Word;
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, Value);
+  Out.append(buf, res.ptr);
+}
+
+// A memory stream grows once for about what the rows will take (their two definitions and a short
+// paragraph per cell) rather than in many steps that copy what it holds.
+void RVTableReserveRTF(TStream& Stream, Integer Rows, Integer Cols, size_t DefinitionSize) {
+  auto* ms = dynamic_cast<TMemoryStream*>(&Stream);
+  if (!ms) return;
+  const Int64 needed = ms->Position() + Int64(Rows) * (2 * static_cast<Int64>(DefinitionSize) + Int64(Cols) * 96);
+  if (ms->Capacity() < needed) ms->SetCapacity(std::max(needed, ms->Capacity() + ms->Capacity() / 2));
+}
+
+// Writes the row definitions of one table. Everything that is the same in every row (and the
+// cell boundaries, which depend only on a cell's last column) is made once: a table of thousands
+// of rows writes each definition twice.
 class TRVTableRTFWriter {
  public:
   TRVTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* ARVData, TRVStyle* AStyle, TRVRTFSavingData* ASavingData,
-                    Integer ALevel)
-      : T(ATable),
-        RVData(ARVData),
-        Style(AStyle),
-        Tables(ASavingData ? ASavingData->RTFTables : nullptr),
-        Events(ARVData->GetRootEvents()),
-        PPI(ARVData->GetPixelsPerInch()),
-        Nested(ALevel > 0),
-        NRows(ATable->RowCount()),
-        NCols(ATable->ColCount()) {
-    TParaInfos* paras = Style->ParaStyles();
-    if (T->ParaNo >= 0 && T->ParaNo < paras->Count()) {
-      TParaInfo* para = paras->GetItem(T->ParaNo);
-      L = Tw(para->LeftIndent());
-      Alignment = para->Alignment();
-    }
-  }
+                    Integer ALevel);
 
-  std::string Out;
-
-  void RowDefinition(Integer R);
+  // Row R's definition appended to Out.
+  void RowDefinition(Integer R, std::string& Out);
 
  private:
   TRVTableItemInfo* T;
-  TCustomRVData* RVData;
   TRVStyle* Style;
   TCustomRVRTFTables* Tables;
   TRVDataRootEvents* Events;
@@ -60,43 +63,145 @@ class TRVTableRTFWriter {
   Integer NRows, NCols;
   Integer L = 0;
   TRVAlignment Alignment = rvaLeft;
+  bool PixelUnits;
+  // Borders: the cell border width in twips, the widening of cells at the table's edges, whether
+  // there is horizontal cell spacing and vertical border spacing.
+  Integer CellBorderTw = 0, HExtraTw = 0, VExtraTw = 0;
+  bool HS = false, VS = false, TableBorder = false;
+  Integer CellWidthExtraTw = 0;
+  std::string Head, Padding, SpacingLR, SpacingTopFirst, SpacingTopOther, SpacingBottomLast, SpacingBottomOther,
+      Width, Tail;
+  // The boundary of a cell by its last column, rising from column to column.
+  std::vector<Int64> CellX;
 
   Integer Tw(Integer Value) const { return Style->GetAsTwips(Value); }
   // Layout pixels (at the document's resolution) in twips.
   Integer PixelsTw(Integer Pixels) const { return Tw(Style->PixelsToUnits(Pixels, PPI)); }
   // Half of a length in twips, halves to the even integer (negative stays negative).
-  Integer HalfTw(Integer Value) const { return static_cast<Integer>(Round(Tw(Value) / 2.0L)); }
-  void Num(const char* Word, Int64 Value) {
-    Out += Word;
-    Out += std::to_string(Value);
+  Integer HalfTw(Integer Value) const {
+    const Integer tw = Tw(Value);
+    return tw % 2 == 0 ? tw / 2 : static_cast<Integer>(Round(tw / 2.0L));
   }
-  void ColorNum(const char* Word, TColor Color) { Num(Word, RVGetRTFColorNumber(Tables, Color)); }
+  Integer ColorNo(TColor Color) const { return RVGetRTFColorNumber(Tables, Color); }
   // A percentage is not a length: it goes out as it is, whatever the units.
   Integer BestWidthTw(TRVHTMLLength Value) const { return Value < 0 ? Value : Tw(Value); }
-  Integer LayoutValue(const TRVIntegerList& List, Integer Index) const {
+  static Integer LayoutValue(const TRVIntegerList& List, Integer Index) {
     return Index >= 0 && Index < List.Count() ? List[Index] : 0;
   }
-  std::string BorderWord(TRVTableBorderStyle BorderStyle, Integer Width, TColor Color);
-  void Borders(const char* Prefix, bool ForCell, TRVStyleLength Width, TRVTableBorderStyle BorderStyle, TColor Color,
-               TColor LightColor, TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR, Integer MC);
-  void CellDefinition(Integer R, Integer C, TRVTableCellData* M, Integer MR, Integer MC, Integer& LastCellX);
+  void BorderWord(std::string& Out, TRVTableBorderStyle BorderStyle, Integer Width, Integer ColorNo) const;
+  void Borders(std::string& Out, const char* Prefix, bool ForCell, Integer W, TRVTableBorderStyle BorderStyle,
+               TColor Color, TColor LightColor, TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR,
+               Integer MC) const;
+  void CellDefinition(std::string& Out, Integer R, Integer C, TRVTableCellData* M, Integer MR, Integer MC);
 };
 
-std::string TRVTableRTFWriter::BorderWord(TRVTableBorderStyle BorderStyle, Integer Width, TColor Color) {
-  switch (BorderStyle) {
-    case rvtbRaised: return "\\brdroutset\\brdrw" + std::to_string(Width);
-    case rvtbLowered: return "\\brdrinset\\brdrw" + std::to_string(Width);
-    default:
-      return "\\brdrs\\brdrw" + std::to_string(Width) + "\\brdrcf" +
-             std::to_string(RVGetRTFColorNumber(Tables, Color));
+TRVTableRTFWriter::TRVTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* ARVData, TRVStyle* AStyle,
+                                     TRVRTFSavingData* ASavingData, Integer ALevel)
+    : T(ATable),
+      Style(AStyle),
+      Tables(ASavingData ? ASavingData->RTFTables : nullptr),
+      Events(ARVData->GetRootEvents()),
+      PPI(ARVData->GetPixelsPerInch()),
+      Nested(ALevel > 0),
+      NRows(ATable->RowCount()),
+      NCols(ATable->ColCount()),
+      PixelUnits(AStyle->Units() == rvstuPixels) {
+  TParaInfos* paras = Style->ParaStyles();
+  if (T->ParaNo >= 0 && T->ParaNo < paras->Count()) {
+    TParaInfo* para = paras->GetItem(T->ParaNo);
+    L = Tw(para->LeftIndent());
+    Alignment = para->Alignment();
+  }
+  const TRVStyleLength hp = T->CellHPadding(), vp = T->CellVPadding(), cb = T->CellBorderWidth();
+  const TRVStyleLength hs = T->CellHSpacing(), vs = T->CellVSpacing(), bvs = T->BorderVSpacing();
+  CellBorderTw = Tw(cb);
+  HS = hs > 0;
+  VS = bvs > 0;
+  TableBorder = T->BorderWidth() > 0;
+  HExtraTw = Tw(T->BorderWidth()) + Tw(T->BorderHSpacing());
+  VExtraTw = Tw(T->BorderWidth()) + Tw(bvs);
+  CellWidthExtraTw = Tw(2 * cb + std::min<TRVStyleLength>(hs, 0));
+
+  RVTableRTFNum(Head, "\\trowd\\trgaph", HalfTw(std::max<TRVStyleLength>(0, (hp + cb) * 2 + hs)));
+  if (Alignment == rvaRight)
+    Head += "\\trqr";
+  else if (Alignment == rvaCenter)
+    Head += "\\trqc";
+  RVTableRTFNum(Head, "\\trleft", L);
+  RVTableRTFNum(Padding, "\\trpaddl", Tw(hp));
+  RVTableRTFNum(Padding, "\\trpaddt", Tw(vp));
+  RVTableRTFNum(Padding, "\\trpaddr", Tw(hp));
+  RVTableRTFNum(Padding, "\\trpaddb", Tw(vp));
+  Padding += "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
+  if (!(hs <= 0 && vs <= 0 && bvs < 0)) {
+    auto spacing = [this](std::string& Out, const char* Word, const char* FlagWord, TRVStyleLength x) {
+      RVTableRTFNum(Out, Word, HalfTw(x));
+      RVTableRTFNum(Out, FlagWord, x > 0 ? 3 : 0);
+    };
+    spacing(SpacingLR, "\\trspdl", "\\trspdfl", hs);
+    spacing(SpacingLR, "\\trspdr", "\\trspdfr", hs);
+    spacing(SpacingTopFirst, "\\trspdt", "\\trspdft", bvs);
+    spacing(SpacingTopOther, "\\trspdt", "\\trspdft", vs);
+    spacing(SpacingBottomLast, "\\trspdb", "\\trspdfb", bvs);
+    spacing(SpacingBottomOther, "\\trspdb", "\\trspdfb", vs);
+  }
+  const Int64 spanTw = static_cast<Int64>(Tw(hs)) * (NCols + 1);
+  const Int64 S = spanTw < 0 ? spanTw : 0;
+  const TRVHTMLLength best = T->BestWidth();
+  if (best > 0) {
+    RVTableRTFNum(Width, "\\trwWidth", std::max<Int64>(1, Tw(best + 2 * T->BorderWidth()) - S));
+    Width += "\\trftsWidth3";
+  } else if (best < 0) {
+    RVTableRTFNum(Width, "\\trwWidth", -static_cast<Int64>(best) * 50);
+    Width += "\\trftsWidth2";
+  } else if (RVTableAutofit || T->Options().Contains(rvtoRTFAllowAutofit)) {
+    Width += "\\trftsWidth1\\trautofit1";
+  } else {
+    RVTableRTFNum(Width, "\\trwWidth",
+                  PixelsTw(T->GetFormattingInfo()->FWidth) - 2 * static_cast<Int64>(CellBorderTw) - S);
+    Width += "\\trftsWidth3";
+  }
+  if (PixelUnits)
+    RVTableRTFNum(Tail, "\\vazevedatbw", best);
+  else
+    RVTableRTFNum(Tail, "\\vazevedatbwtw", BestWidthTw(best));
+  if (T->BorderWidth() > 0)
+    Borders(Tail, "tr", false, Tw(T->BorderWidth()), T->BorderStyle(), T->GetColor(rvtcBorderColor),
+            T->GetColor(rvtcBorderLightColor), T->VisibleBorders(), nullptr, -1, -1);
+  if (T->GetColor(rvtcColor) != clNone) RVTableRTFNum(Tail, "\\trcbpat", ColorNo(T->GetColor(rvtcColor)));
+
+  // The right edge of the content of column E from the first column's left, with the paddings,
+  // borders and spacing around it; the spacing after the last column counts in full.
+  const TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
+  const Integer first = LayoutValue(fmt->ColStarts, 0);
+  const Integer hsTw = Tw(hs);
+  CellX.resize(NCols);
+  for (Integer E = 0; E < NCols; ++E) {
+    const Integer edge = LayoutValue(fmt->ColStarts, E) + LayoutValue(fmt->ColWidths, E) - first;
+    Int64 x = Tw(Style->PixelsToUnits(edge, PPI) + (hp + cb) * 2 + hs);
+    if (hs > 0) x += E == NCols - 1 ? hsTw : hsTw / 2;
+    x += L;
+    // Readers merge columns whose boundaries coincide: every boundary lies right of the one
+    // before (a column of width 0 still takes a twip), the same in every row.
+    if (E > 0 && x <= CellX[E - 1]) x = CellX[E - 1] + 1;
+    CellX[E] = x;
   }
 }
 
-void TRVTableRTFWriter::Borders(const char* Prefix, bool ForCell, TRVStyleLength Width,
+void TRVTableRTFWriter::BorderWord(std::string& Out, TRVTableBorderStyle BorderStyle, Integer Width,
+                                   Integer ColorNo) const {
+  switch (BorderStyle) {
+    case rvtbRaised: RVTableRTFNum(Out, "\\brdroutset\\brdrw", Width); break;
+    case rvtbLowered: RVTableRTFNum(Out, "\\brdrinset\\brdrw", Width); break;
+    default:
+      RVTableRTFNum(Out, "\\brdrs\\brdrw", Width);
+      RVTableRTFNum(Out, "\\brdrcf", ColorNo);
+  }
+}
+
+void TRVTableRTFWriter::Borders(std::string& Out, const char* Prefix, bool ForCell, Integer W,
                                 TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor,
-                                TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR, Integer MC) {
-  if (Width <= 0) return;
-  const Integer W = Tw(Width);
+                                TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR, Integer MC) const {
   TColor c1 = Color, c2 = Color;
   if (BorderStyle == rvtbRaisedColor) {
     c1 = LightColor;
@@ -105,10 +210,17 @@ void TRVTableRTFWriter::Borders(const char* Prefix, bool ForCell, TRVStyleLength
     c1 = Color;
     c2 = LightColor;
   }
-  const bool HS = T->CellHSpacing() > 0, VS = T->BorderVSpacing() > 0;
+  const bool colored = BorderStyle != rvtbRaised && BorderStyle != rvtbLowered;
+  const Integer n1 = colored ? ColorNo(c1) : 0, n2 = colored ? ColorNo(c2) : 0;
   if (ForCell) {
-    if (HS) Out += "\\trbrdrh" + BorderWord(BorderStyle, W, c1);
-    if (VS) Out += "\\trbrdrv" + BorderWord(BorderStyle, W, c1);
+    if (HS) {
+      Out += "\\trbrdrh";
+      BorderWord(Out, BorderStyle, W, n1);
+    }
+    if (VS) {
+      Out += "\\trbrdrv";
+      BorderWord(Out, BorderStyle, W, n1);
+    }
   }
   bool l = true, t = true, r = true, b = true;
   if (Flags) Flags->GetValues(l, t, r, b);
@@ -120,112 +232,71 @@ void TRVTableRTFWriter::Borders(const char* Prefix, bool ForCell, TRVStyleLength
   }
   // Cells at the table's edge carry the table's border and the border spacing when the table does
   // not write its own sides.
-  const bool tableBorder = T->BorderWidth() > 0;
-  const Integer hExtra = Tw(T->BorderWidth()) + Tw(T->BorderHSpacing());
-  const Integer vExtra = Tw(T->BorderWidth()) + Tw(T->BorderVSpacing());
-  auto side = [&](const char* Name, bool Widen, Integer Extra, TColor C) {
+  auto side = [&](const char* Name, bool Widen, Integer Extra, Integer ColorNo) {
     Out += '\\';
     Out += Prefix;
     Out += Name;
-    Out += BorderWord(BorderStyle, Widen ? W + Extra : W, C);
+    BorderWord(Out, BorderStyle, Widen ? W + Extra : W, ColorNo);
   };
-  const bool cellWiden = ForCell && tableBorder;
-  if (l) side("brdrl", cellWiden && MC == 0 && !HS, hExtra, c1);
-  if (t) side("brdrt", cellWiden && MR == 0 && !VS, vExtra, c1);
-  if (r) side("brdrr", cellWiden && M && MC + M->ColSpan() >= NCols && !HS, hExtra, c2);
-  if (b) side("brdrb", cellWiden && M && MR + M->RowSpan() >= NRows && !VS, vExtra, c2);
+  const bool widen = ForCell && TableBorder;
+  if (l) side("brdrl", widen && MC == 0 && !HS, HExtraTw, n1);
+  if (t) side("brdrt", widen && MR == 0 && !VS, VExtraTw, n1);
+  if (r) side("brdrr", widen && M && MC + M->ColSpan() >= NCols && !HS, HExtraTw, n2);
+  if (b) side("brdrb", widen && M && MR + M->RowSpan() >= NRows && !VS, VExtraTw, n2);
 }
 
-void TRVTableRTFWriter::RowDefinition(Integer R) {
+void TRVTableRTFWriter::RowDefinition(Integer R, std::string& Out) {
   TRVTableRow* row = T->Rows()->Get(R);
-  const TRVStyleLength HP = T->CellHPadding(), VP = T->CellVPadding(), CB = T->CellBorderWidth();
-  const TRVStyleLength HS = T->CellHSpacing(), VS = T->CellVSpacing(), BVS = T->BorderVSpacing();
-  Num("\\trowd\\trgaph", HalfTw(std::max<TRVStyleLength>(0, (HP + CB) * 2 + HS)));
-  if (Alignment == rvaRight)
-    Out += "\\trqr";
-  else if (Alignment == rvaCenter)
-    Out += "\\trqc";
-  Num("\\trleft", L);
+  Out += Head;
   if (R < T->IntProp<rvtipHeadingRowCount>()) Out += "\\trhdr";
-  if (const Integer h = Tw(row->GetBestHeight()); h > 0) Num("\\trrh", h);
-  Num("\\trpaddl", Tw(HP));
-  Num("\\trpaddt", Tw(VP));
-  Num("\\trpaddr", Tw(HP));
-  Num("\\trpaddb", Tw(VP));
-  Out += "\\trpaddfl3\\trpaddft3\\trpaddfr3\\trpaddfb3";
-  if (!(HS <= 0 && VS <= 0 && BVS < 0)) {
-    auto spacing = [&](const char* Word, const char* FlagWord, TRVStyleLength x) {
-      Num(Word, HalfTw(x));
-      Num(FlagWord, x > 0 ? 3 : 0);
-    };
-    spacing("\\trspdl", "\\trspdfl", HS);
-    spacing("\\trspdr", "\\trspdfr", HS);
-    spacing("\\trspdt", "\\trspdft", R == 0 ? BVS : VS);
-    spacing("\\trspdb", "\\trspdfb", R == NRows - 1 ? BVS : VS);
-  }
-  const Int64 spanTw = static_cast<Int64>(Tw(HS)) * (NCols + 1);
-  const Int64 S = spanTw < 0 ? spanTw : 0;
-  const TRVHTMLLength best = T->BestWidth();
-  if (best > 0) {
-    Num("\\trwWidth", std::max<Int64>(1, Tw(best + 2 * T->BorderWidth()) - S));
-    Out += "\\trftsWidth3";
-  } else if (best < 0) {
-    Num("\\trwWidth", -static_cast<Int64>(best) * 50);
-    Out += "\\trftsWidth2";
-  } else if (RVTableAutofit || T->Options().Contains(rvtoRTFAllowAutofit)) {
-    Out += "\\trftsWidth1\\trautofit1";
-  } else {
-    Num("\\trwWidth", PixelsTw(T->GetFormattingInfo()->FWidth) - 2 * static_cast<Int64>(Tw(CB)) - S);
-    Out += "\\trftsWidth3";
-  }
+  if (const Integer h = Tw(row->GetBestHeight()); h > 0) RVTableRTFNum(Out, "\\trrh", h);
+  Out += Padding;
+  Out += SpacingLR;
+  Out += R == 0 ? SpacingTopFirst : SpacingTopOther;
+  Out += R == NRows - 1 ? SpacingBottomLast : SpacingBottomOther;
+  Out += Width;
   if (!T->PrintOptions().Contains(rvtoRowsSplit))
     Out += "\\trkeep\\trkeepfollow";
   else if (row->KeepTogether())
     Out += "\\trkeep";
   if (!Nested && R == NRows - 1) Out += "\\lastrow";
-  if (Style->Units() == rvstuPixels)
-    Num("\\vazevedatbw", best);
-  else
-    Num("\\vazevedatbwtw", BestWidthTw(best));
-  Borders("tr", false, T->BorderWidth(), T->BorderStyle(), T->GetColor(rvtcBorderColor),
-          T->GetColor(rvtcBorderLightColor), T->VisibleBorders(), nullptr, -1, -1);
-  if (T->GetColor(rvtcColor) != clNone) ColorNum("\\trcbpat", T->GetColor(rvtcColor));
+  Out += Tail;
   if (Events) Out += Events->GetExtraRTFCode(rv_rtfs_RowProps, T, R, -1, false);
-  Integer lastCellX = INT32_MIN;
   for (Integer C = 0; C < NCols; ++C) {
     Integer MR = R, MC = C;
     TRVTableCellData* M = T->Rows()->GetMainCell(R, C, MR, MC);
     if (!M || MC != C) continue;
-    CellDefinition(R, C, M, MR, MC, lastCellX);
+    CellDefinition(Out, R, C, M, MR, MC);
   }
 }
 
-void TRVTableRTFWriter::CellDefinition(Integer R, Integer C, TRVTableCellData* M, Integer MR, Integer MC,
-                                       Integer& LastCellX) {
+void TRVTableRTFWriter::CellDefinition(std::string& Out, Integer R, Integer C, TRVTableCellData* M, Integer MR,
+                                       Integer MC) {
   const bool own = MR == R;
-  const TRVStyleLength HP = T->CellHPadding(), CB = T->CellBorderWidth(), HS = T->CellHSpacing();
   if (own && M->RowSpan() > 1) Out += "\\clvmgf";
   if (!own) Out += "\\clvmrg";
   if (own) {
     const TRVHTMLLength best = M->BestWidth();
     if (best > 0 && T->Options().Contains(rvtoRTFSaveCellPixelBestWidth)) {
-      Num("\\clwWidth", Tw((HP + CB) * 2 + best + std::min<TRVStyleLength>(HS, 0)));
+      RVTableRTFNum(Out, "\\clwWidth",
+                    Tw((T->CellHPadding() + T->CellBorderWidth()) * 2 + best +
+                       std::min<TRVStyleLength>(T->CellHSpacing(), 0)));
       Out += "\\clftsWidth3";
     } else if (best > 0) {
-      Num("\\clwWidth", static_cast<Int64>(PixelsTw(M->Width())) + Tw(2 * CB + std::min<TRVStyleLength>(HS, 0)));
+      RVTableRTFNum(Out, "\\clwWidth", static_cast<Int64>(PixelsTw(M->Width())) + CellWidthExtraTw);
       Out += "\\clftsWidth3";
     } else if (best < 0) {
-      Num("\\clwWidth", -static_cast<Int64>(best) * 50);
+      RVTableRTFNum(Out, "\\clwWidth", -static_cast<Int64>(best) * 50);
       Out += "\\clftsWidth2";
     } else {
       Out += "\\clftsWidth1";
     }
-    if (Style->Units() == rvstuPixels) {
-      Num("\\vazevedacbw", best);
-      Num("\\vazevedacbh", M->BestHeight());
+    if (PixelUnits) {
+      RVTableRTFNum(Out, "\\vazevedacbw", best);
+      RVTableRTFNum(Out, "\\vazevedacbh", M->BestHeight());
     } else {
-      Num("\\vazevedacbwtw", BestWidthTw(best));
-      Num("\\vazevedacbhtw", Tw(M->BestHeight()));
+      RVTableRTFNum(Out, "\\vazevedacbwtw", BestWidthTw(best));
+      RVTableRTFNum(Out, "\\vazevedacbhtw", Tw(M->BestHeight()));
     }
   }
   const TRVDocRotation rotation = M->GetRotation();
@@ -233,28 +304,21 @@ void TRVTableRTFWriter::CellDefinition(Integer R, Integer C, TRVTableCellData* M
     Out += "\\cltxtbrl";
   else if (rotation == rvrot270)
     Out += "\\cltxbtlr";
-  const TColor borderColor = M->BorderColor() != clNone ? M->BorderColor() : T->GetColor(rvtcCellBorderColor);
-  const TColor lightColor =
-      M->BorderLightColor() != clNone ? M->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
-  Borders("cl", true, CB, T->CellBorderStyle(), borderColor, lightColor, M->VisibleBorders(), M, MR, MC);
-  if (const TColor color = T->GetCellColor(MR, MC, false, false); color != clNone) ColorNum("\\clcbpat", color);
+  if (T->CellBorderWidth() > 0) {
+    const TColor color = M->BorderColor() != clNone ? M->BorderColor() : T->GetColor(rvtcCellBorderColor);
+    const TColor light =
+        M->BorderLightColor() != clNone ? M->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
+    Borders(Out, "cl", true, CellBorderTw, T->CellBorderStyle(), color, light, M->VisibleBorders(), M, MR, MC);
+  }
+  if (const TColor color = T->GetCellColor(MR, MC, false, false); color != clNone)
+    RVTableRTFNum(Out, "\\clcbpat", ColorNo(color));
   const TRVCellVAlign vAlign = M->GetRealVAlign();
   if (vAlign == rvcMiddle)
     Out += "\\clvertalc";
   else if (vAlign == rvcBottom)
     Out += "\\clvertalb";
   if (Events) Out += Events->GetExtraRTFCode(rv_rtfs_CellProps, T, R, C, false);
-
-  const TRVTableItemFormattingInfo* fmt = T->GetFormattingInfo();
-  const Integer E = std::min(MC + M->ColSpan(), NCols) - 1;
-  const Integer edge = LayoutValue(fmt->ColStarts, E) + LayoutValue(fmt->ColWidths, E) - LayoutValue(fmt->ColStarts, 0);
-  Int64 x = Tw(Style->PixelsToUnits(edge, PPI) + (HP + CB) * 2 + HS);
-  if (HS > 0) x += E == NCols - 1 ? Tw(HS) : Tw(HS) / 2;
-  x += L;
-  // Readers merge columns whose boundaries coincide: every boundary lies right of the one before.
-  if (LastCellX != INT32_MIN && x <= LastCellX) x = static_cast<Int64>(LastCellX) + 1;
-  LastCellX = static_cast<Integer>(std::clamp<Int64>(x, INT32_MIN + 1, INT32_MAX));
-  Num("\\cellx", LastCellX);
+  RVTableRTFNum(Out, "\\cellx", CellX[std::min(MC + M->ColSpan(), NCols) - 1]);
 }
 
 }  // namespace
@@ -324,21 +388,25 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
   }
   const bool hidden = Hidden || HiddenParent;
   const bool nested = ALevel > 0;
-  TRVTableRTFWriter w(this, data, style, SavingData, ALevel);
+  TRVTableRTFWriter writer(this, data, style, SavingData, ALevel);
+  std::string out, definition;
   for (Integer r = 0; r < nRows; ++r) {
-    w.Out += '{';
-    if (hidden) w.Out += "\\v";
-    w.Out += "\\pard\\intbl";
-    if (nested) w.Out += "\\itap" + std::to_string(ALevel + 1);
-    if (!nested) w.RowDefinition(r);
+    definition.clear();
+    writer.RowDefinition(r, definition);
+    if (r == 0) RVTableReserveRTF(Stream, nRows, nCols, definition.size());
+    out += '{';
+    if (hidden) out += "\\v";
+    out += "\\pard\\intbl";
+    if (nested) RVTableRTFNum(out, "\\itap", ALevel + 1);
+    if (!nested) out += definition;
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
       Integer mr = r, mc = c;
       if (!FRows->GetMainCell(r, c, mr, mc) || mc != c) continue;
-      w.Out += '{';
+      out += '{';
       if (TRVTableCellData* cell = row->Get(c)) {
-        Stream.WriteString(w.Out);
-        w.Out.clear();
+        Stream.WriteString(out);
+        out.clear();
         if (SavingData && c == 0 && r > IntProp<rvtipHeadingRowCount>() && row->PageBreakBefore())
           SavingData->SavePageBreakBeforePara = true;
         TCustomRVData* doc = cell->GetRVData();
@@ -348,19 +416,18 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
         // The cell's writer answers instead of raising; the document's save must fail with it.
         if (!saved) throw EWriteError(RTLConsts::SWriteError);
       }
-      w.Out += nested ? "\\nestcell}" : "\\cell}";
+      out += nested ? "\\nestcell}" : "\\cell}";
     }
     if (nested) {
-      w.Out += "{\\*\\nesttableprops";
-      w.RowDefinition(r);
-      w.Out += "\\nestrow}";
+      out += "{\\*\\nesttableprops";
+      out += definition;
+      out += "\\nestrow}";
     } else {
-      w.RowDefinition(r);
-      w.Out += "\\row";
+      out += definition;
+      out += "\\row";
     }
-    w.Out += '}';
-    Stream.WriteString(w.Out);
-    w.Out.clear();
+    out += '}';
   }
+  Stream.WriteString(out);
   data->State.Include(rvstRTFSkipPar);
 }

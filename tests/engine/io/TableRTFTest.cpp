@@ -1,12 +1,17 @@
 // Tables in RTF: hand-written bytes of a table with a merged row and of a nested table, the row
 // and cell definitions' words, spans, widths and borders, the colours a table registers, layouts
-// that no longer match the grid, and what an office suite and pandoc read back.
+// that no longer match the grid, the root's extra code, cells that fail, random grids read back
+// with their spans, and what an office suite and pandoc read back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
+#include <set>
+#include <tuple>
 #include <memory>
 #include <regex>
 #include <string>
@@ -471,6 +476,223 @@ TEST_F(TableRTFTest, ColoursAreRegisteredBeforeWriting) {
   EXPECT_EQ(tables.GetColorIndex(TColor(0x0D0E0F)), -1) << "vertical rules of width 0 are not drawn";
   // The cell documents' own items fill the tables too; without tables only the list counts.
   t->FillRTFTables(nullptr, &counts, &D());
+}
+
+TEST_F(TableRTFTest, ExtraCodeOfRowsAndCellsAndFailingCells) {
+  TRVTableItemInfo* t = AddTable(2, 2);
+  t->Rows()->MergeCells(0, 0, 1, 2, true, false);
+  V->FOnSaveRTFExtra = [t](TObject*, TRVRTFSaveArea Area, TObject* Obj, Integer Index1, Integer Index2, bool,
+                           TRVUnicodeString& Code) {
+    if (Obj != t) return;
+    if (Area == rv_rtfs_RowProps) Code = u"\\rowextra" + IntToStr(Index1) + IntToStr(Index2);
+    if (Area == rv_rtfs_CellProps) Code = u"\\cellextra" + IntToStr(Index1) + IntToStr(Index2);
+  };
+  const std::string rtf = TableRTF(t);
+  EXPECT_EQ(CountOf(rtf, "\\rowextra0-1\\clvmgf"), 2u);
+  EXPECT_EQ(CountOf(rtf, "\\rowextra1-1\\clvmrg"), 2u);
+  for (const char* cell : {"\\cellextra00\\cellx", "\\cellextra01\\cellx", "\\cellextra10\\cellx",
+                           "\\cellextra11\\cellx"})
+    EXPECT_EQ(CountOf(rtf, cell), 2u) << cell;
+
+  // A cell that cannot be written fails the document's save, not only its own.
+  V->FOnSaveRTFExtra = nullptr;
+  TCustomRVData* failing = t->Cells(1, 1);
+  V->FOnSaveItemToFile = [failing](TObject*, const UnicodeString&, TCustomRVData* RVData, Integer, TRVSaveFormat,
+                                   TRVUnicodeString&, bool&) {
+    if (RVData == failing) throw Exception(u"cannot save");
+  };
+  TRVMemoryStream ms;
+  EXPECT_FALSE(V->SaveRTFToStream(ms, false));
+  V->FOnSaveItemToFile = nullptr;
+  EXPECT_TRUE(V->SaveRTFToStream(ms, false));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Random grids read back the way RTF readers read rows: the cell boundaries of all rows make the
+// columns, a cell spans the columns up to its boundary, "\clvmrg" continues the cell above.
+
+// A group of RTF: its own text (control words and text outside its subgroups) and its subgroups.
+struct TRTFGroup {
+  std::string Own;
+  std::vector<TRTFGroup> Children;
+};
+
+TRTFGroup ParseRTFGroups(const std::string& s) {
+  TRTFGroup root;
+  std::vector<TRTFGroup*> stack{&root};
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char ch = s[i];
+    if (ch == '\\' && i + 1 < s.size() && (s[i + 1] == '{' || s[i + 1] == '}' || s[i + 1] == '\\')) {
+      stack.back()->Own.append(s, i, 2);
+      ++i;
+    } else if (ch == '{') {
+      stack.back()->Children.emplace_back();
+      stack.push_back(&stack.back()->Children.back());
+    } else if (ch == '}') {
+      if (stack.size() > 1) stack.pop_back();
+    } else {
+      stack.back()->Own += ch;
+    }
+  }
+  return root;
+}
+
+struct TReadCell {
+  Integer Row, Col, ColSpan, RowSpan;
+  std::string Text;  // the cell group's own text
+  const TRTFGroup* Group;
+  bool operator<(const TReadCell& o) const { return std::tie(Row, Col) < std::tie(o.Row, o.Col); }
+};
+
+// The cells of a table from its row groups: Definition gives a row's definition, Cells its cell
+// groups (in slot order, covered-from-above slots included).
+std::vector<TReadCell> ReadRTFGrid(const std::vector<std::pair<std::string, std::vector<const TRTFGroup*>>>& Rows,
+                                   Integer& ColCount) {
+  std::vector<std::vector<std::pair<Int64, bool>>> defs;
+  std::set<Int64> bounds;
+  const std::regex word("\\\\(clvmrg|cellx(-?\\d+))");
+  for (const auto& row : Rows) {
+    defs.emplace_back();
+    bool merged = false;
+    for (auto it = std::sregex_iterator(row.first.begin(), row.first.end(), word); it != std::sregex_iterator(); ++it)
+      if ((*it)[1] == "clvmrg") {
+        merged = true;
+      } else {
+        defs.back().emplace_back(std::stoll((*it)[2]), merged);
+        bounds.insert(std::stoll((*it)[2]));
+        merged = false;
+      }
+  }
+  const std::vector<Int64> order(bounds.begin(), bounds.end());
+  ColCount = static_cast<Integer>(order.size());
+  std::vector<TReadCell> cells;
+  for (size_t r = 0; r < defs.size(); ++r) {
+    Integer left = 0;
+    for (size_t k = 0; k < defs[r].size(); ++k) {
+      const Integer idx =
+          static_cast<Integer>(std::lower_bound(order.begin(), order.end(), defs[r][k].first) - order.begin());
+      const TRTFGroup* group = k < Rows[r].second.size() ? Rows[r].second[k] : nullptr;
+      if (defs[r][k].second) {
+        for (TReadCell& c : cells)
+          if (c.Col == left && c.Row + c.RowSpan == static_cast<Integer>(r)) ++c.RowSpan;
+      } else {
+        cells.push_back({static_cast<Integer>(r), left, idx - left + 1, 1, group ? group->Own : "", group});
+      }
+      left = idx + 1;
+    }
+  }
+  return cells;
+}
+
+// The grid a reader should see: columns that end no cell cannot be told apart in RTF and join the
+// column after them.
+std::vector<TReadCell> ExpectedGrid(TRVTableItemInfo* T, Integer& ColCount) {
+  std::set<Integer> ends;
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c)
+      if (TRVTableCellData* cell = T->Cells(r, c)) ends.insert(c + cell->ColSpan() - 1);
+  auto collapsed = [&](Integer c) { return static_cast<Integer>(std::distance(ends.begin(), ends.lower_bound(c))); };
+  ColCount = static_cast<Integer>(ends.size());
+  std::vector<TReadCell> cells;
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c)
+      if (TRVTableCellData* cell = T->Cells(r, c))
+        cells.push_back({r, collapsed(c), collapsed(c + cell->ColSpan()) - collapsed(c), cell->RowSpan(),
+                         UnicodeToUTF8(cell->GetItemTextW(0)), nullptr});
+  return cells;
+}
+
+// The cell's text stands whole in the group's own text (a word of its own after the formatting).
+bool HoldsCellText(const std::string& Own, const std::string& Text) {
+  const size_t p = Own.find(" " + Text);
+  const size_t end = p + Text.size() + 1;
+  return p != std::string::npos && end < Own.size() && (Own[end] == '\\' || Own[end] == '\r');
+}
+
+void CheckGridsAgree(TRVTableItemInfo* T, std::vector<TReadCell> Read, Integer ReadCols) {
+  Integer cols = 0;
+  std::vector<TReadCell> expected = ExpectedGrid(T, cols);
+  EXPECT_EQ(ReadCols, cols);
+  ASSERT_EQ(Read.size(), expected.size());
+  std::sort(Read.begin(), Read.end());
+  for (size_t i = 0; i < Read.size(); ++i) {
+    SCOPED_TRACE(expected[i].Text);
+    EXPECT_EQ(Read[i].Row, expected[i].Row);
+    EXPECT_EQ(Read[i].Col, expected[i].Col);
+    EXPECT_EQ(Read[i].ColSpan, expected[i].ColSpan);
+    EXPECT_EQ(Read[i].RowSpan, expected[i].RowSpan);
+    EXPECT_TRUE(HoldsCellText(Read[i].Text, expected[i].Text)) << Read[i].Text;
+  }
+}
+
+TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
+  std::mt19937 rng(87);
+  auto uniform = [&rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  auto fill = [&](TRVTableItemInfo* t, const std::string& name) {
+    for (Integer k = uniform(0, 4); k > 0; --k) {
+      const Integer r = uniform(0, t->RowCount() - 1), c = uniform(0, t->ColCount() - 1);
+      t->Rows()->MergeCells(r, c, uniform(1, t->ColCount() - c), uniform(1, t->RowCount() - r), true, false);
+    }
+    for (Integer r = 0; r < t->RowCount(); ++r)
+      for (Integer c = 0; c < t->ColCount(); ++c)
+        if (TRVTableCellData* cell = t->Cells(r, c))
+          SetText(cell, UTF8ToUnicode(name + "r" + std::to_string(r) + "c" + std::to_string(c)));
+  };
+  for (Integer round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    V->Clear();
+    TRVTableItemInfo* t = AddTable(uniform(1, 5), uniform(1, 5));
+    if (uniform(0, 3) == 0) {
+      // Columns without padding or spacing: boundaries of narrow columns come close.
+      t->SetCellHPadding(0);
+      t->SetCellHSpacing(0);
+    }
+    fill(t, "t" + std::to_string(round));
+    TRVTableItemInfo* inner = nullptr;
+    Integer innerRow = 0, innerCol = 0;
+    if (uniform(0, 1) == 0) {
+      do {
+        innerRow = uniform(0, t->RowCount() - 1);
+        innerCol = uniform(0, t->ColCount() - 1);
+      } while (!t->Cells(innerRow, innerCol));
+      inner = AddTable(uniform(1, 3), uniform(1, 3), t->Cells(innerRow, innerCol));
+      fill(inner, "n" + std::to_string(round));
+    }
+    const TRTFGroup root = ParseRTFGroups(TableRTF(t));
+    ASSERT_EQ(static_cast<Integer>(root.Children.size()), t->RowCount());
+    std::vector<std::pair<std::string, std::vector<const TRTFGroup*>>> rows;
+    for (const TRTFGroup& row : root.Children) {
+      // The first definition comes before the cells, the second after them.
+      rows.emplace_back(row.Own.substr(0, row.Own.find("\\trowd", row.Own.find("\\trowd") + 1)),
+                        std::vector<const TRTFGroup*>());
+      EXPECT_EQ(row.Own.substr(row.Own.size() - 4), "\\row");
+      for (const TRTFGroup& cell : row.Children) rows.back().second.push_back(&cell);
+    }
+    Integer cols = 0;
+    const std::vector<TReadCell> read = ReadRTFGrid(rows, cols);
+    CheckGridsAgree(t, read, cols);
+    if (!inner) continue;
+    // The nested rows inside the cell's group: cells, then their definition in a group of its own.
+    const TReadCell* host = nullptr;
+    for (const TReadCell& c : read)
+      if (HoldsCellText(c.Text, "t" + std::to_string(round) + "r" + std::to_string(innerRow) + "c" +
+                                    std::to_string(innerCol)))
+        host = &c;
+    ASSERT_TRUE(host && host->Group);
+    std::vector<std::pair<std::string, std::vector<const TRTFGroup*>>> nestedRows;
+    for (const TRTFGroup& row : host->Group->Children) {
+      ASSERT_FALSE(row.Children.empty());
+      const TRTFGroup& props = row.Children.back();
+      EXPECT_EQ(props.Own.rfind("\\*\\nesttableprops", 0), 0u);
+      EXPECT_EQ(props.Own.substr(props.Own.size() - 8), "\\nestrow");
+      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), 0u);
+      nestedRows.emplace_back(props.Own, std::vector<const TRTFGroup*>());
+      for (size_t k = 0; k + 1 < row.Children.size(); ++k) nestedRows.back().second.push_back(&row.Children[k]);
+    }
+    ASSERT_EQ(static_cast<Integer>(nestedRows.size()), inner->RowCount());
+    const std::vector<TReadCell> nested = ReadRTFGrid(nestedRows, cols);
+    CheckGridsAgree(inner, nested, cols);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
