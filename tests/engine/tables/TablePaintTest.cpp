@@ -191,7 +191,8 @@ TEST_F(TablePaintTest, SemiTransparentCellBlendsWithWhatIsUnder) {
   Table->SetOpacity(50000);
   Table->GetCells(0, 0)->SetOpacity(100000);
   bmp = PaintTable(clBlack, {rvidsPrintSimulation});
-  EXPECT_TRUE(Near(bmp.get(), r.Left - 1, r.Top - 1, Mid(clYellow, clRed))) << std::hex << Px(bmp.get(), r.Left - 1, r.Top - 1);
+  EXPECT_TRUE(Near(bmp.get(), r.Left - 1, r.Top - 1, Mid(clYellow, clRed)))
+      << std::hex << Px(bmp.get(), r.Left - 1, r.Top - 1);
   EXPECT_TRUE(Is(bmp.get(), x, y, clBlue));
 }
 
