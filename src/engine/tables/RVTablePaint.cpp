@@ -172,7 +172,8 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
   auto* scroller = dynamic_cast<TRVScroller*>(Control);
   SelColor = Style->GetSelectionColor(scroller && scroller->FocusedEx(), true);
   // A page-layout host that shows the page at 145 % or more has room for exact line ends.
-  if (IRVVudizOderEzuvInterface* host = Main->GetVudizOderEzuvInterface()) LastPixel = host->GetPaintScale() >= 1.45 ? 0 : 1;
+  if (IRVVudizOderEzuvInterface* host = Main->GetVudizOderEzuvInterface())
+    LastPixel = host->GetPaintScale() >= 1.45 ? 0 : 1;
   ExtraX = AExtraX;
   ExtraY = AExtraY;
   L = Left - ExtraX;
@@ -385,8 +386,8 @@ void TRVTablePainter::Cell(Integer Row, Integer Col, TRVTableCellData* ACell) {
   const TColor light =
       ACell->BorderLightColor() != clNone ? ACell->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
   T->DrawBorder(Canvas, r.Left - CB, r.Top - CBY, r.Right + CB, r.Bottom + CBY, T->CellBorderWidth(), light, dark,
-                T->GetColor(rvtcColor), T->CellBorderStyle(), ShowGrid, Editing, Printing, Clip, ACell->VisibleBorders(),
-                Row, Col, ColorMode, Style, LastPixel);
+                T->GetColor(rvtcColor), T->CellBorderStyle(), ShowGrid, Editing, Printing, Clip,
+                ACell->VisibleBorders(), Row, Col, ColorMode, Style, LastPixel);
   if (!InPrint) T->DrawCellOverlay(Row, Col, r.Left, r.Top, r.Width(), r.Height(), Canvas);
 }
 

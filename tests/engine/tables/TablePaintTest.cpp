@@ -76,6 +76,21 @@ class TablePaintTest : public TableFixture {
     for (int shift : {0, 8, 16}) m |= ((((x >> shift) & 255) + ((y >> shift) & 255)) / 2) << shift;
     return m;
   }
+  // Count random rectangles of the window, each painted alone, show the pixels of Full there.
+  void ExpectPartsEqual(TBitmap* Full, std::mt19937& Rng, int Count) {
+    for (int i = 0; i < Count; ++i) {
+      const Integer x1 = Rng() % (kW - 1), y1 = Rng() % (kH - 1);
+      const TRect clip(x1, y1, std::min<Integer>(kW, x1 + 1 + Rng() % (kW - x1)),
+                       std::min<Integer>(kH, y1 + 1 + Rng() % (kH - y1)));
+      auto part = PaintWindow(clip);
+      int differ = 0;
+      for (Integer y = 0; y < clip.Height(); ++y)
+        for (Integer x = 0; x < clip.Width(); ++x)
+          differ += Px(part.get(), x, y) != Px(Full, clip.Left + x, clip.Top + y);
+      EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << clip.Left << "," << clip.Top << ","
+                           << clip.Right << "," << clip.Bottom;
+    }
+  }
   TRect CellRect(Integer Row, Integer Col, TPoint At = TPoint(0, 0)) {
     TRVTableCellData* c = Table->GetCells(Row, Col);
     return Bounds(At.X + c->Left(), At.Y + c->Top(), c->Width(), c->Height());
@@ -176,7 +191,8 @@ TEST_F(TablePaintTest, SemiTransparentCellBlendsWithWhatIsUnder) {
   Table->SetOpacity(50000);
   Table->GetCells(0, 0)->SetOpacity(100000);
   bmp = PaintTable(clBlack, {rvidsPrintSimulation});
-  EXPECT_TRUE(Near(bmp.get(), r.Left - 1, r.Top - 1, Mid(clYellow, clRed))) << std::hex << Px(bmp.get(), r.Left - 1, r.Top - 1);
+  EXPECT_TRUE(Near(bmp.get(), r.Left - 1, r.Top - 1, Mid(clYellow, clRed)))
+      << std::hex << Px(bmp.get(), r.Left - 1, r.Top - 1);
   EXPECT_TRUE(Is(bmp.get(), x, y, clBlue));
 }
 
@@ -384,18 +400,31 @@ TEST_F(TablePaintTest, PartialPaintsEqualAFullPaint) {
   for (int scroll = 0; scroll < 4; ++scroll) {
     Viewer->ScrollTo(static_cast<Integer>(rng() % static_cast<unsigned>(docHeight - kH)));
     auto full = PaintWindow(TRect(0, 0, kW, kH));
-    for (int i = 0; i < 6; ++i) {
-      const Integer x1 = rng() % (kW - 1), y1 = rng() % (kH - 1);
-      const Integer x2 = x1 + 1 + rng() % (kW - x1), y2 = y1 + 1 + rng() % (kH - y1);
-      const TRect clip(x1, y1, std::min(x2, kW), std::min(y2, kH));
-      auto part = PaintWindow(clip);
-      int differ = 0;
-      for (Integer y = 0; y < clip.Height(); ++y)
-        for (Integer x = 0; x < clip.Width(); ++x)
-          differ += Px(part.get(), x, y) != Px(full.get(), clip.Left + x, clip.Top + y);
-      EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << clip.Left << "," << clip.Top << ","
-                           << clip.Right << "," << clip.Bottom;
-    }
+    ExpectPartsEqual(full.get(), rng, 6);
+  }
+}
+
+// The same property on the large table document of the benchmarks (200 tables of 50 x 6 cells
+// with short texts, each after a paragraph), in the viewer scrolled to random positions.
+TEST_F(TablePaintTest, PartialPaintsOfTheLargeTableDocumentEqualAFullPaint) {
+  static const char16_t* const words[] = {u"Alpha", u"Bravo", u"Delta", u"Gamma", u"Kappa", u"Sigma", u"Omega"};
+  for (Integer t = 0; t < 200; ++t) {
+    MakeTable(50, 6);
+    for (Integer r = 0; r < 50; ++r)
+      for (Integer c = 0; c < 6; ++c) {
+        std::u16string text = words[(t + r * 7 + c * 3) % 7];
+        text += u" " + std::u16string(1, static_cast<char16_t>(u'0' + (t * 997 + r * 31 + c * 7) % 10)) + u" ok";
+        Table->GetCells(r, c)->SetItemTextW(0, text);
+      }
+  }
+  Format();
+  std::mt19937 rng(200);
+  const Integer docHeight = Doc()->DocumentHeight;
+  ASSERT_GT(docHeight, 100 * kH);
+  for (int scroll = 0; scroll < 5; ++scroll) {
+    Viewer->ScrollTo(static_cast<Integer>(rng() % static_cast<unsigned>(docHeight - kH)));
+    auto full = PaintWindow(TRect(0, 0, kW, kH));
+    ExpectPartsEqual(full.get(), rng, 4);
   }
 }
 
