@@ -22,6 +22,7 @@
 #include "GuiApplication.h"
 #include "RVClasses.h"
 #include "RVIOServices.h"
+#include "RVRTFProps.h"
 #include "RVRTFTables.h"
 #include "RVRTFWriter.h"
 #include "RVStyle.h"
@@ -29,6 +30,7 @@
 #include "SysUtils.h"
 #include "ToolOutput.h"
 #include "VazeVeda.h"
+#include "engine/layout/LayoutTestDocs.h"
 
 namespace {
 
@@ -692,6 +694,107 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
     ASSERT_EQ(static_cast<Integer>(nestedRows.size()), inner->RowCount());
     const std::vector<TReadCell> nested = ReadRTFGrid(nestedRows, cols);
     CheckGridsAgree(inner, nested, cols);
+  }
+}
+
+// Our own RTF import reads the document back: a fresh document, not the tables that were written.
+std::vector<TReadCell> ImportedGrid(TRVTableItemInfo* T) {
+  std::vector<TReadCell> cells;
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c)
+      if (TRVTableCellData* cell = T->Cells(r, c))
+        cells.push_back({r, c, cell->ColSpan(), cell->RowSpan(),
+                         cell->ItemCount() > 0 ? UnicodeToUTF8(cell->GetItemTextW(0)) : std::string(), nullptr});
+  return cells;
+}
+
+TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
+  for (Integer i = 0; i < Doc.ItemCount(); ++i)
+    if (Doc.GetItem(i)->StyleNo == -60) return static_cast<TRVTableItemInfo*>(Doc.GetItem(i));
+  return nullptr;
+}
+
+// Readers drop rows in which no cell begins (every slot continues a cell from above); the spans
+// through them shrink.
+void CheckImportedGrid(TRVTableItemInfo* Written, TRVTableItemInfo* Read) {
+  Integer cols = 0;
+  std::vector<TReadCell> expected = ExpectedGrid(Written, cols);
+  std::set<Integer> starts;
+  for (const TReadCell& c : expected) starts.insert(c.Row);
+  auto kept = [&](Integer r) { return static_cast<Integer>(std::distance(starts.begin(), starts.lower_bound(r))); };
+  for (TReadCell& c : expected) {
+    c.RowSpan = kept(c.Row + c.RowSpan) - kept(c.Row);
+    c.Row = kept(c.Row);
+  }
+  ASSERT_EQ(Read->RowCount(), static_cast<Integer>(starts.size()));
+  ASSERT_EQ(Read->ColCount(), cols);
+  const std::vector<TReadCell> read = ImportedGrid(Read);
+  ASSERT_EQ(read.size(), expected.size());
+  for (size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(expected[i].Text);
+    EXPECT_EQ(read[i].Row, expected[i].Row);
+    EXPECT_EQ(read[i].Col, expected[i].Col);
+    EXPECT_EQ(read[i].ColSpan, expected[i].ColSpan);
+    EXPECT_EQ(read[i].RowSpan, expected[i].RowSpan);
+    EXPECT_EQ(read[i].Text, expected[i].Text);
+  }
+}
+
+TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
+  std::mt19937 rng(8787);
+  auto uniform = [&rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  auto fill = [&](TRVTableItemInfo* t, const std::string& name) {
+    for (Integer k = uniform(0, 4); k > 0; --k) {
+      const Integer r = uniform(0, t->RowCount() - 1), c = uniform(0, t->ColCount() - 1);
+      t->Rows()->MergeCells(r, c, uniform(1, t->ColCount() - c), uniform(1, t->RowCount() - r), true, false);
+    }
+    for (Integer r = 0; r < t->RowCount(); ++r)
+      for (Integer c = 0; c < t->ColCount(); ++c)
+        if (TRVTableCellData* cell = t->Cells(r, c))
+          SetText(cell, UTF8ToUnicode(name + "r" + std::to_string(r) + "c" + std::to_string(c)));
+  };
+  for (Integer round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    V->Clear();
+    D().AddNL(u"before", 0, 0);
+    TRVTableItemInfo* t = AddTable(uniform(1, 5), uniform(1, 5));
+    fill(t, "t" + std::to_string(round));
+    TRVTableItemInfo* inner = nullptr;
+    Integer innerRow = 0, innerCol = 0;
+    if (uniform(0, 1) == 0) {
+      do {
+        innerRow = uniform(0, t->RowCount() - 1);
+        innerCol = uniform(0, t->ColCount() - 1);
+      } while (!t->Cells(innerRow, innerCol));
+      TRVTableCellData* host = t->Cells(innerRow, innerCol);
+      inner = AddTable(uniform(1, 3), uniform(1, 3), host);
+      fill(inner, "n" + std::to_string(round));
+    }
+    D().AddNL(u"after", 0, 0);
+    V->Format();
+    const std::string rtf = DocumentRTF();
+
+    TRVStyle style;
+    TTestFormattedData doc(&style);
+    doc.Flags = {rvflRoot};
+    TRVRTFReaderProperties props(&doc);
+    TMemoryStream ms;
+    ms.WriteString(rtf);
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(doc);
+    ASSERT_NE(read, nullptr);
+    CheckImportedGrid(t, read);
+    if (!inner) continue;
+    Integer cols = 0;
+    const std::vector<TReadCell> outer = ExpectedGrid(t, cols);
+    const std::string hostText = "t" + std::to_string(round) + "r" + std::to_string(innerRow) + "c" +
+                                 std::to_string(innerCol);
+    TRVTableItemInfo* readInner = nullptr;
+    for (const TReadCell& c : outer)
+      if (c.Text == hostText) readInner = FirstTableIn(*read->Cells(c.Row, c.Col));
+    ASSERT_NE(readInner, nullptr);
+    CheckImportedGrid(inner, readInner);
   }
 }
 
