@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "RVTableUndo.h"
 
 // The records replay through the grid's inverse primitives; their replay belongs to the table
