@@ -721,51 +721,10 @@ void TRVTableItemInfo::ColorChanged() {
 // ---------------------------------------------------------------------------------------------
 // The records
 
-namespace {
-
-// Before a cell record is replayed: the table learns of the change and the record's object is
-// the cell now at (Row, Col).
-void RVTablePrepareCellRecord(TRVUndoModifyItemProps& Record, TCustomRVData* RVData, Integer Row, Integer Col) {
+void RVTablePrepareCellUndo(TRVUndoModifyItemProps& Record, TCustomRVData* RVData, Integer Row, Integer Col) {
   TRVTableItemInfo& table = RVTableOfRecord(RVData, Record.ItemNo);
   table.Changed();
   Record.SubObject = RVTableSetterCell(table, Row, Col);
-}
-
-template <typename T>
-void RVTableCopyCellPosition(const T& From, TRVUndoModifyItemProps* To) {
-  if (auto* to = dynamic_cast<T*>(To)) {
-    to->Row = From.Row;
-    to->Col = From.Col;
-  }
-}
-
-}  // namespace
-
-void TRVUndoModifyCellIntProperty::Undo(TCustomRVData* RVData) {
-  RVTablePrepareCellRecord(*this, RVData, Row, Col);
-  TRVUndoModifyItemIntProperty::Undo(RVData);
-}
-
-void TRVUndoModifyCellIntProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) {
-  RVTableCopyCellPosition(*this, UndoInfo);
-}
-
-void TRVUndoModifyCellStrProperty::Undo(TCustomRVData* RVData) {
-  RVTablePrepareCellRecord(*this, RVData, Row, Col);
-  TRVUndoModifyItemStrProperty::Undo(RVData);
-}
-
-void TRVUndoModifyCellStrProperty::SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) {
-  RVTableCopyCellPosition(*this, UndoInfo);
-}
-
-void TRVUndoModifyCellIntProperties::Undo(TCustomRVData* RVData) {
-  RVTablePrepareCellRecord(*this, RVData, Row, Col);
-  TRVUndoModifyItemIntProperties::Undo(RVData);
-}
-
-void TRVUndoModifyCellIntProperties::SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) {
-  RVTableCopyCellPosition(*this, UndoInfo);
 }
 
 void TRVUndoModifyVisibleBorders::Undo(TCustomRVData* RVData) {

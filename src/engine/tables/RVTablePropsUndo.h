@@ -15,29 +15,38 @@
 
 class TRVGraphicHolder;
 
-// A cell property changed by name; the cell is looked up at (Row, Col).
-class TRVUndoModifyCellIntProperty : public TRVUndoModifyItemIntProperty {
+// Before a cell's record is replayed: the table at the record's ItemNo learns of the change and
+// the record's SubObject becomes the cell now at (Row, Col) (raises when none is there).
+void RVTablePrepareCellUndo(TRVUndoModifyItemProps& Record, TCustomRVData* RVData, Integer Row, Integer Col);
+
+// A cell property changed by name (Base: one ordinal, one text, or several ordinals): the cell is
+// looked up at (Row, Col) when the record is replayed, and the opposite gets the same position.
+template <class Base>
+class TRVUndoCellPropertyOf : public Base {
+ public:
+  Integer Row = 0, Col = 0;
+  void Undo(TCustomRVData* RVData) override {
+    RVTablePrepareCellUndo(*this, RVData, Row, Col);
+    Base::Undo(RVData);
+  }
+  void SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) override {
+    if (auto* opposite = dynamic_cast<TRVUndoCellPropertyOf*>(UndoInfo)) {
+      opposite->Row = Row;
+      opposite->Col = Col;
+    }
+  }
+};
+
+class TRVUndoModifyCellIntProperty : public TRVUndoCellPropertyOf<TRVUndoModifyItemIntProperty> {
   RV_DECLARE_CLASS(TRVUndoModifyCellIntProperty)
- public:
-  Integer Row = 0, Col = 0;
-  void Undo(TCustomRVData* RVData) override;
-  void SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) override;
 };
 
-class TRVUndoModifyCellStrProperty : public TRVUndoModifyItemStrProperty {
+class TRVUndoModifyCellStrProperty : public TRVUndoCellPropertyOf<TRVUndoModifyItemStrProperty> {
   RV_DECLARE_CLASS(TRVUndoModifyCellStrProperty)
- public:
-  Integer Row = 0, Col = 0;
-  void Undo(TCustomRVData* RVData) override;
-  void SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) override;
 };
 
-class TRVUndoModifyCellIntProperties : public TRVUndoModifyItemIntProperties {
+class TRVUndoModifyCellIntProperties : public TRVUndoCellPropertyOf<TRVUndoModifyItemIntProperties> {
   RV_DECLARE_CLASS(TRVUndoModifyCellIntProperties)
- public:
-  Integer Row = 0, Col = 0;
-  void Undo(TCustomRVData* RVData) override;
-  void SetOppositeUndoInfoProps(TRVUndoModifyItemProps* UndoInfo) override;
 };
 
 // The four visible sides before the change, of the table (Row or Col negative) or of a cell.

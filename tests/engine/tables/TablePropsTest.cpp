@@ -258,6 +258,20 @@ TEST_F(TablePropsTest, WithoutAnEditorOrWithoutUndoTheValueIsStoredPlainly) {
   EXPECT_EQ(loose.GetCells(1, 1)->Color(), clRed);
   EXPECT_EQ(loose.GetCells(1, 1)->Hint(), u"h");
   EXPECT_EQ(loose.Rows()->Get(1)->VAlign(), rvcBottom);
+  // Inserted into an editing document that does not hold it: no step for item -1.
+  loose.SetState(loose.State() + rvtsInserted);
+  EXPECT_EQ(loose.GetMyItemNo(), -1);
+  loose.SetBorderWidth(5);
+  loose.SetCellColor(clBlue, 0, 0);
+  loose.SetTableVisibleBorders(false, true, true, true);
+  loose.SetRowPageBreakBefore(true, 0);
+  EXPECT_EQ(loose.BorderWidth(), 5);
+  EXPECT_EQ(loose.GetCells(0, 0)->Color(), clBlue);
+  EXPECT_FALSE(loose.VisibleBorders()->Left());
+  EXPECT_TRUE(loose.Rows()->Get(0)->PageBreakBefore());
+  EXPECT_EQ(UndoList().Count(), 0);
+  EXPECT_TRUE(loose.State().Contains(rvtsInserted));
+  loose.SetState(loose.State() - rvtsInserted);
   // In a viewer.
   TRVTableItemInfo* viewed = AddTable(Doc(), 2, 2);
   viewed->SetCellPadding(4);
@@ -303,6 +317,12 @@ TEST_F(TablePropsTest, PositionsOutsideTheGridOrOnACoveredSlotAreRefused) {
     EXPECT_EQ(UndoList().Count(), 0);
     EXPECT_TRUE(t->State().Contains(rvtsInserted));
   }
+  // A store that raises gives the table its state back.
+  EXPECT_THROW(t->ChangeIntProperty(u"HOutermostRule", 2, false, false), EPropertyError);
+  EXPECT_THROW(t->ChangeCellIntProperty(-1, u"Hint", 1, 1, 1, false, false), EPropertyError);
+  EXPECT_THROW(t->ChangeCellStrProperty(-1, u"NoSuchText", 1, 1, u"x"), EPropertyError);
+  EXPECT_TRUE(t->State().Contains(rvtsInserted));
+  EXPECT_FALSE(t->HOutermostRule());
 }
 
 TEST_F(TablePropsTest, UnchangedBordersAndPicturesRecordNothing) {
