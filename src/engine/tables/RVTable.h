@@ -23,6 +23,7 @@
 #include "RVNonTextItem.h"
 #include "RVRectItem.h"
 #include "RVStyleValues.h"
+#include "RVUndo.h"
 #include "TypInfo.h"
 
 class TCanvas;
@@ -685,18 +686,85 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void DoAfterFillingRows(Integer Row, Integer Count);
   void AfterLoadingEx(TRVLoadFormat FileFormat, Integer FirstRow, Integer ARowCount);
 
-  // ---- cell and row changes made by the grid operations (plain stores; the undoable property
-  // changes of an edited table record through them)
-  void SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col);
+  // ---- undoable properties of the table, its cells and rows (RVTablePropsUndo.cpp). While the
+  // table stands in an editing document, a change that alters a value is one undo step of the
+  // editor (in undo group mode, part of the open one), and a store through the published
+  // property table takes the plain path; otherwise the value is stored plainly. A change to
+  // the same value records nothing. A cell or row outside the grid, or a covered slot, raises
+  // RVTableErrorInvalidIndex before anything changes. ItemNo -1: the table's own item number;
+  // a table not found in its document stores plainly.
+  void ChangeIntProperty(const UnicodeString& PropertyName, Integer Value, bool AffectSize, bool AffectWidth);
+  void ChangeCellIntProperty(Integer ItemNo, const UnicodeString& PropertyName, Integer Value, Integer Row,
+                             Integer Col, bool AffectSize, bool AffectWidth);
+  void ChangeCellStrProperty(Integer ItemNo, const UnicodeString& PropertyName, Integer Row, Integer Col,
+                             const TRVUnicodeString& Value);
+  // The four sides at once (one record; nothing, not even Changed, when they do not change).
+  void SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom);
+  void SetCellBestHeight(TRVStyleLength Value, Integer Row, Integer Col);
   void SetCellBestHeightEx(Integer ItemNo, TRVStyleLength Value, Integer Row, Integer Col);
+  void SetCellBestWidth(TRVHTMLLength Value, Integer Row, Integer Col);
+  void SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col);
+  void SetCellRotation(TRVDocRotation Value, Integer Row, Integer Col);
+  void SetCellRotationEx(Integer ItemNo, TRVDocRotation Value, Integer Row, Integer Col);
+  void SetCellOptions(TRVTableCellOptions Value, Integer Row, Integer Col);
+  void SetCellOptionsEx(Integer ItemNo, TRVTableCellOptions Value, Integer Row, Integer Col);
+  void SetCellColor(TColor Value, Integer Row, Integer Col);
+  void SetCellColorEx(Integer ItemNo, TColor Value, Integer Row, Integer Col);
+  void SetCellOpacity(TRVOpacity Value, Integer Row, Integer Col);
+  void SetCellOpacityEx(Integer ItemNo, TRVOpacity Value, Integer Row, Integer Col);
+  void SetCellBackgroundStyle(TRVItemBackgroundStyle Value, Integer Row, Integer Col);
+  void SetCellBackgroundStyleEx(Integer ItemNo, TRVItemBackgroundStyle Value, Integer Row, Integer Col);
+  void SetCellBorderColor(TColor Value, Integer Row, Integer Col);
+  void SetCellBorderColorEx(Integer ItemNo, TColor Value, Integer Row, Integer Col);
+  void SetCellBorderLightColor(TColor Value, Integer Row, Integer Col);
+  void SetCellBorderLightColorEx(Integer ItemNo, TColor Value, Integer Row, Integer Col);
+  void SetCellVAlign(TRVCellVAlign Value, Integer Row, Integer Col);
+  void SetCellVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row, Integer Col);
+  void SetCellTag(const TRVTag& Value, Integer Row, Integer Col);
+  void SetCellTagEx(Integer ItemNo, const TRVTag& Value, Integer Row, Integer Col);
+  void SetCellBackgroundImageFileName(const TRVUnicodeString& Value, Integer Row, Integer Col);
+  void SetCellBackgroundImageFileNameEx(Integer ItemNo, const TRVUnicodeString& Value, Integer Row, Integer Col);
+  void SetCellHint(const TRVUnicodeString& Value, Integer Row, Integer Col);
+  void SetCellHintEx(Integer ItemNo, const TRVUnicodeString& Value, Integer Row, Integer Col);
+  void SetCellVisibleBorders(bool Left, bool Top, bool Right, bool Bottom, Integer Row, Integer Col);
+  void SetCellVisibleBordersEx(Integer ItemNo, bool Left, bool Top, bool Right, bool Bottom, Integer Row,
+                               Integer Col);
+  // The cell's picture becomes a copy of Value (nil: none).
+  void SetCellBackgroundImage(TGraphic* Value, Integer Row, Integer Col);
+  void SetCellBackgroundImageEx(Integer ItemNo, TGraphic* Value, Integer Row, Integer Col);
+  // Row properties: they leave rvtsModified alone.
+  void SetRowVAlign(TRVCellVAlign Value, Integer Row);
   void SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row);
+  void SetRowPageBreakBefore(bool Value, Integer Row);
+  void SetRowPageBreakBeforeEx(Integer ItemNo, bool Value, Integer Row);
+  void SetRowKeepTogether(bool Value, Integer Row);
   void SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row);
+  // The cell at (Row, Col) takes Source's attributes (with IncludeSize its best sizes divided by
+  // the spans, a span below 1 taken as 1).
   void AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source, bool IncludeSize,
                             Integer DivColSpan, Integer DivRowSpan);
+  // A store made by an undo or redo step or by the property primitives takes the plain path.
+  void BeforeUndoChangeProperty() override;
+  void AfterUndoChangeProperty() override;
+  // In an editing document: opens a step of UndoType that every following change joins, until
+  // EndUndoGroup.
+  void BeginUndoGroup(TRVUndoType UndoType);
+  void EndUndoGroup();
+  // HeadingRowCount limited to the rows; 0 unless the heading rows end on a row boundary.
+  Integer GetRealHeadingRowCount();
+  bool CanUseHeadingRowCount();
+  // What the cell editor takes after a change: pending steps of its own into the editor's list,
+  // the paddings, the vertical alignment, the colour under its cell. Each acts only on an open
+  // cell editor.
+  void MergeInplaceUndo(bool DestroyLists);
+  void UpdateInplacePaddings();
+  void UpdateInplaceVAlign();
+  void ColorChanged();
 
   // ---- colours (RVTableColors.cpp)
   TColor GetColor(TRVTableColorProperty ColorType) const { return FColors[ColorType]; }
-  void SetColor(TRVTableColorProperty ColorType, TColor Value) { FColors[ColorType] = Value; }
+  // Undoable by the colour's name (RVTablePropsUndo.cpp).
+  void SetColor(TRVTableColorProperty ColorType, TColor Value);
   static TColor GetDefaultColorValue(TRVTableColorProperty ColorType);
   // The effective colour of the cell covering (Row, Col), first match: the override colour, the
   // cell's own, heading rows, the last row, the first and last column, column bands, row bands;
@@ -755,9 +823,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The last row from Row up in which every covering cell begins (the table may be cut before it).
   Integer GetSplitRowAbove(Integer Row) const;
   Integer GetIntegerProperty(TRVTableIntProperty Index) const { return FIntegerProperties[Index]; }
-  void SetIntegerProperty(TRVTableIntProperty Index, Integer Value) { FIntegerProperties[Index] = Value; }
+  // Undoable by the property's name (RVTablePropsUndo.cpp).
+  void SetIntegerProperty(TRVTableIntProperty Index, Integer Value);
 
-  // ---- published properties (plain stores)
+  // ---- published properties; the setters of an inserted table are undoable (RVTablePropsUndo.cpp)
   template <TRVTableColorProperty P>
   TColor ColorProp() const {
     return FColors[P];
@@ -775,9 +844,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
     SetIntegerProperty(P, Value);
   }
   TRVOpacity Opacity() const { return FOpacity; }
-  void SetOpacity(TRVOpacity Value) { FOpacity = Value; }
+  void SetOpacity(TRVOpacity Value);
   TGraphic* BackgroundImage() const;
-  void SetBackgroundImage(TGraphic* Value) { AssignBackgroundImage(Value, true); }
+  void SetBackgroundImage(TGraphic* Value);
   TRVItemBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TRVItemBackgroundStyle Value);
   TRVGraphicHolder* BackgroundImageGraphicHolder() const;
@@ -787,7 +856,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVTablePrintOptions PrintOptions() const { return FPrintOptions; }
   void SetPrintOptions(TRVTablePrintOptions Value) { FPrintOptions = Value; }
   TRVHTMLLength BestWidth() const { return FBestWidth; }
-  void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
+  void SetBestWidth(TRVHTMLLength Value);
   const TRVUnicodeString& TextRowSeparator() const { return FTextRowSeparator; }
   void SetTextRowSeparator(const TRVUnicodeString& Value) { FTextRowSeparator = Value; }
   const TRVUnicodeString& TextColSeparator() const { return FTextColSeparator; }
@@ -795,38 +864,38 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
   void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
   TRVStyleLength BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(TRVStyleLength Value) { FBorderWidth = Value; }
+  void SetBorderWidth(TRVStyleLength Value);
   TRVTableBorderStyle BorderStyle() const { return FBorderStyle; }
-  void SetBorderStyle(TRVTableBorderStyle Value) { FBorderStyle = Value; }
+  void SetBorderStyle(TRVTableBorderStyle Value);
   TRVStyleLength BorderVSpacing() const { return FBorderVSpacing; }
-  void SetBorderVSpacing(TRVStyleLength Value) { FBorderVSpacing = Value; }
+  void SetBorderVSpacing(TRVStyleLength Value);
   TRVStyleLength BorderHSpacing() const { return FBorderHSpacing; }
-  void SetBorderHSpacing(TRVStyleLength Value) { FBorderHSpacing = Value; }
+  void SetBorderHSpacing(TRVStyleLength Value);
   TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
   void SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
   TRVStyleLength CellHPadding() const { return FCellHPadding; }
-  void SetCellHPadding(TRVStyleLength Value) { FCellHPadding = Value; }
+  void SetCellHPadding(TRVStyleLength Value);
   TRVStyleLength CellVPadding() const { return FCellVPadding; }
-  void SetCellVPadding(TRVStyleLength Value) { FCellVPadding = Value; }
+  void SetCellVPadding(TRVStyleLength Value);
   // The mean of the two paddings (halves to even); setting sets both.
   TRVStyleLength GetCellPadding() const;
   void SetCellPadding(TRVStyleLength Value);
   TRVTableBorderStyle CellBorderStyle() const { return FCellBorderStyle; }
-  void SetCellBorderStyle(TRVTableBorderStyle Value) { FCellBorderStyle = Value; }
+  void SetCellBorderStyle(TRVTableBorderStyle Value);
   TRVStyleLength CellBorderWidth() const { return FCellBorderWidth; }
-  void SetCellBorderWidth(TRVStyleLength Value) { FCellBorderWidth = Value; }
+  void SetCellBorderWidth(TRVStyleLength Value);
   TRVStyleLength CellVSpacing() const { return FCellVSpacing; }
-  void SetCellVSpacing(TRVStyleLength Value) { FCellVSpacing = Value; }
+  void SetCellVSpacing(TRVStyleLength Value);
   TRVStyleLength CellHSpacing() const { return FCellHSpacing; }
-  void SetCellHSpacing(TRVStyleLength Value) { FCellHSpacing = Value; }
+  void SetCellHSpacing(TRVStyleLength Value);
   TRVStyleLength VRuleWidth() const { return FVRuleWidth; }
-  void SetVRuleWidth(TRVStyleLength Value) { FVRuleWidth = Value; }
+  void SetVRuleWidth(TRVStyleLength Value);
   TRVStyleLength HRuleWidth() const { return FHRuleWidth; }
-  void SetHRuleWidth(TRVStyleLength Value) { FHRuleWidth = Value; }
+  void SetHRuleWidth(TRVStyleLength Value);
   bool VOutermostRule() const { return FVOutermostRule; }
-  void SetVOutermostRule(bool Value) { FVOutermostRule = Value; }
+  void SetVOutermostRule(bool Value);
   bool HOutermostRule() const { return FHOutermostRule; }
-  void SetHOutermostRule(bool Value) { FHOutermostRule = Value; }
+  void SetHOutermostRule(bool Value);
   // Storage rules of the paddings: one value when both are equal, each alone otherwise, none at 1.
   bool IsCellHPaddingStored() const { return FCellHPadding != FCellVPadding && FCellHPadding != 1; }
   bool IsCellVPaddingStored() const { return FCellVPadding != FCellHPadding && FCellVPadding != 1; }

@@ -226,40 +226,6 @@ void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cell and row changes made by the grid
-
-void TRVTableItemInfo::SetCellBestWidthEx(Integer ItemNo, TRVHTMLLength Value, Integer Row, Integer Col) {
-  GetCells(Row, Col)->FBestWidth = Value;
-  Changed();
-}
-
-void TRVTableItemInfo::SetCellBestHeightEx(Integer ItemNo, TRVStyleLength Value, Integer Row, Integer Col) {
-  GetCells(Row, Col)->FBestHeight = Value;
-  Changed();
-}
-
-void TRVTableItemInfo::SetRowVAlignEx(Integer ItemNo, TRVCellVAlign Value, Integer Row) {
-  FRows->Get(Row)->FVAlign = Value;
-}
-
-void TRVTableItemInfo::SetRowKeepTogetherEx(Integer ItemNo, bool Value, Integer Row) {
-  FRows->Get(Row)->FKeepTogether = Value;
-}
-
-void TRVTableItemInfo::AssignCellAttributes(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
-                                            bool IncludeSize, Integer DivColSpan, Integer DivRowSpan) {
-  GetCells(Row, Col)->AssignAttributesFrom(Source, IncludeSize, DivColSpan, DivRowSpan);
-  Changed();
-}
-
-void TRVTableItemInfo::AssignCellAttributesWithUndo(Integer ItemNo, Integer Row, Integer Col,
-                                                    TRVTableCellData* Source, bool IncludeSize, Integer DivColSpan,
-                                                    Integer DivRowSpan) {
-  // Recording each attribute as its own step comes with the undoable table properties.
-  throw Exception(u"The method is not implemented");
-}
-
-// ---------------------------------------------------------------------------------------------
 // The item's operations
 
 bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {

@@ -59,15 +59,6 @@ RV_PUBLISHED(TRVTableItemInfo, RV_TABLE_COLOR_PROP("Color", rvtcColor),
              Prop("VOutermostRule", &TRVTablePropsItem::VOutermostRule, &TRVTablePropsItem::SetVOutermostRule).Default(false),
              Prop("HOutermostRule", &TRVTablePropsItem::HOutermostRule, &TRVTablePropsItem::SetHOutermostRule).Default(false))
 
-TRVStyleLength TRVTableItemInfo::GetCellPadding() const {
-  return static_cast<TRVStyleLength>(Round((static_cast<long double>(FCellHPadding) + FCellVPadding) / 2));
-}
-
-void TRVTableItemInfo::SetCellPadding(TRVStyleLength Value) {
-  SetCellHPadding(Value);
-  SetCellVPadding(Value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Background
 
@@ -101,22 +92,6 @@ void TRVTableItemInfo::AssignBackgroundImage(TGraphic* Graphic, bool Copy) {
       FBackground->FreeThumbnail();
     }
     FBackground->AssignImage(Graphic, main, Copy, this);
-  }
-  FreeEmptyBackground();
-  AfterBackgroundChange();
-}
-
-void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
-  if (Value == BackgroundStyle()) return;
-  TCustomRVData* main = FRows->MainRVData();
-  if (!FBackground && Value != rvbsColor)
-    FBackground = std::make_unique<TRVBackground>(false, RVGetGraphicCache(main));
-  if (FBackground) {
-    if (FBackground->HasThumbnail()) {
-      if (TRVThumbnailCache* cache = RVGetThumbnailCache(main)) cache->RemoveThumbnail(this);
-      FBackground->FreeThumbnail();
-    }
-    FBackground->SetItemBackStyle(Value);
   }
   FreeEmptyBackground();
   AfterBackgroundChange();

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "RVTableUndo.h"
 
 #include <utility>

@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "RVTablePropsUndo.h"
 #include "RVUndoProps.h"
 #include "TableTestDocs.h"
 
@@ -151,6 +152,12 @@ void ReplayInverse(TRVTableItemInfo* Table, TRVUndoInfo* Info) {
     rows->RestoreMergedCells(r->Row, r->Col, r->OldColSpan, r->OldRowSpan, r->MergedItemsList, r->OldBestWidth);
   } else if (auto* r = dynamic_cast<TRVUndoUnmerge*>(Info)) {
     rows->RestoreUnmergedCell(r->Row, r->Col, r->OldColSpan, r->OldRowSpan, r->OldBestWidth, r->OldBestHeight);
+  } else if (dynamic_cast<TRVUndoModifyCellIntProperty*>(Info) || dynamic_cast<TRVUndoModifyCellStrProperty*>(Info) ||
+             dynamic_cast<TRVUndoModifyCellIntProperties*>(Info) || dynamic_cast<TRVUndoModifyVisibleBorders*>(Info) ||
+             dynamic_cast<TRVUndoModifyBackgroundImage*>(Info) || dynamic_cast<TRVUndoRowProperty*>(Info)) {
+    // Properties the operation gave its new cells and rows: restored through the record itself
+    // (the document records no opposite while it takes no records).
+    Info->Undo(Table->Rows()->MainRVData());
   } else {
     ASSERT_NE(dynamic_cast<TRVUndoModifyItemTerminator*>(Info), nullptr) << "an unknown record";
   }
@@ -310,7 +317,9 @@ TEST_F(GridPropertyTest, PrimitivesAndTheirInversesKeepTheGrid) {
       // yet: the sizes are left at 0 there.
       if (kind == 6 || kind == 7) ZeroSizes(t);
       TGridShot before = ShootGrid(t);
-      TRVUndoInfos* records = undo ? OpenUndoStep() : nullptr;
+      // One step for the whole operation: the property changes it makes join it.
+      if (undo) t->BeginUndoGroup(rvutTable);
+      TRVUndoInfos* records = undo ? EditDoc()->UndoList->Newest() : nullptr;
       ASSERT_EQ(records != nullptr, undo);
       std::string what;
       try {
@@ -318,6 +327,7 @@ TEST_F(GridPropertyTest, PrimitivesAndTheirInversesKeepTheGrid) {
       } catch (const Exception& e) {
         FAIL() << LastWhat << " raised " << e.what();
       }
+      if (undo) t->EndUndoGroup();
       if (what.empty()) continue;
       SCOPED_TRACE(what);
       ASSERT_TRUE(TableGridIsSound(t));

@@ -190,7 +190,9 @@ TEST_F(TableItemTest, RegistrationOfTheKind) {
 TEST_F(TableItemTest, GridOperationsOfAnEditedTableRecordUndo) {
   TRVTableItemInfo* t = AddTable(EditDoc(), 3, 2);
   EXPECT_EQ(t->GetUndoItemNo(), 0);
-  TRVUndoInfos* step = OpenUndoStep();
+  // The properties the operations give new cells join the operation's step.
+  t->BeginUndoGroup(rvutTable);
+  TRVUndoInfos* step = EditDoc()->UndoList->Newest();
   t->Rows()->InsertRows(1, 2, 0, false);
   ASSERT_GE(step->Count(), 3);
   auto* open = dynamic_cast<TRVUndoModifyItemTerminator*>(step->Get(0));
@@ -214,6 +216,7 @@ TEST_F(TableItemTest, GridOperationsOfAnEditedTableRecordUndo) {
   ASSERT_NE(cut, nullptr);
   EXPECT_TRUE(cut->AffectSize);
   EXPECT_FALSE(cut->AffectWidth);
+  t->EndUndoGroup();
   // Without undo nothing is recorded and removed cells are freed.
   Editor->SetUndoLimit(0);
   EXPECT_EQ(t->GetUndoItemNo(), -1);
