@@ -383,10 +383,28 @@ Integer TRVLabelItemInfo::ResolveTextStyle(TCustomRVData* ARVData) {
   return data->GetActualTextStyle(this);
 }
 
+TRVLabelItemInfo::~TRVLabelItemInfo() = default;
+
+TFontInfo* TRVLabelItemInfo::CurrentTextStyle() {
+  TRVStyle* style = FParentRVData->GetRVStyle();
+  const Integer no = ResolveTextStyle(FParentRVData);
+  return style && no >= 0 && no < style->TextStyles()->Count() ? style->TextStyles()->GetItem(no) : nullptr;
+}
+
 void TRVLabelItemInfo::UpdateMe() {
-  if (FUpdated || !FParentRVData) return;
+  if (!FParentRVData) return;
+  TFontInfo* font = CurrentTextStyle();
+  // A measurement made in a text style whose properties changed since is stale as well: a
+  // fresh load of the document measures in the style as it is now.
+  if (FUpdated && (!font || (FMeasuredFont && FMeasuredFont->IsEqual(font, {})))) return;
   MeasureLabelText(FText, FParentRVData, nullptr, true, FCanUseCustomPPI, Width, Height, Descend, YOffs);
   FUpdated = true;
+  if (!font) {
+    FMeasuredFont.reset();
+    return;
+  }
+  if (!FMeasuredFont) FMeasuredFont = std::make_unique<TFontInfo>(nullptr);
+  FMeasuredFont->Assign(font);
 }
 
 void TRVLabelItemInfo::MeasureLabelText(const TRVUnicodeString& AText, TCustomRVData* ARVData, TCanvas* Canvas,

@@ -4,9 +4,12 @@
 // painting with the field highlight, and the label's RVF lines, RTF, DocX, HTML and text.
 #pragma once
 
+#include <memory>
+
 #include "RVRectItem.h"
 
 class TCanvas;
+class TFontInfo;
 class TRVDrawLineInfo;
 
 // Formats a field's number text into a format string taken from a document: "%s" and "%0:s"
@@ -24,6 +27,7 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
  public:
   explicit TRVLabelItemInfo(TCustomRVData* ARVData);
   TRVLabelItemInfo(TCustomRVData* ARVData, Integer ATextStyleNo, const TRVUnicodeString& AText);
+  ~TRVLabelItemInfo() override;
 
   // Measured size of the text area (screen pixels at the document resolution).
   Integer Width = 0;
@@ -67,7 +71,8 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
 
   // Clears the measurement.
   void Changed() { FUpdated = false; }
-  // Measures the text when the measurement is not valid.
+  // Measures the text when the measurement is not valid, or when the text style it was made in
+  // has changed since (the style sheet is edited in place).
   void UpdateMe();
   // Measures AText in the resolved text style (see the item's fields for what comes back).
   // Canvas: used when the document has no formatting canvas; nullptr makes a screen canvas.
@@ -172,6 +177,11 @@ class TRVLabelItemInfo : public TRVRectItemInfo {
   Integer FTextStyleNo = 0;
   TRVUnicodeString FText;
   bool FUpdated = false;
+
+ private:
+  // The text style as it was when the text was last measured.
+  std::unique_ptr<TFontInfo> FMeasuredFont;
+  TFontInfo* CurrentTextStyle();
 };
 
 // Ids of the labels' extra properties.

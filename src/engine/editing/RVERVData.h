@@ -345,6 +345,12 @@ class TRVEditRVData : public RUrozEzadRVData {
   //
   // An item that leaves the document while a list records goes into the record, which owns it
   // until its Undo puts the same object back; without a list it is freed at once.
+  //
+  // FromUndo: the call replays a record. It makes exactly the inverse of the recorded change and
+  // nothing more: the paragraph styles, breaks and page breaks that changed with the original
+  // change have records of their own, replayed before or after it. (Inserting a paragraph start
+  // or starting a paragraph would otherwise restyle the lines after it while they still hold
+  // the styles of the moment the record was made.)
   void Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::unique_ptr<TCustomRVItemInfo> Item, bool FromUndo,
                      bool& FullReformat);
   void Do_DeleteItem(Integer ItemNo, bool& FullReformat);
@@ -368,8 +374,8 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaList, bool& FullReformat);
   // SameAsPrev: the item joins the paragraph before it (its break and page break go first);
   // otherwise it starts a paragraph of ParaNo (-1: keeping its own). The rest of the paragraph
-  // follows its paragraph style.
-  void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat);
+  // follows its paragraph style. FromUndo: only the item's flag changes (see above).
+  void Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat, bool FromUndo = false);
   void Do_BR(Integer ItemNo, bool BR, bool& FullReformat);
   // Of the item right after a list marker, the marker's flags are meant.
   void Do_PageBreak(Integer ItemNo, bool PageBreak);

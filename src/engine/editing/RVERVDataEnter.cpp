@@ -239,6 +239,15 @@ bool TEnterKey::EnterAtLineBoundary(bool AtEnd) {
       Or(fr);
     } else {
       fresh->SetBR(item->BR() && I > 0 && !TakesWholeWidth(At(I - 1)));
+      // The new empty line starts the paragraph now: the page break and the clearing of the
+      // text flow, which only a paragraph start carries, go to it.
+      if (Data.IsParaStart(first) && !TakesWholeWidth(At(first))) {
+        fresh->SetPageBreakBefore(At(first)->PageBreakBefore());
+        fresh->SetClearLeft(At(first)->ClearLeft());
+        fresh->SetClearRight(At(first)->ClearRight());
+        Data.Do_PageBreak(first, false);
+        Data.Do_ClearTextFlow(first, false, false);
+      }
       Data.Do_BR(first, true, fr);
       Or(fr);
     }

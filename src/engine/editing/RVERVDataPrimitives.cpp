@@ -81,6 +81,13 @@ static void ForgetItem(TCustomRVFormattedData& Data, TCustomRVItemInfo* Item, TC
   if (Data.FPartialSelectedItem == Item) Data.FPartialSelectedItem = Successor;
 }
 
+// Checkpoints that inserted items First .. Last brought along are added through their primitive.
+static void AddInsertedCheckpoints(TRVEditRVData& Data, Integer First, Integer Last) {
+  for (Integer i = First; i <= Last; ++i)
+    if (std::unique_ptr<TRVCPInfo> checkpoint = Data.GetItem(i)->ReleaseCheckpoint())
+      Data.Do_AddCP(i, std::move(checkpoint));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Items
 
@@ -88,9 +95,10 @@ void TRVEditRVData::Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::uniq
                                   bool FromUndo, bool& FullReformat) {
   FullReformat = false;
   if (!Item || ItemNo < 0 || ItemNo > ItemCount()) UndoError();
-  // A paragraph start put inside a paragraph splits it: the rest takes the new item's style.
+  // A paragraph start put inside a paragraph splits it: the rest takes the new item's style
+  // (not in a replay, whose paragraph changes have records of their own).
   Integer lastAffected = -1;
-  if (Item->CanBeBorderStart() && ItemNo < ItemCount() && !IsParaStart(ItemNo))
+  if (!FromUndo && Item->CanBeBorderStart() && ItemNo < ItemCount() && !IsParaStart(ItemNo))
     lastAffected = GetDisplayedParaEndItemNo(ItemNo);
   // The lines around the place, whose widths the new item and a split change.
   const Integer lastAround = lastAffected >= 0 ? lastAffected : ItemNo;
@@ -199,7 +207,11 @@ void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromU
     if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
   }
   List.Clear();
-  Do_InsertItems_2(ItemNo, count, FullReformat, info);
+  // A replay leaves the paragraph after the block as it is (see Do_InsertItem).
+  if (FromUndo)
+    AddInsertedCheckpoints(*this, ItemNo, ItemNo + count - 1);
+  else
+    Do_InsertItems_2(ItemNo, count, FullReformat, info);
   const Integer after = ItemNo + count;
   const Integer w1 = SectionsWidth(*this, ItemNo - 1, after < ItemCount() ? GetDisplayedParaEndItemNo(after) : after);
   FullReformat = FullReformat || RVWidthChangeNeedsFullFormat(w0, w1, DocumentWidth);
@@ -224,9 +236,7 @@ void TRVEditRVData::Do_InsertItems_2(Integer ItemNo, Integer Count, bool& FullRe
       last + 1 >= ItemCount() || IsDisplayedParaStart(last + 1) ? -1 : GetDisplayedParaEndItemNo(last);
   if (Record) Record->LastAffectedItemNo = lastAffected;
   if (lastAffected >= 0) Do_Para(last, lastAffected, GetItem(last)->ParaNo, FullReformat);
-  for (Integer i = ItemNo; i <= last; ++i)
-    if (std::unique_ptr<TRVCPInfo> checkpoint = GetItem(i)->ReleaseCheckpoint())
-      Do_AddCP(i, std::move(checkpoint));
+  AddInsertedCheckpoints(*this, ItemNo, last);
 }
 
 void TRVEditRVData::Do_ModifyItem(Integer ItemNo, const TRVUnicodeString& s,
@@ -394,7 +404,8 @@ bool TRVEditRVData::Do_ParaList(Integer StartItemNo, const TRVIntegerList& ParaL
   return changed;
 }
 
-void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat) {
+void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, bool& FullReformat,
+                               bool FromUndo) {
   FullReformat = false;
   CheckItemNo(*this, ItemNo);
   TCustomRVItemInfo* item = GetItem(ItemNo);
@@ -409,7 +420,7 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
   // that does (or the reverse) changes its minimal width although no paragraph style changes.
   const Integer w0 = CalculateParaSectionsMinWidthDef(ItemNo, lastAffected);
   bool brReformat = false, paraReformat = false;
-  if (SameAsPrev) {
+  if (SameAsPrev && !FromUndo) {
     Do_BR(ItemNo, false, brReformat);
     Do_PageBreak(ItemNo, false);
     // Clearing the text flow belongs to a paragraph start as well.
@@ -422,10 +433,12 @@ void TRVEditRVData::Do_NewLine(Integer ItemNo, bool SameAsPrev, Integer ParaNo, 
     info->LastAffectedItemNo = lastAffected;
     list->AddInfo(std::move(info));
   }
-  if (SameAsPrev) {
-    if (ItemNo > 0) Do_Para(ItemNo, lastAffected, GetItem(ItemNo - 1)->ParaNo, paraReformat);
-  } else if (ParaNo != -1) {
-    Do_Para(ItemNo, lastAffected, ParaNo, paraReformat);
+  if (!FromUndo) {
+    if (SameAsPrev) {
+      if (ItemNo > 0) Do_Para(ItemNo, lastAffected, GetItem(ItemNo - 1)->ParaNo, paraReformat);
+    } else if (ParaNo != -1) {
+      Do_Para(ItemNo, lastAffected, ParaNo, paraReformat);
+    }
   }
   SetItemOption(item, rvioSameAsPrev, SameAsPrev);
   FullReformat = brReformat || paraReformat ||

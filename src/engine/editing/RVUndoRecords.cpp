@@ -172,7 +172,7 @@ void TRVUndoChangeTextInfo::Undo(TCustomRVData* RVData) {
 // Paragraphs and breaks
 
 void TRVUndoNewLineInfo::Undo(TCustomRVData* RVData) {
-  EditDataOf(RVData).Do_NewLine(ItemNo, WasSameAsPrev, WasParaNo, FR);
+  EditDataOf(RVData).Do_NewLine(ItemNo, WasSameAsPrev, WasParaNo, FR, true);
 }
 
 void TRVUndoParaListInfo::GetItemsRange(Integer& StartItem, Integer& EndItem, TCustomRVData*) {

@@ -146,6 +146,19 @@ TEST_F(RVLabelItemTest, MeasuresOnceWithMinimumWidth) {
   EXPECT_EQ(cut.YOffs, hc - hp);
 }
 
+// The style sheet is edited in place: a label measured in a text style that then changes is
+// measured again in the style as it is now, as a fresh load of the document would measure it.
+TEST_F(RVLabelItemTest, FollowsChangesOfItsTextStyle) {
+  TRVLabelItemInfo label(&doc, 0, u"Figure");
+  const Integer w = label.GetWidth(&style, 96), h = label.GetHeight(&style, 96);
+  style.TextStyles()->GetItem(0)->SetSize(style.TextStyles()->GetItem(0)->Size() * 3);
+  EXPECT_GT(label.GetWidth(&style, 96), 2 * w);
+  EXPECT_GT(label.GetHeight(&style, 96), 2 * h);
+  TRVLabelItemInfo fresh(&doc, 0, u"Figure");
+  EXPECT_EQ(label.GetWidth(&style, 96), fresh.GetWidth(&style, 96));
+  EXPECT_EQ(label.GetDescend(&style, 96), fresh.GetDescend(&style, 96));
+}
+
 TEST_F(RVLabelItemTest, SymbolFontWritesOneSymPerCharacter) {
   TFontInfo* sym = style.TextStyles()->Add();
   sym->SetFontName(u"Symbol");

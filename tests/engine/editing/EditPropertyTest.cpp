@@ -223,14 +223,9 @@ class EditPropertyTest : public ::testing::Test {
   std::map<std::string, Integer> Applied;
 };
 
-// Seeds whose runs still fail (open): the independent load finds draw items that the edits left
-// elsewhere than a whole format puts them.
-// - A note's reference keeps the size it had before the style sheet changed (164 at its first
-//   step, "style sheet"; also 8, 16, 30, 33, 119).
-// - A line a pixel or a few off after a partial format, or a line's items shifted sideways
-//   (5, 149, 154, 170).
-// - A picture moved down a line, and the saved RVF reads back to other bytes (122).
-const std::set<Integer> kOpenSeeds = {5, 8, 16, 30, 33, 119, 122, 149, 154, 164, 170};
+// Seeds whose runs still fail (open), left out of the blocks below until their fault is mended;
+// none at present.
+const std::set<Integer> kOpenSeeds = {};
 
 // CI: seeds 1 to 216 (200 and more that pass) in blocks of 27, so that the blocks run side by
 // side, 50 steps each.
@@ -282,6 +277,17 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // checkpoint to the item it had handed to the editor, which may have freed or joined it, so
       // a linked checkpoint was replaced and freed while still linked.
       {789, {2, 3, 4, 5, 6, 7, 10, 12, 17, 18, 19, 21, 23}},
+      // A note's reference measured in a text style that the style sheet then changed: it kept
+      // its old size.
+      {164, {0}},
+      // Undo of a deletion put a paragraph start back before lines that, at that moment of the
+      // undo, still had the style of the paragraph they had been joined from, and restyled them
+      // as if it had split a paragraph: nothing gave them their style back.
+      {631, {3, 6, 8, 14, 15, 19, 27, 28, 29, 30, 35, 39, 40, 41}},
+      // Shift+Enter before a tab that started a paragraph with a page break: the tab became a
+      // line of the new empty paragraph and kept the page break, which the RVF reader drops
+      // from a line (the saved file read back to other bytes, the tab a line lower).
+      {122, {5, 6, 9, 11, 12, 13, 14, 21, 25, 26}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }

@@ -366,9 +366,9 @@ TEST_F(RVFInsertTest, TwoParagraphsMergeAtBothEndsInOneStep) {
   EXPECT_EQ(Consistent(), "");
 }
 
-// Reading a note in recounts only from it: a note before the caret keeps the size its line was
-// laid out with, even when its text style changed since it was measured, so the insertion's
-// partial format matches a fresh one.
+// Reading a note in recounts only from it: a note before the caret keeps the layout of its line,
+// and the insertion's partial format matches a fresh one. Its text style changed after it was
+// first measured; the document formatted since measures it in the style as it is now.
 TEST_F(RVFInsertTest, NoteReadInLeavesTheLayoutOfEarlierNotes) {
   Text(u"ab", 0, 2);
   D().AddItem(u"", NewFootnoteItem(D(), u"first", 0, true));
@@ -378,6 +378,7 @@ TEST_F(RVFInsertTest, NoteReadInLeavesTheLayoutOfEarlierNotes) {
   Control.FormatNow();
   // The note's style grows after it was measured; the plain text does not use that style.
   Style.TextStyles()->GetItem(0)->SetSize(40);
+  Control.FormatNow();
   ASSERT_EQ(Consistent(), "");
   TEditTestControl source(&Style);
   source.Data->AddNL(u"x", 2, 0);
