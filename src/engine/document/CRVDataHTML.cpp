@@ -48,6 +48,18 @@ bool TCustomRVData::SaveHTML(const UnicodeString& FileName, TColor Color, IRVBac
   }
 }
 
+bool TCustomRVData::SaveHTMLEx(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
+                               TRVHTMLSavingData* SavingData) {
+  try {
+    SavingData->Path = ExtractFilePath(FileName);
+    TRVMemoryStream ms;
+    if (!SaveHTMLToStreamEx(ms, Color, Background, SavingData)) return false;
+    return RVReplaceFileWith(FileName, ms);
+  } catch (...) {
+    return false;
+  }
+}
+
 void TCustomRVData::SaveHTMLCheckpoint(TStream& Stream, TRVCPInfo* Checkpoint, TRVHTMLSavingData* SavingData,
                                        Integer& Counter) {
   if (!Checkpoint) return;

@@ -298,7 +298,9 @@ TRVAnsiString TRVBreakItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool UseCSS,
   }
   TRVAnsiString noshade = Style == rvbs3d ? TRVAnsiString() : NoShadeAttr + " ";
   Integer px = style ? style->GetAsHTMLPixels(LineWidth) : LineWidth;
-  return Indent + "<hr " + noshade + "size=" + std::to_string(px) + " " + hint + "color=\"" + color + "\"" +
+  // XHTML (which ends empty elements with a slash) quotes every attribute value.
+  const TRVAnsiString size = EndingSlash.empty() ? std::to_string(px) : "\"" + std::to_string(px) + "\"";
+  return Indent + "<hr " + noshade + "size=" + size + " " + hint + "color=\"" + color + "\"" +
          EndingSlash + ">";
 }
 

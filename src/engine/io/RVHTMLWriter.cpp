@@ -230,7 +230,7 @@ void THTMLDocWriter::OpenPara(Integer ItemNo) {
   TRVAnsiString text;
   if (!FParaTag.empty()) text = "<" + FParaTag + attrs + ">";
   if (item->ClearLeft() || item->ClearRight())
-    text = "<font size=1><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
+    text = "<font size=" + FSD.GetIntAttrVal(1) + "><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
   if (!text.empty()) text = FSD.Indent + text;
   if (FParaIsDiv) text += "\r\n";
   else if (FParaTag.size() == 2 && FParaTag[0] == 'h')
@@ -440,11 +440,20 @@ void RVInstallHTMLWriter() {
                                          IRVBackgroundInfo* Background, TRVHTMLSavingData* SavingData,
                                          bool CSSVersion) {
     if (!SavingData) return false;
-    if (CSSVersion) {
-      const TRVHTMLWriterFunc& css = RVCSSHTMLWriter();
-      return css ? css(RVData, Stream, Color, Background, *SavingData) : false;
-    }
-    return RVSaveHTMLToStreamClassic(RVData, Stream, Color, Background, *SavingData);
+    const auto write = [&](TStream& Out) {
+      if (CSSVersion) {
+        const TRVHTMLWriterFunc& css = RVCSSHTMLWriter();
+        return css ? css(RVData, Out, Color, Background, *SavingData) : false;
+      }
+      return RVSaveHTMLToStreamClassic(RVData, Out, Color, Background, *SavingData);
+    };
+    if (SavingData->Level > 0 || !SavingData->SaveOptions.Contains(rvsoXHTML)) return write(Stream);
+    // XHTML is read by XML parsers that have no DTD: the named references that items, texts and
+    // hooks write become numeric ones, for the whole page and its sub-documents at once.
+    TRVMemoryStream page;
+    const bool result = write(page);
+    Stream.WriteString(RVHTMLNamedRefsToNumeric(page.Bytes()));
+    return result;
   };
 }
 
