@@ -5,6 +5,7 @@
 // sheet (classes, and inline declarations): under 120 ms per save.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,18 +13,17 @@
 #include "BenchDocument.h"
 #include "RVClasses.h"
 #include "RVHTMLCSSWriter.h"
-#include "RVHTMLWriter.h"
 #include "RVHtmlSave.h"
 
 namespace {
 
 using namespace bench_document;
 
-// range(0): runs per paragraph; range(1): 1 for UTF-8.
-void BM_SaveHTML(benchmark::State& state) {
-  const int runsPerPara = static_cast<int>(state.range(0));
-  const bool utf8 = state.range(1) != 0;
-  RVInstallHTMLWriter();
+// Saves the document built with runsPerPara runs a paragraph, each time with fresh saving data
+// that setup fills; CSS chooses the writer with the style sheet.
+void RunHTMLSave(benchmark::State& state, int runsPerPara, bool CSS,
+                 const std::function<void(TRVHTMLSavingData&)>& setup) {
+  RVInstallHTMLCSSWriter();
   TRVStyle style;
   TBenchRVData doc(&style);
   Build(doc, Runs(runsPerPara), runsPerPara);
@@ -31,14 +31,23 @@ void BM_SaveHTML(benchmark::State& state) {
   for (auto _ : state) {
     TRVHTMLSavingData data;
     data.CPPrefix = u"VazeVedaCheckpoint";
-    if (utf8) data.SaveOptions = {rvsoUTF8};
+    setup(data);
     TRVMemoryStream ms;
-    if (!doc.SaveHTMLToStream(ms, clNone, nullptr, &data)) state.SkipWithError("save failed");
+    const bool ok = CSS ? doc.SaveHTMLToStreamEx(ms, clNone, nullptr, &data)
+                        : doc.SaveHTMLToStream(ms, clNone, nullptr, &data);
+    if (!ok) state.SkipWithError("save failed");
     bytes = static_cast<size_t>(ms.Size());
     benchmark::DoNotOptimize(ms.Memory());
   }
   state.counters["bytes"] = double(bytes);
   state.counters["items"] = double(doc.ItemCount());
+}
+
+// range(0): runs per paragraph; range(1): 1 for UTF-8.
+void BM_SaveHTML(benchmark::State& state) {
+  RunHTMLSave(state, static_cast<int>(state.range(0)), false, [&](TRVHTMLSavingData& data) {
+    if (state.range(1) != 0) data.SaveOptions = {rvsoUTF8};
+  });
 }
 
 BENCHMARK(BM_SaveHTML)
@@ -51,25 +60,11 @@ BENCHMARK(BM_SaveHTML)
 
 // range(0): runs per paragraph; range(1): 1 for inline declarations instead of classes.
 void BM_SaveHTMLCSS(benchmark::State& state) {
-  const int runsPerPara = static_cast<int>(state.range(0));
-  RVInstallHTMLCSSWriter();
-  TRVStyle style;
-  TBenchRVData doc(&style);
-  Build(doc, Runs(runsPerPara), runsPerPara);
-  size_t bytes = 0;
-  for (auto _ : state) {
-    TRVHTMLSavingData data;
-    data.CPPrefix = u"VazeVedaCheckpoint";
+  RunHTMLSave(state, static_cast<int>(state.range(0)), true, [&](TRVHTMLSavingData& data) {
     data.CSSVersion = true;
     data.UseCSS = true;
     if (state.range(1) != 0) data.SaveOptions = {rvsoInlineCSS};
-    TRVMemoryStream ms;
-    if (!doc.SaveHTMLToStreamEx(ms, clNone, nullptr, &data)) state.SkipWithError("save failed");
-    bytes = static_cast<size_t>(ms.Size());
-    benchmark::DoNotOptimize(ms.Memory());
-  }
-  state.counters["bytes"] = double(bytes);
-  state.counters["items"] = double(doc.ItemCount());
+  });
 }
 
 BENCHMARK(BM_SaveHTMLCSS)

@@ -24,10 +24,8 @@
 
 namespace {
 
-constexpr size_t kCssWriterBufferSize = 65536;
 constexpr Integer kCssMarkerStyle = -11;
 constexpr Integer kCssBreakStyle = -1;
-constexpr Integer kCssSidenoteStyle = -206;
 
 // The ordinals of the page background's styles.
 enum TCssBackOrdinal {
@@ -46,7 +44,7 @@ TRVAnsiString CssTrim(const TRVAnsiString& s) {
 class THTMLCSSDocWriter {
  public:
   THTMLCSSDocWriter(TCustomRVData* RVData, TStream& Stream, TRVHTMLSavingData& SD)
-      : FData(RVData), FStream(Stream), FSD(SD), FStyle(RVData->GetRVStyle()) {
+      : FData(RVData), FPage(Stream), FSD(SD), FStyle(RVData->GetRVStyle()) {
     const TRVSaveOptions o = FSD.SaveOptions;
     FInline = o.Contains(rvsoInlineCSS);
     FNoDef = o.Contains(rvsoNoDefCSSStyle);
@@ -58,33 +56,19 @@ class THTMLCSSDocWriter {
 
   void WriteHead(TColor Color, IRVBackgroundInfo* Background);
   void WriteEnd();
-  void WriteBodyWithHeaderFooter(TColor Color);
+  // The body with the header and footer.
+  void WriteBody(TColor Color);
 
-  void Flush() {
-    if (FBuf.empty()) return;
-    FStream.WriteString(FBuf);
-    FBuf.clear();
-  }
+  void Flush() { FPage.Flush(); }
 
  private:
   enum TParaKind { pkNone, pkTag, pkDiv };
 
-  // The writer's own pieces gather in a buffer; whoever writes to the stream itself (items, list
-  // markers, sub-documents) gets it through Out, after what was gathered.
-  void Put(const TRVAnsiString& s) {
-    FBuf += s;
-    if (FBuf.size() >= kCssWriterBufferSize) Flush();
-  }
-  void Line(const TRVAnsiString& s) {
-    FBuf += s;
-    Put("\r\n");
-  }
-  TStream& Out() {
-    Flush();
-    return FStream;
-  }
+  void Put(const TRVAnsiString& s) { FPage.Put(s); }
+  void Line(const TRVAnsiString& s) { FPage.Line(s); }
+  TStream& Out() { return FPage.Out(); }
   TRVAnsiString Conv(const UnicodeString& s) const { return RVStringToHTMLString(s, FSD.SaveOptions, FStyle); }
-  TRVAnsiString ExtraCode(TRVHTMLSaveArea Area);
+  TRVAnsiString ExtraCode(TRVHTMLSaveArea Area) { return RVHTMLExtraCode(FData, Area, true, FSD); }
   TRVAnsiString ParaExtraCode(Integer ItemNo, bool ParaStart) {
     return FData->GetParaHTMLCode2(FData, ItemNo, ParaStart, true, FSD.SaveOptions, FStyle);
   }
@@ -94,7 +78,7 @@ class THTMLCSSDocWriter {
   // CSS from the style sheet (8 bits in its code page, or UTF-8) as the page's bytes.
   TRVAnsiString SheetTextForPage(const TRVAnsiString& Text) const;
   // The attribute texts of the style sheet's classes or their inline declarations.
-  TRVAnsiString TextStyleAttr(Integer StyleNo);
+  const TRVAnsiString& TextStyleAttr(Integer StyleNo);
   TRVAnsiString BreakClearCSS(TCustomRVItemInfo* Item) const;
   TRVAnsiString ParaCSS(TCustomRVItemInfo* Item, bool IgnoreStartIndents);
   TRVAnsiString ParaClassAttr(TCustomRVItemInfo* Item) const;
@@ -112,12 +96,10 @@ class THTMLCSSDocWriter {
   void WriteItem(Integer ItemNo, TCustomRVItemInfo* Item);
   void WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item);
   TRVAnsiString DirectionMark(Integer ItemNo, Integer TextStyle);
-  void WriteBody(TColor Color);
-  void WriteSubDoc(TCustomRVData* Doc, TColor Color);
+  void WriteDocBody(TColor Color);
 
   TCustomRVData* FData;
-  TStream& FStream;
-  TRVAnsiString FBuf;
+  TRVHTMLPageBuffer FPage;
   TRVHTMLSavingData& FSD;
   TRVStyle* FStyle;
   bool FInline = false, FNoDef = false;
@@ -127,6 +109,8 @@ class THTMLCSSDocWriter {
   // The attribute of each text style, made when the style is first met.
   std::vector<TRVAnsiString> FTextAttrs;
   std::vector<bool> FTextAttrsMade;
+  // The inline declarations of each paragraph style, with and without the start indents.
+  std::vector<std::pair<bool, TRVAnsiString>> FParaInlineCSS[2];
   // The open paragraph: its style (-1 none), the kind and name of its tag.
   Integer FOpenParaNo = -1;
   TParaKind FParaKind = pkNone;
@@ -136,16 +120,6 @@ class THTMLCSSDocWriter {
   TRVMarkerItemInfo* FListMarker = nullptr;
   Integer FCPCounter = 0;
 };
-
-TRVAnsiString THTMLCSSDocWriter::ExtraCode(TRVHTMLSaveArea Area) {
-  TRVDataRootEvents* events = FData->GetRootEvents();
-  if (!events) return {};
-  try {
-    return Conv(events->GetExtraHTMLCode(Area, true));
-  } catch (const EAbstractError&) {
-    return {};
-  }
-}
 
 TRVAnsiString THTMLCSSDocWriter::BodyDeclarations(const TRVAnsiString& Separator, char Quote, TColor Color,
                                                   IRVBackgroundInfo* Background) {
@@ -275,37 +249,11 @@ void THTMLCSSDocWriter::WriteEnd() {
   Line("</body></html>");
 }
 
-void THTMLCSSDocWriter::WriteSubDoc(TCustomRVData* Doc, TColor Color) {
-  TRVHTMLSubDocScope scope(&FSD, false);
-  if (!Doc->SaveHTMLToStreamEx(Out(), Color, nullptr, &FSD)) throw Exception(u"A header or footer was not written");
+void THTMLCSSDocWriter::WriteBody(TColor Color) {
+  RVHTMLWriteBodyWithHeaderFooter(FData, FSD, FPage, Color, true, [&] { WriteDocBody(Color); });
 }
 
-void THTMLCSSDocWriter::WriteBodyWithHeaderFooter(TColor Color) {
-  TCustomRVData* header = nullptr;
-  TCustomRVData* footer = nullptr;
-  if (FSD.SaveOptions.Contains(rvsoHeaderFooter) && FData->GetAbsoluteRootData() == FData) {
-    if (TRVDataRootProperties* root = FData->GetRootProperties()) {
-      TRVDocParameters* params = FData->GetDocParameters(false);
-      const bool titlePage = params && params->TitlePage();
-      header = dynamic_cast<TCustomRVData*>(
-          root->GetHeaderFooter(titlePage ? rvfhftFirstPageHeader : rvfhftNormalHeader));
-      footer = dynamic_cast<TCustomRVData*>(
-          root->GetHeaderFooter(titlePage ? rvfhftFirstPageFooter : rvfhftNormalFooter));
-    }
-  }
-  const TRVAnsiString separator = "<br clear=" + FSD.GetStrAttrVal("all") + FSD.GetEndingSlash() + ">";
-  if (header && header->ItemCount() > 0) {
-    WriteSubDoc(header, Color);
-    Line(separator);
-  }
-  WriteBody(Color);
-  if (footer && footer->ItemCount() > 0) {
-    Line(separator);
-    WriteSubDoc(footer, Color);
-  }
-}
-
-TRVAnsiString THTMLCSSDocWriter::TextStyleAttr(Integer StyleNo) {
+const TRVAnsiString& THTMLCSSDocWriter::TextStyleAttr(Integer StyleNo) {
   if (StyleNo < 0) StyleNo = 0;
   if (FTextAttrs.size() <= static_cast<size_t>(StyleNo)) {
     FTextAttrs.resize(static_cast<size_t>(StyleNo) + 1);
@@ -339,10 +287,17 @@ TRVAnsiString THTMLCSSDocWriter::BreakClearCSS(TCustomRVItemInfo* Item) const {
 TRVAnsiString THTMLCSSDocWriter::ParaCSS(TCustomRVItemInfo* Item, bool IgnoreStartIndents) {
   TRVAnsiString css;
   if (FInline) {
-    TRVMemoryStream ms;
-    FStyle->ParaStyles()->GetItem(Item->ParaNo)->SaveCSSToStream(&ms, nullptr, false, false, IgnoreStartIndents,
-                                                                 FData->GetBiDiMode(), " ");
-    css = CssTrim(ms.Bytes());
+    // The declarations of a paragraph style are made once per style and kind.
+    auto& cache = FParaInlineCSS[IgnoreStartIndents ? 1 : 0];
+    const size_t n = static_cast<size_t>(Item->ParaNo);
+    if (cache.size() <= n) cache.resize(n + 1);
+    if (!cache[n].first) {
+      TRVMemoryStream ms;
+      FStyle->ParaStyles()->GetItem(Item->ParaNo)->SaveCSSToStream(&ms, nullptr, false, false, IgnoreStartIndents,
+                                                                   FData->GetBiDiMode(), " ");
+      cache[n] = {true, CssTrim(ms.Bytes())};
+    }
+    css = cache[n].second;
   }
   RVAppendWithSpaceA(css, BreakClearCSS(Item));
   return css;
@@ -487,18 +442,10 @@ void THTMLCSSDocWriter::StartParagraph(Integer ItemNo, TCustomRVItemInfo* Item, 
 }
 
 void THTMLCSSDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item) {
-  TRVDataRootEvents* events = FData->GetRootEvents();
-  if (events && events->IsOnSaveItemToFileAssigned()) {
-    TRVUnicodeString text;
-    bool taken = false;
-    try {
-      taken = events->SaveItemToFile(FSD.Path, FData, ItemNo, rvsfHTML, text);
-    } catch (const EAbstractError&) {
-    }
-    if (taken) {
-      Put(RVStringToHTMLStringCP(text, FSD.SaveOptions, FData->GetItemCodePage(ItemNo)));
-      return;
-    }
+  TRVAnsiString text;
+  if (RVHTMLItemFromHook(FData, ItemNo, FSD, text)) {
+    Put(text);
+    return;
   }
   Item->SaveToHTML(Out(), FData, ItemNo, FData->GetItemTextW(ItemNo), &FSD);
 }
@@ -541,7 +488,9 @@ void THTMLCSSDocWriter::WriteItem(Integer ItemNo, TCustomRVItemInfo* Item) {
   if (!link.empty()) {
     Put(link);
   } else if (validStyle && (textStyle != 0 || !FStyle0Plain || FInline)) {
-    Put("<span " + TextStyleAttr(textStyle) + ">");
+    Put("<span ");
+    Put(TextStyleAttr(textStyle));
+    Put(">");
     styleSpan = true;
   }
   TRVAnsiString hint;
@@ -560,48 +509,36 @@ void THTMLCSSDocWriter::WriteItem(Integer ItemNo, TCustomRVItemInfo* Item) {
   Put(DirectionMark(ItemNo, textStyle));
 }
 
-void THTMLCSSDocWriter::WriteBody(TColor Color) {
+void THTMLCSSDocWriter::WriteDocBody(TColor Color) {
   const Integer count = FData->ItemCount();
-  Integer progressValue = 0;
-  const bool progress = FSD.Level == 0 && FData->SaveProgressInit(progressValue, count, rvloHTMLWrite);
   FSD.CurrentFileColor = Color;
-  auto body = [&] {
-    for (Integer i = 0; i < count; ++i) {
-      TCustomRVItemInfo* item = FData->GetItem(i);
-      if (!item->SameAsPrev()) {
-        if (i > 0 && FOpenParaNo < 0 && !FListItem) Put("\r\n");
-        if (item->BR()) {
-          TRVAnsiString clear;
-          if (item->ClearLeft() || item->ClearRight()) {
-            TRVAnsiString css;
-            const bool left = item->ClearLeft(), right = item->ClearRight();
-            css = left && right ? "clear: both;" : left ? "clear: left;" : "clear: right;";
-            clear = " style=\"" + css + "\"";
-          }
-          Put("<br" + clear + FSD.GetEndingSlash() + ">");
-        } else {
-          StartParagraph(i, item, Color);
+  const auto writeItem = [&](Integer i) {
+    TCustomRVItemInfo* item = FData->GetItem(i);
+    if (!item->SameAsPrev()) {
+      if (i > 0 && FOpenParaNo < 0 && !FListItem) Put("\r\n");
+      if (item->BR()) {
+        TRVAnsiString clear;
+        if (item->ClearLeft() || item->ClearRight()) {
+          TRVAnsiString css;
+          const bool left = item->ClearLeft(), right = item->ClearRight();
+          css = left && right ? "clear: both;" : left ? "clear: left;" : "clear: right;";
+          clear = " style=\"" + css + "\"";
         }
+        Put("<br" + clear + FSD.GetEndingSlash() + ">");
+      } else {
+        StartParagraph(i, item, Color);
       }
-      if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
-      WriteItem(i, item);
-      if (progress) FData->SaveProgressRun(progressValue, i, count, rvloHTMLWrite);
     }
+    if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
+    WriteItem(i, item);
+  };
+  const auto afterLast = [&] {
     if (FListItem) CloseListItem(count);
     CloseList();
     ClosePara(count);
     FData->SaveHTMLCheckpoint(Out(), FData->NotAddedCP, &FSD, FCPCounter);
-    FData->SaveHTMLNotes(Out(), TRVFootnoteItemInfo::StaticClass(), &FSD, Color, 0);
-    FData->SaveHTMLNotes(Out(), TRVEndnoteItemInfo::StaticClass(), &FSD, Color, 0);
-    FData->SaveHTMLNotes(Out(), TRVSidenoteItemInfo::StaticClass(), &FSD, Color, kCssSidenoteStyle);
   };
-  try {
-    body();
-  } catch (...) {
-    if (progress) FData->SaveProgressDone(rvloHTMLWrite);
-    throw;
-  }
-  if (progress) FData->SaveProgressDone(rvloHTMLWrite);
+  RVHTMLWalkItems(FData, FSD, FPage, Color, writeItem, afterLast);
 }
 
 }  // namespace
@@ -612,22 +549,7 @@ bool RVSaveHTMLToStreamCSS(TCustomRVData* RVData, TStream& Stream, TColor Color,
   if (!RVData->GetRVStyle()) return false;
   SavingData.CurrentFileColor = Color;
   THTMLCSSDocWriter writer(RVData, Stream, SavingData);
-  bool result = true;
-  try {
-    const TRVSaveOptions o = SavingData.SaveOptions;
-    if (!o.Contains(rvsoMiddleOnly) && !o.Contains(rvsoLastOnly)) writer.WriteHead(Color, Background);
-    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoLastOnly)) writer.WriteBodyWithHeaderFooter(Color);
-    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoMiddleOnly)) writer.WriteEnd();
-  } catch (...) {
-    result = false;
-  }
-  // What was written before a failure stays in the stream.
-  try {
-    writer.Flush();
-  } catch (...) {
-    result = false;
-  }
-  return result;
+  return RVHTMLWritePage(writer, SavingData.SaveOptions, Color, Background);
 }
 
 void RVInstallHTMLCSSWriter() {

@@ -28,68 +28,21 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "SysUtils.h"
+#include "HTMLTestSupport.h"
 #include "ToolOutput.h"
 #include "VazeVeda.h"
 
 namespace {
 
-bool CssHaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class TCssTempDir {
- public:
-  TCssTempDir() {
-    static int n = 0;
-    FPath = std::filesystem::temp_directory_path() /
-            ("rvhtmlcss-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TCssTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  std::string Path() const { return FPath.string() + "/"; }
-  std::string File(const std::string& name, const std::string& bytes) const {
-    const std::string path = Path() + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  size_t FileCount() const {
-    size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(FPath)) ++n;
-    return n;
-  }
-
- private:
-  std::filesystem::path FPath;
-};
-
-std::string CssCrlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
-
 // The four forms a page can take.
 enum TCssForm { cfClassic, cfClass, cfInline, cfXHTML };
 const char* const kCssFormNames[] = {"classic", "class", "inline", "XHTML"};
 
-class HTMLCSSWriterTest : public testing::Test {
+class HTMLCSSWriterTest : public HTMLDocTestBase {
  public:
   void SetUp() override {
-    RVEnsureGuiApplication();
+    HTMLDocTestBase::SetUp();
     RVInstallHTMLCSSWriter();
-    style.SetColor(clNone);
-    v = std::make_unique<TCustomVazeVeda>(nullptr);
-    v->SetStyle(&style);
-    v->SetLeftMargin(5);
-    v->SetTopMargin(5);
-    v->SetRightMargin(5);
-    v->SetBottomMargin(5);
   }
   void Reset() {
     v.reset();
@@ -116,29 +69,6 @@ class HTMLCSSWriterTest : public testing::Test {
     if (form == cfXHTML) options.Include(rvsoXHTML);
     return Page(options, path, u"", u"", title);
   }
-  Integer AddTextStyle(const std::function<void(TFontInfo&)>& setup) {
-    TFontInfo* f = style.TextStyles()->Add();
-    setup(*f);
-    return f->Index();
-  }
-  Integer AddParaStyle(const std::function<void(TParaInfo&)>& setup) {
-    TParaInfo* p = style.ParaStyles()->Add();
-    setup(*p);
-    return p->Index();
-  }
-  Integer AddList(TRVListType type, const UnicodeString& format) {
-    TRVListInfo* list = style.ListStyles()->Add();
-    TRVListLevel* level = list->Levels()->Add();
-    level->SetListType(type);
-    level->SetFormatString(format);
-    return list->Index();
-  }
-  void AddMarkerPara(Integer list, const UnicodeString& text) {
-    auto marker = std::make_unique<TRVMarkerItemInfo>(v->RVData, list, 0, 1, false);
-    marker->ParaNo = 0;
-    v->AddItem(u"", std::move(marker));
-    v->AddNL(text, 0, -1);
-  }
   TRVTableItemInfo* AddTable(TCustomRVData* data, Integer rows, Integer cols) {
     auto table = std::make_unique<TRVTableItemInfo>(rows, cols, data);
     TRVTableItemInfo* raw = table.get();
@@ -149,8 +79,6 @@ class HTMLCSSWriterTest : public testing::Test {
     cell->Clear();
     cell->AddNL(text, 0, 0);
   }
-  TRVStyle style;
-  std::unique_ptr<TCustomVazeVeda> v;
 };
 
 // ---- exact heads ---------------------------------------------------------------------------------
@@ -161,15 +89,15 @@ TEST_F(HTMLCSSWriterTest, HeadsExactly) {
   style.SaveCSSToStream(&sheet, {}, " ");
   const std::string page = Page();
   const std::string head =
-      CssCrlf("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>T</title>\n"
+      Crlf("<!DOCTYPE html PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<html><head><title>T</title>\n"
               "<meta http-equiv=\"Content-Style-Type\" content=\"text/css\">\n<style type=\"text/css\"><!--\n"
               "body {\n margin: 5px 5px 5px 5px;\n}\n") +
-      sheet.Bytes() + CssCrlf("--></style>\n</head>\n<body>\n<p>Hello</p>\n</body></html>\n");
+      sheet.Bytes() + Crlf("--></style>\n</head>\n<body>\n<p>Hello</p>\n</body></html>\n");
   EXPECT_EQ(page, head);
   EXPECT_EQ(Page({rvsoMarkersAsText}).substr(0, 92),
             "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" \"http://www.w3.org/TR/html4/strict.dtd\">\r\n");
   const std::string x = Page({rvsoXHTML, rvsoUTF8});
-  const std::string xhead = CssCrlf(
+  const std::string xhead = Crlf(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
       "<head><title>T</title>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />\n"
@@ -189,6 +117,7 @@ struct CSSWriterCase {
   std::vector<std::string> Present, Absent;
   bool Classic = false;  // through the classic writer (rvsoForceNonTextCSS for UseCSS)
   UnicodeString ExternalCSS = u"";
+  UnicodeString ExtraStyles = u"";
 };
 
 TEST_F(HTMLCSSWriterTest, WriterAndTableCases) {
@@ -203,6 +132,17 @@ TEST_F(HTMLCSSWriterTest, WriterAndTableCases) {
        {"<style", "class="}},
       {"external sheet: only the body rule and a link", text, {}, {"body {", "<link type=\"text/css\" href=\"x.css\" rel=\"stylesheet\">"},
        {"rvts0", "rvps"}, false, u"x.css"},
+      {"extra styles keep a style element with inline CSS", text, {rvsoInlineCSS},
+       {"<style type=\"text/css\"><!--\r\np.x { color: red }\r\n--></style>"}, {"body {"}, false, u"",
+       u"p.x { color: red }"},
+      {"a line break clearing both sides", [](auto&, auto& v) {
+         v.AddNL(u"a", 0, 0);
+         v.AddNL(u"b", 0, 0);
+         v.RVData->GetItem(1)->SetBR(true);
+         v.RVData->GetItem(1)->SetClearLeft(true);
+         v.RVData->GetItem(1)->SetClearRight(true);
+       },
+       {rvsoXHTML}, {"<p>a<br style=\"clear: both;\" />b</p>"}, {}},
       {"plain style 0 writes no span", text, {}, {"<p>x</p>"}, {"<span"}},
       {"a link style 0 writes a span with its class",
        [](auto&, auto& v) {
@@ -302,7 +242,7 @@ TEST_F(HTMLCSSWriterTest, WriterAndTableCases) {
       EXPECT_TRUE(v->SaveHTMLToStream(ms, u"", u"T", u"", c.Options));
       page = ms.Bytes();
     } else {
-      page = Page(c.Options, "", u"", c.ExternalCSS);
+      page = Page(c.Options, "", c.ExtraStyles, c.ExternalCSS);
     }
     for (const std::string& s : c.Present) EXPECT_NE(page.find(s), std::string::npos) << s << "\n" << page;
     for (const std::string& s : c.Absent) EXPECT_EQ(page.find(s), std::string::npos) << s << "\n" << page;
@@ -311,7 +251,7 @@ TEST_F(HTMLCSSWriterTest, WriterAndTableCases) {
 
 // A cell background given by a file name below the page's folder is referred to, not saved.
 TEST_F(HTMLCSSWriterTest, CellBackgroundByItsFileName) {
-  TCssTempDir dir;
+  THtmlTempDir dir;
   TRVTableItemInfo* table = AddTable(v->RVData, 1, 1);
   TRVTableCellData* cell = table->GetCells(0, 0);
   TBitmap bmp;
@@ -341,7 +281,7 @@ class TCssTestBack : public IRVBackgroundInfo {
 };
 
 TEST_F(HTMLCSSWriterTest, PageBackgroundStyles) {
-  TCssTempDir dir;
+  THtmlTempDir dir;
   v->AddNL(u"x", 0, 0);
   const struct {
     Integer Ordinal;
@@ -383,7 +323,7 @@ TEST_F(HTMLCSSWriterTest, PageBackgroundStyles) {
 
 // A picture list's items name the picture saved once for the export.
 TEST_F(HTMLCSSWriterTest, PictureListItems) {
-  TCssTempDir dir;
+  THtmlTempDir dir;
   const Integer list = AddList(rvlstPicture, u"");
   TBitmap bmp;
   bmp.SetSize(3, 3);
@@ -442,11 +382,69 @@ TCssRows CssParsedRows(const std::string& path, bool xml, int rows, int cols) {
   return result;
 }
 
-// Spans rebuild the table's grid in every form: the cell each parsed td stands for begins where
-// the grid has that cell.
+// The outer table's rows as a converter reads them (its native form, where the outer table's
+// rows and their cells' spans stand at fixed indents, nested tables deeper).
+std::vector<TCssRows> CssConverterRows(const std::string& native) {
+  std::vector<TCssRows> docs(1);
+  std::vector<size_t> tableIndent;
+  size_t line = 0;
+  int rowSpan = 1;
+  while (line < native.size()) {
+    size_t end = native.find('\n', line);
+    if (end == std::string::npos) end = native.size();
+    const std::string l = native.substr(line, end - line);
+    line = end + 1;
+    if (l.find("Str \"DOCSEP\"") != std::string::npos) {
+      docs.emplace_back();
+      continue;
+    }
+    const size_t indent = l.find_first_not_of(' ');
+    if (indent == std::string::npos) continue;
+    const std::string rest = l.substr(indent);
+    // The first table of a document sets the indent (it may stand in a division).
+    if ((rest == "[ Table" || rest == ", Table") && tableIndent.size() < docs.size())
+      tableIndent.push_back(indent);
+    if (tableIndent.size() < docs.size()) continue;
+    const size_t base = tableIndent.back();
+    if (indent == base + 8 && (rest == "[ Row" || rest == ", Row")) docs.back().emplace_back();
+    if (indent == base + 16 && rest.rfind("(RowSpan ", 0) == 0) rowSpan = std::atoi(rest.c_str() + 9);
+    if (indent == base + 16 && rest.rfind("(ColSpan ", 0) == 0 && !docs.back().empty())
+      docs.back().back().emplace_back(std::atoi(rest.c_str() + 9), rowSpan);
+  }
+  docs.pop_back();  // after the last separator
+  return docs;
+}
+
+// Each parsed td takes the next free slot of its row; the cell there must begin there with the
+// same spans, and every slot must be covered.
+testing::AssertionResult CssRowsRebuildGrid(const TCssRows& rows, TRVTableItemInfo* t) {
+  const int n = t->RowCount(), m = t->ColCount();
+  if (static_cast<int>(rows.size()) != n) return testing::AssertionFailure() << rows.size() << " rows";
+  std::vector<std::vector<int>> owner(n, std::vector<int>(m, -1));
+  int k = 0;
+  for (int r = 0; r < n; ++r) {
+    int c = 0;
+    for (const auto& [cs, rs] : rows[static_cast<size_t>(r)]) {
+      while (c < m && owner[r][c] >= 0) ++c;
+      if (c >= m) return testing::AssertionFailure() << "row " << r << " has too many cells";
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell || cell->ColSpan() != cs || cell->RowSpan() != rs)
+        return testing::AssertionFailure() << "cell at " << r << "," << c << " read as " << cs << "x" << rs;
+      for (int i = r; i < r + rs && i < n; ++i)
+        for (int j = c; j < c + cs && j < m; ++j) owner[i][j] = k;
+      ++k;
+    }
+  }
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < m; ++c)
+      if (owner[r][c] < 0) return testing::AssertionFailure() << "slot " << r << "," << c << " is not covered";
+  return testing::AssertionSuccess();
+}
+
+// Spans rebuild the table's grid in every form, read by a parser and by a converter.
 TEST_F(HTMLCSSWriterTest, SpansSurviveAParser) {
-  if (!CssHaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
-  TCssTempDir dir;
+  if (!HtmlHaveTool("xmllint") || !HtmlHaveTool("pandoc")) GTEST_SKIP() << "xmllint or pandoc is not installed";
+  THtmlTempDir dir;
   auto build = [&](TRVTableItemInfo*& t) {
     t = AddTable(v->RVData, 4, 4);
     t->Rows()->MergeCells(0, 0, 2, 1, true, false);  // two columns
@@ -460,41 +458,39 @@ TEST_F(HTMLCSSWriterTest, SpansSurviveAParser) {
     host->AddItem(u"", std::move(inner));
     CellText(t->GetCells(3, 0), u"last");
   };
+  std::string combined = "<html><body>\n";
   for (TCssForm form : {cfClassic, cfClass, cfInline, cfXHTML}) {
     SCOPED_TRACE(kCssFormNames[form]);
     Reset();
     TRVTableItemInfo* t = nullptr;
     build(t);
-    const std::string page = FormPage(form, form == cfClassic ? TRVSaveOptions{} : TRVSaveOptions{rvsoUTF8});
+    const TRVSaveOptions options = form == cfClassic ? TRVSaveOptions{} : TRVSaveOptions{rvsoUTF8};
+    const std::string page = FormPage(form, options);
     const std::string path = dir.File(std::string("spans-") + kCssFormNames[form] + ".html", page);
-    const TCssRows rows = CssParsedRows(path, form == cfXHTML, 4, 4);
-    ASSERT_EQ(rows.size(), 4u) << page;
-    // Rebuild the grid from the rows: each td takes the next free slot of its row.
-    std::vector<std::vector<int>> owner(4, std::vector<int>(4, -1));
-    int n = 0;
-    for (int r = 0; r < 4; ++r) {
-      int c = 0;
-      for (const auto& [cs, rs] : rows[static_cast<size_t>(r)]) {
-        while (c < 4 && owner[r][c] >= 0) ++c;
-        ASSERT_LT(c, 4) << page;
-        TRVTableCellData* cell = t->GetCells(r, c);
-        ASSERT_NE(cell, nullptr) << "row " << r << " col " << c << "\n" << page;
-        EXPECT_EQ(cs, cell->ColSpan());
-        EXPECT_EQ(rs, cell->RowSpan());
-        for (int i = r; i < r + rs && i < 4; ++i)
-          for (int j = c; j < c + cs && j < 4; ++j) owner[i][j] = n;
-        ++n;
-      }
-    }
-    for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < 4; ++c) EXPECT_GE(owner[r][c], 0) << r << "," << c;
+    EXPECT_TRUE(CssRowsRebuildGrid(CssParsedRows(path, form == cfXHTML, 4, 4), t)) << page;
+    TRVSaveOptions middle = options;
+    middle.Include(rvsoMiddleOnly);
+    combined += FormPage(form, middle) + "<p>DOCSEP</p>\n";
   }
+  combined += "</body></html>\n";
+  const std::string native = RunTool("pandoc -f html -t native " + dir.File("spans.html", combined));
+  const std::vector<TCssRows> docs = CssConverterRows(native);
+  ASSERT_EQ(docs.size(), 4u) << native;
+  for (size_t i = 0; i < docs.size(); ++i) {
+    SCOPED_TRACE(kCssFormNames[i]);
+    Reset();
+    TRVTableItemInfo* t = nullptr;
+    build(t);
+    EXPECT_TRUE(CssRowsRebuildGrid(docs[i], t)) << native;
+  }
+  EXPECT_NE(native.find("Str \"in\""), std::string::npos);
+  EXPECT_NE(native.find("Str \"last\""), std::string::npos);
 }
 
 // A document with everything XHTML must carry; every variant is well-formed XML.
 TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
-  if (!CssHaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
-  TCssTempDir dir;
+  if (!HtmlHaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
+  THtmlTempDir dir;
   TCustomVazeVeda header(nullptr), footer(nullptr);
   for (TCustomVazeVeda* hf : {&header, &footer}) {
     hf->SetStyle(&style);
@@ -565,8 +561,8 @@ TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
 // Hostile names, addresses, targets and texts: the parsed tree holds only the writer's elements
 // and attributes, and a converter reads the document's text in every form.
 TEST_F(HTMLCSSWriterTest, HostileTextsInEveryForm) {
-  if (!CssHaveTool("xmllint") || !CssHaveTool("pandoc")) GTEST_SKIP() << "xmllint or pandoc is not installed";
-  TCssTempDir dir;
+  if (!HtmlHaveTool("xmllint") || !HtmlHaveTool("pandoc")) GTEST_SKIP() << "xmllint or pandoc is not installed";
+  THtmlTempDir dir;
   const std::vector<UnicodeString> hostile = {u"\"><script>alert(1)</script>", u"');x:url(", u"a & b </style>",
                                               u"' onerror='x"};
   const char* const elements =
