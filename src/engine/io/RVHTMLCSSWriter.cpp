@@ -15,9 +15,7 @@
 #include "RVHtmlSave.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
-#include "RVNote.h"
 #include "RVParaInfo.h"
-#include "RVSidenote.h"
 #include "RVStyle.h"
 #include "RVUni.h"
 #include "SysUtils.h"
@@ -167,7 +165,10 @@ void THTMLCSSDocWriter::WriteStyleSheet() {
     // so that the list elements of all three name the classes the sheet writes.
     FStyle->ListStyles()->SaveCSSToStream(nullptr, FSD.ListBullets(), options, "");
     if (TRVDataRootProperties* root = FData->GetRootProperties()) {
-      for (TRVFullHeaderFooterType t : {rvfhftNormalHeader, rvfhftNormalFooter}) {
+      TRVDocParameters* params = FData->GetDocParameters(false);
+      const bool titlePage = params && params->TitlePage();
+      for (TRVFullHeaderFooterType t : {titlePage ? rvfhftFirstPageHeader : rvfhftNormalHeader,
+                                        titlePage ? rvfhftFirstPageFooter : rvfhftNormalFooter}) {
         auto* doc = dynamic_cast<TCustomRVData*>(root->GetHeaderFooter(t));
         if (doc && doc->GetRVStyle())
           doc->GetRVStyle()->ListStyles()->SaveCSSToStream(nullptr, FSD.ListBullets(), options, "");
