@@ -682,6 +682,9 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   // fails); SavingData.Path becomes the file's folder.
   bool SaveHTML(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
                 TRVHTMLSavingData* SavingData);
+  // The same with the style sheet (SaveHTMLToStreamEx).
+  bool SaveHTMLEx(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
+                  TRVHTMLSavingData* SavingData);
   // What both HTML writers and the items share (CRVDataHTML.cpp).
   // The anchor of a checkpoint ("<a name=...></a>", nothing without one); Counter numbers the
   // anchors made from the prefix and advances for every anchor.

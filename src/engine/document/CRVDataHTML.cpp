@@ -5,6 +5,7 @@
 // what is meant as markup (HTML-code text styles, extra code, the save-item and hyperlink hooks'
 // extras) goes out as it is.
 #include <algorithm>
+#include <functional>
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -36,16 +37,34 @@ bool HtmlIsScriptTarget(const UnicodeString& Target) {
 
 }  // namespace
 
-bool TCustomRVData::SaveHTML(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
-                             TRVHTMLSavingData* SavingData) {
+namespace {
+
+// The page built in memory by Write, then put in the file's place: an earlier file stays when
+// the export fails. The saving data's Path becomes the file's folder.
+bool HtmlSaveToFile(const UnicodeString& FileName, TRVHTMLSavingData* SavingData,
+                    const std::function<bool(TStream&)>& Write) {
   try {
     SavingData->Path = ExtractFilePath(FileName);
     TRVMemoryStream ms;
-    if (!SaveHTMLToStream(ms, Color, Background, SavingData)) return false;
+    if (!Write(ms)) return false;
     return RVReplaceFileWith(FileName, ms);
   } catch (...) {
     return false;
   }
+}
+
+}  // namespace
+
+bool TCustomRVData::SaveHTML(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
+                             TRVHTMLSavingData* SavingData) {
+  return HtmlSaveToFile(FileName, SavingData,
+                        [&](TStream& s) { return SaveHTMLToStream(s, Color, Background, SavingData); });
+}
+
+bool TCustomRVData::SaveHTMLEx(const UnicodeString& FileName, TColor Color, IRVBackgroundInfo* Background,
+                               TRVHTMLSavingData* SavingData) {
+  return HtmlSaveToFile(FileName, SavingData,
+                        [&](TStream& s) { return SaveHTMLToStreamEx(s, Color, Background, SavingData); });
 }
 
 void TCustomRVData::SaveHTMLCheckpoint(TStream& Stream, TRVCPInfo* Checkpoint, TRVHTMLSavingData* SavingData,

@@ -491,6 +491,27 @@ void RVCheckUnicodeByteCount(Integer Count) {
 }
 
 TRVAnsiString RVStringToHTMLStringCP(const TRVUnicodeString& s, TRVSaveOptions Options, Cardinal CodePage) {
+  if (Options.Contains(rvsoXHTML) && !Options.Contains(rvsoUTF8)) {
+    // XHTML in 8 bits may declare no encoding (then XML reads UTF-8) or one that is not the code
+    // page: non-ASCII characters are numeric references, which read the same in any encoding.
+    TRVAnsiString r;
+    r.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      uint32_t c = s[i];
+      if (c < 0x80) {
+        r += static_cast<char>(c);
+        continue;
+      }
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF) {
+        continue;  // a lone surrogate is no character
+      }
+      r += "&#" + std::to_string(c) + ";";
+    }
+    return r;
+  }
   return RVStringToUTF8OrAnsi(s, Options.Contains(rvsoUTF8), CodePage);
 }
 

@@ -282,7 +282,9 @@ TRVAnsiString TRVBreakItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool UseCSS,
   TRVAnsiString hint;
   if (!Hint().empty()) {
     UnicodeString attr = RVMakeHintAttribute(rvsfHTML, Hint());
-    hint = (UTF8 || !style ? UTF8Encode(attr) : RVUnicodeToAnsi(style->DefCodePage(), attr)) + " ";
+    // XHTML (empty elements ended by a slash) in 8 bits refers to non-ASCII characters by number.
+    const TRVSaveOptions options = EndingSlash.empty() ? TRVSaveOptions{} : TRVSaveOptions{rvsoXHTML};
+    hint = (UTF8 || !style ? UTF8Encode(attr) : RVStringToHTMLStringCP(attr, options, style->DefCodePage())) + " ";
   }
   if (UseCSS) {
     TRVAnsiString css = "height: " + (style ? style->GetCSSSize(LineWidth) : std::to_string(LineWidth) + "px") + ";";
@@ -298,7 +300,9 @@ TRVAnsiString TRVBreakItemInfo::GetHTMLCode(TCustomRVData* ARVData, bool UseCSS,
   }
   TRVAnsiString noshade = Style == rvbs3d ? TRVAnsiString() : NoShadeAttr + " ";
   Integer px = style ? style->GetAsHTMLPixels(LineWidth) : LineWidth;
-  return Indent + "<hr " + noshade + "size=" + std::to_string(px) + " " + hint + "color=\"" + color + "\"" +
+  // XHTML (which ends empty elements with a slash) quotes every attribute value.
+  const TRVAnsiString size = EndingSlash.empty() ? std::to_string(px) : "\"" + std::to_string(px) + "\"";
+  return Indent + "<hr " + noshade + "size=" + size + " " + hint + "color=\"" + color + "\"" +
          EndingSlash + ">";
 }
 

@@ -302,8 +302,8 @@ TRVAnsiString TRVBulletItemInfo::GetBulletHTMLAttributes(TRVStyle* RVStyle, TRVS
   add("alt=\"" + RVStringToHTMLString(RVMakeHTMLAttrStrW(Alt), Options, RVStyle) + "\"");
   if (!Hint().empty()) add(RVStringToHTMLString(RVMakeHintAttribute(rvsfHTML, Hint()), Options, RVStyle));
   if (!UseCSS && Spacing > 0 && RVStyle)
-    add("hspace=" + std::to_string(RVStyle->GetAsHTMLPixels(Spacing + OuterHSpacing)) +
-        " vspace=" + std::to_string(RVStyle->GetAsHTMLPixels(Spacing + OuterVSpacing)));
+    add("hspace=" + RVQuoteHTMLAttrVal(std::to_string(RVStyle->GetAsHTMLPixels(Spacing + OuterHSpacing)), Options) +
+        " vspace=" + RVQuoteHTMLAttrVal(std::to_string(RVStyle->GetAsHTMLPixels(Spacing + OuterVSpacing)), Options));
   return " " + r + " ";
 }
 

@@ -124,9 +124,10 @@ TRVAnsiString TRVHTMLSavingData::AddStrAttribute(TRVStyle* ARVStyle, const TRVAn
 }
 
 TRVAnsiString TRVHTMLSavingData::GetExtraIMGStr(Integer Width, Integer Height, bool NoHTMLImageSize) const {
-  TRVAnsiString s = SaveOptions.Contains(rvsoNoHypertextImageBorders) ? " border=0 " : " ";
+  // Numbers go through GetIntAttrVal: XHTML quotes every attribute value.
+  TRVAnsiString s = SaveOptions.Contains(rvsoNoHypertextImageBorders) ? " border=" + GetIntAttrVal(0) + " " : " ";
   if (SaveOptions.Contains(rvsoImageSizes) && !NoHTMLImageSize)
-    s += "width=" + std::to_string(Width) + " height=" + std::to_string(Height) + " ";
+    s += "width=" + GetIntAttrVal(Width) + " height=" + GetIntAttrVal(Height) + " ";
   return s;
 }
 

@@ -256,7 +256,9 @@ void TRVRectItemInfo::GetHTMLImageAttributes(TRVStyle* ARVStyle, bool NoHTMLImag
     if (!r.empty()) r += " ";
     r += s;
   };
-  auto html = [&](TRVStyleLength v) { return std::to_string(ARVStyle ? ARVStyle->GetAsHTMLPixels(v) : v); };
+  // Numbers are quoted in XHTML, like every attribute value there.
+  auto num = [&](Integer v) { return RVQuoteHTMLAttrVal(std::to_string(v), SaveOptions); };
+  auto html = [&](TRVStyleLength v) { return num(ARVStyle ? ARVStyle->GetAsHTMLPixels(v) : v); };
   Integer ew = 0, eh = 0;
   bool explicitSize = (GetExtraIntProperty(rvepImageWidth, ew) && ew > 0) ||
                       (GetExtraIntProperty(rvepImageHeight, eh) && eh > 0);
@@ -268,7 +270,7 @@ void TRVRectItemInfo::GetHTMLImageAttributes(TRVStyle* ARVStyle, bool NoHTMLImag
   if (!UseCSS && (BorderWidth > 0 || SaveOptions.Contains(rvsoNoHypertextImageBorders)))
     add("border=" + html(BorderWidth));
   if ((SaveOptions.Contains(rvsoImageSizes) && !NoHTMLImageSize) || explicitSize)
-    add("width=" + std::to_string(w) + " height=" + std::to_string(h));
+    add("width=" + num(w) + " height=" + num(h));
   add("alt=\"" + RVStringToHTMLString(RVMakeHTMLAttrStrW(Alt), SaveOptions, ARVStyle) + "\"");
   if (!UseCSS && Spacing > 0 && !SpacingInSize)
     add("hspace=" + html(Spacing + OuterHSpacing) + " vspace=" + html(Spacing + OuterVSpacing));

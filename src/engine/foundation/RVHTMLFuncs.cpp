@@ -1,5 +1,6 @@
 #include "RVHTMLFuncs.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "Graphics.h"
@@ -334,8 +335,109 @@ UnicodeString RVMakeCSSTextSafe(const UnicodeString& s) {
   for (Char c : s)
     if (c == u'<')
       r += u"\\3C ";
+    else if (c == u'&')
+      r += u"\\26 ";
     else
       r += c;
+  return r;
+}
+
+UnicodeString RVMakeCSSURLSafe(const UnicodeString& s) {
+  UnicodeString r;
+  r.reserve(s.size());
+  for (Char c : s) {
+    switch (c) {
+      case u'\'': r += u"\\27 "; break;
+      case u'"': r += u"\\22 "; break;
+      case u'(': r += u"\\28 "; break;
+      case u')': r += u"\\29 "; break;
+      case u'\\': r += u"\\5C "; break;
+      case u'\n': r += u"\\A "; break;
+      case u'\r': r += u"\\D "; break;
+      case u'<': r += u"\\3C "; break;
+      case u'&': r += u"\\26 "; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+TRVAnsiString RVMakeCSSAttrSafe(const TRVAnsiString& s) {
+  TRVAnsiString r;
+  r.reserve(s.size());
+  for (char c : s) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      default: r += c;
+    }
+  }
+  return r;
+}
+
+namespace {
+
+// The named references HTML writers produce (blanks, direction marks and the names of the Symbol
+// font's characters) with their code points.
+struct TRVHTMLNamedRef {
+  const char* Name;
+  Integer Code;
+};
+constexpr TRVHTMLNamedRef kRVHTMLNamedRefs[] = {
+    {"nbsp", 160}, {"lrm", 8206}, {"rlm", 8207}, {"zwnj", 8204}, {"zwj", 8205}, {"ensp", 8194}, {"emsp", 8195},
+    {"thinsp", 8201}, {"forall", 8704}, {"exist", 8707}, {"cong", 8773}, {"Alpha", 913}, {"Beta", 914},
+    {"Chi", 935}, {"Delta", 916}, {"Epsilon", 917}, {"Phi", 934}, {"Gamma", 915}, {"Eta", 919}, {"Iota", 921},
+    {"thetasym", 977}, {"Kappa", 922}, {"Lambda", 923}, {"Mu", 924}, {"Nu", 925}, {"Omicron", 927}, {"Pi", 928},
+    {"Theta", 920}, {"Rho", 929}, {"Sigma", 931}, {"Tau", 932}, {"Upsilon", 933}, {"sigmaf", 962},
+    {"Omega", 937}, {"Xi", 926}, {"Psi", 936}, {"Zeta", 918}, {"there4", 8756}, {"perp", 8869}, {"alpha", 945},
+    {"beta", 946}, {"chi", 967}, {"delta", 948}, {"epsilon", 949}, {"gamma", 947}, {"eta", 951}, {"iota", 953},
+    {"phi", 966}, {"kappa", 954}, {"lambda", 955}, {"mu", 956}, {"nu", 957}, {"omicron", 959}, {"pi", 960},
+    {"theta", 952}, {"rho", 961}, {"sigma", 963}, {"tau", 964}, {"upsilon", 965}, {"omega", 969}, {"xi", 958},
+    {"psi", 968}, {"zeta", 950}, {"upsih", 978}, {"prime", 8242}, {"le", 8804}, {"frasl", 8260},
+    {"infin", 8734}, {"fnof", 402}, {"clubs", 9827}, {"diams", 9830}, {"hearts", 9829}, {"spades", 9824},
+    {"harr", 8596}, {"larr", 8592}, {"uarr", 8593}, {"rarr", 8594}, {"darr", 8595}, {"deg", 176},
+    {"plusmn", 177}, {"Prime", 8243}, {"ge", 8805}, {"times", 215}, {"prop", 8733}, {"part", 8706},
+    {"divide", 247}, {"ne", 8800}, {"equiv", 8801}, {"asymp", 8776}, {"hellip", 8230}, {"crarr", 8629},
+    {"alefsym", 8501}, {"image", 8465}, {"real", 8476}, {"weierp", 8472}, {"otimes", 8855}, {"oplus", 8853},
+    {"empty", 8709}, {"cap", 8745}, {"cup", 8746}, {"sup", 8835}, {"supe", 8839}, {"nsub", 8836},
+    {"sub", 8834}, {"sube", 8838}, {"isin", 8712}, {"notin", 8713}, {"ang", 8736}, {"nabla", 8711},
+    {"reg", 174}, {"copy", 169}, {"trade", 8482}, {"prod", 8719}, {"radic", 8730}, {"sdot", 8901},
+    {"not", 172}, {"and", 8743}, {"or", 8744}, {"hArr", 8660}, {"lArr", 8656}, {"uArr", 8657}, {"rArr", 8658},
+    {"dArr", 8659}, {"loz", 9674}, {"lang", 9001}, {"sum", 8721}, {"rang", 9002}, {"int", 8747},
+};
+
+}  // namespace
+
+TRVAnsiString RVHTMLNamedRefsToNumeric(const TRVAnsiString& s) {
+  TRVAnsiString r;
+  r.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const size_t amp = s.find('&', i);
+    if (amp == TRVAnsiString::npos) break;
+    r.append(s, i, amp - i);
+    size_t end = amp + 1;
+    while (end < s.size() && end - amp <= 10 && std::isalnum(static_cast<unsigned char>(s[end]))) ++end;
+    Integer code = -1;
+    if (end < s.size() && s[end] == ';' && end > amp + 1) {
+      const TRVAnsiString name = s.substr(amp + 1, end - amp - 1);
+      for (const TRVHTMLNamedRef& ref : kRVHTMLNamedRefs)
+        if (name == ref.Name) {
+          code = ref.Code;
+          break;
+        }
+    }
+    if (code >= 0) {
+      r += "&#" + std::to_string(code) + ";";
+      i = end + 1;
+    } else {
+      r += '&';
+      i = amp + 1;
+    }
+  }
+  if (i < s.size()) r.append(s, i, TRVAnsiString::npos);
   return r;
 }
 

@@ -66,10 +66,21 @@ TRVAnsiString RVFloatToCSSStr(Extended value);
 TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
 Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
-// Text from a document made safe inside a CSS string or comment of an HTML page: every "<"
-// becomes the CSS escape "\3C " (the same character to CSS), so that nothing such as "</style>"
-// can end the page's style element or open an element.
+// Text from a document made safe inside a CSS string or comment of an HTML page: every "<" and
+// "&" becomes its CSS escape ("\3C ", "\26 ", the same character to CSS), so that nothing such
+// as "</style>" can end the page's style element, open an element, or start a reference that an
+// XML parser of XHTML would read.
 UnicodeString RVMakeCSSTextSafe(const UnicodeString& s);
+// An address made safe inside CSS url('...') or url("..."): quotes, parentheses, backslashes,
+// line ends and what RVMakeCSSTextSafe escapes become CSS escapes.
+UnicodeString RVMakeCSSURLSafe(const UnicodeString& s);
+// 8-bit CSS made safe inside a double-quoted HTML attribute (style="..."): "&", "<", ">" and the
+// double quote become character references.
+TRVAnsiString RVMakeCSSAttrSafe(const TRVAnsiString& s);
+// HTML text whose named character references that XML does not predefine (nbsp, the direction
+// marks, the Greek and mathematical names) become numeric references, so that an XML parser
+// reads XHTML without its DTD; other text is unchanged.
+TRVAnsiString RVHTMLNamedRefsToNumeric(const TRVAnsiString& s);
 // A font's family list in CSS: a known font's list, any other name as a CSS string.
 UnicodeString RVGetCSSFontFamily(const UnicodeString& fontName);
 // The family list of a font in CSS; a symbol font gets a fixed list of fonts that cover its

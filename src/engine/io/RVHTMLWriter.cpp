@@ -21,10 +21,8 @@
 
 namespace {
 
-constexpr size_t kHtmlWriterBufferSize = 65536;
 constexpr Integer kHtmlMarkerStyle = -11;
 constexpr Integer kHtmlBreakStyle = -1;
-constexpr Integer kHtmlSidenoteStyle = -206;
 // The ordinals of the background styles without a picture and tiled with the page.
 constexpr Integer kHtmlBackNoBitmap = 0;
 constexpr Integer kHtmlBackTiledAndScrolled = 3;
@@ -33,34 +31,20 @@ constexpr Integer kHtmlBackTiledAndScrolled = 3;
 class THTMLDocWriter {
  public:
   THTMLDocWriter(TCustomRVData* RVData, TStream& Stream, TRVHTMLSavingData& SD)
-      : FData(RVData), FStream(Stream), FSD(SD), FStyle(RVData->GetRVStyle()) {}
+      : FData(RVData), FPage(Stream), FSD(SD), FStyle(RVData->GetRVStyle()) {}
 
   void WriteHead(TColor Color, IRVBackgroundInfo* Background);
   void WriteEnd();
-  void WriteBodyWithHeaderFooter(TColor Color);
+  // The body with the header and footer.
+  void WriteBody(TColor Color);
 
  private:
-  // The writer's own pieces gather in a buffer; whoever writes to the stream itself (items, list
-  // markers, sub-documents) gets it through Out, after what was gathered.
-  void Put(const TRVAnsiString& s) {
-    FBuf += s;
-    if (FBuf.size() >= kHtmlWriterBufferSize) Flush();
-  }
-  void Line(const TRVAnsiString& s) {
-    FBuf += s;
-    Put("\r\n");
-  }
-  TStream& Out() {
-    Flush();
-    return FStream;
-  }
+  void Put(const TRVAnsiString& s) { FPage.Put(s); }
+  void Line(const TRVAnsiString& s) { FPage.Line(s); }
+  TStream& Out() { return FPage.Out(); }
 
  public:
-  void Flush() {
-    if (FBuf.empty()) return;
-    FStream.WriteString(FBuf);
-    FBuf.clear();
-  }
+  void Flush() { FPage.Flush(); }
 
  private:
   TRVAnsiString Conv(const UnicodeString& s) const { return RVStringToHTMLString(s, FSD.SaveOptions, FStyle); }
@@ -76,13 +60,11 @@ class THTMLDocWriter {
   void ClosePara(Integer ItemNo);
   void CloseListItem(Integer ItemNo);
   void CloseList();
-  void WriteBody(TColor Color);
-  void WriteSubDoc(TCustomRVData* Doc, TColor Color);
+  void WriteDocBody(TColor Color);
   void WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak);
 
   TCustomRVData* FData;
-  TStream& FStream;
-  TRVAnsiString FBuf;
+  TRVHTMLPageBuffer FPage;
   TRVHTMLSavingData& FSD;
   TRVStyle* FStyle;
   TRVAnsiString FDefOpen, FDefClose;
@@ -104,15 +86,7 @@ class THTMLDocWriter {
   Integer FCPCounter = 0;
 };
 
-TRVAnsiString THTMLDocWriter::ExtraCode(TRVHTMLSaveArea Area) {
-  TRVDataRootEvents* events = FData->GetRootEvents();
-  if (!events) return {};
-  try {
-    return Conv(events->GetExtraHTMLCode(Area, false));
-  } catch (const EAbstractError&) {
-    return {};
-  }
-}
+TRVAnsiString THTMLDocWriter::ExtraCode(TRVHTMLSaveArea Area) { return RVHTMLExtraCode(FData, Area, false, FSD); }
 
 void THTMLDocWriter::WriteHead(TColor Color, IRVBackgroundInfo* Background) {
   const TRVSaveOptions o = FSD.SaveOptions;
@@ -154,34 +128,8 @@ void THTMLDocWriter::WriteEnd() {
   Line("</body></html>");
 }
 
-void THTMLDocWriter::WriteSubDoc(TCustomRVData* Doc, TColor Color) {
-  TRVHTMLSubDocScope scope(&FSD, false);
-  if (!Doc->SaveHTMLToStream(Out(), Color, nullptr, &FSD)) throw Exception(u"A header or footer was not written");
-}
-
-void THTMLDocWriter::WriteBodyWithHeaderFooter(TColor Color) {
-  TCustomRVData* header = nullptr;
-  TCustomRVData* footer = nullptr;
-  if (FSD.SaveOptions.Contains(rvsoHeaderFooter) && FData->GetAbsoluteRootData() == FData) {
-    if (TRVDataRootProperties* root = FData->GetRootProperties()) {
-      TRVDocParameters* params = FData->GetDocParameters(false);
-      const bool titlePage = params && params->TitlePage();
-      header = dynamic_cast<TCustomRVData*>(
-          root->GetHeaderFooter(titlePage ? rvfhftFirstPageHeader : rvfhftNormalHeader));
-      footer = dynamic_cast<TCustomRVData*>(
-          root->GetHeaderFooter(titlePage ? rvfhftFirstPageFooter : rvfhftNormalFooter));
-    }
-  }
-  const TRVAnsiString separator = "<br clear=" + FSD.GetStrAttrVal("all") + FSD.GetEndingSlash() + ">";
-  if (header && header->ItemCount() > 0) {
-    WriteSubDoc(header, Color);
-    Line(separator);
-  }
-  WriteBody(Color);
-  if (footer && footer->ItemCount() > 0) {
-    Line(separator);
-    WriteSubDoc(footer, Color);
-  }
+void THTMLDocWriter::WriteBody(TColor Color) {
+  RVHTMLWriteBodyWithHeaderFooter(FData, FSD, FPage, Color, false, [&] { WriteDocBody(Color); });
 }
 
 TRVAnsiString THTMLDocWriter::ClearAttr(TCustomRVItemInfo* Item) const {
@@ -230,7 +178,7 @@ void THTMLDocWriter::OpenPara(Integer ItemNo) {
   TRVAnsiString text;
   if (!FParaTag.empty()) text = "<" + FParaTag + attrs + ">";
   if (item->ClearLeft() || item->ClearRight())
-    text = "<font size=1><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
+    text = "<font size=" + FSD.GetIntAttrVal(1) + "><br" + ClearAttr(item) + FSD.GetEndingSlash() + "></font>" + text;
   if (!text.empty()) text = FSD.Indent + text;
   if (FParaIsDiv) text += "\r\n";
   else if (FParaTag.size() == 2 && FParaTag[0] == 'h')
@@ -282,27 +230,17 @@ const THTMLDocWriter::TStyleTags& THTMLDocWriter::StyleTags(Integer StyleNo) {
 }
 
 void THTMLDocWriter::WriteNonTextItem(Integer ItemNo, TCustomRVItemInfo* Item, bool LineEndAfterBreak) {
-  TRVDataRootEvents* events = FData->GetRootEvents();
-  if (events && events->IsOnSaveItemToFileAssigned()) {
-    TRVUnicodeString text;
-    bool taken = false;
-    try {
-      taken = events->SaveItemToFile(FSD.Path, FData, ItemNo, rvsfHTML, text);
-    } catch (const EAbstractError&) {
-    }
-    if (taken) {
-      Put(RVStringToHTMLStringCP(text, FSD.SaveOptions, FData->GetItemCodePage(ItemNo)));
-      return;
-    }
+  TRVAnsiString text;
+  if (RVHTMLItemFromHook(FData, ItemNo, FSD, text)) {
+    Put(text);
+    return;
   }
   Item->SaveToHTML(Out(), FData, ItemNo, FData->GetItemTextW(ItemNo), &FSD);
   if (LineEndAfterBreak && Item->StyleNo == kHtmlBreakStyle) Put("\r\n");
 }
 
-void THTMLDocWriter::WriteBody(TColor Color) {
+void THTMLDocWriter::WriteDocBody(TColor Color) {
   const Integer count = FData->ItemCount();
-  Integer progressValue = 0;
-  const bool progress = FSD.Level == 0 && FData->SaveProgressInit(progressValue, count, rvloHTMLWrite);
   // Pictures of the top document that must be flattened are drawn on the page's colour.
   if (FSD.Level == 0) FSD.CurrentFileColor = Color;
   TFontInfo* ts0 = FStyle->TextStyles()->GetItem(0);
@@ -311,123 +249,181 @@ void THTMLDocWriter::WriteBody(TColor Color) {
     FDefClose = FSD.CloseFontTag(ts0, ts0, false);
     Line(FSD.Indent + FDefOpen);
   }
-  auto body = [&] {
-    for (Integer i = 0; i < count; ++i) {
-      TCustomRVItemInfo* item = FData->GetItem(i);
-      if (!item->SameAsPrev()) {
-        if (item->BR()) {
-          Put("<br" + ClearAttr(item) + FSD.GetEndingSlash() + ">");
-        } else {
-          if (FListItem)
-            CloseListItem(i);
-          else
-            ClosePara(i);
-          if (item->StyleNo == kHtmlMarkerStyle) {
-            auto* marker = static_cast<TRVMarkerItemInfo*>(item);
-            TRVListLevel* level = marker->GetLevelInfo(FStyle);
-            if (!level || FSD.SaveOptions.Contains(rvsoMarkersAsText)) {
-              CloseList();
-              Put(ParaExtraCode(i, true));
-              OpenPara(i);
-            } else {
-              const TRVBiDiMode bidi = FStyle->ParaStyles()->GetItem(item->ParaNo)->BiDiMode();
-              marker->SaveHTMLSpecial(Out(), FListMarker, FStyle, bidi, FSD);
-              Put(ParaExtraCode(i, true));
-              FListItem = marker;
-              FListMarker = marker;
-              FSD.IncIndent();
-              const TRVAnsiString attrs = ParaAttrs(item);
-              if (!attrs.empty()) {
-                Line(FSD.Indent + "<div" + attrs + ">");
-                FDivInListItem = true;
-              }
-              if (level->HasNumbering())
-                Put(FSD.Indent + "<li value=" + FSD.GetIntAttrVal(marker->Counter) + PageBreakAttr(item) + ">");
-              else
-                Put(FSD.Indent + "<li" + PageBreakAttr(item) + ">");
-            }
-          } else if (item->StyleNo == kHtmlBreakStyle) {
-            CloseList();
-          } else {
+  const auto writeItem = [&](Integer i) {
+    TCustomRVItemInfo* item = FData->GetItem(i);
+    if (!item->SameAsPrev()) {
+      if (item->BR()) {
+        Put("<br" + ClearAttr(item) + FSD.GetEndingSlash() + ">");
+      } else {
+        if (FListItem)
+          CloseListItem(i);
+        else
+          ClosePara(i);
+        if (item->StyleNo == kHtmlMarkerStyle) {
+          auto* marker = static_cast<TRVMarkerItemInfo*>(item);
+          TRVListLevel* level = marker->GetLevelInfo(FStyle);
+          if (!level || FSD.SaveOptions.Contains(rvsoMarkersAsText)) {
             CloseList();
             Put(ParaExtraCode(i, true));
             OpenPara(i);
+          } else {
+            const TRVBiDiMode bidi = FStyle->ParaStyles()->GetItem(item->ParaNo)->BiDiMode();
+            marker->SaveHTMLSpecial(Out(), FListMarker, FStyle, bidi, FSD);
+            Put(ParaExtraCode(i, true));
+            FListItem = marker;
+            FListMarker = marker;
+            FSD.IncIndent();
+            const TRVAnsiString attrs = ParaAttrs(item);
+            if (!attrs.empty()) {
+              Line(FSD.Indent + "<div" + attrs + ">");
+              FDivInListItem = true;
+            }
+            if (level->HasNumbering())
+              Put(FSD.Indent + "<li value=" + FSD.GetIntAttrVal(marker->Counter) + PageBreakAttr(item) + ">");
+            else
+              Put(FSD.Indent + "<li" + PageBreakAttr(item) + ">");
           }
-        }
-      }
-      if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
-      bool linkOpen = false;
-      TRVAnsiString hintAttr;
-      if (item->GetBoolValueEx(rvbpJump, FStyle)) {
-        const TRVAnsiString tag = FData->GetHTMLHyperlinkOpenTag(i, "", FSD.SaveOptions);
-        if (!tag.empty()) {
-          Put(tag);
-          linkOpen = true;
+        } else if (item->StyleNo == kHtmlBreakStyle) {
+          CloseList();
         } else {
-          hintAttr = Conv(RVMakeHintAttribute(rvsfHTML, item->Hint()));
+          CloseList();
+          Put(ParaExtraCode(i, true));
+          OpenPara(i);
         }
       }
-      const Integer textStyle =
-          item->StyleNo >= 0 ? FData->GetActualStyle(item) : item->GetActualTextStyleNo(FData);
-      if (item->StyleNo < 0 && textStyle < 0) {
-        WriteNonTextItem(i, item, true);
-      } else if (FData->ShouldSaveTextToHTML(textStyle)) {
-        if (!hintAttr.empty()) Put("<span " + hintAttr + ">");
-        const bool tagged = textStyle != 0 && textStyle < FStyle->TextStyles()->Count();
-        if (tagged) Put(StyleTags(textStyle).Open);
-        if (item->StyleNo < 0)
-          WriteNonTextItem(i, item, false);
-        else
-          Put(FData->GetTextItemHTML(i, &FSD));
-        if (tagged) Put(StyleTags(textStyle).Close);
-        if (!hintAttr.empty()) Put("</span>");
-      }
-      if (linkOpen) Put("</a>");
-      if (progress) FData->SaveProgressRun(progressValue, i, count, rvloHTMLWrite);
     }
+    if (TRVCPInfo* cp = FData->GetItemCheckpoint(i)) FData->SaveHTMLCheckpoint(Out(), cp, &FSD, FCPCounter);
+    bool linkOpen = false;
+    TRVAnsiString hintAttr;
+    if (item->GetBoolValueEx(rvbpJump, FStyle)) {
+      const TRVAnsiString tag = FData->GetHTMLHyperlinkOpenTag(i, "", FSD.SaveOptions);
+      if (!tag.empty()) {
+        Put(tag);
+        linkOpen = true;
+      } else {
+        hintAttr = Conv(RVMakeHintAttribute(rvsfHTML, item->Hint()));
+      }
+    }
+    const Integer textStyle = item->StyleNo >= 0 ? FData->GetActualStyle(item) : item->GetActualTextStyleNo(FData);
+    if (item->StyleNo < 0 && textStyle < 0) {
+      WriteNonTextItem(i, item, true);
+    } else if (FData->ShouldSaveTextToHTML(textStyle)) {
+      if (!hintAttr.empty()) Put("<span " + hintAttr + ">");
+      const bool tagged = textStyle != 0 && textStyle < FStyle->TextStyles()->Count();
+      if (tagged) Put(StyleTags(textStyle).Open);
+      if (item->StyleNo < 0)
+        WriteNonTextItem(i, item, false);
+      else
+        Put(FData->GetTextItemHTML(i, &FSD));
+      if (tagged) Put(StyleTags(textStyle).Close);
+      if (!hintAttr.empty()) Put("</span>");
+    }
+    if (linkOpen) Put("</a>");
+  };
+  const auto afterLast = [&] {
     if (FListItem) CloseListItem(count);
     CloseList();
     ClosePara(count);
     if (!FSD.SaveOptions.Contains(rvsoDefault0Style)) Line(FSD.Indent + FDefClose);
     FData->SaveHTMLCheckpoint(Out(), FData->NotAddedCP, &FSD, FCPCounter);
-    FData->SaveHTMLNotes(FStream, TRVFootnoteItemInfo::StaticClass(), &FSD, Color, 0);
-    FData->SaveHTMLNotes(FStream, TRVEndnoteItemInfo::StaticClass(), &FSD, Color, 0);
-    FData->SaveHTMLNotes(FStream, TRVSidenoteItemInfo::StaticClass(), &FSD, Color, kHtmlSidenoteStyle);
   };
-  try {
-    body();
-  } catch (...) {
-    if (progress) FData->SaveProgressDone(rvloHTMLWrite);
-    throw;
-  }
-  if (progress) FData->SaveProgressDone(rvloHTMLWrite);
+  RVHTMLWalkItems(FData, FSD, FPage, Color, writeItem, afterLast);
 }
 
 }  // namespace
 
 bool RVHTMLParagraphTagP = true;
 
+void TRVHTMLPageBuffer::Flush() {
+  if (FBuf.empty()) return;
+  FStream.WriteString(FBuf);
+  FBuf.clear();
+}
+
+std::string RVHTMLExtraCode(TCustomRVData* RVData, TRVHTMLSaveArea Area, bool CSSVersion,
+                            const TRVHTMLSavingData& SavingData) {
+  TRVDataRootEvents* events = RVData->GetRootEvents();
+  if (!events) return {};
+  try {
+    return RVStringToHTMLString(events->GetExtraHTMLCode(Area, CSSVersion), SavingData.SaveOptions,
+                                RVData->GetRVStyle());
+  } catch (const EAbstractError&) {
+    return {};
+  }
+}
+
+bool RVHTMLItemFromHook(TCustomRVData* RVData, Integer ItemNo, const TRVHTMLSavingData& SavingData,
+                        std::string& Text) {
+  TRVDataRootEvents* events = RVData->GetRootEvents();
+  if (!events || !events->IsOnSaveItemToFileAssigned()) return false;
+  TRVUnicodeString text;
+  bool taken = false;
+  try {
+    taken = events->SaveItemToFile(SavingData.Path, RVData, ItemNo, rvsfHTML, text);
+  } catch (const EAbstractError&) {
+  }
+  if (taken) Text = RVStringToHTMLStringCP(text, SavingData.SaveOptions, RVData->GetItemCodePage(ItemNo));
+  return taken;
+}
+
+void RVHTMLWalkItems(TCustomRVData* RVData, TRVHTMLSavingData& SavingData, TRVHTMLPageBuffer& Page, TColor Color,
+                     const std::function<void(Integer ItemNo)>& Item, const std::function<void()>& AfterLast) {
+  const Integer count = RVData->ItemCount();
+  Integer progressValue = 0;
+  const bool progress = SavingData.Level == 0 && RVData->SaveProgressInit(progressValue, count, rvloHTMLWrite);
+  try {
+    for (Integer i = 0; i < count; ++i) {
+      Item(i);
+      if (progress) RVData->SaveProgressRun(progressValue, i, count, rvloHTMLWrite);
+    }
+    AfterLast();
+    constexpr Integer sidenoteStyle = -206;  // sidenotes only: text boxes share their class
+    RVData->SaveHTMLNotes(Page.Out(), TRVFootnoteItemInfo::StaticClass(), &SavingData, Color, 0);
+    RVData->SaveHTMLNotes(Page.Out(), TRVEndnoteItemInfo::StaticClass(), &SavingData, Color, 0);
+    RVData->SaveHTMLNotes(Page.Out(), TRVSidenoteItemInfo::StaticClass(), &SavingData, Color, sidenoteStyle);
+  } catch (...) {
+    if (progress) RVData->SaveProgressDone(rvloHTMLWrite);
+    throw;
+  }
+  if (progress) RVData->SaveProgressDone(rvloHTMLWrite);
+}
+
+void RVHTMLWriteBodyWithHeaderFooter(TCustomRVData* RVData, TRVHTMLSavingData& SavingData, TRVHTMLPageBuffer& Page,
+                                     TColor Color, bool CSSVersion, const std::function<void()>& WriteBody) {
+  TCustomRVData* header = nullptr;
+  TCustomRVData* footer = nullptr;
+  TRVDataRootProperties* root = RVData->GetRootProperties();
+  if (SavingData.SaveOptions.Contains(rvsoHeaderFooter) && RVData->GetAbsoluteRootData() == RVData && root) {
+    TRVDocParameters* params = RVData->GetDocParameters(false);
+    const bool titlePage = params && params->TitlePage();
+    header = dynamic_cast<TCustomRVData*>(root->GetHeaderFooter(titlePage ? rvfhftFirstPageHeader : rvfhftNormalHeader));
+    footer = dynamic_cast<TCustomRVData*>(root->GetHeaderFooter(titlePage ? rvfhftFirstPageFooter : rvfhftNormalFooter));
+  }
+  const auto writeSubDoc = [&](TCustomRVData* Doc) {
+    TRVHTMLSubDocScope scope(&SavingData, false);
+    const bool ok = CSSVersion ? Doc->SaveHTMLToStreamEx(Page.Out(), Color, nullptr, &SavingData)
+                               : Doc->SaveHTMLToStream(Page.Out(), Color, nullptr, &SavingData);
+    if (!ok) throw Exception(u"A header or footer was not written");
+  };
+  const std::string separator =
+      "<br clear=" + SavingData.GetStrAttrVal("all") + SavingData.GetEndingSlash() + ">";
+  if (header && header->ItemCount() > 0) {
+    writeSubDoc(header);
+    Page.Line(separator);
+  }
+  WriteBody();
+  if (footer && footer->ItemCount() > 0) {
+    Page.Line(separator);
+    writeSubDoc(footer);
+  }
+}
+
 bool RVSaveHTMLToStreamClassic(TCustomRVData* RVData, TStream& Stream, TColor Color, IRVBackgroundInfo* Background,
                                TRVHTMLSavingData& SavingData) {
   RVData->DoBeforeSaving();
   if (!RVData->GetRVStyle()) return false;
   THTMLDocWriter writer(RVData, Stream, SavingData);
-  bool result = true;
-  try {
-    const TRVSaveOptions o = SavingData.SaveOptions;
-    if (!o.Contains(rvsoMiddleOnly) && !o.Contains(rvsoLastOnly)) writer.WriteHead(Color, Background);
-    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoLastOnly)) writer.WriteBodyWithHeaderFooter(Color);
-    if (!o.Contains(rvsoFirstOnly) && !o.Contains(rvsoMiddleOnly)) writer.WriteEnd();
-  } catch (...) {
-    result = false;
-  }
-  // What was written before a failure stays in the stream.
-  try {
-    writer.Flush();
-  } catch (...) {
-    result = false;
-  }
-  return result;
+  return RVHTMLWritePage(writer, SavingData.SaveOptions, Color, Background);
 }
 
 TRVHTMLWriterFunc& RVCSSHTMLWriter() {
@@ -440,11 +436,20 @@ void RVInstallHTMLWriter() {
                                          IRVBackgroundInfo* Background, TRVHTMLSavingData* SavingData,
                                          bool CSSVersion) {
     if (!SavingData) return false;
-    if (CSSVersion) {
-      const TRVHTMLWriterFunc& css = RVCSSHTMLWriter();
-      return css ? css(RVData, Stream, Color, Background, *SavingData) : false;
-    }
-    return RVSaveHTMLToStreamClassic(RVData, Stream, Color, Background, *SavingData);
+    const auto write = [&](TStream& Out) {
+      if (CSSVersion) {
+        const TRVHTMLWriterFunc& css = RVCSSHTMLWriter();
+        return css ? css(RVData, Out, Color, Background, *SavingData) : false;
+      }
+      return RVSaveHTMLToStreamClassic(RVData, Out, Color, Background, *SavingData);
+    };
+    if (SavingData->Level > 0 || !SavingData->SaveOptions.Contains(rvsoXHTML)) return write(Stream);
+    // XHTML is read by XML parsers that have no DTD: the named references that items, texts and
+    // hooks write become numeric ones, for the whole page and its sub-documents at once.
+    TRVMemoryStream page;
+    const bool result = write(page);
+    Stream.WriteString(RVHTMLNamedRefsToNumeric(page.Bytes()));
+    return result;
   };
 }
 

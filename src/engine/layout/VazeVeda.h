@@ -407,6 +407,15 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
                 TRVSaveOptions Options);
   bool SaveHTMLToStream(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
                         const UnicodeString& ImagesPrefix, TRVSaveOptions Options);
+  // ---- HTML 4.01 or XHTML 1.0 with a style sheet (classes, or inline declarations with
+  // rvsoInlineCSS): ExtraStyles is added to the page's style element, ExternalCSS (when given)
+  // is linked instead of writing the sheet, CPPrefix names the anchors of unnamed checkpoints.
+  bool SaveHTMLEx(const UnicodeString& FileName, const UnicodeString& Title, const UnicodeString& ImagesPrefix,
+                  const UnicodeString& ExtraStyles, const UnicodeString& ExternalCSS, const UnicodeString& CPPrefix,
+                  TRVSaveOptions Options);
+  bool SaveHTMLToStreamEx(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
+                          const UnicodeString& ImagesPrefix, const UnicodeString& ExtraStyles,
+                          const UnicodeString& ExternalCSS, const UnicodeString& CPPrefix, TRVSaveOptions Options);
   // RTF through the installed writer: the document, or the selection of the innermost chosen
   // document, with the viewer's colour. With rvrtfSaveHeaderFooter in RTFOptions, a whole
   // document that has headers or footers is written with them, their styles put into this

@@ -321,6 +321,42 @@ bool TCustomVazeVeda::SaveHTMLToStream(TStream& Stream, const UnicodeString& Pat
   return RVData->SaveHTMLToStream(Stream, GetColor(), Background.get(), &data);
 }
 
+namespace {
+
+// The saving data of an export with a style sheet.
+void InitViewerHTMLSavingDataEx(TCustomVazeVeda& Viewer, TRVHTMLSavingData& Data, const UnicodeString& Path,
+                                const UnicodeString& Title, const UnicodeString& ImagesPrefix,
+                                const UnicodeString& ExtraStyles, const UnicodeString& ExternalCSS,
+                                const UnicodeString& CPPrefix, TRVSaveOptions Options) {
+  InitViewerHTMLSavingData(Viewer, Data, Path, Title, ImagesPrefix, Options);
+  Data.CPPrefix = CPPrefix;
+  Data.ExtraStyles = ExtraStyles;
+  Data.ExternalCSS = ExternalCSS;
+  Data.CSSVersion = true;
+  Data.UseCSS = true;
+}
+
+}  // namespace
+
+bool TCustomVazeVeda::SaveHTMLEx(const UnicodeString& FileName, const UnicodeString& Title,
+                                 const UnicodeString& ImagesPrefix, const UnicodeString& ExtraStyles,
+                                 const UnicodeString& ExternalCSS, const UnicodeString& CPPrefix,
+                                 TRVSaveOptions Options) {
+  TRVHTMLSavingData data;
+  InitViewerHTMLSavingDataEx(*this, data, ExtractFilePath(FileName), Title, ImagesPrefix, ExtraStyles, ExternalCSS,
+                             CPPrefix, Options);
+  return RVData->SaveHTMLEx(FileName, GetColor(), Background.get(), &data);
+}
+
+bool TCustomVazeVeda::SaveHTMLToStreamEx(TStream& Stream, const UnicodeString& Path, const UnicodeString& Title,
+                                         const UnicodeString& ImagesPrefix, const UnicodeString& ExtraStyles,
+                                         const UnicodeString& ExternalCSS, const UnicodeString& CPPrefix,
+                                         TRVSaveOptions Options) {
+  TRVHTMLSavingData data;
+  InitViewerHTMLSavingDataEx(*this, data, Path, Title, ImagesPrefix, ExtraStyles, ExternalCSS, CPPrefix, Options);
+  return RVData->SaveHTMLToStreamEx(Stream, GetColor(), Background.get(), &data);
+}
+
 bool TCustomVazeVeda::SaveDocXToStream(TStream& Stream, bool SelectionOnly) {
   return RVDocXWriter && RVDocXWriter(*this, Stream, SelectionOnly);
 }

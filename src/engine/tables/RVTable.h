@@ -957,6 +957,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // ---- HTML (RVTableHTML.cpp): the table element, its rows and cells with their spans, and the
+  // cells' documents through the saving data's writer (classic, or with the style sheet).
+  void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                  TRVHTMLSavingData* SavingData) override;
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).

@@ -101,7 +101,10 @@ TEST_F(RVBreakItemTest, DocXAndHTML) {
   EXPECT_NE(plain.GetOOXMLCode(&style, 3).find("fillcolor=\"#000000\""), std::string::npos);
   // No noshade for a 3D break; a plain one carries it.
   EXPECT_EQ(br3d.GetHTMLCode(&doc, false, "", "", "noshade", true), "<hr size=2 color=\"#FF0000\">");
-  EXPECT_EQ(plain.GetHTMLCode(&doc, false, "  ", " /", "noshade", true).rfind("  <hr noshade size=1 ", 0), 0u);
+  // XHTML (empty elements ended by a slash) quotes the size.
+  EXPECT_EQ(plain.GetHTMLCode(&doc, false, "  ", " /", "noshade=\"noshade\"", true)
+                .rfind("  <hr noshade=\"noshade\" size=\"1\" ", 0),
+            0u);
   EXPECT_EQ(line.GetHTMLCode(&doc, true, "", "", "", true),
             "<hr style=\"height: 1px; color : #FF0000; background-color : #FF0000; border-width : 0px;\">");
 }

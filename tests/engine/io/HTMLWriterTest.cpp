@@ -35,90 +35,19 @@
 #include "RVStyle.h"
 #include "SysUtils.h"
 #include "VazeVeda.h"
+#include "HTMLTestSupport.h"
 #include "ToolOutput.h"
 
 namespace {
 
-bool HtmlHaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-class THtmlTempDir {
+class HTMLWriterTest : public HTMLDocTestBase {
  public:
-  THtmlTempDir() {
-    static int n = 0;
-    FPath = std::filesystem::temp_directory_path() /
-            ("rvhtmlwriter-" + std::to_string(getpid()) + "-" + std::to_string(n++));
-    std::filesystem::create_directories(FPath);
-  }
-  ~THtmlTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-  }
-  std::string Path() const { return FPath.string() + "/"; }
-  std::string File(const std::string& name, const std::string& bytes) const {
-    const std::string path = Path() + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  std::filesystem::path FPath;
-};
-
-class HTMLWriterTest : public testing::Test {
- public:
-  void SetUp() override {
-    RVEnsureGuiApplication();
-    RVInstallHTMLWriter();
-    style.SetColor(clNone);
-    v = std::make_unique<TCustomVazeVeda>(nullptr);
-    v->SetStyle(&style);
-    v->SetLeftMargin(5);
-    v->SetTopMargin(5);
-    v->SetRightMargin(5);
-    v->SetBottomMargin(5);
-  }
   std::string Page(TRVSaveOptions options = {}, const std::string& path = "", const UnicodeString& title = u"T") {
     TRVMemoryStream ms;
     EXPECT_TRUE(v->SaveHTMLToStream(ms, UTF8ToUnicode(path), title, u"", options));
     return ms.Bytes();
   }
-  Integer AddTextStyle(const std::function<void(TFontInfo&)>& setup) {
-    TFontInfo* f = style.TextStyles()->Add();
-    setup(*f);
-    return f->Index();
-  }
-  Integer AddParaStyle(const std::function<void(TParaInfo&)>& setup) {
-    TParaInfo* p = style.ParaStyles()->Add();
-    setup(*p);
-    return p->Index();
-  }
-  Integer AddList(TRVListType type, const UnicodeString& format) {
-    TRVListInfo* list = style.ListStyles()->Add();
-    TRVListLevel* level = list->Levels()->Add();
-    level->SetListType(type);
-    level->SetFormatString(format);
-    return list->Index();
-  }
-  void AddMarkerPara(Integer list, const UnicodeString& text) {
-    auto marker = std::make_unique<TRVMarkerItemInfo>(v->RVData, list, 0, 1, false);
-    marker->ParaNo = 0;
-    v->AddItem(u"", std::move(marker));
-    v->AddNL(text, 0, -1);
-  }
-  TRVStyle style;
-  std::unique_ptr<TCustomVazeVeda> v;
 };
-
-std::string Crlf(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\n') r += '\r';
-    r += c;
-  }
-  return r;
-}
 
 // ---- exact pages --------------------------------------------------------------------------------
 
