@@ -781,7 +781,12 @@ struct TRVRTFTableBuilder {
 // ---------------------------------------------------------------------------------------------
 // Events
 
-TRVRTFImport::~TRVRTFImport() = default;
+TRVRTFImport::~TRVRTFImport() {
+  // A read that failed leaves tables open: the innermost go first, since a nested table's cells
+  // belong to a cell of the table around it.
+  while (!SubDataList.empty()) SubDataList.pop_back();
+  LastRowForNewTable.reset();
+}
 
 namespace {
 

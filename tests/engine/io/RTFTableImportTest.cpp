@@ -421,6 +421,14 @@ TEST(RTFTableImport, RowsPastTheCellLimitReadAsParagraphsAfterTheTable) {
   EXPECT_EQ(after, expected);
 }
 
+TEST(RTFTableImport, FailedReadInsideNestedTableKeepsTheDocument) {
+  // The read ends with an error while a nested table is open (a fuzzer's input): the open
+  // tables are freed, innermost first.
+  auto l = LoadTables(ReadFileBytes(TEST_DATA_DIR "/rtf/tables_unfinished.rtf"));
+  EXPECT_NE(l->Result, rtf_ec_OK);
+  EXPECT_TRUE(AllTablesConsistent(l->Doc));
+}
+
 TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
   struct TCase {
     const char* File;
