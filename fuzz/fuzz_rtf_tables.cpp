@@ -11,6 +11,7 @@
 #include "../tests/engine/layout/LayoutTestDocs.h"
 #include "Classes.h"
 #include "RVRTFProps.h"
+#include "RVRTFImportTables.h"
 #include "RVTable.h"
 
 namespace {
@@ -42,6 +43,9 @@ void FuzzCheckTables(TCustomRVData& Doc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // A tenth of the read's cell limit keeps a run within -rss_limit_mb=512; the limit's own
+  // path is the same.
+  RVRTFImportMaxTableCells = 100000;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const uint8_t flags = size > 0 ? data[0] : 0;
   TRVStyle style;

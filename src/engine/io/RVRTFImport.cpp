@@ -109,7 +109,6 @@ TRVRTFImport::TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVDat
       FReaderOwner(RVRTFImportCreateReader(AProps)), Reader(*FReaderOwner), EditFlag(AEditFlag),
       InsertFlag(AInsertFlag), InsertPoint(AInsertPoint) {}
 
-TRVRTFImport::~TRVRTFImport() = default;
 
 TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.Index = -1;

@@ -21,6 +21,8 @@
 #include "RVTable.h"
 #include "SysUtils.h"
 
+Int64 RVRTFImportMaxTableCells = 1000000;
+
 RV_IMPLEMENT_CLASS(TSubDataInfo, TObject)
 RV_IMPLEMENT_CLASS(TTableSubDataInfo, TSubDataInfo)
 
@@ -29,9 +31,6 @@ namespace {
 // Common writers stay at 63 columns; a boundary that would add one beyond this snaps to the
 // nearest existing one.
 constexpr Integer RVRTFTblMaxColumns = 1000;
-// Cells in one read (twenty times the benchmark's table); past that a table's rows are read as
-// paragraphs.
-constexpr Int64 RVRTFTblMaxCells = 1000000;
 // Two boundaries this close are one column line.
 constexpr Integer RVRTFTblTolerance = 1;
 
@@ -128,7 +127,7 @@ void TTableSubDataInfo::Finalize(TRVStyle* ARVStyle, Integer DefStyleNo, Integer
   // 5. Vertical spacing between rows
   UseBorderVSpacing = UseBorderVSpacing || UsePrevBottomSpacing;
   if (UseCellVSpacing && rows > 1)
-    t->SetCellVSpacing(conv(VSpacingTw / (rows - 1)));
+    t->SetCellVSpacing(conv(RVRTFTblAverage(VSpacingTw, rows - 1)));
   else
     t->SetCellVSpacing(-cellBorder);
   // 6. Vertical spacing at the borders; without it the outermost top and bottom cell borders
@@ -136,36 +135,33 @@ void TTableSubDataInfo::Finalize(TRVStyle* ARVStyle, Integer DefStyleNo, Integer
   Int64 outerSum = 0;
   Integer outerCount = 0;
   bool outerCounted = false;
-  auto addOuter = [&](TRVRTFSide Side) {
-    outerSum += OutermostCellBorderWidthTw[Side];
-    outerCount += OutermostCellBorderCount[Side];
+  // The outermost cell borders of two more sides join the count; the table's border is their
+  // average width beyond the cells' own.
+  auto outerBorder = [&](TRVRTFSide A, TRVRTFSide B) {
+    for (TRVRTFSide side : {A, B}) {
+      outerSum += OutermostCellBorderWidthTw[side];
+      outerCount += OutermostCellBorderCount[side];
+    }
+    if (outerCount == 0) return;
+    t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(outerSum, outerCount)) - cellBorder));
+    outerCounted = true;
   };
   if (UseBorderVSpacing) {
     t->SetBorderVSpacing(conv(VBorderSpacing1Tw + VBorderSpacing2Tw));
   } else {
     t->SetBorderWidth(0);
     t->SetBorderVSpacing(0);
-    addOuter(rtf_side_Top);
-    addOuter(rtf_side_Bottom);
-    if (outerCount > 0) {
-      t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(outerSum, outerCount)) - cellBorder));
-      outerCounted = true;
-    }
+    outerBorder(rtf_side_Top, rtf_side_Bottom);
   }
   // 7. Horizontal spacing
   if (UseHSpacing) {
-    t->SetCellHSpacing(conv(HSpacingTw / std::max(rows, 1)));
+    t->SetCellHSpacing(conv(RVRTFTblAverage(HSpacingTw, rows)));
     t->SetBorderHSpacing(t->CellHSpacing());
   } else {
     t->SetCellHSpacing(-cellBorder);
     t->SetBorderHSpacing(0);
     t->SetBorderVSpacing(0);
-    addOuter(rtf_side_Left);
-    addOuter(rtf_side_Right);
-    if (outerCount > 0) {
-      t->SetBorderWidth(std::max(0, convBorder(RVRTFTblAverage(outerSum, outerCount)) - cellBorder));
-      outerCounted = true;
-    }
+    outerBorder(rtf_side_Left, rtf_side_Right);
   }
   // 8. Visible borders from the outermost cell borders
   if (outerCounted) {
@@ -785,6 +781,12 @@ struct TRVRTFTableBuilder {
 // ---------------------------------------------------------------------------------------------
 // Events
 
+TRVRTFImport::~TRVRTFImport() {
+  // A read that failed leaves tables open: the innermost go first, since a nested table's cells
+  // belong to a cell of the table around it.
+  while (!SubDataList.empty()) SubDataList.pop_back();
+  LastRowForNewTable.reset();
+}
 
 namespace {
 
@@ -864,7 +866,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       const Integer scratchCols = info->lastrow->Rows()->Get(0)->Count();
       const Int64 rowCells = std::max<Int64>(std::max<Int64>(info->table->ColCount(), scratchCols),
                                              rowProps.CellProps.Count()) + 1;
-      if (!info->Overflow && FTableCellsRead + rowCells > RVRTFTblMaxCells) info->Overflow = true;
+      if (!info->Overflow && FTableCellsRead + rowCells > RVRTFImportMaxTableCells) info->Overflow = true;
       if (info->Overflow) {
         // The read's cell limit: the table so far goes into its document, and its further
         // rows are read as paragraphs there.

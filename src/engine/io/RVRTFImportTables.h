@@ -17,6 +17,11 @@ class TCustomRVData;
 class TRVStyle;
 class TRVStyleTemplate;
 
+// The cells that tables may have in one read (1,000,000, twenty times the benchmark's table: about
+// 850 MB); past that a table's further rows are read as paragraphs. Tests and the fuzz target
+// lower it.
+extern Int64 RVRTFImportMaxTableCells;
+
 // One entry of the import's stack of sub-documents (tables and notes): what to return to.
 class TSubDataInfo : public TObject {
   RV_DECLARE_CLASS(TSubDataInfo)

@@ -17,6 +17,7 @@
 #include "Classes.h"
 #include "RVItem.h"
 #include "RVRTFImport.h"
+#include "RVRTFImportTables.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -290,6 +291,18 @@ TEST(RTFTableImport, PropertiesFromAllRows) {
     EXPECT_TRUE(t->Cells(0, 0)->VisibleBorders()->IsAllEqual(true));
   }
   {
+    // Spacing of 30 twips (2 pixels) on every side of three rows: between the cells the left and
+    // right spacing add up, between the rows the bottom and top ones.
+    const std::string sp = "\\trspdl30\\trspdt30\\trspdr30\\trspdb30\\trspdfl3\\trspdft3\\trspdfr3\\trspdfb3";
+    auto l = LoadTables(Doc(Row({1000}, {"a"}, sp) + Row({1000}, {"b"}, sp) + Row({1000}, {"c"}, sp)));
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    EXPECT_EQ(t->CellHSpacing(), 4);
+    EXPECT_EQ(t->BorderHSpacing(), 4);
+    EXPECT_EQ(t->CellVSpacing(), 4);
+    EXPECT_EQ(t->BorderVSpacing(), 4);
+  }
+  {
     // Widths: a percentage never above 100; a heading row; the row's alignment.
     auto l = LoadTables(Doc(Row({1000}, {"a"}, "\\trhdr\\trqc\\trftsWidth2\\trwWidth999999") + Row({1000}, {"b"}, "\\trqc")));
     ASSERT_EQ(l->Result, rtf_ec_OK);
@@ -372,6 +385,48 @@ TEST(RTFTableImport, MalformedRowsLoadAsConsistentTables) {
         EXPECT_GE(t->BorderWidth(), 0);
       }
   }
+}
+
+TEST(RTFTableImport, RowsPastTheCellLimitReadAsParagraphsAfterTheTable) {
+  struct TLimit {
+    Int64 Saved = RVRTFImportMaxTableCells;
+    TLimit() { RVRTFImportMaxTableCells = 20; }
+    ~TLimit() { RVRTFImportMaxTableCells = Saved; }
+  } limit;
+  std::string body;
+  std::vector<std::string> texts;
+  for (int r = 0; r < 8; ++r) {
+    const std::string a = "a" + std::to_string(r), b = "b" + std::to_string(r);
+    body += Row({1000, 2000}, {a, b});
+    texts.push_back(a);
+    texts.push_back(b);
+  }
+  auto l = LoadTables("{\\rtf1\n" + body + "\\pard end\\par}");
+  ASSERT_EQ(l->Result, rtf_ec_OK);
+  ASSERT_EQ(TableCount(l->Doc), 1);
+  TRVTableItemInfo* t = TableAt(l->Doc, 0);
+  ASSERT_EQ(l->Doc.GetItem(0), t);
+  EXPECT_TRUE(GridConsistent(t));
+  const Integer rows = t->RowCount();
+  ASSERT_GT(rows, 0);
+  ASSERT_LT(rows, 8);
+  EXPECT_LE(rows * t->ColCount(), 20);
+  // The rest follows the table in order, each cell's text a paragraph.
+  std::vector<std::u16string> after;
+  for (Integer i = 1; i < l->Doc.ItemCount(); ++i) after.push_back(l->Doc.GetItemTextW(i));
+  std::vector<std::u16string> expected;
+  for (size_t k = static_cast<size_t>(rows) * 2; k < texts.size(); ++k)
+    expected.emplace_back(texts[k].begin(), texts[k].end());
+  expected.push_back(u"end");
+  EXPECT_EQ(after, expected);
+}
+
+TEST(RTFTableImport, FailedReadInsideNestedTableKeepsTheDocument) {
+  // The read ends with an error while a nested table is open (a fuzzer's input): the open
+  // tables are freed, innermost first.
+  auto l = LoadTables(ReadFileBytes(TEST_DATA_DIR "/rtf/tables_unfinished.rtf"));
+  EXPECT_NE(l->Result, rtf_ec_OK);
+  EXPECT_TRUE(AllTablesConsistent(l->Doc));
 }
 
 TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
@@ -540,18 +595,24 @@ TEST(RTFTableImport, OutsideWritersTablesLoadWithTheirSpans) {
     std::ofstream f(dir / Name, std::ios::binary);
     f << Text;
   };
+  // The one table of a file an outside program wrote, which must be a consistent 3 x 3 grid.
+  auto loadGrid = [&](const char* Name, const char* Writer) -> std::unique_ptr<TLoaded> {
+    const std::string rtf = ReadFileBytes((dir / Name).string());
+    auto l = LoadTables(rtf);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    if (rtf.empty() || l->Result != rtf_ec_OK || TableCount(l->Doc) != 1 || !GridConsistent(t) ||
+        t->RowCount() != 3 || t->ColCount() != 3) {
+      ADD_FAILURE() << Writer << ": no consistent 3 x 3 table in " << rtf.size() << " bytes";
+      return nullptr;
+    }
+    return l;
+  };
   if (pandoc) {
     write("pipe.md", "| h1 | h2 | h3 |\n|---|---|---|\n| a | b | c |\n| d | e | f |\n");
     RunTool("pandoc -s '" + (dir / "pipe.md").string() + "' -o '" + (dir / "pipe.rtf").string() + "' 2>/dev/null");
-    const std::string rtf = ReadFileBytes((dir / "pipe.rtf").string());
-    ASSERT_FALSE(rtf.empty()) << "pandoc wrote nothing";
-    auto l = LoadTables(rtf);
-    ASSERT_EQ(l->Result, rtf_ec_OK);
-    ASSERT_EQ(TableCount(l->Doc), 1);
+    auto l = loadGrid("pipe.rtf", "pandoc");
+    ASSERT_NE(l, nullptr);
     TRVTableItemInfo* t = TableAt(l->Doc, 0);
-    ASSERT_TRUE(GridConsistent(t));
-    ASSERT_EQ(t->RowCount(), 3);
-    ASSERT_EQ(t->ColCount(), 3);
     const char16_t* texts[3][3] = {{u"h1", u"h2", u"h3"}, {u"a", u"b", u"c"}, {u"d", u"e", u"f"}};
     for (Integer r = 0; r < 3; ++r)
       for (Integer c = 0; c < 3; ++c) {
@@ -570,15 +631,9 @@ TEST(RTFTableImport, OutsideWritersTablesLoadWithTheirSpans) {
     RunTool("soffice --headless -env:UserInstallation=file://" + (dir / "profile").string() +
             " --infilter=\"HTML (StarWriter)\" --convert-to 'rtf:Rich Text Format' --outdir '" + dir.string() + "' '" +
             (dir / "spans.html").string() + "' >/dev/null 2>&1");
-    const std::string rtf = ReadFileBytes((dir / "spans.rtf").string());
-    ASSERT_FALSE(rtf.empty()) << "the office suite wrote nothing";
-    auto l = LoadTables(rtf);
-    ASSERT_EQ(l->Result, rtf_ec_OK);
-    ASSERT_EQ(TableCount(l->Doc), 1);
+    auto l = loadGrid("spans.rtf", "the office suite");
+    ASSERT_NE(l, nullptr);
     TRVTableItemInfo* t = TableAt(l->Doc, 0);
-    ASSERT_TRUE(GridConsistent(t));
-    ASSERT_EQ(t->RowCount(), 3);
-    ASSERT_EQ(t->ColCount(), 3);
     ASSERT_NE(t->Cells(0, 0), nullptr);
     EXPECT_EQ(t->Cells(0, 0)->ColSpan(), 2);
     EXPECT_EQ(CellText(t, 0, 0), u"A");
