@@ -400,6 +400,22 @@ TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
   EXPECT_FALSE(info->CanSplitFirst(full / 2, info->sad, false, false, false, false));
 }
 
+TEST_F(TablePrintTest, TheFirstRowsFootnotesCountWhereTheTableWouldStart) {
+  TRVTableItemInfo* table = AddTable(3, 1);
+  TRVFootnoteItemInfo* note = AddNote(table->Cells(0, 0), 8);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  TCellPtblRVData* doc = info->CellDoc(0, 0);
+  const Integer noteHeight = doc->GetFootnoteRVData(note)->DocumentHeight + doc->GetNoteSeparatorHeight();
+  ASSERT_GT(noteHeight, 80);
+  // The content fits; with the note it does not, unless the room holds the note too.
+  const Integer room = doc->DocumentHeight + noteHeight / 2;
+  EXPECT_TRUE(info->CanSplitFirst(room, info->sad, false, false, false, false));
+  EXPECT_FALSE(info->CanSplitFirst(room, info->sad, false, false, true, false));
+  EXPECT_TRUE(info->CanSplitFirst(room + noteHeight, info->sad, false, false, true, false));
+}
+
 TEST_F(TablePrintTest, SubDocumentCoordinatesFollowTheVerticalAlignment) {
   TRVTableItemInfo* table = AddTable(1, 3);
   SetLines(table->Cells(0, 0), "L", 6);
@@ -418,11 +434,44 @@ TEST_F(TablePrintTest, SubDocumentCoordinatesFollowTheVerticalAlignment) {
     EXPECT_EQ(origin.X, inner.Left);
     EXPECT_LT(outer.Left, inner.Left);
   }
-  TRVTableStoreSubRVData outside(5, 0);
+  // Slots outside the table and parts that do not exist.
   TRect inner, outer;
   TPoint origin;
-  EXPECT_FALSE(info->GetSubDocCoords(&outside, -1, inner, outer, origin));
-  EXPECT_EQ(info->GetPrintableRVDataFor(&outside), nullptr);
+  for (auto [row, col] : {std::pair{5, 0}, std::pair{0, -1}, std::pair{-1, 0}, std::pair{0, 3}}) {
+    TRVTableStoreSubRVData outside(row, col);
+    EXPECT_FALSE(info->GetSubDocCoords(&outside, -1, inner, outer, origin)) << row << "," << col;
+    EXPECT_EQ(info->GetPrintableRVDataFor(&outside), nullptr);
+    EXPECT_EQ(info->GetLocalPageNoFor(&outside, -1), -1);
+  }
+  TRVTableStoreSubRVData inside(0, 0);
+  EXPECT_FALSE(info->GetSubDocCoords(&inside, 7, inner, outer, origin));
+  EXPECT_EQ(info->GetLocalPageNoFor(&inside, 7), -1);
+  EXPECT_EQ(info->Part(7), nullptr);
+}
+
+TEST_F(TablePrintTest, PrintingAnotherDrawItemRaisesAndLeavesNoPrintState) {
+  TRVTableItemInfo* table = AddTable(2, 2);
+  f->Add(u"A paragraph after the table");
+  ASSERT_GT(Format(), 0);
+  TPrintableRVData* m = f->Main();
+  const Integer text = m->DrawItems.Count() - 1;
+  ASSERT_EQ(dynamic_cast<TRVTablePrintInfo*>(m->DrawItems[text]), nullptr);
+  TBitmap bmp(50, 50);
+  TRVScreenAndDevice sad = Info()->sad;
+  EXPECT_THROW(table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, nullptr, rvcmColor, m, text, 1, false),
+               EInvalidCast);
+  TRVImagePrintPart wrongPart;
+  Integer tableItem = 0;
+  while (!dynamic_cast<TRVTablePrintInfo*>(m->DrawItems[tableItem])) ++tableItem;
+  EXPECT_THROW(
+      table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, &wrongPart, rvcmColor, m, tableItem, 1, false),
+      EInvalidCast);
+  EXPECT_EQ(table->FPrintData, nullptr);
+  EXPECT_EQ(table->cursad, nullptr);
+  // The whole table prints and leaves no state behind.
+  table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, nullptr, rvcmColor, m, tableItem, 1, false);
+  EXPECT_EQ(table->FPrintData, nullptr);
+  EXPECT_EQ(table->cursad, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
