@@ -385,6 +385,15 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
   Integer k = !prev && cont ? 0 : h;
   if (k > 0 && Room(AY - E, RowTop(k)) <= 0) k = 0;
   const Integer R0 = RowTop(k);
+  // The heading rows print their footnotes on the page of the first part (SplitAt takes their
+  // heights from the room).
+  if (!prev && k > 0)
+    for (Integer r = 0; r < k; ++r)
+      for (Integer c = 0; c < nCols; ++c)
+        if (TCellPtblRVData* doc = Info.CellDoc(r, c)) {
+          Integer unused = 0;
+          doc->AddFootnotes(0, List, unused, false);
+        }
   // 3.
   const Integer Y = AY - E;
   auto owned = std::make_unique<TRVTablePrintPart>(&Info);

@@ -386,6 +386,25 @@ TEST_F(TablePrintTest, FootnotesInCellsShrinkTheRoomOfTheirPart) {
   info->UnformatLastPage(list, released, true);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(released, charged);
+
+  // A note in a heading row goes to the page of the first part only.
+  table->SetIntegerProperty(rvtipHeadingRowCount, 1);
+  TRVFootnoteItemInfo* heading = AddNote(table->Cells(0, 0), 1);
+  ASSERT_GT(Format(), 0);
+  info = Info();
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  std::vector<Integer> notesPerPart;
+  for (bool more = true; more;) {
+    TRVFootnoteRefList* page = nullptr;
+    Integer room = height;
+    more = info->SplitAt(height, info->sad, true, page, room, true, false);
+    notesPerPart.push_back(page && page->GetFootnoteIndex(heading) >= 0 ? 1 : 0);
+    delete page;
+    ASSERT_LT(notesPerPart.size(), 20u);
+  }
+  ASSERT_GE(notesPerPart.size(), 2u);
+  EXPECT_EQ(notesPerPart[0], 1);
+  EXPECT_EQ(std::count(notesPerPart.begin(), notesPerPart.end(), 1), 1);
 }
 
 TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
