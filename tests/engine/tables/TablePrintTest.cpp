@@ -608,7 +608,7 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
           TCellPtblRVData* doc = info->CellDoc(r, c);
           if (!doc) continue;
           const Integer span = table->GetCells(r, c)->RowSpan();
-          std::map<Integer, Integer> shown;
+          std::map<Integer, Integer> shown, partOfPage;
           for (Integer k = 0; k < parts; ++k) {
             const TRVTablePrintPart* p = info->Part(k);
             if (r > p->LastRow() || r + span - 1 < p->FirstRow()) continue;
@@ -616,7 +616,18 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
             const bool deferred = !continued && r == p->LastRow() && !p->FTableBottomCutLine.empty() &&
                                   p->FTableBottomCutLine[c] == 1;
             const Integer page = continued ? p->TopCut(c) : deferred ? 0 : 1;
-            if (page > 0) ++shown[page];
+            if (page > 0) {
+              ++shown[page];
+              partOfPage[page] = k;
+            }
+          }
+          // The position lookup finds the part that shows the page of the cell's last item.
+          TRVTableCellData* cell = table->GetCells(r, c);
+          Integer partNo = -1, local = 0, count = 0;
+          TCustomPrintableRVData* where = nullptr;
+          if (doc->Pages && info->GetPartNo(cell, cell->ItemCount() - 1, 1, partNo, local, count, where) &&
+              partOfPage.count(local)) {
+            EXPECT_EQ(partNo, partOfPage[local]) << "cell " << r << "," << c << " page " << local << DumpParts(info);
           }
           const Integer pages = std::max(doc->CurPageNo, 1);
           if (pages > 1) ++cutCells;
