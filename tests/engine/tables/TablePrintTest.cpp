@@ -264,6 +264,7 @@ TEST_F(TablePrintTest, ATableIsSplitOnlyWhenAllowedOrAtAPageBreak) {
   TRVTableItemInfo* broken = AddTable(8, 2);
   broken->SetPrintOptions(TRVTablePrintOptions{});
   broken->Rows()->Get(5)->SetPageBreakBefore(true);
+  SetLines(broken->Cells(6, 1), "L", 40);
   ASSERT_GT(Format(), 0);
   EXPECT_FALSE(Info(0)->InitSplit(Info(0)->sad, false));
 
@@ -274,6 +275,14 @@ TEST_F(TablePrintTest, ATableIsSplitOnlyWhenAllowedOrAtAPageBreak) {
   EXPECT_TRUE(info->Part(0)->FRowFinished);
   // Page breaks ignored: one part.
   EXPECT_EQ(Split(info, 10000, true), 1);
+  // A row too tall for its page is cut inside its cells like in any split table.
+  const Integer height = info->CellDoc(6, 1)->DocumentHeight / 2;
+  const Integer parts = Split(info, height);
+  ASSERT_GE(parts, 3);
+  EXPECT_EQ(info->Part(1)->FirstRow(), 5);
+  EXPECT_FALSE(info->Part(1)->FRowFinished);
+  EXPECT_EQ(info->Part(1)->LastRow(), 6);
+  EXPECT_EQ(info->Part(2)->FirstRow(), 6);
 }
 
 TEST_F(TablePrintTest, HeadingRowsBeginEveryPartButTheFirstOfAContinuedTable) {
