@@ -7,8 +7,20 @@
 #include "SysUtils.h"
 
 RV_IMPLEMENT_CLASS(TRVRTFReaderProperties, TPersistent)
+RV_IMPLEMENT_CLASS(TRVRTFStyleComparer, TObject)
 
 TRVRTFReaderProperties::TRVRTFReaderProperties(TCustomRVData* ARVData) : FRVData(ARVData) {}
+
+TRVRTFReaderProperties::~TRVRTFReaderProperties() = default;
+
+void TRVRTFReaderProperties::TranslateKeyword(TRVRTFReader*, const TRVAnsiString&, Integer, bool, TRVAnsiString&,
+                                              bool&) {}
+
+TClass TRVRTFReaderProperties::GetRVRTFReaderClass() { return GetClass(u"TRVRTFReader"); }
+
+void TRVRTFReaderProperties::SetStyleComparer(std::unique_ptr<TRVRTFStyleComparer> Value) {
+  FStyleComparer = std::move(Value);
+}
 
 void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   auto* source = dynamic_cast<TRVRTFReaderProperties*>(Source);
@@ -23,6 +35,13 @@ void TRVRTFReaderProperties::Assign(TPersistent* Source) {
   SetTextStyleNo(source->FTextStyleNo);
   SetLineBreaksAsParagraphs(source->FLineBreaksAsParagraphs);
   SetUseHypertextStyles(source->FUseHypertextStyles);
+  SetIgnorePictures(source->FIgnorePictures);
+  SetIgnoreNotes(source->FIgnoreNotes);
+  SetIgnoreSequences(source->FIgnoreSequences);
+  SetIgnoreTables(source->FIgnoreTables);
+  SetIgnoreFields(source->FIgnoreFields);
+  SetExtractMetafileBitmaps(source->FExtractMetafileBitmaps);
+  SetConvertHighlight(source->FConvertHighlight);
 }
 
 namespace {
@@ -127,3 +146,23 @@ void TRVRTFReaderProperties::SetCharsetForUnicode(TFontCharset Value) {
   FCharsetForUnicode = Value;
   OptionsChanged();
 }
+
+#define RV_RTFPROPS_SETTER(Name, Type)                        \
+  void TRVRTFReaderProperties::Set##Name(Type Value) {        \
+    if (F##Name == Value) return;                             \
+    F##Name = Value;                                          \
+    OptionsChanged();                                         \
+  }
+RV_RTFPROPS_SETTER(IgnorePictures, bool)
+RV_RTFPROPS_SETTER(IgnoreTables, bool)
+RV_RTFPROPS_SETTER(IgnoreBookmarks, bool)
+RV_RTFPROPS_SETTER(IgnoreNotes, bool)
+RV_RTFPROPS_SETTER(IgnoreSequences, bool)
+RV_RTFPROPS_SETTER(IgnoreFields, bool)
+RV_RTFPROPS_SETTER(AutoHideTableGridLines, bool)
+RV_RTFPROPS_SETTER(ReadDocParameters, bool)
+RV_RTFPROPS_SETTER(UseSingleCellPadding, bool)
+RV_RTFPROPS_SETTER(ExtractMetafileBitmaps, bool)
+RV_RTFPROPS_SETTER(ConvertHighlight, TRVRTFHighlight)
+RV_RTFPROPS_SETTER(BasePathLinks, bool)
+#undef RV_RTFPROPS_SETTER

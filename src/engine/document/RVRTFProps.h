@@ -6,17 +6,39 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "Graphics.h"
 #include "Persistent.h"
 #include "RVFReader.h"
 
 class TCustomRVData;
+class TCustomRVFontInfo;
+class TFontInfo;
+class TRVRTFCharProperties;
+class TRVRTFReader;
 class TStream;
 
 // How the reader finds a style for what it reads: the one given, the closest existing one, or a
 // new one when none is equal.
 enum TRVReaderStyleMode { rvrsUseSpecified, rvrsUseClosest, rvrsAddIfNeeded };
+// How Unicode text is read; only rvruOnlyUnicode is supported (the option cannot be changed).
+enum TRVReaderUnicode { rvruMixed, rvruNoUnicode, rvruOnlyUnicode };
+// What highlighted text gets: fixed colours, the colour table of the file, or nothing.
+enum TRVRTFHighlight { rtfhlFixedColors, rtfhlColorTable, rtfhlIgnore };
+
+// An application's own comparison of text styles with RTF character properties, taking part in
+// the text-style searches and in filling new text styles. The reading properties own it.
+class TRVRTFStyleComparer : public TObject {
+  RV_DECLARE_CLASS(TRVRTFStyleComparer)
+ public:
+  // The exact search accepts TextStyle only when this is true.
+  virtual bool AreMatched(TFontInfo* TextStyle, const TRVRTFCharProperties& RTFCharProps) = 0;
+  // Added to the closest search's score of TextStyle.
+  virtual Integer SimilarityValue(TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties& RTFCharProps) = 0;
+  // Called last when a text style is filled from RTF.
+  virtual void AssignFromRTF(TCustomRVFontInfo* TextStyle, const TRVRTFCharProperties& RTFCharProps) = 0;
+};
 
 class TRVRTFReaderProperties : public TPersistent {
   RV_DECLARE_CLASS(TRVRTFReaderProperties)
@@ -24,10 +46,20 @@ class TRVRTFReaderProperties : public TPersistent {
   // ARVData: the document of the control that owns the settings.
   explicit TRVRTFReaderProperties(TCustomRVData* ARVData = nullptr);
 
-  // Copies the reading options from other RTF reading properties.
+  ~TRVRTFReaderProperties() override;
+
+  // Copies the reading options from other RTF reading properties (not IgnoreBookmarks,
+  // BasePathLinks, ReadDocParameters, the table options or the charset options).
   void Assign(TPersistent* Source) override;
+  // Called by the reader for every keyword; DoDefault starts true and leaves the reader's own
+  // handling. Nothing is changed here.
+  virtual void TranslateKeyword(TRVRTFReader* Sender, const TRVAnsiString& Keyword, Integer Param, bool fParam,
+                                TRVAnsiString& Text, bool& DoDefault);
   // Told whenever an option really changes.
   virtual void OptionsChanged() {}
+  // The class of reader a read creates (a descendant of the RTF reader registered by the import
+  // layer; nullptr while none is registered).
+  virtual TClass GetRVRTFReaderClass();
 
   TRVReaderStyleMode TextStyleMode() const { return FTextStyleMode; }
   void SetTextStyleMode(TRVReaderStyleMode Value);
@@ -53,6 +85,44 @@ class TRVRTFReaderProperties : public TPersistent {
   void SetUseCharsetForUnicode(bool Value);
   TFontCharset CharsetForUnicode() const { return FCharsetForUnicode; }
   void SetCharsetForUnicode(TFontCharset Value);
+  // Fixed at rvruOnlyUnicode: assignments are ignored.
+  TRVReaderUnicode UnicodeMode() const { return rvruOnlyUnicode; }
+  void SetUnicodeMode(TRVReaderUnicode) {}
+  // What a read leaves out: pictures, tables (their cells become paragraphs), bookmarks, notes,
+  // numbered sequences, page-number and page-count fields.
+  bool IgnorePictures() const { return FIgnorePictures; }
+  void SetIgnorePictures(bool Value);
+  bool IgnoreTables() const { return FIgnoreTables; }
+  void SetIgnoreTables(bool Value);
+  bool IgnoreBookmarks() const { return FIgnoreBookmarks; }
+  void SetIgnoreBookmarks(bool Value);
+  bool IgnoreNotes() const { return FIgnoreNotes; }
+  void SetIgnoreNotes(bool Value);
+  bool IgnoreSequences() const { return FIgnoreSequences; }
+  void SetIgnoreSequences(bool Value);
+  bool IgnoreFields() const { return FIgnoreFields; }
+  void SetIgnoreFields(bool Value);
+  // Read tables hide their grid lines.
+  bool AutoHideTableGridLines() const { return FAutoHideTableGridLines; }
+  void SetAutoHideTableGridLines(bool Value);
+  // A load copies page size, margins and document properties into the document parameters.
+  bool ReadDocParameters() const { return FReadDocParameters; }
+  void SetReadDocParameters(bool Value);
+  // Read tables get one cell padding instead of separate horizontal and vertical ones.
+  bool UseSingleCellPadding() const { return FUseSingleCellPadding; }
+  void SetUseSingleCellPadding(bool Value);
+  // Bitmaps inside metafiles are read as bitmaps.
+  bool ExtractMetafileBitmaps() const { return FExtractMetafileBitmaps; }
+  void SetExtractMetafileBitmaps(bool Value);
+  TRVRTFHighlight ConvertHighlight() const { return FConvertHighlight; }
+  void SetConvertHighlight(TRVRTFHighlight Value);
+  // Relative hyperlink targets are made absolute against BasePath.
+  bool BasePathLinks() const { return FBasePathLinks; }
+  void SetBasePathLinks(bool Value);
+
+  // Owned; nullptr for none. Setting frees the previous comparer.
+  TRVRTFStyleComparer* StyleComparer() const { return FStyleComparer.get(); }
+  void SetStyleComparer(std::unique_ptr<TRVRTFStyleComparer> Value);
 
   // Asked before the closest-style searches consider an existing style (Allow starts true).
   std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
@@ -68,6 +138,17 @@ class TRVRTFReaderProperties : public TPersistent {
   TRVRTFErrorCode InsertFromStreamEd(TStream& AStream, TCustomRVData* ARVData, Integer& AIndex);
 
   TCustomRVData* RVData() const { return FRVData; }
+
+  // Set by the read while it runs (the reader, and whether it inserts into an editor or into
+  // a document that was not empty); left as they were afterwards except RTFReader.
+  TRVRTFReader* RTFReader = nullptr;
+  bool EditFlag = false;
+  bool InsertFlag = false;
+  // Read tables keep the widths the file gives them.
+  bool ExplicitTableWidth = false;
+  // The header and footer distances (millimetres) of the last read; -1 unless it read one.
+  Integer HeaderYMM = -1;
+  Integer FooterYMM = -1;
 
   // The folder that relative picture and link locations are resolved against.
   UnicodeString BasePath;
@@ -94,4 +175,17 @@ class TRVRTFReaderProperties : public TPersistent {
   bool FUseHypertextStyles = false;
   bool FUseCharsetForUnicode = false;
   TFontCharset FCharsetForUnicode = 1;
+  bool FIgnorePictures = false;
+  bool FIgnoreTables = false;
+  bool FIgnoreBookmarks = false;
+  bool FIgnoreNotes = false;
+  bool FIgnoreSequences = false;
+  bool FIgnoreFields = false;
+  bool FAutoHideTableGridLines = false;
+  bool FReadDocParameters = false;
+  bool FUseSingleCellPadding = false;
+  bool FExtractMetafileBitmaps = true;
+  TRVRTFHighlight FConvertHighlight = rtfhlColorTable;
+  bool FBasePathLinks = true;
+  std::unique_ptr<TRVRTFStyleComparer> FStyleComparer;
 };

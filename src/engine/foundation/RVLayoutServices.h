@@ -40,6 +40,9 @@ class IRVVudizOderEzuvInterface {
   virtual TRVColorMode GetColorMode() { return rvcmColor; }
   // The host's zoom in percent (pictures size their thumbnails by it).
   virtual Integer GetZoomPercent() { return 100; }
+  // The scale at which the host shows the page; at 1.45 or more table borders draw their line
+  // ends exactly, without the extra pixel that keeps corners closed on screen.
+  virtual Double GetPaintScale() { return 1.0; }
   // The host hears that a note item was read, and that the root starts saving.
   virtual void AfterReadNote(TObject* RVData, Integer ItemNo) {}
   virtual void BeforeSaving() {}

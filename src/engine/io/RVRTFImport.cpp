@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "CRVData.h"
+#include "CRVFData.h"
 #include "RVDataRootProps.h"
+#include "RVDocParams.h"
+#include "RVErrors.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
 #include "RVSimilarity.h"
@@ -81,47 +84,239 @@ Integer RVRTFImportFindOrAddStyle(TCustomRVData* Doc, TInfos* Styles, TClass Sty
 
 }  // namespace
 
+namespace {
+
+// The reader of the class the properties ask for; a plain reader when that class is missing or
+// is no reader.
+std::unique_ptr<TRVRTFReader> RVRTFImportCreateReader(TRVRTFReaderProperties& Props) {
+  if (TClass cls = Props.GetRVRTFReaderClass()) {
+    std::unique_ptr<TObject> obj(cls->Create(nullptr));
+    if (auto* reader = dynamic_cast<TRVRTFReader*>(obj.get())) {
+      obj.release();
+      return std::unique_ptr<TRVRTFReader>(reader);
+    }
+  }
+  return std::make_unique<TRVRTFReader>();
+}
+
+[[noreturn]] void RVRTFImportRaise(const UnicodeString& Message) { throw EVazeVedaError(Message); }
+
+}  // namespace
+
 TRVRTFImport::TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVData, bool AEditFlag, bool AInsertFlag,
                            Integer AInsertPoint)
-    : Props(AProps), RVData(ARVData), CurrentRVData(ARVData), FRVStyle(ARVData->GetRVStyle()), EditFlag(AEditFlag),
+    : Props(AProps), RVData(ARVData), CurrentRVData(ARVData), FRVStyle(ARVData->GetRVStyle()),
+      FReaderOwner(RVRTFImportCreateReader(AProps)), Reader(*FReaderOwner), EditFlag(AEditFlag),
       InsertFlag(AInsertFlag), InsertPoint(AInsertPoint) {}
+
+TRVRTFImport::~TRVRTFImport() = default;
 
 TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.Index = -1;
-  InitReader();
-  TRVRTFErrorCode ec = Reader.ReadFromStream(AStream);
+  Props.EditFlag = EditFlag;
+  Props.InsertFlag = InsertFlag;
+  Props.RTFReader = &Reader;
+  TRVRTFErrorCode ec = rtf_ec_OK;
+  try {
+    InitReader();
+    ec = Reader.ReadFromStream(AStream);
+  } catch (...) {
+    DoneReader();
+    Props.RTFReader = nullptr;
+    throw;
+  }
+  DoneReader();
+  Props.RTFReader = nullptr;
   // However the refused item was delivered, the read ends the same way.
   if (Props.FailedBecauseOfProtect) ec = rtf_ec_Aborted;
   return ec;
 }
 
 void TRVRTFImport::InitReader() {
+  // 1. The style sheet and what the reader takes from the options.
   FRVStyle = RVData->GetRVStyle();
   if (!FRVStyle) throw Exception(u"The document has no style sheet");
   Reader.ProcessFinalPar = EditFlag;
   Reader.SkipHiddenText = Props.SkipHiddenText();
   Reader.PixelsPerInch = FRVStyle->UnitsPixelsPerInch();
+  Reader.ConvertHighlight = static_cast<TRVRTFHighlightConvert>(Props.ConvertHighlight());
   Reader.BasePath = Props.BasePath;
-  Reader.TabAsSeparateChar = FRVStyle->SpacesInTab() == 0;
+  Reader.ExtractMetafileBitmaps = Props.ExtractMetafileBitmaps();
+  TRVDataRootProperties* rootProps = RVData->GetAbsoluteRootData()->GetRootProperties();
+  const bool useTemplates = rootProps && rootProps->UseStyleTemplates;
+  FInsertMode = rootProps ? rootProps->StyleTemplateInsertMode : rvstimUseTargetFormatting;
+
+  // 2. Lists: markers are read with the list import (OnUpdateMarker stays unhooked).
+  HFType = rtf_hf_MainText;
+
+  // 3. The file's style sheet becomes style templates only when every style may be added.
+  FStyleTemplateMap.reset();
+  FStyleTemplateToTemplateMap.reset();
+  FRTFStyleTemplates.reset();
+  FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
+  FStyleSheetRead = false;
+  if (useTemplates && Props.TextStyleMode() == rvrsAddIfNeeded && Props.ParaStyleMode() == rvrsAddIfNeeded &&
+      FInsertMode != rvstimIgnoreSourceStyleTemplates) {
+    FStyleTemplateMap = std::make_unique<TRVIntegerList>();
+    Reader.OnStyleSheet = [this](TRVRTFReader*) { ReaderStyleSheet(); };
+  }
+
+  // 4, 5. Sequences, notes, page fields and pictures come with their own import; text always.
   Reader.OnNewText = [this](TRVRTFReader*, const TRVAnsiString& Text, TRVRTFPosition Position) {
     ReaderNewText(Text, Position);
   };
   Reader.OnNewUnicodeText = [this](TRVRTFReader*, const UnicodeString& Text, TRVRTFPosition Position) {
     ReaderNewUnicodeText(Text, Position);
   };
+
+  // 6. Progress only for a root that listens.
+  TRVDataRootEvents* events = RVData->GetAbsoluteRootData()->GetRootEvents();
+  if (events && events->IsOnProgressAssigned())
+    Reader.OnProgress = [this](TRVRTFReader*, TRVRTFProgressStage Stage, Byte PercentDone) {
+      ReaderProgress(Stage, PercentDone);
+    };
+  else
+    Reader.OnProgress = nullptr;
+
+  // 7. Keywords, code page, page breaks, tabs, the end of parsing (tables: their own import).
+  Reader.OnTranslateKeyword = [this](TRVRTFReader* Sender, const TRVAnsiString& Keyword, Integer Param, bool fParam,
+                                     TRVAnsiString& Text, bool& DoDefault) {
+    Props.TranslateKeyword(Sender, Keyword, Param, fParam, Text, DoDefault);
+  };
+  Reader.DefCodePage = RVData->GetDefaultCodePage();
   Reader.OnRequiredPageBreak = [this](TRVRTFReader*) {
     PageBreak = true;
     PageBreakRVData = CurrentRVData;
   };
+  Reader.TabAsSeparateChar = FRVStyle->SpacesInTab() == 0;
+  Reader.OnEndParsing = [this](TRVRTFReader*) { ReaderEndParsing(); };
+
+  // 8. The state of the read.
   PageBreak = false;
   PageBreakRVData = nullptr;
-  FEmptyPara = -1;
-  FirstTime = true;
-  CurrentRVData = RVData;
   Props.NonFirstItemsAdded = 0;
+  FirstTime = true;
   Props.FailedBecauseOfProtect = false;
   Props.FullReformat = false;
+  CurrentRVData = RVData;
+  FEmptyPara = -1;
+  Props.HeaderYMM = -1;
+  Props.FooterYMM = -1;
+
+  // 9. A read that is not an insertion into an editor replaces the headers and footers, which
+  // must agree with the main document on style templates (their content arrives through the
+  // header and footer import, which hooks OnHeaderFooter).
+  if (!EditFlag) {
+    for (TRVRTFHeaderFooterType hf : {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF,
+                                      rtf_hf_FooterF}) {
+      TCustomRVData* hfData = GetHFRVData(hf);
+      if (!hfData) continue;
+      CheckHeaderFooterTemplates(hfData);
+      hfData->Clear();
+    }
+  }
+
+  // 10. Bookmarks come with their own import.
 }
+
+void TRVRTFImport::CheckHeaderFooterTemplates(TCustomRVData* HFData) {
+  static const UnicodeString kMismatch =
+      u"Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
+      u"StyleTemplateInsertMode";
+  TRVDataRootProperties* rootProps = RVData->GetAbsoluteRootData()->GetRootProperties();
+  TRVDataRootProperties* hfProps = HFData->GetAbsoluteRootData()->GetRootProperties();
+  const bool rootTemplates = rootProps && rootProps->UseStyleTemplates;
+  const bool hfTemplates = hfProps && hfProps->UseStyleTemplates;
+  if (rootTemplates) {
+    TRVStyle* hfStyle = HFData->GetRVStyle();
+    if (!hfStyle || hfStyle->StyleTemplates() != FRVStyle->StyleTemplates())
+      RVRTFImportRaise(u"Headers/footers must use StyleTemplates of the main document");
+    if (!hfProps || hfProps->StyleTemplateInsertMode != rootProps->StyleTemplateInsertMode)
+      RVRTFImportRaise(kMismatch);
+  }
+  if (hfTemplates != rootTemplates) RVRTFImportRaise(kMismatch);
+}
+
+TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
+  TRVDataRootProperties* rootProps = RVData->GetAbsoluteRootData()->GetRootProperties();
+  if (!rootProps) return nullptr;
+  TRVFullHeaderFooterType slot;
+  switch (AHFType) {
+    case rtf_hf_Header: slot = rvfhftNormalHeader; break;
+    case rtf_hf_Footer: slot = rvfhftNormalFooter; break;
+    case rtf_hf_HeaderL: slot = rvfhftEvenPagesHeader; break;
+    case rtf_hf_FooterL: slot = rvfhftEvenPagesFooter; break;
+    case rtf_hf_HeaderF: slot = rvfhftFirstPageHeader; break;
+    case rtf_hf_FooterF: slot = rvfhftFirstPageFooter; break;
+    default: return nullptr;
+  }
+  TCustomRVData* hf = dynamic_cast<TCustomRVData*>(rootProps->GetHeaderFooter(slot));
+  // The root itself is no header of its own.
+  return hf == RVData ? nullptr : hf;
+}
+
+void TRVRTFImport::DoneReader() {
+  // List markers, tables and notes free their own state with their import.
+  FStyleTemplateMap.reset();
+  FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
+  FRTFStyleTemplates.reset();
+  FStyleTemplateToTemplateMap.reset();
+}
+
+void TRVRTFImport::ReaderProgress(TRVRTFProgressStage Stage, Byte PercentDone) {
+  TRVDataRootEvents* events = RVData->GetAbsoluteRootData()->GetRootEvents();
+  if (!events) return;
+  TRVProgressStage stage = rvpstgRunning;
+  if (Stage == rvprtfprStarting) stage = rvpstgStarting;
+  if (Stage == rvprtfprEnding) stage = rvpstgEnding;
+  events->DoProgress(rvloRTFRead, stage, PercentDone);
+}
+
+void TRVRTFImport::ReaderEndParsing() {
+  if (EditFlag || InsertFlag) return;
+  if (Props.ReadDocParameters()) {
+    if (TRVDocParameters* dp = RVData->GetAbsoluteRootData()->GetDocParameters(true)) {
+      const TRVRTFDocProperties& doc = Reader.DocProps();
+      dp->SetPageWidth(dp->FromTwips(doc.PaperWidthTw));
+      dp->SetPageHeight(dp->FromTwips(doc.PaperHeightTw));
+      dp->SetLeftMargin(dp->FromTwips(doc.LeftMarginTw));
+      dp->SetRightMargin(dp->FromTwips(doc.RightMarginTw));
+      dp->SetTopMargin(dp->FromTwips(doc.TopMarginTw));
+      dp->SetBottomMargin(dp->FromTwips(doc.BottomMarginTw));
+      dp->SetZoomPercent(doc.ViewScale);
+      dp->SetFacingPages(doc.FacingPages);
+      switch (doc.ZoomKind) {
+        case rtf_zk_None: dp->SetZoomMode(rvzmCustom); break;
+        case rtf_zk_FullPage: dp->SetZoomMode(rvzmFullPage); break;
+        case rtf_zk_BestFit: dp->SetZoomMode(rvzmPageWidth); break;
+      }
+      dp->SetMirrorMargins(doc.MirrorMargins);
+      dp->SetAuthor(doc.Author);
+      dp->SetTitle(doc.Title);
+      dp->SetComments(doc.Comments);
+      dp->SetOrientation(doc.Landscape ? poLandscape : poPortrait);
+      const TRVRTFSectionProperties& sect = Reader.RTFState().SectProps();
+      if (sect.FooterYTw > 0) dp->SetFooterY(dp->FromTwips(sect.FooterYTw));
+      if (sect.HeaderYTw > 0) dp->SetHeaderY(dp->FromTwips(sect.HeaderYTw));
+      dp->SetTitlePage(sect.HasTitlePage);
+    }
+  }
+  if (!Props.IgnoreNotes()) FRVStyle->SetFootnotePageReset(Reader.DocProps().FootnotePageRestart);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seams
+
+bool TRVRTFImport::GetHyperlinkInfo(UnicodeString&, UnicodeString&, UnicodeString&) { return false; }
+
+bool TRVRTFImport::InsideHyperlink() {
+  UnicodeString target, extras, hint;
+  return GetHyperlinkInfo(target, extras, hint);
+}
+
+bool TRVRTFImport::GetMergeFieldName(UnicodeString&) { return false; }
+
+bool TRVRTFImport::InsertMarker(TRVRTFPosition) { return false; }
 
 // ---------------------------------------------------------------------------------------------
 // Text runs
@@ -179,9 +374,29 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFImport::CreateTextItem(const TRVAnsiStr
     ItemText = RVAnsiToUnicode(codePage, *AnsiText);
   }
   ItemText = CurrentRVData->ReplaceTabs(ItemText);
-  // Hyperlink and merge fields around the run are not read yet: the run keeps its own style.
+  TRVTag tag;
+  TRVUnicodeString hint;
+  TRVDataRootEvents* events = CurrentRVData->GetAbsoluteRootData()->GetRootEvents();
+  UnicodeString target, extras, screenTip;
+  if (GetHyperlinkInfo(target, extras, screenTip)) {
+    Integer linkStyle = StyleNo;
+    if (events) events->ReadHyperlink(CurrentRVData, target, extras, rvlfRTF, linkStyle, tag, ItemText);
+    if (linkStyle >= 0) StyleNo = linkStyle;
+    hint = screenTip;
+  }
+  UnicodeString fieldName;
+  TRVDataRootEvents* rootEvents = RVData->GetAbsoluteRootData()->GetRootEvents();
+  if (rootEvents && rootEvents->IsOnReadMergeFieldAssigned() && GetMergeFieldName(fieldName) && !fieldName.empty()) {
+    Integer fieldStyle = StyleNo;
+    if (events) events->ReadMergeField(CurrentRVData, fieldName, UnicodeString(), rvlfRTF, fieldStyle, tag, ItemText);
+    if (fieldStyle >= 0) StyleNo = fieldStyle;
+  }
+  // A handler may answer a style beyond the sheet; such an item would have no style.
+  if (StyleNo >= FRVStyle->TextStyles()->Count()) StyleNo = 0;
   item->StyleNo = StyleNo;
   item->ParaNo = ParaNo;
+  item->SetTag(tag);
+  if (!hint.empty()) item->SetHint(hint);
   return item;
 }
 
@@ -193,7 +408,8 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   } else if ((Position == rtf_ts_NewLine && !Props.LineBreaksAsParagraphs()) || !Props.AllowNewPara) {
     raw->IncludeOption(rvioBR);
   }
-  // A new paragraph's list marker would go first here once list markers are read.
+  else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(Position))
+    raw->IncludeOption(rvioSameAsPrev);
   if (raw->StyleNo < 0) {
     const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
     raw->SetExtraIntProperty(rvepHidden, cp.Hidden ? 1 : 0);
@@ -272,7 +488,7 @@ void TRVRTFImport::RunFont(const TRVRTFCharProperties& CharProps, UnicodeString&
   if (Props.UseCharsetForUnicode()) Charset = Props.CharsetForUnicode();
 }
 
-void TRVRTFImport::AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharProps, TFontInfo* TextStyle,
+void TRVRTFImport::AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharProps, TCustomRVFontInfo* TextStyle,
                                           Integer ParaNo) {
   const Integer size = RVRTFImportClampSize(RTFCharProps.SizeDouble);
   TextStyle->SetStyle(RTFCharProps.Style);
@@ -303,16 +519,49 @@ void TRVRTFImport::AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharPro
   else
     options.Exclude(rvteoHidden);
   TextStyle->SetOptions(options);
-  // The text direction of runs is not read yet: documents get it from their own settings.
-  (void)ParaNo;
+  if (CurrentRVData->GetBiDiMode() != rvbdUnspecified) TextStyle->SetBiDiMode(RunDirection(RTFCharProps, ParaNo));
   TextStyle->SetProtection(RTFCharProps.IsProtected ? RVRTFImportProtectedSet() : TRVProtectOptions());
+  if (TRVRTFStyleComparer* comparer = Props.StyleComparer()) comparer->AssignFromRTF(TextStyle, RTFCharProps);
 }
 
-void TRVRTFImport::InitNewTextStyle(TFontInfo* TextStyle, Integer ParaNo) {
+TRVBiDiMode TRVRTFImport::RunDirection(const TRVRTFCharProperties& CharProps, Integer ParaNo) {
+  if (CurrentRVData->GetBiDiMode() == rvbdUnspecified) return rvbdUnspecified;
+  TRVBiDiMode d = rvbdUnspecified;
+  if (CharProps.BiDiMode == rtf_bidi_LTR) d = rvbdLeftToRight;
+  if (CharProps.BiDiMode == rtf_bidi_RTL) d = rvbdRightToLeft;
+  if (ParaNo >= 0 && ParaNo < FRVStyle->ParaStyles()->Count() && (*FRVStyle->ParaStyles())[ParaNo]->BiDiMode() == d)
+    return rvbdUnspecified;
+  return d;
+}
+
+void TRVRTFImport::InitNewTextStyle(TFontInfo* TextStyle, bool IsHyperlink, bool NoteChar, Integer ParaNo) {
   TextStyle->SetStandard(false);
-  // Hyperlink fields are not read yet, so no run is a link.
-  TextStyle->SetJump(false);
-  AssignTextStyleFromRTF(Reader.RTFState().CharProps(), TextStyle, ParaNo);
+  TextStyle->SetJump(IsHyperlink);
+  const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
+  AssignTextStyleFromRTF(cp, TextStyle, ParaNo);
+  if (NoteChar) TextStyle->SetProtection(TRVProtectOptions().Include(rvprDoNotAutoSwitch));
+  TRVStyleTemplateCollection* target = FRVStyle->StyleTemplates();
+  const bool useTemplates = RVRTFImportUsesTemplates(RVData);
+  if (FStyleTemplateMap && target) {
+    const bool inserting = FStyleTemplateToTemplateMap != nullptr;
+    TRVStyleTemplate* targetTemplate = MappedTemplate(cp.StyleSheetIndex, true);
+    if (targetTemplate) {
+      if (!inserting || FInsertMode == rvstimUseSourceFormatting) {
+        TextStyle->SetStyleTemplateId(targetTemplate->Id());
+      } else if (FInsertMode == rvstimUseTargetFormatting) {
+        TRVStyleTemplate::UpdateModifiedTextStyleProperties(MappedTemplate(cp.StyleSheetIndex, false), TextStyle,
+                                                            FRTFParaStyleTemplate);
+        TRVStyleTemplate::ApplyToTextStyle(targetTemplate, TextStyle, FParaStyleTemplate);
+      }
+    } else if (inserting && FInsertMode == rvstimUseTargetFormatting) {
+      TRVStyleTemplate::UpdateModifiedTextStyleProperties(nullptr, TextStyle, FRTFParaStyleTemplate);
+      TRVStyleTemplate::ApplyToTextStyle(nullptr, TextStyle, FParaStyleTemplate);
+    }
+  } else if (useTemplates && IsHyperlink && target) {
+    if (TRVStyleTemplate* link = target->FindItemByName(u"Hyperlink")) TextStyle->SetStyleTemplateId(link->Id());
+  }
+  if ((useTemplates || FStyleTemplateMap) && ParaNo >= 0 && ParaNo < FRVStyle->ParaStyles()->Count())
+    TextStyle->SetParaStyleTemplateId((*FRVStyle->ParaStyles())[ParaNo]->StyleTemplateId());
 }
 
 TRVRTFImport::TRunKey TRVRTFImport::CurrentRunKey() {
@@ -328,22 +577,26 @@ TRVRTFImport::TRunKey TRVRTFImport::CurrentRunKey() {
   return key;
 }
 
-Integer TRVRTFImport::FindExactTextStyle(Integer ParaNo) {
+Integer TRVRTFImport::FindExactTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo) {
   const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
   const TRunKey key = CurrentRunKey();
   const UnicodeString& lowerName = key.LowerFontName;
   const Byte charset = key.Charset;
   const Integer size = key.SizeDouble, scale = key.Scale, vshift = key.VShift;
   const bool allCaps = key.AllCaps;
-  const TRVProtectOptions protection = cp.IsProtected ? RVRTFImportProtectedSet() : TRVProtectOptions();
-  (void)ParaNo;
+  // A style matches only with the protection a new style for this run would get.
+  const TRVProtectOptions protection = NoteChar         ? TRVProtectOptions().Include(rvprDoNotAutoSwitch)
+                                       : cp.IsProtected ? RVRTFImportProtectedSet()
+                                                        : TRVProtectOptions();
+  const TRVBiDiMode direction = RunDirection(cp, ParaNo);
+  TRVRTFStyleComparer* comparer = Props.StyleComparer();
   TFontInfos* styles = FRVStyle->TextStyles();
   for (Integer i = 0; i < styles->Count(); ++i) {
     TFontInfo* s = (*styles)[i];
     if (AnsiLowerCase(s->FontName()) != lowerName || s->SizeDouble() != size || s->Color() != cp.Color ||
         s->BackColor() != cp.BackColor || s->Style() != cp.Style || s->CharScale() != scale || s->Charset() != charset)
       continue;
-    if (s->BiDiMode() != rvbdUnspecified) continue;
+    if (s->BiDiMode() != direction) continue;
     // What a pixel sheet drops of a small spacing still matches.
     const Integer spacing = (std::abs(cp.CharSpacingTw) <= 6 && FRVStyle->Units() == rvstuPixels) ? 0 : cp.CharSpacingTw;
     if (FRVStyle->GetAsTwips(s->CharSpacing()) != spacing) continue;
@@ -354,35 +607,40 @@ Integer TRVRTFImport::FindExactTextStyle(Integer ParaNo) {
         s->Options().Contains(rvteoHidden) != cp.Hidden)
       continue;
     if (!s->StyleEx().Empty()) continue;
-    if (s->Jump() && !Props.UseHypertextStyles()) continue;
-    // A style matches only with the protection a new style for this run would get.
+    if (IsHyperlink ? !s->Jump() : (s->Jump() && !Props.UseHypertextStyles())) continue;
     if (s->Protection() != protection) continue;
+    if (comparer && !comparer->AreMatched(s, cp)) continue;
     return i;
   }
   return -1;
 }
 
-Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
+Integer TRVRTFImport::FindClosestTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo) {
   const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
   const TRunKey key = CurrentRunKey();
   const UnicodeString& lowerName = key.LowerFontName;
   const Byte charset = key.Charset;
   const Integer size = key.SizeDouble, scale = key.Scale, runShift = key.VShift;
   const bool allCaps = key.AllCaps;
-  (void)ParaNo;
+  const bool docHasDirection = CurrentRVData->GetBiDiMode() != rvbdUnspecified;
+  const TRVBiDiMode direction = RunDirection(cp, ParaNo);
+  const TRVProtectOptions ownProtection =
+      NoteChar ? TRVProtectOptions().Include(rvprDoNotAutoSwitch) : TRVProtectOptions();
+  TRVRTFStyleComparer* comparer = Props.StyleComparer();
   TFontInfos* styles = FRVStyle->TextStyles();
   Integer best = 0;
   Integer bestScore = 0;
   for (Integer i = 0; i < styles->Count(); ++i) {
     TFontInfo* s = (*styles)[i];
     if (!AllowUseStyle(i, true)) continue;
-    if (s->Jump() && !Props.UseHypertextStyles()) continue;
+    if (IsHyperlink ? !s->Jump() : (s->Jump() && !Props.UseHypertextStyles())) continue;
     Integer score = 0;
     if (AnsiLowerCase(s->FontName()) == lowerName) score += 10000;
     if (s->Charset() == charset)
       score += 50000;
     else if (s->Charset() == 1 || charset == 1)
       score += 12500;
+    if (docHasDirection && s->BiDiMode() == direction) score += 1000;
     if (s->Protection().Contains(rvprModifyProtect) == cp.IsProtected) score += 90000;
     score += RVIntSimilarityValue(size, s->SizeDouble(), 5000);
     score += RVColorSimilarityValue(s->Color(), cp.Color, 3333, 3000);
@@ -404,7 +662,8 @@ Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
     else
       score -= 50000;
     if (!s->StyleEx().Empty()) score /= 4;
-    if (s->Protection().Empty()) score += 100000;
+    if (s->Protection() == ownProtection) score += 100000;
+    if (comparer) score += comparer->SimilarityValue(s, cp);
     if (score > bestScore) {
       bestScore = score;
       best = i;
@@ -413,23 +672,23 @@ Integer TRVRTFImport::FindClosestTextStyle(Integer ParaNo) {
   return best;
 }
 
-Integer TRVRTFImport::FindOrAddTextStyle(Integer ParaNo) {
+Integer TRVRTFImport::FindOrAddTextStyle(bool NoteChar, Integer ParaNo) {
+  const bool isHyperlink = InsideHyperlink();
   switch (Props.TextStyleMode()) {
     case rvrsUseSpecified: return RVRTFImportWithin(Props.TextStyleNo(), FRVStyle->TextStyles()->Count());
-    case rvrsUseClosest: return FindClosestTextStyle(ParaNo);
+    case rvrsUseClosest: return FindClosestTextStyle(isHyperlink, NoteChar, ParaNo);
     case rvrsAddIfNeeded: break;
   }
   TFontInfos* styles = FRVStyle->TextStyles();
   const bool templates = RVRTFImportUsesTemplates(RVData);
-  // Linking the style to the file's style templates comes with the style sheet.
   return RVRTFImportFindOrAddStyle(
       CurrentRVData, styles, FRVStyle->GetTextStyleClass(), FRVStyle, templates,
       [&](TFontInfo* Style) {
         if (templates) Style->Assign((*styles)[0]);
-        InitNewTextStyle(Style, ParaNo);
+        InitNewTextStyle(Style, isHyperlink, NoteChar, ParaNo);
       },
       [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); },
-      [&] { return FindExactTextStyle(ParaNo); });
+      [&] { return FindExactTextStyle(isHyperlink, NoteChar, ParaNo); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -700,13 +959,37 @@ void TRVRTFImport::AssignParaStyleFromRTF(const TRVRTFParaProperties& RTFParaPro
 
 void TRVRTFImport::InitNewParaStyle(TParaInfo* ParaStyle, const TParaBorderInfo& Border) {
   ParaStyle->SetStandard(false);
-  AssignParaStyleFromRTF(Reader.RTFState().ParaProps(), ParaStyle, Border);
-  // Linking to the file's own style templates comes with the style sheet; meanwhile a root that
-  // uses templates gets its paragraphs in its Normal template.
-  if (RVRTFImportUsesTemplates(RVData)) {
-    TRVStyleTemplateCollection* templates = FRVStyle->StyleTemplates();
-    if (TRVStyleTemplate* normal = templates ? templates->NormalStyleTemplate() : nullptr)
-      ParaStyle->SetStyleTemplateId(normal->Id());
+  const TRVRTFParaProperties& pp = Reader.RTFState().ParaProps();
+  AssignParaStyleFromRTF(pp, ParaStyle, Border);
+  FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
+  TRVStyleTemplateCollection* target = FRVStyle->StyleTemplates();
+  TRVStyleTemplate* targetNormal = target ? target->NormalStyleTemplate() : nullptr;
+  if (FStyleTemplateMap && target) {
+    const bool inserting = FStyleTemplateToTemplateMap != nullptr;
+    if (TRVStyleTemplate* targetTemplate = MappedTemplate(pp.StyleSheetIndex, true)) {
+      FParaStyleTemplate = targetTemplate;
+      if (inserting) FRTFParaStyleTemplate = MappedTemplate(pp.StyleSheetIndex, false);
+      if (!inserting || FInsertMode == rvstimUseSourceFormatting) {
+        ParaStyle->SetStyleTemplateId(targetTemplate->Id());
+      } else if (FInsertMode == rvstimUseTargetFormatting) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(FRTFParaStyleTemplate, ParaStyle);
+        TRVStyleTemplate::ApplyToParaStyle(targetTemplate, ParaStyle);
+      }
+    }
+    if (ParaStyle->StyleTemplateId() <= 0) {
+      FRTFParaStyleTemplate = FRTFStyleTemplates ? FRTFStyleTemplates->NormalStyleTemplate() : nullptr;
+      FParaStyleTemplate = targetNormal;
+      if (inserting && FInsertMode == rvstimUseTargetFormatting) {
+        TRVStyleTemplate::UpdateModifiedParaStyleProperties(FRTFParaStyleTemplate, ParaStyle);
+        TRVStyleTemplate::ApplyToParaStyle(FParaStyleTemplate, ParaStyle);
+      } else if (targetNormal) {
+        ParaStyle->SetStyleTemplateId(targetNormal->Id());
+      }
+    }
+  } else if (RVRTFImportUsesTemplates(RVData) && targetNormal) {
+    // Without the file's templates a root that uses templates gets its paragraphs in Normal.
+    ParaStyle->SetStyleTemplateId(targetNormal->Id());
+    FParaStyleTemplate = targetNormal;
   }
 }
 
@@ -950,26 +1233,45 @@ bool RVRTFImportIsLoad(TCustomRVData* RVData, bool InsertMode) {
   return !InsertMode && RVData->ItemCount() == 0 && RVData->GetFlags().Contains(rvflRoot);
 }
 
+// After a read, however it ended, the root refreshes what depends on its style templates when
+// the read may have changed them.
+void RVRTFImportStyleTemplatesChanged(TCustomRVData* RVData) {
+  TRVDataRootProperties* props = RVData->GetAbsoluteRootData()->GetRootProperties();
+  if (!props || !props->UseStyleTemplates || props->StyleTemplateInsertMode == rvstimIgnoreSourceStyleTemplates) return;
+  if (auto* formatted = dynamic_cast<TCustomRVFormattedData*>(RVData)) formatted->DoStyleTemplatesChange();
+}
+
 }  // namespace
 
 void RVInstallRTFImport() {
+  RegisterClass(TRVRTFReader::StaticClass());
   TRVRTFReadingHooks hooks;
   hooks.ReadFromStream = [](TRVRTFReaderProperties* Props, TStream& Stream, TCustomRVData* RVData,
                             bool InsertMode) -> TRVRTFErrorCode {
-    TRVRTFImport import(*Props, RVData, false, !RVRTFImportIsLoad(RVData, InsertMode), RVData->ItemCount());
-    return import.Read(Stream);
+    TRVRTFErrorCode ec;
+    try {
+      TRVRTFImport import(*Props, RVData, false, !RVRTFImportIsLoad(RVData, InsertMode), RVData->ItemCount());
+      ec = import.Read(Stream);
+    } catch (...) {
+      RVRTFImportStyleTemplatesChanged(RVData);
+      throw;
+    }
+    RVRTFImportStyleTemplatesChanged(RVData);
+    return ec;
   };
   hooks.InsertFromStream = [](TRVRTFReaderProperties* Props, TStream& Stream, TCustomRVData* RVData,
                               Integer& Index) -> TRVRTFErrorCode {
-    TRVRTFImport import(*Props, RVData, true, true, Index);
     TRVRTFErrorCode ec;
     try {
+      TRVRTFImport import(*Props, RVData, true, true, Index);
       ec = import.Read(Stream);
     } catch (...) {
       Index = Props->Index;
+      RVRTFImportStyleTemplatesChanged(RVData);
       throw;
     }
     Index = Props->Index;
+    RVRTFImportStyleTemplatesChanged(RVData);
     return ec;
   };
   RVSetRTFReadingHooks(hooks);

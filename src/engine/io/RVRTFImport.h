@@ -3,43 +3,51 @@
 // document hold the options and the results; this state lives for one read only. The import is
 // reached through the document's RTF reading hooks, installed at start-up.
 //
-// Handled so far: text runs (8-bit and Unicode), paragraph and line breaks, a run that is one tab,
-// page breaks, the placement of items into the root document (load, insertion, and the first item
-// through the document's own first-item insertion, which an editor may refuse), and text and
-// paragraph styles in the three style modes (a root with style templates puts new paragraph
-// styles in its Normal template). Not handled yet, so those events are not hooked and the
-// reader's defaults apply: the RTF style sheet and linking to its style templates, list markers,
-// tables (cells arrive as paragraphs), notes, fields, pictures, links, bookmarks, headers and
-// footers, progress and document parameters.
+// Handled: text runs (8-bit and Unicode), paragraph and line breaks, a run that is one tab, page
+// breaks, the placement of items into the root document (load, insertion, and the first item
+// through the document's own first-item insertion, which an editor may refuse), text and
+// paragraph styles in the three style modes, the RTF style sheet as style templates (made on a
+// load, merged by name on an insertion) with new styles linked to them, progress, and the
+// document parameters of a load. Not handled yet, so those events are not hooked and the
+// reader's defaults apply: list markers, tables (cells arrive as paragraphs), notes, fields,
+// pictures, links, bookmarks, headers and footers; the seams below answer "nothing here".
 #pragma once
 
 #include <memory>
 
 #include "Graphics.h"
 #include "RVFReader.h"
+#include "RVDataRootProps.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVRTFReader.h"
 
 class TCustomRVData;
+class TCustomRVFontInfo;
 class TCustomRVItemInfo;
 class TCustomRVParaInfo;
 class TFontInfo;
 class TParaInfo;
 class TRVStyle;
+class TRVStyleTemplate;
+class TRVStyleTemplateCollection;
+class TRVIntegerList;
 
 class TRVRTFImport {
  public:
   TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVData, bool AEditFlag, bool AInsertFlag,
                Integer AInsertPoint);
+  ~TRVRTFImport();
   // Reads the stream to its end and returns the reader's result (rtf_ec_Aborted when the target
   // refused the first item).
   TRVRTFErrorCode Read(TStream& AStream);
 
-  // The text style for the current character properties in paragraph style ParaNo.
-  Integer FindOrAddTextStyle(Integer ParaNo);
+  // The text style for the current character properties in paragraph style ParaNo (NoteChar:
+  // the reference mark of a note).
+  Integer FindOrAddTextStyle(Integer ParaNo) { return FindOrAddTextStyle(false, ParaNo); }
+  Integer FindOrAddTextStyle(bool NoteChar, Integer ParaNo);
   // Fills a text style from RTF character properties (ParaNo -1: no paragraph involved).
-  void AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharProps, TFontInfo* TextStyle, Integer ParaNo);
+  void AssignTextStyleFromRTF(const TRVRTFCharProperties& RTFCharProps, TCustomRVFontInfo* TextStyle, Integer ParaNo);
   // The paragraph style for the current paragraph properties.
   Integer FindOrAddParaStyle();
   // A plain paragraph style with only an alignment and a left indent (tables and the placeholder
@@ -85,10 +93,13 @@ class TRVRTFImport {
     bool AllCaps = false;
   };
   TRunKey CurrentRunKey();
-  void InitNewTextStyle(TFontInfo* TextStyle, Integer ParaNo);
-  Integer FindExactTextStyle(Integer ParaNo);
-  Integer FindClosestTextStyle(Integer ParaNo);
+  void InitNewTextStyle(TFontInfo* TextStyle, bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  Integer FindExactTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  Integer FindClosestTextStyle(bool IsHyperlink, bool NoteChar, Integer ParaNo);
   bool AllowUseStyle(Integer StyleNo, bool TextStyle) const;
+  // The direction a run's style gets: none when the document has none or when the paragraph
+  // style ParaNo has the same one.
+  TRVBiDiMode RunDirection(const TRVRTFCharProperties& CharProps, Integer ParaNo);
 
   // Paragraph-style helpers.
   void ConvertBorderSide(const TRVRTFBorderSide& Side, bool FarSide, TRVBorderStyle& Style, TRVStyleLength& Width,
@@ -98,11 +109,38 @@ class TRVRTFImport {
   Integer FindExactParaStyle(const TParaBorderInfo& Border);
   Integer FindClosestParaStyle();
 
+  // Set-up and clean-up of a read, and the reader's events beside the text.
+  void DoneReader();
+  void ReaderProgress(TRVRTFProgressStage Stage, Byte PercentDone);
+  void ReaderEndParsing();
+  // The root's header or footer document for a kind of the file (nullptr for the main text or
+  // when the root has none).
+  TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
+  void CheckHeaderFooterTemplates(TCustomRVData* HFData);
+
+  // Seams for the import of lists, notes, fields, pictures, links, bookmarks, headers and
+  // footers: until it is built, no run is inside a hyperlink or merge field and no paragraph
+  // gets a list marker.
+  bool GetHyperlinkInfo(UnicodeString& Target, UnicodeString& Extras, UnicodeString& Hint);
+  bool InsideHyperlink();
+  bool GetMergeFieldName(UnicodeString& FieldName);
+  // Inserts the list marker of the current paragraph before its first item; false for none.
+  bool InsertMarker(TRVRTFPosition Position);
+
+  // The file's style sheet as style templates.
+  void ReaderStyleSheet();
+  // Makes the templates of the file's style sheet into Templates (cleared first) and fills
+  // FStyleTemplateMap.
+  void MakeStyleTemplates(TRVStyleTemplateCollection* Templates);
+  TRVStyleTemplate* MappedTemplate(Integer StyleSheetIndex, bool TargetSide);
+  void ResetStylesForTemplates();
+
   TRVRTFReaderProperties& Props;
   TCustomRVData* RVData;
   TCustomRVData* CurrentRVData;
   TRVStyle* FRVStyle = nullptr;
-  TRVRTFReader Reader;
+  std::unique_ptr<TRVRTFReader> FReaderOwner;
+  TRVRTFReader& Reader;
   bool EditFlag;
   bool InsertFlag;
   Integer InsertPoint;
@@ -110,6 +148,18 @@ class TRVRTFImport {
   bool PageBreak = false;
   TCustomRVData* PageBreakRVData = nullptr;
   Integer FEmptyPara = -1;
+  TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
+  TRVStyleTemplateInsertMode FInsertMode = rvstimUseTargetFormatting;
+
+  // Style templates of one read: file style-sheet entry -> template index (nullptr when the
+  // style sheet is not turned into templates); on an insertion the file's own templates and
+  // their indices in the target's collection; the templates of the current paragraph.
+  std::unique_ptr<TRVIntegerList> FStyleTemplateMap;
+  std::unique_ptr<TRVStyleTemplateCollection> FRTFStyleTemplates;
+  std::unique_ptr<TRVIntegerList> FStyleTemplateToTemplateMap;
+  TRVStyleTemplate* FRTFParaStyleTemplate = nullptr;
+  TRVStyleTemplate* FParaStyleTemplate = nullptr;
+  bool FStyleSheetRead = false;
 };
 
 // Installs the RTF reading hooks of documents (also done at start-up).

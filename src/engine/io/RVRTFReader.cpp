@@ -8,7 +8,7 @@
 #include "RVUni.h"
 #include "SysUtils.h"
 
-RV_IMPLEMENT_CLASS(TRVRTFReader, TComponent)
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVRTFReader, TComponent, TComponent*)
 RV_PUBLISHED(TRVRTFReader,
              Prop("DefCodePage", &TRVRTFReader::GetDefCodePage, &TRVRTFReader::SetDefCodePage).Default(0),
              Prop("ConvertHighlight", &TRVRTFReader::GetConvertHighlight, &TRVRTFReader::SetConvertHighlight)

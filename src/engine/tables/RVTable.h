@@ -21,6 +21,7 @@
 #include "RVClasses.h"
 #include "RVDataList.h"
 #include "RVNonTextItem.h"
+#include "RVRectItem.h"
 #include "RVStyleValues.h"
 #include "TypInfo.h"
 
@@ -588,6 +589,13 @@ struct TRVTableInplaceParamStorage {
   bool PartialSelected = false;
 };
 
+// The rows of a table that one screen page shows (page layout on screen).
+class TRVTablePaintItemPart : public TRVMultiDrawItemPart {
+  RV_DECLARE_CLASS(TRVTablePaintItemPart)
+ public:
+  Integer StartRow = 0, LastRow = -1;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The table item
 
@@ -717,6 +725,26 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // A hidden side of the cell at (Row, Col) lies under the border of its neighbour (negative cell
   // spacing) or of the table (negative border spacing at the table's edge): no grid line there.
   bool IsBorderSideCovered(Integer Row, Integer Col, TRVBorderSide Side) const;
+
+  // ---- painting (RVTablePaint.cpp)
+  // Paints the table with its top-left corner at (Left, Top) minus (ExtraX, ExtraY) on the canvas:
+  // background, rules, outer border, then every cell inside ClipRect (all zero: no clipping) with
+  // its background, content and border. PrintingRVData and PrintPart are given only when a page
+  // is printed (none on screen); PaintPart narrows the rows of a screen page.
+  void DrawTable(Integer Left, Integer Top, TCanvas* Canvas, TRVItemDrawStates State, TRVStyle* AStyle,
+                 TRVTableItemFormattingInfo* AFmt, bool DrawHeading, const TRect& ClipRect, TRVColorMode ColorMode,
+                 TCustomRVData* PrintingRVData, TRVTablePrintPart* PrintPart, TRVTablePaintItemPart* PaintPart,
+                 Integer ExtraX, Integer ExtraY, Integer PageNo, bool ForMetafile, Integer DrawItemNo);
+  // What lies under a cell (the table's paragraph background where the table lets it through,
+  // then the table's colour or picture) painted into a rectangle of Rect's size at (0, 0).
+  void DrawBackgroundUnderCell(TCanvas* Canvas, TRVTableCellData* Cell, const TRect& Rect,
+                               TRVGraphicInterface* GraphicInterface, bool AllowThumbnails);
+  // No table colour, and a background picture that lets something through.
+  bool IsSemiTransparentBackground() const;
+  void FreeThumbnail() override;
+  // Whether the cell at (Row, Col) is selected inside the table (none until tables keep a cell
+  // selection).
+  bool IsCellSelected(Integer Row, Integer Col) const { return false; }
 
   // ---- row boundaries (RVTableColors.cpp)
   // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
@@ -852,6 +880,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& Rect, const TRect& FullRect, TRVColorMode ColorMode,
                                  Integer ItemBackgroundLayer, TRVGraphicInterface* GraphicInterface, bool AllowBitmaps,
                                  TControl* AControl) override;
+  // ---- RTF output (RVTableRTF.cpp)
+  // The colours the rows will name, then each cell document's own (list counts also without
+  // tables); the rows, each with its row and cell definitions around the cell documents, which
+  // write themselves at ALevel + 1. Nothing for a table without rows or columns.
+  void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
+                     TCustomRVData* ARVData) override;
+  void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
+               Integer DocType, bool HiddenParent) override;
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
@@ -884,12 +920,21 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   virtual void AfterFormat(TRVTableItemFormattingInfo* AFmt) {}
   virtual void AfterPagination(TRVTableItemFormattingInfo* AFmt, TRVList* PartsList,
                                const TRVScreenAndDevice* sad) {}
-  virtual void DrawCellDecoration(TCanvas* Canvas, Integer Row, Integer Col, const TRect& R, bool Printing) {}
+  // Drawn over a cell's background (painted in its normal colour, on the cell's first page);
+  // OnScreen is false for a printing layout.
+  virtual void DrawCellDecoration(TCanvas* Canvas, const TRect& R, Integer Row, Integer Col, bool OnScreen,
+                                  bool AllowThumbnails, const TRVScreenAndDevice* sad,
+                                  TRVTableItemFormattingInfo* AFmt) {}
   // The class of new cells; every cell the grid makes is of it.
   virtual TClass GetCellClass() { return TRVTableCellData::StaticClass(); }
   virtual void BeforePaint(bool Flag) {}
-  virtual void AfterPaint(TCanvas* Canvas, bool Printing) {}
-  virtual void DrawCellOverlay(TCanvas* Canvas, Integer Row, Integer Col, const TRect& R, bool Printing) {}
+  // At the end of painting on screen: the table's corner on the canvas, the painted rows, the
+  // distances between padded cell areas (H vertical, G horizontal) and the cell paddings.
+  virtual void AfterPaint(Integer Left, Integer Top, TCanvas* Canvas, Integer FirstRow, Integer LastRow, Integer H,
+                          Integer G, Integer VP, Integer HP) {}
+  // After each cell painted on screen (its padded area on the canvas).
+  virtual void DrawCellOverlay(Integer Row, Integer Col, Integer Left, Integer Top, Integer Width, Integer Height,
+                               TCanvas* Canvas) {}
   // Copies a cell's attributes to the cell at (Row, Col) as undoable steps.
   virtual void AssignCellAttributesWithUndo(Integer ItemNo, Integer Row, Integer Col, TRVTableCellData* Source,
                                             bool IncludeSize, Integer DivColSpan, Integer DivRowSpan);
@@ -909,6 +954,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The cells' background holders follow the document's picture cache.
   void MoveBackgroundsToCache(TCustomRVData* ARVData);
 };
+
+// A table of automatic width (BestWidth 0) goes to RTF as autofit; off unless the host turns it on.
+extern bool RVTableAutofit;
 
 // Loads the program's cursors of selecting rows and columns into the screen's table.
 constexpr TCursor crRVSelectCol = 105, crRVSelectRow = 104;

@@ -277,14 +277,6 @@ bool TRVTableItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVStyle* RVSt
   return Prop == rvbpPrintToBMP ? false : TRVFullLineItemInfo::GetBoolValueEx(Prop, RVStyle);
 }
 
-void TRVTableItemInfo::PaintFullWidth(Integer Left, Integer Right, Integer Top, TCanvas* Canvas,
-                                      TRVItemDrawStates State, TRVStyle* AStyle, const TRect& ClipRect,
-                                      TCustomRVData* ARVData, Integer ADrawItemNo, Integer ExtraX, Integer ExtraY,
-                                      TRVMultiDrawItemPart* PaintPart, bool ForMetafile) {
-  // The table's painter draws the cells, borders and rules (with table painting).
-  BeforePaint(State.Contains(rvidsPrintSimulation));
-}
-
 void TRVTableItemInfo::BeforeLoading(TRVLoadFormat FileFormat) {
   // RTF and RVF readers announce the cells' items through AfterLoading instead.
   if (FileFormat == rvlfRTF || FileFormat == rvlfRVF || FileFormat == rvlfOther) FState.Exclude(rvtsJustCreated);

@@ -1,5 +1,7 @@
 #include "RVTableUndo.h"
 
+#include <utility>
+
 // The records replay through the grid's inverse primitives; their replay belongs to the table
 // undo records, which fill Undo in. Until then a record only holds what its operation removed.
 RV_IMPLEMENT_CLASS_CREATABLE(TRVUndoInsertTableRows, TRVUndoModifyItemProps)

@@ -152,8 +152,8 @@ TEST_F(RTFWriterTest, ParagraphsLinesAndEmptyDocuments) {
   EXPECT_NE(rtf.find("twothree"), std::string::npos);
   EXPECT_EQ(rtf.substr(rtf.size() - 9), "four\\par}");
 
-  // A table after a table, with a page break before it: "\page " and then "\par " (tables do not
-  // write their rows yet, so each writes what every item writes).
+  // A table after a table, with a page break before it: "\page " and then "\par ", so that the
+  // two tables stay apart.
   V->Clear();
   D().AddItem(u"", std::make_unique<TRVTableItemInfo>(1, 1, &D()));
   auto second = std::make_unique<TRVTableItemInfo>(1, 1, &D());

@@ -1,0 +1,343 @@
+// Reading RTF through the controls: the reading options, the RTF style sheet as style templates
+// (load and insertion), document parameters, progress, the viewer's format detection, and an
+// editor's insertion as one undo step.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Forms.h"
+#include "GuiApplication.h"
+#include "RVDataRootProps.h"
+#include "RVDocParams.h"
+#include "RVEdit.h"
+#include "RVErrors.h"
+#include "RVFontInfo.h"
+#include "RVItem.h"
+#include "RVParaInfo.h"
+#include "RVRTFProps.h"
+#include "RVStyle.h"
+#include "RVStyleTemplate.h"
+#include "SysUtils.h"
+#include "VazeVeda.h"
+#include "engine/editing/FreshLoadCheck.h"
+#include "engine/layout/LayoutTestDocs.h"
+
+namespace {
+
+TRVRTFErrorCode ReadRTF(TRVRTFReaderProperties& props, TCustomRVData& doc, const std::string& rtf,
+                        bool insert = false) {
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &doc, insert);
+}
+
+TEST(RTFImportOptions, SettersAssignAndNegativeNumbers) {
+  struct TCounting : TRVRTFReaderProperties {
+    using TRVRTFReaderProperties::TRVRTFReaderProperties;
+    void OptionsChanged() override { ++Changes; }
+    int Changes = 0;
+  };
+  TCounting a, b;
+  EXPECT_TRUE(a.SkipHiddenText());
+  EXPECT_TRUE(a.BasePathLinks());
+  EXPECT_TRUE(a.ExtractMetafileBitmaps());
+  EXPECT_EQ(a.ConvertHighlight(), rtfhlColorTable);
+  EXPECT_EQ(a.UnicodeMode(), rvruOnlyUnicode);
+  a.SetUnicodeMode(rvruMixed);
+  EXPECT_EQ(a.UnicodeMode(), rvruOnlyUnicode);
+  a.SetIgnoreTables(true);
+  a.SetIgnoreTables(true);
+  EXPECT_EQ(a.Changes, 1);
+  a.SetTextStyleNo(3);
+  EXPECT_THROW(a.SetTextStyleNo(-1), Exception);
+  EXPECT_THROW(a.SetParaStyleNo(-2), Exception);
+  EXPECT_EQ(a.TextStyleNo(), 3);
+  EXPECT_EQ(a.ParaStyleNo(), 0);
+
+  a.SetIgnoreBookmarks(true);
+  a.SetBasePathLinks(false);
+  a.SetReadDocParameters(true);
+  a.SetIgnoreNotes(true);
+  a.SetConvertHighlight(rtfhlIgnore);
+  a.SetTextStyleMode(rvrsAddIfNeeded);
+  b.Assign(&a);
+  EXPECT_FALSE(b.IgnoreBookmarks());
+  EXPECT_TRUE(b.BasePathLinks());
+  EXPECT_FALSE(b.ReadDocParameters());
+  EXPECT_TRUE(b.IgnoreNotes());
+  EXPECT_TRUE(b.IgnoreTables());
+  EXPECT_EQ(b.ConvertHighlight(), rtfhlIgnore);
+  EXPECT_EQ(b.TextStyleMode(), rvrsAddIfNeeded);
+  EXPECT_EQ(b.TextStyleNo(), 3);
+  ASSERT_NE(a.GetRVRTFReaderClass(), nullptr);
+  EXPECT_EQ(a.GetRVRTFReaderClass()->ClassName(), u"TRVRTFReader");
+}
+
+// A root with its own root properties and events, counting progress reports.
+class TProgressEvents : public TRVDataRootEvents {
+ public:
+  TProgressEvents() : TRVDataRootEvents(nullptr) {}
+  bool IsOnProgressAssigned() override { return true; }
+  void DoProgress(TRVLongOperation Operation, TRVProgressStage Stage, Byte PercentDone) override {
+    EXPECT_EQ(Operation, rvloRTFRead);
+    Stages.push_back(Stage);
+    EXPECT_LE(PercentDone, 100);
+  }
+  std::vector<TRVProgressStage> Stages;
+};
+
+class TBuilderRoot : public TTestFormattedData {
+ public:
+  explicit TBuilderRoot(TRVStyle* style) : TTestFormattedData(style) {
+    Flags = {rvflRoot};
+    RootProps = &Props;
+    RootEvents = &Events;
+  }
+  TRVDocParameters* GetDocParameters(bool AllowCreate) override {
+    if (!Params && AllowCreate) Params = std::make_unique<TRVDocParameters>();
+    return Params.get();
+  }
+  TRVDataRootProperties Props{nullptr};
+  TProgressEvents Events;
+  std::unique_ptr<TRVDocParameters> Params;
+};
+
+TEST(RTFImportBuilder, LoadReadsDocumentParametersAndInsertionDoesNot) {
+  // Long enough for the reader to report progress.
+  std::string rtf =
+      "{\\rtf1\\paperw16838\\paperh11906\\margl720\\margr1440\\margt360\\margb2880\\landscape\\ftnrstpg"
+      "{\\info{\\title T}{\\author A}}";
+  for (int i = 0; i < 3000; ++i) rtf += "text\\par ";
+  rtf += "}";
+  for (bool insert : {false, true}) {
+    TRVStyle style;
+    style.SetFootnotePageReset(false);
+    TBuilderRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetReadDocParameters(true);
+    ASSERT_EQ(ReadRTF(props, doc, rtf, insert), rtf_ec_OK);
+    EXPECT_EQ(props.InsertFlag, insert);
+    EXPECT_FALSE(props.EditFlag);
+    ASSERT_FALSE(doc.Events.Stages.empty());
+    if (insert) {
+      EXPECT_EQ(doc.Params, nullptr);
+      EXPECT_FALSE(style.FootnotePageReset());
+      continue;
+    }
+    ASSERT_NE(doc.Params, nullptr);
+    TRVDocParameters* dp = doc.Params.get();
+    EXPECT_EQ(dp->ToTwips(dp->PageWidth()), 16838);
+    EXPECT_EQ(dp->ToTwips(dp->PageHeight()), 11906);
+    EXPECT_EQ(dp->ToTwips(dp->LeftMargin()), 720);
+    EXPECT_EQ(dp->ToTwips(dp->RightMargin()), 1440);
+    EXPECT_EQ(dp->ToTwips(dp->TopMargin()), 360);
+    EXPECT_EQ(dp->ToTwips(dp->BottomMargin()), 2880);
+    EXPECT_EQ(dp->Orientation(), poLandscape);
+    EXPECT_EQ(dp->Title(), u"T");
+    EXPECT_EQ(dp->Author(), u"A");
+    EXPECT_TRUE(style.FootnotePageReset());
+    EXPECT_EQ(doc.Events.Stages.front(), rvpstgStarting);
+    EXPECT_EQ(doc.Events.Stages.back(), rvpstgEnding);
+  }
+}
+
+// A style sheet: Normal (0), Heading (1, based on Normal, next Normal) with a linked character
+// style (10), Emphasis (11, character), "Default Paragraph Font" (12), a paragraph style based
+// on itself (2) and two based on each other (3, 4).
+const std::string kStyleSheetRTF =
+    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}"
+    "{\\stylesheet{\\s0\\ql\\fs24 Normal;}"
+    "{\\s1\\sbasedon0\\snext0\\slink10\\qc\\b\\fs32 Heading;}"
+    "{\\*\\cs10\\slink1\\b\\fs32 Heading Char;}"
+    "{\\*\\cs11\\i\\cf1 Emphasis;}"
+    "{\\*\\cs12 Default Paragraph Font;}"
+    "{\\s2\\sbasedon2\\qr Loop;}{\\s3\\sbasedon4 Ping;}{\\s4\\sbasedon3 Pong;}}"
+    "\\pard\\plain\\s1\\qc\\b\\fs32 Title\\par"
+    "\\pard\\plain\\s0 Body {\\cs11\\i\\cf1 stress}\\par}";
+
+struct TTemplatesViewer {
+  explicit TTemplatesViewer(TRVStyle* style) {
+    RVEnsureGuiApplication();
+    Form = std::make_unique<TForm>();
+    V = new RUrozEzad(Form.get());
+    V->SetParent(Form.get());
+    V->SetBounds(0, 0, 300, 300);
+    V->SetStyle(style);
+    V->SetUseStyleTemplates(true);
+    V->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+    V->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+  }
+  TRVRTFErrorCode Read(const std::string& rtf, bool insert) {
+    return ReadRTF(*V->RTFReadProperties(), *V->RVData, rtf, insert);
+  }
+  std::unique_ptr<TForm> Form;
+  RUrozEzad* V = nullptr;
+};
+
+TEST(RTFImportTemplates, LoadMakesTemplatesAndReplacesStyles) {
+  TRVStyle style;
+  for (Integer i = 0; i < 3; ++i) style.TextStyles()->Add()->SetColor(clGreen);
+  TTemplatesViewer t(&style);
+  ASSERT_EQ(t.Read(kStyleSheetRTF, false), rtf_ec_OK);
+  TRVStyleTemplateCollection* st = style.StyleTemplates();
+  TRVStyleTemplate* normal = st->FindItemByName(u"Normal");
+  TRVStyleTemplate* heading = st->FindItemByName(u"Heading");
+  TRVStyleTemplate* emphasis = st->FindItemByName(u"Emphasis");
+  TRVStyleTemplate* loop = st->FindItemByName(u"Loop");
+  ASSERT_TRUE(normal && heading && emphasis && loop);
+  EXPECT_EQ(st->Count(), 6);  // no template for the linked or the default character style
+  EXPECT_EQ(st->FindByName(u"Default Paragraph Font"), -1);
+  EXPECT_EQ(st->FindByName(u"Heading Char"), -1);
+  EXPECT_EQ(heading->Kind(), rvstkParaText);
+  EXPECT_EQ(emphasis->Kind(), rvstkText);
+  EXPECT_EQ(heading->ParentId(), normal->Id());
+  EXPECT_EQ(heading->NextId(), normal->Id());
+  EXPECT_EQ(loop->Parent(), nullptr);
+  TRVStyleTemplate* ping = st->FindItemByName(u"Ping");
+  TRVStyleTemplate* pong = st->FindItemByName(u"Pong");
+  ASSERT_TRUE(ping && pong);
+  EXPECT_EQ(ping->Parent(), pong);
+  EXPECT_EQ(pong->Parent(), nullptr);
+  EXPECT_TRUE(heading->ValidParaProperties().Contains(rvpiAlignment));
+  EXPECT_TRUE(emphasis->ValidTextProperties().Contains(rvfiItalic));
+  EXPECT_FALSE(emphasis->ValidTextProperties().Contains(rvfiSize));
+
+  // The old text styles are gone; every style of the document links to a template.
+  for (Integer i = 0; i < style.TextStyles()->Count(); ++i)
+    EXPECT_NE((*style.TextStyles())[i]->Color(), clGreen) << i;
+  TCustomRVData& d = *t.V->RVData;
+  ASSERT_GE(d.ItemCount(), 3);
+  EXPECT_EQ(d.GetItemTextW(0), u"Title");
+  EXPECT_EQ((*style.ParaStyles())[d.GetItemPara(0)]->StyleTemplateId(), heading->Id());
+  Integer stressed = -1;
+  for (Integer i = 0; i < d.ItemCount(); ++i)
+    if (d.GetItemTextW(i) == u"stress") stressed = i;
+  ASSERT_GE(stressed, 0);
+  TFontInfo* ts = (*style.TextStyles())[d.GetItem(stressed)->StyleNo];
+  EXPECT_EQ(ts->StyleTemplateId(), emphasis->Id());
+  EXPECT_EQ(ts->ParaStyleTemplateId(), normal->Id());
+  EXPECT_TRUE(ts->Style().Contains(fsItalic));
+}
+
+TEST(RTFImportTemplates, LateStyleSheetLeavesTheLoadedStyles) {
+  TRVStyle style;
+  TTemplatesViewer t(&style);
+  ASSERT_EQ(t.Read("{\\rtf1 {\\b x}\\par{\\stylesheet{\\s0 Normal;}{\\s1 Late;}}{\\i y}\\par}", false), rtf_ec_OK);
+  EXPECT_EQ(style.StyleTemplates()->FindByName(u"Late"), -1);
+  TCustomRVData& d = *t.V->RVData;
+  ASSERT_EQ(d.ItemCount(), 2);
+  EXPECT_TRUE((*style.TextStyles())[d.GetItem(0)->StyleNo]->Style().Contains(fsBold));
+  EXPECT_TRUE((*style.TextStyles())[d.GetItem(1)->StyleNo]->Style().Contains(fsItalic));
+}
+
+TEST(RTFImportTemplates, InsertionMergesByNameOnceAndLeavesStyles) {
+  TRVStyle style;
+  TTemplatesViewer t(&style);
+  TRVStyleTemplate* own = style.StyleTemplates()->Add();
+  own->SetName(u"Heading");
+  own->ParaStyle()->SetAlignment(rvaRight);
+  t.V->AddNL(u"x", 0, 0);
+  const Integer textStyles = style.TextStyles()->Count();
+  ASSERT_EQ(t.Read(kStyleSheetRTF, true), rtf_ec_OK);
+  TRVStyleTemplateCollection* st = style.StyleTemplates();
+  EXPECT_NE(st->FindByName(u"Emphasis"), -1);
+  EXPECT_EQ(st->FindItemByName(u"Heading"), own);
+  EXPECT_EQ(own->ParaStyle()->Alignment(), rvaRight);
+  EXPECT_GE(style.TextStyles()->Count(), textStyles);
+  EXPECT_EQ(t.V->RVData->GetItemTextW(0), u"x");
+
+  // A second style sheet in one insertion is refused.
+  const std::string twice = "{\\rtf1{\\stylesheet{\\s0 Normal;}}{\\stylesheet{\\s0 Normal;}} y\\par}";
+  EXPECT_EQ(t.Read(twice, true), rtf_ec_Exception);
+}
+
+TEST(RTFImportTemplates, HeaderWithOtherTemplatesIsRefused) {
+  TRVStyle style, other;
+  TTemplatesViewer t(&style);
+  TTemplatesViewer header(&other);
+  t.V->SetHeader(header.V->RVData, rvhftNormal);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_Exception);
+  // Without templates on either side the header is accepted (and cleared).
+  t.V->SetUseStyleTemplates(false);
+  header.V->SetUseStyleTemplates(false);
+  header.V->AddNL(u"old", 0, 0);
+  EXPECT_EQ(t.Read("{\\rtf1 x\\par}", false), rtf_ec_OK);
+  EXPECT_EQ(header.V->RVData->ItemCount(), 0);
+}
+
+TEST(RTFImportEntry, LoadFromStreamDetectsRTFAndBasePathIsForTheReadOnly) {
+  TRVStyle style;
+  TTemplatesViewer t(&style);
+  t.V->SetUseStyleTemplates(false);
+  TMemoryStream ms;
+  ms.WriteString("{\\rtf1 hello\\par}");
+  ms.SetPosition(0);
+  bool unicode = false;
+  TRVLoadFormat format = rvlfOther;
+  ASSERT_TRUE(t.V->LoadFromStreamEx(ms, rvynaAuto, {rvlfText, rvlfRTF, rvlfRVF}, true, unicode, format));
+  EXPECT_EQ(format, rvlfRTF);
+  EXPECT_EQ(t.V->RVData->GetItemTextW(0), u"hello");
+
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("rtf-import-" + std::to_string(getpid()) + ".rtf")).string();
+  {
+    TFileStream f(UTF8ToUnicode(file), fmCreate);
+    f.WriteString("{\\rtf1 file\\par}");
+  }
+  t.V->Clear();
+  EXPECT_TRUE(t.V->LoadRTF(UTF8ToUnicode(file)));
+  EXPECT_EQ(t.V->RTFReadProperties()->BasePath, u"");
+  std::filesystem::remove(file);
+}
+
+class RTFImportEditorTest : public ::testing::Test {
+ protected:
+  RTFImportEditorTest() {
+    E.SetStyle(&Style);
+    E.SetBounds(0, 0, 300, 400);
+    E.SetVScrollVisible(false);
+    E.RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+    E.RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+    E.AddNL(u"one", 0, 0);
+    E.AddNL(u"two", 0, 0);
+    E.Format();
+    E.SetSelectionBounds(0, 2, 0, 2);
+  }
+  bool Insert(const std::string& rtf) {
+    TMemoryStream ms;
+    ms.WriteString(rtf);
+    ms.SetPosition(0);
+    return E.InsertRTFFromStreamEd(ms);
+  }
+  TRVStyle Style;
+  RUrozEzadEdit E{nullptr};
+};
+
+TEST_F(RTFImportEditorTest, InsertionIsOneUndoStep) {
+  const std::string before = FreshLoadSavedBytes(E);
+  ASSERT_TRUE(Insert("{\\rtf1 {\\b A}\\par B\\par}"));
+  EXPECT_TRUE(E.RTFReadProperties()->EditFlag);
+  const std::string after = FreshLoadSavedBytes(E);
+  EXPECT_NE(after, before);
+  E.Undo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+  E.Redo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), after);
+}
+
+TEST_F(RTFImportEditorTest, FailingStreamLeavesDocumentUnchanged) {
+  const std::string before = FreshLoadSavedBytes(E);
+  EXPECT_FALSE(Insert("{abc"));
+  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+  E.Undo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+}
+
+}  // namespace

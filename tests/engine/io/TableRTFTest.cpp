@@ -1,0 +1,627 @@
+// Tables in RTF: hand-written bytes of a table with a merged row and of a nested table, the row
+// and cell definitions' words, spans, widths and borders, the colours a table registers, layouts
+// that no longer match the grid, and what an office suite and pandoc read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Forms.h"
+#include "GuiApplication.h"
+#include "RVClasses.h"
+#include "RVIOServices.h"
+#include "RVRTFTables.h"
+#include "RVRTFWriter.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "SysUtils.h"
+#include "ToolOutput.h"
+#include "VazeVeda.h"
+
+namespace {
+
+size_t CountOf(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + what.size())) ++n;
+  return n;
+}
+
+bool HasText(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+class TableRTFTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    RVEnsureGuiApplication();
+    RVInstallRTFWriter();
+    Form = std::make_unique<TForm>();
+    Form->SetBounds(0, 0, 700, 500);
+    V = new RUrozEzad(Form.get());
+    V->SetParent(Form.get());
+    V->SetBounds(0, 0, 500, 300);
+    V->SetStyle(&Style);
+    Saving.RTFTables = &Tables;
+    Saving.StyleToFont = &StyleToFont;
+    Saving.ListOverrideOffsetsList1 = &List1;
+    Saving.ListOverrideOffsetsList2 = &List2;
+  }
+  TCustomRVData& D() { return *V->RVData; }
+
+  TRVTableItemInfo* AddTable(Integer Rows, Integer Cols, TCustomRVData* Data = nullptr) {
+    if (!Data) Data = &D();
+    auto table = std::make_unique<TRVTableItemInfo>(Rows, Cols, Data);
+    TRVTableItemInfo* raw = table.get();
+    Data->AddItem(u"", std::move(table));
+    return raw;
+  }
+  static void SetText(TRVTableCellData* Cell, const TRVUnicodeString& Text) { Cell->SetItemTextW(0, Text); }
+
+  // The export's tables for the viewer's document, as a complete export fills them.
+  void FillTables() {
+    Tables.ClearColors();
+    Tables.ClearFonts();
+    StyleToFont.Clear();
+    List1.Clear();
+    std::unique_ptr<TRVIntegerList> templateFonts;
+    RVFillRTFExportTables(&D(), Saving, clNone, {}, templateFonts);
+  }
+  // The table's own output at Level, in the document that holds it.
+  std::string TableRTF(TRVTableItemInfo* Table, Integer Level = 0, TCustomRVData* Data = nullptr,
+                       bool HiddenParent = false) {
+    if (!Data) Data = &D();
+    FillTables();
+    TRVMemoryStream ms;
+    Table->SaveRTF(ms, Data, Data->GetItemNo(Table), Level, &Saving, rvrtfdtMain, HiddenParent);
+    return ms.Bytes();
+  }
+  // What a cell document writes for itself at Level (the document writer's part of a cell).
+  std::string CellRTF(TRVTableCellData* Cell, Integer Level) {
+    TRVMemoryStream ms;
+    EXPECT_TRUE(Cell->SaveRTFToStream(ms, false, Level, clNone, nullptr, &Saving, rvrtfdtMain, true, false, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr));
+    return ms.Bytes();
+  }
+  std::string DocumentRTF() {
+    TRVMemoryStream ms;
+    EXPECT_TRUE(V->SaveRTFToStream(ms, false));
+    return ms.Bytes();
+  }
+ public:
+  // The colour's number in the tables of the last export (the case checks ask for it).
+  std::string Color(TColor C) { return std::to_string(Tables.GetColorIndex(C)); }
+
+ protected:
+  TRVStyle Style;
+  std::unique_ptr<TForm> Form;
+  RUrozEzad* V = nullptr;
+  TRVRTFTables Tables;
+  TRVIntegerList StyleToFont, List1, List2;
+  TRVRTFSavingData Saving;
+};
+
+// Defaults of a new table at 96 pixels per inch (1 px = 15 twips): paddings 1, spacings 2, no
+// borders of width, colour clWindow, rows allowed to split.
+const std::string kDefaultRowStart =
+    "\\trowd\\trgaph30\\trleft0\\trpaddl15\\trpaddt15\\trpaddr15\\trpaddb15\\trpaddfl3\\trpaddft3\\trpaddfr3"
+    "\\trpaddfb3\\trspdl15\\trspdfl3\\trspdr15\\trspdfr3\\trspdt15\\trspdft3\\trspdb15\\trspdfb3";
+
+TEST_F(TableRTFTest, TwoByTwoWithAMergedFirstRowByteForByte) {
+  TRVTableItemInfo* t = AddTable(2, 2);
+  t->Rows()->MergeCells(0, 0, 2, 1, true, false);
+  t->Cells(0, 0)->SetBestWidth(0);
+  t->Cells(1, 0)->SetBestWidth(100);
+  t->Cells(1, 1)->SetBestWidth(50);
+  SetText(t->Cells(0, 0), u"top");
+  SetText(t->Cells(1, 0), u"left");
+  SetText(t->Cells(1, 1), u"right");
+  const std::string rtf = TableRTF(t);
+  // Both columns have a cell of their own with a width in pixels: the layout keeps the widths.
+  const TRVTableItemFormattingInfo* fmt = t->GetFormattingInfo();
+  ASSERT_EQ(fmt->ColWidths.Count(), 2);
+  ASSERT_EQ(fmt->ColWidths[0], 100);
+  ASSERT_EQ(fmt->ColWidths[1], 50);
+  ASSERT_EQ(fmt->ColStarts[0], 2);
+  ASSERT_EQ(fmt->ColStarts[1], 106);
+  ASSERT_EQ(fmt->FWidth, 160);
+  const std::string w = Color(clWindow);
+  const std::string def0 = kDefaultRowStart + "\\trwWidth2400\\trftsWidth3\\vazevedatbw0\\trcbpat" + w +
+                           "\\clftsWidth1\\vazevedacbw0\\vazevedacbh0\\cellx2400";
+  const std::string def1 = kDefaultRowStart + "\\trwWidth2400\\trftsWidth3\\lastrow\\vazevedatbw0\\trcbpat" + w +
+                           "\\clwWidth1530\\clftsWidth3\\vazevedacbw100\\vazevedacbh0\\cellx1575"
+                           "\\clwWidth780\\clftsWidth3\\vazevedacbw50\\vazevedacbh0\\cellx2400";
+  const std::string expected = "{\\pard\\intbl" + def0 + "{" + CellRTF(t->Cells(0, 0), 1) + "\\cell}" + def0 +
+                               "\\row}{\\pard\\intbl" + def1 + "{" + CellRTF(t->Cells(1, 0), 1) + "\\cell}{" +
+                               CellRTF(t->Cells(1, 1), 1) + "\\cell}" + def1 + "\\row}";
+  EXPECT_EQ(rtf, expected);
+  EXPECT_TRUE(D().State.Contains(rvstRTFSkipPar));
+  EXPECT_TRUE(HasText(CellRTF(t->Cells(1, 1), 1), "right"));
+}
+
+TEST_F(TableRTFTest, NestedTableByteForByteAndInItsDocument) {
+  TRVTableItemInfo* outer = AddTable(1, 1);
+  TRVTableCellData* host = outer->Cells(0, 0);
+  host->Clear();
+  TRVTableItemInfo* inner = AddTable(1, 2, host);
+  inner->Cells(0, 0)->SetBestWidth(40);
+  inner->Cells(0, 1)->SetBestWidth(60);
+  SetText(inner->Cells(0, 0), u"deep one");
+  SetText(inner->Cells(0, 1), u"deep two");
+  const std::string rtf = TableRTF(inner, 1, host);
+  const TRVTableItemFormattingInfo* fmt = inner->GetFormattingInfo();
+  ASSERT_EQ(fmt->ColWidths.Count(), 2);
+  ASSERT_EQ(fmt->ColWidths[0], 40);
+  ASSERT_EQ(fmt->ColStarts[1], 46);
+  ASSERT_EQ(fmt->FWidth, 110);
+  const std::string def = kDefaultRowStart + "\\trwWidth1650\\trftsWidth3\\vazevedatbw0\\trcbpat" + Color(clWindow) +
+                          "\\clwWidth630\\clftsWidth3\\vazevedacbw40\\vazevedacbh0\\cellx675"
+                          "\\clwWidth930\\clftsWidth3\\vazevedacbw60\\vazevedacbh0\\cellx1650";
+  EXPECT_EQ(rtf, "{\\pard\\intbl\\itap2{" + CellRTF(inner->Cells(0, 0), 2) + "\\nestcell}{" +
+                     CellRTF(inner->Cells(0, 1), 2) + "\\nestcell}{\\*\\nesttableprops" + def + "\\nestrow}}");
+  EXPECT_TRUE(host->State.Contains(rvstRTFSkipPar));
+
+  // In the whole document: the outer row around the nested one, \lastrow only in the outer row.
+  const std::string doc = DocumentRTF();
+  EXPECT_EQ(CountOf(doc, "\\itap2"), 3u) << "the row and the paragraphs of both nested cells";
+  EXPECT_EQ(CountOf(doc, "\\nestcell}"), 2u);
+  EXPECT_EQ(CountOf(doc, "{\\*\\nesttableprops"), 1u);
+  EXPECT_EQ(CountOf(doc, "\\nestrow}"), 1u);
+  EXPECT_EQ(CountOf(doc, "\\lastrow"), 2u);
+  EXPECT_EQ(CountOf(doc, "\\cell}"), 1u);
+  EXPECT_LT(doc.find("deep one"), doc.find("deep two"));
+  EXPECT_LT(doc.find("\\nestrow}"), doc.find("\\cell}"));
+}
+
+TEST_F(TableRTFTest, RowsSpansAndRowWords) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableItemInfo*)> Setup;
+    Integer Rows, Cols;
+    std::function<void(const std::string&, TableRTFTest&)> Check;
+  };
+  const std::vector<TCase> cases = {
+      {"default 1x1", nullptr, 1, 1,
+       [](const std::string& rtf, TableRTFTest&) { EXPECT_EQ(rtf.rfind("{\\pard\\intbl" + kDefaultRowStart, 0), 0u); }},
+      {"two rows", nullptr, 2, 1,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_EQ(CountOf(rtf, "{\\pard\\intbl\\trowd"), 2u);
+         EXPECT_EQ(CountOf(rtf, "\\row}"), 2u);
+         EXPECT_EQ(CountOf(rtf, "\\lastrow"), 2u);
+         EXPECT_GT(rtf.find("\\lastrow"), rtf.find("\\row}")) << "only in row 2";
+         EXPECT_EQ(CountOf(rtf, "\\trkeep"), 0u);
+       }},
+      {"a cell spanning 2 columns", [](TRVTableItemInfo* t) { t->Rows()->MergeCells(0, 0, 2, 1, true, false); }, 2, 2,
+       [](const std::string& rtf, TableRTFTest&) {
+         const std::string row0 = rtf.substr(0, rtf.find("\\row}"));
+         EXPECT_EQ(CountOf(row0, "\\cell}"), 1u);
+         EXPECT_EQ(CountOf(row0, "\\cellx"), 2u) << "one per definition";
+         EXPECT_EQ(CountOf(rtf, "\\cellx"), 6u);
+       }},
+      {"a cell spanning 2 rows", [](TRVTableItemInfo* t) { t->Rows()->MergeCells(0, 0, 1, 2, true, false); }, 2, 2,
+       [](const std::string& rtf, TableRTFTest&) {
+         const size_t split = rtf.find("\\row}") + 5;
+         const std::string row0 = rtf.substr(0, split), row1 = rtf.substr(split);
+         EXPECT_EQ(CountOf(row0, "\\clvmgf"), 2u);
+         EXPECT_EQ(CountOf(row0, "\\clvmrg"), 0u);
+         EXPECT_EQ(CountOf(row1, "\\clvmrg"), 2u);
+         // The slot covered from above: an empty group right after the definition.
+         EXPECT_EQ(CountOf(row1, "{\\cell}"), 1u);
+         EXPECT_TRUE(std::regex_search(row1, std::regex("^\\{\\\\pard\\\\intbl\\\\trowd[^{]*\\{\\\\cell\\}\\{")));
+       }},
+      {"hidden table", [](TRVTableItemInfo* t) { t->Hidden = true; }, 2, 1,
+       [](const std::string& rtf, TableRTFTest&) { EXPECT_EQ(CountOf(rtf, "{\\v\\pard\\intbl"), 2u); }},
+      {"rows kept on one page",
+       [](TRVTableItemInfo* t) { t->SetPrintOptions({rvtoHalftoneBorders}); }, 2, 1,
+       [](const std::string& rtf, TableRTFTest&) { EXPECT_EQ(CountOf(rtf, "\\trkeep\\trkeepfollow"), 4u); }},
+      {"a row kept together", [](TRVTableItemInfo* t) { t->Rows()->Get(1)->SetKeepTogether(true); }, 2, 1,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_EQ(CountOf(rtf, "\\trkeep"), 2u);
+         EXPECT_EQ(CountOf(rtf, "\\trkeepfollow"), 0u);
+       }},
+      {"heading row, row height, right aligned and indented",
+       [](TRVTableItemInfo* t) {
+         t->SetIntProp<rvtipHeadingRowCount>(1);
+         t->Cells(1, 0)->SetBestHeight(20);
+       },
+       2, 1,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_EQ(CountOf(rtf, "\\trhdr"), 2u);
+         EXPECT_LT(rtf.find("\\trhdr"), rtf.find("\\row}"));
+         EXPECT_EQ(CountOf(rtf, "\\trrh300"), 2u);
+         EXPECT_GT(rtf.find("\\trrh300"), rtf.find("\\row}"));
+         EXPECT_EQ(CountOf(rtf, "\\trqr\\trleft450"), 4u);
+       }},
+      {"no colour, no cell padding or spacing",
+       [](TRVTableItemInfo* t) {
+         t->SetColor(rvtcColor, clNone);
+         t->SetCellHSpacing(0);
+         t->SetCellVSpacing(0);
+         t->SetBorderVSpacing(-1);
+       },
+       1, 1,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_FALSE(HasText(rtf, "\\trcbpat"));
+         EXPECT_FALSE(HasText(rtf, "\\trspd"));
+         EXPECT_TRUE(HasText(rtf, "\\trgaph15\\trleft0"));
+       }},
+      {"percentage width, autofit",
+       [](TRVTableItemInfo* t) {
+         t->SetBestWidth(-50);
+         t->Cells(0, 0)->SetBestWidth(-30);
+         t->SetOptions({rvtoRTFAllowAutofit});
+       },
+       1, 2,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_TRUE(HasText(rtf, "\\trwWidth2500\\trftsWidth2\\lastrow\\vazevedatbw-50"));
+         EXPECT_TRUE(HasText(rtf, "\\clwWidth1500\\clftsWidth2\\vazevedacbw-30\\vazevedacbh0"));
+         EXPECT_TRUE(HasText(rtf, "\\clftsWidth1\\vazevedacbw0"));
+       }},
+      {"automatic width as autofit", [](TRVTableItemInfo* t) { t->SetOptions({rvtoRTFAllowAutofit}); }, 1, 1,
+       [](const std::string& rtf, TableRTFTest&) {
+         EXPECT_TRUE(HasText(rtf, "\\trftsWidth1\\trautofit1\\lastrow"));
+         EXPECT_FALSE(HasText(rtf, "\\trwWidth"));
+       }},
+      {"fixed width, pixel cell widths",
+       [](TRVTableItemInfo* t) {
+         t->SetBestWidth(200);
+         t->SetBorderWidth(1);
+         t->SetCellHSpacing(-1);
+         t->Cells(0, 0)->SetBestWidth(50);
+         t->SetOptions({rvtoRTFSaveCellPixelBestWidth});
+       },
+       1, 2,
+       [](const std::string& rtf, TableRTFTest&) {
+         // (200 + 2) px in twips, less the negative spacing of the 3 column edges.
+         EXPECT_TRUE(HasText(rtf, "\\trwWidth3075\\trftsWidth3"));
+         // (1 + 0) x 2 + 50 - 1 px.
+         EXPECT_TRUE(HasText(rtf, "\\clwWidth765\\clftsWidth3\\vazevedacbw50"));
+       }},
+      {"raised colour table borders",
+       [](TRVTableItemInfo* t) {
+         t->SetBorderWidth(1);
+         t->SetBorderStyle(rvtbRaisedColor);
+         t->SetColor(rvtcBorderColor, clRed);
+         t->SetColor(rvtcBorderLightColor, clYellow);
+       },
+       1, 1,
+       [](const std::string& rtf, TableRTFTest& f) {
+         const std::string y = f.Color(clYellow), r = f.Color(clRed);
+         EXPECT_TRUE(HasText(rtf, "\\vazevedatbw0\\trbrdrl\\brdrs\\brdrw15\\brdrcf" + y + "\\trbrdrt\\brdrs\\brdrw15\\brdrcf" +
+                                      y + "\\trbrdrr\\brdrs\\brdrw15\\brdrcf" + r + "\\trbrdrb\\brdrs\\brdrw15\\brdrcf" +
+                                      r + "\\trcbpat"));
+       }},
+      {"cell borders widened at the table's edges",
+       [](TRVTableItemInfo* t) {
+         t->SetBorderWidth(1);
+         t->SetCellHSpacing(0);
+         t->SetBorderVSpacing(0);
+         t->SetCellBorderWidth(1);
+         t->SetCellBorderStyle(rvtbColor);
+         t->SetColor(rvtcCellBorderColor, clBlue);
+         t->Cells(0, 1)->SetBorderColor(clLime);
+         TRVBooleanRect noTop;
+         noTop.SetValues(true, false, true, true);
+         t->Cells(0, 1)->SetVisibleBorders(&noTop);
+       },
+       1, 2,
+       [](const std::string& rtf, TableRTFTest& f) {
+         const std::string b = f.Color(clBlue), g = f.Color(clLime);
+         // Table sides need spacing; a cell gets the table's border and the border spacing.
+         EXPECT_FALSE(HasText(rtf, "\\trbrdr"));
+         EXPECT_TRUE(HasText(rtf, "\\clbrdrl\\brdrs\\brdrw60\\brdrcf" + b + "\\clbrdrt\\brdrs\\brdrw30\\brdrcf" + b +
+                                      "\\clbrdrr\\brdrs\\brdrw15\\brdrcf" + b + "\\clbrdrb\\brdrs\\brdrw30\\brdrcf" +
+                                      b + "\\cellx"));
+         EXPECT_TRUE(HasText(rtf, "\\clbrdrl\\brdrs\\brdrw15\\brdrcf" + g + "\\clbrdrr\\brdrs\\brdrw60\\brdrcf" + g +
+                                      "\\clbrdrb\\brdrs\\brdrw30\\brdrcf" + g + "\\cellx"));
+       }},
+      {"cell words: raised cells with spacing, colour, rotation, alignment",
+       [](TRVTableItemInfo* t) {
+         t->SetCellBorderWidth(1);
+         t->Cells(0, 0)->SetColor(clAqua);
+         t->Cells(0, 0)->SetRotation(rvrot90);
+         t->Cells(0, 0)->SetVAlign(rvcBottom);
+         t->Cells(0, 1)->SetRotation(rvrot270);
+         t->Rows()->Get(0)->SetVAlign(rvcVDefault);
+       },
+       1, 2,
+       [](const std::string& rtf, TableRTFTest& f) {
+         EXPECT_TRUE(HasText(rtf, "\\cltxtbrl\\trbrdrh\\brdrinset\\brdrw15\\trbrdrv\\brdrinset\\brdrw15"
+                                  "\\clbrdrl\\brdrinset\\brdrw15\\clbrdrt\\brdrinset\\brdrw15\\clbrdrr\\brdrinset"
+                                  "\\brdrw15\\clbrdrb\\brdrinset\\brdrw15\\clcbpat" +
+                                      f.Color(clAqua) + "\\clvertalb\\cellx"));
+         EXPECT_TRUE(HasText(rtf, "\\cltxbtlr\\trbrdrh"));
+         EXPECT_TRUE(HasText(rtf, "\\clvertalc\\cellx")) << "the row's default alignment is the middle";
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    V->Clear();
+    Style.ParaStyles()->GetItem(0)->SetAlignment(rvaLeft);
+    Style.ParaStyles()->GetItem(0)->SetLeftIndent(0);
+    TRVTableItemInfo* t = AddTable(c.Rows, c.Cols);
+    if (std::string(c.Name).rfind("heading", 0) == 0) {
+      Style.ParaStyles()->GetItem(0)->SetAlignment(rvaRight);
+      Style.ParaStyles()->GetItem(0)->SetLeftIndent(30);
+    }
+    if (c.Setup) c.Setup(t);
+    const std::string rtf = TableRTF(t);
+    c.Check(rtf, *this);
+  }
+}
+
+TEST_F(TableRTFTest, WidthWordsFollowTheUnits) {
+  struct TCase {
+    TRVStyleUnits Units;
+    TRVHTMLLength Best;
+    std::string Word;
+  };
+  // A percentage is written as it is in any units; a length in twips.
+  const std::vector<TCase> cases = {{rvstuPixels, -50, "\\vazevedatbw-50"},
+                                    {rvstuPixels, 300, "\\vazevedatbw300"},
+                                    {rvstuTwips, -50, "\\vazevedatbwtw-50"},
+                                    {rvstuTwips, 3000, "\\vazevedatbwtw3000"},
+                                    {rvstuEMU, -50, "\\vazevedatbwtw-50"},
+                                    {rvstuEMU, 635000, "\\vazevedatbwtw1000"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Word);
+    V->Clear();
+    Style.SetUnits(c.Units);
+    TRVTableItemInfo* t = AddTable(1, 1);
+    t->SetBestWidth(c.Best);
+    t->Cells(0, 0)->SetBestWidth(c.Best);
+    const std::string rtf = TableRTF(t);
+    EXPECT_TRUE(HasText(rtf, c.Word)) << rtf;
+    std::string cellWord = c.Word;
+    cellWord.replace(0, 12, "\\vazevedacbw");
+    EXPECT_TRUE(HasText(rtf, cellWord)) << rtf;
+    if (c.Best < 0) EXPECT_TRUE(HasText(rtf, "\\trwWidth2500\\trftsWidth2"));
+  }
+  Style.SetUnits(rvstuPixels);
+}
+
+TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
+  // A column of width 0 without padding, borders or spacing still moves the boundary on.
+  TRVTableItemInfo* t = AddTable(1, 3);
+  t->SetCellHPadding(0);
+  t->SetCellHSpacing(0);
+  TableRTF(t);
+  TRVTableItemFormattingInfo* fmt = t->GetFormattingInfo();
+  ASSERT_EQ(fmt->ColWidths.Count(), 3);
+  t->DrawItemNo = 0;  // laid out: the export keeps this layout
+  fmt->ColWidths.Put(1, 0);
+  fmt->ColStarts.Put(2, fmt->ColStarts[1]);
+  std::string rtf = TableRTF(t);
+  std::vector<Integer> xs;
+  for (std::smatch m; std::regex_search(rtf, m, std::regex("\\\\cellx(-?\\d+)")); rtf = m.suffix())
+    xs.push_back(std::stoi(m[1]));
+  ASSERT_EQ(xs.size(), 6u);
+  for (size_t i = 1; i < 3; ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
+  EXPECT_EQ(xs[1], xs[0] + 1);
+
+  // The grid grew after the last layout: the table is laid out again, never read past its lists.
+  V->Clear();
+  t = AddTable(2, 2);
+  TableRTF(t);
+  t->DrawItemNo = 0;
+  t->Rows()->InsertCols(2, 2, -1, false);
+  ASSERT_EQ(t->ColCount(), 4);
+  ASSERT_EQ(t->GetFormattingInfo()->ColWidths.Count(), 2);
+  rtf = TableRTF(t);
+  EXPECT_EQ(t->GetFormattingInfo()->ColStarts.Count(), 4);
+  EXPECT_EQ(CountOf(rtf, "\\cellx"), 16u);
+  xs.clear();
+  for (std::smatch m; std::regex_search(rtf, m, std::regex("\\\\cellx(-?\\d+)")); rtf = m.suffix())
+    xs.push_back(std::stoi(m[1]));
+  for (size_t i = 0; i < xs.size(); ++i)
+    if (i % 4) EXPECT_GT(xs[i], xs[i - 1]) << i;
+}
+
+TEST_F(TableRTFTest, EmptyGridsWriteNothingAndPageBreaksReachTheFirstCell) {
+  for (auto [rows, cols] : {std::pair{0, 2}, std::pair{2, 0}}) {
+    V->Clear();
+    TRVTableItemInfo* t = AddTable(1, 1);
+    t->Rows()->Reset(rows, cols);
+    D().State.Exclude(rvstRTFSkipPar);
+    EXPECT_EQ(TableRTF(t), "");
+    EXPECT_FALSE(D().State.Contains(rvstRTFSkipPar));
+  }
+  // A row with a page break before it, after the heading rows: its first cell's paragraph.
+  V->Clear();
+  TRVTableItemInfo* t = AddTable(3, 2);
+  t->Rows()->Get(0)->SetPageBreakBefore(true);
+  t->Rows()->Get(2)->SetPageBreakBefore(true);
+  SetText(t->Cells(2, 0), u"after the break");
+  const std::string rtf = TableRTF(t);
+  EXPECT_EQ(CountOf(rtf, "\\pagebb"), 1u);
+  EXPECT_EQ(CountOf(rtf.substr(0, rtf.find("\\pagebb")), "\\row}"), 2u) << "in row 2";
+  EXPECT_LT(rtf.find("\\pagebb"), rtf.find("after the break"));
+  EXPECT_FALSE(Saving.SavePageBreakBeforePara);
+  // A hidden parent hides the rows and the cells' text.
+  const std::string hidden = TableRTF(t, 0, nullptr, true);
+  EXPECT_EQ(CountOf(hidden, "{\\v\\pard\\intbl"), 3u);
+}
+
+TEST_F(TableRTFTest, ColoursAreRegisteredBeforeWriting) {
+  TRVTableItemInfo* t = AddTable(2, 2);
+  t->SetBorderStyle(rvtbRaisedColor);
+  t->SetColor(rvtcBorderColor, TColor(0x010203));
+  t->SetColor(rvtcBorderLightColor, TColor(0x040506));
+  t->SetCellBorderStyle(rvtbRaised);
+  t->SetColor(rvtcHeadingRowColor, TColor(0x070809));
+  t->SetColor(rvtcEvenColumnsColor, TColor(0x0A0B0C));
+  t->SetColor(rvtcVRuleColor, TColor(0x0D0E0F));
+  t->SetColor(rvtcHRuleColor, TColor(0x101112));
+  t->SetHRuleWidth(1);
+  t->Cells(1, 1)->SetColor(TColor(0x131415));
+  t->Cells(1, 1)->SetBorderLightColor(TColor(0x161718));
+  // A table nested in a cell registers its colours through the cell's document.
+  AddTable(1, 1, t->Cells(0, 1))->SetColor(rvtcColor, TColor(0x191A1B));
+  TRVRTFTables tables;
+  TRVIntegerList counts;
+  t->FillRTFTables(&tables, &counts, &D());
+  for (TColor c : {clWindow, TColor(0x010203), TColor(0x040506), TColor(0xFF000014), TColor(0xFF000010),
+                   TColor(0xFF00000F), TColor(0x070809), TColor(0x0A0B0C), TColor(0x101112), TColor(0x131415),
+                   TColor(0x161718), TColor(0x191A1B)})
+    EXPECT_GE(tables.GetColorIndex(c), 0) << std::hex << c;
+  EXPECT_EQ(tables.GetColorIndex(TColor(0x0D0E0F)), -1) << "vertical rules of width 0 are not drawn";
+  // The cell documents' own items fill the tables too; without tables only the list counts.
+  t->FillRTFTables(nullptr, &counts, &D());
+}
+
+// ---------------------------------------------------------------------------------------------
+// What an office suite and pandoc read back: one office call converts every document.
+
+struct TReadTable {
+  Integer Rows = 0, Cells = 0;
+  std::vector<std::pair<Integer, Integer>> Spans;  // colspan, rowspan of every cell
+};
+
+// The tables of an HTML page in the order their start tags come, with their own rows and cells
+// (a nested table's rows are its own).
+std::vector<TReadTable> ReadHTMLTables(const std::string& Html) {
+  std::vector<TReadTable> tables;
+  std::vector<size_t> open;
+  const std::regex tag("<(/?)(table|tr|td|th)\\b([^>]*)>", std::regex::icase);
+  const std::regex colspan("colspan=\"?(\\d+)", std::regex::icase), rowspan("rowspan=\"?(\\d+)", std::regex::icase);
+  for (auto it = std::sregex_iterator(Html.begin(), Html.end(), tag); it != std::sregex_iterator(); ++it) {
+    const std::string name = (*it)[2], attrs = (*it)[3];
+    const bool end = (*it)[1].length() > 0;
+    std::string lower;
+    for (char ch : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (lower == "table") {
+      if (end) {
+        if (!open.empty()) open.pop_back();
+      } else {
+        open.push_back(tables.size());
+        tables.emplace_back();
+      }
+      continue;
+    }
+    if (end || open.empty()) continue;
+    TReadTable& t = tables[open.back()];
+    if (lower == "tr") {
+      ++t.Rows;
+    } else {
+      ++t.Cells;
+      std::smatch m;
+      Integer cs = 1, rs = 1;
+      if (std::regex_search(attrs, m, colspan)) cs = std::stoi(m[1]);
+      if (std::regex_search(attrs, m, rowspan)) rs = std::stoi(m[1]);
+      t.Spans.emplace_back(cs, rs);
+    }
+  }
+  return tables;
+}
+
+class TableRTFOutsideTest : public TableRTFTest {
+ protected:
+  void SetUp() override {
+    TableRTFTest::SetUp();
+    Dir = std::filesystem::temp_directory_path() / ("table_rtf_" + std::to_string(getpid()));
+    std::filesystem::create_directories(Dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir, ec);
+  }
+  static bool HasTool(const char* Name) { return !RunTool(std::string("command -v ") + Name).empty(); }
+  void Save(const std::string& Name) {
+    ASSERT_TRUE(V->SaveRTF(UTF8ToUnicode((Dir / (Name + ".rtf")).string()), false));
+    V->Clear();
+  }
+  // Every cell's text "Name rRcC", so that the order can be checked.
+  static void NameCells(TRVTableItemInfo* T, const std::string& Name) {
+    for (Integer r = 0; r < T->RowCount(); ++r)
+      for (Integer c = 0; c < T->ColCount(); ++c)
+        if (TRVTableCellData* cell = T->Cells(r, c))
+          SetText(cell, UTF8ToUnicode(Name + " r" + std::to_string(r) + "c" + std::to_string(c)));
+  }
+  std::filesystem::path Dir;
+};
+
+TEST_F(TableRTFOutsideTest, OfficeAndPandocReadTheGridsWithTheirSpans) {
+  if (!HasTool("soffice")) GTEST_SKIP() << "no office suite";
+  struct TDoc {
+    std::string Name;
+    std::vector<TReadTable> Expected;  // outer table first, then nested ones
+    std::vector<std::string> Texts;
+  };
+  std::vector<TDoc> docs;
+  auto texts = [](TRVTableItemInfo* T, const std::string& Name) {
+    std::vector<std::string> v;
+    for (Integer r = 0; r < T->RowCount(); ++r)
+      for (Integer c = 0; c < T->ColCount(); ++c)
+        if (T->Cells(r, c)) v.push_back(Name + " r" + std::to_string(r) + "c" + std::to_string(c));
+    return v;
+  };
+  {
+    TRVTableItemInfo* t = AddTable(3, 3);
+    t->Rows()->MergeCells(0, 0, 2, 2, true, false);
+    NameCells(t, "block");
+    docs.push_back({"block", {{3, 6, {{2, 2}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}}}, texts(t, "block")});
+    Save("block");
+  }
+  {
+    TRVTableItemInfo* t = AddTable(3, 2);
+    t->Rows()->MergeCells(0, 1, 1, 3, true, false);
+    NameCells(t, "tall");
+    docs.push_back({"tall", {{3, 4, {{1, 1}, {1, 3}, {1, 1}, {1, 1}}}}, texts(t, "tall")});
+    Save("tall");
+  }
+  {
+    TRVTableItemInfo* t = AddTable(2, 2);
+    NameCells(t, "outer");
+    TRVTableItemInfo* inner = AddTable(2, 2, t->Cells(1, 1));
+    inner->Rows()->MergeCells(0, 0, 2, 1, true, false);
+    NameCells(inner, "inner");
+    std::vector<std::string> all = texts(t, "outer");
+    for (const std::string& s : texts(inner, "inner")) all.push_back(s);
+    docs.push_back({"nested", {{2, 4, {{1, 1}, {1, 1}, {1, 1}, {1, 1}}}, {2, 3, {{2, 1}, {1, 1}, {1, 1}}}}, all});
+    Save("nested");
+  }
+  {
+    TRVTableItemInfo* t = AddTable(3, 2);
+    t->SetIntProp<rvtipHeadingRowCount>(1);
+    t->SetBestWidth(-80);
+    NameCells(t, "head");
+    docs.push_back({"headpct", {{3, 6, {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}}}}, texts(t, "head")});
+    Save("headpct");
+  }
+  std::string files;
+  for (const TDoc& d : docs) files += " '" + (Dir / (d.Name + ".rtf")).string() + "'";
+  RunTool("soffice --headless -env:UserInstallation=file://" + (Dir / "profile").string() +
+          " --convert-to html --outdir '" + Dir.string() + "'" + files + " >/dev/null 2>&1");
+  const bool pandoc = HasTool("pandoc");
+  for (const TDoc& d : docs) {
+    SCOPED_TRACE(d.Name);
+    // The office suite wraps its lines inside cell texts.
+    const std::string html =
+        std::regex_replace(ReadFileBytes((Dir / (d.Name + ".html")).string()), std::regex("\\s+"), " ");
+    ASSERT_FALSE(html.empty());
+    const std::vector<TReadTable> read = ReadHTMLTables(html);
+    ASSERT_EQ(read.size(), d.Expected.size()) << html;
+    for (size_t i = 0; i < read.size(); ++i) {
+      EXPECT_EQ(read[i].Rows, d.Expected[i].Rows) << i;
+      EXPECT_EQ(read[i].Cells, d.Expected[i].Cells) << i;
+      EXPECT_EQ(read[i].Spans, d.Expected[i].Spans) << i;
+    }
+    size_t at = 0;
+    for (const std::string& s : d.Texts) {
+      const size_t p = html.find(s, at);
+      EXPECT_NE(p, std::string::npos) << s;
+      if (p != std::string::npos) at = p;
+    }
+    if (pandoc) {
+      const std::string plain =
+          RunTool("pandoc -f rtf -t plain '" + (Dir / (d.Name + ".rtf")).string() + "' 2>/dev/null");
+      for (const std::string& s : d.Texts) EXPECT_TRUE(HasText(plain, s)) << s << "\n" << plain;
+    }
+  }
+}
+
+}  // namespace
