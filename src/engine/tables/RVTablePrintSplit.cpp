@@ -165,7 +165,7 @@ class TRVTableSplitter {
   ~TRVTableSplitter() { Table->cursad = SavedSad; }
   TRVTableSplitter(const TRVTableSplitter&) = delete;
   TRVTableSplitter& operator=(const TRVTableSplitter&) = delete;
-  bool CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasFootnotes);
+  bool CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasFootnotes, bool FCH);
   // Builds the next part; with FootnotesChangeHeight a part whose cells brought footnotes is laid
   // out once more in the room the notes leave, and the notes' heights are taken from MaxHeight.
   bool SplitAt(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& List, Integer& MaxHeight, bool FCH, bool IgnorePB);
@@ -302,14 +302,32 @@ void TRVTableSplitter::Finish() {
   Table->AfterPagination(Info.Fmt.get(), &parts, &SaD);
 }
 
-bool TRVTableSplitter::CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasFootnotes) {
+bool TRVTableSplitter::CanSplitFirst(Integer AY, bool FirstOnPage, bool PageHasFootnotes, bool FCH) {
   if (Info.PartsList().Count() == 0) return false;
   const bool cont = Table->PrintOptions().Contains(rvtoContinue);
   const Integer top = RowTop(cont ? 0 : h);
   const Integer H = Room(AY - E, top);
   if (H <= 0) return false;
   TRVTablePrintPart probe;
-  for (const TActive& a : ActiveCells(&probe, h, false)) {
+  const std::vector<TActive> cells = ActiveCells(&probe, h, false);
+  if (FCH) {
+    // First with the footnotes that the first pages bring: a failure decides.
+    Integer room = H;
+    bool hasNotes = PageHasFootnotes;
+    for (const TActive& a : cells) {
+      TCellPtblRVData* doc = Info.CellDoc(a.Row, a.Col);
+      if (!doc) continue;
+      if (a.Cell->IsVerticalText()) {
+        if (!doc->DecHeightByFootnotes(0, room, hasNotes)) return false;
+      } else {
+        Integer cellRoom = room;
+        if (!doc->CanPlaceFirstPageHere(cellRoom, false, SaD, hasNotes, true)) return false;
+        if (cellRoom != room) hasNotes = true;
+        room = cellRoom;
+      }
+    }
+  }
+  for (const TActive& a : cells) {
     if (!FirstOnPage && H + 1 < Table->PxY(a.Cell->BestHeight())) return false;
     TCellPtblRVData* doc = Info.CellDoc(a.Row, a.Col);
     if (!doc || a.Cell->IsVerticalText()) continue;
@@ -367,6 +385,15 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
   Integer k = !prev && cont ? 0 : h;
   if (k > 0 && Room(AY - E, RowTop(k)) <= 0) k = 0;
   const Integer R0 = RowTop(k);
+  // The heading rows print their footnotes on the page of the first part (SplitAt takes their
+  // heights from the room).
+  if (!prev && k > 0)
+    for (Integer r = 0; r < k; ++r)
+      for (Integer c = 0; c < nCols; ++c)
+        if (TCellPtblRVData* doc = Info.CellDoc(r, c)) {
+          Integer unused = 0;
+          doc->AddFootnotes(0, List, unused, false);
+        }
   // 3.
   const Integer Y = AY - E;
   auto owned = std::make_unique<TRVTablePrintPart>(&Info);
@@ -518,7 +545,7 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
 
 bool TRVTablePrintInfo::CanSplitFirst(Integer AY, const TRVScreenAndDevice& SaD, bool FirstOnPage,
                                       bool PageHasFootnotes, bool FootnotesChangeHeight, bool IgnorePageBreaks) {
-  return TRVTableSplitter(*this, SaD).CanSplitFirst(AY, FirstOnPage, PageHasFootnotes);
+  return TRVTableSplitter(*this, SaD).CanSplitFirst(AY, FirstOnPage, PageHasFootnotes, FootnotesChangeHeight);
 }
 
 bool TRVTablePrintInfo::SplitAt(Integer AY, const TRVScreenAndDevice& SaD, bool FirstOnPage,
@@ -576,7 +603,9 @@ TCustomPrintableRVData* TRVTablePrintInfo::GetPrintableRVDataFor(TRVStoreSubRVDa
 Integer TRVTablePrintInfo::GetLocalPageNoFor(TRVStoreSubRVData* Location, Integer PartIndex) {
   auto* loc = dynamic_cast<TRVTableStoreSubRVData*>(Location);
   TRVTablePrintPart* P = Part(PartIndex);
-  if (!loc || !P || P->FirstRow() != loc->Row || P->FTableTopCutLine.empty()) return 1;
+  // A slot outside the table or without a document, or a part that does not exist: no page.
+  if (!loc || !CellDoc(loc->Row, loc->Col) || (PartIndex != -1 && !P)) return -1;
+  if (!P || P->FirstRow() != loc->Row || P->FTableTopCutLine.empty()) return 1;
   return P->TopCut(loc->Col);
 }
 
@@ -637,6 +666,7 @@ bool TRVTablePrintInfo::GetSubDocCoords(TRVStoreSubRVData* Location, Integer Par
                 VS = FTable->PxY(FTable->CellVSpacing());
   InnerCoords = TRect(doc->DX, doc->DY, doc->DX + doc->Width, doc->DY + doc->Height);
   TRVTablePrintPart* P = Part(PartIndex);
+  if (PartIndex != -1 && !P) return false;
   Integer page = 1;
   const bool heading = P && loc->Row < std::min(FHeadingRowCount, P->FirstRow()) &&
                        !(PartIndex == 0 && FTable->PrintOptions().Contains(rvtoContinue));

@@ -264,6 +264,7 @@ TEST_F(TablePrintTest, ATableIsSplitOnlyWhenAllowedOrAtAPageBreak) {
   TRVTableItemInfo* broken = AddTable(8, 2);
   broken->SetPrintOptions(TRVTablePrintOptions{});
   broken->Rows()->Get(5)->SetPageBreakBefore(true);
+  SetLines(broken->Cells(6, 1), "L", 40);
   ASSERT_GT(Format(), 0);
   EXPECT_FALSE(Info(0)->InitSplit(Info(0)->sad, false));
 
@@ -274,6 +275,14 @@ TEST_F(TablePrintTest, ATableIsSplitOnlyWhenAllowedOrAtAPageBreak) {
   EXPECT_TRUE(info->Part(0)->FRowFinished);
   // Page breaks ignored: one part.
   EXPECT_EQ(Split(info, 10000, true), 1);
+  // A row too tall for its page is cut inside its cells like in any split table.
+  const Integer height = info->CellDoc(6, 1)->DocumentHeight / 2;
+  const Integer parts = Split(info, height);
+  ASSERT_GE(parts, 3);
+  EXPECT_EQ(info->Part(1)->FirstRow(), 5);
+  EXPECT_FALSE(info->Part(1)->FRowFinished);
+  EXPECT_EQ(info->Part(1)->LastRow(), 6);
+  EXPECT_EQ(info->Part(2)->FirstRow(), 6);
 }
 
 TEST_F(TablePrintTest, HeadingRowsBeginEveryPartButTheFirstOfAContinuedTable) {
@@ -386,6 +395,25 @@ TEST_F(TablePrintTest, FootnotesInCellsShrinkTheRoomOfTheirPart) {
   info->UnformatLastPage(list, released, true);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(released, charged);
+
+  // A note in a heading row goes to the page of the first part only.
+  table->SetIntegerProperty(rvtipHeadingRowCount, 1);
+  TRVFootnoteItemInfo* heading = AddNote(table->Cells(0, 0), 1);
+  ASSERT_GT(Format(), 0);
+  info = Info();
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  std::vector<Integer> notesPerPart;
+  for (bool more = true; more;) {
+    TRVFootnoteRefList* page = nullptr;
+    Integer room = height;
+    more = info->SplitAt(height, info->sad, true, page, room, true, false);
+    notesPerPart.push_back(page && page->GetFootnoteIndex(heading) >= 0 ? 1 : 0);
+    delete page;
+    ASSERT_LT(notesPerPart.size(), 20u);
+  }
+  ASSERT_GE(notesPerPart.size(), 2u);
+  EXPECT_EQ(notesPerPart[0], 1);
+  EXPECT_EQ(std::count(notesPerPart.begin(), notesPerPart.end(), 1), 1);
 }
 
 TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
@@ -398,6 +426,22 @@ TEST_F(TablePrintTest, AFirstRowThatCannotStartHereMovesTheTable) {
   const Integer full = info->CellDoc(0, 0)->DocumentHeight;
   EXPECT_TRUE(info->CanSplitFirst(full + 100, info->sad, false, false, false, false));
   EXPECT_FALSE(info->CanSplitFirst(full / 2, info->sad, false, false, false, false));
+}
+
+TEST_F(TablePrintTest, TheFirstRowsFootnotesCountWhereTheTableWouldStart) {
+  TRVTableItemInfo* table = AddTable(3, 1);
+  TRVFootnoteItemInfo* note = AddNote(table->Cells(0, 0), 8);
+  ASSERT_GT(Format(), 0);
+  TRVTablePrintInfo* info = Info();
+  ASSERT_TRUE(info->InitSplit(info->sad, false));
+  TCellPtblRVData* doc = info->CellDoc(0, 0);
+  const Integer noteHeight = doc->GetFootnoteRVData(note)->DocumentHeight + doc->GetNoteSeparatorHeight();
+  ASSERT_GT(noteHeight, 80);
+  // The content fits; with the note it does not, unless the room holds the note too.
+  const Integer room = doc->DocumentHeight + noteHeight / 2;
+  EXPECT_TRUE(info->CanSplitFirst(room, info->sad, false, false, false, false));
+  EXPECT_FALSE(info->CanSplitFirst(room, info->sad, false, false, true, false));
+  EXPECT_TRUE(info->CanSplitFirst(room + noteHeight, info->sad, false, false, true, false));
 }
 
 TEST_F(TablePrintTest, SubDocumentCoordinatesFollowTheVerticalAlignment) {
@@ -418,11 +462,44 @@ TEST_F(TablePrintTest, SubDocumentCoordinatesFollowTheVerticalAlignment) {
     EXPECT_EQ(origin.X, inner.Left);
     EXPECT_LT(outer.Left, inner.Left);
   }
-  TRVTableStoreSubRVData outside(5, 0);
+  // Slots outside the table and parts that do not exist.
   TRect inner, outer;
   TPoint origin;
-  EXPECT_FALSE(info->GetSubDocCoords(&outside, -1, inner, outer, origin));
-  EXPECT_EQ(info->GetPrintableRVDataFor(&outside), nullptr);
+  for (auto [row, col] : {std::pair{5, 0}, std::pair{0, -1}, std::pair{-1, 0}, std::pair{0, 3}}) {
+    TRVTableStoreSubRVData outside(row, col);
+    EXPECT_FALSE(info->GetSubDocCoords(&outside, -1, inner, outer, origin)) << row << "," << col;
+    EXPECT_EQ(info->GetPrintableRVDataFor(&outside), nullptr);
+    EXPECT_EQ(info->GetLocalPageNoFor(&outside, -1), -1);
+  }
+  TRVTableStoreSubRVData inside(0, 0);
+  EXPECT_FALSE(info->GetSubDocCoords(&inside, 7, inner, outer, origin));
+  EXPECT_EQ(info->GetLocalPageNoFor(&inside, 7), -1);
+  EXPECT_EQ(info->Part(7), nullptr);
+}
+
+TEST_F(TablePrintTest, PrintingAnotherDrawItemRaisesAndLeavesNoPrintState) {
+  TRVTableItemInfo* table = AddTable(2, 2);
+  f->Add(u"A paragraph after the table");
+  ASSERT_GT(Format(), 0);
+  TPrintableRVData* m = f->Main();
+  const Integer text = m->DrawItems.Count() - 1;
+  ASSERT_EQ(dynamic_cast<TRVTablePrintInfo*>(m->DrawItems[text]), nullptr);
+  TBitmap bmp(50, 50);
+  TRVScreenAndDevice sad = Info()->sad;
+  EXPECT_THROW(table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, nullptr, rvcmColor, m, text, 1, false),
+               EInvalidCast);
+  TRVImagePrintPart wrongPart;
+  Integer tableItem = 0;
+  while (!dynamic_cast<TRVTablePrintInfo*>(m->DrawItems[tableItem])) ++tableItem;
+  EXPECT_THROW(
+      table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, &wrongPart, rvcmColor, m, tableItem, 1, false),
+      EInvalidCast);
+  EXPECT_EQ(table->FPrintData, nullptr);
+  EXPECT_EQ(table->cursad, nullptr);
+  // The whole table prints and leaves no state behind.
+  table->Print(bmp.Canvas(), 0, 0, 0, true, false, false, sad, nullptr, rvcmColor, m, tableItem, 1, false);
+  EXPECT_EQ(table->FPrintData, nullptr);
+  EXPECT_EQ(table->cursad, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -540,7 +617,7 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
           TCellPtblRVData* doc = info->CellDoc(r, c);
           if (!doc) continue;
           const Integer span = table->GetCells(r, c)->RowSpan();
-          std::map<Integer, Integer> shown;
+          std::map<Integer, Integer> shown, partOfPage;
           for (Integer k = 0; k < parts; ++k) {
             const TRVTablePrintPart* p = info->Part(k);
             if (r > p->LastRow() || r + span - 1 < p->FirstRow()) continue;
@@ -548,7 +625,18 @@ TEST_F(TablePrintTest, RandomTablesSplitIntoSoundParts) {
             const bool deferred = !continued && r == p->LastRow() && !p->FTableBottomCutLine.empty() &&
                                   p->FTableBottomCutLine[c] == 1;
             const Integer page = continued ? p->TopCut(c) : deferred ? 0 : 1;
-            if (page > 0) ++shown[page];
+            if (page > 0) {
+              ++shown[page];
+              partOfPage[page] = k;
+            }
+          }
+          // The position lookup finds the part that shows the page of the cell's last item.
+          TRVTableCellData* cell = table->GetCells(r, c);
+          Integer partNo = -1, local = 0, count = 0;
+          TCustomPrintableRVData* where = nullptr;
+          if (doc->Pages && info->GetPartNo(cell, cell->ItemCount() - 1, 1, partNo, local, count, where) &&
+              partOfPage.count(local)) {
+            EXPECT_EQ(partNo, partOfPage[local]) << "cell " << r << "," << c << " page " << local << DumpParts(info);
           }
           const Integer pages = std::max(doc->CurPageNo, 1);
           if (pages > 1) ++cutCells;
