@@ -260,6 +260,67 @@ TEST_F(TablePaintTest, CellTextFollowsTheLayout) {
   EXPECT_NEAR(maxX + 1 - minX, cell->DrawItems[0]->Width, 6);
 }
 
+// A cell turned by a quarter writes its word down (90) or up (270) the cell: the ink is a
+// vertical run inside the cell, and the word's first letter, painted alone, lands at the top of
+// that run for 90 and at its bottom for 270. The row is given a height: a turned cell takes its
+// line length from the row and never raises the row by its content.
+TEST_F(TablePaintTest, QuarterTurnedCellTextRunsAlongTheCell) {
+  Style.TextStyles()->GetItem(0)->SetColor(clBlack);
+  Style.TextStyles()->GetItem(0)->SetFontName(u"Liberation Sans");
+  Style.TextStyles()->GetItem(0)->SetSize(14);
+  // The ink's bounding box left of the second cell of a 1 x 2 table whose first cell holds Text
+  // turned by Rotation; Cell gets the first cell's rectangle.
+  auto inkOf = [&](const TRVUnicodeString& Text, TRVDocRotation Rotation, TRect& Cell) {
+    Doc()->Clear();
+    // The turned cell's column is as narrow as the other column's long text leaves it.
+    MakeTable(1, 2);
+    Table->SetCellPadding(4);
+    SetCellText(Table->GetCells(0, 1), u"A long text that takes most of the table's width, more than a line of it");
+    TRVTableCellData* cell = Table->GetCells(0, 0);
+    SetCellText(cell, Text);
+    cell->SetRotation(Rotation);
+    cell->SetBestHeight(200);
+    Format();
+    Cell = CellRect(0, 0);
+    auto bmp = PaintTable(clWhite);
+    // Parts of the window painted alone show the turned text where a full paint does.
+    auto full = PaintWindow(TRect(0, 0, kW, kH));
+    std::mt19937 rng(Rotation);
+    ExpectPartsEqual(full.get(), rng, 3);
+    TRect ink(kW, kH, -1, -1);
+    // Everything left of the other cell: ink outside the turned cell shows too.
+    const Integer right = CellRect(0, 1).Left;
+    for (Integer y = 0; y < kH; ++y)
+      for (Integer x = 0; x < right; ++x)
+        if ((Px(bmp.get(), x, y) & 0xFF) < 96) {
+          ink.Left = std::min(ink.Left, x);
+          ink.Top = std::min(ink.Top, y);
+          ink.Right = std::max(ink.Right, x + 1);
+          ink.Bottom = std::max(ink.Bottom, y + 1);
+        }
+    return ink;
+  };
+  for (TRVDocRotation rotation : {rvrot90, rvrot270}) {
+    TRect cell, letterCell;
+    const TRect word = inkOf(u"HWWWW", rotation, cell);
+    const TRect letter = inkOf(u"H", rotation, letterCell);
+    ASSERT_GT(word.Right, 0) << rotation;
+    ASSERT_GT(letter.Right, 0) << rotation;
+    EXPECT_GT(word.Height(), 3 * word.Width()) << rotation;
+    EXPECT_TRUE(word.Left >= cell.Left && word.Right <= cell.Right && word.Top >= cell.Top &&
+                word.Bottom <= cell.Bottom)
+        << rotation;
+    ASSERT_EQ(cell, letterCell);
+    if (rotation == rvrot90) {
+      EXPECT_NEAR(letter.Top, word.Top, 1);
+      EXPECT_LT(letter.Bottom, word.Top + word.Height() / 3);
+    } else {
+      EXPECT_NEAR(letter.Bottom, word.Bottom, 1);
+      EXPECT_GT(letter.Top, word.Bottom - word.Height() / 3);
+    }
+  }
+}
+
 TEST_F(TablePaintTest, ClipOverMiddleRowsPaintsOnlyThoseAndCellsReachingIn) {
   MakeTable(6, 2);
   for (Integer r = 0; r < 6; ++r)
