@@ -116,6 +116,12 @@ class TBuilderRoot : public TTestFormattedData {
     RootProps = &Props;
     RootEvents = &Events;
   }
+  // The items go while the root properties still exist (the base class clears after they are gone).
+  ~TBuilderRoot() override {
+    Clear();
+    RootProps = nullptr;
+    RootEvents = nullptr;
+  }
   TRVDocParameters* GetDocParameters(bool AllowCreate) override {
     if (!Params && AllowCreate) Params = std::make_unique<TRVDocParameters>();
     return Params.get();
