@@ -146,8 +146,14 @@ void TRVRTFImport::InitReader() {
   const bool useTemplates = rootProps && rootProps->UseStyleTemplates;
   FInsertMode = rootProps ? rootProps->StyleTemplateInsertMode : rvstimUseTargetFormatting;
 
-  // 2. Lists: markers are read with the list import (OnUpdateMarker stays unhooked).
+  // 2. Lists: markers and list styles are made only where styles may be added.
   HFType = rtf_hf_MainText;
+  ResetListState();
+  FListTableMap97 = nullptr;
+  if (Props.ParaStyleMode() == rvrsAddIfNeeded)
+    Reader.OnUpdateMarker = [this](TRVRTFReader*) { ReaderUpdateMarker(); };
+  else
+    Reader.OnUpdateMarker = nullptr;
 
   // 3. The file's style sheet becomes style templates only when every style may be added.
   FStyleTemplateMap.reset();
@@ -222,7 +228,12 @@ void TRVRTFImport::InitReader() {
     }
   }
 
-  // 10. Bookmarks come with their own import.
+  // 10. Bookmarks.
+  FPendingBookmark.clear();
+  if (!Props.IgnoreBookmarks())
+    Reader.OnBookmarkStart = [this](TRVRTFReader*, const UnicodeString& Name) { ReaderBookmarkStart(Name); };
+  else
+    Reader.OnBookmarkStart = nullptr;
 }
 
 void TRVRTFImport::CheckHeaderFooterTemplates(TCustomRVData* HFData) {
@@ -262,7 +273,8 @@ TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
 }
 
 void TRVRTFImport::DoneReader() {
-  // List markers, tables and notes free their own state with their import.
+  FinishLastMarker();
+  ResetListState();
   FStyleTemplateMap.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FRTFStyleTemplates.reset();
@@ -309,20 +321,6 @@ void TRVRTFImport::ReaderEndParsing() {
   }
   if (!Props.IgnoreNotes()) FRVStyle->SetFootnotePageReset(Reader.DocProps().FootnotePageRestart);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Seams
-
-bool TRVRTFImport::GetHyperlinkInfo(UnicodeString&, UnicodeString&, UnicodeString&) { return false; }
-
-bool TRVRTFImport::InsideHyperlink() {
-  UnicodeString target, extras, hint;
-  return GetHyperlinkInfo(target, extras, hint);
-}
-
-bool TRVRTFImport::GetMergeFieldName(UnicodeString&) { return false; }
-
-bool TRVRTFImport::InsertMarker(TRVRTFPosition) { return false; }
 
 // ---------------------------------------------------------------------------------------------
 // Text runs
@@ -419,7 +417,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   } else if ((Position == rtf_ts_NewLine && !Props.LineBreaksAsParagraphs()) || !Props.AllowNewPara) {
     raw->IncludeOption(rvioBR);
   }
-  else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(Position))
+  else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(raw->ParaNo))
     raw->IncludeOption(rvioSameAsPrev);
   // A table has its own hidden flag, from the rows it was read from.
   if (raw->StyleNo < 0 && raw->StyleNo != -60) {
@@ -436,7 +434,9 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     PageBreakRVData = nullptr;
   }
   if (CurrentRVData != RVData) {
+    TCustomRVData* target = CurrentRVData;
     InsertItemIntoSubData(Text, std::move(Item));
+    TakePendingBookmark(target, raw, -1);
     return;
   }
   auto fullWidthBefore = [this](Integer At) {
@@ -455,6 +455,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     // The target may absorb the item (merge it into one it has); then the next item is the first.
     if (at >= 0 && at < RVData->ItemCount() && RVData->GetItem(at) == raw) {
       raw->AfterLoading(rvlfRTF);
+      TakePendingBookmark(RVData, raw, at);
       Props.Index = at;
       InsertPoint = at + 1;
       FirstTime = false;
@@ -470,6 +471,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   raw->Inserted(RVData, InsertPoint);
   raw->AfterLoading(rvlfRTF);
   RVData->DoOnAddSpecialItem(raw, InsertPoint);
+  TakePendingBookmark(RVData, raw, InsertPoint);
   ++InsertPoint;
   ++Props.NonFirstItemsAdded;
 }
@@ -796,7 +798,8 @@ std::string TRVRTFImport::ParaStyleKey() {
       for (Int64 v : {Int64(s->BorderType), Int64(s->WidthTw), Int64(s->Color), Int64(s->SpaceTw)})
         RVRTFImportKeyAdd(k, v);
   }
-  // A pending list marker's first indent joins the key once markers are read.
+  // A pending list marker gives the paragraph its first-line indent.
+  RVRTFImportKeyAdd(k, PendingMarker() ? Int64(LastMarkerFirstIndent) : -(Int64(1) << 40));
   return k;
 }
 
@@ -997,8 +1000,9 @@ void TRVRTFImport::AssignParaStyleFromRTF(const TRVRTFParaProperties& RTFParaPro
   const TRVRTFParaProperties& pp = RTFParaProps;
   ParaStyle->SetAlignment(static_cast<TRVAlignment>(pp.Alignment));
   ParaStyle->SetLastLineAlignment(pp.Alignment == rtf_al_Distribute ? rvllaJustify : rvllaDefault);
-  // A pending list marker will give its own first-line indent once markers are read.
+  // A pending list marker gives its own first-line indent to the paragraph being read.
   TRVStyleLength first = FRVStyle->TwipsToUnits(pp.FirstIndentTw);
+  if (&RTFParaProps == &Reader.RTFState().ParaProps() && PendingMarker()) first = LastMarkerFirstIndent;
   TRVStyleLength left = FRVStyle->TwipsToUnits(pp.LeftIndentTw);
   TRVStyleLength right = FRVStyle->TwipsToUnits(pp.RightIndentTw);
   Integer beforeTw = pp.SpaceBeforeTw, afterTw = pp.SpaceAfterTw;
