@@ -168,7 +168,18 @@ void TRVRTFImport::InitReader() {
     Reader.OnStyleSheet = [this](TRVRTFReader*) { ReaderStyleSheet(); };
   }
 
-  // 4, 5. Sequences, notes, page fields and pictures come with their own import; text always.
+  // 4, 5. Pictures; sequences, notes and page fields come with their own import; text always.
+  if (!Props.IgnorePictures()) {
+    Reader.OnNewPicture = [this](TRVRTFReader*, TRVRTFPicture* RTFPicture, TGraphic* Graphic,
+                                 TRVRTFPosition Position, const UnicodeString& FileName, bool& Inserted) {
+      ReaderNewPicture(RTFPicture, Graphic, Position, FileName, Inserted);
+    };
+    Reader.OnImportPicture = [this](TRVRTFReader*, const UnicodeString& Location, TGraphic*& Graphic,
+                                    bool& Invalid) { ReaderImportPicture(Location, Graphic, Invalid); };
+  } else {
+    Reader.OnNewPicture = nullptr;
+    Reader.OnImportPicture = nullptr;
+  }
   Reader.OnNewText = [this](TRVRTFReader*, const TRVAnsiString& Text, TRVRTFPosition Position) {
     ReaderNewText(Text, Position);
   };

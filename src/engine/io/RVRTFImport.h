@@ -10,8 +10,8 @@
 // load, merged by name on an insertion) with new styles linked to them, progress, and the
 // document parameters of a load, tables, and list markers with their list styles (old-style
 // numbering and list tables, made only where styles may be added). Not handled yet, so those
-// events are not hooked and the reader's defaults apply: notes, fields, pictures, links,
-// bookmarks, headers and footers; the seams below answer "nothing here".
+// events are not hooked and the reader's defaults apply: notes, sequence and page fields,
+// headers and footers.
 #pragma once
 
 #include <memory>
@@ -138,6 +138,11 @@ class TRVRTFImport {
   // Gives the pending bookmark to Item when it went into Data (at Index when known, else last).
   void TakePendingBookmark(TCustomRVData* Data, TCustomRVItemInfo* Item, Integer Index);
   UnicodeString FPendingBookmark;
+
+  // ---- pictures (RVRTFImportPictures.cpp)
+  void ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
+                        const UnicodeString& FileName, bool& Inserted);
+  void ReaderImportPicture(const UnicodeString& Location, TGraphic*& Graphic, bool& Invalid);
   // Inserts the list marker of the current paragraph (of paragraph style ParaNo) before its
   // first item; false for none.
   bool InsertMarker(Integer ParaNo);

@@ -1,8 +1,9 @@
 // Reading RTF lists: list tables and old-style paragraph numbering become list styles and
 // marker items (only where styles may be added), level texts become safe formats, overrides
 // restart their first marker only, and a second load reuses the styles of the first; the
-// hyperlink and merge fields around runs, and bookmarks as checkpoints.
+// hyperlink and merge fields around runs, bookmarks as checkpoints, and picture sizes.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Classes.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
+#include "RVGraphicItem.h"
 #include "RVItem.h"
 #include "RVListInfo.h"
 #include "RVRTFImport.h"
@@ -282,6 +284,93 @@ TEST(RTFImportBookmarks, StartsBecomeCheckpointsOfTheNextItem) {
     ASSERT_NE(cp, nullptr) << c.Rtf;
     EXPECT_EQ(cp->Name, c.Name);
     EXPECT_EQ(doc.FindCheckpointByName(c.Name), cp);
+  }
+}
+
+// A Width x Height RGB PNG, built from the format's chunks, as RTF hex.
+std::string PngHex(uint32_t Width, uint32_t Height) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xFF);
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  auto chunk = [&](const char* type, const std::string& data) {
+    be32(png, uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  std::string ihdr;
+  be32(ihdr, Width);
+  be32(ihdr, Height);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  chunk("IHDR", ihdr);
+  std::string raw;
+  for (uint32_t y = 0; y < Height; ++y) raw += std::string(1 + 3 * Width, '\x40');
+  for (uint32_t y = 0; y < Height; ++y) raw[y * (1 + 3 * Width)] = 0;
+  uLongf len = compressBound(uLong(raw.size()));
+  std::string z(len, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+  z.resize(len);
+  chunk("IDAT", z);
+  chunk("IEND", "");
+  static const char* const digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : png) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+TEST(RTFImportPictures, SizesFollowGoalsAndScales) {
+  struct TCase {
+    std::string Keywords;
+    Integer Width, Height;  // ImageWidth, ImageHeight (0: natural size)
+  };
+  const TCase cases[] = {
+      {"", 0, 0},
+      {"\\picscalex200", 8, 2},
+      {"\\picwgoal1440\\pichgoal720", 96, 48},
+      {"\\picscalex0\\picscaley-5\\picwgoal1440\\pichgoal720", 96, 48},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    const std::string rtf = "{\\rtf1 a{\\pict\\pngblip\\picw4\\pich2" + c.Keywords + " " + PngHex(4, 2) + "}}";
+    ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK) << c.Keywords;
+    ASSERT_EQ(doc.ItemCount(), 2) << c.Keywords;
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(pic, nullptr) << c.Keywords;
+    ASSERT_NE(pic->Image(), nullptr);
+    EXPECT_EQ(pic->Image()->GetWidth(), 4);
+    EXPECT_EQ(pic->ImageWidth, c.Width) << c.Keywords;
+    EXPECT_EQ(pic->ImageHeight, c.Height) << c.Keywords;
+  }
+}
+
+TEST(RTFImportPictures, IgnoredPicturesAndBorders) {
+  const std::string pict = "{\\pict\\pngblip\\picw4\\pich2 " + PngHex(4, 2) + "}";
+  {
+    TRVStyle style;
+    TListRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetIgnorePictures(true);
+    TMemoryStream ms;
+    ms.WriteString("{\\rtf1 a" + pict + "b}");
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+    for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(i)), nullptr);
+  }
+  {
+    TRVStyle style;
+    TListRoot doc(&style);
+    ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 a{\\chbrdr\\brdrs\\brdrw30\\brsp40" + pict + "}}"), rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 2);
+    Integer width = 0, spacing = 0;
+    EXPECT_TRUE(doc.GetItem(1)->GetExtraIntProperty(rvepBorderWidth, width));
+    EXPECT_EQ(width, 2);
+    EXPECT_TRUE(doc.GetItem(1)->GetExtraIntProperty(rvepSpacing, spacing));
+    EXPECT_EQ(spacing, 3);
   }
 }
 
