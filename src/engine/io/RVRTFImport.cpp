@@ -168,7 +168,25 @@ void TRVRTFImport::InitReader() {
     Reader.OnStyleSheet = [this](TRVRTFReader*) { ReaderStyleSheet(); };
   }
 
-  // 4, 5. Pictures; sequences, notes and page fields come with their own import; text always.
+  // 4, 5. Sequences, page fields and pictures; notes come with their own import; text always.
+  if (!Props.IgnoreSequences())
+    Reader.OnNewSeq = [this](TRVRTFReader*, TRVRTFPosition Position, const UnicodeString& SeqName,
+                             TRVRTFSeqType NumberingType, bool Reset, Integer StartFrom) {
+      ReaderNewSeq(Position, SeqName, NumberingType, Reset, StartFrom);
+    };
+  else
+    Reader.OnNewSeq = nullptr;
+  if (!Props.IgnoreFields()) {
+    Reader.OnNewPageNumber = [this](TRVRTFReader*, TRVRTFPosition Position, TRVRTFPageNumberType Type) {
+      ReaderNewPageField(Position, Type, false);
+    };
+    Reader.OnNewPageCount = [this](TRVRTFReader*, TRVRTFPosition Position, TRVRTFPageNumberType Type) {
+      ReaderNewPageField(Position, Type, true);
+    };
+  } else {
+    Reader.OnNewPageNumber = nullptr;
+    Reader.OnNewPageCount = nullptr;
+  }
   if (!Props.IgnorePictures()) {
     Reader.OnNewPicture = [this](TRVRTFReader*, TRVRTFPicture* RTFPicture, TGraphic* Graphic,
                                  TRVRTFPosition Position, const UnicodeString& FileName, bool& Inserted) {

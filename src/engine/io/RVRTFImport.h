@@ -10,8 +10,7 @@
 // load, merged by name on an insertion) with new styles linked to them, progress, and the
 // document parameters of a load, tables, and list markers with their list styles (old-style
 // numbering and list tables, made only where styles may be added). Not handled yet, so those
-// events are not hooked and the reader's defaults apply: notes, sequence and page fields,
-// headers and footers.
+// events are not hooked and the reader's defaults apply: notes, headers and footers.
 #pragma once
 
 #include <memory>
@@ -138,6 +137,12 @@ class TRVRTFImport {
   // Gives the pending bookmark to Item when it went into Data (at Index when known, else last).
   void TakePendingBookmark(TCustomRVData* Data, TCustomRVItemInfo* Item, Integer Index);
   UnicodeString FPendingBookmark;
+  // Sequences, page numbers and page counts: label items placed like text, told to the link
+  // handler when a hyperlink encloses them.
+  void InsertLabelItem(std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);
+  void ReaderNewSeq(TRVRTFPosition Position, const UnicodeString& SeqName, TRVRTFSeqType NumberingType, bool Reset,
+                    Integer StartFrom);
+  void ReaderNewPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount);
 
   // ---- pictures (RVRTFImportPictures.cpp)
   void ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,

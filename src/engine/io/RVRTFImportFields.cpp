@@ -1,10 +1,14 @@
 // Fields and bookmarks of an RTF read: the hyperlink (HYPERLINK, REF, PAGEREF) and merge fields
-// that enclose a run, and bookmark starts that become checkpoints of the next item.
+// that enclose a run, bookmark starts that become checkpoints of the next item, sequences and
+// page fields.
 #include "CRVData.h"
 #include "RVFileNames.h"
 #include "RVFuncs.h"
 #include "RVItem.h"
+#include "RVDataRootProps.h"
+#include "RVFieldItems.h"
 #include "RVRTFImport.h"
+#include "RVSeqItem.h"
 #include "SysUtils.h"
 
 namespace {
@@ -123,4 +127,49 @@ void TRVRTFImport::TakePendingBookmark(TCustomRVData* Data, TCustomRVItemInfo* I
   if (Index < 0 || Index >= Data->ItemCount() || Data->GetItem(Index) != Item) return;
   Data->SetCheckpointInfo(Index, TRVTag(), FPendingBookmark, false);
   FPendingBookmark.clear();
+}
+
+void TRVRTFImport::InsertLabelItem(std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position) {
+  Item->BeforeLoading(rvlfRTF);
+  TRVUnicodeString text;
+  UnicodeString target, extras, hint;
+  if (GetHyperlinkInfo(target, extras, hint)) {
+    Item->SetHint(hint);
+    if (TRVDataRootEvents* events = RVData->GetAbsoluteRootData()->GetRootEvents()) {
+      TRVTag tag = Item->Tag();
+      events->ReadHyperlink(RVData, target, extras, rvlfRTF, Item->StyleNo, tag, text);
+      Item->SetTag(tag);
+    }
+  }
+  InsertItem(text, std::move(Item), Position);
+}
+
+void TRVRTFImport::ReaderNewSeq(TRVRTFPosition Position, const UnicodeString& SeqName, TRVRTFSeqType NumberingType,
+                                bool Reset, Integer StartFrom) {
+  if (Props.SkipHiddenText() && Reader.RTFState().CharProps().Hidden) return;
+  if (Props.LineBreaksAsParagraphs() && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  // The names of the note numberings stay theirs.
+  UnicodeString name = SeqName;
+  if (SameText(name, u"@footnote@") || SameText(name, u"@endnote@")) name = u"_" + name;
+  const Integer paraNo = ParaNoForPosition(Position);
+  const Integer styleNo = FindOrAddTextStyle(paraNo);
+  auto item = std::make_unique<TRVSeqItemInfo>(CurrentRVData, name, static_cast<TRVSeqType>(NumberingType), styleNo,
+                                               StartFrom, Reset);
+  item->ParaNo = paraNo;
+  InsertLabelItem(std::move(item), Position);
+}
+
+void TRVRTFImport::ReaderNewPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount) {
+  if (Props.SkipHiddenText() && Reader.RTFState().CharProps().Hidden) return;
+  if (Props.LineBreaksAsParagraphs() && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  const Integer paraNo = ParaNoForPosition(Position);
+  const Integer styleNo = FindOrAddTextStyle(paraNo);
+  const auto type = static_cast<TRVPageNumberType>(NumberingType);
+  std::unique_ptr<TCustomRVItemInfo> item;
+  if (PageCount)
+    item = std::make_unique<TRVPageCountItemInfo>(CurrentRVData, type, styleNo);
+  else
+    item = std::make_unique<TRVPageNumberItemInfo>(CurrentRVData, type, styleNo);
+  item->ParaNo = paraNo;
+  InsertLabelItem(std::move(item), Position);
 }

@@ -1,7 +1,8 @@
 // Reading RTF lists: list tables and old-style paragraph numbering become list styles and
 // marker items (only where styles may be added), level texts become safe formats, overrides
 // restart their first marker only, and a second load reuses the styles of the first; the
-// hyperlink and merge fields around runs, bookmarks as checkpoints, and picture sizes.
+// hyperlink and merge fields around runs, bookmarks as checkpoints, picture sizes, sequences and
+// page fields.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,7 +13,9 @@
 #include "Classes.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
+#include "RVFieldItems.h"
 #include "RVGraphicItem.h"
+#include "RVSeqItem.h"
 #include "RVItem.h"
 #include "RVListInfo.h"
 #include "RVRTFImport.h"
@@ -372,6 +375,47 @@ TEST(RTFImportPictures, IgnoredPicturesAndBorders) {
     EXPECT_TRUE(doc.GetItem(1)->GetExtraIntProperty(rvepSpacing, spacing));
     EXPECT_EQ(spacing, 3);
   }
+}
+
+TEST(RTFImportFields, SequencesAndPageFields) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  const std::string rtf =
+      "{\\rtf1 a{\\field{\\*\\fldinst SEQ Figure \\\\* ALPHABETIC}{\\fldrslt A}}"
+      "{\\field{\\*\\fldinst SEQ @footnote@}{\\fldrslt 1}}"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}"
+      "{\\field{\\*\\fldinst DOCPROPERTY Pages}{\\fldrslt 1}}}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 6);
+  auto* figure = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(1));
+  auto* note = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(2));
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(figure->SeqName, u"Figure");
+  EXPECT_EQ(note->SeqName, u"_@footnote@");
+  EXPECT_NE(dynamic_cast<TRVPageNumberItemInfo*>(doc.GetItem(3)), nullptr);
+  EXPECT_NE(dynamic_cast<TRVPageCountItemInfo*>(doc.GetItem(4)), nullptr);
+  auto* pages = dynamic_cast<TRVPageCountItemInfo*>(doc.GetItem(5));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->NumberType, rvpntDecimal);
+
+  // Each ignore option drops exactly its items.
+  TRVStyle style2;
+  TListRoot doc2(&style2);
+  TRVRTFReaderProperties props(&doc2);
+  props.SetIgnoreSequences(true);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
+  Integer seqs = 0, fields = 0;
+  for (Integer i = 0; i < doc2.ItemCount(); ++i) {
+    seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
+    fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
+              dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+  }
+  EXPECT_EQ(seqs, 0);
+  EXPECT_EQ(fields, 3);
 }
 
 }  // namespace
