@@ -247,14 +247,21 @@ void TRVRTFImport::InitReader() {
   // 9. A read that is not an insertion into an editor replaces the headers and footers, which
   // must agree with the main document on style templates (their content arrives through the
   // header and footer import, which hooks OnHeaderFooter).
+  Reader.OnHeaderFooter = nullptr;
   if (!EditFlag) {
+    bool anyHF = false;
     for (TRVRTFHeaderFooterType hf : {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF,
                                       rtf_hf_FooterF}) {
       TCustomRVData* hfData = GetHFRVData(hf);
       if (!hfData) continue;
       CheckHeaderFooterTemplates(hfData);
       hfData->Clear();
+      anyHF = true;
     }
+    if (anyHF)
+      Reader.OnHeaderFooter = [this](TRVRTFReader*, TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
+        ReaderHeaderFooter(AHFType, Starting, Supported);
+      };
   }
 
   // 10. Bookmarks.
@@ -299,6 +306,28 @@ TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
   TCustomRVData* hf = dynamic_cast<TCustomRVData*>(rootProps->GetHeaderFooter(slot));
   // The root itself is no header of its own.
   return hf == RVData ? nullptr : hf;
+}
+
+void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
+  Supported = false;
+  if (Starting) {
+    if (TCustomRVData* hf = GetHFRVData(AHFType)) {
+      CurrentRVData = hf;
+      hf->Clear();
+      Supported = true;
+      HFType = AHFType;
+      // Distances from the page edge in millimetres (twips x 127 / 7200).
+      const TRVRTFSectionProperties& sect = Reader.RTFState().SectProps();
+      if (AHFType == rtf_hf_Header) Props.HeaderYMM = static_cast<Integer>(std::lround(sect.HeaderYTw * 127.0 / 7200));
+      if (AHFType == rtf_hf_Footer) Props.FooterYMM = static_cast<Integer>(std::lround(sect.FooterYTw * 127.0 / 7200));
+    }
+  } else if (HFType != rtf_hf_MainText) {
+    CurrentRVData->MassSimpleConcateAll();
+    CurrentRVData = RVData;
+    HFType = rtf_hf_MainText;
+  }
+  FListTableMap97 = ListTableMaps97[HFType].get();
+  FRVStyle = CurrentRVData->GetRVStyle();
 }
 
 void TRVRTFImport::DoneReader() {

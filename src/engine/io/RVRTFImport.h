@@ -10,7 +10,8 @@
 // load, merged by name on an insertion) with new styles linked to them, progress, and the
 // document parameters of a load, tables, and list markers with their list styles (old-style
 // numbering and list tables, made only where styles may be added). Not handled yet, so those
-// events are not hooked and the reader's defaults apply: notes, headers and footers.
+// events are not hooked and the reader's defaults apply: notes. Headers and footers go into the
+// root's header and footer documents when it has them.
 #pragma once
 
 #include <memory>
@@ -125,6 +126,9 @@ class TRVRTFImport {
   // when the root has none).
   TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
   void CheckHeaderFooterTemplates(TCustomRVData* HFData);
+  // A header or footer group of the file starts or ends: its document (when the root has one)
+  // becomes the target, with its own style sheet and list-table map.
+  void ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
 
   // Seams for the import of notes, fields, pictures, links, bookmarks, headers and footers:
   // until it is built, no run is inside a hyperlink or merge field.
@@ -159,6 +163,8 @@ class TRVRTFImport {
   // The same at the end of a read, where a failure only loses the marker's finishing.
   void FinishLastMarker();
   bool InsertListTableMarker(Integer ParaNo);
+  // Inserts a marker as the first item of the paragraph and makes it the pending one.
+  void PlaceMarker(std::unique_ptr<TRVMarkerItemInfo> Marker, Integer ParaNo, bool Word97);
   Integer FindOrAddOldStyleList(const TRVRTFMarkerProperties* MarkerProps, const TRVRTFParaProperties& ParaProps);
   void MapListTable();
   // Appends the levels that list style ListNo lacks up to the count of RTF list List.

@@ -103,21 +103,24 @@ bool TRVRTFImport::InsertMarker(Integer ParaNo) {
   if (LevelToListNo.empty()) LevelToListNo.assign(TRVRTFMarkerPropsList::LevelCount, -1);
   const Integer level = std::min(mp->Level, TRVRTFMarkerPropsList::LevelCount);
   const bool reset = LevelToListNo[level - 1] < 0;
-  auto marker = std::make_unique<TRVMarkerItemInfo>(CurrentRVData, -1, -1, mp->Start, reset);
-  marker->ParaNo = ParaNo;
-  marker->BeforeLoading(rvlfRTF);
-  TRVMarkerItemInfo* raw = marker.get();
+  LastMarkerFirstIndent = 0;
+  PlaceMarker(std::make_unique<TRVMarkerItemInfo>(CurrentRVData, -1, -1, mp->Start, reset), ParaNo, false);
+  return true;
+}
+
+void TRVRTFImport::PlaceMarker(std::unique_ptr<TRVMarkerItemInfo> Marker, Integer ParaNo, bool Word97) {
+  Marker->ParaNo = ParaNo;
+  Marker->BeforeLoading(rvlfRTF);
+  TRVMarkerItemInfo* raw = Marker.get();
   TCustomRVData* target = CurrentRVData;
   TRVUnicodeString empty;
-  InsertItem(empty, std::move(marker), rtf_ts_NewPara);
+  InsertItem(empty, std::move(Marker), rtf_ts_NewPara);
   // The marker now ends the document it went into (the main text: just before InsertPoint).
   LastMarkerRVData = target;
   LastMarker = raw;
   LastMarkerIndex = target == RVData ? InsertPoint - 1 : target->ItemCount() - 1;
-  IsLastMarkerWord97 = false;
-  LastMarkerFirstIndent = 0;
+  IsLastMarkerWord97 = Word97;
   if (!PendingMarker()) LastMarker = nullptr, LastMarkerIndex = -1;
-  return true;
 }
 
 bool TRVRTFImport::InsertListTableMarker(Integer ParaNo) {
@@ -140,20 +143,9 @@ bool TRVRTFImport::InsertListTableMarker(Integer ParaNo) {
     reset = ol->UseStart;
     ol->Used = true;
   }
-  auto marker = std::make_unique<TRVMarkerItemInfo>(CurrentRVData, listNo, level, start, reset);
   TRVListInfo* list = (*lists)[listNo];
   LastMarkerFirstIndent = level < list->Levels()->Count() ? (*list->Levels())[level]->FirstIndent() : 0;
-  marker->ParaNo = ParaNo;
-  marker->BeforeLoading(rvlfRTF);
-  TRVMarkerItemInfo* raw = marker.get();
-  TCustomRVData* target = CurrentRVData;
-  TRVUnicodeString empty;
-  InsertItem(empty, std::move(marker), rtf_ts_NewPara);
-  LastMarkerRVData = target;
-  LastMarker = raw;
-  LastMarkerIndex = target == RVData ? InsertPoint - 1 : target->ItemCount() - 1;
-  IsLastMarkerWord97 = true;
-  if (!PendingMarker()) LastMarker = nullptr, LastMarkerIndex = -1;
+  PlaceMarker(std::make_unique<TRVMarkerItemInfo>(CurrentRVData, listNo, level, start, reset), ParaNo, true);
   return true;
 }
 

@@ -1,8 +1,8 @@
 // Reading RTF lists: list tables and old-style paragraph numbering become list styles and
 // marker items (only where styles may be added), level texts become safe formats, overrides
 // restart their first marker only, and a second load reuses the styles of the first; the
-// hyperlink and merge fields around runs, bookmarks as checkpoints, picture sizes, sequences and
-// page fields.
+// hyperlink and merge fields around runs, bookmarks as checkpoints, picture sizes, sequences,
+// page fields, headers and footers.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Forms.h"
+#include "GuiApplication.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVFieldItems.h"
@@ -22,6 +24,7 @@
 #include "RVMarker.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -416,6 +419,34 @@ TEST(RTFImportFields, SequencesAndPageFields) {
   }
   EXPECT_EQ(seqs, 0);
   EXPECT_EQ(fields, 3);
+}
+
+TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  RUrozEzad* footer = new RUrozEzad(&form);
+  for (RUrozEzad* v : {main, header, footer}) v->SetStyle(&style);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  root->SetFooter(footer->RVData, rvhftNormal);
+  TRVRTFReaderProperties props(main->RVData);
+  TMemoryStream ms;
+  ms.WriteString("{\\rtf1\\headery1440\\footery720{\\header h}{\\footer f}\\pard body\\par}");
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  ASSERT_EQ(main->RVData->ItemCount(), 1);
+  EXPECT_EQ(main->RVData->GetItemTextW(0), u"body");
+  ASSERT_EQ(header->RVData->ItemCount(), 1);
+  EXPECT_EQ(header->RVData->GetItemTextW(0), u"h");
+  ASSERT_EQ(footer->RVData->ItemCount(), 1);
+  EXPECT_EQ(footer->RVData->GetItemTextW(0), u"f");
+  EXPECT_EQ(props.HeaderYMM, 25);
+  EXPECT_EQ(props.FooterYMM, 13);
+  root->SetHeader(nullptr, rvhftNormal);
+  root->SetFooter(nullptr, rvhftNormal);
 }
 
 }  // namespace
