@@ -17,6 +17,9 @@ class TCustomRVFontInfo;
 class TFontInfo;
 class TRVRTFCharProperties;
 class TRVRTFReader;
+class TRVRTFPicture;
+class TGraphic;
+class TCustomRVItemInfo;
 class TStream;
 
 // How the reader finds a style for what it reads: the one given, the closest existing one, or a
@@ -126,6 +129,13 @@ class TRVRTFReaderProperties : public TPersistent {
 
   // Asked before the closest-style searches consider an existing style (Allow starts true).
   std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
+  // Makes the item of each picture of a read instead of the import: Item starts nullptr (the
+  // import takes a made item); FreeGraphic asks the import to free Graphic; Name is the item's
+  // text.
+  std::function<void(TCustomRVData* RVData, TGraphic* Graphic, bool Hypertext, TCustomRVItemInfo*& Item,
+                     bool& FreeGraphic, TRVRTFPicture* RTFPicture, const UnicodeString& FileName,
+                     TRVUnicodeString& Name)>
+      OnCustomImageItem;
 
   // Reads RTF and appends it to ARVData (InsertMode: as an insertion rather than a load);
   // ErrorCode gets the result. An exception of the reader gives rtf_ec_Exception.

@@ -145,8 +145,14 @@ void TRVRTFImport::InitReader() {
   const bool useTemplates = rootProps && rootProps->UseStyleTemplates;
   FInsertMode = rootProps ? rootProps->StyleTemplateInsertMode : rvstimUseTargetFormatting;
 
-  // 2. Lists: markers are read with the list import (OnUpdateMarker stays unhooked).
+  // 2. Lists: markers and list styles are made only where styles may be added.
   HFType = rtf_hf_MainText;
+  ResetListState();
+  FListTableMap97 = nullptr;
+  if (Props.ParaStyleMode() == rvrsAddIfNeeded)
+    Reader.OnUpdateMarker = [this](TRVRTFReader*) { ReaderUpdateMarker(); };
+  else
+    Reader.OnUpdateMarker = nullptr;
 
   // 3. The file's style sheet becomes style templates only when every style may be added.
   FStyleTemplateMap.reset();
@@ -161,7 +167,36 @@ void TRVRTFImport::InitReader() {
     Reader.OnStyleSheet = [this](TRVRTFReader*) { ReaderStyleSheet(); };
   }
 
-  // 4, 5. Sequences, notes, page fields and pictures come with their own import; text always.
+  // 4, 5. Sequences, page fields and pictures; notes come with their own import; text always.
+  if (!Props.IgnoreSequences())
+    Reader.OnNewSeq = [this](TRVRTFReader*, TRVRTFPosition Position, const UnicodeString& SeqName,
+                             TRVRTFSeqType NumberingType, bool Reset, Integer StartFrom) {
+      ReaderNewSeq(Position, SeqName, NumberingType, Reset, StartFrom);
+    };
+  else
+    Reader.OnNewSeq = nullptr;
+  if (!Props.IgnoreFields()) {
+    Reader.OnNewPageNumber = [this](TRVRTFReader*, TRVRTFPosition Position, TRVRTFPageNumberType Type) {
+      ReaderNewPageField(Position, Type, false);
+    };
+    Reader.OnNewPageCount = [this](TRVRTFReader*, TRVRTFPosition Position, TRVRTFPageNumberType Type) {
+      ReaderNewPageField(Position, Type, true);
+    };
+  } else {
+    Reader.OnNewPageNumber = nullptr;
+    Reader.OnNewPageCount = nullptr;
+  }
+  if (!Props.IgnorePictures()) {
+    Reader.OnNewPicture = [this](TRVRTFReader*, TRVRTFPicture* RTFPicture, TGraphic* Graphic,
+                                 TRVRTFPosition Position, const UnicodeString& FileName, bool& Inserted) {
+      ReaderNewPicture(RTFPicture, Graphic, Position, FileName, Inserted);
+    };
+    Reader.OnImportPicture = [this](TRVRTFReader*, const UnicodeString& Location, TGraphic*& Graphic,
+                                    bool& Invalid) { ReaderImportPicture(Location, Graphic, Invalid); };
+  } else {
+    Reader.OnNewPicture = nullptr;
+    Reader.OnImportPicture = nullptr;
+  }
   Reader.OnNewText = [this](TRVRTFReader*, const TRVAnsiString& Text, TRVRTFPosition Position) {
     ReaderNewText(Text, Position);
   };
@@ -211,17 +246,29 @@ void TRVRTFImport::InitReader() {
   // 9. A read that is not an insertion into an editor replaces the headers and footers, which
   // must agree with the main document on style templates (their content arrives through the
   // header and footer import, which hooks OnHeaderFooter).
+  Reader.OnHeaderFooter = nullptr;
   if (!EditFlag) {
+    bool anyHF = false;
     for (TRVRTFHeaderFooterType hf : {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF,
                                       rtf_hf_FooterF}) {
       TCustomRVData* hfData = GetHFRVData(hf);
       if (!hfData) continue;
       CheckHeaderFooterTemplates(hfData);
       hfData->Clear();
+      anyHF = true;
     }
+    if (anyHF)
+      Reader.OnHeaderFooter = [this](TRVRTFReader*, TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
+        ReaderHeaderFooter(AHFType, Starting, Supported);
+      };
   }
 
-  // 10. Bookmarks come with their own import.
+  // 10. Bookmarks.
+  FPendingBookmark.clear();
+  if (!Props.IgnoreBookmarks())
+    Reader.OnBookmarkStart = [this](TRVRTFReader*, const UnicodeString& Name) { ReaderBookmarkStart(Name); };
+  else
+    Reader.OnBookmarkStart = nullptr;
 }
 
 void TRVRTFImport::CheckHeaderFooterTemplates(TCustomRVData* HFData) {
@@ -260,8 +307,31 @@ TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
   return hf == RVData ? nullptr : hf;
 }
 
+void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
+  Supported = false;
+  if (Starting) {
+    if (TCustomRVData* hf = GetHFRVData(AHFType)) {
+      CurrentRVData = hf;
+      hf->Clear();
+      Supported = true;
+      HFType = AHFType;
+      // Distances from the page edge in millimetres (twips x 127 / 7200).
+      const TRVRTFSectionProperties& sect = Reader.RTFState().SectProps();
+      if (AHFType == rtf_hf_Header) Props.HeaderYMM = static_cast<Integer>(std::lround(sect.HeaderYTw * 127.0 / 7200));
+      if (AHFType == rtf_hf_Footer) Props.FooterYMM = static_cast<Integer>(std::lround(sect.FooterYTw * 127.0 / 7200));
+    }
+  } else if (HFType != rtf_hf_MainText) {
+    CurrentRVData->MassSimpleConcateAll();
+    CurrentRVData = RVData;
+    HFType = rtf_hf_MainText;
+  }
+  FListTableMap97 = ListTableMaps97[HFType].get();
+  FRVStyle = CurrentRVData->GetRVStyle();
+}
+
 void TRVRTFImport::DoneReader() {
-  // List markers, tables and notes free their own state with their import.
+  FinishLastMarker();
+  ResetListState();
   FStyleTemplateMap.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FRTFStyleTemplates.reset();
@@ -308,20 +378,6 @@ void TRVRTFImport::ReaderEndParsing() {
   }
   if (!Props.IgnoreNotes()) FRVStyle->SetFootnotePageReset(Reader.DocProps().FootnotePageRestart);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Seams
-
-bool TRVRTFImport::GetHyperlinkInfo(UnicodeString&, UnicodeString&, UnicodeString&) { return false; }
-
-bool TRVRTFImport::InsideHyperlink() {
-  UnicodeString target, extras, hint;
-  return GetHyperlinkInfo(target, extras, hint);
-}
-
-bool TRVRTFImport::GetMergeFieldName(UnicodeString&) { return false; }
-
-bool TRVRTFImport::InsertMarker(TRVRTFPosition) { return false; }
 
 // ---------------------------------------------------------------------------------------------
 // Text runs
@@ -418,7 +474,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   } else if ((Position == rtf_ts_NewLine && !Props.LineBreaksAsParagraphs()) || !Props.AllowNewPara) {
     raw->IncludeOption(rvioBR);
   }
-  else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(Position))
+  else if (raw->StyleNo != -11 /* a list marker */ && !raw->GetBoolValue(rvbpFullWidth) && InsertMarker(raw->ParaNo))
     raw->IncludeOption(rvioSameAsPrev);
   // A table has its own hidden flag, from the rows it was read from.
   if (raw->StyleNo < 0 && raw->StyleNo != -60) {
@@ -435,7 +491,9 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     PageBreakRVData = nullptr;
   }
   if (CurrentRVData != RVData) {
+    TCustomRVData* target = CurrentRVData;
     InsertItemIntoSubData(Text, std::move(Item));
+    TakePendingBookmark(target, raw, -1);
     return;
   }
   auto fullWidthBefore = [this](Integer At) {
@@ -454,6 +512,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
     // The target may absorb the item (merge it into one it has); then the next item is the first.
     if (at >= 0 && at < RVData->ItemCount() && RVData->GetItem(at) == raw) {
       raw->AfterLoading(rvlfRTF);
+      TakePendingBookmark(RVData, raw, at);
       Props.Index = at;
       InsertPoint = at + 1;
       FirstTime = false;
@@ -469,6 +528,7 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   raw->Inserted(RVData, InsertPoint);
   raw->AfterLoading(rvlfRTF);
   RVData->DoOnAddSpecialItem(raw, InsertPoint);
+  TakePendingBookmark(RVData, raw, InsertPoint);
   ++InsertPoint;
   ++Props.NonFirstItemsAdded;
 }
@@ -795,7 +855,8 @@ std::string TRVRTFImport::ParaStyleKey() {
       for (Int64 v : {Int64(s->BorderType), Int64(s->WidthTw), Int64(s->Color), Int64(s->SpaceTw)})
         RVRTFImportKeyAdd(k, v);
   }
-  // A pending list marker's first indent joins the key once markers are read.
+  // A pending list marker gives the paragraph its first-line indent.
+  RVRTFImportKeyAdd(k, PendingMarker() ? Int64(LastMarkerFirstIndent) : -(Int64(1) << 40));
   return k;
 }
 
@@ -996,8 +1057,9 @@ void TRVRTFImport::AssignParaStyleFromRTF(const TRVRTFParaProperties& RTFParaPro
   const TRVRTFParaProperties& pp = RTFParaProps;
   ParaStyle->SetAlignment(static_cast<TRVAlignment>(pp.Alignment));
   ParaStyle->SetLastLineAlignment(pp.Alignment == rtf_al_Distribute ? rvllaJustify : rvllaDefault);
-  // A pending list marker will give its own first-line indent once markers are read.
+  // A pending list marker gives its own first-line indent to the paragraph being read.
   TRVStyleLength first = FRVStyle->TwipsToUnits(pp.FirstIndentTw);
+  if (&RTFParaProps == &Reader.RTFState().ParaProps() && PendingMarker()) first = LastMarkerFirstIndent;
   TRVStyleLength left = FRVStyle->TwipsToUnits(pp.LeftIndentTw);
   TRVStyleLength right = FRVStyle->TwipsToUnits(pp.RightIndentTw);
   Integer beforeTw = pp.SpaceBeforeTw, afterTw = pp.SpaceAfterTw;

@@ -8,9 +8,10 @@
 // through the document's own first-item insertion, which an editor may refuse), text and
 // paragraph styles in the three style modes, the RTF style sheet as style templates (made on a
 // load, merged by name on an insertion) with new styles linked to them, progress, and the
-// document parameters of a load. Not handled yet, so those events are not hooked and the
-// reader's defaults apply: list markers, tables (cells arrive as paragraphs), notes, fields,
-// pictures, links, bookmarks, headers and footers; the seams below answer "nothing here".
+// document parameters of a load, tables, and list markers with their list styles (old-style
+// numbering and list tables, made only where styles may be added). Not handled yet, so those
+// events are not hooked and the reader's defaults apply: notes. Headers and footers go into the
+// root's header and footer documents when it has them.
 #pragma once
 
 #include <memory>
@@ -36,6 +37,8 @@ class TRVStyle;
 class TRVStyleTemplate;
 class TRVStyleTemplateCollection;
 class TRVIntegerList;
+class TRVListLevel;
+class TRVMarkerItemInfo;
 
 class TRVRTFImport {
  public:
@@ -123,15 +126,67 @@ class TRVRTFImport {
   // when the root has none).
   TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
   void CheckHeaderFooterTemplates(TCustomRVData* HFData);
+  // A header or footer group of the file starts or ends: its document (when the root has one)
+  // becomes the target, with its own style sheet and list-table map.
+  void ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
 
-  // Seams for the import of lists, notes, fields, pictures, links, bookmarks, headers and
-  // footers: until it is built, no run is inside a hyperlink or merge field and no paragraph
-  // gets a list marker.
+  // Seams for the import of notes, fields, pictures, links, bookmarks, headers and footers:
+  // until it is built, no run is inside a hyperlink or merge field.
   bool GetHyperlinkInfo(UnicodeString& Target, UnicodeString& Extras, UnicodeString& Hint);
   bool InsideHyperlink();
   bool GetMergeFieldName(UnicodeString& FieldName);
-  // Inserts the list marker of the current paragraph before its first item; false for none.
-  bool InsertMarker(TRVRTFPosition Position);
+  // The code of the innermost enclosing field that IsField accepts (trimmed; empty for none).
+  UnicodeString EnclosingFieldCode(bool (*IsField)(const UnicodeString&));
+  void ReaderBookmarkStart(const UnicodeString& BookmarkName);
+  // Gives the pending bookmark to Item when it went into Data (at Index when known, else last).
+  void TakePendingBookmark(TCustomRVData* Data, TCustomRVItemInfo* Item, Integer Index);
+  UnicodeString FPendingBookmark;
+  // Sequences, page numbers and page counts: label items placed like text, told to the link
+  // handler when a hyperlink encloses them.
+  void InsertLabelItem(std::unique_ptr<TCustomRVItemInfo> Item, TRVRTFPosition Position);
+  void ReaderNewSeq(TRVRTFPosition Position, const UnicodeString& SeqName, TRVRTFSeqType NumberingType, bool Reset,
+                    Integer StartFrom);
+  void ReaderNewPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount);
+
+  // ---- pictures (RVRTFImportPictures.cpp)
+  void ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
+                        const UnicodeString& FileName, bool& Inserted);
+  void ReaderImportPicture(const UnicodeString& Location, TGraphic*& Graphic, bool& Invalid);
+  // Inserts the list marker of the current paragraph (of paragraph style ParaNo) before its
+  // first item; false for none.
+  bool InsertMarker(Integer ParaNo);
+
+  // ---- list markers and list styles (RVRTFImportLists.cpp)
+  // Finishes the pending marker: its list style (made or matched now), the indents and font of
+  // a list level made by this read, and the final paragraph style of its paragraph.
+  void ReaderUpdateMarker();
+  // The same at the end of a read, where a failure only loses the marker's finishing.
+  void FinishLastMarker();
+  bool InsertListTableMarker(Integer ParaNo);
+  // Inserts a marker as the first item of the paragraph and makes it the pending one.
+  void PlaceMarker(std::unique_ptr<TRVMarkerItemInfo> Marker, Integer ParaNo, bool Word97);
+  Integer FindOrAddOldStyleList(const TRVRTFMarkerProperties* MarkerProps, const TRVRTFParaProperties& ParaProps);
+  void MapListTable();
+  // Appends the levels that list style ListNo lacks up to the count of RTF list List.
+  void AddMissingListLevels(Integer ListNo, const TRVRTFList97& List);
+  void FillListLevel(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
+  bool ListLevelMatches(const TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
+  // The pending marker when it still stands at LastMarkerIndex of its document; else nullptr.
+  TRVMarkerItemInfo* PendingMarker();
+  void ResetListState();
+  // The list style of each old-style level (1 to 11) in the current numbering run; empty when
+  // no run is open.
+  std::vector<Integer> LevelToListNo;
+  // RTF list index -> list style index, one map per document kind of the file (main text and
+  // the six headers and footers); FListTableMap97 is the map of the document being read.
+  std::unique_ptr<std::vector<Integer>> ListTableMaps97[7];
+  std::vector<Integer>* FListTableMap97 = nullptr;
+  Integer ListStylesCountBefore = 0;
+  Integer LastMarkerIndex = -1;
+  TRVMarkerItemInfo* LastMarker = nullptr;
+  TCustomRVData* LastMarkerRVData = nullptr;
+  TRVStyleLength LastMarkerFirstIndent = 0;
+  bool IsLastMarkerWord97 = false;
 
   // The file's style sheet as style templates.
   void ReaderStyleSheet();
@@ -195,6 +250,10 @@ class TRVRTFImport {
   std::string TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo);
   std::string ParaStyleKey();
 };
+
+// A link as seen from Base: a relative one gets the base (a rooted one only its scheme and host,
+// or drive) in front; fragments, absolute links and network paths stay as they are.
+UnicodeString RVRTFMakeLinkAbsolute(const UnicodeString& Link, const UnicodeString& Base);
 
 // Installs the RTF reading hooks of documents (also done at start-up).
 void RVInstallRTFImport();

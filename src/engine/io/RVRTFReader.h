@@ -125,6 +125,8 @@ class TRVRTFReader : public TComponent {
 
   // What the handlers read.
   TRVRTFReaderState& RTFState() { return FRecords.RTFState(); }
+  // The states of the enclosing groups, outermost first.
+  const std::vector<std::unique_ptr<TRVRTFReaderState>>& SavedStates() const { return SaveList; }
   TRVRTFStyleSheet& StyleSheet() { return FRecords.StyleSheet(); }
   TRVRTFFontList& FontTable() { return FRecords.FontTable(); }
   TRVRTFColorList& ColorTable() { return FRecords.ColorTable(); }

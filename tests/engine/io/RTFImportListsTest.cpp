@@ -1,0 +1,452 @@
+// Reading RTF lists: list tables and old-style paragraph numbering become list styles and
+// marker items (only where styles may be added), level texts become safe formats, overrides
+// restart their first marker only, and a second load reuses the styles of the first; the
+// hyperlink and merge fields around runs, bookmarks as checkpoints, picture sizes, sequences,
+// page fields, headers and footers.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes.h"
+#include "Forms.h"
+#include "GuiApplication.h"
+#include "RVDataRootProps.h"
+#include "RVFontInfo.h"
+#include "RVFieldItems.h"
+#include "RVGraphicItem.h"
+#include "RVSeqItem.h"
+#include "RVItem.h"
+#include "RVListInfo.h"
+#include "RVRTFImport.h"
+#include "RVMarker.h"
+#include "RVRTFProps.h"
+#include "RVStyle.h"
+#include "VazeVeda.h"
+#include "engine/layout/LayoutTestDocs.h"
+
+namespace {
+
+class TListRoot : public TTestFormattedData {
+ public:
+  explicit TListRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+};
+
+TRVRTFErrorCode ReadListRTF(TCustomRVData& doc, const std::string& rtf, TRVReaderStyleMode mode = rvrsAddIfNeeded) {
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(mode);
+  props.SetParaStyleMode(mode);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &doc, false);
+}
+
+std::vector<TRVMarkerItemInfo*> Markers(TCustomRVData& doc) {
+  std::vector<TRVMarkerItemInfo*> r;
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) r.push_back(m);
+  return r;
+}
+
+const char* const kFontTable = "{\\fonttbl{\\f0 Arial;}}";
+
+// A list of one decimal level whose level text is given as RTF.
+std::string OneLevelList(Integer id, const std::string& levelText) {
+  return "{\\list\\listtemplateid" + std::to_string(id) +
+         "{\\listlevel\\levelnfc0\\levelstartat1\\fi-360\\li720\\tx720{\\leveltext" + levelText +
+         ";}{\\levelnumbers\\'01;}}\\listid" + std::to_string(id) + "}";
+}
+
+std::string TwoIdenticalLists() {
+  return std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+         OneLevelList(2, "\\'02\\'00.") +
+         "}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+         "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+         "\\pard\\ls1\\fi-360\\li720\\fs24 one\\par\\pard\\ls2\\fi-360\\li720\\fs24 two\\par}";
+}
+
+TEST(RTFImportLists, ListTableMapsEachListToItsOwnStyleAndReusesThem) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  const Integer before = style.ListStyles()->Count();
+  ASSERT_EQ(ReadListRTF(doc, TwoIdenticalLists()), rtf_ec_OK);
+  ASSERT_EQ(style.ListStyles()->Count(), before + 2);
+  auto m = Markers(doc);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0]->ListNo, before);
+  EXPECT_EQ(m[1]->ListNo, before + 1);
+  EXPECT_EQ(m[0]->Level, 0);
+  TRVListLevel* lv = (*(*style.ListStyles())[before]->Levels())[0];
+  EXPECT_EQ(lv->ListType(), rvlstDecimal);
+  EXPECT_EQ(lv->FormatString(), u"%s.");
+  EXPECT_FALSE((*style.ListStyles())[before]->Standard());
+  // The marker's paragraph and its text share one paragraph style.
+  EXPECT_EQ(doc.GetItem(0)->ParaNo, doc.GetItem(1)->ParaNo);
+  EXPECT_EQ(doc.GetItemTextW(1), u"one");
+
+  // A second load into a style sheet that holds both: nothing new, both styles used again.
+  TListRoot doc2(&style);
+  ASSERT_EQ(ReadListRTF(doc2, TwoIdenticalLists()), rtf_ec_OK);
+  EXPECT_EQ(style.ListStyles()->Count(), before + 2);
+  auto m2 = Markers(doc2);
+  ASSERT_EQ(m2.size(), 2u);
+  EXPECT_EQ(m2[0]->ListNo, before);
+  EXPECT_EQ(m2[1]->ListNo, before + 1);
+}
+
+TEST(RTFImportLists, LevelTextsBecomeSafeFormats) {
+  struct TCase {
+    const char* LevelText;
+    const char16_t* Format;
+  };
+  const TCase cases[] = {
+      {"\\'03\\'00.\\'01", u"%s.%1:s"},
+      {"\\'02\\'00%", u"%s%%"},
+      {"\\'01\\u8226 ?", u"\u2022"},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    const Integer before = style.ListStyles()->Count();
+    const std::string rtf = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(7, c.LevelText) +
+                            "}{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}}"
+                            "\\pard\\ls1\\fi-360\\li720 x\\par}";
+    ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK) << c.LevelText;
+    ASSERT_EQ(style.ListStyles()->Count(), before + 1) << c.LevelText;
+    EXPECT_EQ((*(*style.ListStyles())[before]->Levels())[0]->FormatString(), c.Format) << c.LevelText;
+  }
+}
+
+TEST(RTFImportLists, OverrideRestartsOnlyItsFirstMarker) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  const std::string rtf = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(3, "\\'02\\'00.") +
+                          "}{\\*\\listoverridetable{\\listoverride\\listid3\\listoverridecount1"
+                          "{\\lfolevel\\listoverridestartat\\levelstartat5}\\ls1}}"
+                          "\\pard\\ls1\\fi-360\\li720 a\\par\\pard\\ls1\\fi-360\\li720 b\\par}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  auto m = Markers(doc);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_TRUE(m[0]->Reset);
+  EXPECT_EQ(m[0]->StartFrom, 5);
+  EXPECT_FALSE(m[1]->Reset);
+  EXPECT_EQ(m[1]->StartFrom, 1);
+}
+
+TEST(RTFImportLists, OldStyleNumberingRunsShareAStyleAndRestartAfterAPlainParagraph) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  const Integer before = style.ListStyles()->Count();
+  const std::string para = "\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}"
+                           "\\fi-360\\li720 ";
+  const std::string rtf = std::string("{\\rtf1") + kFontTable + "\\pard plain\\par" + para + "a\\par" + para +
+                          "b\\par\\pard plain\\par" + para + "c\\par}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  auto m = Markers(doc);
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_TRUE(m[0]->Reset);
+  EXPECT_FALSE(m[1]->Reset);
+  EXPECT_TRUE(m[2]->Reset);
+  EXPECT_EQ(m[0]->ListNo, before);
+  EXPECT_EQ(m[1]->ListNo, before);
+  EXPECT_EQ(m[2]->ListNo, before);
+  EXPECT_EQ(style.ListStyles()->Count(), before + 1);
+  TRVListLevel* lv = (*(*style.ListStyles())[before]->Levels())[0];
+  EXPECT_EQ(lv->ListType(), rvlstDecimal);
+  EXPECT_EQ(lv->FormatString(), u"%s.");
+}
+
+TEST(RTFImportLists, BadReferencesAndClosestModeGiveNoMarkers) {
+  struct TCase {
+    std::string Rtf;
+    TRVReaderStyleMode Mode;
+  };
+  const std::string list = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+                           "}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                           "{\\listoverride\\listid99\\listoverridecount0\\ls2}}";
+  const TCase cases[] = {
+      {list + "\\pard\\ls1\\fi-360\\li720 a\\par}", rvrsUseClosest},
+      {list + "\\pard\\ls2\\fi-360\\li720 a\\par}", rvrsAddIfNeeded},
+      {list + "\\pard\\ls1\\ilvl40\\fi-360\\li720 a\\par}", rvrsAddIfNeeded},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    const Integer before = style.ListStyles()->Count();
+    ASSERT_EQ(ReadListRTF(doc, cases[i].Rtf, cases[i].Mode), rtf_ec_OK) << i;
+    if (i < 2) {
+      EXPECT_TRUE(Markers(doc).empty()) << i;
+      if (i == 0) EXPECT_EQ(style.ListStyles()->Count(), before);
+    } else {
+      // A level beyond the nine a list may have reads as the deepest one.
+      auto m = Markers(doc);
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_EQ(m[0]->Level, 8);
+    }
+  }
+}
+
+// The root events of an application that records what the hyperlink and merge-field hooks get.
+class TLinkEvents : public TRVDataRootEvents {
+ public:
+  TLinkEvents() : TRVDataRootEvents(nullptr) {}
+  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString& Extras, TRVLoadFormat, Integer&, TRVTag&,
+                     TRVUnicodeString& ItemName) override {
+    Links.push_back({Target, Extras, ItemName});
+  }
+  bool IsOnReadMergeFieldAssigned() override { return true; }
+  void ReadMergeField(TPersistent*, const UnicodeString& FieldName, const UnicodeString&, TRVLoadFormat, Integer&,
+                      TRVTag&, TRVUnicodeString& ItemName) override {
+    Fields.push_back({FieldName, UnicodeString(), ItemName});
+  }
+  struct TCall {
+    UnicodeString Name, Extras, Text;
+  };
+  std::vector<TCall> Links, Fields;
+};
+
+TEST(RTFImportLinks, HyperlinkFieldsGiveTargetsAndTips) {
+  struct TCase {
+    std::string Instruction;
+    bool PercentEncoded;
+    const char16_t* Target;
+    const char16_t* Hint;
+  };
+  const TCase cases[] = {
+      {"HYPERLINK \"http://a.b/x%20y\" \\\\o \"tip\"", false, u"http://a.b/x y", u"tip"},
+      {"HYPERLINK \"http://a.b/x%20y\" \\\\o \"tip\"", true, u"http://a.b/x%20y", u"tip"},
+      {"HYPERLINK \\\\l \"sec\"", false, u"#sec", u""},
+      {"REF bm \\\\h", false, u"#bm", u""},
+      {"PAGEREF bm", false, u"#bm", u""},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    TLinkEvents events;
+    doc.RootEvents = &events;
+    if (c.PercentEncoded) doc.Options = doc.Options + rvoPercentEncodedURL;
+    const std::string rtf = "{\\rtf1 a{\\field{\\*\\fldinst " + c.Instruction + "}{\\fldrslt link}} b}";
+    ASSERT_EQ(ReadListRTF(doc, rtf, rvrsUseClosest), rtf_ec_OK) << c.Instruction;
+    ASSERT_EQ(events.Links.size(), 1u) << c.Instruction;
+    EXPECT_EQ(events.Links[0].Name, c.Target) << c.Instruction;
+    EXPECT_EQ(events.Links[0].Text, u"link");
+    ASSERT_EQ(doc.ItemCount(), 3) << c.Instruction;
+    EXPECT_EQ(doc.GetItem(1)->Hint(), c.Hint) << c.Instruction;
+    // Under the closest mode a link run only gets a hypertext style.
+    EXPECT_TRUE((*style.TextStyles())[doc.GetItem(1)->StyleNo]->Jump()) << c.Instruction;
+    EXPECT_FALSE((*style.TextStyles())[doc.GetItem(0)->StyleNo]->Jump()) << c.Instruction;
+  }
+}
+
+TEST(RTFImportLinks, RelativeLinksTakeTheBase) {
+  EXPECT_EQ(RVRTFMakeLinkAbsolute(u"pic/a.html", u"/docs/"), u"/docs/pic/a.html");
+  EXPECT_EQ(RVRTFMakeLinkAbsolute(u"/x", u"http://h.org/a/"), u"http://h.org/x");
+  for (const char16_t* kept : {u"", u"#top", u"//srv/share", u"\\\\srv\\share", u"http://x.org/", u"c:\\a.txt"})
+    EXPECT_EQ(RVRTFMakeLinkAbsolute(kept, u"/docs/"), kept);
+}
+
+TEST(RTFImportLinks, MergeFieldsNameTheirRuns) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  TLinkEvents events;
+  doc.RootEvents = &events;
+  ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 {\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt <<Name>>}} x}"), rtf_ec_OK);
+  ASSERT_EQ(events.Fields.size(), 1u);
+  EXPECT_EQ(events.Fields[0].Name, u"Name");
+  EXPECT_EQ(events.Fields[0].Text, u"<<Name>>");
+  EXPECT_TRUE(events.Links.empty());
+}
+
+TEST(RTFImportBookmarks, StartsBecomeCheckpointsOfTheNextItem) {
+  struct TCase {
+    const char* Rtf;
+    bool Ignore;
+    const char16_t* Name;  // nullptr: no checkpoint
+  };
+  const TCase cases[] = {
+      {"{\\rtf1 a\\par{\\*\\bkmkstart b1}x\\par}", false, u"b1"},
+      {"{\\rtf1 a\\par{\\*\\bkmkstart b1}{\\*\\bkmkstart b2}x\\par}", false, u"b2"},
+      {"{\\rtf1 a\\par{\\*\\bkmkstart b1}x\\par}", true, nullptr},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetIgnoreBookmarks(c.Ignore);
+    TMemoryStream ms;
+    ms.WriteString(c.Rtf);
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK) << c.Rtf;
+    ASSERT_EQ(doc.ItemCount(), 2) << c.Rtf;
+    EXPECT_EQ(doc.GetItem(0)->Checkpoint(), nullptr);
+    TRVCPInfo* cp = doc.GetItem(1)->Checkpoint();
+    if (!c.Name) {
+      EXPECT_EQ(cp, nullptr) << c.Rtf;
+      continue;
+    }
+    ASSERT_NE(cp, nullptr) << c.Rtf;
+    EXPECT_EQ(cp->Name, c.Name);
+    EXPECT_EQ(doc.FindCheckpointByName(c.Name), cp);
+  }
+}
+
+// A Width x Height RGB PNG, built from the format's chunks, as RTF hex.
+std::string PngHex(uint32_t Width, uint32_t Height) {
+  auto be32 = [](std::string& s, uint32_t v) {
+    for (int sh = 24; sh >= 0; sh -= 8) s += char((v >> sh) & 0xFF);
+  };
+  std::string png = "\x89PNG\r\n\x1a\n";
+  auto chunk = [&](const char* type, const std::string& data) {
+    be32(png, uint32_t(data.size()));
+    std::string body = std::string(type, 4) + data;
+    png += body;
+    be32(png, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+  };
+  std::string ihdr;
+  be32(ihdr, Width);
+  be32(ihdr, Height);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+  chunk("IHDR", ihdr);
+  std::string raw;
+  for (uint32_t y = 0; y < Height; ++y) raw += std::string(1 + 3 * Width, '\x40');
+  for (uint32_t y = 0; y < Height; ++y) raw[y * (1 + 3 * Width)] = 0;
+  uLongf len = compressBound(uLong(raw.size()));
+  std::string z(len, '\0');
+  compress(reinterpret_cast<Bytef*>(z.data()), &len, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+  z.resize(len);
+  chunk("IDAT", z);
+  chunk("IEND", "");
+  static const char* const digits = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : png) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+TEST(RTFImportPictures, SizesFollowGoalsAndScales) {
+  struct TCase {
+    std::string Keywords;
+    Integer Width, Height;  // ImageWidth, ImageHeight (0: natural size)
+  };
+  const TCase cases[] = {
+      {"", 0, 0},
+      {"\\picscalex200", 8, 2},
+      {"\\picwgoal1440\\pichgoal720", 96, 48},
+      {"\\picscalex0\\picscaley-5\\picwgoal1440\\pichgoal720", 96, 48},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TListRoot doc(&style);
+    const std::string rtf = "{\\rtf1 a{\\pict\\pngblip\\picw4\\pich2" + c.Keywords + " " + PngHex(4, 2) + "}}";
+    ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK) << c.Keywords;
+    ASSERT_EQ(doc.ItemCount(), 2) << c.Keywords;
+    auto* pic = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(pic, nullptr) << c.Keywords;
+    ASSERT_NE(pic->Image(), nullptr);
+    EXPECT_EQ(pic->Image()->GetWidth(), 4);
+    EXPECT_EQ(pic->ImageWidth, c.Width) << c.Keywords;
+    EXPECT_EQ(pic->ImageHeight, c.Height) << c.Keywords;
+  }
+}
+
+TEST(RTFImportPictures, IgnoredPicturesAndBorders) {
+  const std::string pict = "{\\pict\\pngblip\\picw4\\pich2 " + PngHex(4, 2) + "}";
+  {
+    TRVStyle style;
+    TListRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetIgnorePictures(true);
+    TMemoryStream ms;
+    ms.WriteString("{\\rtf1 a" + pict + "b}");
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+    for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_EQ(dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(i)), nullptr);
+  }
+  {
+    TRVStyle style;
+    TListRoot doc(&style);
+    ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 a{\\chbrdr\\brdrs\\brdrw30\\brsp40" + pict + "}}"), rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 2);
+    Integer width = 0, spacing = 0;
+    EXPECT_TRUE(doc.GetItem(1)->GetExtraIntProperty(rvepBorderWidth, width));
+    EXPECT_EQ(width, 2);
+    EXPECT_TRUE(doc.GetItem(1)->GetExtraIntProperty(rvepSpacing, spacing));
+    EXPECT_EQ(spacing, 3);
+  }
+}
+
+TEST(RTFImportFields, SequencesAndPageFields) {
+  TRVStyle style;
+  TListRoot doc(&style);
+  const std::string rtf =
+      "{\\rtf1 a{\\field{\\*\\fldinst SEQ Figure \\\\* ALPHABETIC}{\\fldrslt A}}"
+      "{\\field{\\*\\fldinst SEQ @footnote@}{\\fldrslt 1}}"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}"
+      "{\\field{\\*\\fldinst DOCPROPERTY Pages}{\\fldrslt 1}}}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 6);
+  auto* figure = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(1));
+  auto* note = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(2));
+  ASSERT_NE(figure, nullptr);
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(figure->SeqName, u"Figure");
+  EXPECT_EQ(note->SeqName, u"_@footnote@");
+  EXPECT_NE(dynamic_cast<TRVPageNumberItemInfo*>(doc.GetItem(3)), nullptr);
+  EXPECT_NE(dynamic_cast<TRVPageCountItemInfo*>(doc.GetItem(4)), nullptr);
+  auto* pages = dynamic_cast<TRVPageCountItemInfo*>(doc.GetItem(5));
+  ASSERT_NE(pages, nullptr);
+  EXPECT_EQ(pages->NumberType, rvpntDecimal);
+
+  // Each ignore option drops exactly its items.
+  TRVStyle style2;
+  TListRoot doc2(&style2);
+  TRVRTFReaderProperties props(&doc2);
+  props.SetIgnoreSequences(true);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
+  Integer seqs = 0, fields = 0;
+  for (Integer i = 0; i < doc2.ItemCount(); ++i) {
+    seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
+    fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
+              dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+  }
+  EXPECT_EQ(seqs, 0);
+  EXPECT_EQ(fields, 3);
+}
+
+TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  RUrozEzad* footer = new RUrozEzad(&form);
+  for (RUrozEzad* v : {main, header, footer}) v->SetStyle(&style);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  root->SetFooter(footer->RVData, rvhftNormal);
+  TRVRTFReaderProperties props(main->RVData);
+  TMemoryStream ms;
+  ms.WriteString("{\\rtf1\\headery1440\\footery720{\\header h}{\\footer f}\\pard body\\par}");
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  ASSERT_EQ(main->RVData->ItemCount(), 1);
+  EXPECT_EQ(main->RVData->GetItemTextW(0), u"body");
+  ASSERT_EQ(header->RVData->ItemCount(), 1);
+  EXPECT_EQ(header->RVData->GetItemTextW(0), u"h");
+  ASSERT_EQ(footer->RVData->ItemCount(), 1);
+  EXPECT_EQ(footer->RVData->GetItemTextW(0), u"f");
+  EXPECT_EQ(props.HeaderYMM, 25);
+  EXPECT_EQ(props.FooterYMM, 13);
+  root->SetHeader(nullptr, rvhftNormal);
+  root->SetFooter(nullptr, rvhftNormal);
+}
+
+}  // namespace
