@@ -22,6 +22,8 @@
 #include "GuiApplication.h"
 #include "RVClasses.h"
 #include "RVIOServices.h"
+#include "RVNote.h"
+#include "RVRVData.h"
 #include "RVRTFProps.h"
 #include "RVRTFTables.h"
 #include "RVRTFWriter.h"
