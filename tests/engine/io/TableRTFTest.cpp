@@ -102,6 +102,8 @@ class TableRTFTest : public testing::Test {
     return ms.Bytes();
   }
  public:
+  RUrozEzad* Viewer() { return V; }
+  TRVTableItemInfo* AddTableTo(Integer Rows, Integer Cols, TCustomRVData* Data) { return AddTable(Rows, Cols, Data); }
   // The colour's number in the tables of the last export (the case checks ask for it).
   std::string Color(TColor C) { return std::to_string(Tables.GetColorIndex(C)); }
 
@@ -629,8 +631,15 @@ void CheckGridsAgree(TRVTableItemInfo* T, std::vector<TReadCell> Read, Integer R
   }
 }
 
-TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
-  std::mt19937 rng(87);
+// A random table with merged cells, sometimes a table nested in one of its cells; the cells'
+// texts name their table, row and column. Surrounded: paragraphs before and after the table.
+struct TRandomGrid {
+  TRVTableItemInfo* Table = nullptr;
+  TRVTableItemInfo* Inner = nullptr;
+  Integer InnerRow = 0, InnerCol = 0;
+};
+
+TRandomGrid MakeRandomGrid(TableRTFTest& F, std::mt19937& rng, Integer Round, bool Surrounded) {
   auto uniform = [&rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
   auto fill = [&](TRVTableItemInfo* t, const std::string& name) {
     for (Integer k = uniform(0, 4); k > 0; --k) {
@@ -640,28 +649,38 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
     for (Integer r = 0; r < t->RowCount(); ++r)
       for (Integer c = 0; c < t->ColCount(); ++c)
         if (TRVTableCellData* cell = t->Cells(r, c))
-          SetText(cell, UTF8ToUnicode(name + "r" + std::to_string(r) + "c" + std::to_string(c)));
+          cell->SetItemTextW(0, UTF8ToUnicode(name + "r" + std::to_string(r) + "c" + std::to_string(c)));
   };
+  F.Viewer()->Clear();
+  if (Surrounded) F.Viewer()->RVData->AddNL(u"before", 0, 0);
+  TRandomGrid g;
+  g.Table = F.AddTableTo(uniform(1, 5), uniform(1, 5), F.Viewer()->RVData);
+  if (uniform(0, 3) == 0) {
+    // Columns without padding or spacing: boundaries of narrow columns come close.
+    g.Table->SetCellHPadding(0);
+    g.Table->SetCellHSpacing(0);
+  }
+  fill(g.Table, "t" + std::to_string(Round));
+  if (uniform(0, 1) == 0) {
+    do {
+      g.InnerRow = uniform(0, g.Table->RowCount() - 1);
+      g.InnerCol = uniform(0, g.Table->ColCount() - 1);
+    } while (!g.Table->Cells(g.InnerRow, g.InnerCol));
+    g.Inner = F.AddTableTo(uniform(1, 3), uniform(1, 3), g.Table->Cells(g.InnerRow, g.InnerCol));
+    fill(g.Inner, "n" + std::to_string(Round));
+  }
+  if (Surrounded) F.Viewer()->RVData->AddNL(u"after", 0, 0);
+  return g;
+}
+
+TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
+  std::mt19937 rng(87);
   for (Integer round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    V->Clear();
-    TRVTableItemInfo* t = AddTable(uniform(1, 5), uniform(1, 5));
-    if (uniform(0, 3) == 0) {
-      // Columns without padding or spacing: boundaries of narrow columns come close.
-      t->SetCellHPadding(0);
-      t->SetCellHSpacing(0);
-    }
-    fill(t, "t" + std::to_string(round));
-    TRVTableItemInfo* inner = nullptr;
-    Integer innerRow = 0, innerCol = 0;
-    if (uniform(0, 1) == 0) {
-      do {
-        innerRow = uniform(0, t->RowCount() - 1);
-        innerCol = uniform(0, t->ColCount() - 1);
-      } while (!t->Cells(innerRow, innerCol));
-      inner = AddTable(uniform(1, 3), uniform(1, 3), t->Cells(innerRow, innerCol));
-      fill(inner, "n" + std::to_string(round));
-    }
+    const TRandomGrid g = MakeRandomGrid(*this, rng, round, false);
+    TRVTableItemInfo* t = g.Table;
+    TRVTableItemInfo* inner = g.Inner;
+    const Integer innerRow = g.InnerRow, innerCol = g.InnerCol;
     const TRTFGroup root = ParseRTFGroups(TableRTF(t));
     ASSERT_EQ(static_cast<Integer>(root.Children.size()), t->RowCount());
     std::vector<std::pair<std::string, std::vector<const TRTFGroup*>>> rows;
@@ -744,35 +763,12 @@ void CheckImportedGrid(TRVTableItemInfo* Written, TRVTableItemInfo* Read) {
 
 TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
   std::mt19937 rng(8787);
-  auto uniform = [&rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
-  auto fill = [&](TRVTableItemInfo* t, const std::string& name) {
-    for (Integer k = uniform(0, 4); k > 0; --k) {
-      const Integer r = uniform(0, t->RowCount() - 1), c = uniform(0, t->ColCount() - 1);
-      t->Rows()->MergeCells(r, c, uniform(1, t->ColCount() - c), uniform(1, t->RowCount() - r), true, false);
-    }
-    for (Integer r = 0; r < t->RowCount(); ++r)
-      for (Integer c = 0; c < t->ColCount(); ++c)
-        if (TRVTableCellData* cell = t->Cells(r, c))
-          SetText(cell, UTF8ToUnicode(name + "r" + std::to_string(r) + "c" + std::to_string(c)));
-  };
   for (Integer round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    V->Clear();
-    D().AddNL(u"before", 0, 0);
-    TRVTableItemInfo* t = AddTable(uniform(1, 5), uniform(1, 5));
-    fill(t, "t" + std::to_string(round));
-    TRVTableItemInfo* inner = nullptr;
-    Integer innerRow = 0, innerCol = 0;
-    if (uniform(0, 1) == 0) {
-      do {
-        innerRow = uniform(0, t->RowCount() - 1);
-        innerCol = uniform(0, t->ColCount() - 1);
-      } while (!t->Cells(innerRow, innerCol));
-      TRVTableCellData* host = t->Cells(innerRow, innerCol);
-      inner = AddTable(uniform(1, 3), uniform(1, 3), host);
-      fill(inner, "n" + std::to_string(round));
-    }
-    D().AddNL(u"after", 0, 0);
+    const TRandomGrid g = MakeRandomGrid(*this, rng, round, true);
+    TRVTableItemInfo* t = g.Table;
+    TRVTableItemInfo* inner = g.Inner;
+    const Integer innerRow = g.InnerRow, innerCol = g.InnerCol;
     V->Format();
     const std::string rtf = DocumentRTF();
 
@@ -788,12 +784,10 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
     if (!inner) continue;
-    Integer cols = 0;
-    const std::vector<TReadCell> outer = ExpectedGrid(t, cols);
     const std::string hostText = "t" + std::to_string(round) + "r" + std::to_string(innerRow) + "c" +
                                  std::to_string(innerCol);
     TRVTableItemInfo* readInner = nullptr;
-    for (const TReadCell& c : outer)
+    for (const TReadCell& c : ImportedGrid(read))
       if (c.Text == hostText) readInner = FirstTableIn(*read->Cells(c.Row, c.Col));
     ASSERT_NE(readInner, nullptr);
     CheckImportedGrid(inner, readInner);
