@@ -684,6 +684,19 @@ struct TRVRTFTableBuilder {
                     Imp.Props.AutoHideTableGridLines(), Imp.Props.UseSingleCellPadding());
     std::unique_ptr<TRVTableItemInfo> owned = std::move(Info.table);
     Info.table = std::make_unique<TRVTableItemInfo>(0, 0, Info.PrevRVData);
+    // The table takes the bookmark that was pending when it began. One started inside the table
+    // and not yet given to an item waits for the item after it; being the later start, it wins
+    // over the table's own when the table is not put away.
+    UnicodeString setAside = std::move(Imp.FPendingBookmark);
+    Imp.FPendingBookmark = std::move(Info.BookmarkName);
+    Info.BookmarkName.clear();
+    struct TRVRTFTblBookmarkRestore {
+      TRVRTFImport& Imp;
+      UnicodeString& SetAside;
+      ~TRVRTFTblBookmarkRestore() {
+        if (!SetAside.empty()) Imp.FPendingBookmark = std::move(SetAside);
+      }
+    } restoreBookmark{Imp, setAside};
     if (t->RowCount() == 0 || t->ColCount() == 0) return;
     DeleteEmptyRows(t);
     t->ParaNo = Imp.FindOrAddSimpleParaStyle(
@@ -808,7 +821,9 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         PageBreak = false;
         PageBreakRVData = nullptr;
       }
-      // (A pending bookmark would move into BookmarkName here once bookmarks are read.)
+      // A bookmark started just before the table names the table itself.
+      info->BookmarkName = std::move(FPendingBookmark);
+      FPendingBookmark.clear();
       t->BeforeLoading(rvlfRTF);
       t->SetColor(rvtcColor, clNone);
       t->SetBorderStyle(rvtbRaisedColor);
@@ -846,7 +861,12 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         if (!info) break;
       }
       TRVTableRow* scratchRow = info->lastrow->Rows()->Get(0);
-      if (CurrentRVData->ItemCount() == 0) ReaderNewText(TRVAnsiString(), rtf_ts_NewPara);
+      if (CurrentRVData->ItemCount() == 0) {
+        ReaderNewText(TRVAnsiString(), rtf_ts_NewPara);
+        // The empty paragraph may have got a list marker; it must be finished while its cell is
+        // still the current document, since the row end moves the cell's items away.
+        ReaderUpdateMarker();
+      }
       // More cells than any row may have: the rest of the row's text stays in the last one.
       if (CurrentCol + 1 >= RVRTFTblMaxColumns + 1) break;
       ++CurrentCol;
@@ -921,6 +941,9 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         LastRowForNewTable = std::move(info->lastrow);
       } else if (WhatHappens == rvf_tbl_TableForcedEnd && !info->RowFinished) {
         TRVRTFTableBuilder::MoveScratchOut(*this, *info);
+        // The marker pending in the scratch row has gone with the row's items.
+        LastMarker = nullptr;
+        LastMarkerIndex = -1;
       }
       PageBreak = savedPageBreak;
       PageBreakRVData = savedPageBreakData;

@@ -16,6 +16,7 @@
 
 #include "Classes.h"
 #include "RVItem.h"
+#include "RVMarker.h"
 #include "RVRTFImport.h"
 #include "RVRTFImportTables.h"
 #include "RVRTFProps.h"
@@ -229,6 +230,79 @@ TEST(RTFTableImport, PageBreakAndHiddenText) {
       EXPECT_EQ(t->Hidden, c.Hidden) << c.Rtf;
       EXPECT_TRUE(GridConsistent(t));
     }
+  }
+}
+
+TEST(RTFTableImport, BookmarkBeforeTableNamesTheTable) {
+  struct TCase {
+    const char* Rtf;
+    const char16_t* After;  // the bookmark started inside the table, on the paragraph after it
+  };
+  const TCase cases[] = {
+      {"{\\rtf1 x\\par{\\*\\bkmkstart tb}\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}", nullptr},
+      {"{\\rtf1{\\*\\bkmkstart tb}\\trowd\\cellx1000\\intbl a\\cell\\row\\pard y\\par}", nullptr},
+      {"{\\rtf1{\\*\\bkmkstart tb}\\trowd\\cellx1000\\intbl a{\\*\\bkmkstart in}\\cell\\row\\pard y\\par}", u"in"},
+  };
+  for (const TCase& c : cases) {
+    auto l = LoadTables(c.Rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK) << c.Rtf;
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_NE(t, nullptr) << c.Rtf;
+    ASSERT_NE(t->Checkpoint(), nullptr) << c.Rtf;
+    EXPECT_EQ(t->Checkpoint()->Name, u"tb");
+    EXPECT_EQ(t->Cells(0, 0)->GetItem(0)->Checkpoint(), nullptr) << c.Rtf;
+    TCustomRVItemInfo* last = l->Doc.GetItem(l->Doc.ItemCount() - 1);
+    if (c.After) {
+      ASSERT_NE(last->Checkpoint(), nullptr) << c.Rtf;
+      EXPECT_EQ(last->Checkpoint()->Name, c.After);
+    } else {
+      EXPECT_EQ(last->Checkpoint(), nullptr) << c.Rtf;
+    }
+  }
+}
+
+// Numbered paragraphs in cells: each marker is finished (its list found) before the next cell
+// begins; an input ending inside the row leaves one marker per numbered paragraph.
+TEST(RTFTableImport, NumberedParagraphsInCells) {
+  const std::string pn = "{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
+  const std::string row = "\\trowd\\cellx1000\\cellx2000\\pard\\intbl" + pn;
+  struct TCase {
+    std::string Rtf;
+    bool InTable;
+  };
+  const TCase cases[] = {
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}" + row + " a\\cell\\pard\\intbl b\\cell\\row\\pard y\\par}", true},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}" + row + "\\cell\\pard\\intbl b\\cell\\row\\pard y\\par}", true},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}" + row + " a}", false},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}\\pard" + pn + " a\\par}", false},
+  };
+  for (const TCase& c : cases) {
+    auto l = std::make_unique<TLoaded>();
+    l->Props.SetTextStyleMode(rvrsAddIfNeeded);
+    l->Props.SetParaStyleMode(rvrsAddIfNeeded);
+    TMemoryStream ms;
+    ms.WriteString(c.Rtf);
+    ms.SetPosition(0);
+    ASSERT_EQ(l->Props.ReadFromStream(ms, &l->Doc, false), rtf_ec_OK) << c.Rtf;
+    std::vector<TRVMarkerItemInfo*> markers;
+    auto collect = [&markers](TCustomRVData& d) {
+      for (Integer i = 0; i < d.ItemCount(); ++i)
+        if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) markers.push_back(m);
+    };
+    collect(l->Doc);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    if (c.InTable) {
+      ASSERT_NE(t, nullptr) << c.Rtf;
+      EXPECT_TRUE(markers.empty()) << c.Rtf;
+      collect(*t->Cells(0, 0));
+      ASSERT_EQ(markers.size(), 1u) << c.Rtf;
+      collect(*t->Cells(0, 1));
+      EXPECT_EQ(markers.size(), 1u) << c.Rtf;
+    } else {
+      EXPECT_EQ(markers.size(), 1u) << c.Rtf;
+    }
+    ASSERT_FALSE(markers.empty()) << c.Rtf;
+    EXPECT_GE(markers[0]->ListNo, 0) << c.Rtf;
   }
 }
 
