@@ -8,7 +8,7 @@
 
 namespace {
 
-// A note's text and its reference: the character code units of the last whole character of s.
+// The code units of the last whole character of s (a surrogate pair is one character).
 size_t RVRTFNotesLastCharLen(const TRVUnicodeString& s) {
   if (s.size() >= 2 && s[s.size() - 1] >= 0xDC00 && s[s.size() - 1] <= 0xDFFF && s[s.size() - 2] >= 0xD800 &&
       s[s.size() - 2] <= 0xDBFF)

@@ -91,6 +91,21 @@ TEST(RTFImportNotes, FtnaltMakesAnEndnoteAndTheMainTextGoesOn) {
   EXPECT_EQ(doc.GetItemTextW(2), u" z");
 }
 
+TEST(RTFImportNotes, NotesAndTablesNestEitherWay) {
+  const char* const inputs[] = {
+      "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\footnote n}\\cell\\row\\pard z\\par}",
+      "{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\cell\\row\\pard e}z\\par}",
+      // The note's group is cut short by the end of the file.
+      "{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\cell",
+  };
+  for (const char* rtf : inputs) {
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ReadNoteRTF(doc, rtf);
+    EXPECT_GT(doc.ItemCount(), 0) << rtf;
+  }
+}
+
 TEST(RTFImportNotes, IgnoreNotesDropsTheNotesAndTheirText) {
   TRVStyle style;
   TNoteRoot doc(&style);
