@@ -167,7 +167,13 @@ void TRVRTFImport::InitReader() {
     Reader.OnStyleSheet = [this](TRVRTFReader*) { ReaderStyleSheet(); };
   }
 
-  // 4, 5. Sequences, page fields and pictures; notes come with their own import; text always.
+  // 4, 5. Notes, sequences, page fields and pictures; text always.
+  if (!Props.IgnoreNotes())
+    Reader.OnNote = [this](TRVRTFReader*, TRVRTFNoteEventType What, TRVRTFPosition Position) {
+      ReaderNote(What, Position);
+    };
+  else
+    Reader.OnNote = nullptr;
   if (!Props.IgnoreSequences())
     Reader.OnNewSeq = [this](TRVRTFReader*, TRVRTFPosition Position, const UnicodeString& SeqName,
                              TRVRTFSeqType NumberingType, bool Reset, Integer StartFrom) {

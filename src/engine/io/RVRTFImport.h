@@ -9,8 +9,8 @@
 // paragraph styles in the three style modes, the RTF style sheet as style templates (made on a
 // load, merged by name on an insertion) with new styles linked to them, progress, and the
 // document parameters of a load, tables, and list markers with their list styles (old-style
-// numbering and list tables, made only where styles may be added). Not handled yet, so those
-// events are not hooked and the reader's defaults apply: notes. Headers and footers go into the
+// numbering and list tables, made only where styles may be added), footnotes and endnotes as
+// note items with their own documents. Headers and footers go into the
 // root's header and footer documents when it has them.
 #pragma once
 
@@ -147,6 +147,21 @@ class TRVRTFImport {
   void ReaderNewSeq(TRVRTFPosition Position, const UnicodeString& SeqName, TRVRTFSeqType NumberingType, bool Reset,
                     Integer StartFrom);
   void ReaderNewPageField(TRVRTFPosition Position, TRVRTFPageNumberType NumberingType, bool PageCount);
+
+  // ---- footnotes and endnotes (RVRTFImportNotes.cpp)
+  void ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position);
+  void InsertNoteReference(TRVRTFPosition Position);
+  void ReplaceNoteItem(TCustomRVData* doc, Integer index, std::unique_ptr<TCustomRVItemInfo> Note);
+  // The index of the last item placed into Data by this read (-1 for none).
+  Integer LastItemIndexOf(TCustomRVData* Data) const;
+  // Whether the last note reference recorded still stands where it was recorded.
+  bool NoteRefStillThere() const;
+  Integer LastNoteRefIndex = -1;
+  TCustomRVData* LastNoteRefData = nullptr;
+  TCustomRVItemInfo* LastNoteRef = nullptr;
+  Integer NoteCharTextStyleNo = -1;
+  // Notes whose reference the target refused: their text is read into these and dropped.
+  std::vector<std::unique_ptr<TCustomRVItemInfo>> FScratchNotes;
 
   // ---- pictures (RVRTFImportPictures.cpp)
   void ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,

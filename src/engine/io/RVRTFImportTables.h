@@ -32,6 +32,8 @@ class TSubDataInfo : public TObject {
   Integer ParentRow = -1;
   Integer ParentCol = -1;
   Integer LastMarkerIndex = -1;
+  // A note's entry: the note's document (nullptr for a table).
+  TCustomRVData* NoteData = nullptr;
 };
 
 // One table being read. Lengths are twips.

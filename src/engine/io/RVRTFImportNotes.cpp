@@ -1,0 +1,156 @@
+// Footnotes and endnotes of an RTF read: the reference mark in the text, the note item that
+// takes the reference's place, its own document read as a sub-document, and the endnote that
+// replaces a footnote marked as an endnote.
+#include "CRVData.h"
+#include "RVItem.h"
+#include "RVNote.h"
+#include "RVRTFImport.h"
+
+namespace {
+
+// The code units of the last whole character of s (a surrogate pair is one character).
+size_t RVRTFNotesLastCharLen(const TRVUnicodeString& s) {
+  if (s.size() >= 2 && s[s.size() - 1] >= 0xDC00 && s[s.size() - 1] <= 0xDFFF && s[s.size() - 2] >= 0xD800 &&
+      s[s.size() - 2] <= 0xDBFF)
+    return 2;
+  return s.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+Integer TRVRTFImport::LastItemIndexOf(TCustomRVData* Data) const {
+  if (Data == RVData) return FirstTime ? -1 : InsertPoint - 1;
+  return Data->ItemCount() - 1;
+}
+
+bool TRVRTFImport::NoteRefStillThere() const {
+  return LastNoteRefIndex >= 0 && LastNoteRefData && LastNoteRefIndex < LastNoteRefData->ItemCount() &&
+         LastNoteRefData->GetItem(LastNoteRefIndex) == LastNoteRef;
+}
+
+void TRVRTFImport::InsertNoteReference(TRVRTFPosition Position) {
+  if (Props.LineBreaksAsParagraphs() && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  const Integer paraNo = ParaNoForPosition(Position);
+  if (NoteCharTextStyleNo < 0) NoteCharTextStyleNo = FindOrAddTextStyle(true, paraNo);
+  auto item = std::make_unique<TRVNoteReferenceItemInfo>(CurrentRVData, NoteCharTextStyleNo);
+  NoteCharTextStyleNo = -1;
+  item->ParaNo = paraNo;
+  TCustomRVItemInfo* raw = item.get();
+  TCustomRVData* doc = CurrentRVData;
+  InsertLabelItem(std::move(item), Position);
+  const Integer index = LastItemIndexOf(doc);
+  LastNoteRefIndex = -1;
+  if (index >= 0 && index < doc->ItemCount() && doc->GetItem(index) == raw) {
+    LastNoteRefIndex = index;
+    LastNoteRefData = doc;
+    LastNoteRef = raw;
+  }
+}
+
+// Puts Note in place of the item at index of doc (checked by the caller), which is freed.
+void TRVRTFImport::ReplaceNoteItem(TCustomRVData* doc, Integer index, std::unique_ptr<TCustomRVItemInfo> Note) {
+  TCustomRVItemInfo* raw = Note.get();
+  TRVUnicodeString text = doc->GetItemTextW(index);
+  raw->ItemText = text;
+  raw->BeforeLoading(rvlfRTF);
+  doc->FreeItem(index, false);
+  raw->Inserting(doc, text, true);
+  doc->Items()->SetObject(index, Note.release());
+  raw->ItemText = text;
+  doc->DoOnAddSpecialItem(raw, index);
+  raw->Inserted(doc, index);
+  LastNoteRef = raw;
+}
+
+void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position) {
+  switch (What) {
+    case rtf_ne_Character:
+      InsertNoteReference(Position);
+      break;
+    case rtf_ne_Start: {
+      TRVUnicodeString customMark;
+      if (!NoteRefStillThere()) {
+        // No reference mark just before: the preceding character is the note's mark.
+        const Integer prev = LastItemIndexOf(CurrentRVData);
+        if (prev >= 0 && prev < CurrentRVData->ItemCount() && CurrentRVData->GetItemStyle(prev) >= 0) {
+          TRVUnicodeString s = CurrentRVData->GetItemTextW(prev);
+          const size_t len = RVRTFNotesLastCharLen(s);
+          if (len > 0 && s.size() > len) {
+            customMark = s.substr(s.size() - len);
+            s.erase(s.size() - len);
+            CurrentRVData->SetItemTextW(prev, s);
+            NoteCharTextStyleNo = CurrentRVData->GetItemStyle(prev);
+          }
+        }
+        InsertNoteReference(Position);
+      }
+      std::unique_ptr<TSubDataInfo> entry = std::make_unique<TSubDataInfo>();
+      entry->PrevRVData = CurrentRVData;
+      entry->RTFParaStyleTemplate = FRTFParaStyleTemplate;
+      entry->ParaStyleTemplate = FParaStyleTemplate;
+      entry->ParentRow = CurrentRow;
+      entry->ParentCol = CurrentCol;
+      entry->LastMarkerIndex = LastMarkerIndex;
+      TCustomRVData* noteData = nullptr;
+      if (NoteRefStillThere()) {
+        TCustomRVItemInfo* ref = LastNoteRef;
+        auto note = std::make_unique<TRVFootnoteItemInfo>(LastNoteRefData, 0, 1, false);
+        note->Assign(ref);
+        if (!customMark.empty()) note->FormatString = customMark;
+        note->SetTag(ref->Tag());
+        noteData = note->Document();
+        ReplaceNoteItem(LastNoteRefData, LastNoteRefIndex, std::move(note));
+      }
+      entry->NoteData = noteData;
+      SubDataList.push_back(std::move(entry));
+      LastMarkerIndex = -1;
+      CurrentRow = CurrentCol = -1;
+      // Without a note (the reference was refused) its text is read into a scratch document.
+      if (noteData) {
+        CurrentRVData = noteData;
+      } else {
+        auto scratch = std::make_unique<TRVFootnoteItemInfo>(CurrentRVData, 0, 1, false);
+        CurrentRVData = scratch->Document();
+        FScratchNotes.push_back(std::move(scratch));
+      }
+      break;
+    }
+    case rtf_ne_EndNote: {
+      if (SubDataList.empty() || !SubDataList.back()->NoteData || CurrentRVData != SubDataList.back()->NoteData)
+        break;
+      // The footnote is the last item of the enclosing document, unless something moved it.
+      TCustomRVData* holder = SubDataList.back()->PrevRVData;
+      const Integer index = LastItemIndexOf(holder);
+      if (index < 0 || index >= holder->ItemCount()) break;
+      auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(holder->GetItem(index));
+      if (!footnote || footnote->Document() != CurrentRVData) break;
+      auto note = std::make_unique<TRVEndnoteItemInfo>(holder, 0, 1, false);
+      note->Assign(footnote);
+      note->SetTag(footnote->Tag());
+      note->SeqName = u"@endnote@";
+      TCustomRVData* noteData = note->Document();
+      ReplaceNoteItem(holder, index, std::move(note));
+      SubDataList.back()->NoteData = noteData;
+      CurrentRVData = noteData;
+      LastNoteRefIndex = -1;
+      break;
+    }
+    case rtf_ne_End: {
+      // A table left open inside the note stays for the read's clean-up.
+      if (SubDataList.empty() || dynamic_cast<TTableSubDataInfo*>(SubDataList.back().get())) break;
+      std::unique_ptr<TSubDataInfo> entry = std::move(SubDataList.back());
+      SubDataList.pop_back();
+      if (entry->NoteData) entry->NoteData->MassSimpleConcateAll();
+      CurrentRow = entry->ParentRow;
+      CurrentCol = entry->ParentCol;
+      LastMarkerIndex = entry->LastMarkerIndex;
+      CurrentRVData = entry->PrevRVData;
+      FRTFParaStyleTemplate = entry->RTFParaStyleTemplate;
+      FParaStyleTemplate = entry->ParaStyleTemplate;
+      LastNoteRefIndex = -1;
+      const Integer index = LastItemIndexOf(CurrentRVData);
+      if (entry->NoteData && index >= 0) CurrentRVData->AfterReadNote(CurrentRVData, index);
+      break;
+    }
+  }
+}

@@ -1,0 +1,119 @@
+// Reading RTF footnotes and endnotes: the reference mark becomes a note item with its own
+// document, a note without a mark takes the preceding character as its custom mark (a surrogate
+// pair whole), "\ftnalt" makes an endnote, and IgnoreNotes drops the notes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Classes.h"
+#include "RVItem.h"
+#include "RVNote.h"
+#include "RVRTFImport.h"
+#include "RVRTFProps.h"
+#include "RVStyle.h"
+#include "engine/layout/LayoutTestDocs.h"
+
+namespace {
+
+class TNoteRoot : public TTestFormattedData {
+ public:
+  explicit TNoteRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+};
+
+TRVRTFErrorCode ReadNoteRTF(TCustomRVData& doc, const std::string& rtf, bool ignoreNotes = false) {
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  props.SetIgnoreNotes(ignoreNotes);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &doc, false);
+}
+
+// All item texts of a document, joined (notes and references count as their class name).
+std::u16string NoteTestItemTexts(TCustomRVData& doc) {
+  std::u16string r;
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    if (dynamic_cast<TRVNoteReferenceItemInfo*>(doc.GetItem(i)))
+      r += u"<ref>";
+    else if (doc.GetItemStyle(i) >= 0)
+      r += doc.GetItemTextW(i);
+  }
+  return r;
+}
+
+TEST(RTFImportNotes, FootnoteWithReferenceMarkHoldsItsText) {
+  TRVStyle style;
+  TNoteRoot doc(&style);
+  ASSERT_EQ(ReadNoteRTF(doc, "{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} n}\\par}"), rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemTextW(0), u"a");
+  auto* note = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(1));
+  ASSERT_NE(note, nullptr);
+  EXPECT_FALSE(note->HasCustomMark());
+  EXPECT_EQ(NoteTestItemTexts(*note->Document()), u"<ref> n");
+}
+
+TEST(RTFImportNotes, NoteWithoutMarkTakesThePrecedingCharacter) {
+  struct {
+    const char* rtf;
+    std::u16string before, mark;
+  } cases[] = {
+      {"{\\rtf1 ab{\\footnote n}\\par}", u"a", u"b"},
+      // U+1F600 as a surrogate pair: both halves move together.
+      {"{\\rtf1\\uc0 \\u97\\u-10179\\u-8704{\\footnote n}\\par}", u"a", u"\xD83D\xDE00"},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ASSERT_EQ(ReadNoteRTF(doc, c.rtf), rtf_ec_OK) << c.rtf;
+    ASSERT_EQ(doc.ItemCount(), 2) << c.rtf;
+    EXPECT_EQ(doc.GetItemTextW(0), c.before) << c.rtf;
+    auto* note = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(1));
+    ASSERT_NE(note, nullptr) << c.rtf;
+    EXPECT_EQ(note->FormatString, c.mark) << c.rtf;
+    if (c.mark.size() == 1) EXPECT_TRUE(note->HasCustomMark()) << c.rtf;
+    EXPECT_EQ(NoteTestItemTexts(*note->Document()), u"n") << c.rtf;
+  }
+}
+
+TEST(RTFImportNotes, FtnaltMakesAnEndnoteAndTheMainTextGoesOn) {
+  TRVStyle style;
+  TNoteRoot doc(&style);
+  ASSERT_EQ(ReadNoteRTF(doc, "{\\rtf1 a{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} e} z\\par}"),
+            rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 3);
+  auto* note = dynamic_cast<TRVEndnoteItemInfo*>(doc.GetItem(1));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->SeqName, u"@endnote@");
+  EXPECT_EQ(NoteTestItemTexts(*note->Document()), u"<ref> e");
+  EXPECT_EQ(doc.GetItemTextW(2), u" z");
+}
+
+TEST(RTFImportNotes, NotesAndTablesNestEitherWay) {
+  const char* const inputs[] = {
+      "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\footnote n}\\cell\\row\\pard z\\par}",
+      "{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\cell\\row\\pard e}z\\par}",
+      // The note's group is cut short by the end of the file.
+      "{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\cell",
+  };
+  for (const char* rtf : inputs) {
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ReadNoteRTF(doc, rtf);
+    EXPECT_GT(doc.ItemCount(), 0) << rtf;
+  }
+}
+
+TEST(RTFImportNotes, IgnoreNotesDropsTheNotesAndTheirText) {
+  TRVStyle style;
+  TNoteRoot doc(&style);
+  ASSERT_EQ(ReadNoteRTF(doc, "{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} n}b\\par}", true),
+            rtf_ec_OK);
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    EXPECT_EQ(dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i)), nullptr);
+  EXPECT_EQ(NoteTestItemTexts(doc).find(u"n"), std::u16string::npos);
+}
+
+}  // namespace
