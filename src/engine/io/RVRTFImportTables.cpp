@@ -941,9 +941,10 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         LastRowForNewTable = std::move(info->lastrow);
       } else if (WhatHappens == rvf_tbl_TableForcedEnd && !info->RowFinished) {
         TRVRTFTableBuilder::MoveScratchOut(*this, *info);
-        // The marker pending in the scratch row has gone with the row's items.
+        // The marker and note reference pending in the scratch row have gone with the row's items.
         LastMarker = nullptr;
         LastMarkerIndex = -1;
+        LastNoteRefIndex = -1;
       }
       PageBreak = savedPageBreak;
       PageBreakRVData = savedPageBreakData;
