@@ -151,6 +151,7 @@ class TRVRTFImport {
   // ---- footnotes and endnotes (RVRTFImportNotes.cpp)
   void ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position);
   void InsertNoteReference(TRVRTFPosition Position);
+  bool InsertNoteAsNewItem(std::unique_ptr<TCustomRVItemInfo> Note, TRVRTFPosition Position);
   void ReplaceNoteItem(TCustomRVData* doc, Integer index, std::unique_ptr<TCustomRVItemInfo> Note);
   // The index of the last item placed into Data by this read (-1 for none).
   Integer LastItemIndexOf(TCustomRVData* Data) const;

@@ -193,10 +193,12 @@ TEST(RTFImportLists, BadReferencesAndClosestModeGiveNoMarkers) {
 class TLinkEvents : public TRVDataRootEvents {
  public:
   TLinkEvents() : TRVDataRootEvents(nullptr) {}
-  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString& Extras, TRVLoadFormat, Integer&, TRVTag&,
-                     TRVUnicodeString& ItemName) override {
+  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString& Extras, TRVLoadFormat, Integer& StyleNo,
+                     TRVTag&, TRVUnicodeString& ItemName) override {
     Links.push_back({Target, Extras, ItemName});
+    if (AnswerStyleNo) StyleNo = *AnswerStyleNo;
   }
+  const Integer* AnswerStyleNo = nullptr;
   bool IsOnReadMergeFieldAssigned() override { return true; }
   void ReadMergeField(TPersistent*, const UnicodeString& FieldName, const UnicodeString&, TRVLoadFormat, Integer&,
                       TRVTag&, TRVUnicodeString& ItemName) override {
@@ -239,6 +241,25 @@ TEST(RTFImportLinks, HyperlinkFieldsGiveTargetsAndTips) {
     EXPECT_TRUE((*style.TextStyles())[doc.GetItem(1)->StyleNo]->Jump()) << c.Instruction;
     EXPECT_FALSE((*style.TextStyles())[doc.GetItem(0)->StyleNo]->Jump()) << c.Instruction;
   }
+}
+
+TEST(RTFImportLinks, ALabelInALinkKeepsItsKind) {
+  // A handler answering a text style for every link: runs take it, a sequence stays a sequence.
+  TRVStyle style;
+  TListRoot doc(&style);
+  TLinkEvents events;
+  const Integer zero = 0;
+  events.AnswerStyleNo = &zero;
+  doc.RootEvents = &events;
+  ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt x"
+                             "{\\field{\\*\\fldinst SEQ Figure}{\\fldrslt 1}}}}}"),
+            rtf_ec_OK);
+  ASSERT_EQ(events.Links.size(), 2u);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemStyle(0), 0);
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(1));
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(seq->StyleNo, -202);
 }
 
 TEST(RTFImportLinks, RelativeLinksTakeTheBase) {
