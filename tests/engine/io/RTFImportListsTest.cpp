@@ -29,9 +29,10 @@
 
 namespace {
 
-class TListRoot : public TTestFormattedData {
+// A root that numbers its markers, as a viewer's document does.
+class TListRoot : public TListFormattedData {
  public:
-  explicit TListRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+  explicit TListRoot(TRVStyle* style) : TListFormattedData(style) { Flags = {rvflRoot}; }
 };
 
 TRVRTFErrorCode ReadListRTF(TCustomRVData& doc, const std::string& rtf, TRVReaderStyleMode mode = rvrsAddIfNeeded) {
@@ -134,6 +135,10 @@ TEST(RTFImportLists, OverrideRestartsOnlyItsFirstMarker) {
   EXPECT_EQ(m[0]->StartFrom, 5);
   EXPECT_FALSE(m[1]->Reset);
   EXPECT_EQ(m[1]->StartFrom, 1);
+  // The numbers the loaded document shows.
+  EXPECT_EQ(m[0]->Counter, 5);
+  EXPECT_EQ(m[1]->Counter, 6);
+  EXPECT_EQ(m[1]->DisplayString, u"6.");
 }
 
 TEST(RTFImportLists, OldStyleNumberingRunsShareAStyleAndRestartAfterAPlainParagraph) {
@@ -153,6 +158,10 @@ TEST(RTFImportLists, OldStyleNumberingRunsShareAStyleAndRestartAfterAPlainParagr
   EXPECT_EQ(m[0]->ListNo, before);
   EXPECT_EQ(m[1]->ListNo, before);
   EXPECT_EQ(m[2]->ListNo, before);
+  EXPECT_EQ(m[0]->Counter, 1);
+  EXPECT_EQ(m[1]->Counter, 2);
+  EXPECT_EQ(m[2]->Counter, 1);
+  EXPECT_EQ(m[1]->DisplayString, u"2.");
   EXPECT_EQ(style.ListStyles()->Count(), before + 1);
   TRVListLevel* lv = (*(*style.ListStyles())[before]->Levels())[0];
   EXPECT_EQ(lv->ListType(), rvlstDecimal);
@@ -455,11 +464,13 @@ TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
   root->SetFooter(footer->RVData, rvhftNormal);
   TRVRTFReaderProperties props(main->RVData);
   TMemoryStream ms;
-  ms.WriteString("{\\rtf1\\headery1440\\footery720{\\header h}{\\footer f}\\pard body\\par}");
+  // Text of the main text pending when a header starts stays in the main text.
+  ms.WriteString("{\\rtf1\\headery1440\\footery720 lead{\\header h}{\\footer f}\\par\\pard body\\par}");
   ms.SetPosition(0);
   ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
-  ASSERT_EQ(main->RVData->ItemCount(), 1);
-  EXPECT_EQ(main->RVData->GetItemTextW(0), u"body");
+  ASSERT_EQ(main->RVData->ItemCount(), 2);
+  EXPECT_EQ(main->RVData->GetItemTextW(0), u"lead");
+  EXPECT_EQ(main->RVData->GetItemTextW(1), u"body");
   ASSERT_EQ(header->RVData->ItemCount(), 1);
   EXPECT_EQ(header->RVData->GetItemTextW(0), u"h");
   ASSERT_EQ(footer->RVData->ItemCount(), 1);
@@ -468,6 +479,54 @@ TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
   EXPECT_EQ(props.FooterYMM, 13);
   root->SetHeader(nullptr, rvhftNormal);
   root->SetFooter(nullptr, rvhftNormal);
+}
+
+TEST(RTFImportHeaders, FirstPageHeaderAndListsOfTheHeadersOwnStyleSheet) {
+  RVEnsureGuiApplication();
+  TRVStyle style, headerStyle;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  RUrozEzad* first = new RUrozEzad(&form);
+  main->SetStyle(&style);
+  first->SetStyle(&style);
+  header->SetStyle(&headerStyle);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  root->SetHeader(first->RVData, rvhftFirstPage);
+  const Integer mainLists = style.ListStyles()->Count(), headerLists = headerStyle.ListStyles()->Count();
+  // The same RTF list numbers the header and the body; the even-page footer has no document.
+  const std::string rtf = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+                          "}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                          "{\\header\\pard\\ls1\\fi-360\\li720 h1\\par\\pard\\ls1\\fi-360\\li720 h2\\par}"
+                          "{\\headerf first}{\\footerl even}"
+                          "\\pard\\ls1\\fi-360\\li720 body\\par}";
+  TRVRTFReaderProperties props(main->RVData);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  ASSERT_EQ(first->RVData->ItemCount(), 1);
+  EXPECT_EQ(first->RVData->GetItemTextW(0), u"first");
+  auto hm = Markers(*header->RVData);
+  ASSERT_EQ(hm.size(), 2u);
+  EXPECT_EQ(headerStyle.ListStyles()->Count(), headerLists + 1);
+  EXPECT_EQ(hm[0]->ListNo, headerLists);
+  EXPECT_EQ(hm[1]->ListNo, headerLists);
+  EXPECT_EQ(hm[1]->Counter, 2);
+  auto bm = Markers(*main->RVData);
+  ASSERT_EQ(bm.size(), 1u);
+  EXPECT_EQ(style.ListStyles()->Count(), mainLists + 1);
+  EXPECT_EQ(bm[0]->ListNo, mainLists);
+  EXPECT_EQ(bm[0]->Counter, 1);
+  std::u16string bodyText;
+  for (Integer i = 0; i < main->RVData->ItemCount(); ++i)
+    if (main->RVData->GetItemStyle(i) >= 0) bodyText += main->RVData->GetItemTextW(i);
+  EXPECT_EQ(bodyText, u"body");
+  root->SetHeader(nullptr, rvhftNormal);
+  root->SetHeader(nullptr, rvhftFirstPage);
 }
 
 }  // namespace
