@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -527,6 +528,178 @@ TEST(RTFImportHeaders, FirstPageHeaderAndListsOfTheHeadersOwnStyleSheet) {
   EXPECT_EQ(bodyText, u"body");
   root->SetHeader(nullptr, rvhftNormal);
   root->SetHeader(nullptr, rvhftFirstPage);
+}
+
+
+// ---- property test: random list tables and old-style numbering, written as RTF by a generator
+// of this test from a fixed seed: lists of one to three levels with their types and starts, an
+// override per list that may restart its first level, paragraphs of any list and level (never
+// deeper than one below the list's last level) between plain ones, and runs of old-style numbered
+// paragraphs. Loaded with styles added as needed, every marker shows the number the RTF asks
+// for, and a second load into the same style sheet adds no list style.
+
+// RTF level number types and their numbers as text (numbers stay below 27).
+enum TGenListType { glDecimal, glUpperRoman, glLowerRoman, glUpperLetter, glLowerLetter, glBullet };
+const int kGenNfc[] = {0, 1, 2, 3, 4, 23};
+const char* const kGenPn[] = {"\\pndec", "\\pnucrm", "\\pnlcrm", "\\pnucltr", "\\pnlcltr"};
+
+std::u16string GenNumberText(TGenListType Type, int N) {
+  static const char* const romans[] = {"",   "i",   "ii",   "iii", "iv", "v",   "vi",   "vii",  "viii",
+                                       "ix", "x",   "xi",   "xii", "xiii", "xiv", "xv",  "xvi",  "xvii",
+                                       "xviii", "xix", "xx", "xxi", "xxii", "xxiii", "xxiv", "xxv", "xxvi"};
+  std::string s;
+  switch (Type) {
+    case glUpperRoman:
+    case glLowerRoman:
+      s = romans[N];
+      if (Type == glUpperRoman)
+        for (char& c : s) c = char(c - 'a' + 'A');
+      break;
+    case glUpperLetter: s = std::string(1, char('A' + N - 1)); break;
+    case glLowerLetter: s = std::string(1, char('a' + N - 1)); break;
+    default: s = std::to_string(N);
+  }
+  return std::u16string(s.begin(), s.end());
+}
+
+struct TGenList {
+  std::vector<TGenListType> Types;
+  std::vector<int> Starts;
+  int OverrideStart = 0;  // 0: the override restarts nothing
+};
+
+struct TGenListDoc {
+  std::string Rtf;
+  std::vector<std::u16string> MarkerTexts;  // in document order
+};
+
+TGenListDoc GenerateListDocument(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  std::vector<TGenList> lists(1 + pick(3));
+  std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+  for (size_t l = 0; l < lists.size(); ++l) {
+    TGenList& list = lists[l];
+    const int levels = 1 + pick(3);
+    const std::string id = std::to_string(l + 1);
+    table += "{\\list\\listtemplateid" + id;
+    for (int k = 0; k < levels; ++k) {
+      list.Types.push_back(static_cast<TGenListType>(pick(6)));
+      list.Starts.push_back(1 + pick(5));
+      std::string text;
+      int length = 0;
+      if (list.Types[k] == glBullet) {
+        text = "\\u8226 ?";
+        length = 1;
+      } else {
+        // The numbers of every numbered level up to this one, each followed by a full stop (the
+        // number of a bulleted level has no agreed text).
+        for (int j = 0; j <= k; ++j) {
+          if (list.Types[j] == glBullet) continue;
+          text += "\\'0" + std::to_string(j) + ".";
+          length += 2;
+        }
+      }
+      char lengthByte[8];
+      snprintf(lengthByte, sizeof lengthByte, "\\'%02x", length);
+      table += "{\\listlevel\\levelnfc" + std::to_string(kGenNfc[list.Types[k]]) + "\\levelstartat" +
+               std::to_string(list.Starts[k]) + "\\fi-360\\li" + std::to_string(720 * (k + 1)) + "{\\leveltext" +
+               lengthByte + text + ";}{\\levelnumbers;}}";
+    }
+    table += "\\listid" + id + "}";
+    if (pick(2)) list.OverrideStart = 5 + pick(10);
+    overrides += "{\\listoverride\\listid" + id +
+                 (list.OverrideStart ? "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat" +
+                                           std::to_string(list.OverrideStart) + "}"
+                                     : std::string("\\listoverridecount0")) +
+                 "\\ls" + id + "}";
+  }
+  TGenListDoc doc;
+  doc.Rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}" + table + "}" + overrides + "}";
+  // The numbering state the file asks for: per list the counter of each level (0: not counting
+  // since the level above moved), and the open old-style run.
+  std::vector<std::vector<int>> counters(lists.size());
+  for (size_t l = 0; l < lists.size(); ++l) counters[l].assign(lists[l].Types.size(), 0);
+  std::vector<int> lastLevel(lists.size(), -1);
+  bool inRun = false;
+  int runCounter = 0;
+  TGenListType runType = glDecimal;
+  const int paras = 10 + pick(15);
+  for (int p = 0; p < paras; ++p) {
+    const int kind = pick(5);  // 0 plain, 1-2 old style, 3-4 list table
+    const std::string text = "p" + std::to_string(p);
+    if (kind == 1 || kind == 2) {
+      if (!inRun) {
+        inRun = true;
+        runType = static_cast<TGenListType>(pick(5));
+        runCounter = 1 + pick(5);
+      } else {
+        ++runCounter;
+      }
+      // Only the run's first paragraph's type and start count; later ones repeat them.
+      doc.Rtf += "\\pard{\\*\\pn\\pnlvlbody" + std::string(kGenPn[runType]) + "\\pnstart" +
+                 std::to_string(runCounter) + "\\pnindent300{\\pntxta .}}\\fi-300\\li300 " + text + "\\par";
+      doc.MarkerTexts.push_back(GenNumberText(runType, runCounter) + u".");
+      continue;
+    }
+    inRun = false;
+    if (kind == 0) {
+      doc.Rtf += "\\pard " + text + "\\par";
+      continue;
+    }
+    const int l = pick(int(lists.size()));
+    const TGenList& list = lists[l];
+    const int level = std::min(pick(int(list.Types.size())), lastLevel[l] + 1);
+    std::vector<int>& c = counters[l];
+    if (lastLevel[l] < 0 && list.OverrideStart)
+      c[level] = list.OverrideStart;  // the override's restart: the list's first paragraph
+    else
+      c[level] = c[level] ? c[level] + 1 : list.Starts[level];
+    for (size_t k = level + 1; k < c.size(); ++k) c[k] = 0;
+    lastLevel[l] = level;
+    std::u16string shown;
+    if (list.Types[level] == glBullet) {
+      shown = u"\u2022";
+    } else {
+      for (int j = 0; j <= level; ++j)
+        if (list.Types[j] != glBullet) shown += GenNumberText(list.Types[j], c[j]) + u".";
+    }
+    doc.MarkerTexts.push_back(shown);
+    doc.Rtf += "\\pard\\ls" + std::to_string(l + 1) + "\\ilvl" + std::to_string(level) + "\\fi-360\\li" +
+               std::to_string(720 * (level + 1)) + " " + text + "\\par";
+  }
+  doc.Rtf += "}";
+  return doc;
+}
+
+std::vector<std::u16string> LoadedMarkerTexts(TRVStyle& style, const std::string& rtf, TRVRTFErrorCode& ec) {
+  TListRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ec = props.ReadFromStream(ms, &doc, false);
+  std::vector<std::u16string> texts;
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) texts.push_back(m->GetMarkerText(&style));
+  return texts;
+}
+
+TEST(RTFImportListProperty, MarkersShowTheNumbersTheFileAsksFor) {
+  std::mt19937 rng(79122);
+  for (int round = 0; round < 40; ++round) {
+    const TGenListDoc doc = GenerateListDocument(rng);
+    SCOPED_TRACE(doc.Rtf);
+    TRVStyle style;
+    TRVRTFErrorCode ec = rtf_ec_Assertion;
+    EXPECT_EQ(LoadedMarkerTexts(style, doc.Rtf, ec), doc.MarkerTexts);
+    EXPECT_EQ(ec, rtf_ec_OK);
+    const Integer lists = style.ListStyles()->Count();
+    EXPECT_EQ(LoadedMarkerTexts(style, doc.Rtf, ec), doc.MarkerTexts);
+    EXPECT_EQ(style.ListStyles()->Count(), lists);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
