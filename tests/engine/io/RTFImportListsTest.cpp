@@ -25,6 +25,7 @@
 #include "RVMarker.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "ToolOutput.h"
 #include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
 
@@ -699,6 +700,45 @@ TEST(RTFImportListProperty, MarkersShowTheNumbersTheFileAsksFor) {
     EXPECT_EQ(LoadedMarkerTexts(style, doc.Rtf, ec), doc.MarkerTexts);
     EXPECT_EQ(style.ListStyles()->Count(), lists);
     if (HasFailure()) break;
+  }
+}
+
+
+// The import fuzzer's seeds of lists, notes, fields, pictures and links, whole and cut short
+// anywhere, load into a root with header and footer documents: every marker refers to a list
+// style or none, and every item to the styles there are.
+TEST(RTFImportSeeds, SeedsAndTheirPrefixesLoadIntoARootWithHeaderAndFooter) {
+  for (const char* file : {"lists.rtf", "notes_links_pictures.rtf", "fields_notes.rtf"}) {
+    const std::string bytes = ReadFileBytes(std::string(TEST_DATA_DIR "/rtf/") + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (size_t cut = bytes.size(); cut > 0; cut = cut > 13 ? cut - 13 : 0) {
+      TRVStyle style;
+      TRVDataRootProperties props(nullptr);
+      TListRoot doc(&style), header(&style), footer(&style), first(&style);
+      for (TListRoot* d : {&doc, &header, &footer, &first}) d->RootProps = &props;
+      props.SetHeader(&header, rvhftNormal);
+      props.SetHeader(&first, rvhftFirstPage);
+      props.SetFooter(&footer, rvhftNormal);
+      const TRVRTFErrorCode ec = ReadListRTF(doc, bytes.substr(0, cut));
+      if (cut == bytes.size()) {
+        EXPECT_EQ(ec, rtf_ec_OK) << file;
+        EXPECT_GT(doc.ItemCount(), 3) << file;
+      }
+      for (TListRoot* d : {&doc, &header, &footer, &first})
+        for (Integer i = 0; i < d->ItemCount(); ++i) {
+          TCustomRVItemInfo* item = d->GetItem(i);
+          ASSERT_LT(item->StyleNo, style.TextStyles()->Count()) << file << " " << cut;
+          ASSERT_GE(item->ParaNo, 0);
+          ASSERT_LT(item->ParaNo, style.ParaStyles()->Count()) << file << " " << cut;
+          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            ASSERT_GE(m->ListNo, -1);
+            ASSERT_LT(m->ListNo, style.ListStyles()->Count()) << file << " " << cut;
+          }
+        }
+      props.SetHeader(nullptr, rvhftNormal);
+      props.SetHeader(nullptr, rvhftFirstPage);
+      props.SetFooter(nullptr, rvhftNormal);
+    }
   }
 }
 
