@@ -254,6 +254,19 @@ TEST(RTFImportLinks, HyperlinkFieldsGiveTargetsAndTips) {
   }
 }
 
+TEST(RTFImportLinks, ClosestModeWithoutAHypertextStyleGivesStyleZero) {
+  TRVStyle style;
+  for (Integer i = 0; i < style.TextStyles()->Count(); ++i) (*style.TextStyles())[i]->SetJump(false);
+  const Integer count = style.TextStyles()->Count();
+  TListRoot doc(&style);
+  ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 {\\b a}{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt {\\b link}}}}",
+                        rvrsUseClosest),
+            rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemStyle(1), 0);
+  EXPECT_EQ(style.TextStyles()->Count(), count);
+}
+
 TEST(RTFImportLinks, ALabelInALinkKeepsItsKind) {
   // A handler answering a text style for every link: runs take it, a sequence stays a sequence.
   TRVStyle style;
@@ -412,6 +425,54 @@ TEST(RTFImportPictures, IgnoredPicturesAndBorders) {
   }
 }
 
+TEST(RTFImportPictures, PicturesWithoutDataAndPicturesInLinks) {
+  {
+    // A drawing shape's picture without data is dropped; any other shows the invalid picture.
+    TRVStyle style;
+    TListRoot doc(&style);
+    ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picw4\\pich2}}b{\\pict\\pngblip\\picw4\\pich2}c}"),
+              rtf_ec_OK);
+    std::vector<TRVGraphicItemInfo*> pictures;
+    for (Integer i = 0; i < doc.ItemCount(); ++i)
+      if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(i))) pictures.push_back(pic);
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_NE(pictures[0]->Image(), nullptr);
+    ASSERT_NE(style.InvalidPicture(), nullptr);
+    ASSERT_NE(style.InvalidPicture()->Graphic(), nullptr);
+    EXPECT_NE(pictures[0]->Image(), style.InvalidPicture()->Graphic());
+    EXPECT_EQ(pictures[0]->Image()->ClassType(), style.InvalidPicture()->Graphic()->ClassType());
+  }
+  const std::string linked =
+      "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt {\\pict\\pngblip\\picw4\\pich2 " +
+      PngHex(4, 2) + "}}}}";
+  {
+    // The link handler makes the picture a hot picture.
+    TRVStyle style;
+    TListRoot doc(&style);
+    TLinkEvents events;
+    const Integer hot = -10;  // a hot picture
+    events.AnswerStyleNo = &hot;
+    doc.RootEvents = &events;
+    ASSERT_EQ(ReadListRTF(doc, linked), rtf_ec_OK);
+    ASSERT_EQ(events.Links.size(), 1u);
+    EXPECT_EQ(events.Links[0].Name, u"http://a.b/");
+    ASSERT_EQ(doc.ItemCount(), 2);
+    EXPECT_EQ(doc.GetItemStyle(1), -10);
+    EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(doc.GetItem(1)), nullptr);
+  }
+  {
+    // A handler answering a kind that is not a picture fails the read.
+    TRVStyle style;
+    TListRoot doc(&style);
+    TLinkEvents events;
+    const Integer text = 0;
+    events.AnswerStyleNo = &text;
+    doc.RootEvents = &events;
+    EXPECT_NE(ReadListRTF(doc, linked), rtf_ec_OK);
+    for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_GE(doc.GetItemStyle(i), 0);
+  }
+}
+
 TEST(RTFImportFields, SequencesAndPageFields) {
   TRVStyle style;
   TListRoot doc(&style);
@@ -435,22 +496,25 @@ TEST(RTFImportFields, SequencesAndPageFields) {
   EXPECT_EQ(pages->NumberType, rvpntDecimal);
 
   // Each ignore option drops exactly its items.
-  TRVStyle style2;
-  TListRoot doc2(&style2);
-  TRVRTFReaderProperties props(&doc2);
-  props.SetIgnoreSequences(true);
-  TMemoryStream ms;
-  ms.WriteString(rtf);
-  ms.SetPosition(0);
-  ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
-  Integer seqs = 0, fields = 0;
-  for (Integer i = 0; i < doc2.ItemCount(); ++i) {
-    seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
-    fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
-              dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+  for (bool ignoreSequences : {true, false}) {
+    TRVStyle style2;
+    TListRoot doc2(&style2);
+    TRVRTFReaderProperties props(&doc2);
+    props.SetIgnoreSequences(ignoreSequences);
+    props.SetIgnoreFields(!ignoreSequences);
+    TMemoryStream ms;
+    ms.WriteString(rtf);
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
+    Integer seqs = 0, fields = 0;
+    for (Integer i = 0; i < doc2.ItemCount(); ++i) {
+      seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
+      fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
+                dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+    }
+    EXPECT_EQ(seqs, ignoreSequences ? 0 : 2);
+    EXPECT_EQ(fields, ignoreSequences ? 3 : 0);
   }
-  EXPECT_EQ(seqs, 0);
-  EXPECT_EQ(fields, 3);
 }
 
 TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
