@@ -190,7 +190,9 @@ TEST(RTFImportLists, BadReferencesAndClosestModeGiveNoMarkers) {
     ASSERT_EQ(ReadListRTF(doc, cases[i].Rtf, cases[i].Mode), rtf_ec_OK) << i;
     if (i < 2) {
       EXPECT_TRUE(Markers(doc).empty()) << i;
-      if (i == 0) EXPECT_EQ(style.ListStyles()->Count(), before);
+      if (i == 0) {
+        EXPECT_EQ(style.ListStyles()->Count(), before);
+      }
     } else {
       // A level beyond the nine a list may have reads as the deepest one.
       auto m = Markers(doc);
