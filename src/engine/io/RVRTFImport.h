@@ -130,8 +130,8 @@ class TRVRTFImport {
   // becomes the target, with its own style sheet and list-table map.
   void ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
 
-  // Seams for the import of notes, fields, pictures, links, bookmarks, headers and footers:
-  // until it is built, no run is inside a hyperlink or merge field.
+  // The hyperlink (target, extras, screen tip) or merge field that encloses the current run, from
+  // the field codes the reader keeps in its saved states (innermost first).
   bool GetHyperlinkInfo(UnicodeString& Target, UnicodeString& Extras, UnicodeString& Hint);
   bool InsideHyperlink();
   bool GetMergeFieldName(UnicodeString& FieldName);
@@ -151,6 +151,7 @@ class TRVRTFImport {
   // ---- footnotes and endnotes (RVRTFImportNotes.cpp)
   void ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position);
   void InsertNoteReference(TRVRTFPosition Position);
+  bool InsertNoteAsNewItem(std::unique_ptr<TCustomRVItemInfo> Note, TRVRTFPosition Position);
   void ReplaceNoteItem(TCustomRVData* doc, Integer index, std::unique_ptr<TCustomRVItemInfo> Note);
   // The index of the last item placed into Data by this read (-1 for none).
   Integer LastItemIndexOf(TCustomRVData* Data) const;

@@ -811,6 +811,9 @@ TTableSubDataInfo* RVRTFTblCurrent(std::vector<std::unique_ptr<TSubDataInfo>>& L
 
 void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed) {
   Processed = true;
+  // A note reference never stands "just before" a note across a cell or row boundary (and the
+  // scratch cells that held it are moved away or freed here).
+  LastNoteRefIndex = -1;
   switch (WhatHappens) {
     case rvf_tbl_TableStart: {
       auto info = std::make_unique<TTableSubDataInfo>();
