@@ -113,6 +113,58 @@ TRect RVTableRotateCellRect(const TRect& R, const TRect& Full, TRVDocRotation Ro
   return TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
 }
 
+// Pictures under an item of a turned cell: the item's bitmap is in the cell's turned frame, and a
+// world transform turning the other way draws them upright on the page. The transform maps the
+// drawing frame onto the bitmap's W x H area; Back maps a rectangle of the bitmap's frame back.
+struct TRVTableUprightFrame {
+  TRVDocRotation Rotation;
+  Integer W, H;
+  XFORM Transform() const {
+    switch (Rotation) {
+      case rvrot90: return XFORM{0, -1, 1, 0, 0, FLOAT(H)};   // (x, y) -> (y, H - x)
+      case rvrot270: return XFORM{0, 1, -1, 0, FLOAT(W), 0};  // (x, y) -> (W - y, x)
+      case rvrot180: return XFORM{-1, 0, 0, -1, FLOAT(W), FLOAT(H)};
+      default: return XFORM{1, 0, 0, 1, 0, 0};
+    }
+  }
+  TPoint BackPoint(Integer X, Integer Y) const {
+    switch (Rotation) {
+      case rvrot90: return TPoint(H - Y, X);
+      case rvrot270: return TPoint(Y, W - X);
+      case rvrot180: return TPoint(W - X, H - Y);
+      default: return TPoint(X, Y);
+    }
+  }
+  TRect Back(const TRect& R) const {
+    const TPoint a = BackPoint(R.Left, R.Top), b = BackPoint(R.Right, R.Bottom);
+    return TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
+  }
+};
+
+// The canvas turned by an upright frame for the duration (nothing for an unturned cell).
+class TRVTableUprightScope {
+ public:
+  TRVTableUprightScope(TRVGraphicInterface* GI, TCanvas* Canvas, const TRVTableUprightFrame& Frame)
+      : FGI(GI), FCanvas(Canvas), FState(Frame.Rotation == rvrotNone ? 0 : GI->SaveCanvasState(Canvas)) {
+    if (Frame.Rotation == rvrotNone) return;
+    const XFORM xf = Frame.Transform();
+    if (GI->SetGraphicsMode(Canvas, true))
+      GI->ModifyWorldTransform(Canvas, xf);
+    else
+      GI->SetWorldTransform(Canvas, xf);
+  }
+  ~TRVTableUprightScope() {
+    if (FState != 0) FGI->RestoreCanvasState(FCanvas, FState);
+  }
+  TRVTableUprightScope(const TRVTableUprightScope&) = delete;
+  TRVTableUprightScope& operator=(const TRVTableUprightScope&) = delete;
+
+ private:
+  TRVGraphicInterface* FGI;
+  TCanvas* FCanvas;
+  Integer FState;
+};
+
 }  // namespace
 
 void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& Rect, const TRect& FullRect,
@@ -149,21 +201,30 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& R
   TCustomRVData* main = FRows->MainRVData();
   TRVStyle* style = main ? main->GetRVStyle() : nullptr;
   const Integer ppi = main ? main->GetPixelsPerInch() : 96;
-  // 4. The table's picture or colour.
-  if (AllowBitmaps && FBackground && BackgroundImage())
-    FBackground->Draw(Canvas, area, 0, 0, full.Left, full.Top, full.Width(), full.Height(), tableColor, FOpacity,
-                      false, false, GraphicInterface, main, this, false, style, ppi);
-  else if (tableColor != clNone && FOpacity > 0)
+  // 4. The table's picture or colour; pictures upright on the page in a turned cell.
+  const TRVTableUprightFrame frame{cell ? cell->Rotation() : rvrotNone, Rect.Width(), Rect.Height()};
+  if (AllowBitmaps && FBackground && BackgroundImage()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    const TRect place = frame.Back(cell ? RVTableRotateCellRect(full, full, cell->Rotation()) : full);
+    FBackground->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(), tableColor,
+                      FOpacity, false, false, GraphicInterface, main, this, false, style, ppi);
+  } else if (tableColor != clNone && FOpacity > 0) {
     GraphicInterface->FillRectAlpha(Canvas, area, tableColor, RVOpacityToAlpha(FOpacity));
+  }
   // 5. The cell's picture or colour, and what a descendant paints behind it.
   if (ItemBackgroundLayer == 1 || !cell) return;
   const TColor cellColor = back(GetCellColor(row, col, false, false));
-  if (AllowBitmaps && cell->HasBackgroundImage())
-    cell->FBackground->Draw(Canvas, area, 0, 0, cellRect.Left, cellRect.Top, cellRect.Width(), cellRect.Height(),
+  if (AllowBitmaps && cell->HasBackgroundImage()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    const TRect place = frame.Back(cellRect);
+    cell->FBackground->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(),
                             cellColor, cell->Opacity(), false, false, GraphicInterface, main, cell, false, style, ppi);
-  else if (cellColor != clNone && cell->Opacity() > 0)
+  } else if (cellColor != clNone && cell->Opacity() > 0) {
     GraphicInterface->FillRectAlpha(Canvas, area, cellColor, RVOpacityToAlpha(cell->Opacity()));
-  if (cell->HasExtraBackground())
-    cell->DrawExtraBackground(Canvas, cellRect, true, false, cursad, ppi, FPrintData->CurrentPrintFmt, true,
+  }
+  if (cell->HasExtraBackground()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    cell->DrawExtraBackground(Canvas, frame.Back(cellRect), true, false, cursad, ppi, FPrintData->CurrentPrintFmt, true,
                               FPrintData->CellPage);
+  }
 }

@@ -256,6 +256,38 @@ TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlende
   table->FPrintData = nullptr;
 }
 
+// Under an item of a turned cell the table's picture stays upright on the page: the item's bitmap
+// is in the cell's turned frame, so a picture red on its left and green on its right comes out
+// red at the bottom (90) or at the top (270) of the bitmap.
+TEST_F(TablePrintTest, TheTablePictureUnderAnItemOfATurnedCellStaysUpright) {
+  TRVTableItemInfo* table = AddTable(1, 2);
+  TBitmap picture(2, 1);
+  picture.Canvas()->SetPixel(0, 0, clRed);
+  picture.Canvas()->SetPixel(1, 0, clLime);
+  table->SetBackgroundStyle(rvbsStretched);
+  table->SetBackgroundImage(&picture);
+  TRVTablePrintData data;
+  data.CellRow = 0;
+  data.CellCol = 1;
+  data.CellRect = TRect(0, 0, 10, 10);
+  table->FPrintData = &data;
+  struct {
+    TRVDocRotation Rotation;
+    TPoint Red, Green;
+  } cases[] = {{rvrotNone, {1, 5}, {8, 5}}, {rvrot90, {5, 8}, {5, 1}}, {rvrot270, {5, 1}, {5, 8}},
+               {rvrot180, {8, 5}, {1, 5}}};
+  for (const auto& c : cases) {
+    table->Cells(0, 1)->SetRotation(c.Rotation);
+    TBitmap bmp(10, 10);
+    bmp.SetPixelFormat(pf32bit);
+    table->DrawBackgroundForPrinting(bmp.Canvas(), TRect(0, 0, 10, 10), TRect(0, 0, 10, 10), rvcmColor, 1,
+                                     f->Style.GraphicInterface(), true, nullptr);
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(c.Red.X, c.Red.Y)), ColorToRGB(clRed)) << c.Rotation;
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(c.Green.X, c.Green.Y)), ColorToRGB(clLime)) << c.Rotation;
+  }
+  table->FPrintData = nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Splitting at fixed heights
 
@@ -845,6 +877,69 @@ TEST_F(TablePrintTest, PrintedPagesShowRulesBackgroundsAndPageNumbersOfTheirHead
   }
   // The pictured cell is printed once, its picture covering its area.
   EXPECT_GT(bluePixels, 300);
+  fs::remove_all(dir);
+}
+
+// A cell turned by a quarter prints its word down (90) or up (270) the cell, as on screen: the ink
+// is a vertical run, and the word's first letter printed alone lands at the run's top for 90 and
+// at its bottom for 270.
+TEST_F(TablePrintTest, AQuarterTurnedCellPrintsItsTextAlongTheCell) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rv_table_turned_pdf_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  f->Style.TextStyles()->GetItem(0)->SetColor(clBlack);
+  f->Style.TextStyles()->GetItem(0)->SetSize(14);
+  // The ink's box on the printed page of a 1 x 2 table whose first cell holds Text turned by
+  // Rotation (the second cell is empty).
+  Integer run = 0;
+  auto inkOf = [&](const std::string& Text, TRVDocRotation Rotation) {
+    const fs::path file = dir / ("turned" + std::to_string(run++) + ".pdf");
+    {
+      TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+      f->Print->VirtualPrinter()->Active = false;
+      f->Doc()->Clear();
+      TRVTableItemInfo* table = AddTable(1, 2);
+      SetText(table->Cells(0, 1), "");
+      TRVTableCellData* cell = table->Cells(0, 0);
+      SetText(cell, Text);
+      cell->SetRotation(Rotation);
+      cell->SetBestHeight(200);
+      table->SetCellBorderWidth(0);
+      table->SetBorderWidth(0);
+      Format();
+      f->Print->Print(u"Turned", 1, false);
+    }
+    const TPageImage img = RenderPage(file, 1, dir);
+    TRect ink(img.Width, img.Height, -1, -1);
+    for (Integer y = 0; y < img.Height; ++y)
+      for (Integer x = 0; x < img.Width; ++x) {
+        const size_t i = (static_cast<size_t>(y) * img.Width + x) * 3;
+        if (img.Rgb[i] < 96 && img.Rgb[i + 1] < 96 && img.Rgb[i + 2] < 96) {
+          ink.Left = std::min(ink.Left, x);
+          ink.Top = std::min(ink.Top, y);
+          ink.Right = std::max(ink.Right, x + 1);
+          ink.Bottom = std::max(ink.Bottom, y + 1);
+        }
+      }
+    return ink;
+  };
+  for (TRVDocRotation rotation : {rvrot90, rvrot270}) {
+    const TRect word = inkOf("HWWWW", rotation);
+    const TRect letter = inkOf("H", rotation);
+    ASSERT_GT(word.Right, 0) << rotation;
+    ASSERT_GT(letter.Right, 0) << rotation;
+    EXPECT_GT(word.Height(), 3 * word.Width()) << rotation;
+    if (rotation == rvrot90) {
+      EXPECT_NEAR(letter.Top, word.Top, 2);
+      EXPECT_LT(letter.Bottom, word.Top + word.Height() / 3);
+    } else {
+      EXPECT_NEAR(letter.Bottom, word.Bottom, 2);
+      EXPECT_GT(letter.Top, word.Bottom - word.Height() / 3);
+    }
+    std::cout << "rotation " << rotation << " word " << word.Left << "," << word.Top << "-" << word.Right << ","
+              << word.Bottom << "\n";
+  }
   fs::remove_all(dir);
 }
 
