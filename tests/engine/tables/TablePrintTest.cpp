@@ -86,6 +86,18 @@ class TablePrintTest : public testing::Test {
     return raw;
   }
 
+  // The table's picture stretched over it, and cell (0, 1) at CellRect named as the cell being
+  // printed.
+  static void PrintCellOverPicture(TRVTableItemInfo* Table, TBitmap* Picture, TRVTablePrintData& Data,
+                                   const TRect& CellRect) {
+    Table->SetBackgroundStyle(rvbsStretched);
+    Table->SetBackgroundImage(Picture);
+    Data.CellRow = 0;
+    Data.CellCol = 1;
+    Data.CellRect = CellRect;
+    Table->FPrintData = &Data;
+  }
+
   std::unique_ptr<TPrintViewFixture> f;
 };
 
@@ -214,17 +226,12 @@ TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlende
   TBitmap picture(8, 8);
   picture.Canvas()->Brush()->SetColor(clRed);
   picture.Canvas()->FillRect(TRect(0, 0, 8, 8));
-  table->SetBackgroundStyle(rvbsStretched);
-  table->SetBackgroundImage(&picture);
   TRVTableCellData* cell = table->Cells(0, 1);
   cell->SetColor(clBlue);
   cell->SetOpacity(50000);
   TRVGraphicInterface* gi = f->Style.GraphicInterface();
   TRVTablePrintData data;
-  data.CellRow = 0;
-  data.CellCol = 1;
-  data.CellRect = TRect(20, 0, 40, 20);
-  table->FPrintData = &data;
+  PrintCellOverPicture(table, &picture, data, TRect(20, 0, 40, 20));
   struct {
     Integer Layer;
     bool Cell;
@@ -264,13 +271,8 @@ TEST_F(TablePrintTest, TheTablePictureUnderAnItemOfATurnedCellStaysUpright) {
   TBitmap picture(2, 1);
   picture.Canvas()->SetPixel(0, 0, clRed);
   picture.Canvas()->SetPixel(1, 0, clLime);
-  table->SetBackgroundStyle(rvbsStretched);
-  table->SetBackgroundImage(&picture);
   TRVTablePrintData data;
-  data.CellRow = 0;
-  data.CellCol = 1;
-  data.CellRect = TRect(0, 0, 10, 10);
-  table->FPrintData = &data;
+  PrintCellOverPicture(table, &picture, data, TRect(0, 0, 10, 10));
   struct {
     TRVDocRotation Rotation;
     TPoint Red, Green;
