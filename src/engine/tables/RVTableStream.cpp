@@ -525,6 +525,13 @@ void TRVTableItemInfo::LoadFromStreamEx(TStream& Stream, Integer StartRow, Integ
     }
   } units(main);
   {
+    // Only a stream of the table's wrapper is read (its root class is checked before any of it).
+    const Int64 pos = Stream.Position();
+    TRVRawByteString head(15, '\0');
+    if (Stream.Size() - pos < 15) throw EReadError(RTLConsts::SReadError);
+    Stream.ReadBuffer(head.data(), 15);
+    Stream.SetPosition(pos);
+    if (!TableStreamRootIsWrapper(head)) throw EReadError(u"Invalid stream format");
     TRVTableSW wrapper(aside.get());
     TReader reader(Stream, 4096);
     reader.AllowedClasses = {TD::StaticClass()};
