@@ -962,6 +962,40 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
                   TRVHTMLSavingData* SavingData) override;
 
+  // ---- RVF and component streams (RVTableStream.cpp, RVTableStream.h)
+  // The RVF item: header, text, extra properties ("colwidths" for a page part saved with its
+  // device record), the pictures line ("1" inside, "2" asked for) and the component stream (hex,
+  // or a binary block).
+  void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo, const TRVUnicodeString& Name,
+               TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;
+  void SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) override;
+  bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer ReadType, Integer LineNo,
+                   Integer LineCount, TRVUnicodeString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
+                   bool UTF8Strings, bool& UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
+  Integer GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(TStream& Stream) const override;
+  // "colwidths": the device resolution, the table width and the column widths.
+  bool SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) override;
+  // The component stream of the table. A load reads into a table of its own and replaces this
+  // table's grid and properties only when the whole stream was read; a failed load leaves the
+  // table as it was. A save or load while another one of this table runs raises "VazeVeda Error".
+  void LoadFromStream(TStream& Stream);
+  void LoadFromStreamEx(TStream& Stream, Integer StartRow, Integer StartCol, bool AllowReset);
+  void SaveToStream(TStream& Stream);
+  void SaveRowsToStream(TStream& Stream, Integer Index, Integer Count, bool FragmentOnly);
+  void SaveRectangleToStream(TStream& Stream, Integer TopRow, Integer LeftCol, Integer ARowCount, Integer AColCount,
+                             bool SelectionOnly, bool FragmentOnly);
+  // "C" of the component stream (the save info says where and how).
+  void ReadCells(TReader& Reader);
+  void WriteCells(TWriter& Writer);
+  // The smallest rectangle holding the cells along the edges of the cell selection; false
+  // without a cell selection (tables keep none yet).
+  bool GetFullSelectionBounds(Integer& TopRow, Integer& LeftCol, Integer& ARowCount, Integer& AColCount) const {
+    return false;
+  }
+  // Set by the pictures line "2": the pictures are asked for once the stream has been read.
+  bool FRVFPicturesOutside = false;
+
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);

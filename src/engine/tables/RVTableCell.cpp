@@ -11,6 +11,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"
+#include "RVTableStream.h"
 #include "RVTableStreamPictures.h"
 #include "RVThumbCache.h"
 #include "RVUni.h"
@@ -454,8 +455,8 @@ void TRVTableCellData::DefineProperties(TFiler& Filer) {
   TRVItemFormattedData::DefineProperties(Filer);
   const bool content = !State.Contains(rvstDoNotSaveContent);
   Filer.DefineBinaryProperty(
-      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); }, [this](TStream& Stream) { WriteRVFSubDoc(Stream); },
-      content && HasData(true));
+      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); },
+      [this](TStream& Stream) { RVTableWriteCellData(this, Stream); }, content && RVTableCellDataStored(this));
   TRVTableItemInfo* table = GetTable();
   const bool pictures = table && table->FStreamSaveInfo && table->FStreamSaveInfo->SavePictures;
   Filer.DefineBinaryProperty(
