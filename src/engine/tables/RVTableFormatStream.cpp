@@ -79,8 +79,13 @@ void TRVTableItemInfo::SaveFormattingToStream(TStream& Stream) {
       if (!cell) continue;
       buf.clear();
       for (Integer v : {cell->FLeft, cell->FTop, cell->FWidth, cell->FHeight}) AppendLE32(buf, static_cast<uint32_t>(v));
+      // The cell's own block, as the document writes it, but without the document's keeping of
+      // the selection being worked in: the document whose block holds this table keeps it once
+      // for the whole stream, and doing it again for every cell cost thirty times the writing.
+      for (Integer v : {cell->LastItemFormatted, cell->DocumentWidth, cell->DocumentHeight, cell->TextWidth})
+        AppendLE32(buf, static_cast<uint32_t>(v));
       Stream.WriteBuffer(buf.data(), static_cast<Integer>(buf.size()));
-      cell->SaveFormattingToStream(Stream);
+      cell->DrawItems.SaveToStream(Stream, cell->Items());
     }
   }
 }
