@@ -597,6 +597,9 @@ class TRVTablePaintItemPart : public TRVMultiDrawItemPart {
   Integer StartRow = 0, LastRow = -1;
 };
 
+// The moves from cell to cell.
+enum TRVCellDirection { rvcdLeft, rvcdUp, rvcdRight, rvcdDown, rvcdDocTop, rvcdDocBottom, rvcdNext, rvcdPrev };
+
 // ---------------------------------------------------------------------------------------------
 // The table item
 
@@ -1053,6 +1056,74 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   }
   // Copies the table-level properties of another table (with the table services).
   virtual void AssignProperties(TRVTableItemInfo* Source);
+
+  // ---- item services: styles, units, sub-documents, pages, the formatting block
+  // (RVTableSubData.cpp, RVTableFormatStream.cpp). Cells are visited row by row, left to right,
+  // covered slots skipped.
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;
+  void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                             TRVIntegerList* OldIndices, Integer& Index) override;
+  void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                        TRVIntegerList* OldIndices, Integer& Index) override;
+  void ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) override;
+  // The cells (their items too with Recursive), then the table's lengths; nothing recorded for
+  // undo.
+  void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+                               bool Recursive) override;
+  // The document of the cell at a point of the table (the cell editor's while it edits it).
+  TCustomRVData* GetSubRVDataAt(Integer X, Integer Y, bool ReturnClosest) override;
+  // The cells in reading order; StoreState holds a TRVTableStoreSubRVData. Every nil answer
+  // frees StoreState (an empty table, a record of another kind, a position outside the grid, a
+  // move past either end).
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                              TCustomRVData* CurRVData) override;
+  void ClearSoftPageBreaks() override;
+  void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, TRVMultiDrawItemPart* Part, TRVDrawLineInfo* DrawItem,
+                             const TRVScreenAndDevice* PSaD) override;
+  // -1, the four layout lists, the size, then each cell's rectangle and its document's block.
+  void SaveFormattingToStream(TStream& Stream) override;
+  // Reads aside and commits whole: on a fault (a count other than the grid's, a count past the
+  // end, a damaged cell block) EReadError names it and the layout, the cells' rectangles and
+  // their draw items stay as they were.
+  void LoadFormattingFromStream(TStream& Stream) override;
+  // The cell covering (Row, Col) becomes the main document's chosen sub-document; outside the
+  // grid nothing happens.
+  void ChooseCell(Integer Row, Integer Col);
+  void UnassignChosenCell();
+  // Outside the grid: -1, -1; a covered slot: the covering cell's position.
+  void ValidateChosenCell();
+  bool ChosenCellHasSelection();
+  // The main document's selection covers the whole table.
+  bool IsInsideSelection();
+  // FirstRow < 0: the first row after the usable heading rows; LastRow < 0: the last row.
+  bool HasPageBreakBeforeRows(Integer FirstRow, Integer LastRow);
+  // Places the open cell editor at a rectangle of the main document (height capped at 10000).
+  void SetInplaceBounds(Integer Left, Integer Top, Integer Width, Integer Height);
+  bool HasBackgroundImage() const;
+  // The picture's own bytes (no size prefix); nothing without a picture holder.
+  void SaveBackgroundImageToStream(TStream& Stream);
+  void SaveBackgroundImageToFile(const UnicodeString& FileName);
+  // The item number, in the outermost document, of the item holding the table.
+  Integer GetTopLevelItemNo();
+  // Live spelling starts again at the table's item.
+  void ResetLiveSpelling();
+  Integer GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(TStream& Stream) const override;
+  // The selection rectangle (the edited cell's with IncludeEditedCell and no selection).
+  bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
+                                    Integer& RowSpan);
+  // The cell under a point in the table's coordinates of its current layout.
+  bool GetCellAt(Integer X, Integer Y, Integer& Row, Integer& Col, bool IgnoreBorders);
+  // The cell reached from (Row, Col) in a direction; appending a row (CanAddRow) belongs to the
+  // structure editing, which is not built yet: without a next cell the answer is false.
+  bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
+                 bool CanAddRow);
+  // Seams of the cell editor and of operations applied cell by cell, which are not built yet:
+  // choosing a cell opens no editor, a conversion reaches no cell.
+  void ApplyToCells(Integer ConvType, Integer UserData, bool SelectedOnly) {}
+  void EditCell(Integer Row, Integer Col) {}
+  void DestroyInplace(bool ReformatCell) {}
 
  private:
   void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
