@@ -153,14 +153,8 @@ std::string TRVTableDocXWriter::Borders(TRVTableCellData* M) {
     if (!flags || t || b) v = EighthsOf(Tw(T->CellBorderWidth()) + Tw(T->BorderWidth()) + Tw(T->BorderVSpacing()));
     if (!flags || l || r) h = EighthsOf(Tw(T->CellBorderWidth()) + Tw(T->BorderWidth()) + Tw(T->BorderHSpacing()));
   }
-  TColor c1 = color, c2 = color;
-  if (borderStyle == rvtbRaisedColor) {
-    c1 = light;
-    c2 = color;
-  } else if (borderStyle == rvtbLoweredColor) {
-    c1 = color;
-    c2 = light;
-  }
+  TColor c1, c2;
+  TRVTableItemInfo::GetExportBorderColors(borderStyle, color, light, c1, c2);
   bool present[4] = {l, t, r, b};
   if (!forCell && !Spacing && T->CellBorderWidth() > 0)
     for (Integer side = 0; side < 4; ++side)
@@ -321,6 +315,15 @@ void TRVTableDocXWriter::CellProps(std::string& Out, Integer R, Integer C, TRVTa
 }
 
 }  // namespace
+
+void TRVTableItemInfo::GetExportBorderColors(TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor,
+                                             TColor& C1, TColor& C2) {
+  C1 = C2 = Color;
+  if (BorderStyle == rvtbRaisedColor)
+    C1 = LightColor;
+  else if (BorderStyle == rvtbLoweredColor)
+    C2 = LightColor;
+}
 
 void TRVTableItemInfo::FormatForExport(TCustomRVData* ARVData) {
   const Integer nCols = ColCount();

@@ -199,14 +199,8 @@ void TRVTableRTFWriter::BorderWord(std::string& Out, TRVTableBorderStyle BorderS
 void TRVTableRTFWriter::Borders(std::string& Out, const char* Prefix, bool ForCell, Integer W,
                                 TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor,
                                 TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR, Integer MC) const {
-  TColor c1 = Color, c2 = Color;
-  if (BorderStyle == rvtbRaisedColor) {
-    c1 = LightColor;
-    c2 = Color;
-  } else if (BorderStyle == rvtbLoweredColor) {
-    c1 = Color;
-    c2 = LightColor;
-  }
+  TColor c1, c2;
+  TRVTableItemInfo::GetExportBorderColors(BorderStyle, Color, LightColor, c1, c2);
   const bool colored = BorderStyle != rvtbRaised && BorderStyle != rvtbLowered;
   const Integer n1 = colored ? ColorNo(c1) : 0, n2 = colored ? ColorNo(c2) : 0;
   if (ForCell) {

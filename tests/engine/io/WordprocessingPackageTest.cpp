@@ -519,6 +519,38 @@ TEST_F(DocXPackage, TableCases) {
          EXPECT_EQ(PkgOccurrences(tbl, "<w:tcBorders>"), 1u);
          EXPECT_TRUE(PkgHas(tbl, "<w:tcBorders><w:top w:val=\"nil\"/><w:left w:val=\"single\" w:sz=\"6\""));
        }},
+      {"raised colours: the light one on the top and left", 1, 1,
+       [](TRVTableItemInfo* t) {
+         t->SetBorderWidth(1);
+         t->SetBorderStyle(rvtbRaisedColor);
+         t->SetColor(rvtcBorderColor, clRed);
+         t->SetColor(rvtcBorderLightColor, clYellow);
+       },
+       [](const std::string& tbl) {
+         EXPECT_TRUE(std::regex_search(
+             tbl, std::regex("<w:tblBorders><w:top w:val=\"single\" w:sz=\"\\d+\" w:color=\"FFFF00\"/>"
+                             "<w:left w:val=\"single\" w:sz=\"\\d+\" w:color=\"FFFF00\"/>"
+                             "<w:bottom w:val=\"single\" w:sz=\"\\d+\" w:color=\"FF0000\"/>"
+                             "<w:right w:val=\"single\" w:sz=\"\\d+\" w:color=\"FF0000\"/></w:tblBorders>")))
+             << tbl;
+       }},
+      {"hidden table sides come back where cells show theirs", 2, 2,
+       [](TRVTableItemInfo* t) {
+         t->SetBorderWidth(1);
+         t->SetCellBorderWidth(1);
+         t->SetCellHSpacing(0);
+         t->SetCellVSpacing(0);
+         t->VisibleBorders()->SetAll(false);
+         t->Cells(0, 0)->VisibleBorders()->SetValues(false, true, true, true);
+         t->Cells(1, 0)->VisibleBorders()->SetValues(false, true, true, true);
+       },
+       [](const std::string& tbl) {
+         const std::string borders = tbl.substr(tbl.find("<w:tblBorders>"), tbl.find("</w:tblBorders>") -
+                                                                              tbl.find("<w:tblBorders>"));
+         EXPECT_TRUE(PkgHas(borders, "<w:top ") && PkgHas(borders, "<w:right ") && PkgHas(borders, "<w:bottom "))
+             << borders;
+         EXPECT_FALSE(PkgHas(borders, "<w:left ")) << borders;
+       }},
       {"a hidden table", 3, 1, [](TRVTableItemInfo* t) { t->Hidden = true; },
        [](const std::string& tbl) {
          EXPECT_EQ(PkgOccurrences(tbl, "<w:trPr><w:hidden/></w:trPr>"), 3u);
