@@ -960,6 +960,19 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // ---- DocX output (RVTableDocX.cpp)
+  // One w:tbl element: the table's properties and column grid, then each row with its properties
+  // and its cells, whose documents write their paragraphs through the document writer. Nothing
+  // for a table without rows or columns.
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  // The exports take column widths from a layout of this grid: a table never laid out, or laid out
+  // for another number of columns, is laid out for its document's width (600 pixels without one).
+  void FormatForExport(TCustomRVData* ARVData);
+  // The colours of the left and top sides (C1) and of the right and bottom sides (C2) of an
+  // exported border: the two colours of the raised and lowered styles, else the colour alone.
+  static void GetExportBorderColors(TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor, TColor& C1,
+                                    TColor& C2);
   // ---- HTML (RVTableHTML.cpp): the table element, its rows and cells with their spans, and the
   // cells' documents through the saving data's writer (classic, or with the style sheet).
   void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
