@@ -301,6 +301,9 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // picture on a later line: that line went to the dropped paragraph and its style, which
       // made the document narrower, but only the caret's item was measured before the drop.
       {784, {0, 5, 6}},
+      // A dropped copy with sequence items renumbered the ones after it, whose wider numbers made
+      // a line wider than the document: only their paragraphs were formatted again.
+      {383, {5, 9, 18, 20, 21, 32, 34, 35, 39}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }
