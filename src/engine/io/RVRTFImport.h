@@ -263,8 +263,10 @@ class TRVRTFImport {
   std::unordered_map<std::string, TParaCacheEntry> FParaStyleCache;
   bool StyleCachesUsable() const;
   void ClearStyleCaches();
-  std::string TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo);
-  std::string ParaStyleKey();
+  // The keys are built into Key (its storage kept from run to run: a key is built for every run).
+  void TextStyleKey(std::string& Key, bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  void ParaStyleKey(std::string& Key);
+  std::string FTextKeyBuffer, FParaKeyBuffer;
 };
 
 // A link as seen from Base: a relative one gets the base (a rooted one only its scheme and host,

@@ -403,7 +403,8 @@ void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item,
 
 void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                                      TCustomRVItemInfo* Item) {
-  if (auto* control = dynamic_cast<TRVControlItemInfo*>(Item))
+  // Text (a style number of 0 or more) is never a control.
+  if (auto* control = Item && Item->StyleNo < 0 ? dynamic_cast<TRVControlItemInfo*>(Item) : nullptr)
     ControlAction2(RVData, AControlAction, ItemNo, control->Control);
 }
 
