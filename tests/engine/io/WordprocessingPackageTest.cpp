@@ -666,6 +666,34 @@ TEST_F(DocXPackage, AFailedSaveLeavesTheFileAsItWas) {
   std::filesystem::remove_all(dir);
 }
 
+// A header in another style sheet lends its styles to the viewer's sheet for the export only,
+// also when the header's part cannot be added.
+TEST_F(DocXPackage, TheStyleSheetGetsItsCountsBackAfterAFailure) {
+  TRVStyle other;
+  other.TextStyles()->GetItem(0)->SetFontName(u"Courier New");
+  other.TextStyles()->GetItem(0)->SetSize(17);
+  RUrozEzad* hf = MakeViewer(&other);
+  hf->RVData->AddNL(u"a header of its own", 0, 0);
+  V->SetHeader(hf->RVData, rvhftNormal);
+  V->SetRTFOptions(V->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+  D().AddNL(u"main", 0, 0);
+  const Integer texts = Style.TextStyles()->Count(), paras = Style.ParaStyles()->Count();
+  std::map<std::string, std::string> parts = Parts();
+  EXPECT_TRUE(PkgHas(parts["word/header.xml"], "<w:sz w:val=\"34\"/>")) << parts["word/header.xml"];
+  EXPECT_EQ(Style.TextStyles()->Count(), texts);
+  // A stream that refuses the header's entry.
+  TRVMemoryStream whole;
+  ASSERT_TRUE(V->SaveDocXToStream(whole, false));
+  std::vector<TZipEntryRead> entries;
+  ASSERT_EQ(ReadZip(whole.Bytes(), entries), "");
+  const auto header = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.Name == "word/header.xml"; });
+  ASSERT_NE(header, entries.end());
+  TLimitedStream limited(header->Offset + 10);
+  EXPECT_FALSE(V->SaveDocXToStream(limited, false));
+  EXPECT_EQ(Style.TextStyles()->Count(), texts);
+  EXPECT_EQ(Style.ParaStyles()->Count(), paras);
+}
+
 TEST_F(DocXPackage, AnEditorsHyperlinksAreLiveOnlyDuringTheExport) {
   auto* E = new RUrozEzadEdit(Form.get());
   E->SetParent(Form.get());
