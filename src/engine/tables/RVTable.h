@@ -1121,8 +1121,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer GetTopLevelItemNo();
   // Live spelling starts again at the table's item.
   void ResetLiveSpelling();
-  Integer GetRVFExtraPropertyCount() const override;
-  void SaveRVFExtraProperties(TStream& Stream) const override;
   // The selection rectangle (the edited cell's with IncludeEditedCell and no selection).
   bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
                                     Integer& RowSpan);

@@ -480,16 +480,6 @@ void TRVTableItemInfo::SaveBackgroundImageToFile(const UnicodeString& FileName) 
   if (TRVGraphicHolder* holder = BackgroundImageGraphicHolder()) holder->SaveToFile(FileName);
 }
 
-Integer TRVTableItemInfo::GetRVFExtraPropertyCount() const {
-  return TRVFullLineItemInfo::GetRVFExtraPropertyCount() + (FBackgroundImageFileName.empty() ? 0 : 1);
-}
-
-void TRVTableItemInfo::SaveRVFExtraProperties(TStream& Stream) const {
-  TRVFullLineItemInfo::SaveRVFExtraProperties(Stream);
-  if (!FBackgroundImageFileName.empty())
-    RVWriteRVFExtraStrProperty(Stream, rvespImageFileName, FBackgroundImageFileName);
-}
-
 Integer TRVTableItemInfo::GetTopLevelItemNo() {
   Integer result = GetMyItemNo();
   TCustomRVData* data = FRows->MainRVData();
