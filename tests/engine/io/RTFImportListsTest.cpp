@@ -740,13 +740,7 @@ TGenListDoc GenerateListDocument(std::mt19937& rng) {
 
 std::vector<std::u16string> LoadedMarkerTexts(TRVStyle& style, const std::string& rtf, TRVRTFErrorCode& ec) {
   TListRoot doc(&style);
-  TRVRTFReaderProperties props(&doc);
-  props.SetTextStyleMode(rvrsAddIfNeeded);
-  props.SetParaStyleMode(rvrsAddIfNeeded);
-  TMemoryStream ms;
-  ms.WriteString(rtf);
-  ms.SetPosition(0);
-  ec = props.ReadFromStream(ms, &doc, false);
+  ec = ReadListRTF(doc, rtf);
   std::vector<std::u16string> texts;
   for (Integer i = 0; i < doc.ItemCount(); ++i)
     if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) texts.push_back(m->GetMarkerText(&style));
