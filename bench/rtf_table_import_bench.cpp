@@ -1,6 +1,11 @@
 // Loading RTF that holds one table of 10,000 rows and 5 columns (a short text in every cell, the
 // row definition repeated before each row as writers do) into an empty document, tables built
 // as table items. Target (release build): under 100 ms a load.
+//
+// The loads measured follow a second of warm-up loads: the first load of a process also pays for
+// the system's first touch of every page of the heap it grows to (some 50 MB of document here),
+// which measures the machine rather than the reader; it is reported apart, as
+// BM_FirstLoadTenThousandRowTable.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -56,7 +61,15 @@ void BM_LoadTenThousandRowTable(benchmark::State& state) {
   state.counters["rows"] = double(rows);
   state.counters["bytes"] = double(rtf.size());
 }
-BENCHMARK(BM_LoadTenThousandRowTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTenThousandRowTable)
+    ->Name("BM_FirstLoadTenThousandRowTable")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTenThousandRowTable)
+    ->MinWarmUpTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

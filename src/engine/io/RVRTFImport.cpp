@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 
 #include "CRVData.h"
 #include "CRVFData.h"
@@ -220,10 +221,15 @@ void TRVRTFImport::InitReader() {
     Reader.OnProgress = nullptr;
 
   // 7. Keywords, code page, page breaks, tabs, the end of parsing (tables: their own import).
-  Reader.OnTranslateKeyword = [this](TRVRTFReader* Sender, const TRVAnsiString& Keyword, Integer Param, bool fParam,
-                                     TRVAnsiString& Text, bool& DoDefault) {
-    Props.TranslateKeyword(Sender, Keyword, Param, fParam, Text, DoDefault);
-  };
+  // Only a descendant of the properties can translate keywords (theirs do nothing): without one
+  // the reader is spared a call for every keyword.
+  if (typeid(Props) != typeid(TRVRTFReaderProperties))
+    Reader.OnTranslateKeyword = [this](TRVRTFReader* Sender, const TRVAnsiString& Keyword, Integer Param,
+                                       bool fParam, TRVAnsiString& Text, bool& DoDefault) {
+      Props.TranslateKeyword(Sender, Keyword, Param, fParam, Text, DoDefault);
+    };
+  else
+    Reader.OnTranslateKeyword = nullptr;
   Reader.DefCodePage = RVData->GetDefaultCodePage();
   Reader.OnRequiredPageBreak = [this](TRVRTFReader*) {
     PageBreak = true;

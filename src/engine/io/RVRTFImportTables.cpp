@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "CRVData.h"
@@ -350,7 +351,8 @@ struct TRVRTFTableBuilder {
   // The properties of an RTF cell for a grid cell spanning boundaries a to b.
   void CellProperties(TRVTableCellData* Cell, const TRVRTFCellProperties& cp, Integer a, Integer b) {
     ++Info.CellCount;
-    Cell->SetColor(cp.Color);
+    // Setting a colour also tells the table's editor and document; most cells keep the default.
+    if (Cell->Color() != cp.Color) Cell->SetColor(cp.Color);
     if (R.VazeVedaSpecial) {
       if (cp.BestHeightTw > 0) Cell->SetBestHeight(Conv(cp.BestHeightTw));
     } else if (R.HeightTw > 0) {
@@ -933,10 +935,13 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
       if (!info) break;
       // A row without any definition has no cells.
-      TRVRTFRowProperties noDefinition;
-      noDefinition.FinishCellList();
       const TRVRTFRowProperties* defined = Reader.RTFState().RowPropsIfAny();
-      const TRVRTFRowProperties& rowProps = defined ? *defined : noDefinition;
+      std::optional<TRVRTFRowProperties> noDefinition;
+      if (!defined) {
+        noDefinition.emplace();
+        noDefinition->FinishCellList();
+      }
+      const TRVRTFRowProperties& rowProps = defined ? *defined : *noDefinition;
       const Integer scratchCols = info->lastrow->Rows()->Get(0)->Count();
       const Int64 rowCells = std::max<Int64>(std::max<Int64>(info->table->ColCount(), scratchCols),
                                              rowProps.CellProps.Count()) + 1;

@@ -89,36 +89,35 @@ Integer TRVRTFBorderSide::GetAdditionalSpaceTw() const {
 
 TRVRTFBorderSide* TRVRTFParaBorder::GetSides(TRVRTFSide Index) {
   if (Index > rtf_side_Bottom) return nullptr;
-  if (!FSides[Index]) FSides[Index] = std::make_unique<TRVRTFBorderSide>();
-  return FSides[Index].get();
+  if (!FHas[Index]) {
+    FSides[Index].Reset();
+    FHas[Index] = true;
+  }
+  return &FSides[Index];
 }
 
 const TRVRTFBorderSide* TRVRTFParaBorder::SideIfAny(TRVRTFSide Index) const {
-  return Index > rtf_side_Bottom ? nullptr : FSides[Index].get();
+  return Index > rtf_side_Bottom || !FHas[Index] ? nullptr : &FSides[Index];
 }
 
 void TRVRTFParaBorder::Reset() {
-  for (auto& side : FSides)
-    if (side) side->Reset();
+  for (int i = 0; i < 4; ++i)
+    if (FHas[i]) FSides[i].Reset();
 }
 
 void TRVRTFParaBorder::Assign(const TRVRTFParaBorder& Source) {
   if (&Source == this) return;
   for (int i = 0; i < 4; ++i) {
-    if (!Source.FSides[i]) {
-      FSides[i].reset();
-      continue;
-    }
-    if (!FSides[i]) FSides[i] = std::make_unique<TRVRTFBorderSide>();
-    FSides[i]->Assign(*Source.FSides[i]);
+    FHas[i] = Source.FHas[i];
+    if (FHas[i]) FSides[i].Assign(Source.FSides[i]);
   }
 }
 
 std::unique_ptr<TRVRTFParaBorder> TRVRTFParaBorder::Clone() const { return std::make_unique<TRVRTFParaBorder>(*this); }
 
 bool TRVRTFParaBorder::HasLines() const {
-  for (const auto& side : FSides)
-    if (side && side->BorderType != rtf_brdr_None) return true;
+  for (int i = 0; i < 4; ++i)
+    if (FHas[i] && FSides[i].BorderType != rtf_brdr_None) return true;
   return false;
 }
 

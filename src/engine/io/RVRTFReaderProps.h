@@ -187,7 +187,10 @@ class TRVRTFParaBorder : public TObject {
   bool HasLines() const;
 
  private:
-  std::unique_ptr<TRVRTFBorderSide> FSides[4];
+  // The sides live in place (a row definition gives each of its cells up to four); FHas says
+  // which of them exist.
+  TRVRTFBorderSide FSides[4];
+  bool FHas[4] = {};
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -826,9 +826,32 @@ bool TRVRTFReaderRecords::GeneralProp(TRVRTFPropAction Action, Integer Value) {
     default:
       break;
   }
-  if (!(CharProp(Action, Value) || ParaProp(Action, Value) || BorderProp(Action, Value) ||
-        SectionProp(Action, Value) || RowProp(Action, Value)))
+  // The handlers are asked in turn only the first time an action comes: a long table repeats its
+  // few keywords hundreds of thousands of times.
+  Byte& handler = FPropHandler[Action];
+  switch (handler) {
+    case 1: CharProp(Action, Value); return true;
+    case 2: ParaProp(Action, Value); return true;
+    case 3: BorderProp(Action, Value); return true;
+    case 4: SectionProp(Action, Value); return true;
+    case 5: RowProp(Action, Value); return true;
+    case 6: CellProp(Action, Value); return true;
+    default: break;
+  }
+  if (CharProp(Action, Value)) {
+    handler = 1;
+  } else if (ParaProp(Action, Value)) {
+    handler = 2;
+  } else if (BorderProp(Action, Value)) {
+    handler = 3;
+  } else if (SectionProp(Action, Value)) {
+    handler = 4;
+  } else if (RowProp(Action, Value)) {
+    handler = 5;
+  } else {
     CellProp(Action, Value);
+    handler = 6;
+  }
   return true;
 }
 

@@ -172,6 +172,9 @@ class TRVRTFReaderRecords : public TObject {
   void OldStyleMarkerProp(TRVRTFMarkerProperties* Marker, TRVRTFPropAction Action, Integer Value);
   bool StyleSheetEntryProp(TRVRTFPropAction Action, Integer Value);
   bool GeneralProp(TRVRTFPropAction Action, Integer Value);
+  // For each action, which of the six handlers below takes it (1 to 6 in their order; 0 not yet
+  // known): the action alone decides it.
+  Byte FPropHandler[256] = {};
   bool CharProp(TRVRTFPropAction Action, Integer Value);
   bool ParaProp(TRVRTFPropAction Action, Integer Value);
   bool BorderProp(TRVRTFPropAction Action, Integer Value);

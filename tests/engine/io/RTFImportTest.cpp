@@ -71,6 +71,31 @@ TEST(RTFImport, LineAndParagraphBreaks) {
   }
 }
 
+// A descendant of the properties sees every keyword and may answer text for one (the reader is
+// not asked to call out for keywords when the properties are not a descendant).
+TEST(RTFImport, DescendantPropertiesTranslateKeywords) {
+  class TTranslating : public TRVRTFReaderProperties {
+   public:
+    using TRVRTFReaderProperties::TRVRTFReaderProperties;
+    void TranslateKeyword(TRVRTFReader*, const TRVAnsiString& Keyword, Integer, bool, TRVAnsiString& Text,
+                          bool& DoDefault) override {
+      ++Seen;
+      if (Keyword == "zz") {
+        Text = "Z";
+        DoDefault = false;
+      }
+    }
+    int Seen = 0;
+  };
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TTranslating props(&doc);
+  ASSERT_EQ(ImportRTF(props, doc, "{\\rtf1 a\\zz b\\par}"), rtf_ec_OK);
+  ASSERT_GE(doc.ItemCount(), 1);
+  EXPECT_EQ(ItemText(doc, 0), u"aZb");
+  EXPECT_GE(props.Seen, 3);
+}
+
 TEST(RTFImport, SecondReadAppendsAfterTheItemsThere) {
   TRVStyle style;
   TImportRoot doc(&style);
