@@ -633,6 +633,9 @@ void TRVTablePainter::PrintCellContent(Integer Row, Integer Col, TRVTableCellDat
     doc->DoPrepareTransform(Canvas, transform, -(doc->Left + doc->DX), -(doc->Top + doc->DY), 0, 0, w, h,
                             (rotation == rvrot180 ? h : w) - offset, tlBottom, rvtrbLocal);
   }
+  // The document prints the items the cell holds now: it shares the cell's list, which may have
+  // been replaced since the document was made.
+  doc->AssignItemsFrom(ACell);
   doc->DrawPage(CellPage, PageNo, Canvas, Printing, Preview, Correction);
 }
 

@@ -6,7 +6,6 @@
 #include "RVFuncs.h"
 #include "RVGrIn.h"
 #include "RVStyle.h"
-#include "RVTableLayout.h"
 #include "RVTablePrint.h"
 
 namespace {
