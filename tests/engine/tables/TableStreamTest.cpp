@@ -13,6 +13,7 @@
 #include "Pictures.h"
 #include "ComponentStream.h"
 #include "RVFMisc.h"
+#include "RVBreakItem.h"
 #include "RVFReader.h"
 #include "SysUtils.h"
 #include "RVTableStream.h"
@@ -344,6 +345,34 @@ TEST_F(TableStreamTest, LoadIntoRowsFromStartRowNeedsRoomAndLeavesTableOnFailure
   EXPECT_EQ(TableCellText(table->Cells(0, 0)), "old");
   EXPECT_EQ(TableCellText(table->Cells(2, 0)), "new");
   EXPECT_TRUE(TableGridIsSound(table));
+}
+
+// A break whose writer fails.
+class TFailingBreak : public TRVBreakItemInfo {
+ public:
+  using TRVBreakItemInfo::TRVBreakItemInfo;
+  void SaveRVF(TStream&, TCustomRVData*, Integer, Integer, const TRVUnicodeString&, TRVMultiDrawItemPart*, bool,
+               const TRVScreenAndDevice*) override {
+    throw EWriteError(u"Stream write error");
+  }
+};
+
+TEST_F(TableStreamTest, SaveStateIsRestoredWhenACellWriterRaises) {
+  TRVTableItemInfo* table = AddTable(Doc(), 2, 2);
+  TRVTableCellData* cell = table->Cells(1, 1);
+  cell->AddItem(u"", std::make_unique<TFailingBreak>(cell));
+  TMemoryStream s;
+  EXPECT_THROW(table->SaveRectangleToStream(s, 0, 0, 2, 2, false, true), EWriteError);
+  EXPECT_EQ(table->FStreamSaveInfo, nullptr);
+  EXPECT_FALSE(table->State().Contains(rvtsSavingFragment));
+  EXPECT_EQ(table->BusyCount, 0);
+  // Without their content (no cell is selected) the cells write nothing that fails.
+  table->SaveRectangleToStream(s, 0, 0, 2, 2, true, false);
+  EXPECT_FALSE(cell->State.Contains(rvstDoNotSaveContent));
+  cell->DeleteItems(cell->ItemCount() - 1, 1);
+  TMemoryStream again;
+  table->SaveToStream(again);
+  EXPECT_GT(again.Size(), 0);
 }
 
 // Tables nested in cells: read up to the RVF reader's nesting limit, refused beyond it.
