@@ -272,6 +272,8 @@ TEST_F(TableStreamTest, DamagedRVFLinesAreRefused) {
       {"bad digit", head + hex.substr(0, 40) + "G" + hex.substr(41) + "\r\n"},
       {"read type 7", "-8 1 3 2\r\n-60 3 0 0 7 0 \r\n\r\n1\r\n" + hex + "\r\n"},
       {"too few lines", "-8 1 3 2\r\n-60 2 0 0 0 0 \r\n1\r\n" + hex + "\r\n"},
+      // No lines at all: the record holds no table, which is dropped.
+      {"no lines", "-8 1 3 2\r\n-60 0 0 0 0 0 \r\n"},
   };
   for (const auto& [name, rvf] : cases) {
     SCOPED_TRACE(name);
@@ -280,7 +282,8 @@ TEST_F(TableStreamTest, DamagedRVFLinesAreRefused) {
     TMemoryStream in;
     in.WriteString(rvf);
     in.SetPosition(0);
-    EXPECT_FALSE(Viewer->InsertRVFFromStream(in, 1));
+    const bool ok = Viewer->InsertRVFFromStream(in, 1);
+    EXPECT_EQ(ok, name == "no lines");
     EXPECT_EQ(Doc()->ItemCount(), 1);
   }
 }
