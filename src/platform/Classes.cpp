@@ -361,6 +361,8 @@ void TMemoryStream::LoadFromFile(const UnicodeString& fileName) {
   LoadFromStream(f);
 }
 
+RV_IMPLEMENT_CLASS(TPointerStream, TCustomMemoryStream)
+
 TBytesStream::TBytesStream(const std::string& bytes) {
   if (!bytes.empty()) {
     WriteBuffer(bytes.data(), static_cast<Integer>(bytes.size()));

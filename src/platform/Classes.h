@@ -151,6 +151,15 @@ class TMemoryStream : public TCustomMemoryStream {
   Int64 FCapacity = 0;
 };
 
+// A read-only stream over memory that the caller owns and leaves unchanged while the stream lives
+// (a part of a larger stream read in place, without a copy). Writing raises the write error.
+class TPointerStream : public TCustomMemoryStream {
+  RV_DECLARE_CLASS(TPointerStream)
+ public:
+  TPointerStream(const void* Ptr, Int64 Size) { SetPointer(const_cast<void*>(Ptr), Size); }
+  Integer Write(const void* buffer, Integer count) override { return 0; }
+};
+
 // A read-only stream over a byte string it owns (handy for tests and parsers).
 class TBytesStream : public TMemoryStream {
   RV_DECLARE_CLASS(TBytesStream)

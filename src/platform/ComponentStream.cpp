@@ -300,9 +300,18 @@ void TWriter::DefineBinaryProperty(const UnicodeString& name, const TStreamProc&
                                    bool hasData) {
   if (hasData && writeData) {
     WritePropName(name);
-    TMemoryStream data;
-    writeData(data);
-    WriteBinary(data.Bytes());
+    // The value is written in place, its length filled in afterwards.
+    WriteValue(vaBinary);
+    const Int64 start = FStream.Position();
+    int32_t len = 0;
+    Write(&len, 4);
+    writeData(FStream);
+    const Int64 end = FStream.Position();
+    if (end - start - 4 > INT32_MAX) throw EWriteError(RTLConsts::SWriteError);
+    len = static_cast<int32_t>(end - start - 4);
+    FStream.Seek(start, soBeginning);
+    Write(&len, 4);
+    FStream.Seek(end, soBeginning);
   }
 }
 
@@ -1162,6 +1171,20 @@ void TReader::DefineBinaryProperty(const UnicodeString& name, const TStreamProc&
     SkipValue();
     FCanHandleExcepts = true;
     PropValueError();
+  }
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&FStream)) {
+    // The value is read where it lies (many small values, such as the cells of a table, would
+    // otherwise each cost a copy).
+    ReadValue();
+    const Int64 len = static_cast<uint32_t>(ReadInt64Value(vaInt32));
+    CheckAvailable(len);
+    const Int64 at = FStream.Position();
+    FStream.Seek(len, soCurrent);
+    TPointerStream data(static_cast<const char*>(memory->Memory()) + at, len);
+    FCanHandleExcepts = true;
+    readData(data);
+    FPropTaken = true;
+    return;
   }
   std::string bytes = ReadBinary();
   TMemoryStream data;

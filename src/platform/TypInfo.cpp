@@ -1,5 +1,7 @@
 #include "TypInfo.h"
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -123,8 +125,22 @@ const TPropList& GetPropList(TClass cls) {
 }
 
 const TPropInfo* GetPropInfo(TClass cls, const UnicodeString& name) {
-  for (const TPropInfo* p : GetPropList(cls))
-    if (SameText(PropName(*p), name)) return p;
+  // Names of properties are ASCII: they are compared as they stand, without regard to ASCII case
+  // (streams look properties up once for every value they read).
+  const auto sameName = [&name](const std::string& propName) {
+    if (propName.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      Char a = name[i], b = static_cast<unsigned char>(propName[i]);
+      if (a >= u'a' && a <= u'z') a -= 32;
+      if (b >= u'a' && b <= u'z') b -= 32;
+      if (a != b) return false;
+    }
+    return true;
+  };
+  for (const TPropInfo* p : GetPropList(cls)) {
+    const bool ascii = std::all_of(p->Name.begin(), p->Name.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii ? sameName(p->Name) : SameText(PropName(*p), name)) return p;
+  }
   return nullptr;
 }
 

@@ -221,7 +221,8 @@ void TCustomRVData::WriteRVFSubDoc(TStream &Stream) {
   Integer size = 0;
   Stream.WriteBuffer(&size, 4);
   try {
-    SaveRVFToStream(Stream, false, clNone, nullptr, nullptr, false);
+    // A document that could not be written whole fails the value it is written into.
+    if (!SaveRVFToStream(Stream, false, clNone, nullptr, nullptr, false)) throw EWriteError(RTLConsts::SWriteError);
   } catch (...) {
     if (hadBack) props->RVFOptions.Include(rvfoSaveBack);
     throw;

@@ -1272,11 +1272,18 @@ void TCustomRVData::ReadRVFSubDoc(TStream& Stream) {
     int32_t size = 0;
     Stream.ReadBuffer(&size, 4);
     if (size >= 0 && size <= Stream.Size() - Stream.Position()) {
-      TRVMemoryStream ms;
-      if (size > 0) ms.CopyFrom(Stream, size);
-      ms.SetPosition(0);
       TColor dummy = clNone;
-      ok = LoadRVFFromStream(ms, dummy, nullptr, &layout);
+      if (auto* memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+        // Read where it lies: documents in many small items (cells) would each cost a copy.
+        TPointerStream part(static_cast<const char*>(memory->Memory()) + Stream.Position(), size);
+        Stream.Seek(size, soCurrent);
+        ok = LoadRVFFromStream(part, dummy, nullptr, &layout);
+      } else {
+        TRVMemoryStream ms;
+        if (size > 0) ms.CopyFrom(Stream, size);
+        ms.SetPosition(0);
+        ok = LoadRVFFromStream(ms, dummy, nullptr, &layout);
+      }
     }
   } catch (...) {
     ok = false;

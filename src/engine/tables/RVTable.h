@@ -1011,6 +1011,12 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   }
   // Set by the pictures line "2": the pictures are asked for once the stream has been read.
   bool FRVFPicturesOutside = false;
+  // A table read from RVF is not valid (the reader drops it) until its stream has been read.
+  bool FRVFStreamPending = false;
+  bool ReadRVFHeaderTail(const char*& P, TCustomRVData* ARVData, bool UTF8Strings, bool& AssStyleNameUsed) override {
+    FRVFStreamPending = true;
+    return true;
+  }
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).

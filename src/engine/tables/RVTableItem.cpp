@@ -235,6 +235,7 @@ bool TRVTableItemInfo::GetBoolValue(TRVItemBoolProperty Prop) const {
     case rvbpHasSubRVData:
     case rvbpNoHTML_P: return true;
     case rvbpDocXInRun: return false;
+    case rvbpValid: return !FRVFStreamPending;
     default: return TRVFullLineItemInfo::GetBoolValue(Prop);
   }
 }

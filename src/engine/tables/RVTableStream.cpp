@@ -690,6 +690,7 @@ bool TRVTableItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARV
                    : RVFLoadControlFromHex(s, component, {}, nullptr, nullptr, allowed);
   ok = ok && component && info.LoadResult;
   if (!ok) return false;
+  FRVFStreamPending = false;
   if (picturesOutside)
     if (TRVDataRootEvents* events = ARVData ? ARVData->GetRootEvents() : nullptr) {
       auto ask = [&](const UnicodeString& ItemName, Integer Row, Integer Col) -> TGraphic* {

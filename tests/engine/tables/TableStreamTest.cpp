@@ -13,6 +13,7 @@
 #include "Pictures.h"
 #include "ComponentStream.h"
 #include "RVFMisc.h"
+#include "RVBreakItem.h"
 #include "RVFReader.h"
 #include "SysUtils.h"
 #include "RVTableStream.h"
@@ -271,6 +272,8 @@ TEST_F(TableStreamTest, DamagedRVFLinesAreRefused) {
       {"bad digit", head + hex.substr(0, 40) + "G" + hex.substr(41) + "\r\n"},
       {"read type 7", "-8 1 3 2\r\n-60 3 0 0 7 0 \r\n\r\n1\r\n" + hex + "\r\n"},
       {"too few lines", "-8 1 3 2\r\n-60 2 0 0 0 0 \r\n1\r\n" + hex + "\r\n"},
+      // No lines at all: the record holds no table, which is dropped.
+      {"no lines", "-8 1 3 2\r\n-60 0 0 0 0 0 \r\n"},
   };
   for (const auto& [name, rvf] : cases) {
     SCOPED_TRACE(name);
@@ -279,7 +282,8 @@ TEST_F(TableStreamTest, DamagedRVFLinesAreRefused) {
     TMemoryStream in;
     in.WriteString(rvf);
     in.SetPosition(0);
-    EXPECT_FALSE(Viewer->InsertRVFFromStream(in, 1));
+    const bool ok = Viewer->InsertRVFFromStream(in, 1);
+    EXPECT_EQ(ok, name == "no lines");
     EXPECT_EQ(Doc()->ItemCount(), 1);
   }
 }
@@ -344,6 +348,34 @@ TEST_F(TableStreamTest, LoadIntoRowsFromStartRowNeedsRoomAndLeavesTableOnFailure
   EXPECT_EQ(TableCellText(table->Cells(0, 0)), "old");
   EXPECT_EQ(TableCellText(table->Cells(2, 0)), "new");
   EXPECT_TRUE(TableGridIsSound(table));
+}
+
+// A break whose writer fails.
+class TFailingBreak : public TRVBreakItemInfo {
+ public:
+  using TRVBreakItemInfo::TRVBreakItemInfo;
+  void SaveRVF(TStream&, TCustomRVData*, Integer, Integer, const TRVUnicodeString&, TRVMultiDrawItemPart*, bool,
+               const TRVScreenAndDevice*) override {
+    throw EWriteError(u"Stream write error");
+  }
+};
+
+TEST_F(TableStreamTest, SaveStateIsRestoredWhenACellWriterRaises) {
+  TRVTableItemInfo* table = AddTable(Doc(), 2, 2);
+  TRVTableCellData* cell = table->Cells(1, 1);
+  cell->AddItem(u"", std::make_unique<TFailingBreak>(cell));
+  TMemoryStream s;
+  EXPECT_THROW(table->SaveRectangleToStream(s, 0, 0, 2, 2, false, true), EWriteError);
+  EXPECT_EQ(table->FStreamSaveInfo, nullptr);
+  EXPECT_FALSE(table->State().Contains(rvtsSavingFragment));
+  EXPECT_EQ(table->BusyCount, 0);
+  // Without their content (no cell is selected) the cells write nothing that fails.
+  table->SaveRectangleToStream(s, 0, 0, 2, 2, true, false);
+  EXPECT_FALSE(cell->State.Contains(rvstDoNotSaveContent));
+  cell->DeleteItems(cell->ItemCount() - 1, 1);
+  TMemoryStream again;
+  table->SaveToStream(again);
+  EXPECT_GT(again.Size(), 0);
 }
 
 // Tables nested in cells: read up to the RVF reader's nesting limit, refused beyond it.
