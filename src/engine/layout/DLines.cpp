@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "RVBreakItem.h"
 #include "RVClasses.h"
+#include "RVFormattingRead.h"
 #include "RVItem.h"
 #include "RVLabelItem.h"
 #include "RVMarker.h"
@@ -409,6 +410,42 @@ struct TStreamDepthGuard {
 
 }  // namespace
 
+struct TRVFormattingReadScope::TState {
+  std::vector<std::function<void()>> Changes, Undos;
+};
+
+namespace {
+thread_local TRVFormattingReadScope::TState* GFormattingReadScope = nullptr;
+}  // namespace
+
+TRVFormattingReadScope::TRVFormattingReadScope() : FState(GFormattingReadScope), FOwner(FState == nullptr) {
+  if (FOwner) GFormattingReadScope = FState = new TState;
+}
+
+TRVFormattingReadScope::~TRVFormattingReadScope() {
+  if (!FOwner) return;
+  GFormattingReadScope = nullptr;
+  if (!FCommitted)
+    for (auto it = FState->Undos.rbegin(); it != FState->Undos.rend(); ++it) {
+      try {
+        (*it)();
+      } catch (...) {
+      }
+    }
+  delete FState;
+}
+
+void TRVFormattingReadScope::Defer(std::function<void()> Change) { FState->Changes.push_back(std::move(Change)); }
+
+void TRVFormattingReadScope::OnRefused(std::function<void()> Undo) { FState->Undos.push_back(std::move(Undo)); }
+
+void TRVFormattingReadScope::Commit() {
+  if (!FOwner || FCommitted) return;
+  FCommitted = true;
+  GFormattingReadScope = nullptr;
+  for (auto& change : FState->Changes) change();
+}
+
 void TRVDrawLines::SaveToStream(TStream& Stream, const TRVItemList* AItems) const {
   std::string buf;
   PutInt(buf, Count());
@@ -428,6 +465,7 @@ void TRVDrawLines::SaveToStream(TStream& Stream, const TRVItemList* AItems) cons
 
 void TRVDrawLines::LoadFromStream(TStream& Stream, const TRVItemList* AItems) {
   TStreamDepthGuard depth;
+  TRVFormattingReadScope scope;
   Integer count = 0;
   if (!ReadInt(Stream, count)) Fault(u"the draw-item count is missing");
   // Every draw item takes at least MinDrawItemBytes: a count the stream cannot hold reserves
@@ -493,6 +531,7 @@ void TRVDrawLines::LoadFromStream(TStream& Stream, const TRVItemList* AItems) {
     prevItemNo = d->ItemNo;
     FList.push_back(d.release());
   }
+  scope.Commit();
 }
 
 // ---------------------------------------------------------------------------------------------

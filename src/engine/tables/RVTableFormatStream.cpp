@@ -4,23 +4,17 @@
 // rectangle and its document's own block. All numbers are 32-bit little-endian.
 //
 // A stream comes from outside: every count is checked against the grid and the bytes left, and
-// nothing is changed before the whole block, nested tables included, has been read.
-#include <functional>
+// nothing is changed before the whole stream holding the block has been read.
+#include <memory>
 #include <vector>
 
 #include "ByteOrder.h"
 #include "CRVFData.h"
 #include "DLines.h"
+#include "RVFormattingRead.h"
 #include "RVTable.h"
 
 namespace {
-
-// One read of a block and the tables nested in it: what to do once the outermost block is
-// whole, and what to put back when it is not.
-struct TRVTableFormatReadScope {
-  std::vector<std::function<void()>> Commits, Rollbacks;
-};
-thread_local TRVTableFormatReadScope* GTableFormatReadScope = nullptr;
 
 [[noreturn]] void RVTableFormatFault(const UnicodeString& What) {
   throw EReadError(UnicodeString(RTLConsts::SReadError) + u": " + What);
@@ -91,11 +85,10 @@ void TRVTableItemInfo::SaveFormattingToStream(TStream& Stream) {
 }
 
 void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
-  TRVTableFormatReadScope own;
-  const bool outermost = GTableFormatReadScope == nullptr;
-  if (outermost) GTableFormatReadScope = &own;
-  TRVTableFormatReadScope& scope = *GTableFormatReadScope;
-  try {
+  // The stream that holds this block may still be refused after it: what is read here is kept
+  // only once the outermost stream is whole.
+  TRVFormattingReadScope scope;
+  {
     const Integer rows = RowCount(), cols = ColCount();
     auto fmt = std::make_shared<TRVTableItemFormattingInfo>();
     RVTableReadFormatList(Stream, fmt->ColWidths, cols, u"column widths");
@@ -123,7 +116,7 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
         auto oldNumbers = std::make_shared<std::vector<Integer>>();
         oldNumbers->reserve(static_cast<size_t>(cell->ItemCount()));
         for (Integer i = 0; i < cell->ItemCount(); ++i) oldNumbers->push_back(cell->GetItem(i)->DrawItemNo);
-        scope.Rollbacks.push_back([cell, oldNumbers] {
+        scope.OnRefused([cell, oldNumbers] {
           for (Integer i = 0; i < cell->ItemCount() && i < static_cast<Integer>(oldNumbers->size()); ++i)
             cell->GetItem(i)->DrawItemNo = (*oldNumbers)[static_cast<size_t>(i)];
         });
@@ -135,7 +128,7 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
         blocks->push_back(std::move(block));
       }
     }
-    scope.Commits.push_back([this, fmt, blocks] {
+    scope.Defer([this, fmt, blocks] {
       Fmt->ColWidths.Assign(fmt->ColWidths);
       Fmt->RowHeights.Assign(fmt->RowHeights);
       Fmt->ColStarts.Assign(fmt->ColStarts);
@@ -157,14 +150,6 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
         cell->TextWidth = block->Header[3];
       }
     });
-  } catch (...) {
-    if (outermost) {
-      GTableFormatReadScope = nullptr;
-      for (auto it = own.Rollbacks.rbegin(); it != own.Rollbacks.rend(); ++it) (*it)();
-    }
-    throw;
   }
-  if (!outermost) return;
-  GTableFormatReadScope = nullptr;
-  for (auto& commit : own.Commits) commit();
+  scope.Commit();
 }

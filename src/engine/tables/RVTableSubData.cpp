@@ -216,14 +216,12 @@ bool TRVTableItemInfo::GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir,
       if (Row + rowSpan >= rows) return false;
       return covering(Row + rowSpan, Col);
     case rvcdNext:
-      for (Integer c = Col + 1; c < cols; ++c)
-        if (GetCells(Row, c)) {
-          NewRow = Row;
-          NewCol = c;
-          return true;
-        }
-      for (Integer r = Row + 1; r < rows; ++r)
-        for (Integer c = 0; c < cols; ++c)
+    case rvcdPrev: {
+      // Reading order: along the row, then row by row; Step 1 forwards, -1 backwards.
+      const Integer step = Dir == rvcdNext ? 1 : -1;
+      Integer r = Row, c = Col + step;
+      for (; r >= 0 && r < rows; r += step, c = step > 0 ? 0 : cols - 1)
+        for (; c >= 0 && c < cols; c += step)
           if (GetCells(r, c)) {
             NewRow = r;
             NewCol = c;
@@ -231,22 +229,7 @@ bool TRVTableItemInfo::GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir,
           }
       if (!Quiet) MessageBeep(0);
       return false;
-    case rvcdPrev:
-      for (Integer c = Col - 1; c >= 0; --c)
-        if (GetCells(Row, c)) {
-          NewRow = Row;
-          NewCol = c;
-          return true;
-        }
-      for (Integer r = Row - 1; r >= 0; --r)
-        for (Integer c = cols - 1; c >= 0; --c)
-          if (GetCells(r, c)) {
-            NewRow = r;
-            NewCol = c;
-            return true;
-          }
-      if (!Quiet) MessageBeep(0);
-      return false;
+    }
     case rvcdDocTop:
     case rvcdDocBottom: return false;
   }

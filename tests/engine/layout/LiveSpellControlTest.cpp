@@ -24,16 +24,6 @@ class LiveSpellControlTest : public ViewerOnFormTest {
     V->RVData->AddNL(u"and more bad ones", 0, 0);
     V->Format();
   }
-  // Serves the worker until it has walked the whole document and paused itself.
-  bool WaitIdle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    TRVWordEnumThread* thread = V->FWordEnumThread.get();
-    while (std::chrono::steady_clock::now() < end) {
-      CheckSynchronize(2);
-      if (thread->Suspended() && thread->GetWorkingStatus() == 0) return true;
-    }
-    return false;
-  }
   bool Marked(Integer ItemNo) { return V->RVData->GetItem(ItemNo)->WordPaintList() != nullptr; }
   void MarkBad() {
     V->FOnSpellingCheck = [](TObject*, const TRVUnicodeString& w, Integer, bool& misspelled) {
@@ -57,7 +47,7 @@ TEST_F(LiveSpellControlTest, StartsOnlyForARootWithAHandlerAndAStyleSheet) {
   V->Flags.Include(rvflRoot);
   V->StartLiveSpelling();
   ASSERT_NE(V->FWordEnumThread, nullptr);
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   EXPECT_TRUE(Marked(0));
   EXPECT_TRUE(Marked(1));
 }
@@ -66,12 +56,12 @@ TEST_F(LiveSpellControlTest, StartingAgainReusesTheWorkerAndClearsTheMarks) {
   MarkBad();
   V->StartLiveSpelling();
   TRVWordEnumThread* first = V->FWordEnumThread.get();
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   ASSERT_TRUE(Marked(1));
   V->FOnSpellingCheck = [](TObject*, const TRVUnicodeString&, Integer, bool&) {};
   V->StartLiveSpelling();
   EXPECT_EQ(V->FWordEnumThread.get(), first);
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   EXPECT_FALSE(Marked(0));
   EXPECT_FALSE(Marked(1));
   EXPECT_TRUE(V->RVData->GetItem(1)->ItemState().Contains(rvisSpellChecked));
@@ -87,7 +77,7 @@ TEST_F(LiveSpellControlTest, ClearingAndValidatingWords) {
 
   MarkBad();
   V->StartLiveSpelling();
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   ASSERT_TRUE(Marked(0));
   V->ClearLiveSpellingResults();
   EXPECT_EQ(V->FWordEnumThread, nullptr);

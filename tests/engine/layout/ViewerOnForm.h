@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
+#include "RVThread.h"
+#include "Threads.h"
 #include "VazeVeda.h"
 
 class ViewerOnFormTest : public testing::Test {
@@ -25,6 +28,16 @@ class ViewerOnFormTest : public testing::Test {
     Form->Show();
   }
   void TearDown() override { Form.reset(); }
+  // Serves the live-spelling worker until it has walked the whole document and paused itself.
+  bool WaitLiveSpellingIdle() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    TRVWordEnumThread* thread = V->FWordEnumThread.get();
+    while (std::chrono::steady_clock::now() < end) {
+      CheckSynchronize(2);
+      if (thread->Suspended() && thread->GetWorkingStatus() == 0) return true;
+    }
+    return false;
+  }
   RUrozEzadRVData& D() { return *V->RVData; }
 
   TRVStyle Style;

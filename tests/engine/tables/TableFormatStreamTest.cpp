@@ -264,4 +264,25 @@ TEST_F(TableFormatStreamTest, EveryPrefixOfANestedBlockChangesNothing) {
   EXPECT_EQ(Snap(t), narrow);
 }
 
+TEST_F(TableFormatStreamTest, ADocumentStreamRefusedAfterTheTableLeavesTheTable) {
+  TRVTableItemInfo* t = Build(Doc());
+  Viewer->SetBounds(0, 0, 380, kH);
+  Viewer->Format();
+  TMemoryStream narrowStream;
+  Doc()->SaveFormattingToStream(narrowStream);
+  const std::vector<Integer> narrow = Snap(t);
+  Viewer->SetBounds(0, 0, kW, kH);
+  Viewer->Format();
+  const std::vector<Integer> wide = Snap(t);
+  ASSERT_NE(wide, narrow);
+  // Without its end mark the document's stream is refused after the table's block was read.
+  const std::string bytes = narrowStream.Bytes();
+  TBytesStream cut(bytes.substr(0, bytes.size() - 4));
+  EXPECT_THROW(Doc()->LoadFormattingFromStream(cut), EReadError);
+  EXPECT_EQ(Snap(t), wide);
+  TBytesStream whole(bytes);
+  Doc()->LoadFormattingFromStream(whole);
+  EXPECT_EQ(Snap(t), narrow);
+}
+
 }  // namespace

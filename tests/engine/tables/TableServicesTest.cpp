@@ -5,18 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "CRVFData.h"
-#include "Forms.h"
-#include "RVThread.h"
+#include "RVFieldItems.h"
 #include "TableTestDocs.h"
-#include "Threads.h"
 #include "TypInfo.h"
+#include "engine/layout/ViewerOnForm.h"
 
 namespace {
 
@@ -321,6 +319,28 @@ TEST_F(TableServicesTest, HeadingRowsAndPageBreaksBeforeRows) {
   EXPECT_FALSE(five.HasPageBreakBeforeRows(4, 100));
 }
 
+TEST_F(TableServicesTest, PageNumbersInCellsTakeTheWidthOfTheirPage) {
+  Doc()->AddNL(u"before", 0, 0);
+  TRVTableItemInfo* t = AddTable(Doc(), 1, 2);
+  TRVTableCellData* cell = t->GetCells(0, 1);
+  SetCellText(cell, u"Page ");
+  cell->AddItem(u"", std::make_unique<TRVPageNumberItemInfo>(cell, rvpntDecimal, 0));
+  cell->GetItem(1)->SetSameAsPrev(true);
+  Viewer->Format();
+  ASSERT_EQ(cell->DrawItems.Count(), 2);
+  TRVDrawLineInfo* field = cell->DrawItems[1];
+  Integer widths[2];
+  int k = 0;
+  for (Integer page : {7, 1234}) {
+    // Without a page part every cell adjusts all its draw items.
+    t->AdjustSubitemsDIWidth(page, 2000, nullptr, nullptr, nullptr);
+    EXPECT_EQ(field->Width, cell->GetItem(1)->GetFinalPrintingWidth(Doc()->GetFormatCanvas(), field, cell, page, 2000,
+                                                                    nullptr));
+    widths[k++] = field->Width;
+  }
+  EXPECT_LT(widths[0], widths[1]);
+}
+
 // ---- units and properties
 
 TEST_F(TableServicesTest, PixelsToTwipsReachesCellsAndNestedTablesWithoutUndo) {
@@ -463,33 +483,19 @@ TEST_F(TableServicesTest, SearchFindsWordsInCellsInReadingOrder) {
   EXPECT_FALSE(Viewer->SearchText(u"word", TRVSearchOptions{}));
 }
 
-class TableLiveSpellTest : public TableServicesTest {
+class TableLiveSpellTest : public ViewerOnFormTest {
  protected:
-  void SetUp() override {
-    TableServicesTest::SetUp();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(0, 0, 600, 500);
-    V = new RUrozEzad(Form.get());
-    V->SetParent(Form.get());
-    V->SetBounds(0, 0, 400, 300);
-    V->SetStyle(&Style);
-    Form->Show();
+  void SetUp() override { MakeViewer(400, 300); }
+  static void SetText(TRVTableCellData* Cell, const TRVUnicodeString& Text) {
+    Cell->Clear();
+    Cell->AddNL(Text, 0, 0);
   }
-  void TearDown() override {
-    Form.reset();
-    TableServicesTest::TearDown();
+  static TRVTableItemInfo* Nested(TRVTableCellData* Cell) {
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, Cell);
+    TRVTableItemInfo* raw = table.get();
+    Cell->AddItem(u"", std::move(table));
+    return raw;
   }
-  bool WaitIdle() {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    TRVWordEnumThread* thread = V->FWordEnumThread.get();
-    while (std::chrono::steady_clock::now() < end) {
-      CheckSynchronize(2);
-      if (thread->Suspended() && thread->GetWorkingStatus() == 0) return true;
-    }
-    return false;
-  }
-  std::unique_ptr<TForm> Form;
-  RUrozEzad* V = nullptr;
 };
 
 TEST_F(TableLiveSpellTest, MisspelledWordsInCellsAreMarkedAndTheTableRestartsTheWalk) {
@@ -497,10 +503,10 @@ TEST_F(TableLiveSpellTest, MisspelledWordsInCellsAreMarkedAndTheTableRestartsThe
   auto table = std::make_unique<TRVTableItemInfo>(1, 2, V->RVData);
   TRVTableItemInfo* t = table.get();
   V->RVData->AddItem(u"", std::move(table));
-  SetCellText(t->GetCells(0, 0), u"fine");
-  SetCellText(t->GetCells(0, 1), u"a bad word");
-  TRVTableItemInfo* nested = AddNested(t->GetCells(0, 0), 1, 1);
-  SetCellText(nested->GetCells(0, 0), u"bad too");
+  SetText(t->GetCells(0, 0), u"fine");
+  SetText(t->GetCells(0, 1), u"a bad word");
+  TRVTableItemInfo* nested = Nested(t->GetCells(0, 0));
+  SetText(nested->GetCells(0, 0), u"bad too");
   V->Format();
   std::vector<TRVUnicodeString> words;
   V->FOnSpellingCheck = [&](TObject*, const TRVUnicodeString& w, Integer, bool& misspelled) {
@@ -509,7 +515,7 @@ TEST_F(TableLiveSpellTest, MisspelledWordsInCellsAreMarkedAndTheTableRestartsThe
   };
   V->StartLiveSpelling();
   ASSERT_NE(V->FWordEnumThread, nullptr);
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   EXPECT_EQ(V->RVData->GetItem(0)->WordPaintList(), nullptr);
   EXPECT_NE(t->GetCells(0, 1)->GetItem(0)->WordPaintList(), nullptr);
   EXPECT_NE(nested->GetCells(0, 0)->GetItem(0)->WordPaintList(), nullptr);
@@ -517,11 +523,11 @@ TEST_F(TableLiveSpellTest, MisspelledWordsInCellsAreMarkedAndTheTableRestartsThe
   // new one in a cell is checked.
   words.clear();
   V->RVData->GetItem(0)->SetItemState(V->RVData->GetItem(0)->ItemState() - rvisSpellChecked);
-  SetCellText(t->GetCells(0, 1), u"another bad one");
+  SetText(t->GetCells(0, 1), u"another bad one");
   V->Format();
   t->ResetLiveSpelling();
   V->ContinueLiveSpelling();
-  ASSERT_TRUE(WaitIdle());
+  ASSERT_TRUE(WaitLiveSpellingIdle());
   EXPECT_NE(std::find(words.begin(), words.end(), u"another"), words.end());
   EXPECT_EQ(std::find(words.begin(), words.end(), u"good"), words.end());
   EXPECT_NE(t->GetCells(0, 1)->GetItem(0)->WordPaintList(), nullptr);
