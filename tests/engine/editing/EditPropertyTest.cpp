@@ -13,7 +13,8 @@
 //
 // CI runs fixed seeds. EDIT_PROPERTY_SEED=n runs seed n alone, EDIT_PROPERTY_STEPS=n sets the
 // steps per seed, EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only
-// those steps of the seed.
+// those steps of the seed. EDIT_PROPERTY_TRACE=1 prints each step with the document before it
+// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch.
 #include <gtest/gtest.h>
 
 #include <cstdio>
