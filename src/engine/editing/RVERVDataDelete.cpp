@@ -264,6 +264,10 @@ struct TDeletion : TRVEditChange {
             // A line of the paragraph before: what follows becomes that line, in its style.
             Data.Do_Para(StartNo, Data.GetDisplayedParaEndItemNo(StartNo), At(StartNo - 1)->ParaNo, fr);
             Or(fr);
+            // The page break and the clearing of the text flow belonged to the paragraph start
+            // that went with the selection; a line carries neither (a reader drops them there).
+            Data.Do_PageBreak(StartNo, false);
+            Data.Do_ClearTextFlow(StartNo, false, false);
           }
           Data.Do_BR(StartNo, br, fr);
           Or(fr);

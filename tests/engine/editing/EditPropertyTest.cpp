@@ -13,7 +13,8 @@
 //
 // CI runs fixed seeds. EDIT_PROPERTY_SEED=n runs seed n alone, EDIT_PROPERTY_STEPS=n sets the
 // steps per seed, EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only
-// those steps of the seed.
+// those steps of the seed. EDIT_PROPERTY_TRACE=1 prints each step with the document before it
+// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -304,6 +305,10 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // A dropped copy with sequence items renumbered the ones after it, whose wider numbers made
       // a line wider than the document: only their paragraphs were formatted again.
       {383, {5, 9, 18, 20, 21, 32, 34, 35, 39}},
+      // A selection deleted from an empty line-break line into a paragraph that began with a
+      // page break: what was left of that paragraph became a line of the one before and kept
+      // the page break, which the RVF reader drops from a line.
+      {860, {0, 1, 2, 5, 6}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }
