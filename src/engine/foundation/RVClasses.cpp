@@ -10,6 +10,7 @@ RV_IMPLEMENT_CLASS(TRVIntegerList, TList)
 RV_IMPLEMENT_CLASS(TRVColorList, TRVIntegerList)
 RV_IMPLEMENT_CLASS(TRVStringList, TStringList)
 RV_IMPLEMENT_CLASS(TRVMemoryStream, TMemoryStream)
+RV_IMPLEMENT_CLASS(TRVGrowingMemoryStream, TRVMemoryStream)
 
 // ---------------------------------------------------------------------------------------------
 // TRVList
@@ -186,6 +187,13 @@ void* TRVMemoryStream::Realloc(Int64& newCapacity) {
   void* p = std::realloc(FMemory, static_cast<size_t>(newCapacity));
   if (!p) throw EStreamError(RTLConsts::SMemoryStreamError);
   return p;
+}
+
+void* TRVGrowingMemoryStream::Realloc(Int64& newCapacity) {
+  // Only growth beyond the block is stretched; trimming and exact sizes stay as asked.
+  if (newCapacity > FCapacity && newCapacity != FSize && FCapacity <= INT64_MAX / 2)
+    newCapacity = std::max(newCapacity, FCapacity + FCapacity / 2);
+  return TRVMemoryStream::Realloc(newCapacity);
 }
 
 void TRVMemoryStream::SetSize(Int64 newSize) {

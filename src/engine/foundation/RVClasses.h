@@ -92,3 +92,15 @@ class TRVMemoryStream : public TMemoryStream {
  protected:
   void* Realloc(Int64& newCapacity) override;
 };
+
+// A memory stream for parts of many megabytes written in small pieces (a document part of an
+// export): steps of a fixed size would copy the whole block again every 256 KB, so its capacity
+// grows by half of what it holds (never less than a step). Everything else is TRVMemoryStream's.
+class TRVGrowingMemoryStream : public TRVMemoryStream {
+  RV_DECLARE_CLASS(TRVGrowingMemoryStream)
+ public:
+  TRVGrowingMemoryStream() = default;
+
+ protected:
+  void* Realloc(Int64& newCapacity) override;
+};

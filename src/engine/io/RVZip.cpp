@@ -147,7 +147,7 @@ bool TRVZipPacker::Add(const TRVAnsiString& FileName, const void* Content, Cardi
       return false;
     }
     h.CompressedSize = static_cast<Cardinal>(packed.Size);
-    h.Crc32 = RVCalcCRC32(Content, Size);
+    h.Crc32 = packed.Crc32;
 
     std::string head;
     head.reserve(30 + FileName.size());

@@ -1,6 +1,7 @@
 // The ZIP package writer of DocX export: a new archive written to a stream in one forward pass.
-// Each entry is deflated in memory as a whole and written behind its local header; the central
-// directory is kept in memory and written by Close with the end-of-central-directory record. It
+// Each entry is deflated in memory as a whole (a large one in pieces on several threads, still one
+// deflate stream) and written behind its local header; the central directory is kept in memory
+// and written by Close with the end-of-central-directory record. It
 // writes nothing else: no folder entries, extra fields, comments, data descriptors, encryption or
 // zip64 records, so an entry, offset or count that would not fit the format's 32- and 16-bit
 // fields is refused rather than written wrongly.

@@ -189,6 +189,21 @@ TEST(RVMemoryStream, CapacityGrowsInQuarterMegabyteSteps) {
   EXPECT_EQ(ms.Position(), 0);
 }
 
+TEST(RVMemoryStream, TheGrowingStreamStretchesOnlyGrowth) {
+  TRVGrowingMemoryStream ms;
+  ms.WriteBuffer("x", 1);
+  EXPECT_EQ(ms.Capacity(), 262144);
+  std::string big(262144, 'y');
+  ms.WriteBuffer(big.data(), static_cast<Integer>(big.size()));
+  EXPECT_EQ(ms.Capacity(), 2 * 262144);  // a step is more than half
+  for (int i = 0; i < 8; i++) ms.WriteBuffer(big.data(), static_cast<Integer>(big.size()));
+  EXPECT_EQ(ms.Size(), 1 + 9 * 262144);
+  EXPECT_EQ(ms.Capacity(), 3 * 4 * 262144);  // 2 -> 3 -> 5 (rounded up from 4.5) -> 8 -> 12 steps
+  EXPECT_EQ(static_cast<const char*>(ms.Memory())[9 * 262144], 'y');
+  ms.SetSize(1);  // shrinking is not stretched: one step, as in the plain stream
+  EXPECT_EQ(ms.Capacity(), 262144);
+}
+
 TEST(RVMemoryStream, ReadWriteSeekEdgeRules) {
   TRVMemoryStream ms;
   char buf[8] = {};

@@ -484,6 +484,73 @@ TEST(ZipPacker, RandomArchivesAreReadBackByOtherPrograms) {
   if (!haveUnzip || python.empty()) GTEST_SKIP() << "unzip or python3 is missing (scripts/setup installs them)";
 }
 
+// A large part is deflated in pieces on several threads; the pieces joined must still be one raw
+// deflate stream that inflates to exactly the part, with the CRC of the whole part. A part below
+// the threshold is zlib's one-pass output, as before.
+std::string ZipOnePassRawDeflate(const std::string& content) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&z, uLong(content.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+  z.avail_in = uInt(content.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(ZipPacker, LargePartsAreDeflatedInPiecesThatFormOneStream) {
+  std::mt19937 rng(7);
+  // Document-like text: a piece's matches reach back into the piece before it.
+  std::string xml;
+  while (xml.size() < kDeflateChunkedMin + kDeflateChunk / 2 + 123)
+    xml += "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">text " + std::to_string(rng() % 100000) + "</w:t></w:r>";
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    bool Chunked;
+  } cases[] = {
+      {"empty", "", false},
+      {"small", xml.substr(0, 5000), false},
+      {"just below the threshold", xml.substr(0, kDeflateChunkedMin - 1), false},
+      {"at the threshold", xml.substr(0, kDeflateChunkedMin), true},
+      {"document text", xml, true},
+      {"noise", RandomEntryContent(rng, kDeflateChunkedMin + 77), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDeflatedBytes packed = DeflateBytes(c.Content.data(), c.Content.size(), TDeflateFormat::Raw);
+    const std::string bytes(reinterpret_cast<const char*>(packed.Data.get()), packed.Size);
+    EXPECT_EQ(packed.Crc32, RVCalcCRC32(c.Content.data(), c.Content.size()));
+    std::string back;
+    ASSERT_TRUE(InflateExactly(bytes, uint32_t(c.Content.size()), back));
+    EXPECT_TRUE(back == c.Content);
+    if (c.Chunked) {
+      // Each piece but the last ends with a sync flush's empty stored block.
+      EXPECT_NE(bytes.find(std::string("\0\0\xFF\xFF", 4)), std::string::npos);
+      EXPECT_LT(bytes.size(), c.Content.size() / 3 + (c.Content == xml ? 0 : c.Content.size()));
+    } else {
+      EXPECT_TRUE(bytes == ZipOnePassRawDeflate(c.Content));
+    }
+  }
+  EXPECT_EQ(Hex(std::string(reinterpret_cast<const char*>(DeflateBytes("", 0).Data.get()), DeflateBytes("", 0).Size)),
+            "03 00");
+  // Through the packer, read back by the strict reader.
+  TMemoryStream ms;
+  TRVZipPacker zip;
+  zip.CreateZipInStream(&ms);
+  ASSERT_TRUE(AddString(zip, "word/document.xml", xml));
+  ASSERT_TRUE(AddString(zip, "word/styles.xml", xml.substr(0, 700)));
+  ASSERT_TRUE(zip.Close());
+  std::vector<TZipEntryRead> read;
+  ASSERT_EQ(ReadZip(ms.Bytes(), read), "");
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_TRUE(read[0].Data == xml);
+  EXPECT_EQ(read[1].Data, xml.substr(0, 700));
+}
+
 // ---- pictures through the DocX saving state -----------------------------------------------------
 
 TEST(ZipPacker, DocXPicturesGoToTheMediaFolderUntilThePackerFails) {
