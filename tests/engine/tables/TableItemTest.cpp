@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Cursors.h"
+#include "RVErrors.h"
 #include "RVNote.h"
 #include "RVSeqItem.h"
 #include "RVTableServices.h"
