@@ -6,6 +6,8 @@
 #include <functional>
 
 #include "Forms.h"
+#include "RVControlItem.h"
+#include "StdCtrls.h"
 #include "RVErrors.h"
 #include "TableTestDocs.h"
 
@@ -110,6 +112,20 @@ TEST_F(TableEditTest, NormalizedRectangleAndMarks) {
   EXPECT_FALSE(t->GetSelectionBounds(r, c, ro, co));
   EXPECT_EQ(r, -1);
   EXPECT_EQ(Bounds(t), (TRect4{-1, -1, -1, -1}));
+  EXPECT_TRUE(MarksMatch(t));
+}
+
+TEST_F(TableEditTest, FullBoundsTakeTheCellsOnTheEdges) {
+  TRVTableItemInfo* t = Table(3, 3, [](TRVTableRows* g) { g->MergeCells(1, 0, 2, 1, true, false); });
+  t->Select(0, 1, 2, 1);
+  // The cell (1, 0) over the left edge widens the saved part, not the rectangle; it counts as
+  // selected.
+  EXPECT_EQ(Bounds(t), (TRect4{0, 1, 2, 3}));
+  TRect4 full{};
+  ASSERT_TRUE(t->GetFullSelectionBounds(false, full.Top, full.Left, full.ColSpan, full.RowSpan));
+  EXPECT_EQ(full, (TRect4{0, 0, 3, 3}));
+  EXPECT_TRUE(t->IsCellSelected(1, 0));
+  EXPECT_FALSE(t->IsCellSelected(0, 0));
   EXPECT_TRUE(MarksMatch(t));
 }
 
@@ -361,6 +377,14 @@ TEST_F(TableEditTest, ParagraphStyleReachesOnlyTheSelectedCellsInOneStep) {
   const Integer h = t->GetFormattingInfo()->RowHeights.Get(1);
   Editor->Format();
   EXPECT_EQ(t->GetFormattingInfo()->RowHeights.Get(1), h);
+  // A selection of the whole document reaches every cell, in the outer step.
+  Editor->SelectAll();
+  EXPECT_FALSE(t->PartiallySelected());
+  Editor->ApplyParaStyle(para);
+  EXPECT_EQ(Steps(), 2);
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < 3; ++c) EXPECT_EQ(t->GetCells(r, c)->GetItem(0)->ParaNo, para) << r << "," << c;
+  EXPECT_EQ(GroupMode(), 0);
 }
 
 TEST_F(TableEditTest, TextStyleOperationIsOneStyleStep) {
@@ -425,6 +449,22 @@ TEST_F(TableEditTest, CellToCell) {
   ASSERT_EQ(Steps(), 1);
   EXPECT_EQ(Newest()->UndoType, rvutTableInsertRows);
   EXPECT_EQ(MessageBeeps, 1);
+}
+
+TEST_F(TableEditTest, TheCellHoldingAControl) {
+  auto* button = new TButton();
+  TRVTableItemInfo* t = Table(2, 2, [&](TRVTableRows* g) {
+    TRVTableCellData* cell = g->Get(1)->Get(0);
+    cell->AddItem(u"", std::make_unique<TRVControlItemInfo>(cell, button, rvvaBaseline));
+  });
+  Integer r, c, i;
+  EXPECT_EQ(t->GetCellWhichOwnsControl(button, r, c, i), t->GetCells(1, 0));
+  EXPECT_EQ((std::vector<Integer>{r, c, i}), (std::vector<Integer>{1, 0, 1}));
+  EXPECT_TRUE(t->OwnsControl(button));
+  TButton other;
+  EXPECT_FALSE(t->OwnsControl(&other));
+  EXPECT_EQ(t->GetCellWhichOwnsControl(&other, r, c, i), nullptr);
+  EXPECT_EQ(r, -1);
 }
 
 TEST_F(TableEditTest, CellUnderAPoint) {
