@@ -178,6 +178,10 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
           }
           hiddenData->State.Exclude(rvstSkipFormatting);
           TRVUndoList* steps = hiddenData->UndoList.get();
+          // A step that the operation opened and left empty (nothing changed) is not kept.
+          if (steps)
+            for (Integer i = steps->Count() - 1; i >= 0; --i)
+              if (steps->Get(i)->IsEmpty()) steps->Delete(i);
           if (record && steps && steps->Count() > 0) {
             record->RowList.Add(r);
             record->ColList.Add(c);
@@ -196,6 +200,12 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
         cell->DrainFrom(hiddenData);
       }
     }
+    // A record that no cell filled leaves the step (an operation that changed nothing adds no
+    // step).
+    if (record && record->RowList.Count() == 0)
+      if (TRVUndoInfos* step = mainData->GetUndoList() ? mainData->GetUndoList()->Newest() : nullptr;
+          step && step->Count() > 0 && step->Get(step->Count() - 1) == record)
+        step->Delete(step->Count() - 1);
     if (ConvType != rvscParaStyle && ConvType != rvscParaStyleConversion) ResetLiveSpelling();
   } catch (...) {
     hidden.reset();
@@ -209,6 +219,7 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
   if (SelectedOnly) {
     if (FState.Contains(rvtsModified)) EndModify(modifyData);
     EndUndoGroup();
+    if (mainData && mainData->UndoList) mainData->UndoList->PopIfEmpty();
     EditorChange();
   }
 }

@@ -43,7 +43,7 @@ TEditLayoutShot EditLayoutShot(TRVTableItemInfo* T, TRVEditRVData* Doc) {
   return s;
 }
 
-// The structure, texts and styles of a grid, to tell whether a command changed anything.
+// The cells, their spans, texts and styles, to tell whether a command changed anything.
 std::string EditGridText(TRVTableItemInfo* T) {
   std::ostringstream o;
   for (Integer r = 0; r < T->RowCount(); ++r) {
@@ -54,7 +54,8 @@ std::string EditGridText(TRVTableItemInfo* T) {
         o << "_;";
         continue;
       }
-      o << cell->RowSpan() << "x" << cell->ColSpan() << ":" << cell->BestWidth() << ":";
+      o << static_cast<const void*>(cell) << ":" << cell->RowSpan() << "x" << cell->ColSpan() << ":"
+        << cell->BestWidth() << ":";
       for (Integer i = 0; i < cell->ItemCount(); ++i)
         o << cell->GetItem(i)->StyleNo << "/" << cell->GetItem(i)->ParaNo << "/" << cell->GetItemTextW(i).size() << ",";
       o << ";";
@@ -166,10 +167,13 @@ TEST_F(TableEditPropertyTest, RandomCommandsKeepGridSelectionStepsAndLayout) {
       ASSERT_TRUE(TableGridIsSound(t));
       ASSERT_EQ(EditDoc()->UndoList->GroupModeCount, 0);
       const Integer added = EditDoc()->UndoList->Count() - steps;
+      // (A style that a cell already has still leaves the editor's records of the cell.)
       if (EditGridText(t) != before)
         ASSERT_EQ(added, 1);
-      else
+      else if (kind == 9)
         ASSERT_LE(added, 1);
+      else
+        ASSERT_EQ(added, 0);
       Integer sTop, sLeft, sCols, sRows;
       if (t->GetNormalizedSelectionBounds(false, sTop, sLeft, sCols, sRows)) {
         ASSERT_GE(sTop, 0);

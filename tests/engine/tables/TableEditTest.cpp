@@ -352,6 +352,32 @@ TEST_F(TableEditTest, EmptyingSelectedCellsKeepsStylesAttributesAndMarks) {
   EXPECT_FALSE(t->CanDeletePartiallySelected());
 }
 
+TEST_F(TableEditTest, CellsThatRefuseEditingAreSkipped) {
+  TRVTableItemInfo* t = Table(2, 2);
+  std::vector<std::pair<Integer, Integer>> asked;
+  t->FOnCellEditing = [&](TObject*, Integer Row, Integer Col, bool Automatic, bool& AllowEdit) {
+    asked.emplace_back(Row, Col);
+    EXPECT_TRUE(Automatic);
+    AllowEdit = Col != 1;
+  };
+  t->Select(0, 0, 1, 1);
+  t->DeletePartiallySelected();
+  EXPECT_EQ(asked.size(), 4u);
+  EXPECT_EQ(TableCellText(t->GetCells(0, 0)), "");
+  EXPECT_EQ(TableCellText(t->GetCells(1, 1)), "d");
+  t->Select(0, 0, 1, 1);
+  Editor->ApplyTextStyle(3);
+  EXPECT_EQ(t->GetCells(1, 0)->GetItem(0)->StyleNo, 3);
+  EXPECT_EQ(t->GetCells(0, 1)->GetItem(0)->StyleNo, 0);
+  // Nothing editable: no step at all.
+  t->FOnCellEditing = [](TObject*, Integer, Integer, bool, bool& AllowEdit) { AllowEdit = false; };
+  const Integer steps = Steps();
+  t->DeletePartiallySelected();
+  Editor->ApplyTextStyle(1);
+  EXPECT_EQ(Steps(), steps);
+  EXPECT_EQ(GroupMode(), 0);
+}
+
 TEST_F(TableEditTest, ParagraphStyleReachesOnlyTheSelectedCellsInOneStep) {
   const Integer para = Style.ParaStyles()->Count();
   Style.ParaStyles()->Add()->SetSpaceBefore(10);
