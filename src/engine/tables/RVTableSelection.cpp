@@ -16,6 +16,31 @@ bool RVTableSelInGrid(const TRVTableItemInfo& Table, Integer Row, Integer Col) {
   return Row >= 0 && Col >= 0 && Row < Table.RowCount() && Col < Table.ColCount();
 }
 
+// A box (Top, Left to Bottom, Right exclusive) grown over the cells covering the slots of its
+// border rows and columns, each with its full span.
+struct TRVTableSelBox {
+  Integer Top, Left, Bottom, Right;
+  void Take(const TRVTableRows& Rows, Integer Row, Integer Col) {
+    Integer mr, mc;
+    TRVTableCellData* cell = Rows.GetMainCell(Row, Col, mr, mc);
+    Top = std::min(Top, mr);
+    Left = std::min(Left, mc);
+    Bottom = std::max(Bottom, mr + cell->FRowSpan);
+    Right = std::max(Right, mc + cell->FColSpan);
+  }
+  void TakeBorder(const TRVTableRows& Rows) {
+    const TRVTableSelBox b = *this;
+    for (Integer c = b.Left; c < b.Right; ++c) {
+      Take(Rows, b.Top, c);
+      Take(Rows, b.Bottom - 1, c);
+    }
+    for (Integer r = b.Top; r < b.Bottom; ++r) {
+      Take(Rows, r, b.Left);
+      Take(Rows, r, b.Right - 1);
+    }
+  }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -87,27 +112,12 @@ bool TRVTableItemInfo::GetFullSelectionBounds(bool IncludeEditedCell, Integer& T
   const Integer r2 = std::max(FSelStartRow, FSelStartRow + FSelRowOffs);
   const Integer c1 = std::min(FSelStartCol, FSelStartCol + FSelColOffs);
   const Integer c2 = std::max(FSelStartCol, FSelStartCol + FSelColOffs);
-  Integer top = r1, left = c1, bottom = r2 + 1, right = c2 + 1;
-  auto take = [&](Integer r, Integer c) {
-    Integer mr, mc;
-    TRVTableCellData* cell = FRows->GetMainCell(r, c, mr, mc);
-    top = std::min(top, mr);
-    left = std::min(left, mc);
-    bottom = std::max(bottom, mr + cell->FRowSpan);
-    right = std::max(right, mc + cell->FColSpan);
-  };
-  for (Integer c = c1; c <= c2; ++c) {
-    take(r1, c);
-    take(r2, c);
-  }
-  for (Integer r = r1; r <= r2; ++r) {
-    take(r, c1);
-    take(r, c2);
-  }
-  TopRow = top;
-  LeftCol = left;
-  RowSpan = bottom - top;
-  ColSpan = right - left;
+  TRVTableSelBox box{r1, c1, r2 + 1, c2 + 1};
+  box.TakeBorder(*FRows);
+  TopRow = box.Top;
+  LeftCol = box.Left;
+  RowSpan = box.Bottom - box.Top;
+  ColSpan = box.Right - box.Left;
   return true;
 }
 
@@ -181,25 +191,9 @@ void TRVTableItemInfo::UpdateCellSelectionIn(Integer OldStartRow, Integer OldSta
   }
   // Widened once along the border rows and columns, so that the merged cells met there are
   // covered whole.
-  Integer bottom = top + rows, right = left + cols;
-  const Integer t0 = top, l0 = left, b0 = bottom, r0 = right;
-  auto take = [&](Integer r, Integer c) {
-    Integer mr, mc;
-    TRVTableCellData* cell = FRows->GetMainCell(r, c, mr, mc);
-    top = std::min(top, mr);
-    left = std::min(left, mc);
-    bottom = std::max(bottom, mr + cell->FRowSpan);
-    right = std::max(right, mc + cell->FColSpan);
-  };
-  for (Integer c = l0; c < r0; ++c) {
-    take(t0, c);
-    take(b0 - 1, c);
-  }
-  for (Integer r = t0; r < b0; ++r) {
-    take(r, l0);
-    take(r, r0 - 1);
-  }
-  MarkCellsIn(top, left, right - left, bottom - top);
+  TRVTableSelBox box{top, left, top + rows, left + cols};
+  box.TakeBorder(*FRows);
+  MarkCellsIn(box.Top, box.Left, box.Right - box.Left, box.Bottom - box.Top);
 }
 
 // ---------------------------------------------------------------------------------------------

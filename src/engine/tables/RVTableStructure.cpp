@@ -37,6 +37,13 @@ class TRVTableStructStep {
   TRVTableItemInfo& FTable;
 };
 
+// The selection rectangle or the edited cell; without either the document's beep.
+bool RVTableStructTarget(TRVTableItemInfo& Table, Integer& Top, Integer& Left, Integer& Cols, Integer& Rows) {
+  if (Table.GetNormalizedSelectionBounds(true, Top, Left, Cols, Rows)) return true;
+  if (TCustomRVData* main = Table.Rows()->MainRVData()) main->Beep();
+  return false;
+}
+
 TRVEditRVData* RVTableStructEditData(TRVTableItemInfo& Table) {
   return Table.FState.Contains(rvtsInserted) ? dynamic_cast<TRVEditRVData*>(Table.Rows()->MainRVData()) : nullptr;
 }
@@ -117,37 +124,25 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
 
 void TRVTableItemInfo::InsertRowsAbove(Integer Count) {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   InsertRows(top, Count, top, true);
 }
 
 void TRVTableItemInfo::InsertRowsBelow(Integer Count) {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   InsertRows(top + rows, Count, top + rows - 1, true);
 }
 
 void TRVTableItemInfo::InsertColsLeft(Integer Count) {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   InsertCols(left, Count, left, true);
 }
 
 void TRVTableItemInfo::InsertColsRight(Integer Count) {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   InsertCols(left + cols, Count, left + cols - 1, true);
 }
 
@@ -209,19 +204,13 @@ void TRVTableItemInfo::DeleteCols(Integer Index, Integer Count, bool DecreaseWid
 
 void TRVTableItemInfo::DeleteSelectedRows() {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   DeleteRows(top, rows, true, true);
 }
 
 void TRVTableItemInfo::DeleteSelectedCols() {
   Integer top, left, cols, rows;
-  if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) {
-    if (FRows->MainRVData()) FRows->MainRVData()->Beep();
-    return;
-  }
+  if (!RVTableStructTarget(*this, top, left, cols, rows)) return;
   DeleteCols(left, cols, true, true);
 }
 
