@@ -1128,6 +1128,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void MarkCellsIn(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan);
   // The cell editor back on the cell covering (Row, Col) after rows or columns went.
   void ReopenCellEditor(Integer Row, Integer Col);
+  // DeleteRows (DeleteCols when Cols).
+  void DeleteBlock(bool Cols, Integer Index, Integer Count, bool Decrease, bool EditCellAfter);
 };
 
 // A table of automatic width (BestWidth 0) goes to RTF as autofit; off unless the host turns it on.

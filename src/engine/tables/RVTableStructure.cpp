@@ -150,51 +150,38 @@ void TRVTableItemInfo::InsertColsRight(Integer Count) {
 // Deleting
 
 void TRVTableItemInfo::DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter) {
-  if (FRows->Empty()) return;
-  if (Index < 0 || Index >= RowCount() || Count <= 0 || (Index == 0 && Count > RowCount())) RVTableStructIndexError();
-  // The row the cell editor comes back to.
-  Integer row = -1, col = -1;
-  const bool editing = GetEditedCell(row, col) != nullptr;
-  if (editing) {
-    if (row >= Index + Count)
-      row -= Count;
-    else if (row > Index)
-      row = Index;
-  } else {
-    row = Index;
-    col = 0;
-  }
-  DestroyInplace(true);
-  Deselect();
-  {
-    TRVTableStructStep step(*this, rvutTableDeleteRows);
-    FRows->DeleteRows(Index, Count, DecreaseHeight);
-  }
-  if (!FRows->Empty() && IsEditable() && FOptions.Contains(rvtoEditing) && EditCellAfter)
-    ReopenCellEditor(std::min(row, RowCount() - 1), std::min(col, ColCount() - 1));
-  ResetLiveSpelling();
-  Changed();
+  DeleteBlock(false, Index, Count, DecreaseHeight, EditCellAfter);
 }
 
 void TRVTableItemInfo::DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter) {
+  DeleteBlock(true, Index, Count, DecreaseWidth, EditCellAfter);
+}
+
+void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool Decrease, bool EditCellAfter) {
   if (FRows->Empty()) return;
-  if (Index < 0 || Index >= ColCount() || Count <= 0 || (Index == 0 && Count > ColCount())) RVTableStructIndexError();
+  const Integer lineCount = Cols ? ColCount() : RowCount();
+  if (Index < 0 || Index >= lineCount || Count <= 0 || (Index == 0 && Count > lineCount)) RVTableStructIndexError();
+  // Where the cell editor comes back to: the edited cell moved over the block (to the block's
+  // start from inside it), else the block's first row or column.
   Integer row = -1, col = -1;
-  const bool editing = GetEditedCell(row, col) != nullptr;
-  if (editing) {
-    if (col >= Index + Count)
-      col -= Count;
-    else if (col > Index)
-      col = Index;
+  if (GetEditedCell(row, col)) {
+    Integer& line = Cols ? col : row;
+    if (line >= Index + Count)
+      line -= Count;
+    else if (line > Index)
+      line = Index;
   } else {
-    row = 0;
-    col = Index;
+    row = Cols ? 0 : Index;
+    col = Cols ? Index : 0;
   }
   DestroyInplace(true);
   Deselect();
   {
-    TRVTableStructStep step(*this, rvutTableDeleteCols);
-    FRows->DeleteCols(Index, Count, DecreaseWidth);
+    TRVTableStructStep step(*this, Cols ? rvutTableDeleteCols : rvutTableDeleteRows);
+    if (Cols)
+      FRows->DeleteCols(Index, Count, Decrease);
+    else
+      FRows->DeleteRows(Index, Count, Decrease);
   }
   if (!FRows->Empty() && IsEditable() && FOptions.Contains(rvtoEditing) && EditCellAfter)
     ReopenCellEditor(std::min(row, RowCount() - 1), std::min(col, ColCount() - 1));
