@@ -44,6 +44,14 @@ bool RVTableStructTarget(TRVTableItemInfo& Table, Integer& Top, Integer& Left, I
   return false;
 }
 
+// After every command: a selection kept across it marks the cells that now lie in it (new,
+// merged or split cells among them).
+void RVTableStructDone(TRVTableItemInfo& Table) {
+  if (Table.FState.Contains(rvtsSelExists)) Table.UpdateCellSelection();
+  Table.ResetLiveSpelling();
+  Table.Changed();
+}
+
 TRVEditRVData* RVTableStructEditData(TRVTableItemInfo& Table) {
   return Table.FState.Contains(rvtsInserted) ? dynamic_cast<TRVEditRVData*>(Table.Rows()->MainRVData()) : nullptr;
 }
@@ -106,8 +114,7 @@ void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyInde
     FRows->InsertRows(Index, Count, CopyIndex, false);
   }
   if (Select && Count > 0) SelectRows(Index, Count);
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyIndex, bool Select) {
@@ -118,8 +125,7 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
     FRows->InsertCols(Index, Count, CopyIndex, false);
   }
   if (Select && Count > 0) SelectCols(Index, Count);
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 void TRVTableItemInfo::InsertRowsAbove(Integer Count) {
@@ -185,8 +191,7 @@ void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool
   }
   if (!FRows->Empty() && IsEditable() && FOptions.Contains(rvtoEditing) && EditCellAfter)
     ReopenCellEditor(std::min(row, RowCount() - 1), std::min(col, ColCount() - 1));
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 void TRVTableItemInfo::DeleteSelectedRows() {
@@ -229,8 +234,7 @@ void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSp
     TRVTableStructStep step(*this, rvutTableMerge);
     FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true);
   }
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 bool TRVTableItemInfo::CanMergeSelectedCells(bool AllowMergeRC) {
@@ -258,13 +262,11 @@ void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer Col
     FRows->UnmergeCells(TopRow, LeftCol, ColSpan, RowSpan, UnmergeRows, UnmergeCols);
   } catch (...) {
     RestoreInplace();
-    ResetLiveSpelling();
-    Changed();
+    RVTableStructDone(*this);
     throw;
   }
   RestoreInplace();
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 void TRVTableItemInfo::UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols) {
@@ -282,8 +284,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
     const Integer added = FRows->SplitCellsVertically(top, left, cols, rows, ColCount);
     Select(top, left, rows - 1, added + cols - 1);
   }
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }
 
 void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
@@ -295,6 +296,5 @@ void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
     const Integer added = FRows->SplitCellsHorizontally(top, left, cols, rows, RowCount);
     Select(top, left, added + rows - 1, cols - 1);
   }
-  ResetLiveSpelling();
-  Changed();
+  RVTableStructDone(*this);
 }

@@ -185,6 +185,27 @@ TEST_F(TableEditTest, InsertRowsBelowASelectedCellCopiesItsRowAndSelectsTheNewRo
   EXPECT_TRUE(TableGridIsSound(t));
 }
 
+TEST_F(TableEditTest, MarksFollowTheGridUnderAKeptSelection) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->Select(0, 0, 2, 1);
+  t->InsertRows(1, 1, -1, false);
+  EXPECT_TRUE(MarksMatch(t));
+  t->InsertCols(0, 1, -1, false);
+  EXPECT_TRUE(MarksMatch(t));
+  t->MergeCells(2, 1, 3, 2, true);
+  EXPECT_TRUE(MarksMatch(t));
+  t->UnmergeCells(0, 0, 4, 4, true, true);
+  EXPECT_TRUE(MarksMatch(t));
+  // The editor's reformat of the table's item keeps the selection.
+  Integer data = 0;
+  Editor->BeginItemModify(t->GetMyItemNo(), data);
+  t->InsertRowsBelow(1);
+  Editor->EndItemModify(t->GetMyItemNo(), data);
+  EXPECT_TRUE(t->PartiallySelected());
+  EXPECT_EQ(EditDoc()->PartialSelectedItem(), t);
+  EXPECT_TRUE(MarksMatch(t));
+}
+
 TEST_F(TableEditTest, RefusedAndFailingCommandsAddNoStep) {
   TRVTableItemInfo* t = Table(4, 3);
   TTableBeepCounter beeps;
