@@ -16,6 +16,14 @@ bool RVTableSelInGrid(const TRVTableItemInfo& Table, Integer Row, Integer Col) {
   return Row >= 0 && Col >= 0 && Row < Table.RowCount() && Col < Table.ColCount();
 }
 
+// Whether the cell's document has a selection, a partially selected item, or is the main
+// document's chosen one.
+bool RVTableSelCellHasSelection(TCustomRVFormattedData* Main, TRVTableCellData* Cell) {
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(Cell->GetRVData());
+  if (!data || data->FSelStartNo >= 0 || data->FSelEndNo >= 0 || data->PartialSelectedItem()) return true;
+  return Main && (Main->GetChosenRVData() == Cell || Main->GetChosenRVData() == data);
+}
+
 // A box (Top, Left to Bottom, Right exclusive) grown over the cells covering the slots of its
 // border rows and columns, each with its full span.
 struct TRVTableSelBox {
@@ -142,6 +150,7 @@ void TRVTableItemInfo::MarkCellsIn(Integer TopRow, Integer LeftCol, Integer ColS
   // The selection rectangle once, not per cell.
   Integer sTop = 0, sLeft = 0, sCols = 0, sRows = 0;
   const bool any = FState.Contains(rvtsSelExists) && GetNormalizedSelectionBounds(false, sTop, sLeft, sCols, sRows);
+  TCustomRVFormattedData* main = RVTableSelFormattedMain(*this);
   const Integer lastRow = std::min(TopRow + RowSpan, RowCount());
   for (Integer r = std::max<Integer>(TopRow, 0); r < lastRow; ++r) {
     TRVTableRow* row = FRows->Get(r);
@@ -155,12 +164,15 @@ void TRVTableItemInfo::MarkCellsIn(Integer TopRow, Integer LeftCol, Integer ColS
         cell->State.Include(rvstCompletelySelected);
         continue;
       }
-      // The anchor cell keeps the text selection a mouse selection starts from.
-      if (r != FSelStartRow || c != FSelStartCol) cell->Deselect(nullptr, true);
+      // The anchor cell keeps the text selection a mouse selection starts from; a cell with
+      // nothing selected in it and not chosen has nothing to give up (a large table is marked
+      // after every command).
+      if ((r != FSelStartRow || c != FSelStartCol) && RVTableSelCellHasSelection(main, cell))
+        cell->Deselect(nullptr, true);
       cell->State.Exclude(rvstCompletelySelected);
     }
   }
-  if (TCustomRVFormattedData* main = RVTableSelFormattedMain(*this)) main->ResetAniBackground();
+  if (main) main->ResetAniBackground();
 }
 
 void TRVTableItemInfo::UpdateCellSelection() { MarkCellsIn(0, 0, 0, -1); }
