@@ -1,17 +1,21 @@
 // libFuzzer target: any bytes read as RTF into documents, in each of the three style modes: a
 // load into an empty root (a root with style templates too, so that a style sheet in the input
-// replaces the styles) and an insertion into a root that already holds text. Afterwards every
-// item has a text and a paragraph style of the sheet, the paragraph rules hold and the style
-// templates link only within their collection. Seeds: tests/data/rtf/.
+// replaces the styles), an insertion into a root that already holds text, and a load into a
+// root with header, first-page header and footer documents, where lists, notes, fields,
+// pictures and links are all made. Afterwards every item has a text and a paragraph style of the
+// sheet, every marker a list style or none, the paragraph rules hold and the style templates
+// link only within their collection. Seeds: tests/data/rtf/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "CRVData.h"
 #include "Classes.h"
 #include "RVDataRootProps.h"
 #include "RVItem.h"
+#include "RVMarker.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
@@ -31,9 +35,16 @@ class TFuzzImportData : public TCustomRVData {
   void SetFlags(TRVFlags v) override { Flags = v; }
   TRVStyle* GetRVStyle() override { return Style; }
   TRVDataRootProperties* GetRootProperties() override { return Props; }
+  // Numbers its markers, as a viewer's document does.
+  TRVMarkerList* GetMarkers(bool AllowCreate) override {
+    if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
+    return Markers.get();
+  }
+  void DestroyMarkers() override { Markers.reset(); }
   TRVStyle* Style;
   TRVDataRootProperties* Props;
   TRVFlags Flags{rvflRoot};
+  std::unique_ptr<TRVMarkerList> Markers;
 };
 
 void CheckImported(TCustomRVData& d, TRVStyle& style) {
@@ -47,6 +58,8 @@ void CheckImported(TCustomRVData& d, TRVStyle& style) {
     if (item->SameAsPrev() && (item->BR() || item->PageBreakBefore())) abort();
     // A paragraph keeps one paragraph style.
     if (item->SameAsPrev() && i > 0 && d.GetItem(i - 1)->ParaNo != item->ParaNo) abort();
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+      if (marker->ListNo < -1 || marker->ListNo >= style.ListStyles()->Count()) abort();
   }
   TRVStyleTemplateCollection* templates = style.StyleTemplates();
   for (Integer i = 0; templates && i < templates->Count(); ++i) {
@@ -78,6 +91,25 @@ void ReadInto(const std::string& bytes, TRVReaderStyleMode mode, bool insert, bo
   CheckImported(doc, style);
 }
 
+// A load into a root with header and footer documents of the same style sheet.
+void ReadWithHeaderAndFooter(const std::string& bytes) {
+  TRVStyle style;
+  TRVDataRootProperties props(nullptr);
+  TFuzzImportData doc(&style, &props), header(&style, &props), first(&style, &props), footer(&style, &props);
+  props.SetHeader(&header, rvhftNormal);
+  props.SetHeader(&first, rvhftFirstPage);
+  props.SetFooter(&footer, rvhftNormal);
+  TRVRTFReaderProperties rtf(&doc);
+  rtf.SetTextStyleMode(rvrsAddIfNeeded);
+  rtf.SetParaStyleMode(rvrsAddIfNeeded);
+  TBytesStream stream(bytes);
+  (void)rtf.ReadFromStream(stream, &doc, false);
+  for (TFuzzImportData* d : {&doc, &header, &first, &footer}) CheckImported(*d, style);
+  props.SetHeader(nullptr, rvhftNormal);
+  props.SetHeader(nullptr, rvhftFirstPage);
+  props.SetFooter(nullptr, rvhftNormal);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -88,5 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   ReadInto(bytes, rvrsAddIfNeeded, false, true);
   ReadInto(bytes, rvrsAddIfNeeded, true, true);
+  ReadWithHeaderAndFooter(bytes);
   return 0;
 }

@@ -137,6 +137,7 @@ const char16_t* const SListCapacityError = u"List capacity out of bounds (%d)";
 const char16_t* const SListCountError = u"List count out of bounds (%d)";
 const char16_t* const SDuplicateString = u"String list does not allow duplicates";
 const char16_t* const SSortedListError = u"Operation not allowed on sorted list";
+const char16_t* const SWrongEndOfCellsList = u"Wrong end of cells list";
 const char16_t* const SReadError = u"Stream read error";
 const char16_t* const SWriteError = u"Stream write error";
 const char16_t* const SFOpenErrorEx = u"Cannot open file \"%s\". %s";

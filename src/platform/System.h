@@ -259,6 +259,7 @@ extern const char16_t* const SInvalidFloat;         // "'%s' is not a valid floa
 extern const char16_t* const SAbstractError;        // "Abstract Error"
 extern const char16_t* const SClassNotFound;        // "Class %s not found"
 extern const char16_t* const SMemoryStreamError;    // "Out of memory while expanding memory stream"
+extern const char16_t* const SWrongEndOfCellsList;  // "Wrong end of cells list"
 extern const char16_t* const SNoMappingForUnicodeCharacter;  // "No mapping for the Unicode character exists in the target multi-byte code page"
 }  // namespace RTLConsts
 

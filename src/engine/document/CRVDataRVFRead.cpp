@@ -688,9 +688,15 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   bool fullWidth = item->GetBoolValue(rvbpFullWidth);
   Integer para = item->ParaNo;
   if (first && AppendMode) para = ParaNo;
+  // A line break straight after a list marker would leave the marker alone on its line (a
+  // selection that began on a later line of a list paragraph is saved with the paragraph's marker
+  // before that line): the item goes on the marker's line.
+  const bool afterMarker = prev && prev->StyleNo == -11 && !(EditFlag && first);
+  if (afterMarker && !fullWidth && item->BR()) para = -1;
   bool continues = para == -1 && !fullWidth &&
                    ((EditFlag && first) || (prev && !prev->GetBoolValue(rvbpFullWidth)));
   if (continues) {
+    if (afterMarker) item->ExcludeOption(rvioBR);
     item->SetSameAsPrev(true);
     item->ExcludeOption(rvioClearLeft);
     item->ExcludeOption(rvioClearRight);
@@ -1092,11 +1098,13 @@ bool TRVFReadRun::ReadBackgroundLine(const TRVRawByteString& line) {
 
 void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
   H.Item.reset();
-  // A list marker never ends its paragraph, even after a failed read.
+  // A list marker never ends its line, even after a failed read: an item that follows it with a
+  // line break (the range ended at the marker, pasted before a line of the caret's paragraph)
+  // would leave it alone on its line.
   Integer last = Index - 1;
   if (last >= 0 && last < D.ItemCount() && D.FItems->At(last)->StyleNo == -11) {
     TCustomRVItemInfo* after = Index < D.ItemCount() ? D.FItems->At(Index) : nullptr;
-    if (!after || !(after->SameAsPrev() || after->BR())) {
+    if (!after || !after->SameAsPrev()) {
       std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, D.FItems->At(last)->ParaNo, {});
       empty->SetSameAsPrev(true);
       TRVUnicodeString s;

@@ -583,7 +583,9 @@ void TCustomRVData::ConvertToDifferentUnits(TRVStyleUnits OldUnits, TRVStyleUnit
 
 void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo) {
   if (!Item) return;
-  bool seq = dynamic_cast<TRVSeqItemInfo*>(Item) != nullptr;
+  // Text (a style number of 0 or more) is never a sequence item: most items are text, and the
+  // type test is not free.
+  bool seq = Item->StyleNo < 0 && dynamic_cast<TRVSeqItemInfo*>(Item) != nullptr;
   bool marker = Item->StyleNo == -11;
   if (!seq && !marker && !Item->GetBoolValue(rvbpIsPrintField)) return;
   // A new item is mostly the last one: searched from the end, adding stays linear.
@@ -602,7 +604,7 @@ void TCustomRVData::DoOnAddSpecialItem(TCustomRVItemInfo* Item, Integer ItemNo) 
 void TCustomRVData::DoOnDeleteSpecialItem(TCustomRVItemInfo* Item) {
   if (!Item) return;
   if (Item->StyleNo == -11) DeleteMarkerFromList(Item, State.Contains(rvstClearing));
-  if (dynamic_cast<TRVSeqItemInfo*>(Item)) DeleteSeqFromList(Item, State.Contains(rvstClearing));
+  if (Item->StyleNo < 0 && dynamic_cast<TRVSeqItemInfo*>(Item)) DeleteSeqFromList(Item, State.Contains(rvstClearing));
   if (Item->GetBoolValue(rvbpIsPrintField)) DeletePrintFieldFromList(Item);
 }
 

@@ -259,6 +259,13 @@ Integer TRVEditRVData::GetDisplayedParaEndItemNo(Integer ItemNo) {
   return ItemNo;
 }
 
+Integer TRVEditRVData::WholeParasMinWidth(Integer First, Integer Last) {
+  if (ItemCount() == 0) return 0;
+  First = std::clamp(First, 0, ItemCount() - 1);
+  Last = std::clamp(Last, First, ItemCount() - 1);
+  return CalculateParaSectionsMinWidthDef(GetDisplayedParaStartItemNo(First), GetDisplayedParaEndItemNo(Last));
+}
+
 bool TRVEditRVData::SetParaNoInRange(Integer StartItemNo, Integer EndItemNo, Integer ParaNo, bool& FullReformat) {
   FullReformat = false;
   StartItemNo = std::max(StartItemNo, 0);

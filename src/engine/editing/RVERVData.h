@@ -249,6 +249,8 @@ class TRVEditRVData : public RUrozEzadRVData {
   // ---- helpers of the data model
   // From ItemNo, the last item before the next displayed paragraph start.
   Integer GetDisplayedParaEndItemNo(Integer ItemNo);
+  // The minimal width of the whole paragraphs from First's to Last's, as the document stands.
+  Integer WholeParasMinWidth(Integer First, Integer Last);
   // Gives the items of the range ParaNo, except those of a protected paragraph style that do not
   // continue a changed paragraph; whether something changed. FullReformat: whether the change of
   // the range's minimal width needs the whole document formatted.

@@ -6,6 +6,7 @@
 
 #include "Classes.h"
 #include "RVERVData.h"
+#include "RVFuncs.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVSeqItem.h"
@@ -57,6 +58,28 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Inte
   FirstItemNo = last;
 }
 
+namespace {
+
+// Numbers that changed width change the minimal width of their lines (Data's items First..Last).
+// The document keeps its width in a partial format: when one of those lines now needs more, or
+// the document is as wide as its widest content rather than its window and that content may have
+// been one of those lines, only a full format gives the width a fresh one would. (Their widths
+// before are gone with the old numbers, hence the measure of the whole document, needed only for
+// documents wider than their window.)
+bool RenumberedLinesNeedFullFormat(TRVEditRVData& Data, Integer First, Integer Last) {
+  const Integer w1 = Data.CalculateParaSectionsMinWidthDef(First, Last);
+  if (w1 > Data.DocumentWidth) return true;
+  TRVScreenAndDevice sad;
+  Data.FillScreenAndDevice(sad);
+  const Integer window =
+      std::max(Data.GetWidthRot() - RVScreenToDeviceX(Data.GetLeftMargin(), sad) - RVScreenToDeviceX(Data.GetRightMargin(), sad),
+               RVScreenToDeviceX(Data.GetMinTextWidth(), sad));
+  if (Data.DocumentWidth <= window) return false;
+  return std::max(window, Data.CalculateMinDocWidthPlus(0, nullptr, Data.GetFormatCanvas())) != Data.DocumentWidth;
+}
+
+}  // namespace
+
 void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                             const TRVIntegerList* ListNos, const TStrings* SeqNames) {
   TRVMarkerList* markers = GetMarkers(false);
@@ -94,6 +117,11 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   Integer first = FirstItemNo + 1, last = e;
   ExpandToDisplayedPara(FirstItemNo + 1, e, first, last);
   Do_ReformateRange(first, last, false);
+  if (RenumberedLinesNeedFullFormat(*this, first, last)) {
+    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+    Invalidate();
+    return;
+  }
   Integer firstDI = -1, lastDI = -1;
   Item2FirstDrawItem(first, firstDI);
   Item2LastDrawItem(last, lastDI);

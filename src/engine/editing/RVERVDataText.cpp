@@ -195,10 +195,11 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
   if (CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count())
     GetParaBoundsEx(CaretDrawItemNo, CaretDrawItemNo, paraStart, paraEnd, true);
   const Integer countBefore = ItemCount();
-  // The caret's paragraph before: when it held the document's width, the width may change.
+  // The caret's paragraph before: when it held the document's width, the width may change. All
+  // of it counts: a new paragraph may restyle it, and its lines after the caret go to the last
+  // new paragraph.
   const Integer w0 = CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count()
-                         ? CalculateParaSectionsMinWidthDef(DrawItems[CaretDrawItemNo]->ItemNo,
-                                                            DrawItems[CaretDrawItemNo]->ItemNo)
+                         ? WholeParasMinWidth(DrawItems[CaretDrawItemNo]->ItemNo, DrawItems[CaretDrawItemNo]->ItemNo)
                          : 0;
   const bool tabItems = style->SpacesInTab() < 1;
   const bool pageBreaks = SupportsPageBreaks();
@@ -377,7 +378,7 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
   f = std::clamp(f, GetOffsBeforeItem(caretNo), GetOffsAfterItem(caretNo));
   const Integer spellFrom = FirstItemNo;
 
-  const Integer w1 = CalculateParaSectionsMinWidthDef(FirstItemNo, std::min(LastItemNo + 1, ItemCount() - 1));
+  const Integer w1 = WholeParasMinWidth(FirstItemNo, std::min(LastItemNo + 1, ItemCount() - 1));
   const bool full = FullReformat || CalculateMinItemsWidthPlusEx(FirstItemNo, LastItemNo) > DocumentWidth ||
                     RVWidthChangeNeedsFullFormat(OldWidth, w1, DocumentWidth) || ParaStartDrawItemNo < 0;
   if (ParaStartDrawItemNo < 0)
@@ -518,7 +519,9 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
   Integer paraStart = -1, paraEnd = -1;
   if (CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count())
     GetParaBoundsEx(CaretDrawItemNo, CaretDrawItemNo, paraStart, paraEnd, true);
-  const Integer w0 = CalculateParaSectionsMinWidthDef(curItemNo, curItemNo);
+  // The caret's whole paragraph: the inserted paragraphs may restyle it, and its lines after the
+  // caret go to the last of them, with that one's style.
+  const Integer w0 = WholeParasMinWidth(curItemNo, curItemNo);
   Integer index = curItemNo;
   const Integer offs = GetOffsetInCurItem();
   if ((GetItemStyle(index) >= 0 && offs >= GetOffsAfterItem(index)) || (GetItemStyle(index) < 0 && offs >= 1)) ++index;
@@ -587,7 +590,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
   }
   Integer caretOffs = GetOffsAfterItem(last);
   ConcateAfterAdding(first, last, itemsAdded, caretOffs);
-  const Integer w1 = CalculateParaSectionsMinWidthDef(first, std::min(last + 1, ItemCount() - 1));
+  const Integer w1 = WholeParasMinWidth(first, std::min(last + 1, ItemCount() - 1));
   if (fullReformat || paraStart < 0 || CalculateMinItemsWidthPlusEx(first, last) > DocumentWidth ||
       RVWidthChangeNeedsFullFormat(w0, w1, DocumentWidth)) {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);

@@ -762,9 +762,10 @@ Integer TRVRTFImport::FindOrAddTextStyle(bool NoteChar, Integer ParaNo) {
   const bool cached = StyleCachesUsable();
   std::string key;
   if (cached) {
-    key = TextStyleKey(isHyperlink, NoteChar, ParaNo);
-    auto it = FTextStyleCache.find(key);
+    TextStyleKey(FTextKeyBuffer, isHyperlink, NoteChar, ParaNo);
+    auto it = FTextStyleCache.find(FTextKeyBuffer);
     if (it != FTextStyleCache.end()) return it->second;
+    key = FTextKeyBuffer;
   }
   Integer no;
   if (Props.TextStyleMode() == rvrsUseClosest)
@@ -797,6 +798,11 @@ void RVRTFImportKeyAdd(std::string& Key, Int64 Value) {
   Key.append(reinterpret_cast<const char*>(&Value), sizeof Value);
 }
 
+template <size_t N>
+void RVRTFImportKeyAdd(std::string& Key, const Int64 (&Values)[N]) {
+  Key.append(reinterpret_cast<const char*>(Values), sizeof Values);
+}
+
 void RVRTFImportKeyAdd(std::string& Key, const UnicodeString& Value) {
   RVRTFImportKeyAdd(Key, Int64(Value.size()));
   Key.append(reinterpret_cast<const char*>(Value.data()), Value.size() * sizeof(char16_t));
@@ -816,36 +822,35 @@ void TRVRTFImport::ClearStyleCaches() {
 
 // Everything the text-style choice reads: the run's character properties, its font as resolved,
 // the paragraph style, and the document and sheet it goes to.
-std::string TRVRTFImport::TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo) {
+void TRVRTFImport::TextStyleKey(std::string& k, bool IsHyperlink, bool NoteChar, Integer ParaNo) {
   const TRVRTFCharProperties& cp = Reader.RTFState().CharProps();
-  std::string k;
-  k.reserve(160);
+  k.clear();
   UnicodeString fontName;
   Byte charset = 1;
   RunFont(cp, fontName, charset);
   RVRTFImportKeyAdd(k, fontName);
-  for (Int64 v : {Int64(charset), Int64(cp.SizeDouble), Int64(cp.Color), Int64(cp.BackColor), Int64(cp.UnderlineColor),
-                  Int64(cp.Style.Bits()), Int64(cp.StyleEx.Contains(rtf_fs_AllCaps)), Int64(cp.CharScaleX),
-                  Int64(cp.CharSpacingTw), Int64(cp.SScriptType), Int64(cp.VShiftPt), Int64(cp.UnderlineType),
-                  Int64(cp.Hidden), Int64(cp.IsProtected), Int64(cp.BiDiMode), Int64(cp.StyleSheetIndex),
-                  Int64(IsHyperlink), Int64(NoteChar), Int64(ParaNo), Int64(CurrentRVData->GetBiDiMode()),
-                  Int64(reinterpret_cast<intptr_t>(FRVStyle)), Int64(reinterpret_cast<intptr_t>(FRTFParaStyleTemplate)),
-                  Int64(reinterpret_cast<intptr_t>(FParaStyleTemplate))})
-    RVRTFImportKeyAdd(k, v);
-  return k;
+  const Int64 values[] = {Int64(charset), Int64(cp.SizeDouble), Int64(cp.Color), Int64(cp.BackColor),
+                          Int64(cp.UnderlineColor), Int64(cp.Style.Bits()), Int64(cp.StyleEx.Contains(rtf_fs_AllCaps)),
+                          Int64(cp.CharScaleX), Int64(cp.CharSpacingTw), Int64(cp.SScriptType), Int64(cp.VShiftPt),
+                          Int64(cp.UnderlineType), Int64(cp.Hidden), Int64(cp.IsProtected), Int64(cp.BiDiMode),
+                          Int64(cp.StyleSheetIndex), Int64(IsHyperlink), Int64(NoteChar), Int64(ParaNo),
+                          Int64(CurrentRVData->GetBiDiMode()), Int64(reinterpret_cast<intptr_t>(FRVStyle)),
+                          Int64(reinterpret_cast<intptr_t>(FRTFParaStyleTemplate)),
+                          Int64(reinterpret_cast<intptr_t>(FParaStyleTemplate))};
+  RVRTFImportKeyAdd(k, values);
 }
 
 // Everything the paragraph-style choice reads of the current paragraph.
-std::string TRVRTFImport::ParaStyleKey() {
+void TRVRTFImport::ParaStyleKey(std::string& k) {
   const TRVRTFParaProperties& pp = Reader.RTFState().ParaProps();
-  std::string k;
-  k.reserve(160);
-  for (Int64 v : {Int64(pp.LeftIndentTw), Int64(pp.RightIndentTw), Int64(pp.FirstIndentTw), Int64(pp.OutlineLevel),
-                  Int64(pp.SpaceBeforeTw), Int64(pp.SpaceAfterTw), Int64(pp.Alignment), Int64(pp.BiDiMode),
-                  Int64(pp.LineSpacing), Int64(pp.LineSpacingMulti), Int64(pp.Color), Int64(pp.StyleSheetIndex),
-                  Int64(pp.KeepLinesTogether), Int64(pp.KeepWithNext), Int64(Reader.GetWidowOrphanControl(pp)),
-                  Int64(CurrentRVData->GetBiDiMode()), Int64(reinterpret_cast<intptr_t>(FRVStyle))})
-    RVRTFImportKeyAdd(k, v);
+  k.clear();
+  const Int64 values[] = {Int64(pp.LeftIndentTw), Int64(pp.RightIndentTw), Int64(pp.FirstIndentTw),
+                          Int64(pp.OutlineLevel), Int64(pp.SpaceBeforeTw), Int64(pp.SpaceAfterTw), Int64(pp.Alignment),
+                          Int64(pp.BiDiMode), Int64(pp.LineSpacing), Int64(pp.LineSpacingMulti), Int64(pp.Color),
+                          Int64(pp.StyleSheetIndex), Int64(pp.KeepLinesTogether), Int64(pp.KeepWithNext),
+                          Int64(Reader.GetWidowOrphanControl(pp)), Int64(CurrentRVData->GetBiDiMode()),
+                          Int64(reinterpret_cast<intptr_t>(FRVStyle))};
+  RVRTFImportKeyAdd(k, values);
   const TRVRTFTabList* tabs = pp.TabsIfAny();
   RVRTFImportKeyAdd(k, tabs ? tabs->Count() : 0);
   for (Integer i = 0; tabs && i < tabs->Count(); ++i) {
@@ -863,7 +868,6 @@ std::string TRVRTFImport::ParaStyleKey() {
   }
   // A pending list marker gives the paragraph its first-line indent.
   RVRTFImportKeyAdd(k, PendingMarker() ? Int64(LastMarkerFirstIndent) : -(Int64(1) << 40));
-  return k;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1336,13 +1340,14 @@ Integer TRVRTFImport::FindOrAddParaStyle() {
   const bool cached = StyleCachesUsable();
   std::string key;
   if (cached) {
-    key = ParaStyleKey();
-    auto it = FParaStyleCache.find(key);
+    ParaStyleKey(FParaKeyBuffer);
+    auto it = FParaStyleCache.find(FParaKeyBuffer);
     if (it != FParaStyleCache.end()) {
       FRTFParaStyleTemplate = it->second.RTFTemplate;
       FParaStyleTemplate = it->second.Template;
       return it->second.StyleNo;
     }
+    key = FParaKeyBuffer;
   }
   const Integer no = Props.ParaStyleMode() == rvrsUseClosest ? FindClosestParaStyle() : AddParaStyleIfNeeded();
   if (cached) FParaStyleCache.emplace(std::move(key), TParaCacheEntry{no, FRTFParaStyleTemplate, FParaStyleTemplate});

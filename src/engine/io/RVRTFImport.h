@@ -130,8 +130,8 @@ class TRVRTFImport {
   // becomes the target, with its own style sheet and list-table map.
   void ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported);
 
-  // Seams for the import of notes, fields, pictures, links, bookmarks, headers and footers:
-  // until it is built, no run is inside a hyperlink or merge field.
+  // The hyperlink (target, extras, screen tip) or merge field that encloses the current run, from
+  // the field codes the reader keeps in its saved states (innermost first).
   bool GetHyperlinkInfo(UnicodeString& Target, UnicodeString& Extras, UnicodeString& Hint);
   bool InsideHyperlink();
   bool GetMergeFieldName(UnicodeString& FieldName);
@@ -151,6 +151,7 @@ class TRVRTFImport {
   // ---- footnotes and endnotes (RVRTFImportNotes.cpp)
   void ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position);
   void InsertNoteReference(TRVRTFPosition Position);
+  bool InsertNoteAsNewItem(std::unique_ptr<TCustomRVItemInfo> Note, TRVRTFPosition Position);
   void ReplaceNoteItem(TCustomRVData* doc, Integer index, std::unique_ptr<TCustomRVItemInfo> Note);
   // The index of the last item placed into Data by this read (-1 for none).
   Integer LastItemIndexOf(TCustomRVData* Data) const;
@@ -262,8 +263,10 @@ class TRVRTFImport {
   std::unordered_map<std::string, TParaCacheEntry> FParaStyleCache;
   bool StyleCachesUsable() const;
   void ClearStyleCaches();
-  std::string TextStyleKey(bool IsHyperlink, bool NoteChar, Integer ParaNo);
-  std::string ParaStyleKey();
+  // The keys are built into Key (its storage kept from run to run: a key is built for every run).
+  void TextStyleKey(std::string& Key, bool IsHyperlink, bool NoteChar, Integer ParaNo);
+  void ParaStyleKey(std::string& Key);
+  std::string FTextKeyBuffer, FParaKeyBuffer;
 };
 
 // A link as seen from Base: a relative one gets the base (a rooted one only its scheme and host,

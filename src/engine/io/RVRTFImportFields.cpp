@@ -137,7 +137,10 @@ void TRVRTFImport::InsertLabelItem(std::unique_ptr<TCustomRVItemInfo> Item, TRVR
     Item->SetHint(hint);
     if (TRVDataRootEvents* events = RVData->GetAbsoluteRootData()->GetRootEvents()) {
       TRVTag tag = Item->Tag();
-      events->ReadHyperlink(RVData, target, extras, rvlfRTF, Item->StyleNo, tag, text);
+      // The style number of a label is its kind: an answer of another kind would leave an item
+      // whose class does not match its number, so it is not taken.
+      Integer styleNo = Item->StyleNo;
+      events->ReadHyperlink(RVData, target, extras, rvlfRTF, styleNo, tag, text);
       Item->SetTag(tag);
     }
   }

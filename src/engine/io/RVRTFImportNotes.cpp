@@ -24,8 +24,22 @@ Integer TRVRTFImport::LastItemIndexOf(TCustomRVData* Data) const {
 }
 
 bool TRVRTFImport::NoteRefStillThere() const {
-  return LastNoteRefIndex >= 0 && LastNoteRefData && LastNoteRefIndex < LastNoteRefData->ItemCount() &&
-         LastNoteRefData->GetItem(LastNoteRefIndex) == LastNoteRef;
+  // Only a reference of the document being read stands "just before" a note; one left in another
+  // document (a table cell since moved or freed) is not looked at.
+  return LastNoteRefIndex >= 0 && LastNoteRefData && LastNoteRefData == CurrentRVData &&
+         LastNoteRefIndex < LastNoteRefData->ItemCount() && LastNoteRefData->GetItem(LastNoteRefIndex) == LastNoteRef;
+}
+
+// Places Note like a reference mark would be; true when it stands as the last item of the
+// current document afterwards.
+bool TRVRTFImport::InsertNoteAsNewItem(std::unique_ptr<TCustomRVItemInfo> Note, TRVRTFPosition Position) {
+  if (Props.LineBreaksAsParagraphs() && Position == rtf_ts_NewLine) Position = rtf_ts_NewPara;
+  Note->ParaNo = ParaNoForPosition(Position);
+  TCustomRVItemInfo* raw = Note.get();
+  TCustomRVData* doc = CurrentRVData;
+  InsertLabelItem(std::move(Note), Position);
+  const Integer index = LastItemIndexOf(doc);
+  return index >= 0 && index < doc->ItemCount() && doc->GetItem(index) == raw;
 }
 
 void TRVRTFImport::InsertNoteReference(TRVRTFPosition Position) {
@@ -100,12 +114,21 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
         note->SetTag(ref->Tag());
         noteData = note->Document();
         ReplaceNoteItem(LastNoteRefData, LastNoteRefIndex, std::move(note));
+      } else {
+        // The reference did not stay where it was put: the note goes in as an item of its own,
+        // so that its text is not lost.
+        if (NoteCharTextStyleNo < 0) NoteCharTextStyleNo = FindOrAddTextStyle(true, ParaNoForPosition(Position));
+        auto note = std::make_unique<TRVFootnoteItemInfo>(CurrentRVData, NoteCharTextStyleNo, 1, false);
+        NoteCharTextStyleNo = -1;
+        if (!customMark.empty()) note->FormatString = customMark;
+        TCustomRVData* data = note->Document();
+        if (InsertNoteAsNewItem(std::move(note), Position)) noteData = data;
       }
       entry->NoteData = noteData;
       SubDataList.push_back(std::move(entry));
       LastMarkerIndex = -1;
       CurrentRow = CurrentCol = -1;
-      // Without a note (the reference was refused) its text is read into a scratch document.
+      // Without a note (the target refused it) its text is read into a scratch document.
       if (noteData) {
         CurrentRVData = noteData;
       } else {

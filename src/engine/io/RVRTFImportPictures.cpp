@@ -57,7 +57,12 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
       item->SetTag(tag);
     }
   } else {
-    // 3.
+    // 3. A picture whose group held no data reaches here as an empty graphic: it has nothing
+    // to show and no size, so it counts as missing.
+    if (Graphic && RTFPicture && Graphic->GetEmpty()) {
+      owned.reset();
+      Graphic = nullptr;
+    }
     if (!Graphic) {
       if (RTFPicture && RTFPicture->ShpPict) return;
       TGraphic* bad = FRVStyle->InvalidPicture() ? FRVStyle->InvalidPicture()->Graphic() : nullptr;

@@ -71,6 +71,15 @@ bool RVRTFTblHasContent(TCustomRVData* Cell) {
   return Cell->GetItem(0)->StyleNo < 0 || !Cell->GetItemTextW(0).empty();
 }
 
+// Empties a scratch cell. Clearing one that holds nothing would change nothing and is not cheap
+// (selection, item hooks), which counts at one clearing per cell of every row.
+void RVRTFTblEmpty(TCustomRVData* Cell) {
+  if (Cell->ItemCount() > 0 || Cell->FirstCP || Cell->NotAddedCP || Cell->CPCount != 0 || Cell->FFirstParaListNo != -1 ||
+      Cell->FFirstParaLevel != -1 || Cell->State.Contains(rvstFirstParaAborted) ||
+      Cell->State.Contains(rvstLastParaAborted))
+    Cell->Clear();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -334,7 +343,7 @@ struct TRVRTFTableBuilder {
     } else if (RVRTFTblHasContent(Source)) {
       main->DrainFrom(Source);
     }
-    Source->Clear();
+    RVRTFTblEmpty(Source);
     LastPlaced = main;
   }
 
@@ -640,7 +649,7 @@ struct TRVRTFTableBuilder {
       target = Rows->GetMainCell(r, 0, mr, mc);
     }
     target->DrainFrom(Source);
-    Source->Clear();
+    RVRTFTblEmpty(Source);
   }
 
   // Rows of covered slots only (every cell of theirs begins above) are removed; the cells above
@@ -807,10 +816,55 @@ TTableSubDataInfo* RVRTFTblCurrent(std::vector<std::unique_ptr<TSubDataInfo>>& L
   return List.empty() ? nullptr : dynamic_cast<TTableSubDataInfo*>(List.back().get());
 }
 
+// The scratch row back to one empty cell, as new, for the next row. Its other cells go emptied
+// to the spare ones, which the next row's cells are taken from.
+void RVRTFTblResetScratch(TTableSubDataInfo& Info) {
+  TRVTableRows* rows = Info.lastrow->Rows();
+  if (rows->RowCount() != 1 || rows->Get(0)->Count() == 0 || !rows->Get(0)->Get(0)) {
+    rows->Reset(1, 1);
+    return;
+  }
+  TRVTableRow* row = rows->Get(0);
+  while (row->Count() > 1) {
+    const Integer last = row->Count() - 1;
+    TRVTableCellData* cell = row->Get(last);
+    if (!cell) {
+      row->DeleteAsPointer(last);
+      continue;
+    }
+    RVRTFTblEmpty(cell);
+    cell->ResetProperties();
+    Info.SpareScratchCells.reserve(Info.SpareScratchCells.size() + 1);
+    row->DeleteAsPointer(last);
+    cell->FList = nullptr;
+    Info.SpareScratchCells.emplace_back(cell);
+  }
+  TRVTableCellData* first = row->Get(0);
+  RVRTFTblEmpty(first);
+  first->ResetProperties();
+  row->SetVAlign(rvcTop);
+  row->SetPageBreakBefore(false);
+  row->SetKeepTogether(false);
+}
+
+// A cell appended to the scratch row: a spare one when there is one.
+void RVRTFTblAddScratchCell(TTableSubDataInfo& Info, TRVTableRow* Row) {
+  if (Info.SpareScratchCells.empty()) {
+    Row->Add();
+    return;
+  }
+  Row->InsertCell(Row->Count(), Info.SpareScratchCells.back().get());
+  Info.SpareScratchCells.back().release();
+  Info.SpareScratchCells.pop_back();
+}
+
 }  // namespace
 
 void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed) {
   Processed = true;
+  // A note reference never stands "just before" a note across a cell or row boundary (and the
+  // scratch cells that held it are moved away or freed here).
+  LastNoteRefIndex = -1;
   switch (WhatHappens) {
     case rvf_tbl_TableStart: {
       auto info = std::make_unique<TTableSubDataInfo>();
@@ -870,9 +924,9 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       // More cells than any row may have: the rest of the row's text stays in the last one.
       if (CurrentCol + 1 >= RVRTFTblMaxColumns + 1) break;
       ++CurrentCol;
-      if (scratchRow->Count() <= CurrentCol) scratchRow->Add();
+      if (scratchRow->Count() <= CurrentCol) RVRTFTblAddScratchCell(*info, scratchRow);
       CurrentRVData = scratchRow->Get(CurrentCol);
-      CurrentRVData->Clear();
+      RVRTFTblEmpty(CurrentRVData);
       break;
     }
     case rvf_tbl_RowEnd: {
@@ -909,11 +963,11 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       info->RowFinished = true;
       ++CurrentRow;
       CurrentCol = 0;
-      info->lastrow->Rows()->Reset(1, 1);
+      RVRTFTblResetScratch(*info);
       info->IsLastRow = rowProps.LastRow;
       info->PageBreakBefore = false;
       CurrentRVData = info->lastrow->Cells(0, 0);
-      CurrentRVData->Clear();
+      RVRTFTblEmpty(CurrentRVData);
       break;
     }
     case rvf_tbl_TableEnd:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "RVClasses.h"
 #include "RVRTFReaderProps.h"
@@ -56,6 +57,9 @@ class TTableSubDataInfo : public TSubDataInfo {
   // The table being built (surplus columns at its right until it ends) and the scratch row.
   std::unique_ptr<TRVTableItemInfo> table;
   std::unique_ptr<TRVTableItemInfo> lastrow;
+  // Scratch cells that finished rows gave back, emptied and out of any row: the next rows' cells
+  // are taken from here instead of being made and freed for every row.
+  std::vector<std::unique_ptr<TRVTableCellData>> SpareScratchCells;
   TRVRTFAlignment Alignment = rtf_al_Left;
   bool AlignmentDefined = false;
   bool AlignmentEqual = true;

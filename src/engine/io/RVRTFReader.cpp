@@ -297,6 +297,7 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
       bool supported = true;
       OnHeaderFooter(this, state.FHFType, false, supported);
     }
+    Position = FPositionBeforeHF;
   }
   // 9, 10.
   if (ending == rdsFldInst && state.FFieldInserted) source.FFieldInserted = true;
@@ -670,24 +671,18 @@ TRVRTFErrorCode TRVRTFReader::ChangeDestination(TRVRTFDestAction Dest) {
       return rtf_ec_OK;
     case rtf_dst_Header:
     case rtf_dst_HeaderR:
-      HeaderFooterStart(rtf_hf_Header);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_Header);
     case rtf_dst_Footer:
     case rtf_dst_FooterR:
-      HeaderFooterStart(rtf_hf_Footer);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_Footer);
     case rtf_dst_HeaderL:
-      HeaderFooterStart(rtf_hf_HeaderL);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_HeaderL);
     case rtf_dst_FooterL:
-      HeaderFooterStart(rtf_hf_FooterL);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_FooterL);
     case rtf_dst_HeaderF:
-      HeaderFooterStart(rtf_hf_HeaderF);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_HeaderF);
     case rtf_dst_FooterF:
-      HeaderFooterStart(rtf_hf_FooterF);
-      return rtf_ec_OK;
+      return HeaderFooterStart(rtf_hf_FooterF);
     case rtf_dst_Footnote:
       return FootnoteStart();
     case rtf_dst_Object:

@@ -265,7 +265,7 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode PageField(const UnicodeString& Code, bool Count);
   TRVRTFErrorCode DocPropertyField(const UnicodeString& Code);
   TRVRTFErrorCode RaiseFieldEvent(const std::function<void()>& Raise);
-  void HeaderFooterStart(TRVRTFHeaderFooterType Kind);
+  TRVRTFErrorCode HeaderFooterStart(TRVRTFHeaderFooterType Kind);
   TRVRTFErrorCode FootnoteStart();
   TRVRTFErrorCode NoteKeyword(TRVRTFPropAction Action);
 
@@ -298,6 +298,9 @@ class TRVRTFReader : public TComponent {
   bool ShpPictInserted = false;
   bool ObjectInserted = false;
   bool FHFRead[7] = {};
+  // Where the main text stood when a header or footer group began: the group's text starts a
+  // paragraph of its own document and leaves the main text's position as it was.
+  TRVRTFPosition FPositionBeforeHF = rtf_ts_NewPara;
   bool ForceEvenEmptyNewLine = false;
   bool AfterTableRow = false;
   TRVRTFPosition Position = rtf_ts_NewPara;

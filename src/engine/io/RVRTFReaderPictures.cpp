@@ -709,19 +709,26 @@ TRVRTFErrorCode TRVRTFReader::NoteKeyword(TRVRTFPropAction Action) {
   return rtf_ec_OK;
 }
 
-void TRVRTFReader::HeaderFooterStart(TRVRTFHeaderFooterType Kind) {
+TRVRTFErrorCode TRVRTFReader::HeaderFooterStart(TRVRTFHeaderFooterType Kind) {
   TRVRTFReaderState& state = RTFState();
   // One of a kind per reader; and a header or footer inside another would end the outer one
   // when it closes.
   if (FHFRead[Kind] || state.FHFType != rtf_hf_MainText || !OnHeaderFooter) {
     state.rds = rdsSkip;
-    return;
+    return rtf_ec_OK;
   }
+  // Text of the main text still pending belongs there, not to the header or footer.
+  const TRVRTFErrorCode ec = Flush();
+  if (ec != rtf_ec_OK) return ec;
   FHFRead[Kind] = true;
   bool supported = true;
   OnHeaderFooter(this, Kind, true, supported);
-  if (supported)
+  if (supported) {
     state.FHFType = Kind;
-  else
+    FPositionBeforeHF = Position;
+    Position = rtf_ts_NewPara;
+  } else {
     state.rds = rdsSkip;
+  }
+  return rtf_ec_OK;
 }

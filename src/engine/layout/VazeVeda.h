@@ -426,6 +426,9 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   // ---- DocX export: through the writer that the export unit installs (RVDocXWriter); false
   // while none is installed. The editor makes its hyperlinks live around it.
   virtual bool SaveDocXToStream(TStream& Stream, bool SelectionOnly);
+  // The package is made in memory and replaces the file only once it is complete: a failed
+  // export leaves an earlier file as it was.
+  bool SaveDocX(const UnicodeString& FileName, bool SelectionOnly);
 
   // ---- document setup
   virtual bool DocParametersAssigned();

@@ -281,6 +281,9 @@ bool TCustomVazeVeda::LoadFromStreamEx(TStream& Stream, TRVYesNoAuto IsTextUnico
   return true;
 }
 
+// Made before any ordinary static initializer runs: the export unit installs its writer from one,
+// in whatever order the program's units are initialised.
+__attribute__((init_priority(101)))
 std::function<bool(TCustomVazeVeda& Viewer, TStream& Stream, bool SelectionOnly)> RVDocXWriter;
 
 namespace {
@@ -359,6 +362,16 @@ bool TCustomVazeVeda::SaveHTMLToStreamEx(TStream& Stream, const UnicodeString& P
 
 bool TCustomVazeVeda::SaveDocXToStream(TStream& Stream, bool SelectionOnly) {
   return RVDocXWriter && RVDocXWriter(*this, Stream, SelectionOnly);
+}
+
+bool TCustomVazeVeda::SaveDocX(const UnicodeString& FileName, bool SelectionOnly) {
+  TRVMemoryStream ms;
+  try {
+    if (!SaveDocXToStream(ms, SelectionOnly)) return false;
+  } catch (...) {
+    return false;
+  }
+  return RVReplaceFileWith(FileName, ms);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -815,15 +815,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FreeThumbnail() override;
 
   // ---- cell selection, structure editing and operations on many cells (RVTableSelection.cpp,
-  // RVTableStructure.cpp, RVTableCellOps.cpp, RVTableCellLookup.cpp). A rectangle is top row,
-  // left column and the two spans; a position on a covered slot means the cell covering it.
+  // RVTableStructure.cpp, RVTableCellOps.cpp; the lookups are with the item services below). A
+  // rectangle is top row, left column and the two spans; a position on a covered slot means the
+  // cell covering it.
   // The raw anchor and offsets; the result is whether a cell selection exists.
   bool GetSelectionBounds(Integer& StartRow, Integer& StartCol, Integer& RowOffs, Integer& ColOffs);
-  // The smallest rectangle holding the cells at both corners with their spans (merged cells
-  // between them do not widen it); without a selection, the edited cell when asked for. A
-  // selection whose corners left the grid (rows removed under it) is dropped first.
-  bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
-                                    Integer& RowSpan);
   // The bounding box of the cells met along the edges of the selected rectangle (for saving the
   // selection).
   bool GetFullSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
@@ -843,15 +839,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // only the old and the new rectangle.
   void UpdateCellSelection();
   void UpdateCellSelectionIn(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs, Integer OldRowOffs);
-  // The cell under a point in the table's coordinates; unless IgnoreBorders, none on spacings,
-  // borders and the outermost pixel of a cell.
-  bool GetCellAt(Integer X, Integer Y, Integer& Row, Integer& Col, bool IgnoreBorders = false);
   // The cell editor and its cell; nil with (-1, -1) when none is open.
   TCustomVazeVedaEdit* GetEditedCell(Integer& Row, Integer& Col);
-  // The cell reached from the cell at (Row, Col) in a direction; false at the table's ends (with
-  // the system beep for Next and Prev unless Quiet). Next past the last cell may append a row.
-  bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
-                 bool CanAddRow);
   // Structure commands: each is one undo step of the editor (the grid's records) and leaves the
   // cell editor closed; index errors raise RVTableErrorInvalidIndex before anything changes.
   void InsertRows(Integer Index, Integer Count, Integer CopyIndex, bool Select);
@@ -885,25 +874,18 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void DeletePartiallySelected() override;
   // A paragraph or text operation applied to the content of every cell (or every selected cell)
   // through a hidden editor; ConvType is a TRVEStyleConversionType.
-  void ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) override;
   void ApplyToCells(Integer ConvType, Integer UserData, bool SelectedOnly);
+
   // The editing document's item bracket around a change of the table (0 outside an editor).
   Integer BeginModify();
   void EndModify(Integer ModifyData);
   void EditorChangeEx(bool ClearRedo);
   void EditorChange() { EditorChangeEx(true); }
-  // The root control checks the spelling again from the table on.
-  void ResetLiveSpelling();
   // OnCellEditing's answer (true without a handler).
   bool CanEditCell(Integer Row, Integer Col, bool Automatic);
   bool OwnsControl(TControl* AControl) const override;
   // The first cell (row by row) whose shown document holds the control as an item.
   TRVTableCellData* GetCellWhichOwnsControl(TControl* AControl, Integer& ARow, Integer& ACol, Integer& AItemNo) const;
-  // Seams of the cell editor (none can be open yet): closing it (its content back into the
-  // cell), keeping and restoring it around a change, reopening it on a cell.
-  void DestroyInplace(bool ReformatCell);
-  void SaveInplace();
-  void RestoreInplace();
 
   // ---- row boundaries (RVTableColors.cpp)
   // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
@@ -1048,10 +1030,52 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // ---- DocX output (RVTableDocX.cpp)
+  // One w:tbl element: the table's properties and column grid, then each row with its properties
+  // and its cells, whose documents write their paragraphs through the document writer. Nothing
+  // for a table without rows or columns.
+  void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,
+                 bool HiddenParent) override;
+  // The exports take column widths from a layout of this grid: a table never laid out, or laid out
+  // for another number of columns, is laid out for its document's width (600 pixels without one).
+  void FormatForExport(TCustomRVData* ARVData);
+  // The colours of the left and top sides (C1) and of the right and bottom sides (C2) of an
+  // exported border: the two colours of the raised and lowered styles, else the colour alone.
+  static void GetExportBorderColors(TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor, TColor& C1,
+                                    TColor& C2);
   // ---- HTML (RVTableHTML.cpp): the table element, its rows and cells with their spans, and the
   // cells' documents through the saving data's writer (classic, or with the style sheet).
   void SaveToHTML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
                   TRVHTMLSavingData* SavingData) override;
+
+  // ---- RVF and component streams (RVTableStream.cpp, RVTableStream.h)
+  // The RVF item: header, text, extra properties ("colwidths" for a page part saved with its
+  // device record), the pictures line ("1" inside, "2" asked for) and the component stream (hex,
+  // or a binary block).
+  void SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo, const TRVUnicodeString& Name,
+               TRVMultiDrawItemPart* Part, bool ForceSameAsPrev, const TRVScreenAndDevice* PSaD) override;
+  void SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) override;
+  bool ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer ReadType, Integer LineNo,
+                   Integer LineCount, TRVUnicodeString& Name, TRVFReadMode& ReadMode, TRVFReadState& ReadState,
+                   bool UTF8Strings, bool& UTF8Complete, bool& AssStyleNameUsed, Integer PixelsPerInch) override;
+  Integer GetRVFExtraPropertyCount() const override;
+  void SaveRVFExtraProperties(TStream& Stream) const override;
+  // "colwidths": the device resolution, the table width and the column widths.
+  bool SetExtraCustomProperty(const TRVAnsiString& PropName, const TRVUnicodeString& Value) override;
+  // The component stream of the table. A load reads into a table of its own and replaces this
+  // table's grid and properties only when the whole stream was read; a failed load leaves the
+  // table as it was. A save or load while another one of this table runs raises "VazeVeda Error".
+  void LoadFromStream(TStream& Stream);
+  void LoadFromStreamEx(TStream& Stream, Integer StartRow, Integer StartCol, bool AllowReset);
+  void SaveToStream(TStream& Stream);
+  void SaveRowsToStream(TStream& Stream, Integer Index, Integer Count, bool FragmentOnly);
+  void SaveRectangleToStream(TStream& Stream, Integer TopRow, Integer LeftCol, Integer ARowCount, Integer AColCount,
+                             bool SelectionOnly, bool FragmentOnly);
+  // "C" of the component stream (the save info says where and how).
+  void ReadCells(TReader& Reader);
+  void WriteCells(TWriter& Writer);
+  // Set by the pictures line "2": the pictures are asked for once the stream has been read.
+  bool FRVFPicturesOutside = false;
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
@@ -1110,6 +1134,78 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   }
   // Copies the table-level properties of another table (with the table services).
   virtual void AssignProperties(TRVTableItemInfo* Source);
+
+  // ---- item services: styles, units, sub-documents, pages, the formatting block
+  // (RVTableSubData.cpp, RVTableFormatStream.cpp). Cells are visited row by row, left to right,
+  // covered slots skipped.
+  void MarkStylesInUse(TRVDeleteUnusedStylesData& Data) override;
+  void UpdateStyles(TRVDeleteUnusedStylesData& Data) override;
+  void ChangeParagraphStyles(const TRVIntegerList* ParaMapList, const TRVIntegerList* NewIndices,
+                             TRVIntegerList* OldIndices, Integer& Index) override;
+  void ChangeTextStyles(const TRVIntegerList* TextMapList, const TRVIntegerList* NewIndices,
+                        TRVIntegerList* OldIndices, Integer& Index) override;
+  void ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) override;
+  // The cells (their items too with Recursive), then the table's lengths; nothing recorded for
+  // undo.
+  void ConvertToDifferentUnits(TRVStyle* ARVStyle, TRVStyleUnits OldUnits, TRVStyleUnits NewUnits,
+                               bool Recursive) override;
+  // The document of the cell at a point of the table (the cell editor's while it edits it).
+  TCustomRVData* GetSubRVDataAt(Integer X, Integer Y, bool ReturnClosest) override;
+  // The cells in reading order; StoreState holds a TRVTableStoreSubRVData. Every nil answer
+  // frees StoreState (an empty table, a record of another kind, a position outside the grid, a
+  // move past either end).
+  TCustomRVData* GetSubRVData(std::unique_ptr<TRVStoreSubRVData>& StoreState, TRVSubRVDataPos Position,
+                              TCustomRVData* CurRVData) override;
+  void ClearSoftPageBreaks() override;
+  void AdjustSubitemsDIWidth(Integer PageNo, Integer PageCount, TRVMultiDrawItemPart* Part, TRVDrawLineInfo* DrawItem,
+                             const TRVScreenAndDevice* PSaD) override;
+  // -1, the four layout lists, the size, then each cell's rectangle and its document's block.
+  void SaveFormattingToStream(TStream& Stream) override;
+  // Reads aside and commits whole: on a fault (a count other than the grid's, a count past the
+  // end, a damaged cell block) EReadError names it and the layout, the cells' rectangles and
+  // their draw items stay as they were.
+  void LoadFormattingFromStream(TStream& Stream) override;
+  // The cell covering (Row, Col) becomes the main document's chosen sub-document; outside the
+  // grid nothing happens.
+  void ChooseCell(Integer Row, Integer Col);
+  void UnassignChosenCell();
+  // Outside the grid: -1, -1; a covered slot: the covering cell's position.
+  void ValidateChosenCell();
+  bool ChosenCellHasSelection();
+  // The main document's selection covers the whole table.
+  bool IsInsideSelection();
+  // FirstRow < 0: the first row after the usable heading rows; LastRow < 0: the last row.
+  bool HasPageBreakBeforeRows(Integer FirstRow, Integer LastRow);
+  // Places the open cell editor at a rectangle of the main document (height capped at 10000).
+  void SetInplaceBounds(Integer Left, Integer Top, Integer Width, Integer Height);
+  bool HasBackgroundImage() const;
+  // The picture's own bytes (no size prefix); nothing without a picture holder.
+  void SaveBackgroundImageToStream(TStream& Stream);
+  void SaveBackgroundImageToFile(const UnicodeString& FileName);
+  // The item number, in the outermost document, of the item holding the table.
+  Integer GetTopLevelItemNo();
+  // Live spelling starts again at the table's item.
+  void ResetLiveSpelling();
+  // The smallest rectangle holding the cells at both corners of the selection with their spans
+  // (merged cells between them do not widen it); without a selection, the edited cell's with
+  // IncludeEditedCell. A selection whose corners left the grid (rows removed under it) is dropped
+  // first.
+  bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
+                                    Integer& RowSpan);
+  // The cell under a point in the table's coordinates of its current layout; unless
+  // IgnoreBorders, none on spacings, borders and the outermost pixel of a cell.
+  bool GetCellAt(Integer X, Integer Y, Integer& Row, Integer& Col, bool IgnoreBorders = false);
+  // The cell reached from (Row, Col) in a direction; false at the table's ends (with the system
+  // beep for Next and Prev unless Quiet), and for the four sides from a covered slot. Next past
+  // the last cell appends a row (one undo step) when CanAddRow and the editor allows it.
+  bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
+                 bool CanAddRow);
+  // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
+  // content back into the cell), keeping and restoring it around a change.
+  void EditCell(Integer Row, Integer Col) {}
+  void DestroyInplace(bool ReformatCell) {}
+  void SaveInplace() {}
+  void RestoreInplace() {}
 
  private:
   void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);

@@ -11,6 +11,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"
+#include "RVTableStream.h"
 #include "RVTableStreamPictures.h"
 #include "RVThumbCache.h"
 #include "RVUni.h"
@@ -402,7 +403,8 @@ void TRVTableCellData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item,
 
 void TRVTableCellData::ControlAction(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                                      TCustomRVItemInfo* Item) {
-  if (auto* control = dynamic_cast<TRVControlItemInfo*>(Item))
+  // Text (a style number of 0 or more) is never a control.
+  if (auto* control = Item && Item->StyleNo < 0 ? dynamic_cast<TRVControlItemInfo*>(Item) : nullptr)
     ControlAction2(RVData, AControlAction, ItemNo, control->Control);
 }
 
@@ -454,8 +456,8 @@ void TRVTableCellData::DefineProperties(TFiler& Filer) {
   TRVItemFormattedData::DefineProperties(Filer);
   const bool content = !State.Contains(rvstDoNotSaveContent);
   Filer.DefineBinaryProperty(
-      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); }, [this](TStream& Stream) { WriteRVFSubDoc(Stream); },
-      content && HasData(true));
+      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); },
+      [this](TStream& Stream) { RVTableWriteCellData(this, Stream); }, content && RVTableCellDataStored(this));
   TRVTableItemInfo* table = GetTable();
   const bool pictures = table && table->FStreamSaveInfo && table->FStreamSaveInfo->SavePictures;
   Filer.DefineBinaryProperty(

@@ -132,10 +132,6 @@ void TRVTableItemInfo::DeletePartiallySelected() {
 // ---------------------------------------------------------------------------------------------
 // Applying an operation to cells
 
-void TRVTableItemInfo::ApplyStyleConversionToSubRVDatas(Integer UserData, bool SelectedOnly, Integer ConvType) {
-  ApplyToCells(ConvType, UserData, SelectedOnly);
-}
-
 void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool SelectedOnly) {
   if (!FOptions.Contains(rvtoEditing)) return;
   Integer top, left, cols, rows;

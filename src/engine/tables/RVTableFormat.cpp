@@ -512,15 +512,14 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   TRVTableStoredColWidths* stored = FStoredColWidths.get();
   if (stored && (stored->ColWidths.Count() != nCols || stored->ppxDevice <= 0)) stored = nullptr;
   if (stored) {
-    // Widths given from outside are kept, scaled to the device.
+    // Widths given from outside are kept, scaled to the device (on screen, the document's
+    // resolution).
     AFmt->QuickClear();
-    for (Integer c = 0; c < nCols; ++c) {
-      const Integer v = stored->ColWidths[c];
-      AFmt->ColWidths.Add(cursad ? static_cast<Integer>(RVTableMulDiv(v, cursad->ppixDevice, stored->ppxDevice)) : v);
-    }
-    AFmt->FWidth = cursad
-                       ? static_cast<Integer>(RVTableMulDiv(stored->TableWidth, cursad->ppixDevice, stored->ppxDevice))
-                       : stored->TableWidth;
+    TCustomRVData* main = FRows->MainRVData();
+    const Integer ppx = cursad ? cursad->ppixDevice : main ? main->GetPixelsPerInch() : stored->ppxDevice;
+    for (Integer c = 0; c < nCols; ++c)
+      AFmt->ColWidths.Add(static_cast<Integer>(RVTableMulDiv(stored->ColWidths[c], ppx, stored->ppxDevice)));
+    AFmt->FWidth = static_cast<Integer>(RVTableMulDiv(stored->TableWidth, ppx, stored->ppxDevice));
   } else {
     bool allFixed = false;
     Int64 target;

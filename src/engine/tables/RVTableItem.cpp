@@ -362,24 +362,6 @@ void TRVTableItemInfo::Hiding(TCustomRVData* ARVData) {
   DropEditorAndLayout();
 }
 
-void TRVTableItemInfo::ChooseSubRVData(TRVStoreSubRVData* StoreState) {
-  auto* store = dynamic_cast<TRVTableStoreSubRVData*>(StoreState);
-  if (!store || store->Row < 0 || store->Row >= RowCount() || store->Col < 0 || store->Col >= ColCount()) return;
-  TRVTableCellData* cell = GetCells(store->Row, store->Col);
-  if (!cell) return;
-  ChosenCellRow = store->Row;
-  ChosenCellCol = store->Col;
-  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData())) main->AssignChosenRVData(cell, this);
-}
-
-void TRVTableItemInfo::CleanUpChosen() {
-  if (ChosenCellRow >= 0 && ChosenCellRow < RowCount() && ChosenCellCol >= 0 && ChosenCellCol < ColCount())
-    if (TRVTableCellData* cell = GetCells(ChosenCellRow, ChosenCellCol))
-      if (auto* data = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData())) data->Deselect(nullptr, false);
-  ChosenCellRow = -1;
-  ChosenCellCol = -1;
-}
-
 void TRVTableItemInfo::ResetSubCoords() {
   auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
   if (!main) return;

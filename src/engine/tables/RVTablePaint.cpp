@@ -1,10 +1,11 @@
 // Painting of a table: its background (with what lies under a semi-transparent one composed in a
 // bitmap first), the rules between columns and rows, the outer border, and every cell inside the
 // clip rectangle with its background, its content and its border, in that order. Printed pages go
-// through the same painter; where they differ, the branches are marked below and left to the
-// printing of tables, which fills them.
+// through the same painter: a page shows the rows of its part of the table (with the heading rows
+// repeated above them), each cell showing the page of its printable document that the part holds.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "CRVFData.h"
 #include "Graphics.h"
@@ -16,6 +17,7 @@
 #include "RVSelectionHandles.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTablePrint.h"
 #include "RVThumbCache.h"
 
 RV_IMPLEMENT_CLASS(TRVTablePaintItemPart, TRVMultiDrawItemPart)
@@ -95,7 +97,7 @@ class TRVTablePainter {
 
   void Run(Integer Left, Integer Top, bool DrawHeading, const TRect& ClipRect, TCustomRVData* PrintingRVData,
            TRVTablePrintPart* PrintPart, TRVTablePaintItemPart* PaintPart, Integer ExtraX, Integer ExtraY,
-           bool ForMetafile, Integer DrawItemNo);
+           Integer PageNo, bool ForMetafile, Integer DrawItemNo);
 
  private:
   TRVTableItemInfo* T;
@@ -109,8 +111,12 @@ class TRVTablePainter {
   TCustomRVFormattedData* FMain = nullptr;
   TControl* Control = nullptr;
   TCustomRVData* PrintingRVData = nullptr;
+  // In print: the page part shown (nullptr: the whole table), the heading rows repeated above it
+  // and the page of the printout.
+  TRVTablePrintPart* Part = nullptr;
+  Integer HeadingCount = 0, PageNo = 0;
   bool InPrint = false, Printing = false, Editing = false, ShowGrid = true, AllowThumbnails = false;
-  bool PrintSimulation = false, ForMetafile = false;
+  bool PrintSimulation = false, ForMetafile = false, Preview = false, Correction = false;
   TColor SelColor = clNone;
   Integer LastPixel = 1;
   Integer L = 0, Tp = 0, ExtraX = 0, ExtraY = 0;
@@ -119,6 +125,9 @@ class TRVTablePainter {
   Integer CB = 0, CBY = 0, HS = 0, VS = 0, HP = 0, VP = 0, BW = 0, BWY = 0, BHS = 0, BVS = 0;
   TRect TableRect;
   Integer FirstRow = 0, LastRow = -1;
+  // The canvas tops of the padded areas of the painted rows that have an inner horizontal rule
+  // above them, top to bottom.
+  std::vector<Integer> RuleRowTops;
   Integer DrawItemNo = -1;
 
   TColor Back(TColor Color) const { return RVGetBackColorForMode(Control, Color, ColorMode); }
@@ -133,9 +142,23 @@ class TRVTablePainter {
   void TableBackground();
   void Rules();
   void RuleSet(bool Vertical, bool Shorten);
-  void Cell(Integer Row, Integer Col, TRVTableCellData* Cell);
-  void CellBackground(Integer Row, Integer Col, TRVTableCellData* Cell, const TRect& R);
+  // CellPage: the page of the cell's printable document shown (1 on screen, 0 for a cell that
+  // begins only on a later page); Heading: a repeated heading row of a printed part.
+  void Cell(Integer Row, Integer Col, TRVTableCellData* Cell, const TRect& R, Integer CellPage = 1,
+            bool Heading = false);
+  void CellBackground(Integer Row, Integer Col, TRVTableCellData* Cell, const TRect& R, Integer CellPage);
   void CellContent(TRVTableCellData* Cell, const TRect& R);
+  // ---- print
+  void PrintRows(Integer nRows);
+  void PrintCells(Integer nRows, Integer nCols);
+  void PrintCellContent(Integer Row, Integer Col, TRVTableCellData* Cell, const TRect& R, Integer CellPage,
+                        bool Heading);
+  // The padded area of a cell where the table's layout places it (canvas coordinates).
+  TRect LayoutRect(Integer Row, Integer Col, TRVTableCellData* Cell) const;
+  TCellPtblRVData* CellDoc(Integer Row, Integer Col) const;
+  TRect ScreenRect(TRVTableCellData* ACell) const {
+    return Bounds(L + ACell->Left(), Tp + ACell->Top(), ACell->Width(), ACell->Height());
+  }
   void Compose(const TRect& Area, TRVTableCellData* Cell, TColor Color, TRVOpacity Opacity);
   bool NeedsComposition(TColor Color, TRVOpacity Opacity, const TRVBackground* Background) const;
   void PageBreakMarks();
@@ -150,8 +173,8 @@ bool TRVTablePainter::NeedsComposition(TColor Color, TRVOpacity Opacity, const T
 
 void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRect& ClipRect,
                           TCustomRVData* APrintingRVData, TRVTablePrintPart* PrintPart,
-                          TRVTablePaintItemPart* PaintPart, Integer AExtraX, Integer AExtraY, bool AForMetafile,
-                          Integer ADrawItemNo) {
+                          TRVTablePaintItemPart* PaintPart, Integer AExtraX, Integer AExtraY, Integer APageNo,
+                          bool AForMetafile, Integer ADrawItemNo) {
   Main = T->Rows()->MainRVData();
   if (!Canvas || !Style || !Fmt || !Main) return;
   GI = Style->GraphicInterface();
@@ -161,6 +184,9 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
   PrintingRVData = APrintingRVData;
   InPrint = PrintingRVData != nullptr;
   Printing = State.Contains(rvidsPrint);
+  Preview = State.Contains(rvidsPreview);
+  Correction = State.Contains(rvidsPreviewCorrection);
+  PageNo = APageNo;
   PrintSimulation = State.Contains(rvidsPrintSimulation);
   AllowThumbnails = State.Contains(rvidsUseWordPainters) && !Printing;
   ForMetafile = AForMetafile;
@@ -168,7 +194,8 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
   auto* editRoot = dynamic_cast<TRVEditRVData*>(root);
   IRVEditorControl* editor = editRoot ? editRoot->GetEditorControl() : nullptr;
   Editing = editRoot && !(editor && editor->GetReadOnly());
-  ShowGrid = !T->Options().Contains(rvtoHideGridLines);
+  // Grid lines help editing on screen; paper never shows them.
+  ShowGrid = !T->Options().Contains(rvtoHideGridLines) && !InPrint;
   auto* scroller = dynamic_cast<TRVScroller*>(Control);
   SelColor = Style->GetSelectionColor(scroller && scroller->FocusedEx(), true);
   // A page-layout host that shows the page at 145 % or more has room for exact line ends.
@@ -198,12 +225,13 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
   const Integer nCols = std::min(T->ColCount(), Fmt->ColStarts.Count());
   TableRect = TRect(L, Tp, L + Fmt->FWidth, Tp + Fmt->FHeight);
   if (InPrint) {
-    // Printed pages: the part's rows, the repeated heading rows and the rectangle of the part are
-    // the printing's (DrawHeading, PrintPart); until then a page shows the whole table.
-    (void)DrawHeading;
-    (void)PrintPart;
-    FirstRow = 0;
-    LastRow = nCols > 0 ? nRows - 1 : -1;
+    Part = PrintPart;
+    const Integer first = Part ? std::clamp(Part->FirstRow(), 0, nRows) : 0;
+    HeadingCount = DrawHeading && Part ? std::min(RVTableRealHeadingRowCount(T), first) : 0;
+    FirstRow = first;
+    LastRow = nCols > 0 ? (Part ? std::min(Part->LastRow(), nRows - 1) : nRows - 1) : -1;
+    if (Part) TableRect.Bottom = Tp + Part->Height;
+    PrintRows(nRows);
   } else {
     FirstRow = 0;
     if (HasClip)
@@ -221,6 +249,8 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
         if (headings > 0) TableRect.Top -= Fmt->RowStarts[headings] - Fmt->RowStarts[0];
       }
     }
+    // (The rule above the first painted row too: a wide rule reaches below it.)
+    for (Integer r = std::max(FirstRow, 1); r <= LastRow; ++r) RuleRowTops.push_back(Tp + Fmt->RowStarts[r]);
   }
 
   // Nothing lands outside the clip rectangle.
@@ -238,8 +268,14 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
                 T->GetColor(rvtcBorderLightColor), T->GetColor(rvtcBorderColor), Main->GetColor(), T->BorderStyle(),
                 ShowGrid, Editing, Printing, Clip, T->VisibleBorders(), -1, -1, ColorMode, Style, LastPixel);
 
-  // 6. Cells: first those that begin above the first painted row and reach into it.
-  if (!InPrint && FirstRow > 0 && FirstRow <= LastRow) {
+  // 6. Cells.
+  if (InPrint) {
+    PrintCells(nRows, nCols);
+    Canvas->Pen()->SetWidth(1);
+    return;
+  }
+  // On screen, first those that begin above the first painted row and reach into it.
+  if (FirstRow > 0 && FirstRow <= LastRow) {
     for (Integer c = 0; c < nCols && !ColRightOfClip(c);) {
       if (T->GetCells(FirstRow, c)) {
         ++c;
@@ -247,22 +283,19 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
       }
       Integer mr, mc;
       TRVTableCellData* cell = T->Rows()->GetMainCell(FirstRow, c, mr, mc);
-      if (mr < FirstRow) Cell(mr, mc, cell);
+      if (mr < FirstRow) Cell(mr, mc, cell, ScreenRect(cell));
       c = std::max(c + 1, mc + cell->ColSpan());
     }
   }
-  // In print the heading rows come here, each with its content (the printing of tables).
   for (Integer r = FirstRow; r <= LastRow && !RowBelowClip(r); ++r)
     for (Integer c = 0; c < nCols && !ColRightOfClip(c); ++c)
-      if (TRVTableCellData* cell = T->GetCells(r, c)) Cell(r, c, cell);
+      if (TRVTableCellData* cell = T->GetCells(r, c)) Cell(r, c, cell, ScreenRect(cell));
 
   // 7. and 8.
-  if (!InPrint) {
-    PageBreakMarks();
-    Canvas->Pen()->SetWidth(1);
-    const Integer G = 2 * HP + HS + 2 * CB, H = 2 * VP + VS + 2 * CBY;
-    T->AfterPaint(L, Tp, Canvas, FirstRow, LastRow, H, G, VP, HP);
-  }
+  PageBreakMarks();
+  Canvas->Pen()->SetWidth(1);
+  const Integer G = 2 * HP + HS + 2 * CB, H = 2 * VP + VS + 2 * CBY;
+  T->AfterPaint(L, Tp, Canvas, FirstRow, LastRow, H, G, VP, HP);
   Canvas->Pen()->SetWidth(1);
 }
 
@@ -286,9 +319,15 @@ void TRVTablePainter::TableBackground() {
   }
   if (RVTablePaintHasImage(background) || InPrint) {
     TColor c = color == clNone ? clNone : Back(color);
-    if (InPrint && T->PrintOptions().Contains(rvtoWhiteBackground)) c = clWhite;
+    if (InPrint && c != clNone && T->PrintOptions().Contains(rvtoWhiteBackground)) c = clWhite;
     if (InPrint) {
-      // Printed: TRVBackground::Print of the area, colour included (the printing of tables).
+      // The picture placed on the whole table (the part's rectangle on a page), then cut to the
+      // area; without one the colour alone.
+      if (background && T->cursad)
+        background->Print(Canvas, area, TableRect, *T->cursad, c == clNone ? clNone : ColorToRGB(c), T->Opacity(),
+                          Printing, nullptr, PrintingRVData, 0, GI, PageNo, ColorMode);
+      else if (c != clNone && T->Opacity() > 0)
+        GI->FillRectAlpha(Canvas, area, ColorToRGB(c), RVOpacityToAlpha(T->Opacity()));
       return;
     }
     background->Draw(Canvas, area, 0, 0, TableRect.Left, TableRect.Top, Fmt->FWidth, Fmt->FHeight, c, T->Opacity(),
@@ -333,16 +372,13 @@ void TRVTablePainter::RuleSet(bool Vertical, bool Shorten) {
       Canvas->LineTo(Vertical ? p0 + i : a2, Vertical ? a2 : p0 + i);
     }
   };
-  // Inner rules in the middle of the spacing before each column or painted row but the first
-  // (the one above the first painted row too: a wide rule reaches below it).
-  const TRVIntegerList& starts = Vertical ? Fmt->ColStarts : Fmt->RowStarts;
-  const Integer origin = Vertical ? L : Tp;
+  // Inner rules in the middle of the spacing before each column or painted row but the first.
   const Integer half = Vertical ? (HS + 2 * CB + 1) / 2 : (VS + 2 * CBY + 1) / 2;
   const Integer lo = HasClip ? (Vertical ? Clip.Left : Clip.Top) : (Vertical ? TableRect.Left : TableRect.Top);
   const Integer hi = HasClip ? (Vertical ? Clip.Right : Clip.Bottom) : (Vertical ? TableRect.Right : TableRect.Bottom);
-  const Integer last = Vertical ? starts.Count() - 1 : std::min(LastRow, starts.Count() - 1);
-  for (Integer k = Vertical ? 1 : std::max(FirstRow, 1); k <= last; ++k) {
-    const Integer p = origin + starts[k] - half;
+  const Integer count = Vertical ? Fmt->ColStarts.Count() : static_cast<Integer>(RuleRowTops.size());
+  for (Integer k = Vertical ? 1 : 0; k < count; ++k) {
+    const Integer p = (Vertical ? L + Fmt->ColStarts[k] : RuleRowTops[k]) - half;
     if (p + w < lo) continue;
     if (p - w > hi) break;
     rule(p);
@@ -370,18 +406,19 @@ void TRVTablePainter::PageBreakMarks() {
 // ---------------------------------------------------------------------------------------------
 // Cells
 
-void TRVTablePainter::Cell(Integer Row, Integer Col, TRVTableCellData* ACell) {
-  // 1. The padded area on the canvas.
-  const TRect r = Bounds(L + ACell->Left(), Tp + ACell->Top(), ACell->Width(), ACell->Height());
+void TRVTablePainter::Cell(Integer Row, Integer Col, TRVTableCellData* ACell, const TRect& r, Integer CellPage,
+                           bool Heading) {
+  // 1. The padded area on the canvas; a row left with no room on a printed page shows nothing of
+  // its cells there.
   if (HasClip && r.Right + CB < Clip.Left) return;
+  if (InPrint && r.Height() < 0) return;
   // 2. to 5.
   TRVTablePaintSelectedMark mark(ACell, State.Contains(rvidsSelected));
-  CellBackground(Row, Col, ACell, r);
-  if (!InPrint) {
+  CellBackground(Row, Col, ACell, r, CellPage);
+  if (!InPrint)
     CellContent(ACell, r);
-  } else {
-    // Printed: the slot's printable cell document draws its page here (the printing of tables).
-  }
+  else
+    PrintCellContent(Row, Col, ACell, r, CellPage, Heading);
   const TColor dark = ACell->BorderColor() != clNone ? ACell->BorderColor() : T->GetColor(rvtcCellBorderColor);
   const TColor light =
       ACell->BorderLightColor() != clNone ? ACell->BorderLightColor() : T->GetColor(rvtcCellBorderLightColor);
@@ -391,7 +428,8 @@ void TRVTablePainter::Cell(Integer Row, Integer Col, TRVTableCellData* ACell) {
   if (!InPrint) T->DrawCellOverlay(Row, Col, r.Left, r.Top, r.Width(), r.Height(), Canvas);
 }
 
-void TRVTablePainter::CellBackground(Integer Row, Integer Col, TRVTableCellData* ACell, const TRect& R) {
+void TRVTablePainter::CellBackground(Integer Row, Integer Col, TRVTableCellData* ACell, const TRect& R,
+                                     Integer CellPage) {
   TColor color;
   TRVOpacity opacity = 100000;
   bool selected = false;
@@ -414,7 +452,7 @@ void TRVTablePainter::CellBackground(Integer Row, Integer Col, TRVTableCellData*
   // cell border colour (the cell editor's painting brings that branch).
   TRVBackground* background = ACell->FBackground.get();
   const bool image = RVTablePaintHasImage(background);
-  if (InPrint && T->PrintOptions().Contains(rvtoWhiteBackground)) color = clWhite;
+  if (InPrint && color != clNone && T->PrintOptions().Contains(rvtoWhiteBackground)) color = clWhite;
   TRect area = R;
   if (T->Options().Contains(rvtoCellBelowBorders)) area.Inflate(CB, CBY);
   TRect visible = area;
@@ -422,16 +460,19 @@ void TRVTablePainter::CellBackground(Integer Row, Integer Col, TRVTableCellData*
     if (!selected && NeedsComposition(color, opacity, background)) {
       Compose(visible, ACell, color, opacity);
     } else if (image && !selected) {
+      const TColor c = color == clNone ? clNone : ColorToRGB(Back(color));
       if (!InPrint)
-        background->Draw(Canvas, visible, 0, 0, R.Left, R.Top, R.Width(), R.Height(),
-                         color == clNone ? clNone : Back(color), opacity, true, PrintSimulation, GI, Main, ACell,
-                         AllowThumbnails, Style, Main->GetPixelsPerInch());
-      // Printed: TRVBackground::Print of the cell's area (the printing of tables).
+        background->Draw(Canvas, visible, 0, 0, R.Left, R.Top, R.Width(), R.Height(), c, opacity, true,
+                         PrintSimulation, GI, Main, ACell, AllowThumbnails, Style, Main->GetPixelsPerInch());
+      else if (T->cursad)
+        // What shows through a semi-transparent colour is the table's layer under the cell.
+        background->Print(Canvas, visible, R, *T->cursad, c, opacity, Printing, nullptr, PrintingRVData, 1, GI,
+                          PageNo, ColorMode);
     } else if (color != clNone && opacity > 0) {
       GI->FillRectAlpha(Canvas, visible, ColorToRGB(Back(color)), RVOpacityToAlpha(opacity));
     }
   }
-  if (!selected) T->DrawCellDecoration(Canvas, R, Row, Col, !InPrint, AllowThumbnails, T->cursad, Fmt);
+  if (!selected && CellPage <= 1) T->DrawCellDecoration(Canvas, R, Row, Col, !InPrint, AllowThumbnails, T->cursad, Fmt);
 }
 
 void TRVTablePainter::CellContent(TRVTableCellData* ACell, const TRect& R) {
@@ -456,6 +497,143 @@ void TRVTablePainter::CellContent(TRVTableCellData* ACell, const TRect& R) {
     throw;
   }
   ACell->RestoreTransform(Canvas, transform);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printed pages. A part's coordinates run from the top of the table's frame on its page: the
+// repeated heading rows keep their places of the table's layout and the part's own rows follow
+// at its row starts (each the outer edge of the row's cell borders).
+
+TCellPtblRVData* TRVTablePainter::CellDoc(Integer Row, Integer Col) const {
+  const Integer nCols = T->ColCount();
+  if (!Fmt->Rows || Row < 0 || Col < 0 || Col >= nCols) return nullptr;
+  const Int64 index = static_cast<Int64>(Row) * nCols + Col;
+  if (index >= Fmt->Rows->Count()) return nullptr;
+  return dynamic_cast<TCellPtblRVData*>(static_cast<TObject*>(Fmt->Rows->Get(static_cast<Integer>(index))));
+}
+
+TRect TRVTablePainter::LayoutRect(Integer Row, Integer Col, TRVTableCellData* ACell) const {
+  const Integer lastCol = std::min(Col + ACell->ColSpan(), Fmt->ColStarts.Count()) - 1;
+  const Integer lastRow = std::min(Row + ACell->RowSpan(), Fmt->RowStarts.Count()) - 1;
+  return TRect(L + Fmt->ColStarts[Col], Tp + Fmt->RowStarts[Row],
+               L + Fmt->ColStarts[lastCol] + Fmt->ColWidths[lastCol] + 2 * HP,
+               Tp + Fmt->RowStarts[lastRow] + Fmt->RowHeights[lastRow] + 2 * VP);
+}
+
+void TRVTablePainter::PrintRows(Integer nRows) {
+  if (!Part) {
+    for (Integer r = 1; r <= LastRow; ++r) RuleRowTops.push_back(Tp + Fmt->RowStarts[r]);
+    return;
+  }
+  for (Integer h = 1; h < HeadingCount; ++h) RuleRowTops.push_back(Tp + Fmt->RowStarts[h]);
+  const Integer entries = static_cast<Integer>(Part->FRowStarts.size()) - 1;
+  for (Integer i = HeadingCount > 0 ? 0 : 1; i < entries; ++i) {
+    if (Part->FRowIndices[i] >= nRows) break;
+    RuleRowTops.push_back(Tp + Part->FRowStarts[i] + CBY);
+  }
+}
+
+void TRVTablePainter::PrintCells(Integer nRows, Integer nCols) {
+  if (LastRow < 0) return;
+  if (!Part) {
+    for (Integer r = 0; r <= LastRow; ++r)
+      for (Integer c = 0; c < nCols; ++c)
+        if (TRVTableCellData* cell = T->GetCells(r, c)) Cell(r, c, cell, LayoutRect(r, c, cell));
+    return;
+  }
+  // The heading rows repeated above the part's rows, where the table's layout has them.
+  for (Integer r = 0; r < HeadingCount; ++r)
+    for (Integer c = 0; c < nCols; ++c)
+      if (TRVTableCellData* cell = T->GetCells(r, c)) Cell(r, c, cell, LayoutRect(r, c, cell), 1, true);
+  // The part's rows; a slot covered by a cell that began on an earlier page shows that cell.
+  const Integer first = Part->FirstRow();
+  const Integer lastIndex = static_cast<Integer>(Part->FRowStarts.size()) - 1;
+  for (Integer i = 0; i < lastIndex; ++i) {
+    const Integer r = Part->FRowIndices[i];
+    if (r >= nRows) break;
+    for (Integer c = 0; c < nCols; ++c) {
+      Integer mr = r, mc = c;
+      TRVTableCellData* cell = T->Rows()->GetMainCell(r, c, mr, mc);
+      if (!cell || mc != c || (mr != r && i > 0)) continue;
+      const Integer si = std::max(mr - first, 0);
+      const Integer ei = std::min(mr + cell->RowSpan() - first, lastIndex);
+      const Integer lastCol = std::min(c + cell->ColSpan(), Fmt->ColStarts.Count()) - 1;
+      const TRect rect(L + Fmt->ColStarts[c], Tp + Part->FRowStarts[si] + CBY,
+                       L + Fmt->ColStarts[lastCol] + Fmt->ColWidths[lastCol] + 2 * HP,
+                       Tp + Part->FRowStarts[ei] - CBY - VS);
+      const bool continued = mr < first || (mr == first && !Part->FTableTopCutLine.empty());
+      // A cell of the part's cut last row may begin only on the next part.
+      const bool deferred = i > 0 && i == lastIndex - 1 &&
+                            mc < static_cast<Integer>(Part->FTableBottomCutLine.size()) &&
+                            Part->FTableBottomCutLine[mc] == 1;
+      Cell(mr, mc, cell, rect, continued ? Part->TopCut(mc) : deferred ? 0 : 1);
+    }
+  }
+}
+
+namespace {
+
+// The printed cell named in the table's print data for the duration, whatever way it ends.
+class TRVTablePaintPrintedCell {
+ public:
+  TRVTablePaintPrintedCell(TRVTablePrintData* Data, Integer Row, Integer Col, Integer Page, const TRect& Rect)
+      : FData(Data) {
+    if (!FData) return;
+    FData->CellRow = Row;
+    FData->CellCol = Col;
+    FData->CellPage = Page;
+    FData->CellRect = Rect;
+  }
+  ~TRVTablePaintPrintedCell() {
+    if (FData) FData->CellRow = FData->CellCol = FData->CellPage = -1;
+  }
+  TRVTablePaintPrintedCell(const TRVTablePaintPrintedCell&) = delete;
+  TRVTablePaintPrintedCell& operator=(const TRVTablePaintPrintedCell&) = delete;
+
+ private:
+  TRVTablePrintData* FData;
+};
+
+}  // namespace
+
+void TRVTablePainter::PrintCellContent(Integer Row, Integer Col, TRVTableCellData* ACell, const TRect& R,
+                                       Integer CellPage, bool Heading) {
+  TCellPtblRVData* doc = CellDoc(Row, Col);
+  if (!doc || CellPage <= 0 || (!doc->Pages && CellPage != 1) || !doc->HasPage(CellPage)) return;
+  // The content's offset for the vertical alignment: a rotated cell keeps it for its turned
+  // frame, the others move their top.
+  const TRVDocRotation rotation = ACell->Rotation();
+  const bool quarter = rotation == rvrot90 || rotation == rvrot270;
+  const Integer available = quarter ? R.Width() - 2 * HP : R.Height() - 2 * VP;
+  const Integer shown = doc->Pages ? doc->PageContentHeight(CellPage) : doc->DocumentHeight;
+  const Integer free = std::max(available - shown, 0);
+  Integer offset = 0;
+  switch (ACell->GetRealVAlign()) {
+    case rvcMiddle: offset = free / 2; break;
+    case rvcBottom: offset = free; break;
+    default: break;
+  }
+  doc->Left = L;
+  doc->Top = R.Top + VP + (rotation == rvrotNone ? offset : 0) - doc->DY;
+  doc->VOffsInRotatedCell = rotation == rvrotNone ? 0 : offset;
+  // A heading row is shown on many pages: its page numbers and counts are those of this one.
+  if (Heading) doc->AdjustFieldsForPage(CellPage, PageNo);
+  TRect screen(R.Left - L, R.Top - Tp, R.Right - L, R.Bottom - Tp);
+  if (T->cursad) RVDeviceToScreenRect(screen, *T->cursad);
+  TRVTablePaintPrintedCell printed(T->FPrintData, Row, Col, CellPage, screen);
+  TRVTablePaintCanvasState canvasState(GI, Canvas);
+  TRect clip = R;
+  if (HasClip) IntersectRect(clip, clip, Clip);
+  GI->IntersectClipRect(Canvas, clip.Left, clip.Top, clip.Right, clip.Bottom);
+  if (rotation != rvrotNone) {
+    // The document's unturned area (at its printable area's corner) turned into the cell's, its
+    // content moved along the turned vertical by the offset.
+    const Integer w = R.Width() - 2 * HP, h = R.Height() - 2 * VP;
+    TRVStoreDocTransform transform;
+    doc->DoPrepareTransform(Canvas, transform, -(doc->Left + doc->DX), -(doc->Top + doc->DY), 0, 0, w, h,
+                            (rotation == rvrot180 ? h : w) - offset, tlBottom, rvtrbLocal);
+  }
+  doc->DrawPage(CellPage, PageNo, Canvas, Printing, Preview, Correction);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -524,8 +702,8 @@ void TRVTableItemInfo::DrawTable(Integer Left, Integer Top, TCanvas* Canvas, TRV
                                  Integer ExtraY, Integer PageNo, bool ForMetafile, Integer DrawItemNo) {
   TRVTablePaintClientPos position(this, Left, Top);
   TRVTablePainter painter(this, Canvas, State, AStyle, AFmt, ColorMode);
-  painter.Run(Left, Top, DrawHeading, ClipRect, PrintingRVData, PrintPart, PaintPart, ExtraX, ExtraY, ForMetafile,
-              DrawItemNo);
+  painter.Run(Left, Top, DrawHeading, ClipRect, PrintingRVData, PrintPart, PaintPart, ExtraX, ExtraY, PageNo,
+              ForMetafile, DrawItemNo);
 }
 
 void TRVTableItemInfo::PaintFullWidth(Integer Left, Integer Right, Integer Top, TCanvas* Canvas,

@@ -49,6 +49,12 @@ class TCellPtblRVData : public TRectPtblRVData {
   // A row kept together keeps its cells' content together.
   bool KeepTogether() override;
   void SetLastPageEnd(Integer Value) override { EndAt = Value; }
+  // The list that the cell's first paragraph continues (the cell's own, copied when printing).
+  bool GetAbortedFirstParaList(Integer& ListNo, Integer& Level) override;
+  void CopyContinuedList(TCustomRVData* Source);
+  // Re-measures the page numbers and counts of page PageNo (1 for a document not cut into pages)
+  // for page GlobalPageNo of the printout.
+  void AdjustFieldsForPage(Integer PageNo, Integer GlobalPageNo);
 
   // Forms the next page within AMaxHeight (less the footnotes when FootnotesChangeHeight); false,
   // with nothing changed, when the document had already finished.
@@ -85,6 +91,7 @@ class TCellPtblRVData : public TRectPtblRVData {
   Integer MarginDelta();
   // The states before the pages before the last one (PrevPageInfo is the last one's).
   std::vector<TRVPageFormatSaveRec> FOlderPageInfo;
+  Integer FContinuedListNo = -1, FContinuedLevel = -1;
 };
 
 // ---------------------------------------------------------------------------------------------

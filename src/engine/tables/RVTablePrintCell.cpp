@@ -218,3 +218,26 @@ void TCellPtblRVData::RemoveFootnotes(Integer FromDItem, TRVFootnoteRefList*& Fo
     }
   }
 }
+
+bool TCellPtblRVData::GetAbortedFirstParaList(Integer& ListNo, Integer& Level) {
+  if (!State.Contains(rvstFirstParaAborted) || FContinuedListNo < 0)
+    return TRectPtblRVData::GetAbortedFirstParaList(ListNo, Level);
+  ListNo = FContinuedListNo;
+  Level = FContinuedLevel;
+  return true;
+}
+
+void TCellPtblRVData::CopyContinuedList(TCustomRVData* Source) {
+  if (Source && Source->State.Contains(rvstFirstParaAborted) && Source->FFirstParaListNo >= 0) {
+    State.Include(rvstFirstParaAborted);
+    FContinuedListNo = Source->FFirstParaListNo;
+    FContinuedLevel = Source->FFirstParaLevel;
+  } else {
+    State.Exclude(rvstFirstParaAborted);
+    FContinuedListNo = FContinuedLevel = -1;
+  }
+}
+
+void TCellPtblRVData::AdjustFieldsForPage(Integer PageNo, Integer GlobalPageNo) {
+  AdjustPrintFieldsForPage(PageNo, DispPageNo(GlobalPageNo), PrintoutPageCount());
+}

@@ -1,11 +1,6 @@
 // Tables in print: the print draw item made for each table of a printable document, the printing
-// entry that draws one page part (or the whole table), and what an item printed inside a cell gets
-// painted under it.
-//
-// The part painter draws the table's background and outer border, then the repeated heading rows
-// and the part's rows, each cell with its colour, the page of its printable document that the part
-// shows, and its border. Screen painting has a painter of its own; the cell's content is the only
-// thing that differs in print, so the two share the border routine and the colour scheme.
+// entry that draws one page part (or the whole table) through the table's painter, and what an
+// item printed inside a cell gets painted under it.
 #include <algorithm>
 
 #include "RVFuncs.h"
@@ -38,188 +33,6 @@ class TRVTablePrintScope {
   std::unique_ptr<TRVTablePrintData> Data;
 };
 
-// A canvas state saved and restored.
-class TRVTablePrintCanvasState {
- public:
-  TRVTablePrintCanvasState(TRVGraphicInterface* AGI, TCanvas* ACanvas)
-      : GI(AGI), Canvas(ACanvas), State(AGI->SaveCanvasState(ACanvas)) {}
-  ~TRVTablePrintCanvasState() { GI->RestoreCanvasState(Canvas, State); }
-  TRVTablePrintCanvasState(const TRVTablePrintCanvasState&) = delete;
-  TRVTablePrintCanvasState& operator=(const TRVTablePrintCanvasState&) = delete;
-
- private:
-  TRVGraphicInterface* GI;
-  TCanvas* Canvas;
-  Integer State;
-};
-
-class TRVTablePartPainter {
- public:
-  TRVTablePartPainter(TRVTableItemInfo* ATable, TRVTablePrintInfo* AInfo, TRVTablePrintPart* APart, TCanvas* ACanvas,
-                      Integer AX, Integer AY, bool APrinting, bool APreview, bool ACorrection, TRVColorMode AMode,
-                      Integer APageNo)
-      : Table(ATable), Info(AInfo), Part(APart), Canvas(ACanvas), X(AX), Y(AY), Printing(APrinting),
-        Preview(APreview), Correction(ACorrection), ColorMode(AMode), PageNo(APageNo) {}
-  void Run();
-
- private:
-  TRVTableItemInfo* Table;
-  TRVTablePrintInfo* Info;
-  TRVTablePrintPart* Part;
-  TCanvas* Canvas;
-  Integer X, Y;
-  bool Printing, Preview, Correction;
-  TRVColorMode ColorMode;
-  Integer PageNo;
-  TRVStyle* Style = nullptr;
-  TRVGraphicInterface* GI = nullptr;
-  Integer CB = 0, CBY = 0, HP = 0, VP = 0, VS = 0;
-  TRect Clip;
-
-  TRVTableItemFormattingInfo& Fmt() { return *Info->Fmt; }
-  TColor BackColor(TColor Color) const {
-    if (Color == clNone) return clNone;
-    if (Table->PrintOptions().Contains(rvtoWhiteBackground)) return clWhite;
-    return ColorToRGB(RVGetBackColorForMode(nullptr, Color, ColorMode));
-  }
-  void Fill(const TRect& R, TColor Color, TRVOpacity Opacity) {
-    if (Color == clNone || R.IsEmpty()) return;
-    if (Opacity >= 100000)
-      GI->FillColorRect(Canvas, R, Color);
-    else if (Opacity > 0)
-      GI->FillRectAlpha(Canvas, R, Color, RVOpacityToAlpha(Opacity));
-  }
-  // Padded area of columns Col .. Col + Span - 1, relative to the table.
-  void Columns(Integer Col, Integer Span, Integer& Left, Integer& Right) {
-    const Integer last = std::min(Col + Span, Fmt().ColStarts.Count()) - 1;
-    Left = Fmt().ColStarts[Col];
-    Right = Fmt().ColStarts[last] + Fmt().ColWidths[last] + 2 * HP;
-  }
-  // Padded area of rows of the table layout.
-  void LayoutRows(Integer Row, Integer Span, Integer& Top, Integer& Bottom) {
-    const Integer last = std::min(Row + Span, Fmt().RowStarts.Count()) - 1;
-    Top = Fmt().RowStarts[Row];
-    Bottom = Fmt().RowStarts[last] + Fmt().RowHeights[last] + 2 * VP;
-  }
-  void PaintCell(TRVTableCellData* Cell, Integer Row, Integer Col, const TRect& R, Integer CellPage);
-  // The rows above Count where the table layout has them, every cell with its whole document.
-  void PaintLayoutRows(Integer Count) {
-    for (Integer r = 0; r < Count; ++r)
-      for (Integer c = 0; c < Table->ColCount(); ++c)
-        if (TRVTableCellData* cell = Table->GetCells(r, c)) {
-          Integer l, rt, t, b;
-          Columns(c, cell->ColSpan(), l, rt);
-          LayoutRows(r, cell->RowSpan(), t, b);
-          PaintCell(cell, r, c, TRect(X + l, Y + t, X + rt, Y + b), 1);
-        }
-  }
-};
-
-void TRVTablePartPainter::Run() {
-  Style = Table->Rows()->MainRVData() ? Table->Rows()->MainRVData()->GetRVStyle() : nullptr;
-  if (!Style) return;
-  GI = Style->GraphicInterface();
-  CB = Table->PxX(Table->CellBorderWidth());
-  CBY = Table->PxY(Table->CellBorderWidth());
-  HP = Table->PxX(Table->CellHPadding());
-  VP = Table->PxY(Table->CellVPadding());
-  VS = Table->PxY(Table->CellVSpacing());
-  const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
-  if (nCols == 0 || Fmt().RowStarts.Count() != nRows || Fmt().ColStarts.Count() != nCols) return;
-  const Integer height = Part ? Part->Height : Fmt().FHeight;
-  Clip = TRect(X, Y, X + Fmt().FWidth, Y + height);
-  TRVTablePrintCanvasState state(GI, Canvas);
-  GI->IntersectClipRect(Canvas, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom);
-
-  // The table's background and outer border.
-  Fill(Clip, BackColor(Table->GetColor(rvtcColor)), Table->Opacity());
-  TCustomRVData* main = Table->Rows()->MainRVData();
-  Table->DrawBorder(Canvas, Clip.Left, Clip.Top, Clip.Right, Clip.Bottom, Table->BorderWidth(),
-                    Table->GetColor(rvtcBorderLightColor), Table->GetColor(rvtcBorderColor),
-                    main ? main->GetColor() : clWhite, Table->BorderStyle(), false, false, true, Clip,
-                    Table->VisibleBorders(), -1, -1, ColorMode, Style, 1);
-
-  if (!Part) {
-    PaintLayoutRows(nRows);
-    return;
-  }
-  // The heading rows repeated above the part's rows, where the table layout has them.
-  if (Part->FHeadingHeight > 0) PaintLayoutRows(std::min(Info->FHeadingRowCount, Part->FirstRow()));
-  // The part's rows; a slot covered by a cell that began on an earlier page shows that cell.
-  const Integer first = Part->FirstRow();
-  const Integer lastIndex = static_cast<Integer>(Part->FRowStarts.size()) - 1;
-  for (Integer i = 0; i < lastIndex; ++i) {
-    const Integer r = Part->FRowIndices[i];
-    if (r >= nRows) break;
-    for (Integer c = 0; c < nCols; ++c) {
-      Integer mr = r, mc = c;
-      TRVTableCellData* cell = Table->Rows()->GetMainCell(r, c, mr, mc);
-      if (!cell || mc != c || (mr != r && i > 0)) continue;
-      const Integer si = std::max(mr - first, 0);
-      const Integer ei = std::min(mr + cell->RowSpan() - first, lastIndex);
-      Integer l, rt;
-      Columns(c, cell->ColSpan(), l, rt);
-      const Integer top = Part->FRowStarts[si] + CBY, bottom = Part->FRowStarts[ei] - CBY - VS;
-      const bool continued = mr < first || (mr == first && !Part->FTableTopCutLine.empty());
-      // A cell of the part's cut last row may begin only on the next part.
-      const bool deferred = i > 0 && i == lastIndex - 1 && mc < static_cast<Integer>(Part->FTableBottomCutLine.size()) &&
-                            Part->FTableBottomCutLine[mc] == 1;
-      PaintCell(cell, mr, mc, TRect(X + l, Y + top, X + rt, Y + bottom),
-                continued ? Part->TopCut(mc) : deferred ? 0 : 1);
-    }
-  }
-}
-
-void TRVTablePartPainter::PaintCell(TRVTableCellData* Cell, Integer Row, Integer Col, const TRect& R, Integer CellPage) {
-  // A row left with no room on this page shows nothing of its cells here.
-  if (R.Height() < 0) return;
-  // Background.
-  Fill(R, BackColor(Table->GetCellColor(Row, Col, false, false)), Cell->Opacity());
-  // Content: the page of the cell's printable document that this part shows.
-  TCellPtblRVData* doc = Info->CellDoc(Row, Col);
-  if (doc && CellPage > 0 && (doc->Pages || CellPage == 1) && doc->HasPage(CellPage)) {
-    const Integer inner = R.Height() - 2 * VP;
-    const Integer shown = doc->Pages ? doc->PageContentHeight(CellPage) : doc->DocumentHeight;
-    const Integer free = std::max(inner - shown, 0);
-    Integer offset = 0;
-    switch (Cell->GetRealVAlign()) {
-      case rvcMiddle: offset = free / 2; break;
-      case rvcBottom: offset = free; break;
-      default: break;
-    }
-    doc->Left = X;
-    doc->Top = R.Top + VP + offset - doc->DY;
-    TRVTablePrintData* data = Table->FPrintData;
-    if (data) {
-      data->CellRow = Row;
-      data->CellCol = Col;
-      data->CellPage = CellPage;
-      TRect screen(R.Left - X, R.Top - Y, R.Right - X, R.Bottom - Y);
-      RVDeviceToScreenRect(screen, Info->sad);
-      data->CellRect = screen;
-    }
-    {
-      TRVTablePrintCanvasState state(GI, Canvas);
-      GI->IntersectClipRect(Canvas, std::max(R.Left, Clip.Left), std::max(R.Top, Clip.Top),
-                            std::min(R.Right, Clip.Right), std::min(R.Bottom, Clip.Bottom));
-      try {
-        doc->DrawPage(CellPage, PageNo, Canvas, Printing, Preview, Correction);
-      } catch (...) {
-        if (data) data->CellRow = data->CellCol = data->CellPage = -1;
-        throw;
-      }
-    }
-    if (data) data->CellRow = data->CellCol = data->CellPage = -1;
-  }
-  // Border.
-  const TColor color = Cell->BorderColor() != clNone ? Cell->BorderColor() : Table->GetColor(rvtcCellBorderColor);
-  const TColor light =
-      Cell->BorderLightColor() != clNone ? Cell->BorderLightColor() : Table->GetColor(rvtcCellBorderLightColor);
-  Table->DrawBorder(Canvas, R.Left - CB, R.Top - CBY, R.Right + CB, R.Bottom + CBY, Table->CellBorderWidth(), light,
-                    color, Table->GetColor(rvtcColor), Table->CellBorderStyle(), false, false, true, Clip,
-                    Cell->VisibleBorders(), Row, Col, ColorMode, Style, 1);
-}
-
 }  // namespace
 
 TObject* TRVTableItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, TParaInfo* ParaStyle,
@@ -243,6 +56,8 @@ TObject* TRVTableItemInfo::CreatePrintingDrawItem(TCustomRVData* ARVData, TParaI
       doc->ParentDrawsBack = true;
       doc->Transparent = color == clNone || cell->Opacity() < 100000;
       doc->ComplexBackground = cell->HasBackgroundImage() || cell->HasExtraBackground();
+      // A cell whose first paragraph continues a list numbers it as the cell does.
+      doc->CopyContinuedList(cell);
       info->Fmt->Rows->Add(doc.release());
     }
   return info.release();
@@ -262,8 +77,21 @@ void TRVTableItemInfo::Print(TCanvas* Canvas, Integer X, Integer Y, Integer x2, 
     part = dynamic_cast<TRVTablePrintPart*>(Part);
     if (!part) throw EInvalidCast(u"Invalid class typecast");
   }
+  TCustomRVData* main = FRows->MainRVData();
+  TRVStyle* style = main ? main->GetRVStyle() : nullptr;
+  if (!style) return;
+  // The first part of a continued table shows no heading rows, nor does a part that had no room
+  // for them.
+  bool drawHeading = info->FHeadingRowCount > 0 && (!part || part->FHeadingHeight > 0);
+  if (drawHeading && part && FPrintOptions.Contains(rvtoContinue) && info->Part(0) == part) drawHeading = false;
+  TRVItemDrawStates state;
+  state.Include(Printing ? rvidsPrint : rvidsDrawPage);
+  if (Preview) state.Include(rvidsPreview);
+  if (Correction) state.Include(rvidsPreviewCorrection);
   TRVTablePrintScope scope(this, info);
-  TRVTablePartPainter(this, info, part, Canvas, X, Y, Printing, Preview, Correction, ColorMode, PageNo).Run();
+  const Integer height = part ? part->Height : info->Fmt->FHeight;
+  DrawTable(X, Y, Canvas, state, style, info->Fmt.get(), drawHeading, TRect(X, Y, X + info->Fmt->FWidth, Y + height),
+            ColorMode, ARVData, part, nullptr, 0, 0, PageNo, ForMetafile, DItemNo);
 }
 
 namespace {
@@ -284,6 +112,58 @@ TRect RVTableRotateCellRect(const TRect& R, const TRect& Full, TRVDocRotation Ro
   const TPoint a = map(R.Left, R.Top), b = map(R.Right, R.Bottom);
   return TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
 }
+
+// Pictures under an item of a turned cell: the item's bitmap is in the cell's turned frame, and a
+// world transform turning the other way draws them upright on the page. The transform maps the
+// drawing frame onto the bitmap's W x H area; Back maps a rectangle of the bitmap's frame back.
+struct TRVTableUprightFrame {
+  TRVDocRotation Rotation;
+  Integer W, H;
+  XFORM Transform() const {
+    switch (Rotation) {
+      case rvrot90: return XFORM{0, -1, 1, 0, 0, FLOAT(H)};   // (x, y) -> (y, H - x)
+      case rvrot270: return XFORM{0, 1, -1, 0, FLOAT(W), 0};  // (x, y) -> (W - y, x)
+      case rvrot180: return XFORM{-1, 0, 0, -1, FLOAT(W), FLOAT(H)};
+      default: return XFORM{1, 0, 0, 1, 0, 0};
+    }
+  }
+  TPoint BackPoint(Integer X, Integer Y) const {
+    switch (Rotation) {
+      case rvrot90: return TPoint(H - Y, X);
+      case rvrot270: return TPoint(Y, W - X);
+      case rvrot180: return TPoint(W - X, H - Y);
+      default: return TPoint(X, Y);
+    }
+  }
+  TRect Back(const TRect& R) const {
+    const TPoint a = BackPoint(R.Left, R.Top), b = BackPoint(R.Right, R.Bottom);
+    return TRect(std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y));
+  }
+};
+
+// The canvas turned by an upright frame for the duration (nothing for an unturned cell).
+class TRVTableUprightScope {
+ public:
+  TRVTableUprightScope(TRVGraphicInterface* GI, TCanvas* Canvas, const TRVTableUprightFrame& Frame)
+      : FGI(GI), FCanvas(Canvas), FState(Frame.Rotation == rvrotNone ? 0 : GI->SaveCanvasState(Canvas)) {
+    if (Frame.Rotation == rvrotNone) return;
+    const XFORM xf = Frame.Transform();
+    if (GI->SetGraphicsMode(Canvas, true))
+      GI->ModifyWorldTransform(Canvas, xf);
+    else
+      GI->SetWorldTransform(Canvas, xf);
+  }
+  ~TRVTableUprightScope() {
+    if (FState != 0) FGI->RestoreCanvasState(FCanvas, FState);
+  }
+  TRVTableUprightScope(const TRVTableUprightScope&) = delete;
+  TRVTableUprightScope& operator=(const TRVTableUprightScope&) = delete;
+
+ private:
+  TRVGraphicInterface* FGI;
+  TCanvas* FCanvas;
+  Integer FState;
+};
 
 }  // namespace
 
@@ -321,21 +201,30 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& R
   TCustomRVData* main = FRows->MainRVData();
   TRVStyle* style = main ? main->GetRVStyle() : nullptr;
   const Integer ppi = main ? main->GetPixelsPerInch() : 96;
-  // 4. The table's picture or colour.
-  if (AllowBitmaps && FBackground && BackgroundImage())
-    FBackground->Draw(Canvas, area, 0, 0, full.Left, full.Top, full.Width(), full.Height(), tableColor, FOpacity,
-                      false, false, GraphicInterface, main, this, false, style, ppi);
-  else if (tableColor != clNone && FOpacity > 0)
+  // 4. The table's picture or colour; pictures upright on the page in a turned cell.
+  const TRVTableUprightFrame frame{cell ? cell->Rotation() : rvrotNone, Rect.Width(), Rect.Height()};
+  if (AllowBitmaps && FBackground && BackgroundImage()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    const TRect place = frame.Back(cell ? RVTableRotateCellRect(full, full, cell->Rotation()) : full);
+    FBackground->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(), tableColor,
+                      FOpacity, false, false, GraphicInterface, main, this, false, style, ppi);
+  } else if (tableColor != clNone && FOpacity > 0) {
     GraphicInterface->FillRectAlpha(Canvas, area, tableColor, RVOpacityToAlpha(FOpacity));
+  }
   // 5. The cell's picture or colour, and what a descendant paints behind it.
   if (ItemBackgroundLayer == 1 || !cell) return;
   const TColor cellColor = back(GetCellColor(row, col, false, false));
-  if (AllowBitmaps && cell->HasBackgroundImage())
-    cell->FBackground->Draw(Canvas, area, 0, 0, cellRect.Left, cellRect.Top, cellRect.Width(), cellRect.Height(),
+  if (AllowBitmaps && cell->HasBackgroundImage()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    const TRect place = frame.Back(cellRect);
+    cell->FBackground->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(),
                             cellColor, cell->Opacity(), false, false, GraphicInterface, main, cell, false, style, ppi);
-  else if (cellColor != clNone && cell->Opacity() > 0)
+  } else if (cellColor != clNone && cell->Opacity() > 0) {
     GraphicInterface->FillRectAlpha(Canvas, area, cellColor, RVOpacityToAlpha(cell->Opacity()));
-  if (cell->HasExtraBackground())
-    cell->DrawExtraBackground(Canvas, cellRect, true, false, cursad, ppi, FPrintData->CurrentPrintFmt, true,
+  }
+  if (cell->HasExtraBackground()) {
+    TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
+    cell->DrawExtraBackground(Canvas, frame.Back(cellRect), true, false, cursad, ppi, FPrintData->CurrentPrintFmt, true,
                               FPrintData->CellPage);
+  }
 }

@@ -59,8 +59,14 @@ bool TRVTablePrintPart::IsComplexSoftPageBreak(TRVDrawLineInfo* DrawItem) {
 // The print draw item
 
 TRVTablePrintInfo::TRVTablePrintInfo(TRVTableItemInfo* ATable)
-    : FTable(ATable), FHeadingRowCount(RVTableRealHeadingRowCount(ATable)),
-      Fmt(std::make_unique<TRVTableItemFormattingInfo>(true)) {}
+    : FTable(ATable), FHeadingRowCount(RVTableRealHeadingRowCount(ATable)) {
+  // A table class with a layout record of its own gets it for the device too.
+  TObject* fmt = ATable->GetFormattingInfoClass()->Create(nullptr);
+  auto* own = dynamic_cast<TRVTableItemFormattingInfo*>(fmt);
+  if (!own) delete fmt;
+  Fmt.reset(own ? own : new TRVTableItemFormattingInfo(false));
+  if (!Fmt->Rows) Fmt->Rows = std::make_unique<TRVList>();
+}
 
 TRVTablePrintInfo::~TRVTablePrintInfo() = default;
 

@@ -42,24 +42,6 @@ const char16_t* const RVTableColorPropNames[RVTableColorCount] = {
     u"EvenColumnsColor", u"VRuleColor",      u"HRuleColor",       u"CellOverrideColor"};
 const char16_t* const RVTableIntPropNames[3] = {u"RowBandSize", u"ColBandSize", u"HeadingRowCount"};
 
-// rvtsInserted is off while the guard lives and comes back (when it was there) also when the
-// store raises.
-class TRVTableInsertedOff {
- public:
-  explicit TRVTableInsertedOff(TRVTableItemInfo& Table) : FTable(Table), FWas(Table.FState.Contains(rvtsInserted)) {
-    FTable.FState.Exclude(rvtsInserted);
-  }
-  ~TRVTableInsertedOff() {
-    if (FWas) FTable.FState.Include(rvtsInserted);
-  }
-  TRVTableInsertedOff(const TRVTableInsertedOff&) = delete;
-  TRVTableInsertedOff& operator=(const TRVTableInsertedOff&) = delete;
-
- private:
-  TRVTableItemInfo& FTable;
-  bool FWas;
-};
-
 // The editing document that records the table's changes: the main document while the table is
 // inserted into it; nil otherwise.
 TRVEditRVData* RVTableRecordingData(TRVTableItemInfo& Table) {

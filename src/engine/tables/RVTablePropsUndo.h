@@ -15,6 +15,24 @@
 
 class TRVGraphicHolder;
 
+// rvtsInserted is off while the guard lives and comes back (when it was there) also when the
+// store raises.
+class TRVTableInsertedOff {
+ public:
+  explicit TRVTableInsertedOff(TRVTableItemInfo& Table) : FTable(Table), FWas(Table.FState.Contains(rvtsInserted)) {
+    FTable.FState.Exclude(rvtsInserted);
+  }
+  ~TRVTableInsertedOff() {
+    if (FWas) FTable.FState.Include(rvtsInserted);
+  }
+  TRVTableInsertedOff(const TRVTableInsertedOff&) = delete;
+  TRVTableInsertedOff& operator=(const TRVTableInsertedOff&) = delete;
+
+ private:
+  TRVTableItemInfo& FTable;
+  bool FWas;
+};
+
 // Before a cell's record is replayed: the table at the record's ItemNo learns of the change and
 // the record's SubObject becomes the cell now at (Row, Col) (raises when none is there).
 void RVTablePrepareCellUndo(TRVUndoModifyItemProps& Record, TCustomRVData* RVData, Integer Row, Integer Col);

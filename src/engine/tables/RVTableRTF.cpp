@@ -23,9 +23,6 @@ bool RVTableAutofit = false;
 
 namespace {
 
-// The width a layout needs before RTF can be written for a table that was never laid out.
-constexpr Integer kRVTableRTFDefaultDocWidth = 600;
-
 void RVTableRTFNum(std::string& Out, const char* Word, Int64 Value) {
   Out += Word;
   char buf[24];
@@ -202,14 +199,8 @@ void TRVTableRTFWriter::BorderWord(std::string& Out, TRVTableBorderStyle BorderS
 void TRVTableRTFWriter::Borders(std::string& Out, const char* Prefix, bool ForCell, Integer W,
                                 TRVTableBorderStyle BorderStyle, TColor Color, TColor LightColor,
                                 TRVBooleanRect* Flags, TRVTableCellData* M, Integer MR, Integer MC) const {
-  TColor c1 = Color, c2 = Color;
-  if (BorderStyle == rvtbRaisedColor) {
-    c1 = LightColor;
-    c2 = Color;
-  } else if (BorderStyle == rvtbLoweredColor) {
-    c1 = Color;
-    c2 = LightColor;
-  }
+  TColor c1, c2;
+  TRVTableItemInfo::GetExportBorderColors(BorderStyle, Color, LightColor, c1, c2);
   const bool colored = BorderStyle != rvtbRaised && BorderStyle != rvtbLowered;
   const Integer n1 = colored ? ColorNo(c1) : 0, n2 = colored ? ColorNo(c2) : 0;
   if (ForCell) {
@@ -374,18 +365,7 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
   TCustomRVData* data = ARVData ? ARVData : FRows->MainRVData();
   TRVStyle* style = data ? data->GetRVStyle() : nullptr;
   if (!style) return;
-  // Column positions come from a layout of this grid: a table never laid out, or laid out for
-  // another number of columns, is laid out now.
-  if (Fmt->FWidth == 0 || DrawItemNo < 0 || Fmt->ColWidths.Count() != nCols || Fmt->ColStarts.Count() != nCols) {
-    TCustomRVData* main = FRows->MainRVData() ? FRows->MainRVData() : data;
-    auto* formatted = dynamic_cast<TCustomRVFormattedData*>(main);
-    Integer width = formatted ? formatted->DocumentWidth : 0;
-    if (width <= 0) width = kRVTableRTFDefaultDocWidth;
-    Integer hShift = 0, desc = 0;
-    // A layout of the same width would be kept as it is, whatever the grid became since.
-    Fmt->FWidth = 0;
-    OnDocWidthChange(width, nullptr, nullptr, main, nullptr, hShift, desc, {});
-  }
+  FormatForExport(data);
   const bool hidden = Hidden || HiddenParent;
   const bool nested = ALevel > 0;
   TRVTableRTFWriter writer(this, data, style, SavingData, ALevel);

@@ -96,21 +96,6 @@ bool TRVTableItemInfo::GetSelectionBounds(Integer& StartRow, Integer& StartCol, 
   return FState.Contains(rvtsSelExists);
 }
 
-bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol,
-                                                    Integer& ColSpan, Integer& RowSpan) {
-  RepairSelection();
-  if (FState.Contains(rvtsSelExists))
-    return SelectionRect(FSelStartRow, FSelStartCol, FSelRowOffs, FSelColOffs, TopRow, LeftCol, ColSpan, RowSpan);
-  Integer row, col;
-  if (IncludeEditedCell && GetEditedCell(row, col) && RVTableSelInGrid(*this, row, col)) {
-    TRVTableCellData* cell = FRows->GetMainCell(row, col, TopRow, LeftCol);
-    ColSpan = cell->FColSpan;
-    RowSpan = cell->FRowSpan;
-    return true;
-  }
-  return false;
-}
-
 bool TRVTableItemInfo::GetFullSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol,
                                               Integer& ColSpan, Integer& RowSpan) {
   RepairSelection();

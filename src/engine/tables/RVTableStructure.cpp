@@ -80,27 +80,14 @@ void TRVTableItemInfo::EditorChangeEx(bool ClearRedo) {
   if (TRVEditRVData* data = RVTableStructEditData(*this)) data->ChangeEx(ClearRedo);
 }
 
-void TRVTableItemInfo::ResetLiveSpelling() {
-  TCustomRVData* main = FRows->MainRVData();
-  if (!main) return;
-  const Integer itemNo = GetMyItemNo();
-  if (itemNo < 0) return;
-  auto* root = dynamic_cast<RUrozEzadRVData*>(main->GetAbsoluteRootData());
-  auto* viewer = root ? dynamic_cast<TCustomVazeVeda*>(root->FVazeVeda) : nullptr;
-  if (viewer) viewer->LaterSetBackLiveSpellingTo(main->GetSourceRVData(), itemNo, 0);
-}
-
 bool TRVTableItemInfo::CanEditCell(Integer Row, Integer Col, bool Automatic) {
   bool allow = true;
   if (FOnCellEditing) FOnCellEditing(this, Row, Col, Automatic, allow);
   return allow;
 }
 
-// No cell editor can be open before the in-place editor exists: closing, keeping and reopening it
-// have nothing to act on yet.
-void TRVTableItemInfo::DestroyInplace(bool ReformatCell) {}
-void TRVTableItemInfo::SaveInplace() {}
-void TRVTableItemInfo::RestoreInplace() {}
+// No cell editor can be open before the in-place editor exists: reopening it has nothing to act
+// on yet.
 void TRVTableItemInfo::ReopenCellEditor(Integer Row, Integer Col) {}
 
 // ---------------------------------------------------------------------------------------------

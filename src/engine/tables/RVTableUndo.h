@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "RVClasses.h"
+#include "RVERVData.h"
 #include "RVTable.h"
 #include "RVUndoProps.h"
 

@@ -153,6 +153,7 @@ class EditPropertyTest : public ::testing::Test {
       traced = history.str().size();
       if (done) ++r.Applied[op->Name];
       if (!fault.empty()) {
+        if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "after the step:\n%s", DescribeItems(Data).c_str());
         r.Fault = fault;
         r.FailedStep = step;
         r.History = history.str();
@@ -288,6 +289,21 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // line of the new empty paragraph and kept the page break, which the RVF reader drops
       // from a line (the saved file read back to other bytes, the tab a line lower).
       {122, {5, 6, 9, 11, 12, 13, 14, 21, 25, 26}},
+      // A pasted range that ended at a list marker (the selection ended at the marker), pasted
+      // before a line-break line: the marker was left alone on its line, the line kept the
+      // caret's paragraph style.
+      {580, {1, 2, 3}},
+      // A dropped copy of a selection that began on the empty line-break line of a list
+      // paragraph: saved with the paragraph's marker before that line, it read back as a marker
+      // alone on its line.
+      {403, {6, 9, 12, 20, 21, 27, 31}},
+      // A paragraph dropped into a line whose paragraph held the document's width through a
+      // picture on a later line: that line went to the dropped paragraph and its style, which
+      // made the document narrower, but only the caret's item was measured before the drop.
+      {784, {0, 5, 6}},
+      // A dropped copy with sequence items renumbered the ones after it, whose wider numbers made
+      // a line wider than the document: only their paragraphs were formatted again.
+      {383, {5, 9, 18, 20, 21, 32, 34, 35, 39}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }

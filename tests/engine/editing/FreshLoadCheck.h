@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -79,6 +80,9 @@ class TFreshLoader {
     std::ostringstream o;
     const std::vector<std::string> kept = FreshLoadLayoutRows(Editor), made = FreshLoadLayoutRows(Fresh);
     if (kept != made) {
+      if (std::getenv("FRESH_LOAD_ROWS"))
+        for (size_t i = 0; i < std::max(kept.size(), made.size()); ++i)
+          std::fprintf(stderr, "%-60s | %s\n", i < kept.size() ? kept[i].c_str() : "", i < made.size() ? made[i].c_str() : "");
       for (size_t i = 0; i < std::max(kept.size(), made.size()); ++i) {
         const std::string a = i < kept.size() ? kept[i] : "(none)", b = i < made.size() ? made[i] : "(none)";
         if (a != b) {

@@ -19,6 +19,8 @@
 #include "RVErrors.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
+#include "RVMarker.h"
+#include "RVNote.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
@@ -395,6 +397,50 @@ TEST_F(RTFImportEditorTest, FailingStreamLeavesDocumentUnchanged) {
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
   E.Undo();
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
+}
+
+TEST_F(RTFImportEditorTest, ListsNotesAndLinksGoInAsOneUndoStepWithoutTheHeader) {
+  RVEnsureGuiApplication();
+  RUrozEzad header(nullptr);
+  header.SetStyle(&Style);
+  header.AddNL(u"old header", 0, 0);
+  TRVDataRootProperties* root = E.RVData->GetRootProperties();
+  root->SetHeader(header.RVData, rvhftNormal);
+  const std::string before = FreshLoadSavedBytes(E);
+  ASSERT_TRUE(Insert(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0\\levelstartat1"
+      "\\fi-360\\li720{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}{\\header new header}"
+      "p\\par\\pard\\ls1\\fi-360\\li720 a\\par\\pard\\ls1\\fi-360\\li720 b\\par"
+      "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 c\\par"
+      "\\pard x{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt link}} n{\\super\\chftn}"
+      "{\\footnote\\pard{\\super\\chftn} note}\\par}"));
+  Integer markers = 0;
+  TRVFootnoteItemInfo* note = nullptr;
+  std::u16string text;
+  for (Integer i = 0; i < E.RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = E.RVData->GetItem(i);
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+      ++markers;
+      EXPECT_GE(m->ListNo, 0);
+    }
+    if (auto* n = dynamic_cast<TRVFootnoteItemInfo*>(item)) note = n;
+    if (item->StyleNo >= 0) text += E.RVData->GetItemTextW(i);
+  }
+  EXPECT_EQ(markers, 3);
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(note->Document()->ItemCount(), 2);
+  EXPECT_EQ(note->Document()->GetItemTextW(1), u" note");
+  EXPECT_NE(text.find(u"link"), std::u16string::npos);
+  EXPECT_EQ(text.find(u"new header"), std::u16string::npos);
+  ASSERT_EQ(header.RVData->ItemCount(), 1);
+  EXPECT_EQ(header.RVData->GetItemTextW(0), u"old header");
+  const std::string after = FreshLoadSavedBytes(E);
+  E.Undo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+  E.Redo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), after);
+  root->SetHeader(nullptr, rvhftNormal);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,16 @@
 #include "RVMarker.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "ToolOutput.h"
 #include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
 
-class TListRoot : public TTestFormattedData {
+// A root that numbers its markers, as a viewer's document does.
+class TListRoot : public TListFormattedData {
  public:
-  explicit TListRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
+  explicit TListRoot(TRVStyle* style) : TListFormattedData(style) { Flags = {rvflRoot}; }
 };
 
 TRVRTFErrorCode ReadListRTF(TCustomRVData& doc, const std::string& rtf, TRVReaderStyleMode mode = rvrsAddIfNeeded) {
@@ -134,6 +137,10 @@ TEST(RTFImportLists, OverrideRestartsOnlyItsFirstMarker) {
   EXPECT_EQ(m[0]->StartFrom, 5);
   EXPECT_FALSE(m[1]->Reset);
   EXPECT_EQ(m[1]->StartFrom, 1);
+  // The numbers the loaded document shows.
+  EXPECT_EQ(m[0]->Counter, 5);
+  EXPECT_EQ(m[1]->Counter, 6);
+  EXPECT_EQ(m[1]->DisplayString, u"6.");
 }
 
 TEST(RTFImportLists, OldStyleNumberingRunsShareAStyleAndRestartAfterAPlainParagraph) {
@@ -153,6 +160,10 @@ TEST(RTFImportLists, OldStyleNumberingRunsShareAStyleAndRestartAfterAPlainParagr
   EXPECT_EQ(m[0]->ListNo, before);
   EXPECT_EQ(m[1]->ListNo, before);
   EXPECT_EQ(m[2]->ListNo, before);
+  EXPECT_EQ(m[0]->Counter, 1);
+  EXPECT_EQ(m[1]->Counter, 2);
+  EXPECT_EQ(m[2]->Counter, 1);
+  EXPECT_EQ(m[1]->DisplayString, u"2.");
   EXPECT_EQ(style.ListStyles()->Count(), before + 1);
   TRVListLevel* lv = (*(*style.ListStyles())[before]->Levels())[0];
   EXPECT_EQ(lv->ListType(), rvlstDecimal);
@@ -179,7 +190,9 @@ TEST(RTFImportLists, BadReferencesAndClosestModeGiveNoMarkers) {
     ASSERT_EQ(ReadListRTF(doc, cases[i].Rtf, cases[i].Mode), rtf_ec_OK) << i;
     if (i < 2) {
       EXPECT_TRUE(Markers(doc).empty()) << i;
-      if (i == 0) EXPECT_EQ(style.ListStyles()->Count(), before);
+      if (i == 0) {
+        EXPECT_EQ(style.ListStyles()->Count(), before);
+      }
     } else {
       // A level beyond the nine a list may have reads as the deepest one.
       auto m = Markers(doc);
@@ -193,10 +206,12 @@ TEST(RTFImportLists, BadReferencesAndClosestModeGiveNoMarkers) {
 class TLinkEvents : public TRVDataRootEvents {
  public:
   TLinkEvents() : TRVDataRootEvents(nullptr) {}
-  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString& Extras, TRVLoadFormat, Integer&, TRVTag&,
-                     TRVUnicodeString& ItemName) override {
+  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString& Extras, TRVLoadFormat, Integer& StyleNo,
+                     TRVTag&, TRVUnicodeString& ItemName) override {
     Links.push_back({Target, Extras, ItemName});
+    if (AnswerStyleNo) StyleNo = *AnswerStyleNo;
   }
+  const Integer* AnswerStyleNo = nullptr;
   bool IsOnReadMergeFieldAssigned() override { return true; }
   void ReadMergeField(TPersistent*, const UnicodeString& FieldName, const UnicodeString&, TRVLoadFormat, Integer&,
                       TRVTag&, TRVUnicodeString& ItemName) override {
@@ -239,6 +254,38 @@ TEST(RTFImportLinks, HyperlinkFieldsGiveTargetsAndTips) {
     EXPECT_TRUE((*style.TextStyles())[doc.GetItem(1)->StyleNo]->Jump()) << c.Instruction;
     EXPECT_FALSE((*style.TextStyles())[doc.GetItem(0)->StyleNo]->Jump()) << c.Instruction;
   }
+}
+
+TEST(RTFImportLinks, ClosestModeWithoutAHypertextStyleGivesStyleZero) {
+  TRVStyle style;
+  for (Integer i = 0; i < style.TextStyles()->Count(); ++i) (*style.TextStyles())[i]->SetJump(false);
+  const Integer count = style.TextStyles()->Count();
+  TListRoot doc(&style);
+  ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 {\\b a}{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt {\\b link}}}}",
+                        rvrsUseClosest),
+            rtf_ec_OK);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemStyle(1), 0);
+  EXPECT_EQ(style.TextStyles()->Count(), count);
+}
+
+TEST(RTFImportLinks, ALabelInALinkKeepsItsKind) {
+  // A handler answering a text style for every link: runs take it, a sequence stays a sequence.
+  TRVStyle style;
+  TListRoot doc(&style);
+  TLinkEvents events;
+  const Integer zero = 0;
+  events.AnswerStyleNo = &zero;
+  doc.RootEvents = &events;
+  ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt x"
+                             "{\\field{\\*\\fldinst SEQ Figure}{\\fldrslt 1}}}}}"),
+            rtf_ec_OK);
+  ASSERT_EQ(events.Links.size(), 2u);
+  ASSERT_EQ(doc.ItemCount(), 2);
+  EXPECT_EQ(doc.GetItemStyle(0), 0);
+  auto* seq = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(1));
+  ASSERT_NE(seq, nullptr);
+  EXPECT_EQ(seq->StyleNo, -202);
 }
 
 TEST(RTFImportLinks, RelativeLinksTakeTheBase) {
@@ -380,6 +427,54 @@ TEST(RTFImportPictures, IgnoredPicturesAndBorders) {
   }
 }
 
+TEST(RTFImportPictures, PicturesWithoutDataAndPicturesInLinks) {
+  {
+    // A drawing shape's picture without data is dropped; any other shows the invalid picture.
+    TRVStyle style;
+    TListRoot doc(&style);
+    ASSERT_EQ(ReadListRTF(doc, "{\\rtf1 a{\\*\\shppict{\\pict\\pngblip\\picw4\\pich2}}b{\\pict\\pngblip\\picw4\\pich2}c}"),
+              rtf_ec_OK);
+    std::vector<TRVGraphicItemInfo*> pictures;
+    for (Integer i = 0; i < doc.ItemCount(); ++i)
+      if (auto* pic = dynamic_cast<TRVGraphicItemInfo*>(doc.GetItem(i))) pictures.push_back(pic);
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_NE(pictures[0]->Image(), nullptr);
+    ASSERT_NE(style.InvalidPicture(), nullptr);
+    ASSERT_NE(style.InvalidPicture()->Graphic(), nullptr);
+    EXPECT_NE(pictures[0]->Image(), style.InvalidPicture()->Graphic());
+    EXPECT_EQ(pictures[0]->Image()->ClassType(), style.InvalidPicture()->Graphic()->ClassType());
+  }
+  const std::string linked =
+      "{\\rtf1 a{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt {\\pict\\pngblip\\picw4\\pich2 " +
+      PngHex(4, 2) + "}}}}";
+  {
+    // The link handler makes the picture a hot picture.
+    TRVStyle style;
+    TListRoot doc(&style);
+    TLinkEvents events;
+    const Integer hot = -10;  // a hot picture
+    events.AnswerStyleNo = &hot;
+    doc.RootEvents = &events;
+    ASSERT_EQ(ReadListRTF(doc, linked), rtf_ec_OK);
+    ASSERT_EQ(events.Links.size(), 1u);
+    EXPECT_EQ(events.Links[0].Name, u"http://a.b/");
+    ASSERT_EQ(doc.ItemCount(), 2);
+    EXPECT_EQ(doc.GetItemStyle(1), -10);
+    EXPECT_NE(dynamic_cast<TRVHotGraphicItemInfo*>(doc.GetItem(1)), nullptr);
+  }
+  {
+    // A handler answering a kind that is not a picture fails the read.
+    TRVStyle style;
+    TListRoot doc(&style);
+    TLinkEvents events;
+    const Integer text = 0;
+    events.AnswerStyleNo = &text;
+    doc.RootEvents = &events;
+    EXPECT_NE(ReadListRTF(doc, linked), rtf_ec_OK);
+    for (Integer i = 0; i < doc.ItemCount(); ++i) EXPECT_GE(doc.GetItemStyle(i), 0);
+  }
+}
+
 TEST(RTFImportFields, SequencesAndPageFields) {
   TRVStyle style;
   TListRoot doc(&style);
@@ -403,22 +498,25 @@ TEST(RTFImportFields, SequencesAndPageFields) {
   EXPECT_EQ(pages->NumberType, rvpntDecimal);
 
   // Each ignore option drops exactly its items.
-  TRVStyle style2;
-  TListRoot doc2(&style2);
-  TRVRTFReaderProperties props(&doc2);
-  props.SetIgnoreSequences(true);
-  TMemoryStream ms;
-  ms.WriteString(rtf);
-  ms.SetPosition(0);
-  ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
-  Integer seqs = 0, fields = 0;
-  for (Integer i = 0; i < doc2.ItemCount(); ++i) {
-    seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
-    fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
-              dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+  for (bool ignoreSequences : {true, false}) {
+    TRVStyle style2;
+    TListRoot doc2(&style2);
+    TRVRTFReaderProperties props(&doc2);
+    props.SetIgnoreSequences(ignoreSequences);
+    props.SetIgnoreFields(!ignoreSequences);
+    TMemoryStream ms;
+    ms.WriteString(rtf);
+    ms.SetPosition(0);
+    ASSERT_EQ(props.ReadFromStream(ms, &doc2, false), rtf_ec_OK);
+    Integer seqs = 0, fields = 0;
+    for (Integer i = 0; i < doc2.ItemCount(); ++i) {
+      seqs += dynamic_cast<TRVSeqItemInfo*>(doc2.GetItem(i)) != nullptr;
+      fields += dynamic_cast<TRVPageNumberItemInfo*>(doc2.GetItem(i)) != nullptr ||
+                dynamic_cast<TRVPageCountItemInfo*>(doc2.GetItem(i)) != nullptr;
+    }
+    EXPECT_EQ(seqs, ignoreSequences ? 0 : 2);
+    EXPECT_EQ(fields, ignoreSequences ? 3 : 0);
   }
-  EXPECT_EQ(seqs, 0);
-  EXPECT_EQ(fields, 3);
 }
 
 TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
@@ -434,11 +532,13 @@ TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
   root->SetFooter(footer->RVData, rvhftNormal);
   TRVRTFReaderProperties props(main->RVData);
   TMemoryStream ms;
-  ms.WriteString("{\\rtf1\\headery1440\\footery720{\\header h}{\\footer f}\\pard body\\par}");
+  // Text of the main text pending when a header starts stays in the main text.
+  ms.WriteString("{\\rtf1\\headery1440\\footery720 lead{\\header h}{\\footer f}\\par\\pard body\\par}");
   ms.SetPosition(0);
   ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
-  ASSERT_EQ(main->RVData->ItemCount(), 1);
-  EXPECT_EQ(main->RVData->GetItemTextW(0), u"body");
+  ASSERT_EQ(main->RVData->ItemCount(), 2);
+  EXPECT_EQ(main->RVData->GetItemTextW(0), u"lead");
+  EXPECT_EQ(main->RVData->GetItemTextW(1), u"body");
   ASSERT_EQ(header->RVData->ItemCount(), 1);
   EXPECT_EQ(header->RVData->GetItemTextW(0), u"h");
   ASSERT_EQ(footer->RVData->ItemCount(), 1);
@@ -447,6 +547,265 @@ TEST(RTFImportHeaders, HeaderAndFooterGoIntoTheRootsDocuments) {
   EXPECT_EQ(props.FooterYMM, 13);
   root->SetHeader(nullptr, rvhftNormal);
   root->SetFooter(nullptr, rvhftNormal);
+}
+
+TEST(RTFImportHeaders, FirstPageHeaderAndListsOfTheHeadersOwnStyleSheet) {
+  RVEnsureGuiApplication();
+  TRVStyle style, headerStyle;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  RUrozEzad* first = new RUrozEzad(&form);
+  main->SetStyle(&style);
+  first->SetStyle(&style);
+  header->SetStyle(&headerStyle);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  root->SetHeader(first->RVData, rvhftFirstPage);
+  const Integer mainLists = style.ListStyles()->Count(), headerLists = headerStyle.ListStyles()->Count();
+  // The same RTF list numbers the header and the body; the even-page footer has no document.
+  const std::string rtf = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+                          "}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+                          "{\\header\\pard\\ls1\\fi-360\\li720 h1\\par\\pard\\ls1\\fi-360\\li720 h2\\par}"
+                          "{\\headerf first}{\\footerl even}"
+                          "\\pard\\ls1\\fi-360\\li720 body\\par}";
+  TRVRTFReaderProperties props(main->RVData);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  ASSERT_EQ(first->RVData->ItemCount(), 1);
+  EXPECT_EQ(first->RVData->GetItemTextW(0), u"first");
+  auto hm = Markers(*header->RVData);
+  ASSERT_EQ(hm.size(), 2u);
+  EXPECT_EQ(headerStyle.ListStyles()->Count(), headerLists + 1);
+  EXPECT_EQ(hm[0]->ListNo, headerLists);
+  EXPECT_EQ(hm[1]->ListNo, headerLists);
+  EXPECT_EQ(hm[1]->Counter, 2);
+  auto bm = Markers(*main->RVData);
+  ASSERT_EQ(bm.size(), 1u);
+  EXPECT_EQ(style.ListStyles()->Count(), mainLists + 1);
+  EXPECT_EQ(bm[0]->ListNo, mainLists);
+  EXPECT_EQ(bm[0]->Counter, 1);
+  std::u16string bodyText;
+  for (Integer i = 0; i < main->RVData->ItemCount(); ++i)
+    if (main->RVData->GetItemStyle(i) >= 0) bodyText += main->RVData->GetItemTextW(i);
+  EXPECT_EQ(bodyText, u"body");
+  root->SetHeader(nullptr, rvhftNormal);
+  root->SetHeader(nullptr, rvhftFirstPage);
+}
+
+
+// ---- property test: random list tables and old-style numbering, written as RTF by a generator
+// of this test from a fixed seed: lists of one to three levels with their types and starts, an
+// override per list that may restart its first level, paragraphs of any list and level (never
+// deeper than one below the list's last level) between plain ones, and runs of old-style numbered
+// paragraphs. Loaded with styles added as needed, every marker shows the number the RTF asks
+// for, and a second load into the same style sheet adds no list style.
+
+// RTF level number types and their numbers as text (numbers stay below 27).
+enum TGenListType { glDecimal, glUpperRoman, glLowerRoman, glUpperLetter, glLowerLetter, glBullet };
+const int kGenNfc[] = {0, 1, 2, 3, 4, 23};
+const char* const kGenPn[] = {"\\pndec", "\\pnucrm", "\\pnlcrm", "\\pnucltr", "\\pnlcltr"};
+
+std::u16string GenNumberText(TGenListType Type, int N) {
+  static const char* const romans[] = {"",   "i",   "ii",   "iii", "iv", "v",   "vi",   "vii",  "viii",
+                                       "ix", "x",   "xi",   "xii", "xiii", "xiv", "xv",  "xvi",  "xvii",
+                                       "xviii", "xix", "xx", "xxi", "xxii", "xxiii", "xxiv", "xxv", "xxvi"};
+  std::string s;
+  switch (Type) {
+    case glUpperRoman:
+    case glLowerRoman:
+      s = romans[N];
+      if (Type == glUpperRoman)
+        for (char& c : s) c = char(c - 'a' + 'A');
+      break;
+    case glUpperLetter: s = std::string(1, char('A' + N - 1)); break;
+    case glLowerLetter: s = std::string(1, char('a' + N - 1)); break;
+    default: s = std::to_string(N);
+  }
+  return std::u16string(s.begin(), s.end());
+}
+
+struct TGenList {
+  std::vector<TGenListType> Types;
+  std::vector<int> Starts;
+  int OverrideStart = 0;  // 0: the override restarts nothing
+};
+
+struct TGenListDoc {
+  std::string Rtf;
+  std::vector<std::u16string> MarkerTexts;  // in document order
+};
+
+TGenListDoc GenerateListDocument(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  std::vector<TGenList> lists(1 + pick(3));
+  std::string table = "{\\*\\listtable", overrides = "{\\*\\listoverridetable";
+  for (size_t l = 0; l < lists.size(); ++l) {
+    TGenList& list = lists[l];
+    const int levels = 1 + pick(3);
+    const std::string id = std::to_string(l + 1);
+    table += "{\\list\\listtemplateid" + id;
+    for (int k = 0; k < levels; ++k) {
+      list.Types.push_back(static_cast<TGenListType>(pick(6)));
+      list.Starts.push_back(1 + pick(5));
+      std::string text;
+      int length = 0;
+      if (list.Types[k] == glBullet) {
+        text = "\\u8226 ?";
+        length = 1;
+      } else {
+        // The numbers of every numbered level up to this one, each followed by a full stop (the
+        // number of a bulleted level has no agreed text).
+        for (int j = 0; j <= k; ++j) {
+          if (list.Types[j] == glBullet) continue;
+          text += "\\'0" + std::to_string(j) + ".";
+          length += 2;
+        }
+      }
+      char lengthByte[8];
+      snprintf(lengthByte, sizeof lengthByte, "\\'%02x", length);
+      table += "{\\listlevel\\levelnfc" + std::to_string(kGenNfc[list.Types[k]]) + "\\levelstartat" +
+               std::to_string(list.Starts[k]) + "\\fi-360\\li" + std::to_string(720 * (k + 1)) + "{\\leveltext" +
+               lengthByte + text + ";}{\\levelnumbers;}}";
+    }
+    table += "\\listid" + id + "}";
+    if (pick(2)) list.OverrideStart = 5 + pick(10);
+    overrides += "{\\listoverride\\listid" + id +
+                 (list.OverrideStart ? "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat" +
+                                           std::to_string(list.OverrideStart) + "}"
+                                     : std::string("\\listoverridecount0")) +
+                 "\\ls" + id + "}";
+  }
+  TGenListDoc doc;
+  doc.Rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}" + table + "}" + overrides + "}";
+  // The numbering state the file asks for: per list the counter of each level (0: not counting
+  // since the level above moved), and the open old-style run.
+  std::vector<std::vector<int>> counters(lists.size());
+  for (size_t l = 0; l < lists.size(); ++l) counters[l].assign(lists[l].Types.size(), 0);
+  std::vector<int> lastLevel(lists.size(), -1);
+  bool inRun = false;
+  int runCounter = 0;
+  TGenListType runType = glDecimal;
+  const int paras = 10 + pick(15);
+  for (int p = 0; p < paras; ++p) {
+    const int kind = pick(5);  // 0 plain, 1-2 old style, 3-4 list table
+    const std::string text = "p" + std::to_string(p);
+    if (kind == 1 || kind == 2) {
+      if (!inRun) {
+        inRun = true;
+        runType = static_cast<TGenListType>(pick(5));
+        runCounter = 1 + pick(5);
+      } else {
+        ++runCounter;
+      }
+      // Only the run's first paragraph's type and start count; later ones repeat them.
+      doc.Rtf += "\\pard{\\*\\pn\\pnlvlbody" + std::string(kGenPn[runType]) + "\\pnstart" +
+                 std::to_string(runCounter) + "\\pnindent300{\\pntxta .}}\\fi-300\\li300 " + text + "\\par";
+      doc.MarkerTexts.push_back(GenNumberText(runType, runCounter) + u".");
+      continue;
+    }
+    inRun = false;
+    if (kind == 0) {
+      doc.Rtf += "\\pard " + text + "\\par";
+      continue;
+    }
+    const int l = pick(int(lists.size()));
+    const TGenList& list = lists[l];
+    const int level = std::min(pick(int(list.Types.size())), lastLevel[l] + 1);
+    std::vector<int>& c = counters[l];
+    if (lastLevel[l] < 0 && list.OverrideStart)
+      c[level] = list.OverrideStart;  // the override's restart: the list's first paragraph
+    else
+      c[level] = c[level] ? c[level] + 1 : list.Starts[level];
+    for (size_t k = level + 1; k < c.size(); ++k) c[k] = 0;
+    lastLevel[l] = level;
+    std::u16string shown;
+    if (list.Types[level] == glBullet) {
+      shown = u"\u2022";
+    } else {
+      for (int j = 0; j <= level; ++j)
+        if (list.Types[j] != glBullet) shown += GenNumberText(list.Types[j], c[j]) + u".";
+    }
+    doc.MarkerTexts.push_back(shown);
+    doc.Rtf += "\\pard\\ls" + std::to_string(l + 1) + "\\ilvl" + std::to_string(level) + "\\fi-360\\li" +
+               std::to_string(720 * (level + 1)) + " " + text + "\\par";
+  }
+  doc.Rtf += "}";
+  return doc;
+}
+
+std::vector<std::u16string> LoadedMarkerTexts(TRVStyle& style, const std::string& rtf, TRVRTFErrorCode& ec) {
+  TListRoot doc(&style);
+  TRVRTFReaderProperties props(&doc);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(rtf);
+  ms.SetPosition(0);
+  ec = props.ReadFromStream(ms, &doc, false);
+  std::vector<std::u16string> texts;
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(doc.GetItem(i))) texts.push_back(m->GetMarkerText(&style));
+  return texts;
+}
+
+TEST(RTFImportListProperty, MarkersShowTheNumbersTheFileAsksFor) {
+  std::mt19937 rng(79122);
+  for (int round = 0; round < 40; ++round) {
+    const TGenListDoc doc = GenerateListDocument(rng);
+    SCOPED_TRACE(doc.Rtf);
+    TRVStyle style;
+    TRVRTFErrorCode ec = rtf_ec_Assertion;
+    EXPECT_EQ(LoadedMarkerTexts(style, doc.Rtf, ec), doc.MarkerTexts);
+    EXPECT_EQ(ec, rtf_ec_OK);
+    const Integer lists = style.ListStyles()->Count();
+    EXPECT_EQ(LoadedMarkerTexts(style, doc.Rtf, ec), doc.MarkerTexts);
+    EXPECT_EQ(style.ListStyles()->Count(), lists);
+    if (HasFailure()) break;
+  }
+}
+
+
+// The import fuzzer's seeds of lists, notes, fields, pictures and links, whole and cut short
+// anywhere, load into a root with header and footer documents: every marker refers to a list
+// style or none, and every item to the styles there are.
+TEST(RTFImportSeeds, SeedsAndTheirPrefixesLoadIntoARootWithHeaderAndFooter) {
+  for (const char* file : {"lists.rtf", "notes_links_pictures.rtf", "fields_notes.rtf"}) {
+    const std::string bytes = ReadFileBytes(std::string(TEST_DATA_DIR "/rtf/") + file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (size_t cut = bytes.size(); cut > 0; cut = cut > 13 ? cut - 13 : 0) {
+      TRVStyle style;
+      TRVDataRootProperties props(nullptr);
+      TListRoot doc(&style), header(&style), footer(&style), first(&style);
+      for (TListRoot* d : {&doc, &header, &footer, &first}) d->RootProps = &props;
+      props.SetHeader(&header, rvhftNormal);
+      props.SetHeader(&first, rvhftFirstPage);
+      props.SetFooter(&footer, rvhftNormal);
+      const TRVRTFErrorCode ec = ReadListRTF(doc, bytes.substr(0, cut));
+      if (cut == bytes.size()) {
+        EXPECT_EQ(ec, rtf_ec_OK) << file;
+        EXPECT_GT(doc.ItemCount(), 3) << file;
+      }
+      for (TListRoot* d : {&doc, &header, &footer, &first})
+        for (Integer i = 0; i < d->ItemCount(); ++i) {
+          TCustomRVItemInfo* item = d->GetItem(i);
+          ASSERT_LT(item->StyleNo, style.TextStyles()->Count()) << file << " " << cut;
+          ASSERT_GE(item->ParaNo, 0);
+          ASSERT_LT(item->ParaNo, style.ParaStyles()->Count()) << file << " " << cut;
+          if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+            ASSERT_GE(m->ListNo, -1);
+            ASSERT_LT(m->ListNo, style.ListStyles()->Count()) << file << " " << cut;
+          }
+        }
+      props.SetHeader(nullptr, rvhftNormal);
+      props.SetHeader(nullptr, rvhftFirstPage);
+      props.SetFooter(nullptr, rvhftNormal);
+    }
+  }
 }
 
 }  // namespace

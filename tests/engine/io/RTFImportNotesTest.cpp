@@ -11,6 +11,7 @@
 #include "RVRTFImport.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "RVTable.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -73,7 +74,9 @@ TEST(RTFImportNotes, NoteWithoutMarkTakesThePrecedingCharacter) {
     auto* note = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(1));
     ASSERT_NE(note, nullptr) << c.rtf;
     EXPECT_EQ(note->FormatString, c.mark) << c.rtf;
-    if (c.mark.size() == 1) EXPECT_TRUE(note->HasCustomMark()) << c.rtf;
+    if (c.mark.size() == 1) {
+      EXPECT_TRUE(note->HasCustomMark()) << c.rtf;
+    }
     EXPECT_EQ(NoteTestItemTexts(*note->Document()), u"n") << c.rtf;
   }
 }
@@ -103,6 +106,48 @@ TEST(RTFImportNotes, NotesAndTablesNestEitherWay) {
     TNoteRoot doc(&style);
     ReadNoteRTF(doc, rtf);
     EXPECT_GT(doc.ItemCount(), 0) << rtf;
+  }
+}
+
+// The first footnote of a document with its text.
+std::u16string FirstNoteText(TCustomRVData& doc) {
+  for (Integer i = 0; i < doc.ItemCount(); ++i)
+    if (auto* note = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(i))) return NoteTestItemTexts(*note->Document());
+  return u"<none>";
+}
+
+TEST(RTFImportNotes, AReferenceInAnotherDocumentIsNotTakenByTheNote) {
+  {
+    // The reference stays in the cell (whose row has been moved into the table); the note after
+    // the table takes the preceding character and keeps its text.
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ASSERT_EQ(ReadNoteRTF(doc, "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\super\\chftn}\\cell\\row\\pard "
+                               "xy{\\footnote n}\\par}"),
+              rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 3);
+    auto* table = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(0));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(NoteTestItemTexts(*table->Cells(0, 0)), u"a<ref>");
+    EXPECT_EQ(doc.GetItemTextW(1), u"x");
+    auto* note = dynamic_cast<TRVFootnoteItemInfo*>(doc.GetItem(2));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->FormatString, u"y");
+    EXPECT_EQ(NoteTestItemTexts(*note->Document()), u"n");
+  }
+  {
+    // A reference of the main text before a table: the note inside the cell is the cell's own.
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ASSERT_EQ(ReadNoteRTF(doc, "{\\rtf1 a{\\super\\chftn}\\par\\trowd\\cellx1000\\pard\\intbl b{\\footnote n}"
+                               "\\cell\\row\\pard z\\par}"),
+              rtf_ec_OK);
+    ASSERT_EQ(doc.ItemCount(), 4);
+    EXPECT_NE(dynamic_cast<TRVNoteReferenceItemInfo*>(doc.GetItem(1)), nullptr);
+    auto* table = dynamic_cast<TRVTableItemInfo*>(doc.GetItem(2));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(FirstNoteText(*table->Cells(0, 0)), u"n");
+    EXPECT_EQ(doc.GetItemTextW(3), u"z");
   }
 }
 

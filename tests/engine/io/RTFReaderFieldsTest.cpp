@@ -241,9 +241,14 @@ TEST(RTFReaderFields, BookmarksNotesHeadersAndFooters) {
   EXPECT_EQ(ReadFields("{a{\\footnote\\ftnalt {\\chftn} n{\\footnote x}}b}"),
             (TFieldLines{"text para \"a\"", "note start cont", "note endnote para", "note character para",
                          "text cont \" n\"", "note end cont", "text cont \"b\"", "endparsing"}));
+  // Each header or footer starts a paragraph of its own, and the main text goes on from where it
+  // stood before them (here: its first paragraph).
   EXPECT_EQ(ReadFields("{{\\header h{\\footer f}}{\\header g}{\\footerl l}body}"),
             (TFieldLines{"headerfooter 1 start", "text para \"h\"", "headerfooter 1 end", "headerfooter 4 start",
-                         "text cont \"l\"", "headerfooter 4 end", "text cont \"body\"", "endparsing"}));
+                         "text para \"l\"", "headerfooter 4 end", "text para \"body\"", "endparsing"}));
+  EXPECT_EQ(ReadFields("{a{\\header h}b}"),
+            (TFieldLines{"text para \"a\"", "headerfooter 1 start", "text para \"h\"", "headerfooter 1 end",
+                         "text cont \"b\"", "endparsing"}));
   // A refused kind is skipped.
   EXPECT_EQ(ReadFields("{{\\header h}x}",
                        [](TRVRTFReader& r) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "RVFieldItems.h"
 #include "RVGrIn.h"
 #include "RVTablePrint.h"
 #include "SysUtils.h"
@@ -83,6 +84,18 @@ class TablePrintTest : public testing::Test {
     TRVFootnoteItemInfo* raw = note.get();
     Cell->AddItem(u"", std::move(note));
     return raw;
+  }
+
+  // The table's picture stretched over it, and cell (0, 1) at CellRect named as the cell being
+  // printed.
+  static void PrintCellOverPicture(TRVTableItemInfo* Table, TBitmap* Picture, TRVTablePrintData& Data,
+                                   const TRect& CellRect) {
+    Table->SetBackgroundStyle(rvbsStretched);
+    Table->SetBackgroundImage(Picture);
+    Data.CellRow = 0;
+    Data.CellCol = 1;
+    Data.CellRect = CellRect;
+    Table->FPrintData = &Data;
   }
 
   std::unique_ptr<TPrintViewFixture> f;
@@ -213,17 +226,12 @@ TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlende
   TBitmap picture(8, 8);
   picture.Canvas()->Brush()->SetColor(clRed);
   picture.Canvas()->FillRect(TRect(0, 0, 8, 8));
-  table->SetBackgroundStyle(rvbsStretched);
-  table->SetBackgroundImage(&picture);
   TRVTableCellData* cell = table->Cells(0, 1);
   cell->SetColor(clBlue);
   cell->SetOpacity(50000);
   TRVGraphicInterface* gi = f->Style.GraphicInterface();
   TRVTablePrintData data;
-  data.CellRow = 0;
-  data.CellCol = 1;
-  data.CellRect = TRect(20, 0, 40, 20);
-  table->FPrintData = &data;
+  PrintCellOverPicture(table, &picture, data, TRect(20, 0, 40, 20));
   struct {
     Integer Layer;
     bool Cell;
@@ -252,6 +260,33 @@ TEST_F(TablePrintTest, AnItemInASemiTransparentCellPrintsOnTheTablePictureBlende
   table->DrawBackgroundForPrinting(bmp.Canvas(), TRect(0, 0, 10, 10), TRect(0, 0, 10, 10), rvcmColor, 0, gi, true,
                                    nullptr);
   EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(5, 5)), ColorToRGB(clWhite));
+  table->FPrintData = nullptr;
+}
+
+// Under an item of a turned cell the table's picture stays upright on the page: the item's bitmap
+// is in the cell's turned frame, so a picture red on its left and green on its right comes out
+// red at the bottom (90) or at the top (270) of the bitmap.
+TEST_F(TablePrintTest, TheTablePictureUnderAnItemOfATurnedCellStaysUpright) {
+  TRVTableItemInfo* table = AddTable(1, 2);
+  TBitmap picture(2, 1);
+  picture.Canvas()->SetPixel(0, 0, clRed);
+  picture.Canvas()->SetPixel(1, 0, clLime);
+  TRVTablePrintData data;
+  PrintCellOverPicture(table, &picture, data, TRect(0, 0, 10, 10));
+  struct {
+    TRVDocRotation Rotation;
+    TPoint Red, Green;
+  } cases[] = {{rvrotNone, {1, 5}, {8, 5}}, {rvrot90, {5, 8}, {5, 1}}, {rvrot270, {5, 1}, {5, 8}},
+               {rvrot180, {8, 5}, {1, 5}}};
+  for (const auto& c : cases) {
+    table->Cells(0, 1)->SetRotation(c.Rotation);
+    TBitmap bmp(10, 10);
+    bmp.SetPixelFormat(pf32bit);
+    table->DrawBackgroundForPrinting(bmp.Canvas(), TRect(0, 0, 10, 10), TRect(0, 0, 10, 10), rvcmColor, 1,
+                                     f->Style.GraphicInterface(), true, nullptr);
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(c.Red.X, c.Red.Y)), ColorToRGB(clRed)) << c.Rotation;
+    EXPECT_EQ(ColorToRGB(bmp.Canvas()->GetPixel(c.Green.X, c.Green.Y)), ColorToRGB(clLime)) << c.Rotation;
+  }
   table->FPrintData = nullptr;
 }
 
@@ -728,4 +763,203 @@ TEST_F(TablePrintTest, ALongTablePrintedToPdfShowsEveryCellOnceAndHeadingsOnEver
   fs::remove_all(dir);
 }
 
+
+// A page of a PDF rendered at 96 pixels per inch (pdftoppm's plain RGB image).
+struct TPageImage {
+  Integer Width = 0, Height = 0;
+  std::vector<unsigned char> Rgb;
+  bool Is(Integer X, Integer Y, unsigned R, unsigned G, unsigned B) const {
+    const size_t i = (static_cast<size_t>(Y) * Width + X) * 3;
+    return Rgb[i] == R && Rgb[i + 1] == G && Rgb[i + 2] == B;
+  }
+};
+
+TPageImage RenderPage(const fs::path& Pdf, Integer Page, const fs::path& Dir) {
+  TPageImage img;
+  const fs::path base = Dir / ("img" + std::to_string(Page));
+  const std::string cmd = "pdftoppm -r 96 -singlefile -f " + std::to_string(Page) + " -l " + std::to_string(Page) +
+                          " " + Pdf.string() + " " + base.string();
+  if (std::system(cmd.c_str()) != 0) return img;
+  std::ifstream in(base.string() + ".ppm", std::ios::binary);
+  std::string magic;
+  Integer maxValue = 0;
+  in >> magic >> img.Width >> img.Height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255) return TPageImage{};
+  img.Rgb.resize(static_cast<size_t>(img.Width) * img.Height * 3);
+  in.read(reinterpret_cast<char*>(img.Rgb.data()), static_cast<std::streamsize>(img.Rgb.size()));
+  return img;
+}
+
+// Printing goes through the table's painter: rules between rows and columns, the table's colour
+// and a cell's picture reach the paper, the background event is raised for the printout, and the
+// repeated heading row shows the number of the page it is printed on.
+TEST_F(TablePrintTest, PrintedPagesShowRulesBackgroundsAndPageNumbersOfTheirHeadingRows) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rv_table_paint_pdf_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "table.pdf";
+  constexpr Integer kRows = 60;
+  Integer pages = 0, tableEvents = 0;
+  std::set<std::pair<Integer, Integer>> cellEvents;
+  bool allPrinting = true;
+  {
+    TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+    f->Print->VirtualPrinter()->Active = false;
+    TRVTableItemInfo* table = AddTable(kRows, 2);
+    table->SetIntegerProperty(rvtipHeadingRowCount, 1);
+    TRVTableCellData* heading = table->Cells(0, 0);
+    SetText(heading, "Page ");
+    auto number = std::make_unique<TRVPageNumberItemInfo>(heading, rvpntDecimal, 0);
+    number->ParaNo = -1;
+    heading->AddItem(u"", std::move(number));
+    table->SetCellHSpacing(8);
+    table->SetCellVSpacing(8);
+    table->SetVRuleWidth(2);
+    table->SetHRuleWidth(2);
+    table->SetColor(rvtcVRuleColor, clRed);
+    table->SetColor(rvtcHRuleColor, clRed);
+    table->SetColor(rvtcColor, clYellow);
+    TBitmap picture(8, 8);
+    picture.Canvas()->Brush()->SetColor(clBlue);
+    picture.Canvas()->FillRect(TRect(0, 0, 8, 8));
+    TRVTableCellData* pictured = table->Cells(kRows / 2, 1);
+    pictured->SetBackgroundStyle(rvbsStretched);
+    pictured->SetBackgroundImage(&picture);
+    table->FOnDrawBackground = [&](TObject*, TCanvas*, Integer, Integer, Integer, Integer, bool, bool, bool Printing,
+                                   Integer Row, Integer Col, bool& DoDefault) {
+      allPrinting = allPrinting && Printing;
+      if (Row < 0)
+        ++tableEvents;
+      else
+        cellEvents.insert({Row, Col});
+      DoDefault = true;
+    };
+    pages = Format();
+    ASSERT_GE(pages, 2);
+    f->Print->Print(u"Table", 1, false);
+  }
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_TRUE(allPrinting);
+  EXPECT_EQ(tableEvents, pages);
+  EXPECT_EQ(cellEvents.size(), static_cast<size_t>(kRows * 2));
+  Integer bluePixels = 0;
+  for (Integer p = 1; p <= pages; ++p) {
+    const fs::path txt = dir / ("page" + std::to_string(p) + ".txt");
+    const std::string cmd =
+        "pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " " + file.string() + " " + txt.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::vector<std::string> words = Words(txt);
+    const auto at = std::find(words.begin(), words.end(), "Page");
+    ASSERT_TRUE(at != words.end() && at + 1 != words.end()) << "page " << p;
+    EXPECT_EQ(*(at + 1), std::to_string(p)) << "page " << p;
+
+    const TPageImage img = RenderPage(file, p, dir);
+    ASSERT_GT(img.Width, 0);
+    // A horizontal rule: a line of red across most of the table; a vertical one likewise down it.
+    Integer longestRedRow = 0, longestRedCol = 0, yellow = 0;
+    for (Integer y = 0; y < img.Height; ++y) {
+      Integer n = 0;
+      for (Integer x = 0; x < img.Width; ++x) {
+        n += img.Is(x, y, 255, 0, 0);
+        yellow += img.Is(x, y, 255, 255, 0);
+        bluePixels += img.Is(x, y, 0, 0, 255);
+      }
+      longestRedRow = std::max(longestRedRow, n);
+    }
+    for (Integer x = 0; x < img.Width; ++x) {
+      Integer n = 0;
+      for (Integer y = 0; y < img.Height; ++y) n += img.Is(x, y, 255, 0, 0);
+      longestRedCol = std::max(longestRedCol, n);
+    }
+    EXPECT_GT(longestRedRow, img.Width / 2) << "page " << p;
+    EXPECT_GT(longestRedCol, img.Height / 2) << "page " << p;
+    EXPECT_GT(yellow, 1000) << "page " << p;
+  }
+  // The pictured cell is printed once, its picture covering its area.
+  EXPECT_GT(bluePixels, 300);
+  fs::remove_all(dir);
+}
+
+// A cell turned by a quarter prints its word down (90) or up (270) the cell, as on screen: the ink
+// is a vertical run, and the word's first letter printed alone lands at the run's top for 90 and
+// at its bottom for 270.
+TEST_F(TablePrintTest, AQuarterTurnedCellPrintsItsTextAlongTheCell) {
+  if (!HaveTool("pdftoppm")) GTEST_SKIP() << "poppler-utils is not installed";
+  const fs::path dir = fs::temp_directory_path() / ("rv_table_turned_pdf_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  f->Style.TextStyles()->GetItem(0)->SetColor(clBlack);
+  f->Style.TextStyles()->GetItem(0)->SetSize(14);
+  // The ink's box on the printed page of a 1 x 2 table whose first cell holds Text turned by
+  // Rotation (the second cell is empty).
+  Integer run = 0;
+  auto inkOf = [&](const std::string& Text, TRVDocRotation Rotation) {
+    const fs::path file = dir / ("turned" + std::to_string(run++) + ".pdf");
+    {
+      TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+      f->Print->VirtualPrinter()->Active = false;
+      f->Doc()->Clear();
+      TRVTableItemInfo* table = AddTable(1, 2);
+      SetText(table->Cells(0, 1), "");
+      TRVTableCellData* cell = table->Cells(0, 0);
+      SetText(cell, Text);
+      cell->SetRotation(Rotation);
+      cell->SetBestHeight(200);
+      table->SetCellBorderWidth(0);
+      table->SetBorderWidth(0);
+      Format();
+      f->Print->Print(u"Turned", 1, false);
+    }
+    const TPageImage img = RenderPage(file, 1, dir);
+    TRect ink(img.Width, img.Height, -1, -1);
+    for (Integer y = 0; y < img.Height; ++y)
+      for (Integer x = 0; x < img.Width; ++x) {
+        const size_t i = (static_cast<size_t>(y) * img.Width + x) * 3;
+        if (img.Rgb[i] < 96 && img.Rgb[i + 1] < 96 && img.Rgb[i + 2] < 96) {
+          ink.Left = std::min(ink.Left, x);
+          ink.Top = std::min(ink.Top, y);
+          ink.Right = std::max(ink.Right, x + 1);
+          ink.Bottom = std::max(ink.Bottom, y + 1);
+        }
+      }
+    return ink;
+  };
+  for (TRVDocRotation rotation : {rvrot90, rvrot270}) {
+    const TRect word = inkOf("HWWWW", rotation);
+    const TRect letter = inkOf("H", rotation);
+    ASSERT_GT(word.Right, 0) << rotation;
+    ASSERT_GT(letter.Right, 0) << rotation;
+    EXPECT_GT(word.Height(), 3 * word.Width()) << rotation;
+    if (rotation == rvrot90) {
+      EXPECT_NEAR(letter.Top, word.Top, 2);
+      EXPECT_LT(letter.Bottom, word.Top + word.Height() / 3);
+    } else {
+      EXPECT_NEAR(letter.Bottom, word.Bottom, 2);
+      EXPECT_GT(letter.Top, word.Bottom - word.Height() / 3);
+    }
+    std::cout << "rotation " << rotation << " word " << word.Left << "," << word.Top << "-" << word.Right << ","
+              << word.Bottom << "\n";
+  }
+  fs::remove_all(dir);
+}
+
+// The printable document of a cell whose first paragraph continues a list carries on that list.
+TEST_F(TablePrintTest, ACellContinuingAListKeepsItsListInPrint) {
+  TRVTableItemInfo* table = AddTable(1, 2);
+  TRVTableCellData* cell = table->Cells(0, 1);
+  cell->State.Include(rvstFirstParaAborted);
+  cell->FFirstParaListNo = 3;
+  cell->FFirstParaLevel = 1;
+  Format();
+  TRVTablePrintInfo* info = Info();
+  ASSERT_TRUE(info);
+  Integer list = -1, level = -1;
+  EXPECT_TRUE(info->CellDoc(0, 1)->GetAbortedFirstParaList(list, level));
+  EXPECT_EQ(list, 3);
+  EXPECT_EQ(level, 1);
+  EXPECT_FALSE(info->CellDoc(0, 0)->GetAbortedFirstParaList(list, level));
+  EXPECT_EQ(list, -1);
+}
 }  // namespace
