@@ -813,9 +813,79 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // No table colour, and a background picture that lets something through.
   bool IsSemiTransparentBackground() const;
   void FreeThumbnail() override;
-  // Whether the cell at (Row, Col) is selected inside the table (none until tables keep a cell
+
+  // ---- cell selection, structure editing and operations on many cells (RVTableSelection.cpp,
+  // RVTableStructure.cpp, RVTableCellOps.cpp; the lookups are with the item services below). A
+  // rectangle is top row, left column and the two spans; a position on a covered slot means the
+  // cell covering it.
+  // The raw anchor and offsets; the result is whether a cell selection exists.
+  bool GetSelectionBounds(Integer& StartRow, Integer& StartCol, Integer& RowOffs, Integer& ColOffs);
+  // The bounding box of the cells met along the edges of the selected rectangle (for saving the
   // selection).
-  bool IsCellSelected(Integer Row, Integer Col) const { return false; }
+  bool GetFullSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
+                              Integer& RowSpan);
+  // Whether the cell covering (Row, Col) overlaps the selection rectangle.
+  bool IsCellSelected(Integer Row, Integer Col);
+  // Selects the rectangle from the anchor to the anchor plus the offsets, both held to the grid.
+  void Select(Integer StartRow, Integer StartCol, Integer RowOffs, Integer ColOffs);
+  void SelectRows(Integer StartRow, Integer Count) { Select(StartRow, 0, Count - 1, ColCount() - 1); }
+  void SelectCols(Integer StartCol, Integer Count) { Select(0, StartCol, RowCount() - 1, Count - 1); }
+  void Deselect();
+  void DeselectPartial() override { Deselect(); }
+  // Anchors a new selection at a cell: at once from the keyboard, with the mouse captured
+  // otherwise (the selection exists once the mouse leaves the anchor cell).
+  bool StartSelecting(Integer Row, Integer Col, bool FromKeyboard);
+  // Every cell carries rvstCompletelySelected exactly while it is selected; the In variant walks
+  // only the old and the new rectangle.
+  void UpdateCellSelection();
+  void UpdateCellSelectionIn(Integer OldStartRow, Integer OldStartCol, Integer OldColOffs, Integer OldRowOffs);
+  // The cell editor and its cell; nil with (-1, -1) when none is open.
+  TCustomVazeVedaEdit* GetEditedCell(Integer& Row, Integer& Col);
+  // Structure commands: each is one undo step of the editor (the grid's records) and leaves the
+  // cell editor closed; index errors raise RVTableErrorInvalidIndex before anything changes.
+  void InsertRows(Integer Index, Integer Count, Integer CopyIndex, bool Select);
+  void InsertCols(Integer Index, Integer Count, Integer CopyIndex, bool Select);
+  // Around the selection or the edited cell; the document's beep without either.
+  void InsertRowsAbove(Integer Count);
+  void InsertRowsBelow(Integer Count);
+  void InsertColsLeft(Integer Count);
+  void InsertColsRight(Integer Count);
+  void DeleteRows(Integer Index, Integer Count, bool DecreaseHeight, bool EditCellAfter);
+  void DeleteCols(Integer Index, Integer Count, bool DecreaseWidth, bool EditCellAfter);
+  void DeleteSelectedRows();
+  void DeleteSelectedCols();
+  // Rows (columns) in which no cell begins, one step each.
+  void DeleteEmptyRows();
+  void DeleteEmptyCols();
+  bool CanMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC) {
+    return FRows->CanMergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC);
+  }
+  void MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool AllowMergeRC);
+  bool CanMergeSelectedCells(bool AllowMergeRC);
+  void MergeSelectedCells(bool AllowMergeRC);
+  void UnmergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan, bool UnmergeRows,
+                    bool UnmergeCols);
+  void UnmergeSelectedCells(bool UnmergeRows, bool UnmergeCols);
+  // Every selected cell into ColCount columns (RowCount rows); the result stays selected.
+  void SplitSelectedCellsVertically(Integer ColCount);
+  void SplitSelectedCellsHorizontally(Integer RowCount);
+  // Emptying the selected cells (each keeps one empty text item in its first styles).
+  bool CanDeletePartiallySelected() override;
+  void DeletePartiallySelected() override;
+  // A paragraph or text operation applied to the content of every cell (or every selected cell)
+  // through a hidden editor; ConvType is a TRVEStyleConversionType.
+  void ApplyToCells(Integer ConvType, Integer UserData, bool SelectedOnly);
+
+  // The editing document's item bracket around a change of the table (0 outside an editor).
+  Integer BeginModify();
+  void EndModify(Integer ModifyData);
+  void EditorChangeEx(bool ClearRedo);
+  void EditorChange() { EditorChangeEx(true); }
+  // OnCellEditing's answer (true without a handler).
+  bool CanEditCell(Integer Row, Integer Col, bool Automatic);
+  bool OwnsControl(TControl* AControl) const override;
+  // The first cell (row by row) whose shown document holds the control as an item.
+  TRVTableCellData* GetCellWhichOwnsControl(TControl* AControl, Integer& ARow, Integer& ACol, Integer& AItemNo) const;
 
   // ---- row boundaries (RVTableColors.cpp)
   // No cell over columns FirstCol .. LastCol (LastCol < 0: the last column) of Row continues below
@@ -1004,11 +1074,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // "C" of the component stream (the save info says where and how).
   void ReadCells(TReader& Reader);
   void WriteCells(TWriter& Writer);
-  // The smallest rectangle holding the cells along the edges of the cell selection; false
-  // without a cell selection (tables keep none yet).
-  bool GetFullSelectionBounds(Integer& TopRow, Integer& LeftCol, Integer& ARowCount, Integer& AColCount) const {
-    return false;
-  }
   // Set by the pictures line "2": the pictures are asked for once the stream has been read.
   bool FRVFPicturesOutside = false;
   // A table read from RVF is not valid (the reader drops it) until its stream has been read.
@@ -1127,20 +1192,26 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer GetTopLevelItemNo();
   // Live spelling starts again at the table's item.
   void ResetLiveSpelling();
-  // The selection rectangle (the edited cell's with IncludeEditedCell and no selection).
+  // The smallest rectangle holding the cells at both corners of the selection with their spans
+  // (merged cells between them do not widen it); without a selection, the edited cell's with
+  // IncludeEditedCell. A selection whose corners left the grid (rows removed under it) is dropped
+  // first.
   bool GetNormalizedSelectionBounds(bool IncludeEditedCell, Integer& TopRow, Integer& LeftCol, Integer& ColSpan,
                                     Integer& RowSpan);
-  // The cell under a point in the table's coordinates of its current layout.
-  bool GetCellAt(Integer X, Integer Y, Integer& Row, Integer& Col, bool IgnoreBorders);
-  // The cell reached from (Row, Col) in a direction; appending a row (CanAddRow) belongs to the
-  // structure editing, which is not built yet: without a next cell the answer is false.
+  // The cell under a point in the table's coordinates of its current layout; unless
+  // IgnoreBorders, none on spacings, borders and the outermost pixel of a cell.
+  bool GetCellAt(Integer X, Integer Y, Integer& Row, Integer& Col, bool IgnoreBorders = false);
+  // The cell reached from (Row, Col) in a direction; false at the table's ends (with the system
+  // beep for Next and Prev unless Quiet), and for the four sides from a covered slot. Next past
+  // the last cell appends a row (one undo step) when CanAddRow and the editor allows it.
   bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
                  bool CanAddRow);
-  // Seams of the cell editor and of operations applied cell by cell, which are not built yet:
-  // choosing a cell opens no editor, a conversion reaches no cell.
-  void ApplyToCells(Integer ConvType, Integer UserData, bool SelectedOnly) {}
+  // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
+  // content back into the cell), keeping and restoring it around a change.
   void EditCell(Integer Row, Integer Col) {}
   void DestroyInplace(bool ReformatCell) {}
+  void SaveInplace() {}
+  void RestoreInplace() {}
 
  private:
   void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);
@@ -1148,6 +1219,19 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void AfterBackgroundChange();
   // The cells' background holders follow the document's picture cache.
   void MoveBackgroundsToCache(TCustomRVData* ARVData);
+  // ---- selection and structure editing helpers
+  // Drops a selection whose anchor or far corner lies outside the grid.
+  void RepairSelection();
+  // The normalized rectangle of a selection from (StartRow, StartCol) with the offsets; false
+  // when a corner lies outside the grid.
+  bool SelectionRect(Integer StartRow, Integer StartCol, Integer RowOffs, Integer ColOffs, Integer& TopRow,
+                     Integer& LeftCol, Integer& ColSpan, Integer& RowSpan) const;
+  // Marks the cells that begin inside the rectangle (all cells when RowSpan is negative).
+  void MarkCellsIn(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan);
+  // The cell editor back on the cell covering (Row, Col) after rows or columns went.
+  void ReopenCellEditor(Integer Row, Integer Col);
+  // DeleteRows (DeleteCols when Cols).
+  void DeleteBlock(bool Cols, Integer Index, Integer Count, bool Decrease, bool EditCellAfter);
 };
 
 // A table of automatic width (BestWidth 0) goes to RTF as autofit; off unless the host turns it on.

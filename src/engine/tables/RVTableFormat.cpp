@@ -255,17 +255,36 @@ Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* C
   const Integer nCols = ColCount();
   const bool ignoreContent = FOptions.Contains(rvtoIgnoreContentWidth);
   const bool equalRounds = FBestWidth == 0 && UseCellBestWidths;
-  std::vector<Int64> w(nCols);
-  for (Integer c = 0; c < nCols; ++c) {
-    w[c] = ignoreContent ? 0 : FRows->GetColMinWidth(c, cursad, Canvas);
-    if (equalRounds) w[c] = std::max<Int64>(w[c], PxX(FRows->GetColBestWidth(c)));
+  // Each column's own one-column cells: the widest minimum and (GetColBestWidth) the greatest
+  // best width, none when one of them is a percentage. One walk over the rows' slots: the
+  // editor asks for this around every change of a large table.
+  std::vector<Int64> w(nCols, 0);
+  std::vector<TRVHTMLLength> colBest(nCols, 0);
+  std::vector<char> colPercent(nCols, 0);
+  for (Integer r = 0; r < nRows; ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    void** slots = row->List();
+    const Integer n = std::min(row->Count(), nCols);
+    for (Integer c = 0; c < n; ++c) {
+      auto* cell = static_cast<TRVTableCellData*>(static_cast<TObject*>(slots[c]));
+      if (!cell || cell->FColSpan != 1) continue;
+      if (!ignoreContent) w[c] = std::max<Int64>(w[c], cell->GetMinWidth(cursad, Canvas));
+      if (cell->FBestWidth < 0)
+        colPercent[c] = 1;
+      else
+        colBest[c] = std::max(colBest[c], cell->FBestWidth);
+    }
   }
+  if (equalRounds)
+    for (Integer c = 0; c < nCols; ++c) w[c] = std::max<Int64>(w[c], PxX(colPercent[c] ? 0 : colBest[c]));
   TRVTableMinSpread spread{w, PxX(FCellHPadding), PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth))};
   std::vector<Int64> bestPx;
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      TRVTableCellData* cell = row->Get(c);
+    void** slots = row->List();
+    const Integer n = std::min(row->Count(), nCols);
+    for (Integer c = 0; c < n; ++c) {
+      auto* cell = static_cast<TRVTableCellData*>(static_cast<TObject*>(slots[c]));
       if (!cell || cell->FColSpan <= 1) continue;
       const Integer span = std::min(cell->FColSpan, nCols - c);
       Int64 m = ignoreContent ? 0 : cell->GetMinWidth(cursad, Canvas);
@@ -275,7 +294,7 @@ Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* C
       } else {
         if (bestPx.empty()) {
           bestPx.resize(nCols);
-          for (Integer k = 0; k < nCols; ++k) bestPx[k] = PxX(FRows->GetColBestWidth(k));
+          for (Integer k = 0; k < nCols; ++k) bestPx[k] = PxX(colPercent[k] ? 0 : colBest[k]);
         }
         spread.WithBestWidths(c, span, m, bestPx);
       }

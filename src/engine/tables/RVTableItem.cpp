@@ -336,6 +336,7 @@ void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
 }
 
 void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
+  DestroyInplace(false);
   if (FBackground && FBackground->HasThumbnail()) {
     if (TRVThumbnailCache* cache = RVGetThumbnailCache(FRows->MainRVData())) cache->RemoveThumbnail(this);
     FBackground->FreeThumbnail();
@@ -375,8 +376,14 @@ Integer TRVTableItemInfo::GetSoftPageBreakDY(Integer Data) {
 }
 
 void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) {
+  // (The cell editor, when one is open, is placed over its cell by the in-place editor.)
   MyClientLeft = X;
   MyClientTop = Y;
+  for (Integer r = 0; r < RowCount(); ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
+  }
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {

@@ -619,7 +619,7 @@ void TRVTableItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer 
 
 void TRVTableItemInfo::SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {
   Integer top = 0, left = 0, rows = 0, cols = 0;
-  if (!GetFullSelectionBounds(top, left, rows, cols)) {
+  if (!GetFullSelectionBounds(false, top, left, cols, rows)) {
     SaveRVF(Stream, ARVData, ItemNo, AParaNo, ItemText, nullptr, false, nullptr);
     return;
   }

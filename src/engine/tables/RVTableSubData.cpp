@@ -102,14 +102,7 @@ bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, Inte
                                                     Integer& ColSpan, Integer& RowSpan) {
   TopRow = LeftCol = -1;
   ColSpan = RowSpan = 0;
-  if (FState.Contains(rvtsSelExists) && (FSelStartRow < 0 || FSelStartCol < 0)) {
-    FState.Exclude(rvtsSelExists);
-    if (TCustomRVFormattedData* main = RVTableMainFormatted(*this)) {
-      main->ReleaseMouseCapture(this);
-      if (main->GetChosenRVData()) main->SilentReplaceChosenRVData(nullptr);
-    }
-    FMakingSelection = false;
-  }
+  RepairSelection();
   if (FState.Contains(rvtsSelExists)) {
     const Integer rows = RowCount(), cols = ColCount();
     Integer r1 = FSelStartRow, c1 = FSelStartCol;
@@ -143,6 +136,15 @@ bool TRVTableItemInfo::GetNormalizedSelectionBounds(bool IncludeEditedCell, Inte
 }
 
 namespace {
+// A row may be appended from the keyboard: the table stands in an editing document, its
+// paragraph is not read-only and the editor allows a change.
+bool RVTableCanAppendRow(TRVTableItemInfo& Table) {
+  auto* data = dynamic_cast<TRVEditRVData*>(Table.Rows()->MainRVData());
+  const Integer itemNo = data ? Table.GetMyItemNo() : -1;
+  return itemNo >= 0 && Table.FState.Contains(rvtsInserted) && !data->IsItemParaProtected(itemNo) &&
+         Table.CanChange();
+}
+
 // The last index of Starts (from 1 to Count - 1) whose value is at or above V; 0 above index 1.
 Integer RVTableFindBand(const TRVIntegerList& Starts, Integer Count, Integer V) {
   Integer lo = 1, hi = Count - 1, found = 0;
@@ -197,6 +199,9 @@ bool TRVTableItemInfo::GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir,
     return FRows->GetMainCell(r, c, NewRow, NewCol) != nullptr;
   };
   TRVTableCellData* cell = GetCells(Row, Col);
+  // The sides are taken from a cell's own spans: from a covered slot there is no such move (the
+  // reading-order moves are defined from every slot).
+  if (!cell && Dir != rvcdNext && Dir != rvcdPrev) return false;
   const Integer rowSpan = cell ? cell->RowSpan() : 1, colSpan = cell ? cell->ColSpan() : 1;
   switch (Dir) {
     case rvcdLeft:
@@ -227,13 +232,20 @@ bool TRVTableItemInfo::GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir,
             NewCol = c;
             return true;
           }
+      // Past the last cell the caret may open a new row, as one step of the editor.
+      if (step > 0 && CanAddRow && RVTableCanAppendRow(*this)) {
+        const Integer modifyData = BeginModify();
+        InsertRows(rows, 1, rows - 1, false);
+        EndModify(modifyData);
+        EditorChange();
+        return GetCellTo(Row, Col, rvcdNext, NewRow, NewCol, Quiet, false);
+      }
       if (!Quiet) MessageBeep(0);
       return false;
     }
     case rvcdDocTop:
     case rvcdDocBottom: return false;
   }
-  (void)CanAddRow;
   return false;
 }
 

@@ -143,6 +143,23 @@ class TRVUndoUnmerge : public TRVUndoModifyItemProps {
   TRVHTMLLength OldBestWidth = 0;
 };
 
+// The steps of an operation applied to many cells through the hidden editor: for entry i, the
+// cell at (RowList[i], ColList[i]) made CountList[i] steps, which lie in UndoList in that order.
+class TRVUndoMultiCellsModify : public TRVCompositeUndo {
+ public:
+  TRVUndoMultiCellsModify() { Action = rvuModifyItem; }
+  TRVIntegerList RowList, ColList, CountList;
+  Integer OldW = 0;
+  // Replaying the cells' steps (each cell's content drained into a hidden editor and back) is
+  // the table's undo records' work; until then undoing drops the steps, so that the step
+  // holding this record ends instead of replaying cell steps against the outer document.
+  void Undo(TCustomRVData* RVData) override;
+};
+
+// A new TRVUndoMultiCellsModify for the table at ItemNo in the step the editing document takes
+// records into now (nil when it takes none), with an empty nested list of the absolute root.
+TRVUndoMultiCellsModify* AddMultiCellsUndoInfo(TRVEditRVData* RVData, Integer ItemNo);
+
 // A new record of class T in the step the editing document takes records into now (nil when it
 // takes none): action rvuModifyItem, ItemNo and the two size flags set, appended to the step.
 template <class T>

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr Integer kW = 640, kH = 400;
+constexpr Integer kStreamViewW = 640, kStreamViewH = 400;
 
 void Put(std::string& S, Integer V) { AppendLE32(S, static_cast<uint32_t>(V)); }
 
@@ -75,7 +75,7 @@ class TableFormatStreamTest : public TableFixture {
  protected:
   void SetUp() override {
     TableFixture::SetUp();
-    Viewer->SetBounds(0, 0, kW, kH);
+    Viewer->SetBounds(0, 0, kStreamViewW, kStreamViewH);
     (void)Viewer->Handle();
   }
   // Text, a 2 x 3 table whose (0,1) spans two columns, with a nested table in (1,2), and text.
@@ -101,8 +101,8 @@ class TableFormatStreamTest : public TableFixture {
   std::unique_ptr<TBitmap> Paint(RUrozEzadRVData* D) {
     auto bmp = std::make_unique<TBitmap>();
     bmp->SetPixelFormat(pf32bit);
-    bmp->SetSize(kW, kH);
-    const TRect clip(0, 0, kW, kH);
+    bmp->SetSize(kStreamViewW, kStreamViewH);
+    const TRect clip(0, 0, kStreamViewW, kStreamViewH);
     D->DrawBackground(bmp->Canvas(), clip, Style.GraphicInterface(), true, false);
     D->PaintTo(bmp->Canvas(), clip, false, false, false, false, true, 0, 0, 0, D->DrawItems.Count() - 1, nullptr,
                nullptr, false);
@@ -142,7 +142,7 @@ TEST_F(TableFormatStreamTest, ACopyOfTheDocumentTakesTheLayoutAndPaintsTheSame) 
 
   RUrozEzad copy;
   copy.SetStyle(&Style);
-  copy.SetBounds(0, 0, kW, kH);
+  copy.SetBounds(0, 0, kStreamViewW, kStreamViewH);
   (void)copy.Handle();
   TRVTableItemInfo* t2 = Build(copy.RVData);
   stream.SetPosition(0);
@@ -152,8 +152,8 @@ TEST_F(TableFormatStreamTest, ACopyOfTheDocumentTakesTheLayoutAndPaintsTheSame) 
 
   std::unique_ptr<TBitmap> a = Paint(Doc()), b = Paint(copy.RVData);
   Integer differing = 0, inked = 0;
-  for (Integer y = 0; y < kH; ++y)
-    for (Integer x = 0; x < kW; ++x) {
+  for (Integer y = 0; y < kStreamViewH; ++y)
+    for (Integer x = 0; x < kStreamViewW; ++x) {
       const COLORREF pa = a->Canvas()->GetPixel(x, y), pb = b->Canvas()->GetPixel(x, y);
       differing += pa != pb;
       inked += pa != a->Canvas()->GetPixel(0, 0);
@@ -246,12 +246,12 @@ TEST_F(TableFormatStreamTest, EveryPrefixOfANestedBlockChangesNothing) {
   Viewer->Format();
   // The layout to load is another width's, so that a partial commit would show.
   const std::vector<Integer> original = Snap(t);
-  Viewer->SetBounds(0, 0, 380, kH);
+  Viewer->SetBounds(0, 0, 380, kStreamViewH);
   Viewer->Format();
   const std::string other = Block(t).substr(4);
   const std::vector<Integer> narrow = Snap(t);
   ASSERT_NE(narrow, original);
-  Viewer->SetBounds(0, 0, kW, kH);
+  Viewer->SetBounds(0, 0, kStreamViewW, kStreamViewH);
   Viewer->Format();
   ASSERT_EQ(Snap(t), original);
   for (size_t n = 0; n < other.size(); n += 1) {
