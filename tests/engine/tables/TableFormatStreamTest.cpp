@@ -266,12 +266,12 @@ TEST_F(TableFormatStreamTest, EveryPrefixOfANestedBlockChangesNothing) {
 
 TEST_F(TableFormatStreamTest, ADocumentStreamRefusedAfterTheTableLeavesTheTable) {
   TRVTableItemInfo* t = Build(Doc());
-  Viewer->SetBounds(0, 0, 380, kH);
+  Viewer->SetBounds(0, 0, 380, kStreamViewH);
   Viewer->Format();
   TMemoryStream narrowStream;
   Doc()->SaveFormattingToStream(narrowStream);
   const std::vector<Integer> narrow = Snap(t);
-  Viewer->SetBounds(0, 0, kW, kH);
+  Viewer->SetBounds(0, 0, kStreamViewW, kStreamViewH);
   Viewer->Format();
   const std::vector<Integer> wide = Snap(t);
   ASSERT_NE(wide, narrow);
