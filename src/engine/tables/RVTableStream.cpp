@@ -230,6 +230,17 @@ void TableWriteRVFHeader(TRVTableItemInfo* Table, TStream& Stream, TCustomRVData
                            " ");
 }
 
+// The pictures line and the component stream under Info, as hexadecimal text or a binary block.
+void TableWriteRVFStream(TRVTableItemInfo* Table, TStream& Stream, TRVTableStreamSaveInfo& Info, bool Binary) {
+  RVFWriteLine(Stream, Info.SavePictures ? "1" : "2");
+  TTableStreamInfoScope scope(Table, &Info);
+  TRVTableSW wrapper(Table);
+  if (Binary)
+    RVFSaveControlToStream(Stream, &wrapper);
+  else
+    RVFWriteLine(Stream, RVFSaveControlToHex(&wrapper));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -608,13 +619,7 @@ void TRVTableItemInfo::SaveRVF(TStream& Stream, TCustomRVData* ARVData, Integer 
       line += " " + std::to_string(part->FFmtRef->ColWidths[c]);
     RVFWriteLine(Stream, line);
   }
-  RVFWriteLine(Stream, info.SavePictures ? "1" : "2");
-  TTableStreamInfoScope scope(this, &info);
-  TRVTableSW wrapper(this);
-  if (binary)
-    RVFSaveControlToStream(Stream, &wrapper);
-  else
-    RVFWriteLine(Stream, RVFSaveControlToHex(&wrapper));
+  TableWriteRVFStream(this, Stream, info, binary);
 }
 
 void TRVTableItemInfo::SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer AParaNo) {
@@ -636,13 +641,7 @@ void TRVTableItemInfo::SaveRVFSelection(TStream& Stream, TCustomRVData* ARVData,
   TableWriteRVFHeader(this, Stream, ARVData, GetRVFExtraPropertyCount() + 3, AParaNo, binary);
   RVFWriteLine(Stream, RVFEncodeString(ItemText));
   SaveRVFExtraProperties(Stream);
-  RVFWriteLine(Stream, info.SavePictures ? "1" : "2");
-  TTableStreamInfoScope scope(this, &info);
-  TRVTableSW wrapper(this);
-  if (binary)
-    RVFSaveControlToStream(Stream, &wrapper);
-  else
-    RVFWriteLine(Stream, RVFSaveControlToHex(&wrapper));
+  TableWriteRVFStream(this, Stream, info, binary);
 }
 
 bool TRVTableItemInfo::ReadRVFLine(const TRVRawByteString& s, TCustomRVData* ARVData, Integer ReadType, Integer LineNo,
