@@ -1209,6 +1209,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
   // content back into the cell), keeping and restoring it around a change.
   void EditCell(Integer Row, Integer Col) {}
+  void EditCellEx(Integer Row, Integer Col, bool Unquestioning) {}
+  void CreateInplace(Integer ItemNo, Integer Row, Integer Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
+                     bool SetTime, bool Unquestioning) {}
   void DestroyInplace(bool ReformatCell) {}
   void SaveInplace() {}
   void RestoreInplace() {}

@@ -156,6 +156,17 @@ class TRVUndoMultiCellsModify : public TRVCompositeUndo {
   void Undo(TCustomRVData* RVData) override;
 };
 
+// Typing and other edits inside the cell editor, moved into the outer editor's list as one
+// step: the cell at (Row, Col) of the table at ItemNo, with the caret where the cell editor left
+// it. Replaying it reopens the cell editor there and hands it the nested step.
+class TRVUndoCellModify : public TRVCompositeUndo {
+ public:
+  TRVUndoCellModify() { Action = rvuModifyItem; }
+  Integer Row = 0, Col = 0, CaretItemNo = 0, CaretOffs = 0;
+  bool RequiresFormattedDocBefore() override { return true; }
+  bool RequiresFormat() override { return false; }
+};
+
 // A new TRVUndoMultiCellsModify for the table at ItemNo in the step the editing document takes
 // records into now (nil when it takes none), with an empty nested list of the absolute root.
 TRVUndoMultiCellsModify* AddMultiCellsUndoInfo(TRVEditRVData* RVData, Integer ItemNo);
