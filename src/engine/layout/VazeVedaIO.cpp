@@ -495,7 +495,7 @@ void TRVHFSavingData::ProcessRVData(Integer Index, TCustomRVData* RVData, TCusto
   if (props) props->RVFOptions = rvfOptions;
   if (!saved) throw Exception(u"The header or footer cannot be prepared for saving");
   ms.SetPosition(0);
-  copy->InsertRVFFromStream(ms, 0);
+  if (!copy->InsertRVFFromStream(ms, 0)) throw Exception(u"The header or footer cannot be prepared for saving");
   SetRVDataByIndex(Index, copy->RVData);
   SetRVByIndex(Index, std::move(copy));
 }
