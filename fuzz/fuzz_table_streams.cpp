@@ -25,7 +25,7 @@
 namespace {
 
 // Rows of one length; every slot covered by exactly one cell inside the grid; cells owned by
-// their rows.
+// their rows and holding at least one item.
 bool GridIsSound(TRVTableItemInfo* Table) {
   TRVTableRows* rows = Table->Rows();
   const Integer n = rows->RowCount(), m = rows->GetColCount();
@@ -36,7 +36,7 @@ bool GridIsSound(TRVTableItemInfo* Table) {
     for (Integer c = 0; c < m; ++c) {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
-      if (cell->FList != row || cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > n ||
+      if (cell->FList != row || cell->ItemCount() < 1 || cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > n ||
           c + cell->ColSpan() > m)
         return false;
       for (Integer i = r; i < r + cell->RowSpan(); ++i)

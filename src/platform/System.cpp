@@ -28,15 +28,14 @@ Int64 Round(long double value) {
   if (std::isnan(value)) return 0;
   if (value >= 9.2233720368547758e18L) return INT64_MAX;
   if (value <= -9.2233720368547758e18L) return INT64_MIN;
-  // nearbyintl rounds with the current mode, which the process never changes from nearest-even;
-  // say so explicitly rather than rely on it.
-  long double r = std::nearbyintl(value);
-  long double diff = value - std::truncl(value);
-  if (std::fabs(diff) == 0.5L) {
-    long double t = std::truncl(value);
-    r = (std::fmod(t, 2.0L) == 0) ? t : t + (value > 0 ? 1 : -1);
-  }
-  return static_cast<Int64>(r);
+  // Halves go to the even neighbour, worked out from the value truncated toward zero: in this
+  // range a long double holds that integer and the fraction left exactly (and no rounding-mode
+  // call is needed, which costs more than the rest; lengths are converted by the million).
+  const Int64 t = static_cast<Int64>(value);
+  const long double diff = value - static_cast<long double>(t);
+  if (diff > 0.5L || (diff == 0.5L && (t & 1) != 0)) return t + 1;
+  if (diff < -0.5L || (diff == -0.5L && (t & 1) != 0)) return t - 1;
+  return t;
 }
 
 Int64 Trunc(long double value) {

@@ -1,6 +1,7 @@
 // The document tree (parents, roots, positions across sub-documents, enumeration), paragraph,
 // hidden-text, direction and rotation queries, style resolution and the document-wide style
 // operations, and the print-field list.
+#include <algorithm>
 #include <vector>
 
 #include "CRVData.h"
@@ -646,6 +647,8 @@ Integer TakeRangeOutOfList(TList& List, TRVItemList& Items, Integer From, Intege
 }  // namespace
 
 void TCustomRVData::RemoveSeqItemsFromList(Integer First, Integer Count, bool Recount) {
+  // An empty range asks nothing of the list (finding a cell's list walks up to its document).
+  if (std::max<Integer>(First, 0) >= std::min(First + Count, ItemCount())) return;
   TRVSeqList* list = GetSeqList(false);
   if (!list) return;
   const Integer from = TakeRangeOutOfList<TRVSeqItemInfo>(*list, *FItems, std::max<Integer>(First, 0),
@@ -658,6 +661,8 @@ void TCustomRVData::RemoveSeqItemsFromList(Integer First, Integer Count, bool Re
 }
 
 void TCustomRVData::RemoveMarkerItemsFromList(Integer First, Integer Count, bool Recount) {
+  // An empty range asks nothing of the list (finding a cell's list walks up to its document).
+  if (std::max<Integer>(First, 0) >= std::min(First + Count, ItemCount())) return;
   TRVMarkerList* list = GetMarkers(false);
   if (!list) return;
   const Integer from = TakeRangeOutOfList<TRVMarkerItemInfo>(*list, *FItems, std::max<Integer>(First, 0),

@@ -20,12 +20,27 @@ int HexValue(char c) {
   return -1;
 }
 
+// The value of each byte as a hexadecimal digit, 0xFF for a byte that is none (a table: tables
+// in RVF are megabytes of hexadecimal text).
+struct THexDigitValues {
+  Byte v[256];
+  constexpr THexDigitValues() : v() {
+    for (int c = 0; c < 256; ++c) v[c] = 0xFF;
+    for (int c = '0'; c <= '9'; ++c) v[c] = static_cast<Byte>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) v[c] = static_cast<Byte>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) v[c] = static_cast<Byte>(c - 'a' + 10);
+  }
+};
+constexpr THexDigitValues HexDigitValues;
+
 // Decodes pairs into out (sized by the caller); false at the first bad pair.
 bool DecodeHexPairs(const TRVAnsiString& hex, Byte* out) {
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    int hi = HexValue(hex[i]), lo = HexValue(hex[i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    out[i / 2] = static_cast<Byte>((hi << 4) | lo);
+  const auto* p = reinterpret_cast<const unsigned char*>(hex.data());
+  const size_t pairs = hex.size() / 2;
+  for (size_t i = 0; i < pairs; ++i) {
+    const Byte hi = HexDigitValues.v[p[2 * i]], lo = HexDigitValues.v[p[2 * i + 1]];
+    if ((hi | lo) & 0xF0) return false;
+    out[i] = static_cast<Byte>((hi << 4) | lo);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -242,6 +243,12 @@ struct TRVRTFTableBuilder {
   TRVRTFCellProperties SynthCell;
   // The grid cell that took the last RTF cell's content; text no RTF cell takes joins it.
   TRVTableCellData* LastPlaced = nullptr;
+  // Cells of the new row made without the empty item that taking a scratch cell's text would
+  // clear again. Taking text or becoming a placeholder fills one; any other use, and the row's
+  // end, give it the item first, so the result is that of cells made with it. Entries of cells
+  // taken or merged away are null.
+  std::vector<TRVTableCellData*> Bare;
+  size_t BareFrom = 0;
 
   TRVRTFTableBuilder(TRVRTFImport& AImp, TTableSubDataInfo& AInfo, const TRVRTFRowProperties& ARow)
       : Imp(AImp), Info(AInfo), T(AInfo.table.get()), Rows(AInfo.table->Rows()), L(AInfo.lastrow.get()), R(ARow),
@@ -277,14 +284,59 @@ struct TRVRTFTableBuilder {
 
   bool Differs(Integer i, Integer v) const { return std::abs(static_cast<Int64>(H(i)) - v) > RVRTFTblTolerance; }
 
+  // The new row, its cells without items where the cell class allows.
+  void AddBareRow(Integer nCols) {
+    TRVTableRow* row = Rows->Add(0);
+    row->SetCapacity(nCols);
+    Bare.clear();
+    Bare.reserve(static_cast<size_t>(std::max<Integer>(nCols, 0)));
+    BareFrom = 0;
+    for (Integer i = 0; i < nCols; ++i) {
+      std::unique_ptr<TRVTableCellData> cell(Rows->NewCell(row, false));
+      row->InsertCell(row->Count(), cell.get());
+      if (cell->ItemCount() == 0) Bare.push_back(cell.get());
+      cell.release();
+    }
+  }
+
+  // Takes Cell off the list of cells without items; true when it was on it.
+  bool TakeBare(TRVTableCellData* Cell) {
+    if (!Cell || Cell->ItemCount() != 0) return false;
+    while (BareFrom < Bare.size() && !Bare[BareFrom]) ++BareFrom;
+    for (size_t i = BareFrom; i < Bare.size(); ++i)
+      if (Bare[i] == Cell) {
+        Bare[i] = nullptr;
+        return true;
+      }
+    return false;
+  }
+
+  // A cell of the new row used before taking text gets the item it was made without.
+  void FillBare(TRVTableCellData* Cell) {
+    if (TakeBare(Cell)) Cell->AddNL(u"", 0, 0);
+  }
+
+  void FillBareRow() {
+    if (r < 0 || r >= Rows->RowCount()) return;
+    TRVTableRow* row = Row(r);
+    for (Integer c = 0; c < row->Count(); ++c) FillBare(row->Get(c));
+    Bare.clear();
+  }
+
   // Merges when the table allows it; a refused merge is skipped.
   void Merge(Integer Top, Integer Left, Integer ColSpan, Integer RowSpan) {
     if (Top < 0 || Left < 0 || Top >= Rows->RowCount() || Left >= ColCount()) return;
     ColSpan = std::min(ColSpan, ColCount() - Left);
     RowSpan = std::min(RowSpan, Rows->RowCount() - Top);
     if (ColSpan < 1 || RowSpan < 1 || (ColSpan == 1 && RowSpan == 1)) return;
-    if (!Row(Top)->Get(Left)) return;
+    TRVTableCellData* main = Row(Top)->Get(Left);
+    if (!main) return;
     if (!Rows->CanMergeCells(Top, Left, ColSpan, RowSpan, true)) return;
+    // The main cell keeps its item; the new row's cells merged away go.
+    FillBare(main);
+    if (r >= Top && r < Top + RowSpan)
+      for (Integer c = Left; c < Left + ColSpan; ++c)
+        if (TRVTableCellData* victim = Row(r)->Get(c); victim && victim != main) TakeBare(victim);
     Rows->MergeCells(Top, Left, ColSpan, RowSpan, true, false);
   }
 
@@ -299,6 +351,7 @@ struct TRVRTFTableBuilder {
 
   void MakePlaceholder(TRVTableCellData* Cell) {
     if (!Cell) return;
+    TakeBare(Cell);
     Cell->VisibleBorders()->SetAll(false);
     Cell->Clear();
     const Integer paraNo = Imp.FindOrAddSimpleParaStyle(rvaLeft, 0);
@@ -339,9 +392,10 @@ struct TRVRTFTableBuilder {
     Integer mr, mc;
     TRVTableCellData* main = Rows->GetMainCell(RowNo, Col, mr, mc);
     if (mr == RowNo && mc == Col) {
-      main->Clear();
+      if (!TakeBare(main)) main->Clear();
       main->DrainFrom(Source);
     } else if (RVRTFTblHasContent(Source)) {
+      FillBare(main);
       main->DrainFrom(Source);
     }
     RVRTFTblEmpty(Source);
@@ -650,6 +704,7 @@ struct TRVRTFTableBuilder {
       Integer mr, mc;
       target = Rows->GetMainCell(r, 0, mr, mc);
     }
+    FillBare(target);
     target->DrainFrom(Source);
     RVRTFTblEmpty(Source);
   }
@@ -774,10 +829,19 @@ struct TRVRTFTableBuilder {
     // The scratch cells that \cell closed (the one opened by the last \cell only holds text that
     // no cell takes).
     const Integer scratchCols = std::min(L->Rows()->Get(0)->Count(), std::max(Imp.CurrentCol, 0));
+    struct TFillAtEnd {
+      TRVRTFTableBuilder& B;
+      ~TFillAtEnd() {
+        try {
+          B.FillBareRow();
+        } catch (...) {
+        }
+      }
+    } fillAtEnd{*this};
     if (r == 0) {
-      Rows->Add(std::min(std::max(scratchCols, static_cast<Integer>(Cells.size())), RVRTFTblMaxColumns) + 1);
+      AddBareRow(std::min(std::max(scratchCols, static_cast<Integer>(Cells.size())), RVRTFTblMaxColumns) + 1);
     } else {
-      Rows->Add(ColCount());
+      AddBareRow(ColCount());
       if (ColCount() < scratchCols && ColCount() <= RVRTFTblMaxColumns) {
         const Integer before = ColCount();
         const Integer spare = std::min(scratchCols, RVRTFTblMaxColumns) + 1 - before;

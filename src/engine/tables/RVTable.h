@@ -125,6 +125,8 @@ class TRVTableCellData : public TRVItemFormattedData {
  public:
   // One empty text item in text style 0 and paragraph style 0, spans 1, default properties.
   explicit TRVTableCellData(TRVTableRow* ARow);
+  // Without the empty item: for readers that give the cell its content at once.
+  TRVTableCellData(TRVTableRow* ARow, bool WithEmptyItem);
   ~TRVTableCellData() override;
 
   // ---- fields, in order
@@ -413,7 +415,8 @@ class TRVTableRows : public TRVList {
   Integer RowCount() const { return Count(); }
   Integer GetColCount() const;
   // A new cell of the table's cell class for a row.
-  TRVTableCellData* NewCell(TRVTableRow* Row) const;
+  // A cell of the table's cell class; one of the plain class made WithEmptyItem false has no item.
+  TRVTableCellData* NewCell(TRVTableRow* Row, bool WithEmptyItem = true) const;
 
   // The cell that covers slot (ARow, ACol) and where it begins.
   TRVTableCellData* GetMainCell(Integer ARow, Integer ACol, Integer& MRow, Integer& MCol) const;
@@ -571,6 +574,8 @@ class TRVTableStreamSaveInfo : public TObject {
   bool SavePictures = true;
   bool NoReset = false;
   bool LoadResult = true;
+  // Set when a cell's "Data" is read (a load gives a new cell its empty item only without it).
+  bool CellDataRead = false;
 };
 
 // Column widths read from RVF, for the device resolution they were made for.

@@ -51,10 +51,12 @@ RV_PUBLISHED(TRVTableCellData,
 // ---------------------------------------------------------------------------------------------
 // Life
 
-TRVTableCellData::TRVTableCellData(TRVTableRow* ARow)
+TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVTableCellData(ARow, true) {}
+
+TRVTableCellData::TRVTableCellData(TRVTableRow* ARow, bool WithEmptyItem)
     : TRVItemFormattedData(ARow), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)) {
   TRVTableCellData::ResetProperties();
-  AddNL(u"", 0, 0);
+  if (WithEmptyItem) AddNL(u"", 0, 0);
 }
 
 TRVTableCellData::~TRVTableCellData() {
@@ -456,7 +458,12 @@ void TRVTableCellData::DefineProperties(TFiler& Filer) {
   TRVItemFormattedData::DefineProperties(Filer);
   const bool content = !State.Contains(rvstDoNotSaveContent);
   Filer.DefineBinaryProperty(
-      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); },
+      u"Data",
+      [this](TStream& Stream) {
+        if (TRVTableItemInfo* table = GetTable(); table && table->FStreamSaveInfo)
+          table->FStreamSaveInfo->CellDataRead = true;
+        ReadRVFSubDoc(Stream);
+      },
       [this](TStream& Stream) { RVTableWriteCellData(this, Stream); }, content && RVTableCellDataStored(this));
   TRVTableItemInfo* table = GetTable();
   const bool pictures = table && table->FStreamSaveInfo && table->FStreamSaveInfo->SavePictures;

@@ -85,9 +85,10 @@ TRVTableRows::TRVTableRows(Integer nRows, Integer nCols, TCustomRVData* AMainRVD
 
 TRVTableRows::~TRVTableRows() { Clear(); }
 
-TRVTableCellData* TRVTableRows::NewCell(TRVTableRow* Row) const {
+TRVTableCellData* TRVTableRows::NewCell(TRVTableRow* Row, bool WithEmptyItem) const {
   TClass cls = FTable ? FTable->GetCellClass() : nullptr;
   if (!cls || !cls->InheritsFrom(TRVTableCellData::StaticClass())) cls = TRVTableCellData::StaticClass();
+  if (!WithEmptyItem && cls == TRVTableCellData::StaticClass()) return new TRVTableCellData(Row, false);
   TObject* obj = cls->Create(Row);
   if (!obj) obj = new TRVTableCellData(Row);
   return static_cast<TRVTableCellData*>(obj);

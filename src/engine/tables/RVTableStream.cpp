@@ -414,7 +414,8 @@ void TRVTableItemInfo::ReadCells(TReader& Reader) {
         if (keep) {
           FRows->MergeCells(r, c, colSpan, rowSpan, true, true);
         } else {
-          row->Put(c, FRows->NewCell(row));
+          // Made without the empty item that its "Data" would clear at once.
+          row->Put(c, FRows->NewCell(row, false));
           covered[static_cast<size_t>(r) * nCols + c] = true;
           // As the grid's merge does on new cells: spans cut to the grid, a pair with one value
           // below 1 and the other above refused with its error, a span over a cell merged
@@ -440,9 +441,12 @@ void TRVTableItemInfo::ReadCells(TReader& Reader) {
         cell->ResetProperties();
         TableCheckCellComponent(Reader);
         td->FCell = cell;
+        info->CellDataRead = false;
         Reader.ReadComponent(td);
         td->FCell = nullptr;
         ++td->FCellCount;
+        // A new cell without "Data" keeps the empty item of every new cell.
+        if (!keep && !info->CellDataRead && cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
       }
     }
     if (!Reader.EndOfList()) TableStreamWrongCells();

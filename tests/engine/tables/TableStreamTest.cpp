@@ -440,6 +440,50 @@ TEST(TableStreamPageTest, PagePartWritesHeadingRowsAndColumnWidths) {
   EXPECT_EQ(read->GetFormattingInfo()->ColWidths[0], MulDiv(read->FStoredColWidths->ColWidths[0], 96, 192));
 }
 
+// A cell merged down across the page break: the part of the next page writes it once, in its
+// first row, spanning the part's rows; column 1 goes on where the first page stopped.
+TEST(TableStreamPageTest, CellContinuedFromThePreviousPageIsWrittenOnce) {
+  TPrintViewFixture f;
+  f.Print->VirtualPrinter()->PixelsPerInch = 192;
+  auto owned = std::make_unique<TRVTableItemInfo>(40, 2, f.Doc());
+  TRVTableItemInfo* table = owned.get();
+  for (Integer r = 0; r < 40; ++r) {
+    table->Cells(r, 1)->Clear();
+    table->Cells(r, 1)->AddNL(u"R" + IntToStr(r), 0, 0);
+  }
+  table->Cells(0, 0)->Clear();
+  table->Cells(0, 0)->AddNL(u"Merged", 0, 0);
+  table->Rows()->MergeCells(0, 0, 1, 40, true, false);
+  ASSERT_EQ(table->Cells(0, 0)->RowSpan(), 40);
+  f.Doc()->AddItem(u"", std::move(owned));
+  f.Print->AssignSource(f.Source.get());
+  ASSERT_GE(f.Print->FormatPages(), 2);
+  TMemoryStream page;
+  ASSERT_TRUE(f.Print->SavePageAsRVF(page, 2));
+
+  RUrozEzad viewer;
+  viewer.SetStyle(&f.Style);
+  page.SetPosition(0);
+  ASSERT_TRUE(viewer.LoadRVFFromStream(page));
+  TRVTableItemInfo* read = nullptr;
+  for (Integer i = 0; i < viewer.RVData->ItemCount() && !read; ++i)
+    read = dynamic_cast<TRVTableItemInfo*>(viewer.RVData->GetItem(i));
+  ASSERT_NE(read, nullptr);
+  const Integer rows = read->RowCount();
+  ASSERT_GT(rows, 1);
+  ASSERT_LT(rows, 40);
+  ASSERT_EQ(read->ColCount(), 2);
+  ASSERT_NE(read->Cells(0, 0), nullptr);
+  EXPECT_EQ(read->Cells(0, 0)->RowSpan(), rows);
+  EXPECT_EQ(read->Cells(0, 0)->ColSpan(), 1);
+  for (Integer r = 1; r < rows; ++r) EXPECT_EQ(read->Cells(r, 0), nullptr) << r;
+  const std::string first = TableCellText(read->Cells(0, 1));
+  ASSERT_EQ(first.rfind("R", 0), 0u) << first;
+  const Integer firstRow = std::stoi(first.substr(1));
+  EXPECT_GT(firstRow, 0);
+  for (Integer r = 0; r < rows; ++r) EXPECT_EQ(TableCellText(read->Cells(r, 1)), "R" + std::to_string(firstRow + r));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Round trips of random tables
 
