@@ -116,6 +116,7 @@ void TRVTableRows::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, 
   TRVUndoMerge* record = AddUndoMerge(itemNo, TopRow, LeftCol, main->FColSpan, main->FRowSpan, ColSpan, RowSpan,
                                       main->FBestWidth);
   DoMergeCells(TopRow, LeftCol, ColSpan, RowSpan, ChangeBestWidth, record);
+  if (record) record->NewBestWidth = main->FBestWidth;
 }
 
 void TRVTableRows::DoMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,

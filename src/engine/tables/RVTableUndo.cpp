@@ -350,6 +350,7 @@ void TRVUndoMerge::Undo(TCustomRVData* RVData) {
     opposite->OldBestWidth = OldBestWidth;
   }
   if (!Flag) {
+    if (opposite) opposite->NewBestWidth = main->FBestWidth;
     grid->RestoreMergedCells(Row, Col, OldColSpan, OldRowSpan, MergedItemsList, OldBestWidth);
     table.Changed();
     return;
@@ -367,7 +368,9 @@ void TRVUndoMerge::Undo(TCustomRVData* RVData) {
         item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
         opposite->MergedItemsList.Add(static_cast<TObject*>(item.release()));
       }
-  grid->DoMergeCells(Row, Col, NewColSpan, NewRowSpan, true, opposite);
+  grid->DoMergeCells(Row, Col, NewColSpan, NewRowSpan, false, opposite);
+  main->FBestWidth = NewBestWidth;
+  if (opposite) opposite->NewBestWidth = NewBestWidth;
   table.Changed();
 }
 

@@ -142,6 +142,9 @@ class TRVUndoMerge : public TRVUndoModifyItemProps {
   bool Flag = false;
   Integer Row = 0, Col = 0, OldColSpan = 0, OldRowSpan = 0, NewColSpan = 0, NewRowSpan = 0;
   TRVHTMLLength OldBestWidth = 0;
+  // The merged cell's BestWidth right after the merge, which redoing it gives back (a merge that
+  // kept the top-left cell's width as well as one that recomputed it).
+  TRVHTMLLength NewBestWidth = 0;
   // Of TRVUndoMergeItem, in row order, left to right. A merged cell whose pending checkpoint the
   // top-left cell could not take (it had one) keeps it here until the merge is undone.
   TRVList MergedItemsList;

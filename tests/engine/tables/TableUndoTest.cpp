@@ -203,6 +203,68 @@ TEST_F(TableUndoTest, UndoneMergeGivesEachCellItsItems) {
   EXPECT_TRUE(TableGridIsSound(t));
 }
 
+TEST_F(TableUndoTest, RedoneMergeGivesTheWidthTheMergeGave) {
+  for (const bool change : {true, false}) {
+    SCOPED_TRACE(change);
+    Editor->Clear();
+    TRVTableItemInfo* t = Table(2, 2, [](TRVTableItemInfo* T) {
+      T->GetCells(0, 0)->SetBestWidth(100);
+      T->GetCells(0, 1)->SetBestWidth(50);
+    });
+    Modify([&] {
+      EditDoc()->BeginUndoSequence(rvutTableMerge, true);
+      t->Rows()->MergeCells(0, 0, 2, 1, true, change);
+    });
+    const TRVHTMLLength merged = change ? 150 : 100;
+    EXPECT_EQ(t->GetCells(0, 0)->BestWidth(), merged);
+    Editor->Undo();
+    EXPECT_EQ(t->GetCells(0, 0)->BestWidth(), 100);
+    EXPECT_EQ(t->GetCells(0, 1)->BestWidth(), 50);
+    Editor->Redo();
+    EXPECT_EQ(t->GetCells(0, 0)->BestWidth(), merged);
+    Editor->Undo();
+    EXPECT_EQ(t->GetCells(0, 1)->BestWidth(), 50);
+  }
+}
+
+// Without an undo destination a record still makes its change, and what it removes is freed.
+TEST_F(TableUndoTest, WithoutADestinationTheChangeIsStillMade) {
+  TRVTableItemInfo* t = Table(3, 3);
+  Editor->SetUndoLimit(0);
+  ASSERT_EQ(EditDoc()->GetUndoList(), nullptr);
+  TRVUndoInsertTableRows insert;
+  insert.ItemNo = 0;
+  insert.Row = 1;
+  insert.Count = 2;
+  insert.Flag = true;
+  insert.Undo(EditDoc());
+  EXPECT_EQ(t->RowCount(), 5);
+  TRVUndoDeleteRows remove;
+  remove.ItemNo = 0;
+  remove.Row = 0;
+  remove.Count = 2;
+  remove.Flag = true;
+  remove.Undo(EditDoc());
+  EXPECT_EQ(t->RowCount(), 3);
+  TRVUndoMerge merge;
+  merge.ItemNo = 0;
+  merge.Flag = true;
+  merge.NewColSpan = merge.NewRowSpan = 2;
+  merge.Undo(EditDoc());
+  EXPECT_EQ(t->GetCells(0, 0)->ColSpan(), 2);
+  EXPECT_EQ(t->GetCells(1, 1), nullptr);
+  TRVUndoCellsClear clear;
+  clear.ItemNo = 0;
+  clear.Flag = true;
+  clear.RowList.Add(2);
+  clear.ColList.Add(2);
+  TRVTableCellData* kept = t->GetCells(2, 2);
+  clear.Undo(EditDoc());
+  EXPECT_EQ(t->GetCells(2, 2), kept);
+  EXPECT_EQ(TableCellText(kept), "");
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
 TEST_F(TableUndoTest, DeletedColumnsAndRowsComeBackAsTheSameObjects) {
   struct TCase {
     const char* Name;
