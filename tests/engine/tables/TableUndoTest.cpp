@@ -232,18 +232,19 @@ TEST_F(TableUndoTest, WithoutADestinationTheChangeIsStillMade) {
   TRVTableItemInfo* t = Table(3, 3);
   Editor->SetUndoLimit(0);
   ASSERT_EQ(EditDoc()->GetUndoList(), nullptr);
+  // A record of rows that performs its operation forwards.
+  auto rows = [](auto& Record, Integer Row, Integer Count) {
+    Record.ItemNo = 0;
+    Record.Row = Row;
+    Record.Count = Count;
+    Record.Flag = true;
+  };
   TRVUndoInsertTableRows insert;
-  insert.ItemNo = 0;
-  insert.Row = 1;
-  insert.Count = 2;
-  insert.Flag = true;
+  rows(insert, 1, 2);
   insert.Undo(EditDoc());
   EXPECT_EQ(t->RowCount(), 5);
   TRVUndoDeleteRows remove;
-  remove.ItemNo = 0;
-  remove.Row = 0;
-  remove.Count = 2;
-  remove.Flag = true;
+  rows(remove, 0, 2);
   remove.Undo(EditDoc());
   EXPECT_EQ(t->RowCount(), 3);
   TRVUndoMerge merge;
