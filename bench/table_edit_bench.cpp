@@ -1,7 +1,7 @@
 // Editing a table's structure. Target: inserting a row into a 1,000-row x 5-column table (a word
 // in each cell) in an editing document, with its undo step and the reformat of the table's item,
-// in under 2 ms. Between runs the row goes again (not timed), so every run starts from 1,000 rows;
-// deleting the row with its step and reformat is measured the same way.
+// in under 2 ms. Between runs the step is undone (not timed), so every run starts from the same
+// 1,000 rows; deleting the row with its step and reformat is measured the same way.
 #include <benchmark/benchmark.h>
 
 #include "TableBenchDocument.h"
@@ -26,6 +26,11 @@ struct TEditBenchTable {
   }
   void Insert() { Modify([&] { table->InsertRows(500, 1, 499, false); }); }
   void Delete() { Modify([&] { table->DeleteRows(500, 1, true, false); }); }
+  // The newest step undone, with the reformat the undo list makes; the redo list is kept short.
+  void UndoStep() {
+    doc.data().UndoList->Undo(&doc.data());
+    if (doc.data().RedoList->Count() > 200) doc.data().RedoList->Clear();
+  }
   Integer Steps() { return doc.data().UndoList->Count(); }
 
   static constexpr Integer kItemNo = 1;
@@ -39,24 +44,25 @@ void BM_InsertRowWithUndoStepAndReformat(benchmark::State& state) {
   for (auto _ : state) {
     b.Insert();
     state.PauseTiming();
-    b.Delete();
-    // The undo list is kept short: the steps hold the removed rows.
-    if (b.Steps() > 200) b.doc.data().UndoList->Clear();
+    const Integer steps = b.Steps();
+    b.UndoStep();
     state.ResumeTiming();
+    if (steps != steps0 + 1) {
+      state.SkipWithError("the insertion made no single step");
+      break;
+    }
   }
   state.counters["rows"] = b.table->RowCount();
-  state.counters["steps_per_run"] = b.Steps() > steps0 ? 1 : 0;
 }
 BENCHMARK(BM_InsertRowWithUndoStepAndReformat)->Unit(benchmark::kMicrosecond);
 
 void BM_DeleteRowWithUndoStepAndReformat(benchmark::State& state) {
   TEditBenchTable b;
   for (auto _ : state) {
-    state.PauseTiming();
-    b.Insert();
-    if (b.Steps() > 200) b.doc.data().UndoList->Clear();
-    state.ResumeTiming();
     b.Delete();
+    state.PauseTiming();
+    b.UndoStep();
+    state.ResumeTiming();
   }
   state.counters["rows"] = b.table->RowCount();
 }

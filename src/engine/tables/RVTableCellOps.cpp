@@ -36,27 +36,6 @@ TRVUndoType RVTableCellOpUndoType(Integer ConvType) {
   }
 }
 
-// The editor whose document holds the table (the absolute root's control).
-TCustomVazeVedaEdit* RVTableOuterEditor(TCustomRVData* Main) {
-  auto* root = Main ? dynamic_cast<RUrozEzadRVData*>(Main->GetAbsoluteRootData()) : nullptr;
-  return root ? dynamic_cast<TCustomVazeVedaEdit*>(root->FVazeVeda) : nullptr;
-}
-
-// The hidden editor with the outer editor's settings; it records undo when the outer one does.
-std::unique_ptr<TRVTableTemporalEditor> RVTableCreateTemporalEditor(TCustomVazeVedaEdit* Outer) {
-  auto editor = std::make_unique<TRVTableTemporalEditor>(Outer);
-  editor->SetOptions(Outer->Options());
-  editor->SetEditorOptions(Outer->EditorOptions());
-  editor->SetStyle(Outer->Style());
-  editor->SetUseStyleTemplates(Outer->UseStyleTemplates());
-  // The direction without a layout of the (empty) document.
-  editor->RVData->State.Include(rvstSkipFormatting);
-  editor->SetBiDiMode(Outer->BiDiMode());
-  editor->RVData->State.Exclude(rvstSkipFormatting);
-  editor->SetUndoLimit(Outer->UndoLimit() != 0 ? -1 : 0);
-  return editor;
-}
-
 void RVTableRunCellOp(TCustomVazeVedaEdit* Editor, Integer ConvType, Integer UserData) {
   switch (ConvType) {
     case rvscParaStyle: Editor->ApplyParaStyle(UserData); break;
@@ -182,11 +161,7 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
             record->RowList.Add(r);
             record->ColList.Add(c);
             record->CountList.Add(steps->Count());
-            while (steps->Count() > 0) {
-              TRVUndoInfos* step = steps->Get(0);
-              steps->DeleteAsPointer(0);
-              record->UndoList->AddInfos(std::unique_ptr<TRVUndoInfos>(step));
-            }
+            RVTableMoveUndoSteps(*steps, *record->UndoList);
           }
           Changed();
         } catch (...) {

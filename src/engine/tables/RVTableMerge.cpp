@@ -8,25 +8,30 @@
 
 namespace {
 
-// Appends Victim's items to Main. When both have a pending checkpoint and an undo record keeps
-// the victim, each keeps its own: Main's stays after its content instead of going to Victim's
-// first item, and Victim's stays with Victim in the record instead of being dropped, so that
-// undoing the merge gives both back.
-void RVTableDrainCell(TRVTableCellData* Main, TRVTableCellData* Victim, bool KeepPending) {
+// Appends Victim's items to Main. While an undo record keeps the victim, a pending checkpoint
+// stays where undoing the merge can find it again: Main's stays pending after the drained items
+// (instead of going to Victim's first item), and Victim's stays with Victim when Main has one.
+// Answers whether Victim's pending checkpoint moved into Main (Main had none).
+bool RVTableDrainCell(TRVTableCellData* Main, TRVTableCellData* Victim, bool KeepPending) {
   TRVCPInfo* mainCP = nullptr;
   TRVCPInfo* victimCP = nullptr;
-  if (KeepPending && Main->NotAddedCP && Victim->NotAddedCP) {
+  if (KeepPending && Main->NotAddedCP) {
     mainCP = std::exchange(Main->NotAddedCP, nullptr);
-    victimCP = std::exchange(Victim->NotAddedCP, nullptr);
     --Main->CPCount;
-    --Victim->CPCount;
+    if (Victim->NotAddedCP) {
+      victimCP = std::exchange(Victim->NotAddedCP, nullptr);
+      --Victim->CPCount;
+    }
   }
+  const bool moves = !mainCP && !Main->NotAddedCP && Victim->NotAddedCP;
   auto putBack = [&] {
     if (!mainCP) return;
     if (Main->NotAddedCP) delete std::exchange(Main->NotAddedCP, nullptr); else ++Main->CPCount;
     Main->NotAddedCP = mainCP;
-    Victim->NotAddedCP = victimCP;
-    ++Victim->CPCount;
+    if (victimCP) {
+      Victim->NotAddedCP = victimCP;
+      ++Victim->CPCount;
+    }
   };
   try {
     Main->DrainFrom(Victim);
@@ -35,6 +40,7 @@ void RVTableDrainCell(TRVTableCellData* Main, TRVTableCellData* Victim, bool Kee
     throw;
   }
   putBack();
+  return moves && Main->NotAddedCP;
 }
 
 }  // namespace
@@ -110,6 +116,7 @@ void TRVTableRows::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, 
   TRVUndoMerge* record = AddUndoMerge(itemNo, TopRow, LeftCol, main->FColSpan, main->FRowSpan, ColSpan, RowSpan,
                                       main->FBestWidth);
   DoMergeCells(TopRow, LeftCol, ColSpan, RowSpan, ChangeBestWidth, record);
+  if (record) record->NewBestWidth = main->FBestWidth;
 }
 
 void TRVTableRows::DoMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan, Integer RowSpan,
@@ -121,7 +128,9 @@ void TRVTableRows::DoMergeCells(Integer TopRow, Integer LeftCol, Integer ColSpan
     for (Integer c = LeftCol; c < LeftCol + ColSpan; ++c) {
       TRVTableCellData* victim = row->Get(c);
       if (!victim || victim == main) continue;
-      if (victim->HasData(false)) RVTableDrainCell(main, victim, Record != nullptr);
+      if (victim->HasData(false) && RVTableDrainCell(main, victim, Record != nullptr) && Record)
+        for (Integer i = 0; i < Record->MergedItemsList.Count(); ++i)
+          if (Record->Item(i)->Cell == victim) Record->Item(i)->TookPending = true;
       if (Record) {
         victim->MovingToUndoList(Record);
         victim->State.Exclude(rvstCompletelySelected);
@@ -179,11 +188,15 @@ void TRVTableRows::RestoreMergedCells(Integer Row, Integer Col, Integer OldColSp
     cell->Inserting(cell, true);
     const Integer count = std::min(mi->ItemCount, n);
     n -= count;
-    // The cell's own pending checkpoint waits after its items again, not on the first of them.
+    // The cell's own pending checkpoint waits after its items again, not on the first of them;
+    // one that went into the merged cell comes back from it.
     TRVCPInfo* pending = cell->NotAddedCP;
     if (pending) {
       cell->NotAddedCP = nullptr;
       --cell->CPCount;
+    } else if (mi->TookPending && main->NotAddedCP) {
+      pending = std::exchange(main->NotAddedCP, nullptr);
+      --main->CPCount;
     }
     for (Integer k = n; k < n + count; ++k) {
       TCustomRVItemInfo* item = main->Items()->At(k);

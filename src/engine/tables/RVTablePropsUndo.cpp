@@ -106,15 +106,6 @@ void RVTableGiveBackgroundPicture(Target& Owner, TRVGraphicHolder* Holder) {
   if (picture && (!own || own->GetGraphicAsIs() != picture)) delete picture;
 }
 
-// The table that a record is about: item ItemNo of the document replayed; another item raises
-// the platform's invalid-cast error.
-TRVTableItemInfo& RVTableOfRecord(TCustomRVData* RVData, Integer ItemNo) {
-  if (!RVData || ItemNo < 0 || ItemNo >= RVData->ItemCount()) throw EInvalidCast(u"Invalid class typecast");
-  auto* table = dynamic_cast<TRVTableItemInfo*>(RVData->GetItem(ItemNo));
-  if (!table) throw EInvalidCast(u"Invalid class typecast");
-  return *table;
-}
-
 // A record of Class appended to the step that RVData takes records into now (nil: none).
 TRVUndoModifyItemProps* RVTableAddUndoInfoOfClass(TCustomRVData* RVData, TClass Class, Integer ItemNo,
                                                   bool AffectSize, bool AffectWidth) {
@@ -173,6 +164,7 @@ void TRVTableItemInfo::ChangeCellIntProperty(Integer ItemNo, const UnicodeString
                                            TRVUndoModifyCellIntProperty::StaticClass()))) {
       info->Row = Row;
       info->Col = Col;
+      info->SubObject = nullptr;
     }
   } else {
     TRVTableInsertedOff off(*this);
@@ -194,6 +186,7 @@ void TRVTableItemInfo::ChangeCellStrProperty(Integer ItemNo, const UnicodeString
             ItemNo, cell, PropertyName, Value, TRVUndoModifyCellStrProperty::StaticClass()))) {
       info->Row = Row;
       info->Col = Col;
+      info->SubObject = nullptr;
     }
   } else {
     TRVTableInsertedOff off(*this);
@@ -488,7 +481,6 @@ void TRVTableItemInfo::SetCellVisibleBordersEx(Integer ItemNo, bool Left, bool T
       if (auto* info = AddTableUndoInfo<TRVUndoModifyVisibleBorders>(data, ItemNo, false, false)) {
         info->Row = Row;
         info->Col = Col;
-        info->SubObject = cell;
         borders->GetValues(info->Left, info->Top, info->Right, info->Bottom);
       }
     }
@@ -640,6 +632,7 @@ void TRVTableItemInfo::AssignCellAttributesWithUndo(Integer ItemNo, Integer Row,
             ItemNo, cell, &props, IncludeSize, IncludeSize, TRVUndoModifyCellIntProperties::StaticClass()))) {
       info->Row = Row;
       info->Col = Col;
+      info->SubObject = nullptr;
     }
   } else {
     TRVTableInsertedOff off(*this);
@@ -704,21 +697,20 @@ void TRVTableItemInfo::ColorChanged() {
 // The records
 
 void RVTablePrepareCellUndo(TRVUndoModifyItemProps& Record, TCustomRVData* RVData, Integer Row, Integer Col) {
-  TRVTableItemInfo& table = RVTableOfRecord(RVData, Record.ItemNo);
+  TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, Record.ItemNo);
   table.Changed();
-  Record.SubObject = RVTableSetterCell(table, Row, Col);
+  Record.SubObject = RVTableUndoCellAt(table, Row, Col);
 }
 
 void TRVUndoModifyVisibleBorders::Undo(TCustomRVData* RVData) {
-  TRVTableItemInfo& table = RVTableOfRecord(RVData, ItemNo);
-  TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : RVTableSetterCell(table, Row, Col);
+  TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
+  TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : RVTableUndoCellAt(table, Row, Col);
   SubObject = cell;
   TRVBooleanRect* borders = cell ? cell->VisibleBorders() : table.VisibleBorders();
   if (auto* opposite = static_cast<TRVUndoModifyVisibleBorders*>(
           RVTableAddUndoInfoOfClass(RVData, ClassType(), ItemNo, false, false))) {
     opposite->Row = Row;
     opposite->Col = Col;
-    opposite->SubObject = cell;
     borders->GetValues(opposite->Left, opposite->Top, opposite->Right, opposite->Bottom);
   }
   borders->SetValues(Left, Top, Right, Bottom);
@@ -729,8 +721,8 @@ TRVUndoModifyBackgroundImage::TRVUndoModifyBackgroundImage() = default;
 TRVUndoModifyBackgroundImage::~TRVUndoModifyBackgroundImage() = default;
 
 void TRVUndoModifyBackgroundImage::Undo(TCustomRVData* RVData) {
-  TRVTableItemInfo& table = RVTableOfRecord(RVData, ItemNo);
-  TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : RVTableSetterCell(table, Row, Col);
+  TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
+  TRVTableCellData* cell = Row < 0 || Col < 0 ? nullptr : RVTableUndoCellAt(table, Row, Col);
   if (auto* opposite = static_cast<TRVUndoModifyBackgroundImage*>(
           RVTableAddUndoInfoOfClass(RVData, ClassType(), ItemNo, false, false))) {
     opposite->Row = Row;
@@ -749,8 +741,8 @@ void TRVUndoModifyBackgroundImage::Undo(TCustomRVData* RVData) {
 }
 
 void TRVUndoRowVAlign::Undo(TCustomRVData* RVData) {
-  TRVTableItemInfo& table = RVTableOfRecord(RVData, ItemNo);
-  TRVTableRow* row = RVTableSetterRow(table, Row);
+  TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
+  TRVTableRow* row = RVTableUndoRowAt(table, Row);
   if (auto* opposite =
           static_cast<TRVUndoRowVAlign*>(RVTableAddUndoInfoOfClass(RVData, ClassType(), ItemNo, true, false))) {
     opposite->Row = Row;
@@ -761,8 +753,8 @@ void TRVUndoRowVAlign::Undo(TCustomRVData* RVData) {
 }
 
 void TRVUndoRowBooleanProperty::Undo(TCustomRVData* RVData) {
-  TRVTableItemInfo& table = RVTableOfRecord(RVData, ItemNo);
-  bool& flag = Flag(RVTableSetterRow(table, Row));
+  TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
+  bool& flag = Flag(RVTableUndoRowAt(table, Row));
   if (auto* opposite = static_cast<TRVUndoRowBooleanProperty*>(
           RVTableAddUndoInfoOfClass(RVData, ClassType(), ItemNo, false, false))) {
     opposite->Row = Row;

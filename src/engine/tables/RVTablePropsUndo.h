@@ -51,6 +51,7 @@ class TRVUndoCellPropertyOf : public Base {
     if (auto* opposite = dynamic_cast<TRVUndoCellPropertyOf*>(UndoInfo)) {
       opposite->Row = Row;
       opposite->Col = Col;
+      opposite->SubObject = nullptr;
     }
   }
 };

@@ -26,3 +26,22 @@ TRVTableTemporalEditor::TRVTableTemporalEditor(TWinControl* AParent)
   }
   SetLiveSpellingMode(rvlspManualStart);
 }
+
+TCustomVazeVedaEdit* RVTableOuterEditor(TCustomRVData* Main) {
+  auto* root = Main ? dynamic_cast<RUrozEzadRVData*>(Main->GetAbsoluteRootData()) : nullptr;
+  return root ? dynamic_cast<TCustomVazeVedaEdit*>(root->FVazeVeda) : nullptr;
+}
+
+std::unique_ptr<TRVTableTemporalEditor> RVTableCreateTemporalEditor(TCustomVazeVedaEdit* Outer) {
+  auto editor = std::make_unique<TRVTableTemporalEditor>(Outer);
+  editor->SetOptions(Outer->Options());
+  editor->SetEditorOptions(Outer->EditorOptions());
+  editor->SetStyle(Outer->Style());
+  editor->SetUseStyleTemplates(Outer->UseStyleTemplates());
+  // The direction without a layout of the (empty) document.
+  editor->RVData->State.Include(rvstSkipFormatting);
+  editor->SetBiDiMode(Outer->BiDiMode());
+  editor->RVData->State.Exclude(rvstSkipFormatting);
+  editor->SetUndoLimit(Outer->UndoLimit() != 0 ? -1 : 0);
+  return editor;
+}

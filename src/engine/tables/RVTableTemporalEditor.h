@@ -5,6 +5,8 @@
 // are drained back.
 #pragma once
 
+#include <memory>
+
 #include "RVEdit.h"
 
 class TRVTableTemporalEditorData : public TRVEditRVData {
@@ -28,3 +30,9 @@ class TRVTableTemporalEditor : public TCustomVazeVedaEdit {
   // No spelling worker.
   TRVWordEnumThread* GetRootWordEnumThread() override { return nullptr; }
 };
+
+// The editor whose document holds the table (the absolute root's control); nil outside an editor.
+TCustomVazeVedaEdit* RVTableOuterEditor(TCustomRVData* Main);
+
+// The hidden editor with the outer editor's settings; it records undo when the outer one does.
+std::unique_ptr<TRVTableTemporalEditor> RVTableCreateTemporalEditor(TCustomVazeVedaEdit* Outer);

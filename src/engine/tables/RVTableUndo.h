@@ -22,6 +22,7 @@ class TRVUndoInsertTableRows : public TRVUndoModifyItemProps {
  public:
   Integer Row = 0, Count = 0;
   bool Flag = false;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoInsertTableCell : public TRVUndoModifyItemProps {
@@ -29,6 +30,7 @@ class TRVUndoInsertTableCell : public TRVUndoModifyItemProps {
  public:
   Integer Row = 0, Col = 0;
   bool Flag = false;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoSpreadOverEmptyCells : public TRVUndoModifyItemProps {
@@ -36,6 +38,7 @@ class TRVUndoSpreadOverEmptyCells : public TRVUndoModifyItemProps {
  public:
   Integer Row = 0, Col = 0, ColSpan = 0;
   bool Flag = false;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoSpan : public TRVUndoModifyItemProps {
@@ -43,6 +46,7 @@ class TRVUndoSpan : public TRVUndoModifyItemProps {
  public:
   bool IsColSpan = false;
   Integer Row = 0, Col = 0, OldSpan = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoFreeEmptyCell : public TRVUndoModifyItemProps {
@@ -50,12 +54,14 @@ class TRVUndoFreeEmptyCell : public TRVUndoModifyItemProps {
  public:
   bool Flag = false;
   Integer Row = 0, Col = 0, ColSpan = 0, RowSpan = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoChangeEmptyCellStyles : public TRVUndoModifyItemProps {
   RV_DECLARE_CLASS(TRVUndoChangeEmptyCellStyles)
  public:
   Integer Row = 0, Col = 0, StyleNo = 0, ParaNo = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoInsertEmptyCell : public TRVUndoModifyItemProps {
@@ -63,6 +69,7 @@ class TRVUndoInsertEmptyCell : public TRVUndoModifyItemProps {
  public:
   bool Flag = false;
   Integer Row = 0, Col = 0, ColCount = 0, RowCount = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoCellSpitHorz : public TRVUndoModifyItemProps {
@@ -70,6 +77,7 @@ class TRVUndoCellSpitHorz : public TRVUndoModifyItemProps {
  public:
   bool Flag = false, DecreaseHeight = false;
   Integer Row = 0, Col = 0, Row2 = 0, OldBestHeight = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoCellSpitVert : public TRVUndoModifyItemProps {
@@ -78,6 +86,7 @@ class TRVUndoCellSpitVert : public TRVUndoModifyItemProps {
   bool Flag = false, DecreaseWidth = false;
   Integer Row = 0, Col = 0, Col2 = 0;
   TRVHTMLLength OldBestWidth = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 // Rows: the row objects taken out of the grid, their cells detached into this record.
@@ -87,6 +96,7 @@ class TRVUndoDeleteRows : public TRVUndoModifyItemProps {
   bool Flag = false;
   Integer Row = 0, Count = 0;
   TRVList Rows;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 // CellsList: detached cells (covered slots as nil entries).
@@ -102,6 +112,7 @@ class TRVUndoDeleteCols : public TCustomRVUndoWithCells {
   RV_DECLARE_CLASS(TRVUndoDeleteCols)
  public:
   Integer Col = 0, Count = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 // The emptied cells at (RowList[i], ColList[i]); CellsList: the former cells in the same order.
@@ -109,6 +120,7 @@ class TRVUndoCellsClear : public TCustomRVUndoWithCells {
   RV_DECLARE_CLASS(TRVUndoCellsClear)
  public:
   TRVIntegerList RowList, ColList;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 // A cell merged away: where it stood, how many of the merged cell's items were its own (0 when
@@ -118,6 +130,9 @@ class TRVUndoMergeItem : public TObject {
  public:
   Integer Row = 0, Col = 0, ItemCount = 0;
   TRVTableCellData* Cell = nullptr;
+  // The cell's pending checkpoint went into the merged cell (which had none): undoing the merge
+  // takes it back from there.
+  bool TookPending = false;
 };
 
 class TRVUndoMerge : public TRVUndoModifyItemProps {
@@ -127,12 +142,16 @@ class TRVUndoMerge : public TRVUndoModifyItemProps {
   bool Flag = false;
   Integer Row = 0, Col = 0, OldColSpan = 0, OldRowSpan = 0, NewColSpan = 0, NewRowSpan = 0;
   TRVHTMLLength OldBestWidth = 0;
+  // The merged cell's BestWidth right after the merge, which redoing it gives back (a merge that
+  // kept the top-left cell's width as well as one that recomputed it).
+  TRVHTMLLength NewBestWidth = 0;
   // Of TRVUndoMergeItem, in row order, left to right. A merged cell whose pending checkpoint the
   // top-left cell could not take (it had one) keeps it here until the merge is undone.
   TRVList MergedItemsList;
   TRVUndoMergeItem* Item(Integer Index) const {
     return static_cast<TRVUndoMergeItem*>(static_cast<TObject*>(MergedItemsList.Get(Index)));
   }
+  void Undo(TCustomRVData* RVData) override;
 };
 
 class TRVUndoUnmerge : public TRVUndoModifyItemProps {
@@ -141,6 +160,7 @@ class TRVUndoUnmerge : public TRVUndoModifyItemProps {
   bool Flag = false, UnmergeCols = false, UnmergeRows = false;
   Integer Row = 0, Col = 0, OldColSpan = 0, OldRowSpan = 0, OldBestHeight = 0;
   TRVHTMLLength OldBestWidth = 0;
+  void Undo(TCustomRVData* RVData) override;
 };
 
 // The steps of an operation applied to many cells through the hidden editor: for entry i, the
@@ -150,10 +170,14 @@ class TRVUndoMultiCellsModify : public TRVCompositeUndo {
   TRVUndoMultiCellsModify() { Action = rvuModifyItem; }
   TRVIntegerList RowList, ColList, CountList;
   Integer OldW = 0;
-  // Replaying the cells' steps (each cell's content drained into a hidden editor and back) is
-  // the table's undo records' work; until then undoing drops the steps, so that the step
-  // holding this record ends instead of replaying cell steps against the outer document.
+  // Each cell's content goes into a hidden editor, which undoes the cell's steps there; the
+  // steps that this produces become the opposite record's, so redo runs the same code.
   void Undo(TCustomRVData* RVData) override;
+  // The table's paragraph is formatted again; the whole document when the table's minimal width
+  // reached the document's width before, or passes it after while changing.
+  bool RequiresFormat() override { return true; }
+  bool RequiresFullReformat1(TCustomRVData* RVData) override;
+  bool RequiresFullReformat2(TCustomRVData* RVData) override;
 };
 
 // Typing and other edits inside the cell editor, moved into the outer editor's list as one
@@ -166,6 +190,18 @@ class TRVUndoCellModify : public TRVCompositeUndo {
   bool RequiresFormattedDocBefore() override { return true; }
   bool RequiresFormat() override { return false; }
 };
+
+// The table that a record is about: item ItemNo of the replayed document. Another item, or an
+// item number outside the document, raises "Undo error" (the undo list then clears both lists).
+TRVTableItemInfo& RVTableOfUndoRecord(TCustomRVData* RVData, Integer ItemNo);
+// The cell that begins at (Row, Col), and the row Row, of a record's table; a position outside the
+// grid, or a covered slot, raises "Undo error".
+TRVTableCellData* RVTableUndoCellAt(TRVTableItemInfo& Table, Integer Row, Integer Col);
+TRVTableRow* RVTableUndoRowAt(TRVTableItemInfo& Table, Integer Row);
+
+// Moves the Count oldest steps of From (all of them when Count is negative) to the end of To, in
+// their order, without copying them.
+void RVTableMoveUndoSteps(TRVUndoList& From, TRVUndoList& To, Integer Count = -1);
 
 // A new TRVUndoMultiCellsModify for the table at ItemNo in the step the editing document takes
 // records into now (nil when it takes none), with an empty nested list of the absolute root.
