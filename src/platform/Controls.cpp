@@ -222,7 +222,46 @@ TPoint ScreenToClientOf(TControl* c, TPoint p) {
 }
 }  // namespace
 
+namespace {
+// Messages being handled now (nested sends count), and what waits to be freed when the last
+// one returns.
+int gMessageDepth = 0;
+std::vector<TObject*>& PendingFrees() {
+  static std::vector<TObject*> v;
+  return v;
+}
+
+class TMessageDepth {
+ public:
+  TMessageDepth() { ++gMessageDepth; }
+  ~TMessageDepth() {
+    if (--gMessageDepth > 0) return;
+    // Freeing may send messages of its own (and queue more objects): take the list each round.
+    while (!PendingFrees().empty()) {
+      std::vector<TObject*> batch;
+      batch.swap(PendingFrees());
+      ++gMessageDepth;
+      for (TObject* o : batch) delete o;
+      --gMessageDepth;
+    }
+  }
+};
+}  // namespace
+
+void FreeAfterMessage(TObject* Obj) {
+  if (!Obj) return;
+  if (gMessageDepth == 0) {
+    delete Obj;
+    return;
+  }
+  auto& pending = PendingFrees();
+  if (std::find(pending.begin(), pending.end(), Obj) == pending.end()) pending.push_back(Obj);
+}
+
+bool HandlingMessage() { return gMessageDepth > 0; }
+
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessageDepth depth;
   TMessage m{Msg, WParam, LParam, 0};
   WndProc(m);
   return m.Result;
@@ -555,6 +594,7 @@ void TWinControl::RecreateWnd() {
 }
 
 void TWinControl::MainWndProc(TMessage& Message) {
+  TMessageDepth depth;
   try {
     WndProc(Message);
   } catch (...) {

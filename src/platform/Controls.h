@@ -445,6 +445,14 @@ class TCustomControl : public TWinControl {
 // when idle, so that the host shows what they drew).
 void FreeControlCanvasContexts();
 
+// Frees the object once the message being handled (by any control: a window procedure or
+// Perform) has returned, or at once when no message is being handled. A control that closes
+// itself from its own handler hides first and is freed by this, so that the handler's callers
+// never return into a freed object.
+void FreeAfterMessage(TObject* Obj);
+// Whether a window procedure or Perform is running now.
+bool HandlingMessage();
+
 // The bridge to Qt (qt/ControlsQt.cpp).
 TControlWidget* RVCreateControlWidget(TWinControl* Control);
 void RVDestroyControlWidget(TControlWidget* Widget);
