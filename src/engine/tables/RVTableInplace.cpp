@@ -59,6 +59,8 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   }
   const Integer limit = innerList->Limit();
   const TRVUndoDest savedDest = Outer.UndoDest;
+  // Undoing the outer step that handed these steps to the editor left an empty redo step.
+  if (IsRedo) outerList->PopIfEmpty();
   if (IsRedo)
     Outer.BeginRedoSequence(rvutModifyItem, u"");
   else
@@ -191,6 +193,8 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     editor->FTransparent = IsTransparentBehindCell(Row, Col);
     editor->SetParentRVData(main);
     if (auto* parent = dynamic_cast<TWinControl*>(main->GetParentControl())) editor->SetParent(parent);
+    // The editor's window may have laid out an empty line of its own: the cell's items replace it.
+    if (editor->InplaceData()->ItemCount() > 0) editor->InplaceData()->Clear();
     editor->InplaceData()->DrainFrom(cell);
     editor->SetCell(Row, Col, this, RVInplacePaddingH(*this), RVInplacePaddingV(*this));
     editor->SetVScrollVisible(false);
