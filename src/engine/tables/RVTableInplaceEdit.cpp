@@ -42,8 +42,15 @@ void TRVTableInplaceEdit::Close() {
   if (FRVData && FCell) FRVData->UnassignChosenRVData(FCell);
   if (FTable) FTable->InplaceDeleted(FClearing, this);
   RemoveUndoMessagesFromQueue();
+  TWinControl* parent = Parent();
+  // Until it is freed the editor belongs to nothing: its cell and table may go first.
+  FTable = nullptr;
+  FCell = nullptr;
+  FRVData = nullptr;
+  FOnChangeEx = nullptr;
+  SetParent(nullptr);
   if (refocus)
-    if (auto* parent = dynamic_cast<TRVScroller*>(Parent())) parent->SetFocusSilent();
+    if (auto* scroller = dynamic_cast<TRVScroller*>(parent)) scroller->SetFocusSilent();
 }
 
 void TRVTableInplaceEdit::ReleaseInplaceEditor() {
@@ -466,7 +473,19 @@ TPoint TRVTableInplaceEdit::PointInRootControl(Integer X, Integer Y) {
   return control ? control->ScreenToClient(p) : TPoint(X, Y);
 }
 
-bool TRVTableInplaceEdit::StartPanning() { return false; }
+bool TRVTableInplaceEdit::StartPanning() {
+  // The root editor pans, not the cell editor.
+  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+  auto* rootEditor = dynamic_cast<TCustomVazeVedaEdit*>(root ? root->GetParentControl() : nullptr);
+  if (!rootEditor || !rootEditor->ControlStyle().Contains(csPannable) || rootEditor->ComponentState().Contains(TComponentStateFlag::csDestroying) ||
+      TPanningWindow::Active() || rootEditor->RVData->IsDragging())
+    return false;
+  auto panning = std::make_unique<TPanningWindow>();
+  if (!panning->StartPanning(rootEditor)) return false;
+  panning.release();  // it frees itself when the pan ends
+  Application()->CancelHint();
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Scrolling and painting
@@ -485,4 +504,32 @@ void TRVTableInplaceEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   if (resized && !HandleAllocated() && FCell && !FClosed) Format();
 }
 
-void TRVTableInplaceEdit::Paint() { RUrozEzadEdit::Paint(); }
+void TRVTableInplaceEdit::Paint() {
+  RUrozEzadEdit::Paint();
+  // Without cell borders the grid lines of the cell are the editor's to draw over its content.
+  if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return;
+  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+  auto* rootViewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr);
+  if (!rootViewer || !rootViewer->Options().Contains(rvoShowGridLines)) return;
+  const bool readOnly = GetReadOnly();
+  const TPenStyle penStyle = readOnly ? Style()->GridReadOnlyStyle() : Style()->GridStyle();
+  const TColor penColor = readOnly ? Style()->GridReadOnlyColor() : Style()->GridColor();
+  if (penStyle == psClear || penColor == clNone) return;
+  TCanvas* canvas = Canvas();
+  canvas->Pen()->SetWidth(1);
+  canvas->Pen()->SetStyle(penStyle);
+  canvas->Pen()->SetColor(penColor);
+  canvas->Brush()->SetStyle(bsClear);
+  const Integer w = ClientWidth(), h = ClientHeight();
+  if (Height() >= FCell->Height()) {
+    canvas->Rectangle(0, 0, w, h);
+    return;
+  }
+  // Content moved down by the cell's alignment: the top edge is the table's.
+  canvas->MoveTo(0, 0);
+  canvas->LineTo(0, h);
+  canvas->MoveTo(w - 1, 0);
+  canvas->LineTo(w - 1, h);
+  canvas->MoveTo(0, h - 1);
+  canvas->LineTo(w, h - 1);
+}

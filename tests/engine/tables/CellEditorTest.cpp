@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Forms.h"
+#include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
 #include "WinUser.h"
@@ -357,6 +358,145 @@ TEST_F(CellEditorTest, TypingTabbingAndUndoingGivesTheBytesBack) {
   for (int i = 0; i < 3; ++i) Key(Editor->GetTopLevelEditor(), 'Z', {ssCtrl});
   t->DestroyInplace(true);
   EXPECT_EQ(Rvf(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A pixel of a control's window.
+COLORREF PixelOf(TWinControl* C, int X, int Y) {
+  HDC dc = GetDC(C->WindowHandle());
+  const COLORREF p = GetPixel(dc, X, Y);
+  ReleaseDC(C->WindowHandle(), dc);
+  return p & 0xFFFFFF;
+}
+
+TEST_F(CellEditorTest, GridLinesDrawnByTheEditorWithoutCellBorders) {
+  Editor->SetOptions(Editor->Options() + TRVOptions{rvoShowGridLines});
+  Style.SetGridColor(clRed);
+  struct TCase {
+    TPenStyle Style;
+    bool Drawn;
+  } cases[] = {{psSolid, true}, {psClear, false}};
+  for (const TCase& c : cases) {
+    Style.SetGridStyle(c.Style);
+    TRVTableItemInfo* t = Table(2, 2);
+    ASSERT_EQ(t->CellBorderWidth(), 0);
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    e->Repaint();
+    const int w = e->ClientWidth(), h = e->ClientHeight();
+    for (auto [x, y] : {std::pair{0, h / 2}, std::pair{w - 1, h / 2}, std::pair{w / 2, h - 1}})
+      EXPECT_EQ(PixelOf(e, x, y) == 0x0000FF, c.Drawn) << c.Style << " at " << x << "," << y;
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, TableColoursReachTheEditor) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  const TColor initial = Cell(t)->Color();
+  struct TCase {
+    TRVTableColorProperty Prop;
+    bool Recoloured;
+  } cases[] = {{rvtcBorderColor, false}, {rvtcColor, true}, {rvtcHeadingRowColor, true}, {rvtcFirstColumnColor, true}};
+  for (const TCase& c : cases) {
+    t->SetColor(c.Prop, 0x123456);
+    EXPECT_EQ(Cell(t)->Color() != initial, c.Recoloured) << c.Prop;
+    t->SetColor(c.Prop, TRVTableItemInfo::GetDefaultColorValue(c.Prop));
+    t->ColorChanged();
+  }
+}
+
+TEST_F(CellEditorTest, ScrollingOfAnEditorTallerThanItsCell) {
+  for (bool rotated : {false, true}) {
+    TRVTableItemInfo* t = Table(1, 2);
+    t->GetCells(0, 0)->SetBestHeight(20);
+    TRVTableCellData* cell = t->GetCells(0, 0);
+    cell->Clear();
+    for (int i = 0; i < 30; ++i) cell->AddNL(u"line", 0, 0);
+    if (rotated) cell->SetRotation(rvrot90);
+    Editor->Format();
+    // The cell shows part of its content: an editor with a height of its own.
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    ASSERT_NE(e, nullptr);
+    if (!rotated) {
+      e->SetBounds(e->Left(), e->Top(), e->Width(), 30);
+      t->DestroyInplace(true);
+      t->EditCell(0, 0);
+      e = Cell(t);
+    }
+    EXPECT_EQ(e->NormalScrolling, !rotated && e->ClientHeight() < e->InplaceData()->DocumentHeight) << rotated;
+    if (e->NormalScrolling) EXPECT_EQ(e->WheelStep(), Editor->WheelStep());
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, ClicksAfterTheOpeningClick) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->CreateInplace(-1, 0, 0, false, true, false, true, true);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e->FClickTime, 0);
+  // A press within the double-click time of the opening click is a double click; a double click
+  // while that time is kept is a triple click at the root control.
+  bool doubled = false;
+  e->OnDblClick = [&](TObject*) { doubled = true; };
+  e->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  e->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(doubled);
+  Pump();
+  e->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, Editor->WindowHandle(), WM_RVEVENT, WM_RVEVENT, PM_NOREMOVE));
+  auto* data = reinterpret_cast<TRVMessageData*>(msg.lParam);
+  EXPECT_EQ(data->Event, rvetTripleClick);
+  EXPECT_EQ(e->FClickTime, 0);
+}
+
+TEST_F(CellEditorTest, MiddleButtonPansTheRootEditor) {
+  TRVTableItemInfo* t = Table(2, 2);
+  for (int i = 0; i < 200; ++i) EditDoc()->AddNL(u"more", 0, 0);
+  Editor->Format();
+  Editor->SetControlStyle(Editor->ControlStyle() + TControlStyle{csPannable});
+  t->EditCell(0, 0);
+  SetCursorPos(10, 10);
+  EXPECT_EQ(Cell(t)->Perform(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(2, 2)), 1);
+  TPanningWindow* pan = TPanningWindow::Active();
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(pan->PannedControl(), Editor.get());
+  const Integer pos = Editor->VScrollPos();
+  SetCursorPos(10, 200);
+  pan->Perform(WM_TIMER, 1, 0);
+  EXPECT_GT(Editor->VScrollPos(), pos);
+  pan->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_EQ(TPanningWindow::Active(), nullptr);
+}
+
+TEST_F(CellEditorTest, NestedTablesOpenFromTheOutside) {
+  TRVTableItemInfo* outer = Table(2, 2);
+  TRVTableCellData* host = outer->GetCells(1, 1);
+  auto inner = std::make_unique<TRVTableItemInfo>(2, 2, host);
+  SetCellText(inner->GetCells(1, 0), u"deep");
+  TRVTableItemInfo* in = inner.get();
+  host->AddItem(u"", std::move(inner));
+  Editor->Format();
+  in->EditCell(1, 0);
+  EXPECT_EQ(Edited(outer), std::make_pair(1, 1));
+  ASSERT_EQ(Edited(in), std::make_pair(1, 0));
+  EXPECT_EQ(Editor->GetTopLevelEditor(), in->FInplaceEditor);
+  Type(Cell(in), "x");
+  EXPECT_EQ(Cell(in)->RVData->GetItemTextW(0), u"xdeep");
+  // Closing the outer editor closes the inner one first; the typing is one outer step.
+  outer->DestroyInplace(true);
+  EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+  EXPECT_EQ(TableCellText(in->GetCells(1, 0)), "xdeep");
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 1);
+  Editor->Undo();
+  Pump();
+  EXPECT_EQ(Edited(in), std::make_pair(1, 0));
+  EXPECT_EQ(in->GetCells(1, 0)->GetRVData()->GetItemTextW(0), u"deep");
 }
 
 }  // namespace
