@@ -48,9 +48,11 @@ void TRVTableInplaceEdit::Close() {
   FCell = nullptr;
   FRVData = nullptr;
   FOnChangeEx = nullptr;
-  SetParent(nullptr);
+  // The parent takes the focus while this window still has it (a window that goes takes the
+  // focus with it).
   if (refocus)
     if (auto* scroller = dynamic_cast<TRVScroller*>(parent)) scroller->SetFocusSilent();
+  SetParent(nullptr);
 }
 
 void TRVTableInplaceEdit::ReleaseInplaceEditor() {
