@@ -222,7 +222,46 @@ TPoint ScreenToClientOf(TControl* c, TPoint p) {
 }
 }  // namespace
 
+namespace {
+// Messages being handled now (nested sends count), and what waits to be freed when the last
+// one returns.
+int gMessageDepth = 0;
+std::vector<TObject*>& PendingFrees() {
+  static std::vector<TObject*> v;
+  return v;
+}
+
+class TMessageDepth {
+ public:
+  TMessageDepth() { ++gMessageDepth; }
+  ~TMessageDepth() {
+    if (--gMessageDepth > 0) return;
+    // Freeing may send messages of its own (and queue more objects): take the list each round.
+    while (!PendingFrees().empty()) {
+      std::vector<TObject*> batch;
+      batch.swap(PendingFrees());
+      ++gMessageDepth;
+      for (TObject* o : batch) delete o;
+      --gMessageDepth;
+    }
+  }
+};
+}  // namespace
+
+void FreeAfterMessage(TObject* Obj) {
+  if (!Obj) return;
+  if (gMessageDepth == 0) {
+    delete Obj;
+    return;
+  }
+  auto& pending = PendingFrees();
+  if (std::find(pending.begin(), pending.end(), Obj) == pending.end()) pending.push_back(Obj);
+}
+
+bool HandlingMessage() { return gMessageDepth > 0; }
+
 LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessageDepth depth;
   TMessage m{Msg, WParam, LParam, 0};
   WndProc(m);
   return m.Result;
@@ -555,6 +594,7 @@ void TWinControl::RecreateWnd() {
 }
 
 void TWinControl::MainWndProc(TMessage& Message) {
+  TMessageDepth depth;
   try {
     WndProc(Message);
   } catch (...) {
@@ -890,4 +930,100 @@ void TCustomHint::HideHint() {
 TWinControl* FindControl(HWND Handle) {
   TWindow* w = WindowFromHandle(Handle);
   return w ? w->Control : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The panning window
+
+RV_IMPLEMENT_CLASS(TPanningWindow, TCustomControl)
+
+namespace {
+TPanningWindow* gActivePanning = nullptr;
+constexpr uintptr_t PanTimerId = 1;
+constexpr UINT PanTimerInterval = 20;
+// Pixels of pointer distance per line step, and the still zone around the start.
+constexpr Integer PanPixelsPerLine = 16, PanDeadZone = 6;
+
+Integer PanLines(Integer Distance) {
+  if (std::abs(Distance) <= PanDeadZone) return 0;
+  const Integer lines = (std::abs(Distance) - PanDeadZone) / PanPixelsPerLine + 1;
+  return Distance < 0 ? -lines : lines;
+}
+}  // namespace
+
+TPanningWindow::TPanningWindow() : TCustomControl(nullptr) {
+  SetVisible(false);
+  SetBounds(0, 0, 32, 32);
+}
+
+TPanningWindow::~TPanningWindow() {
+  if (gActivePanning == this) gActivePanning = nullptr;
+  if (HandleAllocated()) KillTimer(WindowHandle(), PanTimerId);
+}
+
+TPanningWindow* TPanningWindow::Active() { return gActivePanning; }
+
+bool TPanningWindow::StartPanning(TWinControl* Control) {
+  if (!Control || gActivePanning || !Control->HandleAllocated() || !HandleNeeded()) return false;
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  FStart = TPoint(p.x, p.y);
+  FControl = Control;
+  gActivePanning = this;
+  SetCapture(WindowHandle());
+  // Keys end the pan: they come here while it runs.
+  FFocusBack = ::SetFocus(WindowHandle());
+  SetTimer(WindowHandle(), PanTimerId, PanTimerInterval);
+  return true;
+}
+
+void TPanningWindow::StopPanning() {
+  if (!FControl) return;
+  FControl = nullptr;
+  if (gActivePanning == this) gActivePanning = nullptr;
+  if (HandleAllocated()) {
+    KillTimer(WindowHandle(), PanTimerId);
+    if (GetCapture() == WindowHandle()) ReleaseCapture();
+    if (GetFocus() == WindowHandle() && FFocusBack && IsWindow(FFocusBack)) ::SetFocus(FFocusBack);
+  }
+  FreeAfterMessage(this);
+}
+
+TPoint TPanningWindow::ScrollStep() {
+  if (!FControl || !FControl->HandleAllocated()) return TPoint(0, 0);
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  const Integer dx = PanLines(p.x - FStart.X), dy = PanLines(p.y - FStart.Y);
+  for (Integer i = 0; i < std::abs(dy) && FControl; ++i)
+    FControl->Perform(WM_VSCROLL, dy > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+  for (Integer i = 0; i < std::abs(dx) && FControl; ++i)
+    FControl->Perform(WM_HSCROLL, dx > 0 ? SB_LINERIGHT : SB_LINELEFT, 0);
+  return TPoint(dx, dy);
+}
+
+void TPanningWindow::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_TIMER:
+      if (Message.WParam == PanTimerId) {
+        ScrollStep();
+        return;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CANCELMODE:
+      StopPanning();
+      return;
+    case WM_CAPTURECHANGED:
+      if (Panning() && reinterpret_cast<HWND>(Message.LParam) != WindowHandle()) StopPanning();
+      return;
+    default: break;
+  }
+  TCustomControl::WndProc(Message);
 }

@@ -441,9 +441,46 @@ class TCustomControl : public TWinControl {
   std::unique_ptr<TControlCanvas> FCanvas;
 };
 
+// The window of a middle-button pan: while it runs it holds the mouse and the keyboard and, on a
+// timer, scrolls its control (WM_VSCROLL and WM_HSCROLL line steps, more the farther the pointer
+// is from where the pan started, nothing within a few pixels of it). Any button or key ends it;
+// the window then frees itself once the message being handled returns.
+class TPanningWindow : public TCustomControl {
+  RV_DECLARE_CLASS(TPanningWindow)
+ public:
+  TPanningWindow();
+  ~TPanningWindow() override;
+  // Starts panning Control (which needs a window) from the pointer's position; false when it
+  // cannot start (then the caller frees the window).
+  bool StartPanning(TWinControl* Control);
+  void StopPanning();
+  bool Panning() const { return FControl != nullptr; }
+  TWinControl* PannedControl() const { return FControl; }
+  // The pan under way, nullptr when none.
+  static TPanningWindow* Active();
+  // One timer step (the timer calls it): the line steps it scrolled vertically and horizontally.
+  TPoint ScrollStep();
+
+ protected:
+  void WndProc(TMessage& Message) override;
+
+ private:
+  TWinControl* FControl = nullptr;
+  TPoint FStart;
+  HWND FFocusBack = nullptr;
+};
+
 // Gives back every context that control canvases took for themselves (the application does it
 // when idle, so that the host shows what they drew).
 void FreeControlCanvasContexts();
+
+// Frees the object once the message being handled (by any control: a window procedure or
+// Perform) has returned, or at once when no message is being handled. A control that closes
+// itself from its own handler hides first and is freed by this, so that the handler's callers
+// never return into a freed object.
+void FreeAfterMessage(TObject* Obj);
+// Whether a window procedure or Perform is running now.
+bool HandlingMessage();
 
 // The bridge to Qt (qt/ControlsQt.cpp).
 TControlWidget* RVCreateControlWidget(TWinControl* Control);

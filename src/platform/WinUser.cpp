@@ -639,6 +639,24 @@ BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+BOOL PeekMessage(MSG* Msg, HWND wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
+  std::unique_ptr<TObject> payload;  // freed after the lock is let go
+  std::lock_guard<std::mutex> g(QueueLock());
+  auto& queue = Queue();
+  const bool anyNumber = FilterMin == 0 && FilterMax == 0;
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (wnd && it->Window != reinterpret_cast<uintptr_t>(wnd)) continue;
+    if (!anyNumber && (it->Msg < FilterMin || it->Msg > FilterMax)) continue;
+    if (Msg) *Msg = MSG{reinterpret_cast<HWND>(it->Window), it->Msg, it->WParam, it->LParam, static_cast<DWORD>(it->Time)};
+    if (RemoveMsg & PM_REMOVE) {
+      payload = std::move(it->Payload);
+      queue.erase(it);
+    }
+    return TRUE;
+  }
+  return FALSE;
+}
+
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TWindow* w = WindowFromHandle(wnd);
   if (!w) return 0;

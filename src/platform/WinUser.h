@@ -21,6 +21,20 @@ BOOL PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // reads it while the message is handled, and the queue frees it afterwards, or when the window
 // is destroyed before the message is delivered, or at once when the handle is no window.
 BOOL PostObjectMessage(HWND wnd, UINT msg, WPARAM wParam, std::unique_ptr<TObject> payload);
+// A queued message as PeekMessage hands it out.
+struct MSG {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  DWORD time = 0;
+};
+constexpr UINT PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001;
+// The oldest queued message for the window (nullptr: any window) whose number lies in
+// FilterMin .. FilterMax (both 0: any number); FALSE when none is waiting. With PM_REMOVE it
+// leaves the queue, and the object a PostObjectMessage gave it is freed at once (its LParam is
+// then no longer to be read).
+BOOL PeekMessage(MSG* Msg, HWND wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
 // The platform's default handling of a message (painting validates, the frame is drawn, a
 // context-menu request and the wheel go on to the parent, a right-button release asks for the
 // context menu, WM_SETREDRAW switches painting).

@@ -531,7 +531,13 @@ TCustomRVData* TRVScroller::GetChosenRVData() { return FChosenRVData ? FChosenRV
 
 TWinControl* TRVScroller::GetInplaceEditor() { return FChosenRVData ? GetChosenDataEditor(FChosenRVData) : nullptr; }
 
-void TRVScroller::DestroyInplace() { delete GetInplaceEditor(); }
+void TRVScroller::DestroyInplace() {
+  TWinControl* editor = GetInplaceEditor();
+  if (auto* control = dynamic_cast<TCustomRVControl*>(editor))
+    control->ReleaseInplaceEditor();
+  else
+    FreeAfterMessage(editor);
+}
 
 // ---- focus
 

@@ -37,6 +37,9 @@ class TCustomRVControl : public TCustomControl {
   // The document a viewer control shows (the viewer answers); nullptr for other controls. The
   // documents reach an in-place viewer's document through it.
   virtual TCustomRVData* GetViewerRVData() { return nullptr; }
+  // This control is the in-place editor of another one and is to close: it closes now and is
+  // freed once the message being handled returns (a cell editor gives its content back first).
+  virtual void ReleaseInplaceEditor() { FreeAfterMessage(this); }
 };
 
 // Inserted controls keep their true vertical position in the window in their Tag; Top shows it

@@ -704,6 +704,11 @@ void TCustomVazeVeda::DoSpellingCheck(const TRVUnicodeString& AWord, Integer Sty
 
 TCustomRVData* TCustomVazeVeda::GetViewerRVData() { return RVData; }
 
+TWinControl* TCustomVazeVeda::GetChosenDataEditor(TCustomRVData* ChosenRVData) {
+  auto* data = dynamic_cast<TCustomRVFormattedData*>(ChosenRVData);
+  return data ? dynamic_cast<TWinControl*>(data->GetEditor()) : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Properties
 

@@ -511,6 +511,8 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   bool IsAssignedSpellingCheck() override { return static_cast<bool>(FOnSpellingCheck); }
   void DoSpellingCheck(const TRVUnicodeString& AWord, Integer StyleNo, bool& Misspelled) override;
   TCustomRVData* GetViewerRVData() override;
+  // The in-place editor of the chosen sub-document is the one that document names.
+  TWinControl* GetChosenDataEditor(TCustomRVData* ChosenRVData) override;
 
   // ---- messages, timers and events (VazeVedaMessages.cpp)
   // Copies the handlers of another viewer (not those of cursors, checkpoints, progress, live

@@ -45,6 +45,7 @@ class TRVTablePrintData;
 class TCellPtblRVData;
 class TRVUndoMerge;
 class TRVUndoCellsClear;
+class TRVTableInplaceEdit;
 
 // The value names of rotation and of a background's placement, which the published properties of
 // tables and cells are the first to stream.
@@ -1211,15 +1212,33 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // the last cell appends a row (one undo step) when CanAddRow and the editor allows it.
   bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
                  bool CanAddRow);
-  // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
-  // content back into the cell), keeping and restoring it around a change.
-  void EditCell(Integer Row, Integer Col) {}
-  void EditCellEx(Integer Row, Integer Col, bool Unquestioning) {}
+  // ---- the cell editor (RVTableInplace.cpp). EditCell opens it on a cell after asking
+  // OnCellEditing (EditCellEx with Unquestioning skips the question); in a viewer the cell only
+  // becomes the chosen sub-document. CreateInplace closes the old editor, moves the cell's items
+  // into a new one laid over the cell and gives it the focus; DestroyInplace closes it at once
+  // (items back, the cell formatted again unless ReformatCell is false, which closes it as the
+  // document is cleared) and frees it once the message being handled returns. SaveInplace closes
+  // it keeping its cell and selection, RestoreInplace reopens it there.
+  void EditCell(Integer Row, Integer Col);
+  void EditCellEx(Integer Row, Integer Col, bool Unquestioning);
   void CreateInplace(Integer ItemNo, Integer Row, Integer Col, bool ABuildJumps, bool CaretAtStart, bool CaretAtEnd,
-                     bool SetTime, bool Unquestioning) {}
-  void DestroyInplace(bool ReformatCell) {}
-  void SaveInplace() {}
-  void RestoreInplace() {}
+                     bool SetTime, bool Unquestioning);
+  void DestroyInplace(bool ReformatCell);
+  void SaveInplace();
+  void RestoreInplace();
+  // Called by the closing editor: its steps merged, its items back in the cell, OnCellEndEdit.
+  void InplaceDeleted(bool Clearing, TRVTableInplaceEdit* Editor);
+  void UpdateStoredInplaceSelection();
+  // The outer editor opens a step: the cell editor's steps so far become one step first.
+  void FinalizeUndoGroup() override;
+  // The editor's handlers: after each change (the table reformats when the cell's size
+  // changed), the caret leaving the cell (Direction a TRVGetOutDirection), and the mouse
+  // events passed to the outer control (Button a TMouseButton).
+  void InplaceChangeEx(TObject* Sender, bool ClearRedo);
+  void InplaceCaretGetOut(TObject* Sender, Integer Direction);
+  void InplaceRVMouseUpDown(TObject* Sender, Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y,
+                            bool Down);
+  void InplaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
 
  private:
   void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);

@@ -186,6 +186,7 @@ bool TRVTableItemInfo::CanChange() {
 }
 
 void TRVTableItemInfo::DropEditorAndLayout() {
+  DestroyInplace(false);
   if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr))
     main->ReleaseMouseCapture(this);
   if (Fmt) Fmt->Clear();

@@ -667,23 +667,6 @@ void TRVTableItemInfo::EndUndoGroup() {
   if (TRVEditRVData* data = RVTableRecordingData(*this)) data->SetUndoGroupMode(false);
 }
 
-// The cell editor's own steps and its layout are the cell editor's business; without an open
-// one these have nothing to act on.
-void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
-  if (!FInplaceEditor) return;
-  // The editor's pending steps move into the outer list with the cell editor's undo bridge.
-}
-
-void TRVTableItemInfo::UpdateInplacePaddings() {
-  if (!FInplaceEditor) return;
-  FState.Include(rvtsFormatInplace);
-}
-
-void TRVTableItemInfo::UpdateInplaceVAlign() {
-  if (!FInplaceEditor) return;
-  FState.Include(rvtsFormatInplace);
-}
-
 void TRVTableItemInfo::ColorChanged() {
   if (FInplaceEditor && ChosenCellRow >= 0 && ChosenCellCol >= 0 && ChosenCellRow < RowCount() &&
       ChosenCellCol < ColCount()) {

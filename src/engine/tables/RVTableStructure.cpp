@@ -86,9 +86,6 @@ bool TRVTableItemInfo::CanEditCell(Integer Row, Integer Col, bool Automatic) {
   return allow;
 }
 
-// No cell editor can be open before the in-place editor exists: reopening it has nothing to act
-// on yet.
-void TRVTableItemInfo::ReopenCellEditor(Integer Row, Integer Col) {}
 
 // ---------------------------------------------------------------------------------------------
 // Inserting

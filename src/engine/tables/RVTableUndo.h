@@ -187,6 +187,9 @@ class TRVUndoCellModify : public TRVCompositeUndo {
  public:
   TRVUndoCellModify() { Action = rvuModifyItem; }
   Integer Row = 0, Col = 0, CaretItemNo = 0, CaretOffs = 0;
+  // Opens the cell editor on (Row, Col) when it is elsewhere, hands it the nested steps and
+  // asks it (posted) to undo or redo them (RVTableInplaceUndo.cpp).
+  void Undo(TCustomRVData* RVData) override;
   bool RequiresFormattedDocBefore() override { return true; }
   bool RequiresFormat() override { return false; }
 };

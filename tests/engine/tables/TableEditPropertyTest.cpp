@@ -186,6 +186,12 @@ TEST_F(TableEditPropertyTest, RandomCommandsKeepGridSelectionStepsAndLayout) {
           if (TRVTableCellData* cell = t->GetCells(r, c))
             ASSERT_EQ(cell->State.Contains(rvstCompletelySelected), t->IsCellSelected(r, c)) << r << "," << c;
       if (t->RowCount() == 0 || t->ColCount() == 0) break;
+      // A deletion with EditCellAfter leaves the cell editor open on a cell, whose lines are then
+      // the editor's: the comparison is of the table's own layout.
+      if (t->FInplaceEditor) {
+        t->DestroyInplace(true);
+        Editor->Format();
+      }
       const TEditLayoutShot after = EditLayoutShot(t, EditDoc());
       Editor->Format();
       ASSERT_TRUE(after == EditLayoutShot(t, EditDoc()));

@@ -18,6 +18,7 @@
 #include "SysUtils.h"
 #include "RVTableStream.h"
 #include "RVTablePrint.h"
+#include "RVErrors.h"
 #include "TableTestDocs.h"
 #include "engine/layout/PrintViewTestDocs.h"
 

@@ -1,0 +1,261 @@
+// The cell editor's document: it stands in for the edited cell, so every question about its
+// place among the documents, its rotation, line order and what lies behind it goes to the cell.
+#include <algorithm>
+
+#include "Graphics.h"
+#include "RVBack.h"
+#include "RVFuncs.h"
+#include "RVGrIn.h"
+#include "RVStyle.h"
+#include "RVTable.h"
+#include "RVTableInplaceEdit.h"
+#include "RVViewerLink.h"
+#include "WinUser.h"
+
+TRVTableInplaceEdit* TRVTableInplaceRVData::Editor() const { return dynamic_cast<TRVTableInplaceEdit*>(FVazeVeda); }
+
+TRVTableCellData* TRVTableInplaceRVData::Cell() const {
+  TRVTableInplaceEdit* editor = Editor();
+  return editor ? editor->FCell : nullptr;
+}
+
+// ---- the tree
+
+TCustomRVData* TRVTableInplaceRVData::GetSourceRVData() {
+  TRVTableCellData* cell = Cell();
+  return cell ? static_cast<TCustomRVData*>(cell) : this;
+}
+
+void TRVTableInplaceRVData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) {
+  if (TRVTableCellData* cell = Cell()) {
+    cell->GetParentInfo(ParentItemNo, Location);
+    return;
+  }
+  TRVEditRVData::GetParentInfo(ParentItemNo, Location);
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteParentData() {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetAbsoluteParentData() : nullptr;
+}
+
+TCustomRVData* TRVTableInplaceRVData::GetAbsoluteRootData() {
+  TRVTableCellData* cell = Cell();
+  // Before the editor is bound to a cell the document is a root of its own.
+  return cell ? cell->GetAbsoluteRootData() : this;
+}
+
+TRVDocRotation TRVTableInplaceRVData::GetRotation() {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetRotation() : rvrotNone;
+}
+
+bool TRVTableInplaceRVData::UseVerticalFonts() {
+  TRVTableCellData* cell = Cell();
+  return cell && cell->UseVerticalFonts();
+}
+
+TRVSoftPageBreakList* TRVTableInplaceRVData::GetSoftPageBreaks() {
+  TRVTableCellData* cell = Cell();
+  return cell ? cell->GetSoftPageBreaks() : nullptr;
+}
+
+bool TRVTableInplaceRVData::IsLineOrderReversed() {
+  TRVTableCellData* cell = Cell();
+  return cell && cell->IsLineOrderReversed();
+}
+
+bool TRVTableInplaceRVData::GetItemBackground(Integer ItemNo, const TRect& R, bool MakeImageRect, TColor& Color,
+                                              TBitmap*& bmp, bool& UseBitmap, TRVGraphicInterface* GraphicInterface,
+                                              bool AllowThumbnails, bool Printing, Integer LocalPageNo) {
+  // The items are the cell's while the editor is open: the cell knows what lies behind them.
+  if (TRVTableCellData* cell = Cell())
+    return cell->GetItemBackground(ItemNo, R, MakeImageRect, Color, bmp, UseBitmap, GraphicInterface, AllowThumbnails,
+                                   Printing, LocalPageNo);
+  return TRVEditRVData::GetItemBackground(ItemNo, R, MakeImageRect, Color, bmp, UseBitmap, GraphicInterface,
+                                          AllowThumbnails, Printing, LocalPageNo);
+}
+
+TRVUnicodeString TRVTableInplaceRVData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
+                                                    const TRVUnicodeString& UpperRVDataHint) {
+  if (TRVTableCellData* cell = Cell()) return cell->GetItemHint(RVData, ItemNo, UpperRVDataHint);
+  return TRVEditRVData::GetItemHint(RVData, ItemNo, UpperRVDataHint);
+}
+
+// ---- sizes and places
+
+void TRVTableInplaceRVData::GetOriginEx(Integer& ALeft, Integer& ATop) {
+  TRVTableCellData* cell = Cell();
+  if (!cell) {
+    TRVEditRVData::GetOriginEx(ALeft, ATop);
+    return;
+  }
+  cell->GetOriginEx(ALeft, ATop);
+  ALeft -= cell->GetCellHPadding();
+  ATop -= cell->GetCellVPadding();
+}
+
+void TRVTableInplaceRVData::GetPrerotatedSize(Integer& W, Integer& H) {
+  if (TRVTableCellData* cell = Cell()) {
+    W = cell->Width();
+    H = cell->Height();
+    return;
+  }
+  TRVEditRVData::GetPrerotatedSize(W, H);
+}
+
+void TRVTableInplaceRVData::SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) {
+  TRVEditRVData::SetDocumentAreaSize(Width, Height, UpdateH, AllowEvents);
+  resized = true;
+}
+
+void TRVTableInplaceRVData::ShowRectangle(Integer Left, Integer Top, Integer Width, Integer Height) {
+  TRVTableInplaceEdit* editor = Editor();
+  if (!editor || editor->NormalScrolling) {
+    TRVEditRVData::ShowRectangle(Left, Top, Width, Height);
+    return;
+  }
+  auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
+  if (!root || root == this) return;
+  TRect r(Left, Top, Left + Width, Top + Height);
+  RotateRectFromDocToScreen(r, rvtrbAbsRoot);
+  root->ShowRectangle(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+}
+
+Integer TRVTableInplaceRVData::GetHOffs() {
+  if (DrawOnParentMode)
+    if (TRVTableCellData* cell = Cell()) return cell->GetHOffs() + cell->GetCellHPadding();
+  return TRVEditRVData::GetHOffs();
+}
+
+Integer TRVTableInplaceRVData::GetVOffs() {
+  if (DrawOnParentMode)
+    if (TRVTableCellData* cell = Cell()) return cell->GetVOffs() + cell->GetCellVPadding();
+  return TRVEditRVData::GetVOffs();
+}
+
+// ---- painting
+
+TRVBackground* TRVTableInplaceRVData::GetBackground() {
+  TRVTableCellData* cell = Cell();
+  if (cell && !cell->State.Contains(rvstCompletelySelected) && cell->FBackground && !cell->FBackground->Empty())
+    return cell->FBackground.get();
+  return TRVEditRVData::GetBackground();
+}
+
+void TRVTableInplaceRVData::DrawBackground(TCanvas* Canvas, const TRect& R, TRVGraphicInterface* GraphicInterface,
+                                           bool AllowThumbnails, bool Printing) {
+  TRVTableInplaceEdit* editor = Editor();
+  TRVTableCellData* cell = Cell();
+  TRVTableItemInfo* table = editor ? editor->FTable : nullptr;
+  TRVStyle* style = GetRVStyle();
+  if (!editor || !cell || !table || !style) {
+    TRVEditRVData::DrawBackground(Canvas, R, GraphicInterface, AllowThumbnails, Printing);
+    return;
+  }
+  if (!GraphicInterface) GraphicInterface = style->GraphicInterface();
+  const bool selected = cell->State.Contains(rvstCompletelySelected);
+  if (!selected && table->IsCellTransparent(editor->FRow, editor->FCol)) {
+    // What lies under the cell shows through: the table's own painting of that place, then the
+    // cell's picture or its colour with its opacity.
+    table->DrawBackgroundUnderCell(Canvas, cell, TRect(0, 0, editor->ClientWidth(), editor->ClientHeight()),
+                                   GraphicInterface, AllowThumbnails);
+    const TColor cellColor = cell->GetCellColor();
+    if (cell->FBackground && !cell->FBackground->Empty()) {
+      cell->FBackground->Draw(Canvas, R, GetHOffs(), GetVOffs() + cell->GetExtraVOffs(), 0, 0, cell->Width(),
+                              cell->Height(), cellColor, cell->Opacity(), false, false, GraphicInterface, this, cell,
+                              AllowThumbnails, style, GetPixelsPerInch());
+    } else if (cellColor != clNone && cell->Opacity() > 0) {
+      GraphicInterface->FillRectAlpha(Canvas, TRect(0, 0, editor->ClientWidth(), editor->ClientHeight()),
+                                      ColorToRGB(cellColor), RVOpacityToAlpha(cell->Opacity()));
+    }
+  } else {
+    TRVBackground none(false, nullptr);
+    TRVBackground* background = !selected && cell->FBackground ? cell->FBackground.get() : &none;
+    background->Draw(Canvas, R, GetHOffs(), GetVOffs(), 0, 0, GetWidth(), GetHeight(), GetActualColor(editor->Color()),
+                     cell->Opacity(), false, false, GraphicInterface, this, cell, AllowThumbnails, style,
+                     GetPixelsPerInch());
+  }
+  if (cell->HasExtraBackground())
+    cell->DrawExtraBackground(Canvas, R, Printing, false, nullptr, GetPixelsPerInch(), nullptr, false, -1);
+}
+
+void TRVTableInplaceRVData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, bool StrictTop, bool StrictBottom,
+                                    bool InplaceOnMainCanvas, bool PrintMode, bool UseWordPainters,
+                                    Integer ExtraXOffs, Integer ExtraYOffs, Integer MinDItemNo, Integer MaxDItemNo,
+                                    TRVMultiDrawItemPart* MinItemPart, TRVMultiDrawItemPart* MaxItemPart,
+                                    bool ForMetafile) {
+  const bool rotated = !DrawOnParentMode && GetRotation() != rvrotNone;
+  TRVStoreDocTransform transform;
+  if (rotated) PrepareTransform(Canvas, transform, 0, 0, rvtrbLocal, -1);
+  try {
+    TRVEditRVData::PaintTo(Canvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode, UseWordPainters,
+                           ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart, MaxItemPart, ForMetafile);
+  } catch (...) {
+    if (rotated) RestoreTransform(Canvas, transform);
+    throw;
+  }
+  if (rotated) RestoreTransform(Canvas, transform);
+}
+
+namespace {
+void RVInplaceMargins(TRVTableInplaceRVData& Data, Integer& TopMargin, Integer& BottomMargin) {
+  TRVStyle* style = Data.GetRVStyle();
+  const Integer ppi = Data.GetPixelsPerInch();
+  TopMargin = style ? style->StandardPixelsToPixels(Data.GetTopMargin(), ppi) : Data.GetTopMargin();
+  BottomMargin = style ? style->StandardPixelsToPixels(Data.GetBottomMargin(), ppi) : Data.GetBottomMargin();
+}
+}  // namespace
+
+Integer TRVTableInplaceRVData::GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) {
+  if (!IsLineOrderReversed()) return Y;
+  Integer tm = 0, bm = 0;
+  RVInplaceMargins(*this, tm, bm);
+  return DocumentHeight + Y + tm - bm - LineBottomY - LineTopY;
+}
+
+Integer TRVTableInplaceRVData::GetTransformedDItemTop(Integer DrawItemNo) {
+  if (!IsLineOrderReversed()) return TRVEditRVData::GetTransformedDItemTop(DrawItemNo);
+  Integer top, bottom, first, last;
+  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return GetTransformedY(DrawItems[DrawItemNo]->Top, top, bottom);
+}
+
+Integer TRVTableInplaceRVData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
+  if (!IsLineOrderReversed()) return TRVEditRVData::GetTransformedDItemObjectTop(DrawItemNo);
+  TRVDrawLineInfo* dli = DrawItems[DrawItemNo];
+  if (dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) {
+    Integer tm = 0, bm = 0;
+    RVInplaceMargins(*this, tm, bm);
+    return DocumentHeight + tm - bm - dli->GetObjectTop() - dli->GetObjectHeight();
+  }
+  Integer top, bottom, first, last;
+  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return GetTransformedY(dli->GetObjectTop(), top, bottom);
+}
+
+// ---- hyperlinks and events
+
+Integer TRVTableInplaceRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
+  // The hyperlinks are numbered with the outer document's, through the table.
+  TRVTableInplaceEdit* editor = Editor();
+  if (auto* outer = editor ? dynamic_cast<TRVEditRVData*>(editor->FRVData) : nullptr) outer->BuildJumpsInfo(IgnoreReadOnly);
+  return -100;
+}
+
+void TRVTableInplaceRVData::ClearJumpsInfo() {
+  TRVTableInplaceEdit* editor = Editor();
+  if (auto* outer = editor ? dynamic_cast<TRVEditRVData*>(editor->FRVData) : nullptr) outer->ClearJumpsInfo();
+  TRVEditRVData::ClearJumpsInfo();
+}
+
+void TRVTableInplaceRVData::DoRVDblClick(const TRVUnicodeString& ClickedWord, Integer StyleNo) {
+  TCustomRVData* root = GetAbsoluteRootData();
+  auto* control = dynamic_cast<TWinControl*>(root && root != this ? root->GetParentControl() : nullptr);
+  if (!control || !control->HandleAllocated()) return;
+  auto data = std::make_unique<TRVDblClickMessageData>();
+  data->Event = rvetRVDblClick;
+  data->ClickedWord = ClickedWord;
+  data->StyleNo = StyleNo;
+  PostObjectMessage(control->WindowHandle(), WM_RVEVENT, 0, std::move(data));
+}

@@ -1,0 +1,502 @@
+// The cell editor in an editor with a window (messages posted and pumped): opening and closing,
+// typing and undo as steps of the outer editor, moves between cells with Tab and the arrows,
+// leaving the table, selections out of a cell, the editor reopened by structure commands, and
+// editors closed while messages to them are still queued.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Forms.h"
+#include "RVViewerLink.h"
+#include "RVTableInplaceEdit.h"
+#include "TableTestDocs.h"
+#include "WinUser.h"
+
+namespace {
+
+class CellEditorTest : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    Editor->SetBounds(0, 0, 640, 400);
+    Editor->HandleNeeded();
+    OldBeep = Application()->OnBeep;
+    Application()->OnBeep = [this](TBeepKind, UINT) { ++Beeps; };
+  }
+  void TearDown() override {
+    Pump();
+    Application()->OnBeep = OldBeep;
+    TableFixture::TearDown();
+  }
+  // A table of Rows x Cols whose cells hold one letter each ("a", "b", ... row by row) with a
+  // paragraph after it, laid out.
+  TRVTableItemInfo* Table(Integer Rows, Integer Cols) {
+    EditDoc()->Clear();
+    auto table = std::make_unique<TRVTableItemInfo>(Rows, Cols, EditDoc());
+    for (Integer r = 0; r < Rows; ++r)
+      for (Integer c = 0; c < Cols; ++c)
+        SetCellText(table->GetCells(r, c), TRVUnicodeString(1, static_cast<char16_t>(u'a' + r * Cols + c)));
+    TRVTableItemInfo* raw = table.get();
+    EditDoc()->AddNL(u"before", 0, 0);
+    EditDoc()->AddItem(u"", std::move(table));
+    EditDoc()->AddNL(u"after", 0, 0);
+    Editor->Format();
+    return raw;
+  }
+  static void Pump() { Application()->ProcessMessages(); }
+  TRVTableInplaceEdit* Cell(TRVTableItemInfo* T) { return dynamic_cast<TRVTableInplaceEdit*>(T->FInplaceEditor); }
+  // The edited cell, (-1, -1) without an editor.
+  static std::pair<Integer, Integer> Edited(TRVTableItemInfo* T) {
+    Integer r, c;
+    T->GetEditedCell(r, c);
+    return {r, c};
+  }
+  // A key as the window delivers it: key-down, then the character of a character key.
+  static void Key(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) {
+    BYTE state[256] = {};
+    if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
+    if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    C->Perform(WM_KEYDOWN, Vk, 0);
+    if (Ch) C->Perform(WM_CHAR, Ch, 0);
+    Pump();
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+  }
+  static void Type(TWinControl* C, const std::string& Text) {
+    for (char ch : Text) Key(C, static_cast<Word>(std::toupper(static_cast<unsigned char>(ch))), {}, static_cast<Char>(ch));
+  }
+  std::string Rvf() {
+    TRVMemoryStream s;
+    Editor->SaveRVFToStream(s, false);
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  }
+  // The caret of the editor's document (item, offset).
+  static std::pair<Integer, Integer> Caret(TCustomVazeVedaEdit* E) {
+    Integer sn, so, en, eo;
+    E->RVData->GetSelectionBounds(sn, so, en, eo, true);
+    return {en, eo};
+  }
+  std::function<void(TBeepKind, UINT)> OldBeep;
+  int Beeps = 0;
+};
+
+TEST_F(CellEditorTest, OpensOnTheCellAndGivesTheContentBack) {
+  TRVTableItemInfo* t = Table(2, 2);
+  std::vector<std::string> ends;
+  t->FOnCellEndEdit = [&](TObject*, Integer Row, Integer Col, bool Clearing) {
+    ends.push_back(std::to_string(Row) + std::to_string(Col) + (Clearing ? "C" : ""));
+  };
+  t->EditCell(1, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(Edited(t), std::make_pair(1, 0));
+  EXPECT_EQ(t->GetCells(1, 0)->ItemCount(), 0);
+  EXPECT_EQ(e->RVData->GetItemTextW(0), u"c");
+  EXPECT_EQ(t->GetCells(1, 0)->GetRVData(), e->RVData);
+  EXPECT_EQ(Editor->InplaceEditEditor(), e);
+  EXPECT_EQ(Caret(e), std::make_pair(0, 1));
+  // Another cell: the first editor closes and the content is back.
+  t->EditCell(0, 1);
+  EXPECT_EQ(TableCellText(t->GetCells(1, 0)), "c");
+  EXPECT_EQ(Edited(t), std::make_pair(0, 1));
+  t->DestroyInplace(false);
+  EXPECT_EQ(Edited(t), std::make_pair(-1, -1));
+  EXPECT_EQ(TableCellText(t->GetCells(0, 1)), "b");
+  EXPECT_EQ(ends, (std::vector<std::string>{"10", "01C"}));
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+TEST_F(CellEditorTest, CaretPlacementWhenOpened) {
+  TRVTableItemInfo* t = Table(1, 1);
+  SetCellText(t->GetCells(0, 0), u"xyz");
+  Editor->Format();
+  struct TCase {
+    bool AtStart, AtEnd;
+    Integer Offs;
+  } cases[] = {{true, false, 1}, {false, true, 4}, {true, true, 1}};
+  for (const TCase& c : cases) {
+    t->CreateInplace(-1, 0, 0, false, c.AtStart, c.AtEnd, false, true);
+    ASSERT_NE(Cell(t), nullptr);
+    EXPECT_EQ(Caret(Cell(t)), std::make_pair(0, c.Offs)) << c.AtStart << c.AtEnd;
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, RefusedByOnCellEditingUnlessUnquestioning) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->FOnCellEditing = [](TObject*, Integer Row, Integer, bool, bool& Allow) { Allow = Row == 0; };
+  t->EditCell(0, 0);
+  t->EditCell(1, 1);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0)) << "the refused cell leaves the open editor";
+  t->EditCellEx(1, 1, true);
+  EXPECT_EQ(Edited(t), std::make_pair(1, 1));
+  // A viewer's table only chooses the cell.
+  TRVTableItemInfo* v = AddTable(Doc(), 2, 2);
+  Viewer->Format();
+  v->EditCell(1, 1);
+  EXPECT_EQ(v->FInplaceEditor, nullptr);
+  EXPECT_EQ(Doc()->GetChosenRVData(), v->GetCells(1, 1));
+}
+
+TEST_F(CellEditorTest, TypingBecomesOneOuterStepWhenTheEditorCloses) {
+  TRVTableItemInfo* t = Table(2, 2);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  Type(Cell(t), "xy");
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 0);
+  t->DestroyInplace(true);
+  ASSERT_EQ(EditDoc()->UndoList->Count(), 1);
+  TRVUndoInfos* step = EditDoc()->UndoList->Newest();
+  ASSERT_EQ(step->Count(), 1);
+  auto* record = dynamic_cast<TRVUndoCellModify*>(step->Get(0));
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->Row, 0);
+  EXPECT_EQ(record->Col, 0);
+  EXPECT_EQ(record->ItemNo, 1);
+  EXPECT_EQ(TableCellText(t->GetCells(0, 0)), "xya");
+  // An editor closed without steps leaves no step.
+  t->EditCell(1, 1);
+  t->DestroyInplace(true);
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 1);
+  // The outer undo reopens the editor on (0, 0) with the caret where it was; the posted message
+  // undoes the last character there, the next undo the first.
+  const std::string typed = Rvf();
+  t->EditCell(1, 0);
+  Editor->Undo();
+  Pump();
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_EQ(Cell(t)->RVData->GetItemTextW(0), u"xa");
+  Editor->Undo();
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 0);
+  ASSERT_EQ(EditDoc()->RedoList->Count(), 1);
+  // Redone the same way.
+  Editor->Redo();
+  Pump();
+  Editor->Redo();
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), typed);
+}
+
+TEST_F(CellEditorTest, UndoLimitOfTheCellEditor) {
+  for (Integer limit : {0, 100}) {
+    Editor->SetUndoLimit(limit);
+    TRVTableItemInfo* t = Table(1, 2);
+    t->EditCell(0, 0);
+    EXPECT_EQ(Cell(t)->UndoLimit(), limit == 0 ? 0 : -1);
+    Type(Cell(t), "q");
+    EXPECT_EQ(Cell(t)->EditData()->UndoList->Count(), limit == 0 ? 0 : 1);
+    t->DestroyInplace(true);
+    EXPECT_EQ(EditDoc()->UndoList->Count(), limit == 0 ? 0 : 1);
+  }
+}
+
+TEST_F(CellEditorTest, UndoWithAnEmptyOwnListUndoesTheOuterStep) {
+  TRVTableItemInfo* t = Table(2, 2);
+  Editor->SetSelectionBounds(2, 6, 2, 6);
+  Type(Editor.get(), "z");
+  ASSERT_EQ(EditDoc()->GetItemTextW(2), u"afterz");
+  t->EditCell(0, 0);
+  Cell(t)->Undo();
+  Pump();
+  EXPECT_EQ(EditDoc()->GetItemTextW(2), u"after");
+}
+
+TEST_F(CellEditorTest, TabMovesAndAppendsRows) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  Key(Cell(t), VK_TAB);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 1));
+  Key(Cell(t), VK_TAB, {ssShift});
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  // Shift+Tab in the first cell beeps and stays.
+  const int beeps = Beeps;
+  Key(Cell(t), VK_TAB, {ssShift});
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_GT(Beeps, beeps);
+  // Tab in the last cell appends a row and enters it.
+  t->EditCell(1, 1);
+  Key(Cell(t), VK_TAB);
+  EXPECT_EQ(t->RowCount(), 3);
+  EXPECT_EQ(Edited(t), std::make_pair(2, 0));
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+TEST_F(CellEditorTest, TabCharacters) {
+  TRVTableItemInfo* t = Table(1, 2);
+  t->EditCell(0, 0);
+  // A tab character typed while Ctrl is up is dropped.
+  Cell(t)->Perform(WM_CHAR, 9, 0);
+  Pump();
+  EXPECT_EQ(Cell(t)->RVData->ItemCount(), 1);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  // Ctrl+Tab types what the editor types for Tab.
+  Key(Cell(t), VK_TAB, {ssCtrl});
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_GT(Cell(t)->RVData->ItemCount(), 1);
+}
+
+TEST_F(CellEditorTest, ArrowsLeaveTheCell) {
+  TRVTableItemInfo* t = Table(3, 2);
+  struct TCase {
+    const char* Name;
+    Integer Row, Col;
+    Word Vk;
+    bool AtEnd;
+    std::pair<Integer, Integer> Cell;    // the edited cell after, (-1, -1): none
+    std::pair<Integer, Integer> Outer;  // the outer caret when the editor closed
+  } cases[] = {
+      {"left from (2,0)", 2, 0, VK_LEFT, false, {1, 1}, {0, 0}},
+      {"left from (0,0)", 0, 0, VK_LEFT, false, {-1, -1}, {1, 0}},
+      {"down in the last row", 2, 1, VK_DOWN, true, {-1, -1}, {1, 1}},
+      {"right from (0,0)", 0, 0, VK_RIGHT, true, {0, 1}, {0, 0}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    t->CreateInplace(-1, c.Row, c.Col, false, !c.AtEnd, c.AtEnd, false, true);
+    Key(Cell(t), c.Vk);
+    EXPECT_EQ(Edited(t), c.Cell);
+    if (c.Cell.first >= 0) {
+      // Entered from the right, the caret stands at the end of the cell's text.
+      if (c.Vk == VK_LEFT) EXPECT_EQ(Caret(Cell(t)), std::make_pair(0, 2));
+      t->DestroyInplace(true);
+    } else {
+      EXPECT_EQ(Caret(Editor.get()), c.Outer);
+    }
+  }
+}
+
+TEST_F(CellEditorTest, ShiftArrowAtTheEdgeSelectsTheCell) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->CreateInplace(-1, 1, 1, false, true, false, false, true);
+  Key(Cell(t), VK_LEFT, {ssShift});
+  EXPECT_EQ(t->FInplaceEditor, nullptr);
+  Integer r, c, ro, co;
+  ASSERT_TRUE(t->GetSelectionBounds(r, c, ro, co));
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(1, 1));
+}
+
+TEST_F(CellEditorTest, MessagesToAClosedEditorAreDropped) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  HWND first = Cell(t)->WindowHandle();
+  PostMessage(first, WM_RVMOVETOCELL, rvcdNext, 0);
+  PostMessage(first, WM_RVCELLUNDO, 0, 0);
+  PostMessage(first, WM_RVSELECTFROMCELL, VK_RIGHT, 0);
+  t->DestroyInplace(true);
+  EXPECT_FALSE(IsWindow(first));
+  Pump();
+  EXPECT_EQ(t->FInplaceEditor, nullptr);
+  // Bad parameters are ignored.
+  t->EditCell(0, 0);
+  Cell(t)->Perform(WM_RVMOVETOCELL, 99, 0);
+  Cell(t)->Perform(WM_RVSELECTFROMCELL, VK_HOME, 0);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  // A move handled by the editor itself frees it after its message.
+  Cell(t)->Perform(WM_RVMOVETOCELL, rvcdNext, 0);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 1));
+}
+
+TEST_F(CellEditorTest, TableOrDocumentGoesWithTheEditorOpen) {
+  {
+    TRVTableItemInfo* t = Table(2, 2);
+    t->EditCell(1, 1);
+    Type(Cell(t), "w");
+    EditDoc()->Clear();
+    EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+    Pump();
+  }
+  {
+    TRVTableItemInfo* t = Table(2, 2);
+    t->EditCell(1, 1);
+    Editor->SetSelectionBounds(0, 1, 2, 1);
+    Editor->DeleteSelection();
+    EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+    Pump();
+    Editor->Undo();
+    Pump();
+    EXPECT_EQ(EditDoc()->ItemCount(), 3);
+  }
+}
+
+TEST_F(CellEditorTest, DeleteRowsReopensTheEditor) {
+  struct TCase {
+    Integer EditRow, Expected;
+  } cases[] = {{3, 1}, {2, 1}, {0, 0}};
+  for (const TCase& c : cases) {
+    TRVTableItemInfo* t = Table(4, 2);
+    t->EditCell(c.EditRow, 0);
+    t->DeleteRows(1, 2, false, true);
+    EXPECT_EQ(Edited(t), std::make_pair(c.Expected, 0)) << c.EditRow;
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, InsertRowsBelowTheEditedCell) {
+  TRVTableItemInfo* t = Table(3, 2);
+  t->EditCell(2, 1);
+  t->InsertRowsBelow(1);
+  EXPECT_EQ(t->RowCount(), 4);
+  EXPECT_EQ(t->FInplaceEditor, nullptr);
+  Integer r, c, ro, co;
+  ASSERT_TRUE(t->GetSelectionBounds(r, c, ro, co));
+  EXPECT_EQ(r, 3);
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+TEST_F(CellEditorTest, TypingTabbingAndUndoingGivesTheBytesBack) {
+  TRVTableItemInfo* t = Table(3, 3);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  Type(Cell(t), "ab");
+  Key(Cell(t), VK_TAB);
+  Type(Cell(t), "c");
+  EXPECT_EQ(TableCellText(t->GetCells(0, 0)), "aba");
+  for (int i = 0; i < 3; ++i) Key(Editor->GetTopLevelEditor(), 'Z', {ssCtrl});
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A pixel of a control's window.
+COLORREF PixelOf(TWinControl* C, int X, int Y) {
+  HDC dc = GetDC(C->WindowHandle());
+  const COLORREF p = GetPixel(dc, X, Y);
+  ReleaseDC(C->WindowHandle(), dc);
+  return p & 0xFFFFFF;
+}
+
+TEST_F(CellEditorTest, GridLinesDrawnByTheEditorWithoutCellBorders) {
+  Editor->SetOptions(Editor->Options() + TRVOptions{rvoShowGridLines});
+  Style.SetGridColor(clRed);
+  struct TCase {
+    TPenStyle Style;
+    bool Drawn;
+  } cases[] = {{psSolid, true}, {psClear, false}};
+  for (const TCase& c : cases) {
+    Style.SetGridStyle(c.Style);
+    TRVTableItemInfo* t = Table(2, 2);
+    ASSERT_EQ(t->CellBorderWidth(), 0);
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    e->Repaint();
+    const int w = e->ClientWidth(), h = e->ClientHeight();
+    for (auto [x, y] : {std::pair{0, h / 2}, std::pair{w - 1, h / 2}, std::pair{w / 2, h - 1}})
+      EXPECT_EQ(PixelOf(e, x, y) == 0x0000FF, c.Drawn) << c.Style << " at " << x << "," << y;
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, TableColoursReachTheEditor) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  const TColor initial = Cell(t)->Color();
+  struct TCase {
+    TRVTableColorProperty Prop;
+    bool Recoloured;
+  } cases[] = {{rvtcBorderColor, false}, {rvtcColor, true}, {rvtcHeadingRowColor, true}, {rvtcFirstColumnColor, true}};
+  for (const TCase& c : cases) {
+    t->SetColor(c.Prop, 0x123456);
+    EXPECT_EQ(Cell(t)->Color() != initial, c.Recoloured) << c.Prop;
+    t->SetColor(c.Prop, TRVTableItemInfo::GetDefaultColorValue(c.Prop));
+    t->ColorChanged();
+  }
+}
+
+TEST_F(CellEditorTest, ScrollingOfAnEditorTallerThanItsCell) {
+  for (bool rotated : {false, true}) {
+    TRVTableItemInfo* t = Table(1, 2);
+    t->GetCells(0, 0)->SetBestHeight(20);
+    TRVTableCellData* cell = t->GetCells(0, 0);
+    cell->Clear();
+    for (int i = 0; i < 30; ++i) cell->AddNL(u"line", 0, 0);
+    if (rotated) cell->SetRotation(rvrot90);
+    Editor->Format();
+    // The cell shows part of its content: an editor with a height of its own.
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    ASSERT_NE(e, nullptr);
+    if (!rotated) {
+      e->SetBounds(e->Left(), e->Top(), e->Width(), 30);
+      t->DestroyInplace(true);
+      t->EditCell(0, 0);
+      e = Cell(t);
+    }
+    EXPECT_EQ(e->NormalScrolling, !rotated && e->ClientHeight() < e->InplaceData()->DocumentHeight) << rotated;
+    if (e->NormalScrolling) EXPECT_EQ(e->WheelStep(), Editor->WheelStep());
+    t->DestroyInplace(true);
+  }
+}
+
+TEST_F(CellEditorTest, ClicksAfterTheOpeningClick) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->CreateInplace(-1, 0, 0, false, true, false, true, true);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e->FClickTime, 0);
+  // A press within the double-click time of the opening click is a double click; a double click
+  // while that time is kept is a triple click at the root control.
+  bool doubled = false;
+  e->OnDblClick = [&](TObject*) { doubled = true; };
+  e->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+  e->Perform(WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+  EXPECT_TRUE(doubled);
+  Pump();
+  e->Perform(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, Editor->WindowHandle(), WM_RVEVENT, WM_RVEVENT, PM_NOREMOVE));
+  auto* data = reinterpret_cast<TRVMessageData*>(msg.lParam);
+  EXPECT_EQ(data->Event, rvetTripleClick);
+  EXPECT_EQ(e->FClickTime, 0);
+}
+
+TEST_F(CellEditorTest, MiddleButtonPansTheRootEditor) {
+  TRVTableItemInfo* t = Table(2, 2);
+  for (int i = 0; i < 200; ++i) EditDoc()->AddNL(u"more", 0, 0);
+  Editor->Format();
+  Editor->SetControlStyle(Editor->ControlStyle() + TControlStyle{csPannable});
+  t->EditCell(0, 0);
+  SetCursorPos(10, 10);
+  EXPECT_EQ(Cell(t)->Perform(WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(2, 2)), 1);
+  TPanningWindow* pan = TPanningWindow::Active();
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(pan->PannedControl(), Editor.get());
+  const Integer pos = Editor->VScrollPos();
+  SetCursorPos(10, 200);
+  pan->Perform(WM_TIMER, 1, 0);
+  EXPECT_GT(Editor->VScrollPos(), pos);
+  pan->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_EQ(TPanningWindow::Active(), nullptr);
+}
+
+TEST_F(CellEditorTest, NestedTablesOpenFromTheOutside) {
+  TRVTableItemInfo* outer = Table(2, 2);
+  TRVTableCellData* host = outer->GetCells(1, 1);
+  auto inner = std::make_unique<TRVTableItemInfo>(2, 2, host);
+  SetCellText(inner->GetCells(1, 0), u"deep");
+  TRVTableItemInfo* in = inner.get();
+  host->AddItem(u"", std::move(inner));
+  Editor->Format();
+  in->EditCell(1, 0);
+  EXPECT_EQ(Edited(outer), std::make_pair(1, 1));
+  ASSERT_EQ(Edited(in), std::make_pair(1, 0));
+  EXPECT_EQ(Editor->GetTopLevelEditor(), in->FInplaceEditor);
+  Type(Cell(in), "x");
+  EXPECT_EQ(Cell(in)->RVData->GetItemTextW(0), u"xdeep");
+  // Closing the outer editor closes the inner one first; the typing is one outer step.
+  outer->DestroyInplace(true);
+  EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+  EXPECT_EQ(TableCellText(in->GetCells(1, 0)), "xdeep");
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 1);
+  Editor->Undo();
+  Pump();
+  EXPECT_EQ(Edited(in), std::make_pair(1, 0));
+  EXPECT_EQ(in->GetCells(1, 0)->GetRVData()->GetItemTextW(0), u"deep");
+}
+
+}  // namespace
