@@ -186,8 +186,7 @@ bool TRVTableItemInfo::CanChange() {
 }
 
 void TRVTableItemInfo::DropEditorAndLayout() {
-  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr))
-    main->ReleaseMouseCapture(this);
+  if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
 }
 
@@ -337,6 +336,7 @@ void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
 
 void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
   DestroyInplace(false);
+  DropMouseState();
   if (FBackground && FBackground->HasThumbnail()) {
     if (TRVThumbnailCache* cache = RVGetThumbnailCache(FRows->MainRVData())) cache->RemoveThumbnail(this);
     FBackground->FreeThumbnail();
