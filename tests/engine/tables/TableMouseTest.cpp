@@ -261,10 +261,17 @@ TEST_F(TableMouseTest, SelectionDragAcrossCells) {
   EXPECT_TRUE(T->State().Contains(rvtsSelExists));
   for (Integer r = 0; r < 2; ++r)
     for (Integer c = 0; c < 3; ++c) EXPECT_TRUE(T->GetCells(r, c)->State.Contains(rvstCompletelySelected));
-  // Back over the anchor: no cell selection.
-  Move(MidCol(0), MidRow(0), left);
-  EXPECT_FALSE(T->State().Contains(rvtsSelExists));
+  // Back over the anchor: no cell selection. Only the cells of the old and the new rectangle are
+  // marked again: a mark planted on a cell outside both stays.
+  T->GetCells(1, 2)->State.Exclude(rvstCompletelySelected);
+  Move(MidCol(1), MidRow(0), left);
   EXPECT_FALSE(T->GetCells(1, 2)->State.Contains(rvstCompletelySelected));
+  T->GetCells(1, 2)->State.Include(rvstCompletelySelected);
+  Move(MidCol(0), MidRow(0), left);
+  EXPECT_TRUE(T->GetCells(1, 2)->State.Contains(rvstCompletelySelected));
+  T->GetCells(1, 2)->State.Exclude(rvstCompletelySelected);
+  EXPECT_FALSE(T->State().Contains(rvtsSelExists));
+  EXPECT_FALSE(T->GetCells(0, 1)->State.Contains(rvstCompletelySelected));
   Move(MidCol(1), MidRow(0), left);
   Up(MidCol(1), MidRow(0));
   EXPECT_FALSE(T->FMakingSelection);
@@ -493,6 +500,25 @@ TEST_F(TableMouseTest, TableLeavingDuringARuleDragTakesItsLineAndCapture) {
   EditDoc()->MouseMove(TShiftState{ssLeft}, 50, 20);
   EditDoc()->MouseUp(mbLeft, TShiftState(), 50, 20);
   EXPECT_EQ(Steps(), 0);
+
+  // A table inserted as an edit and undone during a selection drag (the undo list keeps it).
+  EditDoc()->AddNL(u"text", 0, 0);
+  Editor->Format();
+  auto* inserted = new TRVTableItemInfo(2, 2, EditDoc());
+  for (Integer r = 0; r < 2; ++r)
+    for (Integer c = 0; c < 2; ++c) inserted->GetCells(r, c)->SetBestWidth(50);
+  EditDoc()->SetSelectionBounds(0, 0, 0, 0);
+  ASSERT_TRUE(Editor->InsertItem(u"", inserted));
+  T = inserted;
+  Down(MidCol(0), MidRow(0));
+  Move(MidCol(1), MidRow(1), TShiftState{ssLeft});
+  ASSERT_TRUE(T->FMakingSelection);
+  ASSERT_EQ(EditDoc()->CaptureMouseItem(), T);
+  Editor->Undo();
+  EXPECT_EQ(EditDoc()->CaptureMouseItem(), nullptr);
+  EXPECT_FALSE(T->FMakingSelection);
+  EditDoc()->MouseMove(TShiftState{ssLeft}, 50, 20);
+  EditDoc()->MouseUp(mbLeft, TShiftState(), 50, 20);
 }
 
 }  // namespace
