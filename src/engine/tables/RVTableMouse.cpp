@@ -19,6 +19,7 @@
 #include "RVGrIn.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableUndoStep.h"
 #include "WinUser.h"
 
 namespace {
@@ -41,6 +42,34 @@ struct TRVTableResizeLineDrawer {
 // A coordinate near a rule at P whose zone is Zone pixels wide.
 bool RVTableIsNearRule(Integer V, Integer P, Integer Zone) { return std::abs(V - P) <= std::max(Zone / 2, 3); }
 
+// The rule at V along one axis of a table Size long whose Count columns (rows) start at Starts:
+// Outer is the zone of the outer rules, Inner that of the rules between columns (rows). The
+// borders are tried first, so that they win over an inner rule near them.
+Integer RVTableRuleAt(Integer V, Integer Size, Integer Outer, Integer Inner, const TRVIntegerList& Starts,
+                      Integer Count, Integer& Min, Integer& ZeroChange, bool IsStrict) {
+  if (IsStrict) {
+    if (V < 0 || V > Size) return -1;
+  } else {
+    V = std::clamp(V, 0, std::max(Size, 0));
+  }
+  if (RVTableIsNearRule(V, Outer / 2, Outer)) {
+    ZeroChange = Outer / 2;
+    return 0;
+  }
+  if (RVTableIsNearRule(V, Size - Outer / 2, Outer)) {
+    Min = Starts[Count - 1];
+    ZeroChange = Size - Outer / 2;
+    return Count;
+  }
+  for (Integer i = 1; i < Count; ++i)
+    if (RVTableIsNearRule(V, Starts[i] - Inner / 2, Inner)) {
+      Min = Starts[i - 1];
+      ZeroChange = Starts[i] - (Inner + 1) / 2;
+      return i;
+    }
+  return -1;
+}
+
 // The grid has a layout of its own size (the rule and cell look-ups read it).
 bool RVTableLayoutFits(const TRVTableItemInfo& Table) {
   const TRVTableItemFormattingInfo* f = Table.GetFormattingInfo();
@@ -50,26 +79,6 @@ bool RVTableLayoutFits(const TRVTableItemInfo& Table) {
 }
 
 [[noreturn]] void RVTableMouseIndexError() { throw EVazeVedaError(UnicodeString(RVTableErrorInvalidIndex)); }
-
-// Ends an undo group however the scope is left.
-class TRVTableResizeGroup {
- public:
-  TRVTableResizeGroup(TRVTableItemInfo& Table) : FTable(Table) { FTable.BeginUndoGroup(rvutResize); }
-  ~TRVTableResizeGroup() {
-    try {
-      FTable.EndUndoGroup();
-      if (FTable.FState.Contains(rvtsInserted))
-        if (auto* data = dynamic_cast<TRVEditRVData*>(FTable.Rows()->MainRVData()))
-          if (data->UndoList) data->UndoList->PopIfEmpty();
-    } catch (...) {
-    }
-  }
-  TRVTableResizeGroup(const TRVTableResizeGroup&) = delete;
-  TRVTableResizeGroup& operator=(const TRVTableResizeGroup&) = delete;
-
- private:
-  TRVTableItemInfo& FTable;
-};
 
 // The control of a document takes the keyboard focus.
 void RVTableMouseFocus(TCustomRVFormattedData* Data) {
@@ -94,62 +103,18 @@ Integer TRVTableItemInfo::GetVerticalRuleNo(Integer X, Integer& MinX, Integer& Z
   MinX = -1;
   ZeroChangeX = 0;
   if (!RVTableLayoutFits(*this)) return -1;
-  const Integer width = Fmt->FWidth;
-  if (IsStrict) {
-    if (X < 0 || X > width) return -1;
-  } else {
-    X = std::clamp(X, 0, std::max(width, 0));
-  }
   const Integer cb = PxX(FCellBorderWidth);
-  const Integer O = PxX(FBorderWidth) + PxX(FBorderHSpacing) + cb, H = PxX(FCellHSpacing) + 2 * cb;
-  const Integer cols = ColCount();
-  if (RVTableIsNearRule(X, O / 2, O)) {
-    ZeroChangeX = O / 2;
-    return 0;
-  }
-  if (RVTableIsNearRule(X, width - O / 2, O)) {
-    MinX = Fmt->ColStarts[cols - 1];
-    ZeroChangeX = width - O / 2;
-    return cols;
-  }
-  for (Integer i = 1; i < cols; ++i)
-    if (RVTableIsNearRule(X, Fmt->ColStarts[i] - H / 2, H)) {
-      MinX = Fmt->ColStarts[i - 1];
-      ZeroChangeX = Fmt->ColStarts[i] - (H + 1) / 2;
-      return i;
-    }
-  return -1;
+  return RVTableRuleAt(X, Fmt->FWidth, PxX(FBorderWidth) + PxX(FBorderHSpacing) + cb, PxX(FCellHSpacing) + 2 * cb,
+                       Fmt->ColStarts, ColCount(), MinX, ZeroChangeX, IsStrict);
 }
 
 Integer TRVTableItemInfo::GetHorizontalRuleNo(Integer Y, Integer& MinY, Integer& ZeroChangeY, bool IsStrict) {
   MinY = -1;
   ZeroChangeY = 0;
   if (!RVTableLayoutFits(*this)) return -1;
-  const Integer height = Fmt->FHeight;
-  if (IsStrict) {
-    if (Y < 0 || Y > height) return -1;
-  } else {
-    Y = std::clamp(Y, 0, std::max(height, 0));
-  }
   const Integer cb = PxY(FCellBorderWidth);
-  const Integer O = PxY(FBorderWidth) + PxY(FBorderVSpacing) + cb, V = PxY(FCellVSpacing) + 2 * cb;
-  const Integer rows = RowCount();
-  if (RVTableIsNearRule(Y, O / 2, O)) {
-    ZeroChangeY = O / 2;
-    return 0;
-  }
-  if (RVTableIsNearRule(Y, height - O / 2, O)) {
-    MinY = Fmt->RowStarts[rows - 1];
-    ZeroChangeY = height - O / 2;
-    return rows;
-  }
-  for (Integer i = 1; i < rows; ++i)
-    if (RVTableIsNearRule(Y, Fmt->RowStarts[i] - V / 2, V)) {
-      MinY = Fmt->RowStarts[i - 1];
-      ZeroChangeY = Fmt->RowStarts[i] - (V + 1) / 2;
-      return i;
-    }
-  return -1;
+  return RVTableRuleAt(Y, Fmt->FHeight, PxY(FBorderWidth) + PxY(FBorderVSpacing) + cb, PxY(FCellVSpacing) + 2 * cb,
+                       Fmt->RowStarts, RowCount(), MinY, ZeroChangeY, IsStrict);
 }
 
 Integer TRVTableItemInfo::GetColAtX(Integer X) {
@@ -567,7 +532,7 @@ void TRVTableItemInfo::ResizeRow(Integer Index, Integer Height) {
   auto units = [&](Integer Pixels) { return style ? style->PixelsToUnits(Pixels, main->GetPixelsPerInch()) : Pixels; };
   const Integer rows = RowCount(), cols = ColCount();
   {
-    TRVTableResizeGroup group(*this);
+    TRVTableUndoStep step(*this, rvutResize);
     const Integer cb = PxY(FCellBorderWidth);
     const Integer extra = Index < rows - 1 ? cb + PxY(FCellVSpacing) / 2
                                            : (PxY(FBorderWidth) + PxY(FBorderVSpacing) + cb + 1) / 2;
@@ -625,7 +590,7 @@ void TRVTableItemInfo::ResizeCol(Integer Index, Integer Width, bool Shift) {
   const Integer modifyData = BeginModify();
   const bool percent = FRows->IsPercentCol(Index);
   {
-    TRVTableResizeGroup group(*this);
+    TRVTableUndoStep step(*this, rvutResize);
     const bool last = Index == cols - 1;
     if (percent) {
       const Integer w = Width - (last ? outer / 2 : cb + hs / 2);
