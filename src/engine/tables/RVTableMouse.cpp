@@ -254,8 +254,8 @@ bool TRVTableItemInfo::MouseMove(TShiftState Shift, Integer X, Integer Y, Intege
       if (oldColOffs != FSelColOffs || oldRowOffs != FSelRowOffs) {
         UpdateCellSelectionIn(FSelStartRow, FSelStartCol, oldColOffs, oldRowOffs);
         data->Invalidate();
-        // An open cell editor shows whether its cell is part of the selection; that belongs to
-        // the cell editor itself, which takes it from rvtsSelExists.
+        // (An open cell editor shows itself completely selected or not as rvtsSelExists says;
+        // the cell editor control does that itself, on its own document.)
       }
     }
     const bool leftAnchor = FSelStartRow != r || FSelStartCol != c;

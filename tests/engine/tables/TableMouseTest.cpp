@@ -5,9 +5,12 @@
 
 #include <functional>
 
+#include "Controls.h"
 #include "Cursors.h"
 #include "RVErrors.h"
 #include "TableTestDocs.h"
+#include "WinGdi.h"
+#include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
 
 namespace {
@@ -389,6 +392,34 @@ TEST_F(TableMouseTest, DraggingARowRule) {
   EXPECT_EQ(Steps(), 1);
   EXPECT_EQ(Resizes, (std::vector<TResize>{{0, 0, 0}}));
   EXPECT_EQ(EditReplayFault(*EditDoc(), before, 1, "the row resize"), "");
+}
+
+TEST_F(TableMouseTest, ResizeLineIsDrawnInvertedAndErasedByDrawingItAgain) {
+  Table(1, 3);
+  Editor->Repaint();
+  // One column of the editor's window, from the table's top down.
+  auto column = [&](Integer X) {
+    std::vector<COLORREF> v;
+    FreeControlCanvasContexts();
+    HDC dc = GetDC(Editor->Handle());
+    const TPoint p = Client(X, 0);
+    for (Integer y = p.Y; y < p.Y + 40; ++y) v.push_back(GetPixel(dc, p.X, y));
+    ReleaseDC(Editor->Handle(), dc);
+    return v;
+  };
+  const Integer x0 = F()->ColStarts[1] - 2;
+  const std::vector<COLORREF> at20 = column(x0 + 20), atStart = column(F()->ColStarts[0]);
+  Down(x0, 1);
+  Move(x0 + 20, 1, TShiftState{ssLeft});
+  EXPECT_NE(column(x0 + 20), at20);
+  Move(x0 + 30, 1, TShiftState{ssLeft});
+  EXPECT_EQ(column(x0 + 20), at20);
+  // Not left of the column's start.
+  Move(-40, 1, TShiftState{ssLeft});
+  EXPECT_NE(column(F()->ColStarts[0]), atStart);
+  Up(x0, 1);
+  EXPECT_EQ(column(F()->ColStarts[0]), atStart);
+  EXPECT_EQ(Steps(), 0);
 }
 
 TEST_F(TableMouseTest, ReleaseAtThePressChangesNothing) {
