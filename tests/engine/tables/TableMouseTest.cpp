@@ -189,6 +189,34 @@ TEST_F(TableMouseTest, FindStartBefore) {
     EXPECT_EQ(TRVTableItemInfo::FindStartBefore(c.V, *c.List), c.Expected) << "V " << c.V;
 }
 
+TEST_F(TableMouseTest, CellHitBoxKeepsClearOfRulesAndSelectingBorders) {
+  const TRVTableOptions all = RVTableDefaultOptions;
+  struct TCase {
+    const char* Name;
+    TRVTableOptions Options;
+    Integer Col, DX, DY;  // from the cell's left (right when DX < 0) and top
+    bool Hit;
+  };
+  const TCase cases[] = {
+      {"2 in from the left border, rows selectable", all, 0, 2, 8, false},
+      {"2 in from the left border", {rvtoEditing, rvtoColSizing}, 0, 2, 8, true},
+      {"2 below the top border, columns selectable", all, 1, 8, 2, false},
+      {"2 below the top border", {rvtoEditing, rvtoRowSizing}, 1, 8, 2, true},
+      {"3 in from the right border, columns sizable", all, 1, -3, 8, false},
+      {"3 in from the right border", {rvtoEditing}, 1, -3, 8, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EditDoc()->Clear();
+    Table(2, 2, [&](TRVTableItemInfo* t) { t->SetOptions(c.Options); });
+    TRVTableCellData* cell = T->GetCells(0, c.Col);
+    const Integer x = c.DX >= 0 ? cell->Left() + c.DX : cell->Left() + cell->Width() + c.DX;
+    Integer row, col;
+    EXPECT_EQ(T->GetCellAtMouse(x, cell->Top() + c.DY, row, col), c.Hit);
+    if (c.Hit) EXPECT_EQ(T->MouseCol, c.Col);
+  }
+}
+
 // ---- cursors
 
 TEST_F(TableMouseTest, CursorOverRulesAndBorders) {
