@@ -177,7 +177,9 @@ bool TCustomRVFormattedData::ProcessItemUnderMouse(TShiftState Shift, Integer X,
     item->MouseMove(Shift, xd - left, yd - top, itemNo, this);
     return true;
   }
-  if (!item->MouseMove(Shift, xd - left, yd - top, itemNo, this) && !Shift.Contains(ssShift) && CanStartDrag()) {
+  // An item that answers true has set the cursor itself (a table over its rules and borders).
+  const bool itemSetCursor = item->MouseMove(Shift, xd - left, yd - top, itemNo, this);
+  if (!itemSetCursor && !Shift.Contains(ssShift) && CanStartDrag()) {
     // Over the selection, the arrow tells that a drag may start here.
     Integer no, offs;
     FindDrawItemForSel(X + HOffs, Y + VOffs, no, offs, true, false, false, false);
@@ -188,7 +190,7 @@ bool TCustomRVFormattedData::ProcessItemUnderMouse(TShiftState Shift, Integer X,
   }
   TCursor cursor = -1;
   DoGetItemCursor(this, itemNo, cursor);
-  if (cursor == -1) return false;
+  if (cursor == -1) return itemSetCursor;
   SetCursor(cursor);
   return true;
 }

@@ -820,6 +820,51 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool IsSemiTransparentBackground() const;
   void FreeThumbnail() override;
 
+  // ---- the mouse over the table and rule resizing (RVTableMouse.cpp). Points are in the table's
+  // coordinates. The rule numbers: 0 the left (top) border, 1 .. ColCount - 1 (RowCount - 1) the
+  // inner rules, ColCount (RowCount) the right (bottom) border, -1 none. MinX is the start of the
+  // column left of the rule (-1 for the left border), ZeroChangeX where the rule stands now.
+  // Without IsStrict a point outside the table is taken at its nearest edge.
+  Integer GetVerticalRuleNo(Integer X, Integer& MinX, Integer& ZeroChangeX, bool IsStrict);
+  Integer GetHorizontalRuleNo(Integer Y, Integer& MinY, Integer& ZeroChangeY, bool IsStrict);
+  // The column (row) whose content range holds the coordinate; -1 for none.
+  Integer GetColAtX(Integer X);
+  Integer GetRowAtY(Integer Y);
+  // In an ascending list: the last index when V is at least the last value, else the largest
+  // index whose value is below V (0 when none is, and for lists of fewer than 2 entries).
+  static Integer FindStartBefore(Integer V, const TRVIntegerList& List);
+  // The cell under the mouse: a cell's box less margins that leave its rules and the selecting
+  // borders to the table; the last answer is tried first.
+  bool GetCellAtMouse(Integer X, Integer Y, Integer& Row, Integer& Col);
+  bool MouseMove(TShiftState Shift, Integer X, Integer Y, Integer ItemNo, TCustomRVData* ARVData) override;
+  bool MouseDown(Integer Button, TShiftState Shift, Integer X, Integer Y, Integer ItemNo,
+                 TCustomRVData* ARVData) override;
+  bool MouseUp(Integer Button, TShiftState Shift, Integer X, Integer Y, Integer ItemNo,
+               TCustomRVData* ARVData) override;
+  void MouseLeave() override;
+  // The document's XOR image during a rule drag (X, Y: the mouse in the document's client area).
+  void DrawResizeLine(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  // Width (Height): pixels from the column's (row's) start to the dragged rule. One undo step
+  // of the cells' best widths (heights); an index outside the grid or a table without a layout
+  // raises RVTableErrorInvalidIndex before anything changes. Without Shift the right neighbour
+  // keeps its right edge.
+  void ResizeRow(Integer Index, Integer Height);
+  void ResizeCol(Integer Index, Integer Width, bool Shift);
+  TMouseMoveEvent ResizeLineHandler();
+  // A rule of this table is being dragged in Data.
+  bool IsDraggingRule(TCustomRVFormattedData* Data);
+  // The XOR image, the capture and the drags of the table end (it leaves its document).
+  void DropMouseState();
+
+ private:
+  bool InCellHitBox(Integer Row, Integer Col, Integer X, Integer Y);
+  bool InCellContentBox(TRVTableCellData* Cell, Integer X, Integer Y);
+  // FLastCellMovedAbove while it is still a cell of the grid (cleared otherwise).
+  TRVTableCellData* LastCellMovedAbove();
+  void LeaveLastCell();
+  void AfterResize(bool Rows, Integer Index, Integer ModifyData);
+
+ public:
   // ---- cell selection, structure editing and operations on many cells (RVTableSelection.cpp,
   // RVTableStructure.cpp, RVTableCellOps.cpp; the lookups are with the item services below). A
   // rectangle is top row, left column and the two spans; a position on a covered slot means the

@@ -187,8 +187,7 @@ bool TRVTableItemInfo::CanChange() {
 
 void TRVTableItemInfo::DropEditorAndLayout() {
   DestroyInplace(false);
-  if (auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows ? FRows->MainRVData() : nullptr))
-    main->ReleaseMouseCapture(this);
+  if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
 }
 
@@ -338,6 +337,7 @@ void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
 
 void TRVTableItemInfo::MovingToUndoList(Integer ItemNo, TCustomRVData* ARVData, TRVUndoInfo* AContainerUndoItem) {
   DestroyInplace(false);
+  DropMouseState();
   if (FBackground && FBackground->HasThumbnail()) {
     if (TRVThumbnailCache* cache = RVGetThumbnailCache(FRows->MainRVData())) cache->RemoveThumbnail(this);
     FBackground->FreeThumbnail();

@@ -234,8 +234,9 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
     PrintRows(nRows);
   } else {
     FirstRow = 0;
-    if (HasClip)
-      for (Integer r = 0; r < nRows && Tp + Fmt->RowStarts[r] - CBY <= Clip.Top; ++r) FirstRow = r;
+    // The last row that starts at or above the clip's top.
+    if (HasClip && nRows > 0)
+      FirstRow = std::min(TRVTableItemInfo::FindStartBefore(Clip.Top - Tp + CBY + 1, Fmt->RowStarts), nRows - 1);
     LastRow = nCols > 0 ? nRows - 1 : -1;
     if (PaintPart) {
       const Integer headings = std::clamp(T->GetIntegerProperty(rvtipHeadingRowCount), 0, nRows);

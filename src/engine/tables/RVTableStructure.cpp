@@ -7,35 +7,13 @@
 #include "RVERVData.h"
 #include "RVErrors.h"
 #include "RVTable.h"
+#include "RVTableUndoStep.h"
 #include "RVUndo.h"
 #include "VazeVeda.h"
 
 namespace {
 
 [[noreturn]] void RVTableStructIndexError() { throw EVazeVedaError(UnicodeString(RVTableErrorInvalidIndex)); }
-
-// One undo step of a structure command: opened on construction, group mode ended (and a step
-// that took no record dropped) whatever happens inside.
-class TRVTableStructStep {
- public:
-  TRVTableStructStep(TRVTableItemInfo& Table, TRVUndoType UndoType) : FTable(Table) {
-    FTable.BeginUndoGroup(UndoType);
-  }
-  ~TRVTableStructStep() {
-    try {
-      FTable.EndUndoGroup();
-      if (FTable.FState.Contains(rvtsInserted))
-        if (auto* data = dynamic_cast<TRVEditRVData*>(FTable.Rows()->MainRVData()))
-          if (data->UndoList) data->UndoList->PopIfEmpty();
-    } catch (...) {
-    }
-  }
-  TRVTableStructStep(const TRVTableStructStep&) = delete;
-  TRVTableStructStep& operator=(const TRVTableStructStep&) = delete;
-
- private:
-  TRVTableItemInfo& FTable;
-};
 
 // The selection rectangle or the edited cell; without either the document's beep.
 bool RVTableStructTarget(TRVTableItemInfo& Table, Integer& Top, Integer& Left, Integer& Cols, Integer& Rows) {
@@ -94,7 +72,7 @@ void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyInde
   if (Index < 0 || Index > RowCount() || CopyIndex < -1 || CopyIndex >= RowCount()) RVTableStructIndexError();
   DestroyInplace(true);
   {
-    TRVTableStructStep step(*this, rvutTableInsertRows);
+    TRVTableUndoStep step(*this, rvutTableInsertRows);
     FRows->InsertRows(Index, Count, CopyIndex, false);
   }
   if (Select && Count > 0) SelectRows(Index, Count);
@@ -105,7 +83,7 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
   if (Index < 0 || Index > ColCount() || CopyIndex < -1 || CopyIndex >= ColCount()) RVTableStructIndexError();
   DestroyInplace(true);
   {
-    TRVTableStructStep step(*this, rvutTableInsertCols);
+    TRVTableUndoStep step(*this, rvutTableInsertCols);
     FRows->InsertCols(Index, Count, CopyIndex, false);
   }
   if (Select && Count > 0) SelectCols(Index, Count);
@@ -167,7 +145,7 @@ void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool
   DestroyInplace(true);
   Deselect();
   {
-    TRVTableStructStep step(*this, Cols ? rvutTableDeleteCols : rvutTableDeleteRows);
+    TRVTableUndoStep step(*this, Cols ? rvutTableDeleteCols : rvutTableDeleteRows);
     if (Cols)
       FRows->DeleteCols(Index, Count, Decrease);
     else
@@ -215,7 +193,7 @@ void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSp
                                   bool AllowMergeRC) {
   DestroyInplace(true);
   {
-    TRVTableStructStep step(*this, rvutTableMerge);
+    TRVTableUndoStep step(*this, rvutTableMerge);
     FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true);
   }
   RVTableStructDone(*this);
@@ -242,7 +220,7 @@ void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer Col
     RVTableStructIndexError();
   SaveInplace();
   try {
-    TRVTableStructStep step(*this, rvutTableSplit);
+    TRVTableUndoStep step(*this, rvutTableSplit);
     FRows->UnmergeCells(TopRow, LeftCol, ColSpan, RowSpan, UnmergeRows, UnmergeCols);
   } catch (...) {
     RestoreInplace();
@@ -264,7 +242,7 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
   if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) return;
   DestroyInplace(true);
   {
-    TRVTableStructStep step(*this, rvutTableSplit);
+    TRVTableUndoStep step(*this, rvutTableSplit);
     const Integer added = FRows->SplitCellsVertically(top, left, cols, rows, ColCount);
     Select(top, left, rows - 1, added + cols - 1);
   }
@@ -276,7 +254,7 @@ void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
   if (!GetNormalizedSelectionBounds(true, top, left, cols, rows)) return;
   DestroyInplace(true);
   {
-    TRVTableStructStep step(*this, rvutTableSplit);
+    TRVTableUndoStep step(*this, rvutTableSplit);
     const Integer added = FRows->SplitCellsHorizontally(top, left, cols, rows, RowCount);
     Select(top, left, added + rows - 1, cols - 1);
   }

@@ -198,29 +198,6 @@ QPixmap DrawnCursor(bool flipArrow) {
   return pm;
 }
 
-// A short black arrow with a white rim, pointing down (selecting a table column, hot spot at its
-// tip) or right (selecting a row).
-QPixmap DrawnSelectCursor(bool down) {
-  QPixmap pm(32, 32);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  QPainterPath path;
-  path.moveTo(4, 0);
-  path.lineTo(8, 0);
-  path.lineTo(8, 7);
-  path.lineTo(12, 7);
-  path.lineTo(6, 14);
-  path.lineTo(0, 7);
-  path.lineTo(4, 7);
-  path.closeSubpath();
-  if (!down) path = QTransform(0, 1, 1, 0, 0, 0).map(path);
-  p.setPen(Qt::white);
-  p.fillPath(path, Qt::black);
-  p.drawPath(path);
-  return pm;
-}
-
 QCursor CursorOf(TCursor c) {
   if (c == crDefault) return QCursor(Qt::ArrowCursor);
   if (c == crNone) return QCursor(Qt::BlankCursor);
@@ -228,8 +205,8 @@ QCursor CursorOf(TCursor c) {
   if (e.SystemShape == 0) {
     if (e.ResourceName == u"RV_FLIPARROW_CURSOR") return QCursor(DrawnCursor(true), 19, 1);
     if (e.ResourceName == u"RV_LAYINGIBEAM_CURSOR") return QCursor(DrawnCursor(false), 15, 15);
-    if (e.ResourceName == u"RV_SELECTCOL_CURSOR") return QCursor(DrawnSelectCursor(true), 6, 14);
-    if (e.ResourceName == u"RV_SELECTROW_CURSOR") return QCursor(DrawnSelectCursor(false), 14, 6);
+    if (e.ResourceName == u"RV_SELECTCOL_CURSOR") return QCursor(Qt::SplitVCursor);
+    if (e.ResourceName == u"RV_SELECTROW_CURSOR") return QCursor(Qt::SplitHCursor);
     return QCursor(Qt::PointingHandCursor);
   }
   switch (e.SystemShape) {

@@ -14,6 +14,7 @@
 #include "ComponentStream.h"
 #include "RVFMisc.h"
 #include "RVBreakItem.h"
+#include "RVErrors.h"
 #include "RVFReader.h"
 #include "SysUtils.h"
 #include "RVTableStream.h"

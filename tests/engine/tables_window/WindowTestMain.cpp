@@ -1,4 +1,4 @@
-// The cell editor's window tests run on a virtual X server of their own under CI (VirtualXServer.h).
+// The table window tests run on a virtual X server of their own under CI (VirtualXServer.h).
 #include "VirtualXServer.h"
 
 int main(int argc, char** argv) { return RVWindowTestMain(argc, argv); }
