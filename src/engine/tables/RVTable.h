@@ -1206,6 +1206,15 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // the last cell appends a row (one undo step) when CanAddRow and the editor allows it.
   bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
                  bool CanAddRow);
+  // ---- plain text, focus, cell entry and hyperlink numbers (RVTableText.cpp, RVTableFocus.cpp)
+  // Every cell's whole text (the cell editor's document for the edited cell) in reading order;
+  // TextColSeparator after every column but the last (covered slots too), TextRowSeparator
+  // between rows. An odd byte count raises "Can't perform Unicode operation".
+  TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                          TRVTextSavingData* SavingData) override;
+  // The selected cells of each row in column order, TextColSeparator between two of them and
+  // TextRowSeparator after every row that wrote one; UTF-16LE without a mark.
+  void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) override;
   // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
   // content back into the cell), keeping and restoring it around a change.
   void EditCell(Integer Row, Integer Col) {}
