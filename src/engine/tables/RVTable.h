@@ -1215,6 +1215,35 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The selected cells of each row in column order, TextColSeparator between two of them and
   // TextRowSeparator after every row that wrote one; UTF-16LE without a mark.
   void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) override;
+  // The caret comes in from the text around the table (From is a TRVEnterDirection; Coord the
+  // caret's x in the table for rvedTop and rvedBottom): the cell editor opens on the first cell,
+  // the cell covering the last slot, or the cell under Coord in the first or last row, the caret
+  // at its start, its end, or nearest to Coord. True when the editor now edits that cell; false
+  // on a table without rows or without rvtoEditing, or when no column lies under Coord.
+  bool EnterItem(Integer From, Integer Coord) override;
+  // Hyperlinks numbered through the cells in reading order from StartJumpNo, which moves past
+  // them; every cell's FirstJumpNo is the main document's, and the cell editor's document numbers
+  // the edited cell's links.
+  void BuildJumps(Integer& StartJumpNo) override;
+  // Tab focus through the focusable items of the cells in reading order (from the first or last
+  // cell when no cell holds it); false past either end, with no cell focused.
+  bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
+  void ClearFocus() override;
+  // The cell and item owning a control that took the focus become the focused ones.
+  bool AdjustFocusToControl(TControl* Control, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
+  // A cell took the focus: it becomes the focused cell and the main document's focus moves to
+  // the table.
+  void AdjustFocusToCell(Integer Row, Integer Col, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo);
+  // FocusedCellRow and FocusedCellCol outside the grid become -1, -1; a covered slot becomes the
+  // cell covering it.
+  void ValidateFocusedCell();
+  // Shift+arrows (0x25-0x28) move the far corner of a cell selection by one slot, never past the
+  // grid's edge; back on the anchor, a cell editor closed for the selection opens again. A
+  // selection left outside the grid is dropped first and the key is ignored.
+  void KeyDown(Word Key, TShiftState Shift) override;
+  // The first column whose start is at most X and whose end at least X in the current layout;
+  // -1 when the search meets a column starting right of X first.
+  Integer GetColAtX(Integer X) const;
   // Seams of the cell editor (none can be open yet): opening it on a cell, closing it (its
   // content back into the cell), keeping and restoring it around a change.
   void EditCell(Integer Row, Integer Col) {}
