@@ -828,8 +828,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer GetVerticalRuleNo(Integer X, Integer& MinX, Integer& ZeroChangeX, bool IsStrict);
   Integer GetHorizontalRuleNo(Integer Y, Integer& MinY, Integer& ZeroChangeY, bool IsStrict);
   // The column (row) whose content range holds the coordinate; -1 for none.
-  Integer GetColAtX(Integer X);
-  Integer GetRowAtY(Integer Y);
+  Integer GetColAtX(Integer X) const;
+  Integer GetRowAtY(Integer Y) const;
   // In an ascending list: the last index when V is at least the last value, else the largest
   // index whose value is below V (0 when none is, and for lists of fewer than 2 entries).
   static Integer FindStartBefore(Integer V, const TRVIntegerList& List);
@@ -1257,6 +1257,41 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // the last cell appends a row (one undo step) when CanAddRow and the editor allows it.
   bool GetCellTo(Integer Row, Integer Col, TRVCellDirection Dir, Integer& NewRow, Integer& NewCol, bool Quiet,
                  bool CanAddRow);
+  // ---- plain text, focus, cell entry and hyperlink numbers (RVTableText.cpp, RVTableFocus.cpp)
+  // Every cell's whole text (the cell editor's document for the edited cell) in reading order;
+  // TextColSeparator after every column but the last (covered slots too), TextRowSeparator
+  // between rows. An odd byte count raises "Can't perform Unicode operation".
+  TRVUnicodeString AsText(TCustomRVData* ARVData, Integer ItemNo, const TRVUnicodeString& AText,
+                          TRVTextSavingData* SavingData) override;
+  // The selected cells of each row in column order, TextColSeparator between two of them and
+  // TextRowSeparator after every row that wrote one; UTF-16LE without a mark.
+  void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) override;
+  // The caret comes in from the text around the table (From is a TRVEnterDirection; Coord the
+  // caret's x in the table for rvedTop and rvedBottom): the cell editor opens on the first cell,
+  // the cell covering the last slot, or the cell under Coord in the first or last row, the caret
+  // at its start, its end, or nearest to Coord. True when the editor now edits that cell; false
+  // on a table without rows or without rvtoEditing, or when no column lies under Coord.
+  bool EnterItem(Integer From, Integer Coord) override;
+  // Hyperlinks numbered through the cells in reading order from StartJumpNo, which moves past
+  // them; every cell's FirstJumpNo is the main document's, and the cell editor's document numbers
+  // the edited cell's links.
+  void BuildJumps(Integer& StartJumpNo) override;
+  // Tab focus through the focusable items of the cells in reading order (from the first or last
+  // cell when no cell holds it); false past either end, with no cell focused.
+  bool MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
+  void ClearFocus() override;
+  // The cell and item owning a control that took the focus become the focused ones.
+  bool AdjustFocusToControl(TControl* Control, TCustomRVData*& TopLevelRVData, Integer& TopLevelItemNo) override;
+  // A cell took the focus: it becomes the focused cell and the main document's focus moves to
+  // the table.
+  void AdjustFocusToCell(Integer Row, Integer Col, TCustomRVData* TopLevelRVData, Integer TopLevelItemNo);
+  // FocusedCellRow and FocusedCellCol outside the grid become -1, -1; a covered slot becomes the
+  // cell covering it.
+  void ValidateFocusedCell();
+  // Shift+arrows (0x25-0x28) move the far corner of a cell selection by one slot, never past the
+  // grid's edge; back on the anchor, a cell editor closed for the selection opens again. A
+  // selection left outside the grid is dropped first and the key is ignored.
+  void KeyDown(Word Key, TShiftState Shift) override;
   // ---- the cell editor (RVTableInplace.cpp). EditCell opens it on a cell after asking
   // OnCellEditing (EditCellEx with Unquestioning skips the question); in a viewer the cell only
   // becomes the chosen sub-document. CreateInplace closes the old editor, moves the cell's items

@@ -429,10 +429,7 @@ void TRVTableCellData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData* TopL
   TRVItemFormattedData::AdjustFocus(NewFocusedItemNo, TopLevelRVData, TopLevelItemNo);
   if (TRVTableItemInfo* table = GetTable()) {
     Integer row, col;
-    if (table->GetCellPosition(this, row, col)) {
-      table->FocusedCellRow = row;
-      table->FocusedCellCol = col;
-    }
+    if (table->GetCellPosition(this, row, col)) table->AdjustFocusToCell(row, col, TopLevelRVData, TopLevelItemNo);
   }
 }
 

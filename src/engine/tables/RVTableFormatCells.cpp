@@ -10,6 +10,7 @@
 
 #include "PtRVData.h"
 #include "RVEdit.h"
+#include "RVGrIn.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"

@@ -117,7 +117,7 @@ Integer TRVTableItemInfo::GetHorizontalRuleNo(Integer Y, Integer& MinY, Integer&
                        Fmt->RowStarts, RowCount(), MinY, ZeroChangeY, IsStrict);
 }
 
-Integer TRVTableItemInfo::GetColAtX(Integer X) {
+Integer TRVTableItemInfo::GetColAtX(Integer X) const {
   const Integer n = std::min({ColCount(), Fmt->ColStarts.Count(), Fmt->ColWidths.Count()});
   for (Integer i = 0; i < n; ++i) {
     if (Fmt->ColStarts[i] > X) return -1;
@@ -126,7 +126,7 @@ Integer TRVTableItemInfo::GetColAtX(Integer X) {
   return -1;
 }
 
-Integer TRVTableItemInfo::GetRowAtY(Integer Y) {
+Integer TRVTableItemInfo::GetRowAtY(Integer Y) const {
   const Integer n = std::min({RowCount(), Fmt->RowStarts.Count(), Fmt->RowHeights.Count()});
   for (Integer i = 0; i < n; ++i) {
     if (Fmt->RowStarts[i] > Y) return -1;

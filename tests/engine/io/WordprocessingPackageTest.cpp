@@ -782,7 +782,16 @@ TEST_F(DocXPackage, RandomDocumentsMakeValidPackages) {
       PkgWriteBytes(file, ms.Bytes());
       const std::string text = RunTool("pandoc -f docx -t plain --wrap=none '" + file + "' 2>&1");
       TRVMemoryStream plain;
+      // pandoc lays a table's cells out side by side, line by line, so only the words outside
+      // tables keep their reading order there: the tables are left out of the own text.
+      V->FOnSaveItemToFile = [](TObject*, const UnicodeString&, TCustomRVData* RVData, Integer ItemNo,
+                                TRVSaveFormat, TRVUnicodeString& OutStr, bool& DoDefault) {
+        if (!dynamic_cast<TRVTableItemInfo*>(RVData->GetItem(ItemNo))) return;
+        OutStr.clear();
+        DoDefault = false;
+      };
       V->SaveTextToStreamW(u"", plain, 0, false, true, false);
+      V->FOnSaveItemToFile = nullptr;
       const std::string own = UnicodeToUTF8(RVRawBytesToUnicode(plain.Bytes()));
       size_t at = 0;
       // Compare the words one by one in order of appearance in the document's own text.

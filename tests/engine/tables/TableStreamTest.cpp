@@ -12,6 +12,7 @@
 #include "Classes.h"
 #include "Pictures.h"
 #include "ComponentStream.h"
+#include "RVErrors.h"
 #include "RVFMisc.h"
 #include "RVBreakItem.h"
 #include "RVErrors.h"
