@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -201,6 +202,26 @@ TEST_F(TableUndoTest, UndoneMergeGivesEachCellItsItems) {
   Editor->Redo();
   EXPECT_EQ(UndoRVF(EditDoc()), merged);
   EXPECT_TRUE(TableGridIsSound(t));
+}
+
+// A pending end checkpoint of a merged cell comes back to it, whichever of the two cells had one.
+TEST_F(TableUndoTest, PendingCheckpointsComeBackToTheirCells) {
+  const char* cases[][2] = {{"top", ""}, {"", "bottom"}, {"top", "bottom"}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c[0] << "/" << c[1]);
+    Editor->Clear();
+    TRVTableItemInfo* t = Table(2, 1, [&](TRVTableItemInfo* T) {
+      for (Integer r = 0; r < 2; ++r)
+        if (*c[r]) T->GetCells(r, 0)->AddNamedCheckpoint(TRVUnicodeString(c[r], c[r] + std::strlen(c[r])));
+    });
+    const std::string rvf = UndoRVF(EditDoc());
+    Modify([&] { t->MergeCells(0, 0, 1, 2, true); });
+    const std::string merged = UndoRVF(EditDoc());
+    Editor->Undo();
+    EXPECT_EQ(UndoRVF(EditDoc()), rvf);
+    Editor->Redo();
+    EXPECT_EQ(UndoRVF(EditDoc()), merged);
+  }
 }
 
 TEST_F(TableUndoTest, RedoneMergeGivesTheWidthTheMergeGave) {
