@@ -116,6 +116,27 @@ TEST_F(TableTextTest, ACellWritesItsWholeDocument) {
   EXPECT_EQ(AsText(t), u"a\r\nsecond line|b\r\ni1+i2");
 }
 
+TEST_F(TableTextTest, TheEditedCellGivesItsEditorsText) {
+  TRVTableItemInfo* t = Table(1, 2, {u"a", u"b"});
+  // An editor stands in for the cell editor on (0, 1), whose items it holds while it is open.
+  RUrozEzadEdit stand;
+  stand.SetStyle(&Style);
+  stand.RVData->AddNL(u"bxy", 0, 0);
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = 0;
+  t->ChosenCellCol = 1;
+  const std::u16string text = AsText(t);
+  t->Select(0, 0, 0, 1);
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = 0;
+  t->ChosenCellCol = 1;
+  const std::u16string selected = SelectionText(t);
+  t->FInplaceEditor = nullptr;
+  t->ChosenCellRow = t->ChosenCellCol = -1;
+  EXPECT_EQ(text, u"a\r\nbxy");
+  EXPECT_EQ(selected, u"a\r\nbxy\r\n");
+}
+
 TEST_F(TableTextTest, ATableWithoutRowsGivesNothing) {
   auto t = std::make_unique<TRVTableItemInfo>(1, 1, EditDoc());
   t->Rows()->DeleteRowsAt(0, 1);

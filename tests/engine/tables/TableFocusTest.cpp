@@ -14,6 +14,7 @@
 #include "RVERVData.h"
 #include "StdCtrls.h"
 #include "TableTestDocs.h"
+#include "WinUser.h"
 
 namespace {
 
@@ -293,6 +294,29 @@ TEST_F(TableFocusTest, ShiftArrowsMoveTheCorner) {
   EXPECT_EQ(Counting->Invalidations, painted);
   Key(t, VK_LEFT);
   EXPECT_GT(Counting->Invalidations, painted);
+}
+
+TEST_F(TableFocusTest, TheEditorHandsShiftArrowsToTheSelectedTable) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->Select(1, 1, 0, 0);
+  ASSERT_EQ(EditDoc()->PartialSelectedItem(), t);
+  auto press = [&](WORD Vk) {
+    BYTE state[256] = {};
+    state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    Editor->Perform(WM_KEYDOWN, Vk, 1);
+    Editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+  };
+  press(VK_RIGHT);
+  EXPECT_EQ(Corner(t), (TCorner{0, 1}));
+  press(VK_DOWN);
+  EXPECT_EQ(Corner(t), (TCorner{1, 1}));
+  press(VK_LEFT);
+  press(VK_UP);
+  EXPECT_EQ(Corner(t), (TCorner{0, 0}));
+  EXPECT_TRUE(MarksMatch(t));
 }
 
 TEST_F(TableFocusTest, BackOnTheAnchorAStoredCellEditorEndsTheSelection) {
