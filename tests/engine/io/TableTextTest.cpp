@@ -257,13 +257,7 @@ TEST_F(TableTextTest, RandomGridsJoinTheCellTextsByTheRule) {
     SCOPED_TRACE(round);
     EditDoc()->Clear();
     const Integer rows = 1 + pick(4), cols = 1 + pick(4);
-    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) {
-      for (int m = 0; m < 3; ++m) {
-        const Integer r = pick(rows), c = pick(cols);
-        const Integer rs = 1 + pick(rows - r), cs = 1 + pick(cols - c);
-        if (g->CanMergeCells(r, c, cs, rs, false)) g->MergeCells(r, c, cs, rs, false, false);
-      }
-    });
+    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) { TableMergeAtRandom(g, pick, 3); });
     // Cells of one or two paragraphs, some with a nested table.
     std::vector<std::vector<std::u16string>> texts(rows, std::vector<std::u16string>(cols));
     for (Integer r = 0; r < rows; ++r)

@@ -72,14 +72,6 @@ class TableFocusTest : public TableFixture {
     bool operator==(const TCorner&) const = default;
   };
   static TCorner Corner(TRVTableItemInfo* T) { return {T->FSelRowOffs, T->FSelColOffs}; }
-  static testing::AssertionResult MarksMatch(TRVTableItemInfo* T) {
-    for (Integer r = 0; r < T->RowCount(); ++r)
-      for (Integer c = 0; c < T->ColCount(); ++c)
-        if (TRVTableCellData* cell = T->GetCells(r, c);
-            cell && cell->State.Contains(rvstCompletelySelected) != T->IsCellSelected(r, c))
-          return testing::AssertionFailure() << "cell (" << r << "," << c << ")";
-    return testing::AssertionSuccess();
-  }
   static void Key(TRVTableItemInfo* T, Word K) { T->KeyDown(K, TShiftState{ssShift}); }
 
   TFocusCountingEdit* Counting = nullptr;
@@ -285,7 +277,7 @@ TEST_F(TableFocusTest, ShiftArrowsMoveTheCorner) {
     Key(t, key);
     EXPECT_EQ(Corner(t), corner) << key;
     EXPECT_TRUE(t->State().Contains(rvtsSelExists));
-    EXPECT_TRUE(MarksMatch(t)) << key;
+    EXPECT_TRUE(TableMarksMatch(t)) << key;
   }
   // The corner on the grid's edge: nothing changes and nothing is repainted.
   const int painted = Counting->Invalidations;
@@ -316,7 +308,7 @@ TEST_F(TableFocusTest, TheEditorHandsShiftArrowsToTheSelectedTable) {
   press(VK_LEFT);
   press(VK_UP);
   EXPECT_EQ(Corner(t), (TCorner{0, 0}));
-  EXPECT_TRUE(MarksMatch(t));
+  EXPECT_TRUE(TableMarksMatch(t));
 }
 
 TEST_F(TableFocusTest, BackOnTheAnchorAStoredCellEditorEndsTheSelection) {
@@ -330,7 +322,7 @@ TEST_F(TableFocusTest, BackOnTheAnchorAStoredCellEditorEndsTheSelection) {
   EXPECT_EQ(Corner(t), (TCorner{0, 0}));
   EXPECT_FALSE(t->State().Contains(rvtsSelExists));
   EXPECT_FALSE(t->FStoredInplace.Stored);
-  EXPECT_TRUE(MarksMatch(t));
+  EXPECT_TRUE(TableMarksMatch(t));
   // Without a selection the keys do nothing.
   Key(t, VK_RIGHT);
   EXPECT_EQ(Corner(t), (TCorner{0, 0}));
@@ -371,19 +363,13 @@ TEST_F(TableFocusTest, RandomShiftArrowWalksStayInTheGrid) {
     SCOPED_TRACE(round);
     EditDoc()->Clear();
     const Integer rows = 1 + pick(5), cols = 1 + pick(5);
-    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) {
-      for (int m = 0; m < 3; ++m) {
-        const Integer r = pick(rows), c = pick(cols);
-        const Integer rs = 1 + pick(rows - r), cs = 1 + pick(cols - c);
-        if (g->CanMergeCells(r, c, cs, rs, false)) g->MergeCells(r, c, cs, rs, false, false);
-      }
-    });
+    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) { TableMergeAtRandom(g, pick, 3); });
     ASSERT_TRUE(t->StartSelecting(pick(rows), pick(cols), true));
     for (int step = 0; step < 40; ++step) {
       Key(t, keys[pick(4)]);
       const Integer r = t->FSelStartRow + t->FSelRowOffs, c = t->FSelStartCol + t->FSelColOffs;
       ASSERT_TRUE(r >= 0 && r < rows && c >= 0 && c < cols) << r << "," << c;
-      ASSERT_TRUE(MarksMatch(t)) << step;
+      ASSERT_TRUE(TableMarksMatch(t)) << step;
     }
   }
 }
