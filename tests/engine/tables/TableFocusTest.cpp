@@ -5,6 +5,7 @@
 // corner, walked at random over merged grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -130,6 +131,55 @@ TEST_F(TableFocusTest, TheCaretIsRefusedEntry) {
   auto empty = std::make_unique<TRVTableItemInfo>(1, 1, EditDoc());
   empty->Rows()->DeleteRowsAt(0, 1);
   EXPECT_FALSE(empty->EnterItem(rvedLeft, 0));
+}
+
+TEST_F(TableFocusTest, TheCaretLandsNearItsXInTheEnteredCell) {
+  // An editor stands in for the cell editor on the cell entered, (0, 1) from above and (1, 1)
+  // from below: two lines, "ab" and "cdefgh".
+  TRVTableItemInfo* t = Table(2, 2);
+  const Integer colStart = t->GetFormattingInfo()->ColStarts[1];
+  RUrozEzadEdit stand;
+  stand.SetStyle(&Style);
+  stand.SetBounds(0, 0, 300, 100);
+  stand.RVData->AddNL(u"ab", 0, 0);
+  stand.RVData->AddNL(u"cdefgh", 0, 0);
+  stand.Format();
+  struct TCase {
+    const char* Name;
+    Integer From, Row, DX;
+    Integer ItemNo;
+    bool AtLineStart;
+  };
+  const std::vector<TCase> cases = {
+      {"from above, at the left", rvedTop, 0, 0, 0, true},
+      {"from above, far right", rvedTop, 0, 1000, 0, false},
+      {"from below, at the left", rvedBottom, 1, 0, 1, true},
+      {"from below, far right", rvedBottom, 1, 1000, 1, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    t->FInplaceEditor = &stand;
+    t->ChosenCellRow = k.Row;
+    t->ChosenCellCol = 1;
+    // Far right is still over the column: its last pixel.
+    const Integer dx = std::min(k.DX, t->GetFormattingInfo()->ColWidths[1]);
+    const bool entered = t->EnterItem(k.From, colStart + dx);
+    t->FInplaceEditor = nullptr;
+    t->ChosenCellRow = t->ChosenCellCol = -1;
+    ASSERT_TRUE(entered);
+    Integer sNo, sOffs, eNo, eOffs;
+    stand.RVData->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ((std::vector<Integer>{sNo, sOffs}), (std::vector<Integer>{eNo, eOffs}));
+    EXPECT_EQ(sNo, k.ItemNo);
+    EXPECT_EQ(sOffs, k.AtLineStart ? 1 : static_cast<Integer>(stand.RVData->GetItemTextW(k.ItemNo).size()) + 1);
+  }
+  // Another cell open than the one entered: the caret did not enter.
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = t->ChosenCellCol = 0;
+  const bool entered = t->EnterItem(rvedBottom, colStart);
+  t->FInplaceEditor = nullptr;
+  t->ChosenCellRow = t->ChosenCellCol = -1;
+  EXPECT_FALSE(entered);
 }
 
 // ---- hyperlink numbers
@@ -351,7 +401,9 @@ TEST_F(TableFocusTest, ShiftArrowsAreIgnoredWhereCellsCannotBeSelected) {
     for (Word key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Key(t, key);
     EXPECT_EQ(Counting->Invalidations, painted);
     EXPECT_EQ(t->State().Contains(rvtsSelExists), k.SelectionKept);
-    if (k.SelectionKept) EXPECT_EQ(Corner(t), before);
+    if (k.SelectionKept) {
+      EXPECT_EQ(Corner(t), before);
+    }
   }
 }
 
