@@ -116,6 +116,27 @@ TEST_F(TableTextTest, ACellWritesItsWholeDocument) {
   EXPECT_EQ(AsText(t), u"a\r\nsecond line|b\r\ni1+i2");
 }
 
+TEST_F(TableTextTest, TheEditedCellGivesItsEditorsText) {
+  TRVTableItemInfo* t = Table(1, 2, {u"a", u"b"});
+  // An editor stands in for the cell editor on (0, 1), whose items it holds while it is open.
+  RUrozEzadEdit stand;
+  stand.SetStyle(&Style);
+  stand.RVData->AddNL(u"bxy", 0, 0);
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = 0;
+  t->ChosenCellCol = 1;
+  const std::u16string text = AsText(t);
+  t->Select(0, 0, 0, 1);
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = 0;
+  t->ChosenCellCol = 1;
+  const std::u16string selected = SelectionText(t);
+  t->FInplaceEditor = nullptr;
+  t->ChosenCellRow = t->ChosenCellCol = -1;
+  EXPECT_EQ(text, u"a\r\nbxy");
+  EXPECT_EQ(selected, u"a\r\nbxy\r\n");
+}
+
 TEST_F(TableTextTest, ATableWithoutRowsGivesNothing) {
   auto t = std::make_unique<TRVTableItemInfo>(1, 1, EditDoc());
   t->Rows()->DeleteRowsAt(0, 1);
@@ -236,13 +257,7 @@ TEST_F(TableTextTest, RandomGridsJoinTheCellTextsByTheRule) {
     SCOPED_TRACE(round);
     EditDoc()->Clear();
     const Integer rows = 1 + pick(4), cols = 1 + pick(4);
-    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) {
-      for (int m = 0; m < 3; ++m) {
-        const Integer r = pick(rows), c = pick(cols);
-        const Integer rs = 1 + pick(rows - r), cs = 1 + pick(cols - c);
-        if (g->CanMergeCells(r, c, cs, rs, false)) g->MergeCells(r, c, cs, rs, false, false);
-      }
-    });
+    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) { TableMergeAtRandom(g, pick, 3); });
     // Cells of one or two paragraphs, some with a nested table.
     std::vector<std::vector<std::u16string>> texts(rows, std::vector<std::u16string>(cols));
     for (Integer r = 0; r < rows; ++r)

@@ -54,14 +54,7 @@ class TableEditTest : public TableFixture {
     return r;
   }
   // rvstCompletelySelected lies exactly on the cells IsCellSelected reports.
-  static testing::AssertionResult MarksMatch(TRVTableItemInfo* T) {
-    for (Integer r = 0; r < T->RowCount(); ++r)
-      for (Integer c = 0; c < T->ColCount(); ++c)
-        if (TRVTableCellData* cell = T->GetCells(r, c);
-            cell && cell->State.Contains(rvstCompletelySelected) != T->IsCellSelected(r, c))
-          return testing::AssertionFailure() << "cell (" << r << "," << c << ")";
-    return testing::AssertionSuccess();
-  }
+  static testing::AssertionResult MarksMatch(TRVTableItemInfo* T) { return TableMarksMatch(T); }
   std::function<void(TBeepKind, UINT)> OldBeep;
   int MessageBeeps = 0;
 };

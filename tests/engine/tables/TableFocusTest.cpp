@@ -5,6 +5,7 @@
 // corner, walked at random over merged grids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "RVERVData.h"
 #include "StdCtrls.h"
 #include "TableTestDocs.h"
+#include "WinUser.h"
 
 namespace {
 
@@ -71,14 +73,6 @@ class TableFocusTest : public TableFixture {
     bool operator==(const TCorner&) const = default;
   };
   static TCorner Corner(TRVTableItemInfo* T) { return {T->FSelRowOffs, T->FSelColOffs}; }
-  static testing::AssertionResult MarksMatch(TRVTableItemInfo* T) {
-    for (Integer r = 0; r < T->RowCount(); ++r)
-      for (Integer c = 0; c < T->ColCount(); ++c)
-        if (TRVTableCellData* cell = T->GetCells(r, c);
-            cell && cell->State.Contains(rvstCompletelySelected) != T->IsCellSelected(r, c))
-          return testing::AssertionFailure() << "cell (" << r << "," << c << ")";
-    return testing::AssertionSuccess();
-  }
   static void Key(TRVTableItemInfo* T, Word K) { T->KeyDown(K, TShiftState{ssShift}); }
 
   TFocusCountingEdit* Counting = nullptr;
@@ -137,6 +131,55 @@ TEST_F(TableFocusTest, TheCaretIsRefusedEntry) {
   auto empty = std::make_unique<TRVTableItemInfo>(1, 1, EditDoc());
   empty->Rows()->DeleteRowsAt(0, 1);
   EXPECT_FALSE(empty->EnterItem(rvedLeft, 0));
+}
+
+TEST_F(TableFocusTest, TheCaretLandsNearItsXInTheEnteredCell) {
+  // An editor stands in for the cell editor on the cell entered, (0, 1) from above and (1, 1)
+  // from below: two lines, "ab" and "cdefgh".
+  TRVTableItemInfo* t = Table(2, 2);
+  const Integer colStart = t->GetFormattingInfo()->ColStarts[1];
+  RUrozEzadEdit stand;
+  stand.SetStyle(&Style);
+  stand.SetBounds(0, 0, 300, 100);
+  stand.RVData->AddNL(u"ab", 0, 0);
+  stand.RVData->AddNL(u"cdefgh", 0, 0);
+  stand.Format();
+  struct TCase {
+    const char* Name;
+    Integer From, Row, DX;
+    Integer ItemNo;
+    bool AtLineStart;
+  };
+  const std::vector<TCase> cases = {
+      {"from above, at the left", rvedTop, 0, 0, 0, true},
+      {"from above, far right", rvedTop, 0, 1000, 0, false},
+      {"from below, at the left", rvedBottom, 1, 0, 1, true},
+      {"from below, far right", rvedBottom, 1, 1000, 1, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    t->FInplaceEditor = &stand;
+    t->ChosenCellRow = k.Row;
+    t->ChosenCellCol = 1;
+    // Far right is still over the column: its last pixel.
+    const Integer dx = std::min(k.DX, t->GetFormattingInfo()->ColWidths[1]);
+    const bool entered = t->EnterItem(k.From, colStart + dx);
+    t->FInplaceEditor = nullptr;
+    t->ChosenCellRow = t->ChosenCellCol = -1;
+    ASSERT_TRUE(entered);
+    Integer sNo, sOffs, eNo, eOffs;
+    stand.RVData->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ((std::vector<Integer>{sNo, sOffs}), (std::vector<Integer>{eNo, eOffs}));
+    EXPECT_EQ(sNo, k.ItemNo);
+    EXPECT_EQ(sOffs, k.AtLineStart ? 1 : static_cast<Integer>(stand.RVData->GetItemTextW(k.ItemNo).size()) + 1);
+  }
+  // Another cell open than the one entered: the caret did not enter.
+  t->FInplaceEditor = &stand;
+  t->ChosenCellRow = t->ChosenCellCol = 0;
+  const bool entered = t->EnterItem(rvedBottom, colStart);
+  t->FInplaceEditor = nullptr;
+  t->ChosenCellRow = t->ChosenCellCol = -1;
+  EXPECT_FALSE(entered);
 }
 
 // ---- hyperlink numbers
@@ -284,7 +327,7 @@ TEST_F(TableFocusTest, ShiftArrowsMoveTheCorner) {
     Key(t, key);
     EXPECT_EQ(Corner(t), corner) << key;
     EXPECT_TRUE(t->State().Contains(rvtsSelExists));
-    EXPECT_TRUE(MarksMatch(t)) << key;
+    EXPECT_TRUE(TableMarksMatch(t)) << key;
   }
   // The corner on the grid's edge: nothing changes and nothing is repainted.
   const int painted = Counting->Invalidations;
@@ -293,6 +336,29 @@ TEST_F(TableFocusTest, ShiftArrowsMoveTheCorner) {
   EXPECT_EQ(Counting->Invalidations, painted);
   Key(t, VK_LEFT);
   EXPECT_GT(Counting->Invalidations, painted);
+}
+
+TEST_F(TableFocusTest, TheEditorHandsShiftArrowsToTheSelectedTable) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->Select(1, 1, 0, 0);
+  ASSERT_EQ(EditDoc()->PartialSelectedItem(), t);
+  auto press = [&](WORD Vk) {
+    BYTE state[256] = {};
+    state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    Editor->Perform(WM_KEYDOWN, Vk, 1);
+    Editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+  };
+  press(VK_RIGHT);
+  EXPECT_EQ(Corner(t), (TCorner{0, 1}));
+  press(VK_DOWN);
+  EXPECT_EQ(Corner(t), (TCorner{1, 1}));
+  press(VK_LEFT);
+  press(VK_UP);
+  EXPECT_EQ(Corner(t), (TCorner{0, 0}));
+  EXPECT_TRUE(TableMarksMatch(t));
 }
 
 TEST_F(TableFocusTest, BackOnTheAnchorAStoredCellEditorEndsTheSelection) {
@@ -306,7 +372,7 @@ TEST_F(TableFocusTest, BackOnTheAnchorAStoredCellEditorEndsTheSelection) {
   EXPECT_EQ(Corner(t), (TCorner{0, 0}));
   EXPECT_FALSE(t->State().Contains(rvtsSelExists));
   EXPECT_FALSE(t->FStoredInplace.Stored);
-  EXPECT_TRUE(MarksMatch(t));
+  EXPECT_TRUE(TableMarksMatch(t));
   // Without a selection the keys do nothing.
   Key(t, VK_RIGHT);
   EXPECT_EQ(Corner(t), (TCorner{0, 0}));
@@ -335,7 +401,9 @@ TEST_F(TableFocusTest, ShiftArrowsAreIgnoredWhereCellsCannotBeSelected) {
     for (Word key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Key(t, key);
     EXPECT_EQ(Counting->Invalidations, painted);
     EXPECT_EQ(t->State().Contains(rvtsSelExists), k.SelectionKept);
-    if (k.SelectionKept) EXPECT_EQ(Corner(t), before);
+    if (k.SelectionKept) {
+      EXPECT_EQ(Corner(t), before);
+    }
   }
 }
 
@@ -347,19 +415,13 @@ TEST_F(TableFocusTest, RandomShiftArrowWalksStayInTheGrid) {
     SCOPED_TRACE(round);
     EditDoc()->Clear();
     const Integer rows = 1 + pick(5), cols = 1 + pick(5);
-    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) {
-      for (int m = 0; m < 3; ++m) {
-        const Integer r = pick(rows), c = pick(cols);
-        const Integer rs = 1 + pick(rows - r), cs = 1 + pick(cols - c);
-        if (g->CanMergeCells(r, c, cs, rs, false)) g->MergeCells(r, c, cs, rs, false, false);
-      }
-    });
+    TRVTableItemInfo* t = Table(rows, cols, {}, [&](TRVTableRows* g) { TableMergeAtRandom(g, pick, 3); });
     ASSERT_TRUE(t->StartSelecting(pick(rows), pick(cols), true));
     for (int step = 0; step < 40; ++step) {
       Key(t, keys[pick(4)]);
       const Integer r = t->FSelStartRow + t->FSelRowOffs, c = t->FSelStartCol + t->FSelColOffs;
       ASSERT_TRUE(r >= 0 && r < rows && c >= 0 && c < cols) << r << "," << c;
-      ASSERT_TRUE(MarksMatch(t)) << step;
+      ASSERT_TRUE(TableMarksMatch(t)) << step;
     }
   }
 }

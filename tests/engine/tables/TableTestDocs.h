@@ -65,6 +65,28 @@ inline testing::AssertionResult TableGridIsSound(TRVTableItemInfo* Table) {
   return testing::AssertionSuccess();
 }
 
+// rvstCompletelySelected lies exactly on the cells IsCellSelected reports.
+inline testing::AssertionResult TableMarksMatch(TRVTableItemInfo* T) {
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c)
+      if (TRVTableCellData* cell = T->GetCells(r, c);
+          cell && cell->State.Contains(rvstCompletelySelected) != T->IsCellSelected(r, c))
+        return testing::AssertionFailure() << "cell (" << r << "," << c << ")";
+  return testing::AssertionSuccess();
+}
+
+// Up to Count merges of random rectangles of the grid (those the grid refuses are skipped);
+// Pick(n) answers a number below n.
+template <class TPick>
+void TableMergeAtRandom(TRVTableRows* Grid, TPick&& Pick, int Count) {
+  const Integer rows = Grid->RowCount(), cols = Grid->GetColCount();
+  for (int m = 0; m < Count; ++m) {
+    const Integer r = Pick(rows), c = Pick(cols);
+    const Integer rs = 1 + Pick(rows - r), cs = 1 + Pick(cols - c);
+    if (Grid->CanMergeCells(r, c, cs, rs, false)) Grid->MergeCells(r, c, cs, rs, false, false);
+  }
+}
+
 // The texts of a cell's items joined by "|".
 inline std::string TableCellText(TRVTableCellData* Cell) {
   std::string s;
