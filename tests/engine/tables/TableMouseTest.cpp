@@ -7,6 +7,7 @@
 
 #include "Controls.h"
 #include "Cursors.h"
+#include "Forms.h"
 #include "RVErrors.h"
 #include "TableTestDocs.h"
 #include "WinGdi.h"
@@ -573,7 +574,9 @@ TEST_F(TableMouseTest, TableLeavingDuringARuleDragTakesItsLineAndCapture) {
   Move(MidCol(1), MidRow(1), TShiftState{ssLeft});
   ASSERT_TRUE(T->FMakingSelection);
   ASSERT_EQ(EditDoc()->CaptureMouseItem(), T);
+  // The press opened the cell editor, so the outer editor's undo comes as a posted message.
   Editor->Undo();
+  Application()->ProcessMessages();
   EXPECT_EQ(EditDoc()->CaptureMouseItem(), nullptr);
   EXPECT_FALSE(T->FMakingSelection);
   EditDoc()->MouseMove(TShiftState{ssLeft}, 50, 20);
