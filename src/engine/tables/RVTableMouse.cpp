@@ -19,6 +19,7 @@
 #include "RVGrIn.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTableUndoStep.h"
 #include "WinUser.h"
 
@@ -254,8 +255,9 @@ bool TRVTableItemInfo::MouseMove(TShiftState Shift, Integer X, Integer Y, Intege
       if (oldColOffs != FSelColOffs || oldRowOffs != FSelRowOffs) {
         UpdateCellSelectionIn(FSelStartRow, FSelStartCol, oldColOffs, oldRowOffs);
         data->Invalidate();
-        // (An open cell editor shows itself completely selected or not as rvtsSelExists says;
-        // the cell editor control does that itself, on its own document.)
+        // The open cell editor shows whether its cell is part of a selection of cells.
+        if (auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor))
+          editor->SelectCompletely(FState.Contains(rvtsSelExists));
       }
     }
     const bool leftAnchor = FSelStartRow != r || FSelStartCol != c;

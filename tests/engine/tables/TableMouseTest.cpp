@@ -9,6 +9,7 @@
 #include "Cursors.h"
 #include "Forms.h"
 #include "RVErrors.h"
+#include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
 #include "WinGdi.h"
 #include "WinUser.h"
@@ -545,6 +546,19 @@ TEST_F(TableMouseTest, Results) {
   TRVTableItemInfo empty(0, 0, EditDoc());
   EXPECT_FALSE(empty.MouseMove(TShiftState(), 1, 1, 0, D));
   EXPECT_FALSE(empty.MouseDown(mbLeft, TShiftState{ssLeft}, 1, 1, 0, D));
+}
+
+TEST_F(TableMouseTest, OpenCellEditorShowsItsCellInADraggedSelection) {
+  Table(2, 3);
+  TShiftState left{ssLeft};
+  Down(MidCol(0), MidRow(0));
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(T->FInplaceEditor);
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(T->FMakingSelection);
+  Move(MidCol(2), MidRow(1), left);
+  EXPECT_TRUE(editor->InplaceData()->State.Contains(rvstCompletelySelected));
+  Move(MidCol(0), MidRow(0), left);
+  EXPECT_FALSE(editor->InplaceData()->State.Contains(rvstCompletelySelected));
 }
 
 TEST_F(TableMouseTest, TableLeavingDuringARuleDragTakesItsLineAndCapture) {
