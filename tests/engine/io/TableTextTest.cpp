@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes.h"
+#include "Forms.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
 #include "RVIOServices.h"
@@ -118,23 +119,18 @@ TEST_F(TableTextTest, ACellWritesItsWholeDocument) {
 
 TEST_F(TableTextTest, TheEditedCellGivesItsEditorsText) {
   TRVTableItemInfo* t = Table(1, 2, {u"a", u"b"});
-  // An editor stands in for the cell editor on (0, 1), whose items it holds while it is open.
-  RUrozEzadEdit stand;
-  stand.SetStyle(&Style);
-  stand.RVData->AddNL(u"bxy", 0, 0);
-  t->FInplaceEditor = &stand;
-  t->ChosenCellRow = 0;
-  t->ChosenCellCol = 1;
-  const std::u16string text = AsText(t);
+  // While the cell editor is open its document holds the cell's items: what is typed there
+  // belongs to the table's text.
+  t->EditCell(0, 1);
+  Integer r = -1, c = -1;
+  TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+  ASSERT_NE(cellEditor, nullptr);
+  cellEditor->InsertText(u"xy", false);
+  EXPECT_EQ(AsText(t), u"a\r\nxyb");
   t->Select(0, 0, 0, 1);
-  t->FInplaceEditor = &stand;
-  t->ChosenCellRow = 0;
-  t->ChosenCellCol = 1;
-  const std::u16string selected = SelectionText(t);
-  t->FInplaceEditor = nullptr;
-  t->ChosenCellRow = t->ChosenCellCol = -1;
-  EXPECT_EQ(text, u"a\r\nbxy");
-  EXPECT_EQ(selected, u"a\r\nbxy\r\n");
+  EXPECT_EQ(SelectionText(t), u"a\r\nxyb\r\n");
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
 }
 
 TEST_F(TableTextTest, ATableWithoutRowsGivesNothing) {

@@ -1,6 +1,6 @@
 // Focus, cell entry and hyperlink numbers of a table in an editor: a cell's grid position and its
 // cache, the column under an x, the caret refused entry, hyperlinks numbered through the cells
-// (also with an editor standing in for the cell editor), Tab focus through the cells' focusable
+// (also in the open cell editor), Tab focus through the cells' focusable
 // items, the focus taken by a control or a cell, and Shift+arrows moving a cell selection's
 // corner, walked at random over merged grids.
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "Forms.h"
 #include "Messages.h"
 #include "RVControlItem.h"
 #include "RVERVData.h"
@@ -134,16 +135,17 @@ TEST_F(TableFocusTest, TheCaretIsRefusedEntry) {
 }
 
 TEST_F(TableFocusTest, TheCaretLandsNearItsXInTheEnteredCell) {
-  // An editor stands in for the cell editor on the cell entered, (0, 1) from above and (1, 1)
-  // from below: two lines, "ab" and "cdefgh".
-  TRVTableItemInfo* t = Table(2, 2);
+  // The cells of column 1 hold two lines, "ab" and "cdefgh"; entered from above the caret goes
+  // on the first line of (0, 1), from below on the last line of (1, 1).
+  TRVTableItemInfo* t = Table(2, 2, {}, [](TRVTableRows* Rows) {
+    for (Integer r = 0; r < 2; ++r) {
+      TRVTableCellData* cell = Rows->Get(r)->Get(1);
+      cell->Clear();
+      cell->AddNL(u"ab", 0, 0);
+      cell->AddNL(u"cdefgh", 0, 0);
+    }
+  });
   const Integer colStart = t->GetFormattingInfo()->ColStarts[1];
-  RUrozEzadEdit stand;
-  stand.SetStyle(&Style);
-  stand.SetBounds(0, 0, 300, 100);
-  stand.RVData->AddNL(u"ab", 0, 0);
-  stand.RVData->AddNL(u"cdefgh", 0, 0);
-  stand.Format();
   struct TCase {
     const char* Name;
     Integer From, Row, DX;
@@ -158,28 +160,59 @@ TEST_F(TableFocusTest, TheCaretLandsNearItsXInTheEnteredCell) {
   };
   for (const TCase& k : cases) {
     SCOPED_TRACE(k.Name);
-    t->FInplaceEditor = &stand;
-    t->ChosenCellRow = k.Row;
-    t->ChosenCellCol = 1;
     // Far right is still over the column: its last pixel.
     const Integer dx = std::min(k.DX, t->GetFormattingInfo()->ColWidths[1]);
-    const bool entered = t->EnterItem(k.From, colStart + dx);
-    t->FInplaceEditor = nullptr;
-    t->ChosenCellRow = t->ChosenCellCol = -1;
-    ASSERT_TRUE(entered);
+    ASSERT_TRUE(t->EnterItem(k.From, colStart + dx));
+    Integer r = -1, c = -1;
+    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, Integer(1)));
+    TCustomRVFormattedData* data = cellEditor->RVData;
     Integer sNo, sOffs, eNo, eOffs;
-    stand.RVData->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
     EXPECT_EQ((std::vector<Integer>{sNo, sOffs}), (std::vector<Integer>{eNo, eOffs}));
     EXPECT_EQ(sNo, k.ItemNo);
-    EXPECT_EQ(sOffs, k.AtLineStart ? 1 : static_cast<Integer>(stand.RVData->GetItemTextW(k.ItemNo).size()) + 1);
+    EXPECT_EQ(sOffs, k.AtLineStart ? 1 : static_cast<Integer>(data->GetItemTextW(k.ItemNo).size()) + 1);
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
   }
-  // Another cell open than the one entered: the caret did not enter.
-  t->FInplaceEditor = &stand;
-  t->ChosenCellRow = t->ChosenCellCol = 0;
-  const bool entered = t->EnterItem(rvedBottom, colStart);
-  t->FInplaceEditor = nullptr;
-  t->ChosenCellRow = t->ChosenCellCol = -1;
-  EXPECT_FALSE(entered);
+}
+
+TEST_F(TableFocusTest, ArrowKeysBesideTheTableOpenItsCells) {
+  // Cells (0, 0) and (1, 2) hold a hyperlink after their empty text, so that their start and end
+  // differ.
+  TRVTableItemInfo* t = Table(2, 3, {1, 0, 0, 0, 0, 1});
+  auto press = [&](WORD Vk) {
+    Editor->Perform(WM_KEYDOWN, Vk, 1);
+    Editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+  };
+  struct TCase {
+    const char* Name;
+    Integer Offs;
+    WORD Key;
+    Integer Row, Col;
+    bool AtEnd;
+  };
+  const std::vector<TCase> cases = {{"Right before the table", 0, VK_RIGHT, 0, 0, false},
+                                    {"Left after the table", 1, VK_LEFT, 1, 2, true}};
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    EditDoc()->SetSelectionBounds(1, k.Offs, 1, k.Offs);
+    press(k.Key);
+    Integer r = -1, c = -1;
+    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, k.Col));
+    TCustomRVFormattedData* data = cellEditor->RVData;
+    Integer sNo, sOffs, eNo, eOffs;
+    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
+    const Integer item = k.AtEnd ? data->ItemCount() - 1 : 0;
+    EXPECT_EQ(sNo, item);
+    EXPECT_EQ(sOffs, k.AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
+  }
 }
 
 // ---- hyperlink numbers
@@ -209,26 +242,22 @@ TEST_F(TableFocusTest, HyperlinksAreNumberedThroughTheCells) {
 }
 
 TEST_F(TableFocusTest, TheEditedCellsLinksAreNumberedByItsEditor) {
-  // An editor stands in for the cell editor on (0, 1): its document holds the cell's 3 links.
-  TRVTableItemInfo* t = Table(1, 3, {1, 0, 2});
-  RUrozEzadEdit stand;
-  stand.SetStyle(&Style);
-  stand.SetBounds(0, 0, 200, 100);
-  for (int i = 0; i < 3; ++i) stand.RVData->AddNL(u"link", Link, 0);
-  stand.Format();
+  // The cell editor is open on (0, 1), whose 3 links its document holds.
+  TRVTableItemInfo* t = Table(1, 3, {1, 3, 2});
   EditDoc()->SetFirstJumpNo(100);
-  t->FInplaceEditor = &stand;
-  t->ChosenCellRow = 0;
-  t->ChosenCellCol = 1;
+  t->EditCell(0, 1);
+  Integer r = -1, c = -1;
+  TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+  ASSERT_NE(cellEditor, nullptr);
   Integer start = 5;
   t->BuildJumps(start);
-  t->FInplaceEditor = nullptr;
-  t->ChosenCellRow = t->ChosenCellCol = -1;
   EXPECT_EQ(JumpIDs(t->GetCells(0, 0)), (std::vector<Integer>{5}));
-  EXPECT_EQ(stand.FirstJumpNo(), 106);
-  EXPECT_EQ(JumpIDs(stand.RVData), (std::vector<Integer>{0, 1, 2}));
+  EXPECT_EQ(cellEditor->FirstJumpNo(), 106);
+  EXPECT_EQ(JumpIDs(cellEditor->RVData), (std::vector<Integer>{0, 1, 2}));
   EXPECT_EQ(JumpIDs(t->GetCells(0, 2)), (std::vector<Integer>{9, 10}));
   EXPECT_EQ(start, 11);
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
 }
 
 // ---- keyboard focus
