@@ -106,7 +106,11 @@ void TRVTableInplaceRVData::GetPrerotatedSize(Integer& W, Integer& H) {
 
 void TRVTableInplaceRVData::SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) {
   TRVEditRVData::SetDocumentAreaSize(Width, Height, UpdateH, AllowEvents);
-  resized = true;
+  // Only a new size concerns the table: the same size set again after each keystroke would
+  // lay the whole table out again for nothing.
+  if (Width != FAreaWidth || Height != FAreaHeight) resized = true;
+  FAreaWidth = Width;
+  FAreaHeight = Height;
 }
 
 void TRVTableInplaceRVData::ShowRectangle(Integer Left, Integer Top, Integer Width, Integer Height) {

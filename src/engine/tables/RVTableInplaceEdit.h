@@ -39,6 +39,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   // Painted on the outer control's canvas: offsets come from the cell.
   bool DrawOnParentMode = false;
   TTextLayout VAlignment = tlTop;
+  // The area size last set (-1: none yet).
+  Integer FAreaWidth = -1, FAreaHeight = -1;
 
   TRVTableInplaceEdit* Editor() const;
   TRVTableCellData* Cell() const;
