@@ -500,3 +500,82 @@ TEST_F(CellEditorTest, NestedTablesOpenFromTheOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CellEditorTest, TabLoopsAppendRowsAndShiftTabComesBack) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->EditCell(0, 0);
+  // 27 moves: the ninth passes the last cell and appends a row, and so does every third after it.
+  for (int i = 0; i < 27; ++i) Key(Cell(t), VK_TAB);
+  EXPECT_EQ(t->RowCount(), 10);
+  EXPECT_EQ(Edited(t), std::make_pair(9, 0));
+  for (int i = 0; i < 27; ++i) Key(Cell(t), VK_TAB, {ssShift});
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_TRUE(TableGridIsSound(t));
+  t->DestroyInplace(true);
+  // Each appended row is one undo step.
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 7);
+}
+
+TEST_F(CellEditorTest, TwoUndosBeforeThePostedMessageIsHandled) {
+  TRVTableItemInfo* t = Table(2, 2);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  Type(Cell(t), "xy");
+  t->EditCell(1, 1);
+  Type(Cell(t), "z");
+  t->DestroyInplace(true);
+  ASSERT_EQ(EditDoc()->UndoList->Count(), 2);
+  // Both outer steps are undone before any posted message is handled.
+  Editor->Undo();
+  Editor->Undo();
+  Pump();
+  for (int i = 0; i < 4; ++i) {
+    Editor->Undo();
+    Pump();
+  }
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+TEST_F(CellEditorTest, PostedUndoLeavesAReadOnlyEditorAlone) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  Type(Cell(t), "x");
+  t->DestroyInplace(true);
+  Editor->Undo();
+  // The editor became read-only before the posted undo arrived: nothing is undone, nothing is
+  // made editable, and the steps go back to the outer editor when the cell editor closes.
+  Editor->SetReadOnly(true);
+  Pump();
+  EXPECT_TRUE(Editor->ReadOnly());
+  EXPECT_EQ(TableCellText(t->GetCells(0, 0)) + std::string(), "");
+  EXPECT_EQ(t->GetCells(0, 0)->GetRVData()->GetItemTextW(0), u"xa");
+  t->DestroyInplace(true);
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 1);
+}
+
+TEST_F(CellEditorTest, SavedEditorComesBackWithItsSelection) {
+  TRVTableItemInfo* t = Table(2, 2);
+  SetCellText(t->GetCells(1, 0), u"hello");
+  Editor->Format();
+  t->EditCell(1, 0);
+  Cell(t)->SetSelectionBounds(0, 2, 0, 4);
+  t->SaveInplace();
+  EXPECT_EQ(t->FInplaceEditor, nullptr);
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  Integer sn, so, en, eo;
+  Cell(t)->RVData->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 2, 0, 4));
+  // A stored selection that no longer fits puts the caret at the start.
+  t->SaveInplace();
+  SetCellText(t->GetCells(1, 0), u"h");
+  t->RestoreInplace();
+  Cell(t)->RVData->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 1, 0, 1));
+}
+
+}  // namespace
