@@ -305,10 +305,18 @@ TEST_F(CellEditorTest, MessagesToAClosedEditorAreDropped) {
 TEST_F(CellEditorTest, TableOrDocumentGoesWithTheEditorOpen) {
   {
     TRVTableItemInfo* t = Table(2, 2);
+    int ends = 0;
+    bool clearing = false;
+    t->FOnCellEndEdit = [&](TObject*, Integer, Integer, bool Clearing) {
+      ++ends;
+      clearing = Clearing;
+    };
     t->EditCell(1, 1);
     Type(Cell(t), "w");
     EditDoc()->Clear();
     EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(clearing);
     Pump();
   }
   {
@@ -637,6 +645,30 @@ TEST_F(CellEditorTest, RandomSessionsUndoAndRedoExactly) {
     EXPECT_EQ(Rvf(), edited);
     EXPECT_TRUE(TableGridIsSound(t));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
+  Editor->SetBounds(0, 0, 200, 300);
+  TRVTableItemInfo* t = Table(1, 2);
+  const Integer width = EditDoc()->DocumentWidth;
+  t->EditCell(0, 0);
+  // A picture wider than the document: the table's minimal width passes the document's width,
+  // and the document is laid out again as a whole.
+  auto* picture = new TBitmap();
+  picture->SetSize(300, 10);
+  ASSERT_TRUE(Cell(t)->InsertPicture(u"", picture, rvvaBaseline));
+  EXPECT_GT(EditDoc()->DocumentWidth, width);
+  EXPECT_EQ(t->FMinWidthPlus, EditDoc()->CalculateMinItemWidthPlusEx(1));
+  EXPECT_GE(Cell(t)->Width(), 300);
+  // More typing that leaves the minimal widths as they are changes neither.
+  const Integer minWidth = t->FMinWidthPlus, docWidth = EditDoc()->DocumentWidth;
+  Type(Cell(t), "ab");
+  EXPECT_EQ(t->FMinWidthPlus, minWidth);
+  EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
 }
 
 }  // namespace
