@@ -446,6 +446,9 @@ TEST_F(CellEditorTest, ScrollingOfAnEditorTallerThanItsCell) {
 
 TEST_F(CellEditorTest, ClicksAfterTheOpeningClick) {
   TRVTableItemInfo* t = Table(2, 2);
+  // The editor opens as a press opens it: the time of the message being handled is its click's.
+  PostMessage(Editor->WindowHandle(), WM_USER + 999, 0, 0);
+  Pump();
   t->CreateInplace(-1, 0, 0, false, true, false, true, true);
   TRVTableInplaceEdit* e = Cell(t);
   ASSERT_NE(e->FClickTime, 0);
