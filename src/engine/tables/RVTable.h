@@ -1319,6 +1319,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void InplaceRVMouseUpDown(TObject* Sender, Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y,
                             bool Down);
   void InplaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void InplaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
 
  private:
   void InitTable(Integer nRows, Integer nCols, TCustomRVData* AMainRVData);

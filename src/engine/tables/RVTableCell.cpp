@@ -610,35 +610,46 @@ Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas
 
 bool TRVTableCellData::IsLineOrderReversed() { return FOptions.Contains(rvtcoReverseLineOrder); }
 
+namespace {
+// The document's top and bottom margins in its pixels.
+void RVTableReversedMargins(TCustomRVFormattedData& Data, Integer& Top, Integer& Bottom) {
+  TRVStyle* style = Data.GetRVStyle();
+  const Integer ppi = Data.GetPixelsPerInch();
+  Top = style ? style->StandardPixelsToPixels(Data.GetTopMargin(), ppi) : Data.GetTopMargin();
+  Bottom = style ? style->StandardPixelsToPixels(Data.GetBottomMargin(), ppi) : Data.GetBottomMargin();
+}
+}  // namespace
+
+Integer RVTableReversedY(TCustomRVFormattedData& Data, Integer Y, Integer LineTopY, Integer LineBottomY) {
+  Integer tm = 0, bm = 0;
+  RVTableReversedMargins(Data, tm, bm);
+  return Data.DocumentHeight + Y + tm - bm - LineBottomY - LineTopY;
+}
+
+Integer RVTableReversedDItemTop(TCustomRVFormattedData& Data, Integer DrawItemNo, bool ObjectTop) {
+  TRVDrawLineInfo* dli = Data.DrawItems[DrawItemNo];
+  if (ObjectTop && dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) {
+    Integer tm = 0, bm = 0;
+    RVTableReversedMargins(Data, tm, bm);
+    return Data.DocumentHeight + tm - bm - dli->GetObjectTop() - dli->GetObjectHeight();
+  }
+  Integer top, bottom, first, last;
+  Data.GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
+  return Data.GetTransformedY(ObjectTop ? dli->GetObjectTop() : dli->Top, top, bottom);
+}
+
 Integer TRVTableCellData::GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) {
-  if (!IsLineOrderReversed()) return Y;
-  TRVStyle* style = GetRVStyle();
-  const Integer ppi = GetPixelsPerInch();
-  const Integer tm = style ? style->StandardPixelsToPixels(GetTopMargin(), ppi) : GetTopMargin();
-  const Integer bm = style ? style->StandardPixelsToPixels(GetBottomMargin(), ppi) : GetBottomMargin();
-  return DocumentHeight + Y + tm - bm - LineBottomY - LineTopY;
+  return IsLineOrderReversed() ? RVTableReversedY(*this, Y, LineTopY, LineBottomY) : Y;
 }
 
 Integer TRVTableCellData::GetTransformedDItemTop(Integer DrawItemNo) {
   if (!IsLineOrderReversed()) return TRVItemFormattedData::GetTransformedDItemTop(DrawItemNo);
-  Integer top, bottom, first, last;
-  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-  return GetTransformedY(DrawItems[DrawItemNo]->Top, top, bottom);
+  return RVTableReversedDItemTop(*this, DrawItemNo, false);
 }
 
 Integer TRVTableCellData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
   if (!IsLineOrderReversed()) return TRVItemFormattedData::GetTransformedDItemObjectTop(DrawItemNo);
-  TRVDrawLineInfo* dli = DrawItems[DrawItemNo];
-  if (dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) {
-    TRVStyle* style = GetRVStyle();
-    const Integer ppi = GetPixelsPerInch();
-    const Integer tm = style ? style->StandardPixelsToPixels(GetTopMargin(), ppi) : GetTopMargin();
-    const Integer bm = style ? style->StandardPixelsToPixels(GetBottomMargin(), ppi) : GetBottomMargin();
-    return DocumentHeight + tm - bm - dli->GetObjectTop() - dli->GetObjectHeight();
-  }
-  Integer top, bottom, first, last;
-  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-  return GetTransformedY(dli->GetObjectTop(), top, bottom);
+  return RVTableReversedDItemTop(*this, DrawItemNo, true);
 }
 
 // ---------------------------------------------------------------------------------------------

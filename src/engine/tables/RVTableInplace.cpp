@@ -181,6 +181,10 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
       editor->OnMouseMove = [this](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
         InplaceMouseMove(Sender, Shift, X, Y);
       };
+      // (The platform's controls have no drag-over event: only the drop is passed on.)
+      editor->OnDragDrop = [this](TObject* Sender, TObject* Source, Integer X, Integer Y) {
+        InplaceDragDrop(Sender, Source, X, Y);
+      };
       if (outerEditor) {
         TRVEditorOptions editorOptions = outerEditor->EditorOptions();
         editorOptions.Include(rvoWantTabs);
@@ -449,6 +453,12 @@ void TRVTableItemInfo::InplaceMouseMove(TObject* Sender, TShiftState Shift, Inte
   auto* control = dynamic_cast<TControl*>(FRows->MainRVData() ? FRows->MainRVData()->GetParentControl() : nullptr);
   if (editor && control && control->OnMouseMove)
     control->OnMouseMove(control, Shift, X + editor->Left(), Y + editor->Top());
+}
+
+void TRVTableItemInfo::InplaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {
+  auto* editor = dynamic_cast<TControl*>(Sender);
+  auto* control = dynamic_cast<TControl*>(FRows->MainRVData() ? FRows->MainRVData()->GetParentControl() : nullptr);
+  if (editor && control && control->OnDragDrop) control->OnDragDrop(control, Source, X + editor->Left(), Y + editor->Top());
 }
 
 void TRVTableItemInfo::UpdateInplacePaddings() {

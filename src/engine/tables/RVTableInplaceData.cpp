@@ -9,6 +9,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableInplaceEdit.h"
+#include "RVTableLayout.h"
 #include "RVViewerLink.h"
 #include "WinUser.h"
 
@@ -106,7 +107,11 @@ void TRVTableInplaceRVData::GetPrerotatedSize(Integer& W, Integer& H) {
 
 void TRVTableInplaceRVData::SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) {
   TRVEditRVData::SetDocumentAreaSize(Width, Height, UpdateH, AllowEvents);
-  resized = true;
+  // Only a new size concerns the table: the same size set again after each keystroke would
+  // lay the whole table out again for nothing.
+  if (Width != FAreaWidth || Height != FAreaHeight) resized = true;
+  FAreaWidth = Width;
+  FAreaHeight = Height;
 }
 
 void TRVTableInplaceRVData::ShowRectangle(Integer Left, Integer Top, Integer Width, Integer Height) {
@@ -198,40 +203,18 @@ void TRVTableInplaceRVData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, boo
   if (rotated) RestoreTransform(Canvas, transform);
 }
 
-namespace {
-void RVInplaceMargins(TRVTableInplaceRVData& Data, Integer& TopMargin, Integer& BottomMargin) {
-  TRVStyle* style = Data.GetRVStyle();
-  const Integer ppi = Data.GetPixelsPerInch();
-  TopMargin = style ? style->StandardPixelsToPixels(Data.GetTopMargin(), ppi) : Data.GetTopMargin();
-  BottomMargin = style ? style->StandardPixelsToPixels(Data.GetBottomMargin(), ppi) : Data.GetBottomMargin();
-}
-}  // namespace
-
 Integer TRVTableInplaceRVData::GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) {
-  if (!IsLineOrderReversed()) return Y;
-  Integer tm = 0, bm = 0;
-  RVInplaceMargins(*this, tm, bm);
-  return DocumentHeight + Y + tm - bm - LineBottomY - LineTopY;
+  return IsLineOrderReversed() ? RVTableReversedY(*this, Y, LineTopY, LineBottomY) : Y;
 }
 
 Integer TRVTableInplaceRVData::GetTransformedDItemTop(Integer DrawItemNo) {
   if (!IsLineOrderReversed()) return TRVEditRVData::GetTransformedDItemTop(DrawItemNo);
-  Integer top, bottom, first, last;
-  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-  return GetTransformedY(DrawItems[DrawItemNo]->Top, top, bottom);
+  return RVTableReversedDItemTop(*this, DrawItemNo, false);
 }
 
 Integer TRVTableInplaceRVData::GetTransformedDItemObjectTop(Integer DrawItemNo) {
   if (!IsLineOrderReversed()) return TRVEditRVData::GetTransformedDItemObjectTop(DrawItemNo);
-  TRVDrawLineInfo* dli = DrawItems[DrawItemNo];
-  if (dynamic_cast<TRVFloatingDrawLineInfo*>(dli)) {
-    Integer tm = 0, bm = 0;
-    RVInplaceMargins(*this, tm, bm);
-    return DocumentHeight + tm - bm - dli->GetObjectTop() - dli->GetObjectHeight();
-  }
-  Integer top, bottom, first, last;
-  GetLineVerticalBoundsOrigEx(DrawItemNo, top, bottom, first, last);
-  return GetTransformedY(dli->GetObjectTop(), top, bottom);
+  return RVTableReversedDItemTop(*this, DrawItemNo, true);
 }
 
 // ---- hyperlinks and events

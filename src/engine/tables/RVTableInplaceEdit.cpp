@@ -442,20 +442,14 @@ void TRVTableInplaceEdit::Click() {
   PostToRoot(std::move(data));
 }
 
-void TRVTableInplaceEdit::DragDrop(TObject* Source, Integer X, Integer Y) {
-  auto data = std::make_unique<TRVDNDMessageData>();
-  data->Event = rvetDragDrop;
-  data->Obj = Source;
-  const TPoint p = PointInRootControl(X, Y);
-  data->X = p.X;
-  data->Y = p.Y;
-  PostToRoot(std::move(data));
-}
+void TRVTableInplaceEdit::DragDrop(TObject* Source, Integer X, Integer Y) { PostDragEvent(rvetDragDrop, Source, X, Y); }
 
-void TRVTableInplaceEdit::DoEndDrag(TObject* Target, Integer X, Integer Y) {
+void TRVTableInplaceEdit::DoEndDrag(TObject* Target, Integer X, Integer Y) { PostDragEvent(rvetEndDrag, Target, X, Y); }
+
+void TRVTableInplaceEdit::PostDragEvent(Integer Event, TObject* Obj, Integer X, Integer Y) {
   auto data = std::make_unique<TRVDNDMessageData>();
-  data->Event = rvetEndDrag;
-  data->Obj = Target;
+  data->Event = static_cast<TRVEventType>(Event);
+  data->Obj = Obj;
   const TPoint p = PointInRootControl(X, Y);
   data->X = p.X;
   data->Y = p.Y;

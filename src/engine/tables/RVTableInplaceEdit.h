@@ -39,6 +39,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   // Painted on the outer control's canvas: offsets come from the cell.
   bool DrawOnParentMode = false;
   TTextLayout VAlignment = tlTop;
+  // The area size last set (-1: none yet).
+  Integer FAreaWidth = -1, FAreaHeight = -1;
 
   TRVTableInplaceEdit* Editor() const;
   TRVTableCellData* Cell() const;
@@ -172,6 +174,8 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   void WMCloseCellEditor();
   // Posts an event of the editor to the outer root control (it frees the data).
   void PostToRoot(std::unique_ptr<TObject> Data);
+  // A drag event (a TRVEventType) with the point in the root control's client area.
+  void PostDragEvent(Integer Event, TObject* Obj, Integer X, Integer Y);
   // A point of this editor's client area in the client area of the absolute root's control.
   TPoint PointInRootControl(Integer X, Integer Y);
   bool StartPanning();

@@ -8,6 +8,8 @@
 
 #include "System.h"
 
+class TCustomRVFormattedData;
+
 // The pass in progress (0: none); cells compare it with the pass of what they remember.
 extern uint32_t GRVTableFormatPass;
 
@@ -42,3 +44,10 @@ inline Int64 RVTableMulDiv(Int64 A, Int64 B, Int64 C) {
   if (negative) q = -q;
   return q > INT_MAX ? INT_MAX : q < INT_MIN ? INT_MIN : static_cast<Int64>(q);
 }
+
+// Lines shown in reversed order (a cell with rvtcoReverseLineOrder, and the cell editor standing
+// in for one): a y of a line between LineTopY and LineBottomY mirrored within the document's
+// height and margins, and the mirrored top of a draw item (of its object with ObjectTop; a
+// floating object is mirrored within the document alone).
+Integer RVTableReversedY(TCustomRVFormattedData& Data, Integer Y, Integer LineTopY, Integer LineBottomY);
+Integer RVTableReversedDItemTop(TCustomRVFormattedData& Data, Integer DrawItemNo, bool ObjectTop);

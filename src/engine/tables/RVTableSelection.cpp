@@ -249,6 +249,7 @@ bool TRVTableItemInfo::StartSelecting(Integer Row, Integer Col, bool FromKeyboar
   if (FStoredInplace.Stored) {
     FStoredInplace.Row = editRow;
     FStoredInplace.Col = editCol;
+    UpdateStoredInplaceSelection();
   }
   const Integer oldRow = FSelStartRow, oldCol = FSelStartCol, oldRowOffs = FSelRowOffs, oldColOffs = FSelColOffs;
   FSelStartRow = Row;

@@ -4,7 +4,9 @@
 // editors closed while messages to them are still queued.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "Forms.h"
@@ -303,10 +305,18 @@ TEST_F(CellEditorTest, MessagesToAClosedEditorAreDropped) {
 TEST_F(CellEditorTest, TableOrDocumentGoesWithTheEditorOpen) {
   {
     TRVTableItemInfo* t = Table(2, 2);
+    int ends = 0;
+    bool clearing = false;
+    t->FOnCellEndEdit = [&](TObject*, Integer, Integer, bool Clearing) {
+      ++ends;
+      clearing = Clearing;
+    };
     t->EditCell(1, 1);
     Type(Cell(t), "w");
     EditDoc()->Clear();
     EXPECT_EQ(Editor->InplaceEditEditor(), nullptr);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(clearing);
     Pump();
   }
   {
@@ -436,6 +446,9 @@ TEST_F(CellEditorTest, ScrollingOfAnEditorTallerThanItsCell) {
 
 TEST_F(CellEditorTest, ClicksAfterTheOpeningClick) {
   TRVTableItemInfo* t = Table(2, 2);
+  // The editor opens as a press opens it: the time of the message being handled is its click's.
+  PostMessage(Editor->WindowHandle(), WM_USER + 999, 0, 0);
+  Pump();
   t->CreateInplace(-1, 0, 0, false, true, false, true, true);
   TRVTableInplaceEdit* e = Cell(t);
   ASSERT_NE(e->FClickTime, 0);
@@ -497,6 +510,168 @@ TEST_F(CellEditorTest, NestedTablesOpenFromTheOutside) {
   Pump();
   EXPECT_EQ(Edited(in), std::make_pair(1, 0));
   EXPECT_EQ(in->GetCells(1, 0)->GetRVData()->GetItemTextW(0), u"deep");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CellEditorTest, TabLoopsAppendRowsAndShiftTabComesBack) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->EditCell(0, 0);
+  // 27 moves: the ninth passes the last cell and appends a row, and so does every third after it.
+  for (int i = 0; i < 27; ++i) Key(Cell(t), VK_TAB);
+  EXPECT_EQ(t->RowCount(), 10);
+  EXPECT_EQ(Edited(t), std::make_pair(9, 0));
+  for (int i = 0; i < 27; ++i) Key(Cell(t), VK_TAB, {ssShift});
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_TRUE(TableGridIsSound(t));
+  t->DestroyInplace(true);
+  // Each appended row is one undo step.
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 7);
+}
+
+TEST_F(CellEditorTest, TwoUndosBeforeThePostedMessageIsHandled) {
+  TRVTableItemInfo* t = Table(2, 2);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  Type(Cell(t), "xy");
+  t->EditCell(1, 1);
+  Type(Cell(t), "z");
+  t->DestroyInplace(true);
+  ASSERT_EQ(EditDoc()->UndoList->Count(), 2);
+  // Both outer steps are undone before any posted message is handled.
+  Editor->Undo();
+  Editor->Undo();
+  Pump();
+  for (int i = 0; i < 4; ++i) {
+    Editor->Undo();
+    Pump();
+  }
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+TEST_F(CellEditorTest, PostedUndoLeavesAReadOnlyEditorAlone) {
+  TRVTableItemInfo* t = Table(2, 2);
+  t->EditCell(0, 0);
+  Type(Cell(t), "x");
+  t->DestroyInplace(true);
+  Editor->Undo();
+  // The editor became read-only before the posted undo arrived: nothing is undone, nothing is
+  // made editable, and the steps go back to the outer editor when the cell editor closes.
+  Editor->SetReadOnly(true);
+  Pump();
+  EXPECT_TRUE(Editor->ReadOnly());
+  EXPECT_EQ(TableCellText(t->GetCells(0, 0)) + std::string(), "");
+  EXPECT_EQ(t->GetCells(0, 0)->GetRVData()->GetItemTextW(0), u"xa");
+  t->DestroyInplace(true);
+  EXPECT_EQ(EditDoc()->UndoList->Count(), 1);
+}
+
+TEST_F(CellEditorTest, SavedEditorComesBackWithItsSelection) {
+  TRVTableItemInfo* t = Table(2, 2);
+  SetCellText(t->GetCells(1, 0), u"hello");
+  Editor->Format();
+  t->EditCell(1, 0);
+  Cell(t)->SetSelectionBounds(0, 2, 0, 4);
+  t->SaveInplace();
+  EXPECT_EQ(t->FInplaceEditor, nullptr);
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  Integer sn, so, en, eo;
+  Cell(t)->RVData->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 2, 0, 4));
+  // A stored selection that no longer fits puts the caret at the start.
+  t->SaveInplace();
+  SetCellText(t->GetCells(1, 0), u"h");
+  t->RestoreInplace();
+  Cell(t)->RVData->GetSelectionBounds(sn, so, en, eo, true);
+  EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 1, 0, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Random sessions in cell editors: a cell opened, characters typed and deleted, moves with Tab
+// and the arrows (never past the table's ends, whose steps are the grid's), the editor closed.
+// Undone one step at a time with the posted messages handled, the document is the one before;
+// redone, the one before the undo.
+TEST_F(CellEditorTest, RandomSessionsUndoAndRedoExactly) {
+  const char* seedText = std::getenv("RV_CELL_EDITOR_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 6143;
+  std::mt19937 rng(seed);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
+    EditDoc()->UndoList->Clear();
+    EditDoc()->RedoList->Clear();
+    TRVTableItemInfo* t = Table(3, 3);
+    const std::string original = Rvf();
+    for (int session = 0; session < 4; ++session) {
+      t->EditCell(rnd(0, 2), rnd(0, 2));
+      for (int step = 0; step < 8; ++step) {
+        ASSERT_NE(Cell(t), nullptr);
+        const auto [row, col] = Edited(t);
+        switch (rnd(0, 4)) {
+          case 0:
+          case 1: Type(Cell(t), std::string(1, static_cast<char>('m' + rnd(0, 5)))); break;
+          case 2: Key(Cell(t), VK_BACK); break;
+          case 3:
+            if (row * 3 + col < 8) Key(Cell(t), VK_TAB);
+            break;
+          default:
+            if (row > 0) Key(Cell(t), VK_UP);
+            break;
+        }
+      }
+      t->DestroyInplace(true);
+    }
+    const std::string edited = Rvf();
+    int guard = 0;
+    while (EditDoc()->UndoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->UndoAction() != rvutNone)) {
+      ASSERT_LT(++guard, 500);
+      Editor->Undo();
+      Pump();
+    }
+    t->DestroyInplace(true);
+    EXPECT_EQ(Rvf(), original);
+    guard = 0;
+    while (EditDoc()->RedoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->RedoAction() != rvutNone)) {
+      ASSERT_LT(++guard, 500);
+      Editor->Redo();
+      Pump();
+    }
+    t->DestroyInplace(true);
+    EXPECT_EQ(Rvf(), edited);
+    EXPECT_TRUE(TableGridIsSound(t));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
+  Editor->SetBounds(0, 0, 200, 300);
+  TRVTableItemInfo* t = Table(1, 2);
+  const Integer width = EditDoc()->DocumentWidth;
+  t->EditCell(0, 0);
+  // A picture wider than the document: the table's minimal width passes the document's width,
+  // and the document is laid out again as a whole.
+  auto* picture = new TBitmap();
+  picture->SetSize(300, 10);
+  ASSERT_TRUE(Cell(t)->InsertPicture(u"", picture, rvvaBaseline));
+  EXPECT_GT(EditDoc()->DocumentWidth, width);
+  EXPECT_EQ(t->FMinWidthPlus, EditDoc()->CalculateMinItemWidthPlusEx(1));
+  EXPECT_GE(Cell(t)->Width(), 300);
+  // More typing that leaves the minimal widths as they are changes neither.
+  const Integer minWidth = t->FMinWidthPlus, docWidth = EditDoc()->DocumentWidth;
+  Type(Cell(t), "ab");
+  EXPECT_EQ(t->FMinWidthPlus, minWidth);
+  EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
 }
 
 }  // namespace
