@@ -355,8 +355,8 @@ void TRVTableInplaceEdit::WMSelectFromCell(TMessage& Message) {
   // StartSelecting closed this editor: only locals from here on.
   if (table->FInplaceEditor == this) table->DestroyInplace(true);
   if (auto* scroller = dynamic_cast<TRVScroller*>(parent)) scroller->SetFocusSilent();
-  // The table's own arrow handling extends the selection from here; without it the selection
-  // holds the one cell.
+  // The arrow that left the cell extends the new selection in its direction.
+  table->KeyDown(static_cast<Word>(key), TShiftState{ssShift});
 }
 
 void TRVTableInplaceEdit::WMCloseCellEditor() {

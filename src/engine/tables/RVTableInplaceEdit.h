@@ -123,6 +123,11 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   // The document's area size changed since the last call.
   bool resized();
   void SelectCompletely(bool Select);
+  // The press that opened the editor, handed on by the table as a plain press: not through the
+  // window procedure, which would take it for the second click of a double click.
+  void PressFromTable(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    MouseDown(Button, Shift, X, Y);
+  }
 
   // Closes the editor now: a nested cell editor first, the cell stops being the chosen
   // sub-document, the content goes back (the table's InplaceDeleted) and the parent takes the

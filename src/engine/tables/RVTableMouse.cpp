@@ -328,11 +328,8 @@ bool TRVTableItemInfo::MouseDown(Integer Button, TShiftState Shift, Integer X, I
       const TPoint screen =
           data->ClientToScreen(TPoint(X + left - data->GetHOffs(), Y + top - data->GetVOffs()));
       const TPoint p = editor->ScreenToClient(screen);
-      WPARAM keys = 0;
-      if (Shift.Contains(ssShift)) keys |= MK_SHIFT;
-      if (Shift.Contains(ssCtrl)) keys |= MK_CONTROL;
-      keys |= Button == mbLeft ? MK_LBUTTON : MK_RBUTTON;
-      editor->Perform(Button == mbLeft ? WM_LBUTTONDOWN : WM_RBUTTONDOWN, keys, MAKELPARAM(p.X, p.Y));
+      if (auto* inplace = dynamic_cast<TRVTableInplaceEdit*>(editor))
+        inplace->PressFromTable(static_cast<TMouseButton>(Button), Shift, p.X, p.Y);
       if (wasOpen) return false;
       // A newly opened editor always reports its styles.
       if (editor->CurTextStyleNo() == textStyle) editor->CurTextStyleChange();

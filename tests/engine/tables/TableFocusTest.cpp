@@ -367,6 +367,46 @@ TEST_F(TableFocusTest, ShiftArrowsMoveTheCorner) {
   EXPECT_GT(Counting->Invalidations, painted);
 }
 
+TEST_F(TableFocusTest, ShiftArrowsFromTheCellEditorGrowACellSelection) {
+  TRVTableItemInfo* t = Table(3, 3);
+  t->EditCell(1, 1);
+  Integer r = -1, c = -1;
+  TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+  ASSERT_NE(cellEditor, nullptr);
+  TCustomRVFormattedData* data = cellEditor->RVData;
+  const Integer last = data->ItemCount() - 1;
+  data->SetSelectionBounds(last, data->GetOffsAfterItem(last), last, data->GetOffsAfterItem(last));
+  // A key as the focused control gets it: the cell editor while it is open, else the editor.
+  auto press = [&](WORD Vk) {
+    BYTE state[256] = {};
+    state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    Integer er, ec;
+    TWinControl* target = t->GetEditedCell(er, ec);
+    if (!target) target = Editor.get();
+    target->Perform(WM_KEYDOWN, Vk, 1);
+    target->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    Application()->ProcessMessages();
+  };
+  press(VK_RIGHT);
+  EXPECT_TRUE(t->State().Contains(rvtsSelExists));
+  EXPECT_EQ(Corner(t), (TCorner{0, 1}));
+  press(VK_DOWN);
+  EXPECT_EQ(Corner(t), (TCorner{1, 1}));
+  press(VK_LEFT);
+  EXPECT_EQ(Corner(t), (TCorner{1, 0}));
+  press(VK_UP);
+  EXPECT_EQ(Corner(t), (TCorner{0, 0}));
+  // Back on the anchor: the selection ends and the cell editor is open on (1, 1) again.
+  EXPECT_FALSE(t->State().Contains(rvtsSelExists));
+  EXPECT_NE(t->GetEditedCell(r, c), nullptr);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(Integer(1), Integer(1)));
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+}
+
 TEST_F(TableFocusTest, TheEditorHandsShiftArrowsToTheSelectedTable) {
   TRVTableItemInfo* t = Table(3, 3);
   t->Select(1, 1, 0, 0);

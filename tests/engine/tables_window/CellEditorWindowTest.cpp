@@ -86,8 +86,6 @@ TEST_F(CellEditorWindowTest, TypingTabAndUndoInCells) {
   const QPoint inCell(x + first->Left() + first->Width() / 2, y + first->Top() + first->Height() / 2);
   QTest::mouseClick(E->Widget()->Client, Qt::LeftButton, {}, inCell);
   QApplication::processEvents();
-  // Until the table takes presses itself, the press's place is opened as the table will open it.
-  if (!T->FInplaceEditor) T->CreateInplace(-1, 0, 0, false, false, true, true, false);
   Integer row = -1, col = -1;
   ASSERT_NE(T->GetEditedCell(row, col), nullptr);
   ASSERT_EQ(row, 0);
