@@ -454,6 +454,9 @@ TEST_F(TableMouseTest, ResizeLineIsDrawnInvertedAndErasedByDrawingItAgain) {
 
 TEST_F(TableMouseTest, ReleaseAtThePressChangesNothing) {
   Table(2, 2);
+  // The cell editor open before the drag is closed for it and opened again on the same cell.
+  T->EditCell(1, 1);
+  ASSERT_NE(T->FInplaceEditor, nullptr);
   const Integer x0 = F()->ColStarts[1] - 1;
   Down(x0, MidRow(0));
   Move(x0 + 30, MidRow(0), TShiftState{ssLeft});
@@ -462,6 +465,18 @@ TEST_F(TableMouseTest, ReleaseAtThePressChangesNothing) {
   EXPECT_TRUE(Resizes.empty());
   EXPECT_EQ(T->GetCells(0, 0)->BestWidth(), 50);
   EXPECT_EQ(D->CaptureMouseItem(), nullptr);
+  Integer r = -1, c = -1;
+  EXPECT_NE(T->GetEditedCell(r, c), nullptr);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(Integer(1), Integer(1)));
+}
+
+TEST_F(TableMouseTest, ShiftPressInAnEditorOpensTheCellEditor) {
+  Table(2, 3);
+  Down(MidCol(2), MidRow(1), TShiftState{ssShift});
+  Integer r = -1, c = -1;
+  EXPECT_NE(T->GetEditedCell(r, c), nullptr);
+  EXPECT_EQ(std::make_pair(r, c), std::make_pair(Integer(1), Integer(2)));
+  Up(MidCol(2), MidRow(1), TShiftState{ssShift});
 }
 
 TEST_F(TableMouseTest, ResizeRowAndPercentColumns) {
