@@ -272,9 +272,15 @@ bool TRVFReadRun::CutLine(TRVRawByteString& line) {
       return true;
     }
     default: {
-      size_t start = Pos;
-      while (Pos < Len && Buf[Pos] != 0 && Buf[Pos] != '\n' && Buf[Pos] != '\r') ++Pos;
-      line.assign(Buf + start, Pos - start);
+      // The first of the three bytes that end a line, each searched for up to the nearest found
+      // so far (tables are megabytes of hexadecimal lines).
+      const char* const start = Buf + Pos;
+      const char* stop = Buf + Len;
+      for (const char c : {'\r', '\n', '\0'})
+        if (const void* found = std::memchr(start, c, static_cast<size_t>(stop - start)))
+          stop = static_cast<const char*>(found);
+      line.assign(start, static_cast<size_t>(stop - start));
+      Pos = static_cast<size_t>(stop - Buf);
       return true;
     }
   }

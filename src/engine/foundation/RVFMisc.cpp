@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Classes.h"
 #include "CodePage.h"
@@ -37,7 +40,29 @@ constexpr THexDigitValues HexDigitValues;
 bool DecodeHexPairs(const TRVAnsiString& hex, Byte* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(hex.data());
   const size_t pairs = hex.size() / 2;
-  for (size_t i = 0; i < pairs; ++i) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen digits at a time; a block with any other byte is left to the loop below, which
+  // stops at the bad pair as before.
+  const __m128i zero = _mm_set1_epi8('0' - 1), nine = _mm_set1_epi8('9' + 1);
+  const __m128i a = _mm_set1_epi8('a' - 1), f = _mm_set1_epi8('f' + 1), lower = _mm_set1_epi8(0x20);
+  for (; i + 8 <= pairs; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+    const __m128i lv = _mm_or_si128(v, lower);
+    // Bytes from 0x80 compare as negative and fall outside both ranges.
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, zero), _mm_cmplt_epi8(v, nine));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lv, a), _mm_cmplt_epi8(lv, f));
+    if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) break;
+    const __m128i value = _mm_or_si128(_mm_and_si128(digit, _mm_sub_epi8(v, _mm_set1_epi8('0'))),
+                                       _mm_and_si128(letter, _mm_sub_epi8(lv, _mm_set1_epi8('a' - 10))));
+    // Each 16-bit lane holds the high digit in its low byte and the low digit in its high byte.
+    const __m128i high = _mm_slli_epi16(_mm_and_si128(value, _mm_set1_epi16(0x00FF)), 4);
+    const __m128i low = _mm_srli_epi16(value, 8);
+    const __m128i bytes = _mm_packus_epi16(_mm_or_si128(high, low), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), bytes);
+  }
+#endif
+  for (; i < pairs; ++i) {
     const Byte hi = HexDigitValues.v[p[2 * i]], lo = HexDigitValues.v[p[2 * i + 1]];
     if ((hi | lo) & 0xF0) return false;
     out[i] = static_cast<Byte>((hi << 4) | lo);

@@ -50,10 +50,15 @@ UnicodeString RVRTFMakeLinkAbsolute(const UnicodeString& Link, const UnicodeStri
 }
 
 UnicodeString TRVRTFImport::EnclosingFieldCode(bool (*IsField)(const UnicodeString&)) {
-  UnicodeString code = Trim(Reader.RTFState().FieldCode);
-  if (!code.empty() && IsField(code)) return code;
+  // Text runs ask this for every run; most groups hold no field code.
+  UnicodeString code;
+  if (!Reader.RTFState().FieldCode.empty()) {
+    code = Trim(Reader.RTFState().FieldCode);
+    if (!code.empty() && IsField(code)) return code;
+  }
   const auto& saved = Reader.SavedStates();
   for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+    if ((*it)->FieldCode.empty()) continue;
     code = Trim((*it)->FieldCode);
     if (!code.empty() && IsField(code)) return code;
   }

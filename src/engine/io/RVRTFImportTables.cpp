@@ -351,9 +351,9 @@ struct TRVRTFTableBuilder {
 
   void MakePlaceholder(TRVTableCellData* Cell) {
     if (!Cell) return;
-    TakeBare(Cell);
+    const bool bare = TakeBare(Cell);
     Cell->VisibleBorders()->SetAll(false);
-    Cell->Clear();
+    if (!bare) Cell->Clear();
     const Integer paraNo = Imp.FindOrAddSimpleParaStyle(rvaLeft, 0);
     Cell->AddNLW(u"", Imp.DefaultTextStyleForPara(paraNo), paraNo);
   }
@@ -818,6 +818,7 @@ struct TRVRTFTableBuilder {
 
   void Run() {
     // The RTF cells; a row without any gets one over the table's width (or an inch).
+    Cells.reserve(static_cast<size_t>(R.CellProps.Count()) + 1);
     for (Integer j = 0; j < R.CellProps.Count(); ++j) Cells.push_back(R.CellProps.Get(j));
     Integer leftEdge = R.LeftTw;
     if (Cells.empty()) {

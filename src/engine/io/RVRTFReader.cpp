@@ -430,13 +430,26 @@ Integer TRVRTFReader::CachedFindKeyword(std::string_view Keyword) {
   constexpr size_t slots = 512;
   if (Keyword.empty() || Keyword.size() > RVRTFMaxKeywordLetters) return FindKeyword(Keyword);
   if (!FKeywordCache) FKeywordCache = std::make_unique<TKeywordCacheEntry[]>(slots);
-  uint32_t h = 2166136261u;
-  for (char c : Keyword) h = (h ^ static_cast<Byte>(c)) * 16777619u;
-  TKeywordCacheEntry& e = FKeywordCache[h & (slots - 1)];
-  if (e.Length == Keyword.size() && std::memcmp(e.Word, Keyword.data(), Keyword.size()) == 0) return e.Index;
+  // Most words have at most 8 letters: they are hashed and compared as one number. Two entries
+  // share a hash, so that two words met in turn do not keep taking each other's place.
+  const size_t n = Keyword.size();
+  uint64_t head = 0;
+  std::memcpy(&head, Keyword.data(), std::min<size_t>(n, 8));
+  uint64_t h = head ^ (static_cast<uint64_t>(n) << 56);
+  for (size_t i = 8; i < n; ++i) h = (h ^ static_cast<Byte>(Keyword[i])) * 0x100000001B3ull;
+  static_assert(slots == 512, "256 pairs: the pair is the hash's top 8 bits");
+  TKeywordCacheEntry* pair = &FKeywordCache[((h * 0x9E3779B97F4A7C15ull) >> 56) * 2];
+  const auto same = [&](const TKeywordCacheEntry& e) {
+    return e.Length == n && e.Head == head && (n <= 8 || std::memcmp(e.Word + 8, Keyword.data() + 8, n - 8) == 0);
+  };
+  if (same(pair[0])) return pair[0].Index;
+  if (same(pair[1])) return pair[1].Index;
+  pair[1] = pair[0];
+  TKeywordCacheEntry& e = pair[0];
   e.Index = FindKeyword(Keyword);
-  e.Length = static_cast<Byte>(Keyword.size());
-  std::memcpy(e.Word, Keyword.data(), Keyword.size());
+  e.Length = static_cast<Byte>(n);
+  e.Head = head;
+  std::memcpy(e.Word, Keyword.data(), n);
   return e.Index;
 }
 

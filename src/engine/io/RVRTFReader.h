@@ -319,6 +319,7 @@ class TRVRTFReader : public TComponent {
   // The keywords met last, by a hash of their letters: documents use few of the table's words
   // again and again.
   struct TKeywordCacheEntry {
+    uint64_t Head = 0;  // the first 8 letters, zero-filled
     char Word[33];
     Byte Length = 0xFF;
     Integer Index = -1;

@@ -575,8 +575,6 @@ class TRVTableStreamSaveInfo : public TObject {
   bool SavePictures = true;
   bool NoReset = false;
   bool LoadResult = true;
-  // Set when a cell's "Data" is read (a load gives a new cell its empty item only without it).
-  bool CellDataRead = false;
 };
 
 // Column widths read from RVF, for the device resolution they were made for.

@@ -455,12 +455,7 @@ void TRVTableCellData::DefineProperties(TFiler& Filer) {
   TRVItemFormattedData::DefineProperties(Filer);
   const bool content = !State.Contains(rvstDoNotSaveContent);
   Filer.DefineBinaryProperty(
-      u"Data",
-      [this](TStream& Stream) {
-        if (TRVTableItemInfo* table = GetTable(); table && table->FStreamSaveInfo)
-          table->FStreamSaveInfo->CellDataRead = true;
-        ReadRVFSubDoc(Stream);
-      },
+      u"Data", [this](TStream& Stream) { ReadRVFSubDoc(Stream); },
       [this](TStream& Stream) { RVTableWriteCellData(this, Stream); }, content && RVTableCellDataStored(this));
   TRVTableItemInfo* table = GetTable();
   const bool pictures = table && table->FStreamSaveInfo && table->FStreamSaveInfo->SavePictures;

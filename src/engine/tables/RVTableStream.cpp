@@ -441,12 +441,12 @@ void TRVTableItemInfo::ReadCells(TReader& Reader) {
         cell->ResetProperties();
         TableCheckCellComponent(Reader);
         td->FCell = cell;
-        info->CellDataRead = false;
         Reader.ReadComponent(td);
         td->FCell = nullptr;
         ++td->FCellCount;
-        // A new cell without "Data" keeps the empty item of every new cell.
-        if (!keep && !info->CellDataRead && cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
+        // A cell holds at least one item: a new one without "Data", and one whose "Data" was a
+        // document of no items, get the empty item.
+        if (cell->ItemCount() == 0) cell->AddNL(u"", 0, 0);
       }
     }
     if (!Reader.EndOfList()) TableStreamWrongCells();

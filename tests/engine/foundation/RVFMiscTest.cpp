@@ -186,6 +186,23 @@ TEST(RVFLines, Hexadecimal) {
   EXPECT_EQ(RVHexToRawStr("abc"), "");
   EXPECT_EQ(RVHexToRawStr("41G042").size(), 3u) << "the full length is kept after a bad pair";
   EXPECT_EQ(RVStreamToHex(ms), "410000");
+  // Long runs (decoded in blocks): every byte value, both cases; a byte that is no digit at any
+  // place stops the decoding at its pair, what comes before it decoded and the rest zero.
+  std::string bytes, upper, lower;
+  for (int k = 0; k < 300; ++k) bytes += static_cast<char>((k * 37 + 11) & 0xFF);
+  upper = RVRawStrToHex(bytes);
+  for (char c : upper) lower += static_cast<char>(c >= 'A' && c <= 'F' ? c + 32 : c);
+  EXPECT_EQ(RVHexToRawStr(upper), bytes);
+  EXPECT_EQ(RVHexToRawStr(lower), bytes);
+  for (char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\0', '\x80', '\xC1', '\xE6'})
+    for (size_t at : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(200), upper.size() - 1}) {
+      std::string hex = upper;
+      hex[at] = bad;
+      std::string expected = bytes.substr(0, at / 2);
+      expected.resize(bytes.size(), '\0');
+      EXPECT_EQ(RVHexToRawStr(hex), expected) << int(static_cast<unsigned char>(bad)) << " at " << at;
+      EXPECT_FALSE(RVHexToStream(hex, ms));
+    }
   EXPECT_EQ(RVUnicodeToHexA(u"A\u4e16"), "00414E16");
   EXPECT_EQ(RVUnicodeToHexW(u"A"), u"0041");
   EXPECT_EQ(RVHexToUnicode("00414e16"), u"A\u4e16");

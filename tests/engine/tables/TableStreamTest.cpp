@@ -131,6 +131,24 @@ std::string TableRVF(const std::string& Stream, bool Binary, const std::string& 
   return s + RVRawStrToHex(Stream) + "\r\n";
 }
 
+// A cell's document of no items leaves the cell its empty item, in a new grid and in a kept one.
+TEST_F(TableStreamTest, CellDocumentOfNoItemsLeavesTheEmptyItem) {
+  const std::string fixture = ReadHex("empty_document_1x1.hex");
+  TRVTableItemInfo* fresh = AddTable(Doc(), 2, 2);
+  Load(fresh, fixture);
+  ASSERT_EQ(fresh->RowCount(), 1);
+  ASSERT_EQ(fresh->ColCount(), 1);
+  TRVTableItemInfo* kept = AddTable(Doc(), 1, 1);
+  kept->Cells(0, 0)->Clear();
+  kept->Cells(0, 0)->AddNL(u"old", 0, 0);
+  Load(kept, fixture, 0, 0, false);
+  for (TRVTableItemInfo* table : {fresh, kept}) {
+    ASSERT_EQ(table->Cells(0, 0)->ItemCount(), 1);
+    EXPECT_EQ(table->Cells(0, 0)->GetItem(0)->StyleNo, 0);
+    EXPECT_EQ(TableCellText(table->Cells(0, 0)), "");
+  }
+}
+
 TEST_F(TableStreamTest, MergedCellAndCellDocumentReadBack) {
   const std::string fixture = ReadHex("merged_3x3.hex");
   TRVTableItemInfo* table = AddTable(Doc(), 1, 1);
@@ -402,6 +420,16 @@ TEST_F(TableStreamTest, NestingIsBounded) {
 
 // A page of a printed table: its heading rows first, then the part's rows, with the column
 // widths of the printed table for the device's resolution.
+// The first table of a page's RVF read into Viewer; nullptr when the page does not load or has none.
+TRVTableItemInfo* ReadFirstTable(RUrozEzad& Viewer, TRVStyle& Style, TMemoryStream& Page) {
+  Viewer.SetStyle(&Style);
+  Page.SetPosition(0);
+  if (!Viewer.LoadRVFFromStream(Page)) return nullptr;
+  for (Integer i = 0; i < Viewer.RVData->ItemCount(); ++i)
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(Viewer.RVData->GetItem(i))) return table;
+  return nullptr;
+}
+
 TEST(TableStreamPageTest, PagePartWritesHeadingRowsAndColumnWidths) {
   TPrintViewFixture f;
   f.Print->VirtualPrinter()->PixelsPerInch = 192;
@@ -424,12 +452,7 @@ TEST(TableStreamPageTest, PagePartWritesHeadingRowsAndColumnWidths) {
   ASSERT_NE(at, std::string::npos) << rvf.substr(0, 200);
 
   RUrozEzad viewer;
-  viewer.SetStyle(&f.Style);
-  page.SetPosition(0);
-  ASSERT_TRUE(viewer.LoadRVFFromStream(page));
-  TRVTableItemInfo* read = nullptr;
-  for (Integer i = 0; i < viewer.RVData->ItemCount() && !read; ++i)
-    read = dynamic_cast<TRVTableItemInfo*>(viewer.RVData->GetItem(i));
+  TRVTableItemInfo* read = ReadFirstTable(viewer, f.Style, page);
   ASSERT_NE(read, nullptr);
   ASSERT_GT(read->RowCount(), 2);
   EXPECT_EQ(TableCellText(read->Cells(0, 0)), "R0C0");
@@ -465,12 +488,7 @@ TEST(TableStreamPageTest, CellContinuedFromThePreviousPageIsWrittenOnce) {
   ASSERT_TRUE(f.Print->SavePageAsRVF(page, 2));
 
   RUrozEzad viewer;
-  viewer.SetStyle(&f.Style);
-  page.SetPosition(0);
-  ASSERT_TRUE(viewer.LoadRVFFromStream(page));
-  TRVTableItemInfo* read = nullptr;
-  for (Integer i = 0; i < viewer.RVData->ItemCount() && !read; ++i)
-    read = dynamic_cast<TRVTableItemInfo*>(viewer.RVData->GetItem(i));
+  TRVTableItemInfo* read = ReadFirstTable(viewer, f.Style, page);
   ASSERT_NE(read, nullptr);
   const Integer rows = read->RowCount();
   ASSERT_GT(rows, 1);
