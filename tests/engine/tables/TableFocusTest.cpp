@@ -215,6 +215,51 @@ TEST_F(TableFocusTest, ArrowKeysBesideTheTableOpenItsCells) {
   }
 }
 
+TEST_F(TableFocusTest, EnteredFromEitherSideOrFromTheLineAbove) {
+  // Cells (0, 0) and (1, 1) hold a hyperlink after their empty text, so that their start and end
+  // differ; (1, 1) spans the last two columns.
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableItemInfo*)> Enter;
+    Integer Row, Col;
+    bool AtEnd;
+  };
+  const std::vector<TCase> cases = {
+      {"from the left", [](TRVTableItemInfo* t) { EXPECT_TRUE(t->EnterItem(rvedLeft, 0)); }, 0, 0, false},
+      {"from the right, the last cell spanning two columns",
+       [](TRVTableItemInfo* t) { EXPECT_TRUE(t->EnterItem(rvedRight, 0)); }, 1, 1, true},
+      {"Down from the line above, over column 2",
+       [this](TRVTableItemInfo* t) {
+         EditDoc()->SetSelectionBounds(0, 1, 0, 1);
+         Integer left = 0, top = 0;
+         ASSERT_TRUE(EditDoc()->GetItemCoords(t->GetMyItemNo(), left, top));
+         EditDoc()->SetUpDownMovingX(left + t->GetFormattingInfo()->ColStarts[2] + 2);
+         Editor->Perform(WM_KEYDOWN, VK_DOWN, 1);
+         Editor->Perform(WM_KEYUP, VK_DOWN, 1 | (1 << 30));
+       },
+       0, 2, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    EditDoc()->Clear();
+    TRVTableItemInfo* t = Table(2, 3, {1, 0, 0, 0, 1, 0}, [](TRVTableRows* g) { g->MergeCells(1, 1, 2, 1, false, false); });
+    k.Enter(t);
+    Integer r = -1, c = -1;
+    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, k.Col));
+    TCustomRVFormattedData* data = cellEditor->RVData;
+    Integer sNo, sOffs, eNo, eOffs;
+    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
+    const Integer item = k.AtEnd ? data->ItemCount() - 1 : 0;
+    EXPECT_EQ(sNo, item);
+    EXPECT_EQ(sOffs, k.AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
+  }
+}
+
 // ---- hyperlink numbers
 
 TEST_F(TableFocusTest, HyperlinksAreNumberedThroughTheCells) {
