@@ -540,7 +540,7 @@ TEST_F(TableFocusTest, RandomShiftArrowWalksStayInTheGrid) {
   }
 }
 
-// ---- hyperlink numbers at random, nested tables included
+// ---- hyperlink numbers at random, nested tables and the cell editor included
 
 TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
   std::mt19937 rng(9511);
@@ -554,7 +554,7 @@ TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
       if (auto* nested = dynamic_cast<TRVTableItemInfo*>(item))
         for (Integer r = 0; r < nested->RowCount(); ++r)
           for (Integer c = 0; c < nested->ColCount(); ++c)
-            if (TRVTableCellData* cell = nested->GetCells(r, c)) collect(cell, ids);
+            if (TRVTableCellData* cell = nested->GetCells(r, c)) collect(cell->GetRVData(), ids);
     }
   };
   for (int round = 0; round < 20; ++round) {
@@ -578,9 +578,25 @@ TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
     Editor->Format();
     EditDoc()->SetFirstJumpNo(pick(5));
     ASSERT_GE(EditDoc()->BuildJumpsInfo(true), 2);
-    std::vector<Integer> ids;
-    collect(EditDoc(), ids);
-    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<Integer>(i)) << t->RowCount();
+    // Without, then with a random cell open in the cell editor (whose document then holds the
+    // cell's links).
+    for (bool open : {false, true}) {
+      SCOPED_TRACE(open);
+      if (open) {
+        Integer er = pick(rows), ec = pick(cols);
+        while (!t->GetCells(er, ec)) er = pick(rows), ec = pick(cols);
+        t->EditCell(er, ec);
+        Integer r1 = -1, c1 = -1;
+        ASSERT_NE(t->GetEditedCell(r1, c1), nullptr);
+        ASSERT_EQ(std::make_pair(r1, c1), std::make_pair(er, ec));
+        ASSERT_GE(EditDoc()->BuildJumpsInfo(true), 2);
+      }
+      std::vector<Integer> ids;
+      collect(EditDoc(), ids);
+      for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<Integer>(i)) << t->RowCount();
+    }
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
   }
 }
 
