@@ -69,6 +69,23 @@ class TableFocusTest : public TableFixture {
       if (Data->GetItem(i)->StyleNo == Link) ids.push_back(Data->GetItem(i)->JumpID);
     return ids;
   }
+  // The cell editor is open on (Row, Col) with the caret, no selection, at the start or the end
+  // of the cell; then it is closed.
+  static void ExpectCaretInCell(TRVTableItemInfo* T, Integer Row, Integer Col, bool AtEnd) {
+    Integer r = -1, c = -1;
+    TCustomVazeVedaEdit* cellEditor = T->GetEditedCell(r, c);
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(Row, Col));
+    TCustomRVFormattedData* data = cellEditor->RVData;
+    Integer sNo, sOffs, eNo, eOffs;
+    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
+    const Integer item = AtEnd ? data->ItemCount() - 1 : 0;
+    EXPECT_EQ(sNo, item);
+    EXPECT_EQ(sOffs, AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
+    T->DestroyInplace(true);
+    Application()->ProcessMessages();
+  }
   struct TCorner {
     Integer RowOffs, ColOffs;
     bool operator==(const TCorner&) const = default;
@@ -199,19 +216,7 @@ TEST_F(TableFocusTest, ArrowKeysBesideTheTableOpenItsCells) {
     SCOPED_TRACE(k.Name);
     EditDoc()->SetSelectionBounds(1, k.Offs, 1, k.Offs);
     press(k.Key);
-    Integer r = -1, c = -1;
-    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
-    ASSERT_NE(cellEditor, nullptr);
-    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, k.Col));
-    TCustomRVFormattedData* data = cellEditor->RVData;
-    Integer sNo, sOffs, eNo, eOffs;
-    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
-    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
-    const Integer item = k.AtEnd ? data->ItemCount() - 1 : 0;
-    EXPECT_EQ(sNo, item);
-    EXPECT_EQ(sOffs, k.AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
-    t->DestroyInplace(true);
-    Application()->ProcessMessages();
+    ExpectCaretInCell(t, k.Row, k.Col, k.AtEnd);
   }
 }
 
@@ -244,19 +249,7 @@ TEST_F(TableFocusTest, EnteredFromEitherSideOrFromTheLineAbove) {
     EditDoc()->Clear();
     TRVTableItemInfo* t = Table(2, 3, {1, 0, 0, 0, 1, 0}, [](TRVTableRows* g) { g->MergeCells(1, 1, 2, 1, false, false); });
     k.Enter(t);
-    Integer r = -1, c = -1;
-    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
-    ASSERT_NE(cellEditor, nullptr);
-    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, k.Col));
-    TCustomRVFormattedData* data = cellEditor->RVData;
-    Integer sNo, sOffs, eNo, eOffs;
-    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
-    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
-    const Integer item = k.AtEnd ? data->ItemCount() - 1 : 0;
-    EXPECT_EQ(sNo, item);
-    EXPECT_EQ(sOffs, k.AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
-    t->DestroyInplace(true);
-    Application()->ProcessMessages();
+    ExpectCaretInCell(t, k.Row, k.Col, k.AtEnd);
   }
 }
 
