@@ -1,7 +1,7 @@
 // Tables as plain text: the whole table with its separators (covered slots keep theirs), a cell
 // selection, the table inside a document written by the text writers (UTF-16, 8 bits, a file that
 // iconv reads), the selection copied as text, the odd byte count refused, and random grids whose
-// text is the cells' texts joined by the separator rule.
+// text is the cells' texts joined by the separator rule, also with a cell open in the cell editor.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -277,13 +277,29 @@ TEST_F(TableTextTest, RandomGridsJoinTheCellTextsByTheRule) {
       }
     t->SetTextColSeparator(u"\t");
     t->SetTextRowSeparator(u"\n");
-    std::u16string expected;
-    for (Integer r = 0; r < rows; ++r) {
-      for (Integer c = 0; c < cols; ++c) expected += texts[r][c] + (c + 1 < cols ? u"\t" : u"");
-      if (r + 1 < rows) expected += u"\n";
-    }
-    EXPECT_EQ(AsText(t), expected) << TableTextUtf8(AsText(t));
-    // A random selection: the selected cells of each row, joined the same way.
+    auto expected = [&] {
+      std::u16string all;
+      for (Integer r = 0; r < rows; ++r) {
+        for (Integer c = 0; c < cols; ++c) all += texts[r][c] + (c + 1 < cols ? u"\t" : u"");
+        if (r + 1 < rows) all += u"\n";
+      }
+      return all;
+    };
+    EXPECT_EQ(AsText(t), expected()) << TableTextUtf8(AsText(t));
+    // A random cell open in the cell editor, a character typed at its start: the cell's text is
+    // its editor's.
+    Integer er = pick(rows), ec = pick(cols);
+    while (!t->GetCells(er, ec)) er = pick(rows), ec = pick(cols);
+    t->EditCell(er, ec);
+    Integer r1 = -1, c1 = -1;
+    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r1, c1);
+    ASSERT_NE(cellEditor, nullptr);
+    ASSERT_EQ(std::make_pair(r1, c1), std::make_pair(er, ec));
+    cellEditor->InsertText(u"#", false);
+    texts[er][ec] = u"#" + texts[er][ec];
+    EXPECT_EQ(AsText(t), expected()) << TableTextUtf8(AsText(t));
+    // A random selection (the cell editor closes for it, its typing kept): the selected cells of
+    // each row, joined the same way.
     const Integer r0 = pick(rows), c0 = pick(cols);
     t->Select(r0, c0, pick(rows) - r0, pick(cols) - c0);
     std::u16string selected;
@@ -299,6 +315,8 @@ TEST_F(TableTextTest, RandomGridsJoinTheCellTextsByTheRule) {
       if (any) selected += line + u"\n";
     }
     EXPECT_EQ(SelectionText(t), selected);
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Forms.h"
+#include "RVErrors.h"
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
@@ -134,6 +135,14 @@ TEST_F(CellEditorTest, RefusedByOnCellEditingUnlessUnquestioning) {
   EXPECT_EQ(Edited(t), std::make_pair(0, 0)) << "the refused cell leaves the open editor";
   t->EditCellEx(1, 1, true);
   EXPECT_EQ(Edited(t), std::make_pair(1, 1));
+  // A table whose cells may not be edited opens nothing by EditCell, but EditCellEx unquestioning.
+  t->FOnCellEditing = nullptr;
+  t->DestroyInplace(true);
+  t->SetOptions(t->Options() - TRVTableOptions{rvtoEditing});
+  t->EditCell(0, 1);
+  EXPECT_EQ(Edited(t), std::make_pair(-1, -1));
+  t->EditCellEx(0, 1, true);
+  EXPECT_EQ(Edited(t), std::make_pair(0, 1));
   // A viewer's table only chooses the cell.
   TRVTableItemInfo* v = AddTable(Doc(), 2, 2);
   Viewer->Format();
@@ -485,6 +494,48 @@ TEST_F(CellEditorTest, MiddleButtonPansTheRootEditor) {
   EXPECT_GT(Editor->VScrollPos(), pos);
   pan->Perform(WM_LBUTTONDOWN, MK_LBUTTON, 0);
   EXPECT_EQ(TPanningWindow::Active(), nullptr);
+}
+
+TEST_F(CellEditorTest, ANestedCellOpensTheOuterEditorFirst) {
+  TRVTableItemInfo* outer = Table(2, 2);
+  TRVTableCellData* host = outer->GetCells(1, 1);
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 2, host);
+  TRVTableItemInfo* in = inner.get();
+  host->AddItem(u"", std::move(inner));
+  Editor->Format();
+  std::vector<std::string> asked;
+  outer->FOnCellEditing = [&](TObject*, Integer Row, Integer Col, bool, bool&) {
+    asked.push_back("outer " + std::to_string(Row) + std::to_string(Col));
+  };
+  in->FOnCellEditing = [&](TObject*, Integer Row, Integer Col, bool, bool&) {
+    asked.push_back("inner " + std::to_string(Row) + std::to_string(Col));
+  };
+  in->EditCell(0, 1);
+  EXPECT_EQ(asked, (std::vector<std::string>{"outer 11", "inner 01"}));
+  EXPECT_EQ(Edited(in), std::make_pair(0, 1));
+  outer->DestroyInplace(true);
+  Pump();
+  // The containing cell lost (out of its row, or in a row of another table): an error, and the
+  // open editor stays as it was.
+  TRVTableItemInfo* other = AddTable(EditDoc(), 1, 1);
+  Editor->Format();
+  outer->EditCell(0, 0);
+  ASSERT_EQ(Edited(outer), std::make_pair(0, 0));
+  asked.clear();
+  auto* ownRow = host->FList;
+  for (auto* row : {decltype(ownRow){}, static_cast<decltype(ownRow)>(other->Rows()->Get(0))}) {
+    host->FList = row;
+    try {
+      in->EditCell(0, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const EVazeVedaError& e) {
+      EXPECT_EQ(e.Message(), u"Internal error");
+    }
+    host->FList = ownRow;
+    EXPECT_EQ(Edited(outer), std::make_pair(0, 0));
+    EXPECT_EQ(Edited(in), std::make_pair(-1, -1));
+  }
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(CellEditorTest, NestedTablesOpenFromTheOutside) {

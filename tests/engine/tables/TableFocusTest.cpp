@@ -69,6 +69,23 @@ class TableFocusTest : public TableFixture {
       if (Data->GetItem(i)->StyleNo == Link) ids.push_back(Data->GetItem(i)->JumpID);
     return ids;
   }
+  // The cell editor is open on (Row, Col) with the caret, no selection, at the start or the end
+  // of the cell; then it is closed.
+  static void ExpectCaretInCell(TRVTableItemInfo* T, Integer Row, Integer Col, bool AtEnd) {
+    Integer r = -1, c = -1;
+    TCustomVazeVedaEdit* cellEditor = T->GetEditedCell(r, c);
+    ASSERT_NE(cellEditor, nullptr);
+    EXPECT_EQ(std::make_pair(r, c), std::make_pair(Row, Col));
+    TCustomRVFormattedData* data = cellEditor->RVData;
+    Integer sNo, sOffs, eNo, eOffs;
+    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
+    const Integer item = AtEnd ? data->ItemCount() - 1 : 0;
+    EXPECT_EQ(sNo, item);
+    EXPECT_EQ(sOffs, AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
+    T->DestroyInplace(true);
+    Application()->ProcessMessages();
+  }
   struct TCorner {
     Integer RowOffs, ColOffs;
     bool operator==(const TCorner&) const = default;
@@ -199,19 +216,40 @@ TEST_F(TableFocusTest, ArrowKeysBesideTheTableOpenItsCells) {
     SCOPED_TRACE(k.Name);
     EditDoc()->SetSelectionBounds(1, k.Offs, 1, k.Offs);
     press(k.Key);
-    Integer r = -1, c = -1;
-    TCustomVazeVedaEdit* cellEditor = t->GetEditedCell(r, c);
-    ASSERT_NE(cellEditor, nullptr);
-    EXPECT_EQ(std::make_pair(r, c), std::make_pair(k.Row, k.Col));
-    TCustomRVFormattedData* data = cellEditor->RVData;
-    Integer sNo, sOffs, eNo, eOffs;
-    data->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
-    EXPECT_EQ(std::make_pair(sNo, sOffs), std::make_pair(eNo, eOffs));
-    const Integer item = k.AtEnd ? data->ItemCount() - 1 : 0;
-    EXPECT_EQ(sNo, item);
-    EXPECT_EQ(sOffs, k.AtEnd ? data->GetOffsAfterItem(item) : data->GetOffsBeforeItem(item));
-    t->DestroyInplace(true);
-    Application()->ProcessMessages();
+    ExpectCaretInCell(t, k.Row, k.Col, k.AtEnd);
+  }
+}
+
+TEST_F(TableFocusTest, EnteredFromEitherSideOrFromTheLineAbove) {
+  // Cells (0, 0) and (1, 1) hold a hyperlink after their empty text, so that their start and end
+  // differ; (1, 1) spans the last two columns.
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableItemInfo*)> Enter;
+    Integer Row, Col;
+    bool AtEnd;
+  };
+  const std::vector<TCase> cases = {
+      {"from the left", [](TRVTableItemInfo* t) { EXPECT_TRUE(t->EnterItem(rvedLeft, 0)); }, 0, 0, false},
+      {"from the right, the last cell spanning two columns",
+       [](TRVTableItemInfo* t) { EXPECT_TRUE(t->EnterItem(rvedRight, 0)); }, 1, 1, true},
+      {"Down from the line above, over column 2",
+       [this](TRVTableItemInfo* t) {
+         EditDoc()->SetSelectionBounds(0, 1, 0, 1);
+         Integer left = 0, top = 0;
+         ASSERT_TRUE(EditDoc()->GetItemCoords(t->GetMyItemNo(), left, top));
+         EditDoc()->SetUpDownMovingX(left + t->GetFormattingInfo()->ColStarts[2] + 2);
+         Editor->Perform(WM_KEYDOWN, VK_DOWN, 1);
+         Editor->Perform(WM_KEYUP, VK_DOWN, 1 | (1 << 30));
+       },
+       0, 2, false},
+  };
+  for (const TCase& k : cases) {
+    SCOPED_TRACE(k.Name);
+    EditDoc()->Clear();
+    TRVTableItemInfo* t = Table(2, 3, {1, 0, 0, 0, 1, 0}, [](TRVTableRows* g) { g->MergeCells(1, 1, 2, 1, false, false); });
+    k.Enter(t);
+    ExpectCaretInCell(t, k.Row, k.Col, k.AtEnd);
   }
 }
 
@@ -495,7 +533,7 @@ TEST_F(TableFocusTest, RandomShiftArrowWalksStayInTheGrid) {
   }
 }
 
-// ---- hyperlink numbers at random, nested tables included
+// ---- hyperlink numbers at random, nested tables and the cell editor included
 
 TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
   std::mt19937 rng(9511);
@@ -509,7 +547,7 @@ TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
       if (auto* nested = dynamic_cast<TRVTableItemInfo*>(item))
         for (Integer r = 0; r < nested->RowCount(); ++r)
           for (Integer c = 0; c < nested->ColCount(); ++c)
-            if (TRVTableCellData* cell = nested->GetCells(r, c)) collect(cell, ids);
+            if (TRVTableCellData* cell = nested->GetCells(r, c)) collect(cell->GetRVData(), ids);
     }
   };
   for (int round = 0; round < 20; ++round) {
@@ -533,9 +571,25 @@ TEST_F(TableFocusTest, RandomTablesNumberTheirLinksInReadingOrder) {
     Editor->Format();
     EditDoc()->SetFirstJumpNo(pick(5));
     ASSERT_GE(EditDoc()->BuildJumpsInfo(true), 2);
-    std::vector<Integer> ids;
-    collect(EditDoc(), ids);
-    for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<Integer>(i)) << t->RowCount();
+    // Without, then with a random cell open in the cell editor (whose document then holds the
+    // cell's links).
+    for (bool open : {false, true}) {
+      SCOPED_TRACE(open);
+      if (open) {
+        Integer er = pick(rows), ec = pick(cols);
+        while (!t->GetCells(er, ec)) er = pick(rows), ec = pick(cols);
+        t->EditCell(er, ec);
+        Integer r1 = -1, c1 = -1;
+        ASSERT_NE(t->GetEditedCell(r1, c1), nullptr);
+        ASSERT_EQ(std::make_pair(r1, c1), std::make_pair(er, ec));
+        ASSERT_GE(EditDoc()->BuildJumpsInfo(true), 2);
+      }
+      std::vector<Integer> ids;
+      collect(EditDoc(), ids);
+      for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<Integer>(i)) << t->RowCount();
+    }
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
   }
 }
 
