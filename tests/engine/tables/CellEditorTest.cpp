@@ -54,18 +54,7 @@ class CellEditorTest : public TableFixture {
     T->GetEditedCell(r, c);
     return {r, c};
   }
-  // A key as the window delivers it: key-down, then the character of a character key.
-  static void Key(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) {
-    BYTE state[256] = {};
-    if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
-    if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
-    SetKeyboardState(state);
-    C->Perform(WM_KEYDOWN, Vk, 0);
-    if (Ch) C->Perform(WM_CHAR, Ch, 0);
-    Pump();
-    BYTE none[256] = {};
-    SetKeyboardState(none);
-  }
+  static void Key(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) { TableSendKey(C, Vk, Shift, Ch); }
   static void Type(TWinControl* C, const std::string& Text) {
     for (char ch : Text) Key(C, static_cast<Word>(std::toupper(static_cast<unsigned char>(ch))), {}, static_cast<Char>(ch));
   }
