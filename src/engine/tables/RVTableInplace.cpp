@@ -319,6 +319,24 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing, TRVTableInplaceEdit* Editor
     }
     FInplaceEditor = saved;
     if (!hadPart) rootData->State.Exclude(rvstFormattingPart);
+    // While the content was in the editor the columns were sized again only when the editor
+    // changed its size: the cell sizes them from the content it got back, as a fresh format does.
+    auto* editData = dynamic_cast<TRVEditRVData*>(main);
+    if (editData && itemNo >= 0) {
+      const Integer m = editData->CalculateMinItemWidthPlusEx(itemNo);
+      const Integer docWidth = editData->DocumentWidth;
+      const bool fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
+      FMinWidthPlus = m;
+      Fmt->FWidth = 0;
+      FInplaceEditor = nullptr;
+      try {
+        editData->Reformat(fullFormat, false, true, itemNo, false, false);
+      } catch (...) {
+        FInplaceEditor = saved;
+        throw;
+      }
+      FInplaceEditor = saved;
+    }
     RVInplaceRestoreSelection(cell, storage);
   }
   if (fOnDestroyInplaceEditor) fOnDestroyInplaceEditor(Editor);

@@ -656,8 +656,8 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
       const int kind = std::min(rnd(0, 18), 16);
       // TABLE_UNDO_TRACE lists the commands, to follow a failure in the undo or redo phase.
       if (std::getenv("TABLE_UNDO_TRACE"))
-        std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d\n", k, step, kind, n, m, top, left,
-                     rs, cs);
+        std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d marks %d\n", k, step, kind, n, m, top, left,
+                     rs, cs, (int)marks.size());
       SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
       TMark mark{UndoRVF(EditDoc()), UndoSlots(t), Undos().Count()};
       const bool big = n > 7 || m > 7;
@@ -731,7 +731,7 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
                 TableSendKey(e, static_cast<Word>(u'A' + (ch - u'a')), {}, ch);
                 break;
               }
-              case 2: TableSendKey(e, rnd(0, 1) ? VK_BACK : VK_DELETE, {}, 0); break;
+              case 2: TableSendKey(e, rnd(0, 1) ? VK_BACK : VK_DELETE); break;
               case 3: TableSendKey(e, VK_TAB, rnd(0, 2) ? TShiftState{} : TShiftState{ssShift}); break;
               case 4: {
                 const Word arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
@@ -792,6 +792,44 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
     Editor->Format();
     EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Typing in the cell editor and undoing it there leave the editor's size as it was; the columns
+// still follow the content once the editor closes, as a fresh format gives them.
+TEST_F(TableUndoTest, ColumnsFollowTheContentTheCellEditorGivesBack) {
+  Editor->HandleNeeded();
+  TRVTableItemInfo* t = Table(2, 8, [this](TRVTableItemInfo* T) {
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer c = 0; c < 8; ++c) SetCellText(T->GetCells(r, c), u"");
+    for (Integer c = 1; c < 3; ++c) SetCellText(T->GetCells(0, c), u"a longer text that wraps in a narrow cell");
+    T->Rows()->MergeCells(0, 2, 3, 1, true, true);
+    T->Rows()->MergeCells(0, 5, 3, 1, true, true);
+  });
+  auto sameAsFresh = [&](const char* What) {
+    const std::vector<Integer> shown = UndoLayout(EditDoc(), t);
+    Editor->Format();
+    EXPECT_EQ(UndoLayout(EditDoc(), t), shown) << What;
+  };
+  t->EditCell(0, 0);
+  TableSendKey(t->FInplaceEditor, 'W', {}, u'w');
+  TableSendKey(t->FInplaceEditor, VK_BACK);
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+  sameAsFresh("typed");
+  Editor->Undo();
+  Application()->ProcessMessages();
+  while (t->FInplaceEditor && t->FInplaceEditor->EditData()->UndoList->Count() > 0) {
+    Editor->Undo();
+    Application()->ProcessMessages();
+  }
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+  ASSERT_EQ(TableCellText(t->GetCells(0, 0)), "");
+  sameAsFresh("undone");
 }
 
 }  // namespace
