@@ -580,6 +580,28 @@ TEST_F(CellEditorTest, SavedEditorComesBackWithItsSelection) {
   EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 1, 0, 1));
 }
 
+TEST_F(CellEditorTest, SavedEditorComesBackWithItsChosenInnerTable) {
+  TRVTableItemInfo* t = Table(2, 2);
+  auto inner = std::make_unique<TRVTableItemInfo>(2, 2, t->GetCells(1, 0));
+  TRVTableItemInfo* nested = inner.get();
+  t->GetCells(1, 0)->AddItem(u"", std::move(inner));
+  Editor->Format();
+  t->EditCell(1, 0);
+  nested->Select(0, 0, 1, 1);
+  ASSERT_EQ(Cell(t)->RVData->PartialSelectedItem(), nested);
+  t->SaveInplace();
+  EXPECT_EQ(t->GetCells(1, 0)->PartialSelectedItem(), nullptr);
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  EXPECT_EQ(Cell(t)->RVData->PartialSelectedItem(), nested);
+  // A stored item the cell no longer holds is not given back.
+  t->SaveInplace();
+  SetCellText(t->GetCells(1, 0), u"h");
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  EXPECT_EQ(Cell(t)->RVData->PartialSelectedItem(), nullptr);
+}
+
 }  // namespace
 
 namespace {
