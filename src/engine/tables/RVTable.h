@@ -591,7 +591,10 @@ struct TRVTableInplaceParamStorage {
   bool Stored = false;
   Integer StartNo = 0, EndNo = 0, StartOffs = 0, EndOffs = 0;
   Integer Row = -1, Col = -1;
-  bool PartialSelected = false;
+  // The item with a selection inside (a table of the cell whose cells are chosen) and its
+  // number; nil and -1 for none.
+  TCustomRVItemInfo* PartialSelected = nullptr;
+  Integer PartialSelectedNo = -1;
 };
 
 // The rows of a table that one screen page shows (page layout on screen).

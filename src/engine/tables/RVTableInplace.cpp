@@ -30,7 +30,8 @@ Integer RVInplacePaddingV(TRVTableItemInfo& Table) {
 // The selection of a document as the stored editor state keeps it.
 void RVInplaceStoreSelection(TCustomRVFormattedData* Data, TRVTableInplaceParamStorage& Storage) {
   Data->GetSelectionBounds(Storage.StartNo, Storage.StartOffs, Storage.EndNo, Storage.EndOffs, false);
-  Storage.PartialSelected = Data->PartialSelectedItem() != nullptr;
+  Storage.PartialSelected = Data->PartialSelectedItem();
+  Storage.PartialSelectedNo = Storage.PartialSelected ? Data->GetItemNo(Storage.PartialSelected) : -1;
 }
 
 // A stored selection that still fits the content is given back; one that does not puts the caret
@@ -45,6 +46,10 @@ void RVInplaceRestoreSelection(TCustomRVFormattedData* Data, const TRVTableInpla
     Data->SetSelectionBounds(Storage.StartNo, Storage.StartOffs, Storage.EndNo, Storage.EndOffs);
   else
     Data->SetSelectionBounds(0, Data->GetOffsBeforeItem(0), 0, Data->GetOffsBeforeItem(0));
+  // The item comes back only while it is still the document's item of that number.
+  const Integer no = Storage.PartialSelectedNo;
+  if (Storage.PartialSelected && no >= 0 && no < n && Data->GetItem(no) == Storage.PartialSelected)
+    Data->SetPartialSelectedItem(Storage.PartialSelected);
 }
 
 // The editor's list moves into the outer list as one TRVUndoCellModify step.
@@ -319,6 +324,24 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing, TRVTableInplaceEdit* Editor
     }
     FInplaceEditor = saved;
     if (!hadPart) rootData->State.Exclude(rvstFormattingPart);
+    // While the content was in the editor the columns were sized again only when the editor
+    // changed its size: the cell sizes them from the content it got back, as a fresh format does.
+    auto* editData = dynamic_cast<TRVEditRVData*>(main);
+    if (editData && itemNo >= 0) {
+      const Integer m = editData->CalculateMinItemWidthPlusEx(itemNo);
+      const Integer docWidth = editData->DocumentWidth;
+      const bool fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
+      FMinWidthPlus = m;
+      Fmt->FWidth = 0;
+      FInplaceEditor = nullptr;
+      try {
+        editData->Reformat(fullFormat, false, true, itemNo, false, false);
+      } catch (...) {
+        FInplaceEditor = saved;
+        throw;
+      }
+      FInplaceEditor = saved;
+    }
     RVInplaceRestoreSelection(cell, storage);
   }
   if (fOnDestroyInplaceEditor) fOnDestroyInplaceEditor(Editor);

@@ -55,18 +55,7 @@ class CellEditorTest : public TableFixture {
     T->GetEditedCell(r, c);
     return {r, c};
   }
-  // A key as the window delivers it: key-down, then the character of a character key.
-  static void Key(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) {
-    BYTE state[256] = {};
-    if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
-    if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
-    SetKeyboardState(state);
-    C->Perform(WM_KEYDOWN, Vk, 0);
-    if (Ch) C->Perform(WM_CHAR, Ch, 0);
-    Pump();
-    BYTE none[256] = {};
-    SetKeyboardState(none);
-  }
+  static void Key(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) { TableSendKey(C, Vk, Shift, Ch); }
   static void Type(TWinControl* C, const std::string& Text) {
     for (char ch : Text) Key(C, static_cast<Word>(std::toupper(static_cast<unsigned char>(ch))), {}, static_cast<Char>(ch));
   }
@@ -640,6 +629,28 @@ TEST_F(CellEditorTest, SavedEditorComesBackWithItsSelection) {
   t->RestoreInplace();
   Cell(t)->RVData->GetSelectionBounds(sn, so, en, eo, true);
   EXPECT_EQ(std::make_tuple(sn, so, en, eo), std::make_tuple(0, 1, 0, 1));
+}
+
+TEST_F(CellEditorTest, SavedEditorComesBackWithItsChosenInnerTable) {
+  TRVTableItemInfo* t = Table(2, 2);
+  auto inner = std::make_unique<TRVTableItemInfo>(2, 2, t->GetCells(1, 0));
+  TRVTableItemInfo* nested = inner.get();
+  t->GetCells(1, 0)->AddItem(u"", std::move(inner));
+  Editor->Format();
+  t->EditCell(1, 0);
+  nested->Select(0, 0, 1, 1);
+  ASSERT_EQ(Cell(t)->RVData->PartialSelectedItem(), nested);
+  t->SaveInplace();
+  EXPECT_EQ(t->GetCells(1, 0)->PartialSelectedItem(), nullptr);
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  EXPECT_EQ(Cell(t)->RVData->PartialSelectedItem(), nested);
+  // A stored item the cell no longer holds is not given back.
+  t->SaveInplace();
+  SetCellText(t->GetCells(1, 0), u"h");
+  t->RestoreInplace();
+  ASSERT_NE(Cell(t), nullptr);
+  EXPECT_EQ(Cell(t)->RVData->PartialSelectedItem(), nullptr);
 }
 
 }  // namespace

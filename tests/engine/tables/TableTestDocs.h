@@ -9,12 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "Forms.h"
 #include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableUndo.h"
 #include "VazeVeda.h"
+#include "WinUser.h"
+
+// A key as the window delivers it (key-down, then the character of a character key), with the
+// posted messages it leaves pumped.
+inline void TableSendKey(TWinControl* C, Word Vk, TShiftState Shift = {}, Char Ch = 0) {
+  BYTE state[256] = {};
+  if (Shift.Contains(ssShift)) state[VK_SHIFT] = 0x80;
+  if (Shift.Contains(ssCtrl)) state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  C->Perform(WM_KEYDOWN, Vk, 0);
+  if (Ch) C->Perform(WM_CHAR, Ch, 0);
+  Application()->ProcessMessages();
+  BYTE none[256] = {};
+  SetKeyboardState(none);
+}
 
 // Counts the documents' beeps while it lives.
 class TTableBeepCounter {

@@ -3,6 +3,7 @@
 // records refuse what does not fit their table, and the replay formats only what it must.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "Graphics.h"
 #include "RVErrors.h"
 #include "RVGrCache.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTablePropsUndo.h"
 #include "TableTestDocs.h"
 
@@ -603,6 +605,27 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
   const char16_t* words[] = {u"x", u"two words", u"a longer text that wraps in a narrow cell", u""};
   TBitmap picture(7, 5);
   TTableBeepCounter quiet;
+  // The cell editor is a window of its own.
+  Editor->HandleNeeded();
+  auto pump = [] { Application()->ProcessMessages(); };
+  auto cellEditor = [](TRVTableItemInfo* T) { return dynamic_cast<TRVTableInplaceEdit*>(T->FInplaceEditor); };
+  // Undo or redo until the outer list holds Left steps and an open cell editor has no steps of
+  // its own left that way, then the editor closes.
+  auto replay = [&](TRVTableItemInfo* T, bool Undo, Integer Left) {
+    for (int guard = 0; guard < 200; ++guard) {
+      TRVUndoList& outer = Undo ? Undos() : Redos();
+      TRVTableInplaceEdit* e = cellEditor(T);
+      TRVUndoList* own = e ? (Undo ? e->EditData()->UndoList.get() : e->EditData()->RedoList.get()) : nullptr;
+      if (outer.Count() <= Left && (!own || own->Count() == 0)) break;
+      if (Undo)
+        Editor->Undo();
+      else
+        Editor->Redo();
+      pump();
+    }
+    if (cellEditor(T)) T->DestroyInplace(true);
+    pump();
+  };
   for (int k = 0; k < caseCount; ++k) {
     SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
     Editor->Clear();
@@ -630,11 +653,11 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
       const Integer n = t->RowCount(), m = t->ColCount();
       const Integer top = rnd(0, n - 1), left = rnd(0, m - 1);
       const Integer rs = rnd(1, n - top), cs = rnd(1, m - left);
-      const int kind = rnd(0, 15);
+      const int kind = std::min(rnd(0, 18), 16);
       // TABLE_UNDO_TRACE lists the commands, to follow a failure in the undo or redo phase.
       if (std::getenv("TABLE_UNDO_TRACE"))
-        std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d\n", k, step, kind, n, m, top, left,
-                     rs, cs);
+        std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d marks %d\n", k, step, kind, n, m, top, left,
+                     rs, cs, (int)marks.size());
       SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
       TMark mark{UndoRVF(EditDoc()), UndoSlots(t), Undos().Count()};
       const bool big = n > 7 || m > 7;
@@ -694,21 +717,61 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
           else
             t->SetCellBackgroundImage(rnd(0, 1) ? &picture : nullptr, mr, mc);
           break;
-        default: t->SetBorderWidth(rnd(0, 3)); break;
+        case 15: t->SetBorderWidth(rnd(0, 3)); break;
+        default: {
+          // The cell editor: typing and deleting, Tab and the arrows between cells, Tab past the
+          // last cell (a new row), then closed. Each cell left with changes is an outer step.
+          t->EditCell(mr, mc);
+          for (Integer a = rnd(2, 7); a > 0 && cellEditor(t); --a) {
+            TRVTableInplaceEdit* e = cellEditor(t);
+            switch (rnd(0, 6)) {
+              case 0:
+              case 1: {
+                const Char ch = static_cast<Char>(u'a' + rnd(0, 25));
+                TableSendKey(e, static_cast<Word>(u'A' + (ch - u'a')), {}, ch);
+                break;
+              }
+              case 2: TableSendKey(e, rnd(0, 1) ? VK_BACK : VK_DELETE); break;
+              case 3: TableSendKey(e, VK_TAB, rnd(0, 2) ? TShiftState{} : TShiftState{ssShift}); break;
+              case 4: {
+                const Word arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+                TableSendKey(e, arrows[rnd(0, 3)]);
+                break;
+              }
+              case 5:
+                if (big) break;
+                t->Rows()->GetMainCell(t->RowCount() - 1, t->ColCount() - 1, mr, mc);
+                t->EditCell(mr, mc);
+                if (cellEditor(t)) TableSendKey(cellEditor(t), VK_TAB);
+                break;
+              default: TableSendKey(e, VK_END); break;
+            }
+          }
+          if (cellEditor(t)) t->DestroyInplace(true);
+          pump();
+          ASSERT_EQ(cellEditor(t), nullptr);
+          if (std::getenv("TABLE_UNDO_TRACE"))
+            std::fprintf(stderr, "  cell editor: %d steps, grid %dx%d\n", Undos().Count() - mark.Steps, t->RowCount(),
+                         t->ColCount());
+          break;
+        }
       }
       ASSERT_TRUE(TableGridIsSound(t));
       ASSERT_EQ(Undos().GroupModeCount, 0);
-      ASSERT_LE(Undos().Count(), mark.Steps + 1);
+      if (kind < 16) ASSERT_LE(Undos().Count(), mark.Steps + 1);
       if (Undos().Count() > mark.Steps) marks.push_back(std::move(mark));
     }
-    ASSERT_EQ(Undos().Count(), static_cast<Integer>(marks.size()));
     Editor->Format();
     const std::string end = UndoRVF(EditDoc());
-    // Undone one step at a time: the bytes and the very cell objects before each command.
+    // Undone one command at a time (a cell editor's session may be several steps): the bytes and
+    // the very cell objects before each command.
+    std::vector<Integer> redoLeft(marks.size());
     for (size_t i = marks.size(); i-- > 0;) {
       SCOPED_TRACE(testing::Message() << "undo of command " << i);
-      Editor->Undo();
+      redoLeft[i] = Redos().Count();
+      replay(t, true, marks[i].Steps);
       ASSERT_TRUE(TableGridIsSound(t));
+      ASSERT_EQ(Undos().Count(), marks[i].Steps);
       ASSERT_EQ(UndoRVF(EditDoc()), marks[i].Bytes);
       ASSERT_EQ(UndoSlots(t), marks[i].Slots);
     }
@@ -718,8 +781,9 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
     EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
     for (size_t i = 0; i < marks.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "redo of command " << i);
-      Editor->Redo();
+      replay(t, false, redoLeft[i]);
       ASSERT_TRUE(TableGridIsSound(t));
+      ASSERT_EQ(Redos().Count(), redoLeft[i]);
       if (i + 1 < marks.size()) ASSERT_EQ(UndoRVF(EditDoc()), marks[i + 1].Bytes);
     }
     EXPECT_EQ(Redos().Count(), 0);
@@ -728,6 +792,44 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
     Editor->Format();
     EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Typing in the cell editor and undoing it there leave the editor's size as it was; the columns
+// still follow the content once the editor closes, as a fresh format gives them.
+TEST_F(TableUndoTest, ColumnsFollowTheContentTheCellEditorGivesBack) {
+  Editor->HandleNeeded();
+  TRVTableItemInfo* t = Table(2, 8, [this](TRVTableItemInfo* T) {
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer c = 0; c < 8; ++c) SetCellText(T->GetCells(r, c), u"");
+    for (Integer c = 1; c < 3; ++c) SetCellText(T->GetCells(0, c), u"a longer text that wraps in a narrow cell");
+    T->Rows()->MergeCells(0, 2, 3, 1, true, true);
+    T->Rows()->MergeCells(0, 5, 3, 1, true, true);
+  });
+  auto sameAsFresh = [&](const char* What) {
+    const std::vector<Integer> shown = UndoLayout(EditDoc(), t);
+    Editor->Format();
+    EXPECT_EQ(UndoLayout(EditDoc(), t), shown) << What;
+  };
+  t->EditCell(0, 0);
+  TableSendKey(t->FInplaceEditor, 'W', {}, u'w');
+  TableSendKey(t->FInplaceEditor, VK_BACK);
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+  sameAsFresh("typed");
+  Editor->Undo();
+  Application()->ProcessMessages();
+  while (t->FInplaceEditor && t->FInplaceEditor->EditData()->UndoList->Count() > 0) {
+    Editor->Undo();
+    Application()->ProcessMessages();
+  }
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+  ASSERT_EQ(TableCellText(t->GetCells(0, 0)), "");
+  sameAsFresh("undone");
 }
 
 }  // namespace
