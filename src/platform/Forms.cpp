@@ -13,8 +13,14 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TForm, TCustomForm, TComponent*)
 // TApplication
 
 TApplication* Application() {
-  static TApplication app;
-  return &app;
+  // The controls the application owns are freed while it is still whole: each tells it that it
+  // is gone, which must not reach an application half way through its own destructor.
+  struct TApplicationHolder {
+    TApplication App;
+    ~TApplicationHolder() { App.DestroyComponents(); }
+  };
+  static TApplicationHolder holder;
+  return &holder.App;
 }
 
 void TApplication::ProcessMessages() {
