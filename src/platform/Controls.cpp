@@ -941,6 +941,8 @@ namespace {
 TPanningWindow* gActivePanning = nullptr;
 constexpr uintptr_t PanTimerId = 1;
 constexpr UINT PanTimerInterval = 20;
+// The side of the origin mark the pan shows where it started.
+constexpr Integer PanMarkSize = 32;
 // Pixels of pointer distance per line step, and the still zone around the start.
 constexpr Integer PanPixelsPerLine = 16, PanDeadZone = 6;
 
@@ -963,6 +965,28 @@ TPanningWindow::~TPanningWindow() {
 
 TPanningWindow* TPanningWindow::Active() { return gActivePanning; }
 
+void TPanningWindow::CreateParams(TCreateParams& Params) {
+  TCustomControl::CreateParams(Params);
+  Params.Style |= WS_POPUP;
+}
+
+void TPanningWindow::Paint() {
+  TCanvas* c = Canvas();
+  const Integer s = PanMarkSize, m = s / 2;
+  c->Brush()->SetColor(clWhite);
+  c->Pen()->SetColor(clGray);
+  c->FillRect(TRect(0, 0, s, s));
+  c->Ellipse(1, 1, s - 1, s - 1);
+  c->Brush()->SetColor(clBlack);
+  c->Pen()->SetColor(clBlack);
+  c->Ellipse(m - 2, m - 2, m + 3, m + 3);
+  const std::vector<TPoint> heads[4] = {{TPoint(m, 4), TPoint(m - 4, 9), TPoint(m + 4, 9)},
+                                        {TPoint(m, s - 5), TPoint(m - 4, s - 10), TPoint(m + 4, s - 10)},
+                                        {TPoint(4, m), TPoint(9, m - 4), TPoint(9, m + 4)},
+                                        {TPoint(s - 5, m), TPoint(s - 10, m - 4), TPoint(s - 10, m + 4)}};
+  for (const auto& h : heads) c->Polygon(h);
+}
+
 bool TPanningWindow::StartPanning(TWinControl* Control) {
   if (!Control || gActivePanning || !Control->HandleAllocated() || !HandleNeeded()) return false;
   POINT p{0, 0};
@@ -970,6 +994,8 @@ bool TPanningWindow::StartPanning(TWinControl* Control) {
   FStart = TPoint(p.x, p.y);
   FControl = Control;
   gActivePanning = this;
+  SetBounds(FStart.X - PanMarkSize / 2, FStart.Y - PanMarkSize / 2, PanMarkSize, PanMarkSize);
+  SetVisible(true);
   SetCapture(WindowHandle());
   // Keys end the pan: they come here while it runs.
   FFocusBack = ::SetFocus(WindowHandle());
@@ -981,6 +1007,7 @@ void TPanningWindow::StopPanning() {
   if (!FControl) return;
   FControl = nullptr;
   if (gActivePanning == this) gActivePanning = nullptr;
+  SetVisible(false);
   if (HandleAllocated()) {
     KillTimer(WindowHandle(), PanTimerId);
     if (GetCapture() == WindowHandle()) ReleaseCapture();

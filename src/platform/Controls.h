@@ -463,6 +463,10 @@ class TPanningWindow : public TCustomControl {
 
  protected:
   void WndProc(TMessage& Message) override;
+  // A borderless popup of its own, shown over everything at the point the pan started from.
+  void CreateParams(TCreateParams& Params) override;
+  // The origin mark: a ring with an arrow head on each side.
+  void Paint() override;
 
  private:
   TWinControl* FControl = nullptr;

@@ -712,6 +712,13 @@ void THostFrame::Sync() {
   TControlWidget* pw = c->Parent() ? c->Parent()->Widget() : nullptr;
   QWidget* parent = pw ? pw->Client : nullptr;
   if (parentWidget() != parent) setParent(parent);
+  // A top-level popup (the pan's origin mark) is a borderless tool window that never takes the
+  // activation from the window it belongs to.
+  const bool popup = !parent && (w->Style & WS_POPUP);
+  if (popup && !(windowFlags() & Qt::ToolTip)) {
+    setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+  }
   QRect g(c->Left(), c->Top(), w->Width, w->Height);
   if (geometry() != g) setGeometry(g);
   setEnabled(c->Enabled());
@@ -746,7 +753,7 @@ void THostFrame::Sync() {
     sb->show();
   }
   // Top-level windows are shown for forms only; children follow their control.
-  bool visible = c->Visible() && (parent || dynamic_cast<TCustomForm*>(c));
+  bool visible = c->Visible() && (parent || popup || dynamic_cast<TCustomForm*>(c));
   if (isVisible() != visible) setVisible(visible);
   Syncing = false;
   update();

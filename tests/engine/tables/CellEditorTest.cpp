@@ -477,6 +477,10 @@ TEST_F(CellEditorTest, MiddleButtonPansTheRootEditor) {
   TPanningWindow* pan = TPanningWindow::Active();
   ASSERT_NE(pan, nullptr);
   EXPECT_EQ(pan->PannedControl(), Editor.get());
+  // Its origin mark stands centred on the point the pan started from.
+  EXPECT_TRUE(pan->Visible());
+  EXPECT_EQ(pan->Left() + pan->Width() / 2, 10);
+  EXPECT_EQ(pan->Top() + pan->Height() / 2, 10);
   const Integer pos = Editor->VScrollPos();
   SetCursorPos(10, 200);
   pan->Perform(WM_TIMER, 1, 0);

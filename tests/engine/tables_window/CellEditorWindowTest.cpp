@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
+#include "Controls.h"
 #include "Forms.h"
 #include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableInplaceEdit.h"
+#include "WinUser.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -112,6 +114,34 @@ TEST_F(CellEditorWindowTest, TypingTabAndUndoInCells) {
   }
   T->DestroyInplace(true);
   EXPECT_EQ(Rvf(), before);
+}
+
+TEST_F(CellEditorWindowTest, MiddleButtonInACellShowsThePanOrigin) {
+  E->SetControlStyle(E->ControlStyle() + TControlStyle{csPannable});
+  T->EditCell(1, 1);
+  ASSERT_NE(T->FInplaceEditor, nullptr);
+  QApplication::processEvents();
+  QWidget* cell = T->FInplaceEditor->Widget()->Client;
+  QTest::mousePress(cell, Qt::MiddleButton, {}, QPoint(4, 4));
+  QApplication::processEvents();
+  TPanningWindow* pan = TPanningWindow::Active();
+  ASSERT_NE(pan, nullptr);
+  EXPECT_EQ(pan->PannedControl(), E);
+  // A borderless tool window on screen, centred where the pan started.
+  QWidget* mark = pan->Widget()->Widget;
+  EXPECT_TRUE(mark->isVisible());
+  EXPECT_TRUE(mark->windowFlags() & Qt::ToolTip);
+  POINT p{0, 0};
+  GetCursorPos(&p);
+  const QRect g = mark->geometry();
+  EXPECT_EQ(g.left() + g.width() / 2, p.x);
+  EXPECT_EQ(g.top() + g.height() / 2, p.y);
+  // Any button ends it; the mark goes with it.
+  QTest::mouseRelease(cell, Qt::MiddleButton, {}, QPoint(4, 4));
+  SendMessage(pan->WindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  QApplication::processEvents();
+  EXPECT_EQ(TPanningWindow::Active(), nullptr);
+  T->DestroyInplace(true);
 }
 
 }  // namespace
