@@ -199,10 +199,7 @@ TEST_F(TableFocusTest, ArrowKeysBesideTheTableOpenItsCells) {
   // Cells (0, 0) and (1, 2) hold a hyperlink after their empty text, so that their start and end
   // differ.
   TRVTableItemInfo* t = Table(2, 3, {1, 0, 0, 0, 0, 1});
-  auto press = [&](WORD Vk) {
-    Editor->Perform(WM_KEYDOWN, Vk, 1);
-    Editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
-  };
+  auto press = [&](WORD Vk) { TableSendKey(Editor.get(), Vk); };
   struct TCase {
     const char* Name;
     Integer Offs;
@@ -416,17 +413,9 @@ TEST_F(TableFocusTest, ShiftArrowsFromTheCellEditorGrowACellSelection) {
   data->SetSelectionBounds(last, data->GetOffsAfterItem(last), last, data->GetOffsAfterItem(last));
   // A key as the focused control gets it: the cell editor while it is open, else the editor.
   auto press = [&](WORD Vk) {
-    BYTE state[256] = {};
-    state[VK_SHIFT] = 0x80;
-    SetKeyboardState(state);
     Integer er, ec;
     TWinControl* target = t->GetEditedCell(er, ec);
-    if (!target) target = Editor.get();
-    target->Perform(WM_KEYDOWN, Vk, 1);
-    target->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
-    BYTE none[256] = {};
-    SetKeyboardState(none);
-    Application()->ProcessMessages();
+    TableSendKey(target ? target : Editor.get(), Vk, TShiftState{ssShift});
   };
   press(VK_RIGHT);
   EXPECT_TRUE(t->State().Contains(rvtsSelExists));
@@ -449,15 +438,7 @@ TEST_F(TableFocusTest, TheEditorHandsShiftArrowsToTheSelectedTable) {
   TRVTableItemInfo* t = Table(3, 3);
   t->Select(1, 1, 0, 0);
   ASSERT_EQ(EditDoc()->PartialSelectedItem(), t);
-  auto press = [&](WORD Vk) {
-    BYTE state[256] = {};
-    state[VK_SHIFT] = 0x80;
-    SetKeyboardState(state);
-    Editor->Perform(WM_KEYDOWN, Vk, 1);
-    Editor->Perform(WM_KEYUP, Vk, 1 | (1 << 30));
-    BYTE none[256] = {};
-    SetKeyboardState(none);
-  };
+  auto press = [&](WORD Vk) { TableSendKey(Editor.get(), Vk, TShiftState{ssShift}); };
   press(VK_RIGHT);
   EXPECT_EQ(Corner(t), (TCorner{0, 1}));
   press(VK_DOWN);
