@@ -153,9 +153,12 @@ bool TRVTableItemInfo::GetCellPosition(TRVTableCellData* Cell, Integer& Row, Int
 Integer TRVTableItemInfo::GetMyItemNo() {
   TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
   if (!doc) return -1;
-  if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && doc->Items()->At(CachedItemNo) == this)
+  const TRVItemList* items = doc->Items();
+  if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && items->At(CachedItemNo) == this)
     return CachedItemNo;
+  if (CachedItemNo < 0 && FAbsentFromItemsStamp != 0 && items->Stamp() == FAbsentFromItemsStamp) return -1;
   CachedItemNo = doc->GetItemNo(this);
+  FAbsentFromItemsStamp = CachedItemNo < 0 ? items->Stamp() : 0;
   return CachedItemNo;
 }
 
