@@ -334,9 +334,9 @@ void TMemoryStream::SetSize(Int64 newSize) {
 }
 
 void TMemoryStream::GrowFor(Int64 needed) {
-  // Half as much again as the block holds: writing a stream piece by piece then copies it a
-  // number of times that grows with the logarithm of its size, where steps of a fixed size copy
-  // it once per step, and a reallocation copies the whole block once the heap is fragmented.
+  // Half as much again as the block holds: a stream written piece by piece is then copied a
+  // number of times that grows with the logarithm of its size, not once per step (once the heap
+  // is fragmented, a reallocation copies the whole block).
   const Int64 grown = FCapacity <= INT64_MAX / 4 ? std::max(needed, FCapacity + FCapacity / 2) : needed;
   if (grown == needed) {
     SetCapacity(needed);

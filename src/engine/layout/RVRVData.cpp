@@ -40,8 +40,7 @@ RUrozEzadRVData::~RUrozEzadRVData() {
     if (FViewer) FViewer->StopAnimation();
     FAnimatorList.reset();
     FFontInfoCache.reset();
-    FWindowlessMeasuring = 0;
-    EndWindowlessMeasuring();
+    FreeMeasuringCanvas();
     // The items go while the root events and properties still exist: freeing them may raise
     // events.
     TCustomRVFormattedData::Clear();
@@ -359,7 +358,10 @@ TCanvas* RUrozEzadRVData::GetCanvas() {
 }
 
 void RUrozEzadRVData::EndWindowlessMeasuring() {
-  if (FWindowlessMeasuring > 0 && --FWindowlessMeasuring > 0) return;
+  if (FWindowlessMeasuring > 0 && --FWindowlessMeasuring == 0) FreeMeasuringCanvas();
+}
+
+void RUrozEzadRVData::FreeMeasuringCanvas() {
   if (FMeasuringCanvas) FMeasuringCanvasGI->DestroyCompatibleCanvas(FMeasuringCanvas);
   FMeasuringCanvas = nullptr;
   FMeasuringCanvasGI = nullptr;

@@ -206,6 +206,7 @@ class RUrozEzadRVData : public TRVControlData {
   TRVViewerLink* AbsoluteRootViewer();
 
  private:
+  void FreeMeasuringCanvas();
   Integer FWindowlessMeasuring = 0;
   // The memory canvas of the open scopes, made on first use, and the interface that made it.
   TCanvas* FMeasuringCanvas = nullptr;
