@@ -83,6 +83,9 @@ void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AM
   Fmt.reset(fmt ? static_cast<TRVTableItemFormattingInfo*>(fmt) : new TRVTableItemFormattingInfo(false));
   StyleNo = -60;
   FRows = std::make_unique<TRVTableRows>(nRows, nCols, AMainRVData, this);
+  // A new table stands in no document yet: until its document's list changes, asking for its
+  // number needs no search (a table being read is asked at every cell).
+  if (AMainRVData) FAbsentFromItemsStamp = AMainRVData->Items()->Stamp();
   for (Integer i = 0; i < RVTableColorCount; ++i)
     FColors[i] = GetDefaultColorValue(static_cast<TRVTableColorProperty>(i));
   FOptions = RVTableDefaultOptions;
