@@ -19,6 +19,7 @@
 
 #include "RVFieldItems.h"
 #include "RVGrIn.h"
+#include "RVSidenote.h"
 #include "RVTablePrint.h"
 #include "SysUtils.h"
 #include "engine/layout/PrintViewTestDocs.h"
@@ -943,6 +944,98 @@ TEST_F(TablePrintTest, AQuarterTurnedCellPrintsItsTextAlongTheCell) {
               << word.Bottom << "\n";
   }
   fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes in cells and rows kept together, printed to PDF and read back
+
+// The fixture's document printed to a PDF file and read back: the words of each page.
+std::vector<std::vector<std::string>> PrintAndRead(TPrintViewFixture& F, const std::string& Name) {
+  const fs::path dir = fs::temp_directory_path() / ("rv_" + Name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "out.pdf";
+  Integer pages = 0;
+  {
+    TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+    F.Print->VirtualPrinter()->Active = false;
+    F.Print->AssignSource(F.Source.get());
+    pages = F.Print->FormatPages();
+    F.Print->Print(U(Name), 1, false);
+  }
+  std::vector<std::vector<std::string>> words;
+  for (Integer p = 1; p <= pages; ++p) {
+    const fs::path txt = dir / ("page" + std::to_string(p) + ".txt");
+    const std::string cmd = "pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " " +
+                            file.string() + " " + txt.string();
+    if (std::system(cmd.c_str()) != 0) break;
+    words.push_back(Words(txt));
+  }
+  fs::remove_all(dir);
+  return words;
+}
+
+// The pages (1-based) whose words contain Token, once per occurrence.
+std::vector<Integer> PagesOf(const std::vector<std::vector<std::string>>& Pages, const std::string& Token) {
+  std::vector<Integer> found;
+  for (size_t p = 0; p < Pages.size(); ++p)
+    for (const std::string& w : Pages[p])
+      if (w.find(Token) != std::string::npos) found.push_back(static_cast<Integer>(p + 1));
+  return found;
+}
+
+// A note (or box) of the given class reading Text, referenced right after the word Anchor in a
+// paragraph of its own at the end of Data.
+template <class TNote>
+void AddAnchoredNote(TCustomRVData* Data, const std::string& Anchor, const std::string& Text) {
+  Data->AddNL(U(Anchor + " ").c_str(), 0, 0);
+  auto note = std::make_unique<TNote>(Data, 0, 1, false);
+  note->Document()->AddNL(U(Text).c_str(), 0, 0);
+  note->ParaNo = -1;
+  Data->AddItem(u"", std::move(note));
+}
+
+// A note referenced from a table cell prints with the page that shows its reference, the table
+// holding the reference standing for it in the printed range: a footnote at the foot of that page
+// (in a table of the text, in a table nested in a cell, in a cell cut over pages), an endnote
+// after the text, a text box on the page.
+TEST_F(TablePrintTest, NotesReferencedFromCellsPrintWithTheirReferences) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  for (const std::string kind : {"flat", "nested", "cut"}) {
+    SCOPED_TRACE(kind);
+    f = std::make_unique<TPrintViewFixture>();
+    f->Add(u"The text before the table.");
+    TRVTableItemInfo* table = AddTable(3, 2);
+    if (kind == "flat") {
+      AddAnchoredNote<TRVFootnoteItemInfo>(table->Cells(1, 1), "AnchorA", "CellNoteA");
+      AddAnchoredNote<TRVEndnoteItemInfo>(table->Cells(2, 0), "AnchorC", "CellEndC");
+      AddAnchoredNote<TRVTextBoxItemInfo>(table->Cells(0, 1), "AnchorD", "CellBoxD");
+    } else if (kind == "nested") {
+      auto inner = std::make_unique<TRVTableItemInfo>(2, 2, table->Cells(1, 0));
+      for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 2; ++c) SetText(inner->Cells(r, c), "I" + std::to_string(r) + std::to_string(c));
+      AddAnchoredNote<TRVFootnoteItemInfo>(inner->Cells(1, 1), "AnchorA", "CellNoteA");
+      table->Cells(1, 0)->AddItem(u"", std::move(inner));
+    } else {
+      // The reference lies on the cell's second page.
+      TRVTableCellData* cell = table->Cells(1, 0);
+      SetLines(cell, "L", 80);
+      AddAnchoredNote<TRVFootnoteItemInfo>(cell, "AnchorA", "CellNoteA");
+      for (Integer n = 81; n <= 90; ++n) cell->AddNL(U("L" + std::to_string(n)).c_str(), 0, 0);
+    }
+    AddAnchoredNote<TRVFootnoteItemInfo>(f->Doc(), "AnchorB", "MainNoteB");
+    const auto pages = PrintAndRead(*f, "cell_notes_" + kind);
+    ASSERT_FALSE(pages.empty());
+    const std::vector<Integer> anchor = PagesOf(pages, "AnchorA");
+    ASSERT_EQ(anchor.size(), 1u);
+    EXPECT_EQ(anchor[0], kind == "cut" ? 2 : 1);
+    EXPECT_EQ(PagesOf(pages, "CellNoteA"), anchor);
+    EXPECT_EQ(PagesOf(pages, "MainNoteB"), PagesOf(pages, "AnchorB"));
+    if (kind == "flat") {
+      EXPECT_EQ(PagesOf(pages, "CellEndC"), std::vector<Integer>{static_cast<Integer>(pages.size())});
+      EXPECT_EQ(PagesOf(pages, "CellBoxD"), PagesOf(pages, "AnchorD"));
+    }
+  }
 }
 
 // The printable document of a cell whose first paragraph continues a list carries on that list.
