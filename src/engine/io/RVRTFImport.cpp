@@ -263,7 +263,7 @@ void TRVRTFImport::InitReader() {
     bool anyHF = false;
     for (TRVRTFHeaderFooterType hf : {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF,
                                       rtf_hf_FooterF}) {
-      TCustomRVData* hfData = GetHFRVData(hf);
+      TCustomRVData* hfData = TRVRTFReaderProperties::GetHFRVData(RVData, hf);
       if (!hfData) continue;
       CheckHeaderFooterTemplates(hfData);
       hfData->Clear();
@@ -301,28 +301,10 @@ void TRVRTFImport::CheckHeaderFooterTemplates(TCustomRVData* HFData) {
   if (hfTemplates != rootTemplates) RVRTFImportRaise(kMismatch);
 }
 
-TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
-  TRVDataRootProperties* rootProps = RVData->GetAbsoluteRootData()->GetRootProperties();
-  if (!rootProps) return nullptr;
-  TRVFullHeaderFooterType slot;
-  switch (AHFType) {
-    case rtf_hf_Header: slot = rvfhftNormalHeader; break;
-    case rtf_hf_Footer: slot = rvfhftNormalFooter; break;
-    case rtf_hf_HeaderL: slot = rvfhftEvenPagesHeader; break;
-    case rtf_hf_FooterL: slot = rvfhftEvenPagesFooter; break;
-    case rtf_hf_HeaderF: slot = rvfhftFirstPageHeader; break;
-    case rtf_hf_FooterF: slot = rvfhftFirstPageFooter; break;
-    default: return nullptr;
-  }
-  TCustomRVData* hf = dynamic_cast<TCustomRVData*>(rootProps->GetHeaderFooter(slot));
-  // The root itself is no header of its own.
-  return hf == RVData ? nullptr : hf;
-}
-
 void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
   Supported = false;
   if (Starting) {
-    if (TCustomRVData* hf = GetHFRVData(AHFType)) {
+    if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, AHFType)) {
       CurrentRVData = hf;
       hf->Clear();
       Supported = true;

@@ -122,9 +122,6 @@ class TRVRTFImport {
   void DoneReader();
   void ReaderProgress(TRVRTFProgressStage Stage, Byte PercentDone);
   void ReaderEndParsing();
-  // The root's header or footer document for a kind of the file (nullptr for the main text or
-  // when the root has none).
-  TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
   void CheckHeaderFooterTemplates(TCustomRVData* HFData);
   // A header or footer group of the file starts or ends: its document (when the root has one)
   // becomes the target, with its own style sheet and list-table map.

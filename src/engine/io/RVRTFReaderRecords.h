@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "RVFReader.h"
 #include "RVRTFKeywords.h"
 #include "RVRTFReaderProps.h"
 #include "RVRTFReaderRows.h"
@@ -36,9 +37,6 @@ enum TRTFrds : Byte {
 };
 // How input bytes are read: as characters, as binary data, as the hex digits of one byte.
 enum TRTFris : Byte { risNorm, risBin, risHex };
-enum TRVRTFHeaderFooterType : Byte {
-  rtf_hf_MainText, rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF
-};
 
 // The formatting and destination state that a group saves and restores. The fields that Assign
 // leaves out belong to the one state that stays current for the whole read: a value set inside a
