@@ -426,11 +426,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFImport::CreateTextItem(const TRVAnsiStr
   if (UnicodeText) {
     ItemText = *UnicodeText;
   } else {
-    Cardinal codePage = 0;
-    const Integer fontIndex = Reader.RTFState().CharProps().FontIndex;
-    if (fontIndex >= 0 && fontIndex < Reader.FontTable().Count())
-      codePage = RVCharsetToCodePage(Reader.FontTable().Get(fontIndex)->Charset);
-    ItemText = RVAnsiToUnicode(codePage, *AnsiText);
+    ItemText = RVAnsiToUnicode(Reader.GetTextCodePage(), *AnsiText);
   }
   // Most runs hold no tab; they need no second copy.
   if (ItemText.find(u'\t') != TRVUnicodeString::npos) ItemText = CurrentRVData->ReplaceTabs(ItemText);

@@ -117,8 +117,12 @@ class TRVRTFReaderRecords : public TObject {
   // The level of the last \pnseclvl.
   Integer FCurPNSecLvl = 0;
 
-  // The code page of the current font's charset; CodePage when the font index is outside the
-  // font table.
+  // The code page that reads the 8-bit text of font Index: the font's own \cpg when one that can
+  // be read, else that of its charset (the document's CodePage for the default charset; a Mac page,
+  // or the Windows page of its script where the platform has no table of it, for a Mac charset);
+  // CodePage when the index is outside the font table.
+  Cardinal FontCodePage(Integer Index) const;
+  // The same for the current font.
   Cardinal GetCurrentCodePage() const;
   UnicodeString AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const;
   // Appends the collected bytes, converted with CodePage, to Target and empties the collector.

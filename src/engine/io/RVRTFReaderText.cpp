@@ -30,10 +30,36 @@ constexpr Byte RVRTFMacTo1252[128] = {
     0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
     0x3F, 0xD2, 0xDA, 0xDB, 0xD9, 0x49, 0x88, 0x98, 0xAF, 0x3F, 0xB7, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
 
-void RVRTFRecodeHigh(TRVAnsiString& s, const Byte (&Table)[128]) {
+// Table: 128 entries, for the bytes from 128 up.
+void RVRTFRecodeHigh(TRVAnsiString& s, const Byte* Table) {
   for (char& c : s) {
     const Byte b = static_cast<Byte>(c);
     if (b >= 128) c = static_cast<char>(Table[b - 128]);
+  }
+}
+
+// The table through which a run in font Index is recoded into 1252 bytes before it is delivered:
+// PC-437 and Mac charsets, unless the font names a code page of its own; nullptr otherwise.
+const Byte* RVRTFRecodeTable(const TRVRTFFontList& Fonts, Integer Index) {
+  if (Index < 0 || Index >= Fonts.Count()) return nullptr;
+  const TRVRTFFont* font = Fonts.Get(Index);
+  if (font->CodePage != 0) return nullptr;
+  if (font->Charset == 254) return RVRTFPC437To1252;
+  if (font->Charset == 77) return RVRTFMacTo1252;
+  return nullptr;
+}
+
+// A surrogate without its partner is no character: it becomes U+FFFD (a pair written as two \u
+// keywords arrives whole in one run).
+void RVRTFReplaceLoneSurrogates(UnicodeString& s) {
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = s[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+      ++i;
+    else
+      s[i] = 0xFFFD;
   }
 }
 
@@ -97,16 +123,10 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
   TRVRTFErrorCode ec = rtf_ec_OK;
   try {
     if (OnNewUnicodeText && !TextW.empty()) {
+      RVRTFReplaceLoneSurrogates(TextW);
       OnNewUnicodeText(this, TextW, Pos);
     } else if (OnNewText) {
-      const Integer fontIndex = state.CharProps().FontIndex;
-      if (fontIndex >= 0 && fontIndex < FontTable().Count()) {
-        const Byte charset = FontTable().Get(fontIndex)->Charset;
-        if (charset == 254)
-          RVRTFRecodeHigh(Text, RVRTFPC437To1252);
-        else if (charset == 77)
-          RVRTFRecodeHigh(Text, RVRTFMacTo1252);
-      }
+      if (const Byte* table = RVRTFRecodeTable(FontTable(), state.CharProps().FontIndex)) RVRTFRecodeHigh(Text, table);
       if (!Text.empty() || Pos != rtf_ts_ContinuePara) OnNewText(this, Text, Pos);
     }
   } catch (...) {
@@ -116,6 +136,11 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
   TextW.clear();
   AfterTableRow = false;
   return ec;
+}
+
+Cardinal TRVRTFReader::GetTextCodePage() {
+  const Integer fontIndex = RTFState().CharProps().FontIndex;
+  return RVRTFRecodeTable(FontTable(), fontIndex) ? 1252 : FRecords.FontCodePage(fontIndex);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -176,6 +176,17 @@ TEST(RTFReader, UnicodeCharacters) {
   EXPECT_EQ(ReadRTF("{{\\uc2\\u1234}ab}").Log,
             (TLines{"utext para \"\\xD3\\x92\"", "text cont \"ab\"", "endparsing"}));
   EXPECT_EQ(ReadRTF("{\\u-10179?\\u-8704?}").Log, (TLines{"utext para \"\\xF0\\x9F\\x98\\x80\"", "endparsing"}));
+  // A surrogate without its partner becomes U+FFFD; a pair still arrives whole.
+  struct TLone {
+    const char* Rtf;
+    TLines Log;
+  } lone[] = {
+      {"{\\u-10187 ?unpaired}", {"utext para \"\\xEF\\xBF\\xBD\"", "text cont \"unpaired\"", "endparsing"}},
+      {"{\\u-8413?x}", {"utext para \"\\xEF\\xBF\\xBD\"", "text cont \"x\"", "endparsing"}},
+      {"{\\u-10187?\\u65?}", {"utext para \"\\xEF\\xBF\\xBDA\"", "endparsing"}},
+      {"{\\u-10187?\\u-10187?\\u-8413?}", {"utext para \"\\xEF\\xBF\\xBD\\xF0\\x9D\\x9C\\xA3\"", "endparsing"}},
+  };
+  for (const TLone& c : lone) EXPECT_EQ(ReadRTF(c.Rtf).Log, c.Log) << c.Rtf;
   // \' bytes and character keywords count as fallback characters too.
   EXPECT_EQ(ReadRTF("{\\uc3\\u1234\\'41\\tab x yz}").Log, (TLines{"utext para \"\\xD3\\x92\"", "text cont \" yz\"", "endparsing"}));
 }
@@ -204,6 +215,40 @@ TEST(RTFReader, MacAndPC437Charsets) {
   EXPECT_EQ(ReadRTF("{{\\fonttbl{\\f0\\fcharset254 PC;}}\\f0 \\'81\\'c4}").Log,
             (TLines{"text para \"\\xFC-\"", "endparsing"}));
   EXPECT_EQ(ReadRTF("{{\\fonttbl{\\f0\\fcharset0 Any;}}\\f0 \\'8a}").Log, (TLines{"text para \"\\x8A\"", "endparsing"}));
+  // A font that names its own code page keeps its bytes: they are read in that page.
+  TRVRTFReader reader;
+  TLines log;
+  Cardinal codePage = 0;
+  reader.OnNewText = [&](TRVRTFReader* r, const TRVAnsiString& Text, TRVRTFPosition) {
+    if (!Text.empty()) log.push_back(Text);
+    codePage = r->GetTextCodePage();
+  };
+  TBytesStream stream("{{\\fonttbl{\\f0\\fcharset77\\cpg10000 Mac;}{\\f1\\fcharset77 Mac;}}\\f0 \\'8a\\f1 \\'8a}");
+  EXPECT_EQ(reader.ReadFromStream(stream), rtf_ec_OK);
+  EXPECT_EQ(log, (TLines{"\x8A", "\xE4"}));
+  // The run of the second font was recoded into 1252.
+  EXPECT_EQ(codePage, 1252u);
+  EXPECT_EQ(reader.FontTable().Get(0)->CodePage, 10000u);
+}
+
+// \spltpgpar sets the flag that the paragraph after a page break takes; \spltpgpar0 clears it.
+TEST(RTFReader, SplitPageParagraphMarksTheParagraphAfterAPageBreak) {
+  struct TCase {
+    const char* Rtf;
+    bool PageBreakPara;
+  } cases[] = {{"{\\spltpgpar a\\par\\page b}", true},
+               {"{\\spltpgpar1 a\\par\\page b}", true},
+               {"{\\spltpgpar\\spltpgpar0 a\\par\\page b}", false},
+               {"{a\\par\\page b}", false}};
+  for (const TCase& c : cases) {
+    bool flag = !c.PageBreakPara;
+    ReadRTF(c.Rtf, [&flag](TRVRTFReader& r) {
+      r.OnNewText = [&flag](TRVRTFReader* s, const TRVAnsiString& Text, TRVRTFPosition) {
+        if (Text == "b") flag = s->RTFState().ParaProps().PageBreakPara;
+      };
+    });
+    EXPECT_EQ(flag, c.PageBreakPara) << c.Rtf;
+  }
 }
 
 TEST(RTFReader, TableEvents) {
