@@ -265,6 +265,29 @@ TEST(RTFReader, TableEvents) {
                     "table TableForcedEnd"}));
 }
 
+// A note mark, a note and a picture are content of their paragraph, as characters are: after a
+// table's last row, in a paragraph outside the table, they end the table first.
+TEST(RTFReader, NotesAndPicturesAfterATableEndIt) {
+  const std::string row = "{\\trowd\\cellx1000\\intbl a\\cell\\row";
+  const std::string pict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 40008000}";
+  const TLines table = {"table TableStart", "text para \"a\" cell", "table CellEnd", "table RowEnd"};
+  auto with = [&table](const TLines& Rest) {
+    TLines all = table;
+    all.insert(all.end(), Rest.begin(), Rest.end());
+    return all;
+  };
+  EXPECT_EQ(ReadRTF(row + "\\pard\\chftn{\\footnote n}}").Log,
+            with({"table TableEnd", "note character para", "note start cont", "text para \"n\"", "note end cont",
+                  "endparsing"}));
+  EXPECT_EQ(ReadRTF(row + "\\pard{\\footnote n}}").Log,
+            with({"table TableEnd", "note start para", "text para \"n\"", "note end cont", "endparsing"}));
+  EXPECT_EQ(ReadRTF(row + "\\pard" + pict + "}").Log,
+            with({"table TableEnd", "picture para TBitmap 2x2 type7 suggested 0x0", "endparsing"}));
+  // In a paragraph of the table they stay in it.
+  EXPECT_EQ(ReadRTF(row + pict + "}").Log,
+            with({"picture para TBitmap 2x2 type7 suggested 0x0", "endparsing", "table TableForcedEnd"}));
+}
+
 TEST(RTFReader, DocumentTablesAndMarkers) {
   TRVRTFReader reader;
   TLines log;
