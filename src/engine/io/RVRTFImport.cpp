@@ -309,12 +309,14 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
       hf->Clear();
       Supported = true;
       HFType = AHFType;
+      FHFSubDataDepth = SubDataList.size();
       // Distances from the page edge in millimetres (twips x 127 / 7200).
       const TRVRTFSectionProperties& sect = Reader.RTFState().SectProps();
       if (AHFType == rtf_hf_Header) Props.HeaderYMM = static_cast<Integer>(std::lround(sect.HeaderYTw * 127.0 / 7200));
       if (AHFType == rtf_hf_Footer) Props.FooterYMM = static_cast<Integer>(std::lround(sect.FooterYTw * 127.0 / 7200));
     }
   } else if (HFType != rtf_hf_MainText) {
+    EndTablesDownTo(FHFSubDataDepth);
     CurrentRVData->MassSimpleConcateAll();
     CurrentRVData = RVData;
     HFType = rtf_hf_MainText;

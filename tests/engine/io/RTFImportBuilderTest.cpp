@@ -363,6 +363,18 @@ TEST(RTFImportHeadersFooters, ReadingPropertiesSetAndFindTheDocuments) {
   ASSERT_EQ(t.Read(rtf, false), rtf_ec_OK);
   EXPECT_EQ(header.V->RVData->GetItemTextW(0), u"head");
   ASSERT_EQ(t.V->RVData->ItemCount(), 1);
+  // A header that ends inside a row of its table keeps the table and the row's text; the main
+  // text goes on in the main document.
+  props->SetHeader(header.V->RVData, rvhftNormal);
+  t.V->Clear();
+  const std::string openRow = "{\\rtf1{\\header \\pard\\intbl\\trowd\\cellx1000 h\\cell\\row\\intbl y}body\\par}";
+  ASSERT_EQ(t.Read(openRow, false), rtf_ec_OK);
+  ASSERT_EQ(header.V->RVData->ItemCount(), 2);
+  EXPECT_EQ(header.V->RVData->GetItem(0)->StyleNo, -60);
+  EXPECT_EQ(header.V->RVData->GetItemTextW(1), u"y");
+  ASSERT_EQ(t.V->RVData->ItemCount(), 1);
+  EXPECT_EQ(t.V->RVData->GetItemTextW(0), u"body");
+  props->SetHeader(nullptr, rvhftNormal);
   // Properties of no document have no root to give documents to.
   TRVRTFReaderProperties loose;
   loose.SetHeader(header.V->RVData, rvhftNormal);
