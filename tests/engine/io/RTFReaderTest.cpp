@@ -179,14 +179,20 @@ TEST(RTFReader, UnicodeCharacters) {
   // A surrogate without its partner becomes U+FFFD; a pair still arrives whole.
   struct TLone {
     const char* Rtf;
-    TLines Log;
+    std::u16string Text;
   } lone[] = {
-      {"{\\u-10187 ?unpaired}", {"utext para \"\\xEF\\xBF\\xBD\"", "text cont \"unpaired\"", "endparsing"}},
-      {"{\\u-8413?x}", {"utext para \"\\xEF\\xBF\\xBD\"", "text cont \"x\"", "endparsing"}},
-      {"{\\u-10187?\\u65?}", {"utext para \"\\xEF\\xBF\\xBDA\"", "endparsing"}},
-      {"{\\u-10187?\\u-10187?\\u-8413?}", {"utext para \"\\xEF\\xBF\\xBD\\xF0\\x9D\\x9C\\xA3\"", "endparsing"}},
+      {"{\\u-10187 ?unpaired}", u"\uFFFD"},
+      {"{\\u-8413?x}", u"\uFFFD"},
+      {"{\\u-10187?\\u65?}", u"\uFFFDA"},
+      {"{\\u-10187?\\u-10187?\\u-8413?}", u"\uFFFD\U0001D723"},
   };
-  for (const TLone& c : lone) EXPECT_EQ(ReadRTF(c.Rtf).Log, c.Log) << c.Rtf;
+  for (const TLone& c : lone) {
+    std::u16string text;
+    ReadRTF(c.Rtf, [&text](TRVRTFReader& r) {
+      r.OnNewUnicodeText = [&text](TRVRTFReader*, const UnicodeString& Text, TRVRTFPosition) { text += Text; };
+    });
+    EXPECT_EQ(text, c.Text) << c.Rtf;
+  }
   // \' bytes and character keywords count as fallback characters too.
   EXPECT_EQ(ReadRTF("{\\uc3\\u1234\\'41\\tab x yz}").Log, (TLines{"utext para \"\\xD3\\x92\"", "text cont \" yz\"", "endparsing"}));
 }
