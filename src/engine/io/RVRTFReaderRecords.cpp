@@ -201,17 +201,19 @@ void TRVRTFReaderRecords::Clear() {
   FCurPNSecLvl = 0;
 }
 
-Cardinal TRVRTFReaderRecords::FontCodePage(Integer Index) const {
-  if (Index < 0 || Index >= FFontTable->Count()) return CodePage;
-  const TRVRTFFont* font = FFontTable->Get(Index);
-  if (font->CodePage != 0) return font->CodePage;
+Cardinal TRVRTFReaderRecords::FontCodePage(const TRVRTFFont* Font) const {
+  if (!Font) return CodePage;
+  if (Font->CodePage != 0) return Font->CodePage;
   // A font of the default charset writes in the document's code page.
-  if (font->Charset == DEFAULT_CHARSET) return CodePage;
-  if (const Cardinal mac = RVRTFMacCharsetCodePage(font->Charset)) return mac;
-  return RVCharsetToCodePage(font->Charset);
+  if (Font->Charset == DEFAULT_CHARSET) return CodePage;
+  if (Font->Charset >= 78 && Font->Charset <= 89)
+    if (const Cardinal mac = RVRTFMacCharsetCodePage(Font->Charset)) return mac;
+  return RVCharsetToCodePage(Font->Charset);
 }
 
-Cardinal TRVRTFReaderRecords::GetCurrentCodePage() const { return FontCodePage(FState->CharProps().FontIndex); }
+Cardinal TRVRTFReaderRecords::GetCurrentCodePage() const {
+  return FontCodePage(FontAt(FState->CharProps().FontIndex));
+}
 
 UnicodeString TRVRTFReaderRecords::AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const {
   return s.empty() ? UnicodeString() : RVAnsiToUnicode(ACodePage, s);
@@ -993,7 +995,7 @@ bool TRVRTFReaderRecords::CharProp(TRVRTFPropAction Action, Integer Value) {
         case rdsLOListLevelText:
           cp.FontIndex = FontIndexOf(Value);
           if (FState->rds == rdsFldInst && FFontTable->Count() > 0)
-            FFieldCodePage = FontCodePage(cp.FontIndex);
+            FFieldCodePage = FontCodePage(FontAt(cp.FontIndex));
           break;
         case rdsFontTable:
           FontTableProp(Action, Value);

@@ -117,11 +117,15 @@ class TRVRTFReaderRecords : public TObject {
   // The level of the last \pnseclvl.
   Integer FCurPNSecLvl = 0;
 
-  // The code page that reads the 8-bit text of font Index: the font's own \cpg when one that can
-  // be read, else that of its charset (the document's CodePage for the default charset; a Mac page,
-  // or the Windows page of its script where the platform has no table of it, for a Mac charset);
-  // CodePage when the index is outside the font table.
-  Cardinal FontCodePage(Integer Index) const;
+  // The font at Index of the font table; nullptr outside it.
+  const TRVRTFFont* FontAt(Integer Index) const {
+    return Index >= 0 && Index < FFontTable->Count() ? FFontTable->Get(Index) : nullptr;
+  }
+  // The code page that reads the 8-bit text of Font: its own \cpg when one that can be read, else
+  // that of its charset (the document's CodePage for the default charset; a Mac page, or the
+  // Windows page of its script where the platform has no table of it, for a Mac charset);
+  // CodePage for no font.
+  Cardinal FontCodePage(const TRVRTFFont* Font) const;
   // The same for the current font.
   Cardinal GetCurrentCodePage() const;
   UnicodeString AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const;

@@ -38,14 +38,12 @@ void RVRTFRecodeHigh(TRVAnsiString& s, const Byte* Table) {
   }
 }
 
-// The table through which a run in font Index is recoded into 1252 bytes before it is delivered:
+// The table through which a run in Font is recoded into 1252 bytes before it is delivered:
 // PC-437 and Mac charsets, unless the font names a code page of its own; nullptr otherwise.
-const Byte* RVRTFRecodeTable(const TRVRTFFontList& Fonts, Integer Index) {
-  if (Index < 0 || Index >= Fonts.Count()) return nullptr;
-  const TRVRTFFont* font = Fonts.Get(Index);
-  if (font->CodePage != 0) return nullptr;
-  if (font->Charset == 254) return RVRTFPC437To1252;
-  if (font->Charset == 77) return RVRTFMacTo1252;
+const Byte* RVRTFRecodeTable(const TRVRTFFont* Font) {
+  if (!Font || Font->CodePage != 0) return nullptr;
+  if (Font->Charset == 254) return RVRTFPC437To1252;
+  if (Font->Charset == 77) return RVRTFMacTo1252;
   return nullptr;
 }
 
@@ -126,7 +124,8 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
       RVRTFReplaceLoneSurrogates(TextW);
       OnNewUnicodeText(this, TextW, Pos);
     } else if (OnNewText) {
-      if (const Byte* table = RVRTFRecodeTable(FontTable(), state.CharProps().FontIndex)) RVRTFRecodeHigh(Text, table);
+      if (const Byte* table = RVRTFRecodeTable(FRecords.FontAt(state.CharProps().FontIndex)))
+        RVRTFRecodeHigh(Text, table);
       if (!Text.empty() || Pos != rtf_ts_ContinuePara) OnNewText(this, Text, Pos);
     }
   } catch (...) {
@@ -139,8 +138,8 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
 }
 
 Cardinal TRVRTFReader::GetTextCodePage() {
-  const Integer fontIndex = RTFState().CharProps().FontIndex;
-  return RVRTFRecodeTable(FontTable(), fontIndex) ? 1252 : FRecords.FontCodePage(fontIndex);
+  const TRVRTFFont* font = FRecords.FontAt(RTFState().CharProps().FontIndex);
+  return RVRTFRecodeTable(font) ? 1252 : FRecords.FontCodePage(font);
 }
 
 // ---------------------------------------------------------------------------------------------

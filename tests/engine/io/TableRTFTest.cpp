@@ -730,6 +730,16 @@ std::vector<TReadCell> ImportedGrid(TRVTableItemInfo* T) {
   return cells;
 }
 
+// Rtf loaded by our import into Doc, which becomes a root document.
+TRVRTFErrorCode ImportInto(TTestFormattedData& Doc, const std::string& Rtf) {
+  Doc.Flags = {rvflRoot};
+  TRVRTFReaderProperties props(&Doc);
+  TMemoryStream ms;
+  ms.WriteString(Rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &Doc, false);
+}
+
 TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
   for (Integer i = 0; i < Doc.ItemCount(); ++i)
     if (Doc.GetItem(i)->StyleNo == -60) return static_cast<TRVTableItemInfo*>(Doc.GetItem(i));
@@ -775,12 +785,7 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
 
     TRVStyle style;
     TTestFormattedData doc(&style);
-    doc.Flags = {rvflRoot};
-    TRVRTFReaderProperties props(&doc);
-    TMemoryStream ms;
-    ms.WriteString(rtf);
-    ms.SetPosition(0);
-    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+    ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
     TRVTableItemInfo* read = FirstTableIn(doc);
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
@@ -806,12 +811,7 @@ TEST_F(TableRTFTest, AdjacentNestedTablesStayApart) {
   const std::string rtf = DocumentRTF();
   TRVStyle style;
   TTestFormattedData doc(&style);
-  doc.Flags = {rvflRoot};
-  TRVRTFReaderProperties props(&doc);
-  TMemoryStream ms;
-  ms.WriteString(rtf);
-  ms.SetPosition(0);
-  ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+  ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
   TRVTableItemInfo* read = FirstTableIn(doc);
   ASSERT_NE(read, nullptr);
   TRVTableCellData* cell = read->Cells(0, 0);
