@@ -331,7 +331,7 @@ const char16_t* const kRichPieces[] = {
 
 class TRichDocument {
  public:
-  TRichDocument(std::mt19937& Rng, TRVStyle& Style) : FRng(Rng), FStyle(Style) {
+  TRichDocument(std::mt19937& Rng, TRVStyle& Style) : FRng(Rng) {
     for (Integer i = 0; i < 6; ++i) {
       TFontInfo* f = Style.TextStyles()->Add();
       FTextStyles.push_back(f->Index());
@@ -463,7 +463,6 @@ class TRichDocument {
   }
 
   std::mt19937& FRng;
-  TRVStyle& FStyle;
   std::vector<Integer> FTextStyles, FParaStyles;
   Integer FLink = 0;
 };
