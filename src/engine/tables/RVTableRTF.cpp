@@ -250,7 +250,9 @@ void TRVTableRTFWriter::RowDefinition(Integer R, std::string& Out) {
     Out += "\\trkeep\\trkeepfollow";
   else if (row->KeepTogether())
     Out += "\\trkeep";
-  if (!Nested && R == NRows - 1) Out += "\\lastrow";
+  // Nested tables mark their last row too: two tables one after the other in a cell would read
+  // back as one table otherwise.
+  if (R == NRows - 1) Out += "\\lastrow";
   Out += Tail;
   if (Events) Out += Events->GetExtraRTFCode(rv_rtfs_RowProps, T, R, -1, false);
   for (Integer C = 0; C < NCols; ++C) {

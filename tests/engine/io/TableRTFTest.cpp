@@ -169,20 +169,21 @@ TEST_F(TableRTFTest, NestedTableByteForByteAndInItsDocument) {
   ASSERT_EQ(fmt->ColWidths[0], 40);
   ASSERT_EQ(fmt->ColStarts[1], 46);
   ASSERT_EQ(fmt->FWidth, 110);
-  const std::string def = kDefaultRowStart + "\\trwWidth1650\\trftsWidth3\\vazevedatbw0\\trcbpat" + Color(clWindow) +
+  const std::string def = kDefaultRowStart + "\\trwWidth1650\\trftsWidth3\\lastrow\\vazevedatbw0\\trcbpat" +
+                          Color(clWindow) +
                           "\\clwWidth630\\clftsWidth3\\vazevedacbw40\\vazevedacbh0\\cellx675"
                           "\\clwWidth930\\clftsWidth3\\vazevedacbw60\\vazevedacbh0\\cellx1650";
   EXPECT_EQ(rtf, "{\\pard\\intbl\\itap2{" + CellRTF(inner->Cells(0, 0), 2) + "\\nestcell}{" +
                      CellRTF(inner->Cells(0, 1), 2) + "\\nestcell}{\\*\\nesttableprops" + def + "\\nestrow}}");
   EXPECT_TRUE(host->State.Contains(rvstRTFSkipPar));
 
-  // In the whole document: the outer row around the nested one, \lastrow only in the outer row.
+  // In the whole document: the outer row around the nested one, \lastrow in the last row of each.
   const std::string doc = DocumentRTF();
   EXPECT_EQ(CountOf(doc, "\\itap2"), 3u) << "the row and the paragraphs of both nested cells";
   EXPECT_EQ(CountOf(doc, "\\nestcell}"), 2u);
   EXPECT_EQ(CountOf(doc, "{\\*\\nesttableprops"), 1u);
   EXPECT_EQ(CountOf(doc, "\\nestrow}"), 1u);
-  EXPECT_EQ(CountOf(doc, "\\lastrow"), 2u);
+  EXPECT_EQ(CountOf(doc, "\\lastrow"), 3u);
   EXPECT_EQ(CountOf(doc, "\\cell}"), 1u);
   EXPECT_LT(doc.find("deep one"), doc.find("deep two"));
   EXPECT_LT(doc.find("\\nestrow}"), doc.find("\\cell}"));
@@ -708,7 +709,7 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
       const TRTFGroup& props = row.Children.back();
       EXPECT_EQ(props.Own.rfind("\\*\\nesttableprops", 0), 0u);
       EXPECT_EQ(props.Own.substr(props.Own.size() - 8), "\\nestrow");
-      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), 0u);
+      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), &row == &host->Group->Children.back() ? 1u : 0u);
       nestedRows.emplace_back(props.Own, std::vector<const TRTFGroup*>());
       for (size_t k = 0; k + 1 < row.Children.size(); ++k) nestedRows.back().second.push_back(&row.Children[k]);
     }
@@ -727,6 +728,16 @@ std::vector<TReadCell> ImportedGrid(TRVTableItemInfo* T) {
         cells.push_back({r, c, cell->ColSpan(), cell->RowSpan(),
                          cell->ItemCount() > 0 ? UnicodeToUTF8(cell->GetItemTextW(0)) : std::string(), nullptr});
   return cells;
+}
+
+// Rtf loaded by our import into Doc, which becomes a root document.
+TRVRTFErrorCode ImportInto(TTestFormattedData& Doc, const std::string& Rtf) {
+  Doc.Flags = {rvflRoot};
+  TRVRTFReaderProperties props(&Doc);
+  TMemoryStream ms;
+  ms.WriteString(Rtf);
+  ms.SetPosition(0);
+  return props.ReadFromStream(ms, &Doc, false);
 }
 
 TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
@@ -774,12 +785,7 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
 
     TRVStyle style;
     TTestFormattedData doc(&style);
-    doc.Flags = {rvflRoot};
-    TRVRTFReaderProperties props(&doc);
-    TMemoryStream ms;
-    ms.WriteString(rtf);
-    ms.SetPosition(0);
-    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
+    ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
     TRVTableItemInfo* read = FirstTableIn(doc);
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
@@ -792,6 +798,33 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     ASSERT_NE(readInner, nullptr);
     CheckImportedGrid(inner, readInner);
   }
+}
+
+// Two tables one after the other in a cell read back as two tables: each marks its last row.
+TEST_F(TableRTFTest, AdjacentNestedTablesStayApart) {
+  TRVTableItemInfo* outer = AddTable(1, 1);
+  TRVTableCellData* host = outer->Cells(0, 0);
+  host->Clear();
+  SetText(AddTable(1, 2, host)->Cells(0, 0), u"first");
+  SetText(AddTable(2, 1, host)->Cells(1, 0), u"second");
+  V->Format();
+  const std::string rtf = DocumentRTF();
+  TRVStyle style;
+  TTestFormattedData doc(&style);
+  ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
+  TRVTableItemInfo* read = FirstTableIn(doc);
+  ASSERT_NE(read, nullptr);
+  TRVTableCellData* cell = read->Cells(0, 0);
+  ASSERT_EQ(cell->ItemCount(), 2) << rtf;
+  auto* a = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0));
+  auto* b = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(1));
+  ASSERT_TRUE(a && b) << rtf;
+  EXPECT_EQ(a->RowCount(), 1);
+  EXPECT_EQ(a->ColCount(), 2);
+  EXPECT_EQ(b->RowCount(), 2);
+  EXPECT_EQ(b->ColCount(), 1);
+  EXPECT_EQ(a->Cells(0, 0)->GetItemTextW(0), u"first");
+  EXPECT_EQ(b->Cells(1, 0)->GetItemTextW(0), u"second");
 }
 
 // ---------------------------------------------------------------------------------------------
