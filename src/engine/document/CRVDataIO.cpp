@@ -102,6 +102,7 @@ bool TCustomRVData::LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer
       // A character of these pages never spans a piece's end (UTF-8 pieces end between
       // characters), so the pieces convert to what the whole text does.
       text.reserve(static_cast<size_t>(size));
+      AdviseLargePages(text.data(), text.capacity() * sizeof(Char));
       TRVAnsiString piece, rest;
       for (Int64 left = size; left > 0;) {
         const size_t held = piece.size();
@@ -147,6 +148,8 @@ bool TCustomRVData::LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Intege
     TRVUnicodeString s;
     if (size > 0 && size % 2 == 0 && size <= MaxInt) {
       // Read straight into the text, so that the file is not held as bytes beside it.
+      s.reserve(static_cast<size_t>(size / 2));
+      AdviseLargePages(s.data(), s.capacity() * sizeof(Char));
       s.resize(static_cast<size_t>(size / 2));
       Stream.ReadBuffer(s.data(), static_cast<Integer>(size));
       if constexpr (std::endian::native == std::endian::big)
