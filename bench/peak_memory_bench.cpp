@@ -195,7 +195,7 @@ void BM_IniFileOfOneHugeHeader(benchmark::State& state) {
 BENCHMARK(BM_IniFileOfOneHugeHeader)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // 300,000 rows of a base file and their complete translation (made by the two line makers),
-// read, and with shown, shown in the window's list view, laid out and painted once; the input is
+// read and, when shown, shown in the window's list view, laid out and painted once; the input is
 // the base file.
 void ModelCase(benchmark::State& state, const std::string& name, const std::function<void(std::ofstream&, int)>& baseLine,
                const std::function<void(std::ofstream&, int)>& translatedLine, bool shown, double target) {
