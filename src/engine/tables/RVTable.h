@@ -217,7 +217,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   bool IsDetached() const { return ContainerUndoItem != nullptr || !FList; }
   // Whether the cell holds something worth keeping: more than one item, an item with a
   // checkpoint, or one item that is not an empty text (with CheckStyles, an empty text in text
-  // style 0 and paragraph style 0 is the only empty one).
+  // style 0 and paragraph style 0 is the only empty one). The content asked about is what the
+  // cell shows (GetRVData).
   bool HasData(bool CheckStyles) const;
   // False when an item is protected from deletion (true without a style sheet).
   bool CanDeleteContent();

@@ -236,7 +236,60 @@ TEST_F(CellEditorTest, TabCharacters) {
   // Ctrl+Tab types what the editor types for Tab.
   Key(Cell(t), VK_TAB, {ssCtrl});
   EXPECT_EQ(Edited(t), std::make_pair(0, 0));
-  EXPECT_GT(Cell(t)->RVData->ItemCount(), 1);
+  const Integer items = Cell(t)->RVData->ItemCount();
+  EXPECT_GT(items, 1);
+  // Also when Ctrl is up again by the time the character that the key posted comes.
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  Cell(t)->Perform(WM_KEYDOWN, VK_TAB, 0);
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  Pump();
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_GT(Cell(t)->RVData->ItemCount(), items);
+}
+
+// Saved while a cell is being edited, the document holds what the cell shows: the bytes saved
+// once the editor has closed, as text and as binary RVF; for a cell of a table nested in an
+// edited cell, the outer cell keeps its text, the nested table and the paragraph after it.
+TEST_F(CellEditorTest, SavedWhileACellIsEditedTheDocumentHoldsWhatTheCellShows) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    TRVFOptions options = Editor->RVFOptions();
+    if (binary)
+      options.Include(rvfoSaveBinary);
+    else
+      options.Exclude(rvfoSaveBinary);
+    Editor->SetRVFOptions(options);
+    TRVTableItemInfo* t = Table(2, 2);
+    const std::string closed = Rvf();
+    // Opening the editor alone changes nothing.
+    t->EditCell(0, 1);
+    EXPECT_EQ(Rvf(), closed);
+    Type(Cell(t), "xy");
+    const std::string typed = Rvf();
+    t->DestroyInplace(true);
+    EXPECT_NE(typed, closed);
+    EXPECT_EQ(typed, Rvf());
+
+    TRVTableCellData* host = t->GetCells(1, 1);
+    auto inner = std::make_unique<TRVTableItemInfo>(1, 2, host);
+    SetCellText(inner->GetCells(0, 1), u"deep");
+    TRVTableItemInfo* in = inner.get();
+    host->AddItem(u"", std::move(inner));
+    host->AddNL(u"below", 0, 0);
+    Editor->Format();
+    const std::string nested = Rvf();
+    in->EditCell(0, 1);
+    ASSERT_EQ(Edited(in), std::make_pair(0, 1));
+    EXPECT_EQ(Rvf(), nested);
+    Type(Cell(in), "z");
+    const std::string nestedTyped = Rvf();
+    t->DestroyInplace(true);
+    EXPECT_NE(nestedTyped, nested);
+    EXPECT_EQ(nestedTyped, Rvf());
+  }
 }
 
 TEST_F(CellEditorTest, ArrowsLeaveTheCell) {
