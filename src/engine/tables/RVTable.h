@@ -1139,8 +1139,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);
-  // Every column has a cell of its own, none covers a slot with a percentage, and every column
-  // ends a cell of absolute width.
+  // Every column has a cell of its own (one that starts in it, spanning or not), none covers a
+  // slot with a percentage, and every column ends a cell of absolute width.
   bool AreAllColumnsFixed();
   // Borders, border spacing, spacing between columns and the cells' borders, horizontally.
   Integer GetHorzExtraWidth();

@@ -96,15 +96,18 @@ Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
 
 bool TRVTableCellData::FormatContent(bool NoCaching) {
   const uint64_t key = LayoutKey();
+  // The lines depend on the content's area, which the table's paddings take from the cell's box:
+  // a cell of the same width whose paddings changed is laid out again.
+  const Integer width = GetWidth(), height = GetHeight();
   // A cell emptied and filled again with what it had lost its lines on the way.
-  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == FWidth &&
-      (!IsVerticalText() || FFormatHeight == FHeight) && (DrawItems.Count() > 0 || ItemCount() == 0))
+  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == width &&
+      (!IsVerticalText() || FFormatHeight == height) && (DrawItems.Count() > 0 || ItemCount() == 0))
     return false;
   FFormatKey = 0;
   Format(NoCaching, false);
   FFormatKey = key;
-  FFormatWidth = FWidth;
-  FFormatHeight = FHeight;
+  FFormatWidth = width;
+  FFormatHeight = height;
   return true;
 }
 

@@ -13,36 +13,6 @@
 
 namespace {
 
-struct TEditLayoutShot {
-  std::vector<Integer> Lists;
-  std::vector<Integer> Cells;
-  Integer DocHeight = 0;
-  bool operator==(const TEditLayoutShot&) const = default;
-};
-
-TEditLayoutShot EditLayoutShot(TRVTableItemInfo* T, TRVEditRVData* Doc) {
-  TEditLayoutShot s;
-  TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
-  for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
-    s.Lists.push_back(-1);
-    for (Integer i = 0; i < l->Count(); ++i) s.Lists.push_back(l->Get(i));
-  }
-  s.Lists.push_back(f->FWidth);
-  s.Lists.push_back(f->FHeight);
-  for (Integer r = 0; r < T->RowCount(); ++r)
-    for (Integer c = 0; c < T->ColCount(); ++c) {
-      TRVTableCellData* cell = T->GetCells(r, c);
-      if (!cell) continue;
-      s.Cells.insert(s.Cells.end(), {-1, r, c, cell->Left(), cell->Top(), cell->Width(), cell->Height()});
-      for (Integer d = 0; d < cell->DrawItems.Count(); ++d) {
-        const TRVDrawLineInfo* x = cell->DrawItems[d];
-        s.Cells.insert(s.Cells.end(), {x->Left, x->Top, x->Width, x->Height, x->ItemNo, x->Offs, x->TextLength});
-      }
-    }
-  s.DocHeight = Doc->DocumentHeight;
-  return s;
-}
-
 // The cells, their spans, texts and styles, to tell whether a command changed anything.
 std::string EditGridText(TRVTableItemInfo* T) {
   std::ostringstream o;
@@ -192,9 +162,9 @@ TEST_F(TableEditPropertyTest, RandomCommandsKeepGridSelectionStepsAndLayout) {
         t->DestroyInplace(true);
         Editor->Format();
       }
-      const TEditLayoutShot after = EditLayoutShot(t, EditDoc());
+      const TTableLayoutShot after = TableLayoutShot(t, EditDoc());
       Editor->Format();
-      ASSERT_TRUE(after == EditLayoutShot(t, EditDoc()));
+      ASSERT_EQ(after, TableLayoutShot(t, EditDoc()));
     }
   }
 }
