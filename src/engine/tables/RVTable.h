@@ -1083,6 +1083,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // The selected cells: the smallest rectangle that holds every cell met along the selection's
+  // edges, as a table of its own, with the content of the selected cells only (the whole table
+  // without a selection).
+  void SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
   // ---- DocX output (RVTableDocX.cpp)
   // One w:tbl element: the table's properties and column grid, then each row with its properties
   // and its cells, whose documents write their paragraphs through the document writer. Nothing
