@@ -1319,13 +1319,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The outer editor opens a step: the cell editor's steps so far become one step first.
   void FinalizeUndoGroup() override;
   // The editor's handlers: after each change (the table reformats when the cell's size
-  // changed), the caret leaving the cell (Direction a TRVGetOutDirection), and the mouse
-  // events passed to the outer control (Button a TMouseButton).
+  // changed), the caret leaving the cell (Direction a TRVGetOutDirection), and the mouse and
+  // drag events passed to the outer control (Button a TMouseButton, State a TDragState).
   void InplaceChangeEx(TObject* Sender, bool ClearRedo);
   void InplaceCaretGetOut(TObject* Sender, Integer Direction);
   void InplaceRVMouseUpDown(TObject* Sender, Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y,
                             bool Down);
   void InplaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void InplaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, Integer State, bool& Accept);
   void InplaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
 
  private:
