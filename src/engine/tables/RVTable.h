@@ -1242,6 +1242,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool HasPageBreakBeforeRows(Integer FirstRow, Integer LastRow);
   // Places the open cell editor at a rectangle of the main document (height capped at 10000).
   void SetInplaceBounds(Integer Left, Integer Top, Integer Width, Integer Height);
+  // The cell editor's document laid out again whole (its margins or alignment changed), which
+  // clears rvtsFormatInplace.
+  void FormatInplaceEditor();
   bool HasBackgroundImage() const;
   // The picture's own bytes (no size prefix); nothing without a picture holder.
   void SaveBackgroundImageToStream(TStream& Stream);

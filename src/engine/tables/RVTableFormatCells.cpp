@@ -217,7 +217,12 @@ void TRVTableItemInfo::SyncInplaceEditor(bool Vertical, bool Reformatting) {
   TRVTableStateScope scope(this, rvtsInplaceIsReformatting);
   const Integer old = FInplaceEditor->Width();
   FInplaceEditor->SetWidth(cell->FWidth);
-  if (FInplaceEditor->Width() == old && Reformatting) FInplaceEditor->Reformat();
+  // New paddings (the editor's margins) or a new alignment: the editor's lines follow now, before
+  // the rows take the cell's height from them.
+  if (FState.Contains(rvtsFormatInplace))
+    FormatInplaceEditor();
+  else if (FInplaceEditor->Width() == old && Reformatting)
+    FInplaceEditor->Reformat();
 }
 
 void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt) {
