@@ -252,7 +252,7 @@ class TRVTableCellData : public TRVItemFormattedData {
   uint64_t LayoutKey();
   // Formats the content to the cell's width unless it was formatted to that width and has not
   // changed since (or NoCaching); answers whether it formatted.
-  bool FormatContent(bool NoCaching);
+  bool FormatContent(bool NoCaching, Integer HPadding, Integer VPadding);
   void DropLayoutCache() {
     FMinWidthKey = 0;
     FFormatKey = 0;

@@ -435,9 +435,11 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     }
     if (FInplaceEditor == editor) editor->resized();
     FState.Exclude(rvtsInplaceIsReformatting);
+    // The editor moved or took another size with its cell: the document is painted again where
+    // it was, with the next paint (typing goes on meanwhile; the paints it asks for come as one).
     if (FInplaceEditor == editor && (editor->Left() != oldLeft || editor->Top() != oldTop ||
                                      editor->Width() != oldWidth || editor->Height() != oldHeight))
-      main->Refresh();
+      main->Invalidate();
   }
   EditorChangeEx(ClearRedo);
 }

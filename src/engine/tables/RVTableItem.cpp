@@ -6,7 +6,6 @@
 #include "RVERVData.h"
 #include "RVGrCache.h"
 #include "RVStyle.h"
-#include "RVScroll.h"
 #include "RVTable.h"
 #include "RVTableInplaceEdit.h"
 #include "RVTableUndo.h"
@@ -385,8 +384,7 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
   if (TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr; cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
-    editor->SetTag(Y + cell->Top() + extra);
-    SetInplaceBounds(X + cell->Left(), RVGetControlTopByTag(editor), cell->Width(), cell->Height() - extra);
+    SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
   }
   MyClientLeft = X;
   MyClientTop = Y;

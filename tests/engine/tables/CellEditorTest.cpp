@@ -773,6 +773,36 @@ TEST_F(CellEditorTest, RandomSessionsUndoAndRedoExactly) {
 
 namespace {
 
+// Text typed into a cell until it wraps: the row grows, and the cell editor grows with its cell
+// (and moves with it when the table moves).
+TEST_F(CellEditorTest, TheEditorFollowsItsCell) {
+  Editor->SetBounds(0, 0, 300, 300);
+  TRVTableItemInfo* t = Table(2, 3);
+  t->EditCell(1, 1);
+  TRVTableCellData* cell = t->GetCells(1, 1);
+  auto placed = [&] {
+    Integer x = 0, y = 0;
+    EditDoc()->GetItemClientCoords(1, x, y);
+    TControl* e = Cell(t);
+    return e->Left() == x + cell->Left() && e->Top() == y + cell->Top() && e->Width() == cell->Width() &&
+           e->Height() == cell->Height();
+  };
+  ASSERT_TRUE(placed());
+  const Integer height = cell->Height();
+  Type(Cell(t), "a longer text that wraps");
+  ASSERT_GT(cell->Height(), height);
+  EXPECT_TRUE(placed());
+  // The row above grows: the cell moves down, and the editor with it.
+  const Integer top = cell->Top();
+  Integer data = 0;
+  Editor->BeginItemModify(1, data);
+  SetCellText(t->GetCells(0, 0), u"a longer text that wraps in a narrow cell");
+  t->Changed();
+  Editor->EndItemModify(1, data);
+  ASSERT_GT(cell->Top(), top);
+  EXPECT_TRUE(placed());
+}
+
 TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   Editor->SetBounds(0, 0, 200, 300);
   TRVTableItemInfo* t = Table(1, 2);
