@@ -321,8 +321,10 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
         const Integer r1 = top + rs - 1, c1 = left + cs - 1;
         Integer r1m = 0, c1m = 0;
         t->Rows()->GetMainCell(r1, c1, r1m, c1m);
-        // A cell too small to point into (a column of no width) is not dragged from or to.
-        auto roomy = [](TRVTableCellData* C) { return C->Width() >= 10 && C->Height() >= 10; };
+        // A cell too small to point into (a column of no width, or one the cell spacing and
+        // borders leave no room in) is not dragged from or to.
+        const Integer h = t->CellHSpacing() + 2 * t->CellBorderWidth(), v = t->CellVSpacing() + 2 * t->CellBorderWidth();
+        auto roomy = [&](TRVTableCellData* C) { return C->Width() - 2 - h >= 8 && C->Height() - 2 - v >= 8; };
         if (!roomy(t->GetCells(mr, mc)) || !roomy(t->GetCells(r1m, c1m))) break;
         Mouse(WM_LBUTTONDOWN, MK_LBUTTON, CellMiddle(t, top, left));
         // (The points are taken again at every move: the press may scroll the document to the
