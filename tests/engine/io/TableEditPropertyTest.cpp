@@ -1,7 +1,7 @@
 // Random table edits in an editor, checked against fresh loads of the saved document. A case is
 // a random table (texts, styles, merged cells) and a list of random steps: selections and
-// structure commands; typing in a cell editor, the document saved as RVF, RTF and text while the
-// editor is open and again once it has closed (the same bytes each); the geometry properties of
+// structure commands; typing in a cell editor, the document saved as RVF, RTF, text and HTML while
+// the editor is open and again once it has closed (the same bytes each); the geometry properties of
 // the table, its cells and rows changed as an application changes them (the table's paragraph
 // laid out again around the change), with or without a cell editor open; and cells selected by
 // the mouse messages of a drag from one cell to another, routed as the window system routes them
@@ -136,6 +136,11 @@ class TableEditPropertyTest : public TableFixture {
   std::string Text() {
     TRVMemoryStream s;
     Editor->SaveTextToStreamW(u"", s, 80, false, false, false);
+    return Bytes(s);
+  }
+  std::string Html() {
+    TRVMemoryStream s;
+    Editor->SaveHTMLToStream(s, u"", u"table", u"", {});
     return Bytes(s);
   }
   // A mouse message at a point of the editor's client area, sent where the window system sends
@@ -278,11 +283,11 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
         if (const std::string fault = LayoutFault(t, itemNo); !fault.empty())
           return what.str() + "laid out whole with a cell editor open, " + fault;
         // Saved while the editor is open, the document is the one saved once it has closed.
-        const std::string rvf = Rvf(), rtf = Rtf(), text = Text();
+        const std::string open[] = {Rvf(), Rtf(), Text(), Html()};
         t->DestroyInplace(true);
-        const char* formats[] = {"RVF", "RTF", "text"};
-        const std::string open[] = {rvf, rtf, text}, closed[] = {Rvf(), Rtf(), Text()};
-        for (int f = 0; f < 3; ++f)
+        const char* formats[] = {"RVF", "RTF", "text", "HTML"};
+        const std::string closed[] = {Rvf(), Rtf(), Text(), Html()};
+        for (int f = 0; f < 4; ++f)
           if (open[f] != closed[f])
             return what.str() + "the " + formats[f] + " saved while a cell editor was open differs " +
                    FirstDifference(open[f], closed[f]);
