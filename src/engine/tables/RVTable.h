@@ -1240,7 +1240,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool IsInsideSelection();
   // FirstRow < 0: the first row after the usable heading rows; LastRow < 0: the last row.
   bool HasPageBreakBeforeRows(Integer FirstRow, Integer LastRow);
-  // Places the open cell editor at a rectangle of the main document (height capped at 10000).
+  // Places the open cell editor at a rectangle of the main document (height capped at 10000),
+  // and lays it out again when rvtsFormatInplace asks for it.
   void SetInplaceBounds(Integer Left, Integer Top, Integer Width, Integer Height);
   // The cell editor's document laid out again whole (its margins or alignment changed), which
   // clears rvtsFormatInplace.

@@ -382,7 +382,8 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // what the cell's alignment moves its content down by; it is laid out again when the table's
   // paddings or the cell's alignment changed since it was (SetInplaceBounds).
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
-  if (TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr; cell && cell->GetTable() == this) {
+  TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
+  if (cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
     SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
   }

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "Clipbrd.h"
-#include "Controls.h"
 #include "CodePage.h"
+#include "Controls.h"
 #include "DCInternal.h"
 #include "MimeBridge.h"
 #include "Ole2.h"

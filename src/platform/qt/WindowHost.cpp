@@ -418,7 +418,7 @@ TWindow* THostClient::MouseTarget(QPoint& p) {
   if (!captured || captured == own) return own;
   THostFrame* frame = FrameOf(captured);
   if (!frame || !frame->Client->isVisible() || !Frame->isAncestorOf(frame)) return own;
-  p = frame->Client->mapFrom(this, p);
+  p = frame->Client->mapFromGlobal(mapToGlobal(p));
   return captured;
 }
 
