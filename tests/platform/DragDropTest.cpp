@@ -187,14 +187,21 @@ class TRecordingTarget : public TInterfacedObject, public IDropTarget {
   DWORD OverEffect = DROPEFFECT_NONE;  // what a move over the window takes
 };
 
-TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
+// A control on a shown form.
+TLogControl* ShownControl(std::unique_ptr<TForm>& Form) {
   RVEnsureGuiApplication();
-  auto form = std::make_unique<TForm>();
-  form->SetBounds(0, 0, 300, 200);
-  auto* c = new TLogControl(form.get());
-  c->SetParent(form.get());
+  Form = std::make_unique<TForm>();
+  Form->SetBounds(0, 0, 300, 200);
+  auto* c = new TLogControl(Form.get());
+  c->SetParent(Form.get());
   c->SetBounds(10, 10, 200, 100);
-  form->Show();
+  Form->Show();
+  return c;
+}
+
+TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
+  std::unique_ptr<TForm> form;
+  TLogControl* c = ShownControl(form);
   QWidget* client = c->Widget()->Client;
   QMimeData mime;
   mime.setData(QStringLiteral("application/x-vazeveda-format"), QByteArray("\x02\0\0\0ab", 6));
@@ -254,13 +261,8 @@ TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
 // points of its client area, with the target's answer, and may refuse a drop there; a drop the
 // target refuses stays refused. Without a handler the target's answer stands.
 TEST(DataTransferTest, TheControlHearsOfADragAndMayRefuseIt) {
-  RVEnsureGuiApplication();
-  auto form = std::make_unique<TForm>();
-  form->SetBounds(0, 0, 300, 200);
-  auto* c = new TLogControl(form.get());
-  c->SetParent(form.get());
-  c->SetBounds(10, 10, 200, 100);
-  form->Show();
+  std::unique_ptr<TForm> form;
+  TLogControl* c = ShownControl(form);
   QWidget* client = c->Widget()->Client;
   auto* target = new TRecordingTarget();
   target->AddRef();

@@ -735,6 +735,20 @@ TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
   return nullptr;
 }
 
+// RTF read by the import into a document of its own, with a style sheet of its own.
+struct TImportedRTF {
+  TRVStyle Style;
+  TTestFormattedData Doc{&Style};
+  TRVRTFErrorCode Read(const std::string& Rtf) {
+    Doc.Flags = {rvflRoot};
+    TRVRTFReaderProperties props(&Doc);
+    TMemoryStream ms;
+    ms.WriteString(Rtf);
+    ms.SetPosition(0);
+    return props.ReadFromStream(ms, &Doc, false);
+  }
+};
+
 // Readers drop rows in which no cell begins (every slot continues a cell from above); the spans
 // through them shrink.
 void CheckImportedGrid(TRVTableItemInfo* Written, TRVTableItemInfo* Read) {
@@ -772,15 +786,9 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     V->Format();
     const std::string rtf = DocumentRTF();
 
-    TRVStyle style;
-    TTestFormattedData doc(&style);
-    doc.Flags = {rvflRoot};
-    TRVRTFReaderProperties props(&doc);
-    TMemoryStream ms;
-    ms.WriteString(rtf);
-    ms.SetPosition(0);
-    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
-    TRVTableItemInfo* read = FirstTableIn(doc);
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
     if (!inner) continue;
@@ -829,15 +837,9 @@ TEST_F(TableRTFTest, SelectedCellsAreWrittenAsATableOfTheirOwn) {
     EXPECT_EQ(CountOf(rtf, "\\row"), static_cast<size_t>(c.Rows)) << rtf;
     EXPECT_FALSE(HasText(rtf, "before")) << rtf;
 
-    TRVStyle style;
-    TTestFormattedData doc(&style);
-    doc.Flags = {rvflRoot};
-    TRVRTFReaderProperties props(&doc);
-    TMemoryStream in;
-    in.WriteString(rtf);
-    in.SetPosition(0);
-    ASSERT_EQ(props.ReadFromStream(in, &doc, false), rtf_ec_OK);
-    TRVTableItemInfo* read = FirstTableIn(doc);
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->RowCount(), c.Rows);
     EXPECT_EQ(read->ColCount(), c.Cols);

@@ -29,6 +29,7 @@
 #include "ToolOutput.h"
 #include "VazeVeda.h"
 #include "WindowInternal.h"
+#include "engine/tables_window/ShownTable.h"
 
 namespace {
 
@@ -37,34 +38,11 @@ int gBeeps = 0;
 class TableCellsWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
     Style.SetUseSound(true);
     OldBeep = RVBeepHook;
     gBeeps = 0;
     RVBeepHook = [] { ++gBeeps; };
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 480, 260);
-    E = new RUrozEzadEdit(Form.get());
-    E->SetParent(Form.get());
-    E->SetStyle(&Style);
-    E->SetBounds(0, 0, 460, 240);
-    E->AddNL(u"before", 0, 0);
-    auto table = std::make_unique<TRVTableItemInfo>(3, 3, E->RVData);
-    for (Integer r = 0; r < 3; ++r)
-      for (Integer c = 0; c < 3; ++c) {
-        TRVTableCellData* cell = table->GetCells(r, c);
-        cell->Clear();
-        cell->AddNL(CellText(r, c), 0, 0);
-      }
-    T = table.get();
-    E->RVData->AddItem(u"", std::move(table));
-    E->AddNL(u"after", 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    E->Format();
+    ASSERT_TRUE(ShowEditorWithTable(Form, Style, E, T, 3, 3, CellText));
     E->SetFocus();
     QApplication::processEvents();
   }

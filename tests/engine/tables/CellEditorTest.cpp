@@ -263,16 +263,20 @@ TEST_F(CellEditorTest, SavedWhileACellIsEditedTheDocumentHoldsWhatTheCellShows) 
       options.Exclude(rvfoSaveBinary);
     Editor->SetRVFOptions(options);
     TRVTableItemInfo* t = Table(2, 2);
-    const std::string closed = Rvf();
-    // Opening the editor alone changes nothing.
-    t->EditCell(0, 1);
-    EXPECT_EQ(Rvf(), closed);
-    Type(Cell(t), "xy");
-    const std::string typed = Rvf();
-    t->DestroyInplace(true);
-    EXPECT_NE(typed, closed);
-    EXPECT_EQ(typed, Rvf());
-
+    // Opening an editor on cell (0, 1) of In changes nothing of the file; typing in it does, and
+    // the file is then the one saved once the editors have closed.
+    auto openTypeClose = [&](TRVTableItemInfo* In, const std::string& Text) {
+      const std::string closed = Rvf();
+      In->EditCell(0, 1);
+      ASSERT_EQ(Edited(In), std::make_pair(0, 1));
+      EXPECT_EQ(Rvf(), closed);
+      Type(Cell(In), Text);
+      const std::string typed = Rvf();
+      t->DestroyInplace(true);
+      EXPECT_NE(typed, closed);
+      EXPECT_EQ(typed, Rvf());
+    };
+    openTypeClose(t, "xy");
     TRVTableCellData* host = t->GetCells(1, 1);
     auto inner = std::make_unique<TRVTableItemInfo>(1, 2, host);
     SetCellText(inner->GetCells(0, 1), u"deep");
@@ -280,15 +284,7 @@ TEST_F(CellEditorTest, SavedWhileACellIsEditedTheDocumentHoldsWhatTheCellShows) 
     host->AddItem(u"", std::move(inner));
     host->AddNL(u"below", 0, 0);
     Editor->Format();
-    const std::string nested = Rvf();
-    in->EditCell(0, 1);
-    ASSERT_EQ(Edited(in), std::make_pair(0, 1));
-    EXPECT_EQ(Rvf(), nested);
-    Type(Cell(in), "z");
-    const std::string nestedTyped = Rvf();
-    t->DestroyInplace(true);
-    EXPECT_NE(nestedTyped, nested);
-    EXPECT_EQ(nestedTyped, Rvf());
+    openTypeClose(in, "z");
   }
 }
 

@@ -23,6 +23,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableInplaceEdit.h"
+#include "ShownTable.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
 
@@ -31,31 +32,9 @@ namespace {
 class CellEditorWindowTest : public testing::Test {
  protected:
   void SetUp() override {
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 480, 260);
-    E = new RUrozEzadEdit(Form.get());
-    E->SetParent(Form.get());
-    E->SetStyle(&Style);
-    E->SetBounds(0, 0, 460, 240);
-    E->AddNL(u"before", 0, 0);
-    auto table = std::make_unique<TRVTableItemInfo>(3, 3, E->RVData);
-    for (Integer r = 0; r < 3; ++r)
-      for (Integer c = 0; c < 3; ++c) {
-        TRVTableCellData* cell = table->GetCells(r, c);
-        cell->Clear();
-        cell->AddNL(TRVUnicodeString(1, static_cast<char16_t>(u'k' + r * 3 + c)), 0, 0);
-      }
-    T = table.get();
-    E->RVData->AddItem(u"", std::move(table));
-    E->AddNL(u"after", 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    E->Format();
-    QApplication::processEvents();
+    ASSERT_TRUE(ShowEditorWithTable(Form, Style, E, T, 3, 3, [](Integer R, Integer C) {
+      return TRVUnicodeString(1, static_cast<char16_t>(u'k' + R * 3 + C));
+    }));
   }
   void TearDown() override {
     Form.reset();
