@@ -730,21 +730,25 @@ std::vector<TReadCell> ImportedGrid(TRVTableItemInfo* T) {
   return cells;
 }
 
-// Rtf loaded by our import into Doc, which becomes a root document.
-TRVRTFErrorCode ImportInto(TTestFormattedData& Doc, const std::string& Rtf) {
-  Doc.Flags = {rvflRoot};
-  TRVRTFReaderProperties props(&Doc);
-  TMemoryStream ms;
-  ms.WriteString(Rtf);
-  ms.SetPosition(0);
-  return props.ReadFromStream(ms, &Doc, false);
-}
-
 TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
   for (Integer i = 0; i < Doc.ItemCount(); ++i)
     if (Doc.GetItem(i)->StyleNo == -60) return static_cast<TRVTableItemInfo*>(Doc.GetItem(i));
   return nullptr;
 }
+
+// RTF read by the import into a document of its own, with a style sheet of its own.
+struct TImportedRTF {
+  TRVStyle Style;
+  TTestFormattedData Doc{&Style};
+  TRVRTFErrorCode Read(const std::string& Rtf) {
+    Doc.Flags = {rvflRoot};
+    TRVRTFReaderProperties props(&Doc);
+    TMemoryStream ms;
+    ms.WriteString(Rtf);
+    ms.SetPosition(0);
+    return props.ReadFromStream(ms, &Doc, false);
+  }
+};
 
 // Readers drop rows in which no cell begins (every slot continues a cell from above); the spans
 // through them shrink.
@@ -783,10 +787,9 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     V->Format();
     const std::string rtf = DocumentRTF();
 
-    TRVStyle style;
-    TTestFormattedData doc(&style);
-    ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
-    TRVTableItemInfo* read = FirstTableIn(doc);
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
     if (!inner) continue;
@@ -809,10 +812,9 @@ TEST_F(TableRTFTest, AdjacentNestedTablesStayApart) {
   SetText(AddTable(2, 1, host)->Cells(1, 0), u"second");
   V->Format();
   const std::string rtf = DocumentRTF();
-  TRVStyle style;
-  TTestFormattedData doc(&style);
-  ASSERT_EQ(ImportInto(doc, rtf), rtf_ec_OK);
-  TRVTableItemInfo* read = FirstTableIn(doc);
+  TImportedRTF imported;
+  ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* read = FirstTableIn(imported.Doc);
   ASSERT_NE(read, nullptr);
   TRVTableCellData* cell = read->Cells(0, 0);
   ASSERT_EQ(cell->ItemCount(), 2) << rtf;
@@ -825,6 +827,62 @@ TEST_F(TableRTFTest, AdjacentNestedTablesStayApart) {
   EXPECT_EQ(b->ColCount(), 1);
   EXPECT_EQ(a->Cells(0, 0)->GetItemTextW(0), u"first");
   EXPECT_EQ(b->Cells(1, 0)->GetItemTextW(0), u"second");
+}
+
+// Selected cells written as the selection: the rectangle that holds every cell met along the
+// selection's edges, as a table of its own (a merged cell met there widens it), the cells of the
+// rectangle outside the selection empty; the import reads that table back. Without a cell
+// selection the selection writes the table whole.
+TEST_F(TableRTFTest, SelectedCellsAreWrittenAsATableOfTheirOwn) {
+  D().AddNL(u"before", 0, 0);
+  TRVTableItemInfo* t = AddTable(3, 4);
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < 4; ++c)
+      SetText(t->Cells(r, c), UTF8ToUnicode("r" + std::to_string(r) + "c" + std::to_string(c)));
+  // (1, 0) spans rows 1 and 2 and columns 0 and 1.
+  t->Rows()->MergeCells(1, 0, 2, 2, true, false);
+  D().AddNL(u"after", 0, 0);
+  V->Format();
+  struct TCase {
+    Integer Row, Col, RowOffs, ColOffs;
+    // The table read back, row by row: "text/colspan/rowspan" of each cell.
+    std::vector<std::string> Cells;
+    Integer Rows, Cols;
+  } cases[] = {
+      // Rows 0..1, columns 1..2: the merged cell widens the rectangle to column 0 and row 2.
+      {0, 1, 1, 1, {"/1/1", "r0c1/1/1", "r0c2/1/1", "r1c0/2/2", "r1c2/1/1", "/1/1"}, 3, 3},
+      // From (2, 3) up to (2, 2), backwards: the merged cell's rows are not met.
+      {2, 3, 0, -1, {"r2c2/1/1", "r2c3/1/1"}, 1, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Row << "," << c.Col);
+    t->Select(c.Row, c.Col, c.RowOffs, c.ColOffs);
+    ASSERT_TRUE(t->PartiallySelected());
+    TRVMemoryStream ms;
+    ASSERT_TRUE(V->SaveRTFToStream(ms, true));
+    const std::string rtf = ms.Bytes();
+    EXPECT_EQ(CountOf(rtf, "\\row"), static_cast<size_t>(c.Rows)) << rtf;
+    EXPECT_FALSE(HasText(rtf, "before")) << rtf;
+
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->RowCount(), c.Rows);
+    EXPECT_EQ(read->ColCount(), c.Cols);
+    std::vector<std::string> cells;
+    for (Integer r = 0; r < read->RowCount(); ++r)
+      for (Integer k = 0; k < read->ColCount(); ++k)
+        if (TRVTableCellData* cell = read->Cells(r, k))
+          cells.push_back(UnicodeToUTF8(cell->GetItemTextW(0)) + "/" + std::to_string(cell->ColSpan()) + "/" +
+                          std::to_string(cell->RowSpan()));
+    EXPECT_EQ(cells, c.Cells);
+  }
+  t->Deselect();
+  TRVMemoryStream whole;
+  V->RVData->SetSelectionBounds(1, 0, 1, 1);
+  ASSERT_TRUE(V->SaveRTFToStream(whole, true));
+  EXPECT_EQ(CountOf(whole.Bytes(), "\\row"), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------
