@@ -30,7 +30,7 @@ void BM_SaveDocXBody(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     TRVDocXSavingData saving(&package);
-    TRVGrowingMemoryStream ms;  // the package writer's stream for its parts
+    TRVMemoryStream ms;  // the package writer's stream for its parts
     doc.SaveOOXMLDocumentToStream(ms, u"", false, true, false, false, clNone, nullptr, &saving);
     bytes = static_cast<size_t>(ms.Size());
     benchmark::DoNotOptimize(ms.Memory());

@@ -6,8 +6,14 @@ sheet entry and direct formatting each), a font table with national charsets, a 
 that change bold, italic, size and colour, non-ASCII words as \\u escapes with 8-bit fallbacks, and a
 few PNG pictures as hex data.
 
-Usage: make_rtf_bench.py [output-file]
+--paragraphs N writes N paragraphs instead (the size grows in proportion: 20,000 give about 2.5 MB,
+160,000 about 20 MB). --tables adds a table of 3 rows and 4 columns after every 200th paragraph,
+made from a random stream of its own, so that the paragraphs are the same with and without them.
+Without options the output is the 4.9 MB document that the RTF reading benchmarks have always read.
+
+Usage: make_rtf_bench.py [--paragraphs N] [--tables] [output-file]
 """
+import argparse
 import random
 import struct
 import sys
@@ -108,8 +114,32 @@ def run_text(rng, count):
     return " ".join(words)
 
 
-def document():
+TABLE_EVERY = 200
+TABLE_ROWS = 3
+TABLE_COLS = 4
+
+
+def table(rng):
+    """A table as writers write one: the row definition before every row, a paragraph per cell."""
+    border = "".join(r"\clbrdr%s\brdrs\brdrw10" % side for side in "tlbr")
+    definition = (r"\trowd\trgaph108\trleft-108" +
+                  "".join(border + r"\cellx%d" % (2160 * (c + 1)) for c in range(TABLE_COLS)) + "\n")
+    out = []
+    for _ in range(TABLE_ROWS):
+        out.append(definition)
+        for _ in range(TABLE_COLS):
+            text = run_text(rng, rng.randint(1, 4))
+            if rng.random() < 0.3:
+                text = r"{\b %s} %s" % (text, run_text(rng, 1))
+            out.append(r"\pard\intbl\plain\f1\fs20 %s\cell " % text)
+        out.append("\\row\n")
+    out.append(r"\pard" + "\n")
+    return "".join(out)
+
+
+def document(paragraphs=PARAGRAPHS, tables=False):
     rng = random.Random(SEED)
+    table_rng = random.Random(SEED + 1)
     out = [r"{\rtf1\ansi\ansicpg1252\deff0\deflang1033\uc1" + "\n"]
     out.append(r"{\fonttbl" + "".join(r"{\f%d%s %s;}" % f for f in FONTS) + "}\n")
     out.append(r"{\colortbl;" + "".join(r"\red%d\green%d\blue%d;" % c for c in COLORS) + "}\n")
@@ -118,8 +148,8 @@ def document():
                "".join(r"{\s%d%s\sbasedon0\snext0\f%d\fs%d Format %d;}" % (i + 1, fmt, i % 3, 20 + 2 * (i % 4), i + 1)
                        for i, fmt in enumerate(formats)) + "}\n")
     out.append(r"\paperw12240\paperh15840\margl1440\margr1440\margt1440\margb1440\widowctrl" + "\n")
-    picture_at = set(rng.sample(range(PARAGRAPHS), 5))
-    for p in range(PARAGRAPHS):
+    picture_at = set(rng.sample(range(paragraphs), 5))
+    for p in range(paragraphs):
         k = rng.randrange(20)
         out.append(r"\pard\plain\s%d%s\f%d\fs%d " % (k + 1, formats[k], k % 3, 20 + 2 * (k % 4)))
         for _ in range(rng.randint(1, 3)):
@@ -139,14 +169,21 @@ def document():
         if p in picture_at:
             out.append(picture(128, 96, p))
         out.append(r"\par" + "\n")
+        if tables and p % TABLE_EVERY == TABLE_EVERY - 1:
+            out.append(table(table_rng))
     out.append("}\n")
     return "".join(out).encode("ascii")
 
 
 def main():
-    data = document()
-    if len(sys.argv) > 1:
-        with open(sys.argv[1], "wb") as f:
+    parser = argparse.ArgumentParser(description="Writes the RTF benchmark document.")
+    parser.add_argument("--paragraphs", type=int, default=PARAGRAPHS)
+    parser.add_argument("--tables", action="store_true")
+    parser.add_argument("output", nargs="?")
+    args = parser.parse_args()
+    data = document(args.paragraphs, args.tables)
+    if args.output:
+        with open(args.output, "wb") as f:
             f.write(data)
     else:
         sys.stdout.buffer.write(data)

@@ -292,7 +292,8 @@ void TCustomMemoryStream::SaveToStream(TStream& stream) {
   if (FSize > 0) stream.WriteBuffer(FMemory, static_cast<Integer>(FSize));
 }
 void TCustomMemoryStream::SaveToFile(const UnicodeString& fileName) {
-  WriteFileAtomically(fileName, std::string(static_cast<const char*>(FMemory), static_cast<size_t>(FSize)));
+  // Written from the block itself: a copy would hold a large document twice.
+  WriteFileAtomically(fileName, std::string_view(static_cast<const char*>(FMemory), static_cast<size_t>(FSize)));
 }
 
 TMemoryStream::~TMemoryStream() { Clear(); }
@@ -332,13 +333,30 @@ void TMemoryStream::SetSize(Int64 newSize) {
   if (oldPosition > newSize) Seek(0, soEnd);
 }
 
+void TMemoryStream::GrowFor(Int64 needed) {
+  // Half as much again as the block holds: a stream written piece by piece is then copied a
+  // number of times that grows with the logarithm of its size, not once per step (once the heap
+  // is fragmented, a reallocation copies the whole block).
+  const Int64 grown = FCapacity <= INT64_MAX / 4 ? std::max(needed, FCapacity + FCapacity / 2) : needed;
+  if (grown == needed) {
+    SetCapacity(needed);
+    return;
+  }
+  try {
+    SetCapacity(grown);
+  } catch (const EStreamError&) {
+    // The margin does not fit; what is needed may.
+    SetCapacity(needed);
+  }
+}
+
 Integer TMemoryStream::Write(const void* buffer, Integer count) {
   // A position sought far past the end cannot grow the stream beyond what an Int64 counts.
   if (FPosition >= 0 && count >= 0 && FPosition <= INT64_MAX / 2 - count) {
     Int64 pos = FPosition + count;
     if (pos > 0) {
       if (pos > FSize) {
-        if (pos > FCapacity) SetCapacity(pos);
+        if (pos > FCapacity) GrowFor(pos);
         FSize = pos;
       }
       std::memcpy(static_cast<char*>(FMemory) + FPosition, buffer, static_cast<size_t>(count));

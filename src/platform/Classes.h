@@ -130,7 +130,9 @@ class TCustomMemoryStream : public TStream {
   Int64 FPosition = 0;
 };
 
-// Grows its block in steps of 8 KB.
+// Its block is a multiple of 8 KB; writing beyond it grows it by half (at least to what the
+// write needs). SetCapacity and SetSize take the capacity asked for (rounded up to the step), and
+// a capacity equal to the size exactly.
 class TMemoryStream : public TCustomMemoryStream {
   RV_DECLARE_CLASS(TMemoryStream)
  public:
@@ -148,6 +150,8 @@ class TMemoryStream : public TCustomMemoryStream {
 
  protected:
   virtual void* Realloc(Int64& newCapacity);
+  // Makes room for a write that ends at needed (beyond the capacity).
+  void GrowFor(Int64 needed);
   Int64 FCapacity = 0;
 };
 

@@ -1001,7 +1001,7 @@ void SyncDirectory(const std::string& dir) {
 }
 }  // namespace
 
-void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush) {
+void WriteFileAtomically(const UnicodeString& fileName, std::string_view bytes, bool flush) {
   auto createError = [&](int e) {
     return EFCreateError(Format(RTLConsts::SFCreateErrorEx, {ExpandFileName(fileName), SysErrorMessage(e)}));
   };

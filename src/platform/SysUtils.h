@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "System.h"
@@ -168,7 +169,7 @@ UnicodeString LastSysErrorMessage();
 // earlier save of the same target left behind are removed first. A target without write
 // permission is refused. Raises EFCreateError/EWriteError on failure, leaving any previous file
 // untouched.
-void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush = true);
+void WriteFileAtomically(const UnicodeString& fileName, std::string_view bytes, bool flush = true);
 // Reads the whole file; raises EFOpenError when it cannot be opened, EReadError on read failure.
 std::string ReadFileBytes(const UnicodeString& fileName);
 // Tells the system that a big buffer about to be filled may be given large pages: filling

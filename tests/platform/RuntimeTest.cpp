@@ -175,6 +175,28 @@ TEST(StringList, SortedFindNamesAndCustomSort) {
   }
 }
 
+// Writing beyond the block grows it by half (in 8 KB steps), so that a stream written in small
+// pieces is copied a few times rather than once per step; sizes and capacities that are set are
+// taken as asked.
+TEST(Streams, MemoryStreamWritesGrowTheBlockByHalf) {
+  TMemoryStream m;
+  const std::string piece(8192, 'p');
+  std::vector<Int64> steps;
+  for (int i = 0; i < 64; ++i) {
+    m.WriteBuffer(piece.data(), 8192);
+    if (steps.empty() || steps.back() != m.Capacity() / 8192) steps.push_back(m.Capacity() / 8192);
+  }
+  EXPECT_EQ(m.Size(), 64 * 8192);
+  EXPECT_EQ(steps, (std::vector<Int64>{1, 2, 3, 5, 8, 12, 18, 27, 41, 62, 93}));
+  m.SetSize(10);
+  EXPECT_EQ(m.Capacity(), 8192);
+  m.SetSize(3 * 8192 + 1);
+  EXPECT_EQ(m.Capacity(), 4 * 8192);
+  m.SetCapacity(5 * 8192 + 1);
+  EXPECT_EQ(m.Capacity(), 6 * 8192);
+  EXPECT_EQ(m.Size(), 3 * 8192 + 1);
+}
+
 TEST(Streams, MemoryStreamEdgesAndFileErrors) {
   TMemoryStream m;
   EXPECT_EQ(m.Write("abc", 3), 3);

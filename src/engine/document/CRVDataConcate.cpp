@@ -4,6 +4,7 @@
 // A merge never loses a checkpoint: an item is removed only when its checkpoint can move to the
 // item that stays; and runs whose hints differ are never joined.
 #include <memory>
+#include <vector>
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -41,6 +42,24 @@ void MoveCheckpoint(TCustomRVItemInfo* From, TCustomRVItemInfo* To) {
   if (!cp) return;
   cp->ItemInfo = To;
   To->SetCheckpoint(std::move(cp));
+}
+
+// Joins two neighbours that may be merged: an empty text gives way to the other item (its
+// checkpoint moving over when that has none, and when the first goes, its paragraph properties
+// too); otherwise item2's text is appended to item1. Answers the item that goes, which is still
+// listed and still has to be taken out of the list and freed.
+TCustomRVItemInfo* JoinItems(TCustomRVItemInfo* item1, TCustomRVItemInfo* item2) {
+  if (item2->StyleNo >= 0 && item2->ItemText.empty()) {
+    if (!item1->Checkpoint()) MoveCheckpoint(item2, item1);
+    return item2;
+  }
+  if (item1->StyleNo >= 0 && item1->ItemText.empty()) {
+    item2->AssignParaProperties(item1);
+    if (!item2->Checkpoint()) MoveCheckpoint(item1, item2);
+    return item1;
+  }
+  if (item1->StyleNo >= 0 && item2->StyleNo >= 0) item1->ItemText += item2->ItemText;
+  return item2;
 }
 
 }  // namespace
@@ -81,22 +100,9 @@ void TCustomRVData::ConcateWithNext(Integer ItemNo, TCustomRVItemInfo* item1, TC
   if (ItemNo < 0 || ItemNo + 1 >= ItemCount()) return;
   if (!item1) item1 = FItems->At(ItemNo);
   if (!item2) item2 = FItems->At(ItemNo + 1);
-  if (item2->StyleNo >= 0 && item2->ItemText.empty()) {
-    if (!item1->Checkpoint()) MoveCheckpoint(item2, item1);
-    FItems->Delete(ItemNo + 1);
-    FreeItemObject(item2, false);
-    return;
-  }
-  if (item1->StyleNo >= 0 && item1->ItemText.empty()) {
-    item2->AssignParaProperties(item1);
-    if (!item2->Checkpoint()) MoveCheckpoint(item1, item2);
-    FItems->Delete(ItemNo);
-    FreeItemObject(item1, false);
-    return;
-  }
-  if (item1->StyleNo >= 0 && item2->StyleNo >= 0) item1->ItemText += item2->ItemText;
-  FItems->Delete(ItemNo + 1);
-  FreeItemObject(item2, false);
+  TCustomRVItemInfo* gone = JoinItems(item1, item2);
+  FItems->Delete(gone == item1 ? ItemNo : ItemNo + 1);
+  FreeItemObject(gone, false);
 }
 
 void TCustomRVData::MassSimpleConcateSubDocs(Integer ItemNo) {
@@ -114,11 +120,45 @@ void TCustomRVData::MassSimpleConcateRange(Integer FirstItemNo, Integer LastItem
   if (ItemsBorrowed()) return;
   if (FirstItemNo < 0) FirstItemNo = 0;
   if (LastItemNo > ItemCount() - 1) LastItemNo = ItemCount() - 1;
-  for (Integer i = LastItemNo; i > FirstItemNo; --i) {
-    if (i >= ItemCount()) continue;
-    MassSimpleConcateSubDocs(i);
-    if (CanConcateWithNext(i - 1, nullptr, true, false, nullptr)) ConcateWithNext(i - 1, nullptr, nullptr);
+  // The pairs are joined from the end, each joined item taking the pair's place, as one merge
+  // after the other would leave them. Taking every item that goes out of the list at once would
+  // move the rest of the list once per merge (a large document merges a good part of its runs),
+  // so the items that go stay listed, unread, until the list is closed up in one pass at the
+  // end; then they are freed, in the order they went.
+  std::vector<Integer> gone;
+  auto closeUp = [&] {
+    if (gone.empty()) return;
+    std::vector<TCustomRVItemInfo*> freed;
+    freed.reserve(gone.size());
+    for (Integer index : gone) {
+      freed.push_back(FItems->At(index));
+      FItems->SetObject(index, nullptr);
+    }
+    gone.clear();
+    FItems->Pack(FirstItemNo, LastItemNo - FirstItemNo + 1);
+    for (TCustomRVItemInfo* item : freed) FreeItemObject(item, false);
+  };
+  // The item that stands in for the right one of the pair at i - 1 and i.
+  Integer rightNo = LastItemNo;
+  try {
+    for (Integer i = LastItemNo; i > FirstItemNo; --i) {
+      MassSimpleConcateSubDocs(rightNo);
+      TCustomRVItemInfo* left = FItems->At(i - 1);
+      TCustomRVItemInfo* right = FItems->At(rightNo);
+      if (CanConcateWithNext(i - 1, left, true, false, right)) {
+        if (JoinItems(left, right) == left) {
+          gone.push_back(i - 1);
+          continue;
+        }
+        gone.push_back(rightNo);
+      }
+      rightNo = i - 1;
+    }
+  } catch (...) {
+    closeUp();
+    throw;
   }
+  closeUp();
   if (FirstItemNo < ItemCount()) MassSimpleConcateSubDocs(FirstItemNo);
 }
 

@@ -46,8 +46,7 @@ bool RVWriterMissing(const char* Format) {
 
 bool RVReplaceFileWith(const UnicodeString& FileName, TCustomMemoryStream& Content) {
   try {
-    const auto* bytes = static_cast<const char*>(Content.Memory());
-    WriteFileAtomically(FileName, std::string(bytes, bytes + Content.Size()));
+    Content.SaveToFile(FileName);
     return true;
   } catch (...) {
     return false;

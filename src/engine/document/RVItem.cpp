@@ -1,6 +1,7 @@
 #include "RVItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -717,6 +718,17 @@ struct TItemUnitInit {
 // ---------------------------------------------------------------------------------------------
 // The item list
 
+namespace {
+std::atomic<uint64_t> GItemListStamps{0};
+}  // namespace
+
+TRVItemList::TRVItemList() { NewStamp(); }
+
+void TRVItemList::NewStamp() {
+  FStamp = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  FStampTaken = false;
+}
+
 TRVItemList::~TRVItemList() {
   for (TCustomRVItemInfo* item : FItems) delete item;
 }
@@ -729,12 +741,14 @@ void TRVItemList::CheckIndex(Integer Index) const {
 Integer TRVItemList::AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
   Item->ItemText = ItemText;
   FItems.push_back(Item);
+  Changed();
   return Count() - 1;
 }
 
 Integer TRVItemList::AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* Item) {
   Item->ItemText = std::move(ItemText);
   FItems.push_back(Item);
+  Changed();
   return Count() - 1;
 }
 
@@ -742,6 +756,7 @@ void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, 
   if (Index < 0 || Index > Count()) throw EListError(Format(RTLConsts::SListIndexError, {Index}));
   Item->ItemText = ItemText;
   FItems.insert(FItems.begin() + Index, Item);
+  Changed();
 }
 
 Integer TRVItemList::IndexOfObject(const TCustomRVItemInfo* Item) const {
@@ -757,11 +772,13 @@ TCustomRVItemInfo* TRVItemList::GetObject(Integer Index) const {
 void TRVItemList::SetObject(Integer Index, TCustomRVItemInfo* Value) {
   CheckIndex(Index);
   FItems[static_cast<size_t>(Index)] = Value;
+  Changed();
 }
 
 void TRVItemList::Delete(Integer Index) {
   CheckIndex(Index);
   FItems.erase(FItems.begin() + Index);
+  Changed();
 }
 
 void TRVItemList::DeleteRange(Integer Index, Integer Count) {
@@ -769,12 +786,23 @@ void TRVItemList::DeleteRange(Integer Index, Integer Count) {
   CheckIndex(Index);
   CheckIndex(Index + Count - 1);
   FItems.erase(FItems.begin() + Index, FItems.begin() + Index + Count);
+  Changed();
+}
+
+void TRVItemList::Pack(Integer Index, Integer Count) {
+  if (Count <= 0) return;
+  CheckIndex(Index);
+  CheckIndex(Index + Count - 1);
+  const auto first = FItems.begin() + Index, last = first + Count;
+  FItems.erase(std::remove(first, last, nullptr), last);
+  Changed();
 }
 
 void TRVItemList::Exchange(Integer Index1, Integer Index2) {
   CheckIndex(Index1);
   CheckIndex(Index2);
   std::swap(FItems[Index1], FItems[Index2]);
+  Changed();
 }
 
 void TRVItemList::Move(Integer CurIndex, Integer NewIndex) {
@@ -783,6 +811,7 @@ void TRVItemList::Move(Integer CurIndex, Integer NewIndex) {
   TCustomRVItemInfo* item = FItems[CurIndex];
   FItems.erase(FItems.begin() + CurIndex);
   FItems.insert(FItems.begin() + NewIndex, item);
+  Changed();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // hint, live-spelling marks) lives in a side record made on first use.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -504,7 +505,7 @@ void RVSetBuiltInItemClass(Integer StyleNo, TCustomRVItemInfoClass ItemClass);
 class TRVItemList : public TObject {
   RV_DECLARE_CLASS(TRVItemList)
  public:
-  TRVItemList() = default;
+  TRVItemList();
   ~TRVItemList() override;
   TRVItemList(const TRVItemList&) = delete;
   TRVItemList& operator=(const TRVItemList&) = delete;
@@ -525,15 +526,34 @@ class TRVItemList : public TObject {
   TCustomRVItemInfo* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
   void Delete(Integer Index);
   void DeleteRange(Integer Index, Integer Count);
+  // Removes the empty (null) entries among Count entries from Index in one pass, the others
+  // keeping their order.
+  void Pack(Integer Index, Integer Count);
   // Empties the list without freeing the items.
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    Changed();
+  }
   void Capacity(Integer n) { FItems.reserve(static_cast<size_t>(n)); }
   void Exchange(Integer Index1, Integer Index2);
   void Move(Integer CurIndex, Integer NewIndex);
+  // A number that stays the same while the entries do and that no other state of any list ever
+  // has: what was found (or not found) in the list holds while its stamp is unchanged.
+  uint64_t Stamp() const {
+    FStampTaken = true;
+    return FStamp;
+  }
 
  private:
   void CheckIndex(Integer Index) const;
+  // A new stamp only when the old one was given out.
+  void Changed() {
+    if (FStampTaken) NewStamp();
+  }
+  void NewStamp();
   std::vector<TCustomRVItemInfo*> FItems;
+  uint64_t FStamp = 0;
+  mutable bool FStampTaken = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -10,7 +10,6 @@ RV_IMPLEMENT_CLASS(TRVIntegerList, TList)
 RV_IMPLEMENT_CLASS(TRVColorList, TRVIntegerList)
 RV_IMPLEMENT_CLASS(TRVStringList, TStringList)
 RV_IMPLEMENT_CLASS(TRVMemoryStream, TMemoryStream)
-RV_IMPLEMENT_CLASS(TRVGrowingMemoryStream, TRVMemoryStream)
 
 // ---------------------------------------------------------------------------------------------
 // TRVList
@@ -189,13 +188,6 @@ void* TRVMemoryStream::Realloc(Int64& newCapacity) {
   return p;
 }
 
-void* TRVGrowingMemoryStream::Realloc(Int64& newCapacity) {
-  // Only growth beyond the block is stretched; trimming and exact sizes stay as asked.
-  if (newCapacity > FCapacity && newCapacity != FSize && FCapacity <= INT64_MAX / 2)
-    newCapacity = std::max(newCapacity, FCapacity + FCapacity / 2);
-  return TRVMemoryStream::Realloc(newCapacity);
-}
-
 void TRVMemoryStream::SetSize(Int64 newSize) {
   Int64 oldSize = FSize;
   TMemoryStream::SetSize(newSize);
@@ -211,7 +203,7 @@ Integer TRVMemoryStream::Write(const void* buffer, Integer count) {
   Int64 pos = FPosition + count;
   if (pos <= 0) return 0;
   if (pos > FSize) {
-    if (pos > FCapacity) SetCapacity(pos);
+    if (pos > FCapacity) GrowFor(pos);
     // A write after a seek beyond the end leaves a gap; it reads as zeros, never as stale bytes.
     if (FPosition > FSize) std::memset(static_cast<char*>(FMemory) + FSize, 0, static_cast<size_t>(FPosition - FSize));
     FSize = pos;

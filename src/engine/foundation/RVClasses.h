@@ -76,10 +76,11 @@ class TRVStringList : public TStringList {
   Integer IndexOfUnicodeString(const UnicodeString& s) const { return IndexOf(s); }
 };
 
-// A memory stream whose capacity grows in steps of 256 KB, so that writing a document piece by
-// piece rarely reallocates. Reading, seeking, loading and saving are the platform memory stream's;
-// the growth step differs, and bytes that writing past the end or growing the size adds read as
-// zeros.
+// A memory stream whose capacity is a multiple of 256 KB and grows, when a write goes beyond it,
+// by half of what it holds (never less than a step), so that writing a document piece by piece
+// rarely reallocates: a part of many megabytes is copied a few times, not once per step. Reading,
+// seeking, loading and saving are the platform memory stream's; the step differs, and bytes that
+// writing past the end or growing the size adds read as zeros.
 class TRVMemoryStream : public TMemoryStream {
   RV_DECLARE_CLASS(TRVMemoryStream)
  public:
@@ -93,14 +94,3 @@ class TRVMemoryStream : public TMemoryStream {
   void* Realloc(Int64& newCapacity) override;
 };
 
-// A memory stream for parts of many megabytes written in small pieces (a document part of an
-// export): steps of a fixed size would copy the whole block again every 256 KB, so its capacity
-// grows by half of what it holds (never less than a step). Everything else is TRVMemoryStream's.
-class TRVGrowingMemoryStream : public TRVMemoryStream {
-  RV_DECLARE_CLASS(TRVGrowingMemoryStream)
- public:
-  TRVGrowingMemoryStream() = default;
-
- protected:
-  void* Realloc(Int64& newCapacity) override;
-};

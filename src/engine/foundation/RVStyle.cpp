@@ -607,8 +607,7 @@ bool TRVStyle::SaveCSS(const UnicodeString& FileName, TRVSaveCSSOptions AOptions
   try {
     TMemoryStream stream;
     SaveCSSToStream(&stream, AOptions, " ");
-    WriteFileAtomically(FileName, std::string(static_cast<const char*>(stream.Memory()),
-                                              static_cast<size_t>(stream.Size())));
+    stream.SaveToFile(FileName);
     return true;
   } catch (...) {
     return false;

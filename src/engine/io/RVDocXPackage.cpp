@@ -85,7 +85,7 @@ class TRVDocXPackageWriter {
   bool FSelectionOnly;
   std::unique_ptr<TRVZipPacker> FZip;
   std::unique_ptr<TRVDocXSavingData> FSaving;
-  TRVGrowingMemoryStream FPart;
+  TRVMemoryStream FPart;
   bool FHasCore = false, FHasSettings = false;
   bool FHasListStyles = false;
   // The header and footer documents that take part (none without headers and footers).

@@ -10,6 +10,7 @@
 #include "RVDocParams.h"
 #include "RVDragDrop.h"
 #include "RVFontCache.h"
+#include "RVGrIn.h"
 #include "RVItem.h"
 #include "RVMarker.h"
 #include "RVPopup.h"
@@ -39,6 +40,7 @@ RUrozEzadRVData::~RUrozEzadRVData() {
     if (FViewer) FViewer->StopAnimation();
     FAnimatorList.reset();
     FFontInfoCache.reset();
+    FreeMeasuringCanvas();
     // The items go while the root events and properties still exist: freeing them may raise
     // events.
     TCustomRVFormattedData::Clear();
@@ -340,10 +342,38 @@ TRVBackground* RUrozEzadRVData::GetBackground() { return FViewer ? FViewer->GetV
 TCanvas* RUrozEzadRVData::GetCanvas() {
   auto* control = dynamic_cast<TCustomControl*>(FVazeVeda);
   if (!control) return nullptr;
-  TCanvas* canvas = control->Canvas();
+  TCanvas* canvas = nullptr;
+  if (FWindowlessMeasuring > 0 && !control->HandleAllocated()) {
+    if (!FMeasuringCanvas)
+      if (TRVStyle* style = GetRVStyle()) {
+        FMeasuringCanvasGI = style->GraphicInterface();
+        FMeasuringCanvas = FMeasuringCanvasGI->CreateScreenCompatibleCanvas();
+      }
+    canvas = FMeasuringCanvas;
+  }
+  if (!canvas) canvas = control->Canvas();
   if (TRVDataRootProperties* props = GetRootProperties())
     canvas->Font()->SetPixelsPerInch(props->GetRealDocumentPixelsPerInch());
   return canvas;
+}
+
+void RUrozEzadRVData::EndWindowlessMeasuring() {
+  if (FWindowlessMeasuring > 0 && --FWindowlessMeasuring == 0) FreeMeasuringCanvas();
+}
+
+void RUrozEzadRVData::FreeMeasuringCanvas() {
+  if (FMeasuringCanvas) FMeasuringCanvasGI->DestroyCompatibleCanvas(FMeasuringCanvas);
+  FMeasuringCanvas = nullptr;
+  FMeasuringCanvasGI = nullptr;
+}
+
+TRVWindowlessMeasuring::TRVWindowlessMeasuring(TCustomRVData* RVData)
+    : FRoot(RVData ? dynamic_cast<RUrozEzadRVData*>(RVData->GetAbsoluteRootData()) : nullptr) {
+  if (FRoot) FRoot->BeginWindowlessMeasuring();
+}
+
+TRVWindowlessMeasuring::~TRVWindowlessMeasuring() {
+  if (FRoot) FRoot->EndWindowlessMeasuring();
 }
 
 TCanvas* RUrozEzadRVData::GetFormatCanvasEx(TCanvas* DefCanvas) {

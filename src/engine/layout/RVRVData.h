@@ -29,6 +29,7 @@ class TRVAnimatorList;
 class TRVDropSource;
 class TRVSeqList;
 class TRVMarkerList;
+class TRVGraphicInterface;
 
 class RUrozEzadRVData : public TRVControlData {
   RV_DECLARE_CLASS(RUrozEzadRVData)
@@ -190,10 +191,37 @@ class RUrozEzadRVData : public TRVControlData {
   void RepaintSmartPopup();
   void SetHeader(TCustomRVData* RVData, TRVHFType HeaderType);
   void SetFooter(TCustomRVData* RVData, TRVHFType FooterType);
+  // Measuring for an export (a table laid out so that its columns can be written): while such a
+  // scope is open and the control has no window, GetCanvas answers a memory canvas of the screen,
+  // the device the document is laid out for, instead of the control's own canvas, whose handle
+  // would create the window and with it lay out the whole document. Scopes nest; the canvas goes
+  // with the last one.
+  void BeginWindowlessMeasuring() { ++FWindowlessMeasuring; }
+  void EndWindowlessMeasuring();
 
  protected:
   // rvflRoot in the control's flags.
   bool IsRoot();
   // The viewer of the absolute root (nullptr when it is none).
   TRVViewerLink* AbsoluteRootViewer();
+
+ private:
+  void FreeMeasuringCanvas();
+  Integer FWindowlessMeasuring = 0;
+  // The memory canvas of the open scopes, made on first use, and the interface that made it.
+  TCanvas* FMeasuringCanvas = nullptr;
+  TRVGraphicInterface* FMeasuringCanvasGI = nullptr;
+};
+
+// Opens a windowless measuring scope on the absolute root of RVData for its lifetime, when that
+// root is a viewer's document (other documents measure without a window anyway).
+class TRVWindowlessMeasuring {
+ public:
+  explicit TRVWindowlessMeasuring(TCustomRVData* RVData);
+  ~TRVWindowlessMeasuring();
+  TRVWindowlessMeasuring(const TRVWindowlessMeasuring&) = delete;
+  TRVWindowlessMeasuring& operator=(const TRVWindowlessMeasuring&) = delete;
+
+ private:
+  RUrozEzadRVData* FRoot = nullptr;
 };

@@ -625,6 +625,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVTableCellData* FLastCellMovedAbove = nullptr;
   TRVTableStates FState;
   Integer CachedItemNo = -1;
+  // The stamp of the document's item list when the table was last known not to be in it (0: not
+  // known): a table asked for again and again while it is built, before it is inserted, is not
+  // searched for.
+  uint64_t FAbsentFromItemsStamp = 0;
   Integer MyTop = 0, MyLeft = 0, MyClientTop = 0, MyClientLeft = 0;
   Integer MouseRow = -1, MouseCol = -1;
   Integer DRMin = 0, DRMax = 0, DRNo = 0, DRCoord = 0, DRDelta = 0;

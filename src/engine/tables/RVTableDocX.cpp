@@ -13,6 +13,7 @@
 #include "RVDocX.h"
 #include "RVHTMLFuncs.h"
 #include "RVParaInfo.h"
+#include "RVRVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "SysUtils.h"
@@ -336,6 +337,8 @@ void TRVTableItemInfo::FormatForExport(TCustomRVData* ARVData) {
   Integer hShift = 0, desc = 0;
   // A layout of the same width would be kept as it is, whatever the grid became since.
   Fmt->FWidth = 0;
+  // Measuring the cells must not give a viewer its window: that would lay out the whole document.
+  TRVWindowlessMeasuring measuring(main);
   OnDocWidthChange(width, nullptr, nullptr, main, nullptr, hShift, desc, {});
 }
 

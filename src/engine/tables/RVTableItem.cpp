@@ -84,6 +84,9 @@ void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AM
   Fmt.reset(fmt ? static_cast<TRVTableItemFormattingInfo*>(fmt) : new TRVTableItemFormattingInfo(false));
   StyleNo = -60;
   FRows = std::make_unique<TRVTableRows>(nRows, nCols, AMainRVData, this);
+  // A new table stands in no document yet: until its document's list changes, asking for its
+  // number needs no search (a table being read is asked at every cell).
+  if (AMainRVData) FAbsentFromItemsStamp = AMainRVData->Items()->Stamp();
   for (Integer i = 0; i < RVTableColorCount; ++i)
     FColors[i] = GetDefaultColorValue(static_cast<TRVTableColorProperty>(i));
   FOptions = RVTableDefaultOptions;
@@ -154,9 +157,12 @@ bool TRVTableItemInfo::GetCellPosition(TRVTableCellData* Cell, Integer& Row, Int
 Integer TRVTableItemInfo::GetMyItemNo() {
   TCustomRVData* doc = FRows ? FRows->MainRVData() : nullptr;
   if (!doc) return -1;
-  if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && doc->Items()->At(CachedItemNo) == this)
+  const TRVItemList* items = doc->Items();
+  if (CachedItemNo >= 0 && CachedItemNo < doc->ItemCount() && items->At(CachedItemNo) == this)
     return CachedItemNo;
+  if (CachedItemNo < 0 && FAbsentFromItemsStamp != 0 && items->Stamp() == FAbsentFromItemsStamp) return -1;
   CachedItemNo = doc->GetItemNo(this);
+  FAbsentFromItemsStamp = CachedItemNo < 0 ? items->Stamp() : 0;
   return CachedItemNo;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
 
 #include "Classes.h"
 #include "Graphics.h"
@@ -555,6 +557,58 @@ TEST_F(RVFReadTest, MergingNeighbours) {
   ExpectShape(d, {{1, 1, {}, u"x"}});
   ASSERT_NE(d.Items()->At(0)->Checkpoint(), nullptr);
   EXPECT_EQ(d.FirstCP, d.Items()->At(0)->Checkpoint());
+}
+
+// Merging a range at once leaves the document as merging its pairs one by one from the end does
+// (each merge taking its item out of the list before the next): the same items, texts, paragraph
+// properties and checkpoints, on random runs of text (empty, wide, protected, tagged, with hints)
+// between breaks.
+TEST_F(RVFReadTest, MergingARangeAtOnceEqualsMergingPairByPair) {
+  style.TextStyles()->GetItem(2)->SetEmptyWidth(10);
+  style.TextStyles()->GetItem(3)->SetProtection({rvprConcateProtect});
+  auto build = [](TTestRVData& d, uint32_t seed) {
+    std::mt19937 rng(seed);
+    auto chance = [&](int percent) { return Integer(rng() % 100) < percent; };
+    const Integer count = 1 + Integer(rng() % 40);
+    for (Integer i = 0; i < count; ++i) {
+      if (chance(10)) d.AddNamedCheckpoint(u"cp" + IntToStr(i));
+      if (chance(10)) {
+        d.AddBreak();
+        continue;
+      }
+      const Integer styleNo = chance(70) ? Integer(rng() % 2) : 2 + Integer(rng() % 2);
+      const TRVUnicodeString text = chance(35) ? u"" : TRVUnicodeString(1 + rng() % 3, char16_t(u'a' + i % 26));
+      const Integer paraNo = i == 0 || chance(20) ? Integer(rng() % 2) : -1;
+      if (chance(10))
+        d.AddNLTag(text, styleNo, paraNo, u"t");
+      else
+        d.AddNL(text, styleNo, paraNo);
+      if (chance(5)) d.Items()->Last()->SetHint(u"h");
+    }
+  };
+  auto state = [](TTestRVData& d) {
+    TMemoryStream ms;
+    EXPECT_TRUE(d.SaveRVFToStream(ms, false, clNone, nullptr, nullptr, true));
+    std::string out = ms.Bytes();
+    for (Integer i = 0; i < d.ItemCount(); ++i)
+      if (TRVCPInfo* cp = d.Items()->At(i)->Checkpoint())
+        out += "|cp " + UnicodeToUTF8(cp->Name) + " at " + std::to_string(i) + (cp->ItemInfo == d.Items()->At(i) ? "" : " unlinked");
+    for (TRVCPInfo* cp = d.FirstCP; cp; cp = cp->Next) out += "|list " + UnicodeToUTF8(cp->Name);
+    return out + "|count " + std::to_string(d.CPCount);
+  };
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    TTestRVData merged(&style), reference(&style);
+    build(merged, seed);
+    build(reference, seed);
+    // The whole document, or a part of it (a load appends from the item before its first one).
+    const Integer n = merged.ItemCount();
+    const Integer first = seed % 3 == 0 ? Integer(seed % n) - 1 : 0, last = seed % 5 == 0 ? n - 1 - Integer(seed % 3) : n - 1;
+    merged.MassSimpleConcateRange(first, last);
+    for (Integer i = std::min(last, n - 1); i > std::max<Integer>(first, 0); --i)
+      if (reference.CanConcateWithNext(i - 1, nullptr, true, false, nullptr)) reference.ConcateWithNext(i - 1, nullptr, nullptr);
+    ASSERT_EQ(state(merged), state(reference));
+  }
 }
 
 TEST_F(RVFReadTest, NormalizeDocument) {

@@ -189,8 +189,10 @@ TEST(RVMemoryStream, CapacityGrowsInQuarterMegabyteSteps) {
   EXPECT_EQ(ms.Position(), 0);
 }
 
-TEST(RVMemoryStream, TheGrowingStreamStretchesOnlyGrowth) {
-  TRVGrowingMemoryStream ms;
+// Writes beyond the block grow it by half (so that writing a large part in small pieces copies
+// it a few times, not once per step); sizes and capacities that are set are taken as asked.
+TEST(RVMemoryStream, WritesGrowTheBlockByHalf) {
+  TRVMemoryStream ms;
   ms.WriteBuffer("x", 1);
   EXPECT_EQ(ms.Capacity(), 262144);
   std::string big(262144, 'y');
@@ -200,8 +202,12 @@ TEST(RVMemoryStream, TheGrowingStreamStretchesOnlyGrowth) {
   EXPECT_EQ(ms.Size(), 1 + 9 * 262144);
   EXPECT_EQ(ms.Capacity(), 3 * 4 * 262144);  // 2 -> 3 -> 5 (rounded up from 4.5) -> 8 -> 12 steps
   EXPECT_EQ(static_cast<const char*>(ms.Memory())[9 * 262144], 'y');
-  ms.SetSize(1);  // shrinking is not stretched: one step, as in the plain stream
+  ms.SetSize(1);  // shrinking is not stretched: one step
   EXPECT_EQ(ms.Capacity(), 262144);
+  ms.SetSize(3 * 262144 + 1);  // nor is a size that is set
+  EXPECT_EQ(ms.Capacity(), 4 * 262144);
+  ms.SetCapacity(5 * 262144 + 1);  // nor a capacity
+  EXPECT_EQ(ms.Capacity(), 6 * 262144);
 }
 
 TEST(RVMemoryStream, ReadWriteSeekEdgeRules) {

@@ -433,6 +433,30 @@ TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
     if (i % 4) EXPECT_GT(xs[i], xs[i - 1]) << i;
 }
 
+// A document loaded into a viewer without a window (a converter's) is written without one: its
+// tables are measured on a memory canvas, and nothing lays out the document. A hidden table, which
+// a layout of the whole document in the middle of measuring it left without columns, keeps its
+// cell's width (1000 twips are 67 pixels).
+TEST_F(TableRTFTest, AViewerWithoutAWindowWritesTablesWithoutOne) {
+  const std::string rtf = "{\\rtf1{\\v\\trowd\\cellx1000\\intbl a\\cell\\row}\\pard y\\par}";
+  for (const bool docx : {false, true}) {
+    SCOPED_TRACE(docx ? "DocX" : "RTF");
+    RUrozEzad viewer;
+    viewer.SetStyle(&Style);
+    TBytesStream in(rtf);
+    ASSERT_TRUE(viewer.LoadRTFFromStream(in));
+    TRVMemoryStream out;
+    ASSERT_TRUE(docx ? viewer.SaveDocXToStream(out, false) : viewer.SaveRTFToStream(out, false));
+    EXPECT_FALSE(viewer.HandleAllocated());
+    EXPECT_EQ(viewer.RVData->DrawItems.Count(), 0);
+    if (!docx) {
+      const std::string bytes = out.Bytes();
+      EXPECT_EQ(CountOf(bytes, "\\cellx1005"), 2u);
+      EXPECT_FALSE(HasText(bytes, "\\cellx0"));
+    }
+  }
+}
+
 TEST_F(TableRTFTest, EmptyGridsWriteNothingAndPageBreaksReachTheFirstCell) {
   for (auto [rows, cols] : {std::pair{0, 2}, std::pair{2, 0}}) {
     V->Clear();

@@ -4,6 +4,9 @@
 // and the hidden editor of cell-by-cell operations.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "Cursors.h"
 #include "RVErrors.h"
 #include "RVNote.h"
@@ -145,6 +148,48 @@ TEST_F(TableItemTest, InsertingGivesEmptiedCellsAnEmptyLine) {
   EXPECT_FALSE(RVTableServices().IsTable(Doc()->GetItem(0)));
   TRVTableItemInfo* edited = AddTable(EditDoc(), 1, 1);
   EXPECT_TRUE(edited->State().Contains(rvtsEditMode));
+}
+
+// The table remembers where it stands in its document and that it does not stand there (a table
+// being read is asked for its number at every cell); each answer must follow every change of the
+// document's list. Each number is asked twice, the second answer coming from what was remembered.
+TEST_F(TableItemTest, TheItemNumberFollowsTheTableInAndOutOfTheList) {
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 1, Doc());
+  TRVTableItemInfo* t = owned.get();
+  Doc()->AddNL(u"a", 0, 0);
+  Doc()->AddNL(u"b", 0, 0);
+  TRVItemList* items = Doc()->Items();
+  TCustomRVItemInfo *a = items->At(0), *b = items->At(1);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    Integer want;
+  } steps[] = {
+      {"never listed", [] {}, -1},
+      {"inserted", [&] { items->InsertObject(1, u"", t); }, 1},
+      {"moved", [&] { items->Move(1, 2); }, 2},
+      {"exchanged", [&] { items->Exchange(0, 2); }, 0},
+      {"taken out", [&] { items->Delete(0); }, -1},
+      {"added", [&] { items->AddObject(u"", t); }, 2},
+      {"its entry emptied", [&] { items->SetObject(2, nullptr); }, -1},
+      {"its entry set", [&] { items->SetObject(2, t); }, 2},
+      {"a range taken out", [&] { items->DeleteRange(2, 1); }, -1},
+      {"inserted first", [&] { items->InsertObject(0, u"", t); }, 0},
+      {"moved behind an item", [&] { items->Move(0, 1); }, 1},
+      {"an item before it packed away", [&] { items->SetObject(0, nullptr), items->Pack(0, 3); }, 0},
+      {"the item back before it", [&] { items->InsertObject(0, u"b", b); }, 1},
+      {"cleared", [&] { items->Clear(); }, -1},
+      {"the list refilled", [&] { items->AddObject(u"a", a), items->AddObject(u"", t); }, 1},
+  };
+  for (Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(t->GetMyItemNo(), step.want);
+    EXPECT_EQ(t->GetMyItemNo(), step.want);
+  }
+  // The table leaves the list before its owner frees it; "b" is no longer listed.
+  items->Delete(1);
+  std::unique_ptr<TCustomRVItemInfo> unlisted(b);
 }
 
 // A note inside a cell of a table inside a cell joins the root's sequence list once, when the
