@@ -358,10 +358,11 @@ TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer It
   return hint.empty() ? Hint() : hint;
 }
 
-TRVTablePassMemo* TRVTableCellData::PassMemo() {
-  if (GRVTableFormatPass == 0) return nullptr;
-  TRVTableRow* row = GetRow();
-  return row && row->FRows ? &row->FRows->FPassMemo : nullptr;
+// Asked many times for every cell laid out: kept to a few loads (GetRow's answer, read directly).
+inline TRVTablePassMemo* TRVTableCellData::PassMemo() {
+  if (GRVTableFormatPass == 0 || ContainerUndoItem || !FList) return nullptr;
+  TRVTableRows* rows = static_cast<TRVTableRow*>(FList)->FRows;
+  return rows ? &rows->FPassMemo : nullptr;
 }
 
 TRVStyle* TRVTableCellData::GetRVStyle() {
@@ -391,10 +392,12 @@ TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
 }
 
 TRVDataRootProperties* TRVTableCellData::GetRootProperties() {
-  TRVTablePassMemo* memo = PassMemo();
-  if (!memo) return TRVItemFormattedData::GetRootProperties();
-  if (GetAbsoluteRootData() == this) return TRVItemFormattedData::GetRootProperties();
-  return memo->RootProps;
+  if (TRVTablePassMemo* memo = PassMemo()) {
+    if (memo->RootPass != GRVTableFormatPass) GetAbsoluteRootData();
+    // Still not remembered: the cell is its own root.
+    if (memo->RootPass == GRVTableFormatPass) return memo->RootProps;
+  }
+  return TRVItemFormattedData::GetRootProperties();
 }
 
 TRVOptions TRVTableCellData::GetOptions() {
