@@ -13,7 +13,7 @@
 
 RV_IMPLEMENT_CLASS(TCustomRVData, TPersistent)
 
-TCustomRVData::TCustomRVData() : FOwnItems(std::make_unique<TRVItemList>()) { FItems = FOwnItems.get(); }
+TCustomRVData::TCustomRVData() { FItems = &FOwnItems; }
 
 TCustomRVData::~TCustomRVData() {
   // The subclass is gone by now: no question may reach it (flags, root services).

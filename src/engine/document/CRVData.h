@@ -86,6 +86,8 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   // ---- fields. The checkpoint links are raw: a linked checkpoint belongs to its item, the
   // pending one to the document.
   Integer FFirstJumpNo = 0;
+  // Checkpoints, the pending one included.
+  Integer CPCount = 0;
   TRVCPInfo* FirstCP = nullptr;
   TRVCPInfo* LastCP = nullptr;
   // The pending checkpoint: attaches to the next added or read item (owned by the document).
@@ -93,8 +95,6 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   TRVStates State;
   Integer FFirstParaListNo = -1;
   Integer FFirstParaLevel = -1;
-  // Checkpoints, the pending one included.
-  Integer CPCount = 0;
 
   TRVItemList* Items() const { return FItems; }
   Integer ItemCount() const { return FItems ? FItems->Count() : 0; }
@@ -723,7 +723,7 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
 
  protected:
   // True while the item list is another document's.
-  bool ItemsBorrowed() const { return FItems != FOwnItems.get(); }
+  bool ItemsBorrowed() const { return FItems != &FOwnItems; }
   void AdjustAddedItemPara(TCustomRVItemInfo* Item);
   void DoAddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // AddTextNLW on a text the caller hands over: a text of one segment becomes the item's own.
@@ -747,7 +747,8 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   void AddTextItemAt(TRVUnicodeString Text, Integer StyleNo, Integer ParaNo, bool BR, bool PageBreak,
                      const TRVTag& Tag);
   void ClearItems(bool Destroying);
-  std::unique_ptr<TRVItemList> FOwnItems;
+  // The document's own list, inside the document (it is made with every document).
+  TRVItemList FOwnItems;
 
   // ---- RVF reading
   friend class TRVFReadRun;

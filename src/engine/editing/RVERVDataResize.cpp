@@ -121,7 +121,7 @@ void TRVEditRVData::XorDrawing() {
     TRVDocTransformScope transform(this, canvas, 0, 0, rvtrbAbsRoot);
     FResizer->XorDrawing(canvas, GetHOffs(), GetVOffs());
   }
-  XorImageDrawn = !XorImageDrawn;
+  Xor().ImageDrawn = !Xor().ImageDrawn;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -135,11 +135,24 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
 
   // ---- fields
   TRVCPInfo* LastRaisedCP = nullptr;
-  TMouseMoveEvent FXORDrawing;
   TCustomRVItemInfo* FCaptureMouseItem = nullptr;
   std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
-  bool XorImageDrawn = false;
-  Integer MouseX = 0, MouseY = 0;
+  // What XOR feedback (a rule or a picture being dragged) needs while it is in use: the handler
+  // that draws it, the mouse position it draws at and whether its image is on screen. Made when
+  // first used: most documents (every table cell) never show any.
+  struct TXorState {
+    TMouseMoveEvent Drawing;
+    Integer MouseX = 0, MouseY = 0;
+    bool ImageDrawn = false;
+  };
+  std::unique_ptr<TXorState> FXor;
+  TXorState& Xor() {
+    if (!FXor) FXor = std::make_unique<TXorState>();
+    return *FXor;
+  }
+  // The XOR handler (empty without one) and whether its image is on screen.
+  const TMouseMoveEvent& XorHandler() const;
+  bool XorImageDrawn() const { return FXor && FXor->ImageDrawn; }
   // Hyperlinks numbered by the last formatting.
   Integer nJmps = 0;
   Integer LastItemFormatted = -1;
@@ -151,8 +164,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   TCustomRVItemInfo* FPartialSelectedItem = nullptr;
   // Set while formatting resizes the document area, so that the resize does not format again.
   bool AlreadyFormatted = false;
-  std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
   Integer FClickedDrawItemNo = 0;
+  std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
   TCustomRVItemInfo* FActiveItem = nullptr;
   // The formatted text area without margins; the whole height with margins; where lines wrap.
   Integer DocumentWidth = -1;

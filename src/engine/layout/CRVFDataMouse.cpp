@@ -104,8 +104,8 @@ void TCustomRVFormattedData::ReleaseMouseCapture(TCustomRVItemInfo* Item) {
 }
 
 bool TCustomRVFormattedData::CancelResize() {
-  if (!FCaptureMouseItem || !FXORDrawing) return false;
-  UnAssignXorDrawing(FXORDrawing);
+  if (!FCaptureMouseItem || !XorHandler()) return false;
+  UnAssignXorDrawing(XorHandler());
   ReleaseMouseCapture(FCaptureMouseItem);
   SetCursor(GetNormalCursor());
   return true;

@@ -132,49 +132,55 @@ bool SameHandlerCode(const TMouseMoveEvent& A, const TMouseMoveEvent& B) {
 
 }  // namespace
 
+const TMouseMoveEvent& TCustomRVFormattedData::XorHandler() const {
+  static const TMouseMoveEvent none;
+  return FXor ? FXor->Drawing : none;
+}
+
 void TCustomRVFormattedData::XorDrawing() {
-  if (!FXORDrawing) return;
+  if (!FXor || !FXor->Drawing) return;
   TCanvas* canvas = GetCanvas();
   TRVStoreDocTransform old;
   PrepareTransform(canvas, old, 0, 0, rvtrbAbsRoot, -1);
   try {
-    FXORDrawing(this, TShiftState(), MouseX, MouseY);
+    FXor->Drawing(this, TShiftState(), FXor->MouseX, FXor->MouseY);
   } catch (...) {
     RestoreTransform(canvas, old);
     throw;
   }
   RestoreTransform(canvas, old);
-  XorImageDrawn = !XorImageDrawn;
+  FXor->ImageDrawn = !FXor->ImageDrawn;
 }
 
 void TCustomRVFormattedData::XorDrawingEx(Integer X, Integer Y) {
-  MouseX = X;
-  MouseY = Y;
-  RotateCoordsFromScreenToDoc(MouseX, MouseY, false, false);
+  TXorState& state = Xor();
+  state.MouseX = X;
+  state.MouseY = Y;
+  RotateCoordsFromScreenToDoc(state.MouseX, state.MouseY, false, false);
   XorDrawing();
 }
 
 void TCustomRVFormattedData::AssignXorDrawing(const TMouseMoveEvent& p) {
   ClearXorDrawing();
-  FXORDrawing = p;
+  Xor().Drawing = p;
 }
 
 void TCustomRVFormattedData::UnAssignXorDrawing(const TMouseMoveEvent& p) {
-  if (!SameHandlerCode(FXORDrawing, p)) return;
+  if (!SameHandlerCode(XorHandler(), p) || !FXor) return;
   TControl* control = GetParentControl();
   const bool destroying = control && control->ComponentState().Contains(TComponentStateFlag::csDestroying);
-  if (XorImageDrawn && !destroying) XorDrawing();
+  if (FXor->ImageDrawn && !destroying) XorDrawing();
   // What was drawn goes with the handler: a later handler must not take it for its own.
-  XorImageDrawn = false;
-  FXORDrawing = nullptr;
+  FXor->ImageDrawn = false;
+  FXor->Drawing = nullptr;
 }
 
-bool TCustomRVFormattedData::UsingThisXorDrawing(const TMouseMoveEvent& p) { return SameHandlerCode(FXORDrawing, p); }
+bool TCustomRVFormattedData::UsingThisXorDrawing(const TMouseMoveEvent& p) { return SameHandlerCode(XorHandler(), p); }
 
 bool TCustomRVFormattedData::ClearXorDrawing() {
-  if (!XorImageDrawn) return false;
+  if (!XorImageDrawn()) return false;
   XorDrawing();
-  if (!FXORDrawing) XorImageDrawn = false;
+  if (!FXor->Drawing) FXor->ImageDrawn = false;
   return true;
 }
 

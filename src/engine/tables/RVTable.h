@@ -117,6 +117,16 @@ using TRVCellEditingEvent =
     std::function<void(TObject* Sender, Integer Row, Integer Col, bool Automatic, bool& AllowEdit)>;
 using TRVCellEndEditEvent = std::function<void(TObject* Sender, Integer Row, Integer Col, bool Clearing)>;
 
+// What every cell of a grid gets from the document above (none of it changes while the table is
+// laid out): remembered once for the grid during a pass of laying it out.
+struct TRVTablePassMemo {
+  uint32_t OptionsPass = 0, StylePass = 0, RootPass = 0;
+  TRVOptions Options;
+  TRVStyle* Style = nullptr;
+  TCustomRVData* AbsRoot = nullptr;
+  TRVDataRootProperties* RootProps = nullptr;
+};
+
 // ---------------------------------------------------------------------------------------------
 // A cell
 
@@ -130,45 +140,59 @@ class TRVTableCellData : public TRVItemFormattedData {
   TRVTableCellData(TRVTableRow* ARow, bool WithEmptyItem);
   ~TRVTableCellData() override;
 
-  // ---- fields, in order
+  // ---- fields
   TColor FColor = clNone;
   TRVCellVAlign FVAlign = rvcVDefault;
   TRVHTMLLength FBestWidth = 0;
   TRVStyleLength FBestHeight = 0;
   Integer FRowSpan = 1, FColSpan = 1;
   Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  std::unique_ptr<TRVBooleanRect> FVisibleBorders;
-  TCustomRVFormattedData* FChosenRVData = nullptr;
-  TCustomRVItemInfo* FChosenItem = nullptr;
-  // The undo record that holds the cell while it lies outside the grid (then it has no row).
-  TRVUndoInfo* ContainerUndoItem = nullptr;
-  TColor FBorderColor = clNone, FBorderLightColor = clNone;
-  std::unique_ptr<TRVBackground> FBackground;
-  TRVUnicodeString FBackgroundImageFileName;
-  TRVDocRotation FRotation = rvrotNone;
-  TRVUnicodeString FHint;
-  TRVTag FTag;
-  TRVOpacity FOpacity = 100000;
-  TRVTableCellOptions FOptions;
   // The last grid position the table found the cell at (checked before it is trusted).
   Integer FCachedRow = -1, FCachedCol = -1;
+  // The undo record that holds the cell while it lies outside the grid (then it has no row).
+  TRVUndoInfo* ContainerUndoItem = nullptr;
+  // What few cells set (border colours, opacity, rotation, options, background, hint, tag) and the
+  // sub-document chosen inside the cell: made when first needed, so that a plain cell (most cells
+  // of a big table) does not carry it. The getters answer the defaults without it.
+  struct TExtras {
+    TColor BorderColor = clNone, BorderLightColor = clNone;
+    TRVOpacity Opacity = 100000;
+    TRVDocRotation Rotation = rvrotNone;
+    TRVTableCellOptions Options;
+    std::unique_ptr<TRVBackground> Background;
+    TRVUnicodeString BackgroundImageFileName, Hint;
+    TRVTag Tag;
+    TCustomRVFormattedData* ChosenRVData = nullptr;
+    TCustomRVItemInfo* ChosenItem = nullptr;
+  };
+  std::unique_ptr<TExtras> FExtras;
+  TExtras& Extras() {
+    if (!FExtras) FExtras = std::make_unique<TExtras>();
+    return *FExtras;
+  }
+  TRVBackground* Background() const { return FExtras ? FExtras->Background.get() : nullptr; }
+  TCustomRVFormattedData* ChosenRVData() const { return FExtras ? FExtras->ChosenRVData : nullptr; }
 
   // ---- properties
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
-  TRVOpacity Opacity() const { return FOpacity; }
+  TRVOpacity Opacity() const { return FExtras ? FExtras->Opacity : 100000; }
   void SetOpacity(TRVOpacity Value);
-  TColor BorderColor() const { return FBorderColor; }
-  void SetBorderColor(TColor Value) { FBorderColor = Value; }
-  TColor BorderLightColor() const { return FBorderLightColor; }
-  void SetBorderLightColor(TColor Value) { FBorderLightColor = Value; }
+  TColor BorderColor() const { return FExtras ? FExtras->BorderColor : clNone; }
+  void SetBorderColor(TColor Value) {
+    if (FExtras || Value != clNone) Extras().BorderColor = Value;
+  }
+  TColor BorderLightColor() const { return FExtras ? FExtras->BorderLightColor : clNone; }
+  void SetBorderLightColor(TColor Value) {
+    if (FExtras || Value != clNone) Extras().BorderLightColor = Value;
+  }
   // Plain stores: undoable changes go through the table.
   TRVHTMLLength BestWidth() const { return FBestWidth; }
   void SetBestWidth(TRVHTMLLength Value) { FBestWidth = Value; }
   TRVStyleLength BestHeight() const { return FBestHeight; }
   void SetBestHeight(TRVStyleLength Value) { FBestHeight = Value; }
-  TRVBooleanRect* VisibleBorders() const { return FVisibleBorders.get(); }
-  void SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders->Assign(Value); }
+  TRVBooleanRect* VisibleBorders() const { return &FVisibleBorders; }
+  void SetVisibleBorders(TRVBooleanRect* Value) { FVisibleBorders.Assign(Value); }
   TRVCellVAlign VAlign() const { return FVAlign; }
   void SetVAlign(TRVCellVAlign Value) { FVAlign = Value; }
   // The background picture (nil without one); setting copies it. Both background setters need
@@ -177,16 +201,26 @@ class TRVTableCellData : public TRVItemFormattedData {
   void SetBackgroundImage(TGraphic* Value) { AssignBackgroundImage(Value, true); }
   TRVItemBackgroundStyle BackgroundStyle() const;
   void SetBackgroundStyle(TRVItemBackgroundStyle Value);
-  const TRVUnicodeString& BackgroundImageFileName() const { return FBackgroundImageFileName; }
-  void SetBackgroundImageFileName(const TRVUnicodeString& Value) { FBackgroundImageFileName = Value; }
-  const TRVUnicodeString& Hint() const { return FHint; }
-  void SetHint(const TRVUnicodeString& Value) { FHint = Value; }
-  TRVDocRotation Rotation() const { return FRotation; }
-  void SetRotation(TRVDocRotation Value) { FRotation = Value; }
-  const TRVTag& Tag() const { return FTag; }
-  void SetTag(const TRVTag& Value) { FTag = Value; }
-  TRVTableCellOptions CellOptions() const { return FOptions; }
-  void SetCellOptions(TRVTableCellOptions Value) { FOptions = Value; }
+  const TRVUnicodeString& BackgroundImageFileName() const;
+  void SetBackgroundImageFileName(const TRVUnicodeString& Value) {
+    if (FExtras || !Value.empty()) Extras().BackgroundImageFileName = Value;
+  }
+  const TRVUnicodeString& Hint() const;
+  void SetHint(const TRVUnicodeString& Value) {
+    if (FExtras || !Value.empty()) Extras().Hint = Value;
+  }
+  TRVDocRotation Rotation() const { return FExtras ? FExtras->Rotation : rvrotNone; }
+  void SetRotation(TRVDocRotation Value) {
+    if (FExtras || Value != rvrotNone) Extras().Rotation = Value;
+  }
+  const TRVTag& Tag() const;
+  void SetTag(const TRVTag& Value) {
+    if (FExtras || !Value.empty()) Extras().Tag = Value;
+  }
+  TRVTableCellOptions CellOptions() const { return FExtras ? FExtras->Options : TRVTableCellOptions(); }
+  void SetCellOptions(TRVTableCellOptions Value) {
+    if (FExtras || Value != TRVTableCellOptions()) Extras().Options = Value;
+  }
   Integer Left() const { return FLeft; }
   Integer Top() const { return FTop; }
   Integer Width() const { return FWidth; }
@@ -194,8 +228,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   Integer RowSpan() const { return FRowSpan; }
   Integer ColSpan() const { return FColSpan; }
   TRVGraphicHolder* BackgroundImageGraphicHolder() const;
-  bool IsTagStored() const { return !FTag.empty(); }
-  bool IsVisibleBordersStored() const { return !FVisibleBorders->IsAllEqual(true); }
+  bool IsTagStored() const { return !Tag().empty(); }
+  bool IsVisibleBordersStored() const { return !FVisibleBorders.IsAllEqual(true); }
 
   // ---- attributes
   // Copies colours, opacity, borders, alignment, background (a copy of the picture), file
@@ -258,13 +292,9 @@ class TRVTableCellData : public TRVItemFormattedData {
     FFormatKey = 0;
   }
   uint64_t FMinWidthKey = 0, FFormatKey = 0, FKeyMemo = 0;
-  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one),
-  // and those whose options and style sheet the cell remembers (neither changes during one).
-  uint32_t FKeyPass = 0, FOptionsPass = 0, FStylePass = 0, FRootPass = 0;
-  TRVOptions FOptionsMemo;
-  TRVStyle* FStyleMemo = nullptr;
-  TCustomRVData* FAbsRootMemo = nullptr;
-  TRVDataRootProperties* FRootPropsMemo = nullptr;
+  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one).
+  // What the document above answers (options, style sheet, root) is remembered by the row.
+  uint32_t FKeyPass = 0;
   Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
   // The colour under the content, and the cell's own colour in the table's scheme.
   TColor GetCellColor();
@@ -282,8 +312,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TRVDataRootProperties* GetRootProperties() override;
   bool SupportsPageBreaks() const override { return false; }
   void GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRVData>& Location) override;
-  TCustomRVData* GetChosenRVData() override { return FChosenRVData; }
-  TCustomRVItemInfo* GetChosenItem() override { return FChosenItem; }
+  TCustomRVData* GetChosenRVData() override { return ChosenRVData(); }
+  TCustomRVItemInfo* GetChosenItem() override { return FExtras ? FExtras->ChosenItem : nullptr; }
   void ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TCustomRVData* RVData,
                   TRVUnicodeString& Text) override;
   void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
@@ -306,7 +336,7 @@ class TRVTableCellData : public TRVItemFormattedData {
   TTextLayout GetVerticalAlign() override;
   Integer GetHOffs() override;
   Integer GetVOffs() override;
-  TRVBackground* GetBackground() override { return FBackground.get(); }
+  TRVBackground* GetBackground() override { return Background(); }
   Integer GetTransformedY(Integer Y, Integer LineTopY, Integer LineBottomY) override;
   Integer GetTransformedDItemTop(Integer DrawItemNo) override;
   Integer GetTransformedDItemObjectTop(Integer DrawItemNo) override;
@@ -331,6 +361,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TCustomRVData* MainRVDataWithTable() const;
   // The main document's origin (GetOriginEx with Ex) moved to the cell's content.
   void OriginInMain(Integer& ALeft, Integer& ATop, bool Ex);
+  // The grid's memo while its table is laid out; nil outside a pass or outside a grid.
+  TRVTablePassMemo* PassMemo();
   // The colour in the table's scheme (the override colour first).
   TColor ColorInTable(bool UseTableColor, bool UseParentBackground);
   // The background picture's thumbnail leaves the root's cache and is freed.
@@ -346,6 +378,8 @@ class TRVTableCellData : public TRVItemFormattedData {
                       bool AllowThumbnails, bool Printing);
   // Set while the cell is destroyed: its items still leave the lists of the document above.
   bool FDestroying = false;
+  // Four flags, cheaper kept inside the cell than apart.
+  mutable TRVBooleanRect FVisibleBorders{true};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -403,6 +437,7 @@ class TRVTableRows : public TRVList {
 
   TCustomRVData* FMainRVData;
   TRVTableItemInfo* FTable;
+  TRVTablePassMemo FPassMemo;
   TCustomRVData* MainRVData() const { return FMainRVData; }
 
   void Reset(Integer nRows, Integer nCols);

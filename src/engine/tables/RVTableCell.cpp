@@ -54,7 +54,7 @@ RV_PUBLISHED(TRVTableCellData,
 TRVTableCellData::TRVTableCellData(TRVTableRow* ARow) : TRVTableCellData(ARow, true) {}
 
 TRVTableCellData::TRVTableCellData(TRVTableRow* ARow, bool WithEmptyItem)
-    : TRVItemFormattedData(ARow), FVisibleBorders(std::make_unique<TRVBooleanRect>(true)) {
+    : TRVItemFormattedData(ARow) {
   TRVTableCellData::ResetProperties();
   if (WithEmptyItem) AddNL(u"", 0, 0);
 }
@@ -70,46 +70,56 @@ TRVTableCellData::~TRVTableCellData() {
     Clear();
   } catch (...) {
   }
-  FVisibleBorders.reset();
-  FBackground.reset();
+  FExtras.reset();
 }
 
 void TRVTableCellData::ResetProperties() {
-  FVisibleBorders->SetAll(true);
+  FVisibleBorders.SetAll(true);
   FColor = clNone;
-  FBorderColor = clNone;
-  FBorderLightColor = clNone;
   FVAlign = rvcVDefault;
-  FOpacity = 100000;
   State = TRVStates();
   FBestWidth = 0;
   FBestHeight = 0;
-  FBackground.reset();
-  FBackgroundImageFileName.clear();
-  FHint.clear();
-  FTag.clear();
-  FRotation = rvrotNone;
-  FOptions = TRVTableCellOptions();
+  // The chosen sub-document is no property: it stays.
+  if (FExtras) {
+    TExtras defaults;
+    defaults.ChosenRVData = FExtras->ChosenRVData;
+    defaults.ChosenItem = FExtras->ChosenItem;
+    *FExtras = std::move(defaults);
+    if (!FExtras->ChosenRVData && !FExtras->ChosenItem) FExtras.reset();
+  }
 }
+
+namespace {
+const TRVUnicodeString RVTableCellNoText;
+}
+
+const TRVUnicodeString& TRVTableCellData::BackgroundImageFileName() const {
+  return FExtras ? FExtras->BackgroundImageFileName : RVTableCellNoText;
+}
+
+const TRVUnicodeString& TRVTableCellData::Hint() const { return FExtras ? FExtras->Hint : RVTableCellNoText; }
+
+const TRVTag& TRVTableCellData::Tag() const { return FExtras ? FExtras->Tag : RVTableCellNoText; }
 
 void TRVTableCellData::AssignAttributesFrom(TRVTableCellData* Cell, bool IncludeSize, Integer DivColSpan,
                                             Integer DivRowSpan) {
   FColor = Cell->FColor;
-  FBorderColor = Cell->FBorderColor;
-  FBorderLightColor = Cell->FBorderLightColor;
-  FOpacity = Cell->FOpacity;
-  FVisibleBorders->Assign(Cell->FVisibleBorders.get());
+  SetBorderColor(Cell->BorderColor());
+  SetBorderLightColor(Cell->BorderLightColor());
+  if (FExtras || Cell->Opacity() != 100000) Extras().Opacity = Cell->Opacity();
+  FVisibleBorders.Assign(&Cell->FVisibleBorders);
   FVAlign = Cell->FVAlign;
   // The picture is copied only into a cell of a table, whose document keeps the picture cache.
   if (GetTable()) {
     AssignBackgroundImage(Cell->BackgroundImage(), true);
     SetBackgroundStyle(Cell->BackgroundStyle());
   }
-  FBackgroundImageFileName = Cell->FBackgroundImageFileName;
-  FRotation = Cell->FRotation;
-  FOptions = Cell->FOptions;
-  FHint = Cell->FHint;
-  FTag = Cell->FTag;
+  SetBackgroundImageFileName(Cell->BackgroundImageFileName());
+  SetRotation(Cell->Rotation());
+  SetCellOptions(Cell->CellOptions());
+  SetHint(Cell->Hint());
+  SetTag(Cell->Tag());
   if (IncludeSize) {
     // Truncated towards zero, percentages alike (-50 over 3 columns is -16).
     FBestWidth = DivColSpan != 0 ? Cell->FBestWidth / DivColSpan : Cell->FBestWidth;
@@ -198,7 +208,7 @@ TCustomRVData* TRVTableCellData::Edit() {
 
 void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
   DropBackgroundThumbnail();
-  if (FBackground) FBackground->FreeThumbnail();
+  if (TRVBackground* background = Background()) background->FreeThumbnail();
   TCustomRVData* root = GetAbsoluteRootData();
   if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr))
     viewer->RemoveRVDataFromLiveSpelling(this);
@@ -217,10 +227,14 @@ void TRVTableCellData::MovingFromUndoList() {
 // ---------------------------------------------------------------------------------------------
 // Background picture and colours
 
-TGraphic* TRVTableCellData::BackgroundImage() const { return FBackground ? FBackground->Bitmap() : nullptr; }
+TGraphic* TRVTableCellData::BackgroundImage() const {
+  TRVBackground* background = Background();
+  return background ? background->Bitmap() : nullptr;
+}
 
 TRVGraphicHolder* TRVTableCellData::BackgroundImageGraphicHolder() const {
-  return FBackground ? FBackground->GraphicHolder.get() : nullptr;
+  TRVBackground* background = Background();
+  return background ? background->GraphicHolder.get() : nullptr;
 }
 
 bool TRVTableCellData::HasBackgroundImage() const {
@@ -229,18 +243,20 @@ bool TRVTableCellData::HasBackgroundImage() const {
 }
 
 TRVItemBackgroundStyle TRVTableCellData::BackgroundStyle() const {
-  return FBackground ? FBackground->ItemBackStyle() : rvbsColor;
+  TRVBackground* background = Background();
+  return background ? background->ItemBackStyle() : rvbsColor;
 }
 
 void TRVTableCellData::DropBackgroundThumbnail() {
-  if (!FBackground || !FBackground->HasThumbnail()) return;
+  TRVBackground* background = Background();
+  if (!background || !background->HasThumbnail()) return;
   TCustomRVData* doc = IsDetached() ? UndoOwnerRVData() : GetTable() ? GetTable()->Rows()->MainRVData() : nullptr;
   if (TRVThumbnailCache* cache = RVGetThumbnailCache(doc)) cache->RemoveThumbnail(this);
-  FBackground->FreeThumbnail();
+  background->FreeThumbnail();
 }
 
 void TRVTableCellData::FreeEmptyBackground() {
-  if (FBackground && FBackground->Empty()) FBackground.reset();
+  if (FExtras && FExtras->Background && FExtras->Background->Empty()) FExtras->Background.reset();
 }
 
 void TRVTableCellData::AfterBackgroundChange() {
@@ -253,11 +269,11 @@ void TRVTableCellData::AssignBackgroundImage(TGraphic* Graphic, bool Copy) {
   if (Graphic == BackgroundImage()) return;
   TRVTableItemInfo* table = GetTable();
   TCustomRVData* main = table ? table->Rows()->MainRVData() : nullptr;
-  if (!FBackground && Graphic && !Graphic->GetEmpty())
-    FBackground = std::make_unique<TRVBackground>(false, RVGetGraphicCache(main));
-  if (FBackground) {
+  if (!Background() && Graphic && !Graphic->GetEmpty())
+    Extras().Background = std::make_unique<TRVBackground>(false, RVGetGraphicCache(main));
+  if (TRVBackground* background = Background()) {
     DropBackgroundThumbnail();
-    FBackground->AssignImage(Graphic, main, Copy, this);
+    background->AssignImage(Graphic, main, Copy, this);
   }
   FreeEmptyBackground();
   AfterBackgroundChange();
@@ -265,13 +281,14 @@ void TRVTableCellData::AssignBackgroundImage(TGraphic* Graphic, bool Copy) {
 
 void TRVTableCellData::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
   if (Value == BackgroundStyle()) return;
-  if (!FBackground && Value != rvbsColor) {
+  if (!Background() && Value != rvbsColor) {
     TRVTableItemInfo* table = GetTable();
-    FBackground = std::make_unique<TRVBackground>(false, RVGetGraphicCache(table ? table->Rows()->MainRVData() : nullptr));
+    Extras().Background =
+        std::make_unique<TRVBackground>(false, RVGetGraphicCache(table ? table->Rows()->MainRVData() : nullptr));
   }
-  if (FBackground) {
+  if (TRVBackground* background = Background()) {
     DropBackgroundThumbnail();
-    FBackground->SetItemBackStyle(Value);
+    background->SetItemBackStyle(Value);
   }
   FreeEmptyBackground();
   AfterBackgroundChange();
@@ -302,7 +319,7 @@ void TRVTableCellData::SetColor(TColor Value) {
 }
 
 void TRVTableCellData::SetOpacity(TRVOpacity Value) {
-  FOpacity = Value;
+  if (FExtras || Value != 100000) Extras().Opacity = Value;
   UpdateEditorColors();
 }
 
@@ -337,39 +354,55 @@ void TRVTableCellData::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVS
 TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer ItemNo,
                                                const TRVUnicodeString& UpperRVDataHint) {
   TRVUnicodeString hint;
-  if (TCustomRVData* parent = GetAbsoluteParentData()) hint = parent->GetItemHint(RVData, ItemNo, FHint);
-  return hint.empty() ? FHint : hint;
+  if (TCustomRVData* parent = GetAbsoluteParentData()) hint = parent->GetItemHint(RVData, ItemNo, Hint());
+  return hint.empty() ? Hint() : hint;
+}
+
+// Asked many times for every cell laid out: kept to a few loads (GetRow's answer, read directly).
+inline TRVTablePassMemo* TRVTableCellData::PassMemo() {
+  if (GRVTableFormatPass == 0 || ContainerUndoItem || !FList) return nullptr;
+  TRVTableRows* rows = static_cast<TRVTableRow*>(FList)->FRows;
+  return rows ? &rows->FPassMemo : nullptr;
 }
 
 TRVStyle* TRVTableCellData::GetRVStyle() {
-  // Asked at every step of laying out the content: remembered while the table is laid out.
-  if (GRVTableFormatPass != 0 && FStylePass == GRVTableFormatPass) return FStyleMemo;
+  // Asked at every step of laying out the content: remembered for the grid while the table is
+  // laid out (every cell in it has the same document above).
+  TRVTablePassMemo* memo = PassMemo();
+  if (memo && memo->StylePass == GRVTableFormatPass) return memo->Style;
   TRVStyle* style = TRVItemFormattedData::GetRVStyle();
-  if (GRVTableFormatPass != 0) {
-    FStylePass = GRVTableFormatPass;
-    FStyleMemo = style;
+  if (memo) {
+    memo->StylePass = GRVTableFormatPass;
+    memo->Style = style;
   }
   return style;
 }
 
 TCustomRVData* TRVTableCellData::GetAbsoluteRootData() {
-  if (GRVTableFormatPass == 0) return TRVItemFormattedData::GetAbsoluteRootData();
-  if (FRootPass != GRVTableFormatPass) {
-    FRootPass = GRVTableFormatPass;
-    FAbsRootMemo = TRVItemFormattedData::GetAbsoluteRootData();
-    FRootPropsMemo = TRVItemFormattedData::GetRootProperties();
+  TRVTablePassMemo* memo = PassMemo();
+  if (memo && memo->RootPass == GRVTableFormatPass) return memo->AbsRoot;
+  TCustomRVData* root = TRVItemFormattedData::GetAbsoluteRootData();
+  // A cell with nothing above is its own root: that answer is the cell's alone.
+  if (memo && root != this) {
+    memo->RootPass = GRVTableFormatPass;
+    memo->AbsRoot = root;
+    memo->RootProps = TRVItemFormattedData::GetRootProperties();
   }
-  return FAbsRootMemo;
+  return root;
 }
 
 TRVDataRootProperties* TRVTableCellData::GetRootProperties() {
-  if (GRVTableFormatPass == 0) return TRVItemFormattedData::GetRootProperties();
-  GetAbsoluteRootData();
-  return FRootPropsMemo;
+  if (TRVTablePassMemo* memo = PassMemo()) {
+    if (memo->RootPass != GRVTableFormatPass) GetAbsoluteRootData();
+    // Still not remembered: the cell is its own root.
+    if (memo->RootPass == GRVTableFormatPass) return memo->RootProps;
+  }
+  return TRVItemFormattedData::GetRootProperties();
 }
 
 TRVOptions TRVTableCellData::GetOptions() {
-  if (GRVTableFormatPass != 0 && FOptionsPass == GRVTableFormatPass) return FOptionsMemo;
+  TRVTablePassMemo* memo = PassMemo();
+  if (memo && memo->OptionsPass == GRVTableFormatPass) return memo->Options;
   TRVOptions options;
   if (IsDetached()) {
     if (TCustomRVData* owner = UndoOwnerRVData()) options = owner->GetOptions();
@@ -377,9 +410,9 @@ TRVOptions TRVTableCellData::GetOptions() {
     options = TRVItemFormattedData::GetOptions();
   }
   options.Exclude(rvoClientTextWidth);
-  if (GRVTableFormatPass != 0) {
-    FOptionsPass = GRVTableFormatPass;
-    FOptionsMemo = options;
+  if (memo) {
+    memo->OptionsPass = GRVTableFormatPass;
+    memo->Options = options;
   }
   return options;
 }
@@ -449,9 +482,11 @@ bool TRVTableCellData::KeepTogether() {
   return row && row->FKeepTogether;
 }
 
-TRVDocRotation TRVTableCellData::GetRotation() { return RVIsNTPlatform ? FRotation : rvrotNone; }
+TRVDocRotation TRVTableCellData::GetRotation() { return RVIsNTPlatform ? Rotation() : rvrotNone; }
 
-bool TRVTableCellData::UseVerticalFonts() { return IsVerticalText() && FOptions.Contains(rvtcoUseVerticalFonts); }
+bool TRVTableCellData::UseVerticalFonts() {
+  return IsVerticalText() && CellOptions().Contains(rvtcoUseVerticalFonts);
+}
 
 void TRVTableCellData::DefineProperties(TFiler& Filer) {
   TRVItemFormattedData::DefineProperties(Filer);
@@ -605,7 +640,7 @@ Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas
 // ---------------------------------------------------------------------------------------------
 // Reversed line order
 
-bool TRVTableCellData::IsLineOrderReversed() { return FOptions.Contains(rvtcoReverseLineOrder); }
+bool TRVTableCellData::IsLineOrderReversed() { return CellOptions().Contains(rvtcoReverseLineOrder); }
 
 namespace {
 // The document's top and bottom margins in its pixels.
@@ -661,9 +696,9 @@ void TRVTableCellData::AssignChosenRVData(TCustomRVFormattedData* RVData, TCusto
     }
   }
   TRVItemFormattedData::AssignChosenRVData(RVData, Item);
-  if (FChosenRVData && FChosenRVData != RVData) UnassignChosenRVData(FChosenRVData);
-  FChosenRVData = RVData;
-  FChosenItem = Item;
+  if (TCustomRVFormattedData* chosen = ChosenRVData(); chosen && chosen != RVData) UnassignChosenRVData(chosen);
+  Extras().ChosenRVData = RVData;
+  FExtras->ChosenItem = Item;
 }
 
 void TRVTableCellData::UnassignChosenRVData(TCustomRVData* RVData) {
@@ -673,11 +708,14 @@ void TRVTableCellData::UnassignChosenRVData(TCustomRVData* RVData) {
   State.Include(rvstUnAssigningChosen);
   if (data != this) data->State.Include(rvstUnAssigningChosen);
   try {
-    if (FChosenRVData && RVData && (RVData == FChosenRVData || RVData == FChosenRVData->GetRVData())) {
-      if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(FChosenRVData->GetRVData()))
-        chosen->Deselect(nullptr, false);
-      FChosenRVData = nullptr;
-      if (TCustomRVItemInfo* item = std::exchange(FChosenItem, nullptr)) item->CleanUpChosen();
+    TCustomRVFormattedData* chosenData = ChosenRVData();
+    if (chosenData && RVData && (RVData == chosenData || RVData == chosenData->GetRVData())) {
+      if (auto* chosen = dynamic_cast<TCustomRVFormattedData*>(chosenData->GetRVData())) chosen->Deselect(nullptr, false);
+      // Deselecting may have unassigned it already.
+      if (FExtras) {
+        FExtras->ChosenRVData = nullptr;
+        if (TCustomRVItemInfo* item = std::exchange(FExtras->ChosenItem, nullptr)) item->CleanUpChosen();
+      }
     }
   } catch (...) {
     State.Exclude(rvstUnAssigningChosen);

@@ -52,7 +52,7 @@ TRect TRVTableCellData::ItemBackgroundRect(Integer ItemNo, const TRect& R, bool 
   // The editor's document lies inside the paddings already, with the vertical alignment's offset.
   const bool editor = data != this;
   if (editor) r.Offset(0, GetExtraVOffs());
-  if (FRotation != rvrotNone) r.Inflate(1, 1);
+  if (Rotation() != rvrotNone) r.Inflate(1, 1);
   if (fdata) fdata->RotateRectFromDocToScreen(r, rvtrbLocal);
   if (!editor) r.Offset(GetCellHPadding(), GetCellVPadding());
   return r;
@@ -61,14 +61,15 @@ TRect TRVTableCellData::ItemBackgroundRect(Integer ItemNo, const TRect& R, bool 
 void TRVTableCellData::PaintCellLayer(TBitmap* bmp, const TRect& R, TColor CellColor,
                                       TRVGraphicInterface* GraphicInterface, bool AllowThumbnails, bool Printing) {
   TRVStyle* style = GetRVStyle();
-  if (FBackground && FBackground->GraphicHolder) {
+  const TRVOpacity opacity = Opacity();
+  if (TRVBackground* background = Background(); background && background->GraphicHolder) {
     TRVTableItemInfo* table = GetTable();
-    FBackground->Draw(bmp->Canvas(), R, 0, 0, 0, 0, FWidth, FHeight, CellColor, FOpacity, false, false,
+    background->Draw(bmp->Canvas(), R, 0, 0, 0, 0, FWidth, FHeight, CellColor, opacity, false, false,
                       GraphicInterface, table ? table->Rows()->MainRVData() : nullptr, this, AllowThumbnails, style,
                       GetPixelsPerInch());
-  } else if (CellColor != clNone && FOpacity > 0) {
+  } else if (CellColor != clNone && opacity > 0) {
     GraphicInterface->FillRectAlpha(bmp->Canvas(), TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()),
-                                    ColorToRGB(CellColor), RVOpacityToAlpha(FOpacity));
+                                    ColorToRGB(CellColor), RVOpacityToAlpha(opacity));
   }
   DrawExtraBackground(bmp->Canvas(), R, Printing, false, nullptr, GetPixelsPerInch(), nullptr, false, -1);
 }
@@ -122,17 +123,19 @@ bool TRVTableCellData::GetItemBackground(Integer ItemNo, const TRect& R, bool Ma
   const TRect r = ItemBackgroundRect(ItemNo, R, MakeImageRect);
 
   // 4. The cell's layer.
-  const bool cellPicture = BackgroundStyle() != rvbsColor && FBackground && FBackground->GraphicHolder;
+  TRVBackground* cellBackground = Background();
+  const TRVOpacity opacity = Opacity();
+  const bool cellPicture = BackgroundStyle() != rvbsColor && cellBackground && cellBackground->GraphicHolder;
   TRVCellLayer g;
   if (!cellPicture && !paraVisible && !HasExtraBackground()) {
-    if (cellColor == clNone || FOpacity <= 0)
+    if (cellColor == clNone || opacity <= 0)
       g = rvclNone;
-    else if (FOpacity >= 100000)
+    else if (opacity >= 100000)
       g = rvclOpaque;
     else
       g = rvclTranslucent;
   } else {
-    g = (cellColor == clNone || FOpacity < 100000) && (!FBackground || FBackground->IsSemitransparent())
+    g = (cellColor == clNone || opacity < 100000) && (!cellBackground || cellBackground->IsSemitransparent())
             ? rvclTranslucent
             : rvclSolidWithLayers;
   }

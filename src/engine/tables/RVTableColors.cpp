@@ -76,12 +76,12 @@ TColor TRVTableItemInfo::GetCellColor(Integer Row, Integer Col, bool UseTableCol
 
 bool TRVTableItemInfo::IsCellTransparent(Integer Row, Integer Col) {
   TRVTableCellData* cell = GetCoveringCell(Row, Col);
-  return GetCellColor(Row, Col, false, false) == clNone || cell->FOpacity < 100000;
+  return GetCellColor(Row, Col, false, false) == clNone || cell->Opacity() < 100000;
 }
 
 bool TRVTableItemInfo::IsTransparentBehindCell(Integer Row, Integer Col) {
   TRVTableCellData* cell = GetCoveringCell(Row, Col);
-  if (GetCellColor(Row, Col, false, false) != clNone && cell->FOpacity >= 100000) return false;
+  if (GetCellColor(Row, Col, false, false) != clNone && cell->Opacity() >= 100000) return false;
   if (FColors[rvtcColor] != clNone && FOpacity >= 100000) return false;
   TCustomRVData* main = FRows->MainRVData();
   if (!dynamic_cast<TCustomRVFormattedData*>(main)) return true;

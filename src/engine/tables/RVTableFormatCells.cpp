@@ -67,8 +67,8 @@ uint64_t TRVTableCellData::ComputeLayoutKey() {
   if (GetRVData() != this) return 0;
   // The style sheet is not part of it: a change there is followed by a pass without caching.
   uint64_t h = 0xcbf29ce484222325ULL;
-  RVTableHashMix(h, static_cast<uint64_t>(FRotation));
-  RVTableHashMix(h, FOptions.Bits());
+  RVTableHashMix(h, static_cast<uint64_t>(Rotation()));
+  RVTableHashMix(h, CellOptions().Bits());
   RVTableHashMix(h, static_cast<uint64_t>(ItemCount()));
   for (Integer i = 0; i < ItemCount(); ++i) {
     TCustomRVItemInfo* item = GetItem(i);

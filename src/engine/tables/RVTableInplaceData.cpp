@@ -143,8 +143,8 @@ Integer TRVTableInplaceRVData::GetVOffs() {
 
 TRVBackground* TRVTableInplaceRVData::GetBackground() {
   TRVTableCellData* cell = Cell();
-  if (cell && !cell->State.Contains(rvstCompletelySelected) && cell->FBackground && !cell->FBackground->Empty())
-    return cell->FBackground.get();
+  if (cell && !cell->State.Contains(rvstCompletelySelected) && cell->Background() && !cell->Background()->Empty())
+    return cell->Background();
   return TRVEditRVData::GetBackground();
 }
 
@@ -166,8 +166,8 @@ void TRVTableInplaceRVData::DrawBackground(TCanvas* Canvas, const TRect& R, TRVG
     table->DrawBackgroundUnderCell(Canvas, cell, TRect(0, 0, editor->ClientWidth(), editor->ClientHeight()),
                                    GraphicInterface, AllowThumbnails);
     const TColor cellColor = cell->GetCellColor();
-    if (cell->FBackground && !cell->FBackground->Empty()) {
-      cell->FBackground->Draw(Canvas, R, GetHOffs(), GetVOffs() + cell->GetExtraVOffs(), 0, 0, cell->Width(),
+    if (cell->Background() && !cell->Background()->Empty()) {
+      cell->Background()->Draw(Canvas, R, GetHOffs(), GetVOffs() + cell->GetExtraVOffs(), 0, 0, cell->Width(),
                               cell->Height(), cellColor, cell->Opacity(), false, false, GraphicInterface, this, cell,
                               AllowThumbnails, style, GetPixelsPerInch());
     } else if (cellColor != clNone && cell->Opacity() > 0) {
@@ -176,7 +176,7 @@ void TRVTableInplaceRVData::DrawBackground(TCanvas* Canvas, const TRect& R, TRVG
     }
   } else {
     TRVBackground none(false, nullptr);
-    TRVBackground* background = !selected && cell->FBackground ? cell->FBackground.get() : &none;
+    TRVBackground* background = !selected && cell->Background() ? cell->Background() : &none;
     background->Draw(Canvas, R, GetHOffs(), GetVOffs(), 0, 0, GetWidth(), GetHeight(), GetActualColor(editor->Color()),
                      cell->Opacity(), false, false, GraphicInterface, this, cell, AllowThumbnails, style,
                      GetPixelsPerInch());

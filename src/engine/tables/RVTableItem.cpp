@@ -281,8 +281,8 @@ void TRVTableItemInfo::MoveBackgroundsToCache(TCustomRVData* ARVData) {
   for (Integer r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < row->Count(); ++c)
-      if (TRVTableCellData* cell = row->Get(c); cell && cell->FBackground && cell->FBackground->GraphicHolder)
-        cell->FBackground->GraphicHolder->ChangeCache(cache);
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->Background() && cell->Background()->GraphicHolder)
+        cell->Background()->GraphicHolder->ChangeCache(cache);
   }
 }
 

@@ -193,7 +193,7 @@ TMouseMoveEvent TRVTableItemInfo::ResizeLineHandler() { return TRVTableResizeLin
 
 bool TRVTableItemInfo::IsDraggingRule(TCustomRVFormattedData* Data) {
   if (!Data || !Data->UsingThisXorDrawing(ResizeLineHandler())) return false;
-  const auto* drawer = Data->FXORDrawing.target<TRVTableResizeLineDrawer>();
+  const auto* drawer = Data->XorHandler().target<TRVTableResizeLineDrawer>();
   return drawer && drawer->Table == this;
 }
 

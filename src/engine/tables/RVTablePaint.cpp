@@ -451,7 +451,7 @@ void TRVTablePainter::CellBackground(Integer Row, Integer Col, TRVTableCellData*
   }
   // Under the in-place editor a cell without colour shows the window colour with a hatch of the
   // cell border colour (the cell editor's painting brings that branch).
-  TRVBackground* background = ACell->FBackground.get();
+  TRVBackground* background = ACell->Background();
   const bool image = RVTablePaintHasImage(background);
   if (InPrint && color != clNone && T->PrintOptions().Contains(rvtoWhiteBackground)) color = clWhite;
   TRect area = R;
@@ -681,7 +681,7 @@ void TRVTablePainter::Compose(const TRect& Area, TRVTableCellData* ACell, TColor
     else if (tableColor != clNone && T->Opacity() > 0)
       GI->FillRectAlpha(bmp->Canvas(), whole, ColorToRGB(Back(tableColor)), RVOpacityToAlpha(T->Opacity()));
   }
-  TRVBackground* background = ACell ? ACell->FBackground.get() : T->FBackground.get();
+  TRVBackground* background = ACell ? ACell->Background() : T->FBackground.get();
   const TColor c = Color == clNone ? clNone : Back(Color);
   if (RVTablePaintHasImage(background)) {
     const TRect place = ACell ? Bounds(L + ACell->Left(), Tp + ACell->Top(), ACell->Width(), ACell->Height())

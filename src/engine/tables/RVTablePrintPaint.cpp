@@ -216,7 +216,7 @@ void TRVTableItemInfo::DrawBackgroundForPrinting(TCanvas* Canvas, const TRect& R
   if (AllowBitmaps && cell->HasBackgroundImage()) {
     TRVTableUprightScope upright(GraphicInterface, Canvas, frame);
     const TRect place = frame.Back(cellRect);
-    cell->FBackground->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(),
+    cell->Background()->Draw(Canvas, frame.Back(area), 0, 0, place.Left, place.Top, place.Width(), place.Height(),
                             cellColor, cell->Opacity(), false, false, GraphicInterface, main, cell, false, style, ppi);
   } else if (cellColor != clNone && cell->Opacity() > 0) {
     GraphicInterface->FillRectAlpha(Canvas, area, cellColor, RVOpacityToAlpha(cell->Opacity()));

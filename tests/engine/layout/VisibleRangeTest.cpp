@@ -186,7 +186,7 @@ TEST_F(VisibleRangeTest, TheXorImage) {
   EXPECT_FALSE(doc.ClearXorDrawing());
   doc.AssignXorDrawing(first);
   doc.XorDrawingEx(10, 20);
-  EXPECT_TRUE(doc.XorImageDrawn);
+  EXPECT_TRUE(doc.XorImageDrawn());
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].second, TPoint(10, 20));
 
@@ -194,7 +194,7 @@ TEST_F(VisibleRangeTest, TheXorImage) {
   doc.AssignXorDrawing(other);
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[1].first, 1);
-  EXPECT_FALSE(doc.XorImageDrawn);
+  EXPECT_FALSE(doc.XorImageDrawn());
   EXPECT_TRUE(doc.UsingThisXorDrawing(other));
   EXPECT_FALSE(doc.UsingThisXorDrawing(first));
 
@@ -202,7 +202,7 @@ TEST_F(VisibleRangeTest, TheXorImage) {
   doc.XorDrawingEx(30, 40);
   doc.UnAssignXorDrawing(first);
   EXPECT_EQ(calls.size(), 3u);
-  EXPECT_TRUE(doc.XorImageDrawn);
+  EXPECT_TRUE(doc.XorImageDrawn());
   EXPECT_TRUE(doc.UsingThisXorDrawing(other));
 
   // Clearing erases at the same point and tells that an image was there.
@@ -218,7 +218,7 @@ TEST_F(VisibleRangeTest, TheXorImage) {
   doc.UnAssignXorDrawing(handler(7));
   EXPECT_EQ(calls.size(), 6u);
   EXPECT_EQ(calls.back().first, 1);
-  EXPECT_FALSE(doc.XorImageDrawn);
+  EXPECT_FALSE(doc.XorImageDrawn());
   EXPECT_FALSE(doc.UsingThisXorDrawing(first));
   doc.XorDrawingEx(1, 1);
   EXPECT_EQ(calls.size(), 6u);

@@ -5,6 +5,7 @@
 #include "Graphics.h"
 #include "RVFontInfo.h"
 #include "RVParaInfo.h"
+#include "RVTableLayout.h"
 #include "TableTestDocs.h"
 #include "TypInfo.h"
 
@@ -164,6 +165,89 @@ TEST_F(CellTest, CopyingAttributesDividesSizes) {
   source->SetBestWidth(7);
   target->AssignAttributesFrom(source, false, 1, 1);
   EXPECT_EQ(target->BestWidth(), -16);
+}
+
+// What few cells set lives apart from the cell and is made only when a property leaves its
+// default: setting a default makes nothing, and resetting the properties frees it again, but not
+// the sub-document chosen inside the cell, which is no property.
+TEST_F(CellTest, RarePropertiesAreMadeWhenSet) {
+  auto t = NewTable(1, 1);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  EXPECT_EQ(cell->FExtras, nullptr);
+  cell->SetBorderColor(clNone);
+  cell->SetBorderLightColor(clNone);
+  cell->SetOpacity(100000);
+  cell->SetRotation(rvrotNone);
+  cell->SetCellOptions({});
+  cell->SetHint(u"");
+  cell->SetTag(u"");
+  cell->SetBackgroundImageFileName(u"");
+  cell->SetBackgroundStyle(rvbsColor);
+  EXPECT_EQ(cell->FExtras, nullptr);
+
+  using TCellTest = std::function<bool(TRVTableCellData*)>;
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableCellData*)> Set;
+    TCellTest IsSet;
+  };
+  for (const TCase& c : std::vector<TCase>{
+           {"border colour", [](TRVTableCellData* d) { d->SetBorderColor(clRed); },
+            [](TRVTableCellData* d) { return d->BorderColor() == clRed; }},
+           {"light border colour", [](TRVTableCellData* d) { d->SetBorderLightColor(clBlue); },
+            [](TRVTableCellData* d) { return d->BorderLightColor() == clBlue; }},
+           {"opacity", [](TRVTableCellData* d) { d->SetOpacity(0); },
+            [](TRVTableCellData* d) { return d->Opacity() == 0; }},
+           {"rotation", [](TRVTableCellData* d) { d->SetRotation(rvrot90); },
+            [](TRVTableCellData* d) { return d->Rotation() == rvrot90 && d->GetRotation() == rvrot90; }},
+           {"options", [](TRVTableCellData* d) { d->SetCellOptions({rvtcoReverseLineOrder}); },
+            [](TRVTableCellData* d) { return d->IsLineOrderReversed(); }},
+           {"hint", [](TRVTableCellData* d) { d->SetHint(u"h"); },
+            [](TRVTableCellData* d) { return d->Hint() == u"h" && d->GetItemHint(d, 0, {}) == u"h"; }},
+           {"tag", [](TRVTableCellData* d) { d->SetTag(u"t"); },
+            [](TRVTableCellData* d) { return d->Tag() == u"t" && d->IsTagStored(); }},
+           {"picture file name", [](TRVTableCellData* d) { d->SetBackgroundImageFileName(u"a.png"); },
+            [](TRVTableCellData* d) { return d->BackgroundImageFileName() == u"a.png"; }},
+           {"background style", [](TRVTableCellData* d) { d->SetBackgroundStyle(rvbsTiled); },
+            [](TRVTableCellData* d) { return d->BackgroundStyle() == rvbsTiled && d->GetBackground(); }},
+       }) {
+    c.Set(cell);
+    EXPECT_TRUE(c.IsSet(cell)) << c.Name;
+    EXPECT_NE(cell->FExtras, nullptr) << c.Name;
+    cell->ResetProperties();
+    EXPECT_FALSE(c.IsSet(cell)) << c.Name;
+    EXPECT_EQ(cell->FExtras, nullptr) << c.Name;
+  }
+
+  TRVTableItemInfo inner(1, 1, cell);
+  TRVTableCellData* chosen = inner.GetCells(0, 0);
+  cell->Extras().ChosenRVData = chosen;
+  cell->FExtras->ChosenItem = &inner;
+  cell->SetHint(u"h");
+  cell->ResetProperties();
+  EXPECT_EQ(cell->Hint(), u"");
+  EXPECT_EQ(cell->GetChosenRVData(), chosen);
+  EXPECT_EQ(cell->GetChosenItem(), &inner);
+  cell->FExtras.reset();
+}
+
+// While a table is laid out its cells share what the document above answers. A table in no
+// document has nothing above it: each of its cells is its own root.
+TEST_F(CellTest, WhatCellsShareWhileTheirTableIsLaidOut) {
+  TRVTableItemInfo lone(1, 2, nullptr);
+  TRVTableItemInfo* placed = AddTable(Doc(), 1, 2);
+  TRVTableFormatPassScope pass;
+  for (Integer c = 0; c < 2; ++c) {
+    TRVTableCellData* cell = lone.GetCells(0, c);
+    EXPECT_EQ(cell->GetAbsoluteRootData(), cell) << c;
+    EXPECT_EQ(cell->GetRootProperties(), nullptr) << c;
+  }
+  for (Integer c = 0; c < 2; ++c) {
+    TRVTableCellData* cell = placed->GetCells(0, c);
+    EXPECT_EQ(cell->GetAbsoluteRootData(), Doc()) << c;
+    EXPECT_EQ(cell->GetRootProperties(), Doc()->GetRootProperties()) << c;
+    EXPECT_EQ(cell->GetRVStyle(), &Style) << c;
+  }
 }
 
 TEST_F(CellTest, WhatLiesBehindAnItem) {

@@ -583,7 +583,7 @@ TEST_F(TableMouseTest, TableLeavingDuringARuleDragTakesItsLineAndCapture) {
   Move(x0 + 10, MidRow(0), TShiftState{ssLeft});
   ASSERT_TRUE(T->IsDraggingRule(D));
   EditDoc()->Clear();
-  EXPECT_FALSE(static_cast<bool>(EditDoc()->FXORDrawing));
+  EXPECT_FALSE(static_cast<bool>(EditDoc()->XorHandler()));
   EXPECT_EQ(EditDoc()->CaptureMouseItem(), nullptr);
   // Later events reach no table.
   EditDoc()->MouseMove(TShiftState{ssLeft}, 50, 20);
