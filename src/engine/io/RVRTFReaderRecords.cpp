@@ -293,6 +293,11 @@ TRVRTFListLevel97* TRVRTFReaderRecords::CurrentOverrideListLevel() {
   return level ? level->ListLevel() : nullptr;
 }
 
+TRVRTFListLevel97* TRVRTFReaderRecords::CollectingListLevel() {
+  const TRTFrds rds = FState->rds;
+  return rds == rdsLOListLevelText || rds == rdsLOListLevelNumbers ? CurrentOverrideListLevel() : CurrentListLevel();
+}
+
 TRVRTFMarkerProperties* TRVRTFReaderRecords::CurrentPNMarker() {
   if (FState->rds == rdsPN) return FPNMarker.get();
   TRVRTFSectionProperties& sect = FState->SectProps();
@@ -436,16 +441,12 @@ bool TRVRTFReaderRecords::CollectByte(Byte b) {
       if (TRVRTFList97* list = FListTable->GetLast()) list->Name += static_cast<char>(b);
       break;
     case rdsListLevelText:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Text += converted();
+    case rdsLOListLevelText:
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Text += converted();
       break;
     case rdsListLevelNumbers:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Numbers += static_cast<char>(b);
-      break;
-    case rdsLOListLevelText:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Text += converted();
-      break;
     case rdsLOListLevelNumbers:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Numbers += static_cast<char>(b);
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Numbers += static_cast<char>(b);
       break;
     default:
       break;
@@ -454,39 +455,26 @@ bool TRVRTFReaderRecords::CollectByte(Byte b) {
 }
 
 bool TRVRTFReaderRecords::CollectUnicodeChar(Char c) {
+  // The bytes collected before the character go first.
+  const auto append = [this, c](UnicodeString& Target) {
+    AppendCollectedTo(Target);
+    Target += c;
+  };
   switch (FState->rds) {
     case rdsNorm:
     case rdsFldInst:
       return false;
     case rdsFontTable:
       if (c != u';')
-        if (TRVRTFFont* font = FFontTable->GetLast()) {
-          AppendCollectedTo(font->Name);
-          font->Name += c;
-        }
+        if (TRVRTFFont* font = FFontTable->GetLast()) append(font->Name);
       break;
     case rdsStyleSheetEntry:
-      if (TRVRTFStyleSheetEntry* entry = FStyleSheet->GetLast()) {
-        AppendCollectedTo(entry->Name);
-        entry->Name += c;
-      }
+      if (TRVRTFStyleSheetEntry* entry = FStyleSheet->GetLast()) append(entry->Name);
       break;
-    case rdsBmkStart:
-      AppendCollectedTo(FState->FBmkStartName);
-      FState->FBmkStartName += c;
-      break;
-    case rdsAuthor:
-      AppendCollectedTo(FDocProps->Author);
-      FDocProps->Author += c;
-      break;
-    case rdsTitle:
-      AppendCollectedTo(FDocProps->Title);
-      FDocProps->Title += c;
-      break;
-    case rdsDocComm:
-      AppendCollectedTo(FDocProps->Comments);
-      FDocProps->Comments += c;
-      break;
+    case rdsBmkStart: append(FState->FBmkStartName); break;
+    case rdsAuthor: append(FDocProps->Author); break;
+    case rdsTitle: append(FDocProps->Title); break;
+    case rdsDocComm: append(FDocProps->Comments); break;
     case rdsPNTextAfter:
       if (FPNMarker) FPNMarker->TextAfter += c;
       break;
@@ -494,10 +482,8 @@ bool TRVRTFReaderRecords::CollectUnicodeChar(Char c) {
       if (FPNMarker) FPNMarker->TextBefore += c;
       break;
     case rdsListLevelText:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Text += c;
-      break;
     case rdsLOListLevelText:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Text += c;
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Text += c;
       break;
     default:
       break;
