@@ -57,8 +57,8 @@ constexpr TRVRTFStyleKeyword RVRTFMarkerStyleKeywords[] = {{rtf_prop_PNBold, fsB
 
 // Applies Action when Keywords has it (answers whether it had).
 template <size_t N>
-bool RVRTFStyleKeyword(const TRVRTFStyleKeyword (&Keywords)[N], TRVRTFPropAction Action, Integer Value,
-                       TFontStyles& Style, TRVRTFMarkerProps& Defined) {
+bool RVRTFApplyStyleKeyword(const TRVRTFStyleKeyword (&Keywords)[N], TRVRTFPropAction Action, Integer Value,
+                            TFontStyles& Style, TRVRTFMarkerProps& Defined) {
   for (const TRVRTFStyleKeyword& k : Keywords)
     if (k.Action == Action) {
       RVRTFSetStyleBit(Style, k.Bit, Value != 0);
@@ -652,7 +652,7 @@ void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropActi
   if (!Level) return;
   TRVRTFMarkerProps& defined = Level->FDefinedProperties;
   TRVRTFMarkerProps97& defined97 = Level->FDefinedProperties97;
-  if (RVRTFStyleKeyword(RVRTFLevelStyleKeywords, Action, Value, Level->FontStyle, defined)) return;
+  if (RVRTFApplyStyleKeyword(RVRTFLevelStyleKeywords, Action, Value, Level->FontStyle, defined)) return;
   switch (Action) {
     case rtf_prop_FontSize:
       Level->FontSize = RVRTFHalf(Value);
@@ -764,7 +764,7 @@ void TRVRTFReaderRecords::OldStyleMarkerProp(TRVRTFMarkerProperties* Marker, TRV
                                              Integer Value) {
   if (!Marker) return;
   TRVRTFMarkerProps& defined = Marker->FDefinedProperties;
-  if (RVRTFStyleKeyword(RVRTFMarkerStyleKeywords, Action, Value, Marker->FontStyle, defined)) return;
+  if (RVRTFApplyStyleKeyword(RVRTFMarkerStyleKeywords, Action, Value, Marker->FontStyle, defined)) return;
   switch (Action) {
     case rtf_prop_PNLevel: {
       if (Value < 1 || Value > TRVRTFMarkerPropsList::LevelCount) break;
