@@ -306,18 +306,7 @@ TRVUndoMerge* TRVTableRows::AddUndoMerge(Integer ItemNo, Integer Row, Integer Co
                                                .NewColSpan = NewColSpan,
                                                .NewRowSpan = NewRowSpan,
                                                .OldBestWidth = OldBestWidth});
-  if (!info) return nullptr;
-  for (Integer r = Row; r < Row + NewRowSpan; ++r)
-    for (Integer c = Col; c < Col + NewColSpan; ++c) {
-      TRVTableCellData* cell = Get(r)->Get(c);
-      if (!cell || (r == Row && c == Col)) continue;
-      auto item = std::make_unique<TRVUndoMergeItem>();
-      item->Row = r;
-      item->Col = c;
-      item->Cell = cell;
-      item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
-      info->MergedItemsList.Add(static_cast<TObject*>(item.release()));
-    }
+  if (info) info->AddMergedItems(*this);
   return info;
 }
 

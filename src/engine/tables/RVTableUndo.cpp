@@ -289,6 +289,20 @@ TRVUndoMerge::~TRVUndoMerge() {
     if (TRVUndoMergeItem* item = Item(i)) delete std::exchange(item->Cell, nullptr);
 }
 
+void TRVUndoMerge::AddMergedItems(TRVTableRows& Grid) {
+  for (Integer r = Row; r < Row + NewRowSpan; ++r)
+    for (Integer c = Col; c < Col + NewColSpan; ++c) {
+      TRVTableCellData* cell = Grid.Get(r)->Get(c);
+      if (!cell || (r == Row && c == Col)) continue;
+      auto item = std::make_unique<TRVUndoMergeItem>();
+      item->Row = r;
+      item->Col = c;
+      item->Cell = cell;
+      item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
+      MergedItemsList.Add(static_cast<TObject*>(item.release()));
+    }
+}
+
 void TRVUndoMerge::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableRows* grid = table.Rows();
@@ -319,19 +333,7 @@ void TRVUndoMerge::Undo(TCustomRVData* RVData) {
     table.Changed();
     return;
   }
-  // The cells that the merge takes away, with how many items each brings, as they are now.
-  if (opposite)
-    for (Integer r = Row; r < Row + NewRowSpan; ++r)
-      for (Integer c = Col; c < Col + NewColSpan; ++c) {
-        TRVTableCellData* cell = grid->Get(r)->Get(c);
-        if (!cell || cell == main) continue;
-        auto item = std::make_unique<TRVUndoMergeItem>();
-        item->Row = r;
-        item->Col = c;
-        item->Cell = cell;
-        item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
-        opposite->MergedItemsList.Add(static_cast<TObject*>(item.release()));
-      }
+  if (opposite) opposite->AddMergedItems(*grid);
   grid->DoMergeCells(Row, Col, NewColSpan, NewRowSpan, false, opposite);
   main->FBestWidth = NewBestWidth;
   table.Changed();

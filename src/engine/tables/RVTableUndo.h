@@ -178,6 +178,9 @@ class TRVUndoMerge : public TRVTableGridUndo<TRVUndoMergeFields> {
   TRVUndoMergeItem* Item(Integer Index) const {
     return static_cast<TRVUndoMergeItem*>(static_cast<TObject*>(MergedItemsList.Get(Index)));
   }
+  // Adds to MergedItemsList the cells of Grid that merging the cell at (Row, Col) over the new
+  // spans takes away, with how many items each brings as they are now.
+  void AddMergedItems(TRVTableRows& Grid);
   void Undo(TCustomRVData* RVData) override;
 };
 
