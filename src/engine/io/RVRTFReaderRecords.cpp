@@ -865,23 +865,32 @@ bool TRVRTFReaderRecords::GeneralProp(TRVRTFPropAction Action, Integer Value) {
     default:
       break;
   }
-  // The handlers are asked in turn only the first time an action comes (a long table repeats its
-  // few keywords hundreds of thousands of times): FPropHandler keeps the index plus one of the
-  // handler that took it, 0 while none has been asked. The last takes whatever the others leave.
-  static constexpr bool (TRVRTFReaderRecords::*handlers[])(TRVRTFPropAction, Integer) = {
-      &TRVRTFReaderRecords::CharProp,    &TRVRTFReaderRecords::ParaProp, &TRVRTFReaderRecords::BorderProp,
-      &TRVRTFReaderRecords::SectionProp, &TRVRTFReaderRecords::RowProp,  &TRVRTFReaderRecords::CellProp};
-  constexpr Byte count = std::size(handlers);
+  // The handlers are asked in turn only the first time an action comes: a long table repeats its
+  // few keywords hundreds of thousands of times.
   Byte& handler = FPropHandler[Action];
-  if (handler >= 1 && handler <= count) {
-    (this->*handlers[handler - 1])(Action, Value);
-    return true;
+  switch (handler) {
+    case 1: CharProp(Action, Value); return true;
+    case 2: ParaProp(Action, Value); return true;
+    case 3: BorderProp(Action, Value); return true;
+    case 4: SectionProp(Action, Value); return true;
+    case 5: RowProp(Action, Value); return true;
+    case 6: CellProp(Action, Value); return true;
+    default: break;
   }
-  for (Byte i = 0; i < count; ++i)
-    if ((this->*handlers[i])(Action, Value) || i + 1 == count) {
-      handler = i + 1;
-      break;
-    }
+  if (CharProp(Action, Value)) {
+    handler = 1;
+  } else if (ParaProp(Action, Value)) {
+    handler = 2;
+  } else if (BorderProp(Action, Value)) {
+    handler = 3;
+  } else if (SectionProp(Action, Value)) {
+    handler = 4;
+  } else if (RowProp(Action, Value)) {
+    handler = 5;
+  } else {
+    CellProp(Action, Value);
+    handler = 6;
+  }
   return true;
 }
 
