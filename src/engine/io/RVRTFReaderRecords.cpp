@@ -39,6 +39,35 @@ void RVRTFSetStyleBit(TFontStyles& Style, TFontStyle Bit, bool On) {
     Style.Exclude(Bit);
 }
 
+// The style keywords of a list level and of an old-style marker: the bit each sets and the
+// property it marks as defined.
+struct TRVRTFStyleKeyword {
+  TRVRTFPropAction Action;
+  TFontStyle Bit;
+  TRVRTFMarkerProp Defined;
+};
+constexpr TRVRTFStyleKeyword RVRTFLevelStyleKeywords[] = {{rtf_prop_Bold, fsBold, rtfmp_Bold},
+                                                          {rtf_prop_Italic, fsItalic, rtfmp_Italic},
+                                                          {rtf_prop_Underline, fsUnderline, rtfmp_Underline},
+                                                          {rtf_prop_Strike, fsStrikeOut, rtfmp_StrikeOut}};
+constexpr TRVRTFStyleKeyword RVRTFMarkerStyleKeywords[] = {{rtf_prop_PNBold, fsBold, rtfmp_Bold},
+                                                           {rtf_prop_PNItalic, fsItalic, rtfmp_Italic},
+                                                           {rtf_prop_PNUnderline, fsUnderline, rtfmp_Underline},
+                                                           {rtf_prop_PNStrike, fsStrikeOut, rtfmp_StrikeOut}};
+
+// Applies Action when Keywords has it (answers whether it had).
+template <size_t N>
+bool RVRTFApplyStyleKeyword(const TRVRTFStyleKeyword (&Keywords)[N], TRVRTFPropAction Action, Integer Value,
+                            TFontStyles& Style, TRVRTFMarkerProps& Defined) {
+  for (const TRVRTFStyleKeyword& k : Keywords)
+    if (k.Action == Action) {
+      RVRTFSetStyleBit(Style, k.Bit, Value != 0);
+      Defined.Include(k.Defined);
+      return true;
+    }
+  return false;
+}
+
 // Integer results that cannot overflow: values saturate at the ends of the 32-bit range.
 Integer RVRTFClamp(Int64 Value) {
   return static_cast<Integer>(std::clamp<Int64>(Value, INT_MIN, INT_MAX));
@@ -49,6 +78,25 @@ Integer RVRTFHalf(Integer Value) { return static_cast<Integer>(Round(static_cast
 
 // Pixels at 96 per inch in twips, for the engine's own width words (below 1 as given).
 Integer RVRTFPixelsToTwips(Integer Value) { return RVRTFClamp(static_cast<Int64>(Value) * 15); }
+
+// The width of a row or a cell: positive twips, or (after the percentage mark) negative
+// fiftieths of a percent.
+template <class T>
+void RVRTFSetBestWidth(T& Owner, Integer Value) {
+  Owner.BestWidth = Owner.InvertWidth ? RVRTFClamp(-static_cast<Int64>(Value)) : Value;
+}
+
+// The type of that width: 2 a percentage, 3 twips, any other no width.
+template <class T>
+void RVRTFSetWidthType(T& Owner, Integer Value) {
+  if (Value == 2) {
+    // A second percentage mark must not turn the percentage back into twips.
+    if (!Owner.InvertWidth) Owner.BestWidth = RVRTFClamp(-static_cast<Int64>(Owner.BestWidth));
+    Owner.InvertWidth = true;
+  } else if (Value != 3) {
+    Owner.BestWidth = 0;
+  }
+}
 
 // Keeps the first character and as many more as its code gives.
 template <class S>
@@ -245,6 +293,11 @@ TRVRTFListLevel97* TRVRTFReaderRecords::CurrentOverrideListLevel() {
   return level ? level->ListLevel() : nullptr;
 }
 
+TRVRTFListLevel97* TRVRTFReaderRecords::CollectingListLevel() {
+  const TRTFrds rds = FState->rds;
+  return rds == rdsLOListLevelText || rds == rdsLOListLevelNumbers ? CurrentOverrideListLevel() : CurrentListLevel();
+}
+
 TRVRTFMarkerProperties* TRVRTFReaderRecords::CurrentPNMarker() {
   if (FState->rds == rdsPN) return FPNMarker.get();
   TRVRTFSectionProperties& sect = FState->SectProps();
@@ -256,6 +309,17 @@ TRVRTFMarkerProperties* TRVRTFReaderRecords::CurrentPNMarker() {
 
 bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool StyleSheetWanted) {
   TRTFrds& rds = FState->rds;
+  // A destination that means something only inside Parent: Enter runs and the reader goes into
+  // Child there; elsewhere the group is skipped.
+  const auto within = [&rds](TRTFrds Parent, TRTFrds Child, auto Enter) {
+    if (rds == Parent) {
+      Enter();
+      rds = Child;
+    } else {
+      rds = rdsSkip;
+    }
+    return true;
+  };
   switch (Dest) {
     case rtf_dst_FontTbl:
       FFontTable->Clear();
@@ -276,36 +340,21 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
     case rtf_dst_Author:
     case rtf_dst_Title:
     case rtf_dst_DocComm:
-      if (rds == rdsInfo) {
-        FTmpString.clear();
-        rds = Dest == rtf_dst_Author ? rdsAuthor : Dest == rtf_dst_Title ? rdsTitle : rdsDocComm;
-      } else {
-        rds = rdsSkip;
-      }
-      return true;
+      return within(rdsInfo, Dest == rtf_dst_Author ? rdsAuthor : Dest == rtf_dst_Title ? rdsTitle : rdsDocComm,
+                    [this] { FTmpString.clear(); });
     case rtf_dst_PN:
       FPNMarker = std::make_unique<TRVRTFMarkerProperties>();
       rds = rdsPN;
       return true;
     case rtf_dst_PNTextAfter:
     case rtf_dst_PNTextBefore:
-      if (rds == rdsPN)
-        rds = Dest == rtf_dst_PNTextAfter ? rdsPNTextAfter : rdsPNTextBefore;
-      else
-        rds = rdsSkip;
-      return true;
+      return within(rdsPN, Dest == rtf_dst_PNTextAfter ? rdsPNTextAfter : rdsPNTextBefore, [] {});
     case rtf_dst_ListTable:
       FListTable->Clear();
       rds = rdsListTable;
       return true;
     case rtf_dst_List:
-      if (rds == rdsListTable) {
-        FListTable->AddNew();
-        rds = rdsList;
-      } else {
-        rds = rdsSkip;
-      }
-      return true;
+      return within(rdsListTable, rdsList, [this] { FListTable->AddNew(); });
     case rtf_dst_ListName:
       if (rds == rdsList) rds = rdsListName;
       return true;
@@ -340,21 +389,11 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
       rds = rdsLOTable;
       return true;
     case rtf_dst_LO:
-      if (rds == rdsLOTable) {
-        FListOverrideTable->AddNew();
-        rds = rdsLO;
-      } else {
-        rds = rdsSkip;
-      }
-      return true;
+      return within(rdsLOTable, rdsLO, [this] { FListOverrideTable->AddNew(); });
     case rtf_dst_LOLevel:
-      if (rds == rdsLO) {
+      return within(rdsLO, rdsLOLevel, [this] {
         if (TRVRTFListOverride97* item = FListOverrideTable->GetLast()) item->AddNew();
-        rds = rdsLOLevel;
-      } else {
-        rds = rdsSkip;
-      }
-      return true;
+      });
     default:
       return false;
   }
@@ -402,16 +441,12 @@ bool TRVRTFReaderRecords::CollectByte(Byte b) {
       if (TRVRTFList97* list = FListTable->GetLast()) list->Name += static_cast<char>(b);
       break;
     case rdsListLevelText:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Text += converted();
+    case rdsLOListLevelText:
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Text += converted();
       break;
     case rdsListLevelNumbers:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Numbers += static_cast<char>(b);
-      break;
-    case rdsLOListLevelText:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Text += converted();
-      break;
     case rdsLOListLevelNumbers:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Numbers += static_cast<char>(b);
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Numbers += static_cast<char>(b);
       break;
     default:
       break;
@@ -420,39 +455,26 @@ bool TRVRTFReaderRecords::CollectByte(Byte b) {
 }
 
 bool TRVRTFReaderRecords::CollectUnicodeChar(Char c) {
+  // The bytes collected before the character go first.
+  const auto append = [this, c](UnicodeString& Target) {
+    AppendCollectedTo(Target);
+    Target += c;
+  };
   switch (FState->rds) {
     case rdsNorm:
     case rdsFldInst:
       return false;
     case rdsFontTable:
       if (c != u';')
-        if (TRVRTFFont* font = FFontTable->GetLast()) {
-          AppendCollectedTo(font->Name);
-          font->Name += c;
-        }
+        if (TRVRTFFont* font = FFontTable->GetLast()) append(font->Name);
       break;
     case rdsStyleSheetEntry:
-      if (TRVRTFStyleSheetEntry* entry = FStyleSheet->GetLast()) {
-        AppendCollectedTo(entry->Name);
-        entry->Name += c;
-      }
+      if (TRVRTFStyleSheetEntry* entry = FStyleSheet->GetLast()) append(entry->Name);
       break;
-    case rdsBmkStart:
-      AppendCollectedTo(FState->FBmkStartName);
-      FState->FBmkStartName += c;
-      break;
-    case rdsAuthor:
-      AppendCollectedTo(FDocProps->Author);
-      FDocProps->Author += c;
-      break;
-    case rdsTitle:
-      AppendCollectedTo(FDocProps->Title);
-      FDocProps->Title += c;
-      break;
-    case rdsDocComm:
-      AppendCollectedTo(FDocProps->Comments);
-      FDocProps->Comments += c;
-      break;
+    case rdsBmkStart: append(FState->FBmkStartName); break;
+    case rdsAuthor: append(FDocProps->Author); break;
+    case rdsTitle: append(FDocProps->Title); break;
+    case rdsDocComm: append(FDocProps->Comments); break;
     case rdsPNTextAfter:
       if (FPNMarker) FPNMarker->TextAfter += c;
       break;
@@ -460,10 +482,8 @@ bool TRVRTFReaderRecords::CollectUnicodeChar(Char c) {
       if (FPNMarker) FPNMarker->TextBefore += c;
       break;
     case rdsListLevelText:
-      if (TRVRTFListLevel97* level = CurrentListLevel()) level->Text += c;
-      break;
     case rdsLOListLevelText:
-      if (TRVRTFListLevel97* level = CurrentOverrideListLevel()) level->Text += c;
+      if (TRVRTFListLevel97* level = CollectingListLevel()) level->Text += c;
       break;
     default:
       break;
@@ -632,23 +652,8 @@ void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropActi
   if (!Level) return;
   TRVRTFMarkerProps& defined = Level->FDefinedProperties;
   TRVRTFMarkerProps97& defined97 = Level->FDefinedProperties97;
+  if (RVRTFApplyStyleKeyword(RVRTFLevelStyleKeywords, Action, Value, Level->FontStyle, defined)) return;
   switch (Action) {
-    case rtf_prop_Bold:
-      RVRTFSetStyleBit(Level->FontStyle, fsBold, Value != 0);
-      defined.Include(rtfmp_Bold);
-      break;
-    case rtf_prop_Italic:
-      RVRTFSetStyleBit(Level->FontStyle, fsItalic, Value != 0);
-      defined.Include(rtfmp_Italic);
-      break;
-    case rtf_prop_Underline:
-      RVRTFSetStyleBit(Level->FontStyle, fsUnderline, Value != 0);
-      defined.Include(rtfmp_Underline);
-      break;
-    case rtf_prop_Strike:
-      RVRTFSetStyleBit(Level->FontStyle, fsStrikeOut, Value != 0);
-      defined.Include(rtfmp_StrikeOut);
-      break;
     case rtf_prop_FontSize:
       Level->FontSize = RVRTFHalf(Value);
       Level->FFontSizeDefined = true;
@@ -759,6 +764,7 @@ void TRVRTFReaderRecords::OldStyleMarkerProp(TRVRTFMarkerProperties* Marker, TRV
                                              Integer Value) {
   if (!Marker) return;
   TRVRTFMarkerProps& defined = Marker->FDefinedProperties;
+  if (RVRTFApplyStyleKeyword(RVRTFMarkerStyleKeywords, Action, Value, Marker->FontStyle, defined)) return;
   switch (Action) {
     case rtf_prop_PNLevel: {
       if (Value < 1 || Value > TRVRTFMarkerPropsList::LevelCount) break;
@@ -772,22 +778,6 @@ void TRVRTFReaderRecords::OldStyleMarkerProp(TRVRTFMarkerProperties* Marker, TRV
       break;
     case rtf_prop_PNType:
       RVRTFSetEnum(Marker->ListType, Value, rtf_pn_Bullet);
-      break;
-    case rtf_prop_PNBold:
-      RVRTFSetStyleBit(Marker->FontStyle, fsBold, Value != 0);
-      defined.Include(rtfmp_Bold);
-      break;
-    case rtf_prop_PNItalic:
-      RVRTFSetStyleBit(Marker->FontStyle, fsItalic, Value != 0);
-      defined.Include(rtfmp_Italic);
-      break;
-    case rtf_prop_PNUnderline:
-      RVRTFSetStyleBit(Marker->FontStyle, fsUnderline, Value != 0);
-      defined.Include(rtfmp_Underline);
-      break;
-    case rtf_prop_PNStrike:
-      RVRTFSetStyleBit(Marker->FontStyle, fsStrikeOut, Value != 0);
-      defined.Include(rtfmp_StrikeOut);
       break;
     case rtf_prop_PNColor:
       if (ColorExists(Value)) Marker->Color = FColorTable->Get(Value);
@@ -1302,16 +1292,8 @@ bool TRVRTFReaderRecords::RowProp(TRVRTFPropAction Action, Integer Value) {
     case rtf_prop_RowHeading: row->Heading = true; break;
     case rtf_prop_RowKeep: row->KeepTogether = true; break;
     case rtf_prop_LastRow: row->LastRow = true; break;
-    case rtf_prop_RowWidth: row->BestWidth = row->InvertWidth ? RVRTFClamp(-static_cast<Int64>(Value)) : Value; break;
-    case rtf_prop_RowWidthType:
-      if (Value == 2) {
-        // A second percentage mark must not turn the percentage back into twips.
-        if (!row->InvertWidth) row->BestWidth = RVRTFClamp(-static_cast<Int64>(row->BestWidth));
-        row->InvertWidth = true;
-      } else if (Value != 3) {
-        row->BestWidth = 0;
-      }
-      break;
+    case rtf_prop_RowWidth: RVRTFSetBestWidth(*row, Value); break;
+    case rtf_prop_RowWidthType: RVRTFSetWidthType(*row, Value); break;
     case rtf_prop_EngineRowWidth:
       row->BestWidth = Value >= 1 ? RVRTFPixelsToTwips(Value) : Value;
       row->VazeVedaSpecial = true;
@@ -1365,15 +1347,8 @@ bool TRVRTFReaderRecords::CellProp(TRVRTFPropAction Action, Integer Value) {
       if (cell->HMerge != rtf_cm_First) RVRTFSetEnum(cell->HMerge, Value, rtf_cm_Merged);
       break;
     case rtf_prop_CellTextFlow: RVRTFSetEnum(cell->TextFlow, Value, rtf_ctf_BottomUp); break;
-    case rtf_prop_CellWidth: cell->BestWidth = cell->InvertWidth ? RVRTFClamp(-static_cast<Int64>(Value)) : Value; break;
-    case rtf_prop_CellWidthType:
-      if (Value == 2) {
-        if (!cell->InvertWidth) cell->BestWidth = RVRTFClamp(-static_cast<Int64>(cell->BestWidth));
-        cell->InvertWidth = true;
-      } else if (Value != 3) {
-        cell->BestWidth = 0;
-      }
-      break;
+    case rtf_prop_CellWidth: RVRTFSetBestWidth(*cell, Value); break;
+    case rtf_prop_CellWidthType: RVRTFSetWidthType(*cell, Value); break;
     case rtf_prop_CellBackColor:
       cell->Color = ColorOr(Value, cell->Color);
       if (cell->Color == clWindowText) cell->Color = clNone;

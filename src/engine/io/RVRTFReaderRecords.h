@@ -166,6 +166,8 @@ class TRVRTFReaderRecords : public TObject {
   Integer FontIndexOf(Integer Number) const;
   TRVRTFListLevel97* CurrentListLevel();
   TRVRTFListLevel97* CurrentOverrideListLevel();
+  // The level whose text or numbers the current destination collects (a list's or an override's).
+  TRVRTFListLevel97* CollectingListLevel();
   TRVRTFMarkerProperties* CurrentPNMarker();
   void CompleteLastFontName();
   void FinishFontTable();

@@ -106,6 +106,47 @@ void RVTableGiveBackgroundPicture(Target& Owner, TRVGraphicHolder* Holder) {
   if (picture && (!own || own->GetGraphicAsIs() != picture)) delete picture;
 }
 
+// The background picture of Owner (the table, Row and Col -1, or the cell at (Row, Col))
+// becomes a copy of Value; in an editing document the picture shown now goes into a record.
+template <typename Target>
+void RVTableSetBackgroundImage(TRVTableItemInfo& Table, Integer ItemNo, Target& Owner, Integer Row, Integer Col,
+                               TGraphic* Value) {
+  if (Value == Owner.BackgroundImage()) return;
+  if (TRVEditRVData* data = RVTableRecordingData(Table)) {
+    if (ItemNo < 0) ItemNo = Table.GetMyItemNo();
+    if (ItemNo >= 0) {
+      Table.MergeInplaceUndo(false);
+      data->BeginUndoSequence(Row < 0 ? rvutTable : rvutTableCell, true);
+      if (auto* info = AddTableUndoInfo<TRVUndoModifyBackgroundImage>(data, ItemNo, false, false)) {
+        info->Row = Row;
+        info->Col = Col;
+        info->GraphicHolder = RVTableTakeBackgroundPicture(Owner, RVGetGraphicCache(data));
+      }
+    }
+  }
+  Owner.AssignBackgroundImage(Value, true);
+}
+
+// The four visible sides of Borders (the table's, Row and Col -1, or the cell's at (Row, Col)),
+// with one record in an editing document; nothing, not even Changed, when they do not change.
+void RVTableSetVisibleBorders(TRVTableItemInfo& Table, Integer ItemNo, TRVBooleanRect* Borders, Integer Row,
+                              Integer Col, bool Left, bool Top, bool Right, bool Bottom) {
+  if (Borders->IsEqual2(Left, Top, Right, Bottom)) return;
+  if (TRVEditRVData* data = RVTableRecordingData(Table)) {
+    if (ItemNo < 0) ItemNo = Table.GetMyItemNo();
+    if (ItemNo >= 0) {
+      data->BeginUndoSequence(Row < 0 ? rvutTable : rvutTableCell, true);
+      if (auto* info = AddTableUndoInfo<TRVUndoModifyVisibleBorders>(data, ItemNo, false, false)) {
+        info->Row = Row;
+        info->Col = Col;
+        Borders->GetValues(info->Left, info->Top, info->Right, info->Bottom);
+      }
+    }
+  }
+  Borders->SetValues(Left, Top, Right, Bottom);
+  Table.Changed();
+}
+
 // A record of Class appended to the step that RVData takes records into now (nil: none).
 TRVUndoModifyItemProps* RVTableAddUndoInfoOfClass(TCustomRVData* RVData, TClass Class, Integer ItemNo,
                                                   bool AffectSize, bool AffectWidth) {
@@ -150,49 +191,53 @@ void TRVTableItemInfo::ChangeIntProperty(const UnicodeString& PropertyName, Inte
   Changed();
 }
 
-void TRVTableItemInfo::ChangeCellIntProperty(Integer ItemNo, const UnicodeString& PropertyName, Integer Value,
-                                             Integer Row, Integer Col, bool AffectSize, bool AffectWidth) {
-  TRVTableCellData* cell = RVTableSetterCell(*this, Row, Col);
-  TRVEditRVData* data = GetOrdProp(cell, PropertyName) != Value ? RVTableRecordingData(*this) : nullptr;
-  if (data && ItemNo < 0) ItemNo = GetMyItemNo();
+namespace {
+
+// A cell property changed by name through GetProp and SetProp: in an editing document one step
+// whose record (of class Record, made by Modify) finds the cell by its position; else the plain
+// store.
+template <class Record, typename V, typename Get, typename Set, typename Modify>
+void RVTableChangeCellProperty(TRVTableItemInfo& Table, Integer ItemNo, const UnicodeString& PropertyName,
+                               Integer Row, Integer Col, const V& Value, Get GetProp, Set SetProp, Modify&& DoModify) {
+  TRVTableCellData* cell = RVTableSetterCell(Table, Row, Col);
+  TRVEditRVData* data = GetProp(cell, PropertyName) != Value ? RVTableRecordingData(Table) : nullptr;
+  if (data && ItemNo < 0) ItemNo = Table.GetMyItemNo();
   if (data && ItemNo >= 0) {
-    TRVTableInsertedOff off(*this);
-    MergeInplaceUndo(false);
+    TRVTableInsertedOff off(Table);
+    Table.MergeInplaceUndo(false);
     data->BeginUndoSequence(rvutTableCell, true);
-    if (auto* info = dynamic_cast<TRVUndoModifyCellIntProperty*>(
-            data->Do_ModifyItemIntProperty(ItemNo, cell, PropertyName, Value, AffectSize, AffectWidth,
-                                           TRVUndoModifyCellIntProperty::StaticClass()))) {
+    if (auto* info = dynamic_cast<Record*>(DoModify(data, ItemNo, cell))) {
       info->Row = Row;
       info->Col = Col;
       info->SubObject = nullptr;
     }
   } else {
-    TRVTableInsertedOff off(*this);
-    SetOrdProp(cell, PropertyName, Value);
+    TRVTableInsertedOff off(Table);
+    SetProp(cell, PropertyName, Value);
   }
-  Changed();
+  Table.Changed();
+}
+
+}  // namespace
+
+void TRVTableItemInfo::ChangeCellIntProperty(Integer ItemNo, const UnicodeString& PropertyName, Integer Value,
+                                             Integer Row, Integer Col, bool AffectSize, bool AffectWidth) {
+  RVTableChangeCellProperty<TRVUndoModifyCellIntProperty>(
+      *this, ItemNo, PropertyName, Row, Col, Value, &GetOrdProp, &SetOrdProp,
+      [&](TRVEditRVData* Data, Integer AItemNo, TRVTableCellData* Cell) {
+        return Data->Do_ModifyItemIntProperty(AItemNo, Cell, PropertyName, Value, AffectSize, AffectWidth,
+                                              TRVUndoModifyCellIntProperty::StaticClass());
+      });
 }
 
 void TRVTableItemInfo::ChangeCellStrProperty(Integer ItemNo, const UnicodeString& PropertyName, Integer Row,
                                              Integer Col, const TRVUnicodeString& Value) {
-  TRVTableCellData* cell = RVTableSetterCell(*this, Row, Col);
-  TRVEditRVData* data = GetStrProp(cell, PropertyName) != Value ? RVTableRecordingData(*this) : nullptr;
-  if (data && ItemNo < 0) ItemNo = GetMyItemNo();
-  if (data && ItemNo >= 0) {
-    TRVTableInsertedOff off(*this);
-    MergeInplaceUndo(false);
-    data->BeginUndoSequence(rvutTableCell, true);
-    if (auto* info = dynamic_cast<TRVUndoModifyCellStrProperty*>(data->Do_ModifyItemStrProperty(
-            ItemNo, cell, PropertyName, Value, TRVUndoModifyCellStrProperty::StaticClass()))) {
-      info->Row = Row;
-      info->Col = Col;
-      info->SubObject = nullptr;
-    }
-  } else {
-    TRVTableInsertedOff off(*this);
-    SetStrProp(cell, PropertyName, Value);
-  }
-  Changed();
+  RVTableChangeCellProperty<TRVUndoModifyCellStrProperty>(
+      *this, ItemNo, PropertyName, Row, Col, Value, &GetStrProp, &SetStrProp,
+      [&](TRVEditRVData* Data, Integer AItemNo, TRVTableCellData* Cell) {
+        return Data->Do_ModifyItemStrProperty(AItemNo, Cell, PropertyName, Value,
+                                              TRVUndoModifyCellStrProperty::StaticClass());
+      });
 }
 
 void TRVTableItemInfo::BeforeUndoChangeProperty() { FState.Exclude(rvtsInserted); }
@@ -322,38 +367,11 @@ void TRVTableItemInfo::SetBackgroundStyle(TRVItemBackgroundStyle Value) {
 }
 
 void TRVTableItemInfo::SetBackgroundImage(TGraphic* Value) {
-  if (Value == BackgroundImage()) return;
-  if (TRVEditRVData* data = RVTableRecordingData(*this)) {
-    const Integer itemNo = GetMyItemNo();
-    if (itemNo >= 0) {
-      MergeInplaceUndo(false);
-      data->BeginUndoSequence(rvutTable, true);
-      if (auto* info = AddTableUndoInfo<TRVUndoModifyBackgroundImage>(data, itemNo, false, false)) {
-        info->Row = -1;
-        info->Col = -1;
-        info->GraphicHolder = RVTableTakeBackgroundPicture(*this, RVGetGraphicCache(data));
-      }
-    }
-  }
-  AssignBackgroundImage(Value, true);
+  RVTableSetBackgroundImage(*this, -1, *this, -1, -1, Value);
 }
 
 void TRVTableItemInfo::SetTableVisibleBorders(bool Left, bool Top, bool Right, bool Bottom) {
-  TRVBooleanRect* borders = FVisibleBorders.get();
-  if (borders->IsEqual2(Left, Top, Right, Bottom)) return;
-  if (TRVEditRVData* data = RVTableRecordingData(*this)) {
-    const Integer itemNo = GetMyItemNo();
-    if (itemNo >= 0) {
-      data->BeginUndoSequence(rvutTable, true);
-      if (auto* info = AddTableUndoInfo<TRVUndoModifyVisibleBorders>(data, itemNo, false, false)) {
-        info->Row = -1;
-        info->Col = -1;
-        borders->GetValues(info->Left, info->Top, info->Right, info->Bottom);
-      }
-    }
-  }
-  borders->SetValues(Left, Top, Right, Bottom);
-  Changed();
+  RVTableSetVisibleBorders(*this, -1, FVisibleBorders.get(), -1, -1, Left, Top, Right, Bottom);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -472,21 +490,7 @@ void TRVTableItemInfo::SetCellVisibleBorders(bool Left, bool Top, bool Right, bo
 void TRVTableItemInfo::SetCellVisibleBordersEx(Integer ItemNo, bool Left, bool Top, bool Right, bool Bottom,
                                                Integer Row, Integer Col) {
   TRVTableCellData* cell = RVTableSetterCell(*this, Row, Col);
-  TRVBooleanRect* borders = cell->VisibleBorders();
-  if (borders->IsEqual2(Left, Top, Right, Bottom)) return;
-  if (TRVEditRVData* data = RVTableRecordingData(*this)) {
-    if (ItemNo < 0) ItemNo = GetMyItemNo();
-    if (ItemNo >= 0) {
-      data->BeginUndoSequence(rvutTableCell, true);
-      if (auto* info = AddTableUndoInfo<TRVUndoModifyVisibleBorders>(data, ItemNo, false, false)) {
-        info->Row = Row;
-        info->Col = Col;
-        borders->GetValues(info->Left, info->Top, info->Right, info->Bottom);
-      }
-    }
-  }
-  borders->SetValues(Left, Top, Right, Bottom);
-  Changed();
+  RVTableSetVisibleBorders(*this, ItemNo, cell->VisibleBorders(), Row, Col, Left, Top, Right, Bottom);
 }
 
 void TRVTableItemInfo::SetCellBackgroundImage(TGraphic* Value, Integer Row, Integer Col) {
@@ -494,21 +498,7 @@ void TRVTableItemInfo::SetCellBackgroundImage(TGraphic* Value, Integer Row, Inte
 }
 
 void TRVTableItemInfo::SetCellBackgroundImageEx(Integer ItemNo, TGraphic* Value, Integer Row, Integer Col) {
-  TRVTableCellData* cell = RVTableSetterCell(*this, Row, Col);
-  if (Value == cell->BackgroundImage()) return;
-  if (TRVEditRVData* data = RVTableRecordingData(*this)) {
-    if (ItemNo < 0) ItemNo = GetMyItemNo();
-    if (ItemNo >= 0) {
-      MergeInplaceUndo(false);
-      data->BeginUndoSequence(rvutTableCell, true);
-      if (auto* info = AddTableUndoInfo<TRVUndoModifyBackgroundImage>(data, ItemNo, false, false)) {
-        info->Row = Row;
-        info->Col = Col;
-        info->GraphicHolder = RVTableTakeBackgroundPicture(*cell, RVGetGraphicCache(data));
-      }
-    }
-  }
-  cell->AssignBackgroundImage(Value, true);
+  RVTableSetBackgroundImage(*this, ItemNo, *RVTableSetterCell(*this, Row, Col), Row, Col, Value);
 }
 
 // ---------------------------------------------------------------------------------------------

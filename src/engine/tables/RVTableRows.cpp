@@ -220,101 +220,67 @@ Integer RVTableRecordItemNo(TRVTableItemInfo* Table, Integer ItemNo) {
 
 void TRVTableRows::SetSpan(Integer ItemNo, Integer Row, Integer Col, Integer Span, bool IsColSpan) {
   TRVTableCellData* cell = Get(Row)->Get(Col);
-  if (auto* info = AddTableUndoInfo<TRVUndoSpan>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, IsColSpan)) {
-    info->IsColSpan = IsColSpan;
-    info->Row = Row;
-    info->Col = Col;
-    info->OldSpan = IsColSpan ? cell->FColSpan : cell->FRowSpan;
-  }
-  if (IsColSpan)
-    cell->FColSpan = Span;
-  else
-    cell->FRowSpan = Span;
+  RVTableSetCellSpan(
+      cell, Row, Col, IsColSpan, Span,
+      AddTableUndoInfo<TRVUndoSpan>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, IsColSpan));
 }
 
 void TRVTableRows::SetEmptyCellStyles(Integer ItemNo, Integer Row, Integer Col, Integer StyleNo, Integer ParaNo) {
   TRVTableCellData* cell = Get(Row)->Get(Col);
-  if (auto* info = AddTableUndoInfo<TRVUndoChangeEmptyCellStyles>(UndoData(), RVTableRecordItemNo(FTable, ItemNo),
-                                                                  true, true)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->StyleNo = cell->ItemCount() > 0 ? cell->GetItem(0)->StyleNo : 0;
-    info->ParaNo = cell->ItemCount() > 0 ? cell->GetItem(0)->ParaNo : 0;
-  }
-  cell->Clear();
-  cell->AddNL(u"", StyleNo, ParaNo);
+  RVTableSetEmptyCellStyles(
+      cell, Row, Col, StyleNo, ParaNo,
+      AddTableUndoInfo<TRVUndoChangeEmptyCellStyles>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, true));
 }
 
 void TRVTableRows::AddUndoInsertRows(Integer ItemNo, Integer Row, Integer Count) {
-  if (auto* info = AddTableUndoInfo<TRVUndoInsertTableRows>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true,
-                                                            true)) {
-    info->Row = Row;
-    info->Count = Count;
-  }
+  AddTableUndoInfo<TRVUndoInsertTableRows>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, true,
+                                           {.Row = Row, .Count = Count});
 }
 
 void TRVTableRows::AddUndoInsertCell(Integer ItemNo, Integer Row, Integer Col) {
-  if (auto* info = AddTableUndoInfo<TRVUndoInsertTableCell>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true,
-                                                            true)) {
-    info->Row = Row;
-    info->Col = Col;
-  }
+  AddTableUndoInfo<TRVUndoInsertTableCell>(UndoData(), RVTableRecordItemNo(FTable, ItemNo), true, true,
+                                           {.Row = Row, .Col = Col});
 }
 
 void TRVTableRows::AddUndoSpreadOverEmptyCells(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan) {
-  if (auto* info = AddTableUndoInfo<TRVUndoSpreadOverEmptyCells>(UndoData(), ItemNo, true, true)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->ColSpan = ColSpan;
-  }
+  AddTableUndoInfo<TRVUndoSpreadOverEmptyCells>(UndoData(), ItemNo, true, true,
+                                                {.Row = Row, .Col = Col, .ColSpan = ColSpan});
 }
 
 void TRVTableRows::AddUndoFreeEmptyCell(Integer ItemNo, Integer Row, Integer Col, Integer ColSpan, Integer RowSpan) {
-  if (auto* info = AddTableUndoInfo<TRVUndoFreeEmptyCell>(UndoData(), ItemNo, true, true)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->ColSpan = ColSpan;
-    info->RowSpan = RowSpan;
-  }
+  AddTableUndoInfo<TRVUndoFreeEmptyCell>(UndoData(), ItemNo, true, true,
+                                         {.Row = Row, .Col = Col, .ColSpan = ColSpan, .RowSpan = RowSpan});
 }
 
 void TRVTableRows::AddUndoInsertEmptyCell(Integer ItemNo, Integer Row, Integer Col, Integer ColCount,
                                           Integer RowCount) {
   if (ColCount <= 0 || RowCount <= 0) return;
-  if (auto* info = AddTableUndoInfo<TRVUndoInsertEmptyCell>(UndoData(), ItemNo, true, true)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->ColCount = ColCount;
-    info->RowCount = RowCount;
-  }
+  AddTableUndoInfo<TRVUndoInsertEmptyCell>(UndoData(), ItemNo, true, true,
+                                           {.Row = Row, .Col = Col, .ColCount = ColCount, .RowCount = RowCount});
 }
 
 void TRVTableRows::AddUndoCellSplitHorz(Integer ItemNo, Integer Row, Integer Col, Integer Row2, bool DecreaseHeight) {
-  if (auto* info = AddTableUndoInfo<TRVUndoCellSpitHorz>(UndoData(), ItemNo, true, false)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->Row2 = Row2;
-    info->DecreaseHeight = DecreaseHeight;
-    info->OldBestHeight = Get(Row)->Get(Col)->FBestHeight;
-  }
+  AddTableUndoInfo<TRVUndoCellSpitHorz>(UndoData(), ItemNo, true, false,
+                                        {.DecreaseHeight = DecreaseHeight,
+                                         .Row = Row,
+                                         .Col = Col,
+                                         .Row2 = Row2,
+                                         .OldBestHeight = Get(Row)->Get(Col)->FBestHeight});
 }
 
 void TRVTableRows::AddUndoCellSplitVert(Integer ItemNo, Integer Row, Integer Col, Integer Col2, bool DecreaseWidth) {
-  if (auto* info = AddTableUndoInfo<TRVUndoCellSpitVert>(UndoData(), ItemNo, true, true)) {
-    info->Row = Row;
-    info->Col = Col;
-    info->Col2 = Col2;
-    info->DecreaseWidth = DecreaseWidth;
-    info->OldBestWidth = Get(Row)->Get(Col)->FBestWidth;
-  }
+  AddTableUndoInfo<TRVUndoCellSpitVert>(UndoData(), ItemNo, true, true,
+                                        {.DecreaseWidth = DecreaseWidth,
+                                         .Row = Row,
+                                         .Col = Col,
+                                         .Col2 = Col2,
+                                         .OldBestWidth = Get(Row)->Get(Col)->FBestWidth});
 }
 
 TRVUndoInfo* TRVTableRows::AddUndoDeleteRows(Integer ItemNo, Integer Row, Integer Count, TRVList*& Rows) {
   Rows = nullptr;
-  auto* info = AddTableUndoInfo<TRVUndoDeleteRows>(UndoData(), ItemNo, true, true);
+  auto* info = AddTableUndoInfo<TRVUndoDeleteRows>(UndoData(), ItemNo, true, true, {.Row = Row, .Count = Count});
   if (!info) return nullptr;
-  info->Row = Row;
-  info->Count = Count;
   Rows = &info->Rows;
   return info;
 }
@@ -332,41 +298,29 @@ TRVUndoInfo* TRVTableRows::AddUndoDeleteCols(Integer ItemNo, Integer Col, Intege
 TRVUndoMerge* TRVTableRows::AddUndoMerge(Integer ItemNo, Integer Row, Integer Col, Integer OldColSpan,
                                          Integer OldRowSpan, Integer NewColSpan, Integer NewRowSpan,
                                          TRVHTMLLength OldBestWidth) {
-  auto* info = AddTableUndoInfo<TRVUndoMerge>(UndoData(), ItemNo, true, true);
-  if (!info) return nullptr;
-  info->Row = Row;
-  info->Col = Col;
-  info->OldColSpan = OldColSpan;
-  info->OldRowSpan = OldRowSpan;
-  info->NewColSpan = NewColSpan;
-  info->NewRowSpan = NewRowSpan;
-  info->OldBestWidth = OldBestWidth;
-  for (Integer r = Row; r < Row + NewRowSpan; ++r)
-    for (Integer c = Col; c < Col + NewColSpan; ++c) {
-      TRVTableCellData* cell = Get(r)->Get(c);
-      if (!cell || (r == Row && c == Col)) continue;
-      auto item = std::make_unique<TRVUndoMergeItem>();
-      item->Row = r;
-      item->Col = c;
-      item->Cell = cell;
-      item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
-      info->MergedItemsList.Add(static_cast<TObject*>(item.release()));
-    }
+  auto* info = AddTableUndoInfo<TRVUndoMerge>(UndoData(), ItemNo, true, true,
+                                              {.Row = Row,
+                                               .Col = Col,
+                                               .OldColSpan = OldColSpan,
+                                               .OldRowSpan = OldRowSpan,
+                                               .NewColSpan = NewColSpan,
+                                               .NewRowSpan = NewRowSpan,
+                                               .OldBestWidth = OldBestWidth});
+  if (info) info->AddMergedItems(*this);
   return info;
 }
 
 void TRVTableRows::AddUndoUnmerge(Integer ItemNo, Integer Row, Integer Col, bool UnmergeRows, bool UnmergeCols) {
-  auto* info = AddTableUndoInfo<TRVUndoUnmerge>(UndoData(), ItemNo, true, true);
-  if (!info) return;
   TRVTableCellData* cell = Get(Row)->Get(Col);
-  info->Row = Row;
-  info->Col = Col;
-  info->UnmergeRows = UnmergeRows;
-  info->UnmergeCols = UnmergeCols;
-  info->OldColSpan = cell->FColSpan;
-  info->OldRowSpan = cell->FRowSpan;
-  info->OldBestWidth = cell->FBestWidth;
-  info->OldBestHeight = cell->FBestHeight;
+  AddTableUndoInfo<TRVUndoUnmerge>(UndoData(), ItemNo, true, true,
+                                   {.UnmergeCols = UnmergeCols,
+                                    .UnmergeRows = UnmergeRows,
+                                    .Row = Row,
+                                    .Col = Col,
+                                    .OldColSpan = cell->FColSpan,
+                                    .OldRowSpan = cell->FRowSpan,
+                                    .OldBestHeight = cell->FBestHeight,
+                                    .OldBestWidth = cell->FBestWidth});
 }
 
 TRVList* TRVTableRows::AddUndoCellsClear(Integer ItemNo, const TRVIntegerList& RowList, const TRVIntegerList& ColList) {

@@ -50,6 +50,14 @@ T* RVTableUndoOpposite(TCustomRVData* RVData, const T& Self, bool AffectSize, bo
   return AddTableUndoInfo<T>(dynamic_cast<TRVEditRVData*>(RVData), Self.ItemNo, AffectSize, AffectWidth);
 }
 
+// The opposite of a grid record: its fields as they are, Flag inverted.
+template <class T>
+T* RVTableUndoFlipped(TCustomRVData* RVData, const T& Self, bool AffectSize, bool AffectWidth) {
+  typename T::TFields fields = Self;
+  fields.Flag = !Self.Flag;
+  return AddTableUndoInfo<T>(dynamic_cast<TRVEditRVData*>(RVData), Self.ItemNo, AffectSize, AffectWidth, fields);
+}
+
 }  // namespace
 
 TRVTableItemInfo& RVTableOfUndoRecord(TCustomRVData* RVData, Integer ItemNo) {
@@ -77,11 +85,7 @@ void TRVUndoInsertTableRows::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableRows* grid = table.Rows();
   RVTableUndoCheck(Count > 0 && Row >= 0 && (Flag ? Row <= grid->RowCount() : Row + Count <= grid->RowCount()));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Row = Row;
-    opposite->Count = Count;
-    opposite->Flag = !Flag;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     grid->InsertNewRows(Row, Count);
   else
@@ -93,11 +97,7 @@ void TRVUndoInsertTableCell::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableRow* row = RVTableUndoRowAt(table, Row);
   RVTableUndoCheck(Col >= 0 && (Flag ? Col <= row->Count() : Col < row->Count()));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->Flag = !Flag;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     row->Insert(Col);
   else
@@ -109,12 +109,7 @@ void TRVUndoSpreadOverEmptyCells::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   RVTableUndoCellAt(table, Row, Col);
   RVTableUndoCheck(ColSpan >= 1 && RVTableUndoRectFits(table.Rows(), Row, Col, 1, ColSpan));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->ColSpan = ColSpan;
-    opposite->Flag = !Flag;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     table.Rows()->SpreadOverEmptyCells(Row, Col, ColSpan);
   else
@@ -122,31 +117,30 @@ void TRVUndoSpreadOverEmptyCells::Undo(TCustomRVData* RVData) {
   table.Changed();
 }
 
+void RVTableSetCellSpan(TRVTableCellData* Cell, Integer Row, Integer Col, bool IsColSpan, Integer Span,
+                        TRVUndoSpan* Record) {
+  Integer& span = IsColSpan ? Cell->FColSpan : Cell->FRowSpan;
+  if (Record) {
+    Record->IsColSpan = IsColSpan;
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->OldSpan = span;
+  }
+  span = Span;
+}
+
 void TRVUndoSpan::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableCellData* cell = RVTableUndoCellAt(table, Row, Col);
   RVTableUndoCheck(OldSpan >= 1);
-  Integer& span = IsColSpan ? cell->FColSpan : cell->FRowSpan;
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->IsColSpan = IsColSpan;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->OldSpan = span;
-  }
-  span = OldSpan;
+  RVTableSetCellSpan(cell, Row, Col, IsColSpan, OldSpan, RVTableUndoOpposite(RVData, *this, true, true));
   table.Changed();
 }
 
 void TRVUndoFreeEmptyCell::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   RVTableUndoCheck(RowSpan >= 1 && ColSpan >= 1 && RVTableUndoRectFits(table.Rows(), Row, Col, RowSpan, ColSpan));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Flag = !Flag;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->ColSpan = ColSpan;
-    opposite->RowSpan = RowSpan;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     table.Rows()->FreeCellsInRect(Row, Col, RowSpan, ColSpan);
   else
@@ -154,18 +148,23 @@ void TRVUndoFreeEmptyCell::Undo(TCustomRVData* RVData) {
   table.Changed();
 }
 
+void RVTableSetEmptyCellStyles(TRVTableCellData* Cell, Integer Row, Integer Col, Integer StyleNo, Integer ParaNo,
+                               TRVUndoChangeEmptyCellStyles* Record) {
+  if (Record) {
+    Record->Row = Row;
+    Record->Col = Col;
+    Record->StyleNo = Cell->ItemCount() > 0 ? Cell->GetItem(0)->StyleNo : 0;
+    Record->ParaNo = Cell->ItemCount() > 0 ? Cell->GetItem(0)->ParaNo : 0;
+  }
+  Cell->Clear();
+  Cell->AddNL(u"", StyleNo, ParaNo);
+}
+
 void TRVUndoChangeEmptyCellStyles::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableCellData* cell = RVTableUndoCellAt(table, Row, Col);
   RVTableUndoCheck(StyleNo >= 0 && ParaNo >= 0);
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->StyleNo = cell->ItemCount() > 0 ? cell->GetItem(0)->StyleNo : 0;
-    opposite->ParaNo = cell->ItemCount() > 0 ? cell->GetItem(0)->ParaNo : 0;
-  }
-  cell->Clear();
-  cell->AddNL(u"", StyleNo, ParaNo);
+  RVTableSetEmptyCellStyles(cell, Row, Col, StyleNo, ParaNo, RVTableUndoOpposite(RVData, *this, true, true));
   table.Changed();
 }
 
@@ -178,13 +177,7 @@ void TRVUndoInsertEmptyCell::Undo(TCustomRVData* RVData) {
   if (!Flag)
     for (Integer r = Row; r < Row + RowCount; ++r)
       for (Integer c = Col; c < Col + ColCount; ++c) RVTableUndoCheck(!grid->Get(r)->Get(c));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Flag = !Flag;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->ColCount = ColCount;
-    opposite->RowCount = RowCount;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     grid->InsertEmptySlots(Row, Col, RowCount, ColCount);
   else
@@ -203,14 +196,7 @@ void TRVUndoCellSpitHorz::Undo(TCustomRVData* RVData) {
                      !table.Rows()->Get(Row2)->Get(Col));
   else
     RVTableUndoCheck(Row2 > Row && RVTableUndoCellAt(table, Row2, Col));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, false)) {
-    opposite->Flag = !Flag;
-    opposite->DecreaseHeight = DecreaseHeight;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->Row2 = Row2;
-    opposite->OldBestHeight = OldBestHeight;
-  }
+  RVTableUndoFlipped(RVData, *this, true, false);
   if (Flag)
     table.Rows()->SplitCellAtRow(Row, Col, Row2, DecreaseHeight);
   else
@@ -226,14 +212,7 @@ void TRVUndoCellSpitVert::Undo(TCustomRVData* RVData) {
                      !table.Rows()->Get(Row)->Get(Col2));
   else
     RVTableUndoCheck(Col2 > Col && RVTableUndoCellAt(table, Row, Col2));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Flag = !Flag;
-    opposite->DecreaseWidth = DecreaseWidth;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->Col2 = Col2;
-    opposite->OldBestWidth = OldBestWidth;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     table.Rows()->SplitCellAtCol(Row, Col, Col2, DecreaseWidth);
   else
@@ -258,12 +237,7 @@ void TRVUndoDeleteRows::Undo(TCustomRVData* RVData) {
       RVTableUndoCheck(static_cast<TRVTableRow*>(static_cast<TObject*>(Rows.Get(i)))->Count() ==
                        (cols >= 0 ? cols : keptCols));
   }
-  auto* opposite = RVTableUndoOpposite(RVData, *this, true, true);
-  if (opposite) {
-    opposite->Flag = !Flag;
-    opposite->Row = Row;
-    opposite->Count = Count;
-  }
+  auto* opposite = RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     grid->RemoveRows(Row, Count, opposite ? &opposite->Rows : nullptr, opposite);
   else
@@ -315,6 +289,20 @@ TRVUndoMerge::~TRVUndoMerge() {
     if (TRVUndoMergeItem* item = Item(i)) delete std::exchange(item->Cell, nullptr);
 }
 
+void TRVUndoMerge::AddMergedItems(TRVTableRows& Grid) {
+  for (Integer r = Row; r < Row + NewRowSpan; ++r)
+    for (Integer c = Col; c < Col + NewColSpan; ++c) {
+      TRVTableCellData* cell = Grid.Get(r)->Get(c);
+      if (!cell || (r == Row && c == Col)) continue;
+      auto item = std::make_unique<TRVUndoMergeItem>();
+      item->Row = r;
+      item->Col = c;
+      item->Cell = cell;
+      item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
+      MergedItemsList.Add(static_cast<TObject*>(item.release()));
+    }
+}
+
 void TRVUndoMerge::Undo(TCustomRVData* RVData) {
   TRVTableItemInfo& table = RVTableOfUndoRecord(RVData, ItemNo);
   TRVTableRows* grid = table.Rows();
@@ -338,39 +326,16 @@ void TRVUndoMerge::Undo(TCustomRVData* RVData) {
     }
     RVTableUndoCheck(items < main->ItemCount());
   }
-  auto* opposite = RVTableUndoOpposite(RVData, *this, true, true);
-  if (opposite) {
-    opposite->Flag = !Flag;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->OldColSpan = OldColSpan;
-    opposite->OldRowSpan = OldRowSpan;
-    opposite->NewColSpan = NewColSpan;
-    opposite->NewRowSpan = NewRowSpan;
-    opposite->OldBestWidth = OldBestWidth;
-  }
+  auto* opposite = RVTableUndoFlipped(RVData, *this, true, true);
   if (!Flag) {
     if (opposite) opposite->NewBestWidth = main->FBestWidth;
     grid->RestoreMergedCells(Row, Col, OldColSpan, OldRowSpan, MergedItemsList, OldBestWidth);
     table.Changed();
     return;
   }
-  // The cells that the merge takes away, with how many items each brings, as they are now.
-  if (opposite)
-    for (Integer r = Row; r < Row + NewRowSpan; ++r)
-      for (Integer c = Col; c < Col + NewColSpan; ++c) {
-        TRVTableCellData* cell = grid->Get(r)->Get(c);
-        if (!cell || cell == main) continue;
-        auto item = std::make_unique<TRVUndoMergeItem>();
-        item->Row = r;
-        item->Col = c;
-        item->Cell = cell;
-        item->ItemCount = cell->HasData(false) ? cell->ItemCount() : 0;
-        opposite->MergedItemsList.Add(static_cast<TObject*>(item.release()));
-      }
+  if (opposite) opposite->AddMergedItems(*grid);
   grid->DoMergeCells(Row, Col, NewColSpan, NewRowSpan, false, opposite);
   main->FBestWidth = NewBestWidth;
-  if (opposite) opposite->NewBestWidth = NewBestWidth;
   table.Changed();
 }
 
@@ -382,17 +347,7 @@ void TRVUndoUnmerge::Undo(TCustomRVData* RVData) {
   else
     RVTableUndoCheck(OldRowSpan >= 1 && OldColSpan >= 1 &&
                      RVTableUndoRectFits(table.Rows(), Row, Col, OldRowSpan, OldColSpan));
-  if (auto* opposite = RVTableUndoOpposite(RVData, *this, true, true)) {
-    opposite->Flag = !Flag;
-    opposite->UnmergeCols = UnmergeCols;
-    opposite->UnmergeRows = UnmergeRows;
-    opposite->Row = Row;
-    opposite->Col = Col;
-    opposite->OldColSpan = OldColSpan;
-    opposite->OldRowSpan = OldRowSpan;
-    opposite->OldBestHeight = OldBestHeight;
-    opposite->OldBestWidth = OldBestWidth;
-  }
+  RVTableUndoFlipped(RVData, *this, true, true);
   if (Flag)
     table.Rows()->DoUnmergeCell(Row, Col, UnmergeRows, UnmergeCols);
   else

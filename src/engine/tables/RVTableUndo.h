@@ -16,28 +16,43 @@
 #include "RVTable.h"
 #include "RVUndoProps.h"
 
-// The table records of a grid operation, each filled by the operation that makes it.
-class TRVUndoInsertTableRows : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoInsertTableRows)
+// A grid record whose fields (Fields, a plain struct) are all that its opposite needs: the
+// opposite takes them over as they are, with Flag inverted (RVTableUndo.cpp). The operation that
+// makes the record fills them at once (AddTableUndoInfo with the fields).
+template <class Fields>
+class TRVTableGridUndo : public TRVUndoModifyItemProps, public Fields {
  public:
+  using TFields = Fields;
+};
+
+// The table records of a grid operation, each filled by the operation that makes it.
+struct TRVUndoInsertTableRowsFields {
   Integer Row = 0, Count = 0;
   bool Flag = false;
+};
+class TRVUndoInsertTableRows : public TRVTableGridUndo<TRVUndoInsertTableRowsFields> {
+  RV_DECLARE_CLASS(TRVUndoInsertTableRows)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoInsertTableCell : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoInsertTableCell)
- public:
+struct TRVUndoInsertTableCellFields {
   Integer Row = 0, Col = 0;
   bool Flag = false;
+};
+class TRVUndoInsertTableCell : public TRVTableGridUndo<TRVUndoInsertTableCellFields> {
+  RV_DECLARE_CLASS(TRVUndoInsertTableCell)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoSpreadOverEmptyCells : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoSpreadOverEmptyCells)
- public:
+struct TRVUndoSpreadOverEmptyCellsFields {
   Integer Row = 0, Col = 0, ColSpan = 0;
   bool Flag = false;
+};
+class TRVUndoSpreadOverEmptyCells : public TRVTableGridUndo<TRVUndoSpreadOverEmptyCellsFields> {
+  RV_DECLARE_CLASS(TRVUndoSpreadOverEmptyCells)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
@@ -49,11 +64,13 @@ class TRVUndoSpan : public TRVUndoModifyItemProps {
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoFreeEmptyCell : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoFreeEmptyCell)
- public:
+struct TRVUndoFreeEmptyCellFields {
   bool Flag = false;
   Integer Row = 0, Col = 0, ColSpan = 0, RowSpan = 0;
+};
+class TRVUndoFreeEmptyCell : public TRVTableGridUndo<TRVUndoFreeEmptyCellFields> {
+  RV_DECLARE_CLASS(TRVUndoFreeEmptyCell)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
@@ -64,37 +81,45 @@ class TRVUndoChangeEmptyCellStyles : public TRVUndoModifyItemProps {
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoInsertEmptyCell : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoInsertEmptyCell)
- public:
+struct TRVUndoInsertEmptyCellFields {
   bool Flag = false;
   Integer Row = 0, Col = 0, ColCount = 0, RowCount = 0;
+};
+class TRVUndoInsertEmptyCell : public TRVTableGridUndo<TRVUndoInsertEmptyCellFields> {
+  RV_DECLARE_CLASS(TRVUndoInsertEmptyCell)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoCellSpitHorz : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoCellSpitHorz)
- public:
+struct TRVUndoCellSpitHorzFields {
   bool Flag = false, DecreaseHeight = false;
   Integer Row = 0, Col = 0, Row2 = 0, OldBestHeight = 0;
+};
+class TRVUndoCellSpitHorz : public TRVTableGridUndo<TRVUndoCellSpitHorzFields> {
+  RV_DECLARE_CLASS(TRVUndoCellSpitHorz)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoCellSpitVert : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoCellSpitVert)
- public:
+struct TRVUndoCellSpitVertFields {
   bool Flag = false, DecreaseWidth = false;
   Integer Row = 0, Col = 0, Col2 = 0;
   TRVHTMLLength OldBestWidth = 0;
+};
+class TRVUndoCellSpitVert : public TRVTableGridUndo<TRVUndoCellSpitVertFields> {
+  RV_DECLARE_CLASS(TRVUndoCellSpitVert)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
 // Rows: the row objects taken out of the grid, their cells detached into this record.
-class TRVUndoDeleteRows : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoDeleteRows)
- public:
+struct TRVUndoDeleteRowsFields {
   bool Flag = false;
   Integer Row = 0, Count = 0;
+};
+class TRVUndoDeleteRows : public TRVTableGridUndo<TRVUndoDeleteRowsFields> {
+  RV_DECLARE_CLASS(TRVUndoDeleteRows)
+ public:
   TRVList Rows;
   void Undo(TCustomRVData* RVData) override;
 };
@@ -135,31 +160,38 @@ class TRVUndoMergeItem : public TObject {
   bool TookPending = false;
 };
 
-class TRVUndoMerge : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoMerge)
- public:
-  ~TRVUndoMerge() override;
+struct TRVUndoMergeFields {
   bool Flag = false;
   Integer Row = 0, Col = 0, OldColSpan = 0, OldRowSpan = 0, NewColSpan = 0, NewRowSpan = 0;
   TRVHTMLLength OldBestWidth = 0;
   // The merged cell's BestWidth right after the merge, which redoing it gives back (a merge that
   // kept the top-left cell's width as well as one that recomputed it).
   TRVHTMLLength NewBestWidth = 0;
+};
+class TRVUndoMerge : public TRVTableGridUndo<TRVUndoMergeFields> {
+  RV_DECLARE_CLASS(TRVUndoMerge)
+ public:
+  ~TRVUndoMerge() override;
   // Of TRVUndoMergeItem, in row order, left to right. A merged cell whose pending checkpoint the
   // top-left cell could not take (it had one) keeps it here until the merge is undone.
   TRVList MergedItemsList;
   TRVUndoMergeItem* Item(Integer Index) const {
     return static_cast<TRVUndoMergeItem*>(static_cast<TObject*>(MergedItemsList.Get(Index)));
   }
+  // Adds to MergedItemsList the cells of Grid that merging the cell at (Row, Col) over the new
+  // spans takes away, with how many items each brings as they are now.
+  void AddMergedItems(TRVTableRows& Grid);
   void Undo(TCustomRVData* RVData) override;
 };
 
-class TRVUndoUnmerge : public TRVUndoModifyItemProps {
-  RV_DECLARE_CLASS(TRVUndoUnmerge)
- public:
+struct TRVUndoUnmergeFields {
   bool Flag = false, UnmergeCols = false, UnmergeRows = false;
   Integer Row = 0, Col = 0, OldColSpan = 0, OldRowSpan = 0, OldBestHeight = 0;
   TRVHTMLLength OldBestWidth = 0;
+};
+class TRVUndoUnmerge : public TRVTableGridUndo<TRVUndoUnmergeFields> {
+  RV_DECLARE_CLASS(TRVUndoUnmerge)
+ public:
   void Undo(TCustomRVData* RVData) override;
 };
 
@@ -202,6 +234,15 @@ TRVTableItemInfo& RVTableOfUndoRecord(TCustomRVData* RVData, Integer ItemNo);
 TRVTableCellData* RVTableUndoCellAt(TRVTableItemInfo& Table, Integer Row, Integer Col);
 TRVTableRow* RVTableUndoRowAt(TRVTableItemInfo& Table, Integer Row);
 
+// The grid changes that a record of their own replays as well: Record (nil: none) takes the
+// position and the value before the change, then the change is made. A span of the cell
+// (IsColSpan: its column span) becomes Span; the cell becomes one empty item of StyleNo and
+// ParaNo (Record: the styles of its first item, 0 for an empty cell).
+void RVTableSetCellSpan(TRVTableCellData* Cell, Integer Row, Integer Col, bool IsColSpan, Integer Span,
+                        TRVUndoSpan* Record);
+void RVTableSetEmptyCellStyles(TRVTableCellData* Cell, Integer Row, Integer Col, Integer StyleNo, Integer ParaNo,
+                               TRVUndoChangeEmptyCellStyles* Record);
+
 // Moves the Count oldest steps of From (all of them when Count is negative) to the end of To, in
 // their order, without copying them.
 void RVTableMoveUndoSteps(TRVUndoList& From, TRVUndoList& To, Integer Count = -1);
@@ -224,4 +265,13 @@ T* AddTableUndoInfo(TRVEditRVData* RVData, Integer ItemNo, bool AffectSize, bool
   T* result = info.get();
   list->AddInfo(std::move(info));
   return result;
+}
+
+// The same for a grid record, which takes Fields as they are.
+template <class T>
+T* AddTableUndoInfo(TRVEditRVData* RVData, Integer ItemNo, bool AffectSize, bool AffectWidth,
+                    const typename T::TFields& Fields) {
+  T* info = AddTableUndoInfo<T>(RVData, ItemNo, AffectSize, AffectWidth);
+  if (info) static_cast<typename T::TFields&>(*info) = Fields;
+  return info;
 }
