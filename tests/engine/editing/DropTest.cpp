@@ -251,7 +251,7 @@ TEST_F(DropTest, AMoveWhoseDataCannotBeKeptCopiesAndKeepsItsSource) {
   const DWORD effect = DragWithin(1, 3, At(0, 5));
   EXPECT_TRUE(effect == DROPEFFECT_COPY || effect == DROPEFFECT_NONE) << effect;
   EXPECT_EQ(Text().substr(0, 4), u"abcd");
-  if (effect == DROPEFFECT_NONE) EXPECT_EQ(SaveRVFText(D()), before);
+  if (effect == DROPEFFECT_NONE) { EXPECT_EQ(SaveRVFText(D()), before); }
   EXPECT_EQ(DocInvariantFault(D()), "");
   EXPECT_EQ(LayoutFault(D()), "");
 }

@@ -598,7 +598,7 @@ TEST(RTFImportProperty, RichDocumentsReadBackThroughRTFXHTMLAndText) {
     ASSERT_TRUE(text.LoadFromStream(plainIn, rvynaYes));
     EXPECT_EQ(PlainText(text), plain);
   }
-  if (haveXmllint) EXPECT_EQ(RunTool("xmllint --noout --nonet" + pages + " 2>&1"), "");
+  if (haveXmllint) { EXPECT_EQ(RunTool("xmllint --noout --nonet" + pages + " 2>&1"), ""); }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
