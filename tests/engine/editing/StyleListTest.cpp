@@ -17,7 +17,7 @@
 
 namespace {
 
-enum : Integer { tsSplitProtect = 7, tsJump, tsSticking };
+enum : Integer { tsSplitProtect = 7, tsJump, tsStickingStyle };
 enum : Integer { psStyleProtect = 6 };
 enum : Integer { lsNumbered = 1, lsNoLevels = 2 };
 
@@ -294,7 +294,7 @@ TEST_F(StyleListTest, TagCompatibility) {
       {0, 1, true, false},         // the option: only equal styles
       {0, 1, false, true},         // equal Jump and Protection
       {0, tsJump, false, false},   // different Jump
-      {0, tsSticking, false, false},  // different Protection
+      {0, tsStickingStyle, false, false},  // different Protection
       {-1, 0, false, false},       // not a text style
       {0, -3, false, false},
   };
@@ -435,8 +435,8 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
        }},
       {"a paragraph whose start sticks to the item before gets no marker",
        [](StyleListTest& t) {
-         t.Text(u"a", 0, tsSticking);
-         t.Text(u"b", 0, tsSticking);
+         t.Text(u"a", 0, tsStickingStyle);
+         t.Text(u"b", 0, tsStickingStyle);
          t.Control.FormatNow();
          t.Select(0, 1, 1, 2);
        },
@@ -585,7 +585,7 @@ TEST_F(StyleListTest, DeletingUnusedStylesKeepsTheCurrentStyles) {
   D().ApplyStyleConversion_(0, rvscTextStyle, false);  // a step in the undo list
   D().RedoList->Clear();
   // Styles used by nothing but the current ones, after others that go.
-  D().FCurTextStyleNo = tsSticking;
+  D().FCurTextStyleNo = tsStickingStyle;
   D().FCurParaStyleNo = psStyleProtect;
   D().FPrevTextStyleNo = tsJump;
   for (Integer i = 1; i < Style.TextStyles()->Count(); ++i) Style.TextStyles()->GetItem(i)->SetStandard(false);
@@ -595,7 +595,7 @@ TEST_F(StyleListTest, DeletingUnusedStylesKeepsTheCurrentStyles) {
   EXPECT_EQ(D().UndoList->Count(), 0);
   EXPECT_EQ(D().RedoList->Count(), 0);
   ASSERT_GE(D().FCurTextStyleNo, 0);
-  EXPECT_LT(D().FCurTextStyleNo, tsSticking);
+  EXPECT_LT(D().FCurTextStyleNo, tsStickingStyle);
   EXPECT_TRUE(Style.TextStyles()->GetItem(D().FCurTextStyleNo)->Protection().Contains(rvprSticking));
   EXPECT_LT(D().FCurParaStyleNo, psStyleProtect);
   EXPECT_TRUE(Style.ParaStyles()->GetItem(D().FCurParaStyleNo)->Options().Contains(rvpaoStyleProtect));
