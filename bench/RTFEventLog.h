@@ -18,6 +18,15 @@ inline const char* RTFLogPosition(TRVRTFPosition p) {
   }
 }
 
+// The start of an event's line: its name and position, grown in place (GCC 12 takes the moves of
+// a chain of short temporaries for writes past their buffers).
+inline std::string RTFLogAt(const char* event, TRVRTFPosition p) {
+  std::string line(event);
+  line += ' ';
+  line += RTFLogPosition(p);
+  return line;
+}
+
 inline const char* RTFLogTableEvent(TRVRTFTableEventKind k) {
   static const char* const names[] = {"TableStart", "TableEnd", "TableForcedEnd", "RowEnd", "CellEnd", "TableLastRowEnd"};
   return k <= rvf_tbl_TableLastRowEnd ? names[k] : "?";
@@ -69,9 +78,10 @@ inline void RTFLogEvents(TRVRTFReader& Reader, std::vector<std::string>& Log, bo
     inserted = true;
   };
   Reader.OnNewObject = [log](TRVRTFReader*, TRVRTFObject* obj, TRVRTFPosition pos, bool& inserted) {
-    log->push_back(std::string("object ") + RTFLogPosition(pos) + " type" + std::to_string(obj->ObjType) + " " +
-                   std::to_string(obj->WidthTw) + "x" + std::to_string(obj->HeightTw) + " bytes " +
-                   std::to_string(obj->Data().Size()));
+    std::string line = RTFLogAt("object", pos);
+    line += " type" + std::to_string(obj->ObjType) + " " + std::to_string(obj->WidthTw) + "x" +
+            std::to_string(obj->HeightTw) + " bytes " + std::to_string(obj->Data().Size());
+    log->push_back(line);
     inserted = true;
   };
   Reader.OnImportPicture = [log](TRVRTFReader*, const UnicodeString& location, TGraphic*&, bool&) {
@@ -83,10 +93,10 @@ inline void RTFLogEvents(TRVRTFReader& Reader, std::vector<std::string>& Log, bo
                    std::to_string(type) + (reset ? " reset " + std::to_string(startFrom) : ""));
   };
   Reader.OnNewPageNumber = [log](TRVRTFReader*, TRVRTFPosition pos, TRVRTFPageNumberType type) {
-    log->push_back(std::string("pagenumber ") + RTFLogPosition(pos) + " type" + std::to_string(type));
+    log->push_back(RTFLogAt("pagenumber", pos) += " type" + std::to_string(type));
   };
   Reader.OnNewPageCount = [log](TRVRTFReader*, TRVRTFPosition pos, TRVRTFPageNumberType type) {
-    log->push_back(std::string("pagecount ") + RTFLogPosition(pos) + " type" + std::to_string(type));
+    log->push_back(RTFLogAt("pagecount", pos) += " type" + std::to_string(type));
   };
   Reader.OnTable = [log](TRVRTFReader*, TRVRTFTableEventKind kind, bool&) {
     log->push_back(std::string("table ") + RTFLogTableEvent(kind));

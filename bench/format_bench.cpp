@@ -15,7 +15,8 @@ BENCHMARK(BM_FormatKey);
 
 void BM_FormatNumbers(benchmark::State& state) {
   Integer i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(Format(u"Row %d of %d: %s (%.2f%%)", {++i, 3034, UnicodeString(u"text"), 12.5}));
+  const UnicodeString text = u"text";
+  for (auto _ : state) benchmark::DoNotOptimize(Format(u"Row %d of %d: %s (%.2f%%)", {++i, 3034, text, 12.5}));
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatNumbers);

@@ -42,7 +42,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   TTypingFixture f;
   const std::u16string original = f.doc.GetItemTextW(f.item);
   std::u16string typed = original;
-  typed.insert(typed.size() / 2, u"x");
+  typed.insert(typed.begin() + typed.size() / 2, u'x');
   bool in = false, whole = false;
   const Integer lines = f.Lines(f.item);
   for (auto _ : state) {

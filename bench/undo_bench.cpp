@@ -60,7 +60,7 @@ void BM_UndoRedoTypedCharacter(benchmark::State& state) {
   const Integer at = Integer(d.GetItemTextW(f.item).size() / 2);
   d.UndoList->AddTyping(f.item, at);
   TRVUnicodeString text = d.GetItemTextW(f.item);
-  text.insert(size_t(at - 1), u"x");
+  text.insert(text.begin() + (at - 1), u'x');
   d.SetItemTextW(f.item, text);
   d.FormatParas(d.GetItem(f.item)->DrawItemNo, d.GetItem(f.item + 1)->DrawItemNo - 1, 0, false);
   TimeUndoRedo(state, f);

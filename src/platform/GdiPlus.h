@@ -96,7 +96,7 @@ class TGPGraphicsPath {
   struct TItem {
     TOp Op;
     float A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
-    std::vector<TGPPointF> Points;
+    std::vector<TGPPointF> Points{};
   };
   const std::vector<TItem>& Items() const { return FItems; }
 

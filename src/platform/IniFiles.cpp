@@ -134,9 +134,12 @@ UnicodeString Fold(TView v) {
 
 uint32_t HashOf(const UnicodeString& folded) { return static_cast<uint32_t>(std::hash<std::u16string>()(folded)); }
 
+}  // namespace
+
 // A hash table of item numbers (lines of a section, or sections) by the hash of their folded
 // name, with linear probing; the caller tells whether an item of the right hash has the name.
-// Eight bytes a slot, at most half the slots used.
+// Eight bytes a slot, at most half the slots used. It stands outside the anonymous namespace
+// because the document class, which the header declares, holds one.
 class THashIndex {
  public:
   template <typename Same>
@@ -206,7 +209,6 @@ class THashIndex {
   std::vector<TSlot> FSlots;
   size_t FCount = 0;
 };
-}  // namespace
 
 class TIniDocument {
  public:

@@ -145,7 +145,7 @@ TEST(CodePage, TablePagesConvertAsTheirTablesSay) {
       // A zero byte is never taken as a trail byte: it follows the lead's default as U+0000.
       const bool zeroTrail = in.size() == 2 && in[1] == '\0';
       ASSERT_EQ(u.size(), zeroTrail ? 2u : 1u) << testing::PrintToString(in);
-      if (zeroTrail) ASSERT_EQ(u[1], u'\0');
+      if (zeroTrail) { ASSERT_EQ(u[1], u'\0'); }
       read.Add16(u[0]);
       UnicodeString s;
       bool ok = TryCodePageToUnicode(in, d.cp, s, MB_ERR_INVALID_CHARS);

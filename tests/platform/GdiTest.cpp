@@ -883,7 +883,7 @@ TEST(Gdi, RegionKindsFollowThePixels) {
     EXPECT_EQ(CombineRgn(d, a, b, c.mode), c.kind) << c.mode << " " << c.a.right << " " << c.b.left;
     RECT box;
     EXPECT_EQ(GetRgnBox(d, &box), c.kind);
-    if (c.kind == NULLREGION) EXPECT_EQ(box, (RECT{0, 0, 0, 0}));
+    if (c.kind == NULLREGION) { EXPECT_EQ(box, (RECT{0, 0, 0, 0})); }
     // The destination may be one of the sources.
     EXPECT_EQ(CombineRgn(a, a, b, c.mode), c.kind);
     EXPECT_TRUE(EqualRgn(a, d));

@@ -72,8 +72,6 @@ class GdiTextTest : public ::testing::Test {
   HGDIOBJ oldBmp = nullptr, oldFont = nullptr;
 };
 
-}  // namespace
-
 TEST_F(GdiTextTest, MetricsOfTheSelectedFont) {
   TEXTMETRICW tm{};
   ASSERT_TRUE(GetTextMetricsW(dc, &tm));
@@ -408,8 +406,6 @@ TEST_F(GdiTextTest, OpaqueAndClippedOptionsTable) {
   }
   SetBkMode(dc, TRANSPARENT);
 }
-
-namespace {
 
 TEST(GetStringTypeExW, BidirectionalClassesOfTheSecondTable) {
   struct TCase {

@@ -45,8 +45,6 @@ const std::string kSample =
     "[MAIN]\r\n"
     "Hidden=the first section of a name wins\r\n";
 
-}  // namespace
-
 TEST_F(IniFileTest, ReadsByTheRulesOfTheFormat) {
   UnicodeString file = Path("a.ini");
   WriteBytes(file, kSample);
@@ -467,3 +465,5 @@ TEST(IniDocument, DeletingKeysCostsTheSameWhateverTheSectionSize) {
   };
   EXPECT_LT(GrowthRatio(deleteHalf, 20000), kLinearGrowthLimit);
 }
+
+}  // namespace

@@ -54,8 +54,6 @@ class CommaLocale : public testing::Test {
   std::filesystem::path FDir;
 };
 
-}  // namespace
-
 TEST_F(CommaLocale, NumbersAreWrittenAndReadWithADot) {
   if (!InEffect()) GTEST_SKIP() << "no locale with a decimal comma can be set here";
   EXPECT_EQ(Format(u"%.2f|%f|%n|%m", {0.75, 1.5, 1234567.891, 2.5}), u"0.75|1.50|1,234,567.89|$2.50");
@@ -70,3 +68,5 @@ TEST_F(CommaLocale, NumbersAreWrittenAndReadWithADot) {
   // The rest of the process keeps its locale.
   EXPECT_TRUE(InEffect());
 }
+
+}  // namespace

@@ -44,8 +44,6 @@ class SaveTest : public ::testing::Test {
   }
   std::string FDir;
 };
-}  // namespace
-
 TEST_F(SaveTest, AKilledSaveLeavesOldOrNewAndNothingReadableByOthers) {
   const std::string target = Path("private.txt");
   const std::string oldText(1 << 20, 'o'), newText(3 << 20, 'n');
@@ -156,3 +154,5 @@ TEST_F(SaveTest, AFullDiskRaisesAndKeepsTheOldFile) {
   WriteFileAtomically(UTF8ToUnicode(target), "small");
   EXPECT_EQ(ReadFileBytes(UTF8ToUnicode(target)), "small");
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ class ScriptStringTest : public ::testing::Test {
   HGDIOBJ old = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ScriptStringTest, SizeWidthsOrderAndCarets) {
   const std::u16string s = u"ab \u05D0\u05D1";
   auto ssa = Analyse(s, 0);
@@ -223,3 +221,5 @@ TEST_F(ScriptStringTest, ClippingKeepsClustersWhole) {
   SelectObject(dc, prev);
   DeleteObject(deva);
 }
+
+}  // namespace

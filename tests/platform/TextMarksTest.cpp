@@ -119,8 +119,6 @@ std::pair<int, int> Columns(const std::vector<bool>& ink) {
   return {first, last};
 }
 
-}  // namespace
-
 TEST_P(TextMarksTest, MarkInkLiesOverItsLetter) {
   struct TCase {
     const char* Name;
@@ -161,3 +159,5 @@ std::string PathName(const ::testing::TestParamInfo<TPath>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EveryOutputPath, TextMarksTest, ::testing::Values(pathDx, pathCharExtra, pathGlyphs, pathScriptString),
                          PathName);
+
+}  // namespace

@@ -521,8 +521,6 @@ TEST_F(WindowHostTest, HintsAndThePointerComingAndGoing) {
   EXPECT_EQ(A->Messages(CM_MOUSEENTER, CM_MOUSELEAVE), (std::vector<UINT>{CM_MOUSEENTER, CM_MOUSELEAVE}));
 }
 
-}  // namespace
-
 TEST_F(WindowHostTest, APanThatIsStillMovingWhenTheFingerLiftsCoastsThenEnds) {
   QWidget* client = ClientOf(A);
   A->Touch().InteractiveGestures = {igPan};
@@ -563,3 +561,5 @@ TEST_F(WindowHostTest, APanThatIsStillMovingWhenTheFingerLiftsCoastsThenEnds) {
   // Slowing down: each step no longer than the one before (rounding aside).
   for (size_t i = 2; i < coasting.size(); ++i) EXPECT_LE(coasting[i - 1] - coasting[i], coasting[i - 2] - coasting[i - 1] + 1);
 }
+
+}  // namespace

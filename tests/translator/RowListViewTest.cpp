@@ -92,8 +92,8 @@ TEST(SortDataLines, AgreesWithCompareAndKeepsRowNumbers) {
         EXPECT_LE(CompareDataLines(*rows, i, i + 1, column, ascending), 0) << "column " << column << " at " << i;
       // Every line still carries the number it had in the base.
       for (Integer i = 0; i < rows->Count(); ++i) {
-        if (rows->Get(i) == u"a=open=Mở") EXPECT_EQ(rows->GetInt(i), 3);
-        if (rows->Get(i) == u"[CONTROLS]") EXPECT_EQ(rows->GetInt(i), 1);
+        if (rows->Get(i) == u"a=open=Mở") { EXPECT_EQ(rows->GetInt(i), 3); }
+        if (rows->Get(i) == u"[CONTROLS]") { EXPECT_EQ(rows->GetInt(i), 1); }
       }
     }
   }

@@ -39,8 +39,6 @@ class TranslatorFiles : public ::testing::Test {
   TTranslatorModel model;
   std::vector<std::string> errors;
 };
-}  // namespace
-
 TEST(SplitDataLine, Rules) {
   struct {
     const char16_t *line, *id, *english, *native;
@@ -181,8 +179,8 @@ TEST_F(TranslatorFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_NE(e.Message().find(u"Vietnamese.uil"), UnicodeString::npos);
   }
   fs::permissions(dir, fs::perms::owner_all);
-  if (::geteuid() != 0) EXPECT_TRUE(threw);  // root writes anyway; the content check still holds
-  if (threw) EXPECT_EQ(Read("Vietnamese.uil"), before);
+  if (::geteuid() != 0) { EXPECT_TRUE(threw); }  // root writes anyway; the content check still holds
+  if (threw) { EXPECT_EQ(Read("Vietnamese.uil"), before); }
 }
 
 TEST_F(TranslatorFiles, SameRowsFromEveryEncoding) {
@@ -340,3 +338,5 @@ TEST_F(TranslatorFiles, BlankLinesAndUnknownRowsAreNeverKept) {
   EXPECT_EQ(model.Column1Caption, u"Base");
   EXPECT_EQ(model.EnglishName, u"French");
 }
+
+}  // namespace

@@ -141,8 +141,6 @@ class TranslatorWindow : public ::testing::Test {
   bool dialogShown = false;
 };
 
-}  // namespace
-
 TEST_F(TranslatorWindow, StartsEmptyWithSaveAndExportDisabled) {
   EXPECT_EQ(w->windowTitle().toStdString(), "ZV Translator");
   EXPECT_TRUE(w->btnNew->isEnabled());
@@ -682,7 +680,7 @@ TEST(DlgNew, EnterPressesTheFocusedButtonAndOtherwiseOK) {
     QTest::keyClick(target, Qt::Key_Return);
     EXPECT_EQ(browsed, c.browsed);
     EXPECT_EQ(d.isVisible(), c.result < 0);
-    if (c.result >= 0) EXPECT_EQ(d.result(), c.result);
+    if (c.result >= 0) { EXPECT_EQ(d.result(), c.result); }
     // The button that answers Enter where no button has the focus is still OK.
     if (c.result < 0) {
       d.edtEnglishName->setFocus();
@@ -701,3 +699,5 @@ TEST_F(TranslatorWindow, EnterPressesTheFocusedButton) {
   QTest::keyClick(w->btnSave, Qt::Key_Enter);
   EXPECT_TRUE(fs::exists("Vietnamese.uil"));
 }
+
+}  // namespace

@@ -440,7 +440,6 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
     if (startItem < 0 || startItem > endItem || endItem >= ItemCount()) return true;
 
     TOut out(Stream);
-    const Integer textReadType = binary ? 0 : 3;
 
     auto writeCheckpoint = [&](TRVCPInfo *cp) {
       if (!cp) return;

@@ -206,7 +206,7 @@ class TRVFReadRun {
   TRVDataRootProperties* Props = nullptr;
   TRVFOptions Opts;
   TRVFGlobalReadData* GD = nullptr;
-  std::unique_ptr<TSheetNames> Names;
+  std::unique_ptr<TRVStyleNameSource> Names;
   TRVFReadMode Mode = rmText;
   TRVFReadState RState = rstHeader;
   const char* Buf = nullptr;

@@ -17,7 +17,7 @@
 
 void RVKeepItemKindUnits() {
   // Stored through a volatile pointer so that no optimiser drops the references.
-  static TClass volatile sink = nullptr;
+  [[maybe_unused]] static TClass volatile sink = nullptr;
   for (TClass c : {TRVBreakItemInfo::StaticClass(), TRVBulletItemInfo::StaticClass(),
                    TRVControlItemInfo::StaticClass(), TRVPageNumberItemInfo::StaticClass(),
                    TRVGraphicItemInfo::StaticClass(), TRVLabelItemInfo::StaticClass(),

@@ -31,7 +31,7 @@ RV_ENUM_NAMES(TRVLiveSpellingMode, "rvlspManualStart", "rvlspOnChange")
 namespace {
 
 // The window timer of the custom caret.
-constexpr WPARAM CustomCaretTimerID = 3;
+constexpr WPARAM EditCustomCaretTimerID = 3;
 
 }  // namespace
 
@@ -460,7 +460,7 @@ void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
     case EM_CANPASTE: Message.Result = CanPasteFormat(Message.WParam); return;
     case WM_TIMER:
       TCustomVazeVeda::Dispatch(Message);
-      if (Message.WParam == CustomCaretTimerID && RVData) EditData()->DrawCustomCaret();
+      if (Message.WParam == EditCustomCaretTimerID && RVData) EditData()->DrawCustomCaret();
       return;
     default: TCustomVazeVeda::Dispatch(Message);
   }

@@ -584,10 +584,12 @@ void RVDrawPatternHLine(TCanvas* canvas, TColor color, Integer pattern, Integer 
 void RVDrawLineBetweenNearestCorners(TRVGraphicInterface* gi, TCanvas* canvas, const TRect& r1, const TRect& r2) {
   auto nearest = [](Integer a1, Integer b1, Integer a2, Integer b2, Integer& p1, Integer& p2) {
     const Integer pairs[4][2] = {{a1, a2}, {b1, a2}, {a1, b2}, {b1, b2}};
-    Int64 best = -1;
+    p1 = a1;
+    p2 = a2;
+    Int64 best = std::abs(Int64(a1) - a2);
     for (const auto& pr : pairs) {
       Int64 d = std::abs(Int64(pr[0]) - pr[1]);
-      if (best < 0 || d < best) {
+      if (d < best) {
         best = d;
         p1 = pr[0];
         p2 = pr[1];

@@ -36,10 +36,6 @@ HDC WinTextDC(TCanvas* c) {
   c->RequiredState(false, false, true);
   return c->GetHandle();
 }
-HDC BrushDC(TCanvas* c) {
-  c->RequiredState(false, true, false);
-  return c->GetHandle();
-}
 
 bool PlacementSucceeded(DWORD result) { return (result >> 16) >= 1; }
 

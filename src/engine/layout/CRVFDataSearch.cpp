@@ -94,8 +94,6 @@ class TSearchPattern {
   TRVUnicodeString Str;
 };
 
-}  // namespace
-
 // One search in one document: the pattern, the direction and the run of neighbouring items that
 // multi-item mode collects.
 class TRVTextSearch {
@@ -204,6 +202,8 @@ class TRVTextSearch {
   TRVIntegerList RunLengths, RunItems;
   Integer RunStartItem = -1, RunStartOffs = 0;
 };
+
+}  // namespace
 
 bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWord, bool FromStart, bool MultiItem,
                                         bool SmartStart, const TRVUnicodeString& Str) {

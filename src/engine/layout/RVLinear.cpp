@@ -167,7 +167,8 @@ bool PosFromLinear(TCustomRVData* RVData, Integer& LinearPos, Integer LineBreakL
 class TRangeCollector {
  public:
   TRangeCollector(Integer Skip, Integer Take, TRVUnicodeString& Text) : FSkip(std::max(Skip, 0)), FTake(Take), FText(Text) {}
-  bool Done() const { return FSkip == 0 && FTake <= 0; }
+  // Taking starts only once the skipping is over: a count used up means all is done.
+  bool Done() const { return FTake <= 0; }
   void Emit(const Char* Piece, Integer Length) {
     if (Done() || Length <= 0) return;
     if (FSkip > 0) {

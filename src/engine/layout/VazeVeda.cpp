@@ -36,8 +36,8 @@ RV_ENUM_NAMES(TRVOption, "rvoAllowSelection", "rvoSingleClick", "rvoScrollToEnd"
 namespace {
 
 // The version text and address of the notice that a designed viewer shows.
-constexpr const char16_t* kVersionText = u"v18.4";
-constexpr const char16_t* kVendorAddress = u"";
+constexpr std::u16string_view kVersionText = u"v18.4";
+constexpr std::u16string_view kVendorAddress = u"";
 
 // Adds a state to a document for the length of a scope and takes it away again afterwards
 // (also on an exception) unless it was there before.

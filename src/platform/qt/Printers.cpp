@@ -23,10 +23,8 @@
 
 const char16_t* const RVPdfPrinterName = u"PDF file";
 
-namespace {
-
-
-// A device context on the pages of a printer or PDF writer.
+// A device context on the pages of a printer or PDF writer (outside the anonymous namespace, for
+// the printer's implementation record, which the header declares, points to one).
 class TPageBackend : public TDCBackend {
  public:
   explicit TPageBackend(QPagedPaintDevice* device) : FDevice(device) {}
@@ -63,6 +61,8 @@ class TPageBackend : public TDCBackend {
   QPagedPaintDevice* FDevice;
   std::unique_ptr<QPainter> FPainter;
 };
+
+namespace {
 
 // Margins in tenths of a millimetre, on the page as it is oriented.
 QPageLayout LayoutOf(Integer w, Integer h, TPrinterOrientation o, const QMarginsF& margins = QMarginsF(0, 0, 0, 0)) {

@@ -379,9 +379,9 @@ TEST_F(RVFReadTest, DamagedFiles) {
     for (Integer i = 0; i < doc.ItemCount(); ++i) {
       TCustomRVItemInfo* item = doc.Items()->At(i);
       EXPECT_EQ(item->ItemOptions().Bits() & ~63u, 0u);
-      if (i == 0) EXPECT_FALSE(item->SameAsPrev() || item->BR());
-      if (item->SameAsPrev()) EXPECT_FALSE(item->BR() || item->PageBreakBefore());
-      if (item->StyleNo == -11) EXPECT_LT(i + 1, doc.ItemCount());
+      if (i == 0) { EXPECT_FALSE(item->SameAsPrev() || item->BR()); }
+      if (item->SameAsPrev()) { EXPECT_FALSE(item->BR() || item->PageBreakBefore()); }
+      if (item->StyleNo == -11) { EXPECT_LT(i + 1, doc.ItemCount()); }
     }
   }
   // The two-item file with options 255 and 6: masked, and the contradicting flags settled.

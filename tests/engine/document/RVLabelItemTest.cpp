@@ -230,8 +230,8 @@ TEST_F(RVLabelItemTest, PaintsHighlightAndAlignment) {
     EXPECT_EQ(red > 200 * label.Height / 2, c.highlighted) << c.align;
     if (!c.highlighted) continue;  // selected text is drawn in the selection's colours
     EXPECT_GT(inkLeft + inkRight, 10) << c.align;
-    if (c.align == taLeftJustify) EXPECT_EQ(inkRight, 0);
-    if (c.align == taRightJustify) EXPECT_EQ(inkLeft, 0);
+    if (c.align == taLeftJustify) { EXPECT_EQ(inkRight, 0); }
+    if (c.align == taRightJustify) { EXPECT_EQ(inkLeft, 0); }
   }
 }
 

@@ -419,8 +419,8 @@ TEST_F(RVPictureItemsTest, BulletIndexesFromAFileAreChecked) {
     const char* p = c.tail;
     bool used = false;
     EXPECT_EQ(b.ReadRVFHeaderTail(p, &doc, true, used), c.ok);
-    if (c.ok) EXPECT_EQ(b.ImageIndex, c.index);
-    if (std::string(c.tail) == "7 5") EXPECT_TRUE(props.RVFWarnings.Contains(rvfwConvLargeImageIdx));
+    if (c.ok) { EXPECT_EQ(b.ImageIndex, c.index); }
+    if (std::string(c.tail) == "7 5") { EXPECT_TRUE(props.RVFWarnings.Contains(rvfwConvLargeImageIdx)); }
   }
   // The hot index is checked the same way.
   props.RVFOptions = {};
@@ -1007,8 +1007,9 @@ TEST_F(RVPictureItemsTest, RandomDocumentsOfEveryKindRoundTrip) {
           EXPECT_EQ(ba->ImageIndex, bb->ImageIndex);
           EXPECT_EQ(ba->ImageList, bb->ImageList);
         }
-        if (auto* ha = dynamic_cast<TRVHotspotItemInfo*>(a))
+        if (auto* ha = dynamic_cast<TRVHotspotItemInfo*>(a)) {
           EXPECT_EQ(ha->HotImageIndex, static_cast<TRVHotspotItemInfo*>(b)->HotImageIndex);
+        }
         if (auto* pa = dynamic_cast<TRVGraphicItemInfo*>(a)) {
           auto* pb = static_cast<TRVGraphicItemInfo*>(b);
           EXPECT_EQ(pa->ImageWidth, pb->ImageWidth);

@@ -253,7 +253,7 @@ TEST(ActionsPanels, TheDefaultPanel) {
   TRVAControlPanel* before = RVAGetDefaultControlPanel();
   RVAInitializeControlPanel();
   TRVAControlPanel* startup = RVAGetStartupControlPanel();
-  if (!before) EXPECT_EQ(RVAGetDefaultControlPanel(), startup);
+  if (!before) { EXPECT_EQ(RVAGetDefaultControlPanel(), startup); }
   {
     TRVAControlPanel first;
     EXPECT_EQ(RVAGetDefaultControlPanel(), &first);

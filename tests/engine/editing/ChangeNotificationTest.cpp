@@ -210,7 +210,7 @@ TEST_F(ChangeNotificationTest, LiveHyperlinksAndReadOnlyEditors) {
     if (c.NoReadOnlyJumps) Control.Options.Include(rvoNoReadOnlyJumps);
     Data.BuildJumpsInfo(c.IgnoreReadOnly);
     EXPECT_EQ(live(), c.Built) << c.ReadOnly << c.NoReadOnlyJumps << c.IgnoreReadOnly;
-    if (c.Built) EXPECT_TRUE(Data.State.Contains(rvstJumpsJustBuilt));
+    if (c.Built) { EXPECT_TRUE(Data.State.Contains(rvstJumpsJustBuilt)); }
     Data.State.Exclude(rvstJumpsJustBuilt);
   }
   Control.ReadOnly = false;

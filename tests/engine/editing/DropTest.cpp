@@ -26,8 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const CLIPFORMAT kRVF = static_cast<CLIPFORMAT>(RegisterClipboardFormat(u"VazeVeda Format"));
-const CLIPFORMAT kRTF = static_cast<CLIPFORMAT>(RegisterClipboardFormat(u"Rich Text Format"));
+const CLIPFORMAT kDropRVF = static_cast<CLIPFORMAT>(RegisterClipboardFormat(u"VazeVeda Format"));
+const CLIPFORMAT kDropRTF = static_cast<CLIPFORMAT>(RegisterClipboardFormat(u"Rich Text Format"));
 
 std::string Wide(const std::u16string& s) {
   return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2) + std::string(2, '\0');
@@ -69,7 +69,7 @@ class TBrokenDropSource : public TRVDropSource {
 
  protected:
   HRESULT RenderFormat(CLIPFORMAT Format, HGLOBAL& Mem) override {
-    if (Format != kRVF) return TRVDropSource::RenderFormat(Format, Mem);
+    if (Format != kDropRVF) return TRVDropSource::RenderFormat(Format, Mem);
     const std::string block = std::string("\x08\0\0\0", 4) + "-9 \x01\x02zz";
     Mem = RVGlobalFromBytes(block.data(), block.size());
     return S_OK;
@@ -251,7 +251,7 @@ TEST_F(DropTest, AMoveWhoseDataCannotBeKeptCopiesAndKeepsItsSource) {
   const DWORD effect = DragWithin(1, 3, At(0, 5));
   EXPECT_TRUE(effect == DROPEFFECT_COPY || effect == DROPEFFECT_NONE) << effect;
   EXPECT_EQ(Text().substr(0, 4), u"abcd");
-  if (effect == DROPEFFECT_NONE) EXPECT_EQ(SaveRVFText(D()), before);
+  if (effect == DROPEFFECT_NONE) { EXPECT_EQ(SaveRVFText(D()), before); }
   EXPECT_EQ(DocInvariantFault(D()), "");
   EXPECT_EQ(LayoutFault(D()), "");
 }
@@ -276,10 +276,10 @@ TEST_F(DropTest, OtherProgramsDataIsTakenInAnAcceptedFormat) {
     std::u16string Result;
   } cases[] = {
       {"RTF not accepted: the plain text beside it", RVDefaultAcceptDragDropFormats - TRVDragDropFormats{rvddRTF},
-       {{kRTF, "{\\rtf1 rich}"}, {CF_UNICODETEXT, Wide(u"plain")}},
+       {{kDropRTF, "{\\rtf1 rich}"}, {CF_UNICODETEXT, Wide(u"plain")}},
        u"abcdplain"},
       {"a broken document block: the text beside it", RVDefaultAcceptDragDropFormats,
-       {{kRVF, std::string("\x40\0\0\0", 4) + "zz"}, {CF_TEXT, std::string("ansi\0", 5)}},
+       {{kDropRVF, std::string("\x40\0\0\0", 4) + "zz"}, {CF_TEXT, std::string("ansi\0", 5)}},
        u"abcdansi"},
       {"8-bit text alone", RVDefaultAcceptDragDropFormats, {{CF_TEXT, std::string("ansi\0", 5)}}, u"abcdansi"},
   };

@@ -258,7 +258,7 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   // Every operation was drawn, and had a place, many times.
   if (to - from >= 26)
     for (const TEditOperation& op : Ops)
-      if (op.Weight >= 2) EXPECT_GE(Applied[op.Name], 1) << op.Name;
+      if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));

@@ -208,7 +208,7 @@ TEST_F(EditorControlTest, RefusedChangesBeepAndChangeNothing) {
     EXPECT_EQ(D().UndoList->Count(), undoSteps) << c.Name;
     EXPECT_EQ(D().ItemCount(), 1) << c.Name;
     EXPECT_FALSE(E->Modified()) << c.Name;
-    if (c.FromOutside && !c.Capture) EXPECT_EQ(E->CanChange(), c.Permitted) << c.Name;
+    if (c.FromOutside && !c.Capture) { EXPECT_EQ(E->CanChange(), c.Permitted) << c.Name; }
   }
   D().FCaptureMouseItem = nullptr;
   for (TBeepKind kind : Beeps) EXPECT_EQ(kind, bkBeep);

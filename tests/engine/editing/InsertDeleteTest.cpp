@@ -45,7 +45,7 @@ class TEventEditor : public TEditTestControl {
 
 enum : Integer { tsDeleteProtect = 7, tsModifyProtect, tsSticking, tsEmptyWidth };
 enum : Integer { psReadOnly = 6 };
-enum : Integer { lsNumbered = 1, lsNumberedToo = 2 };
+enum : Integer { lsNumberedList = 1, lsNumberedToo = 2 };
 
 // The cases are tables of lambdas that build on the fixture: its helpers are public.
 class InsertDeleteTest : public ::testing::Test {
@@ -202,7 +202,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        }},
       {"a numbered marker after a paragraph of an equal list goes on counting",
        [](InsertDeleteTest& t) {
-         t.Marker(lsNumbered);
+         t.Marker(lsNumberedList);
          t.Text(u"one", -1);
          t.Text(u"", 0);
          t.Control.FormatNow();
@@ -213,7 +213,7 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
        [](InsertDeleteTest& t, const TOutcome& r) {
          auto* m = dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(2));
          ASSERT_NE(m, nullptr);
-         EXPECT_EQ(m->ListNo, lsNumbered);
+         EXPECT_EQ(m->ListNo, lsNumberedList);
          EXPECT_EQ(m->Counter, 2);
        }},
       {"a full-width item at the start of a list paragraph keeps the marker's line",

@@ -90,8 +90,6 @@ class PasteTest : public EditorOnFormTest {
   std::string Consistent() { return DocInvariantFault(D()) + LayoutFault(D()); }
 };
 
-}  // namespace
-
 TEST_F(PasteTest, FormatsAreTakenInTheirOrderOfPreference) {
   const TRVDragDropFormats all = RVDefaultAcceptPasteFormats + rvddURL;
   const std::string rvf = RVFBlockOf(u"X");
@@ -341,3 +339,5 @@ TEST_F(PasteTest, CopiedItemsPasteAsTheSameItems) {
   EXPECT_EQ(RVF(), after);
   EXPECT_EQ(Consistent(), "");
 }
+
+}  // namespace

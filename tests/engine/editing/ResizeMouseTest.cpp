@@ -69,7 +69,7 @@ TEST_F(ResizeMouseTest, HandlesShowForExactlyOneChangeablePicture) {
   for (const auto& c : cases) {
     Data.SetSelectionBounds(c.S, c.SO, c.E, c.EO);
     EXPECT_EQ(Data.Resizer() != nullptr, c.Handles) << c.Name;
-    if (Data.Resizer()) EXPECT_EQ(Data.Resizer()->ItemNo(), 1) << c.Name;
+    if (Data.Resizer()) { EXPECT_EQ(Data.Resizer()->ItemNo(), 1) << c.Name; }
   }
   // Refusals: the option, a read-only editor, a protected paragraph.
   Control.Options.Include(rvoNoImageResize);

@@ -17,9 +17,9 @@
 
 namespace {
 
-enum : Integer { tsSplitProtect = 7, tsJump, tsSticking };
+enum : Integer { tsSplitProtect = 7, tsJump, tsStickingStyle };
 enum : Integer { psStyleProtect = 6 };
-enum : Integer { lsNumbered = 1, lsNoLevels = 2 };
+enum : Integer { lsLeveledList = 1, lsNoLevels = 2 };
 
 // An editing document whose sticking test can fail once it has been asked a number of times.
 class TFailingData : public TRVEditRVData {
@@ -294,7 +294,7 @@ TEST_F(StyleListTest, TagCompatibility) {
       {0, 1, true, false},         // the option: only equal styles
       {0, 1, false, true},         // equal Jump and Protection
       {0, tsJump, false, false},   // different Jump
-      {0, tsSticking, false, false},  // different Protection
+      {0, tsStickingStyle, false, false},  // different Protection
       {-1, 0, false, false},       // not a text style
       {0, -3, false, false},
   };
@@ -389,23 +389,23 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
   };
   const std::vector<TCase> cases = {
       {"three plain paragraphs join a numbered list in one step", threeParas,
-       [](StyleListTest& t) { t.D().ApplyListStyle(lsNumbered, 0, 1, false, false, rvplopChange); },
+       [](StyleListTest& t) { t.D().ApplyListStyle(lsLeveledList, 0, 1, false, false, rvplopChange); },
        "[m1]|\"a\" ¶ [m2]|\"b\" ¶ [m3]|\"c\"",
        [](StyleListTest& t, const StyleListTest::TOutcome& r) {
          EXPECT_EQ(r.UndoType, rvutList);
          EXPECT_EQ(t.D().UndoList->GroupModeCount, 0);
        }},
-      {"raising the level beyond the last keeps the last", leveled(lsNumbered, 1), relevel(20), "[m1]|\"a\"",
+      {"raising the level beyond the last keeps the last", leveled(lsLeveledList, 1), relevel(20), "[m1]|\"a\"",
        [=](StyleListTest& t, const StyleListTest::TOutcome&) { EXPECT_EQ(levelOf(t, 0), 2); }},
-      {"lowering below 0 gives 0", leveled(lsNumbered, 1), relevel(-5), "[m1]|\"a\"",
+      {"lowering below 0 gives 0", leveled(lsLeveledList, 1), relevel(-5), "[m1]|\"a\"",
        [=](StyleListTest& t, const StyleListTest::TOutcome&) { EXPECT_EQ(levelOf(t, 0), 0); }},
       {"a list without levels gives level 0", leveled(lsNoLevels, 0), relevel(1), "[m0]|\"a\"",
        [=](StyleListTest& t, const StyleListTest::TOutcome&) { EXPECT_EQ(levelOf(t, 0), 0); }},
       {"removing keeps delete-protected markers",
        [](StyleListTest& t) {
-         t.Marker(lsNumbered)->DeleteProtect = true;
+         t.Marker(lsLeveledList)->DeleteProtect = true;
          t.Text(u"a", -1)->IncludeOption(rvioSameAsPrev);
-         t.Marker(lsNumbered);
+         t.Marker(lsLeveledList);
          t.Text(u"b", -1)->IncludeOption(rvioSameAsPrev);
          t.Control.FormatNow();
          t.Select(1, 1, 3, 2);
@@ -422,11 +422,11 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
          t.Control.FormatNow();
          t.Select(1, 1, 2, 2);
        },
-       [](StyleListTest& t) { t.D().ApplyListStyle(lsNumbered, -1, 5, true, false, rvplopChange); },
+       [](StyleListTest& t) { t.D().ApplyListStyle(lsLeveledList, -1, 5, true, false, rvplopChange); },
        "[m5]|\"a\" ¶ [m6]|\"b\"",
        [](StyleListTest& t, const StyleListTest::TOutcome&) {
          auto* m = static_cast<TRVMarkerItemInfo*>(t.D().GetItem(0));
-         EXPECT_EQ(m->ListNo, lsNumbered);
+         EXPECT_EQ(m->ListNo, lsLeveledList);
          EXPECT_TRUE(m->DeleteProtect);
          EXPECT_EQ(m->Tag(), u"mt");
          ASSERT_NE(m->Checkpoint(), nullptr);
@@ -435,12 +435,12 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
        }},
       {"a paragraph whose start sticks to the item before gets no marker",
        [](StyleListTest& t) {
-         t.Text(u"a", 0, tsSticking);
-         t.Text(u"b", 0, tsSticking);
+         t.Text(u"a", 0, tsStickingStyle);
+         t.Text(u"b", 0, tsStickingStyle);
          t.Control.FormatNow();
          t.Select(0, 1, 1, 2);
        },
-       [](StyleListTest& t) { t.D().ApplyListStyle(lsNumbered, 0, 1, false, false, rvplopChange); },
+       [](StyleListTest& t) { t.D().ApplyListStyle(lsLeveledList, 0, 1, false, false, rvplopChange); },
        "[m1]|\"a\":9 ¶ \"b\":9"},
       {"a page break moves to the new marker and back",
        [](StyleListTest& t) {
@@ -466,7 +466,7 @@ TEST_F(StyleListTest, ListMarkersAreAppliedChangedRemovedAndRelevelled) {
 }
 
 TEST_F(StyleListTest, MarkerCopyContinuesTheList) {
-  TRVMarkerItemInfo* m = Marker(lsNumbered, 0, 0, 7, true);
+  TRVMarkerItemInfo* m = Marker(lsLeveledList, 0, 0, 7, true);
   m->DeleteProtect = true;
   Text(u"a", -1)->IncludeOption(rvioSameAsPrev);
   Text(u"b", 0);
@@ -486,7 +486,7 @@ TEST_F(StyleListTest, MarkerCopyContinuesTheList) {
   EXPECT_FALSE(copy->DeleteProtect);
   EXPECT_FALSE(copy->Reset);
   EXPECT_FALSE(copy->Hidden);
-  EXPECT_EQ(copy->ListNo, lsNumbered);
+  EXPECT_EQ(copy->ListNo, lsLeveledList);
   // A hidden marker is skipped when asked.
   m->Hidden = true;
   EXPECT_FALSE(D().InsertParaMarkerCopy(1, 2, true, false, fr));
@@ -499,7 +499,7 @@ TEST_F(StyleListTest, ListStepClosesAfterAFailure) {
   Control.FormatNow();
   Select(0, 1, 2, 2);
   static_cast<TFailingData&>(D()).FailAfter = 1;
-  EXPECT_THROW(D().ApplyListStyle(lsNumbered, 0, 1, false, false, rvplopChange), Exception);
+  EXPECT_THROW(D().ApplyListStyle(lsLeveledList, 0, 1, false, false, rvplopChange), Exception);
   D().EndUndoSequence();
   EXPECT_EQ(D().UndoList->GroupModeCount, 0);
   EXPECT_EQ(DocInvariantFault(D()), "");
@@ -517,14 +517,14 @@ TEST_F(StyleListTest, DependentRangeIsFormattedAndRecorded) {
   // Ten numbered paragraphs: the eleventh number is wider than the tenth.
   Text(u"top", 0);
   for (Integer n = 0; n < 10; ++n) {
-    Marker(lsNumbered);
+    Marker(lsLeveledList);
     Text(u"item", -1)->IncludeOption(rvioSameAsPrev);
   }
   Text(u"after", 0);
   Control.FormatNow();
   Caret(0, 1);
   const TOutcome r = Run([&] {
-    D().ApplyListStyle(lsNumbered, 0, 1, false, false, rvplopChange);
+    D().ApplyListStyle(lsLeveledList, 0, 1, false, false, rvplopChange);
     // The record of the dependent range, made by this edit.
     const std::vector<TRVUndoReformateRange*> records = RangeRecords();
     ASSERT_EQ(records.size(), 1u);
@@ -552,12 +552,12 @@ class TInnerData : public TRVEditRVData {
 
 TEST_F(StyleListTest, NumbersReachingAnotherDocumentFormatTheRoot) {
   for (Integer n = 0; n < 3; ++n) {
-    Marker(lsNumbered);
+    Marker(lsLeveledList);
     Text(u"item", -1)->IncludeOption(rvioSameAsPrev);
   }
   Control.FormatNow();
   TInnerData inner(&Control, &D());
-  inner.AddItem(u"", std::make_unique<TRVMarkerItemInfo>(&inner, lsNumbered, 0, 1, false));
+  inner.AddItem(u"", std::make_unique<TRVMarkerItemInfo>(&inner, lsLeveledList, 0, 1, false));
   inner.AddNL(u"x", 0, -1);
   inner.GetItem(1)->IncludeOption(rvioSameAsPrev);
   inner.BeginUndoSequence(rvutModifyItem, true);
@@ -585,7 +585,7 @@ TEST_F(StyleListTest, DeletingUnusedStylesKeepsTheCurrentStyles) {
   D().ApplyStyleConversion_(0, rvscTextStyle, false);  // a step in the undo list
   D().RedoList->Clear();
   // Styles used by nothing but the current ones, after others that go.
-  D().FCurTextStyleNo = tsSticking;
+  D().FCurTextStyleNo = tsStickingStyle;
   D().FCurParaStyleNo = psStyleProtect;
   D().FPrevTextStyleNo = tsJump;
   for (Integer i = 1; i < Style.TextStyles()->Count(); ++i) Style.TextStyles()->GetItem(i)->SetStandard(false);
@@ -595,7 +595,7 @@ TEST_F(StyleListTest, DeletingUnusedStylesKeepsTheCurrentStyles) {
   EXPECT_EQ(D().UndoList->Count(), 0);
   EXPECT_EQ(D().RedoList->Count(), 0);
   ASSERT_GE(D().FCurTextStyleNo, 0);
-  EXPECT_LT(D().FCurTextStyleNo, tsSticking);
+  EXPECT_LT(D().FCurTextStyleNo, tsStickingStyle);
   EXPECT_TRUE(Style.TextStyles()->GetItem(D().FCurTextStyleNo)->Protection().Contains(rvprSticking));
   EXPECT_LT(D().FCurParaStyleNo, psStyleProtect);
   EXPECT_TRUE(Style.ParaStyles()->GetItem(D().FCurParaStyleNo)->Options().Contains(rvpaoStyleProtect));

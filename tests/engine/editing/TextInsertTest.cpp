@@ -18,9 +18,9 @@
 
 namespace {
 
-Integer& GBeeps = TBeepCounter::Count();
+Integer& GTypingBeeps = TBeepCounter::Count();
 
-enum : Integer { tsModifyProtect = 7 };
+enum : Integer { tsNoModify = 7 };
 
 // The document in a short notation: "¶" between paragraphs, "|" between items, "⏎" before an
 // item that starts a line, "[pb]" a page break before, "[m]" a list marker, "[tab]" a tab;
@@ -161,18 +161,18 @@ TEST_F(TextInsertTest, TypingChoosesItsItem) {
        u"x", "\"ab\":1|\"xcd\"", 1, 0},
       {"inside a modify-protected item nothing is typed",
        [](TextInsertTest& t) {
-         t.Text(u"abcd", 0, tsModifyProtect);
+         t.Text(u"abcd", 0, tsNoModify);
          t.Control.FormatNow();
          t.Caret(0, 3);
-         t.D().FCurTextStyleNo = tsModifyProtect;
+         t.D().FCurTextStyleNo = tsNoModify;
        },
        u"x", "\"abcd\":7", 0, 1},
       {"at a modify-protected item's edge a new item starts",
        [](TextInsertTest& t) {
-         t.Text(u"abcd", 0, tsModifyProtect);
+         t.Text(u"abcd", 0, tsNoModify);
          t.Control.FormatNow();
          t.Caret(0, 5);
-         t.D().FCurTextStyleNo = tsModifyProtect;
+         t.D().FCurTextStyleNo = tsNoModify;
        },
        u"x", "\"abcd\":7|\"x\":7", 1, 0},
       {"an empty line takes the current paragraph style with its first character",
@@ -189,7 +189,7 @@ TEST_F(TextInsertTest, TypingChoosesItsItem) {
     D().Clear();
     c.Build(*this);
     const std::string before = SaveRVFText(D());
-    GBeeps = 0;
+    GTypingBeeps = 0;
     const std::u16string typed = c.Typed;
     for (size_t i = 0; i < typed.size(); ++i) {
       // The second letter of the first case comes in another style.
@@ -199,7 +199,7 @@ TEST_F(TextInsertTest, TypingChoosesItsItem) {
     EXPECT_EQ(Notation(D()), c.Expected);
     EXPECT_EQ(Consistent(), "");
     EXPECT_EQ(D().UndoList->Count(), c.Steps);
-    EXPECT_EQ(GBeeps, c.Beeps);
+    EXPECT_EQ(GTypingBeeps, c.Beeps);
     while (D().UndoList->Count() > 0) D().UndoList->Undo(&D());
     EXPECT_EQ(SaveRVFText(D()), before);
     EXPECT_EQ(Consistent(), "");
@@ -422,12 +422,12 @@ TEST_F(RVFInsertTest, DamagedStreamsAreRefusedAndChangeNothing) {
     D().MarkInsertionStart();
     const std::string before = SaveRVFText(D());
     D().DeleteSelection_();
-    GBeeps = 0;
+    GTypingBeeps = 0;
     EXPECT_FALSE(InsertRVF(bytes));
     D().SetUndoGroupMode(false);
     D().EndUndoSequence();
     D().UndoDest = udNone;
-    EXPECT_EQ(GBeeps, 1);
+    EXPECT_EQ(GTypingBeeps, 1);
     EXPECT_EQ(SaveRVFText(D()), before);
     EXPECT_EQ(D().UndoList->Count(), steps);
     Integer a, ao, b, bo;

@@ -53,8 +53,6 @@ class PasteWindowTest : public testing::Test {
   RUrozEzadEdit* E = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PasteWindowTest, CtrlVPastesThePlainTextThatABrowserPutBesideHTMLAndALink) {
   auto* data = new QMimeData();
   data->setHtml(QStringLiteral("<b>bold</b> words"));
@@ -89,3 +87,5 @@ TEST_F(PasteWindowTest, RTFAloneGoesToTheRTFReaderAndARefusalChangesNothing) {
   EXPECT_EQ(RVF(), before);
   EXPECT_EQ(E->UndoAction(), rvutNone);
 }
+
+}  // namespace

@@ -42,8 +42,6 @@ class RVClipboardTest : public testing::Test {
   std::vector<Cardinal> Waits;
 };
 
-}  // namespace
-
 TEST_F(RVClipboardTest, OpeningRetriesWithGrowingWaitsAndGivesUpAfterTheFifthTry) {
   RVSetClipboardBusyOpens(4);
   EXPECT_TRUE(RVOpenClipboard());
@@ -189,3 +187,5 @@ TEST(RVClipboardBlocks, TheSourcePageGivesTheFolderForRelativePictures) {
   Put({{CF_TEXT, "x"}});
   EXPECT_EQ(GetClipboardHTMLBasePath(), u"");
 }
+
+}  // namespace

@@ -99,7 +99,7 @@ TEST(RVDataRootProperties, HeaderAndFooterSlotsAreRecordedByName) {
     EXPECT_EQ(r.GetExtraDocuments()->GetObject(0), &doc);
     // Only this slot is set.
     for (Integer s = rvfhftFirstPageHeader; s <= rvfhftNormalFooter; ++s)
-      if (s != c.slot) EXPECT_EQ(r.GetHeaderFooter(static_cast<TRVFullHeaderFooterType>(s)), nullptr) << s;
+      if (s != c.slot) { EXPECT_EQ(r.GetHeaderFooter(static_cast<TRVFullHeaderFooterType>(s)), nullptr) << s; }
 
     set(&doc2);  // replaced in place
     ASSERT_EQ(r.GetExtraDocuments()->Count(), 1);

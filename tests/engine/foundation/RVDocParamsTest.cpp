@@ -28,7 +28,7 @@ std::string RTFOf(const TRVDocParameters& p, bool saveAnsi = true) {
 }
 
 template <typename F>
-std::string Written(F write) {
+std::string ParamsWritten(F write) {
   TMemoryStream ms;
   write(ms);
   return ms.Bytes();
@@ -358,15 +358,15 @@ TEST(RVDocParametersRTF, InformationGroup) {
 
 TEST(RVDocParametersDocX, SectionPropertiesAndSettings) {
   TRVDocParameters p;
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLSectionProperties(s); }),
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLSectionProperties(s); }),
             "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" w:bottom=\"1440\" "
             "w:left=\"1800\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>");
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLDocumentSettings(s); }), "<w:zoom w:percent=\"100\"/>");
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLDocumentSettings(s); }), "<w:zoom w:percent=\"100\"/>");
 
   p.SetOrientation(poLandscape);
   p.SetTitlePage(true);
   p.SetLeftMargin(0.5L);
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLSectionProperties(s); }),
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLSectionProperties(s); }),
             "<w:pgSz w:w=\"11906\" w:h=\"16838\" w:orient=\"landscape\"/><w:pgMar w:top=\"1440\" w:right=\"1800\" "
             "w:bottom=\"1440\" w:left=\"720\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/><w:titlePg/>");
 
@@ -382,7 +382,7 @@ TEST(RVDocParametersDocX, SectionPropertiesAndSettings) {
     q.SetZoomMode(z.mode);
     q.SetMirrorMargins(true);
     q.SetFacingPages(true);
-    EXPECT_EQ(Written([&](TStream& s) { q.SaveOOXMLDocumentSettings(s); }),
+    EXPECT_EQ(ParamsWritten([&](TStream& s) { q.SaveOOXMLDocumentSettings(s); }),
               std::string(z.zoom) + "<w:mirrorMargins/><w:evenAndOddHeaders/>");
   }
 }
@@ -390,14 +390,14 @@ TEST(RVDocParametersDocX, SectionPropertiesAndSettings) {
 TEST(RVDocParametersDocX, CoreProperties) {
   TRVDocParameters p;
   EXPECT_FALSE(p.HasOOXMLCoreProperties());
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }), "");
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }), "");
   p.SetComments(u"a_xb_\nc_x");
   EXPECT_TRUE(p.HasOOXMLCoreProperties());
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }),
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }),
             "<dc:description>a_x005f_xb_\r\nc_x005f_x</dc:description>");
   p.SetAuthor(u"A&B");
   p.SetTitle(u"<T>");
-  EXPECT_EQ(Written([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }),
+  EXPECT_EQ(ParamsWritten([&](TStream& s) { p.SaveOOXMLCoreProperties(s); }),
             "<dc:creator>A&amp;B</dc:creator><dc:title>&lt;T&gt;</dc:title>"
             "<dc:description>a_x005f_xb_\r\nc_x005f_x</dc:description>");
 }

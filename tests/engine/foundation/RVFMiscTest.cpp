@@ -238,8 +238,6 @@ struct PictureStreamerFixture : ::testing::Test {
   void SetUp() override { RVSetPictureStreamer(&streamer); }
   void TearDown() override { RVSetPictureStreamer(nullptr); }
 };
-}  // namespace
-
 TEST_F(PictureStreamerFixture, PicturesAsHexBinaryAndBlocks) {
   TTestPicture pic{"PIC\x01\x02"};
   EXPECT_EQ(RVFSavePictureToHex(AsGraphic(&pic)), "5049430102");
@@ -295,7 +293,6 @@ TEST_F(PictureStreamerFixture, BinaryBlockLengthsAreCheckedAgainstTheData) {
 // ---------------------------------------------------------------------------------------------
 // Components in RVF lines
 
-namespace {
 class TTestControl : public TComponent {
   RV_DECLARE_CLASS(TTestControl)
   RV_DECLARE_PUBLISHED

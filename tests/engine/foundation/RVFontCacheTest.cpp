@@ -40,8 +40,6 @@ class RVFontCacheTest : public ::testing::Test {
   std::unique_ptr<TBitmap> bmp, drawBmp;
 };
 
-}  // namespace
-
 TEST_F(RVFontCacheTest, SuperscriptNeverRisesAboveTheAscent) {
   for (const char16_t* face : {u"Liberation Sans", u"DejaVu Sans", u"Liberation Serif"}) {
     SCOPED_TRACE(std::string(face, face + 3));
@@ -200,3 +198,5 @@ TEST_F(RVFontCacheTest, IndexOutsideTheStylesGivesTheInvalidItem) {
     EXPECT_NE(cache->GetItems(0), nullptr);
   }
 }
+
+}  // namespace

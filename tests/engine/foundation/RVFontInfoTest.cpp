@@ -26,8 +26,6 @@ class FontInfoTest : public ::testing::Test {
 
 std::string ShortString(const std::string& s) { return std::string(1, static_cast<char>(s.size())) + s; }
 
-}  // namespace
-
 TEST_F(FontInfoTest, DefaultsOfANewStyle) {
   TFontInfo* f = Fonts().Add();
   EXPECT_EQ(f->StyleName(), u"Font Style");
@@ -359,3 +357,5 @@ TEST_F(FontInfoTest, ReadingOldAndBadSpecials) {
         << UnicodeToUTF8(e.Message());
   }
 }
+
+}  // namespace

@@ -59,8 +59,6 @@ class GDIPlusGrInTest : public ::testing::Test {
   Pointer ctx = nullptr;
 };
 
-}  // namespace
-
 TEST_F(GDIPlusGrInTest, CorrectionMatchesGdiRectangles) {
   // GDI's pixels of Rectangle(0, 0, 10, 10) with a black pen and no brush.
   TBitmap ref(60, 40);
@@ -277,3 +275,5 @@ TEST_F(GDIPlusGrInTest, TextCanvasAndClipOperationsAreNotImplemented) {
   gi.FillRect(c, TRect(0, 0, 5, 5));
   EXPECT_EQ(gi.GetFontHandle(c), reinterpret_cast<NativeUInt>(c->Font()->GetHandle()));
 }
+
+}  // namespace

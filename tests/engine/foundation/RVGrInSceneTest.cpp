@@ -217,8 +217,6 @@ class GraphicInterfacePdfScene : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-}  // namespace
-
 // The same scenes on a PDF page: the page renders, the border, background, clipped fill,
 // translucent fill and a printed 32-bit picture show where they do on the raster.
 TEST_F(GraphicInterfacePdfScene, ScenesRenderOnAPage) {
@@ -335,3 +333,5 @@ TEST(GraphicInterfaceScene, PatternLinesFarBeyondTheSurfaceKeepTheirPhase) {
     EXPECT_EQ(Px(clipped->Canvas(), x, 10), want) << x;
   }
 }
+
+}  // namespace

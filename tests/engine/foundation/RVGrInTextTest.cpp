@@ -51,8 +51,6 @@ class GrInTextTest : public ::testing::Test {
   TCanvas* c = nullptr;
 };
 
-}  // namespace
-
 TEST(GrInSpreading, DistributeSpacingToDX) {
   struct Case {
     Ints dx;
@@ -84,7 +82,7 @@ TEST(GrInSpreading, DistributeSpacingToDX) {
                                                    k.extra, k.leftNo, k.rightNo);
     Integer sum = 0;
     for (size_t i = 0; i < k.want.size(); ++i) {
-      if (k.want[i] != 0 || k.dx[i] != 0) EXPECT_EQ(r[i] - l[i], k.want[i]) << k.extra << " at " << i;
+      if (k.want[i] != 0 || k.dx[i] != 0) { EXPECT_EQ(r[i] - l[i], k.want[i]) << k.extra << " at " << i; }
       sum += k.want[i];
     }
     EXPECT_EQ(cp.back(), sum);
@@ -382,3 +380,5 @@ TEST_F(GrInTextTest, LineDrawings) {
   gi.DrawTableResizeHLine(c, 0, 16, 20);
   for (Integer x = 0; x < 16; ++x) EXPECT_EQ(Inked(x, 20), pattern[x % 8]) << x;
 }
+
+}  // namespace

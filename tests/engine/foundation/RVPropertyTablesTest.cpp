@@ -131,7 +131,7 @@ TEST(RVPropertyTables, DeclaredDefaultsAreTheValuesOfNewObjects) {
   for (const TableCase& c : Cases()) {
     std::unique_ptr<TObject> obj = c.Make();
     for (const TPropInfo* p : GetPropList(c.Class))
-      if (p->HasDefault) EXPECT_TRUE(IsDefaultPropValue(obj.get(), *p)) << c.Label << "." << p->Name;
+      if (p->HasDefault) { EXPECT_TRUE(IsDefaultPropValue(obj.get(), *p)) << c.Label << "." << p->Name; }
   }
 }
 

@@ -16,7 +16,7 @@ TEST(RVStartupRegistrations, ClipboardFormatsInTheirOrder) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_GE(ids[i], CF_REGISTERED_FIRST);
     EXPECT_EQ(GetClipboardFormatName(ids[i]), UnicodeString(names[i]));
-    if (i > 0) EXPECT_GT(ids[i], ids[i - 1]);  // registered in this order
+    if (i > 0) { EXPECT_GT(ids[i], ids[i - 1]); }  // registered in this order
   }
   // Registering again (a second start-up in the same process) keeps the same ids.
   const TClipboardFormat rvf = RVClipboardFormatRVF;
@@ -105,8 +105,6 @@ struct THandlerFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(THandlerFixture, LastRegisteredRunsFirstAndOneItemPerComponent) {
   List.Execute(&Sender);  // empty: nothing to call
   EXPECT_TRUE(Calls.empty());
@@ -158,3 +156,5 @@ TEST_F(THandlerFixture, ReplacingAnItemFreesTheOldOne) {
   List.Delete(0);
   EXPECT_EQ(List.Count(), 0);
 }
+
+}  // namespace

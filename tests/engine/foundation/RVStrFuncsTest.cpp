@@ -56,7 +56,7 @@ TEST(RVStrFuncs, AnsiSearchStopsAtTheFirstZeroByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.sub) + " in " + testing::PrintToString(c.s));
     EXPECT_EQ(RVPosExA(c.sub, c.s, c.offset), c.pos);
-    if (c.offset == 1) EXPECT_EQ(RVPosA(c.sub, c.s), c.pos);
+    if (c.offset == 1) { EXPECT_EQ(RVPosA(c.sub, c.s), c.pos); }
   }
   EXPECT_EQ(RVPosW(u"b", u"abab"), 2);
   EXPECT_EQ(RVPosExW(u"b", u"abab", 3), 4);
@@ -229,7 +229,7 @@ TEST(RVSymbolFonts, TablesHoldRealCharacters) {
       EXPECT_LE(cp, 0x10FFFFu);
       EXPECT_FALSE(cp >= 0xD800 && cp <= 0xDFFF);
       EXPECT_NE(u_charType(static_cast<UChar32>(cp)), U_UNASSIGNED);
-      if (cp == '?') EXPECT_TRUE(font == rvsfSymbol && code == '?');
+      if (cp == '?') { EXPECT_TRUE(font == rvsfSymbol && code == '?'); }
     }
     EXPECT_GT(mapped, 180) << font;
   }

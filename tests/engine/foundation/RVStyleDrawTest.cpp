@@ -104,8 +104,6 @@ class RVStyleDrawTest : public ::testing::TestWithParam<Integer> {
 
 const UnicodeString kBlanks(12, u' ');
 
-}  // namespace
-
 TEST_P(RVStyleDrawTest, FontHeightFromSizeAndResolution) {
   Integer n = AddStyle();
   Style(n)->SetSizeDouble(21);
@@ -257,7 +255,7 @@ TEST_P(RVStyleDrawTest, HiddenTextGetsADottedMarkInTheFontColour) {
   ASSERT_GT(runs.size(), 5u);
   for (size_t i = 0; i < runs.size(); ++i) {
     EXPECT_EQ(runs[i].second, 1);
-    if (i > 0) EXPECT_EQ(runs[i].first - runs[i - 1].first, 3);
+    if (i > 0) { EXPECT_EQ(runs[i].first - runs[i - 1].first, 3); }
     EXPECT_EQ(PxAt(c, runs[i].first, *rows.begin()), ColorToRGB(clGreen));
   }
 }
@@ -436,8 +434,6 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, RVStyleDrawTest, ::testing::Values(96, 600
                          });
 
 // ---- the sheet's wrappers ---------------------------------------------------------------------
-
-namespace {
 
 std::unique_ptr<TBitmap> WhiteDrawBitmap(Integer w, Integer h) {
   auto b = std::make_unique<TBitmap>(w, h);

@@ -82,8 +82,6 @@ class StyleMergeTest : public ::testing::Test {
   TRVIntegerList FMap;
 };
 
-}  // namespace
-
 TEST_F(StyleMergeTest, SmartMergeIntoAnEmptySheetAppendsCopiesOfAll) {
   Font(&Incoming(), u"Arial");
   Font(&Incoming(), u"Courier New")->SetBaseStyleNo(0);
@@ -312,3 +310,5 @@ TEST_F(StyleMergeTest, BaseKeysInIni) {
   f->TCustomFontOrParaRVInfo::SaveToINI(&ini, u"S", u"F%s");
   EXPECT_FALSE(ini.ValueExists(u"S", u"FStyleTemplateId"));
 }
+
+}  // namespace

@@ -219,16 +219,16 @@ TEST(RVStyleScenario, MergeSheetIntoSheet) {
       const TFontInfo* in = incoming.TextStyles()->GetItem(i);
       const TFontInfo* here = target.TextStyles()->GetItem(textMap[i]);
       EXPECT_TRUE(here->IsEqual(in, TRVFontInfoProperties{rvfiNextStyleNo}));
-      if (in->NextStyleNo() >= 0) EXPECT_EQ(here->NextStyleNo(), textMap[in->NextStyleNo()]);
-      if (mode == rvs_merge_Append) EXPECT_EQ(textMap[i], textCount + i);
+      if (in->NextStyleNo() >= 0) { EXPECT_EQ(here->NextStyleNo(), textMap[in->NextStyleNo()]); }
+      if (mode == rvs_merge_Append) { EXPECT_EQ(textMap[i], textCount + i); }
     }
     for (Integer i = 0; i < paraMap.Count(); ++i) {
       SCOPED_TRACE(i);
       const TParaInfo* in = incoming.ParaStyles()->GetItem(i);
       const TParaInfo* here = target.ParaStyles()->GetItem(paraMap[i]);
       EXPECT_TRUE(here->IsEqual(in, TRVParaInfoProperties{rvpiNextParaNo, rvpiDefStyleNo}));
-      if (in->NextParaNo() >= 0) EXPECT_EQ(here->NextParaNo(), paraMap[in->NextParaNo()]);
-      if (in->DefStyleNo() >= 0) EXPECT_EQ(here->DefStyleNo(), textMap[in->DefStyleNo()]);
+      if (in->NextParaNo() >= 0) { EXPECT_EQ(here->NextParaNo(), paraMap[in->NextParaNo()]); }
+      if (in->DefStyleNo() >= 0) { EXPECT_EQ(here->DefStyleNo(), textMap[in->DefStyleNo()]); }
     }
     if (mode == rvs_merge_SmartMerge) {
       // Style 6 continues with style 9, which changed: it is kept as a copy whose link follows.

@@ -48,7 +48,7 @@ TEST(RVStyle, NewSheetDefaults) {
     EXPECT_EQ(f->Style(), text[i].Style) << i;
     EXPECT_EQ(f->Color(), text[i].Color) << i;
     EXPECT_EQ(f->Jump(), text[i].Jump) << i;
-    if (text[i].Jump) EXPECT_EQ(f->JumpCursor(), crJump);
+    if (text[i].Jump) { EXPECT_EQ(f->JumpCursor(), crJump); }
   }
   EXPECT_EQ(s.ParaStyles()->GetItem(0)->StyleName(), u"Paragraph Style");
   EXPECT_EQ(s.ParaStyles()->GetItem(1)->StyleName(), u"Centered");

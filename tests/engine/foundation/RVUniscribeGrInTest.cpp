@@ -78,8 +78,6 @@ class UniscribeGrInTest : public ::testing::Test {
   TCanvas* c = nullptr;
 };
 
-}  // namespace
-
 TEST_F(UniscribeGrInTest, BindingDecidesWhatStyleSheetsCreate) {
   EXPECT_TRUE(RVIsUniscribeAvailable());
   {
@@ -198,7 +196,7 @@ TEST_F(UniscribeGrInTest, ThaiAndDevanagariClustersStayWhole) {
     std::vector<bool> starts;
     RVGetCharStarts(k.text.data(), n, starts);
     auto whole = [&](Integer i) { return boundary(i) && (i == n || starts[i]); };
-    if (k.conjunct) EXPECT_FALSE(boundary(1)) << "the first cluster is a conjunct of several units";
+    if (k.conjunct) { EXPECT_FALSE(boundary(1)) << "the first cluster is a conjunct of several units"; }
 
     TSize size = gi.TextSizeBasic(c, k.text.data(), n, false);
     std::unique_ptr<TCustomRVGlyphDXData> d(gi.GetGlyphDX(c, k.text.data(), n, 0, 0, false, false, true, false, -1, -1));
@@ -316,3 +314,5 @@ TEST_F(UniscribeGrInTest, GdiAnswersWithoutAnAnalysis) {
   for (const std::u16string& s : {std::u16string(u"abc def"), std::u16string(u"\u05D0\u05D1 \u05D2 12")})
     compare(s, "unbound");
 }
+
+}  // namespace

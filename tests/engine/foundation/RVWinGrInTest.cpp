@@ -97,8 +97,6 @@ class WinGrInTest : public ::testing::Test {
   TCanvas* c = nullptr;
 };
 
-}  // namespace
-
 TEST_F(WinGrInTest, AdviceAndCounts) {
   EXPECT_TRUE(gi.DoesTextOutSupportSpacing(5, false));
   EXPECT_FALSE(gi.DoesTextOutSupportSpacing(5, true));
@@ -247,8 +245,6 @@ TEST_F(WinGrInTest, DiagonalBrushHatchesOnAnOpaqueBackground) {
   EXPECT_GT(yellow, blue);
   EXPECT_EQ(blue + yellow, 256);
 }
-
-namespace {
 
 // The clip sequence of painting a cell inside a saved state: a clip made, removed (kept) and
 // freed; then, inside a saved state, a clip taken out, another made and the first added to it.

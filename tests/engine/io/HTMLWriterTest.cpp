@@ -475,8 +475,9 @@ TEST_F(HTMLWriterTest, HostileTextsStayText) {
           << page;
       EXPECT_EQ(tree.XPath("count(//a[contains(translate(@href, 'JAVSCRIPTB', 'javscriptb'), 'script:')])"), "0")
           << page;
-      if (h.find(u"alert") != UnicodeString::npos)
+      if (h.find(u"alert") != UnicodeString::npos) {
         EXPECT_NE(tree.XPath("string(/html/head/title)").find("<script>alert(1)</script>"), std::string::npos);
+      }
     }
   }
 }

@@ -61,7 +61,7 @@ struct TGenPara {
 };
 
 const char* const kFonts[] = {"Arial", "Times New Roman", "Courier New"};
-const TColor kColors[] = {clNone, TColor(0x0000FF), TColor(0x008000), TColor(0xFF0000)};  // cf1 red, cf2 green, cf3 blue
+const TColor kCfColors[] = {clNone, TColor(0x0000FF), TColor(0x008000), TColor(0xFF0000)};  // cf1 red, cf2 green, cf3 blue
 
 std::vector<TGenPara> GenerateDocument(std::mt19937& rng, Integer ParaCount) {
   auto pick = [&rng](Integer n) { return Integer(rng() % Cardinal(n)); };
@@ -168,7 +168,7 @@ std::string ParagraphFault(TPropertyRoot& doc, TRVStyle& style, const TGenPara& 
       if (at >= charRuns.size()) break;
       const TGenRun& r = *charRuns[at];
       if (f->FontName() != UnicodeString(kFonts[r.Font], kFonts[r.Font] + strlen(kFonts[r.Font])) ||
-          f->SizeDouble() != r.SizeDouble || f->Color() != kColors[r.Color] ||
+          f->SizeDouble() != r.SizeDouble || f->Color() != kCfColors[r.Color] ||
           f->Style().Contains(fsBold) != r.Bold || f->Style().Contains(fsItalic) != r.Italic ||
           f->Style().Contains(fsUnderline) != r.Underline) {
         o += "character " + std::to_string(at) + " lost its run's formatting; ";
@@ -598,7 +598,7 @@ TEST(RTFImportProperty, RichDocumentsReadBackThroughRTFXHTMLAndText) {
     ASSERT_TRUE(text.LoadFromStream(plainIn, rvynaYes));
     EXPECT_EQ(PlainText(text), plain);
   }
-  if (haveXmllint) EXPECT_EQ(RunTool("xmllint --noout --nonet" + pages + " 2>&1"), "");
+  if (haveXmllint) { EXPECT_EQ(RunTool("xmllint --noout --nonet" + pages + " 2>&1"), ""); }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }

@@ -417,7 +417,7 @@ TEST(RTFImport, AddIfNeededParagraphStylesSharedAndReusedBySecondLoad) {
     TRVRTFReaderProperties p(&target);
     p.SetParaStyleMode(rvrsAddIfNeeded);
     ASSERT_EQ(ImportRTF(p, target, kParaRTF), rtf_ec_OK);
-    if (load == 1) EXPECT_EQ(pixels.ParaStyles()->Count(), count);
+    if (load == 1) { EXPECT_EQ(pixels.ParaStyles()->Count(), count); }
   }
 }
 

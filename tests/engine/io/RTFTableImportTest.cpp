@@ -645,7 +645,7 @@ TEST(RTFTableImport, RandomTablesKeepGridAndTexts) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), w), texts.end()) << c.Text;
         EXPECT_LE(mc, a) << c.Text;
         EXPECT_GE(mc + main->ColSpan(), b) << c.Text;
-        if (!c.Nested.empty()) EXPECT_NE(TableAt(*main, 0), nullptr) << c.Text;
+        if (!c.Nested.empty()) { EXPECT_NE(TableAt(*main, 0), nullptr) << c.Text; }
       }
     // Without tables, the same texts arrive as paragraphs.
     auto plain = LoadTables(g.Rtf, true);

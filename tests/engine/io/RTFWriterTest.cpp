@@ -607,7 +607,7 @@ TEST_F(RTFWriterOutsideTest, OfficeAndPandocReadTheTextAndTheFormatting) {
        {"fo:font-weight=\"bold\"", "fo:font-style=\"italic\"", "fo:color=\"#ff0000\"", "fo:text-align=\"center\"",
         "xlink:href=\"http://a.example/page\"", "<text:list", "the footnote", "the header", "text:bookmark"})
     EXPECT_NE(odt.find(piece), std::string::npos) << piece;
-  if (HasTool("xmllint")) EXPECT_EQ(RunTool("xmllint --noout '" + (Dir / "full.fodt").string() + "' 2>&1"), "");
+  if (HasTool("xmllint")) { EXPECT_EQ(RunTool("xmllint --noout '" + (Dir / "full.fodt").string() + "' 2>&1"), ""); }
 
   if (!HasTool("pandoc")) return;
   const std::string plain = RunTool("pandoc -f rtf -t plain '" + (Dir / "full.rtf").string() + "' 2>/dev/null");

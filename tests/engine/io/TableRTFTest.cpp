@@ -391,7 +391,7 @@ TEST_F(TableRTFTest, WidthWordsFollowTheUnits) {
     std::string cellWord = c.Word;
     cellWord.replace(0, 12, "\\vazevedacbw");
     EXPECT_TRUE(HasText(rtf, cellWord)) << rtf;
-    if (c.Best < 0) EXPECT_TRUE(HasText(rtf, "\\trwWidth2500\\trftsWidth2"));
+    if (c.Best < 0) { EXPECT_TRUE(HasText(rtf, "\\trwWidth2500\\trftsWidth2")); }
   }
   Style.SetUnits(rvstuPixels);
 }
@@ -430,7 +430,7 @@ TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
   for (std::smatch m; std::regex_search(rtf, m, std::regex("\\\\cellx(-?\\d+)")); rtf = m.suffix())
     xs.push_back(std::stoi(m[1]));
   for (size_t i = 0; i < xs.size(); ++i)
-    if (i % 4) EXPECT_GT(xs[i], xs[i - 1]) << i;
+    if (i % 4) { EXPECT_GT(xs[i], xs[i - 1]) << i; }
 }
 
 // A document loaded into a viewer without a window (a converter's) is written without one: its

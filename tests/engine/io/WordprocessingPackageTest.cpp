@@ -769,7 +769,7 @@ TEST_F(DocXPackage, RandomDocumentsMakeValidPackages) {
     ASSERT_EQ(ReadZip(ms.Bytes(), entries), "");
     for (const TZipEntryRead& e : entries) {
       SCOPED_TRACE(e.Name);
-      if (e.Name == "word/document.xml") EXPECT_EQ(PkgTableOrderErrors(e.Data), "");
+      if (e.Name == "word/document.xml") { EXPECT_EQ(PkgTableOrderErrors(e.Data), ""); }
       if (lint) {
         const std::string path = dir + "/part.xml";
         PkgWriteBytes(path, e.Data);

@@ -140,7 +140,7 @@ TEST(ZipPacker, RecordBytes) {
     for (const auto& [name, content] : c.Entries) EXPECT_TRUE(AddString(zip, name, content));
     EXPECT_TRUE(zip.Close());
     const std::string b = Bytes(m);
-    if (c.Size) EXPECT_EQ(b.size(), c.Size);
+    if (c.Size) { EXPECT_EQ(b.size(), c.Size); }
     EXPECT_EQ(b.substr(0, c.Prefix), prefix);
     for (const THexAt& x : c.Expected) {
       const size_t len = (std::string(x.Hex).size() + 1) / 3;
@@ -460,7 +460,7 @@ TEST(ZipPacker, RandomArchivesAreReadBackByOtherPrograms) {
       const std::string out = RunTool("unzip -tq " + zipPath + " 2>&1; echo rc=$?");
       EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
       // A prefix before the archive is reported as extra bytes, which unzip then allows for.
-      if (prefix.empty()) EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
+      if (prefix.empty()) { EXPECT_NE(out.find("rc=0"), std::string::npos) << out; }
     }
   }
   if (!python.empty()) {

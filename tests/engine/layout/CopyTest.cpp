@@ -90,8 +90,6 @@ class CopyTest : public ViewerOnFormTest {
   TCopyWriters Writers;
 };
 
-}  // namespace
-
 TEST_F(CopyTest, CopyPutsRVFTextAndRTFAndTheBlockCountsItsRVF) {
   SelectText();
   V->Copy();
@@ -205,3 +203,5 @@ TEST_F(CopyTest, TheCopyHandlerRunsWhileTheClipboardIsOpenAndMayAddFormats) {
   EXPECT_EQ(Formats().front(), own);
   EXPECT_FALSE(Clipboard()->IsOpen());
 }
+
+}  // namespace

@@ -219,7 +219,7 @@ TEST_F(DragDropTest, TheDropSourceAnswersAndRendersTheSelection) {
     here.hGlobal = GlobalAlloc(GHND, h.Room);
     fe = Fe(h.Format);
     EXPECT_EQ(s->GetDataHere(&fe, &here), h.Result) << h.Format << " " << h.Room;
-    if (h.Result == S_OK) EXPECT_EQ(MediumBytes(here).substr(0, 5), std::string("beta\0", 5));
+    if (h.Result == S_OK) { EXPECT_EQ(MediumBytes(here).substr(0, 5), std::string("beta\0", 5)); }
     ReleaseStgMedium(&here);
   }
 

@@ -295,7 +295,7 @@ TEST_F(FinishLineTest, DoubleSpacedLinesStandTwoLineHeightsApart) {
   for (size_t k = 0; k < lines.size(); ++k) {
     const TRVDrawLineInfo* d = doc.DrawItems[lines[k].first];
     EXPECT_EQ(d->GetExtraSpaceBelow(), h);
-    if (k > 0) EXPECT_EQ(d->BaseLine - doc.DrawItems[lines[k - 1].first]->BaseLine, 2 * h);
+    if (k > 0) { EXPECT_EQ(d->BaseLine - doc.DrawItems[lines[k - 1].first]->BaseLine, 2 * h); }
   }
   EXPECT_EQ(doc.DocumentHeight, 10 + static_cast<Integer>(lines.size()) * 2 * h);
 }

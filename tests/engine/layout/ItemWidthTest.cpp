@@ -194,7 +194,7 @@ TEST_F(ItemWidthTest, AFieldThatGrowsKeepsItsLineAligned) {
     d.AddNL(u" end", 0, -1);
     d.FormatNow();
     ASSERT_EQ(d.DrawItems.Count(), Integer(c.Moves.size()));
-    if (c.RightTab) ASSERT_GT(d.DrawItems[1]->Width, 10);
+    if (c.RightTab) { ASSERT_GT(d.DrawItems[1]->Width, 10); }
     const TLineShape before(d);
     const Integer grown = d.DrawItems[field]->Width + 10;
     d.ChangeDItemWidth(field, grown);

@@ -178,7 +178,7 @@ TEST_F(LinearTextTest, GetTextRangeClampsPositionsAndRoom) {
     EXPECT_EQ(got, c.Expected) << c.Min << " " << c.Max << " " << c.Room;
     EXPECT_EQ(n, c.Room == 0 ? 0 : static_cast<LRESULT>(c.Expected.size()));
     // Nothing is written past the room given.
-    if (c.Room > 0 && c.Room < 20) EXPECT_EQ(buffer[c.Room], u'Z');
+    if (c.Room > 0 && c.Room < 20) { EXPECT_EQ(buffer[c.Room], u'Z'); }
   }
   TEXTRANGEW none{CHARRANGE{0, 3}, nullptr, 10};
   EXPECT_EQ(V->Perform(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&none)), 0);

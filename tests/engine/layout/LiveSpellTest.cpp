@@ -115,8 +115,9 @@ void TSubDoc::GetParentInfo(Integer& ParentItemNo, std::unique_ptr<TRVStoreSubRV
 // The offsets of the misspelling marks of an item, each once.
 std::set<Integer> Marks(TCustomRVItemInfo* item) {
   std::set<Integer> marks;
-  if (TRVWordPainterList* list = item->WordPaintList())
+  if (TRVWordPainterList* list = item->WordPaintList()) {
     for (const auto& p : *list) EXPECT_TRUE(marks.insert(p->StartOffs).second) << "a word marked twice";
+  }
   return marks;
 }
 

@@ -592,7 +592,7 @@ void RunRandomEdits(uint32_t seed, Integer steps) {
     } else {
       partial.FormatParas(e.D1, e.D2, e.Inserted, false);
     }
-    if (!whole) ASSERT_EQ(RVGetFullFormatCount(), formats) << fail("a whole format on the partial path");
+    if (!whole) { ASSERT_EQ(RVGetFullFormatCount(), formats) << fail("a whole format on the partial path"); }
     full.FormatNow();
     const std::string diff = FirstDifference(partial, full);
     if (!diff.empty() && getenv("PARTIAL_DEBUG")) {
@@ -850,7 +850,7 @@ TEST_F(PartialFormatTest, RangesAreClampedAndAFailingPassLeavesAConsistentList) 
   }
   for (Integer i = 0; i < doc.ItemCount(); ++i) {
     const Integer d = doc.GetItem(i)->DrawItemNo;
-    if (d >= 0) EXPECT_EQ(doc.DrawItems[d]->ItemNo, i);
+    if (d >= 0) { EXPECT_EQ(doc.DrawItems[d]->ItemNo, i); }
   }
   EXPECT_EQ(doc.GetItem(1)->DrawItemNo, -1);
 }

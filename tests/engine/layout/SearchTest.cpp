@@ -109,7 +109,7 @@ TEST_F(SearchTest, CaseWholeWordsAndEmptyPatterns) {
     if (c.from > 1) doc.SetSelectionBounds(0, 1, 0, c.from);
     const bool found = Search(c.pattern, true, false, false, c.wholeWord, c.matchCase);
     EXPECT_EQ(found, c.want.StartNo >= 0);
-    if (found) EXPECT_EQ(Selection(doc), c.want);
+    if (found) { EXPECT_EQ(Selection(doc), c.want); }
   }
 
   // An empty pattern finds nothing and keeps the selection.

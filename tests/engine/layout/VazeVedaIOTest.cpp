@@ -183,7 +183,7 @@ TEST_F(VazeVedaIOTest, DamagedStreamsNeverBreakRecognition) {
     TRVLoadFormat format = rvlfOther;
     const bool loaded = V->LoadFromStreamEx(stream, static_cast<TRVYesNoAuto>(rng() % 3),
                                             TRVLoadFormats{rvlfText, rvlfRTF, rvlfRVF}, true, unicode, format);
-    if (!loaded) EXPECT_EQ(V->ItemCount(), 0);
+    if (!loaded) { EXPECT_EQ(V->ItemCount(), 0); }
   }
   V->Format();
 }

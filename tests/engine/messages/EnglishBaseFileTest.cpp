@@ -38,7 +38,9 @@ std::vector<UnicodeString> EnumeratorNames() {
     Integer end = 1;
     while (end <= Integer(line.size()) && line[end - 1] != u',' && line[end - 1] != u' ') end++;
     Integer eq = Pos(u"= ", line);
-    if (eq > 0) EXPECT_EQ(StrToInt(Trim(StringReplace(Copy(line, eq + 2), u",", u"", {TReplaceFlag::rfReplaceAll}))), Integer(names.size())) << UnicodeToUTF8(line);
+    if (eq > 0) {
+      EXPECT_EQ(StrToInt(Trim(StringReplace(Copy(line, eq + 2), u",", u"", {TReplaceFlag::rfReplaceAll}))), Integer(names.size())) << UnicodeToUTF8(line);
+    }
     names.push_back(Copy(line, 1, end - 1));
   }
   return names;
@@ -153,7 +155,7 @@ TEST_F(LangFolderTest, TranslationExportedFromTheBaseFileLoadsAtStartUp) {
   EXPECT_EQ(UnicodeString(RVAGetDefaultControlPanel()->ColorNames[0].Name), u"Noir");
   const std::set<int> translated = {rvam_act_New, rvam_cl_Black, rvam_SaveChanges};
   for (int i = 0; i < RVA_MESSAGE_COUNT; i++)
-    if (!translated.count(i)) EXPECT_EQ(texts[i], Reloaded(EnglishMessages[i])) << i;
+    if (!translated.count(i)) { EXPECT_EQ(texts[i], Reloaded(EnglishMessages[i])) << i; }
   const TRVPageLayoutMessages* block = RVAGetLanguage(1)->SRVMessages;
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->Texts[1], u"En-t\u00EAte");

@@ -138,7 +138,7 @@ TEST(RVAMessageTable, EnglishTextsAreRealAndFitTheLanguageFiles) {
       for (Integer semi; (semi = Pos(u";", patterns)) > 0; patterns = Copy(patterns, semi + 1))
         EXPECT_TRUE(StartsStr(u"*.", Copy(patterns, 1, semi - 1))) << i;
       Integer open = Pos(u"(", p[k]);
-      if (open > 0) EXPECT_EQ(Copy(p[k], open + 1, Pos(u")", p[k]) - open - 1), p[k + 1]) << i;
+      if (open > 0) { EXPECT_EQ(Copy(p[k], open + 1, Pos(u")", p[k]) - open - 1), p[k + 1]) << i; }
     }
   }
   // Every caption of an action is followed by its hint "short|long".

@@ -310,7 +310,7 @@ TEST_F(CellEditorTest, ArrowsLeaveTheCell) {
     EXPECT_EQ(Edited(t), c.Cell);
     if (c.Cell.first >= 0) {
       // Entered from the right, the caret stands at the end of the cell's text.
-      if (c.Vk == VK_LEFT) EXPECT_EQ(Caret(Cell(t)), std::make_pair(0, 2));
+      if (c.Vk == VK_LEFT) { EXPECT_EQ(Caret(Cell(t)), std::make_pair(0, 2)); }
       t->DestroyInplace(true);
     } else {
       EXPECT_EQ(Caret(Editor.get()), c.Outer);
@@ -486,7 +486,7 @@ TEST_F(CellEditorTest, ScrollingOfAnEditorTallerThanItsCell) {
       e = Cell(t);
     }
     EXPECT_EQ(e->NormalScrolling, !rotated && e->ClientHeight() < e->InplaceData()->DocumentHeight) << rotated;
-    if (e->NormalScrolling) EXPECT_EQ(e->WheelStep(), Editor->WheelStep());
+    if (e->NormalScrolling) { EXPECT_EQ(e->WheelStep(), Editor->WheelStep()); }
     t->DestroyInplace(true);
   }
 }

@@ -143,7 +143,7 @@ TEST_F(GridTest, UnmergingGivesNewCellsTheAttributes) {
       EXPECT_EQ(cell->Color(), clRed);
       // The rows share the height; the columns are copied without sizes.
       EXPECT_EQ(cell->BestHeight(), c == 0 ? 15 : 0);
-      if (r || c) EXPECT_EQ(TableCellText(cell), "");
+      if (r || c) { EXPECT_EQ(TableCellText(cell), ""); }
     }
   EXPECT_EQ(TableCellText(m), "content");
 }

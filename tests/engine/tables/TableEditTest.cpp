@@ -467,7 +467,7 @@ TEST_F(TableEditTest, CellToCell) {
     SCOPED_TRACE(testing::Message() << k.Row << "," << k.Col << " dir " << k.Dir);
     Integer r = -7, c = -7;
     ASSERT_EQ(t->GetCellTo(k.Row, k.Col, k.Dir, r, c, true, false), k.Found);
-    if (k.Found) EXPECT_EQ((std::pair{r, c}), (std::pair{k.NewRow, k.NewCol}));
+    if (k.Found) { EXPECT_EQ((std::pair{r, c}), (std::pair{k.NewRow, k.NewCol})); }
   }
   // From a covered slot: nothing.
   EditDoc()->Clear();

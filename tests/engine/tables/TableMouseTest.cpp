@@ -215,7 +215,7 @@ TEST_F(TableMouseTest, CellHitBoxKeepsClearOfRulesAndSelectingBorders) {
     const Integer x = c.DX >= 0 ? cell->Left() + c.DX : cell->Left() + cell->Width() + c.DX;
     Integer row, col;
     EXPECT_EQ(T->GetCellAtMouse(x, cell->Top() + c.DY, row, col), c.Hit);
-    if (c.Hit) EXPECT_EQ(T->MouseCol, c.Col);
+    if (c.Hit) { EXPECT_EQ(T->MouseCol, c.Col); }
   }
 }
 

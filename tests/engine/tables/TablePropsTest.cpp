@@ -826,7 +826,7 @@ TEST_F(TablePropsPropertyTest, RandomChangesUndoAndRedoExactly) {
       d.Format(false, false);
       const Integer made = UndoList().Count() - steps;
       ASSERT_LE(made, 1);
-      if (Unchanged) ASSERT_EQ(made, 0) << "the same value recorded a step";
+      if (Unchanged) { ASSERT_EQ(made, 0) << "the same value recorded a step"; }
       if (made == 0) {
         ASSERT_EQ(after, before) << "a change recorded nothing";
         continue;

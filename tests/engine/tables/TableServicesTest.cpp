@@ -249,7 +249,7 @@ TEST_F(TableServicesTest, CellToCellMoves) {
     Integer r = -7, col = -7;
     const bool found = t.GetCellTo(c.Row, c.Col, c.Dir, r, col, true, false);
     EXPECT_EQ(found, c.Expected.first >= 0);
-    if (found) EXPECT_EQ(TPos(r, col), c.Expected);
+    if (found) { EXPECT_EQ(TPos(r, col), c.Expected); }
   }
   // Past the ends the system beeps unless asked to be quiet.
   int beeps = 0;

@@ -58,8 +58,6 @@ std::map<std::string, std::string> ReadHexSections(const std::string& File) {
 
 std::string ReadHex(const std::string& File) { return ReadHexSections(File)[""]; }
 
-std::string StreamBytes(TMemoryStream& S) { return S.Bytes(); }
-
 class TableStreamTest : public TableFixture {
  protected:
   // The table's component stream.

@@ -758,7 +758,7 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
       }
       ASSERT_TRUE(TableGridIsSound(t));
       ASSERT_EQ(Undos().GroupModeCount, 0);
-      if (kind < 16) ASSERT_LE(Undos().Count(), mark.Steps + 1);
+      if (kind < 16) { ASSERT_LE(Undos().Count(), mark.Steps + 1); }
       if (Undos().Count() > mark.Steps) marks.push_back(std::move(mark));
     }
     Editor->Format();
@@ -784,7 +784,7 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
       replay(t, false, redoLeft[i]);
       ASSERT_TRUE(TableGridIsSound(t));
       ASSERT_EQ(Redos().Count(), redoLeft[i]);
-      if (i + 1 < marks.size()) ASSERT_EQ(UndoRVF(EditDoc()), marks[i + 1].Bytes);
+      if (i + 1 < marks.size()) { ASSERT_EQ(UndoRVF(EditDoc()), marks[i + 1].Bytes); }
     }
     EXPECT_EQ(Redos().Count(), 0);
     EXPECT_EQ(UndoRVF(EditDoc()), end);
