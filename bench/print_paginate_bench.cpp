@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LayoutBenchDocument.h"
-#include "engine/layout/PrintTestDocs.h"
+#include "engine/printing/PrintTestDocs.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "RVTablePrint.h"
 #include "TableBenchDocument.h"
-#include "engine/layout/PrintViewTestDocs.h"
+#include "engine/printing/PrintViewTestDocs.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "RVSidenote.h"
 #include "RVTablePrint.h"
 #include "SysUtils.h"
-#include "engine/layout/PrintViewTestDocs.h"
+#include "engine/printing/PrintViewTestDocs.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "RVTablePrint.h"
 #include "RVErrors.h"
 #include "TableTestDocs.h"
-#include "engine/layout/PrintViewTestDocs.h"
+#include "engine/printing/PrintViewTestDocs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Graphics.h"
-#include "LayoutTestDocs.h"
+#include "engine/layout/LayoutTestDocs.h"
 #include "PtRVData.h"
 #include "RVDataRootProps.h"
 #include "RVGraphicItem.h"
