@@ -89,6 +89,13 @@ void UnitWidths(const TShapedText& t, const WCHAR* s, int n, int extra, std::vec
   }
 }
 
+// Whether shaping would give every unit of the text one glyph of the primary face, in order.
+bool SimpleRun(const TFontInstance& font, const WCHAR* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!RVIsSimpleTextUnit(s[i]) || font.SimpleCharInfo(s[i]) == 0xFFFFFFFFu) return false;
+  return true;
+}
+
 int32_t MeasureWidth(const TFontInstance& font, const WCHAR* s, int n, bool rtl, int extra) {
   int64_t w = 0;
   if (!rtl && RVSimpleTextWidth(font, s, n, w)) {
@@ -227,6 +234,20 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   if (options & ETO_GLYPH_INDEX) {
     // Glyph numbers as placement gave them; dx per glyph.
     PlaceGlyphIndexes(font, str, count, dx, options, extra, req, width);
+  } else if (!dx && extra == 0 && !rtl && SimpleRun(font, str, count)) {
+    // Text that needs no shaping, as most is: one glyph of the primary face a unit, side by
+    // side at its advance (what shaping gives it, without the shaper's tables).
+    req.Glyphs.reserve(size_t(count));
+    recorded.resize(size_t(count));
+    int64_t gx = 0;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t info = font.SimpleCharInfo(str[i]);
+      req.Glyphs.push_back({font.Face(), info & 0xFFFF, double(gx), 0.0});
+      recorded[size_t(i)] = int(info >> 16);
+      gx += info >> 16;
+    }
+    width = static_cast<int32_t>(gx);
+    recordedAdvances = recorded.data();
   } else {
     TShapedText t;
     RVShapeText(font, str, count, rtl, t);
@@ -250,6 +271,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       UnitWidths(t, str, count, extra, unit);
     }
     if (dx == nullptr && extra == 0) {
+      req.Glyphs.reserve(t.Glyphs.size());
       double gx = 0;
       for (const TShapedGlyph& g : t.Glyphs) {
         req.Glyphs.push_back({g.Face, g.Glyph, gx + g.XOffset, double(-g.YOffset)});
@@ -362,7 +384,8 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
-  std::vector<int32_t> ext;
+  // Kept between calls: every hit test and caret line measures a run.
+  thread_local std::vector<int32_t> ext;
   RVTextExtents(font, str, count, rtl, ext);
   int64_t prev = 0, shift = 0;
   int nfit = 0;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -14,6 +15,7 @@
 
 #include "DCInternal.h"
 #include "FontEngine.h"
+#include "GdiRegion.h"
 #include "GuiApplication.h"
 #include "TextDraw.h"
 
@@ -65,6 +67,46 @@ QRawFont RawFont(TFontFace* face, int ppem, bool antialiased) {
   return it->second;
 }
 
+
+// The glyphs of one face in a request, which go to the painter as one run: how many, and the
+// box of their origins (X divided by the font's horizontal scale, as the run is drawn).
+struct TGlyphRunOfFace {
+  TFontFace* Face;
+  qsizetype Count = 0;
+  double Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+// Where drawing can leave pixels, in device pixels: an image's surface within the context's
+// clip; everywhere on other surfaces (a page keeps what lies beyond its edge).
+QRectF VisibleArea(TDC& dc) {
+  const TDCKind kind = dc.Backend->Kind();
+  if (kind != TDCKind::Memory && kind != TDCKind::Screen && kind != TDCKind::Window)
+    return QRectF(-1e12, -1e12, 2e12, 2e12);
+  QRectF area(0, 0, dc.Backend->Width(), dc.Backend->Height());
+  if (dc.State.HasClip) {
+    const TRegionRect b = dc.State.Clip.Bounds();
+    area &= QRectF(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+  }
+  return area;
+}
+
+// A box in device pixels that holds every pixel the glyphs of Run can touch at the painter's
+// transform: the face's bounding box at each glyph's origin, the synthetic bold's second pass,
+// and a margin for antialiasing and rounding. Glyphs wholly outside what can show are not handed
+// to the painter, which costs nearly as much for a clipped glyph as for a drawn one (a repaint
+// of a few lines draws the lines around them too).
+QRectF RunInk(const QPainter& P, const TFontInstance& Font, const TGlyphRunOfFace& Run, double BoldShift) {
+  // A face without a sound bounding box gets a wide one.
+  const TFontFace::THead& h = Run.Face->Head;
+  const double em = std::max(Run.Face->UnitsPerEm(), 1);
+  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
+  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
+  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
+  const double k = Font.PixelsPerEm() / em;
+  const QRectF box(QPointF(Run.Left + xMin * k, Run.Top - yMax * k),
+                   QPointF(Run.Right + xMax * k + BoldShift, Run.Bottom - yMin * k));
+  return P.combinedTransform().mapRect(box).adjusted(-2, -2, 2, 2);
+}
 
 }  // namespace
 
@@ -120,27 +162,51 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setPen(ColorOf(req.Color));
-  // Glyphs of one face go together into one run.
-  std::map<TFontFace*, std::pair<QList<quint32>, QList<QPointF>>> runs;
+  // Glyphs of one face go together into one run (most text has one face: a short list).
+  std::vector<TGlyphRunOfFace> runs;
   double xs = font.XScale();
+  TGlyphRunOfFace* run = nullptr;
   for (const TGlyphPlacement& g : req.Glyphs) {
     if (!g.Face) continue;
-    auto& run = runs[g.Face];
-    run.first.append(g.Glyph);
-    run.second.append(QPointF(g.X / xs, g.Y));
+    if (!run || run->Face != g.Face) {
+      auto it = std::find_if(runs.begin(), runs.end(), [&](const TGlyphRunOfFace& r) { return r.Face == g.Face; });
+      if (it == runs.end()) it = runs.insert(it, {g.Face, 0, g.X, g.X, g.Y, g.Y});
+      run = &*it;
+    }
+    ++run->Count;
+    run->Left = std::min(run->Left, g.X);
+    run->Right = std::max(run->Right, g.X);
+    run->Top = std::min(run->Top, g.Y);
+    run->Bottom = std::max(run->Bottom, g.Y);
+  }
+  for (TGlyphRunOfFace& r : runs) {
+    r.Left /= xs;
+    r.Right /= xs;
   }
   p->translate(req.OriginX, req.BaselineY);
   if (xs != 1.0) p->scale(xs, 1.0);
-  for (auto& [face, run] : runs) {
-    QGlyphRun gr;
-    gr.setRawFont(RawFont(face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
-    gr.setGlyphIndexes(run.first);
-    gr.setPositions(run.second);
-    bool italic = font.SyntheticItalicOf(face);
+  const QRectF visible = VisibleArea(*dc);
+  for (const TGlyphRunOfFace& run : runs) {
+    bool italic = font.SyntheticItalicOf(run.Face);
     if (italic) p->shear(-0.2, 0);
-    p->drawGlyphRun(QPointF(0, 0), gr);
-    if (font.SyntheticBoldOf(face))
-      p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
+    const double boldShift = font.SyntheticBoldOf(run.Face) ? std::max(1.0, font.PixelsPerEm() / 32.0) / xs : 0;
+    if (visible.intersects(RunInk(*p, font, run, boldShift))) {
+      QList<quint32> glyphs(run.Count);
+      QList<QPointF> positions(run.Count);
+      quint32* glyph = glyphs.data();
+      QPointF* position = positions.data();
+      for (const TGlyphPlacement& g : req.Glyphs)
+        if (g.Face == run.Face) {
+          *glyph++ = g.Glyph;
+          *position++ = QPointF(xs == 1.0 ? g.X : g.X / xs, g.Y);
+        }
+      QGlyphRun gr;
+      gr.setRawFont(RawFont(run.Face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
+      gr.setGlyphIndexes(glyphs);
+      gr.setPositions(positions);
+      p->drawGlyphRun(QPointF(0, 0), gr);
+      if (boldShift != 0) p->drawGlyphRun(QPointF(boldShift, 0), gr);
+    }
     if (italic) p->shear(0.2, 0);
   }
   if (xs != 1.0) p->scale(1.0 / xs, 1.0);
