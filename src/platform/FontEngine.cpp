@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -857,8 +858,10 @@ uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer
 
 std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   static std::mutex m;
-  static std::map<std::string, std::weak_ptr<TFontInstance>> cache;
-  std::string key(reinterpret_cast<const char*>(&lf), sizeof(LOGFONTW));
+  // Keyed by the bytes of the description (no string made per call: a canvas that switches
+  // fonts asks here at every switch).
+  using TKey = std::array<unsigned char, sizeof(LOGFONTW)>;  // compared as by memcmp
+  static std::map<TKey, std::weak_ptr<TFontInstance>> cache;
   // Names compare up to their terminator only.
   LOGFONTW norm = lf;
   bool end = false;
@@ -866,7 +869,8 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
     if (end) c = 0;
     if (c == 0) end = true;
   }
-  key.assign(reinterpret_cast<const char*>(&norm), sizeof(LOGFONTW));
+  TKey key;
+  std::memcpy(key.data(), &norm, sizeof(LOGFONTW));
   std::lock_guard<std::mutex> g(m);
   if (cache.size() > 4096) {
     // Forget the fonts nobody holds any more.
