@@ -25,12 +25,18 @@ Integer BoxTop(const TRVDrawLineInfo* D, Integer Top) { return std::min(Top - D-
 void LineUnderPoint(TCustomRVFormattedData& Data, Integer Y, Integer& First, Integer& Last) {
   TRVDrawLines& items = Data.DrawItems;
   const Integer n = items.Count();
-  auto top = [&](Integer i) { return items[i]->Top - items[i]->GetExtraSpaceAbove(); };
+  void* const* list = items.List();
+  auto at = [&](Integer i) { return static_cast<const TRVDrawLineInfo*>(list[i]); };
+  auto top = [&](Integer i) { return at(i)->Top - at(i)->GetExtraSpaceAbove(); };
   Integer found = 0;
   if (Y >= items[0]->Top + items[0]->Height && n > 1) {
     Integer low = 1, high = n - 1;
     while (high - low > 1) {
       const Integer mid = (low + high) / 2;
+      // In a long document each step reads a draw item far from the last one: the two that the
+      // next step may read are fetched while this one is compared.
+      __builtin_prefetch(list[(low + mid) / 2]);
+      __builtin_prefetch(list[(mid + high) / 2]);
       if (Y < top(mid))
         high = mid;
       else
