@@ -803,12 +803,13 @@ void TFontInstance::ComputeMetrics() {
 
 uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer) const {
   const TFontFace& f = *FFace;
-  UnicodeString names[4] = {f.FamilyName, f.FullName, f.StyleName, f.FullName};
+  // (Referred to, not copied: formatting asks at every text style it meets.)
+  const UnicodeString* names[4] = {&f.FamilyName, &f.FullName, &f.StyleName, &f.FullName};
   uint32_t need = sizeof(OUTLINETEXTMETRICW);
   uint32_t offsets[4];
   for (int i = 0; i < 4; ++i) {
     offsets[i] = need;
-    need += static_cast<uint32_t>((names[i].size() + 1) * sizeof(char16_t));
+    need += static_cast<uint32_t>((names[i]->size() + 1) * sizeof(char16_t));
   }
   if (!buffer) return need;
   if (size < need) return 0;
@@ -847,7 +848,7 @@ uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer
   o.otmsUnderscorePosition = ScaleY(f.Post.underlinePosition);
   uint8_t* base = reinterpret_cast<uint8_t*>(buffer);
   for (int i = 0; i < 4; ++i) {
-    std::memcpy(base + offsets[i], names[i].c_str(), (names[i].size() + 1) * sizeof(char16_t));
+    std::memcpy(base + offsets[i], names[i]->c_str(), (names[i]->size() + 1) * sizeof(char16_t));
   }
   o.otmpFamilyName = offsets[0];
   o.otmpFaceName = offsets[1];
