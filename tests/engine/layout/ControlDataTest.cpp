@@ -157,6 +157,26 @@ TEST_F(ControlDataTest, PaintErrorShowsTextAndTheNextPaintRecovers) {
   Doc().State.Exclude(rvstSkipFormatting);
 }
 
+TEST_F(ControlDataTest, BandsPaintedIntoAKeptBitmapShowWhatAWholePaintShows) {
+  // Bands of one size, repainted at several places, go into the bitmap of the paint before: each
+  // shows what a paint of the whole window shows there. Without a background colour the new
+  // bitmap's black shows, not the last band's pixels.
+  Style.SetColor(clNone);
+  V->SetColor(clNone);
+  for (Integer i = 0; i < 14; ++i)
+    Doc().AddNL(u"Line " + IntToStr(i) + u" of the text", i % Style.TextStyles()->Count(), 0);
+  V->Format();
+  Repaint();
+  const std::vector<uint32_t> whole = Shown();
+  const Integer w = V->ClientWidth();
+  for (Integer top : {0, 40, 17, 120, 3, 150}) {
+    RECT band{0, top, w, top + 30};
+    InvalidateRect(V->Handle(), &band, FALSE);
+    UpdateWindow(V->Handle());
+  }
+  EXPECT_EQ(Shown(), whole);
+}
+
 TEST_F(ControlDataTest, FocusRectangleSurroundsTheFocusedItem) {
   AddHotspots();
   auto item = std::make_unique<TFaultyItem>(&Doc());
