@@ -247,6 +247,8 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       gx += info >> 16;
     }
     width = static_cast<int32_t>(gx);
+    // One advance a unit, none vertical (a request for them without advances gives none).
+    recordedOptions &= ~UINT(ETO_PDY);
     recordedAdvances = recorded.data();
   } else {
     TShapedText t;
@@ -384,9 +386,16 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
-  // Kept between calls: every hit test and caret line measures a run.
+  // Kept between calls: every hit test and caret line measures a run (a buffer grown by a long
+  // text is let go afterwards).
   thread_local std::vector<int32_t> ext;
   RVTextExtents(font, str, count, rtl, ext);
+  struct TRelease {
+    std::vector<int32_t>& Ext;
+    ~TRelease() {
+      if (Ext.capacity() > 4096) std::vector<int32_t>().swap(Ext);
+    }
+  } release{ext};
   int64_t prev = 0, shift = 0;
   int nfit = 0;
   bool stop = false;
