@@ -49,16 +49,6 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
     return;
   }
   CaretOffs = 100000;  // none found yet
-  Integer first, last;
-  GetDrawItemsOfLine(CaretDrawItemNo, first, last);
-  // The caret never stands before a list marker: a caret put on it goes after it.
-  if (first < last && IsListMarkerDrawItem(first)) {
-    if (CaretDrawItemNo == first) {
-      CaretDrawItemNo = first + 1;
-      DLOffs = GetOffsBeforeDrawItem(first + 1) - 2;
-    }
-    ++first;
-  }
   // The stops of the line before are taken again (every keystroke builds the caret line anew);
   // those left over go at the end, also when measuring fails.
   Integer used = 0;
@@ -69,6 +59,16 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
       while (Stops->Count() > Used) Stops->Delete(Stops->Count() - 1);
     }
   } trim{CharEnds.get(), used};
+  Integer first, last;
+  GetDrawItemsOfLine(CaretDrawItemNo, first, last);
+  // The caret never stands before a list marker: a caret put on it goes after it.
+  if (first < last && IsListMarkerDrawItem(first)) {
+    if (CaretDrawItemNo == first) {
+      CaretDrawItemNo = first + 1;
+      DLOffs = GetOffsBeforeDrawItem(first + 1) - 2;
+    }
+    ++first;
+  }
   auto addStop = [&](Integer X, Integer DrawItemNo, Integer Offset) {
     auto* stop = used < CharEnds->Count() ? CharEnds->Items(used) : static_cast<TRVCharPos*>(CharEnds->Add());
     stop->X = X;
