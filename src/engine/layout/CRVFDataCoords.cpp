@@ -190,9 +190,10 @@ bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& M
 }  // namespace
 
 void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
-  Positions.assign(1, 0);
-  MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas, const TRVDrawLineInfo& d,
-                                             TDrawItemTextMeasure& m) {
+  // (Without text to measure, one stop at 0; the measured stops are written once, into the
+  // caller's buffer.)
+  const bool measured = MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas,
+                                                                   const TRVDrawLineInfo& d, TDrawItemTextMeasure& m) {
     const Integer count = m.Count;
     // One entry more than the stops: implementations may write one past the last. Measured
     // straight into Positions.
@@ -213,6 +214,7 @@ void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::
     if (m.Scaled)
       for (Integer& p : Positions) p = RVFromFormatCanvas(p, true);
   });
+  if (!measured) Positions.assign(1, 0);
 }
 
 bool TCustomRVFormattedData::GetDrawItemCharRangeCoords(Integer DrawItemNo, Integer FirstChar, Integer LastChar,

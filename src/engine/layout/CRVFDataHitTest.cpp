@@ -177,14 +177,15 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
   const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetDisplayedItemParaNo(DrawItems[first]->ItemNo));
   const bool rtl = paraBiDi == rvbdRightToLeft;
   // Lines with a direction may stand in another order than their draw items: the neighbours
-  // of a draw item are those beside it on the screen.
+  // of a draw item are those beside it on the screen. Without a direction they stand in their
+  // own order.
+  const bool reorder = !FStrict && paraBiDi != rvbdUnspecified;
   std::vector<Integer> visual;
   std::vector<Integer> rank;
-  if (!FStrict) {
+  if (reorder) {
     for (Integer i = first; i <= last; ++i) visual.push_back(i);
-    if (paraBiDi != rvbdUnspecified)
-      std::stable_sort(visual.begin(), visual.end(),
-                       [&](Integer a, Integer b) { return DrawItems[a]->Left < DrawItems[b]->Left; });
+    std::stable_sort(visual.begin(), visual.end(),
+                     [&](Integer a, Integer b) { return DrawItems[a]->Left < DrawItems[b]->Left; });
     rank.resize(visual.size());
     for (size_t k = 0; k < visual.size(); ++k) rank[static_cast<size_t>(visual[k] - first)] = static_cast<Integer>(k);
   }
@@ -196,9 +197,10 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
       const Integer top = GetTransformedDItemTop(i);
       isHit = X >= d->Left && X < d->Left + d->Width && Y >= top - d->GetExtraSpaceAbove() && Y <= top + d->Height;
     } else {
-      const size_t k = static_cast<size_t>(rank[static_cast<size_t>(i - first)]);
-      const bool rightmost = k + 1 == visual.size();
-      isHit = (X >= d->Left && (rightmost || X < DrawItems[visual[k + 1]]->Left)) || (k == 0 && X < d->Left);
+      const Integer k = reorder ? rank[static_cast<size_t>(i - first)] : i - first;
+      const bool rightmost = k == last - first;
+      const Integer right = rightmost ? -1 : reorder ? visual[static_cast<size_t>(k + 1)] : i + 1;
+      isHit = (X >= d->Left && (rightmost || X < DrawItems[right]->Left)) || (k == 0 && X < d->Left);
     }
     if (isHit) hit = i;
   }
