@@ -386,33 +386,49 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
-  // Kept between calls: every hit test and caret line measures a run (a buffer grown by a long
-  // text is let go afterwards).
-  thread_local std::vector<int32_t> ext;
-  RVTextExtents(font, str, count, rtl, ext);
-  struct TRelease {
-    std::vector<int32_t>& Ext;
-    ~TRelease() {
-      if (Ext.capacity() > 4096) std::vector<int32_t>().swap(Ext);
-    }
-  } release{ext};
   int64_t prev = 0, shift = 0;
   int nfit = 0;
   bool stop = false;
-  for (int i = 0; i < count; ++i) {
-    int64_t w = ext[i] - prev;
-    prev = ext[i];
+  // Takes unit i, the units up to it X wide.
+  auto step = [&](int i, int64_t X) {
+    int64_t w = X - prev;
+    prev = X;
     if (extra != 0 && TakesExtra(str, i) && w > 0) shift += extra;
-    int64_t e = ext[i] + shift;
+    int64_t e = X + shift;
     if (dx) dx[i] = static_cast<int>(e);
     // A negative maximum sets no limit: the whole string fits.
     if (!stop && (maxExtent < 0 || e <= maxExtent))
       nfit = i + 1;
     else
       stop = true;
+  };
+  // Text that needs no shaping, as most is, is measured unit by unit straight into the answer.
+  int i = 0;
+  if (!rtl)
+    for (int64_t x = 0; i < count; ++i) {
+      const uint32_t info = RVIsSimpleTextUnit(str[i]) ? font.SimpleCharInfo(str[i]) : 0xFFFFFFFFu;
+      if (info == 0xFFFFFFFFu) break;
+      x += info >> 16;
+      step(i, x);
+    }
+  if (i < count) {
+    // Kept between calls: every hit test and caret line measures a run (a buffer grown by a long
+    // text is let go afterwards).
+    thread_local std::vector<int32_t> ext;
+    RVTextExtents(font, str, count, rtl, ext);
+    struct TRelease {
+      std::vector<int32_t>& Ext;
+      ~TRelease() {
+        if (Ext.capacity() > 4096) std::vector<int32_t>().swap(Ext);
+      }
+    } release{ext};
+    prev = shift = 0;
+    nfit = 0;
+    stop = false;
+    for (i = 0; i < count; ++i) step(i, ext[i]);
   }
   if (fit) *fit = nfit;
-  size->cx = count > 0 ? static_cast<LONG>(ext[count - 1] + shift) : 0;
+  size->cx = static_cast<LONG>(prev + shift);
   size->cy = font.Metrics().tmHeight;
   return TRUE;
 }

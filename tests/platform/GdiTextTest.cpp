@@ -144,6 +144,33 @@ TEST_F(GdiTextTest, CharacterExtraAndFit) {
   EXPECT_EQ(fit, 0);
 }
 
+TEST_F(GdiTextTest, ExtentsOfTextThatNeedsShapingAfterPlainUnits) {
+  // Plain units first, then one that needs shaping: the extents are those of the whole text
+  // shaped, with the character extra taken once per character, and end at its width.
+  const std::u16string cases[] = {u"abc\u05D0\u05D1de", u"xy\u0301z", u"plain"};
+  for (int extra : {0, 3})
+    for (const std::u16string& s : cases) {
+      SCOPED_TRACE(::testing::Message() << "extra " << extra << " length " << s.size());
+      SetTextCharacterExtra(dc, extra);
+      const int n = int(s.size());
+      std::vector<int> dx(n);
+      int fit = 0;
+      SIZE sz{};
+      ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), n, -1, &fit, dx.data(), &sz));
+      EXPECT_EQ(fit, n);
+      EXPECT_EQ(sz.cx, Width(s));
+      EXPECT_EQ(dx.back(), sz.cx);
+      for (int i = 1; i < n; ++i) EXPECT_GE(dx[i], dx[i - 1]) << i;
+      const int half = sz.cx / 2;
+      ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), n, half, &fit, dx.data(), &sz));
+      ASSERT_GT(fit, 0);
+      ASSERT_LT(fit, n);
+      EXPECT_LE(dx[fit - 1], half);
+      EXPECT_GT(dx[fit], half);
+    }
+  SetTextCharacterExtra(dc, 0);
+}
+
 TEST_F(GdiTextTest, JustifiedLineEndsAtItsWidth) {
   const std::u16string s = u"a b c";
   std::vector<int> dx(s.size());
