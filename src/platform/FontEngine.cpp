@@ -872,6 +872,21 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   }
   TKey key;
   std::memcpy(key.data(), &norm, sizeof(LOGFONTW));
+  // The fonts this thread asked for last are found without the lock: a canvas that switches
+  // between the fonts of a few text styles asks for the same few again and again.
+  struct TRecentLookup {
+    TKey Key;
+    std::shared_ptr<TFontInstance> Font;
+  };
+  thread_local std::array<TRecentLookup, 8> lookups;
+  thread_local size_t nextLookup = 0;
+  for (const TRecentLookup& r : lookups)
+    if (r.Font && r.Key == key) return r.Font;
+  auto remember = [&](const std::shared_ptr<TFontInstance>& p) {
+    lookups[nextLookup] = {key, p};
+    nextLookup = (nextLookup + 1) % lookups.size();
+    return p;
+  };
   std::lock_guard<std::mutex> g(m);
   if (cache.size() > 4096) {
     // Forget the fonts nobody holds any more.
@@ -891,10 +906,10 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   auto& slot = cache[key];
   if (auto p = slot.lock()) {
     keep(p);
-    return p;
+    return remember(p);
   }
   auto p = std::make_shared<TFontInstance>(norm);
   slot = p;
   keep(p);
-  return p;
+  return remember(p);
 }
