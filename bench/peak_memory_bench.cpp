@@ -1,10 +1,15 @@
 // Peak memory of reading big files, per byte of input: each case runs in a child process of its
 // own, which reports how far its peak resident size (getrusage) rose above what it started with.
 // Targets: the translator's files at most 4 bytes per input byte (a base file and a translation
-// of 10 million empty lines each, a translation of a million unknown identifiers), INI files at
-// most 6 (10 million empty lines) and under 8 (a million empty sections), the translator model
-// with 300,000 rows and their complete translation, read and shown in the window's list view,
-// under 6 times its base file. A case over its target is reported as an error.
+// of 10 million empty lines each, a translation of a million unknown identifiers); INI files at
+// most 6 (10 million empty lines) and under 8 (a million empty sections, a million sections of
+// one key each); the translator model with 300,000 rows and their complete translation, read and
+// shown in the window's list view, under 6 times its base file, and the model alone under 8 with
+// short rows; a text file of one 20 MB line read into a document at most 4 (its text as UTF-16
+// is 2). A component stream whose collection holds a million items of no properties is bounded
+// at 24: each such item is two bytes of stream but an object of its own (24 bytes, in a 32-byte
+// heap block) with an 8-byte slot in the collection, 20 times its stream before anything else.
+// A case over its target is reported as an error.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,14 +22,32 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
+#include "BenchDocument.h"
+#include "Classes.h"
+#include "ComponentStream.h"
 #include "IniFiles.h"
+#include "Persistent.h"
 #include "RowListModel.h"
 #include "SysUtils.h"
 #include "TranslatorModel.h"
 
 namespace fs = std::filesystem;
+
+// A component with a collection property of plain items.
+class TCollectionHolder : public TComponent {
+  RV_DECLARE_CLASS(TCollectionHolder)
+  RV_DECLARE_PUBLISHED
+ public:
+  explicit TCollectionHolder(TComponent* owner = nullptr)
+      : TComponent(owner), FItems(this, TCollectionItem::StaticClass()) {}
+  TCollection* Items() const { return const_cast<TOwnedCollection*>(&FItems); }
+  TOwnedCollection FItems;
+};
+RV_IMPLEMENT_CLASS(TCollectionHolder, TComponent)
+RV_PUBLISHED(TCollectionHolder, Prop("Items", &TCollectionHolder::Items))
 
 namespace {
 
@@ -92,7 +115,7 @@ void Report(benchmark::State& state, double inputBytes, const std::function<void
   if (perByte < 0)
     state.SkipWithError("the measuring child failed");
   else if (perByte > target)
-    state.SkipWithError("peak memory per input byte over its target");
+    state.SkipWithError(("peak memory per input byte over its target: " + std::to_string(perByte)).c_str());
 }
 
 const std::string kEmptyLines(10'000'000, '\n');
@@ -151,7 +174,7 @@ void BM_IniFileOfEmptyLines(benchmark::State& state) {
 }
 BENCHMARK(BM_IniFileOfEmptyLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A million sections, and one 50 MB header.
+// A million sections, a million sections of one key, and one 50 MB header.
 void BM_IniFileOfManySections(benchmark::State& state) {
   IniCase(state, "sections.ini", [](std::ofstream& o) {
     for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\n";
@@ -159,43 +182,109 @@ void BM_IniFileOfManySections(benchmark::State& state) {
 }
 BENCHMARK(BM_IniFileOfManySections)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+void BM_IniFileOfSectionsOfOneKey(benchmark::State& state) {
+  IniCase(state, "sectionkeys.ini", [](std::ofstream& o) {
+    for (int i = 0; i < 1'000'000; ++i) o << "[S" << i << "]\nK=V\n";
+  }, 8.0);
+}
+BENCHMARK(BM_IniFileOfSectionsOfOneKey)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_IniFileOfOneHugeHeader(benchmark::State& state) {
   IniCase(state, "header.ini", [](std::ofstream& o) { o << "[" << std::string(50'000'000, 'h') << "]\nK=v\n"; }, 6.0);
 }
 BENCHMARK(BM_IniFileOfOneHugeHeader)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_ModelOf300000Rows(benchmark::State& state) {
-  const fs::path base = Folder() / "Rows.uil";
-  const double size = MakeFile(base, [](std::ofstream& o) {
+// 300,000 rows of a base file and their complete translation (made by the two line makers),
+// read and, when shown, shown in the window's list view, laid out and painted once; the input is
+// the base file.
+void ModelCase(benchmark::State& state, const std::string& name, const std::function<void(std::ofstream&, int)>& baseLine,
+               const std::function<void(std::ofstream&, int)>& translatedLine, bool shown, double target) {
+  const fs::path base = Folder() / (name + ".uil");
+  const double size = MakeFile(base, [&](std::ofstream& o) {
     o << "\xEF\xBB\xBF" "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\n";
-    for (int i = 0; i < 300'000; ++i) o << "rvam_message_" << i << "=English text number " << i << " with a few words\r\n";
+    for (int i = 0; i < 300'000; ++i) baseLine(o, i);
   });
-  const fs::path tr = Folder() / "RowsTr.uil";
-  MakeFile(tr, [](std::ofstream& o) {
-    o << "\xEF\xBB\xBF" "EnglishLanguageName=French\r\nNativeLanguageName=Francais\r\nEnglishFile=Rows.uil\r\n\r\n";
-    for (int i = 0; i < 300'000; ++i) o << "RVAM_MESSAGE_" << i << "=Texte traduit numero " << i << "\r\n";
+  const fs::path tr = Folder() / (name + "Tr.uil");
+  MakeFile(tr, [&](std::ofstream& o) {
+    o << "\xEF\xBB\xBF" "EnglishLanguageName=French\r\nNativeLanguageName=Francais\r\nEnglishFile=" << name << ".uil\r\n\r\n";
+    for (int i = 0; i < 300'000; ++i) translatedLine(o, i);
   });
   static int argc = 1;
-  static char name[] = "peak_memory_bench";
-  static char* argv[] = {name, nullptr};
+  static char program[] = "peak_memory_bench";
+  static char* argv[] = {program, nullptr};
   Report(state, size, [&] {
     TTranslatorModel model;
     model.OpenLanguageFile(tr.u16string());
-    // The window's list view over the rows, laid out and painted once.
-    TListView view;
-    TRowListModel rows(&view);
-    view.setModel(&rows);
-    rows.SetSource(&model);
-    view.resize(1000, 600);
-    view.show();
-    QApplication::processEvents();
+    if (shown) {
+      TListView view;
+      TRowListModel rows(&view);
+      view.setModel(&rows);
+      rows.SetSource(&model);
+      view.resize(1000, 600);
+      view.show();
+      QApplication::processEvents();
+    }
     benchmark::DoNotOptimize(model.RowCount());
-  }, 6.0, [] {
+  }, target, [shown] {
+    if (!shown) return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
   });
 }
+
+void BM_ModelOf300000Rows(benchmark::State& state) {
+  ModelCase(state, "Rows",
+            [](std::ofstream& o, int i) { o << "rvam_message_" << i << "=English text number " << i << " with a few words\r\n"; },
+            [](std::ofstream& o, int i) { o << "RVAM_MESSAGE_" << i << "=Texte traduit numero " << i << "\r\n"; }, true,
+            6.0);
+}
 BENCHMARK(BM_ModelOf300000Rows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Rows of a few characters, where what each row costs beside its text counts most: the model
+// alone (the window's first showing costs a few megabytes of its own, a fifth of this input).
+void BM_ModelOf300000ShortRows(benchmark::State& state) {
+  ModelCase(state, "ShortRows", [](std::ofstream& o, int i) { o << "m" << i << "=E " << i << "\r\n"; },
+            [](std::ofstream& o, int i) { o << "M" << i << "=T " << i << "\r\n"; }, false, 8.0);
+}
+BENCHMARK(BM_ModelOf300000ShortRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "TPF0", a holder whose collection holds a million items of no properties, and the ends; read
+// from memory into a holder (the stream is made before the measuring starts).
+void BM_CollectionOfAMillionItems(benchmark::State& state) {
+  static std::string bytes;
+  auto shortString = [](const std::string& t) { return static_cast<char>(t.size()) + t; };
+  bytes = "TPF0" + shortString("TCollectionHolder") + shortString("Holder") + shortString("Items") + '\x0E';
+  for (int i = 0; i < 1'000'000; ++i) bytes += std::string("\x01\x00", 2);  // vaList, end of the item
+  bytes += std::string(3, '\0');  // end of the collection, of the properties, of the children
+  static TMemoryStream* stream = nullptr;
+  Report(state, static_cast<double>(bytes.size()), [&] {
+    TCollectionHolder holder;
+    stream->SetPosition(0);
+    ReadComponentFromStream(*stream, &holder);
+    if (holder.FItems.Count() != 1'000'000) throw std::runtime_error("items lost");
+  }, 24.0, [] {
+    stream = new TMemoryStream();
+    stream->Write(bytes.data(), static_cast<Integer>(bytes.size()));
+  });
+}
+BENCHMARK(BM_CollectionOfAMillionItems)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A text file of one 20 MB line (words and spaces), read into a document in code page 1252.
+void BM_TextFileOnOneLine(benchmark::State& state) {
+  const fs::path file = Folder() / "oneline.txt";
+  const double size = MakeFile(file, [](std::ofstream& o) {
+    std::string words;
+    for (int i = 0; i < 10'000; ++i) words += "word" + std::to_string(i % 97) + ' ';
+    while (o.tellp() < 20'000'000) o << words;
+  });
+  Report(state, size, [&] {
+    TRVStyle style;
+    TBenchRVData doc(&style);
+    if (!doc.LoadText(file.u16string(), 0, 0, false, 1252) || doc.ItemCount() != 1)
+      throw std::runtime_error("read failed");
+  }, 4.0);
+}
+BENCHMARK(BM_TextFileOnOneLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,9 @@
 // Printing the 4-million-character benchmark document (40,000 paragraphs in the six text styles,
 // Times-like 12 pt text) through the printing component to the PDF-file printer: A4 pages at 96
 // pixels per inch with margins of an inch, every page drawn and written. The pagination runs once,
-// untimed; the figure is pages per second of printing (no target yet).
+// untimed; the figures are pages per second of printing and the file's size. Target: under 5 s and
+// under 6 MB, whatever versions of the faces are installed (every run is text in an embedded face;
+// a face drawn from its file's bytes alone would be filled as outlines, a hundred times larger).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -798,9 +798,15 @@ void TStringList::AppendTo(Integer index, const UnicodeString& text) {
   Changing();
   UnicodeString& line = FList[static_cast<size_t>(index)].str;
   // Grown by half again, not doubled: most lines get one addition, and a line that gets many
-  // still costs what they add in all.
+  // still costs what they add in all. The new storage is made at that size and the line moved
+  // into it (reserve on the line itself would double its capacity whatever it is asked for).
   const size_t needed = line.size() + text.size();
-  if (needed > line.capacity()) line.reserve(std::max(needed, line.capacity() + line.capacity() / 2));
+  if (needed > line.capacity()) {
+    UnicodeString grown;
+    grown.reserve(std::max(needed, line.capacity() + line.capacity() / 2));
+    grown += line;
+    line.swap(grown);
+  }
   line += text;
   Changed();
 }

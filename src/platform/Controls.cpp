@@ -444,6 +444,10 @@ void TControl::DragDrop(TObject* Source, Integer X, Integer Y) {
   if (OnDragDrop) OnDragDrop(this, Source, X, Y);
 }
 
+void TControl::DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+  if (OnDragOver) OnDragOver(this, Source, X, Y, State, Accept);
+}
+
 void TControl::DoEndDrag(TObject* Target, Integer X, Integer Y) {
   if (OnEndDrag) OnEndDrag(this, Target, X, Y);
 }

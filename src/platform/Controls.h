@@ -105,6 +105,9 @@ using TKeyPressEvent = std::function<void(TObject* Sender, Char& Key)>;
 using TGestureEvent = std::function<void(TObject* Sender, const TGestureEventInfo& EventInfo, bool& Handled)>;
 using TContextPopupEvent = std::function<void(TObject* Sender, TPoint MousePos, bool& Handled)>;
 using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y)>;
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent =
+    std::function<void(TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept)>;
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, Integer X, Integer Y)>;
 
 // The shift state of a mouse message's key flags (MK_), with Alt from the keyboard state.
@@ -231,6 +234,13 @@ class TControl : public TComponent {
   TDragDropEvent OnDragDrop;
   TEndDragEvent OnEndDrag;
   virtual void DragDrop(TObject* Source, Integer X, Integer Y);
+  // A drag from the desktop entering, moving over (X, Y: client coordinates) or leaving the
+  // control's window; Source is the drag's data object (an IDataObject). Accept comes in as the
+  // answer of the window's drop target (false without one); OnDragOver may turn it to false,
+  // and the window then refuses the drop at that point (a drop the target refuses stays
+  // refused). Without OnDragOver the target's answer stands.
+  TDragOverEvent OnDragOver;
+  virtual void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept);
 
  protected:
   friend class TWinControl;

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "SysUtils.h"
 
@@ -219,6 +221,126 @@ void TFontFace::ReadTables() {
   } else {
     FWeightedAvg = DesignAdvance(GlyphOf('x'));
   }
+}
+
+std::string TFontFace::TableData(const char* tag) const {
+  if (!FHbFace || !tag || std::strlen(tag) != 4) return std::string();
+  TTable t(FHbFace, tag);
+  return std::string(reinterpret_cast<const char*>(t.R.p), t.R.size);
+}
+
+namespace {
+
+void PutU16(std::string& out, uint32_t v) {
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+  out.push_back(static_cast<char>(v & 0xFF));
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  PutU16(out, v >> 16);
+  PutU16(out, v & 0xFFFF);
+}
+
+void SetU32(std::string& out, size_t at, uint32_t v) {
+  for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>((v >> (24 - 8 * k)) & 0xFF);
+}
+
+uint32_t TableChecksum(const std::string& data, size_t from, size_t length) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < length; i += 4) {
+    uint32_t word = 0;
+    for (size_t k = 0; k < 4; ++k)
+      word = (word << 8) | (i + k < length ? static_cast<uint8_t>(data[from + i + k]) : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+// A naming table of the given names (Windows platform, Unicode, US English), by name number.
+std::string NameTable(const std::vector<std::pair<uint16_t, UnicodeString>>& names) {
+  std::string records, strings;
+  for (const auto& [id, text] : names) {
+    // A name record's offset and length are 16-bit.
+    const size_t bytes = std::min<size_t>(text.size(), 0x7FFF) * 2;
+    if (bytes == 0 || strings.size() + bytes > 0xFFFF) continue;
+    PutU16(records, 3);
+    PutU16(records, 1);
+    PutU16(records, 0x409);
+    PutU16(records, id);
+    PutU16(records, static_cast<uint32_t>(bytes));
+    PutU16(records, static_cast<uint32_t>(strings.size()));
+    for (size_t i = 0; i < bytes / 2; ++i) PutU16(strings, text[i]);
+  }
+  const uint32_t count = static_cast<uint32_t>(records.size() / 12);
+  std::string table;
+  PutU16(table, 0);
+  PutU16(table, count);
+  PutU16(table, 6 + 12 * count);
+  return table + records + strings;
+}
+
+}  // namespace
+
+std::string TFontFace::DataUnderFamily(const UnicodeString& family) const {
+  if (!FHbFace || family.empty()) return std::string();
+  unsigned count = hb_face_get_table_tags(FHbFace, 0, nullptr, nullptr);
+  std::vector<hb_tag_t> tags(count);
+  hb_face_get_table_tags(FHbFace, 0, &count, tags.data());
+  tags.resize(count);
+  std::sort(tags.begin(), tags.end());
+  const hb_tag_t nameTag = HB_TAG('n', 'a', 'm', 'e');
+  if (std::find(tags.begin(), tags.end(), nameTag) == tags.end()) {
+    tags.push_back(nameTag);
+    std::sort(tags.begin(), tags.end());
+  }
+  // The names a font library finds a face by: the new family, the face's own style; the
+  // typographic and WWS families, which would name the old family again, are left out.
+  const UnicodeString style = StyleName.empty() ? UnicodeString(u"Regular") : StyleName;
+  const UnicodeString postscript = FaceName(FHbFace, HB_OT_NAME_ID_POSTSCRIPT_NAME);
+  const std::string names = NameTable({{HB_OT_NAME_ID_FONT_FAMILY, family},
+                                       {HB_OT_NAME_ID_FONT_SUBFAMILY, style},
+                                       {HB_OT_NAME_ID_UNIQUE_ID, family + u" " + style},
+                                       {HB_OT_NAME_ID_FULL_NAME, family + u" " + style},
+                                       {HB_OT_NAME_ID_POSTSCRIPT_NAME, postscript}});
+  const bool cff = std::find(tags.begin(), tags.end(), HB_TAG('C', 'F', 'F', ' ')) != tags.end() ||
+                   std::find(tags.begin(), tags.end(), HB_TAG('C', 'F', 'F', '2')) != tags.end();
+  const uint32_t numTables = static_cast<uint32_t>(tags.size());
+  uint32_t power = 1, log2 = 0;
+  while (power * 2 <= numTables) {
+    power *= 2;
+    ++log2;
+  }
+  std::string out;
+  PutU32(out, cff ? HB_TAG('O', 'T', 'T', 'O') : 0x00010000u);
+  PutU16(out, numTables);
+  PutU16(out, power * 16);
+  PutU16(out, log2);
+  PutU16(out, numTables * 16 - power * 16);
+  const size_t directory = out.size();
+  out.resize(directory + 16 * static_cast<size_t>(numTables));
+  for (uint32_t k = 0; k < numTables; ++k) {
+    std::string data;
+    if (tags[k] == nameTag) {
+      data = names;
+    } else {
+      hb_blob_t* blob = hb_face_reference_table(FHbFace, tags[k]);
+      unsigned size = 0;
+      const char* bytes = hb_blob_get_data(blob, &size);
+      data.assign(bytes ? bytes : "", bytes ? size : 0);
+      hb_blob_destroy(blob);
+    }
+    // Tables begin on four-byte boundaries; a file beyond 32-bit offsets is no font.
+    const size_t offset = out.size();
+    if (offset + data.size() > 0xFFFFFFF0u) return std::string();
+    out += data;
+    out.resize((out.size() + 3) & ~size_t(3), '\0');
+    const size_t record = directory + 16 * static_cast<size_t>(k);
+    SetU32(out, record, tags[k]);
+    SetU32(out, record + 4, TableChecksum(out, offset, data.size()));
+    SetU32(out, record + 8, static_cast<uint32_t>(offset));
+    SetU32(out, record + 12, static_cast<uint32_t>(data.size()));
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------

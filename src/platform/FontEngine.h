@@ -82,6 +82,14 @@ class TFontFace {
   // font lacks one of those letters.
   double WeightedAverageWidth() const { return FWeightedAvg; }
 
+  // The bytes of one of the face's tables (tag of four characters); empty when it has none.
+  std::string TableData(const char* tag) const;
+  // The face as a font file of its own (a face of a collection taken out of it) under the given
+  // family: its glyphs, metrics and every table but the names as they are, its style and
+  // PostScript names kept. A library that knows fonts by family and style only can then be
+  // handed this very face next to another version of the same family.
+  std::string DataUnderFamily(const UnicodeString& family) const;
+
  private:
   void ReadTables();
   bool FValid = false;

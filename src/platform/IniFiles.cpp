@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -102,6 +103,10 @@ void ReplaceFile(const UnicodeString& fileName, const std::string& bytes) {
 // blank lines and comments cost only their characters and a key a few bytes more. Lines made or
 // changed since are strings of their own. Lines that are neither section headers nor keys are
 // kept untouched; a key line keeps everything up to its "=" when its value is replaced.
+// A section of a few keys, as read, keeps its lines in one list that all such sections share
+// and is searched line by line; a section of more keys, and one whose lines are added or
+// deleted, gets a list and a key index of its own. A file of many small sections then costs
+// little more than its text.
 
 namespace {
 using TView = std::u16string_view;
@@ -211,6 +216,9 @@ class TIniDocument {
     std::vector<size_t>().swap(FFree);
     FPreamble = TBody{};
     std::vector<TSection>().swap(FSections);
+    std::vector<TLine>().swap(FLines);
+    std::vector<TLine>().swap(FCur);
+    FCurKeys = 0;
     FSectionIndex.Clear();
   }
 
@@ -224,15 +232,34 @@ class TIniDocument {
     if (bom) bytes.erase(0, bom);
     FText = enc->GetString(bytes);
     std::string().swap(bytes);  // the bytes go before the lines are taken apart
-    // Two passes: the sections are counted first, so that their list and index are made at
-    // their size once instead of growing by doubling (a file of many small sections would
-    // otherwise hold the old and the new list at once).
-    size_t sections = 0;
-    ForEachTextLine([&](size_t start, size_t len) { sections += IsSectionHeader(TView(FText).substr(start, len)); });
+    // Two passes: the sections and the lines of the small ones are counted first, so that
+    // their lists and index are made at their size once instead of growing by doubling (a file
+    // of many small sections would otherwise hold the old and the new lists at once).
+    size_t sections = 0, sharedLines = 0, lines = 0, keys = 0;
+    bool inSection = false, runOpen = false;
+    ForEachTextLine([&](size_t start, size_t len) {
+      const TView t = TView(FText).substr(start, len);
+      if (IsSectionHeader(t)) {
+        if (inSection && keys <= kSmallSectionKeys) sharedLines += lines;
+        ++sections;
+        inSection = true;
+        lines = keys = 0;
+        runOpen = false;
+      } else if (inSection && KeyValueStart(t) >= 0) {
+        ++lines;
+        ++keys;
+        runOpen = false;
+      } else if (inSection && !runOpen) {
+        ++lines;
+        runOpen = true;
+      }
+    });
+    if (inSection && keys <= kSmallSectionKeys) sharedLines += lines;
     FSections.reserve(sections);
     FSectionIndex.Reserve(sections);
+    FLines.reserve(sharedLines);
     ForEachTextLine([&](size_t start, size_t len) { AddLine(start, len, false); });
-    FRunOpen = false;
+    EndReading();
   }
 
   // Lines given one by one (a string list): a line that holds a line break itself stays one line.
@@ -247,7 +274,7 @@ class TIniDocument {
       FText += u'\n';
       AddLine(start, l.size(), HasLineBreak(l));
     }
-    FRunOpen = false;
+    EndReading();
   }
 
   std::string GetBytes() const {
@@ -298,10 +325,10 @@ class TIniDocument {
 
   bool Read(const UnicodeString& section, const UnicodeString& ident, UnicodeString& value) const {
     const TSection* s = FindSection(section);
-    if (!s || !s->body) return false;
-    int64_t i = FindKey(*s->body, Fold(TrimView(ident)));
+    if (!s) return false;
+    int64_t i = FindKey(*s, Fold(TrimView(ident)));
     if (i < 0) return false;
-    const TLine& l = s->body->lines[static_cast<size_t>(i)];
+    const TLine& l = LinesOf(*s)[static_cast<size_t>(i)];
     value = UnicodeString(Text(l).substr(static_cast<size_t>(l.value)));
     return true;
   }
@@ -321,29 +348,28 @@ class TIniDocument {
     TSection* s = FindSection(section);
     if (!s) {
       // A new section goes to the end, after a blank line that sets it apart.
-      TBody& last = FSections.empty() ? FPreamble : Body(FSections.back());
       TView lastLine;
-      bool any = LastLine(last, lastLine);
+      bool any = FSections.empty() ? LastLine(FPreamble.lines, lastLine) : LastLine(LinesOf(FSections.back()), lastLine);
       if (!any && !FSections.empty()) {
         lastLine = Text(FSections.back().header);
         any = true;
       }
-      if (any && !TrimView(lastLine).empty()) last.lines.push_back(TLine{Own(UnicodeString()), 0, kRun});
+      if (any && !TrimView(lastLine).empty()) {
+        TBody& last = FSections.empty() ? FPreamble : OwnBody(FSections.back());
+        last.lines.push_back(TLine{Own(UnicodeString()), 0, kRun});
+      }
       // Names are found trimmed (as a header read from a file is), so the new one is kept so.
       UnicodeString name = Trim(section);
       TSection added;
       added.header = TLine{Own(u"[" + name + u"]"), 0, kRun};
-      added.nameOff = 1;
-      added.nameLen = static_cast<uint32_t>(name.size());
       FSections.push_back(std::move(added));
       FSectionIndex.Add(HashOf(Fold(name)), static_cast<uint32_t>(FSections.size() - 1));
       s = &FSections.back();
     }
-    TBody& body = Body(*s);
     UnicodeString folded = Fold(key);
-    int64_t found = FindKey(body, folded);
+    int64_t found = FindKey(*s, folded);
     if (found >= 0) {
-      TLine& l = body.lines[static_cast<size_t>(found)];
+      TLine& l = LinesOf(*s)[static_cast<size_t>(found)];
       if (l.pos & kOwnedBit) {
         UnicodeString& text = FOwned[l.pos & ~kOwnedBit];
         text.resize(static_cast<size_t>(l.value));
@@ -359,6 +385,7 @@ class TIniDocument {
     // A new key goes right after the last key of the section, ahead of the blank lines and
     // comments that lead to the next section. Only lines that are no keys follow it, so no
     // indexed line moves.
+    TBody& body = OwnBody(*s);
     const size_t at = body.lastKey < 0 ? 0 : static_cast<size_t>(body.lastKey) + 1;
     body.lines.insert(body.lines.begin() + static_cast<std::ptrdiff_t>(at),
                       TLine{Own(key + u"=" + value), 0, static_cast<int32_t>(key.size()) + 1});
@@ -368,14 +395,14 @@ class TIniDocument {
 
   void KeyNames(const UnicodeString& section, std::vector<UnicodeString>& names, bool withValues) const {
     const TSection* s = FindSection(section);
-    if (!s || !s->body) return;
-    const TBody& body = *s->body;
-    for (size_t i = 0; i < body.lines.size(); ++i) {
-      const TLine& l = body.lines[i];
+    if (!s) return;
+    const std::span<const TLine> lines = LinesOf(*s);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const TLine& l = lines[i];
       if (l.value < 0) continue;
       TView text = Text(l);
       TView key = KeyOf(l);
-      if (FindKey(body, Fold(key)) != static_cast<int64_t>(i)) continue;  // a repeated key
+      if (FindKey(*s, Fold(key)) != static_cast<int64_t>(i)) continue;  // a repeated key
       UnicodeString name(key);
       if (withValues) {
         name += u'=';
@@ -404,8 +431,7 @@ class TIniDocument {
         continue;
       }
       Release(s.header.pos);
-      if (s.body)
-        for (const TLine& l : s.body->lines) Release(l.pos);
+      for (const TLine& l : LinesOf(s)) Release(l.pos);
     }
     FSections.swap(kept);
     FSectionIndex.Clear();
@@ -420,11 +446,11 @@ class TIniDocument {
   // many lines have gone, so that each deletion costs the same whatever the section's size.
   bool DeleteKey(const UnicodeString& section, const UnicodeString& ident) {
     TSection* s = FindSection(section);
-    if (!s || !s->body) return false;
-    TBody& body = *s->body;
+    if (!s) return false;
     const UnicodeString folded = Fold(TrimView(ident));
-    const int64_t found = FindKey(body, folded);
+    const int64_t found = FindKey(*s, folded);
     if (found < 0) return false;
+    TBody& body = OwnBody(*s);
     const uint32_t hash = HashOf(folded);
     const size_t at = static_cast<size_t>(found);
     body.keys.Remove(hash, static_cast<uint32_t>(at));
@@ -461,6 +487,8 @@ class TIniDocument {
     uint32_t len = 0;  // length in FText (owned strings have their own)
     int32_t value = kRun;  // a key line: where its value starts (after the "="); else the kind
   };
+  // Sections of at most this many keys, as read, keep their lines in FLines.
+  static constexpr size_t kSmallSectionKeys = 8;
   struct TBody {
     std::vector<TLine> lines;
     THashIndex keys;       // the first line of each key
@@ -470,8 +498,8 @@ class TIniDocument {
   };
   struct TSection {
     TLine header;
-    uint32_t nameOff = 0, nameLen = 0;  // the name inside the header line
-    std::unique_ptr<TBody> body;        // made with the section's first line
+    uint32_t first = 0, count = 0;  // its lines in FLines, while it has no body
+    std::unique_ptr<TBody> body;    // its own lines and key index
   };
 
   TView Text(const TLine& l) const {
@@ -479,7 +507,11 @@ class TIniDocument {
     return TView(FText).substr(static_cast<size_t>(l.pos), l.len);
   }
   TView KeyOf(const TLine& l) const { return TrimView(Text(l).substr(0, static_cast<size_t>(l.value - 1))); }
-  TView NameOf(const TSection& s) const { return Text(s.header).substr(s.nameOff, s.nameLen); }
+  // The name inside the brackets, trimmed (a header made here holds a trimmed name already).
+  TView NameOf(const TSection& s) const {
+    const TView trimmed = TrimView(Text(s.header));
+    return TrimView(trimmed.substr(1, trimmed.size() - 2));
+  }
 
   uint64_t Own(UnicodeString&& text) {
     size_t slot;
@@ -500,14 +532,53 @@ class TIniDocument {
     FFree.push_back(slot);
   }
 
-  static TBody& Body(TSection& s) {
-    if (!s.body) s.body = std::make_unique<TBody>();
+  std::span<TLine> LinesOf(TSection& s) {
+    if (s.body) return s.body->lines;
+    return std::span<TLine>(FLines).subspan(s.first, s.count);
+  }
+  std::span<const TLine> LinesOf(const TSection& s) const {
+    if (s.body) return s.body->lines;
+    return std::span<const TLine>(FLines).subspan(s.first, s.count);
+  }
+
+  // The section's own lines and index, made from its shared lines on first need.
+  TBody& OwnBody(TSection& s) {
+    if (!s.body) {
+      auto body = std::make_unique<TBody>();
+      const std::span<const TLine> lines = LinesOf(s);
+      body->lines.assign(lines.begin(), lines.end());
+      IndexKeys(*body);
+      s.body = std::move(body);
+      s.first = s.count = 0;
+    }
     return *s.body;
+  }
+
+  // Whether a key as it stands in a line has the folded name, without making a folded copy of
+  // an ASCII key.
+  static bool SameKey(TView key, const UnicodeString& folded) {
+    for (Char c : key)
+      if (c > 127) return Fold(key) == folded;
+    if (key.size() != folded.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+      const Char c = key[i];
+      if ((c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c) != folded[i]) return false;
+    }
+    return true;
   }
 
   int64_t FindKey(const TBody& body, const UnicodeString& folded) const {
     return body.keys.Find(HashOf(folded),
                           [&](uint32_t i) { return Fold(KeyOf(body.lines[i])) == folded; });
+  }
+  // The first line of the key in the section: through the index, or line by line in a small
+  // section.
+  int64_t FindKey(const TSection& s, const UnicodeString& folded) const {
+    if (s.body) return FindKey(*s.body, folded);
+    const std::span<const TLine> lines = LinesOf(s);
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].value >= 0 && SameKey(KeyOf(lines[i]), folded)) return static_cast<int64_t>(i);
+    return -1;
   }
   int64_t FindSectionIndex(const UnicodeString& folded) const {
     return FSectionIndex.Find(HashOf(folded), [&](uint32_t i) { return Fold(NameOf(FSections[i])) == folded; });
@@ -520,10 +591,10 @@ class TIniDocument {
     return const_cast<TSection*>(static_cast<const TIniDocument*>(this)->FindSection(section));
   }
 
-  // The last line the body writes, if it writes any.
-  bool LastLine(const TBody& body, TView& line) const {
-    for (size_t i = body.lines.size(); i-- > 0;) {
-      const TLine& l = body.lines[i];
+  // The last line that lines write, if they write any.
+  bool LastLine(std::span<const TLine> lines, TView& line) const {
+    for (size_t i = lines.size(); i-- > 0;) {
+      const TLine& l = lines[i];
       if (l.value == kGone) continue;
       TView t = Text(l);
       if (l.value == kRun) {
@@ -564,38 +635,56 @@ class TIniDocument {
     const TView t = TView(FText).substr(start, len);
     const TView trimmed = TrimView(t);
     if (IsSectionHeader(t)) {
+      EndSection();
       const TView inner = TrimView(trimmed.substr(1, trimmed.size() - 2));
       TSection s;
       s.header = TLine{start, static_cast<uint32_t>(len), kRun};
-      s.nameOff = static_cast<uint32_t>(inner.data() - t.data());
-      s.nameLen = static_cast<uint32_t>(inner.size());
       FSections.push_back(std::move(s));
       UnicodeString folded = Fold(inner);
       if (FindSectionIndex(folded) < 0) FSectionIndex.Add(HashOf(folded), static_cast<uint32_t>(FSections.size() - 1));
       FRunOpen = false;
       return;
     }
-    TBody& body = FSections.empty() ? FPreamble : Body(FSections.back());
+    // The lines of the section being read gather in FCur until its end decides where they go.
+    std::vector<TLine>& lines = FSections.empty() ? FPreamble.lines : FCur;
     const int32_t value = FSections.empty() ? -1 : KeyValueStart(t);
     if (value >= 0) {
-      const size_t at = body.lines.size();
-      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), value});
-      body.lastKey = static_cast<int64_t>(at);
-      UnicodeString folded = Fold(KeyOf(body.lines.back()));
-      if (FindKey(body, folded) < 0)
-        body.keys.Add(HashOf(folded), static_cast<uint32_t>(at));
-      else
-        ++body.repeats;
+      lines.push_back(TLine{start, static_cast<uint32_t>(len), value});
+      ++FCurKeys;
       FRunOpen = false;
     } else if (verbatim) {
-      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), kVerbatim});
+      lines.push_back(TLine{start, static_cast<uint32_t>(len), kVerbatim});
       FRunOpen = false;
-    } else if (FRunOpen && start + len - body.lines.back().pos <= UINT32_MAX) {
-      body.lines.back().len = static_cast<uint32_t>(start + len - body.lines.back().pos);
+    } else if (FRunOpen && start + len - lines.back().pos <= UINT32_MAX) {
+      lines.back().len = static_cast<uint32_t>(start + len - lines.back().pos);
     } else {
-      body.lines.push_back(TLine{start, static_cast<uint32_t>(len), kRun});
+      lines.push_back(TLine{start, static_cast<uint32_t>(len), kRun});
       FRunOpen = true;
     }
+  }
+
+  // The lines of the section just read join the shared lines, or, for a section of many keys,
+  // become its own with an index.
+  void EndSection() {
+    if (FSections.empty()) return;
+    TSection& s = FSections.back();
+    if (FCurKeys <= kSmallSectionKeys && FLines.size() + FCur.size() <= UINT32_MAX) {
+      s.first = static_cast<uint32_t>(FLines.size());
+      s.count = static_cast<uint32_t>(FCur.size());
+      FLines.insert(FLines.end(), FCur.begin(), FCur.end());
+      FCur.clear();
+    } else {
+      s.body = std::make_unique<TBody>();
+      s.body->lines.swap(FCur);
+      IndexKeys(*s.body);
+    }
+    FCurKeys = 0;
+  }
+
+  void EndReading() {
+    EndSection();
+    std::vector<TLine>().swap(FCur);
+    FRunOpen = false;
   }
 
   // Where the value of a key line starts, or -1 for a line that is no key (blank, a comment, no
@@ -616,9 +705,18 @@ class TIniDocument {
     for (const TLine& l : body.lines)
       if (l.value != kGone) lines.push_back(l);
     body.lines.swap(lines);
+    body.gone = 0;
+    IndexKeys(body);
+  }
+
+  // Indexes the first line of every key (the body holds no deleted lines).
+  void IndexKeys(TBody& body) {
     body.keys.Clear();
-    body.gone = body.repeats = 0;
+    body.repeats = 0;
     body.lastKey = -1;
+    size_t keys = 0;
+    for (const TLine& l : body.lines) keys += l.value >= 0;
+    body.keys.Reserve(keys);
     for (size_t i = 0; i < body.lines.size(); ++i) {
       if (body.lines[i].value < 0) continue;
       body.lastKey = static_cast<int64_t>(i);
@@ -631,8 +729,8 @@ class TIniDocument {
   }
 
   template <typename F>
-  void ForEachBodyLine(const TBody& body, F& f) const {
-    for (const TLine& l : body.lines) {
+  void ForEachBodyLine(std::span<const TLine> lines, F& f) const {
+    for (const TLine& l : lines) {
       if (l.value == kGone) continue;
       TView t = Text(l);
       if (l.value != kRun) {
@@ -654,10 +752,10 @@ class TIniDocument {
 
   template <typename F>
   void ForEachLine(F&& f) const {
-    ForEachBodyLine(FPreamble, f);
+    ForEachBodyLine(FPreamble.lines, f);
     for (const TSection& s : FSections) {
       f(Text(s.header));
-      if (s.body) ForEachBodyLine(*s.body, f);
+      ForEachBodyLine(LinesOf(s), f);
     }
   }
 
@@ -673,6 +771,9 @@ class TIniDocument {
   std::vector<size_t> FFree;           // owned slots free for reuse
   TBody FPreamble;                     // lines before the first section (never keys)
   std::vector<TSection> FSections;
+  std::vector<TLine> FLines;           // the lines of the small sections, in file order
+  std::vector<TLine> FCur;             // while reading: the lines of the section being read
+  size_t FCurKeys = 0;                 // while reading: the key lines among them
   THashIndex FSectionIndex;            // the first section of each name
   bool FRunOpen = false;               // while reading: the last line added may grow
   TEncoding* FEncoding = nullptr;      // nullptr: a new text, written as UTF-8

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1099,4 +1101,20 @@ std::string ReadFileBytes(const UnicodeString& fileName) {
   ::close(fd);
   data.resize(used);
   return data;
+}
+
+void AdviseLargePages(void* buffer, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr size_t kLargePage = size_t(2) << 20;
+  if (!buffer || bytes < 2 * kLargePage) return;
+  const long small = ::sysconf(_SC_PAGESIZE);
+  const uintptr_t page = small > 0 ? static_cast<uintptr_t>(small) : 4096;
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~(page - 1);
+  // Advice only: a system that declines it fills the buffer as before.
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+  (void)bytes;
+#endif
 }

@@ -171,3 +171,7 @@ UnicodeString LastSysErrorMessage();
 void WriteFileAtomically(const UnicodeString& fileName, const std::string& bytes, bool flush = true);
 // Reads the whole file; raises EFOpenError when it cannot be opened, EReadError on read failure.
 std::string ReadFileBytes(const UnicodeString& fileName);
+// Tells the system that a big buffer about to be filled may be given large pages: filling
+// hundreds of megabytes a small page at a time costs far more, in a virtual machine above all.
+// Nothing for buffers under a few megabytes, or where the system has no such pages.
+void AdviseLargePages(void* buffer, size_t bytes);

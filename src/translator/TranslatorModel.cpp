@@ -14,6 +14,26 @@ constexpr Integer kHeaderLines = 5;
 // non-ASCII ones matching too.
 UnicodeString IdKey(const UnicodeString& id) { return AnsiUpperCase(id); }
 
+// The rows a base file will give: its lines after the header that hold more than blanks,
+// counted on the bytes. Exact for UTF-8 and the single-byte pages (a byte of a character above
+// ASCII is above the blanks, and CR and LF bytes only end lines); another encoding gives an
+// estimate, which only sizes the row list.
+Integer CountBaseRows(const std::string& bytes) {
+  Integer lines = 0, rows = 0;
+  bool filled = false;
+  for (size_t i = 0, n = bytes.size(); i < n; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c != '\r' && c != '\n') {
+      filled = filled || c > ' ';
+      continue;
+    }
+    if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+    rows += lines++ >= kHeaderLines && filled;
+    filled = false;
+  }
+  return rows + (lines >= kHeaderLines && filled);
+}
+
 }  // namespace
 
 void SplitDataLine(const UnicodeString& line, UnicodeString& id, UnicodeString& english, UnicodeString& native) {
@@ -83,6 +103,9 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
   Integer lineCount = 0;
   {
     const std::string bytes = ReadFileBytes(fileName);
+    // The list is made at its size at once: grown by doubling, it would hold the old and the
+    // new list at each step, and cutting it to its size at the end would copy it once more.
+    rows->SetCapacity(CountBaseRows(bytes));
     ForEachTextLine(bytes, nullptr, [&](UnicodeString& line) {
       if (lineCount < kHeaderLines) {
         header[lineCount++] = std::move(line);
@@ -98,7 +121,7 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     Error(Format(SNotALanguageFile, {fileName}));
     return false;
   }
-  rows->SetCapacity(rows->Count());  // the list grew by doubling; what it did not use goes
+  if (rows->Capacity() > rows->Count()) rows->SetCapacity(rows->Count());  // an estimate too high
   EnglishName = englishName;
   NativeName = nativeName.empty() ? englishName : nativeName;
   if (filetype == ftLanguageCode) {
@@ -121,8 +144,9 @@ namespace {
 class TRowIndex {
  public:
   explicit TRowIndex(const TStringList& rows) : FRows(rows) {
+    // At most two slots in three used: probing stays short and the table costs about 6 bytes a row.
     size_t want = 16;
-    while (want < static_cast<size_t>(rows.Count()) * 2) want *= 2;
+    while (want < static_cast<size_t>(rows.Count()) * 3 / 2) want *= 2;
     FSlots.assign(want, kEmpty);
     for (Integer i = 0; i < rows.Count(); ++i) {
       const UnicodeString& row = rows.Ref(i);

@@ -15,11 +15,20 @@ struct TableDigest {
 };
 #include "CodePageDigests.inc"
 
-const Cardinal kSingleBytePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 10000};
-// Single-byte pages that iconv converts for us (no table of our own).
-const Cardinal kIconvSingleBytePages[] = {437, 850, 10000};
+const Cardinal kSingleBytePages[] = {874,  1250, 1251, 1252,  1253,  1254, 1255,
+                                     1256, 1257, 1258, 437, 850, 10000, 10007, 10029};
+// Single-byte pages that iconv converts for us (no table of our own), among them the Mac pages
+// that glibc's iconv has.
+const Cardinal kIconvSingleBytePages[] = {437, 850, 10000, 10007, 10029};
 
-std::string IconvName(Cardinal cp) { return cp == 10000 ? "MACINTOSH" : "CP" + std::to_string(cp); }
+std::string IconvName(Cardinal cp) {
+  switch (cp) {
+    case 10000: return "MACINTOSH";
+    case 10007: return "MAC-CYRILLIC";
+    case 10029: return "MAC-CENTRALEUROPE";
+    default: return "CP" + std::to_string(cp);
+  }
+}
 
 // iconv's own answer, or false when it refuses the input.
 bool IconvDecode(Cardinal cp, const std::string& in, UnicodeString& out) {

@@ -150,7 +150,7 @@ class TRecordingTarget : public TInterfacedObject, public IDropTarget {
   }
   HRESULT DragOver(DWORD, POINTL, DWORD* effect) override {
     Calls.push_back("over");
-    *effect = DROPEFFECT_NONE;
+    *effect &= OverEffect;
     return S_OK;
   }
   HRESULT DragLeave() override {
@@ -184,16 +184,24 @@ class TRecordingTarget : public TInterfacedObject, public IDropTarget {
   bool HasBitmap = false;
   DWORD Keys = 0;
   POINTL At;
+  DWORD OverEffect = DROPEFFECT_NONE;  // what a move over the window takes
 };
 
-TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
+// A control on a shown form.
+TLogControl* ShownControl(std::unique_ptr<TForm>& Form) {
   RVEnsureGuiApplication();
-  auto form = std::make_unique<TForm>();
-  form->SetBounds(0, 0, 300, 200);
-  auto* c = new TLogControl(form.get());
-  c->SetParent(form.get());
+  Form = std::make_unique<TForm>();
+  Form->SetBounds(0, 0, 300, 200);
+  auto* c = new TLogControl(Form.get());
+  c->SetParent(Form.get());
   c->SetBounds(10, 10, 200, 100);
-  form->Show();
+  Form->Show();
+  return c;
+}
+
+TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
+  std::unique_ptr<TForm> form;
+  TLogControl* c = ShownControl(form);
   QWidget* client = c->Widget()->Client;
   QMimeData mime;
   mime.setData(QStringLiteral("application/x-vazeveda-format"), QByteArray("\x02\0\0\0ab", 6));
@@ -246,6 +254,58 @@ TEST(DataTransferTest, DropsFromQtReachTheRegisteredTarget) {
   c->DestroyHandle();
   EXPECT_EQ(RVRegisteredDropTarget(h), nullptr);
   EXPECT_EQ(target->RefCount(), 1);
+  target->Release();
+}
+
+// The control of a window with a drop target hears of a drag entering, moving and leaving, at
+// points of its client area, with the target's answer, and may refuse a drop there; a drop the
+// target refuses stays refused. Without a handler the target's answer stands.
+TEST(DataTransferTest, TheControlHearsOfADragAndMayRefuseIt) {
+  std::unique_ptr<TForm> form;
+  TLogControl* c = ShownControl(form);
+  QWidget* client = c->Widget()->Client;
+  auto* target = new TRecordingTarget();
+  target->AddRef();
+  target->OverEffect = DROPEFFECT_COPY;
+  ASSERT_EQ(RegisterDragDrop(c->Handle(), target), S_OK);
+  std::vector<std::string> heard;
+  bool refuse = false;
+  c->OnDragOver = [&](TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) {
+    EXPECT_EQ(Sender, c);
+    EXPECT_NE(dynamic_cast<IDataObject*>(Source), nullptr);
+    heard.push_back(std::to_string(State) + " " + std::to_string(X) + "," + std::to_string(Y) + " " +
+                    (Accept ? "yes" : "no"));
+    if (refuse) Accept = false;
+  };
+  QMimeData mime;
+  mime.setText(QStringLiteral("dragged"));
+  auto move = [&](QPoint P) {
+    QDragMoveEvent e(P, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &e);
+    return e.isAccepted();
+  };
+  QDragEnterEvent enter(QPoint(5, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(client, &enter);
+  EXPECT_TRUE(move(QPoint(20, 30)));
+  refuse = true;
+  EXPECT_FALSE(move(QPoint(21, 31)));
+  refuse = false;
+  target->OverEffect = DROPEFFECT_NONE;
+  EXPECT_FALSE(move(QPoint(22, 32)));
+  QDragLeaveEvent leave;
+  QApplication::sendEvent(client, &leave);
+  ASSERT_EQ(heard.size(), 5u);
+  EXPECT_EQ(heard[0], std::to_string(dsDragEnter) + " 5,6 yes");
+  EXPECT_EQ(heard[1], std::to_string(dsDragMove) + " 20,30 yes");
+  EXPECT_EQ(heard[2], std::to_string(dsDragMove) + " 21,31 yes");
+  EXPECT_EQ(heard[3], std::to_string(dsDragMove) + " 22,32 no");
+  EXPECT_EQ(heard[4].substr(0, 2), std::to_string(dsDragLeave) + " ");
+  c->OnDragOver = nullptr;
+  target->OverEffect = DROPEFFECT_COPY;
+  QDragEnterEvent again(QPoint(5, 6), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(client, &again);
+  EXPECT_TRUE(move(QPoint(23, 33)));
+  c->DestroyHandle();
   target->Release();
 }
 

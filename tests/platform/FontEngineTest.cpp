@@ -1,7 +1,11 @@
-// Font matching, metrics from the font tables and the shaper's clusters and order.
+// Font matching, metrics from the font tables, faces copied under a family of their own, and the
+// shaper's clusters and order.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -484,4 +488,38 @@ TEST(FontEngine, FamiliesInstalledAlsoInUnreadableFormatsMatchTheirReadableFaces
       }
     }
   }
+}
+
+// A face copied into a font file of its own under another family reads back as the same face
+// under that family: style, glyphs, advances and every table but the names alike. A TrueType and
+// a CFF face.
+TEST(FontEngine, AFaceCopiedUnderAFamilyOfItsOwnIsTheSameFaceUnderThatFamily) {
+  const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+  int n = 0;
+  for (const char16_t* family : {u"Liberation Serif", u"Nimbus Sans"}) {
+    TFontFace* face = RVMatchFontFace(family, FW_BOLD, true);
+    ASSERT_NE(face, nullptr);
+    if (face->FamilyName != family) continue;
+    const std::string data = face->DataUnderFamily(u"RV copy " + UTF8ToUnicode(std::to_string(n)));
+    ASSERT_FALSE(data.empty());
+    const std::string file = dir + "/rv_face_copy_" + std::to_string(::getpid()) + "_" + std::to_string(n++) + ".otf";
+    FILE* out = std::fopen(file.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(data.data(), 1, data.size(), out);
+    std::fclose(out);
+    TFontFace* copy = RVFontFaceOfFile(file, 0);
+    std::remove(file.c_str());
+    ASSERT_NE(copy, nullptr) << UnicodeToUTF8(family);
+    EXPECT_EQ(copy->FamilyName, u"RV copy " + UTF8ToUnicode(std::to_string(n - 1)));
+    EXPECT_EQ(copy->StyleName, face->StyleName);
+    EXPECT_EQ(copy->UnitsPerEm(), face->UnitsPerEm());
+    ASSERT_EQ(copy->NumGlyphs(), face->NumGlyphs());
+    for (uint32_t g = 0; g < static_cast<uint32_t>(face->NumGlyphs()); ++g)
+      ASSERT_EQ(copy->DesignAdvance(g), face->DesignAdvance(g)) << g;
+    for (char16_t c : {u'A', u'g', u'\u00E9', u'\u20AC'}) EXPECT_EQ(copy->GlyphOf(c), face->GlyphOf(c));
+    for (const char* tag : {"head", "hhea", "OS/2", "cmap", "post", "glyf", "CFF "})
+      EXPECT_EQ(copy->TableData(tag), face->TableData(tag)) << tag;
+    EXPECT_NE(copy->TableData("name"), face->TableData("name"));
+  }
+  EXPECT_EQ(n, 2);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "Classes.h"
 #include "GrowthCheck.h"
@@ -315,6 +317,82 @@ TEST(IniDocument, RandomEditsAgreeWithASimpleModel) {
         EXPECT_EQ(ini.ReadString(sec, key, u"<none>"), expected) << round;
         EXPECT_EQ(reread.ReadString(sec, key, u"<none>"), expected) << round;
       }
+  }
+}
+
+TEST(IniDocument, EditsOfSectionsAsReadAgreeWithASimpleModel) {
+  // Files of sections of 0 to 12 keys (small ones are read differently from big ones), with
+  // repeated keys and sections, comments and blank lines; then random edits. The model keeps,
+  // for the first section of each name, every value of each key in file order: reading gives
+  // the first, writing replaces it, deleting lets the next one come forward.
+  std::mt19937 rng(4242);
+  const char* sectionNames[] = {"A", "b", "C d"};
+  auto fold = [](const std::string& s) { return UnicodeToUTF8(UpperCase(UTF8ToUnicode(s))); };
+  for (int round = 0; round < 60; ++round) {
+    using TModel = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+    TModel model;
+    std::string text = round % 2 ? "; head\r\n\r\n" : "";
+    for (int s = 0; s < 6; ++s) {
+      const std::string sec = sectionNames[rng() % 3];
+      const bool first = !model.contains(fold(sec));
+      auto& keys = model[fold(sec)];
+      text += (rng() % 2 ? "[" : " [ ") + (rng() % 2 ? sec : fold(sec)) + "]\r\n";
+      const int count = static_cast<int>(rng() % 13);
+      for (int k = 0; k < count; ++k) {
+        const std::string key = "k" + std::to_string(rng() % 10), value = std::to_string(rng() % 1000);
+        text += (rng() % 2 ? key : fold(key)) + "=" + value + "\r\n";
+        if (first) keys[fold(key)].push_back(value);
+        if (rng() % 4 == 0) text += rng() % 2 ? "; note\r\n" : "\r\n";
+      }
+    }
+    TMemIniFile ini(u"");
+    ini.SetBytes(text);
+    for (int step = 0; step < 40; ++step) {
+      const std::string sec = sectionNames[rng() % 3], key = "K" + std::to_string(rng() % 12);
+      const int op = static_cast<int>(rng() % 10);
+      if (op < 5) {
+        const std::string value = "v" + std::to_string(step);
+        ini.WriteString(UTF8ToUnicode(sec), UTF8ToUnicode(key), UTF8ToUnicode(value));
+        auto& values = model[fold(sec)][key];
+        if (values.empty())
+          values.push_back(value);
+        else
+          values.front() = value;
+      } else if (op < 9) {
+        ini.DeleteKey(UTF8ToUnicode(sec), UTF8ToUnicode(key));
+        if (auto s = model.find(fold(sec)); s != model.end())
+          if (auto k = s->second.find(key); k != s->second.end() && !k->second.empty())
+            k->second.erase(k->second.begin());
+      } else {
+        ini.EraseSection(UTF8ToUnicode(sec));
+        model.erase(fold(sec));
+      }
+    }
+    TMemIniFile reread(u"");
+    reread.SetBytes(ini.GetBytes());
+    for (const char* sec : sectionNames) {
+      const auto s = model.find(fold(sec));
+      std::vector<std::string> expected;
+      if (s != model.end())
+        for (const auto& [key, values] : s->second)
+          if (!values.empty()) expected.push_back(key);
+      for (TMemIniFile* file : {&ini, &reread}) {
+        TStringList names;
+        file->ReadSection(UTF8ToUnicode(sec), &names);
+        std::vector<std::string> got;
+        for (Integer i = 0; i < names.Count(); ++i) got.push_back(fold(UnicodeToUTF8(names.Get(i))));
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << round << " " << sec;
+        for (int k = 0; k < 12; ++k) {
+          const std::string key = "K" + std::to_string(k);
+          std::string value = "<none>";
+          if (s != model.end())
+            if (auto it = s->second.find(key); it != s->second.end() && !it->second.empty()) value = it->second.front();
+          EXPECT_EQ(UnicodeToUTF8(file->ReadString(UTF8ToUnicode(sec), UTF8ToUnicode(key), u"<none>")), value)
+              << round << " " << sec << " " << key;
+        }
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <random>
@@ -254,6 +255,24 @@ TEST(StringList, MoveKeepsOwnedObjectsAndSortedListsRefuse) {
   EXPECT_EQ(freed, 3);
 }
 
+
+TEST(StringList, AppendingToALineGrowsItsStorageByHalfAtMost) {
+  // A row of the translator gets its translation appended once: its storage must come out at
+  // what it holds (or half again), not doubled, or a big file's rows hold a third more.
+  TStringList list;
+  const UnicodeString line(40, u'e');
+  list.Add(line);
+  const size_t before = list.Ref(0).capacity();
+  list.AppendTo(0, u"=native text");
+  EXPECT_EQ(list.Ref(0), line + u"=native text");
+  EXPECT_LE(list.Ref(0).capacity(), std::max<size_t>(52, before + before / 2));
+  // Many additions to one line still cost what they add in all.
+  for (int i = 0; i < 1000; ++i) list.AppendTo(0, u"=x");
+  EXPECT_EQ(list.Ref(0).size(), 52u + 2000u);
+  EXPECT_LE(list.Ref(0).capacity(), (52u + 2000u) * 3 / 2 + 1);
+  list.SetSorted(true);
+  EXPECT_THROW(list.AppendTo(0, u"y"), EStringListError);
+}
 TEST(StringList, RefusedDuplicateLeavesTheListNotifying) {
   TStringList list;
   list.SetSorted(true);

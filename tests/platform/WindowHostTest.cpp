@@ -143,6 +143,53 @@ TEST_F(WindowHostTest, MovesWhileAButtonIsHeldComeFromOutside) {
   EXPECT_EQ(p.y, g.y());
 }
 
+// A control whose first left press makes a child over the pressed point that takes the mouse.
+class TPressMakesChild : public TLogControl {
+ public:
+  using TLogControl::TLogControl;
+  TLogControl* Child = nullptr;
+
+ protected:
+  void MouseDown(TMouseButton b, TShiftState s, Integer x, Integer y) override {
+    TLogControl::MouseDown(b, s, x, y);
+    if (b != mbLeft || Child) return;
+    Child = new TLogControl(Owner());
+    Child->SetParent(this);
+    Child->SetBounds(50, 40, 100, 60);
+    Child->HandleNeeded();
+    Child->SetMouseCapture(true);
+  }
+};
+
+// A child made by a press on its parent, which takes the mouse during that press, gets the rest
+// of the drag and the release in its own client coordinates, though Qt sends them to the widget
+// that was pressed; once it has let the mouse go, the parent gets the pointer again.
+TEST_F(WindowHostTest, AChildThatTakesTheMouseDuringAPressGetsTheDrag) {
+  auto* parent = new TPressMakesChild(Form.get());
+  parent->SetParent(Form.get());
+  parent->SetBounds(220, 10, 190, 130);
+  Application()->ProcessMessages();
+  QWidget* client = ClientOf(parent);
+  QTest::mousePress(client, Qt::LeftButton, {}, QPoint(60, 50));
+  TLogControl* child = parent->Child;
+  ASSERT_NE(child, nullptr);
+  parent->Log.clear();
+  QTest::mouseMove(client, QPoint(70, 55));
+  QTest::mouseRelease(client, Qt::LeftButton, {}, QPoint(80, 58));
+  EXPECT_TRUE(parent->Messages(WM_MOUSEMOVE, WM_LBUTTONUP).empty());
+  std::vector<std::string> got;
+  for (const TMessage& m : child->Log)
+    if (m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP)
+      got.push_back(std::to_string(m.Msg) + " " + std::to_string(GET_X_LPARAM(m.LParam)) + "," +
+                    std::to_string(GET_Y_LPARAM(m.LParam)));
+  EXPECT_EQ(got, (std::vector<std::string>{std::to_string(WM_MOUSEMOVE) + " 20,15",
+                                           std::to_string(WM_LBUTTONUP) + " 30,18"}));
+  // The child took the mouse only with the press: the release let it go.
+  EXPECT_EQ(GetCapture(), nullptr);
+  QTest::mouseMove(client, QPoint(5, 5));
+  EXPECT_FALSE(parent->Messages(WM_MOUSEMOVE, WM_MOUSEMOVE).empty());
+}
+
 TEST_F(WindowHostTest, KeysAndTheCharactersTheyType) {
   QWidget* client = ClientOf(A);
   A->DlgCode = DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTARROWS;

@@ -294,9 +294,9 @@ void TCustomRVData::DoAddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVIt
   item->Inserted(this, index);
 }
 
-void TCustomRVData::AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
+void TCustomRVData::AddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item) {
   TCustomRVItemInfo* item = Item.get();
-  DoAddItem(Text, std::move(Item));
+  DoAddItem(std::move(Text), std::move(Item));
   DoOnAddSpecialItem(item);
 }
 
@@ -314,15 +314,14 @@ void TCustomRVData::AddItemAsIs(const TRVUnicodeString& Text, std::unique_ptr<TC
   item->Inserted(this, index);
 }
 
-void TCustomRVData::AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag,
-                           bool ProcessTabs) {
+void TCustomRVData::AddNLW(TRVUnicodeString s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag, bool ProcessTabs) {
   if (StyleNo < 0) StyleNo = MaxInt;
   std::unique_ptr<TCustomRVItemInfo> item = NewTextItem(StyleNo, ParaNo, Tag);
   if (ProcessTabs && s.find(u'\t') != TRVUnicodeString::npos) {
     TRVStyle* style = GetRVStyle();
     AddItem(RVReplaceTabs(s, style ? style->SpacesInTab() : 8), std::move(item));
   } else {
-    AddItem(s, std::move(item));
+    AddItem(std::move(s), std::move(item));
   }
 }
 
@@ -372,16 +371,26 @@ class TRVAddModeRestorer {
 // Texts above this length report their progress while they are split.
 constexpr size_t kTextReadProgressThreshold = 1000000;
 
-// TAB, LF, VT, FF, CR and the Unicode line and paragraph separators: the characters that end a
-// segment of the text.
-inline bool IsTextBreakChar(Char c) {
-  return c <= 0x0D ? ((0x3E00u >> c) & 1u) != 0 : (c == 0x2028 || c == 0x2029);
-}
+// The characters the splitter looks at: the controls up to CR (among them NUL, TAB, LF, VT, FF
+// and CR) and the Unicode line and paragraph separators. Every other one only lengthens the
+// segment it is in.
+inline bool IsTextControlChar(Char c) { return c <= 0x0D || c == 0x2028 || c == 0x2029; }
 
 }  // namespace
 
 void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
                                bool AsSingleParagraph, const TRVTag& Tag) {
+  DoAddTextNLW(s, nullptr, StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+}
+
+void TCustomRVData::AddTextNLWOwned(TRVUnicodeString&& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                                    bool AsSingleParagraph, const TRVTag& Tag) {
+  DoAddTextNLW(s, &s, StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+}
+
+void TCustomRVData::DoAddTextNLW(const TRVUnicodeString& s, TRVUnicodeString* own, Integer StyleNo,
+                                 Integer FirstParaNo, Integer OtherParaNo, bool AsSingleParagraph,
+                                 const TRVTag& Tag) {
   // Item offsets count to MaxInt; a longer text cannot be held and is refused whole.
   if (s.size() > static_cast<size_t>(MaxInt)) return;
   if (s.empty()) {
@@ -416,10 +425,16 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integ
     if (item->SameAsPrev() && index > 0 && FItems->At(index - 1)->StyleNo == -11) item = FItems->At(index - 1);
     item->SetPageBreakBefore(true);
   };
+  // Whether the segment being scanned holds a NUL, or a TAB that stays text: the scan sees every
+  // character, so the segment is gone over again only when it does.
+  bool segNul = false, segTab = false;
   auto addSegment = [&](size_t from, size_t to) {
-    TRVUnicodeString seg = s.substr(from, to - from);
-    std::replace(seg.begin(), seg.end(), Char(0), Char(u'?'));
-    AddNLW(seg, StyleNo, paraForNextItem(), Tag);
+    // A text without breaks (a whole file on one line) becomes the item's text as it is: only
+    // the last segment can reach the end, so nothing reads the text after this.
+    TRVUnicodeString seg = own && from == 0 && to == s.size() ? std::move(*own) : s.substr(from, to - from);
+    if (segNul) std::replace(seg.begin(), seg.end(), Char(0), Char(u'?'));
+    AddNLW(std::move(seg), StyleNo, paraForNextItem(), Tag, segTab);
+    segNul = segTab = false;
     paraPending = false;
     placePageBreak();
   };
@@ -435,18 +450,24 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integ
   auto split = [&]() {
     size_t segStart = 0;
     Char partner = 0;  // the character that completes the last CR or LF into one break
+    // Progress is looked at every 500 characters.
+    size_t nextLook = progress ? 500 : n;
     for (size_t i = 0; i < n; ++i) {
+      // Most characters only lengthen the segment: they are passed over in a tight loop, up to
+      // the next place where progress is looked at.
+      if (partner == 0) {
+        const size_t stop = std::min(n, nextLook);
+        while (i < stop && !IsTextControlChar(s[i])) ++i;
+        if (i == n) break;
+      }
       const Char c = s[i];
-      // Most characters are none of the ones below: they only lengthen the segment. Progress
-      // is looked at every 500 characters.
-      if (progress && i % 500 == 0 && i > 0) {
+      if (i == nextLook) {
+        nextLook += 500;
         const Integer now = MulDiv(static_cast<Integer>(i), 100, static_cast<Integer>(n));
         if (now != percent) {
           percent = now;
           events->DoProgress(rvloTextRead, rvpstgRunning, static_cast<Byte>(percent));
         }
-      } else if (partner == 0 && !IsTextBreakChar(c)) {
-        continue;
       }
       if (partner != 0) {
         const Char expected = partner;
@@ -457,8 +478,14 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integ
         }
       }
       switch (c) {
+        case 0:
+          segNul = true;
+          break;
         case u'\t':
-          if (!tabItems) break;
+          if (!tabItems) {
+            segTab = true;
+            break;
+          }
           if (i > segStart) addSegment(segStart, i);
           if (std::unique_ptr<TCustomRVItemInfo> tab = RVCreateItemByStyleNo(-12, this)) {
             tab->SetAssociatedTextStyleNo(StyleNo < 0 ? MaxInt : StyleNo);
@@ -520,11 +547,16 @@ void TCustomRVData::AddTextNLW(const TRVUnicodeString& s, Integer StyleNo, Integ
   events->DoProgress(rvloTextRead, rvpstgEnding, 0);
 }
 
-void TCustomRVData::AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
-                               bool AsSingleParagraph, const TRVTag& Tag, Cardinal CodePage) {
+Cardinal TCustomRVData::TextCodePage(Cardinal CodePage) {
   if (CodePage == 0)
     if (TRVStyle* style = GetRVStyle()) CodePage = style->DefCodePage();
-  AddTextNLW(RVAnsiToUnicode(CodePage, s), StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph, Tag);
+  return CodePage;
+}
+
+void TCustomRVData::AddTextNLA(const TRVAnsiString& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                               bool AsSingleParagraph, const TRVTag& Tag, Cardinal CodePage) {
+  AddTextNLWOwned(RVAnsiToUnicode(TextCodePage(CodePage), s), StyleNo, FirstParaNo, OtherParaNo, AsSingleParagraph,
+                  Tag);
 }
 
 void TCustomRVData::AddBreakExTag(TRVStyleLength Width, Integer Style, TColor Color, const TRVTag& Tag) {

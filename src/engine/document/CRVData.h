@@ -203,8 +203,8 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   Integer GetActualStyle(TCustomRVItemInfo* Item);
 
   // ---- adding items (at the end; ParaNo -1 continues the current paragraph)
-  void AddNLW(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {},
-              bool ProcessTabs = true);
+  // The text is taken by value, so that a caller done with its text hands it over uncopied.
+  void AddNLW(TRVUnicodeString s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag = {}, bool ProcessTabs = true);
   void AddNL(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo) { AddNLW(s, StyleNo, ParaNo); }
   void AddNLTag(const TRVUnicodeString& s, Integer StyleNo, Integer ParaNo, const TRVTag& Tag) {
     AddNLW(s, StyleNo, ParaNo, Tag);
@@ -289,7 +289,7 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
     AddControlExTag(Name, ctrl, ParaNo, VAlign, Tag);
   }
   // Paragraph rule, checkpoint, item actions, append; then the special lists.
-  void AddItem(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  void AddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // Appends keeping the item's paragraph options as they are.
   void AddItemAsIs(const TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
   void SetAddParagraphMode(bool AllowNewPara) { FAllowNewPara = AllowNewPara; }
@@ -726,6 +726,14 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   bool ItemsBorrowed() const { return FItems != FOwnItems.get(); }
   void AdjustAddedItemPara(TCustomRVItemInfo* Item);
   void DoAddItem(TRVUnicodeString Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // AddTextNLW on a text the caller hands over: a text of one segment becomes the item's own.
+  void AddTextNLWOwned(TRVUnicodeString&& s, Integer StyleNo, Integer FirstParaNo, Integer OtherParaNo,
+                       bool AsSingleParagraph, const TRVTag& Tag);
+  // own: s itself, when its storage may go to an item; else nullptr.
+  void DoAddTextNLW(const TRVUnicodeString& s, TRVUnicodeString* own, Integer StyleNo, Integer FirstParaNo,
+                    Integer OtherParaNo, bool AsSingleParagraph, const TRVTag& Tag);
+  // The code page of 8-bit text: the one given, or the style sheet's default one for 0.
+  Cardinal TextCodePage(Cardinal CodePage);
   // A text item of the current text item class.
   std::unique_ptr<TCustomRVItemInfo> NewTextItem(Integer StyleNo, Integer ParaNo, const TRVTag& Tag);
 

@@ -1,6 +1,8 @@
 // Plain text into and out of a document, and the entry points of the RTF and HTML writers. The
 // readers are the document's own (the multi-line appends do the work); the writers are installed
 // by the import and export layer (RVIOServices.h).
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -9,6 +11,7 @@
 
 #include "CRVData.h"
 #include "Classes.h"
+#include "CodePage.h"
 #include "RVClasses.h"
 #include "RVDocX.h"
 #include "RVDocXSaveFuncs.h"
@@ -64,16 +67,68 @@ bool TCustomRVData::LoadText(const UnicodeString& FileName, Integer StyleNo, Int
   }
 }
 
+namespace {
+
+// Text files are read a piece at a time and each piece converted onto the end of the text, so
+// that a big file is never held as bytes and as text at once.
+constexpr size_t kTextPieceBytes = size_t(1) << 20;
+
+// Where a piece of UTF-8 may end without cutting a character: before the last byte, among the
+// last three, that no sequence begun before it can take (one outside 0x80-0xBF). When the last
+// three are all such bytes, any sequence they belong to ends with them (four bytes at most).
+size_t UTF8PieceEnd(const TRVAnsiString& Bytes) {
+  const size_t n = Bytes.size();
+  for (size_t back = 0; back < 3 && back < n; ++back) {
+    const auto c = static_cast<unsigned char>(Bytes[n - 1 - back]);
+    if (c < 0x80 || c > 0xBF) return n - 1 - back;
+  }
+  return n;
+}
+
+}  // namespace
+
 bool TCustomRVData::LoadTextFromStream(TStream& Stream, Integer StyleNo, Integer ParaNo, bool AsSingleParagraph,
                                        Cardinal CodePage) {
   try {
-    TRVAnsiString s = Stream.ReadAll();
-    if (s.empty()) return true;
+    const Int64 size = Stream.Size() - Stream.Position();
+    if (size <= 0) return true;
     // No code page makes fewer characters than bytes: a text beyond what item offsets count is
     // refused before anything is added.
-    if (s.size() > static_cast<size_t>(MaxInt)) return false;
-    ReplaceNullCharsA(s);
-    AddTextNLA(s, StyleNo, ParaNo, ParaNo, AsSingleParagraph, {}, CodePage);
+    if (size > MaxInt) return false;
+    CodePage = TextCodePage(CodePage);
+    TRVUnicodeString text;
+    const bool utf8 = CodePage == CP_UTF8;
+    if (utf8 || CodePageMaxCharSize(CodePage) == 1) {
+      // A character of these pages never spans a piece's end (UTF-8 pieces end between
+      // characters), so the pieces convert to what the whole text does.
+      text.reserve(static_cast<size_t>(size));
+      AdviseLargePages(text.data(), text.capacity() * sizeof(Char));
+      TRVAnsiString piece, rest;
+      for (Int64 left = size; left > 0;) {
+        const size_t held = piece.size();
+        const size_t n = static_cast<size_t>(std::min<Int64>(left, kTextPieceBytes));
+        piece.resize(held + n);
+        Stream.ReadBuffer(piece.data() + held, static_cast<Integer>(n));
+        left -= static_cast<Int64>(n);
+        ReplaceNullCharsA(piece);
+        if (utf8 && left > 0) {
+          const size_t end = UTF8PieceEnd(piece);
+          rest.assign(piece, end);
+          piece.resize(end);
+        }
+        text += RVAnsiToUnicode(CodePage, piece);
+        piece.swap(rest);
+        rest.clear();
+      }
+      // Multi-byte characters leave room the text does not use; much of it is given back.
+      if (text.capacity() / 2 > text.size()) text.shrink_to_fit();
+    } else {
+      TRVAnsiString s = Stream.ReadAll();
+      ReplaceNullCharsA(s);
+      text = RVAnsiToUnicode(CodePage, s);
+    }
+    // What AddTextNLA does, on a text that is ours to hand over.
+    AddTextNLWOwned(std::move(text), StyleNo, ParaNo, ParaNo, AsSingleParagraph, {});
     return true;
   } catch (...) {
     return false;
@@ -89,9 +144,21 @@ bool TCustomRVData::LoadTextW(const UnicodeString& FileName, Integer StyleNo, In
 bool TCustomRVData::LoadTextFromStreamW(TStream& Stream, Integer StyleNo, Integer ParaNo, bool DefAsSingleParagraph) {
   try {
     // An odd byte count raises; the byte-order mark, if any, is the caller's to skip.
-    const TRVUnicodeString s = RVRawBytesToUnicode(Stream.ReadAll());
+    const Int64 size = Stream.Size() - Stream.Position();
+    TRVUnicodeString s;
+    if (size > 0 && size % 2 == 0 && size <= MaxInt) {
+      // Read straight into the text, so that the file is not held as bytes beside it.
+      s.reserve(static_cast<size_t>(size / 2));
+      AdviseLargePages(s.data(), s.capacity() * sizeof(Char));
+      s.resize(static_cast<size_t>(size / 2));
+      Stream.ReadBuffer(s.data(), static_cast<Integer>(size));
+      if constexpr (std::endian::native == std::endian::big)
+        for (Char& c : s) c = static_cast<Char>((c >> 8) | (c << 8));
+    } else {
+      s = RVRawBytesToUnicode(Stream.ReadAll());
+    }
     if (s.size() > static_cast<size_t>(MaxInt)) return false;
-    AddTextNLW(s, StyleNo, ParaNo, ParaNo, DefAsSingleParagraph);
+    AddTextNLWOwned(std::move(s), StyleNo, ParaNo, ParaNo, DefAsSingleParagraph, {});
     return true;
   } catch (...) {
     return false;

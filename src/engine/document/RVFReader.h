@@ -94,6 +94,12 @@ enum TRVRTFErrorCode : int {
   rtf_ec_InvalidPicture, rtf_ec_Aborted
 };
 
+// The texts of an RTF file: the main text and its six kinds of headers and footers (L: even
+// pages, F: the first page).
+enum TRVRTFHeaderFooterType : Byte {
+  rtf_hf_MainText, rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF
+};
+
 // The RTF reader installs these at start-up; a document reads RTF only through them (the reading
 // properties answer rtf_ec_Assertion while they are missing). ReadFromStream appends to RVData
 // (InsertMode: as an insertion, not a load); InsertFromStream inserts at item Index of an

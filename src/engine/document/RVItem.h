@@ -290,6 +290,12 @@ class TCustomRVItemInfo : public TPersistent {
   virtual void SaveTextSelectionW(TStream& Stream, TCustomRVData* ARVData, TRVTextSavingData* SavingData) {}
   virtual void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {}
+  // The selected part of a partially selected item (which is then the whole selection) in RTF;
+  // the whole item for a kind without parts of its own to select.
+  virtual void SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+    SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
+  }
   virtual void FillRTFTables(TCustomRVRTFTables* RTFTables, TRVIntegerList* ListOverrideCountList,
                              TCustomRVData* ARVData) {}
   virtual void SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, TRVDocXSavingData* SavingData,

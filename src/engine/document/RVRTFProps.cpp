@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "CRVData.h"
 #include "Classes.h"
 #include "RVFileNames.h"
 #include "SysUtils.h"
@@ -127,6 +128,38 @@ TRVRTFErrorCode TRVRTFReaderProperties::InsertFromStreamEd(TStream& AStream, TCu
   }
   ErrorCode = hooks.InsertFromStream(this, AStream, ARVData, AIndex);
   return ErrorCode;
+}
+
+namespace {
+TRVDataRootProperties* RVRTFPropsRootProperties(TCustomRVData* RVData) {
+  return RVData ? RVData->GetAbsoluteRootData()->GetRootProperties() : nullptr;
+}
+}  // namespace
+
+TCustomRVData* TRVRTFReaderProperties::GetHFRVData(TCustomRVData* RVData, TRVRTFHeaderFooterType AHFType) {
+  TRVDataRootProperties* rootProps = RVRTFPropsRootProperties(RVData);
+  if (!rootProps) return nullptr;
+  TRVFullHeaderFooterType slot;
+  switch (AHFType) {
+    case rtf_hf_Header: slot = rvfhftNormalHeader; break;
+    case rtf_hf_Footer: slot = rvfhftNormalFooter; break;
+    case rtf_hf_HeaderL: slot = rvfhftEvenPagesHeader; break;
+    case rtf_hf_FooterL: slot = rvfhftEvenPagesFooter; break;
+    case rtf_hf_HeaderF: slot = rvfhftFirstPageHeader; break;
+    case rtf_hf_FooterF: slot = rvfhftFirstPageFooter; break;
+    default: return nullptr;
+  }
+  TCustomRVData* hf = dynamic_cast<TCustomRVData*>(rootProps->GetHeaderFooter(slot));
+  // The root itself is no header of its own.
+  return hf == RVData ? nullptr : hf;
+}
+
+void TRVRTFReaderProperties::SetHeader(TCustomRVData* Header, TRVHFType HeaderType) {
+  if (TRVDataRootProperties* rootProps = RVRTFPropsRootProperties(FRVData)) rootProps->SetHeader(Header, HeaderType);
+}
+
+void TRVRTFReaderProperties::SetFooter(TCustomRVData* Footer, TRVHFType FooterType) {
+  if (TRVDataRootProperties* rootProps = RVRTFPropsRootProperties(FRVData)) rootProps->SetFooter(Footer, FooterType);
 }
 
 void TRVRTFReaderProperties::SetUseHypertextStyles(bool Value) {

@@ -10,6 +10,7 @@
 
 #include "Graphics.h"
 #include "Persistent.h"
+#include "RVDataRootProps.h"
 #include "RVFReader.h"
 
 class TCustomRVData;
@@ -148,6 +149,17 @@ class TRVRTFReaderProperties : public TPersistent {
   TRVRTFErrorCode InsertFromStreamEd(TStream& AStream, TCustomRVData* ARVData, Integer& AIndex);
 
   TCustomRVData* RVData() const { return FRVData; }
+
+  // The header or footer document of the root of the settings' document that a read fills with
+  // a kind of the file's headers and footers; nullptr for the main text or when the root has
+  // none. The second form asks the root of RVData.
+  TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType) const { return GetHFRVData(FRVData, AHFType); }
+  static TCustomRVData* GetHFRVData(TCustomRVData* RVData, TRVRTFHeaderFooterType AHFType);
+  // Give that root a header or footer document (nullptr: none) before a read, so that the read
+  // imports the file's headers or footers of that kind into it; without a document or root
+  // properties nothing changes.
+  void SetHeader(TCustomRVData* Header, TRVHFType HeaderType);
+  void SetFooter(TCustomRVData* Footer, TRVHFType FooterType);
 
   // Set by the read while it runs (the reader, and whether it inserts into an editor or into
   // a document that was not empty); left as they were afterwards except RTFReader.

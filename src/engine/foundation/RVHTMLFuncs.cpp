@@ -332,13 +332,17 @@ TRVAnsiString RVGetHTMLCharsetName(Byte charset) {
 UnicodeString RVMakeCSSTextSafe(const UnicodeString& s) {
   UnicodeString r;
   r.reserve(s.size());
-  for (Char c : s)
+  for (size_t i = 0; i < s.size(); ++i) {
+    const Char c = s[i];
     if (c == u'<')
       r += u"\\3C ";
     else if (c == u'&')
       r += u"\\26 ";
+    else if (c == u'>' && i >= 2 && s[i - 1] == u']' && s[i - 2] == u']')
+      r += u"\\3E ";
     else
       r += c;
+  }
   return r;
 }
 

@@ -67,9 +67,10 @@ TRVAnsiString RVGetOOXMLColorStr(TColor color, bool allowAuto);
 Integer RVGetHTMLFontSize(Integer pointSize);
 TRVAnsiString RVGetHTMLCharsetName(Byte charset);
 // Text from a document made safe inside a CSS string or comment of an HTML page: every "<" and
-// "&" becomes its CSS escape ("\3C ", "\26 ", the same character to CSS), so that nothing such
-// as "</style>" can end the page's style element, open an element, or start a reference that an
-// XML parser of XHTML would read.
+// "&", and the ">" of "]]>", becomes its CSS escape ("\3C ", "\26 ", "\3E ", the same character
+// to CSS), so that nothing such as "</style>" can end the page's style element, open an element,
+// start a reference that an XML parser of XHTML would read, or close a section that XHTML never
+// opened (XML forbids "]]>" in text).
 UnicodeString RVMakeCSSTextSafe(const UnicodeString& s);
 // An address made safe inside CSS url('...') or url("..."): quotes, parentheses, backslashes,
 // line ends and what RVMakeCSSTextSafe escapes become CSS escapes.

@@ -588,9 +588,15 @@ namespace {
 
 // " /* name */" for a standard style. A "*/" in the name would end the comment early and let the
 // rest of the name be read as CSS, so it is broken up; a "<" could end the page's style element.
+// Hyphens are kept apart: the style element of an HTML 4 page is an HTML comment, which "--"
+// (and "-->") would end or break for the parsers that follow the SGML rules.
 TRVAnsiString CSSStyleComment(const TCustomRVInfo* style, bool utf8, TRVCodePage codePage) {
-  const UnicodeString name = RVMakeCSSTextSafe(
-      StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll}));
+  UnicodeString apart;
+  for (Char c : StringReplace(style->StyleName(), u"*/", u"* /", TSet<TReplaceFlag>{TReplaceFlag::rfReplaceAll})) {
+    if (c == u'-' && !apart.empty() && apart.back() == u'-') apart += u' ';
+    apart += c;
+  }
+  const UnicodeString name = RVMakeCSSTextSafe(apart);
   const UnicodeString comment = Format(u" /* %s */", {name});
   return utf8 ? RVUnicodeToAnsiOrUTF8(comment, true) : RVUnicodeToAnsi(codePage, comment);
 }

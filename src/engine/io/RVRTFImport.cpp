@@ -263,7 +263,7 @@ void TRVRTFImport::InitReader() {
     bool anyHF = false;
     for (TRVRTFHeaderFooterType hf : {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF,
                                       rtf_hf_FooterF}) {
-      TCustomRVData* hfData = GetHFRVData(hf);
+      TCustomRVData* hfData = TRVRTFReaderProperties::GetHFRVData(RVData, hf);
       if (!hfData) continue;
       CheckHeaderFooterTemplates(hfData);
       hfData->Clear();
@@ -301,38 +301,22 @@ void TRVRTFImport::CheckHeaderFooterTemplates(TCustomRVData* HFData) {
   if (hfTemplates != rootTemplates) RVRTFImportRaise(kMismatch);
 }
 
-TCustomRVData* TRVRTFImport::GetHFRVData(TRVRTFHeaderFooterType AHFType) {
-  TRVDataRootProperties* rootProps = RVData->GetAbsoluteRootData()->GetRootProperties();
-  if (!rootProps) return nullptr;
-  TRVFullHeaderFooterType slot;
-  switch (AHFType) {
-    case rtf_hf_Header: slot = rvfhftNormalHeader; break;
-    case rtf_hf_Footer: slot = rvfhftNormalFooter; break;
-    case rtf_hf_HeaderL: slot = rvfhftEvenPagesHeader; break;
-    case rtf_hf_FooterL: slot = rvfhftEvenPagesFooter; break;
-    case rtf_hf_HeaderF: slot = rvfhftFirstPageHeader; break;
-    case rtf_hf_FooterF: slot = rvfhftFirstPageFooter; break;
-    default: return nullptr;
-  }
-  TCustomRVData* hf = dynamic_cast<TCustomRVData*>(rootProps->GetHeaderFooter(slot));
-  // The root itself is no header of its own.
-  return hf == RVData ? nullptr : hf;
-}
-
 void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Starting, bool& Supported) {
   Supported = false;
   if (Starting) {
-    if (TCustomRVData* hf = GetHFRVData(AHFType)) {
+    if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, AHFType)) {
       CurrentRVData = hf;
       hf->Clear();
       Supported = true;
       HFType = AHFType;
+      FHFSubDataDepth = SubDataList.size();
       // Distances from the page edge in millimetres (twips x 127 / 7200).
       const TRVRTFSectionProperties& sect = Reader.RTFState().SectProps();
       if (AHFType == rtf_hf_Header) Props.HeaderYMM = static_cast<Integer>(std::lround(sect.HeaderYTw * 127.0 / 7200));
       if (AHFType == rtf_hf_Footer) Props.FooterYMM = static_cast<Integer>(std::lround(sect.FooterYTw * 127.0 / 7200));
     }
   } else if (HFType != rtf_hf_MainText) {
+    EndTablesDownTo(FHFSubDataDepth);
     CurrentRVData->MassSimpleConcateAll();
     CurrentRVData = RVData;
     HFType = rtf_hf_MainText;
@@ -444,11 +428,7 @@ std::unique_ptr<TCustomRVItemInfo> TRVRTFImport::CreateTextItem(const TRVAnsiStr
   if (UnicodeText) {
     ItemText = *UnicodeText;
   } else {
-    Cardinal codePage = 0;
-    const Integer fontIndex = Reader.RTFState().CharProps().FontIndex;
-    if (fontIndex >= 0 && fontIndex < Reader.FontTable().Count())
-      codePage = RVCharsetToCodePage(Reader.FontTable().Get(fontIndex)->Charset);
-    ItemText = RVAnsiToUnicode(codePage, *AnsiText);
+    ItemText = RVAnsiToUnicode(Reader.GetTextCodePage(), *AnsiText);
   }
   // Most runs hold no tab; they need no second copy.
   if (ItemText.find(u'\t') != TRVUnicodeString::npos) ItemText = CurrentRVData->ReplaceTabs(ItemText);

@@ -122,9 +122,6 @@ class TRVRTFImport {
   void DoneReader();
   void ReaderProgress(TRVRTFProgressStage Stage, Byte PercentDone);
   void ReaderEndParsing();
-  // The root's header or footer document for a kind of the file (nullptr for the main text or
-  // when the root has none).
-  TCustomRVData* GetHFRVData(TRVRTFHeaderFooterType AHFType);
   void CheckHeaderFooterTemplates(TCustomRVData* HFData);
   // A header or footer group of the file starts or ends: its document (when the root has one)
   // becomes the target, with its own style sheet and list-table map.
@@ -243,8 +240,15 @@ class TRVRTFImport {
   void ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed);
   // Places an item into the current sub-document (a table cell).
   void InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
+  // Ends the tables on top of SubDataList down to Depth entries or the first note: a note or a
+  // header whose group closes inside a row (the empty paragraph that ends a note after its last
+  // row begins one) ends the tables in it, whose rows go in and whose unended row follows them
+  // as paragraphs; left open, they would take the text after the group with them.
+  void EndTablesDownTo(size_t Depth);
   // The open tables and notes, innermost last.
   std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
+  // Their count when the header or footer being read began.
+  size_t FHFSubDataDepth = 0;
   // A scratch row kept between a table ended by its last row and the table that follows.
   std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
   Integer CurrentRow = -1;

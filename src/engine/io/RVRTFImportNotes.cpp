@@ -159,8 +159,8 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
       break;
     }
     case rtf_ne_End: {
-      // A table left open inside the note stays for the read's clean-up.
-      if (SubDataList.empty() || dynamic_cast<TTableSubDataInfo*>(SubDataList.back().get())) break;
+      EndTablesDownTo(0);
+      if (SubDataList.empty()) break;
       std::unique_ptr<TSubDataInfo> entry = std::move(SubDataList.back());
       SubDataList.pop_back();
       if (entry->NoteData) entry->NoteData->MassSimpleConcateAll();

@@ -1077,6 +1077,13 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
   }
 }
 
+void TRVRTFImport::EndTablesDownTo(size_t Depth) {
+  while (SubDataList.size() > Depth && RVRTFTblCurrent(SubDataList)) {
+    bool processed = true;
+    ReaderTable(rvf_tbl_TableForcedEnd, processed);
+  }
+}
+
 void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
   TCustomRVData* doc = CurrentRVData;
   TCustomRVItemInfo* raw = Item.get();

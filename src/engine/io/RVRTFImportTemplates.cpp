@@ -119,7 +119,7 @@ void TRVRTFImport::ResetStylesForTemplates() {
   // Headers and footers with style sheets of their own start from the same two styles.
   for (TRVRTFHeaderFooterType hf :
        {rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF}) {
-    TCustomRVData* hfData = GetHFRVData(hf);
+    TCustomRVData* hfData = TRVRTFReaderProperties::GetHFRVData(RVData, hf);
     TRVStyle* hfStyle = hfData ? hfData->GetRVStyle() : nullptr;
     if (!hfStyle || hfStyle == FRVStyle) continue;
     hfStyle->TextStyles()->Clear();

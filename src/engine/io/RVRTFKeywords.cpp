@@ -155,7 +155,7 @@ constexpr TRVRTFsymbol RVRTFUnsortedKeywordList[] = {
     Fixed("pgnlcltr", rtf_prop_PageNumberFormat, 4), Fixed("facingp", rtf_prop_FacingPages, 1),
     Fixed("margmirror", rtf_prop_MirrorMargins, 1), Fixed("landscape", rtf_prop_Landscape, 1),
     Prop("viewscale", rtf_prop_ViewScale, 100), Prop("viewzk", rtf_prop_ViewZoomKind), Prop("page", rtf_prop_Page),
-    Prop("spltpgpar", rtf_prop_SplitPageParagraph), Prop("ftnalt", rtf_prop_EndNote),
+    Prop("spltpgpar", rtf_prop_SplitPageParagraph, 1), Prop("ftnalt", rtf_prop_EndNote),
     Prop("chftn", rtf_prop_NoteCharacter), Fixed("ftnrstcont", rtf_prop_NoteRestart, 0),
     Fixed("ftnrestart", rtf_prop_NoteRestart, 0), Fixed("ftnrstpg", rtf_prop_NoteRestart, 1),
     // colour table, font table
@@ -163,7 +163,7 @@ constexpr TRVRTFsymbol RVRTFUnsortedKeywordList[] = {
     Fixed("fnil", rtf_prop_FontFamily, 0), Fixed("froman", rtf_prop_FontFamily, 1),
     Fixed("fswiss", rtf_prop_FontFamily, 2), Fixed("fmodern", rtf_prop_FontFamily, 3),
     Fixed("fscript", rtf_prop_FontFamily, 4), Fixed("fdecor", rtf_prop_FontFamily, 5),
-    Fixed("ftech", rtf_prop_FontFamily, 6), Fixed("fbidi", rtf_prop_FontFamily, 7),
+    Fixed("ftech", rtf_prop_FontFamily, 6), Fixed("fbidi", rtf_prop_FontFamily, 7), Prop("cpg", rtf_prop_FontCodePage),
     // style sheet
     Prop("s", rtf_prop_ParaStyle), Prop("cs", rtf_prop_CharStyle), Prop("ts", rtf_prop_TableStyle),
     Prop("ds", rtf_prop_SectStyle), Prop("sbasedon", rtf_prop_BasedOn), Prop("slink", rtf_prop_StyleLink),
@@ -253,11 +253,11 @@ constexpr size_t RVRTFCountKeywords(TRVRTFKeywordType kind) {
   return n;
 }
 
-static_assert(RVRTFKeywords.size() == 405);
+static_assert(RVRTFKeywords.size() == 406);
 static_assert(RVRTFKeywordsStrictlyAscending(), "a keyword is listed twice");
 static_assert(RVRTFCountKeywords(rtf_kwd_Char) == 10 && RVRTFCountKeywords(rtf_kwd_WideChar) == 16 &&
               RVRTFCountKeywords(rtf_kwd_Spec) == 3 && RVRTFCountKeywords(rtf_kwd_Dest) == 58 &&
-              RVRTFCountKeywords(rtf_kwd_Prop) == 318);
+              RVRTFCountKeywords(rtf_kwd_Prop) == 319);
 
 // The bisection compares keywords as 24-byte big-endian numbers padded with zero bytes, in three
 // 64-bit words: as no keyword holds a zero byte, that is the order of comparing the bytes, a prefix

@@ -69,7 +69,7 @@ enum TRVRTFPropAction : Byte {
   rtf_prop_Landscape, rtf_prop_ViewScale, rtf_prop_ViewZoomKind, rtf_prop_Page, rtf_prop_SplitPageParagraph,
   rtf_prop_EndNote, rtf_prop_NoteCharacter, rtf_prop_NoteRestart,
   // colour table, font table
-  rtf_prop_Red, rtf_prop_Green, rtf_prop_Blue, rtf_prop_FontFamily,
+  rtf_prop_Red, rtf_prop_Green, rtf_prop_Blue, rtf_prop_FontFamily, rtf_prop_FontCodePage,
   // style sheet
   rtf_prop_ParaStyle, rtf_prop_CharStyle, rtf_prop_TableStyle, rtf_prop_SectStyle, rtf_prop_BasedOn,
   rtf_prop_StyleLink, rtf_prop_NextStyle, rtf_prop_Additive, rtf_prop_StyleHidden, rtf_prop_QuickAccess,

@@ -111,6 +111,10 @@ class TRVRTFReader : public TComponent {
   UnicodeString AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const;
   TRVAnsiString UnicodeToAnsi(const UnicodeString& s) const;
   Cardinal GetCurrentCodePage() const { return FRecords.GetCurrentCodePage(); }
+  // The code page of the 8-bit run that OnNewText delivers: the current font's, except for a
+  // PC-437 or Mac charset font without a code page of its own, whose run the delivery has already
+  // recoded into Windows-1252.
+  Cardinal GetTextCodePage();
   bool GetWidowOrphanControl(const TRVRTFParaProperties& ParaProps) const;
   bool GetCurrentWidowOrphanControl() { return GetWidowOrphanControl(RTFState().ParaProps()); }
   void CreateListsFromOverrides() { FRecords.CreateListsFromOverrides(); }

@@ -282,7 +282,9 @@ void TRVRTFReader::LoadPictureData(TGraphic*& Graphic) {
 }
 
 TRVRTFErrorCode TRVRTFReader::EndPicture() {
-  TRVRTFErrorCode ec = Flush(false, true);
+  // A picture is content of its paragraph, as a character is: one that follows a table's last
+  // row outside the table ends the table first (else it would begin a row that never ends).
+  TRVRTFErrorCode ec = Flush(true, true);
   if (ec != rtf_ec_OK) return ec;
   TRVRTFReaderState& state = RTFState();
   if (!state.FFieldPictureIncluded) {
@@ -369,7 +371,7 @@ TRVRTFErrorCode TRVRTFReader::DeliverPlaceholder() {
 }
 
 TRVRTFErrorCode TRVRTFReader::EndObjectData() {
-  const TRVRTFErrorCode ec = Flush(false, true);
+  const TRVRTFErrorCode ec = Flush(true, true);
   if (ec != rtf_ec_OK) return ec;
   if (OnNewObject && FObject) {
     bool inserted = false;
@@ -682,7 +684,8 @@ TRVRTFErrorCode TRVRTFReader::FootnoteStart() {
     state.rds = rdsSkip;
     return rtf_ec_OK;
   }
-  const TRVRTFErrorCode ec = Flush(false, true);
+  // The note's place is content of the paragraph around it, as its mark is below.
+  const TRVRTFErrorCode ec = Flush(true, true);
   if (ec != rtf_ec_OK) return ec;
   OnNote(this, rtf_ne_Start, Position);
   Position = rtf_ts_NewPara;
@@ -701,7 +704,7 @@ TRVRTFErrorCode TRVRTFReader::NoteKeyword(TRVRTFPropAction Action) {
     if (RTFState().FInNote) OnNote(this, rtf_ne_EndNote, Position);
     return rtf_ec_OK;
   }
-  const TRVRTFErrorCode ec = Flush(false, true);
+  const TRVRTFErrorCode ec = Flush(true, true);
   if (ec != rtf_ec_OK) return ec;
   RTFState().ParaProps().Finalize();
   OnNote(this, rtf_ne_Character, Position);

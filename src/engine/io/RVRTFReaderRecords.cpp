@@ -1,7 +1,9 @@
 #include "RVRTFReaderRecords.h"
 
+#include <array>
 #include <climits>
 
+#include "CodePage.h"
 #include "RVUni.h"
 #include "SysUtils.h"
 
@@ -54,6 +56,42 @@ void RVRTFCutCounted(S& s) {
   if (s.empty()) return;
   const size_t count = static_cast<size_t>(static_cast<std::make_unsigned_t<typename S::value_type>>(s[0]));
   if (s.size() > count + 1) s.resize(count + 1);
+}
+
+// The Mac font charsets with their Mac code pages, and the Windows page of the same script that
+// reads their text where the platform converts no table of the Mac page (iconv has the Mac Roman,
+// Cyrillic and Central European pages, none of the two-byte ones).
+struct TRVRTFMacCharset {
+  Byte Charset;
+  Cardinal MacCodePage, ScriptCodePage;
+};
+constexpr TRVRTFMacCharset RVRTFMacCharsets[] = {
+    {78, 10001, 932},  {79, 10003, 949},  {80, 10008, 936},  {81, 10002, 950},  {83, 10005, 1255}, {84, 10004, 1256},
+    {85, 10006, 1253}, {86, 10081, 1254}, {87, 10021, 874},  {88, 10029, 1250}, {89, 10007, 1251}};
+
+Cardinal RVRTFReadableMacPage(const TRVRTFMacCharset& Mac) {
+  return IsValidCodePage(Mac.MacCodePage) ? Mac.MacCodePage : Mac.ScriptCodePage;
+}
+
+// The page that reads text said to be in CodePage (a font's \cpg): the page itself when the
+// platform converts it, a Mac page's script page when only that converts, 0 when nothing does.
+Cardinal RVRTFReadableCodePage(Integer CodePage) {
+  if (CodePage <= 0) return 0;
+  const Cardinal cp = static_cast<Cardinal>(CodePage);
+  if (IsValidCodePage(cp)) return cp;
+  for (const TRVRTFMacCharset& mac : RVRTFMacCharsets)
+    if (mac.MacCodePage == cp) return mac.ScriptCodePage;
+  return 0;
+}
+
+// The page of a Mac font charset (0 for the other charsets), found once per charset.
+Cardinal RVRTFMacCharsetCodePage(Byte Charset) {
+  static const std::array<Cardinal, 256> pages = [] {
+    std::array<Cardinal, 256> a{};
+    for (const TRVRTFMacCharset& mac : RVRTFMacCharsets) a[mac.Charset] = RVRTFReadableMacPage(mac);
+    return a;
+  }();
+  return pages[Charset];
 }
 
 // The names of national variants of a font carry the charset's suffix.
@@ -163,10 +201,18 @@ void TRVRTFReaderRecords::Clear() {
   FCurPNSecLvl = 0;
 }
 
+Cardinal TRVRTFReaderRecords::FontCodePage(const TRVRTFFont* Font) const {
+  if (!Font) return CodePage;
+  if (Font->CodePage != 0) return Font->CodePage;
+  // A font of the default charset writes in the document's code page.
+  if (Font->Charset == DEFAULT_CHARSET) return CodePage;
+  if (Font->Charset >= 78 && Font->Charset <= 89)
+    if (const Cardinal mac = RVRTFMacCharsetCodePage(Font->Charset)) return mac;
+  return RVCharsetToCodePage(Font->Charset);
+}
+
 Cardinal TRVRTFReaderRecords::GetCurrentCodePage() const {
-  const Integer index = FState->CharProps().FontIndex;
-  if (index >= 0 && index < FFontTable->Count()) return RVCharsetToCodePage(FFontTable->Get(index)->Charset);
-  return CodePage;
+  return FontCodePage(FontAt(FState->CharProps().FontIndex));
 }
 
 UnicodeString TRVRTFReaderRecords::AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const {
@@ -809,6 +855,9 @@ void TRVRTFReaderRecords::FontTableProp(TRVRTFPropAction Action, Integer Value) 
     RVRTFSetEnum(font->Family, Value, rtf_ff_BiDi);
   else if (Action == rtf_prop_Charset)
     font->Charset = Value >= 0 && Value < 256 ? static_cast<Byte>(Value) : 77;
+  else if (Action == rtf_prop_FontCodePage)
+    // A page that nothing converts is no better than none: the charset decides then.
+    font->CodePage = RVRTFReadableCodePage(Value);
 }
 
 bool TRVRTFReaderRecords::GeneralProp(TRVRTFPropAction Action, Integer Value) {
@@ -946,7 +995,7 @@ bool TRVRTFReaderRecords::CharProp(TRVRTFPropAction Action, Integer Value) {
         case rdsLOListLevelText:
           cp.FontIndex = FontIndexOf(Value);
           if (FState->rds == rdsFldInst && FFontTable->Count() > 0)
-            FFieldCodePage = RVCharsetToCodePage(FFontTable->Get(cp.FontIndex)->Charset);
+            FFieldCodePage = FontCodePage(FontAt(cp.FontIndex));
           break;
         case rdsFontTable:
           FontTableProp(Action, Value);
@@ -957,6 +1006,7 @@ bool TRVRTFReaderRecords::CharProp(TRVRTFPropAction Action, Integer Value) {
       break;
     case rtf_prop_FontFamily:
     case rtf_prop_Charset:
+    case rtf_prop_FontCodePage:
       if (FState->rds == rdsFontTable) FontTableProp(Action, Value);
       break;
     case rtf_prop_SkipAnsiCount:

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "RVFReader.h"
 #include "RVRTFKeywords.h"
 #include "RVRTFReaderProps.h"
 #include "RVRTFReaderRows.h"
@@ -36,9 +37,6 @@ enum TRTFrds : Byte {
 };
 // How input bytes are read: as characters, as binary data, as the hex digits of one byte.
 enum TRTFris : Byte { risNorm, risBin, risHex };
-enum TRVRTFHeaderFooterType : Byte {
-  rtf_hf_MainText, rtf_hf_Header, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF, rtf_hf_FooterF
-};
 
 // The formatting and destination state that a group saves and restores. The fields that Assign
 // leaves out belong to the one state that stays current for the whole read: a value set inside a
@@ -119,8 +117,16 @@ class TRVRTFReaderRecords : public TObject {
   // The level of the last \pnseclvl.
   Integer FCurPNSecLvl = 0;
 
-  // The code page of the current font's charset; CodePage when the font index is outside the
-  // font table.
+  // The font at Index of the font table; nullptr outside it.
+  const TRVRTFFont* FontAt(Integer Index) const {
+    return Index >= 0 && Index < FFontTable->Count() ? FFontTable->Get(Index) : nullptr;
+  }
+  // The code page that reads the 8-bit text of Font: its own \cpg when one that can be read, else
+  // that of its charset (the document's CodePage for the default charset; a Mac page, or the
+  // Windows page of its script where the platform has no table of it, for a Mac charset);
+  // CodePage for no font.
+  Cardinal FontCodePage(const TRVRTFFont* Font) const;
+  // The same for the current font.
   Cardinal GetCurrentCodePage() const;
   UnicodeString AnsiToUnicode(const TRVAnsiString& s, Cardinal ACodePage) const;
   // Appends the collected bytes, converted with CodePage, to Target and empties the collector.

@@ -25,6 +25,8 @@ class TRVRTFFont : public TObject {
   UnicodeString Name;
   TRVRTFFontFamily Family = rtf_ff_Default;
   Byte Charset = 1;    // the default charset
+  // The code page of the font's text (\cpg) when the platform can read it; 0 when none was given.
+  Cardinal CodePage = 0;
 };
 
 class TRVRTFFontList : public TRVList {

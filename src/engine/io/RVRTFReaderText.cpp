@@ -30,10 +30,34 @@ constexpr Byte RVRTFMacTo1252[128] = {
     0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
     0x3F, 0xD2, 0xDA, 0xDB, 0xD9, 0x49, 0x88, 0x98, 0xAF, 0x3F, 0xB7, 0x3F, 0x3F, 0x3F, 0x3F, 0x3F};
 
-void RVRTFRecodeHigh(TRVAnsiString& s, const Byte (&Table)[128]) {
+// Table: 128 entries, for the bytes from 128 up.
+void RVRTFRecodeHigh(TRVAnsiString& s, const Byte* Table) {
   for (char& c : s) {
     const Byte b = static_cast<Byte>(c);
     if (b >= 128) c = static_cast<char>(Table[b - 128]);
+  }
+}
+
+// The table through which a run in Font is recoded into 1252 bytes before it is delivered:
+// PC-437 and Mac charsets, unless the font names a code page of its own; nullptr otherwise.
+const Byte* RVRTFRecodeTable(const TRVRTFFont* Font) {
+  if (!Font || Font->CodePage != 0) return nullptr;
+  if (Font->Charset == 254) return RVRTFPC437To1252;
+  if (Font->Charset == 77) return RVRTFMacTo1252;
+  return nullptr;
+}
+
+// A surrogate without its partner is no character: it becomes U+FFFD (a pair written as two \u
+// keywords arrives whole in one run).
+void RVRTFReplaceLoneSurrogates(UnicodeString& s) {
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Char c = s[i];
+    if (c < 0xD800 || c > 0xDFFF) continue;
+    if (c <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+      ++i;
+    else
+      s[i] = 0xFFFD;
   }
 }
 
@@ -97,16 +121,11 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
   TRVRTFErrorCode ec = rtf_ec_OK;
   try {
     if (OnNewUnicodeText && !TextW.empty()) {
+      RVRTFReplaceLoneSurrogates(TextW);
       OnNewUnicodeText(this, TextW, Pos);
     } else if (OnNewText) {
-      const Integer fontIndex = state.CharProps().FontIndex;
-      if (fontIndex >= 0 && fontIndex < FontTable().Count()) {
-        const Byte charset = FontTable().Get(fontIndex)->Charset;
-        if (charset == 254)
-          RVRTFRecodeHigh(Text, RVRTFPC437To1252);
-        else if (charset == 77)
-          RVRTFRecodeHigh(Text, RVRTFMacTo1252);
-      }
+      if (const Byte* table = RVRTFRecodeTable(FRecords.FontAt(state.CharProps().FontIndex)))
+        RVRTFRecodeHigh(Text, table);
       if (!Text.empty() || Pos != rtf_ts_ContinuePara) OnNewText(this, Text, Pos);
     }
   } catch (...) {
@@ -116,6 +135,11 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
   TextW.clear();
   AfterTableRow = false;
   return ec;
+}
+
+Cardinal TRVRTFReader::GetTextCodePage() {
+  const TRVRTFFont* font = FRecords.FontAt(RTFState().CharProps().FontIndex);
+  return RVRTFRecodeTable(font) ? 1252 : FRecords.FontCodePage(font);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,8 +63,8 @@ class TRVRTFExportTables {
 
 class TRVRTFBodyWriter {
  public:
-  TRVRTFBodyWriter(TStream& Stream, TRVRTFFormatState& State, bool SelectionOnly)
-      : FStream(Stream), F(State), FData(State.RVData), FSelectionOnly(SelectionOnly) {}
+  TRVRTFBodyWriter(TStream& Stream, TRVRTFFormatState& State, bool SelectionOnly, TCustomRVItemInfo* SelectedItem)
+      : FStream(Stream), F(State), FData(State.RVData), FSelectionOnly(SelectionOnly), FSelectedItem(SelectedItem) {}
 
   // The output is gathered here and goes to the stream in large pieces, and before anything else
   // writes to the stream (the items' own writers, the save-item hook).
@@ -162,7 +162,10 @@ class TRVRTFBodyWriter {
     }
     if (item->StyleNo < 0) {
       Flush();
-      item->SaveRTF(FStream, FData, ItemNo, F.Level, F.SavingData, DocType, F.HiddenParent);
+      if (item == FSelectedItem)
+        item->SaveRTFSelection(FStream, FData, ItemNo, F.Level, F.SavingData, DocType, F.HiddenParent);
+      else
+        item->SaveRTF(FStream, FData, ItemNo, F.Level, F.SavingData, DocType, F.HiddenParent);
       return;
     }
     RVAppendRTFUnicodeText(Out, Text, TextCodePage(TextStyle), F.DuplicateUnicode(), false, RawText, false, false,
@@ -290,6 +293,8 @@ class TRVRTFBodyWriter {
   TRVRTFFormatState& F;
   TCustomRVData* FData;
   bool FSelectionOnly;
+  // The partially selected item that is the selection: it writes its selected part.
+  TCustomRVItemInfo* FSelectedItem;
   std::string FFieldText;
   UnicodeString FFieldFile, FFieldLocation, FFieldExtras;
   Integer FDirectionPara = -1;
@@ -396,7 +401,16 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
     TCustomRVItemInfo* selectedItem = nullptr;
     RVData->GetRVFSaveRange(RVData->GetRVFSaveScope(SelectionOnly), startItem, endItem, startOffs, endOffs, firstPart,
                             lastPart, selectedItem);
-    const bool hasRange = !selectedItem && startItem >= 0 && endItem >= startItem && endItem < RVData->ItemCount();
+    // A partially selected item (cells of a table) is the selection alone: its paragraph is
+    // written around what it writes of itself.
+    if (selectedItem) {
+      const Integer itemNo = RVData->GetItemNo(selectedItem);
+      if (itemNo < 0) return true;
+      startItem = endItem = itemNo;
+      startOffs = RVData->GetOffsBeforeItem(itemNo);
+      endOffs = RVData->GetOffsAfterItem(itemNo);
+    }
+    const bool hasRange = startItem >= 0 && endItem >= startItem && endItem < RVData->ItemCount();
     // A whole document without items is still a document: header, tables and the closing brace.
     const bool emptyWhole = !SelectionOnly && top && RVData->ItemCount() == 0;
     if (!hasRange && !emptyWhole) return true;
@@ -424,7 +438,7 @@ bool RVSaveRTFToStream(TCustomRVData* RVData, TStream& Stream, bool SelectionOnl
       }
     }
     RVData->State.Include(rvstRTFSkipPar);
-    TRVRTFBodyWriter body(Stream, F, SelectionOnly);
+    TRVRTFBodyWriter body(Stream, F, SelectionOnly, selectedItem);
     if (top) {
       std::unique_ptr<TRVIntegerList> styleTemplateToFont;
       RVFillRTFExportTables(RVData, *SavingData, Color, HeadersFooters, styleTemplateToFont);

@@ -62,8 +62,15 @@ class TRVSymbolStyles {
   std::vector<signed char> FKnown;
 };
 
+// Characters below TAB are left out: they have no meaning in plain text, and a text holding one
+// is taken for binary data and not loaded (a file written here must read back here).
+TRVUnicodeString WithoutControlsBelowTab(TRVUnicodeString Text) {
+  Text.erase(std::remove_if(Text.begin(), Text.end(), [](Char c) { return c < 9; }), Text.end());
+  return Text;
+}
+
 // What the root's save-item hook gives instead, or else the text with symbol fonts turned into
-// Unicode (or look-alikes for 8-bit output).
+// Unicode (or look-alikes for 8-bit output) and without the characters that text cannot hold.
 TRVUnicodeString FinalItemText(TCustomRVData* RVData, Integer ItemNo, TRVUnicodeString Text,
                                TRVTextSavingData& SaveData, TRVSymbolStyles& Symbols) {
   TRVDataRootEvents* events = RVData->GetRootEvents();
@@ -78,7 +85,7 @@ TRVUnicodeString FinalItemText(TCustomRVData* RVData, Integer ItemNo, TRVUnicode
     if (Symbols.IsSymbol(style, styleNo))
       Text = RVConvertSymbolFontText(Text, SaveData.ForANSI, style->TextStyles()->GetItem(styleNo)->FontName());
   }
-  return Text;
+  return WithoutControlsBelowTab(std::move(Text));
 }
 
 void WriteEndnotes(TCustomRVData* RVData, TStream& Stream, TRVTextSavingData& SaveData) {
@@ -121,7 +128,8 @@ bool RVDoSaveTextToStreamW(TCustomRVData* RVData, TStream& Stream, bool Selectio
       const Integer paraStart = RVData->GetFirstParaItem(startItem);
       TCustomRVItemInfo* marker = RVData->GetItem(paraStart);
       if (paraStart != startItem && marker->StyleNo == kListMarkerStyle)
-        RVFWriteUnicode(Stream, marker->AsText(RVData, paraStart, RVData->GetItemTextW(paraStart), &SaveData));
+        RVFWriteUnicode(Stream, WithoutControlsBelowTab(
+                                    marker->AsText(RVData, paraStart, RVData->GetItemTextW(paraStart), &SaveData)));
     }
     TRVSymbolStyles symbols;
     for (Integer i = startItem; i <= endItem; ++i) {

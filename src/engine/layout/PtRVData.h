@@ -416,9 +416,15 @@ class TCustomPrintableRV;
 class TCustomRVPrint;
 class TRVEndnoteItemInfo;
 class TRVSidenoteItemInfo;
+class TCustomRVNoteItemInfo;
 class TRVMarkerList;
 
 class TPrintableRVData;
+
+// The item of the document Top that holds a note or box item: the item itself when it lies in
+// Top, else the item (a table) of Top in whose sub-documents it lies at any depth; -1 when it does
+// not lie in Top. A note or box is printed with its page when that item is in the printed range.
+Integer RVNoteItemNoInDocument(TCustomRVNoteItemInfo* Item, TCustomRVData* Top);
 
 // The placement and drawing of sidenotes and text boxes on pages: the boxes of a main printable
 // document (HFType has no effect then) or of one header or footer (HFType its page kind) are

@@ -161,10 +161,11 @@ void TCustomMainPtblRVData::PaintAfterPage(TCanvas* Canvas, Integer GlobalPageNo
   if (page && page->FootnoteRVDataList && page->FootnoteRVDataList->Count() > 0) {
     Integer minItemNo = 0, maxItemNo = -1;
     GetPrintableItemsRange(minItemNo, maxItemNo);
-    TCustomRVData* root = GetAbsoluteRootData();
-    // A footnote is printed with its reference: the reference as an item of the root document.
+    TCustomRVData* source = GetSourceRVDataForPrintingEx();
+    // A footnote is printed with its reference: the reference, or the table holding it, as an
+    // item of the printed document.
     auto printed = [&](TRVFootnotePtblRVData* note) {
-      const Integer itemNo = note->Footnote ? root->GetItemNo(note->Footnote) : -1;
+      const Integer itemNo = RVNoteItemNoInDocument(note->Footnote, source);
       return itemNo >= minItemNo && itemNo <= maxItemNo;
     };
     TRVFootnoteRefList& notes = *page->FootnoteRVDataList;

@@ -19,24 +19,6 @@
 
 namespace {
 
-// The item number of a box in the document Top, climbing from the document that holds it through
-// the items that own its documents; -1 when it does not lie in Top.
-Integer ItemNoInDocument(TRVSidenoteItemInfo* Item, TCustomRVData* Top) {
-  if (!Item || !Top) return -1;
-  TCustomRVData* data = Item->ParentRVData();
-  Integer itemNo = data ? data->GetItemNo(Item) : -1;
-  TCustomRVData* wanted = Top->GetSourceRVData();
-  for (Integer depth = 0; data && itemNo >= 0 && depth < 64; ++depth) {
-    if (data->GetSourceRVData() == wanted || data == Top) return itemNo;
-    std::unique_ptr<TRVStoreSubRVData> location;
-    Integer parentItemNo = -1;
-    data->GetParentInfo(parentItemNo, location);
-    data = data->GetAbsoluteParentData();
-    itemNo = parentItemNo;
-  }
-  return -1;
-}
-
 // The first draw item of an item. A printable document shares its items with another document, so
 // the items do not record its draw items: they are looked up (draw items follow item order; a
 // linear walk covers a layout where they do not).
@@ -250,6 +232,23 @@ void PlaceBox(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* Main, TRVSid
 
 }  // namespace
 
+Integer RVNoteItemNoInDocument(TCustomRVNoteItemInfo* Item, TCustomRVData* Top) {
+  if (!Item || !Top) return -1;
+  TCustomRVData* data = Item->ParentRVData();
+  Integer itemNo = data ? data->GetItemNo(Item) : -1;
+  TCustomRVData* wanted = Top->GetSourceRVData();
+  // The bound stops a broken chain of parents, not a deep document.
+  for (Integer depth = 0; data && itemNo >= 0 && depth < 10000; ++depth) {
+    if (data->GetSourceRVData() == wanted || data == Top) return itemNo;
+    std::unique_ptr<TRVStoreSubRVData> location;
+    Integer parentItemNo = -1;
+    data->GetParentInfo(parentItemNo, location);
+    data = data->GetAbsoluteParentData();
+    itemNo = parentItemNo;
+  }
+  return -1;
+}
+
 void RVPlaceSidenotesOnPages(TCustomMultiPagePtblRVData* RVData, TPrintableRVData* PrintableRVData,
                              TRVHFType HFType) {
   if (!RVData || !PrintableRVData) return;
@@ -306,7 +305,7 @@ void RVDrawSidenotesOfPage(TCustomMultiPagePtblRVData* RVData, TCanvas* Canvas, 
   for (Integer k = 0; k < list->Count(); ++k) {
     auto* D = dynamic_cast<TRVSidenotePtblRVData*>(list->GetItems(k));
     if (!D || !D->Sidenote || D->Sidenote->BoxPosition()->PositionInText() != PositionInText) continue;
-    const Integer anchor = ItemNoInDocument(D->Sidenote, S);
+    const Integer anchor = RVNoteItemNoInDocument(D->Sidenote, S);
     if (anchor < minItemNo || anchor > maxItemNo) continue;
     // 2.1
     const TRVBoxProperties* box = D->Sidenote->BoxProperties();

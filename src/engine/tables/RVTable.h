@@ -217,7 +217,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   bool IsDetached() const { return ContainerUndoItem != nullptr || !FList; }
   // Whether the cell holds something worth keeping: more than one item, an item with a
   // checkpoint, or one item that is not an empty text (with CheckStyles, an empty text in text
-  // style 0 and paragraph style 0 is the only empty one).
+  // style 0 and paragraph style 0 is the only empty one). The content asked about is what the
+  // cell shows (GetRVData).
   bool HasData(bool CheckStyles) const;
   // False when an item is protected from deletion (true without a style sheet).
   bool CanDeleteContent();
@@ -251,7 +252,7 @@ class TRVTableCellData : public TRVItemFormattedData {
   uint64_t LayoutKey();
   // Formats the content to the cell's width unless it was formatted to that width and has not
   // changed since (or NoCaching); answers whether it formatted.
-  bool FormatContent(bool NoCaching);
+  bool FormatContent(bool NoCaching, Integer HPadding, Integer VPadding);
   void DropLayoutCache() {
     FMinWidthKey = 0;
     FFormatKey = 0;
@@ -1082,6 +1083,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
                      TCustomRVData* ARVData) override;
   void SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel, TRVRTFSavingData* SavingData,
                Integer DocType, bool HiddenParent) override;
+  // The selected cells: the smallest rectangle that holds every cell met along the selection's
+  // edges, as a table of its own, with the content of the selected cells only (the whole table
+  // without a selection).
+  void SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) override;
   // ---- DocX output (RVTableDocX.cpp)
   // One w:tbl element: the table's properties and column grid, then each row with its properties
   // and its cells, whose documents write their paragraphs through the document writer. Nothing
@@ -1138,8 +1144,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);
-  // Every column has a cell of its own, none covers a slot with a percentage, and every column
-  // ends a cell of absolute width.
+  // Every column has a cell of its own (one that starts in it, spanning or not), none covers a
+  // slot with a percentage, and every column ends a cell of absolute width.
   bool AreAllColumnsFixed();
   // Borders, border spacing, spacing between columns and the cells' borders, horizontally.
   Integer GetHorzExtraWidth();
@@ -1234,8 +1240,12 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool IsInsideSelection();
   // FirstRow < 0: the first row after the usable heading rows; LastRow < 0: the last row.
   bool HasPageBreakBeforeRows(Integer FirstRow, Integer LastRow);
-  // Places the open cell editor at a rectangle of the main document (height capped at 10000).
+  // Places the open cell editor at a rectangle of the main document (height capped at 10000),
+  // and lays it out again when rvtsFormatInplace asks for it.
   void SetInplaceBounds(Integer Left, Integer Top, Integer Width, Integer Height);
+  // The cell editor's document laid out again whole (its margins or alignment changed), which
+  // clears rvtsFormatInplace.
+  void FormatInplaceEditor();
   bool HasBackgroundImage() const;
   // The picture's own bytes (no size prefix); nothing without a picture holder.
   void SaveBackgroundImageToStream(TStream& Stream);
@@ -1313,13 +1323,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The outer editor opens a step: the cell editor's steps so far become one step first.
   void FinalizeUndoGroup() override;
   // The editor's handlers: after each change (the table reformats when the cell's size
-  // changed), the caret leaving the cell (Direction a TRVGetOutDirection), and the mouse
-  // events passed to the outer control (Button a TMouseButton).
+  // changed), the caret leaving the cell (Direction a TRVGetOutDirection), and the mouse and
+  // drag events passed to the outer control (Button a TMouseButton, State a TDragState).
   void InplaceChangeEx(TObject* Sender, bool ClearRedo);
   void InplaceCaretGetOut(TObject* Sender, Integer Direction);
   void InplaceRVMouseUpDown(TObject* Sender, Integer Button, TShiftState Shift, Integer ItemNo, Integer X, Integer Y,
                             bool Down);
   void InplaceMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void InplaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, Integer State, bool& Accept);
   void InplaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y);
 
  private:

@@ -151,10 +151,12 @@ TCustomRVData* TRVTableCellData::MainRVDataWithTable() const {
 }
 
 bool TRVTableCellData::HasData(bool CheckStyles) const {
-  const Integer n = ItemCount();
+  // While the cell editor is open the cell's items live in its document.
+  TCustomRVData* data = const_cast<TRVTableCellData*>(this)->GetRVData();
+  const Integer n = data->ItemCount();
   if (n == 0) return false;
   if (n > 1) return true;
-  TCustomRVItemInfo* item = FItems->At(0);
+  TCustomRVItemInfo* item = data->GetItem(0);
   if (item->Checkpoint()) return true;
   if (item->StyleNo < 0 || !item->ItemText.empty()) return true;
   if (CheckStyles) return item->StyleNo != 0 || item->ParaNo != 0;

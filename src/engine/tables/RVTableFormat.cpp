@@ -315,7 +315,8 @@ bool TRVTableItemInfo::AreAllColumnsFixed() {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
       if (cell->FBestWidth < 0) return false;
-      if (cell->FColSpan == 1) ownCell[c] = true;
+      // A cell of its own is any cell that starts in the column, spanning or not.
+      ownCell[c] = true;
       const Integer last = std::min(c + cell->FColSpan, nCols) - 1;
       if (cell->FBestWidth > 0) endsFixed[last] = true;
     }

@@ -94,17 +94,20 @@ Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
   return w;
 }
 
-bool TRVTableCellData::FormatContent(bool NoCaching) {
+bool TRVTableCellData::FormatContent(bool NoCaching, Integer HPadding, Integer VPadding) {
   const uint64_t key = LayoutKey();
+  // The lines depend on the content's area, which the table's paddings take from the cell's box:
+  // a cell of the same width whose paddings changed is laid out again.
+  const Integer width = FWidth - 2 * HPadding, height = FHeight - 2 * VPadding;
   // A cell emptied and filled again with what it had lost its lines on the way.
-  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == FWidth &&
-      (!IsVerticalText() || FFormatHeight == FHeight) && (DrawItems.Count() > 0 || ItemCount() == 0))
+  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == width &&
+      (!IsVerticalText() || FFormatHeight == height) && (DrawItems.Count() > 0 || ItemCount() == 0))
     return false;
   FFormatKey = 0;
   Format(NoCaching, false);
   FFormatKey = key;
-  FFormatWidth = FWidth;
-  FFormatHeight = FHeight;
+  FFormatWidth = width;
+  FFormatHeight = height;
   return true;
 }
 
@@ -115,9 +118,9 @@ namespace {
 
 // Formats one cell's content on screen, with the state that keeps the controls of its items where
 // they are until the table is placed.
-void RVTableFormatCellContent(TRVTableCellData* Cell, bool NoCaching) {
+void RVTableFormatCellContent(TRVTableCellData* Cell, bool NoCaching, Integer HPadding, Integer VPadding) {
   TRVTableDocStateScope scope(Cell, rvstDoNotMoveChildren, false);
-  Cell->FormatContent(NoCaching);
+  Cell->FormatContent(NoCaching, HPadding, VPadding);
 }
 
 TRectPtblRVData* RVTablePrintCell(TRVTableItemFormattingInfo* AFmt, Integer Index) {
@@ -191,6 +194,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
     return;
   }
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
+  const Integer VP = PxY(FCellVPadding);
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -199,7 +203,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       if (cell->IsVerticalText())
         HasRotatedCells = true;
       else
-        RVTableFormatCellContent(cell, NoCaching);
+        RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
     }
   }
   SyncInplaceEditor(false, Reformatting);
@@ -214,7 +218,12 @@ void TRVTableItemInfo::SyncInplaceEditor(bool Vertical, bool Reformatting) {
   TRVTableStateScope scope(this, rvtsInplaceIsReformatting);
   const Integer old = FInplaceEditor->Width();
   FInplaceEditor->SetWidth(cell->FWidth);
-  if (FInplaceEditor->Width() == old && Reformatting) FInplaceEditor->Reformat();
+  // New paddings (the editor's margins) or a new alignment: the editor's lines follow now, before
+  // the rows take the cell's height from them.
+  if (FState.Contains(rvtsFormatInplace))
+    FormatInplaceEditor();
+  else if (FInplaceEditor->Width() == old && Reformatting)
+    FInplaceEditor->Reformat();
 }
 
 void TRVTableItemInfo::PlaceRows(TRVTableItemFormattingInfo* AFmt) {
@@ -233,11 +242,12 @@ void TRVTableItemInfo::FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool
   TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer nRows = RowCount(), nCols = ColCount();
+  const Integer HP = PxX(FCellHPadding), VP = PxY(FCellVPadding);
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c)
       if (TRVTableCellData* cell = row->Get(c); cell && cell->IsVerticalText())
-        RVTableFormatCellContent(cell, NoCaching);
+        RVTableFormatCellContent(cell, NoCaching, HP, VP);
   }
   SyncInplaceEditor(true, Reformatting);
 }

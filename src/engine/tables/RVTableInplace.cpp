@@ -186,7 +186,8 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
       editor->OnMouseMove = [this](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
         InplaceMouseMove(Sender, Shift, X, Y);
       };
-      // (The platform's controls have no drag-over event: only the drop is passed on.)
+      editor->OnDragOver = [this](TObject* Sender, TObject* Source, Integer X, Integer Y, TDragState State,
+                                  bool& Accept) { InplaceDragOver(Sender, Source, X, Y, State, Accept); };
       editor->OnDragDrop = [this](TObject* Sender, TObject* Source, Integer X, Integer Y) {
         InplaceDragDrop(Sender, Source, X, Y);
       };
@@ -434,9 +435,11 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     }
     if (FInplaceEditor == editor) editor->resized();
     FState.Exclude(rvtsInplaceIsReformatting);
+    // The editor moved or took another size with its cell: the document is painted again where
+    // it was, with the next paint (typing goes on meanwhile; the paints it asks for come as one).
     if (FInplaceEditor == editor && (editor->Left() != oldLeft || editor->Top() != oldTop ||
                                      editor->Width() != oldWidth || editor->Height() != oldHeight))
-      main->Refresh();
+      main->Invalidate();
   }
   EditorChangeEx(ClearRedo);
 }
@@ -476,6 +479,15 @@ void TRVTableItemInfo::InplaceMouseMove(TObject* Sender, TShiftState Shift, Inte
   auto* control = dynamic_cast<TControl*>(FRows->MainRVData() ? FRows->MainRVData()->GetParentControl() : nullptr);
   if (editor && control && control->OnMouseMove)
     control->OnMouseMove(control, Shift, X + editor->Left(), Y + editor->Top());
+}
+
+void TRVTableItemInfo::InplaceDragOver(TObject* Sender, TObject* Source, Integer X, Integer Y, Integer State,
+                                       bool& Accept) {
+  auto* editor = dynamic_cast<TControl*>(Sender);
+  auto* control = dynamic_cast<TControl*>(FRows->MainRVData() ? FRows->MainRVData()->GetParentControl() : nullptr);
+  if (editor && control && control->OnDragOver)
+    control->OnDragOver(control, Source, X + editor->Left(), Y + editor->Top(), static_cast<TDragState>(State),
+                        Accept);
 }
 
 void TRVTableItemInfo::InplaceDragDrop(TObject* Sender, TObject* Source, Integer X, Integer Y) {

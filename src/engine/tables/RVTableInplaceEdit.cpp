@@ -210,6 +210,8 @@ void TRVTableInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
   if (Key == VK_TAB) {
     if (Shift.Contains(ssCtrl)) {
+      // The inherited handling posts the tab character, which comes when Ctrl may be up again.
+      FCtrlTabPending = true;
       RUrozEzadEdit::KeyDown(Key, Shift);
     } else {
       if (HandleAllocated())
@@ -222,7 +224,8 @@ void TRVTableInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
 }
 
 void TRVTableInplaceEdit::KeyPress(Char& Key) {
-  if (Key == 9 && !(GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
+  const bool ctrlTab = std::exchange(FCtrlTabPending, false);
+  if (Key == 9 && !ctrlTab && !(GetAsyncKeyState(VK_CONTROL) & 0x8000)) {
     Key = 0;
     return;
   }

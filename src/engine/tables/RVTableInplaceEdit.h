@@ -173,6 +173,8 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
 
  private:
   bool FClosed = false;
+  // Ctrl+Tab went down: the tab character it posts is typed.
+  bool FCtrlTabPending = false;
   void WMMoveToCell(TMessage& Message);
   void WMCellUndo(bool Redo);
   void WMSelectFromCell(TMessage& Message);

@@ -7,6 +7,7 @@
 #include "RVGrCache.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTableUndo.h"
 #include "RVThumbCache.h"
 
@@ -377,7 +378,15 @@ Integer TRVTableItemInfo::GetSoftPageBreakDY(Integer Data) {
 }
 
 void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) {
-  // (The cell editor, when one is open, is placed over its cell by the in-place editor.)
+  // An open cell editor follows its cell wherever the table now stands, at the cell's size less
+  // what the cell's alignment moves its content down by; it is laid out again when the table's
+  // paddings or the cell's alignment changed since it was (SetInplaceBounds).
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+  TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
+  if (cell && cell->GetTable() == this) {
+    const Integer extra = cell->GetExtraVOffs();
+    SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
+  }
   MyClientLeft = X;
   MyClientTop = Y;
   for (Integer r = 0; r < RowCount(); ++r) {

@@ -488,6 +488,12 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
       return true;
     }
   }
+  // A row kept together is not torn: when one of its cells begins on the next part (a cell from
+  // above holds the row on this page), all of them do.
+  bool deferRow = false;
+  if (i > 0 && Table->Rows()->Get(r)->KeepTogether())
+    for (const TActive& a : ActiveCells(P, r, false))
+      if ((deferRow = !DefersNot(a.Cell, Info.CellDoc(a.Row, a.Col), Room(Y, start), List))) break;
   // The cut: every cell covering row r and active in this part forms its page here.
   std::vector<Integer> bottomCut(nCols, 0);
   Integer bottom = start + D;
@@ -505,7 +511,7 @@ bool TRVTableSplitter::Build(Integer AY, bool FirstOnPage, TRVFootnoteRefList*& 
     TCellPtblRVData* doc = Info.CellDoc(mr, mc);
     // Below earlier rows of the part (a cell from above keeps row r here), a cell of row r that
     // cannot place its first page in what is left begins on the next part (cut value 1).
-    if (i > 0 && mr == r && !DefersNot(cell, doc, Room(Y, cellStart), List)) {
+    if (i > 0 && mr == r && (deferRow || !DefersNot(cell, doc, Room(Y, cellStart), List))) {
       for (Integer s = mc; s < std::min(mc + cell->ColSpan(), nCols); ++s) bottomCut[s] = 1;
       finished = false;
       continue;

@@ -250,7 +250,9 @@ void TRVTableRTFWriter::RowDefinition(Integer R, std::string& Out) {
     Out += "\\trkeep\\trkeepfollow";
   else if (row->KeepTogether())
     Out += "\\trkeep";
-  if (!Nested && R == NRows - 1) Out += "\\lastrow";
+  // Nested tables mark their last row too: two tables one after the other in a cell would read
+  // back as one table otherwise.
+  if (R == NRows - 1) Out += "\\lastrow";
   Out += Tail;
   if (Events) Out += Events->GetExtraRTFCode(rv_rtfs_RowProps, T, R, -1, false);
   for (Integer C = 0; C < NCols; ++C) {
@@ -410,4 +412,24 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
   }
   Stream.WriteString(out);
   data->State.Include(rvstRTFSkipPar);
+}
+
+void TRVTableItemInfo::SaveRTFSelection(TStream& Stream, TCustomRVData* ARVData, Integer ItemNo, Integer ALevel,
+                                        TRVRTFSavingData* SavingData, Integer DocType, bool HiddenParent) {
+  Integer top = 0, left = 0, cols = 0, rows = 0;
+  if (!GetFullSelectionBounds(false, top, left, cols, rows)) {
+    SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
+    return;
+  }
+  // The selected rectangle as a table of its own, read from what the selection's own format
+  // holds (spans cut to the rectangle, the cells of the rectangle outside the selection empty),
+  // and written as any table: a reader gets the selected cells as one table.
+  TRVMemoryStream cells;
+  SaveRectangleToStream(cells, top, left, rows, cols, true, false);
+  cells.SetPosition(0);
+  TRVTableItemInfo part(0, 0, FRows->MainRVData());
+  part.LoadFromStream(cells);
+  part.ParaNo = ParaNo;
+  part.Hidden = Hidden;
+  part.SaveRTF(Stream, ARVData, ItemNo, ALevel, SavingData, DocType, HiddenParent);
 }

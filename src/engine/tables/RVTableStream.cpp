@@ -302,7 +302,8 @@ void RVTableWriteCellData(TRVTableCellData* Cell, TStream& Stream) {
     if (size > 0) Stream.WriteBuffer(bytes.data(), size);
     return;
   }
-  Cell->WriteRVFSubDoc(Stream);
+  // What the cell shows: its cell editor's document while one is open.
+  Cell->GetRVData()->WriteRVFSubDoc(Stream);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -451,12 +451,17 @@ void TRVTableItemInfo::SetInplaceBounds(Integer Left, Integer Top, Integer Width
   TRect r(Left, Top, Left + Width, Top + Height);
   if (TCustomRVFormattedData* main = RVTableMainFormatted(*this)) main->RotateRectFromDocToScreen(r, rvtrbRoot);
   editor->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  if (FState.Contains(rvtsFormatInplace)) {
-    doc->TextWidth = -1;
-    doc->DocumentWidth = -1;
-    editor->Format();
-  }
+  if (FState.Contains(rvtsFormatInplace)) FormatInplaceEditor();
+}
+
+void TRVTableItemInfo::FormatInplaceEditor() {
   FState.Exclude(rvtsFormatInplace);
+  TCustomVazeVedaEdit* editor = FInplaceEditor;
+  if (!editor) return;
+  TCustomRVFormattedData* doc = editor->EditData();
+  doc->TextWidth = -1;
+  doc->DocumentWidth = -1;
+  editor->Format();
 }
 
 // ---------------------------------------------------------------------------------------------

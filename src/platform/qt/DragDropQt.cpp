@@ -26,6 +26,7 @@
 
 #include "Clipbrd.h"
 #include "CodePage.h"
+#include "Controls.h"
 #include "DCInternal.h"
 #include "MimeBridge.h"
 #include "Ole2.h"
@@ -541,6 +542,19 @@ HRESULT RVHostDoDragDrop(IDataObject* pDataObj, IDropSource* pDropSource, DWORD 
   return effect == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
 }
 
+namespace {
+
+// The window's control told of the drag at P (client coordinates), with Accept whether the window
+// takes a drop there so far; whether it does after the control's answer.
+bool ControlDragOver(HWND wnd, QPoint P, TDragState State, bool Accept) {
+  TWindow* w = WindowFromHandle(wnd);
+  if (!w || !w->Control) return Accept;
+  w->Control->DragOver(gOver, P.x(), P.y(), State, Accept);
+  return Accept;
+}
+
+}  // namespace
+
 bool RVHostDragEvent(HWND wnd, QWidget* client, QEvent* e) {
   IDropTarget* target = RVRegisteredDropTarget(wnd);
   switch (e->type()) {
@@ -574,6 +588,11 @@ bool RVHostDragEvent(HWND wnd, QWidget* client, QEvent* e) {
         DropOver();
       }
       target->Release();
+      // The control has its say where the drag enters and moves; a drop keeps the target's.
+      if (e->type() != QEvent::Drop &&
+          !ControlDragOver(wnd, de->position().toPoint(), e->type() == QEvent::DragEnter ? dsDragEnter : dsDragMove,
+                           effect != DROPEFFECT_NONE))
+        effect = DROPEFFECT_NONE;
       const Qt::DropAction action = ActionOf(effect);
       // An entered drag is accepted as a whole so that moves keep coming; a place that takes
       // nothing shows as such.
@@ -589,7 +608,12 @@ bool RVHostDragEvent(HWND wnd, QWidget* client, QEvent* e) {
       return true;
     }
     case QEvent::DragLeave:
-      if (target) target->DragLeave();
+      if (target) {
+        target->DragLeave();
+        POINT p{0, 0};
+        GetCursorPos(&p);
+        ControlDragOver(wnd, client->mapFromGlobal(QPoint(p.x, p.y)), dsDragLeave, false);
+      }
       DropOver();
       e->accept();
       return true;

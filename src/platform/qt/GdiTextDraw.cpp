@@ -2,6 +2,7 @@
 // text layout, so that the pixels follow the advances the text units measured.
 #include <QGlyphRun>
 #include <QFont>
+#include <QFontDatabase>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,8 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 #include "DCInternal.h"
 #include "FontEngine.h"
@@ -23,11 +25,63 @@ namespace {
 
 QColor ColorOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-// The raw font of a face at a size. Taken from Qt's font database when it knows the face, so that
-// PDF output can embed the font file; loaded from the file otherwise. Returned as a (shared)
-// copy, since entries may go once the lock is left. A font asked for without antialiasing (its
-// quality says so) renders its glyphs in one colour: the raster engine takes that from the
-// font's engine, not from the painter's hints.
+// Whether Qt's raw font, asked for by Family and Style, is this very face: same names, same
+// head table (revision, dates, whole-file checksum) and the same glyph numbers.
+bool IsFace(const QRawFont& raw, const QString& family, const QString& style, TFontFace* face) {
+  if (!raw.isValid() || raw.familyName() != family || raw.styleName() != style ||
+      std::abs(raw.unitsPerEm() - face->UnitsPerEm()) > 0.5)
+    return false;
+  const std::string head = face->TableData("head");
+  if (raw.fontTable("head") != QByteArray(head.data(), static_cast<qsizetype>(head.size()))) return false;
+  for (char16_t probe : {u'A', u'g', u'0', u'\u05D0', u'\u0627'}) {
+    uint32_t mine = face->GlyphOf(probe);
+    if (mine == 0) continue;
+    QList<quint32> theirs = raw.glyphIndexesForString(QString(QChar(probe)));
+    if (theirs.size() != 1 || theirs[0] != mine) return false;
+  }
+  return true;
+}
+
+QRawFont RawFontOfFamily(const QString& family, const QString& style, int ppem, bool antialiased) {
+  QFont f(family);
+  f.setStyleName(style);
+  f.setPixelSize(ppem);
+  f.setHintingPreference(QFont::PreferNoHinting);
+  f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline |
+                                          (antialiased ? 0 : QFont::NoAntialias)));
+  return QRawFont::fromFont(f);
+}
+
+// The family under which Qt's font database holds this very face, found once per face: its own
+// when the database holds this file for it; else a family of its own, under which the face is
+// added to the database (the database keeps one file per family and style, which need not be the
+// one fontconfig gave the engine when two versions of a family are installed side by side, and
+// adding the engine's file under its own names does not displace that choice); empty when neither
+// holds. Called under RawFont's lock.
+QString QtFamilyOf(TFontFace* face, const QString& style, int ppem, bool antialiased) {
+  static auto* families = new std::map<TFontFace*, QString>();
+  static int added = 0;
+  auto it = families->find(face);
+  if (it != families->end()) return it->second;
+  QString family = QString::fromStdU16String(face->FamilyName);
+  if (!IsFace(RawFontOfFamily(family, style, ppem, antialiased), family, style, face)) {
+    family = QStringLiteral("RV face %1").arg(++added);
+    const std::string data = face->DataUnderFamily(family.toStdU16String());
+    if (data.empty() ||
+        QFontDatabase::addApplicationFontFromData(QByteArray(data.data(), static_cast<qsizetype>(data.size()))) < 0 ||
+        !IsFace(RawFontOfFamily(family, style, ppem, antialiased), family, style, face))
+      family.clear();
+  }
+  families->emplace(face, family);
+  return family;
+}
+
+// The raw font of a face at a size. Taken from Qt's font database, so that PDF output can embed
+// the font file (see QtFamilyOf). A raw font loaded from the file's bytes draws the same glyphs,
+// but the PDF engine cannot embed a font that has no file and fills every glyph's outline instead:
+// it is the last resort. Returned as a (shared) copy, since entries may go once the lock is left.
+// A font asked for without antialiasing (its quality says so) renders its glyphs in one colour:
+// the raster engine takes that from the font's engine, not from the painter's hints.
 QRawFont RawFont(TFontFace* face, int ppem, bool antialiased) {
   RVEnsureGuiApplication();
   // Never destroyed: raw fonts must not outlive the application's font engines at exit.
@@ -43,25 +97,11 @@ QRawFont RawFont(TFontFace* face, int ppem, bool antialiased) {
     // so no caller holds an entry across calls.
     constexpr size_t kMaxRawFonts = 256;
     if (cache->size() >= kMaxRawFonts) cache->clear();
-    QFont f(QString::fromStdU16String(face->FamilyName));
-    f.setStyleName(QString::fromStdU16String(face->StyleName));
-    f.setPixelSize(ppem);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline |
-                                            (antialiased ? 0 : QFont::NoAntialias)));
-    QRawFont raw = QRawFont::fromFont(f);
-    // The database's face must be this very face: same names, units and glyph numbers.
-    bool same = raw.isValid() && raw.familyName() == f.family() && raw.styleName() == f.styleName() &&
-                std::abs(raw.unitsPerEm() - face->UnitsPerEm()) <= 0.5;
-    for (char16_t probe : {u'A', u'g', u'0', u'\u05D0', u'\u0627'}) {
-      if (!same) break;
-      uint32_t mine = face->GlyphOf(probe);
-      if (mine == 0) continue;
-      QList<quint32> theirs = raw.glyphIndexesForString(QString(QChar(probe)));
-      same = theirs.size() == 1 && theirs[0] == mine;
-    }
-    if (!same)
-      raw = QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting);
+    const QString style = QString::fromStdU16String(face->StyleName);
+    const QString family = QtFamilyOf(face, style, ppem, antialiased);
+    QRawFont raw = family.isEmpty()
+                       ? QRawFont(QString::fromStdString(face->FileName()), ppem, QFont::PreferNoHinting)
+                       : RawFontOfFamily(family, style, ppem, antialiased);
     it = cache->emplace(key, raw).first;
   }
   return it->second;

@@ -242,6 +242,7 @@ bool Guarded(TWinControl* sender, F&& code) {
 // ---- the widgets
 
 class THostFrame;
+THostFrame* FrameOf(TWindow* w);
 
 // The client area: shows the back buffer; input arriving here becomes the window's messages.
 // Inertia of a pan: a step every 16 ms; each step keeps 90% of the speed; coasting begins above
@@ -283,6 +284,8 @@ class THostClient : public QWidget {
 
  private:
   LRESULT Send(UINT msg, WPARAM w, LPARAM l);
+  // The window that a pointer message at p (client coordinates, moved into the target's) goes to.
+  TWindow* MouseTarget(QPoint& p);
   void Mouse(QMouseEvent* e, bool down);
   void Key(QKeyEvent* e, bool down);
   bool Touch(QTouchEvent* e);
@@ -381,6 +384,7 @@ void THostClient::Mouse(QMouseEvent* e, bool down) {
     default: return;
   }
   QPoint p = e->position().toPoint();
+  TWindow* target = MouseTarget(p);
   UINT msg = base + 1;  // WM_xBUTTONUP
   if (down) {
     int near = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
@@ -393,13 +397,29 @@ void THostClient::Mouse(QMouseEvent* e, bool down) {
     FLastPress.Double = dbl;
     msg = dbl ? base + 2 : base;  // WM_xBUTTONDBLCLK : WM_xBUTTONDOWN
   }
-  Send(msg, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+  WindowDispatch(target, msg, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
 }
 
 void THostClient::mouseMoveEvent(QMouseEvent* e) {
   PointerInput(e);
   QPoint p = e->position().toPoint();
-  Send(WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+  TWindow* target = MouseTarget(p);
+  WindowDispatch(target, WM_MOUSEMOVE, MouseKeys(e->buttons(), e->modifiers()), MAKELPARAM(p.x(), p.y()));
+}
+
+// A window inside this one that took the mouse (SetCapture) while a press on this window is held
+// gets the pointer's messages, moved into its client area: Qt goes on sending the drag and the
+// release to the widget that was pressed, and the host asks Qt for no grab while a button is
+// down. So a child made and given the mouse by the press (a cell editor opened by a click into
+// its cell) gets the rest of the drag and the release, as the window that holds the mouse does.
+TWindow* THostClient::MouseTarget(QPoint& p) {
+  TWindow* own = Frame->Window();
+  TWindow* captured = WindowFromHandle(GetCapture());
+  if (!captured || captured == own) return own;
+  THostFrame* frame = FrameOf(captured);
+  if (!frame || !frame->Client->isVisible() || !Frame->isAncestorOf(frame)) return own;
+  p = frame->Client->mapFromGlobal(mapToGlobal(p));
+  return captured;
 }
 
 void THostClient::wheelEvent(QWheelEvent* e) {

@@ -3,6 +3,7 @@
 // what the 8-bit and UTF-16 stream readers hand it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "DocTestShape.h"
 #include "RVDataRootProps.h"
 #include "RVStyle.h"
+#include "RVUni.h"
 
 namespace {
 
@@ -192,6 +194,39 @@ TEST_F(TextReadTest, StreamReaders) {
   EXPECT_EQ(got.substr(0, 3), u"a\uFFFDb");
   EXPECT_EQ(got.substr(got.size() - 3), u"c\U0001F600");
   for (Char ch : got.substr(3, got.size() - 6)) EXPECT_EQ(ch, u'\uFFFD');
+}
+
+TEST_F(TextReadTest, LongStreamsReadAsTheirWholeText) {
+  // Megabytes of text, so that the reader takes them in more than one piece: characters of one
+  // to four bytes, ill-formed bytes and NUL, repeated with periods that put the
+  // megabyte marks inside characters of every length, with a TAB and a line break now and then.
+  // What is read is what the text gives whole.
+  const std::string patterns[] = {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xFF\xC3",
+                                  "b\xE2\x82" "c\x80\x80\x80\x80\x80\xF0\x9F\x98" "d\xC3\xA9\xF0\x9F\x98\x80",
+                                  std::string("x\0yz\xE9\xF0\x9F\x98\x80\xE2\x82\xAC ", 13)};
+  for (const std::string& pattern : patterns)
+    for (const Cardinal codePage : {Cardinal(65001), Cardinal(1252)}) {
+      if (codePage == 1252 && &pattern != patterns) continue;  // one byte, one character: once is enough
+      std::string block;
+      while (block.size() < 300'000) block += pattern;
+      block += "\t\r\n";
+      std::string bytes;
+      for (int i = 0; i < 7; ++i) bytes += block;
+      // Across the first two megabyte marks in any case: a four-byte character after its third
+      // byte, a three-byte one after its first.
+      bytes.replace((1 << 20) - 3, 4, "\xF0\x9F\x98\x80");
+      bytes.replace((2 << 20) - 1, 3, "\xE2\x82\xAC");
+      TTestRVData read(&style);
+      TBytesStream stream(bytes);
+      ASSERT_TRUE(read.LoadTextFromStream(stream, 0, 0, false, codePage));
+      std::string nulsReplaced = bytes;
+      std::replace(nulsReplaced.begin(), nulsReplaced.end(), '\0', '?');
+      TTestRVData whole(&style);
+      whole.AddTextNLW(RVAnsiToUnicode(codePage, nulsReplaced), 0, 0, 0, false);
+      ASSERT_EQ(read.ItemCount(), whole.ItemCount()) << codePage;
+      for (Integer i = 0; i < whole.ItemCount(); ++i)
+        ASSERT_TRUE(read.Items()->GetItem(i) == whole.Items()->GetItem(i)) << codePage << " item " << i;
+    }
 }
 
 }  // namespace

@@ -558,6 +558,38 @@ TEST_F(HTMLCSSWriterTest, EveryXHTMLVariantIsWellFormed) {
   v->RVData->GetRootProperties()->SetFooter(nullptr, rvhftNormal);
 }
 
+// Style names go into comments of the page's style sheet, which XHTML writes as text of its
+// style element and HTML 4 inside an HTML comment: "]]>" would make the XHTML page no XML at all,
+// "--" would end or break the HTML comment. The same for the extra styles of the caller.
+TEST_F(HTMLCSSWriterTest, StyleNamesCannotBreakThePage) {
+  if (!HtmlHaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed (scripts/setup installs it)";
+  THtmlTempDir dir;
+  const UnicodeString name = u"a]]>b --> c---d */ <!-- e";
+  const Integer named = AddTextStyle([](TFontInfo& f) { f.SetStyle({fsBold}); });
+  style.TextStyles()->GetItem(named)->SetStandard(true);
+  style.TextStyles()->GetItem(named)->SetStyleName(name);
+  const Integer para = AddParaStyle([](TParaInfo& p) { p.SetAlignment(rvaCenter); });
+  style.ParaStyles()->GetItem(para)->SetStandard(true);
+  style.ParaStyles()->GetItem(para)->SetStyleName(name);
+  v->AddNL(u"text", named, para);
+  const UnicodeString extra = u"p.x:before { content: \"]]>\"; }";
+  const std::string xhtml = Page({rvsoXHTML, rvsoUTF8}, dir.Path(), extra);
+  EXPECT_EQ(RunTool("xmllint --noout --nonet " + dir.File("x.html", xhtml) + " 2>&1"), "") << xhtml;
+  const std::string html4 = Page({rvsoUTF8}, dir.Path(), extra);
+  for (const std::string& page : {xhtml, html4}) {
+    const size_t open = page.find("<style"), close = page.find("</style>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << page;
+    std::string sheet = page.substr(open, close - open);
+    EXPECT_EQ(sheet.find("]]>"), std::string::npos) << sheet;
+    // Between the comment's own "<!--" and "-->" (HTML 4) no hyphens meet.
+    const size_t from = sheet.find("<!--"), to = sheet.rfind("-->");
+    if (from != std::string::npos && to != std::string::npos) sheet = sheet.substr(from + 4, to - from - 4);
+    EXPECT_EQ(sheet.find("--"), std::string::npos) << sheet;
+    // The names are still there to read.
+    EXPECT_NE(sheet.find("a]]\\3E b - -> c- - -d * / \\3C !- - e"), std::string::npos) << sheet;
+  }
+}
+
 // Hostile names, addresses, targets and texts: the parsed tree holds only the writer's elements
 // and attributes, and a converter reads the document's text in every form.
 TEST_F(HTMLCSSWriterTest, HostileTextsInEveryForm) {

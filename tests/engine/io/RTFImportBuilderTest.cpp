@@ -331,6 +331,56 @@ TEST(RTFImportTemplates, HeaderWithOtherTemplatesIsRefused) {
   EXPECT_EQ(header.V->RVData->ItemCount(), 0);
 }
 
+// The reading properties give the root the documents that a load reads headers and footers into,
+// and tell which document takes which kind of the file's headers and footers.
+TEST(RTFImportHeadersFooters, ReadingPropertiesSetAndFindTheDocuments) {
+  TRVStyle style;
+  TTemplatesViewer t(&style), header(&style), footer(&style);
+  for (TTemplatesViewer* v : {&t, &header, &footer}) v->V->SetUseStyleTemplates(false);
+  TRVRTFReaderProperties* props = t.V->RTFReadProperties();
+  props->SetHeader(header.V->RVData, rvhftNormal);
+  props->SetFooter(footer.V->RVData, rvhftFirstPage);
+  EXPECT_EQ(props->GetHFRVData(rtf_hf_Header), header.V->RVData);
+  EXPECT_EQ(props->GetHFRVData(rtf_hf_FooterF), footer.V->RVData);
+  for (TRVRTFHeaderFooterType other : {rtf_hf_MainText, rtf_hf_Footer, rtf_hf_HeaderL, rtf_hf_FooterL, rtf_hf_HeaderF})
+    EXPECT_EQ(props->GetHFRVData(other), nullptr) << other;
+  EXPECT_EQ(t.V->RVData->GetRootProperties()->GetHeaderFooter(rvfhftNormalHeader), header.V->RVData);
+
+  const std::string rtf = "{\\rtf1{\\header head\\par}{\\footerf foot\\par}{\\footer other\\par}body\\par}";
+  ASSERT_EQ(t.Read(rtf, false), rtf_ec_OK);
+  ASSERT_EQ(header.V->RVData->ItemCount(), 1);
+  EXPECT_EQ(header.V->RVData->GetItemTextW(0), u"head");
+  ASSERT_EQ(footer.V->RVData->ItemCount(), 1);
+  EXPECT_EQ(footer.V->RVData->GetItemTextW(0), u"foot");
+  ASSERT_EQ(t.V->RVData->ItemCount(), 1);
+  EXPECT_EQ(t.V->RVData->GetItemTextW(0), u"body");
+
+  // Taken away, the kind is skipped by the next load.
+  props->SetHeader(nullptr, rvhftNormal);
+  props->SetFooter(nullptr, rvhftFirstPage);
+  EXPECT_EQ(props->GetHFRVData(rtf_hf_Header), nullptr);
+  t.V->Clear();
+  ASSERT_EQ(t.Read(rtf, false), rtf_ec_OK);
+  EXPECT_EQ(header.V->RVData->GetItemTextW(0), u"head");
+  ASSERT_EQ(t.V->RVData->ItemCount(), 1);
+  // A header that ends inside a row of its table keeps the table and the row's text; the main
+  // text goes on in the main document.
+  props->SetHeader(header.V->RVData, rvhftNormal);
+  t.V->Clear();
+  const std::string openRow = "{\\rtf1{\\header \\pard\\intbl\\trowd\\cellx1000 h\\cell\\row\\intbl y}body\\par}";
+  ASSERT_EQ(t.Read(openRow, false), rtf_ec_OK);
+  ASSERT_EQ(header.V->RVData->ItemCount(), 2);
+  EXPECT_EQ(header.V->RVData->GetItem(0)->StyleNo, -60);
+  EXPECT_EQ(header.V->RVData->GetItemTextW(1), u"y");
+  ASSERT_EQ(t.V->RVData->ItemCount(), 1);
+  EXPECT_EQ(t.V->RVData->GetItemTextW(0), u"body");
+  props->SetHeader(nullptr, rvhftNormal);
+  // Properties of no document have no root to give documents to.
+  TRVRTFReaderProperties loose;
+  loose.SetHeader(header.V->RVData, rvhftNormal);
+  EXPECT_EQ(loose.GetHFRVData(rtf_hf_Header), nullptr);
+}
+
 TEST(RTFImportEntry, LoadFromStreamDetectsRTFAndBasePathIsForTheReadOnly) {
   TRVStyle style;
   TTemplatesViewer t(&style);

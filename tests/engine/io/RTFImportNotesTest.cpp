@@ -1,11 +1,13 @@
 // Reading RTF footnotes and endnotes: the reference mark becomes a note item with its own
 // document, a note without a mark takes the preceding character as its custom mark (a surrogate
-// pair whole), "\ftnalt" makes an endnote, and IgnoreNotes drops the notes.
+// pair whole), "\ftnalt" makes an endnote, and IgnoreNotes drops the notes; tables before and at
+// the end of notes keep the text after them.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Classes.h"
+#include "SysUtils.h"
 #include "RVItem.h"
 #include "RVNote.h"
 #include "RVRTFImport.h"
@@ -159,6 +161,52 @@ TEST(RTFImportNotes, IgnoreNotesDropsTheNotesAndTheirText) {
   for (Integer i = 0; i < doc.ItemCount(); ++i)
     EXPECT_EQ(dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i)), nullptr);
   EXPECT_EQ(NoteTestItemTexts(doc).find(u"n"), std::u16string::npos);
+}
+
+
+// A document as text: text items as they are, tables and notes with their documents in brackets.
+std::string NoteTestOutline(TCustomRVData& doc) {
+  std::string r;
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    if (!r.empty()) r += " ";
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(item)) {
+      r += "table[";
+      for (Integer row = 0; row < t->RowCount(); ++row)
+        for (Integer col = 0; col < t->ColCount(); ++col)
+          if (TRVTableCellData* cell = t->Cells(row, col)) r += NoteTestOutline(*cell);
+      r += "]";
+    } else if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      r += std::string(dynamic_cast<TRVEndnoteItemInfo*>(n) ? "endnote" : "footnote") + "[" +
+           NoteTestOutline(*n->Document()) + "]";
+    } else {
+      r += UnicodeToUTF8(doc.GetItemTextW(i));
+    }
+  }
+  return r;
+}
+
+// A note that ends with a table, or whose mark follows a table, keeps the table where it stood
+// and the text after it (the table was left open: the rest of the document went into it).
+TEST(RTFImportNotes, TablesBeforeAndInsideNotesKeepTheTextAfterThem) {
+  struct {
+    const char* Rtf;
+    const char* Outline;
+  } cases[] = {
+      {"{\\rtf1 a\\chftn{\\footnote \\pard\\intbl\\trowd\\cellx1000 x\\cell\\row}b\\par c\\par}",
+       "a footnote[table[x]] b c"},
+      {"{\\rtf1 a\\chftn{\\footnote\\ftnalt \\pard\\intbl\\trowd\\cellx1000 x\\cell\\row}b\\par}",
+       "a endnote[table[x]] b"},
+      {"{\\rtf1 \\pard\\intbl\\trowd\\cellx1000 x\\cell\\row\\pard\\chftn{\\footnote n}b\\par}",
+       "table[x] footnote[n] b"},
+      {"{\\rtf1 \\pard\\intbl\\trowd\\cellx1000 x\\cell\\row\\pard{\\footnote n}b\\par}", "table[x] footnote[n] b"},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ASSERT_EQ(ReadNoteRTF(doc, c.Rtf), rtf_ec_OK) << c.Rtf;
+    EXPECT_EQ(NoteTestOutline(doc), c.Outline) << c.Rtf;
+  }
 }
 
 }  // namespace

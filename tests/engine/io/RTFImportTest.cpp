@@ -110,6 +110,47 @@ TEST(RTFImport, SecondReadAppendsAfterTheItemsThere) {
   EXPECT_EQ(props.NonFirstItemsAdded, 1);
 }
 
+// Each byte of 8-bit text goes through one code page: the font's own \cpg, else its charset's
+// (Mac charsets by their Mac pages, or the Windows page of the script where the platform has no
+// table of the Mac page), else, for the default charset or no font, the document's \ansicpg.
+// Expected characters: the Windows tables and the Unicode consortium's Mac tables.
+TEST(RTFImport, TextTakesTheCodePageOfItsFontOrDocument) {
+  struct TCase {
+    const char* Rtf;
+    std::u16string Text;
+  } cases[] = {
+      // Mac Roman, by charset 77 and by a charset beyond 255 (which stands for it).
+      {R"({\rtf1\mac\ansicpg10000{\fonttbl{\f0\fnil\fcharset77 Times;}}\f0 \'80\'a8\par})", u"\u00C4\u00AE"},
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset300 Times;}}\f0 \'80\'a8\par})", u"\u00C4\u00AE"},
+      // The default charset, or no font at all, reads in the document's code page.
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil Times;}}\f0 \'c0\'e0\par})", u"\u0410\u0430"},
+      {R"({\rtf1\ansi\ansicpg1253 \'c1\'e1\par})", u"\u0391\u03B1"},
+      // An explicit charset decides for its font.
+      {R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil\fcharset0 Times;}}\f0 \'c0\par})", u"\u00C0"},
+      {R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fnil\fcharset204 Times;}}\f0 \'c0\par})", u"\u0410"},
+      // Mac charsets: Cyrillic and Central European through their Mac pages; Japanese, which the
+      // platform has no table of, through Shift-JIS (932).
+      {R"({\rtf1\mac{\fonttbl{\f0\fnil\fcharset89 Times;}}\f0 \'80\'df\par})", u"\u0410\u044F"},
+      {R"({\rtf1\mac{\fonttbl{\f0\fnil\fcharset88 Times;}}\f0 \'80\'81\par})", u"\u00C4\u0100"},
+      {R"({\rtf1\mac{\fonttbl{\f0\fnil\fcharset78 Osaka;}}\f0 \'82\'a0\par})", u"\u3042"},
+      // A font's code page goes before its charset; one that nothing converts is ignored.
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset0\cpg1251 Times;}}\f0 \'c0\par})", u"\u0410"},
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset0\cpg65001 Times;}}\f0 \'c3\'a4\par})", u"\u00E4"},
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset77\cpg10000 Times;}}\f0 \'80\'ad\par})", u"\u00C4\u2260"},
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset204\cpg12345 Times;}}\f0 \'c0\par})", u"\u0410"},
+      {R"({\rtf1\ansi{\fonttbl{\f0\fnil\fcharset0\cpg10001 Osaka;}}\f0 \'82\'a0\par})", u"\u3042"},
+  };
+  for (const TCase& c : cases) {
+    TRVStyle style;
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    ASSERT_EQ(ImportRTF(props, doc, c.Rtf), rtf_ec_OK) << c.Rtf;
+    std::u16string all;
+    for (Integer i = 0; i < doc.ItemCount(); ++i) all += ItemText(doc, i);
+    EXPECT_EQ(all, c.Text) << c.Rtf;
+  }
+}
+
 TEST(RTFImport, SingleTabRunIsTabItemOnlyWithoutSpacesInTab) {
   {
     TRVStyle style;

@@ -48,9 +48,9 @@ const TPropGroup kPropGroups[] = {
       \paperw=12240; \paperh=15840; \margl=1800; \margr=1800; \margt=1440; \margb=1440; \pgnstart=1;
       \sbknone:0, \sbkcol:1, \sbkeven:2, \sbkodd:3, \sbkpage:4; \pgndec:0, \pgnucrm:1, \pgnlcrm:2,
       \pgnucltr:3, \pgnlcltr:4; \facingp:1; \margmirror:1; \landscape:1; \viewscale=100; \viewzk; \page;
-      \spltpgpar; \ftnalt; \chftn; \ftnrstcont:0, \ftnrestart:0, \ftnrstpg:1)"},
+      \spltpgpar=1; \ftnalt; \chftn; \ftnrstcont:0, \ftnrestart:0, \ftnrstpg:1)"},
     {false, R"(\red; \green; \blue; \fnil:0, \froman:1, \fswiss:2, \fmodern:3, \fscript:4, \fdecor:5,
-      \ftech:6, \fbidi:7)"},
+      \ftech:6, \fbidi:7; \cpg)"},
     {false, R"(\s; \cs; \ts; \ds; \sbasedon; \slink; \snext; \additive; \shidden; \sqformat)"},
     {false, R"(\picw; \pich; \picscalex=100; \picscaley=100; \picwgoal; \pichgoal; \wbmwidthbytes;
       \wbmbitspixel=1; \wbmplanes=1; \emfblip:0, \pngblip:1, \jpegblip:2, \macpict:3, \pmmetafile:4,
@@ -136,7 +136,7 @@ std::map<std::string, TExpectedKeyword> ExpectedTable() {
 
 TEST(RTFKeywordTable, HoldsEveryListedKeywordOnceInOrdinalOrder) {
   const auto table = RVRTFKeywordTable();
-  ASSERT_EQ(table.size(), 405u);
+  ASSERT_EQ(table.size(), 406u);
   std::map<TRVRTFKeywordType, int> perKind;
   for (size_t i = 0; i < table.size(); ++i) {
     ++perKind[table[i].Kwd];
@@ -149,10 +149,10 @@ TEST(RTFKeywordTable, HoldsEveryListedKeywordOnceInOrdinalOrder) {
   EXPECT_EQ(perKind[rtf_kwd_WideChar], 16);
   EXPECT_EQ(perKind[rtf_kwd_Spec], 3);
   EXPECT_EQ(perKind[rtf_kwd_Dest], 58);
-  EXPECT_EQ(perKind[rtf_kwd_Prop], 318);
+  EXPECT_EQ(perKind[rtf_kwd_Prop], 319);
 
   const auto expected = ExpectedTable();
-  EXPECT_EQ(expected.size(), 405u);
+  EXPECT_EQ(expected.size(), 406u);
   for (const auto& [word, e] : expected) {
     const Integer index = FindKeyword(word);
     ASSERT_GE(index, 0) << word;

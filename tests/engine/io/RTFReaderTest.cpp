@@ -176,6 +176,23 @@ TEST(RTFReader, UnicodeCharacters) {
   EXPECT_EQ(ReadRTF("{{\\uc2\\u1234}ab}").Log,
             (TLines{"utext para \"\\xD3\\x92\"", "text cont \"ab\"", "endparsing"}));
   EXPECT_EQ(ReadRTF("{\\u-10179?\\u-8704?}").Log, (TLines{"utext para \"\\xF0\\x9F\\x98\\x80\"", "endparsing"}));
+  // A surrogate without its partner becomes U+FFFD; a pair still arrives whole.
+  struct TLone {
+    const char* Rtf;
+    std::u16string Text;
+  } lone[] = {
+      {"{\\u-10187 ?unpaired}", u"\uFFFD"},
+      {"{\\u-8413?x}", u"\uFFFD"},
+      {"{\\u-10187?\\u65?}", u"\uFFFDA"},
+      {"{\\u-10187?\\u-10187?\\u-8413?}", u"\uFFFD\U0001D723"},
+  };
+  for (const TLone& c : lone) {
+    std::u16string text;
+    ReadRTF(c.Rtf, [&text](TRVRTFReader& r) {
+      r.OnNewUnicodeText = [&text](TRVRTFReader*, const UnicodeString& Text, TRVRTFPosition) { text += Text; };
+    });
+    EXPECT_EQ(text, c.Text) << c.Rtf;
+  }
   // \' bytes and character keywords count as fallback characters too.
   EXPECT_EQ(ReadRTF("{\\uc3\\u1234\\'41\\tab x yz}").Log, (TLines{"utext para \"\\xD3\\x92\"", "text cont \" yz\"", "endparsing"}));
 }
@@ -204,6 +221,40 @@ TEST(RTFReader, MacAndPC437Charsets) {
   EXPECT_EQ(ReadRTF("{{\\fonttbl{\\f0\\fcharset254 PC;}}\\f0 \\'81\\'c4}").Log,
             (TLines{"text para \"\\xFC-\"", "endparsing"}));
   EXPECT_EQ(ReadRTF("{{\\fonttbl{\\f0\\fcharset0 Any;}}\\f0 \\'8a}").Log, (TLines{"text para \"\\x8A\"", "endparsing"}));
+  // A font that names its own code page keeps its bytes: they are read in that page.
+  TRVRTFReader reader;
+  TLines log;
+  Cardinal codePage = 0;
+  reader.OnNewText = [&](TRVRTFReader* r, const TRVAnsiString& Text, TRVRTFPosition) {
+    if (!Text.empty()) log.push_back(Text);
+    codePage = r->GetTextCodePage();
+  };
+  TBytesStream stream("{{\\fonttbl{\\f0\\fcharset77\\cpg10000 Mac;}{\\f1\\fcharset77 Mac;}}\\f0 \\'8a\\f1 \\'8a}");
+  EXPECT_EQ(reader.ReadFromStream(stream), rtf_ec_OK);
+  EXPECT_EQ(log, (TLines{"\x8A", "\xE4"}));
+  // The run of the second font was recoded into 1252.
+  EXPECT_EQ(codePage, 1252u);
+  EXPECT_EQ(reader.FontTable().Get(0)->CodePage, 10000u);
+}
+
+// \spltpgpar sets the flag that the paragraph after a page break takes; \spltpgpar0 clears it.
+TEST(RTFReader, SplitPageParagraphMarksTheParagraphAfterAPageBreak) {
+  struct TCase {
+    const char* Rtf;
+    bool PageBreakPara;
+  } cases[] = {{"{\\spltpgpar a\\par\\page b}", true},
+               {"{\\spltpgpar1 a\\par\\page b}", true},
+               {"{\\spltpgpar\\spltpgpar0 a\\par\\page b}", false},
+               {"{a\\par\\page b}", false}};
+  for (const TCase& c : cases) {
+    bool flag = !c.PageBreakPara;
+    ReadRTF(c.Rtf, [&flag](TRVRTFReader& r) {
+      r.OnNewText = [&flag](TRVRTFReader* s, const TRVAnsiString& Text, TRVRTFPosition) {
+        if (Text == "b") flag = s->RTFState().ParaProps().PageBreakPara;
+      };
+    });
+    EXPECT_EQ(flag, c.PageBreakPara) << c.Rtf;
+  }
 }
 
 TEST(RTFReader, TableEvents) {
@@ -218,6 +269,29 @@ TEST(RTFReader, TableEvents) {
             (TLines{"table TableStart", "table TableStart", "text para \"x\" cell", "table CellEnd", "table RowEnd",
                     "table TableEnd", "text para \"y\" cell", "table CellEnd", "table RowEnd", "endparsing",
                     "table TableForcedEnd"}));
+}
+
+// A note mark, a note and a picture are content of their paragraph, as characters are: after a
+// table's last row, in a paragraph outside the table, they end the table first.
+TEST(RTFReader, NotesAndPicturesAfterATableEndIt) {
+  const std::string row = "{\\trowd\\cellx1000\\intbl a\\cell\\row";
+  const std::string pict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 40008000}";
+  const TLines table = {"table TableStart", "text para \"a\" cell", "table CellEnd", "table RowEnd"};
+  auto with = [&table](const TLines& Rest) {
+    TLines all = table;
+    all.insert(all.end(), Rest.begin(), Rest.end());
+    return all;
+  };
+  EXPECT_EQ(ReadRTF(row + "\\pard\\chftn{\\footnote n}}").Log,
+            with({"table TableEnd", "note character para", "note start cont", "text para \"n\"", "note end cont",
+                  "endparsing"}));
+  EXPECT_EQ(ReadRTF(row + "\\pard{\\footnote n}}").Log,
+            with({"table TableEnd", "note start para", "text para \"n\"", "note end cont", "endparsing"}));
+  EXPECT_EQ(ReadRTF(row + "\\pard" + pict + "}").Log,
+            with({"table TableEnd", "picture para TBitmap 2x2 type7 suggested 0x0", "endparsing"}));
+  // In a paragraph of the table they stay in it.
+  EXPECT_EQ(ReadRTF(row + pict + "}").Log,
+            with({"picture para TBitmap 2x2 type7 suggested 0x0", "endparsing", "table TableForcedEnd"}));
 }
 
 TEST(RTFReader, DocumentTablesAndMarkers) {

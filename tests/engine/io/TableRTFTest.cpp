@@ -169,20 +169,21 @@ TEST_F(TableRTFTest, NestedTableByteForByteAndInItsDocument) {
   ASSERT_EQ(fmt->ColWidths[0], 40);
   ASSERT_EQ(fmt->ColStarts[1], 46);
   ASSERT_EQ(fmt->FWidth, 110);
-  const std::string def = kDefaultRowStart + "\\trwWidth1650\\trftsWidth3\\vazevedatbw0\\trcbpat" + Color(clWindow) +
+  const std::string def = kDefaultRowStart + "\\trwWidth1650\\trftsWidth3\\lastrow\\vazevedatbw0\\trcbpat" +
+                          Color(clWindow) +
                           "\\clwWidth630\\clftsWidth3\\vazevedacbw40\\vazevedacbh0\\cellx675"
                           "\\clwWidth930\\clftsWidth3\\vazevedacbw60\\vazevedacbh0\\cellx1650";
   EXPECT_EQ(rtf, "{\\pard\\intbl\\itap2{" + CellRTF(inner->Cells(0, 0), 2) + "\\nestcell}{" +
                      CellRTF(inner->Cells(0, 1), 2) + "\\nestcell}{\\*\\nesttableprops" + def + "\\nestrow}}");
   EXPECT_TRUE(host->State.Contains(rvstRTFSkipPar));
 
-  // In the whole document: the outer row around the nested one, \lastrow only in the outer row.
+  // In the whole document: the outer row around the nested one, \lastrow in the last row of each.
   const std::string doc = DocumentRTF();
   EXPECT_EQ(CountOf(doc, "\\itap2"), 3u) << "the row and the paragraphs of both nested cells";
   EXPECT_EQ(CountOf(doc, "\\nestcell}"), 2u);
   EXPECT_EQ(CountOf(doc, "{\\*\\nesttableprops"), 1u);
   EXPECT_EQ(CountOf(doc, "\\nestrow}"), 1u);
-  EXPECT_EQ(CountOf(doc, "\\lastrow"), 2u);
+  EXPECT_EQ(CountOf(doc, "\\lastrow"), 3u);
   EXPECT_EQ(CountOf(doc, "\\cell}"), 1u);
   EXPECT_LT(doc.find("deep one"), doc.find("deep two"));
   EXPECT_LT(doc.find("\\nestrow}"), doc.find("\\cell}"));
@@ -708,7 +709,7 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
       const TRTFGroup& props = row.Children.back();
       EXPECT_EQ(props.Own.rfind("\\*\\nesttableprops", 0), 0u);
       EXPECT_EQ(props.Own.substr(props.Own.size() - 8), "\\nestrow");
-      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), 0u);
+      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), &row == &host->Group->Children.back() ? 1u : 0u);
       nestedRows.emplace_back(props.Own, std::vector<const TRTFGroup*>());
       for (size_t k = 0; k + 1 < row.Children.size(); ++k) nestedRows.back().second.push_back(&row.Children[k]);
     }
@@ -734,6 +735,20 @@ TRVTableItemInfo* FirstTableIn(TCustomRVData& Doc) {
     if (Doc.GetItem(i)->StyleNo == -60) return static_cast<TRVTableItemInfo*>(Doc.GetItem(i));
   return nullptr;
 }
+
+// RTF read by the import into a document of its own, with a style sheet of its own.
+struct TImportedRTF {
+  TRVStyle Style;
+  TTestFormattedData Doc{&Style};
+  TRVRTFErrorCode Read(const std::string& Rtf) {
+    Doc.Flags = {rvflRoot};
+    TRVRTFReaderProperties props(&Doc);
+    TMemoryStream ms;
+    ms.WriteString(Rtf);
+    ms.SetPosition(0);
+    return props.ReadFromStream(ms, &Doc, false);
+  }
+};
 
 // Readers drop rows in which no cell begins (every slot continues a cell from above); the spans
 // through them shrink.
@@ -772,15 +787,9 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     V->Format();
     const std::string rtf = DocumentRTF();
 
-    TRVStyle style;
-    TTestFormattedData doc(&style);
-    doc.Flags = {rvflRoot};
-    TRVRTFReaderProperties props(&doc);
-    TMemoryStream ms;
-    ms.WriteString(rtf);
-    ms.SetPosition(0);
-    ASSERT_EQ(props.ReadFromStream(ms, &doc, false), rtf_ec_OK);
-    TRVTableItemInfo* read = FirstTableIn(doc);
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
     ASSERT_NE(read, nullptr);
     CheckImportedGrid(t, read);
     if (!inner) continue;
@@ -792,6 +801,88 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
     ASSERT_NE(readInner, nullptr);
     CheckImportedGrid(inner, readInner);
   }
+}
+
+// Two tables one after the other in a cell read back as two tables: each marks its last row.
+TEST_F(TableRTFTest, AdjacentNestedTablesStayApart) {
+  TRVTableItemInfo* outer = AddTable(1, 1);
+  TRVTableCellData* host = outer->Cells(0, 0);
+  host->Clear();
+  SetText(AddTable(1, 2, host)->Cells(0, 0), u"first");
+  SetText(AddTable(2, 1, host)->Cells(1, 0), u"second");
+  V->Format();
+  const std::string rtf = DocumentRTF();
+  TImportedRTF imported;
+  ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+  TRVTableItemInfo* read = FirstTableIn(imported.Doc);
+  ASSERT_NE(read, nullptr);
+  TRVTableCellData* cell = read->Cells(0, 0);
+  ASSERT_EQ(cell->ItemCount(), 2) << rtf;
+  auto* a = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(0));
+  auto* b = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(1));
+  ASSERT_TRUE(a && b) << rtf;
+  EXPECT_EQ(a->RowCount(), 1);
+  EXPECT_EQ(a->ColCount(), 2);
+  EXPECT_EQ(b->RowCount(), 2);
+  EXPECT_EQ(b->ColCount(), 1);
+  EXPECT_EQ(a->Cells(0, 0)->GetItemTextW(0), u"first");
+  EXPECT_EQ(b->Cells(1, 0)->GetItemTextW(0), u"second");
+}
+
+// Selected cells written as the selection: the rectangle that holds every cell met along the
+// selection's edges, as a table of its own (a merged cell met there widens it), the cells of the
+// rectangle outside the selection empty; the import reads that table back. Without a cell
+// selection the selection writes the table whole.
+TEST_F(TableRTFTest, SelectedCellsAreWrittenAsATableOfTheirOwn) {
+  D().AddNL(u"before", 0, 0);
+  TRVTableItemInfo* t = AddTable(3, 4);
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < 4; ++c)
+      SetText(t->Cells(r, c), UTF8ToUnicode("r" + std::to_string(r) + "c" + std::to_string(c)));
+  // (1, 0) spans rows 1 and 2 and columns 0 and 1.
+  t->Rows()->MergeCells(1, 0, 2, 2, true, false);
+  D().AddNL(u"after", 0, 0);
+  V->Format();
+  struct TCase {
+    Integer Row, Col, RowOffs, ColOffs;
+    // The table read back, row by row: "text/colspan/rowspan" of each cell.
+    std::vector<std::string> Cells;
+    Integer Rows, Cols;
+  } cases[] = {
+      // Rows 0..1, columns 1..2: the merged cell widens the rectangle to column 0 and row 2.
+      {0, 1, 1, 1, {"/1/1", "r0c1/1/1", "r0c2/1/1", "r1c0/2/2", "r1c2/1/1", "/1/1"}, 3, 3},
+      // From (2, 3) up to (2, 2), backwards: the merged cell's rows are not met.
+      {2, 3, 0, -1, {"r2c2/1/1", "r2c3/1/1"}, 1, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Row << "," << c.Col);
+    t->Select(c.Row, c.Col, c.RowOffs, c.ColOffs);
+    ASSERT_TRUE(t->PartiallySelected());
+    TRVMemoryStream ms;
+    ASSERT_TRUE(V->SaveRTFToStream(ms, true));
+    const std::string rtf = ms.Bytes();
+    EXPECT_EQ(CountOf(rtf, "\\row"), static_cast<size_t>(c.Rows)) << rtf;
+    EXPECT_FALSE(HasText(rtf, "before")) << rtf;
+
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->RowCount(), c.Rows);
+    EXPECT_EQ(read->ColCount(), c.Cols);
+    std::vector<std::string> cells;
+    for (Integer r = 0; r < read->RowCount(); ++r)
+      for (Integer k = 0; k < read->ColCount(); ++k)
+        if (TRVTableCellData* cell = read->Cells(r, k))
+          cells.push_back(UnicodeToUTF8(cell->GetItemTextW(0)) + "/" + std::to_string(cell->ColSpan()) + "/" +
+                          std::to_string(cell->RowSpan()));
+    EXPECT_EQ(cells, c.Cells);
+  }
+  t->Deselect();
+  TRVMemoryStream whole;
+  V->RVData->SetSelectionBounds(1, 0, 1, 1);
+  ASSERT_TRUE(V->SaveRTFToStream(whole, true));
+  EXPECT_EQ(CountOf(whole.Bytes(), "\\row"), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Classes.h"
+#include "GuiApplication.h"
 #include "RVUni.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
+#include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -111,6 +113,29 @@ TEST_F(TextRoundTripTest, RandomDocumentsReadBackAsTheSameLines) {
       }
       EXPECT_EQ(TextLines(back), cp == kUTF8 ? lines : ThroughCodePage(lines, cp));
     }
+  }
+}
+
+// A text file holding a character below TAB is taken for binary data and not loaded; the writer
+// leaves such characters out, so that what it writes loads again, in UTF-16 and in a code page.
+TEST_F(TextRoundTripTest, ControlCharactersBelowTabAreLeftOut) {
+  RVEnsureGuiApplication();
+  const std::u16string written(u"a\0b\x01" u"c\x08" u"d e\x0E" u"f", 11);
+  for (const bool unicode : {true, false}) {
+    SCOPED_TRACE(unicode);
+    TCustomVazeVeda source(nullptr);
+    source.SetStyle(&style);
+    source.AddNL(written, 0, 0);
+    TRVMemoryStream ms;
+    if (unicode)
+      ASSERT_TRUE(source.RVData->SaveTextToStreamW(u"", ms, 80, false, false, false, true, true));
+    else
+      ASSERT_TRUE(source.RVData->SaveTextToStreamA(u"", ms, 80, false, false, 1252, true));
+    ms.SetPosition(0);
+    TCustomVazeVeda back(nullptr);
+    back.SetStyle(&style);
+    ASSERT_TRUE(back.LoadFromStream(ms, rvynaAuto));
+    EXPECT_EQ(TextLines(*back.RVData), (std::vector<std::u16string>{u"abcd e\x0E" u"f"}));
   }
 }
 

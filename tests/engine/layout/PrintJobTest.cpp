@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FontEngine.h"
 #include "Metafile.h"
 #include "Pictures.h"
 #include "PrintViewTestDocs.h"
@@ -18,6 +21,7 @@
 #include "RVFuncs.h"
 #include "RVParaInfo.h"
 #include "SysUtils.h"
+#include "ToolOutput.h"
 #include "WinPictures.h"
 
 namespace {
@@ -317,6 +321,99 @@ TEST(PrintPdfTest, APrintedDocumentReadsBackInOrderAndLooksAsBefore) {
           }
       }
     EXPECT_LT(differ, actual.GetWidth() * actual.GetHeight() / 200) << ref;
+  }
+}
+
+// The text styles of the default style sheet (regular, bold, italic and underlined) and bold
+// italic, in the face the benchmark document prints in, printed to Pdf: the number of faces the
+// engine measured with, and an error message for each fault found.
+Integer PrintStyles(const fs::path& Pdf, std::vector<std::string>& Faults) {
+  std::set<TFontFace*> faces;
+  {
+    TPdfPrinterScope pdf(UTF8ToString(Pdf.string()), 96);
+    TPrintViewFixture f;
+    f.Print->VirtualPrinter()->Active = false;
+    TFontInfo* boldItalic = f.Style.TextStyles()->Add();
+    boldItalic->SetStyle(TFontStyles{fsBold, fsItalic});
+    for (Integer i = 0; i < f.Style.TextStyles()->Count(); ++i) {
+      TFontInfo* fi = f.Style.TextStyles()->GetItem(i);
+      fi->SetFontName(u"Times New Roman");
+      fi->SetSize(12);
+      faces.insert(RVMatchFontFace(u"Times New Roman", fi->Style().Contains(fsBold) ? FW_BOLD : FW_NORMAL,
+                                   fi->Style().Contains(fsItalic)));
+      f.Add((u"Style" + UTF8ToString(std::to_string(i)) + u" prints the quick brown fox").c_str(), i);
+    }
+    f.Assign();
+    if (f.FormatPages() != 1) Faults.push_back("not one page");
+    f.View()->Print(u"Styles", 1, true, rvpsAll, true);
+  }
+  const std::string text = RunTool("pdftotext -layout '" + Pdf.string() + "' -");
+  for (Integer i = 0; i < 7; ++i)
+    if (text.find("Style" + std::to_string(i) + " prints the quick brown fox") == std::string::npos)
+      Faults.push_back("line of style " + std::to_string(i) + " not read back from:\n" + text);
+  // pdffonts: two heading lines, then one line a font: name, type, encoding, emb, sub, uni, object.
+  std::istringstream fonts(RunTool("pdffonts '" + Pdf.string() + "'"));
+  std::set<std::string> embedded;
+  std::string line;
+  for (Integer n = 0; std::getline(fonts, line); ++n) {
+    if (n < 2) continue;
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string w; fields >> w;) words.push_back(w);
+    if (words.size() < 6) continue;
+    if (words[words.size() - 5] == "yes")
+      embedded.insert(words[0]);
+    else
+      Faults.push_back("a font not embedded: " + line);
+  }
+  if (embedded.size() != faces.size())
+    Faults.push_back(std::to_string(embedded.size()) + " embedded fonts for " + std::to_string(faces.size()) +
+                     " faces");
+  return static_cast<Integer>(faces.size());
+}
+
+// Every text style prints as text in an embedded face, whatever versions of the faces are
+// installed: with those of this machine, and in a process of its own for each set of font
+// folders (the newer version alone, both versions), under a font configuration naming them.
+TEST(PrintPdfTest, EveryTextStylePrintsAsTextInAnEmbeddedFace) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdffonts")) GTEST_SKIP() << "poppler-utils is not installed";
+  auto check = [](const fs::path& Pdf) {
+    std::vector<std::string> faults;
+    EXPECT_EQ(PrintStyles(Pdf, faults), 4);
+    for (const std::string& fault : faults) ADD_FAILURE() << fault;
+  };
+  // A process of its own prints into the folder its parent names (and keeps).
+  if (const char* parentDir = std::getenv("RV_FONT_SET_CHILD")) {
+    check(fs::path(parentDir) / "styles.pdf");
+    return;
+  }
+  TTempDir dir;
+  check(dir.Path / "styles.pdf");
+
+  const std::string v1 = "/usr/share/fonts/truetype/liberation", v2 = "/usr/share/fonts/truetype/liberation2";
+  const std::vector<std::vector<std::string>> sets = {{v2}, {v1, v2}};
+  for (size_t k = 0; k < sets.size(); ++k) {
+    std::string folders;
+    bool all = true;
+    for (const std::string& folder : sets[k]) {
+      all = all && fs::exists(folder);
+      folders += "<dir>" + folder + "</dir>";
+    }
+    if (!all) {
+      std::cout << "font set " << k << " skipped: its folders are not installed\n";
+      continue;
+    }
+    const fs::path conf = dir.Path / ("fonts" + std::to_string(k) + ".conf");
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                        << "<fontconfig>" << folders << "<include ignore_missing=\"yes\">/etc/fonts/conf.d</include>"
+                        << "<cachedir>/var/cache/fontconfig</cachedir><cachedir>" << (dir.Path / "cache").string()
+                        << "</cachedir></fontconfig>\n";
+    const fs::path log = dir.Path / ("child" + std::to_string(k) + ".log");
+    const std::string cmd = "FONTCONFIG_FILE='" + conf.string() + "' RV_FONT_SET_CHILD='" + dir.Path.string() + "' '" +
+                            fs::read_symlink("/proc/self/exe").string() +
+                            "' --gtest_filter=PrintPdfTest.EveryTextStylePrintsAsTextInAnEmbeddedFace >'" +
+                            log.string() + "' 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "font set " << k << ":\n" << ReadFile(log);
   }
 }
 

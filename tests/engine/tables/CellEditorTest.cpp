@@ -236,7 +236,56 @@ TEST_F(CellEditorTest, TabCharacters) {
   // Ctrl+Tab types what the editor types for Tab.
   Key(Cell(t), VK_TAB, {ssCtrl});
   EXPECT_EQ(Edited(t), std::make_pair(0, 0));
-  EXPECT_GT(Cell(t)->RVData->ItemCount(), 1);
+  const Integer items = Cell(t)->RVData->ItemCount();
+  EXPECT_GT(items, 1);
+  // Also when Ctrl is up again by the time the character that the key posted comes.
+  BYTE state[256] = {};
+  state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  Cell(t)->Perform(WM_KEYDOWN, VK_TAB, 0);
+  state[VK_CONTROL] = 0;
+  SetKeyboardState(state);
+  Pump();
+  EXPECT_EQ(Edited(t), std::make_pair(0, 0));
+  EXPECT_GT(Cell(t)->RVData->ItemCount(), items);
+}
+
+// Saved while a cell is being edited, the document holds what the cell shows: the bytes saved
+// once the editor has closed, as text and as binary RVF; for a cell of a table nested in an
+// edited cell, the outer cell keeps its text, the nested table and the paragraph after it.
+TEST_F(CellEditorTest, SavedWhileACellIsEditedTheDocumentHoldsWhatTheCellShows) {
+  for (const bool binary : {false, true}) {
+    SCOPED_TRACE(binary);
+    TRVFOptions options = Editor->RVFOptions();
+    if (binary)
+      options.Include(rvfoSaveBinary);
+    else
+      options.Exclude(rvfoSaveBinary);
+    Editor->SetRVFOptions(options);
+    TRVTableItemInfo* t = Table(2, 2);
+    // Opening an editor on cell (0, 1) of In changes nothing of the file; typing in it does, and
+    // the file is then the one saved once the editors have closed.
+    auto openTypeClose = [&](TRVTableItemInfo* In, const std::string& Text) {
+      const std::string closed = Rvf();
+      In->EditCell(0, 1);
+      ASSERT_EQ(Edited(In), std::make_pair(0, 1));
+      EXPECT_EQ(Rvf(), closed);
+      Type(Cell(In), Text);
+      const std::string typed = Rvf();
+      t->DestroyInplace(true);
+      EXPECT_NE(typed, closed);
+      EXPECT_EQ(typed, Rvf());
+    };
+    openTypeClose(t, "xy");
+    TRVTableCellData* host = t->GetCells(1, 1);
+    auto inner = std::make_unique<TRVTableItemInfo>(1, 2, host);
+    SetCellText(inner->GetCells(0, 1), u"deep");
+    TRVTableItemInfo* in = inner.get();
+    host->AddItem(u"", std::move(inner));
+    host->AddNL(u"below", 0, 0);
+    Editor->Format();
+    openTypeClose(in, "z");
+  }
 }
 
 TEST_F(CellEditorTest, ArrowsLeaveTheCell) {
@@ -719,6 +768,36 @@ TEST_F(CellEditorTest, RandomSessionsUndoAndRedoExactly) {
 }  // namespace
 
 namespace {
+
+// Text typed into a cell until it wraps: the row grows, and the cell editor grows with its cell
+// (and moves with it when the table moves).
+TEST_F(CellEditorTest, TheEditorFollowsItsCell) {
+  Editor->SetBounds(0, 0, 300, 300);
+  TRVTableItemInfo* t = Table(2, 3);
+  t->EditCell(1, 1);
+  TRVTableCellData* cell = t->GetCells(1, 1);
+  auto placed = [&] {
+    Integer x = 0, y = 0;
+    EditDoc()->GetItemClientCoords(1, x, y);
+    TControl* e = Cell(t);
+    return e->Left() == x + cell->Left() && e->Top() == y + cell->Top() && e->Width() == cell->Width() &&
+           e->Height() == cell->Height();
+  };
+  ASSERT_TRUE(placed());
+  const Integer height = cell->Height();
+  Type(Cell(t), "a longer text that wraps");
+  ASSERT_GT(cell->Height(), height);
+  EXPECT_TRUE(placed());
+  // The row above grows: the cell moves down, and the editor with it.
+  const Integer top = cell->Top();
+  Integer data = 0;
+  Editor->BeginItemModify(1, data);
+  SetCellText(t->GetCells(0, 0), u"a longer text that wraps in a narrow cell");
+  t->Changed();
+  Editor->EndItemModify(1, data);
+  ASSERT_GT(cell->Top(), top);
+  EXPECT_TRUE(placed());
+}
 
 TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   Editor->SetBounds(0, 0, 200, 300);

@@ -81,6 +81,22 @@ TEST_F(TableFormatTest, ColumnWidthsByHand) {
        210,
        {100, 100}},
       {"absolute table", 1, 2, 1000, [](TRVTableItemInfo* t) { t->SetBestWidth(206); }, 206, {98, 98}},
+      // Column 1's only cell of its own spans columns 1 and 2; column 1 ends the cell of row 1
+      // that spans columns 0 and 1: every column is fixed.
+      {"all fixed, a column whose own cell spans",
+       2,
+       3,
+       800,
+       [](TRVTableItemInfo* t) {
+         t->Rows()->MergeCells(0, 1, 2, 1, true, false);
+         t->Rows()->MergeCells(1, 0, 2, 1, true, false);
+         t->GetCells(0, 0)->SetBestWidth(50);
+         t->GetCells(0, 1)->SetBestWidth(200);
+         t->GetCells(1, 0)->SetBestWidth(180);
+         t->GetCells(1, 2)->SetBestWidth(70);
+       },
+       260,
+       {50, 126, 70}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

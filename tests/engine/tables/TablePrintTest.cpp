@@ -19,6 +19,7 @@
 
 #include "RVFieldItems.h"
 #include "RVGrIn.h"
+#include "RVSidenote.h"
 #include "RVTablePrint.h"
 #include "SysUtils.h"
 #include "engine/layout/PrintViewTestDocs.h"
@@ -943,6 +944,193 @@ TEST_F(TablePrintTest, AQuarterTurnedCellPrintsItsTextAlongTheCell) {
               << word.Bottom << "\n";
   }
   fs::remove_all(dir);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Notes in cells and rows kept together, printed to PDF and read back
+
+// The fixture's document printed to a PDF file and read back: the words of each page.
+std::vector<std::vector<std::string>> PrintAndRead(TPrintViewFixture& F, const std::string& Name) {
+  const fs::path dir = fs::temp_directory_path() / ("rv_" + Name + "_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "out.pdf";
+  Integer pages = 0;
+  {
+    TPdfPrinterScope pdf(UTF8ToString(file.string()), 96);
+    F.Print->VirtualPrinter()->Active = false;
+    F.Print->AssignSource(F.Source.get());
+    pages = F.Print->FormatPages();
+    F.Print->Print(U(Name), 1, false);
+  }
+  std::vector<std::vector<std::string>> words;
+  for (Integer p = 1; p <= pages; ++p) {
+    const fs::path txt = dir / ("page" + std::to_string(p) + ".txt");
+    const std::string cmd = "pdftotext -layout -f " + std::to_string(p) + " -l " + std::to_string(p) + " " +
+                            file.string() + " " + txt.string();
+    if (std::system(cmd.c_str()) != 0) break;
+    words.push_back(Words(txt));
+  }
+  fs::remove_all(dir);
+  return words;
+}
+
+// The pages (1-based) whose words contain Token, once per occurrence.
+std::vector<Integer> PagesOf(const std::vector<std::vector<std::string>>& Pages, const std::string& Token) {
+  std::vector<Integer> found;
+  for (size_t p = 0; p < Pages.size(); ++p)
+    for (const std::string& w : Pages[p])
+      if (w.find(Token) != std::string::npos) found.push_back(static_cast<Integer>(p + 1));
+  return found;
+}
+
+// A note (or box) of the given class reading Text, referenced right after the word Anchor in a
+// paragraph of its own at the end of Data.
+template <class TNote>
+void AddAnchoredNote(TCustomRVData* Data, const std::string& Anchor, const std::string& Text) {
+  Data->AddNL(U(Anchor + " ").c_str(), 0, 0);
+  auto note = std::make_unique<TNote>(Data, 0, 1, false);
+  note->Document()->AddNL(U(Text).c_str(), 0, 0);
+  note->ParaNo = -1;
+  Data->AddItem(u"", std::move(note));
+}
+
+// A note referenced from a table cell prints with the page that shows its reference, the table
+// holding the reference standing for it in the printed range: a footnote at the foot of that page
+// (in a table of the text, in a table nested in a cell, in a cell cut over pages), an endnote
+// after the text, a text box on the page.
+TEST_F(TablePrintTest, NotesReferencedFromCellsPrintWithTheirReferences) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  for (const std::string kind : {"flat", "nested", "cut"}) {
+    SCOPED_TRACE(kind);
+    f = std::make_unique<TPrintViewFixture>();
+    f->Add(u"The text before the table.");
+    TRVTableItemInfo* table = AddTable(3, 2);
+    if (kind == "flat") {
+      AddAnchoredNote<TRVFootnoteItemInfo>(table->Cells(1, 1), "AnchorA", "CellNoteA");
+      AddAnchoredNote<TRVEndnoteItemInfo>(table->Cells(2, 0), "AnchorC", "CellEndC");
+      AddAnchoredNote<TRVTextBoxItemInfo>(table->Cells(0, 1), "AnchorD", "CellBoxD");
+    } else if (kind == "nested") {
+      auto inner = std::make_unique<TRVTableItemInfo>(2, 2, table->Cells(1, 0));
+      for (Integer r = 0; r < 2; ++r)
+        for (Integer c = 0; c < 2; ++c) SetText(inner->Cells(r, c), "I" + std::to_string(r) + std::to_string(c));
+      AddAnchoredNote<TRVFootnoteItemInfo>(inner->Cells(1, 1), "AnchorA", "CellNoteA");
+      table->Cells(1, 0)->AddItem(u"", std::move(inner));
+    } else {
+      // The reference lies on the cell's second page.
+      TRVTableCellData* cell = table->Cells(1, 0);
+      SetLines(cell, "L", 80);
+      AddAnchoredNote<TRVFootnoteItemInfo>(cell, "AnchorA", "CellNoteA");
+      for (Integer n = 81; n <= 90; ++n) cell->AddNL(U("L" + std::to_string(n)).c_str(), 0, 0);
+    }
+    AddAnchoredNote<TRVFootnoteItemInfo>(f->Doc(), "AnchorB", "MainNoteB");
+    const auto pages = PrintAndRead(*f, "cell_notes_" + kind);
+    ASSERT_FALSE(pages.empty());
+    const std::vector<Integer> anchor = PagesOf(pages, "AnchorA");
+    ASSERT_EQ(anchor.size(), 1u);
+    EXPECT_EQ(anchor[0], kind == "cut" ? 2 : 1);
+    EXPECT_EQ(PagesOf(pages, "CellNoteA"), anchor);
+    EXPECT_EQ(PagesOf(pages, "MainNoteB"), PagesOf(pages, "AnchorB"));
+    if (kind == "flat") {
+      EXPECT_EQ(PagesOf(pages, "CellEndC"), std::vector<Integer>{static_cast<Integer>(pages.size())});
+      EXPECT_EQ(PagesOf(pages, "CellBoxD"), PagesOf(pages, "AnchorD"));
+    }
+  }
+}
+
+// A row kept together whose first column is merged with the rows above it begins whole on the
+// next page when it does not fit: the merged cell is cut, the row's own cells stay together.
+TEST_F(TablePrintTest, ARowKeptTogetherUnderAMergedCellMovesWholeToTheNextPage) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  // The table with its row K kept together or not.
+  auto build = [&](Integer K, bool Keep) {
+    f = std::make_unique<TPrintViewFixture>();
+    TRVTableItemInfo* table = AddTable(70, 3);
+    table->Rows()->MergeCells(K - 2, 0, 1, 3, false, false);
+    SetText(table->Cells(K - 2, 0), "Merged");
+    SetLines(table->Cells(K, 1), "KL", 8);
+    table->Rows()->Get(K)->SetKeepTogether(Keep);
+    return table;
+  };
+  // A row at the end of page 1 that is cut there when it need not be kept together.
+  Integer K = -1;
+  for (Integer k = 30; k < 69 && K < 0; ++k) {
+    build(k, false);
+    Format();
+    TRVTablePrintInfo* info = Info();
+    ASSERT_NE(info, nullptr);
+    if (info->PartCount() > 1 && info->Part(0)->LastRow() == k && !info->Part(0)->FRowFinished &&
+        info->Part(0)->FTableBottomCutLine[1] > 1)
+      K = k;
+  }
+  ASSERT_GT(K, 0) << "no row is cut at the end of page 1";
+  build(K, true);
+  const auto pages = PrintAndRead(*f, "kept_row");
+  ASSERT_GE(pages.size(), 2u);
+  const std::string row = "R" + std::to_string(K) + "C";
+  EXPECT_EQ(PagesOf(pages, row + "2"), std::vector<Integer>{2});
+  for (Integer n = 1; n <= 8; ++n) EXPECT_EQ(PagesOf(pages, "KL" + std::to_string(n)), std::vector<Integer>{2}) << n;
+  EXPECT_EQ(PagesOf(pages, "Merged"), std::vector<Integer>{1});
+  EXPECT_EQ(PagesOf(pages, "R" + std::to_string(K - 1) + "C2"), std::vector<Integer>{1});
+}
+
+// Random tables with cells merged over three or four rows and rows kept together, printed: every
+// cell's words once, and no row kept together (none taller than a page) on two pages.
+TEST_F(TablePrintTest, RandomTablesWithMergedCellsAndKeptRowsPrintEveryCellOnceAndKeepTheirRows) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  std::mt19937 rng(4417);
+  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  Integer keptRows = 0, keptAcrossMerges = 0;
+  for (Integer round = 0; round < 4; ++round) {
+    f = std::make_unique<TPrintViewFixture>();
+    const Integer nRows = rnd(40, 80), nCols = rnd(2, 4);
+    auto table = std::make_unique<TRVTableItemInfo>(nRows, nCols, f->Doc());
+    for (Integer k = rnd(8, 16); k > 0; --k) {
+      const Integer r = rnd(0, nRows - 4), c = rnd(0, nCols - 1), rs = rnd(3, 4);
+      if (table->Rows()->CanMergeCells(r, c, 1, rs, false)) table->Rows()->MergeCells(r, c, 1, rs, false, false);
+    }
+    std::set<Integer> kept;
+    for (Integer k = rnd(8, 16); k > 0; --k) kept.insert(rnd(1, nRows - 1));
+    // Each cell: its name, then some lines; a row kept together has a cell of several lines and
+    // stays well below a page.
+    std::map<std::string, std::pair<Integer, Integer>> cellOf;  // word -> (first row, lines)
+    for (Integer r = 0; r < nRows; ++r)
+      for (Integer c = 0; c < nCols; ++c)
+        if (TRVTableCellData* cell = table->Cells(r, c)) {
+          const std::string name = "R" + std::to_string(r) + "C" + std::to_string(c);
+          const Integer lines = kept.count(r) ? (c % 2 ? rnd(4, 12) : 0) : rnd(0, 4) == 0 ? rnd(2, 30) : 0;
+          SetText(cell, name);
+          for (Integer n = 1; n <= lines; ++n) cell->AddNL(U(name + "L" + std::to_string(n)).c_str(), 0, 0);
+          cellOf[name] = {r, lines};
+        }
+    for (Integer r : kept) {
+      table->Rows()->Get(r)->SetKeepTogether(true);
+      for (Integer c = 0; c < nCols; ++c) {
+        Integer mr = r, mc = c;
+        if (table->Rows()->GetMainCell(r, c, mr, mc) && mr < r) ++keptAcrossMerges;
+      }
+    }
+    keptRows += static_cast<Integer>(kept.size());
+    f->Doc()->AddItem(u"", std::move(table));
+    SCOPED_TRACE(testing::Message() << "round " << round << " rows " << nRows << " cols " << nCols);
+    const auto pages = PrintAndRead(*f, "random_kept_" + std::to_string(round));
+    ASSERT_FALSE(pages.empty());
+    std::map<std::string, std::vector<Integer>> seen;
+    for (size_t p = 0; p < pages.size(); ++p)
+      for (const std::string& w : pages[p]) seen[w].push_back(static_cast<Integer>(p + 1));
+    std::map<Integer, std::set<Integer>> pagesOfRow;  // kept row -> pages of its own cells' words
+    for (const auto& [name, where] : cellOf) {
+      auto check = [&](const std::string& word) {
+        ASSERT_EQ(seen[word].size(), 1u) << word;
+        if (kept.count(where.first)) pagesOfRow[where.first].insert(seen[word][0]);
+      };
+      check(name);
+      for (Integer n = 1; n <= where.second; ++n) check(name + "L" + std::to_string(n));
+    }
+    for (const auto& [row, onPages] : pagesOfRow) EXPECT_EQ(onPages.size(), 1u) << "kept row " << row;
+  }
+  EXPECT_GE(keptAcrossMerges, 3);
+  std::cout << "kept rows " << keptRows << ", kept rows under merged cells " << keptAcrossMerges << "\n";
 }
 
 // The printable document of a cell whose first paragraph continues a list carries on that list.

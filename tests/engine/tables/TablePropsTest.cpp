@@ -190,6 +190,78 @@ TEST_F(TablePropsTest, CellAndRowSettersRecordTheCellPositionAndTheirFlags) {
   }
 }
 
+// ---- the live layout
+
+// A geometry property changed on a table that an editor has laid out, with the table's paragraph
+// laid out again as an application does after a change: the table is laid out as a fresh load of
+// the saved document lays it out, also with a cell editor open on the first cell (its lines
+// follow the new paddings, it follows its cell). Two tables: a centred text in the first of two
+// cells, and a long text that wraps in the first of six.
+TEST_F(TablePropsTest, GeometryChangesLayTheTableOutAsAFreshLoadDoes) {
+  using T = TRVTableItemInfo;
+  struct TCase {
+    const char* Name;
+    std::function<void(T*)> Set;
+  };
+  const TCase cases[] = {
+      {"CellPadding", [](T* t) { t->SetCellPadding(5); }},
+      {"CellHPadding", [](T* t) { t->SetCellHPadding(3); }},
+      {"CellVPadding", [](T* t) { t->SetCellVPadding(4); }},
+      {"CellHSpacing", [](T* t) { t->SetCellHSpacing(6); }},
+      {"CellVSpacing", [](T* t) { t->SetCellVSpacing(6); }},
+      {"BorderWidth", [](T* t) { t->SetBorderWidth(3); }},
+      {"CellBorderWidth", [](T* t) { t->SetCellBorderWidth(2); }},
+      {"BorderHSpacing", [](T* t) { t->SetBorderHSpacing(7); }},
+      {"BorderVSpacing", [](T* t) { t->SetBorderVSpacing(7); }},
+      {"BestWidth", [](T* t) { t->SetBestWidth(300); }},
+      {"BestWidth percent", [](T* t) { t->SetBestWidth(-60); }},
+      {"cell BestWidth", [](T* t) { t->SetCellBestWidth(80, 0, 1); }},
+      {"cell BestHeight", [](T* t) { t->SetCellBestHeight(60, 0, 0); }},
+      {"cell VAlign", [](T* t) { t->SetCellVAlign(rvcBottom, 0, 0); }},
+      {"cell Rotation", [](T* t) { t->SetCellRotation(rvrot90, 0, 1); }},
+      {"row VAlign", [](T* t) { t->SetRowVAlign(rvcBottom, 0); }},
+  };
+  const Integer centred = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetAlignment(rvaCenter);
+  TTableFreshLoad fresh;
+  for (const bool open : {false, true}) {
+    for (const Integer cols : {2, 6})
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name << ", " << cols << " columns" << (open ? ", cell editor open" : ""));
+        EditDoc()->Clear();
+        UndoList().Clear();
+        EditDoc()->AddNL(u"before", 0, 0);
+        TRVTableItemInfo* t = AddTable(EditDoc(), 1, cols);
+        SetCellText(t->GetCells(0, 0), cols == 2 ? u"mid" : u"a longer text that wraps in a narrow cell");
+        t->GetCells(0, 0)->GetItem(0)->ParaNo = centred;
+        for (Integer k = 1; k < cols; ++k) SetCellText(t->GetCells(0, k), u"x");
+        EditDoc()->AddNL(u"after", 0, 0);
+        Editor->Format();
+        if (open) {
+          t->EditCell(0, 0);
+          ASSERT_NE(t->FInplaceEditor, nullptr);
+        }
+        Integer data = 0;
+        Editor->BeginItemModify(1, data);
+        c.Set(t);
+        Editor->EndItemModify(1, data);
+        EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1));
+        if (!open) continue;
+        // The editor stands over its cell, as high as the cell less what its alignment moves the
+        // content down by.
+        Integer x = 0, y = 0;
+        EditDoc()->GetItemClientCoords(1, x, y);
+        TRVTableCellData* cell = t->GetCells(0, 0);
+        TControl* editor = t->FInplaceEditor;
+        EXPECT_EQ(editor->Left(), x + cell->Left());
+        EXPECT_EQ(editor->Top(), y + cell->Top() + cell->GetExtraVOffs());
+        EXPECT_EQ(editor->Width(), cell->Width());
+        EXPECT_EQ(editor->Height(), cell->Height() - cell->GetExtraVOffs());
+        t->DestroyInplace(true);
+      }
+  }
+}
+
 TEST_F(TablePropsTest, CellPaddingIsTwoStepsOrOneInAGroup) {
   TRVTableItemInfo* t = AddTable(EditDoc(), 2, 2);
   t->SetCellPadding(3);

@@ -113,6 +113,87 @@ inline std::string TableCellText(TRVTableCellData* Cell) {
   return s;
 }
 
+// The layout of a table as its formatting left it: the layout lists and the table's size, every
+// cell's box and the lines of what the cell shows (the cell editor's, moved by its margins to the
+// cell's own place, for the cell it edits), and the height of the document that holds the table.
+struct TTableLayoutShot {
+  std::vector<Integer> Lists;
+  std::vector<Integer> Cells;
+  Integer DocHeight = 0;
+  bool operator==(const TTableLayoutShot&) const = default;
+};
+
+inline TTableLayoutShot TableLayoutShot(TRVTableItemInfo* T, TCustomRVFormattedData* Doc) {
+  TTableLayoutShot s;
+  TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
+  for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
+    s.Lists.push_back(-1);
+    for (Integer i = 0; i < l->Count(); ++i) s.Lists.push_back(l->Get(i));
+  }
+  s.Lists.push_back(f->FWidth);
+  s.Lists.push_back(f->FHeight);
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c) {
+      TRVTableCellData* cell = T->GetCells(r, c);
+      if (!cell) continue;
+      s.Cells.insert(s.Cells.end(), {-1, r, c, cell->Left(), cell->Top(), cell->Width(), cell->Height()});
+      auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+      if (!shown) continue;
+      const Integer dx = shown == cell ? 0 : shown->GetLeftMargin(), dy = shown == cell ? 0 : shown->GetTopMargin();
+      for (Integer d = 0; d < shown->DrawItems.Count(); ++d) {
+        const TRVDrawLineInfo* x = shown->DrawItems[d];
+        s.Cells.insert(s.Cells.end(), {x->Left - dx, x->Top - dy, x->Width, x->Height, x->ItemNo, x->Offs, x->TextLength});
+      }
+    }
+  s.DocHeight = Doc->DocumentHeight;
+  return s;
+}
+
+inline std::ostream& operator<<(std::ostream& o, const TTableLayoutShot& s) {
+  o << "lists";
+  for (Integer v : s.Lists) o << " " << v;
+  o << "; cells";
+  for (Integer v : s.Cells) o << " " << v;
+  return o << "; document height " << s.DocHeight;
+}
+
+// An editor of its own that reads another editor's saved RVF and formats it whole: the layout a
+// fresh load gives a table of that document. Kept for many loads (a new editor for each costs
+// more than the edits it checks).
+class TTableFreshLoad {
+ public:
+  // The saved bytes of Editor (its RVF options as they are).
+  static std::string Saved(TCustomVazeVedaEdit& Editor) {
+    TRVMemoryStream s;
+    EXPECT_TRUE(Editor.SaveRVFToStream(s, false));
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  }
+  // The layout of the table that item ItemNo of Editor's document is, in a fresh load of Bytes;
+  // an empty shot when the load fails or the item is no table.
+  TTableLayoutShot Layout(TCustomVazeVedaEdit& Editor, const std::string& Bytes, Integer ItemNo) {
+    Fresh.Clear();
+    Fresh.SetStyle(Editor.Style());
+    Fresh.SetOptions(Editor.Options());
+    Fresh.SetRVFOptions(Editor.RVFOptions());
+    Fresh.SetBounds(Editor.Left(), Editor.Top(), Editor.Width(), Editor.Height());
+    TRVMemoryStream in;
+    in.WriteString(Bytes);
+    in.SetPosition(0);
+    TTableLayoutShot shot;
+    if (Fresh.LoadRVFFromStream(in)) {
+      Fresh.Format();
+      if (ItemNo < Fresh.RVData->ItemCount())
+        if (auto* t = dynamic_cast<TRVTableItemInfo*>(Fresh.RVData->GetItem(ItemNo))) shot = TableLayoutShot(t, Fresh.RVData);
+    }
+    Fresh.Clear();
+    Fresh.SetStyle(nullptr);
+    return shot;
+  }
+
+ private:
+  RUrozEzadEdit Fresh{nullptr};
+};
+
 // A viewer and an editor sharing one style sheet (pixels at 96 per inch).
 class TableFixture : public testing::Test {
  protected:
