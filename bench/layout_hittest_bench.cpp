@@ -2,12 +2,17 @@
 // a click selects and the draw item under the mouse, for points inside lines spread over the
 // whole document (the draw items far apart in memory) and over one screen of it. Target: under
 // 5 microseconds a point.
+// The peer, Qt's QTextDocument holding the same text in the same styles at the same width, is
+// asked for the position at the same points (QAbstractTextDocumentLayout::hitTest, fuzzy as a
+// click); target: the engine's FindDrawItemForSel at most 0.25 times the peer's time. Compare
+// them in one run with --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "LayoutBenchDocument.h"
+#include "QtPeerDocument.h"
 
 namespace {
 
@@ -69,6 +74,26 @@ void BM_FindDrawItemAtPoint_Document(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindDrawItemAtPoint_Document)->Unit(benchmark::kMicrosecond);
+
+bench_document::TQtPeerDocument& Peer() {
+  static bench_document::TQtPeerDocument peer(Fixture().style, bench_document::kTextWidth);
+  return peer;
+}
+
+void PeerHitTest(benchmark::State& state, const std::vector<TPoint>& points) {
+  QAbstractTextDocumentLayout* layout = Peer().doc->documentLayout();
+  size_t k = 0;
+  for (auto _ : state) {
+    const TPoint& p = points[k++ % points.size()];
+    benchmark::DoNotOptimize(layout->hitTest(QPointF(p.X, p.Y), Qt::FuzzyHit));
+  }
+}
+
+void BM_QtHitTest_Document(benchmark::State& state) { PeerHitTest(state, Fixture().documentPoints); }
+BENCHMARK(BM_QtHitTest_Document)->Unit(benchmark::kMicrosecond);
+
+void BM_QtHitTest_Screen(benchmark::State& state) { PeerHitTest(state, Fixture().screenPoints); }
+BENCHMARK(BM_QtHitTest_Screen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

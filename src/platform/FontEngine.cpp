@@ -7,6 +7,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -924,12 +925,13 @@ void TFontInstance::ComputeMetrics() {
 
 uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer) const {
   const TFontFace& f = *FFace;
-  UnicodeString names[4] = {f.FamilyName, f.FullName, f.StyleName, f.FullName};
+  // (Referred to, not copied: formatting asks at every text style it meets.)
+  const UnicodeString* names[4] = {&f.FamilyName, &f.FullName, &f.StyleName, &f.FullName};
   uint32_t need = sizeof(OUTLINETEXTMETRICW);
   uint32_t offsets[4];
   for (int i = 0; i < 4; ++i) {
     offsets[i] = need;
-    need += static_cast<uint32_t>((names[i].size() + 1) * sizeof(char16_t));
+    need += static_cast<uint32_t>((names[i]->size() + 1) * sizeof(char16_t));
   }
   if (!buffer) return need;
   if (size < need) return 0;
@@ -968,7 +970,7 @@ uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer
   o.otmsUnderscorePosition = ScaleY(f.Post.underlinePosition);
   uint8_t* base = reinterpret_cast<uint8_t*>(buffer);
   for (int i = 0; i < 4; ++i) {
-    std::memcpy(base + offsets[i], names[i].c_str(), (names[i].size() + 1) * sizeof(char16_t));
+    std::memcpy(base + offsets[i], names[i]->c_str(), (names[i]->size() + 1) * sizeof(char16_t));
   }
   o.otmpFamilyName = offsets[0];
   o.otmpFaceName = offsets[1];
@@ -979,8 +981,10 @@ uint32_t TFontInstance::OutlineMetrics(uint32_t size, OUTLINETEXTMETRICW* buffer
 
 std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   static std::mutex m;
-  static std::map<std::string, std::weak_ptr<TFontInstance>> cache;
-  std::string key(reinterpret_cast<const char*>(&lf), sizeof(LOGFONTW));
+  // Keyed by the bytes of the description (no string made per call: a canvas that switches
+  // fonts asks here at every switch).
+  using TKey = std::array<unsigned char, sizeof(LOGFONTW)>;  // compared as by memcmp
+  static std::map<TKey, std::weak_ptr<TFontInstance>> cache;
   // Names compare up to their terminator only.
   LOGFONTW norm = lf;
   bool end = false;
@@ -988,7 +992,23 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
     if (end) c = 0;
     if (c == 0) end = true;
   }
-  key.assign(reinterpret_cast<const char*>(&norm), sizeof(LOGFONTW));
+  TKey key;
+  std::memcpy(key.data(), &norm, sizeof(LOGFONTW));
+  // The fonts this thread asked for last are found without the lock: a canvas that switches
+  // between the fonts of a few text styles asks for the same few again and again.
+  struct TRecentLookup {
+    TKey Key;
+    std::shared_ptr<TFontInstance> Font;
+  };
+  thread_local std::array<TRecentLookup, 8> lookups;
+  thread_local size_t nextLookup = 0;
+  for (const TRecentLookup& r : lookups)
+    if (r.Font && r.Key == key) return r.Font;
+  auto remember = [&](const std::shared_ptr<TFontInstance>& p) {
+    lookups[nextLookup] = {key, p};
+    nextLookup = (nextLookup + 1) % lookups.size();
+    return p;
+  };
   std::lock_guard<std::mutex> g(m);
   if (cache.size() > 4096) {
     // Forget the fonts nobody holds any more.
@@ -1008,10 +1028,10 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
   auto& slot = cache[key];
   if (auto p = slot.lock()) {
     keep(p);
-    return p;
+    return remember(p);
   }
   auto p = std::make_shared<TFontInstance>(norm);
   slot = p;
   keep(p);
-  return p;
+  return remember(p);
 }

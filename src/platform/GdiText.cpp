@@ -89,6 +89,13 @@ void UnitWidths(const TShapedText& t, const WCHAR* s, int n, int extra, std::vec
   }
 }
 
+// Whether shaping would give every unit of the text one glyph of the primary face, in order.
+bool SimpleRun(const TFontInstance& font, const WCHAR* s, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!RVIsSimpleTextUnit(s[i]) || font.SimpleCharInfo(s[i]) == 0xFFFFFFFFu) return false;
+  return true;
+}
+
 int32_t MeasureWidth(const TFontInstance& font, const WCHAR* s, int n, bool rtl, int extra) {
   int64_t w = 0;
   if (!rtl && RVSimpleTextWidth(font, s, n, w)) {
@@ -227,6 +234,22 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
   if (options & ETO_GLYPH_INDEX) {
     // Glyph numbers as placement gave them; dx per glyph.
     PlaceGlyphIndexes(font, str, count, dx, options, extra, req, width);
+  } else if (!dx && extra == 0 && !rtl && SimpleRun(font, str, count)) {
+    // Text that needs no shaping, as most is: one glyph of the primary face a unit, side by
+    // side at its advance (what shaping gives it, without the shaper's tables).
+    req.Glyphs.reserve(size_t(count));
+    recorded.resize(size_t(count));
+    int64_t gx = 0;
+    for (int i = 0; i < count; ++i) {
+      const uint32_t info = font.SimpleCharInfo(str[i]);
+      req.Glyphs.push_back({font.Face(), info & 0xFFFF, double(gx), 0.0});
+      recorded[size_t(i)] = int(info >> 16);
+      gx += info >> 16;
+    }
+    width = static_cast<int32_t>(gx);
+    // One advance a unit, none vertical (a request for them without advances gives none).
+    recordedOptions &= ~UINT(ETO_PDY);
+    recordedAdvances = recorded.data();
   } else {
     TShapedText t;
     RVShapeText(font, str, count, rtl, t);
@@ -250,6 +273,7 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
       UnitWidths(t, str, count, extra, unit);
     }
     if (dx == nullptr && extra == 0) {
+      req.Glyphs.reserve(t.Glyphs.size());
       double gx = 0;
       for (const TShapedGlyph& g : t.Glyphs) {
         req.Glyphs.push_back({g.Face, g.Glyph, gx + g.XOffset, double(-g.YOffset)});
@@ -362,25 +386,49 @@ BOOL GetTextExtentExPointW(HDC h, const WCHAR* str, int count, int maxExtent, in
   const TFontInstance& font = *FontOf(dc);
   int extra = dc->State.CharExtra;
   bool rtl = (dc->State.TextAlign & TA_RTLREADING) != 0;
-  std::vector<int32_t> ext;
-  RVTextExtents(font, str, count, rtl, ext);
   int64_t prev = 0, shift = 0;
   int nfit = 0;
   bool stop = false;
-  for (int i = 0; i < count; ++i) {
-    int64_t w = ext[i] - prev;
-    prev = ext[i];
+  // Takes unit i, the units up to it X wide.
+  auto step = [&](int i, int64_t X) {
+    int64_t w = X - prev;
+    prev = X;
     if (extra != 0 && TakesExtra(str, i) && w > 0) shift += extra;
-    int64_t e = ext[i] + shift;
+    int64_t e = X + shift;
     if (dx) dx[i] = static_cast<int>(e);
     // A negative maximum sets no limit: the whole string fits.
     if (!stop && (maxExtent < 0 || e <= maxExtent))
       nfit = i + 1;
     else
       stop = true;
+  };
+  // Text that needs no shaping, as most is, is measured unit by unit straight into the answer.
+  int i = 0;
+  if (!rtl)
+    for (int64_t x = 0; i < count; ++i) {
+      const uint32_t info = RVIsSimpleTextUnit(str[i]) ? font.SimpleCharInfo(str[i]) : 0xFFFFFFFFu;
+      if (info == 0xFFFFFFFFu) break;
+      x += info >> 16;
+      step(i, x);
+    }
+  if (i < count) {
+    // Kept between calls: every hit test and caret line measures a run (a buffer grown by a long
+    // text is let go afterwards).
+    thread_local std::vector<int32_t> ext;
+    RVTextExtents(font, str, count, rtl, ext);
+    struct TRelease {
+      std::vector<int32_t>& Ext;
+      ~TRelease() {
+        if (Ext.capacity() > 4096) std::vector<int32_t>().swap(Ext);
+      }
+    } release{ext};
+    prev = shift = 0;
+    nfit = 0;
+    stop = false;
+    for (i = 0; i < count; ++i) step(i, ext[i]);
   }
   if (fit) *fit = nfit;
-  size->cx = count > 0 ? static_cast<LONG>(ext[count - 1] + shift) : 0;
+  size->cx = static_cast<LONG>(prev + shift);
   size->cy = font.Metrics().tmHeight;
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -356,6 +357,32 @@ TEST(FontEngine, OneInstanceMeasuresAlikeOnSeveralThreads) {
   TShapedText again;
   RVShapeText(*font, text.data(), int32_t(text.size()), false, again);
   for (int64_t w : widths) EXPECT_EQ(w, again.Width);
+}
+
+TEST(FontEngine, EachDescriptionHasOneInstanceWhicheverThreadAsks) {
+  // Descriptions asked for in turn, more of them than a thread remembers, each again: every one
+  // gives its own instance, the same on every asking and on another thread; bytes after the
+  // name's terminator do not count.
+  std::vector<LOGFONTW> descriptions;
+  for (int height = -9; height >= -20; --height) descriptions.push_back(MakeLogFont(u"Arial", height));
+  descriptions.push_back(MakeLogFont(u"Arial", -12, FW_BOLD));
+  descriptions.push_back(MakeLogFont(u"Times New Roman", -12));
+  std::vector<std::shared_ptr<TFontInstance>> first;
+  for (const LOGFONTW& lf : descriptions) first.push_back(TFontInstance::Get(lf));
+  for (size_t i = 0; i < first.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << i << " " << j;
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < descriptions.size(); ++i) {
+      LOGFONTW lf = descriptions[i];
+      lf.lfFaceName[LF_FACESIZE - 1] = char16_t(round + 1);  // after the terminator
+      EXPECT_EQ(TFontInstance::Get(lf), first[i]) << "round " << round << " description " << i;
+      EXPECT_EQ(TFontInstance::Get(descriptions[(i + 1) % descriptions.size()]), first[(i + 1) % descriptions.size()]);
+    }
+  std::vector<std::shared_ptr<TFontInstance>> other;
+  std::thread([&] {
+    for (const LOGFONTW& lf : descriptions) other.push_back(TFontInstance::Get(lf));
+  }).join();
+  EXPECT_EQ(other, first);
 }
 
 TEST(FontEngine, DingbatFaceShowsItsPictographsNotSymbolLetters) {

@@ -142,6 +142,33 @@ TEST_F(GdiTextTest, CharacterExtraAndFit) {
   EXPECT_EQ(fit, 0);
 }
 
+TEST_F(GdiTextTest, ExtentsOfTextThatNeedsShapingAfterPlainUnits) {
+  // Plain units first, then one that needs shaping: the extents are those of the whole text
+  // shaped, with the character extra taken once per character, and end at its width.
+  const std::u16string cases[] = {u"abc\u05D0\u05D1de", u"xy\u0301z", u"plain"};
+  for (int extra : {0, 3})
+    for (const std::u16string& s : cases) {
+      SCOPED_TRACE(::testing::Message() << "extra " << extra << " length " << s.size());
+      SetTextCharacterExtra(dc, extra);
+      const int n = int(s.size());
+      std::vector<int> dx(n);
+      int fit = 0;
+      SIZE sz{};
+      ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), n, -1, &fit, dx.data(), &sz));
+      EXPECT_EQ(fit, n);
+      EXPECT_EQ(sz.cx, Width(s));
+      EXPECT_EQ(dx.back(), sz.cx);
+      for (int i = 1; i < n; ++i) EXPECT_GE(dx[i], dx[i - 1]) << i;
+      const int half = sz.cx / 2;
+      ASSERT_TRUE(GetTextExtentExPointW(dc, s.data(), n, half, &fit, dx.data(), &sz));
+      ASSERT_GT(fit, 0);
+      ASSERT_LT(fit, n);
+      EXPECT_LE(dx[fit - 1], half);
+      EXPECT_GT(dx[fit], half);
+    }
+  SetTextCharacterExtra(dc, 0);
+}
+
 TEST_F(GdiTextTest, JustifiedLineEndsAtItsWidth) {
   const std::u16string s = u"a b c";
   std::vector<int> dx(s.size());
@@ -175,6 +202,52 @@ TEST_F(GdiTextTest, OpaqueRectangleAndClipping) {
   auto [first, last] = InkColumns();
   EXPECT_EQ(first, 5);
   EXPECT_EQ(last, 39);
+}
+
+TEST_F(GdiTextTest, EveryRowOfClipGetsWhatTheWholeTextHasThere) {
+  // Glyphs that cannot show are left out of the drawing: text whose ink reaches past its line
+  // (accents, descenders, slant, weight), also half off the bitmap, drawn through a clip of one
+  // row gives that row exactly as the text drawn whole does.
+  struct TCase {
+    const char16_t* Face;
+    int Height, Weight;
+    bool Italic;
+    int Y;
+  };
+  const TCase cases[] = {{u"Arial", -13, FW_NORMAL, false, 12},
+                         {u"Times New Roman", -16, FW_BOLD, true, 10},
+                         {u"Times New Roman", -20, FW_NORMAL, true, -9},
+                         {u"Courier New", -18, FW_NORMAL, false, H - 8}};
+  const std::u16string s = u"\u00C5\u00C9gjpqy|\u0141 W\u0627\u0644";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "height " << c.Height << " at " << c.Y);
+    LOGFONTW lf{};
+    lf.lfHeight = c.Height;
+    lf.lfWeight = c.Weight;
+    lf.lfItalic = c.Italic;
+    for (int i = 0; c.Face[i]; ++i) lf.lfFaceName[i] = c.Face[i];
+    HFONT f = CreateFontIndirectW(&lf);
+    SelectObject(dc, f);
+    Clear();
+    TextOutW(dc, 4, c.Y, s.data(), int(s.size()));
+    const std::vector<COLORREF> whole = Pixels();
+    int inked = 0;
+    for (int row = 0; row < H; ++row) {
+      Clear();
+      HRGN strip = CreateRectRgn(0, row, W, row + 1);
+      SelectClipRgn(dc, strip);
+      DeleteObject(strip);
+      TextOutW(dc, 4, c.Y, s.data(), int(s.size()));
+      SelectClipRgn(dc, nullptr);
+      for (int x = 0; x < W; ++x) {
+        ASSERT_EQ(GetPixel(dc, x, row), whole[size_t(row) * W + x]) << "row " << row << " x " << x;
+        if (whole[size_t(row) * W + x] != RGB(255, 255, 255)) ++inked;
+      }
+    }
+    EXPECT_GT(inked, 0);
+    SelectObject(dc, font);
+    DeleteObject(f);
+  }
 }
 
 TEST_F(GdiTextTest, PlacementGlyphsDrawLikeTheString) {

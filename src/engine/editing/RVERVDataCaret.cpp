@@ -43,10 +43,22 @@ bool TRVEditRVData::IsListMarkerDrawItem(Integer DrawItemNo) {
 // The stops of the caret line
 
 void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
-  CharEnds->Clear();
-  if (CaretDrawItemNo == -1) return;
+  if (CaretDrawItemNo == -1 || !IsValidDrawItemNo(CaretDrawItemNo)) {
+    CharEnds->Clear();
+    if (CaretDrawItemNo != -1) CaretOffs = 100000;  // none found
+    return;
+  }
   CaretOffs = 100000;  // none found yet
-  if (!IsValidDrawItemNo(CaretDrawItemNo)) return;
+  // The stops of the line before are taken again (every keystroke builds the caret line anew);
+  // those left over go at the end, also when measuring fails.
+  Integer used = 0;
+  struct TTrim {
+    TRVCharPosCollection* Stops;
+    Integer& Used;
+    ~TTrim() {
+      while (Stops->Count() > Used) Stops->Delete(Stops->Count() - 1);
+    }
+  } trim{CharEnds.get(), used};
   Integer first, last;
   GetDrawItemsOfLine(CaretDrawItemNo, first, last);
   // The caret never stands before a list marker: a caret put on it goes after it.
@@ -58,11 +70,11 @@ void TRVEditRVData::OnChangeCaretLine(Integer DLOffs) {
     ++first;
   }
   auto addStop = [&](Integer X, Integer DrawItemNo, Integer Offset) {
-    auto* stop = static_cast<TRVCharPos*>(CharEnds->Add());
+    auto* stop = used < CharEnds->Count() ? CharEnds->Items(used) : static_cast<TRVCharPos*>(CharEnds->Add());
     stop->X = X;
     stop->DrawItemNo = DrawItemNo;
     stop->Offset = Offset;
-    return CharEnds->Count() - 1;
+    return used++;
   };
   const Integer caret = CaretDrawItemNo;
   for (Integer no = first; no <= last; ++no) {

@@ -125,9 +125,10 @@ void TCustomRVFontInfo::Apply(TCanvas* Canvas, TRVBiDiMode DefBiDiMode, bool Can
     else
       font->SetSize(Size());
     if (CanUseFontQuality && font->GetQuality() != RVStyle->FontQuality()) font->SetQuality(RVStyle->FontQuality());
-    TFontName name = FFontName;
-    if (UseVerticalFont && (name.empty() || name[0] != u'@')) name = u"@" + name;
-    font->SetName(name);
+    if (UseVerticalFont && (FFontName.empty() || FFontName[0] != u'@'))
+      font->SetName(u"@" + FFontName);
+    else
+      font->SetName(FFontName);
     if (font->GetCharset() != FCharset) font->SetCharset(FCharset);
     if (script)
       font->SetHeight(-(ExtraFontInfo ? ExtraFontInfo->ScriptHeight : GetScriptHeight(Canvas, gi)));

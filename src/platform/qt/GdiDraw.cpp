@@ -993,11 +993,18 @@ BOOL SelectClipPath(HDC h, int mode) {
 
 namespace {
 
+// The pixels of a 32-bit image as a view of the same memory, read in Format. Not a copy of the
+// image: that copies every pixel while a painter holds it, as it holds a paint buffer.
+QImage PixelsView(const QImage& img, QImage::Format Format) {
+  return QImage(img.constBits(), img.width(), img.height(), img.bytesPerLine(), Format);
+}
+
 // The source pixels as GDI reads them for a plain copy: the alpha byte of 32-bit bitmaps is
 // ignored (a view, not a copy).
 QImage OpaqueView(const QImage& img) {
-  if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_ARGB32)
-    return QImage(img.constBits(), img.width(), img.height(), img.bytesPerLine(), QImage::Format_RGB32);
+  if (img.format() == QImage::Format_ARGB32_Premultiplied || img.format() == QImage::Format_ARGB32 ||
+      img.format() == QImage::Format_RGB32)
+    return PixelsView(img, QImage::Format_RGB32);
   return img;
 }
 
@@ -1261,7 +1268,9 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
     if (!p) return TRUE;
     p->setCompositionMode(rasterOps ? mode : QPainter::CompositionMode_SourceOver);
     p->setTransform(ToQTransform(dst->LogicalToDevice()));
+    // A picture turned onto its own image is read from a copy.
     QImage view = OpaqueView(*srcImg);
+    if (srcImg == dst->Backend->Image()) view = view.copy();
     p->drawImage(QRectF(x, y, w, h), view, QRectF(s.left, s.top, s.right - s.left, s.bottom - s.top));
     p->resetTransform();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -1278,7 +1287,7 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   QImage* target = dst->Backend->Image();
   bool whole = srcImg->format() == QImage::Format_ARGB32_Premultiplied && target &&
                target->format() == QImage::Format_ARGB32_Premultiplied;
-  QImage view = whole ? *srcImg : OpaqueView(*srcImg);
+  QImage view = whole ? PixelsView(*srcImg, srcImg->format()) : OpaqueView(*srcImg);
   bool same = srcImg == target;
   bool direct = !same && !r.MirrorX && !r.MirrorY && r.Src.size() == r.Dst.size() &&
                 QRect(QPoint(0, 0), view.size()).contains(r.Src);

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRawFont>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include "DCInternal.h"
 #include "FontEngine.h"
+#include "GdiRegion.h"
 #include "GuiApplication.h"
 #include "TextDraw.h"
 
@@ -105,6 +107,45 @@ QRawFont RawFont(TFontFace* face, int ppem, bool antialiased) {
   return it->second;
 }
 
+// The glyphs of one face in a request, which go to the painter as one run: how many, and the
+// box of their origins (X divided by the font's horizontal scale, as the run is drawn).
+struct TGlyphRunOfFace {
+  TFontFace* Face;
+  qsizetype Count = 0;
+  double Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
+// Where drawing can leave pixels, in device pixels: an image's surface within the context's
+// clip; everywhere on other surfaces (a page keeps what lies beyond its edge).
+QRectF VisibleArea(TDC& dc) {
+  const TDCKind kind = dc.Backend->Kind();
+  if (kind != TDCKind::Memory && kind != TDCKind::Screen && kind != TDCKind::Window)
+    return QRectF(-1e12, -1e12, 2e12, 2e12);
+  QRectF area(0, 0, dc.Backend->Width(), dc.Backend->Height());
+  if (dc.State.HasClip) {
+    const TRegionRect b = dc.State.Clip.Bounds();
+    area &= QRectF(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+  }
+  return area;
+}
+
+// A box in device pixels that holds every pixel the glyphs of Run can touch at transform T: the
+// face's bounding box at each glyph's origin, the synthetic bold's second pass, and a margin for
+// antialiasing and rounding. Glyphs wholly outside what can show are not handed to the painter,
+// which costs nearly as much for a clipped glyph as for a drawn one.
+QRectF RunInk(const QTransform& T, const TFontInstance& Font, const TGlyphRunOfFace& Run, double BoldShift) {
+  // A face without a sound bounding box gets a wide one.
+  const TFontFace::THead& h = Run.Face->Head;
+  const double em = std::max(Run.Face->UnitsPerEm(), 1);
+  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
+  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
+  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
+  const double k = Font.PixelsPerEm() / em;
+  const QRectF box(QPointF(Run.Left + xMin * k, Run.Top - yMax * k),
+                   QPointF(Run.Right + xMax * k + BoldShift, Run.Bottom - yMin * k));
+  return T.mapRect(box).adjusted(-2, -2, 2, 2);
+}
+
 }  // namespace
 
 void RVEnsureGuiApplication() {
@@ -124,13 +165,86 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   QPainter* p = dc->Backend->Painter();
   if (!p) return;
   const TFontInstance& font = *req.Font;
+  // The transforms: the mapping (the opaque rectangle and the clip rectangle), the text's own
+  // (the cell), and the glyphs' (from the text's origin on the baseline).
+  const TDCMatrix m = dc->LogicalToDevice();
+  const QTransform mapping(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy);
+  QTransform text = mapping;
+  if (dc->State.GraphicsMode == GM_COMPATIBLE && m.AxisAligned() && (m.M11 < 0 || m.M22 < 0)) {
+    // The compatible mode keeps text upright and running left to right whichever way the mapping
+    // turns the axes: the reference point goes where the mapping puts it, and the text is laid
+    // out from there at the mapping's scale.
+    double rx = 0, ry = 0;
+    m.Map(req.RefX, req.RefY, rx, ry);
+    const double sx = std::abs(m.M11), sy = std::abs(m.M22);
+    text = QTransform(sx, 0, 0, sy, rx - sx * req.RefX, ry - sy * req.RefY);
+  }
+  if (req.Escapement != 0) {
+    // Turned text: everything from here on turns around the reference point.
+    text.translate(req.RefX, req.RefY);
+    text.rotate(-req.Escapement / 10.0);
+    text.translate(-req.RefX, -req.RefY);
+  }
+  QTransform origin = text;
+  origin.translate(req.OriginX, req.BaselineY);
+  const double xs = font.XScale();
+
+  // Glyphs of one face go together into one run (most text has one face: a short list).
+  std::vector<TGlyphRunOfFace> runs;
+  TGlyphRunOfFace* run = nullptr;
+  for (const TGlyphPlacement& g : req.Glyphs) {
+    if (!g.Face) continue;
+    if (!run || run->Face != g.Face) {
+      auto it = std::find_if(runs.begin(), runs.end(), [&](const TGlyphRunOfFace& r) { return r.Face == g.Face; });
+      if (it == runs.end()) it = runs.insert(it, {g.Face, 0, g.X, g.X, g.Y, g.Y});
+      run = &*it;
+    }
+    ++run->Count;
+    run->Left = std::min(run->Left, g.X);
+    run->Right = std::max(run->Right, g.X);
+    run->Top = std::min(run->Top, g.Y);
+    run->Bottom = std::max(run->Bottom, g.Y);
+  }
+  // Each run's transform and whether it can show; lines under or through the text.
+  const QRectF visible = VisibleArea(*dc);
+  std::vector<std::pair<QTransform, double>> drawn(runs.size());  // transform, synthetic bold shift
+  bool anything = req.FillBack;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    TGlyphRunOfFace& r = runs[k];
+    r.Left /= xs;
+    r.Right /= xs;
+    QTransform t = origin;
+    if (xs != 1.0) t.scale(xs, 1.0);
+    if (font.SyntheticItalicOf(r.Face)) t.shear(-0.2, 0);
+    const double boldShift = font.SyntheticBoldOf(r.Face) ? std::max(1.0, font.PixelsPerEm() / 32.0) / xs : 0;
+    drawn[k] = {t, boldShift};
+    if (visible.intersects(RunInk(t, font, r, boldShift)))
+      anything = true;
+    else
+      r.Count = 0;  // nothing of it can show
+  }
+  const TFontFace& f = *font.Face();
+  auto lineRect = [&](int32_t x0, int32_t x1, int pos, int size) {
+    int thick = std::max(1, font.ScaleY(size));
+    int y = -font.ScaleY(pos);
+    if (font.ScaleY(pos) >= 0 && pos < 0) y = 1;
+    return QRect(x0, y, x1 - x0, thick);
+  };
+  std::vector<QRect> lines;
+  if (font.LogFont().lfUnderline) lines.push_back(lineRect(0, req.Width, f.Post.underlinePosition, f.Post.underlineThickness));
+  if (font.LogFont().lfStrikeOut) lines.push_back(lineRect(0, req.Width, f.OS2.yStrikeoutPosition, f.OS2.yStrikeoutSize));
+  for (auto [a, b] : req.Underlines) lines.push_back(lineRect(a, b, f.Post.underlinePosition, f.Post.underlineThickness));
+  for (const QRect& l : lines) anything = anything || visible.intersects(origin.mapRect(QRectF(l)).adjusted(-1, -1, 1, 1));
+  // Text of which nothing can show costs no painter state (a repaint of a few lines draws the
+  // lines around them too).
+  if (!anything) return;
+
   p->save();
   p->resetTransform();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(1.0);
   DCApplyClip(p, *dc);
-  TDCMatrix m = dc->LogicalToDevice();
-  p->setTransform(QTransform(m.M11, m.M12, m.M21, m.M22, m.Dx, m.Dy));
+  p->setTransform(mapping);
   if (req.ClipToRect) {
     const RECT& r = req.ClipRect;
     p->setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
@@ -140,59 +254,33 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     p->fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ColorOf(req.BackColor));
   };
   if (req.FillBack && !req.BackIsCell) fillBack();
-  if (dc->State.GraphicsMode == GM_COMPATIBLE && m.AxisAligned() && (m.M11 < 0 || m.M22 < 0)) {
-    // The compatible mode keeps text upright and running left to right whichever way the mapping
-    // turns the axes: the reference point goes where the mapping puts it, and the text is laid
-    // out from there at the mapping's scale.
-    double rx = 0, ry = 0;
-    m.Map(req.RefX, req.RefY, rx, ry);
-    const double sx = std::abs(m.M11), sy = std::abs(m.M22);
-    p->setTransform(QTransform(sx, 0, 0, sy, rx - sx * req.RefX, ry - sy * req.RefY));
-  }
-  if (req.Escapement != 0) {
-    // Turned text: everything from here on turns around the reference point.
-    p->translate(req.RefX, req.RefY);
-    p->rotate(-req.Escapement / 10.0);
-    p->translate(-req.RefX, -req.RefY);
-  }
+  p->setTransform(text);
   if (req.FillBack && req.BackIsCell) fillBack();
   p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
   p->setPen(ColorOf(req.Color));
-  // Glyphs of one face go together into one run.
-  std::map<TFontFace*, std::pair<QList<quint32>, QList<QPointF>>> runs;
-  double xs = font.XScale();
-  for (const TGlyphPlacement& g : req.Glyphs) {
-    if (!g.Face) continue;
-    auto& run = runs[g.Face];
-    run.first.append(g.Glyph);
-    run.second.append(QPointF(g.X / xs, g.Y));
-  }
-  p->translate(req.OriginX, req.BaselineY);
-  if (xs != 1.0) p->scale(xs, 1.0);
-  for (auto& [face, run] : runs) {
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const TGlyphRunOfFace& r = runs[k];
+    if (r.Count == 0) continue;
+    QList<quint32> glyphs(r.Count);
+    QList<QPointF> positions(r.Count);
+    quint32* glyph = glyphs.data();
+    QPointF* position = positions.data();
+    for (const TGlyphPlacement& g : req.Glyphs)
+      if (g.Face == r.Face) {
+        *glyph++ = g.Glyph;
+        *position++ = QPointF(xs == 1.0 ? g.X : g.X / xs, g.Y);
+      }
     QGlyphRun gr;
-    gr.setRawFont(RawFont(face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
-    gr.setGlyphIndexes(run.first);
-    gr.setPositions(run.second);
-    bool italic = font.SyntheticItalicOf(face);
-    if (italic) p->shear(-0.2, 0);
+    gr.setRawFont(RawFont(r.Face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
+    gr.setGlyphIndexes(glyphs);
+    gr.setPositions(positions);
+    p->setTransform(drawn[k].first);
     p->drawGlyphRun(QPointF(0, 0), gr);
-    if (font.SyntheticBoldOf(face))
-      p->drawGlyphRun(QPointF(std::max(1.0, font.PixelsPerEm() / 32.0) / xs, 0), gr);
-    if (italic) p->shear(0.2, 0);
+    if (drawn[k].second != 0) p->drawGlyphRun(QPointF(drawn[k].second, 0), gr);
   }
-  if (xs != 1.0) p->scale(1.0 / xs, 1.0);
-  const TFontFace& f = *font.Face();
-  auto line = [&](int32_t x0, int32_t x1, int pos, int size) {
-    int thick = std::max(1, font.ScaleY(size));
-    int y = -font.ScaleY(pos);
-    if (font.ScaleY(pos) >= 0 && pos < 0) y = 1;
-    p->fillRect(QRect(x0, y, x1 - x0, thick), ColorOf(req.Color));
-  };
-  if (font.LogFont().lfUnderline) line(0, req.Width, f.Post.underlinePosition, f.Post.underlineThickness);
-  if (font.LogFont().lfStrikeOut) line(0, req.Width, f.OS2.yStrikeoutPosition, f.OS2.yStrikeoutSize);
-  for (auto [a, b] : req.Underlines) line(a, b, f.Post.underlinePosition, f.Post.underlineThickness);
+  p->setTransform(origin);
+  for (const QRect& l : lines) p->fillRect(l, ColorOf(req.Color));
   p->restore();
   dc->PainterDirty = true;
 }

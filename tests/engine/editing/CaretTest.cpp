@@ -40,6 +40,26 @@ TEST_F(CaretTest, StopsOfALine) {
   EXPECT_EQ(D().CaretOffs, 4);
 }
 
+TEST_F(CaretTest, AShorterLineLeavesNoStopOfTheLongerOneBehind) {
+  // The stops of a line are taken again for the next line: what the longer line had more goes.
+  D().AddNL(u"abcdef", 0, 0);
+  D().AddNL(u"g", 0, 0);
+  C->FormatNow();
+  ASSERT_EQ(D().DrawItems.Count(), 2);
+  D().CaretDrawItemNo = 0;
+  D().OnChangeCaretLine(2);
+  EXPECT_EQ(StopOffsets(D()), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7}));
+  D().CaretDrawItemNo = 1;
+  D().OnChangeCaretLine(-1);
+  EXPECT_EQ(StopOffsets(D()), (std::vector<Integer>{1, 2}));
+  for (Integer i = 0; i < D().CharEnds->Count(); ++i) EXPECT_EQ(D().CharEnds->Items(i)->DrawItemNo, 1);
+  EXPECT_EQ(D().CaretOffs, 0);
+  D().CaretDrawItemNo = 0;
+  D().OnChangeCaretLine(4);
+  EXPECT_EQ(StopOffsets(D()), (std::vector<Integer>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(D().CaretOffs, 5);
+}
+
 TEST_F(CaretTest, AListMarkerHasNoStopAndASurrogatePairIsOneStep) {
   D().AddItem(u"", NewMarkerItem(D(), 0));
   D().AddNL(u"a\U0001F600b", 0, -1);

@@ -43,11 +43,19 @@ class TFaultyItem : public TRVNonTextItemInfo {
   }
   void Paint(Integer X, Integer Y, TCanvas* Canvas, TRVItemDrawStates, TRVDrawLineInfo*, TCustomRVData*,
              bool) override {
-    if (Fail) throw Exception(u"broken item");
+    if (Fail) {
+      if (SpoilContext) {
+        // Breaks off with the context clipped to a corner and its origin moved.
+        IntersectClipRect(Canvas->GetHandle(), 0, 0, 2, 2);
+        SetViewportOrgEx(Canvas->GetHandle(), 9, 7, nullptr);
+      }
+      throw Exception(u"broken item");
+    }
     Canvas->Brush()->SetColor(clBlue);
     Canvas->FillRect(Bounds(X, Y, 30, 20));
   }
   inline static bool Fail = false;
+  inline static bool SpoilContext = false;
 };
 
 uint32_t At(const std::vector<uint32_t>& px, Integer width, Integer x, Integer y) { return px[size_t(y * width + x)]; }
@@ -71,6 +79,7 @@ class ControlDataTest : public testing::Test {
   }
   void TearDown() override {
     TFaultyItem::Fail = false;
+    TFaultyItem::SpoilContext = false;
     SetKeyDownFromHost(VK_SHIFT, false);
     Form.reset();
   }
@@ -155,6 +164,48 @@ TEST_F(ControlDataTest, PaintErrorShowsTextAndTheNextPaintRecovers) {
   Doc().PaintBuffered();
   EXPECT_EQ(Snapshot(V), before);
   Doc().State.Exclude(rvstSkipFormatting);
+}
+
+TEST_F(ControlDataTest, BandsPaintedIntoAKeptBitmapShowWhatAWholePaintShows) {
+  // Bands of one size, repainted at several places, go into the bitmap of the paint before: each
+  // shows what a paint of the whole window shows there. Without a background colour the new
+  // bitmap's black shows, not the last band's pixels.
+  Style.SetColor(clNone);
+  V->SetColor(clNone);
+  for (Integer i = 0; i < 14; ++i)
+    Doc().AddNL(u"Line " + IntToStr(i) + u" of the text", i % Style.TextStyles()->Count(), 0);
+  V->Format();
+  Repaint();
+  const std::vector<uint32_t> whole = Shown();
+  const Integer w = V->ClientWidth();
+  for (Integer top : {0, 40, 17, 120, 3, 150}) {
+    RECT band{0, top, w, top + 30};
+    InvalidateRect(V->Handle(), &band, FALSE);
+    UpdateWindow(V->Handle());
+  }
+  EXPECT_EQ(Shown(), whole);
+}
+
+TEST_F(ControlDataTest, APaintBrokenOffLeavesNoContextStateToTheNextPaintOfItsSize) {
+  // An item breaks off its paint with the context clipped and moved; the next paint of a band of
+  // that size, which takes the same bitmap, starts from the context as it was made.
+  Doc().AddItem(u"", std::make_unique<TFaultyItem>(&Doc()));
+  for (Integer i = 0; i < 6; ++i) Doc().AddNL(u"Line " + IntToStr(i) + u" of the text", 0, 0);
+  V->Format();
+  Repaint();
+  const std::vector<uint32_t> whole = Shown();
+  RECT band{0, 0, V->ClientWidth(), 60};
+  auto paintBand = [&] {
+    InvalidateRect(V->Handle(), &band, FALSE);
+    UpdateWindow(V->Handle());
+  };
+  paintBand();
+  TFaultyItem::Fail = TFaultyItem::SpoilContext = true;
+  paintBand();
+  ASSERT_NE(Shown(), whole);  // the error text
+  TFaultyItem::Fail = TFaultyItem::SpoilContext = false;
+  paintBand();
+  EXPECT_EQ(Shown(), whole);
 }
 
 TEST_F(ControlDataTest, FocusRectangleSurroundsTheFocusedItem) {

@@ -531,10 +531,13 @@ Integer TCustomRVFormattedData::GetDisplayedItemParaNo(Integer ItemNo) {
   bool hidden = IsHiddenItem(ItemNo);
   if (hidden) return GetItem(ItemNo)->ParaNo;
   for (Integer i = ItemNo; i >= 0; --i) {
+    // (A paragraph start answers before the item before it is looked at: in a long document
+    // that item lies elsewhere in memory.)
+    if (!hidden && IsParaStart(i)) return GetItem(i)->ParaNo;
     const bool prevHidden = i > 0 && IsHiddenItem(i - 1);
     // A displayed item that is no paragraph start of its own starts its displayed paragraph only
     // through hidden items right before it.
-    if (!hidden && (IsParaStart(i) || (prevHidden && IsDisplayedParaStart(i)))) return GetItem(i)->ParaNo;
+    if (!hidden && prevHidden && IsDisplayedParaStart(i)) return GetItem(i)->ParaNo;
     hidden = prevHidden;
   }
   return GetItem(ItemNo)->ParaNo;

@@ -190,13 +190,16 @@ bool MeasureDrawItemText(TCustomRVFormattedData& Data, Integer DrawItemNo, F&& M
 }  // namespace
 
 void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions) {
-  Positions.assign(1, 0);
-  MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas, const TRVDrawLineInfo& d,
-                                             TDrawItemTextMeasure& m) {
+  // (Without text to measure, one stop at 0; the measured stops are written once, into the
+  // caller's buffer.)
+  const bool measured = MeasureDrawItemText(*this, DrawItemNo, [&](TRVGraphicInterface& gi, TCanvas* canvas,
+                                                                   const TRVDrawLineInfo& d, TDrawItemTextMeasure& m) {
     const Integer count = m.Count;
-    // One entry more than the stops: implementations may write one past the last.
+    // One entry more than the stops: implementations may write one past the last. Measured
+    // straight into Positions.
     constexpr Integer kUnset = INT_MIN;
-    std::vector<Integer> stops(static_cast<size_t>(count) + 2, kUnset);
+    std::vector<Integer>& stops = Positions;
+    stops.assign(static_cast<size_t>(count) + 2, kUnset);
     gi.GetCaretPositions(canvas, m.Shown.data(), count, d.GetSpaceCount(), m.Extra, m.BiDi, m.Symbol, stops.data(),
                          d.GetLeftNoExpandIndex(), d.GetRightNoExpandIndex());
     // Where the interface gives no stops (text it cannot analyse), the widths of the prefixes do.
@@ -208,9 +211,10 @@ void TCustomRVFormattedData::GetDrawItemCaretPositions(Integer DrawItemNo, std::
       }
     }
     Positions.resize(static_cast<size_t>(count) + 1);
-    for (Integer k = 0; k <= count; ++k)
-      Positions[static_cast<size_t>(k)] = RVFromFormatCanvas(stops[static_cast<size_t>(k)], m.Scaled);
+    if (m.Scaled)
+      for (Integer& p : Positions) p = RVFromFormatCanvas(p, true);
   });
+  if (!measured) Positions.assign(1, 0);
 }
 
 bool TCustomRVFormattedData::GetDrawItemCharRangeCoords(Integer DrawItemNo, Integer FirstChar, Integer LastChar,

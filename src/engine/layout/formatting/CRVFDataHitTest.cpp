@@ -25,12 +25,18 @@ Integer BoxTop(const TRVDrawLineInfo* D, Integer Top) { return std::min(Top - D-
 void LineUnderPoint(TCustomRVFormattedData& Data, Integer Y, Integer& First, Integer& Last) {
   TRVDrawLines& items = Data.DrawItems;
   const Integer n = items.Count();
-  auto top = [&](Integer i) { return items[i]->Top - items[i]->GetExtraSpaceAbove(); };
+  void* const* list = items.List();
+  auto at = [&](Integer i) { return static_cast<const TRVDrawLineInfo*>(list[i]); };
+  auto top = [&](Integer i) { return at(i)->Top - at(i)->GetExtraSpaceAbove(); };
   Integer found = 0;
   if (Y >= items[0]->Top + items[0]->Height && n > 1) {
     Integer low = 1, high = n - 1;
     while (high - low > 1) {
       const Integer mid = (low + high) / 2;
+      // In a long document each step reads a draw item far from the last one: the two that the
+      // next step may read are fetched while this one is compared.
+      __builtin_prefetch(list[(low + mid) / 2]);
+      __builtin_prefetch(list[(mid + high) / 2]);
       if (Y < top(mid))
         high = mid;
       else
@@ -171,14 +177,15 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
   const TRVBiDiMode paraBiDi = GetParaBiDiMode(GetDisplayedItemParaNo(DrawItems[first]->ItemNo));
   const bool rtl = paraBiDi == rvbdRightToLeft;
   // Lines with a direction may stand in another order than their draw items: the neighbours
-  // of a draw item are those beside it on the screen.
+  // of a draw item are those beside it on the screen. Without a direction they stand in their
+  // own order.
+  const bool reorder = !FStrict && paraBiDi != rvbdUnspecified;
   std::vector<Integer> visual;
   std::vector<Integer> rank;
-  if (!FStrict) {
+  if (reorder) {
     for (Integer i = first; i <= last; ++i) visual.push_back(i);
-    if (paraBiDi != rvbdUnspecified)
-      std::stable_sort(visual.begin(), visual.end(),
-                       [&](Integer a, Integer b) { return DrawItems[a]->Left < DrawItems[b]->Left; });
+    std::stable_sort(visual.begin(), visual.end(),
+                     [&](Integer a, Integer b) { return DrawItems[a]->Left < DrawItems[b]->Left; });
     rank.resize(visual.size());
     for (size_t k = 0; k < visual.size(); ++k) rank[static_cast<size_t>(visual[k] - first)] = static_cast<Integer>(k);
   }
@@ -190,9 +197,10 @@ void TCustomRVFormattedData::FindDrawItemForSel(Integer X, Integer Y, Integer& N
       const Integer top = GetTransformedDItemTop(i);
       isHit = X >= d->Left && X < d->Left + d->Width && Y >= top - d->GetExtraSpaceAbove() && Y <= top + d->Height;
     } else {
-      const size_t k = static_cast<size_t>(rank[static_cast<size_t>(i - first)]);
-      const bool rightmost = k + 1 == visual.size();
-      isHit = (X >= d->Left && (rightmost || X < DrawItems[visual[k + 1]]->Left)) || (k == 0 && X < d->Left);
+      const Integer k = reorder ? rank[static_cast<size_t>(i - first)] : i - first;
+      const bool rightmost = k == last - first;
+      const Integer right = rightmost ? -1 : reorder ? visual[static_cast<size_t>(k + 1)] : i + 1;
+      isHit = (X >= d->Left && (rightmost || X < DrawItems[right]->Left)) || (k == 0 && X < d->Left);
     }
     if (isHit) hit = i;
   }

@@ -13,6 +13,63 @@
 
 RV_IMPLEMENT_CLASS(TRVControlData, TCustomRVFormattedData)
 
+namespace {
+
+// A bitmap of the device's kind selected into a memory context, kept between paints.
+struct TKeptPaintBuffer {
+  HDC DC = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ OldBitmap = nullptr;
+  Integer Width = 0, Height = 0, Bits = 0;
+  ~TKeptPaintBuffer() {
+    if (DC) {
+      SelectObject(DC, OldBitmap);
+      DeleteDC(DC);
+    }
+    if (Bitmap) DeleteObject(Bitmap);
+  }
+};
+
+}  // namespace
+
+// The bitmaps of the two latest buffered paints of a window's document that were small enough to
+// keep. Typing repaints a band of a few lines, of one size again and again (and its undo another):
+// making a bitmap, its context and the context's painter for each of those paints cost more than
+// clearing the band and copying it to the window. A kept bitmap is taken by a paint of its very
+// size on the same kind of device, blackened as a new one is; one paint at a time uses them (a
+// paint inside a paint makes its own).
+struct TRVPaintBuffers {
+  static constexpr Int64 kMaxPixels = 1 << 18;
+  std::unique_ptr<TKeptPaintBuffer> Slots[2];  // the latest first
+  bool Busy = false;
+
+  TKeptPaintBuffer* Take(HDC Target, Integer Width, Integer Height) {
+    if (Busy || Width <= 0 || Height <= 0 || Int64(Width) * Height > kMaxPixels || GetObjectType(Target) != OBJ_DC)
+      return nullptr;
+    const Integer bits = GetDeviceCaps(Target, BITSPIXEL);
+    auto fits = [&](const std::unique_ptr<TKeptPaintBuffer>& b) {
+      return b && b->Width == Width && b->Height == Height && b->Bits == bits;
+    };
+    if (fits(Slots[1])) std::swap(Slots[0], Slots[1]);
+    if (fits(Slots[0])) {
+      PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
+    } else {
+      auto b = std::make_unique<TKeptPaintBuffer>();
+      b->DC = CreateCompatibleDC(nullptr);
+      b->Bitmap = CreateCompatibleBitmap(Target, Width, Height);
+      if (!b->DC || !b->Bitmap) return nullptr;
+      b->OldBitmap = SelectObject(b->DC, b->Bitmap);
+      b->Width = Width;
+      b->Height = Height;
+      b->Bits = bits;
+      Slots[1] = std::move(b);
+      std::swap(Slots[0], Slots[1]);
+    }
+    Busy = true;
+    return Slots[0].get();
+  }
+};
+
 TRVControlData::TRVControlData() = default;
 TRVControlData::~TRVControlData() = default;
 
@@ -43,17 +100,24 @@ class TFocusRectScope {
 
 // The off-screen bitmap of a buffered paint: a memory context (with the document's palette) that
 // draws the clip box R at R's own coordinates. Every device object goes back and is deleted when
-// it ends.
+// it ends, or, for a bitmap that the document keeps (see TRVPaintBuffers), the context is put back
+// as it was made.
 class TPaintBuffer {
  public:
-  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette) {
-    FDC = CreateCompatibleDC(nullptr);
-    FBitmap = CreateCompatibleBitmap(Target, R.Width(), R.Height());
-    FOldBitmap = SelectObject(FDC, FBitmap);
-    if (Palette) {
-      FOldPalette = SelectPalette(FDC, Palette, FALSE);
-      FPaletteSelected = true;
-      RealizePalette(FDC);
+  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette, TRVPaintBuffers* Kept) {
+    if (Kept && !Palette && (FKept = Kept->Take(Target, R.Width(), R.Height()))) {
+      FKeeper = Kept;
+      FDC = FKept->DC;
+      FSavedLevel = SaveDC(FDC);
+    } else {
+      FDC = CreateCompatibleDC(nullptr);
+      FBitmap = CreateCompatibleBitmap(Target, R.Width(), R.Height());
+      FOldBitmap = SelectObject(FDC, FBitmap);
+      if (Palette) {
+        FOldPalette = SelectPalette(FDC, Palette, FALSE);
+        FPaletteSelected = true;
+        RealizePalette(FDC);
+      }
     }
     // The painting puts the clip rectangle's top-left corner at the bitmap's origin itself.
     FCanvas = std::make_unique<TCanvas>();
@@ -62,6 +126,11 @@ class TPaintBuffer {
   ~TPaintBuffer() {
     if (FCanvas) FCanvas->SetHandle(nullptr);
     FCanvas.reset();
+    if (FKept) {
+      RestoreDC(FDC, FSavedLevel);
+      FKeeper->Busy = false;
+      return;
+    }
     if (FPaletteSelected) SelectPalette(FDC, FOldPalette, TRUE);
     SelectObject(FDC, FOldBitmap);
     DeleteDC(FDC);
@@ -78,6 +147,9 @@ class TPaintBuffer {
   HGDIOBJ FOldBitmap = nullptr;
   HPALETTE FOldPalette = nullptr;
   bool FPaletteSelected = false;
+  TRVPaintBuffers* FKeeper = nullptr;
+  TKeptPaintBuffer* FKept = nullptr;
+  int FSavedLevel = 0;
   std::unique_ptr<TCanvas> FCanvas;
 };
 
@@ -177,7 +249,8 @@ void TRVControlData::PaintBuffered() {
   bool failed = false;
   UnicodeString message;
   {
-    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette());
+    if (!FPaintBuffers) FPaintBuffers = std::make_unique<TRVPaintBuffers>();
+    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get());
     TCanvas* mem = buffer.Canvas();
     if (TRVDataRootProperties* props = GetRootProperties())
       mem->Font()->SetPixelsPerInch(props->GetRealDocumentPixelsPerInch());

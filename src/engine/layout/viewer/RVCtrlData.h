@@ -4,9 +4,12 @@
 // the document through an off-screen bitmap.
 #pragma once
 
+#include <memory>
+
 #include "CRVFData.h"
 
 class TWinControl;
+struct TRVPaintBuffers;
 
 // Which key moves the keyboard focus among the items.
 enum TRVTabNavigationType { rvtnNone, rvtnTab, rvtnCtrlTab };
@@ -49,4 +52,6 @@ class TRVControlData : public TCustomRVFormattedData {
 
  private:
   void DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool MayRepeat);
+  // The off-screen bitmaps of the last buffered paints, taken again by paints of their size.
+  std::unique_ptr<TRVPaintBuffers> FPaintBuffers;
 };
