@@ -13,25 +13,6 @@
 
 RV_IMPLEMENT_CLASS(TRVControlData, TCustomRVFormattedData)
 
-namespace {
-
-// A bitmap of the device's kind selected into a memory context, kept between paints.
-struct TKeptPaintBuffer {
-  HDC DC = nullptr;
-  HBITMAP Bitmap = nullptr;
-  HGDIOBJ OldBitmap = nullptr;
-  Integer Width = 0, Height = 0, Bits = 0;
-  ~TKeptPaintBuffer() {
-    if (DC) {
-      SelectObject(DC, OldBitmap);
-      DeleteDC(DC);
-    }
-    if (Bitmap) DeleteObject(Bitmap);
-  }
-};
-
-}  // namespace
-
 // The bitmaps of the two latest buffered paints of a window's document that were small enough to
 // keep. Typing repaints a band of a few lines, of one size again and again (and its undo another):
 // making a bitmap, its context and the context's painter for each of those paints cost more than
@@ -39,22 +20,36 @@ struct TKeptPaintBuffer {
 // size on the same kind of device, blackened as a new one is; one paint at a time uses them (a
 // paint inside a paint makes its own).
 struct TRVPaintBuffers {
+  // A bitmap of the device's kind selected into a memory context, kept between paints.
+  struct TKept {
+    HDC DC = nullptr;
+    HBITMAP Bitmap = nullptr;
+    HGDIOBJ OldBitmap = nullptr;
+    Integer Width = 0, Height = 0, Bits = 0;
+    ~TKept() {
+      if (DC) {
+        SelectObject(DC, OldBitmap);
+        DeleteDC(DC);
+      }
+      if (Bitmap) DeleteObject(Bitmap);
+    }
+  };
   static constexpr Int64 kMaxPixels = 1 << 18;
-  std::unique_ptr<TKeptPaintBuffer> Slots[2];  // the latest first
+  std::unique_ptr<TKept> Slots[2];  // the latest first
   bool Busy = false;
 
-  TKeptPaintBuffer* Take(HDC Target, Integer Width, Integer Height) {
+  TKept* Take(HDC Target, Integer Width, Integer Height) {
     if (Busy || Width <= 0 || Height <= 0 || Int64(Width) * Height > kMaxPixels || GetObjectType(Target) != OBJ_DC)
       return nullptr;
     const Integer bits = GetDeviceCaps(Target, BITSPIXEL);
-    auto fits = [&](const std::unique_ptr<TKeptPaintBuffer>& b) {
+    auto fits = [&](const std::unique_ptr<TKept>& b) {
       return b && b->Width == Width && b->Height == Height && b->Bits == bits;
     };
     if (fits(Slots[1])) std::swap(Slots[0], Slots[1]);
     if (fits(Slots[0])) {
       PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
     } else {
-      auto b = std::make_unique<TKeptPaintBuffer>();
+      auto b = std::make_unique<TKept>();
       b->DC = CreateCompatibleDC(nullptr);
       b->Bitmap = CreateCompatibleBitmap(Target, Width, Height);
       if (!b->DC || !b->Bitmap) return nullptr;
@@ -148,7 +143,7 @@ class TPaintBuffer {
   HPALETTE FOldPalette = nullptr;
   bool FPaletteSelected = false;
   TRVPaintBuffers* FKeeper = nullptr;
-  TKeptPaintBuffer* FKept = nullptr;
+  TRVPaintBuffers::TKept* FKept = nullptr;
   int FSavedLevel = 0;
   std::unique_ptr<TCanvas> FCanvas;
 };
