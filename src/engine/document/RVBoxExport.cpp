@@ -279,11 +279,17 @@ TRVAnsiString RVGetBoxOOXMLDrawing(const TRVBoxProperties& Box, const TRVBoxPosi
        "\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"" + d +
        "\" name=\"TextBox " + d + "\"/>";
 
-  s += TRVAnsiString("<a:graphic xmlns:a=\"") + DrawingMLMainURI + "\"><a:graphicData uri=\"" +
-       WordprocessingShapeURI +
-       "\"><wps:wsp><wps:cNvSpPr txBox=\"1\"><a:spLocks noChangeArrowheads=\"1\"/></wps:cNvSpPr>"
-       "<wps:spPr bwMode=\"auto\"><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
-       cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
+  // Appended piece by piece: GCC 12 takes a chain of temporaries here for a copy out of bounds.
+  s += "<a:graphic xmlns:a=\"";
+  s += DrawingMLMainURI;
+  s += "\"><a:graphicData uri=\"";
+  s += WordprocessingShapeURI;
+  s += "\"><wps:wsp><wps:cNvSpPr txBox=\"1\"><a:spLocks noChangeArrowheads=\"1\"/></wps:cNvSpPr>"
+       "<wps:spPr bwMode=\"auto\"><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"";
+  s += cx;
+  s += "\" cy=\"";
+  s += cy;
+  s += "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
   const TColor fill = Box.Background()->Color();
   if (fill == clNone)
     s += "<a:noFill/>";

@@ -19,6 +19,7 @@
 #include "RVDataRootProps.h"
 #include "RVFMisc.h"
 #include "RVFReader.h"
+#include "RVFileNames.h"
 #include "RVErrors.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
