@@ -15,6 +15,7 @@
 #include "Classes.h"
 #include "GuiApplication.h"
 #include "Graphics.h"
+#include "Picture.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVHTMLCSSWriter.h"

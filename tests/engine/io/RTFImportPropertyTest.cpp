@@ -33,6 +33,7 @@
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVRTFWriter.h"
+#include "RVRVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "SysUtils.h"

@@ -12,6 +12,7 @@
 
 #include "Classes.h"
 #include "GuiApplication.h"
+#include "RVRVData.h"
 #include "RVUni.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"

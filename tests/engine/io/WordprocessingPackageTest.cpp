@@ -35,6 +35,7 @@
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
 #include "RVTable.h"
+#include "RVUni.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
 #include "VazeVeda.h"

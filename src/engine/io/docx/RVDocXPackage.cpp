@@ -167,8 +167,16 @@ void TRVDocXPackageWriter::WriteHeadersFootersAndNumbering() {
     AddPart(TRVAnsiString("word/") + slot.PartName + ".xml");
     FHFWritten[i] = true;
     WriteRelationships(TRVAnsiString("word/_rels/") + slot.PartName + ".xml.rels", slot.Part);
-    FSaving->SectProps += TRVAnsiString("<w:") + DocXHFElement(i) + "Reference w:type=\"" + slot.RefType +
-                          "\" r:id=\"rIdHF" + std::to_string(i) + "\"/>";
+    // Appended piece by piece here and below: GCC 12 takes chains of string temporaries for
+    // copies out of bounds when it inlines them.
+    TRVAnsiString& props = FSaving->SectProps;
+    props += "<w:";
+    props += DocXHFElement(i);
+    props += "Reference w:type=\"";
+    props += slot.RefType;
+    props += "\" r:id=\"rIdHF";
+    props += std::to_string(i);
+    props += "\"/>";
   }
   // The documents the parts were written from are gone with the copies.
   std::fill(std::begin(FHF), std::end(FHF), nullptr);
@@ -180,7 +188,10 @@ void TRVDocXPackageWriter::WriteRelationships(const TRVAnsiString& Name, TRVDocX
       catalog->IsEmpty() || (catalog->Hyperlinks()->Count() == 0 && catalog->Images()->Count() == 0);
   if (Part != rvdocxpMain && emptyCatalog && !FSaving->HasImageListImagesFor(Part)) return;
   Begin();
-  Write(TRVAnsiString("<Relationships xmlns=\"") + kDocXPackageRelNamespace + "\">");
+  TRVAnsiString head = "<Relationships xmlns=\"";
+  head += kDocXPackageRelNamespace;
+  head += "\">";
+  Write(head);
   if (Part == rvdocxpMain) {
     Write(DocXRelationship("rIdFT", "fontTable"));
     Write(DocXRelationship("rIdSt", "styles"));
@@ -239,11 +250,17 @@ void TRVDocXPackageWriter::WriteNotes(bool Footnotes) {
 
 void TRVDocXPackageWriter::WritePackageRelationships() {
   Begin();
-  Write(TRVAnsiString("<Relationships xmlns=\"") + kDocXPackageRelNamespace + "\">");
+  TRVAnsiString head = "<Relationships xmlns=\"";
+  head += kDocXPackageRelNamespace;
+  head += "\">";
+  Write(head);
   Write(DocXRelationship("rId1", "officeDocument", "word/document.xml"));
-  if (FHasCore)
-    Write(TRVAnsiString("<Relationship Id=\"rId2\" Type=\"") + kDocXPackageRelNamespace +
-          "/metadata/core-properties\" Target=\"docProps/core.xml\"/>");
+  if (FHasCore) {
+    TRVAnsiString core = "<Relationship Id=\"rId2\" Type=\"";
+    core += kDocXPackageRelNamespace;
+    core += "/metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+    Write(core);
+  }
   Write("</Relationships>");
   AddPart("_rels/.rels");
 }

@@ -171,8 +171,12 @@ const char* NumberFormatOf(TRVListType Type) {
 TRVUnicodeString NumberedLevelText(const TRVListLevel* Level) {
   static const std::vector<TVarRec> args = [] {
     std::vector<TVarRec> a;
-    for (Integer i = 1; i <= 9; ++i) a.emplace_back(UnicodeString(u"%") + IntToStr(i));
-    a.resize(256, TVarRec(UnicodeString(u"???")));
+    for (Integer i = 1; i <= 9; ++i) {
+      UnicodeString placeholder(1, u'%');
+      placeholder += IntToStr(i);
+      a.emplace_back(placeholder);
+    }
+    a.resize(256, TVarRec(UnicodeString(3, u'?')));
     return a;
   }();
   return Format(Level->FormatString(), args);
@@ -288,10 +292,15 @@ TRVAnsiString TRVDocXNumberingWriter::LevelMarkup(TRVListInfo* List, Integer N, 
   } else {
     // The schema's order: start, numFmt, lvlRestart, isLgl, lvlText, lvlJc.
     if (Level->HasNumbering()) s += RVGetOOXMLIntProp("start", Level->StartFrom());
-    s += TRVAnsiString("<w:numFmt w:val=\"") + NumberFormatOf(Level->ListType()) + "\"/>";
+    s += "<w:numFmt w:val=\"";
+    s += NumberFormatOf(Level->ListType());
+    s += "\"/>";
     if (!Level->Options().Contains(rvloLevelReset)) s += RVGetOOXMLIntProp("lvlRestart", 0);
     if (Level->Options().Contains(rvloLegalStyleNumbering)) s += RVGetOOXMLBoolProp("isLgl", true);
-    s += "<w:lvlText w:val=\"" + LevelTextOf(Level) + "\"/>" + jc;
+    s += "<w:lvlText w:val=\"";
+    s += LevelTextOf(Level);
+    s += "\"/>";
+    s += jc;
   }
   s += RVGetExtraDocXCode(FData, rv_docxs_ListStyle, List, N, ILvl);
   const Integer left = FStyle->GetAsTwips(Level->LeftIndent()), marker = FStyle->GetAsTwips(Level->MarkerIndent());

@@ -325,9 +325,10 @@ void WriteRTFHeader(TStream& Stream, TRVRTFFormatState& F, TColor Color, const T
   if (F.Options.Contains(rvrtfSaveDocParameters)) {
     if (TRVDocParameters* params = data->GetDocParameters(false))
       params->SaveToRTF(Stream, dup);
-    else
-      Stream.WriteString(std::string("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440") +
-                         kRTFEOL);
+    else {
+      Stream.WriteString("\\paperw11906\\paperh16838\\margl1800\\margr1800\\margt1440\\margb1440");
+      Stream.WriteString(kRTFEOL);
+    }
   }
   RVWriteRTFFontTable(Stream, F.Tables(), dup);
   RVWriteRTFColorTable(Stream, F.Tables());
