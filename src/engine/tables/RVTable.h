@@ -288,14 +288,18 @@ class TRVTableCellData : public TRVItemFormattedData {
   // changed since (or NoCaching); answers whether it formatted.
   bool FormatContent(bool NoCaching, Integer HPadding, Integer VPadding);
   void DropLayoutCache() {
-    FMinWidthKey = 0;
-    FFormatKey = 0;
+    FMinWidthValid = false;
+    FFormatValid = false;
   }
-  uint64_t FMinWidthKey = 0, FFormatKey = 0, FKeyMemo = 0;
-  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one).
-  // What the document above answers (options, style sheet, root) is remembered by the row.
+  // The fingerprint the content had when last asked, and the formatting pass that asked it
+  // (content does not change during one; outside a pass it is asked again each time). The
+  // minimum width and the lines are reused while they were made for this fingerprint: a new one
+  // invalidates both. What the document above answers (options, style sheet, root) is
+  // remembered by the row.
+  uint64_t FLayoutKey = 0;
   uint32_t FKeyPass = 0;
   Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
+  bool FMinWidthValid = false, FFormatValid = false;
   // The colour under the content, and the cell's own colour in the table's scheme.
   TColor GetCellColor();
   Integer GetCellHPadding();
