@@ -76,8 +76,10 @@ Integer ParaFlagsItemNo(TCustomRVData& Data, Integer ItemNo) {
 // What the formatted document keeps of an item that leaves it for an undo record: the record
 // may free the item long after, so nothing may point to it then.
 static void ForgetItem(TCustomRVFormattedData& Data, TCustomRVItemInfo* Item, TCustomRVItemInfo* Successor) {
-  if (Data.FCaptureMouseItem == Item) Data.FCaptureMouseItem = nullptr;
-  if (Data.FActiveItem == Item) Data.FActiveItem = Successor;
+  if (TCustomRVFormattedData::TPointerState* ps = Data.FPointerState.get()) {
+    if (ps->CaptureMouseItem == Item) ps->CaptureMouseItem = nullptr;
+    if (ps->ActiveItem == Item) ps->ActiveItem = Successor;
+  }
   if (Data.FPartialSelectedItem == Item) Data.FPartialSelectedItem = Successor;
 }
 
@@ -613,7 +615,7 @@ void TRVEditRVData::Do_DeleteCP(Integer ItemNo) {
     owned->TagsArePChars = GetOptions().Contains(rvoTagsArePChars);
     info = Record(list, std::move(owned));
   }
-  if (LastRaisedCP == cp) LastRaisedCP = nullptr;
+  if (FPointerState && FPointerState->LastRaisedCP == cp) FPointerState->LastRaisedCP = nullptr;
   std::unique_ptr<TRVCPInfo> unlinked;
   if (ItemNo == -1) {
     NotAddedCP = nullptr;
