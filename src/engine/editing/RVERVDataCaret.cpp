@@ -196,7 +196,7 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
   auto afterCaretMove = [&] {
     if (editor) editor->AfterCaretMove();
   };
-  if (FPartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
+  if (PointerState().PartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
     if (wnd) HideCaret(wnd);
     afterCaretMove();
     return;

@@ -323,7 +323,7 @@ TPoint TRVEditRVData::GetIMEWinCoord() {
 }
 
 void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
-  bool notify = FPartialSelectedItem != nullptr;
+  bool notify = PointerState().PartialSelectedItem != nullptr;
   // A document being cleared, or inside one, tells nobody.
   for (TCustomRVData* d = this; notify && d; d = d->GetAbsoluteParentData())
     if (d->State.Contains(rvstClearing)) notify = false;
@@ -333,7 +333,7 @@ void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
 }
 
 void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* Value) {
-  TCustomRVItemInfo* previous = FPartialSelectedItem;
+  TCustomRVItemInfo* previous = PointerState().PartialSelectedItem;
   RUrozEzadRVData::SetPartialSelectedItem(Value);
   if (Value != previous)
     if (IRVEditorControl* editor = GetEditorControl()) editor->AfterCaretMove();

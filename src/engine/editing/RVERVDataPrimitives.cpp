@@ -79,8 +79,8 @@ static void ForgetItem(TCustomRVFormattedData& Data, TCustomRVItemInfo* Item, TC
   if (TCustomRVFormattedData::TPointerState* ps = Data.FPointerState.get()) {
     if (ps->CaptureMouseItem == Item) ps->CaptureMouseItem = nullptr;
     if (ps->ActiveItem == Item) ps->ActiveItem = Successor;
+    if (ps->PartialSelectedItem == Item) ps->PartialSelectedItem = Successor;
   }
-  if (Data.FPartialSelectedItem == Item) Data.FPartialSelectedItem = Successor;
 }
 
 // Checkpoints that inserted items First .. Last brought along are added through their primitive.
@@ -298,7 +298,7 @@ void TRVEditRVData::Do_ReplaceItem(Integer ItemNo, std::unique_ptr<TCustomRVItem
     item->SetCheckpoint(std::move(checkpoint));
   }
   ForgetItem(*this, old, item);
-  if (FPartialSelectedItem == item) FPartialSelectedItem = nullptr;
+  if (FPointerState && FPointerState->PartialSelectedItem == item) FPointerState->PartialSelectedItem = nullptr;
   if (info) {
     FItems->SetObject(ItemNo, nullptr);
     info->Item = old;

@@ -295,7 +295,7 @@ TEST_F(ChangeNotificationTest, APartiallySelectedItemThatChangesMovesTheCaret) {
   EXPECT_EQ(Control.CaretMoves, moves + 1);
   Data.DeselectPartiallySelectedItem(nullptr);
   EXPECT_EQ(Control.CaretMoves, moves + 2);
-  EXPECT_EQ(Data.FPartialSelectedItem, nullptr);
+  EXPECT_EQ(Data.PointerState().PartialSelectedItem, nullptr);
 }
 
 }  // namespace

@@ -94,11 +94,11 @@ void TCustomRVFormattedData::FreeItemObject(TCustomRVItemInfo* Item, bool Cleari
     if (TPointerState* ps = FPointerState.get()) {
       if (ps->CaptureMouseItem == Item) ps->CaptureMouseItem = nullptr;
       if (ps->ActiveItem == Item) ps->ActiveItem = nullptr;
+      // A partially selected item that goes would be left behind as well.
+      if (ps->PartialSelectedItem == Item) ps->PartialSelectedItem = nullptr;
       if (ps->LastRaisedCP && (ps->LastRaisedCP == Item->Checkpoint() || ps->LastRaisedCP->ItemInfo == Item))
         ps->LastRaisedCP = nullptr;
     }
-    // A partially selected item that goes would be left behind as well.
-    if (FPartialSelectedItem == Item) FPartialSelectedItem = nullptr;
   }
   TCustomRVData::FreeItemObject(Item, Clearing);
 }
@@ -183,9 +183,9 @@ void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* NewPartiallySelected, b
 }
 
 void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
-  if (FPartialSelectedItem && FPartialSelectedItem != Item) {
-    TCustomRVItemInfo* partial = FPartialSelectedItem;
-    FPartialSelectedItem = nullptr;
+  if (PointerState().PartialSelectedItem && PointerState().PartialSelectedItem != Item) {
+    TCustomRVItemInfo* partial = PointerState().PartialSelectedItem;
+    EditPointerState().PartialSelectedItem = nullptr;
     partial->DeselectPartial();
   }
   TCustomRVItemInfo* chosen = GetChosenItem();
@@ -198,9 +198,9 @@ void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* It
 void TCustomRVFormattedData::UnassignChosenRVData(TCustomRVData* RVData) { State.Include(rvstForceStyleChangeEvent); }
 
 void TCustomRVFormattedData::SetPartialSelectedItem(TCustomRVItemInfo* Item) {
-  if (FPartialSelectedItem == Item) return;
+  if (PointerState().PartialSelectedItem == Item) return;
   Deselect(Item, true);
-  FPartialSelectedItem = Item;
+  EditPointerState().PartialSelectedItem = Item;
   DoSelect();
 }
 

@@ -136,14 +136,17 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // ---- fields
   // What the mouse, the keyboard focus and the last partial reformatting left behind: the
   // hyperlink and draw item under the mouse, the capturing item, the selecting drag, XOR feedback
-  // (a rule or a picture being dragged), the focused and active items, the last raised checkpoint,
-  // soft page breaks and the band the last FormatParasExact repainted. Made when first set: most
-  // documents (every cell of a big table) never have any, and until then every field reads as
-  // its default (PointerState()). Clearing resets the fields that existed.
+  // (a rule or a picture being dragged), the focused, active and partially selected items, the
+  // last raised checkpoint, soft page breaks and the band the last FormatParasExact repainted.
+  // Made when first set: most documents (every cell of a big table) never have any, and until
+  // then every field reads as its default (PointerState()). Clearing resets the fields that
+  // existed.
   struct TPointerState {
     TRVCPInfo* LastRaisedCP = nullptr;
     TCustomRVItemInfo* CaptureMouseItem = nullptr;
     TCustomRVItemInfo* ActiveItem = nullptr;
+    // The item that holds the selection inside itself (a table whose cells are selected).
+    TCustomRVItemInfo* PartialSelectedItem = nullptr;
     std::unique_ptr<TRVSelectingInfo> SelectingInfo;
     std::unique_ptr<TRVSoftPageBreakList> SoftPageBreaks;
     // The XOR handler, the mouse position it draws at and whether its image is on screen.
@@ -172,7 +175,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Hyperlinks numbered by the last formatting.
   Integer nJmps = 0;
   Integer LastItemFormatted = -1;
-  TCustomRVItemInfo* FPartialSelectedItem = nullptr;
   // Set while formatting resizes the document area, so that the resize does not format again.
   bool AlreadyFormatted = false;
   // The formatted text area without margins; the whole height with margins; where lines wrap.
@@ -185,7 +187,7 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   Integer FSelStartOffs = 0, FSelEndOffs = 0;
 
   TCustomRVItemInfo* CaptureMouseItem() const { return PointerState().CaptureMouseItem; }
-  TCustomRVItemInfo* PartialSelectedItem() const { return FPartialSelectedItem; }
+  TCustomRVItemInfo* PartialSelectedItem() const { return PointerState().PartialSelectedItem; }
   TRVSoftPageBreakList* SoftPageBreaks() { return GetSoftPageBreaks(); }
 
   // =============================================================================================

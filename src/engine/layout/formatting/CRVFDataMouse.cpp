@@ -311,7 +311,7 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
   } else {
     itemNo = DrawItems[PointerState().LastDIMovedAbove]->ItemNo;
     item = GetItem(itemNo);
-    if (item != FPartialSelectedItem && item != GetChosenItem()) {
+    if (item != PointerState().PartialSelectedItem && item != GetChosenItem()) {
       {
         TSelectionEventsLock lock(this);
         DeselectPartiallySelectedItem(nullptr);
