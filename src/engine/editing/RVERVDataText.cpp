@@ -36,7 +36,7 @@ TCustomVazeVeda* ViewerOf(TRVScroller* Control) { return dynamic_cast<TCustomVaz
 // Typing
 
 void TRVEditRVData::KeyPress(Char Key) {
-  if (!GetRVStyle() || FPartialSelectedItem || !CanDelete()) {
+  if (!GetRVStyle() || PointerState().PartialSelectedItem || !CanDelete()) {
     Beep();
     return;
   }
@@ -45,7 +45,7 @@ void TRVEditRVData::KeyPress(Char Key) {
 
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   PrepareForEdit();
-  if (!GetRVStyle() || FPartialSelectedItem || !CanDelete()) {
+  if (!GetRVStyle() || PointerState().PartialSelectedItem || !CanDelete()) {
     Beep();
     return;
   }

@@ -392,7 +392,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     throw;
   }
   endPass();
-  LastReformattedArea = area;
+  EditPointerState().LastReformattedArea = area;
   InvalidateRect(area, false);
   EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
 }
@@ -435,10 +435,12 @@ void TCustomRVFormattedData::DeleteParas(Integer FirstItemNo, Integer LastItemNo
     nd1 = std::min(nd1, firstDrawItemFrom(jf));
     nd2 = std::max(nd2, firstDrawItemFrom(jl + 1) - 1);
   }
-  FocusedItemNo = IndexAfterDelete(FocusedItemNo, FirstItemNo, LastItemNo);
-  if (dLast >= dFirst) {
-    LastDIMovedAbove = IndexAfterDelete(LastDIMovedAbove, dFirst, dLast);
-    FClickedDrawItemNo = IndexAfterDelete(FClickedDrawItemNo, dFirst, dLast);
+  if (TPointerState* ps = FPointerState.get()) {
+    ps->FocusedItemNo = IndexAfterDelete(ps->FocusedItemNo, FirstItemNo, LastItemNo);
+    if (dLast >= dFirst) {
+      ps->LastDIMovedAbove = IndexAfterDelete(ps->LastDIMovedAbove, dFirst, dLast);
+      ps->ClickedDrawItemNo = IndexAfterDelete(ps->ClickedDrawItemNo, dFirst, dLast);
+    }
   }
   FormatParasExact(nd1, nd2, FirstItemNo - LastItemNo - 1, false, false);
   ClearJumps(true);
