@@ -351,7 +351,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
       FormatTable(DocWidth, pfmt, Canvas, s, gi);
     }
     dli->Width = pfmt->FWidth;
-    dli->Height = pfmt->FHeight;
+    dli->Height = std::clamp(pfmt->FHeight, kMinDrawItemHeight, kMaxDrawItemHeight);
     TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr;
     if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) Fmt->Assign(*pfmt);
     return;

@@ -319,6 +319,12 @@ TEST_F(TableFormatTest, HugeLengthsDoNotOverflow) {
   EXPECT_GT(f->FHeight, 0);
   for (Integer i = 0; i < f->ColWidths.Count(); ++i) EXPECT_GE(f->ColWidths[i], 0);
   EXPECT_GT(t->GetMinWidth(nullptr, Doc()->GetFormatCanvas(), Doc()), 0);
+  // Laid out in its document, the table's draw item holds a height within what draw items keep,
+  // not one cut to a negative number, and the document below it is as high.
+  Viewer->Format();
+  ASSERT_EQ(Doc()->DrawItems.Count(), 1);
+  EXPECT_EQ(Doc()->DrawItems[0]->Height, kMaxDrawItemHeight);
+  EXPECT_GE(Doc()->DocumentHeight, kMaxDrawItemHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
