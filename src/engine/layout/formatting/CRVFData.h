@@ -540,6 +540,14 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
                         bool ThisLevelOnly);
   // The area (client coordinates) that the last FormatParasExact invalidated.
   TRect LastReformattedArea;
+  // Text inserted into one item by an edit that changed nothing else: Count characters at Offs
+  // (1-based) of item ItemNo's text. Said just before the edit's paragraphs are formatted again
+  // (and taken back after it, ItemNo -1), it lets FormatParasExact repaint only the lines whose
+  // pixels changed, from where they changed, instead of the paragraphs' whole band.
+  struct TInsertedText {
+    Integer ItemNo = -1, Offs = 0, Count = 0;
+  };
+  TInsertedText InsertedText;
   // Numbers the hyperlinks from StartJumpNo in draw-item order (all draw items of an item share
   // its number; items number their own sub-documents) and advances StartJumpNo past them.
   void BuildJumps(Integer& StartJumpNo);

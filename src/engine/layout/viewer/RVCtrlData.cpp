@@ -247,6 +247,15 @@ void TRVControlData::PaintBuffered() {
     if (!FPaintBuffers) FPaintBuffers = std::make_unique<TRVPaintBuffers>();
     TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get());
     TCanvas* mem = buffer.Canvas();
+    // Separate rectangles to repaint (the lines that typing changed) are painted alone, not the
+    // box around them: the window's clip goes to the bitmap.
+    if (HRGN clip = CreateRectRgn(0, 0, 0, 0)) {
+      RECT box;
+      if (GetClipRgn(c->GetHandle(), clip) == 1 && GetRgnBox(clip, &box) == COMPLEXREGION &&
+          OffsetRgn(clip, -r.Left, -r.Top) != ERROR)
+        SelectClipRgn(buffer.DC(), clip);
+      DeleteObject(clip);
+    }
     if (TRVDataRootProperties* props = GetRootProperties())
       mem->Font()->SetPixelsPerInch(props->GetRealDocumentPixelsPerInch());
     try {
