@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "Graphics.h"
+#include "RVBack.h"
 #include "RVDataRootProps.h"
 #include "RVGrIn.h"
 #include "RVItem.h"
@@ -38,7 +39,9 @@ struct TRVPaintBuffers {
   std::unique_ptr<TKept> Slots[2];  // the latest first
   bool Busy = false;
 
-  TKept* Take(HDC Target, Integer Width, Integer Height) {
+  // Blacken: whether the bitmap of a paint taken again is blackened as a new one is (a paint
+  // whose background covers every pixel need not).
+  TKept* Take(HDC Target, Integer Width, Integer Height, bool Blacken) {
     if (Busy || Width <= 0 || Height <= 0 || Int64(Width) * Height > kMaxPixels || GetObjectType(Target) != OBJ_DC)
       return nullptr;
     const Integer bits = GetDeviceCaps(Target, BITSPIXEL);
@@ -47,7 +50,7 @@ struct TRVPaintBuffers {
     };
     if (fits(Slots[1])) std::swap(Slots[0], Slots[1]);
     if (fits(Slots[0])) {
-      PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
+      if (Blacken) PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
     } else {
       auto b = std::make_unique<TKept>();
       b->DC = CreateCompatibleDC(nullptr);
@@ -99,8 +102,8 @@ class TFocusRectScope {
 // as it was made.
 class TPaintBuffer {
  public:
-  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette, TRVPaintBuffers* Kept) {
-    if (Kept && !Palette && (FKept = Kept->Take(Target, R.Width(), R.Height()))) {
+  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette, TRVPaintBuffers* Kept, bool Covered) {
+    if (Kept && !Palette && (FKept = Kept->Take(Target, R.Width(), R.Height(), !Covered))) {
       FKeeper = Kept;
       FDC = FKept->DC;
       FSavedLevel = SaveDC(FDC);
@@ -245,7 +248,10 @@ void TRVControlData::PaintBuffered() {
   UnicodeString message;
   {
     if (!FPaintBuffers) FPaintBuffers = std::make_unique<TRVPaintBuffers>();
-    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get());
+    // A background of one colour covers the whole bitmap.
+    TRVBackground* back = GetBackground();
+    const bool covered = (!back || back->Style == bsNoBitmap) && GetActualColor(GetColor()) != clNone;
+    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get(), covered);
     TCanvas* mem = buffer.Canvas();
     // Separate rectangles to repaint (the lines that typing changed) are painted alone, not the
     // box around them: the window's clip goes to the bitmap.
