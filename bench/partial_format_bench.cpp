@@ -51,7 +51,7 @@ void BM_TypeOneCharacter(benchmark::State& state) {
   }
   state.counters["whole_formats"] = whole ? 1 : 0;
   state.counters["paragraph_lines"] = lines;
-  state.counters["band_height"] = f.doc.LastReformattedArea.Bottom - f.doc.LastReformattedArea.Top;
+  state.counters["band_height"] = f.doc.PointerState().LastReformattedArea.Bottom - f.doc.PointerState().LastReformattedArea.Top;
 }
 BENCHMARK(BM_TypeOneCharacter)->Unit(benchmark::kMicrosecond);
 

@@ -38,7 +38,7 @@ void TimeUndoRedo(benchmark::State& state, TUndoFixture& f) {
     d.RedoList->Redo(&d);
   }
   state.counters["whole_formats"] = static_cast<double>(RVGetFullFormatCount() - formats);
-  state.counters["band_height"] = d.LastReformattedArea.Bottom - d.LastReformattedArea.Top;
+  state.counters["band_height"] = d.PointerState().LastReformattedArea.Bottom - d.PointerState().LastReformattedArea.Top;
 }
 
 // One character inserted by a primitive as one step; the step undone and redone by turns.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "CRVData.h"
 #include "CodePage.h"
@@ -722,11 +724,32 @@ namespace {
 std::atomic<uint64_t> GItemListStamps{0};
 }  // namespace
 
-TRVItemList::TRVItemList() { NewStamp(); }
+TRVItemList::TRVItemList() = default;
 
-void TRVItemList::NewStamp() {
-  FStamp = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1;
-  FStampTaken = false;
+void TRVItemList::NewStamp() const { FStamp = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void TRVItemList::TSlots::reserve(size_t n) {
+  if (n <= FCapacity) return;
+  if (n > UINT32_MAX) throw std::bad_alloc();
+  auto* heap = new TCustomRVItemInfo*[n];
+  std::copy(begin(), end(), heap);
+  if (FCapacity > 1) delete[] FHeap;
+  FHeap = heap;
+  FCapacity = static_cast<uint32_t>(n);
+}
+
+void TRVItemList::TSlots::insert(size_t Index, TCustomRVItemInfo* Item) {
+  if (FSize == FCapacity) reserve(std::max<size_t>(size_t(FCapacity) * 2, 4));
+  TCustomRVItemInfo** data = begin();
+  std::copy_backward(data + Index, data + FSize, data + FSize + 1);
+  data[Index] = Item;
+  ++FSize;
+}
+
+void TRVItemList::TSlots::erase(size_t Index, size_t Count) {
+  TCustomRVItemInfo** data = begin();
+  std::copy(data + Index + Count, data + FSize, data + Index);
+  FSize -= static_cast<uint32_t>(Count);
 }
 
 TRVItemList::~TRVItemList() {
@@ -755,7 +778,7 @@ Integer TRVItemList::AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* I
 void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
   if (Index < 0 || Index > Count()) throw EListError(Format(RTLConsts::SListIndexError, {Index}));
   Item->ItemText = ItemText;
-  FItems.insert(FItems.begin() + Index, Item);
+  FItems.insert(static_cast<size_t>(Index), Item);
   Changed();
 }
 
@@ -777,7 +800,7 @@ void TRVItemList::SetObject(Integer Index, TCustomRVItemInfo* Value) {
 
 void TRVItemList::Delete(Integer Index) {
   CheckIndex(Index);
-  FItems.erase(FItems.begin() + Index);
+  FItems.erase(static_cast<size_t>(Index), 1);
   Changed();
 }
 
@@ -785,7 +808,7 @@ void TRVItemList::DeleteRange(Integer Index, Integer Count) {
   if (Count <= 0) return;
   CheckIndex(Index);
   CheckIndex(Index + Count - 1);
-  FItems.erase(FItems.begin() + Index, FItems.begin() + Index + Count);
+  FItems.erase(static_cast<size_t>(Index), static_cast<size_t>(Count));
   Changed();
 }
 
@@ -793,8 +816,10 @@ void TRVItemList::Pack(Integer Index, Integer Count) {
   if (Count <= 0) return;
   CheckIndex(Index);
   CheckIndex(Index + Count - 1);
-  const auto first = FItems.begin() + Index, last = first + Count;
-  FItems.erase(std::remove(first, last, nullptr), last);
+  TCustomRVItemInfo** const first = FItems.begin() + Index;
+  TCustomRVItemInfo** const last = first + Count;
+  TCustomRVItemInfo** const kept = std::remove(first, last, nullptr);
+  FItems.erase(static_cast<size_t>(kept - FItems.begin()), static_cast<size_t>(last - kept));
   Changed();
 }
 
@@ -809,8 +834,8 @@ void TRVItemList::Move(Integer CurIndex, Integer NewIndex) {
   CheckIndex(CurIndex);
   CheckIndex(NewIndex);
   TCustomRVItemInfo* item = FItems[CurIndex];
-  FItems.erase(FItems.begin() + CurIndex);
-  FItems.insert(FItems.begin() + NewIndex, item);
+  FItems.erase(static_cast<size_t>(CurIndex), 1);
+  FItems.insert(static_cast<size_t>(NewIndex), item);
   Changed();
 }
 

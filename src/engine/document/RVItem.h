@@ -540,20 +540,50 @@ class TRVItemList : public TObject {
   // A number that stays the same while the entries do and that no other state of any list ever
   // has: what was found (or not found) in the list holds while its stamp is unchanged.
   uint64_t Stamp() const {
-    FStampTaken = true;
+    if (FStamp == 0) NewStamp();
     return FStamp;
   }
 
  private:
+  // The entries in an array that grows geometrically; a list of one entry (the content of most
+  // table cells) keeps it inline, without an array of its own.
+  class TSlots {
+   public:
+    TSlots() = default;
+    TSlots(const TSlots&) = delete;
+    TSlots& operator=(const TSlots&) = delete;
+    ~TSlots() {
+      if (FCapacity > 1) delete[] FHeap;
+    }
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    TCustomRVItemInfo** begin() { return FCapacity > 1 ? FHeap : &FInline; }
+    TCustomRVItemInfo* const* begin() const { return FCapacity > 1 ? FHeap : &FInline; }
+    TCustomRVItemInfo** end() { return begin() + FSize; }
+    TCustomRVItemInfo* const* end() const { return begin() + FSize; }
+    TCustomRVItemInfo*& operator[](size_t i) { return begin()[i]; }
+    TCustomRVItemInfo* operator[](size_t i) const { return begin()[i]; }
+    TCustomRVItemInfo* back() const { return begin()[FSize - 1]; }
+    void reserve(size_t n);
+    void insert(size_t Index, TCustomRVItemInfo* Item);
+    void push_back(TCustomRVItemInfo* Item) { insert(FSize, Item); }
+    void erase(size_t Index, size_t Count);
+    void clear() { FSize = 0; }
+
+   private:
+    union {
+      TCustomRVItemInfo* FInline = nullptr;  // while FCapacity is 1
+      TCustomRVItemInfo** FHeap;
+    };
+    uint32_t FSize = 0, FCapacity = 1;
+  };
   void CheckIndex(Integer Index) const;
-  // A new stamp only when the old one was given out.
-  void Changed() {
-    if (FStampTaken) NewStamp();
-  }
-  void NewStamp();
-  std::vector<TCustomRVItemInfo*> FItems;
-  uint64_t FStamp = 0;
-  mutable bool FStampTaken = false;
+  // A stamp given out is given up: the next one asked for is new.
+  void Changed() { FStamp = 0; }
+  void NewStamp() const;
+  TSlots FItems;
+  // 0 while no stamp was given out for the entries as they are.
+  mutable uint64_t FStamp = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

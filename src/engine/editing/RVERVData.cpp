@@ -180,7 +180,7 @@ void TRVEditRVData::FinalizeUndoGroup() {
   if (State.Contains(rvstFinalizingUndo)) return;
   State.Include(rvstFinalizingUndo);
   try {
-    TCustomRVItemInfo* item = FPartialSelectedItem ? FPartialSelectedItem : GetChosenItem();
+    TCustomRVItemInfo* item = PointerState().PartialSelectedItem ? PointerState().PartialSelectedItem : GetChosenItem();
     if (item) item->FinalizeUndoGroup();
   } catch (...) {
     State.Exclude(rvstFinalizingUndo);
@@ -301,7 +301,7 @@ bool TRVEditRVData::SetParaNoInRange(Integer StartItemNo, Integer EndItemNo, Int
 
 Integer TRVEditRVData::GetCurItemNo() {
   PrepareForEdit();
-  if (TCustomRVItemInfo* item = FPartialSelectedItem ? FPartialSelectedItem : GetChosenItem()) {
+  if (TCustomRVItemInfo* item = PointerState().PartialSelectedItem ? PointerState().PartialSelectedItem : GetChosenItem()) {
     if (CaretDrawItemNo >= 0 && CaretDrawItemNo < DrawItems.Count() && !State.Contains(rvstFormattingPart)) {
       const Integer no = DrawItems[CaretDrawItemNo]->ItemNo;
       if (no >= 0 && no < ItemCount() && GetItem(no) == item) return no;
@@ -314,7 +314,7 @@ Integer TRVEditRVData::GetCurItemNo() {
 
 Integer TRVEditRVData::GetOffsetInCurItem() {
   PrepareForEdit();
-  if (FPartialSelectedItem || GetChosenItem()) return 1;
+  if (PointerState().PartialSelectedItem || GetChosenItem()) return 1;
   if (CaretDrawItemNo < 0 || CaretDrawItemNo >= DrawItems.Count() || CaretOffs < 0 || CaretOffs >= CharEnds->Count())
     return -1;
   const TRVDrawLineInfo* d = DrawItems[CaretDrawItemNo];

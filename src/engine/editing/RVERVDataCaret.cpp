@@ -196,7 +196,7 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
   auto afterCaretMove = [&] {
     if (editor) editor->AfterCaretMove();
   };
-  if (FPartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
+  if (PointerState().PartialSelectedItem || GetInplaceEditor() || State.Contains(rvstCompletelySelected)) {
     if (wnd) HideCaret(wnd);
     afterCaretMove();
     return;
@@ -286,12 +286,12 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
     const Integer oldParaNo = FCurParaStyleNo;
     if (!DontChangeStyle) FCurParaStyleNo = item->ParaNo;
     if (item->GetBoolValueEx(rvbpDisplayActiveState, style)) {
-      if (FActiveItem != item) {
-        FActiveItem = item;
+      if (PointerState().ActiveItem != item) {
+        EditPointerState().ActiveItem = item;
         Invalidate();
       }
-    } else if (FActiveItem) {
-      FActiveItem = nullptr;
+    } else if (PointerState().ActiveItem) {
+      EditPointerState().ActiveItem = nullptr;
       Invalidate();
     }
     if (!DontChangeStyle && style) {
@@ -326,7 +326,7 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
     }
     if (!(editor && editor->GetReadOnly())) {
       if (item->GetBoolValueEx(rvbpHotColdJump, style) && !(editor && editor->GetEditorOptions().Contains(rvoNoCaretHighlightJumps))) {
-        LastJumpDIMovedAboveFirst = LastJumpDIMovedAboveLast = CaretDrawItemNo;
+        EditPointerState().LastJumpDIMovedAboveFirst = EditPointerState().LastJumpDIMovedAboveLast = CaretDrawItemNo;
         State.Include(rvstDrawHover);
         FCaretHoverShown = true;
         Invalidate();
@@ -339,7 +339,7 @@ void TRVEditRVData::ChangeCaret(bool /*ForceCreate*/, bool ScrollToCaret, bool D
   }
 
   // The whole caret comes into view (its height, not a strip of it).
-  if (!resizing && ScrollToCaret && CaretHeight != 0 && !FCaptureMouseItem) ShowRectangle(x, y, 5, CaretHeight);
+  if (!resizing && ScrollToCaret && CaretHeight != 0 && !PointerState().CaptureMouseItem) ShowRectangle(x, y, 5, CaretHeight);
   afterCaretMove();
 }
 

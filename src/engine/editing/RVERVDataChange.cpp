@@ -56,7 +56,7 @@ void TRVEditRVData::ChangeEx(bool ClearRedo) {
   IRVEditorControl* editor = GetEditorControl();
   if (editor) editor->SetModified(true);
   if (!State.Contains(rvstDoNotClearCurTag)) ClearCurTag();
-  if (!FCaptureMouseItem) LastDIMovedAbove = -1;
+  if (FPointerState && !FPointerState->CaptureMouseItem) FPointerState->LastDIMovedAbove = -1;
   if (editor) editor->DoChange(ClearRedo);
 }
 
@@ -171,7 +171,7 @@ bool TRVEditRVData::ReadOnlyKeepsJumpsLive() {
 
 Integer TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
   if (!IgnoreReadOnly && ReadOnlyKeepsJumpsLive()) return 0;
-  if (FCaptureMouseItem) return 0;
+  if (PointerState().CaptureMouseItem) return 0;
   ClearJumps(true);
   Integer n = 0;
   BuildJumps(n);
@@ -185,7 +185,7 @@ Integer TRVEditRVData::BuildJumpsInfo(bool IgnoreReadOnly) {
 
 void TRVEditRVData::ClearJumpsInfo() {
   TCustomRVData* root = GetAbsoluteRootData();
-  if (ReadOnlyKeepsJumpsLive() || FCaptureMouseItem || !root->GetFlags().Contains(rvflUseJumps)) return;
+  if (ReadOnlyKeepsJumpsLive() || PointerState().CaptureMouseItem || !root->GetFlags().Contains(rvflUseJumps)) return;
   ClearJumps(true);
   SetRootFlag(root, rvflUseJumps, false);
   State.Exclude(rvstDrawHover);
@@ -323,7 +323,7 @@ TPoint TRVEditRVData::GetIMEWinCoord() {
 }
 
 void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
-  bool notify = FPartialSelectedItem != nullptr;
+  bool notify = PointerState().PartialSelectedItem != nullptr;
   // A document being cleared, or inside one, tells nobody.
   for (TCustomRVData* d = this; notify && d; d = d->GetAbsoluteParentData())
     if (d->State.Contains(rvstClearing)) notify = false;
@@ -333,7 +333,7 @@ void TRVEditRVData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
 }
 
 void TRVEditRVData::SetPartialSelectedItem(TCustomRVItemInfo* Value) {
-  TCustomRVItemInfo* previous = FPartialSelectedItem;
+  TCustomRVItemInfo* previous = PointerState().PartialSelectedItem;
   RUrozEzadRVData::SetPartialSelectedItem(Value);
   if (Value != previous)
     if (IRVEditorControl* editor = GetEditorControl()) editor->AfterCaretMove();

@@ -100,8 +100,8 @@ bool TRVEditRVData::MovePersistentCheckpoint(Integer ItemNo, bool NoNext) {
 bool TRVEditRVData::CanDelete() {
   bool answer = true;
   if (!SelectionExists(false, false)) {
-    if (!FPartialSelectedItem) return true;
-    answer = FPartialSelectedItem->CanDeletePartiallySelected();
+    if (!PointerState().PartialSelectedItem) return true;
+    answer = PointerState().PartialSelectedItem->CanDeletePartiallySelected();
   } else if (TCustomRVData* chosen = GetChosenRVData()) {
     auto* edit = dynamic_cast<TRVEditRVData*>(chosen);
     return edit && edit->CanDelete();
@@ -333,9 +333,9 @@ struct TDeletion : TRVEditChange {
 
 bool TRVEditRVData::DeleteSelection_() {
   if (!SelectionExists(false, false)) {
-    if (!FPartialSelectedItem) return true;
-    if (FPartialSelectedItem->CanDeletePartiallySelected()) {
-      FPartialSelectedItem->DeletePartiallySelected();
+    if (!PointerState().PartialSelectedItem) return true;
+    if (PointerState().PartialSelectedItem->CanDeletePartiallySelected()) {
+      PointerState().PartialSelectedItem->DeletePartiallySelected();
       return true;
     }
     Beep();

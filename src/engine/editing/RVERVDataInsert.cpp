@@ -471,7 +471,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   SplitText.clear();
   if (!Item) return false;
   if (Item->StyleNo != -1 && !HasPersistent(Item.get())) Item->ParaNo = FCurParaStyleNo;
-  if (FPartialSelectedItem) {
+  if (PointerState().PartialSelectedItem) {
     Beep();
     return false;
   }

@@ -212,8 +212,8 @@ bool TRVEditRVData::OnEndPress(bool Shift, bool Ctrl) {
 // Left and Right
 
 bool TRVEditRVData::PassShiftKeyToNestedSelection(Word Key, bool Shift) {
-  if (!Shift || !FPartialSelectedItem) return false;
-  FPartialSelectedItem->KeyDown(Key, TShiftState{ssShift});
+  if (!Shift || !PointerState().PartialSelectedItem) return false;
+  PointerState().PartialSelectedItem->KeyDown(Key, TShiftState{ssShift});
   return true;
 }
 
@@ -536,7 +536,7 @@ void TRVEditRVData::DrawCustomCaret() {
   if (FCustomCaretVisible) return;
   IRVEditorControl* editor = GetEditorControl();
   if (!editor || editor->GetActiveCellEditor() || !FVazeVeda || !FVazeVeda->FocusedEx() || FResizer ||
-      FPartialSelectedItem || !editor->IsAssignedDrawCustomCaret())
+      PointerState().PartialSelectedItem || !editor->IsAssignedDrawCustomCaret())
     return;
   if (auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData()); root && root->GetDragDropCaretInfo())
     return;

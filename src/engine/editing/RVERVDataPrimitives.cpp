@@ -76,9 +76,11 @@ Integer ParaFlagsItemNo(TCustomRVData& Data, Integer ItemNo) {
 // What the formatted document keeps of an item that leaves it for an undo record: the record
 // may free the item long after, so nothing may point to it then.
 static void ForgetItem(TCustomRVFormattedData& Data, TCustomRVItemInfo* Item, TCustomRVItemInfo* Successor) {
-  if (Data.FCaptureMouseItem == Item) Data.FCaptureMouseItem = nullptr;
-  if (Data.FActiveItem == Item) Data.FActiveItem = Successor;
-  if (Data.FPartialSelectedItem == Item) Data.FPartialSelectedItem = Successor;
+  if (TCustomRVFormattedData::TPointerState* ps = Data.FPointerState.get()) {
+    if (ps->CaptureMouseItem == Item) ps->CaptureMouseItem = nullptr;
+    if (ps->ActiveItem == Item) ps->ActiveItem = Successor;
+    if (ps->PartialSelectedItem == Item) ps->PartialSelectedItem = Successor;
+  }
 }
 
 // Checkpoints that inserted items First .. Last brought along are added through their primitive.
@@ -296,7 +298,7 @@ void TRVEditRVData::Do_ReplaceItem(Integer ItemNo, std::unique_ptr<TCustomRVItem
     item->SetCheckpoint(std::move(checkpoint));
   }
   ForgetItem(*this, old, item);
-  if (FPartialSelectedItem == item) FPartialSelectedItem = nullptr;
+  if (FPointerState && FPointerState->PartialSelectedItem == item) FPointerState->PartialSelectedItem = nullptr;
   if (info) {
     FItems->SetObject(ItemNo, nullptr);
     info->Item = old;
@@ -613,7 +615,7 @@ void TRVEditRVData::Do_DeleteCP(Integer ItemNo) {
     owned->TagsArePChars = GetOptions().Contains(rvoTagsArePChars);
     info = Record(list, std::move(owned));
   }
-  if (LastRaisedCP == cp) LastRaisedCP = nullptr;
+  if (FPointerState && FPointerState->LastRaisedCP == cp) FPointerState->LastRaisedCP = nullptr;
   std::unique_ptr<TRVCPInfo> unlinked;
   if (ItemNo == -1) {
     NotAddedCP = nullptr;

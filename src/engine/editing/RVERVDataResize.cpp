@@ -121,7 +121,8 @@ void TRVEditRVData::XorDrawing() {
     TRVDocTransformScope transform(this, canvas, 0, 0, rvtrbAbsRoot);
     FResizer->XorDrawing(canvas, GetHOffs(), GetVOffs());
   }
-  Xor().ImageDrawn = !Xor().ImageDrawn;
+  TPointerState& ps = EditPointerState();
+  ps.XorImageDrawn = !ps.XorImageDrawn;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -186,16 +187,16 @@ bool TRVEditRVData::CancelResize() {
 }
 
 void TRVEditRVData::AdjustMouseUpSelection() {
-  if (FClickedDrawItemNo < 0 || LastDIMovedAbove != FClickedDrawItemNo || !IsValidDrawItemNo(FClickedDrawItemNo))
+  if (PointerState().ClickedDrawItemNo < 0 || PointerState().LastDIMovedAbove != PointerState().ClickedDrawItemNo || !IsValidDrawItemNo(PointerState().ClickedDrawItemNo))
     return;
   if (SelectionExists(false, false)) return;
-  TCustomRVItemInfo* item = GetItem(DrawItems[FClickedDrawItemNo]->ItemNo);
+  TCustomRVItemInfo* item = GetItem(DrawItems[PointerState().ClickedDrawItemNo]->ItemNo);
   IRVEditorControl* editor = GetEditorControl();
   const bool noResize = (editor ? editor->GetEditorOptions() : RVDefaultEditorOptions).Contains(rvoNoImageResize);
   if (!(item->GetBoolValue(rvbpResizable) && !noResize) && !item->GetBoolValue(rvbpFloating) &&
       !item->GetBoolValue(rvbpClickSelect))
     return;
-  FSelStartNo = FSelEndNo = FClickedDrawItemNo;
+  FSelStartNo = FSelEndNo = PointerState().ClickedDrawItemNo;
   FSelStartOffs = 0;
   FSelEndOffs = 1;
 }

@@ -215,8 +215,8 @@ void TRVEditRVData::AssignCurTag() {
 
 void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType ConvType, bool Recursive,
                                    bool CallOnChange) {
-  if (FPartialSelectedItem) {
-    FPartialSelectedItem->ApplyStyleConversionToSubRVDatas(ParaStyleNo, true, ConvType);
+  if (PointerState().PartialSelectedItem) {
+    PointerState().PartialSelectedItem->ApplyStyleConversionToSubRVDatas(ParaStyleNo, true, ConvType);
     return;
   }
   if (ItemCount() == 0 || !IsValidDrawItemNo(CaretDrawItemNo)) return;
@@ -292,8 +292,8 @@ void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
 // Text styles
 
 void TRVEditRVData::ApplyStyleConversion_(Integer UserData, TRVEStyleConversionType ConvType, bool Recursive) {
-  if (FPartialSelectedItem) {
-    FPartialSelectedItem->ApplyStyleConversionToSubRVDatas(UserData, true, ConvType);
+  if (PointerState().PartialSelectedItem) {
+    PointerState().PartialSelectedItem->ApplyStyleConversionToSubRVDatas(UserData, true, ConvType);
     return;
   }
   if (!TextStyleHas(*this, GetActualCurStyleNo(), rvprDoNotAutoSwitch)) FPrevTextStyleNo = FCurTextStyleNo;

@@ -36,7 +36,7 @@ TCustomVazeVeda* ViewerOf(TRVScroller* Control) { return dynamic_cast<TCustomVaz
 // Typing
 
 void TRVEditRVData::KeyPress(Char Key) {
-  if (!GetRVStyle() || FPartialSelectedItem || !CanDelete()) {
+  if (!GetRVStyle() || PointerState().PartialSelectedItem || !CanDelete()) {
     Beep();
     return;
   }
@@ -45,7 +45,7 @@ void TRVEditRVData::KeyPress(Char Key) {
 
 void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   PrepareForEdit();
-  if (!GetRVStyle() || FPartialSelectedItem || !CanDelete()) {
+  if (!GetRVStyle() || PointerState().PartialSelectedItem || !CanDelete()) {
     Beep();
     return;
   }
@@ -157,9 +157,11 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     // Said for this reformatting only, however it ends.
     struct TInsertedTextScope {
       TCustomRVFormattedData& Data;
-      ~TInsertedTextScope() { Data.InsertedText = TInsertedText(); }
+      ~TInsertedTextScope() {
+        if (Data.FPointerState) Data.FPointerState->InsertedText = TInsertedText();
+      }
     } scope{*this};
-    if (plainInsertion) InsertedText = TInsertedText{itemNo, p, Integer(Text.size())};
+    if (plainInsertion) EditPointerState().InsertedText = TInsertedText{itemNo, p, Integer(Text.size())};
     Reformat_(RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionMinWidthDef(itemNo), DocumentWidth),
               std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
   }

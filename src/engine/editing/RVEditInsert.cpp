@@ -63,7 +63,7 @@ void InOneStep(TRVEditRVData* Data, TRVUndoType UndoType, TEdit Edit) {
 
 bool TCustomVazeVedaEdit::BeforeInserting() {
   TRVEditRVData* data = EditData();
-  if (data->FPartialSelectedItem || !CanDelete()) {
+  if (data->PointerState().PartialSelectedItem || !CanDelete()) {
     data->State.Exclude(rvstDoNotClearCurTag);
     data->Beep();
     return false;

@@ -149,11 +149,10 @@ class TRVTableCellData : public TRVItemFormattedData {
   Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   // The last grid position the table found the cell at (checked before it is trusted).
   Integer FCachedRow = -1, FCachedCol = -1;
-  // The undo record that holds the cell while it lies outside the grid (then it has no row).
-  TRVUndoInfo* ContainerUndoItem = nullptr;
-  // What few cells set (border colours, opacity, rotation, options, background, hint, tag) and the
-  // sub-document chosen inside the cell: made when first needed, so that a plain cell (most cells
-  // of a big table) does not carry it. The getters answer the defaults without it.
+  // What few cells set (border colours, opacity, rotation, options, background, hint, tag), the
+  // sub-document chosen inside the cell and the undo record that holds a cell taken out of its
+  // grid: made when first needed, so that a plain cell (most cells of a big table) does not carry
+  // it. The getters answer the defaults without it.
   struct TExtras {
     TColor BorderColor = clNone, BorderLightColor = clNone;
     TRVOpacity Opacity = 100000;
@@ -164,6 +163,7 @@ class TRVTableCellData : public TRVItemFormattedData {
     TRVTag Tag;
     TCustomRVFormattedData* ChosenRVData = nullptr;
     TCustomRVItemInfo* ChosenItem = nullptr;
+    TRVUndoInfo* ContainerUndoItem = nullptr;
   };
   std::unique_ptr<TExtras> FExtras;
   TExtras& Extras() {
@@ -172,6 +172,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   }
   TRVBackground* Background() const { return FExtras ? FExtras->Background.get() : nullptr; }
   TCustomRVFormattedData* ChosenRVData() const { return FExtras ? FExtras->ChosenRVData : nullptr; }
+  // The undo record that holds the cell while it lies outside the grid (then it has no row).
+  TRVUndoInfo* ContainerUndoItem() const { return FExtras ? FExtras->ContainerUndoItem : nullptr; }
 
   // ---- properties
   TColor Color() const { return FColor; }
@@ -248,7 +250,7 @@ class TRVTableCellData : public TRVItemFormattedData {
   // The table of the row that holds the cell; nil while detached or without a row.
   TRVTableItemInfo* GetTable() const;
   TRVTableRow* GetRow() const;
-  bool IsDetached() const { return ContainerUndoItem != nullptr || !FList; }
+  bool IsDetached() const { return ContainerUndoItem() != nullptr || !FList; }
   // Whether the cell holds something worth keeping: more than one item, an item with a
   // checkpoint, or one item that is not an empty text (with CheckStyles, an empty text in text
   // style 0 and paragraph style 0 is the only empty one). The content asked about is what the
@@ -288,14 +290,18 @@ class TRVTableCellData : public TRVItemFormattedData {
   // changed since (or NoCaching); answers whether it formatted.
   bool FormatContent(bool NoCaching, Integer HPadding, Integer VPadding);
   void DropLayoutCache() {
-    FMinWidthKey = 0;
-    FFormatKey = 0;
+    FMinWidthValid = false;
+    FFormatValid = false;
   }
-  uint64_t FMinWidthKey = 0, FFormatKey = 0, FKeyMemo = 0;
-  // The formatting pass whose fingerprint FKeyMemo holds (content does not change during one).
-  // What the document above answers (options, style sheet, root) is remembered by the row.
+  // The fingerprint the content had when last asked, and the formatting pass that asked it
+  // (content does not change during one; outside a pass it is asked again each time). The
+  // minimum width and the lines are reused while they were made for this fingerprint: a new one
+  // invalidates both. What the document above answers (options, style sheet, root) is
+  // remembered by the row.
+  uint64_t FLayoutKey = 0;
   uint32_t FKeyPass = 0;
   Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
+  bool FMinWidthValid = false, FFormatValid = false;
   // The colour under the content, and the cell's own colour in the table's scheme.
   TColor GetCellColor();
   Integer GetCellHPadding();

@@ -80,13 +80,14 @@ void TRVTableCellData::ResetProperties() {
   State = TRVStates();
   FBestWidth = 0;
   FBestHeight = 0;
-  // The chosen sub-document is no property: it stays.
+  // The chosen sub-document and the undo record holding the cell are no properties: they stay.
   if (FExtras) {
     TExtras defaults;
     defaults.ChosenRVData = FExtras->ChosenRVData;
     defaults.ChosenItem = FExtras->ChosenItem;
+    defaults.ContainerUndoItem = FExtras->ContainerUndoItem;
     *FExtras = std::move(defaults);
-    if (!FExtras->ChosenRVData && !FExtras->ChosenItem) FExtras.reset();
+    if (!FExtras->ChosenRVData && !FExtras->ChosenItem && !FExtras->ContainerUndoItem) FExtras.reset();
   }
 }
 
@@ -138,7 +139,7 @@ void TRVTableCellData::AssignBoundsFrom(TRVTableCellData* Cell) {
 // The cell in its table
 
 TRVTableRow* TRVTableCellData::GetRow() const {
-  return ContainerUndoItem ? nullptr : static_cast<TRVTableRow*>(FList);
+  return ContainerUndoItem() ? nullptr : static_cast<TRVTableRow*>(FList);
 }
 
 TRVTableItemInfo* TRVTableCellData::GetTable() const {
@@ -147,7 +148,8 @@ TRVTableItemInfo* TRVTableCellData::GetTable() const {
 }
 
 TCustomRVData* TRVTableCellData::UndoOwnerRVData() const {
-  return ContainerUndoItem ? ContainerUndoItem->GetUndoListOwnerRVData() : nullptr;
+  TRVUndoInfo* holder = ContainerUndoItem();
+  return holder ? holder->GetUndoListOwnerRVData() : nullptr;
 }
 
 TCustomRVData* TRVTableCellData::MainRVDataWithTable() const {
@@ -215,12 +217,12 @@ void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
   if (TRVTableItemInfo* table = GetTable())
     if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
   for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingToUndoList(i, this, AContainerUndoItem);
-  ContainerUndoItem = AContainerUndoItem;
+  if (FExtras || AContainerUndoItem) Extras().ContainerUndoItem = AContainerUndoItem;
   FList = nullptr;
 }
 
 void TRVTableCellData::MovingFromUndoList() {
-  ContainerUndoItem = nullptr;
+  if (FExtras) FExtras->ContainerUndoItem = nullptr;
   for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingFromUndoList(i, this);
 }
 
@@ -360,7 +362,7 @@ TRVUnicodeString TRVTableCellData::GetItemHint(TCustomRVData* RVData, Integer It
 
 // Asked many times for every cell laid out: kept to a few loads (GetRow's answer, read directly).
 inline TRVTablePassMemo* TRVTableCellData::PassMemo() {
-  if (GRVTableFormatPass == 0 || ContainerUndoItem || !FList) return nullptr;
+  if (GRVTableFormatPass == 0 || ContainerUndoItem() || !FList) return nullptr;
   TRVTableRows* rows = static_cast<TRVTableRow*>(FList)->FRows;
   return rows ? &rows->FPassMemo : nullptr;
 }

@@ -126,8 +126,9 @@ bool TRVTableItemInfo::MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData,
   // ends at the table's end at the latest.
   for (;;) {
     TRVTableCellData* cell = GetCells(FocusedCellRow, FocusedCellCol);
-    cell->FocusedItemNo = cell->GetNextFocusedItem(cell->FocusedItemNo, GoForward, TopLevelRVData, TopLevelItemNo);
-    if (cell->FocusedItemNo != -1) return true;
+    const Integer next = cell->GetNextFocusedItem(cell->PointerState().FocusedItemNo, GoForward, TopLevelRVData, TopLevelItemNo);
+    if (cell->FPointerState || next != -1) cell->EditPointerState().FocusedItemNo = next;
+    if (next != -1) return true;
     Integer r, c;
     if (!GetCellTo(FocusedCellRow, FocusedCellCol, GoForward ? rvcdNext : rvcdPrev, r, c, true, false)) {
       FocusedCellRow = FocusedCellCol = -1;
@@ -144,7 +145,7 @@ void TRVTableItemInfo::ClearFocus() {
   TRVTableCellData* cell = GetCells(FocusedCellRow, FocusedCellCol);
   cell->ClearFocus();
   // The cell keeps no focused item: the next Tab into it starts from its first one.
-  cell->FocusedItemNo = -1;
+  if (cell->FPointerState) cell->FPointerState->FocusedItemNo = -1;
   FocusedCellRow = FocusedCellCol = -1;
 }
 
@@ -155,7 +156,7 @@ bool TRVTableItemInfo::AdjustFocusToControl(TControl* Control, TCustomRVData*& T
   if (!cell) return false;
   FocusedCellRow = row;
   FocusedCellCol = col;
-  cell->FocusedItemNo = itemNo;
+  cell->EditPointerState().FocusedItemNo = itemNo;
   TCustomRVItemInfo* item = cell->GetRVData()->GetItem(itemNo);
   item->AdjustFocusToControl(Control, TopLevelRVData, TopLevelItemNo);
   if (item->GetBoolValue(rvbpImmediateControlOwner)) {

@@ -54,12 +54,13 @@ uint32_t GRVTableFormatPass = 0;
 // Reuse of a cell's layout
 
 uint64_t TRVTableCellData::LayoutKey() {
-  if (GRVTableFormatPass != 0 && FKeyPass == GRVTableFormatPass) return FKeyMemo;
+  if (GRVTableFormatPass != 0 && FKeyPass == GRVTableFormatPass) return FLayoutKey;
   const uint64_t key = ComputeLayoutKey();
-  if (GRVTableFormatPass != 0) {
-    FKeyPass = GRVTableFormatPass;
-    FKeyMemo = key;
+  if (key != FLayoutKey || key == 0) {
+    FLayoutKey = key;
+    DropLayoutCache();
   }
+  FKeyPass = GRVTableFormatPass;
   return key;
 }
 
@@ -86,9 +87,10 @@ Integer TRVTableCellData::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
   const uint64_t key = LayoutKey();
   // The resolution the minimum was measured for (0 on screen).
   const Integer ppi = sad ? sad->ppixDevice * 65536 + sad->ppixScreen : 0;
-  if (key != 0 && key == FMinWidthKey && ppi == FMinWidthPPI) return FMinWidthValue;
+  if (key != 0 && FMinWidthValid && ppi == FMinWidthPPI) return FMinWidthValue;
+  FMinWidthValid = false;
   const Integer w = MeasureMinWidth(sad, Canvas);
-  FMinWidthKey = key;
+  FMinWidthValid = key != 0 && FLayoutKey == key;
   FMinWidthPPI = ppi;
   FMinWidthValue = w;
   return w;
@@ -100,12 +102,12 @@ bool TRVTableCellData::FormatContent(bool NoCaching, Integer HPadding, Integer V
   // a cell of the same width whose paddings changed is laid out again.
   const Integer width = FWidth - 2 * HPadding, height = FHeight - 2 * VPadding;
   // A cell emptied and filled again with what it had lost its lines on the way.
-  if (!NoCaching && key != 0 && key == FFormatKey && FFormatWidth == width &&
+  if (!NoCaching && key != 0 && FFormatValid && FFormatWidth == width &&
       (!IsVerticalText() || FFormatHeight == height) && (DrawItems.Count() > 0 || ItemCount() == 0))
     return false;
-  FFormatKey = 0;
+  FFormatValid = false;
   Format(NoCaching, false);
-  FFormatKey = key;
+  FFormatValid = key != 0 && FLayoutKey == key;
   FFormatWidth = width;
   FFormatHeight = height;
   return true;

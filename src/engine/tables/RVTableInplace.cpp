@@ -150,7 +150,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     DestroyInplace(true);
     Deselect();
     main->SetPartialSelectedItem(nullptr);
-    main->FActiveItem = nullptr;
+    if (main->FPointerState) main->FPointerState->ActiveItem = nullptr;
     main->RestoreSelBounds(ItemNo, ItemNo, 1, 1, false);
     main->DoOnSelection(false);
     TRVTableCellData* cell = GetCells(Row, Col);

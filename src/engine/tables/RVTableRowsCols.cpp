@@ -383,7 +383,7 @@ void TRVTableRows::DetachCells(Integer Row, Integer Col, Integer RowCount, Integ
   for (Integer r = Row; r < Row + RowCount; ++r) {
     TRVTableRow* row = Get(r);
     for (Integer c = Col; c < Col + ColCount; ++c)
-      if (TRVTableCellData* cell = row->Get(c); cell && !cell->ContainerUndoItem) cell->MovingToUndoList(Record);
+      if (TRVTableCellData* cell = row->Get(c); cell && !cell->ContainerUndoItem()) cell->MovingToUndoList(Record);
   }
 }
 

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "DocTestKinds.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
@@ -225,6 +230,86 @@ TEST(RVItemList, TextTravelsWithTheItem) {
   EXPECT_EQ(list.Count(), 1);
   delete box;
   // The remaining item is freed with the list.
+}
+
+// The entries are kept inline while there is one and in an array once there are more: every
+// operation keeps the order across both, growing and shrinking, and a stamp holds exactly while
+// the entries do.
+TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
+  std::vector<std::unique_ptr<TRVTextItemInfo>> pool;
+  for (int i = 0; i < 12; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
+  TRVItemList list;
+  std::vector<TCustomRVItemInfo*> model;
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  int next = 0;
+  auto add = [&] {
+    list.AddObject(u"", pool[next].get());
+    model.push_back(pool[next++].get());
+  };
+  auto insert = [&](Integer At) {
+    list.InsertObject(At, u"", pool[next].get());
+    model.insert(model.begin() + At, pool[next++].get());
+  };
+  const TStep steps[] = {
+      {"first entry", add},
+      {"delete the only entry", [&] { list.Delete(0); model.erase(model.begin()); }},
+      {"insert into an empty list", [&] { insert(0); }},
+      {"insert before the only entry", [&] { insert(0); }},
+      {"add past four", [&] { add(); add(); add(); }},
+      {"insert in the middle", [&] { insert(2); }},
+      {"delete a range", [&] { list.DeleteRange(1, 3); model.erase(model.begin() + 1, model.begin() + 4); }},
+      {"move forward", [&] {
+         list.Move(0, 2);
+         TCustomRVItemInfo* m = model[0];
+         model.erase(model.begin());
+         model.insert(model.begin() + 2, m);
+       }},
+      {"exchange", [&] { list.Exchange(0, 2); std::swap(model[0], model[2]); }},
+      {"pack out emptied entries", [&] {
+         list.SetObject(1, nullptr);
+         list.Pack(0, list.Count());
+         model.erase(model.begin() + 1);
+       }},
+      {"delete down to one", [&] { list.DeleteRange(1, list.Count() - 1); model.resize(1); }},
+      {"clear", [&] { list.Clear(); model.clear(); }},
+      {"fill again after clearing", [&] { list.Capacity(8); add(); insert(0); }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    step.Do();
+    ASSERT_EQ(list.Count(), Integer(model.size()));
+    for (Integer i = 0; i < list.Count(); ++i) {
+      EXPECT_EQ(list.GetObject(i), model[i]) << i;
+      EXPECT_EQ(list.At(i), model[i]) << i;
+      EXPECT_EQ(list.IndexOfObject(model[i]), i) << i;
+    }
+    EXPECT_EQ(list.Last(), model.empty() ? nullptr : model.back());
+  }
+  list.Clear();  // the pool owns the items
+}
+
+TEST(RVItemList, AStampHoldsWhileTheEntriesDo) {
+  TRVTextItemInfo a(nullptr), b(nullptr);
+  TRVItemList list, other;
+  const uint64_t first = list.Stamp();
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(list.Stamp(), first);
+  EXPECT_NE(other.Stamp(), first);
+  list.AddObject(u"", &a);
+  const uint64_t second = list.Stamp();
+  EXPECT_NE(second, first);
+  EXPECT_NE(second, other.Stamp());
+  EXPECT_EQ(list.Stamp(), second);
+  // Changes while no stamp was asked for still give a new one.
+  list.AddObject(u"", &b);
+  list.Delete(1);
+  const uint64_t third = list.Stamp();
+  EXPECT_NE(third, first);
+  EXPECT_NE(third, second);
+  list.Clear();
 }
 
 // ---- extra properties

@@ -86,14 +86,14 @@ TEST_F(ChangeNotificationTest, ChangeMarksTheEditorAndClearsRedoUnlessAsked) {
     Control.Modified = false;
     Data.FUpDownMovingX = 40;
     Data.FCurTag = u"tag";
-    Data.LastDIMovedAbove = 0;
+    Data.EditPointerState().LastDIMovedAbove = 0;
     Data.RedoList->BeginItem(rvutDelete, u"", 0, 1);
     const Integer calls = Control.ChangeCalls;
     Data.ChangeEx(clearRedo);
     EXPECT_TRUE(Control.Modified);
     EXPECT_EQ(Data.FUpDownMovingX, MaxInt);
     EXPECT_TRUE(Data.FCurTag.empty());
-    EXPECT_EQ(Data.LastDIMovedAbove, -1);
+    EXPECT_EQ(Data.PointerState().LastDIMovedAbove, -1);
     EXPECT_EQ(Control.ChangeCalls, calls + 1);
     EXPECT_EQ(Data.RedoList->Count(), clearRedo ? 0 : 1) << clearRedo;
   }
@@ -295,7 +295,7 @@ TEST_F(ChangeNotificationTest, APartiallySelectedItemThatChangesMovesTheCaret) {
   EXPECT_EQ(Control.CaretMoves, moves + 1);
   Data.DeselectPartiallySelectedItem(nullptr);
   EXPECT_EQ(Control.CaretMoves, moves + 2);
-  EXPECT_EQ(Data.FPartialSelectedItem, nullptr);
+  EXPECT_EQ(Data.PointerState().PartialSelectedItem, nullptr);
 }
 
 }  // namespace

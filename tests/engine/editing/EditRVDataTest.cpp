@@ -91,12 +91,12 @@ TEST_F(EditRVDataTest, FinalizeUndoGroupIsNotReentered) {
   for (bool throws : {false, true}) {
     SCOPED_TRACE(throws ? "the item raises" : "the item finalizes");
     TFinalizingItem item(&Data, throws);
-    Data.FPartialSelectedItem = &item;
+    Data.EditPointerState().PartialSelectedItem = &item;
     if (throws)
       EXPECT_THROW(Data.FinalizeUndoGroup(), Exception);
     else
       Data.FinalizeUndoGroup();
-    Data.FPartialSelectedItem = nullptr;
+    Data.EditPointerState().PartialSelectedItem = nullptr;
     EXPECT_EQ(item.Calls, 1);
     EXPECT_FALSE(Data.State.Contains(rvstFinalizingUndo));
   }

@@ -200,7 +200,7 @@ TEST_F(EditorControlTest, RefusedChangesBeepAndChangeNothing) {
     E->SetReadOnly(c.ReadOnly);
     Style.SetUseSound(c.UseSound);
     vetoed = c.Vetoed;
-    D().FCaptureMouseItem = c.Capture ? item : nullptr;
+    D().EditPointerState().CaptureMouseItem = c.Capture ? item : nullptr;
     Beeps.clear();
     const Integer undoSteps = D().UndoList->Count();
     EXPECT_EQ(E->BeforeChange(c.FromOutside), c.Permitted) << c.Name;
@@ -210,7 +210,7 @@ TEST_F(EditorControlTest, RefusedChangesBeepAndChangeNothing) {
     EXPECT_FALSE(E->Modified()) << c.Name;
     if (c.FromOutside && !c.Capture) { EXPECT_EQ(E->CanChange(), c.Permitted) << c.Name; }
   }
-  D().FCaptureMouseItem = nullptr;
+  D().EditPointerState().CaptureMouseItem = nullptr;
   for (TBeepKind kind : Beeps) EXPECT_EQ(kind, bkBeep);
   // The platform's message beep sounds whatever the style sheet says.
   Style.SetUseSound(false);

@@ -314,7 +314,7 @@ TEST_F(InsertDeleteTest, RefusedInsertionsChangeNothing) {
          t.Text(u"abc", 0);
          t.Control.FormatNow();
          t.Caret(0, 2);
-         t.D().FPartialSelectedItem = t.D().GetItem(0);
+         t.D().EditPointerState().PartialSelectedItem = t.D().GetItem(0);
        },
        picture},
       {"a list marker into the middle of a text",
@@ -344,7 +344,7 @@ TEST_F(InsertDeleteTest, RefusedInsertionsChangeNothing) {
     const std::string before = SaveRVFText(D());
     const Integer steps = D().UndoList->Count();
     const TOutcome r = Run(true, [&] { return Insert(c.Item(*this)); });
-    D().FPartialSelectedItem = nullptr;
+    D().EditPointerState().PartialSelectedItem = nullptr;
     EXPECT_FALSE(r.Result);
     EXPECT_EQ(r.Fault, "");
     EXPECT_EQ(r.Beeps, 1);

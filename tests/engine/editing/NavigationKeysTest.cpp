@@ -258,9 +258,9 @@ TEST_F(NavigationKeysTest, TheCustomCaretBlinksOnItsTimerAndGivesBackThePixels) 
   }
   // Never while an item holds a selection inside it or a resizer exists: the ticks that would
   // draw it (the fifth and the seventh) draw nothing.
-  D().FPartialSelectedItem = D().GetItem(0);
+  D().EditPointerState().PartialSelectedItem = D().GetItem(0);
   C->Perform(WM_TIMER, 3, 0);
-  D().FPartialSelectedItem = nullptr;
+  D().EditPointerState().PartialSelectedItem = nullptr;
   C->Perform(WM_TIMER, 3, 0);
   D().FResizer = std::make_unique<TRVItemResizer>(D().DrawItems[0], D().GetItem(D().DrawItems[0]->ItemNo), 0, 0, 0,
                                                    false, &D());

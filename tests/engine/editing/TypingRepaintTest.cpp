@@ -86,7 +86,7 @@ TEST_F(TypingRepaintTest, ACharacterInsideALineRepaintsFromWhereItGoes) {
   E->Update();
   Type(u'x');
   // Only the second paragraph's line, from about where the character went.
-  const TRect area = D().LastReformattedArea;
+  const TRect area = D().PointerState().LastReformattedArea;
   EXPECT_GT(area.Left, 20);
   EXPECT_GT(area.Bottom, lineTop);
   EXPECT_GT(area.Top, D().DrawItems[0]->Top - D().GetVOffs());

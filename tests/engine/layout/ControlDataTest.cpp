@@ -250,7 +250,7 @@ TEST_F(ControlDataTest, TabMovesAmongHotspotsAndTheFormsControls) {
   EXPECT_EQ(Doc().TopLevelFocusedRVData, &Doc());
   PressTab(false);
   EXPECT_EQ(Doc().TopLevelFocusedItemNo, 2);
-  EXPECT_EQ(Doc().FocusedItemNo, 2);
+  EXPECT_EQ(Doc().PointerState().FocusedItemNo, 2);
   PressTab(false);
   EXPECT_TRUE(Edit->Focused());
   EXPECT_EQ(Doc().TopLevelFocusedItemNo, -1);

@@ -199,6 +199,10 @@ TEST_F(DamagedStreamTest, DamagedStreamsAreRefused) {
            {"text before the item", Header() + I32(1) + Plain(0, 0, 2) + I32(-2)},
            {"offset beyond the end", Header() + I32(1) + Plain(0, 8, 0) + I32(-2)},
            {"negative length", Header() + I32(1) + Plain(0, 2, -1) + I32(-2)},
+           {"a height no draw item holds",
+            Header() + I32(1) + I32(0) + PlainFields(0, 0, 10, kMaxDrawItemHeight + 1, 0, 1, 6, 8, 1, 0, 0) + I32(-2)},
+           {"a height below what a draw item holds",
+            Header() + I32(1) + I32(0) + PlainFields(0, 0, 10, kMinDrawItemHeight - 1, 0, 1, 6, 8, 1, 0, 0) + I32(-2)},
            {"text in an object", Header() + I32(2) + Plain(0, 1, 6) + Plain(1, 0, 1) + I32(-2)},
            {"floating type 2", Header() + I32(1) + I32(4) + PlainFields(0, 0, 1, 1, 0, 1, 1, 0, 1, 0, 0) +
                                    Ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) + Bytes({2, 0, 0, 0}) + I32(-2)},

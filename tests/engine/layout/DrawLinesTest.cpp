@@ -95,6 +95,35 @@ TEST(DrawItemClasses, CodesSizesAndWhatEachClassKeeps) {
   EXPECT_FALSE(made.FromNewPara);
 }
 
+// The line flags share the height's word: each keeps its value whatever the others hold, and a
+// height beyond what a draw item holds is held at the nearest one it does.
+TEST(DrawItemClasses, HeightAndLineFlagsKeepTheirOwnValues) {
+  struct Case {
+    Integer Height, Kept;
+    bool NewLine, NewPara, FloatingAbove;
+  };
+  for (const Case& c : {Case{12, 12, true, false, true}, Case{-1, -1, false, true, false},
+                        Case{kMaxDrawItemHeight, kMaxDrawItemHeight, true, true, true},
+                        Case{kMinDrawItemHeight, kMinDrawItemHeight, true, true, true},
+                        Case{kMaxDrawItemHeight + 1, kMaxDrawItemHeight, false, false, false},
+                        Case{MaxInt, kMaxDrawItemHeight, true, false, false},
+                        Case{-MaxInt - 1, kMinDrawItemHeight, false, false, true}}) {
+    SCOPED_TRACE(c.Height);
+    TRVDrawLineInfo d;
+    d.FromNewLine = c.NewLine;
+    d.FromNewPara = c.NewPara;
+    d.FloatingAboveUsed = c.FloatingAbove;
+    d.SetSize(7, c.Height);
+    EXPECT_EQ(d.Height, c.Kept);
+    EXPECT_EQ(d.Width, 7);
+    EXPECT_EQ(d.FromNewLine, c.NewLine);
+    EXPECT_EQ(d.FromNewPara, c.NewPara);
+    EXPECT_EQ(d.FloatingAboveUsed, c.FloatingAbove);
+    d.FromNewPara = !c.NewPara;
+    EXPECT_EQ(d.Height, c.Kept);
+  }
+}
+
 TEST(DrawItemClasses, FloatingBoxIsItsObject) {
   TRVFloatingDrawLineInfo box;
   box.SetData(10, 20, 0, true);

@@ -65,9 +65,9 @@ TEST_F(FormattedDataTest, StartsUnformattedAndEmpty) {
   EXPECT_EQ(doc.TextWidth, -1);
   EXPECT_EQ(doc.DocumentHeight, 0);
   EXPECT_EQ(doc.LastItemFormatted, -1);
-  EXPECT_EQ(doc.FClickedDrawItemNo, 0);
-  EXPECT_EQ(doc.FocusedItemNo, -1);
-  EXPECT_EQ(doc.LastJumpDIMovedAboveFirst, -1);
+  EXPECT_EQ(doc.PointerState().ClickedDrawItemNo, 0);
+  EXPECT_EQ(doc.PointerState().FocusedItemNo, -1);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveFirst, -1);
   EXPECT_EQ(doc.FSelStartNo, -1);
   EXPECT_EQ(doc.FSelEndNo, -1);
   EXPECT_EQ(doc.GetSoftPageBreaks(), nullptr);
@@ -342,9 +342,9 @@ TEST_F(FormattedDataTest, ClearTemporalForgetsTheLayoutButKeepsTheItems) {
   doc.LastItemFormatted = 1;
   doc.DocumentHeight = 80;
   doc.nJmps = 3;
-  doc.LastDIMovedAbove = 2;
-  doc.LastJumpDIMovedAboveFirst = 1;
-  doc.FSelectingInfo = std::make_unique<TRVSelectingInfo>();
+  doc.EditPointerState().LastDIMovedAbove = 2;
+  doc.EditPointerState().LastJumpDIMovedAboveFirst = 1;
+  doc.EditPointerState().SelectingInfo = std::make_unique<TRVSelectingInfo>();
   doc.State.Include(rvstDrawHover);
   doc.ClearTemporal();
   EXPECT_EQ(doc.DrawItems.Count(), 0);
@@ -352,10 +352,10 @@ TEST_F(FormattedDataTest, ClearTemporalForgetsTheLayoutButKeepsTheItems) {
   EXPECT_EQ(doc.LastItemFormatted, -1);
   EXPECT_EQ(doc.DocumentHeight, 0);
   EXPECT_EQ(doc.nJmps, 0);
-  EXPECT_EQ(doc.LastDIMovedAbove, -1);
-  EXPECT_EQ(doc.LastJumpDIMovedAboveFirst, -1);
-  EXPECT_EQ(doc.FClickedDrawItemNo, -1);
-  EXPECT_EQ(doc.FSelectingInfo, nullptr);
+  EXPECT_EQ(doc.PointerState().LastDIMovedAbove, -1);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveFirst, -1);
+  EXPECT_EQ(doc.PointerState().ClickedDrawItemNo, -1);
+  EXPECT_EQ(doc.PointerState().SelectingInfo, nullptr);
   EXPECT_FALSE(doc.State.Contains(rvstDrawHover));
   EXPECT_TRUE(doc.MouseMoves.empty());  // no event while clearing
 }
@@ -363,22 +363,22 @@ TEST_F(FormattedDataTest, ClearTemporalForgetsTheLayoutButKeepsTheItems) {
 TEST_F(FormattedDataTest, HoveredLinksClearAndGrowByTag) {
   for (const char16_t* tag : {u"t", u"t", u"u", u"t"}) doc.AddNLTag(u"x", 0, -1, tag);
   for (Integer i = 0; i < 4; ++i) AddDrawItem(doc, i, 1, 1, i == 0);
-  doc.LastJumpDIMovedAboveFirst = 1;
+  doc.EditPointerState().LastJumpDIMovedAboveFirst = 1;
   doc.ExpandHoveredJumpByTag();
-  EXPECT_EQ(doc.LastJumpDIMovedAboveFirst, 0);
-  EXPECT_EQ(doc.LastJumpDIMovedAboveLast, 1);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveFirst, 0);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveLast, 1);
   doc.State.Include(rvstDrawHover);
   doc.ClearJumps(true);
   EXPECT_EQ(doc.MouseMoves, std::vector<Integer>{-1});
   EXPECT_FALSE(doc.State.Contains(rvstDrawHover));
-  EXPECT_EQ(doc.LastJumpDIMovedAboveLast, -1);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveLast, -1);
   doc.ClearJumps(true);  // nothing hovered: no event
   EXPECT_EQ(doc.MouseMoves.size(), 1u);
 }
 
 TEST_F(FormattedDataTest, SoftPageBreaksClearUnlessPreserved) {
   EXPECT_FALSE(doc.ClearSoftPageBreaks());
-  doc.FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+  doc.EditPointerState().SoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
   doc.State.Include(rvstPreserveSoftPageBreaks);
   EXPECT_FALSE(doc.ClearSoftPageBreaks());
   EXPECT_NE(doc.SoftPageBreaks(), nullptr);

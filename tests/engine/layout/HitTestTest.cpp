@@ -386,33 +386,33 @@ TEST_F(HitTestTest, LeavingTheControlEndsTheHover) {
   AddDrawItem(doc, 1, 1, 2, false);
   AddDrawItem(doc, 1, 3, 2, true, 12);
   auto hover = [&] {
-    doc.LastDIMovedAbove = 0;
-    doc.LastJumpDIMovedAboveFirst = 1;
-    doc.LastJumpDIMovedAboveLast = 2;
+    doc.EditPointerState().LastDIMovedAbove = 0;
+    doc.EditPointerState().LastJumpDIMovedAboveFirst = 1;
+    doc.EditPointerState().LastJumpDIMovedAboveLast = 2;
   };
   TRecordingHost host;
   doc.Host = &host;
   hover();
   doc.MouseLeave();  // without hyperlinks in use nothing happens
-  EXPECT_EQ(doc.LastDIMovedAbove, 0);
+  EXPECT_EQ(doc.PointerState().LastDIMovedAbove, 0);
   EXPECT_EQ(mouseItem->Leaves, 0);
 
   doc.Flags.Include(rvflUseJumps);
   doc.MouseLeave();
   EXPECT_EQ(mouseItem->Leaves, 1);
-  EXPECT_EQ(doc.LastDIMovedAbove, -1);
-  EXPECT_EQ(doc.LastJumpDIMovedAboveFirst, -1);
+  EXPECT_EQ(doc.PointerState().LastDIMovedAbove, -1);
+  EXPECT_EQ(doc.PointerState().LastJumpDIMovedAboveFirst, -1);
   EXPECT_EQ(doc.MouseMoves, std::vector<Integer>{-1});
   // The hyperlink's draw items are repainted, each grown by 5.
   EXPECT_EQ(host.Rects, (std::vector<TRect>{TRect(5, -5, 35, 17), TRect(5, 7, 35, 29)}));
 
   // An item that captures the mouse keeps hearing it.
   hover();
-  doc.FCaptureMouseItem = mouseItem;
+  doc.EditPointerState().CaptureMouseItem = mouseItem;
   doc.MouseLeave();
   EXPECT_EQ(mouseItem->Leaves, 1);
-  EXPECT_EQ(doc.LastDIMovedAbove, 0);
-  doc.FCaptureMouseItem = nullptr;
+  EXPECT_EQ(doc.PointerState().LastDIMovedAbove, 0);
+  doc.EditPointerState().CaptureMouseItem = nullptr;
   doc.Host = nullptr;
 }
 

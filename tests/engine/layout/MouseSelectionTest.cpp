@@ -228,7 +228,7 @@ TEST_F(MouseSelectionTest, HyperlinksHoverAndJumpOnlyOnACleanClick) {
   V->Format();
   Move(At(1, 3), 0);
   EXPECT_EQ(V->Cursor(), Style.TextStyles()->GetItem(4)->JumpCursor());
-  EXPECT_EQ(D().LastJumpDIMovedAboveFirst, D().GetItem(1)->DrawItemNo);
+  EXPECT_EQ(D().PointerState().LastJumpDIMovedAboveFirst, D().GetItem(1)->DrawItemNo);
   Move(At(2, 2), 0);
   EXPECT_EQ(Hovered, (std::vector<Integer>{0, -1}));
   EXPECT_EQ(V->Cursor(), V->RVCursor());
@@ -267,7 +267,7 @@ TEST_F(MouseSelectionTest, AnItemWithTheCaptureGetsEveryMoveAndRelease) {
   Move(At(2, 4));
   EXPECT_EQ(item->Moves, 2);
   EXPECT_TRUE(Hovered.empty());
-  EXPECT_EQ(D().LastJumpDIMovedAboveFirst, -1);
+  EXPECT_EQ(D().PointerState().LastJumpDIMovedAboveFirst, -1);
   Release(At(2, 4));
   Application()->ProcessMessages();
   EXPECT_EQ(item->Ups, 1);
@@ -308,10 +308,10 @@ TEST_F(MouseSelectionTest, WordModeSnapsToWordsAndComesBackToTheExactAnchor) {
   D().AddNL(kWords, 0, 0);
   V->Format();
   Press(At(0, 3));
-  EXPECT_NE(D().FSelectingInfo, nullptr);
+  EXPECT_NE(D().PointerState().SelectingInfo, nullptr);
   Release(At(0, 3));
   DragThrough(At(0, 3), {{At(0, 15), {0, 1, 0, 17}}, {At(0, 4), {0, 3, 0, 4}}});
-  EXPECT_EQ(D().FSelectingInfo, nullptr);
+  EXPECT_EQ(D().PointerState().SelectingInfo, nullptr);
   EXPECT_FALSE(D().State.Contains(rvstMakingSelection));
   // Backwards from a space: the end snaps to the start of the word it enters.
   DragThrough(At(0, 11), {{At(0, 3), {0, 1, 0, 11}}});
@@ -337,7 +337,7 @@ TEST_F(MouseSelectionTest, ParagraphAndCharacterModes) {
   Style.SetSelectionMode(rvsmChar);
   D().SetSelectionBounds(0, 1, 0, 1);
   Press(At(0, 3));
-  EXPECT_EQ(D().FSelectingInfo, nullptr);
+  EXPECT_EQ(D().PointerState().SelectingInfo, nullptr);
   Move(At(1, 4));
   EXPECT_EQ(Selection(), (TSel{0, 3, 1, 4}));
   Release(At(1, 4));
@@ -379,8 +379,8 @@ TEST_F(MouseSelectionTest, RememberedDrawItemsAndTheSelectionLockSurviveEveryPat
   D().AddItem(u"", std::move(owned));
   V->Format();
   // Numbers left from a longer layout are not used.
-  D().LastDIMovedAbove = D().LastJumpDIDowned = D().LastJumpDIMovedAboveFirst = D().LastJumpDIMovedAboveLast = 50;
-  D().FClickedDrawItemNo = 50;
+  D().EditPointerState().LastDIMovedAbove = D().EditPointerState().LastJumpDIDowned = D().EditPointerState().LastJumpDIMovedAboveFirst = D().EditPointerState().LastJumpDIMovedAboveLast = 50;
+  D().EditPointerState().ClickedDrawItemNo = 50;
   Move(At(0, 2), 0);
   Click(At(0, 2));
   Application()->ProcessMessages();

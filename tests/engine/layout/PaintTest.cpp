@@ -331,11 +331,11 @@ TEST_F(PaintTest, PrintModeLeavesOutWhatBelongsToTheScreen) {
   doc.Options.Exclude(rvoShowSpecialCharacters);
   Paint();
   EXPECT_TRUE(shown->Calls.empty());
-  doc.FActiveItem = shown;
+  doc.EditPointerState().ActiveItem = shown;
   Paint();
   ASSERT_EQ(shown->Calls.size(), 1u);
   EXPECT_TRUE(shown->Calls[0].Contains(rvidsCurrent));
-  doc.FActiveItem = nullptr;
+  doc.EditPointerState().ActiveItem = nullptr;
 }
 
 // An object that prints itself into a bitmap on paper, and tells which part it was given.
@@ -421,12 +421,12 @@ TEST_F(PaintTest, PageBreaksShowAboveTheirLines) {
   style.SetSoftPageBreakColor(clBlue);
   for (int i = 0; i < 4; ++i) doc.AddNL(u"Line", 0, 0);
   doc.GetItem(1)->SetPageBreakBefore(true);
-  doc.FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+  doc.EditPointerState().SoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
   auto soft = std::make_unique<TRVSoftPageBreakInfo>();
   soft->ItemNo = 3;
   soft->Offset = 1;
   soft->ExtraData = -1;
-  doc.FSoftPageBreaks->Add(soft.release());
+  doc.EditPointerState().SoftPageBreaks->Add(soft.release());
   doc.FormatNow();
   const Cardinal red = ColorToRGB(clRed), blue = ColorToRGB(clBlue);
   auto rowOf = [&](Integer d) { return Box(d).Top - 1; };

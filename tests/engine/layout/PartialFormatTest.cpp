@@ -699,7 +699,7 @@ TEST_F(PartialFormatTest, TypingInTheMiddleParagraphRebuildsOnlyItsDrawItems) {
   // rest moved, down to the document's bottom (within the control).
   const Integer bottom = LineBottom(doc, newThird - 1);
   const TRect band(0, top - 10, doc.GetWidth(), std::max(bottom + 10, std::min(doc.DocumentHeight - 5, 400)));
-  EXPECT_EQ(doc.LastReformattedArea, band);
+  EXPECT_EQ(doc.PointerState().LastReformattedArea, band);
   ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) {
     d.AddNL(words + words, 0, 0);
     d.AddNL(words + words, 0, 0);
@@ -709,7 +709,7 @@ TEST_F(PartialFormatTest, TypingInTheMiddleParagraphRebuildsOnlyItsDrawItems) {
   // A change that keeps the height moves nothing: the band is the paragraph's alone.
   doc.SetItemTextW(1, words + u"x" + words);
   doc.FormatParas(second, newThird - 1, 0, false);
-  EXPECT_EQ(doc.LastReformattedArea, TRect(0, top - 10, doc.GetWidth(), bottom + 10));
+  EXPECT_EQ(doc.PointerState().LastReformattedArea, TRect(0, top - 10, doc.GetWidth(), bottom + 10));
 
   // Scrolled to the end, a document that gets shorter scrolls back: the whole client is
   // repainted.
@@ -722,7 +722,7 @@ TEST_F(PartialFormatTest, TypingInTheMiddleParagraphRebuildsOnlyItsDrawItems) {
   scrolled.SetItemTextW(2, u"short");
   Integer d1 = scrolled.GetItem(2)->DrawItemNo;
   scrolled.FormatParas(d1, scrolled.DrawItems.Count() - 1, 0, false);
-  EXPECT_EQ(scrolled.LastReformattedArea, TRect(0, 0, scrolled.GetWidth(), 100));
+  EXPECT_EQ(scrolled.PointerState().LastReformattedArea, TRect(0, 0, scrolled.GetWidth(), 100));
 }
 
 TEST_F(PartialFormatTest, DeletingTheLastParagraphReformatsTheOneBefore) {
@@ -868,11 +868,11 @@ TEST_F(PartialFormatTest, DeletingParagraphsRepairsWhatPointsIntoThem) {
     for (int i = 0; i < 9; ++i) doc.AddNL(u"paragraph " + IntToStr(i), 0, 0);
     doc.FormatNow();
     ASSERT_EQ(doc.DrawItems.Count(), 9);  // a draw item per item: the draw-item range is 3..5 too
-    doc.LastDIMovedAbove = c.Value;
-    doc.FClickedDrawItemNo = c.Value;
+    doc.EditPointerState().LastDIMovedAbove = c.Value;
+    doc.EditPointerState().ClickedDrawItemNo = c.Value;
     doc.DeleteParas(3, 5);
-    EXPECT_EQ(doc.LastDIMovedAbove, c.Expected);
-    EXPECT_EQ(doc.FClickedDrawItemNo, c.Expected);
+    EXPECT_EQ(doc.PointerState().LastDIMovedAbove, c.Expected);
+    EXPECT_EQ(doc.PointerState().ClickedDrawItemNo, c.Expected);
   }
 }
 

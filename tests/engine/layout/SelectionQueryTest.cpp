@@ -111,12 +111,12 @@ TEST_F(SelectionQueryTest, APartiallySelectedItemCountsWhenAsked) {
   auto item = std::make_unique<TPartialItem>(&doc);
   TPartialItem* partial = item.get();
   doc.AddItem(u"", std::move(item));
-  doc.FPartialSelectedItem = partial;
+  doc.EditPointerState().PartialSelectedItem = partial;
   EXPECT_TRUE(doc.SelectionExists(false, true));
   EXPECT_FALSE(doc.SelectionExists(false, false));
   partial->Selected = false;
   EXPECT_FALSE(doc.SelectionExists(false, true));
-  doc.FPartialSelectedItem = nullptr;
+  doc.EditPointerState().PartialSelectedItem = nullptr;
 }
 
 // ---- what is selected

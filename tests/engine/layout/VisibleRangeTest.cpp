@@ -147,8 +147,8 @@ TEST_F(VisibleRangeTest, RepaintingRectanglesOfTheControl) {
   EXPECT_TRUE(host.LiveSpelling[0]);
 
   // The hovered hyperlink, each of its draw items grown by 5.
-  d.LastJumpDIMovedAboveFirst = 4;
-  d.LastJumpDIMovedAboveLast = 5;
+  d.EditPointerState().LastJumpDIMovedAboveFirst = 4;
+  d.EditPointerState().LastJumpDIMovedAboveLast = 5;
   d.InvalidateHighlightedJump();
   ASSERT_EQ(host.Rects.size(), 3u);
   EXPECT_EQ(host.Rects[1], TRect(0, 40 - 15 - 5, 30, 52 - 15 + 5));

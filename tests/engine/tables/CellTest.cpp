@@ -340,8 +340,8 @@ TEST_F(CellTest, CellsOutsideTheGrid) {
   t->Rows()->DeleteRows(0, 1, false);
   EditDoc()->UndoDest = udNone;
   ASSERT_EQ(held->GetTable(), nullptr);
-  ASSERT_NE(held->ContainerUndoItem, nullptr);
-  EXPECT_EQ(held->ContainerUndoItem->GetUndoListOwnerRVData(), EditDoc());
+  ASSERT_NE(held->ContainerUndoItem(), nullptr);
+  EXPECT_EQ(held->ContainerUndoItem()->GetUndoListOwnerRVData(), EditDoc());
   // The table goes; the record and its cell stay in the undo list.
   EditDoc()->DeleteItems(0, 1);
   ASSERT_EQ(EditDoc()->ItemCount(), 0);

@@ -97,7 +97,7 @@ testing::AssertionResult CellsHeldBy(TRVUndoInfos* Step, std::set<TRVTableCellDa
   auto hold = [&](TObject* obj, TRVUndoInfo* record) -> bool {
     auto* cell = static_cast<TRVTableCellData*>(obj);
     if (!cell) return true;
-    if (cell->ContainerUndoItem != record || cell->FList) return false;
+    if (cell->ContainerUndoItem() != record || cell->FList) return false;
     return Held.insert(cell).second;
   };
   for (Integer i = 0; Step && i < Step->Count(); ++i) {

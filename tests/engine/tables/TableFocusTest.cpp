@@ -323,7 +323,7 @@ TEST_F(TableFocusTest, TabFocusWalksTheCellsInReadingOrder) {
   ASSERT_TRUE(t->MoveFocus(true, top, topItem));
   t->ClearFocus();
   EXPECT_EQ(at(), (std::vector<Integer>{-1, -1}));
-  EXPECT_EQ(t->GetCells(0, 1)->FocusedItemNo, -1);
+  EXPECT_EQ(t->GetCells(0, 1)->PointerState().FocusedItemNo, -1);
   ASSERT_TRUE(t->MoveFocus(true, top, topItem));
   EXPECT_EQ(at(), (std::vector<Integer>{0, 1}));
 }
@@ -365,7 +365,7 @@ TEST_F(TableFocusTest, FocusTakenByAControlOrACell) {
   ASSERT_TRUE(t->AdjustFocusToControl(button, top, topItem));
   EXPECT_EQ(t->FocusedCellRow, 1);
   EXPECT_EQ(t->FocusedCellCol, 1);
-  EXPECT_EQ(t->GetCells(1, 1)->FocusedItemNo, 1);
+  EXPECT_EQ(t->GetCells(1, 1)->PointerState().FocusedItemNo, 1);
   EXPECT_EQ(top, t->GetCells(1, 1));
   EXPECT_EQ(topItem, 1);
   // A cell that takes the focus tells the table, which moves the document's focus to itself.
@@ -373,7 +373,7 @@ TEST_F(TableFocusTest, FocusTakenByAControlOrACell) {
   cell->AdjustFocus(0, cell, 0);
   EXPECT_EQ(t->FocusedCellRow, 0);
   EXPECT_EQ(t->FocusedCellCol, 1);
-  EXPECT_EQ(EditDoc()->FocusedItemNo, t->GetMyItemNo());
+  EXPECT_EQ(EditDoc()->PointerState().FocusedItemNo, t->GetMyItemNo());
   EXPECT_EQ(EditDoc()->TopLevelFocusedRVData, cell);
   EXPECT_EQ(EditDoc()->TopLevelFocusedItemNo, 0);
 }

@@ -55,7 +55,7 @@ void Snap(TRVTableItemInfo* T, std::vector<Integer>& Out) {
         Out.push_back(v);
       for (Integer d = 0; d < cell->DrawItems.Count(); ++d) {
         const TRVDrawLineInfo* dli = cell->DrawItems[d];
-        for (Integer v : {dli->ItemNo, dli->Offs, dli->TextLength, dli->Left, dli->Top, dli->Width, dli->Height})
+        for (Integer v : {dli->ItemNo, dli->Offs, dli->TextLength, dli->Left, dli->Top, dli->Width, Integer(dli->Height)})
           Out.push_back(v);
       }
       for (Integer i = 0; i < cell->ItemCount(); ++i) {

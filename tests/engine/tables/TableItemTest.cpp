@@ -305,13 +305,19 @@ TEST_F(TableItemTest, MovingIntoAndOutOfAnUndoList) {
   EditDoc()->Do_DeleteItem(0, full);
   EXPECT_EQ(t->Rows()->MainRVData(), nullptr);
   TRVTableCellData* cell = t->GetCells(1, 1);
-  EXPECT_NE(cell->ContainerUndoItem, nullptr);
+  EXPECT_NE(cell->ContainerUndoItem(), nullptr);
   EXPECT_EQ(cell->GetTable(), nullptr);
   EXPECT_EQ(cell->GetRVStyle(), nullptr);
+  // The record holding the cell is kept with its rare properties but is none of them.
+  TRVUndoInfo* holder = cell->ContainerUndoItem();
+  cell->SetHint(u"h");
+  cell->ResetProperties();
+  EXPECT_EQ(cell->Hint(), u"");
+  EXPECT_EQ(cell->ContainerUndoItem(), holder);
   t->MovingFromUndoList(0, EditDoc());
   EXPECT_TRUE(t->State().Contains(rvtsJustCreated));
   EXPECT_EQ(cell->GetTable(), t);
-  EXPECT_EQ(cell->ContainerUndoItem, nullptr);
+  EXPECT_EQ(cell->ContainerUndoItem(), nullptr);
   EXPECT_TRUE(TableGridIsSound(t));
   // Back in the record, as the undo list expects when it frees it.
   t->MovingToUndoList(0, EditDoc(), EditDoc()->UndoList->Newest()->Get(0));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Controls.h"
 #include "Cursors.h"
@@ -170,6 +172,43 @@ TEST_F(TableMouseTest, RuleHitTests) {
   EXPECT_EQ(T->GetColAtX(135), -1);
   EXPECT_EQ(T->GetRowAtY(40), 1);
   EXPECT_EQ(T->GetRowAtY(29), -1);
+}
+
+// The mouse, focus and selecting state of a document is made when the mouse first reaches it:
+// laying a table out, clearing its cells and laying it out again make none, and a cell that had
+// it reads as reset once its layout is cleared.
+TEST_F(TableMouseTest, OnlyCellsTheMouseReachedHoldPointerState) {
+  Table(2, 3, [](TRVTableItemInfo* t) {
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer c = 0; c < 3; ++c) SetCellText(t->GetCells(r, c), u"ab");
+  });
+  auto holders = [&] {
+    std::vector<std::pair<Integer, Integer>> cells;
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer c = 0; c < 3; ++c)
+        if (T->GetCells(r, c)->FPointerState) cells.emplace_back(r, c);
+    return cells;
+  };
+  const std::vector<std::pair<Integer, Integer>> none, hovered{{1, 1}};
+  EXPECT_EQ(holders(), none);
+  TRVTableCellData* cell = T->GetCells(1, 1);
+  EXPECT_EQ(cell->PointerState().LastDIMovedAbove, -1);
+  EXPECT_EQ(cell->PointerState().FocusedItemNo, -1);
+  EXPECT_EQ(cell->GetSoftPageBreaks(), nullptr);
+
+  Move(F()->ColStarts[1] + 6, MidRow(1));  // over the text
+  EXPECT_EQ(holders(), hovered);
+  EXPECT_EQ(cell->PointerState().LastDIMovedAbove, 0);
+  Editor->Format();
+  EXPECT_EQ(holders(), hovered);
+  EXPECT_EQ(cell->PointerState().LastDIMovedAbove, -1);
+  EXPECT_EQ(cell->PointerState().ClickedDrawItemNo, -1);
+
+  T->GetCells(0, 2)->Clear();
+  T->GetCells(0, 2)->AddNL(u"again", 0, 0);
+  EditDoc()->Deselect(nullptr, true);
+  Editor->Format();
+  EXPECT_EQ(holders(), hovered);
 }
 
 TEST_F(TableMouseTest, FindStartBefore) {

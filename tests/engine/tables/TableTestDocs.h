@@ -62,7 +62,7 @@ inline testing::AssertionResult TableGridIsSound(TRVTableItemInfo* Table) {
     for (Integer c = 0; c < m; ++c) {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
-      if (cell->FList != row || cell->ContainerUndoItem)
+      if (cell->FList != row || cell->ContainerUndoItem())
         return testing::AssertionFailure() << "cell (" << r << "," << c << ") is not owned by its row";
       if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > n || c + cell->ColSpan() > m)
         return testing::AssertionFailure() << "cell (" << r << "," << c << ") leaves the grid";

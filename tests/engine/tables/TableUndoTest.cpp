@@ -170,7 +170,7 @@ TEST_F(TableUndoTest, EmptiedCellsComeBackAndGoAgain) {
   ASSERT_EQ(cleared->CellsList.Count(), 3);
   EXPECT_EQ(cleared->CellsList.Get(0), static_cast<TObject*>(a));
   EXPECT_EQ(cleared->CellsList.Get(2), static_cast<TObject*>(c));
-  EXPECT_EQ(a->ContainerUndoItem, cleared);
+  EXPECT_EQ(a->ContainerUndoItem(), cleared);
 }
 
 TEST_F(TableUndoTest, UndoneMergeGivesEachCellItsItems) {

@@ -101,6 +101,14 @@ class TRVDocXPackageWriter {
     FPart.WriteString(RVOOXMLDeclaration);
   }
   void Write(const TRVAnsiString& s) { FPart.WriteString(s); }
+  // A relationships part: the declaration and the opening element.
+  void BeginRelationships() {
+    Begin();
+    TRVAnsiString head = "<Relationships xmlns=\"";
+    head += kDocXPackageRelNamespace;
+    head += "\">";
+    Write(head);
+  }
   void WriteHeadersFootersAndNumbering();
   void WriteNumbering();
   void WriteRelationships(const TRVAnsiString& Name, TRVDocXPart Part);
@@ -187,11 +195,7 @@ void TRVDocXPackageWriter::WriteRelationships(const TRVAnsiString& Name, TRVDocX
   const bool emptyCatalog =
       catalog->IsEmpty() || (catalog->Hyperlinks()->Count() == 0 && catalog->Images()->Count() == 0);
   if (Part != rvdocxpMain && emptyCatalog && !FSaving->HasImageListImagesFor(Part)) return;
-  Begin();
-  TRVAnsiString head = "<Relationships xmlns=\"";
-  head += kDocXPackageRelNamespace;
-  head += "\">";
-  Write(head);
+  BeginRelationships();
   if (Part == rvdocxpMain) {
     Write(DocXRelationship("rIdFT", "fontTable"));
     Write(DocXRelationship("rIdSt", "styles"));
@@ -249,11 +253,7 @@ void TRVDocXPackageWriter::WriteNotes(bool Footnotes) {
 }
 
 void TRVDocXPackageWriter::WritePackageRelationships() {
-  Begin();
-  TRVAnsiString head = "<Relationships xmlns=\"";
-  head += kDocXPackageRelNamespace;
-  head += "\">";
-  Write(head);
+  BeginRelationships();
   Write(DocXRelationship("rId1", "officeDocument", "word/document.xml"));
   if (FHasCore) {
     TRVAnsiString core = "<Relationship Id=\"rId2\" Type=\"";

@@ -54,15 +54,17 @@ void TCustomRVFormattedData::ClearTemporal() {
   DrawItems.FreeAndClear();
   ClearJumps(false);
   nJmps = 0;
-  FActiveItem = nullptr;
-  FCaptureMouseItem = nullptr;
-  LastDIMovedAbove = -1;
+  if (TPointerState* ps = FPointerState.get()) {
+    ps->ActiveItem = nullptr;
+    ps->CaptureMouseItem = nullptr;
+    ps->LastDIMovedAbove = -1;
+    ps->LastRaisedCP = nullptr;
+    ps->ClickedDrawItemNo = -1;
+    ps->SelectingInfo.reset();
+  }
   State.Exclude(rvstMakingSelection);
   State.Exclude(rvstLineSelection);
   State.Exclude(rvstDrawHover);
-  LastRaisedCP = nullptr;
-  FClickedDrawItemNo = -1;
-  FSelectingInfo.reset();
   LastItemFormatted = -1;
   DocumentHeight = 0;
 }
@@ -89,18 +91,21 @@ void TCustomRVFormattedData::DeleteItems(Integer FirstItemNo, Integer Count) {
 
 void TCustomRVFormattedData::FreeItemObject(TCustomRVItemInfo* Item, bool Clearing) {
   if (Item) {
-    if (FCaptureMouseItem == Item) FCaptureMouseItem = nullptr;
-    if (FActiveItem == Item) FActiveItem = nullptr;
-    // A partially selected item that goes would be left behind as well.
-    if (FPartialSelectedItem == Item) FPartialSelectedItem = nullptr;
-    if (LastRaisedCP && (LastRaisedCP == Item->Checkpoint() || LastRaisedCP->ItemInfo == Item)) LastRaisedCP = nullptr;
+    if (TPointerState* ps = FPointerState.get()) {
+      if (ps->CaptureMouseItem == Item) ps->CaptureMouseItem = nullptr;
+      if (ps->ActiveItem == Item) ps->ActiveItem = nullptr;
+      // A partially selected item that goes would be left behind as well.
+      if (ps->PartialSelectedItem == Item) ps->PartialSelectedItem = nullptr;
+      if (ps->LastRaisedCP && (ps->LastRaisedCP == Item->Checkpoint() || ps->LastRaisedCP->ItemInfo == Item))
+        ps->LastRaisedCP = nullptr;
+    }
   }
   TCustomRVData::FreeItemObject(Item, Clearing);
 }
 
 bool TCustomRVFormattedData::ClearSoftPageBreaks() {
-  if (State.Contains(rvstPreserveSoftPageBreaks) || !FSoftPageBreaks) return false;
-  FSoftPageBreaks.reset();
+  if (State.Contains(rvstPreserveSoftPageBreaks) || !FPointerState || !FPointerState->SoftPageBreaks) return false;
+  FPointerState->SoftPageBreaks.reset();
   TCustomRVData* data = GetRVData();
   for (Integer i = 0; i < data->ItemCount(); ++i) data->GetItem(i)->ClearSoftPageBreaks();
   return true;
@@ -125,25 +130,30 @@ bool TCustomRVFormattedData::AllowChanging() {
 // Hyperlink hover
 
 void TCustomRVFormattedData::ClearJumps(bool CallEvent) {
-  if (LastJumpDIMovedAboveFirst >= 0) {
+  if (!FPointerState) return;
+  TPointerState& ps = *FPointerState;
+  if (ps.LastJumpDIMovedAboveFirst >= 0) {
     State.Exclude(rvstDrawHover);
     if (CallEvent) DoRVMouseMove(-1);
   }
-  LastJumpDIMovedAboveFirst = -1;
-  LastJumpDIMovedAboveLast = -1;
-  LastJumpDIDowned = -1;
+  ps.LastJumpDIMovedAboveFirst = -1;
+  ps.LastJumpDIMovedAboveLast = -1;
+  ps.LastJumpDIDowned = -1;
 }
 
 void TCustomRVFormattedData::ExpandHoveredJumpByTag() {
-  LastJumpDIMovedAboveLast = LastJumpDIMovedAboveFirst;
-  const Integer first = LastJumpDIMovedAboveFirst;
+  // Without the state nothing is hovered (both ends are -1 already).
+  if (!FPointerState) return;
+  TPointerState& ps = *FPointerState;
+  ps.LastJumpDIMovedAboveLast = ps.LastJumpDIMovedAboveFirst;
+  const Integer first = ps.LastJumpDIMovedAboveFirst;
   if (first < 0 || first >= DrawItems.Count()) return;
   const TRVTag tag = GetItem(DrawItems[first]->ItemNo)->Tag();
   if (tag.empty()) return;
   auto sameTag = [&](Integer d) { return GetItem(DrawItems[d]->ItemNo)->Tag() == tag; };
-  while (LastJumpDIMovedAboveLast + 1 < DrawItems.Count() && sameTag(LastJumpDIMovedAboveLast + 1))
-    ++LastJumpDIMovedAboveLast;
-  while (LastJumpDIMovedAboveFirst > 0 && sameTag(LastJumpDIMovedAboveFirst - 1)) --LastJumpDIMovedAboveFirst;
+  while (ps.LastJumpDIMovedAboveLast + 1 < DrawItems.Count() && sameTag(ps.LastJumpDIMovedAboveLast + 1))
+    ++ps.LastJumpDIMovedAboveLast;
+  while (ps.LastJumpDIMovedAboveFirst > 0 && sameTag(ps.LastJumpDIMovedAboveFirst - 1)) --ps.LastJumpDIMovedAboveFirst;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -159,8 +169,10 @@ void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* NewPartiallySelected, b
     FSelEndNo = -1;
     FSelStartOffs = 0;
     FSelEndOffs = 0;
-    if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount()) GetItem(FocusedItemNo)->ClearFocus();
-    FocusedItemNo = -1;
+    if (TPointerState* ps = FPointerState.get()) {
+      if (ps->FocusedItemNo >= 0 && ps->FocusedItemNo < ItemCount()) GetItem(ps->FocusedItemNo)->ClearFocus();
+      ps->FocusedItemNo = -1;
+    }
     DeselectPartiallySelectedItem(NewPartiallySelected);
     if (MakeEvent) DoSelect();
   } catch (...) {
@@ -171,9 +183,9 @@ void TCustomRVFormattedData::Deselect(TCustomRVItemInfo* NewPartiallySelected, b
 }
 
 void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* Item) {
-  if (FPartialSelectedItem && FPartialSelectedItem != Item) {
-    TCustomRVItemInfo* partial = FPartialSelectedItem;
-    FPartialSelectedItem = nullptr;
+  if (PointerState().PartialSelectedItem && PointerState().PartialSelectedItem != Item) {
+    TCustomRVItemInfo* partial = PointerState().PartialSelectedItem;
+    EditPointerState().PartialSelectedItem = nullptr;
     partial->DeselectPartial();
   }
   TCustomRVItemInfo* chosen = GetChosenItem();
@@ -186,9 +198,9 @@ void TCustomRVFormattedData::DeselectPartiallySelectedItem(TCustomRVItemInfo* It
 void TCustomRVFormattedData::UnassignChosenRVData(TCustomRVData* RVData) { State.Include(rvstForceStyleChangeEvent); }
 
 void TCustomRVFormattedData::SetPartialSelectedItem(TCustomRVItemInfo* Item) {
-  if (FPartialSelectedItem == Item) return;
+  if (PointerState().PartialSelectedItem == Item) return;
   Deselect(Item, true);
-  FPartialSelectedItem = Item;
+  EditPointerState().PartialSelectedItem = Item;
   DoSelect();
 }
 

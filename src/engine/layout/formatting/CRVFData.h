@@ -134,51 +134,69 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   ~TCustomRVFormattedData() override;
 
   // ---- fields
-  TRVCPInfo* LastRaisedCP = nullptr;
-  TCustomRVItemInfo* FCaptureMouseItem = nullptr;
-  std::unique_ptr<TRVSelectingInfo> FSelectingInfo;
-  // What XOR feedback (a rule or a picture being dragged) needs while it is in use: the handler
-  // that draws it, the mouse position it draws at and whether its image is on screen. Made when
-  // first used: most documents (every table cell) never show any.
-  struct TXorState {
-    TMouseMoveEvent Drawing;
-    Integer MouseX = 0, MouseY = 0;
-    bool ImageDrawn = false;
+  // What the mouse, the keyboard focus and the last partial reformatting left behind: the
+  // hyperlink and draw item under the mouse, the capturing item, the selecting drag, XOR feedback
+  // (a rule or a picture being dragged), the focused, active and partially selected items, the
+  // last raised checkpoint, soft page breaks and the band the last FormatParasExact repainted.
+  // Made when first set: most documents (every cell of a big table) never have any, and until
+  // then every field reads as its default (PointerState()). Clearing resets the fields that
+  // existed.
+  // Text inserted into one item by an edit that changed nothing else: Count characters at Offs
+  // (1-based) of item ItemNo's text. Said just before the edit's paragraphs are formatted again
+  // (and taken back after it), it lets FormatParasExact repaint only the lines whose pixels
+  // changed, from where they changed, instead of the paragraphs' whole band.
+  struct TInsertedText {
+    Integer ItemNo = -1, Offs = 0, Count = 0;
   };
-  std::unique_ptr<TXorState> FXor;
-  TXorState& Xor() {
-    if (!FXor) FXor = std::make_unique<TXorState>();
-    return *FXor;
-  }
+  struct TPointerState {
+    TRVCPInfo* LastRaisedCP = nullptr;
+    TCustomRVItemInfo* CaptureMouseItem = nullptr;
+    TCustomRVItemInfo* ActiveItem = nullptr;
+    // The item that holds the selection inside itself (a table whose cells are selected).
+    TCustomRVItemInfo* PartialSelectedItem = nullptr;
+    std::unique_ptr<TRVSelectingInfo> SelectingInfo;
+    std::unique_ptr<TRVSoftPageBreakList> SoftPageBreaks;
+    // The XOR handler, the mouse position it draws at and whether its image is on screen.
+    TMouseMoveEvent XorDrawing;
+    Integer XorMouseX = 0, XorMouseY = 0;
+    bool XorImageDrawn = false;
+    // The draw-item range of the hyperlink under the mouse, the draw item last under it and the
+    // hyperlink draw item on which a button went down.
+    Integer LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1;
+    Integer LastDIMovedAbove = -1;
+    Integer LastJumpDIDowned = -1;
+    Integer ClickedDrawItemNo = 0;
+    Integer FocusedItemNo = -1;
+    // The area (client coordinates) that the last FormatParasExact invalidated.
+    TRect LastReformattedArea;
+    // The insertion that the edit being formatted reported (ItemNo -1: none).
+    TInsertedText InsertedText;
+  };
+  std::unique_ptr<TPointerState> FPointerState;
+  // The state to read (the defaults while there is none).
+  const TPointerState& PointerState() const { return FPointerState ? *FPointerState : NoPointerState(); }
+  // The state to change, made on first use.
+  TPointerState& EditPointerState();
+  static const TPointerState& NoPointerState();
   // The XOR handler (empty without one) and whether its image is on screen.
-  const TMouseMoveEvent& XorHandler() const;
-  bool XorImageDrawn() const { return FXor && FXor->ImageDrawn; }
+  const TMouseMoveEvent& XorHandler() const { return PointerState().XorDrawing; }
+  bool XorImageDrawn() const { return PointerState().XorImageDrawn; }
   // Hyperlinks numbered by the last formatting.
   Integer nJmps = 0;
   Integer LastItemFormatted = -1;
-  // The draw-item range of the hyperlink under the mouse, the draw item last under it and the
-  // hyperlink draw item on which a button went down.
-  Integer LastJumpDIMovedAboveFirst = -1, LastJumpDIMovedAboveLast = -1;
-  Integer LastDIMovedAbove = -1;
-  Integer LastJumpDIDowned = -1;
-  TCustomRVItemInfo* FPartialSelectedItem = nullptr;
   // Set while formatting resizes the document area, so that the resize does not format again.
   bool AlreadyFormatted = false;
-  Integer FClickedDrawItemNo = 0;
-  std::unique_ptr<TRVSoftPageBreakList> FSoftPageBreaks;
-  TCustomRVItemInfo* FActiveItem = nullptr;
   // The formatted text area without margins; the whole height with margins; where lines wrap.
   Integer DocumentWidth = -1;
   Integer DocumentHeight = 0;
   Integer TextWidth = -1;
-  Integer FocusedItemNo = -1;
   TRVDrawLines DrawItems;
   // The selection as draw-item positions (the end may precede the start); -1 without one.
   Integer FSelStartNo = -1, FSelEndNo = -1;
   Integer FSelStartOffs = 0, FSelEndOffs = 0;
 
-  TCustomRVItemInfo* CaptureMouseItem() const { return FCaptureMouseItem; }
-  TCustomRVItemInfo* PartialSelectedItem() const { return FPartialSelectedItem; }
+  TCustomRVItemInfo* CaptureMouseItem() const { return PointerState().CaptureMouseItem; }
+  TCustomRVItemInfo* PartialSelectedItem() const { return PointerState().PartialSelectedItem; }
   TRVSoftPageBreakList* SoftPageBreaks() { return GetSoftPageBreaks(); }
 
   // =============================================================================================
@@ -186,7 +204,7 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
 
   // A root with a page-layout host tells it that formatting starts.
   virtual void NotifyLayoutHostBeforeFormat();
-  virtual TRVSoftPageBreakList* GetSoftPageBreaks() { return FSoftPageBreaks.get(); }
+  virtual TRVSoftPageBreakList* GetSoftPageBreaks() { return PointerState().SoftPageBreaks.get(); }
   virtual TControl* GetInplaceEditor() { return nullptr; }
   virtual void DestroyInplace() {}
   virtual void PaintOverlay(TCanvas* Canvas, Integer XOffs, Integer YOffs, Integer FirstDrawItemNo,
@@ -538,16 +556,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // the band that changed.
   void FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted, bool NoCaching,
                         bool ThisLevelOnly);
-  // The area (client coordinates) that the last FormatParasExact invalidated.
-  TRect LastReformattedArea;
-  // Text inserted into one item by an edit that changed nothing else: Count characters at Offs
-  // (1-based) of item ItemNo's text. Said just before the edit's paragraphs are formatted again
-  // (and taken back after it, ItemNo -1), it lets FormatParasExact repaint only the lines whose
-  // pixels changed, from where they changed, instead of the paragraphs' whole band.
-  struct TInsertedText {
-    Integer ItemNo = -1, Offs = 0, Count = 0;
-  };
-  TInsertedText InsertedText;
   // Numbers the hyperlinks from StartJumpNo in draw-item order (all draw items of an item share
   // its number; items number their own sub-documents) and advances StartJumpNo past them.
   void BuildJumps(Integer& StartJumpNo);

@@ -457,7 +457,7 @@ void TCustomRVFormattedData::SizeLineAnchors(Integer First, Integer Last, Intege
     const bool floating = item->GetBoolValue(rvbpFloating) && dynamic_cast<TRVFloatingDrawLineInfo*>(d);
     if (floating || item->GetBoolValue(rvbpPlaceholder)) {
       d->Top = T;
-      d->Height = B - T;
+      d->Height = std::min(B - T, kMaxDrawItemHeight);
     }
     if (!floating) {
       afterContent = true;

@@ -43,10 +43,11 @@ Integer TCustomRVFormattedData::GetNextFocusedItem(Integer ItemNo, bool GoForwar
 }
 
 void TCustomRVFormattedData::ClearFocus() {
-  if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount())
-    GetItem(FocusedItemNo)->ClearFocus();
+  if (!FPointerState) return;
+  if (FPointerState->FocusedItemNo >= 0 && FPointerState->FocusedItemNo < ItemCount())
+    GetItem(FPointerState->FocusedItemNo)->ClearFocus();
   else
-    FocusedItemNo = -1;
+    FPointerState->FocusedItemNo = -1;
 }
 
 void TCustomRVFormattedData::DoStyleTemplatesChange() {
@@ -54,5 +55,5 @@ void TCustomRVFormattedData::DoStyleTemplatesChange() {
 }
 
 void TCustomRVFormattedData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData*, Integer) {
-  FocusedItemNo = NewFocusedItemNo;
+  if (FPointerState || NewFocusedItemNo != -1) EditPointerState().FocusedItemNo = NewFocusedItemNo;
 }

@@ -375,11 +375,11 @@ Integer TCustomRVFormattedData::FindFloatingDrawItemAtReversed(Integer FromDrawI
 void TCustomRVFormattedData::MouseLeave() {
   TCustomRVData* root = GetAbsoluteRootData();
   if (!root || !root->GetFlags().Contains(rvflUseJumps)) return;
-  if (LastDIMovedAbove >= 0 && !FCaptureMouseItem) {
-    if (LastDIMovedAbove < DrawItems.Count()) GetItem(DrawItems[LastDIMovedAbove]->ItemNo)->MouseLeave();
-    LastDIMovedAbove = -1;
+  if (PointerState().LastDIMovedAbove >= 0 && !PointerState().CaptureMouseItem) {
+    if (PointerState().LastDIMovedAbove < DrawItems.Count()) GetItem(DrawItems[PointerState().LastDIMovedAbove]->ItemNo)->MouseLeave();
+    EditPointerState().LastDIMovedAbove = -1;
   }
-  const Integer first = LastJumpDIMovedAboveFirst, last = LastJumpDIMovedAboveLast;
+  const Integer first = PointerState().LastJumpDIMovedAboveFirst, last = PointerState().LastJumpDIMovedAboveLast;
   ClearJumps(true);
   for (Integer i = std::max(first, 0); first >= 0 && i <= last && i < DrawItems.Count(); ++i)
     InvalidateDrawItem(i, 5, false);

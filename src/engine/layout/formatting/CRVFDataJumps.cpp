@@ -101,8 +101,8 @@ void TCustomRVFormattedData::AfterVScroll() {
   if (kind == cpeNone) return;
   const Integer vTop = GetVOffs(), vBottom = vTop + GetHeight();
   auto raise = [&](TRVCPInfo* cp) {
-    if (cp == LastRaisedCP) return;
-    LastRaisedCP = cp;
+    if (cp == PointerState().LastRaisedCP) return;
+    EditPointerState().LastRaisedCP = cp;
     DoCheckpointVisible(cp);
   };
   // The top of a checkpoint's item; false for an item without draw items.
@@ -122,7 +122,7 @@ void TCustomRVFormattedData::AfterVScroll() {
     else if (kind == cpeAsSectionStart) {
       // The section that began above the view.
       if (TRVCPInfo* prev = PrevRaisingCheckpoint(cp->Prev)) raise(prev);
-    } else if (LastRaisedCP) {
+    } else if (PointerState().LastRaisedCP) {
       raise(nullptr);
     }
     return;
@@ -136,7 +136,7 @@ void TCustomRVFormattedData::AfterVScroll() {
     TRVCPInfo* cp = PrevRaisingCheckpoint(LastCP);
     Integer top;
     if (cp && topOf(cp, top) && vTop >= top) raise(cp);
-  } else if (LastRaisedCP) {
+  } else if (PointerState().LastRaisedCP) {
     raise(nullptr);
   }
 }
@@ -268,14 +268,14 @@ bool TCustomRVFormattedData::GetPositionInItem(Integer ThisItemNo, Integer& Line
 
 void TCustomRVFormattedData::AssignSoftPageBreaks(IRVSoftPageBreakSource* PrintData) {
   ClearSoftPageBreaks();
-  FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+  EditPointerState().SoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
   if (PrintData)
     for (Integer page = 2; page <= PrintData->PagesCount(); ++page) AssignSoftPageBreak(PrintData, page);
   if (GetOptions().Contains(rvoShowPageBreaks)) Invalidate();
 }
 
 void TCustomRVFormattedData::AssignSoftPageBreak(IRVSoftPageBreakSource* PrintData, Integer PageNo) {
-  if (!FSoftPageBreaks) FSoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
+  if (!PointerState().SoftPageBreaks) EditPointerState().SoftPageBreaks = std::make_unique<TRVSoftPageBreakList>();
   if (!PrintData) return;
   if (PrintData->IsComplexSoftPageBreak(PageNo)) {
     PrintData->AssignComplexSoftPageBreakToItem(PageNo, this);
@@ -283,5 +283,5 @@ void TCustomRVFormattedData::AssignSoftPageBreak(IRVSoftPageBreakSource* PrintDa
   }
   auto info = std::make_unique<TRVSoftPageBreakInfo>();
   PrintData->GetFirstItemOnPageEx(PageNo, info->ItemNo, info->Offset, info->ExtraData);
-  FSoftPageBreaks->Add(info.release());
+  EditPointerState().SoftPageBreaks->Add(info.release());
 }

@@ -85,11 +85,11 @@ void TCustomRVFormattedData::CreateSelectionHandlesAfterTap() {
 // Capture
 
 void TCustomRVFormattedData::SetMouseCapture(TCustomRVItemInfo* Item, Integer& Left, Integer& Top) {
-  FCaptureMouseItem = Item;
-  Integer d = LastDIMovedAbove;
+  EditPointerState().CaptureMouseItem = Item;
+  Integer d = PointerState().LastDIMovedAbove;
   if (!IsValidDrawItemNo(d) || GetItem(DrawItems[d]->ItemNo) != Item) {
     d = Item ? Item->DrawItemNo : -1;
-    LastDIMovedAbove = IsValidDrawItemNo(d) ? d : -1;
+    EditPointerState().LastDIMovedAbove = IsValidDrawItemNo(d) ? d : -1;
   }
   if (!IsValidDrawItemNo(d)) {
     Left = Top = 0;
@@ -100,13 +100,13 @@ void TCustomRVFormattedData::SetMouseCapture(TCustomRVItemInfo* Item, Integer& L
 }
 
 void TCustomRVFormattedData::ReleaseMouseCapture(TCustomRVItemInfo* Item) {
-  if (FCaptureMouseItem == Item) FCaptureMouseItem = nullptr;
+  if (PointerState().CaptureMouseItem == Item) EditPointerState().CaptureMouseItem = nullptr;
 }
 
 bool TCustomRVFormattedData::CancelResize() {
-  if (!FCaptureMouseItem || !XorHandler()) return false;
+  if (!PointerState().CaptureMouseItem || !XorHandler()) return false;
   UnAssignXorDrawing(XorHandler());
-  ReleaseMouseCapture(FCaptureMouseItem);
+  ReleaseMouseCapture(PointerState().CaptureMouseItem);
   SetCursor(GetNormalCursor());
   return true;
 }
@@ -115,17 +115,17 @@ bool TCustomRVFormattedData::CancelResize() {
 // Hover
 
 void TCustomRVFormattedData::UpdateHoveredDrawItem(Integer X, Integer Y, Integer HOffs, Integer VOffs) {
-  if (FCaptureMouseItem) return;
+  if (PointerState().CaptureMouseItem) return;
   Integer x, y;
   ToDocument(this, X, Y, HOffs, VOffs, x, y);
-  if (IsValidDrawItemNo(LastDIMovedAbove)) {
-    const TRVDrawLineInfo* d = DrawItems[LastDIMovedAbove];
+  if (IsValidDrawItemNo(PointerState().LastDIMovedAbove)) {
+    const TRVDrawLineInfo* d = DrawItems[PointerState().LastDIMovedAbove];
     const Integer above = d->GetExtraSpaceAbove();
-    if (RVPointInRect(x, y, d->Left, GetTransformedDItemTop(LastDIMovedAbove) - above, d->Width, d->Height + above))
+    if (RVPointInRect(x, y, d->Left, GetTransformedDItemTop(PointerState().LastDIMovedAbove) - above, d->Width, d->Height + above))
       return;
   }
-  LastDIMovedAbove = -1;
-  LastDIMovedAbove = IsLineOrderReversed() ? FindDrawItemAtPointReversed(x, y) : FindDrawItemAtPoint(x, y);
+  EditPointerState().LastDIMovedAbove = -1;
+  EditPointerState().LastDIMovedAbove = IsLineOrderReversed() ? FindDrawItemAtPointReversed(x, y) : FindDrawItemAtPoint(x, y);
 }
 
 bool TCustomRVFormattedData::UpdateHoveredJump(Integer N, Integer O, bool JumpsJustBuilt) {
@@ -143,10 +143,10 @@ bool TCustomRVFormattedData::UpdateHoveredJump(Integer N, Integer O, bool JumpsJ
   if (O >= 0 && (N < 0 || DrawItems[N]->ItemNo != DrawItems[O]->ItemNo)) GetItem(DrawItems[O]->ItemNo)->MouseLeave();
   if (isJump)
     DoRVMouseMove(item->JumpID + FirstJumpNo());
-  else if (LastJumpDIMovedAboveFirst >= 0)
+  else if (PointerState().LastJumpDIMovedAboveFirst >= 0)
     DoRVMouseMove(-1);
   InvalidateHighlightedJump();
-  LastJumpDIMovedAboveFirst = isJump ? N : -1;
+  EditPointerState().LastJumpDIMovedAboveFirst = isJump ? N : -1;
   ExpandHoveredJumpByTag();
   State.Include(rvstDrawHover);
   InvalidateHighlightedJump();
@@ -159,11 +159,11 @@ void TCustomRVFormattedData::ClearItemHint() {
 
 bool TCustomRVFormattedData::ProcessItemUnderMouse(TShiftState Shift, Integer X, Integer Y, Integer HOffs,
                                                    Integer VOffs, bool Hover, bool JumpsJustBuilt) {
-  const Integer old = LastDIMovedAbove;
+  const Integer old = PointerState().LastDIMovedAbove;
   UpdateHoveredDrawItem(X, Y, HOffs, VOffs);
-  const Integer n = LastDIMovedAbove;
+  const Integer n = PointerState().LastDIMovedAbove;
   if (!IsValidDrawItemNo(n)) {
-    LastDIMovedAbove = -1;
+    EditPointerState().LastDIMovedAbove = -1;
     if (Hover) UpdateHoveredJump(-1, old, JumpsJustBuilt);
     if (!State.Contains(rvstMakingSelection)) ClearItemHint();
     return false;
@@ -273,11 +273,11 @@ void TCustomRVFormattedData::MouseMove(TShiftState Shift, Integer X, Integer Y) 
   if (State.Contains(rvstMakingSelection) && !ButtonDownIn(Shift, ssLeft)) {
     // The release went elsewhere: the drag is over.
     State.Exclude(rvstMakingSelection);
-    FSelectingInfo.reset();
+    EditPointerState().SelectingInfo.reset();
   }
   const Integer hOffs = GetHOffs(), vOffs = GetVOffs();
   ClearXorDrawing();
-  if (!FCaptureMouseItem) {
+  if (!PointerState().CaptureMouseItem) {
     if (root->State.Contains(rvstStartingDragDrop) && IsBeyondDragThreshold(X + hOffs, Y + vOffs)) {
       auto* control = dynamic_cast<TWinControl*>(root->GetParentControl());
       if (HWND wnd = control ? control->Handle() : nullptr) PostMessage(wnd, WM_RVDRAGDROP, 0, 0);
@@ -300,18 +300,18 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
   LiveSpellCurrentItem();
   const Integer hOffs = GetHOffs(), vOffs = GetVOffs();
   UpdateHoveredDrawItem(X, Y, hOffs, vOffs);
-  if (!IsValidDrawItemNo(LastDIMovedAbove)) LastDIMovedAbove = -1;
-  FClickedDrawItemNo = LastDIMovedAbove;
+  if (!IsValidDrawItemNo(PointerState().LastDIMovedAbove)) EditPointerState().LastDIMovedAbove = -1;
+  EditPointerState().ClickedDrawItemNo = PointerState().LastDIMovedAbove;
   const bool dbl = Shift.Contains(ssDouble);
   Integer itemNo = -1;
   TCustomRVItemInfo* item = nullptr;
-  if (LastDIMovedAbove < 0) {
+  if (PointerState().LastDIMovedAbove < 0) {
     DestroyInplace();
     if (!dbl) FocusParentWindow(this);
   } else {
-    itemNo = DrawItems[LastDIMovedAbove]->ItemNo;
+    itemNo = DrawItems[PointerState().LastDIMovedAbove]->ItemNo;
     item = GetItem(itemNo);
-    if (item != FPartialSelectedItem && item != GetChosenItem()) {
+    if (item != PointerState().PartialSelectedItem && item != GetChosenItem()) {
       {
         TSelectionEventsLock lock(this);
         DeselectPartiallySelectedItem(nullptr);
@@ -324,7 +324,7 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
     }
     Integer xd, yd;
     ToDocument(this, X, Y, hOffs, vOffs, xd, yd);
-    const Integer left = DrawItems[LastDIMovedAbove]->Left, top = GetTransformedDItemTop(LastDIMovedAbove);
+    const Integer left = DrawItems[PointerState().LastDIMovedAbove]->Left, top = GetTransformedDItemTop(PointerState().LastDIMovedAbove);
     TSelectionEventsLock lock(this);
     item->MouseDown(Button, Shift, xd - left, yd - top, itemNo, this);
   }
@@ -332,14 +332,14 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
   TCustomRVData* root = GetAbsoluteRootData();
   TRVStyle* style = GetRVStyle();
   // The press may have reformatted the document under the mouse.
-  if (!IsValidDrawItemNo(LastDIMovedAbove)) LastDIMovedAbove = -1;
-  LastJumpDIDowned = -1;
-  if (LastDIMovedAbove >= 0 && style && root->GetFlags().Contains(rvflUseJumps) &&
-      GetItem(DrawItems[LastDIMovedAbove]->ItemNo)->GetBoolValueEx(rvbpJump, style))
-    LastJumpDIDowned = LastDIMovedAbove;
-  if (FCaptureMouseItem || GetInplaceEditor()) {
-    if (LastDIMovedAbove >= 0) {
-      FSelStartNo = FSelEndNo = LastDIMovedAbove;
+  if (!IsValidDrawItemNo(PointerState().LastDIMovedAbove)) EditPointerState().LastDIMovedAbove = -1;
+  EditPointerState().LastJumpDIDowned = -1;
+  if (PointerState().LastDIMovedAbove >= 0 && style && root->GetFlags().Contains(rvflUseJumps) &&
+      GetItem(DrawItems[PointerState().LastDIMovedAbove]->ItemNo)->GetBoolValueEx(rvbpJump, style))
+    EditPointerState().LastJumpDIDowned = PointerState().LastDIMovedAbove;
+  if (PointerState().CaptureMouseItem || GetInplaceEditor()) {
+    if (PointerState().LastDIMovedAbove >= 0) {
+      FSelStartNo = FSelEndNo = PointerState().LastDIMovedAbove;
       FSelStartOffs = FSelEndOffs = 1;
       DoOnSelection(true);
     }
@@ -383,7 +383,7 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
     State.Exclude(rvstMakingSelection);
   } else {
     State.Include(rvstMakingSelection);
-    FSelectingInfo.reset();
+    EditPointerState().SelectingInfo.reset();
     const TRVSelectionMode mode = style ? style->SelectionMode() : rvsmChar;
     if (!shift && IsLineSelectMarginActive(X, Y)) {
       State.Include(rvstLineSelection);
@@ -395,16 +395,16 @@ void TCustomRVFormattedData::MouseDown(Integer Button, TShiftState Shift, Intege
       // Outside a word the anchor is a word of no characters, so that the end snaps away from it
       // on either side.
       info->DrawItemSWordOffs1 = info->DrawItemSWordOffs2 = FSelStartOffs;
-      FSelectingInfo = std::move(info);
+      EditPointerState().SelectingInfo = std::move(info);
       if (mode == rvsmParagraph) {
-        FSelectingInfo->InitE(rvsesParaMode);
+        PointerState().SelectingInfo->InitE(rvsesParaMode);
         if (shift) ExtendSelectionTo(X + hOffs, Y + vOffs);
       } else if (IsInsideWord(FSelStartNo, FSelStartOffs)) {
-        GetWordBounds(FSelStartNo, FSelStartOffs, FSelectingInfo->DrawItemSWordOffs1,
-                      FSelectingInfo->DrawItemSWordOffs2);
-        FSelectingInfo->InitE(rvsesInWord);
+        GetWordBounds(FSelStartNo, FSelStartOffs, PointerState().SelectingInfo->DrawItemSWordOffs1,
+                      PointerState().SelectingInfo->DrawItemSWordOffs2);
+        PointerState().SelectingInfo->InitE(rvsesInWord);
       } else {
-        FSelectingInfo->InitE(rvsesFreeMode);
+        PointerState().SelectingInfo->InitE(rvsesFreeMode);
       }
     }
   }
@@ -421,7 +421,7 @@ void TCustomRVFormattedData::MouseUp(Integer Button, TShiftState Shift, Integer 
     CollapseSelectionToPoint(X + hOffs, Y + vOffs, false);
   }
   const bool hadSelection = SelectionExists(true, true);
-  if (!FCaptureMouseItem) {
+  if (!PointerState().CaptureMouseItem) {
     if (State.Contains(rvstMakingSelection) && Button == mbLeft) {
       Integer x = X, y = Y;
       if (!GetFlags().Contains(rvflMouseXYAlwaysCorrect)) {
@@ -434,7 +434,7 @@ void TCustomRVFormattedData::MouseUp(Integer Button, TShiftState Shift, Integer 
         ExtendSelectionTo(x + hOffs, y + vOffs);
       State.Exclude(rvstMakingSelection);
       State.Exclude(rvstLineSelection);
-      FSelectingInfo.reset();
+      EditPointerState().SelectingInfo.reset();
       UpdateHoveredDrawItem(X, Y, hOffs, vOffs);
       AdjustMouseUpSelection();
       DoOnSelection(true);
@@ -446,21 +446,21 @@ void TCustomRVFormattedData::MouseUp(Integer Button, TShiftState Shift, Integer 
       CollapseSelectionToPoint(X + hOffs, Y + vOffs, true);
   }
   UpdateHoveredDrawItem(X, Y, hOffs, vOffs);
-  if (!IsValidDrawItemNo(LastDIMovedAbove)) LastDIMovedAbove = -1;
+  if (!IsValidDrawItemNo(PointerState().LastDIMovedAbove)) EditPointerState().LastDIMovedAbove = -1;
   Integer itemNo = -1;
-  if (LastDIMovedAbove >= 0) {
-    itemNo = DrawItems[LastDIMovedAbove]->ItemNo;
+  if (PointerState().LastDIMovedAbove >= 0) {
+    itemNo = DrawItems[PointerState().LastDIMovedAbove]->ItemNo;
     Integer xd, yd;
     ToDocument(this, X, Y, hOffs, vOffs, xd, yd);
-    GetItem(itemNo)->MouseUp(Button, Shift, xd - DrawItems[LastDIMovedAbove]->Left,
-                             yd - GetTransformedDItemTop(LastDIMovedAbove), itemNo, this);
+    GetItem(itemNo)->MouseUp(Button, Shift, xd - DrawItems[PointerState().LastDIMovedAbove]->Left,
+                             yd - GetTransformedDItemTop(PointerState().LastDIMovedAbove), itemNo, this);
     // The item may have changed the document under the mouse.
-    if (!IsValidDrawItemNo(LastDIMovedAbove) || itemNo >= ItemCount()) {
-      LastDIMovedAbove = -1;
+    if (!IsValidDrawItemNo(PointerState().LastDIMovedAbove) || itemNo >= ItemCount()) {
+      EditPointerState().LastDIMovedAbove = -1;
       itemNo = -1;
     }
   }
-  if (FCaptureMouseItem) return;
+  if (PointerState().CaptureMouseItem) return;
   TRVStyle* style = GetRVStyle();
   if (!hadSelection && (Button == mbLeft || Button == mbRight) && itemNo >= 0 &&
       GetItem(itemNo)->GetBoolValueEx(rvbpAllowsFocus, style)) {
@@ -480,13 +480,13 @@ void TCustomRVFormattedData::MouseUp(Integer Button, TShiftState Shift, Integer 
       DoRVRightClick(word, styleNo, p.X, p.Y);
     }
   }
-  if (Button == mbLeft && LastJumpDIDowned >= 0 && LastJumpDIDowned == LastDIMovedAbove && !hadSelection) {
+  if (Button == mbLeft && PointerState().LastJumpDIDowned >= 0 && PointerState().LastJumpDIDowned == PointerState().LastDIMovedAbove && !hadSelection) {
     TCustomRVFormattedData* rootData = Formatted(root);
-    TCustomRVItemInfo* item = GetItem(DrawItems[LastJumpDIDowned]->ItemNo);
+    TCustomRVItemInfo* item = GetItem(DrawItems[PointerState().LastJumpDIDowned]->ItemNo);
     if (rootData && rootData->IsAssignedJump()) rootData->DoJump(item->JumpID + FirstJumpNo());
   }
-  LastJumpDIDowned = -1;
-  FClickedDrawItemNo = -1;
+  EditPointerState().LastJumpDIDowned = -1;
+  EditPointerState().ClickedDrawItemNo = -1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -99,8 +99,8 @@ class TPaintPass {
   bool ItemStart(Integer D) const { return D == 0 || DI(D - 1)->ItemNo != DI(D)->ItemNo; }
   bool Completely() const { return Data->State.Contains(rvstCompletelySelected); }
   bool Hovered(Integer D) const {
-    return Data->State.Contains(rvstDrawHover) && D >= Data->LastJumpDIMovedAboveFirst &&
-           D <= Data->LastJumpDIMovedAboveLast;
+    return Data->State.Contains(rvstDrawHover) && D >= Data->PointerState().LastJumpDIMovedAboveFirst &&
+           D <= Data->PointerState().LastJumpDIMovedAboveLast;
   }
   bool SkippedByStrictBottom(Integer D) const {
     return ClipUsable && StrictBottom && DocClip.Bottom < DI(D)->Top + DI(D)->Height;
@@ -135,7 +135,7 @@ class TPaintPass {
   void PaintItem(Integer D);
   bool PrintItemToBitmap(Integer D, TCustomRVItemInfo* Item, Integer X, Integer Y, TRVItemDrawStates States);
   bool PlaceholderShown(TCustomRVItemInfo* Item) const {
-    return Item == Data->FActiveItem || (SpecialShown && RVShownSpecialCharacters.Contains(rvsscPlaceholder));
+    return Item == Data->PointerState().ActiveItem || (SpecialShown && RVShownSpecialCharacters.Contains(rvsscPlaceholder));
   }
   void ParagraphMark(Integer D);
   bool LastOnWrappedLine(Integer D) const;
@@ -642,7 +642,7 @@ void TPaintPass::PaintItem(Integer D) {
   const Integer paraNo = Data->GetDisplayedItemParaNo(d->ItemNo);
   if (Data->GetParaBiDiMode(paraNo) == rvbdRightToLeft) states.Include(rvidsRTL);
   if (SpecialShown) states.Include(rvidsShowSpecialCharacters);
-  if (item == Data->FActiveItem) states.Include(rvidsCurrent);
+  if (item == Data->PointerState().ActiveItem) states.Include(rvidsCurrent);
   if (Data->GetFlags().Contains(rvflCanUseCustomPPI)) states.Include(rvidsCanUseCustomPPI);
   if (Inplace) states.Include(rvidsDrawInplaceOnMainCanvas);
   // 2. Full-width items (tables, breaks) paint across the text area.
@@ -674,7 +674,7 @@ void TPaintPass::PaintItem(Integer D) {
   x -= XOffs;
   y -= YOffs;
   if (floating && !PrintMode && Style->FloatingLineColor() != clNone &&
-      (item == Data->FActiveItem || (SpecialShown && RVShownSpecialCharacters.Contains(rvsscFloatingLine)))) {
+      (item == Data->PointerState().ActiveItem || (SpecialShown && RVShownSpecialCharacters.Contains(rvsscFloatingLine)))) {
     Pointer dc = GI->InitDrawing(Canvas);
     GI->SetPen(dc, ColorToRGB(Style->FloatingLineColor()), 1, psSolid);
     const Integer ax = d->Left - XOffs, ay = Y(D) - YOffs;

@@ -326,7 +326,8 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
 
   // An insertion that the edit reported: the draw items of the range as they were, to see which
   // of them change.
-  const TInsertedText inserted = std::exchange(InsertedText, TInsertedText());
+  const TInsertedText inserted =
+      FPointerState ? std::exchange(FPointerState->InsertedText, TInsertedText()) : TInsertedText();
   std::vector<TDrawItemShape> oldShapes;
   bool oneRound = true;
 
@@ -594,9 +595,9 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
                                     std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom));
       InvalidateRect(r, false);
     }
-    LastReformattedArea = area;
+    EditPointerState().LastReformattedArea = area;
   } else {
-    LastReformattedArea = area;
+    EditPointerState().LastReformattedArea = area;
     InvalidateRect(area, false);
   }
   EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
@@ -640,10 +641,12 @@ void TCustomRVFormattedData::DeleteParas(Integer FirstItemNo, Integer LastItemNo
     nd1 = std::min(nd1, firstDrawItemFrom(jf));
     nd2 = std::max(nd2, firstDrawItemFrom(jl + 1) - 1);
   }
-  FocusedItemNo = IndexAfterDelete(FocusedItemNo, FirstItemNo, LastItemNo);
-  if (dLast >= dFirst) {
-    LastDIMovedAbove = IndexAfterDelete(LastDIMovedAbove, dFirst, dLast);
-    FClickedDrawItemNo = IndexAfterDelete(FClickedDrawItemNo, dFirst, dLast);
+  if (TPointerState* ps = FPointerState.get()) {
+    ps->FocusedItemNo = IndexAfterDelete(ps->FocusedItemNo, FirstItemNo, LastItemNo);
+    if (dLast >= dFirst) {
+      ps->LastDIMovedAbove = IndexAfterDelete(ps->LastDIMovedAbove, dFirst, dLast);
+      ps->ClickedDrawItemNo = IndexAfterDelete(ps->ClickedDrawItemNo, dFirst, dLast);
+    }
   }
   FormatParasExact(nd1, nd2, FirstItemNo - LastItemNo - 1, false, false);
   ClearJumps(true);

@@ -219,7 +219,7 @@ bool TCustomRVFormattedData::SearchText(bool Down, bool MatchCase, bool WholeWor
   Integer searchedItemNo = -1;
   if (!FromStart) {
     TCustomRVItemInfo* holder = GetChosenItem();
-    if (!holder) holder = FPartialSelectedItem;
+    if (!holder) holder = PointerState().PartialSelectedItem;
     searchedItemNo = holder ? GetItemNo(holder) : -1;
     if (searchedItemNo >= 0 && subDocs(holder, Down ? rvdChosenDown : rvdChosenUp)) return true;
   }

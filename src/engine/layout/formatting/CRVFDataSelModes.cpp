@@ -152,7 +152,7 @@ bool TCustomRVFormattedData::ExtendSelectionTo(Integer X, Integer Y) {
   Integer no, offs;
   FindDrawItemForSel(X, Y, no, offs, false, false, false, false);
   if (no < 0) return false;
-  TRVSelectingInfo* info = FSelectingInfo.get();
+  TRVSelectingInfo* info = PointerState().SelectingInfo.get();
   if (info && info->SWordState == rvsesParaMode) {
     info->DrawItemENo = no;
     info->DrawItemEOffs = offs;

@@ -48,7 +48,7 @@ void TCustomRVFormattedData::SetSelectionBoundsDown(Integer StartItemNo, Integer
 bool TCustomRVFormattedData::SelectionExists(bool AllowReset, bool UsePartialSelected) {
   if (TCustomRVFormattedData* chosen = Formatted(GetChosenRVData()))
     return chosen->SelectionExists(AllowReset, UsePartialSelected);
-  if (UsePartialSelected && FPartialSelectedItem && FPartialSelectedItem->PartiallySelected()) return true;
+  if (UsePartialSelected && PointerState().PartialSelectedItem && PointerState().PartialSelectedItem->PartiallySelected()) return true;
   Integer startNo, endNo, startOffs, endOffs;
   GetSelBounds(startNo, endNo, startOffs, endOffs, true);
   const Integer n = DrawItems.Count();
@@ -61,7 +61,7 @@ bool TCustomRVFormattedData::SelectionExists(bool AllowReset, bool UsePartialSel
       (endNo == startNo + 1 && startOffs >= GetOffsAfterDrawItem(startNo) &&
        endOffs <= GetOffsBeforeDrawItem(endNo) && !IsDrawItemFromNewLine(endNo));
   if (!samePlace) return true;
-  if (AllowReset && !State.Contains(rvstMakingSelection)) Deselect(FPartialSelectedItem, false);
+  if (AllowReset && !State.Contains(rvstMakingSelection)) Deselect(PointerState().PartialSelectedItem, false);
   return false;
 }
 
@@ -485,7 +485,7 @@ void TCustomRVFormattedData::GetRVFSaveRange(TRVFSaveScope SaveScope, Integer& S
     return;
   }
   FirstPart = LastPart = nullptr;
-  SelectedItem = FPartialSelectedItem;
+  SelectedItem = PointerState().PartialSelectedItem;
   StoreSelBounds(StartItem, EndItem, StartOffs, EndOffs, true);
   if (SelectedItem) StartItem = EndItem = GetItemNo(SelectedItem);
 }

@@ -83,9 +83,10 @@ void TCustomRVFormattedData::InvalidateDrawItem(Integer DrawItemNo, Integer Spac
 }
 
 void TCustomRVFormattedData::InvalidateHighlightedJump() {
-  if (LastJumpDIMovedAboveFirst < 0) return;
-  const Integer last = std::min(LastJumpDIMovedAboveLast, DrawItems.Count() - 1);
-  for (Integer i = LastJumpDIMovedAboveFirst; i <= last; ++i) InvalidateDrawItem(i, 5, false);
+  const TPointerState& ps = PointerState();
+  if (ps.LastJumpDIMovedAboveFirst < 0) return;
+  const Integer last = std::min(ps.LastJumpDIMovedAboveLast, DrawItems.Count() - 1);
+  for (Integer i = ps.LastJumpDIMovedAboveFirst; i <= last; ++i) InvalidateDrawItem(i, 5, false);
 }
 
 void TCustomRVFormattedData::InvalidateRect(const TRect& R, bool FromLiveSpelling) {
@@ -132,47 +133,53 @@ bool SameHandlerCode(const TMouseMoveEvent& A, const TMouseMoveEvent& B) {
 
 }  // namespace
 
-const TMouseMoveEvent& TCustomRVFormattedData::XorHandler() const {
-  static const TMouseMoveEvent none;
-  return FXor ? FXor->Drawing : none;
+const TCustomRVFormattedData::TPointerState& TCustomRVFormattedData::NoPointerState() {
+  static const TPointerState none;
+  return none;
+}
+
+TCustomRVFormattedData::TPointerState& TCustomRVFormattedData::EditPointerState() {
+  if (!FPointerState) FPointerState = std::make_unique<TPointerState>();
+  return *FPointerState;
 }
 
 void TCustomRVFormattedData::XorDrawing() {
-  if (!FXor || !FXor->Drawing) return;
+  if (!FPointerState || !FPointerState->XorDrawing) return;
+  TPointerState& ps = *FPointerState;
   TCanvas* canvas = GetCanvas();
   TRVStoreDocTransform old;
   PrepareTransform(canvas, old, 0, 0, rvtrbAbsRoot, -1);
   try {
-    FXor->Drawing(this, TShiftState(), FXor->MouseX, FXor->MouseY);
+    ps.XorDrawing(this, TShiftState(), ps.XorMouseX, ps.XorMouseY);
   } catch (...) {
     RestoreTransform(canvas, old);
     throw;
   }
   RestoreTransform(canvas, old);
-  FXor->ImageDrawn = !FXor->ImageDrawn;
+  ps.XorImageDrawn = !ps.XorImageDrawn;
 }
 
 void TCustomRVFormattedData::XorDrawingEx(Integer X, Integer Y) {
-  TXorState& state = Xor();
-  state.MouseX = X;
-  state.MouseY = Y;
-  RotateCoordsFromScreenToDoc(state.MouseX, state.MouseY, false, false);
+  TPointerState& state = EditPointerState();
+  state.XorMouseX = X;
+  state.XorMouseY = Y;
+  RotateCoordsFromScreenToDoc(state.XorMouseX, state.XorMouseY, false, false);
   XorDrawing();
 }
 
 void TCustomRVFormattedData::AssignXorDrawing(const TMouseMoveEvent& p) {
   ClearXorDrawing();
-  Xor().Drawing = p;
+  EditPointerState().XorDrawing = p;
 }
 
 void TCustomRVFormattedData::UnAssignXorDrawing(const TMouseMoveEvent& p) {
-  if (!SameHandlerCode(XorHandler(), p) || !FXor) return;
+  if (!SameHandlerCode(XorHandler(), p) || !FPointerState) return;
   TControl* control = GetParentControl();
   const bool destroying = control && control->ComponentState().Contains(TComponentStateFlag::csDestroying);
-  if (FXor->ImageDrawn && !destroying) XorDrawing();
+  if (FPointerState->XorImageDrawn && !destroying) XorDrawing();
   // What was drawn goes with the handler: a later handler must not take it for its own.
-  FXor->ImageDrawn = false;
-  FXor->Drawing = nullptr;
+  FPointerState->XorImageDrawn = false;
+  FPointerState->XorDrawing = nullptr;
 }
 
 bool TCustomRVFormattedData::UsingThisXorDrawing(const TMouseMoveEvent& p) { return SameHandlerCode(XorHandler(), p); }
@@ -180,7 +187,7 @@ bool TCustomRVFormattedData::UsingThisXorDrawing(const TMouseMoveEvent& p) { ret
 bool TCustomRVFormattedData::ClearXorDrawing() {
   if (!XorImageDrawn()) return false;
   XorDrawing();
-  if (!FXor->Drawing) FXor->ImageDrawn = false;
+  if (!FPointerState->XorDrawing) FPointerState->XorImageDrawn = false;
   return true;
 }
 

@@ -40,7 +40,7 @@ void TRVDrawLineInfo::SetData(Integer ALeft, Integer ATop, Integer AItemNo, bool
 
 void TRVDrawLineInfo::SetSize(Integer AWidth, Integer AHeight) {
   Width = AWidth;
-  Height = AHeight;
+  Height = std::clamp(AHeight, kMinDrawItemHeight, kMaxDrawItemHeight);
 }
 
 namespace {
@@ -56,7 +56,7 @@ Integer TakeInt(const uint8_t*& P) {
 }  // namespace
 
 void TRVDrawLineInfo::WriteFields(std::string& Out) const {
-  for (Integer v : {Left, Top, Width, Height, ItemNo, Offs, TextLength, BaseLine}) PutInt(Out, v);
+  for (Integer v : {Left, Top, Width, Integer(Height), ItemNo, Offs, TextLength, BaseLine}) PutInt(Out, v);
   // The three flags and the byte that pads the record to a multiple of four.
   Out.push_back(FromNewLine ? 1 : 0);
   Out.push_back(FromNewPara ? 1 : 0);
@@ -65,7 +65,11 @@ void TRVDrawLineInfo::WriteFields(std::string& Out) const {
 }
 
 bool TRVDrawLineInfo::ReadFields(const uint8_t*& P) {
-  for (Integer* f : {&Left, &Top, &Width, &Height, &ItemNo, &Offs, &TextLength, &BaseLine}) *f = TakeInt(P);
+  for (Integer* f : {&Left, &Top, &Width}) *f = TakeInt(P);
+  const Integer height = TakeInt(P);
+  for (Integer* f : {&ItemNo, &Offs, &TextLength, &BaseLine}) *f = TakeInt(P);
+  if (height < kMinDrawItemHeight || height > kMaxDrawItemHeight) return false;
+  Height = height;
   FromNewLine = P[0] != 0;
   FromNewPara = P[1] != 0;
   FloatingAboveUsed = P[2] != 0;

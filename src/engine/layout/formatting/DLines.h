@@ -28,6 +28,9 @@ enum TRVDItemFloatingType : uint8_t { rvdifLeft, rvdifRight };
 constexpr Integer rvdlcDrawLine = 0, rvdlcJustify = 1, rvdlcSimpleLineHeight = 2, rvdlcComplexLineHeight = 3,
                   rvdlcFloating = 4;
 
+// The heights a draw item holds (see TRVDrawLineInfo::Height).
+constexpr Integer kMaxDrawItemHeight = (1 << 28) - 1, kMinDrawItemHeight = -(1 << 28);
+
 class TRVDrawLineInfo : public TObject {
   RV_DECLARE_CLASS(TRVDrawLineInfo)
  public:
@@ -38,8 +41,6 @@ class TRVDrawLineInfo : public TObject {
   Integer Left = 0;
   Integer Top = 0;
   Integer Width = 0;
-  // For text: the line height of the text style's font.
-  Integer Height = 0;
   Integer ItemNo = 0;
   // Text: the 1-based index of the first character in the item text; an empty text item 1;
   // other items 0.
@@ -48,12 +49,16 @@ class TRVDrawLineInfo : public TObject {
   Integer TextLength = 0;
   // Absolute, in the space of Top.
   Integer BaseLine = 0;
-  bool FromNewLine = false;
+  // For text: the line height of the text style's font. No draw item is a quarter of a billion
+  // pixels high: the line flags share its word, which keeps a draw item (a document holds one
+  // for every line of every table cell) at 40 bytes.
+  Integer Height : 29 = 0;
+  bool FromNewLine : 1 = false;
   // Starts a line and begins an item that starts a displayed line (not a wrap).
-  bool FromNewPara = false;
+  bool FromNewPara : 1 = false;
   // Floating boxes of earlier lines still reach into this line (a line's first draw item; the
   // others copy their predecessor).
-  bool FloatingAboveUsed = false;
+  bool FloatingAboveUsed : 1 = false;
 
   virtual Integer GetSpaceAtLeft() const { return 0; }
   virtual void SetSpaceAtLeft(Integer Value) {}
@@ -100,6 +105,7 @@ class TRVDrawLineInfo : public TObject {
   // False when a field holds a value that no draw item has.
   virtual bool ReadFields(const uint8_t*& P);
 };
+static_assert(sizeof(TRVDrawLineInfo) <= 40, "a draw item stays within 40 bytes");
 
 // A draw item whose line may be justified: the width of its text, its spaces and the characters
 // at both ends that distribution leaves alone. A list marker keeps its marker offset in the text

@@ -168,7 +168,7 @@ void TRVControlData::Deselect(TCustomRVItemInfo* NewPartiallySelected, bool Make
   if (State.Contains(rvstDeselecting)) return;
   State.Include(rvstDeselecting);
   try {
-    const bool hadFocus = FocusedItemNo >= 0;
+    const bool hadFocus = PointerState().FocusedItemNo >= 0;
     ClearFocus();
     if (hadFocus) Invalidate();
     TopLevelFocusedRVData = nullptr;
@@ -301,8 +301,8 @@ void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool
       PrevCtrl = nullptr;
     }
   }
-  if (FocusedItemNo != -1 && !PrevCtrl) return;
-  const Integer wasFocused = FocusedItemNo;
+  if (PointerState().FocusedItemNo != -1 && !PrevCtrl) return;
+  const Integer wasFocused = PointerState().FocusedItemNo;
   TCanvas* canvas = GetCanvas();
   auto clearRecordedFocus = [&] {
     if (TopLevelFocusedRVData) TopLevelFocusedRVData->ClearFocus();
@@ -310,14 +310,14 @@ void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool
 
   if (PrevCtrl) {
     Integer owner = -1;
-    if (FocusedItemNo >= 0 && FocusedItemNo < ItemCount() && GetItem(FocusedItemNo)->OwnsControl(PrevCtrl))
-      owner = FocusedItemNo;
+    if (PointerState().FocusedItemNo >= 0 && PointerState().FocusedItemNo < ItemCount() && GetItem(PointerState().FocusedItemNo)->OwnsControl(PrevCtrl))
+      owner = PointerState().FocusedItemNo;
     else
       owner = FindControlItemNo(PrevCtrl);
     if (owner >= 0) {
       DrawFocusedRect(canvas);
       clearRecordedFocus();
-      FocusedItemNo = owner;
+      EditPointerState().FocusedItemNo = owner;
       TCustomRVData* topData = TopLevelFocusedRVData;
       Integer topItem = TopLevelFocusedItemNo;
       TCustomRVItemInfo* item = GetItem(owner);
@@ -336,18 +336,18 @@ void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool
   clearRecordedFocus();
   TCustomRVData* topData = TopLevelFocusedRVData;
   Integer topItem = TopLevelFocusedItemNo;
-  const Integer next = GetNextFocusedItem(FocusedItemNo, !Shift, topData, topItem);
+  const Integer next = GetNextFocusedItem(PointerState().FocusedItemNo, !Shift, topData, topItem);
   TopLevelFocusedRVData = dynamic_cast<TCustomRVFormattedData*>(topData);
   TopLevelFocusedItemNo = topItem;
   if (next == -1) {
     TopLevelFocusedRVData = nullptr;
     TopLevelFocusedItemNo = -1;
   }
-  if (PrevCtrl != control && next == -1 && FocusedItemNo == -1) {
+  if (PrevCtrl != control && next == -1 && PointerState().FocusedItemNo == -1) {
     if (control) control->SetFocus();
     return;
   }
-  FocusedItemNo = next;
+  EditPointerState().FocusedItemNo = next;
   if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
     TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Focusing();
   DrawFocusedRect(canvas);
