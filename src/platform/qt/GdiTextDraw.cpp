@@ -129,10 +129,6 @@ QRectF VisibleArea(TDC& dc) {
   return area;
 }
 
-// A box in device pixels that holds every pixel the glyphs of Run can touch at transform T: the
-// face's bounding box at each glyph's origin, the synthetic bold's second pass, and a margin for
-// antialiasing and rounding. Glyphs wholly outside what can show are not handed to the painter,
-// which costs nearly as much for a clipped glyph as for a drawn one.
 // The box, around a glyph's origin in the run's own units, that holds every pixel a glyph of
 // Face can touch (BoldShift not included). A face without a sound bounding box gets a wide one.
 QRectF GlyphInk(const TFontInstance& Font, TFontFace* Face) {
@@ -145,6 +141,10 @@ QRectF GlyphInk(const TFontInstance& Font, TFontFace* Face) {
   return QRectF(QPointF(xMin * k, -yMax * k), QPointF(xMax * k, -yMin * k));
 }
 
+// A box in device pixels that holds every pixel the glyphs of Run can touch at transform T: the
+// face's bounding box at each glyph's origin, the synthetic bold's second pass, and a margin for
+// antialiasing and rounding. Glyphs wholly outside what can show are not handed to the painter,
+// which costs nearly as much for a clipped glyph as for a drawn one.
 QRectF RunInk(const QTransform& T, const TFontInstance& Font, const TGlyphRunOfFace& Run, double BoldShift) {
   const QRectF ink = GlyphInk(Font, Run.Face);
   const QRectF box(QPointF(Run.Left + ink.left(), Run.Top + ink.top()),
@@ -234,11 +234,12 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     TDrawnRun& run = drawn[k];
     run.Transform = t;
     run.BoldShift = boldShift;
-    if (!visible.intersects(RunInk(t, font, r, boldShift))) continue;  // nothing of it can show
+    const QRectF runInk = RunInk(t, font, r, boldShift);
+    if (!visible.intersects(runInk)) continue;  // nothing of it can show
     // A run that reaches out of what can show hands the painter only the glyphs that can show:
     // the painter looks up every glyph it is given, also one it then clips away whole. (Under a
     // transform that only scales and moves; others go whole.)
-    const bool cull = t.type() <= QTransform::TxScale && (parts || !visible.contains(RunInk(t, font, r, boldShift)));
+    const bool cull = t.type() <= QTransform::TxScale && (parts || !visible.contains(runInk));
     // A glyph's box in device pixels: its ink box moved to its origin, scaled and moved by t.
     const QRectF ink = GlyphInk(font, r.Face).adjusted(0, 0, boldShift, 0);
     const double sx = t.m11(), sy = t.m22();

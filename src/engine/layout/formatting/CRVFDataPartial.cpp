@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "CRVFData.h"
-#include "RVBack.h"
 #include "RVFontCache.h"
 #include "RVFontInfo.h"
 #include "RVFormatUtils.h"
 #include "RVFormattingState.h"
 #include "RVFuncs.h"
-#include "RVGrIn.h"
 #include "RVItem.h"
 #include "RVParaInfo.h"
 #include "RVRectItem.h"
@@ -123,9 +121,9 @@ bool PlainChar(Char C) { return C >= 0x20 && C < 0x300; }
 // a draw item that shows other characters or lies elsewhere, each from where it changed (inside
 // the draw item that took the text, from the insertion point when what lies before it stays put)
 // to where its changed draw items ended before and end now, grown by the reach of the line's
-// fonts. False where that cannot be told from the draw
-// items: objects, floating boxes, paragraph decorations that span lines, painting events, live
-// spelling marks; then the paragraphs' band is repainted.
+// fonts. False where that cannot be told from the draw items (objects, floating boxes, paragraph
+// decorations that span lines, painting events, live spelling marks): then the paragraphs' band
+// is repainted.
 bool InsertionArea(TCustomRVFormattedData& Data, const TCustomRVFormattedData::TInsertedText& Text,
                    const std::vector<TDrawItemShape>& Old, Integer First, std::vector<TRect>& Areas) {
   TRVStyle* style = Data.GetRVStyle();
