@@ -17,8 +17,10 @@ RV_IMPLEMENT_CLASS(TRVControlData, TCustomRVFormattedData)
 // The bitmaps of the two latest buffered paints of a window's document that were small enough to
 // keep. Typing repaints a band of a few lines, of one size again and again (and its undo another):
 // making a bitmap, its context and the context's painter for each of those paints cost more than
-// clearing the band and copying it to the window. A kept bitmap is taken by a paint of its very
-// size on the same kind of device, blackened as a new one is; one paint at a time uses them (a
+// clearing the band and copying it to the window. A kept bitmap is taken by a paint of its size or
+// smaller on the same kind of device (the part it uses blackened as a new bitmap is, drawing
+// clipped to it), and a new one is made a little larger than asked, so that the bands of typing,
+// which start where the typed character goes, fit it again; one paint at a time uses them (a
 // paint inside a paint makes its own).
 struct TRVPaintBuffers {
   // A bitmap of the device's kind selected into a memory context, kept between paints.
@@ -46,19 +48,25 @@ struct TRVPaintBuffers {
       return nullptr;
     const Integer bits = GetDeviceCaps(Target, BITSPIXEL);
     auto fits = [&](const std::unique_ptr<TKept>& b) {
-      return b && b->Width == Width && b->Height == Height && b->Bits == bits;
+      return b && b->Width >= Width && b->Height >= Height && b->Bits == bits;
     };
-    if (fits(Slots[1])) std::swap(Slots[0], Slots[1]);
+    if (!fits(Slots[0]) && fits(Slots[1])) std::swap(Slots[0], Slots[1]);
     if (fits(Slots[0])) {
       if (Blacken) PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
     } else {
+      // Room for bands a little wider or higher (kept within the limit).
+      Integer w = (Width + 63) / 64 * 64, h = (Height + 15) / 16 * 16;
+      if (Int64(w) * h > kMaxPixels) {
+        w = Width;
+        h = Height;
+      }
       auto b = std::make_unique<TKept>();
       b->DC = CreateCompatibleDC(nullptr);
-      b->Bitmap = CreateCompatibleBitmap(Target, Width, Height);
+      b->Bitmap = CreateCompatibleBitmap(Target, w, h);
       if (!b->DC || !b->Bitmap) return nullptr;
       b->OldBitmap = SelectObject(b->DC, b->Bitmap);
-      b->Width = Width;
-      b->Height = Height;
+      b->Width = w;
+      b->Height = h;
       b->Bits = bits;
       Slots[1] = std::move(b);
       std::swap(Slots[0], Slots[1]);
@@ -107,6 +115,8 @@ class TPaintBuffer {
       FKeeper = Kept;
       FDC = FKept->DC;
       FSavedLevel = SaveDC(FDC);
+      // Nothing is drawn beyond the part of a larger bitmap that the paint uses.
+      if (FKept->Width != R.Width() || FKept->Height != R.Height()) IntersectClipRect(FDC, 0, 0, R.Width(), R.Height());
     } else {
       FDC = CreateCompatibleDC(nullptr);
       FBitmap = CreateCompatibleBitmap(Target, R.Width(), R.Height());
