@@ -207,7 +207,8 @@ TEST_F(GdiTextTest, OpaqueRectangleAndClipping) {
 TEST_F(GdiTextTest, EveryRowOfClipGetsWhatTheWholeTextHasThere) {
   // Glyphs that cannot show are left out of the drawing: text whose ink reaches past its line
   // (accents, descenders, slant, weight), also half off the bitmap, drawn through a clip of one
-  // row gives that row exactly as the text drawn whole does.
+  // row, of one column, or of two rectangles apart, gives there exactly what the text drawn whole
+  // does.
   struct TCase {
     const char16_t* Face;
     int Height, Weight;
@@ -245,6 +246,30 @@ TEST_F(GdiTextTest, EveryRowOfClipGetsWhatTheWholeTextHasThere) {
       }
     }
     EXPECT_GT(inked, 0);
+    for (int column = 0; column < W; ++column) {
+      Clear();
+      HRGN strip = CreateRectRgn(column, 0, column + 1, H);
+      SelectClipRgn(dc, strip);
+      DeleteObject(strip);
+      TextOutW(dc, 4, c.Y, s.data(), int(s.size()));
+      SelectClipRgn(dc, nullptr);
+      for (int y = 0; y < H; ++y)
+        ASSERT_EQ(GetPixel(dc, column, y), whole[size_t(y) * W + column]) << "column " << column << " y " << y;
+    }
+    // Two pieces, each cutting through glyphs: what lies inside them is drawn, nothing outside.
+    Clear();
+    HRGN pieces = CreateRectRgn(37, 3, 81, 17);
+    HRGN second = CreateRectRgn(9, 15, 46, 33);
+    CombineRgn(pieces, pieces, second, RGN_OR);
+    SelectClipRgn(dc, pieces);
+    TextOutW(dc, 4, c.Y, s.data(), int(s.size()));
+    SelectClipRgn(dc, nullptr);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(GetPixel(dc, x, y), PtInRegion(pieces, x, y) ? whole[size_t(y) * W + x] : RGB(255, 255, 255))
+            << "x " << x << " y " << y;
+    DeleteObject(pieces);
+    DeleteObject(second);
     SelectObject(dc, font);
     DeleteObject(f);
   }

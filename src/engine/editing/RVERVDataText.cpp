@@ -99,6 +99,10 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   TCustomRVItemInfo* item = GetItem(itemNo);
   const Integer length = Integer(item->ItemText.size());
   p = std::clamp(p, 1, length + 1);
+  // A character that goes into the text as it stands, into an item without spelling marks (the
+  // marks of the word it joins may go), is reported to the formatting: it repaints only what
+  // changed.
+  bool plainInsertion = !item->WordPaintList() || item->WordPaintList()->empty();
   // A space typed into the widest word can narrow the document as a longer word widens it.
   const Integer w0 = CalculateParaSectionMinWidthDef(itemNo);
   const TRVUnicodeString oldText = item->ItemText;
@@ -107,6 +111,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   const bool restyle = oldText.empty() && item->ParaNo != FCurParaStyleNo &&
                        FCurParaStyleNo >= 0 && FCurParaStyleNo < GetRVStyle()->ParaStyles()->Count();
   if (Text.size() > 1 || restyle) {
+    plainInsertion = false;
     BeginUndoSequence(rvutMiscTyping, true);
     if (restyle) {
       Integer first = itemNo, last = itemNo;
@@ -130,6 +135,7 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
     }
     item->ItemText = oldText;
     if (edited) {
+      plainInsertion = false;
       // The handler's change opened a step of its own: the character joins it.
       Do_InsertSubstring(itemNo, p, Text);
       EndUndoSequence();
@@ -147,8 +153,18 @@ void TRVEditRVData::InsertTextTyping(const TRVUnicodeString& Text) {
   // The caret's line, or the whole document when its width follows the paragraph's.
   const Integer firstDI = CharEnds->Items(0)->DrawItemNo;
   const Integer lastDI = CharEnds->Items(CharEnds->Count() - 1)->DrawItemNo;
-  Reformat_(RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionMinWidthDef(itemNo), DocumentWidth),
-            std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
+  {
+    // Said for this reformatting only, however it ends.
+    struct TInsertedTextScope {
+      TCustomRVFormattedData& Data;
+      ~TInsertedTextScope() {
+        if (Data.FPointerState) Data.FPointerState->InsertedText = TInsertedText();
+      }
+    } scope{*this};
+    if (plainInsertion) EditPointerState().InsertedText = TInsertedText{itemNo, p, Integer(Text.size())};
+    Reformat_(RVWidthChangeNeedsFullFormat(w0, CalculateParaSectionMinWidthDef(itemNo), DocumentWidth),
+              std::min(firstDI, CaretDrawItemNo), std::max(lastDI, CaretDrawItemNo), 0, true);
+  }
   const Integer offs = std::min(Integer(item->ItemText.size()) + 1, p + Integer(Text.size()));
   MoveCaretToItemOffset(itemNo, offs, true);
   ChangeCaret(false, true);

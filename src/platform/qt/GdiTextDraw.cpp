@@ -129,20 +129,26 @@ QRectF VisibleArea(TDC& dc) {
   return area;
 }
 
+// The box, around a glyph's origin in the run's own units, that holds every pixel a glyph of
+// Face can touch (BoldShift not included). A face without a sound bounding box gets a wide one.
+QRectF GlyphInk(const TFontInstance& Font, TFontFace* Face) {
+  const TFontFace::THead& h = Face->Head;
+  const double em = std::max(Face->UnitsPerEm(), 1);
+  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
+  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
+  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
+  const double k = Font.PixelsPerEm() / em;
+  return QRectF(QPointF(xMin * k, -yMax * k), QPointF(xMax * k, -yMin * k));
+}
+
 // A box in device pixels that holds every pixel the glyphs of Run can touch at transform T: the
 // face's bounding box at each glyph's origin, the synthetic bold's second pass, and a margin for
 // antialiasing and rounding. Glyphs wholly outside what can show are not handed to the painter,
 // which costs nearly as much for a clipped glyph as for a drawn one.
 QRectF RunInk(const QTransform& T, const TFontInstance& Font, const TGlyphRunOfFace& Run, double BoldShift) {
-  // A face without a sound bounding box gets a wide one.
-  const TFontFace::THead& h = Run.Face->Head;
-  const double em = std::max(Run.Face->UnitsPerEm(), 1);
-  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
-  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
-  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
-  const double k = Font.PixelsPerEm() / em;
-  const QRectF box(QPointF(Run.Left + xMin * k, Run.Top - yMax * k),
-                   QPointF(Run.Right + xMax * k + BoldShift, Run.Bottom - yMin * k));
+  const QRectF ink = GlyphInk(Font, Run.Face);
+  const QRectF box(QPointF(Run.Left + ink.left(), Run.Top + ink.top()),
+                   QPointF(Run.Right + ink.right() + BoldShift, Run.Bottom + ink.bottom()));
   return T.mapRect(box).adjusted(-2, -2, 2, 2);
 }
 
@@ -205,9 +211,17 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     run->Top = std::min(run->Top, g.Y);
     run->Bottom = std::max(run->Bottom, g.Y);
   }
-  // Each run's transform and whether it can show; lines under or through the text.
+  // Each run's transform and the glyphs of it that can show; lines under or through the text.
   const QRectF visible = VisibleArea(*dc);
-  std::vector<std::pair<QTransform, double>> drawn(runs.size());  // transform, synthetic bold shift
+  // Where the clip is no rectangle (separate lines repainted), a glyph is tested against its parts.
+  const TRegionData* parts = dc->State.HasClip && !dc->State.Clip.IsRect() ? &dc->State.Clip : nullptr;
+  struct TDrawnRun {
+    QTransform Transform;
+    double BoldShift = 0;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+  };
+  std::vector<TDrawnRun> drawn(runs.size());
   bool anything = req.FillBack;
   for (size_t k = 0; k < runs.size(); ++k) {
     TGlyphRunOfFace& r = runs[k];
@@ -217,11 +231,45 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     if (xs != 1.0) t.scale(xs, 1.0);
     if (font.SyntheticItalicOf(r.Face)) t.shear(-0.2, 0);
     const double boldShift = font.SyntheticBoldOf(r.Face) ? std::max(1.0, font.PixelsPerEm() / 32.0) / xs : 0;
-    drawn[k] = {t, boldShift};
-    if (visible.intersects(RunInk(t, font, r, boldShift)))
-      anything = true;
-    else
-      r.Count = 0;  // nothing of it can show
+    TDrawnRun& run = drawn[k];
+    run.Transform = t;
+    run.BoldShift = boldShift;
+    const QRectF runInk = RunInk(t, font, r, boldShift);
+    if (!visible.intersects(runInk)) continue;  // nothing of it can show
+    // A run that reaches out of what can show hands the painter only the glyphs that can show:
+    // the painter looks up every glyph it is given, also one it then clips away whole. (Under a
+    // transform that only scales and moves; others go whole.)
+    const bool cull = t.type() <= QTransform::TxScale && (parts || !visible.contains(runInk));
+    // A glyph's box in device pixels: its ink box moved to its origin, scaled and moved by t.
+    const QRectF ink = GlyphInk(font, r.Face).adjusted(0, 0, boldShift, 0);
+    const double sx = t.m11(), sy = t.m22();
+    const double x0 = std::min(sx * ink.left(), sx * ink.right()) + t.dx() - 2;
+    const double x1 = std::max(sx * ink.left(), sx * ink.right()) + t.dx() + 2;
+    const double y0 = std::min(sy * ink.top(), sy * ink.bottom()) + t.dy() - 2;
+    const double y1 = std::max(sy * ink.top(), sy * ink.bottom()) + t.dy() + 2;
+    run.Glyphs.resize(r.Count);
+    run.Positions.resize(r.Count);
+    quint32* glyph = run.Glyphs.data();
+    QPointF* position = run.Positions.data();
+    for (const TGlyphPlacement& g : req.Glyphs) {
+      if (g.Face != r.Face) continue;
+      const double x = xs == 1.0 ? g.X : g.X / xs;
+      if (cull) {
+        const double left = x0 + sx * x, right = x1 + sx * x, top = y0 + sy * g.Y, bottom = y1 + sy * g.Y;
+        const double l = std::min(left, right), rr = std::max(left, right);
+        const double tt = std::min(top, bottom), b = std::max(top, bottom);
+        if (rr <= visible.left() || l >= visible.right() || b <= visible.top() || tt >= visible.bottom()) continue;
+        if (parts && !parts->Intersects(static_cast<int32_t>(std::floor(l)), static_cast<int32_t>(std::floor(tt)),
+                                        static_cast<int32_t>(std::ceil(rr)), static_cast<int32_t>(std::ceil(b))))
+          continue;
+      }
+      *glyph++ = g.Glyph;
+      *position++ = QPointF(x, g.Y);
+    }
+    run.Glyphs.resize(glyph - run.Glyphs.data());
+    run.Positions.resize(position - run.Positions.data());
+    r.Count = run.Glyphs.size();
+    if (r.Count > 0) anything = true;
   }
   const TFontFace& f = *font.Face();
   auto lineRect = [&](int32_t x0, int32_t x1, int pos, int size) {
@@ -262,22 +310,13 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   for (size_t k = 0; k < runs.size(); ++k) {
     const TGlyphRunOfFace& r = runs[k];
     if (r.Count == 0) continue;
-    QList<quint32> glyphs(r.Count);
-    QList<QPointF> positions(r.Count);
-    quint32* glyph = glyphs.data();
-    QPointF* position = positions.data();
-    for (const TGlyphPlacement& g : req.Glyphs)
-      if (g.Face == r.Face) {
-        *glyph++ = g.Glyph;
-        *position++ = QPointF(xs == 1.0 ? g.X : g.X / xs, g.Y);
-      }
     QGlyphRun gr;
     gr.setRawFont(RawFont(r.Face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
-    gr.setGlyphIndexes(glyphs);
-    gr.setPositions(positions);
-    p->setTransform(drawn[k].first);
+    gr.setGlyphIndexes(drawn[k].Glyphs);
+    gr.setPositions(drawn[k].Positions);
+    p->setTransform(drawn[k].Transform);
     p->drawGlyphRun(QPointF(0, 0), gr);
-    if (drawn[k].second != 0) p->drawGlyphRun(QPointF(drawn[k].second, 0), gr);
+    if (drawn[k].BoldShift != 0) p->drawGlyphRun(QPointF(drawn[k].BoldShift, 0), gr);
   }
   p->setTransform(origin);
   for (const QRect& l : lines) p->fillRect(l, ColorOf(req.Color));

@@ -208,6 +208,38 @@ TEST_F(ControlDataTest, APaintBrokenOffLeavesNoContextStateToTheNextPaintOfItsSi
   EXPECT_EQ(Shown(), whole);
 }
 
+TEST_F(ControlDataTest, BandsOfOtherSizesPaintedIntoAKeptBitmapShowWhatAWholePaintShows) {
+  // A band narrower or lower than a kept bitmap is painted into its corner, clipped to it; a
+  // higher one gets a bitmap of its own. With or without a background colour (the kept bitmap
+  // blackened first or not), each shows what a paint of the whole window shows. (A window too
+  // large for its whole paint to be kept.)
+  Form->SetBounds(0, 0, 700, 600);
+  V->SetBounds(0, 0, 600, 500);
+  for (Integer i = 0; i < 14; ++i)
+    Doc().AddNL(u"Line " + IntToStr(i) + u" of the text", i % Style.TextStyles()->Count(), 0);
+  V->Format();
+  const Integer w = V->ClientWidth();
+  const RECT bands[] = {{0, 40, w, 80},   {90, 45, w, 70},       {20, 3, 150, 41}, {0, 120, w, 171},
+                        {140, 85, w, 87}, {5, 175, w - 9, 199}, {0, 17, w, 31}};
+  for (TColor color : {clNone, clWhite}) {
+    Style.SetColor(color);
+    V->SetColor(color);
+    Repaint();
+    const std::vector<uint32_t> whole = Shown();
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    for (const RECT& band : bands) {
+      // Red where the band goes: every pixel of it must be painted again.
+      HDC dc = GetDC(V->Handle());
+      FillRect(dc, &band, red);
+      ReleaseDC(V->Handle(), dc);
+      InvalidateRect(V->Handle(), &band, FALSE);
+      UpdateWindow(V->Handle());
+    }
+    DeleteObject(red);
+    EXPECT_EQ(Shown(), whole) << "background " << color;
+  }
+}
+
 TEST_F(ControlDataTest, FocusRectangleSurroundsTheFocusedItem) {
   AddHotspots();
   auto item = std::make_unique<TFaultyItem>(&Doc());

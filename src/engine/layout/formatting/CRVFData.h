@@ -141,6 +141,13 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // Made when first set: most documents (every cell of a big table) never have any, and until
   // then every field reads as its default (PointerState()). Clearing resets the fields that
   // existed.
+  // Text inserted into one item by an edit that changed nothing else: Count characters at Offs
+  // (1-based) of item ItemNo's text. Said just before the edit's paragraphs are formatted again
+  // (and taken back after it), it lets FormatParasExact repaint only the lines whose pixels
+  // changed, from where they changed, instead of the paragraphs' whole band.
+  struct TInsertedText {
+    Integer ItemNo = -1, Offs = 0, Count = 0;
+  };
   struct TPointerState {
     TRVCPInfo* LastRaisedCP = nullptr;
     TCustomRVItemInfo* CaptureMouseItem = nullptr;
@@ -162,6 +169,8 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
     Integer FocusedItemNo = -1;
     // The area (client coordinates) that the last FormatParasExact invalidated.
     TRect LastReformattedArea;
+    // The insertion that the edit being formatted reported (ItemNo -1: none).
+    TInsertedText InsertedText;
   };
   std::unique_ptr<TPointerState> FPointerState;
   // The state to read (the defaults while there is none).

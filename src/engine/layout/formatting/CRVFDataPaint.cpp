@@ -80,6 +80,9 @@ class TPaintPass {
   Integer LineTop = 0, LineBottom = 0;
   Integer ParaNo = 0;
   std::vector<Integer> Placeholders;
+  // How far the glyphs of each text style met can reach above and below their baseline (canvas
+  // pixels, from the font's bounding box); -1 before it is known.
+  std::vector<std::pair<Integer, Integer>> InkReach;
 
   bool StrictTop = false, StrictBottom = false, Inplace = false, PrintMode = false, UseWordPainters = false;
   Integer ExtraX = 0, ExtraY = 0, MinD = 0, MaxD = 0;
@@ -124,6 +127,8 @@ class TPaintPass {
   void EndCheckpoint();
 
   void ApplyFont(Integer StyleNo, bool Hover, TRVBiDiMode ParaBiDi, bool ToFormatCanvas);
+  // No glyph, line or highlight of text draw item D can show inside the clip.
+  bool TextOutsideClip(Integer D, Integer StyleNo);
   void DrawTextItem(Integer D, Integer StyleNo, bool Hover);
   void DrawText(Integer D, Integer StyleNo, const TRVUnicodeString& Text, bool Selected, bool Hover, Integer Index1,
                 Integer Index2, bool Part);
@@ -451,9 +456,38 @@ void TPaintPass::MainPass() {
       continue;
     }
     const bool hover = Style->TextStyles()->GetItem(styleNo)->Jump() && Hovered(D);
-    DrawTextItem(D, styleNo, hover);
+    // The lines around a repainted band are visited for what they may draw into it; text that
+    // cannot reach it costs nothing more.
+    if (!TextOutsideClip(D, styleNo)) DrawTextItem(D, styleNo, hover);
     ParagraphMark(D);
   }
+}
+
+bool TPaintPass::TextOutsideClip(Integer D, Integer StyleNo) {
+  if (!ClipUsable || PrintMode || Scaled || SelLines || Style->OnDrawStyleText || Data->UseVerticalFonts() ||
+      StyleNo < 0)
+    return false;
+  if (static_cast<size_t>(StyleNo) >= InkReach.size()) InkReach.resize(static_cast<size_t>(StyleNo) + 1, {-1, -1});
+  std::pair<Integer, Integer>& reach = InkReach[static_cast<size_t>(StyleNo)];
+  if (reach.first < 0) {
+    ApplyFont(StyleNo, false, Data->GetParaBiDiMode(ParaNo), false);
+    const TRVOutlineTextMetricsPtr otm = RVGetOutlineTextMetrics(Canvas, GI);
+    if (!otm) {
+      reach = {MaxInt / 4, MaxInt / 4};
+      return false;
+    }
+    // The bounding box holds every glyph of the face; lines under and through the text lie
+    // inside the descent or the underline's place; antialiasing adds a few pixels.
+    constexpr Integer kMargin = 3;
+    const auto& box = otm->otmrcFontBox;
+    reach.first = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)}) + kMargin;
+    reach.second = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
+                                      -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)}) +
+                   kMargin;
+  }
+  const TRVDrawLineInfo* d = DI(D);
+  const Integer baseLine = Y(D) + d->BaseLine - d->Top;
+  return baseLine + reach.second <= DocClip.Top || baseLine - reach.first >= DocClip.Bottom;
 }
 
 void TPaintPass::ApplyFont(Integer StyleNo, bool Hover, TRVBiDiMode ParaBiDi, bool ToFormatCanvas) {

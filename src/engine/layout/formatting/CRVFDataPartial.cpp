@@ -6,14 +6,21 @@
 // the formatting state that the lines before it leave.
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "CRVFData.h"
 #include "RVFontCache.h"
+#include "RVFontInfo.h"
 #include "RVFormatUtils.h"
 #include "RVFormattingState.h"
+#include "RVFuncs.h"
 #include "RVItem.h"
+#include "RVParaInfo.h"
 #include "RVRectItem.h"
 #include "RVStyle.h"
+#include "RVStyleUnits.h"
+#include "WinGdi.h"
 
 using namespace rvformat;
 
@@ -48,6 +55,168 @@ bool SizedByItsLine(TCustomRVFormattedData& Data, const TRVDrawLineInfo* D, Inte
   if (item->GetBoolValue(rvbpPlaceholder)) return true;
   auto* rect = dynamic_cast<TRVRectItemInfo*>(item);
   return rect && (rect->VAlign == rvvaAbsTop || rect->VAlign == rvvaAbsBottom || rect->VAlign == rvvaAbsMiddle);
+}
+
+// What decides a draw item's pixels besides the characters it shows.
+struct TDrawItemShape {
+  Integer ItemNo, Offs, TextLength, Left, Top, Width, Height, BaseLine, SpaceAtLeft, TextWidth, SpaceCount,
+      ExtraAbove, ExtraBelow, LeftNoExpand, RightNoExpand, ClassCode;
+  bool FromNewLine, FromNewPara, FloatingAboveUsed;
+
+  explicit TDrawItemShape(const TRVDrawLineInfo& D)
+      : ItemNo(D.ItemNo), Offs(D.Offs), TextLength(D.TextLength), Left(D.Left), Top(D.Top), Width(D.Width),
+        Height(D.Height), BaseLine(D.BaseLine), SpaceAtLeft(D.GetSpaceAtLeft()), TextWidth(D.GetTextWidth()),
+        SpaceCount(D.GetSpaceCount()), ExtraAbove(D.GetExtraSpaceAbove()), ExtraBelow(D.GetExtraSpaceBelow()),
+        LeftNoExpand(D.GetLeftNoExpandIndex()), RightNoExpand(D.GetRightNoExpandIndex()), ClassCode(D.GetClassCode()),
+        FromNewLine(D.FromNewLine), FromNewPara(D.FromNewPara), FloatingAboveUsed(D.FloatingAboveUsed) {}
+  bool SamePlace(const TDrawItemShape& B) const {
+    return ItemNo == B.ItemNo && TextLength == B.TextLength && Left == B.Left && Top == B.Top && Width == B.Width &&
+           Height == B.Height && BaseLine == B.BaseLine && SpaceAtLeft == B.SpaceAtLeft && TextWidth == B.TextWidth &&
+           SpaceCount == B.SpaceCount && ExtraAbove == B.ExtraAbove && ExtraBelow == B.ExtraBelow &&
+           LeftNoExpand == B.LeftNoExpand && RightNoExpand == B.RightNoExpand && ClassCode == B.ClassCode &&
+           FromNewLine == B.FromNewLine && FromNewPara == B.FromNewPara && FloatingAboveUsed == B.FloatingAboveUsed;
+  }
+  Integer Stretch() const { return Width - SpaceAtLeft - TextWidth; }
+};
+
+// How far the glyphs of a text style can reach, in document pixels: above and below the baseline
+// (at least the font's ascent and descent, the underline included) and to the left of where a
+// character begins (a negative left bearing, a slanted face). The face's bounding box holds every
+// glyph; antialiasing and rounding add a few pixels. False without metrics.
+bool InkReach(TCustomRVFormattedData& Data, Integer StyleNo, Integer ParaNo, Integer& Above, Integer& Below,
+              Integer& Left, Integer& Right) {
+  TRVStyle* style = Data.GetRVStyle();
+  TCanvas* canvas = Data.GetFormatCanvas();
+  if (!style || !canvas) return false;
+  const bool scaled = canvas != Data.GetCanvas();
+  TRVDocTransformScope transform(&Data, canvas, 0, 0, rvtrbRoot);
+  const bool customPPI = Data.GetFlags().Contains(rvflCanUseCustomPPI);
+  style->ApplyStyle(canvas, StyleNo, Data.GetParaBiDiMode(ParaNo), customPPI, customPPI, nullptr, false, scaled,
+                    Data.UseVerticalFonts(), nullptr, Data.GetPixelsPerInch());
+  const TRVOutlineTextMetricsPtr otm = RVGetOutlineTextMetrics(canvas, style->GraphicInterface());
+  if (!otm) return false;
+  const auto& box = otm->otmrcFontBox;
+  Integer above = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)});
+  Integer below = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
+                                     -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)});
+  // A face drawn slanted for want of an italic one leans by a fifth of the height; a bold one
+  // drawn twice moves by a pixel or more.
+  const Integer lean = otm->otmTextMetrics.tmItalic ? (above + 4) / 5 : 0;
+  const Integer left = std::max<Integer>(-box.left, 0) + lean;
+  const Integer right =
+      std::max<Integer>(box.right, 0) + lean + std::max<Integer>(1, otm->otmTextMetrics.tmHeight / 32);
+  constexpr Integer kMargin = 3;
+  Above = RVFromFormatCanvas(above, scaled) + kMargin;
+  Below = RVFromFormatCanvas(below, scaled) + kMargin;
+  Left = RVFromFormatCanvas(left, scaled) + kMargin;
+  Right = RVFromFormatCanvas(right, scaled) + kMargin;
+  return true;
+}
+
+// Characters whose glyphs neither join nor combine with their neighbours (no shaping across them).
+bool PlainChar(Char C) { return C >= 0x20 && C < 0x300; }
+
+// The areas (document coordinates, one a line) whose pixels an insertion of Text changed, given
+// the draw items of the range before (Old) and after it (as many, from First on): the lines with
+// a draw item that shows other characters or lies elsewhere, each from where it changed (inside
+// the draw item that took the text, from the insertion point when what lies before it stays put)
+// to where its changed draw items ended before and end now, grown by the reach of the line's
+// fonts. False where that cannot be told from the draw items (objects, floating boxes, paragraph
+// decorations that span lines, painting events, live spelling marks): then the paragraphs' band
+// is repainted.
+bool InsertionArea(TCustomRVFormattedData& Data, const TCustomRVFormattedData::TInsertedText& Text,
+                   const std::vector<TDrawItemShape>& Old, Integer First, std::vector<TRect>& Areas) {
+  TRVStyle* style = Data.GetRVStyle();
+  const Integer n = static_cast<Integer>(Old.size());
+  if (!style || n == 0 || First < 0 || First + n > Data.DrawItems.Count()) return false;
+  if (style->OnDrawParaBack || style->OnDrawTextBack || style->OnDrawStyleText || Data.IsRotationUsed() ||
+      Data.IsLineOrderReversed())
+    return false;
+  // Text backgrounds as high as their lines change with the line's height; marks shown after a
+  // line's end move with it.
+  const bool lineBacks = style->TextBackgroundKind() == rvtbkLines;
+  const bool marksAfter = RVShowWrapSpace || Data.AreSpecialCharactersShown();
+  if (Text.ItemNo < 0 || Text.ItemNo >= Data.ItemCount() || Text.Count <= 0) return false;
+  TCustomRVItemInfo* edited = Data.GetItem(Text.ItemNo);
+  if (edited->StyleNo < 0 || (edited->WordPaintList() && !edited->WordPaintList()->empty())) return false;
+  for (Integer k = 0; k < n; ++k) {
+    const TRVDrawLineInfo* d = Data.DrawItems[First + k];
+    if (d->GetClassCode() == rvdlcFloating || d->FloatingAboveUsed || Old[k].FloatingAboveUsed) return false;
+    if (d->ItemNo < 0 || d->ItemNo >= Data.ItemCount() || Data.GetItem(d->ItemNo)->StyleNo < 0) return false;
+    TParaInfo* para = style->ParaStyles()->GetItem(Data.GetItemPara(d->ItemNo));
+    if (para->Border()->Style() != rvbNone || para->Background()->Color() != clNone) return false;
+  }
+  // Whether draw item k shows what it showed, where it showed it.
+  auto same = [&](Integer k) {
+    const TRVDrawLineInfo* d = Data.DrawItems[First + k];
+    const TDrawItemShape now(*d);
+    if (!now.SamePlace(Old[k])) return false;
+    // The end of a wrapped line shows its characters in their trailing form.
+    if (k + 1 < n && (Data.DrawItems[First + k + 1]->FromNewLine != Old[k + 1].FromNewLine ||
+                      Data.DrawItems[First + k + 1]->FromNewPara != Old[k + 1].FromNewPara))
+      return false;
+    if (d->ItemNo != Text.ItemNo) return now.Offs == Old[k].Offs;
+    if (d->Offs + d->TextLength <= Text.Offs) return now.Offs == Old[k].Offs;
+    if (d->Offs >= Text.Offs + Text.Count) return now.Offs == Old[k].Offs + Text.Count;
+    return false;
+  };
+  // Where draw item k (changed) begins to change: inside the draw item that took the text, at
+  // the insertion point when its characters before it are drawn as they were (the same start,
+  // no stretch, left to right, no shaping across the insertion).
+  const TRVUnicodeString& s = edited->ItemText;
+  const Integer len = static_cast<Integer>(s.size());
+  auto changeLeft = [&](Integer k) {
+    const TRVDrawLineInfo* d = Data.DrawItems[First + k];
+    const TDrawItemShape now(*d), &was = Old[k];
+    Integer x = std::min(now.Left, was.Left);
+    if (d->ItemNo != Text.ItemNo || was.ItemNo != d->ItemNo || was.Offs != now.Offs || was.Left != now.Left ||
+        was.SpaceAtLeft != now.SpaceAtLeft || was.Stretch() != 0 || now.Stretch() != 0 || Text.Offs <= d->Offs ||
+        Text.Offs >= d->Offs + d->TextLength)
+      return x;
+    TFontInfo* font = style->TextStyles()->GetItem(Data.GetActualStyle(edited));
+    if (font->BiDiMode() != rvbdUnspecified || font->StyleEx().Contains(rvfsAllCaps) ||
+        Data.GetParaBiDiMode(Data.GetDisplayedItemParaNo(d->ItemNo)) != rvbdUnspecified)
+      return x;
+    for (Integer i = Text.Offs - 1; i <= Text.Offs + Text.Count; ++i)  // 1-based: before, inserted, after
+      if (i >= 1 && i <= len && !PlainChar(s[static_cast<size_t>(i - 1)])) return x;
+    Integer caretX = x, top = 0, bottom = 0;
+    Data.GetCoordsOfDrawItem(First + k, Text.Offs - d->Offs + 1, caretX, top, bottom);
+    return std::max(x, caretX);
+  };
+
+  Areas.clear();
+  for (Integer a = 0; a < n;) {
+    Integer b = a + 1;
+    while (b < n && !Data.DrawItems[First + b]->FromNewLine) ++b;
+    Integer x0 = MaxInt, x1 = std::numeric_limits<Integer>::min();
+    for (Integer k = a; k < b; ++k)
+      if (!same(k)) {
+        const TRVDrawLineInfo* d = Data.DrawItems[First + k];
+        x0 = std::min(x0, changeLeft(k));
+        x1 = std::max({x1, d->Left + d->Width, Old[k].Left + Old[k].Width});
+      }
+    if (x0 != MaxInt && lineBacks)
+      for (Integer k = a; k < b; ++k) x0 = std::min({x0, Data.DrawItems[First + k]->Left, Old[k].Left});
+    if (x0 != MaxInt) {
+      Integer top = MaxInt, bottom = std::numeric_limits<Integer>::min(), reachLeft = 0, reachRight = 0;
+      for (Integer k = a; k < b; ++k) {
+        const TRVDrawLineInfo* d = Data.DrawItems[First + k];
+        Integer above = 0, below = 0, left = 0, right = 0;
+        if (!InkReach(Data, Data.GetActualStyle(Data.GetItem(d->ItemNo)), Data.GetItemPara(d->ItemNo), above, below,
+                      left, right))
+          return false;
+        reachLeft = std::max(reachLeft, left);
+        reachRight = std::max(reachRight, right);
+        for (const TDrawItemShape& e : {TDrawItemShape(*d), Old[k]}) {
+          top = std::min({top, e.Top - e.ExtraAbove, e.BaseLine - above});
+          bottom = std::max({bottom, e.Top + e.Height + e.ExtraBelow, e.BaseLine + below});
+        }
+      }
+      Areas.emplace_back(x0 - reachLeft, top, marksAfter ? MaxInt : x1 + reachRight, bottom);
+    }
+    a = b;
+  }
+  return true;
 }
 
 // A value that indexes a deleted range First .. Last: below it stays, inside it is gone (-1),
@@ -153,6 +322,13 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
   Integer startDI = std::clamp(StartDrawItemNo, 0, oldCount);
   Integer endDI = std::clamp(EndDrawItemNo, startDI - 1, oldCount - 1);
 
+  // An insertion that the edit reported: the draw items of the range as they were, to see which
+  // of them change.
+  const TInsertedText inserted =
+      FPointerState ? std::exchange(FPointerState->InsertedText, TInsertedText()) : TInsertedText();
+  std::vector<TDrawItemShape> oldShapes;
+  bool oneRound = true;
+
   StartPartialFormatting();
   NotifyLayoutHostBeforeFormat();
   TCustomRVData* absRoot = GetAbsoluteRootData();
@@ -169,6 +345,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
   // The draw-item count for which the items after the range know their first draw items.
   Integer baseCount = oldCount;
   TRect area;
+  bool narrow = false;
 
   auto releaseCache = [&] {
     if (!st.FontCache) return;
@@ -268,6 +445,8 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       st.Floats->FillFloatingCrossingY(top, startDI, &DrawItems);
     }
 
+    if (inserted.ItemNo >= 0 && ItemsInserted == 0 && endDI - startDI < 64)
+      for (Integer i = startDI; i <= endDI; ++i) oldShapes.emplace_back(*DrawItems[i]);
     DrawItems.MarkForDelete(startDI, endDI);
     holeOpen = true;
     started = true;
@@ -321,6 +500,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
         // The next section is formatted too; its start does not end the line again.
         st.SkipFirstLineEnd = true;
       }
+      oneRound = false;
       DrawItems.DeleteMarked();
       holeOpen = false;
       // The draw items after the range learn the item numbers of the change now.
@@ -372,6 +552,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
       if (GetVOffs() != vOffs) area = TRect(0, 0, GetWidth(), GetHeight());
     }
 
+    narrow = oneRound && !moved && !oldShapes.empty() && DrawItems.Count() == oldCount && GetVOffs() == vOffs;
     st.Floats.reset();
     st.FloatsOfLine.reset();
     AdjustChildrenCoords();
@@ -392,8 +573,31 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     throw;
   }
   endPass();
-  EditPointerState().LastReformattedArea = area;
-  InvalidateRect(area, false);
+  // Where nothing moved, only the lines whose pixels the insertion changed are repainted.
+  std::vector<TRect> lines;
+  if (narrow) try {
+      if (!InsertionArea(*this, inserted, oldShapes, startDI, lines)) narrow = false;
+    } catch (...) {
+      narrow = false;
+    }
+  if (narrow) {
+    // Each line on its own: the window repaints what they cover, not the box around them.
+    const Integer h = GetHOffs(), v = GetVOffs(), width = GetWidth();
+    area = TRect();
+    for (TRect& r : lines) {
+      r = TRect(std::max(r.Left - h, 0), r.Top - v, r.Right == MaxInt ? width : std::min(r.Right - h, width),
+                r.Bottom - v);
+      if (r.IsEmpty()) continue;
+      area = area.IsEmpty() ? r
+                            : TRect(std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                                    std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom));
+      InvalidateRect(r, false);
+    }
+    EditPointerState().LastReformattedArea = area;
+  } else {
+    EditPointerState().LastReformattedArea = area;
+    InvalidateRect(area, false);
+  }
   EnsureDocumentNotEmpty(std::min(rangeFirstItem, ItemCount() - 1), std::min(lastItem, ItemCount() - 1), true);
 }
 

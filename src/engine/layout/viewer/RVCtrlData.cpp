@@ -4,6 +4,7 @@
 
 #include "Forms.h"
 #include "Graphics.h"
+#include "RVBack.h"
 #include "RVDataRootProps.h"
 #include "RVGrIn.h"
 #include "RVItem.h"
@@ -16,8 +17,10 @@ RV_IMPLEMENT_CLASS(TRVControlData, TCustomRVFormattedData)
 // The bitmaps of the two latest buffered paints of a window's document that were small enough to
 // keep. Typing repaints a band of a few lines, of one size again and again (and its undo another):
 // making a bitmap, its context and the context's painter for each of those paints cost more than
-// clearing the band and copying it to the window. A kept bitmap is taken by a paint of its very
-// size on the same kind of device, blackened as a new one is; one paint at a time uses them (a
+// clearing the band and copying it to the window. A kept bitmap is taken by a paint of its size or
+// smaller on the same kind of device (the part it uses blackened as a new bitmap is, drawing
+// clipped to it), and a new one is made a little larger than asked, so that the bands of typing,
+// which start where the typed character goes, fit it again; one paint at a time uses them (a
 // paint inside a paint makes its own).
 struct TRVPaintBuffers {
   // A bitmap of the device's kind selected into a memory context, kept between paints.
@@ -38,24 +41,32 @@ struct TRVPaintBuffers {
   std::unique_ptr<TKept> Slots[2];  // the latest first
   bool Busy = false;
 
-  TKept* Take(HDC Target, Integer Width, Integer Height) {
+  // Blacken: whether the bitmap of a paint taken again is blackened as a new one is (a paint
+  // whose background covers every pixel need not).
+  TKept* Take(HDC Target, Integer Width, Integer Height, bool Blacken) {
     if (Busy || Width <= 0 || Height <= 0 || Int64(Width) * Height > kMaxPixels || GetObjectType(Target) != OBJ_DC)
       return nullptr;
     const Integer bits = GetDeviceCaps(Target, BITSPIXEL);
     auto fits = [&](const std::unique_ptr<TKept>& b) {
-      return b && b->Width == Width && b->Height == Height && b->Bits == bits;
+      return b && b->Width >= Width && b->Height >= Height && b->Bits == bits;
     };
-    if (fits(Slots[1])) std::swap(Slots[0], Slots[1]);
+    if (!fits(Slots[0]) && fits(Slots[1])) std::swap(Slots[0], Slots[1]);
     if (fits(Slots[0])) {
-      PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
+      if (Blacken) PatBlt(Slots[0]->DC, 0, 0, Width, Height, BLACKNESS);
     } else {
+      // Room for bands a little wider or higher (kept within the limit).
+      Integer w = (Width + 63) / 64 * 64, h = (Height + 15) / 16 * 16;
+      if (Int64(w) * h > kMaxPixels) {
+        w = Width;
+        h = Height;
+      }
       auto b = std::make_unique<TKept>();
       b->DC = CreateCompatibleDC(nullptr);
-      b->Bitmap = CreateCompatibleBitmap(Target, Width, Height);
+      b->Bitmap = CreateCompatibleBitmap(Target, w, h);
       if (!b->DC || !b->Bitmap) return nullptr;
       b->OldBitmap = SelectObject(b->DC, b->Bitmap);
-      b->Width = Width;
-      b->Height = Height;
+      b->Width = w;
+      b->Height = h;
       b->Bits = bits;
       Slots[1] = std::move(b);
       std::swap(Slots[0], Slots[1]);
@@ -99,11 +110,13 @@ class TFocusRectScope {
 // as it was made.
 class TPaintBuffer {
  public:
-  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette, TRVPaintBuffers* Kept) {
-    if (Kept && !Palette && (FKept = Kept->Take(Target, R.Width(), R.Height()))) {
+  TPaintBuffer(HDC Target, const TRect& R, HPALETTE Palette, TRVPaintBuffers* Kept, bool Covered) {
+    if (Kept && !Palette && (FKept = Kept->Take(Target, R.Width(), R.Height(), !Covered))) {
       FKeeper = Kept;
       FDC = FKept->DC;
       FSavedLevel = SaveDC(FDC);
+      // Nothing is drawn beyond the part of a larger bitmap that the paint uses.
+      if (FKept->Width != R.Width() || FKept->Height != R.Height()) IntersectClipRect(FDC, 0, 0, R.Width(), R.Height());
     } else {
       FDC = CreateCompatibleDC(nullptr);
       FBitmap = CreateCompatibleBitmap(Target, R.Width(), R.Height());
@@ -245,8 +258,20 @@ void TRVControlData::PaintBuffered() {
   UnicodeString message;
   {
     if (!FPaintBuffers) FPaintBuffers = std::make_unique<TRVPaintBuffers>();
-    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get());
+    // A background of one colour covers the whole bitmap.
+    TRVBackground* back = GetBackground();
+    const bool covered = (!back || back->Style == bsNoBitmap) && GetActualColor(GetColor()) != clNone;
+    TPaintBuffer buffer(c->GetHandle(), r, GetRVPalette(), FPaintBuffers.get(), covered);
     TCanvas* mem = buffer.Canvas();
+    // Separate rectangles to repaint (the lines that typing changed) are painted alone, not the
+    // box around them: the window's clip goes to the bitmap.
+    if (HRGN clip = CreateRectRgn(0, 0, 0, 0)) {
+      RECT box;
+      if (GetClipRgn(c->GetHandle(), clip) == 1 && GetRgnBox(clip, &box) == COMPLEXREGION &&
+          OffsetRgn(clip, -r.Left, -r.Top) != ERROR)
+        SelectClipRgn(buffer.DC(), clip);
+      DeleteObject(clip);
+    }
     if (TRVDataRootProperties* props = GetRootProperties())
       mem->Font()->SetPixelsPerInch(props->GetRealDocumentPixelsPerInch());
     try {
