@@ -520,6 +520,31 @@ TEST_F(Canvas40, BitBltAndStretchBlt) {
   EXPECT_EQ(Px(1, 1), kWhite);
 }
 
+TEST_F(Canvas40, BitBltThroughAClipOfSeveralRectanglesCopiesTheMatchingPixels) {
+  // Every source pixel its own colour: a part copied from the wrong place shows.
+  SourceBitmap source(dc, 30, 30, BLACK_BRUSH);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) SetPixel(source.dc, x, y, RGB(x * 8, y * 8, 100));
+  // Three rectangles in two bands, one reaching past the blit and one past the target.
+  HRGN clip = CreateRectRgn(2, 2, 6, 6);
+  for (RECT r : {RECT{10, 4, 14, 12}, RECT{20, 20, 45, 45}}) {
+    HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    CombineRgn(clip, clip, part, RGN_OR);
+    DeleteObject(part);
+  }
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  ASSERT_TRUE(BitBlt(dc, 1, 3, 25, 25, source.dc, 2, 1, SRCCOPY));
+  auto inside = [](int x, int y, int l, int t, int r, int b) { return x >= l && x < r && y >= t && y < b; };
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool shown = inside(x, y, 1, 3, 26, 28) && (inside(x, y, 2, 2, 6, 6) || inside(x, y, 10, 4, 14, 12) ||
+                                                         inside(x, y, 20, 20, 40, 40));
+      const COLORREF want = shown ? RGB((x - 1 + 2) * 8, (y - 3 + 1) * 8, 100) : kWhite;
+      ASSERT_EQ(Px(x, y), want) << x << "," << y;
+    }
+}
+
 TEST_F(Canvas40, AlphaBlendConstantAndPerPixel) {
   HDC src = CreateCompatibleDC(dc);
   // Pixel 0: opaque black; pixel 1: half-transparent premultiplied black (B, G, R, A).

@@ -275,6 +275,38 @@ TEST_F(GdiTextTest, EveryRowOfClipGetsWhatTheWholeTextHasThere) {
   }
 }
 
+TEST_F(GdiTextTest, WhatIsDrawnAfterTextKeepsTheClipOfSeveralRectangles) {
+  // The text's own clipping rectangle, transform and blending end with the text; the DC's clip
+  // of several rectangles stays, and a clip selected later takes its place.
+  HRGN pieces = CreateRectRgn(37, 3, 81, 17);
+  HRGN second = CreateRectRgn(9, 15, 46, 33);
+  CombineRgn(pieces, pieces, second, RGN_OR);
+  SelectClipRgn(dc, pieces);
+  SetViewportOrgEx(dc, 3, 2, nullptr);
+  RECT textClip{0, 0, 20, 12};
+  ExtTextOutW(dc, 4, 5, ETO_CLIPPED, &textClip, u"WWWWWWWW", 8, nullptr);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+  RECT all{0, 0, W, H};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SelectClipRgn(dc, nullptr);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      ASSERT_EQ(GetPixel(dc, x, y), PtInRegion(pieces, x, y) ? RGB(0, 0, 0) : RGB(255, 255, 255))
+          << "x " << x << " y " << y;
+  Clear();
+  SelectClipRgn(dc, pieces);
+  TextOutW(dc, 4, 5, u"WWWWWWWW", 8);
+  HRGN other = CreateRectRgn(100, 5, 120, 25);
+  SelectClipRgn(dc, other);
+  TextOutW(dc, 4, 5, u"WWWWWWWW", 8);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SelectClipRgn(dc, nullptr);
+  for (int y = 0; y < H; ++y)
+    for (int x = 81; x < W; ++x)
+      ASSERT_EQ(GetPixel(dc, x, y) == RGB(0, 0, 0), PtInRegion(other, x, y) != 0) << "x " << x << " y " << y;
+  for (HRGN r : {pieces, second, other}) DeleteObject(r);
+}
+
 TEST_F(GdiTextTest, PlacementGlyphsDrawLikeTheString) {
   // Caret positions and glyphs of a mixed string match the drawn string.
   const std::u16string s = u"ab \u05D0\u05D1\u05D2 \u0633\u0644\u0627\u0645 cd";

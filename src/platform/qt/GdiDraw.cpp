@@ -1304,9 +1304,21 @@ BOOL StretchBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, int 
   }
   if (rop == SRCCOPY || (qtMode && !rasterOps)) {
     p->setCompositionMode(rasterOps || whole ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
-    if (direct)
+    if (direct && dst->State.HasClip && !dst->State.Clip.IsRect()) {
+      // Through a clip of several rectangles the painter takes a slow path pixel by pixel;
+      // each rectangle copied on its own is a plain copy of rows.
+      p->save();
+      for (const auto& b : dst->State.Clip.Bands())
+        for (const auto& sp : b.Spans) {
+          const QRect part = vis.intersected(QRect(sp.Left, b.Top, sp.Right - sp.Left, b.Bottom - b.Top));
+          if (part.isEmpty()) continue;
+          p->setClipRect(part);
+          p->drawImage(part.topLeft(), view, QRect(srcPart.topLeft() + (part.topLeft() - vis.topLeft()), part.size()));
+        }
+      p->restore();
+    } else if (direct) {
       p->drawImage(vis.topLeft(), view, srcPart);
-    else
+    } else
       p->drawImage(vis.topLeft(), mapped);
   } else {
     const QImage part = direct ? view.copy(srcPart) : mapped;

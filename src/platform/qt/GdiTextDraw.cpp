@@ -287,11 +287,13 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   // lines around them too).
   if (!anything) return;
 
+  // The painter takes the DC's state (its clip above all) only if it does not hold it yet, and
+  // gets it back whole from the restore below: a clip of several rectangles is not made again
+  // for every piece of text and for whatever is drawn after it.
+  DCPreparePainter(dc);
   p->save();
-  p->resetTransform();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   p->setOpacity(1.0);
-  DCApplyClip(p, *dc);
   p->setTransform(mapping);
   if (req.ClipToRect) {
     const RECT& r = req.ClipRect;
@@ -321,5 +323,4 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   p->setTransform(origin);
   for (const QRect& l : lines) p->fillRect(l, ColorOf(req.Color));
   p->restore();
-  dc->PainterDirty = true;
 }

@@ -738,13 +738,19 @@ TEST_F(PartialFormatTest, DeletingTheLastParagraphReformatsTheOneBefore) {
   TPartialDoc doc(&style);
   build(doc, true);
   doc.FormatNow();
-  TRVDrawLineInfo* first = doc.DrawItems[0];
-  TRVDrawLineInfo* secondBefore = doc.DrawItems[1];
+  // Marks in the draw items' widths tell which paragraphs were formatted again: formatting
+  // measures a draw item anew, so its mark goes (object addresses cannot tell, since the
+  // allocator may hand a freed one back to the new draw item).
+  constexpr Integer Mark = -12345;
+  const Integer firstWidth = doc.DrawItems[0]->Width;
+  doc.DrawItems[0]->Width = Mark;
+  doc.DrawItems[1]->Width = Mark;
   const Integer heightBefore = doc.DocumentHeight;
   doc.DeleteParas(3, 3);
   EXPECT_EQ(doc.ItemCount(), 3);
-  EXPECT_EQ(doc.DrawItems[0], first) << "the first paragraph is not formatted again";
-  EXPECT_NE(doc.DrawItems[1], secondBefore) << "the paragraph before the deleted one is";
+  EXPECT_EQ(doc.DrawItems[0]->Width, Mark) << "the first paragraph is not formatted again";
+  EXPECT_NE(doc.DrawItems[1]->Width, Mark) << "the paragraph before the deleted one is";
+  doc.DrawItems[0]->Width = firstWidth;
   EXPECT_LT(doc.DocumentHeight, heightBefore);
   ExpectSameLayout(doc, style, [&](TCustomRVFormattedData& d) { build(d, false); });
 

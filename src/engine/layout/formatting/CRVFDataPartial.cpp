@@ -184,6 +184,20 @@ bool InsertionArea(TCustomRVFormattedData& Data, const TCustomRVFormattedData::T
     return std::max(x, caretX);
   };
 
+  // The reach of each text style and paragraph met, worked out once: the font is applied and
+  // its metrics read for each.
+  struct TReach {
+    Integer StyleNo, ParaNo, Above, Below, Left, Right;
+  };
+  std::vector<TReach> reaches;
+  auto reachOf = [&](Integer StyleNo, Integer ParaNo) -> const TReach* {
+    for (const TReach& r : reaches)
+      if (r.StyleNo == StyleNo && r.ParaNo == ParaNo) return &r;
+    TReach r{StyleNo, ParaNo, 0, 0, 0, 0};
+    if (!InkReach(Data, StyleNo, ParaNo, r.Above, r.Below, r.Left, r.Right)) return nullptr;
+    reaches.push_back(r);
+    return &reaches.back();
+  };
   Areas.clear();
   for (Integer a = 0; a < n;) {
     Integer b = a + 1;
@@ -201,10 +215,9 @@ bool InsertionArea(TCustomRVFormattedData& Data, const TCustomRVFormattedData::T
       Integer top = MaxInt, bottom = std::numeric_limits<Integer>::min(), reachLeft = 0, reachRight = 0;
       for (Integer k = a; k < b; ++k) {
         const TRVDrawLineInfo* d = Data.DrawItems[First + k];
-        Integer above = 0, below = 0, left = 0, right = 0;
-        if (!InkReach(Data, Data.GetActualStyle(Data.GetItem(d->ItemNo)), Data.GetItemPara(d->ItemNo), above, below,
-                      left, right))
-          return false;
+        const TReach* reach = reachOf(Data.GetActualStyle(Data.GetItem(d->ItemNo)), Data.GetItemPara(d->ItemNo));
+        if (!reach) return false;
+        const Integer above = reach->Above, below = reach->Below, left = reach->Left, right = reach->Right;
         reachLeft = std::max(reachLeft, left);
         reachRight = std::max(reachRight, right);
         for (const TDrawItemShape& e : {TDrawItemShape(*d), Old[k]}) {
