@@ -204,6 +204,12 @@ class TDCBackend {
   virtual int PhysicalOffsetY() const { return 0; }
   // Counts painters begun, so that a context knows when its clip must be given again.
   int PainterGeneration = 0;
+  // The clip the painter holds and for which context and painter it was given: a context whose
+  // other state changed (a font, a colour) does not make the painter's region again.
+  const TDC* ClipGivenFor = nullptr;
+  int ClipGivenInGeneration = -1;
+  bool ClipGivenHasClip = false;
+  TRegionData ClipGiven;
 
   // Recording. A metafile back-end hears every call in the caller's logical terms as it is made
   // (before the context's own state changes); the drawing back-ends ignore them. One hook for

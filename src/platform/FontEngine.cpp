@@ -104,6 +104,7 @@ TFontFace::TFontFace(const std::string& fileName, int index) : FFileName(fileNam
 }
 
 TFontFace::~TFontFace() {
+  for (auto& page : FBoxPages) delete page.load(std::memory_order_relaxed);
   if (FHbFont) hb_font_destroy(FHbFont);
   if (FHbFace) hb_face_destroy(FHbFace);
 }
@@ -112,6 +113,32 @@ uint32_t TFontFace::GlyphOf(uint32_t codePoint) const {
   hb_codepoint_t g = 0;
   if (!FHbFont || !hb_font_get_nominal_glyph(FHbFont, codePoint, &g)) return 0;
   return g;
+}
+
+TFontFace::TGlyphBox TFontFace::FillBoxCache(uint32_t glyph) const {
+  TGlyphBox box{Head.xMin, Head.yMin, Head.xMax, Head.yMax};
+  hb_glyph_extents_t e{};
+  if (FHbFont && glyph < FAdvances.size() && hb_font_get_glyph_extents(FHbFont, glyph, &e)) {
+    // Extents run from the top left, the height downwards.
+    auto clamp16 = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    const int64_t left = e.x_bearing, right = int64_t(e.x_bearing) + e.width;
+    const int64_t top = e.y_bearing, bottom = int64_t(e.y_bearing) + e.height;
+    box = {clamp16(std::min(left, right)), clamp16(std::min(top, bottom)), clamp16(std::max(left, right)),
+           clamp16(std::max(top, bottom))};
+  }
+  if (glyph >= FAdvances.size()) return box;
+  uint64_t v = uint64_t(uint16_t(box.xMin)) | uint64_t(uint16_t(box.yMin)) << 16 |
+               uint64_t(uint16_t(box.xMax)) << 32 | uint64_t(uint16_t(box.yMax)) << 48;
+  if (v == kUnknownBox) v = 0;  // (-1, -1, -1, -1) kept as the empty box at the origin
+  std::lock_guard<std::mutex> guard(FBoxLock);
+  TBoxPage* page = FBoxPages[glyph >> 8].load(std::memory_order_relaxed);
+  if (!page) {
+    page = new TBoxPage;
+    for (auto& e : *page) e.store(kUnknownBox, std::memory_order_relaxed);
+    FBoxPages[glyph >> 8].store(page, std::memory_order_release);
+  }
+  (*page)[glyph & 0xFF].store(v, std::memory_order_relaxed);
+  return UnpackBox(v);
 }
 
 void TFontFace::ReadTables() {

@@ -40,6 +40,20 @@ class TFontFace {
   }
   // The glyph of a code point through the font's character map; 0 when it has none.
   uint32_t GlyphOf(uint32_t codePoint) const;
+  // The box of a glyph's outline (font units, y upwards from the baseline): every pixel the
+  // glyph inks lies in it, antialiasing and hinting aside. The face's box for a glyph whose
+  // outline cannot be read; an empty glyph (a space) has an empty box at its origin.
+  struct TGlyphBox {
+    int16_t xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  };
+  TGlyphBox GlyphBox(uint32_t glyph) const {
+    if (glyph < FAdvances.size())
+      if (const TBoxPage* page = FBoxPages[glyph >> 8].load(std::memory_order_acquire)) {
+        const uint64_t v = (*page)[glyph & 0xFF].load(std::memory_order_relaxed);
+        if (v != kUnknownBox) return UnpackBox(v);
+      }
+    return FillBoxCache(glyph);
+  }
   bool HasGlyph(uint32_t codePoint) const { return GlyphOf(codePoint) != 0; }
 
   // Table values in font units.
@@ -92,6 +106,16 @@ class TFontFace {
 
  private:
   void ReadTables();
+  // Boxes are read from the outlines on first use, a page of 256 glyphs at a time, and read
+  // without a lock afterwards (faces are shared by every thread).
+  static constexpr uint64_t kUnknownBox = ~uint64_t(0);
+  static TGlyphBox UnpackBox(uint64_t v) {
+    return {int16_t(uint16_t(v)), int16_t(uint16_t(v >> 16)), int16_t(uint16_t(v >> 32)), int16_t(uint16_t(v >> 48))};
+  }
+  TGlyphBox FillBoxCache(uint32_t glyph) const;
+  using TBoxPage = std::array<std::atomic<uint64_t>, 256>;
+  mutable std::array<std::atomic<TBoxPage*>, 256> FBoxPages{};
+  mutable std::mutex FBoxLock;
   bool FValid = false;
   std::string FFileName;
   int FIndex = 0;

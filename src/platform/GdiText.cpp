@@ -2,6 +2,7 @@
 #include "GdiText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -339,6 +340,46 @@ BOOL DrawText(TDC* dc, int x, int y, UINT options, const RECT* rect, const WCHAR
 }
 
 }  // namespace
+
+BOOL RVGetTextInkRows(HDC h, const WCHAR* str, int count, int* above, int* below) {
+  TDC* dc = DCFromHandle(h);
+  if (!dc || !above || !below || count < 0 || (count > 0 && !str)) return FALSE;
+  const TFontInstance& font = *FontOf(dc);
+  if (font.LogFont().lfEscapement % 3600 != 0) return FALSE;
+  auto scale = [&](const TFontFace* face) { return font.PixelsPerEm() / double(std::max(face->UnitsPerEm(), 1)); };
+  // Text that needs no shaping: one glyph of the primary face a unit, on the baseline.
+  int yMin = 0, yMax = 0;
+  bool simple = true;
+  for (int i = 0; i < count && simple; ++i) {
+    const uint32_t info = font.SimpleCharInfo(str[i]);
+    if (!RVIsSimpleTextUnit(str[i]) || info == 0xFFFFFFFFu) {
+      simple = false;
+      break;
+    }
+    const TFontFace::TGlyphBox box = font.Face()->GlyphBox(info & 0xFFFF);
+    yMin = std::min<int>(yMin, box.yMin);
+    yMax = std::max<int>(yMax, box.yMax);
+  }
+  // Y downwards from the baseline, in the font's pixels, as the glyphs are drawn.
+  double top = 0, bottom = 0;
+  if (simple) {
+    top = -yMax * scale(font.Face());
+    bottom = -yMin * scale(font.Face());
+  } else {
+    TShapedText t;
+    RVShapeText(font, str, count, false, t);
+    for (const TShapedGlyph& g : t.Glyphs) {
+      if (!g.Face) continue;
+      const TFontFace::TGlyphBox box = g.Face->GlyphBox(g.Glyph);
+      const double k = scale(g.Face);
+      top = std::min(top, -double(g.YOffset) - box.yMax * k);
+      bottom = std::max(bottom, -double(g.YOffset) - box.yMin * k);
+    }
+  }
+  *above = static_cast<int>(std::ceil(-top));
+  *below = static_cast<int>(std::ceil(bottom));
+  return TRUE;
+}
 
 const TFontInstance* RVFontInstanceOfDC(HDC h) {
   TDC* dc = DCFromHandle(h);

@@ -33,6 +33,12 @@ constexpr UINT DT_TOP = 0, DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_VCENTER 
                DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
 int DrawTextW(HDC dc, const WCHAR* str, int count, RECT* rect, UINT format);
 
+// How far the glyphs of a string, as TextOutW would draw them in the context's font, reach above
+// and below the baseline: the rows their outlines cover, in logical units, rounded out
+// (antialiasing and hinting can add a pixel; underline and strike-out lines not counted). FALSE
+// for turned text.
+BOOL RVGetTextInkRows(HDC dc, const WCHAR* str, int count, int* above, int* below);
+
 // Platform-internal: the realized font of a device context (its selected font, or the default
 // font when none is selected); never nullptr for a live context.
 class TFontInstance;

@@ -959,9 +959,22 @@ BOOL InvalidateRgn(HWND wnd, HRGN rgn, BOOL erase) {
 BOOL InvalidateRect(HWND wnd, const RECT* r, BOOL erase) {
   TWindow* w = WindowFromHandle(wnd);
   if (!w) return FALSE;
-  TRegionData area = ClientRegion(w);
-  if (r) area = TRegionData::Combine(area, RegionOfRect(*r), TRegionOp::And);
-  w->Update = TRegionData::Combine(w->Update, area, TRegionOp::Or);
+  TRegionData area;
+  if (r) {
+    // A rectangle within the client area is a rectangle (no regions combined: typing asks for
+    // a few at every key).
+    const int32_t l = std::max<int32_t>(std::min(r->left, r->right), 0);
+    const int32_t t = std::max<int32_t>(std::min(r->top, r->bottom), 0);
+    const int32_t rr = std::min<int32_t>(std::max(r->left, r->right), w->ClientWidth());
+    const int32_t b = std::min<int32_t>(std::max(r->top, r->bottom), w->ClientHeight());
+    if (l < rr && t < b) area = TRegionData::FromRect(l, t, rr, b);
+  } else {
+    area = ClientRegion(w);
+  }
+  if (w->Update.IsEmpty())
+    w->Update = std::move(area);
+  else if (!area.IsEmpty())
+    w->Update = TRegionData::Combine(w->Update, area, TRegionOp::Or);
   if (erase) w->Erase = true;
   RVHostWakeUp();
   return TRUE;

@@ -428,6 +428,51 @@ TEST_F(GdiTextTest, EscapementTurnsTheText) {
   DeleteObject(turned);
 }
 
+// The rows the glyphs of a string cover hold every row TextOutW inks for it (a pixel of
+// antialiasing or hinting beyond), follow the letters the string holds, and are refused for
+// turned text.
+TEST_F(GdiTextTest, InkRowsHoldTheRowsTheTextInks) {
+  SetTextAlign(dc, TA_BASELINE);
+  const int baseline = 26;
+  struct TCase {
+    std::u16string Text;
+    int Above, Below;  // of the text itself
+  } cases[] = {{u"x", 0, 0}, {u"xl", 0, 0}, {u"xp", 0, 0}, {u" ", 0, 0}, {u"\u00C9x", 0, 0},
+               {u"e\u0301", 0, 0}, {u"\u05E9\u05DC\u05D5\u05DD", 0, 0}, {u"Qy\u00E7", 0, 0}};
+  for (TCase& c : cases) {
+    ASSERT_TRUE(RVGetTextInkRows(dc, c.Text.data(), int(c.Text.size()), &c.Above, &c.Below));
+    Clear();
+    TextOutW(dc, 10, baseline, c.Text.data(), int(c.Text.size()));
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+          EXPECT_GE(y, baseline - c.Above - 1) << "row " << y;
+          EXPECT_LE(y, baseline + c.Below) << "row " << y;
+        }
+  }
+  EXPECT_EQ(cases[3].Above, 0);  // a space inks nothing
+  EXPECT_EQ(cases[3].Below, 0);
+  EXPECT_LT(cases[0].Above, cases[1].Above);  // an ascender
+  EXPECT_LT(cases[0].Below, cases[2].Below);  // a descender
+  EXPECT_LT(cases[1].Above, cases[4].Above);  // an accented capital
+  EXPECT_LT(cases[0].Above, cases[5].Above);  // a combining accent placed by shaping
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  EXPECT_LE(cases[1].Above, tm.tmAscent);
+  EXPECT_LE(cases[2].Below, tm.tmDescent);
+  SetTextAlign(dc, TA_TOP);
+
+  LOGFONTW lf{};
+  GetObjectW(font, sizeof(lf), &lf);
+  lf.lfEscapement = lf.lfOrientation = 900;
+  HFONT turned = CreateFontIndirectW(&lf);
+  HGDIOBJ prev = SelectObject(dc, turned);
+  int above = 0, below = 0;
+  EXPECT_FALSE(RVGetTextInkRows(dc, u"x", 1, &above, &below));
+  SelectObject(dc, prev);
+  DeleteObject(turned);
+}
+
 TEST_F(GdiTextTest, ComplexTextDrawnWithItsOwnWidthsIsUnchanged) {
   // Logical widths in logical order given back as advances draw the same pixels, also for
   // right-to-left runs and ligatures.

@@ -339,6 +339,15 @@ class TFontInfo : public TCustomRVFontInfo {
             TRVGraphicInterface* GraphicInterface, Integer LeftNoExpIndex, Integer RightNoExpIndex,
             const TRVScreenAndDevice* PSaD, TControl* AControl) const;
 
+  // Whether text of this style, when not selected, draws nothing but its glyphs on its
+  // baseline: no background, no lines under, over or through it, no hover effects (not a
+  // link), not raised, lowered or scaled. Such text leaves pixels only where its glyphs' ink
+  // reaches.
+  bool DrawsGlyphsOnly() const {
+    return FBackColor == clNone && !FJump && !FStyle.Contains(fsUnderline) && !FStyle.Contains(fsStrikeOut) &&
+           !FStyleEx.Contains(rvfsOverline) && !FOptions.Contains(rvteoHidden) &&
+           FSubSuperScriptType == rvsssNormal && FVShift == 0 && FCharScale == 100;
+  }
   // All text is UTF-16: always true.
   bool Unicode() const { return FUnicode; }
   bool Jump() const { return FJump; }

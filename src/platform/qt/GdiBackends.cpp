@@ -229,7 +229,16 @@ QPainter* DCPreparePainter(TDC* dc) {
     // Pictures go onto a page with their exact pixels: a lossy encoding would blur line art and
     // change the colours a picture was given.
     p->setRenderHint(QPainter::LosslessImageRendering, true);
-    DCApplyClip(p, *dc);
+    // Whoever else sets the painter's clip does so between a save and a restore.
+    TDCBackend& b = *dc->Backend;
+    if (b.ClipGivenFor != dc || b.ClipGivenInGeneration != b.PainterGeneration ||
+        b.ClipGivenHasClip != dc->State.HasClip || (dc->State.HasClip && !(b.ClipGiven == dc->State.Clip))) {
+      DCApplyClip(p, *dc);
+      b.ClipGivenFor = dc;
+      b.ClipGivenInGeneration = b.PainterGeneration;
+      b.ClipGivenHasClip = dc->State.HasClip;
+      b.ClipGiven = dc->State.HasClip ? dc->State.Clip : TRegionData();
+    }
     dc->PainterDirty = false;
     dc->SeenGeneration = dc->Backend->PainterGeneration;
   }

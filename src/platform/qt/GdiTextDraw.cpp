@@ -240,13 +240,11 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     // the painter looks up every glyph it is given, also one it then clips away whole. (Under a
     // transform that only scales and moves; others go whole.)
     const bool cull = t.type() <= QTransform::TxScale && (parts || !visible.contains(runInk));
-    // A glyph's box in device pixels: its ink box moved to its origin, scaled and moved by t.
-    const QRectF ink = GlyphInk(font, r.Face).adjusted(0, 0, boldShift, 0);
+    // A glyph's box in device pixels: its outline's box (font units, y up) scaled to the run's
+    // units, moved to its origin, scaled and moved by t, with a margin for antialiasing and
+    // hinting.
+    const double scale = font.PixelsPerEm() / double(std::max(r.Face->UnitsPerEm(), 1));
     const double sx = t.m11(), sy = t.m22();
-    const double x0 = std::min(sx * ink.left(), sx * ink.right()) + t.dx() - 2;
-    const double x1 = std::max(sx * ink.left(), sx * ink.right()) + t.dx() + 2;
-    const double y0 = std::min(sy * ink.top(), sy * ink.bottom()) + t.dy() - 2;
-    const double y1 = std::max(sy * ink.top(), sy * ink.bottom()) + t.dy() + 2;
     run.Glyphs.resize(r.Count);
     run.Positions.resize(r.Count);
     quint32* glyph = run.Glyphs.data();
@@ -255,9 +253,13 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
       if (g.Face != r.Face) continue;
       const double x = xs == 1.0 ? g.X : g.X / xs;
       if (cull) {
-        const double left = x0 + sx * x, right = x1 + sx * x, top = y0 + sy * g.Y, bottom = y1 + sy * g.Y;
-        const double l = std::min(left, right), rr = std::max(left, right);
-        const double tt = std::min(top, bottom), b = std::max(top, bottom);
+        const TFontFace::TGlyphBox box = r.Face->GlyphBox(g.Glyph);
+        const double inkLeft = x + box.xMin * scale, inkRight = x + box.xMax * scale + boldShift;
+        const double inkTop = g.Y - box.yMax * scale, inkBottom = g.Y - box.yMin * scale;
+        const double l = std::min(sx * inkLeft, sx * inkRight) + t.dx() - 2;
+        const double rr = std::max(sx * inkLeft, sx * inkRight) + t.dx() + 2;
+        const double tt = std::min(sy * inkTop, sy * inkBottom) + t.dy() - 2;
+        const double b = std::max(sy * inkTop, sy * inkBottom) + t.dy() + 2;
         if (rr <= visible.left() || l >= visible.right() || b <= visible.top() || tt >= visible.bottom()) continue;
         if (parts && !parts->Intersects(static_cast<int32_t>(std::floor(l)), static_cast<int32_t>(std::floor(tt)),
                                         static_cast<int32_t>(std::ceil(rr)), static_cast<int32_t>(std::ceil(b))))

@@ -15,18 +15,31 @@ class TypingRepaintTest : public EditorOnFormTest {
  protected:
   void SetUp() override {
     EditorOnFormTest::SetUp();
-    // 1: italic, 2: large italic with accented capitals that reach above their line, 3: small.
-    TFontInfo* italic = Style.TextStyles()->Add();
-    italic->SetStyle({fsItalic});
-    italic->SetFontName(u"Times New Roman");
-    TFontInfo* big = Style.TextStyles()->Add();
-    big->SetSize(20);
-    big->SetStyle({fsItalic, fsBold});
-    TFontInfo* small = Style.TextStyles()->Add();
-    small->SetSize(7);
+    // Styles added after the standard ones: italic; large italic with accented capitals that
+    // reach above their line; small; and three that draw more than their glyphs: underlined,
+    // on a background colour, struck out.
+    auto add = [&] {
+      Style.TextStyles()->Add();
+      return Style.TextStyles()->Count() - 1;
+    };
+    Italic = add();
+    Style.TextStyles()->GetItem(Italic)->SetStyle({fsItalic});
+    Style.TextStyles()->GetItem(Italic)->SetFontName(u"Times New Roman");
+    Big = add();
+    Style.TextStyles()->GetItem(Big)->SetSize(20);
+    Style.TextStyles()->GetItem(Big)->SetStyle({fsItalic, fsBold});
+    Small = add();
+    Style.TextStyles()->GetItem(Small)->SetSize(7);
+    Underlined = add();
+    Style.TextStyles()->GetItem(Underlined)->SetStyle({fsUnderline});
+    Yellow = add();
+    Style.TextStyles()->GetItem(Yellow)->SetBackColor(clYellow);
+    Struck = add();
+    Style.TextStyles()->GetItem(Struck)->SetStyle({fsStrikeOut});
     MakeEditor();
     E->SetBounds(10, 10, 260, 300);
   }
+  Integer Italic = 0, Big = 0, Small = 0, Underlined = 0, Yellow = 0, Struck = 0;
   void Type(Char Ch) {
     E->Perform(WM_KEYDOWN, 'X', 1);
     E->Perform(WM_CHAR, Ch, 1);
@@ -43,11 +56,17 @@ class TypingRepaintTest : public EditorOnFormTest {
 };
 
 TEST_F(TypingRepaintTest, TheWindowShowsWhatAWholePaintShows) {
-  E->AddNL(u"\u00C9\u00C5 Jagged fjords: Wj\u00C5 qypg \u00C9t\u00C9 flat fill fij", 2, 0);
-  E->AddNL(u"fluffy jagged figures, italic and wide, wrap often here", 1, 0);
-  E->AddNL(u"Plain small text sits between the lines of larger type", 3, 0);
-  E->AddNL(u"\u00C5ngstr\u00F6m fjords \u00C9j\u00C5 jumping yoga", 2, 0);
+  // Clearing leaves an empty paragraph: the items below are numbered from First.
+  const Integer First = E->RVData->ItemCount();
+  E->AddNL(u"\u00C9\u00C5 Jagged fjords: Wj\u00C5 qypg \u00C9t\u00C9 flat fill fij", Big, 0);
+  E->AddNL(u"fluffy jagged figures, italic and wide, wrap often here", Italic, 0);
+  E->AddNL(u"Plain small text sits between the lines of larger type", Small, 0);
+  E->AddNL(u"\u00C5ngstr\u00F6m fjords \u00C9j\u00C5 jumping yoga", Big, 0);
   E->AddNL(u"last plain line", 0, 0);
+  E->AddNL(u"a sea as cross as an ocean", Underlined, 0);
+  E->AddNL(u"aaa ooo", Yellow, 0);
+  E->AddNL(u"   ", Struck, 0);
+  E->AddNL(u"pygmy jug", 0, 0);
   E->Format();
   E->Update();
   struct TCase {
@@ -64,10 +83,15 @@ TEST_F(TypingRepaintTest, TheWindowShowsWhatAWholePaintShows) {
       {"small type between large lines", 2, 10, u'g', 4},
       {"at the end of a paragraph", 3, 0, u'f', 3},
       {"below a line whose glyphs reach down", 4, 5, u'\u00C9', 2},
+      {"in underlined short letters", 5, 11, u'a', 3},
+      {"short letters on a background colour", 6, 3, u'a', 3},
+      {"struck-out spaces", 7, 2, u' ', 3},
+      {"letters that reach down below struck-out text", 8, 6, u'g', 2},
   };
   for (const TCase& c : cases) {
-    const Integer offs = c.Offs > 0 ? c.Offs : Integer(E->RVData->GetItemTextW(c.Item).size()) + 1;
-    E->SetSelectionBounds(c.Item, offs, c.Item, offs);
+    const Integer item = First + c.Item;
+    const Integer offs = c.Offs > 0 ? c.Offs : Integer(E->RVData->GetItemTextW(item).size()) + 1;
+    E->SetSelectionBounds(item, offs, item, offs);
     E->Update();
     for (Integer i = 0; i < c.Times; ++i) {
       Type(c.Ch);
@@ -85,11 +109,12 @@ TEST_F(TypingRepaintTest, ACharacterInsideALineRepaintsFromWhereItGoes) {
   E->SetSelectionBounds(1, 10, 1, 10);
   E->Update();
   Type(u'x');
-  // Only the second paragraph's line, from about where the character went.
+  // Only the second paragraph's line, from about where the character went, over the rows its
+  // glyphs cover: not up to the line above's baseline, as the face's whole height would reach.
   const TRect area = D().PointerState().LastReformattedArea;
   EXPECT_GT(area.Left, 20);
   EXPECT_GT(area.Bottom, lineTop);
-  EXPECT_GT(area.Top, D().DrawItems[0]->Top - D().GetVOffs());
+  EXPECT_GT(area.Top, D().DrawItems[0]->BaseLine - D().GetVOffs());
   ExpectWholePaint("inside a line");
 }
 

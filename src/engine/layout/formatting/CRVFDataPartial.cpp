@@ -6,10 +6,12 @@
 // the formatting state that the lines before it leave.
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "CRVFData.h"
+#include "GdiText.h"
 #include "RVFontCache.h"
 #include "RVFontInfo.h"
 #include "RVFormatUtils.h"
@@ -20,6 +22,7 @@
 #include "RVRectItem.h"
 #include "RVStyle.h"
 #include "RVStyleUnits.h"
+#include "RVUni.h"
 #include "WinGdi.h"
 
 using namespace rvformat;
@@ -79,39 +82,77 @@ struct TDrawItemShape {
   Integer Stretch() const { return Width - SpaceAtLeft - TextWidth; }
 };
 
-// How far the glyphs of a text style can reach, in document pixels: above and below the baseline
-// (at least the font's ascent and descent, the underline included) and to the left of where a
-// character begins (a negative left bearing, a slanted face). The face's bounding box holds every
-// glyph; antialiasing and rounding add a few pixels. False without metrics.
-bool InkReach(TCustomRVFormattedData& Data, Integer StyleNo, Integer ParaNo, Integer& Above, Integer& Below,
-              Integer& Left, Integer& Right) {
-  TRVStyle* style = Data.GetRVStyle();
-  TCanvas* canvas = Data.GetFormatCanvas();
-  if (!style || !canvas) return false;
-  const bool scaled = canvas != Data.GetCanvas();
-  TRVDocTransformScope transform(&Data, canvas, 0, 0, rvtrbRoot);
-  const bool customPPI = Data.GetFlags().Contains(rvflCanUseCustomPPI);
-  style->ApplyStyle(canvas, StyleNo, Data.GetParaBiDiMode(ParaNo), customPPI, customPPI, nullptr, false, scaled,
-                    Data.UseVerticalFonts(), nullptr, Data.GetPixelsPerInch());
-  const TRVOutlineTextMetricsPtr otm = RVGetOutlineTextMetrics(canvas, style->GraphicInterface());
-  if (!otm) return false;
-  const auto& box = otm->otmrcFontBox;
-  Integer above = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)});
-  Integer below = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
-                                     -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)});
-  // A face drawn slanted for want of an italic one leans by a fifth of the height; a bold one
-  // drawn twice moves by a pixel or more.
-  const Integer lean = otm->otmTextMetrics.tmItalic ? (above + 4) / 5 : 0;
-  const Integer left = std::max<Integer>(-box.left, 0) + lean;
-  const Integer right =
-      std::max<Integer>(box.right, 0) + lean + std::max<Integer>(1, otm->otmTextMetrics.tmHeight / 32);
-  constexpr Integer kMargin = 3;
-  Above = RVFromFormatCanvas(above, scaled) + kMargin;
-  Below = RVFromFormatCanvas(below, scaled) + kMargin;
-  Left = RVFromFormatCanvas(left, scaled) + kMargin;
-  Right = RVFromFormatCanvas(right, scaled) + kMargin;
-  return true;
-}
+// What the glyphs of text styles reach, measured on the formatting canvas in document pixels:
+// any glyph of a style (the face's box: at least the font's ascent and descent, the underline
+// included, and to the left of where a character begins a negative bearing or a slanted face),
+// or the glyphs of a given text (the rows their outlines cover). Antialiasing, hinting and
+// rounding add a few pixels. A style is applied once for several texts of it.
+class TInkMeter {
+ public:
+  explicit TInkMeter(TCustomRVFormattedData& AData)
+      : Data(AData), Style(AData.GetRVStyle()), Canvas(AData.GetFormatCanvas()) {
+    if (!Style || !Canvas) return;
+    Scaled = Canvas != Data.GetCanvas();
+    Transform = std::make_unique<TRVDocTransformScope>(&Data, Canvas, 0, 0, rvtrbRoot);
+  }
+  // False without metrics.
+  bool Reach(Integer StyleNo, Integer ParaNo, Integer& Above, Integer& Below, Integer& Left, Integer& Right) {
+    if (!Apply(StyleNo, ParaNo)) return false;
+    const TRVOutlineTextMetricsPtr otm = RVGetOutlineTextMetrics(Canvas, Style->GraphicInterface());
+    if (!otm) return false;
+    const auto& box = otm->otmrcFontBox;
+    Integer above = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)});
+    Integer below = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
+                                       -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)});
+    // A face drawn slanted for want of an italic one leans by a fifth of the height; a bold one
+    // drawn twice moves by a pixel or more.
+    const Integer lean = otm->otmTextMetrics.tmItalic ? (above + 4) / 5 : 0;
+    const Integer left = std::max<Integer>(-box.left, 0) + lean;
+    const Integer right =
+        std::max<Integer>(box.right, 0) + lean + std::max<Integer>(1, otm->otmTextMetrics.tmHeight / 32);
+    constexpr Integer kMargin = 3;
+    Above = RVFromFormatCanvas(above, Scaled) + kMargin;
+    Below = RVFromFormatCanvas(below, Scaled) + kMargin;
+    Left = RVFromFormatCanvas(left, Scaled) + kMargin;
+    Right = RVFromFormatCanvas(right, Scaled) + kMargin;
+    return true;
+  }
+  // The rows above and below the baseline that the glyphs of Text (as shown) in the style cover;
+  // false when they cannot be told.
+  bool Rows(Integer StyleNo, Integer ParaNo, const TRVUnicodeString& Text, Integer& Above, Integer& Below) {
+    if (!Apply(StyleNo, ParaNo)) return false;
+    int above = 0, below = 0;
+    if (!RVGetTextInkRows(Canvas->GetHandle(), Text.data(), static_cast<int>(Text.size()), &above, &below))
+      return false;
+    // Glyphs at the edge of a pixel spread into the next one; the hinting of small sizes moves
+    // an outline by a pixel at most; turning the formatting canvas's units into the screen's
+    // rounds.
+    constexpr Integer kMargin = 2;
+    Above = RVFromFormatCanvas(above, Scaled) + kMargin + (Scaled ? 1 : 0);
+    Below = RVFromFormatCanvas(below, Scaled) + kMargin + (Scaled ? 1 : 0);
+    return true;
+  }
+
+ private:
+  bool Apply(Integer StyleNo, Integer ParaNo) {
+    if (!Style || !Canvas) return false;
+    const TRVBiDiMode bidi = Data.GetParaBiDiMode(ParaNo);
+    if (StyleNo == AppliedStyle && bidi == AppliedBiDi) return true;
+    const bool customPPI = Data.GetFlags().Contains(rvflCanUseCustomPPI);
+    Style->ApplyStyle(Canvas, StyleNo, bidi, customPPI, customPPI, nullptr, false, Scaled, Data.UseVerticalFonts(),
+                      nullptr, Data.GetPixelsPerInch());
+    AppliedStyle = StyleNo;
+    AppliedBiDi = bidi;
+    return true;
+  }
+  TCustomRVFormattedData& Data;
+  TRVStyle* Style;
+  TCanvas* Canvas;
+  bool Scaled = false;
+  std::unique_ptr<TRVDocTransformScope> Transform;
+  Integer AppliedStyle = -1;
+  TRVBiDiMode AppliedBiDi = rvbdUnspecified;
+};
 
 // Characters whose glyphs neither join nor combine with their neighbours (no shaping across them).
 bool PlainChar(Char C) { return C >= 0x20 && C < 0x300; }
@@ -185,47 +226,89 @@ bool InsertionArea(TCustomRVFormattedData& Data, const TCustomRVFormattedData::T
   };
 
   // The reach of each text style and paragraph met, worked out once: the font is applied and
-  // its metrics read for each.
+  // its metrics read for each. Only the glyphs of a style that draws nothing else (and no marks
+  // or line backgrounds shown) are drawn within the rows their outlines cover; other styles can
+  // draw over the whole height of their draw items.
+  TInkMeter meter(Data);
   struct TReach {
     Integer StyleNo, ParaNo, Above, Below, Left, Right;
+    bool GlyphsOnly;
   };
   std::vector<TReach> reaches;
   auto reachOf = [&](Integer StyleNo, Integer ParaNo) -> const TReach* {
     for (const TReach& r : reaches)
       if (r.StyleNo == StyleNo && r.ParaNo == ParaNo) return &r;
-    TReach r{StyleNo, ParaNo, 0, 0, 0, 0};
-    if (!InkReach(Data, StyleNo, ParaNo, r.Above, r.Below, r.Left, r.Right)) return nullptr;
+    TReach r{StyleNo, ParaNo, 0, 0, 0, 0, false};
+    if (!meter.Reach(StyleNo, ParaNo, r.Above, r.Below, r.Left, r.Right)) return nullptr;
+    const TFontInfo* fi = style->TextStyles()->GetItem(StyleNo);
+    r.GlyphsOnly = !lineBacks && !marksAfter && fi->DrawsGlyphsOnly() && fi->BiDiMode() == rvbdUnspecified &&
+                   Data.GetParaBiDiMode(ParaNo) == rvbdUnspecified;
     reaches.push_back(r);
     return &reaches.back();
   };
+  // The text a draw item showed before the insertion or shows now, as it is drawn.
+  TRVUnicodeString before = s;
+  if (Text.Offs >= 1 && Text.Offs - 1 + Text.Count <= len)
+    before.erase(static_cast<size_t>(Text.Offs - 1), static_cast<size_t>(Text.Count));
+  else
+    before.clear();
+  auto shownText = [&](const TDrawItemShape& e, bool Before, Integer StyleNo, TRVUnicodeString& Shown) {
+    const TRVUnicodeString& t = Before && e.ItemNo == Text.ItemNo ? before : Data.GetItem(e.ItemNo)->ItemText;
+    if (e.Offs < 1 || e.TextLength < 0 || e.Offs - 1 + e.TextLength > static_cast<Integer>(t.size())) return false;
+    const TFontInfo* fi = style->TextStyles()->GetItem(StyleNo);
+    RVGetDisplayText(t.substr(static_cast<size_t>(e.Offs - 1), static_cast<size_t>(e.TextLength)),
+                     fi->StyleEx().Contains(rvfsAllCaps), true, false, false, fi->IsSymbolCharset(), Shown);
+    return true;
+  };
   Areas.clear();
+  std::vector<char> changed;
+  TRVUnicodeString shown;
   for (Integer a = 0; a < n;) {
     Integer b = a + 1;
     while (b < n && !Data.DrawItems[First + b]->FromNewLine) ++b;
     Integer x0 = MaxInt, x1 = std::numeric_limits<Integer>::min();
+    changed.assign(static_cast<size_t>(b - a), 0);
     for (Integer k = a; k < b; ++k)
       if (!same(k)) {
+        changed[static_cast<size_t>(k - a)] = 1;
         const TRVDrawLineInfo* d = Data.DrawItems[First + k];
         x0 = std::min(x0, changeLeft(k));
         x1 = std::max({x1, d->Left + d->Width, Old[k].Left + Old[k].Width});
       }
     if (x0 != MaxInt && lineBacks)
-      for (Integer k = a; k < b; ++k) x0 = std::min({x0, Data.DrawItems[First + k]->Left, Old[k].Left});
+      for (Integer k = a; k < b; ++k) {
+        x0 = std::min({x0, Data.DrawItems[First + k]->Left, Old[k].Left});
+        changed[static_cast<size_t>(k - a)] = 1;
+      }
     if (x0 != MaxInt) {
+      // The rows: what the changed draw items drew before and draw now (the others draw the
+      // same pixels again).
       Integer top = MaxInt, bottom = std::numeric_limits<Integer>::min(), reachLeft = 0, reachRight = 0;
       for (Integer k = a; k < b; ++k) {
-        const TRVDrawLineInfo* d = Data.DrawItems[First + k];
-        const TReach* reach = reachOf(Data.GetActualStyle(Data.GetItem(d->ItemNo)), Data.GetItemPara(d->ItemNo));
-        if (!reach) return false;
-        const Integer above = reach->Above, below = reach->Below, left = reach->Left, right = reach->Right;
-        reachLeft = std::max(reachLeft, left);
-        reachRight = std::max(reachRight, right);
-        for (const TDrawItemShape& e : {TDrawItemShape(*d), Old[k]}) {
-          top = std::min({top, e.Top - e.ExtraAbove, e.BaseLine - above});
-          bottom = std::max({bottom, e.Top + e.Height + e.ExtraBelow, e.BaseLine + below});
+        if (!changed[static_cast<size_t>(k - a)]) continue;
+        const TDrawItemShape now(*Data.DrawItems[First + k]);
+        for (const TDrawItemShape* e : {&now, &Old[k]}) {
+          // (The item numbers are those of before the edit: it inserted no items.)
+          if (e->ItemNo < 0 || e->ItemNo >= Data.ItemCount() || Data.GetItem(e->ItemNo)->StyleNo < 0) return false;
+          TCustomRVItemInfo* item = Data.GetItem(e->ItemNo);
+          const Integer styleNo = Data.GetActualStyle(item), paraNo = Data.GetItemPara(e->ItemNo);
+          const TReach* reach = reachOf(styleNo, paraNo);
+          if (!reach) return false;
+          reachLeft = std::max(reachLeft, reach->Left);
+          reachRight = std::max(reachRight, reach->Right);
+          const bool glyphsOnly = reach->GlyphsOnly && (!item->WordPaintList() || item->WordPaintList()->empty());
+          Integer above = 0, below = 0;
+          if (glyphsOnly && shownText(*e, e == &Old[k], styleNo, shown) &&
+              meter.Rows(styleNo, paraNo, shown, above, below)) {
+            top = std::min(top, e->BaseLine - above);
+            bottom = std::max(bottom, e->BaseLine + below);
+            continue;
+          }
+          top = std::min({top, e->Top - e->ExtraAbove, e->BaseLine - reach->Above});
+          bottom = std::max({bottom, e->Top + e->Height + e->ExtraBelow, e->BaseLine + reach->Below});
         }
       }
-      Areas.emplace_back(x0 - reachLeft, top, marksAfter ? MaxInt : x1 + reachRight, bottom);
+      if (top < bottom) Areas.emplace_back(x0 - reachLeft, top, marksAfter ? MaxInt : x1 + reachRight, bottom);
     }
     a = b;
   }
