@@ -350,9 +350,9 @@ BOOL RVGetTextInkRows(HDC h, const WCHAR* str, int count, int* above, int* below
   // Text that needs no shaping: one glyph of the primary face a unit, on the baseline.
   int yMin = 0, yMax = 0;
   bool simple = true;
-  for (int i = 0; i < count && simple; ++i) {
-    const uint32_t info = font.SimpleCharInfo(str[i]);
-    if (!RVIsSimpleTextUnit(str[i]) || info == 0xFFFFFFFFu) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t info = RVIsSimpleTextUnit(str[i]) ? font.SimpleCharInfo(str[i]) : 0xFFFFFFFFu;
+    if (info == 0xFFFFFFFFu) {
       simple = false;
       break;
     }
