@@ -104,7 +104,6 @@ TFontFace::TFontFace(const std::string& fileName, int index) : FFileName(fileNam
 }
 
 TFontFace::~TFontFace() {
-  for (auto& page : FBoxPages) delete page.load(std::memory_order_relaxed);
   if (FHbFont) hb_font_destroy(FHbFont);
   if (FHbFace) hb_face_destroy(FHbFace);
 }
@@ -130,14 +129,7 @@ TFontFace::TGlyphBox TFontFace::FillBoxCache(uint32_t glyph) const {
   uint64_t v = uint64_t(uint16_t(box.xMin)) | uint64_t(uint16_t(box.yMin)) << 16 |
                uint64_t(uint16_t(box.xMax)) << 32 | uint64_t(uint16_t(box.yMax)) << 48;
   if (v == kUnknownBox) v = 0;  // (-1, -1, -1, -1) kept as the empty box at the origin
-  std::lock_guard<std::mutex> guard(FBoxLock);
-  TBoxPage* page = FBoxPages[glyph >> 8].load(std::memory_order_relaxed);
-  if (!page) {
-    page = new TBoxPage;
-    for (auto& e : *page) e.store(kUnknownBox, std::memory_order_relaxed);
-    FBoxPages[glyph >> 8].store(page, std::memory_order_release);
-  }
-  (*page)[glyph & 0xFF].store(v, std::memory_order_relaxed);
+  FBoxes.Set(uint16_t(glyph), v);
   return UnpackBox(v);
 }
 
@@ -807,20 +799,11 @@ uint32_t TFontInstance::FillCharCache(char16_t c) const {
     v = (uint32_t(adv) << 16) | (g & 0xFFFF);
     if (v == kUnknown) v = 0xFFFFFFFFu;
   }
-  std::lock_guard<std::mutex> guard(FLock);
-  TCharPage* page = FCharPages[c >> 8].load(std::memory_order_relaxed);
-  if (!page) {
-    page = new TCharPage;
-    for (auto& e : *page) e.store(kUnknown, std::memory_order_relaxed);
-    FCharPages[c >> 8].store(page, std::memory_order_release);
-  }
-  (*page)[c & 0xFF].store(v, std::memory_order_relaxed);
+  FChars.Set(c, v);
   return v;
 }
 
-TFontInstance::~TFontInstance() {
-  for (auto& page : FCharPages) delete page.load(std::memory_order_relaxed);
-}
+TFontInstance::~TFontInstance() = default;
 
 TFontFace* TFontInstance::FaceFor(uint32_t cp) const {
   if (FFace->HasGlyph(cp)) return FFace;

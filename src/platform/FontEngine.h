@@ -19,6 +19,40 @@
 struct hb_face_t;
 struct hb_font_t;
 
+// Values of one word for the indexes 0..65535 (glyphs, UTF-16 units), worked out on first use.
+// Fonts are shared by every thread: entries are filled a page of 256 at a time, pages are
+// published whole and entries read and written atomically, so that reading takes no lock.
+template <class T, T Unknown>
+class TLazyTable {
+ public:
+  TLazyTable() = default;
+  TLazyTable(const TLazyTable&) = delete;
+  TLazyTable& operator=(const TLazyTable&) = delete;
+  ~TLazyTable() {
+    for (auto& page : FPages) delete page.load(std::memory_order_relaxed);
+  }
+  // The value of Index, or Unknown while it was not set.
+  T Get(uint16_t Index) const {
+    const TPage* page = FPages[Index >> 8].load(std::memory_order_acquire);
+    return page ? (*page)[Index & 0xFF].load(std::memory_order_relaxed) : Unknown;
+  }
+  void Set(uint16_t Index, T Value) {
+    std::lock_guard<std::mutex> guard(FLock);
+    TPage* page = FPages[Index >> 8].load(std::memory_order_relaxed);
+    if (!page) {
+      page = new TPage;
+      for (auto& e : *page) e.store(Unknown, std::memory_order_relaxed);
+      FPages[Index >> 8].store(page, std::memory_order_release);
+    }
+    (*page)[Index & 0xFF].store(Value, std::memory_order_relaxed);
+  }
+
+ private:
+  using TPage = std::array<std::atomic<T>, 256>;
+  std::array<std::atomic<TPage*>, 256> FPages{};
+  std::mutex FLock;
+};
+
 // One face of a font file, with the values of its tables that metrics need. Faces live as long
 // as the process (a handful of files), so raw pointers to them stay valid.
 class TFontFace {
@@ -48,10 +82,7 @@ class TFontFace {
   };
   TGlyphBox GlyphBox(uint32_t glyph) const {
     if (glyph < FAdvances.size())
-      if (const TBoxPage* page = FBoxPages[glyph >> 8].load(std::memory_order_acquire)) {
-        const uint64_t v = (*page)[glyph & 0xFF].load(std::memory_order_relaxed);
-        if (v != kUnknownBox) return UnpackBox(v);
-      }
+      if (const uint64_t v = FBoxes.Get(uint16_t(glyph)); v != kUnknownBox) return UnpackBox(v);
     return FillBoxCache(glyph);
   }
   bool HasGlyph(uint32_t codePoint) const { return GlyphOf(codePoint) != 0; }
@@ -106,16 +137,13 @@ class TFontFace {
 
  private:
   void ReadTables();
-  // Boxes are read from the outlines on first use, a page of 256 glyphs at a time, and read
-  // without a lock afterwards (faces are shared by every thread).
+  // Boxes are read from the outlines on first use.
   static constexpr uint64_t kUnknownBox = ~uint64_t(0);
   static TGlyphBox UnpackBox(uint64_t v) {
     return {int16_t(uint16_t(v)), int16_t(uint16_t(v >> 16)), int16_t(uint16_t(v >> 32)), int16_t(uint16_t(v >> 48))};
   }
   TGlyphBox FillBoxCache(uint32_t glyph) const;
-  using TBoxPage = std::array<std::atomic<uint64_t>, 256>;
-  mutable std::array<std::atomic<TBoxPage*>, 256> FBoxPages{};
-  mutable std::mutex FBoxLock;
+  mutable TLazyTable<uint64_t, kUnknownBox> FBoxes;
   bool FValid = false;
   std::string FFileName;
   int FIndex = 0;
@@ -177,10 +205,7 @@ class TFontInstance {
   // the primary face in the low 16 bits and its advance in the high 16 bits; 0xFFFFFFFF when
   // the primary face has no glyph for it.
   uint32_t SimpleCharInfo(char16_t c) const {
-    if (const TCharPage* page = FCharPages[c >> 8].load(std::memory_order_acquire)) {
-      uint32_t v = (*page)[c & 0xFF].load(std::memory_order_relaxed);
-      if (v != kUnknown) return v;
-    }
+    if (const uint32_t v = FChars.Get(c); v != kUnknown) return v;
     return FillCharCache(c);
   }
   // The code point the font shows for a character: symbol fonts show U+F0xx through the byte.
@@ -216,11 +241,9 @@ class TFontInstance {
   bool FSyntheticItalic = false;
   TEXTMETRICW FMetrics;
   std::vector<int32_t> FPrimaryAdvances;
-  // Pages of 256 units, made when a unit of the page is first asked for. Instances are shared
-  // between all who ask for the same logical font, on any thread: pages are published whole and
-  // their entries read and written atomically, so that the fast path takes no lock.
-  using TCharPage = std::array<std::atomic<uint32_t>, 256>;
-  mutable std::array<std::atomic<TCharPage*>, 256> FCharPages{};
+  // Made when a unit is first asked for (instances are shared between all who ask for the same
+  // logical font, on any thread).
+  mutable TLazyTable<uint32_t, kUnknown> FChars;
   mutable std::mutex FLock;
   mutable std::unordered_map<uint32_t, TFontFace*> FFallbacks;
 };

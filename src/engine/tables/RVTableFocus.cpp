@@ -127,7 +127,7 @@ bool TRVTableItemInfo::MoveFocus(bool GoForward, TCustomRVData*& TopLevelRVData,
   for (;;) {
     TRVTableCellData* cell = GetCells(FocusedCellRow, FocusedCellCol);
     const Integer next = cell->GetNextFocusedItem(cell->PointerState().FocusedItemNo, GoForward, TopLevelRVData, TopLevelItemNo);
-    if (cell->FPointerState || next != -1) cell->EditPointerState().FocusedItemNo = next;
+    cell->SetFocusedItemNo(next);
     if (next != -1) return true;
     Integer r, c;
     if (!GetCellTo(FocusedCellRow, FocusedCellCol, GoForward ? rvcdNext : rvcdPrev, r, c, true, false)) {
@@ -145,7 +145,7 @@ void TRVTableItemInfo::ClearFocus() {
   TRVTableCellData* cell = GetCells(FocusedCellRow, FocusedCellCol);
   cell->ClearFocus();
   // The cell keeps no focused item: the next Tab into it starts from its first one.
-  if (cell->FPointerState) cell->FPointerState->FocusedItemNo = -1;
+  cell->SetFocusedItemNo(-1);
   FocusedCellRow = FocusedCellCol = -1;
 }
 
@@ -156,7 +156,7 @@ bool TRVTableItemInfo::AdjustFocusToControl(TControl* Control, TCustomRVData*& T
   if (!cell) return false;
   FocusedCellRow = row;
   FocusedCellCol = col;
-  cell->EditPointerState().FocusedItemNo = itemNo;
+  cell->SetFocusedItemNo(itemNo);
   TCustomRVItemInfo* item = cell->GetRVData()->GetItem(itemNo);
   item->AdjustFocusToControl(Control, TopLevelRVData, TopLevelItemNo);
   if (item->GetBoolValue(rvbpImmediateControlOwner)) {

@@ -129,26 +129,20 @@ QRectF VisibleArea(TDC& dc) {
   return area;
 }
 
-// The box, around a glyph's origin in the run's own units, that holds every pixel a glyph of
-// Face can touch (BoldShift not included). A face without a sound bounding box gets a wide one.
-QRectF GlyphInk(const TFontInstance& Font, TFontFace* Face) {
-  const TFontFace::THead& h = Face->Head;
-  const double em = std::max(Face->UnitsPerEm(), 1);
-  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
-  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
-  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
-  const double k = Font.PixelsPerEm() / em;
-  return QRectF(QPointF(xMin * k, -yMax * k), QPointF(xMax * k, -yMin * k));
-}
-
 // A box in device pixels that holds every pixel the glyphs of Run can touch at transform T: the
 // face's bounding box at each glyph's origin, the synthetic bold's second pass, and a margin for
 // antialiasing and rounding. Glyphs wholly outside what can show are not handed to the painter,
 // which costs nearly as much for a clipped glyph as for a drawn one.
 QRectF RunInk(const QTransform& T, const TFontInstance& Font, const TGlyphRunOfFace& Run, double BoldShift) {
-  const QRectF ink = GlyphInk(Font, Run.Face);
-  const QRectF box(QPointF(Run.Left + ink.left(), Run.Top + ink.top()),
-                   QPointF(Run.Right + ink.right() + BoldShift, Run.Bottom + ink.bottom()));
+  // A face without a sound bounding box gets a wide one.
+  const TFontFace::THead& h = Run.Face->Head;
+  const double em = std::max(Run.Face->UnitsPerEm(), 1);
+  const bool sound = h.xMax > h.xMin && h.yMax > h.yMin;
+  const double xMin = sound ? std::min<double>(h.xMin, 0) : -em, xMax = sound ? std::max<double>(h.xMax, 0) : 2 * em;
+  const double yMin = sound ? std::min<double>(h.yMin, 0) : -em, yMax = sound ? std::max<double>(h.yMax, 0) : 2 * em;
+  const double k = Font.PixelsPerEm() / em;
+  const QRectF box(QPointF(Run.Left + xMin * k, Run.Top - yMax * k),
+                   QPointF(Run.Right + xMax * k + BoldShift, Run.Bottom - yMin * k));
   return T.mapRect(box).adjusted(-2, -2, 2, 2);
 }
 

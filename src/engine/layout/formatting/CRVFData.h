@@ -134,13 +134,6 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   ~TCustomRVFormattedData() override;
 
   // ---- fields
-  // What the mouse, the keyboard focus and the last partial reformatting left behind: the
-  // hyperlink and draw item under the mouse, the capturing item, the selecting drag, XOR feedback
-  // (a rule or a picture being dragged), the focused, active and partially selected items, the
-  // last raised checkpoint, soft page breaks and the band the last FormatParasExact repainted.
-  // Made when first set: most documents (every cell of a big table) never have any, and until
-  // then every field reads as its default (PointerState()). Clearing resets the fields that
-  // existed.
   // Text inserted into one item by an edit that changed nothing else: Count characters at Offs
   // (1-based) of item ItemNo's text. Said just before the edit's paragraphs are formatted again
   // (and taken back after it), it lets FormatParasExact repaint only the lines whose pixels
@@ -148,6 +141,13 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   struct TInsertedText {
     Integer ItemNo = -1, Offs = 0, Count = 0;
   };
+  // What the mouse, the keyboard focus and the last partial reformatting left behind: the
+  // hyperlink and draw item under the mouse, the capturing item, the selecting drag, XOR feedback
+  // (a rule or a picture being dragged), the focused, active and partially selected items, the
+  // last raised checkpoint, soft page breaks and the band the last FormatParasExact repainted.
+  // Made when first set: most documents (every cell of a big table) never have any, and until
+  // then every field reads as its default (PointerState()). Clearing resets the fields that
+  // existed.
   struct TPointerState {
     TRVCPInfo* LastRaisedCP = nullptr;
     TCustomRVItemInfo* CaptureMouseItem = nullptr;
@@ -177,6 +177,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   const TPointerState& PointerState() const { return FPointerState ? *FPointerState : NoPointerState(); }
   // The state to change, made on first use.
   TPointerState& EditPointerState();
+  // No focused item (-1) needs no state made.
+  void SetFocusedItemNo(Integer ItemNo) {
+    if (FPointerState || ItemNo != -1) EditPointerState().FocusedItemNo = ItemNo;
+  }
   static const TPointerState& NoPointerState();
   // The XOR handler (empty without one) and whether its image is on screen.
   const TMouseMoveEvent& XorHandler() const { return PointerState().XorDrawing; }

@@ -55,5 +55,5 @@ void TCustomRVFormattedData::DoStyleTemplatesChange() {
 }
 
 void TCustomRVFormattedData::AdjustFocus(Integer NewFocusedItemNo, TCustomRVData*, Integer) {
-  if (FPointerState || NewFocusedItemNo != -1) EditPointerState().FocusedItemNo = NewFocusedItemNo;
+  SetFocusedItemNo(NewFocusedItemNo);
 }

@@ -13,6 +13,7 @@
 #include "RVDataRootProps.h"
 #include "RVBack.h"
 #include "RVFontInfo.h"
+#include "RVFormatUtils.h"
 #include "RVFuncs.h"
 #include "RVGrIn.h"
 #include "RVItem.h"
@@ -479,11 +480,9 @@ bool TPaintPass::TextOutsideClip(Integer D, Integer StyleNo) {
     // The bounding box holds every glyph of the face; lines under and through the text lie
     // inside the descent or the underline's place; antialiasing adds a few pixels.
     constexpr Integer kMargin = 3;
-    const auto& box = otm->otmrcFontBox;
-    reach.first = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)}) + kMargin;
-    reach.second = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
-                                      -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)}) +
-                   kMargin;
+    rvformat::FaceInkReach(*otm, reach.first, reach.second);
+    reach.first += kMargin;
+    reach.second += kMargin;
   }
   const TRVDrawLineInfo* d = DI(D);
   const Integer baseLine = Y(D) + d->BaseLine - d->Top;

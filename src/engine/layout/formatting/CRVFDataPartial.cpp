@@ -101,9 +101,8 @@ class TInkMeter {
     const TRVOutlineTextMetricsPtr otm = RVGetOutlineTextMetrics(Canvas, Style->GraphicInterface());
     if (!otm) return false;
     const auto& box = otm->otmrcFontBox;
-    Integer above = std::max<Integer>({box.top, Integer(otm->otmAscent), Integer(otm->otmTextMetrics.tmAscent)});
-    Integer below = std::max<Integer>({-box.bottom, Integer(otm->otmDescent), Integer(otm->otmTextMetrics.tmDescent),
-                                       -otm->otmsUnderscorePosition + Integer(otm->otmsUnderscoreSize)});
+    Integer above = 0, below = 0;
+    FaceInkReach(*otm, above, below);
     // A face drawn slanted for want of an italic one leans by a fifth of the height; a bold one
     // drawn twice moves by a pixel or more.
     const Integer lean = otm->otmTextMetrics.tmItalic ? (above + 4) / 5 : 0;

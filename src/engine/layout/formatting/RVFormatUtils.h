@@ -3,6 +3,8 @@
 // the item draw states that width-dependent items read.
 #pragma once
 
+#include <algorithm>
+
 #include "CRVFData.h"
 #include "RVFontCache.h"
 #include "RVFormattingState.h"
@@ -16,6 +18,15 @@ namespace rvformat {
 constexpr Integer kListMarkerStyle = -11;
 constexpr Integer kTabStyle = -12;
 constexpr Char kSoftHyphen = 0x00AD;
+
+// How far any glyph of a face can reach above and below its baseline (the face's bounding box,
+// at least its ascent and descent; the underline's place included), in the font's pixels.
+inline void FaceInkReach(const OUTLINETEXTMETRICW& Otm, Integer& Above, Integer& Below) {
+  const auto& box = Otm.otmrcFontBox;
+  Above = std::max<Integer>({box.top, Integer(Otm.otmAscent), Integer(Otm.otmTextMetrics.tmAscent)});
+  Below = std::max<Integer>({-box.bottom, Integer(Otm.otmDescent), Integer(Otm.otmTextMetrics.tmDescent),
+                             -Otm.otmsUnderscorePosition + Integer(Otm.otmsUnderscoreSize)});
+}
 
 // The formatted view of a document, or null for one that is not formatted.
 inline TCustomRVFormattedData* Formatted(TCustomRVData* Data) { return dynamic_cast<TCustomRVFormattedData*>(Data); }

@@ -327,7 +327,7 @@ void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool
     if (owner >= 0) {
       DrawFocusedRect(canvas);
       clearRecordedFocus();
-      EditPointerState().FocusedItemNo = owner;
+      SetFocusedItemNo(owner);
       TCustomRVData* topData = TopLevelFocusedRVData;
       Integer topItem = TopLevelFocusedItemNo;
       TCustomRVItemInfo* item = GetItem(owner);
@@ -357,7 +357,7 @@ void TRVControlData::DoTabNavigationStep(bool Shift, TWinControl* PrevCtrl, bool
     if (control) control->SetFocus();
     return;
   }
-  EditPointerState().FocusedItemNo = next;
+  SetFocusedItemNo(next);
   if (TopLevelFocusedRVData && TopLevelFocusedItemNo >= 0 && TopLevelFocusedItemNo < TopLevelFocusedRVData->ItemCount())
     TopLevelFocusedRVData->GetItem(TopLevelFocusedItemNo)->Focusing();
   DrawFocusedRect(canvas);
