@@ -18,6 +18,7 @@
 #include "DCInternal.h"
 #include "FontEngine.h"
 #include "GdiRegion.h"
+#include "GlyphBlit.h"
 #include "GuiApplication.h"
 #include "TextDraw.h"
 
@@ -146,6 +147,34 @@ QRectF RunInk(const QTransform& T, const TFontInstance& Font, const TGlyphRunOfF
   return T.mapRect(box).adjusted(-2, -2, 2, 2);
 }
 
+// Whether V is a whole number of pixels within what rounding leaves; Whole is then that number.
+bool IsWhole(double v, int& whole) {
+  if (!(std::abs(v) < 1e6)) return false;
+  whole = static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+  return std::abs(v - whole) < 1e-6;
+}
+bool IsWhole(double v) {
+  int whole;
+  return IsWhole(v, whole);
+}
+
+// Blends a run's glyphs (origins in device pixels) into Image, twice for a synthetic bold; false,
+// having drawn nothing, when the painter must draw them.
+bool BlendGlyphs(QImage& image, const std::vector<QRect>& clip, TFontFace* face, int ppem, double boldShift,
+                 const std::vector<uint32_t>& glyphs, std::vector<QPoint>& origins, QRgb rgb) {
+  auto qtFont = [&] { return RawFont(face, ppem, true); };
+  const int n = static_cast<int>(glyphs.size());
+  if (!RVBlendGlyphs(face, ppem, qtFont, image, clip.data(), static_cast<int>(clip.size()), glyphs.data(),
+                     origins.data(), n, rgb))
+    return false;
+  if (int dx; boldShift != 0 && IsWhole(boldShift, dx)) {
+    for (QPoint& o : origins) o.rx() += dx;
+    RVBlendGlyphs(face, ppem, qtFont, image, clip.data(), static_cast<int>(clip.size()), glyphs.data(),
+                  origins.data(), n, rgb);
+  }
+  return true;
+}
+
 }  // namespace
 
 void RVEnsureGuiApplication() {
@@ -214,8 +243,37 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     double BoldShift = 0;
     QList<quint32> Glyphs;
     QList<QPointF> Positions;
+    // Glyphs to blend into the image: their origins in device pixels (then Glyphs and Positions
+    // are made only if the blend is refused).
+    bool Direct = false;
+    std::vector<uint32_t> DirectGlyphs;
+    std::vector<QPoint> DirectOrigins;
   };
   std::vector<TDrawnRun> drawn(runs.size());
+  // Glyphs that go onto a raster image at whole pixels, moved but not scaled or turned, are
+  // blended into its pixels directly: for the few lines of a repaint the painter's work per glyph
+  // is most of the cost. The clip is the context's, within the image and the text's own rectangle.
+  const bool antialiased = font.LogFont().lfQuality != NONANTIALIASED_QUALITY;
+  QImage* image = nullptr;
+  thread_local std::vector<QRect> clip;
+  clip.clear();
+  if (antialiased && mapping.type() <= QTransform::TxTranslate && IsWhole(mapping.dx()) && IsWhole(mapping.dy()))
+    if (QImage* i = dc->Backend->Image(); i && RVCanBlendGlyphsInto(*i)) {
+      image = i;
+      QRect own = i->rect();
+      if (req.ClipToRect) {
+        const RECT& c = req.ClipRect;
+        own &= QRect(c.left, c.top, c.right - c.left, c.bottom - c.top).translated(int(mapping.dx()), int(mapping.dy()));
+      }
+      if (!dc->State.HasClip) {
+        if (!own.isEmpty()) clip.push_back(own);
+      } else {
+        for (const auto& b : dc->State.Clip.Bands())
+          for (const auto& sp : b.Spans)
+            if (const QRect part = QRect(sp.Left, b.Top, sp.Right - sp.Left, b.Bottom - b.Top) & own; !part.isEmpty())
+              clip.push_back(part);
+      }
+    }
   bool anything = req.FillBack;
   for (size_t k = 0; k < runs.size(); ++k) {
     TGlyphRunOfFace& r = runs[k];
@@ -230,6 +288,29 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     run.BoldShift = boldShift;
     const QRectF runInk = RunInk(t, font, r, boldShift);
     if (!visible.intersects(runInk)) continue;  // nothing of it can show
+    if (image && t.type() <= QTransform::TxTranslate && IsWhole(boldShift)) {
+      // Each glyph is clipped as it is blended, at less than testing its box costs.
+      run.Direct = true;
+      run.DirectGlyphs.reserve(r.Count);
+      run.DirectOrigins.reserve(r.Count);
+      for (const TGlyphPlacement& g : req.Glyphs) {
+        if (g.Face != r.Face) continue;
+        int x, y;
+        if (!IsWhole(g.X + t.dx(), x) || !IsWhole(g.Y + t.dy(), y)) {
+          run.Direct = false;
+          break;
+        }
+        run.DirectGlyphs.push_back(g.Glyph);
+        run.DirectOrigins.emplace_back(x, y);
+      }
+      if (run.Direct) {
+        if (clip.empty()) r.Count = 0;
+        if (r.Count > 0) anything = true;
+        continue;
+      }
+      run.DirectGlyphs.clear();
+      run.DirectOrigins.clear();
+    }
     // A run that reaches out of what can show hands the painter only the glyphs that can show:
     // the painter looks up every glyph it is given, also one it then clips away whole. (Under a
     // transform that only scales and moves; others go whole.)
@@ -283,6 +364,28 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   // lines around them too).
   if (!anything) return;
 
+  // A direct run is blended; one the blend refuses goes to the painter after all.
+  auto blend = [&](size_t k) {
+    TDrawnRun& run = drawn[k];
+    if (!run.Direct) return false;
+    const QRgb rgb = qRgb(GetRValue(req.Color), GetGValue(req.Color), GetBValue(req.Color));
+    if (BlendGlyphs(*image, clip, runs[k].Face, font.PixelsPerEm(), run.BoldShift, run.DirectGlyphs,
+                    run.DirectOrigins, rgb))
+      return true;
+    run.Glyphs = QList<quint32>(run.DirectGlyphs.begin(), run.DirectGlyphs.end());
+    run.Positions.clear();
+    for (const QPoint& o : run.DirectOrigins)
+      run.Positions.push_back(QPointF(o.x() - run.Transform.dx(), o.y() - run.Transform.dy()));
+    return false;
+  };
+  // Without a background to fill first, the runs that can be blended go before the painter is set
+  // up, in their order; text with neither lines nor other runs needs no painter state at all.
+  size_t k = 0;
+  if (!req.FillBack) {
+    while (k < runs.size() && (runs[k].Count == 0 || blend(k))) ++k;
+    if (k == runs.size() && lines.empty()) return;
+  }
+
   // The painter takes the DC's state (its clip above all) only if it does not hold it yet, and
   // gets it back whole from the restore below: a clip of several rectangles is not made again
   // for every piece of text and for whatever is drawn after it.
@@ -302,14 +405,14 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   if (req.FillBack && !req.BackIsCell) fillBack();
   p->setTransform(text);
   if (req.FillBack && req.BackIsCell) fillBack();
-  p->setRenderHint(QPainter::Antialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
-  p->setRenderHint(QPainter::TextAntialiasing, font.LogFont().lfQuality != NONANTIALIASED_QUALITY);
+  p->setRenderHint(QPainter::Antialiasing, antialiased);
+  p->setRenderHint(QPainter::TextAntialiasing, antialiased);
   p->setPen(ColorOf(req.Color));
-  for (size_t k = 0; k < runs.size(); ++k) {
+  for (; k < runs.size(); ++k) {
     const TGlyphRunOfFace& r = runs[k];
-    if (r.Count == 0) continue;
+    if (r.Count == 0 || blend(k)) continue;
     QGlyphRun gr;
-    gr.setRawFont(RawFont(r.Face, font.PixelsPerEm(), font.LogFont().lfQuality != NONANTIALIASED_QUALITY));
+    gr.setRawFont(RawFont(r.Face, font.PixelsPerEm(), antialiased));
     gr.setGlyphIndexes(drawn[k].Glyphs);
     gr.setPositions(drawn[k].Positions);
     p->setTransform(drawn[k].Transform);
