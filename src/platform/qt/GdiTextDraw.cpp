@@ -372,6 +372,7 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
     if (BlendGlyphs(*image, clip, runs[k].Face, font.PixelsPerEm(), run.BoldShift, run.DirectGlyphs,
                     run.DirectOrigins, rgb))
       return true;
+    run.Direct = false;
     run.Glyphs = QList<quint32>(run.DirectGlyphs.begin(), run.DirectGlyphs.end());
     run.Positions.clear();
     for (const QPoint& o : run.DirectOrigins)

@@ -30,7 +30,7 @@ namespace {
 constexpr int kMaxPpem = 63;
 // Glyph images kept per strike before the strike starts afresh (a face of many glyphs would
 // otherwise hold them all), and strikes kept before they all start afresh (every zoom makes sizes
-// of its own): a few megabytes at most, where text of one script at a few sizes takes a few dozen
+// of its own): some 32 MB at most, where text of one script at a few sizes takes a few dozen
 // kilobytes.
 constexpr size_t kMaxStrikeBytes = size_t(1) << 20;
 constexpr size_t kMaxStrikes = 32;
@@ -113,7 +113,7 @@ class TGlyphStrike {
       g.Outline = false;
       return;
     }
-    if (b.width > 4096 || b.rows > 4096) {  // a glyph far beyond its em: the painter draws it
+    if (b.width > 1024 || b.rows > 1024) {  // a glyph far beyond its em: the painter draws it
       g.Outline = false;
       return;
     }
