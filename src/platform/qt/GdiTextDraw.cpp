@@ -268,10 +268,9 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
       if (!dc->State.HasClip) {
         if (!own.isEmpty()) clip.push_back(own);
       } else {
-        for (const auto& b : dc->State.Clip.Bands())
-          for (const auto& sp : b.Spans)
-            if (const QRect part = QRect(sp.Left, b.Top, sp.Right - sp.Left, b.Bottom - b.Top) & own; !part.isEmpty())
-              clip.push_back(part);
+        for (const TRegionRect& r : dc->State.Clip.Rects())
+          if (const QRect part = QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top) & own; !part.isEmpty())
+            clip.push_back(part);
       }
     }
   bool anything = req.FillBack;
@@ -368,9 +367,8 @@ void RVDrawTextRequest(TDC* dc, const TTextDrawRequest& req) {
   auto blend = [&](size_t k) {
     TDrawnRun& run = drawn[k];
     if (!run.Direct) return false;
-    const QRgb rgb = qRgb(GetRValue(req.Color), GetGValue(req.Color), GetBValue(req.Color));
     if (BlendGlyphs(*image, clip, runs[k].Face, font.PixelsPerEm(), run.BoldShift, run.DirectGlyphs,
-                    run.DirectOrigins, rgb))
+                    run.DirectOrigins, ColorOf(req.Color).rgb()))
       return true;
     run.Direct = false;
     run.Glyphs = QList<quint32>(run.DirectGlyphs.begin(), run.DirectGlyphs.end());
