@@ -15,12 +15,27 @@ bool RVBorderClipGiven(const TRect& Clip) {
   return Clip.Left != 0 || Clip.Top != 0 || Clip.Right != 0 || Clip.Bottom != 0;
 }
 
+// A whole number of periods of every dash pattern of a thin pen (dot 3 + 3, the others 24).
+constexpr Integer RVBorderDashPeriod = 24;
+
 // One line; a vertical one is limited to a pixel beyond the clip rectangle, so that borders of
-// tall cells cost no more than the visible part.
+// tall cells cost no more than the visible part. Its start moves only by whole dash periods: a
+// dotted grid line keeps the phase it has when drawn whole, so a band painted after a scroll
+// meets the pixels scrolled in beside it.
 void RVBorderLine(TCanvas* Canvas, Integer x1, Integer y1, Integer x2, Integer y2, const TRect& Clip) {
-  if (x1 == x2 && RVBorderClipGiven(Clip)) {
-    y1 = std::clamp(y1, Clip.Top - 1, std::max(Clip.Top - 1, Clip.Bottom + 1));
-    y2 = std::clamp(y2, Clip.Top - 1, std::max(Clip.Top - 1, Clip.Bottom + 1));
+  if (x1 == x2 && y1 != y2 && RVBorderClipGiven(Clip)) {
+    const Int64 lo = Int64(Clip.Top) - 1, hi = std::max(lo, Int64(Clip.Bottom) + 1);
+    const bool down = y1 < y2;
+    const Int64 top = down ? y1 : y2, bottom = down ? y2 : y1;
+    if (bottom < lo || top > hi) return;
+    const Int64 P = RVBorderDashPeriod;
+    if (down) {
+      if (y1 < lo) y1 = static_cast<Integer>(y1 + (lo - y1) / P * P);
+      y2 = static_cast<Integer>(std::min<Int64>(y2, hi));
+    } else {
+      if (y1 > hi) y1 = static_cast<Integer>(y1 - (y1 - hi) / P * P);
+      y2 = static_cast<Integer>(std::max<Int64>(y2, lo));
+    }
   }
   Canvas->MoveTo(x1, y1);
   Canvas->LineTo(x2, y2);

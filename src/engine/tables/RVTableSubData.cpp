@@ -450,6 +450,9 @@ void TRVTableItemInfo::SetInplaceBounds(Integer Left, Integer Top, Integer Width
   }
   TRect r(Left, Top, Left + Width, Top + Height);
   if (TCustomRVFormattedData* main = RVTableMainFormatted(*this)) main->RotateRectFromDocToScreen(r, rvtrbRoot);
+  // The outer control scrolls its child windows by the top their tags hold: the editor's must be
+  // the one it is given here, or the next scroll moves it away from its cell.
+  editor->SetTag(r.Top);
   editor->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   if (FState.Contains(rvtsFormatInplace)) FormatInplaceEditor();
 }

@@ -3,11 +3,13 @@
 // with their origin, binary raster operations on raster targets, a null pen shrinking filled
 // shapes by one pixel. Shapes drawn between BeginPath and EndPath are recorded instead.
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -395,6 +397,137 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
   return TRUE;
 }
 
+// ---- styled lines that leave the device
+//
+// The raster painter starts a line's dash pattern afresh where the device's edge cuts the line,
+// and the part cut away does not move the pattern on for the sides after it: the phase of a
+// dotted line would follow where the device ends, and a band painted into a bitmap of its own
+// size after a scroll would not meet the pixels scrolled in beside it. GDI runs the pattern along
+// the figure from its first point. So level and plumb lines and rectangles that the device cuts
+// are drawn here, pixel for pixel as the painter draws them when nothing cuts them: each side is
+// a run of pixels from a first pixel in one direction, and the pattern moves on by the pixels a
+// side draws.
+
+// A side of a figure: Count pixels from (X, Y), each (DX, DY) from the one before; the pattern
+// then moves on by Advance pixels (-1: by Count).
+struct TDashRun {
+  int64_t X, Y;
+  int DX, DY;
+  int64_t Count;
+  int64_t Advance = -1;
+};
+
+// Whether the painter cuts a figure of these device bounds (it keeps a pixel's margin at the
+// left and top, two at the right and bottom), and draws on raster pixels at all.
+bool CutByDevice(QPainter* p, double left, double top, double right, double bottom) {
+  const QPaintEngine* engine = p->paintEngine();
+  const QPaintDevice* device = p->device();
+  if (!engine || engine->type() != QPaintEngine::Raster || !device || !p->transform().isIdentity()) return false;
+  return left < -1 || top < -1 || right > device->width() + 1 || bottom > device->height() + 1;
+}
+
+bool WholePixel(double v) { return std::abs(v) < 1e12 && v == std::floor(v); }
+
+// The dashes of the runs, one after another from the pattern's start, on the device's pixels.
+void FillDashRuns(QPainter* p, const TDashRun* Runs, int Count, const QVector<qreal>& Pattern, const QColor& Color) {
+  std::vector<int64_t> ends;  // where each dash ends, from the pattern's start
+  int64_t period = 0;
+  for (qreal len : Pattern) ends.push_back(period += std::max<int64_t>(1, static_cast<int64_t>(len)));
+  if (period <= 0) return;
+  const int64_t w = p->device()->width(), h = p->device()->height();
+  const QBrush ink(Color);
+  int64_t pos = 0;
+  for (int r = 0; r < Count; ++r) {
+    const TDashRun& run = Runs[r];
+    // The indices of the run's pixels that lie on the device.
+    int64_t lo = 0, hi = run.Count;
+    auto keep = [&](int64_t start, int d, int64_t size) {
+      if (d == 0) {
+        if (start < 0 || start >= size) hi = lo;
+      } else if (d > 0) {
+        lo = std::max(lo, -start);
+        hi = std::min(hi, size - start);
+      } else {
+        lo = std::max(lo, start - size + 1);
+        hi = std::min(hi, start + 1);
+      }
+    };
+    keep(run.X, run.DX, w);
+    keep(run.Y, run.DY, h);
+    for (int64_t k = lo; k < hi;) {
+      const int64_t phase = (pos + k) % period;
+      size_t dash = 0;
+      while (ends[dash] <= phase) ++dash;
+      const int64_t upto = std::min(hi, k + ends[dash] - phase);
+      if (dash % 2 == 0) {
+        const int64_t x0 = run.X + k * run.DX, y0 = run.Y + k * run.DY;
+        const int64_t x1 = run.X + (upto - 1) * run.DX, y1 = run.Y + (upto - 1) * run.DY;
+        p->fillRect(QRect(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                          static_cast<int>(std::abs(x1 - x0) + 1), static_cast<int>(std::abs(y1 - y0) + 1)),
+                    ink);
+      }
+      k = upto;
+    }
+    pos = (pos + (run.Advance < 0 ? run.Count : run.Advance)) % period;
+  }
+}
+
+// A styled line from A to B in Color, its dashes or (Solid) the background under them, drawn here
+// when the device cuts it; false leaves it to the painter.
+bool StrokeCutDashedLine(QPainter* p, const QPointF& A, const QPointF& B, const TPenInfo& Pen, const QColor& Color,
+                         bool Solid) {
+  if (!WholePixel(A.x()) || !WholePixel(A.y()) || !WholePixel(B.x()) || !WholePixel(B.y())) return false;
+  if ((A.x() != B.x()) == (A.y() != B.y())) return false;  // slanted, or no length
+  if (!CutByDevice(p, std::min(A.x(), B.x()), std::min(A.y(), B.y()), std::max(A.x(), B.x()), std::max(A.y(), B.y())))
+    return false;
+  const int64_t ax = static_cast<int64_t>(A.x()), ay = static_cast<int64_t>(A.y());
+  const int64_t bx = static_cast<int64_t>(B.x()), by = static_cast<int64_t>(B.y());
+  // Forwards the line has its first pixel and not its last; backwards the painter draws the same
+  // span of pixels as forwards (its last but not its first), the pattern running from the start.
+  TDashRun run{ax, ay, 0, 0, 0};
+  if (ax != bx) {
+    run.DX = bx > ax ? 1 : -1;
+    run.Count = std::abs(bx - ax);
+    if (bx < ax) run.X = ax - 1;
+  } else {
+    run.DY = by > ay ? 1 : -1;
+    run.Count = std::abs(by - ay);
+    if (by < ay) run.Y = ay - 1;
+  }
+  FillDashRuns(p, &run, 1, Solid ? QVector<qreal>{1} : DashPattern(Pen.Style), Color);
+  return true;
+}
+
+// The frame of a styled rectangle, corners (L, T) and (R, B), as StrokeCutDashedLine draws a line.
+// The painter goes round from the top left corner, which the last side draws: the top side
+// starts a pixel right of it and the bottom side takes both of its corners. A frame one pixel
+// wide is two sides over each other, the second a pixel longer; one pixel high, it has no right
+// and left sides.
+bool StrokeCutDashedFrame(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t B, const TPenInfo& Pen,
+                          const QColor& Color, bool Solid) {
+  if (R < L || B < T || (R == L && B == T) || !CutByDevice(p, double(L), double(T), double(R), double(B)))
+    return false;
+  std::vector<TDashRun> runs;
+  if (R == L) {
+    if (B - T >= 2)
+      runs.push_back({L, T + 1, 0, 1, B - T - 1});
+    else
+      runs.push_back({L, B, 0, 1, 1, 0});  // the side that cannot start past the corner still inks it
+    runs.push_back({L, B, 0, -1, B - T + 1});
+  } else {
+    if (R - L >= 2)
+      runs.push_back({L + 1, T, 1, 0, R - L - 1});
+    else
+      runs.push_back({R, T, 1, 0, 1, 0});
+    runs.push_back({R, T, 0, 1, B - T});
+    runs.push_back({R, B, -1, 0, R - L + 1});
+    runs.push_back({L, B - 1, 0, -1, B - T});
+  }
+  FillDashRuns(p, runs.data(), static_cast<int>(runs.size()), Solid ? QVector<qreal>{1} : DashPattern(Pen.Style),
+               Color);
+  return true;
+}
+
 // A line of device points with the pen; the last point itself is not drawn.
 void StrokePolyline(TDC* dc, const QPolygonF& pts) {
   TDrawScope s(dc, dc->State.Rop2);
@@ -402,12 +535,17 @@ void StrokePolyline(TDC* dc, const QPolygonF& pts) {
   TPenInfo pi = PenOf(*dc);
   if (pi.Null) return;
   s.P->setBrush(Qt::NoBrush);
-  if (pi.Cosmetic() && Styled(pi.Style) && dc->State.BkMode == OPAQUE) {
+  const bool styled = pi.Cosmetic() && Styled(pi.Style);
+  // (A single styled line that leaves the device is drawn by the pattern's own rules.)
+  auto cut = [&](const QColor& color, bool solid) {
+    return styled && pts.size() == 2 && StrokeCutDashedLine(s.P, pts[0], pts[1], pi, color, solid);
+  };
+  if (styled && dc->State.BkMode == OPAQUE) {
     s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
-    s.P->drawPolyline(pts);
+    if (!cut(ToQColor(dc->State.BkColor), true)) s.P->drawPolyline(pts);
   }
   s.P->setPen(MakeQPen(pi, pi.Color, true));
-  s.P->drawPolyline(pts);
+  if (!cut(pi.Color, false)) s.P->drawPolyline(pts);
   s.P->setPen(Qt::NoPen);
 }
 
@@ -565,13 +703,18 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   if (hasBrush && inner.width() > 0 && inner.height() > 0) FillDeviceRect(s.P, inner, br);
   if (pi.Cosmetic() && Styled(pi.Style)) {
     QRect frame(outer.left(), outer.top(), outer.width() - 1, outer.height() - 1);
+    // (A frame that leaves the device is drawn by the pattern's own rules.)
+    auto cut = [&](const QColor& color, bool solid) {
+      return StrokeCutDashedFrame(s.P, frame.left(), frame.top(), int64_t(frame.left()) + frame.width(),
+                                  int64_t(frame.top()) + frame.height(), pi, color, solid);
+    };
     s.P->setBrush(Qt::NoBrush);
     if (dc->State.BkMode == OPAQUE) {
       s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
-      s.P->drawRect(frame);
+      if (!cut(ToQColor(dc->State.BkColor), true)) s.P->drawRect(frame);
     }
     s.P->setPen(MakeQPen(pi, pi.Color, true));
-    s.P->drawRect(frame);
+    if (!cut(pi.Color, false)) s.P->drawRect(frame);
     s.P->setPen(Qt::NoPen);
     return TRUE;
   }
