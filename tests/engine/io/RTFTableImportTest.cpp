@@ -180,6 +180,85 @@ TEST(RTFTableImport, RowsLaidOntoOneGrid) {
   }
 }
 
+// The grid as rows of its main cells, each "text", with ":n" for a span of n columns ("^n" for
+// n rows); slots that cells of other slots cover are left out.
+std::vector<std::string> GridPicture(TRVTableItemInfo* t) {
+  std::vector<std::string> rows;
+  for (Integer r = 0; r < t->RowCount(); ++r) {
+    std::string row;
+    for (Integer c = 0; c < t->ColCount(); ++c) {
+      TRVTableCellData* cell = t->Cells(r, c);
+      if (!cell) continue;
+      const std::u16string text = CellText(t, r, c);
+      row += (row.empty() ? "" : " ") + std::string(text.begin(), text.end());
+      if (cell->ColSpan() > 1) row += ":" + std::to_string(cell->ColSpan());
+      if (cell->RowSpan() > 1) row += "^" + std::to_string(cell->RowSpan());
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Within a row every \cellx is a cell of its own, however close its boundary lies to the one
+// before; boundaries of different rows still meet within a twip. The cells of other rows span
+// the narrow columns as their boundaries say.
+TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
+  struct TCase {
+    const char* Name;
+    std::string Rows;
+    Integer Cols;
+    std::vector<std::string> Grid;
+  };
+  const TCase cases[] = {
+      {"a cell one twip past the one before, the one before a twip short of the row above",
+       Row({1005, 2010, 3016, 4020}, {"a", "b", "q1", "q2"}) + Row({1005, 2010, 3015, 3016, 4020}, {"c", "d", "q3", "", "q5"}),
+       5, {"a b q1:2 q2", "c d q3  q5"}},
+      {"two narrow cells", Row({1000, 2000, 3000}, {"a", "b", "c"}) + Row({1000, 1001, 1002, 2000, 3000}, {"d", "e", "f", "g", "h"}),
+       5, {"a b:3 c", "d e f g h"}},
+      {"three narrow cells",
+       Row({1000, 2000}, {"a", "b"}) + Row({1000, 1001, 1002, 1003, 2000}, {"c", "d", "e", "f", "g"}), 5,
+       {"a b:4", "c d e f g"}},
+      {"a narrow cell in the first row", Row({1000, 1001, 2000}, {"a", "b", "c"}) + Row({1000, 2000}, {"d", "e"}), 3,
+       {"a b c", "d e:2"}},
+      {"a narrow first cell", Row({1000, 2000}, {"a", "b"}) + Row({1, 1000, 2000}, {"c", "d", "e"}), 3, {"a:2 b", "c d e"}},
+      {"a narrow last cell", Row({1000, 2000}, {"a", "b"}) + Row({1000, 2000, 2001}, {"c", "d", "e"}), 3, {"a b ", "c d e"}},
+      {"a cell of no width", Row({1000, 2000}, {"a", "b"}) + Row({1000, 1000, 2000}, {"c", "d", "e"}), 3, {"a b:2", "c d e"}},
+      {"rows a twip apart", Row({1000, 2000}, {"a", "b"}) + Row({1001, 1999}, {"c", "d"}), 2, {"a b", "c d"}},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    for (bool nested : {false, true}) {
+      SCOPED_TRACE(nested ? "nested" : "outermost");
+      std::string rtf = Doc(tc.Rows);
+      if (nested) {
+        // The same rows as a table in the only cell of an outer one.
+        std::string inner;
+        for (size_t at = 0, end; (end = tc.Rows.find("\\row\n", at)) != std::string::npos; at = end + 5) {
+          std::string row = tc.Rows.substr(at, end - at);
+          const size_t defEnd = row.find("\\pard\\intbl ");
+          const std::string def = row.substr(0, defEnd);
+          std::string cells = row.substr(defEnd + 12);
+          for (size_t k; (k = cells.find("\\cell ")) != std::string::npos;) cells.replace(k, 6, "\\nestcell{}");
+          inner += "\\pard\\intbl\\itap2 " + cells + "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\n";
+        }
+        rtf = Doc("\\trowd\\cellx9000\\pard\\intbl\\itap1 outer\\par\n" + inner + "\\pard\\intbl\\itap1\\cell\\row\n");
+      }
+      auto l = LoadTables(rtf);
+      ASSERT_EQ(l->Result, rtf_ec_OK);
+      ASSERT_EQ(TableCount(l->Doc), 1);
+      TRVTableItemInfo* t = TableAt(l->Doc, 0);
+      ASSERT_TRUE(GridConsistent(t));
+      if (nested) {
+        ASSERT_EQ(t->RowCount(), 1);
+        t = TableAt(*t->Cells(0, 0), 0);
+        ASSERT_NE(t, nullptr) << rtf;
+      }
+      EXPECT_EQ(t->ColCount(), tc.Cols);
+      EXPECT_EQ(GridPicture(t), tc.Grid);
+    }
+  }
+}
+
 TEST(RTFTableImport, VerticalMergeTakesBothRowHeights) {
   auto l = LoadTables(Doc(Row({1000, 2000}, {"a", "b"}, "\\trrh400", {"\\clvmgf"}) +
                           Row({1000, 2000}, {"", "c"}, "\\trrh-400", {"\\clvmrg"}) + Row({1000}, {"z"})));

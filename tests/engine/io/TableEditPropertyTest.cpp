@@ -7,8 +7,10 @@
 // the mouse messages of a drag from one cell to another, routed as the window system routes them
 // (to the window that holds the mouse). After every step: the grid is sound, the selection lies
 // in the grid with its marks exactly on the selected cells, a structure command that changed the
-// table left exactly one undo step (none otherwise), group mode is off, and the table is laid out
-// as a second editor lays it out that loads the saved document and formats it whole.
+// table left exactly one undo step (none otherwise), group mode is off, the table is laid out
+// as a second editor lays it out that loads the saved document and formats it whole, and the
+// document saved as RTF and read into a fresh control gives back the grid: its cells per row,
+// their spans and texts.
 //
 // Case k of a run has the seed TABLE_EDIT_SEED + k (6140 by default); TABLE_EDIT_CASES cases
 // (200) of TABLE_EDIT_STEPS steps (40) run. A failing case is shrunk to the shortest list of its
@@ -43,6 +45,48 @@ std::string EditGridText(TRVTableItemInfo* T) {
         o << shown->GetItem(i)->StyleNo << "/" << shown->GetItem(i)->ParaNo << "/" << shown->GetItemTextW(i).size()
           << ",";
       o << ";";
+    }
+  }
+  return o.str();
+}
+
+// The grid as a reader of its RTF can know it: rows and columns at which no cell begins (a span
+// covers them whole) are no lines of the grid, and go; then every cell by its place, its spans and
+// its text, paragraphs apart.
+std::string RtfGridShape(TRVTableItemInfo* T) {
+  const Integer rows = T->RowCount(), cols = T->ColCount();
+  std::vector<Integer> keptRow(static_cast<size_t>(rows) + 1, 0), keptCol(static_cast<size_t>(cols) + 1, 0);
+  // keptRow[r]: how many of rows 0 .. r - 1 a cell begins in (likewise for columns).
+  for (Integer r = 0; r < rows; ++r) {
+    bool begins = false;
+    for (Integer c = 0; c < cols; ++c) begins = begins || T->GetCells(r, c);
+    keptRow[static_cast<size_t>(r) + 1] = keptRow[static_cast<size_t>(r)] + begins;
+  }
+  for (Integer c = 0; c < cols; ++c) {
+    bool begins = false;
+    for (Integer r = 0; r < rows; ++r) begins = begins || T->GetCells(r, c);
+    keptCol[static_cast<size_t>(c) + 1] = keptCol[static_cast<size_t>(c)] + begins;
+  }
+  std::ostringstream o;
+  o << keptRow.back() << "x" << keptCol.back() << ":";
+  for (Integer r = 0; r < rows; ++r) {
+    if (keptRow[static_cast<size_t>(r) + 1] == keptRow[static_cast<size_t>(r)]) continue;
+    o << "|";
+    for (Integer c = 0; c < cols; ++c) {
+      TRVTableCellData* cell = T->GetCells(r, c);
+      if (!cell) continue;
+      const auto span = [](const std::vector<Integer>& Kept, Integer From, Integer Count) {
+        return Kept[static_cast<size_t>(From + Count)] - Kept[static_cast<size_t>(From)];
+      };
+      o << " " << keptCol[static_cast<size_t>(c)] << ":" << span(keptRow, r, cell->RowSpan()) << "x"
+        << span(keptCol, c, cell->ColSpan()) << "\"";
+      TCustomRVData* shown = cell->GetRVData();
+      for (Integer i = 0; i < shown->ItemCount(); ++i) {
+        if (i > 0 && !shown->GetItem(i)->SameAsPrev()) o << "/";
+        const TRVUnicodeString text = shown->GetItemTextW(i);
+        o << std::string(text.begin(), text.end());
+      }
+      o << "\"";
     }
   }
   return o.str();
@@ -121,6 +165,9 @@ class TableEditPropertyTest : public TableFixture {
   std::string Run(unsigned Seed, const std::vector<TEditStep>& Steps, size_t& FailedStep);
   // "" when the table (item ItemNo) is laid out as in a fresh load of the saved document.
   std::string LayoutFault(TRVTableItemInfo* T, Integer ItemNo);
+  // "" when the document saved as RTF and read into a fresh control (a style sheet of its own)
+  // holds a table of the grid of T.
+  std::string RtfGridFault(TRVTableItemInfo* T);
 
   std::string Bytes(TRVMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), S.Size()); }
   std::string Rvf() {
@@ -371,8 +418,27 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
     if (!TableMarksMatch(t)) return what.str() + "the marks of selected cells are wrong";
     if (t->RowCount() == 0 || t->ColCount() == 0) return "";
     if (const std::string fault = LayoutFault(t, itemNo); !fault.empty()) return what.str() + fault;
+    if (const std::string fault = RtfGridFault(t); !fault.empty()) return what.str() + fault;
   }
   return "";
+}
+
+std::string TableEditPropertyTest::RtfGridFault(TRVTableItemInfo* T) {
+  const std::string rtf = Rtf();
+  TRVStyle style;
+  RUrozEzadEdit fresh(nullptr);
+  fresh.SetStyle(&style);
+  TRVMemoryStream in;
+  in.WriteString(rtf);
+  in.SetPosition(0);
+  if (!fresh.LoadRTFFromStream(in)) return "the saved RTF does not load";
+  TRVTableItemInfo* loaded = nullptr;
+  for (Integer i = 0; i < fresh.RVData->ItemCount() && !loaded; ++i)
+    loaded = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
+  const std::string kept = RtfGridShape(T), read = loaded ? RtfGridShape(loaded) : "no table";
+  fresh.Clear();
+  if (kept == read) return "";
+  return "the RTF read back holds another grid:\n  edited " + kept + "\n  read   " + read;
 }
 
 std::string TableEditPropertyTest::LayoutFault(TRVTableItemInfo* T, Integer ItemNo) {

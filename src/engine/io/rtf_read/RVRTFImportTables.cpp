@@ -611,12 +611,23 @@ struct TRVRTFTableBuilder {
   }
 
   // The boundary index a later row's cell ends at, adding a boundary (and a column) when needed.
-  // At most c when the cell has no column of its own (its edge is not right of its start, or the
-  // column limit is reached).
-  Integer CellEnd(Integer c, Integer Edge) {
+  // Within a row every cell has a column of its own (OwnColumn; a cell merged into the one
+  // before needs none), however close its edge lies to the one before: a cell whose edge is not
+  // right of its start (by more than the tolerance) ends a twip right of it. An edge matched
+  // within the tolerance stays as it is when the row's next cell (edge NextEdge, if one needs a
+  // column of its own) would end on the same boundary. At most c when the cell has no column of
+  // its own.
+  Integer CellEnd(Integer c, Integer Edge, bool OwnColumn, const Integer* NextEdge) {
     Integer e = FindBoundary(Edge);
-    // A cell that does not end right of where it starts has no column of its own.
-    if (e <= c) return e;
+    bool exact = false;
+    if (e <= c) {
+      if (!OwnColumn) return e;
+      if (H(c) == MaxInt) return e;
+      Edge = H(c) + 1;
+      e = c + 1;
+    } else if (NextEdge && e < HCount() && Edge < H(e) && FindBoundary(*NextEdge) <= e) {
+      exact = true;
+    }
     if (e == HCount()) {
       if (GridCols() >= RVRTFTblMaxColumns) return HCount() - 1;
       Info.HRules.Add(Edge);
@@ -629,7 +640,7 @@ struct TRVRTFTableBuilder {
         if (TRVTableCellData* first = Row(0)->Get(e - 1)) first->SetBestWidth(Conv(H(e) - H(e - 1)));
       return e;
     }
-    if (Differs(e, Edge)) {
+    if (exact || Differs(e, Edge)) {
       if (GridCols() >= RVRTFTblMaxColumns) {
         // Snap to the nearer of the two boundaries around the edge.
         return Edge - H(e - 1) < H(e) - Edge ? e - 1 : e;
@@ -660,7 +671,9 @@ struct TRVRTFTableBuilder {
         const Integer next = Cells[j + 1]->RightBoundaryTw;
         edge = c + 1 < HCount() ? std::min(H(c + 1), next) : next;
       }
-      const Integer e = CellEnd(c, edge);
+      const bool nextOwn = j + 1 < n && Cells[j + 1]->HMerge != rtf_cm_Merged;
+      const Integer e =
+          CellEnd(c, edge, cp.HMerge != rtf_cm_Merged, nextOwn ? &Cells[j + 1]->RightBoundaryTw : nullptr);
       if (e <= c) {
         PourLeftover(scratch);
         continue;
