@@ -992,16 +992,12 @@ TEST_F(Canvas40, NullPenShrinksEveryFilledShape) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
-}  // namespace
-namespace {
-
 // A memory context over a white device bitmap of its own size.
 struct TWhiteBitmapDC {
   HDC Dc;
   HBITMAP Bmp;
   HGDIOBJ Old;
-  int W, H;
-  TWhiteBitmapDC(int w, int h) : W(w), H(h) {
+  TWhiteBitmapDC(int w, int h) {
     Dc = CreateCompatibleDC(nullptr);
     HDC screen = GetDC(nullptr);
     Bmp = CreateCompatibleBitmap(screen, w, h);
@@ -1026,7 +1022,8 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
   auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   int cut = 0;
   for (int round = 0; round < 1000; ++round) {
-    const int style = (int[]){PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT}[round % 4];
+    const int styles[] = {PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
+    const int style = styles[round % 4];
     const bool opaque = round % 3 == 0, xorPen = round % 5 == 1, frame = round % 2 == 0;
     TWhiteBitmapDC big(260, 260), small(40, 40);
     // The small device sits at (ox, oy) of the large one.
