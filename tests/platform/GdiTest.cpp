@@ -992,27 +992,6 @@ TEST_F(Canvas40, NullPenShrinksEveryFilledShape) {
   SelectObject(dc, GetStockObject(BLACK_PEN));
 }
 
-// A memory context over a white device bitmap of its own size.
-struct TWhiteBitmapDC {
-  HDC Dc;
-  HBITMAP Bmp;
-  HGDIOBJ Old;
-  TWhiteBitmapDC(int w, int h) {
-    Dc = CreateCompatibleDC(nullptr);
-    HDC screen = GetDC(nullptr);
-    Bmp = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(nullptr, screen);
-    Old = SelectObject(Dc, Bmp);
-    RECT r{0, 0, w, h};
-    FillRect(Dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  ~TWhiteBitmapDC() {
-    SelectObject(Dc, Old);
-    DeleteObject(Bmp);
-    DeleteDC(Dc);
-  }
-};
-
 // A dashed line or frame keeps the phase it has when the device holds it whole, wherever the
 // device cuts it: drawn onto a small bitmap at an offset it shows exactly the pixels of the same
 // figure drawn onto a large one, for lines in the four directions and frames of every size,
@@ -1025,7 +1004,9 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
     const int styles[] = {PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
     const int style = styles[round % 4];
     const bool opaque = round % 3 == 0, xorPen = round % 5 == 1, frame = round % 2 == 0;
-    TWhiteBitmapDC big(260, 260), small(40, 40);
+    HDC screen = GetDC(nullptr);
+    SourceBitmap big(screen, 260, 260, WHITE_BRUSH), small(screen, 40, 40, WHITE_BRUSH);
+    ReleaseDC(nullptr, screen);
     // The small device sits at (ox, oy) of the large one.
     const int ox = 110, oy = 110;
     int x1 = rnd(10, 250), y1 = rnd(10, 250), x2 = rnd(10, 250), y2 = rnd(10, 250);
@@ -1039,28 +1020,28 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
     } else {
       x2 = x1;
     }
-    for (TWhiteBitmapDC* d : {&big, &small}) {
+    for (SourceBitmap* d : {&big, &small}) {
       const int dx = d == &small ? ox : 0, dy = d == &small ? oy : 0;
       HPEN pen = CreatePen(style, 0, RGB(20, 40, 200));
-      HGDIOBJ oldPen = SelectObject(d->Dc, pen);
-      HGDIOBJ oldBrush = SelectObject(d->Dc, GetStockObject(NULL_BRUSH));
-      SetBkMode(d->Dc, opaque ? OPAQUE : TRANSPARENT);
-      SetBkColor(d->Dc, RGB(250, 200, 0));
-      SetROP2(d->Dc, xorPen ? R2_XORPEN : R2_COPYPEN);
+      HGDIOBJ oldPen = SelectObject(d->dc, pen);
+      HGDIOBJ oldBrush = SelectObject(d->dc, GetStockObject(NULL_BRUSH));
+      SetBkMode(d->dc, opaque ? OPAQUE : TRANSPARENT);
+      SetBkColor(d->dc, RGB(250, 200, 0));
+      SetROP2(d->dc, xorPen ? R2_XORPEN : R2_COPYPEN);
       if (frame) {
-        Rectangle(d->Dc, x1 - dx, y1 - dy, x2 - dx, y2 - dy);
+        Rectangle(d->dc, x1 - dx, y1 - dy, x2 - dx, y2 - dy);
       } else {
-        MoveToEx(d->Dc, x1 - dx, y1 - dy, nullptr);
-        LineTo(d->Dc, x2 - dx, y2 - dy);
+        MoveToEx(d->dc, x1 - dx, y1 - dy, nullptr);
+        LineTo(d->dc, x2 - dx, y2 - dy);
       }
-      SelectObject(d->Dc, oldBrush);
-      SelectObject(d->Dc, oldPen);
+      SelectObject(d->dc, oldBrush);
+      SelectObject(d->dc, oldPen);
       DeleteObject(pen);
     }
     cut += x1 < ox || y1 < oy || x2 < ox || y2 < oy || x1 > ox + 40 || y1 > oy + 40 || x2 > ox + 40 || y2 > oy + 40;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
-        ASSERT_EQ(GetPixel(small.Dc, x, y), GetPixel(big.Dc, x + ox, y + oy))
+        ASSERT_EQ(GetPixel(small.dc, x, y), GetPixel(big.dc, x + ox, y + oy))
             << "round " << round << (frame ? " frame " : " line ") << x1 << "," << y1 << " - " << x2 << "," << y2
             << " at " << x << "," << y << " style " << style << (opaque ? " opaque" : "") << (xorPen ? " xor" : "");
   }

@@ -15,14 +15,14 @@
 #include "RVStyle.h"
 #include "WindowInternal.h"
 
-// Form becomes a form at 40,40, 420 pixels wide, that owns the editor at its top left; false
-// when the window was not shown and activated.
+// Form becomes a form at 40,40, 420 pixels wide unless told otherwise, that owns the editor at
+// its top left; false when the window was not shown and activated.
 inline bool ShowEditorWithText(std::unique_ptr<TForm>& Form, TRVStyle& Style, const TRVUnicodeString& Text,
                                RUrozEzadEdit*& Editor, Integer FormHeight = 200, Integer EditorWidth = 400,
-                               Integer EditorHeight = 180) {
+                               Integer EditorHeight = 180, Integer FormWidth = 420) {
   RVEnsureGuiApplication();
   Form = std::make_unique<TForm>();
-  Form->SetBounds(40, 40, 420, FormHeight);
+  Form->SetBounds(40, 40, FormWidth, FormHeight);
   Editor = new RUrozEzadEdit(Form.get());
   Editor->SetParent(Form.get());
   Editor->SetStyle(&Style);

@@ -20,6 +20,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RealInput.h"
+#include "ShownTable.h"
 #include "WinUser.h"
 #include "WindowInternal.h"
 
@@ -43,16 +44,8 @@ class CellEditorScrollWindowTest : public testing::TestWithParam<TScrollCase> {
   void SetUp() override {
     // A caret that does not blink: it shows in every picture taken.
     SetCaretBlinkTime(100000);
-    RVEnsureGuiApplication();
-    Form = std::make_unique<TForm>();
-    Form->SetBounds(40, 40, 720, 520);
-    // (Asked before the editor is there: the form's window is made for the answer.)
-    const Integer width = Form->ClientWidth(), height = Form->ClientHeight();
-    E = new RUrozEzadEdit(Form.get());
-    E->SetParent(Form.get());
-    E->SetStyle(&Style);
-    E->SetBounds(0, 0, width, height);
-    E->AddNL(u"before", 0, 0);
+    // A window of about 720 x 520 pixels.
+    ASSERT_TRUE(ShowEditorWithText(Form, Style, u"before", E, 520, 700, 500, 720));
     auto table = std::make_unique<TRVTableItemInfo>(3, 3, E->RVData);
     for (Integer r = 0; r < 3; ++r)
       for (Integer c = 0; c < 3; ++c) {
@@ -70,14 +63,9 @@ class CellEditorScrollWindowTest : public testing::TestWithParam<TScrollCase> {
     T = table.get();
     E->RVData->AddItem(u"", std::move(table));
     for (int i = 1; i <= 60; ++i) E->AddNL(u"Some text below the table, paragraph " + ToU16(i), 0, 0);
-    Form->Show();
-    QWidget* top = Form->Widget()->Widget;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
     E->Format();
     QApplication::processEvents();
-    Input = std::make_unique<TRealInput>(top);
+    Input = std::make_unique<TRealInput>(Form->Widget()->Widget);
   }
   void TearDown() override {
     Input.reset();
