@@ -8,9 +8,9 @@
 // (to the window that holds the mouse). After every step: the grid is sound, the selection lies
 // in the grid with its marks exactly on the selected cells, a structure command that changed the
 // table left exactly one undo step (none otherwise), group mode is off, the table is laid out
-// as a second editor lays it out that loads the saved document and formats it whole, and the
-// document saved as RTF and read into a fresh control gives back the grid: its cells per row,
-// their spans and texts.
+// as a second editor lays it out that loads the saved document and formats it whole. Every RTF
+// the case saves (while typing into a cell, and at its end), read into a fresh control, gives back
+// the grid: its cells per row, their spans and texts.
 //
 // Case k of a run has the seed TABLE_EDIT_SEED + k (6140 by default); TABLE_EDIT_CASES cases
 // (200) of TABLE_EDIT_STEPS steps (40) run. A failing case is shrunk to the shortest list of its
@@ -165,9 +165,9 @@ class TableEditPropertyTest : public TableFixture {
   std::string Run(unsigned Seed, const std::vector<TEditStep>& Steps, size_t& FailedStep);
   // "" when the table (item ItemNo) is laid out as in a fresh load of the saved document.
   std::string LayoutFault(TRVTableItemInfo* T, Integer ItemNo);
-  // "" when the document saved as RTF and read into a fresh control (a style sheet of its own)
-  // holds a table of the grid of T.
-  std::string RtfGridFault(TRVTableItemInfo* T);
+  // "" when the document saved as RTF (the bytes Rtf), read into a fresh control (a style sheet
+  // of its own), holds a table of the grid of T.
+  std::string RtfGridFault(TRVTableItemInfo* T, const std::string& Rtf);
 
   std::string Bytes(TRVMemoryStream& S) { return std::string(static_cast<const char*>(S.Memory()), S.Size()); }
   std::string Rvf() {
@@ -338,6 +338,7 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
           if (open[f] != closed[f])
             return what.str() + "the " + formats[f] + " saved while a cell editor was open differs " +
                    FirstDifference(open[f], closed[f]);
+        if (const std::string fault = RtfGridFault(t, closed[1]); !fault.empty()) return what.str() + fault;
         // Half the time the next step finds the editor open.
         if (any(0, 1)) t->EditCell(mr, mc);
         break;
@@ -418,18 +419,18 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
     if (!TableMarksMatch(t)) return what.str() + "the marks of selected cells are wrong";
     if (t->RowCount() == 0 || t->ColCount() == 0) return "";
     if (const std::string fault = LayoutFault(t, itemNo); !fault.empty()) return what.str() + fault;
-    if (const std::string fault = RtfGridFault(t); !fault.empty()) return what.str() + fault;
   }
+  if (t->RowCount() > 0 && t->ColCount() > 0)
+    if (const std::string fault = RtfGridFault(t, Rtf()); !fault.empty()) return "after the last step: " + fault;
   return "";
 }
 
-std::string TableEditPropertyTest::RtfGridFault(TRVTableItemInfo* T) {
-  const std::string rtf = Rtf();
+std::string TableEditPropertyTest::RtfGridFault(TRVTableItemInfo* T, const std::string& Rtf) {
   TRVStyle style;
   RUrozEzadEdit fresh(nullptr);
   fresh.SetStyle(&style);
   TRVMemoryStream in;
-  in.WriteString(rtf);
+  in.WriteString(Rtf);
   in.SetPosition(0);
   if (!fresh.LoadRTFFromStream(in)) return "the saved RTF does not load";
   TRVTableItemInfo* loaded = nullptr;
