@@ -1,7 +1,8 @@
 // Tables in RTF: hand-written bytes of a table with a merged row and of a nested table, the row
 // and cell definitions' words, spans, widths and borders, the colours a table registers, layouts
 // that no longer match the grid, the root's extra code, cells that fail, random grids read back
-// with their spans, and what an office suite and pandoc read back.
+// with their spans, a column laid out without width read back, and what an office suite and pandoc
+// read back.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -824,6 +825,52 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
       if (c.Text == hostText) readInner = FirstTableIn(*read->Cells(c.Row, c.Col));
     ASSERT_NE(readInner, nullptr);
     CheckImportedGrid(inner, readInner);
+  }
+}
+
+// A column laid out without width beside a merged cell (an empty column inserted there can be):
+// the row under the merged cell gets boundaries a twip apart, and reading it back keeps that
+// cell, so that the cells after it stay in their columns, outermost and nested.
+TEST_F(TableRTFTest, AColumnLaidOutWithoutWidthReadsBackWithItsCells) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "outermost");
+    V->Clear();
+    TRVTableItemInfo* t = AddTable(2, 5);
+    if (nested) {
+      V->RVData->AddNL(u"after", 0, 0);
+      t = AddTableTo(2, 5, t->Cells(0, 0));
+    }
+    t->SetCellHPadding(0);
+    t->SetCellHSpacing(0);
+    for (Integer r = 0; r < 2; ++r)
+      for (Integer c = 0; c < 5; ++c)
+        SetText(t->Cells(r, c), UTF8ToUnicode("r" + std::to_string(r) + "c" + std::to_string(c)));
+    t->Rows()->MergeCells(0, 2, 2, 1, true, false);
+    V->Format();
+    TRVTableItemFormattingInfo* fmt = t->GetFormattingInfo();
+    ASSERT_EQ(fmt->ColWidths.Count(), 5);
+    fmt->ColWidths.Put(3, 0);
+    fmt->ColStarts.Put(4, fmt->ColStarts[3]);
+    const std::string rtf = DocumentRTF();
+    std::vector<Integer> xs;
+    const std::string from = nested ? "\\nesttableprops" : "\\trowd";
+    const size_t secondRow = rtf.find(from, rtf.find("r1c0"));
+    ASSERT_NE(secondRow, std::string::npos);
+    std::string row = rtf.substr(secondRow);
+    for (std::smatch m; xs.size() < 5 && std::regex_search(row, m, std::regex("\\\\cellx(-?\\d+)")); row = m.suffix())
+      xs.push_back(std::stoi(m[1]));
+    ASSERT_EQ(xs.size(), 5u);
+    EXPECT_EQ(xs[3], xs[2] + 1);
+
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
+    ASSERT_NE(read, nullptr);
+    if (nested) {
+      read = FirstTableIn(*read->Cells(0, 0));
+      ASSERT_NE(read, nullptr);
+    }
+    CheckImportedGrid(t, read);
   }
 }
 
