@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,6 +45,15 @@ size_t CountOf(const std::string& s, const std::string& what) {
 }
 
 bool HasText(const std::string& s, const std::string& what) { return s.find(what) != std::string::npos; }
+
+// The cell boundaries (\cellx) of Rtf in the order written, at most Max of them.
+std::vector<Integer> CellxValues(std::string Rtf, size_t Max = SIZE_MAX) {
+  std::vector<Integer> xs;
+  const std::regex cellx("\\\\cellx(-?\\d+)");
+  for (std::smatch m; xs.size() < Max && std::regex_search(Rtf, m, cellx); Rtf = m.suffix())
+    xs.push_back(std::stoi(m[1]));
+  return xs;
+}
 
 class TableRTFTest : public testing::Test {
  protected:
@@ -409,9 +419,7 @@ TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
   fmt->ColWidths.Put(1, 0);
   fmt->ColStarts.Put(2, fmt->ColStarts[1]);
   std::string rtf = TableRTF(t);
-  std::vector<Integer> xs;
-  for (std::smatch m; std::regex_search(rtf, m, std::regex("\\\\cellx(-?\\d+)")); rtf = m.suffix())
-    xs.push_back(std::stoi(m[1]));
+  std::vector<Integer> xs = CellxValues(rtf);
   ASSERT_EQ(xs.size(), 6u);
   for (size_t i = 1; i < 3; ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
   EXPECT_EQ(xs[1], xs[0] + 1);
@@ -427,9 +435,7 @@ TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
   rtf = TableRTF(t);
   EXPECT_EQ(t->GetFormattingInfo()->ColStarts.Count(), 4);
   EXPECT_EQ(CountOf(rtf, "\\cellx"), 16u);
-  xs.clear();
-  for (std::smatch m; std::regex_search(rtf, m, std::regex("\\\\cellx(-?\\d+)")); rtf = m.suffix())
-    xs.push_back(std::stoi(m[1]));
+  xs = CellxValues(rtf);
   for (size_t i = 0; i < xs.size(); ++i)
     if (i % 4) { EXPECT_GT(xs[i], xs[i - 1]) << i; }
 }
@@ -852,13 +858,10 @@ TEST_F(TableRTFTest, AColumnLaidOutWithoutWidthReadsBackWithItsCells) {
     fmt->ColWidths.Put(3, 0);
     fmt->ColStarts.Put(4, fmt->ColStarts[3]);
     const std::string rtf = DocumentRTF();
-    std::vector<Integer> xs;
     const std::string from = nested ? "\\nesttableprops" : "\\trowd";
     const size_t secondRow = rtf.find(from, rtf.find("r1c0"));
     ASSERT_NE(secondRow, std::string::npos);
-    std::string row = rtf.substr(secondRow);
-    for (std::smatch m; xs.size() < 5 && std::regex_search(row, m, std::regex("\\\\cellx(-?\\d+)")); row = m.suffix())
-      xs.push_back(std::stoi(m[1]));
+    const std::vector<Integer> xs = CellxValues(rtf.substr(secondRow), 5);
     ASSERT_EQ(xs.size(), 5u);
     EXPECT_EQ(xs[3], xs[2] + 1);
 
