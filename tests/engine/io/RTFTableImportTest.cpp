@@ -199,6 +199,43 @@ std::vector<std::string> GridPicture(TRVTableItemInfo* t) {
   return rows;
 }
 
+// Rows (each ending "\row\n", as Row writes them) as the table of a document, or as a table
+// nested in the only cell of an outer one.
+std::string TableDoc(const std::string& Rows, bool Nested) {
+  if (!Nested) return Doc(Rows);
+  std::string inner;
+  for (size_t at = 0, end; (end = Rows.find("\\row\n", at)) != std::string::npos; at = end + 5) {
+    std::string row = Rows.substr(at, end - at);
+    const size_t defEnd = row.find("\\pard\\intbl ");
+    const std::string def = row.substr(0, defEnd);
+    std::string cells = row.substr(defEnd + 12);
+    for (size_t k; (k = cells.find("\\cell ")) != std::string::npos;) cells.replace(k, 6, "\\nestcell{}");
+    inner += "\\pard\\intbl\\itap2 " + cells + "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\n";
+  }
+  return Doc("\\trowd\\cellx9000\\pard\\intbl\\itap1 outer\\par\n" + inner + "\\pard\\intbl\\itap1\\cell\\row\n");
+}
+
+// Reads the rows (outermost or nested) and checks the one table they make: its column count and
+// its picture.
+void ExpectGrid(const std::string& Rows, Integer Cols, const std::vector<std::string>& Grid) {
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "outermost");
+    const std::string rtf = TableDoc(Rows, nested);
+    auto l = LoadTables(rtf);
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    ASSERT_EQ(TableCount(l->Doc), 1);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_TRUE(GridConsistent(t));
+    if (nested) {
+      ASSERT_EQ(t->RowCount(), 1);
+      t = TableAt(*t->Cells(0, 0), 0);
+      ASSERT_NE(t, nullptr) << rtf;
+    }
+    EXPECT_EQ(t->ColCount(), Cols);
+    EXPECT_EQ(GridPicture(t), Grid);
+  }
+}
+
 // Within a row every \cellx is a cell of its own, however close its boundary lies to the one
 // before; boundaries of different rows still meet within a twip. The cells of other rows span
 // the narrow columns as their boundaries say.
@@ -227,35 +264,57 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
-    for (bool nested : {false, true}) {
-      SCOPED_TRACE(nested ? "nested" : "outermost");
-      std::string rtf = Doc(tc.Rows);
-      if (nested) {
-        // The same rows as a table in the only cell of an outer one.
-        std::string inner;
-        for (size_t at = 0, end; (end = tc.Rows.find("\\row\n", at)) != std::string::npos; at = end + 5) {
-          std::string row = tc.Rows.substr(at, end - at);
-          const size_t defEnd = row.find("\\pard\\intbl ");
-          const std::string def = row.substr(0, defEnd);
-          std::string cells = row.substr(defEnd + 12);
-          for (size_t k; (k = cells.find("\\cell ")) != std::string::npos;) cells.replace(k, 6, "\\nestcell{}");
-          inner += "\\pard\\intbl\\itap2 " + cells + "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\n";
-        }
-        rtf = Doc("\\trowd\\cellx9000\\pard\\intbl\\itap1 outer\\par\n" + inner + "\\pard\\intbl\\itap1\\cell\\row\n");
-      }
-      auto l = LoadTables(rtf);
-      ASSERT_EQ(l->Result, rtf_ec_OK);
-      ASSERT_EQ(TableCount(l->Doc), 1);
-      TRVTableItemInfo* t = TableAt(l->Doc, 0);
-      ASSERT_TRUE(GridConsistent(t));
-      if (nested) {
-        ASSERT_EQ(t->RowCount(), 1);
-        t = TableAt(*t->Cells(0, 0), 0);
-        ASSERT_NE(t, nullptr) << rtf;
-      }
-      EXPECT_EQ(t->ColCount(), tc.Cols);
-      EXPECT_EQ(GridPicture(t), tc.Grid);
-    }
+    ExpectGrid(tc.Rows, tc.Cols, tc.Grid);
+  }
+}
+
+// A boundary equal to a grid line ends on that line, even where another lies within a twip of it.
+// A cell merged down continues the cell above it when both edges lie within a few twips of that
+// cell's, and takes its edges; otherwise it is an empty cell of its own row: cells of the row
+// above are never joined, and a cell that only fills the grid is never continued.
+TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
+  struct TCase {
+    const char* Name;
+    std::string Rows;
+    Integer Cols;
+    std::vector<std::string> Grid;
+  };
+  const std::vector<std::string> vf = {"\\clvmgf"}, vm = {"\\clvmrg"};
+  const TCase cases[] = {
+      {"a boundary equal to one line and a twip from another",
+       Row({1000, 3002, 4000}, {"a", "wide", "z"}) + Row({1000, 3000, 3001, 3002, 4000}, {"b", "m", "", "", "y"}), 5,
+       {"a wide:3 z", "b m   y"}},
+      {"narrow columns under cells merged down",
+       Row({1200, 1202, 2400, 3600}, {"a", "b", "c", "d"}, "", vf) +
+           Row({1200, 1202, 2400, 3600}, {"", "e", "f", "g"}, "", vm) +
+           Row({1200, 1201, 1202, 1800, 2400, 3600}, {"h", "i", "j", "k", "l", "m"}),
+       6, {"a^2 b:2 c:2 d", "e:2 f:2 g", "h i j k l m"}},
+      {"a continuation wider than the cell above",
+       Row({1000, 2000}, {"a", "b"}, "", vf) + Row({2000}, {""}, "", vm), 2, {"a b", ":2"}},
+      {"a continuation narrower than the cell above",
+       Row({2000}, {"a"}, "", vf) + Row({1000, 2000}, {"", "c"}, "", vm), 2, {"a:2", "c"}},
+      {"a continuation a twip off, chained",
+       Row({1000}, {"a"}) + Row({1001}, {"b"}, "", vf) + Row({1002}, {""}, "", vm), 1, {"a", "b"}},
+      {"a continuation a twip off beside a cell a twip wide",
+       Row({1000, 1001}, {"a", "b"}) + Row({999, 1001}, {"c", "d"}, "", vf) + Row({999, 1000}, {"", "e"}, "", vm), 3,
+       {"a:2 b", "c^2 d:2", "e "}},
+      {"a continuation four twips off", Row({1000, 2000}, {"a", "b"}, "", vf) + Row({1004, 2000}, {"", "c"}, "", vm), 2,
+       {"a^2 b", "c"}},
+      {"continuations a few twips off either way",
+       Row({1000, 2000}, {"a", "b"}, "", vf) + Row({1002, 2000}, {"", "c"}, "", vm) + Row({998, 2000}, {"", "d"}, "", vm),
+       2, {"a^3 b", "c", "d"}},
+      {"a continuation six twips off", Row({1000, 2000}, {"a", "b"}, "", vf) + Row({1006, 2000}, {"", "c"}, "", vm), 3,
+       {"a b:2", ":2 c"}},
+      {"a continuation with nothing above",
+       Row({1000}, {"a"}) + Row({1000, 2000}, {"b", ""}, "", {"", "\\clvmrg"}), 2, {"a ", "b "}},
+      {"a cell merged across and down",
+       Row({1000, 2000, 3000}, {"a", "", "x"}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
+           Row({1000, 2000, 3000}, {"", "", "y"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg"}),
+       3, {"a:2^2 x", "y"}},
+  };
+  for (const TCase& tc : cases) {
+    SCOPED_TRACE(tc.Name);
+    ExpectGrid(tc.Rows, tc.Cols, tc.Grid);
   }
 }
 

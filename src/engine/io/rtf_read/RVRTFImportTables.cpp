@@ -35,6 +35,9 @@ namespace {
 constexpr Integer RVRTFTblMaxColumns = 1000;
 // Two boundaries this close are one column line.
 constexpr Integer RVRTFTblTolerance = 1;
+// A cell merged down continues the cell above when their edges lie this close (other writers
+// round boundaries in their own ways); it takes that cell's edges.
+constexpr Int64 RVRTFTblVMergeSnap = 5;
 
 bool RVRTFTblSideHasBorder(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
   const TRVRTFBorderSide* s = Border.SideIfAny(Side);
@@ -265,21 +268,23 @@ struct TRVRTFTableBuilder {
     return j < row->Count() ? row->Get(j) : nullptr;
   }
 
-  // The index of v in the boundaries: an equal one; one within the tolerance (or the next one
-  // when that is equal); else the first greater one; the count when v lies right of all.
-  Integer FindBoundary(Integer v) const {
-    const Integer n = HCount();
-    Integer lo = 0, hi = n;
-    const Int64 key = static_cast<Int64>(v) - RVRTFTblTolerance;
+  // The index of the first boundary not left of v; the count when v lies right of all.
+  Integer LowerBoundary(Int64 v) const {
+    Integer lo = 0, hi = HCount();
     while (lo < hi) {
       const Integer mid = lo + (hi - lo) / 2;
-      if (H(mid) < key) lo = mid + 1; else hi = mid;
+      if (H(mid) < v) lo = mid + 1; else hi = mid;
     }
-    if (lo == n) return n;
-    if (H(lo) == v) return lo;
-    if (std::abs(static_cast<Int64>(H(lo)) - v) <= RVRTFTblTolerance)
-      return lo + 1 < n && H(lo + 1) == v ? lo + 1 : lo;
     return lo;
+  }
+
+  // The index of v in the boundaries: an equal one; else one within the tolerance; else the first
+  // greater one; the count when v lies right of all.
+  Integer FindBoundary(Integer v) const {
+    const Integer i = LowerBoundary(v);
+    if (i < HCount() && H(i) == v) return i;
+    if (i > 0 && static_cast<Int64>(v) - H(i - 1) <= RVRTFTblTolerance) return i - 1;
+    return i;
   }
 
   bool Differs(Integer i, Integer v) const { return std::abs(static_cast<Int64>(H(i)) - v) > RVRTFTblTolerance; }
@@ -557,6 +562,7 @@ struct TRVRTFTableBuilder {
       if (cell) CellProperties(cell, *Cells[j], j, j + 1);
       TakeContent(0, j, Scratch(j));
     }
+    RecordRow(0, placed);
     // Placeholders for the columns left over (removed at the table's end).
     for (Integer c = placed; c < ColCount(); ++c) MakePlaceholder(Row(0)->Get(c));
   }
@@ -610,24 +616,9 @@ struct TRVRTFTableBuilder {
     return 0;
   }
 
-  // The boundary index a later row's cell ends at, adding a boundary (and a column) when needed.
-  // Within a row every cell has a column of its own (OwnColumn; a cell merged into the one
-  // before needs none), however close its edge lies to the one before: a cell whose edge is not
-  // right of its start (by more than the tolerance) ends a twip right of it. An edge matched
-  // within the tolerance stays as it is when the row's next cell (edge NextEdge, if one needs a
-  // column of its own) would end on the same boundary. At most c when the cell has no column of
-  // its own.
-  Integer CellEnd(Integer c, Integer Edge, bool OwnColumn, const Integer* NextEdge) {
-    Integer e = FindBoundary(Edge);
-    bool exact = false;
-    if (e <= c) {
-      if (!OwnColumn) return e;
-      if (H(c) == MaxInt) return e;
-      Edge = H(c) + 1;
-      e = c + 1;
-    } else if (NextEdge && e < HCount() && Edge < H(e) && FindBoundary(*NextEdge) <= e) {
-      exact = true;
-    }
+  // Adds Edge as the boundary of index e (the count: after all) with its column, when the column
+  // limit allows; returns the boundary index the cell ends at.
+  Integer AddBoundary(Integer e, Integer Edge) {
     if (e == HCount()) {
       if (GridCols() >= RVRTFTblMaxColumns) return HCount() - 1;
       Info.HRules.Add(Edge);
@@ -640,71 +631,177 @@ struct TRVRTFTableBuilder {
         if (TRVTableCellData* first = Row(0)->Get(e - 1)) first->SetBestWidth(Conv(H(e) - H(e - 1)));
       return e;
     }
-    if (exact || Differs(e, Edge)) {
-      if (GridCols() >= RVRTFTblMaxColumns) {
-        // Snap to the nearer of the two boundaries around the edge.
-        return Edge - H(e - 1) < H(e) - Edge ? e - 1 : e;
-      }
-      Info.HRules.Insert(e, Edge);
-      if (InsertCols(e - 1, 1)) {
-        JoinColumnsAbove(e - 1);
-      } else {
-        Info.HRules.Delete(e);
-      }
+    if (GridCols() >= RVRTFTblMaxColumns) {
+      // Snap to the nearer of the two boundaries around the edge.
+      return static_cast<Int64>(Edge) - H(e - 1) < static_cast<Int64>(H(e)) - Edge ? e - 1 : e;
+    }
+    Info.HRules.Insert(e, Edge);
+    if (InsertCols(e - 1, 1)) {
+      JoinColumnsAbove(e - 1);
+    } else {
+      Info.HRules.Delete(e);
     }
     return e;
   }
 
+  // The boundary index a later row's cell that begins at boundary c ends at, adding a boundary
+  // (and a column) when needed. An edge equal to a boundary ends there. Within a row every cell
+  // has a column of its own (OwnColumn; a cell merged into the one before needs none): a cell
+  // whose edge is not right of its start ends a twip right of it. An edge within the tolerance of
+  // a boundary right of c ends on that boundary, unless the row's next cell (edge NextEdge, when
+  // it needs a column of its own) ends within the tolerance of it too: then both keep their own
+  // edges. At most c when the cell has no column of its own.
+  Integer CellEnd(Integer c, Integer Edge, bool OwnColumn, const Integer* NextEdge) {
+    if (!OwnColumn) {
+      const Integer e = FindBoundary(Edge);
+      if (e <= c) return e;
+      if (e == HCount() || Differs(e, Edge)) return AddBoundary(e, Edge);
+      return e;
+    }
+    if (Edge <= H(c)) {
+      if (H(c) == MaxInt) return c;
+      Edge = H(c) + 1;
+    }
+    const Integer i = LowerBoundary(Edge);
+    if (i < HCount() && H(i) == Edge) return i;
+    for (const Integer k : {i - 1, i}) {
+      if (k <= c || k >= HCount() || Differs(k, Edge)) continue;
+      if (NextEdge && static_cast<Int64>(*NextEdge) <= static_cast<Int64>(H(k)) + RVRTFTblTolerance) continue;
+      return k;
+    }
+    return AddBoundary(i, Edge);
+  }
+
+  // Cells merged down (with the cells merged across into them) whose edges lie within a few twips
+  // of a cell of the row laid before take that cell's edges, which moves the edges they share with
+  // their neighbours too; other writers round boundaries their own way. Continues[j] names that
+  // cell (in the entry's PrevRowCells) for the first RTF cell j of such a group, -1 elsewhere.
+  void SnapContinuations(Integer& LeftEdge, std::vector<Integer>& Edges, std::vector<Integer>& Continues) const {
+    const size_t n = Cells.size();
+    Continues.assign(n, -1);
+    const std::vector<TTableSubDataInfo::TPlacedCell>& above = Info.PrevRowCells;
+    if (r == 0 || above.empty()) return;
+    // Boundary b of the row: its left edge for 0, the right edge of cell b - 1 after it.
+    auto boundary = [&](size_t b) -> Integer& { return b == 0 ? LeftEdge : Edges[b - 1]; };
+    std::vector<char> fixed(n + 1, 0);
+    for (size_t j0 = 0, jm = 0; j0 < n; j0 = jm + 1) {
+      jm = j0;
+      while (jm + 1 < n && Cells[jm + 1]->HMerge == rtf_cm_Merged) ++jm;
+      if (Cells[j0]->VMerge != rtf_cm_Merged) continue;
+      const Int64 lo = boundary(j0), hi = boundary(jm + 1);
+      auto it = std::lower_bound(above.begin(), above.end(), lo - RVRTFTblVMergeSnap,
+                                 [](const TTableSubDataInfo::TPlacedCell& p, Int64 v) { return p.LeftTw < v; });
+      Integer best = -1;
+      Int64 bestOff = 0;
+      for (; it != above.end() && it->LeftTw <= lo + RVRTFTblVMergeSnap; ++it) {
+        const Int64 off = std::abs(it->LeftTw - lo) + std::abs(it->RightTw - hi);
+        if (std::abs(it->RightTw - hi) > RVRTFTblVMergeSnap || (best >= 0 && off >= bestOff)) continue;
+        best = static_cast<Integer>(it - above.begin());
+        bestOff = off;
+      }
+      if (best < 0) continue;
+      const TTableSubDataInfo::TPlacedCell& cell = above[static_cast<size_t>(best)];
+      // The left edge moves only when the cell before keeps a width and no other group has
+      // placed that edge already.
+      if (cell.LeftTw != lo && (fixed[j0] || (j0 > 0 && cell.LeftTw <= boundary(j0 - 1)))) continue;
+      boundary(j0) = cell.LeftTw;
+      boundary(jm + 1) = cell.RightTw;
+      fixed[j0] = fixed[jm + 1] = 1;
+      Continues[j0] = best;
+    }
+  }
+
+  // The row's cells from grid column c0 to boundary e (a group: a cell and the cells merged across
+  // into it) continue the cell Above of the row before, which was merged down, when they cover
+  // exactly its columns; otherwise they stay cells of their own row. Cp: the first cell's properties.
+  void ContinueAbove(Integer c0, Integer e, const TTableSubDataInfo::TPlacedCell& Above, const TRVRTFCellProperties& cp) {
+    if (r <= 0 || e <= c0 || H(c0) != Above.LeftTw || H(e) != Above.RightTw) return;
+    Integer r0, m0;
+    TRVTableCellData* own = Rows->GetMainCell(r, c0, r0, m0);
+    if (!own || r0 != r || m0 != c0 || own->ColSpan() != e - c0) return;
+    Integer mr, mc;
+    TRVTableCellData* above = Rows->GetMainCell(r - 1, c0, mr, mc);
+    if (!above || mc != c0 || mr != Above.MainRow || above->ColSpan() != e - c0 || mr + above->RowSpan() != r) return;
+    Merge(mr, mc, e - mc, r - mr + 1);
+    if (above->RowSpan() != r - mr + 1) return;
+    if (!R.VazeVedaSpecial && R.HeightTw > 0) above->SetBestHeight(above->BestHeight() + Conv(R.HeightTw));
+    if (RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom)) {
+      Info.OutermostCellBorderWidthTw[rtf_side_Bottom] += RVRTFTblSideWidth(cp.Border, rtf_side_Bottom);
+      ++Info.OutermostCellBorderCount[rtf_side_Bottom];
+    }
+    bool l, t, rt, b;
+    above->VisibleBorders()->GetValues(l, t, rt, b);
+    above->VisibleBorders()->SetValues(l, t, rt, RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom));
+  }
+
+  // The cells of row r between grid columns From and To, for the row after this one to continue.
+  void RecordRow(Integer From, Integer To) {
+    std::vector<TTableSubDataInfo::TPlacedCell>& placed = Info.PrevRowCells;
+    placed.clear();
+    const Integer last = std::min(To, HCount() - 1);
+    for (Integer c = From; c < last;) {
+      Integer mr, mc;
+      TRVTableCellData* cell = Rows->GetMainCell(r, c, mr, mc);
+      if (!cell) break;
+      const Integer end = std::min(mc + cell->ColSpan(), last);
+      if (mc >= 0 && end > mc && (placed.empty() || placed.back().RightTw <= H(mc)))
+        placed.push_back({H(mc), H(end), mr});
+      c = std::max(c + 1, end);
+    }
+  }
+
   void LaterRow(Integer LeftEdge) {
-    Integer c = LaterRowLeftEdge(LeftEdge);
     const Integer n = static_cast<Integer>(Cells.size());
+    std::vector<Integer> edges(static_cast<size_t>(n)), continues;
+    for (Integer j = 0; j < n; ++j) edges[static_cast<size_t>(j)] = Cells[static_cast<size_t>(j)]->RightBoundaryTw;
+    SnapContinuations(LeftEdge, edges, continues);
+    Integer c = LaterRowLeftEdge(LeftEdge);
+    const Integer firstCol = c;
+    // The group being laid: its first RTF cell and the grid column it began at.
+    Integer groupFirst = 0, groupCol = c;
     for (Integer j = 0; j < n; ++j) {
-      const TRVRTFCellProperties& cp = *Cells[j];
+      const TRVRTFCellProperties& cp = *Cells[static_cast<size_t>(j)];
       TCustomRVData* scratch = Scratch(j);
+      const bool own = cp.HMerge != rtf_cm_Merged;
+      if (own || j == 0) {
+        groupFirst = j;
+        groupCol = c;
+      }
+      const bool groupEnds = j + 1 >= n || Cells[static_cast<size_t>(j) + 1]->HMerge != rtf_cm_Merged;
+      const Integer continued = continues[static_cast<size_t>(groupFirst)];
       if (c >= GridCols() && GridCols() >= RVRTFTblMaxColumns) {
         // No column is left for this cell (column limit): its text joins the last cell.
         PourLeftover(scratch);
         continue;
       }
-      Integer edge = cp.RightBoundaryTw;
+      Integer edge = edges[static_cast<size_t>(j)];
       if (cp.HMerge == rtf_cm_First && j + 1 < n) {
-        const Integer next = Cells[j + 1]->RightBoundaryTw;
+        const Integer next = edges[static_cast<size_t>(j) + 1];
         edge = c + 1 < HCount() ? std::min(H(c + 1), next) : next;
       }
-      const bool nextOwn = j + 1 < n && Cells[j + 1]->HMerge != rtf_cm_Merged;
-      const Integer e =
-          CellEnd(c, edge, cp.HMerge != rtf_cm_Merged, nextOwn ? &Cells[j + 1]->RightBoundaryTw : nullptr);
+      const bool nextOwn = j + 1 < n && Cells[static_cast<size_t>(j) + 1]->HMerge != rtf_cm_Merged;
+      const Integer e = CellEnd(c, edge, own, nextOwn ? &edges[static_cast<size_t>(j) + 1] : nullptr);
       if (e <= c) {
         PourLeftover(scratch);
+        if (groupEnds && continued >= 0)
+          ContinueAbove(groupCol, c, Info.PrevRowCells[static_cast<size_t>(continued)], *Cells[static_cast<size_t>(groupFirst)]);
         continue;
       }
       Merge(r, c, e - c, 1);
-      if (cp.HMerge == rtf_cm_Merged && c > 0) {
+      if (!own && c > 0) {
+        // Joined with the cell of this row before it; a cell merged down from a row above keeps
+        // its columns.
         Integer mr, mc;
         Rows->GetMainCell(r, c - 1, mr, mc);
-        Merge(mr, mc, e - mc, r - mr + 1);
-      } else if (cp.VMerge == rtf_cm_Merged && r > 0) {
-        Integer mr, mc;
-        TRVTableCellData* above = Rows->GetMainCell(r - 1, c, mr, mc);
-        const Integer rowsBefore = above->RowSpan();
-        // A cell above that is wider than this one would take the row's other cells: then the
-        // cell stays apart.
-        if (mc == c && mc + above->ColSpan() <= e) Merge(mr, mc, e - mc, r - mr + 1);
-        if (above->RowSpan() > rowsBefore) {
-          if (!R.VazeVedaSpecial && R.HeightTw > 0) above->SetBestHeight(above->BestHeight() + Conv(R.HeightTw));
-          if (RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom)) {
-            Info.OutermostCellBorderWidthTw[rtf_side_Bottom] += RVRTFTblSideWidth(cp.Border, rtf_side_Bottom);
-            ++Info.OutermostCellBorderCount[rtf_side_Bottom];
-          }
-          bool l, t, rt, b;
-          above->VisibleBorders()->GetValues(l, t, rt, b);
-          above->VisibleBorders()->SetValues(l, t, rt, RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom));
-        }
+        if (mr == r) Merge(mr, mc, e - mc, 1);
       }
+      if (groupEnds && continued >= 0)
+        ContinueAbove(groupCol, e, Info.PrevRowCells[static_cast<size_t>(continued)], *Cells[static_cast<size_t>(groupFirst)]);
       if (TRVTableCellData* cell = Row(r)->Get(c)) CellProperties(cell, cp, c, e);
       TakeContent(r, c, scratch);
       c = e;
     }
+    RecordRow(firstCol, c);
     // 12. Placeholders for the rest of the row.
     for (Integer k = c; k < ColCount(); ++k) MakePlaceholder(Row(r)->Get(k));
   }

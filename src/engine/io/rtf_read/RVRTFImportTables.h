@@ -88,6 +88,13 @@ class TTableSubDataInfo : public TSubDataInfo {
   // The read's cell limit was reached: this table has been put into its document already and the
   // rest of its rows are read as paragraphs there.
   bool Overflow = false;
+  // The cells of the row laid last, left to right, by the boundaries they span (twips) and the
+  // row their main cell begins in (a cell merged down from above counts as that cell). A cell
+  // merged down from this row continues one of them; a cell that only fills the grid is not here.
+  struct TPlacedCell {
+    Integer LeftTw = 0, RightTw = 0, MainRow = 0;
+  };
+  std::vector<TPlacedCell> PrevRowCells;
 
   // Moves the outermost statistics of one side into the inner ones (that side turned out not to
   // be the table's edge).
