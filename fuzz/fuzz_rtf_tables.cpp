@@ -1,7 +1,8 @@
 // libFuzzer target (tables): any bytes read as RTF into an empty root document by the import (tables
 // built as table items, or, by the first byte, read as paragraphs), then every table checked:
 // each grid slot covered by exactly one cell and every span inside the grid, nested tables too.
-// Seeds: tests/data/rtf/ (tables.rtf, tables_malformed.rtf); dictionary: fuzz/rtf_tables.dict.
+// Seeds: tests/data/rtf/ (tables.rtf, tables_malformed.rtf, tables_grid_lines.rtf); dictionary:
+// fuzz/rtf_tables.dict.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

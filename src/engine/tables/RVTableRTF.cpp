@@ -370,6 +370,10 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
   FormatForExport(data);
   const bool hidden = Hidden || HiddenParent;
   const bool nested = ALevel > 0;
+  // Readers take the paragraph that ends a cell after a nested table for the mark every nested
+  // table needs, when the mark that writers give readers without nested tables follows its last
+  // row: a table that ends its cell gets it, one followed by a paragraph of the cell does not.
+  const bool endsCell = nested && ItemNo >= 0 && ItemNo == data->ItemCount() - 1;
   TRVTableRTFWriter writer(this, data, style, SavingData, ALevel);
   std::string out, definition;
   for (Integer r = 0; r < nRows; ++r) {
@@ -404,6 +408,7 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
       out += "{\\*\\nesttableprops";
       out += definition;
       out += "\\nestrow}";
+      if (endsCell && r == nRows - 1) out += "{\\nonesttables\\par}";
     } else {
       out += definition;
       out += "\\row";

@@ -470,6 +470,43 @@ TEST(RTFTableImport, NestedTableInFirstCell) {
   EXPECT_EQ(cell->GetItem(cell->ItemCount() - 1), inner);
 }
 
+// The empty paragraph that ends a cell right after a nested table is the table's own mark when
+// the mark for readers without nested tables follows the table's last row (as every writer of
+// nested tables gives it); without it, the paragraph belongs to the cell.
+TEST(RTFTableImport, ParagraphAfterANestedTableAtTheCellsEnd) {
+  const std::string nested = "\\pard\\intbl\\itap2 n1\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}";
+  struct TCase {
+    const char* Name;
+    std::string Cell;
+    std::string Items;
+  };
+  const TCase cases[] = {
+      {"marked", nested + "{\\nonesttables\\par}\n\\pard\\intbl\\itap1\\cell", "'outer'|T"},
+      {"not marked", nested + "\n\\pard\\intbl\\itap1\\cell", "'outer'|T|''"},
+      {"marked, then text", nested + "{\\nonesttables\\par}\n\\pard\\intbl\\itap1 tail\\cell", "'outer'|T|'tail'"},
+      {"marked, then an empty paragraph", nested + "{\\nonesttables\\par}\n\\pard\\intbl\\itap1\\par\\cell",
+       "'outer'|T|''|''"},
+      {"a row in a group of its own, marked", "{" + nested + "{\\nonesttables\\par}}\\cell", "'outer'|T"},
+      {"a row in a group of its own, not marked", "{" + nested + "}\\cell", "'outer'|T|''"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto l = LoadTables("{\\rtf1\\trowd\\cellx3000\\pard\\intbl\\itap1 outer\\par\n" + c.Cell +
+                        "\\trowd\\cellx3000\\row\\pard after\\par}");
+    ASSERT_EQ(l->Result, rtf_ec_OK);
+    TRVTableItemInfo* t = TableAt(l->Doc, 0);
+    ASSERT_NE(t, nullptr);
+    TRVTableCellData* cell = t->Cells(0, 0);
+    std::string items;
+    for (Integer i = 0; i < cell->ItemCount(); ++i) {
+      const std::u16string text = cell->GetItemTextW(i);
+      items += (i ? "|" : "") + (cell->GetItem(i)->StyleNo == -60 ? std::string("T")
+                                                                   : "'" + std::string(text.begin(), text.end()) + "'");
+    }
+    EXPECT_EQ(items, c.Items);
+  }
+}
+
 TEST(RTFTableImport, InputEndingInsideRowKeepsCellTexts) {
   auto l = LoadTables("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\intbl c\\cell d\\cell}");
   ASSERT_EQ(l->Result, rtf_ec_OK);
@@ -649,6 +686,10 @@ TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
   const TCase cases[] = {
       {"tables.rtf", {"A1", "B1", "A2", "inner", "B2", "after the table"}},
       {"tables_malformed.rtf", {"a", "b", "c", "d", "e", "f", "g", "n1", "n2", "h", "i", "j", "k", "deep", "after"}},
+      {"tables_grid_lines.rtf",
+       {"a", "wide", "z", "b", "m", "y", "one", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m2", "n", "o", "two",
+        "p", "q", "r", "s", "t", "t2", "u", "x1", "three", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "four", "v", "w", "w2",
+        "five"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);

@@ -184,8 +184,10 @@ TEST_F(TableRTFTest, NestedTableByteForByteAndInItsDocument) {
                           Color(clWindow) +
                           "\\clwWidth630\\clftsWidth3\\vazevedacbw40\\vazevedacbh0\\cellx675"
                           "\\clwWidth930\\clftsWidth3\\vazevedacbw60\\vazevedacbh0\\cellx1650";
+  // The table ends its cell: the mark after its last row says so.
   EXPECT_EQ(rtf, "{\\pard\\intbl\\itap2{" + CellRTF(inner->Cells(0, 0), 2) + "\\nestcell}{" +
-                     CellRTF(inner->Cells(0, 1), 2) + "\\nestcell}{\\*\\nesttableprops" + def + "\\nestrow}}");
+                     CellRTF(inner->Cells(0, 1), 2) + "\\nestcell}{\\*\\nesttableprops" + def +
+                     "\\nestrow}{\\nonesttables\\par}}");
   EXPECT_TRUE(host->State.Contains(rvstRTFSkipPar));
 
   // In the whole document: the outer row around the nested one, \lastrow in the last row of each.
@@ -727,7 +729,8 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
     const std::vector<TReadCell> read = ReadRTFGrid(rows, cols);
     CheckGridsAgree(t, read, cols);
     if (!inner) continue;
-    // The nested rows inside the cell's group: cells, then their definition in a group of its own.
+    // The nested rows inside the cell's group: cells, then their definition in a group of its own;
+    // the table ends its cell, so its last row is followed by the mark that says so.
     const TReadCell* host = nullptr;
     for (const TReadCell& c : read)
       if (HoldsCellText(c.Text, "t" + std::to_string(round) + "r" + std::to_string(innerRow) + "c" +
@@ -736,13 +739,18 @@ TEST_F(TableRTFTest, RandomGridsKeepTheirSpansAndTexts) {
     ASSERT_TRUE(host && host->Group);
     std::vector<std::pair<std::string, std::vector<const TRTFGroup*>>> nestedRows;
     for (const TRTFGroup& row : host->Group->Children) {
-      ASSERT_FALSE(row.Children.empty());
-      const TRTFGroup& props = row.Children.back();
+      const bool last = &row == &host->Group->Children.back();
+      ASSERT_GE(row.Children.size(), last ? 2u : 1u);
+      const size_t propsAt = row.Children.size() - (last ? 2 : 1);
+      if (last) {
+        EXPECT_EQ(row.Children.back().Own, "\\nonesttables\\par");
+      }
+      const TRTFGroup& props = row.Children[propsAt];
       EXPECT_EQ(props.Own.rfind("\\*\\nesttableprops", 0), 0u);
       EXPECT_EQ(props.Own.substr(props.Own.size() - 8), "\\nestrow");
-      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), &row == &host->Group->Children.back() ? 1u : 0u);
+      EXPECT_EQ(CountOf(props.Own, "\\lastrow"), last ? 1u : 0u);
       nestedRows.emplace_back(props.Own, std::vector<const TRTFGroup*>());
-      for (size_t k = 0; k + 1 < row.Children.size(); ++k) nestedRows.back().second.push_back(&row.Children[k]);
+      for (size_t k = 0; k < propsAt; ++k) nestedRows.back().second.push_back(&row.Children[k]);
     }
     ASSERT_EQ(static_cast<Integer>(nestedRows.size()), inner->RowCount());
     const std::vector<TReadCell> nested = ReadRTFGrid(nestedRows, cols);
@@ -874,6 +882,48 @@ TEST_F(TableRTFTest, AColumnLaidOutWithoutWidthReadsBackWithItsCells) {
       ASSERT_NE(read, nullptr);
     }
     CheckImportedGrid(t, read);
+  }
+}
+
+// A cell keeps its paragraphs around nested tables through RTF: one that ends with its nested
+// table, and one with an empty paragraph (or more) after it, which readers would otherwise take
+// for the paragraph every nested table needs.
+TEST_F(TableRTFTest, CellsEndingWithNestedTablesKeepTheirParagraphs) {
+  // A cell's items: "T" a nested table, any other string a paragraph of that text.
+  const std::vector<std::vector<std::string>> cases = {
+      {"T"}, {"T", ""}, {"T", "", ""}, {"x", "T"}, {"x", "T", ""}, {"T", "y"}, {"T", "", "y"}, {"T", "T"}, {"T", "T", ""},
+  };
+  auto shape = [](TCustomRVData& Cell) {
+    std::string s;
+    for (Integer i = 0; i < Cell.ItemCount(); ++i) {
+      const bool table = Cell.GetItem(i)->StyleNo == -60;
+      s += (i ? "|" : "") + (table ? std::string("T") : "'" + UnicodeToUTF8(Cell.GetItemTextW(i)) + "'");
+    }
+    return s;
+  };
+  for (const auto& items : cases) {
+    V->Clear();
+    TRVTableItemInfo* outer = AddTable(1, 2);
+    SetText(outer->Cells(0, 1), u"beside");
+    V->RVData->AddNL(u"after", 0, 0);
+    TRVTableCellData* host = outer->Cells(0, 0);
+    host->Clear();
+    for (const std::string& item : items) {
+      if (item == "T")
+        SetText(AddTable(1, 2, host)->Cells(0, 0), u"inner");
+      else
+        host->AddNL(UTF8ToUnicode(item), 0, 0);
+    }
+    const std::string written = shape(*host);
+    SCOPED_TRACE(written);
+    V->Format();
+    const std::string rtf = DocumentRTF();
+    TImportedRTF imported;
+    ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);
+    TRVTableItemInfo* read = FirstTableIn(imported.Doc);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(shape(*read->Cells(0, 0)), written) << rtf;
+    EXPECT_EQ(shape(*read->Cells(0, 1)), "'beside'");
   }
 }
 

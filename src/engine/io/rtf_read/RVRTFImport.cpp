@@ -381,10 +381,14 @@ void TRVRTFImport::ReaderEndParsing() {
 void TRVRTFImport::ReaderNewText(const TRVAnsiString& Text, TRVRTFPosition Position) {
   // A paragraph that only carries a page break gives no empty paragraph of its own.
   if (Text.empty() && Position == rtf_ts_NewPara && Reader.RTFState().ParaProps().PageBreakPara) return;
-  // The paragraph end that closes a cell after a nested table is the table's own.
-  if (Text.empty() && Reader.EndingCell() && CurrentRVData != RVData && CurrentRVData->ItemCount() > 0 &&
-      CurrentRVData->GetItem(CurrentRVData->ItemCount() - 1)->GetBoolValue(rvbpFullWidth))
-    return;
+  // The paragraph end that closes a cell after a full-width item is the item's own; after a
+  // nested table, only when the reader saw the mark after the table's last row (other writers
+  // always give it; ours gives it to a table that ends its cell, and a paragraph after one is
+  // the cell's own).
+  if (Text.empty() && Reader.EndingCell() && CurrentRVData != RVData && CurrentRVData->ItemCount() > 0) {
+    const TCustomRVItemInfo* last = CurrentRVData->GetItem(CurrentRVData->ItemCount() - 1);
+    if (last->GetBoolValue(rvbpFullWidth) && (last->StyleNo != -60 /* a table */ || last == MarkedNestedTable)) return;
+  }
   HandleRun(&Text, nullptr, Position);
 }
 

@@ -251,6 +251,10 @@ class TRVRTFImport {
   size_t FHFSubDataDepth = 0;
   // A scratch row kept between a table ended by its last row and the table that follows.
   std::unique_ptr<TRVTableItemInfo> LastRowForNewTable;
+  // The nested table just ended, when the reader saw the paragraph mark after its last row: the
+  // empty paragraph that ends its cell right after it is that mark, not a paragraph of the cell.
+  // Only compared with items, never used.
+  const TCustomRVItemInfo* MarkedNestedTable = nullptr;
   Integer CurrentRow = -1;
   Integer CurrentCol = -1;
   // Cells given to tables in this read (bounded).

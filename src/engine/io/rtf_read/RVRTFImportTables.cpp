@@ -1042,6 +1042,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
   // A note reference never stands "just before" a note across a cell or row boundary (and the
   // scratch cells that held it are moved away or freed here).
   LastNoteRefIndex = -1;
+  MarkedNestedTable = nullptr;
   switch (WhatHappens) {
     case rvf_tbl_TableStart: {
       auto info = std::make_unique<TTableSubDataInfo>();
@@ -1170,7 +1171,11 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       CurrentRVData = info->PrevRVData;
       CurrentRow = info->ParentRow;
       CurrentCol = info->ParentCol;
+      const TRVTableItemInfo* ended = info->table.get();
       if (!info->Overflow) TRVRTFTableBuilder::PutTableAway(*this, *info);
+      if (Reader.NestedTableMarked() && CurrentRVData->ItemCount() > 0 &&
+          CurrentRVData->GetItem(CurrentRVData->ItemCount() - 1) == ended)
+        MarkedNestedTable = ended;
       if (WhatHappens == rvf_tbl_TableLastRowEnd) {
         LastRowForNewTable = std::move(info->lastrow);
       } else if (WhatHappens == rvf_tbl_TableForcedEnd && !info->RowFinished) {

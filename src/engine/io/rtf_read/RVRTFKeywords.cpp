@@ -70,7 +70,7 @@ constexpr TRVRTFsymbol RVRTFUnsortedKeywordList[] = {
     Dest("ud", rtf_dst_UD),
     Dest("buptim", rtf_dst_Skip), Dest("comment", rtf_dst_Skip), Dest("creatim", rtf_dst_Skip),
     Dest("ftncn", rtf_dst_Skip), Dest("ftnsep", rtf_dst_Skip), Dest("ftnsepc", rtf_dst_Skip),
-    Dest("keywords", rtf_dst_Skip), Dest("listtext", rtf_dst_Skip), Dest("nonesttables", rtf_dst_Skip),
+    Dest("keywords", rtf_dst_Skip), Dest("listtext", rtf_dst_Skip), Dest("nonesttables", rtf_dst_NoNestTables),
     Dest("operator", rtf_dst_Skip), Dest("pntext", rtf_dst_Skip), Dest("printim", rtf_dst_Skip),
     Dest("private1", rtf_dst_Skip), Dest("revtim", rtf_dst_Skip), Dest("rxe", rtf_dst_Skip),
     Dest("subject", rtf_dst_Skip), Dest("tc", rtf_dst_Skip),

@@ -37,7 +37,7 @@ enum TRVRTFDestAction : Byte {
   rtf_dst_FooterL, rtf_dst_HeaderR, rtf_dst_FooterR, rtf_dst_HeaderF, rtf_dst_FooterF, rtf_dst_Footnote,
   rtf_dst_PNTextAfter, rtf_dst_PNTextBefore, rtf_dst_PN, rtf_dst_ListTable, rtf_dst_List, rtf_dst_ListName,
   rtf_dst_ListLevel, rtf_dst_LevelText, rtf_dst_LevelNumbers, rtf_dst_LOTable, rtf_dst_LO, rtf_dst_LOLevel,
-  rtf_dst_Object, rtf_dst_ObjData, rtf_dst_Result, rtf_dst_Upr, rtf_dst_UD, rtf_dst_Skip
+  rtf_dst_Object, rtf_dst_ObjData, rtf_dst_Result, rtf_dst_Upr, rtf_dst_UD, rtf_dst_NoNestTables, rtf_dst_Skip
 };
 
 // Property keywords: keywords that share an action differ by their value.

@@ -682,6 +682,10 @@ TRVRTFErrorCode TRVRTFReader::ChangeDestination(TRVRTFDestAction Dest) {
     case rtf_dst_NestTableProps:
       state.rds = rdsNorm;
       return rtf_ec_OK;
+    case rtf_dst_NoNestTables:
+      if (FNestedRowEnded) FNestedTableMarked = true;
+      state.rds = rdsSkip;
+      return rtf_ec_OK;
     case rtf_dst_Header:
     case rtf_dst_HeaderR:
       return HeaderFooterStart(rtf_hf_Header);

@@ -140,6 +140,10 @@ class TRVRTFReader : public TComponent {
   Cardinal CodePage() const { return FRecords.CodePage; }
   bool WidowOrphanControl() const { return FRecords.WidowOrphanControl; }
   bool EndingCell() const { return FEndingCell; }
+  // While a nested table is being ended: its last row was followed by the paragraph mark that
+  // writers give readers without nested tables (a \nonesttables group), so the paragraph that
+  // follows in the cell is the mark every nested table needs rather than one of the cell's own.
+  bool NestedTableMarked() const { return FNestedTableMarked; }
 
   // Options; the first five are published (stored with the component).
   Cardinal DefCodePage = 0;
@@ -320,6 +324,9 @@ class TRVRTFReader : public TComponent {
   bool fSkipDestIfUnk = false;
   std::vector<std::unique_ptr<TRVRTFReaderState>> SaveList;
   bool FEndingCell = false;
+  // The last table event ended a row of a nested table, and no text has come since.
+  bool FNestedRowEnded = false;
+  bool FNestedTableMarked = false;
   // The keywords met last, by a hash of their letters: documents use few of the table's words
   // again and again.
   struct TKeywordCacheEntry {

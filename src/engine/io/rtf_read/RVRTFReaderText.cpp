@@ -134,6 +134,7 @@ TRVRTFErrorCode TRVRTFReader::DoNewText(TRVRTFPosition Pos, Integer& NextPos) {
   Text.clear();
   TextW.clear();
   AfterTableRow = false;
+  FNestedRowEnded = false;
   return ec;
 }
 
@@ -157,6 +158,9 @@ bool TRVRTFReader::DoTable(TRVRTFTableEventKind Kind) {
   bool processed = true;
   if (OnTable) OnTable(this, Kind, processed);
   AfterTableRow = Kind == rvf_tbl_TableEnd || Kind == rvf_tbl_TableForcedEnd || Kind == rvf_tbl_RowEnd;
+  // The mark after a nested row counts only for the table event right after it: the table's end.
+  FNestedRowEnded = Kind == rvf_tbl_RowEnd && CurrentNestingLevel > 1;
+  FNestedTableMarked = false;
   return processed;
 }
 
