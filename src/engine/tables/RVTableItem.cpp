@@ -142,16 +142,21 @@ bool TRVTableItemInfo::GetCellPosition(TRVTableCellData* Cell, Integer& Row, Int
     Col = c;
     return true;
   }
+  // A miss places every cell of the grid: after a table is built or its rows and columns move,
+  // asking for each cell in turn would otherwise search the grid once for each.
   for (Integer i = 0; i < RowCount(); ++i) {
     TRVTableRow* row = FRows->Get(i);
     for (Integer j = 0; j < row->Count(); ++j)
-      if (row->Get(j) == Cell) {
-        Cell->FCachedRow = Row = i;
-        Cell->FCachedCol = Col = j;
-        return true;
+      if (TRVTableCellData* cell = row->Get(j)) {
+        cell->FCachedRow = i;
+        cell->FCachedCol = j;
+        if (cell == Cell) {
+          Row = i;
+          Col = j;
+        }
       }
   }
-  return false;
+  return Row >= 0;
 }
 
 Integer TRVTableItemInfo::GetMyItemNo() {

@@ -562,7 +562,14 @@ struct TRVRTFTableBuilder {
       if (cell) CellProperties(cell, *Cells[j], j, j + 1);
       TakeContent(0, j, Scratch(j));
     }
-    RecordRow(0, placed);
+    // The row's cells for the next row to continue.
+    Info.PrevRowCells.clear();
+    for (Integer c = 0; c < placed;) {
+      TRVTableCellData* cell = Row(0)->Get(c);
+      const Integer end = cell ? std::min(c + cell->ColSpan(), placed) : c + 1;
+      if (cell) Info.PrevRowCells.push_back({H(c), H(end), 0});
+      c = end;
+    }
     // Placeholders for the columns left over (removed at the table's end).
     for (Integer c = placed; c < ColCount(); ++c) MakePlaceholder(Row(0)->Get(c));
   }
@@ -713,17 +720,24 @@ struct TRVRTFTableBuilder {
 
   // The row's cells from grid column c0 to boundary e (a group: a cell and the cells merged across
   // into it) continue the cell Above of the row before, which was merged down, when they cover
-  // exactly its columns; otherwise they stay cells of their own row. Cp: the first cell's properties.
-  void ContinueAbove(Integer c0, Integer e, const TTableSubDataInfo::TPlacedCell& Above, const TRVRTFCellProperties& cp) {
-    if (r <= 0 || e <= c0 || H(c0) != Above.LeftTw || H(e) != Above.RightTw) return;
-    Integer r0, m0;
-    TRVTableCellData* own = Rows->GetMainCell(r, c0, r0, m0);
-    if (!own || r0 != r || m0 != c0 || own->ColSpan() != e - c0) return;
-    Integer mr, mc;
-    TRVTableCellData* above = Rows->GetMainCell(r - 1, c0, mr, mc);
-    if (!above || mc != c0 || mr != Above.MainRow || above->ColSpan() != e - c0 || mr + above->RowSpan() != r) return;
-    Merge(mr, mc, e - mc, r - mr + 1);
-    if (above->RowSpan() != r - mr + 1) return;
+  // exactly its columns: that cell takes this row too, and is returned. Otherwise they stay cells
+  // of their own row (nullptr). Cp: the first cell's properties.
+  TRVTableCellData* ContinueAbove(Integer c0, Integer e, const TTableSubDataInfo::TPlacedCell& Above,
+                                  const TRVRTFCellProperties& cp) {
+    if (r <= 0 || e <= c0 || H(c0) != Above.LeftTw || H(e) != Above.RightTw) return nullptr;
+    TRVTableCellData* own = Row(r)->Get(c0);
+    if (!own || own->ColSpan() != e - c0 || own->RowSpan() != 1) return nullptr;
+    const Integer mr = Above.MainRow;
+    if (mr < 0 || mr >= r) return nullptr;
+    TRVTableCellData* above = Row(mr)->Get(c0);
+    if (!above || above->ColSpan() != e - c0 || mr + above->RowSpan() != r) return nullptr;
+    // The row's one cell over these columns goes into the cell above, which grows by the row: the
+    // same as the table's merge of the two, without checking again every slot of the rows the
+    // cell spans already (a cell merged down over many rows would pay for them at every row).
+    TakeBare(own);
+    if (own->HasData(false)) above->DrainFrom(own);
+    delete Row(r)->Extract(c0);
+    ++above->FRowSpan;
     if (!R.VazeVedaSpecial && R.HeightTw > 0) above->SetBestHeight(above->BestHeight() + Conv(R.HeightTw));
     if (RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom)) {
       Info.OutermostCellBorderWidthTw[rtf_side_Bottom] += RVRTFTblSideWidth(cp.Border, rtf_side_Bottom);
@@ -732,22 +746,18 @@ struct TRVRTFTableBuilder {
     bool l, t, rt, b;
     above->VisibleBorders()->GetValues(l, t, rt, b);
     above->VisibleBorders()->SetValues(l, t, rt, RVRTFTblSideHasBorder(cp.Border, rtf_side_Bottom));
+    return above;
   }
 
-  // The cells of row r between grid columns From and To, for the row after this one to continue.
-  void RecordRow(Integer From, Integer To) {
-    std::vector<TTableSubDataInfo::TPlacedCell>& placed = Info.PrevRowCells;
-    placed.clear();
-    const Integer last = std::min(To, HCount() - 1);
-    for (Integer c = From; c < last;) {
-      Integer mr, mc;
-      TRVTableCellData* cell = Rows->GetMainCell(r, c, mr, mc);
-      if (!cell) break;
-      const Integer end = std::min(mc + cell->ColSpan(), last);
-      if (mc >= 0 && end > mc && (placed.empty() || placed.back().RightTw <= H(mc)))
-        placed.push_back({H(mc), H(end), mr});
-      c = std::max(c + 1, end);
+  // The cell the text of a scratch cell goes to, known already: appended when it has any.
+  void AppendContent(TRVTableCellData* Main, TCustomRVData* Source) {
+    if (!Source) return;
+    if (RVRTFTblHasContent(Source)) {
+      FillBare(Main);
+      Main->DrainFrom(Source);
     }
+    RVRTFTblEmpty(Source);
+    LastPlaced = Main;
   }
 
   void LaterRow(Integer LeftEdge) {
@@ -756,9 +766,24 @@ struct TRVRTFTableBuilder {
     for (Integer j = 0; j < n; ++j) edges[static_cast<size_t>(j)] = Cells[static_cast<size_t>(j)]->RightBoundaryTw;
     SnapContinuations(LeftEdge, edges, continues);
     Integer c = LaterRowLeftEdge(LeftEdge);
-    const Integer firstCol = c;
-    // The group being laid: its first RTF cell and the grid column it began at.
+    // This row's cells for the next row to continue.
+    std::vector<TTableSubDataInfo::TPlacedCell> placed;
+    placed.reserve(static_cast<size_t>(n));
+    // The group being laid: its first RTF cell, the grid column it began at, and the cell above it
+    // continues once it is laid.
     Integer groupFirst = 0, groupCol = c;
+    TRVTableCellData* continued = nullptr;
+    auto endGroup = [&](Integer e) {
+      const Integer k = continues[static_cast<size_t>(groupFirst)];
+      if (k >= 0) {
+        const TTableSubDataInfo::TPlacedCell& above = Info.PrevRowCells[static_cast<size_t>(k)];
+        continued = ContinueAbove(groupCol, e, above, *Cells[static_cast<size_t>(groupFirst)]);
+        if (continued) placed.push_back(above);
+      }
+      if (!continued && e > groupCol)
+        if (TRVTableCellData* own = Row(r)->Get(groupCol))
+          placed.push_back({H(groupCol), H(std::min(groupCol + own->ColSpan(), HCount() - 1)), r});
+    };
     for (Integer j = 0; j < n; ++j) {
       const TRVRTFCellProperties& cp = *Cells[static_cast<size_t>(j)];
       TCustomRVData* scratch = Scratch(j);
@@ -766,9 +791,9 @@ struct TRVRTFTableBuilder {
       if (own || j == 0) {
         groupFirst = j;
         groupCol = c;
+        continued = nullptr;
       }
       const bool groupEnds = j + 1 >= n || Cells[static_cast<size_t>(j) + 1]->HMerge != rtf_cm_Merged;
-      const Integer continued = continues[static_cast<size_t>(groupFirst)];
       if (c >= GridCols() && GridCols() >= RVRTFTblMaxColumns) {
         // No column is left for this cell (column limit): its text joins the last cell.
         PourLeftover(scratch);
@@ -783,8 +808,7 @@ struct TRVRTFTableBuilder {
       const Integer e = CellEnd(c, edge, own, nextOwn ? &edges[static_cast<size_t>(j) + 1] : nullptr);
       if (e <= c) {
         PourLeftover(scratch);
-        if (groupEnds && continued >= 0)
-          ContinueAbove(groupCol, c, Info.PrevRowCells[static_cast<size_t>(continued)], *Cells[static_cast<size_t>(groupFirst)]);
+        if (groupEnds) endGroup(c);
         continue;
       }
       Merge(r, c, e - c, 1);
@@ -795,13 +819,16 @@ struct TRVRTFTableBuilder {
         Rows->GetMainCell(r, c - 1, mr, mc);
         if (mr == r) Merge(mr, mc, e - mc, 1);
       }
-      if (groupEnds && continued >= 0)
-        ContinueAbove(groupCol, e, Info.PrevRowCells[static_cast<size_t>(continued)], *Cells[static_cast<size_t>(groupFirst)]);
-      if (TRVTableCellData* cell = Row(r)->Get(c)) CellProperties(cell, cp, c, e);
-      TakeContent(r, c, scratch);
+      if (groupEnds) endGroup(e);
+      if (continued) {
+        AppendContent(continued, scratch);
+      } else {
+        if (TRVTableCellData* cell = Row(r)->Get(c)) CellProperties(cell, cp, c, e);
+        TakeContent(r, c, scratch);
+      }
       c = e;
     }
-    RecordRow(firstCol, c);
+    Info.PrevRowCells = std::move(placed);
     // 12. Placeholders for the rest of the row.
     for (Integer k = c; k < ColCount(); ++k) MakePlaceholder(Row(r)->Get(k));
   }
