@@ -690,6 +690,7 @@ TEST(RTFTableRoundTrip, RandomTablesReadBackIntoTheSameGrids) {
                               std::to_string(nested) + "; " + std::to_string(failed) + " failed";
   std::printf("%s\n", summary.c_str());
   RecordProperty("reach", summary);
+  EXPECT_EQ(failed, 0) << "failing cases";
 }
 
 }  // namespace
