@@ -12,13 +12,22 @@
 // the case saves (while typing into a cell, and at its end), read into a fresh control, gives back
 // the grid: its cells per row, their spans and texts.
 //
+// A third of the cases start from a table without cell paddings, cell borders or spacings, as
+// narrow as its contents let it be, and a third of their steps insert columns, merge, split or
+// type: there an empty column is laid out with no width or a pixel or two, beside cells merged
+// down, and the RTF of the table has cell boundaries a twip or a few apart. The run tells how
+// many cases saved RTF of such a table, and fails when too few of a run of the usual size did.
+//
 // Case k of a run has the seed TABLE_EDIT_SEED + k (6140 by default); TABLE_EDIT_CASES cases
 // (200) of TABLE_EDIT_STEPS steps (40) run. A failing case is shrunk to the shortest list of its
 // steps that still fails, printed as an entry for kFixedCases, which run first. (The test stands
 // among the import and export tests because it writes RTF and text.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -125,6 +134,28 @@ const TEditCase kFixedCases[] = {
 constexpr int kEditKinds = 15;
 enum { kTypeInCell = 12, kGeometry = 13, kMouseSelection = 14 };
 
+// Whether the case's table starts without paddings, cell borders and spacings, as narrow as its
+// contents let it be. The choice has a generator of its own, so that a seed's table and steps are
+// otherwise what they were before this choice was made (the fixed cases' seeds are of tables of
+// the usual geometry).
+bool EditCaseIsNarrow(unsigned Seed) { return std::mt19937(Seed ^ 0x85ebca6bu)() % 3 == 0; }
+
+// Whether the laid-out table has a column 0 to 2 pixels wide beside a cell merged down: covered
+// by a cell of more than one row, or directly left or right of one.
+bool NarrowColumnBesideMergedDown(TRVTableItemInfo* T) {
+  const TRVIntegerList& widths = T->GetFormattingInfo()->ColWidths;
+  const Integer cols = T->ColCount();
+  if (widths.Count() != cols) return false;
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < cols; ++c) {
+      TRVTableCellData* cell = T->GetCells(r, c);
+      if (!cell || cell->RowSpan() < 2) continue;
+      for (Integer k = std::max<Integer>(c - 1, 0); k <= std::min<Integer>(c + cell->ColSpan(), cols - 1); ++k)
+        if (widths.Get(k) <= 2) return true;
+    }
+  return false;
+}
+
 // Where two byte strings part: the offset and a little of each from there.
 std::string FirstDifference(const std::string& A, const std::string& B) {
   size_t i = 0;
@@ -153,10 +184,16 @@ class TableEditPropertyTest : public TableFixture {
 
   static std::vector<TEditStep> MakeSteps(unsigned Seed, int Count) {
     std::mt19937 rng(Seed ^ 0x9e3779b9u);
+    // A narrow case turns a third of its steps into column inserts, merges, splits and typing
+    // (which saves RTF), drawn apart from the steps' own numbers.
+    std::mt19937 lean(Seed ^ 0xc2b2ae35u);
+    const bool narrow = EditCaseIsNarrow(Seed);
+    const int leanKinds[] = {1, 4, 6, 7, 10, 11, kTypeInCell};
     std::vector<TEditStep> steps(static_cast<size_t>(Count));
     for (TEditStep& s : steps) {
       s.Kind = static_cast<int>(rng() % kEditKinds);
       for (uint32_t& r : s.R) r = rng();
+      if (narrow && lean() % 3 == 0) s.Kind = leanKinds[lean() % std::size(leanKinds)];
     }
     return steps;
   }
@@ -207,10 +244,13 @@ class TableEditPropertyTest : public TableFixture {
   }
 
   TTableFreshLoad Fresh;
+  // Whether the case checked the RTF of a table with a narrow column beside a cell merged down.
+  bool SavedNarrowBesideMerged = false;
 };
 
 std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditStep>& Steps, size_t& FailedStep) {
   FailedStep = 0;
+  SavedNarrowBesideMerged = false;
   EditDoc()->Clear();
   EditDoc()->UndoList->Clear();
   EditDoc()->RedoList->Clear();
@@ -224,6 +264,18 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
   for (Integer r = 0; r < rows0; ++r)
     for (Integer c = 0; c < cols0; ++c) SetCellText(owned->GetCells(r, c), words[rnd(0, 3)], rnd(0, 2));
   TableMergeAtRandom(owned->Rows(), [&](Integer n) { return rnd(0, n - 1); }, rnd(0, 2));
+  if (EditCaseIsNarrow(Seed)) {
+    owned->SetCellPadding(0);
+    owned->SetCellBorderWidth(0);
+    owned->SetCellHSpacing(0);
+    owned->SetCellVSpacing(0);
+    owned->SetBorderWidth(0);
+    owned->SetBorderHSpacing(0);
+    owned->SetBorderVSpacing(0);
+    // Laid out at the editor's width, the table would give the spare width to every column, and
+    // none would stay narrow.
+    owned->SetBestWidth(1);
+  }
   TRVTableItemInfo* t = owned.get();
   EditDoc()->AddNL(u"before", 0, 0);
   EditDoc()->AddItem(u"", std::move(owned));
@@ -426,6 +478,7 @@ std::string TableEditPropertyTest::Run(unsigned Seed, const std::vector<TEditSte
 }
 
 std::string TableEditPropertyTest::RtfGridFault(TRVTableItemInfo* T, const std::string& Rtf) {
+  SavedNarrowBesideMerged = SavedNarrowBesideMerged || NarrowColumnBesideMergedDown(T);
   TRVStyle style;
   RUrozEzadEdit fresh(nullptr);
   fresh.SetStyle(&style);
@@ -476,11 +529,13 @@ TEST_F(TableEditPropertyTest, RandomEditsKeepGridSelectionStepsLayoutAndSaves) {
     const std::string fault = Run(c.Seed, c.Steps, failed);
     EXPECT_EQ(fault, "") << "fixed case " << StepsText(c);
   }
-  int faults = 0;
+  int faults = 0, ran = 0, narrowSaved = 0;
   for (int k = 0; k < caseCount && faults < 3; ++k) {
     const unsigned seed = seed0 + static_cast<unsigned>(k);
     std::vector<TEditStep> steps = MakeSteps(seed, stepCount);
     std::string fault = Run(seed, steps, failed);
+    ++ran;
+    narrowSaved += SavedNarrowBesideMerged;
     if (fault.empty()) continue;
     ++faults;
     // The shortest list of the case's steps that still fails: the steps after the failing one
@@ -501,6 +556,13 @@ TEST_F(TableEditPropertyTest, RandomEditsKeepGridSelectionStepsLayoutAndSaves) {
       }
     }
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest case: " << StepsText({seed, steps});
+  }
+  std::printf("table edits: %d of %d cases saved RTF of a table with a column 0-2 px wide beside a cell merged down\n",
+              narrowSaved, ran);
+  // Runs of the usual size reach such tables in a good share of their cases; far fewer means
+  // the generator has stopped making them.
+  if (ran >= 100) {
+    EXPECT_GE(narrowSaved * 10, ran) << "too few cases saved RTF of a narrow column beside a merged cell";
   }
 }
 
