@@ -684,6 +684,10 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
         }
       }
     }
+    // Columns that spanned cells widened beyond what could be taken back from the others: the
+    // table is as wide as its columns (else it would end inside its last cells, where nothing
+    // could point at them).
+    if (!allFixed && d.Surplus < 0) AFmt->FWidth = RVTableClampInt(static_cast<Int64>(AFmt->FWidth) - d.Surplus);
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);

@@ -178,9 +178,11 @@ TRVTableRTFWriter::TRVTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* AR
     Int64 x = Tw(Style->PixelsToUnits(edge, PPI) + (hp + cb) * 2 + hs);
     if (hs > 0) x += E == NCols - 1 ? hsTw : hsTw / 2;
     x += L;
-    // Readers merge columns whose boundaries coincide: every boundary lies right of the one
-    // before (a column of width 0 still takes a twip), the same in every row.
-    if (E > 0 && x <= CellX[E - 1]) x = CellX[E - 1] + 1;
+    // Readers take boundaries a twip apart for one (writers round in their own ways), and a row
+    // may give only one of two such lines: every boundary lies two twips or more right of the one
+    // before and of the rows' left edge (a column of width 0 takes two), the same in every row.
+    const Int64 before = E > 0 ? CellX[E - 1] : L;
+    if (x <= before + 1) x = before + 2;
     CellX[E] = x;
   }
 }

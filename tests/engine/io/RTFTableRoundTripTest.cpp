@@ -354,14 +354,17 @@ void RtpPlaces(TCustomRVData& D, std::map<std::string, TRtpPlace>& Out, const TR
 // ends within a twip of its start (such a cell takes a twip of its own, and the lines after it
 // can move). It surely continues the unit when that is the only one, their left edges are the
 // same, their right edges at most 3 twips apart, no other boundary of the table lies within 2
-// twips of these edges, and no cell of no width or continuation before them moved them. Cells
-// that the reader makes up are no units: nothing continues them.
+// twips of these edges, no cell of no width or continuation before them moved them, and no other
+// continuation of either row may move an edge of theirs that it shares (it takes the edges of a
+// cell above within a few twips). Cells that the reader makes up are no units: nothing continues
+// them.
 struct TRtpUnit {
   std::vector<std::string> Texts;  // none for a continuation
   bool Cont = false, Sure = false, Maybe = false;
   bool Exact = false;              // its edges are the ones written
   int Drift = 0;                   // the narrow cells up to it in its row
   std::vector<int> Lefts, Rights;  // what the edges of its cell may be (the first as written)
+  size_t First = 0;                // the RTF cell it begins with, in its row
   int Head = 0;                    // the unit whose cell it is part of, when sure
   std::set<int> Heads;             // the units whose cell it may be part of
 };
@@ -387,6 +390,29 @@ std::vector<std::vector<TRtpUnit>> RtpUnits(const TRtpTable& T) {
   auto alone = [&all](int X, int Other) {
     return std::none_of(all.begin(), all.end(), [&](int y) { return y != X && y != Other && std::abs(y - X) <= 2; });
   };
+  // moving[r]: the edges of row r that a continuation may move to those of a cell above, with the
+  // cell (its index in the row) whose edges they are.
+  std::vector<std::multimap<int, size_t>> moving(T.Rows.size());
+  for (size_t r = 1; r < T.Rows.size(); ++r) {
+    const TRtpRow& row = T.Rows[r];
+    const TRtpRow& above = T.Rows[r - 1];
+    for (size_t j = 0; j < row.Cells.size(); ++j) {
+      if (!row.Cells[j].VMerged) continue;
+      const int l = row.CellLeft(j), rt = row.Cells[j].Right;
+      for (size_t k = 0; k < above.Cells.size(); ++k) {
+        const int al = above.CellLeft(k), ar = above.Cells[k].Right;
+        if (std::abs(al - l) > 7 || std::abs(ar - rt) > 7) continue;
+        if (al != l) moving[r].emplace(l, j);
+        if (ar != rt) moving[r].emplace(rt, j);
+      }
+    }
+  }
+  // Edge X of row R may move with a continuation other than cell J.
+  auto moved = [&moving](size_t R, int X, size_t J) {
+    const auto [from, to] = moving[R].equal_range(X);
+    return std::any_of(from, to, [J](const auto& m) { return m.second != J; });
+  };
+
   std::vector<std::vector<TRtpUnit>> rows;
   int ids = 0;
   for (size_t r = 0; r < T.Rows.size(); ++r) {
@@ -420,6 +446,7 @@ std::vector<std::vector<TRtpUnit>> RtpUnits(const TRtpTable& T) {
       u.Drift = drift;
       u.Exact = exact && fr == c.Right &&
                 std::all_of(lefts.begin(), lefts.end(), [&](int l) { return l == row.CellLeft(j); });
+      u.First = j;
       u.Head = ++ids;
       u.Heads = {u.Head};
       if (u.Cont) {
@@ -430,6 +457,8 @@ std::vector<std::vector<TRtpUnit>> RtpUnits(const TRtpTable& T) {
         u.Maybe = !maybe.empty();
         const TRtpUnit* v = maybe.size() == 1 ? maybe[0] : nullptr;
         u.Sure = v && u.Exact && v->Exact && u.Lefts[0] == v->Lefts[0] && std::abs(u.Rights[0] - v->Rights[0]) <= 3 &&
+                 !moved(r, u.Lefts[0], j) && !moved(r, u.Rights[0], j) && !moved(r - 1, v->Lefts[0], v->First) &&
+                 !moved(r - 1, v->Rights[0], v->First) &&
                  alone(u.Lefts[0], u.Lefts[0]) && alone(u.Rights[0], v->Rights[0]) && alone(v->Rights[0], u.Rights[0]);
         if (u.Sure) {
           u.Head = v->Head;

@@ -410,7 +410,8 @@ TEST_F(TableRTFTest, WidthWordsFollowTheUnits) {
 }
 
 TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
-  // A column of width 0 without padding, borders or spacing still moves the boundary on.
+  // A column of width 0 without padding, borders or spacing still moves the boundary on, by more
+  // than readers take for one boundary.
   TRVTableItemInfo* t = AddTable(1, 3);
   t->SetCellHPadding(0);
   t->SetCellHSpacing(0);
@@ -424,7 +425,7 @@ TEST_F(TableRTFTest, CellBoundariesRiseAndFollowTheGrid) {
   std::vector<Integer> xs = CellxValues(rtf);
   ASSERT_EQ(xs.size(), 6u);
   for (size_t i = 1; i < 3; ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
-  EXPECT_EQ(xs[1], xs[0] + 1);
+  EXPECT_EQ(xs[1], xs[0] + 2);
 
   // The grid grew after the last layout: the table is laid out again, never read past its lists.
   V->Clear();
@@ -843,7 +844,7 @@ TEST_F(TableRTFTest, RandomGridsReadBackByOurImport) {
 }
 
 // A column laid out without width beside a merged cell (an empty column inserted there can be):
-// the row under the merged cell gets boundaries a twip apart, and reading it back keeps that
+// the row under the merged cell gets boundaries two twips apart, and reading it back keeps that
 // cell, so that the cells after it stay in their columns, outermost and nested.
 TEST_F(TableRTFTest, AColumnLaidOutWithoutWidthReadsBackWithItsCells) {
   for (const bool nested : {false, true}) {
@@ -871,7 +872,7 @@ TEST_F(TableRTFTest, AColumnLaidOutWithoutWidthReadsBackWithItsCells) {
     ASSERT_NE(secondRow, std::string::npos);
     const std::vector<Integer> xs = CellxValues(rtf.substr(secondRow), 5);
     ASSERT_EQ(xs.size(), 5u);
-    EXPECT_EQ(xs[3], xs[2] + 1);
+    EXPECT_EQ(xs[3], xs[2] + 2);
 
     TImportedRTF imported;
     ASSERT_EQ(imported.Read(rtf), rtf_ec_OK);

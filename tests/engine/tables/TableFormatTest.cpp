@@ -474,6 +474,16 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
     }
     bool hasPercent = false;
     if (rnd(0, 3) == 0) t->SetBestWidth(rnd(0, 1) ? rnd(1, 800) : -rnd(1, 100));
+    // Without paddings or spacing between cells columns may be laid out without width; with a
+    // width too small for them, the content decides it (drawn apart from the other choices, which
+    // stay what they were).
+    std::mt19937 bareRng(static_cast<unsigned>(iter) * 7919u + 1u);
+    if (bareRng() % 3 == 0) {
+      t->SetCellPadding(0);
+      t->SetCellHSpacing(0);
+      t->SetBorderHSpacing(0);
+      if (bareRng() % 2) t->SetBestWidth(1);
+    }
     if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
     if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
     for (Integer r = 0; r < nRows; ++r)
@@ -504,7 +514,7 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
     ASSERT_EQ(f->ColWidths.Count(), nCols);
     ASSERT_EQ(f->RowHeights.Count(), nRows);
     const bool ignoreW = t->Options().Contains(rvtoIgnoreContentWidth);
-    Int64 sum = t->GetHorzExtraWidth() + nCols * 2;
+    Int64 sum = t->GetHorzExtraWidth() + nCols * 2 * t->CellHPadding();
     for (Integer c = 0; c < nCols; ++c) {
       sum += f->ColWidths[c];
       if (!ignoreW) {
@@ -519,11 +529,12 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
     if (t->BestWidth() == 0 && allFixed) {
       EXPECT_EQ(f->FWidth, sum);
     }
-    // The columns fill the table, or more when their minimums need it (a surplus may be left
-    // only where percentages weigh the columns).
+    // The columns fill the table (a surplus may be left only where percentages weigh the
+    // columns), and the table is as wide as its columns when their minimums need more.
     if (!hasPercent) {
-      EXPECT_GE(sum, f->FWidth);
+      EXPECT_EQ(sum, f->FWidth);
     }
+    EXPECT_LE(sum, f->FWidth);
     for (Integer r = 0; r < nRows; ++r) {
       EXPECT_GE(f->RowHeights[r], 1);
       for (Integer c = 0; c < nCols; ++c) {
@@ -534,20 +545,23 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
         EXPECT_EQ(cell->Left(), f->ColStarts[c]);
         EXPECT_EQ(cell->Top(), f->RowStarts[r]);
         const Integer right =
-            c + cs < nCols ? f->ColStarts[c + cs] - 2 : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2;
+            c + cs < nCols ? f->ColStarts[c + cs] - t->CellHSpacing()
+                           : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2 * t->CellHPadding();
         EXPECT_EQ(cell->Left() + cell->Width(), right);
         const Integer bottom =
-            r + rs < nRows ? f->RowStarts[r + rs] - 2 : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2;
+            r + rs < nRows ? f->RowStarts[r + rs] - t->CellVSpacing()
+                           : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding();
         EXPECT_EQ(cell->Top() + cell->Height(), bottom);
         // Every cell gets the height it needs.
-        EXPECT_GE(cell->Height() - 2, cell->GetCellHeight());
+        EXPECT_GE(cell->Height() - 2 * t->CellVPadding(), cell->GetCellHeight());
         if (!ignoreW && cs > 1) {
-          EXPECT_GE(cell->Width() - 2, cell->GetMinWidth(nullptr, canvas));
+          EXPECT_GE(cell->Width() - 2 * t->CellHPadding(), cell->GetMinWidth(nullptr, canvas));
         }
       }
       EXPECT_GE(f->RowHeights[r], 0);
     }
-    EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 4);
+    EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding() +
+                              t->BorderVSpacing() + t->BorderWidth());
   }
 }
 

@@ -690,27 +690,37 @@ struct TRVRTFTableBuilder {
     if (r == 0 || above.empty()) return;
     // Boundary b of the row: its left edge for 0, the right edge of cell b - 1 after it.
     auto boundary = [&](size_t b) -> Integer& { return b == 0 ? LeftEdge : Edges[b - 1]; };
+    // The edges as the row will be laid: a cell with a column of its own ends a twip right of its
+    // start at least.
+    std::vector<Int64> laid(n + 1);
+    laid[0] = LeftEdge;
+    for (size_t j = 0; j < n; ++j)
+      laid[j + 1] = Cells[j]->HMerge == rtf_cm_Merged ? std::max<Int64>(Edges[j], laid[j]) : std::max<Int64>(Edges[j], laid[j] + 1);
     std::vector<char> fixed(n + 1, 0);
     for (size_t j0 = 0, jm = 0; j0 < n; j0 = jm + 1) {
       jm = j0;
       while (jm + 1 < n && Cells[jm + 1]->HMerge == rtf_cm_Merged) ++jm;
       if (Cells[j0]->VMerge != rtf_cm_Merged) continue;
-      const Int64 lo = boundary(j0), hi = boundary(jm + 1);
+      const Int64 lo = fixed[j0] ? boundary(j0) : laid[j0], hi = laid[jm + 1];
       auto it = std::lower_bound(above.begin(), above.end(), lo - RVRTFTblVMergeSnap,
                                  [](const TTableSubDataInfo::TPlacedCell& p, Int64 v) { return p.LeftTw < v; });
+      // The nearest cell: by both edges, then by the left one.
       Integer best = -1;
-      Int64 bestOff = 0;
+      Int64 bestOff = 0, bestLeft = 0;
       for (; it != above.end() && it->LeftTw <= lo + RVRTFTblVMergeSnap; ++it) {
-        const Int64 off = std::abs(it->LeftTw - lo) + std::abs(it->RightTw - hi);
-        if (std::abs(it->RightTw - hi) > RVRTFTblVMergeSnap || (best >= 0 && off >= bestOff)) continue;
+        const Int64 left = std::abs(it->LeftTw - lo), off = left + std::abs(it->RightTw - hi);
+        if (std::abs(it->RightTw - hi) > RVRTFTblVMergeSnap) continue;
+        if (best >= 0 && (off > bestOff || (off == bestOff && left >= bestLeft))) continue;
         best = static_cast<Integer>(it - above.begin());
         bestOff = off;
+        bestLeft = left;
       }
       if (best < 0) continue;
       const TTableSubDataInfo::TPlacedCell& cell = above[static_cast<size_t>(best)];
       // The left edge moves only when the cell before keeps a width and no other group has
       // placed that edge already.
-      if (cell.LeftTw != lo && (fixed[j0] || (j0 > 0 && cell.LeftTw <= boundary(j0 - 1)))) continue;
+      if (cell.LeftTw != lo && (fixed[j0] || (j0 > 0 && cell.LeftTw <= (fixed[j0 - 1] ? boundary(j0 - 1) : laid[j0 - 1]))))
+        continue;
       boundary(j0) = cell.LeftTw;
       boundary(jm + 1) = cell.RightTw;
       fixed[j0] = fixed[jm + 1] = 1;
