@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "RVBack.h"
 #include "RVClasses.h"
@@ -562,6 +563,26 @@ class TRVTableRows : public TRVList {
   TRVEditRVData* UndoData() const;
   // The text style of a cell's first text item with an empty tag, and its first paragraph style.
   void CellFirstStyles(TRVTableCellData* Cell, Integer& StyleNo, Integer& ParaNo) const;
+};
+
+// The cells that cover the slots of a table's rows, asked for row after row: the slots of a row
+// that a cell covers from above are taken from the row before. (GetMainCell walks up the rows,
+// which a cell merged down over many rows would pay for at each of its slots.)
+class TRVTableSlotWalker {
+ public:
+  struct TSlot {
+    TRVTableCellData* Cell = nullptr;
+    Integer Row = -1, Col = -1;
+  };
+  explicit TRVTableSlotWalker(const TRVTableRows* ARows) : Rows(ARows) {}
+  // The slots of row R, each with the cell that covers it and where that cell begins (valid
+  // until the next call).
+  const std::vector<TSlot>& Row(Integer R);
+
+ private:
+  const TRVTableRows* Rows;
+  std::vector<TSlot> Current, Next;
+  Integer CurrentRow = -1;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -108,14 +108,18 @@ bool TRVTableDocXWriter::CellShowsSide(Integer Side) const {
   };
   TRVTableRows* rows = T->Rows();
   const Integer count = Side == 0 || Side == 2 ? NRows : NCols;
+  TRVTableSlotWalker slots(rows);
   for (Integer i = 0; i < count; ++i) {
     TRVTableCellData* cell = nullptr;
     if (Side == 0 || Side == 1) {
       // Slots without a cell of their own are passed over.
       cell = Side == 0 ? rows->Get(i)->Get(0) : rows->Get(0)->Get(i);
+    } else if (Side == 2) {
+      const std::vector<TRVTableSlotWalker::TSlot>& row = slots.Row(i);
+      cell = NCols > 0 && NCols <= static_cast<Integer>(row.size()) ? row[static_cast<size_t>(NCols) - 1].Cell : nullptr;
     } else {
       Integer mr = 0, mc = 0;
-      cell = Side == 2 ? rows->GetMainCell(i, NCols - 1, mr, mc) : rows->GetMainCell(NRows - 1, i, mr, mc);
+      cell = rows->GetMainCell(NRows - 1, i, mr, mc);
     }
     if (shows(cell)) return true;
   }
@@ -355,13 +359,15 @@ void TRVTableItemInfo::SaveOOXML(TStream& Stream, TCustomRVData* ARVData, Intege
   std::string out = "<w:tbl>";
   writer.TableProps(out);
   writer.Grid(out);
+  TRVTableSlotWalker slots(FRows.get());
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     out += "<w:tr>";
     writer.RowProps(out, r, hidden);
-    for (Integer c = 0; c < nCols; ++c) {
-      Integer mr = r, mc = c;
-      TRVTableCellData* main = FRows->GetMainCell(r, c, mr, mc);
+    const std::vector<TRVTableSlotWalker::TSlot>& rowSlots = slots.Row(r);
+    for (Integer c = 0; c < nCols && c < static_cast<Integer>(rowSlots.size()); ++c) {
+      TRVTableCellData* main = rowSlots[static_cast<size_t>(c)].Cell;
+      const Integer mr = rowSlots[static_cast<size_t>(c)].Row, mc = rowSlots[static_cast<size_t>(c)].Col;
       if (!main || mc != c) continue;
       out += "<w:tc>";
       writer.CellProps(out, r, c, main, mr);

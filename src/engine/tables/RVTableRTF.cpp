@@ -50,6 +50,9 @@ class TRVTableRTFWriter {
   // Row R's definition appended to Out.
   void RowDefinition(Integer R, std::string& Out);
 
+  // The cells that cover the slots of the rows, row after row.
+  TRVTableSlotWalker Slots;
+
  private:
   TRVTableItemInfo* T;
   TRVStyle* Style;
@@ -94,7 +97,8 @@ class TRVTableRTFWriter {
 
 TRVTableRTFWriter::TRVTableRTFWriter(TRVTableItemInfo* ATable, TCustomRVData* ARVData, TRVStyle* AStyle,
                                      TRVRTFSavingData* ASavingData, Integer ALevel)
-    : T(ATable),
+    : Slots(ATable->Rows()),
+      T(ATable),
       Style(AStyle),
       Tables(ASavingData ? ASavingData->RTFTables : nullptr),
       Events(ARVData->GetRootEvents()),
@@ -257,11 +261,11 @@ void TRVTableRTFWriter::RowDefinition(Integer R, std::string& Out) {
   if (R == NRows - 1) Out += "\\lastrow";
   Out += Tail;
   if (Events) Out += Events->GetExtraRTFCode(rv_rtfs_RowProps, T, R, -1, false);
-  for (Integer C = 0; C < NCols; ++C) {
-    Integer MR = R, MC = C;
-    TRVTableCellData* M = T->Rows()->GetMainCell(R, C, MR, MC);
-    if (!M || MC != C) continue;
-    CellDefinition(Out, R, C, M, MR, MC);
+  const std::vector<TRVTableSlotWalker::TSlot>& slots = Slots.Row(R);
+  for (Integer C = 0; C < NCols && C < static_cast<Integer>(slots.size()); ++C) {
+    const TRVTableSlotWalker::TSlot& s = slots[static_cast<size_t>(C)];
+    if (!s.Cell || s.Col != C) continue;
+    CellDefinition(Out, R, C, s.Cell, s.Row, s.Col);
   }
 }
 
@@ -388,9 +392,9 @@ void TRVTableItemInfo::SaveRTF(TStream& Stream, TCustomRVData* ARVData, Integer 
     if (nested) RVTableRTFNum(out, "\\itap", ALevel + 1);
     if (!nested) out += definition;
     TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      Integer mr = r, mc = c;
-      if (!FRows->GetMainCell(r, c, mr, mc) || mc != c) continue;
+    const std::vector<TRVTableSlotWalker::TSlot>& slots = writer.Slots.Row(r);
+    for (Integer c = 0; c < nCols && c < static_cast<Integer>(slots.size()); ++c) {
+      if (!slots[static_cast<size_t>(c)].Cell || slots[static_cast<size_t>(c)].Col != c) continue;
       out += '{';
       if (TRVTableCellData* cell = row->Get(c)) {
         Stream.WriteString(out);

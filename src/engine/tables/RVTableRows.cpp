@@ -143,6 +143,35 @@ TRVTableCellData* TRVTableRows::GetMainCell(Integer ARow, Integer ACol, Integer&
   }
 }
 
+const std::vector<TRVTableSlotWalker::TSlot>& TRVTableSlotWalker::Row(Integer R) {
+  if (R == CurrentRow) return Current;
+  const TRVTableRow* row = Rows->Get(R);
+  const Integer n = row->Count();
+  const bool fromAbove = R > 0 && CurrentRow == R - 1 && static_cast<Integer>(Current.size()) == n;
+  Next.assign(static_cast<size_t>(n), TSlot());
+  for (Integer c = 0; c < n; ++c) {
+    TSlot& s = Next[static_cast<size_t>(c)];
+    if (TRVTableCellData* cell = row->Get(c)) {
+      s = {cell, R, c};
+      continue;
+    }
+    const TSlot* left = c > 0 ? &Next[static_cast<size_t>(c) - 1] : nullptr;
+    const TSlot* above = fromAbove ? &Current[static_cast<size_t>(c)] : nullptr;
+    auto covers = [R, c](const TSlot* x) {
+      return x && x->Cell && x->Row + x->Cell->FRowSpan > R && x->Col + x->Cell->FColSpan > c;
+    };
+    if (covers(left))
+      s = *left;
+    else if (covers(above))
+      s = *above;
+    else
+      s.Cell = Rows->GetMainCell(R, c, s.Row, s.Col);
+  }
+  std::swap(Current, Next);
+  CurrentRow = R;
+  return Current;
+}
+
 void TRVTableRows::CellFirstStyles(TRVTableCellData* Cell, Integer& StyleNo, Integer& ParaNo) const {
   StyleNo = Cell->GetFirstTextStyleNo(true);
   ParaNo = Cell->GetFirstParaStyleNo();

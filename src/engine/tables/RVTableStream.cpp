@@ -325,6 +325,7 @@ void TRVTableItemInfo::WriteCells(TWriter& Writer) {
   Writer.WriteListBegin();
   TTableExportScope exporting(this);
   const Integer rectBottom = info->TopRow + info->RowCount;
+  TRVTableSlotWalker slots(FRows.get());
   for (Integer k = 0; k < N; ++k) {
     const Integer r = rows[k];
     const bool heading = k < hc;
@@ -333,7 +334,10 @@ void TRVTableItemInfo::WriteCells(TWriter& Writer) {
       Integer mr = r, mc = c;
       if (!cell) {
         if (heading) continue;
-        cell = FRows->GetMainCell(r, c, mr, mc);
+        const TRVTableSlotWalker::TSlot& slot = slots.Row(r)[static_cast<size_t>(c)];
+        cell = slot.Cell;
+        mr = slot.Row;
+        mc = slot.Col;
         if (!cell) continue;
         if (info->Part) {
           // A merged cell that began on an earlier page continues in the part's first row.
