@@ -688,6 +688,8 @@ struct TRVRTFTableBuilder {
     Continues.assign(n, -1);
     const std::vector<TTableSubDataInfo::TPlacedCell>& above = Info.PrevRowCells;
     if (r == 0 || above.empty()) return;
+    if (std::none_of(Cells.begin(), Cells.end(), [](const TRVRTFCellProperties* p) { return p->VMerge == rtf_cm_Merged; }))
+      return;
     // Boundary b of the row: its left edge for 0, the right edge of cell b - 1 after it.
     auto boundary = [&](size_t b) -> Integer& { return b == 0 ? LeftEdge : Edges[b - 1]; };
     // The edges as the row will be laid: a cell with a column of its own ends a twip right of its
@@ -772,13 +774,16 @@ struct TRVRTFTableBuilder {
 
   void LaterRow(Integer LeftEdge) {
     const Integer n = static_cast<Integer>(Cells.size());
-    std::vector<Integer> edges(static_cast<size_t>(n)), continues;
+    // (Buffers of the entry, kept from row to row.)
+    std::vector<Integer>& edges = Info.RowEdges;
+    std::vector<Integer>& continues = Info.RowContinues;
+    edges.resize(static_cast<size_t>(n));
     for (Integer j = 0; j < n; ++j) edges[static_cast<size_t>(j)] = Cells[static_cast<size_t>(j)]->RightBoundaryTw;
     SnapContinuations(LeftEdge, edges, continues);
     Integer c = LaterRowLeftEdge(LeftEdge);
     // This row's cells for the next row to continue.
-    std::vector<TTableSubDataInfo::TPlacedCell> placed;
-    placed.reserve(static_cast<size_t>(n));
+    std::vector<TTableSubDataInfo::TPlacedCell>& placed = Info.RowCells;
+    placed.clear();
     // The group being laid: its first RTF cell, the grid column it began at, and the cell above it
     // continues once it is laid.
     Integer groupFirst = 0, groupCol = c;
@@ -838,7 +843,7 @@ struct TRVRTFTableBuilder {
       }
       c = e;
     }
-    Info.PrevRowCells = std::move(placed);
+    std::swap(Info.PrevRowCells, placed);
     // 12. Placeholders for the rest of the row.
     for (Integer k = c; k < ColCount(); ++k) MakePlaceholder(Row(r)->Get(k));
   }

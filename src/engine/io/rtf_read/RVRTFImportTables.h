@@ -95,6 +95,9 @@ class TTableSubDataInfo : public TSubDataInfo {
     Integer LeftTw = 0, RightTw = 0, MainRow = 0;
   };
   std::vector<TPlacedCell> PrevRowCells;
+  // Buffers of the row being laid: its edges, the cells above its cells continue, its cells.
+  std::vector<Integer> RowEdges, RowContinues;
+  std::vector<TPlacedCell> RowCells;
 
   // Moves the outermost statistics of one side into the inner ones (that side turned out not to
   // be the table's edge).
