@@ -311,6 +311,10 @@ TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
        Row({1000, 2000, 3000}, {"a", "", "x"}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
            Row({1000, 2000, 3000}, {"", "", "y"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg"}),
        3, {"a:2^2 x", "y"}},
+      {"text no cell takes beside a cell merged across and down",
+       Row({1000, 2000}, {"a", ""}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
+           Row({1000, 2000, 1500}, {"", "", "p", "extra"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg", "\\clmrg"}),
+       2, {"apextra:2"}},
   };
   for (const TCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
@@ -688,7 +692,7 @@ TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
       {"tables_malformed.rtf", {"a", "b", "c", "d", "e", "f", "g", "n1", "n2", "h", "i", "j", "k", "deep", "after"}},
       {"tables_grid_lines.rtf",
        {"a", "wide", "z", "b", "m", "y", "one", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m2", "n", "o", "two",
-        "p", "q", "r", "s", "t", "t2", "u", "x1", "three", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "four", "v", "w", "w2",
+        "p", "q", "r", "s", "t", "t2", "u", "x1", "p1", "extra1", "three", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "four", "v", "w", "w2",
         "five"}},
   };
   for (const TCase& c : cases) {

@@ -748,6 +748,7 @@ struct TRVRTFTableBuilder {
     // cell spans already (a cell merged down over many rows would pay for them at every row).
     TakeBare(own);
     if (own->HasData(false)) above->DrainFrom(own);
+    if (LastPlaced == own) LastPlaced = above;
     delete Row(r)->Extract(c0);
     ++above->FRowSpan;
     if (!R.VazeVedaSpecial && R.HeightTw > 0) above->SetBestHeight(above->BestHeight() + Conv(R.HeightTw));
