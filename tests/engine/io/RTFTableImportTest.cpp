@@ -215,6 +215,14 @@ std::string TableDoc(const std::string& Rows, bool Nested) {
   return Doc("\\trowd\\cellx9000\\pard\\intbl\\itap1 outer\\par\n" + inner + "\\pard\\intbl\\itap1\\cell\\row\n");
 }
 
+// Rows of a table, the column count of the grid they make and its picture.
+struct TGridCase {
+  const char* Name;
+  std::string Rows;
+  Integer Cols;
+  std::vector<std::string> Grid;
+};
+
 // Reads the rows (outermost or nested) and checks the one table they make: its column count and
 // its picture.
 void ExpectGrid(const std::string& Rows, Integer Cols, const std::vector<std::string>& Grid) {
@@ -240,13 +248,7 @@ void ExpectGrid(const std::string& Rows, Integer Cols, const std::vector<std::st
 // before; boundaries of different rows still meet within a twip. The cells of other rows span
 // the narrow columns as their boundaries say.
 TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
-  struct TCase {
-    const char* Name;
-    std::string Rows;
-    Integer Cols;
-    std::vector<std::string> Grid;
-  };
-  const TCase cases[] = {
+  const TGridCase cases[] = {
       {"a cell one twip past the one before, the one before a twip short of the row above",
        Row({1005, 2010, 3016, 4020}, {"a", "b", "q1", "q2"}) + Row({1005, 2010, 3015, 3016, 4020}, {"c", "d", "q3", "", "q5"}),
        5, {"a b q1:2 q2", "c d q3  q5"}},
@@ -262,7 +264,7 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
       {"a cell of no width", Row({1000, 2000}, {"a", "b"}) + Row({1000, 1000, 2000}, {"c", "d", "e"}), 3, {"a b:2", "c d e"}},
       {"rows a twip apart", Row({1000, 2000}, {"a", "b"}) + Row({1001, 1999}, {"c", "d"}), 2, {"a b", "c d"}},
   };
-  for (const TCase& tc : cases) {
+  for (const TGridCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
     ExpectGrid(tc.Rows, tc.Cols, tc.Grid);
   }
@@ -273,14 +275,8 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
 // cell's, and takes its edges; otherwise it is an empty cell of its own row: cells of the row
 // above are never joined, and a cell that only fills the grid is never continued.
 TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
-  struct TCase {
-    const char* Name;
-    std::string Rows;
-    Integer Cols;
-    std::vector<std::string> Grid;
-  };
   const std::vector<std::string> vf = {"\\clvmgf"}, vm = {"\\clvmrg"};
-  const TCase cases[] = {
+  const TGridCase cases[] = {
       {"a boundary equal to one line and a twip from another",
        Row({1000, 3002, 4000}, {"a", "wide", "z"}) + Row({1000, 3000, 3001, 3002, 4000}, {"b", "m", "", "", "y"}), 5,
        {"a wide:3 z", "b m   y"}},
@@ -316,7 +312,7 @@ TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
            Row({1000, 2000, 1500}, {"", "", "p", "extra"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg", "\\clmrg"}),
        2, {"apextra:2"}},
   };
-  for (const TCase& tc : cases) {
+  for (const TGridCase& tc : cases) {
     SCOPED_TRACE(tc.Name);
     ExpectGrid(tc.Rows, tc.Cols, tc.Grid);
   }
