@@ -169,8 +169,30 @@ class TTableFreshLoad {
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
   // The layout of the table that item ItemNo of Editor's document is, in a fresh load of Bytes;
-  // an empty shot when the load fails or the item is no table.
+  // an empty shot when the load fails or the item is no table. The same bytes laid out at the same
+  // width with the same style sheet give the same layout: a check after a step that changed
+  // nothing takes the last one.
   TTableLayoutShot Layout(TCustomVazeVedaEdit& Editor, const std::string& Bytes, Integer ItemNo) {
+    TRVStyle* style = Editor.Style();
+    const std::vector<Integer> key = {ItemNo,
+                                      Editor.Width(),
+                                      Editor.Height(),
+                                      style ? style->TextStyles()->Count() : -1,
+                                      style ? style->ParaStyles()->Count() : -1,
+                                      style ? style->ListStyles()->Count() : -1};
+    if (HasLast && Bytes == LastBytes && key == LastKey && style == LastStyle) return LastShot;
+    HasLast = false;
+    const TTableLayoutShot shot = LayoutAfresh(Editor, Bytes, ItemNo);
+    LastBytes = Bytes;
+    LastKey = key;
+    LastStyle = style;
+    LastShot = shot;
+    HasLast = true;
+    return shot;
+  }
+
+ private:
+  TTableLayoutShot LayoutAfresh(TCustomVazeVedaEdit& Editor, const std::string& Bytes, Integer ItemNo) {
     Fresh.Clear();
     Fresh.SetStyle(Editor.Style());
     Fresh.SetOptions(Editor.Options());
@@ -190,8 +212,12 @@ class TTableFreshLoad {
     return shot;
   }
 
- private:
   RUrozEzadEdit Fresh{nullptr};
+  bool HasLast = false;
+  std::string LastBytes;
+  std::vector<Integer> LastKey;
+  TRVStyle* LastStyle = nullptr;
+  TTableLayoutShot LastShot;
 };
 
 // A viewer and an editor sharing one style sheet (pixels at 96 per inch).
