@@ -16,13 +16,13 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes.h"
 #include "GuiApplication.h"
 #include "RTFBenchInput.h"
+#include "RTFBenchLoad.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
@@ -35,20 +35,7 @@ void BM_LoadRTFScaling(benchmark::State& state) {
   const std::string& rtf = RTFBenchDocument(static_cast<int>(state.range(0)), state.range(1) != 0);
   TBytesStream stream(rtf);
   Integer items = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto style = std::make_unique<TRVStyle>();
-    auto viewer = std::make_unique<RUrozEzad>();
-    viewer->SetStyle(style.get());
-    stream.SetPosition(0);
-    state.ResumeTiming();
-    if (!viewer->LoadRTFFromStream(stream)) state.SkipWithError("the document did not load");
-    state.PauseTiming();
-    items = viewer->RVData->ItemCount();
-    viewer.reset();
-    style.reset();
-    state.ResumeTiming();
-  }
+  RTFBenchTimeLoads(state, stream, [&](RUrozEzad& viewer) { items = viewer.RVData->ItemCount(); });
   const double mb = double(rtf.size()) / 1e6;
   state.counters["MB"] = mb;
   state.counters["items"] = double(items);

@@ -9,12 +9,12 @@
 
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "Classes.h"
 #include "GuiApplication.h"
+#include "RTFBenchLoad.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "VazeVeda.h"
@@ -44,19 +44,7 @@ void BM_OpenTallTable(benchmark::State& state) {
   RVEnsureGuiApplication();
   const std::string& rtf = Input(static_cast<int>(state.range(0)), state.range(1) != 0);
   TBytesStream stream(rtf);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto style = std::make_unique<TRVStyle>();
-    auto viewer = std::make_unique<RUrozEzad>();
-    viewer->SetStyle(style.get());
-    stream.SetPosition(0);
-    state.ResumeTiming();
-    if (!viewer->LoadRTFFromStream(stream)) state.SkipWithError("the table did not load");
-    state.PauseTiming();
-    viewer.reset();
-    style.reset();
-    state.ResumeTiming();
-  }
+  RTFBenchTimeLoads(state, stream, [](RUrozEzad&) {});
   state.counters["rows"] = double(state.range(0));
 }
 

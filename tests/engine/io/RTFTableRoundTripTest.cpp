@@ -35,6 +35,7 @@
 #include "RVRTFWriter.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "engine/tables/TableTestDocs.h"
 
 namespace {
 
@@ -234,31 +235,16 @@ void RtpMeasure(const TRtpTable& T, TRtpReach& R) {
 // ---------------------------------------------------------------------------------------------
 // What the reads hold
 
-// Every slot is covered by exactly one cell, every span lies inside the grid; nested tables too.
+// The grid's invariants, in nested tables too.
 std::string RtpGridFault(TRVTableItemInfo* T) {
-  const Integer rows = T->RowCount(), cols = T->ColCount();
-  std::vector<int> cover(static_cast<size_t>(rows * cols), 0);
-  for (Integer r = 0; r < rows; ++r) {
-    if (T->Rows()->Get(r)->Count() != cols) return "row " + std::to_string(r) + " has another slot count";
-    for (Integer c = 0; c < cols; ++c) {
-      TRVTableCellData* cell = T->Cells(r, c);
-      if (!cell) continue;
-      const std::string at = "(" + std::to_string(r) + "," + std::to_string(c) + ")";
-      if (cell->RowSpan() < 1 || cell->ColSpan() < 1 || r + cell->RowSpan() > rows || c + cell->ColSpan() > cols)
-        return "the span of " + at + " leaves the grid";
-      for (Integer rr = r; rr < r + cell->RowSpan(); ++rr)
-        for (Integer cc = c; cc < c + cell->ColSpan(); ++cc) {
-          if ((rr != r || cc != c) && T->Cells(rr, cc)) return "a slot that " + at + " covers holds a cell";
-          ++cover[static_cast<size_t>(rr * cols + cc)];
-        }
-      for (Integer i = 0; i < cell->ItemCount(); ++i)
-        if (auto* inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i)))
-          if (std::string f = RtpGridFault(inner); !f.empty()) return "nested in " + at + ": " + f;
-    }
-  }
-  for (Integer k = 0; k < rows * cols; ++k)
-    if (cover[static_cast<size_t>(k)] != 1)
-      return "slot " + std::to_string(k) + " covered " + std::to_string(cover[static_cast<size_t>(k)]) + " times";
+  if (const testing::AssertionResult sound = TableGridIsSound(T); !sound) return sound.message();
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c)
+      if (TRVTableCellData* cell = T->Cells(r, c))
+        for (Integer i = 0; i < cell->ItemCount(); ++i)
+          if (auto* inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i)))
+            if (std::string f = RtpGridFault(inner); !f.empty())
+              return "nested in (" + std::to_string(r) + "," + std::to_string(c) + "): " + f;
   return "";
 }
 
