@@ -478,12 +478,55 @@ struct TRVTableDistribution {
     }
   }
 
+  // A cell spanning columns and its content's minimum.
+  struct TSpan {
+    Integer First, Span;
+    Int64 Width;
+  };
+  std::vector<TSpan> Spans;
+
   void SpannedContent(TCanvas* Canvas) {
     for (Integer r = 0; r < nRows; ++r) {
       TRVTableRow* row = Rows->Get(r);
       for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = row->Get(c); cell && cell->FColSpan > 1)
-          Spread(cell->GetMinWidth(Table->cursad, Canvas), c, std::min(cell->FColSpan, nCols - c), 4, true);
+        if (TRVTableCellData* cell = row->Get(c); cell && cell->FColSpan > 1) {
+          const TSpan s{c, std::min(cell->FColSpan, nCols - c), cell->GetMinWidth(Table->cursad, Canvas)};
+          Spread(s.Width, s.First, s.Span, 4, true);
+          if (s.Width > 0) Spans.push_back(s);
+        }
+    }
+  }
+
+  // What a span lacks when its columns have the content widths X.
+  Int64 Lack(const TSpan& s, const std::vector<Int64>& X) const {
+    Int64 room = (s.Span - 1) * gap;
+    for (Integer c = s.First; c < s.First + s.Span; ++c) room += X[c] + 2 * HP;
+    return s.Width + 2 * HP - room;
+  }
+
+  bool SpanShort() const {
+    for (const TSpan& s : Spans)
+      if (Lack(s, W) > 0) return true;
+    return false;
+  }
+
+  // The spread widens only some columns of a span (those of the lowest class) and makes only
+  // their widths minimums, so that the shrinks may narrow the span's other columns below what it
+  // needs. What each span lacks at its columns' minimums becomes minimum too, taken from the
+  // widths of its columns above their minimums in proportion to that excess.
+  void KeepSpansRoom() {
+    for (const TSpan& s : Spans) {
+      Int64 excess = 0;
+      for (Integer c = s.First; c < s.First + s.Span; ++c) excess += W[c] - Min[c];
+      Int64 lack = std::min(Lack(s, Min), excess);
+      for (Integer c = s.First; c < s.First + s.Span && lack > 0; ++c) {
+        const Int64 e = W[c] - Min[c];
+        if (e <= 0) continue;
+        const Int64 raise = std::min(e, RVTableMulDiv(e, lack, excess));
+        Min[c] += raise;
+        lack -= raise;
+        excess -= e;
+      }
     }
   }
 };
@@ -636,11 +679,28 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     d.Shrink();
     // g. Spanned cells' content.
     if (!ignoreContent) d.SpannedContent(Canvas);
-    // h. Spanned cells of absolute width.
-    if (allFixed || d.Surplus > 0) d.SpannedBestWidths(false, 2, 1);
-    // i.
-    d.Shrink();
-    d.Shrink();
+    auto finishSpreading = [allFixed](TRVTableDistribution& x) {
+      // h. Spanned cells of absolute width.
+      if (allFixed || x.Surplus > 0) x.SpannedBestWidths(false, 2, 1);
+      // i.
+      x.Shrink();
+      x.Shrink();
+    };
+    if (d.Spans.empty()) {
+      finishSpreading(d);
+    } else {
+      // The shrinks narrow every column above its minimum, a spanned cell's too: a cell they
+      // leave short of its content is cut at its edge. Then the spreading goes on from here once
+      // more, with what each span needs kept in its columns' minimums; layouts in which every
+      // span fits stay as they were.
+      TRVTableDistribution saved = d;
+      finishSpreading(d);
+      if (d.SpanShort()) {
+        d = std::move(saved);
+        d.KeepSpansRoom();
+        finishSpreading(d);
+      }
+    }
 
     // Final distribution.
     if (allFixed) {

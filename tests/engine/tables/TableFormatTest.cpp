@@ -11,6 +11,15 @@
 
 namespace {
 
+// A table drawn at random into the viewer's document, and the width to lay it out at.
+struct TTableFormatRandomTable {
+  TRVTableItemInfo* Table;
+  Integer Width;
+  bool HasPercent;  // a cell has a percentage: the columns may leave part of the table's width
+};
+
+using TTableFormatRnd = std::function<Integer(Integer, Integer)>;
+
 class TableFormatTest : public TableFixture {
  protected:
   void SetUp() override {
@@ -37,6 +46,9 @@ class TableFormatTest : public TableFixture {
   static TCanvas* Canvas(TRVTableItemInfo* T) {
     return static_cast<TCustomRVFormattedData*>(T->Rows()->MainRVData())->GetFormatCanvas();
   }
+  TTableFormatRandomTable DrawAnyTable(const TTableFormatRnd& rnd, int iter);
+  TTableFormatRandomTable DrawSpannedTable(const TTableFormatRnd& rnd);
+  void ExpectLayoutInvariants(const TTableFormatRandomTable& d);
   static std::vector<Integer> List(const TRVIntegerList& L) {
     std::vector<Integer> v;
     for (Integer i = 0; i < L.Count(); ++i) v.push_back(L[i]);
@@ -456,114 +468,247 @@ TEST_F(TableFormatTest, AFailingCellLeavesNoTemporaryState) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The room of a cell spanning columns
+
+// A cell spanning all but the last column holds a word that does not wrap (135 pixels); row 0
+// gives every column "a" and, by case, best widths. The span's width goes to the columns that
+// took no percentage or absolute width; the table then takes what that costs back from the
+// columns above their minimums, but never what the span still needs. Laid out on screen at a
+// document width (20: below the table's minimum width of 150), and for a 300-dpi device.
+TEST_F(TableFormatTest, SpannedCellKeepsItsRoomWhenTheTableTakesWidthBack) {
+  struct Case {
+    const char* name;
+    Integer cols;
+    TRVHTMLLength tableBest;
+    std::vector<TRVHTMLLength> rowZeroBest;
+    Integer docWidth, fwidth;
+    IntVec colWidths;
+  };
+  const std::vector<Case> cases = {
+      {"percent columns, one in the span", 3, 0, {-40, 0, -40}, 20, 150, {54, 77, 5}},
+      {"absolute columns in a percent table", 3, -1, {50, 0, 50}, 20, 150, {50, 81, 5}},
+      {"two percent columns in the span", 4, 0, {-20, -30, 0, -40}, 20, 150, {26, 40, 61, 5}},
+      // Wider than the minimum: what the span lacks at its minimums is shared by its percent
+      // columns in proportion to their width above their minimums.
+      {"two percent columns in the span, wider table", 4, 0, {-20, -30, 0, -40}, 170, 170, {30, 46, 51, 25}},
+  };
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Doc()->Clear();
+    TRVTableItemInfo* t = AddTable(Doc(), 2, k.cols);
+    t->SetBestWidth(k.tableBest);
+    for (Integer c = 0; c < k.cols; ++c) {
+      SetCellText(t->GetCells(0, c), u"a");
+      t->GetCells(0, c)->SetBestWidth(k.rowZeroBest[c]);
+    }
+    t->Rows()->MergeCells(1, 0, k.cols - 1, 1, true, false);
+    TRVTableCellData* span = t->GetCells(1, 0);
+    SetNoWrapText(span, u"Averyveryverylongword");
+    SetCellText(t->GetCells(1, k.cols - 1), u"a");
+    ASSERT_EQ(span->GetMinWidth(nullptr, canvas), 135);
+    FormatAt(t, k.docWidth, {rvdwcsNoCaching});
+    EXPECT_EQ(t->GetFormattingInfo()->FWidth, k.fwidth);
+    EXPECT_EQ(List(t->GetFormattingInfo()->ColWidths), k.colWidths);
+    EXPECT_EQ(span->Width() - 2, 135);
+    // The device: its paddings and spacing are three times the screen's, the text is measured on
+    // the same canvas.
+    TTestTablePrintItem print;
+    Integer hs = 0, desc = 0;
+    t->OnDocWidthChange(MulDiv(k.docWidth, 300, 96), &print, canvas, Doc(), &print.SaD, hs, desc, {rvdwcsPrinting});
+    Integer room = (k.cols - 2) * 6 + (k.cols - 2) * 2 * 3;
+    for (Integer c = 0; c + 1 < k.cols; ++c) room += print.Info.ColWidths[c];
+    EXPECT_GE(room, span->GetMinWidth(&print.SaD, canvas));
+    EXPECT_EQ(print.Info.FWidth, std::max(MulDiv(k.docWidth, 300, 96), t->CalcMinWidth(&print.SaD, canvas, false)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Properties of random tables
+
+// Tables of every kind: up to 5 x 8 cells, a few merges, every kind of width and option.
+TTableFormatRandomTable TableFormatTest::DrawAnyTable(const TTableFormatRnd& rnd, int iter) {
+  const char16_t* words[] = {u"a", u"word", u"longerword", u"Averyveryverylongword", u"two words", u""};
+  const Integer nRows = rnd(1, 5), nCols = rnd(1, 8);
+  TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
+  for (int k = rnd(0, 3); k > 0; --k) {
+    const Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1);
+    t->Rows()->MergeCells(r, c, rnd(1, nCols - c), rnd(1, nRows - r), true, false);
+  }
+  bool hasPercent = false;
+  if (rnd(0, 3) == 0) t->SetBestWidth(rnd(0, 1) ? rnd(1, 800) : -rnd(1, 100));
+  // Without paddings or spacing between cells columns may be laid out without width; with a
+  // width too small for them, the content decides it (drawn apart from the other choices, which
+  // stay what they were).
+  std::mt19937 bareRng(static_cast<unsigned>(iter) * 7919u + 1u);
+  if (bareRng() % 3 == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+    if (bareRng() % 2) t->SetBestWidth(1);
+  }
+  if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
+  if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
+  for (Integer r = 0; r < nRows; ++r)
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      if (rnd(0, 1))
+        SetCellText(cell, words[rnd(0, 5)]);
+      else
+        SetNoWrapText(cell, words[rnd(0, 5)]);
+      switch (rnd(0, 5)) {
+        case 0:
+          cell->SetBestWidth(rnd(1, 200));
+          break;
+        case 1:
+          cell->SetBestWidth(-rnd(1, 60));
+          hasPercent = true;
+          break;
+        default:
+          break;
+      }
+      if (rnd(0, 4) == 0) cell->SetBestHeight(rnd(1, 60));
+      if (rnd(0, 9) == 0) cell->SetRotation(rvrot90);
+    }
+  return {t, rnd(20, 1500), hasPercent};
+}
+
+// Tables where cells spanning columns meet columns of a percentage or an absolute width, laid
+// out near their minimum width: the widening of a span and the narrowing that pays for it meet.
+TTableFormatRandomTable TableFormatTest::DrawSpannedTable(const TTableFormatRnd& rnd) {
+  const char16_t* words[] = {u"a", u"word", u"longerword", u"two words", u"Averyveryverylongword"};
+  const Integer nRows = rnd(2, 4), nCols = rnd(3, 6);
+  TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
+  // Row 0 keeps its own cells: it gives the columns their widths, percentages or none.
+  for (int k = rnd(1, 3); k > 0; --k) {
+    const Integer r = rnd(1, nRows - 1), c = rnd(0, nCols - 2);
+    t->Rows()->MergeCells(r, c, rnd(2, std::min(3, nCols - c)), 1, true, false);
+  }
+  switch (rnd(0, 3)) {
+    case 0:
+      t->SetBestWidth(-rnd(1, 100));
+      break;
+    case 1:
+      t->SetBestWidth(rnd(1, 300));
+      break;
+    default:
+      break;
+  }
+  if (rnd(0, 3) == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+  }
+  bool hasPercent = false;
+  for (Integer r = 0; r < nRows; ++r)
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      // Spanned cells hold the longer words, which widen their columns; the others short ones,
+      // which leave their columns' widths above their minimums.
+      const char16_t* word = words[cell->ColSpan() > 1 ? rnd(2, 4) : rnd(0, 1)];
+      if (rnd(0, 2))
+        SetNoWrapText(cell, word);
+      else
+        SetCellText(cell, word);
+      if (r > 0) continue;
+      switch (rnd(0, 4)) {
+        case 0:
+        case 1:
+          cell->SetBestWidth(-rnd(1, 60));
+          hasPercent = true;
+          break;
+        case 2:
+          cell->SetBestWidth(rnd(1, 120));
+          break;
+        default:
+          break;
+      }
+    }
+  return {t, rnd(20, 400), hasPercent};
+}
+
+void TableFormatTest::ExpectLayoutInvariants(const TTableFormatRandomTable& d) {
+  TRVTableItemInfo* t = d.Table;
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  const Integer nRows = t->RowCount(), nCols = t->ColCount();
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+  ASSERT_EQ(f->ColWidths.Count(), nCols);
+  ASSERT_EQ(f->RowHeights.Count(), nRows);
+  const bool ignoreW = t->Options().Contains(rvtoIgnoreContentWidth);
+  Int64 sum = t->GetHorzExtraWidth() + nCols * 2 * t->CellHPadding();
+  for (Integer c = 0; c < nCols; ++c) {
+    sum += f->ColWidths[c];
+    if (!ignoreW) {
+      EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
+    }
+  }
+  const bool allFixed = t->AreAllColumnsFixed();
+  // An automatic table fills the width, or is wider when its content needs it.
+  if (t->BestWidth() == 0 && !allFixed) {
+    EXPECT_GE(f->FWidth, d.Width);
+  }
+  if (t->BestWidth() == 0 && allFixed) {
+    EXPECT_EQ(f->FWidth, sum);
+  }
+  // The columns fill the table (a surplus may be left only where percentages weigh the
+  // columns), and the table is as wide as its columns when their minimums need more.
+  if (!d.HasPercent) {
+    EXPECT_EQ(sum, f->FWidth);
+  }
+  EXPECT_LE(sum, f->FWidth);
+  for (Integer r = 0; r < nRows; ++r) {
+    EXPECT_GE(f->RowHeights[r], 1);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      // The rectangle follows the starts and the spans.
+      const Integer cs = cell->ColSpan(), rs = cell->RowSpan();
+      EXPECT_EQ(cell->Left(), f->ColStarts[c]);
+      EXPECT_EQ(cell->Top(), f->RowStarts[r]);
+      const Integer right = c + cs < nCols ? f->ColStarts[c + cs] - t->CellHSpacing()
+                                           : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2 * t->CellHPadding();
+      EXPECT_EQ(cell->Left() + cell->Width(), right);
+      const Integer bottom = r + rs < nRows ? f->RowStarts[r + rs] - t->CellVSpacing()
+                                            : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding();
+      EXPECT_EQ(cell->Top() + cell->Height(), bottom);
+      // Every cell gets the height it needs.
+      EXPECT_GE(cell->Height() - 2 * t->CellVPadding(), cell->GetCellHeight());
+      // A table is never laid out narrower than its content's minimum, where every cell fits.
+      if (!ignoreW && cs > 1) {
+        EXPECT_GE(cell->Width() - 2 * t->CellHPadding(), cell->GetMinWidth(nullptr, canvas))
+            << "cell (" << r << "," << c << ")";
+      }
+    }
+    EXPECT_GE(f->RowHeights[r], 0);
+  }
+  EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding() +
+                            t->BorderVSpacing() + t->BorderWidth());
+}
 
 TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
   std::mt19937 rng(80);
-  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
-  const char16_t* words[] = {u"a", u"word", u"longerword", u"Averyveryverylongword", u"two words", u""};
-  TCanvas* canvas = Doc()->GetFormatCanvas();
+  const TTableFormatRnd rnd = [&](Integer lo, Integer hi) {
+    return std::uniform_int_distribution<Integer>(lo, hi)(rng);
+  };
   for (int iter = 0; iter < 150; ++iter) {
-    SCOPED_TRACE(iter);
+    SCOPED_TRACE(testing::Message() << "any table " << iter);
     Doc()->Clear();
-    const Integer nRows = rnd(1, 5), nCols = rnd(1, 8);
-    TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
-    for (int k = rnd(0, 3); k > 0; --k) {
-      const Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1);
-      t->Rows()->MergeCells(r, c, rnd(1, nCols - c), rnd(1, nRows - r), true, false);
-    }
-    bool hasPercent = false;
-    if (rnd(0, 3) == 0) t->SetBestWidth(rnd(0, 1) ? rnd(1, 800) : -rnd(1, 100));
-    // Without paddings or spacing between cells columns may be laid out without width; with a
-    // width too small for them, the content decides it (drawn apart from the other choices, which
-    // stay what they were).
-    std::mt19937 bareRng(static_cast<unsigned>(iter) * 7919u + 1u);
-    if (bareRng() % 3 == 0) {
-      t->SetCellPadding(0);
-      t->SetCellHSpacing(0);
-      t->SetBorderHSpacing(0);
-      if (bareRng() % 2) t->SetBestWidth(1);
-    }
-    if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
-    if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
-    for (Integer r = 0; r < nRows; ++r)
-      for (Integer c = 0; c < nCols; ++c) {
-        TRVTableCellData* cell = t->GetCells(r, c);
-        if (!cell) continue;
-        if (rnd(0, 1))
-          SetCellText(cell, words[rnd(0, 5)]);
-        else
-          SetNoWrapText(cell, words[rnd(0, 5)]);
-        switch (rnd(0, 5)) {
-          case 0:
-            cell->SetBestWidth(rnd(1, 200));
-            break;
-          case 1:
-            cell->SetBestWidth(-rnd(1, 60));
-            hasPercent = true;
-            break;
-          default:
-            break;
-        }
-        if (rnd(0, 4) == 0) cell->SetBestHeight(rnd(1, 60));
-        if (rnd(0, 9) == 0) cell->SetRotation(rvrot90);
-      }
-    const Integer width = rnd(20, 1500);
-    FormatAt(t, width, {rvdwcsNoCaching});
-    TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
-    ASSERT_EQ(f->ColWidths.Count(), nCols);
-    ASSERT_EQ(f->RowHeights.Count(), nRows);
-    const bool ignoreW = t->Options().Contains(rvtoIgnoreContentWidth);
-    Int64 sum = t->GetHorzExtraWidth() + nCols * 2 * t->CellHPadding();
-    for (Integer c = 0; c < nCols; ++c) {
-      sum += f->ColWidths[c];
-      if (!ignoreW) {
-        EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
-      }
-    }
-    const bool allFixed = t->AreAllColumnsFixed();
-    // An automatic table fills the width, or is wider when its content needs it.
-    if (t->BestWidth() == 0 && !allFixed) {
-      EXPECT_GE(f->FWidth, width);
-    }
-    if (t->BestWidth() == 0 && allFixed) {
-      EXPECT_EQ(f->FWidth, sum);
-    }
-    // The columns fill the table (a surplus may be left only where percentages weigh the
-    // columns), and the table is as wide as its columns when their minimums need more.
-    if (!hasPercent) {
-      EXPECT_EQ(sum, f->FWidth);
-    }
-    EXPECT_LE(sum, f->FWidth);
-    for (Integer r = 0; r < nRows; ++r) {
-      EXPECT_GE(f->RowHeights[r], 1);
-      for (Integer c = 0; c < nCols; ++c) {
-        TRVTableCellData* cell = t->GetCells(r, c);
-        if (!cell) continue;
-        // The rectangle follows the starts and the spans.
-        const Integer cs = cell->ColSpan(), rs = cell->RowSpan();
-        EXPECT_EQ(cell->Left(), f->ColStarts[c]);
-        EXPECT_EQ(cell->Top(), f->RowStarts[r]);
-        const Integer right =
-            c + cs < nCols ? f->ColStarts[c + cs] - t->CellHSpacing()
-                           : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2 * t->CellHPadding();
-        EXPECT_EQ(cell->Left() + cell->Width(), right);
-        const Integer bottom =
-            r + rs < nRows ? f->RowStarts[r + rs] - t->CellVSpacing()
-                           : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding();
-        EXPECT_EQ(cell->Top() + cell->Height(), bottom);
-        // Every cell gets the height it needs.
-        EXPECT_GE(cell->Height() - 2 * t->CellVPadding(), cell->GetCellHeight());
-        if (!ignoreW && cs > 1) {
-          EXPECT_GE(cell->Width() - 2 * t->CellHPadding(), cell->GetMinWidth(nullptr, canvas));
-        }
-      }
-      EXPECT_GE(f->RowHeights[r], 0);
-    }
-    EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding() +
-                              t->BorderVSpacing() + t->BorderWidth());
+    ExpectLayoutInvariants(DrawAnyTable(rnd, iter));
+  }
+  std::mt19937 spannedRng(81);
+  const TTableFormatRnd spannedRnd = [&](Integer lo, Integer hi) {
+    return std::uniform_int_distribution<Integer>(lo, hi)(spannedRng);
+  };
+  for (int iter = 0; iter < 600; ++iter) {
+    SCOPED_TRACE(testing::Message() << "spanned table " << iter);
+    Doc()->Clear();
+    ExpectLayoutInvariants(DrawSpannedTable(spannedRnd));
   }
 }
+
 
 // ---------------------------------------------------------------------------------------------
 // A change inside a cell
