@@ -575,26 +575,18 @@ TTableFormatRandomTable TableFormatTest::DrawAnyTable(const TTableFormatRnd& rnd
 }
 
 // Tables where cells spanning columns meet columns of a percentage or an absolute width, laid
-// out near their minimum width: the widening of a span and the narrowing that pays for it meet.
+// out at narrow widths: the widening of a span and the narrowing that pays for it meet.
 TTableFormatRandomTable TableFormatTest::DrawSpannedTable(const TTableFormatRnd& rnd) {
   const char16_t* words[] = {u"a", u"word", u"longerword", u"two words", u"Averyveryverylongword"};
   const Integer nRows = rnd(2, 4), nCols = rnd(3, 6);
   TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
-  // Row 0 keeps its own cells: it gives the columns their widths, percentages or none.
+  // Row 0 keeps its own cells: they give the columns their widths (percentages, lengths or none).
   for (int k = rnd(1, 3); k > 0; --k) {
     const Integer r = rnd(1, nRows - 1), c = rnd(0, nCols - 2);
     t->Rows()->MergeCells(r, c, rnd(2, std::min(3, nCols - c)), 1, true, false);
   }
-  switch (rnd(0, 3)) {
-    case 0:
-      t->SetBestWidth(-rnd(1, 100));
-      break;
-    case 1:
-      t->SetBestWidth(rnd(1, 300));
-      break;
-    default:
-      break;
-  }
+  // The table's own width: a percentage, a length, or automatic.
+  if (const Integer kind = rnd(0, 3); kind < 2) t->SetBestWidth(kind == 0 ? -rnd(1, 100) : rnd(1, 300));
   if (rnd(0, 3) == 0) {
     t->SetCellPadding(0);
     t->SetCellHSpacing(0);
@@ -689,26 +681,21 @@ void TableFormatTest::ExpectLayoutInvariants(const TTableFormatRandomTable& d) {
 }
 
 TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
-  std::mt19937 rng(80);
-  const TTableFormatRnd rnd = [&](Integer lo, Integer hi) {
-    return std::uniform_int_distribution<Integer>(lo, hi)(rng);
+  // Tables of every kind, then tables whose spans meet columns of their own widths, each from a
+  // generator of its own.
+  std::mt19937 anyRng(80), spannedRng(81);
+  auto rndOf = [](std::mt19937& Rng) -> TTableFormatRnd {
+    return [&Rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(Rng); };
   };
-  for (int iter = 0; iter < 150; ++iter) {
-    SCOPED_TRACE(testing::Message() << "any table " << iter);
+  const TTableFormatRnd anyRnd = rndOf(anyRng), spannedRnd = rndOf(spannedRng);
+  constexpr int kAny = 150, kSpanned = 600;
+  for (int iter = 0; iter < kAny + kSpanned; ++iter) {
+    const bool any = iter < kAny;
+    SCOPED_TRACE(testing::Message() << (any ? "any table " : "spanned table ") << (any ? iter : iter - kAny));
     Doc()->Clear();
-    ExpectLayoutInvariants(DrawAnyTable(rnd, iter));
-  }
-  std::mt19937 spannedRng(81);
-  const TTableFormatRnd spannedRnd = [&](Integer lo, Integer hi) {
-    return std::uniform_int_distribution<Integer>(lo, hi)(spannedRng);
-  };
-  for (int iter = 0; iter < 600; ++iter) {
-    SCOPED_TRACE(testing::Message() << "spanned table " << iter);
-    Doc()->Clear();
-    ExpectLayoutInvariants(DrawSpannedTable(spannedRnd));
+    ExpectLayoutInvariants(any ? DrawAnyTable(anyRnd, iter) : DrawSpannedTable(spannedRnd));
   }
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // A change inside a cell
