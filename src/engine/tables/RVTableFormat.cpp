@@ -484,8 +484,11 @@ struct TRVTableDistribution {
     Int64 Width;
   };
   std::vector<TSpan> Spans;
+  // The columns' minimums from their own cells, before the spans raise them.
+  std::vector<Int64> OwnMin;
 
   void SpannedContent(TCanvas* Canvas) {
+    OwnMin = Min;
     for (Integer r = 0; r < nRows; ++r) {
       TRVTableRow* row = Rows->Get(r);
       for (Integer c = 0; c < nCols; ++c)
@@ -527,6 +530,54 @@ struct TRVTableDistribution {
         lack -= raise;
         excess -= e;
       }
+    }
+  }
+
+  // The narrowest columns in which every span fits: the columns' own minimums, and what a span
+  // still lacks given to its last column, the spans taken in the order of their last columns.
+  // No layout is narrower: a span taken later that meets this one holds its last column, so
+  // width given there serves every span that width in another of its columns would.
+  std::vector<Int64> NarrowestFit() const {
+    std::vector<Int64> X = OwnMin;
+    std::vector<const TSpan*> order;
+    for (const TSpan& s : Spans) order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TSpan* a, const TSpan* b) { return a->First + a->Span < b->First + b->Span; });
+    for (const TSpan* s : order)
+      if (const Int64 lack = Lack(*s, X); lack > 0) X[s->First + s->Span - 1] += lack;
+    return X;
+  }
+
+  // KeepSpansRoom keeps each span's room in the minimums of the columns the shrinks narrowed,
+  // beside what the spread already gave the span's other columns: where spans meet, those
+  // minimums may add up to more than the table's width, although a layout at that width fits
+  // every cell when the width is at least the table's minimum. Taking width back column by column
+  // is not enough there (each span may be just full while width sits in the wrong one of its
+  // columns), so the columns start from the narrowest that fit every span and share the table's
+  // width above those in proportion to how far the spreading took each above them. Where even
+  // the narrowest need more, the table takes them.
+  void FitSpansInWidth() {
+    if (Surplus >= 0) return;
+    std::vector<Int64> X = NarrowestFit();
+    Int64 left = Surplus, excess = 0;
+    for (Integer c = 0; c < nCols; ++c) {
+      left += W[c] - X[c];
+      excess += std::max<Int64>(0, W[c] - X[c]);
+    }
+    if (left < 0) {
+      if (left > Surplus) {
+        W = std::move(X);
+        Surplus = left;
+      }
+      return;
+    }
+    Surplus = left;
+    for (Integer c = 0; c < nCols; ++c) {
+      const Int64 e = std::max<Int64>(0, W[c] - X[c]);
+      const Int64 share = std::min(e, RVTableMulDiv(e, Surplus, excess));
+      W[c] = X[c] + share;
+      Surplus -= share;
+      excess -= e;
     }
   }
 };
@@ -699,6 +750,9 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
         d = std::move(saved);
         d.KeepSpansRoom();
         finishSpreading(d);
+        // Where the table has room for every cell, the columns take no more than it has (a table
+        // whose columns all have lengths is as wide as they are).
+        if (!allFixed) d.FitSpansInWidth();
       }
     }
 

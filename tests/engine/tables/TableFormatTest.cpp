@@ -2,6 +2,7 @@
 // formatting, row heights, vertical alignment, formatting for a device, and reformatting after a
 // change inside a cell giving what a full format gives. Pixels at 96 per inch with the default
 // paddings (1), spacings (2) and borders (0): the frame is 4 + 2 x (ColCount - 1).
+#include <array>
 #include <random>
 
 #include "CRVFData.h"
@@ -48,7 +49,9 @@ class TableFormatTest : public TableFixture {
   }
   TTableFormatRandomTable DrawAnyTable(const TTableFormatRnd& rnd, int iter);
   TTableFormatRandomTable DrawSpannedTable(const TTableFormatRnd& rnd);
+  TTableFormatRandomTable DrawSharedColumnTable(const TTableFormatRnd& rnd);
   void ExpectLayoutInvariants(const TTableFormatRandomTable& d);
+  void ExpectNoWiderThanWithoutCellWidths(const TTableFormatRandomTable& d);
   static std::vector<Integer> List(const TRVIntegerList& L) {
     std::vector<Integer> v;
     for (Integer i = 0; i < L.Count(); ++i) v.push_back(L[i]);
@@ -473,8 +476,10 @@ TEST_F(TableFormatTest, AFailingCellLeavesNoTemporaryState) {
 // A cell spanning all but the last column holds a word that does not wrap (135 pixels); row 0
 // gives every column "a" and, by case, best widths. The span's width goes to the columns that
 // took no percentage or absolute width; the table then takes what that costs back from the
-// columns above their minimums, but never what the span still needs. Laid out on screen at a
-// document width (20: below the table's minimum width of 150), and for a 300-dpi device.
+// columns above their minimums, but never what the span still needs. By case, a third row's cell
+// spans from a column to the last with the same word, sharing a column with the first span. Laid
+// out on screen at a document width (20: below the table's minimum width), and for a 300-dpi
+// device; the table keeps the width it is laid out at.
 TEST_F(TableFormatTest, SpannedCellKeepsItsRoomWhenTheTableTakesWidthBack) {
   struct Case {
     const char* name;
@@ -483,6 +488,7 @@ TEST_F(TableFormatTest, SpannedCellKeepsItsRoomWhenTheTableTakesWidthBack) {
     std::vector<TRVHTMLLength> rowZeroBest;
     Integer docWidth, fwidth;
     IntVec colWidths;
+    Integer secondFrom = 0;  // above 0: the third row's span starts in this column
   };
   const std::vector<Case> cases = {
       {"percent columns, one in the span", 3, 0, {-40, 0, -40}, 20, 150, {54, 77, 5}},
@@ -491,35 +497,48 @@ TEST_F(TableFormatTest, SpannedCellKeepsItsRoomWhenTheTableTakesWidthBack) {
       // Wider than the minimum: what the span lacks at its minimums is shared by its percent
       // columns in proportion to their width above their minimums.
       {"two percent columns in the span, wider table", 4, 0, {-20, -30, 0, -40}, 170, 170, {30, 46, 51, 25}},
+      // Each span's width went to the shared column, and what each still lacked beside it to its
+      // percent column: together more than the table's width (241 instead of 211). The shared
+      // column takes what both spans need, the percent columns share the rest.
+      {"two spans sharing the column between two percent columns", 3, 0, {-50, 0, -50}, 20, 211, {36, 126, 35}, 1},
   };
   TCanvas* canvas = Doc()->GetFormatCanvas();
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Doc()->Clear();
-    TRVTableItemInfo* t = AddTable(Doc(), 2, k.cols);
+    TRVTableItemInfo* t = AddTable(Doc(), k.secondFrom > 0 ? 3 : 2, k.cols);
     t->SetBestWidth(k.tableBest);
     for (Integer c = 0; c < k.cols; ++c) {
       SetCellText(t->GetCells(0, c), u"a");
       t->GetCells(0, c)->SetBestWidth(k.rowZeroBest[c]);
     }
-    t->Rows()->MergeCells(1, 0, k.cols - 1, 1, true, false);
-    TRVTableCellData* span = t->GetCells(1, 0);
-    SetNoWrapText(span, u"Averyveryverylongword");
-    SetCellText(t->GetCells(1, k.cols - 1), u"a");
-    ASSERT_EQ(span->GetMinWidth(nullptr, canvas), 135);
+    // The spans: their rows, first and last columns.
+    std::vector<std::array<Integer, 3>> spans = {{1, 0, k.cols - 2}};
+    if (k.secondFrom > 0) spans.push_back({2, k.secondFrom, k.cols - 1});
+    for (const auto& [r, first, last] : spans) {
+      for (Integer c = 0; c < k.cols; ++c) SetCellText(t->GetCells(r, c), u"a");
+      t->Rows()->MergeCells(r, first, last - first + 1, 1, true, false);
+      SetNoWrapText(t->GetCells(r, first), u"Averyveryverylongword");
+      ASSERT_EQ(t->GetCells(r, first)->GetMinWidth(nullptr, canvas), 135);
+    }
     FormatAt(t, k.docWidth, {rvdwcsNoCaching});
     EXPECT_EQ(t->GetFormattingInfo()->FWidth, k.fwidth);
     EXPECT_EQ(List(t->GetFormattingInfo()->ColWidths), k.colWidths);
-    EXPECT_EQ(span->Width() - 2, 135);
+    for (const auto& [r, first, last] : spans) EXPECT_GE(t->GetCells(r, first)->Width() - 2, 135) << "row " << r;
     // The device: its paddings and spacing are three times the screen's, the text is measured on
     // the same canvas.
     TTestTablePrintItem print;
     Integer hs = 0, desc = 0;
     t->OnDocWidthChange(MulDiv(k.docWidth, 300, 96), &print, canvas, Doc(), &print.SaD, hs, desc, {rvdwcsPrinting});
-    Integer room = (k.cols - 2) * 6 + (k.cols - 2) * 2 * 3;
-    for (Integer c = 0; c + 1 < k.cols; ++c) room += print.Info.ColWidths[c];
-    EXPECT_GE(room, span->GetMinWidth(&print.SaD, canvas));
-    EXPECT_EQ(print.Info.FWidth, std::max(MulDiv(k.docWidth, 300, 96), t->CalcMinWidth(&print.SaD, canvas, false)));
+    for (const auto& [r, first, last] : spans) {
+      TRVTableCellData* span = t->GetCells(r, first);
+      Integer room = (last - first) * (6 + 2 * 3);
+      for (Integer c = first; c <= last; ++c) room += print.Info.ColWidths[c];
+      EXPECT_GE(room, span->GetMinWidth(&print.SaD, canvas)) << "row " << r;
+    }
+    // Not wider than the width it is laid out at: the document's, or the table's minimum.
+    EXPECT_EQ(print.Info.FWidth, std::max({MulDiv(k.docWidth, 300, 96), t->CalcMinWidth(&print.SaD, canvas, true),
+                                           t->CalcMinWidth(&print.SaD, canvas, false)}));
   }
 }
 
@@ -621,6 +640,44 @@ TTableFormatRandomTable TableFormatTest::DrawSpannedTable(const TTableFormatRnd&
   return {t, rnd(20, 400), hasPercent};
 }
 
+// Two cells spanning columns that share one column, the only one without a width of its own: the
+// others take percentages (or, now and then, lengths) from row 0. The spans hold words that do
+// not wrap; half the tables are laid out at their minimum width (a length of 1), where what the
+// spans need and what the table has meet.
+TTableFormatRandomTable TableFormatTest::DrawSharedColumnTable(const TTableFormatRnd& rnd) {
+  const char16_t* words[] = {u"a", u"word", u"longerword", u"two words", u"Averyveryverylongword"};
+  const Integer nCols = rnd(3, 5), shared = rnd(1, nCols - 2);
+  const Integer first = rnd(0, shared - 1), last = rnd(shared + 1, nCols - 1);
+  TRVTableItemInfo* t = AddTable(Doc(), 3, nCols);
+  t->Rows()->MergeCells(1, first, shared - first + 1, 1, true, false);
+  t->Rows()->MergeCells(2, shared, last - shared + 1, 1, true, false);
+  if (const Integer kind = rnd(0, 3); kind < 3) t->SetBestWidth(kind < 2 ? 1 : -rnd(1, 100));
+  if (rnd(0, 3) == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+  }
+  bool hasPercent = false;
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      if (cell->ColSpan() > 1) {
+        SetNoWrapText(cell, words[rnd(2, 4)]);
+        continue;
+      }
+      SetCellText(cell, words[rnd(0, 1)]);
+      if (r > 0 || c == shared) continue;
+      if (rnd(0, 3)) {
+        cell->SetBestWidth(-rnd(1, 60));
+        hasPercent = true;
+      } else {
+        cell->SetBestWidth(rnd(1, 120));
+      }
+    }
+  return {t, rnd(20, 400), hasPercent};
+}
+
 void TableFormatTest::ExpectLayoutInvariants(const TTableFormatRandomTable& d) {
   TRVTableItemInfo* t = d.Table;
   TCanvas* canvas = Doc()->GetFormatCanvas();
@@ -680,6 +737,27 @@ void TableFormatTest::ExpectLayoutInvariants(const TTableFormatRandomTable& d) {
                             t->BorderVSpacing() + t->BorderWidth());
 }
 
+// The table is laid out at a width (its own, or the document's for an automatic one) and at least
+// at its minimum width, at which a layout fits every cell: it comes out wider only where the same
+// table without its cells' own widths (percentages, lengths) does too, whose spread of spans that
+// meet may give their columns more than both spans need.
+void TableFormatTest::ExpectNoWiderThanWithoutCellWidths(const TTableFormatRandomTable& d) {
+  TRVTableItemInfo* t = d.Table;
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  if (t->Options().Contains(rvtoIgnoreContentWidth) || t->AreAllColumnsFixed()) return;
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  const Integer laid = t->GetFormattingInfo()->FWidth;
+  Int64 width = t->BestWidth() > 0   ? t->PxX(t->BestWidth())
+                : t->BestWidth() < 0 ? static_cast<Int64>(d.Width) * -t->BestWidth() / 100
+                                     : std::max(d.Width, t->CalcMinWidth(nullptr, canvas, true));
+  width = std::max<Int64>(width, t->CalcMinWidth(nullptr, canvas, false));
+  for (Integer r = 0; r < t->RowCount(); ++r)
+    for (Integer c = 0; c < t->ColCount(); ++c)
+      if (TRVTableCellData* cell = t->GetCells(r, c)) cell->SetBestWidth(0);
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  EXPECT_LE(laid, std::max<Int64>(width, t->GetFormattingInfo()->FWidth)) << "laid out at " << width;
+}
+
 TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
   // Tables of every kind, then tables whose spans meet columns of their own widths, each from a
   // generator of its own.
@@ -694,6 +772,18 @@ TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
     SCOPED_TRACE(testing::Message() << (any ? "any table " : "spanned table ") << (any ? iter : iter - kAny));
     Doc()->Clear();
     ExpectLayoutInvariants(any ? DrawAnyTable(anyRnd, iter) : DrawSpannedTable(spannedRnd));
+  }
+  // Tables whose two spans share their one automatic column, from a generator of their own: what
+  // the spans need beside that column, which the shrinks took from their percentage columns, is
+  // given back without widening the table.
+  std::mt19937 sharedRng(82);
+  const TTableFormatRnd sharedRnd = rndOf(sharedRng);
+  for (int iter = 0; iter < 600; ++iter) {
+    SCOPED_TRACE(testing::Message() << "shared-column table " << iter);
+    Doc()->Clear();
+    const TTableFormatRandomTable d = DrawSharedColumnTable(sharedRnd);
+    ExpectLayoutInvariants(d);
+    ExpectNoWiderThanWithoutCellWidths(d);
   }
 }
 
