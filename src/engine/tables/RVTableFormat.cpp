@@ -478,12 +478,106 @@ struct TRVTableDistribution {
     }
   }
 
+  // A cell spanning columns and its content's minimum.
+  struct TSpan {
+    Integer First, Span;
+    Int64 Width;
+  };
+  std::vector<TSpan> Spans;
+  // The columns' minimums from their own cells, before the spans raise them.
+  std::vector<Int64> OwnMin;
+
   void SpannedContent(TCanvas* Canvas) {
+    OwnMin = Min;
     for (Integer r = 0; r < nRows; ++r) {
       TRVTableRow* row = Rows->Get(r);
       for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = row->Get(c); cell && cell->FColSpan > 1)
-          Spread(cell->GetMinWidth(Table->cursad, Canvas), c, std::min(cell->FColSpan, nCols - c), 4, true);
+        if (TRVTableCellData* cell = row->Get(c); cell && cell->FColSpan > 1) {
+          const TSpan s{c, std::min(cell->FColSpan, nCols - c), cell->GetMinWidth(Table->cursad, Canvas)};
+          Spread(s.Width, s.First, s.Span, 4, true);
+          if (s.Width > 0) Spans.push_back(s);
+        }
+    }
+  }
+
+  // What a span lacks when its columns have the content widths X.
+  Int64 Lack(const TSpan& s, const std::vector<Int64>& X) const {
+    Int64 room = (s.Span - 1) * gap;
+    for (Integer c = s.First; c < s.First + s.Span; ++c) room += X[c] + 2 * HP;
+    return s.Width + 2 * HP - room;
+  }
+
+  bool SpanShort() const {
+    for (const TSpan& s : Spans)
+      if (Lack(s, W) > 0) return true;
+    return false;
+  }
+
+  // The spread widens only some columns of a span (those of the lowest class) and makes only
+  // their widths minimums, so that the shrinks may narrow the span's other columns below what it
+  // needs. What each span lacks at its columns' minimums becomes minimum too, taken from the
+  // widths of its columns above their minimums in proportion to that excess.
+  void KeepSpansRoom() {
+    for (const TSpan& s : Spans) {
+      Int64 excess = 0;
+      for (Integer c = s.First; c < s.First + s.Span; ++c) excess += W[c] - Min[c];
+      Int64 lack = std::min(Lack(s, Min), excess);
+      for (Integer c = s.First; c < s.First + s.Span && lack > 0; ++c) {
+        const Int64 e = W[c] - Min[c];
+        if (e <= 0) continue;
+        const Int64 raise = std::min(e, RVTableMulDiv(e, lack, excess));
+        Min[c] += raise;
+        lack -= raise;
+        excess -= e;
+      }
+    }
+  }
+
+  // The narrowest columns in which every span fits: the columns' own minimums, and what a span
+  // still lacks given to its last column, the spans taken in the order of their last columns.
+  // No layout is narrower: a span taken later that meets this one holds its last column, so
+  // width given there serves every span that width in another of its columns would.
+  std::vector<Int64> NarrowestFit() const {
+    std::vector<Int64> X = OwnMin;
+    std::vector<const TSpan*> order;
+    for (const TSpan& s : Spans) order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const TSpan* a, const TSpan* b) { return a->First + a->Span < b->First + b->Span; });
+    for (const TSpan* s : order)
+      if (const Int64 lack = Lack(*s, X); lack > 0) X[s->First + s->Span - 1] += lack;
+    return X;
+  }
+
+  // KeepSpansRoom keeps each span's room in the minimums of the columns the shrinks narrowed,
+  // beside what the spread already gave the span's other columns: where spans meet, those
+  // minimums may add up to more than the table's width, although a layout at that width fits
+  // every cell when the width is at least the table's minimum. Taking width back column by column
+  // is not enough there (each span may be just full while width sits in the wrong one of its
+  // columns), so the columns start from the narrowest that fit every span and share the table's
+  // width above those in proportion to how far the spreading took each above them. Where even
+  // the narrowest need more, the table takes them.
+  void FitSpansInWidth() {
+    if (Surplus >= 0) return;
+    std::vector<Int64> X = NarrowestFit();
+    Int64 left = Surplus, excess = 0;
+    for (Integer c = 0; c < nCols; ++c) {
+      left += W[c] - X[c];
+      excess += std::max<Int64>(0, W[c] - X[c]);
+    }
+    if (left < 0) {
+      if (left > Surplus) {
+        W = std::move(X);
+        Surplus = left;
+      }
+      return;
+    }
+    Surplus = left;
+    for (Integer c = 0; c < nCols; ++c) {
+      const Int64 e = std::max<Int64>(0, W[c] - X[c]);
+      const Int64 share = std::min(e, RVTableMulDiv(e, Surplus, excess));
+      W[c] = X[c] + share;
+      Surplus -= share;
+      excess -= e;
     }
   }
 };
@@ -636,11 +730,31 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     d.Shrink();
     // g. Spanned cells' content.
     if (!ignoreContent) d.SpannedContent(Canvas);
-    // h. Spanned cells of absolute width.
-    if (allFixed || d.Surplus > 0) d.SpannedBestWidths(false, 2, 1);
-    // i.
-    d.Shrink();
-    d.Shrink();
+    auto finishSpreading = [allFixed](TRVTableDistribution& x) {
+      // h. Spanned cells of absolute width.
+      if (allFixed || x.Surplus > 0) x.SpannedBestWidths(false, 2, 1);
+      // i.
+      x.Shrink();
+      x.Shrink();
+    };
+    if (d.Spans.empty()) {
+      finishSpreading(d);
+    } else {
+      // The shrinks narrow every column above its minimum, a spanned cell's too: a cell they
+      // leave short of its content is cut at its edge. Then the spreading goes on from here once
+      // more, with what each span needs kept in its columns' minimums; layouts in which every
+      // span fits stay as they were.
+      TRVTableDistribution saved = d;
+      finishSpreading(d);
+      if (d.SpanShort()) {
+        d = std::move(saved);
+        d.KeepSpansRoom();
+        finishSpreading(d);
+        // Where the table has room for every cell, the columns take no more than it has (a table
+        // whose columns all have lengths is as wide as they are).
+        if (!allFixed) d.FitSpansInWidth();
+      }
+    }
 
     // Final distribution.
     if (allFixed) {

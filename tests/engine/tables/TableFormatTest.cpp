@@ -2,6 +2,7 @@
 // formatting, row heights, vertical alignment, formatting for a device, and reformatting after a
 // change inside a cell giving what a full format gives. Pixels at 96 per inch with the default
 // paddings (1), spacings (2) and borders (0): the frame is 4 + 2 x (ColCount - 1).
+#include <array>
 #include <random>
 
 #include "CRVFData.h"
@@ -10,6 +11,15 @@
 #include "TableTestDocs.h"
 
 namespace {
+
+// A table drawn at random into the viewer's document, and the width to lay it out at.
+struct TTableFormatRandomTable {
+  TRVTableItemInfo* Table;
+  Integer Width;
+  bool HasPercent;  // a cell has a percentage: the columns may leave part of the table's width
+};
+
+using TTableFormatRnd = std::function<Integer(Integer, Integer)>;
 
 class TableFormatTest : public TableFixture {
  protected:
@@ -37,6 +47,11 @@ class TableFormatTest : public TableFixture {
   static TCanvas* Canvas(TRVTableItemInfo* T) {
     return static_cast<TCustomRVFormattedData*>(T->Rows()->MainRVData())->GetFormatCanvas();
   }
+  TTableFormatRandomTable DrawAnyTable(const TTableFormatRnd& rnd, int iter);
+  TTableFormatRandomTable DrawSpannedTable(const TTableFormatRnd& rnd);
+  TTableFormatRandomTable DrawSharedColumnTable(const TTableFormatRnd& rnd);
+  void ExpectLayoutInvariants(const TTableFormatRandomTable& d);
+  void ExpectNoWiderThanWithoutCellWidths(const TTableFormatRandomTable& d);
   static std::vector<Integer> List(const TRVIntegerList& L) {
     std::vector<Integer> v;
     for (Integer i = 0; i < L.Count(); ++i) v.push_back(L[i]);
@@ -456,112 +471,319 @@ TEST_F(TableFormatTest, AFailingCellLeavesNoTemporaryState) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The room of a cell spanning columns
+
+// A cell spanning all but the last column holds a word that does not wrap (135 pixels); row 0
+// gives every column "a" and, by case, best widths. The span's width goes to the columns that
+// took no percentage or absolute width; the table then takes what that costs back from the
+// columns above their minimums, but never what the span still needs. By case, a third row's cell
+// spans from a column to the last with the same word, sharing a column with the first span. Laid
+// out on screen at a document width (20: below the table's minimum width), and for a 300-dpi
+// device; the table keeps the width it is laid out at.
+TEST_F(TableFormatTest, SpannedCellKeepsItsRoomWhenTheTableTakesWidthBack) {
+  struct Case {
+    const char* name;
+    Integer cols;
+    TRVHTMLLength tableBest;
+    std::vector<TRVHTMLLength> rowZeroBest;
+    Integer docWidth, fwidth;
+    IntVec colWidths;
+    Integer secondFrom = 0;  // above 0: the third row's span starts in this column
+  };
+  const std::vector<Case> cases = {
+      {"percent columns, one in the span", 3, 0, {-40, 0, -40}, 20, 150, {54, 77, 5}},
+      {"absolute columns in a percent table", 3, -1, {50, 0, 50}, 20, 150, {50, 81, 5}},
+      {"two percent columns in the span", 4, 0, {-20, -30, 0, -40}, 20, 150, {26, 40, 61, 5}},
+      // Wider than the minimum: what the span lacks at its minimums is shared by its percent
+      // columns in proportion to their width above their minimums.
+      {"two percent columns in the span, wider table", 4, 0, {-20, -30, 0, -40}, 170, 170, {30, 46, 51, 25}},
+      // Each span's width went to the shared column, and what each still lacked beside it to its
+      // percent column: together more than the table's width (241 instead of 211). The shared
+      // column takes what both spans need, the percent columns share the rest.
+      {"two spans sharing the column between two percent columns", 3, 0, {-50, 0, -50}, 20, 211, {36, 126, 35}, 1},
+  };
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Doc()->Clear();
+    TRVTableItemInfo* t = AddTable(Doc(), k.secondFrom > 0 ? 3 : 2, k.cols);
+    t->SetBestWidth(k.tableBest);
+    for (Integer c = 0; c < k.cols; ++c) {
+      SetCellText(t->GetCells(0, c), u"a");
+      t->GetCells(0, c)->SetBestWidth(k.rowZeroBest[c]);
+    }
+    // The spans: their rows, first and last columns.
+    std::vector<std::array<Integer, 3>> spans = {{1, 0, k.cols - 2}};
+    if (k.secondFrom > 0) spans.push_back({2, k.secondFrom, k.cols - 1});
+    for (const auto& [r, first, last] : spans) {
+      for (Integer c = 0; c < k.cols; ++c) SetCellText(t->GetCells(r, c), u"a");
+      t->Rows()->MergeCells(r, first, last - first + 1, 1, true, false);
+      SetNoWrapText(t->GetCells(r, first), u"Averyveryverylongword");
+      ASSERT_EQ(t->GetCells(r, first)->GetMinWidth(nullptr, canvas), 135);
+    }
+    FormatAt(t, k.docWidth, {rvdwcsNoCaching});
+    EXPECT_EQ(t->GetFormattingInfo()->FWidth, k.fwidth);
+    EXPECT_EQ(List(t->GetFormattingInfo()->ColWidths), k.colWidths);
+    for (const auto& [r, first, last] : spans) EXPECT_GE(t->GetCells(r, first)->Width() - 2, 135) << "row " << r;
+    // The device: its paddings and spacing are three times the screen's, the text is measured on
+    // the same canvas.
+    TTestTablePrintItem print;
+    Integer hs = 0, desc = 0;
+    t->OnDocWidthChange(MulDiv(k.docWidth, 300, 96), &print, canvas, Doc(), &print.SaD, hs, desc, {rvdwcsPrinting});
+    for (const auto& [r, first, last] : spans) {
+      TRVTableCellData* span = t->GetCells(r, first);
+      Integer room = (last - first) * (6 + 2 * 3);
+      for (Integer c = first; c <= last; ++c) room += print.Info.ColWidths[c];
+      EXPECT_GE(room, span->GetMinWidth(&print.SaD, canvas)) << "row " << r;
+    }
+    // Not wider than the width it is laid out at: the document's, or the table's minimum.
+    EXPECT_EQ(print.Info.FWidth, std::max({MulDiv(k.docWidth, 300, 96), t->CalcMinWidth(&print.SaD, canvas, true),
+                                           t->CalcMinWidth(&print.SaD, canvas, false)}));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Properties of random tables
 
-TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
-  std::mt19937 rng(80);
-  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+// Tables of every kind: up to 5 x 8 cells, a few merges, every kind of width and option.
+TTableFormatRandomTable TableFormatTest::DrawAnyTable(const TTableFormatRnd& rnd, int iter) {
   const char16_t* words[] = {u"a", u"word", u"longerword", u"Averyveryverylongword", u"two words", u""};
-  TCanvas* canvas = Doc()->GetFormatCanvas();
-  for (int iter = 0; iter < 150; ++iter) {
-    SCOPED_TRACE(iter);
-    Doc()->Clear();
-    const Integer nRows = rnd(1, 5), nCols = rnd(1, 8);
-    TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
-    for (int k = rnd(0, 3); k > 0; --k) {
-      const Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1);
-      t->Rows()->MergeCells(r, c, rnd(1, nCols - c), rnd(1, nRows - r), true, false);
-    }
-    bool hasPercent = false;
-    if (rnd(0, 3) == 0) t->SetBestWidth(rnd(0, 1) ? rnd(1, 800) : -rnd(1, 100));
-    // Without paddings or spacing between cells columns may be laid out without width; with a
-    // width too small for them, the content decides it (drawn apart from the other choices, which
-    // stay what they were).
-    std::mt19937 bareRng(static_cast<unsigned>(iter) * 7919u + 1u);
-    if (bareRng() % 3 == 0) {
-      t->SetCellPadding(0);
-      t->SetCellHSpacing(0);
-      t->SetBorderHSpacing(0);
-      if (bareRng() % 2) t->SetBestWidth(1);
-    }
-    if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
-    if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
-    for (Integer r = 0; r < nRows; ++r)
-      for (Integer c = 0; c < nCols; ++c) {
-        TRVTableCellData* cell = t->GetCells(r, c);
-        if (!cell) continue;
-        if (rnd(0, 1))
-          SetCellText(cell, words[rnd(0, 5)]);
-        else
-          SetNoWrapText(cell, words[rnd(0, 5)]);
-        switch (rnd(0, 5)) {
-          case 0:
-            cell->SetBestWidth(rnd(1, 200));
-            break;
-          case 1:
-            cell->SetBestWidth(-rnd(1, 60));
-            hasPercent = true;
-            break;
-          default:
-            break;
-        }
-        if (rnd(0, 4) == 0) cell->SetBestHeight(rnd(1, 60));
-        if (rnd(0, 9) == 0) cell->SetRotation(rvrot90);
-      }
-    const Integer width = rnd(20, 1500);
-    FormatAt(t, width, {rvdwcsNoCaching});
-    TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
-    ASSERT_EQ(f->ColWidths.Count(), nCols);
-    ASSERT_EQ(f->RowHeights.Count(), nRows);
-    const bool ignoreW = t->Options().Contains(rvtoIgnoreContentWidth);
-    Int64 sum = t->GetHorzExtraWidth() + nCols * 2 * t->CellHPadding();
+  const Integer nRows = rnd(1, 5), nCols = rnd(1, 8);
+  TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
+  for (int k = rnd(0, 3); k > 0; --k) {
+    const Integer r = rnd(0, nRows - 1), c = rnd(0, nCols - 1);
+    t->Rows()->MergeCells(r, c, rnd(1, nCols - c), rnd(1, nRows - r), true, false);
+  }
+  bool hasPercent = false;
+  if (rnd(0, 3) == 0) t->SetBestWidth(rnd(0, 1) ? rnd(1, 800) : -rnd(1, 100));
+  // Without paddings or spacing between cells columns may be laid out without width; with a
+  // width too small for them, the content decides it (drawn apart from the other choices, which
+  // stay what they were).
+  std::mt19937 bareRng(static_cast<unsigned>(iter) * 7919u + 1u);
+  if (bareRng() % 3 == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+    if (bareRng() % 2) t->SetBestWidth(1);
+  }
+  if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
+  if (rnd(0, 4) == 0) t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
+  for (Integer r = 0; r < nRows; ++r)
     for (Integer c = 0; c < nCols; ++c) {
-      sum += f->ColWidths[c];
-      if (!ignoreW) {
-        EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      if (rnd(0, 1))
+        SetCellText(cell, words[rnd(0, 5)]);
+      else
+        SetNoWrapText(cell, words[rnd(0, 5)]);
+      switch (rnd(0, 5)) {
+        case 0:
+          cell->SetBestWidth(rnd(1, 200));
+          break;
+        case 1:
+          cell->SetBestWidth(-rnd(1, 60));
+          hasPercent = true;
+          break;
+        default:
+          break;
+      }
+      if (rnd(0, 4) == 0) cell->SetBestHeight(rnd(1, 60));
+      if (rnd(0, 9) == 0) cell->SetRotation(rvrot90);
+    }
+  return {t, rnd(20, 1500), hasPercent};
+}
+
+// Tables where cells spanning columns meet columns of a percentage or an absolute width, laid
+// out at narrow widths: the widening of a span and the narrowing that pays for it meet.
+TTableFormatRandomTable TableFormatTest::DrawSpannedTable(const TTableFormatRnd& rnd) {
+  const char16_t* words[] = {u"a", u"word", u"longerword", u"two words", u"Averyveryverylongword"};
+  const Integer nRows = rnd(2, 4), nCols = rnd(3, 6);
+  TRVTableItemInfo* t = AddTable(Doc(), nRows, nCols);
+  // Row 0 keeps its own cells: they give the columns their widths (percentages, lengths or none).
+  for (int k = rnd(1, 3); k > 0; --k) {
+    const Integer r = rnd(1, nRows - 1), c = rnd(0, nCols - 2);
+    t->Rows()->MergeCells(r, c, rnd(2, std::min(3, nCols - c)), 1, true, false);
+  }
+  // The table's own width: a percentage, a length, or automatic.
+  if (const Integer kind = rnd(0, 3); kind < 2) t->SetBestWidth(kind == 0 ? -rnd(1, 100) : rnd(1, 300));
+  if (rnd(0, 3) == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+  }
+  bool hasPercent = false;
+  for (Integer r = 0; r < nRows; ++r)
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      // Spanned cells hold the longer words, which widen their columns; the others short ones,
+      // which leave their columns' widths above their minimums.
+      const char16_t* word = words[cell->ColSpan() > 1 ? rnd(2, 4) : rnd(0, 1)];
+      if (rnd(0, 2))
+        SetNoWrapText(cell, word);
+      else
+        SetCellText(cell, word);
+      if (r > 0) continue;
+      switch (rnd(0, 4)) {
+        case 0:
+        case 1:
+          cell->SetBestWidth(-rnd(1, 60));
+          hasPercent = true;
+          break;
+        case 2:
+          cell->SetBestWidth(rnd(1, 120));
+          break;
+        default:
+          break;
       }
     }
-    const bool allFixed = t->AreAllColumnsFixed();
-    // An automatic table fills the width, or is wider when its content needs it.
-    if (t->BestWidth() == 0 && !allFixed) {
-      EXPECT_GE(f->FWidth, width);
-    }
-    if (t->BestWidth() == 0 && allFixed) {
-      EXPECT_EQ(f->FWidth, sum);
-    }
-    // The columns fill the table (a surplus may be left only where percentages weigh the
-    // columns), and the table is as wide as its columns when their minimums need more.
-    if (!hasPercent) {
-      EXPECT_EQ(sum, f->FWidth);
-    }
-    EXPECT_LE(sum, f->FWidth);
-    for (Integer r = 0; r < nRows; ++r) {
-      EXPECT_GE(f->RowHeights[r], 1);
-      for (Integer c = 0; c < nCols; ++c) {
-        TRVTableCellData* cell = t->GetCells(r, c);
-        if (!cell) continue;
-        // The rectangle follows the starts and the spans.
-        const Integer cs = cell->ColSpan(), rs = cell->RowSpan();
-        EXPECT_EQ(cell->Left(), f->ColStarts[c]);
-        EXPECT_EQ(cell->Top(), f->RowStarts[r]);
-        const Integer right =
-            c + cs < nCols ? f->ColStarts[c + cs] - t->CellHSpacing()
-                           : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2 * t->CellHPadding();
-        EXPECT_EQ(cell->Left() + cell->Width(), right);
-        const Integer bottom =
-            r + rs < nRows ? f->RowStarts[r + rs] - t->CellVSpacing()
-                           : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding();
-        EXPECT_EQ(cell->Top() + cell->Height(), bottom);
-        // Every cell gets the height it needs.
-        EXPECT_GE(cell->Height() - 2 * t->CellVPadding(), cell->GetCellHeight());
-        if (!ignoreW && cs > 1) {
-          EXPECT_GE(cell->Width() - 2 * t->CellHPadding(), cell->GetMinWidth(nullptr, canvas));
-        }
+  return {t, rnd(20, 400), hasPercent};
+}
+
+// Two cells spanning columns that share one column, the only one without a width of its own: the
+// others take percentages (or, now and then, lengths) from row 0. The spans hold words that do
+// not wrap; half the tables are laid out at their minimum width (a length of 1), where what the
+// spans need and what the table has meet.
+TTableFormatRandomTable TableFormatTest::DrawSharedColumnTable(const TTableFormatRnd& rnd) {
+  const char16_t* words[] = {u"a", u"word", u"longerword", u"two words", u"Averyveryverylongword"};
+  const Integer nCols = rnd(3, 5), shared = rnd(1, nCols - 2);
+  const Integer first = rnd(0, shared - 1), last = rnd(shared + 1, nCols - 1);
+  TRVTableItemInfo* t = AddTable(Doc(), 3, nCols);
+  t->Rows()->MergeCells(1, first, shared - first + 1, 1, true, false);
+  t->Rows()->MergeCells(2, shared, last - shared + 1, 1, true, false);
+  if (const Integer kind = rnd(0, 3); kind < 3) t->SetBestWidth(kind < 2 ? 1 : -rnd(1, 100));
+  if (rnd(0, 3) == 0) {
+    t->SetCellPadding(0);
+    t->SetCellHSpacing(0);
+    t->SetBorderHSpacing(0);
+  }
+  bool hasPercent = false;
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      if (cell->ColSpan() > 1) {
+        SetNoWrapText(cell, words[rnd(2, 4)]);
+        continue;
       }
-      EXPECT_GE(f->RowHeights[r], 0);
+      SetCellText(cell, words[rnd(0, 1)]);
+      if (r > 0 || c == shared) continue;
+      if (rnd(0, 3)) {
+        cell->SetBestWidth(-rnd(1, 60));
+        hasPercent = true;
+      } else {
+        cell->SetBestWidth(rnd(1, 120));
+      }
     }
-    EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding() +
-                              t->BorderVSpacing() + t->BorderWidth());
+  return {t, rnd(20, 400), hasPercent};
+}
+
+void TableFormatTest::ExpectLayoutInvariants(const TTableFormatRandomTable& d) {
+  TRVTableItemInfo* t = d.Table;
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  const Integer nRows = t->RowCount(), nCols = t->ColCount();
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  TRVTableItemFormattingInfo* f = t->GetFormattingInfo();
+  ASSERT_EQ(f->ColWidths.Count(), nCols);
+  ASSERT_EQ(f->RowHeights.Count(), nRows);
+  const bool ignoreW = t->Options().Contains(rvtoIgnoreContentWidth);
+  Int64 sum = t->GetHorzExtraWidth() + nCols * 2 * t->CellHPadding();
+  for (Integer c = 0; c < nCols; ++c) {
+    sum += f->ColWidths[c];
+    if (!ignoreW) {
+      EXPECT_GE(f->ColWidths[c], t->Rows()->GetColMinWidth(c, nullptr, canvas)) << "column " << c;
+    }
+  }
+  const bool allFixed = t->AreAllColumnsFixed();
+  // An automatic table fills the width, or is wider when its content needs it.
+  if (t->BestWidth() == 0 && !allFixed) {
+    EXPECT_GE(f->FWidth, d.Width);
+  }
+  if (t->BestWidth() == 0 && allFixed) {
+    EXPECT_EQ(f->FWidth, sum);
+  }
+  // The columns fill the table (a surplus may be left only where percentages weigh the
+  // columns), and the table is as wide as its columns when their minimums need more.
+  if (!d.HasPercent) {
+    EXPECT_EQ(sum, f->FWidth);
+  }
+  EXPECT_LE(sum, f->FWidth);
+  for (Integer r = 0; r < nRows; ++r) {
+    EXPECT_GE(f->RowHeights[r], 1);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      // The rectangle follows the starts and the spans.
+      const Integer cs = cell->ColSpan(), rs = cell->RowSpan();
+      EXPECT_EQ(cell->Left(), f->ColStarts[c]);
+      EXPECT_EQ(cell->Top(), f->RowStarts[r]);
+      const Integer right = c + cs < nCols ? f->ColStarts[c + cs] - t->CellHSpacing()
+                                           : f->ColStarts[nCols - 1] + f->ColWidths[nCols - 1] + 2 * t->CellHPadding();
+      EXPECT_EQ(cell->Left() + cell->Width(), right);
+      const Integer bottom = r + rs < nRows ? f->RowStarts[r + rs] - t->CellVSpacing()
+                                            : f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding();
+      EXPECT_EQ(cell->Top() + cell->Height(), bottom);
+      // Every cell gets the height it needs.
+      EXPECT_GE(cell->Height() - 2 * t->CellVPadding(), cell->GetCellHeight());
+      // A table is never laid out narrower than its content's minimum, where every cell fits.
+      if (!ignoreW && cs > 1) {
+        EXPECT_GE(cell->Width() - 2 * t->CellHPadding(), cell->GetMinWidth(nullptr, canvas))
+            << "cell (" << r << "," << c << ")";
+      }
+    }
+    EXPECT_GE(f->RowHeights[r], 0);
+  }
+  EXPECT_EQ(f->FHeight, f->RowStarts[nRows - 1] + f->RowHeights[nRows - 1] + 2 * t->CellVPadding() +
+                            t->BorderVSpacing() + t->BorderWidth());
+}
+
+// The table is laid out at a width (its own, or the document's for an automatic one) and at least
+// at its minimum width, at which a layout fits every cell: it comes out wider only where the same
+// table without its cells' own widths (percentages, lengths) does too, whose spread of spans that
+// meet may give their columns more than both spans need.
+void TableFormatTest::ExpectNoWiderThanWithoutCellWidths(const TTableFormatRandomTable& d) {
+  TRVTableItemInfo* t = d.Table;
+  TCanvas* canvas = Doc()->GetFormatCanvas();
+  if (t->Options().Contains(rvtoIgnoreContentWidth) || t->AreAllColumnsFixed()) return;
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  const Integer laid = t->GetFormattingInfo()->FWidth;
+  Int64 width = t->BestWidth() > 0   ? t->PxX(t->BestWidth())
+                : t->BestWidth() < 0 ? static_cast<Int64>(d.Width) * -t->BestWidth() / 100
+                                     : std::max(d.Width, t->CalcMinWidth(nullptr, canvas, true));
+  width = std::max<Int64>(width, t->CalcMinWidth(nullptr, canvas, false));
+  for (Integer r = 0; r < t->RowCount(); ++r)
+    for (Integer c = 0; c < t->ColCount(); ++c)
+      if (TRVTableCellData* cell = t->GetCells(r, c)) cell->SetBestWidth(0);
+  FormatAt(t, d.Width, {rvdwcsNoCaching});
+  EXPECT_LE(laid, std::max<Int64>(width, t->GetFormattingInfo()->FWidth)) << "laid out at " << width;
+}
+
+TEST_F(TableFormatTest, RandomTablesKeepTheirInvariants) {
+  // Tables of every kind, then tables whose spans meet columns of their own widths, each from a
+  // generator of its own.
+  std::mt19937 anyRng(80), spannedRng(81);
+  auto rndOf = [](std::mt19937& Rng) -> TTableFormatRnd {
+    return [&Rng](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(Rng); };
+  };
+  const TTableFormatRnd anyRnd = rndOf(anyRng), spannedRnd = rndOf(spannedRng);
+  constexpr int kAny = 150, kSpanned = 600;
+  for (int iter = 0; iter < kAny + kSpanned; ++iter) {
+    const bool any = iter < kAny;
+    SCOPED_TRACE(testing::Message() << (any ? "any table " : "spanned table ") << (any ? iter : iter - kAny));
+    Doc()->Clear();
+    ExpectLayoutInvariants(any ? DrawAnyTable(anyRnd, iter) : DrawSpannedTable(spannedRnd));
+  }
+  // Tables whose two spans share their one automatic column, from a generator of their own: what
+  // the spans need beside that column, which the shrinks took from their percentage columns, is
+  // given back without widening the table.
+  std::mt19937 sharedRng(82);
+  const TTableFormatRnd sharedRnd = rndOf(sharedRng);
+  for (int iter = 0; iter < 600; ++iter) {
+    SCOPED_TRACE(testing::Message() << "shared-column table " << iter);
+    Doc()->Clear();
+    const TTableFormatRandomTable d = DrawSharedColumnTable(sharedRnd);
+    ExpectLayoutInvariants(d);
+    ExpectNoWiderThanWithoutCellWidths(d);
   }
 }
 
