@@ -757,7 +757,7 @@ TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
       {"tables_grid_lines.rtf",
        {"a", "wide", "z", "b", "m", "y", "one", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m2", "n", "o", "two",
         "p", "q", "r", "s", "t", "t2", "u", "x1", "p1", "extra1", "three", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "four", "v", "w", "w2",
-        "five"}},
+        "five", "a2", "b2", "c2", "d2", "six", "a3", "b3", "c3", "d3", "e3", "f3", "seven"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
