@@ -319,9 +319,11 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
 }
 
 // A boundary equal to a grid line ends on that line, even where another lies within a twip of it.
-// A cell merged down continues the cell above it when both edges lie within a few twips of that
-// cell's, and takes its edges; otherwise it is an empty cell of its own row: cells of the row
-// above are never joined, and a cell that only fills the grid is never continued.
+// A cell merged down continues the cell above it when both edges lie within a few twips of those
+// the row above gave that cell (a merge whose edges drift from row to row goes on), and takes its
+// edges, the cells before it that would be left without a width moving along; otherwise it is an
+// empty cell of its own row: cells of the row above are never joined, and a cell that only fills
+// the grid is never continued.
 TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
   const std::vector<std::string> vf = {"\\clvmgf"}, vm = {"\\clvmrg"};
   const TGridCase cases[] = {
