@@ -35,8 +35,8 @@ namespace {
 constexpr Integer RVRTFTblMaxColumns = 1000;
 // Two boundaries this close are one column line.
 constexpr Integer RVRTFTblTolerance = 1;
-// A cell merged down continues the cell above when their edges lie this close (other writers
-// round boundaries in their own ways); it takes that cell's edges.
+// A cell merged down continues the cell above when their edges, as their rows gave them, lie this
+// close (other writers round boundaries in their own ways); it takes that cell's edges.
 constexpr Int64 RVRTFTblVMergeSnap = 5;
 
 bool RVRTFTblSideHasBorder(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
