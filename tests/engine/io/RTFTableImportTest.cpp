@@ -15,14 +15,18 @@
 #include <vector>
 
 #include "Classes.h"
+#include "GuiApplication.h"
 #include "RVItem.h"
 #include "RVMarker.h"
 #include "RVRTFImport.h"
 #include "RVRTFImportTables.h"
 #include "RVRTFProps.h"
+#include "RVRTFWriter.h"
+#include "RVRVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "ToolOutput.h"
+#include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -181,18 +185,34 @@ TEST(RTFTableImport, RowsLaidOntoOneGrid) {
 }
 
 // The grid as rows of its main cells, each "text", with ":n" for a span of n columns ("^n" for
-// n rows); slots that cells of other slots cover are left out.
-std::vector<std::string> GridPicture(TRVTableItemInfo* t) {
+// n rows); slots that cells of other slots cover are left out. Lines: only rows and columns in
+// which a cell begins count, the lines of the grid that RTF can tell (spans over the others are
+// counted without them); the count of such columns goes to *Lines.
+std::vector<std::string> GridPicture(TRVTableItemInfo* t, Integer* Lines = nullptr) {
+  // kept[c]: how many of columns 0 .. c - 1 count (likewise for rows).
+  std::vector<Integer> keptCol(static_cast<size_t>(t->ColCount()) + 1, 0), keptRow(static_cast<size_t>(t->RowCount()) + 1, 0);
+  for (Integer r = 0; r < t->RowCount(); ++r)
+    for (Integer c = 0; c < t->ColCount(); ++c) {
+      const bool counts = !Lines || t->Cells(r, c);
+      keptRow[static_cast<size_t>(r) + 1] |= counts;
+      keptCol[static_cast<size_t>(c) + 1] |= counts;
+    }
+  for (size_t k = 1; k < keptRow.size(); ++k) keptRow[k] += keptRow[k - 1];
+  for (size_t k = 1; k < keptCol.size(); ++k) keptCol[k] += keptCol[k - 1];
+  if (Lines) *Lines = keptCol.back();
   std::vector<std::string> rows;
   for (Integer r = 0; r < t->RowCount(); ++r) {
+    if (keptRow[static_cast<size_t>(r) + 1] == keptRow[static_cast<size_t>(r)]) continue;
     std::string row;
     for (Integer c = 0; c < t->ColCount(); ++c) {
       TRVTableCellData* cell = t->Cells(r, c);
       if (!cell) continue;
       const std::u16string text = CellText(t, r, c);
       row += (row.empty() ? "" : " ") + std::string(text.begin(), text.end());
-      if (cell->ColSpan() > 1) row += ":" + std::to_string(cell->ColSpan());
-      if (cell->RowSpan() > 1) row += "^" + std::to_string(cell->RowSpan());
+      const Integer cols = keptCol[static_cast<size_t>(c + cell->ColSpan())] - keptCol[static_cast<size_t>(c)];
+      const Integer rs = keptRow[static_cast<size_t>(r + cell->RowSpan())] - keptRow[static_cast<size_t>(r)];
+      if (cols > 1) row += ":" + std::to_string(cols);
+      if (rs > 1) row += "^" + std::to_string(rs);
     }
     rows.push_back(row);
   }
@@ -223,24 +243,52 @@ struct TGridCase {
   std::vector<std::string> Grid;
 };
 
-// Reads the rows (outermost or nested) and checks the one table they make: its column count and
-// its picture.
+// The one table of Doc (outermost), or the table nested in its only cell, with a sound grid.
+TRVTableItemInfo* TheTable(TCustomRVData& Doc, bool Nested) {
+  if (TableCount(Doc) != 1) {
+    ADD_FAILURE() << TableCount(Doc) << " tables";
+    return nullptr;
+  }
+  TRVTableItemInfo* t = TableAt(Doc, 0);
+  EXPECT_TRUE(GridConsistent(t));
+  if (!Nested) return t;
+  EXPECT_EQ(t->RowCount(), 1);
+  t = t->RowCount() > 0 && t->Cells(0, 0) ? TableAt(*t->Cells(0, 0), 0) : nullptr;
+  EXPECT_NE(t, nullptr);
+  return t;
+}
+
+// Reads the rows (outermost or nested) and checks the one table they make, its column count and
+// its picture, as read from the file; our RTF of it reads back into the same grid lines and cells.
 void ExpectGrid(const std::string& Rows, Integer Cols, const std::vector<std::string>& Grid) {
+  RVEnsureGuiApplication();
+  RVInstallRTFWriter();
   for (bool nested : {false, true}) {
     SCOPED_TRACE(nested ? "nested" : "outermost");
     const std::string rtf = TableDoc(Rows, nested);
     auto l = LoadTables(rtf);
     ASSERT_EQ(l->Result, rtf_ec_OK);
-    ASSERT_EQ(TableCount(l->Doc), 1);
-    TRVTableItemInfo* t = TableAt(l->Doc, 0);
-    ASSERT_TRUE(GridConsistent(t));
-    if (nested) {
-      ASSERT_EQ(t->RowCount(), 1);
-      t = TableAt(*t->Cells(0, 0), 0);
-      ASSERT_NE(t, nullptr) << rtf;
-    }
+    TRVTableItemInfo* t = TheTable(l->Doc, nested);
+    ASSERT_NE(t, nullptr) << rtf;
     EXPECT_EQ(t->ColCount(), Cols);
     EXPECT_EQ(GridPicture(t), Grid);
+    Integer lines = 0, linesBack = 0;
+    const std::vector<std::string> picture = GridPicture(t, &lines);
+    TRVStyle style;
+    RUrozEzad viewer, back;
+    viewer.SetStyle(&style);
+    back.SetStyle(&style);
+    TBytesStream in(rtf);
+    ASSERT_TRUE(viewer.LoadRTFFromStream(in));
+    TRVMemoryStream saved;
+    ASSERT_TRUE(viewer.SaveRTFToStream(saved, false));
+    saved.SetPosition(0);
+    ASSERT_TRUE(back.LoadRTFFromStream(saved));
+    SCOPED_TRACE("read back from " + saved.Bytes());
+    t = TheTable(*back.RVData, nested);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(GridPicture(t, &linesBack), picture);
+    EXPECT_EQ(linesBack, lines);
   }
 }
 
@@ -271,9 +319,11 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
 }
 
 // A boundary equal to a grid line ends on that line, even where another lies within a twip of it.
-// A cell merged down continues the cell above it when both edges lie within a few twips of that
-// cell's, and takes its edges; otherwise it is an empty cell of its own row: cells of the row
-// above are never joined, and a cell that only fills the grid is never continued.
+// A cell merged down continues the cell above it when both edges lie within a few twips of those
+// the row above gave that cell (a merge whose edges drift from row to row goes on), and takes its
+// edges, the cells before it that would be left without a width moving along; otherwise it is an
+// empty cell of its own row: cells of the row above are never joined, and a cell that only fills
+// the grid is never continued.
 TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
   const std::vector<std::string> vf = {"\\clvmgf"}, vm = {"\\clvmrg"};
   const TGridCase cases[] = {
@@ -307,6 +357,26 @@ TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
        Row({1000, 2000, 3000}, {"a", "", "x"}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
            Row({1000, 2000, 3000}, {"", "", "y"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg"}),
        3, {"a:2^2 x", "y"}},
+      {"a continuation whose edges drift row by row, each near the row above",
+       Row({1000, 2000}, {"a", "b"}, "", vf) + Row({995, 2000}, {"", "c"}, "", vm) + Row({991, 2000}, {"", "d"}, "", vm),
+       2, {"a^3 b", "c", "d"}},
+      {"a drifting continuation beside one that keeps its edges",
+       Row({1000, 2000, 3000}, {"a", "b", "x"}, "", {"\\clvmgf", "\\clvmgf"}) +
+           Row({1000, 1996, 3000}, {"", "", "y"}, "", {"\\clvmrg", "\\clvmrg"}) +
+           Row({1000, 1992, 3000}, {"", "", "z"}, "", {"\\clvmrg", "\\clvmrg"}),
+       3, {"a^3 b^3 x", "y", "z"}},
+      {"a continuation beside a cell of no width laid a twip right of its start",
+       Row({985, 1994, 1994, 2054}, {"a", "b", "", "c"}, "", {"", "", "", "\\clvmgf"}) +
+           Row({985, 1995, 1995, 2055}, {"d", "e", "f", ""}, "", {"", "", "", "\\clvmrg"}),
+       4, {"a b  c^2", "d e f"}},
+      {"a continuation beside two cells of no width, two twips off",
+       Row({985, 1994, 1994, 1994, 2054}, {"a", "b", "", "", "c"}, "", {"", "", "", "", "\\clvmgf"}) +
+           Row({985, 1996, 1996, 1996, 2056}, {"d", "e", "f", "g", ""}, "", {"", "", "", "", "\\clvmrg"}),
+       5, {"a b   c^2", "d e f g"}},
+      {"a continuation beside a cell two twips wide, two twips off",
+       Row({985, 1994, 2054}, {"a", "b", "c"}, "", {"", "", "\\clvmgf"}) +
+           Row({985, 1994, 1996, 2056}, {"d", "e", "f", ""}, "", {"", "", "", "\\clvmrg"}),
+       4, {"a b:2 c^2", "d e f"}},
       {"text no cell takes beside a cell merged across and down",
        Row({1000, 2000}, {"a", ""}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
            Row({1000, 2000, 1500}, {"", "", "p", "extra"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg", "\\clmrg"}),
@@ -689,7 +759,7 @@ TEST(RTFTableImport, SeedFilesLoadAsConsistentTables) {
       {"tables_grid_lines.rtf",
        {"a", "wide", "z", "b", "m", "y", "one", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m2", "n", "o", "two",
         "p", "q", "r", "s", "t", "t2", "u", "x1", "p1", "extra1", "three", "a1", "b1", "c1", "d1", "e1", "f1", "g1", "four", "v", "w", "w2",
-        "five"}},
+        "five", "a2", "b2", "c2", "d2", "six", "a3", "b3", "c3", "d3", "e3", "f3", "seven"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);

@@ -3,7 +3,9 @@
 // twips apart or hundreds; later rows copy the boundaries of the row above, move some of them by
 // a few twips, or draw their own, with more or fewer cells; cells merge across and down, the
 // continuation of a merge down matching the cell above, a few twips off it, wider, narrower, or
-// with no cell above; some cells hold a nested table of the same kinds of rows after a text.
+// with no cell above, its edges drifting by up to 5 twips from row to row over several rows, or
+// beside cells of no width that the row above has too; some cells hold a nested table of the same
+// kinds of rows after a text.
 //
 // The first read must hold every text of the file once and sound grids (nested ones too), and
 // the merges down that the file's edges allow (worked out from the generated rows, not from the
@@ -79,16 +81,101 @@ int RtpCellAbove(const TRtpRow& Above, int Left) {
   return best;
 }
 
+void RtpTidy(TRtpTable& T);
+
+// A merge down whose edges drift from row to row: the RTF cell of the last row that it goes on
+// under (-1: none goes on), the edge that moves and its direction.
+struct TRtpDrift {
+  int Cell = -1;
+  bool Right = true;
+  int Sign = 1;
+};
+
+// The boundaries b of a row that goes on with a drifting merge: a copy of the row above with the
+// merge's edge moved 1 to 5 twips on, mostly the right one, in the same direction from row to row.
+// A merge begins under a cell of its own of the row above now and then. False when the row draws
+// its own boundaries.
+bool RtpDriftBoundaries(std::mt19937& rng, TRtpDrift& D, const TRtpRow& Above, std::vector<int>& b) {
+  const int n = static_cast<int>(Above.Cells.size());
+  if (D.Cell >= 0 && (D.Cell >= n || rng() % 100 < 15)) D.Cell = -1;
+  if (D.Cell < 0) {
+    if (rng() % 100 >= 20) return false;
+    D.Cell = static_cast<int>(rng() % static_cast<unsigned>(n));
+    const TRtpCell& c = Above.Cells[static_cast<size_t>(D.Cell)];
+    if (c.HFirst || c.HMerged) {
+      D.Cell = -1;
+      return false;
+    }
+    D.Right = D.Cell == 0 || rng() % 100 < 70;
+    D.Sign = rng() % 2 ? 1 : -1;
+  }
+  b.assign(1, Above.Left);
+  for (const TRtpCell& c : Above.Cells) b.push_back(c.Right);
+  b[static_cast<size_t>(D.Cell + (D.Right ? 1 : 0))] += D.Sign * (1 + static_cast<int>(rng() % 5));
+  return true;
+}
+
+// Cells of no width beside a merge down. One to three cells of no width go into the row above
+// before one of its cells V (a cell of its own, not the first), and the boundaries b of this row
+// copy the row above with the edges from the end of the cell before them to V's start moved
+// together (mostly by a twip, a neighbour laid a twip right of its start; by up to 5 either way),
+// V's right edge by up to 5. Returns V's index, whose cell this row continues; -1 when the row
+// draws its own boundaries.
+int RtpBesideBoundaries(std::mt19937& rng, TRtpRow& Above, int Row, const std::string& Prefix, std::vector<int>& b) {
+  const size_t n = Above.Cells.size();
+  if (n < 2 || rng() % 100 >= 15) return -1;
+  const size_t v = 1 + rng() % (n - 1);
+  if (Above.Cells[v].HFirst || Above.Cells[v].HMerged || Above.Cells[v - 1].HFirst) return -1;
+  const size_t k = 1 + rng() % 3;
+  for (size_t i = 0; i < k; ++i) {
+    TRtpCell z;
+    z.Right = Above.CellLeft(v);
+    z.Text = Prefix + std::to_string(Row - 1) + "_" + std::to_string(v) + "z" + std::to_string(i);
+    Above.Cells.insert(Above.Cells.begin() + static_cast<long>(v), z);
+  }
+  const int pick = static_cast<int>(rng() % 8);
+  const int d = pick < 4 ? (pick % 2 ? 1 : -1) : pick < 6 ? 0 : (rng() % 2 ? 1 : -1) * (2 + static_cast<int>(rng() % 4));
+  b.assign(1, Above.Left);
+  for (const TRtpCell& c : Above.Cells) b.push_back(c.Right);
+  for (size_t i = v; i <= v + k; ++i) b[i] += d;
+  b[v + k + 1] += rng() % 2 ? d : static_cast<int>(rng() % 11) - 5;
+  return static_cast<int>(v + k);
+}
+
+// Cell J of Row continues the cell above it, which is marked as merged down: merges across and
+// down that the row drew for it and for the cells of no width before it go (marks left without
+// their partners are tidied with the table).
+void RtpContinue(TRtpRow& Row, size_t J, TRtpCell& Above) {
+  for (size_t i = J; i > 0 && Row.CellLeft(i) == Row.CellLeft(i - 1); --i)
+    Row.Cells[i - 1].VMerged = Row.Cells[i - 1].HMerged = Row.Cells[i - 1].HFirst = false;
+  TRtpCell& c = Row.Cells[J];
+  c.HMerged = c.HFirst = false;
+  c.VMerged = true;
+  c.Nested.clear();
+  if (J + 1 < Row.Cells.size()) Row.Cells[J + 1].HMerged = false;
+  Above.VFirst = !Above.VMerged;
+}
+
 TRtpTable RtpGenerate(std::mt19937& rng, const std::string& Prefix, int MaxRows, int MaxCells, bool MayNest) {
   auto pct = [&rng] { return static_cast<int>(rng() % 100); };
   static const int lefts[] = {0, 0, 0, -108, 15, 300};
   TRtpTable t;
+  TRtpDrift drift;
   const int rows = 1 + static_cast<int>(rng() % static_cast<unsigned>(MaxRows));
   for (int r = 0; r < rows; ++r) {
     // b[0] is the row's left edge, b[j + 1] the right edge of cell j.
     std::vector<int> b;
-    const int mode = r == 0 ? 2 : pct() % 3;  // 0 a copy of the row above, 1 a few moved, 2 own
-    if (mode == 2) {
+    // The cell (in this row and the row above) that a drifting merge or a merge beside cells of no
+    // width goes on in.
+    int cont = -1;
+    if (r > 0 && RtpDriftBoundaries(rng, drift, t.Rows.back(), b))
+      cont = drift.Cell;
+    else if (r > 0)
+      cont = RtpBesideBoundaries(rng, t.Rows.back(), r, Prefix, b);
+    // 0 a copy of the row above, 1 a few moved, 2 own, 3 drawn for a merge down just now
+    const int mode = cont >= 0 ? 3 : r == 0 ? 2 : pct() % 3;
+    if (mode == 3) {
+    } else if (mode == 2) {
       b.push_back(r > 0 && pct() < 60 ? t.Rows.back().Left : lefts[rng() % 6]);
       for (int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(MaxCells)); n > 0; --n)
         b.push_back(b.back() + RtpWidth(rng));
@@ -140,8 +227,11 @@ TRtpTable RtpGenerate(std::mt19937& rng, const std::string& Prefix, int MaxRows,
       }
       if (MayNest && !c.VMerged && pct() < 6) c.Nested.push_back(RtpGenerate(rng, c.Text + ".", 3, 3, false));
     }
+    if (cont >= 0 && static_cast<size_t>(cont) < row.Cells.size())
+      RtpContinue(row, static_cast<size_t>(cont), t.Rows.back().Cells[static_cast<size_t>(cont)]);
     t.Rows.push_back(row);
   }
+  RtpTidy(t);
   return t;
 }
 
@@ -203,7 +293,46 @@ void RtpTexts(const TRtpTable& T, std::vector<std::string>& Out) {
 
 struct TRtpReach {
   bool TwipApart = false, ShiftedContinuation = false, WideOrLoneContinuation = false, Nested = false;
+  // A continuation within 5 twips of a continuation above it and more than 5 off the cell their
+  // merge began with; a continuation after a cell of no width below a cell after one.
+  bool DriftingContinuation = false, ContinuationBesideNoWidth = false;
 };
+
+// The cell of Above whose edges both lie within 5 twips of Left and Right, the nearest; -1 when
+// none does.
+int RtpCellNear(const TRtpRow& Above, int Left, int Right) {
+  int best = -1, bestOff = 0;
+  for (size_t j = 0; j < Above.Cells.size(); ++j) {
+    const int dl = std::abs(Above.CellLeft(j) - Left), dr = std::abs(Above.Cells[j].Right - Right);
+    if (dl <= 5 && dr <= 5 && (best < 0 || dl + dr < bestOff)) {
+      best = static_cast<int>(j);
+      bestOff = dl + dr;
+    }
+  }
+  return best;
+}
+
+void RtpMeasureContinuation(const TRtpTable& T, size_t R, size_t J, TRtpReach& Reach) {
+  const TRtpRow &row = T.Rows[R], &above = T.Rows[R - 1];
+  const int left = row.CellLeft(J), right = row.Cells[J].Right;
+  const int a = RtpCellNear(above, left, right);
+  if (a < 0) return;
+  if (J > 0 && a > 0 && row.CellLeft(J - 1) == left &&
+      above.CellLeft(static_cast<size_t>(a) - 1) == above.CellLeft(static_cast<size_t>(a)))
+    Reach.ContinuationBesideNoWidth = true;
+  // Up the merge, each continuation near the cell above it, to the cell it began with.
+  size_t r = R, j = J;
+  while (r > 0 && T.Rows[r].Cells[j].VMerged) {
+    const int up = RtpCellNear(T.Rows[r - 1], T.Rows[r].CellLeft(j), T.Rows[r].Cells[j].Right);
+    if (up < 0) break;
+    --r;
+    j = static_cast<size_t>(up);
+  }
+  const TRtpRow& head = T.Rows[r];
+  if (r + 1 < R && !head.Cells[j].VMerged &&
+      (std::abs(head.CellLeft(j) - left) > 5 || std::abs(head.Cells[j].Right - right) > 5))
+    Reach.DriftingContinuation = true;
+}
 
 void RtpMeasure(const TRtpTable& T, TRtpReach& R) {
   std::vector<int> all;
@@ -216,6 +345,7 @@ void RtpMeasure(const TRtpTable& T, TRtpReach& R) {
       R.Nested = R.Nested || !c.Nested.empty();
       for (const TRtpTable& n : c.Nested) RtpMeasure(n, R);
       if (!c.VMerged || r == 0) continue;
+      RtpMeasureContinuation(T, r, j, R);
       const TRtpRow& above = T.Rows[r - 1];
       const int a = RtpCellAbove(above, row.CellLeft(j));
       if (a < 0) {
@@ -335,15 +465,23 @@ void RtpPlaces(TCustomRVData& D, std::map<std::string, TRtpPlace>& Out, const TR
 // Merges down as the generator meant them
 
 // A cell of a generated row as a reader makes it: an RTF cell with those merged across into it.
-// A continuation down may continue a unit of the row above whose edges lie within 7 twips of its
-// own (room for grid lines a twip off), and a twip more for each cell before either of them that
-// ends within a twip of its start (such a cell takes a twip of its own, and the lines after it
-// can move). It surely continues the unit when that is the only one, their left edges are the
-// same, their right edges at most 3 twips apart, no other boundary of the table lies within 2
-// twips of these edges, no cell of no width or continuation before them moved them, and no other
-// continuation of either row may move an edge of theirs that it shares (it takes the edges of a
-// cell above within a few twips). Cells that the reader makes up are no units: nothing continues
-// them.
+// A continuation down may continue a unit of the row above whose edges, as the rows wrote them,
+// lie within 7 twips of its own (room for grid lines a twip off), and a twip more for each cell
+// before either of them that ends within a twip of its start (such a cell takes a twip of its own,
+// and the lines after it can move). It surely continues the unit when that is the only one and
+// either
+// - their left edges are the same and the cell above has no other left edge (a merge down whose
+//   right edges drift from row to row keeps its left edge), their right edges as written at most
+//   5 twips apart, no other boundary of the table lies within 2 twips of these edges, no cell of
+//   no width or continuation before them moved them, and no other continuation of either row may
+//   move an edge of theirs that it shares (it takes the edges of a cell above within a few twips);
+// - or both follow as many cells of no width, after cells at least 30 twips wide that continue
+//   nothing and end at most 5 twips apart, both are at least 30 twips wide, the unit above
+//   continues nothing, their right edges are as in the first case, and no other boundary of the
+//   rows laid up to the continuation's lies within 3 twips of the cells of no width and the edges
+//   around them (lines of rows above that the cells of no width above lie on aside): the cells of
+//   no width move with the continuation's left edge.
+// Cells that the reader makes up are no units: nothing continues them.
 struct TRtpUnit {
   std::vector<std::string> Texts;  // none for a continuation
   bool Cont = false, Sure = false, Maybe = false;
@@ -398,6 +536,42 @@ std::vector<std::vector<TRtpUnit>> RtpUnits(const TRtpTable& T) {
     const auto [from, to] = moving[R].equal_range(X);
     return std::any_of(from, to, [J](const auto& m) { return m.second != J; });
   };
+  // Cell J of row R (a continuation) and cell V of the row above, cells of their own, each after
+  // as many cells of no width, as the second case above says.
+  auto beside = [&](size_t R, size_t J, size_t V) {
+    const TRtpRow &row = T.Rows[R], &above = T.Rows[R - 1];
+    auto own = [](const TRtpRow& Row, size_t I) {
+      return !Row.Cells[I].HMerged && !Row.Cells[I].HFirst && (I + 1 == Row.Cells.size() || !Row.Cells[I + 1].HMerged);
+    };
+    // The cells of no width right before cell I, and the wide cell before them.
+    auto noWidth = [&own](const TRtpRow& Row, size_t I) {
+      size_t k = 0;
+      while (k < I && Row.CellLeft(I - k) == Row.CellLeft(I - k - 1) && own(Row, I - k - 1) && !Row.Cells[I - k - 1].VMerged) ++k;
+      const bool wide = k < I && own(Row, I - k - 1) && !Row.Cells[I - k - 1].VMerged &&
+                        Row.Cells[I - k - 1].Right - Row.CellLeft(I - k - 1) >= 30;
+      return wide ? k : 0;
+    };
+    const size_t k = noWidth(row, J);
+    if (k == 0 || noWidth(above, V) != k || !own(row, J) || !own(above, V) || above.Cells[V].VMerged) return false;
+    const int x = above.CellLeft(V), y = row.CellLeft(J), ur = row.Cells[J].Right, vr = above.Cells[V].Right;
+    if (std::abs(x - y) > 5 || ur - y < 30 || vr - x < 30 || std::abs(ur - vr) > 5) return false;
+    if (!alone(ur, vr) || !alone(vr, ur) || moved(R, ur, J) || moved(R - 1, vr, V)) return false;
+    const int lo = std::min(x, y) - 3, hi = std::max(x, y) + static_cast<int>(k) + 3;
+    for (size_t s = 0; s <= R; ++s) {
+      const TRtpRow& other = T.Rows[s];
+      int forced = other.Left;
+      for (size_t i = 0; i <= other.Cells.size(); ++i) {
+        const int written = i == 0 ? other.Left : other.Cells[i - 1].Right;
+        if (i > 0) forced = std::max(written, other.Cells[i - 1].HMerged ? forced : forced + 1);
+        // The boundaries from the end of the wide cell to the continuation's start, and those
+        // the cells of no width above lie on.
+        if ((s == R && i + k >= J && i <= J) || (s == R - 1 && i + k >= V && i <= V)) continue;
+        for (const int b : {written, forced})
+          if (b >= lo && b <= hi && !(s + 1 < R && b >= x && b <= x + static_cast<int>(k))) return false;
+      }
+    }
+    return true;
+  };
 
   std::vector<std::vector<TRtpUnit>> rows;
   int ids = 0;
@@ -442,15 +616,18 @@ std::vector<std::vector<TRtpUnit>> RtpUnits(const TRtpTable& T) {
             maybe.push_back(&v);
         u.Maybe = !maybe.empty();
         const TRtpUnit* v = maybe.size() == 1 ? maybe[0] : nullptr;
-        u.Sure = v && u.Exact && v->Exact && u.Lefts[0] == v->Lefts[0] && std::abs(u.Rights[0] - v->Rights[0]) <= 3 &&
-                 !moved(r, u.Lefts[0], j) && !moved(r, u.Rights[0], j) && !moved(r - 1, v->Lefts[0], v->First) &&
-                 !moved(r - 1, v->Rights[0], v->First) &&
+        u.Sure = v && u.Exact && v->Exact &&
+                 std::all_of(v->Lefts.begin(), v->Lefts.end(), [&u](int l) { return l == u.Lefts[0]; }) &&
+                 std::abs(u.Rights[0] - v->Rights[0]) <= 5 && !moved(r, u.Lefts[0], j) && !moved(r, u.Rights[0], j) &&
+                 !moved(r - 1, v->Lefts[0], v->First) && !moved(r - 1, v->Rights[0], v->First) &&
                  alone(u.Lefts[0], u.Lefts[0]) && alone(u.Rights[0], v->Rights[0]) && alone(v->Rights[0], u.Rights[0]);
+        u.Sure = u.Sure || (v && beside(r, j, v->First));
         if (u.Sure) {
+          // Its cell is the one above; the next row's continuations are matched with its own edges.
           u.Head = v->Head;
           u.Heads = v->Heads;
-          u.Lefts = v->Lefts;
-          u.Rights = v->Rights;
+          u.Lefts.insert(u.Lefts.end(), v->Lefts.begin(), v->Lefts.end());
+          u.Rights.insert(u.Rights.end(), v->Rights.begin(), v->Rights.end());
         } else {
           u.Exact = u.Exact && !u.Maybe;
           for (const TRtpUnit* w : maybe) {
@@ -678,7 +855,7 @@ TEST(RTFTableRoundTrip, RandomTablesReadBackIntoTheSameGrids) {
   const unsigned seed0 = static_cast<unsigned>(RtpEnv("RTF_TABLE_ROUNDTRIP_SEED", 5150));
   const int cases = RtpEnv("RTF_TABLE_ROUNDTRIP_CASES", 300);
   const int shown = RtpEnv("RTF_TABLE_ROUNDTRIP_SHOWN", 3);
-  int twipApart = 0, shifted = 0, wideOrLone = 0, nested = 0, failed = 0;
+  int twipApart = 0, shifted = 0, wideOrLone = 0, nested = 0, drifting = 0, besideNoWidth = 0, failed = 0;
   for (int k = 0; k < cases; ++k) {
     const unsigned seed = seed0 + static_cast<unsigned>(k);
     std::mt19937 rng(seed);
@@ -689,6 +866,8 @@ TEST(RTFTableRoundTrip, RandomTablesReadBackIntoTheSameGrids) {
     shifted += reach.ShiftedContinuation;
     wideOrLone += reach.WideOrLoneContinuation;
     nested += reach.Nested;
+    drifting += reach.DriftingContinuation;
+    besideNoWidth += reach.ContinuationBesideNoWidth;
     std::string saved;
     if (RtpFault(table, saved).empty()) continue;
     // The first few failures are shrunk and shown; the rest are counted.
@@ -701,8 +880,10 @@ TEST(RTFTableRoundTrip, RandomTablesReadBackIntoTheSameGrids) {
   const std::string summary = "RTF table round trips: " + std::to_string(cases) +
                               " cases; boundaries a twip apart in " + std::to_string(twipApart) +
                               ", shifted continuations in " + std::to_string(shifted) +
-                              ", wider or lone continuations in " + std::to_string(wideOrLone) + ", nested tables in " +
-                              std::to_string(nested) + "; " + std::to_string(failed) + " failed";
+                              ", wider or lone continuations in " + std::to_string(wideOrLone) +
+                              ", continuations drifting from row to row in " + std::to_string(drifting) +
+                              ", continuations beside cells of no width in " + std::to_string(besideNoWidth) +
+                              ", nested tables in " + std::to_string(nested) + "; " + std::to_string(failed) + " failed";
   std::printf("%s\n", summary.c_str());
   RecordProperty("reach", summary);
   EXPECT_EQ(failed, 0) << "failing cases";

@@ -35,8 +35,8 @@ namespace {
 constexpr Integer RVRTFTblMaxColumns = 1000;
 // Two boundaries this close are one column line.
 constexpr Integer RVRTFTblTolerance = 1;
-// A cell merged down continues the cell above when their edges lie this close (other writers
-// round boundaries in their own ways); it takes that cell's edges.
+// A cell merged down continues the cell above when their edges, as their rows gave them, lie this
+// close (other writers round boundaries in their own ways); it takes that cell's edges.
 constexpr Int64 RVRTFTblVMergeSnap = 5;
 
 bool RVRTFTblSideHasBorder(const TRVRTFParaBorder& Border, TRVRTFSide Side) {
@@ -567,7 +567,7 @@ struct TRVRTFTableBuilder {
     for (Integer c = 0; c < placed;) {
       TRVTableCellData* cell = Row(0)->Get(c);
       const Integer end = cell ? std::min(c + cell->ColSpan(), placed) : c + 1;
-      if (cell) Info.PrevRowCells.push_back({H(c), H(end), 0});
+      if (cell) Info.PrevRowCells.push_back({H(c), H(end), 0, H(c), H(end)});
       c = end;
     }
     // Placeholders for the columns left over (removed at the table's end).
@@ -679,11 +679,25 @@ struct TRVRTFTableBuilder {
     return AddBoundary(i, Edge);
   }
 
-  // Cells merged down (with the cells merged across into them) whose edges lie within a few twips
-  // of a cell of the row laid before take that cell's edges, which moves the edges they share with
-  // their neighbours too; other writers round boundaries their own way. Continues[j] names that
-  // cell (in the entry's PrevRowCells) for the first RTF cell j of such a group, -1 elsewhere.
-  void SnapContinuations(Integer& LeftEdge, std::vector<Integer>& Edges, std::vector<Integer>& Continues) const {
+  // The edges the row will be laid at (into Laid, one more than the cells): a cell with a column of
+  // its own ends a twip right of its start at least.
+  void LaidEdges(Integer LeftEdge, const std::vector<Integer>& Edges, std::vector<Int64>& Laid) const {
+    const size_t n = Cells.size();
+    Laid.resize(n + 1);
+    Laid[0] = LeftEdge;
+    for (size_t j = 0; j < n; ++j)
+      Laid[j + 1] = Cells[j]->HMerge == rtf_cm_Merged ? std::max<Int64>(Edges[j], Laid[j]) : std::max<Int64>(Edges[j], Laid[j] + 1);
+  }
+
+  // Cells merged down (with the cells merged across into them) whose edges, as the row will lay
+  // them, lie within a few twips of those a cell of the row laid before was given by its own row
+  // take that cell's edges, which moves the edges they share with their neighbours too; other
+  // writers round boundaries their own way, and a merge whose edges drift by a few twips from row
+  // to row goes on as long as each row stays near the row above. Continues[j] names that cell (in
+  // the entry's PrevRowCells) for the first RTF cell j of such a group, -1 elsewhere. Laid: the
+  // edges the row will be laid at.
+  void SnapContinuations(Integer& LeftEdge, std::vector<Integer>& Edges, const std::vector<Int64>& Laid,
+                         std::vector<Integer>& Continues) const {
     const size_t n = Cells.size();
     Continues.assign(n, -1);
     const std::vector<TTableSubDataInfo::TPlacedCell>& above = Info.PrevRowCells;
@@ -692,26 +706,23 @@ struct TRVRTFTableBuilder {
       return;
     // Boundary b of the row: its left edge for 0, the right edge of cell b - 1 after it.
     auto boundary = [&](size_t b) -> Integer& { return b == 0 ? LeftEdge : Edges[b - 1]; };
-    // The edges as the row will be laid: a cell with a column of its own ends a twip right of its
-    // start at least.
-    std::vector<Int64> laid(n + 1);
-    laid[0] = LeftEdge;
-    for (size_t j = 0; j < n; ++j)
-      laid[j + 1] = Cells[j]->HMerge == rtf_cm_Merged ? std::max<Int64>(Edges[j], laid[j]) : std::max<Int64>(Edges[j], laid[j] + 1);
+    // Boundaries a group has placed already (no other group moves them), and where boundary b
+    // lies now.
     std::vector<char> fixed(n + 1, 0);
+    auto now = [&](size_t b) -> Int64 { return fixed[b] ? boundary(b) : Laid[b]; };
     for (size_t j0 = 0, jm = 0; j0 < n; j0 = jm + 1) {
       jm = j0;
       while (jm + 1 < n && Cells[jm + 1]->HMerge == rtf_cm_Merged) ++jm;
       if (Cells[j0]->VMerge != rtf_cm_Merged) continue;
-      const Int64 lo = fixed[j0] ? boundary(j0) : laid[j0], hi = laid[jm + 1];
+      const Int64 lo = Laid[j0], hi = Laid[jm + 1];
       auto it = std::lower_bound(above.begin(), above.end(), lo - RVRTFTblVMergeSnap,
-                                 [](const TTableSubDataInfo::TPlacedCell& p, Int64 v) { return p.LeftTw < v; });
+                                 [](const TTableSubDataInfo::TPlacedCell& p, Int64 v) { return p.RowLeftTw < v; });
       // The nearest cell: by both edges, then by the left one.
       Integer best = -1;
       Int64 bestOff = 0, bestLeft = 0;
-      for (; it != above.end() && it->LeftTw <= lo + RVRTFTblVMergeSnap; ++it) {
-        const Int64 left = std::abs(it->LeftTw - lo), off = left + std::abs(it->RightTw - hi);
-        if (std::abs(it->RightTw - hi) > RVRTFTblVMergeSnap) continue;
+      for (; it != above.end() && it->RowLeftTw <= lo + RVRTFTblVMergeSnap; ++it) {
+        const Int64 left = std::abs(it->RowLeftTw - lo), off = left + std::abs(it->RowRightTw - hi);
+        if (std::abs(it->RowRightTw - hi) > RVRTFTblVMergeSnap) continue;
         if (best >= 0 && (off > bestOff || (off == bestOff && left >= bestLeft))) continue;
         best = static_cast<Integer>(it - above.begin());
         bestOff = off;
@@ -719,10 +730,26 @@ struct TRVRTFTableBuilder {
       }
       if (best < 0) continue;
       const TTableSubDataInfo::TPlacedCell& cell = above[static_cast<size_t>(best)];
-      // The left edge moves only when the cell before keeps a width and no other group has
-      // placed that edge already.
-      if (cell.LeftTw != lo && (fixed[j0] || (j0 > 0 && cell.LeftTw <= (fixed[j0 - 1] ? boundary(j0 - 1) : laid[j0 - 1]))))
-        continue;
+      // The left edge moves only when no other group has placed it already and the cells before
+      // keep a width. A cell before that a left edge moved left would leave without one (one of
+      // no width in the file is laid a twip right of its start) makes room by moving its start
+      // left too, by no more than a merge down may lie off, so that it does not push the group off
+      // the cell above; the row's left edge and edges placed already stay.
+      size_t pulled = j0;
+      if (cell.LeftTw != now(j0)) {
+        if (fixed[j0]) continue;
+        Int64 most = static_cast<Int64>(cell.LeftTw) - 1;
+        while (pulled > 1 && most > -static_cast<Int64>(MaxInt) && !fixed[pulled - 1] && now(pulled - 1) > most &&
+               now(pulled - 1) - most <= RVRTFTblVMergeSnap) {
+          --pulled;
+          --most;
+        }
+        if (j0 > 0 && now(pulled - 1) > most) continue;
+      }
+      for (size_t b = pulled; b < j0; ++b) {
+        boundary(b) = static_cast<Integer>(static_cast<Int64>(cell.LeftTw) - static_cast<Int64>(j0 - b));
+        fixed[b] = 1;
+      }
       boundary(j0) = cell.LeftTw;
       boundary(jm + 1) = cell.RightTw;
       fixed[j0] = fixed[jm + 1] = 1;
@@ -780,7 +807,9 @@ struct TRVRTFTableBuilder {
     std::vector<Integer>& continues = Info.RowContinues;
     edges.resize(static_cast<size_t>(n));
     for (Integer j = 0; j < n; ++j) edges[static_cast<size_t>(j)] = Cells[static_cast<size_t>(j)]->RightBoundaryTw;
-    SnapContinuations(LeftEdge, edges, continues);
+    std::vector<Int64>& laid = Info.RowLaid;
+    LaidEdges(LeftEdge, edges, laid);
+    SnapContinuations(LeftEdge, edges, laid, continues);
     Integer c = LaterRowLeftEdge(LeftEdge);
     // This row's cells for the next row to continue.
     std::vector<TTableSubDataInfo::TPlacedCell>& placed = Info.RowCells;
@@ -789,16 +818,18 @@ struct TRVRTFTableBuilder {
     // continues once it is laid.
     Integer groupFirst = 0, groupCol = c;
     TRVTableCellData* continued = nullptr;
-    auto endGroup = [&](Integer e) {
+    // Ends the group at boundary e; Last: its last RTF cell.
+    auto endGroup = [&](Integer e, Integer Last) {
+      const Int64 rowLeft = laid[static_cast<size_t>(groupFirst)], rowRight = laid[static_cast<size_t>(Last) + 1];
       const Integer k = continues[static_cast<size_t>(groupFirst)];
       if (k >= 0) {
         const TTableSubDataInfo::TPlacedCell& above = Info.PrevRowCells[static_cast<size_t>(k)];
         continued = ContinueAbove(groupCol, e, above, *Cells[static_cast<size_t>(groupFirst)]);
-        if (continued) placed.push_back(above);
+        if (continued) placed.push_back({above.LeftTw, above.RightTw, above.MainRow, rowLeft, rowRight});
       }
       if (!continued && e > groupCol)
         if (TRVTableCellData* own = Row(r)->Get(groupCol))
-          placed.push_back({H(groupCol), H(std::min(groupCol + own->ColSpan(), HCount() - 1)), r});
+          placed.push_back({H(groupCol), H(std::min(groupCol + own->ColSpan(), HCount() - 1)), r, rowLeft, rowRight});
     };
     for (Integer j = 0; j < n; ++j) {
       const TRVRTFCellProperties& cp = *Cells[static_cast<size_t>(j)];
@@ -824,7 +855,7 @@ struct TRVRTFTableBuilder {
       const Integer e = CellEnd(c, edge, own, nextOwn ? &edges[static_cast<size_t>(j) + 1] : nullptr);
       if (e <= c) {
         PourLeftover(scratch);
-        if (groupEnds) endGroup(c);
+        if (groupEnds) endGroup(c, j);
         continue;
       }
       Merge(r, c, e - c, 1);
@@ -835,7 +866,7 @@ struct TRVRTFTableBuilder {
         Rows->GetMainCell(r, c - 1, mr, mc);
         if (mr == r) Merge(mr, mc, e - mc, 1);
       }
-      if (groupEnds) endGroup(e);
+      if (groupEnds) endGroup(e, j);
       if (continued) {
         AppendContent(continued, scratch);
       } else {

@@ -88,15 +88,21 @@ class TTableSubDataInfo : public TSubDataInfo {
   // The read's cell limit was reached: this table has been put into its document already and the
   // rest of its rows are read as paragraphs there.
   bool Overflow = false;
-  // The cells of the row laid last, left to right, by the boundaries they span (twips) and the
-  // row their main cell begins in (a cell merged down from above counts as that cell). A cell
-  // merged down from this row continues one of them; a cell that only fills the grid is not here.
+  // The cells of the row laid last, left to right, by the boundaries they span (twips), the row
+  // their main cell begins in (a cell merged down from above counts as that cell), and the edges
+  // the row itself gave them (a cell that continues one above spans that cell's boundaries, which
+  // may lie a few twips off; the next row's continuation is matched with the edges its row gave).
+  // A cell merged down from this row continues one of them; a cell that only fills the grid is not
+  // here.
   struct TPlacedCell {
     Integer LeftTw = 0, RightTw = 0, MainRow = 0;
+    Int64 RowLeftTw = 0, RowRightTw = 0;
   };
   std::vector<TPlacedCell> PrevRowCells;
-  // Buffers of the row being laid: its edges, the cells above its cells continue, its cells.
+  // Buffers of the row being laid: its edges, the edges it will be laid at, the cells above its
+  // cells continue, its cells.
   std::vector<Integer> RowEdges, RowContinues;
+  std::vector<Int64> RowLaid;
   std::vector<TPlacedCell> RowCells;
 
   // Moves the outermost statistics of one side into the inner ones (that side turned out not to
