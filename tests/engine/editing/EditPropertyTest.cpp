@@ -14,7 +14,8 @@
 // CI runs fixed seeds. EDIT_PROPERTY_SEED=n runs seed n alone, EDIT_PROPERTY_STEPS=n sets the
 // steps per seed, EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only
 // those steps of the seed. EDIT_PROPERTY_TRACE=1 prints each step with the document before it
-// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch.
+// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch;
+// EDIT_PROPERTY_COUNTS=1 prints how often the list-fragment pastes reached their shapes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -259,6 +260,8 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   if (to - from >= 26)
     for (const TEditOperation& op : Ops)
       if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
+  if (std::getenv("EDIT_PROPERTY_COUNTS"))
+    for (const auto& [shape, n] : ListFragmentShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
