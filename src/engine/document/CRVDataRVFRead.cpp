@@ -237,6 +237,8 @@ class TRVFReadRun {
   bool InsertReadItem(TRVUnicodeString Text);
   // An empty text item of style 0 at Index on the line of the item before it.
   void InsertEmptyTextAtIndex(Integer AParaNo);
+  // The same as the first item of an insertion (at the editor's caret).
+  bool InsertEmptyFirstItem();
   void FreeCurrentCheckpoint();
   // An editor dropped the first item read, a list marker, where no paragraph may start.
   bool FirstMarkerDropped = false;
@@ -620,6 +622,24 @@ bool TRVFReadRun::ReadTextLine(const TRVRawByteString& line) {
   return InsertReadItem(std::move(text));
 }
 
+bool TRVFReadRun::InsertEmptyFirstItem() {
+  std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, D.GetCurParaStyleNo(), {});
+  empty->SetSameAsPrev(true);
+  TRVUnicodeString none;
+  Integer newListNo = -1;
+  bool fr = false;
+  const Integer at = Index;
+  if (!D.InsertFirstRVFItem(Index, none, newListNo, fr, EditFlag, empty) || Index < 0) {
+    if (Index < 0) Index = at;
+    H.FailedBecauseOfProtect = true;
+    return false;
+  }
+  FullReformat = fr;
+  ++Index;
+  H.RVFInserted = true;
+  return true;
+}
+
 void TRVFReadRun::InsertEmptyTextAtIndex(Integer AParaNo) {
   std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, AParaNo, {});
   empty->SetSameAsPrev(true);
@@ -711,24 +731,11 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   if (first && AppendMode) para = ParaNo;
   // Whether the item would start a paragraph after a list marker (a line break goes on the
   // marker's line, below).
-  const bool startsParaAfterMarker = fullWidth || (para != -1 && !item->BR());
-  if (first && FirstMarkerDropped && startsParaAfterMarker) {
-    // The marker's line read on with a new paragraph: its empty rest goes to the caret's line, as
-    // the empty text that would have followed the marker, and this item starts the next paragraph.
-    std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, D.GetCurParaStyleNo(), {});
-    empty->SetSameAsPrev(true);
-    TRVUnicodeString none;
-    Integer newListNo = -1;
-    bool fr = false;
-    const Integer at = Index;
-    if (!D.InsertFirstRVFItem(Index, none, newListNo, fr, EditFlag, empty) || Index < 0) {
-      Index = std::max(Index, at);
-      H.FailedBecauseOfProtect = true;
-      return false;
-    }
-    FullReformat = fr;
-    ++Index;
-    H.RVFInserted = true;
+  auto startsParaAfterMarker = [&] { return fullWidth || (para != -1 && !item->BR()); };
+  if (first && FirstMarkerDropped && startsParaAfterMarker()) {
+    // The dropped marker's line ended here: its empty rest goes to the caret's line, as the empty
+    // text that would have followed the marker, and this item starts the next paragraph.
+    if (!InsertEmptyFirstItem()) return false;
     first = false;
   }
   TCustomRVItemInfo* prev = Index > 0 ? D.FItems->At(Index - 1) : nullptr;
@@ -737,7 +744,7 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   // before that line): the item goes on the marker's line.
   const bool afterMarker = prev && prev->StyleNo == -11 && !(EditFlag && first);
   if (afterMarker && !fullWidth && item->BR()) para = -1;
-  if (afterMarker && startsParaAfterMarker) {
+  if (afterMarker && startsParaAfterMarker()) {
     // A list marker never ends its paragraph, wherever the stream puts one (a file or another
     // program may): an empty text item stays on its line.
     InsertEmptyTextAtIndex(prev->ParaNo);
