@@ -739,6 +739,13 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
     first = false;
   }
   TCustomRVItemInfo* prev = Index > 0 ? D.FItems->At(Index - 1) : nullptr;
+  if (item->StyleNo == -11 && !(EditFlag && first)) {
+    // A list marker starts its paragraph: one that a stream puts inside a line or on a line-break
+    // line starts a paragraph there, in the style of the one it was in. (An editor places the
+    // first item itself.)
+    if (para == -1) para = prev ? prev->ParaNo : 0;
+    item->ExcludeOption(rvioBR);
+  }
   // A line break straight after a list marker would leave the marker alone on its line (a
   // selection that began on a later line of a list paragraph is saved with the paragraph's marker
   // before that line): the item goes on the marker's line.

@@ -436,7 +436,8 @@ TEST_F(RVMarkerTest, ReadMarkersFollowMergedLists) {
 // A list marker starts its paragraph and is never its last item, however the stream puts it: a
 // marker that a new paragraph, another marker or a full-width item follows gets an empty text of
 // style 0 on its line, in the middle of a file as at its end, read whole, inserted into a
-// document or as a sub-document.
+// document or as a sub-document; a marker inside a line or on a line-break line starts a
+// paragraph.
 TEST_F(RVMarkerTest, AMarkerThatWouldEndItsParagraphGetsAnEmptyTextAfterIt) {
   AddList({{rvlstDecimal, u"%0:s."}});
   const std::string v = "-8 1 3 2\r\n", marker = "-11 0 1 0 0 0 0 0 1 0\r\n";
@@ -458,6 +459,10 @@ TEST_F(RVMarkerTest, AMarkerThatWouldEndItsParagraphGetsAnEmptyTextAfterIt) {
       {"in the middle and at the end", kLoad, v + "0 1 0 8 3 0\r\n7800\r\n" + marker + a + marker,
        {{0, 0, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 1, {}, u""},
         {0, 1, cont, u""}}},
+      {"a marker inside a line, and one on a line-break line", kLoad,
+       v + "1 1 1 8 3 0\r\n7800\r\n-11 0 -1 1 0 0 0 0 1 0\r\n" + a + "-11 0 0 4 0 0 0 0 1 0\r\n",
+       {{1, 1, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 0, {}, u""},
+        {0, 0, cont, u""}}},
       {"inserted between two paragraphs", kInsert, v + marker + a,
        {{0, 0, {}, u"keep"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {0, 0, {}, u"next"}}},
       {"a sub-document", kSubDoc, v + marker + a, {{-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}}},
