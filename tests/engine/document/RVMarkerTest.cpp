@@ -456,9 +456,11 @@ TEST_F(RVMarkerTest, AMarkerThatWouldEndItsParagraphGetsAnEmptyTextAfterIt) {
        {{-11, 1, {}, u""}, {0, 1, cont, u""}, {-11, 1, {}, u""}, {2, 1, cont, u"b"}}},
       {"a horizontal line after the marker", kLoad, v + marker + "-1 0 0 0 0 0\r\n",
        {{-11, 1, {}, u""}, {0, 1, cont, u""}, {-1, 0, {}, u""}}},
-      {"in the middle and at the end", kLoad, v + "0 1 0 8 3 0\r\n7800\r\n" + marker + a + marker,
+      // Markers before a paragraph, a marker, a horizontal line and the end; one inside a line.
+      {"a file", kLoad, ReadRVFFixture("read/markers_ending_paragraphs.rvf"),
        {{0, 0, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 1, {}, u""},
-        {0, 1, cont, u""}}},
+        {0, 1, cont, u""}, {-11, 1, {}, u""}, {2, 1, cont, u"b"}, {-11, 1, {}, u""}, {0, 1, cont, u""},
+        {-1, 0, {}, u""}, {-11, 0, {}, u""}, {0, 0, cont, u""}, {-11, 1, {}, u""}, {0, 1, cont, u""}}},
       {"a marker inside a line, and one on a line-break line", kLoad,
        v + "1 1 1 8 3 0\r\n7800\r\n-11 0 -1 1 0 0 0 0 1 0\r\n" + a + "-11 0 0 4 0 0 0 0 1 0\r\n",
        {{1, 1, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 0, {}, u""},
