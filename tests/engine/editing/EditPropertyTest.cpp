@@ -312,6 +312,11 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // page break: what was left of that paragraph became a line of the one before and kept
       // the page break, which the RVF reader drops from a line.
       {860, {0, 1, 2, 5, 6}},
+      // A fragment copied after a picture that ended a list paragraph, pasted into the empty line
+      // that Enter made: the fragment's marker was followed by a paragraph start, and stayed alone.
+      {1, {11}},
+      // A list fragment pasted into text: the editor dropped the marker and refused the rest.
+      {134, {0}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }
