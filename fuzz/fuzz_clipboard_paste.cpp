@@ -37,6 +37,16 @@ std::string RVFOf(TCustomVazeVeda* Editor) {
   return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
 
+// A list marker starts its paragraph and is never its last item, whatever was pasted.
+void CheckMarkers(TCustomRVData* D) {
+  for (Integer i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    if (item->StyleNo == -11 && (item->SameAsPrev() || item->BR() || i + 1 == D->ItemCount() ||
+                                 !D->GetItem(i + 1)->SameAsPrev()))
+      std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,10 +69,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editor->Clear();
   editor->AddNL(u"alpha beta", 0, 0);
   editor->AddNL(u"gamma", 0, 0);
-  editor->Format();
-  editor->SetSelectionBounds(0, 3, 1, 2);
-  // The first byte chooses the accepted formats, the rest are blocks: a selector byte, a length
-  // byte, then that many bytes (cut at the input's end).
+  // Over text, or (second byte's bit 1) at the caret on an empty line, where a pasted list
+  // marker stays.
+  if (data[1] & 2) {
+    editor->AddNL(u"", 0, 0);
+    editor->Format();
+    editor->SetSelectionBounds(2, 1, 2, 1);
+  } else {
+    editor->Format();
+    editor->SetSelectionBounds(0, 3, 1, 2);
+  }
+  // The first byte chooses the accepted formats (the second's bit 0 too), the rest are blocks: a
+  // selector byte, a length byte, then that many bytes (cut at the input's end).
   editor->SetAcceptPasteFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
   Clipboard()->Open();
   Clipboard()->Clear();
@@ -94,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RVFOf(editor) != before) std::abort();
   } else {
     if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() != steps + 1) std::abort();
+    CheckMarkers(editor->RVData);
     editor->DoUndo(false);
     if (RVFOf(editor) != before) std::abort();
   }

@@ -63,7 +63,8 @@ class TFuzzRVData : public TCustomRVData {
   TRVFlags Flags{rvflRoot};
 };
 
-// The document keeps what the rules of paragraphs and checkpoints ask, whatever was read.
+// The document keeps what the rules of paragraphs, list markers and checkpoints ask, whatever was
+// read.
 void Check(TCustomRVData& d) {
   Integer cps = d.NotAddedCP ? 1 : 0;
   for (Integer i = 0; i < d.ItemCount(); ++i) {
@@ -73,6 +74,10 @@ void Check(TCustomRVData& d) {
     if (item->SameAsPrev() && (item->BR() || item->PageBreakBefore())) abort();
     bool afterFullWidth = i > 0 && d.Items()->At(i - 1)->GetBoolValue(rvbpFullWidth);
     if ((afterFullWidth || item->GetBoolValue(rvbpFullWidth)) && (item->SameAsPrev() || item->BR())) abort();
+    // A list marker starts its paragraph and is never its last item.
+    if (item->StyleNo == -11 && (item->SameAsPrev() || item->BR() || i + 1 == d.ItemCount() ||
+                                 !d.Items()->At(i + 1)->SameAsPrev()))
+      abort();
     if (item->Checkpoint()) ++cps;
   }
   if (cps != d.CPCount) abort();

@@ -349,7 +349,8 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
                              Integer ParaNo);
   // The frame of a streamed sub-document; raises EReadError "Error in reading RVF subdocument".
   void ReadRVFSubDoc(TStream& Stream);
-  // Inserts the first read item (the editor inserts it undoably and may refuse it).
+  // Inserts the first read item (the editor inserts it undoably and may refuse it; Index -1 with
+  // true: the item was dropped, and the next item read is the first).
   virtual bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat,
                                   bool EditFlag, std::unique_ptr<TCustomRVItemInfo>& Item);
   void DoOnCtrlReaderError(TObject* Reader, const UnicodeString& Message, bool& Handled);

@@ -522,6 +522,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
     };
 
     Integer from = startItem;
+    bool markerTaken = false;
     if (firstPart) {
       TCustomRVItemInfo *item = FItems->At(startItem);
       out.Flush();
@@ -535,6 +536,7 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
         TCustomRVItemInfo *marker = FItems->At(paraFirst);
         out.Flush();
         marker->SaveRVF(Stream, this, paraFirst, marker->ParaNo, marker->ItemText, nullptr, false, sad);
+        markerTaken = true;
       }
     }
     Integer to = endItem;
@@ -560,8 +562,15 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
         if (!IsText(item) && after) {
           bool endsLine = i + 1 >= ItemCount() || !FItems->At(i + 1)->SameAsPrev();
           if (SaveScope == rvfss_Selection && item->GetBoolValue(rvbpSwitchToAssStyleNo) &&
-              item->AssociatedTextStyleNo() >= 0 && endsLine)
+              item->AssociatedTextStyleNo() >= 0 && endsLine) {
             writePartialText(i, 1, 1, false);
+          } else if (markerTaken && endsLine) {
+            // The marker taken along would end its paragraph: an empty text stays on its line, as
+            // the rest of a text item would when the line ended with text.
+            const Integer opts = (1 << rvioSameAsPrev) | (1 << rvioUnicode);
+            textHeader(0, 1, -1, opts, binary ? 0 : 3, TRVTag(), TRVUnicodeString());
+            out.TextLine(TRVUnicodeString(), !binary);
+          }
           continue;
         }
       }

@@ -235,7 +235,13 @@ class TRVFReadRun {
   bool ReadDataLine(const TRVRawByteString& line);
   bool ReadTextLine(const TRVRawByteString& line);
   bool InsertReadItem(TRVUnicodeString Text);
+  // An empty text item of style 0 at Index on the line of the item before it.
+  void InsertEmptyTextAtIndex(Integer AParaNo);
+  // The same as the first item of an insertion (at the editor's caret).
+  bool InsertEmptyFirstItem();
   void FreeCurrentCheckpoint();
+  // An editor dropped the first item read, a list marker, where no paragraph may start.
+  bool FirstMarkerDropped = false;
   bool ReadExtraBlockLine(const TRVRawByteString& line);
   bool ReadBackgroundLine(const TRVRawByteString& line);
   bool BlockBytes(const TRVRawByteString& line, TRVRawByteString& bytes) const;
@@ -616,6 +622,36 @@ bool TRVFReadRun::ReadTextLine(const TRVRawByteString& line) {
   return InsertReadItem(std::move(text));
 }
 
+bool TRVFReadRun::InsertEmptyFirstItem() {
+  std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, D.GetCurParaStyleNo(), {});
+  empty->SetSameAsPrev(true);
+  TRVUnicodeString none;
+  Integer newListNo = -1;
+  bool fr = false;
+  const Integer at = Index;
+  if (!D.InsertFirstRVFItem(Index, none, newListNo, fr, EditFlag, empty) || Index < 0) {
+    if (Index < 0) Index = at;
+    H.FailedBecauseOfProtect = true;
+    return false;
+  }
+  FullReformat = fr;
+  ++Index;
+  H.RVFInserted = true;
+  return true;
+}
+
+void TRVFReadRun::InsertEmptyTextAtIndex(Integer AParaNo) {
+  std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, AParaNo, {});
+  empty->SetSameAsPrev(true);
+  TRVUnicodeString s;
+  empty->Inserting(&D, s, true);
+  TCustomRVItemInfo* raw = empty.release();
+  D.FItems->InsertObject(Index, s, raw);
+  raw->Inserted(&D, Index);
+  ++Index;
+  ++ItemsAdded;
+}
+
 void TRVFReadRun::FreeCurrentCheckpoint() {
   if (CurCP && CurCP != D.NotAddedCP) delete CurCP;
   if (CurCP != D.NotAddedCP) CurCP = nullptr;
@@ -690,15 +726,37 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
 
   bool first = !H.RVFInserted;
   if (Index > D.ItemCount()) Index = D.ItemCount();
-  TCustomRVItemInfo* prev = Index > 0 ? D.FItems->At(Index - 1) : nullptr;
   bool fullWidth = item->GetBoolValue(rvbpFullWidth);
   Integer para = item->ParaNo;
   if (first && AppendMode) para = ParaNo;
+  // Whether the item would start a paragraph after a list marker (a line break goes on the
+  // marker's line, below).
+  auto startsParaAfterMarker = [&] { return fullWidth || (para != -1 && !item->BR()); };
+  if (first && FirstMarkerDropped && startsParaAfterMarker()) {
+    // The dropped marker's line ended here: its empty rest goes to the caret's line, as the empty
+    // text that would have followed the marker, and this item starts the next paragraph.
+    if (!InsertEmptyFirstItem()) return false;
+    first = false;
+  }
+  TCustomRVItemInfo* prev = Index > 0 ? D.FItems->At(Index - 1) : nullptr;
+  if (item->StyleNo == -11 && !(EditFlag && first)) {
+    // A list marker starts its paragraph: one that a stream puts inside a line or on a line-break
+    // line starts a paragraph there, in the style of the one it was in. (An editor places the
+    // first item itself.)
+    if (para == -1) para = prev ? prev->ParaNo : 0;
+    item->ExcludeOption(rvioBR);
+  }
   // A line break straight after a list marker would leave the marker alone on its line (a
   // selection that began on a later line of a list paragraph is saved with the paragraph's marker
   // before that line): the item goes on the marker's line.
   const bool afterMarker = prev && prev->StyleNo == -11 && !(EditFlag && first);
   if (afterMarker && !fullWidth && item->BR()) para = -1;
+  if (afterMarker && startsParaAfterMarker()) {
+    // A list marker never ends its paragraph, wherever the stream puts one (a file or another
+    // program may): an empty text item stays on its line.
+    InsertEmptyTextAtIndex(prev->ParaNo);
+    prev = D.FItems->At(Index - 1);
+  }
   bool continues = para == -1 && !fullWidth &&
                    ((EditFlag && first) || (prev && !prev->GetBoolValue(rvbpFullWidth)));
   if (continues) {
@@ -725,9 +783,19 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   if (first) {
     Integer newListNo = -1;
     bool fr = false;
+    const bool marker = item->StyleNo == -11;
+    const Integer before = Index;
     if (!D.InsertFirstRVFItem(Index, s, newListNo, fr, EditFlag, item)) {
       H.FailedBecauseOfProtect = true;
       return false;
+    }
+    if (Index < 0) {
+      // The editor dropped the item (a list marker outside an empty line) and goes on: the next
+      // item read is the first. A checkpoint of the dropped item goes with it.
+      Index = before;
+      FirstMarkerDropped = marker;
+      FreeCurrentCheckpoint();
+      return true;
     }
     FullReformat = fr;
     // An editor may join the first item to the caret's text and free it: what follows is about
@@ -1110,17 +1178,7 @@ void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
   Integer last = Index - 1;
   if (last >= 0 && last < D.ItemCount() && D.FItems->At(last)->StyleNo == -11) {
     TCustomRVItemInfo* after = Index < D.ItemCount() ? D.FItems->At(Index) : nullptr;
-    if (!after || !after->SameAsPrev()) {
-      std::unique_ptr<TCustomRVItemInfo> empty = D.NewTextItem(0, D.FItems->At(last)->ParaNo, {});
-      empty->SetSameAsPrev(true);
-      TRVUnicodeString s;
-      empty->Inserting(&D, s, true);
-      TCustomRVItemInfo* raw = empty.release();
-      D.FItems->InsertObject(Index, s, raw);
-      raw->Inserted(&D, Index);
-      ++Index;
-      ++ItemsAdded;
-    }
+    if (!after || !after->SameAsPrev()) InsertEmptyTextAtIndex(D.FItems->At(last)->ParaNo);
   }
   // The item after the range continues nothing that is full-width. An editor changes it itself,
   // through a primitive that its undo can take back.

@@ -718,13 +718,20 @@ bool TRVEditRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   if (!EditFlag) return RUrozEzadRVData::InsertFirstRVFItem(Index, s, NewListNo, FullReformat, EditFlag, Item);
   Integer count = 0, no = -1;
   TRVUnicodeString split;
+  const bool marker = RVIsListMarkerItem(Item.get());
   // The first item joins the caret's paragraph; the items after it keep their own paragraphs.
   if (!InsertItemAtCaret(std::move(Item), s, false, NewListNo, FullReformat, count, no, false, false, split)) {
     Beep();
     return false;
   }
+  if (no < 0 && marker) {
+    // A list marker outside an empty line is dropped, as the editor's insertion drops one: the
+    // reader goes on with the next item as the first (Index -1 tells it so).
+    Index = -1;
+    return true;
+  }
   if (no < 0) {
-    // Dropped (a marker outside an empty line): the read is refused as for protection.
+    // Dropped (an item that would part sticking items): the read is refused as for protection.
     Beep();
     return false;
   }

@@ -433,6 +433,63 @@ TEST_F(RVMarkerTest, ReadMarkersFollowMergedLists) {
   EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"A:", u"i)", u"1."}));
 }
 
+// A list marker starts its paragraph and is never its last item, however the stream puts it: a
+// marker that a new paragraph, another marker or a full-width item follows gets an empty text of
+// style 0 on its line, in the middle of a file as at its end, read whole, inserted into a
+// document or as a sub-document; a marker inside a line or on a line-break line starts a
+// paragraph.
+TEST_F(RVMarkerTest, AMarkerThatWouldEndItsParagraphGetsAnEmptyTextAfterIt) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  const std::string v = "-8 1 3 2\r\n", marker = "-11 0 1 0 0 0 0 0 1 0\r\n";
+  const std::string a = "0 1 0 8 3 0\r\n6100\r\n";  // "a", starting a paragraph
+  const TRVItemOptions cont{rvioSameAsPrev};
+  enum { kLoad, kInsert, kSubDoc };
+  struct Case {
+    const char* name;
+    int how;
+    std::string bytes;
+    std::vector<Shape> want;
+  } cases[] = {
+      {"a paragraph after the marker", kLoad, v + marker + a,
+       {{-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}}},
+      {"two markers", kLoad, v + marker + marker + "2 1 -1 9 3 0\r\n6200\r\n",
+       {{-11, 1, {}, u""}, {0, 1, cont, u""}, {-11, 1, {}, u""}, {2, 1, cont, u"b"}}},
+      {"a horizontal line after the marker", kLoad, v + marker + "-1 0 0 0 0 0\r\n",
+       {{-11, 1, {}, u""}, {0, 1, cont, u""}, {-1, 0, {}, u""}}},
+      // Markers before a paragraph, a marker, a horizontal line and the end; one inside a line.
+      {"a file", kLoad, ReadRVFFixture("read/markers_ending_paragraphs.rvf"),
+       {{0, 0, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 1, {}, u""},
+        {0, 1, cont, u""}, {-11, 1, {}, u""}, {2, 1, cont, u"b"}, {-11, 1, {}, u""}, {0, 1, cont, u""},
+        {-1, 0, {}, u""}, {-11, 0, {}, u""}, {0, 0, cont, u""}, {-11, 1, {}, u""}, {0, 1, cont, u""}}},
+      {"a marker inside a line, and one on a line-break line", kLoad,
+       v + "1 1 1 8 3 0\r\n7800\r\n-11 0 -1 1 0 0 0 0 1 0\r\n" + a + "-11 0 0 4 0 0 0 0 1 0\r\n",
+       {{1, 1, {}, u"x"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {-11, 0, {}, u""},
+        {0, 0, cont, u""}}},
+      {"inserted between two paragraphs", kInsert, v + marker + a,
+       {{0, 0, {}, u"keep"}, {-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}, {0, 0, {}, u"next"}}},
+      {"a sub-document", kSubDoc, v + marker + a, {{-11, 1, {}, u""}, {0, 1, cont, u""}, {0, 0, {}, u"a"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Clear();
+    TColor color = clNone;
+    if (c.how == kLoad) {
+      TBytesStream in(c.bytes);
+      ASSERT_TRUE(doc.LoadRVFFromStream(in, color, nullptr, nullptr));
+    } else if (c.how == kInsert) {
+      doc.AddNL(u"keep", 0, 0);
+      doc.AddNL(u"next", 0, 0);
+      TBytesStream in(c.bytes);
+      ASSERT_TRUE(doc.InsertRVFFromStream(in, 1, color, nullptr, nullptr, false));
+    } else {
+      const auto size = static_cast<uint32_t>(c.bytes.size());
+      TBytesStream in(std::string(reinterpret_cast<const char*>(&size), 4) + c.bytes);
+      doc.ReadRVFSubDoc(in);
+    }
+    ExpectShape(doc, c.want);
+  }
+}
+
 TEST_F(RVMarkerTest, RVFTailWithNumbersAndStyleNames) {
   AddList({{rvlstDecimal, u"%0:s."}});
   AddList({{rvlstDecimal, u"%0:s."}}, u"My \"List\"");

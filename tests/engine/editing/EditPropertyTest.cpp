@@ -14,7 +14,8 @@
 // CI runs fixed seeds. EDIT_PROPERTY_SEED=n runs seed n alone, EDIT_PROPERTY_STEPS=n sets the
 // steps per seed, EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only
 // those steps of the seed. EDIT_PROPERTY_TRACE=1 prints each step with the document before it
-// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch.
+// (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch;
+// EDIT_PROPERTY_COUNTS=1 prints how often the list-fragment pastes reached their shapes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -259,6 +260,8 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   if (to - from >= 26)
     for (const TEditOperation& op : Ops)
       if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
+  if (std::getenv("EDIT_PROPERTY_COUNTS"))
+    for (const auto& [shape, n] : ListFragmentShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
@@ -309,6 +312,11 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // page break: what was left of that paragraph became a line of the one before and kept
       // the page break, which the RVF reader drops from a line.
       {860, {0, 1, 2, 5, 6}},
+      // A fragment copied after a picture that ended a list paragraph, pasted into the empty line
+      // that Enter made: the fragment's marker was followed by a paragraph start, and stayed alone.
+      {1, {11}},
+      // A list fragment pasted into text: the editor dropped the marker and refused the rest.
+      {134, {0}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }

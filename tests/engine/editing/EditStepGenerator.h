@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -225,6 +226,102 @@ struct TEditOperation {
   Integer Weight;
   std::function<bool(TEditContext&)> Apply;
 };
+
+// How often the list-fragment pastes reached the shapes they are there for (EDIT_PROPERTY_COUNTS=1
+// prints them after each block of seeds).
+inline std::map<std::string, Integer>& ListFragmentShapes() {
+  static std::map<std::string, Integer> counts;
+  return counts;
+}
+
+// ---- list fragments: a selection that begins after a non-text item of a list paragraph (a
+// picture, a tab, a note), mostly one that ends its line, copied as the editor copies it (the
+// fragment takes the paragraph's marker along) and pasted through the editor into an empty line
+// (one there is, or one that Enter makes), into text or at any other caret, all in one step. Where
+// the document has no such paragraph, a picture is put at the end of a list paragraph first (a
+// list applied to a paragraph when there is none). Every paste of such a fragment goes in (the
+// marker is dropped where it cannot start a paragraph), and no marker is left without an item on
+// its line, which the invariants check after every step.
+inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
+  using C = TEditContext;
+  Ops.push_back({"paste a list fragment", 4, [](C& c) {
+                   auto* ed = dynamic_cast<TCustomVazeVedaEdit*>(c.Data.GetEditorControl());
+                   if (!ed || c.Count() == 0) return false;
+                   c.Data.Deselect(nullptr, false);
+                   c.Data.DestroyResizer();
+                   auto inListPara = [&](Integer k) {
+                     return !c.IsText(k) && !c.IsMarker(k) && !c.IsFullWidth(k) && c.IsMarker(c.ParaStartOf(k));
+                   };
+                   auto endsLine = [&](Integer k) { return k + 1 >= c.Count() || !c.Item(k + 1)->SameAsPrev(); };
+                   auto caretAt = [&](Integer k, Integer o) { ed->SetSelectionBounds(k, o, k, o); };
+                   bool pasted = false;
+                   c.Grouped([&] {
+                     Integer i = c.Chance(70) ? c.PickItem([&](Integer k) { return inListPara(k) && endsLine(k); }) : -1;
+                     if (i < 0) i = c.PickItem(inListPara);
+                     if (i < 0 || c.Chance(20)) {
+                       Integer m = c.PickItem([&](Integer k) { return c.IsMarker(k); });
+                       if (m < 0) {
+                         const Integer p = c.PickItem([&](Integer k) { return c.StartsPara(k) && !c.IsFullWidth(k); });
+                         if (p < 0) return;
+                         caretAt(p, c.Data.GetOffsBeforeItem(p));
+                         ed->ApplyListStyle(c.Pick(c.Data.GetRVStyle()->ListStyles()->Count()), 0, 1, false, false);
+                         c.Note("list applied at " + std::to_string(p));
+                         m = c.PickItem([&](Integer k) { return c.IsMarker(k); });
+                         if (m < 0) return;
+                       }
+                       const Integer last = c.ParaEnd(m);
+                       caretAt(last, c.Data.GetOffsAfterItem(last));
+                       auto* bmp = new TBitmap();
+                       bmp->SetSize(5 + c.Pick(40), 5 + c.Pick(30));
+                       ed->InsertPicture(u"", bmp, rvvaBaseline);
+                       i = c.ParaEnd(m);
+                       c.Note("picture at " + std::to_string(i));
+                       if (!inListPara(i)) return;
+                     }
+                     if (i + 1 >= c.Count()) return;
+                     // To the next line's start, or further on.
+                     const Integer e = c.Chance(50) ? i + 1 : i + 1 + c.Pick(std::min<Integer>(c.Count() - i - 1, 5));
+                     const Integer eo = c.Chance(50) ? c.Data.GetOffsBeforeItem(e) : c.RandomOffset(e);
+                     ed->SetSelectionBounds(i, 1, e, eo);
+                     if (!c.Data.SelectionExists(false, false)) return;
+                     TRVMemoryStream fragment;
+                     ed->SaveRVFToStream(fragment, true);
+                     const bool shapeEndsLine = endsLine(i);
+                     c.Note("list fragment " + std::to_string(i) + ":1-" + std::to_string(e) + ":" + std::to_string(eo));
+                     // The caret: an empty line, a place in text, or any item that is not a marker.
+                     const Integer kind = c.Pick(3);
+                     Integer t = -1, to = 0;
+                     if (kind == 0) {
+                       t = c.PickItem([&](Integer k) { return c.IsText(k) && c.Data.GetItemTextW(k).empty(); });
+                       if (t < 0 || c.Chance(50)) {
+                         const Integer p = c.ParaEnd(c.Pick(c.Count()));
+                         c.PlaceCaret(p, c.Data.GetOffsAfterItem(p));
+                         c.Data.OnEnterPress_(false, false);
+                         t = c.Data.GetCurItemNo();
+                         c.Note("enter after " + std::to_string(p));
+                       }
+                     } else if (kind == 1) {
+                       t = c.PickItem([&](Integer k) { return c.IsText(k) && !c.Data.GetItemTextW(k).empty(); });
+                     }
+                     if (t < 0) t = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                     if (t < 0) return;
+                     to = c.IsText(t) && c.Data.GetItemTextW(t).empty() ? 1 : c.RandomOffset(t);
+                     const bool emptyTarget = c.IsText(t) && c.Data.GetItemTextW(t).empty();
+                     ++ListFragmentShapes()["pastes"];
+                     if (shapeEndsLine) ++ListFragmentShapes()["copied after an item that ends its line"];
+                     if (shapeEndsLine && emptyTarget) ++ListFragmentShapes()["that, pasted into an empty line"];
+                     ++ListFragmentShapes()[emptyTarget ? "pasted into an empty line" : "pasted where a marker is dropped"];
+                     c.Note("pasted at " + std::to_string(t) + "," + std::to_string(to));
+                     caretAt(t, to);
+                     fragment.SetPosition(0);
+                     if (!ed->InsertRVFFromStreamEd(fragment))
+                       throw Exception(u"a fragment of the document itself was refused");
+                     pasted = true;
+                   });
+                   c.CheckPartialLayout();
+                   return pasted;
+                 }});
+}
 
 // The operations of the undoable primitives.
 inline std::vector<TEditOperation> EditOperations() {
@@ -1227,5 +1324,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (c.Chance(50)) d.ResetUpDownMovingX();
                    return true;
                  }});
+  AddListFragmentPastes(ops);
   return ops;
 }

@@ -340,4 +340,79 @@ TEST_F(PasteTest, CopiedItemsPasteAsTheSameItems) {
   EXPECT_EQ(Consistent(), "");
 }
 
+// A fragment that begins inside a list paragraph brings its marker along, and a marker never ends
+// its paragraph in the document it is pasted into: copied after a picture that ends the list
+// paragraph (as after text that ends it), or written with the marker alone on its line, it pastes
+// into an empty line as a list paragraph with an empty text after its marker. Pasted into text,
+// the marker is dropped and the rest goes in. Undo gives back the bytes from before.
+TEST_F(PasteTest, APastedListFragmentNeverLeavesAMarkerAlone) {
+  // [marker First] [""] with the caret in the empty paragraph; First a 20x20 picture or "ab".
+  auto listDoc = [&](bool Picture) {
+    E->Clear();
+    if (Picture) {
+      auto* bmp = new TBitmap();
+      bmp->SetSize(20, 20);
+      E->AddPicture(u"", bmp, 0, rvvaBaseline);
+    } else {
+      E->AddNL(u"ab", 0, 0);
+    }
+    E->AddNL(u"", 0, 0);
+    E->Format();
+    D().SetSelectionBounds(0, 0, 0, 1);
+    E->ApplyListStyle(0, 0, 1, false, false);
+    E->ClearUndo();
+    ASSERT_EQ(Items(), Picture ? "#|#¶" : "#|ab¶");
+  };
+  // The selection from the end of the list paragraph's first item to the empty paragraph.
+  auto copied = [&](bool Picture) {
+    listDoc(Picture);
+    D().SetSelectionBounds(1, Picture ? 1 : 3, 2, 1);
+    TRVMemoryStream s;
+    E->SaveRVFToStream(s, true);
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  };
+  const std::string v = "-8 1 3 2\r\n", marker = "-11 0 0 0 0 0 0 0 1 0\r\n";
+  const std::string empty = "0 1 0 8 3 0\r\n\r\n", emptyCont = "0 1 -1 9 3 0\r\n\r\n";
+  // The marker taken along keeps an empty text on its line, as after text that ends the paragraph.
+  EXPECT_NE(copied(true).find("\r\n-11 0 0 0 0 0 0 0 1 0\r\n0 1 -1 9 3 0\r\n\r\n0 1 0 8 3 0\r\n"), std::string::npos);
+  struct Case {
+    const char* name;
+    std::string fragment;
+    bool intoText;  // pasted into "alpha beta" before "beta", else into the empty list document line
+    const char* want;
+  } cases[] = {
+      {"copied after a picture", copied(true), false, "#|#¶#|¶"},
+      {"copied after text", copied(false), false, "#|#¶#|¶"},
+      {"a marker alone on its line", v + marker + empty, false, "#|#¶#|¶"},
+      {"a marker alone, at the end", v + marker, false, "#|#¶#|"},
+      {"copied after a picture, into text", copied(true), true, "alpha ¶beta"},
+      {"a marker alone, into text", v + marker + empty, true, "alpha ¶beta"},
+      {"a list paragraph, into text", v + marker + "0 1 -1 9 3 0\r\n7800\r\n" + empty, true, "alpha x¶beta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.intoText) {
+      Reset();
+      D().SetSelectionBounds(0, 7, 0, 7);
+    } else {
+      listDoc(true);
+      D().SetSelectionBounds(2, 1, 2, 1);
+    }
+    const std::string before = RVF();
+    TRVMemoryStream s;
+    s.WriteBuffer(c.fragment.data(), Integer(c.fragment.size()));
+    s.SetPosition(0);
+    EXPECT_TRUE(E->InsertRVFFromStreamEd(s));
+    EXPECT_EQ(Items(), c.want);
+    EXPECT_EQ(Consistent(), "");
+    if (D().UndoList->Count() != 1) {
+      ADD_FAILURE() << "undo steps: " << D().UndoList->Count();
+      continue;
+    }
+    E->DoUndo(false);
+    EXPECT_EQ(RVF(), before);
+    EXPECT_EQ(Consistent(), "");
+  }
+}
+
 }  // namespace

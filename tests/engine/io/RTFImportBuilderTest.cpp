@@ -449,6 +449,26 @@ TEST_F(RTFImportEditorTest, FailingStreamLeavesDocumentUnchanged) {
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
 }
 
+// A list paragraph pasted into text: its marker cannot start a paragraph there and is dropped;
+// the rest goes in, in one undo step.
+TEST_F(RTFImportEditorTest, AListParagraphPastedIntoTextGoesInWithoutItsMarker) {
+  const std::string before = FreshLoadSavedBytes(E);
+  ASSERT_TRUE(Insert(
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
+      "\\levelstartat1\\fi-360\\li720{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}\\listid1}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+      "\\pard\\ls1\\fi-360\\li720 a\\par\\pard b}"));
+  std::string items;
+  for (Integer i = 0; i < E.RVData->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = E.RVData->GetItem(i);
+    items += std::string(i == 0 ? "" : item->SameAsPrev() ? "|" : "/") +
+             (item->StyleNo >= 0 ? UTF8Encode(E.RVData->GetItemTextW(i)) : "#");
+  }
+  EXPECT_EQ(items, "o|a/b|ne/two");
+  E.Undo();
+  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+}
+
 TEST_F(RTFImportEditorTest, ListsNotesAndLinksGoInAsOneUndoStepWithoutTheHeader) {
   RVEnsureGuiApplication();
   RUrozEzad header(nullptr);
