@@ -10,6 +10,7 @@
 #include "EditorTestFixture.h"
 #include "Imm.h"
 #include "RVEditRootProps.h"
+#include "Clipbrd.h"
 #include "RVErrors.h"
 #include "RVItem.h"
 #include "RVMarker.h"
@@ -711,6 +712,123 @@ TEST_F(EditorKeysTest, BackspaceAfterTypingIsUndoneByItself) {
     expectState(states[i], "redo");
   }
   EXPECT_EQ(E->RedoAction(), rvutNone);
+}
+
+// A selection whose two ends are one caret place on either side of an item boundary selects
+// nothing: a key edits at the caret, and afterwards the selection is that caret, whichever end
+// came first. Typing "ab" after the key then gives both letters, at the caret.
+TEST_F(EditorKeysTest, AnEditAtTheCaretLeavesNoSelectionBehindWhenTheEndsMeetAcrossItems) {
+  MakeEditor();
+  Style.SetSpacesInTab(0);
+  struct TDoc {
+    const char* Name;
+    std::function<void()> Build;
+    bool TextFirst;
+    Integer FirstEnd;  // the offset after the first item
+  };
+  auto picture = [this](bool Same) { E->AddItem(u"", NewPictureItem(D(), 20, 20, Same ? -1 : 0, false)); };
+  const TDoc docs[] = {
+      {"a picture, a tab", [=, this]() { picture(false); E->AddItem(u"", NewTabItem(D(), -1, false)); }, false, 1},
+      {"a text, a tab", [this]() { E->AddNL(u"xy", 0, 0); E->AddItem(u"", NewTabItem(D(), -1, false)); }, true, 3},
+      {"a text, a picture", [=, this]() { E->AddNL(u"xy", 0, 0); picture(true); }, true, 3},
+      {"a note, a picture", [=, this]() { E->AddItem(u"", NewFootnoteItem(D(), u"n", 0, false)); picture(true); }, false, 1},
+      {"two pictures", [=, this]() { picture(false); picture(true); }, false, 1},
+  };
+  // What the key leaves, as the items would read with the caret shown as "|": First and Second
+  // stand for the document's two items.
+  struct TKey {
+    const char* Name;
+    std::function<void()> Press;
+    std::function<std::u16string(std::u16string First, bool TextFirst, std::u16string Second)> Leaves;
+  };
+  const TKey keys[] = {
+      {"Delete", [this]() { Key(VK_DELETE); }, [](auto a, bool, auto) { return a + u"|"; }},
+      {"Backspace", [this]() { Key(VK_BACK, {}, 8); },
+       [](auto a, bool text, auto b) { return (text ? a.substr(0, a.size() - 1) : u"") + u"|" + b; }},
+      {"a letter", [this]() { Key('A', {}, u'a'); }, [](auto a, bool, auto b) { return a + u"a|" + b; }},
+      {"Enter", [this]() { Key(VK_RETURN, {}, 13); }, [](auto a, bool, auto b) { return a + u"\n|" + b; }},
+      {"Tab", [this]() { Key(VK_TAB, {}, 9); }, [](auto a, bool, auto b) { return a + u"T|" + b; }},
+      {"a character beyond the basic plane", [this]() { E->Perform(WM_UNICHAR, 0x1F600, 0); },
+       [](auto a, bool, auto b) { return a + u"\U0001F600|" + b; }},
+      {"text pasted",
+       [this]() {
+         Clipboard()->SetAsText(u"cd");
+         E->Perform(WM_PASTE, 0, 0);
+       },
+       [](auto a, bool, auto b) { return a + u"cd|" + b; }},
+      {"a picture inserted",
+       [this]() {
+         auto* bmp = new TBitmap();
+         bmp->SetSize(8, 8);
+         E->InsertPicture(u"", bmp, rvvaBaseline);
+       },
+       [](auto a, bool, auto b) { return a + u"P|" + b; }},
+  };
+  // The document as one string: text as it is, "P" a picture, "T" a tab, "N" a note, a new line
+  // between paragraphs.
+  auto text = [&] {
+    std::u16string s;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      if (i > 0 && D().IsParaStart(i)) s += u"\n";
+      const Integer style = D().GetItemStyle(i);
+      s += style >= 0 ? D().GetItemTextW(i) : style == -12 ? u"T" : dynamic_cast<TRVFootnoteItemInfo*>(D().GetItem(i)) ? u"N" : u"P";
+    }
+    return s;
+  };
+  // The selection must be the caret, at an item position that exists.
+  auto expectCollapsedAtCaret = [&](const std::string& When) {
+    SCOPED_TRACE(When);
+    Integer sNo, sOffs, eNo, eOffs;
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ(sNo, eNo);
+    EXPECT_EQ(sOffs, eOffs);
+    EXPECT_EQ(eNo, D().GetCurItemNo());
+    EXPECT_EQ(eOffs, D().GetOffsetInCurItem());
+    ASSERT_TRUE(sNo >= 0 && sNo < D().ItemCount());
+    EXPECT_TRUE(sOffs >= D().GetOffsBeforeItem(sNo) && sOffs <= D().GetOffsAfterItem(sNo));
+    EXPECT_FALSE(D().SelectionExists(false, true));
+  };
+  for (const TDoc& doc : docs)
+    for (const TKey& key : keys)
+      for (bool endFirst : {true, false}) {
+        const std::string name = std::string(doc.Name) + ", " + key.Name + (endFirst ? ", the end first" : ", the start first");
+        SCOPED_TRACE(name);
+        E->Clear();
+        doc.Build();
+        E->Format();
+        const std::u16string first = text().substr(0, doc.TextFirst ? 2 : 1), second = text().substr(first.size());
+        if (endFirst)
+          E->SetSelectionBounds(1, 0, 0, doc.FirstEnd);
+        else
+          E->SetSelectionBounds(0, doc.FirstEnd, 1, 0);
+        ASSERT_FALSE(D().SelectionExists(false, true));
+        key.Press();
+        expectCollapsedAtCaret("after the key");
+        Key('A', {}, u'a');
+        Key('B', {}, u'b');
+        expectCollapsedAtCaret("after typing");
+        std::u16string expected = key.Leaves(first, doc.TextFirst, second);
+        expected.replace(expected.find(u'|'), 1, u"ab");
+        EXPECT_EQ(text(), expected);
+        EXPECT_EQ(LayoutFault(D()), "");
+      }
+  // Where the keys leave the caret in the first document.
+  struct {
+    const char* Name;
+    std::function<void()> Press;
+    Integer ItemNo, Offs;
+  } at[] = {{"Delete", keys[0].Press, 0, 1}, {"Backspace", keys[1].Press, 0, 0}, {"a letter", keys[2].Press, 1, 2}};
+  for (auto& a : at) {
+    E->Clear();
+    docs[0].Build();
+    E->Format();
+    E->SetSelectionBounds(1, 0, 0, 1);
+    a.Press();
+    Integer sNo, sOffs, eNo, eOffs;
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, true);
+    EXPECT_EQ((std::vector<Integer>{sNo, sOffs, eNo, eOffs}), (std::vector<Integer>{a.ItemNo, a.Offs, a.ItemNo, a.Offs}))
+        << a.Name;
+  }
 }
 
 }  // namespace

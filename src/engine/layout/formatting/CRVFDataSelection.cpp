@@ -61,7 +61,17 @@ bool TCustomRVFormattedData::SelectionExists(bool AllowReset, bool UsePartialSel
       (endNo == startNo + 1 && startOffs >= GetOffsAfterDrawItem(startNo) &&
        endOffs <= GetOffsBeforeDrawItem(endNo) && !IsDrawItemFromNewLine(endNo));
   if (!samePlace) return true;
-  if (AllowReset && !State.Contains(rvstMakingSelection)) Deselect(PointerState().PartialSelectedItem, false);
+  if (!State.Contains(rvstMakingSelection)) {
+    if (AllowReset) {
+      Deselect(PointerState().PartialSelectedItem, false);
+    } else {
+      // Whoever asks is about to act at the caret, which stands at the end. An edit there moves
+      // the start along only when the two are one position, and a start left at the other side
+      // of the boundary would point into items the edit changed: the start joins the end.
+      FSelStartNo = FSelEndNo;
+      FSelStartOffs = FSelEndOffs;
+    }
+  }
   return false;
 }
 
