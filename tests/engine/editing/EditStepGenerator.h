@@ -281,7 +281,8 @@ inline void SendEditorKey(TCustomVazeVedaEdit& Editor, WORD Vk, Char Ch, bool Sh
 
 // A caret given as a selection whose ends are the two sides of an item boundary in a line, the end
 // (where the caret stands) before the start in item order or after it; then a key that edits at
-// the caret. Afterwards the selection is the caret, at a place that exists.
+// the caret, or an arrow that moves it. Afterwards the selection is the caret, at a place that
+// exists.
 inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(C.Data.GetEditorControl());
   if (!editor) return false;
@@ -298,9 +299,9 @@ inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
     d.SetSelectionBounds(b, bo, a, ao);
   else
     d.SetSelectionBounds(a, ao, b, bo);
-  const Integer kind = C.Pick(6);
+  const Integer kind = C.Pick(7);
   const bool modifier = C.Chance(30);
-  static const char* names[] = {"delete", "backspace", "letter", "character message", "enter", "tab"};
+  static const char* names[] = {"delete", "backspace", "letter", "character message", "enter", "tab", "arrow"};
   C.Note(std::string(names[kind]) + (modifier ? "+modifier" : "") + " at " + std::to_string(a) + ":" +
          std::to_string(ao) + "|" + std::to_string(b) + ":" + std::to_string(bo) + (EndFirst ? ", the end first" : ""));
   C.Grouped([&] {
@@ -310,7 +311,8 @@ inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
       case 2: SendEditorKey(*editor, 'L', u'l', false, false); break;
       case 3: editor->Perform(WM_UNICHAR, modifier ? 0x1F600 : 0xE9, 0); break;
       case 4: SendEditorKey(*editor, VK_RETURN, 13, modifier, false); break;
-      default: SendEditorKey(*editor, VK_TAB, 9, false, false);
+      case 5: SendEditorKey(*editor, VK_TAB, 9, false, false); break;
+      default: SendEditorKey(*editor, modifier ? VK_LEFT : VK_RIGHT, 0, false, false);
     }
   });
   Integer sNo, sOffs, eNo, eOffs;
@@ -324,6 +326,8 @@ inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
   return true;
 }
 
+// The end first is the order in which the start could stay behind; the other order is there for
+// the symmetry that the editor owes it.
 inline void AddSelectionEndsMeetOperations(std::vector<TEditOperation>& Ops) {
   Ops.push_back({"keys where the selection's ends meet, the end first", 4,
                  [](TEditContext& c) { return EditWhereTheSelectionEndsMeet(c, true); }});

@@ -772,6 +772,10 @@ TEST_F(EditorKeysTest, AnEditAtTheCaretLeavesNoSelectionBehindWhenTheEndsMeetAcr
          E->Perform(WM_PASTE, 0, 0);
        },
        [](const TDoc&, auto a, auto b) { return a + u"cd|" + b; }},
+      {"Right", [this] { Key(VK_RIGHT); },
+       [](const TDoc& d, auto a, auto b) {
+         return d.TextSecond ? a + b.substr(0, 1) + u"|" + b.substr(1) : a + b + u"|";
+       }},
       {"a picture inserted",
        [this] {
          auto* bmp = new TBitmap();
