@@ -65,9 +65,10 @@ bool TCustomRVFormattedData::SelectionExists(bool AllowReset, bool UsePartialSel
     if (AllowReset) {
       Deselect(PointerState().PartialSelectedItem, false);
     } else {
-      // Whoever asks is about to act at the caret, which stands at the end. An edit there moves
-      // the start along only when the two are one position, and a start left at the other side
-      // of the boundary would point into items the edit changed: the start joins the end.
+      // One caret place held as two positions: an editor's caret stands at the end, and its edits
+      // move the start along only when the two are one position. A start left on the other side
+      // of the boundary would point into items that an edit at the caret changes, so it joins the
+      // end; nothing shown changes.
       FSelStartNo = FSelEndNo;
       FSelStartOffs = FSelEndOffs;
     }
