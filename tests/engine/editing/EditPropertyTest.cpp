@@ -146,6 +146,7 @@ class EditPropertyTest : public ::testing::Test {
         // once formatted whole.
         if (fault.empty() && !c.FreshLoaded)
           if (std::string f = FreshLoadFault(Control); !f.empty()) fault = "fresh load after the step: " + f;
+        if (fault.empty()) fault = SelectionFault(Data);
       } catch (const Exception& e) {
         fault = "raised " + std::string(e.what());
       }

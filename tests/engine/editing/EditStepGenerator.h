@@ -323,6 +323,115 @@ inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
                  }});
 }
 
+// ---- selections whose two ends meet at an item boundary
+
+// What is wrong with the selection: both ends, or neither, stand on draw items that exist, at
+// offsets those draw items have, and name item positions that exist; "" when nothing is.
+inline std::string SelectionFault(TRVEditRVData& D) {
+  if (D.FSelStartNo < 0 && D.FSelEndNo < 0) return "";
+  auto drawEnd = [&](const char* Name, Integer No, Integer Offs) -> std::string {
+    if (!D.IsValidDrawItemNo(No))
+      return std::string("the selection's ") + Name + " is on draw item " + std::to_string(No) + " of " +
+             std::to_string(D.DrawItems.Count()) + "; ";
+    if (Offs < D.GetOffsBeforeDrawItem(No) || Offs > D.GetOffsAfterDrawItem(No))
+      return std::string("the selection's ") + Name + " is at offset " + std::to_string(Offs) + " of draw item " +
+             std::to_string(No) + "; ";
+    return "";
+  };
+  std::string f = drawEnd("start", D.FSelStartNo, D.FSelStartOffs) + drawEnd("end", D.FSelEndNo, D.FSelEndOffs);
+  if (!f.empty()) return f;
+  Integer sNo, sOffs, eNo, eOffs;
+  D.GetSelectionBounds(sNo, sOffs, eNo, eOffs, false);
+  auto itemEnd = [&](const char* Name, Integer No, Integer Offs) -> std::string {
+    if (No < 0 || No >= D.ItemCount() || Offs < D.GetOffsBeforeItem(No) || Offs > D.GetOffsAfterItem(No))
+      return std::string("the selection's ") + Name + " is at item " + std::to_string(No) + ", offset " +
+             std::to_string(Offs) + "; ";
+    return "";
+  };
+  return itemEnd("start", sNo, sOffs) + itemEnd("end", eNo, eOffs);
+}
+
+// The draw items whose end is one caret place with the start of the next one: that one goes on
+// in the same line and is another item (a list marker is no end of a selection).
+inline std::vector<Integer> ItemBoundariesInLines(TRVEditRVData& D) {
+  std::vector<Integer> found;
+  for (Integer d = 0; d + 1 < D.DrawItems.Count(); ++d)
+    if (!D.IsDrawItemFromNewLine(d + 1) && D.DrawItems[d]->ItemNo != D.DrawItems[d + 1]->ItemNo &&
+        D.GetItemStyle(D.DrawItems[d]->ItemNo) != -11)
+      found.push_back(d);
+  return found;
+}
+
+// A key as the platform sends it to the editor: key-down, its character, key-up, the modifiers
+// held meanwhile.
+inline void SendEditorKey(TCustomVazeVedaEdit& Editor, WORD Vk, Char Ch, bool Shift, bool Ctrl) {
+  BYTE state[256] = {};
+  if (Shift) state[VK_SHIFT] = 0x80;
+  if (Ctrl) state[VK_CONTROL] = 0x80;
+  SetKeyboardState(state);
+  Editor.Perform(WM_KEYDOWN, Vk, 1);
+  if (Ch) Editor.Perform(WM_CHAR, Ch, 1);
+  Editor.Perform(WM_KEYUP, Vk, 1 | (1 << 30));
+  BYTE none[256] = {};
+  SetKeyboardState(none);
+}
+
+// A caret given as a selection whose ends are the two sides of an item boundary in a line, the end
+// (where the caret stands) before the start in item order or after it; then a key that edits at
+// the caret, or an arrow that moves it. Afterwards the selection is the caret, at a place that
+// exists.
+inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
+  auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(C.Data.GetEditorControl());
+  if (!editor) return false;
+  TRVEditRVData& d = C.Data;
+  d.Deselect(nullptr, false);
+  d.DestroyResizer();
+  const std::vector<Integer> places = ItemBoundariesInLines(d);
+  if (places.empty()) return false;
+  const Integer place = places[size_t(C.Pick(Integer(places.size())))];
+  Integer a, ao, b, bo;
+  d.DrawItem2Item(place, d.GetOffsAfterDrawItem(place), a, ao);
+  d.DrawItem2Item(place + 1, d.GetOffsBeforeDrawItem(place + 1), b, bo);
+  if (EndFirst)
+    d.SetSelectionBounds(b, bo, a, ao);
+  else
+    d.SetSelectionBounds(a, ao, b, bo);
+  const Integer kind = C.Pick(7);
+  const bool modifier = C.Chance(30);
+  static const char* names[] = {"delete", "backspace", "letter", "character message", "enter", "tab", "arrow"};
+  C.Note(std::string(names[kind]) + (modifier ? "+modifier" : "") + " at " + std::to_string(a) + ":" +
+         std::to_string(ao) + "|" + std::to_string(b) + ":" + std::to_string(bo) + (EndFirst ? ", the end first" : ""));
+  C.Grouped([&] {
+    switch (kind) {
+      case 0: SendEditorKey(*editor, VK_DELETE, 0, false, modifier); break;
+      case 1: SendEditorKey(*editor, VK_BACK, 0, false, modifier); break;
+      case 2: SendEditorKey(*editor, 'L', u'l', false, false); break;
+      case 3: editor->Perform(WM_UNICHAR, modifier ? 0x1F600 : 0xE9, 0); break;
+      case 4: SendEditorKey(*editor, VK_RETURN, 13, modifier, false); break;
+      case 5: SendEditorKey(*editor, VK_TAB, 9, false, false); break;
+      default: SendEditorKey(*editor, modifier ? VK_LEFT : VK_RIGHT, 0, false, false);
+    }
+  });
+  Integer sNo, sOffs, eNo, eOffs;
+  d.GetSelectionBounds(sNo, sOffs, eNo, eOffs, false);
+  std::string f = SelectionFault(d) + CaretFault(d);
+  if (f.empty() && (sNo != eNo || sOffs != eOffs))
+    f = "a selection " + std::to_string(sNo) + ":" + std::to_string(sOffs) + "-" + std::to_string(eNo) + ":" +
+        std::to_string(eOffs) + " is left";
+  if (!f.empty()) throw Exception(UTF8ToUnicode("after the key: " + f));
+  C.CheckPartialLayout();
+  return true;
+}
+
+// The end first is the order in which the start could stay behind; the other order is there for
+// the symmetry that the editor owes it.
+inline void AddSelectionEndsMeetOperations(std::vector<TEditOperation>& Ops) {
+  Ops.push_back({"keys where the selection's ends meet, the end first", 4,
+                 [](TEditContext& c) { return EditWhereTheSelectionEndsMeet(c, true); }});
+  Ops.push_back({"keys where the selection's ends meet, the start first", 2,
+                 [](TEditContext& c) { return EditWhereTheSelectionEndsMeet(c, false); }});
+}
+
 // The operations of the undoable primitives.
 inline std::vector<TEditOperation> EditOperations() {
   using C = TEditContext;
@@ -1325,5 +1434,6 @@ inline std::vector<TEditOperation> EditOperations() {
                    return true;
                  }});
   AddListFragmentPastes(ops);
+  AddSelectionEndsMeetOperations(ops);
   return ops;
 }

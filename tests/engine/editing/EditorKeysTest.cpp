@@ -10,6 +10,7 @@
 #include "EditorTestFixture.h"
 #include "Imm.h"
 #include "RVEditRootProps.h"
+#include "Clipbrd.h"
 #include "RVErrors.h"
 #include "RVItem.h"
 #include "RVMarker.h"
@@ -711,6 +712,144 @@ TEST_F(EditorKeysTest, BackspaceAfterTypingIsUndoneByItself) {
     expectState(states[i], "redo");
   }
   EXPECT_EQ(E->RedoAction(), rvutNone);
+}
+
+// A selection whose two ends are one caret place on either side of an item boundary selects
+// nothing: a key edits at the caret, and afterwards the selection is that caret, whichever end
+// came first. Typing "ab" after the key then gives both letters, at the caret.
+TEST_F(EditorKeysTest, AnEditAtTheCaretLeavesNoSelectionBehindWhenTheEndsMeetAcrossItems) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+  level->SetListType(rvlstBullet);
+  level->SetLeftIndent(24);
+  MakeEditor();
+  Style.SetSpacesInTab(0);
+  struct TDoc {
+    const char* Name;
+    std::function<void()> Build;
+    Integer First;  // the item before the boundary
+    bool TextFirst, TextSecond;
+    Integer FirstEnd;  // the offset after it
+  };
+  auto picture = [this](bool Same) { E->AddItem(u"", NewPictureItem(D(), 20, 20, Same ? -1 : 0, false)); };
+  auto tab = [this] { E->AddItem(u"", NewTabItem(D(), -1, false)); };
+  const TDoc docs[] = {
+      {"a picture, a tab", [=] { picture(false); tab(); }, 0, false, false, 1},
+      {"a text, a tab", [=, this] { E->AddNL(u"xy", 0, 0); tab(); }, 0, true, false, 3},
+      {"a text, a picture", [=, this] { E->AddNL(u"xy", 0, 0); picture(true); }, 0, true, false, 3},
+      {"a note, a picture", [=, this] { E->AddItem(u"", NewFootnoteItem(D(), u"n", 0, false)); picture(true); }, 0,
+       false, false, 1},
+      {"two pictures", [=] { picture(false); picture(true); }, 0, false, false, 1},
+      {"texts in two styles", [this] { E->AddNL(u"xy", 0, 0); E->AddNL(u"zw", 1, -1); }, 0, true, true, 3},
+      {"texts in two styles in a list",
+       [this] {
+         E->AddItem(u"", NewMarkerItem(D(), 0));
+         E->AddNL(u"xy", 0, -1);
+         E->AddNL(u"zw", 1, -1);
+       },
+       1, true, true, 3},
+  };
+  // What the key leaves, as the document would read (below) with "|" for the caret, from what
+  // the items on either side of the boundary read.
+  struct TKey {
+    const char* Name;
+    std::function<void()> Press;
+    std::function<std::u16string(const TDoc&, std::u16string Before, std::u16string After)> Leaves;
+  };
+  const TKey keys[] = {
+      {"Delete", [this] { Key(VK_DELETE); },
+       [](const TDoc& d, auto a, auto b) { return a + u"|" + (d.TextSecond ? b.substr(1) : u""); }},
+      {"Backspace", [this] { Key(VK_BACK, {}, 8); },
+       [](const TDoc& d, auto a, auto b) { return (d.TextFirst ? a.substr(0, a.size() - 1) : u"") + u"|" + b; }},
+      {"a letter", [this] { Key('A', {}, u'a'); }, [](const TDoc&, auto a, auto b) { return a + u"a|" + b; }},
+      {"Enter", [this] { Key(VK_RETURN, {}, 13); }, [](const TDoc&, auto a, auto b) { return a + u"\n|" + b; }},
+      {"Tab", [this] { Key(VK_TAB, {}, 9); }, [](const TDoc&, auto a, auto b) { return a + u"T|" + b; }},
+      {"a character beyond the basic plane", [this] { E->Perform(WM_UNICHAR, 0x1F600, 0); },
+       [](const TDoc&, auto a, auto b) { return a + u"\U0001F600|" + b; }},
+      {"text pasted",
+       [this] {
+         Clipboard()->SetAsText(u"cd");
+         E->Perform(WM_PASTE, 0, 0);
+       },
+       [](const TDoc&, auto a, auto b) { return a + u"cd|" + b; }},
+      {"Right", [this] { Key(VK_RIGHT); },
+       [](const TDoc& d, auto a, auto b) {
+         return d.TextSecond ? a + b.substr(0, 1) + u"|" + b.substr(1) : a + b + u"|";
+       }},
+      {"a picture inserted",
+       [this] {
+         auto* bmp = new TBitmap();
+         bmp->SetSize(8, 8);
+         E->InsertPicture(u"", bmp, rvvaBaseline);
+       },
+       [](const TDoc&, auto a, auto b) { return a + u"P|" + b; }},
+  };
+  // The document as one string: text as it is, "P" a picture, "T" a tab, "N" a note, nothing for
+  // a list marker, a new line between paragraphs.
+  auto text = [&] {
+    std::u16string s;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      if (i > 0 && D().IsParaStart(i)) s += u"\n";
+      const Integer style = D().GetItemStyle(i);
+      if (style >= 0)
+        s += D().GetItemTextW(i);
+      else if (style != -11)
+        s += style == -12 ? u"T" : dynamic_cast<TRVFootnoteItemInfo*>(D().GetItem(i)) ? u"N" : u"P";
+    }
+    return s;
+  };
+  auto bounds = [&] {
+    Integer sNo, sOffs, eNo, eOffs;
+    E->GetSelectionBounds(sNo, sOffs, eNo, eOffs, false);
+    return std::vector<Integer>{sNo, sOffs, eNo, eOffs};
+  };
+  // The selection must be the caret, at an item position that exists.
+  auto expectCaretOnly = [&](const char* When) {
+    SCOPED_TRACE(When);
+    const std::vector<Integer> b = bounds();
+    EXPECT_EQ(b, (std::vector<Integer>{D().GetCurItemNo(), D().GetOffsetInCurItem(), D().GetCurItemNo(),
+                                       D().GetOffsetInCurItem()}));
+    EXPECT_TRUE(b[0] >= 0 && b[0] < D().ItemCount() && b[1] >= D().GetOffsBeforeItem(b[0]) &&
+                b[1] <= D().GetOffsAfterItem(b[0]));
+  };
+  for (const TDoc& doc : docs)
+    for (const TKey& key : keys)
+      for (bool endFirst : {true, false}) {
+        SCOPED_TRACE(std::string(doc.Name) + ", " + key.Name + (endFirst ? ", the end first" : ", the start first"));
+        E->Clear();
+        doc.Build();
+        E->Format();
+        const std::u16string before = text().substr(0, doc.TextFirst ? 2 : 1), after = text().substr(before.size());
+        const Integer next = doc.First + 1, nextStart = doc.TextSecond ? 1 : 0;
+        if (endFirst) {
+          E->SetSelectionBounds(next, nextStart, doc.First, doc.FirstEnd);
+          ASSERT_EQ(bounds(), (std::vector<Integer>{next, nextStart, doc.First, doc.FirstEnd}));
+        } else {
+          E->SetSelectionBounds(doc.First, doc.FirstEnd, next, nextStart);
+        }
+        key.Press();
+        expectCaretOnly("after the key");
+        Key('A', {}, u'a');
+        Key('B', {}, u'b');
+        expectCaretOnly("after typing");
+        std::u16string expected = key.Leaves(doc, before, after);
+        expected.replace(expected.find(u'|'), 1, u"ab");
+        EXPECT_EQ(text(), expected);
+        EXPECT_EQ(LayoutFault(D()), "");
+      }
+  // Where the first keys leave the caret in a picture followed by a tab.
+  struct {
+    const TKey& Key;
+    std::vector<Integer> Bounds;
+  } at[] = {{keys[0], {0, 1, 0, 1}}, {keys[1], {0, 0, 0, 0}}, {keys[2], {1, 2, 1, 2}}};
+  for (auto& a : at) {
+    E->Clear();
+    docs[0].Build();
+    E->Format();
+    E->SetSelectionBounds(1, 0, 0, 1);
+    a.Key.Press();
+    EXPECT_EQ(bounds(), a.Bounds) << a.Key.Name;
+  }
 }
 
 }  // namespace

@@ -66,10 +66,22 @@ TEST_F(SelectionQueryTest, PositionsAtOneCaretPlaceAreNoSelection) {
   ASSERT_FALSE(doc.DrawItems[1]->FromNewLine);
   ASSERT_TRUE(doc.DrawItems[2]->FromNewLine);
 
-  // The end of "ab" and the start of "cd" on the same line: one caret place.
+  // The end of "ab" and the start of "cd" on the same line: one caret place. Asked without a
+  // reset, the start joins the end, where a caret stands, so that an edit there moves both; while
+  // the mouse is selecting, its anchor stays.
   doc.SetSelectionBounds(0, 3, 1, 1);
+  doc.State.Include(rvstMakingSelection);
   EXPECT_FALSE(doc.SelectionExists(false, false));
-  EXPECT_EQ(doc.FSelStartNo, 0);
+  EXPECT_EQ((std::vector<Integer>{doc.FSelStartNo, doc.FSelStartOffs}), (std::vector<Integer>{0, 3}));
+  doc.State.Exclude(rvstMakingSelection);
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+  EXPECT_EQ((std::vector<Integer>{doc.FSelStartNo, doc.FSelStartOffs, doc.FSelEndNo, doc.FSelEndOffs}),
+            (std::vector<Integer>{1, 1, 1, 1}));
+  // The same backwards.
+  doc.SetSelectionBounds(1, 1, 0, 3);
+  EXPECT_FALSE(doc.SelectionExists(false, false));
+  EXPECT_EQ((std::vector<Integer>{doc.FSelStartNo, doc.FSelStartOffs, doc.FSelEndNo, doc.FSelEndOffs}),
+            (std::vector<Integer>{0, 3, 0, 3}));
   // The end of "cd" and the start of "ef" on the next line: two places.
   doc.SetSelectionBounds(1, 3, 2, 1);
   EXPECT_TRUE(doc.SelectionExists(true, false));

@@ -61,7 +61,18 @@ bool TCustomRVFormattedData::SelectionExists(bool AllowReset, bool UsePartialSel
       (endNo == startNo + 1 && startOffs >= GetOffsAfterDrawItem(startNo) &&
        endOffs <= GetOffsBeforeDrawItem(endNo) && !IsDrawItemFromNewLine(endNo));
   if (!samePlace) return true;
-  if (AllowReset && !State.Contains(rvstMakingSelection)) Deselect(PointerState().PartialSelectedItem, false);
+  if (!State.Contains(rvstMakingSelection)) {
+    if (AllowReset) {
+      Deselect(PointerState().PartialSelectedItem, false);
+    } else {
+      // One caret place held as two positions: an editor's caret stands at the end, and its edits
+      // move the start along only when the two are one position. A start left on the other side
+      // of the boundary would point into items that an edit at the caret changes, so it joins the
+      // end; nothing shown changes.
+      FSelStartNo = FSelEndNo;
+      FSelStartOffs = FSelEndOffs;
+    }
+  }
   return false;
 }
 
