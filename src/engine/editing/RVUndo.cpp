@@ -149,6 +149,7 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
   Integer s = -1, e = -1;
   r.MinStart = RVData->ItemCount() - 1;
   r.MaxEnd = 0;
+  bool ranged = false, unranged = false;
   for (Integer i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = Get(i);
     r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
@@ -163,8 +164,20 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     const Integer a = info->ItemsAdded();
     if (a > 0) e += a;
     r.Added += a;
+    // A record replayed first that refers to no item and adds none (a document property) has no
+    // range: taken as item -1, it would start the range at the first item, and the range would
+    // then end short of items that a later record removes.
+    if (s < 0 && e < 0 && a == 0) {
+      unranged = true;
+      continue;
+    }
+    ranged = true;
     r.MinStart = std::min(r.MinStart, s);
     r.MaxEnd = std::max(r.MaxEnd, e);
+  }
+  if (unranged && !ranged) {
+    r.MinStart = 0;
+    r.MaxEnd = 0;
   }
   if (r.MaxEnd < r.MinStart) std::swap(r.MinStart, r.MaxEnd);
   r.MinStart = std::max(r.MinStart, 0);

@@ -318,6 +318,10 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       {1, {11}},
       // A list fragment pasted into text: the editor dropped the marker and refused the rest.
       {134, {0}},
+      // A nested step that set a document property and deleted the last paragraphs, redone: the
+      // property's record, which refers to no item, started the step's range at the first item,
+      // and the range ended short of the items removed, so their lines stayed on screen.
+      {116, {9, 10, 11, 12, 14}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }

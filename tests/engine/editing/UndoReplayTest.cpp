@@ -169,6 +169,9 @@ TEST_F(UndoReplayTest, TheRangeOfAStep) {
       {"undoing removes three items", {{5, 7, -3}}, 5, 8, -3},
       {"an earlier record shifted by a later one's items", {{4, 5, 0}, {1, 1, 3}}, 1, 8, 3},
       {"no record refers to an item", {{-1, -1, 0}}, 0, 0, 0},
+      // A document property replayed before items that the other record removes (the range ends
+      // past them, as without the property).
+      {"a record without items replayed first", {{5, 5, -3}, {-1, -1, 0}}, 5, 8, -3},
       // Its end lies past the three items that the record undone before it removes.
       {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 7, -3},
       {"an earlier record beyond items a later one removes", {{4, 5, 0}, {1, 2, -2}}, 1, 7, -2},
