@@ -261,8 +261,10 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   if (to - from >= 26)
     for (const TEditOperation& op : Ops)
       if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
-  if (std::getenv("EDIT_PROPERTY_COUNTS"))
+  if (std::getenv("EDIT_PROPERTY_COUNTS")) {
     for (const auto& [shape, n] : ListFragmentShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
+    for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
@@ -315,9 +317,9 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       {860, {0, 1, 2, 5, 6}},
       // A fragment copied after a picture that ended a list paragraph, pasted into the empty line
       // that Enter made: the fragment's marker was followed by a paragraph start, and stayed alone.
-      {1, {11}},
+      {3, {3}},
       // A list fragment pasted into text: the editor dropped the marker and refused the rest.
-      {134, {0}},
+      {8, {12}},
       // A nested step that set a document property and deleted the last paragraphs, redone: the
       // property's record, which refers to no item, started the step's range at the first item,
       // and the range ended short of the items removed, so their lines stayed on screen.
