@@ -11,6 +11,7 @@
 
 #include "Clipbrd.h"
 #include "Forms.h"
+#include "FuzzFreeAtExit.h"
 #include "GuiApplication.h"
 #include "Ole2.h"
 #include "RVClasses.h"
@@ -64,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->SetStyle(style);
     // Names in a fuzzed file list are not opened.
     editor->FOnDropFile = [](TObject*, const TRVUnicodeString&, bool& DoDefault) { DoDefault = false; };
+    editor->HandleNeeded();
+    RVFuzzFreeAtExit([] {
+      delete form;  // and the editor it owns
+      delete style;
+    });
   }
   if (size < 2) return 0;
   editor->Clear();

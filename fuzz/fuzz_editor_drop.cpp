@@ -19,6 +19,7 @@
 
 #include "Clipbrd.h"
 #include "Forms.h"
+#include "FuzzFreeAtExit.h"
 #include "GuiApplication.h"
 #include "Metafile.h"
 #include "Ole2.h"
@@ -88,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->SetBounds(0, 0, 300, 200);
     editor->SetStyle(style);
     editor->HandleNeeded();
+    RVFuzzFreeAtExit([] {
+      delete form;  // and the editor it owns
+      delete style;
+    });
     char tmpl[] = "/tmp/rv-drop-fuzz-XXXXXX";
     if (!mkdtemp(tmpl)) std::abort();
     dir = tmpl;

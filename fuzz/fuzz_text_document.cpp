@@ -12,6 +12,7 @@
 #include "CRVData.h"
 #include "Classes.h"
 #include "Forms.h"
+#include "FuzzFreeAtExit.h"
 #include "GuiApplication.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TForm* form = [] {
     auto* f = new TForm();
     f->SetBounds(0, 0, 300, 200);
+    f->HandleNeeded();
+    RVFuzzFreeAtExit([] { delete form; });
     return f;
   }();
   auto viewer = std::make_unique<RUrozEzad>(form);
