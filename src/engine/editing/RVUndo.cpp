@@ -149,7 +149,8 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
   Integer s = -1, e = -1;
   r.MinStart = RVData->ItemCount() - 1;
   r.MaxEnd = 0;
-  bool ranged = false, unranged = false;
+  // Whether a record had a range.
+  bool ranged = false;
   for (Integer i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = Get(i);
     r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
@@ -167,15 +168,13 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     // A record replayed first that refers to no item and adds none (a document property) has no
     // range: taken as item -1, it would start the range at the first item, and the range would
     // then end short of items that a later record removes.
-    if (s < 0 && e < 0 && a == 0) {
-      unranged = true;
-      continue;
-    }
+    if (s < 0 && e < 0 && a == 0) continue;
     ranged = true;
     r.MinStart = std::min(r.MinStart, s);
     r.MaxEnd = std::max(r.MaxEnd, e);
   }
-  if (unranged && !ranged) {
+  // A step made only of such records replays within the first item.
+  if (Count() > 0 && !ranged) {
     r.MinStart = 0;
     r.MaxEnd = 0;
   }

@@ -174,12 +174,11 @@ TRtpTable RtpGenerate(std::mt19937& rng, const std::string& Prefix, int MaxRows,
       cont = RtpBesideBoundaries(rng, t.Rows.back(), r, Prefix, b);
     // 0 a copy of the row above, 1 a few moved, 2 own, 3 drawn for a merge down just now
     const int mode = cont >= 0 ? 3 : r == 0 ? 2 : pct() % 3;
-    if (mode == 3) {
-    } else if (mode == 2) {
+    if (mode == 2) {
       b.push_back(r > 0 && pct() < 60 ? t.Rows.back().Left : lefts[rng() % 6]);
       for (int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(MaxCells)); n > 0; --n)
         b.push_back(b.back() + RtpWidth(rng));
-    } else {
+    } else if (mode != 3) {
       const TRtpRow& above = t.Rows.back();
       b.push_back(above.Left);
       for (const TRtpCell& c : above.Cells) b.push_back(c.Right);
