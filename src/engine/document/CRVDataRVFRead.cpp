@@ -628,9 +628,9 @@ bool TRVFReadRun::InsertEmptyFirstItem() {
   TRVUnicodeString none;
   Integer newListNo = -1;
   bool fr = false;
-  const Integer at = Index;
-  if (!D.InsertFirstRVFItem(Index, none, newListNo, fr, EditFlag, empty) || Index < 0) {
-    if (Index < 0) Index = at;
+  // Only a list marker is ever dropped by the editor (Index -1); an empty text item goes in or
+  // is refused.
+  if (!D.InsertFirstRVFItem(Index, none, newListNo, fr, EditFlag, empty)) {
     H.FailedBecauseOfProtect = true;
     return false;
   }
@@ -783,17 +783,16 @@ bool TRVFReadRun::InsertReadItem(TRVUnicodeString Text) {
   if (first) {
     Integer newListNo = -1;
     bool fr = false;
-    const bool marker = item->StyleNo == -11;
     const Integer before = Index;
     if (!D.InsertFirstRVFItem(Index, s, newListNo, fr, EditFlag, item)) {
       H.FailedBecauseOfProtect = true;
       return false;
     }
     if (Index < 0) {
-      // The editor dropped the item (a list marker outside an empty line) and goes on: the next
-      // item read is the first. A checkpoint of the dropped item goes with it.
+      // The editor dropped the item (only a list marker outside an empty line is dropped) and
+      // goes on: the next item read is the first. A checkpoint of the dropped item goes with it.
       Index = before;
-      FirstMarkerDropped = marker;
+      FirstMarkerDropped = true;
       FreeCurrentCheckpoint();
       return true;
     }

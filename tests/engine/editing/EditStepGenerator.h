@@ -323,6 +323,14 @@ inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
                  }});
 }
 
+// A character that continues the newest typing step joins it: the step would not be one of its
+// own, and the test counts one step per operation. (The step being run is the newest record; the
+// one before it is the newest step.)
+inline bool TypingJoinsTheNewestStep(TEditContext& C) {
+  TRVUndoList* list = C.Data.UndoList.get();
+  return list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping;
+}
+
 // ---- selections whose two ends meet at an item boundary
 
 // What is wrong with the selection: both ends, or neither, stand on draw items that exist, at
@@ -398,6 +406,8 @@ inline bool EditWhereTheSelectionEndsMeet(TEditContext& C, bool EndFirst) {
     d.SetSelectionBounds(a, ao, b, bo);
   const Integer kind = C.Pick(7);
   const bool modifier = C.Chance(30);
+  // A letter or a character message would join the newest typing step (see "type").
+  if ((kind == 2 || kind == 3) && TypingJoinsTheNewestStep(C)) return false;
   static const char* names[] = {"delete", "backspace", "letter", "character message", "enter", "tab", "arrow"};
   C.Note(std::string(names[kind]) + (modifier ? "+modifier" : "") + " at " + std::to_string(a) + ":" +
          std::to_string(ao) + "|" + std::to_string(b) + ":" + std::to_string(bo) + (EndFirst ? ", the end first" : ""));
@@ -978,10 +988,7 @@ inline std::vector<TEditOperation> EditOperations() {
   ops.push_back({"type", 6, [=](C& c) {
                    const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
                    if (i < 0) return false;
-                   // A character that continues the newest typing step joins it: the step would
-                   // not be one of its own.
-                   TRVUndoList* list = c.Data.UndoList.get();
-                   if (list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping) return false;
+                   if (TypingJoinsTheNewestStep(c)) return false;
                    const Integer offs = c.RandomOffset(i);
                    c.PlaceCaret(i, offs);
                    c.Data.FCurTextStyleNo = c.Chance(60) && c.IsText(i) ? c.Item(i)->StyleNo : c.TextStyle();

@@ -664,7 +664,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // next one.
   void SetSelectionBoundsDown(Integer StartItemNo, Integer StartItemOffs, Integer EndItemNo, Integer EndItemOffs);
   // Chosen first. Whether something is selected: positions that show the same caret place are
-  // not a selection (AllowReset then removes them unless the mouse is selecting); with
+  // not a selection. Unless the mouse is selecting, such positions are then made one: AllowReset
+  // removes the selection, and without it the start joins the end (the caret), so that an edit at
+  // the caret leaves no start behind on the other side of an item boundary. With
   // UsePartialSelected an item with a selection inside counts.
   bool SelectionExists(bool AllowReset, bool UsePartialSelected);
   // Whether an item position (a draw-item position) lies in the selection, the bounds included
