@@ -2,8 +2,10 @@
 // per file and style mode, an FNV-1a digest and the size of the document saved as RVF, then as RTF
 // and as DocX (the package's file times and the RTF's random list numbers left out): two builds that must read and write alike
 // print the same lines.
-//   rtf_save_digests [--keep folder] file.rtf...
-// With --keep, the outputs are also written into the folder, named after the file and mode.
+//   rtf_save_digests [--headers] [--keep folder] file.rtf...
+// With --keep, the outputs are also written into the folder, named after the file and mode. With
+// --headers, the viewer has a header, a first-page header and a footer document on its style
+// sheet: the file's headers and footers are read into them and saved with the document.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -69,10 +71,15 @@ uint64_t PackageDigest(TCustomMemoryStream& s) {
 int main(int argc, char** argv) {
   RVEnsureGuiApplication();
   std::string keep;
+  bool headers = false;
   int first = 1;
-  if (argc > 2 && std::string(argv[1]) == "--keep") {
-    keep = argv[2];
-    first = 3;
+  if (argc > first && std::string(argv[first]) == "--headers") {
+    headers = true;
+    ++first;
+  }
+  if (argc > first + 1 && std::string(argv[first]) == "--keep") {
+    keep = argv[first + 1];
+    first += 2;
   }
   for (int a = first; a < argc; ++a) {
     const std::string bytes = ReadFileBytes(UTF8ToUnicode(argv[a]));
@@ -80,6 +87,17 @@ int main(int argc, char** argv) {
       auto style = std::make_unique<TRVStyle>();
       auto viewer = std::make_unique<RUrozEzad>();
       viewer->SetStyle(style.get());
+      std::unique_ptr<RUrozEzad> parts[3];
+      if (headers) {
+        for (auto& part : parts) {
+          part = std::make_unique<RUrozEzad>();
+          part->SetStyle(style.get());
+        }
+        viewer->SetHeader(parts[0]->RVData, rvhftNormal);
+        viewer->SetHeader(parts[1]->RVData, rvhftFirstPage);
+        viewer->SetFooter(parts[2]->RVData, rvhftNormal);
+        viewer->SetRTFOptions(viewer->RTFOptions() + TRVRTFOptions{rvrtfSaveHeaderFooter});
+      }
       viewer->RTFReadProperties()->SetTextStyleMode(mode);
       viewer->RTFReadProperties()->SetParaStyleMode(mode);
       TBytesStream in(bytes);
@@ -99,6 +117,11 @@ int main(int argc, char** argv) {
         rvf.SaveToFile(UTF8ToUnicode(name + ".rvf"));
         rtf.SaveToFile(UTF8ToUnicode(name + ".rtf"));
         docx.SaveToFile(UTF8ToUnicode(name + ".docx"));
+      }
+      if (headers) {
+        viewer->SetHeader(nullptr, rvhftNormal);
+        viewer->SetHeader(nullptr, rvhftFirstPage);
+        viewer->SetFooter(nullptr, rvhftNormal);
       }
     }
   }

@@ -11,6 +11,7 @@
 
 #include "Clipbrd.h"
 #include "Forms.h"
+#include "FuzzBlocks.h"
 #include "FuzzFreeAtExit.h"
 #include "GuiApplication.h"
 #include "Ole2.h"
@@ -85,17 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->Format();
     editor->SetSelectionBounds(0, 3, 1, 2);
   }
-  // The first byte chooses the accepted formats (the second's bit 0 too), the rest are blocks: a
-  // selector byte, a length byte, then that many bytes (cut at the input's end).
+  // The first byte chooses the accepted formats (the second's bit 0 too), the rest are blocks
+  // (FuzzBlocks.h).
   editor->SetAcceptPasteFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
   Clipboard()->Open();
   Clipboard()->Clear();
-  for (size_t i = 2; i + 2 <= size;) {
-    const TClipboardFormat cf = FormatOf(data[i]);
-    const size_t n = std::min<size_t>(data[i + 1], size - i - 2);
-    Clipboard()->SetAsHandle(cf, RVGlobalFromBytes(data + i + 2, n));
-    i += 2 + n;
-  }
+  size_t at = 2;
+  for (TFuzzBlock block; RVFuzzNextBlock(data, size, at, block);)
+    Clipboard()->SetAsHandle(FormatOf(block.Selector), RVGlobalFromBytes(block.Data, block.Size));
   Clipboard()->Close();
 
   TRVUnicodeString text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Clipbrd.h"
+#include "FuzzBlocks.h"
 #include "Graphics.h"
 #include "Ole2.h"
 #include "RVClasses.h"
@@ -30,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   target->AddRef();
   auto* object = new TRVDataObject();
   object->AddRef();
-  // Blocks: a selector byte, a length byte, then that many bytes (cut at the input's end).
-  size_t i = 0;
-  while (i + 2 <= size) {
-    const CLIPFORMAT cf = FormatOf(data[i]);
-    const size_t n = std::min<size_t>(data[i + 1], size - i - 2);
-    const uint8_t* block = data + i + 2;
+  // Blocks (FuzzBlocks.h).
+  size_t at = 0;
+  for (TFuzzBlock b; RVFuzzNextBlock(data, size, at, b);) {
+    const CLIPFORMAT cf = FormatOf(b.Selector);
+    const size_t n = b.Size;
+    const uint8_t* block = b.Data;
     if (cf == CF_ENHMETAFILE || cf == CF_BITMAP) {
       // Pictures come as handles: a metafile of the bytes, or a bitmap of the DIB they hold.
       FORMATETC fe;
@@ -53,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       object->SetBytes(cf, block, n);
     }
-    i += 2 + n;
   }
   const CLIPFORMAT read[] = {RVRVFClipboardFormat(), RVRTFClipboardFormat(), CF_TEXT, CF_UNICODETEXT, CF_DIB,
                              CF_HDROP};

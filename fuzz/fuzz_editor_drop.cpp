@@ -19,6 +19,7 @@
 
 #include "Clipbrd.h"
 #include "Forms.h"
+#include "FuzzBlocks.h"
 #include "FuzzFreeAtExit.h"
 #include "GuiApplication.h"
 #include "Metafile.h"
@@ -105,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   editor->AddNL(u"gamma", 0, 0);
   editor->Format();
   editor->SetSelectionBounds(0, 3, 1, 2);
-  // Header: accepted formats (two bytes), options and keys, the point (two bytes); then blocks:
-  // a selector byte, a length byte, then that many bytes (cut at the input's end).
+  // Header: accepted formats (two bytes), options and keys, the point (two bytes); then blocks
+  // (FuzzBlocks.h).
   editor->SetAcceptDragDropFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
   TRVEditorOptions options = editor->EditorOptions();
   if (data[2] & 1)
@@ -122,10 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   object->AddRef();
   std::vector<std::string> files;
   unsigned fileNo = 0;
-  for (size_t i = 5; i + 2 <= size;) {
-    const uint8_t selector = data[i];
-    const size_t n = std::min<size_t>(data[i + 1], size - i - 2);
-    const uint8_t* block = data + i + 2;
+  size_t at = 5;
+  for (TFuzzBlock b; RVFuzzNextBlock(data, size, at, b);) {
+    const uint8_t selector = b.Selector;
+    const size_t n = b.Size;
+    const uint8_t* block = b.Data;
     const CLIPFORMAT cf = FormatOf(selector);
     if (cf == CF_HDROP && (selector & 0x80)) {
       // A file of the block's bytes joins the list (a missing name or the folder now and then).
@@ -150,7 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       object->SetBytes(cf, block, n);
     }
-    i += 2 + n;
   }
   if (!files.empty()) {
     std::string list(20, '\0');

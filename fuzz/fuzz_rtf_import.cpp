@@ -2,9 +2,10 @@
 // load into an empty root (a root with style templates too, so that a style sheet in the input
 // replaces the styles), an insertion into a root that already holds text, and a load into a
 // root with header, first-page header and footer documents, where lists, notes, fields,
-// pictures and links are all made. Afterwards every item has a text and a paragraph style of the
-// sheet, every marker a list style or none, the paragraph rules hold and the style templates
-// link only within their collection. Seeds: tests/data/rtf/.
+// pictures and links are all made. Afterwards every item, in the root, in tables' cells and in
+// notes, headers and footers, has a text and a paragraph style of the sheet, every marker a list
+// style or none, the paragraph rules hold and the style templates link only within their
+// collection. Seeds: tests/data/rtf/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "RVDataRootProps.h"
 #include "RVItem.h"
 #include "RVMarker.h"
+#include "RVNote.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
@@ -47,9 +49,10 @@ class TFuzzImportData : public TCustomRVData {
   std::unique_ptr<TRVMarkerList> Markers;
 };
 
-void CheckImported(TCustomRVData& d, TRVStyle& style) {
+// Every document read: the root, each table's cells, the notes' documents, at any depth.
+void CheckItems(TCustomRVData& d, TRVStyle& style, Integer depth) {
   const Integer texts = style.TextStyles()->Count(), paras = style.ParaStyles()->Count();
-  if (texts < 1 || paras < 1) abort();
+  if (depth > 64) abort();  // the reader bounds its nesting far below this
   for (Integer i = 0; i < d.ItemCount(); ++i) {
     TCustomRVItemInfo* item = d.GetItem(i);
     if (item->StyleNo >= texts) abort();
@@ -60,7 +63,18 @@ void CheckImported(TCustomRVData& d, TRVStyle& style) {
     if (item->SameAsPrev() && i > 0 && d.GetItem(i - 1)->ParaNo != item->ParaNo) abort();
     if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
       if (marker->ListNo < -1 || marker->ListNo >= style.ListStyles()->Count()) abort();
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      CheckItems(*sub, style, depth + 1);
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item))
+      if (note->Document()) CheckItems(*note->Document(), style, depth + 1);
   }
+}
+
+void CheckImported(TCustomRVData& d, TRVStyle& style) {
+  if (style.TextStyles()->Count() < 1 || style.ParaStyles()->Count() < 1) abort();
+  CheckItems(d, style, 0);
   TRVStyleTemplateCollection* templates = style.StyleTemplates();
   for (Integer i = 0; templates && i < templates->Count(); ++i) {
     const TRVStyleTemplate* t = templates->GetItem(i);
