@@ -371,9 +371,16 @@ TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
     EXPECT_EQ((*backStyle.ParaStyles())[readBack.Data->GetItemPara(readBack.ItemNo)]->Alignment(), c.Alignment);
     TRVMemoryStream html;
     ASSERT_TRUE(holder->SaveHTMLToStream(html, u"", u"T", u"", {}));
+    // The text is bold where more bold tags than their ends come before it.
     const std::string page = html.Bytes();
-    const std::string bold = "<b>" + UnicodeToUTF8(c.Text) + "</b>";
-    EXPECT_EQ(page.find(bold) != std::string::npos, c.Bold) << page;
+    const size_t textAt = page.find(">" + UnicodeToUTF8(c.Text) + "<");
+    ASSERT_NE(textAt, std::string::npos) << page;
+    auto countBefore = [&](const std::string& tag) {
+      size_t n = 0;
+      for (size_t i = page.find(tag); i < textAt; i = page.find(tag, i + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(countBefore("<b>") > countBefore("</b>"), c.Bold) << page;
 
     // The RVF of each document loads back into its own viewer.
     for (TTemplatesViewer* x : {&v, &h}) {
