@@ -1,6 +1,7 @@
 // The RTF style sheet of a read as style templates: a load makes them into the target's
-// collection and starts the text and paragraph styles afresh; an insertion makes them into a
-// collection of its own and merges that into the target's by name.
+// collection and starts the text and paragraph styles afresh (only while no item of the read
+// holds a style); an insertion makes them into a collection of its own and merges that into the
+// target's by name.
 #include <memory>
 
 #include "CRVData.h"
