@@ -264,6 +264,135 @@ TEST(RTFImportTemplates, LateStyleSheetLeavesTheLoadedStyles) {
   EXPECT_TRUE((*style.TextStyles())[d.GetItem(1)->StyleNo]->Style().Contains(fsItalic));
 }
 
+// Every item of Data's tree (tables' cells and notes included) has a text and a paragraph style
+// of the sheet; returns where the text item Text lies (no document when none holds it).
+struct TFoundItem {
+  TCustomRVData* Data = nullptr;
+  Integer ItemNo = -1;
+};
+void CheckStylesAndFind(TCustomRVData* Data, TRVStyle& Style, const std::u16string& Text, TFoundItem& Found) {
+  const Integer texts = Style.TextStyles()->Count(), paras = Style.ParaStyles()->Count();
+  for (Integer i = 0; i < Data->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data->GetItem(i);
+    EXPECT_LT(item->GetActualTextStyleNo(&Style), texts) << i;
+    EXPECT_TRUE(item->ParaNo >= 0 && item->ParaNo < paras) << i << " para " << item->ParaNo;
+    if (item->StyleNo >= 0 && Data->GetItemTextW(i) == Text) Found = {Data, i};
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item)) CheckStylesAndFind(note->Document(), Style, Text, Found);
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      CheckStylesAndFind(sub, Style, Text, Found);
+  }
+}
+TFoundItem CheckStylesAndFind(TCustomVazeVeda& V, TRVStyle& Style, const std::u16string& Text) {
+  TFoundItem found;
+  CheckStylesAndFind(V.RVData, Style, Text, found);
+  return found;
+}
+
+// A style sheet that comes after items were placed outside the root's body (the cells of a table
+// still open, a header, a note) must not take away or change the styles they were given: each
+// keeps a text and a paragraph style of the sheet with the formatting it was read with, on screen,
+// in what the exports write and in RVF that loads back. A sheet that comes first still becomes
+// the style templates.
+TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
+  using namespace std::string_literals;
+  struct TLateSheetCase {
+    const char* Name;
+    std::string RTF;
+    const char16_t* Text;
+    bool Bold;
+    TRVAlignment Alignment;
+    bool InHeader;
+    // Whether the sheet became the style templates; no answer where that hangs on whether the
+    // reader takes the table marks in a group that holds no body text (the text read before them
+    // is placed either before the sheet, or only after it).
+    enum { kLeftOut, kRead, kEither } Sheet;
+  };
+  const TLateSheetCase cases[] = {
+      {"cell", "{\\rtf1\\trowd\\cellx2000\\intbl\\b q\\cell\\row{\\stylesheet{\\s0 Normal;}}}", u"q", true, rvaLeft,
+       false, TLateSheetCase::kLeftOut},
+      {"header", "{\\rtf1{\\header\\b q\\par}{\\stylesheet{\\s0 Normal;}}body\\par}", u"q", true, rvaLeft, true,
+       TLateSheetCase::kLeftOut},
+      {"centred cell, body after",
+       "{\\rtf1\\trowd\\cellx2000\\intbl\\qc\\b q\\cell\\row{\\stylesheet{\\s0 Normal;}}\\pard after\\par}", u"q", true,
+       rvaCenter, false, TLateSheetCase::kLeftOut},
+      {"note in a cell",
+       "{\\rtf1\\trowd\\cellx2000\\intbl a{\\footnote\\pard\\qr\\b q\\par}\\cell\\row{\\stylesheet{\\s0 Normal;}}}",
+       u"q", true, rvaRight, false, TLateSheetCase::kLeftOut},
+      {"table marks in the sheet", "\\b q{\\stylesheet\\intbl\\cell}", u"q", true, rvaLeft, false,
+       TLateSheetCase::kEither},
+      {"table marks in the information group", "{\\rtf1 \\b q{\\info\\intbl\\cell}{\\stylesheet{\\s0 Normal;}}}",
+       u"q", true, rvaLeft, false, TLateSheetCase::kEither},
+      {"zero byte in an open table", "{\\rtf1\\trowd\\cellx2000\\intbl\\b t{\0\\stylesheet{\\s0 Normal;}}}"s, u"t",
+       true, rvaLeft, false, TLateSheetCase::kLeftOut},
+      {"zero byte after a table mark", "\\qc\\b t\\intbl{\0\\stylesheet}"s, u"t", true, rvaCenter, false,
+       TLateSheetCase::kLeftOut},
+      {"sheet first", "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\qc\\b Head;}}{\\header\\pard\\s1\\qc\\b q\\par}body\\par}",
+       u"q", true, rvaCenter, true, TLateSheetCase::kRead},
+  };
+  for (const TLateSheetCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRVStyle style;
+    TTemplatesViewer v(&style), h(&style);
+    v.V->SetHeader(h.V->RVData, rvhftNormal);
+    TMemoryStream in;
+    in.WriteString(c.RTF);
+    in.SetPosition(0);
+    ASSERT_TRUE(v.V->LoadRTFFromStream(in));
+    const bool sheetRead = style.StyleTemplates()->FindByName(u"Normal") >= 0;
+    if (c.Sheet != TLateSheetCase::kEither) {
+      EXPECT_EQ(sheetRead, c.Sheet == TLateSheetCase::kRead);
+    }
+    TCustomVazeVeda* holder = c.InHeader ? static_cast<TCustomVazeVeda*>(h.V) : v.V;
+    const TFoundItem other = CheckStylesAndFind(c.InHeader ? *v.V : *h.V, style, c.Text);
+    EXPECT_EQ(other.Data, nullptr);
+    const TFoundItem at = CheckStylesAndFind(*holder, style, c.Text);
+    ASSERT_NE(at.Data, nullptr);
+    const TFontInfo* text = (*style.TextStyles())[at.Data->GetItem(at.ItemNo)->StyleNo];
+    EXPECT_EQ(text->Style().Contains(fsBold), c.Bold);
+    EXPECT_EQ((*style.ParaStyles())[at.Data->GetItemPara(at.ItemNo)]->Alignment(), c.Alignment);
+    if (c.Sheet == TLateSheetCase::kRead) {
+      EXPECT_EQ(text->ParaStyleTemplateId(), style.StyleTemplates()->FindItemByName(u"Head")->Id());
+    }
+
+    // What the exports write: the RTF read back by a viewer without templates, the HTML's tags.
+    TMemoryStream rtf;
+    ASSERT_TRUE(holder->SaveRTFToStream(rtf, false));
+    rtf.SetPosition(0);
+    TRVStyle backStyle;
+    TTemplatesViewer back(&backStyle);
+    back.V->SetUseStyleTemplates(false);
+    ASSERT_TRUE(back.V->LoadRTFFromStream(rtf));
+    const TFoundItem readBack = CheckStylesAndFind(*back.V, backStyle, c.Text);
+    ASSERT_NE(readBack.Data, nullptr);
+    EXPECT_EQ((*backStyle.TextStyles())[readBack.Data->GetItem(readBack.ItemNo)->StyleNo]->Style().Contains(fsBold),
+              c.Bold);
+    EXPECT_EQ((*backStyle.ParaStyles())[readBack.Data->GetItemPara(readBack.ItemNo)]->Alignment(), c.Alignment);
+    TRVMemoryStream html;
+    ASSERT_TRUE(holder->SaveHTMLToStream(html, u"", u"T", u"", {}));
+    // The text is bold where more bold tags than their ends come before it.
+    const std::string page = html.Bytes();
+    const size_t textAt = page.find(">" + UnicodeToUTF8(c.Text) + "<");
+    ASSERT_NE(textAt, std::string::npos) << page;
+    auto countBefore = [&](const std::string& tag) {
+      size_t n = 0;
+      for (size_t i = page.find(tag); i < textAt; i = page.find(tag, i + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(countBefore("<b>") > countBefore("</b>"), c.Bold) << page;
+
+    // The RVF of each document loads back into its own viewer.
+    for (TTemplatesViewer* x : {&v, &h}) {
+      TMemoryStream rvf;
+      ASSERT_TRUE(x->V->SaveRVFToStream(rvf, false));
+      rvf.SetPosition(0);
+      EXPECT_TRUE(x->V->LoadRVFFromStream(rvf));
+    }
+    v.V->SetHeader(nullptr, rvhftNormal);
+  }
+}
+
 TEST(RTFImportTemplates, InsertionMergesByNameOnceAndLeavesStyles) {
   TRVStyle style;
   TTemplatesViewer t(&style);

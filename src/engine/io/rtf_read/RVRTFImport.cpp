@@ -161,6 +161,7 @@ void TRVRTFImport::InitReader() {
   FRTFStyleTemplates.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FStyleSheetRead = false;
+  FStylesInUse = false;
   ClearStyleCaches();
   if (useTemplates && Props.TextStyleMode() == rvrsAddIfNeeded && Props.ParaStyleMode() == rvrsAddIfNeeded &&
       FInsertMode != rvstimIgnoreSourceStyleTemplates) {
@@ -417,6 +418,7 @@ void TRVRTFImport::HandleRun(const TRVAnsiString* AnsiText, const UnicodeString*
 }
 
 Integer TRVRTFImport::ParaNoForPosition(TRVRTFPosition Position) {
+  FStylesInUse = true;
   if (Position == rtf_ts_NewPara) return FindOrAddParaStyle();
   if (CurrentRVData == RVData)
     return InsertPoint > 0 && InsertPoint <= RVData->ItemCount() ? RVData->GetItemPara(InsertPoint - 1) : 0;

@@ -234,6 +234,11 @@ class TRVRTFImport {
   TRVStyleTemplate* FRTFParaStyleTemplate = nullptr;
   TRVStyleTemplate* FParaStyleTemplate = nullptr;
   bool FStyleSheetRead = false;
+  // Set once an item of this read, in any document (the body, a table's cells, a note, a header
+  // or footer), may hold a text or paragraph style number: every item but a table takes its
+  // paragraph style through ParaNoForPosition, and tables with their cells are made through
+  // ReaderTable. From then on the styles must not be replaced.
+  bool FStylesInUse = false;
 
   // ---- tables (RVRTFImportTables.cpp)
   friend struct TRVRTFTableBuilder;

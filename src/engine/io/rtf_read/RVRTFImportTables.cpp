@@ -1113,6 +1113,8 @@ void RVRTFTblAddScratchCell(TTableSubDataInfo& Info, TRVTableRow* Row) {
 
 void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed) {
   Processed = true;
+  // Cells get their placeholder items and the table its paragraph style here.
+  FStylesInUse = true;
   // A note reference never stands "just before" a note across a cell or row boundary (and the
   // scratch cells that held it are moved away or freed here).
   LastNoteRefIndex = -1;

@@ -1,6 +1,7 @@
 // The RTF style sheet of a read as style templates: a load makes them into the target's
-// collection and starts the text and paragraph styles afresh; an insertion makes them into a
-// collection of its own and merges that into the target's by name.
+// collection and starts the text and paragraph styles afresh (only while no item of the read
+// holds a style); an insertion makes them into a collection of its own and merges that into the
+// target's by name.
 #include <memory>
 
 #include "CRVData.h"
@@ -146,9 +147,11 @@ void TRVRTFImport::ReaderStyleSheet() {
     target->MergeWith(FRTFStyleTemplates.get(), FStyleTemplateToTemplateMap.get());
     return;
   }
-  // Replacing the styles is only sound before any item uses them: a style sheet after the text
-  // or a second one is left out of a load.
-  if (!FirstTime || FStyleSheetRead) return;
+  // Replacing the styles is only sound before any item holds one: a style sheet that comes after
+  // an item was made anywhere (the body, a cell of a table still open, a note, a header or
+  // footer), or a second one, is left out of a load, and the items keep the styles they were
+  // read with.
+  if (!FirstTime || FStylesInUse || FStyleSheetRead) return;
   FStyleSheetRead = true;
   MakeStyleTemplates(target);
   ResetStylesForTemplates();
