@@ -323,7 +323,8 @@ TEST(RTFTableImport, NarrowCellsKeepTheirColumns) {
 // the row above gave that cell (a merge whose edges drift from row to row goes on), and takes its
 // edges, the cells before it that would be left without a width moving along; otherwise it is an
 // empty cell of its own row: cells of the row above are never joined, and a cell that only fills
-// the grid is never continued.
+// the grid is never continued. A cell merged across that ends no further right than the cell
+// before it makes no line, in the first row as in any other.
 TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
   const std::vector<std::string> vf = {"\\clvmgf"}, vm = {"\\clvmrg"};
   const TGridCase cases[] = {
@@ -377,6 +378,12 @@ TEST(RTFTableImport, GridLinesAndMergesDownAsTheFileMeansThem) {
        Row({985, 1994, 2054}, {"a", "b", "c"}, "", {"", "", "\\clvmgf"}) +
            Row({985, 1994, 1996, 2056}, {"d", "e", "f", ""}, "", {"", "", "", "\\clvmrg"}),
        4, {"a b:2 c^2", "d e f"}},
+      {"the first row's merge across ending in a part of no width, continued a few twips short",
+       Row({374, 501, 501}, {"a", "b", "c"}, "", {"", "\\clmgf", "\\clmrg"}) + Row({374, 496}, {"d", ""}, "", {"", "\\clvmrg"}), 2,
+       {"a bc^2", "d"}},
+      {"the first row's merge across ending in a part of no width, a row of its boundaries below",
+       Row({374, 501, 501, 900}, {"a", "b", "c", "z"}, "", {"", "\\clmgf", "\\clmrg"}) + Row({374, 501, 900}, {"d", "e", "f"}),
+       3, {"a bc z", "d e f"}},
       {"text no cell takes beside a cell merged across and down",
        Row({1000, 2000}, {"a", ""}, "", {"\\clvmgf\\clmgf", "\\clvmgf\\clmrg"}) +
            Row({1000, 2000, 1500}, {"", "", "p", "extra"}, "", {"\\clvmrg\\clmgf", "\\clvmrg\\clmrg", "\\clmrg"}),
@@ -397,6 +404,80 @@ TEST(RTFTableImport, VerticalMergeTakesBothRowHeights) {
   ASSERT_TRUE(GridConsistent(t));
   ASSERT_EQ(t->Cells(0, 0)->RowSpan(), 2);
   EXPECT_EQ(t->Cells(0, 0)->BestHeight(), 2 * l->Style.TwipsToUnits(400));
+}
+
+// A document's items in order, separated by spaces: texts as they are, a table as "<", its cells'
+// items row by row separated by "|", and ">"; any other item as "*". Empty texts leave no mark.
+std::string ItemsShape(TCustomRVData& doc) {
+  std::string s;
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    std::string part;
+    if (item->StyleNo == -60) {
+      auto* t = static_cast<TRVTableItemInfo*>(item);
+      std::string cells;
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer c = 0; c < t->ColCount(); ++c)
+          if (TRVTableCellData* cell = t->Cells(r, c)) cells += (r + c > 0 ? "|" : "") + ItemsShape(*cell);
+      part = "<" + cells + ">";
+    } else if (item->StyleNo >= 0) {
+      const std::u16string text = doc.GetItemTextW(i);
+      part.assign(text.begin(), text.end());
+    } else {
+      part = "*";
+    }
+    if (!part.empty()) s += (s.empty() ? "" : " ") + part;
+  }
+  return s;
+}
+
+// Cell and row marks, and the table level a paragraph asks for, act in body text only (the
+// document's, a cell's, a field's result): inside the font table, the style sheet, the information
+// group, the list tables, a bookmark's name or a field's group they change nothing, as a paragraph
+// mark there does. Each file is read by a viewer with its defaults, and by one that makes the
+// file's style sheet its style templates.
+TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
+  RVEnsureGuiApplication();
+  const std::string pict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 40008000}";
+  const std::string nested =
+      "{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap1 o\\par\\pard\\intbl\\itap2 i\\nestcell{\\*\\nesttableprops"
+      "\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard text\\par}";
+  const struct {
+    std::string Rtf, Shape;
+  } cases[] = {
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}\\intbl\\cell\\row}text\\par}", "text"},
+      {"{\\rtf1{\\info{\\title T\\intbl\\cell\\row}}text\\par}", "text"},
+      {"{\\rtf1{\\*\\listtable\\intbl\\cell\\row}text\\par}", "text"},
+      {"{\\rtf1 q{\\stylesheet\\intbl\\cell\\row}text\\par}", "qtext"},
+      {"{\\rtf1{\\stylesheet{\\s1\\intbl\\cell\\row Normal;}}text\\par}", "text"},
+      {"{\\rtf1{\\*\\listoverridetable\\intbl\\itap2\\nestcell\\nestrow}text\\par}", "text"},
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\intbl c{\\fonttbl\\pard{\\*\\bkmkstart b}}d\\cell\\row\\pard text\\par}",
+       "<a|c d> text"},
+      {"{\\rtf1 a{\\*\\bkmkstart b\\intbl\\cell\\row}text\\par}", "a text"},
+      {"{\\rtf1 a{\\field\\intbl\\cell\\row{\\*\\fldinst PAGE}{\\fldrslt 1}}text\\par}", "a * text"},
+      // Where they act: a picture that begins a cell, a field's result, a nested table.
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl" + pict + "\\cell\\row\\pard text\\par}", "<*> text"},
+      {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}}\\pard text\\par}",
+       "<a> text"},
+      {nested, "<o <i>> text"},
+  };
+  for (const auto& tc : cases) {
+    for (bool templates : {false, true}) {
+      SCOPED_TRACE(tc.Rtf + (templates ? " (style templates)" : ""));
+      TRVStyle style;
+      RUrozEzad viewer;
+      viewer.SetStyle(&style);
+      if (templates) {
+        viewer.SetUseStyleTemplates(true);
+        viewer.RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+        viewer.RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+      }
+      TBytesStream in(tc.Rtf);
+      ASSERT_TRUE(viewer.LoadRTFFromStream(in));
+      EXPECT_EQ(ItemsShape(*viewer.RVData), tc.Shape);
+      EXPECT_TRUE(AllTablesConsistent(*viewer.RVData));
+    }
+  }
 }
 
 TEST(RTFTableImport, LastRowThenCellBeginsSecondTable) {

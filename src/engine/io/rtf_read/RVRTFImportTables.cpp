@@ -545,33 +545,47 @@ struct TRVRTFTableBuilder {
     Info.HRules.Add(LeftEdge);
     const Integer n = static_cast<Integer>(Cells.size());
     const Integer placed = std::min(n, RVRTFTblMaxColumns);
+    // The grid column each cell begins at; -1 for a cell merged into the one before whose edge is
+    // not right of the edge before it: as in any later row, it has no column of its own and its
+    // text joins the cell it is merged into. (A column for it would put the merged cell's right
+    // edge a twip right of where a later row of the same cells puts it, and a cell merged down
+    // from it would continue it or not by which row it is.)
+    std::vector<Integer> cols(static_cast<size_t>(placed), -1);
     for (Integer j = 0; j < placed; ++j) {
-      // Boundaries stay ascending: an edge not right of the one before counts as 1 twip right of it.
       const Integer prev = H(HCount() - 1);
       Integer edge = Cells[j]->RightBoundaryTw;
+      if (j > 0 && Cells[j]->HMerge == rtf_cm_Merged && edge <= prev) continue;
+      // Boundaries stay ascending: an edge not right of the one before counts as 1 twip right of it.
       if (edge <= prev) edge = prev == MaxInt ? prev : prev + 1;
+      cols[static_cast<size_t>(j)] = GridCols();
       Info.HRules.Add(edge);
     }
     for (Integer j = 0; j < placed; ++j) {
-      if (Cells[j]->HMerge == rtf_cm_Merged && j > 0) {
-        Integer mr, mc;
-        Rows->GetMainCell(0, j - 1, mr, mc);
-        Merge(0, mc, j - mc + 1, 1);
+      const Integer c = cols[static_cast<size_t>(j)];
+      if (c < 0) {
+        PourLeftover(Scratch(j));
+        continue;
       }
-      TRVTableCellData* cell = Row(0)->Get(j);
-      if (cell) CellProperties(cell, *Cells[j], j, j + 1);
-      TakeContent(0, j, Scratch(j));
+      if (Cells[j]->HMerge == rtf_cm_Merged && c > 0) {
+        Integer mr, mc;
+        Rows->GetMainCell(0, c - 1, mr, mc);
+        Merge(0, mc, c - mc + 1, 1);
+      }
+      TRVTableCellData* cell = Row(0)->Get(c);
+      if (cell) CellProperties(cell, *Cells[j], c, c + 1);
+      TakeContent(0, c, Scratch(j));
     }
     // The row's cells for the next row to continue.
+    const Integer gridCols = GridCols();
     Info.PrevRowCells.clear();
-    for (Integer c = 0; c < placed;) {
+    for (Integer c = 0; c < gridCols;) {
       TRVTableCellData* cell = Row(0)->Get(c);
-      const Integer end = cell ? std::min(c + cell->ColSpan(), placed) : c + 1;
+      const Integer end = cell ? std::min(c + cell->ColSpan(), gridCols) : c + 1;
       if (cell) Info.PrevRowCells.push_back({H(c), H(end), 0, H(c), H(end)});
       c = end;
     }
     // Placeholders for the columns left over (removed at the table's end).
-    for (Integer c = placed; c < ColCount(); ++c) MakePlaceholder(Row(0)->Get(c));
+    for (Integer c = gridCols; c < ColCount(); ++c) MakePlaceholder(Row(0)->Get(c));
   }
 
   // The left edge of a later row; returns the grid column its first cell begins at.

@@ -537,10 +537,13 @@ TRVRTFErrorCode TRVRTFReader::ReaderPropChange(TRVRTFPropAction Action, Integer 
     case rtf_prop_EndNote:
     case rtf_prop_NoteCharacter:
       return NoteKeyword(Action);
+    // Cell and row marks end a cell of the document's text only where a paragraph mark ends a
+    // paragraph: in the font table, the style sheet, the information group, the list tables, a
+    // bookmark's name or a field's instructions they mean nothing.
     case rtf_prop_Row:
-      return EndRow();
+      return state.rds == rdsNorm ? EndRow() : rtf_ec_OK;
     case rtf_prop_Cell:
-      return EndCell();
+      return state.rds == rdsNorm ? EndCell() : rtf_ec_OK;
     case rtf_prop_Hidden:
       return HiddenChange(Value != 0);
     default:

@@ -244,7 +244,11 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode Flush(bool AllowClose = false, bool Check = false) { return OutputChar(0, AllowClose, Check); }
   TRVRTFErrorCode OutputUnicodeChar(Char c);
   TRVRTFErrorCode DoNewText(TRVRTFPosition Pos, Integer& NextPos);
+  // Opens and closes tables up to the level the paragraph asks for; only in body text.
   void CheckTableNesting(bool AllowClose);
+  // Whether the current group reads body text (of the document, a header or footer, a note, a
+  // cell, a field's result), or a picture, object, field or bookmark that stands in body text.
+  bool InBodyText();
   bool DoTable(TRVRTFTableEventKind Kind);
   void CloseTables();
   void CloseAllTables();

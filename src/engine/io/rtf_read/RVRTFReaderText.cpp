@@ -164,7 +164,32 @@ bool TRVRTFReader::DoTable(TRVRTFTableEventKind Kind) {
   return processed;
 }
 
+bool TRVRTFReader::InBodyText() {
+  TRTFrds rds = RTFState().rds;
+  for (auto saved = SaveList.rbegin();; ++saved) {
+    switch (rds) {
+      case rdsNorm:
+        return true;
+      case rdsPict:
+      case rdsShpPict:
+      case rdsObject:
+      case rdsObjData:
+      case rdsField:
+      case rdsFldInst:
+      case rdsBmkStart:
+        break;
+      default:
+        return false;
+    }
+    if (saved == SaveList.rend()) return false;
+    rds = (*saved)->rds;
+  }
+}
+
 void TRVRTFReader::CheckTableNesting(bool AllowClose) {
+  // A paragraph of the font table, the style sheet or the like may say it lies in a table (or in
+  // none): that is no table of the document, and the table around the group goes on.
+  if (!InBodyText()) return;
   const Integer level = TableLevelOfPara();
   if (level > CurrentNestingLevel) {
     while (CurrentNestingLevel < level) {
