@@ -1186,7 +1186,12 @@ void TRVFReadRun::Finish(bool Success, Integer StartIndex) {
     D.FItems->At(Index)->ExcludeOption(rvioBR);
   }
   if (!EditFlag && D.ItemCount() > 0) D.NormalizeInsertedParaNo(std::min(StartIndex, D.ItemCount() - 1));
-  if (Success && Index >= D.ItemCount() && !D.NotAddedCP && CurCP) {
+  // A checkpoint after the last item read marks none of the items read. A load or an append ends
+  // the document there, and the checkpoint waits for the next item added. An editor's insertion
+  // drops it wherever the caret stands, as in the middle of a document, where no item could take
+  // it: at the end it would be added outside the insertion's undo step (and the document's own end
+  // checkpoint, if any, stays where it is).
+  if (Success && !EditFlag && Index >= D.ItemCount() && !D.NotAddedCP && CurCP) {
     D.NotAddedCP = CurCP;
     ++D.CPCount;
     CurCP = nullptr;

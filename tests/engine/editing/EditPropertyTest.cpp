@@ -15,7 +15,7 @@
 // steps per seed, EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only
 // those steps of the seed. EDIT_PROPERTY_TRACE=1 prints each step with the document before it
 // (and after a failing one); FRESH_LOAD_ROWS=1 prints both layouts of a fresh-load mismatch;
-// EDIT_PROPERTY_COUNTS=1 prints how often the list-fragment pastes reached their shapes.
+// EDIT_PROPERTY_COUNTS=1 prints how often the pastes reached the shapes they are there for.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -262,7 +262,7 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
     for (const TEditOperation& op : Ops)
       if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
   if (std::getenv("EDIT_PROPERTY_COUNTS")) {
-    for (const auto& [shape, n] : ListFragmentShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
+    for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
     for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
   }
 }
@@ -324,6 +324,13 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // property's record, which refers to no item, started the step's range at the first item,
       // and the range ended short of the items removed, so their lines stayed on screen.
       {116, {9, 10, 11, 12, 14}},
+      // A copied range with a checkpoint after its last item, pasted over a selection that reached
+      // the document's end: the checkpoint became the document's end checkpoint, outside the
+      // paste's undo step.
+      {14, {11}},
+      // The same pasted before the document's last item, which took the fragment's first text:
+      // the read ended at the document's end, and the checkpoint stayed there.
+      {164, {1, 2, 3, 4, 5, 6, 11, 12}},
   };
   for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
 }

@@ -227,9 +227,9 @@ struct TEditOperation {
   std::function<bool(TEditContext&)> Apply;
 };
 
-// How often the list-fragment pastes reached the shapes they are there for (EDIT_PROPERTY_COUNTS=1
-// prints them after each block of seeds).
-inline std::map<std::string, Integer>& ListFragmentShapes() {
+// How often the pastes reached the shapes they are there for (EDIT_PROPERTY_COUNTS=1 prints them
+// after each block of seeds).
+inline std::map<std::string, Integer>& PasteShapes() {
   static std::map<std::string, Integer> counts;
   return counts;
 }
@@ -307,10 +307,10 @@ inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
                      if (t < 0) return;
                      to = c.IsText(t) && c.Data.GetItemTextW(t).empty() ? 1 : c.RandomOffset(t);
                      const bool emptyTarget = c.IsText(t) && c.Data.GetItemTextW(t).empty();
-                     ++ListFragmentShapes()["pastes"];
-                     if (shapeEndsLine) ++ListFragmentShapes()["copied after an item that ends its line"];
-                     if (shapeEndsLine && emptyTarget) ++ListFragmentShapes()["that, pasted into an empty line"];
-                     ++ListFragmentShapes()[emptyTarget ? "pasted into an empty line" : "pasted where a marker is dropped"];
+                     ++PasteShapes()["pastes"];
+                     if (shapeEndsLine) ++PasteShapes()["copied after an item that ends its line"];
+                     if (shapeEndsLine && emptyTarget) ++PasteShapes()["that, pasted into an empty line"];
+                     ++PasteShapes()[emptyTarget ? "pasted into an empty line" : "pasted where a marker is dropped"];
                      c.Note("pasted at " + std::to_string(t) + "," + std::to_string(to));
                      caretAt(t, to);
                      fragment.SetPosition(0);
@@ -329,6 +329,22 @@ inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
 inline bool TypingJoinsTheNewestStep(TEditContext& C) {
   TRVUndoList* list = C.Data.UndoList.get();
   return list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping;
+}
+
+// ---- fragments that end with a checkpoint: the record that a copy reaching the end of a document
+// with an end checkpoint carries after its last item, in the form the editor writes it. The
+// pastes of copied ranges add it to every fragment, without a draw (the steps stay what they
+// were): wherever the fragment goes, the checkpoint marks none of its items and is dropped.
+inline const std::string kTrailingCheckpointRecord = "-2 1 0 0 0 0 0 0\r\ntrailing\r\n";
+
+// Counts a paste whose caret, or one end of whose selection, stands at the end of the document's
+// last item, in a document without an end checkpoint: the place where the fragment's checkpoint
+// could have become the document's own.
+inline void CountTrailingCheckpointShape(TEditContext& C, Integer A, Integer AOffs, Integer B, Integer BOffs) {
+  const Integer last = C.Count() - 1;
+  auto atEnd = [&](Integer i, Integer o) { return i == last && o >= C.Data.GetOffsAfterItem(last); };
+  if (last >= 0 && !C.Data.NotAddedCP && (atEnd(A, AOffs) || atEnd(B, BOffs)))
+    ++PasteShapes()["a fragment ending with a checkpoint, pasted where the document ends"];
 }
 
 // ---- selections whose two ends meet at an item boundary
@@ -1024,13 +1040,15 @@ inline std::vector<TEditOperation> EditOperations() {
                  }});
   // ---- copy and paste: a random range copied to the clipboard as the engine's block, then pasted
   // at a random caret or over a random selection, as the editor pastes RVF (the selection deleted
-  // and the RVF read in, in one step). A paste the reader refuses must leave no trace.
+  // and the RVF read in, in one step), with a checkpoint after its last item. A paste the reader
+  // refuses must leave no trace.
   ops.push_back({"copy and paste", 4, [=](C& c) {
                    const Integer a = c.Pick(c.Count()), b = c.Pick(c.Count());
                    c.Data.SetSelectionBounds(a, c.RandomOffset(a), b, c.RandomOffset(b));
                    if (!c.Data.SelectionExists(false, false)) return false;
                    TRVMemoryStream copied;
                    c.Data.SaveRVFToStream(copied, true, clNone, nullptr, nullptr, true);
+                   copied.WriteString(kTrailingCheckpointRecord);
                    std::string block = LE32Bytes(uint32_t(copied.Size()));
                    block.append(static_cast<const char*>(copied.Memory()), size_t(copied.Size()));
                    Clipboard()->Open();
@@ -1043,10 +1061,13 @@ inline std::vector<TEditOperation> EditOperations() {
                    const Integer offs = c.RandomOffset(i);
                    c.PlaceCaret(i, offs);
                    c.Data.FCurTextStyleNo = c.TextStyle();
+                   Integer e = i, eo = offs;
                    if (c.Chance(30)) {
-                     const Integer e = c.Pick(c.Count());
-                     c.Data.SetSelectionBounds(i, offs, e, c.RandomOffset(e));
+                     e = c.Pick(c.Count());
+                     eo = c.RandomOffset(e);
+                     c.Data.SetSelectionBounds(i, offs, e, eo);
                    }
+                   CountTrailingCheckpointShape(c, i, offs, e, eo);
                    note(c, "copy and paste", a, b);
                    c.Note("at " + std::to_string(i) + "," + std::to_string(offs));
                    std::string pasted;
@@ -1089,11 +1110,13 @@ inline std::vector<TEditOperation> EditOperations() {
                      TRVMemoryStream s;
                      ed->SaveRVFToStream(s, true);
                      fragment.assign(static_cast<const char*>(s.Memory()), size_t(s.Size()));
+                     fragment += kTrailingCheckpointRecord;
                      c.Note("fragment " + std::to_string(a) + "-" + std::to_string(b));
                    }
                    const Integer a = c.Pick(c.Count()), b = c.Chance(40) ? a : c.Pick(c.Count());
                    const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
                    ed->SetSelectionBounds(a, ao, b, bo);
+                   if (kind == 13) CountTrailingCheckpointShape(c, a, ao, b, bo);
                    c.Note("editor selection " + std::to_string(a) + ":" + std::to_string(ao) + "-" + std::to_string(b) +
                           ":" + std::to_string(bo));
                    note(c, "editor call", kind);

@@ -1,7 +1,7 @@
 // Pasting into the editor: the order in which the accepted formats are taken, the checks on
 // blocks from other programs, links with and without a hyperlink reader, picture files in one
-// step, copying and pasting back, cutting, and the paste-availability message. Each case looks at
-// the document the paste left.
+// step, copying and pasting back, cutting, fragments that end with a checkpoint, and the
+// paste-availability message. Each case looks at the document the paste left.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -414,5 +414,88 @@ TEST_F(PasteTest, APastedListFragmentNeverLeavesAMarkerAlone) {
     EXPECT_EQ(Consistent(), "");
   }
 }
+
+// A checkpoint written after a fragment's last item marks none of the items the fragment brings:
+// an insertion drops it wherever the caret or the selection stands, as it always did inside the
+// document, so that a paste is one step whose Undo and Redo give back the bytes, or no step and
+// no change. A checkpoint before an item of the fragment stays with that item. Each fragment goes
+// in through InsertRVFFromStreamEd and through Paste.
+TEST_F(PasteTest, AFragmentsTrailingCheckpointIsDroppedWhereverItGoes) {
+  // The editor's own copy of a range that reaches the end of a document with an end checkpoint.
+  E->Clear();
+  E->AddNL(u"alpha", 0, 0);
+  E->AddNL(u"beta", 0, 0);
+  E->AddNamedCheckpoint(u"end");
+  E->Format();
+  D().SetSelectionBounds(0, 1, 1, 5);
+  const std::string copied = SelectionRVF();
+  ASSERT_EQ(copied.substr(copied.size() - 7), "\r\nend\r\n");
+  const std::string alone = "-2 1 0 0 0\r\ncp\r\n";
+  const std::string v = "-8 1 3 2\r\n", cp = "-2 1 0 0 0 0 0 0\r\ncp\r\n", x = "0 1 -1 8 3 0\r\n7800\r\n";
+  enum TWhere { atEnd, inMiddle, atStart, onEmptyLastLine, overSelectionToEnd };
+  struct Case {
+    const char* name;
+    std::string fragment;
+    TWhere where;
+    const char* want;    // the items after it
+    Integer checkpoints;  // after it
+  } cases[] = {
+      {"a checkpoint alone at the end", alone, atEnd, "alpha beta¶gamma", 0},
+      {"a checkpoint alone in the middle", alone, inMiddle, "alpha beta¶gamma", 0},
+      {"a checkpoint alone at the start", alone, atStart, "alpha beta¶gamma", 0},
+      {"a checkpoint alone on an empty last line", alone, onEmptyLastLine, "alpha beta¶gamma¶", 0},
+      {"a checkpoint alone over a selection to the end", alone, overSelectionToEnd, "alpha ", 0},
+      {"text and a checkpoint at the end", v + x + cp, atEnd, "alpha beta¶gammax", 0},
+      {"text and a checkpoint in the middle", v + x + cp, inMiddle, "alphax beta¶gamma", 0},
+      {"text and a checkpoint on an empty last line", v + x + cp, onEmptyLastLine, "alpha beta¶gamma¶x", 0},
+      {"text and a checkpoint over a selection to the end", v + x + cp, overSelectionToEnd, "alpha x", 0},
+      {"a copy that took the end checkpoint, at the end", copied, atEnd, "alpha beta¶gammaalpha¶beta", 0},
+      {"a checkpoint before text, at the end", v + cp + x, atEnd, "alpha beta¶gamma|x", 1},
+  };
+  for (const bool paste : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (paste ? ", pasted" : ", inserted"));
+      E->Clear();
+      E->AddNL(u"alpha beta", 0, 0);
+      E->AddNL(u"gamma", 0, 0);
+      if (c.where == onEmptyLastLine) E->AddNL(u"", 0, 0);
+      E->Format();
+      switch (c.where) {
+        case atEnd: D().SetSelectionBounds(1, 6, 1, 6); break;
+        case inMiddle: D().SetSelectionBounds(0, 6, 0, 6); break;
+        case atStart: D().SetSelectionBounds(0, 1, 0, 1); break;
+        case onEmptyLastLine: D().SetSelectionBounds(2, 1, 2, 1); break;
+        case overSelectionToEnd: D().SetSelectionBounds(0, 7, 1, 6); break;
+      }
+      E->ClearUndo();
+      const std::string before = RVF();
+      if (paste) {
+        Put({{kRVF, LE32Bytes(uint32_t(c.fragment.size())) + c.fragment}});
+        E->Paste();
+      } else {
+        TRVMemoryStream s;
+        s.WriteBuffer(c.fragment.data(), Integer(c.fragment.size()));
+        s.SetPosition(0);
+        EXPECT_TRUE(E->InsertRVFFromStreamEd(s));
+      }
+      EXPECT_EQ(Items(), c.want);
+      EXPECT_EQ(D().CPCount, c.checkpoints);
+      EXPECT_EQ(Consistent(), "");
+      const std::string after = RVF();
+      const Integer steps = D().UndoList->Count();
+      EXPECT_EQ(steps, c.where == overSelectionToEnd || c.fragment != alone ? 1 : 0);
+      if (steps == 0) {
+        EXPECT_EQ(after, before);
+        continue;
+      }
+      E->DoUndo(false);
+      EXPECT_EQ(RVF(), before);
+      EXPECT_EQ(Consistent(), "");
+      E->DoRedo(false);
+      EXPECT_EQ(RVF(), after);
+      EXPECT_EQ(Consistent(), "");
+    }
+}
+
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The cell editor in an editor with a window (messages posted and pumped): opening and closing,
 // typing and undo as steps of the outer editor, moves between cells with Tab and the arrows,
-// leaving the table, selections out of a cell, the editor reopened by structure commands, and
-// editors closed while messages to them are still queued.
+// leaving the table, selections out of a cell, the editor reopened by structure commands,
+// editors closed while messages to them are still queued, and RVF inserted into a cell.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -402,6 +402,48 @@ TEST_F(CellEditorTest, InsertRowsBelowTheEditedCell) {
   ASSERT_TRUE(t->GetSelectionBounds(r, c, ro, co));
   EXPECT_EQ(r, 3);
   EXPECT_TRUE(TableGridIsSound(t));
+}
+
+// RVF inserted at the end of a cell's text: a checkpoint after the fragment's last item is
+// dropped there as anywhere, so that the insertion is one outer step that Undo and Redo take back
+// and forth to the same bytes, or no step and no change.
+TEST_F(CellEditorTest, AFragmentsTrailingCheckpointIsDroppedInACell) {
+  const struct {
+    const char* name;
+    std::string fragment;
+    const char* want;
+  } cases[] = {
+      {"a checkpoint alone", "-2 1 0 0 0\r\ncp\r\n", "a"},
+      {"text and a checkpoint", "-8 1 3 2\r\n0 1 -1 8 3 0\r\n7800\r\n-2 1 0 0 0 0 0 0\r\ncp\r\n", "ax"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRVTableItemInfo* t = Table(1, 2);
+    const std::string before = Rvf();
+    t->EditCell(0, 0);
+    Cell(t)->SetSelectionBounds(0, 2, 0, 2);
+    TRVMemoryStream s;
+    s.WriteBuffer(c.fragment.data(), Integer(c.fragment.size()));
+    s.SetPosition(0);
+    EXPECT_TRUE(Editor->InsertRVFFromStreamEd(s));
+    t->DestroyInplace(true);
+    EXPECT_EQ(TableCellText(t->GetCells(0, 0)), c.want);
+    const std::string after = Rvf();
+    if (std::string(c.want) == "a") {
+      EXPECT_EQ(EditDoc()->UndoList->Count(), 0);
+      EXPECT_EQ(after, before);
+      continue;
+    }
+    ASSERT_EQ(EditDoc()->UndoList->Count(), 1);
+    Editor->Undo();
+    Pump();
+    t->DestroyInplace(true);
+    EXPECT_EQ(Rvf(), before);
+    Editor->Redo();
+    Pump();
+    t->DestroyInplace(true);
+    EXPECT_EQ(Rvf(), after);
+  }
 }
 
 TEST_F(CellEditorTest, TypingTabbingAndUndoingGivesTheBytesBack) {
