@@ -223,6 +223,8 @@ class TRVRTFImport {
   TCustomRVData* PageBreakRVData = nullptr;
   Integer FEmptyPara = -1;
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
+  // The document being read when the header or footer group began.
+  TCustomRVData* FDataBeforeHF = nullptr;
   TRVStyleTemplateInsertMode FInsertMode = rvstimUseTargetFormatting;
 
   // Style templates of one read: file style-sheet entry -> template index (nullptr when the

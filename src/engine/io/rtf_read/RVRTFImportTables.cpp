@@ -1282,7 +1282,8 @@ void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr
   const Integer n = doc->ItemCount();
   if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) raw->ExcludeOption(rvioSameAsPrev);
   raw->Inserting(doc, Text, true);
-  const Integer index = doc->Items()->AddObject(std::move(Text), Item.release());
+  const Integer index = doc->Items()->AddObject(std::move(Text), raw);
+  Item.release();
   raw->Inserted(doc, index);
   doc->DoOnAddSpecialItem(raw, index);
   if (info) info->RowFinished = false;

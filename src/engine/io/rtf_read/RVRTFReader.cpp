@@ -56,6 +56,7 @@ void TRVRTFReader::Clear() {
   cGroup = 0;
   cbBin = 0;
   CurrentNestingLevel = 0;
+  FNestingLevelBeforeHF = 0;
   ForceEvenEmptyNewLine = false;
   ShpPictInserted = false;
   ObjectInserted = false;
@@ -223,8 +224,11 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     if (ec != rtf_ec_OK) return ec;
   }
   UpdateMarker();
-  for (Integer i = 0; i < CurrentNestingLevel; ++i) DoTable(rvf_tbl_TableForcedEnd);
+  // A header or footer left open ends its tables first, then those of the main text around it.
+  const Integer openTables = CurrentNestingLevel + FNestingLevelBeforeHF;
+  for (Integer i = 0; i < openTables; ++i) DoTable(rvf_tbl_TableForcedEnd);
   CurrentNestingLevel = 0;
+  FNestingLevelBeforeHF = 0;
   FRecords.EndOfRead();
   if (cGroup < 0) return rtf_ec_StackUnderflow;
   if (cGroup > 0) return rtf_ec_UnmatchedBrace;
@@ -298,6 +302,8 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
       OnHeaderFooter(this, state.FHFType, false, supported);
     }
     Position = FPositionBeforeHF;
+    CurrentNestingLevel = FNestingLevelBeforeHF;
+    FNestingLevelBeforeHF = 0;
   }
   // 9, 10.
   if (ending == rdsFldInst && state.FFieldInserted) source.FFieldInserted = true;
