@@ -592,6 +592,11 @@ TEST(RTFImport, HeadersAndFootersReadInsideAMainTextTable) {
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard h}x{\\footnote n}\\cell\\row\\pard z\\par}"s, "table[a|x note[n]] z", "h", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\pard i}x\\cell\\row\\pard z\\par}"s, "table[a|x] z", "table[h] i", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\intbl i"s, "table[a]", "table[h]", ""},
+      // The header begins in the second cell of a row, which has no style sheet of its own yet.
+      {"{\\rtf1\\intbl a\\cell{\\header h}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "h", ""},
+      // Cell and row marks in a header without a table of its own leave the main text's table be.
+      {"{\\rtf1\\intbl a\\cell{\\header h\\cell i\\row j}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "table[h] j", ""},
+      {"{{\\intbl a\\cell}{\\header\x00" " h\\row\\intbl i}\\intbl b\\row{"s, "table[a]", "i", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard " + pict + "}x" + pict + "\\cell\\row\\pard z\\par}", "table[a|x <TRVGraphicItemInfo>] z",
        "<TRVGraphicItemInfo>", ""},
   };

@@ -328,7 +328,10 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
     HFType = rtf_hf_MainText;
   }
   FListTableMap97 = ListTableMaps97[HFType].get();
-  FRVStyle = CurrentRVData->GetRVStyle();
+  // The sheet of the header or footer, or the main text's (a cell of a table being read has none
+  // of its own yet).
+  TCustomRVData* styleData = HFType == rtf_hf_MainText ? RVData : CurrentRVData;
+  FRVStyle = styleData->GetRVStyle();
 }
 
 void TRVRTFImport::DoneReader() {

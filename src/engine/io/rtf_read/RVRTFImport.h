@@ -240,6 +240,9 @@ class TRVRTFImport {
   // ---- tables (RVRTFImportTables.cpp)
   friend struct TRVRTFTableBuilder;
   void ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed);
+  // The innermost open table of the document being read; nullptr for none (a header or footer
+  // reaches none of the main text's tables).
+  TTableSubDataInfo* CurrentTable();
   // Places an item into the current sub-document (a table cell).
   void InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // Ends the tables on top of SubDataList down to Depth entries or the first note: a note or a

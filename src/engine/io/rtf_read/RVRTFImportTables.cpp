@@ -1154,7 +1154,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       break;
     }
     case rvf_tbl_CellEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       if (!Reader.RTFState().CharProps().Hidden) info->Hidden = false;
       if (info->IsLastRow) {
@@ -1163,7 +1163,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         ReaderTable(rvf_tbl_TableLastRowEnd, p);
         if (p) ReaderTable(rvf_tbl_TableStart, p);
         Processed = true;
-        info = RVRTFTblCurrent(SubDataList);
+        info = CurrentTable();
         if (!info) break;
       }
       TRVTableRow* scratchRow = info->lastrow->Rows()->Get(0);
@@ -1182,7 +1182,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       break;
     }
     case rvf_tbl_RowEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       // A row without any definition has no cells.
       const TRVRTFRowProperties* defined = Reader.RTFState().RowPropsIfAny();
@@ -1228,7 +1228,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
     case rvf_tbl_TableEnd:
     case rvf_tbl_TableForcedEnd:
     case rvf_tbl_TableLastRowEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       if (WhatHappens == rvf_tbl_TableEnd && !info->RowFinished) {
         Processed = false;
@@ -1266,6 +1266,11 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
   }
 }
 
+TTableSubDataInfo* TRVRTFImport::CurrentTable() {
+  if (HFType != rtf_hf_MainText && SubDataList.size() <= FHFSubDataDepth) return nullptr;
+  return RVRTFTblCurrent(SubDataList);
+}
+
 void TRVRTFImport::EndTablesDownTo(size_t Depth) {
   while (SubDataList.size() > Depth && RVRTFTblCurrent(SubDataList)) {
     bool processed = true;
@@ -1276,7 +1281,7 @@ void TRVRTFImport::EndTablesDownTo(size_t Depth) {
 void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
   TCustomRVData* doc = CurrentRVData;
   TCustomRVItemInfo* raw = Item.get();
-  TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+  TTableSubDataInfo* info = CurrentTable();
   if (info && doc->ItemCount() == 0 && CurrentCol == 0 && Reader.RTFState().ParaProps().PageBreakBefore)
     info->PageBreakBefore = true;
   const Integer n = doc->ItemCount();

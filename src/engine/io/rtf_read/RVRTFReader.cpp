@@ -224,11 +224,17 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     if (ec != rtf_ec_OK) return ec;
   }
   UpdateMarker();
-  // A header or footer left open ends its tables first, then those of the main text around it.
-  const Integer openTables = CurrentNestingLevel + FNestingLevelBeforeHF;
-  for (Integer i = 0; i < openTables; ++i) DoTable(rvf_tbl_TableForcedEnd);
+  for (Integer i = 0; i < CurrentNestingLevel; ++i) DoTable(rvf_tbl_TableForcedEnd);
   CurrentNestingLevel = 0;
-  FNestingLevelBeforeHF = 0;
+  // A header or footer left open ends with the input, then the main text's tables around it.
+  if (const TRVRTFHeaderFooterType hf = RTFState().FHFType; hf != rtf_hf_MainText) {
+    if (OnHeaderFooter) {
+      bool supported = true;
+      OnHeaderFooter(this, hf, false, supported);
+    }
+    for (Integer i = 0; i < FNestingLevelBeforeHF; ++i) DoTable(rvf_tbl_TableForcedEnd);
+    FNestingLevelBeforeHF = 0;
+  }
   FRecords.EndOfRead();
   if (cGroup < 0) return rtf_ec_StackUnderflow;
   if (cGroup > 0) return rtf_ec_UnmatchedBrace;

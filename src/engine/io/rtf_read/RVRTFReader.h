@@ -314,7 +314,7 @@ class TRVRTFReader : public TComponent {
   TRVRTFPosition FPositionBeforeHF = rtf_ts_NewPara;
   // The tables of the main text open when a header or footer group began: the group's paragraphs
   // nest tables of their own document from none, and the main text's go on after the group (or
-  // are ended with the header's at the end of the input).
+  // are ended after it at the end of the input).
   Integer FNestingLevelBeforeHF = 0;
   bool ForceEvenEmptyNewLine = false;
   bool AfterTableRow = false;
