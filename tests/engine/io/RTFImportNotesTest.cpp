@@ -7,7 +7,6 @@
 #include <string>
 
 #include "Classes.h"
-#include "SysUtils.h"
 #include "RVItem.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
@@ -16,6 +15,7 @@
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "SysUtils.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -165,7 +165,6 @@ TEST(RTFImportNotes, IgnoreNotesDropsTheNotesAndTheirText) {
   EXPECT_EQ(NoteTestItemTexts(doc).find(u"n"), std::u16string::npos);
 }
 
-
 // A marker as its list level shows it ("#none" without a list style), a hyperlink's text marked,
 // another item that is not text by its class; empty for text.
 std::string NoteTestMarkerOrLink(TCustomRVData& doc, Integer i) {
@@ -240,16 +239,27 @@ TEST(RTFImportNotes, LateFtnaltKeepsTheNotesContentAndOpenParts) {
       // Without a font table the numbering makes no list; the marker was pending all the same.
       {"{\\rtf1 a{\\footnote\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}{f}\\ftnalt\\par}}", "a endnote[#none f #none ]"},
       {"{\\rtf1 a{\\footnote{\\pn\\pnlvlbody\\pndec}{f}\\ftnalt\\par}b\\par}", "a endnote[#none f #none ] b"},
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}{f}\\ftnalt\\par}}", "a endnote[#bullet:x f #none ]"},
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote{\\pn\\pnlvlbody\\pndec}{f}\\ftnalt\\par}b\\par}", "a endnote[#decimal:%s f #none ] b"},
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\ftnalt{\\pn\\pnlvlbody\\pndec}{f}\\par}b\\par}", "a endnote[#decimal:%s f #none ] b"},
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\pn\\pnlvlbody\\pndec}one\\par two\\ftnalt\\par three\\par}b\\par}", "a endnote[#decimal:%s one #decimal:%s two #decimal:%s three #none ] b"},
-      {"{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\ftnalt\\cell\\row\\pard e}z\\par}", "a endnote[table[c] e] z"},
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl{\\pn\\pnlvlbody\\pndec}c\\ftnalt\\cell\\row\\pard e}z\\par}", "a endnote[table[#decimal:%s c] e] z"},
-      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt l\\ftnalt k}}m}z\\par}", "a endnote[n link(lk) m] z"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}{f}\\ftnalt\\par}}",
+       "a endnote[#bullet:x f #none ]"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote{\\pn\\pnlvlbody\\pndec}{f}\\ftnalt\\par}b\\par}",
+       "a endnote[#decimal:%s f #none ] b"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\ftnalt{\\pn\\pnlvlbody\\pndec}{f}\\par}b\\par}",
+       "a endnote[#decimal:%s f #none ] b"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\pn\\pnlvlbody\\pndec}one\\par two\\ftnalt\\par three"
+       "\\par}b\\par}",
+       "a endnote[#decimal:%s one #decimal:%s two #decimal:%s three #none ] b"},
+      {"{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\ftnalt\\cell\\row\\pard e}z\\par}",
+       "a endnote[table[c] e] z"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl{\\pn\\pnlvlbody\\pndec}c"
+       "\\ftnalt\\cell\\row\\pard e}z\\par}",
+       "a endnote[table[#decimal:%s c] e] z"},
+      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt l\\ftnalt k}}m}z\\par}",
+       "a endnote[n link(lk) m] z"},
       {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst TIME}{\\fldrslt 1\\ftnalt 2}}m}z\\par}", "a endnote[n12m] z"},
-      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\ftnalt m}z\\par}", "a endnote[n <TRVPageNumberItemInfo> m] z"},
-      {"{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} e\\ftnalt f}z\\par}", "a endnote[<TRVNoteReferenceItemInfo>  ef] z"},
+      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\ftnalt m}z\\par}",
+       "a endnote[n <TRVPageNumberItemInfo> m] z"},
+      {"{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} e\\ftnalt f}z\\par}",
+       "a endnote[<TRVNoteReferenceItemInfo>  ef] z"},
   };
   for (const auto& c : cases) {
     TRVStyle style;

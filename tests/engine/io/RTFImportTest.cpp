@@ -584,21 +584,28 @@ TEST(RTFImport, HeadersAndFootersReadInsideAMainTextTable) {
     std::string Rtf;
     const char *Body, *Header, *Footer;
   } cases[] = {
-      {"{{\\intbl\\row}{\\header\x87{\x00" "0}}0}"s, "table[] 0", "\xE2\x80\xA1" "0", ""},
+      // \000: a zero byte; \x87 reads as U+2021.
+      {"{{\\intbl\\row}{\\header\x87{\0000}}0}"s, "table[] 0", "\u20210", ""},
       {"{\\intbl\\row\\pard{\\header:\\plain:}\\intbl\\row0p"s, "table[|]", "::", ""},
-      {"{r{\x00" "r}{\\intbl\\row\\footer}\\chftn\n"s, "r r table[] <TRVNoteReferenceItemInfo>", "", ""},
-      {"{\\rtf1 a\\intbl b\\cell\\row{\\header h\\par}c{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\cell\\row\\pard d\\par}"s, "table[ab|c <TRVPageNumberItemInfo>] d", "h", ""},
-      {"{\\rtf1\\intbl a\\cell\\row{\\footer\\pard f\\tab g}x\\tab y\\cell\\row\\pard z"s, "table[a|x <TRVTabItemInfo> y]", "", "f <TRVTabItemInfo> g"},
-      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard h}x{\\footnote n}\\cell\\row\\pard z\\par}"s, "table[a|x note[n]] z", "h", ""},
-      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\pard i}x\\cell\\row\\pard z\\par}"s, "table[a|x] z", "table[h] i", ""},
+      {"{r{\000r}{\\intbl\\row\\footer}\\chftn\n"s, "r r table[] <TRVNoteReferenceItemInfo>", "", ""},
+      {"{\\rtf1 a\\intbl b\\cell\\row{\\header h\\par}c{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\cell\\row"
+       "\\pard d\\par}"s,
+       "table[ab|c <TRVPageNumberItemInfo>] d", "h", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\footer\\pard f\\tab g}x\\tab y\\cell\\row\\pard z"s,
+       "table[a|x <TRVTabItemInfo> y]", "", "f <TRVTabItemInfo> g"},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard h}x{\\footnote n}\\cell\\row\\pard z\\par}"s, "table[a|x note[n]] z",
+       "h", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\pard i}x\\cell\\row\\pard z\\par}"s,
+       "table[a|x] z", "table[h] i", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\intbl i"s, "table[a]", "table[h]", ""},
       // The header begins in the second cell of a row, which has no style sheet of its own yet.
       {"{\\rtf1\\intbl a\\cell{\\header h}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "h", ""},
       // Cell and row marks in a header without a table of its own leave the main text's table be.
-      {"{\\rtf1\\intbl a\\cell{\\header h\\cell i\\row j}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "table[h] j", ""},
-      {"{{\\intbl a\\cell}{\\header\x00" " h\\row\\intbl i}\\intbl b\\row{"s, "table[a]", "i", ""},
-      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard " + pict + "}x" + pict + "\\cell\\row\\pard z\\par}", "table[a|x <TRVGraphicItemInfo>] z",
-       "<TRVGraphicItemInfo>", ""},
+      {"{\\rtf1\\intbl a\\cell{\\header h\\cell i\\row j}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "table[h] j",
+       ""},
+      {"{{\\intbl a\\cell}{\\header\000 h\\row\\intbl i}\\intbl b\\row{"s, "table[a]", "i", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard " + pict + "}x" + pict + "\\cell\\row\\pard z\\par}",
+       "table[a|x <TRVGraphicItemInfo>] z", "<TRVGraphicItemInfo>", ""},
   };
   for (const auto& c : cases) {
     TRVStyle style;
