@@ -74,7 +74,7 @@ inline void RTFLogEvents(TRVRTFReader& Reader, std::vector<std::string>& Log, bo
               std::to_string(pict->SuggestedHeightTw) + (pict->ShpPict ? " shp" : "");
     if (!fileName.empty()) line += " file " + UnicodeToUTF8(fileName);
     log->push_back(line);
-    delete graphic;  // the picture group's graphic is ours whatever we answer; a placeholder once taken
+    delete graphic;  // a picture group's graphic is ours whatever we answer; an included one once taken
     inserted = true;
   };
   Reader.OnNewObject = [log](TRVRTFReader*, TRVRTFObject* obj, TRVRTFPosition pos, bool& inserted) {

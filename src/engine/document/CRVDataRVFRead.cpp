@@ -1309,10 +1309,12 @@ bool TCustomRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   NewListNo = -1;
   TCustomRVItemInfo* raw = Item.get();
   raw->Inserting(this, s, true);
+  // The list owns the item only once it holds it: an index it refuses leaves the item to Item.
   if (Index == ItemCount())
-    FItems->AddObject(std::move(s), Item.release());
+    FItems->AddObject(std::move(s), raw);
   else
-    FItems->InsertObject(Index, s, Item.release());
+    FItems->InsertObject(Index, s, raw);
+  Item.release();
   raw->Inserted(this, Index);
   DoOnAddSpecialItem(raw, Index);
   return true;

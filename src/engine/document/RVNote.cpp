@@ -1,6 +1,8 @@
 #include "RVNote.h"
 #include "RVHtmlSave.h"
 
+#include <utility>
+
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
 #include "RVDocX.h"
@@ -165,6 +167,17 @@ void TCustomRVNoteItemInfo::Assign(TPersistent* Source) {
     FDocument->LoadRVFFromStream(ms);
   }
   TRVSeqItemInfo::Assign(Source);
+}
+
+void TCustomRVNoteItemInfo::AssignTakingDocument(TCustomRVNoteItemInfo* Source) {
+  if (!Source || Source == this) return;
+  TRVSeqItemInfo::Assign(Source);
+  std::swap(FDocument, Source->FDocument);
+  for (TCustomRVNoteItemInfo* note : {this, Source})
+    if (note->FDocument) {
+      note->FDocument->SetOwner(note);
+      note->FDocument->MainRVData = note->ParentRVData() ? note->ParentRVData()->GetAbsoluteRootData() : nullptr;
+    }
 }
 
 void TCustomRVNoteItemInfo::ReplaceDocument(TStream* Stream, Integer ItemNo) {

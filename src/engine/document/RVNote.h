@@ -112,6 +112,10 @@ class TCustomRVNoteItemInfo : public TRVSeqItemInfo {
   void MovingFromUndoList(Integer ItemNo, TCustomRVData* ARVData) override;
   // The document travels as RVF; the sequence fields follow.
   void Assign(TPersistent* Source) override;
+  // The same, but the document object itself moves here and Source gets this note's (empty) one:
+  // a note replaced by one of another kind while its document is still being filled keeps every
+  // item, and whatever points into the document stays valid.
+  void AssignTakingDocument(TCustomRVNoteItemInfo* Source);
   // Replaces the note's document by the RVF in Stream (emptied for nullptr). In an edited
   // document the old content is recorded for undo first; ItemNo below 0 is looked up.
   void ReplaceDocument(TStream* Stream, Integer ItemNo);

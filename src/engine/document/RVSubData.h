@@ -19,6 +19,8 @@ class TRVSubData : public TCustomRVData {
   // The main document (its owner points it at the absolute root of the document that holds it).
   TCustomRVData* MainRVData = nullptr;
   TCustomRVItemInfo* Owner() const { return FOwner; }
+  // An item that takes over the document of another becomes its owner.
+  void SetOwner(TCustomRVItemInfo* Value) { FOwner = Value; }
 
   TRVFlags GetFlags() override { return FFlags; }
   void SetFlags(TRVFlags Value) override { FFlags = Value; }

@@ -7,13 +7,15 @@
 #include <string>
 
 #include "Classes.h"
-#include "SysUtils.h"
 #include "RVItem.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
 #include "RVNote.h"
 #include "RVRTFImport.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "SysUtils.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -163,8 +165,23 @@ TEST(RTFImportNotes, IgnoreNotesDropsTheNotesAndTheirText) {
   EXPECT_EQ(NoteTestItemTexts(doc).find(u"n"), std::u16string::npos);
 }
 
+// A marker as its list level shows it ("#none" without a list style), a hyperlink's text marked,
+// another item that is not text by its class; empty for text.
+std::string NoteTestMarkerOrLink(TCustomRVData& doc, Integer i) {
+  TCustomRVItemInfo* item = doc.GetItem(i);
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+    TRVListLevel* level = marker->ListNo >= 0 ? marker->GetLevelInfo(doc.GetRVStyle()) : nullptr;
+    if (!level) return "#none";
+    return std::string(level->ListType() == rvlstDecimal ? "#decimal:" : "#bullet:") +
+           UnicodeToUTF8(level->FormatString());
+  }
+  if (item->GetBoolValueEx(rvbpJump, doc.GetRVStyle())) return "link(" + UnicodeToUTF8(doc.GetItemTextW(i)) + ")";
+  if (doc.GetItemStyle(i) < 0) return "<" + UnicodeToUTF8(item->ClassName()) + ">";
+  return {};
+}
 
-// A document as text: text items as they are, tables and notes with their documents in brackets.
+// A document as text: text items as they are, tables and notes with their documents in brackets,
+// markers and links as NoteTestMarkerOrLink shows them.
 std::string NoteTestOutline(TCustomRVData& doc) {
   std::string r;
   for (Integer i = 0; i < doc.ItemCount(); ++i) {
@@ -179,6 +196,8 @@ std::string NoteTestOutline(TCustomRVData& doc) {
     } else if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
       r += std::string(dynamic_cast<TRVEndnoteItemInfo*>(n) ? "endnote" : "footnote") + "[" +
            NoteTestOutline(*n->Document()) + "]";
+    } else if (std::string special = NoteTestMarkerOrLink(doc, i); !special.empty()) {
+      r += special;
     } else {
       r += UnicodeToUTF8(doc.GetItemTextW(i));
     }
@@ -206,6 +225,55 @@ TEST(RTFImportNotes, TablesBeforeAndInsideNotesKeepTheTextAfterThem) {
     TNoteRoot doc(&style);
     ASSERT_EQ(ReadNoteRTF(doc, c.Rtf), rtf_ec_OK) << c.Rtf;
     EXPECT_EQ(NoteTestOutline(doc), c.Outline) << c.Rtf;
+  }
+}
+
+// \ftnalt after the note's text began turns the footnote into an endnote that keeps what was
+// read: the list numbering pending in its paragraph, a table, hyperlink or field still open in it,
+// and the note reference inside it, which names the endnote as its owner.
+TEST(RTFImportNotes, LateFtnaltKeepsTheNotesContentAndOpenParts) {
+  struct {
+    const char* Rtf;
+    const char* Outline;
+  } cases[] = {
+      // Without a font table the numbering makes no list; the marker was pending all the same.
+      {"{\\rtf1 a{\\footnote\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}{f}\\ftnalt\\par}}", "a endnote[#none f #none ]"},
+      {"{\\rtf1 a{\\footnote{\\pn\\pnlvlbody\\pndec}{f}\\ftnalt\\par}b\\par}", "a endnote[#none f #none ] b"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\*\\pn\\pnlvlblt{\\pntxtb x}}{f}\\ftnalt\\par}}",
+       "a endnote[#bullet:x f #none ]"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote{\\pn\\pnlvlbody\\pndec}{f}\\ftnalt\\par}b\\par}",
+       "a endnote[#decimal:%s f #none ] b"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\ftnalt{\\pn\\pnlvlbody\\pndec}{f}\\par}b\\par}",
+       "a endnote[#decimal:%s f #none ] b"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard{\\pn\\pnlvlbody\\pndec}one\\par two\\ftnalt\\par three"
+       "\\par}b\\par}",
+       "a endnote[#decimal:%s one #decimal:%s two #decimal:%s three #none ] b"},
+      {"{\\rtf1 a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl c\\ftnalt\\cell\\row\\pard e}z\\par}",
+       "a endnote[table[c] e] z"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}}a{\\footnote\\pard\\trowd\\cellx1000\\pard\\intbl{\\pn\\pnlvlbody\\pndec}c"
+       "\\ftnalt\\cell\\row\\pard e}z\\par}",
+       "a endnote[table[#decimal:%s c] e] z"},
+      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt l\\ftnalt k}}m}z\\par}",
+       "a endnote[n link(lk) m] z"},
+      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst TIME}{\\fldrslt 1\\ftnalt 2}}m}z\\par}", "a endnote[n12m] z"},
+      {"{\\rtf1 a{\\footnote n{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\ftnalt m}z\\par}",
+       "a endnote[n <TRVPageNumberItemInfo> m] z"},
+      {"{\\rtf1 a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} e\\ftnalt f}z\\par}",
+       "a endnote[<TRVNoteReferenceItemInfo>  ef] z"},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TNoteRoot doc(&style);
+    ASSERT_EQ(ReadNoteRTF(doc, c.Rtf), rtf_ec_OK) << c.Rtf;
+    EXPECT_EQ(NoteTestOutline(doc), c.Outline) << c.Rtf;
+    for (Integer i = 0; i < doc.ItemCount(); ++i)
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i))) {
+        TCustomRVData* d = note->Document();
+        for (Integer j = 0; j < d->ItemCount(); ++j)
+          if (auto* ref = dynamic_cast<TRVNoteReferenceItemInfo*>(d->GetItem(j))) {
+            EXPECT_EQ(ref->GetOwnerNote(), note) << c.Rtf;
+          }
+      }
   }
 }
 

@@ -1,18 +1,23 @@
 // Building documents from RTF: text runs, line and paragraph breaks, tabs, page breaks, hidden
 // text, the three text-style modes, paragraph styles (found, added, closest, plain ones for
-// tables), and a first item that the target refuses.
+// tables), a first item that the target refuses, headers and footers read while a table of the
+// main text is open, and the graphics of included pictures.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "Classes.h"
+#include "Graphics.h"
+#include "RVDataRootProps.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
+#include "RVNote.h"
 #include "RVParaInfo.h"
 #include "RVRTFImport.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
+#include "RVTable.h"
 #include "SysUtils.h"
 #include "engine/layout/LayoutTestDocs.h"
 
@@ -540,6 +545,135 @@ TEST(RTFImport, RefusedFirstItemAbortsAndKeepsDocumentUnchanged) {
   EXPECT_TRUE(props.FailedBecauseOfProtect);
   EXPECT_EQ(doc.ItemCount(), 0);
   EXPECT_EQ(props.Index, -1);
+}
+
+// A document as text: text items as they are, tables and notes with their documents in
+// brackets, other items by class.
+std::string ImportOutline(TCustomRVData& doc) {
+  std::string r;
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    if (!r.empty()) r += " ";
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(item)) {
+      r += "table[";
+      for (Integer row = 0; row < t->RowCount(); ++row)
+        for (Integer col = 0; col < t->ColCount(); ++col)
+          if (TRVTableCellData* cell = t->Cells(row, col)) r += (row || col ? "|" : "") + ImportOutline(*cell);
+      r += "]";
+    } else if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      r += "note[" + ImportOutline(*n->Document()) + "]";
+    } else if (doc.GetItemStyle(i) >= 0) {
+      r += UnicodeToUTF8(doc.GetItemTextW(i));
+    } else {
+      r += "<" + UnicodeToUTF8(item->ClassName()) + ">";
+    }
+  }
+  return r;
+}
+
+// Damaged files that open a table in the main text and then read a header or footer (some end
+// with groups still open or hold a zero byte): the header's paragraphs neither end the main
+// text's table nor lead the main text's items astray, and every item read stays in a document.
+TEST(RTFImport, HeadersAndFootersReadInsideAMainTextTable) {
+  using namespace std::string_literals;
+  // A picture of one red pixel: a 24-bit device-independent bitmap.
+  const std::string pict =
+      "{\\pict\\dibitmap0\\picw1\\pich1 2800000001000000010000000100180000000000040000000000000000000000"
+      "00000000000000000000ff00}";
+  struct {
+    std::string Rtf;
+    const char *Body, *Header, *Footer;
+  } cases[] = {
+      // \000: a zero byte; \x87 reads as U+2021.
+      {"{{\\intbl\\row}{\\header\x87{\0000}}0}"s, "table[] 0", "\u20210", ""},
+      {"{\\intbl\\row\\pard{\\header:\\plain:}\\intbl\\row0p"s, "table[|]", "::", ""},
+      {"{r{\000r}{\\intbl\\row\\footer}\\chftn\n"s, "r r table[] <TRVNoteReferenceItemInfo>", "", ""},
+      {"{\\rtf1 a\\intbl b\\cell\\row{\\header h\\par}c{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\cell\\row"
+       "\\pard d\\par}"s,
+       "table[ab|c <TRVPageNumberItemInfo>] d", "h", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\footer\\pard f\\tab g}x\\tab y\\cell\\row\\pard z"s,
+       "table[a|x <TRVTabItemInfo> y]", "", "f <TRVTabItemInfo> g"},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard h}x{\\footnote n}\\cell\\row\\pard z\\par}"s, "table[a|x note[n]] z",
+       "h", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\pard i}x\\cell\\row\\pard z\\par}"s,
+       "table[a|x] z", "table[h] i", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\intbl i"s, "table[a]", "table[h]", ""},
+      // The header begins in the second cell of a row, which has no style sheet of its own yet.
+      {"{\\rtf1\\intbl a\\cell{\\header h}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "h", ""},
+      // Cell and row marks in a header without a table of its own leave the main text's table be.
+      {"{\\rtf1\\intbl a\\cell{\\header h\\cell i\\row j}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "table[h] j",
+       ""},
+      {"{{\\intbl a\\cell}{\\header\000 h\\row\\intbl i}\\intbl b\\row{"s, "table[a]", "i", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard " + pict + "}x" + pict + "\\cell\\row\\pard z\\par}",
+       "table[a|x <TRVGraphicItemInfo>] z", "<TRVGraphicItemInfo>", ""},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TRVDataRootProperties root(nullptr);
+    TImportRoot doc(&style), header(&style), first(&style), footer(&style);
+    for (TImportRoot* d : {&doc, &header, &first, &footer}) d->RootProps = &root;
+    root.SetHeader(&header, rvhftNormal);
+    root.SetHeader(&first, rvhftFirstPage);
+    root.SetFooter(&footer, rvhftNormal);
+    TRVRTFReaderProperties props(&doc);
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    props.SetParaStyleMode(rvrsAddIfNeeded);
+    ImportRTF(props, doc, c.Rtf);
+    EXPECT_EQ(ImportOutline(doc), c.Body) << c.Rtf;
+    EXPECT_EQ(ImportOutline(header), c.Header) << c.Rtf;
+    EXPECT_EQ(ImportOutline(footer), c.Footer) << c.Rtf;
+    EXPECT_EQ(first.ItemCount(), 0) << c.Rtf;
+    root.SetHeader(nullptr, rvhftNormal);
+    root.SetHeader(nullptr, rvhftFirstPage);
+    root.SetFooter(nullptr, rvhftNormal);
+  }
+}
+
+// The root's answer to an included picture: a placeholder for a picture that cannot be shown.
+class TPlaceholderEvents : public TRVDataRootEvents {
+ public:
+  TPlaceholderEvents() : TRVDataRootEvents(nullptr) {}
+  TGraphic* ImportPicture(const UnicodeString&, Integer, Integer, bool& Invalid) override {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetSize(2, 2);
+    Invalid = true;
+    return bitmap.release();
+  }
+};
+
+// The graphic of an included file, and the placeholder of one that cannot be shown, belong to the
+// reader until a picture item holds them: one skipped with hidden text is freed, one whose item
+// the target refuses is freed once.
+TEST(RTFImport, IncludedPicturesAreFreedOnceWhereverTheyEnd) {
+  const std::string path = std::string(TEST_DATA_DIR) + "/pictures/bitmap1.bmp";
+  const std::string field = "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + path + "\"}{\\fldrslt}}";
+  struct {
+    std::string Rtf;
+    bool SkipHidden;
+    std::string Outline;
+  } cases[] = {
+      {"{\\rtf1 a" + field + "b\\par}", false, "a <TRVGraphicItemInfo> b"},
+      {"{\\rtf1 a{\\v " + field + "}b\\par}", true, "a b"},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TImportRoot doc(&style);
+    TRVRTFReaderProperties props(&doc);
+    props.SetSkipHiddenText(c.SkipHidden);
+    EXPECT_EQ(ImportRTF(props, doc, c.Rtf), rtf_ec_OK) << c.Rtf;
+    EXPECT_EQ(ImportOutline(doc), c.Outline) << c.Rtf;
+  }
+
+  TRVStyle style;
+  TImportRoot doc(&style);
+  TPlaceholderEvents events;
+  doc.RootEvents = &events;
+  doc.RefuseFirst = true;
+  TRVRTFReaderProperties props(&doc);
+  EXPECT_EQ(ImportRTF(props, doc, "{\\rtf1{\\field{\\*\\fldinst INCLUDEPICTURE \"none.png\"}{\\fldrslt}}b\\par}"),
+            rtf_ec_Aborted);
+  EXPECT_EQ(doc.ItemCount(), 0);
+  doc.RootEvents = nullptr;
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ void TRVRTFImport::InitReader() {
   Props.FailedBecauseOfProtect = false;
   Props.FullReformat = false;
   CurrentRVData = RVData;
+  FDataBeforeHF = nullptr;
   FEmptyPara = -1;
   Props.HeaderYMM = -1;
   Props.FooterYMM = -1;
@@ -306,6 +307,7 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
   Supported = false;
   if (Starting) {
     if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, AHFType)) {
+      FDataBeforeHF = CurrentRVData;
       CurrentRVData = hf;
       hf->Clear();
       Supported = true;
@@ -318,12 +320,19 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
     }
   } else if (HFType != rtf_hf_MainText) {
     EndTablesDownTo(FHFSubDataDepth);
-    CurrentRVData->MassSimpleConcateAll();
-    CurrentRVData = RVData;
+    // Only the header's own items are joined: the main text's indices (the insertion point
+    // among them) must stay as they are.
+    if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, HFType)) hf->MassSimpleConcateAll();
+    // The main text goes on where it stood, in the cell of a table left open around the group.
+    CurrentRVData = FDataBeforeHF ? FDataBeforeHF : RVData;
+    FDataBeforeHF = nullptr;
     HFType = rtf_hf_MainText;
   }
   FListTableMap97 = ListTableMaps97[HFType].get();
-  FRVStyle = CurrentRVData->GetRVStyle();
+  // The sheet of the header or footer, or the main text's (a cell of a table being read has none
+  // of its own yet).
+  TCustomRVData* styleData = HFType == rtf_hf_MainText ? RVData : CurrentRVData;
+  FRVStyle = styleData->GetRVStyle();
 }
 
 void TRVRTFImport::DoneReader() {
@@ -519,10 +528,12 @@ void TRVRTFImport::InsertItem(TRVUnicodeString& Text, std::unique_ptr<TCustomRVI
   }
   if (fullWidthBefore(InsertPoint)) raw->ExcludeOption(rvioSameAsPrev);
   raw->Inserting(RVData, Text, true);
+  // The list owns the item only once it holds it: an insertion point it refuses frees the item.
   if (InsertPoint == RVData->ItemCount())
-    RVData->Items()->AddObject(std::move(Text), Item.release());
+    RVData->Items()->AddObject(std::move(Text), raw);
   else
-    RVData->Items()->InsertObject(InsertPoint, Text, Item.release());
+    RVData->Items()->InsertObject(InsertPoint, Text, raw);
+  Item.release();
   raw->Inserted(RVData, InsertPoint);
   raw->AfterLoading(rvlfRTF);
   RVData->DoOnAddSpecialItem(raw, InsertPoint);

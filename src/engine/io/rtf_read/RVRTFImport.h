@@ -223,6 +223,8 @@ class TRVRTFImport {
   TCustomRVData* PageBreakRVData = nullptr;
   Integer FEmptyPara = -1;
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
+  // The document being read when the header or footer group began.
+  TCustomRVData* FDataBeforeHF = nullptr;
   TRVStyleTemplateInsertMode FInsertMode = rvstimUseTargetFormatting;
 
   // Style templates of one read: file style-sheet entry -> template index (nullptr when the
@@ -243,6 +245,9 @@ class TRVRTFImport {
   // ---- tables (RVRTFImportTables.cpp)
   friend struct TRVRTFTableBuilder;
   void ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed);
+  // The innermost open table of the document being read; nullptr for none (a header or footer
+  // reaches none of the main text's tables).
+  TTableSubDataInfo* CurrentTable();
   // Places an item into the current sub-document (a table cell).
   void InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item);
   // Ends the tables on top of SubDataList down to Depth entries or the first note: a note or a

@@ -69,7 +69,8 @@ void TRVRTFImport::ReplaceNoteItem(TCustomRVData* doc, Integer index, std::uniqu
   raw->BeforeLoading(rvlfRTF);
   doc->FreeItem(index, false);
   raw->Inserting(doc, text, true);
-  doc->Items()->SetObject(index, Note.release());
+  doc->Items()->SetObject(index, raw);
+  Note.release();
   raw->ItemText = text;
   doc->DoOnAddSpecialItem(raw, index);
   raw->Inserted(doc, index);
@@ -139,22 +140,26 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
       break;
     }
     case rtf_ne_EndNote: {
-      if (SubDataList.empty() || !SubDataList.back()->NoteData || CurrentRVData != SubDataList.back()->NoteData)
-        break;
+      // The note being read is the entry under the tables open in it; a header or footer read
+      // inside a note is not the note.
+      if (HFType != rtf_hf_MainText) break;
+      TSubDataInfo* entry = nullptr;
+      for (auto it = SubDataList.rbegin(); it != SubDataList.rend() && !entry; ++it)
+        if (!dynamic_cast<TTableSubDataInfo*>(it->get())) entry = it->get();
+      if (!entry || !entry->NoteData) break;
       // The footnote is the last item of the enclosing document, unless something moved it.
-      TCustomRVData* holder = SubDataList.back()->PrevRVData;
+      TCustomRVData* holder = entry->PrevRVData;
       const Integer index = LastItemIndexOf(holder);
       if (index < 0 || index >= holder->ItemCount()) break;
       auto* footnote = dynamic_cast<TRVFootnoteItemInfo*>(holder->GetItem(index));
-      if (!footnote || footnote->Document() != CurrentRVData) break;
+      if (!footnote || footnote->Document() != entry->NoteData) break;
+      // The endnote takes the footnote's document object itself: the items read so far, the
+      // pending list marker, open tables and whatever else of the read points into it stay valid.
       auto note = std::make_unique<TRVEndnoteItemInfo>(holder, 0, 1, false);
-      note->Assign(footnote);
+      note->AssignTakingDocument(footnote);
       note->SetTag(footnote->Tag());
       note->SeqName = u"@endnote@";
-      TCustomRVData* noteData = note->Document();
       ReplaceNoteItem(holder, index, std::move(note));
-      SubDataList.back()->NoteData = noteData;
-      CurrentRVData = noteData;
       LastNoteRefIndex = -1;
       break;
     }

@@ -31,8 +31,8 @@ TRVStyleLength RVRTFPictureScaled(TRVStyleLength Size, Integer ScalePercent, TRV
 void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
                                     const UnicodeString& FileName, bool& Inserted) {
   Inserted = false;
-  // The reader hands over a picture of its own data; a placeholder (no record) stays the
-  // reader's until it is inserted.
+  // The reader hands over a picture of its own data; an included file's or a placeholder (no
+  // record) stays the reader's until a picture item holds it.
   std::unique_ptr<TGraphic> owned(RTFPicture ? Graphic : nullptr);
   // 1.
   if (Props.SkipHiddenText() && Reader.RTFState().CharProps().Hidden) return;
@@ -63,6 +63,7 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
       owned.reset();
       Graphic = nullptr;
     }
+    TGraphic* readersGraphic = nullptr;
     if (!Graphic) {
       if (RTFPicture && RTFPicture->ShpPict) return;
       TGraphic* bad = FRVStyle->InvalidPicture() ? FRVStyle->InvalidPicture()->Graphic() : nullptr;
@@ -71,7 +72,7 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
       if (!owned) return;
       owned->Assign(bad);
     } else if (!RTFPicture) {
-      owned.reset(Graphic);
+      readersGraphic = Graphic;
     }
     Integer styleNo = -3;
     TRVTag tag;
@@ -83,11 +84,10 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
     item = RVCreateItemByStyleNo(styleNo, CurrentRVData);
     auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get());
     // A handler that asks for something other than a picture cannot be given this one.
-    if (!picture) {
-      if (!RTFPicture && Graphic) owned.release();  // still the reader's
-      throw Exception(u"The hyperlink handler made a picture into an item of another kind");
-    }
-    picture->SetImage(owned.release(), CurrentRVData);
+    if (!picture) throw Exception(u"The hyperlink handler made a picture into an item of another kind");
+    picture->SetImage(readersGraphic ? readersGraphic : owned.release(), CurrentRVData);
+    // The item holds the reader's graphic now: the reader lets it go, whatever becomes of the item.
+    if (readersGraphic) Inserted = true;
     item->SetTag(tag);
   }
   // 4.

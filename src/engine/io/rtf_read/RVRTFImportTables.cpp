@@ -1170,7 +1170,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       break;
     }
     case rvf_tbl_CellEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       if (!Reader.RTFState().CharProps().Hidden) info->Hidden = false;
       if (info->IsLastRow) {
@@ -1179,7 +1179,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
         ReaderTable(rvf_tbl_TableLastRowEnd, p);
         if (p) ReaderTable(rvf_tbl_TableStart, p);
         Processed = true;
-        info = RVRTFTblCurrent(SubDataList);
+        info = CurrentTable();
         if (!info) break;
       }
       TRVTableRow* scratchRow = info->lastrow->Rows()->Get(0);
@@ -1198,7 +1198,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
       break;
     }
     case rvf_tbl_RowEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       // A row without any definition has no cells.
       const TRVRTFRowProperties* defined = Reader.RTFState().RowPropsIfAny();
@@ -1244,7 +1244,7 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
     case rvf_tbl_TableEnd:
     case rvf_tbl_TableForcedEnd:
     case rvf_tbl_TableLastRowEnd: {
-      TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+      TTableSubDataInfo* info = CurrentTable();
       if (!info) break;
       if (WhatHappens == rvf_tbl_TableEnd && !info->RowFinished) {
         Processed = false;
@@ -1282,6 +1282,11 @@ void TRVRTFImport::ReaderTable(TRVRTFTableEventKind WhatHappens, bool& Processed
   }
 }
 
+TTableSubDataInfo* TRVRTFImport::CurrentTable() {
+  if (HFType != rtf_hf_MainText && SubDataList.size() <= FHFSubDataDepth) return nullptr;
+  return RVRTFTblCurrent(SubDataList);
+}
+
 void TRVRTFImport::EndTablesDownTo(size_t Depth) {
   while (SubDataList.size() > Depth && RVRTFTblCurrent(SubDataList)) {
     bool processed = true;
@@ -1292,13 +1297,14 @@ void TRVRTFImport::EndTablesDownTo(size_t Depth) {
 void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
   TCustomRVData* doc = CurrentRVData;
   TCustomRVItemInfo* raw = Item.get();
-  TTableSubDataInfo* info = RVRTFTblCurrent(SubDataList);
+  TTableSubDataInfo* info = CurrentTable();
   if (info && doc->ItemCount() == 0 && CurrentCol == 0 && Reader.RTFState().ParaProps().PageBreakBefore)
     info->PageBreakBefore = true;
   const Integer n = doc->ItemCount();
   if (n == 0 || doc->GetItem(n - 1)->GetBoolValue(rvbpFullWidth)) raw->ExcludeOption(rvioSameAsPrev);
   raw->Inserting(doc, Text, true);
-  const Integer index = doc->Items()->AddObject(std::move(Text), Item.release());
+  const Integer index = doc->Items()->AddObject(std::move(Text), raw);
+  Item.release();
   raw->Inserted(doc, index);
   doc->DoOnAddSpecialItem(raw, index);
   if (info) info->RowFinished = false;

@@ -56,6 +56,7 @@ void TRVRTFReader::Clear() {
   cGroup = 0;
   cbBin = 0;
   CurrentNestingLevel = 0;
+  FNestingLevelBeforeHF = 0;
   ForceEvenEmptyNewLine = false;
   ShpPictInserted = false;
   ObjectInserted = false;
@@ -225,6 +226,15 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
   UpdateMarker();
   for (Integer i = 0; i < CurrentNestingLevel; ++i) DoTable(rvf_tbl_TableForcedEnd);
   CurrentNestingLevel = 0;
+  // A header or footer left open ends with the input, then the main text's tables around it.
+  if (const TRVRTFHeaderFooterType hf = RTFState().FHFType; hf != rtf_hf_MainText) {
+    if (OnHeaderFooter) {
+      bool supported = true;
+      OnHeaderFooter(this, hf, false, supported);
+    }
+    for (Integer i = 0; i < FNestingLevelBeforeHF; ++i) DoTable(rvf_tbl_TableForcedEnd);
+    FNestingLevelBeforeHF = 0;
+  }
   FRecords.EndOfRead();
   if (cGroup < 0) return rtf_ec_StackUnderflow;
   if (cGroup > 0) return rtf_ec_UnmatchedBrace;
@@ -298,6 +308,8 @@ TRVRTFErrorCode TRVRTFReader::PopState() {
       OnHeaderFooter(this, state.FHFType, false, supported);
     }
     Position = FPositionBeforeHF;
+    CurrentNestingLevel = FNestingLevelBeforeHF;
+    FNestingLevelBeforeHF = 0;
   }
   // 9, 10.
   if (ending == rdsFldInst && state.FFieldInserted) source.FFieldInserted = true;

@@ -165,9 +165,9 @@ class TRVRTFReader : public TComponent {
   bool GetProcessFinalPar() const { return ProcessFinalPar; }
   void SetProcessFinalPar(bool Value) { ProcessFinalPar = Value; }
 
-  // Events. A graphic passed to OnNewPicture for a picture group or an included file belongs to
-  // the handler whatever it answers; a placeholder of an invalid included file only when it
-  // answers Inserted True.
+  // Events. A graphic passed to OnNewPicture for a picture group belongs to the handler whatever
+  // it answers; that of an included file, or the placeholder of one that cannot be shown, only
+  // when it answers Inserted True (which it may set before it fails: the graphic is its own then).
   std::function<void(TRVRTFReader* Sender, const TRVAnsiString& Text, TRVRTFPosition Position)> OnNewText;
   std::function<void(TRVRTFReader* Sender, const UnicodeString& Text, TRVRTFPosition Position)> OnNewUnicodeText;
   std::function<void(TRVRTFReader* Sender, TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
@@ -270,6 +270,9 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode EndFieldInstruction();
   TRVRTFErrorCode EndField();
   TRVRTFErrorCode DeliverPlaceholder();
+  // Offers Graphic (RTFPicture nullptr) to OnNewPicture; the reader keeps it unless the handler
+  // answers Inserted, also when the handler fails.
+  void OfferOwnPicture(std::unique_ptr<TGraphic>& Graphic, const UnicodeString& FileName);
   TRVRTFErrorCode IncludePicture(const UnicodeString& Code);
   TGraphic* LoadIncludedPicture(const UnicodeString& FileName, bool& Invalid);
   TRVRTFErrorCode SymbolField(const UnicodeString& Code);
@@ -313,6 +316,10 @@ class TRVRTFReader : public TComponent {
   // Where the main text stood when a header or footer group began: the group's text starts a
   // paragraph of its own document and leaves the main text's position as it was.
   TRVRTFPosition FPositionBeforeHF = rtf_ts_NewPara;
+  // The tables of the main text open when a header or footer group began: the group's paragraphs
+  // nest tables of their own document from none, and the main text's go on after the group (or
+  // are ended after it at the end of the input).
+  Integer FNestingLevelBeforeHF = 0;
   bool ForceEvenEmptyNewLine = false;
   bool AfterTableRow = false;
   TRVRTFPosition Position = rtf_ts_NewPara;

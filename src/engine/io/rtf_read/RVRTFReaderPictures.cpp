@@ -363,11 +363,20 @@ TRVRTFErrorCode TRVRTFReader::DeliverPlaceholder() {
   TRVRTFReaderState& state = RTFState();
   state.ParaProps().Finalize();
   RVGraphicHandler()->AfterImportGraphic(state.FInvalidFieldPicture.get());
-  bool inserted = false;
-  OnNewPicture(this, nullptr, state.FInvalidFieldPicture.get(), Position, UnicodeString(), inserted);
-  if (inserted) state.FInvalidFieldPicture.release();
+  OfferOwnPicture(state.FInvalidFieldPicture, UnicodeString());
   Position = rtf_ts_ContinuePara;
   return rtf_ec_OK;
+}
+
+void TRVRTFReader::OfferOwnPicture(std::unique_ptr<TGraphic>& Graphic, const UnicodeString& FileName) {
+  bool inserted = false;
+  try {
+    OnNewPicture(this, nullptr, Graphic.get(), Position, FileName, inserted);
+  } catch (...) {
+    if (inserted) Graphic.release();
+    throw;
+  }
+  if (inserted) Graphic.release();
 }
 
 TRVRTFErrorCode TRVRTFReader::EndObjectData() {
@@ -524,8 +533,7 @@ TRVRTFErrorCode TRVRTFReader::IncludePicture(const UnicodeString& Code) {
   const UnicodeString ownCode = state.FieldCode;
   const TRVRTFReaderState* outer = SavedStateBut(rdsField, rdsFldInst);
   state.FieldCode = outer ? outer->FieldCode : UnicodeString();
-  bool inserted = false;
-  OnNewPicture(this, nullptr, graphic.release(), Position, name, inserted);
+  OfferOwnPicture(graphic, name);
   state.FieldCode = ownCode;
   Position = rtf_ts_ContinuePara;
   state.FFieldPictureIncluded = true;
@@ -663,9 +671,7 @@ TRVRTFErrorCode TRVRTFReader::EndField() {
     const TRVRTFReaderState* outer = SavedStateBut(rdsField, rdsFldInst);
     state.FieldCode = outer ? outer->FieldCode : UnicodeString();
     CheckTableNesting(true);
-    bool inserted = false;
-    OnNewPicture(this, nullptr, state.FInvalidFieldPicture.get(), Position, UnicodeString(), inserted);
-    if (inserted) state.FInvalidFieldPicture.release();
+    OfferOwnPicture(state.FInvalidFieldPicture, UnicodeString());
     Position = rtf_ts_ContinuePara;
   }
   state.FieldCode.clear();
@@ -729,6 +735,8 @@ TRVRTFErrorCode TRVRTFReader::HeaderFooterStart(TRVRTFHeaderFooterType Kind) {
   if (supported) {
     state.FHFType = Kind;
     FPositionBeforeHF = Position;
+    FNestingLevelBeforeHF = CurrentNestingLevel;
+    CurrentNestingLevel = 0;
     Position = rtf_ts_NewPara;
   } else {
     state.rds = rdsSkip;
