@@ -14,7 +14,8 @@
 // - docx_numbering/<shape>: the numbering part of a DocX package written for the loaded document
 //   (the RTF tables' list counts taken first, as the package writer does).
 // Target: every operation grows about 8x from 1,000 to 8,000 and takes under 100 ms at 8,000.
-// Each size runs three times; the summary at the end gives the best time of each size and the
+// Each size runs three times; the summary at the end gives the best time of each size, as the
+// clock and as the processor time of the process (which a busy machine inflates less), and the
 // growth from the smallest to the largest size.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -361,13 +362,13 @@ class TDefGrowthReporter : public benchmark::ConsoleReporter {
       auto n = run.counters.find("N");
       if (n == run.counters.end()) continue;
       auto& sizes = Best[run.run_name.function_name];
-      sizes[static_cast<int>(n->second.value)] = run.GetAdjustedRealTime();
+      sizes[static_cast<int>(n->second.value)] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       if (std::find(Order.begin(), Order.end(), run.run_name.function_name) == Order.end())
         Order.push_back(run.run_name.function_name);
     }
   }
   std::vector<std::string> Order;
-  std::map<std::string, std::map<int, double>> Best;  // operation -> N -> milliseconds
+  std::map<std::string, std::map<int, std::pair<double, double>>> Best;  // operation -> N -> real, CPU ms
 };
 
 }  // namespace
@@ -380,14 +381,17 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TDefGrowthReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (!reporter.Order.empty()) {
-    std::printf("\nbest of 3, ms (growth from the smallest to the largest N; target about 8x, under 100 ms)\n");
+  for (bool cpu : {false, true}) {
+    if (reporter.Order.empty()) break;
+    std::printf("\nbest of 3, %s ms (growth from the smallest to the largest N; target about 8x, under 100 ms)\n",
+                cpu ? "processor" : "clock");
     for (const std::string& op : reporter.Order) {
       const auto& sizes = reporter.Best[op];
+      const auto ms = [cpu](const std::pair<double, double>& t) { return cpu ? t.second : t.first; };
       std::printf("%-34s", op.c_str());
-      for (const auto& [n, ms] : sizes) std::printf(" %6d: %9.2f", n, ms);
-      if (sizes.size() >= 2 && sizes.begin()->second > 0)
-        std::printf("   growth %.1fx", sizes.rbegin()->second / sizes.begin()->second);
+      for (const auto& [n, t] : sizes) std::printf(" %6d: %9.2f", n, ms(t));
+      if (sizes.size() >= 2 && ms(sizes.begin()->second) > 0)
+        std::printf("   growth %.1fx", ms(sizes.rbegin()->second) / ms(sizes.begin()->second));
       std::printf("\n");
     }
   }
