@@ -438,6 +438,9 @@ TEST_F(StyleMergeTest, SmartMergeFindsWhatAWalkOverEveryStyleFinds) {
     p->SetStyleName(styleNames[pick(3)]);
     p->SetNextParaNo(pick(3) == 0 ? pick(count + 2) - 1 : -1);
   };
+  struct TNamesMatterReset {
+    ~TNamesMatterReset() { RVStyleNamesMatter = false; }
+  } namesMatterReset;
   for (int round = 0; round < 400; ++round) {
     RVStyleNamesMatter = round % 4 == 3;
     const Integer nd = pick(40), ni = 1 + pick(40);
@@ -470,7 +473,6 @@ TEST_F(StyleMergeTest, SmartMergeFindsWhatAWalkOverEveryStyleFinds) {
       }
     }
   }
-  RVStyleNamesMatter = false;
 }
 
 }  // namespace
