@@ -1020,9 +1020,13 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const LOGFONTW& lf) {
     return p;
   };
   std::lock_guard<std::mutex> g(m);
-  if (cache.size() > 4096) {
-    // Forget the fonts nobody holds any more.
+  // Forget the fonts nobody holds any more once the cache has grown past twice what the last
+  // sweep kept (at least 4,096): a document that holds thousands of fonts would otherwise have
+  // every look-up sweep them all.
+  static size_t sweepAbove = 4096;
+  if (cache.size() > sweepAbove) {
     for (auto it = cache.begin(); it != cache.end();) it = it->second.expired() ? cache.erase(it) : std::next(it);
+    sweepAbove = std::max<size_t>(4096, 2 * cache.size());
   }
   // The fonts used last stay made although no font object holds them: a canvas that switches
   // between a few fonts (one per text style) would otherwise measure every face anew each time.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
+#include <string>
 
 #include "ComponentStream.h"
 #include "Graphics.h"
@@ -213,7 +215,9 @@ void TCustomRVFontInfo::Reset() {
 
 bool TCustomRVFontInfo::PropertyEqual(const TCustomRVFontInfo* V, TRVFontInfoProperty Prop, bool asciiCaseOnly) const {
   switch (Prop) {
-    case rvfiFontName: return asciiCaseOnly ? SameText(FFontName, V->FFontName) : AnsiSameText(FFontName, V->FFontName);
+    case rvfiFontName:
+      return asciiCaseOnly ? SameText(FFontName, V->FFontName)
+                           : FFontName == V->FFontName || AnsiSameText(FFontName, V->FFontName);
     case rvfiSize: return FSizeDouble == V->FSizeDouble;
     case rvfiCharset: return FCharset == V->FCharset;
     case rvfiBold: return SameMember(FStyle, V->FStyle, fsBold);
@@ -303,8 +307,10 @@ bool TCustomRVFontInfo::IsEqual(const TCustomRVFontInfo* Value, TRVFontInfoPrope
 bool TCustomRVFontInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool, bool) const {
   auto* v = dynamic_cast<const TCustomRVFontInfo*>(Value);
   if (!v) return false;
+  // Names that are the same need no case folding, which is slow.
   return FSizeDouble == v->FSizeDouble && FCharset == v->FCharset && FStyle == v->FStyle && FStyleEx == v->FStyleEx &&
-         AnsiSameText(FFontName, v->FFontName) && FVShift == v->FVShift && FEmptyWidth == v->FEmptyWidth &&
+         (FFontName == v->FFontName || AnsiSameText(FFontName, v->FFontName)) && FVShift == v->FVShift &&
+         FEmptyWidth == v->FEmptyWidth &&
          FColor == v->FColor && FBackColor == v->FBackColor && FHoverColor == v->FHoverColor &&
          FHoverEffects == v->FHoverEffects && FHoverBackColor == v->FHoverBackColor &&
          FHoverUnderlineColor == v->FHoverUnderlineColor && FJumpCursor == v->FJumpCursor &&
@@ -312,6 +318,23 @@ bool TCustomRVFontInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool, bool) co
          FCharSpacing == v->FCharSpacing && FBiDiMode == v->FBiDiMode &&
          FSubSuperScriptType == v->FSubSuperScriptType && FUnderlineType == v->FUnderlineType &&
          FUnderlineColor == v->FUnderlineColor && (!RVStyleNamesMatter || FStyleName == v->FStyleName);
+}
+
+size_t TCustomRVFontInfo::EqualityHash(const UnicodeString& LowerFontName, Integer SizeDouble, TFontCharset Charset,
+                                       TColor Color, TColor BackColor) {
+  size_t h = std::hash<UnicodeString>{}(LowerFontName);
+  for (Int64 v : {Int64(SizeDouble), Int64(Charset), Int64(Color), Int64(BackColor)})
+    h = RVStyleHashMix(h, static_cast<uint64_t>(v));
+  return h;
+}
+
+size_t TCustomRVFontInfo::EqualityHash() const {
+  return EqualityHash(AnsiLowerCase(FFontName), FSizeDouble, FCharset, FColor, FBackColor);
+}
+
+bool TCustomRVFontInfo::MergeHash(size_t& Hash) const {
+  Hash = EqualityHash();
+  return true;
 }
 
 Integer TCustomRVFontInfo::SimilarityValue(const TCustomRVInfo* Value) const {

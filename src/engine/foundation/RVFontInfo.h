@@ -140,6 +140,13 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   // case); text styles add their own fields.
   virtual bool IsEqual(const TCustomRVFontInfo* Value, TRVFontInfoProperties IgnoreList) const;
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+  // A hash of the font name without regard to case (LowerFontName as AnsiLowerCase gives it),
+  // the size, charset, colour and background colour: what IsEqual, IsSimpleEqual and the RTF
+  // import's search for an equal style always compare. Styles they take for equal share it.
+  static size_t EqualityHash(const UnicodeString& LowerFontName, Integer SizeDouble, TFontCharset Charset,
+                             TColor Color, TColor BackColor);
+  size_t EqualityHash() const;
+  bool MergeHash(size_t& Hash) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                TRVStyleUnits NewUnits) override;

@@ -174,6 +174,19 @@ bool TCustomRVParaInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool, bool) co
   return v && TCustomRVParaInfo::IsEqual(v, TRVParaInfoProperties{});
 }
 
+size_t TCustomRVParaInfo::EqualityHash() const {
+  size_t h = 0;
+  for (Int64 v : {Int64(FAlignment), Int64(FFirstIndent), Int64(FLeftIndent), Int64(FRightIndent), Int64(FSpaceBefore),
+                  Int64(FSpaceAfter), Int64(FOutlineLevel)})
+    h = RVStyleHashMix(h, static_cast<uint64_t>(v));
+  return h;
+}
+
+bool TCustomRVParaInfo::MergeHash(size_t& Hash) const {
+  Hash = EqualityHash();
+  return true;
+}
+
 Integer TCustomRVParaInfo::SimilarityValue(const TCustomRVInfo* Value) const {
   auto* v = dynamic_cast<const TCustomRVParaInfo*>(Value);
   if (!v) return 0;

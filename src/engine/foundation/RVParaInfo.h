@@ -41,6 +41,11 @@ class TCustomRVParaInfo : public TCustomFontOrParaRVInfo {
   bool IsHeading(Integer MaxLevel) const { return FOutlineLevel >= 1 && FOutlineLevel <= MaxLevel; }
   virtual bool IsEqual(const TCustomRVParaInfo* Value, TRVParaInfoProperties IgnoreList) const;
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
+  // A hash of the alignment, the indents, the spacing before and after and the outline level:
+  // what IsEqual with nothing ignored, IsSimpleEqual and the RTF import's search for an equal
+  // style always compare. Styles they take for equal share it.
+  size_t EqualityHash() const;
+  bool MergeHash(size_t& Hash) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   virtual TRVParaInfoProperties CalculateModifiedProperties(const TCustomRVParaInfo* Source,
                                                             TRVParaInfoProperties PossibleProps) const;

@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "RVClasses.h"
 #include "RVFontInfo.h"
+#include "RVParaInfo.h"
 #include "RVStyleInfos.h"
 #include "StyleTestSheet.h"
 #include "SysUtils.h"
@@ -309,6 +310,169 @@ TEST_F(StyleMergeTest, BaseKeysInIni) {
   ini.Clear();
   f->TCustomFontOrParaRVInfo::SaveToINI(&ini, u"S", u"F%s");
   EXPECT_FALSE(ini.ValueExists(u"S", u"FStyleTemplateId"));
+}
+
+// Text and paragraph styles that count the comparisons merging makes of them.
+class TCountingFontInfo : public TFontInfo {
+  RV_DECLARE_CLASS(TCountingFontInfo)
+ public:
+  explicit TCountingFontInfo(TCollection* c) : TFontInfo(c) {}
+  static inline Integer Comparisons = 0;
+  bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override {
+    ++Comparisons;
+    return TFontInfo::IsSimpleEqualEx(Value, Mapping);
+  }
+};
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCountingFontInfo, TFontInfo, TCollection*)
+
+class TCountingParaInfo : public TParaInfo {
+  RV_DECLARE_CLASS(TCountingParaInfo)
+ public:
+  explicit TCountingParaInfo(TCollection* c) : TParaInfo(c) {}
+  static inline Integer Comparisons = 0;
+  bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override {
+    ++Comparisons;
+    return TParaInfo::IsSimpleEqualEx(Value, Mapping);
+  }
+};
+RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCountingParaInfo, TParaInfo, TCollection*)
+
+TEST_F(StyleMergeTest, SmartMergeComparesEachIncomingStyleWithTheFewThatMayEqualIt) {
+  // 2,000 styles of their own colour or indent pasted into a sheet of 2,000 others, then the
+  // same pasted again: a merge that compared each incoming style with every style would make
+  // millions of comparisons.
+  constexpr Integer n = 2000;
+  TFontInfos fonts(TCountingFontInfo::StaticClass(), &FSheet), fontsIn(TCountingFontInfo::StaticClass(), &FIncomingSheet);
+  TParaInfos paras(TCountingParaInfo::StaticClass(), &FSheet), parasIn(TCountingParaInfo::StaticClass(), &FIncomingSheet);
+  for (Integer i = 0; i < n; ++i) {
+    fonts.Add()->SetColor(TColor(i));
+    fontsIn.Add()->SetColor(TColor(n + i));
+    paras.Add()->SetLeftIndent(i);
+    parasIn.Add()->SetLeftIndent(n + i);
+  }
+  for (TCustomRVInfos* in : std::initializer_list<TCustomRVInfos*>{&fontsIn, &parasIn}) {
+    TCustomRVInfos& dest = in == &fontsIn ? static_cast<TCustomRVInfos&>(fonts) : paras;
+    for (int paste = 0; paste < 2; ++paste) {
+      TCountingFontInfo::Comparisons = TCountingParaInfo::Comparisons = 0;
+      dest.MergeWith(in, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+      ASSERT_EQ(dest.Count(), 2 * n);
+      for (Integer i = 0; i < n; ++i) ASSERT_EQ(FMap[i], n + i) << "paste " << paste;
+      EXPECT_LE(TCountingFontInfo::Comparisons + TCountingParaInfo::Comparisons, 4 * n) << "paste " << paste;
+    }
+  }
+}
+
+// Smart merge as a walk over every style of the target in index order gives it: the map, and
+// the incoming style that each appended style copies (the target's own styles first, as null).
+std::vector<Integer> WalkedSmartMerge(const TCustomRVInfos& Dest, const TCustomRVInfos& In,
+                                      std::vector<const TCustomRVInfo*>& Appended) {
+  std::vector<const TCustomRVInfo*> all;
+  for (Integer j = 0; j < Dest.Count(); ++j) all.push_back(Dest.InfoItem(j));
+  const Integer oldCount = Dest.Count();
+  TRVIntegerList map;
+  std::vector<bool> copied(static_cast<size_t>(In.Count()));
+  const auto append = [&](Integer i) {
+    all.push_back(In.InfoItem(i));
+    copied[static_cast<size_t>(i)] = true;
+    return static_cast<Integer>(all.size()) - 1;
+  };
+  for (Integer i = 0; i < In.Count(); ++i) {
+    const TCustomRVInfo* S = In.InfoItem(i);
+    Integer found = -1;
+    if (i < static_cast<Integer>(all.size()) && all[static_cast<size_t>(i)]->IsSimpleEqualEx(S, &map)) found = i;
+    for (Integer j = 0; found < 0 && j < static_cast<Integer>(all.size()); ++j)
+      if (all[static_cast<size_t>(j)]->IsSimpleEqualEx(S, &map)) found = j;
+    map.Add(found >= 0 ? found : append(i));
+  }
+  // An incoming style whose next style is not that of the style it was taken for moves on to a
+  // later existing style or to a copy of its own.
+  const auto mapped = [&](Integer n) { return TCustomRVInfo::MapIndex(&map, n); };
+  const auto nextAgrees = [&](Integer i, Integer m) {
+    const Integer next = In.InfoItem(i)->MergeNextStyle();
+    if (next < 0) return true;
+    Integer theirs = next == i ? m : mapped(next), ours = all[static_cast<size_t>(m)]->MergeNextStyle();
+    if (m >= oldCount && ours >= 0) ours = mapped(ours);
+    return (theirs == m ? -1 : theirs) == (ours == m ? -1 : ours);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Integer i = 0; i < In.Count(); ++i) {
+      if (copied[static_cast<size_t>(i)] || nextAgrees(i, map[i])) continue;
+      Integer found = -1;
+      for (Integer j = map[i] + 1; j < oldCount && found < 0; ++j)
+        if (all[static_cast<size_t>(j)]->IsSimpleEqualEx(In.InfoItem(i), nullptr) && nextAgrees(i, j)) found = j;
+      map.Put(i, found >= 0 ? found : append(i));
+      changed = true;
+    }
+  }
+  Appended.assign(all.begin() + oldCount, all.end());
+  return ToVector(map);
+}
+
+TEST_F(StyleMergeTest, SmartMergeFindsWhatAWalkOverEveryStyleFinds) {
+  // Sheets of many near-duplicates: font names differing in case only, colours, sizes, links,
+  // style templates, names (which count only when names matter), indents, alignment, and next
+  // styles before, after, at and beyond each style.
+  std::mt19937 rng(90210);
+  const auto pick = [&rng](Integer n) { return static_cast<Integer>(rng() % static_cast<Cardinal>(n)); };
+  const char16_t* fontNames[] = {u"Arial", u"ARIAL", u"arial", u"Tahoma", u"École", u"éCOLE"};
+  const char16_t* styleNames[] = {u"One", u"one", u"Two"};
+  const auto randomFont = [&](TFontInfos& styles, Integer count) {
+    TFontInfo* f = styles.Add();
+    f->SetFontName(fontNames[pick(6)]);
+    f->SetSize(10 + pick(2));
+    f->SetColor(pick(2) ? clRed : clWindowText);
+    if (pick(4) == 0) f->SetStyle(TFontStyles{fsBold});
+    if (pick(6) == 0) f->SetJump(true);
+    if (pick(5) == 0) f->SetStyleTemplateId(7);
+    f->SetStyleName(styleNames[pick(3)]);
+    f->SetNextStyleNo(pick(3) == 0 ? pick(count + 2) - 1 : -1);
+  };
+  const auto randomPara = [&](TParaInfos& styles, Integer count) {
+    TParaInfo* p = styles.Add();
+    p->SetLeftIndent(10 * pick(3));
+    p->SetFirstIndent(5 * pick(2));
+    p->SetAlignment(pick(3) == 0 ? rvaCenter : rvaLeft);
+    if (pick(5) == 0) p->SetSpaceBefore(4);
+    if (pick(5) == 0) p->SetStyleTemplateId(7);
+    p->SetStyleName(styleNames[pick(3)]);
+    p->SetNextParaNo(pick(3) == 0 ? pick(count + 2) - 1 : -1);
+  };
+  struct TNamesMatterReset {
+    ~TNamesMatterReset() { RVStyleNamesMatter = false; }
+  } namesMatterReset;
+  for (int round = 0; round < 400; ++round) {
+    RVStyleNamesMatter = round % 4 == 3;
+    const Integer nd = pick(40), ni = 1 + pick(40);
+    TTestStyleSheet destSheet, inSheet;
+    TFontInfos& fonts = *destSheet.TextStyles();
+    TFontInfos& fontsIn = *inSheet.TextStyles();
+    TParaInfos paras(TParaInfo::StaticClass(), &destSheet), parasIn(TParaInfo::StaticClass(), &inSheet);
+    for (Integer i = 0; i < nd; ++i) {
+      randomFont(fonts, nd);
+      randomPara(paras, nd);
+    }
+    for (Integer i = 0; i < ni; ++i) {
+      randomFont(fontsIn, ni);
+      randomPara(parasIn, ni);
+    }
+    for (TCustomRVInfos* in : std::initializer_list<TCustomRVInfos*>{&fontsIn, &parasIn}) {
+      TCustomRVInfos& dest = in == &fontsIn ? static_cast<TCustomRVInfos&>(fonts) : paras;
+      std::vector<const TCustomRVInfo*> appended;
+      const std::vector<Integer> want = WalkedSmartMerge(dest, *in, appended);
+      dest.MergeWith(in, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+      ASSERT_EQ(ToVector(FMap), want) << "round " << round;
+      ASSERT_EQ(dest.Count(), nd + static_cast<Integer>(appended.size())) << "round " << round;
+      for (size_t k = 0; k < appended.size(); ++k) {
+        const TCustomRVInfo* copy = dest.InfoItem(nd + static_cast<Integer>(k));
+        EXPECT_TRUE(copy->IsSimpleEqual(appended[k], true, false) && copy->StyleName() == appended[k]->StyleName())
+            << "round " << round << ", appended " << k;
+        const Integer next = appended[k]->MergeNextStyle();
+        EXPECT_EQ(copy->MergeNextStyle(), next < 0 ? next : TCustomRVInfo::MapIndex(&FMap, next))
+            << "round " << round << ", appended " << k;
+      }
+    }
+  }
 }
 
 }  // namespace

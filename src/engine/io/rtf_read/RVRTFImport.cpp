@@ -59,6 +59,11 @@ bool RVRTFImportUsesTemplates(TCustomRVData* RVData) {
   return props && props->UseStyleTemplates;
 }
 
+// The hashes by which the searches for an equal text or paragraph style pick the styles worth
+// comparing.
+size_t RVRTFImportTextHash(TCollectionItem* Item) { return static_cast<TCustomRVFontInfo*>(Item)->EqualityHash(); }
+size_t RVRTFImportParaHash(TCollectionItem* Item) { return static_cast<TCustomRVParaInfo*>(Item)->EqualityHash(); }
+
 // A style of the sheet as Fill makes it. With style templates the sheet's own search compares
 // every property of a scratch style and appends a copy when none is equal; without them
 // FindExact compares what the file can describe and a new style is appended and filled when it
@@ -677,27 +682,30 @@ Integer TRVRTFImport::FindExactTextStyle(bool IsHyperlink, bool NoteChar, Intege
   const TRVBiDiMode direction = RunDirection(cp, ParaNo);
   TRVRTFStyleComparer* comparer = Props.StyleComparer();
   TFontInfos* styles = FRVStyle->TextStyles();
-  for (Integer i = 0; i < styles->Count(); ++i) {
+  auto matches = [&](Integer i) {
     TFontInfo* s = (*styles)[i];
     if (AnsiLowerCase(s->FontName()) != lowerName || s->SizeDouble() != size || s->Color() != cp.Color ||
         s->BackColor() != cp.BackColor || s->Style() != cp.Style || s->CharScale() != scale || s->Charset() != charset)
-      continue;
-    if (s->BiDiMode() != direction) continue;
+      return false;
+    if (s->BiDiMode() != direction) return false;
     // What a pixel sheet drops of a small spacing still matches.
     const Integer spacing = (std::abs(cp.CharSpacingTw) <= 6 && FRVStyle->Units() == rvstuPixels) ? 0 : cp.CharSpacingTw;
-    if (FRVStyle->GetAsTwips(s->CharSpacing()) != spacing) continue;
-    if (s->StyleEx().Contains(rvfsAllCaps) != allCaps) continue;
+    if (FRVStyle->GetAsTwips(s->CharSpacing()) != spacing) return false;
+    if (s->StyleEx().Contains(rvfsAllCaps) != allCaps) return false;
     if (s->SubSuperScriptType() != static_cast<TRVSubSuperScriptType>(cp.SScriptType) || s->VShift() != vshift)
-      continue;
+      return false;
     if (s->UnderlineType() != static_cast<TRVUnderlineType>(cp.UnderlineType) || s->UnderlineColor() != cp.UnderlineColor ||
         s->Options().Contains(rvteoHidden) != cp.Hidden)
-      continue;
-    if (!s->StyleEx().Empty()) continue;
-    if (IsHyperlink ? !s->Jump() : (s->Jump() && !Props.UseHypertextStyles())) continue;
-    if (s->Protection() != protection) continue;
-    if (comparer && !comparer->AreMatched(s, cp)) continue;
-    return i;
-  }
+      return false;
+    if (!s->StyleEx().Empty()) return false;
+    if (IsHyperlink ? !s->Jump() : (s->Jump() && !Props.UseHypertextStyles())) return false;
+    if (s->Protection() != protection) return false;
+    return !comparer || comparer->AreMatched(s, cp);
+  };
+  // A style that matches has the run's font name, size, charset and colours.
+  const size_t hash = TCustomRVFontInfo::EqualityHash(lowerName, size, charset, cp.Color, cp.BackColor);
+  for (Integer i : IndexedStyles(styles, hash, RVRTFImportTextHash))
+    if (matches(i)) return i;
   return -1;
 }
 
@@ -788,7 +796,7 @@ Integer TRVRTFImport::AddTextStyleIfNeeded(bool isHyperlink, bool NoteChar, Inte
         if (templates) Style->Assign((*styles)[0]);
         InitNewTextStyle(Style, isHyperlink, NoteChar, ParaNo);
       },
-      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); },
+      [this](TFontInfo* Style) { return FindTextStyleInSheet(Style); },
       [&] { return FindExactTextStyle(isHyperlink, NoteChar, ParaNo); });
 }
 
@@ -821,6 +829,60 @@ bool TRVRTFImport::StyleCachesUsable() const {
 void TRVRTFImport::ClearStyleCaches() {
   FTextStyleCache.clear();
   FParaStyleCache.clear();
+  FStyleIndexes.clear();
+}
+
+const std::vector<Integer>& TRVRTFImport::IndexedStyles(TCollection* Styles, size_t Hash,
+                                                        size_t (*HashOf)(TCollectionItem*)) {
+  TStyleIndex& index = FStyleIndexes[Styles];
+  const Integer count = Styles->Count();
+  // Item identifiers are never given twice in a collection: other items at the ends of the part
+  // indexed mean styles deleted, inserted or moved there.
+  if (index.Indexed > count ||
+      (index.Indexed > 0 &&
+       (Styles->Items(0)->ID() != index.FirstID || Styles->Items(index.Indexed - 1)->ID() != index.LastID)))
+    index = TStyleIndex();
+  for (Integer i = index.Indexed; i < count; ++i) index.Buckets[HashOf(Styles->Items(i))].push_back(i);
+  index.Indexed = count;
+  if (count > 0) {
+    index.FirstID = Styles->Items(0)->ID();
+    index.LastID = Styles->Items(count - 1)->ID();
+  }
+  static const std::vector<Integer> kNone;
+  auto it = index.Buckets.find(Hash);
+  return it != index.Buckets.end() ? it->second : kNone;
+}
+
+bool TRVRTFImport::SheetSearchesAreOwn() const { return typeid(*FRVStyle) == typeid(TRVStyle); }
+
+Integer TRVRTFImport::FindTextStyleInSheet(TFontInfo* Style) {
+  // A sheet or style class of the application's may compare in its own way.
+  if (!SheetSearchesAreOwn() || typeid(*Style) != typeid(TFontInfo)) return FRVStyle->FindTextStyle(Style);
+  TFontInfos* styles = FRVStyle->TextStyles();
+  for (Integer i : IndexedStyles(styles, Style->EqualityHash(), RVRTFImportTextHash))
+    if (Style->IsEqual((*styles)[i], TRVFontInfoProperties{})) return i;
+  TFontInfo* added = styles->Add();
+  added->Assign(Style);
+  added->SetStandard(false);
+  return added->Index();
+}
+
+Integer TRVRTFImport::FindEqualParaStyle(TParaInfo* Style) {
+  TParaInfos* styles = FRVStyle->ParaStyles();
+  if (typeid(*Style) != typeid(TParaInfo)) return styles->FindSuchStyle(0, Style, RVAllParaInfoProperties);
+  for (Integer i : IndexedStyles(styles, Style->EqualityHash(), RVRTFImportParaHash))
+    if (Style->IsEqual((*styles)[i], TRVParaInfoProperties{})) return i;
+  return -1;
+}
+
+Integer TRVRTFImport::FindParaStyleInSheet(TParaInfo* Style) {
+  if (!SheetSearchesAreOwn()) return FRVStyle->FindParaStyle(Style);
+  const Integer no = FindEqualParaStyle(Style);
+  if (no >= 0) return no;
+  TParaInfo* added = FRVStyle->ParaStyles()->Add();
+  added->Assign(Style);
+  added->SetStandard(false);
+  return added->Index();
 }
 
 // Everything the text-style choice reads: the run's character properties, its font as resolved,
@@ -1187,39 +1249,37 @@ Integer TRVRTFImport::FindExactParaStyle(const TParaBorderInfo& Border) {
   TParaInfo* c = scratch.Add();
   AssignParaStyleFromRTF(pp, c, Border);
   TParaInfos* styles = FRVStyle->ParaStyles();
-  for (Integer i = 0; i < styles->Count(); ++i) {
+  auto matches = [&](Integer i) {
     TParaInfo* s = (*styles)[i];
     if (s->Alignment() != c->Alignment() || s->LeftIndent() != c->LeftIndent() ||
         s->RightIndent() != c->RightIndent() || s->FirstIndent() != c->FirstIndent() ||
         s->SpaceBefore() != c->SpaceBefore() || s->SpaceAfter() != c->SpaceAfter() ||
         s->OutlineLevel() != c->OutlineLevel())
-      continue;
+      return false;
     if (s->Background()->Color() != c->Background()->Color() || s->Background()->Opacity() != 100000 ||
         s->BiDiMode() != ParaDirection(pp))
-      continue;
-    if (RVRTFImportHasAnyOption(s->Options(), RVRTFImportParaProtection())) continue;
+      return false;
+    if (RVRTFImportHasAnyOption(s->Options(), RVRTFImportParaProtection())) return false;
     bool keepDiffers = false;
     for (TRVParaOption o : {rvpaoKeepLinesTogether, rvpaoKeepWithNext, rvpaoWidowOrphanControl})
       keepDiffers = keepDiffers || s->Options().Contains(o) != c->Options().Contains(o);
-    if (keepDiffers) continue;
-    if (s->LineSpacingType() != c->LineSpacingType() || s->LineSpacing() != c->LineSpacing()) continue;
-    if (pp.Alignment == rtf_al_Justify && s->LastLineAlignment() != rvllaDefault) continue;
-    if (pp.Alignment == rtf_al_Distribute && s->LastLineAlignment() != rvllaJustify) continue;
-    if (FRVStyle->SpacesInTab() <= 0 && !s->Tabs()->IsEqual(c->Tabs())) continue;
+    if (keepDiffers) return false;
+    if (s->LineSpacingType() != c->LineSpacingType() || s->LineSpacing() != c->LineSpacing()) return false;
+    if (pp.Alignment == rtf_al_Justify && s->LastLineAlignment() != rvllaDefault) return false;
+    if (pp.Alignment == rtf_al_Distribute && s->LastLineAlignment() != rvllaJustify) return false;
+    if (FRVStyle->SpacesInTab() <= 0 && !s->Tabs()->IsEqual(c->Tabs())) return false;
     const TRVBorder* sb = s->Border();
-    if (!Border.HasBorder) {
-      if (sb->Style() != rvbNone) continue;
-    } else {
-      const TRVBorder* cb = c->Border();
-      if (sb->Style() != cb->Style() || sb->Width() != cb->Width() ||
-          (sb->Style() != rvbSingle && sb->InternalWidth() != cb->InternalWidth()) || sb->Color() != cb->Color() ||
-          !sb->VisibleBorders()->IsEqual(cb->VisibleBorders()) || !sb->BorderOffsets()->IsEqual(cb->BorderOffsets()))
-        continue;
-      if (s->Background()->Color() != clNone && !s->Background()->BorderOffsets()->IsEqual(sb->BorderOffsets()))
-        continue;
-    }
-    return i;
-  }
+    if (!Border.HasBorder) return sb->Style() == rvbNone;
+    const TRVBorder* cb = c->Border();
+    if (sb->Style() != cb->Style() || sb->Width() != cb->Width() ||
+        (sb->Style() != rvbSingle && sb->InternalWidth() != cb->InternalWidth()) || sb->Color() != cb->Color() ||
+        !sb->VisibleBorders()->IsEqual(cb->VisibleBorders()) || !sb->BorderOffsets()->IsEqual(cb->BorderOffsets()))
+      return false;
+    return s->Background()->Color() == clNone || s->Background()->BorderOffsets()->IsEqual(sb->BorderOffsets());
+  };
+  // A style that matches has the alignment, indents, spacing and outline level of the new one.
+  for (Integer i : IndexedStyles(styles, c->EqualityHash(), RVRTFImportParaHash))
+    if (matches(i)) return i;
   return -1;
 }
 
@@ -1362,7 +1422,7 @@ Integer TRVRTFImport::AddParaStyleIfNeeded() {
   return RVRTFImportFindOrAddStyle(
       CurrentRVData, FRVStyle->ParaStyles(), FRVStyle->GetParaStyleClass(), FRVStyle, RVRTFImportUsesTemplates(RVData),
       [&](TParaInfo* Style) { InitNewParaStyle(Style, border); },
-      [this](TParaInfo* Style) { return FRVStyle->FindParaStyle(Style); },
+      [this](TParaInfo* Style) { return FindParaStyleInSheet(Style); },
       [&] { return FindExactParaStyle(border); });
 }
 
@@ -1392,7 +1452,7 @@ Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer L
         if (TRVStyleTemplate* normal = templates ? templates->NormalStyleTemplate() : nullptr)
           tmp->SetStyleTemplateId(normal->Id());
       }
-      no = styles->FindSuchStyle(0, tmp, RVAllParaInfoProperties);
+      no = FindEqualParaStyle(tmp);
       if (no < 0) {
         TParaInfo* added = styles->Add();
         added->Assign(tmp);
@@ -1423,7 +1483,7 @@ Integer TRVRTFImport::DefaultTextStyleForPara(Integer ParaNo) {
         Style->Assign((*styles)[0]);
         Style->SetParaStyleTemplateId(paraTemplate);
       },
-      [this](TFontInfo* Style) { return FRVStyle->FindTextStyle(Style); }, [] { return -1; });
+      [this](TFontInfo* Style) { return FindTextStyleInSheet(Style); }, [] { return -1; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -281,6 +281,29 @@ class TRVRTFImport {
   std::unordered_map<std::string, TParaCacheEntry> FParaStyleCache;
   bool StyleCachesUsable() const;
   void ClearStyleCaches();
+  // The styles of each collection that the searches for an equal style walk (text and paragraph
+  // styles of the sheets of the documents read into), by the hash of what every such search
+  // compares (EqualityHash): each new format of a long file is compared with the few styles that
+  // may equal it rather than with all. Styles appended since the last search are taken in at the
+  // next one; an index whose collection lost, replaced or moved styles is built again; cleared
+  // with the caches.
+  struct TStyleIndex {
+    Integer Indexed = 0;
+    Integer FirstID = -1, LastID = -1;
+    std::unordered_map<size_t, std::vector<Integer>> Buckets;
+  };
+  std::unordered_map<const TCollection*, TStyleIndex> FStyleIndexes;
+  // The indexes of the styles of Styles whose hash (HashOf) is Hash, ascending.
+  const std::vector<Integer>& IndexedStyles(TCollection* Styles, size_t Hash, size_t (*HashOf)(TCollectionItem*));
+  // The first paragraph style of the sheet equal to Style in all properties, or -1 (the sheet's
+  // FindSuchStyle from style 0).
+  Integer FindEqualParaStyle(TParaInfo* Style);
+  // Whether the sheet is of the style-sheet class itself, whose FindTextStyle and FindParaStyle
+  // the index may stand for (a descendant may search in a way of its own).
+  bool SheetSearchesAreOwn() const;
+  // The sheet's FindTextStyle and FindParaStyle: an equal style, else a copy appended.
+  Integer FindTextStyleInSheet(TFontInfo* Style);
+  Integer FindParaStyleInSheet(TParaInfo* Style);
   // The keys are built into Key (its storage kept from run to run: a key is built for every run).
   void TextStyleKey(std::string& Key, bool IsHyperlink, bool NoteChar, Integer ParaNo);
   void ParaStyleKey(std::string& Key);

@@ -238,6 +238,7 @@ void TRVRTFReaderRecords::Clear() {
   FTmpString.clear();
   FStyleSheet->Clear();
   FFontTable->Clear();
+  ClearFontIndex();
   FColorTable->Clear();
   FListTable->Clear();
   FListOverrideTable->Clear();
@@ -279,7 +280,38 @@ TColor TRVRTFReaderRecords::ColorOr(Integer Index, TColor Default) const {
 }
 
 Integer TRVRTFReaderRecords::FontIndexOf(Integer Number) const {
-  return FFontTable->GetFontIndex(Number, FState->DefFontNumber);
+  return IndexedFontIndex(Number, FState->DefFontNumber);
+}
+
+void TRVRTFReaderRecords::ClearFontIndex() {
+  FFontIndexByNumber.clear();
+  FFontsIndexed = 0;
+}
+
+Integer TRVRTFReaderRecords::IndexedFontIndex(Integer Number, Integer Default) const {
+  const Integer count = FFontTable->Count();
+  if (FFontsIndexed > count) {
+    FFontIndexByNumber.clear();
+    FFontsIndexed = 0;
+  }
+  for (; FFontsIndexed < count; ++FFontsIndexed)
+    FFontIndexByNumber.emplace(FFontTable->Get(FFontsIndexed)->Number, FFontsIndexed);
+  bool stale = false;
+  const auto find = [&](Integer n) {
+    auto it = FFontIndexByNumber.find(n);
+    if (it == FFontIndexByNumber.end()) return Integer(-1);
+    stale = stale || FFontTable->Get(it->second)->Number != n;
+    return it->second;
+  };
+  Integer index = find(Number);
+  if (index < 0 && Number != Default) index = find(Default);
+  if (stale) {
+    // A font renumbered in place: the table's own search answers, and the index starts again.
+    FFontIndexByNumber.clear();
+    FFontsIndexed = 0;
+    return FFontTable->GetFontIndex(Number, Default);
+  }
+  return index < 0 ? 0 : index;
 }
 
 TRVRTFListLevel97* TRVRTFReaderRecords::CurrentListLevel() {
@@ -323,6 +355,7 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
   switch (Dest) {
     case rtf_dst_FontTbl:
       FFontTable->Clear();
+      ClearFontIndex();
       rds = rdsFontTable;
       return true;
     case rtf_dst_StyleSheet:
@@ -969,7 +1002,7 @@ bool TRVRTFReaderRecords::CharProp(TRVRTFPropAction Action, Integer Value) {
     case rtf_prop_Plain: {
       // The default font is looked up once per read, at the first \plain.
       if (FState->DefFontIndex < 0)
-        FState->DefFontIndex = FFontTable->GetFontIndex(FState->DefFontNumber, FState->DefFontNumber);
+        FState->DefFontIndex = IndexedFontIndex(FState->DefFontNumber, FState->DefFontNumber);
       const Integer skipAnsiCount = cp.FSkipAnsiCount;
       cp.Reset(FState->DefLanguage, FState->DefFontIndex);
       cp.FSkipAnsiCount = skipAnsiCount;

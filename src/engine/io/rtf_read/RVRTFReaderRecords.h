@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "RVFReader.h"
 #include "RVRTFKeywords.h"
@@ -163,7 +164,15 @@ class TRVRTFReaderRecords : public TObject {
  private:
   TColor ColorOr(Integer Index, TColor Default) const;
   bool ColorExists(Integer Index) const;
+  // The font table's GetFontIndex (Number, else the default font's number, else 0), by the index.
   Integer FontIndexOf(Integer Number) const;
+  Integer IndexedFontIndex(Integer Number, Integer Default) const;
+  // The index in the font table of each font number's first font, for the fonts up to
+  // FFontsIndexed: a file may number thousands of fonts, and every \f looks one up. Fonts added
+  // since are taken in at the next look-up; cleared with the font table.
+  mutable std::unordered_map<Integer, Integer> FFontIndexByNumber;
+  mutable Integer FFontsIndexed = 0;
+  void ClearFontIndex();
   TRVRTFListLevel97* CurrentListLevel();
   TRVRTFListLevel97* CurrentOverrideListLevel();
   // The level whose text or numbers the current destination collects (a list's or an override's).

@@ -1,0 +1,400 @@
+// How reading a document grows with what it defines: RTF files of N distinct colours with a run
+// each, N fonts used once each, N paragraphs of distinct left indents, N bookmarks, N lists of the
+// list table with a paragraph each, and as the control N paragraphs in only 10 formats (10
+// colours, fonts, indents and lists taken in turn), for N from 1,000 to 8,000.
+//
+// Operations, each on a new viewer or editor and style sheet (made outside the timed part):
+// - rtf_load/<shape>/<mode>: the RTF loaded into a viewer, its text and paragraph styles added as
+//   needed ("add"), taken from the closest existing ones ("closest"), or added as needed in a
+//   document that uses style templates ("templates");
+// - rvf_paste/<shape>[/templates]: what the viewer saves as RVF (styles included) after the "add"
+//   (or "templates") load, inserted at the caret of a formatted document with text, its styles
+//   merged with the document's, as a paste does (one insertion step);
+// - rvf_load/<shape>: the same RVF loaded into an empty viewer;
+// - docx_numbering/<shape>: the numbering part of a DocX package written for the loaded document
+//   (the RTF tables' list counts taken first, as the package writer does).
+// Target: every operation grows about 8x from 1,000 to 8,000 and takes under 100 ms at 8,000.
+// Each size runs three times; the summary at the end gives the best time of each size, as the
+// clock and as the processor time of the process (which a busy machine inflates less), and the
+// growth from the smallest to the largest size.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Classes.h"
+#include "EditBenchDocument.h"
+#include "GuiApplication.h"
+#include "RVClasses.h"
+#include "RVDocX.h"
+#include "RVDocXStyles.h"
+#include "RVMarker.h"
+#include "RVRTFProps.h"
+#include "RVRVData.h"
+#include "RVStyle.h"
+#include "VazeVeda.h"
+
+namespace {
+
+enum class TDefShape { Colours, Fonts, Indents, Bookmarks, Lists, Control };
+
+const char* DefShapeName(TDefShape Shape) {
+  switch (Shape) {
+    case TDefShape::Colours: return "colours";
+    case TDefShape::Fonts: return "fonts";
+    case TDefShape::Indents: return "indents";
+    case TDefShape::Bookmarks: return "bookmarks";
+    case TDefShape::Lists: return "lists";
+    case TDefShape::Control: return "control";
+  }
+  return "";
+}
+
+constexpr int kControlFormats = 10;
+constexpr int kRunsPerPara = 10;
+
+std::string DefNum(int Value) { return std::to_string(Value); }
+
+// A list of one decimal level; lists differ in their first number, so none equals another.
+std::string DefList(int Id) {
+  return "{\\list\\listtemplateid" + DefNum(Id) + "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat" + DefNum(Id) +
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid" + DefNum(Id) + "}";
+}
+
+std::string DefShapeRTF(TDefShape Shape, int N) {
+  const int fonts = Shape == TDefShape::Fonts ? N : Shape == TDefShape::Control ? kControlFormats : 1;
+  const int colours = Shape == TDefShape::Colours ? N : Shape == TDefShape::Control ? kControlFormats : 0;
+  const int lists = Shape == TDefShape::Lists ? N : Shape == TDefShape::Control ? kControlFormats : 0;
+  std::string r = "{\\rtf1\\ansi\\deff0{\\fonttbl";
+  for (int i = 0; i < fonts; ++i) r += "{\\f" + DefNum(i) + "\\fswiss Font" + DefNum(i) + ";}";
+  r += "}";
+  if (colours > 0) {
+    r += "{\\colortbl;";
+    for (int i = 1; i <= colours; ++i)
+      r += "\\red" + DefNum(i & 255) + "\\green" + DefNum((i >> 8) & 255) + "\\blue" + DefNum((i * 7) & 255) + ";";
+    r += "}";
+  }
+  if (lists > 0) {
+    r += "{\\*\\listtable";
+    for (int i = 1; i <= lists; ++i) r += DefList(i);
+    r += "}{\\*\\listoverridetable";
+    for (int i = 1; i <= lists; ++i)
+      r += "{\\listoverride\\listid" + DefNum(i) + "\\listoverridecount0\\ls" + DefNum(i) + "}";
+    r += "}";
+  }
+  r += "\n";
+  switch (Shape) {
+    case TDefShape::Colours:
+    case TDefShape::Fonts:
+      for (int i = 0; i < N; ++i) {
+        if (i % kRunsPerPara == 0) r += i == 0 ? "\\pard " : "\\par\n\\pard ";
+        r += Shape == TDefShape::Colours ? "\\cf" + DefNum(i + 1) + " x" : "\\f" + DefNum(i) + " x";
+      }
+      r += "\\par\n";
+      break;
+    case TDefShape::Indents:
+      // 15 twips apart: a pixel apart in a sheet of pixels.
+      for (int i = 0; i < N; ++i) r += "\\pard\\li" + DefNum(15 * (i + 1)) + " x\\par\n";
+      break;
+    case TDefShape::Bookmarks:
+      for (int i = 0; i < N; ++i) {
+        if (i % kRunsPerPara == 0) r += i == 0 ? "\\pard " : "\\par\n\\pard ";
+        r += "{\\*\\bkmkstart bm" + DefNum(i) + "}x" + DefNum(i) + "{\\*\\bkmkend bm" + DefNum(i) + "} ";
+      }
+      r += "\\par\n";
+      break;
+    case TDefShape::Lists:
+      for (int i = 1; i <= N; ++i) r += "\\pard\\ls" + DefNum(i) + "\\ilvl0\\fi-360\\li720 x\\par\n";
+      break;
+    case TDefShape::Control:
+      for (int i = 0; i < N; ++i) {
+        const int k = i % kControlFormats;
+        r += "\\pard\\ls" + DefNum(k + 1) + "\\ilvl0\\fi-360\\li" + DefNum(720 + 15 * k) + "\\f" + DefNum(k) + "\\cf" +
+             DefNum(k + 1) + " x\\par\n";
+      }
+      break;
+  }
+  r += "}";
+  return r;
+}
+
+enum class TDefMode { AddIfNeeded, Closest, Templates };
+
+const char* DefModeName(TDefMode Mode) {
+  switch (Mode) {
+    case TDefMode::AddIfNeeded: return "add";
+    case TDefMode::Closest: return "closest";
+    case TDefMode::Templates: return "templates";
+  }
+  return "";
+}
+
+// A viewer with its own style sheet, set up for a read in the mode.
+struct TDefViewer {
+  explicit TDefViewer(TDefMode Mode) {
+    RVEnsureGuiApplication();
+    Viewer = std::make_unique<RUrozEzad>();
+    Viewer->SetStyle(Style.get());
+    const TRVReaderStyleMode m = Mode == TDefMode::Closest ? rvrsUseClosest : rvrsAddIfNeeded;
+    Viewer->RTFReadProperties()->SetTextStyleMode(m);
+    Viewer->RTFReadProperties()->SetParaStyleMode(m);
+    if (Mode == TDefMode::Templates) Viewer->SetUseStyleTemplates(true);
+  }
+  ~TDefViewer() {
+    Viewer.reset();
+    Style.reset();
+  }
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<RUrozEzad> Viewer;
+};
+
+const std::string& DefCachedRTF(TDefShape Shape, int N) {
+  static std::map<std::pair<int, int>, std::string> cache;
+  auto& s = cache[{static_cast<int>(Shape), N}];
+  if (s.empty()) s = DefShapeRTF(Shape, N);
+  return s;
+}
+
+bool DefLoadRTF(RUrozEzad& Viewer, const std::string& RTF) {
+  TBytesStream stream(RTF);
+  return Viewer.LoadRTFFromStream(stream);
+}
+
+// What the viewer saves after a load of the shape in the mode (styles included).
+const std::string& DefCachedRVF(TDefShape Shape, int N, TDefMode Mode) {
+  static std::map<std::tuple<int, int, int>, std::string> cache;
+  auto& s = cache[{static_cast<int>(Shape), N, static_cast<int>(Mode)}];
+  if (!s.empty()) return s;
+  TDefViewer v(Mode);
+  if (!DefLoadRTF(*v.Viewer, DefCachedRTF(Shape, N))) return s;
+  v.Viewer->SetRVFOptions(v.Viewer->RVFOptions() + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
+  TRVMemoryStream ms;
+  if (v.Viewer->SaveRVFToStream(ms, false)) s.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  return s;
+}
+
+void DefLoadRTFBench(benchmark::State& State, TDefShape Shape, TDefMode Mode) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rtf = DefCachedRTF(Shape, n);
+  Integer textStyles = 0, paraStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(Mode);
+    State.ResumeTiming();
+    if (!DefLoadRTF(*v->Viewer, rtf)) State.SkipWithError("the RTF did not load");
+    State.PauseTiming();
+    textStyles = v->Style->TextStyles()->Count();
+    paraStyles = v->Style->ParaStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["text_styles"] = double(textStyles);
+  State.counters["para_styles"] = double(paraStyles);
+}
+
+// A formatted editing document of a few paragraphs of text with the caret inside the fifth.
+struct TDefPasteTarget {
+  explicit TDefPasteTarget(bool Templates) : Control(&Style) {
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    Control.Data->GetRootProperties()->UseStyleTemplates = Templates;
+    Control.SetBounds(0, 0, 612, 1000);
+    for (Integer p = 0; p < 10; ++p) {
+      Control.Data->AddNL(u"Some text of the document the fragment is pasted into, ", p % 3, p % 2);
+      Control.Data->AddNL(u"in a few styles.", (p + 1) % 3, -1);
+    }
+    Control.FormatNow();
+    TRVEditRVData& d = *Control.Data;
+    const Integer item = 8;
+    Integer di = -1, dOffs = 0;
+    d.Item2DrawItem(item, 5, di, dOffs, rvdpBetterBelow);
+    d.CaretDrawItemNo = di;
+    d.OnChangeCaretLine(dOffs - 2);
+    d.ChangeCaret(false, false, true);
+    d.FCurTextStyleNo = d.GetItem(item)->StyleNo;
+    d.FCurParaStyleNo = d.GetItem(item)->ParaNo;
+  }
+  // What the editor's paste does below its control: the RVF read in at the caret in one step.
+  bool Paste(TStream& Stream) {
+    TRVEditRVData& d = *Control.Data;
+    d.BeginUndoSequence(rvutInsert, true);
+    d.SetUndoGroupMode(true);
+    d.MarkInsertionStart();
+    const bool ok = d.InsertRVFFromStreamEd_(Stream);
+    d.ClearInsertionMark();
+    d.SetUndoGroupMode(false);
+    d.EndUndoSequence();
+    d.UndoDest = udNone;
+    return ok;
+  }
+  TRVStyle Style;
+  TEditTestControl Control;
+};
+
+void DefPasteRVFBench(benchmark::State& State, TDefShape Shape, bool Templates) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rvf = DefCachedRVF(Shape, n, Templates ? TDefMode::Templates : TDefMode::AddIfNeeded);
+  if (rvf.empty()) {
+    State.SkipWithError("no RVF to paste");
+    return;
+  }
+  Integer items = 0, textStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto target = std::make_unique<TDefPasteTarget>(Templates);
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!target->Paste(stream)) State.SkipWithError("the paste was refused");
+    State.PauseTiming();
+    items = target->Control.Data->ItemCount();
+    textStyles = target->Style.TextStyles()->Count();
+    target.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["items"] = double(items);
+  State.counters["text_styles"] = double(textStyles);
+  State.counters["bytes"] = double(rvf.size());
+}
+
+void DefLoadRVFBench(benchmark::State& State, TDefShape Shape) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rvf = DefCachedRVF(Shape, n, TDefMode::AddIfNeeded);
+  if (rvf.empty()) {
+    State.SkipWithError("no RVF to load");
+    return;
+  }
+  Integer items = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!v->Viewer->LoadRVFFromStream(stream)) State.SkipWithError("the RVF did not load");
+    State.PauseTiming();
+    items = v->Viewer->RVData->ItemCount();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["items"] = double(items);
+}
+
+class TDefNullPackage : public IRVDocXPackage {
+ public:
+  bool Add(const TRVAnsiString&, const void*, Cardinal) override { return true; }
+};
+
+void DefDocXNumberingBench(benchmark::State& State, TDefShape Shape) {
+  const int n = static_cast<int>(State.range(0));
+  TDefViewer v(TDefMode::AddIfNeeded);
+  if (!DefLoadRTF(*v.Viewer, DefCachedRTF(Shape, n))) {
+    State.SkipWithError("the RTF did not load");
+    return;
+  }
+  TCustomRVData* doc = v.Viewer->RVData;
+  size_t bytes = 0;
+  for (auto _ : State) {
+    TDefNullPackage package;
+    TRVDocXSavingData saving(&package);
+    saving.ListOverrideOffsetsList1 = std::make_unique<TRVIntegerList>();
+    doc->MakeRTFTables(nullptr, saving.ListOverrideOffsetsList1.get(), true);
+    doc->FillRTFTables(nullptr, saving.ListOverrideOffsetsList1.get());
+    TMemoryStream ms;
+    SaveOOXMLListTable(doc, ms, &saving, TRVRTFHeadersFooters{});
+    bytes = static_cast<size_t>(ms.Size());
+  }
+  State.counters["N"] = n;
+  State.counters["bytes"] = double(bytes);
+}
+
+double DefMin(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+benchmark::internal::Benchmark* DefSizes(benchmark::internal::Benchmark* b) {
+  return b->ArgName("N")
+      ->Arg(1000)
+      ->Arg(2000)
+      ->Arg(4000)
+      ->Arg(8000)
+      ->Iterations(1)
+      ->Repetitions(3)
+      ->ComputeStatistics("min", DefMin)
+      ->ReportAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
+}
+
+void DefRegister() {
+  const TDefShape shapes[] = {TDefShape::Colours,   TDefShape::Fonts, TDefShape::Indents,
+                              TDefShape::Bookmarks, TDefShape::Lists, TDefShape::Control};
+  for (TDefShape s : shapes)
+    for (TDefMode m : {TDefMode::AddIfNeeded, TDefMode::Closest, TDefMode::Templates})
+      DefSizes(benchmark::RegisterBenchmark(
+          (std::string("rtf_load/") + DefShapeName(s) + "/" + DefModeName(m)).c_str(),
+          [s, m](benchmark::State& st) { DefLoadRTFBench(st, s, m); }));
+  for (TDefShape s : shapes)
+    for (bool templates : {false, true})
+      DefSizes(benchmark::RegisterBenchmark(
+          (std::string("rvf_paste/") + DefShapeName(s) + (templates ? "/templates" : "")).c_str(),
+          [s, templates](benchmark::State& st) { DefPasteRVFBench(st, s, templates); }));
+  for (TDefShape s : shapes)
+    DefSizes(benchmark::RegisterBenchmark((std::string("rvf_load/") + DefShapeName(s)).c_str(),
+                                          [s](benchmark::State& st) { DefLoadRVFBench(st, s); }));
+  for (TDefShape s : {TDefShape::Lists, TDefShape::Control})
+    DefSizes(benchmark::RegisterBenchmark((std::string("docx_numbering/") + DefShapeName(s)).c_str(),
+                                          [s](benchmark::State& st) { DefDocXNumberingBench(st, s); }));
+}
+
+// Prints what the console shows and keeps the best time of each operation and size.
+class TDefGrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.aggregate_name != "min" || run.error_occurred) continue;
+      auto n = run.counters.find("N");
+      if (n == run.counters.end()) continue;
+      auto& sizes = Best[run.run_name.function_name];
+      sizes[static_cast<int>(n->second.value)] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      if (std::find(Order.begin(), Order.end(), run.run_name.function_name) == Order.end())
+        Order.push_back(run.run_name.function_name);
+    }
+  }
+  std::vector<std::string> Order;
+  std::map<std::string, std::map<int, std::pair<double, double>>> Best;  // operation -> N -> real, CPU ms
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  DefRegister();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TDefGrowthReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (bool cpu : {false, true}) {
+    if (reporter.Order.empty()) break;
+    std::printf("\nbest of 3, %s ms (growth from the smallest to the largest N; target about 8x, under 100 ms)\n",
+                cpu ? "processor" : "clock");
+    for (const std::string& op : reporter.Order) {
+      const auto& sizes = reporter.Best[op];
+      const auto ms = [cpu](const std::pair<double, double>& t) { return cpu ? t.second : t.first; };
+      std::printf("%-34s", op.c_str());
+      for (const auto& [n, t] : sizes) std::printf(" %6d: %9.2f", n, ms(t));
+      if (sizes.size() >= 2 && ms(sizes.begin()->second) > 0)
+        std::printf("   growth %.1fx", ms(sizes.rbegin()->second) / ms(sizes.begin()->second));
+      std::printf("\n");
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
