@@ -15,6 +15,7 @@
 #include "GuiApplication.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
+#include "RVERVData.h"
 #include "RVEdit.h"
 #include "RVErrors.h"
 #include "RVFontInfo.h"
@@ -576,6 +577,75 @@ TEST_F(RTFImportEditorTest, FailingStreamLeavesDocumentUnchanged) {
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
   E.Undo();
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
+}
+
+// The checkpoints of the items in order, and what is wrong with the document's chain of them
+// (linked from the first to the last in item order, each counted once).
+std::string CheckpointsOf(TCustomRVData& D, std::string* Fault) {
+  std::string names;
+  std::vector<TRVCPInfo*> held;
+  for (Integer i = 0; i < D.ItemCount(); ++i)
+    if (TRVCPInfo* cp = D.GetItem(i)->Checkpoint()) {
+      held.push_back(cp);
+      names += (names.empty() ? "" : ",") + UTF8Encode(cp->Name);
+    }
+  std::vector<TRVCPInfo*> linked;
+  for (TRVCPInfo* cp = D.FirstCP; cp && linked.size() <= held.size(); cp = cp->Next) {
+    if (cp->Prev != (linked.empty() ? nullptr : linked.back())) *Fault += "a Prev link is wrong; ";
+    linked.push_back(cp);
+  }
+  if (linked != held) *Fault += "the chain is not the items' checkpoints; ";
+  if (D.LastCP != (held.empty() ? nullptr : held.back())) *Fault += "LastCP is not the last; ";
+  if (D.CPCount != Integer(held.size()) + (D.NotAddedCP ? 1 : 0)) *Fault += "CPCount is wrong; ";
+  return names;
+}
+
+// RTF bookmarks pasted into an editor become checkpoints of the insertion's step: linked and
+// counted once, in item order, and taken back by Undo; the caret's item keeps its own.
+TEST_F(RTFImportEditorTest, PastedBookmarksJoinTheDocumentsCheckpointsInOneStep) {
+  const std::string two = "{\\rtf1 {\\*\\bkmkstart a}{\\*\\bkmkend a}A\\par b\\par {\\*\\bkmkstart c}C\\par}";
+  struct TCase {
+    const char* Name;
+    std::string RTF;
+    Integer From, FromOffs, To, ToOffs;
+    bool OwnCheckpoint;
+    const char* Expected;
+  } cases[] = {
+      {"two at the caret", two, 0, 2, 0, 2, false, "a,c"},
+      {"two over a selection", two, 0, 1, 1, 2, false, "a,c"},
+      {"two at the document's end", two, 1, 3, 1, 3, false, "a,c"},
+      {"one after the first item", "{\\rtf1 A\\par {\\*\\bkmkstart b}B\\par C\\par}", 0, 2, 0, 2, false, "b"},
+      {"the caret's item has one", two, 0, 2, 0, 2, true, "own,a,c"},
+      {"a checkpoint after the caret", two, 0, 0, 0, 0, true, "a,c,own"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E.Clear();
+    E.AddNL(u"one", 0, 0);
+    E.AddNL(u"two", 0, 0);
+    if (c.OwnCheckpoint) E.RVData->SetCheckpointInfo(0, TRVTag(), u"own", false);
+    E.Format();
+    E.SetSelectionBounds(c.From, c.FromOffs, c.To, c.ToOffs);
+    auto* data = static_cast<TRVEditRVData*>(E.RVData);
+    data->UndoList->Clear();
+    const std::string before = FreshLoadSavedBytes(E);
+    ASSERT_TRUE(Insert(c.RTF));
+    std::string fault;
+    EXPECT_EQ(CheckpointsOf(*E.RVData, &fault), c.Expected);
+    EXPECT_EQ(fault, "");
+    EXPECT_EQ(data->UndoList->Count(), 1);
+    const std::string after = FreshLoadSavedBytes(E);
+    E.Undo();
+    EXPECT_EQ(FreshLoadSavedBytes(E), before);
+    fault.clear();
+    CheckpointsOf(*E.RVData, &fault);
+    EXPECT_EQ(fault, "") << "after Undo";
+    E.Redo();
+    EXPECT_EQ(FreshLoadSavedBytes(E), after);
+    fault.clear();
+    EXPECT_EQ(CheckpointsOf(*E.RVData, &fault), c.Expected);
+    EXPECT_EQ(fault, "") << "after Redo";
+  }
 }
 
 // A list paragraph pasted into text: its marker cannot start a paragraph there and is dropped;

@@ -130,6 +130,20 @@ void TRVRTFImport::TakePendingBookmark(TCustomRVData* Data, TCustomRVItemInfo* I
   if (FPendingBookmark.empty() || !Data) return;
   if (Index < 0) Index = Data->ItemCount() - 1;
   if (Index < 0 || Index >= Data->ItemCount() || Data->GetItem(Index) != Item) return;
+  if (EditFlag && Data == RVData) {
+    // An editor links and counts the checkpoints of an insertion when it records the insertion
+    // for undo: the bookmark waits on its item, unlinked (linking it here as well would leave the
+    // document's chain of checkpoints broken). An item of the editor's own (the caret's, which
+    // the first item read joined) keeps the checkpoint it has.
+    if (!Item->Checkpoint()) {
+      auto cp = std::make_unique<TRVCPInfo>();
+      cp->Name = FPendingBookmark;
+      cp->ItemInfo = Item;
+      Item->SetCheckpoint(std::move(cp));
+    }
+    FPendingBookmark.clear();
+    return;
+  }
   Data->SetCheckpointInfo(Index, TRVTag(), FPendingBookmark, false);
   FPendingBookmark.clear();
 }
