@@ -702,6 +702,19 @@ void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, Integer ItemNo) {
   if (ItemNo == -1 || !cp) return;
   UnlinkCheckpoint(cp, false);
   cp->ItemInfo = FItems->GetObject(ItemNo);
+  // A checkpoint at or after the last one (a document being read) goes to the end as it would
+  // after numbering every checkpoint anew, when the first and last ones still stand at their
+  // numbers: numbering them all for each checkpoint made reading many of them quadratic.
+  auto standsAtItsNumber = [this](const TRVCPInfo* c) {
+    return c->ItemNo >= 0 && c->ItemNo < ItemCount() && c->ItemInfo == FItems->At(c->ItemNo) &&
+           c->ItemInfo->Checkpoint() == c;
+  };
+  if (FirstCP && LastCP && ItemNo >= FirstCP->ItemNo && ItemNo >= LastCP->ItemNo && standsAtItsNumber(FirstCP) &&
+      standsAtItsNumber(LastCP)) {
+    cp->ItemNo = ItemNo;
+    LinkCPAfter(LastCP, cp);
+    return;
+  }
   UpdateCPItemNumbers();
   cp->ItemNo = ItemNo;
   if (!FirstCP || ItemNo < FirstCP->ItemNo) {

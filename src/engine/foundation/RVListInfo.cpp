@@ -1,6 +1,7 @@
 #include "RVListInfo.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Classes.h"
 #include "CodePage.h"
@@ -409,6 +410,29 @@ bool TRVListInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReference
 
 bool TRVListInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList*) const {
   return IsSimpleEqual(Value, true, false);
+}
+
+size_t TRVListInfo::MergeKey() const {
+  size_t h = 0;
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(static_cast<size_t>(ListID()));
+  mix(FOneLevelPreview ? 1 : 0);
+  mix(static_cast<size_t>(FLevels->Count()));
+  const std::hash<UnicodeString> text;
+  for (Integer i = 0; i < FLevels->Count(); ++i) {
+    const TRVListLevel* l = FLevels->GetItem(i);
+    mix(static_cast<size_t>(l->ListType()));
+    mix(l->HasNumbering() ? static_cast<size_t>(l->StartFrom()) : 0);
+    mix(text(l->FormatString()));
+    mix(text(l->FormatStringW()));
+    mix(static_cast<size_t>(l->LeftIndent()));
+    mix(static_cast<size_t>(l->FirstIndent()));
+    mix(static_cast<size_t>(l->MarkerIndent()));
+    mix(static_cast<size_t>(l->MarkerAlignment()));
+    mix(static_cast<size_t>(l->Options().Bits()));
+    mix(static_cast<size_t>(l->ImageIndex()));
+  }
+  return h;
 }
 
 Integer TRVListInfo::SimilarityValue(const TCustomRVInfo* Value) const {

@@ -1,6 +1,7 @@
 #include "RVStyleInfos.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "IniFiles.h"
@@ -236,13 +237,29 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
     if (RVData) RVData->AfterAddStyle(added);
     return added;
   };
+  // A style just appended stands last: its index without a search of the collection.
+  auto indexOfAdded = [this](TCustomRVInfo* Added) {
+    const Integer last = Count() - 1;
+    return last >= 0 && InfoItem(last) == Added ? last : Added->Index();
+  };
   switch (Mode) {
     case rvs_merge_SmartMerge: {
       // Existing list styles that an incoming numbered list was mapped to: each serves one only,
       // so that two lists of the incoming content keep their own numbering.
-      std::vector<Integer> used;
+      std::vector<bool> used;
       std::vector<bool> copied(static_cast<size_t>(incoming));
-      auto isUsed = [&](Integer i) { return std::find(used.begin(), used.end(), i) != used.end(); };
+      auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
+      // The styles here (copies made by this merge included) by their merge keys, in the order of
+      // their indexes; an incoming style is compared with those of its key only, the first one
+      // that fits being the one the whole collection would give. Used ones at the front of a
+      // group are passed over once.
+      struct TCandidates {
+        std::vector<Integer> Indexes;
+        size_t First = 0;
+      };
+      std::unordered_map<size_t, TCandidates> candidates;
+      auto addCandidate = [&](Integer j) { candidates[InfoItem(j)->MergeKey()].Indexes.push_back(j); };
+      for (Integer j = 0; j < Count(); ++j) addCandidate(j);
       for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
@@ -250,17 +267,23 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           auto fits = [&](Integer j) { return !isUsed(j) && InfoItem(j)->IsSimpleEqualEx(S, Mapping); };
           if (i < Count() && fits(i)) {
             index = i;
-          } else {
-            for (Integer j = 0; j < Count() && index < 0; ++j)
-              if (fits(j)) index = j;
+          } else if (auto group = candidates.find(S->MergeKey()); group != candidates.end()) {
+            TCandidates& c = group->second;
+            while (c.First < c.Indexes.size() && isUsed(c.Indexes[c.First])) ++c.First;
+            for (size_t k = c.First; k < c.Indexes.size() && index < 0; ++k)
+              if (fits(c.Indexes[k])) index = c.Indexes[k];
           }
         }
         if (index < 0) {
-          index = appendCopy(S)->Index();
+          index = indexOfAdded(appendCopy(S));
           copied[static_cast<size_t>(i)] = true;
+          addCandidate(index);
         }
         Mapping->Add(index);
-        if (lists && S->HasNumbering()) used.push_back(index);
+        if (lists && S->HasNumbering()) {
+          if (used.size() <= static_cast<size_t>(index)) used.resize(static_cast<size_t>(index) + 1);
+          used[static_cast<size_t>(index)] = true;
+        }
       }
       KeepNextStylesAfterMerge(Styles, Mapping, oldCount, copied, appendCopy);
       break;
@@ -269,7 +292,7 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       for (Integer i = 0; i < incoming; ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
       break;
     case rvs_merge_Append:
-      for (Integer i = 0; i < incoming; ++i) Mapping->Add(appendCopy(Styles->InfoItem(i))->Index());
+      for (Integer i = 0; i < incoming; ++i) Mapping->Add(indexOfAdded(appendCopy(Styles->InfoItem(i))));
       break;
   }
   // The styles appended above still refer to indexes of the incoming collection; the map now

@@ -79,6 +79,10 @@ class TCustomRVInfo : public TCollectionItem {
   // Whether this existing style may stand for Value, an incoming style, when the incoming
   // collection's indexes are mapped through Mapping (filled for the incoming styles so far).
   virtual bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const;
+  // A number that this style shares with every style that IsSimpleEqualEx finds equal to it
+  // (either way round): smart merge compares an incoming style only with the styles of its
+  // number. The same number for every style unless a kind says more.
+  virtual size_t MergeKey() const { return 0; }
   virtual Integer SimilarityValue(const TCustomRVInfo* Value) const;
   virtual void Reset();
   virtual void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,

@@ -241,6 +241,8 @@ void TRVRTFReaderRecords::Clear() {
   FColorTable->Clear();
   FListTable->Clear();
   FListOverrideTable->Clear();
+  ListTableChanged();
+  OverrideTableChanged();
   FState->Reset();
   FPNMarker.reset();
   CodePage = DefCodePage;
@@ -351,10 +353,14 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
       return within(rdsPN, Dest == rtf_dst_PNTextAfter ? rdsPNTextAfter : rdsPNTextBefore, [] {});
     case rtf_dst_ListTable:
       FListTable->Clear();
+      ListTableChanged();
       rds = rdsListTable;
       return true;
     case rtf_dst_List:
-      return within(rdsListTable, rdsList, [this] { FListTable->AddNew(); });
+      return within(rdsListTable, rdsList, [this] {
+        FListTable->AddNew();
+        ListTableChanged();
+      });
     case rtf_dst_ListName:
       if (rds == rdsList) rds = rdsListName;
       return true;
@@ -386,10 +392,14 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
     }
     case rtf_dst_LOTable:
       FListOverrideTable->Clear();
+      OverrideTableChanged();
       rds = rdsLOTable;
       return true;
     case rtf_dst_LO:
-      return within(rdsLOTable, rdsLO, [this] { FListOverrideTable->AddNew(); });
+      return within(rdsLOTable, rdsLO, [this] {
+        FListOverrideTable->AddNew();
+        OverrideTableChanged();
+      });
     case rtf_dst_LOLevel:
       return within(rdsLO, rdsLOLevel, [this] {
         if (TRVRTFListOverride97* item = FListOverrideTable->GetLast()) item->AddNew();
@@ -578,7 +588,39 @@ void TRVRTFReaderRecords::CreateListsFromOverrides() {
       if (level->OverrideFormat) list->Level(j)->AssignDefinedProperties(*level->ListLevel());
     }
     item->ListIndex = FListTable->Count() - 1;
+    ListTableChanged();
   }
+}
+
+Integer TRVRTFReaderRecords::ListIndexOfId(Integer Id) {
+  if (!FListIdsMade) {
+    FListIds.clear();
+    for (Integer i = 0; i < FListTable->Count(); ++i) FListIds.emplace(FListTable->Get(i)->Id, i);
+    FListIdsMade = true;
+  }
+  const auto found = FListIds.find(Id);
+  const Integer i = found == FListIds.end() ? -1 : found->second;
+  // A table changed from outside the records is searched through.
+  if (i >= FListTable->Count() || (i >= 0 && FListTable->Get(i)->Id != Id)) {
+    ListTableChanged();
+    return FListTable->FindListById(Id);
+  }
+  return i;
+}
+
+Integer TRVRTFReaderRecords::OverrideIndexOfNumber(Integer Number) {
+  if (!FOverrideNumbersMade) {
+    FOverrideNumbers.clear();
+    for (Integer i = 0; i < FListOverrideTable->Count(); ++i) FOverrideNumbers.emplace(FListOverrideTable->Get(i)->Number, i);
+    FOverrideNumbersMade = true;
+  }
+  const auto found = FOverrideNumbers.find(Number);
+  const Integer i = found == FOverrideNumbers.end() ? -1 : found->second;
+  if (i >= FListOverrideTable->Count() || (i >= 0 && FListOverrideTable->Get(i)->Number != Number)) {
+    OverrideTableChanged();
+    return FListOverrideTable->FindOverrideByNumber(Number);
+  }
+  return i;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -642,10 +684,12 @@ void TRVRTFReaderRecords::ColorTableProp(TRVRTFPropAction Action, Integer Value)
 void TRVRTFReaderRecords::ListProp(TRVRTFPropAction Action, Integer Value) {
   TRVRTFList97* list = FListTable->GetLast();
   if (!list) return;
-  if (Action == rtf_prop_ListId)
+  if (Action == rtf_prop_ListId) {
     list->Id = Value;
-  else if (Action == rtf_prop_ListSimple)
+    ListTableChanged();
+  } else if (Action == rtf_prop_ListSimple) {
     list->Simple = Value != 0;
+  }
 }
 
 void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropAction Action, Integer Value) {
@@ -740,12 +784,14 @@ void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropActi
 void TRVRTFReaderRecords::ListOverrideProp(TRVRTFPropAction Action, Integer Value) {
   TRVRTFListOverride97* item = FListOverrideTable->GetLast();
   if (!item) return;
-  if (Action == rtf_prop_ListId)
-    item->ListIndex = FListTable->FindListById(Value);
-  else if (Action == rtf_prop_LOCount)
+  if (Action == rtf_prop_ListId) {
+    item->ListIndex = ListIndexOfId(Value);
+  } else if (Action == rtf_prop_LOCount) {
     item->OverrideCount = Value;
-  else if (Action == rtf_prop_ListOverride)
+  } else if (Action == rtf_prop_ListOverride) {
     item->Number = Value;
+    OverrideTableChanged();
+  }
 }
 
 void TRVRTFReaderRecords::ListOverrideLevelProp(TRVRTFPropAction Action, Integer Value) {
@@ -1088,7 +1134,7 @@ bool TRVRTFReaderRecords::ParaProp(TRVRTFPropAction Action, Integer Value) {
       if (Value > 0) pp.InTable = true;
       break;
     case rtf_prop_ListOverride:
-      pp.ListOverrideIndex = FListOverrideTable->FindOverrideByNumber(Value);
+      pp.ListOverrideIndex = OverrideIndexOfNumber(Value);
       break;
     case rtf_prop_ListLevel:
       pp.ListLevel = Value;

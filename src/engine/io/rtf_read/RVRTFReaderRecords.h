@@ -20,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "RVFReader.h"
 #include "RVRTFKeywords.h"
@@ -171,6 +172,14 @@ class TRVRTFReaderRecords : public TObject {
   TRVRTFMarkerProperties* CurrentPNMarker();
   void CompleteLastFontName();
   void FinishFontTable();
+  // The first list of the table with Id, the first override with Number (-1: none), through maps
+  // made when first asked after the tables changed: every numbered paragraph names an override,
+  // and every override a list, which searches of the tables made quadratic. The records make
+  // every change of the tables' lists, ids and numbers and forget the maps then.
+  Integer ListIndexOfId(Integer Id);
+  Integer OverrideIndexOfNumber(Integer Number);
+  void ListTableChanged() { FListIdsMade = false; }
+  void OverrideTableChanged() { FOverrideNumbersMade = false; }
 
   void ColorTableProp(TRVRTFPropAction Action, Integer Value);
   void ListProp(TRVRTFPropAction Action, Integer Value);
@@ -200,4 +209,6 @@ class TRVRTFReaderRecords : public TObject {
   std::unique_ptr<TRVRTFListOverrideTable97> FListOverrideTable;
   std::unique_ptr<TRVRTFDocProperties> FDocProps;
   std::unique_ptr<TRVRTFMarkerProperties> FPNMarker;
+  std::unordered_map<Integer, Integer> FListIds, FOverrideNumbers;
+  bool FListIdsMade = false, FOverrideNumbersMade = false;
 };
