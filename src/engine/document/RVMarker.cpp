@@ -799,7 +799,8 @@ namespace {
 // The markers of a list walked in document order, with what counting the next marker of each
 // list needs: the last marker at each level with its counter, the markers that can still be a
 // parent (levels rising), and the deepest level seen. A marker's counter then follows without
-// looking back over the markers of other lists, which made counting many lists quadratic.
+// looking back over the markers of other lists, which made counting many lists quadratic. Lists
+// and levels are found by number (a damaged file's far numbers through maps).
 class TRVMarkerWalk {
  public:
   struct TSeen {
@@ -811,13 +812,13 @@ class TRVMarkerWalk {
     TSeen Same;           // the last one at its level
     Integer Parent = -1;  // the last one at a shallower level
     bool Deeper = false;  // one at a deeper level
-    TSeen* Slot = nullptr;
+    TSeen* Slot = nullptr;  // where its own counter goes, until the next marker joins
   };
 
   // The marker at Index joins the walk; its counter as it stands is kept for the markers after
-  // it (Slot: where a new counter goes).
+  // it.
   TBefore Pass(Integer Index, const TRVMarkerItemInfo* M) {
-    TListState& list = FLists[M->ListNo];
+    TListState& list = StateOf(M->ListNo);
     TBefore b;
     while (!list.Chain.empty() && list.Chain.back().first >= M->Level) list.Chain.pop_back();
     if (!list.Chain.empty()) b.Parent = list.Chain.back().second;
@@ -825,8 +826,7 @@ class TRVMarkerWalk {
     b.Deeper = list.Any && list.MaxLevel > M->Level;
     list.MaxLevel = list.Any ? std::max(list.MaxLevel, M->Level) : M->Level;
     list.Any = true;
-    const uint64_t key = (uint64_t(uint32_t(M->ListNo)) << 32) | uint32_t(M->Level);
-    TSeen& slot = FLast[key];
+    TSeen& slot = SlotOf(list, M->ListNo, M->Level);
     b.Same = slot;
     slot.Index = Index;
     slot.Counter = M->Counter;
@@ -835,13 +835,28 @@ class TRVMarkerWalk {
   }
 
  private:
+  static constexpr Integer kDirectLists = 1 << 16, kDirectLevels = 64;
   struct TListState {
     std::vector<std::pair<Integer, Integer>> Chain;  // (level, index)
+    std::vector<TSeen> Levels;                       // by level, below kDirectLevels
     Integer MaxLevel = 0;
     bool Any = false;
   };
-  std::unordered_map<Integer, TListState> FLists;
-  std::unordered_map<uint64_t, TSeen> FLast;
+  std::vector<TListState> FLists;  // by list number, below kDirectLists
+  std::unordered_map<Integer, TListState> FOtherLists;
+  std::unordered_map<uint64_t, TSeen> FOtherLevels;
+
+  TListState& StateOf(Integer ListNo) {
+    if (ListNo < 0 || ListNo >= kDirectLists) return FOtherLists[ListNo];
+    if (static_cast<size_t>(ListNo) >= FLists.size()) FLists.resize(static_cast<size_t>(ListNo) + 1);
+    return FLists[static_cast<size_t>(ListNo)];
+  }
+  TSeen& SlotOf(TListState& List, Integer ListNo, Integer Level) {
+    if (Level < 0 || Level >= kDirectLevels)
+      return FOtherLevels[(uint64_t(uint32_t(ListNo)) << 32) | uint32_t(Level)];
+    if (static_cast<size_t>(Level) >= List.Levels.size()) List.Levels.resize(static_cast<size_t>(Level) + 1);
+    return List.Levels[static_cast<size_t>(Level)];
+  }
 };
 
 // The counter of M from the earlier markers of its list: after the last one at its level, unless

@@ -915,7 +915,6 @@ void ExpectPlainNumbering(TCustomRVData* Data, TRVStyle& Style, const char* What
       if (TRVMarkerList* list = note->Document()->GetMarkers(false)) all.push_back(list);
   for (TRVMarkerList* list : all) {
     const TPlainNumbering plain = PlainNumbering(*list, Style);
-    if (getenv("DBG_MARKERS")) for (Integer k = 0; k < list->Count(); ++k) { auto* m = list->GetMarker(k); fprintf(stderr, "%d: list %d lvl %d reset %d start %d counter %d plain %d item %p data %p\n", k, m->ListNo, m->Level, m->Reset, m->StartFrom, m->Counter, plain.Counters[size_t(k)], (void*)m, (void*)nullptr); }
     for (Integer k = 0; k < list->Count(); ++k) {
       if (list->GetMarker(k)->ListNo >= 0) {
         ASSERT_EQ(list->GetMarker(k)->Counter, plain.Counters[size_t(k)]) << What << ", marker " << k;
