@@ -15,8 +15,8 @@
 // markers of its list (the last one at its level, unless a shallower one came since and the level
 // restarts after one; else the level's start, one more when a deeper marker came before), and
 // its text from its parents (the nearest earlier marker of its list at a shallower level, in the
-// list and then in the markers that precede it). For lists of decimal levels whose level k shows
-// "%0:s.%1:s. ... %k:s." and bullet levels.
+// list and then in the markers that precede it; a level beyond the list's last counts as the
+// last), shown through the level's format. For lists of decimal and bullet levels.
 struct TPlainNumbering {
   std::vector<Integer> Counters;
   std::vector<std::u16string> Texts;
@@ -76,23 +76,53 @@ inline TPlainNumbering PlainNumbering(TRVMarkerList& List, TRVStyle& Style) {
       r.Texts.push_back(level->FormatString());
       continue;
     }
-    std::vector<Integer> parts(size_t(m->Level) + 1);
-    parts[size_t(m->Level)] = r.Counters[size_t(i)];
-    TRVMarkerList* L = &List;
-    Integer at = i, cur = m->Level;
-    while (cur > 0) {
-      const std::optional<TFound> p = parentOf(L, at);
-      const Integer pl = p ? p->L->GetMarker(p->Index)->Level : -1;
-      for (Integer k = std::max<Integer>(pl, -1) + 1; k < cur; ++k)
-        parts[size_t(k)] = RVGetListLevelInfo(&Style, m->ListNo, k)->StartFrom();
-      if (!p || pl < 0) break;
-      parts[size_t(pl)] = p->Counter;
-      L = p->L, at = p->Index, cur = pl;
-    }
-    std::u16string text;
-    for (Integer v : parts) {
+    // Levels beyond the list's last one count as the last one.
+    const Integer last = Style.ListStyles()->GetItem(m->ListNo)->Levels()->Count() - 1;
+    auto shown = [last](Integer Level) { return Level < 0 ? Integer(-1) : std::min(Level, last); };
+    Integer cur = shown(m->Level);
+    const TRVListLevel* format = RVGetListLevelInfo(&Style, m->ListNo, cur);
+    std::vector<std::u16string> parts(size_t(cur) + 1);
+    auto number = [](Integer v) {
       const std::string digits = std::to_string(v);
-      text += std::u16string(digits.begin(), digits.end()) + u".";
+      return std::u16string(digits.begin(), digits.end());
+    };
+    parts[size_t(cur)] = number(r.Counters[size_t(i)]);
+    TRVMarkerList* L = &List;
+    Integer at = i;
+    while (true) {
+      std::optional<TFound> p = parentOf(L, at);
+      Integer pl = p ? shown(p->L->GetMarker(p->Index)->Level) : -1;
+      // A parent shown at this level or deeper, or at none, gives nothing more.
+      if (p && (pl >= cur || pl < 0)) p.reset(), pl = -1;
+      for (Integer k = pl + 1; k < cur; ++k) parts[size_t(k)] = number(RVGetListLevelInfo(&Style, m->ListNo, k)->StartFrom());
+      if (!p) break;
+      parts[size_t(pl)] = number(p->Counter);
+      L = p->L, at = p->Index, cur = pl;
+      if (cur == 0) break;
+    }
+    // The level's format: "%s" takes the next number, "%N:s" number N, "%%" is a percent sign.
+    std::u16string text;
+    const std::u16string& f = format->FormatString();
+    size_t next = 0;
+    for (size_t c = 0; c < f.size(); ++c) {
+      if (f[c] != u'%') {
+        text += f[c];
+        continue;
+      }
+      if (c + 1 < f.size() && f[c + 1] == u'%') {
+        text += u'%';
+        ++c;
+        continue;
+      }
+      size_t d = c + 1, index = 0;
+      while (d < f.size() && f[d] >= u'0' && f[d] <= u'9') index = index * 10 + size_t(f[d++] - u'0');
+      if (d < f.size() && f[d] == u':')
+        ++d;
+      else
+        index = next;
+      if (index < parts.size()) text += parts[index];
+      next = index + 1;
+      c = d;  // the 's'
     }
     r.Texts.push_back(text);
   }

@@ -807,6 +807,37 @@ TEST(RTFImportSeeds, SeedsAndTheirPrefixesLoadIntoARootWithHeaderAndFooter) {
   }
 }
 
+// A list that gains levels while the file is read (here a table's last cell gives its list the
+// levels of the list of the cell before it): the paragraphs read before show the numbers the list
+// gives once the read is over, those the document shows after any recount or saved and read back,
+// not those its fewer levels gave when they were read ("1." for the last one).
+TEST(RTFImportLists, ParagraphsReadBeforeTheirListGainsLevelsShowItsFinalNumbers) {
+  const std::string rtf =
+      std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'06\\'00.\\'01.\\'02.;}{\\levelnumbers;}}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ls2\\ilvl0 a\\cell\\pard\\intbl\\ls1\\ilvl0 b\\cell\\row"
+      "\\pard\\ls1\\ilvl0 c\\par\\pard\\ls1\\ilvl2 d\\par}";
+  TRVStyle style;
+  TListRoot doc(&style);
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  TRVMarkerList* list = doc.GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  auto texts = [list] {
+    std::vector<std::u16string> r;
+    for (Integer k = 0; k < list->Count(); ++k) r.push_back(list->GetMarker(k)->DisplayString);
+    return r;
+  };
+  const std::vector<std::u16string> read = texts();
+  EXPECT_EQ(read, (std::vector<std::u16string>{u"1.", u"1.", u"2.", u"2."}));
+  list->RecalcCounters(0, &style, true);
+  list->RecalcDisplayStrings(&style);
+  EXPECT_EQ(texts(), read);
+}
+
 // ---- property test: many lists of the list table, near twins among them (the same levels under
 // another id) and lists and overrides whose ids and numbers repeat, numbering paragraphs of the
 // body, of table cells and of footnotes, with bookmarks of repeating names. Loaded with styles
@@ -869,11 +900,12 @@ TManyListsDoc GenerateManyListsDocument(std::mt19937& rng) {
       }
     return -1;
   };
-  // A numbered paragraph: its number (now and then one no override has) and a level its list has.
+  // A numbered paragraph: its number (now and then one no override has) and a level, mostly one its
+  // list has.
   auto para = [&](const std::string& before, const std::string& text, const std::string& after, bool counted) {
     const int number = 1 + pick(lists + 3);
     const int r = listOfNumber(number);
-    const int level = r < 0 ? 0 : pick(levels[size_t(r)]);
+    const int level = r < 0 || pick(4) == 0 ? pick(3) : pick(levels[size_t(r)]);
     if (r >= 0 && counted) doc.ListOfMarker.push_back(r);
     return before + "\\ls" + std::to_string(number) + "\\ilvl" + std::to_string(level) + "\\fi-360\\li720 " + text + after;
   };
