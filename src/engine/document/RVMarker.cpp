@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -878,6 +879,47 @@ void RVCountMarkerAfter(TRVMarkerItemInfo* M, const TRVMarkerWalk::TBefore& B, T
   }
 }
 
+// How many markers a recount looks back over for a marker's counter before it walks the list.
+constexpr Integer kNearestMarkers = 64;
+
+// The counter of the marker at Index from the markers before it, looked back over (Limit of
+// them at most): false, the marker unchanged, when they do not decide it.
+bool RVCountMarkerFromNearest(TRVMarkerList& List, Integer Index, TRVStyle* ARVStyle, Integer Limit) {
+  TRVMarkerItemInfo* m = List.GetMarker(Index);
+  if (m->Reset) {
+    m->Counter = m->StartFrom;
+    return true;
+  }
+  TRVListLevel* level = m->GetLevelInfo(ARVStyle);
+  if (!level) {
+    m->Counter = 0;
+    return true;
+  }
+  Integer counter = level->StartFrom();
+  const bool levelReset = level->Options().Contains(rvloLevelReset);
+  const Integer stop = std::max<Integer>(Index - 1 - Limit, -1);
+  Integer j = Index - 1;
+  for (; j > stop; --j) {
+    TRVMarkerItemInfo* p = List.GetMarker(j);
+    if (p->ListNo != m->ListNo) continue;
+    if (p->Level == m->Level) {
+      counter = p->Counter + 1;
+      break;
+    }
+    if (p->Level < m->Level) {
+      if (levelReset) {
+        counter = level->StartFrom();
+        break;
+      }
+    } else {
+      counter = level->StartFrom() + 1;
+    }
+  }
+  if (j == stop && stop >= 0) return false;
+  m->Counter = counter;
+  return true;
+}
+
 }  // namespace
 
 // Lends the list the parents that a walk found, for the display strings made meanwhile.
@@ -903,49 +945,33 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   Integer listNo = GetMarker(Index)->ListNo;
   // Counting one list that does not exist does nothing; counting all lists skips such markers.
   if (listNo < 0 && !ForAllLists) return;
-  if (Index == Count() - 1) {
-    // A new last marker (a document being built): its counter from the nearest markers before
-    // it, which in a list of its own are close.
-    TRVMarkerItemInfo* m = GetMarker(Index);
-    if (m->Reset) {
-      m->Counter = m->StartFrom;
-    } else if (TRVListLevel* level = m->GetLevelInfo(ARVStyle)) {
-      m->Counter = level->StartFrom();
-      bool levelReset = level->Options().Contains(rvloLevelReset);
-      for (Integer j = Index - 1; j >= 0; --j) {
-        TRVMarkerItemInfo* p = GetMarker(j);
-        if (p->ListNo != m->ListNo) continue;
-        if (p->Level == m->Level) {
-          m->Counter = p->Counter + 1;
-          break;
-        }
-        if (p->Level < m->Level) {
-          if (levelReset) {
-            m->Counter = level->StartFrom();
-            break;
-          }
-        } else {
-          m->Counter = level->StartFrom() + 1;
-        }
-      }
-    } else {
-      m->Counter = 0;
-    }
-    m->CalcDisplayString(ARVStyle, this, Index);
-    return;
-  }
-  // One walk in document order: the markers before Index as they stand, then those counted.
-  TRVMarkerWalk walk;
-  std::vector<Integer> parents(static_cast<size_t>(Count()), kUnknownParent);
-  for (Integer i = 0; i < Index; ++i) {
-    TRVMarkerItemInfo* m = GetMarker(i);
-    if (ForAllLists || m->ListNo == listNo) parents[size_t(i)] = walk.Pass(i, m).Parent;
-  }
-  TRVMarkerParentsLoan loan(*this, parents);
+  // Each marker is counted from the nearest markers before it while they decide its counter soon
+  // (a list's markers close together, as most documents have them); once they do not, from a walk
+  // of the whole list in document order, which the markers after it continue (a search back over
+  // the markers of many other lists for each marker made counting many lists quadratic). A new
+  // last marker alone is always looked up: a walk would cost no less.
+  const Integer nearest = Index == Count() - 1 ? Index : kNearestMarkers;
+  std::optional<TRVMarkerWalk> walk;
+  std::vector<Integer> parents;
+  std::optional<TRVMarkerParentsLoan> loan;
   for (Integer i = Index; i < Count(); ++i) {
     TRVMarkerItemInfo* m = GetMarker(i);
     if (!ForAllLists && m->ListNo != listNo) continue;
-    const TRVMarkerWalk::TBefore before = walk.Pass(i, m);
+    if (!walk) {
+      if (RVCountMarkerFromNearest(*this, i, ARVStyle, nearest)) {
+        m->CalcDisplayString(ARVStyle, this, i);
+        continue;
+      }
+      // The markers before this one as they stand (those before Index, and those counted here).
+      walk.emplace();
+      parents.assign(static_cast<size_t>(Count()), kUnknownParent);
+      for (Integer j = 0; j < i; ++j) {
+        TRVMarkerItemInfo* p = GetMarker(j);
+        if (ForAllLists || p->ListNo == listNo) parents[size_t(j)] = walk->Pass(j, p).Parent;
+      }
+      loan.emplace(*this, parents);
+    }
+    const TRVMarkerWalk::TBefore before = walk->Pass(i, m);
     parents[size_t(i)] = before.Parent;
     RVCountMarkerAfter(m, before, ARVStyle);
     before.Slot->Counter = m->Counter;

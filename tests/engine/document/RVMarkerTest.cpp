@@ -1109,15 +1109,16 @@ TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
 
 namespace {
 
-// Documents of many lists built, edited, read and recounted in every way the marker list is
-// counted: markers appended one by one, fragments read into the middle and at the end, ranges
+// Documents of many lists (a few with their markers close together, many with theirs far apart)
+// built, edited, read and recounted in every way the marker list is counted: markers appended one
+// by one, fragments read into the middle and at the end, ranges
 // deleted, markers changed (one list recounted, or all after it), levels of the style changed and
 // everything recounted, and the whole document read anew; after each step every marker has the
 // counter and text of the plain scans, and the marker list holds the document's markers in order.
 TEST_F(RVMarkerTest, ManyListsNumberAsThePlainScansSay) {
   std::mt19937 rng(5150);
   auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
-  constexpr int kLists = 12;
+  constexpr int kLists = 40;
   for (int l = 0; l < kLists; ++l) {
     if (l == kLists - 1) {
       AddList({{rvlstBullet, u"*"}});
@@ -1147,7 +1148,8 @@ TEST_F(RVMarkerTest, ManyListsNumberAsThePlainScansSay) {
         d.AddNL(u"plain", 0, 0);
         continue;
       }
-      const Integer list = pick(8) == 0 ? -1 : pick(kLists);
+      // A few lists often (their markers close together), the others now and then (far apart).
+      const Integer list = pick(8) == 0 ? -1 : pick(2) ? pick(4) : pick(kLists);
       AddTestListPara(d, list, list == kLists - 1 ? 0 : pick(3), pick(10) == 0, pick(6));
     }
   };
