@@ -245,6 +245,8 @@ void TCollectionItem::SetCollection(TCollection* value) {
 Integer TCollectionItem::Index() const {
   if (!FCollection) return -1;
   auto& items = FCollection->FItems;
+  // An item just added, whose index its maker asks for at once, is the last.
+  if (!items.empty() && items.back() == this) return static_cast<Integer>(items.size()) - 1;
   auto it = std::find(items.begin(), items.end(), this);
   return it == items.end() ? -1 : static_cast<Integer>(it - items.begin());
 }

@@ -412,27 +412,26 @@ bool TRVListInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerLi
   return IsSimpleEqual(Value, true, false);
 }
 
-size_t TRVListInfo::MergeKey() const {
-  size_t h = 0;
-  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  mix(static_cast<size_t>(ListID()));
-  mix(FOneLevelPreview ? 1 : 0);
-  mix(static_cast<size_t>(FLevels->Count()));
+bool TRVListInfo::MergeHash(size_t& Hash) const {
+  size_t h = RVStyleHashMix(0, static_cast<uint64_t>(ListID()));
+  h = RVStyleHashMix(h, FOneLevelPreview ? 1 : 0);
+  h = RVStyleHashMix(h, static_cast<uint64_t>(FLevels->Count()));
   const std::hash<UnicodeString> text;
   for (Integer i = 0; i < FLevels->Count(); ++i) {
     const TRVListLevel* l = FLevels->GetItem(i);
-    mix(static_cast<size_t>(l->ListType()));
-    mix(l->HasNumbering() ? static_cast<size_t>(l->StartFrom()) : 0);
-    mix(text(l->FormatString()));
-    mix(text(l->FormatStringW()));
-    mix(static_cast<size_t>(l->LeftIndent()));
-    mix(static_cast<size_t>(l->FirstIndent()));
-    mix(static_cast<size_t>(l->MarkerIndent()));
-    mix(static_cast<size_t>(l->MarkerAlignment()));
-    mix(static_cast<size_t>(l->Options().Bits()));
-    mix(static_cast<size_t>(l->ImageIndex()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->ListType()));
+    h = RVStyleHashMix(h, l->HasNumbering() ? static_cast<uint64_t>(l->StartFrom()) : 0);
+    h = RVStyleHashMix(h, text(l->FormatString()));
+    h = RVStyleHashMix(h, text(l->FormatStringW()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->LeftIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->FirstIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->MarkerIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->MarkerAlignment()));
+    h = RVStyleHashMix(h, l->Options().Bits());
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->ImageIndex()));
   }
-  return h;
+  Hash = h;
+  return true;
 }
 
 Integer TRVListInfo::SimilarityValue(const TCustomRVInfo* Value) const {

@@ -204,8 +204,8 @@ class TRVListInfo : public TCustomRVInfo {
   // The identifiers count.
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
   // From the identifier (drawn now when there is none, as a comparison would draw it), the
-  // preview flag and what the levels compare.
-  size_t MergeKey() const override;
+  // preview flag and what the levels compare (not their fonts and pictures).
+  bool MergeHash(size_t& Hash) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                TRVStyleUnits NewUnits) override;

@@ -17,6 +17,50 @@ Integer RVRandom(Integer Range) { return Random(Range); }
 
 namespace {
 UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
+
+// The styles of a collection by their merge hashes, kept for one merge (which alone changes the
+// collection meanwhile, and tells of each style it appends). It answers what a walk over the
+// whole collection in index order would: the first style that fits.
+class TRVMergeIndex {
+ public:
+  explicit TRVMergeIndex(const TCustomRVInfos& Styles) : FStyles(Styles) {
+    for (Integer i = 0; i < Styles.Count(); ++i) Added(i);
+  }
+  // The style at Index, the last of the collection, was appended.
+  void Added(Integer Index) {
+    size_t hash = 0;
+    if (FStyles.InfoItem(Index)->MergeHash(hash))
+      FBuckets[hash].push_back(Index);
+    else
+      FUnhashed.push_back(Index);
+  }
+  // The lowest index j for which Fits(j) holds, or -1; only styles that may equal S are tried.
+  template <class TFits>
+  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) const {
+    size_t hash = 0;
+    if (!S->MergeHash(hash)) {
+      for (Integer j = 0; j < FStyles.Count(); ++j)
+        if (Fits(j)) return j;
+      return -1;
+    }
+    static const std::vector<Integer> kNone;
+    auto it = FBuckets.find(hash);
+    const std::vector<Integer>& same = it != FBuckets.end() ? it->second : kNone;
+    // Both lists ascend; styles without a hash may still equal S.
+    size_t a = 0, b = 0;
+    while (a < same.size() || b < FUnhashed.size()) {
+      const bool fromSame = b == FUnhashed.size() || (a < same.size() && same[a] < FUnhashed[b]);
+      const Integer j = fromSame ? same[a++] : FUnhashed[b++];
+      if (Fits(j)) return j;
+    }
+    return -1;
+  }
+
+ private:
+  const TCustomRVInfos& FStyles;
+  std::unordered_map<size_t, std::vector<Integer>> FBuckets;
+  std::vector<Integer> FUnhashed;
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -237,29 +281,17 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
     if (RVData) RVData->AfterAddStyle(added);
     return added;
   };
-  // A style just appended stands last: its index without a search of the collection.
-  auto indexOfAdded = [this](TCustomRVInfo* Added) {
-    const Integer last = Count() - 1;
-    return last >= 0 && InfoItem(last) == Added ? last : Added->Index();
-  };
   switch (Mode) {
     case rvs_merge_SmartMerge: {
       // Existing list styles that an incoming numbered list was mapped to: each serves one only,
       // so that two lists of the incoming content keep their own numbering.
+      // (Flags by index: every candidate of a merge of many numbered lists is asked.)
       std::vector<bool> used;
       std::vector<bool> copied(static_cast<size_t>(incoming));
       auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
-      // The styles here (copies made by this merge included) by their merge keys, in the order of
-      // their indexes; an incoming style is compared with those of its key only, the first one
-      // that fits being the one the whole collection would give. Used ones at the front of a
-      // group are passed over once.
-      struct TCandidates {
-        std::vector<Integer> Indexes;
-        size_t First = 0;
-      };
-      std::unordered_map<size_t, TCandidates> candidates;
-      auto addCandidate = [&](Integer j) { candidates[InfoItem(j)->MergeKey()].Indexes.push_back(j); };
-      for (Integer j = 0; j < Count(); ++j) addCandidate(j);
+      // Incoming styles are compared with those of their own hash only (the copies appended
+      // here included), which keeps a merge of many new styles from comparing each with all.
+      TRVMergeIndex byHash(*this);
       for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
@@ -267,17 +299,14 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           auto fits = [&](Integer j) { return !isUsed(j) && InfoItem(j)->IsSimpleEqualEx(S, Mapping); };
           if (i < Count() && fits(i)) {
             index = i;
-          } else if (auto group = candidates.find(S->MergeKey()); group != candidates.end()) {
-            TCandidates& c = group->second;
-            while (c.First < c.Indexes.size() && isUsed(c.Indexes[c.First])) ++c.First;
-            for (size_t k = c.First; k < c.Indexes.size() && index < 0; ++k)
-              if (fits(c.Indexes[k])) index = c.Indexes[k];
+          } else {
+            index = byHash.FindFirst(S, fits);
           }
         }
         if (index < 0) {
-          index = indexOfAdded(appendCopy(S));
+          index = appendCopy(S)->Index();
+          byHash.Added(index);
           copied[static_cast<size_t>(i)] = true;
-          addCandidate(index);
         }
         Mapping->Add(index);
         if (lists && S->HasNumbering()) {
@@ -292,7 +321,7 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       for (Integer i = 0; i < incoming; ++i) Mapping->Add(FindMostSimilar(Styles->InfoItem(i)));
       break;
     case rvs_merge_Append:
-      for (Integer i = 0; i < incoming; ++i) Mapping->Add(indexOfAdded(appendCopy(Styles->InfoItem(i))));
+      for (Integer i = 0; i < incoming; ++i) Mapping->Add(appendCopy(Styles->InfoItem(i))->Index());
       break;
   }
   // The styles appended above still refer to indexes of the incoming collection; the map now

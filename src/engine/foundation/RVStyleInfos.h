@@ -3,6 +3,8 @@
 // collection with merging (and its index map), finding duplicates and unit conversion.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -34,6 +36,11 @@ extern bool RVMarkAddedStylesNonStandard;  // true
 extern bool RVStyleNamesMatter;  // false
 // Smart merge never reuses an existing list style for an incoming numbered one.
 extern bool RVNeverMergeNumberedLists;  // false
+
+// Mixes Value into Hash: the hashes that searches for equal styles use.
+inline size_t RVStyleHashMix(size_t Hash, uint64_t Value) {
+  return Hash ^ (static_cast<size_t>(Value) + size_t(0x9e3779b97f4a7c15ULL) + (Hash << 6) + (Hash >> 2));
+}
 
 // The platform's random generator as Random(Range) gives it: 0 to Range - 1 (0 for a Range of 0
 // or below). List identifiers and style-template ids are drawn from it.
@@ -79,11 +86,13 @@ class TCustomRVInfo : public TCollectionItem {
   // Whether this existing style may stand for Value, an incoming style, when the incoming
   // collection's indexes are mapped through Mapping (filled for the incoming styles so far).
   virtual bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const;
-  // A number that this style shares with every style that IsSimpleEqualEx finds equal to it
-  // (either way round): smart merge compares an incoming style only with the styles of its
-  // number. The same number for every style unless a kind says more.
-  virtual size_t MergeKey() const { return 0; }
   virtual Integer SimilarityValue(const TCustomRVInfo* Value) const;
+  // A hash of properties that IsSimpleEqual and IsSimpleEqualEx always compare, so that two
+  // styles they take for equal have the same hash; merging looks for equal styles among those of
+  // the incoming style's hash only. False (the default) for a style without one: merging then
+  // compares it with every style. A descendant whose equality ignores a property hashed here
+  // overrides this too.
+  virtual bool MergeHash(size_t& Hash) const { return false; }
   virtual void Reset();
   virtual void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                        TRVStyleUnits NewUnits) = 0;
