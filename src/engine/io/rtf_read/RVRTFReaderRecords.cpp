@@ -241,8 +241,8 @@ void TRVRTFReaderRecords::Clear() {
   FColorTable->Clear();
   FListTable->Clear();
   FListOverrideTable->Clear();
-  ListTableChanged();
-  OverrideTableChanged();
+  FListIds.Clear();
+  FOverrideNumbers.Clear();
   FState->Reset();
   FPNMarker.reset();
   CodePage = DefCodePage;
@@ -353,14 +353,11 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
       return within(rdsPN, Dest == rtf_dst_PNTextAfter ? rdsPNTextAfter : rdsPNTextBefore, [] {});
     case rtf_dst_ListTable:
       FListTable->Clear();
-      ListTableChanged();
+      FListIds.Clear();
       rds = rdsListTable;
       return true;
     case rtf_dst_List:
-      return within(rdsListTable, rdsList, [this] {
-        FListTable->AddNew();
-        ListTableChanged();
-      });
+      return within(rdsListTable, rdsList, [this] { FListTable->AddNew(); });
     case rtf_dst_ListName:
       if (rds == rdsList) rds = rdsListName;
       return true;
@@ -392,14 +389,11 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
     }
     case rtf_dst_LOTable:
       FListOverrideTable->Clear();
-      OverrideTableChanged();
+      FOverrideNumbers.Clear();
       rds = rdsLOTable;
       return true;
     case rtf_dst_LO:
-      return within(rdsLOTable, rdsLO, [this] {
-        FListOverrideTable->AddNew();
-        OverrideTableChanged();
-      });
+      return within(rdsLOTable, rdsLO, [this] { FListOverrideTable->AddNew(); });
     case rtf_dst_LOLevel:
       return within(rdsLO, rdsLOLevel, [this] {
         if (TRVRTFListOverride97* item = FListOverrideTable->GetLast()) item->AddNew();
@@ -588,39 +582,19 @@ void TRVRTFReaderRecords::CreateListsFromOverrides() {
       if (level->OverrideFormat) list->Level(j)->AssignDefinedProperties(*level->ListLevel());
     }
     item->ListIndex = FListTable->Count() - 1;
-    ListTableChanged();
   }
 }
 
 Integer TRVRTFReaderRecords::ListIndexOfId(Integer Id) {
-  if (!FListIdsMade) {
-    FListIds.clear();
-    for (Integer i = 0; i < FListTable->Count(); ++i) FListIds.emplace(FListTable->Get(i)->Id, i);
-    FListIdsMade = true;
-  }
-  const auto found = FListIds.find(Id);
-  const Integer i = found == FListIds.end() ? -1 : found->second;
-  // A table changed from outside the records is searched through.
-  if (i >= FListTable->Count() || (i >= 0 && FListTable->Get(i)->Id != Id)) {
-    ListTableChanged();
-    return FListTable->FindListById(Id);
-  }
-  return i;
+  return FListIds.Find(
+      Id, FListTable->Count(), [this](Integer i) { return FListTable->Get(i)->Id; },
+      [this, Id] { return FListTable->FindListById(Id); });
 }
 
 Integer TRVRTFReaderRecords::OverrideIndexOfNumber(Integer Number) {
-  if (!FOverrideNumbersMade) {
-    FOverrideNumbers.clear();
-    for (Integer i = 0; i < FListOverrideTable->Count(); ++i) FOverrideNumbers.emplace(FListOverrideTable->Get(i)->Number, i);
-    FOverrideNumbersMade = true;
-  }
-  const auto found = FOverrideNumbers.find(Number);
-  const Integer i = found == FOverrideNumbers.end() ? -1 : found->second;
-  if (i >= FListOverrideTable->Count() || (i >= 0 && FListOverrideTable->Get(i)->Number != Number)) {
-    OverrideTableChanged();
-    return FListOverrideTable->FindOverrideByNumber(Number);
-  }
-  return i;
+  return FOverrideNumbers.Find(
+      Number, FListOverrideTable->Count(), [this](Integer i) { return FListOverrideTable->Get(i)->Number; },
+      [this, Number] { return FListOverrideTable->FindOverrideByNumber(Number); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,8 +659,9 @@ void TRVRTFReaderRecords::ListProp(TRVRTFPropAction Action, Integer Value) {
   TRVRTFList97* list = FListTable->GetLast();
   if (!list) return;
   if (Action == rtf_prop_ListId) {
+    const Integer old = list->Id;
     list->Id = Value;
-    ListTableChanged();
+    FListIds.LastKeyChanged(FListTable->Count() - 1, old, Value);
   } else if (Action == rtf_prop_ListSimple) {
     list->Simple = Value != 0;
   }
@@ -789,8 +764,9 @@ void TRVRTFReaderRecords::ListOverrideProp(TRVRTFPropAction Action, Integer Valu
   } else if (Action == rtf_prop_LOCount) {
     item->OverrideCount = Value;
   } else if (Action == rtf_prop_ListOverride) {
+    const Integer old = item->Number;
     item->Number = Value;
-    OverrideTableChanged();
+    FOverrideNumbers.LastKeyChanged(FListOverrideTable->Count() - 1, old, Value);
   }
 }
 
