@@ -702,30 +702,16 @@ void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, Integer ItemNo) {
   if (ItemNo == -1 || !cp) return;
   UnlinkCheckpoint(cp, false);
   cp->ItemInfo = FItems->GetObject(ItemNo);
-  // A checkpoint at or after the last one (a document being read) goes to the end as it would
-  // after numbering every checkpoint anew, when the first and last ones still stand at their
-  // numbers: numbering them all for each checkpoint made reading many of them quadratic.
-  auto standsAtItsNumber = [this](const TRVCPInfo* c) {
-    return c->ItemNo >= 0 && c->ItemNo < ItemCount() && c->ItemInfo == FItems->At(c->ItemNo) &&
-           c->ItemInfo->Checkpoint() == c;
-  };
-  if (FirstCP && LastCP && ItemNo >= FirstCP->ItemNo && ItemNo >= LastCP->ItemNo && standsAtItsNumber(FirstCP) &&
-      standsAtItsNumber(LastCP)) {
-    cp->ItemNo = ItemNo;
-    LinkCPAfter(LastCP, cp);
-    return;
-  }
-  UpdateCPItemNumbers();
   cp->ItemNo = ItemNo;
-  if (!FirstCP || ItemNo < FirstCP->ItemNo) {
-    LinkCPAfter(nullptr, cp);
-  } else if (ItemNo >= LastCP->ItemNo) {
-    LinkCPAfter(LastCP, cp);
-  } else {
-    TRVCPInfo* p = FirstCP;
-    while (p->Next && p->Next->ItemNo <= ItemNo) p = p->Next;
-    LinkCPAfter(p, cp);
+  // The checkpoints are linked in document order: this one follows the nearest linked checkpoint
+  // before it, searched back from it (a short way when checkpoints come in their order, as a read
+  // adds them; numbering every checkpoint for each one made reading many of them quadratic).
+  TRVCPInfo* prev = nullptr;
+  for (Integer i = ItemNo - 1; i >= 0 && !prev; --i) {
+    TRVCPInfo* c = FItems->At(i)->Checkpoint();
+    if (c && c != cp && (c->Prev || c == FirstCP)) prev = c;
   }
+  LinkCPAfter(prev, cp);
 }
 
 void TCustomRVData::GetCheckpointInfo(TRVCPInfo* cp, TRVTag& Tag, bool& RaiseEvent, TRVUnicodeString& Name) {
