@@ -945,12 +945,16 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   Integer listNo = GetMarker(Index)->ListNo;
   // Counting one list that does not exist does nothing; counting all lists skips such markers.
   if (listNo < 0 && !ForAllLists) return;
+  if (Index == Count() - 1) {
+    // A new last marker alone is always looked up: a walk would cost no less.
+    RVCountMarkerFromNearest(*this, Index, ARVStyle, Index);
+    GetMarker(Index)->CalcDisplayString(ARVStyle, this, Index);
+    return;
+  }
   // Each marker is counted from the nearest markers before it while they decide its counter soon
   // (a list's markers close together, as most documents have them); once they do not, from a walk
   // of the whole list in document order, which the markers after it continue (a search back over
-  // the markers of many other lists for each marker made counting many lists quadratic). A new
-  // last marker alone is always looked up: a walk would cost no less.
-  const Integer nearest = Index == Count() - 1 ? Index : kNearestMarkers;
+  // the markers of many other lists for each marker made counting many lists quadratic).
   std::optional<TRVMarkerWalk> walk;
   std::vector<Integer> parents;
   std::optional<TRVMarkerParentsLoan> loan;
@@ -958,7 +962,7 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
     TRVMarkerItemInfo* m = GetMarker(i);
     if (!ForAllLists && m->ListNo != listNo) continue;
     if (!walk) {
-      if (RVCountMarkerFromNearest(*this, i, ARVStyle, nearest)) {
+      if (RVCountMarkerFromNearest(*this, i, ARVStyle, kNearestMarkers)) {
         m->CalcDisplayString(ARVStyle, this, i);
         continue;
       }
