@@ -702,17 +702,16 @@ void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, Integer ItemNo) {
   if (ItemNo == -1 || !cp) return;
   UnlinkCheckpoint(cp, false);
   cp->ItemInfo = FItems->GetObject(ItemNo);
-  UpdateCPItemNumbers();
   cp->ItemNo = ItemNo;
-  if (!FirstCP || ItemNo < FirstCP->ItemNo) {
-    LinkCPAfter(nullptr, cp);
-  } else if (ItemNo >= LastCP->ItemNo) {
-    LinkCPAfter(LastCP, cp);
-  } else {
-    TRVCPInfo* p = FirstCP;
-    while (p->Next && p->Next->ItemNo <= ItemNo) p = p->Next;
-    LinkCPAfter(p, cp);
+  // The checkpoints are linked in document order: this one follows the nearest linked checkpoint
+  // before it, searched back from it (a short way when checkpoints come in their order, as a read
+  // adds them; numbering every checkpoint for each one made reading many of them quadratic).
+  TRVCPInfo* prev = nullptr;
+  for (Integer i = ItemNo - 1; i >= 0 && !prev; --i) {
+    TRVCPInfo* c = FItems->At(i)->Checkpoint();
+    if (c && c != cp && (c->Prev || c == FirstCP)) prev = c;
   }
+  LinkCPAfter(prev, cp);
 }
 
 void TCustomRVData::GetCheckpointInfo(TRVCPInfo* cp, TRVTag& Tag, bool& RaiseEvent, TRVUnicodeString& Name) {

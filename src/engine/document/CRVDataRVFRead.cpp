@@ -40,27 +40,25 @@ TRVFHeader::~TRVFHeader() = default;
 
 namespace {
 
-// While items are read into the middle of a document, its numbered lists (markers and
-// sequences) only note the recounts, and recount once when the reading ends: each new item
-// would otherwise recount the rest of its list. A list that goes away meanwhile is not touched
-// again; one made for the reading and left empty is dropped.
+// While items are read, the document's list markers only note the recounts, and are recounted
+// once when the reading ends: a new marker would otherwise look back over the markers of every
+// other list (at the end of a document) or recount the rest of its list (in the middle). Read into
+// the middle, the sequences are held the same way (at the end each new one is counted from the
+// last counters at once). A list that goes away meanwhile is not touched again; one made for the
+// reading and left empty is dropped.
 class TNumberingLock {
  public:
-  explicit TNumberingLock(TCustomRVData& D) : FData(D) {
-    FMadeMarkers = !D.GetMarkers(false);
-    FMarkers = D.GetMarkers(true);
-    if (FMarkers) FMarkers->LockRecalc();
+  TNumberingLock(TCustomRVData& D, bool Sequences) : FData(D) {
+    FMarkers.emplace(D);
+    if (!Sequences) return;
     FMadeSeqs = !D.GetSeqList(false);
     FSeqs = D.GetSeqList(true);
     if (FSeqs) FSeqs->LockRecalc();
   }
   ~TNumberingLock() {
+    FMarkers.reset();
     try {
       TRVStyle* style = FData.GetRVStyle();
-      if (FMarkers && FData.GetMarkers(false) == FMarkers) {
-        FMarkers->UnlockRecalc(style);
-        if (FMadeMarkers && FMarkers->Count() == 0) FData.DestroyMarkers();
-      }
       if (FSeqs && FData.GetSeqList(false) == FSeqs) {
         FSeqs->UnlockRecalc(style);
         if (FMadeSeqs && FSeqs->Count() == 0) FData.DestroySeqList();
@@ -74,9 +72,9 @@ class TNumberingLock {
 
  private:
   TCustomRVData& FData;
-  TRVMarkerList* FMarkers = nullptr;
+  std::optional<TRVMarkerRecountHold> FMarkers;
   TRVSeqList* FSeqs = nullptr;
-  bool FMadeMarkers = false, FMadeSeqs = false;
+  bool FMadeSeqs = false;
 };
 
 TRVRTFReadingHooks& RTFHooks() {
@@ -1265,7 +1263,7 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
   bool ok = false;
   bool mapsTaken = false;
   std::optional<TNumberingLock> numbering;
-  if (Index < ItemCount()) numbering.emplace(*this);
+  numbering.emplace(*this, Index < ItemCount());
   try {
     if (AllowReplaceStyles && GetFlags().Contains(rvflRoot) && props) {
       props->ClearDocProperties();

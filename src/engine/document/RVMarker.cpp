@@ -1,6 +1,12 @@
 #include "RVMarker.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "CRVData.h"
 #include "Classes.h"
@@ -51,6 +57,8 @@ constexpr Integer kMaxMarkerLevels = 256;
 constexpr Integer kBulletArgs = 20;
 // A preceding-markers record: ListNo, Level, Reset (one byte), StartFrom, Counter.
 constexpr Integer kMarkerRecordSize = 17;
+// A marker whose parent a walk of the list has not found (it searches for it).
+constexpr Integer kUnknownParent = -2;
 
 bool IsNumbered(TRVListType t) { return t >= rvlstDecimal && t <= rvlstUpperRoman; }
 
@@ -787,6 +795,147 @@ void TRVMarkerList::Clear() {
   FOwned.clear();
 }
 
+namespace {
+
+// The markers of a list walked in document order, with what counting the next marker of each
+// list needs: the last marker at each level with its counter, the markers that can still be a
+// parent (levels rising), and the deepest level seen. A marker's counter then follows without
+// looking back over the markers of other lists, which made counting many lists quadratic. Lists
+// and levels are found by number (a damaged file's far numbers through maps).
+class TRVMarkerWalk {
+ public:
+  struct TSeen {
+    Integer Index = -1;  // -1: none
+    Integer Counter = 0;
+  };
+  // What the earlier markers of a marker's list say about it.
+  struct TBefore {
+    TSeen Same;           // the last one at its level
+    Integer Parent = -1;  // the last one at a shallower level
+    bool Deeper = false;  // one at a deeper level
+    TSeen* Slot = nullptr;  // where its own counter goes, until the next marker joins
+  };
+
+  // The marker at Index joins the walk; its counter as it stands is kept for the markers after
+  // it.
+  TBefore Pass(Integer Index, const TRVMarkerItemInfo* M) {
+    TListState& list = StateOf(M->ListNo);
+    TBefore b;
+    while (!list.Chain.empty() && list.Chain.back().first >= M->Level) list.Chain.pop_back();
+    if (!list.Chain.empty()) b.Parent = list.Chain.back().second;
+    list.Chain.emplace_back(M->Level, Index);
+    b.Deeper = list.Any && list.MaxLevel > M->Level;
+    list.MaxLevel = list.Any ? std::max(list.MaxLevel, M->Level) : M->Level;
+    list.Any = true;
+    TSeen& slot = SlotOf(list, M->ListNo, M->Level);
+    b.Same = slot;
+    slot.Index = Index;
+    slot.Counter = M->Counter;
+    b.Slot = &slot;
+    return b;
+  }
+
+ private:
+  static constexpr Integer kDirectLists = 1 << 16, kDirectLevels = 64;
+  struct TListState {
+    std::vector<std::pair<Integer, Integer>> Chain;  // (level, index)
+    std::vector<TSeen> Levels;                       // by level, below kDirectLevels
+    Integer MaxLevel = 0;
+    bool Any = false;
+  };
+  std::vector<TListState> FLists;  // by list number, below kDirectLists
+  std::unordered_map<Integer, TListState> FOtherLists;
+  std::unordered_map<uint64_t, TSeen> FOtherLevels;
+
+  TListState& StateOf(Integer ListNo) {
+    if (ListNo < 0 || ListNo >= kDirectLists) return FOtherLists[ListNo];
+    if (static_cast<size_t>(ListNo) >= FLists.size()) FLists.resize(static_cast<size_t>(ListNo) + 1);
+    return FLists[static_cast<size_t>(ListNo)];
+  }
+  TSeen& SlotOf(TListState& List, Integer ListNo, Integer Level) {
+    if (Level < 0 || Level >= kDirectLevels)
+      return FOtherLevels[(uint64_t(uint32_t(ListNo)) << 32) | uint32_t(Level)];
+    if (static_cast<size_t>(Level) >= List.Levels.size()) List.Levels.resize(static_cast<size_t>(Level) + 1);
+    return List.Levels[static_cast<size_t>(Level)];
+  }
+};
+
+// The counter of M from the earlier markers of its list: after the last one at its level, unless
+// a shallower one came since and the level restarts after a shallower one; without either, the
+// level's start (one more when a deeper marker came before).
+void RVCountMarkerAfter(TRVMarkerItemInfo* M, const TRVMarkerWalk::TBefore& B, TRVStyle* ARVStyle) {
+  if (M->Reset) {
+    M->Counter = M->StartFrom;
+  } else if (TRVListLevel* level = M->GetLevelInfo(ARVStyle)) {
+    const bool levelReset = level->Options().Contains(rvloLevelReset);
+    if (B.Same.Index >= 0 && (!levelReset || B.Same.Index > B.Parent))
+      M->Counter = B.Same.Counter + 1;
+    else if (levelReset && B.Parent >= 0)
+      M->Counter = level->StartFrom();
+    else
+      M->Counter = B.Deeper ? level->StartFrom() + 1 : level->StartFrom();
+  } else {
+    M->Counter = 0;
+  }
+}
+
+// How many markers a recount looks back over for a marker's counter before it walks the list.
+constexpr Integer kNearestMarkers = 64;
+
+// The counter of the marker at Index from the markers before it, looked back over (Limit of
+// them at most): false, the marker unchanged, when they do not decide it.
+bool RVCountMarkerFromNearest(TRVMarkerList& List, Integer Index, TRVStyle* ARVStyle, Integer Limit) {
+  TRVMarkerItemInfo* m = List.GetMarker(Index);
+  if (m->Reset) {
+    m->Counter = m->StartFrom;
+    return true;
+  }
+  TRVListLevel* level = m->GetLevelInfo(ARVStyle);
+  if (!level) {
+    m->Counter = 0;
+    return true;
+  }
+  Integer counter = level->StartFrom();
+  const bool levelReset = level->Options().Contains(rvloLevelReset);
+  const Integer stop = std::max<Integer>(Index - 1 - Limit, -1);
+  Integer j = Index - 1;
+  for (; j > stop; --j) {
+    TRVMarkerItemInfo* p = List.GetMarker(j);
+    if (p->ListNo != m->ListNo) continue;
+    if (p->Level == m->Level) {
+      counter = p->Counter + 1;
+      break;
+    }
+    if (p->Level < m->Level) {
+      if (levelReset) {
+        counter = level->StartFrom();
+        break;
+      }
+    } else {
+      counter = level->StartFrom() + 1;
+    }
+  }
+  if (j == stop && stop >= 0) return false;
+  m->Counter = counter;
+  return true;
+}
+
+}  // namespace
+
+// Lends the list the parents that a walk found, for the display strings made meanwhile.
+class TRVMarkerParentsLoan {
+ public:
+  TRVMarkerParentsLoan(TRVMarkerList& List, const std::vector<Integer>& Parents) : FList(List) {
+    FList.FWalkParents = &Parents;
+  }
+  ~TRVMarkerParentsLoan() { FList.FWalkParents = nullptr; }
+  TRVMarkerParentsLoan(const TRVMarkerParentsLoan&) = delete;
+  TRVMarkerParentsLoan& operator=(const TRVMarkerParentsLoan&) = delete;
+
+ private:
+  TRVMarkerList& FList;
+};
+
 void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAllLists) {
   if (Index < 0 || Index >= Count()) return;
   if (FLockCount > 0) {
@@ -796,38 +945,50 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   Integer listNo = GetMarker(Index)->ListNo;
   // Counting one list that does not exist does nothing; counting all lists skips such markers.
   if (listNo < 0 && !ForAllLists) return;
+  if (Index == Count() - 1) {
+    // A new last marker alone is always looked up: a walk would cost no less.
+    RVCountMarkerFromNearest(*this, Index, ARVStyle, Index);
+    GetMarker(Index)->CalcDisplayString(ARVStyle, this, Index);
+    return;
+  }
+  // Each marker is counted from the nearest markers before it while they decide its counter soon
+  // (a list's markers close together, as most documents have them); once they do not, from a walk
+  // of the whole list in document order, which the markers after it continue (a search back over
+  // the markers of many other lists for each marker made counting many lists quadratic).
+  std::optional<TRVMarkerWalk> walk;
+  std::vector<Integer> parents;
+  std::optional<TRVMarkerParentsLoan> loan;
   for (Integer i = Index; i < Count(); ++i) {
     TRVMarkerItemInfo* m = GetMarker(i);
     if (!ForAllLists && m->ListNo != listNo) continue;
-    if (m->Reset) {
-      m->Counter = m->StartFrom;
-    } else if (TRVListLevel* level = m->GetLevelInfo(ARVStyle)) {
-      m->Counter = level->StartFrom();
-      bool levelReset = level->Options().Contains(rvloLevelReset);
-      for (Integer j = i - 1; j >= 0; --j) {
-        TRVMarkerItemInfo* p = GetMarker(j);
-        if (p->ListNo != m->ListNo) continue;
-        if (p->Level == m->Level) {
-          m->Counter = p->Counter + 1;
-          break;
-        }
-        if (p->Level < m->Level) {
-          if (levelReset) {
-            m->Counter = level->StartFrom();
-            break;
-          }
-        } else {
-          m->Counter = level->StartFrom() + 1;
-        }
+    if (!walk) {
+      if (RVCountMarkerFromNearest(*this, i, ARVStyle, kNearestMarkers)) {
+        m->CalcDisplayString(ARVStyle, this, i);
+        continue;
       }
-    } else {
-      m->Counter = 0;
+      // The markers before this one as they stand (those before Index, and those counted here).
+      walk.emplace();
+      parents.assign(static_cast<size_t>(Count()), kUnknownParent);
+      for (Integer j = 0; j < i; ++j) {
+        TRVMarkerItemInfo* p = GetMarker(j);
+        if (ForAllLists || p->ListNo == listNo) parents[size_t(j)] = walk->Pass(j, p).Parent;
+      }
+      loan.emplace(*this, parents);
     }
+    const TRVMarkerWalk::TBefore before = walk->Pass(i, m);
+    parents[size_t(i)] = before.Parent;
+    RVCountMarkerAfter(m, before, ARVStyle);
+    before.Slot->Counter = m->Counter;
+    m->FCachedIndexInList = i;
     m->CalcDisplayString(ARVStyle, this, i);
   }
 }
 
 void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+  TRVMarkerWalk walk;
+  std::vector<Integer> parents(static_cast<size_t>(Count()));
+  for (Integer i = 0; i < Count(); ++i) parents[size_t(i)] = walk.Pass(i, GetMarker(i)).Parent;
+  TRVMarkerParentsLoan loan(*this, parents);
   for (Integer i = 0; i < Count(); ++i) GetMarker(i)->CalcDisplayString(ARVStyle, this, i);
 }
 
@@ -842,6 +1003,20 @@ bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, I
   Integer from = std::min(Index, Count()) - 1;
   // The answer within this list is kept for the searches of the markers after this one.
   const bool keep = Index >= 0 && Index < Count() && GetMarker(Index) == Marker;
+  if (keep && FWalkParents && size_t(Index) < FWalkParents->size() && (*FWalkParents)[size_t(Index)] != kUnknownParent) {
+    // A walk in progress knows the parent within this list.
+    const Integer i = (*FWalkParents)[size_t(Index)];
+    Marker->FParentSearchList = this;
+    Marker->FParentFound = i >= 0 ? GetMarker(i) : nullptr;
+    Marker->FParentFoundIndex = i;
+    if (i >= 0) {
+      ParentIndex = i;
+      ParentList = this;
+      return true;
+    }
+    // None here: the search goes on in the markers before this list's document.
+    from = -1;
+  }
   // Lists chained through PrevMarkerList are walked once each (a cycle would never end).
   for (Integer depth = 0; list && depth < 64; ++depth) {
     Integer i = from;
@@ -1035,8 +1210,10 @@ void TCustomRVData::RecalcMarker(Integer AItemNo, bool AllowCreateList) {
 Integer TCustomRVData::FindLastMarkerWithListNo(Integer FromIndex, const TRVIntegerList* ListNos) {
   TRVMarkerList* list = GetMarkers(false);
   if (!list || !ListNos) return -1;
+  std::unordered_set<Integer> wanted;
+  for (Integer i = 0; i < ListNos->Count(); ++i) wanted.insert(ListNos->Get(i));
   for (Integer i = list->Count() - 1; i > FromIndex; --i)
-    if (ListNos->IndexOf(list->GetMarker(i)->ListNo) >= 0) return i;
+    if (wanted.count(list->GetMarker(i)->ListNo)) return i;
   return -1;
 }
 
@@ -1099,6 +1276,22 @@ Integer TCustomRVData::SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integ
   raw->Inserted(this, first);
   DoOnAddSpecialItem(raw, first);
   return first;
+}
+
+TRVMarkerRecountHold::TRVMarkerRecountHold(TCustomRVData& D) : FData(D) {
+  FMade = !D.GetMarkers(false);
+  FMarkers = D.GetMarkers(true);
+  if (FMarkers) FMarkers->LockRecalc();
+}
+
+TRVMarkerRecountHold::~TRVMarkerRecountHold() {
+  try {
+    if (!FMarkers || FData.GetMarkers(false) != FMarkers) return;
+    FMarkers->UnlockRecalc(FData.GetRVStyle());
+    if (FMade && FMarkers->Count() == 0) FData.DestroyMarkers();
+  } catch (...) {
+    // Counting never fails on its own; nothing may leave a destructor.
+  }
 }
 
 void TCustomRVData::LockRecalcMarkers() {

@@ -189,6 +189,23 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   TRVUnicodeString AsTextEx(TRVStyle* ARVStyle, bool ANSI) const;
 };
 
+// Holds the recounts of a document's list markers while a reader adds them: they are noted and
+// done once, from the first marker, when the hold ends (each new marker would otherwise look back
+// over the markers of every other list). A list made for the hold and left empty is dropped; one
+// that went away meanwhile is not touched again.
+class TRVMarkerRecountHold {
+ public:
+  explicit TRVMarkerRecountHold(TCustomRVData& D);
+  ~TRVMarkerRecountHold();
+  TRVMarkerRecountHold(const TRVMarkerRecountHold&) = delete;
+  TRVMarkerRecountHold& operator=(const TRVMarkerRecountHold&) = delete;
+
+ private:
+  TCustomRVData& FData;
+  TRVMarkerList* FMarkers = nullptr;
+  bool FMade = false;
+};
+
 // The markers of a document tree in document order (not owned, except markers read from the
 // binary form, which belong to no document and are owned by the list that read them).
 class TRVMarkerList : public TList {
@@ -227,5 +244,9 @@ class TRVMarkerList : public TList {
   void SaveTextToStream(TStream& Stream, Integer ACount) const;
 
  private:
+  friend class TRVMarkerParentsLoan;
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+  // While a recount walks the list: the parent of each marker within this list (-1: none; an
+  // unknown one is searched for), by index.
+  const std::vector<Integer>* FWalkParents = nullptr;
 };

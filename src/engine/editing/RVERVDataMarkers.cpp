@@ -3,6 +3,7 @@
 // paragraphs down to the last marker or sequence item the change reaches are formatted again,
 // and the range is recorded so that undo and redo format it again too.
 #include <algorithm>
+#include <unordered_set>
 
 #include "Classes.h"
 #include "RVERVData.h"
@@ -36,13 +37,15 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Inte
   SeqNames->Duplicates = dupIgnore;
   TRVStyle* style = GetRVStyle();
   bool markerFound = false, seqFound = false;
+  // The lists named so far (a range may hold paragraphs of thousands of lists).
+  std::unordered_set<Integer> listed;
   for (Integer i = first; i <= last; ++i) {
     TCustomRVItemInfo* item = GetItem(i);
     if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
       if (marker->ListNo < 0 || !style || marker->ListNo >= style->ListStyles()->Count() ||
           !style->ListStyles()->GetItem(marker->ListNo)->HasVariableWidth())
         continue;
-      if (ListNos->IndexOf(marker->ListNo) < 0) ListNos->Add(marker->ListNo);
+      if (listed.insert(marker->ListNo).second) ListNos->Add(marker->ListNo);
       if (!ForDeletion || !markerFound) LastMarkerIndex = marker->GetIndexInList(markers);
       markerFound = true;
     } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {

@@ -1,6 +1,7 @@
 #include "RVListInfo.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Classes.h"
 #include "CodePage.h"
@@ -409,6 +410,28 @@ bool TRVListInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReference
 
 bool TRVListInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList*) const {
   return IsSimpleEqual(Value, true, false);
+}
+
+bool TRVListInfo::MergeHash(size_t& Hash) const {
+  size_t h = RVStyleHashMix(0, static_cast<uint64_t>(ListID()));
+  h = RVStyleHashMix(h, FOneLevelPreview ? 1 : 0);
+  h = RVStyleHashMix(h, static_cast<uint64_t>(FLevels->Count()));
+  const std::hash<UnicodeString> text;
+  for (Integer i = 0; i < FLevels->Count(); ++i) {
+    const TRVListLevel* l = FLevels->GetItem(i);
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->ListType()));
+    h = RVStyleHashMix(h, l->HasNumbering() ? static_cast<uint64_t>(l->StartFrom()) : 0);
+    h = RVStyleHashMix(h, text(l->FormatString()));
+    h = RVStyleHashMix(h, text(l->FormatStringW()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->LeftIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->FirstIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->MarkerIndent()));
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->MarkerAlignment()));
+    h = RVStyleHashMix(h, l->Options().Bits());
+    h = RVStyleHashMix(h, static_cast<uint64_t>(l->ImageIndex()));
+  }
+  Hash = h;
+  return true;
 }
 
 Integer TRVListInfo::SimilarityValue(const TCustomRVInfo* Value) const {

@@ -203,6 +203,9 @@ class TRVListInfo : public TCustomRVInfo {
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
   // The identifiers count.
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+  // From the identifier (drawn now when there is none, as a comparison would draw it), the
+  // preview flag and what the levels compare (not their fonts and pictures).
+  bool MergeHash(size_t& Hash) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                TRVStyleUnits NewUnits) override;

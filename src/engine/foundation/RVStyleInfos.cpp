@@ -285,9 +285,10 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
     case rvs_merge_SmartMerge: {
       // Existing list styles that an incoming numbered list was mapped to: each serves one only,
       // so that two lists of the incoming content keep their own numbering.
-      std::vector<Integer> used;
+      // (Flags by index: every candidate of a merge of many numbered lists is asked.)
+      std::vector<bool> used;
       std::vector<bool> copied(static_cast<size_t>(incoming));
-      auto isUsed = [&](Integer i) { return std::find(used.begin(), used.end(), i) != used.end(); };
+      auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
       // Incoming styles are compared with those of their own hash only (the copies appended
       // here included), which keeps a merge of many new styles from comparing each with all.
       TRVMergeIndex byHash(*this);
@@ -308,7 +309,10 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);
-        if (lists && S->HasNumbering()) used.push_back(index);
+        if (lists && S->HasNumbering()) {
+          if (used.size() <= static_cast<size_t>(index)) used.resize(static_cast<size_t>(index) + 1);
+          used[static_cast<size_t>(index)] = true;
+        }
       }
       KeepNextStylesAfterMerge(Styles, Mapping, oldCount, copied, appendCopy);
       break;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "DocTestKinds.h"
 #include "DocTestShape.h"
 #include "RVDataRootProps.h"
@@ -162,6 +165,52 @@ TEST_F(CRVDataTest, CheckpointsStayInItemOrder) {
   EXPECT_FALSE(doc.RemoveCheckpoint(2));
   EXPECT_EQ(doc.CPCount, 3);
   EXPECT_EQ(doc.GetNextCheckpoint(doc.GetFirstCheckpoint())->Name, u"c3");
+}
+
+// Checkpoints set on items in any order, among items added, deleted and read into the middle with
+// checkpoints of their own: walked from the first, they are always those the items hold, in the
+// items' order.
+TEST_F(CRVDataTest, CheckpointsSetInAnyOrderAmongEditsStayInItemOrder) {
+  std::mt19937 rng(2718);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  TRVDataRootProperties props(nullptr);
+  props.RVFOptions = {};
+  doc.RootProps = &props;
+  for (int i = 0; i < 40; ++i) doc.AddNL(u"p", 0, 0);
+  for (int step = 0; step < 400; ++step) {
+    const int op = pick(10);
+    if (op < 5 && doc.ItemCount() > 0) {
+      doc.SetCheckpointInfo(pick(doc.ItemCount()), u"", u"c" + std::u16string(1, char16_t(u'a' + pick(6))), false);
+    } else if (op == 5) {
+      for (int n = 1 + pick(5); n > 0; --n) doc.AddNL(u"p", 0, 0);
+    } else if (op == 6 && doc.ItemCount() > 10) {
+      const Integer first = pick(doc.ItemCount());
+      doc.DeleteItems(first, 1 + pick(std::min<Integer>(8, doc.ItemCount() - first)));
+    } else if (op == 7 && doc.ItemCount() > 0) {
+      doc.RemoveCheckpoint(pick(doc.ItemCount()));
+    } else if (op == 8 && doc.ItemCount() > 0) {
+      TTestRVData part(&style);
+      part.RootProps = &props;
+      for (int n = 1 + pick(6); n > 0; --n) part.AddNL(u"q", 0, 0);
+      for (int n = pick(4); n > 0; --n) part.SetCheckpointInfo(pick(part.ItemCount()), u"", u"r", false);
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+      rvf.SetPosition(0);
+      TColor color = clNone;
+      Integer at = pick(doc.ItemCount());
+      while (at > 0 && !doc.IsParaStart(at)) --at;
+      doc.InsertRVFFromStream(rvf, at, color, nullptr, nullptr, false);
+    }
+    std::vector<TRVCPInfo*> inItems, linked;
+    for (Integer i = 0; i < doc.ItemCount(); ++i)
+      if (TRVCPInfo* cp = doc.GetItemCheckpoint(i)) inItems.push_back(cp);
+    for (TRVCPInfo* cp = doc.GetFirstCheckpoint(); cp && cp != doc.NotAddedCP; cp = doc.GetNextCheckpoint(cp))
+      linked.push_back(cp);
+    ASSERT_EQ(linked, inItems) << "step " << step;
+    if (!linked.empty()) {
+      ASSERT_EQ(doc.GetLastCheckpoint(), doc.NotAddedCP ? doc.NotAddedCP : linked.back());
+    }
+  }
 }
 
 TEST_F(CRVDataTest, DeleteSection) {

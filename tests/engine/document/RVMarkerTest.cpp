@@ -2,11 +2,15 @@
 // parent search, the preceding-markers block, and the RVF, RTF, HTML and text forms.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "DocTestShape.h"
 #include "ListTestKinds.h"
+#include "MarkerNumberingScan.h"
 #include "RVLayoutInfo.h"
 #include "RVClasses.h"
 #include "RVDataRootProps.h"
@@ -1098,6 +1102,129 @@ TEST_F(RVMarkerTest, DeletingAndInsertingRangesNumberAsABuiltDocument) {
     ASSERT_EQ(got.size(), want.size()) << "round " << round;
     for (size_t k = 0; k < got.size(); ++k)
       ASSERT_EQ(got[k], want[k]) << "round " << round << " number " << k;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Documents of many lists (a few with their markers close together, many with theirs far apart)
+// built, edited, read and recounted in every way the marker list is counted: markers appended one
+// by one, fragments read into the middle and at the end, ranges
+// deleted, markers changed (one list recounted, or all after it), levels of the style changed and
+// everything recounted, and the whole document read anew; after each step every marker has the
+// counter and text of the plain scans, and the marker list holds the document's markers in order.
+TEST_F(RVMarkerTest, ManyListsNumberAsThePlainScansSay) {
+  std::mt19937 rng(5150);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  constexpr int kLists = 40;
+  for (int l = 0; l < kLists; ++l) {
+    if (l == kLists - 1) {
+      AddList({{rvlstBullet, u"*"}});
+      continue;
+    }
+    AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s."}, {rvlstDecimal, u"%0:s.%1:s.%2:s."}});
+    for (int k = 0; k < 3; ++k) {
+      Level(l, k)->SetStartFrom(pick(4));
+      Level(l, k)->SetOptions(pick(2) ? TRVListLevelOptions{rvloContinuous, rvloLevelReset}
+                                      : TRVListLevelOptions{rvloContinuous});
+    }
+  }
+  props.RVFOptions = {};
+  // Markers before the page, of lists the page uses.
+  std::vector<std::unique_ptr<TRVMarkerItemInfo>> before;
+  TPagedMarkerRoot page(&style);
+  page.RootProps = &props;
+  page.FFlags = {rvflRoot};
+  for (int k = 0; k < 3; ++k) {
+    before.push_back(std::make_unique<TRVMarkerItemInfo>(nullptr, pick(kLists - 1), k, 1, false));
+    before.back()->Counter = 7 + k;
+    page.Prev.Add(before.back().get());
+  }
+  auto addParas = [&](TCustomRVData& d, int count) {
+    for (int p = 0; p < count; ++p) {
+      if (pick(5) == 0) {
+        d.AddNL(u"plain", 0, 0);
+        continue;
+      }
+      // A few lists often (their markers close together), the others now and then (far apart).
+      const Integer list = pick(8) == 0 ? -1 : pick(2) ? pick(4) : pick(kLists);
+      AddTestListPara(d, list, list == kLists - 1 ? 0 : pick(3), pick(10) == 0, pick(6));
+    }
+  };
+  auto check = [&](TCustomRVData& d, const char* what, int step) {
+    TRVMarkerList* list = d.GetMarkers(false);
+    std::vector<TRVMarkerItemInfo*> inDoc;
+    for (Integer i = 0; i < d.ItemCount(); ++i)
+      if (auto* m = dynamic_cast<TRVMarkerItemInfo*>(d.GetItem(i))) inDoc.push_back(m);
+    ASSERT_EQ(list ? size_t(list->Count()) : 0u, inDoc.size()) << what << " step " << step;
+    if (!list) return;
+    for (size_t k = 0; k < inDoc.size(); ++k) ASSERT_EQ(list->GetMarker(Integer(k)), inDoc[k]) << what << " step " << step;
+    const TPlainNumbering plain = PlainNumbering(*list, style);
+    for (Integer k = 0; k < list->Count(); ++k) {
+      // A marker of no list is counted only by a recount of every list: its counter means nothing.
+      if (list->GetMarker(k)->ListNo >= 0) {
+        ASSERT_EQ(list->GetMarker(k)->Counter, plain.Counters[size_t(k)]) << what << " step " << step << " marker " << k;
+      }
+      ASSERT_EQ(list->GetMarker(k)->DisplayString, plain.Texts[size_t(k)]) << what << " step " << step << " marker " << k;
+    }
+  };
+  addParas(page, 150);
+  check(page, "built", -1);
+  for (int step = 0; step < 120; ++step) {
+    const int op = pick(7);
+    if (op == 0) {
+      addParas(page, 1 + pick(20));
+    } else if (op == 1 && page.ItemCount() > 0) {
+      TMarkerRootData part(&style);
+      part.RootProps = &props;
+      part.FFlags = {rvflRoot};
+      addParas(part, 1 + pick(30));
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+      rvf.SetPosition(0);
+      TColor color = clNone;
+      const Integer at = pick(3) == 0 ? page.ItemCount() : Integer(pick(page.ItemCount()));
+      ASSERT_TRUE(page.InsertRVFFromStream(rvf, at, color, nullptr, nullptr, false));
+    } else if (op == 2 && page.ItemCount() > 10) {
+      const Integer first = pick(page.ItemCount());
+      page.DeleteItems(first, 1 + pick(std::min<Integer>(30, page.ItemCount() - first)));
+    } else if (op == 3 || op == 4) {
+      TRVMarkerList* list = page.GetMarkers(false);
+      if (!list || list->Count() == 0) continue;
+      const Integer k = pick(list->Count());
+      TRVMarkerItemInfo* m = list->GetMarker(k);
+      const Integer newList = pick(kLists - 1), newLevel = pick(3);
+      if (op == 3) {
+        page.SetListMarkerInfo(page.GetItemNo(m), newList, newLevel, pick(6), -1, pick(6) == 0);
+      } else {
+        // A marker changed where it stands and its list recounted from it, as a read does.
+        m->ListNo = newList;
+        m->Level = newLevel;
+        list->RecalcCounters(k, &style, false);
+        // The markers of its old list after it keep their counters until all are recounted.
+        list->RecalcCounters(k, &style, true);
+      }
+    } else if (op == 5) {
+      Level(pick(kLists - 1), pick(3))->SetStartFrom(pick(4));
+      if (TRVMarkerList* list = page.GetMarkers(false)) {
+        list->RecalcCounters(0, &style, true);
+        list->RecalcDisplayStrings(&style);
+      }
+    } else {
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(page.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+      rvf.SetPosition(0);
+      TMarkerRootData read(&style);
+      read.RootProps = &props;
+      read.FFlags = {rvflRoot};
+      TColor color = clNone;
+      ASSERT_TRUE(read.LoadRVFFromStream(rvf, color, nullptr, nullptr));
+      check(read, "read anew", step);
+    }
+    check(page, "edited", step);
+    if (HasFailure()) break;
   }
 }
 

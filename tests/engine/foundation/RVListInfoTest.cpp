@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "ComponentStream.h"
@@ -441,6 +444,88 @@ TEST(RVListInfo, DamagedINIValues) {
   EXPECT_EQ(levels->GetItem(0)->ListType(), rvlstBullet) << "a kind outside the type reads as the default";
   EXPECT_FALSE(levels->GetItem(0)->HasPicture()) << "an unknown class";
   EXPECT_FALSE(levels->GetItem(1)->HasPicture()) << "bytes that are no bitmap";
+}
+
+}  // namespace
+
+namespace {
+
+// Smart merges of many list styles, among them near twins (one property apart) and exact twins
+// (the same identifier): the map and the styles added are those of the plain merge, which for
+// each incoming style takes the style at its own index when that fits, else the first that fits
+// in the whole collection (copies made by the merge included), a numbered list serving one
+// incoming list only.
+TEST(RVListInfo, SmartMergeOfManyListsIsThePlainMerge) {
+  std::mt19937 rng(8086);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  // A list from a few shapes, then perhaps one property changed.
+  auto makeList = [&](TRVListInfo* l) {
+    const int levels = 1 + pick(2);
+    for (int k = 0; k < levels; ++k) {
+      TRVListLevel* lv = l->Levels()->Add();
+      lv->SetListType(pick(4) == 0 ? rvlstBullet : rvlstDecimal);
+      lv->SetStartFrom(1);
+      lv->SetLeftIndent(24 * (k + 1));
+    }
+    l->SetListID(1 + pick(6));
+    switch (pick(8)) {
+      case 0: l->Levels()->GetItem(0)->SetStartFrom(2); break;
+      case 1: l->Levels()->GetItem(0)->SetFormatString(u"%0:s)"); break;
+      case 2: l->Levels()->GetItem(0)->SetMarkerIndent(5); break;
+      case 3: l->Levels()->GetItem(0)->SetOptions({rvloContinuous}); break;
+      case 4: l->SetOneLevelPreview(true); break;
+      case 5: l->Levels()->GetItem(0)->Font()->SetSize(14); break;
+      default: break;
+    }
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    RVNeverMergeNumberedLists = round % 10 == 9;
+    TRVStyle sheet, plain;
+    TRVListInfos incoming(TRVListInfo::StaticClass(), nullptr);
+    const int existing = pick(30), coming = 1 + pick(60);
+    for (int i = 0; i < existing; ++i) makeList(sheet.ListStyles()->Add());
+    for (int i = 0; i < coming; ++i) makeList(incoming.Add());
+    plain.ListStyles()->FVazeVedaAllowAssignListID = true;
+    plain.ListStyles()->Assign(sheet.ListStyles());
+    plain.ListStyles()->FVazeVedaAllowAssignListID = false;
+    // The plain merge.
+    TRVListInfos* p = plain.ListStyles();
+    std::vector<Integer> wantMap;
+    std::vector<Integer> used;
+    for (Integer i = 0; i < incoming.Count(); ++i) {
+      TRVListInfo* s = incoming.GetItem(i);
+      auto fits = [&](Integer j) {
+        return std::find(used.begin(), used.end(), j) == used.end() && p->GetItem(j)->IsSimpleEqualEx(s, nullptr);
+      };
+      Integer index = -1;
+      if (!(RVNeverMergeNumberedLists && s->HasNumbering())) {
+        if (i < p->Count() && fits(i)) index = i;
+        for (Integer j = 0; j < p->Count() && index < 0; ++j)
+          if (fits(j)) index = j;
+      }
+      if (index < 0) {
+        TRVListInfo* copy = p->Add();
+        copy->Assign(s);
+        copy->SetListID(s->ListID());
+        index = copy->Index();
+      }
+      wantMap.push_back(index);
+      if (s->HasNumbering()) used.push_back(index);
+    }
+    TRVIntegerList map;
+    sheet.ListStyles()->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
+    std::vector<Integer> gotMap;
+    for (Integer i = 0; i < map.Count(); ++i) gotMap.push_back(map[i]);
+    EXPECT_EQ(gotMap, wantMap);
+    ASSERT_EQ(sheet.ListStyles()->Count(), p->Count());
+    for (Integer j = 0; j < p->Count(); ++j) {
+      EXPECT_TRUE(sheet.ListStyles()->GetItem(j)->IsSimpleEqual(p->GetItem(j), false, false)) << j;
+      EXPECT_EQ(sheet.ListStyles()->GetItem(j)->ListID(), p->GetItem(j)->ListID()) << j;
+    }
+    if (HasFailure()) break;
+  }
+  RVNeverMergeNumberedLists = false;
 }
 
 }  // namespace

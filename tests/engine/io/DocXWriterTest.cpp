@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -391,6 +392,96 @@ TEST_F(DocXWriter, RestartingMarkersGetInstancesThatTheirParagraphsUse) {
   EXPECT_EQ(Count(body, "<w:numPr>"), 5);  // the missing list's paragraph has no numbering
   // Children of a list paragraph's properties in sequence.
   EXPECT_TRUE(InSequence(ChildNames(body, "w:pPr"), kPPrSequence)) << body;
+}
+
+// Many lists and restarting markers in the body and in headers and footers (one document standing
+// for two parts): the instances are those of a writer that looks, for each list, through every
+// marker of every part in the order of the parts; and each paragraph of the body names the
+// instance that count gives it.
+TEST_F(DocXWriter, InstancesOfManyListsAreThoseOfAPlainPassPerList) {
+  std::mt19937 rng(4242);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  constexpr int kLists = 40;
+  for (int l = 0; l < kLists; ++l) {
+    TRVListInfo* list = l % 7 == 3 ? AddList({rvlstBullet, rvlstDecimal}) : AddList({rvlstDecimal, rvlstLowerAlpha});
+    list->Levels()->GetItem(1)->SetStartFrom(1 + l % 3);
+  }
+  TDocXTestData header{&style}, footer{&style};
+  for (TDocXTestData* d : {&header, &footer}) d->RootProps = &props;
+  auto addMarkers = [&](TCustomRVData& d, int n) {
+    for (int i = 0; i < n; ++i) {
+      const int list = pick(20) == 0 ? kLists + 3 : pick(kLists);  // now and then a list the sheet lacks
+      AddMarker(d, list, pick(12) == 0 ? -1 : pick(3), pick(3) == 0, 1 + pick(9));
+    }
+  };
+  addMarkers(header, 15);
+  addMarkers(footer, 15);
+  addMarkers(doc, 300);
+  // The instances a plain pass per list gives for the parts, and the one each restart takes.
+  std::map<const TRVMarkerItemInfo*, Integer> instanceOf;
+  std::vector<Integer> own;
+  auto plainInstances = [&](const TRVRTFHeadersFooters& hf) {
+    TCustomRVData* const parts[] = {hf.Header,          hf.Footer,          hf.FirstPageHeader, hf.FirstPageFooter,
+                                    hf.EvenPagesHeader, hf.EvenPagesFooter, &doc};
+    std::string want;
+    Integer numId = 1;
+    instanceOf.clear();
+    own.clear();
+    for (Integer n = 0; n < kLists; ++n) {
+      const std::string abstractId = "<w:abstractNumId w:val=\"" + std::to_string(n) + "\"/>";
+      own.push_back(numId);
+      want += "<w:num w:numId=\"" + std::to_string(numId++) + "\">" + abstractId + "</w:num>";
+      for (TCustomRVData* d : parts) {
+        TRVMarkerList* markers = d ? d->GetMarkers(false) : nullptr;
+        for (Integer m = 0; markers && m < markers->Count(); ++m) {
+          TRVMarkerItemInfo* marker = markers->GetMarker(m);
+          TRVListLevel* level = marker->GetLevelInfo(&style);
+          if (marker->ListNo != n || marker->Level < 0 || !marker->Reset || !level || !level->HasNumbering()) continue;
+          instanceOf.emplace(marker, numId);
+          want += "<w:num w:numId=\"" + std::to_string(numId++) + "\">" + abstractId + "<w:lvlOverride w:ilvl=\"" +
+                  std::to_string(marker->Level) + "\"><w:startOverride w:val=\"" +
+                  std::to_string(marker->StartFrom) + "\"/></w:lvlOverride></w:num>";
+        }
+      }
+    }
+    return want + "</w:numbering>";
+  };
+  TRVRTFHeadersFooters twice;
+  twice.Header = &header;
+  twice.Footer = &footer;
+  twice.FirstPageHeader = &header;
+  std::string numbering = Numbering(twice);
+  size_t from = numbering.find("<w:num w:numId=");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(numbering.substr(from), plainInstances(twice));
+
+  TRVRTFHeadersFooters hf;
+  hf.Header = &header;
+  hf.Footer = &footer;
+  saving = std::make_unique<TRVDocXSavingData>(&package);
+  numbering = Numbering(hf);
+  from = numbering.find("<w:num w:numId=");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_EQ(numbering.substr(from), plainInstances(hf));
+  // The body's paragraphs, in order: a restarting marker its own instance, any other its list's
+  // (the header and footer written first, as the package does).
+  saving->CurPart = rvdocxpHeader;
+  Body(false, &header);
+  saving->CurPart = rvdocxpFooter;
+  Body(false, &footer);
+  saving->CurPart = rvdocxpMain;
+  const std::string body = Body();
+  std::vector<std::string> ids, wantIds;
+  const std::regex numIdRe("<w:numId w:val=\"(\\d+)\"/>");
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), numIdRe); it != std::sregex_iterator(); ++it)
+    ids.push_back((*it)[1]);
+  for (Integer m = 0; m < doc.GetMarkers(false)->Count(); ++m) {
+    TRVMarkerItemInfo* marker = doc.GetMarkers(false)->GetMarker(m);
+    if (!marker->GetLevelInfo(&style) || marker->Level < 0 || marker->ListNo >= kLists) continue;
+    const auto restart = instanceOf.find(marker);
+    wantIds.push_back(std::to_string(restart != instanceOf.end() ? restart->second : own[size_t(marker->ListNo)]));
+  }
+  EXPECT_EQ(ids, wantIds);
 }
 
 // ---- the body ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -27,6 +28,8 @@
 #include "RVRTFProps.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
+#include "MarkerNumberingScan.h"
+#include "RVNote.h"
 #include "ToolOutput.h"
 #include "VazeVeda.h"
 #include "engine/layout/LayoutTestDocs.h"
@@ -800,6 +803,241 @@ TEST(RTFImportSeeds, SeedsAndTheirPrefixesLoadIntoARootWithHeaderAndFooter) {
       props.SetHeader(nullptr, rvhftNormal);
       props.SetHeader(nullptr, rvhftFirstPage);
       props.SetFooter(nullptr, rvhftNormal);
+    }
+  }
+}
+
+// A list that gains levels while the file is read (here a table's last cell gives its list the
+// levels of the list of the cell before it): the paragraphs read before show the numbers the list
+// gives once the read is over, those the document shows after any recount or saved and read back,
+// not those its fewer levels gave when they were read ("1." for the last one).
+TEST(RTFImportLists, ParagraphsReadBeforeTheirListGainsLevelsShowItsFinalNumbers) {
+  const std::string rtf =
+      std::string("{\\rtf1") + kFontTable + "{\\*\\listtable" + OneLevelList(1, "\\'02\\'00.") +
+      "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'06\\'00.\\'01.\\'02.;}{\\levelnumbers;}}\\listid2}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+      "{\\listoverride\\listid2\\listoverridecount0\\ls2}}"
+      "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\ls2\\ilvl0 a\\cell\\pard\\intbl\\ls1\\ilvl0 b\\cell\\row"
+      "\\pard\\ls1\\ilvl0 c\\par\\pard\\ls1\\ilvl2 d\\par}";
+  TRVStyle style;
+  TListRoot doc(&style);
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  TRVMarkerList* list = doc.GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  auto texts = [list] {
+    std::vector<std::u16string> r;
+    for (Integer k = 0; k < list->Count(); ++k) r.push_back(list->GetMarker(k)->DisplayString);
+    return r;
+  };
+  const std::vector<std::u16string> read = texts();
+  EXPECT_EQ(read, (std::vector<std::u16string>{u"1.", u"1.", u"2.", u"2."}));
+  list->RecalcCounters(0, &style, true);
+  list->RecalcDisplayStrings(&style);
+  EXPECT_EQ(texts(), read);
+}
+
+// ---- property test: many lists of the list table, near twins among them (the same levels under
+// another id) and lists and overrides whose ids and numbers repeat, numbering paragraphs of the
+// body, of table cells and of footnotes, with bookmarks of repeating names. Loaded with styles
+// added as needed (with and without style templates): every paragraph is numbered by the first
+// list of its override's id, each RTF list by a list style of its own, and every marker shows what
+// plain scans of the markers count; the bookmarks are the document's checkpoints in order. The
+// closest styles give the same checkpoints and no markers. What the viewer saves as RVF reads
+// back into another viewer with the same numbers, and read again into the middle of that
+// document it adds no list style (each list finds its twin) and the numbers stay those of the
+// plain scans.
+
+struct TManyListsDoc {
+  std::string Rtf;
+  std::vector<int> ListOfMarker;  // the RTF list of each marker of the body and cells, in order
+  std::vector<std::u16string> Bookmarks;
+};
+
+TManyListsDoc GenerateManyListsDocument(std::mt19937& rng) {
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  const int lists = 30 + pick(40);
+  std::vector<int> ids, levels;
+  TManyListsDoc doc;
+  doc.Rtf = "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\*\\listtable";
+  for (int r = 0; r < lists; ++r) {
+    ids.push_back(1 + pick(lists + lists / 4));
+    levels.push_back(1 + pick(3));
+    doc.Rtf += "{\\list\\listtemplateid" + std::to_string(r + 1);
+    for (int k = 0; k < levels.back(); ++k) {
+      char length[16];
+      snprintf(length, sizeof length, "\\'%02x", 2 * (k + 1));
+      std::string text;
+      for (int j = 0; j <= k; ++j) text += "\\'0" + std::to_string(j) + ".";
+      doc.Rtf += "{\\listlevel\\levelnfc0\\levelstartat" + std::to_string(1 + pick(2)) +
+                 (pick(3) == 0 ? "\\levelnorestart1" : "") + "{\\leveltext" + length + text + ";}{\\levelnumbers;}\\fi-360\\li" +
+                 std::to_string(720 * (k + 1)) + "}";
+    }
+    doc.Rtf += "\\listid" + std::to_string(ids.back()) + "}";
+  }
+  // An override per list, numbered after it, then some of the same numbers again; the first of a
+  // number counts, and it takes the first list of its id.
+  doc.Rtf += "}{\\*\\listoverridetable";
+  std::vector<std::pair<int, int>> overrides;  // (number, id)
+  for (int r = 0; r < lists + lists / 5; ++r) {
+    const int number = r < lists ? r + 1 : 1 + pick(lists);
+    const int id = r < lists ? ids[size_t(r)] : 1 + pick(lists + lists / 4);
+    overrides.emplace_back(number, id);
+    const bool restart = pick(6) == 0;
+    doc.Rtf += "{\\listoverride\\listid" + std::to_string(id) +
+               (restart ? "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat" + std::to_string(4 + pick(5)) + "}"
+                        : std::string("\\listoverridecount0")) +
+               "\\ls" + std::to_string(number) + "}";
+  }
+  doc.Rtf += "}\n";
+  auto listOfNumber = [&](int number) {
+    for (const auto& [n, id] : overrides)
+      if (n == number) {
+        for (int r = 0; r < lists; ++r)
+          if (ids[size_t(r)] == id) return r;
+        return -1;
+      }
+    return -1;
+  };
+  // A numbered paragraph: its number (now and then one no override has) and a level, mostly one its
+  // list has.
+  auto para = [&](const std::string& before, const std::string& text, const std::string& after, bool counted) {
+    const int number = 1 + pick(lists + 3);
+    const int r = listOfNumber(number);
+    const int level = r < 0 || pick(4) == 0 ? pick(3) : pick(levels[size_t(r)]);
+    if (r >= 0 && counted) doc.ListOfMarker.push_back(r);
+    return before + "\\ls" + std::to_string(number) + "\\ilvl" + std::to_string(level) + "\\fi-360\\li720 " + text + after;
+  };
+  const int paras = 150 + pick(150);
+  for (int p = 0; p < paras; ++p) {
+    const int kind = pick(12);
+    if (kind == 0) {
+      doc.Rtf += "\\pard plain\\par\n";
+    } else if (kind == 1) {
+      // One call after the other: the generator draws in the order of the file.
+      doc.Rtf += "\\trowd\\cellx2000\\cellx4000";
+      doc.Rtf += para("\\pard\\intbl", "a", "\\cell", true);
+      doc.Rtf += para("\\pard\\intbl", "b", "\\cell", true) + "\\row\n";
+    } else if (kind == 2) {
+      doc.Rtf += "\\pard x{\\footnote";
+      doc.Rtf += para("\\pard", "n", "\\par", false);
+      doc.Rtf += para("\\pard", "m", "", false) + "}\\par\n";
+    } else {
+      std::string text = "t" + std::to_string(p);
+      if (pick(3) == 0) {
+        const std::string name = "bm" + std::to_string(pick(10));
+        doc.Bookmarks.push_back(std::u16string(name.begin(), name.end()));
+        text = "{\\*\\bkmkstart " + name + "}" + text;
+      }
+      doc.Rtf += para("\\pard", text, "\\par\n", true);
+    }
+  }
+  doc.Rtf += "}";
+  return doc;
+}
+
+// Every marker list of the document (the body's with its cells', each note's) numbered as the
+// plain scans say.
+void ExpectPlainNumbering(TCustomRVData* Data, TRVStyle& Style, const char* What) {
+  std::vector<TRVMarkerList*> all;
+  if (TRVMarkerList* body = Data->GetMarkers(false)) all.push_back(body);
+  for (Integer i = 0; i < Data->ItemCount(); ++i)
+    if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(Data->GetItem(i)))
+      if (TRVMarkerList* list = note->Document()->GetMarkers(false)) all.push_back(list);
+  for (TRVMarkerList* list : all) {
+    const TPlainNumbering plain = PlainNumbering(*list, Style);
+    for (Integer k = 0; k < list->Count(); ++k) {
+      if (list->GetMarker(k)->ListNo >= 0) {
+        ASSERT_EQ(list->GetMarker(k)->Counter, plain.Counters[size_t(k)]) << What << ", marker " << k;
+      }
+      ASSERT_EQ(list->GetMarker(k)->DisplayString, plain.Texts[size_t(k)]) << What << ", marker " << k;
+    }
+  }
+}
+
+// The names of the checkpoints of the document in their order, which must be the order of the
+// items holding them.
+std::vector<std::u16string> CheckpointNames(TCustomRVData* Data) {
+  std::vector<std::u16string> names, inItems;
+  Integer last = -1;
+  for (TRVCPInfo* cp = Data->GetFirstCheckpoint(); cp; cp = Data->GetNextCheckpoint(cp)) {
+    names.push_back(cp->Name);
+    const Integer at = Data->GetCheckpointItemNo(cp);
+    EXPECT_GT(at, last) << UnicodeToUTF8(cp->Name);
+    last = at;
+  }
+  for (Integer i = 0; i < Data->ItemCount(); ++i)
+    if (TRVCPInfo* cp = Data->GetItem(i)->Checkpoint()) inItems.push_back(cp->Name);
+  EXPECT_EQ(names, inItems);
+  return names;
+}
+
+std::vector<std::u16string> BodyMarkerTexts(TCustomRVData* Data) {
+  std::vector<std::u16string> texts;
+  if (TRVMarkerList* list = Data->GetMarkers(false))
+    for (Integer k = 0; k < list->Count(); ++k) texts.push_back(list->GetMarker(k)->DisplayString);
+  return texts;
+}
+
+TEST(RTFImportListProperty, ManyListsNumberAsPlainScansAndBookmarksKeepTheirOrder) {
+  RVEnsureGuiApplication();
+  std::mt19937 rng(31337);
+  for (int round = 0; round < 12; ++round) {
+    const TManyListsDoc doc = GenerateManyListsDocument(rng);
+    for (int mode = 0; mode < 3; ++mode) {  // added as needed, with style templates, closest
+      SCOPED_TRACE(testing::Message() << "round " << round << " mode " << mode);
+      TRVStyle style;
+      RUrozEzad viewer;
+      viewer.SetStyle(&style);
+      if (mode == 1) viewer.SetUseStyleTemplates(true);
+      viewer.RTFReadProperties()->SetTextStyleMode(mode == 2 ? rvrsUseClosest : rvrsAddIfNeeded);
+      viewer.RTFReadProperties()->SetParaStyleMode(mode == 2 ? rvrsUseClosest : rvrsAddIfNeeded);
+      TBytesStream rtf(doc.Rtf);
+      ASSERT_TRUE(viewer.LoadRTFFromStream(rtf));
+      TCustomRVData* data = viewer.RVData;
+      EXPECT_EQ(CheckpointNames(data), doc.Bookmarks);
+      TRVMarkerList* list = data->GetMarkers(false);
+      if (mode == 2) {
+        EXPECT_TRUE(!list || list->Count() == 0);
+        continue;
+      }
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(size_t(list->Count()), doc.ListOfMarker.size());
+      std::map<int, Integer> styleOfList;
+      std::map<Integer, int> listOfStyle;
+      for (Integer k = 0; k < list->Count(); ++k) {
+        const int r = doc.ListOfMarker[size_t(k)];
+        const Integer listNo = list->GetMarker(k)->ListNo;
+        EXPECT_EQ(styleOfList.emplace(r, listNo).first->second, listNo) << "marker " << k;
+        EXPECT_EQ(listOfStyle.emplace(listNo, r).first->second, r) << "marker " << k;
+      }
+      ExpectPlainNumbering(data, style, "loaded");
+      const std::vector<std::u16string> texts = BodyMarkerTexts(data);
+
+      viewer.SetRVFOptions(viewer.RVFOptions() + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
+      TRVMemoryStream rvf;
+      ASSERT_TRUE(viewer.SaveRVFToStream(rvf, false));
+      TRVStyle readStyle;
+      RUrozEzad read;
+      read.SetStyle(&readStyle);
+      if (mode == 1) read.SetUseStyleTemplates(true);
+      rvf.SetPosition(0);
+      ASSERT_TRUE(read.LoadRVFFromStream(rvf));
+      EXPECT_EQ(BodyMarkerTexts(read.RVData), texts);
+      EXPECT_EQ(CheckpointNames(read.RVData), doc.Bookmarks);
+      ExpectPlainNumbering(read.RVData, readStyle, "read");
+
+      const Integer lists = readStyle.ListStyles()->Count();
+      Integer at = read.RVData->ItemCount() / 2;
+      while (at > 0 && !read.RVData->IsParaStart(at)) --at;
+      rvf.SetPosition(0);
+      TColor color = clNone;
+      ASSERT_TRUE(read.RVData->InsertRVFFromStream(rvf, at, color, nullptr, nullptr, false));
+      EXPECT_EQ(readStyle.ListStyles()->Count(), lists);
+      EXPECT_EQ(BodyMarkerTexts(read.RVData).size(), 2 * texts.size());
+      ExpectPlainNumbering(read.RVData, readStyle, "read into the middle");
+      if (HasFailure()) return;
     }
   }
 }

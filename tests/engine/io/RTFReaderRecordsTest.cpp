@@ -618,6 +618,64 @@ TEST(RTFReaderRecords, ListTableLevelsAndOverrides) {
   EXPECT_EQ(made->Level(2)->LeftIndentTw, 2000);
 }
 
+// Lists found by id and overrides by number while the tables grow, are read again, and gain
+// lists made from overrides, with look-ups between the entries of a table (an override table
+// inside a list, a paragraph's \ls between overrides): an override takes the first list of its id
+// there is when its \listid comes, a paragraph the first override of its number there is when its
+// \ls comes (ids and numbers repeat).
+TEST(RTFReaderRecords, ListIdsAndOverrideNumbersFindTheirFirstEntries) {
+  std::mt19937 rng(1207);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  for (int round = 0; round < 40; ++round) {
+    TTokenFeeder f;
+    TRVRTFListTable97& lists = f.R.ListTable();
+    TRVRTFListOverrideTable97& overrides = f.R.ListOverrideTable();
+    // An override of a list id, checked against the list table's own search as it stands.
+    auto override = [&](const std::string& format) {
+      const Integer id = pick(16);
+      const Integer want = lists.FindListById(id);
+      f.Feed("{\\listoverride\\listid" + std::to_string(id) + "\\listoverridecount1" + format + "\\ls" +
+             std::to_string(pick(12)) + "}");
+      ASSERT_GT(overrides.Count(), 0);
+      EXPECT_EQ(overrides.GetLast()->ListIndex, want) << id;
+    };
+    auto paragraph = [&] {
+      const Integer number = pick(13);
+      f.Feed("\\ls" + std::to_string(number));
+      EXPECT_EQ(f.Para().ListOverrideIndex, overrides.FindOverrideByNumber(number)) << number;
+    };
+    for (int step = 0; step < 60; ++step) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " step " << step);
+      const int op = pick(10);
+      if (op == 0) {
+        f.Feed("{\\*\\listtable");
+        for (int n = pick(12); n > 0; --n) {
+          f.Feed("{\\list{\\listlevel\\levelnfc0}");
+          if (pick(4) == 0) {
+            f.Feed("{\\*\\listoverridetable");
+            override("");
+            f.Feed("}");
+          }
+          f.Feed("\\listid" + std::to_string(pick(15)) + "}");
+        }
+        f.Feed("}");
+      } else if (op == 1 || op == 2) {
+        f.Feed("{\\*\\listoverridetable");
+        for (int n = 1 + pick(10); n > 0; --n) {
+          override(pick(4) == 0 ? "{\\lfolevel\\listoverrideformat{\\listlevel\\levelnfc4}}" : "");
+          if (pick(3) == 0) paragraph();
+        }
+        f.Feed("}");
+      } else if (op == 3) {
+        f.R.CreateListsFromOverrides();
+      } else {
+        paragraph();
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(RTFReaderRecords, ListLevelsBeyondTheLastAreMadeFromIt) {
   TRVRTFList97 list;
   EXPECT_EQ(list.Get(2), nullptr) << "a list without levels has none to give";

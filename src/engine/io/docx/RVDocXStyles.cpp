@@ -345,26 +345,31 @@ void TRVDocXNumberingWriter::WriteInstances(const TRVRTFHeadersFooters& HF) {
                                  HF.EvenPagesHeader, HF.EvenPagesFooter, FData};
   Integer numId = 1;
   const Integer listCount = FStyle->ListStyles()->Count();
+  // One instance for each marker that restarts a numbered level, in the order in which the parts
+  // are written (headers and footers first); the paragraphs take them in that order. The markers
+  // are sorted to their lists in one pass (a pass over every marker for each list made many lists
+  // quadratic).
+  std::vector<std::vector<const TRVMarkerItemInfo*>> restarts(static_cast<size_t>(std::max<Integer>(listCount, 0)));
+  for (TCustomRVData* doc : docs) {
+    TRVMarkerList* markers = doc ? doc->GetMarkers(false) : nullptr;
+    if (!markers) continue;
+    for (Integer m = 0; m < markers->Count(); ++m) {
+      TRVMarkerItemInfo* marker = markers->GetMarker(m);
+      if (marker->ListNo < 0 || marker->ListNo >= listCount || marker->Level < 0 || !marker->Reset) continue;
+      TRVListLevel* level = marker->GetLevelInfo(FStyle);
+      if (!level || !level->HasNumbering()) continue;
+      restarts[static_cast<size_t>(marker->ListNo)].push_back(marker);
+    }
+  }
   for (Integer n = 0; n < listCount; ++n) {
     const TRVAnsiString abstractId = "<w:abstractNumId w:val=\"" + std::to_string(n) + "\"/>";
     OwnInstances.push_back(numId);
     FStream.WriteString("<w:num w:numId=\"" + std::to_string(numId++) + "\">" + abstractId + "</w:num>");
-    // One instance for each marker that restarts a numbered level, in the order in which the
-    // parts are written (headers and footers first); the paragraphs take them in that order.
-    for (TCustomRVData* doc : docs) {
-      TRVMarkerList* markers = doc ? doc->GetMarkers(false) : nullptr;
-      if (!markers) continue;
-      for (Integer m = 0; m < markers->Count(); ++m) {
-        TRVMarkerItemInfo* marker = markers->GetMarker(m);
-        if (marker->ListNo != n || marker->Level < 0 || !marker->Reset) continue;
-        TRVListLevel* level = marker->GetLevelInfo(FStyle);
-        if (!level || !level->HasNumbering()) continue;
-        FStream.WriteString("<w:num w:numId=\"" + std::to_string(numId++) + "\">" + abstractId +
-                            "<w:lvlOverride w:ilvl=\"" + std::to_string(marker->Level) +
-                            "\"><w:startOverride w:val=\"" + std::to_string(marker->StartFrom) +
-                            "\"/></w:lvlOverride></w:num>");
-      }
-    }
+    for (const TRVMarkerItemInfo* marker : restarts[static_cast<size_t>(n)])
+      FStream.WriteString("<w:num w:numId=\"" + std::to_string(numId++) + "\">" + abstractId +
+                          "<w:lvlOverride w:ilvl=\"" + std::to_string(marker->Level) +
+                          "\"><w:startOverride w:val=\"" + std::to_string(marker->StartFrom) +
+                          "\"/></w:lvlOverride></w:num>");
   }
   OwnInstances.push_back(numId);
 }

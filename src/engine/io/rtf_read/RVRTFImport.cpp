@@ -12,6 +12,7 @@
 #include "RVErrors.h"
 #include "RVFontInfo.h"
 #include "RVItem.h"
+#include "RVMarker.h"
 #include "RVSimilarity.h"
 #include "RVStrFuncs.h"
 #include "RVStyle.h"
@@ -122,6 +123,8 @@ TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.InsertFlag = InsertFlag;
   Props.RTFReader = &Reader;
   TRVRTFErrorCode ec = rtf_ec_OK;
+  // The markers of the document (its tables' cells included) are counted once the read is over.
+  TRVMarkerRecountHold markers(*RVData);
   try {
     InitReader();
     ec = Reader.ReadFromStream(AStream);

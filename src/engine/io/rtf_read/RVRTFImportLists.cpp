@@ -211,8 +211,9 @@ void TRVRTFImport::MapListTable() {
   for (Integer i = 0; i < table.Count(); ++i) {
     TRVRTFList97* rtfList = table[i];
     Integer found = -1;
-    // An existing style serves at most one RTF list of the file.
-    for (Integer j = 0; j < lists->Count() && found < 0; ++j) {
+    // An existing style serves at most one RTF list of the file (a style made here serves the
+    // list it was made for).
+    for (Integer j = 0; j < ListStylesCountBefore && found < 0; ++j) {
       if (taken[j]) continue;
       TRVListLevelCollection* levels = (*lists)[j]->Levels();
       if (levels->Count() < rtfList->Count()) continue;

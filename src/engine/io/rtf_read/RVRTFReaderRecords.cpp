@@ -242,6 +242,8 @@ void TRVRTFReaderRecords::Clear() {
   FColorTable->Clear();
   FListTable->Clear();
   FListOverrideTable->Clear();
+  FListIds.Clear();
+  FOverrideNumbers.Clear();
   FState->Reset();
   FPNMarker.reset();
   CodePage = DefCodePage;
@@ -384,6 +386,7 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
       return within(rdsPN, Dest == rtf_dst_PNTextAfter ? rdsPNTextAfter : rdsPNTextBefore, [] {});
     case rtf_dst_ListTable:
       FListTable->Clear();
+      FListIds.Clear();
       rds = rdsListTable;
       return true;
     case rtf_dst_List:
@@ -419,6 +422,7 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
     }
     case rtf_dst_LOTable:
       FListOverrideTable->Clear();
+      FOverrideNumbers.Clear();
       rds = rdsLOTable;
       return true;
     case rtf_dst_LO:
@@ -614,6 +618,18 @@ void TRVRTFReaderRecords::CreateListsFromOverrides() {
   }
 }
 
+Integer TRVRTFReaderRecords::ListIndexOfId(Integer Id) {
+  return FListIds.Find(
+      Id, FListTable->Count(), [this](Integer i) { return FListTable->Get(i)->Id; },
+      [this, Id] { return FListTable->FindListById(Id); });
+}
+
+Integer TRVRTFReaderRecords::OverrideIndexOfNumber(Integer Number) {
+  return FOverrideNumbers.Find(
+      Number, FListOverrideTable->Count(), [this](Integer i) { return FListOverrideTable->Get(i)->Number; },
+      [this, Number] { return FListOverrideTable->FindOverrideByNumber(Number); });
+}
+
 // ---------------------------------------------------------------------------------------------
 // Property keywords
 
@@ -675,10 +691,13 @@ void TRVRTFReaderRecords::ColorTableProp(TRVRTFPropAction Action, Integer Value)
 void TRVRTFReaderRecords::ListProp(TRVRTFPropAction Action, Integer Value) {
   TRVRTFList97* list = FListTable->GetLast();
   if (!list) return;
-  if (Action == rtf_prop_ListId)
+  if (Action == rtf_prop_ListId) {
+    const Integer old = list->Id;
     list->Id = Value;
-  else if (Action == rtf_prop_ListSimple)
+    FListIds.LastKeyChanged(FListTable->Count() - 1, old, Value);
+  } else if (Action == rtf_prop_ListSimple) {
     list->Simple = Value != 0;
+  }
 }
 
 void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropAction Action, Integer Value) {
@@ -773,12 +792,15 @@ void TRVRTFReaderRecords::ListLevelProp(TRVRTFListLevel97* Level, TRVRTFPropActi
 void TRVRTFReaderRecords::ListOverrideProp(TRVRTFPropAction Action, Integer Value) {
   TRVRTFListOverride97* item = FListOverrideTable->GetLast();
   if (!item) return;
-  if (Action == rtf_prop_ListId)
-    item->ListIndex = FListTable->FindListById(Value);
-  else if (Action == rtf_prop_LOCount)
+  if (Action == rtf_prop_ListId) {
+    item->ListIndex = ListIndexOfId(Value);
+  } else if (Action == rtf_prop_LOCount) {
     item->OverrideCount = Value;
-  else if (Action == rtf_prop_ListOverride)
+  } else if (Action == rtf_prop_ListOverride) {
+    const Integer old = item->Number;
     item->Number = Value;
+    FOverrideNumbers.LastKeyChanged(FListOverrideTable->Count() - 1, old, Value);
+  }
 }
 
 void TRVRTFReaderRecords::ListOverrideLevelProp(TRVRTFPropAction Action, Integer Value) {
@@ -1121,7 +1143,7 @@ bool TRVRTFReaderRecords::ParaProp(TRVRTFPropAction Action, Integer Value) {
       if (Value > 0) pp.InTable = true;
       break;
     case rtf_prop_ListOverride:
-      pp.ListOverrideIndex = FListOverrideTable->FindOverrideByNumber(Value);
+      pp.ListOverrideIndex = OverrideIndexOfNumber(Value);
       break;
     case rtf_prop_ListLevel:
       pp.ListLevel = Value;

@@ -180,6 +180,11 @@ class TRVRTFReaderRecords : public TObject {
   TRVRTFMarkerProperties* CurrentPNMarker();
   void CompleteLastFontName();
   void FinishFontTable();
+  // The first list of the table with Id, the first override with Number (-1: none), through maps:
+  // every numbered paragraph names an override, and every override a list, which searches of the
+  // tables made quadratic.
+  Integer ListIndexOfId(Integer Id);
+  Integer OverrideIndexOfNumber(Integer Number);
 
   void ColorTableProp(TRVRTFPropAction Action, Integer Value);
   void ListProp(TRVRTFPropAction Action, Integer Value);
@@ -209,4 +214,37 @@ class TRVRTFReaderRecords : public TObject {
   std::unique_ptr<TRVRTFListOverrideTable97> FListOverrideTable;
   std::unique_ptr<TRVRTFDocProperties> FDocProps;
   std::unique_ptr<TRVRTFMarkerProperties> FPNMarker;
+  // The index of the first entry of each key among the entries of a table taken in so far; the
+  // entries added since are taken in at the next look-up. The records make every change of the
+  // tables: they clear a map with its table and tell it when the last entry's key changes.
+  struct TFirstOfKey {
+    std::unordered_map<Integer, Integer> First;
+    Integer Taken = 0;
+    void Clear() {
+      First.clear();
+      Taken = 0;
+    }
+    // The key of the last entry (at Last) went from Old to New.
+    void LastKeyChanged(Integer Last, Integer Old, Integer New) {
+      if (Last < 0 || Last >= Taken) return;
+      const auto old = First.find(Old);
+      if (old != First.end() && old->second == Last) First.erase(old);
+      First.emplace(New, Last);
+    }
+    // KeyAt(i): the key of entry i of the Count entries; Search: the table's own search, which
+    // answers when the table was changed otherwise.
+    template <class TKeyAt, class TSearch>
+    Integer Find(Integer Key, Integer Count, const TKeyAt& KeyAt, const TSearch& Search) {
+      if (Taken > Count) Clear();
+      for (; Taken < Count; ++Taken) First.emplace(KeyAt(Taken), Taken);
+      const auto found = First.find(Key);
+      const Integer i = found == First.end() ? -1 : found->second;
+      if (i >= 0 && KeyAt(i) != Key) {
+        Clear();
+        return Search();
+      }
+      return i;
+    }
+  };
+  TFirstOfKey FListIds, FOverrideNumbers;
 };
