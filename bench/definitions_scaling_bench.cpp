@@ -10,6 +10,9 @@
 // - rvf_paste/<shape>[/templates]: what the viewer saves as RVF (styles included) after the "add"
 //   (or "templates") load, inserted at the caret of a formatted document with text, its styles
 //   merged with the document's, as a paste does (one insertion step);
+// - rvf_insert/<shape>[/templates]: the same RVF inserted into the middle of a viewer's document
+//   with text, styles merged, nothing formatted (the insertion alone, without the fonts that
+//   formatting the pasted text makes);
 // - rvf_load/<shape>: the same RVF loaded into an empty viewer;
 // - docx_numbering/<shape>: the numbering part of a DocX package written for the loaded document
 //   (the RTF tables' list counts taken first, as the package writer does).
@@ -265,6 +268,38 @@ void DefPasteRVFBench(benchmark::State& State, TDefShape Shape, bool Templates) 
   State.counters["bytes"] = double(rvf.size());
 }
 
+// The insertion below the paste alone: the RVF read into the middle of a viewer's document with
+// text, its styles merged with the document's, and nothing formatted.
+void DefInsertRVFBench(benchmark::State& State, TDefShape Shape, bool Templates) {
+  const int n = static_cast<int>(State.range(0));
+  const TDefMode mode = Templates ? TDefMode::Templates : TDefMode::AddIfNeeded;
+  const std::string& rvf = DefCachedRVF(Shape, n, mode);
+  if (rvf.empty()) {
+    State.SkipWithError("no RVF to insert");
+    return;
+  }
+  Integer items = 0, textStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(mode);
+    for (Integer p = 0; p < 10; ++p) {
+      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
+      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
+    }
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!v->Viewer->InsertRVFFromStream(stream, 10)) State.SkipWithError("the RVF did not go in");
+    State.PauseTiming();
+    items = v->Viewer->RVData->ItemCount();
+    textStyles = v->Style->TextStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["items"] = double(items);
+  State.counters["text_styles"] = double(textStyles);
+}
+
 void DefLoadRVFBench(benchmark::State& State, TDefShape Shape) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rvf = DefCachedRVF(Shape, n, TDefMode::AddIfNeeded);
@@ -344,6 +379,11 @@ void DefRegister() {
       DefSizes(benchmark::RegisterBenchmark(
           (std::string("rvf_paste/") + DefShapeName(s) + (templates ? "/templates" : "")).c_str(),
           [s, templates](benchmark::State& st) { DefPasteRVFBench(st, s, templates); }));
+  for (TDefShape s : shapes)
+    for (bool templates : {false, true})
+      DefSizes(benchmark::RegisterBenchmark(
+          (std::string("rvf_insert/") + DefShapeName(s) + (templates ? "/templates" : "")).c_str(),
+          [s, templates](benchmark::State& st) { DefInsertRVFBench(st, s, templates); }));
   for (TDefShape s : shapes)
     DefSizes(benchmark::RegisterBenchmark((std::string("rvf_load/") + DefShapeName(s)).c_str(),
                                           [s](benchmark::State& st) { DefLoadRVFBench(st, s); }));
