@@ -431,37 +431,15 @@ std::string ItemsShape(TCustomRVData& doc) {
   return s;
 }
 
-// Cell and row marks, and the table level a paragraph asks for, act in body text only (the
-// document's, a cell's, a field's result): inside the font table, the style sheet, the information
-// group, the list tables, a bookmark's name or a field's group they change nothing, as a paragraph
-// mark there does. Each file is read by a viewer with its defaults, and by one that makes the
-// file's style sheet its style templates.
-TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
+struct TBodyShapeCase {
+  std::string Rtf, Shape;
+};
+
+// Reads each file by a viewer with its defaults, and by one that makes the file's style sheet its
+// style templates, and compares what the document holds with the case's shape.
+void ExpectBodyShapes(const std::vector<TBodyShapeCase>& Cases) {
   RVEnsureGuiApplication();
-  const std::string pict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 40008000}";
-  const std::string nested =
-      "{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap1 o\\par\\pard\\intbl\\itap2 i\\nestcell{\\*\\nesttableprops"
-      "\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard text\\par}";
-  const struct {
-    std::string Rtf, Shape;
-  } cases[] = {
-      {"{\\rtf1{\\fonttbl{\\f0 Arial;}\\intbl\\cell\\row}text\\par}", "text"},
-      {"{\\rtf1{\\info{\\title T\\intbl\\cell\\row}}text\\par}", "text"},
-      {"{\\rtf1{\\*\\listtable\\intbl\\cell\\row}text\\par}", "text"},
-      {"{\\rtf1 q{\\stylesheet\\intbl\\cell\\row}text\\par}", "qtext"},
-      {"{\\rtf1{\\stylesheet{\\s1\\intbl\\cell\\row Normal;}}text\\par}", "text"},
-      {"{\\rtf1{\\*\\listoverridetable\\intbl\\itap2\\nestcell\\nestrow}text\\par}", "text"},
-      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\intbl c{\\fonttbl\\pard{\\*\\bkmkstart b}}d\\cell\\row\\pard text\\par}",
-       "<a|c d> text"},
-      {"{\\rtf1 a{\\*\\bkmkstart b\\intbl\\cell\\row}text\\par}", "a text"},
-      {"{\\rtf1 a{\\field\\intbl\\cell\\row{\\*\\fldinst PAGE}{\\fldrslt 1}}text\\par}", "a * text"},
-      // Where they act: a picture that begins a cell, a field's result, a nested table.
-      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl" + pict + "\\cell\\row\\pard text\\par}", "<*> text"},
-      {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}}\\pard text\\par}",
-       "<a> text"},
-      {nested, "<o <i>> text"},
-  };
-  for (const auto& tc : cases) {
+  for (const TBodyShapeCase& tc : Cases) {
     for (bool templates : {false, true}) {
       SCOPED_TRACE(tc.Rtf + (templates ? " (style templates)" : ""));
       TRVStyle style;
@@ -478,6 +456,55 @@ TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
       EXPECT_TRUE(AllTablesConsistent(*viewer.RVData));
     }
   }
+}
+
+const std::string RVRTFTestPict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2 40008000}";
+
+// Cell and row marks, and the table level a paragraph asks for, act in body text only (the
+// document's, a cell's, a field's result): inside the font table, the style sheet, the information
+// group, the list tables, a bookmark's name or a field's group they change nothing, as a paragraph
+// mark there does.
+TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
+  const std::string& pict = RVRTFTestPict;
+  const std::string nested =
+      "{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap1 o\\par\\pard\\intbl\\itap2 i\\nestcell{\\*\\nesttableprops"
+      "\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard text\\par}";
+  ExpectBodyShapes({
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}\\intbl\\cell\\row}text\\par}", "text"},
+      {"{\\rtf1{\\info{\\title T\\intbl\\cell\\row}}text\\par}", "text"},
+      {"{\\rtf1{\\*\\listtable\\intbl\\cell\\row}text\\par}", "text"},
+      {"{\\rtf1 q{\\stylesheet\\intbl\\cell\\row}text\\par}", "qtext"},
+      {"{\\rtf1{\\stylesheet{\\s1\\intbl\\cell\\row Normal;}}text\\par}", "text"},
+      {"{\\rtf1{\\*\\listoverridetable\\intbl\\itap2\\nestcell\\nestrow}text\\par}", "text"},
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\intbl c{\\fonttbl\\pard{\\*\\bkmkstart b}}d\\cell\\row\\pard text\\par}",
+       "<a|c d> text"},
+      {"{\\rtf1 a{\\*\\bkmkstart b\\intbl\\cell\\row}text\\par}", "a text"},
+      {"{\\rtf1 a{\\field\\intbl\\cell\\row{\\*\\fldinst PAGE}{\\fldrslt 1}}text\\par}", "a * text"},
+      // Where they act: a picture that begins a cell, a field's result, a nested table.
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl" + pict + "\\cell\\row\\pard text\\par}", "<*> text"},
+      {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}}\\pard text\\par}",
+       "<a> text"},
+      {nested, "<o <i>> text"},
+  });
+}
+
+// A note's mark and the stand-in that a shape picture has for readers without shapes are body
+// text as well: in the font table, the colour table, the style sheet, the information group, the
+// list tables or a bookmark's name they put nothing into the document, in a cell no more than
+// outside one. (Pictures, fields, notes and bookmarks of their own there are read as body text.)
+TEST(RTFImport, NoteMarksAndShapeStandInsActOnlyInBodyText) {
+  const std::string& pict = RVRTFTestPict;
+  ExpectBodyShapes({
+      {"{\\rtf1{\\fonttbl{\\f0 Arial\\chftn;}}text\\par}", "text"},
+      {"{\\rtf1{\\info\\chftn{\\title T\\chftn}{\\author A\\chftn}}text\\par}", "text"},
+      {"{\\rtf1{\\stylesheet{\\s0 Normal\\chftn;}}text\\par}", "text"},
+      {"{\\rtf1{\\*\\listtable\\chftn{\\list{\\listname n\\chftn;}}}{\\*\\listoverridetable\\chftn}text\\par}", "text"},
+      {"{\\rtf1 a{\\*\\bkmkstart b\\chftn}text\\par}", "a text"},
+      {"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\nonshppict zz}}{\\colortbl;{\\nonshppict" + pict + "}}text\\par}", "text"},
+      {"{\\rtf1{\\info{\\title{\\nonshppict zz}}{\\nonshppict" + pict + "}}text\\par}", "text"},
+      {"{\\rtf1{\\stylesheet{\\s0{\\nonshppict zz}Normal;}}{\\*\\listtable{\\nonshppict" + pict + "}}text\\par}", "text"},
+      {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl a{\\fonttbl\\chftn{\\nonshppict zz}}\\cell\\row\\pard text\\par}", "<a> text"},
+  });
 }
 
 TEST(RTFTableImport, LastRowThenCellBeginsSecondTable) {

@@ -547,8 +547,12 @@ TRVRTFErrorCode TRVRTFReader::ReaderPropChange(TRVRTFPropAction Action, Integer 
       FSpltPgPar = Value != 0;
       return rtf_ec_OK;
     case rtf_prop_EndNote:
-    case rtf_prop_NoteCharacter:
       return NoteKeyword(Action);
+    // A note's mark is a character of body text: in the font and colour tables, the style
+    // sheet, the information group, the list tables, a bookmark's name or a field's instructions
+    // it marks nothing.
+    case rtf_prop_NoteCharacter:
+      return state.rds == rdsNorm ? NoteKeyword(Action) : rtf_ec_OK;
     // Cell and row marks end a cell of the document's text only where a paragraph mark ends a
     // paragraph: in the font table, the style sheet, the information group, the list tables, a
     // bookmark's name or a field's instructions they mean nothing.
@@ -644,8 +648,12 @@ TRVRTFErrorCode TRVRTFReader::ChangeDestination(TRVRTFDestAction Dest) {
     case rtf_dst_ShpPict:
       state.rds = state.rds == rdsFldInst ? rdsSkip : rdsShpPict;
       return rtf_ec_OK;
+    // The stand-in of a shape picture, for readers without shapes, is body text only where the
+    // group around it is: in the font and colour tables, the style sheet, the information group,
+    // the list tables or a field's instructions it would carry its picture or text into the
+    // document.
     case rtf_dst_NonShpPict:
-      state.rds = state.rds == rdsFldInst || ShpPictInserted ? rdsSkip : rdsNorm;
+      state.rds = state.rds != rdsNorm || ShpPictInserted ? rdsSkip : rdsNorm;
       return rtf_ec_OK;
     case rtf_dst_Pict:
       if (state.rds == rdsFldInst) {
