@@ -1,7 +1,8 @@
 // Building documents from RTF: text runs, line and paragraph breaks, tabs, page breaks, hidden
 // text, the three text-style modes, paragraph styles (found, added, closest, plain ones for
 // tables), a first item that the target refuses, headers and footers read while a table of the
-// main text is open, and the graphics of included pictures.
+// main text is open, damaged files that keep what was read before the damage, and the graphics
+// of included pictures.
 #include <gtest/gtest.h>
 
 #include <memory>
