@@ -571,10 +571,15 @@ TEST_F(RTFImportEditorTest, InsertionIsOneUndoStep) {
   EXPECT_EQ(FreshLoadSavedBytes(E), after);
 }
 
+// A damaged stream's read places what it read before the damage (text, tables, notes); an
+// insertion takes all of it back.
 TEST_F(RTFImportEditorTest, FailingStreamLeavesDocumentUnchanged) {
   const std::string before = FreshLoadSavedBytes(E);
-  EXPECT_FALSE(Insert("{abc"));
-  EXPECT_EQ(FreshLoadSavedBytes(E), before);
+  for (const char* rtf : {"{abc", "{\\rtf1\\intbl a\\cell\\row\\intbl b{\\footnote n",
+                          "{\\rtf1 a\\par\\intbl b\\cell\\row c\\'zz}"}) {
+    EXPECT_FALSE(Insert(rtf)) << rtf;
+    EXPECT_EQ(FreshLoadSavedBytes(E), before) << rtf;
+  }
   E.Undo();
   EXPECT_EQ(FreshLoadSavedBytes(E), before);
 }

@@ -1,11 +1,13 @@
 // Building documents from RTF: text runs, line and paragraph breaks, tabs, page breaks, hidden
 // text, the three text-style modes, paragraph styles (found, added, closest, plain ones for
 // tables), a first item that the target refuses, headers and footers read while a table of the
-// main text is open, and the graphics of included pictures.
+// main text is open, damaged files that keep what was read before the damage, and the graphics
+// of included pictures.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Classes.h"
 #include "Graphics.h"
@@ -548,8 +550,8 @@ TEST(RTFImport, RefusedFirstItemAbortsAndKeepsDocumentUnchanged) {
 }
 
 // A document as text: text items as they are, tables and notes with their documents in
-// brackets, other items by class.
-std::string ImportOutline(TCustomRVData& doc) {
+// brackets, other items by class. With Style, bold text is marked with stars.
+std::string ImportOutline(TCustomRVData& doc, const TRVStyle* Style = nullptr) {
   std::string r;
   for (Integer i = 0; i < doc.ItemCount(); ++i) {
     if (!r.empty()) r += " ";
@@ -558,12 +560,14 @@ std::string ImportOutline(TCustomRVData& doc) {
       r += "table[";
       for (Integer row = 0; row < t->RowCount(); ++row)
         for (Integer col = 0; col < t->ColCount(); ++col)
-          if (TRVTableCellData* cell = t->Cells(row, col)) r += (row || col ? "|" : "") + ImportOutline(*cell);
+          if (TRVTableCellData* cell = t->Cells(row, col))
+            r += (row || col ? "|" : "") + ImportOutline(*cell, Style);
       r += "]";
     } else if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
-      r += "note[" + ImportOutline(*n->Document()) + "]";
-    } else if (doc.GetItemStyle(i) >= 0) {
-      r += UnicodeToUTF8(doc.GetItemTextW(i));
+      r += "note[" + ImportOutline(*n->Document(), Style) + "]";
+    } else if (const Integer no = doc.GetItemStyle(i); no >= 0) {
+      const bool bold = Style && no < Style->TextStyles()->Count() && (*Style->TextStyles())[no]->Style().Contains(fsBold);
+      r += (bold ? "*" : "") + UnicodeToUTF8(doc.GetItemTextW(i)) + (bold ? "*" : "");
     } else {
       r += "<" + UnicodeToUTF8(item->ClassName()) + ">";
     }
@@ -586,18 +590,18 @@ TEST(RTFImport, HeadersAndFootersReadInsideAMainTextTable) {
   } cases[] = {
       // \000: a zero byte; \x87 reads as U+2021.
       {"{{\\intbl\\row}{\\header\x87{\0000}}0}"s, "table[] 0", "\u20210", ""},
-      {"{\\intbl\\row\\pard{\\header:\\plain:}\\intbl\\row0p"s, "table[|]", "::", ""},
+      {"{\\intbl\\row\\pard{\\header:\\plain:}\\intbl\\row0p"s, "table[|] p", "::", ""},
       {"{r{\000r}{\\intbl\\row\\footer}\\chftn\n"s, "r r table[] <TRVNoteReferenceItemInfo>", "", ""},
       {"{\\rtf1 a\\intbl b\\cell\\row{\\header h\\par}c{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\cell\\row"
        "\\pard d\\par}"s,
        "table[ab|c <TRVPageNumberItemInfo>] d", "h", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\footer\\pard f\\tab g}x\\tab y\\cell\\row\\pard z"s,
-       "table[a|x <TRVTabItemInfo> y]", "", "f <TRVTabItemInfo> g"},
+       "table[a|x <TRVTabItemInfo> y] z", "", "f <TRVTabItemInfo> g"},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard h}x{\\footnote n}\\cell\\row\\pard z\\par}"s, "table[a|x note[n]] z",
        "h", ""},
       {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\pard i}x\\cell\\row\\pard z\\par}"s,
        "table[a|x] z", "table[h] i", ""},
-      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\intbl i"s, "table[a]", "table[h]", ""},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\pard\\intbl h\\cell\\row\\intbl i"s, "table[a]", "table[h] i", ""},
       // The header begins in the second cell of a row, which has no style sheet of its own yet.
       {"{\\rtf1\\intbl a\\cell{\\header h}b\\cell\\row\\pard z\\par}"s, "table[a b] z", "h", ""},
       // Cell and row marks in a header without a table of its own leave the main text's table be.
@@ -626,6 +630,103 @@ TEST(RTFImport, HeadersAndFootersReadInsideAMainTextTable) {
     root.SetHeader(nullptr, rvhftNormal);
     root.SetHeader(nullptr, rvhftFirstPage);
     root.SetFooter(nullptr, rvhftNormal);
+  }
+}
+
+// The first fault of a document read, or "": an item without a text or paragraph style of the
+// sheet, a paragraph that starts with a continuation, a table whose grid slots are not each
+// covered by one cell; in tables' cells and notes too.
+std::string ImportFault(TCustomRVData& doc, const TRVStyle& style) {
+  const Integer texts = style.TextStyles()->Count(), paras = style.ParaStyles()->Count();
+  for (Integer i = 0; i < doc.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = doc.GetItem(i);
+    const std::string at = "item " + std::to_string(i) + ": ";
+    if (item->StyleNo >= texts || item->ParaNo < 0 || item->ParaNo >= paras) return at + "style out of range";
+    if (i == 0 && item->SameAsPrev()) return at + "continues no paragraph";
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(item)) {
+      const Integer rows = t->RowCount(), cols = t->ColCount();
+      if (rows == 0 || cols == 0) return at + "empty table";
+      std::vector<int> cover(static_cast<size_t>(rows) * cols, 0);
+      for (Integer r = 0; r < rows; ++r) {
+        if (t->Rows()->Get(r)->Count() != cols) return at + "ragged row";
+        for (Integer c = 0; c < cols; ++c) {
+          TRVTableCellData* cell = t->Cells(r, c);
+          if (!cell) continue;
+          if (r + cell->RowSpan() > rows || c + cell->ColSpan() > cols) return at + "span beyond the grid";
+          for (Integer rr = r; rr < r + cell->RowSpan(); ++rr)
+            for (Integer cc = c; cc < c + cell->ColSpan(); ++cc) ++cover[static_cast<size_t>(rr) * cols + cc];
+          if (cell->ItemCount() == 0) return at + "empty cell";
+          if (std::string f = ImportFault(*cell, style); !f.empty()) return at + "cell: " + f;
+        }
+      }
+      for (int n : cover)
+        if (n != 1) return at + "grid slot covered " + std::to_string(n) + " times";
+    } else if (auto* n = dynamic_cast<TCustomRVNoteItemInfo*>(item)) {
+      if (std::string f = ImportFault(*n->Document(), style); !f.empty()) return at + "note: " + f;
+    }
+  }
+  return "";
+}
+
+// A damaged file (the input ends with groups still open, or damage stops the read) keeps what was
+// read before the damage: text waiting for its group's end, in the formatting it was read with,
+// and the open tables, notes and headers with their content, placed as the input's end places
+// them. The read still reports its failure.
+TEST(RTFImport, DamagedFilesKeepWhatWasReadBeforeTheDamage) {
+  using namespace std::string_literals;
+  struct {
+    std::string Rtf;
+    TRVRTFErrorCode Code;
+    const char *Body, *Header;
+  } cases[] = {
+      // The input ends with groups still open.
+      {"{\\rtf1 abc", rtf_ec_UnmatchedBrace, "abc", ""},
+      {"{\\rtf1 x\\par{\\b abc", rtf_ec_UnmatchedBrace, "x *abc*", ""},
+      {"{\\rtf1{\\b x\\par}abc{\\pict\\pngblip 89504e47", rtf_ec_UnmatchedBrace, "*x* abc", ""},
+      {"{\\rtf1 x\\par{\\b abc{\\info{\\title T\\b0 ", rtf_ec_UnmatchedBrace, "x *abc*", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b", rtf_ec_UnmatchedBrace, "table[a] b", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b\\cell{\\b c", rtf_ec_UnmatchedBrace, "table[a] b *c*", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\nestrow}{\\nonesttables\\par}"
+       "\\intbl\\itap2 m",
+       rtf_ec_UnmatchedBrace, "table[a] table[n] m", ""},
+      {"{\\rtf1 a{\\footnote n", rtf_ec_UnmatchedBrace, "a note[n]", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b{\\footnote\\intbl n\\cell\\row\\intbl m", rtf_ec_UnmatchedBrace,
+       "table[a] b note[table[n] m]", ""},
+      {"{\\rtf1{\\header h", rtf_ec_UnmatchedBrace, "", "h"},
+      {"{\\rtf1 a{\\footnote n{\\header h", rtf_ec_UnmatchedBrace, "a note[n]", "h"},
+      {"{\\rtf1\\intbl a\\cell\\row{\\header\\intbl h\\cell\\row\\intbl i", rtf_ec_UnmatchedBrace, "table[a]",
+       "table[h] i"},
+      // Damage stops the read, in the middle of a table or elsewhere.
+      {"{\\rtf1 abc\\'zz def\\par}", rtf_ec_InvalidHex, "abc", ""},
+      {"{\\rtf1 a{\\footnote n\\'zz}b\\par}", rtf_ec_InvalidHex, "a note[n]", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b{\\pict\\pngblip zz}c\\cell\\row}", rtf_ec_InvalidPicture, "table[a] b", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b\\cell c\\'zz d\\cell\\row}", rtf_ec_InvalidHex, "table[a] b c", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\nestrow}\\intbl\\itap2 m\\'zz}",
+       rtf_ec_InvalidHex, "table[a] table[n] m", ""},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b{\\footnote n{\\pict\\bin99 x}}c\\cell\\row}", rtf_ec_UnmatchedBrace,
+       "table[a] b note[n]", ""},
+      {"{\\rtf1{\\header\\intbl h\\cell\\row\\intbl i\\'zz}body\\par}", rtf_ec_InvalidHex, "", "table[h] i"},
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b\\cell c" + std::string(5000, '{'), rtf_ec_StackOverflow,
+       "table[a] b c", ""},
+      // The input ends inside a control word.
+      {"{\\rtf1\\intbl a\\cell\\row\\intbl b\\cell c\\par", rtf_ec_Exception, "table[a] b c", ""},
+  };
+  for (const auto& c : cases) {
+    TRVStyle style;
+    TRVDataRootProperties root(nullptr);
+    TImportRoot doc(&style), header(&style);
+    for (TImportRoot* d : {&doc, &header}) d->RootProps = &root;
+    root.SetHeader(&header, rvhftNormal);
+    TRVRTFReaderProperties props(&doc);
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    props.SetParaStyleMode(rvrsAddIfNeeded);
+    const std::string shown = c.Rtf.substr(0, 120);
+    EXPECT_EQ(ImportRTF(props, doc, c.Rtf), c.Code) << shown;
+    EXPECT_EQ(ImportOutline(doc, &style), c.Body) << shown;
+    EXPECT_EQ(ImportOutline(header, &style), c.Header) << shown;
+    EXPECT_EQ(ImportFault(doc, style), "") << shown;
+    EXPECT_EQ(ImportFault(header, style), "") << shown;
+    root.SetHeader(nullptr, rvhftNormal);
   }
 }
 

@@ -63,7 +63,9 @@ TEST(RTFReader, EveryOutcomeCode) {
   for (const TCase& c : cases) EXPECT_EQ(ReadRTF(c.Input).Code, c.Code) << c.Input.substr(0, 40);
 
   EXPECT_TRUE(ReadRTF("").Log.empty());
-  EXPECT_EQ(ReadRTF("{abc").Log, TLines{});
+  // Text read before the input ends inside its group is delivered, as the group's end would.
+  EXPECT_EQ(ReadRTF("{abc").Log, TLines{"text para \"abc\""});
+  EXPECT_EQ(ReadRTF("{a\\").Log, TLines{"text para \"a\""});
   EXPECT_EQ(ReadRTF(std::string(4096, '{')).Code, rtf_ec_UnmatchedBrace);
 
   TRVRTFReader reader;

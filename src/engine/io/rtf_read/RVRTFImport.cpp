@@ -128,6 +128,9 @@ TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   try {
     InitReader();
     ec = Reader.ReadFromStream(AStream);
+    if (Reader.InputEnded() && !Props.FailedBecauseOfProtect) EndOpenSubData();
+  } catch (const TRVRTFImportRefused&) {
+    // The target refused a table ended here as its first item.
   } catch (...) {
     DoneReader();
     Props.RTFReader = nullptr;

@@ -255,6 +255,10 @@ class TRVRTFImport {
   // row begins one) ends the tables in it, whose rows go in and whose unended row follows them
   // as paragraphs; left open, they would take the text after the group with them.
   void EndTablesDownTo(size_t Depth);
+  // After a read that the input's end or damage in it stopped: the notes still open end, and the
+  // tables around them, as the input's end ends the tables it knows of, so that what was read
+  // of them is placed.
+  void EndOpenSubData();
   // The open tables and notes, innermost last.
   std::vector<std::unique_ptr<TSubDataInfo>> SubDataList;
   // Their count when the header or footer being read began.

@@ -1294,6 +1294,20 @@ void TRVRTFImport::EndTablesDownTo(size_t Depth) {
   }
 }
 
+void TRVRTFImport::EndOpenSubData() {
+  // A header or footer still open keeps the main text's tables out of reach.
+  while (!SubDataList.empty() && HFType == rtf_hf_MainText) {
+    const size_t before = SubDataList.size();
+    if (RVRTFTblCurrent(SubDataList)) {
+      bool processed = true;
+      ReaderTable(rvf_tbl_TableForcedEnd, processed);
+    } else {
+      ReaderNote(rtf_ne_End, rtf_ts_NewPara);
+    }
+    if (SubDataList.size() >= before) break;
+  }
+}
+
 void TRVRTFImport::InsertItemIntoSubData(TRVUnicodeString& Text, std::unique_ptr<TCustomRVItemInfo> Item) {
   TCustomRVData* doc = CurrentRVData;
   TCustomRVItemInfo* raw = Item.get();

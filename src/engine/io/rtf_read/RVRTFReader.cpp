@@ -64,6 +64,7 @@ void TRVRTFReader::Clear() {
   FSpltPgPar = false;
   FEndingCell = false;
   fSkipDestIfUnk = false;
+  FInputEnded = false;
   if (PixelsPerInch == 0) PixelsPerInch = RVGlobalPixelsPerInch > 0 ? RVGlobalPixelsPerInch : RVGetScreenPPI(nullptr);
 }
 
@@ -164,6 +165,14 @@ Int64 TRVRTFReader::BytesLeft() {
 // The main loop
 
 TRVRTFErrorCode TRVRTFReader::ParseRTF() {
+  const TRVRTFErrorCode ec = ReadGroups();
+  // A handler that failed (or a target that refused the first item) stops the read where it
+  // stands; damage in the input stops it as the input's end does.
+  if (ec == rtf_ec_Aborted) return ec;
+  return EndOfInput(ec);
+}
+
+TRVRTFErrorCode TRVRTFReader::ReadGroups() {
   TRVRTFErrorCode ec = rtf_ec_OK;
   while (!IsEOF()) {
     const Byte ch = ReadChar();
@@ -223,6 +232,20 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     }
     if (ec != rtf_ec_OK) return ec;
   }
+  return rtf_ec_OK;
+}
+
+TRVRTFErrorCode TRVRTFReader::EndOfInput(TRVRTFErrorCode ReadResult) {
+  TRVRTFErrorCode result = ReadResult;
+  if (!Text.empty() || !TextW.empty()) {
+    // Text without any group around it is still document text, in the tables its paragraph asks
+    // for. Text of a group the input left open goes out as at the group's end, in the formatting
+    // it was read with, into the cell, note or header it was read in.
+    const TRVRTFErrorCode ec = result == rtf_ec_OK && cGroup == 0 ? Flush(true, true) : FlushOpenGroupText();
+    // A target that refuses the first item takes nothing more.
+    if (ec == rtf_ec_Aborted) return ec;
+    if (result == rtf_ec_OK) result = ec;
+  }
   UpdateMarker();
   for (Integer i = 0; i < CurrentNestingLevel; ++i) DoTable(rvf_tbl_TableForcedEnd);
   CurrentNestingLevel = 0;
@@ -236,11 +259,29 @@ TRVRTFErrorCode TRVRTFReader::ParseRTF() {
     FNestingLevelBeforeHF = 0;
   }
   FRecords.EndOfRead();
+  FInputEnded = true;
+  if (result != rtf_ec_OK) return result;
   if (cGroup < 0) return rtf_ec_StackUnderflow;
   if (cGroup > 0) return rtf_ec_UnmatchedBrace;
-  // Text without any group around it is still document text.
-  if (!Text.empty() || !TextW.empty()) return Flush(true, true);
   return rtf_ec_OK;
+}
+
+TRVRTFErrorCode TRVRTFReader::FlushOpenGroupText() {
+  TRVRTFReaderState& state = RTFState();
+  if (state.rds == rdsNorm) return Flush();
+  // The input ended inside a destination that reads no text (a picture, a font table, the
+  // information group): the text waiting goes out in the formatting of the group it was read in,
+  // whose end would have sent it, not in what the destination's keywords changed since.
+  const TRVRTFReaderState* body = nullptr;
+  for (auto it = SaveList.rbegin(); it != SaveList.rend() && !body; ++it)
+    if ((*it)->rds == rdsNorm) body = it->get();
+  if (!body) return Flush();
+  TRVRTFReaderState current;
+  current.Assign(state);
+  state.Assign(*body);
+  const TRVRTFErrorCode ec = Flush();
+  state.Assign(current);
+  return ec;
 }
 
 TRVRTFErrorCode TRVRTFReader::PushState() {

@@ -144,6 +144,10 @@ class TRVRTFReader : public TComponent {
   // writers give readers without nested tables (a \nonesttables group), so the paragraph that
   // follows in the cell is the mark every nested table needs rather than one of the cell's own.
   bool NestedTableMarked() const { return FNestedTableMarked; }
+  // The last read came to the end of its input, or to damage that stopped it, and ended there
+  // what the input left open (text, tables, a header or footer); false when a handler failed or
+  // threw, which leaves everything where it stood.
+  bool InputEnded() const { return FInputEnded; }
 
   // Options; the first five are published (stored with the component).
   Cardinal DefCodePage = 0;
@@ -226,6 +230,13 @@ class TRVRTFReader : public TComponent {
   void Refill();
   Int64 BytesLeft();
   TRVRTFErrorCode ParseRTF();
+  // The groups of the input, until it ends, its outermost group closes or damage stops the read.
+  TRVRTFErrorCode ReadGroups();
+  // Ends what the input left open where the read stopped (ReadResult: how it stopped) and gives
+  // the read's result.
+  TRVRTFErrorCode EndOfInput(TRVRTFErrorCode ReadResult);
+  // Delivers the text waiting when the input ended inside groups, as their ends would.
+  TRVRTFErrorCode FlushOpenGroupText();
   TRVRTFErrorCode PushState();
   TRVRTFErrorCode PopState();
   TRVRTFErrorCode ParseKeyword();
@@ -338,6 +349,7 @@ class TRVRTFReader : public TComponent {
   // The last table event ended a row of a nested table, and no text has come since.
   bool FNestedRowEnded = false;
   bool FNestedTableMarked = false;
+  bool FInputEnded = false;
   // The keywords met last, by a hash of their letters: documents use few of the table's words
   // again and again.
   struct TKeywordCacheEntry {
