@@ -44,7 +44,11 @@ RV_PUBLISHED(TControl, Prop("Left", &TControl::Left, &TControl::SetLeft),
 
 RV_PUBLISHED(TWinControl, Prop("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Default(false))
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {}
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
+  // The application is made before the first control is: a control that an object of static
+  // duration holds is then freed before the application, whose record of controls it leaves.
+  Application();
+}
 
 TControl::~TControl() {
   Application()->ControlGone(this);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "Classes.h"
 #include "ComponentStream.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
 #include "WinGdi.h"
@@ -154,6 +156,24 @@ TEST_F(ControlsTest, PaintToDrawsTheWidget) {
     }
   EXPECT_GT(inside, 100);
   EXPECT_EQ(outside, 0);
+}
+
+// A control that an object of static duration made before anything asked for the application is
+// freed at the process's exit while the application is still whole: it tells the application
+// that it is gone. In a freshly started child process, where nothing has made the application yet
+// (the sanitizers' builds see a call into a freed application).
+TEST(ControlLifetime, AControlHeldByAStaticObjectGoesBeforeTheApplication) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        struct THolder {
+          std::unique_ptr<TPanel> Panel = std::make_unique<TPanel>();
+        };
+        static THolder holder;
+        Application()->SetMouseControl(holder.Panel.get());
+        std::exit(Application()->MouseControl() == holder.Panel.get() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
