@@ -238,7 +238,7 @@ void TRVRTFReaderRecords::Clear() {
   FTmpString.clear();
   FStyleSheet->Clear();
   FFontTable->Clear();
-  ClearFontIndex();
+  FFontNumbers.Clear();
   FColorTable->Clear();
   FListTable->Clear();
   FListOverrideTable->Clear();
@@ -285,34 +285,18 @@ Integer TRVRTFReaderRecords::FontIndexOf(Integer Number) const {
   return IndexedFontIndex(Number, FState->DefFontNumber);
 }
 
-void TRVRTFReaderRecords::ClearFontIndex() {
-  FFontIndexByNumber.clear();
-  FFontsIndexed = 0;
-}
-
 Integer TRVRTFReaderRecords::IndexedFontIndex(Integer Number, Integer Default) const {
   const Integer count = FFontTable->Count();
-  if (FFontsIndexed > count) {
-    FFontIndexByNumber.clear();
-    FFontsIndexed = 0;
-  }
-  for (; FFontsIndexed < count; ++FFontsIndexed)
-    FFontIndexByNumber.emplace(FFontTable->Get(FFontsIndexed)->Number, FFontsIndexed);
+  const auto numberAt = [this](Integer i) { return FFontTable->Get(i)->Number; };
+  // A font renumbered in place: the table's own search answers, and the index starts again.
   bool stale = false;
-  const auto find = [&](Integer n) {
-    auto it = FFontIndexByNumber.find(n);
-    if (it == FFontIndexByNumber.end()) return Integer(-1);
-    stale = stale || FFontTable->Get(it->second)->Number != n;
-    return it->second;
+  const auto search = [&stale] {
+    stale = true;
+    return Integer(-1);
   };
-  Integer index = find(Number);
-  if (index < 0 && Number != Default) index = find(Default);
-  if (stale) {
-    // A font renumbered in place: the table's own search answers, and the index starts again.
-    FFontIndexByNumber.clear();
-    FFontsIndexed = 0;
-    return FFontTable->GetFontIndex(Number, Default);
-  }
+  Integer index = FFontNumbers.Find(Number, count, numberAt, search);
+  if (index < 0 && !stale && Number != Default) index = FFontNumbers.Find(Default, count, numberAt, search);
+  if (stale) return FFontTable->GetFontIndex(Number, Default);
   return index < 0 ? 0 : index;
 }
 
@@ -357,7 +341,7 @@ bool TRVRTFReaderRecords::ChangeTableDestination(TRVRTFDestAction Dest, bool Sty
   switch (Dest) {
     case rtf_dst_FontTbl:
       FFontTable->Clear();
-      ClearFontIndex();
+      FFontNumbers.Clear();
       rds = rdsFontTable;
       return true;
     case rtf_dst_StyleSheet:

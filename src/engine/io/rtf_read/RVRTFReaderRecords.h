@@ -162,17 +162,44 @@ class TRVRTFReaderRecords : public TObject {
   void CreateListsFromOverrides();
 
  private:
+  // The index of the first entry of each key among the entries of a table taken in so far; the
+  // entries added since are taken in at the next look-up. The records make every change of the
+  // tables: they clear a map with its table and tell it when the last entry's key changes.
+  struct TFirstOfKey {
+    std::unordered_map<Integer, Integer> First;
+    Integer Taken = 0;
+    void Clear() {
+      First.clear();
+      Taken = 0;
+    }
+    // The key of the last entry (at Last) went from Old to New.
+    void LastKeyChanged(Integer Last, Integer Old, Integer New) {
+      if (Last < 0 || Last >= Taken) return;
+      const auto old = First.find(Old);
+      if (old != First.end() && old->second == Last) First.erase(old);
+      First.emplace(New, Last);
+    }
+    // KeyAt(i): the key of entry i of the Count entries; Search: the table's own search, which
+    // answers when the table was changed otherwise.
+    template <class TKeyAt, class TSearch>
+    Integer Find(Integer Key, Integer Count, const TKeyAt& KeyAt, const TSearch& Search) {
+      if (Taken > Count) Clear();
+      for (; Taken < Count; ++Taken) First.emplace(KeyAt(Taken), Taken);
+      const auto found = First.find(Key);
+      const Integer i = found == First.end() ? -1 : found->second;
+      if (i >= 0 && KeyAt(i) != Key) {
+        Clear();
+        return Search();
+      }
+      return i;
+    }
+  };
+
   TColor ColorOr(Integer Index, TColor Default) const;
   bool ColorExists(Integer Index) const;
   // The font table's GetFontIndex (Number, else the default font's number, else 0), by the index.
   Integer FontIndexOf(Integer Number) const;
   Integer IndexedFontIndex(Integer Number, Integer Default) const;
-  // The index in the font table of each font number's first font, for the fonts up to
-  // FFontsIndexed: a file may number thousands of fonts, and every \f looks one up. Fonts added
-  // since are taken in at the next look-up; cleared with the font table.
-  mutable std::unordered_map<Integer, Integer> FFontIndexByNumber;
-  mutable Integer FFontsIndexed = 0;
-  void ClearFontIndex();
   TRVRTFListLevel97* CurrentListLevel();
   TRVRTFListLevel97* CurrentOverrideListLevel();
   // The level whose text or numbers the current destination collects (a list's or an override's).
@@ -214,37 +241,7 @@ class TRVRTFReaderRecords : public TObject {
   std::unique_ptr<TRVRTFListOverrideTable97> FListOverrideTable;
   std::unique_ptr<TRVRTFDocProperties> FDocProps;
   std::unique_ptr<TRVRTFMarkerProperties> FPNMarker;
-  // The index of the first entry of each key among the entries of a table taken in so far; the
-  // entries added since are taken in at the next look-up. The records make every change of the
-  // tables: they clear a map with its table and tell it when the last entry's key changes.
-  struct TFirstOfKey {
-    std::unordered_map<Integer, Integer> First;
-    Integer Taken = 0;
-    void Clear() {
-      First.clear();
-      Taken = 0;
-    }
-    // The key of the last entry (at Last) went from Old to New.
-    void LastKeyChanged(Integer Last, Integer Old, Integer New) {
-      if (Last < 0 || Last >= Taken) return;
-      const auto old = First.find(Old);
-      if (old != First.end() && old->second == Last) First.erase(old);
-      First.emplace(New, Last);
-    }
-    // KeyAt(i): the key of entry i of the Count entries; Search: the table's own search, which
-    // answers when the table was changed otherwise.
-    template <class TKeyAt, class TSearch>
-    Integer Find(Integer Key, Integer Count, const TKeyAt& KeyAt, const TSearch& Search) {
-      if (Taken > Count) Clear();
-      for (; Taken < Count; ++Taken) First.emplace(KeyAt(Taken), Taken);
-      const auto found = First.find(Key);
-      const Integer i = found == First.end() ? -1 : found->second;
-      if (i >= 0 && KeyAt(i) != Key) {
-        Clear();
-        return Search();
-      }
-      return i;
-    }
-  };
   TFirstOfKey FListIds, FOverrideNumbers;
+  // Font numbers: a file may number thousands of fonts, and every \f looks one up.
+  mutable TFirstOfKey FFontNumbers;
 };
