@@ -587,11 +587,14 @@ Integer TFontInfos::FindSuchStyle(Integer BaseStyle, const TFontInfo* Style, TRV
 
 Integer TFontInfos::FindSuchStyleEx(Integer BaseStyle, const TFontInfo* Style, TRVFontInfoProperties Mask) {
   Integer r = FindSuchStyle(BaseStyle, Style, Mask);
-  if (r >= 0) return r;
+  return r >= 0 ? r : AddCopy(Style)->Index();
+}
+
+TFontInfo* TFontInfos::AddCopy(const TFontInfo* Style) {
   TFontInfo* added = Add();
   added->Assign(const_cast<TFontInfo*>(Style));
   added->SetStandard(false);
-  return added->Index();
+  return added;
 }
 
 Integer TFontInfos::FindStyleWithAttribute(Integer BaseStyle, TRVFontInfoProperties Ignore,

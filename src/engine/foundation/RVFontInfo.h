@@ -414,6 +414,8 @@ class TFontInfos : public TCustomRVInfos {
   Integer FindSuchStyle(Integer BaseStyle, const TFontInfo* Style, TRVFontInfoProperties Mask) const;
   // FindSuchStyle, else a non-standard copy of Style appended.
   Integer FindSuchStyleEx(Integer BaseStyle, const TFontInfo* Style, TRVFontInfoProperties Mask);
+  // A non-standard copy of Style, appended.
+  TFontInfo* AddCopy(const TFontInfo* Style);
   // A style like BaseStyle but with the one attribute given.
   Integer FindStyleWithCharset(Integer BaseStyle, TFontCharset Charset) const;
   Integer FindStyleWithFontStyle(Integer BaseStyle, TFontStyles Value, TFontStyles Mask) const;

@@ -530,11 +530,14 @@ Integer TParaInfos::FindSuchStyle(Integer BaseStyle, const TParaInfo* Style, TRV
 
 Integer TParaInfos::FindSuchStyleEx(Integer BaseStyle, const TParaInfo* Style, TRVParaInfoProperties Mask) {
   Integer r = FindSuchStyle(BaseStyle, Style, Mask);
-  if (r >= 0) return r;
+  return r >= 0 ? r : AddCopy(Style)->Index();
+}
+
+TParaInfo* TParaInfos::AddCopy(const TParaInfo* Style) {
   TParaInfo* added = Add();
   added->Assign(const_cast<TParaInfo*>(Style));
   added->SetStandard(false);
-  return added->Index();
+  return added;
 }
 
 Integer TParaInfos::FindStyleWithAlignment(Integer BaseStyle, TRVAlignment Alignment) const {

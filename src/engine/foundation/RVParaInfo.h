@@ -197,6 +197,8 @@ class TParaInfos : public TCustomRVInfos {
   void SetInvalidItem(TParaInfo* Value);
   Integer FindSuchStyle(Integer BaseStyle, const TParaInfo* Style, TRVParaInfoProperties Mask) const;
   Integer FindSuchStyleEx(Integer BaseStyle, const TParaInfo* Style, TRVParaInfoProperties Mask);
+  // A non-standard copy of Style, appended.
+  TParaInfo* AddCopy(const TParaInfo* Style);
   Integer FindStyleWithAlignment(Integer BaseStyle, TRVAlignment Alignment) const;
   void SaveToINI(TCustomIniFile* ini, const UnicodeString& Section) const;
   void LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section);

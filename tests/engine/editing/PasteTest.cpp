@@ -497,5 +497,4 @@ TEST_F(PasteTest, AFragmentsTrailingCheckpointIsDroppedWhereverItGoes) {
     }
 }
 
-
 }  // namespace

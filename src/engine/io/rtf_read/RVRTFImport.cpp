@@ -867,10 +867,7 @@ Integer TRVRTFImport::FindTextStyleInSheet(TFontInfo* Style) {
   TFontInfos* styles = FRVStyle->TextStyles();
   for (Integer i : IndexedStyles(styles, Style->EqualityHash(), RVRTFImportTextHash))
     if (Style->IsEqual((*styles)[i], TRVFontInfoProperties{})) return i;
-  TFontInfo* added = styles->Add();
-  added->Assign(Style);
-  added->SetStandard(false);
-  return added->Index();
+  return styles->AddCopy(Style)->Index();
 }
 
 Integer TRVRTFImport::FindEqualParaStyle(TParaInfo* Style) {
@@ -884,11 +881,7 @@ Integer TRVRTFImport::FindEqualParaStyle(TParaInfo* Style) {
 Integer TRVRTFImport::FindParaStyleInSheet(TParaInfo* Style) {
   if (!SheetSearchesAreOwn()) return FRVStyle->FindParaStyle(Style);
   const Integer no = FindEqualParaStyle(Style);
-  if (no >= 0) return no;
-  TParaInfo* added = FRVStyle->ParaStyles()->Add();
-  added->Assign(Style);
-  added->SetStandard(false);
-  return added->Index();
+  return no >= 0 ? no : FRVStyle->ParaStyles()->AddCopy(Style)->Index();
 }
 
 // Everything the text-style choice reads: the run's character properties, its font as resolved,
@@ -1460,9 +1453,7 @@ Integer TRVRTFImport::FindOrAddSimpleParaStyle(TRVAlignment Alignment, Integer L
       }
       no = FindEqualParaStyle(tmp);
       if (no < 0) {
-        TParaInfo* added = styles->Add();
-        added->Assign(tmp);
-        added->SetStandard(false);
+        TParaInfo* added = styles->AddCopy(tmp);
         no = styles->Count() - 1;
         CurrentRVData->AfterAddStyle(added);
       }
