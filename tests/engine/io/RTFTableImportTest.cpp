@@ -466,6 +466,7 @@ const std::string RVRTFTestPict = "{\\pict\\wbitmap0\\picw2\\pich2\\wbmbitspixel
 // mark there does.
 TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
   const std::string& pict = RVRTFTestPict;
+  const std::string bitmap = std::string(TEST_DATA_DIR) + "/pictures/bitmap1.bmp";
   const std::string nested =
       "{\\rtf1\\trowd\\cellx2000\\pard\\intbl\\itap1 o\\par\\pard\\intbl\\itap2 i\\nestcell{\\*\\nesttableprops"
       "\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1\\cell\\row\\pard text\\par}";
@@ -480,6 +481,18 @@ TEST(RTFTableImport, TableMarksActOnlyInBodyText) {
        "<a|c d> text"},
       {"{\\rtf1 a{\\*\\bkmkstart b\\intbl\\cell\\row}text\\par}", "a text"},
       {"{\\rtf1 a{\\field\\intbl\\cell\\row{\\*\\fldinst PAGE}{\\fldrslt 1}}text\\par}", "a * text"},
+      // A table level set in a field's group or instructions is none of the body's: what the
+      // field delivers stays where the paragraph around it is, and no table that follows takes it.
+      {"{\\rtf1 a{\\field\\intbl{\\*\\fldinst INCLUDEPICTURE \"" + bitmap + "\"}{\\fldrslt}}b\\par"
+       "\\trowd\\cellx1000\\pard\\intbl c\\cell\\row\\pard text\\par}",
+       "a * b <c> text"},
+      {"{\\rtf1 a{\\field{\\*\\fldinst\\intbl INCLUDEPICTURE \"" + bitmap + "\"}{\\fldrslt}}b\\par"
+       "\\trowd\\cellx1000\\pard\\intbl c\\cell\\row\\pard text\\par}",
+       "a * b <c> text"},
+      {"{\\rtf1 a{\\field\\intbl{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt\\u66?}}b\\par"
+       "\\trowd\\cellx1000\\pard\\intbl c\\cell\\row\\pard text\\par}",
+       "a B b <c> text"},
+      {"{\\rtf1 a{\\field{\\*\\fldinst\\itap2 SYMBOL 66 \\\\u}{\\fldrslt B}}text\\par}", "aBtext"},
       // Where they act: a picture that begins a cell, a field's result, a nested table.
       {"{\\rtf1\\trowd\\cellx1000\\pard\\intbl" + pict + "\\cell\\row\\pard text\\par}", "<*> text"},
       {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt\\trowd\\cellx1000\\pard\\intbl a\\cell\\row}}\\pard text\\par}",

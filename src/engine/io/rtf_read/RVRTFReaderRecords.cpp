@@ -1118,11 +1118,15 @@ bool TRVRTFReaderRecords::ParaProp(TRVRTFPropAction Action, Integer Value) {
     case rtf_prop_WidowControl:
       RVRTFSetEnum(pp.WidowOrphanControl, Value, rtf_woc_Off);
       break;
+    // Like the cell and row marks, these act only where the destination is the body: written
+    // in a field's group or instructions they would open a table around what the field delivers.
     case rtf_prop_InTable:
+      if (FState->rds != rdsNorm) break;
       pp.InTable = true;
       if (pp.NestingLevel == 0) pp.NestingLevel = 1;
       break;
     case rtf_prop_NestingLevel:
+      if (FState->rds != rdsNorm) break;
       pp.NestingLevel = Value;
       if (Value > 0) pp.InTable = true;
       break;
