@@ -160,8 +160,7 @@ TEST_F(ControlsTest, PaintToDrawsTheWidget) {
 
 // A control that an object of static duration made before anything asked for the application is
 // freed at the process's exit while the application is still whole: it tells the application
-// that it is gone. In a freshly started child process, where nothing has made the application yet
-// (the sanitizers' builds see a call into a freed application).
+// that it is gone. In a freshly started child process, where nothing has made the application yet.
 TEST(ControlLifetime, AControlHeldByAStaticObjectGoesBeforeTheApplication) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -173,6 +172,9 @@ TEST(ControlLifetime, AControlHeldByAStaticObjectGoesBeforeTheApplication) {
         Application()->SetMouseControl(holder.Panel.get());
         std::exit(Application()->MouseControl() == holder.Panel.get() ? 0 : 1);
       },
+      // The fault this guards against, a call into a freed application while the static holder
+      // goes, happens after exit() has chosen the code: only the sanitizer build (where the
+      // sanitizer ends the child with its own code) can fail here; the plain build passes either way.
       ::testing::ExitedWithCode(0), "");
 }
 

@@ -685,24 +685,10 @@ void TCustomRVData::SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const 
   UpdateCPPos(c, ItemNo);
 }
 
-void TCustomRVData::UpdateCPItemNumbers() {
-  Integer linked = 0;
-  for (TRVCPInfo* cp = FirstCP; cp; cp = cp->Next) ++linked;
-  Integer found = 0;
-  for (Integer i = 0; i < ItemCount() && found < linked; ++i)
-    if (TRVCPInfo* cp = FItems->At(i)->Checkpoint()) {
-      cp->ItemNo = i;
-      // A checkpoint that its item holds but that is still being linked is not among those
-      // counted: counting it would stop the walk before the last linked one.
-      if (cp->Prev || cp == FirstCP) ++found;
-    }
-}
-
 void TCustomRVData::UpdateCPPos(TRVCPInfo* cp, Integer ItemNo) {
   if (ItemNo == -1 || !cp) return;
   UnlinkCheckpoint(cp, false);
   cp->ItemInfo = FItems->GetObject(ItemNo);
-  cp->ItemNo = ItemNo;
   // The checkpoints are linked in document order: this one follows the nearest linked checkpoint
   // before it, searched back from it (a short way when checkpoints come in their order, as a read
   // adds them; numbering every checkpoint for each one made reading many of them quadratic).

@@ -312,7 +312,6 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   bool RemoveCheckpoint(Integer ItemNo);
   void SetCheckpointInfo(Integer ItemNo, const TRVTag& ATag, const TRVUnicodeString& AName, bool ARaiseEvent);
   void UpdateCPPos(TRVCPInfo* cp, Integer ItemNo);
-  void UpdateCPItemNumbers();
   void GetCheckpointInfo(TRVCPInfo* cp, TRVTag& Tag, bool& RaiseEvent, TRVUnicodeString& Name);
   TRVCPInfo* GetItemCheckpoint(Integer ItemNo) const;
   TRVCPInfo* FindCheckpointByName(const TRVUnicodeString& Name) const;

@@ -119,9 +119,8 @@ class TRVCPInfo : public TObject {
   bool RaiseEvent = false;
   bool Persistent = false;
   TCustomRVItemInfo* ItemInfo = nullptr;
-  Integer ItemNo = -1;
   TRVTag Tag;
-  // Name, RaiseEvent, Tag and Persistent; never the links, item or number.
+  // Name, RaiseEvent, Tag and Persistent; never the links or the item.
   void Assign(const TRVCPInfo& Source, bool TagsArePChars);
   std::unique_ptr<TRVCPInfo> CreateCopy(bool TagsArePChars) const;
 };

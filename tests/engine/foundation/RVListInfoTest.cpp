@@ -478,6 +478,10 @@ TEST(RVListInfo, SmartMergeOfManyListsIsThePlainMerge) {
       default: break;
     }
   };
+  // An assertion that fails leaves the test at once: the switch is reset however it ends.
+  struct TNeverMergeReset {
+    ~TNeverMergeReset() { RVNeverMergeNumberedLists = false; }
+  } neverMergeReset;
   for (int round = 0; round < 60; ++round) {
     SCOPED_TRACE(round);
     RVNeverMergeNumberedLists = round % 10 == 9;
@@ -525,7 +529,6 @@ TEST(RVListInfo, SmartMergeOfManyListsIsThePlainMerge) {
     }
     if (HasFailure()) break;
   }
-  RVNeverMergeNumberedLists = false;
 }
 
 }  // namespace

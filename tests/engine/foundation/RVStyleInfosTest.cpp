@@ -250,9 +250,13 @@ TEST_F(StyleMergeTest, NumberedListsAreReusedOnceEach) {
   EXPECT_EQ(static_cast<TTestListInfo*>(dest.InfoItem(1))->ListID, 22);  // the copy takes the list id
   EXPECT_EQ(counter.listIds, (std::vector<Integer>{22, 23}));           // before the document is told
 
-  RVNeverMergeNumberedLists = true;
-  dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
-  RVNeverMergeNumberedLists = false;
+  {
+    struct TNeverMergeReset {
+      ~TNeverMergeReset() { RVNeverMergeNumberedLists = false; }
+    } neverMergeReset;
+    RVNeverMergeNumberedLists = true;
+    dest.MergeWith(&incoming, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+  }
   EXPECT_EQ(ToVector(FMap), (std::vector<Integer>{3, 4, 2, 2}));
 }
 

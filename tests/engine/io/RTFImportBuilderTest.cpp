@@ -305,10 +305,9 @@ TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
     bool Bold;
     TRVAlignment Alignment;
     bool InHeader;
-    // Whether the sheet became the style templates; no answer where that hangs on whether the
-    // reader takes the table marks in a group that holds no body text (the text read before them
-    // is placed either before the sheet, or only after it).
-    enum { kLeftOut, kRead, kEither } Sheet;
+    // Whether the sheet became the style templates. Table marks in a group that holds no body
+    // text act nowhere, so the text read before them still waits when the sheet comes.
+    enum { kLeftOut, kRead } Sheet;
   };
   const TLateSheetCase cases[] = {
       {"cell", "{\\rtf1\\trowd\\cellx2000\\intbl\\b q\\cell\\row{\\stylesheet{\\s0 Normal;}}}", u"q", true, rvaLeft,
@@ -321,10 +320,10 @@ TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
       {"note in a cell",
        "{\\rtf1\\trowd\\cellx2000\\intbl a{\\footnote\\pard\\qr\\b q\\par}\\cell\\row{\\stylesheet{\\s0 Normal;}}}",
        u"q", true, rvaRight, false, TLateSheetCase::kLeftOut},
-      {"table marks in the sheet", "\\b q{\\stylesheet\\intbl\\cell}", u"q", true, rvaLeft, false,
-       TLateSheetCase::kEither},
+      {"table marks in the sheet", "\\b q{\\stylesheet\\intbl\\cell{\\s0 Normal;}}", u"q", true, rvaLeft, false,
+       TLateSheetCase::kRead},
       {"table marks in the information group", "{\\rtf1 \\b q{\\info\\intbl\\cell}{\\stylesheet{\\s0 Normal;}}}",
-       u"q", true, rvaLeft, false, TLateSheetCase::kEither},
+       u"q", true, rvaLeft, false, TLateSheetCase::kRead},
       {"zero byte in an open table", "{\\rtf1\\trowd\\cellx2000\\intbl\\b t{\0\\stylesheet{\\s0 Normal;}}}"s, u"t",
        true, rvaLeft, false, TLateSheetCase::kLeftOut},
       {"zero byte after a table mark", "\\qc\\b t\\intbl{\0\\stylesheet}"s, u"t", true, rvaCenter, false,
@@ -342,9 +341,7 @@ TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
     in.SetPosition(0);
     ASSERT_TRUE(v.V->LoadRTFFromStream(in));
     const bool sheetRead = style.StyleTemplates()->FindByName(u"Normal") >= 0;
-    if (c.Sheet != TLateSheetCase::kEither) {
-      EXPECT_EQ(sheetRead, c.Sheet == TLateSheetCase::kRead);
-    }
+    EXPECT_EQ(sheetRead, c.Sheet == TLateSheetCase::kRead);
     TCustomVazeVeda* holder = c.InHeader ? static_cast<TCustomVazeVeda*>(h.V) : v.V;
     const TFoundItem other = CheckStylesAndFind(c.InHeader ? *v.V : *h.V, style, c.Text);
     EXPECT_EQ(other.Data, nullptr);
@@ -353,8 +350,8 @@ TEST(RTFImportTemplates, StyleSheetAfterPlacedItemsKeepsTheirStyles) {
     const TFontInfo* text = (*style.TextStyles())[at.Data->GetItem(at.ItemNo)->StyleNo];
     EXPECT_EQ(text->Style().Contains(fsBold), c.Bold);
     EXPECT_EQ((*style.ParaStyles())[at.Data->GetItemPara(at.ItemNo)]->Alignment(), c.Alignment);
-    if (c.Sheet == TLateSheetCase::kRead) {
-      EXPECT_EQ(text->ParaStyleTemplateId(), style.StyleTemplates()->FindItemByName(u"Head")->Id());
+    if (const TRVStyleTemplate* head = style.StyleTemplates()->FindItemByName(u"Head")) {
+      EXPECT_EQ(text->ParaStyleTemplateId(), head->Id());
     }
 
     // What the exports write: the RTF read back by a viewer without templates, the HTML's tags.
