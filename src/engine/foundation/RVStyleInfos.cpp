@@ -1,12 +1,12 @@
 #include "RVStyleInfos.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 #include "IniFiles.h"
 #include "RVClasses.h"
 #include "RVIniValues.h"
+#include "RVStyleHashIndex.h"
 #include "SysUtils.h"
 
 bool RVMarkAddedStylesNonStandard = true;
@@ -18,49 +18,14 @@ Integer RVRandom(Integer Range) { return Random(Range); }
 namespace {
 UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
 
-// The styles of a collection by their merge hashes, kept for one merge (which alone changes the
-// collection meanwhile, and tells of each style it appends). It answers what a walk over the
-// whole collection in index order would: the first style that fits.
-class TRVMergeIndex {
- public:
-  explicit TRVMergeIndex(const TCustomRVInfos& Styles) : FStyles(Styles) {
-    for (Integer i = 0; i < Styles.Count(); ++i) Added(i);
-  }
-  // The style at Index, the last of the collection, was appended.
-  void Added(Integer Index) {
-    size_t hash = 0;
-    if (FStyles.InfoItem(Index)->MergeHash(hash))
-      FBuckets[hash].push_back(Index);
-    else
-      FUnhashed.push_back(Index);
-  }
-  // The lowest index j for which Fits(j) holds, or -1; only styles that may equal S are tried.
-  template <class TFits>
-  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) const {
-    size_t hash = 0;
-    if (!S->MergeHash(hash)) {
-      for (Integer j = 0; j < FStyles.Count(); ++j)
-        if (Fits(j)) return j;
-      return -1;
-    }
-    static const std::vector<Integer> kNone;
-    auto it = FBuckets.find(hash);
-    const std::vector<Integer>& same = it != FBuckets.end() ? it->second : kNone;
-    // Both lists ascend; styles without a hash may still equal S.
-    size_t a = 0, b = 0;
-    while (a < same.size() || b < FUnhashed.size()) {
-      const bool fromSame = b == FUnhashed.size() || (a < same.size() && same[a] < FUnhashed[b]);
-      const Integer j = fromSame ? same[a++] : FUnhashed[b++];
-      if (Fits(j)) return j;
-    }
-    return -1;
-  }
-
- private:
-  const TCustomRVInfos& FStyles;
-  std::unordered_map<size_t, std::vector<Integer>> FBuckets;
-  std::vector<Integer> FUnhashed;
-};
+// Takes the style at Index of Styles into ByHash by its merge hash.
+void RVIndexStyleByMergeHash(TRVStyleHashIndex& ByHash, const TCustomRVInfos& Styles, Integer Index) {
+  size_t hash = 0;
+  if (Styles.InfoItem(Index)->MergeHash(hash))
+    ByHash.Add(Index, hash);
+  else
+    ByHash.AddUnhashed(Index);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -291,7 +256,8 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
       // Incoming styles are compared with those of their own hash only (the copies appended
       // here included), which keeps a merge of many new styles from comparing each with all.
-      TRVMergeIndex byHash(*this);
+      TRVStyleHashIndex byHash;
+      for (Integer j = 0; j < Count(); ++j) RVIndexStyleByMergeHash(byHash, *this, j);
       for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
@@ -300,12 +266,19 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           if (i < Count() && fits(i)) {
             index = i;
           } else {
-            index = byHash.FindFirst(S, fits);
+            size_t hash = 0;
+            if (S->MergeHash(hash)) {
+              index = byHash.FindFirst(hash, 0, Count(), fits);
+            } else {
+              // A style without a hash may equal any.
+              for (Integer j = 0; j < Count() && index < 0; ++j)
+                if (fits(j)) index = j;
+            }
           }
         }
         if (index < 0) {
           index = appendCopy(S)->Index();
-          byHash.Added(index);
+          RVIndexStyleByMergeHash(byHash, *this, index);
           copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);
