@@ -1,6 +1,9 @@
 #include "RVStyleInfos.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "IniFiles.h"
@@ -203,27 +206,130 @@ void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVInteger
     if (ours == m) ours = -1;
     return ours == theirs;
   };
-  // Each pass either confirms every style taken for an existing one or moves one of them on to
-  // a later existing style or to a copy (whose references the final fix-up translates); a
-  // style only ever moves forward, so the passes end.
-  for (bool changed = true; changed;) {
-    changed = false;
+  // What an existing style continues with, as nextAgrees compares it.
+  const auto ownNext = [this](Integer j) {
+    const Integer next = InfoItem(j)->MergeNextStyle();
+    return next == j ? -1 : next;
+  };
+  const auto nextKey = [](size_t Hash, Integer Next) {
+    return RVStyleHashMix(Hash, static_cast<uint64_t>(static_cast<Int64>(Next)));
+  };
+
+  // The existing styles by their merge hashes mixed with what they continue with: a style that
+  // may stand for incoming style i and continues as it does is among those of one such key (or
+  // is the style that i continues with), so a style moving on is compared with a few styles
+  // rather than with every later one. Made at the first move.
+  TRVStyleHashIndex byHashAndNext;
+  bool indexed = false;
+  // The first existing style after m that may stand for incoming style i and continues as it
+  // does, or -1 (as a walk over the existing styles after m finds it).
+  const auto findLater = [&](Integer i, Integer m) {
+    TCustomRVInfo* S = Styles->InfoItem(i);
+    const auto fits = [&](Integer j) { return InfoItem(j)->IsSimpleEqualEx(S, nullptr) && nextAgrees(i, j); };
+    size_t hash = 0;
+    if (!S->MergeHash(hash)) {
+      for (Integer j = m + 1; j < OldCount; ++j)
+        if (fits(j)) return j;
+      return -1;
+    }
+    if (!indexed) {
+      indexed = true;
+      for (Integer j = 0; j < OldCount; ++j) {
+        size_t h = 0;
+        if (InfoItem(j)->MergeHash(h))
+          byHashAndNext.Add(j, nextKey(h, ownNext(j)));
+        else
+          byHashAndNext.AddUnhashed(j);
+      }
+    }
+    // (A style moves on only when it has a next style: one without agrees with every style.)
+    const Integer next = S->MergeNextStyle();
+    const Integer theirs = next == i ? -1 : TCustomRVInfo::MapIndex(Mapping, next);
+    Integer found = byHashAndNext.FindFirst(nextKey(hash, theirs), m + 1, OldCount, fits);
+    // The style that i continues with fits as well when it continues with itself or with none.
+    if (next != i && theirs > m && theirs < OldCount && (found < 0 || theirs < found) && fits(theirs)) found = theirs;
+    return found;
+  };
+
+  // Which incoming styles read the mapping of incoming style k in nextAgrees: those that
+  // continue with k, and those taken for a copy made in this merge of a style that continues
+  // with k. Made at the first move (no mapping has changed before it), as lists of dependents.
+  std::vector<Integer> dependentsStart, dependents;
+  const auto listDependents = [&] {
+    std::vector<std::pair<Integer, Integer>> reads;  // (k, i): i reads the mapping of k
     for (Integer i = 0; i < incoming; ++i) {
       if (Copied[static_cast<size_t>(i)]) continue;
-      Integer m = Mapping->Get(i);
-      if (nextAgrees(i, m)) continue;
-      TCustomRVInfo* S = Styles->InfoItem(i);
-      // Another existing style may continue as the incoming one does (content pasted twice
-      // finds the copy made the first time) before a new copy is made.
-      Integer found = -1;
-      for (Integer j = m + 1; j < OldCount && found < 0; ++j)
-        if (InfoItem(j)->IsSimpleEqualEx(S, nullptr) && nextAgrees(i, j)) found = j;
-      if (found < 0) {
-        found = AppendCopy(S)->Index();
-        Copied[static_cast<size_t>(i)] = true;
+      const Integer next = Styles->InfoItem(i)->MergeNextStyle();
+      if (next >= 0 && next < incoming && next != i) reads.emplace_back(next, i);
+      const Integer m = Mapping->Get(i);
+      if (m >= OldCount) {
+        const Integer copyNext = InfoItem(m)->MergeNextStyle();
+        if (copyNext >= 0 && copyNext < incoming) reads.emplace_back(copyNext, i);
       }
-      Mapping->Put(i, found);
-      changed = true;
+    }
+    dependentsStart.assign(static_cast<size_t>(incoming) + 1, 0);
+    for (const auto& r : reads) ++dependentsStart[static_cast<size_t>(r.first) + 1];
+    for (size_t k = 0; k < static_cast<size_t>(incoming); ++k) dependentsStart[k + 1] += dependentsStart[k];
+    dependents.resize(reads.size());
+    std::vector<Integer> fill(dependentsStart.begin(), dependentsStart.end() - 1);
+    for (const auto& r : reads) dependents[static_cast<size_t>(fill[static_cast<size_t>(r.first)]++)] = r.second;
+  };
+
+  // Passes over the incoming styles in index order: each either confirms every style taken for
+  // an existing one or moves one of them on to a later existing style or to a copy (whose
+  // references the final fix-up translates); a style only ever moves forward, so the passes end.
+  // A style is checked again only when a mapping that its check reads has changed since its last
+  // check (a style that moved continues as its new style does): in the pass of the change when
+  // it comes later, else in the next pass. The moves are those of passes that check every style
+  // (in the same order, so the copies come in the same order), without walking a long chain of
+  // next styles once per style of it.
+  std::priority_queue<Integer, std::vector<Integer>, std::greater<Integer>> thisPass;
+  std::vector<Integer> nextPass;
+  std::vector<char> inThisPass(static_cast<size_t>(incoming)), inNextPass(static_cast<size_t>(incoming));
+  bool firstPass = true;
+  const auto check = [&](Integer i) {
+    if (Copied[static_cast<size_t>(i)]) return;
+    const Integer m = Mapping->Get(i);
+    if (nextAgrees(i, m)) return;
+    if (dependentsStart.empty()) listDependents();
+    // Another existing style may continue as the incoming one does (content pasted twice finds
+    // the copy made the first time) before a new copy is made.
+    Integer found = findLater(i, m);
+    if (found < 0) {
+      found = AppendCopy(Styles->InfoItem(i))->Index();
+      Copied[static_cast<size_t>(i)] = true;
+    }
+    Mapping->Put(i, found);
+    for (Integer n = dependentsStart[static_cast<size_t>(i)]; n < dependentsStart[static_cast<size_t>(i) + 1]; ++n) {
+      const Integer d = dependents[static_cast<size_t>(n)];
+      const size_t du = static_cast<size_t>(d);
+      if (Copied[du]) continue;
+      if (d > i) {
+        // The first pass checks every style anyway.
+        if (!firstPass && !inThisPass[du]) {
+          inThisPass[du] = 1;
+          thisPass.push(d);
+        }
+      } else if (!inNextPass[du]) {
+        inNextPass[du] = 1;
+        nextPass.push_back(d);
+      }
+    }
+  };
+  for (Integer i = 0; i < incoming; ++i) check(i);
+  firstPass = false;
+  while (!nextPass.empty()) {
+    for (Integer d : nextPass) {
+      inNextPass[static_cast<size_t>(d)] = 0;
+      inThisPass[static_cast<size_t>(d)] = 1;
+      thisPass.push(d);
+    }
+    nextPass.clear();
+    while (!thisPass.empty()) {
+      const Integer i = thisPass.top();
+      thisPass.pop();
+      inThisPass[static_cast<size_t>(i)] = 0;
+      check(i);
     }
   }
 }
