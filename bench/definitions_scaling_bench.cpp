@@ -16,6 +16,17 @@
 // - rvf_load/<shape>: the same RVF loaded into an empty viewer;
 // - docx_numbering/<shape>: the numbering part of a DocX package written for the loaded document
 //   (the RTF tables' list counts taken first, as the package writer does).
+//
+// Next styles after a merge, RVF built from style sheets made by hand: N paragraph styles of
+// distinct left indents with a paragraph each, inserted into the middle of a viewer's document
+// whose sheet holds the same N styles (nothing else) with other next styles, styles merged:
+// - rvf_insert/next_styles: in the document each style is followed by the first, in the RVF each
+//   by itself, so every incoming style but the first is taken for its equal at first and then
+//   copied; /again: the same RVF inserted a second time (after the content of the first), where
+//   each style finds the copy that the first insertion made;
+// - rvf_insert/next_chain: in both each style is followed by the one after it, the last in the
+//   document by itself and in the RVF by the first: only the last link differs, and the
+//   difference runs back through the whole chain.
 // Target: every operation grows about 8x from 1,000 to 8,000 and takes under 100 ms at 8,000.
 // Each size runs three times; the summary at the end gives the best time of each size, as the
 // clock and as the processor time of the process (which a busy machine inflates less), and the
@@ -40,6 +51,7 @@
 #include "RVDocX.h"
 #include "RVDocXStyles.h"
 #include "RVMarker.h"
+#include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
@@ -392,6 +404,82 @@ void DefRegister() {
                                           [s](benchmark::State& st) { DefDocXNumberingBench(st, s); }));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Next styles after a merge (see the header): shapes of their own, registered by NextRegister.
+
+enum class TNextShape { Styles, Chain };
+
+// The sheet's paragraph styles made the N styles of the shape, as the document (Incoming false)
+// or the RVF (Incoming true) has them.
+void NextFillParaStyles(TRVStyle& Style, int N, TNextShape Shape, bool Incoming) {
+  TParaInfos* paras = Style.ParaStyles();
+  paras->Clear();
+  for (int i = 0; i < N; ++i) {
+    TParaInfo* p = paras->Add();
+    p->SetLeftIndent(i);
+    if (Shape == TNextShape::Styles)
+      p->SetNextParaNo(Incoming ? i : 0);
+    else
+      p->SetNextParaNo(i + 1 < N ? i + 1 : Incoming ? 0 : i);
+  }
+}
+
+const std::string& NextCachedRVF(TNextShape Shape, int N) {
+  static std::map<std::pair<int, int>, std::string> cache;
+  auto& s = cache[{static_cast<int>(Shape), N}];
+  if (!s.empty()) return s;
+  TDefViewer v(TDefMode::AddIfNeeded);
+  NextFillParaStyles(*v.Style, N, Shape, true);
+  for (int i = 0; i < N; ++i) v.Viewer->AddNL(u"x", 0, i);
+  v.Viewer->SetRVFOptions(v.Viewer->RVFOptions() + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
+  TRVMemoryStream ms;
+  if (v.Viewer->SaveRVFToStream(ms, false)) s.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  return s;
+}
+
+void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rvf = NextCachedRVF(Shape, n);
+  if (rvf.empty()) {
+    State.SkipWithError("no RVF to insert");
+    return;
+  }
+  Integer paraStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
+    NextFillParaStyles(*v->Style, n, Shape, false);
+    for (Integer p = 0; p < 10; ++p) {
+      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
+      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
+    }
+    if (Again) {
+      TBytesStream first(rvf);
+      if (!v->Viewer->InsertRVFFromStream(first, 10)) State.SkipWithError("the RVF did not go in");
+    }
+    // Again: right after the content of the first insertion, with as many items after it.
+    const Integer at = v->Viewer->RVData->ItemCount() - 10;
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!v->Viewer->InsertRVFFromStream(stream, at)) State.SkipWithError("the RVF did not go in");
+    State.PauseTiming();
+    paraStyles = v->Style->ParaStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["para_styles"] = double(paraStyles);
+}
+
+void NextRegister() {
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_styles", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, false); }));
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_styles/again", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, true); }));
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_chain", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Chain, false); }));
+}
+
 // Prints what the console shows and keeps the best time of each operation and size.
 class TDefGrowthReporter : public benchmark::ConsoleReporter {
  public:
@@ -417,6 +505,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   DefRegister();
+  NextRegister();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TDefGrowthReporter reporter;

@@ -1,12 +1,15 @@
 #include "RVStyleInfos.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 #include "IniFiles.h"
 #include "RVClasses.h"
 #include "RVIniValues.h"
+#include "RVStyleHashIndex.h"
 #include "SysUtils.h"
 
 bool RVMarkAddedStylesNonStandard = true;
@@ -18,49 +21,14 @@ Integer RVRandom(Integer Range) { return Random(Range); }
 namespace {
 UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
 
-// The styles of a collection by their merge hashes, kept for one merge (which alone changes the
-// collection meanwhile, and tells of each style it appends). It answers what a walk over the
-// whole collection in index order would: the first style that fits.
-class TRVMergeIndex {
- public:
-  explicit TRVMergeIndex(const TCustomRVInfos& Styles) : FStyles(Styles) {
-    for (Integer i = 0; i < Styles.Count(); ++i) Added(i);
-  }
-  // The style at Index, the last of the collection, was appended.
-  void Added(Integer Index) {
-    size_t hash = 0;
-    if (FStyles.InfoItem(Index)->MergeHash(hash))
-      FBuckets[hash].push_back(Index);
-    else
-      FUnhashed.push_back(Index);
-  }
-  // The lowest index j for which Fits(j) holds, or -1; only styles that may equal S are tried.
-  template <class TFits>
-  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) const {
-    size_t hash = 0;
-    if (!S->MergeHash(hash)) {
-      for (Integer j = 0; j < FStyles.Count(); ++j)
-        if (Fits(j)) return j;
-      return -1;
-    }
-    static const std::vector<Integer> kNone;
-    auto it = FBuckets.find(hash);
-    const std::vector<Integer>& same = it != FBuckets.end() ? it->second : kNone;
-    // Both lists ascend; styles without a hash may still equal S.
-    size_t a = 0, b = 0;
-    while (a < same.size() || b < FUnhashed.size()) {
-      const bool fromSame = b == FUnhashed.size() || (a < same.size() && same[a] < FUnhashed[b]);
-      const Integer j = fromSame ? same[a++] : FUnhashed[b++];
-      if (Fits(j)) return j;
-    }
-    return -1;
-  }
-
- private:
-  const TCustomRVInfos& FStyles;
-  std::unordered_map<size_t, std::vector<Integer>> FBuckets;
-  std::vector<Integer> FUnhashed;
-};
+// Takes the style at Index of Styles into ByHash by its merge hash.
+void RVIndexStyleByMergeHash(TRVStyleHashIndex& ByHash, const TCustomRVInfos& Styles, Integer Index) {
+  size_t hash = 0;
+  if (Styles.InfoItem(Index)->MergeHash(hash))
+    ByHash.Add(Index, hash);
+  else
+    ByHash.AddUnhashed(Index);
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -238,27 +206,130 @@ void TCustomRVInfos::KeepNextStylesAfterMerge(TCustomRVInfos* Styles, TRVInteger
     if (ours == m) ours = -1;
     return ours == theirs;
   };
-  // Each pass either confirms every style taken for an existing one or moves one of them on to
-  // a later existing style or to a copy (whose references the final fix-up translates); a
-  // style only ever moves forward, so the passes end.
-  for (bool changed = true; changed;) {
-    changed = false;
+  // What an existing style continues with, as nextAgrees compares it.
+  const auto ownNext = [this](Integer j) {
+    const Integer next = InfoItem(j)->MergeNextStyle();
+    return next == j ? -1 : next;
+  };
+  const auto nextKey = [](size_t Hash, Integer Next) {
+    return RVStyleHashMix(Hash, static_cast<uint64_t>(static_cast<Int64>(Next)));
+  };
+
+  // The existing styles by their merge hashes mixed with what they continue with: a style that
+  // may stand for incoming style i and continues as it does is among those of one such key (or
+  // is the style that i continues with), so a style moving on is compared with a few styles
+  // rather than with every later one. Made at the first move.
+  TRVStyleHashIndex byHashAndNext;
+  bool indexed = false;
+  // The first existing style after m that may stand for incoming style i and continues as it
+  // does, or -1 (as a walk over the existing styles after m finds it).
+  const auto findLater = [&](Integer i, Integer m) {
+    TCustomRVInfo* S = Styles->InfoItem(i);
+    const auto fits = [&](Integer j) { return InfoItem(j)->IsSimpleEqualEx(S, nullptr) && nextAgrees(i, j); };
+    size_t hash = 0;
+    if (!S->MergeHash(hash)) {
+      for (Integer j = m + 1; j < OldCount; ++j)
+        if (fits(j)) return j;
+      return -1;
+    }
+    if (!indexed) {
+      indexed = true;
+      for (Integer j = 0; j < OldCount; ++j) {
+        size_t h = 0;
+        if (InfoItem(j)->MergeHash(h))
+          byHashAndNext.Add(j, nextKey(h, ownNext(j)));
+        else
+          byHashAndNext.AddUnhashed(j);
+      }
+    }
+    // (A style moves on only when it has a next style: one without agrees with every style.)
+    const Integer next = S->MergeNextStyle();
+    const Integer theirs = next == i ? -1 : TCustomRVInfo::MapIndex(Mapping, next);
+    Integer found = byHashAndNext.FindFirst(nextKey(hash, theirs), m + 1, OldCount, fits);
+    // The style that i continues with fits as well when it continues with itself or with none.
+    if (next != i && theirs > m && theirs < OldCount && (found < 0 || theirs < found) && fits(theirs)) found = theirs;
+    return found;
+  };
+
+  // Which incoming styles read the mapping of incoming style k in nextAgrees: those that
+  // continue with k, and those taken for a copy made in this merge of a style that continues
+  // with k. Made at the first move (no mapping has changed before it), as lists of dependents.
+  std::vector<Integer> dependentsStart, dependents;
+  const auto listDependents = [&] {
+    std::vector<std::pair<Integer, Integer>> reads;  // (k, i): i reads the mapping of k
     for (Integer i = 0; i < incoming; ++i) {
       if (Copied[static_cast<size_t>(i)]) continue;
-      Integer m = Mapping->Get(i);
-      if (nextAgrees(i, m)) continue;
-      TCustomRVInfo* S = Styles->InfoItem(i);
-      // Another existing style may continue as the incoming one does (content pasted twice
-      // finds the copy made the first time) before a new copy is made.
-      Integer found = -1;
-      for (Integer j = m + 1; j < OldCount && found < 0; ++j)
-        if (InfoItem(j)->IsSimpleEqualEx(S, nullptr) && nextAgrees(i, j)) found = j;
-      if (found < 0) {
-        found = AppendCopy(S)->Index();
-        Copied[static_cast<size_t>(i)] = true;
+      const Integer next = Styles->InfoItem(i)->MergeNextStyle();
+      if (next >= 0 && next < incoming && next != i) reads.emplace_back(next, i);
+      const Integer m = Mapping->Get(i);
+      if (m >= OldCount) {
+        const Integer copyNext = InfoItem(m)->MergeNextStyle();
+        if (copyNext >= 0 && copyNext < incoming) reads.emplace_back(copyNext, i);
       }
-      Mapping->Put(i, found);
-      changed = true;
+    }
+    dependentsStart.assign(static_cast<size_t>(incoming) + 1, 0);
+    for (const auto& r : reads) ++dependentsStart[static_cast<size_t>(r.first) + 1];
+    for (size_t k = 0; k < static_cast<size_t>(incoming); ++k) dependentsStart[k + 1] += dependentsStart[k];
+    dependents.resize(reads.size());
+    std::vector<Integer> fill(dependentsStart.begin(), dependentsStart.end() - 1);
+    for (const auto& r : reads) dependents[static_cast<size_t>(fill[static_cast<size_t>(r.first)]++)] = r.second;
+  };
+
+  // Passes over the incoming styles in index order: each either confirms every style taken for
+  // an existing one or moves one of them on to a later existing style or to a copy (whose
+  // references the final fix-up translates); a style only ever moves forward, so the passes end.
+  // A style is checked again only when a mapping that its check reads has changed since its last
+  // check (a style that moved continues as its new style does): in the pass of the change when
+  // it comes later, else in the next pass. The moves are those of passes that check every style
+  // (in the same order, so the copies come in the same order), without walking a long chain of
+  // next styles once per style of it.
+  std::priority_queue<Integer, std::vector<Integer>, std::greater<Integer>> thisPass;
+  std::vector<Integer> nextPass;
+  std::vector<char> inThisPass(static_cast<size_t>(incoming)), inNextPass(static_cast<size_t>(incoming));
+  bool firstPass = true;
+  const auto check = [&](Integer i) {
+    if (Copied[static_cast<size_t>(i)]) return;
+    const Integer m = Mapping->Get(i);
+    if (nextAgrees(i, m)) return;
+    if (dependentsStart.empty()) listDependents();
+    // Another existing style may continue as the incoming one does (content pasted twice finds
+    // the copy made the first time) before a new copy is made.
+    Integer found = findLater(i, m);
+    if (found < 0) {
+      found = AppendCopy(Styles->InfoItem(i))->Index();
+      Copied[static_cast<size_t>(i)] = true;
+    }
+    Mapping->Put(i, found);
+    for (Integer n = dependentsStart[static_cast<size_t>(i)]; n < dependentsStart[static_cast<size_t>(i) + 1]; ++n) {
+      const Integer d = dependents[static_cast<size_t>(n)];
+      const size_t du = static_cast<size_t>(d);
+      if (Copied[du]) continue;
+      if (d > i) {
+        // The first pass checks every style anyway.
+        if (!firstPass && !inThisPass[du]) {
+          inThisPass[du] = 1;
+          thisPass.push(d);
+        }
+      } else if (!inNextPass[du]) {
+        inNextPass[du] = 1;
+        nextPass.push_back(d);
+      }
+    }
+  };
+  for (Integer i = 0; i < incoming; ++i) check(i);
+  firstPass = false;
+  while (!nextPass.empty()) {
+    for (Integer d : nextPass) {
+      inNextPass[static_cast<size_t>(d)] = 0;
+      inThisPass[static_cast<size_t>(d)] = 1;
+      thisPass.push(d);
+    }
+    nextPass.clear();
+    while (!thisPass.empty()) {
+      const Integer i = thisPass.top();
+      thisPass.pop();
+      inThisPass[static_cast<size_t>(i)] = 0;
+      check(i);
     }
   }
 }
@@ -291,7 +362,8 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
       // Incoming styles are compared with those of their own hash only (the copies appended
       // here included), which keeps a merge of many new styles from comparing each with all.
-      TRVMergeIndex byHash(*this);
+      TRVStyleHashIndex byHash;
+      for (Integer j = 0; j < Count(); ++j) RVIndexStyleByMergeHash(byHash, *this, j);
       for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
@@ -300,12 +372,19 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           if (i < Count() && fits(i)) {
             index = i;
           } else {
-            index = byHash.FindFirst(S, fits);
+            size_t hash = 0;
+            if (S->MergeHash(hash)) {
+              index = byHash.FindFirst(hash, 0, Count(), fits);
+            } else {
+              // A style without a hash may equal any.
+              for (Integer j = 0; j < Count() && index < 0; ++j)
+                if (fits(j)) index = j;
+            }
           }
         }
         if (index < 0) {
           index = appendCopy(S)->Index();
-          byHash.Added(index);
+          RVIndexStyleByMergeHash(byHash, *this, index);
           copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -321,10 +322,14 @@ class TCountingFontInfo : public TFontInfo {
   RV_DECLARE_CLASS(TCountingFontInfo)
  public:
   explicit TCountingFontInfo(TCollection* c) : TFontInfo(c) {}
-  static inline Integer Comparisons = 0;
+  static inline Integer Comparisons = 0, NextReads = 0;
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override {
     ++Comparisons;
     return TFontInfo::IsSimpleEqualEx(Value, Mapping);
+  }
+  Integer MergeNextStyle() const override {
+    ++NextReads;
+    return TFontInfo::MergeNextStyle();
   }
 };
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCountingFontInfo, TFontInfo, TCollection*)
@@ -333,10 +338,14 @@ class TCountingParaInfo : public TParaInfo {
   RV_DECLARE_CLASS(TCountingParaInfo)
  public:
   explicit TCountingParaInfo(TCollection* c) : TParaInfo(c) {}
-  static inline Integer Comparisons = 0;
+  static inline Integer Comparisons = 0, NextReads = 0;
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override {
     ++Comparisons;
     return TParaInfo::IsSimpleEqualEx(Value, Mapping);
+  }
+  Integer MergeNextStyle() const override {
+    ++NextReads;
+    return TParaInfo::MergeNextStyle();
   }
 };
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TCountingParaInfo, TParaInfo, TCollection*)
@@ -362,6 +371,79 @@ TEST_F(StyleMergeTest, SmartMergeComparesEachIncomingStyleWithTheFewThatMayEqual
       ASSERT_EQ(dest.Count(), 2 * n);
       for (Integer i = 0; i < n; ++i) ASSERT_EQ(FMap[i], n + i) << "paste " << paste;
       EXPECT_LE(TCountingFontInfo::Comparisons + TCountingParaInfo::Comparisons, 4 * n) << "paste " << paste;
+    }
+  }
+}
+
+TEST_F(StyleMergeTest, StylesMovingOnForTheirNextStylesAreComparedWithTheFewThatMayStandForThem) {
+  // 2,000 styles pasted into a sheet of the same styles with other next styles. Each case gives
+  // an existing style's next style and an incoming style's (by index and count), and the map
+  // that results. A merge that compared each style moving on with every later style, or that
+  // walked every style once per link of a chain, would make millions of comparisons or reads of
+  // next styles.
+  constexpr Integer n = 2000;
+  struct TCase {
+    const char* Name;
+    bool OneFormat;  // all styles alike but for their next styles
+    Integer (*OurNext)(Integer, Integer);
+    Integer (*TheirNext)(Integer, Integer);
+    Integer (*Mapped)(Integer, Integer);  // where incoming style i goes
+    // Pasted again, each style finds where the first paste put it (in a cycle of next styles the
+    // first link taken on trust differs, and the cycle is copied again).
+    bool FoundAgain;
+  };
+  const TCase cases[] = {
+      // Followed by the first in the sheet, by itself in the paste: all but the first are copied.
+      {"followed by the first / by itself", false, [](Integer, Integer) { return 0; },
+       [](Integer i, Integer) { return i; }, [](Integer i, Integer c) { return i == 0 ? 0 : c + i - 1; }, true},
+      // A chain whose last link differs: the difference runs back to the first style, one step
+      // per pass; copies come last first.
+      {"chain, last link differs", false, [](Integer i, Integer c) { return i + 1 < c ? i + 1 : i; },
+       [](Integer i, Integer c) { return i + 1 < c ? i + 1 : 0; },
+       [](Integer i, Integer c) { return i + 1 < c ? 2 * c - 1 - i : c; }, false},
+      // One format chained in the sheet, each followed by itself in the paste: the last existing
+      // style, followed by itself, stands for every one of them.
+      {"one format, chain / by itself", true, [](Integer i, Integer c) { return i + 1 < c ? i + 1 : i; },
+       [](Integer i, Integer) { return i; }, [](Integer, Integer c) { return c - 1; }, true},
+  };
+  for (const TCase& c : cases) {
+    TFontInfos fonts(TCountingFontInfo::StaticClass(), &FSheet);
+    TFontInfos fontsIn(TCountingFontInfo::StaticClass(), &FIncomingSheet);
+    TParaInfos paras(TCountingParaInfo::StaticClass(), &FSheet);
+    TParaInfos parasIn(TCountingParaInfo::StaticClass(), &FIncomingSheet);
+    for (Integer i = 0; i < n; ++i) {
+      const Integer look = c.OneFormat ? 0 : i;
+      fonts.Add()->SetColor(TColor(look));
+      fonts[i]->SetNextStyleNo(c.OurNext(i, n));
+      fontsIn.Add()->SetColor(TColor(look));
+      fontsIn[i]->SetNextStyleNo(c.TheirNext(i, n));
+      paras.Add()->SetLeftIndent(look);
+      paras[i]->SetNextParaNo(c.OurNext(i, n));
+      parasIn.Add()->SetLeftIndent(look);
+      parasIn[i]->SetNextParaNo(c.TheirNext(i, n));
+    }
+    for (TCustomRVInfos* in : std::initializer_list<TCustomRVInfos*>{&fontsIn, &parasIn}) {
+      TCustomRVInfos& dest = in == &fontsIn ? static_cast<TCustomRVInfos&>(fonts) : paras;
+      const char* kind = in == &fontsIn ? "text" : "paragraph";
+      std::vector<Integer> first;
+      for (int paste = 0; paste < 2; ++paste) {
+        TCountingFontInfo::Comparisons = TCountingParaInfo::Comparisons = 0;
+        TCountingFontInfo::NextReads = TCountingParaInfo::NextReads = 0;
+        const Integer before = dest.Count();
+        dest.MergeWith(in, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+        if (paste == 0) {
+          for (Integer i = 0; i < n; ++i)
+            ASSERT_EQ(FMap[i], c.Mapped(i, n)) << c.Name << ", " << kind << ", style " << i;
+          first = ToVector(FMap);
+        } else if (c.FoundAgain) {
+          EXPECT_EQ(ToVector(FMap), first) << c.Name << ", " << kind;
+          EXPECT_EQ(dest.Count(), before) << c.Name << ", " << kind;
+        }
+        EXPECT_LE(TCountingFontInfo::Comparisons + TCountingParaInfo::Comparisons, 4 * n)
+            << c.Name << ", " << kind << ", paste " << paste;
+        EXPECT_LE(TCountingFontInfo::NextReads + TCountingParaInfo::NextReads, 12 * n)
+            << c.Name << ", " << kind << ", paste " << paste;
+      }
     }
   }
 }
@@ -474,6 +556,68 @@ TEST_F(StyleMergeTest, SmartMergeFindsWhatAWalkOverEveryStyleFinds) {
         const Integer next = appended[k]->MergeNextStyle();
         EXPECT_EQ(copy->MergeNextStyle(), next < 0 ? next : TCustomRVInfo::MapIndex(&FMap, next))
             << "round " << round << ", appended " << k;
+      }
+    }
+  }
+}
+
+TEST_F(StyleMergeTest, StylesMoveOnForTheirNextStylesAsPassesOverEveryStyleMoveThem) {
+  // Sheets of a few formats whose next styles follow a pattern (chains, cycles, a common next
+  // style, mirrored links) with some links at random, pasted three times in a row (later pastes
+  // find the copies of earlier ones, or move on past them), compared with passes that check
+  // every style in index order: the same map, and the same copies in the same order.
+  std::mt19937 rng(5150);
+  const auto pick = [&rng](Integer n) { return static_cast<Integer>(rng() % static_cast<Cardinal>(n)); };
+  using TNext = Integer (*)(Integer, Integer);
+  const TNext patterns[] = {
+      [](Integer, Integer) { return -1; },
+      [](Integer i, Integer) { return i; },
+      [](Integer i, Integer n) { return i + 1 < n ? i + 1 : i; },
+      [](Integer i, Integer n) { return (i + 1) % n; },
+      [](Integer i, Integer) { return i - 1; },
+      [](Integer, Integer) { return 0; },
+      [](Integer, Integer n) { return n - 1; },
+      [](Integer i, Integer n) { return n - 1 - i; },
+  };
+  constexpr Integer kPatterns = static_cast<Integer>(std::size(patterns));
+  for (int round = 0; round < 300; ++round) {
+    const Integer formats = 1 + pick(3), nd = pick(50), ni = 1 + pick(50);
+    const TNext ours = patterns[pick(kPatterns)], theirs = patterns[pick(kPatterns)];
+    const auto nextOf = [&](TNext pattern, Integer i, Integer n) {
+      return pick(8) == 0 ? pick(n + 2) - 1 : pattern(i, n);
+    };
+    TTestStyleSheet destSheet, inSheet;
+    TFontInfos& fonts = *destSheet.TextStyles();
+    TFontInfos& fontsIn = *inSheet.TextStyles();
+    TParaInfos paras(TParaInfo::StaticClass(), &destSheet), parasIn(TParaInfo::StaticClass(), &inSheet);
+    for (Integer i = 0; i < nd; ++i) {
+      fonts.Add()->SetColor(TColor(pick(formats)));
+      fonts[i]->SetNextStyleNo(nextOf(ours, i, nd));
+      paras.Add()->SetLeftIndent(10 * pick(formats));
+      paras[i]->SetNextParaNo(nextOf(ours, i, nd));
+    }
+    for (Integer i = 0; i < ni; ++i) {
+      fontsIn.Add()->SetColor(TColor(pick(formats)));
+      fontsIn[i]->SetNextStyleNo(nextOf(theirs, i, ni));
+      parasIn.Add()->SetLeftIndent(10 * pick(formats));
+      parasIn[i]->SetNextParaNo(nextOf(theirs, i, ni));
+    }
+    for (TCustomRVInfos* in : std::initializer_list<TCustomRVInfos*>{&fontsIn, &parasIn}) {
+      TCustomRVInfos& dest = in == &fontsIn ? static_cast<TCustomRVInfos&>(fonts) : paras;
+      for (int paste = 0; paste < 3; ++paste) {
+        const Integer before = dest.Count();
+        std::vector<const TCustomRVInfo*> appended;
+        const std::vector<Integer> want = WalkedSmartMerge(dest, *in, appended);
+        dest.MergeWith(in, rvs_merge_SmartMerge, &FMap, nullptr, nullptr);
+        ASSERT_EQ(ToVector(FMap), want) << "round " << round << ", paste " << paste;
+        ASSERT_EQ(dest.Count(), before + static_cast<Integer>(appended.size())) << "round " << round;
+        for (size_t k = 0; k < appended.size(); ++k) {
+          const TCustomRVInfo* copy = dest.InfoItem(before + static_cast<Integer>(k));
+          EXPECT_TRUE(copy->IsSimpleEqual(appended[k], true, false)) << "round " << round << ", appended " << k;
+          const Integer next = appended[k]->MergeNextStyle();
+          EXPECT_EQ(copy->MergeNextStyle(), next < 0 ? next : TCustomRVInfo::MapIndex(&FMap, next))
+              << "round " << round << ", appended " << k;
+        }
       }
     }
   }

@@ -840,23 +840,12 @@ void TRVRTFImport::ClearStyleCaches() {
 
 const std::vector<Integer>& TRVRTFImport::IndexedStyles(TCollection* Styles, size_t Hash,
                                                         size_t (*HashOf)(TCollectionItem*)) {
-  TStyleIndex& index = FStyleIndexes[Styles];
-  const Integer count = Styles->Count();
-  // Item identifiers are never given twice in a collection: other items at the ends of the part
-  // indexed mean styles deleted, inserted or moved there.
-  if (index.Indexed > count ||
-      (index.Indexed > 0 &&
-       (Styles->Items(0)->ID() != index.FirstID || Styles->Items(index.Indexed - 1)->ID() != index.LastID)))
-    index = TStyleIndex();
-  for (Integer i = index.Indexed; i < count; ++i) index.Buckets[HashOf(Styles->Items(i))].push_back(i);
-  index.Indexed = count;
-  if (count > 0) {
-    index.FirstID = Styles->Items(0)->ID();
-    index.LastID = Styles->Items(count - 1)->ID();
-  }
-  static const std::vector<Integer> kNone;
-  auto it = index.Buckets.find(Hash);
-  return it != index.Buckets.end() ? it->second : kNone;
+  TRVStyleHashIndex& index = FStyleIndexes[Styles];
+  index.TakeIn(*Styles, [HashOf](TCollectionItem* Item, size_t& ItemHash) {
+    ItemHash = HashOf(Item);
+    return true;
+  });
+  return index.Bucket(Hash);
 }
 
 bool TRVRTFImport::SheetSearchesAreOwn() const { return typeid(*FRVStyle) == typeid(TRVStyle); }

@@ -26,6 +26,7 @@
 #include "RVRTFProps.h"
 #include "RVRTFImportTables.h"
 #include "RVRTFReader.h"
+#include "RVStyleHashIndex.h"
 
 class TCustomRVData;
 class TCustomRVFontInfo;
@@ -289,14 +290,9 @@ class TRVRTFImport {
   // styles of the sheets of the documents read into), by the hash of what every such search
   // compares (EqualityHash): each new format of a long file is compared with the few styles that
   // may equal it rather than with all. Styles appended since the last search are taken in at the
-  // next one; an index whose collection lost, replaced or moved styles is built again; cleared
-  // with the caches.
-  struct TStyleIndex {
-    Integer Indexed = 0;
-    Integer FirstID = -1, LastID = -1;
-    std::unordered_map<size_t, std::vector<Integer>> Buckets;
-  };
-  std::unordered_map<const TCollection*, TStyleIndex> FStyleIndexes;
+  // next one; an index whose collection lost, replaced or moved styles is built again
+  // (TRVStyleHashIndex::TakeIn); cleared with the caches.
+  std::unordered_map<const TCollection*, TRVStyleHashIndex> FStyleIndexes;
   // The indexes of the styles of Styles whose hash (HashOf) is Hash, ascending.
   const std::vector<Integer>& IndexedStyles(TCollection* Styles, size_t Hash, size_t (*HashOf)(TCollectionItem*));
   // The first paragraph style of the sheet equal to Style in all properties, or -1 (the sheet's
