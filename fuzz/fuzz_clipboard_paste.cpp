@@ -2,7 +2,8 @@
 // (RVF blocks with any count, RTF, odd-sized text, HTML with SourceURL lines, file-group
 // descriptors of any size, URLs, file lists, a locale), the clipboard routines run over them, and
 // the blocks pasted into a small document in every order of preference. A paste that is refused
-// leaves the document's RVF as it was.
+// leaves the document's RVF as it was. Bit 2 of the second byte says that the byte after it
+// chooses the application's picture handlers (FuzzPictureHandlers.h) before the blocks begin.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,11 +14,13 @@
 #include "Forms.h"
 #include "FuzzBlocks.h"
 #include "FuzzFreeAtExit.h"
+#include "FuzzPictureHandlers.h"
 #include "GuiApplication.h"
 #include "Ole2.h"
 #include "RVClasses.h"
 #include "RVClipboard.h"
 #include "RVEdit.h"
+#include "RVParaInfo.h"
 #include "RVStyle.h"
 
 namespace {
@@ -55,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TRVStyle* style = nullptr;
   static TForm* form = nullptr;
   static RUrozEzadEdit* editor = nullptr;
+  static TRVOptions options;
   if (!editor) {
     RVEnsureGuiApplication();
     RVClipboardSleep = [](Cardinal) {};
@@ -67,31 +71,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Names in a fuzzed file list are not opened.
     editor->FOnDropFile = [](TObject*, const TRVUnicodeString&, bool& DoDefault) { DoDefault = false; };
     editor->HandleNeeded();
+    options = editor->Options();
     RVFuzzFreeAtExit([] {
       delete form;  // and the editor it owns
       delete style;
     });
   }
   if (size < 2) return 0;
+  size_t at = 2;
+  const uint8_t mode = (data[1] & 4) && size > 2 ? data[at++] : 0;
+  const bool refuse = RVFuzzSetEditorPictureHandlers(*editor, mode, options);
+  // A paragraph style that refuses insertions, for the caret's paragraph when the mode asks.
+  Integer readOnly = 0;
+  if (refuse) {
+    TParaInfos* paras = style->ParaStyles();
+    for (Integer i = 1; i < paras->Count() && readOnly == 0; ++i)
+      if (paras->GetItem(i)->Options().Contains(rvpaoReadOnly)) readOnly = i;
+    if (readOnly == 0) {
+      paras->Add()->SetOptions(TRVParaOptions{rvpaoReadOnly});
+      readOnly = paras->Count() - 1;
+    }
+  }
   editor->Clear();
-  editor->AddNL(u"alpha beta", 0, 0);
+  editor->AddNL(u"alpha beta", 0, readOnly);
   editor->AddNL(u"gamma", 0, 0);
   // Over text, or (second byte's bit 1) at the caret on an empty line, where a pasted list
-  // marker stays.
+  // marker stays; at a caret in a read-only paragraph when the mode refuses.
   if (data[1] & 2) {
-    editor->AddNL(u"", 0, 0);
+    editor->AddNL(u"", 0, readOnly);
     editor->Format();
     editor->SetSelectionBounds(2, 1, 2, 1);
   } else {
     editor->Format();
-    editor->SetSelectionBounds(0, 3, 1, 2);
+    if (refuse)
+      editor->SetSelectionBounds(0, 3, 0, 3);
+    else
+      editor->SetSelectionBounds(0, 3, 1, 2);
   }
-  // The first byte chooses the accepted formats (the second's bit 0 too), the rest are blocks
-  // (FuzzBlocks.h).
+  // The first byte chooses the accepted formats (the second's bit 0 too), the rest (after the
+  // mode byte, when there is one) are blocks (FuzzBlocks.h).
   editor->SetAcceptPasteFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
   Clipboard()->Open();
   Clipboard()->Clear();
-  size_t at = 2;
   for (TFuzzBlock block; RVFuzzNextBlock(data, size, at, block);)
     Clipboard()->SetAsHandle(FormatOf(block.Selector), RVGlobalFromBytes(block.Data, block.Size));
   Clipboard()->Close();
@@ -109,7 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string before = RVFOf(editor);
   const Integer steps = static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count();
-  editor->Paste();
+  try {
+    editor->Paste();
+  } catch (const Exception&) {
+    // An application's event that fails ends the paste; what the paste did stays one step or
+    // nothing all the same.
+    if (mode == 0) std::abort();
+  }
   // A paste is one step or nothing: a refused one leaves the document's RVF as it was, and an
   // accepted one is taken back by Undo to the same bytes.
   if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() == steps) {

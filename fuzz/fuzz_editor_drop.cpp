@@ -4,7 +4,8 @@
 // and content (pictures, RTF, RVF and text by their extensions, a missing file, a folder), links
 // to those files with odd extensions and queries, under random accepted formats, keys, points and
 // options; sometimes the editor's own selection is dragged. A drop that answers no effect must
-// leave the document's RVF bytes as they were.
+// leave the document's RVF bytes as they were. Bit 1 of the second byte says that the byte after
+// the header chooses the application's picture handlers (FuzzPictureHandlers.h).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,12 +22,14 @@
 #include "Forms.h"
 #include "FuzzBlocks.h"
 #include "FuzzFreeAtExit.h"
+#include "FuzzPictureHandlers.h"
 #include "GuiApplication.h"
 #include "Metafile.h"
 #include "Ole2.h"
 #include "RVClasses.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVParaInfo.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
@@ -80,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TForm* form = nullptr;
   static RUrozEzadEdit* editor = nullptr;
   static fs::path dir;
+  static TRVOptions viewerOptions;
   if (!editor) {
     RVEnsureGuiApplication();
     style = new TRVStyle(nullptr);
@@ -90,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->SetBounds(0, 0, 300, 200);
     editor->SetStyle(style);
     editor->HandleNeeded();
+    viewerOptions = editor->Options();
     RVFuzzFreeAtExit([] {
       delete form;  // and the editor it owns
       delete style;
@@ -101,13 +106,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 6 || !editor->FDropTarget) return 0;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
+  // Header: accepted formats (two bytes), options and keys, the point (two bytes), the mode of
+  // the picture handlers when the second byte's bit 1 says so; then blocks (FuzzBlocks.h).
+  size_t at = 5;
+  const uint8_t mode = data[1] & 2 ? data[at++] : 0;
+  // Where the mode refuses, the text is in a paragraph style that refuses insertions.
+  Integer readOnly = 0;
+  if (RVFuzzSetEditorPictureHandlers(*editor, mode, viewerOptions)) {
+    TParaInfos* paras = style->ParaStyles();
+    for (Integer i = 1; i < paras->Count() && readOnly == 0; ++i)
+      if (paras->GetItem(i)->Options().Contains(rvpaoReadOnly)) readOnly = i;
+    if (readOnly == 0) {
+      paras->Add()->SetOptions(TRVParaOptions{rvpaoReadOnly});
+      readOnly = paras->Count() - 1;
+    }
+  }
   editor->Clear();
-  editor->AddNL(u"alpha beta", 0, 0);
-  editor->AddNL(u"gamma", 0, 0);
+  editor->AddNL(u"alpha beta", 0, readOnly);
+  editor->AddNL(u"gamma", 0, readOnly);
   editor->Format();
   editor->SetSelectionBounds(0, 3, 1, 2);
-  // Header: accepted formats (two bytes), options and keys, the point (two bytes); then blocks
-  // (FuzzBlocks.h).
   editor->SetAcceptDragDropFormats(TRVDragDropFormats::FromBits(data[0] | ((data[1] & 1) << 8)));
   TRVEditorOptions options = editor->EditorOptions();
   if (data[2] & 1)
@@ -123,7 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   object->AddRef();
   std::vector<std::string> files;
   unsigned fileNo = 0;
-  size_t at = 5;
   for (TFuzzBlock b; RVFuzzNextBlock(data, size, at, b);) {
     const uint8_t selector = b.Selector;
     const size_t n = b.Size;
@@ -186,13 +203,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   effect = allowed;
   target->DragOver(keys, pt, &effect);
   effect = allowed;
-  target->Drop(dropped, keys, pt, &effect);
+  const Integer steps = root->UndoList->Count();
+  bool failed = false;
+  try {
+    target->Drop(dropped, keys, pt, &effect);
+  } catch (const Exception&) {
+    // An application's event that failed ended the drop.
+    if (mode == 0) std::abort();
+    failed = true;
+    effect = DROPEFFECT_NONE;
+  }
   if (source) {
     root->ReleaseDropSource(effect == DROPEFFECT_MOVE && root->State.Contains(rvstCanDragDropDeleteSelection));
     source->Release();
   }
   object->Release();
-  // A refused drop changes nothing.
+  // A failed drop is one step or nothing, as a refused one is nothing.
+  if (failed && RVFOf(editor) != before) {
+    if (root->UndoList->Count() != steps + 1) std::abort();
+    editor->DoUndo(false);
+  }
   if (effect == DROPEFFECT_NONE && RVFOf(editor) != before) std::abort();
   return 0;
 }

@@ -5,7 +5,9 @@
 // pictures and links are all made. Afterwards every item, in the root, in tables' cells and in
 // notes, headers and footers, has a text and a paragraph style of the sheet, every marker a list
 // style or none, the paragraph rules hold and the style templates link only within their
-// collection. Seeds: tests/data/rtf/.
+// collection. One more read, into a root with the application's picture handlers and events
+// (FuzzPictureHandlers.h), takes its mode from a hash of the input's first bytes. Seeds:
+// tests/data/rtf/.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 
 #include "CRVData.h"
 #include "Classes.h"
+#include "FuzzPictureHandlers.h"
 #include "RVDataRootProps.h"
 #include "RVItem.h"
 #include "RVMarker.h"
@@ -37,6 +40,15 @@ class TFuzzImportData : public TCustomRVData {
   void SetFlags(TRVFlags v) override { Flags = v; }
   TRVStyle* GetRVStyle() override { return Style; }
   TRVDataRootProperties* GetRootProperties() override { return Props; }
+  TRVDataRootEvents* GetRootEvents() override { return Events; }
+  TRVOptions GetOptions() override { return Options; }
+  // Refuses the first item when asked to, as an editor does where its caret's paragraph is
+  // read-only.
+  bool InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Integer& NewListNo, bool& FullReformat, bool EditFlag,
+                          std::unique_ptr<TCustomRVItemInfo>& Item) override {
+    if (RefuseFirst) return false;
+    return TCustomRVData::InsertFirstRVFItem(Index, s, NewListNo, FullReformat, EditFlag, Item);
+  }
   // Numbers its markers, as a viewer's document does.
   TRVMarkerList* GetMarkers(bool AllowCreate) override {
     if (!Markers && AllowCreate) Markers = std::make_unique<TRVMarkerList>();
@@ -47,6 +59,30 @@ class TFuzzImportData : public TCustomRVData {
   TRVDataRootProperties* Props;
   TRVFlags Flags{rvflRoot};
   std::unique_ptr<TRVMarkerList> Markers;
+  TRVDataRootEvents* Events = nullptr;
+  TRVOptions Options;
+  bool RefuseFirst = false;
+};
+
+// The root's events of a read with the application's handlers: included pictures come from the
+// importer, a link's target becomes its tag (or the event fails), image file names are renamed
+// (or the event fails).
+class TFuzzImportEvents : public TRVDataRootEvents {
+ public:
+  explicit TFuzzImportEvents(const TFuzzPictureMode& AMode) : TRVDataRootEvents(nullptr), Mode(AMode) {}
+  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString&, TRVLoadFormat, Integer&, TRVTag& ItemTag,
+                     TRVUnicodeString&) override {
+    if (Mode.Failure == ffLink) throw Exception(u"No links here");
+    ItemTag = Target;
+  }
+  TGraphic* ImportPicture(const UnicodeString&, Integer, Integer, bool& Invalid) override {
+    return RVFuzzImportedPicture(Mode.Importer, Invalid);
+  }
+  UnicodeString GetImageFileName(const UnicodeString& FileName) override {
+    if (Mode.Failure == ffFileName) throw Exception(u"No file names here");
+    return u"renamed " + FileName;
+  }
+  TFuzzPictureMode Mode;
 };
 
 // Every document read: the root, each table's cells, the notes' documents, at any depth.
@@ -124,6 +160,30 @@ void ReadWithHeaderAndFooter(const std::string& bytes) {
   props.SetFooter(nullptr, rvhftNormal);
 }
 
+// A read with the application's handlers, their mode (and whether the read inserts) from a hash
+// of the first 64 bytes: mutations there try other handlers on the same document.
+void ReadWithPictureHandlers(const std::string& bytes) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < bytes.size() && i < 64; ++i) hash = (hash ^ uint8_t(bytes[i])) * 16777619u;
+  const TFuzzPictureMode mode(static_cast<uint8_t>(hash));
+  const bool insert = hash & 0x100;
+  TRVStyle style;
+  TRVDataRootProperties props(nullptr);
+  TFuzzImportEvents events(mode);
+  TFuzzImportData doc(&style, &props);
+  if (insert) doc.AddNL(u"before", 0, 0);
+  doc.Events = &events;
+  if (mode.FileNames) doc.Options.Include(rvoAssignImageFileNames);
+  doc.RefuseFirst = mode.Failure == ffRefuse;
+  TRVRTFReaderProperties rtf(&doc);
+  rtf.SetTextStyleMode(rvrsAddIfNeeded);
+  rtf.SetParaStyleMode(rvrsAddIfNeeded);
+  rtf.OnCustomImageItem = RVFuzzItemMaker(mode.Item);
+  TBytesStream stream(bytes);
+  (void)rtf.ReadFromStream(stream, &doc, insert);
+  CheckImported(doc, style);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -135,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadInto(bytes, rvrsAddIfNeeded, false, true);
   ReadInto(bytes, rvrsAddIfNeeded, true, true);
   ReadWithHeaderAndFooter(bytes);
+  ReadWithPictureHandlers(bytes);
   return 0;
 }

@@ -92,6 +92,16 @@ for f in "${RVF[@]}" "${RTF[@]}"; do
   block $sel "$f" > "$OUT/fuzz_drop_data/doc$i"
   { printf '\xff\x01\x00\x40\x20'; block $sel "$f"; } > "$OUT/fuzz_editor_drop/doc$i"
 done
+# The project's RTF fixtures pasted and dropped with the application's picture handlers set
+# (FuzzPictureHandlers.h): a mode byte after the header, from a few that together give every
+# answer of the item maker, the picture importer and the failures.
+for f in tests/data/rtf/*.rtf; do
+  for m in 08 09 0f 12 31 4c 51 6d 96; do
+    i=$((i + 1))
+    { printf '\xff\x05'; printf "\\x$m"; block 1 "$f"; } > "$OUT/fuzz_clipboard_paste/pictures$i"
+    { printf '\xff\x03\x00\x40\x20'; printf "\\x$m"; block 1 "$f"; } > "$OUT/fuzz_editor_drop/pictures$i"
+  done
+done
 for f in tests/data/pictures/*.bmp; do
   i=$((i + 1))
   # A bitmap file's DIB: the file without its 14-byte header.

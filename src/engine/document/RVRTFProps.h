@@ -131,8 +131,11 @@ class TRVRTFReaderProperties : public TPersistent {
   // Asked before the closest-style searches consider an existing style (Allow starts true).
   std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
   // Makes the item of each picture of a read instead of the import: Item starts nullptr (the
-  // import takes a made item); FreeGraphic asks the import to free Graphic; Name is the item's
-  // text.
+  // import takes a made item); Name is the item's text. Graphic (an embedded picture's, an included
+  // file's or a placeholder's) stays the read's while the handler runs, also when it fails. Then
+  // it is the made item's when the item shows it (AsImage) or when FreeGraphic stays false, whether
+  // or not the item is inserted afterwards; FreeGraphic True (for an item of a copy) has the read
+  // free it, and with no item the read frees it as well.
   std::function<void(TCustomRVData* RVData, TGraphic* Graphic, bool Hypertext, TCustomRVItemInfo*& Item,
                      bool& FreeGraphic, TRVRTFPicture* RTFPicture, const UnicodeString& FileName,
                      TRVUnicodeString& Name)>

@@ -1,6 +1,7 @@
 // Reading RTF through the controls: the reading options, the RTF style sheet as style templates
-// (load and insertion), document parameters, progress, the viewer's format detection, and an
-// editor's insertion as one undo step.
+// (load and insertion), document parameters, progress, the viewer's format detection, an
+// editor's insertion as one undo step, and the owners of pictures that the application's handler
+// makes items of.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "Classes.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "GuiApplication.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
@@ -19,6 +21,7 @@
 #include "RVEdit.h"
 #include "RVErrors.h"
 #include "RVFontInfo.h"
+#include "RVGraphicItem.h"
 #include "RVItem.h"
 #include "RVMarker.h"
 #include "RVNote.h"
@@ -712,6 +715,126 @@ TEST_F(RTFImportEditorTest, ListsNotesAndLinksGoInAsOneUndoStepWithoutTheHeader)
   E.Redo();
   EXPECT_EQ(FreshLoadSavedBytes(E), after);
   root->SetHeader(nullptr, rvhftNormal);
+}
+
+// A bitmap that counts the live ones: the tests see whether a graphic the read was given is freed
+// exactly once.
+class TCountedBitmap : public TBitmap {
+ public:
+  TCountedBitmap() {
+    ++Live;
+    SetSize(2, 2);
+  }
+  ~TCountedBitmap() override { --Live; }
+  static inline int Live = 0;
+};
+
+// The pictures of a read made into items by the application's handler: every graphic has one
+// owner at a time, the read until the handler returns, then the handler's item if it holds the
+// graphic (inserted or not); a graphic the handler asks to free is freed, and so is one it makes
+// no item of. Included files (the root's picture importer gives counted bitmaps), placeholders
+// (the importer's bitmap marked invalid), a file read by the reader and embedded pictures (the
+// address sanitizer's leak check counts those), refused by the caret's read-only paragraph, by a
+// failing handler or by a failing hyperlink event.
+TEST_F(RTFImportEditorTest, PicturesMadeByTheApplicationHaveOneOwner) {
+  enum TKind { Included, Placeholder, File, Embedded };
+  enum TAnswer { ItemOfIt, ItemOfCopyAndFree, NoItem, NoItemAndFree, Fails };
+  struct TCase {
+    const char* Name;
+    TKind Kind;
+    TAnswer Answer;
+    bool ReadOnly, InLink;
+    bool Inserted;
+    const char* Items;
+    int Live;  // counted bitmaps alive after the read
+  } cases[] = {
+      {"included, its item refused", Included, ItemOfIt, true, false, false, "one/two", 0},
+      {"placeholder, its item refused", Placeholder, ItemOfIt, true, false, false, "one/two", 0},
+      {"included file, its item refused", File, ItemOfIt, true, false, false, "one/two", 0},
+      {"embedded, its item refused", Embedded, ItemOfIt, true, false, false, "one/two", 0},
+      {"included, its item inserted", Included, ItemOfIt, false, false, true, "o|#|b/ne/two", 1},
+      {"included, an item of a copy", Included, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"placeholder, an item of a copy", Placeholder, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"embedded, an item of a copy", Embedded, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"included, no item", Included, NoItem, false, false, true, "o|b/ne/two", 0},
+      {"embedded, no item", Embedded, NoItem, false, false, true, "o|b/ne/two", 0},
+      {"included, no item but free", Included, NoItemAndFree, false, false, true, "o|b/ne/two", 0},
+      {"embedded, no item but free", Embedded, NoItemAndFree, false, false, true, "o|b/ne/two", 0},
+      {"included, the handler fails", Included, Fails, false, false, false, "one/two", 0},
+      {"embedded, the handler fails", Embedded, Fails, false, false, false, "one/two", 0},
+      {"included in a link that fails", Included, ItemOfIt, false, true, false, "one/two", 0},
+      {"placeholder in a link that fails", Placeholder, ItemOfIt, false, true, false, "one/two", 0},
+      {"embedded in a link that fails", Embedded, ItemOfIt, false, true, false, "one/two", 0},
+  };
+  const std::string dib2x2 =
+      "28000000020000000200000001001800000000000000000000000000000000000000000000000000"
+      "ff000000ff0000000000ffffffff0000";
+  TParaInfo* readOnly = Style.ParaStyles()->Add();
+  readOnly->SetOptions(TRVParaOptions{rvpaoReadOnly});
+  const Integer readOnlyNo = Style.ParaStyles()->Count() - 1;
+  TRVRTFReaderProperties& props = *E.RTFReadProperties();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E.Clear();
+    E.AddNL(u"one", 0, c.ReadOnly ? readOnlyNo : 0);
+    E.AddNL(u"two", 0, 0);
+    E.Format();
+    E.SetSelectionBounds(0, 2, 0, 2);
+    E.FOnImportPicture = [&](TObject*, const UnicodeString&, Integer, Integer, TGraphic*& Graphic) {
+      Graphic = new TCountedBitmap;
+      E.CurPictureInvalid = c.Kind == Placeholder;
+    };
+    if (c.InLink)
+      E.FOnReadHyperlink = [](TObject*, const UnicodeString&, const UnicodeString&, TRVLoadFormat, Integer&, TRVTag&,
+                              TRVUnicodeString&) { throw Exception(u"no links here"); };
+    else
+      E.FOnReadHyperlink = nullptr;
+    int offered = 0;
+    props.OnCustomImageItem = [&](TCustomRVData* Data, TGraphic* Graphic, bool, TCustomRVItemInfo*& Item,
+                                  bool& FreeGraphic, TRVRTFPicture*, const UnicodeString&, TRVUnicodeString&) {
+      ++offered;
+      switch (c.Answer) {
+        case ItemOfIt: Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline); break;
+        case ItemOfCopyAndFree: {
+          auto copy = std::make_unique<TBitmap>();
+          copy->Assign(Graphic);
+          Item = new TRVGraphicItemInfo(Data, copy.release(), rvvaBaseline);
+          FreeGraphic = true;
+          break;
+        }
+        case NoItem: break;
+        case NoItemAndFree: FreeGraphic = true; break;
+        case Fails: throw Exception(u"no item");
+      }
+    };
+    std::string picture;
+    switch (c.Kind) {
+      case Included: picture = "{\\field{\\*\\fldinst INCLUDEPICTURE \"counted.bmp\"}{\\fldrslt}}"; break;
+      case Placeholder: picture = "{\\field{\\*\\fldinst INCLUDEPICTURE \"missing.png\"}{\\fldrslt}}"; break;
+      case File:
+        E.FOnImportPicture = nullptr;
+        picture = "{\\field{\\*\\fldinst INCLUDEPICTURE \"" + std::string(TEST_DATA_DIR) +
+                  "/pictures/bitmap1.bmp\"}{\\fldrslt}}";
+        break;
+      case Embedded: picture = "{\\pict\\dibitmap0 " + dib2x2 + "}"; break;
+    }
+    if (c.InLink) picture = "{\\field{\\*\\fldinst HYPERLINK \"http://a.b/\"}{\\fldrslt " + picture + "}}";
+    EXPECT_EQ(Insert("{\\rtf1" + picture + "b\\par}"), c.Inserted);
+    EXPECT_EQ(offered, 1);
+    std::string items;
+    for (Integer i = 0; i < E.RVData->ItemCount(); ++i) {
+      TCustomRVItemInfo* item = E.RVData->GetItem(i);
+      items += std::string(i == 0 ? "" : item->SameAsPrev() ? "|" : "/") +
+               (item->StyleNo >= 0 ? UTF8Encode(E.RVData->GetItemTextW(i)) : "#");
+    }
+    EXPECT_EQ(items, c.Items);
+    EXPECT_EQ(TCountedBitmap::Live, c.Live);
+    E.Clear();
+    EXPECT_EQ(TCountedBitmap::Live, 0);
+  }
+  props.OnCustomImageItem = nullptr;
+  E.FOnImportPicture = nullptr;
+  E.FOnReadHyperlink = nullptr;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // text, the three text-style modes, paragraph styles (found, added, closest, plain ones for
 // tables), a first item that the target refuses, headers and footers read while a table of the
 // main text is open, damaged files that keep what was read before the damage, and the graphics
-// of included pictures.
+// of included pictures and of pictures that the application makes items of.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
+#include "RVGraphicItem.h"
 #include "RVItem.h"
 #include "RVNote.h"
 #include "RVParaInfo.h"
@@ -21,6 +22,7 @@
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "SysUtils.h"
+#include "ToolOutput.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -775,6 +777,93 @@ TEST(RTFImport, IncludedPicturesAreFreedOnceWhereverTheyEnd) {
             rtf_ec_Aborted);
   EXPECT_EQ(doc.ItemCount(), 0);
   doc.RootEvents = nullptr;
+}
+
+// A bitmap that counts the live ones, given by the root as the picture of every included file
+// (marked invalid, a placeholder, for a name with "missing"); links keep their targets as tags.
+class TCountingImportEvents : public TRVDataRootEvents {
+ public:
+  class TBitmapCounted : public TBitmap {
+   public:
+    TBitmapCounted() {
+      ++Live;
+      SetSize(2, 2);
+    }
+    ~TBitmapCounted() override { --Live; }
+  };
+  TCountingImportEvents() : TRVDataRootEvents(nullptr) {}
+  TGraphic* ImportPicture(const UnicodeString& Location, Integer, Integer, bool& Invalid) override {
+    Invalid = Location.find(u"missing") != UnicodeString::npos;
+    return new TBitmapCounted;
+  }
+  void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString&, TRVLoadFormat, Integer&, TRVTag& ItemTag,
+                     TRVUnicodeString&) override {
+    ItemTag = Target;
+  }
+  static inline int Live = 0;
+};
+
+// Pictures in every place of a file (included files, placeholders with and without a picture as
+// the field's result, pictures in links and in a merge field, in hidden text (skipped), a cell and
+// a note, a shape picture and its stand-in) made into items by each answer of the application's
+// handler:
+// the root's bitmaps live exactly as long as the items that show them, a picture item asked to be
+// freed as well keeps its graphic, and the file's own pictures are freed once (the address
+// sanitizer's checks).
+TEST(RTFImport, PicturesTheApplicationMakesItemsOfKeepOneOwnerEverywhere) {
+  enum TAnswer { ItemOfIt, ItemOfItAndFree, ItemOfCopyAndFree, NoItem, NoItemAndFree };
+  // P stands for a picture item.
+  const auto outline = [](std::string s) {
+    for (size_t p = s.find('P'); p != std::string::npos; p = s.find('P', p)) s.replace(p, 1, "<TRVGraphicItemInfo>");
+    return s;
+  };
+  const std::string all = outline("a P b P c x P  d P P P e table[P P] f note[<TRVNoteReferenceItemInfo>   P] P g");
+  const std::string none = "a b c x  d   e table[] f note[<TRVNoteReferenceItemInfo>  ] g";
+  const struct {
+    TAnswer Answer;
+    std::string Outline;
+    int Live;
+  } cases[] = {
+      {ItemOfIt, all, 5},
+      {ItemOfItAndFree, all, 5},
+      {ItemOfCopyAndFree, all, 0},
+      {NoItem, none, 0},
+      {NoItemAndFree, none, 0},
+  };
+  const std::string rtf = ReadFileBytes(std::string(TEST_DATA_DIR) + "/rtf/included_pictures.rtf");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Answer);
+    TRVStyle style;
+    TImportRoot doc(&style);
+    TCountingImportEvents events;
+    doc.RootEvents = &events;
+    TRVRTFReaderProperties props(&doc);
+    props.OnCustomImageItem = [&](TCustomRVData* Data, TGraphic* Graphic, bool, TCustomRVItemInfo*& Item,
+                                  bool& FreeGraphic, TRVRTFPicture*, const UnicodeString&, TRVUnicodeString&) {
+      switch (c.Answer) {
+        case ItemOfIt: Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline); break;
+        case ItemOfItAndFree:
+          Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline);
+          FreeGraphic = true;
+          break;
+        case ItemOfCopyAndFree: {
+          auto copy = std::make_unique<TBitmap>();
+          copy->Assign(Graphic);
+          Item = new TRVGraphicItemInfo(Data, copy.release(), rvvaBaseline);
+          FreeGraphic = true;
+          break;
+        }
+        case NoItem: break;
+        case NoItemAndFree: FreeGraphic = true; break;
+      }
+    };
+    EXPECT_EQ(ImportRTF(props, doc, rtf), rtf_ec_OK);
+    EXPECT_EQ(ImportOutline(doc), c.Outline);
+    EXPECT_EQ(TCountingImportEvents::Live, c.Live);
+    doc.Clear();
+    EXPECT_EQ(TCountingImportEvents::Live, 0);
+    doc.RootEvents = nullptr;
+  }
 }
 
 }  // namespace

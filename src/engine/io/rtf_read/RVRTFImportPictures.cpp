@@ -31,8 +31,9 @@ TRVStyleLength RVRTFPictureScaled(TRVStyleLength Size, Integer ScalePercent, TRV
 void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
                                     const UnicodeString& FileName, bool& Inserted) {
   Inserted = false;
-  // The reader hands over a picture of its own data; an included file's or a placeholder (no
-  // record) stays the reader's until a picture item holds it.
+  // The graphic of a picture group is ours whatever becomes of it. An included file's or a
+  // placeholder (no record) stays the reader's until we answer Inserted, which we do as soon as an
+  // item holds it: anything after that may fail, and the item frees it then.
   std::unique_ptr<TGraphic> owned(RTFPicture ? Graphic : nullptr);
   // 1.
   if (Props.SkipHiddenText() && Reader.RTFState().CharProps().Hidden) return;
@@ -43,14 +44,24 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
   std::unique_ptr<TCustomRVItemInfo> item;
   TRVUnicodeString name;
   if (Props.OnCustomImageItem) {
-    // 2.
+    // 2. While the application's handler runs, the graphic stays where it came from (a picture
+    // group's with us, another with the reader), also when the handler fails. Afterwards it is the
+    // made item's when the item shows it or when the handler did not ask to free it; one it asked
+    // to free goes now; with no item made it goes as it came, freed by us or by the reader.
     TCustomRVItemInfo* made = nullptr;
     bool freeGraphic = false;
-    owned.release();
     Props.OnCustomImageItem(CurrentRVData, Graphic, link, made, freeGraphic, RTFPicture, FileName, name);
     item.reset(made);
-    if (freeGraphic && RTFPicture) delete Graphic;
     if (!item) return;
+    // Freeing a graphic that the item shows would leave the item a freed picture.
+    if (freeGraphic && item->AsImage() != Graphic) {
+      owned.reset();
+      if (!RTFPicture) delete Graphic;
+    } else {
+      owned.release();
+    }
+    // The reader's graphic is no longer the reader's, whatever becomes of the item.
+    if (!RTFPicture) Inserted = true;
     if (link && events) {
       TRVTag tag = item->Tag();
       events->ReadHyperlink(RVData, target, extras, rvlfRTF, item->StyleNo, tag, name);
@@ -85,9 +96,10 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
     auto* picture = dynamic_cast<TRVGraphicItemInfo*>(item.get());
     // A handler that asks for something other than a picture cannot be given this one.
     if (!picture) throw Exception(u"The hyperlink handler made a picture into an item of another kind");
-    picture->SetImage(readersGraphic ? readersGraphic : owned.release(), CurrentRVData);
-    // The item holds the reader's graphic now: the reader lets it go, whatever becomes of the item.
+    // The item holds the reader's graphic from here: the reader lets it go, whatever becomes of
+    // the item (setting the image may fail once the item holds it).
     if (readersGraphic) Inserted = true;
+    picture->SetImage(readersGraphic ? readersGraphic : owned.release(), CurrentRVData);
     item->SetTag(tag);
   }
   // 4.

@@ -169,9 +169,13 @@ class TRVRTFReader : public TComponent {
   bool GetProcessFinalPar() const { return ProcessFinalPar; }
   void SetProcessFinalPar(bool Value) { ProcessFinalPar = Value; }
 
-  // Events. A graphic passed to OnNewPicture for a picture group belongs to the handler whatever
-  // it answers; that of an included file, or the placeholder of one that cannot be shown, only
-  // when it answers Inserted True (which it may set before it fails: the graphic is its own then).
+  // Events. A graphic passed to OnNewPicture has one owner at every moment. That of a picture
+  // group (RTFPicture set) is the handler's from the call on, whatever it answers, also when it
+  // fails. That of an included file, or the placeholder of one that cannot be shown (RTFPicture
+  // nullptr), stays the reader's, which frees it, until the handler answers Inserted True: the
+  // handler answers so as soon as the graphic is no longer the reader's (an item of its own holds
+  // it, or it freed it), before anything that may fail, and the reader lets go of it then, also
+  // when the handler fails afterwards.
   std::function<void(TRVRTFReader* Sender, const TRVAnsiString& Text, TRVRTFPosition Position)> OnNewText;
   std::function<void(TRVRTFReader* Sender, const UnicodeString& Text, TRVRTFPosition Position)> OnNewUnicodeText;
   std::function<void(TRVRTFReader* Sender, TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
@@ -281,8 +285,9 @@ class TRVRTFReader : public TComponent {
   TRVRTFErrorCode EndFieldInstruction();
   TRVRTFErrorCode EndField();
   TRVRTFErrorCode DeliverPlaceholder();
-  // Offers Graphic (RTFPicture nullptr) to OnNewPicture; the reader keeps it unless the handler
-  // answers Inserted, also when the handler fails.
+  // Offers Graphic (RTFPicture nullptr) to OnNewPicture. Graphic keeps it unless the handler
+  // answers Inserted; an answer given before the handler fails counts too, and the failure passes
+  // on with Graphic empty, so that the reader never frees what an item of the handler holds.
   void OfferOwnPicture(std::unique_ptr<TGraphic>& Graphic, const UnicodeString& FileName);
   TRVRTFErrorCode IncludePicture(const UnicodeString& Code);
   TGraphic* LoadIncludedPicture(const UnicodeString& FileName, bool& Invalid);

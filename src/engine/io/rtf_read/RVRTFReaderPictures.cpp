@@ -335,6 +335,7 @@ TRVRTFErrorCode TRVRTFReader::EndPicture() {
           state.ParaProps().Finalize();
           CheckTableNesting(true);
           FPicture->Data().SetPosition(0);
+          // The graphic is the handler's from the call on, also when the handler fails.
           OnNewPicture(this, FPicture.get(), graphic.release(), Position, UnicodeString(), inserted);
         } catch (...) {
           return rtf_ec_Aborted;
