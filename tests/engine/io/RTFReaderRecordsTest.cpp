@@ -565,11 +565,11 @@ TEST(RTFReaderRecords, StyleNumbersFindTheirFirstEntries) {
     auto entry = [&] {
       const char* kinds[] = {"\\s", "\\*\\cs", "\\ds", "\\ts"};
       std::string e = "{";
-      e += pick(5) ? std::string(kinds[pick(4)]) + std::to_string(pick(12)) : std::string();
-      if (pick(2)) e += "\\sbasedon" + std::to_string(pick(13) - 1);
-      if (pick(2)) e += "\\snext" + std::to_string(pick(13) - 1);
-      if (pick(3) == 0) e += "\\slink" + std::to_string(pick(12));
-      if (pick(4) == 0) e += "\\s" + std::to_string(pick(12));  // renumbered while read
+      e += pick(5) ? std::string(kinds[pick(4)]) + std::to_string(pick(40)) : std::string();
+      if (pick(2)) e += "\\sbasedon" + std::to_string(pick(41) - 1);
+      if (pick(2)) e += "\\snext" + std::to_string(pick(41) - 1);
+      if (pick(3) == 0) e += "\\slink" + std::to_string(pick(40));
+      if (pick(4) == 0) e += "\\s" + std::to_string(pick(40));  // renumbered while read
       return e + " Style;}";
     };
     auto checkLinks = [&] {
@@ -585,7 +585,7 @@ TEST(RTFReaderRecords, StyleNumbersFindTheirFirstEntries) {
       switch (pick(4)) {
         case 0: {
           f.Feed("{\\stylesheet");
-          for (int n = pick(14); n > 0; --n) {
+          for (int n = pick(4) ? pick(60) : pick(12); n > 0; --n) {  // short sheets are walked
             // A sheet inside the sheet starts it again.
             if (pick(12) == 0) f.Feed("{\\stylesheet" + entry() + entry() + "}");
             f.Feed(entry());
@@ -595,7 +595,7 @@ TEST(RTFReaderRecords, StyleNumbersFindTheirFirstEntries) {
           break;
         }
         default: {
-          const Integer para = pick(14) - 1, run = pick(14) - 1;
+          const Integer para = pick(42) - 1, run = pick(42) - 1;
           f.Feed("\\s" + std::to_string(para) + "\\cs" + std::to_string(run));
           EXPECT_EQ(f.Para().StyleSheetIndex, first(sheet, para)) << para;
           EXPECT_EQ(f.Run().StyleSheetIndex, first(sheet, run)) << run;

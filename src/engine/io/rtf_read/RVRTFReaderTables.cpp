@@ -86,6 +86,14 @@ TRVRTFStyleSheetEntry* TRVRTFStyleSheet::AddNew() {
 Integer TRVRTFStyleSheet::GetEntry(Integer Number) const {
   if (Number < 0) return -1;
   const Integer count = Count();
+  const auto walk = [&] {
+    for (Integer i = 0; i < count; ++i)
+      if (Get(i)->Number == Number) return i;
+    return Integer(-1);
+  };
+  // The few styles of most files are walked: cheaper than the index.
+  constexpr Integer WalkedEntries = 16;
+  if (count <= WalkedEntries) return walk();
   if (FNumbered > count - 1) ForgetNumbers();
   for (; FNumbered < count - 1; ++FNumbered) FFirstOfNumber.emplace(Get(FNumbered)->Number, FNumbered);
   auto it = FFirstOfNumber.find(Number);
@@ -93,9 +101,7 @@ Integer TRVRTFStyleSheet::GetEntry(Integer Number) const {
     if (Get(it->second)->Number == Number) return it->second;
     // An entry renumbered after it was taken in: the walk answers, and the index starts again.
     ForgetNumbers();
-    for (Integer i = 0; i < count; ++i)
-      if (Get(i)->Number == Number) return i;
-    return -1;
+    return walk();
   }
   return count > 0 && Get(count - 1)->Number == Number ? count - 1 : -1;
 }
