@@ -27,6 +27,20 @@
 // - rvf_insert/next_chain: in both each style is followed by the one after it, the last in the
 //   document by itself and in the RVF by the first: only the last link differs, and the
 //   difference runs back through the whole chain.
+//
+// Style templates (the tpl_ operations): an RTF style sheet of N named paragraph styles after
+// "Normal", each followed by the next (\snext), read as style templates:
+// - tpl_rtf_load/<sheet>/<mode>: loaded into a viewer that uses style templates, its styles added
+//   as needed ("add") or taken from the closest ones ("closest"); the sheets are "flat" (every
+//   style based on Normal, one body paragraph), "chain" (each style based on the one before, one
+//   body paragraph) and "used" (flat, every style used by a paragraph of its own);
+// - tpl_rtf_paste/<target>: the "used" RTF pasted at the caret of a formatted editor that uses
+//   style templates, one that holds a few templates of its own ("fresh"), the same editor after
+//   the same paste ("again"), and one that loaded that RTF ("loaded");
+// - tpl_rvf_insert/next_styles: the RVF that a viewer with style templates saves of N paragraph
+//   styles, each bound to a template of its own and followed by the next, one paragraph each,
+//   inserted into the middle of a viewer's document with the same templates and styles whose
+//   next styles differ (styles and templates merged, nothing formatted).
 // Target: every operation grows about 8x from 1,000 to 8,000 and takes under 100 ms at 8,000.
 // Each size runs three times; the summary at the end gives the best time of each size, as the
 // clock and as the processor time of the process (which a busy machine inflates less), and the
@@ -55,6 +69,8 @@
 #include "RVRTFProps.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
+#include "RVStyleTemplate.h"
+#include "RVEdit.h"
 #include "VazeVeda.h"
 
 namespace {
@@ -431,6 +447,191 @@ const std::string& NextCachedRVF(TNextShape Shape, int N) {
   TDefViewer v(TDefMode::AddIfNeeded);
   NextFillParaStyles(*v.Style, N, Shape, true);
   for (int i = 0; i < N; ++i) v.Viewer->AddNL(u"x", 0, i);
+// Style templates
+
+enum class TTplSheet { Flat, Chain, Used };
+
+const char* TplSheetName(TTplSheet Sheet) {
+  switch (Sheet) {
+    case TTplSheet::Flat: return "flat";
+    case TTplSheet::Chain: return "chain";
+    case TTplSheet::Used: return "used";
+  }
+  return "";
+}
+
+// "Normal" as style 0, then N paragraph styles "Body Style i" of distinct left indents, each
+// followed by the next (the last by Normal) and based on Normal or on the one before.
+std::string TplSheetRTF(TTplSheet Sheet, int N) {
+  std::string r = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\n{\\stylesheet{\\s0\\snext0 Normal;}\n";
+  for (int i = 1; i <= N; ++i) {
+    const int basedOn = Sheet == TTplSheet::Chain ? i - 1 : 0;
+    r += "{\\s" + DefNum(i) + "\\sbasedon" + DefNum(basedOn) + "\\snext" + DefNum(i < N ? i + 1 : 0) + "\\li" +
+         DefNum(15 * i) + " Body Style " + DefNum(i) + ";}\n";
+  }
+  r += "}\n";
+  if (Sheet == TTplSheet::Used)
+    for (int i = 1; i <= N; ++i) r += "\\pard\\plain\\s" + DefNum(i) + "\\li" + DefNum(15 * i) + " x\\par\n";
+  else
+    r += "\\pard\\plain\\s0 x\\par\n";
+  r += "}";
+  return r;
+}
+
+const std::string& TplCachedRTF(TTplSheet Sheet, int N) {
+  static std::map<std::pair<int, int>, std::string> cache;
+  auto& s = cache[{static_cast<int>(Sheet), N}];
+  if (s.empty()) s = TplSheetRTF(Sheet, N);
+  return s;
+}
+
+void TplLoadRTFBench(benchmark::State& State, TTplSheet Sheet, TDefMode Mode) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rtf = TplCachedRTF(Sheet, n);
+  Integer templates = 0, paraStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(Mode);
+    v->Viewer->SetUseStyleTemplates(true);
+    State.ResumeTiming();
+    if (!DefLoadRTF(*v->Viewer, rtf)) State.SkipWithError("the RTF did not load");
+    State.PauseTiming();
+    templates = v->Style->StyleTemplates()->Count();
+    paraStyles = v->Style->ParaStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["templates"] = double(templates);
+  State.counters["para_styles"] = double(paraStyles);
+}
+
+enum class TTplPasteTarget { Fresh, Again, Loaded };
+
+const char* TplPasteTargetName(TTplPasteTarget Target) {
+  switch (Target) {
+    case TTplPasteTarget::Fresh: return "fresh";
+    case TTplPasteTarget::Again: return "again";
+    case TTplPasteTarget::Loaded: return "loaded";
+  }
+  return "";
+}
+
+// A formatted editor that uses style templates, styles added as needed.
+struct TTplEditor {
+  TTplEditor() {
+    RVEnsureGuiApplication();
+    Editor = std::make_unique<RUrozEzadEdit>();
+    Editor->SetStyle(Style.get());
+    Editor->SetBounds(0, 0, 612, 1000);
+    Editor->SetVScrollVisible(false);
+    Editor->SetUseStyleTemplates(true);
+    Editor->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+    Editor->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+  }
+  ~TTplEditor() {
+    Editor.reset();
+    Style.reset();
+  }
+  // A few templates of the editor's own and paragraphs of text bound to them.
+  void FillOwn() {
+    TRVStyleTemplateCollection* templates = Style->StyleTemplates();
+    const char16_t* names[] = {u"Normal", u"heading 1", u"Quote", u"Body Style 3"};
+    for (const char16_t* name : names) {
+      TRVStyleTemplate* t = templates->Add();
+      t->SetName(name);
+      t->SetValidParaProperties({rvpiLeftIndent});
+      t->ParaStyle()->SetLeftIndent(t->Index() * 10);
+    }
+    TRVStyleTemplate::ApplyToParaStyle(templates->GetItem(0), Style->ParaStyles()->GetItem(0));
+    for (Integer p = 0; p < 10; ++p) Editor->AddNL(u"Some text of the document the fragment is pasted into.", 0, 0);
+  }
+  bool Load(const std::string& RTF) {
+    TBytesStream stream(RTF);
+    return Editor->LoadRTFFromStream(stream);
+  }
+  void FormatAndPlaceCaret() {
+    Editor->Format();
+    const Integer item = std::min<Integer>(5, Editor->ItemCount() - 1);
+    Editor->SetSelectionBounds(item, 1, item, 1);
+  }
+  bool Paste(const std::string& RTF) {
+    TBytesStream stream(RTF);
+    return Editor->InsertRTFFromStreamEd(stream);
+  }
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<RUrozEzadEdit> Editor;
+};
+
+void TplPasteRTFBench(benchmark::State& State, TTplPasteTarget Target) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rtf = TplCachedRTF(TTplSheet::Used, n);
+  Integer templates = 0, paraStyles = 0, items = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto e = std::make_unique<TTplEditor>();
+    bool ready = true;
+    if (Target == TTplPasteTarget::Loaded) {
+      ready = e->Load(rtf);
+    } else {
+      e->FillOwn();
+      if (Target == TTplPasteTarget::Again) {
+        e->FormatAndPlaceCaret();
+        ready = e->Paste(rtf);
+      }
+    }
+    e->FormatAndPlaceCaret();
+    if (!ready) State.SkipWithError("the editor could not be prepared");
+    State.ResumeTiming();
+    if (!e->Paste(rtf)) State.SkipWithError("the paste was refused");
+    State.PauseTiming();
+    templates = e->Style->StyleTemplates()->Count();
+    paraStyles = e->Style->ParaStyles()->Count();
+    items = e->Editor->ItemCount();
+    e.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["templates"] = double(templates);
+  State.counters["para_styles"] = double(paraStyles);
+  State.counters["items"] = double(items);
+}
+
+// N templates "Next Style i" after "Normal", a paragraph style after the sheet's own bound to
+// each and one paragraph in each. The source's styles are followed by the next (the last by
+// none), the target's each by the one before, so that no style of the source equals its target's.
+void TplBuildNextStyles(TDefViewer& V, int N, bool Source) {
+  TRVStyleTemplateCollection* templates = V.Style->StyleTemplates();
+  templates->Clear();
+  templates->Add()->SetName(u"Normal");
+  TParaInfos* paras = V.Style->ParaStyles();
+  const Integer base = paras->Count();
+  for (int i = 0; i < N; ++i) {
+    TRVStyleTemplate* t = templates->Add();
+    t->SetName(u"Next Style " + IntToStr(i));
+    t->SetKind(rvstkPara);
+    t->SetValidParaProperties({rvpiLeftIndent});
+    t->ParaStyle()->SetLeftIndent(i + 1);
+    TParaInfo* p = paras->Add();
+    TRVStyleTemplate::ApplyToParaStyle(t, p);
+    p->SetStandard(false);
+  }
+  for (int i = 0; i < N; ++i) {
+    TParaInfo* p = paras->GetItem(base + i);
+    if (Source)
+      p->SetNextParaNo(i + 1 < N ? base + i + 1 : -1);
+    else
+      p->SetNextParaNo(i > 0 ? base + i - 1 : -1);
+  }
+  for (int i = 0; i < N; ++i) V.Viewer->AddNL(u"x", 0, base + i);
+}
+
+const std::string& TplCachedNextStylesRVF(int N) {
+  static std::map<int, std::string> cache;
+  auto& s = cache[N];
+  if (!s.empty()) return s;
+  TDefViewer v(TDefMode::Templates);
+  TplBuildNextStyles(v, N, true);
   v.Viewer->SetRVFOptions(v.Viewer->RVFOptions() + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
   TRVMemoryStream ms;
   if (v.Viewer->SaveRVFToStream(ms, false)) s.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
@@ -440,6 +641,9 @@ const std::string& NextCachedRVF(TNextShape Shape, int N) {
 void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rvf = NextCachedRVF(Shape, n);
+void TplInsertNextStylesBench(benchmark::State& State) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rvf = TplCachedNextStylesRVF(n);
   if (rvf.empty()) {
     State.SkipWithError("no RVF to insert");
     return;
@@ -463,6 +667,16 @@ void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
     State.ResumeTiming();
     if (!v->Viewer->InsertRVFFromStream(stream, at)) State.SkipWithError("the RVF did not go in");
     State.PauseTiming();
+  Integer templates = 0, paraStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(TDefMode::Templates);
+    TplBuildNextStyles(*v, n, false);
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!v->Viewer->InsertRVFFromStream(stream, n / 2)) State.SkipWithError("the RVF did not go in");
+    State.PauseTiming();
+    templates = v->Style->StyleTemplates()->Count();
     paraStyles = v->Style->ParaStyles()->Count();
     v.reset();
     State.ResumeTiming();
@@ -478,6 +692,21 @@ void NextRegister() {
       "rvf_insert/next_styles/again", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, true); }));
   DefSizes(benchmark::RegisterBenchmark(
       "rvf_insert/next_chain", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Chain, false); }));
+  State.counters["templates"] = double(templates);
+  State.counters["para_styles"] = double(paraStyles);
+}
+
+void TplRegister() {
+  for (TTplSheet s : {TTplSheet::Flat, TTplSheet::Chain, TTplSheet::Used})
+    for (TDefMode m : {TDefMode::AddIfNeeded, TDefMode::Closest})
+      DefSizes(benchmark::RegisterBenchmark(
+          (std::string("tpl_rtf_load/") + TplSheetName(s) + "/" + DefModeName(m)).c_str(),
+          [s, m](benchmark::State& st) { TplLoadRTFBench(st, s, m); }));
+  for (TTplPasteTarget t : {TTplPasteTarget::Fresh, TTplPasteTarget::Again, TTplPasteTarget::Loaded})
+    DefSizes(benchmark::RegisterBenchmark((std::string("tpl_rtf_paste/") + TplPasteTargetName(t)).c_str(),
+                                          [t](benchmark::State& st) { TplPasteRTFBench(st, t); }));
+  DefSizes(benchmark::RegisterBenchmark("tpl_rvf_insert/next_styles",
+                                        [](benchmark::State& st) { TplInsertNextStylesBench(st); }));
 }
 
 // Prints what the console shows and keeps the best time of each operation and size.
@@ -506,6 +735,7 @@ int main(int argc, char** argv) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   DefRegister();
   NextRegister();
+  TplRegister();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TDefGrowthReporter reporter;

@@ -258,6 +258,7 @@ void TCollectionItem::SetIndex(Integer value) {
   if (value >= static_cast<Integer>(items.size())) value = static_cast<Integer>(items.size()) - 1;
   items.erase(items.begin() + cur);
   items.insert(items.begin() + value, this);
+  FCollection->ItemsMoved();
   Changed(true);
 }
 
@@ -328,6 +329,7 @@ void TCollection::Exchange(Integer index1, Integer index2) {
   Items(index1);
   Items(index2);
   std::swap(FItems[index1], FItems[index2]);
+  ItemsMoved();
   Changed();
 }
 

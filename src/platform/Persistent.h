@@ -175,7 +175,9 @@ class TCollection : public TPersistent {
   TCollectionItem* Add();
   TCollectionItem* Insert(Integer index);
   void Delete(Integer index);
-  void Clear();
+  // Frees every item, the last first. A collection whose items refer to each other may drop
+  // those references at once rather than have each item look for them as it goes.
+  virtual void Clear();
   void Exchange(Integer index1, Integer index2);
   TCollectionItem* FindItemID(Integer id) const;
   void BeginUpdate();
@@ -190,6 +192,9 @@ class TCollection : public TPersistent {
  protected:
   virtual void Update(TCollectionItem* item) {}
   virtual void Notify(TCollectionItem* item, TCollectionNotification action) {}
+  // Items changed places (Exchange, an item's SetIndex), whatever the update count: what a
+  // collection keeps by item position is out of date.
+  virtual void ItemsMoved() {}
   void Changed();
 
  private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "CRVData.h"
@@ -211,6 +212,11 @@ class TRVFReadRun {
   size_t Len = 0, Pos = 0;
   UnicodeString ExtraDocName;
   bool TemplatesBlockRead = false;
+  // The first entry of each id among the entries of the names block (H.StyleTemplateNames) but
+  // its last, whose id is read after its name; every style read looks its templates up.
+  std::unordered_map<TRVStyleTemplateId, size_t> NameOfId;
+  const void* NamesIndexed = nullptr;
+  size_t NamesTaken = 0;
 
   Cardinal CodePage() const { return Style->DefCodePage(); }
   bool IsRoot() { return D.GetFlags().Contains(rvflRoot); }
@@ -865,12 +871,21 @@ TRVStyleTemplate* TRVFReadRun::DocTemplateFor(TRVStyleTemplateId StreamId) {
   TRVUnicodeString name;
   bool found = false;
   if (H.StyleTemplateNames && StreamId > 0) {
-    for (auto& entry : *H.StyleTemplateNames)
-      if (entry.second == StreamId) {
-        name = entry.first;
-        found = true;
-        break;
-      }
+    const auto& names = *H.StyleTemplateNames;
+    if (NamesIndexed != &names || NamesTaken > names.size()) {
+      NameOfId.clear();
+      NamesIndexed = &names;
+      NamesTaken = 0;
+    }
+    for (; NamesTaken + 1 < names.size(); ++NamesTaken) NameOfId.emplace(names[NamesTaken].second, NamesTaken);
+    auto it = NameOfId.find(StreamId);
+    if (it != NameOfId.end()) {
+      name = names[it->second].first;
+      found = true;
+    } else if (!names.empty() && names.back().second == StreamId) {
+      name = names.back().first;
+      found = true;
+    }
   }
   if (!found)
     if (TRVStyleTemplate* st = StreamTemplate(StreamId)) {

@@ -458,6 +458,17 @@ bool TFontInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences,
          FParaStyleTemplateId == v->FParaStyleTemplateId && (IgnoreReferences || FNextStyleNo == v->FNextStyleNo);
 }
 
+size_t TFontInfo::TemplateEqualityHash() const {
+  size_t h = EqualityHash();
+  h = RVStyleHashMix(h, static_cast<uint64_t>(Int64(FStyleTemplateId)));
+  return RVStyleHashMix(h, static_cast<uint64_t>(Int64(FParaStyleTemplateId)));
+}
+
+bool TFontInfo::MergeHash(size_t& Hash) const {
+  Hash = TemplateEqualityHash();
+  return true;
+}
+
 bool TFontInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const {
   if (!IsSimpleEqual(Value, true, false)) return false;
   auto* v = dynamic_cast<const TFontInfo*>(Value);

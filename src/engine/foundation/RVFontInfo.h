@@ -317,6 +317,11 @@ class TFontInfo : public TCustomRVFontInfo {
   bool IsEqual(const TCustomRVFontInfo* Value, TRVFontInfoProperties IgnoreList) const override;
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+  // EqualityHash with the style's template and paragraph template, which IsEqual and
+  // IsSimpleEqual of two text styles compare too: the text styles of a document with many
+  // templates differ in little else (each paragraph template gives its text a style of its own).
+  size_t TemplateEqualityHash() const;
+  bool MergeHash(size_t& Hash) const override;
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
   Integer MergeNextStyle() const override { return FNextStyleNo; }

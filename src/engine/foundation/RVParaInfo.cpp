@@ -428,6 +428,11 @@ bool TParaInfo::IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences,
          (IgnoreReferences || (FNextParaNo == v->FNextParaNo && FDefStyleNo == v->FDefStyleNo));
 }
 
+bool TParaInfo::MergeHash(size_t& Hash) const {
+  Hash = RVStyleHashMix(EqualityHash(), static_cast<uint64_t>(Int64(FStyleTemplateId)));
+  return true;
+}
+
 bool TParaInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const {
   if (!IsSimpleEqual(Value, true, false)) return false;
   auto* v = dynamic_cast<const TParaInfo*>(Value);

@@ -144,6 +144,9 @@ class TParaInfo : public TCustomRVParaInfo {
   bool IsEqual(const TCustomRVParaInfo* Value, TRVParaInfoProperties IgnoreList) const override;
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
+  // EqualityHash with the style's template, which IsSimpleEqual of two paragraph styles compares
+  // too (paragraph styles of many templates may differ in nothing else).
+  bool MergeHash(size_t& Hash) const override;
   void FixReferencesAfterMerge(const TRVIntegerList* Mapping, const TRVIntegerList* TextStyleMapping) override;
   Integer MergeNextStyle() const override { return FNextParaNo; }
   void SaveToINIEx(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs,

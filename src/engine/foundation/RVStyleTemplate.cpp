@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
+#include <unordered_map>
 
 #include "Classes.h"
 #include "ComponentStream.h"
@@ -31,7 +33,51 @@ TRVStyleSheetBase* SheetOfTemplate(const TRVStyleTemplate* t) {
 
 const UnicodeString NormalName = u"Normal";
 
+// Indexes in a collection, ascending.
+using TRVSTPositions = std::vector<Integer>;
+
+void RVSTAddPosition(TRVSTPositions& Positions, Integer Position) {
+  Positions.insert(std::upper_bound(Positions.begin(), Positions.end(), Position), Position);
+}
+
+template <class TMap, class TKey>
+void RVSTRemovePosition(TMap& Map, const TKey& Key, Integer Position) {
+  auto it = Map.find(Key);
+  if (it == Map.end()) return;
+  TRVSTPositions& positions = it->second;
+  auto at = std::lower_bound(positions.begin(), positions.end(), Position);
+  if (at != positions.end() && *at == Position) positions.erase(at);
+  if (positions.empty()) Map.erase(it);
+}
+
+constexpr Integer RVSTNone = MaxInt;
+
 }  // namespace
+
+// The templates of a collection by name and by id, as indexes in the collection: a style sheet
+// read from a file may hold thousands of templates, and each one read looks its name, parent
+// and next template up.
+struct TRVStyleTemplateIndex {
+  bool UpToDate = false;
+  std::unordered_map<TRVStyleTemplateName, TRVSTPositions> ByName;
+  // Templates with an id (above 0), and those still without one.
+  std::unordered_map<TRVStyleTemplateId, TRVSTPositions> ById;
+  std::set<Integer> WithoutId;
+
+  // The lowest index of a template with Id other than the one at Except, or RVSTNone.
+  Integer FirstWithId(TRVStyleTemplateId Id, Integer Except) const {
+    auto it = ById.find(Id);
+    if (it != ById.end())
+      for (Integer p : it->second)
+        if (p != Except) return p;
+    return RVSTNone;
+  }
+  // The lowest index above After of a template without an id, or RVSTNone.
+  Integer NextWithoutId(Integer After) const {
+    auto it = WithoutId.upper_bound(After);
+    return it == WithoutId.end() ? RVSTNone : *it;
+  }
+};
 
 void RVSTPropertyNotValidHere() { RaiseVazeVedaError(TRVErrorMessage::rverrPropertyNotValidHere); }
 
@@ -87,6 +133,7 @@ TRVStyleTemplate::TRVStyleTemplate(TCollection* ACollection)
       FListStyle(new TRVSTListInfo(this)) {
   TRVStyleTemplateCollection* c = Templates();
   if (!c) return;
+  c->IndexAppended(this);
   // Templates read from a stream take the names written there.
   auto* owner = dynamic_cast<TComponent*>(c->GetOwner());
   if (owner && owner->ComponentState().Contains(TComponentStateFlag::csLoading)) return;
@@ -95,11 +142,15 @@ TRVStyleTemplate::TRVStyleTemplate(TCollection* ACollection)
 }
 
 TRVStyleTemplate::~TRVStyleTemplate() {
+  TRVStyleTemplateCollection* c = Templates();
+  if (c) c->IndexRemoved(this);
+  // A collection being cleared has dropped every link between its templates already.
+  if (c && c->FClearing) return;
   if (FParent) FParent->RemoveChild(this);
   FParent = nullptr;
   FChildren.clear();
   // Nothing may keep pointing at a template that is gone.
-  if (TRVStyleTemplateCollection* c = Templates()) {
+  if (c) {
     if (c->FNormalStyleTemplate == this) c->FNormalStyleTemplate = nullptr;
     for (Integer i = c->Count() - 1; i >= 0; --i) {
       TRVStyleTemplate* t = c->GetItem(i);
@@ -128,30 +179,31 @@ bool TRVStyleTemplate::Live() const {
 
 TRVStyleTemplateId TRVStyleTemplate::Id() const {
   if (FId > 0) return FId;
-  TRVStyleTemplateCollection* c = Templates();
-  for (;;) {
-    TRVStyleTemplateId id = RVRandom(2147483647);
-    if (id == 0) id = 1;
-    if (c && c->FForbiddenIds && c->FForbiddenIds->IndexOf(id) >= 0) continue;
-    // Held while the others are asked: they may draw their own ids and ask this one back.
-    FId = id;
-    bool taken = false;
-    if (c)
-      for (Integer i = 0; i < c->Count() && !taken; ++i) {
-        const TRVStyleTemplate* t = c->GetItem(i);
-        taken = t != this && t->Id() == id;
-      }
-    if (!taken) return FId;
-    FId = 0;
+  if (TRVStyleTemplateCollection* c = Templates()) {
+    c->DrawId(this);
+    return FId;
   }
+  TRVStyleTemplateId id = RVRandom(2147483647);
+  if (id == 0) id = 1;
+  FId = id;
+  return FId;
 }
 
-void TRVStyleTemplate::AddChild(TRVStyleTemplate* Child) {
-  if (std::find(FChildren.begin(), FChildren.end(), Child) == FChildren.end()) FChildren.push_back(Child);
+void TRVStyleTemplate::SetIdValue(TRVStyleTemplateId Value) const {
+  if (Value == FId) return;
+  const TRVStyleTemplateId old = FId;
+  FId = Value;
+  if (TRVStyleTemplateCollection* c = Templates()) c->IndexIdChanged(this, old);
 }
 
+// The callers have just taken Child from its former parent (or cleared every list of children),
+// so it is in no list.
+void TRVStyleTemplate::AddChild(TRVStyleTemplate* Child) { FChildren.push_back(Child); }
+
+// Searched from the end: templates are freed and unlinked the last first.
 void TRVStyleTemplate::RemoveChild(TRVStyleTemplate* Child) {
-  FChildren.erase(std::remove(FChildren.begin(), FChildren.end(), Child), FChildren.end());
+  auto it = std::find(FChildren.rbegin(), FChildren.rend(), Child);
+  if (it != FChildren.rend()) FChildren.erase(std::next(it).base());
 }
 
 void TRVStyleTemplate::Unparent() {
@@ -186,7 +238,9 @@ void TRVStyleTemplate::SetName(const TRVStyleTemplateName& Value) {
   if (Value == FName) return;
   TRVStyleTemplateCollection* c = Templates();
   if (c && FName == NormalName && c->FNormalStyleTemplate == this) c->FNormalStyleTemplate = nullptr;
+  const TRVStyleTemplateName old = std::move(FName);
   FName = Value;
+  if (c) c->IndexRenamed(this, old);
   if (c && FName == NormalName) c->FNormalStyleTemplate = this;
   NormalizeKind();
   if (FName == NormalName) SetParentId(-1);
@@ -202,12 +256,14 @@ void TRVStyleTemplate::NormalizeKind() {
     if (FKind != rvstkPara) FKind = rvstkPara;
     return;
   }
-  if (FKind != rvstkParaText)
-    for (Integer i = 1; i <= 9; ++i)
-      if (FName == Format(u"heading %d", {i})) {
-        FKind = rvstkParaText;
-        return;
-      }
+  // "heading 1" to "heading 9" (spelled out rather than formatted nine times: every template
+  // made or named comes here).
+  static const UnicodeString Heading = u"heading ";
+  if (FKind != rvstkParaText && FName.size() == Heading.size() + 1 && FName.back() >= u'1' && FName.back() <= u'9' &&
+      FName.compare(0, Heading.size(), Heading) == 0) {
+    FKind = rvstkParaText;
+    return;
+  }
   if (FName == u"Hyperlink") {
     if (FKind != rvstkText) FKind = rvstkText;
     return;
@@ -216,6 +272,9 @@ void TRVStyleTemplate::NormalizeKind() {
 }
 
 bool TRVStyleTemplate::IsAncestorFor(const TRVStyleTemplate* StyleTemplate) const {
+  // A template that no template has for a parent starts no chain but its own: no walk up a
+  // chain that may be long (templates linked as they are made).
+  if (FChildren.empty()) return StyleTemplate == this;
   bool found = false;
   WalkChain(StyleTemplate, [&](const TRVStyleTemplate* t) {
     found = t == this;
@@ -265,7 +324,8 @@ void TRVStyleTemplate::AssignTo(TPersistent* Dest) {
 void TRVStyleTemplate::DefineProperties(TFiler& Filer) {
   TCollectionItem::DefineProperties(Filer);
   Filer.DefineProperty(
-      u"IDProp", [this](TReader& r) { FId = r.ReadInteger(); }, [this](TWriter& w) { w.WriteInteger(Id()); }, true);
+      u"IDProp", [this](TReader& r) { SetIdValue(r.ReadInteger()); },
+      [this](TWriter& w) { w.WriteInteger(Id()); }, true);
   Filer.DefineProperty(
       u"ValidParaProps", [this](TReader& r) { RVReadPropertySet(r, FValidParaProperties, u"ValidParaProps"); },
       [this](TWriter& w) { RVWritePropertySet(w, FValidParaProperties); }, !FValidParaProperties.Empty());
@@ -402,16 +462,192 @@ TRVStyleTemplateCollection::TRVStyleTemplateCollection(TPersistent* AOwner)
 // The templates unlink from each other while the collection is still whole.
 TRVStyleTemplateCollection::~TRVStyleTemplateCollection() { Clear(); }
 
+void TRVStyleTemplateCollection::Clear() {
+  if (Count() == 0) return;
+  // Every template goes: none has to look through the others for links to itself (which
+  // costs the square of the count). Nothing reads the links before they are all gone.
+  for (Integer i = 0; i < Count(); ++i) {
+    TRVStyleTemplate* t = GetItem(i);
+    t->FParent = nullptr;
+    t->FNext = nullptr;
+    t->FChildren.clear();
+  }
+  FNormalStyleTemplate = nullptr;
+  if (FIndex) FIndex->UpToDate = false;
+  FClearing = true;
+  try {
+    TCollection::Clear();
+  } catch (...) {
+    FClearing = false;
+    throw;
+  }
+  FClearing = false;
+}
+
 TRVIntegerList* TRVStyleTemplateCollection::ForbiddenIds() const {
   if (!FForbiddenIds) FForbiddenIds = std::make_unique<TRVIntegerList>();
   return FForbiddenIds.get();
 }
 
+TRVStyleTemplateIndex& TRVStyleTemplateCollection::SearchIndex() const {
+  if (!FIndex) FIndex = std::make_unique<TRVStyleTemplateIndex>();
+  TRVStyleTemplateIndex& index = *FIndex;
+  if (index.UpToDate) return index;
+  index.ByName.clear();
+  index.ById.clear();
+  index.WithoutId.clear();
+  for (Integer i = 0; i < Count(); ++i) {
+    const TRVStyleTemplate* t = GetItem(i);
+    t->FPosition = i;
+    index.ByName[t->FName].push_back(i);
+    if (t->FId > 0)
+      index.ById[t->FId].push_back(i);
+    else
+      index.WithoutId.insert(index.WithoutId.end(), i);
+  }
+  index.UpToDate = true;
+  return index;
+}
+
+Integer TRVStyleTemplateCollection::PositionOf(const TRVStyleTemplate* Item) const {
+  if (!Item || Item->Collection() != this) return -1;
+  SearchIndex();
+  const Integer p = Item->FPosition;
+  return p >= 0 && p < Count() && GetItem(p) == Item ? p : -1;
+}
+
+void TRVStyleTemplateCollection::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TCollection::Notify(Item, Action);
+  // A template that is being made or freed is no template here (its constructor and destructor
+  // tell the index themselves); one that moves in or out from another collection is.
+  auto* t = dynamic_cast<TRVStyleTemplate*>(Item);
+  if (!t) return;
+  if (Action == cnAdded)
+    IndexAppended(t);
+  else if (Action == cnExtracting)
+    IndexRemoved(t);
+}
+
+void TRVStyleTemplateCollection::ItemsMoved() {
+  TCollection::ItemsMoved();
+  if (FIndex) FIndex->UpToDate = false;
+}
+
+void TRVStyleTemplateCollection::IndexAppended(TRVStyleTemplate* Item) {
+  if (!FIndex || !FIndex->UpToDate) return;
+  const Integer p = Count() - 1;
+  if (p < 0 || GetItem(p) != Item) {
+    FIndex->UpToDate = false;
+    return;
+  }
+  Item->FPosition = p;
+  RVSTAddPosition(FIndex->ByName[Item->FName], p);
+  if (Item->FId > 0)
+    RVSTAddPosition(FIndex->ById[Item->FId], p);
+  else
+    FIndex->WithoutId.insert(p);
+}
+
+void TRVStyleTemplateCollection::IndexRemoved(const TRVStyleTemplate* Item) {
+  if (!FIndex || !FIndex->UpToDate) return;
+  const Integer p = Count() - 1;
+  // Only the last template goes without moving the others.
+  if (p < 0 || Item->FPosition != p || GetItem(p) != Item) {
+    FIndex->UpToDate = false;
+    return;
+  }
+  RVSTRemovePosition(FIndex->ByName, Item->FName, p);
+  if (Item->FId > 0)
+    RVSTRemovePosition(FIndex->ById, Item->FId, p);
+  else
+    FIndex->WithoutId.erase(p);
+}
+
+void TRVStyleTemplateCollection::IndexRenamed(const TRVStyleTemplate* Item, const TRVStyleTemplateName& OldName) {
+  if (!FIndex || !FIndex->UpToDate) return;
+  const Integer p = Item->FPosition;
+  if (p < 0 || p >= Count() || GetItem(p) != Item) {
+    FIndex->UpToDate = false;
+    return;
+  }
+  RVSTRemovePosition(FIndex->ByName, OldName, p);
+  RVSTAddPosition(FIndex->ByName[Item->FName], p);
+}
+
+void TRVStyleTemplateCollection::IndexIdChanged(const TRVStyleTemplate* Item, TRVStyleTemplateId OldId) const {
+  if (!FIndex || !FIndex->UpToDate) return;
+  const Integer p = Item->FPosition;
+  if (p < 0 || p >= Count() || GetItem(p) != Item) {
+    FIndex->UpToDate = false;
+    return;
+  }
+  if (OldId > 0)
+    RVSTRemovePosition(FIndex->ById, OldId, p);
+  else
+    FIndex->WithoutId.erase(p);
+  if (Item->FId > 0)
+    RVSTAddPosition(FIndex->ById[Item->FId], p);
+  else
+    FIndex->WithoutId.insert(p);
+}
+
+// Id() as a loop over the templates in index order would draw it: Item draws an id and holds it
+// while it walks the others, each asked for its id, up to the first that has the same (then it
+// draws again). A template asked that has no id draws its own first, walking the others in turn
+// (Item among them, with the id it holds). The walks are followed by the index instead: the
+// templates with an id are not asked one by one, only those without one, so each walk costs
+// the templates it makes draw; and the walks that start inside walks are kept on a stack of
+// their own (the first id asked for in a collection of new templates starts one walk inside
+// another for each of them).
+void TRVStyleTemplateCollection::DrawId(const TRVStyleTemplate* Item) const {
+  struct TWalk {
+    const TRVStyleTemplate* Template;
+    // The index of the template without an id asked last.
+    Integer After;
+  };
+  std::vector<TWalk> walks{{Item, -1}};
+  bool draw = true;
+  while (!walks.empty()) {
+    const TRVStyleTemplate* t = walks.back().Template;
+    if (draw) {
+      TRVStyleTemplateId id;
+      do {
+        id = RVRandom(2147483647);
+        if (id == 0) id = 1;
+      } while (FForbiddenIds && FForbiddenIds->IndexOf(id) >= 0);
+      t->SetIdValue(id);
+      walks.back().After = -1;
+      draw = false;
+    }
+    const TRVStyleTemplateIndex& index = SearchIndex();
+    const Integer same = index.FirstWithId(t->FId, PositionOf(t));
+    const Integer without = index.NextWithoutId(walks.back().After);
+    if (without < same) {
+      walks.back().After = without;
+      walks.push_back({GetItem(without), -1});
+      draw = true;
+    } else if (same != RVSTNone) {
+      t->SetIdValue(0);
+      draw = true;
+    } else {
+      walks.pop_back();
+    }
+  }
+}
+
 Integer TRVStyleTemplateCollection::FindById(TRVStyleTemplateId Id) const {
   if (Id <= 0) return -1;
-  for (Integer i = 0; i < Count(); ++i)
-    if (GetItem(i)->Id() == Id) return i;
-  return -1;
+  // As a walk in index order asking each template for its id: those without one before the
+  // first with Id draw theirs (and may draw Id).
+  Integer after = -1;
+  for (;;) {
+    const TRVStyleTemplateIndex& index = SearchIndex();
+    const Integer same = index.FirstWithId(Id, -1);
+    const Integer without = index.NextWithoutId(after);
+    if (without == RVSTNone || without > same) return same == RVSTNone ? -1 : same;
+    after = without;
+    DrawId(GetItem(without));
+  }
 }
 
 TRVStyleTemplate* TRVStyleTemplateCollection::FindItemById(TRVStyleTemplateId Id) const {
@@ -420,9 +656,19 @@ TRVStyleTemplate* TRVStyleTemplateCollection::FindItemById(TRVStyleTemplateId Id
 }
 
 Integer TRVStyleTemplateCollection::FindByName(const TRVStyleTemplateName& Name) const {
-  for (Integer i = 0; i < Count(); ++i)
-    if (GetItem(i)->Name() == Name) return i;
-  return -1;
+  const TRVStyleTemplateIndex& index = SearchIndex();
+  auto it = index.ByName.find(Name);
+  return it == index.ByName.end() ? -1 : it->second.front();
+}
+
+bool TRVStyleTemplateCollection::NameTakenByOther(const TRVStyleTemplateName& Name,
+                                                  const TRVStyleTemplate* Item) const {
+  const TRVStyleTemplateIndex& index = SearchIndex();
+  auto it = index.ByName.find(Name);
+  if (it == index.ByName.end()) return false;
+  for (Integer p : it->second)
+    if (GetItem(p) != Item) return true;
+  return false;
 }
 
 TRVStyleTemplate* TRVStyleTemplateCollection::FindItemByName(const TRVStyleTemplateName& Name) const {
@@ -431,11 +677,7 @@ TRVStyleTemplate* TRVStyleTemplateCollection::FindItemByName(const TRVStyleTempl
 }
 
 TRVStyleTemplateName TRVStyleTemplateCollection::GetUniqueName(const TRVStyleTemplate* IgnoreItem) {
-  const auto taken = [&](const TRVStyleTemplateName& name) {
-    for (Integer i = 0; i < Count(); ++i)
-      if (GetItem(i) != IgnoreItem && GetItem(i)->Name() == name) return true;
-    return false;
-  };
+  const auto taken = [&](const TRVStyleTemplateName& name) { return NameTakenByOther(name, IgnoreItem); };
   // A name format without a number (read from a file) gives one name for every count: counting
   // through all of them would never end, so that name is made unique by suffixes instead.
   if (Format(FDefStyleName, {1}) == Format(FDefStyleName, {2})) {
@@ -515,7 +757,7 @@ void TRVStyleTemplateCollection::AssignStyleTemplates(TRVStyleTemplateCollection
   const Integer n = std::min(Count(), Source->Count());
   if (CopyIds) {
     // Every id first, so that the links below find the templates they name.
-    for (Integer i = 0; i < n; ++i) GetItem(i)->FId = Source->GetItem(i)->Id();
+    for (Integer i = 0; i < n; ++i) GetItem(i)->SetIdValue(Source->GetItem(i)->Id());
     for (Integer i = 0; i < n; ++i) {
       const TRVStyleTemplate* s = Source->GetItem(i);
       LinkCopy(GetItem(i), s->ParentId(), s->NextId());
@@ -523,7 +765,8 @@ void TRVStyleTemplateCollection::AssignStyleTemplates(TRVStyleTemplateCollection
     return;
   }
   const auto copyOf = [&](const TRVStyleTemplate* s) -> TRVStyleTemplateId {
-    return s && s->Templates() == Source && s->Index() < n ? GetItem(s->Index())->Id() : -1;
+    const Integer p = s && s->Templates() == Source ? Source->PositionOf(s) : -1;
+    return p >= 0 && p < n ? GetItem(p)->Id() : -1;
   };
   for (Integer i = 0; i < n; ++i) {
     const TRVStyleTemplate* s = Source->GetItem(i);
@@ -578,24 +821,40 @@ void TRVStyleTemplateCollection::ClearParaFormat(TCustomRVParaInfo* AParaStyle) 
 }
 
 void TRVStyleTemplateCollection::UpdateReferences() {
-  for (Integer i = 0; i < Count(); ++i) GetItem(i)->FChildren.clear();
-  for (Integer i = 0; i < Count(); ++i) {
+  const Integer n = Count();
+  for (Integer i = 0; i < n; ++i) GetItem(i)->FChildren.clear();
+  for (Integer i = 0; i < n; ++i) {
     TRVStyleTemplate* t = GetItem(i);
     t->FParent = t->FParentId > 0 ? FindItemById(t->FParentId) : nullptr;
     t->FNext = t->FNextId > 0 ? FindItemById(t->FNextId) : nullptr;
   }
   // A parent chain that comes back to where it started (a damaged file) is cut at the link that
-  // closes it, so that every walk up a chain ends at a template without a parent.
-  for (Integer i = 0; i < Count(); ++i) {
-    TRVStyleTemplate* t = GetItem(i);
-    const TRVStyleTemplate* p = t->FParent;
-    for (Integer steps = 0; p && p != t && steps < Count(); ++steps) p = p->FParent;
-    if (p == t) {
+  // closes it, so that every walk up a chain ends at a template without a parent. Taken in
+  // index order, the first template of each circle is the one whose link is cut (its walk up
+  // comes back to it; after the cut, no other's does). Each chain is walked once: a walk stops
+  // at a template walked before, and only a walk that comes back to a template of its own
+  // found a circle.
+  enum : char { unseen, onWalk, done };
+  std::vector<char> state(static_cast<size_t>(n), unseen);
+  std::vector<Integer> walk;
+  for (Integer i = 0; i < n; ++i) {
+    if (state[static_cast<size_t>(i)] != unseen) continue;
+    walk.clear();
+    Integer p = i;
+    while (p >= 0 && state[static_cast<size_t>(p)] == unseen) {
+      state[static_cast<size_t>(p)] = onWalk;
+      walk.push_back(p);
+      p = PositionOf(GetItem(p)->FParent);
+    }
+    if (p >= 0 && state[static_cast<size_t>(p)] == onWalk) {
+      const Integer first = *std::min_element(std::find(walk.begin(), walk.end(), p), walk.end());
+      TRVStyleTemplate* t = GetItem(first);
       t->FParent = nullptr;
       t->FParentId = -1;
     }
+    for (Integer w : walk) state[static_cast<size_t>(w)] = done;
   }
-  for (Integer i = 0; i < Count(); ++i) {
+  for (Integer i = 0; i < n; ++i) {
     TRVStyleTemplate* t = GetItem(i);
     if (t->FParent) t->FParent->AddChild(t);
   }
@@ -690,7 +949,7 @@ void TRVStyleTemplate::SaveToINI(TCustomIniFile* ini, const UnicodeString& Secti
 
 void TRVStyleTemplate::LoadFromINI(TCustomIniFile* ini, const UnicodeString& Section, const UnicodeString& fs) {
   const auto key = [&](const char16_t* w) { return RVStyleKey(fs, w); };
-  FId = ini->ReadInteger(Section, key(u"Id"), -1);
+  SetIdValue(ini->ReadInteger(Section, key(u"Id"), -1));
   UnicodeString name;
   RVIniReadUnicodeString(ini, Section, key(u"Name"), name, UnicodeString());
   SetName(name);

@@ -25,6 +25,7 @@ using TRVStyleTemplateName = UnicodeString;
 
 class TRVStyleTemplate;
 class TRVStyleTemplateCollection;
+struct TRVStyleTemplateIndex;
 
 // Raises "This property is not valid here".
 [[noreturn]] void RVSTPropertyNotValidHere();
@@ -100,7 +101,9 @@ class TRVStyleTemplate : public TCollectionItem {
   void Assign(TPersistent* Source) override;
 
   // Draws a random id from 1 to 2147483646 that no other template of the collection has and
-  // that the collection does not forbid, when the template has none yet.
+  // that the collection does not forbid, when the template has none yet. The check asks the
+  // other templates for their ids in index order, so that those without one draw theirs then
+  // (a template holds its new id while it asks).
   TRVStyleTemplateId Id() const;
   TRVStyleTemplateId ParentId() const { return FParentId; }
   // Links the parent while the collection is live; a parent of the wrong kind or one that would
@@ -169,11 +172,16 @@ class TRVStyleTemplate : public TCollectionItem {
   // Whether the collection links at once (an owner that is a component not being loaded).
   bool Live() const;
   void NormalizeKind();
+  // FChildren holds exactly the templates whose FParent is this one, each once.
   void AddChild(TRVStyleTemplate* Child);
   void RemoveChild(TRVStyleTemplate* Child);
   void Unparent();
+  // Every change of FId goes through here, so that the collection's index follows it.
+  void SetIdValue(TRVStyleTemplateId Value) const;
 
   mutable TRVStyleTemplateId FId = 0;
+  // The template's index in its collection while the collection's index is up to date.
+  mutable Integer FPosition = -1;
   TRVStyleTemplateId FParentId = -1;
   TRVStyleTemplateId FNextId = -1;
   TRVStyleTemplateName FName;
@@ -196,13 +204,16 @@ class TRVStyleTemplateCollection : public TCollection {
   explicit TRVStyleTemplateCollection(TPersistent* AOwner);
   ~TRVStyleTemplateCollection() override;
   TPersistent* GetOwner() const override { return FOwner; }
+  // Every template goes, so their links to each other are dropped first, at once.
+  void Clear() override;
   TRVStyleTemplate* Add() { return static_cast<TRVStyleTemplate*>(TCollection::Add()); }
   TRVStyleTemplate* GetItem(Integer Index) const { return static_cast<TRVStyleTemplate*>(Items(Index)); }
   TRVStyleTemplate* operator[](Integer Index) const { return GetItem(Index); }
   // From a template collection: AssignStyleTemplates (Source, false).
   void Assign(TPersistent* Source) override;
 
-  // -1 for an id of 0 or below, or one that no template has.
+  // -1 for an id of 0 or below, or one that no template has. The templates are asked for their
+  // ids in index order up to the one found, so those without one draw theirs (see Id).
   Integer FindById(TRVStyleTemplateId Id) const;
   TRVStyleTemplate* FindItemById(TRVStyleTemplateId Id) const;
   // Exact, case-sensitive; the first wins.
@@ -265,11 +276,33 @@ class TRVStyleTemplateCollection : public TCollection {
   TRVIntegerList* ForbiddenIds() const;
   bool HasForbiddenIds() const { return FForbiddenIds != nullptr; }
 
+ protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+  void ItemsMoved() override;
+
  private:
   friend class TRVStyleTemplate;
+  // The index of the templates by name and id (see TRVStyleTemplateIndex), built when a search
+  // finds it out of date and kept up to date by every change of a name or an id and by the
+  // templates appended or removed at the end; anything else (a template removed from the
+  // middle, moved) leaves it out of date.
+  TRVStyleTemplateIndex& SearchIndex() const;
+  // Item's index here, or -1 (by the index: no walk over the collection).
+  Integer PositionOf(const TRVStyleTemplate* Item) const;
+  void IndexAppended(TRVStyleTemplate* Item);
+  void IndexRemoved(const TRVStyleTemplate* Item);
+  void IndexRenamed(const TRVStyleTemplate* Item, const TRVStyleTemplateName& OldName);
+  void IndexIdChanged(const TRVStyleTemplate* Item, TRVStyleTemplateId OldId) const;
+  // Whether a template other than Item has a name.
+  bool NameTakenByOther(const TRVStyleTemplateName& Name, const TRVStyleTemplate* Item) const;
+  // Gives Item an id as Id() does; Item has none.
+  void DrawId(const TRVStyleTemplate* Item) const;
+
   TPersistent* FOwner;
   Integer FNameCounter = 0;
   UnicodeString FDefStyleName = u"Style %d";
   TRVStyleTemplate* FNormalStyleTemplate = nullptr;
   mutable std::unique_ptr<TRVIntegerList> FForbiddenIds;
+  mutable std::unique_ptr<TRVStyleTemplateIndex> FIndex;
+  bool FClearing = false;
 };

@@ -280,6 +280,38 @@ TEST_F(RVFReadTest, ParagraphStylesLinkToTemplatesByName) {
   EXPECT_FALSE(Load(V + "-9 2 0 0 0 0 11\r\nA\r\n1\r\n-9 2 0 0 0 0 11\r\nB\r\n2\r\n"));
 }
 
+TEST_F(RVFReadTest, TemplatesOfANamesBlockAreFoundByTheFirstNameOfTheirId) {
+  // The names block names the stream's templates by id: an id given twice is the first name's,
+  // the last name's id counts as well, and an id without a name (or a name without a template
+  // here) falls back to "Normal".
+  props.UseStyleTemplates = true;
+  for (const char16_t* name : {u"Normal", u"Heading X", u"Other", u"Last"})
+    style.StyleTemplates()->Add()->SetName(name);
+  const TRVStyleTemplateCollection* here = style.StyleTemplates();
+  struct TCase {
+    TRVStyleTemplateId StreamId;
+    const char16_t* Want;
+  } cases[] = {{77, u"Heading X"}, {9, u"Last"}, {5, u"Normal"}, {12, u"Normal"}};
+  std::string block;
+  {
+    TParaInfos coll(style.GetParaStyleClass(), &style);
+    for (const TCase& k : cases) coll.Add()->SetStyleTemplateId(k.StreamId);
+    TMemoryStream ms;
+    {
+      TWriter writer(ms);
+      writer.WriteCollection(&coll);
+    }
+    block = RVRawStrToHex(ms.Bytes());
+  }
+  const std::string bytes = V + "-9 8 0 0 0 0 11\r\nAbsent\r\n5\r\nHeading X\r\n77\r\nOther\r\n77\r\nLast\r\n9\r\n" +
+                            "-9 2 0 0 0 0 2\r\nsheet\r\n" + block + "\r\n0 1 0 8 3 0\r\n4100\r\n";
+  ASSERT_TRUE(Load(bytes));
+  ASSERT_EQ(style.ParaStyles()->Count(), 4);
+  for (Integer i = 0; i < 4; ++i)
+    EXPECT_EQ(style.ParaStyles()->GetItem(i)->StyleTemplateId(), here->FindItemByName(cases[i].Want)->Id())
+        << cases[i].StreamId;
+}
+
 // ---- the frame of a sub-document
 
 TEST_F(RVFReadTest, SubDocumentFrame) {

@@ -511,6 +511,7 @@ TEST_F(StyleMergeTest, SmartMergeFindsWhatAWalkOverEveryStyleFinds) {
     if (pick(4) == 0) f->SetStyle(TFontStyles{fsBold});
     if (pick(6) == 0) f->SetJump(true);
     if (pick(5) == 0) f->SetStyleTemplateId(7);
+    if (pick(5) == 0) f->SetParaStyleTemplateId(pick(2) ? 7 : 8);
     f->SetStyleName(styleNames[pick(3)]);
     f->SetNextStyleNo(pick(3) == 0 ? pick(count + 2) - 1 : -1);
   };

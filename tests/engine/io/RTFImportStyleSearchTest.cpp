@@ -179,4 +179,61 @@ TEST(RTFImportStyleSearch, EveryRunAndParagraphGetsTheFirstStyleThatStandsForIt)
   EXPECT_GT(added, 0);
 }
 
+TEST(RTFImportStyleSearch, RunsOfManyParagraphTemplatesTakeTheFirstEqualStyle) {
+  // A sheet of paragraph styles read as templates, half of them formatted alike, each used by
+  // paragraphs whose runs differ from the runs of the others in their paragraph's template
+  // alone; then the same read in again (inserted): every run and paragraph gets the first style
+  // equal to what it needs, and the second read finds them all.
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Tahoma;}}\n{\\stylesheet{\\s0 Normal;}";
+  constexpr int kStyles = 40;
+  for (int i = 1; i <= kStyles; ++i)
+    rtf += "{\\s" + std::to_string(i) + "\\sbasedon0\\snext" + std::to_string(i % kStyles + 1) +
+           (i % 2 ? "\\li300" : "") + " Body " + std::to_string(i) + ";}";
+  rtf += "}\n";
+  for (int p = 0; p < 3 * kStyles; ++p) {
+    const int i = 1 + p * 7 % kStyles;
+    rtf += "\\pard\\plain\\s" + std::to_string(i) + (i % 2 ? "\\li300" : "") + " {\\f" + std::to_string(p % 2) +
+           (p % 3 ? "" : "\\b") + " run}{\\f0 tail}\\par\n";
+  }
+  rtf += "}";
+  TRVStyle style;
+  TRVDataRootProperties rootProps(nullptr);
+  rootProps.UseStyleTemplates = true;
+  TStyleSearchRoot doc(&style);
+  doc.RootProps = &rootProps;
+  const auto read = [&](bool insert) {
+    TRVRTFReaderProperties props(&doc);
+    props.SetTextStyleMode(rvrsAddIfNeeded);
+    props.SetParaStyleMode(rvrsAddIfNeeded);
+    TMemoryStream ms;
+    ms.WriteString(rtf);
+    ms.SetPosition(0);
+    return props.ReadFromStream(ms, &doc, insert);
+  };
+  const TFontInfos& fonts = *style.TextStyles();
+  const TParaInfos& paras = *style.ParaStyles();
+  const auto expectFirstEqualStyles = [&] {
+    for (Integer i = 0; i < doc.ItemCount(); ++i) {
+      const TCustomRVItemInfo* item = doc.GetItem(i);
+      ASSERT_TRUE(item->StyleNo >= 0 && item->StyleNo < fonts.Count());
+      for (Integer j = 0; j < item->StyleNo; ++j)
+        EXPECT_FALSE(fonts[item->StyleNo]->IsEqual(fonts[j], TRVFontInfoProperties{})) << i << " " << j;
+      for (Integer j = 0; j < item->ParaNo; ++j)
+        EXPECT_FALSE(paras[item->ParaNo]->IsEqual(paras[j], TRVParaInfoProperties{})) << i << " " << j;
+    }
+  };
+  ASSERT_EQ(read(false), rtf_ec_OK);
+  ASSERT_EQ(style.StyleTemplates()->Count(), kStyles + 1);
+  expectFirstEqualStyles();
+  const Integer textStyles = fonts.Count(), paraStyles = paras.Count();
+  EXPECT_GT(textStyles, kStyles) << "runs of each paragraph template have styles of their own";
+  const Integer items = doc.ItemCount();
+  ASSERT_EQ(read(true), rtf_ec_OK);
+  EXPECT_GT(doc.ItemCount(), items);
+  EXPECT_EQ(style.StyleTemplates()->Count(), kStyles + 1);
+  EXPECT_EQ(fonts.Count(), textStyles) << "each run finds the style the first read made";
+  EXPECT_EQ(paras.Count(), paraStyles);
+  expectFirstEqualStyles();
+}
+
 }  // namespace

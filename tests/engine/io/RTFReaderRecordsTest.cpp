@@ -547,6 +547,66 @@ TEST(RTFReaderRecords, StyleSheetEntriesAndLinks) {
   EXPECT_FALSE(skipped.Run().Style.Contains(fsBold));
 }
 
+// The entry a style number names is the first of that number, as a walk over the sheet finds
+// it: numbers repeat, entries link to entries before and after them and to none, sheets come
+// again (nested in a sheet too), and the text names styles between them.
+TEST(RTFReaderRecords, StyleNumbersFindTheirFirstEntries) {
+  std::mt19937 rng(2203);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  const auto first = [](const TRVRTFStyleSheet& sheet, Integer number) {
+    if (number < 0) return Integer(-1);
+    for (Integer i = 0; i < sheet.Count(); ++i)
+      if (sheet[i]->Number == number) return i;
+    return Integer(-1);
+  };
+  for (int round = 0; round < 40; ++round) {
+    TTokenFeeder f;
+    const TRVRTFStyleSheet& sheet = f.R.StyleSheet();
+    auto entry = [&] {
+      const char* kinds[] = {"\\s", "\\*\\cs", "\\ds", "\\ts"};
+      std::string e = "{";
+      e += pick(5) ? std::string(kinds[pick(4)]) + std::to_string(pick(40)) : std::string();
+      if (pick(2)) e += "\\sbasedon" + std::to_string(pick(41) - 1);
+      if (pick(2)) e += "\\snext" + std::to_string(pick(41) - 1);
+      if (pick(3) == 0) e += "\\slink" + std::to_string(pick(40));
+      if (pick(4) == 0) e += "\\s" + std::to_string(pick(40));  // renumbered while read
+      return e + " Style;}";
+    };
+    auto checkLinks = [&] {
+      for (Integer i = 0; i < sheet.Count(); ++i) {
+        const TRVRTFStyleSheetEntry* e = sheet[i];
+        EXPECT_EQ(e->BasedOnIndex, first(sheet, e->FBasedOnNumber)) << i;
+        EXPECT_EQ(e->NextIndex, first(sheet, e->FNextNumber)) << i;
+        EXPECT_EQ(e->LinkIndex, first(sheet, e->FLinkNumber)) << i;
+      }
+    };
+    for (int step = 0; step < 30; ++step) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " step " << step);
+      switch (pick(4)) {
+        case 0: {
+          f.Feed("{\\stylesheet");
+          for (int n = pick(4) ? pick(60) : pick(12); n > 0; --n) {  // short sheets are walked
+            // A sheet inside the sheet starts it again.
+            if (pick(12) == 0) f.Feed("{\\stylesheet" + entry() + entry() + "}");
+            f.Feed(entry());
+          }
+          f.Feed("}");
+          checkLinks();
+          break;
+        }
+        default: {
+          const Integer para = pick(42) - 1, run = pick(42) - 1;
+          f.Feed("\\s" + std::to_string(para) + "\\cs" + std::to_string(run));
+          EXPECT_EQ(f.Para().StyleSheetIndex, first(sheet, para)) << para;
+          EXPECT_EQ(f.Run().StyleSheetIndex, first(sheet, run)) << run;
+          break;
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Lists
 

@@ -61,8 +61,13 @@ bool RVRTFImportUsesTemplates(TCustomRVData* RVData) {
 }
 
 // The hashes by which the searches for an equal text or paragraph style pick the styles worth
-// comparing.
+// comparing. A search for an equal text style with style templates (the sheet's, which compares
+// the templates too) buckets by the templates as well; without them (FindExact) it does not. A
+// read searches one way only, so each collection is indexed by one of the two.
 size_t RVRTFImportTextHash(TCollectionItem* Item) { return static_cast<TCustomRVFontInfo*>(Item)->EqualityHash(); }
+size_t RVRTFImportTemplateTextHash(TCollectionItem* Item) {
+  return static_cast<TFontInfo*>(Item)->TemplateEqualityHash();
+}
 size_t RVRTFImportParaHash(TCollectionItem* Item) { return static_cast<TCustomRVParaInfo*>(Item)->EqualityHash(); }
 
 // A style of the sheet as Fill makes it. With style templates the sheet's own search compares
@@ -854,7 +859,7 @@ Integer TRVRTFImport::FindTextStyleInSheet(TFontInfo* Style) {
   // A sheet or style class of the application's may compare in its own way.
   if (!SheetSearchesAreOwn() || typeid(*Style) != typeid(TFontInfo)) return FRVStyle->FindTextStyle(Style);
   TFontInfos* styles = FRVStyle->TextStyles();
-  for (Integer i : IndexedStyles(styles, Style->EqualityHash(), RVRTFImportTextHash))
+  for (Integer i : IndexedStyles(styles, Style->TemplateEqualityHash(), RVRTFImportTemplateTextHash))
     if (Style->IsEqual((*styles)[i], TRVFontInfoProperties{})) return i;
   return styles->AddCopy(Style)->Index();
 }

@@ -53,18 +53,28 @@ void TRVRTFStyleSheetEntry::Assign(const TRVRTFReaderState& State) {
   FCharProps->Assign(State.CharProps());
 }
 
-void TRVRTFStyleSheet::Put(Integer Index, TRVRTFStyleSheetEntry* Value) { RVRTFPutOwned(*this, Index, Value); }
+void TRVRTFStyleSheet::Put(Integer Index, TRVRTFStyleSheetEntry* Value) {
+  RVRTFPutOwned(*this, Index, Value);
+  ForgetNumbers();
+}
 
 void TRVRTFStyleSheet::Clear() {
   TRVList::Clear();
   FLastParaIndex = -1;
   FLastCharIndex = -1;
+  ForgetNumbers();
 }
 
 void TRVRTFStyleSheet::Delete(Integer Index) {
   TRVList::Delete(Index);
   FLastParaIndex = -1;
   FLastCharIndex = -1;
+  ForgetNumbers();
+}
+
+void TRVRTFStyleSheet::ForgetNumbers() const {
+  FFirstOfNumber.clear();
+  FNumbered = 0;
 }
 
 TRVRTFStyleSheetEntry* TRVRTFStyleSheet::AddNew() {
@@ -75,9 +85,25 @@ TRVRTFStyleSheetEntry* TRVRTFStyleSheet::AddNew() {
 
 Integer TRVRTFStyleSheet::GetEntry(Integer Number) const {
   if (Number < 0) return -1;
-  for (Integer i = 0; i < Count(); ++i)
-    if (Get(i)->Number == Number) return i;
-  return -1;
+  const Integer count = Count();
+  const auto walk = [&] {
+    for (Integer i = 0; i < count; ++i)
+      if (Get(i)->Number == Number) return i;
+    return Integer(-1);
+  };
+  // The few styles of most files are walked: cheaper than the index.
+  constexpr Integer WalkedEntries = 16;
+  if (count <= WalkedEntries) return walk();
+  if (FNumbered > count - 1) ForgetNumbers();
+  for (; FNumbered < count - 1; ++FNumbered) FFirstOfNumber.emplace(Get(FNumbered)->Number, FNumbered);
+  auto it = FFirstOfNumber.find(Number);
+  if (it != FFirstOfNumber.end()) {
+    if (Get(it->second)->Number == Number) return it->second;
+    // An entry renumbered after it was taken in: the walk answers, and the index starts again.
+    ForgetNumbers();
+    return walk();
+  }
+  return count > 0 && Get(count - 1)->Number == Number ? count - 1 : -1;
 }
 
 Integer TRVRTFStyleSheet::CachedEntry(Integer& Cache, Integer Number) {

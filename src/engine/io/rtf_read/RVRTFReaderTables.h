@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "RVRTFReaderProps.h"
 
@@ -101,6 +102,8 @@ class TRVRTFStyleSheet : public TRVList {
   TRVRTFStyleSheetEntry* AddNew();
   TRVRTFStyleSheetEntry* GetLast() const { return Count() > 0 ? Get(Count() - 1) : nullptr; }
   // The index of the first entry numbered Number (of any kind); -1 for none or a negative number.
+  // By an index of the entries' numbers: a sheet may hold thousands of styles, and each entry's
+  // links and each paragraph's style are looked up.
   Integer GetEntry(Integer Number) const;
   // The same, trying first the entry that their own last lookup found.
   Integer GetCharEntry(Integer Number);
@@ -112,6 +115,12 @@ class TRVRTFStyleSheet : public TRVList {
   Integer CachedEntry(Integer& Cache, Integer Number);
   Integer FLastParaIndex = -1;
   Integer FLastCharIndex = -1;
+  // The first entry of each number among the first FNumbered entries. Only the last entry is
+  // numbered while it is read (the reader numbers the entry it reads), so the index takes in
+  // the entries before it, as they are passed; Put, Delete and Clear start it again.
+  mutable std::unordered_map<Integer, Integer> FFirstOfNumber;
+  mutable Integer FNumbered = 0;
+  void ForgetNumbers() const;
 };
 
 // ---------------------------------------------------------------------------------------------
