@@ -64,13 +64,13 @@
 #include "RVClasses.h"
 #include "RVDocX.h"
 #include "RVDocXStyles.h"
+#include "RVEdit.h"
 #include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
 #include "RVRVData.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
-#include "RVEdit.h"
 #include "VazeVeda.h"
 
 namespace {
@@ -447,6 +447,56 @@ const std::string& NextCachedRVF(TNextShape Shape, int N) {
   TDefViewer v(TDefMode::AddIfNeeded);
   NextFillParaStyles(*v.Style, N, Shape, true);
   for (int i = 0; i < N; ++i) v.Viewer->AddNL(u"x", 0, i);
+  v.Viewer->SetRVFOptions(v.Viewer->RVFOptions() + TRVFOptions{rvfoSaveTextStyles, rvfoSaveParaStyles});
+  TRVMemoryStream ms;
+  if (v.Viewer->SaveRVFToStream(ms, false)) s.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+  return s;
+}
+
+void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rvf = NextCachedRVF(Shape, n);
+  if (rvf.empty()) {
+    State.SkipWithError("no RVF to insert");
+    return;
+  }
+  Integer paraStyles = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
+    NextFillParaStyles(*v->Style, n, Shape, false);
+    for (Integer p = 0; p < 10; ++p) {
+      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
+      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
+    }
+    if (Again) {
+      TBytesStream first(rvf);
+      if (!v->Viewer->InsertRVFFromStream(first, 10)) State.SkipWithError("the RVF did not go in");
+    }
+    // Again: right after the content of the first insertion, with as many items after it.
+    const Integer at = v->Viewer->RVData->ItemCount() - 10;
+    TBytesStream stream(rvf);
+    State.ResumeTiming();
+    if (!v->Viewer->InsertRVFFromStream(stream, at)) State.SkipWithError("the RVF did not go in");
+    State.PauseTiming();
+    paraStyles = v->Style->ParaStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["para_styles"] = double(paraStyles);
+}
+
+void NextRegister() {
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_styles", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, false); }));
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_styles/again", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, true); }));
+  DefSizes(benchmark::RegisterBenchmark(
+      "rvf_insert/next_chain", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Chain, false); }));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Style templates
 
 enum class TTplSheet { Flat, Chain, Used };
@@ -638,9 +688,6 @@ const std::string& TplCachedNextStylesRVF(int N) {
   return s;
 }
 
-void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
-  const int n = static_cast<int>(State.range(0));
-  const std::string& rvf = NextCachedRVF(Shape, n);
 void TplInsertNextStylesBench(benchmark::State& State) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rvf = TplCachedNextStylesRVF(n);
@@ -648,25 +695,6 @@ void TplInsertNextStylesBench(benchmark::State& State) {
     State.SkipWithError("no RVF to insert");
     return;
   }
-  Integer paraStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
-    NextFillParaStyles(*v->Style, n, Shape, false);
-    for (Integer p = 0; p < 10; ++p) {
-      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
-      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
-    }
-    if (Again) {
-      TBytesStream first(rvf);
-      if (!v->Viewer->InsertRVFFromStream(first, 10)) State.SkipWithError("the RVF did not go in");
-    }
-    // Again: right after the content of the first insertion, with as many items after it.
-    const Integer at = v->Viewer->RVData->ItemCount() - 10;
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!v->Viewer->InsertRVFFromStream(stream, at)) State.SkipWithError("the RVF did not go in");
-    State.PauseTiming();
   Integer templates = 0, paraStyles = 0;
   for (auto _ : State) {
     State.PauseTiming();
@@ -682,16 +710,6 @@ void TplInsertNextStylesBench(benchmark::State& State) {
     State.ResumeTiming();
   }
   State.counters["N"] = n;
-  State.counters["para_styles"] = double(paraStyles);
-}
-
-void NextRegister() {
-  DefSizes(benchmark::RegisterBenchmark(
-      "rvf_insert/next_styles", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, false); }));
-  DefSizes(benchmark::RegisterBenchmark(
-      "rvf_insert/next_styles/again", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Styles, true); }));
-  DefSizes(benchmark::RegisterBenchmark(
-      "rvf_insert/next_chain", [](benchmark::State& st) { NextInsertBench(st, TNextShape::Chain, false); }));
   State.counters["templates"] = double(templates);
   State.counters["para_styles"] = double(paraStyles);
 }
