@@ -124,7 +124,7 @@ TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.RTFReader = &Reader;
   TRVRTFErrorCode ec = rtf_ec_OK;
   // The markers of the document (its tables' cells included) are counted once the read is over.
-  TRVMarkerRecountHold markers(*RVData);
+  TRVNumberingHold markers(*RVData);
   try {
     InitReader();
     ec = Reader.ReadFromStream(AStream);
