@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -1040,6 +1041,92 @@ TEST(RTFImportListProperty, ManyListsNumberAsPlainScansAndBookmarksKeepTheirOrde
       if (HasFailure()) return;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The markers of notes and headers
+
+// A document that records, whenever the read adds a list style, whether the markers of the
+// document being read (Watched) are held.
+class THoldWatchingRoot : public TListRoot {
+ public:
+  using TListRoot::TListRoot;
+  void AfterAddStyle(TCustomRVInfo* Style) override {
+    if (!Watched || !dynamic_cast<TRVListInfo*>(Style)) return;
+    TRVMarkerList* list = Watched();
+    if (list) Held.push_back(list->FLockCount > 0);
+  }
+  std::function<TRVMarkerList*()> Watched;
+  std::vector<bool> Held;
+};
+
+// Paragraphs of old-style numbering, each of a list of its own (their indents differ): a read
+// adds the list of each when its paragraph ends.
+std::string OldStyleParagraphs(int N) {
+  std::string r;
+  for (int i = 0; i < N; ++i)
+    r += "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li" +
+         std::to_string(720 + 15 * i) + " p\\par\\pard plain\\par\n";
+  return r;
+}
+
+// The markers of a footnote are counted once, when the note ends, as the main text's are when
+// the read ends: while the note is read its markers are held. They number as plain scans say.
+TEST(RTFImportLists, ANotesMarkersAreCountedOnceTheNoteEnds) {
+  TRVStyle style;
+  THoldWatchingRoot doc(&style);
+  doc.Watched = [&doc]() -> TRVMarkerList* {
+    for (Integer i = doc.ItemCount() - 1; i >= 0; --i)
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i))) return note->Document()->GetMarkers(false);
+    return nullptr;
+  };
+  const std::string rtf = std::string("{\\rtf1") + kFontTable +
+                          " a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} n\\par\n" + OldStyleParagraphs(6) +
+                          "}\\par}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  EXPECT_EQ(doc.Held, std::vector<bool>(6, true));
+  TCustomRVNoteItemInfo* note = nullptr;
+  for (Integer i = 0; i < doc.ItemCount() && !note; ++i) note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i));
+  ASSERT_NE(note, nullptr);
+  TRVMarkerList* list = note->Document()->GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 6);
+  EXPECT_EQ(list->FLockCount, 0);
+  ExpectPlainNumbering(&doc, style, "note");
+}
+
+// The same for the markers of a header, counted once the header ends.
+TEST(RTFImportLists, AHeadersMarkersAreCountedOnceTheHeaderEnds) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  for (RUrozEzad* v : {main, header}) v->SetStyle(&style);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  std::vector<bool> held;
+  header->FOnAddStyle = [&](TObject*, TCustomRVInfo* Style) {
+    TRVMarkerList* list = header->RVData->GetMarkers(false);
+    if (list && dynamic_cast<TRVListInfo*>(Style)) held.push_back(list->FLockCount > 0);
+  };
+  TRVRTFReaderProperties props(main->RVData);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(std::string("{\\rtf1") + kFontTable + "{\\header " + OldStyleParagraphs(6) + "} body\\par}");
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  EXPECT_EQ(held, std::vector<bool>(6, true));
+  TRVMarkerList* list = header->RVData->GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 6);
+  EXPECT_EQ(list->FLockCount, 0);
+  ExpectPlainNumbering(header->RVData, style, "header");
+  root->SetHeader(nullptr, rvhftNormal);
 }
 
 }  // namespace

@@ -321,6 +321,7 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
       FDataBeforeHF = CurrentRVData;
       CurrentRVData = hf;
       hf->Clear();
+      FHFNumbering.emplace(*hf);
       Supported = true;
       HFType = AHFType;
       FHFSubDataDepth = SubDataList.size();
@@ -334,6 +335,7 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
     // Only the header's own items are joined: the main text's indices (the insertion point
     // among them) must stay as they are.
     if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, HFType)) hf->MassSimpleConcateAll();
+    FHFNumbering.reset();
     // The main text goes on where it stood, in the cell of a table left open around the group.
     CurrentRVData = FDataBeforeHF ? FDataBeforeHF : RVData;
     FDataBeforeHF = nullptr;
@@ -349,6 +351,8 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
 void TRVRTFImport::DoneReader() {
   FinishLastMarker();
   ResetListState();
+  // A header or footer that the input's end left open.
+  FHFNumbering.reset();
   FStyleTemplateMap.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FRTFStyleTemplates.reset();

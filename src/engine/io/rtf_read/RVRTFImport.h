@@ -15,12 +15,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 #include <unordered_map>
 
 #include "Graphics.h"
 #include "RVFReader.h"
+#include "RVMarker.h"
 #include "RVDataRootProps.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
@@ -225,6 +227,8 @@ class TRVRTFImport {
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
   // The document being read when the header or footer group began.
   TCustomRVData* FDataBeforeHF = nullptr;
+  // The header or footer being read counts its markers once, at its end or the read's.
+  std::optional<TRVNumberingHold> FHFNumbering;
   TRVStyleTemplateInsertMode FInsertMode = rvstimUseTargetFormatting;
 
   // Style templates of one read: file style-sheet entry -> template index (nullptr when the
