@@ -42,6 +42,11 @@ class TRVIntegerList;
 class TRVListLevel;
 class TRVMarkerItemInfo;
 
+// How many comparisons, per list style of the document, a list table makes one by one before it
+// looks its lists up by hash (2, and 64 more in all). Tests set 0 to look up from the first
+// list, or a large number never to.
+extern Integer RVRTFImportListScanFactor;
+
 class TRVRTFImport {
  public:
   TRVRTFImport(TRVRTFReaderProperties& AProps, TCustomRVData* ARVData, bool AEditFlag, bool AInsertFlag,
@@ -181,11 +186,12 @@ class TRVRTFImport {
   // Inserts a marker as the first item of the paragraph and makes it the pending one.
   void PlaceMarker(std::unique_ptr<TRVMarkerItemInfo> Marker, Integer ParaNo, bool Word97);
   Integer FindOrAddOldStyleList(const TRVRTFMarkerProperties* MarkerProps, const TRVRTFParaProperties& ParaProps);
+  // Maps each list of the file's list table to a list style: the first existing one not taken
+  // yet whose first levels match the list's, else a new one.
   void MapListTable();
   // Appends the levels that list style ListNo lacks up to the count of RTF list List.
   void AddMissingListLevels(Integer ListNo, const TRVRTFList97& List);
   void FillListLevel(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
-  bool ListLevelMatches(const TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
   // The pending marker when it still stands at LastMarkerIndex of its document; else nullptr.
   TRVMarkerItemInfo* PendingMarker();
   void ResetListState();
