@@ -20,7 +20,10 @@ UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return
 
 // The styles of a collection by their merge hashes, kept for one merge (which alone changes the
 // collection meanwhile, and tells of each style it appends). It answers what a walk over the
-// whole collection in index order would: the first style that fits.
+// whole collection in index order would: the first style that fits. Styles with an identifier
+// drawn on first use (lists) are also kept by that identifier, once drawn: a style that has one
+// is compared only with those of the same identifier and those without one yet (which the
+// comparison gives one), as the comparison with any other ends at the identifiers.
 class TRVMergeIndex {
  public:
   explicit TRVMergeIndex(const TCustomRVInfos& Styles) : FStyles(Styles) {
@@ -28,15 +31,24 @@ class TRVMergeIndex {
   }
   // The style at Index, the last of the collection, was appended.
   void Added(Integer Index) {
+    const TCustomRVInfo* style = FStyles.InfoItem(Index);
     size_t hash = 0;
-    if (FStyles.InfoItem(Index)->MergeHash(hash))
-      FBuckets[hash].push_back(Index);
-    else
+    if (!style->MergeHash(hash)) {
       FUnhashed.push_back(Index);
+      return;
+    }
+    TBucket& b = FBuckets[hash];
+    b.All.push_back(Index);
+    Integer id = 0;
+    if (!style->MergeLazyId(id)) return;
+    if (id != 0)
+      b.ById[id].push_back(Index);
+    else
+      b.Undrawn.push_back(Index);
   }
   // The lowest index j for which Fits(j) holds, or -1; only styles that may equal S are tried.
   template <class TFits>
-  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) const {
+  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) {
     size_t hash = 0;
     if (!S->MergeHash(hash)) {
       for (Integer j = 0; j < FStyles.Count(); ++j)
@@ -45,20 +57,89 @@ class TRVMergeIndex {
     }
     static const std::vector<Integer> kNone;
     auto it = FBuckets.find(hash);
-    const std::vector<Integer>& same = it != FBuckets.end() ? it->second : kNone;
-    // Both lists ascend; styles without a hash may still equal S.
+    TBucket* bucket = it != FBuckets.end() ? &it->second : nullptr;
+    const std::vector<Integer>& same = bucket ? bucket->All : kNone;
+    Integer id = 0;
+    const bool lazyId = S->MergeLazyId(id);
+    // Both lists ascend; styles without a hash may still equal S. (With a lazy identifier: until
+    // a comparison gives S one.)
     size_t a = 0, b = 0;
-    while (a < same.size() || b < FUnhashed.size()) {
+    Integer last = -1;
+    while ((!lazyId || id == 0) && (a < same.size() || b < FUnhashed.size())) {
       const bool fromSame = b == FUnhashed.size() || (a < same.size() && same[a] < FUnhashed[b]);
       const Integer j = fromSame ? same[a++] : FUnhashed[b++];
-      if (Fits(j)) return j;
+      if (Fits(j)) {
+        if (bucket && lazyId) Settle(*bucket, j);
+        return j;
+      }
+      last = j;
+      if (lazyId) S->MergeLazyId(id);
     }
-    return -1;
+    if (!lazyId || id == 0) {
+      if (bucket && lazyId) Settle(*bucket, last);
+      return -1;
+    }
+    // S has its identifier: the styles of the same one, those without one and those without a
+    // hash, after the last one tried. A style in Undrawn may have been given one since.
+    auto from = [last](const std::vector<Integer>& v, size_t start) {
+      return size_t(std::upper_bound(v.begin() + std::ptrdiff_t(start), v.end(), last) - v.begin());
+    };
+    const std::vector<Integer>* ofId = &kNone;
+    if (bucket)
+      if (auto f = bucket->ById.find(id); f != bucket->ById.end()) ofId = &f->second;
+    const std::vector<Integer>& undrawn = bucket ? bucket->Undrawn : kNone;
+    size_t p = from(*ofId, 0), q = from(undrawn, bucket ? bucket->Start : 0), u = from(FUnhashed, 0);
+    Integer found = -1;
+    for (;;) {
+      Integer j = MaxInt;
+      int source = -1;
+      if (p < ofId->size() && (*ofId)[p] < j) j = (*ofId)[p], source = 0;
+      if (q < undrawn.size() && undrawn[q] < j) j = undrawn[q], source = 1;
+      if (u < FUnhashed.size() && FUnhashed[u] < j) j = FUnhashed[u], source = 2;
+      if (source < 0) break;
+      (source == 0 ? p : source == 1 ? q : u)++;
+      Integer other = 0;
+      if (source == 1 && FStyles.InfoItem(j)->MergeLazyId(other) && other != 0 && other != id) continue;
+      if (Fits(j)) {
+        found = j;
+        break;
+      }
+    }
+    if (bucket) Settle(*bucket, found >= 0 ? found : MaxInt);
+    return found;
   }
 
  private:
+  struct TBucket {
+    std::vector<Integer> All;
+    // Those with a lazy identifier: by identifier, and those without one (from Start; a
+    // comparison may have given some of them one since).
+    std::unordered_map<Integer, std::vector<Integer>> ById;
+    std::vector<Integer> Undrawn;
+    size_t Start = 0;
+  };
+  // A search went over the styles of Undrawn up to index UpTo: those that have an identifier now
+  // move to ById, the others stay, in order.
+  void Settle(TBucket& B, Integer UpTo) {
+    size_t end = B.Start;
+    while (end < B.Undrawn.size() && B.Undrawn[end] <= UpTo) ++end;
+    size_t keep = end;
+    for (size_t r = end; r-- > B.Start;) {
+      const Integer j = B.Undrawn[r];
+      Integer id = 0;
+      FStyles.InfoItem(j)->MergeLazyId(id);
+      if (id == 0) {
+        B.Undrawn[--keep] = j;
+      } else {
+        std::vector<Integer>& v = B.ById[id];
+        v.insert(std::upper_bound(v.begin(), v.end(), j), j);
+      }
+    }
+    B.Start = keep;
+  }
+
   const TCustomRVInfos& FStyles;
-  std::unordered_map<size_t, std::vector<Integer>> FBuckets;
+  std::unordered_map<size_t, TBucket> FBuckets;
   std::vector<Integer> FUnhashed;
 };
 }  // namespace
