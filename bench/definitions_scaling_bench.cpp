@@ -41,6 +41,18 @@
 //   styles, each bound to a template of its own and followed by the next, one paragraph each,
 //   inserted into the middle of a viewer's document with the same templates and styles whose
 //   next styles differ (styles and templates merged, nothing formatted).
+//
+// Lists pasted and list markers outside the main text (each on a new editor or viewer):
+// - lists_paste/other/<k>: RTF of N one-level lists with a paragraph each pasted into the middle
+//   of an editor that holds N other lists, for the first, second and third time (the earlier
+//   pastes untimed): from the second on, every list of the RTF finds its list style made by the
+//   first paste;
+// - lists_paste/own: what the editor saves as RTF after loading N such lists, pasted back into
+//   its middle (every list finds its own style);
+// - lists_paste/one: one numbered paragraph (a list of its own) pasted as RTF at the end of an
+//   editor that holds N lists: the same work at every N (flat, not 8x);
+// - lists_load/<where>: RTF of N one-level lists with a paragraph each inside one footnote,
+//   inside the header, or in the main text, loaded into a viewer (with a header viewer).
 // Target: every operation grows about 8x from 1,000 to 8,000 and takes under 100 ms at 8,000.
 // Each size runs three times; the summary at the end gives the best time of each size, as the
 // clock and as the processor time of the process (which a busy machine inflates less), and the
@@ -60,6 +72,7 @@
 
 #include "Classes.h"
 #include "EditBenchDocument.h"
+#include "Forms.h"
 #include "GuiApplication.h"
 #include "RVClasses.h"
 #include "RVDocX.h"
@@ -727,6 +740,166 @@ void TplRegister() {
                                         [](benchmark::State& st) { TplInsertNextStylesBench(st); }));
 }
 
+// ---- Lists pasted as RTF, and the markers of notes and headers
+
+// N one-level decimal lists, the first starting at First, the next one number higher, and a
+// paragraph of each; Where puts the paragraphs into the main text, one footnote or the header.
+enum class TLstWhere { Body, Footnote, Header };
+
+std::string LstListsRTF(int N, int First, TLstWhere Where) {
+  std::string r = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\*\\listtable";
+  for (int i = 1; i <= N; ++i) {
+    const std::string id = DefNum(i);
+    r += "{\\list\\listtemplateid" + id + "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat" + DefNum(First + i - 1) +
+         "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid" + id + "}";
+  }
+  r += "}{\\*\\listoverridetable";
+  for (int i = 1; i <= N; ++i)
+    r += "{\\listoverride\\listid" + DefNum(i) + "\\listoverridecount0\\ls" + DefNum(i) + "}";
+  r += "}\n";
+  std::string paras;
+  for (int i = 1; i <= N; ++i) paras += "\\pard\\ls" + DefNum(i) + "\\ilvl0\\fi-360\\li720 x\\par\n";
+  switch (Where) {
+    case TLstWhere::Body: r += paras; break;
+    case TLstWhere::Footnote:
+      r += "\\pard a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} n\\par\n" + paras + "}\\par\n";
+      break;
+    case TLstWhere::Header: r += "{\\header " + paras + "}\\pard a\\par\n"; break;
+  }
+  return r + "}";
+}
+
+const std::string& LstCachedRTF(int N, int First, TLstWhere Where) {
+  static std::map<std::tuple<int, int, int>, std::string> cache;
+  auto& s = cache[{N, First, static_cast<int>(Where)}];
+  if (s.empty()) s = LstListsRTF(N, First, Where);
+  return s;
+}
+
+// An editor with its own style sheet, list styles added as needed, holding the lists of RTF.
+struct TLstEditor {
+  explicit TLstEditor(const std::string& RTF) {
+    RVEnsureGuiApplication();
+    Editor = std::make_unique<RUrozEzadEdit>();
+    Editor->SetStyle(Style.get());
+    Editor->SetBounds(0, 0, 612, 1000);
+    Editor->SetVScrollVisible(false);
+    Editor->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+    Editor->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+    TBytesStream stream(RTF);
+    Loaded = Editor->LoadRTFFromStream(stream);
+    Editor->Format();
+  }
+  ~TLstEditor() {
+    Editor.reset();
+    Style.reset();
+  }
+  // The caret after the text of the middle paragraph, or of the last one.
+  void CaretInTheMiddle() { CaretAfter(Editor->RVData->ItemCount() / 2); }
+  void CaretAtTheEnd() { CaretAfter(Editor->RVData->ItemCount() - 1); }
+  void CaretAfter(Integer ItemNo) {
+    const Integer offs = Editor->RVData->GetOffsAfterItem(ItemNo);
+    Editor->SetSelectionBounds(ItemNo, offs, ItemNo, offs);
+  }
+  bool Paste(const std::string& RTF) {
+    TBytesStream stream(RTF);
+    return Editor->InsertRTFFromStreamEd(stream);
+  }
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  std::unique_ptr<RUrozEzadEdit> Editor;
+  bool Loaded = false;
+};
+
+enum class TLstPaste { Other, Own, One };
+
+// Paste is the number of the timed paste (earlier ones are made untimed).
+void LstPasteBench(benchmark::State& State, TLstPaste What, int Paste) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& held = LstCachedRTF(n, 1, TLstWhere::Body);
+  const std::string one = LstListsRTF(1, 7, TLstWhere::Body);
+  Integer lists = 0, items = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto e = std::make_unique<TLstEditor>(What == TLstPaste::Other ? LstCachedRTF(n, 100000, TLstWhere::Body) : held);
+    if (!e->Loaded) State.SkipWithError("the RTF did not load");
+    std::string own;
+    if (What == TLstPaste::Own) {
+      TRVMemoryStream ms;
+      if (e->Editor->SaveRTFToStream(ms, false)) own.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+    }
+    const std::string& rtf = What == TLstPaste::Own ? own : What == TLstPaste::One ? one : held;
+    if (What == TLstPaste::One)
+      e->CaretAtTheEnd();
+    else
+      e->CaretInTheMiddle();
+    for (int k = 1; k < Paste; ++k)
+      if (!e->Paste(rtf)) State.SkipWithError("an earlier paste was refused");
+    State.ResumeTiming();
+    if (!e->Paste(rtf)) State.SkipWithError("the paste was refused");
+    State.PauseTiming();
+    lists = e->Style->ListStyles()->Count();
+    items = e->Editor->RVData->ItemCount();
+    e.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["lists"] = double(lists);
+  State.counters["items"] = double(items);
+}
+
+// A viewer with a header viewer, both on one style sheet.
+struct TLstViewer {
+  TLstViewer() {
+    RVEnsureGuiApplication();
+    Main = new RUrozEzad(&Form);
+    Header = new RUrozEzad(&Form);
+    for (RUrozEzad* v : {Main, Header}) {
+      v->SetStyle(Style.get());
+      v->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+      v->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+    }
+    Main->SetHeader(Header->RVData, rvhftNormal);
+  }
+  ~TLstViewer() { Main->SetHeader(nullptr, rvhftNormal); }
+  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
+  TForm Form;
+  RUrozEzad* Main = nullptr;
+  RUrozEzad* Header = nullptr;
+};
+
+void LstLoadBench(benchmark::State& State, TLstWhere Where) {
+  const int n = static_cast<int>(State.range(0));
+  const std::string& rtf = LstCachedRTF(n, 1, Where);
+  Integer lists = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto v = std::make_unique<TLstViewer>();
+    TBytesStream stream(rtf);
+    State.ResumeTiming();
+    if (!v->Main->LoadRTFFromStream(stream)) State.SkipWithError("the RTF did not load");
+    State.PauseTiming();
+    lists = v->Style->ListStyles()->Count();
+    v.reset();
+    State.ResumeTiming();
+  }
+  State.counters["N"] = n;
+  State.counters["lists"] = double(lists);
+}
+
+void LstRegister() {
+  for (int k = 1; k <= 3; ++k)
+    DefSizes(benchmark::RegisterBenchmark(("lists_paste/other/" + std::to_string(k)).c_str(),
+                                          [k](benchmark::State& st) { LstPasteBench(st, TLstPaste::Other, k); }));
+  DefSizes(benchmark::RegisterBenchmark("lists_paste/own",
+                                        [](benchmark::State& st) { LstPasteBench(st, TLstPaste::Own, 1); }));
+  DefSizes(benchmark::RegisterBenchmark("lists_paste/one",
+                                        [](benchmark::State& st) { LstPasteBench(st, TLstPaste::One, 1); }));
+  for (auto [w, name] : {std::pair{TLstWhere::Footnote, "footnote"}, std::pair{TLstWhere::Header, "header"},
+                         std::pair{TLstWhere::Body, "body"}})
+    DefSizes(benchmark::RegisterBenchmark((std::string("lists_load/") + name).c_str(),
+                                          [w](benchmark::State& st) { LstLoadBench(st, w); }));
+}
+
 // Prints what the console shows and keeps the best time of each operation and size.
 class TDefGrowthReporter : public benchmark::ConsoleReporter {
  public:
@@ -754,6 +927,7 @@ int main(int argc, char** argv) {
   DefRegister();
   NextRegister();
   TplRegister();
+  LstRegister();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TDefGrowthReporter reporter;

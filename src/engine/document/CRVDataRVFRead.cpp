@@ -41,43 +41,6 @@ TRVFHeader::~TRVFHeader() = default;
 
 namespace {
 
-// While items are read, the document's list markers only note the recounts, and are recounted
-// once when the reading ends: a new marker would otherwise look back over the markers of every
-// other list (at the end of a document) or recount the rest of its list (in the middle). Read into
-// the middle, the sequences are held the same way (at the end each new one is counted from the
-// last counters at once). A list that goes away meanwhile is not touched again; one made for the
-// reading and left empty is dropped.
-class TNumberingLock {
- public:
-  TNumberingLock(TCustomRVData& D, bool Sequences) : FData(D) {
-    FMarkers.emplace(D);
-    if (!Sequences) return;
-    FMadeSeqs = !D.GetSeqList(false);
-    FSeqs = D.GetSeqList(true);
-    if (FSeqs) FSeqs->LockRecalc();
-  }
-  ~TNumberingLock() {
-    FMarkers.reset();
-    try {
-      TRVStyle* style = FData.GetRVStyle();
-      if (FSeqs && FData.GetSeqList(false) == FSeqs) {
-        FSeqs->UnlockRecalc(style);
-        if (FMadeSeqs && FSeqs->Count() == 0) FData.DestroySeqList();
-      }
-    } catch (...) {
-      // Counting never fails on its own; nothing may leave a destructor.
-    }
-  }
-  TNumberingLock(const TNumberingLock&) = delete;
-  TNumberingLock& operator=(const TNumberingLock&) = delete;
-
- private:
-  TCustomRVData& FData;
-  std::optional<TRVMarkerRecountHold> FMarkers;
-  TRVSeqList* FSeqs = nullptr;
-  bool FMadeSeqs = false;
-};
-
 TRVRTFReadingHooks& RTFHooks() {
   static TRVRTFReadingHooks hooks;
   return hooks;
@@ -1010,6 +973,8 @@ bool TRVFReadRun::ReadStyleCollection(const TRVRawByteString& line, Integer Kind
       throw;
     }
     if (isList) Style->ListStyles()->FVazeVedaAllowAssignListID = false;
+    // Markers already there may show other levels now: a held recount starts from the first.
+    if (TRVMarkerList* markers = isList ? D.GetMarkers(false) : nullptr) markers->RecountAllWhenNoted();
     return true;
   }
   if (!slot) return true;
@@ -1083,6 +1048,8 @@ bool TRVFReadRun::ReadExtraBlockLine(const TRVRawByteString& line) {
               TRVMarkerItemInfo* m = prev->GetMarker(i);
               if (m->ListNo >= 0) m->ListNo = m->ListNo < map->Count() ? map->Get(m->ListNo) : -1;
             }
+          // The markers read are parents of the document's: a held recount starts from its first.
+          if (TRVMarkerList* markers = D.GetMarkers(false)) markers->RecountAllWhenNoted();
         }
       return true;
     case 5:
@@ -1277,7 +1244,9 @@ bool TCustomRVData::DoInsertRVFFromStream(TStream& Stream, Integer& Index,
   if (props) props->RVFWarnings = TRVFWarnings();
   bool ok = false;
   bool mapsTaken = false;
-  std::optional<TNumberingLock> numbering;
+  // Markers are held always; sequences only for a read into the middle (at the end each new one
+  // is counted from the last counters at once).
+  std::optional<TRVNumberingHold> numbering;
   numbering.emplace(*this, Index < ItemCount());
   try {
     if (AllowReplaceStyles && GetFlags().Contains(rvflRoot) && props) {

@@ -728,28 +728,61 @@ TRVItemList::TRVItemList() = default;
 
 void TRVItemList::NewStamp() const { FStamp = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+void TRVItemList::TSlots::MoveTailToGap() const {
+  TCustomRVItemInfo** data = Data();
+  std::copy(data + FGapAt + FGap, data + FSize + FGap, data + FGapAt);
+  FGap = 0;
+  FGapAt = FSize;
+}
+
+Integer TRVItemList::TSlots::find(const TCustomRVItemInfo* Item) const {
+  TCustomRVItemInfo* const* data = Data();
+  const size_t before = std::min<size_t>(FGapAt, FSize);
+  for (size_t i = 0; i < FSize; ++i)
+    if (data[i < before ? i : i + FGap] == Item) return static_cast<Integer>(i);
+  return -1;
+}
+
 void TRVItemList::TSlots::reserve(size_t n) {
   if (n <= FCapacity) return;
   if (n > UINT32_MAX) throw std::bad_alloc();
+  CloseGap();
   auto* heap = new TCustomRVItemInfo*[n];
-  std::copy(begin(), end(), heap);
+  std::copy(Data(), Data() + FSize, heap);
   if (FCapacity > 1) delete[] FHeap;
   FHeap = heap;
   FCapacity = static_cast<uint32_t>(n);
 }
 
 void TRVItemList::TSlots::insert(size_t Index, TCustomRVItemInfo* Item) {
+  if (FGap > 0 && Index == FGapAt) {
+    // The next entry of a run inserted into the gap.
+    Data()[FGapAt++] = Item;
+    ++FSize;
+    if (--FGap == 0) FGapAt = FSize;
+    return;
+  }
+  CloseGap();
   if (FSize == FCapacity) reserve(std::max<size_t>(size_t(FCapacity) * 2, 4));
-  TCustomRVItemInfo** data = begin();
-  std::copy_backward(data + Index, data + FSize, data + FSize + 1);
+  TCustomRVItemInfo** data = Data();
+  if (Index < FSize) {
+    // The entries after Index go to the end of the array: the free room before them is the gap.
+    const size_t room = FCapacity - FSize;
+    std::copy_backward(data + Index, data + FSize, data + FCapacity);
+    FGapAt = static_cast<uint32_t>(Index) + 1;
+    FGap = static_cast<uint32_t>(room - 1);
+  }
   data[Index] = Item;
   ++FSize;
+  if (FGap == 0) FGapAt = FSize;
 }
 
 void TRVItemList::TSlots::erase(size_t Index, size_t Count) {
-  TCustomRVItemInfo** data = begin();
+  CloseGap();
+  TCustomRVItemInfo** data = Data();
   std::copy(data + Index + Count, data + FSize, data + Index);
   FSize -= static_cast<uint32_t>(Count);
+  FGapAt = FSize;
 }
 
 TRVItemList::~TRVItemList() {
@@ -782,15 +815,7 @@ void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, 
   Changed();
 }
 
-Integer TRVItemList::IndexOfObject(const TCustomRVItemInfo* Item) const {
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  return it == FItems.end() ? -1 : static_cast<Integer>(it - FItems.begin());
-}
-
-TCustomRVItemInfo* TRVItemList::GetObject(Integer Index) const {
-  CheckIndex(Index);
-  return FItems[static_cast<size_t>(Index)];
-}
+Integer TRVItemList::IndexOfObject(const TCustomRVItemInfo* Item) const { return FItems.find(Item); }
 
 void TRVItemList::SetObject(Integer Index, TCustomRVItemInfo* Value) {
   CheckIndex(Index);

@@ -517,11 +517,17 @@ class TRVItemList : public TObject {
   const TRVUnicodeString& GetItem(Integer Index) const { return GetObject(Index)->ItemText; }
   void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
   // Out-of-range indexes raise the list-index error.
-  TCustomRVItemInfo* GetObject(Integer Index) const;
+  TCustomRVItemInfo* GetObject(Integer Index) const {
+    if (static_cast<uint32_t>(Index) < FItems.Direct()) return FItems.Data()[Index];
+    CheckIndex(Index);
+    return FItems[static_cast<size_t>(Index)];
+  }
   void SetObject(Integer Index, TCustomRVItemInfo* Value);
   TCustomRVItemInfo* operator[](Integer Index) const { return GetObject(Index); }
   // Unchecked access for loops that already know the index is valid.
   TCustomRVItemInfo* At(Integer Index) const { return FItems[static_cast<size_t>(Index)]; }
+  // The entries as one array (closing the gap a run of insertions left), for loops over many.
+  TCustomRVItemInfo* const* Entries() const { return FItems.begin(); }
   TCustomRVItemInfo* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
   void Delete(Integer Index);
   void DeleteRange(Integer Index, Integer Count);
@@ -545,7 +551,10 @@ class TRVItemList : public TObject {
 
  private:
   // The entries in an array that grows geometrically; a list of one entry (the content of most
-  // table cells) keeps it inline, without an array of its own.
+  // table cells) keeps it inline, without an array of its own. An entry inserted before others
+  // moves them to the end of the array, leaving the free room as a gap where the entries inserted
+  // after it go without moving anything (a paste of many items into the middle of a long document
+  // moved the rest of it for every item); the gap closes when the entries are wanted as one array.
   class TSlots {
    public:
     TSlots() = default;
@@ -556,25 +565,54 @@ class TRVItemList : public TObject {
     }
     size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
-    TCustomRVItemInfo** begin() { return FCapacity > 1 ? FHeap : &FInline; }
-    TCustomRVItemInfo* const* begin() const { return FCapacity > 1 ? FHeap : &FInline; }
+    // The entries as one array (closing the gap).
+    TCustomRVItemInfo** begin() {
+      CloseGap();
+      return Data();
+    }
+    TCustomRVItemInfo* const* begin() const {
+      CloseGap();
+      return Data();
+    }
     TCustomRVItemInfo** end() { return begin() + FSize; }
     TCustomRVItemInfo* const* end() const { return begin() + FSize; }
-    TCustomRVItemInfo*& operator[](size_t i) { return begin()[i]; }
-    TCustomRVItemInfo* operator[](size_t i) const { return begin()[i]; }
-    TCustomRVItemInfo* back() const { return begin()[FSize - 1]; }
+    TCustomRVItemInfo*& operator[](size_t i) { return Data()[Slot(i)]; }
+    TCustomRVItemInfo* operator[](size_t i) const { return Data()[Slot(i)]; }
+    // The array, and how many entries lie at their own index in it (all while there is no gap).
+    TCustomRVItemInfo** Data() const { return FCapacity > 1 ? FHeap : const_cast<TCustomRVItemInfo**>(&FInline); }
+    size_t Direct() const { return FGapAt; }
+    TCustomRVItemInfo* back() const { return (*this)[FSize - 1]; }
+    // The index of the first entry equal to Item; -1 when none is.
+    Integer find(const TCustomRVItemInfo* Item) const;
     void reserve(size_t n);
     void insert(size_t Index, TCustomRVItemInfo* Item);
-    void push_back(TCustomRVItemInfo* Item) { insert(FSize, Item); }
+    void push_back(TCustomRVItemInfo* Item) {
+      if (FGap == 0 && FSize < FCapacity) {
+        Data()[FSize++] = Item;
+        FGapAt = FSize;
+      } else {
+        insert(FSize, Item);
+      }
+    }
     void erase(size_t Index, size_t Count);
-    void clear() { FSize = 0; }
+    void clear() { FSize = FGap = FGapAt = 0; }
 
    private:
+    // Where entry i is in the array.
+    size_t Slot(size_t i) const { return i < FGapAt ? i : i + FGap; }
+    // Moves the entries after the gap down to it.
+    void CloseGap() const {
+      if (FGap > 0) MoveTailToGap();
+    }
+    void MoveTailToGap() const;
     union {
       TCustomRVItemInfo* FInline = nullptr;  // while FCapacity is 1
       TCustomRVItemInfo** FHeap;
     };
     uint32_t FSize = 0, FCapacity = 1;
+    // The gap: the index of the entry after it (the count of entries while there is none), and
+    // its size (0: no gap).
+    mutable uint32_t FGapAt = 0, FGap = 0;
   };
   void CheckIndex(Integer Index) const;
   // A stamp given out is given up: the next one asked for is new.

@@ -34,6 +34,7 @@
 #include "RVListedItems.h"
 #include "RVRTFPicture.h"
 #include "RVRTFSave.h"
+#include "RVSeqItem.h"
 #include "RVStrFuncs.h"
 #include "RVStyle.h"
 #include "RVUni.h"
@@ -793,6 +794,12 @@ TRVMarkerList::~TRVMarkerList() { TList::Clear(); }
 void TRVMarkerList::Clear() {
   TList::Clear();
   FOwned.clear();
+  Touched(0);
+}
+
+void TRVMarkerList::Delete(Integer Index) {
+  TList::Delete(Index);
+  Touched(Index);
 }
 
 namespace {
@@ -940,6 +947,7 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   if (Index < 0 || Index >= Count()) return;
   if (FLockCount > 0) {
     FNeedRecalc = true;
+    Touched(Index);
     return;
   }
   Integer listNo = GetMarker(Index)->ListNo;
@@ -1061,15 +1069,21 @@ Integer TRVMarkerList::InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInf
   Integer index = AfterMe ? AfterMe->GetIndexInList(this) + 1 : 0;
   Insert(index, InsertMe);
   InsertMe->FCachedIndexInList = index;
+  Touched(index);
   return index;
 }
 
 Integer TRVMarkerList::RemoveItems(const std::function<bool(TRVMarkerItemInfo*)>& Remove) {
-  return RVRemoveListedItems<TRVMarkerItemInfo>(FList, Remove);
+  const Integer first = RVRemoveListedItems<TRVMarkerItemInfo>(FList, Remove);
+  if (first >= 0) Touched(first);
+  return first;
 }
 
 void TRVMarkerList::LockRecalc() {
-  if (FLockCount == 0) FNeedRecalc = false;
+  if (FLockCount == 0) {
+    FNeedRecalc = false;
+    FRecalcFrom = MaxInt;
+  }
   ++FLockCount;
 }
 
@@ -1077,7 +1091,9 @@ void TRVMarkerList::UnlockRecalc(TRVStyle* ARVStyle) {
   if (FLockCount > 0) --FLockCount;
   if (FLockCount == 0 && FNeedRecalc) {
     FNeedRecalc = false;
-    RecalcCounters(0, ARVStyle, true);
+    // The markers before the first one touched are counted as they stand: recounting them all
+    // made a read that adds one marker cost as much as the document has markers.
+    if (FRecalcFrom < Count()) RecalcCounters(std::max<Integer>(FRecalcFrom, 0), ARVStyle, true);
   }
 }
 
@@ -1278,19 +1294,31 @@ Integer TCustomRVData::SetListMarkerInfo(Integer AItemNo, Integer AListNo, Integ
   return first;
 }
 
-TRVMarkerRecountHold::TRVMarkerRecountHold(TCustomRVData& D) : FData(D) {
-  FMade = !D.GetMarkers(false);
+TRVNumberingHold::TRVNumberingHold(TCustomRVData& D, bool Sequences) : FData(D) {
+  FMadeMarkers = !D.GetMarkers(false);
   FMarkers = D.GetMarkers(true);
   if (FMarkers) FMarkers->LockRecalc();
+  if (!Sequences) return;
+  FMadeSeqs = !D.GetSeqList(false);
+  FSeqs = D.GetSeqList(true);
+  if (FSeqs) FSeqs->LockRecalc();
 }
 
-TRVMarkerRecountHold::~TRVMarkerRecountHold() {
+TRVNumberingHold::~TRVNumberingHold() {
+  // Counting never fails on its own; nothing may leave a destructor.
   try {
-    if (!FMarkers || FData.GetMarkers(false) != FMarkers) return;
-    FMarkers->UnlockRecalc(FData.GetRVStyle());
-    if (FMade && FMarkers->Count() == 0) FData.DestroyMarkers();
+    if (FMarkers && FData.GetMarkers(false) == FMarkers) {
+      FMarkers->UnlockRecalc(FData.GetRVStyle());
+      if (FMadeMarkers && FMarkers->Count() == 0) FData.DestroyMarkers();
+    }
   } catch (...) {
-    // Counting never fails on its own; nothing may leave a destructor.
+  }
+  try {
+    if (FSeqs && FData.GetSeqList(false) == FSeqs) {
+      FSeqs->UnlockRecalc(FData.GetRVStyle());
+      if (FMadeSeqs && FSeqs->Count() == 0) FData.DestroySeqList();
+    }
+  } catch (...) {
   }
 }
 

@@ -16,6 +16,7 @@
 class TRVListLevel;
 class TCustomImageList;
 class TRVMarkerList;
+class TRVSeqList;
 class TRVStyle;
 
 // The level of list ListNo at Level (a level beyond the list's levels gives its last level); nil
@@ -189,21 +190,25 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   TRVUnicodeString AsTextEx(TRVStyle* ARVStyle, bool ANSI) const;
 };
 
-// Holds the recounts of a document's list markers while a reader adds them: they are noted and
-// done once, from the first marker, when the hold ends (each new marker would otherwise look back
-// over the markers of every other list). A list made for the hold and left empty is dropped; one
-// that went away meanwhile is not touched again.
-class TRVMarkerRecountHold {
+// Holds the numbering of a document while a reader adds items: its list markers, and with
+// Sequences its sequences (captions, numbered notes) too. Their recounts are noted and done once,
+// from the first marker or item the reading touched, when the hold ends (each new marker would
+// otherwise look back over the markers of every other list, and an item read into the middle
+// recount the rest of its list). Both kinds are held alike, hence one hold; markers are released
+// first. A list made for the hold and left empty is dropped; one that went away meanwhile is not
+// touched again.
+class TRVNumberingHold {
  public:
-  explicit TRVMarkerRecountHold(TCustomRVData& D);
-  ~TRVMarkerRecountHold();
-  TRVMarkerRecountHold(const TRVMarkerRecountHold&) = delete;
-  TRVMarkerRecountHold& operator=(const TRVMarkerRecountHold&) = delete;
+  explicit TRVNumberingHold(TCustomRVData& D, bool Sequences = false);
+  ~TRVNumberingHold();
+  TRVNumberingHold(const TRVNumberingHold&) = delete;
+  TRVNumberingHold& operator=(const TRVNumberingHold&) = delete;
 
  private:
   TCustomRVData& FData;
   TRVMarkerList* FMarkers = nullptr;
-  bool FMade = false;
+  TRVSeqList* FSeqs = nullptr;
+  bool FMadeMarkers = false, FMadeSeqs = false;
 };
 
 // The markers of a document tree in document order (not owned, except markers read from the
@@ -221,6 +226,7 @@ class TRVMarkerList : public TList {
 
   TRVMarkerItemInfo* GetMarker(Integer Index) const { return static_cast<TRVMarkerItemInfo*>(Get(Index)); }
   void Clear() override;
+  void Delete(Integer Index) override;
 
   void RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAllLists);
   void RecalcDisplayStrings(TRVStyle* ARVStyle);
@@ -229,7 +235,12 @@ class TRVMarkerList : public TList {
   // counting must be redone.
   Integer InsertAfter(TRVMarkerItemInfo* InsertMe, TRVMarkerItemInfo* AfterMe);
   void LockRecalc();
+  // The last unlock recounts what was noted meanwhile: every marker from the first one a noted
+  // recount or a change of the list concerned (those before it are as they were counted).
   void UnlockRecalc(TRVStyle* ARVStyle);
+  // While locked: a recount noted meanwhile covers every marker (the list styles they show were
+  // replaced).
+  void RecountAllWhenNoted() { Touched(0); }
   // Takes out, in one pass, every marker for which Remove is true (the others keep their order);
   // returns the index the first of them had, -1 when none.
   Integer RemoveItems(const std::function<bool(TRVMarkerItemInfo*)>& Remove);
@@ -246,6 +257,12 @@ class TRVMarkerList : public TList {
  private:
   friend class TRVMarkerParentsLoan;
   std::vector<std::unique_ptr<TRVMarkerItemInfo>> FOwned;
+  // While locked: the lowest index that a noted recount or a marker added or taken out concerns
+  // (changes shift the markers after them, never those before).
+  Integer FRecalcFrom = 0;
+  void Touched(Integer Index) {
+    if (FLockCount > 0 && Index < FRecalcFrom) FRecalcFrom = Index;
+  }
   // While a recount walks the list: the parent of each marker within this list (-1: none; an
   // unknown one is searched for), by index.
   const std::vector<Integer>* FWalkParents = nullptr;

@@ -413,8 +413,7 @@ bool TRVListInfo::IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerLi
 }
 
 bool TRVListInfo::MergeHash(size_t& Hash) const {
-  size_t h = RVStyleHashMix(0, static_cast<uint64_t>(ListID()));
-  h = RVStyleHashMix(h, FOneLevelPreview ? 1 : 0);
+  size_t h = RVStyleHashMix(0, FOneLevelPreview ? 1 : 0);
   h = RVStyleHashMix(h, static_cast<uint64_t>(FLevels->Count()));
   const std::hash<UnicodeString> text;
   for (Integer i = 0; i < FLevels->Count(); ++i) {

@@ -203,9 +203,13 @@ class TRVListInfo : public TCustomRVInfo {
   bool IsSimpleEqual(const TCustomRVInfo* Value, bool IgnoreReferences, bool IgnoreID) const override;
   // The identifiers count.
   bool IsSimpleEqualEx(const TCustomRVInfo* Value, const TRVIntegerList* Mapping) const override;
-  // From the identifier (drawn now when there is none, as a comparison would draw it), the
-  // preview flag and what the levels compare (not their fonts and pictures).
+  // From the preview flag and what the levels compare (not their fonts and pictures); not from
+  // the identifier, which is drawn only where a comparison needs it (MergeLazyId).
   bool MergeHash(size_t& Hash) const override;
+  bool MergeLazyId(Integer& Id) const override {
+    Id = FListID;
+    return true;
+  }
   Integer SimilarityValue(const TCustomRVInfo* Value) const override;
   void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                TRVStyleUnits NewUnits) override;

@@ -34,6 +34,8 @@ class TRVStyleHashIndex {
   // of the same hash (or without one) may fit.
   template <class TFits>
   Integer FindFirst(size_t Hash, Integer From, Integer To, TFits&& Fits) const;
+  // The indexes of the items without a hash, ascending.
+  const std::vector<Integer>& Unhashed() const { return FUnhashed; }
 
  private:
   static const std::vector<Integer>& None();

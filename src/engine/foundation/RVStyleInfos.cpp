@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,14 +22,129 @@ Integer RVRandom(Integer Range) { return Random(Range); }
 namespace {
 UnicodeString StyleKeyOf(const UnicodeString& fs, const char16_t* word) { return Format(fs, {UnicodeString(word)}); }
 
-// Takes the style at Index of Styles into ByHash by its merge hash.
-void RVIndexStyleByMergeHash(TRVStyleHashIndex& ByHash, const TCustomRVInfos& Styles, Integer Index) {
-  size_t hash = 0;
-  if (Styles.InfoItem(Index)->MergeHash(hash))
-    ByHash.Add(Index, hash);
-  else
-    ByHash.AddUnhashed(Index);
-}
+// The styles of a collection by their merge hashes, kept for one merge (which alone changes the
+// collection meanwhile, and tells of each style it appends). It answers what a walk over the
+// whole collection in index order would: the first style that fits. Styles with an identifier
+// drawn on first use (lists) are also kept by that identifier, once drawn: a style that has one
+// is compared only with those of the same identifier and those without one yet (which the
+// comparison gives one), as the comparison with any other ends at the identifiers.
+class TRVMergeIndex {
+ public:
+  explicit TRVMergeIndex(const TCustomRVInfos& Styles) : FStyles(Styles) {
+    for (Integer i = 0; i < Styles.Count(); ++i) Added(i);
+  }
+  // The style at Index, the last of the collection, was appended.
+  void Added(Integer Index) {
+    const TCustomRVInfo* style = FStyles.InfoItem(Index);
+    size_t hash = 0;
+    if (!style->MergeHash(hash)) {
+      FByHash.AddUnhashed(Index);
+      return;
+    }
+    FByHash.Add(Index, hash);
+    Integer id = 0;
+    if (!style->MergeLazyId(id)) return;
+    TLazy& l = FLazy[hash];
+    if (id != 0)
+      l.ById[id].push_back(Index);
+    else
+      l.Undrawn.push_back(Index);
+  }
+  // The lowest index j for which Fits(j) holds, or -1; only styles that may equal S are tried.
+  template <class TFits>
+  Integer FindFirst(const TCustomRVInfo* S, TFits&& Fits) {
+    size_t hash = 0;
+    if (!S->MergeHash(hash)) {
+      for (Integer j = 0; j < FStyles.Count(); ++j)
+        if (Fits(j)) return j;
+      return -1;
+    }
+    Integer id = 0;
+    if (!S->MergeLazyId(id)) return FByHash.FindFirst(hash, 0, FStyles.Count(), Fits);
+    auto it = FLazy.find(hash);
+    TLazy* lazy = it != FLazy.end() ? &it->second : nullptr;
+    // Until a comparison gives S its identifier, the styles of its hash and those without a hash
+    // in index order, as for any style; from then on only those that may still fit.
+    Integer last = -1;
+    const Integer found = FByHash.FindFirst(hash, 0, FStyles.Count(), [&](Integer j) {
+      if (id != 0) return true;  // stops the walk: j is looked at again below
+      if (Fits(j)) return true;
+      last = j;
+      S->MergeLazyId(id);
+      return false;
+    });
+    if (found >= 0 && id == 0) {
+      if (lazy) Settle(*lazy, found);
+      return found;
+    }
+    if (id == 0) {
+      if (lazy) Settle(*lazy, last);
+      return -1;
+    }
+    // S has its identifier: the styles of the same one, those without one and those without a
+    // hash, after the last one tried. A style in Undrawn may have been given one since.
+    auto from = [last](const std::vector<Integer>& v, size_t start) {
+      return size_t(std::upper_bound(v.begin() + std::ptrdiff_t(start), v.end(), last) - v.begin());
+    };
+    static const std::vector<Integer> kNone;
+    const std::vector<Integer>* ofId = &kNone;
+    if (lazy)
+      if (auto f = lazy->ById.find(id); f != lazy->ById.end()) ofId = &f->second;
+    const std::vector<Integer>& undrawn = lazy ? lazy->Undrawn : kNone;
+    const std::vector<Integer>& unhashed = FByHash.Unhashed();
+    size_t p = from(*ofId, 0), q = from(undrawn, lazy ? lazy->Start : 0), u = from(unhashed, 0);
+    Integer result = -1;
+    for (;;) {
+      Integer j = MaxInt;
+      int source = -1;
+      if (p < ofId->size() && (*ofId)[p] < j) j = (*ofId)[p], source = 0;
+      if (q < undrawn.size() && undrawn[q] < j) j = undrawn[q], source = 1;
+      if (u < unhashed.size() && unhashed[u] < j) j = unhashed[u], source = 2;
+      if (source < 0) break;
+      (source == 0 ? p : source == 1 ? q : u)++;
+      Integer other = 0;
+      if (source == 1 && FStyles.InfoItem(j)->MergeLazyId(other) && other != 0 && other != id) continue;
+      if (Fits(j)) {
+        result = j;
+        break;
+      }
+    }
+    if (lazy) Settle(*lazy, result >= 0 ? result : MaxInt);
+    return result;
+  }
+
+ private:
+  // The styles of a hash with a lazy identifier: by identifier, and those without one (from
+  // Start; a comparison may have given some of them one since).
+  struct TLazy {
+    std::unordered_map<Integer, std::vector<Integer>> ById;
+    std::vector<Integer> Undrawn;
+    size_t Start = 0;
+  };
+  // A search went over the styles of Undrawn up to index UpTo: those that have an identifier now
+  // move to ById, the others stay, in order.
+  void Settle(TLazy& B, Integer UpTo) {
+    size_t end = B.Start;
+    while (end < B.Undrawn.size() && B.Undrawn[end] <= UpTo) ++end;
+    size_t keep = end;
+    for (size_t r = end; r-- > B.Start;) {
+      const Integer j = B.Undrawn[r];
+      Integer id = 0;
+      FStyles.InfoItem(j)->MergeLazyId(id);
+      if (id == 0) {
+        B.Undrawn[--keep] = j;
+      } else {
+        std::vector<Integer>& v = B.ById[id];
+        v.insert(std::upper_bound(v.begin(), v.end(), j), j);
+      }
+    }
+    B.Start = keep;
+  }
+
+  const TCustomRVInfos& FStyles;
+  TRVStyleHashIndex FByHash;
+  std::unordered_map<size_t, TLazy> FLazy;
+};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -362,8 +478,7 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
       auto isUsed = [&](Integer i) { return static_cast<size_t>(i) < used.size() && used[static_cast<size_t>(i)]; };
       // Incoming styles are compared with those of their own hash only (the copies appended
       // here included), which keeps a merge of many new styles from comparing each with all.
-      TRVStyleHashIndex byHash;
-      for (Integer j = 0; j < Count(); ++j) RVIndexStyleByMergeHash(byHash, *this, j);
+      TRVMergeIndex byHash(*this);
       for (Integer i = 0; i < incoming; ++i) {
         TCustomRVInfo* S = Styles->InfoItem(i);
         Integer index = -1;
@@ -372,19 +487,12 @@ void TCustomRVInfos::MergeWith(TCustomRVInfos* Styles, TRVStyleMergeMode Mode, T
           if (i < Count() && fits(i)) {
             index = i;
           } else {
-            size_t hash = 0;
-            if (S->MergeHash(hash)) {
-              index = byHash.FindFirst(hash, 0, Count(), fits);
-            } else {
-              // A style without a hash may equal any.
-              for (Integer j = 0; j < Count() && index < 0; ++j)
-                if (fits(j)) index = j;
-            }
+            index = byHash.FindFirst(S, fits);
           }
         }
         if (index < 0) {
           index = appendCopy(S)->Index();
-          RVIndexStyleByMergeHash(byHash, *this, index);
+          byHash.Added(index);
           copied[static_cast<size_t>(i)] = true;
         }
         Mapping->Add(index);

@@ -93,6 +93,10 @@ class TCustomRVInfo : public TCollectionItem {
   // compares it with every style. A descendant whose equality ignores a property hashed here
   // overrides this too.
   virtual bool MergeHash(size_t& Hash) const { return false; }
+  // An identifier that IsSimpleEqualEx compares (drawing it for either style that has none yet)
+  // and that MergeHash therefore leaves out: true for a style that has such an identifier, with
+  // Id its value, 0 while none is drawn. Asking draws nothing.
+  virtual bool MergeLazyId(Integer& Id) const { return false; }
   virtual void Reset();
   virtual void ConvertToDifferentUnits(const TRVStyleUnitsConverter* ARVStyle, TRVStyleUnits OldUnits,
                                        TRVStyleUnits NewUnits) = 0;

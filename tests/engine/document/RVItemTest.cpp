@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "DocTestKinds.h"
@@ -287,6 +289,105 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
       EXPECT_EQ(list.IndexOfObject(model[i]), i) << i;
     }
     EXPECT_EQ(list.Last(), model.empty() ? nullptr : model.back());
+  }
+  list.Clear();  // the pool owns the items
+}
+
+// Runs of entries inserted one after the other into the middle (as a paste puts its items),
+// mixed at random with every other operation, single insertions anywhere, appends and reads of
+// every kind: the list always holds what a plain array would, in the same order, also after
+// runs long enough to outgrow the room left before the entries after them.
+TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
+  std::mt19937 rng(2024);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  std::vector<std::unique_ptr<TRVTextItemInfo>> pool;
+  for (int i = 0; i < 4000; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
+  size_t next = 0;
+  TRVItemList list;
+  std::vector<TCustomRVItemInfo*> model;
+  auto fresh = [&]() -> TCustomRVItemInfo* {
+    if (next == pool.size()) next = 0;
+    return pool[next++].get();
+  };
+  auto check = [&](int step) {
+    ASSERT_EQ(list.Count(), Integer(model.size())) << step;
+    for (Integer i = 0; i < list.Count(); ++i) ASSERT_EQ(list.At(i), model[size_t(i)]) << step << " " << i;
+    ASSERT_EQ(list.Last(), model.empty() ? nullptr : model.back()) << step;
+  };
+  for (int step = 0; step < 400; ++step) {
+    const Integer n = list.Count();
+    switch (pick(10)) {
+      case 0:
+      case 1:
+      case 2: {
+        // A run, as a paste inserts its items.
+        Integer at = pick(int(n) + 1);
+        for (int k = 0, run = 1 + pick(pick(4) == 0 ? 200 : 12); k < run; ++k, ++at) {
+          TCustomRVItemInfo* item = fresh();
+          if (std::find(model.begin(), model.end(), item) != model.end()) continue;
+          list.InsertObject(at, u"", item);
+          model.insert(model.begin() + at, item);
+          // Looked at between the entries of the run, as a reader does.
+          if (at > 0) {
+            ASSERT_EQ(list.GetObject(at - 1), model[size_t(at) - 1]);
+          }
+        }
+        break;
+      }
+      case 3: {
+        TCustomRVItemInfo* item = fresh();
+        if (std::find(model.begin(), model.end(), item) != model.end()) break;
+        list.AddObject(u"", item);
+        model.push_back(item);
+        break;
+      }
+      case 4:
+        if (n > 0) {
+          const Integer at = pick(int(n)), count = 1 + pick(int(std::min<Integer>(n - at, 20)));
+          list.DeleteRange(at, count);
+          model.erase(model.begin() + at, model.begin() + at + count);
+        }
+        break;
+      case 5:
+        if (n > 1) {
+          const Integer a = pick(int(n)), b = pick(int(n));
+          list.Exchange(a, b);
+          std::swap(model[size_t(a)], model[size_t(b)]);
+          list.Move(a, b);
+          TCustomRVItemInfo* m = model[size_t(a)];
+          model.erase(model.begin() + a);
+          model.insert(model.begin() + b, m);
+        }
+        break;
+      case 6:
+        if (n > 0) {
+          const Integer at = pick(int(n));
+          ASSERT_EQ(list.IndexOfObject(model[size_t(at)]), at);
+          list.SetObject(at, nullptr);
+          list.Pack(0, n);
+          model.erase(model.begin() + at);
+        }
+        break;
+      case 7:
+        list.Capacity(list.Count() + pick(100));
+        break;
+      case 8:
+        if (pick(20) == 0) {
+          list.Clear();
+          model.clear();
+        }
+        break;
+      default:
+        if (n > 0) {
+          const Integer at = pick(int(n));
+          TCustomRVItemInfo* item = fresh();
+          if (std::find(model.begin(), model.end(), item) != model.end()) break;
+          list.SetObject(at, item);
+          model[size_t(at)] = item;
+        }
+    }
+    check(step);
+    if (HasFailure()) break;
   }
   list.Clear();  // the pool owns the items
 }

@@ -1229,3 +1229,113 @@ TEST_F(RVMarkerTest, ManyListsNumberAsThePlainScansSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hold recounts from the first marker that something touched while it held the list: the
+// markers before it stay as they stood (here one whose text was set by hand), the new last one
+// is counted.
+TEST_F(RVMarkerTest, AHoldRecountsFromTheFirstMarkerTouched) {
+  const Integer l = AddList({{rvlstDecimal, u"%0:s."}});
+  for (int i = 0; i < 4; ++i) AddPara(l, 0);
+  TRVMarkerList* list = doc.GetMarkers(false);
+  list->GetMarker(1)->DisplayString = u"as it stood";
+  {
+    TRVNumberingHold hold(doc);
+    AddPara(l, 0);
+    AddPara(l, 0);
+    EXPECT_EQ(list->GetMarker(4)->DisplayString, u"") << "held";
+  }
+  EXPECT_EQ(Counters(), (std::vector<Integer>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"as it stood", u"3.", u"4.", u"5.", u"6."}));
+}
+
+// Edits of every kind made while a hold is on, markers added, changed and taken out with or
+// without a recount noted (shifting the markers after them), fragments read in with holds of
+// their own, then a marker appended: once the hold ends, every marker has the counter and text
+// of the plain scans.
+TEST_F(RVMarkerTest, EditsUnderAHoldNumberAsThePlainScansSay) {
+  std::mt19937 rng(1848);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  constexpr int kLists = 6;
+  for (int l = 0; l < kLists; ++l) {
+    AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s."}, {rvlstDecimal, u"%0:s.%1:s.%2:s."}});
+    for (int k = 0; k < 3; ++k)
+      Level(l, k)->SetOptions(pick(2) ? TRVListLevelOptions{rvloContinuous, rvloLevelReset}
+                                      : TRVListLevelOptions{rvloContinuous});
+  }
+  auto addParas = [&](TCustomRVData& d, int count) {
+    for (int p = 0; p < count; ++p) {
+      if (pick(4) == 0)
+        d.AddNL(u"plain", 0, 0);
+      else
+        AddTestListPara(d, pick(kLists), pick(3), pick(12) == 0, 1 + pick(3));
+    }
+  };
+  auto markerAt = [&](Integer& ItemNo) -> TRVMarkerItemInfo* {
+    TRVMarkerList* list = doc.GetMarkers(false);
+    if (!list || list->Count() == 0) return nullptr;
+    TRVMarkerItemInfo* m = list->GetMarker(pick(list->Count()));
+    ItemNo = doc.GetItemNo(m);
+    return m;
+  };
+  addParas(doc, 60);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    {
+      TRVNumberingHold hold(doc, pick(2) == 0);
+      for (int step = 0, steps = 1 + pick(6); step < steps; ++step) {
+        Integer itemNo = -1;
+        switch (pick(6)) {
+          case 0: addParas(doc, 1 + pick(4)); break;
+          case 1:
+            if (doc.ItemCount() > 0)
+              doc.SetListMarkerInfo(pick(doc.ItemCount()), pick(kLists), pick(3), 1 + pick(3), -1, pick(8) == 0);
+            break;
+          case 2:
+            if (doc.ItemCount() > 20) doc.DeleteItems(pick(doc.ItemCount() - 10), 1 + pick(6));
+            break;
+          case 3:
+            // Taken out of the list without a recount, then deleted.
+            if (markerAt(itemNo)) {
+              doc.RemoveMarkerItemsFromList(itemNo, 1, false);
+              doc.DeleteItems(itemNo, 1);
+            }
+            break;
+          case 4:
+            // Taken out as a document being cleared takes it out (no recount), then deleted.
+            if (TRVMarkerItemInfo* m = markerAt(itemNo)) {
+              doc.DeleteMarkerFromList(m, true);
+              doc.DeleteItems(itemNo, 1);
+            }
+            break;
+          default: {
+            TMarkerRootData part(&style);
+            part.RootProps = &props;
+            part.FFlags = {rvflRoot};
+            addParas(part, 1 + pick(8));
+            TRVMemoryStream rvf;
+            ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+            rvf.SetPosition(0);
+            Integer at = doc.ItemCount() > 0 ? pick(doc.ItemCount()) : 0;
+            while (at > 0 && at < doc.ItemCount() && !doc.IsParaStart(at)) --at;
+            TColor color = clNone;
+            ASSERT_TRUE(doc.InsertRVFFromStream(rvf, at, color, nullptr, nullptr, false));
+          }
+        }
+      }
+      // A recount noted at the end: it starts where the first change was.
+      AddTestListPara(doc, pick(kLists), pick(3));
+    }
+    TRVMarkerList* list = doc.GetMarkers(false);
+    if (!list) continue;
+    EXPECT_EQ(list->FLockCount, 0);
+    const TPlainNumbering plain = PlainNumbering(*list, style);
+    for (Integer k = 0; k < list->Count(); ++k) {
+      ASSERT_EQ(list->GetMarker(k)->Counter, plain.Counters[size_t(k)]) << "marker " << k;
+      ASSERT_EQ(list->GetMarker(k)->DisplayString, plain.Texts[size_t(k)]) << "marker " << k;
+    }
+  }
+}
+
+}  // namespace

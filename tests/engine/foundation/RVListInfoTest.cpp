@@ -531,4 +531,107 @@ TEST(RVListInfo, SmartMergeOfManyListsIsThePlainMerge) {
   }
 }
 
+// The identifier of a list as it stands: 0 while none is drawn (asking ListID would draw one).
+Integer IdAsItStands(const TRVListInfo* List) {
+  Integer id = -1;
+  List->MergeLazyId(id);
+  return id;
+}
+
+// Smart merge draws an identifier only where a comparison needs one, in the order the
+// comparisons come: the incoming list is compared with the lists that may equal it (the same
+// levels), each comparison drawing the existing list's identifier and then the incoming one's
+// when they have none. A list that no comparison reaches keeps none.
+TEST(RVListInfo, SmartMergeDrawsIdentifiersWhereAComparisonNeedsThem) {
+  auto level = [](TRVListInfo* l, TRVListType type) {
+    TRVListLevel* lv = l->Levels()->Add();
+    lv->SetListType(type);
+    lv->SetFormatString(u"%0:s.");
+  };
+  TRVStyle sheet;
+  TRVListInfos* lists = sheet.ListStyles();
+  level(lists->Add(), rvlstDecimal);    // 0: as the incoming list
+  level(lists->Add(), rvlstLowerAlpha);  // 1: other levels
+  level(lists->Add(), rvlstDecimal);    // 2: as the incoming list
+  TRVListInfos incoming(TRVListInfo::StaticClass(), nullptr);
+  level(incoming.Add(), rvlstDecimal);
+  RandSeed(7);
+  std::vector<Integer> draws;
+  for (int i = 0; i < 3; ++i) draws.push_back(RVRandom(2147483647));
+  RandSeed(7);
+  TRVIntegerList map;
+  lists->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  ASSERT_EQ(map.Count(), 1);
+  EXPECT_EQ(map[0], 3) << "a list of another identifier is another list";
+  EXPECT_EQ(IdAsItStands(lists->GetItem(0)), draws[0]);
+  EXPECT_EQ(IdAsItStands(incoming.GetItem(0)), draws[1]);
+  EXPECT_EQ(IdAsItStands(lists->GetItem(2)), draws[2]);
+  EXPECT_EQ(IdAsItStands(lists->GetItem(1)), 0) << "no comparison reached it";
+  EXPECT_EQ(IdAsItStands(lists->GetItem(3)), draws[1]) << "the copy is the incoming list";
+}
+
+// Random merges of lists with and without identifiers: the map, the lists appended and every
+// identifier drawn (which and in what order) are those of a plain walk that compares each
+// incoming list with every list of its merge hash in index order (after the list at its own
+// index, which is compared first whatever its levels).
+TEST(RVListInfo, SmartMergeOfListsWithoutIdentifiersIsThePlainWalk) {
+  std::mt19937 rng(4711);
+  auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+  struct TShape {
+    int Kind, Id;
+  };
+  auto build = [](TRVListInfo* l, const TShape& s) {
+    TRVListLevel* lv = l->Levels()->Add();
+    lv->SetListType(s.Kind % 3 == 0 ? rvlstBullet : rvlstDecimal);
+    lv->SetLeftIndent(12 * (s.Kind % 2));
+    if (s.Id) l->SetListID(s.Id);
+  };
+  for (int round = 0; round < 80; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TShape> existing(size_t(pick(40))), coming(size_t(1 + pick(40)));
+    for (auto* shapes : {&existing, &coming})
+      for (TShape& s : *shapes) s = {pick(4), pick(3) == 0 ? 0 : 1 + pick(5)};
+    TRVStyle sheet, plain;
+    TRVListInfos incoming(TRVListInfo::StaticClass(), nullptr), plainIncoming(TRVListInfo::StaticClass(), nullptr);
+    for (const TShape& s : existing) build(sheet.ListStyles()->Add(), s), build(plain.ListStyles()->Add(), s);
+    for (const TShape& s : coming) build(incoming.Add(), s), build(plainIncoming.Add(), s);
+
+    RandSeed(unsigned(round));
+    TRVListInfos* p = plain.ListStyles();
+    std::vector<Integer> wantMap, used;
+    for (Integer i = 0; i < plainIncoming.Count(); ++i) {
+      TRVListInfo* s = plainIncoming.GetItem(i);
+      auto fits = [&](Integer j) {
+        return std::find(used.begin(), used.end(), j) == used.end() && p->GetItem(j)->IsSimpleEqualEx(s, nullptr);
+      };
+      size_t hash = 0, other = 0;
+      s->MergeHash(hash);
+      Integer index = -1;
+      if (i < p->Count() && fits(i)) index = i;
+      for (Integer j = 0; j < p->Count() && index < 0; ++j)
+        if (p->GetItem(j)->MergeHash(other) && other == hash && fits(j)) index = j;
+      if (index < 0) {
+        TRVListInfo* copy = p->Add();
+        copy->Assign(s);
+        copy->TakeListIdFrom(s);
+        index = copy->Index();
+      }
+      wantMap.push_back(index);
+      if (s->HasNumbering()) used.push_back(index);
+    }
+    RandSeed(unsigned(round));
+    TRVIntegerList map;
+    sheet.ListStyles()->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
+    std::vector<Integer> gotMap;
+    for (Integer i = 0; i < map.Count(); ++i) gotMap.push_back(map[i]);
+    EXPECT_EQ(gotMap, wantMap);
+    ASSERT_EQ(sheet.ListStyles()->Count(), p->Count());
+    for (Integer j = 0; j < p->Count(); ++j)
+      EXPECT_EQ(IdAsItStands(sheet.ListStyles()->GetItem(j)), IdAsItStands(p->GetItem(j))) << "list " << j;
+    for (Integer i = 0; i < incoming.Count(); ++i)
+      EXPECT_EQ(IdAsItStands(incoming.GetItem(i)), IdAsItStands(plainIncoming.GetItem(i))) << "incoming " << i;
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace

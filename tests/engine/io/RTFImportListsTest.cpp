@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,6 +16,7 @@
 #include "Classes.h"
 #include "Forms.h"
 #include "GuiApplication.h"
+#include "IniFiles.h"
 #include "Picture.h"
 #include "RVDataRootProps.h"
 #include "RVFontInfo.h"
@@ -1040,6 +1042,233 @@ TEST(RTFImportListProperty, ManyListsNumberAsPlainScansAndBookmarksKeepTheirOrde
       if (HasFailure()) return;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- List tables looked up by hash
+
+// A list table of N random lists (few values, so that lists of the document often match them)
+// with Paras paragraphs taking them at random levels.
+std::string RandomListTableRTF(std::mt19937& Rng, int N, int Paras) {
+  auto pick = [&Rng](int n) { return int(Rng() % unsigned(n)); };
+  auto num = [](int v) { return std::to_string(v); };
+  static const char* const kTypes[] = {"0", "4", "23", "2", "255"};
+  static const char* const kTexts[] = {"\\'02\\'00.", "\\'03(\\'00)", "\\'01\\u8226 ?", "\\'02\\'00%",
+                                       "\\'04\\'00.\\'01.", "\\'00"};
+  std::string r = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 arial;}{\\f2 Symbol;}}"
+                  "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\listtable";
+  for (int i = 1; i <= N; ++i) {
+    r += "{\\list\\listtemplateid" + num(i);
+    for (int k = 0, levels = 1 + pick(3); k < levels; ++k) {
+      r += "{\\listlevel\\levelnfc" + std::string(kTypes[pick(5)]) + "\\leveljc" + num(pick(3)) + "\\levelstartat" +
+           num(1 + pick(2));
+      if (pick(4) == 0) r += "\\levelnorestart1";
+      if (pick(5) == 0) r += "\\levellegal1";
+      r += "{\\leveltext" + std::string(kTexts[pick(6)]) + ";}{\\levelnumbers\\'01;}";
+      if (pick(2)) r += "\\f" + num(pick(3));
+      if (pick(3) == 0) r += "\\fs" + num(16 + 4 * pick(2));
+      if (pick(4) == 0) r += "\\cf1";
+      if (pick(4) == 0) r += "\\b";
+      r += "\\fi-" + num(360 * (1 + pick(2))) + "\\li" + num(720 * (1 + pick(2)));
+      if (pick(3) == 0) r += "\\jclisttab\\tx" + num(720 * (1 + pick(2)));
+      r += "}";
+    }
+    r += "\\listid" + num(i) + "}";
+  }
+  r += "}{\\*\\listoverridetable";
+  for (int i = 1; i <= N; ++i) r += "{\\listoverride\\listid" + num(i) + "\\listoverridecount0\\ls" + num(i) + "}";
+  r += "}\n";
+  for (int p = 0; p < Paras; ++p)
+    r += "\\pard\\ls" + num(1 + pick(N)) + "\\ilvl" + num(pick(3)) + "\\fi-360\\li" + num(720 * (1 + pick(2))) +
+         " p\\par\n";
+  return r + "}";
+}
+
+// List styles made by hand, some levels without a font (a comparison that reads the font of
+// such a level makes one), some formats written with "%0:s", font names in other letters.
+void AddHandMadeLists(TRVStyle& Style, std::mt19937& Rng, int N) {
+  auto pick = [&Rng](int n) { return int(Rng() % unsigned(n)); };
+  for (int i = 0; i < N; ++i) {
+    TRVListInfo* list = Style.ListStyles()->Add();
+    for (int k = 0, levels = 1 + pick(2); k < levels; ++k) {
+      TRVListLevel* lv = list->Levels()->Add();
+      const TRVListType types[] = {rvlstDecimal, rvlstLowerAlpha, rvlstBullet};
+      lv->SetListType(types[pick(3)]);
+      lv->SetFormatString(pick(2) ? u"%s." : pick(2) ? u"%0:s." : u"(%s)");
+      lv->SetMarkerAlignment(TRVMarkerAlignment(pick(3)));
+      lv->SetStartFrom(1 + pick(2));
+      lv->SetLeftIndent(Style.TwipsToUnits(720 * (1 + pick(2))));
+      lv->SetMarkerIndent(Style.TwipsToUnits(360 * pick(2)));
+      lv->SetFirstIndent(pick(2) ? 0 : Style.TwipsToUnits(360));
+      if (pick(3) == 0) {
+        lv->Font()->SetName(pick(2) ? u"ARIAL" : u"Arial");
+        lv->Font()->SetSize(pick(2) ? 8 : 10);
+      }
+    }
+  }
+}
+
+// Every list style with its levels (whether each has a font included) and every marker.
+std::string ListsAndMarkers(TCustomRVData& Doc, TRVStyle& Style) {
+  TMemIniFile ini(u"");
+  Style.ListStyles()->SaveToINI(&ini, u"Lists");
+  std::string r = ini.GetBytes();
+  for (Integer i = 0; i < Style.ListStyles()->Count(); ++i) {
+    const TRVListLevelCollection* levels = Style.ListStyles()->GetItem(i)->Levels();
+    for (Integer k = 0; k < levels->Count(); ++k) r += (*levels)[k]->FontIfAny() ? 'f' : '-';
+    r += ' ';
+  }
+  for (TRVMarkerItemInfo* m : Markers(Doc))
+    r += "\n" + std::to_string(m->ListNo) + "/" + std::to_string(m->Level) + " " + UnicodeToUTF8(m->DisplayString);
+  return r;
+}
+
+// The comparisons that a list table may make one by one before it looks its lists up by hash,
+// set for a test.
+struct TListScanFactor {
+  explicit TListScanFactor(Integer Factor) { RVRTFImportListScanFactor = Factor; }
+  ~TListScanFactor() { RVRTFImportListScanFactor = Saved; }
+  Integer Saved = RVRTFImportListScanFactor;
+};
+
+// Looked up by hash from the first list, or compared one by one with every style of the
+// document, list tables take the same styles, make the same ones and give fonts to the same
+// levels that had none, read into documents of hand-made lists and of lists read before.
+TEST(RTFImportLists, ListsLookedUpByHashTakeWhatComparingEachStyleTakes) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    auto read = [round](Integer Factor) {
+      TListScanFactor factor(Factor);
+      std::mt19937 rng(unsigned(round) * 7919u + 3u);
+      TRVStyle style;
+      TListRoot doc(&style);
+      const int n = 4 + int(rng() % 40u);
+      AddHandMadeLists(style, rng, n / 2);
+      EXPECT_EQ(ReadListRTF(doc, RandomListTableRTF(rng, n, n)), rtf_ec_OK);
+      AddHandMadeLists(style, rng, n / 2);
+      const std::string pasted = RandomListTableRTF(rng, n, n / 2 + 1);
+      for (int k = 0; k < 2; ++k) EXPECT_EQ(ReadListRTF(doc, pasted), rtf_ec_OK);
+      return ListsAndMarkers(doc, style);
+    };
+    ASSERT_EQ(read(0), read(1000000));
+  }
+}
+
+// A level without a font that only a late list of a long table reaches: looked up by hash, the
+// comparison with it is made all the same, and the level gets its font as comparing one by one
+// gives it.
+TEST(RTFImportLists, ALevelWithoutAFontGetsOneWhereTheComparisonReadsIt) {
+  TListScanFactor factor(0);
+  TRVStyle style;
+  TListRoot doc(&style);
+  // Decimal, left aligned, 720 twips from the left, the marker at 360, starting at 5: the fifth
+  // list of the file below has all that, and another format.
+  TRVListLevel* lv = style.ListStyles()->Add()->Levels()->Add();
+  lv->SetListType(rvlstDecimal);
+  lv->SetFormatString(u"%s)");
+  lv->SetStartFrom(5);
+  lv->SetLeftIndent(style.TwipsToUnits(720));
+  lv->SetMarkerIndent(style.TwipsToUnits(360));
+  lv->SetFirstIndent(0);
+  std::string rtf = std::string("{\\rtf1") + kFontTable + "{\\*\\listtable";
+  for (int i = 1; i <= 8; ++i)
+    rtf += "{\\list\\listtemplateid" + std::to_string(i) + "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat" +
+           std::to_string(i) + "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid" +
+           std::to_string(i) + "}";
+  rtf += "}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+         "\\pard\\ls1\\fi-360\\li720 x\\par}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  EXPECT_EQ(style.ListStyles()->Count(), 9) << "no list of the file takes the hand-made one";
+  EXPECT_NE(lv->FontIfAny(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The markers of notes and headers
+
+// A document that records, whenever the read adds a list style, whether the markers of the
+// document being read (Watched) are held.
+class THoldWatchingRoot : public TListRoot {
+ public:
+  using TListRoot::TListRoot;
+  void AfterAddStyle(TCustomRVInfo* Style) override {
+    if (!Watched || !dynamic_cast<TRVListInfo*>(Style)) return;
+    TRVMarkerList* list = Watched();
+    if (list) Held.push_back(list->FLockCount > 0);
+  }
+  std::function<TRVMarkerList*()> Watched;
+  std::vector<bool> Held;
+};
+
+// Paragraphs of old-style numbering, each of a list of its own (their indents differ): a read
+// adds the list of each when its paragraph ends.
+std::string OldStyleParagraphs(int N) {
+  std::string r;
+  for (int i = 0; i < N; ++i)
+    r += "\\pard{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}\\fi-360\\li" +
+         std::to_string(720 + 15 * i) + " p\\par\\pard plain\\par\n";
+  return r;
+}
+
+// The markers of a footnote are counted once, when the note ends, as the main text's are when
+// the read ends: while the note is read its markers are held. They number as plain scans say.
+TEST(RTFImportLists, ANotesMarkersAreCountedOnceTheNoteEnds) {
+  TRVStyle style;
+  THoldWatchingRoot doc(&style);
+  doc.Watched = [&doc]() -> TRVMarkerList* {
+    for (Integer i = doc.ItemCount() - 1; i >= 0; --i)
+      if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i))) return note->Document()->GetMarkers(false);
+    return nullptr;
+  };
+  const std::string rtf = std::string("{\\rtf1") + kFontTable +
+                          " a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} n\\par\n" + OldStyleParagraphs(6) +
+                          "}\\par}";
+  ASSERT_EQ(ReadListRTF(doc, rtf), rtf_ec_OK);
+  EXPECT_EQ(doc.Held, std::vector<bool>(6, true));
+  TCustomRVNoteItemInfo* note = nullptr;
+  for (Integer i = 0; i < doc.ItemCount() && !note; ++i) note = dynamic_cast<TCustomRVNoteItemInfo*>(doc.GetItem(i));
+  ASSERT_NE(note, nullptr);
+  TRVMarkerList* list = note->Document()->GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 6);
+  EXPECT_EQ(list->FLockCount, 0);
+  ExpectPlainNumbering(&doc, style, "note");
+}
+
+// The same for the markers of a header, counted once the header ends.
+TEST(RTFImportLists, AHeadersMarkersAreCountedOnceTheHeaderEnds) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  TForm form;
+  RUrozEzad* main = new RUrozEzad(&form);
+  RUrozEzad* header = new RUrozEzad(&form);
+  for (RUrozEzad* v : {main, header}) v->SetStyle(&style);
+  TRVDataRootProperties* root = main->RVData->GetRootProperties();
+  root->SetHeader(header->RVData, rvhftNormal);
+  std::vector<bool> held;
+  header->FOnAddStyle = [&](TObject*, TCustomRVInfo* Style) {
+    TRVMarkerList* list = header->RVData->GetMarkers(false);
+    if (list && dynamic_cast<TRVListInfo*>(Style)) held.push_back(list->FLockCount > 0);
+  };
+  TRVRTFReaderProperties props(main->RVData);
+  props.SetParaStyleMode(rvrsAddIfNeeded);
+  props.SetTextStyleMode(rvrsAddIfNeeded);
+  TMemoryStream ms;
+  ms.WriteString(std::string("{\\rtf1") + kFontTable + "{\\header " + OldStyleParagraphs(6) + "} body\\par}");
+  ms.SetPosition(0);
+  ASSERT_EQ(props.ReadFromStream(ms, main->RVData, false), rtf_ec_OK);
+  EXPECT_EQ(held, std::vector<bool>(6, true));
+  TRVMarkerList* list = header->RVData->GetMarkers(false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Count(), 6);
+  EXPECT_EQ(list->FLockCount, 0);
+  ExpectPlainNumbering(header->RVData, style, "header");
+  root->SetHeader(nullptr, rvhftNormal);
 }
 
 }  // namespace

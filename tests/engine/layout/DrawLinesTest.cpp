@@ -234,6 +234,47 @@ TEST_F(DrawLinesTest, AnEmptyRangeOpensNoHole) {
   EXPECT_EQ(Tags(), (std::vector<Integer>{0, 1, 20, 2, 3, 4, 50, 5, 6, 7}));
 }
 
+// A replacement with many more draw items than its hole had: the hole reopens where it ends,
+// wider each time, so that the tail moves a few times rather than once for every draw item; the
+// draw items end in order, the tail found after the hole all along.
+TEST_F(DrawLinesTest, ALongReplacementMovesTheTailAFewTimes) {
+  Fill(100);
+  TRVDrawLineInfo* firstOfTail = Lines[52];
+  Lines.MarkForDelete(50, 51);
+  Integer at = 50, moves = 0, where = 52;
+  for (Integer i = 0; i < 1000; ++i, ++at) {
+    Lines.Insert(at, new TCountedDrawItem(1000 + i));
+    ASSERT_EQ(Lines.StartDeletedIndex(), at + 1);
+    ASSERT_EQ(Lines[at + 1 + Lines.DeletedCount()], firstOfTail);
+    if (Lines.IndexOf(firstOfTail) != where) ++moves, where = Lines.IndexOf(firstOfTail);
+  }
+  EXPECT_LE(moves, 16);
+  // The draw item before the hole taken away widens it, as in any hole.
+  Lines.Delete(at - 1);
+  --at;
+  Lines.Insert(at, new TCountedDrawItem(5000));
+  Lines.DeleteMarked();
+  std::vector<Integer> want;
+  for (Integer i = 0; i < 50; ++i) want.push_back(i);
+  for (Integer i = 0; i < 999; ++i) want.push_back(1000 + i);
+  want.push_back(5000);
+  for (Integer i = 52; i < 100; ++i) want.push_back(i);
+  EXPECT_EQ(Tags(), want);
+}
+
+// An insertion elsewhere ends the reopening: the next insertion where the hole ended is an
+// ordinary one, as after any hole used up.
+TEST_F(DrawLinesTest, AnInsertionElsewhereEndsTheReopening) {
+  Fill(6);
+  Lines.MarkForDelete(2, 2);
+  Lines.Insert(2, new TCountedDrawItem(20));
+  Lines.Insert(0, new TCountedDrawItem(-1));
+  Lines.Insert(3, new TCountedDrawItem(30));
+  EXPECT_EQ(Lines.DeletedCount(), 0);
+  Lines.DeleteMarked();
+  EXPECT_EQ(Tags(), (std::vector<Integer>{-1, 0, 1, 30, 20, 3, 4, 5}));
+}
+
 TEST_F(DrawLinesTest, DeletingBeforeTheHoleWidensIt) {
   Fill(10);
   Lines.MarkForDelete(5, 6);

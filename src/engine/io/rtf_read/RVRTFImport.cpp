@@ -129,7 +129,7 @@ TRVRTFErrorCode TRVRTFImport::Read(TStream& AStream) {
   Props.RTFReader = &Reader;
   TRVRTFErrorCode ec = rtf_ec_OK;
   // The markers of the document (its tables' cells included) are counted once the read is over.
-  TRVMarkerRecountHold markers(*RVData);
+  TRVNumberingHold markers(*RVData);
   try {
     InitReader();
     ec = Reader.ReadFromStream(AStream);
@@ -326,6 +326,7 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
       FDataBeforeHF = CurrentRVData;
       CurrentRVData = hf;
       hf->Clear();
+      FHFNumbering.emplace(*hf);
       Supported = true;
       HFType = AHFType;
       FHFSubDataDepth = SubDataList.size();
@@ -339,6 +340,7 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
     // Only the header's own items are joined: the main text's indices (the insertion point
     // among them) must stay as they are.
     if (TCustomRVData* hf = TRVRTFReaderProperties::GetHFRVData(RVData, HFType)) hf->MassSimpleConcateAll();
+    FHFNumbering.reset();
     // The main text goes on where it stood, in the cell of a table left open around the group.
     CurrentRVData = FDataBeforeHF ? FDataBeforeHF : RVData;
     FDataBeforeHF = nullptr;
@@ -354,6 +356,8 @@ void TRVRTFImport::ReaderHeaderFooter(TRVRTFHeaderFooterType AHFType, bool Start
 void TRVRTFImport::DoneReader() {
   FinishLastMarker();
   ResetListState();
+  // A header or footer that the input's end left open.
+  FHFNumbering.reset();
   FStyleTemplateMap.reset();
   FRTFParaStyleTemplate = FParaStyleTemplate = nullptr;
   FRTFStyleTemplates.reset();

@@ -15,12 +15,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 #include <string>
 #include <unordered_map>
 
 #include "Graphics.h"
 #include "RVFReader.h"
+#include "RVMarker.h"
 #include "RVDataRootProps.h"
 #include "RVParaInfo.h"
 #include "RVRTFProps.h"
@@ -40,6 +42,11 @@ class TRVStyleTemplateCollection;
 class TRVIntegerList;
 class TRVListLevel;
 class TRVMarkerItemInfo;
+
+// How many comparisons, per list style of the document, a list table makes one by one before it
+// looks its lists up by hash (2, and 64 more in all). Tests set 0 to look up from the first
+// list, or a large number never to.
+extern Integer RVRTFImportListScanFactor;
 
 class TRVRTFImport {
  public:
@@ -180,11 +187,12 @@ class TRVRTFImport {
   // Inserts a marker as the first item of the paragraph and makes it the pending one.
   void PlaceMarker(std::unique_ptr<TRVMarkerItemInfo> Marker, Integer ParaNo, bool Word97);
   Integer FindOrAddOldStyleList(const TRVRTFMarkerProperties* MarkerProps, const TRVRTFParaProperties& ParaProps);
+  // Maps each list of the file's list table to a list style: the first existing one not taken
+  // yet whose first levels match the list's, else a new one.
   void MapListTable();
   // Appends the levels that list style ListNo lacks up to the count of RTF list List.
   void AddMissingListLevels(Integer ListNo, const TRVRTFList97& List);
   void FillListLevel(TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
-  bool ListLevelMatches(const TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel);
   // The pending marker when it still stands at LastMarkerIndex of its document; else nullptr.
   TRVMarkerItemInfo* PendingMarker();
   void ResetListState();
@@ -226,6 +234,8 @@ class TRVRTFImport {
   TRVRTFHeaderFooterType HFType = rtf_hf_MainText;
   // The document being read when the header or footer group began.
   TCustomRVData* FDataBeforeHF = nullptr;
+  // The header or footer being read counts its markers once, at its end or the read's.
+  std::optional<TRVNumberingHold> FHFNumbering;
   TRVStyleTemplateInsertMode FInsertMode = rvstimUseTargetFormatting;
 
   // Style templates of one read: file style-sheet entry -> template index (nullptr when the

@@ -2,6 +2,10 @@
 // list styles of the target style sheet, and each numbered paragraph gets a marker item as its
 // first item. Lists are made only where styles may be added.
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "CRVData.h"
 #include "RVListInfo.h"
@@ -9,6 +13,8 @@
 #include "RVRTFImport.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
+
+Integer RVRTFImportListScanFactor = 2;
 
 namespace {
 
@@ -69,6 +75,222 @@ UnicodeString RVRTFListsLevelFormat(const UnicodeString& Text, bool ZeroIndexed)
 bool RVRTFListsTypeHasFormat(TRVListType t) {
   return t == rvlstBullet || (t >= rvlstDecimal && t <= rvlstUpperRoman);
 }
+
+// Whether a level of the document stands for a level of the file, filled as a new level would be
+// (C) and with its level text also formatted with "%0:s" (Format0). Only Level's font is made
+// when it has none, as reading it does.
+bool RVRTFListsLevelMatches(const TRVListLevel* Level, const TRVListLevel* C, const UnicodeString& Format0) {
+  if (Level->ListType() != C->ListType() || Level->StartFrom() != C->StartFrom() ||
+      Level->MarkerAlignment() != C->MarkerAlignment() || Level->LeftIndent() != C->LeftIndent() ||
+      Level->MarkerIndent() != C->MarkerIndent() || Level->FirstIndent() != C->FirstIndent())
+    return false;
+  if (Level->Options().Contains(rvloLevelReset) != C->Options().Contains(rvloLevelReset) ||
+      Level->Options().Contains(rvloLegalStyleNumbering) != C->Options().Contains(rvloLegalStyleNumbering))
+    return false;
+  const TRVMarkerFont* lf = Level->Font();
+  const TRVMarkerFont* cf = C->Font();
+  if (lf->GetStyle() != cf->GetStyle() || lf->GetColor() != cf->GetColor() || lf->GetSize() != cf->GetSize() ||
+      !SameText(lf->GetName(), cf->GetName()))
+    return false;
+  if (RVRTFListsTypeHasFormat(C->ListType()) && Level->FormatString() != C->FormatString() &&
+      Level->FormatString() != Format0)
+    return false;
+  return true;
+}
+
+// Whether a list style of the document stands for a list of the file: its first levels match
+// the file's (Levels, filled as new levels would be, with their "%0:s" formats).
+bool RVRTFListsListMatches(const TRVListInfo* List, const TRVListLevelCollection& Levels,
+                           const std::vector<UnicodeString>& Formats0) {
+  const TRVListLevelCollection* own = List->Levels();
+  if (own->Count() < Levels.Count()) return false;
+  bool match = true;
+  for (Integer k = 0; k < Levels.Count() && match; ++k)
+    match = RVRTFListsLevelMatches((*own)[k], Levels[k], Formats0[size_t(k)]);
+  return match;
+}
+
+// ---- The hashes by which a list table finds the list styles worth comparing: each covers what
+// RVRTFListsLevelMatches compares, so that levels it takes for equal hash alike.
+
+// The name as SameText compares it: ASCII letters in one case.
+size_t RVRTFListsNameHash(UnicodeString Name) {
+  for (char16_t& c : Name)
+    if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+  return std::hash<UnicodeString>{}(Name);
+}
+
+// A level format as the comparison takes it: the "%0:s" of a level text written the other way,
+// "%s" (the two forms one level text gives; "%%" is a literal percent sign).
+UnicodeString RVRTFListsPlainFormat(const UnicodeString& s) {
+  UnicodeString r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    r += s[i];
+    if (s[i] != u'%' || i + 1 >= s.size()) continue;
+    if (s[i + 1] == u'%') {
+      r += s[++i];
+    } else if (s.compare(i + 1, 3, u"0:s") == 0) {
+      r += u's';
+      i += 3;
+    }
+  }
+  return r;
+}
+
+// What the comparison looks at before the font.
+size_t RVRTFListsPreFontHash(const TRVListLevel* L) {
+  size_t h = RVStyleHashMix(0, static_cast<uint64_t>(L->ListType()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(L->StartFrom()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(L->MarkerAlignment()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(L->LeftIndent()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(L->MarkerIndent()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(L->FirstIndent()));
+  h = RVStyleHashMix(h, L->Options().Contains(rvloLevelReset) ? 1 : 0);
+  return RVStyleHashMix(h, L->Options().Contains(rvloLegalStyleNumbering) ? 1 : 0);
+}
+
+// Everything the comparison looks at; a level without a font as a new font is (NewFont), without
+// making one.
+size_t RVRTFListsLevelHash(const TRVListLevel* L, const TRVMarkerFont& NewFont) {
+  size_t h = RVRTFListsPreFontHash(L);
+  const TRVMarkerFont* f = L->FontIfAny() ? L->FontIfAny() : &NewFont;
+  h = RVStyleHashMix(h, f->GetStyle().Bits());
+  h = RVStyleHashMix(h, static_cast<uint64_t>(f->GetColor()));
+  h = RVStyleHashMix(h, static_cast<uint64_t>(f->GetSize()));
+  h = RVStyleHashMix(h, RVRTFListsNameHash(f->GetName()));
+  if (RVRTFListsTypeHasFormat(L->ListType()))
+    h = RVStyleHashMix(h, std::hash<UnicodeString>{}(RVRTFListsPlainFormat(L->FormatString())));
+  return h;
+}
+
+// The hash of the first Count levels (whose hashes the first Count - 1 gave as Before).
+size_t RVRTFListsPrefixKey(size_t Before, Integer Count, size_t LevelHash) {
+  return RVStyleHashMix(RVStyleHashMix(Before, LevelHash), static_cast<uint64_t>(Count));
+}
+
+// Where the comparison would reach the font of a level after Count equal levels (whose hashes
+// gave Before).
+size_t RVRTFListsFontReachKey(size_t Before, Integer Count, size_t PreFontHash) {
+  return RVStyleHashMix(RVStyleHashMix(RVStyleHashMix(Before, 0x5f0f), static_cast<uint64_t>(Count)), PreFontHash);
+}
+
+// The list styles of a sheet that a list table may take (the first Count), each at most once.
+// It answers what comparing an RTF list with every style not taken yet, in index order, would,
+// fonts made where that comparison reads a level's font included. The first lists are compared
+// so; once that has cost about as much as an index of the styles, they are looked up by the
+// hashes of their first levels instead (a table of one list, as a paste of a numbered paragraph
+// brings, never pays for the index).
+class TRVRTFListFinder {
+ public:
+  TRVRTFListFinder(TRVListInfos& Lists, Integer Count)
+      : FLists(Lists),
+        FCount(Count),
+        FBudget(RVRTFImportListScanFactor > 0 ? Int64(RVRTFImportListScanFactor) * Count + 64 : 0),
+        FTaken(size_t(Count), false) {}
+
+  // The first style not taken yet that stands for the list of the file whose levels, filled as
+  // new levels would be, are Levels (with their "%0:s" formats); -1 when none does.
+  Integer FindFirst(const TRVListLevelCollection& Levels, const std::vector<UnicodeString>& Formats0) {
+    if (Levels.Count() == 0) {
+      // No level to compare: the first style not taken.
+      while (FFirstFree < FCount && FTaken[size_t(FFirstFree)]) ++FFirstFree;
+      return FFirstFree < FCount ? FFirstFree : -1;
+    }
+    if (!FIndexed && FSteps < FBudget) {
+      for (Integer j = FFirstFree; j < FCount; ++j) {
+        ++FSteps;
+        if (!FTaken[size_t(j)] && RVRTFListsListMatches(FLists[j], Levels, Formats0)) return j;
+      }
+      return -1;
+    }
+    if (!FIndexed) BuildIndex();
+    return FindIndexed(Levels, Formats0);
+  }
+  void Take(Integer j) {
+    if (j < 0 || j >= FCount || FTaken[size_t(j)]) return;
+    FTaken[size_t(j)] = true;
+    ++FTakenCount;
+  }
+  // Every style is taken (or there is none): nothing is left to compare.
+  bool AllTaken() const { return FTakenCount >= FCount; }
+
+ private:
+  // The styles with the same first levels, in index order; those before First are taken.
+  struct TSameLevels {
+    std::vector<Integer> Lists;
+    size_t First = 0;
+  };
+  // A level without a font (list, level) where a comparison would read it.
+  using TFontless = std::vector<std::pair<Integer, Integer>>;
+
+  void BuildIndex() {
+    FIndexed = true;
+    for (Integer j = 0; j < FCount; ++j) {
+      const TRVListLevelCollection* levels = FLists[j]->Levels();
+      size_t before = 0;
+      for (Integer k = 0; k < levels->Count(); ++k) {
+        const TRVListLevel* lv = (*levels)[k];
+        if (!lv->FontIfAny())
+          FFontless[RVRTFListsFontReachKey(before, k, RVRTFListsPreFontHash(lv))].emplace_back(j, k);
+        before = RVRTFListsPrefixKey(before, k + 1, RVRTFListsLevelHash(lv, FNewFont));
+        FByLevels[before].Lists.push_back(j);
+      }
+    }
+  }
+
+  Integer FindIndexed(const TRVListLevelCollection& Levels, const std::vector<UnicodeString>& Formats0) {
+    const Integer n = Levels.Count();
+    std::vector<size_t> before(size_t(n) + 1, 0);
+    for (Integer k = 0; k < n; ++k)
+      before[size_t(k) + 1] = RVRTFListsPrefixKey(before[size_t(k)], k + 1, RVRTFListsLevelHash(Levels[k], FNewFont));
+    Integer found = -1;
+    if (auto it = FByLevels.find(before[size_t(n)]); it != FByLevels.end()) {
+      TSameLevels& same = it->second;
+      while (same.First < same.Lists.size() && FTaken[size_t(same.Lists[same.First])]) ++same.First;
+      for (size_t i = same.First; i < same.Lists.size() && found < 0; ++i) {
+        const Integer j = same.Lists[i];
+        if (!FTaken[size_t(j)] && RVRTFListsListMatches(FLists[j], Levels, Formats0)) found = j;
+      }
+    }
+    // The styles compared before the one found (all, when none is) give a font to each level
+    // without one whose font the comparison reads: these are compared too. (A level that has
+    // its font now leaves the index.)
+    if (!FFontless.empty()) {
+      const Integer limit = found >= 0 ? found : FCount;
+      for (Integer k = 0; k < n; ++k) {
+        auto it = FFontless.find(RVRTFListsFontReachKey(before[size_t(k)], k, RVRTFListsPreFontHash(Levels[k])));
+        if (it == FFontless.end()) continue;
+        TFontless& levels = it->second;
+        for (size_t i = 0; i < levels.size();) {
+          const auto [j, level] = levels[i];
+          if (j < limit && !FTaken[size_t(j)]) RVRTFListsListMatches(FLists[j], Levels, Formats0);
+          if ((*FLists[j]->Levels())[level]->FontIfAny()) {
+            levels[i] = levels.back();
+            levels.pop_back();
+          } else {
+            ++i;
+          }
+        }
+      }
+    }
+    return found;
+  }
+
+  TRVListInfos& FLists;
+  const Integer FCount;
+  // The comparisons that may be made one by one before the index is built.
+  const Int64 FBudget;
+  Int64 FSteps = 0;
+  std::vector<bool> FTaken;
+  Integer FTakenCount = 0;
+  Integer FFirstFree = 0;
+  bool FIndexed = false;
+  // A level without a font is hashed as a font made for it would be.
+  const TRVMarkerFont FNewFont;
+  std::unordered_map<size_t, TSameLevels> FByLevels;
+  std::unordered_map<size_t, TFontless> FFontless;
+};
 
 }  // namespace
 
@@ -176,28 +398,6 @@ void TRVRTFImport::FillListLevel(TRVListLevel* Level, const TRVRTFListLevel97& R
   Level->SetOptions(options);
 }
 
-bool TRVRTFImport::ListLevelMatches(const TRVListLevel* Level, const TRVRTFListLevel97& RTFLevel) {
-  TRVListLevelCollection scratch(nullptr);
-  TRVListLevel* c = scratch.Add();
-  FillListLevel(c, RTFLevel);
-  if (Level->ListType() != c->ListType() || Level->StartFrom() != c->StartFrom() ||
-      Level->MarkerAlignment() != c->MarkerAlignment() || Level->LeftIndent() != c->LeftIndent() ||
-      Level->MarkerIndent() != c->MarkerIndent() || Level->FirstIndent() != c->FirstIndent())
-    return false;
-  if (Level->Options().Contains(rvloLevelReset) != c->Options().Contains(rvloLevelReset) ||
-      Level->Options().Contains(rvloLegalStyleNumbering) != c->Options().Contains(rvloLegalStyleNumbering))
-    return false;
-  const TRVMarkerFont* lf = Level->Font();
-  const TRVMarkerFont* cf = c->Font();
-  if (lf->GetStyle() != cf->GetStyle() || lf->GetColor() != cf->GetColor() || lf->GetSize() != cf->GetSize() ||
-      !SameText(lf->GetName(), cf->GetName()))
-    return false;
-  if (RVRTFListsTypeHasFormat(c->ListType()) && Level->FormatString() != c->FormatString() &&
-      Level->FormatString() != RVRTFListsLevelFormat(RTFLevel.Text, true))
-    return false;
-  return true;
-}
-
 void TRVRTFImport::MapListTable() {
   if (Props.ParaStyleMode() != rvrsAddIfNeeded || FListTableMap97) return;
   Reader.CreateListsFromOverrides();
@@ -206,31 +406,33 @@ void TRVRTFImport::MapListTable() {
   auto& map = ListTableMaps97[HFType];
   map = std::make_unique<std::vector<Integer>>();
   FListTableMap97 = map.get();
-  std::vector<bool> taken(lists->Count(), false);
+  // An existing style serves at most one RTF list of the file (a style made here serves the list
+  // it was made for). Past the first lists, the styles are found by hash rather than compared
+  // with each list of the file: a file of many lists pasted into a document of many lists
+  // compared each with each.
+  TRVRTFListFinder finder(*lists, ListStylesCountBefore);
   TRVRTFListTable97& table = Reader.ListTable();
   for (Integer i = 0; i < table.Count(); ++i) {
     TRVRTFList97* rtfList = table[i];
     Integer found = -1;
-    // An existing style serves at most one RTF list of the file (a style made here serves the
-    // list it was made for).
-    for (Integer j = 0; j < ListStylesCountBefore && found < 0; ++j) {
-      if (taken[j]) continue;
-      TRVListLevelCollection* levels = (*lists)[j]->Levels();
-      if (levels->Count() < rtfList->Count()) continue;
-      bool match = true;
-      for (Integer k = 0; k < rtfList->Count() && match; ++k)
-        match = ListLevelMatches((*levels)[k], *rtfList->Level(k));
-      if (match) found = j;
+    if (!finder.AllTaken()) {
+      // The file's levels as new levels, made once for all the comparisons.
+      TRVListLevelCollection levels(nullptr);
+      std::vector<UnicodeString> formats0;
+      for (Integer k = 0; k < rtfList->Count(); ++k) {
+        FillListLevel(levels.Add(), *rtfList->Level(k));
+        formats0.push_back(RVRTFListsLevelFormat(rtfList->Level(k)->Text, true));
+      }
+      found = finder.FindFirst(levels, formats0);
     }
     if (found < 0) {
       TRVListInfo* list = lists->Add();
       list->SetStandard(false);
       for (Integer k = 0; k < rtfList->Count(); ++k) FillListLevel(list->Levels()->Add(), *rtfList->Level(k));
       found = lists->Count() - 1;
-      taken.push_back(false);
       CurrentRVData->AfterAddStyle(list);
     }
-    taken[found] = true;
+    finder.Take(found);
     map->push_back(found);
   }
 }

@@ -126,6 +126,7 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
         if (InsertNoteAsNewItem(std::move(note), Position)) noteData = data;
       }
       entry->NoteData = noteData;
+      TSubDataInfo* pushed = entry.get();
       SubDataList.push_back(std::move(entry));
       LastMarkerIndex = -1;
       CurrentRow = CurrentCol = -1;
@@ -137,6 +138,9 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
         CurrentRVData = scratch->Document();
         FScratchNotes.push_back(std::move(scratch));
       }
+      // A note's markers are counted once, when it ends: each new marker of a list of its own
+      // would otherwise look back over the markers of every other list.
+      pushed->Numbering.emplace(*CurrentRVData);
       break;
     }
     case rtf_ne_EndNote: {
@@ -169,6 +173,7 @@ void TRVRTFImport::ReaderNote(TRVRTFNoteEventType What, TRVRTFPosition Position)
       std::unique_ptr<TSubDataInfo> entry = std::move(SubDataList.back());
       SubDataList.pop_back();
       if (entry->NoteData) entry->NoteData->MassSimpleConcateAll();
+      entry->Numbering.reset();
       CurrentRow = entry->ParentRow;
       CurrentCol = entry->ParentCol;
       LastMarkerIndex = entry->LastMarkerIndex;

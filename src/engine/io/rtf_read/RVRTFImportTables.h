@@ -8,9 +8,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "RVClasses.h"
+#include "RVMarker.h"
 #include "RVRTFReaderProps.h"
 #include "RVTable.h"
 
@@ -35,6 +37,9 @@ class TSubDataInfo : public TObject {
   Integer LastMarkerIndex = -1;
   // A note's entry: the note's document (nullptr for a table).
   TCustomRVData* NoteData = nullptr;
+  // A note's entry: the markers of the document its text goes into are counted once, when the
+  // note ends (the entry goes before anything that holds that document).
+  std::optional<TRVNumberingHold> Numbering;
 };
 
 // One table being read. Lengths are twips.

@@ -145,12 +145,20 @@ void TRVDrawLines::MarkForDelete(Integer Index1, Integer Index2) {
   }
   FStartDeletedIndex = Index1;
   FDeletedCount = Index2 - Index1 + 1;
+  FReopened = 0;
 }
 
 void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
   if (FDeletedCount <= 0) {
-    TList::Insert(Index, Item);
-    return;
+    if (FReopened < 0 || Index != FStartDeletedIndex || Index >= Count()) {
+      if (FReopened >= 0) FReopened = -1;
+      TList::Insert(Index, Item);
+      return;
+    }
+    const Integer slots = FReopened < 4 ? 1 : Integer(1) << std::min<Integer>(FReopened - 2, 24);
+    ++FReopened;
+    FList.insert(FList.begin() + Index, static_cast<size_t>(slots), nullptr);
+    FDeletedCount = slots;
   }
   if (Index != FStartDeletedIndex) throw EAssertionFailed(u"Assertion failure (DLines, line 751)");
   FList[static_cast<size_t>(Index)] = Item;
@@ -171,6 +179,7 @@ void TRVDrawLines::Delete(Integer Index) {
   } else {
     TList::Delete(Index);
     if (hole && Index < FStartDeletedIndex) --FStartDeletedIndex;
+    if (!hole) FReopened = -1;
   }
   if (OwnsDrawItems()) delete d;
 }
@@ -182,6 +191,7 @@ void TRVDrawLines::DeleteMarked() {
   }
   FDeletedCount = 0;
   FStartDeletedIndex = -1;
+  FReopened = -1;
 }
 
 void TRVDrawLines::FreeAndClear() {
@@ -190,6 +200,7 @@ void TRVDrawLines::FreeAndClear() {
   Clear();
   FStartDeletedIndex = -1;
   FDeletedCount = 0;
+  FReopened = -1;
 }
 
 // ---------------------------------------------------------------------------------------------

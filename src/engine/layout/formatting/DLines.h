@@ -204,6 +204,9 @@ class TRVFloatingDrawLineInfo : public TRVComplexLineHeightDrawLineInfo {
 // draw items; clearing it does not (the document frees them first). A range is replaced in place:
 // MarkForDelete frees the old draw items and leaves their slots as a hole, Insert fills the hole
 // slot by slot without moving the tail, and DeleteMarked removes what is left of it in one move.
+// A replacement with more draw items than the hole had reopens it where it ends, a slot at a time
+// for the first few draw items (as many moves of the tail as inserting them), then twice as wide
+// each time: the tail moves a few times in all, not once for each further draw item.
 
 class TRVDrawLines : public TList {
   RV_DECLARE_CLASS(TRVDrawLines)
@@ -223,7 +226,8 @@ class TRVDrawLines : public TList {
   // one is open, is a programming error: it raises and changes nothing.
   void MarkForDelete(Integer Index1, Integer Index2);
   // An ordinary insertion while no hole is open; with a hole, Index must be its first slot (else
-  // "Assertion failure", nothing changed), and the item fills it.
+  // "Assertion failure", nothing changed), and the item fills it. Right after a hole filled up
+  // slot by slot (before the tail, nothing else inserted or deleted meanwhile) it reopens.
   void Insert(Integer Index, TRVDrawLineInfo* Item);
   // Frees the draw item at Index. Without a hole the slot goes; the draw item just before an
   // open hole widens the hole instead, so that the tail does not move.
@@ -269,6 +273,8 @@ class TRVDrawLines : public TList {
  private:
   Integer FStartDeletedIndex = -1;
   Integer FDeletedCount = 0;
+  // How often the hole reopened (0 while it has not); -1 when it may not reopen.
+  Integer FReopened = -1;
 };
 
 // The floating boxes that may take width from the line being formatted: references to draw items
