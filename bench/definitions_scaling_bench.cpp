@@ -894,10 +894,12 @@ void LstRegister() {
                                         [](benchmark::State& st) { LstPasteBench(st, TLstPaste::Own, 1); }));
   DefSizes(benchmark::RegisterBenchmark("lists_paste/one",
                                         [](benchmark::State& st) { LstPasteBench(st, TLstPaste::One, 1); }));
-  for (auto [w, name] : {std::pair{TLstWhere::Footnote, "footnote"}, std::pair{TLstWhere::Header, "header"},
-                         std::pair{TLstWhere::Body, "body"}})
-    DefSizes(benchmark::RegisterBenchmark((std::string("lists_load/") + name).c_str(),
+  for (const auto& where : {std::pair{TLstWhere::Footnote, "footnote"}, std::pair{TLstWhere::Header, "header"},
+                            std::pair{TLstWhere::Body, "body"}}) {
+    const TLstWhere w = where.first;
+    DefSizes(benchmark::RegisterBenchmark((std::string("lists_load/") + where.second).c_str(),
                                           [w](benchmark::State& st) { LstLoadBench(st, w); }));
+  }
 }
 
 // Prints what the console shows and keeps the best time of each operation and size.
