@@ -212,6 +212,33 @@ bool DefLoadRTF(RUrozEzad& Viewer, const std::string& RTF) {
   return Viewer.LoadRTFFromStream(stream);
 }
 
+// Times Run on what Make gives, a new one for each iteration, with a stream of Bytes: the making,
+// the stream and what After reads off the made object (before it is freed) are not timed. Run
+// answers the error that skips the benchmark, or nullptr.
+template <class TMake, class TRun, class TAfter>
+void DefTimeEach(benchmark::State& State, const std::string& Bytes, TMake&& Make, TRun&& Run, TAfter&& After) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto made = Make();
+    TBytesStream stream(Bytes);
+    State.ResumeTiming();
+    const char* error = Run(*made, stream);
+    State.PauseTiming();
+    if (error) State.SkipWithError(error);
+    After(*made);
+    made.reset();
+    State.ResumeTiming();
+  }
+}
+
+// Paragraphs of text in a few styles, in a document that a fragment goes into.
+void DefAddText(RUrozEzad& Viewer) {
+  for (Integer p = 0; p < 10; ++p) {
+    Viewer.AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
+    Viewer.AddNL(u"in a few styles.", (p + 1) % 3, -1);
+  }
+}
+
 // What the viewer saves after a load of the shape in the mode (styles included).
 const std::string& DefCachedRVF(TDefShape Shape, int N, TDefMode Mode) {
   static std::map<std::tuple<int, int, int>, std::string> cache;
@@ -229,17 +256,13 @@ void DefLoadRTFBench(benchmark::State& State, TDefShape Shape, TDefMode Mode) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rtf = DefCachedRTF(Shape, n);
   Integer textStyles = 0, paraStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(Mode);
-    State.ResumeTiming();
-    if (!DefLoadRTF(*v->Viewer, rtf)) State.SkipWithError("the RTF did not load");
-    State.PauseTiming();
-    textStyles = v->Style->TextStyles()->Count();
-    paraStyles = v->Style->ParaStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, {}, [&] { return std::make_unique<TDefViewer>(Mode); },
+      [&](TDefViewer& v, TStream&) { return DefLoadRTF(*v.Viewer, rtf) ? nullptr : "the RTF did not load"; },
+      [&](TDefViewer& v) {
+        textStyles = v.Style->TextStyles()->Count();
+        paraStyles = v.Style->ParaStyles()->Count();
+      });
   State.counters["N"] = n;
   State.counters["text_styles"] = double(textStyles);
   State.counters["para_styles"] = double(paraStyles);
@@ -291,18 +314,13 @@ void DefPasteRVFBench(benchmark::State& State, TDefShape Shape, bool Templates) 
     return;
   }
   Integer items = 0, textStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto target = std::make_unique<TDefPasteTarget>(Templates);
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!target->Paste(stream)) State.SkipWithError("the paste was refused");
-    State.PauseTiming();
-    items = target->Control.Data->ItemCount();
-    textStyles = target->Style.TextStyles()->Count();
-    target.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rvf, [&] { return std::make_unique<TDefPasteTarget>(Templates); },
+      [&](TDefPasteTarget& t, TStream& stream) { return t.Paste(stream) ? nullptr : "the paste was refused"; },
+      [&](TDefPasteTarget& t) {
+        items = t.Control.Data->ItemCount();
+        textStyles = t.Style.TextStyles()->Count();
+      });
   State.counters["N"] = n;
   State.counters["items"] = double(items);
   State.counters["text_styles"] = double(textStyles);
@@ -320,22 +338,20 @@ void DefInsertRVFBench(benchmark::State& State, TDefShape Shape, bool Templates)
     return;
   }
   Integer items = 0, textStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(mode);
-    for (Integer p = 0; p < 10; ++p) {
-      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
-      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
-    }
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!v->Viewer->InsertRVFFromStream(stream, 10)) State.SkipWithError("the RVF did not go in");
-    State.PauseTiming();
-    items = v->Viewer->RVData->ItemCount();
-    textStyles = v->Style->TextStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rvf,
+      [&] {
+        auto v = std::make_unique<TDefViewer>(mode);
+        DefAddText(*v->Viewer);
+        return v;
+      },
+      [&](TDefViewer& v, TStream& stream) {
+        return v.Viewer->InsertRVFFromStream(stream, 10) ? nullptr : "the RVF did not go in";
+      },
+      [&](TDefViewer& v) {
+        items = v.Viewer->RVData->ItemCount();
+        textStyles = v.Style->TextStyles()->Count();
+      });
   State.counters["N"] = n;
   State.counters["items"] = double(items);
   State.counters["text_styles"] = double(textStyles);
@@ -349,17 +365,12 @@ void DefLoadRVFBench(benchmark::State& State, TDefShape Shape) {
     return;
   }
   Integer items = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!v->Viewer->LoadRVFFromStream(stream)) State.SkipWithError("the RVF did not load");
-    State.PauseTiming();
-    items = v->Viewer->RVData->ItemCount();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rvf, [] { return std::make_unique<TDefViewer>(TDefMode::AddIfNeeded); },
+      [](TDefViewer& v, TStream& stream) {
+        return v.Viewer->LoadRVFFromStream(stream) ? nullptr : "the RVF did not load";
+      },
+      [&](TDefViewer& v) { items = v.Viewer->RVData->ItemCount(); });
   State.counters["N"] = n;
   State.counters["items"] = double(items);
 }
@@ -474,28 +485,24 @@ void NextInsertBench(benchmark::State& State, TNextShape Shape, bool Again) {
     return;
   }
   Integer paraStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
-    NextFillParaStyles(*v->Style, n, Shape, false);
-    for (Integer p = 0; p < 10; ++p) {
-      v->Viewer->AddNL(u"Some text of the document the fragment goes into, ", p % 3, p % 2);
-      v->Viewer->AddNL(u"in a few styles.", (p + 1) % 3, -1);
-    }
-    if (Again) {
-      TBytesStream first(rvf);
-      if (!v->Viewer->InsertRVFFromStream(first, 10)) State.SkipWithError("the RVF did not go in");
-    }
-    // Again: right after the content of the first insertion, with as many items after it.
-    const Integer at = v->Viewer->RVData->ItemCount() - 10;
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!v->Viewer->InsertRVFFromStream(stream, at)) State.SkipWithError("the RVF did not go in");
-    State.PauseTiming();
-    paraStyles = v->Style->ParaStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rvf,
+      [&] {
+        auto v = std::make_unique<TDefViewer>(TDefMode::AddIfNeeded);
+        NextFillParaStyles(*v->Style, n, Shape, false);
+        DefAddText(*v->Viewer);
+        if (Again) {
+          TBytesStream first(rvf);
+          if (!v->Viewer->InsertRVFFromStream(first, 10)) State.SkipWithError("the RVF did not go in");
+        }
+        return v;
+      },
+      [](TDefViewer& v, TStream& stream) {
+        // Again: right after the content of the first insertion, with as many items after it.
+        const Integer at = v.Viewer->RVData->ItemCount() - 10;
+        return v.Viewer->InsertRVFFromStream(stream, at) ? nullptr : "the RVF did not go in";
+      },
+      [&](TDefViewer& v) { paraStyles = v.Style->ParaStyles()->Count(); });
   State.counters["N"] = n;
   State.counters["para_styles"] = double(paraStyles);
 }
@@ -552,18 +559,18 @@ void TplLoadRTFBench(benchmark::State& State, TTplSheet Sheet, TDefMode Mode) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rtf = TplCachedRTF(Sheet, n);
   Integer templates = 0, paraStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(Mode);
-    v->Viewer->SetUseStyleTemplates(true);
-    State.ResumeTiming();
-    if (!DefLoadRTF(*v->Viewer, rtf)) State.SkipWithError("the RTF did not load");
-    State.PauseTiming();
-    templates = v->Style->StyleTemplates()->Count();
-    paraStyles = v->Style->ParaStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, {},
+      [&] {
+        auto v = std::make_unique<TDefViewer>(Mode);
+        v->Viewer->SetUseStyleTemplates(true);
+        return v;
+      },
+      [&](TDefViewer& v, TStream&) { return DefLoadRTF(*v.Viewer, rtf) ? nullptr : "the RTF did not load"; },
+      [&](TDefViewer& v) {
+        templates = v.Style->StyleTemplates()->Count();
+        paraStyles = v.Style->ParaStyles()->Count();
+      });
   State.counters["N"] = n;
   State.counters["templates"] = double(templates);
   State.counters["para_styles"] = double(paraStyles);
@@ -580,80 +587,87 @@ const char* TplPasteTargetName(TTplPasteTarget Target) {
   return "";
 }
 
-// A formatted editor that uses style templates, styles added as needed.
-struct TTplEditor {
-  TTplEditor() {
+// A formatted editor with a style sheet of its own, styles added as needed (with style templates
+// when asked).
+struct TDefEditor {
+  explicit TDefEditor(bool Templates) {
     RVEnsureGuiApplication();
     Editor = std::make_unique<RUrozEzadEdit>();
     Editor->SetStyle(Style.get());
     Editor->SetBounds(0, 0, 612, 1000);
     Editor->SetVScrollVisible(false);
-    Editor->SetUseStyleTemplates(true);
+    if (Templates) Editor->SetUseStyleTemplates(true);
     Editor->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
     Editor->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
   }
-  ~TTplEditor() {
+  ~TDefEditor() {
     Editor.reset();
     Style.reset();
-  }
-  // A few templates of the editor's own and paragraphs of text bound to them.
-  void FillOwn() {
-    TRVStyleTemplateCollection* templates = Style->StyleTemplates();
-    const char16_t* names[] = {u"Normal", u"heading 1", u"Quote", u"Body Style 3"};
-    for (const char16_t* name : names) {
-      TRVStyleTemplate* t = templates->Add();
-      t->SetName(name);
-      t->SetValidParaProperties({rvpiLeftIndent});
-      t->ParaStyle()->SetLeftIndent(t->Index() * 10);
-    }
-    TRVStyleTemplate::ApplyToParaStyle(templates->GetItem(0), Style->ParaStyles()->GetItem(0));
-    for (Integer p = 0; p < 10; ++p) Editor->AddNL(u"Some text of the document the fragment is pasted into.", 0, 0);
   }
   bool Load(const std::string& RTF) {
     TBytesStream stream(RTF);
     return Editor->LoadRTFFromStream(stream);
   }
-  void FormatAndPlaceCaret() {
-    Editor->Format();
-    const Integer item = std::min<Integer>(5, Editor->ItemCount() - 1);
-    Editor->SetSelectionBounds(item, 1, item, 1);
-  }
   bool Paste(const std::string& RTF) {
     TBytesStream stream(RTF);
     return Editor->InsertRTFFromStreamEd(stream);
   }
+  void CaretAt(Integer ItemNo, Integer Offs) { Editor->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs); }
+  // The caret after the text of the item.
+  void CaretAfter(Integer ItemNo) { CaretAt(ItemNo, Editor->RVData->GetOffsAfterItem(ItemNo)); }
   std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
   std::unique_ptr<RUrozEzadEdit> Editor;
 };
+
+// A few templates of the editor's own and paragraphs of text bound to them.
+void TplFillOwn(TDefEditor& E) {
+  TRVStyleTemplateCollection* templates = E.Style->StyleTemplates();
+  const char16_t* names[] = {u"Normal", u"heading 1", u"Quote", u"Body Style 3"};
+  for (const char16_t* name : names) {
+    TRVStyleTemplate* t = templates->Add();
+    t->SetName(name);
+    t->SetValidParaProperties({rvpiLeftIndent});
+    t->ParaStyle()->SetLeftIndent(t->Index() * 10);
+  }
+  TRVStyleTemplate::ApplyToParaStyle(templates->GetItem(0), E.Style->ParaStyles()->GetItem(0));
+  for (Integer p = 0; p < 10; ++p) E.Editor->AddNL(u"Some text of the document the fragment is pasted into.", 0, 0);
+}
+
+// Formats the editor and puts the caret into its sixth item (or its last).
+void TplFormatAndPlaceCaret(TDefEditor& E) {
+  E.Editor->Format();
+  const Integer item = std::min<Integer>(5, E.Editor->ItemCount() - 1);
+  E.CaretAt(item, 1);
+}
 
 void TplPasteRTFBench(benchmark::State& State, TTplPasteTarget Target) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rtf = TplCachedRTF(TTplSheet::Used, n);
   Integer templates = 0, paraStyles = 0, items = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto e = std::make_unique<TTplEditor>();
-    bool ready = true;
-    if (Target == TTplPasteTarget::Loaded) {
-      ready = e->Load(rtf);
-    } else {
-      e->FillOwn();
-      if (Target == TTplPasteTarget::Again) {
-        e->FormatAndPlaceCaret();
-        ready = e->Paste(rtf);
-      }
-    }
-    e->FormatAndPlaceCaret();
-    if (!ready) State.SkipWithError("the editor could not be prepared");
-    State.ResumeTiming();
-    if (!e->Paste(rtf)) State.SkipWithError("the paste was refused");
-    State.PauseTiming();
-    templates = e->Style->StyleTemplates()->Count();
-    paraStyles = e->Style->ParaStyles()->Count();
-    items = e->Editor->ItemCount();
-    e.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, {},
+      [&] {
+        auto e = std::make_unique<TDefEditor>(true);
+        bool ready = true;
+        if (Target == TTplPasteTarget::Loaded) {
+          ready = e->Load(rtf);
+        } else {
+          TplFillOwn(*e);
+          if (Target == TTplPasteTarget::Again) {
+            TplFormatAndPlaceCaret(*e);
+            ready = e->Paste(rtf);
+          }
+        }
+        TplFormatAndPlaceCaret(*e);
+        if (!ready) State.SkipWithError("the editor could not be prepared");
+        return e;
+      },
+      [&](TDefEditor& e, TStream&) { return e.Paste(rtf) ? nullptr : "the paste was refused"; },
+      [&](TDefEditor& e) {
+        templates = e.Style->StyleTemplates()->Count();
+        paraStyles = e.Style->ParaStyles()->Count();
+        items = e.Editor->ItemCount();
+      });
   State.counters["N"] = n;
   State.counters["templates"] = double(templates);
   State.counters["para_styles"] = double(paraStyles);
@@ -709,19 +723,20 @@ void TplInsertNextStylesBench(benchmark::State& State) {
     return;
   }
   Integer templates = 0, paraStyles = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TDefViewer>(TDefMode::Templates);
-    TplBuildNextStyles(*v, n, false);
-    TBytesStream stream(rvf);
-    State.ResumeTiming();
-    if (!v->Viewer->InsertRVFFromStream(stream, n / 2)) State.SkipWithError("the RVF did not go in");
-    State.PauseTiming();
-    templates = v->Style->StyleTemplates()->Count();
-    paraStyles = v->Style->ParaStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rvf,
+      [&] {
+        auto v = std::make_unique<TDefViewer>(TDefMode::Templates);
+        TplBuildNextStyles(*v, n, false);
+        return v;
+      },
+      [&](TDefViewer& v, TStream& stream) {
+        return v.Viewer->InsertRVFFromStream(stream, n / 2) ? nullptr : "the RVF did not go in";
+      },
+      [&](TDefViewer& v) {
+        templates = v.Style->StyleTemplates()->Count();
+        paraStyles = v.Style->ParaStyles()->Count();
+      });
   State.counters["N"] = n;
   State.counters["templates"] = double(templates);
   State.counters["para_styles"] = double(paraStyles);
@@ -776,40 +791,6 @@ const std::string& LstCachedRTF(int N, int First, TLstWhere Where) {
   return s;
 }
 
-// An editor with its own style sheet, list styles added as needed, holding the lists of RTF.
-struct TLstEditor {
-  explicit TLstEditor(const std::string& RTF) {
-    RVEnsureGuiApplication();
-    Editor = std::make_unique<RUrozEzadEdit>();
-    Editor->SetStyle(Style.get());
-    Editor->SetBounds(0, 0, 612, 1000);
-    Editor->SetVScrollVisible(false);
-    Editor->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
-    Editor->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
-    TBytesStream stream(RTF);
-    Loaded = Editor->LoadRTFFromStream(stream);
-    Editor->Format();
-  }
-  ~TLstEditor() {
-    Editor.reset();
-    Style.reset();
-  }
-  // The caret after the text of the middle paragraph, or of the last one.
-  void CaretInTheMiddle() { CaretAfter(Editor->RVData->ItemCount() / 2); }
-  void CaretAtTheEnd() { CaretAfter(Editor->RVData->ItemCount() - 1); }
-  void CaretAfter(Integer ItemNo) {
-    const Integer offs = Editor->RVData->GetOffsAfterItem(ItemNo);
-    Editor->SetSelectionBounds(ItemNo, offs, ItemNo, offs);
-  }
-  bool Paste(const std::string& RTF) {
-    TBytesStream stream(RTF);
-    return Editor->InsertRTFFromStreamEd(stream);
-  }
-  std::unique_ptr<TRVStyle> Style = std::make_unique<TRVStyle>();
-  std::unique_ptr<RUrozEzadEdit> Editor;
-  bool Loaded = false;
-};
-
 enum class TLstPaste { Other, Own, One };
 
 // Paste is the number of the timed paste (earlier ones are made untimed).
@@ -818,30 +799,33 @@ void LstPasteBench(benchmark::State& State, TLstPaste What, int Paste) {
   const std::string& held = LstCachedRTF(n, 1, TLstWhere::Body);
   const std::string one = LstListsRTF(1, 7, TLstWhere::Body);
   Integer lists = 0, items = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto e = std::make_unique<TLstEditor>(What == TLstPaste::Other ? LstCachedRTF(n, 100000, TLstWhere::Body) : held);
-    if (!e->Loaded) State.SkipWithError("the RTF did not load");
-    std::string own;
-    if (What == TLstPaste::Own) {
-      TRVMemoryStream ms;
-      if (e->Editor->SaveRTFToStream(ms, false)) own.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
-    }
-    const std::string& rtf = What == TLstPaste::Own ? own : What == TLstPaste::One ? one : held;
-    if (What == TLstPaste::One)
-      e->CaretAtTheEnd();
-    else
-      e->CaretInTheMiddle();
-    for (int k = 1; k < Paste; ++k)
-      if (!e->Paste(rtf)) State.SkipWithError("an earlier paste was refused");
-    State.ResumeTiming();
-    if (!e->Paste(rtf)) State.SkipWithError("the paste was refused");
-    State.PauseTiming();
-    lists = e->Style->ListStyles()->Count();
-    items = e->Editor->RVData->ItemCount();
-    e.reset();
-    State.ResumeTiming();
-  }
+  std::string own;
+  const std::string& rtf = What == TLstPaste::Own ? own : What == TLstPaste::One ? one : held;
+  DefTimeEach(
+      State, {},
+      [&] {
+        // An editor holding lists, formatted, its caret after the middle paragraph or the last.
+        auto e = std::make_unique<TDefEditor>(false);
+        if (!e->Load(What == TLstPaste::Other ? LstCachedRTF(n, 100000, TLstWhere::Body) : held))
+          State.SkipWithError("the RTF did not load");
+        e->Editor->Format();
+        own.clear();
+        if (What == TLstPaste::Own) {
+          TRVMemoryStream ms;
+          if (e->Editor->SaveRTFToStream(ms, false))
+            own.assign(static_cast<const char*>(ms.Memory()), size_t(ms.Size()));
+        }
+        const Integer count = e->Editor->RVData->ItemCount();
+        e->CaretAfter(What == TLstPaste::One ? count - 1 : count / 2);
+        for (int k = 1; k < Paste; ++k)
+          if (!e->Paste(rtf)) State.SkipWithError("an earlier paste was refused");
+        return e;
+      },
+      [&](TDefEditor& e, TStream&) { return e.Paste(rtf) ? nullptr : "the paste was refused"; },
+      [&](TDefEditor& e) {
+        lists = e.Style->ListStyles()->Count();
+        items = e.Editor->RVData->ItemCount();
+      });
   State.counters["N"] = n;
   State.counters["lists"] = double(lists);
   State.counters["items"] = double(items);
@@ -871,17 +855,12 @@ void LstLoadBench(benchmark::State& State, TLstWhere Where) {
   const int n = static_cast<int>(State.range(0));
   const std::string& rtf = LstCachedRTF(n, 1, Where);
   Integer lists = 0;
-  for (auto _ : State) {
-    State.PauseTiming();
-    auto v = std::make_unique<TLstViewer>();
-    TBytesStream stream(rtf);
-    State.ResumeTiming();
-    if (!v->Main->LoadRTFFromStream(stream)) State.SkipWithError("the RTF did not load");
-    State.PauseTiming();
-    lists = v->Style->ListStyles()->Count();
-    v.reset();
-    State.ResumeTiming();
-  }
+  DefTimeEach(
+      State, rtf, [] { return std::make_unique<TLstViewer>(); },
+      [](TLstViewer& v, TStream& stream) {
+        return v.Main->LoadRTFFromStream(stream) ? nullptr : "the RTF did not load";
+      },
+      [&](TLstViewer& v) { lists = v.Style->ListStyles()->Count(); });
   State.counters["N"] = n;
   State.counters["lists"] = double(lists);
 }

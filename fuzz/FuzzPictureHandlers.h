@@ -17,6 +17,7 @@
 #include "RVEdit.h"
 #include "RVGraphicItem.h"
 #include "RVRTFProps.h"
+#include "RVStyle.h"
 #include "SysUtils.h"
 
 enum TFuzzItemAnswer : uint8_t {
@@ -119,4 +120,14 @@ inline bool RVFuzzSetEditorPictureHandlers(RUrozEzadEdit& Editor, uint8_t Mode, 
     };
   }
   return mode.Failure == ffRefuse;
+}
+
+// A paragraph style of Style that refuses insertions (the first there is, or a new one), for the
+// text at the insertion point of a target that should refuse.
+inline Integer RVFuzzReadOnlyParaNo(TRVStyle& Style) {
+  TParaInfos* paras = Style.ParaStyles();
+  for (Integer i = 1; i < paras->Count(); ++i)
+    if (paras->GetItem(i)->Options().Contains(rvpaoReadOnly)) return i;
+  paras->Add()->SetOptions(TRVParaOptions{rvpaoReadOnly});
+  return paras->Count() - 1;
 }

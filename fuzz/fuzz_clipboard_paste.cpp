@@ -82,16 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = (data[1] & 4) && size > 2 ? data[at++] : 0;
   const bool refuse = RVFuzzSetEditorPictureHandlers(*editor, mode, options);
   // A paragraph style that refuses insertions, for the caret's paragraph when the mode asks.
-  Integer readOnly = 0;
-  if (refuse) {
-    TParaInfos* paras = style->ParaStyles();
-    for (Integer i = 1; i < paras->Count() && readOnly == 0; ++i)
-      if (paras->GetItem(i)->Options().Contains(rvpaoReadOnly)) readOnly = i;
-    if (readOnly == 0) {
-      paras->Add()->SetOptions(TRVParaOptions{rvpaoReadOnly});
-      readOnly = paras->Count() - 1;
-    }
-  }
+  const Integer readOnly = refuse ? RVFuzzReadOnlyParaNo(*style) : 0;
   editor->Clear();
   editor->AddNL(u"alpha beta", 0, readOnly);
   editor->AddNL(u"gamma", 0, 0);

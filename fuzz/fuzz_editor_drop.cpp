@@ -111,16 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 5;
   const uint8_t mode = data[1] & 2 ? data[at++] : 0;
   // Where the mode refuses, the text is in a paragraph style that refuses insertions.
-  Integer readOnly = 0;
-  if (RVFuzzSetEditorPictureHandlers(*editor, mode, viewerOptions)) {
-    TParaInfos* paras = style->ParaStyles();
-    for (Integer i = 1; i < paras->Count() && readOnly == 0; ++i)
-      if (paras->GetItem(i)->Options().Contains(rvpaoReadOnly)) readOnly = i;
-    if (readOnly == 0) {
-      paras->Add()->SetOptions(TRVParaOptions{rvpaoReadOnly});
-      readOnly = paras->Count() - 1;
-    }
-  }
+  const Integer readOnly =
+      RVFuzzSetEditorPictureHandlers(*editor, mode, viewerOptions) ? RVFuzzReadOnlyParaNo(*style) : 0;
   editor->Clear();
   editor->AddNL(u"alpha beta", 0, readOnly);
   editor->AddNL(u"gamma", 0, readOnly);

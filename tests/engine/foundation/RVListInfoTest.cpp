@@ -450,6 +450,15 @@ TEST(RVListInfo, DamagedINIValues) {
 
 namespace {
 
+// The map a smart merge of Incoming into the sheet's list styles gives.
+std::vector<Integer> SmartMergeMap(TRVStyle& Sheet, TRVListInfos& Incoming) {
+  TRVIntegerList map;
+  Sheet.ListStyles()->MergeWith(&Incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
+  std::vector<Integer> got;
+  for (Integer i = 0; i < map.Count(); ++i) got.push_back(map[i]);
+  return got;
+}
+
 // Smart merges of many list styles, among them near twins (one property apart) and exact twins
 // (the same identifier): the map and the styles added are those of the plain merge, which for
 // each incoming style takes the style at its own index when that fits, else the first that fits
@@ -517,11 +526,7 @@ TEST(RVListInfo, SmartMergeOfManyListsIsThePlainMerge) {
       wantMap.push_back(index);
       if (s->HasNumbering()) used.push_back(index);
     }
-    TRVIntegerList map;
-    sheet.ListStyles()->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
-    std::vector<Integer> gotMap;
-    for (Integer i = 0; i < map.Count(); ++i) gotMap.push_back(map[i]);
-    EXPECT_EQ(gotMap, wantMap);
+    EXPECT_EQ(SmartMergeMap(sheet, incoming), wantMap);
     ASSERT_EQ(sheet.ListStyles()->Count(), p->Count());
     for (Integer j = 0; j < p->Count(); ++j) {
       EXPECT_TRUE(sheet.ListStyles()->GetItem(j)->IsSimpleEqual(p->GetItem(j), false, false)) << j;
@@ -620,11 +625,7 @@ TEST(RVListInfo, SmartMergeOfListsWithoutIdentifiersIsThePlainWalk) {
       if (s->HasNumbering()) used.push_back(index);
     }
     RandSeed(unsigned(round));
-    TRVIntegerList map;
-    sheet.ListStyles()->MergeWith(&incoming, rvs_merge_SmartMerge, &map, nullptr, nullptr);
-    std::vector<Integer> gotMap;
-    for (Integer i = 0; i < map.Count(); ++i) gotMap.push_back(map[i]);
-    EXPECT_EQ(gotMap, wantMap);
+    EXPECT_EQ(SmartMergeMap(sheet, incoming), wantMap);
     ASSERT_EQ(sheet.ListStyles()->Count(), p->Count());
     for (Integer j = 0; j < p->Count(); ++j)
       EXPECT_EQ(IdAsItStands(sheet.ListStyles()->GetItem(j)), IdAsItStands(p->GetItem(j))) << "list " << j;

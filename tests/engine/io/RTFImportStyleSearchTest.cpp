@@ -28,14 +28,14 @@ class TStyleSearchRoot : public TTestFormattedData {
   explicit TStyleSearchRoot(TRVStyle* style) : TTestFormattedData(style) { Flags = {rvflRoot}; }
 };
 
-TRVRTFErrorCode ReadStyleSearchRTF(TCustomRVData& doc, const std::string& rtf) {
+TRVRTFErrorCode ReadStyleSearchRTF(TCustomRVData& doc, const std::string& rtf, bool insert = false) {
   TRVRTFReaderProperties props(&doc);
   props.SetTextStyleMode(rvrsAddIfNeeded);
   props.SetParaStyleMode(rvrsAddIfNeeded);
   TMemoryStream ms;
   ms.WriteString(rtf);
   ms.SetPosition(0);
-  return props.ReadFromStream(ms, &doc, false);
+  return props.ReadFromStream(ms, &doc, insert);
 }
 
 const TColor kSearchColors[] = {clWindowText, TColor(0x0000FF), TColor(0x008000)};
@@ -201,15 +201,6 @@ TEST(RTFImportStyleSearch, RunsOfManyParagraphTemplatesTakeTheFirstEqualStyle) {
   rootProps.UseStyleTemplates = true;
   TStyleSearchRoot doc(&style);
   doc.RootProps = &rootProps;
-  const auto read = [&](bool insert) {
-    TRVRTFReaderProperties props(&doc);
-    props.SetTextStyleMode(rvrsAddIfNeeded);
-    props.SetParaStyleMode(rvrsAddIfNeeded);
-    TMemoryStream ms;
-    ms.WriteString(rtf);
-    ms.SetPosition(0);
-    return props.ReadFromStream(ms, &doc, insert);
-  };
   const TFontInfos& fonts = *style.TextStyles();
   const TParaInfos& paras = *style.ParaStyles();
   const auto expectFirstEqualStyles = [&] {
@@ -222,13 +213,13 @@ TEST(RTFImportStyleSearch, RunsOfManyParagraphTemplatesTakeTheFirstEqualStyle) {
         EXPECT_FALSE(paras[item->ParaNo]->IsEqual(paras[j], TRVParaInfoProperties{})) << i << " " << j;
     }
   };
-  ASSERT_EQ(read(false), rtf_ec_OK);
+  ASSERT_EQ(ReadStyleSearchRTF(doc, rtf), rtf_ec_OK);
   ASSERT_EQ(style.StyleTemplates()->Count(), kStyles + 1);
   expectFirstEqualStyles();
   const Integer textStyles = fonts.Count(), paraStyles = paras.Count();
   EXPECT_GT(textStyles, kStyles) << "runs of each paragraph template have styles of their own";
   const Integer items = doc.ItemCount();
-  ASSERT_EQ(read(true), rtf_ec_OK);
+  ASSERT_EQ(ReadStyleSearchRTF(doc, rtf, true), rtf_ec_OK);
   EXPECT_GT(doc.ItemCount(), items);
   EXPECT_EQ(style.StyleTemplates()->Count(), kStyles + 1);
   EXPECT_EQ(fonts.Count(), textStyles) << "each run finds the style the first read made";
