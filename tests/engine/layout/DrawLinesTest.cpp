@@ -275,6 +275,55 @@ TEST_F(DrawLinesTest, AnInsertionElsewhereEndsTheReopening) {
   EXPECT_EQ(Tags(), (std::vector<Integer>{-1, 0, 1, 30, 20, 3, 4, 5}));
 }
 
+// However wide the reopened hole has grown, an insertion or a deletion before or after it ends
+// the reopening: the empty slots go, an index after them counts without them, and the next
+// insertion where the hole ended is an ordinary one. After four reopenings of one slot the next
+// would open four.
+TEST_F(DrawLinesTest, AChangeElsewhereEndsAReopeningOfAnyWidth) {
+  struct Case {
+    const char* What;
+    Integer Reopenings;  // 4: the hole used up; 5: three slots of a four-slot hole still empty
+    bool Insert;
+    bool Before;  // the change at the list's first draw item, else at its last
+  };
+  for (const Case& c : {Case{"insertion before, hole used up", 4, true, true},
+                        Case{"deletion before, hole used up", 4, false, true},
+                        Case{"insertion after, hole used up", 4, true, false},
+                        Case{"deletion after, hole used up", 4, false, false},
+                        Case{"insertion before, slots empty", 5, true, true},
+                        Case{"deletion before, slots empty", 5, false, true},
+                        Case{"insertion after, slots empty", 5, true, false},
+                        Case{"deletion after, slots empty", 5, false, false}}) {
+    SCOPED_TRACE(c.What);
+    Lines.DeleteMarked();
+    Lines.FreeAndClear();
+    Fill(6);
+    Lines.MarkForDelete(2, 2);
+    std::vector<Integer> want{0, 1, 3, 4, 5};
+    Integer at = 2;
+    for (Integer i = 0; i <= c.Reopenings; ++i, ++at) {
+      Lines.Insert(at, new TCountedDrawItem(100 + i));
+      want.insert(want.begin() + at, 100 + i);
+    }
+    ASSERT_EQ(Lines.DeletedCount(), c.Reopenings == 5 ? 3 : 0);
+    const Integer last = Lines.Count() - 1;  // the last draw item, after any empty slots
+    if (c.Insert) {
+      Lines.Insert(c.Before ? 0 : last, new TCountedDrawItem(-7));
+      want.insert(c.Before ? want.begin() : want.end() - 1, -7);
+    } else {
+      Lines.Delete(c.Before ? 0 : last);
+      want.erase(c.Before ? want.begin() : want.end() - 1);
+    }
+    EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Tags(), want);
+    // Where the hole ended, by number: an ordinary insertion, opening nothing.
+    Lines.Insert(at, new TCountedDrawItem(-8));
+    want.insert(want.begin() + at, -8);
+    EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Tags(), want);
+  }
+}
+
 TEST_F(DrawLinesTest, DeletingBeforeTheHoleWidensIt) {
   Fill(10);
   Lines.MarkForDelete(5, 6);

@@ -148,13 +148,34 @@ void TRVDrawLines::MarkForDelete(Integer Index1, Integer Index2) {
   FReopened = 0;
 }
 
+void TRVDrawLines::EndReopening(Integer& Index) {
+  // Once the hole has reopened, the caller's own slots are all filled: what is left of the hole
+  // are slots this list added, which nobody expects once something else changes.
+  if (FReopened > 0 && FDeletedCount > 0) {
+    const Integer end = FStartDeletedIndex + FDeletedCount;
+    FList.erase(FList.begin() + FStartDeletedIndex, FList.begin() + end);
+    if (Index >= end)
+      Index -= FDeletedCount;
+    else if (Index > FStartDeletedIndex)
+      Index = FStartDeletedIndex;
+    FDeletedCount = 0;
+  }
+  FReopened = -1;
+}
+
 void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
+  if (FReopened > 0 && FDeletedCount > 0 && Index != FStartDeletedIndex) EndReopening(Index);
   if (FDeletedCount <= 0) {
     if (FReopened < 0 || Index != FStartDeletedIndex || Index >= Count()) {
-      if (FReopened >= 0) FReopened = -1;
+      FReopened = -1;
       TList::Insert(Index, Item);
       return;
     }
+    // A slot at a time for the first few draw items (most ranges outgrow their hole by a line or
+    // two), then twice as wide each time, so that the tail moves about log2(n) times for n draw
+    // items. The width stops at 2^24 slots: the shift must stay inside an Integer, and past it
+    // the tail moves once per 16 million draw items (nothing next to laying them out) while a
+    // wider hole would only hold more unused memory.
     const Integer slots = FReopened < 4 ? 1 : Integer(1) << std::min<Integer>(FReopened - 2, 24);
     ++FReopened;
     FList.insert(FList.begin() + Index, static_cast<size_t>(slots), nullptr);
@@ -168,7 +189,7 @@ void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
 
 void TRVDrawLines::Delete(Integer Index) {
   if (Index < 0 || Index >= Count()) Error(RTLConsts::SListIndexError, Index);
-  const bool hole = FDeletedCount > 0;
+  bool hole = FDeletedCount > 0;
   if (hole && Index >= FStartDeletedIndex && Index < FStartDeletedIndex + FDeletedCount)
     Error(RTLConsts::SListIndexError, Index);  // a slot of the hole holds no draw item
   TRVDrawLineInfo* d = Get(Index);
@@ -177,9 +198,10 @@ void TRVDrawLines::Delete(Integer Index) {
     --FStartDeletedIndex;
     ++FDeletedCount;
   } else {
+    EndReopening(Index);
+    hole = FDeletedCount > 0;  // the caller's own hole stays open
     TList::Delete(Index);
     if (hole && Index < FStartDeletedIndex) --FStartDeletedIndex;
-    if (!hole) FReopened = -1;
   }
   if (OwnsDrawItems()) delete d;
 }

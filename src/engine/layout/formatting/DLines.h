@@ -227,7 +227,10 @@ class TRVDrawLines : public TList {
   void MarkForDelete(Integer Index1, Integer Index2);
   // An ordinary insertion while no hole is open; with a hole, Index must be its first slot (else
   // "Assertion failure", nothing changed), and the item fills it. Right after a hole filled up
-  // slot by slot (before the tail, nothing else inserted or deleted meanwhile) it reopens.
+  // slot by slot (before the tail, nothing else inserted or deleted meanwhile) it reopens, wider
+  // as it goes on. An insertion or a deletion elsewhere ends the reopening: the slots of a
+  // reopened hole that are still empty go first (an index after them counts without them), so
+  // that it is an ordinary one, as after any hole used up.
   void Insert(Integer Index, TRVDrawLineInfo* Item);
   // Frees the draw item at Index. Without a hole the slot goes; the draw item just before an
   // open hole widens the hole instead, so that the tail does not move.
@@ -271,6 +274,9 @@ class TRVDrawLines : public TList {
   virtual bool OwnsDrawItems() const { return true; }
 
  private:
+  // Ends the reopening; the empty slots of a reopened hole go, and Index, a place in the list,
+  // follows the draw items after them.
+  void EndReopening(Integer& Index);
   Integer FStartDeletedIndex = -1;
   Integer FDeletedCount = 0;
   // How often the hole reopened (0 while it has not); -1 when it may not reopen.
