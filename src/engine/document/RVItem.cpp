@@ -726,67 +726,96 @@ std::atomic<uint64_t> GItemListStamps{0};
 
 TRVItemList::TRVItemList() = default;
 
-void TRVItemList::NewStamp() const { FStamp = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
+uint64_t TRVItemList::NewStamp() const {
+  uint64_t stamp = 0;
+  const uint64_t drawn = GItemListStamps.fetch_add(1, std::memory_order_relaxed) + 1;
+  return FStamp.compare_exchange_strong(stamp, drawn, std::memory_order_relaxed) ? drawn : stamp;
+}
 
-void TRVItemList::TSlots::MoveTailToGap() const {
-  TCustomRVItemInfo** data = Data();
-  std::copy(data + FGapAt + FGap, data + FSize + FGap, data + FGapAt);
-  FGap = 0;
-  FGapAt = FSize;
+void TRVItemList::TSlots::move_gap(size_t Index) {
+  const size_t g = gap();
+  if (g == 0) return;  // a full array has no gap to move
+  TCustomRVItemInfo** a = data();
+  if (Index < FGapAt)
+    std::copy_backward(a + Index, a + FGapAt, a + FGapAt + g);
+  else if (Index > FGapAt)
+    std::copy(a + FGapAt + g, a + Index + g, a + FGapAt);
+  FGapAt = static_cast<uint32_t>(Index);
+}
+
+void TRVItemList::TSlots::copy_out(size_t From, size_t To, TCustomRVItemInfo** Out) const {
+  TCustomRVItemInfo* const* a = data();
+  const size_t split = std::clamp<size_t>(FGapAt, From, To);
+  Out = std::copy(a + From, a + split, Out);
+  std::copy(a + slot(split), a + slot(split) + (To - split), Out);
+}
+
+void TRVItemList::TSlots::reallocate(size_t Capacity, size_t Index) {
+  if (Capacity > UINT32_MAX) throw std::bad_alloc();
+  auto* heap = new TCustomRVItemInfo*[Capacity];
+  const size_t room = Capacity - FSize;
+  copy_out(0, Index, heap);
+  copy_out(Index, FSize, heap + Index + room);
+  if (FCapacity > 1) delete[] FHeap;
+  FHeap = heap;
+  FCapacity = static_cast<uint32_t>(Capacity);
+  FGapAt = static_cast<uint32_t>(room > 0 ? Index : FSize);
+}
+
+TCustomRVItemInfo** TRVItemList::TSlots::contiguous(size_t Index, size_t Count) {
+  if (FGapAt > Index && FGapAt < Index + Count)
+    move_gap(FGapAt - Index <= Index + Count - FGapAt ? Index : Index + Count);
+  return data() + slot(Index);
 }
 
 Integer TRVItemList::TSlots::find(const TCustomRVItemInfo* Item) const {
-  TCustomRVItemInfo* const* data = Data();
+  TCustomRVItemInfo* const* a = data();
   const size_t before = std::min<size_t>(FGapAt, FSize);
-  for (size_t i = 0; i < FSize; ++i)
-    if (data[i < before ? i : i + FGap] == Item) return static_cast<Integer>(i);
+  for (size_t i = 0; i < before; ++i)
+    if (a[i] == Item) return static_cast<Integer>(i);
+  const size_t g = gap();
+  for (size_t i = before; i < FSize; ++i)
+    if (a[i + g] == Item) return static_cast<Integer>(i);
   return -1;
 }
 
 void TRVItemList::TSlots::reserve(size_t n) {
-  if (n <= FCapacity) return;
-  if (n > UINT32_MAX) throw std::bad_alloc();
-  CloseGap();
-  auto* heap = new TCustomRVItemInfo*[n];
-  std::copy(Data(), Data() + FSize, heap);
-  if (FCapacity > 1) delete[] FHeap;
-  FHeap = heap;
-  FCapacity = static_cast<uint32_t>(n);
+  if (n > FCapacity) reallocate(n, FGapAt);
 }
 
 void TRVItemList::TSlots::insert(size_t Index, TCustomRVItemInfo* Item) {
-  if (FGap > 0 && Index == FGapAt) {
-    // The next entry of a run inserted into the gap.
-    Data()[FGapAt++] = Item;
-    ++FSize;
-    if (--FGap == 0) FGapAt = FSize;
-    return;
+  // An entry inserted before the gap is inserted before the entries that follow it: the next
+  // ones of its run go before it too (the upper edge); one inserted after the gap continues a run
+  // that goes on after it (the lower edge).
+  if (Index != FGapAt) FUpperEdge = Index < FGapAt;
+  if (FSize == FCapacity)
+    reallocate(std::max<size_t>(size_t(FCapacity) * 2, 4), Index);
+  else
+    move_gap(Index);
+  TCustomRVItemInfo** a = data();
+  if (FUpperEdge) {
+    a[FGapAt + gap() - 1] = Item;
+  } else {
+    a[FGapAt] = Item;
+    ++FGapAt;
   }
-  CloseGap();
-  if (FSize == FCapacity) reserve(std::max<size_t>(size_t(FCapacity) * 2, 4));
-  TCustomRVItemInfo** data = Data();
-  if (Index < FSize) {
-    // The entries after Index go to the end of the array: the free room before them is the gap.
-    const size_t room = FCapacity - FSize;
-    std::copy_backward(data + Index, data + FSize, data + FCapacity);
-    FGapAt = static_cast<uint32_t>(Index) + 1;
-    FGap = static_cast<uint32_t>(room - 1);
-  }
-  data[Index] = Item;
   ++FSize;
-  if (FGap == 0) FGapAt = FSize;
+  if (FSize == FCapacity) FGapAt = FSize;
 }
 
 void TRVItemList::TSlots::erase(size_t Index, size_t Count) {
-  CloseGap();
-  TCustomRVItemInfo** data = Data();
-  std::copy(data + Index + Count, data + FSize, data + Index);
+  // The erased entries join the gap, which ends before entry Index; the entries between the gap
+  // and them are all that moves.
+  if (Index + Count <= FGapAt)
+    move_gap(Index + Count);
+  else if (Index > FGapAt)
+    move_gap(Index);
+  FGapAt = static_cast<uint32_t>(Index);
   FSize -= static_cast<uint32_t>(Count);
-  FGapAt = FSize;
 }
 
 TRVItemList::~TRVItemList() {
-  for (TCustomRVItemInfo* item : FItems) delete item;
+  for (size_t i = 0; i < FItems.size(); ++i) delete FItems[i];
 }
 
 void TRVItemList::CheckIndex(Integer Index) const {
@@ -841,10 +870,10 @@ void TRVItemList::Pack(Integer Index, Integer Count) {
   if (Count <= 0) return;
   CheckIndex(Index);
   CheckIndex(Index + Count - 1);
-  TCustomRVItemInfo** const first = FItems.begin() + Index;
+  TCustomRVItemInfo** const first = FItems.contiguous(static_cast<size_t>(Index), static_cast<size_t>(Count));
   TCustomRVItemInfo** const last = first + Count;
   TCustomRVItemInfo** const kept = std::remove(first, last, nullptr);
-  FItems.erase(static_cast<size_t>(kept - FItems.begin()), static_cast<size_t>(last - kept));
+  FItems.erase(static_cast<size_t>(Index + (kept - first)), static_cast<size_t>(last - kept));
   Changed();
 }
 

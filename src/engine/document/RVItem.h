@@ -8,6 +8,7 @@
 // hint, live-spelling marks) lives in a side record made on first use.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -499,7 +500,11 @@ void RVSetBuiltInItemClass(Integer StyleNo, TCustomRVItemInfoClass ItemClass);
 // ---------------------------------------------------------------------------------------------
 // The item list of a document: the items in document order; the "string" of an entry is the
 // item's ItemText. Removing an entry never frees its item (the document frees items); items
-// still listed when the list itself is destroyed are freed with it.
+// still listed when the list itself is destroyed are freed with it. A const member only reads: it
+// maps an index across the gap of the entries and never moves them, because the spelling worker
+// reads a document without a lock on the rule that the main thread leaves it alone meanwhile, and
+// a read that moved entries would change the document under it. Only the changing members move
+// the gap.
 
 class TRVItemList : public TObject {
   RV_DECLARE_CLASS(TRVItemList)
@@ -516,9 +521,10 @@ class TRVItemList : public TObject {
   Integer IndexOfObject(const TCustomRVItemInfo* Item) const;
   const TRVUnicodeString& GetItem(Integer Index) const { return GetObject(Index)->ItemText; }
   void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
-  // Out-of-range indexes raise the list-index error.
+  // Out-of-range indexes raise the list-index error. An entry before the gap (every entry while
+  // the gap is at the end) is read at once, the range check included.
   TCustomRVItemInfo* GetObject(Integer Index) const {
-    if (static_cast<uint32_t>(Index) < FItems.Direct()) return FItems.Data()[Index];
+    if (static_cast<uint32_t>(Index) < FItems.gap_at()) return FItems.data()[Index];
     CheckIndex(Index);
     return FItems[static_cast<size_t>(Index)];
   }
@@ -526,8 +532,6 @@ class TRVItemList : public TObject {
   TCustomRVItemInfo* operator[](Integer Index) const { return GetObject(Index); }
   // Unchecked access for loops that already know the index is valid.
   TCustomRVItemInfo* At(Integer Index) const { return FItems[static_cast<size_t>(Index)]; }
-  // The entries as one array (closing the gap a run of insertions left), for loops over many.
-  TCustomRVItemInfo* const* Entries() const { return FItems.begin(); }
   TCustomRVItemInfo* Last() const { return FItems.empty() ? nullptr : FItems.back(); }
   void Delete(Integer Index);
   void DeleteRange(Integer Index, Integer Count);
@@ -545,16 +549,17 @@ class TRVItemList : public TObject {
   // A number that stays the same while the entries do and that no other state of any list ever
   // has: what was found (or not found) in the list holds while its stamp is unchanged.
   uint64_t Stamp() const {
-    if (FStamp == 0) NewStamp();
-    return FStamp;
+    const uint64_t stamp = FStamp.load(std::memory_order_relaxed);
+    return stamp != 0 ? stamp : NewStamp();
   }
 
  private:
-  // The entries in an array that grows geometrically; a list of one entry (the content of most
-  // table cells) keeps it inline, without an array of its own. An entry inserted before others
-  // moves them to the end of the array, leaving the free room as a gap where the entries inserted
-  // after it go without moving anything (a paste of many items into the middle of a long document
-  // moved the rest of it for every item); the gap closes when the entries are wanted as one array.
+  // The entries in a gap buffer: an array that grows geometrically, its free room one gap that
+  // goes where the list is changed. Inserting at the gap, or erasing next to it, moves no other
+  // entry; moving the gap costs the entries between its old and new place. So a run of items
+  // inserted or removed at one place, in either order (a paste, its undo and its redo), moves the
+  // rest of the document at most once instead of once per item. A list of one entry (the content
+  // of most table cells) keeps it inline, without an array of its own.
   class TSlots {
    public:
     TSlots() = default;
@@ -565,62 +570,65 @@ class TRVItemList : public TObject {
     }
     size_t size() const { return FSize; }
     bool empty() const { return FSize == 0; }
-    // The entries as one array (closing the gap).
-    TCustomRVItemInfo** begin() {
-      CloseGap();
-      return Data();
-    }
-    TCustomRVItemInfo* const* begin() const {
-      CloseGap();
-      return Data();
-    }
-    TCustomRVItemInfo** end() { return begin() + FSize; }
-    TCustomRVItemInfo* const* end() const { return begin() + FSize; }
-    TCustomRVItemInfo*& operator[](size_t i) { return Data()[Slot(i)]; }
-    TCustomRVItemInfo* operator[](size_t i) const { return Data()[Slot(i)]; }
-    // The array, and how many entries lie at their own index in it (all while there is no gap).
-    TCustomRVItemInfo** Data() const { return FCapacity > 1 ? FHeap : const_cast<TCustomRVItemInfo**>(&FInline); }
-    size_t Direct() const { return FGapAt; }
+    TCustomRVItemInfo* operator[](size_t i) const { return data()[slot(i)]; }
+    TCustomRVItemInfo*& operator[](size_t i) { return data()[slot(i)]; }
     TCustomRVItemInfo* back() const { return (*this)[FSize - 1]; }
+    // The array; the entries before gap_at() are at their own index in it (all of them while the
+    // gap is at the end or the array is full).
+    TCustomRVItemInfo* const* data() const { return FCapacity > 1 ? FHeap : &FInline; }
+    size_t gap_at() const { return FGapAt; }
+    // The Count entries from Index as one run of the array, the gap moved out of them from the
+    // nearer end.
+    TCustomRVItemInfo** contiguous(size_t Index, size_t Count);
     // The index of the first entry equal to Item; -1 when none is.
     Integer find(const TCustomRVItemInfo* Item) const;
     void reserve(size_t n);
     void insert(size_t Index, TCustomRVItemInfo* Item);
     void push_back(TCustomRVItemInfo* Item) {
-      if (FGap == 0 && FSize < FCapacity) {
-        Data()[FSize++] = Item;
-        FGapAt = FSize;
+      // An append with the gap at the end, as a document is read: the lower edge of the gap.
+      if (FGapAt == FSize && FSize < FCapacity && !FUpperEdge) {
+        data()[FSize] = Item;
+        FGapAt = ++FSize;
       } else {
         insert(FSize, Item);
       }
     }
     void erase(size_t Index, size_t Count);
-    void clear() { FSize = FGap = FGapAt = 0; }
+    void clear() { FSize = FGapAt = 0; }
 
    private:
+    TCustomRVItemInfo** data() { return FCapacity > 1 ? FHeap : &FInline; }
+    size_t gap() const { return FCapacity - FSize; }
     // Where entry i is in the array.
-    size_t Slot(size_t i) const { return i < FGapAt ? i : i + FGap; }
-    // Moves the entries after the gap down to it.
-    void CloseGap() const {
-      if (FGap > 0) MoveTailToGap();
-    }
-    void MoveTailToGap() const;
+    size_t slot(size_t i) const { return i < FGapAt ? i : i + gap(); }
+    // The gap before entry Index, the entries between its old and new place moved across it.
+    void move_gap(size_t Index);
+    // Copies the entries From .. To - 1 to Out, in at most two runs of the array.
+    void copy_out(size_t From, size_t To, TCustomRVItemInfo** Out) const;
+    // A new array of Capacity slots, the gap before entry Index.
+    void reallocate(size_t Capacity, size_t Index);
     union {
       TCustomRVItemInfo* FInline = nullptr;  // while FCapacity is 1
       TCustomRVItemInfo** FHeap;
     };
     uint32_t FSize = 0, FCapacity = 1;
-    // The gap: the index of the entry after it (the count of entries while there is none), and
-    // its size (0: no gap).
-    mutable uint32_t FGapAt = 0, FGap = 0;
+    // The index of the entry after the gap; the count of entries while the array is full, so
+    // that every entry reads as one before the gap.
+    uint32_t FGapAt = 0;
+    // Whether the last insertion went in at the upper edge of the gap (an entry inserted before
+    // the one inserted last, as undo puts a block back) rather than its lower edge (after it, as
+    // a paste reads one in): an insertion at the gap goes in at the same edge.
+    bool FUpperEdge = false;
   };
   void CheckIndex(Integer Index) const;
   // A stamp given out is given up: the next one asked for is new.
-  void Changed() { FStamp = 0; }
-  void NewStamp() const;
+  void Changed() { FStamp.store(0, std::memory_order_relaxed); }
+  // Draws the stamp of the entries as they are, once: of two readers asking at once, both get
+  // the one drawn first (the one thing a read writes, and never the entries).
+  uint64_t NewStamp() const;
   TSlots FItems;
   // 0 while no stamp was given out for the entries as they are.
-  mutable uint64_t FStamp = 0;
+  mutable std::atomic<uint64_t> FStamp{0};
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -5,9 +5,11 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "DocTestKinds.h"
+#include "GrowthCheck.h"
 #include "RVClasses.h"
 #include "RVErrors.h"
 #include "RVFMisc.h"
@@ -293,10 +295,11 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
   list.Clear();  // the pool owns the items
 }
 
-// Runs of entries inserted one after the other into the middle (as a paste puts its items),
-// mixed at random with every other operation, single insertions anywhere, appends and reads of
-// every kind: the list always holds what a plain array would, in the same order, also after
-// runs long enough to outgrow the room left before the entries after them.
+// Runs of entries inserted one after the other into the middle (as a paste puts its items) or
+// each before the one inserted last (as undo puts a block back), runs taken out entry by entry
+// from either end, mixed at random with every other operation, single insertions anywhere,
+// appends and reads of every kind: the list always holds what a plain array would, in the same
+// order, also after runs long enough to outgrow the room left in the array.
 TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
   std::mt19937 rng(2024);
   auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
@@ -311,18 +314,56 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
   };
   auto check = [&](int step) {
     ASSERT_EQ(list.Count(), Integer(model.size())) << step;
-    for (Integer i = 0; i < list.Count(); ++i) ASSERT_EQ(list.At(i), model[size_t(i)]) << step << " " << i;
+    for (Integer i = 0; i < list.Count(); ++i) {
+      ASSERT_EQ(list.At(i), model[size_t(i)]) << step << " " << i;
+      ASSERT_EQ(list.GetObject(i), model[size_t(i)]) << step << " " << i;
+    }
     ASSERT_EQ(list.Last(), model.empty() ? nullptr : model.back()) << step;
+    EXPECT_THROW(list.GetObject(list.Count()), EListError);
   };
-  for (int step = 0; step < 400; ++step) {
+  auto runLength = [&] { return 1 + pick(pick(4) == 0 ? 200 : 12); };
+  for (int step = 0; step < 600; ++step) {
     const Integer n = list.Count();
-    switch (pick(10)) {
+    switch (pick(13)) {
+      case 10: {
+        // A run each before the one inserted last.
+        const Integer at = pick(int(n) + 1);
+        for (int k = 0, run = runLength(); k < run; ++k) {
+          TCustomRVItemInfo* item = fresh();
+          if (std::find(model.begin(), model.end(), item) != model.end()) continue;
+          list.InsertObject(at, u"", item);
+          model.insert(model.begin() + at, item);
+          ASSERT_EQ(list.GetObject(at), item);
+          if (at + 1 < Integer(model.size())) {
+            ASSERT_EQ(list.GetObject(at + 1), model[size_t(at) + 1]);
+          }
+        }
+        break;
+      }
+      case 11:
+      case 12:
+        // A run taken out entry by entry, the last first or the first first.
+        if (n > 0) {
+          const Integer at = pick(int(n)), count = 1 + pick(int(std::min<Integer>(n - at, 300)));
+          for (Integer k = 0; k < count; ++k) {
+            const Integer i = pick(2) == 0 ? at + count - 1 - k : at;
+            list.Delete(i);
+            model.erase(model.begin() + i);
+            if (i > 0) {
+              ASSERT_EQ(list.GetObject(i - 1), model[size_t(i) - 1]);
+            }
+            if (i < Integer(model.size())) {
+              ASSERT_EQ(list.GetObject(i), model[size_t(i)]);
+            }
+          }
+        }
+        break;
       case 0:
       case 1:
       case 2: {
         // A run, as a paste inserts its items.
         Integer at = pick(int(n) + 1);
-        for (int k = 0, run = 1 + pick(pick(4) == 0 ? 200 : 12); k < run; ++k, ++at) {
+        for (int k = 0, run = runLength(); k < run; ++k, ++at) {
           TCustomRVItemInfo* item = fresh();
           if (std::find(model.begin(), model.end(), item) != model.end()) continue;
           list.InsertObject(at, u"", item);
@@ -390,6 +431,36 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
     if (HasFailure()) break;
   }
   list.Clear();  // the pool owns the items
+}
+
+// A block put into the middle of a long list the last entry first (as undo puts back a deleted
+// block) or the first first (as a paste reads one in), then taken out entry by entry, the last
+// first (as undo takes a paste out) or always at its start: a block moves the rest of the list
+// about once, so ten times the list and the block cost about ten times, not a hundred.
+TEST(RVItemList, ABlockPutInOrTakenOutEntryByEntryMovesTheRestOnce) {
+  TRVTextItemInfo item(nullptr);  // listed many times over: only the moves are measured
+  for (bool lastFirstIn : {true, false})
+    for (bool lastFirstOut : {true, false}) {
+      SCOPED_TRACE(std::string(lastFirstIn ? "in last first" : "in first first") +
+                   (lastFirstOut ? ", out last first" : ", out at the start"));
+      const double ratio = GrowthRatio(
+          [&](int n) {
+            TRVItemList list;
+            for (int i = 0; i < 2 * n; ++i) list.AddObject(u"", &item);
+            const Integer at = n / 2;
+            const double seconds = SecondsOf([&] {
+              for (Integer k = 0; k < n; ++k) list.InsertObject(lastFirstIn ? at : at + k, u"", &item);
+              for (Integer k = 0; k < n; ++k) list.Delete(lastFirstOut ? at + n - 1 - k : at);
+            });
+            list.Clear();
+            return seconds;
+          },
+          3000);
+      RecordProperty(std::string("GrowthRatio") + (lastFirstIn ? "LastFirstIn" : "FirstFirstIn") +
+                         (lastFirstOut ? "LastFirstOut" : "AtTheStartOut"),
+                     std::to_string(ratio));
+      EXPECT_LT(ratio, kLinearGrowthLimit);
+    }
 }
 
 TEST(RVItemList, AStampHoldsWhileTheEntriesDo) {

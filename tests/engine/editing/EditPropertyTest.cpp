@@ -222,7 +222,7 @@ class EditPropertyTest : public ::testing::Test {
   }
 
   std::unique_ptr<TEditWorld> World;
-  const std::vector<TEditOperation> Ops = EditOperations();
+  std::vector<TEditOperation> Ops = EditOperations();
   Integer TotalWeight = 0;
   std::map<std::string, Integer> Applied;
 };
@@ -268,6 +268,40 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
+
+// Long blocks among the steps: pastes of hundreds of paragraphs and deletions of a quarter to a
+// half of a document that they made long, each undone and redone with the other steps. CI runs
+// seeds 1 to 24 in blocks of 6, 30 steps each; EDIT_PROPERTY_SEEDS=a-b runs seeds a to b.
+class EditPropertyLongBlocks : public EditPropertyTest, public ::testing::WithParamInterface<Integer> {
+ protected:
+  EditPropertyLongBlocks() {
+    // About one step in five is a long one.
+    AddLongBlockOperations(Ops, TotalWeight / 8);
+    TotalWeight += 2 * (TotalWeight / 8);
+  }
+};
+
+TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
+  const Integer steps = EnvNumber("EDIT_PROPERTY_STEPS", 30);
+  Integer from = 1 + GetParam() * 6, to = from + 5;
+#ifdef RV_SANITIZED_TESTS
+  to = from;
+#endif
+  if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
+    if (GetParam() != 0) return;
+    from = Integer(std::strtol(range, nullptr, 10));
+    const char* dash = std::strchr(range, '-');
+    to = dash ? Integer(std::strtol(dash + 1, nullptr, 10)) : from;
+  }
+  for (Integer seed = from; seed <= to && (!HasFailure() || std::getenv("EDIT_PROPERTY_SURVEY")); ++seed)
+    Check(uint32_t(seed), steps);
+  if (std::getenv("EDIT_PROPERTY_COUNTS")) {
+    for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
+    for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
 
 // Shrunk failures that the runs above once found: a seed and the steps that showed the fault.
 TEST_F(EditPropertyTest, ShrunkCasesHold) {

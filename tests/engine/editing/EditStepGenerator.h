@@ -15,6 +15,7 @@
 
 #include "ClipboardBytes.h"
 #include "Clipbrd.h"
+#include "EditTestControl.h"
 #include "EditTestDocs.h"
 #include "FreshLoadCheck.h"
 #include "Ole2.h"
@@ -127,6 +128,39 @@ class TEditContext {
   }
 };
 
+// Paragraph p of a random document, added at its end: text in several styles, line-break lines,
+// pictures, tabs and footnotes, a list marker, a horizontal line, checkpoints.
+inline void AddRandomParagraph(TEditContext& C, Integer p) {
+  TRVEditRVData& d = C.Data;
+  if (p > 0 && C.Chance(7)) {
+    d.AddBreak();
+    return;
+  }
+  const Integer paraNo = C.ParaStyle();
+  bool first = true;
+  if (C.Chance(15)) {
+    d.AddItem(u"", NewMarkerItem(d, paraNo));
+    first = false;
+  }
+  for (Integer n = 1 + C.Pick(5); n > 0; --n) {
+    TRVUnicodeString text;
+    std::unique_ptr<TCustomRVItemInfo> item = C.NewItem(first ? paraNo : -1, false, text);
+    if (first) item->ExcludeOption(rvioSameAsPrev);
+    d.AddItem(text, std::move(item));
+    if (!first && !C.IsMarker(d.ItemCount() - 2) && C.Chance(10)) {
+      TCustomRVItemInfo* last = d.GetItem(d.ItemCount() - 1);
+      last->ExcludeOption(rvioSameAsPrev);
+      last->IncludeOption(rvioBR);
+    }
+    if (C.Chance(10)) {
+      d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p % 26)), false);
+      // Every other paragraph's checkpoints are persistent: deletions may not join them.
+      d.GetItem(d.ItemCount() - 1)->Checkpoint()->Persistent = p % 2 == 0;
+    }
+    first = false;
+  }
+}
+
 // A random document: paragraphs of text in several styles, line-break lines, pictures, tabs and
 // footnotes, list paragraphs, horizontal lines, checkpoints (one of them pending).
 inline void BuildRandomDocument(TEditContext& C) {
@@ -135,35 +169,7 @@ inline void BuildRandomDocument(TEditContext& C) {
   // and undoing them keeps it (with the values it had).
   d.GetDocParameters(true);
   const Integer paras = 4 + C.Pick(8);
-  for (Integer p = 0; p < paras; ++p) {
-    if (p > 0 && C.Chance(7)) {
-      d.AddBreak();
-      continue;
-    }
-    const Integer paraNo = C.ParaStyle();
-    bool first = true;
-    if (C.Chance(15)) {
-      d.AddItem(u"", NewMarkerItem(d, paraNo));
-      first = false;
-    }
-    for (Integer n = 1 + C.Pick(5); n > 0; --n) {
-      TRVUnicodeString text;
-      std::unique_ptr<TCustomRVItemInfo> item = C.NewItem(first ? paraNo : -1, false, text);
-      if (first) item->ExcludeOption(rvioSameAsPrev);
-      d.AddItem(text, std::move(item));
-      if (!first && !C.IsMarker(d.ItemCount() - 2) && C.Chance(10)) {
-        TCustomRVItemInfo* last = d.GetItem(d.ItemCount() - 1);
-        last->ExcludeOption(rvioSameAsPrev);
-        last->IncludeOption(rvioBR);
-      }
-      if (C.Chance(10)) {
-        d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p)), false);
-        // Every other paragraph's checkpoints are persistent: deletions may not join them.
-        d.GetItem(d.ItemCount() - 1)->Checkpoint()->Persistent = p % 2 == 0;
-      }
-      first = false;
-    }
-  }
+  for (Integer p = 0; p < paras; ++p) AddRandomParagraph(C, p);
   if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
 }
 
@@ -345,6 +351,66 @@ inline void CountTrailingCheckpointShape(TEditContext& C, Integer A, Integer AOf
   auto atEnd = [&](Integer i, Integer o) { return i == last && o >= C.Data.GetOffsAfterItem(last); };
   if (last >= 0 && !C.Data.NotAddedCP && (atEnd(A, AOffs) || atEnd(B, BOffs)))
     ++PasteShapes()["a fragment ending with a checkpoint, pasted where the document ends"];
+}
+
+// ---- long blocks: many paragraphs made in a document of their own (the same style sheet) and
+// pasted as RVF at a random caret or over a random selection in one step, and long selections
+// deleted in one step. Their undo and redo take a block out item by item and put it back the last
+// item first into a document that such pastes made long: the shapes where the item list moves
+// the rest of the document, or not, for each item. Weight sets how often each is drawn.
+inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Weight) {
+  using C = TEditContext;
+  Ops.push_back({"paste a long block", Weight, [](C& c) {
+                   const Integer i = c.PickItem([&](Integer k) { return !c.IsMarker(k); });
+                   if (i < 0) return false;
+                   TEditTestControl scratch(c.Data.GetRVStyle());
+                   TEditContext s(*scratch.Data, uint32_t(c.Rng()));
+                   const Integer paras = 20 + c.Pick(c.Chance(25) ? 600 : 100);
+                   for (Integer p = 0; p < paras; ++p) AddRandomParagraph(s, p);
+                   TRVMemoryStream block;
+                   scratch.Data->SaveRVFToStream(block, false, clNone, nullptr, nullptr, true);
+                   block.SetPosition(0);
+                   const Integer offs = c.RandomOffset(i);
+                   c.PlaceCaret(i, offs);
+                   c.Data.FCurTextStyleNo = c.TextStyle();
+                   if (c.Chance(30)) {
+                     const Integer e = c.Pick(c.Count());
+                     c.Data.SetSelectionBounds(i, offs, e, c.RandomOffset(e));
+                   }
+                   const Integer items = scratch.Data->ItemCount();
+                   c.Note("paste a long block of " + std::to_string(items) + " items at " + std::to_string(i) + "," +
+                          std::to_string(offs));
+                   ++PasteShapes()["long blocks pasted"];
+                   if (items > c.Count()) ++PasteShapes()["long blocks longer than the document they went into"];
+                   if (c.Count() > 1000) ++PasteShapes()["long blocks pasted into a document of over 1,000 items"];
+                   if (c.Data.SelectionExists(false, false)) ++PasteShapes()["long blocks pasted over a selection"];
+                   c.Grouped([&] {
+                     c.Data.MarkInsertionStart();
+                     try {
+                       c.Data.DeleteSelection_();
+                       if (!c.Data.InsertRVFFromStreamEd_(block)) c.Note("refused");
+                     } catch (...) {
+                       c.Data.ClearInsertionMark();
+                       throw;
+                     }
+                     c.Data.ClearInsertionMark();
+                   });
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
+  Ops.push_back({"delete a long selection", Weight, [](C& c) {
+                   if (c.Count() < 40) return false;
+                   const Integer a = c.Pick(c.Count() / 2), b = a + c.Count() / 4 + c.Pick(c.Count() / 4);
+                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
+                   c.PlaceCaret(b, bo);
+                   c.Data.SetSelectionBounds(a, ao, b, bo);
+                   if (!c.Data.SelectionExists(false, false)) return false;
+                   c.Note("delete a long selection " + std::to_string(a) + "," + std::to_string(b));
+                   ++PasteShapes()["long selections deleted"];
+                   c.Data.DeleteSelection_();
+                   c.CheckPartialLayout();
+                   return true;
+                 }});
 }
 
 // ---- selections whose two ends meet at an item boundary

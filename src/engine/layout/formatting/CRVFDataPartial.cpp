@@ -329,7 +329,7 @@ Integer IndexAfterDelete(Integer Value, Integer First, Integer Last) {
 void ShiftTail(TCustomRVFormattedData& Data, Integer Index, Integer Delta, Integer ItemsInserted, bool Renumber) {
   const Integer count = Data.DrawItems.Count();
   void** items = Data.DrawItems.List();
-  TCustomRVItemInfo* const* itemList = Data.Items()->Entries();
+  const TRVItemList& itemList = *Data.Items();
   const Integer itemCount = Data.ItemCount();
   if (Data.ShareItems()) Renumber = false;
   Integer prevItem = Index > 0 && Index <= count ? static_cast<TRVDrawLineInfo*>(items[Index - 1])->ItemNo : -1;
@@ -348,7 +348,7 @@ void ShiftTail(TCustomRVFormattedData& Data, Integer Index, Integer Delta, Integ
     d->ItemNo += ItemsInserted;
     if (Renumber && d->ItemNo != prevItem) {
       prevItem = d->ItemNo;
-      if (prevItem >= 0 && prevItem < itemCount) itemList[prevItem]->DrawItemNo = i;
+      if (prevItem >= 0 && prevItem < itemCount) itemList.At(prevItem)->DrawItemNo = i;
     }
   }
 }
