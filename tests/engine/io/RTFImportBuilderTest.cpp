@@ -720,11 +720,11 @@ TEST_F(RTFImportEditorTest, ListsNotesAndLinksGoInAsOneUndoStepWithoutTheHeader)
 
 // The pictures of a read made into items by the application's handler: every graphic has one
 // owner at a time, the read until the handler returns, then the handler's item if it holds the
-// graphic (inserted or not); a graphic the handler asks to free is freed, and so is one it makes
-// no item of. Included files (the root's picture importer gives counted bitmaps), placeholders
-// (the importer's bitmap marked invalid), a file read by the reader and embedded pictures (the
-// address sanitizer's leak check counts those), refused by the caret's read-only paragraph, by a
-// failing handler or by a failing hyperlink event.
+// graphic (inserted or not); a graphic the handler asks to free is freed unless the item shows it,
+// and so is one it makes no item of. Included files (the root's picture importer gives counted
+// bitmaps), placeholders (the importer's bitmap marked invalid), a file read by the reader and
+// embedded pictures (the address sanitizer's checks count those), refused by the caret's
+// read-only paragraph, by a failing handler or by a failing hyperlink event.
 TEST_F(RTFImportEditorTest, PicturesMadeByTheApplicationHaveOneOwner) {
   enum TKind { Included, Placeholder, File, Embedded };
   struct TCase {
@@ -741,6 +741,9 @@ TEST_F(RTFImportEditorTest, PicturesMadeByTheApplicationHaveOneOwner) {
       {"included file, its item refused", File, piaItemOfIt, true, false, false, "one/two", 0},
       {"embedded, its item refused", Embedded, piaItemOfIt, true, false, false, "one/two", 0},
       {"included, its item inserted", Included, piaItemOfIt, false, false, true, "o|#|b/ne/two", 1},
+      // The item shows the graphic: asked to free it all the same, the read leaves it to the item.
+      {"included, its item and free", Included, piaItemOfItAndFree, false, false, true, "o|#|b/ne/two", 1},
+      {"embedded, its item and free", Embedded, piaItemOfItAndFree, false, false, true, "o|#|b/ne/two", 0},
       {"included, an item of a copy", Included, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
       {"placeholder, an item of a copy", Placeholder, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
       {"embedded, an item of a copy", Embedded, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
