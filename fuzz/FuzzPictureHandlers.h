@@ -1,7 +1,8 @@
 // The application's handlers of the pictures of an RTF read, for the targets that read RTF: one
 // byte of the input (the mode) chooses them; 0 sets none, and the read runs as it does without an
 // application.
-//   bits 0-2: what the item maker (the reading properties' OnCustomImageItem) answers;
+//   bits 0-2: what the item maker (the reading properties' OnCustomImageItem) answers, in the
+//             order of TPictureItemAnswer (tests/engine/io/PictureItemMakers.h);
 //   bits 3-4: what the picture importer (the root's ImportPicture) answers for an included file;
 //   bits 5-6: which failure the read meets: none, the target refuses the first item (a read-only
 //             paragraph at an editor's caret), the hyperlink event fails, or image file names
@@ -10,72 +11,28 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "../tests/engine/io/PictureItemMakers.h"
 #include "Graphics.h"
-#include "RVGrHandler.h"
 #include "RVEdit.h"
-#include "RVGraphicItem.h"
 #include "RVRTFProps.h"
 #include "RVStyle.h"
 #include "SysUtils.h"
 
-enum TFuzzItemAnswer : uint8_t {
-  fiaNone,             // no item maker: the import makes its own items
-  fiaItemOfIt,         // a picture item of the graphic
-  fiaCopyAndFree,      // a picture item of a copy, and the graphic to be freed
-  fiaNoItem,           // no item, nothing asked
-  fiaNoItemAndFree,    // no item, and the graphic to be freed
-  fiaItemOfItAndFree,  // a picture item of the graphic, and the graphic to be freed as well
-  fiaLinkItemOfIt,     // a picture item of the graphic, a hot one where the picture is a link
-  fiaFails,            // the maker fails
-};
 enum TFuzzImporterAnswer : uint8_t { fimNone, fimBitmap, fimPlaceholder, fimFails };
 enum TFuzzFailure : uint8_t { ffNone, ffRefuse, ffLink, ffFileName };
 
 struct TFuzzPictureMode {
   explicit TFuzzPictureMode(uint8_t Mode)
-      : Item(static_cast<TFuzzItemAnswer>(Mode & 7)),
+      : Item(static_cast<TPictureItemAnswer>(Mode & 7)),
         Importer(static_cast<TFuzzImporterAnswer>((Mode >> 3) & 3)),
         Failure(static_cast<TFuzzFailure>((Mode >> 5) & 3)),
         FileNames((Mode & 0x80) != 0 || Failure == ffFileName) {}
-  TFuzzItemAnswer Item;
+  TPictureItemAnswer Item;
   TFuzzImporterAnswer Importer;
   TFuzzFailure Failure;
   bool FileNames;
 };
-
-// The item maker of an answer; empty for fiaNone.
-inline decltype(TRVRTFReaderProperties::OnCustomImageItem) RVFuzzItemMaker(TFuzzItemAnswer Answer) {
-  if (Answer == fiaNone) return nullptr;
-  return [Answer](TCustomRVData* Data, TGraphic* Graphic, bool Link, TCustomRVItemInfo*& Item, bool& FreeGraphic,
-                  TRVRTFPicture*, const UnicodeString&, TRVUnicodeString&) {
-    // A picture with nothing to show gets no item of the application's.
-    if (!Graphic && Answer != fiaFails) return;
-    switch (Answer) {
-      case fiaItemOfIt: Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline); break;
-      case fiaCopyAndFree: {
-        std::unique_ptr<TGraphic> copy(RVGraphicHandler()->Clone(Graphic));
-        if (!copy) break;
-        Item = new TRVGraphicItemInfo(Data, copy.get(), rvvaBaseline);
-        copy.release();
-        FreeGraphic = true;
-        break;
-      }
-      case fiaNoItemAndFree: FreeGraphic = true; break;
-      case fiaItemOfItAndFree:
-        Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline);
-        FreeGraphic = true;
-        break;
-      case fiaLinkItemOfIt:
-        Item = Link ? new TRVHotGraphicItemInfo(Data, Graphic, rvvaBaseline)
-                    : new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline);
-        break;
-      case fiaFails: throw Exception(u"No item for this picture");
-      default: break;
-    }
-  };
-}
 
 // The importer's answer for an included file: nullptr (the reader then reads the file itself), a
 // small bitmap, the same marked invalid (a placeholder), or a failure.
@@ -83,10 +40,8 @@ inline TGraphic* RVFuzzImportedPicture(TFuzzImporterAnswer Answer, bool& Invalid
   Invalid = false;
   if (Answer == fimNone) return nullptr;
   if (Answer == fimFails) throw Exception(u"No picture from this place");
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetSize(2, 2);
   Invalid = Answer == fimPlaceholder;
-  return bitmap.release();
+  return new TCountedBitmap;
 }
 
 // Sets the handlers of Mode on an editor, or (Mode 0) none; Options are the editor's options
@@ -100,7 +55,7 @@ inline bool RVFuzzSetEditorPictureHandlers(RUrozEzadEdit& Editor, uint8_t Mode, 
   Editor.FOnAssignImageFileName = nullptr;
   Editor.SetOptions(Options);
   if (Mode == 0) return false;
-  Editor.RTFReadProperties()->OnCustomImageItem = RVFuzzItemMaker(mode.Item);
+  Editor.RTFReadProperties()->OnCustomImageItem = RVPictureItemMaker(mode.Item);
   RUrozEzadEdit* editor = &Editor;
   Editor.FOnImportPicture = [editor, mode](TObject*, const UnicodeString&, Integer, Integer, TGraphic*& Graphic) {
     bool invalid = false;

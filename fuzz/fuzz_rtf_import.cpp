@@ -178,7 +178,7 @@ void ReadWithPictureHandlers(const std::string& bytes) {
   TRVRTFReaderProperties rtf(&doc);
   rtf.SetTextStyleMode(rvrsAddIfNeeded);
   rtf.SetParaStyleMode(rvrsAddIfNeeded);
-  rtf.OnCustomImageItem = RVFuzzItemMaker(mode.Item);
+  rtf.OnCustomImageItem = RVPictureItemMaker(mode.Item);
   TBytesStream stream(bytes);
   (void)rtf.ReadFromStream(stream, &doc, insert);
   CheckImported(doc, style);

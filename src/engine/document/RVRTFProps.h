@@ -131,11 +131,29 @@ class TRVRTFReaderProperties : public TPersistent {
   // Asked before the closest-style searches consider an existing style (Allow starts true).
   std::function<void(TRVRTFReaderProperties* Sender, Integer StyleNo, bool TextStyle, bool& Allow)> OnAllowUseStyle;
   // Makes the item of each picture of a read instead of the import: Item starts nullptr (the
-  // import takes a made item); Name is the item's text. Graphic (an embedded picture's, an included
-  // file's or a placeholder's) stays the read's while the handler runs, also when it fails. Then
-  // it is the made item's when the item shows it (AsImage) or when FreeGraphic stays false, whether
-  // or not the item is inserted afterwards; FreeGraphic True (for an item of a copy) has the read
-  // free it, and with no item the read frees it as well.
+  // import takes the item the handler leaves there when it returns); Name is the item's text.
+  // Graphic (an embedded picture's, an included file's or a placeholder's) has one owner at every
+  // moment:
+  // - While the handler runs, Graphic is the read's, also when the handler fails: the read frees
+  //   it then.
+  // - With no item made, the read frees it, FreeGraphic or not.
+  // - With an item that shows it (the item's AsImage returns Graphic), it is the item's, FreeGraphic
+  //   or not: freeing it would leave the item a freed picture.
+  // - With an item that does not show it, FreeGraphic True (an item of a copy) has the read free it
+  //   at once; with FreeGraphic false the read lets go of it: it is the item's, or the handler's
+  //   when the item does not hold it.
+  // Once the read has let go of Graphic, whether the item is inserted changes nothing: an item
+  // that a read-only paragraph refuses, or that a failing hyperlink event drops, is freed with
+  // what it owns.
+  // The read tells whether an item shows Graphic by AsImage alone, so a handler that breaks this
+  // contract gets:
+  // - An item that holds Graphic but is not an image item (its AsImage does not return Graphic),
+  //   with FreeGraphic True: the read frees the graphic at once, and the item, left with a freed
+  //   picture, frees it a second time when it goes.
+  // - A shared image item of Graphic (Shared set: it shows the graphic while another owner keeps
+  //   it), with FreeGraphic True: the read leaves the graphic to the item, and a shared item never
+  //   frees its picture, so it leaks. A shared item is right only with FreeGraphic false, from a
+  //   handler that keeps the graphic and frees it after the item is gone.
   std::function<void(TCustomRVData* RVData, TGraphic* Graphic, bool Hypertext, TCustomRVItemInfo*& Item,
                      bool& FreeGraphic, TRVRTFPicture* RTFPicture, const UnicodeString& FileName,
                      TRVUnicodeString& Name)>

@@ -32,6 +32,7 @@
 #include "SysUtils.h"
 #include "VazeVeda.h"
 #include "engine/editing/FreshLoadCheck.h"
+#include "engine/io/PictureItemMakers.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -717,54 +718,44 @@ TEST_F(RTFImportEditorTest, ListsNotesAndLinksGoInAsOneUndoStepWithoutTheHeader)
   root->SetHeader(nullptr, rvhftNormal);
 }
 
-// A bitmap that counts the live ones: the tests see whether a graphic the read was given is freed
-// exactly once.
-class TCountedBitmap : public TBitmap {
- public:
-  TCountedBitmap() {
-    ++Live;
-    SetSize(2, 2);
-  }
-  ~TCountedBitmap() override { --Live; }
-  static inline int Live = 0;
-};
-
 // The pictures of a read made into items by the application's handler: every graphic has one
 // owner at a time, the read until the handler returns, then the handler's item if it holds the
-// graphic (inserted or not); a graphic the handler asks to free is freed, and so is one it makes
-// no item of. Included files (the root's picture importer gives counted bitmaps), placeholders
-// (the importer's bitmap marked invalid), a file read by the reader and embedded pictures (the
-// address sanitizer's leak check counts those), refused by the caret's read-only paragraph, by a
-// failing handler or by a failing hyperlink event.
+// graphic (inserted or not); a graphic the handler asks to free is freed unless the item shows it,
+// and so is one it makes no item of. Included files (the root's picture importer gives counted
+// bitmaps), placeholders (the importer's bitmap marked invalid), a file read by the reader and
+// embedded pictures (the address sanitizer's checks count those), refused by the caret's
+// read-only paragraph, by a failing handler or by a failing hyperlink event.
 TEST_F(RTFImportEditorTest, PicturesMadeByTheApplicationHaveOneOwner) {
   enum TKind { Included, Placeholder, File, Embedded };
-  enum TAnswer { ItemOfIt, ItemOfCopyAndFree, NoItem, NoItemAndFree, Fails };
   struct TCase {
     const char* Name;
     TKind Kind;
-    TAnswer Answer;
+    TPictureItemAnswer Answer;
     bool ReadOnly, InLink;
     bool Inserted;
     const char* Items;
     int Live;  // counted bitmaps alive after the read
   } cases[] = {
-      {"included, its item refused", Included, ItemOfIt, true, false, false, "one/two", 0},
-      {"placeholder, its item refused", Placeholder, ItemOfIt, true, false, false, "one/two", 0},
-      {"included file, its item refused", File, ItemOfIt, true, false, false, "one/two", 0},
-      {"embedded, its item refused", Embedded, ItemOfIt, true, false, false, "one/two", 0},
-      {"included, its item inserted", Included, ItemOfIt, false, false, true, "o|#|b/ne/two", 1},
-      {"included, an item of a copy", Included, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
-      {"placeholder, an item of a copy", Placeholder, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
-      {"embedded, an item of a copy", Embedded, ItemOfCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
-      {"included, no item", Included, NoItem, false, false, true, "o|b/ne/two", 0},
-      {"embedded, no item", Embedded, NoItem, false, false, true, "o|b/ne/two", 0},
-      {"included, no item but free", Included, NoItemAndFree, false, false, true, "o|b/ne/two", 0},
-      {"embedded, no item but free", Embedded, NoItemAndFree, false, false, true, "o|b/ne/two", 0},
-      {"included, the handler fails", Included, Fails, false, false, false, "one/two", 0},
-      {"embedded, the handler fails", Embedded, Fails, false, false, false, "one/two", 0},
-      {"included in a link that fails", Included, ItemOfIt, false, true, false, "one/two", 0},
-      {"placeholder in a link that fails", Placeholder, ItemOfIt, false, true, false, "one/two", 0},
-      {"embedded in a link that fails", Embedded, ItemOfIt, false, true, false, "one/two", 0},
+      {"included, its item refused", Included, piaItemOfIt, true, false, false, "one/two", 0},
+      {"placeholder, its item refused", Placeholder, piaItemOfIt, true, false, false, "one/two", 0},
+      {"included file, its item refused", File, piaItemOfIt, true, false, false, "one/two", 0},
+      {"embedded, its item refused", Embedded, piaItemOfIt, true, false, false, "one/two", 0},
+      {"included, its item inserted", Included, piaItemOfIt, false, false, true, "o|#|b/ne/two", 1},
+      // The item shows the graphic: asked to free it all the same, the read leaves it to the item.
+      {"included, its item and free", Included, piaItemOfItAndFree, false, false, true, "o|#|b/ne/two", 1},
+      {"embedded, its item and free", Embedded, piaItemOfItAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"included, an item of a copy", Included, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"placeholder, an item of a copy", Placeholder, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"embedded, an item of a copy", Embedded, piaCopyAndFree, false, false, true, "o|#|b/ne/two", 0},
+      {"included, no item", Included, piaNoItem, false, false, true, "o|b/ne/two", 0},
+      {"embedded, no item", Embedded, piaNoItem, false, false, true, "o|b/ne/two", 0},
+      {"included, no item but free", Included, piaNoItemAndFree, false, false, true, "o|b/ne/two", 0},
+      {"embedded, no item but free", Embedded, piaNoItemAndFree, false, false, true, "o|b/ne/two", 0},
+      {"included, the handler fails", Included, piaFails, false, false, false, "one/two", 0},
+      {"embedded, the handler fails", Embedded, piaFails, false, false, false, "one/two", 0},
+      {"included in a link that fails", Included, piaItemOfIt, false, true, false, "one/two", 0},
+      {"placeholder in a link that fails", Placeholder, piaItemOfIt, false, true, false, "one/two", 0},
+      {"embedded in a link that fails", Embedded, piaItemOfIt, false, true, false, "one/two", 0},
   };
   const std::string dib2x2 =
       "28000000020000000200000001001800000000000000000000000000000000000000000000000000"
@@ -790,22 +781,12 @@ TEST_F(RTFImportEditorTest, PicturesMadeByTheApplicationHaveOneOwner) {
     else
       E.FOnReadHyperlink = nullptr;
     int offered = 0;
-    props.OnCustomImageItem = [&](TCustomRVData* Data, TGraphic* Graphic, bool, TCustomRVItemInfo*& Item,
-                                  bool& FreeGraphic, TRVRTFPicture*, const UnicodeString&, TRVUnicodeString&) {
+    props.OnCustomImageItem = [&offered, maker = RVPictureItemMaker(c.Answer)](
+                                  TCustomRVData* Data, TGraphic* Graphic, bool Link, TCustomRVItemInfo*& Item,
+                                  bool& FreeGraphic, TRVRTFPicture* Picture, const UnicodeString& FileName,
+                                  TRVUnicodeString& Name) {
       ++offered;
-      switch (c.Answer) {
-        case ItemOfIt: Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline); break;
-        case ItemOfCopyAndFree: {
-          auto copy = std::make_unique<TBitmap>();
-          copy->Assign(Graphic);
-          Item = new TRVGraphicItemInfo(Data, copy.release(), rvvaBaseline);
-          FreeGraphic = true;
-          break;
-        }
-        case NoItem: break;
-        case NoItemAndFree: FreeGraphic = true; break;
-        case Fails: throw Exception(u"no item");
-      }
+      maker(Data, Graphic, Link, Item, FreeGraphic, Picture, FileName, Name);
     };
     std::string picture;
     switch (c.Kind) {

@@ -23,6 +23,7 @@
 #include "RVTable.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
+#include "engine/io/PictureItemMakers.h"
 #include "engine/layout/LayoutTestDocs.h"
 
 namespace {
@@ -779,28 +780,19 @@ TEST(RTFImport, IncludedPicturesAreFreedOnceWhereverTheyEnd) {
   doc.RootEvents = nullptr;
 }
 
-// A bitmap that counts the live ones, given by the root as the picture of every included file
-// (marked invalid, a placeholder, for a name with "missing"); links keep their targets as tags.
+// A counted bitmap given by the root as the picture of every included file (marked invalid, a
+// placeholder, for a name with "missing"); links keep their targets as tags.
 class TCountingImportEvents : public TRVDataRootEvents {
  public:
-  class TBitmapCounted : public TBitmap {
-   public:
-    TBitmapCounted() {
-      ++Live;
-      SetSize(2, 2);
-    }
-    ~TBitmapCounted() override { --Live; }
-  };
   TCountingImportEvents() : TRVDataRootEvents(nullptr) {}
   TGraphic* ImportPicture(const UnicodeString& Location, Integer, Integer, bool& Invalid) override {
     Invalid = Location.find(u"missing") != UnicodeString::npos;
-    return new TBitmapCounted;
+    return new TCountedBitmap;
   }
   void ReadHyperlink(TPersistent*, UnicodeString& Target, UnicodeString&, TRVLoadFormat, Integer&, TRVTag& ItemTag,
                      TRVUnicodeString&) override {
     ItemTag = Target;
   }
-  static inline int Live = 0;
 };
 
 // Pictures in every place of a file (included files, placeholders with and without a picture as
@@ -811,7 +803,6 @@ class TCountingImportEvents : public TRVDataRootEvents {
 // freed as well keeps its graphic, and the file's own pictures are freed once (the address
 // sanitizer's checks).
 TEST(RTFImport, PicturesTheApplicationMakesItemsOfKeepOneOwnerEverywhere) {
-  enum TAnswer { ItemOfIt, ItemOfItAndFree, ItemOfCopyAndFree, NoItem, NoItemAndFree };
   // P stands for a picture item.
   const auto outline = [](std::string s) {
     for (size_t p = s.find('P'); p != std::string::npos; p = s.find('P', p)) s.replace(p, 1, "<TRVGraphicItemInfo>");
@@ -820,48 +811,30 @@ TEST(RTFImport, PicturesTheApplicationMakesItemsOfKeepOneOwnerEverywhere) {
   const std::string all = outline("a P b P c x P  d P P P e table[P P] f note[<TRVNoteReferenceItemInfo>   P] P g");
   const std::string none = "a b c x  d   e table[] f note[<TRVNoteReferenceItemInfo>  ] g";
   const struct {
-    TAnswer Answer;
+    TPictureItemAnswer Answer;
     std::string Outline;
     int Live;
   } cases[] = {
-      {ItemOfIt, all, 5},
-      {ItemOfItAndFree, all, 5},
-      {ItemOfCopyAndFree, all, 0},
-      {NoItem, none, 0},
-      {NoItemAndFree, none, 0},
+      {piaItemOfIt, all, 5},
+      {piaItemOfItAndFree, all, 5},
+      {piaCopyAndFree, all, 0},
+      {piaNoItem, none, 0},
+      {piaNoItemAndFree, none, 0},
   };
   const std::string rtf = ReadFileBytes(std::string(TEST_DATA_DIR) + "/rtf/included_pictures.rtf");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Answer);
+    SCOPED_TRACE(int(c.Answer));
     TRVStyle style;
     TImportRoot doc(&style);
     TCountingImportEvents events;
     doc.RootEvents = &events;
     TRVRTFReaderProperties props(&doc);
-    props.OnCustomImageItem = [&](TCustomRVData* Data, TGraphic* Graphic, bool, TCustomRVItemInfo*& Item,
-                                  bool& FreeGraphic, TRVRTFPicture*, const UnicodeString&, TRVUnicodeString&) {
-      switch (c.Answer) {
-        case ItemOfIt: Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline); break;
-        case ItemOfItAndFree:
-          Item = new TRVGraphicItemInfo(Data, Graphic, rvvaBaseline);
-          FreeGraphic = true;
-          break;
-        case ItemOfCopyAndFree: {
-          auto copy = std::make_unique<TBitmap>();
-          copy->Assign(Graphic);
-          Item = new TRVGraphicItemInfo(Data, copy.release(), rvvaBaseline);
-          FreeGraphic = true;
-          break;
-        }
-        case NoItem: break;
-        case NoItemAndFree: FreeGraphic = true; break;
-      }
-    };
+    props.OnCustomImageItem = RVPictureItemMaker(c.Answer);
     EXPECT_EQ(ImportRTF(props, doc, rtf), rtf_ec_OK);
     EXPECT_EQ(ImportOutline(doc), c.Outline);
-    EXPECT_EQ(TCountingImportEvents::Live, c.Live);
+    EXPECT_EQ(TCountedBitmap::Live, c.Live);
     doc.Clear();
-    EXPECT_EQ(TCountingImportEvents::Live, 0);
+    EXPECT_EQ(TCountedBitmap::Live, 0);
     doc.RootEvents = nullptr;
   }
 }

@@ -31,9 +31,9 @@ TRVStyleLength RVRTFPictureScaled(TRVStyleLength Size, Integer ScalePercent, TRV
 void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
                                     const UnicodeString& FileName, bool& Inserted) {
   Inserted = false;
-  // The graphic of a picture group is ours whatever becomes of it. An included file's or a
-  // placeholder (no record) stays the reader's until we answer Inserted, which we do as soon as an
-  // item holds it: anything after that may fail, and the item frees it then.
+  // Who owns Graphic when: see RVRTFReader.h at OnNewPicture, and with the application's handler
+  // RVRTFProps.h where OnCustomImageItem is declared. We answer Inserted for the reader's graphic
+  // as soon as an item holds it: anything after that may fail, and the item frees it then.
   std::unique_ptr<TGraphic> owned(RTFPicture ? Graphic : nullptr);
   // 1.
   if (Props.SkipHiddenText() && Reader.RTFState().CharProps().Hidden) return;
@@ -44,23 +44,21 @@ void TRVRTFImport::ReaderNewPicture(TRVRTFPicture* RTFPicture, TGraphic* Graphic
   std::unique_ptr<TCustomRVItemInfo> item;
   TRVUnicodeString name;
   if (Props.OnCustomImageItem) {
-    // 2. While the application's handler runs, the graphic stays where it came from (a picture
-    // group's with us, another with the reader), also when the handler fails. Afterwards it is the
-    // made item's when the item shows it or when the handler did not ask to free it; one it asked
-    // to free goes now; with no item made it goes as it came, freed by us or by the reader.
+    // 2. Who owns Graphic before and after the handler, and what a handler that answers otherwise
+    // gets: see RVRTFProps.h where OnCustomImageItem is declared. Until the handler returns, a
+    // picture group's stays in owned and another with the reader.
     TCustomRVItemInfo* made = nullptr;
     bool freeGraphic = false;
     Props.OnCustomImageItem(CurrentRVData, Graphic, link, made, freeGraphic, RTFPicture, FileName, name);
     item.reset(made);
     if (!item) return;
-    // Freeing a graphic that the item shows would leave the item a freed picture.
     if (freeGraphic && item->AsImage() != Graphic) {
       owned.reset();
       if (!RTFPicture) delete Graphic;
     } else {
       owned.release();
     }
-    // The reader's graphic is no longer the reader's, whatever becomes of the item.
+    // Before the hyperlink event, which may fail.
     if (!RTFPicture) Inserted = true;
     if (link && events) {
       TRVTag tag = item->Tag();

@@ -169,13 +169,15 @@ class TRVRTFReader : public TComponent {
   bool GetProcessFinalPar() const { return ProcessFinalPar; }
   void SetProcessFinalPar(bool Value) { ProcessFinalPar = Value; }
 
-  // Events. A graphic passed to OnNewPicture has one owner at every moment. That of a picture
-  // group (RTFPicture set) is the handler's from the call on, whatever it answers, also when it
-  // fails. That of an included file, or the placeholder of one that cannot be shown (RTFPicture
-  // nullptr), stays the reader's, which frees it, until the handler answers Inserted True: the
-  // handler answers so as soon as the graphic is no longer the reader's (an item of its own holds
-  // it, or it freed it), before anything that may fail, and the reader lets go of it then, also
-  // when the handler fails afterwards.
+  // Events. A graphic passed to OnNewPicture has one owner at every moment; what the import's
+  // application handler may do with it: see RVRTFProps.h where OnCustomImageItem is declared. The
+  // hand-over between the reader and this handler: a picture group's graphic (RTFPicture set) is
+  // the handler's from the call on, whatever it answers, also when it fails. An included file's,
+  // or the placeholder of one that cannot be shown (RTFPicture nullptr), stays the reader's, which
+  // frees it, until the handler answers Inserted True: the handler answers so as soon as the
+  // graphic is no longer the reader's (an item of its own holds it, or it freed it), before
+  // anything that may fail, and the reader lets go of it then, also when the handler fails
+  // afterwards.
   std::function<void(TRVRTFReader* Sender, const TRVAnsiString& Text, TRVRTFPosition Position)> OnNewText;
   std::function<void(TRVRTFReader* Sender, const UnicodeString& Text, TRVRTFPosition Position)> OnNewUnicodeText;
   std::function<void(TRVRTFReader* Sender, TRVRTFPicture* RTFPicture, TGraphic* Graphic, TRVRTFPosition Position,
