@@ -2,7 +2,7 @@
 // (RVF blocks with any count, RTF, odd-sized text, HTML with SourceURL lines, file-group
 // descriptors of any size, URLs, file lists, a locale), the clipboard routines run over them, and
 // the blocks pasted into a small document in every order of preference. A paste that is refused
-// leaves the document's RVF as it was. Bit 2 of the second byte says that the byte after it
+// leaves the document's RVF as it was; one that is taken is undone, redone and undone again. Bit 2 of the second byte says that the byte after it
 // chooses the application's picture handlers (FuzzPictureHandlers.h) before the blocks begin.
 #include <cstddef>
 #include <cstdint>
@@ -129,12 +129,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode == 0) std::abort();
   }
   // A paste is one step or nothing: a refused one leaves the document's RVF as it was, and an
-  // accepted one is taken back by Undo to the same bytes.
+  // accepted one is taken back by Undo to the same bytes, given again by Redo (the pasted items
+  // put back the last first) and taken back once more.
   if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() == steps) {
     if (RVFOf(editor) != before) std::abort();
   } else {
     if (static_cast<TRVEditRVData*>(editor->RVData)->UndoList->Count() != steps + 1) std::abort();
     CheckMarkers(editor->RVData);
+    const std::string after = RVFOf(editor);
+    editor->DoUndo(false);
+    if (RVFOf(editor) != before) std::abort();
+    editor->DoRedo(false);
+    if (RVFOf(editor) != after) std::abort();
     editor->DoUndo(false);
     if (RVFOf(editor) != before) std::abort();
   }

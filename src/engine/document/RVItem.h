@@ -585,8 +585,9 @@ class TRVItemList : public TObject {
     void reserve(size_t n);
     void insert(size_t Index, TCustomRVItemInfo* Item);
     void push_back(TCustomRVItemInfo* Item) {
-      // An append with the gap at the end, as a document is read: the lower edge of the gap.
-      if (FGapAt == FSize && FSize < FCapacity && !FUpperEdge) {
+      // An append with the gap at the end, as a document is read: its lower edge (either edge
+      // is the same place).
+      if (FGapAt == FSize && FSize < FCapacity) {
         data()[FSize] = Item;
         FGapAt = ++FSize;
       } else {

@@ -95,6 +95,10 @@ struct TEditWorld {
   RUrozEzadEdit Control{nullptr};
 };
 
+// Seeds whose runs still fail (open), left out of the blocks below until their fault is mended;
+// none at present.
+const std::set<Integer> kOpenSeeds = {};
+
 class EditPropertyTest : public ::testing::Test {
  protected:
   EditPropertyTest() {
@@ -221,15 +225,30 @@ class EditPropertyTest : public ::testing::Test {
                   << again.Items;
   }
 
+  // Runs seeds From .. To of a block of seeds, Steps each (EDIT_PROPERTY_SEEDS=a-b runs seeds a
+  // to b in the first block instead), and prints what the generators reached when
+  // EDIT_PROPERTY_COUNTS is set; answers how many seeds it ran.
+  Integer RunSeeds(Integer Block, Integer From, Integer To, Integer Steps) {
+    if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
+      if (Block != 0) return 0;
+      From = Integer(std::strtol(range, nullptr, 10));
+      const char* dash = std::strchr(range, '-');
+      To = dash ? Integer(std::strtol(dash + 1, nullptr, 10)) : From;
+    }
+    for (Integer seed = From; seed <= To && (!HasFailure() || std::getenv("EDIT_PROPERTY_SURVEY")); ++seed)
+      if (!kOpenSeeds.count(seed)) Check(uint32_t(seed), Steps);
+    if (std::getenv("EDIT_PROPERTY_COUNTS")) {
+      for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
+      for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
+    }
+    return To - From + 1;
+  }
+
   std::unique_ptr<TEditWorld> World;
   std::vector<TEditOperation> Ops = EditOperations();
   Integer TotalWeight = 0;
   std::map<std::string, Integer> Applied;
 };
-
-// Seeds whose runs still fail (open), left out of the blocks below until their fault is mended;
-// none at present.
-const std::set<Integer> kOpenSeeds = {};
 
 // CI: seeds 1 to 216 (200 and more that pass) in blocks of 27, so that the blocks run side by
 // side, 50 steps each.
@@ -249,22 +268,10 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   // runs every seed.
   to = from + 1;
 #endif
-  if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
-    if (GetParam() != 0) return;
-    from = Integer(std::strtol(range, nullptr, 10));
-    const char* dash = std::strchr(range, '-');
-    to = dash ? Integer(std::strtol(dash + 1, nullptr, 10)) : from;
-  }
-  for (Integer seed = from; seed <= to && (!HasFailure() || std::getenv("EDIT_PROPERTY_SURVEY")); ++seed)
-    if (!kOpenSeeds.count(seed)) Check(uint32_t(seed), steps);
   // Every operation was drawn, and had a place, many times.
-  if (to - from >= 26)
+  if (RunSeeds(GetParam(), from, to, steps) >= 27)
     for (const TEditOperation& op : Ops)
       if (op.Weight >= 2) { EXPECT_GE(Applied[op.Name], 1) << op.Name; }
-  if (std::getenv("EDIT_PROPERTY_COUNTS")) {
-    for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
-    for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
@@ -282,23 +289,12 @@ class EditPropertyLongBlocks : public EditPropertyTest, public ::testing::WithPa
 };
 
 TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
-  const Integer steps = EnvNumber("EDIT_PROPERTY_STEPS", 30);
-  Integer from = 1 + GetParam() * 6, to = from + 5;
+  const Integer from = 1 + GetParam() * 6;
 #ifdef RV_SANITIZED_TESTS
-  to = from;
+  RunSeeds(GetParam(), from, from, EnvNumber("EDIT_PROPERTY_STEPS", 30));
+#else
+  RunSeeds(GetParam(), from, from + 5, EnvNumber("EDIT_PROPERTY_STEPS", 30));
 #endif
-  if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
-    if (GetParam() != 0) return;
-    from = Integer(std::strtol(range, nullptr, 10));
-    const char* dash = std::strchr(range, '-');
-    to = dash ? Integer(std::strtol(dash + 1, nullptr, 10)) : from;
-  }
-  for (Integer seed = from; seed <= to && (!HasFailure() || std::getenv("EDIT_PROPERTY_SURVEY")); ++seed)
-    Check(uint32_t(seed), steps);
-  if (std::getenv("EDIT_PROPERTY_COUNTS")) {
-    for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
-    for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
