@@ -819,8 +819,11 @@ TRVItemList::~TRVItemList() {
 }
 
 void TRVItemList::CheckIndex(Integer Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError(Format(RTLConsts::SListIndexError, {Index}));
+  if (Index < 0 || Index >= Count()) RaiseIndexError(Index);
+}
+
+void TRVItemList::RaiseIndexError(Integer Index) const {
+  throw EListError(Format(RTLConsts::SListIndexError, {Index}));
 }
 
 Integer TRVItemList::AddObject(const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {

@@ -522,11 +522,13 @@ class TRVItemList : public TObject {
   const TRVUnicodeString& GetItem(Integer Index) const { return GetObject(Index)->ItemText; }
   void SetItem(Integer Index, const TRVUnicodeString& Value) { GetObject(Index)->ItemText = Value; }
   // Out-of-range indexes raise the list-index error. An entry before the gap (every entry while
-  // the gap is at the end) is read at once, the range check included.
+  // the gap is at the end) is read at once, the range check included; one after it, one test
+  // later, so that reads cost about the same wherever the last edit left the gap.
   TCustomRVItemInfo* GetObject(Integer Index) const {
-    if (static_cast<uint32_t>(Index) < FItems.gap_at()) return FItems.data()[Index];
-    CheckIndex(Index);
-    return FItems[static_cast<size_t>(Index)];
+    const uint32_t i = static_cast<uint32_t>(Index);
+    if (i < FItems.gap_at()) return FItems.data()[i];
+    if (i < FItems.size()) return FItems.data()[i + FItems.gap()];
+    RaiseIndexError(Index);
   }
   void SetObject(Integer Index, TCustomRVItemInfo* Value);
   TCustomRVItemInfo* operator[](Integer Index) const { return GetObject(Index); }
@@ -574,9 +576,10 @@ class TRVItemList : public TObject {
     TCustomRVItemInfo*& operator[](size_t i) { return data()[slot(i)]; }
     TCustomRVItemInfo* back() const { return (*this)[FSize - 1]; }
     // The array; the entries before gap_at() are at their own index in it (all of them while the
-    // gap is at the end or the array is full).
+    // gap is at the end or the array is full), those after it gap() further on.
     TCustomRVItemInfo* const* data() const { return FCapacity > 1 ? FHeap : &FInline; }
     size_t gap_at() const { return FGapAt; }
+    size_t gap() const { return FCapacity - FSize; }
     // The Count entries from Index as one run of the array, the gap moved out of them from the
     // nearer end.
     TCustomRVItemInfo** contiguous(size_t Index, size_t Count);
@@ -599,7 +602,6 @@ class TRVItemList : public TObject {
 
    private:
     TCustomRVItemInfo** data() { return FCapacity > 1 ? FHeap : &FInline; }
-    size_t gap() const { return FCapacity - FSize; }
     // Where entry i is in the array.
     size_t slot(size_t i) const { return i < FGapAt ? i : i + gap(); }
     // The gap before entry Index, the entries between its old and new place moved across it.
@@ -622,6 +624,7 @@ class TRVItemList : public TObject {
     bool FUpperEdge = false;
   };
   void CheckIndex(Integer Index) const;
+  [[noreturn]] void RaiseIndexError(Integer Index) const;
   // A stamp given out is given up: the next one asked for is new.
   void Changed() { FStamp.store(0, std::memory_order_relaxed); }
   // Draws the stamp of the entries as they are, once: of two readers asking at once, both get
