@@ -579,10 +579,11 @@ class TRVEditRVData : public RUrozEzadRVData {
                                               std::unique_ptr<TStringList>& SeqNames);
   // Formats again, and records for undo, the paragraphs after FirstItemNo down to the last marker
   // or sequence item that the collected numbers reach; the whole root when they reach another
-  // document.
+  // document. Formatted: this document was just formatted whole, and the range is only recorded,
+  // so that undo and redo, which format what their records name, renew those numbers' lines too.
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
-                               const TRVIntegerList* ListNos, const TStrings* SeqNames);
-  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo);
+                               const TRVIntegerList* ListNos, const TStrings* SeqNames, bool Formatted = false);
+  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false);
   // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
   // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
   // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).

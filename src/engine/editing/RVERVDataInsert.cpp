@@ -521,6 +521,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
     ChangeCaret(false, true, true);
+    if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, true);
   }
   Integer offs;
   if (item->StyleNo >= 0)

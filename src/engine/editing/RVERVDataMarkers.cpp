@@ -84,7 +84,7 @@ bool RenumberedLinesNeedFullFormat(TRVEditRVData& Data, Integer First, Integer L
 }  // namespace
 
 void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
-                                            const TRVIntegerList* ListNos, const TStrings* SeqNames) {
+                                            const TRVIntegerList* ListNos, const TStrings* SeqNames, bool Formatted) {
   TRVMarkerList* markers = GetMarkers(false);
   TRVSeqList* seqs = GetSeqList(false);
   if (!markers && !seqs) return;
@@ -120,6 +120,7 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   Integer first = FirstItemNo + 1, last = e;
   ExpandToDisplayedPara(FirstItemNo + 1, e, first, last);
   Do_ReformateRange(first, last, false);
+  if (Formatted) return;
   if (RenumberedLinesNeedFullFormat(*this, first, last)) {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
@@ -132,13 +133,13 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   FormatParasExact(firstDI, lastDI, 0, true, true);
 }
 
-void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo) {
+void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted) {
   Integer firstItemNo = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
   std::unique_ptr<TRVIntegerList> listNos;
   std::unique_ptr<TStringList> seqNames;
   PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, false, firstItemNo, lastMarkerIndex, lastSeqIndex, listNos,
                                          seqNames);
-  UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get());
+  UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get(), Formatted);
 }
 
 // ---------------------------------------------------------------------------------------------

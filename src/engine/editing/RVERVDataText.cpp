@@ -404,7 +404,7 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
   MoveCaretToItemOffset(caretNo, f, true);
   ChangeCaret(false, true, true);
   const Integer paraFirst = GetDisplayedParaStartItemNo(FirstItemNo);
-  if (!full && RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo);
+  if (RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo, full);
   LaterSetBackLiveSpellingTo(spellFrom, spellOffs, false);
   DoAfterFormatAndCaretPositioning(true);
 }
@@ -623,7 +623,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
       props && props->UseStyleTemplates && props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
     State.Include(rvstForceStyleChangeEvent);
   ChangeCaret(false, true, true);
-  if (!fullReformat) UpdateRangeAfterMarkersOrSeq(first, last);
+  UpdateRangeAfterMarkersOrSeq(first, last, fullReformat);
   DoAfterFormatAndCaretPositioning(true);
   return true;
 }

@@ -226,9 +226,14 @@ class EditPropertyTest : public ::testing::Test {
   }
 
   // Runs seeds From .. To of a block of seeds, Steps each (EDIT_PROPERTY_SEEDS=a-b runs seeds a
-  // to b in the first block instead), and prints what the generators reached when
-  // EDIT_PROPERTY_COUNTS is set; answers how many seeds it ran.
+  // to b in the first block instead, EDIT_PROPERTY_SEED and EDIT_PROPERTY_ONLY one seed's steps),
+  // and prints what the generators reached when EDIT_PROPERTY_COUNTS is set; answers how many
+  // seeds it ran.
   Integer RunSeeds(Integer Block, Integer From, Integer To, Integer Steps) {
+    if (const Integer onlySeed = EnvNumber("EDIT_PROPERTY_SEED", -1); onlySeed >= 0) {
+      if (Block == 0) Check(uint32_t(onlySeed), Steps, EnvList("EDIT_PROPERTY_ONLY"));
+      return 0;
+    }
     if (const char* range = std::getenv("EDIT_PROPERTY_SEEDS"); range && *range) {
       if (Block != 0) return 0;
       From = Integer(std::strtol(range, nullptr, 10));
@@ -256,11 +261,6 @@ class EditPropertyBlock : public EditPropertyTest, public ::testing::WithParamIn
 
 TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
   const Integer steps = EnvNumber("EDIT_PROPERTY_STEPS", 50);
-  const Integer onlySeed = EnvNumber("EDIT_PROPERTY_SEED", -1);
-  if (onlySeed >= 0) {
-    if (GetParam() == 0) Check(uint32_t(onlySeed), steps, EnvList("EDIT_PROPERTY_ONLY"));
-    return;
-  }
   Integer from = 1 + GetParam() * 27, to = from + 26;
 #ifdef RV_SANITIZED_TESTS
   // Under the sanitizers a seed costs some twenty times more and the blocks run one after the
@@ -279,14 +279,15 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 
 // Long blocks among the steps: pastes of hundreds of paragraphs and deletions of a quarter to a
 // half of a document that they made long, each undone and redone with the other steps. CI runs
 // seeds 1 to 24 in blocks of 6, 30 steps each; EDIT_PROPERTY_SEEDS=a-b runs seeds a to b.
-class EditPropertyLongBlocks : public EditPropertyTest, public ::testing::WithParamInterface<Integer> {
+class EditPropertyLongBlocksTest : public EditPropertyTest {
  protected:
-  EditPropertyLongBlocks() {
+  EditPropertyLongBlocksTest() {
     // About one step in five is a long one.
     AddLongBlockOperations(Ops, TotalWeight / 8);
     TotalWeight += 2 * (TotalWeight / 8);
   }
 };
+class EditPropertyLongBlocks : public EditPropertyLongBlocksTest, public ::testing::WithParamInterface<Integer> {};
 
 TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
   const Integer from = 1 + GetParam() * 6;
@@ -298,6 +299,22 @@ TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
+
+// Shrunk failures of the runs with long blocks.
+TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
+  const struct {
+    uint32_t Seed;
+    std::vector<Integer> Steps;
+  } cases[] = {
+      // A long block with footnotes pasted before others, in a paste that formatted the whole
+      // document (the block was wider than it): the paste recorded no range for the notes it
+      // renumbered, so its undo formatted only the lines around the block, and the notes after it
+      // kept the width of their two-digit numbers.
+      {439, {1, 7, 8, 10, 12, 14, 15, 16}},
+      {488, {0, 2, 3, 4, 5, 6, 8, 9, 11, 12, 15, 24, 25}},
+  };
+  for (const auto& k : cases) Check(k.Seed, 0, k.Steps);
+}
 
 // Shrunk failures that the runs above once found: a seed and the steps that showed the fault.
 TEST_F(EditPropertyTest, ShrunkCasesHold) {
