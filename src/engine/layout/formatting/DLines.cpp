@@ -148,7 +148,7 @@ void TRVDrawLines::MarkForDelete(Integer Index1, Integer Index2) {
   FReopened = 0;
 }
 
-void TRVDrawLines::EndReopening(Integer& Index) {
+Integer TRVDrawLines::EndReopening(Integer Index) {
   // Once the hole has reopened, the caller's own slots are all filled: what is left of the hole
   // are slots this list added, which nobody expects once something else changes.
   if (FReopened > 0 && FDeletedCount > 0) {
@@ -161,10 +161,16 @@ void TRVDrawLines::EndReopening(Integer& Index) {
     FDeletedCount = 0;
   }
   FReopened = -1;
+  return Index;
 }
 
 void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
-  if (FReopened > 0 && FDeletedCount > 0 && Index != FStartDeletedIndex) EndReopening(Index);
+  if (FDeletedCount > 0) {
+    if (Index != FStartDeletedIndex) {
+      if (FReopened <= 0) throw EAssertionFailed(u"Assertion failure (DLines, line 751)");
+      Index = EndReopening(Index);
+    }
+  }
   if (FDeletedCount <= 0) {
     if (FReopened < 0 || Index != FStartDeletedIndex || Index >= Count()) {
       FReopened = -1;
@@ -181,7 +187,6 @@ void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
     FList.insert(FList.begin() + Index, static_cast<size_t>(slots), nullptr);
     FDeletedCount = slots;
   }
-  if (Index != FStartDeletedIndex) throw EAssertionFailed(u"Assertion failure (DLines, line 751)");
   FList[static_cast<size_t>(Index)] = Item;
   ++FStartDeletedIndex;
   --FDeletedCount;
@@ -198,7 +203,7 @@ void TRVDrawLines::Delete(Integer Index) {
     --FStartDeletedIndex;
     ++FDeletedCount;
   } else {
-    EndReopening(Index);
+    Index = EndReopening(Index);
     hole = FDeletedCount > 0;  // the caller's own hole stays open
     TList::Delete(Index);
     if (hole && Index < FStartDeletedIndex) --FStartDeletedIndex;

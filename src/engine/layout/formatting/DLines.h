@@ -274,9 +274,9 @@ class TRVDrawLines : public TList {
   virtual bool OwnsDrawItems() const { return true; }
 
  private:
-  // Ends the reopening; the empty slots of a reopened hole go, and Index, a place in the list,
-  // follows the draw items after them.
-  void EndReopening(Integer& Index);
+  // Ends the reopening; the empty slots of a reopened hole go. Answers where Index, a place in
+  // the list, is after them.
+  Integer EndReopening(Integer Index);
   Integer FStartDeletedIndex = -1;
   Integer FDeletedCount = 0;
   // How often the hole reopened (0 while it has not); -1 when it may not reopen.
