@@ -12,8 +12,8 @@
 // document of a table cell, through the cell editor), or K of its paragraphs selected there and
 // deleted, and each of the two steps undone and redone, in an editor 612 pixels wide. Only the
 // step named is timed; the others of the cycle that leaves the document as it was are not. An
-// undo or a redo of a block costs about what its paste costs (at most 3 times), and each step
-// grows near 8 times for a block 8 times longer, wherever in the document it is made.
+// undo or a redo of a block costs about what its paste costs (at most 3 times), and no step grows
+// more than 8 times for a block 8 times longer, wherever in the document it is made.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
