@@ -770,11 +770,10 @@ TCustomRVItemInfo** TRVItemList::TSlots::contiguous(size_t Index, size_t Count) 
 
 Integer TRVItemList::TSlots::find(const TCustomRVItemInfo* Item) const {
   TCustomRVItemInfo* const* a = data();
-  const size_t before = std::min<size_t>(FGapAt, FSize);
-  for (size_t i = 0; i < before; ++i)
+  for (size_t i = 0; i < FGapAt; ++i)
     if (a[i] == Item) return static_cast<Integer>(i);
   const size_t g = gap();
-  for (size_t i = before; i < FSize; ++i)
+  for (size_t i = FGapAt; i < FSize; ++i)
     if (a[i + g] == Item) return static_cast<Integer>(i);
   return -1;
 }

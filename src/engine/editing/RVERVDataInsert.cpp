@@ -508,21 +508,21 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     InsertEmptyTextItem(itemNo + 1, {}, false, true, FCurTextStyleNo, item->ParaNo);
     ++count;
   }
-  if (firstDI >= 0 && ((!fullReformat && CalculateMinItemWidthPlusEx(itemNo) <= DocumentWidth) ||
-                       CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) == DocumentWidth)) {
+  const bool partial = firstDI >= 0 && ((!fullReformat && CalculateMinItemWidthPlusEx(itemNo) <= DocumentWidth) ||
+                                        CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) == DocumentWidth);
+  if (partial) {
     // The lines around the caret's too: an item that takes over or leaves a line start moves
     // content between neighbouring line sections.
     Integer paraStart = firstDI, paraEnd = lastDI;
     GetParaBoundsEx(firstDI, lastDI, paraStart, paraEnd, true);
     FormatParas(paraStart, paraEnd, count, true);
-    // A list marker changes the numbers after it as a sequence item does.
-    if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo);
   } else {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
     ChangeCaret(false, true, true);
-    if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, true);
   }
+  // A list marker changes the numbers after it as a sequence item does.
+  if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, !partial);
   Integer offs;
   if (item->StyleNo >= 0)
     offs = CaretAtItemStart ? 1 : Integer(item->ItemText.size()) + 1;

@@ -115,6 +115,21 @@ class TEditContext {
     }
     Data.SetUndoGroupMode(false);
   }
+  // RVF pasted as the editor pastes it: the selection deleted and the RVF read in at the caret,
+  // joined to the step; a refused read is noted.
+  void PasteRVF(TStream& Stream) {
+    Grouped([&] {
+      Data.MarkInsertionStart();
+      try {
+        Data.DeleteSelection_();
+        if (!Data.InsertRVFFromStreamEd_(Stream)) Note("refused");
+      } catch (...) {
+        Data.ClearInsertionMark();
+        throw;
+      }
+      Data.ClearInsertionMark();
+    });
+  }
   // So must that of an independent load of the saved RVF, when asked for.
   bool FreshLoads = false;
   // Whether the current step was compared with a fresh load.
@@ -384,17 +399,7 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                    if (items > c.Count()) ++PasteShapes()["long blocks longer than the document they went into"];
                    if (c.Count() > 1000) ++PasteShapes()["long blocks pasted into a document of over 1,000 items"];
                    if (c.Data.SelectionExists(false, false)) ++PasteShapes()["long blocks pasted over a selection"];
-                   c.Grouped([&] {
-                     c.Data.MarkInsertionStart();
-                     try {
-                       c.Data.DeleteSelection_();
-                       if (!c.Data.InsertRVFFromStreamEd_(block)) c.Note("refused");
-                     } catch (...) {
-                       c.Data.ClearInsertionMark();
-                       throw;
-                     }
-                     c.Data.ClearInsertionMark();
-                   });
+                   c.PasteRVF(block);
                    c.CheckPartialLayout();
                    return true;
                  }});
@@ -1141,20 +1146,7 @@ inline std::vector<TEditOperation> EditOperations() {
                    if (!RVGetClipboardBlock(RegisterClipboardFormat(u"VazeVeda Format"), pasted) ||
                        !RVReadRVFClipboardBlock(pasted, stream))
                      throw Exception(u"the clipboard did not give back the block");
-                   c.Data.SetUndoGroupMode(true);
-                   c.Data.MarkInsertionStart();
-                   bool ok = false;
-                   try {
-                     c.Data.DeleteSelection_();
-                     ok = c.Data.InsertRVFFromStreamEd_(stream);
-                   } catch (...) {
-                     c.Data.ClearInsertionMark();
-                     c.Data.SetUndoGroupMode(false);
-                     throw;
-                   }
-                   c.Data.ClearInsertionMark();
-                   c.Data.SetUndoGroupMode(false);
-                   if (!ok) c.Note("refused");
+                   c.PasteRVF(stream);
                    c.CheckPartialLayout();
                    return true;
                  }});
