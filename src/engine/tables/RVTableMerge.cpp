@@ -1,5 +1,6 @@
 // Merging cells into one and unmerging a cell into the slots it covers, with their inverses.
 #include <algorithm>
+#include <vector>
 
 #include "RVERVData.h"
 #include "RVErrors.h"
@@ -179,6 +180,11 @@ void TRVTableRows::RestoreMergedCells(Integer Row, Integer Col, Integer OldColSp
   TRVTableCellData* main = Get(Row)->Get(Col);
   main->FBestWidth = OldBestWidth;
   Integer n = main->ItemCount();
+  // The cells get their items back and their slots first, and take part in the document only
+  // once the grid is whole again: a cell's items look through the cells before it as they come
+  // back (a list marker for the one before it), which must find neither the merged cell's spans
+  // nor the emptied entries of its item list.
+  std::vector<TRVTableCellData*> restored;
   for (Integer i = MergedItemsList.Count() - 1; i >= 0; --i) {
     auto* mi = static_cast<TRVUndoMergeItem*>(static_cast<TObject*>(MergedItemsList.Get(i)));
     TRVTableCellData* cell = mi->Cell;
@@ -212,13 +218,17 @@ void TRVTableRows::RestoreMergedCells(Integer Row, Integer Col, Integer OldColSp
         ++cell->CPCount;
       }
     }
-    cell->MovingFromUndoList();
-    cell->Inserted(cell);
+    restored.push_back(cell);
   }
   if (n < main->ItemCount()) main->Items()->DeleteRange(n, main->ItemCount() - n);
   main->FColSpan = OldColSpan;
   main->FRowSpan = OldRowSpan;
   MergedItemsList.Clear();
+  // In document order, as the cells stand in the grid.
+  for (auto it = restored.rbegin(); it != restored.rend(); ++it) {
+    (*it)->MovingFromUndoList();
+    (*it)->Inserted(*it);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

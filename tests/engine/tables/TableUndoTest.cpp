@@ -15,6 +15,8 @@
 #include "Graphics.h"
 #include "RVErrors.h"
 #include "RVGrCache.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
 #include "RVTableInplaceEdit.h"
 #include "RVTablePropsUndo.h"
 #include "TableTestDocs.h"
@@ -203,6 +205,48 @@ TEST_F(TableUndoTest, UndoneMergeGivesEachCellItsItems) {
   EXPECT_EQ(UndoRVF(EditDoc()), rvf);
   Editor->Redo();
   EXPECT_EQ(UndoRVF(EditDoc()), merged);
+  EXPECT_TRUE(TableGridIsSound(t));
+}
+
+// Cells with list markers merged, and the merge undone: the cells come back while the merged
+// cell still held their items, and each marker, as it comes back, looks through the cells before
+// its own for the marker before it (the emptied entries of the merged cell must not be in the
+// way). The markers stay listed in document order.
+TEST_F(TableUndoTest, UndoneMergeOfCellsWithListMarkersKeepsTheMarkerList) {
+  RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+  TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+  level->SetListType(rvlstDecimal);
+  level->SetFormatString(u"%0:s.");
+  TRVTableItemInfo* t = Table(2, 2, [](TRVTableItemInfo* T) {
+    for (Integer k = 0; k < 4; ++k) {
+      TRVTableCellData* cell = T->GetCells(k / 2, k % 2);
+      cell->Clear();
+      auto marker = std::make_unique<TRVMarkerItemInfo>(cell, 0, 0, 1, false);
+      marker->ParaNo = 0;
+      cell->AddItem(u"", std::move(marker));
+      cell->AddNL(TRVUnicodeString(1, static_cast<char16_t>(u'a' + k)), 0, -1);
+    }
+  });
+  auto markersInOrder = [&] {
+    std::vector<TCustomRVItemInfo*> listed, shown;
+    TRVMarkerList* list = EditDoc()->GetMarkers(false);
+    for (Integer i = 0; list && i < list->Count(); ++i) listed.push_back(list->GetMarker(i));
+    for (Integer r = 0; r < t->RowCount(); ++r)
+      for (Integer c = 0; c < t->ColCount(); ++c)
+        if (TRVTableCellData* cell = t->GetCells(r, c))
+          for (Integer i = 0; i < cell->ItemCount(); ++i)
+            if (cell->GetItem(i)->StyleNo == -11) shown.push_back(cell->GetItem(i));
+    return listed == shown && shown.size() == 4;
+  };
+  ASSERT_TRUE(markersInOrder());
+  const std::string rvf = UndoRVF(EditDoc());
+  Modify([&] { t->MergeCells(0, 0, 2, 2, true); });
+  EXPECT_TRUE(markersInOrder());
+  Editor->Undo();
+  EXPECT_TRUE(markersInOrder());
+  EXPECT_EQ(UndoRVF(EditDoc()), rvf);
+  Editor->Redo();
+  EXPECT_TRUE(markersInOrder());
   EXPECT_TRUE(TableGridIsSound(t));
 }
 
