@@ -521,8 +521,10 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     Invalidate();
     ChangeCaret(false, true, true);
   }
-  // A list marker changes the numbers after it as a sequence item does.
-  if (marker || dynamic_cast<TRVSeqItemInfo*>(item)) UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, !partial);
+  // A list marker changes the numbers after it as a sequence item does, and so does an item whose
+  // documents hold either (a table with notes in its cells).
+  if (marker || dynamic_cast<TRVSeqItemInfo*>(item) || item->GetBoolValue(rvbpHasSubRVData))
+    UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, !partial);
   Integer offs;
   if (item->StyleNo >= 0)
     offs = CaretAtItemStart ? 1 : Integer(item->ItemText.size()) + 1;

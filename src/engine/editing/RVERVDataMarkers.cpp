@@ -13,6 +13,32 @@
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 
+namespace {
+
+// Documents inside items nest no deeper than readers accept; a deeper chain is a broken one.
+constexpr int kItemWalkMaxDepth = 10000;
+
+// Calls Visit for every item of items First..Last of Data and of the documents inside them (table
+// cells, notes, boxes, at any depth), in document order: a table put in or taken out with notes
+// or list markers in its cells renumbers those after it as its own paragraph's would. A cell that
+// a cell editor edits is read in the editor.
+template <class TVisit>
+void VisitItemsAndInside(TCustomRVData& Data, Integer First, Integer Last, TVisit& Visit, int Depth) {
+  for (Integer i = First; i <= Last; ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    Visit(item);
+    if (Depth >= kItemWalkMaxDepth || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub)) {
+      TCustomRVData* shown = sub->GetRVData();
+      if (shown && shown->ItemCount() > 0) VisitItemsAndInside(*shown, 0, shown->ItemCount() - 1, Visit, Depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
 void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool ForDeletion,
                                                            Integer& FirstItemNo, Integer& LastMarkerIndex,
                                                            Integer& LastSeqIndex,
@@ -39,21 +65,21 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Inte
   bool markerFound = false, seqFound = false;
   // The lists named so far (a range may hold paragraphs of thousands of lists).
   std::unordered_set<Integer> listed;
-  for (Integer i = first; i <= last; ++i) {
-    TCustomRVItemInfo* item = GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+  auto visit = [&](TCustomRVItemInfo* Item) {
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item)) {
       if (marker->ListNo < 0 || !style || marker->ListNo >= style->ListStyles()->Count() ||
           !style->ListStyles()->GetItem(marker->ListNo)->HasVariableWidth())
-        continue;
+        return;
       if (listed.insert(marker->ListNo).second) ListNos->Add(marker->ListNo);
       if (!ForDeletion || !markerFound) LastMarkerIndex = marker->GetIndexInList(markers);
       markerFound = true;
-    } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+    } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) {
       SeqNames->Add(seq->SeqName);
       if (!ForDeletion || !seqFound) LastSeqIndex = seq->GetIndexInList(seqs);
       seqFound = true;
     }
-  }
+  };
+  VisitItemsAndInside(*this, first, last, visit, 0);
   if (ForDeletion) {
     --LastMarkerIndex;
     --LastSeqIndex;

@@ -8,6 +8,7 @@
 #include "RVERVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableUndoStep.h"
 #include "RVTableTemporalEditor.h"
 #include "RVTableUndo.h"
 
@@ -88,6 +89,7 @@ void TRVTableItemInfo::DeletePartiallySelected() {
   const Integer modifyData = BeginModify();
   BeginUndoGroup(rvutDelete);
   try {
+    TRVTableRenumbering numbers(*this);
     TRVList* cells = FRows->AddUndoCellsClear(GetUndoItemNo(), rowList, colList);
     TRVUndoInfo* record = nullptr;
     if (cells) {
@@ -97,6 +99,7 @@ void TRVTableItemInfo::DeletePartiallySelected() {
     }
     FRows->ClearCells(cells, rowList, colList, record);
     Changed();
+    numbers.Update();
   } catch (...) {
     EndUndoGroup();
     EndModify(modifyData);

@@ -146,10 +146,12 @@ void TRVTableItemInfo::DeleteBlock(bool Cols, Integer Index, Integer Count, bool
   Deselect();
   {
     TRVTableUndoStep step(*this, Cols ? rvutTableDeleteCols : rvutTableDeleteRows);
+    TRVTableRenumbering numbers(*this);
     if (Cols)
       FRows->DeleteCols(Index, Count, Decrease);
     else
       FRows->DeleteRows(Index, Count, Decrease);
+    numbers.Update();
   }
   if (!FRows->Empty() && IsEditable() && FOptions.Contains(rvtoEditing) && EditCellAfter)
     ReopenCellEditor(std::min(row, RowCount() - 1), std::min(col, ColCount() - 1));

@@ -1,0 +1,233 @@
+// Notes and list markers inside a table's cells belong to the document's one numbering: an edit
+// that puts in, takes out or moves such a table renumbers the notes and markers after it, whose
+// lines change width (9 to 10). After each edit, its undo and its redo, the layout must be that of
+// a fresh load of the saved document, formatted whole.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "GuiApplication.h"
+#include "Ole2.h"
+#include "RVDragDrop.h"
+#include "RVEdit.h"
+#include "RVTable.h"
+#include "WinUser.h"
+#include "engine/editing/EditTestDocs.h"
+#include "engine/editing/FreshLoadCheck.h"
+
+namespace {
+
+// Paragraph style 0, text style 0; list style 1 numbered without indent, so that its markers are
+// as wide as their numbers ("10." wider than "9.").
+// The cases' edits reach its members: they are public.
+class NotesInTables : public ::testing::Test {
+ public:
+  void SetUp() override {
+    RVEnsureGuiApplication();
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    PrepareEditStyle(Style);
+    TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+    level->SetListType(rvlstDecimal);
+    level->SetFormatString(u"%0:s.");
+    Ed.SetStyle(&Style);
+    Ed.SetBounds(0, 0, 600, 400);
+  }
+  void TearDown() override { FreshLoaderSlot().reset(); }
+
+  TRVEditRVData& D() { return *static_cast<TRVEditRVData*>(Ed.RVData); }
+
+  // A numbered list paragraph "Text" added to Data.
+  void AddListPara(TCustomRVData& Data, const std::u16string& Text, Integer ParaNo = 0) {
+    auto marker = std::make_unique<TRVMarkerItemInfo>(&Data, 1, 0, 1, false);
+    marker->ParaNo = ParaNo;
+    Data.AddItem(u"", std::move(marker));
+    Data.AddNL(Text, 0, -1);
+  }
+  // A 2x2 table: a note in (0,0) and (1,1), a numbered paragraph in (1,0), text in (0,1).
+  std::unique_ptr<TRVTableItemInfo> NewTable(TCustomRVData& Owner) {
+    auto table = std::make_unique<TRVTableItemInfo>(2, 2, &Owner);
+    auto fill = [&](Integer r, Integer c, const std::u16string& Text, bool Note, bool ListPara) {
+      TRVTableCellData* cell = table->GetCells(r, c);
+      cell->Clear();
+      if (ListPara) {
+        AddListPara(*cell, Text);
+      } else {
+        cell->AddNL(Text, 0, 0);
+      }
+      if (Note) cell->AddItem(u"", NewFootnoteItem(*cell, u"n", 0, true));
+    };
+    fill(0, 0, u"c", true, false);
+    fill(0, 1, u"d", false, false);
+    fill(1, 0, u"z", false, true);
+    fill(1, 1, u"e", true, false);
+    return table;
+  }
+  // "start", then (WithTable) the table, then nine paragraphs with a note each and nine numbered
+  // paragraphs: the tenth note and marker are the ones after the table.
+  void Build(bool WithTable) {
+    D().AddNL(u"start", 0, 0);
+    if (WithTable) D().AddItem(u"", NewTable(D()));
+    for (int i = 0; i < 9; ++i) {
+      D().AddNL(u"x", 0, 0);
+      D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
+    }
+    for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
+    Ed.Format();
+  }
+  TRVTableItemInfo* Table() { return dynamic_cast<TRVTableItemInfo*>(D().GetItem(1)); }
+  Integer EndOfStart() { return D().GetOffsAfterItem(0); }
+
+  // What Fill puts into a document of its own, as RVF to paste (the table by default).
+  std::string BlockRVF(const std::function<void(TRVEditRVData&)>& Fill = {}) {
+    RUrozEzadEdit scratch{nullptr};
+    scratch.SetStyle(&Style);
+    scratch.SetBounds(0, 0, 600, 400);
+    auto* d = static_cast<TRVEditRVData*>(scratch.RVData);
+    if (Fill)
+      Fill(*d);
+    else
+      d->AddItem(u"", NewTable(*d));
+    scratch.Format();
+    TRVMemoryStream s;
+    scratch.SaveRVFToStream(s, false);
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  }
+
+  // Runs Edit (one undo step), then checks the layout after it, after its undo and its redo.
+  void Check(const char* Name, const std::function<void()>& Edit) {
+    SCOPED_TRACE(Name);
+    const Integer steps = D().UndoList->Count();
+    Edit();
+    ASSERT_EQ(D().UndoList->Count(), steps + 1) << "the edit made no step";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
+    Ed.Undo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
+    Ed.Redo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
+  }
+
+  TRVStyle Style;
+  RUrozEzadEdit Ed{nullptr};
+};
+
+TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) {
+  const struct {
+    const char* Name;
+    bool WithTable;
+    std::function<void(NotesInTables&)> Edit;
+  } cases[] = {
+      {"inserted at the caret", false,
+       [](NotesInTables& t) {
+         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
+         ASSERT_TRUE(t.Ed.InsertItem(u"", t.NewTable(t.D()).release()));
+       }},
+      {"a table holding it in a cell inserted", false,
+       [](NotesInTables& t) {
+         auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &t.D());
+         TRVTableCellData* cell = outer->GetCells(0, 0);
+         cell->Clear();
+         cell->AddItem(u"", t.NewTable(*cell));
+         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
+         ASSERT_TRUE(t.Ed.InsertItem(u"", outer.release()));
+       }},
+      {"pasted as RVF", false,
+       [](NotesInTables& t) {
+         const std::string rvf = t.BlockRVF();
+         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
+         TRVMemoryStream s;
+         s.WriteString(rvf);
+         s.SetPosition(0);
+         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+       }},
+      {"pasted as RTF", false,
+       [](NotesInTables& t) {
+         // A row of two cells, each with a footnote, the second a paragraph of its own.
+         const std::string rtf =
+             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\intbl c{\\super\\chftn}{\\footnote\\pard "
+             "{\\super\\chftn} n}\\cell d{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} m}\\cell"
+             "\\trowd\\cellx2000\\cellx4000\\row\\pard}";
+         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
+         TRVMemoryStream s;
+         s.WriteString(rtf);
+         s.SetPosition(0);
+         ASSERT_TRUE(t.Ed.InsertRTFFromStreamEd(s));
+       }},
+      {"a selection holding it deleted", true,
+       [](NotesInTables& t) {
+         t.Ed.SetSelectionBounds(0, 3, 2, 1);
+         t.Ed.DeleteSelection();
+       }},
+      {"a selection holding it deleted by Backspace", true,
+       [](NotesInTables& t) {
+         t.Ed.SetSelectionBounds(0, 3, 2, 1);
+         t.Ed.Perform(WM_KEYDOWN, VK_BACK, 0);
+       }},
+      {"a selection holding it deleted by Delete", true,
+       [](NotesInTables& t) {
+         t.Ed.SetSelectionBounds(0, 3, 2, 1);
+         t.Ed.Perform(WM_KEYDOWN, VK_DELETE, 0);
+       }},
+      {"its first row deleted", true,
+       [](NotesInTables& t) {
+         Integer data = 0;
+         t.Ed.BeginItemModify(1, data);
+         t.Table()->DeleteRows(0, 1, true, false);
+         t.Ed.EndItemModify(1, data);
+       }},
+      {"its first column deleted", true,
+       [](NotesInTables& t) {
+         Integer data = 0;
+         t.Ed.BeginItemModify(1, data);
+         t.Table()->DeleteCols(0, 1, true, false);
+         t.Ed.EndItemModify(1, data);
+       }},
+      {"its first column's cells emptied", true,
+       [](NotesInTables& t) {
+         t.Table()->Select(0, 0, 1, 0);
+         t.Table()->DeletePartiallySelected();
+       }},
+      {"its cells merged", true,
+       [](NotesInTables& t) {
+         Integer data = 0;
+         t.Ed.BeginItemModify(1, data);
+         t.Table()->MergeCells(0, 0, 2, 2, true);
+         t.Ed.EndItemModify(1, data);
+       }},
+  };
+  for (const auto& k : cases) {
+    Ed.Clear();
+    D().UndoList->Clear();
+    Build(k.WithTable);
+    Check(k.Name, [&] { k.Edit(*this); });
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A table dragged from before the notes to the end of the document: its notes and marker now come
+// last, and those it passed are numbered one lower.
+TEST_F(NotesInTables, ATableDroppedBelowTheNotesLaysOutTheNumbersItPassed) {
+  Build(true);
+  auto* target = new TRVDropTarget(&Ed);
+  target->AddRef();
+  Ed.FDropTarget = target;
+  Check("dropped at the end", [&] {
+    D().SetSelectionBounds(1, 0, 1, 1);
+    D().State.Include(rvstCanDragDropDeleteSelection);
+    IRVDropSource* made = nullptr;
+    Integer ok = 0;
+    ASSERT_TRUE(D().CreateDropSourceForDrag(made, ok) && D().FDropSource);
+    TRVDropSource* source = D().FDropSource;
+    source->AddRef();
+    D().CreateDragDropCaretInfo();
+    const Integer last = D().ItemCount() - 1;
+    D().SetDragDropCaret(last, D().GetOffsAfterItem(last));
+    DWORD effect = static_cast<DWORD>(ok);
+    target->Drop(source, 0, POINTL{0, 0}, &effect);
+    D().ReleaseDropSource(effect == DROPEFFECT_MOVE && D().State.Contains(rvstCanDragDropDeleteSelection));
+    source->Release();
+  });
+}
+
+}  // namespace
