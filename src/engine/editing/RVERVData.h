@@ -493,8 +493,9 @@ class TRVEditRVData : public RUrozEzadRVData {
   // after a beep, when refused (nothing changed then).
   bool DeleteSelection_();
   // Formats the whole document when FullFormat and its minimal width is no longer the document
-  // width, else the paragraphs of the draw items (ItemsInserted < 0: items were removed).
-  void Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+  // width, else the paragraphs of the draw items (ItemsInserted < 0: items were removed); answers
+  // whether it formatted the whole document.
+  bool Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
                  bool ThisLevelOnly);
 
   // ---- persistent checkpoints: a persistent checkpoint keeps its paragraph apart and its place

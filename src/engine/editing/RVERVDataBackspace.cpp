@@ -95,11 +95,7 @@ struct TDeletionKey : TRVEditChange {
   }
   // Formats the touched paragraphs again, the whole document when Full and its width changes;
   // answers whether the whole document was formatted.
-  bool Reformat(bool Full, Integer ItemsInserted) {
-    const Int64 formats = RVGetFullFormatCount();
-    Data.Reformat_(Full, ParaStart, ParaEnd, ItemsInserted, true);
-    return RVGetFullFormatCount() != formats;
-  }
+  bool Reformat(bool Full, Integer ItemsInserted) { return Data.Reformat_(Full, ParaStart, ParaEnd, ItemsInserted, true); }
   void Finish(Integer CaretItemNo, Integer CaretItemOffs, bool WithParaStyle) {
     Data.PlaceCaretAfterBackspace(CaretItemNo, CaretItemOffs, WithParaStyle);
     Data.DoAfterFormatAndCaretPositioning(true);

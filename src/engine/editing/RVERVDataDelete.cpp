@@ -135,14 +135,15 @@ bool TRVEditRVData::CanDelete() {
 // ---------------------------------------------------------------------------------------------
 // Reformatting after an edit
 
-void TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
+bool TRVEditRVData::Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
                               bool ThisLevelOnly) {
   if (FullFormat && CalculateMinDocWidthPlus(0, nullptr, GetFormatCanvas()) != DocumentWidth) {
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
     Invalidate();
-    return;
+    return true;
   }
   FormatParas(StartDrawItemNo, EndDrawItemNo, ItemsInserted, ThisLevelOnly);
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -397,14 +397,18 @@ void TRVEditRVData::FinishTextInsertion(Integer FirstItemNo, Integer LastItemNo,
   const Integer w1 = WholeParasMinWidth(FirstItemNo, std::min(LastItemNo + 1, ItemCount() - 1));
   const bool full = FullReformat || CalculateMinItemsWidthPlusEx(FirstItemNo, LastItemNo) > DocumentWidth ||
                     RVWidthChangeNeedsFullFormat(OldWidth, w1, DocumentWidth) || ParaStartDrawItemNo < 0;
+  // Whether the whole document was formatted: a full format asked for still formats only these
+  // paragraphs when the document keeps its width, and then the numbers after them are laid out
+  // below.
+  bool formattedWhole = true;
   if (ParaStartDrawItemNo < 0)
     Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
   else
-    Reformat_(full, ParaStartDrawItemNo, ParaEndDrawItemNo, ItemsAdded, true);
+    formattedWhole = Reformat_(full, ParaStartDrawItemNo, ParaEndDrawItemNo, ItemsAdded, true);
   MoveCaretToItemOffset(caretNo, f, true);
   ChangeCaret(false, true, true);
   const Integer paraFirst = GetDisplayedParaStartItemNo(FirstItemNo);
-  if (RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo, full);
+  if (RVIsListMarkerItem(GetItem(paraFirst))) UpdateRangeAfterMarkersOrSeq(FirstItemNo, LastItemNo, formattedWhole);
   LaterSetBackLiveSpellingTo(spellFrom, spellOffs, false);
   DoAfterFormatAndCaretPositioning(true);
 }

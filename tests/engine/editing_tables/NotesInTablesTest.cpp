@@ -230,4 +230,50 @@ TEST_F(NotesInTables, ATableDroppedBelowTheNotesLaysOutTheNumbersItPassed) {
   });
 }
 
+// A paragraph break typed into a numbered line that holds the document's width (a paragraph
+// that does not wrap), where the line before holds the same width: the full format asked for
+// formats only the edited paragraphs (the document keeps its width), and the numbered paragraphs
+// after them, renumbered, must still be laid out.
+TEST_F(NotesInTables, APartialFormatAfterAFullOneWasAskedForLaysOutTheNumbersAfterIt) {
+  std::u16string line;
+  for (int i = 0; i < 20; ++i) line += u"lorem ipsum ";
+  // Two numbered lines of the same text, then seven more numbered paragraphs.
+  AddListPara(D(), line, 5);
+  AddListPara(D(), line, 5);
+  for (int i = 0; i < 7; ++i) AddListPara(D(), u"y");
+  Ed.Format();
+  ASSERT_GT(D().DocumentWidth, 600);
+  Check("a paragraph break in the line", [&] {
+    Ed.SetSelectionBounds(3, 10, 3, 10);
+    Ed.InsertText(u"\r\n", false);
+  });
+}
+
+// No table: a paste that formats the whole document (the block restyles the head of the line
+// that holds the document's width, which another line holds too) renumbers the notes after it,
+// and must record their range for its undo and redo, which format only what their records name.
+TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumbered) {
+  D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
+  D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
+  for (int i = 0; i < 9; ++i) {
+    D().AddNL(u"x", 0, 0);
+    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
+  }
+  Ed.Format();
+  const std::string rvf = BlockRVF([](TRVEditRVData& d) {
+    d.AddNL(u"a", 0, 0);
+    d.AddItem(u"", NewFootnoteItem(d, u"n", 0, true));
+    d.AddNL(u"b", 0, 0);
+  });
+  const Int64 formats = RVGetFullFormatCount();
+  Check("pasted before the second picture", [&] {
+    Ed.SetSelectionBounds(1, 0, 1, 0);
+    TRVMemoryStream s;
+    s.WriteString(rvf);
+    s.SetPosition(0);
+    ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
+  });
+  EXPECT_GT(RVGetFullFormatCount(), formats);
+}
+
 }  // namespace
