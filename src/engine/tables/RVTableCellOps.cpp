@@ -135,14 +135,14 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
     hidden->FCurStyleConversion = outer->FCurStyleConversion;
     if (ConvType == rvscParaStyleConversion) hidden->FOnParaStyleConversion = outer->FOnParaStyleConversion;
     if (ConvType == rvscTextStyleConversion) hidden->FOnStyleConversion = outer->FOnStyleConversion;
-    auto* hiddenData = static_cast<TRVEditRVData*>(hidden->RVData);
+    auto* hiddenData = static_cast<TRVTableTemporalEditorData*>(hidden->RVData);
     for (Integer r = 0; r < RowCount(); ++r) {
       TRVTableRow* row = FRows->Get(r);
       for (Integer c = 0; c < row->Count(); ++c) {
         TRVTableCellData* cell = row->Get(c);
         if (!cell || (SelectedOnly && !IsCellSelected(r, c)) || !CanEditCell(r, c, true)) continue;
         hidden->Clear();
-        hiddenData->DrainFrom(cell);
+        RVTableTemporalTakeCell(*hiddenData, cell);
         // The content goes back into its cell whatever the operation does.
         try {
           hidden->Format();
@@ -168,10 +168,10 @@ void TRVTableItemInfo::ApplyToCells(Integer ConvType, Integer UserData, bool Sel
           }
           Changed();
         } catch (...) {
-          cell->DrainFrom(hiddenData);
+          RVTableTemporalGiveBackCell(*hiddenData, cell);
           throw;
         }
-        cell->DrainFrom(hiddenData);
+        RVTableTemporalGiveBackCell(*hiddenData, cell);
       }
     }
     // A record that no cell filled leaves the step (an operation that changed nothing adds no

@@ -407,12 +407,12 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVData* RVData) {
     opposite->UndoList->SetLimit(-1);
   }
   std::unique_ptr<TRVTableTemporalEditor> hidden = RVTableCreateTemporalEditor(outer);
-  auto* hiddenData = static_cast<TRVEditRVData*>(hidden->RVData);
+  auto* hiddenData = static_cast<TRVTableTemporalEditorData*>(hidden->RVData);
   while (UndoList->Count() > 0 && RowList.Count() > 0) {
     const Integer row = RowList.Get(0), col = ColList.Get(0), count = CountList.Get(0);
     TRVTableCellData* cell = table.GetCells(row, col);
     hidden->Clear();
-    hiddenData->DrainFrom(cell);
+    RVTableTemporalTakeCell(*hiddenData, cell);
     // The content goes back into its cell whatever the steps do.
     try {
       hidden->Format();
@@ -435,10 +435,10 @@ void TRVUndoMultiCellsModify::Undo(TCustomRVData* RVData) {
         RVTableMoveUndoSteps(*made, *opposite->UndoList);
       }
     } catch (...) {
-      cell->DrainFrom(hiddenData);
+      RVTableTemporalGiveBackCell(*hiddenData, cell);
       throw;
     }
-    cell->DrainFrom(hiddenData);
+    RVTableTemporalGiveBackCell(*hiddenData, cell);
     RowList.Delete(0);
     ColList.Delete(0);
     CountList.Delete(0);

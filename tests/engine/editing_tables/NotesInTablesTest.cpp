@@ -12,6 +12,7 @@
 #include "Ole2.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
@@ -274,6 +275,68 @@ TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumber
     ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
   });
   EXPECT_GT(RVGetFullFormatCount(), formats);
+}
+
+// The numbers the notes and list markers of a document show, in document order, the documents
+// inside its items included.
+void CollectNumbers(TCustomRVData& Data, std::vector<Integer>& Numbers) {
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) Numbers.push_back(marker->Counter);
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) Numbers.push_back(seq->Counter);
+    std::unique_ptr<TRVStoreSubRVData> store;
+    if (item->StyleNo == -60)
+      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+           sub = item->GetSubRVData(store, rvdNext, sub))
+        CollectNumbers(*sub->GetRVData(), Numbers);
+  }
+}
+
+// A paragraph or text style applied over a table goes through its cells one by one, each in a
+// hidden editor for a while: the notes and markers of a cell keep their numbers among the
+// document's there (they were numbered from 1 in the hidden editor and kept those numbers).
+TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
+  D().AddNL(u"start", 0, 0);
+  for (int i = 0; i < 9; ++i) {
+    D().AddNL(u"x", 0, 0);
+    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
+    AddListPara(D(), u"y");
+  }
+  D().AddItem(u"", NewTable(D()));
+  D().AddNL(u"end", 0, 0);
+  Ed.Format();
+  auto numbers = [&](TCustomVazeVeda& V) {
+    std::vector<Integer> n;
+    CollectNumbers(*V.RVData, n);
+    return n;
+  };
+  RUrozEzadEdit fresh{nullptr};
+  fresh.SetStyle(&Style);
+  auto freshNumbers = [&] {
+    TRVMemoryStream s;
+    Ed.SaveRVFToStream(s, false);
+    s.SetPosition(0);
+    fresh.LoadRVFFromStream(s);
+    return numbers(fresh);
+  };
+  const std::vector<Integer> before = numbers(Ed);
+  ASSERT_EQ(before, freshNumbers());
+  ASSERT_EQ(before.back(), 11);
+  const struct {
+    const char* Name;
+    std::function<void()> Apply;
+  } styles[] = {{"paragraph style", [&] { Ed.ApplyParaStyle(2); }}, {"text style", [&] { Ed.ApplyTextStyle(3); }}};
+  for (const auto& k : styles) {
+    SCOPED_TRACE(k.Name);
+    Ed.SelectAll();
+    k.Apply();
+    EXPECT_EQ(numbers(Ed), before);
+    Ed.Undo();
+    EXPECT_EQ(numbers(Ed), before);
+    Ed.Redo();
+    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(FreshLoadFault(Ed), "");
+  }
 }
 
 }  // namespace
