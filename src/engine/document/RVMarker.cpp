@@ -953,6 +953,7 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   Integer listNo = GetMarker(Index)->ListNo;
   // Counting one list that does not exist does nothing; counting all lists skips such markers.
   if (listNo < 0 && !ForAllLists) return;
+  RVNumbersMayHaveChanged();
   if (Index == Count() - 1) {
     // A new last marker alone is always looked up: a walk would cost no less.
     RVCountMarkerFromNearest(*this, Index, ARVStyle, Index);
@@ -993,6 +994,7 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
 }
 
 void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+  RVNumbersMayHaveChanged();
   TRVMarkerWalk walk;
   std::vector<Integer> parents(static_cast<size_t>(Count()));
   for (Integer i = 0; i < Count(); ++i) parents[size_t(i)] = walk.Pass(i, GetMarker(i)).Parent;

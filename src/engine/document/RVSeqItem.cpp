@@ -1,6 +1,7 @@
 #include "RVSeqItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "CRVData.h"
@@ -239,6 +240,13 @@ Integer TRVSeqList::InsertAfter(TRVSeqItemInfo* InsertMe, TRVSeqItemInfo* AfterM
   return index;
 }
 
+namespace {
+std::atomic<Int64> GNumbersStamp{0};
+}  // namespace
+
+Int64 RVNumbersStamp() { return GNumbersStamp.load(std::memory_order_relaxed); }
+void RVNumbersMayHaveChanged() { GNumbersStamp.fetch_add(1, std::memory_order_relaxed); }
+
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
   if (StartFrom < 0) StartFrom = 0;
   if (StartFrom >= Count()) return;
@@ -247,6 +255,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     DropCounted();
     return;
   }
+  RVNumbersMayHaveChanged();
   if (StartFrom == Count() - 1 && FCountedLen == StartFrom &&
       (StartFrom == 0 ? FCountedLast == nullptr : Item(StartFrom - 1) == FCountedLast)) {
     // A new last item: its counter follows from the counters of everything before it.
@@ -360,5 +369,6 @@ void TRVSeqList::Clear() {
 }
 
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
+  RVNumbersMayHaveChanged();
   for (Integer i = 0; i < Count(); ++i) Item(i)->CalcDisplayString(this);
 }

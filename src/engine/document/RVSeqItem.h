@@ -14,6 +14,12 @@
 
 class TRVSeqList;
 
+// Moves on whenever list markers or sequence items may have been numbered anew. A layout that
+// keeps what it laid out of the documents inside an item (a table, of its cells) lays them out
+// again when they hold numbered items and the stamp moved since.
+Int64 RVNumbersStamp();
+void RVNumbersMayHaveChanged();
+
 
 // The text of Value in a sequence numbering; letters and Roman numerals give "?" below 1, an
 // unknown numbering an empty text.

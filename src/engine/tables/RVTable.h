@@ -714,6 +714,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The component stream being written or read; nil otherwise.
   TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
   std::unique_ptr<TRVTableStoredColWidths> FStoredColWidths;
+  // Whether the cells held list markers or notes when the table was last laid out on screen, and
+  // the numbering stamp then: a table whose width stays keeps its layout, unless numbers it
+  // shows may have changed (an edit before it renumbered them).
+  bool FHoldsNumbers = false;
+  Int64 FNumbersStamp = 0;
   TRVOpacity FOpacity = 100000;
   TRVTableDrawBorderEvent FOnDrawBorder;
   TRVTableDrawBackEvent FOnDrawBackground;
@@ -1223,6 +1228,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
                           TRVGraphicInterface* GraphicInterface);
   void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
+  // Whether a cell holds a list marker or a note, here or in a table inside it.
+  bool CellsHoldNumbers();
   void PlaceRows(TRVTableItemFormattingInfo* AFmt);
   // The cell editor takes its cell's width (and is laid out again when that stayed and the pass
   // reformats), for the editor on a cell with (Vertical) or without vertical text.

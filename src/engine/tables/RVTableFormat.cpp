@@ -7,6 +7,7 @@
 
 #include "PtRVData.h"
 #include "RVStyle.h"
+#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"
 
@@ -629,7 +630,8 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       target = std::max<Int64>(CalcMinWidth(cursad, Canvas, true), DocWidth);
     }
     target = RVTableClampInt(target);
-    if (target != 0 && target == AFmt->FWidth && !noCaching) return;
+    const bool renumbered = FHoldsNumbers && FNumbersStamp != RVNumbersStamp();
+    if (target != 0 && target == AFmt->FWidth && !noCaching && !renumbered) return;
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -805,4 +807,23 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
+  if (AFmt == Fmt.get()) {
+    FHoldsNumbers = CellsHoldNumbers();
+    FNumbersStamp = RVNumbersStamp();
+  }
+}
+
+bool TRVTableItemInfo::CellsHoldNumbers() {
+  for (Integer r = 0; r < RowCount(); ++r)
+    for (Integer c = 0; c < ColCount(); ++c) {
+      TRVTableCellData* cell = GetCells(r, c);
+      TCustomRVData* shown = cell ? cell->GetRVData() : nullptr;
+      for (Integer i = 0; shown && i < shown->ItemCount(); ++i) {
+        TCustomRVItemInfo* item = shown->GetItem(i);
+        if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
+        // A table inside knows from its own layout, made just before.
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->FHoldsNumbers) return true;
+      }
+    }
+  return false;
 }

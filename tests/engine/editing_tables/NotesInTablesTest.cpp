@@ -17,8 +17,24 @@
 #include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
+#include "engine/tables/TableTestDocs.h"
 
 namespace {
+
+// The numbers the notes and list markers of a document show, in document order, the documents
+// inside its items included.
+void CollectNumbers(TCustomRVData& Data, std::vector<Integer>& Numbers) {
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) Numbers.push_back(marker->Counter);
+    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) Numbers.push_back(seq->Counter);
+    std::unique_ptr<TRVStoreSubRVData> store;
+    if (item->StyleNo == -60)
+      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+           sub = item->GetSubRVData(store, rvdNext, sub))
+        CollectNumbers(*sub->GetRVData(), Numbers);
+  }
+}
 
 // Paragraph style 0, text style 0; list style 1 numbered without indent, so that its markers are
 // as wide as their numbers ("10." wider than "9.").
@@ -96,17 +112,42 @@ class NotesInTables : public ::testing::Test {
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
 
+  // What differs between the editor and a fresh load of its saved document: the document's draw
+  // items, the numbers of its notes and markers, the layout of its tables' cells.
+  std::string Fault() {
+    std::string f = FreshLoadFault(Ed);
+    RUrozEzadEdit fresh{nullptr};
+    fresh.SetStyle(&Style);
+    fresh.SetBounds(0, 0, 600, 400);
+    TRVMemoryStream s;
+    Ed.SaveRVFToStream(s, false);
+    s.SetPosition(0);
+    if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
+    fresh.Format();
+    std::vector<Integer> mine, theirs;
+    CollectNumbers(D(), mine);
+    CollectNumbers(*fresh.RVData, theirs);
+    if (mine != theirs) f += "the numbers differ; ";
+    for (Integer i = 0; i < D().ItemCount() && i < fresh.RVData->ItemCount(); ++i) {
+      auto* a = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i));
+      auto* b = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
+      if (a && b && !(TableLayoutShot(a, &D()) == TableLayoutShot(b, fresh.RVData)))
+        f += "the cells of table " + std::to_string(i) + " are laid out otherwise; ";
+    }
+    return f;
+  }
+
   // Runs Edit (one undo step), then checks the layout after it, after its undo and its redo.
   void Check(const char* Name, const std::function<void()>& Edit) {
     SCOPED_TRACE(Name);
     const Integer steps = D().UndoList->Count();
     Edit();
     ASSERT_EQ(D().UndoList->Count(), steps + 1) << "the edit made no step";
-    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
+    EXPECT_EQ(Fault(), "") << "after the edit";
     Ed.Undo();
-    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
+    EXPECT_EQ(Fault(), "") << "after undo";
     Ed.Redo();
-    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
+    EXPECT_EQ(Fault(), "") << "after redo";
   }
 
   TRVStyle Style;
@@ -136,6 +177,30 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
       {"pasted as RVF", false,
        [](NotesInTables& t) {
          const std::string rvf = t.BlockRVF();
+         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
+         TRVMemoryStream s;
+         s.WriteString(rvf);
+         s.SetPosition(0);
+         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+       }},
+      {"pasted as RVF after the notes", false,
+       [](NotesInTables& t) {
+         const std::string rvf = t.BlockRVF();
+         const Integer last = t.D().ItemCount() - 1;
+         t.Ed.SetSelectionBounds(last, t.D().GetOffsAfterItem(last), last, t.D().GetOffsAfterItem(last));
+         TRVMemoryStream s;
+         s.WriteString(rvf);
+         s.SetPosition(0);
+         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+       }},
+      {"notes pasted before it", true,
+       [](NotesInTables& t) {
+         const std::string rvf = t.BlockRVF([](TRVEditRVData& d) {
+           for (int i = 0; i < 9; ++i) {
+             d.AddNL(u"p", 0, 0);
+             d.AddItem(u"", NewFootnoteItem(d, u"n", 0, true));
+           }
+         });
          t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
          TRVMemoryStream s;
          s.WriteString(rvf);
@@ -275,21 +340,6 @@ TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumber
     ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
   });
   EXPECT_GT(RVGetFullFormatCount(), formats);
-}
-
-// The numbers the notes and list markers of a document show, in document order, the documents
-// inside its items included.
-void CollectNumbers(TCustomRVData& Data, std::vector<Integer>& Numbers) {
-  for (Integer i = 0; i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) Numbers.push_back(marker->Counter);
-    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) Numbers.push_back(seq->Counter);
-    std::unique_ptr<TRVStoreSubRVData> store;
-    if (item->StyleNo == -60)
-      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-           sub = item->GetSubRVData(store, rvdNext, sub))
-        CollectNumbers(*sub->GetRVData(), Numbers);
-  }
 }
 
 // A paragraph or text style applied over a table goes through its cells one by one, each in a
