@@ -276,8 +276,14 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     const TReplayWidthGuard::TVerdict width = widthGuard.After(added);
     fullReformat = fullReformat || width != TReplayWidthGuard::wvKept;
     if (fullReformat) ++GUndoFullFormatRequests;
-    if (RVData->DrawItems.Count() == 0 || width == TReplayWidthGuard::wvWider ||
-        (fullReformat && RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth)) {
+    if (fullReformat && range.ChangesStyles) {
+      // The document's styles changed under every line: it is laid out afresh, as the control
+      // formats it, with nothing kept from before (a table's cells keep their lines while their
+      // text stays the same, whatever the style sheet says).
+      RVData->Format(true, false);
+    } else if (RVData->DrawItems.Count() == 0 || width == TReplayWidthGuard::wvWider ||
+               (fullReformat &&
+                RVData->CalculateMinDocWidthPlus(0, nullptr, RVData->GetFormatCanvas()) != RVData->DocumentWidth)) {
       RVData->Format(false, false);
     } else {
       RVData->FormatParas(paraStart, paraEnd, added, false);

@@ -230,7 +230,9 @@ inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
 // document is formatted afresh afterwards.
 inline std::string LayoutFault(TRVEditRVData& D) {
   const std::vector<std::string> before = LayoutFields(D);
-  D.Format(false, false);
+  // As the control formats: nothing kept from an earlier layout (a table's cells keep theirs
+  // while their text stays, whatever happened to the style sheet).
+  D.Format(true, false);
   const std::vector<std::string> fresh = LayoutFields(D);
   if (before == fresh) return {};
   std::ostringstream o;
@@ -299,19 +301,19 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
   D.UndoDest = udNone;
   if (std::string f = DocInvariantFault(D); !f.empty()) o << "after the edit: " << f;
   const std::string after = SaveRVFText(D);
-  D.Format(false, false);
+  D.Format(true, false);
   if (D.UndoList->Count() == steps) {
     if (after != before) o << "the document changed, but nothing was recorded; ";
     return o.str();
   }
   auto replay = [&](TRVUndoList& List, bool Redo, const std::string& Expected) {
     const char* name = Redo ? "redo" : "undo";
-    const Int64 formats = RVGetFullFormatCount(), requests = RVGetUndoFullFormatRequests();
+    const Int64 formats = RVGetRootFullFormatCount(), requests = RVGetUndoFullFormatRequests();
     if (Redo)
       List.Redo(&D);
     else
       List.Undo(&D);
-    if (RVGetFullFormatCount() != formats && RVGetUndoFullFormatRequests() == requests)
+    if (RVGetRootFullFormatCount() != formats && RVGetUndoFullFormatRequests() == requests)
       o << name << " formatted the whole document unasked; ";
     if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;
     if (SaveRVFText(D) != Expected) o << name << " did not give back the document; ";

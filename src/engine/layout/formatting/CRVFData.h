@@ -98,8 +98,10 @@ struct TRVStoreDocTransform {
 enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvtrbInplaceBackground };
 
 // Formatting passes that laid out a whole document, in this process: tests read the count to see
-// that an operation formatted the document once (or not at all).
+// that an operation formatted the document once (or not at all). The root count leaves out the
+// documents inside items (a table's cells are laid out whole whenever their table is).
 Int64 RVGetFullFormatCount();
+Int64 RVGetRootFullFormatCount();
 void RVCountFullFormat();
 
 // ---- painting (CRVFDataPaint.cpp): switches of the special-character display, read as painting

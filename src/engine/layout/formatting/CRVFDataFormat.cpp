@@ -21,7 +21,7 @@ using namespace rvformat;
 
 namespace {
 
-std::atomic<Int64> GFullFormatCount{0};
+std::atomic<Int64> GFullFormatCount{0}, GRootFullFormatCount{0};
 
 // The parent control is on the screen: it has a window and it and its parents are visible.
 bool ControlShowing(TControl* Control) {
@@ -39,6 +39,7 @@ void SetControlRedraw(TControl* Control, bool Redraw) {
 }  // namespace
 
 Int64 RVGetFullFormatCount() { return GFullFormatCount.load(); }
+Int64 RVGetRootFullFormatCount() { return GRootFullFormatCount.load(); }
 void RVCountFullFormat() { ++GFullFormatCount; }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,6 +170,7 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
         ClearTemporal();
         firstItem = 0;
         RVCountFullFormat();
+        if (!GetAbsoluteParentData()) ++GRootFullFormatCount;
       }
       result = true;
       laidOut = true;
