@@ -24,6 +24,7 @@
 #include "PropTestItem.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVSeqItem.h"
 #include "RVStyleTemplate.h"
 #include "WinUser.h"
 
@@ -115,25 +116,43 @@ class TEditContext {
     }
     Data.SetUndoGroupMode(false);
   }
+  // What a paste did: the selection it replaced (none, or refused by the editor), the read.
+  struct TPasteDone {
+    bool SelectionDeleted = false;
+    bool Read = false;
+  };
   // RVF pasted as the editor pastes it: the selection deleted and the RVF read in at the caret,
   // joined to the step; a refused read is noted.
-  void PasteRVF(TStream& Stream) {
+  TPasteDone PasteRVF(TStream& Stream) {
+    TPasteDone done;
     Grouped([&] {
       Data.MarkInsertionStart();
       try {
-        Data.DeleteSelection_();
-        if (!Data.InsertRVFFromStreamEd_(Stream)) Note("refused");
+        const bool selected = Data.SelectionExists(false, false);
+        done.SelectionDeleted = Data.DeleteSelection_() && selected && !Data.SelectionExists(false, false);
+        done.Read = Data.InsertRVFFromStreamEd_(Stream);
+        if (!done.Read) Note("refused");
       } catch (...) {
         Data.ClearInsertionMark();
         throw;
       }
       Data.ClearInsertionMark();
     });
+    return done;
   }
   // So must that of an independent load of the saved RVF, when asked for.
   bool FreshLoads = false;
   // Whether the current step was compared with a fresh load.
   bool FreshLoaded = false;
+  // Runs that link the tables (and the lists of their world) set these; without them a random
+  // document holds no table and draws no more numbers than before they existed, so that the seeds
+  // of the other runs keep their steps.
+  // A random table for a paragraph of its own in Owner.
+  std::function<std::unique_ptr<TCustomRVItemInfo>(TEditContext&, TCustomRVData&)> NewTable;
+  // A numbered list whose markers are as wide as their numbers, for some list paragraphs.
+  Integer NumberedListNo = -1;
+  // Whether every other paragraph's checkpoints are persistent (deletions may not cross them).
+  bool PersistentCheckpoints = true;
   void CheckPartialLayout() {
     if (auto* ed = dynamic_cast<TCustomVazeVedaEdit*>(Data.GetEditorControl()); ed && FreshLoads) {
       FreshLoaded = true;
@@ -151,10 +170,16 @@ inline void AddRandomParagraph(TEditContext& C, Integer p) {
     d.AddBreak();
     return;
   }
+  if (C.NewTable && p > 0 && C.Chance(10)) {
+    d.AddItem(u"", C.NewTable(C, d));
+    return;
+  }
   const Integer paraNo = C.ParaStyle();
   bool first = true;
   if (C.Chance(15)) {
-    d.AddItem(u"", NewMarkerItem(d, paraNo));
+    std::unique_ptr<TCustomRVItemInfo> marker = NewMarkerItem(d, paraNo);
+    if (C.NumberedListNo >= 0 && C.Chance(60)) static_cast<TRVMarkerItemInfo*>(marker.get())->ListNo = C.NumberedListNo;
+    d.AddItem(u"", std::move(marker));
     first = false;
   }
   for (Integer n = 1 + C.Pick(5); n > 0; --n) {
@@ -170,7 +195,7 @@ inline void AddRandomParagraph(TEditContext& C, Integer p) {
     if (C.Chance(10)) {
       d.SetCheckpointInfo(d.ItemCount() - 1, u"", u"cp" + UnicodeString(1, char16_t(u'A' + p % 26)), false);
       // Every other paragraph's checkpoints are persistent: deletions may not join them.
-      d.GetItem(d.ItemCount() - 1)->Checkpoint()->Persistent = p % 2 == 0;
+      d.GetItem(d.ItemCount() - 1)->Checkpoint()->Persistent = C.PersistentCheckpoints && p % 2 == 0;
     }
     first = false;
   }
@@ -372,7 +397,83 @@ inline void CountTrailingCheckpointShape(TEditContext& C, Integer A, Integer AOf
 // pasted as RVF at a random caret or over a random selection in one step, and long selections
 // deleted in one step. Their undo and redo take a block out item by item and put it back the last
 // item first into a document that such pastes made long: the shapes where the item list moves
-// the rest of the document, or not, for each item. Weight sets how often each is drawn.
+// the rest of the document, or not, for each item. Weight sets how often each is drawn. What each
+// step did is counted after it (PasteShapes), from what changed: a step the editor refused is
+// counted as refused, not as the shape it aimed at.
+
+// The list markers of NumberedListNo and the sequence items (notes) of Data and of the documents
+// inside its items, with the number each shows.
+inline std::map<TCustomRVItemInfo*, Integer> NumbersDeep(TCustomRVData& Data, Integer NumberedListNo, int Depth = 0) {
+  std::map<TCustomRVItemInfo*, Integer> found;
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && marker->ListNo == NumberedListNo)
+      found[item] = marker->Counter;
+    else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+      found[item] = seq->Counter;
+    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      found.merge(NumbersDeep(*sub->GetRVData(), NumberedListNo, Depth + 1));
+  }
+  return found;
+}
+
+// Whether items A..B of Data hold a table (style -60) with a list marker or a note in its cells.
+inline bool HoldsTableWithNumbers(TCustomRVData& Data, Integer A, Integer B, Integer NumberedListNo) {
+  for (Integer i = std::max(A, 0); i <= B && i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    if (item->StyleNo != -60) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub)) {
+      TCustomRVData& cell = *sub->GetRVData();
+      for (Integer k = 0; k < cell.ItemCount(); ++k)
+        if (cell.GetItem(k)->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(cell.GetItem(k))) return true;
+      if (HoldsTableWithNumbers(cell, 0, cell.ItemCount() - 1, NumberedListNo)) return true;
+    }
+  }
+  return false;
+}
+
+// Counts, after a step, the shapes it reached through what it did to the numbers: a list marker
+// or a note whose number took another count of digits (its line another width), and one that
+// did so inside a table.
+inline void CountRenumbering(TEditContext& C, const std::map<TCustomRVItemInfo*, Integer>& Before,
+                             const char* Step) {
+  auto digits = [](Integer n) { return std::to_string(n).size(); };
+  for (const auto& [item, n] : NumbersDeep(C.Data, C.NumberedListNo))
+    if (auto it = Before.find(item); it != Before.end() && digits(it->second) != digits(n)) {
+      ++PasteShapes()[std::string(Step) + " that renumbered a marker or note to another width"];
+      return;
+    }
+}
+
+// Selects from item A to item B (random offsets), the caret at B.
+inline void SelectItems(TEditContext& C, Integer A, Integer B) {
+  const Integer ao = C.RandomOffset(A), bo = C.RandomOffset(B);
+  C.PlaceCaret(B, bo);
+  C.Data.SetSelectionBounds(A, ao, B, bo);
+}
+
+// Selects a random range from Pick (which answers its two items) that the editor would delete:
+// up to 20 ranges are tried, the first one it takes stays (or the last one tried). With Any the
+// first range stays whatever the editor says, so that refused deletions stay among the steps.
+inline void SelectDeletable(TEditContext& C, bool Any, const std::function<std::pair<Integer, Integer>()>& Pick) {
+  for (int tries = 0; tries < (Any ? 1 : 20); ++tries) {
+    const auto [a, b] = Pick();
+    SelectItems(C, a, b);
+    if (C.Data.SelectionExists(false, false) && C.Data.CanDelete()) return;
+  }
+}
+
+// The records of the step the test runs (the newest), to see whether an edit recorded anything.
+inline Integer OpenStepRecords(TEditContext& C) {
+  TRVUndoInfos* step = C.Data.UndoList ? C.Data.UndoList->Newest() : nullptr;
+  return step ? step->Count() : 0;
+}
+
 inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Weight) {
   using C = TEditContext;
   Ops.push_back({"paste a long block", Weight, [](C& c) {
@@ -380,6 +481,11 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                    if (i < 0) return false;
                    TEditTestControl scratch(c.Data.GetRVStyle());
                    TEditContext s(*scratch.Data, uint32_t(c.Rng()));
+                   s.NewTable = c.NewTable;
+                   s.NumberedListNo = c.NumberedListNo;
+                   // The block's checkpoints are never persistent: a deletion may take a long part
+                   // of a document that blocks made long.
+                   s.PersistentCheckpoints = false;
                    const Integer paras = 20 + c.Pick(c.Chance(25) ? 600 : 100);
                    for (Integer p = 0; p < paras; ++p) AddRandomParagraph(s, p);
                    TRVMemoryStream block;
@@ -388,31 +494,59 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                    const Integer offs = c.RandomOffset(i);
                    c.PlaceCaret(i, offs);
                    c.Data.FCurTextStyleNo = c.TextStyle();
-                   if (c.Chance(30)) {
-                     const Integer e = c.Pick(c.Count());
-                     c.Data.SetSelectionBounds(i, offs, e, c.RandomOffset(e));
-                   }
-                   const Integer items = scratch.Data->ItemCount();
+                   if (c.Chance(30))
+                     SelectDeletable(c, c.Chance(15), [&] { return std::make_pair(i, c.Pick(c.Count())); });
+                   const Integer items = scratch.Data->ItemCount(), count = c.Count();
+                   const bool selected = c.Data.SelectionExists(false, false);
+                   const bool numbers = HoldsTableWithNumbers(*scratch.Data, 0, items - 1, c.NumberedListNo);
                    c.Note("paste a long block of " + std::to_string(items) + " items at " + std::to_string(i) + "," +
-                          std::to_string(offs));
-                   ++PasteShapes()["long blocks pasted"];
-                   if (items > c.Count()) ++PasteShapes()["long blocks longer than the document they went into"];
-                   if (c.Count() > 1000) ++PasteShapes()["long blocks pasted into a document of over 1,000 items"];
-                   if (c.Data.SelectionExists(false, false)) ++PasteShapes()["long blocks pasted over a selection"];
-                   c.PasteRVF(block);
+                          std::to_string(offs) + (selected ? " over a selection" : ""));
+                   const auto before = NumbersDeep(c.Data, c.NumberedListNo);
+                   const TEditContext::TPasteDone done = c.PasteRVF(block);
+                   auto& shapes = PasteShapes();
+                   if (!done.Read) {
+                     ++shapes["long blocks the editor refused"];
+                   } else {
+                     ++shapes["long blocks pasted"];
+                     if (items > count) ++shapes["long blocks longer than the document they went into"];
+                     if (count > 1000) ++shapes["long blocks pasted into a document of over 1,000 items"];
+                     if (numbers) ++shapes["long blocks with tables holding notes or markers pasted"];
+                     CountRenumbering(c, before, "long blocks pasted");
+                   }
+                   if (selected)
+                     ++shapes[done.SelectionDeleted && done.Read ? "long blocks pasted over a selection"
+                                                                  : "pastes over a selection the editor kept"];
                    c.CheckPartialLayout();
                    return true;
                  }});
   Ops.push_back({"delete a long selection", Weight, [](C& c) {
                    if (c.Count() < 40) return false;
-                   const Integer a = c.Pick(c.Count() / 2), b = a + c.Count() / 4 + c.Pick(c.Count() / 4);
-                   const Integer ao = c.RandomOffset(a), bo = c.RandomOffset(b);
-                   c.PlaceCaret(b, bo);
-                   c.Data.SetSelectionBounds(a, ao, b, bo);
+                   SelectDeletable(c, c.Chance(15), [&] {
+                     const Integer a = c.Pick(c.Count() / 2);
+                     return std::make_pair(a, a + c.Count() / 4 + c.Pick(c.Count() / 4));
+                   });
                    if (!c.Data.SelectionExists(false, false)) return false;
+                   Integer a, ao, b, bo;
+                   c.Data.GetSelectionBounds(a, ao, b, bo, true);
                    c.Note("delete a long selection " + std::to_string(a) + "," + std::to_string(b));
-                   ++PasteShapes()["long selections deleted"];
+                   const bool numbers = HoldsTableWithNumbers(c.Data, a, b, c.NumberedListNo);
+                   const auto before = NumbersDeep(c.Data, c.NumberedListNo);
+                   const Integer count = c.Count(), records = OpenStepRecords(c);
                    c.Data.DeleteSelection_();
+                   auto& shapes = PasteShapes();
+                   if (OpenStepRecords(c) == records || c.Count() >= count) {
+                     ++shapes["long deletions the editor refused"];
+                   } else {
+                     ++shapes["long selections deleted"];
+                     if (numbers) ++shapes["long selections deleted with tables holding notes or markers"];
+                     const auto after = NumbersDeep(c.Data, c.NumberedListNo);
+                     for (const auto& [item, n] : before)
+                       if (!after.count(item) && item->StyleNo == -11) {
+                         ++shapes["long selections deleted with numbered markers"];
+                         break;
+                       }
+                     CountRenumbering(c, before, "long selections deleted");
+                   }
                    c.CheckPartialLayout();
                    return true;
                  }});

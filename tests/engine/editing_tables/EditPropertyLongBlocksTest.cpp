@@ -1,0 +1,101 @@
+// The edit property (tests/engine/editing/EditPropertyRunner.h) with long blocks among the steps:
+// pastes of hundreds of paragraphs and deletions of a quarter to a half of a document that they
+// made long, each undone and redone with the other steps. The documents and the blocks hold
+// tables whose cells hold notes, numbered paragraphs and now and then a table of their own, and
+// paragraphs of a numbered list whose markers are as wide as their numbers: a block or a deletion
+// renumbers the notes and markers after it, in the document and in the cells, to numbers of
+// another width.
+//
+// CI runs seeds 1 to 24 in blocks of 6, 30 steps each, and every block expects each shape below to
+// have happened (a step the editor refused counts as refused, not as its shape);
+// EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_COUNTS=1 prints what they reached.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RVListInfo.h"
+#include "RVTable.h"
+#include "engine/editing/EditPropertyRunner.h"
+
+namespace {
+
+// The numbered list of the runs with tables: its markers have no indent to stand in, so that
+// "10." is wider than "9.".
+Integer AddWideningNumberedList(TRVStyle& Style) {
+  TRVListInfo* list = Style.ListStyles()->Add();
+  TRVListLevel* level = list->Levels()->Add();
+  level->SetListType(rvlstDecimal);
+  level->SetFormatString(u"%0:s.");
+  return Style.ListStyles()->Count() - 1;
+}
+
+// A paragraph of a cell: words, now and then a footnote, a numbered or bulleted marker.
+void AddCellParagraph(TEditContext& C, TCustomRVData& Cell) {
+  if (C.Chance(35)) {
+    auto marker = std::make_unique<TRVMarkerItemInfo>(&Cell, C.Chance(70) ? C.NumberedListNo : 0, 0, 1, false);
+    marker->ParaNo = 0;
+    Cell.AddItem(u"", std::move(marker));
+    Cell.AddNL(C.Words(), C.TextStyle(), -1);
+  } else {
+    Cell.AddNL(C.Words(), C.TextStyle(), 0);
+  }
+  if (C.Chance(40)) Cell.AddItem(u"", NewFootnoteItem(Cell, C.Words(), 0, true));
+}
+
+// A random table of up to 3 x 3 cells (some merged) with one to three paragraphs a cell and, at
+// the outer level, now and then a table in a cell.
+std::unique_ptr<TCustomRVItemInfo> NewRandomTable(TEditContext& C, TCustomRVData& Owner, int Depth) {
+  const Integer rows = 1 + C.Pick(3), cols = 1 + C.Pick(3);
+  auto table = std::make_unique<TRVTableItemInfo>(rows, cols, &Owner);
+  for (Integer r = 0; r < rows; ++r)
+    for (Integer c = 0; c < cols; ++c) {
+      TRVTableCellData* cell = table->GetCells(r, c);
+      cell->Clear();
+      for (Integer p = 1 + C.Pick(3); p > 0; --p) AddCellParagraph(C, *cell);
+      if (Depth == 0 && C.Chance(5)) cell->AddItem(u"", NewRandomTable(C, *cell, Depth + 1));
+    }
+  if (C.Chance(30)) {
+    const Integer r = C.Pick(rows), c = C.Pick(cols), rs = 1 + C.Pick(rows - r), cs = 1 + C.Pick(cols - c);
+    if (table->Rows()->CanMergeCells(r, c, cs, rs, false)) table->Rows()->MergeCells(r, c, cs, rs, false, false);
+  }
+  return table;
+}
+
+class EditPropertyLongBlocksTest : public EditPropertyRunner {
+ protected:
+  EditPropertyLongBlocksTest() {
+    // About one step in five is a long one.
+    AddLongBlockOperations(Ops, TotalWeight / 8);
+    TotalWeight += 2 * (TotalWeight / 8);
+  }
+  void PrepareWorld(TEditWorld& World, TEditContext& Context) override {
+    Context.NumberedListNo = AddWideningNumberedList(World.Style);
+    Context.NewTable = [](TEditContext& C, TCustomRVData& Owner) { return NewRandomTable(C, Owner, 0); };
+  }
+};
+class EditPropertyLongBlocks : public EditPropertyLongBlocksTest, public ::testing::WithParamInterface<Integer> {};
+
+TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
+  const Integer from = 1 + GetParam() * 6;
+  PasteShapes().clear();
+#ifdef RV_SANITIZED_TESTS
+  RunSeeds(GetParam(), from, from, EditPropertyEnvNumber("EDIT_PROPERTY_STEPS", 30));
+#else
+  // Each shape the steps are there for happened, as the step's own result shows.
+  if (RunSeeds(GetParam(), from, from + 5, EditPropertyEnvNumber("EDIT_PROPERTY_STEPS", 30)) >= 6 && !HasFailure()) {
+    for (const char* shape : {"long blocks pasted", "long blocks pasted over a selection",
+                              "long blocks with tables holding notes or markers pasted",
+                              "long blocks pasted that renumbered a marker or note to another width",
+                              "long selections deleted", "long selections deleted with numbered markers",
+                              "long selections deleted with tables holding notes or markers",
+                              "long selections deleted that renumbered a marker or note to another width"})
+      EXPECT_GE(PasteShapes()[shape], 1) << shape;
+  }
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
+
+}  // namespace
