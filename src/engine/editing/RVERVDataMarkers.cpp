@@ -67,12 +67,17 @@ void TRVEditRVData::PrepareForUpdateRangeAfterMarkersOrSeq(Integer StartNo, Inte
   std::unordered_set<Integer> listed;
   auto visit = [&](TCustomRVItemInfo* Item) {
     if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item)) {
+      // A deletion takes every marker of the range out of the list, of whatever list: the markers
+      // after it are searched from before the first of them.
+      if (ForDeletion && !markerFound) {
+        LastMarkerIndex = marker->GetIndexInList(markers);
+        markerFound = true;
+      }
       if (marker->ListNo < 0 || !style || marker->ListNo >= style->ListStyles()->Count() ||
           !style->ListStyles()->GetItem(marker->ListNo)->HasVariableWidth())
         return;
       if (listed.insert(marker->ListNo).second) ListNos->Add(marker->ListNo);
-      if (!ForDeletion || !markerFound) LastMarkerIndex = marker->GetIndexInList(markers);
-      markerFound = true;
+      if (!ForDeletion) LastMarkerIndex = marker->GetIndexInList(markers);
     } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) {
       SeqNames->Add(seq->SeqName);
       if (!ForDeletion || !seqFound) LastSeqIndex = seq->GetIndexInList(seqs);

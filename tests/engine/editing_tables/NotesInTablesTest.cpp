@@ -342,6 +342,22 @@ TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumber
   EXPECT_GT(RVGetFullFormatCount(), formats);
 }
 
+// A deletion that takes a bulleted paragraph and numbered ones: the numbered paragraph after it
+// becomes "1." from "10." The markers after a deletion are searched from before the first marker
+// it took, of whatever list (counted from the first numbered one, the search started past the
+// one left).
+TEST_F(NotesInTables, ADeletionFromABulletedParagraphLaysOutTheNumbersAfterIt) {
+  D().AddNL(u"start", 0, 0);
+  D().AddItem(u"", NewMarkerItem(D(), 0));
+  D().AddNL(u"bullet", 0, -1);
+  for (int i = 0; i < 10; ++i) AddListPara(D(), u"y");
+  Ed.Format();
+  Check("from the end of the first line to the ninth number", [&] {
+    Ed.SetSelectionBounds(0, EndOfStart(), 20, 2);
+    Ed.DeleteSelection();
+  });
+}
+
 // A paragraph or text style applied over a table goes through its cells one by one, each in a
 // hidden editor for a while: the notes and markers of a cell keep their numbers among the
 // document's there (they were numbered from 1 in the hidden editor and kept those numbers).
