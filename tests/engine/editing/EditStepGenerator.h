@@ -213,11 +213,31 @@ inline void BuildRandomDocument(TEditContext& C) {
   if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
 }
 
-// The numbered items of a document (list markers, sequences, notes) in document order.
-inline std::vector<TCustomRVItemInfo*> NumberedItems(TCustomRVData& Data) {
-  std::vector<TCustomRVItemInfo*> found;
-  for (Integer i = 0; i < Data.ItemCount(); ++i)
-    if (Data.GetItem(i)->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(Data.GetItem(i))) found.push_back(Data.GetItem(i));
+// The numbered items of a document (list markers, sequences, notes) in document order, those in
+// the documents of its items (a table's cells) included, each with the item of the document that
+// is or holds it.
+struct TNumberedItem {
+  TCustomRVItemInfo* Item;
+  TCustomRVItemInfo* Holder;
+  bool operator==(const TNumberedItem&) const = default;
+};
+inline void CollectNumberedItems(TCustomRVData& Data, TCustomRVItemInfo* Holder, std::vector<TNumberedItem>& Found,
+                                 int Depth) {
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    TCustomRVItemInfo* holder = Holder ? Holder : item;
+    if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) Found.push_back({item, holder});
+    // A note's own document numbers nothing of this document.
+    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(item)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      CollectNumberedItems(*sub->GetRVData(), holder, Found, Depth + 1);
+  }
+}
+inline std::vector<TNumberedItem> NumberedItems(TCustomRVData& Data) {
+  std::vector<TNumberedItem> found;
+  CollectNumberedItems(Data, nullptr, found, 0);
   return found;
 }
 
@@ -226,13 +246,13 @@ inline std::vector<TCustomRVItemInfo*> NumberedItems(TCustomRVData& Data) {
 // undo and redo format it again (the document's own step after list and sequence edits).
 inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool(TEditContext&)> Apply) {
   return [Apply](TEditContext& c) {
-    const std::vector<TCustomRVItemInfo*> before = NumberedItems(c.Data);
+    const std::vector<TNumberedItem> before = NumberedItems(c.Data);
     const bool done = Apply(c);
-    const std::vector<TCustomRVItemInfo*> after = NumberedItems(c.Data);
+    const std::vector<TNumberedItem> after = NumberedItems(c.Data);
     size_t p = 0;
     while (p < before.size() && p < after.size() && before[p] == after[p]) ++p;
     if (p < after.size() && c.Data.GetUndoList()) {
-      c.Data.Do_ReformateRange(c.Data.GetItemNo(after[p]), c.Data.GetItemNo(after.back()), false);
+      c.Data.Do_ReformateRange(c.Data.GetItemNo(after[p].Holder), c.Data.GetItemNo(after.back().Holder), false);
       c.Note("renumbered");
     }
     return done;
