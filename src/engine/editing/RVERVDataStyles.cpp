@@ -14,6 +14,7 @@
 #include "RVParaInfo.h"
 #include "RVResize.h"
 #include "RVStyle.h"
+#include "RVUndoRecords.h"
 
 namespace {
 
@@ -238,6 +239,9 @@ void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
   const bool hadSelection = SelectionExists(false, false);
   Integer first = firstNo, last = lastNo;
   ExpandToDisplayedPara(firstNo, lastNo, first, last);
+  // The styles given to the documents inside the items (a table's cells) change the items' minimal
+  // widths too, which the paragraphs' own change does not see.
+  const Integer oldMinWidth = Recursive ? CalculateParaSectionsMinWidthDef(first, last) : 0;
 
   bool fullReformat = false, changed;
   if (ConvType == rvscParaStyle) {
@@ -250,12 +254,15 @@ void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
     }
     changed = Do_ParaList(first, paras, fullReformat);
   }
+  bool inside = false;
   if (Recursive)
     for (Integer i = std::max(insideFirst, 0); i <= insideLast && i < ItemCount(); ++i) {
       if (!GetItem(i)->GetBoolValue(rvbpHasSubRVData)) continue;
       GetItem(i)->ApplyStyleConversionToSubRVDatas(ParaStyleNo, false, ConvType);
-      changed = true;
+      changed = inside = true;
     }
+  if (inside && !fullReformat)
+    fullReformat = RVWidthChangeNeedsFullFormat(oldMinWidth, CalculateParaSectionsMinWidthDef(first, last), DocumentWidth);
   if (changed) {
     DestroyResizer();
     State.Include(rvstInvalidSelection);

@@ -1,6 +1,6 @@
-// A change of the style sheet undone and redone: the whole document is laid out again, and a
-// table's cells with it, though their text stayed the same (a cell keeps its lines while its
-// items do).
+// Styles and tables: a change of the style sheet undone and redone lays out the whole document
+// again, and a table's cells with it, though their text stayed the same (a cell keeps its lines
+// while its items do); a paragraph style applied over a table changes the width the table needs.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,11 +9,12 @@
 #include "RVEdit.h"
 #include "RVTable.h"
 #include "engine/editing/EditTestDocs.h"
+#include "engine/editing/FreshLoadCheck.h"
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
 
-TEST(StyleUndoInTables, CellsAreLaidOutInTheStylesTheUndoGivesBack) {
+TEST(StylesInTables, CellsAreLaidOutInTheStylesTheUndoGivesBack) {
   RVEnsureGuiApplication();
   TRVStyle style;
   PrepareEditStyle(style);
@@ -63,6 +64,41 @@ TEST(StyleUndoInTables, CellsAreLaidOutInTheStylesTheUndoGivesBack) {
   ed.Redo();
   EXPECT_EQ(TableLayoutShot(t, &d), grown);
   EXPECT_EQ(TableLayoutShot(t, &d), freshShot());
+}
+
+// A table whose cell holds a line that does not wrap is what makes the document wider than its
+// window; a paragraph style that wraps, applied over a selection holding the table, gives the
+// cell, and the document, the window's width again.
+TEST(StylesInTables, AParagraphStyleGivenToTheCellsGivesTheDocumentItsNewWidth) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  PrepareEditStyle(style);
+  RUrozEzadEdit ed{nullptr};
+  ed.SetStyle(&style);
+  ed.SetBounds(0, 0, 600, 400);
+  auto& d = *static_cast<TRVEditRVData*>(ed.RVData);
+  d.AddNL(u"before", 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &d);
+  std::u16string line;
+  for (int i = 0; i < 20; ++i) line += u"lorem ipsum ";
+  table->GetCells(0, 0)->Clear();
+  table->GetCells(0, 0)->AddNL(line, 0, 5);
+  table->GetCells(0, 1)->Clear();
+  table->GetCells(0, 1)->AddNL(u"short", 0, 0);
+  d.AddItem(u"", std::move(table));
+  d.AddNL(u"after", 0, 0);
+  ed.Format();
+  ASSERT_GT(d.DocumentWidth, 600);
+  ed.SetSelectionBounds(0, 1, 2, 2);
+  ed.ApplyParaStyle(0);
+  EXPECT_LT(d.DocumentWidth, 600);
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  ed.Undo();
+  EXPECT_GT(d.DocumentWidth, 600);
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  ed.Redo();
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  FreshLoaderSlot().reset();
 }
 
 }  // namespace
