@@ -263,6 +263,8 @@ inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool
 // stops lie in that line (none on a list marker that begins it) inside their draw items, and the
 // caret's item position exists; "" when nothing is.
 inline std::string CaretFault(TRVEditRVData& D) {
+  // A caret that went into a table lives in the cell it chose, not in this document.
+  if (D.GetChosenRVData()) return "";
   const Integer count = D.CharEnds->Count();
   if (!D.IsValidDrawItemNo(D.CaretDrawItemNo)) return "no caret";
   if (count == 0 || D.CaretOffs < 0 || D.CaretOffs >= count) return "the caret is on no stop";
