@@ -497,6 +497,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   // whether it formatted the whole document.
   bool Reformat_(bool FullFormat, Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
                  bool ThisLevelOnly);
+  // Whether items First..Last include one that lays out documents of its own in its lines (a
+  // table; a note's document is not laid out there): a format of this level only keeps their
+  // layout, whatever changed around them.
+  bool LaysOutSubDocuments(Integer First, Integer Last);
 
   // ---- persistent checkpoints: a persistent checkpoint keeps its paragraph apart and its place
   bool HasPersistentCheckpoint(Integer ItemNo);

@@ -161,12 +161,8 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   Item2FirstDrawItem(first, firstDI);
   Item2LastDrawItem(last, lastDI);
   if (firstDI < 0 || lastDI < firstDI) return;
-  // Numbers in the documents of items (a table's cells) are laid out with those items; the
-  // notes' own documents are not laid out in these lines.
-  bool thisLevelOnly = true;
-  for (Integer i = first; i <= last && thisLevelOnly; ++i)
-    thisLevelOnly = !GetItem(i)->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(GetItem(i));
-  FormatParasExact(firstDI, lastDI, 0, true, thisLevelOnly);
+  // Numbers in the documents of items (a table's cells) are laid out with those items.
+  FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
 }
 
 void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted) {

@@ -9,6 +9,7 @@
 #include "RVERVData.h"
 #include "RVItem.h"
 #include "RVScroll.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVUndo.h"
 
@@ -49,6 +50,12 @@ void TRVEditRVData::ReformatEx(bool FullFormat, bool ForceFormat, bool NoScroll,
   if (IsValidDrawItemNo(CaretDrawItemNo) && CaretOffs >= 0 && CaretOffs < CharEnds->Count())
     ChangeCaret(false, AUpdateView, false, AUpdateView);
   DoAfterFormatAndCaretPositioning(true);
+}
+
+bool TRVEditRVData::LaysOutSubDocuments(Integer First, Integer Last) {
+  for (Integer i = std::max(First, 0); i <= Last && i < ItemCount(); ++i)
+    if (GetItem(i)->GetBoolValue(rvbpHasSubRVData) && !dynamic_cast<TRVSeqItemInfo*>(GetItem(i))) return true;
+  return false;
 }
 
 void TRVEditRVData::BeginItemModify(Integer ItemNo, Integer& ModifyData) {

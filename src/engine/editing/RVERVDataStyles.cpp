@@ -273,7 +273,9 @@ void TRVEditRVData::ApplyParaStyle(Integer ParaStyleNo, TRVEStyleConversionType 
         Integer d1 = -1, d2 = -1;
         Item2FirstDrawItem(first, d1);
         Item2LastDrawItem(last, d2);
-        FormatParas(d1, d2, 0, !Recursive);
+        // An item laying out documents of its own (a table) in a paragraph of another style has
+        // another width to fill, whether or not its documents took the style.
+        FormatParas(d1, d2, 0, !Recursive && !LaysOutSubDocuments(first, last));
       }
     } catch (...) {
       State.Exclude(rvstInvalidSelection);

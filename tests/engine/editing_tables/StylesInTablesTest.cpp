@@ -101,4 +101,37 @@ TEST(StylesInTables, AParagraphStyleGivenToTheCellsGivesTheDocumentItsNewWidth) 
   FreshLoaderSlot().reset();
 }
 
+// A paragraph style converted over a selection holding a table, without going into its cells:
+// the table's paragraph takes indents, and the table the width they leave.
+TEST(StylesInTables, AParagraphStyleOfTheTablesOwnParagraphGivesItItsWidth) {
+  RVEnsureGuiApplication();
+  TRVStyle style;
+  PrepareEditStyle(style);
+  RUrozEzadEdit ed{nullptr};
+  ed.SetStyle(&style);
+  ed.SetBounds(0, 0, 600, 400);
+  // Every paragraph takes style 2 (indented on both sides).
+  ed.FOnParaStyleConversion = [](TObject*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
+    NewStyleNo = UserData;
+  };
+  auto& d = *static_cast<TRVEditRVData*>(ed.RVData);
+  d.AddNL(u"before", 0, 0);
+  auto table = std::make_unique<TRVTableItemInfo>(1, 2, &d);
+  table->SetBestWidth(-100);
+  d.AddItem(u"", std::move(table));
+  d.AddNL(u"after", 0, 0);
+  ed.Format();
+  const Integer wide = d.DrawItems[1]->Width;
+  ed.SetSelectionBounds(0, 1, 2, 2);
+  ed.ApplyParaStyleConversion(2, false);
+  EXPECT_LT(d.DrawItems[1]->Width, wide);
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  ed.Undo();
+  EXPECT_EQ(d.DrawItems[1]->Width, wide);
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  ed.Redo();
+  EXPECT_EQ(FreshLoadFault(ed), "");
+  FreshLoaderSlot().reset();
+}
+
 }  // namespace
