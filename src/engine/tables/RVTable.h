@@ -1230,6 +1230,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
   // Whether a cell holds a list marker or a note, here or in a table inside it.
   bool CellsHoldNumbers();
+  // The cells held numbered items at the last layout, and markers or sequences were counted since.
+  bool NumbersMayHaveChanged() const;
   void PlaceRows(TRVTableItemFormattingInfo* AFmt);
   // The cell editor takes its cell's width (and is laid out again when that stayed and the pass
   // reformats), for the editor on a cell with (Vertical) or without vertical text.

@@ -362,7 +362,10 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);
   }
-  if (!State.Contains(rvdwcsThisLevelOnly)) FormatTable(DocWidth, Fmt.get(), Canvas, State, gi);
+  // A format of the outer level only keeps the cells' layout, unless the numbers they show may
+  // have changed (an edit before the table renumbered its notes).
+  if (!State.Contains(rvdwcsThisLevelOnly) || NumbersMayHaveChanged())
+    FormatTable(DocWidth, Fmt.get(), Canvas, State, gi);
 }
 
 namespace {
@@ -630,8 +633,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       target = std::max<Int64>(CalcMinWidth(cursad, Canvas, true), DocWidth);
     }
     target = RVTableClampInt(target);
-    const bool renumbered = FHoldsNumbers && FNumbersStamp != RVNumbersStamp();
-    if (target != 0 && target == AFmt->FWidth && !noCaching && !renumbered) return;
+    if (target != 0 && target == AFmt->FWidth && !noCaching && !NumbersMayHaveChanged()) return;
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -813,6 +815,8 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
 }
 
+bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != RVNumbersStamp(); }
+
 bool TRVTableItemInfo::CellsHoldNumbers() {
   for (Integer r = 0; r < RowCount(); ++r)
     for (Integer c = 0; c < ColCount(); ++c) {
@@ -820,6 +824,7 @@ bool TRVTableItemInfo::CellsHoldNumbers() {
       TCustomRVData* shown = cell ? cell->GetRVData() : nullptr;
       for (Integer i = 0; shown && i < shown->ItemCount(); ++i) {
         TCustomRVItemInfo* item = shown->GetItem(i);
+        if (item->StyleNo >= 0) continue;
         if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
         // A table inside knows from its own layout, made just before.
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->FHoldsNumbers) return true;

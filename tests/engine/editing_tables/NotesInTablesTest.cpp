@@ -358,6 +358,24 @@ TEST_F(NotesInTables, ADeletionFromABulletedParagraphLaysOutTheNumbersAfterIt) {
   });
 }
 
+// The notes before a table deleted up to the table, which stands where the deletion was: its
+// notes are numbered 1 and 2 instead of 10 and 11, though the deletion formats its own paragraph
+// (the table's) at the document's level only.
+TEST_F(NotesInTables, ADeletionUpToATableLaysOutTheNumbersInIt) {
+  D().AddNL(u"start", 0, 0);
+  for (int i = 0; i < 9; ++i) {
+    D().AddNL(u"x", 0, 0);
+    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
+  }
+  D().AddItem(u"", NewTable(D()));
+  D().AddNL(u"end", 0, 0);
+  Ed.Format();
+  Check("from the first note's paragraph to the table", [&] {
+    Ed.SetSelectionBounds(1, 1, 19, 0);
+    Ed.DeleteSelection();
+  });
+}
+
 // A paragraph or text style applied over a table goes through its cells one by one, each in a
 // hidden editor for a while: the notes and markers of a cell keep their numbers among the
 // document's there (they were numbered from 1 in the hidden editor and kept those numbers).
