@@ -588,7 +588,13 @@ class TRVEditRVData : public RUrozEzadRVData {
   // so that undo and redo, which format what their records name, renew those numbers' lines too.
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames, bool Formatted = false);
+  // The same for the range an insertion put in, and for the lists of the markers it took out
+  // (FListsOfTakenMarkers).
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false);
+  // The lists of the paragraph markers that an insertion replaced with markers of its own (an
+  // empty list line that a pasted marker takes): their markers after the insertion go down by one.
+  // Kept from the insertion to its renumbering.
+  std::vector<Integer> FListsOfTakenMarkers;
   // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
   // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
   // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).

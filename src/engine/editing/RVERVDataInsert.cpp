@@ -348,7 +348,8 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
   Item->ParaNo = wholePara ? Data.FCurParaStyleNo : ownParaNo;
   if (!wholePara) ParaToApply = -1;
   if (marker && E > 0 && RVIsListMarkerItem(At(E - 1))) {
-    // The new marker replaces the paragraph's marker.
+    // The new marker replaces the paragraph's marker, whose list goes down by one after it.
+    Data.FListsOfTakenMarkers.push_back(static_cast<TRVMarkerItemInfo*>(At(E - 1))->ListNo);
     Data.Do_DeleteItem(E - 1, fr);
     FullReformat = FullReformat || fr;
     ItemNo = E - 1;
@@ -469,6 +470,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
                                     bool CallItemTextEdit, bool CaretAtItemStart, bool InheritTag,
                                     TRVUnicodeString& SplitText) {
   SplitText.clear();
+  FListsOfTakenMarkers.clear();
   if (!Item) return false;
   if (Item->StyleNo != -1 && !HasPersistent(Item.get())) Item->ParaNo = FCurParaStyleNo;
   if (PointerState().PartialSelectedItem) {

@@ -3,6 +3,7 @@
 // paragraphs down to the last marker or sequence item the change reaches are formatted again,
 // and the range is recorded so that undo and redo format it again too.
 #include <algorithm>
+#include <utility>
 #include <unordered_set>
 
 #include "Classes.h"
@@ -165,12 +166,34 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
 }
 
+namespace {
+
+bool ListHasVariableWidth(TRVStyle* Style, Integer ListNo) {
+  return Style && ListNo >= 0 && ListNo < Style->ListStyles()->Count() &&
+         Style->ListStyles()->GetItem(ListNo)->HasVariableWidth();
+}
+
+}  // namespace
+
 void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted) {
   Integer firstItemNo = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
   std::unique_ptr<TRVIntegerList> listNos;
   std::unique_ptr<TStringList> seqNames;
   PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, false, firstItemNo, lastMarkerIndex, lastSeqIndex, listNos,
                                          seqNames);
+  const std::vector<Integer> taken = std::exchange(FListsOfTakenMarkers, {});
+  TRVStyle* style = GetRVStyle();
+  for (Integer listNo : taken) {
+    if (!ListHasVariableWidth(style, listNo) || StartNo < 0 || StartNo >= ItemCount()) continue;
+    if (!listNos) listNos = std::make_unique<TRVIntegerList>();
+    if (listNos->IndexOf(listNo) < 0) listNos->Add(listNo);
+    // Their markers after the range are searched from the range's end.
+    if (firstItemNo < 0) {
+      Integer first = StartNo, last = std::clamp(EndNo, StartNo, ItemCount() - 1);
+      ExpandToDisplayedPara(StartNo, last, first, last);
+      firstItemNo = last;
+    }
+  }
   UpdateAfterMarkersOrSeq(firstItemNo, lastMarkerIndex, lastSeqIndex, listNos.get(), seqNames.get(), Formatted);
 }
 
@@ -191,11 +214,6 @@ void FollowListEdit(TRVEditRVData& Data, Integer ItemNo, Integer Delta, Integer&
   } else if (No == ItemNo && ItemNo < Data.ItemCount()) {
     Offs = Data.GetOffsBeforeItem(ItemNo);
   }
-}
-
-bool ListHasVariableWidth(TRVStyle* Style, Integer ListNo) {
-  return Style && ListNo >= 0 && ListNo < Style->ListStyles()->Count() &&
-         Style->ListStyles()->GetItem(ListNo)->HasVariableWidth();
 }
 
 }  // namespace

@@ -487,6 +487,7 @@ void TRVEditRVData::MarkInsertionStart() {
 }
 
 bool TRVEditRVData::RollBackInsertion() {
+  FListsOfTakenMarkers.clear();
   if (!FInsertionMark.Set) return false;
   const TRVInsertionMark mark = FInsertionMark;
   FInsertionMark = TRVInsertionMark();
@@ -524,6 +525,7 @@ bool TRVEditRVData::RollBackInsertion() {
 }
 
 bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
+  FListsOfTakenMarkers.clear();
   // The mark of the editor's insertion (its deletion of the selection included), or one set here.
   if (!FInsertionMark.Set) {
     BeginUndoSequence(rvutInsert, true);

@@ -376,6 +376,26 @@ TEST_F(NotesInTables, ADeletionUpToATableLaysOutTheNumbersInIt) {
   });
 }
 
+// A bulleted paragraph pasted into an empty line of a numbered list: its marker replaces the
+// line's numbered one, and the last number of the list goes from "10." to "9.".
+TEST_F(NotesInTables, AMarkerPastedOverAnEmptyListLineLaysOutTheNumbersAfterIt) {
+  AddListPara(D(), u"y");
+  AddListPara(D(), u"");
+  for (int i = 0; i < 8; ++i) AddListPara(D(), u"y");
+  Ed.Format();
+  const std::string rvf = BlockRVF([](TRVEditRVData& d) {
+    d.AddItem(u"", NewMarkerItem(d, 0));
+    d.AddNL(u"b", 0, -1);
+  });
+  Check("pasted into the empty line", [&] {
+    Ed.SetSelectionBounds(3, 1, 3, 1);
+    TRVMemoryStream s;
+    s.WriteString(rvf);
+    s.SetPosition(0);
+    ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
+  });
+}
+
 // A paragraph or text style applied over a table goes through its cells one by one, each in a
 // hidden editor for a while: the notes and markers of a cell keep their numbers among the
 // document's there (they were numbered from 1 in the hidden editor and kept those numbers).
