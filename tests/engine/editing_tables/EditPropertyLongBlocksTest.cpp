@@ -98,4 +98,42 @@ TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
 
+// Shrunk failures that these runs once found: a seed and the steps that showed the fault. A seed
+// replays its steps through the weights of the operation table: an operation added or a weight
+// changed points every seed at other steps, and then these cases must be found again (the fault
+// put back, the runs surveyed with EDIT_PROPERTY_SURVEY, the failures shrunk).
+TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
+  const struct {
+    uint32_t Seed;
+    std::vector<Integer> Steps;
+  } cases[] = {
+      // A block of notes pasted before a table with notes in its cells: the table's notes took
+      // two-digit numbers and kept the widths of one-digit ones (the renumbered range was laid
+      // out at its own level, and a table whose width stays kept its layout).
+      {11, {10}},
+      // A paragraph style applied over tables, cell by cell in a hidden editor that numbered the
+      // cells' notes and markers in lists of its own, from 1.
+      {1, {8, 13, 19}},
+      // A style sheet changed and text styles renumbered, undone: the cells of tables kept the
+      // lines of the styles before the undo.
+      {16, {9}},
+      {5, {8, 20}},
+      // A deletion that took a bulleted paragraph before numbered ones: the numbered paragraph
+      // left after it was passed over by the search for the renumbered markers.
+      {803, {7, 8, 9, 10, 11, 13}},
+      // A paragraph style given to the cells of a table that held the document's width, and one
+      // converted over a table's own paragraph without its cells: the document, and the table,
+      // kept their old widths.
+      {29, {1, 3, 4, 5, 7, 8}},
+      {106, {22, 23}},
+      // A deletion up to a table, which then stood in the deletion's own paragraph: its notes
+      // took new numbers and its cells kept the old ones' widths.
+      {661, {1, 2, 3}},
+      // A bulleted fragment pasted into an empty numbered line: the line's list lost a marker,
+      // and its last number a digit, unseen.
+      {758, {0, 1, 3, 5, 6, 8, 9, 13, 15, 16, 18}},
+  };
+  for (const auto& k : cases) Check(k.Seed, 0, k.Steps);
+}
+
 }  // namespace
