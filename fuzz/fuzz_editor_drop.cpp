@@ -4,7 +4,8 @@
 // and content (pictures, RTF, RVF and text by their extensions, a missing file, a folder), links
 // to those files with odd extensions and queries, under random accepted formats, keys, points and
 // options; sometimes the editor's own selection is dragged. A drop that answers no effect must
-// leave the document's RVF bytes as they were; one taken as one step is undone and redone. Bit 1 of the second byte says that the byte after
+// leave the document's RVF bytes as they were; one that answers an effect is one step (or nothing,
+// when it changed nothing), undone and redone. Bit 1 of the second byte says that the byte after
 // the header chooses the application's picture handlers (FuzzPictureHandlers.h).
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,6 +217,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     editor->DoUndo(false);
   }
   if (effect == DROPEFFECT_NONE && RVFOf(editor) != before) std::abort();
+  // A drop that answers an effect is one step, or nothing when it changed nothing (onto the
+  // selection itself): a change left outside the undo list, or spread over two steps, is a fault.
+  if (!failed && effect != DROPEFFECT_NONE) {
+    const Integer recorded = root->UndoList->Count() - steps;
+    if (recorded > 1 || recorded < 0) std::abort();
+    if (recorded == 0 && RVFOf(editor) != before) std::abort();
+  }
   // A drop taken as one step is taken back by Undo to the same bytes and given again by Redo.
   if (!failed && effect != DROPEFFECT_NONE && root->UndoList->Count() == steps + 1) {
     const std::string after = RVFOf(editor);
