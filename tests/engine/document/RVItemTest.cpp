@@ -236,6 +236,14 @@ TEST(RVItemList, TextTravelsWithTheItem) {
   // The remaining item is freed with the list.
 }
 
+// Empties a list of items that the test owns (in a pool) when the test leaves, by a failed
+// ASSERT_* too: left listed, they would be freed by the list and by their owner, which aborts the
+// program and hides the results of the tests after it.
+struct TPoolListEmptier {
+  TRVItemList& List;
+  ~TPoolListEmptier() { List.Clear(); }
+};
+
 // The entries are kept inline while there is one and in an array once there are more: every
 // operation keeps the order across both, growing and shrinking, and a stamp holds exactly while
 // the entries do.
@@ -243,6 +251,7 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
   std::vector<std::unique_ptr<TRVTextItemInfo>> pool;
   for (int i = 0; i < 12; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
   TRVItemList list;
+  const TPoolListEmptier emptier{list};
   std::vector<TCustomRVItemInfo*> model;
   struct TStep {
     const char* What;
@@ -292,7 +301,6 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
     }
     EXPECT_EQ(list.Last(), model.empty() ? nullptr : model.back());
   }
-  list.Clear();  // the pool owns the items
 }
 
 // Runs of entries inserted one after the other into the middle (as a paste puts its items) or
@@ -307,6 +315,7 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
   for (int i = 0; i < 4000; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
   size_t next = 0;
   TRVItemList list;
+  const TPoolListEmptier emptier{list};
   std::vector<TCustomRVItemInfo*> model;
   auto fresh = [&]() -> TCustomRVItemInfo* {
     if (next == pool.size()) next = 0;
@@ -430,7 +439,6 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
     check(step);
     if (HasFailure()) break;
   }
-  list.Clear();  // the pool owns the items
 }
 
 // A block put into the middle of a long list the last entry first (as undo puts back a deleted
