@@ -315,11 +315,13 @@ TEST_F(DrawLinesTest, AChangeElsewhereEndsAReopeningOfAnyWidth) {
       want.erase(c.Before ? want.begin() : want.end() - 1);
     }
     EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Lines.StartDeletedIndex(), -1);  // no hole left
     EXPECT_EQ(Tags(), want);
     // Where the hole ended, by number: an ordinary insertion, opening nothing.
     Lines.Insert(at, new TCountedDrawItem(-8));
     want.insert(want.begin() + at, -8);
     EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Lines.StartDeletedIndex(), -1);
     EXPECT_EQ(Tags(), want);
   }
 }

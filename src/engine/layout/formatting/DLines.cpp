@@ -160,6 +160,8 @@ Integer TRVDrawLines::EndReopening(Integer Index) {
       Index = FStartDeletedIndex;
     FDeletedCount = 0;
   }
+  // The caller's own hole, not yet filled, stays open.
+  if (FDeletedCount <= 0) FStartDeletedIndex = -1;
   FReopened = -1;
   return Index;
 }
@@ -174,6 +176,7 @@ void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
   if (FDeletedCount <= 0) {
     if (FReopened < 0 || Index != FStartDeletedIndex || Index >= Count()) {
       FReopened = -1;
+      FStartDeletedIndex = -1;
       TList::Insert(Index, Item);
       return;
     }

@@ -217,7 +217,8 @@ class TRVDrawLines : public TList {
   void Put(Integer Index, TRVDrawLineInfo* Value) { TList::Put(Index, Value); }
   TRVDrawLineInfo* operator[](Integer Index) const { return Get(Index); }
 
-  // The hole: its first slot (-1 when there is none) and its size (0 when there is none).
+  // The hole: its first slot and its size. A hole used up slot by slot that may still reopen is
+  // 0 slots where it ended; once no hole is open or may reopen, -1 and 0.
   Integer StartDeletedIndex() const { return FStartDeletedIndex; }
   Integer DeletedCount() const { return FDeletedCount; }
 
