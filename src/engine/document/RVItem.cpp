@@ -840,7 +840,7 @@ Integer TRVItemList::AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* I
 }
 
 void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
-  if (Index < 0 || Index > Count()) throw EListError(Format(RTLConsts::SListIndexError, {Index}));
+  if (Index < 0 || Index > Count()) RaiseIndexError(Index);
   Item->ItemText = ItemText;
   FItems.insert(static_cast<size_t>(Index), Item);
   Changed();
