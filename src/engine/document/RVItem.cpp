@@ -783,21 +783,12 @@ void TRVItemList::TSlots::reserve(size_t n) {
 }
 
 void TRVItemList::TSlots::insert(size_t Index, TCustomRVItemInfo* Item) {
-  // An entry inserted before the gap is inserted before the entries that follow it: the next
-  // ones of its run go before it too (the upper edge); one inserted after the gap continues a run
-  // that goes on after it (the lower edge).
-  if (Index != FGapAt) FUpperEdge = Index < FGapAt;
   if (FSize == FCapacity)
     reallocate(std::max<size_t>(size_t(FCapacity) * 2, 4), Index);
   else
     move_gap(Index);
-  TCustomRVItemInfo** a = data();
-  if (FUpperEdge) {
-    a[FGapAt + gap() - 1] = Item;
-  } else {
-    a[FGapAt] = Item;
-    ++FGapAt;
-  }
+  data()[FGapAt] = Item;
+  ++FGapAt;
   ++FSize;
   if (FSize == FCapacity) FGapAt = FSize;
 }
@@ -840,7 +831,7 @@ Integer TRVItemList::AddObject(TRVUnicodeString&& ItemText, TCustomRVItemInfo* I
 }
 
 void TRVItemList::InsertObject(Integer Index, const TRVUnicodeString& ItemText, TCustomRVItemInfo* Item) {
-  if (Index < 0 || Index > Count()) throw EListError(Format(RTLConsts::SListIndexError, {Index}));
+  if (Index < 0 || Index > Count()) RaiseIndexError(Index);
   Item->ItemText = ItemText;
   FItems.insert(static_cast<size_t>(Index), Item);
   Changed();

@@ -557,11 +557,13 @@ class TRVItemList : public TObject {
 
  private:
   // The entries in a gap buffer: an array that grows geometrically, its free room one gap that
-  // goes where the list is changed. Inserting at the gap, or erasing next to it, moves no other
-  // entry; moving the gap costs the entries between its old and new place. So a run of items
-  // inserted or removed at one place, in either order (a paste, its undo and its redo), moves the
-  // rest of the document at most once instead of once per item. A list of one entry (the content
-  // of most table cells) keeps it inline, without an array of its own.
+  // goes where the list is changed. An entry goes in at the lower edge of the gap, so a run
+  // inserted first entry first moves no other entry, and one inserted last entry first (as undo
+  // puts a block back) moves one for each, the entry it goes in front of; erasing next to the
+  // gap moves none. Moving the gap further costs the entries between its old and new place. So a run
+  // of items inserted or removed at one place, in either order (a paste, its undo and its redo),
+  // moves the rest of the document at most once instead of once per item. A list of one entry
+  // (the content of most table cells) keeps it inline, without an array of its own.
   class TSlots {
    public:
     TSlots() = default;
@@ -588,8 +590,7 @@ class TRVItemList : public TObject {
     void reserve(size_t n);
     void insert(size_t Index, TCustomRVItemInfo* Item);
     void push_back(TCustomRVItemInfo* Item) {
-      // An append with the gap at the end, as a document is read: its lower edge (either edge
-      // is the same place).
+      // An append with the gap at the end, as a document is read.
       if (FGapAt == FSize && FSize < FCapacity) {
         data()[FSize] = Item;
         FGapAt = ++FSize;
@@ -618,10 +619,6 @@ class TRVItemList : public TObject {
     // The index of the entry after the gap; the count of entries while the array is full, so
     // that every entry reads as one before the gap.
     uint32_t FGapAt = 0;
-    // Whether the last insertion went in at the upper edge of the gap (an entry inserted before
-    // the one inserted last, as undo puts a block back) rather than its lower edge (after it, as
-    // a paste reads one in): an insertion at the gap goes in at the same edge.
-    bool FUpperEdge = false;
   };
   void CheckIndex(Integer Index) const;
   [[noreturn]] void RaiseIndexError(Integer Index) const;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DocTestKinds.h"
@@ -236,6 +238,14 @@ TEST(RVItemList, TextTravelsWithTheItem) {
   // The remaining item is freed with the list.
 }
 
+// Empties a list of items that the test owns (in a pool) when the test leaves, by a failed
+// ASSERT_* too: left listed, they would be freed by the list and by their owner, which aborts the
+// program and hides the results of the tests after it.
+struct TPoolListEmptier {
+  TRVItemList& List;
+  ~TPoolListEmptier() { List.Clear(); }
+};
+
 // The entries are kept inline while there is one and in an array once there are more: every
 // operation keeps the order across both, growing and shrinking, and a stamp holds exactly while
 // the entries do.
@@ -243,6 +253,7 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
   std::vector<std::unique_ptr<TRVTextItemInfo>> pool;
   for (int i = 0; i < 12; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
   TRVItemList list;
+  const TPoolListEmptier emptier{list};
   std::vector<TCustomRVItemInfo*> model;
   struct TStep {
     const char* What;
@@ -292,7 +303,6 @@ TEST(RVItemList, EntriesKeepTheirOrderInlineAndInAnArray) {
     }
     EXPECT_EQ(list.Last(), model.empty() ? nullptr : model.back());
   }
-  list.Clear();  // the pool owns the items
 }
 
 // Runs of entries inserted one after the other into the middle (as a paste puts its items) or
@@ -307,6 +317,7 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
   for (int i = 0; i < 4000; ++i) pool.push_back(std::make_unique<TRVTextItemInfo>(nullptr));
   size_t next = 0;
   TRVItemList list;
+  const TPoolListEmptier emptier{list};
   std::vector<TCustomRVItemInfo*> model;
   auto fresh = [&]() -> TCustomRVItemInfo* {
     if (next == pool.size()) next = 0;
@@ -430,7 +441,6 @@ TEST(RVItemList, RunsInsertedIntoTheMiddleKeepTheOrder) {
     check(step);
     if (HasFailure()) break;
   }
-  list.Clear();  // the pool owns the items
 }
 
 // A block put into the middle of a long list the last entry first (as undo puts back a deleted
@@ -482,6 +492,56 @@ TEST(RVItemList, AStampHoldsWhileTheEntriesDo) {
   EXPECT_NE(third, first);
   EXPECT_NE(third, second);
   list.Clear();
+}
+
+// Two readers that draw the stamp of a list right after a change, at the same moment (as the
+// spelling worker and the main thread may), get the same stamp, the one the list keeps: what
+// either finds in the list under it holds for the other. The race is narrow, so it is run many
+// times, each round changing the list and letting both readers go together: the test's thread and
+// one other (two threads, so that two cores run both), each spinning until both are there. With
+// one core only, the two never draw at once and the test proves nothing.
+TEST(RVItemList, TwoReadersDrawingTheStampAtOnceGetTheSameOne) {
+  TRVTextItemInfo item(nullptr);
+  TRVItemList list;
+  const TPoolListEmptier emptier{list};
+  constexpr int kRounds = 10000;
+  // Each reader counts itself in twice a round: before drawing and after.
+  std::atomic<int> arrived{0};
+  auto meet = [&arrived](int count) {
+    arrived.fetch_add(1, std::memory_order_acq_rel);
+    // Spins a while before giving up the core, so that a reader that lost its core (other tests
+    // run beside this one) does not keep the other spinning.
+    for (int spins = 0; arrived.load(std::memory_order_acquire) < count; ++spins)
+      if (spins > 4000) std::this_thread::yield();
+  };
+  // Which of the two comes first, and by how much, differs from machine to machine: over the
+  // rounds each waits from 0 to 31 short steps, every pair of waits in turn.
+  auto wait = [](int steps) {
+    for (int i = 0; i < steps; ++i) std::atomic_signal_fence(std::memory_order_seq_cst);
+  };
+  std::vector<uint64_t> other(kRounds);
+  std::thread reader([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      meet(4 * round + 2);
+      wait(round / 32 % 32);
+      other[round] = list.Stamp();
+      meet(4 * round + 4);
+    }
+  });
+  int differed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0)
+      list.AddObject(u"", &item);
+    else
+      list.Delete(0);
+    meet(4 * round + 2);
+    wait(round % 32);
+    const uint64_t mine = list.Stamp();
+    meet(4 * round + 4);
+    if (mine != other[round] || mine != list.Stamp()) ++differed;
+  }
+  reader.join();
+  EXPECT_EQ(differed, 0) << "rounds out of " << kRounds;
 }
 
 // ---- extra properties

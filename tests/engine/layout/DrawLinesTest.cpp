@@ -315,11 +315,54 @@ TEST_F(DrawLinesTest, AChangeElsewhereEndsAReopeningOfAnyWidth) {
       want.erase(c.Before ? want.begin() : want.end() - 1);
     }
     EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Lines.StartDeletedIndex(), -1);  // no hole left
     EXPECT_EQ(Tags(), want);
     // Where the hole ended, by number: an ordinary insertion, opening nothing.
     Lines.Insert(at, new TCountedDrawItem(-8));
     want.insert(want.begin() + at, -8);
     EXPECT_EQ(Lines.DeletedCount(), 0);
+    EXPECT_EQ(Lines.StartDeletedIndex(), -1);
+    EXPECT_EQ(Tags(), want);
+  }
+}
+
+// An insertion at a place outside the list raises and leaves a reopened hole as it was: its empty
+// slots stay, or, used up, it still reopens at the next insertion where it ended.
+TEST_F(DrawLinesTest, AnInsertionOutsideTheListKeepsAReopenedHole) {
+  struct Case {
+    const char* What;
+    Integer Reopenings;  // as above: 4, the hole used up; 5, three slots still empty
+    bool Before;         // the place before the list's start, else past its end
+    Integer EmptyAfter;  // the empty slots after the next insertion where the hole ended
+  };
+  for (const Case& c : {Case{"used up, before the start", 4, true, 3},
+                        Case{"used up, past the end", 4, false, 3},
+                        Case{"slots empty, before the start", 5, true, 2},
+                        Case{"slots empty, past the end", 5, false, 2}}) {
+    SCOPED_TRACE(c.What);
+    Lines.DeleteMarked();
+    Lines.FreeAndClear();
+    Fill(6);
+    Lines.MarkForDelete(2, 2);
+    Integer at = 2;
+    for (Integer i = 0; i <= c.Reopenings; ++i, ++at) Lines.Insert(at, new TCountedDrawItem(100 + i));
+    const std::vector<Integer> before = Tags();
+    const Integer start = Lines.StartDeletedIndex(), deleted = Lines.DeletedCount();
+    ASSERT_EQ(start, at);
+    auto* stray = new TCountedDrawItem(99);
+    EXPECT_THROW(Lines.Insert(c.Before ? -1 : Lines.Count() + 1, stray), EListError);
+    delete stray;
+    EXPECT_EQ(Tags(), before);
+    EXPECT_EQ(Lines.StartDeletedIndex(), start);
+    EXPECT_EQ(Lines.DeletedCount(), deleted);
+    // The hole goes on where it ended.
+    Lines.Insert(at, new TCountedDrawItem(200));
+    EXPECT_EQ(Lines.StartDeletedIndex(), at + 1);
+    EXPECT_EQ(Lines.DeletedCount(), c.EmptyAfter);
+    Lines.DeleteMarked();
+    std::vector<Integer> want{0, 1};
+    for (Integer i = 0; i <= c.Reopenings; ++i) want.push_back(100 + i);
+    want.insert(want.end(), {200, 3, 4, 5});
     EXPECT_EQ(Tags(), want);
   }
 }

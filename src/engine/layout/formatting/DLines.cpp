@@ -160,6 +160,8 @@ Integer TRVDrawLines::EndReopening(Integer Index) {
       Index = FStartDeletedIndex;
     FDeletedCount = 0;
   }
+  // The caller's own hole, not yet filled, stays open.
+  if (FDeletedCount <= 0) FStartDeletedIndex = -1;
   FReopened = -1;
   return Index;
 }
@@ -168,13 +170,17 @@ void TRVDrawLines::Insert(Integer Index, TRVDrawLineInfo* Item) {
   if (FDeletedCount > 0) {
     if (Index != FStartDeletedIndex) {
       if (FReopened <= 0) throw EAssertionFailed(u"Assertion failure (DLines, line 751)");
+      // A place outside the list raises before the reopened hole's slots go, so that the list
+      // stays as it was.
+      if (Index < 0 || Index > Count()) Error(RTLConsts::SListIndexError, Index);
       Index = EndReopening(Index);
     }
   }
   if (FDeletedCount <= 0) {
     if (FReopened < 0 || Index != FStartDeletedIndex || Index >= Count()) {
+      TList::Insert(Index, Item);  // raises, the list unchanged, for a place outside it
       FReopened = -1;
-      TList::Insert(Index, Item);
+      FStartDeletedIndex = -1;
       return;
     }
     // A slot at a time for the first few draw items (most ranges outgrow their hole by a line or

@@ -217,7 +217,8 @@ class TRVDrawLines : public TList {
   void Put(Integer Index, TRVDrawLineInfo* Value) { TList::Put(Index, Value); }
   TRVDrawLineInfo* operator[](Integer Index) const { return Get(Index); }
 
-  // The hole: its first slot (-1 when there is none) and its size (0 when there is none).
+  // The hole: its first slot and its size. A hole used up slot by slot that may still reopen is
+  // 0 slots where it ended; once no hole is open or may reopen, -1 and 0.
   Integer StartDeletedIndex() const { return FStartDeletedIndex; }
   Integer DeletedCount() const { return FDeletedCount; }
 
@@ -226,9 +227,10 @@ class TRVDrawLines : public TList {
   // one is open, is a programming error: it raises and changes nothing.
   void MarkForDelete(Integer Index1, Integer Index2);
   // An ordinary insertion while no hole is open; with a hole, Index must be its first slot (else
-  // "Assertion failure", nothing changed), and the item fills it. Right after a hole filled up
-  // slot by slot (before the tail, nothing else inserted or deleted meanwhile) it reopens, wider
-  // as it goes on. An insertion or a deletion elsewhere ends the reopening: the slots of a
+  // "Assertion failure", nothing changed), and the item fills it. A place outside the list raises
+  // the list-index error and changes nothing, a reopened hole included. Right after a hole filled
+  // up slot by slot (before the tail, nothing else inserted or deleted meanwhile) it reopens,
+  // wider as it goes on. An insertion or a deletion elsewhere ends the reopening: the slots of a
   // reopened hole that are still empty go first (an index after them counts without them), so
   // that it is an ordinary one, as after any hole used up.
   void Insert(Integer Index, TRVDrawLineInfo* Item);
