@@ -275,9 +275,12 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
 // last, and those it passed are numbered one lower.
 TEST_F(NotesInTables, ATableDroppedBelowTheNotesLaysOutTheNumbersItPassed) {
   Build(true);
-  auto* target = new TRVDropTarget(&Ed);
-  target->AddRef();
-  Ed.FDropTarget = target;
+  // The editor's own drop target, which its window made.
+  if (!Ed.FDropTarget) {
+    Ed.FDropTarget = new TRVDropTarget(&Ed);
+    Ed.FDropTarget->AddRef();
+  }
+  TRVDropTarget* target = Ed.FDropTarget;
   Check("dropped at the end", [&] {
     D().SetSelectionBounds(1, 0, 1, 1);
     D().State.Include(rvstCanDragDropDeleteSelection);
