@@ -301,6 +301,9 @@ class TRVTableCellData : public TRVItemFormattedData {
   // remembered by the row.
   uint64_t FLayoutKey = 0;
   uint32_t FKeyPass = 0;
+  // Whether the content held a list marker or a note (here or in a table inside it) when the
+  // fingerprint was taken.
+  bool FHoldsNumbers = false;
   Integer FMinWidthPPI = 0, FMinWidthValue = 0, FFormatWidth = -1, FFormatHeight = -1;
   bool FMinWidthValid = false, FFormatValid = false;
   // The colour under the content, and the cell's own colour in the table's scheme.
@@ -719,6 +722,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // shows may have changed (an edit before it renumbered them).
   bool FHoldsNumbers = false;
   Int64 FNumbersStamp = 0;
+  // What the cells' formatting of the last pass found (FormatCells).
+  bool FCellsHeldNumbers = false;
   TRVOpacity FOpacity = 100000;
   TRVTableDrawBorderEvent FOnDrawBorder;
   TRVTableDrawBackEvent FOnDrawBackground;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "PtRVData.h"
-#include "RVStyle.h"
 #include "RVSeqItem.h"
+#include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"
 
@@ -810,7 +810,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
-    FHoldsNumbers = CellsHoldNumbers();
+    FHoldsNumbers = FCellsHeldNumbers;
     FNumbersStamp = RVNumbersStamp();
   }
 }
@@ -818,17 +818,12 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
 bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != RVNumbersStamp(); }
 
 bool TRVTableItemInfo::CellsHoldNumbers() {
+  // Each cell knows from the fingerprint its layout took (every layout of the table takes one).
   for (Integer r = 0; r < RowCount(); ++r)
-    for (Integer c = 0; c < ColCount(); ++c) {
-      TRVTableCellData* cell = GetCells(r, c);
-      TCustomRVData* shown = cell ? cell->GetRVData() : nullptr;
-      for (Integer i = 0; shown && i < shown->ItemCount(); ++i) {
-        TCustomRVItemInfo* item = shown->GetItem(i);
-        if (item->StyleNo >= 0) continue;
-        if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
-        // A table inside knows from its own layout, made just before.
-        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->FHoldsNumbers) return true;
+    for (Integer c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = GetCells(r, c)) {
+        cell->LayoutKey();
+        if (cell->FHoldsNumbers) return true;
       }
-    }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "PtRVData.h"
 #include "RVEdit.h"
 #include "RVGrIn.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableLayout.h"
@@ -64,8 +65,27 @@ uint64_t TRVTableCellData::LayoutKey() {
   return key;
 }
 
+namespace {
+
+// Whether items From.. of Data hold a list marker or a note, or a table whose cells do.
+bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From) {
+  for (Integer i = From; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    if (item->StyleNo >= 0) continue;
+    if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->CellsHoldNumbers()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 uint64_t TRVTableCellData::ComputeLayoutKey() {
-  if (GetRVData() != this) return 0;
+  FHoldsNumbers = false;
+  if (TCustomRVData* shown = GetRVData(); shown != this) {
+    FHoldsNumbers = RVTableItemsHoldNumbers(*shown, 0);
+    return 0;
+  }
   // The style sheet is not part of it: a change there is followed by a pass without caching.
   uint64_t h = 0xcbf29ce484222325ULL;
   RVTableHashMix(h, static_cast<uint64_t>(Rotation()));
@@ -74,7 +94,10 @@ uint64_t TRVTableCellData::ComputeLayoutKey() {
   for (Integer i = 0; i < ItemCount(); ++i) {
     TCustomRVItemInfo* item = GetItem(i);
     // Objects may change their size without the cell knowing: their cells are always laid out.
-    if (item->StyleNo < 0) return 0;
+    if (item->StyleNo < 0) {
+      FHoldsNumbers = RVTableItemsHoldNumbers(*this, i);
+      return 0;
+    }
     RVTableHashMix(h, static_cast<uint64_t>(item->StyleNo));
     RVTableHashMix(h, static_cast<uint64_t>(item->ParaNo));
     RVTableHashMix(h, item->ItemOptions().Bits());
@@ -197,17 +220,24 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
   }
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer VP = PxY(FCellVPadding);
+  bool numbers = false;
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
-      if (cell->IsVerticalText())
+      // The cell's fingerprint of this pass (its formatting takes it) says whether it holds
+      // numbered items.
+      if (cell->IsVerticalText()) {
         HasRotatedCells = true;
-      else
+        cell->LayoutKey();
+      } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
+      }
+      numbers = numbers || cell->FHoldsNumbers;
     }
   }
+  FCellsHeldNumbers = numbers;
   SyncInplaceEditor(false, Reformatting);
 }
 
