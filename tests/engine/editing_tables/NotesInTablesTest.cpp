@@ -112,6 +112,15 @@ class NotesInTables : public ::testing::Test {
     return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
   }
 
+  // Bytes pasted at item ItemNo, offset Offs, as RVF or as RTF.
+  bool Paste(Integer ItemNo, Integer Offs, const std::string& Bytes, bool RTF = false) {
+    Ed.SetSelectionBounds(ItemNo, Offs, ItemNo, Offs);
+    TRVMemoryStream s;
+    s.WriteString(Bytes);
+    s.SetPosition(0);
+    return RTF ? Ed.InsertRTFFromStreamEd(s) : Ed.InsertRVFFromStreamEd(s);
+  }
+
   // What differs between the editor and a fresh load of its saved document: the document's draw
   // items, the numbers of its notes and markers, the layout of its tables' cells.
   std::string Fault() {
@@ -176,22 +185,12 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
        }},
       {"pasted as RVF", false,
        [](NotesInTables& t) {
-         const std::string rvf = t.BlockRVF();
-         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
-         TRVMemoryStream s;
-         s.WriteString(rvf);
-         s.SetPosition(0);
-         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+         ASSERT_TRUE(t.Paste(0, t.EndOfStart(), t.BlockRVF()));
        }},
       {"pasted as RVF after the notes", false,
        [](NotesInTables& t) {
-         const std::string rvf = t.BlockRVF();
          const Integer last = t.D().ItemCount() - 1;
-         t.Ed.SetSelectionBounds(last, t.D().GetOffsAfterItem(last), last, t.D().GetOffsAfterItem(last));
-         TRVMemoryStream s;
-         s.WriteString(rvf);
-         s.SetPosition(0);
-         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+         ASSERT_TRUE(t.Paste(last, t.D().GetOffsAfterItem(last), t.BlockRVF()));
        }},
       {"notes pasted before it", true,
        [](NotesInTables& t) {
@@ -201,11 +200,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
              d.AddItem(u"", NewFootnoteItem(d, u"n", 0, true));
            }
          });
-         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
-         TRVMemoryStream s;
-         s.WriteString(rvf);
-         s.SetPosition(0);
-         ASSERT_TRUE(t.Ed.InsertRVFFromStreamEd(s));
+         ASSERT_TRUE(t.Paste(0, t.EndOfStart(), rvf));
        }},
       {"pasted as RTF", false,
        [](NotesInTables& t) {
@@ -214,11 +209,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
              "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\intbl c{\\super\\chftn}{\\footnote\\pard "
              "{\\super\\chftn} n}\\cell d{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} m}\\cell"
              "\\trowd\\cellx2000\\cellx4000\\row\\pard}";
-         t.Ed.SetSelectionBounds(0, t.EndOfStart(), 0, t.EndOfStart());
-         TRVMemoryStream s;
-         s.WriteString(rtf);
-         s.SetPosition(0);
-         ASSERT_TRUE(t.Ed.InsertRTFFromStreamEd(s));
+         ASSERT_TRUE(t.Paste(0, t.EndOfStart(), rtf, true));
        }},
       {"a selection holding it deleted", true,
        [](NotesInTables& t) {
@@ -336,11 +327,7 @@ TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumber
   });
   const Int64 formats = RVGetFullFormatCount();
   Check("pasted before the second picture", [&] {
-    Ed.SetSelectionBounds(1, 0, 1, 0);
-    TRVMemoryStream s;
-    s.WriteString(rvf);
-    s.SetPosition(0);
-    ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
+    ASSERT_TRUE(Paste(1, 0, rvf));
   });
   EXPECT_GT(RVGetFullFormatCount(), formats);
 }
@@ -391,11 +378,7 @@ TEST_F(NotesInTables, AMarkerPastedOverAnEmptyListLineLaysOutTheNumbersAfterIt) 
     d.AddNL(u"b", 0, -1);
   });
   Check("pasted into the empty line", [&] {
-    Ed.SetSelectionBounds(3, 1, 3, 1);
-    TRVMemoryStream s;
-    s.WriteString(rvf);
-    s.SetPosition(0);
-    ASSERT_TRUE(Ed.InsertRVFFromStreamEd(s));
+    ASSERT_TRUE(Paste(3, 1, rvf));
   });
 }
 
