@@ -11,6 +11,8 @@
 
 #include "Forms.h"
 #include "RVErrors.h"
+#include "RVNote.h"
+#include "RVSeqItem.h"
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
@@ -179,6 +181,38 @@ TEST_F(CellEditorTest, TypingBecomesOneOuterStepWhenTheEditorCloses) {
   Editor->Redo();
   t->DestroyInplace(true);
   EXPECT_EQ(Rvf(), typed);
+}
+
+// A footnote put into a cell and deleted there, undone once the editor has closed: the steps
+// come back in a new editor, and the note, taken from the closed editor's document (which is
+// gone), is numbered in the new one. Redone, it goes again.
+TEST_F(CellEditorTest, ANoteDeletedInAClosedEditorComesBackByUndo) {
+  TRVTableItemInfo* t = Table(2, 2);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  auto* note = new TRVFootnoteItemInfo(Cell(t)->RVData, 0, 1, false);
+  note->Document()->AddNL(u"a note", 0, 0);
+  ASSERT_TRUE(Cell(t)->InsertItem(u"", note));
+  const std::string noted = Rvf();
+  Key(Cell(t), VK_BACK);
+  ASSERT_EQ(Rvf(), before);
+  t->EditCell(1, 1);
+  ASSERT_EQ(Edited(t), std::make_pair(1, 1));
+  // The outer step reopens the editor on (0, 0), whose posted message undoes the deletion.
+  Editor->Undo();
+  Pump();
+  ASSERT_EQ(Edited(t), std::make_pair(0, 0));
+  TRVSeqList* notes = EditDoc()->GetSeqList(false);
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->Count(), 1);
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), noted);
+  t->EditCell(1, 1);
+  Editor->Redo();
+  Pump();
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+  EXPECT_EQ(EditDoc()->GetSeqList(false)->Count(), 0);
 }
 
 TEST_F(CellEditorTest, UndoLimitOfTheCellEditor) {
