@@ -635,7 +635,13 @@ Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas
     }
   }
   auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
-  Integer w = fdata ? fdata->CalculateMinDocWidthPlus(0, sad, Canvas) : 0;
+  // The cell editor's document keeps its widest content up to date from what it formatted.
+  TRVMinDocWidthMemo* memo = fdata && !sad ? fdata->MinDocWidthMemo() : nullptr;
+  Integer w = 0;
+  if (memo)
+    w = fdata->CalculateMinDocWidthMemo(*memo, Canvas);
+  else if (fdata)
+    w = fdata->CalculateMinDocWidthPlus(0, sad, Canvas);
   return w == 0 ? 10 : w;
 }
 

@@ -101,6 +101,13 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   if (IsRedo) Outer.UndoDest = savedDest;
 }
 
+// The editor document's widest content, measured on the canvas the table's layout measures the
+// cell on (the memo of the document measures only what changed since it was last asked).
+Integer InplaceDocMinWidth(TRVTableInplaceEdit& Editor, TCanvas* Canvas) {
+  TRVTableInplaceRVData* data = Editor.InplaceData();
+  return data->CalculateMinDocWidthMemo(data->FMinWidthMemo, Canvas);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -223,7 +230,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     main->AssignChosenRVData(cell, this);
     ChosenCellRow = Row;
     ChosenCellCol = Col;
-    FInplaceMinWidthPlus = editor->InplaceData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    FInplaceMinWidthPlus = InplaceDocMinWidth(*editor, main->GetFormatCanvas());
   } catch (...) {
     restore();
     throw;
@@ -419,7 +426,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     try {
       const Integer itemNo = GetMyItemNo();
       bool fullFormat = false;
-      const Integer newWidth = editor->InplaceData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+      const Integer newWidth = InplaceDocMinWidth(*editor, main->GetFormatCanvas());
       if (newWidth != FInplaceMinWidthPlus) {
         FInplaceMinWidthPlus = newWidth;
         const Integer m = main->CalculateMinItemWidthPlusEx(itemNo);

@@ -41,6 +41,9 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TTextLayout VAlignment = tlTop;
   // The area size last set (-1: none yet).
   Integer FAreaWidth = -1, FAreaHeight = -1;
+  // The widest content, which the table asks for after every change (the cell's minimum).
+  TRVMinDocWidthMemo FMinWidthMemo;
+  TRVMinDocWidthMemo* MinDocWidthMemo() override { return &FMinWidthMemo; }
 
   TRVTableInplaceEdit* Editor() const;
   TRVTableCellData* Cell() const;

@@ -215,6 +215,56 @@ TEST_F(CellEditorTest, ANoteDeletedInAClosedEditorComesBackByUndo) {
   EXPECT_EQ(EditDoc()->GetSeqList(false)->Count(), 0);
 }
 
+// The cell editor's document keeps its widest content (the cell's minimum, which the table sizes
+// its columns with) from the paragraphs it formats again: after each change, one that widens
+// the widest line, one beside it, one that takes it away or splits it, its undo, a paragraph
+// style and Enter, the answer is what measuring the whole document gives.
+TEST_F(CellEditorTest, TheEditorKeepsItsWidestContentUpToDate) {
+  const Integer noWrap = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  const Integer indented = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetLeftIndent(40);
+  TRVTableItemInfo* t = Table(1, 1);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  cell->AddNL(u"short", 0, noWrap);
+  cell->AddNL(u"a longer line that does not wrap", 0, noWrap);
+  cell->AddNL(u"plain", 0, 0);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  TRVTableInplaceRVData* d = e->InplaceData();
+  TCanvas* canvas = EditDoc()->GetFormatCanvas();
+  auto kept = [&] { return d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas); };
+  auto whole = [&] { return d->CalculateMinDocWidthPlus(0, nullptr, canvas); };
+  auto at = [&](Integer ItemNo, Integer Offs) { d->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs); };
+  const Integer first = kept();
+  ASSERT_EQ(first, whole());
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  } steps[] = {
+      {"the widest line widened", [&] { at(1, 33), Type(e, "xx"); }},
+      {"a narrower line typed in", [&] { at(0, 6), Type(e, "er"); }},
+      {"the widest line emptied", [&] {
+         d->SetSelectionBounds(1, 1, 1, d->GetOffsAfterItem(1));
+         Key(e, VK_BACK);
+       }},
+      {"the emptying undone", [&] { e->Undo(); }},
+      {"the widest line split", [&] { at(1, 10), Key(e, VK_RETURN); }},
+      {"the split undone", [&] { e->Undo(); }},
+      {"an indent for the last line", [&] { at(2, 1), e->ApplyParaStyle(indented); }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Do();
+    Pump();
+    EXPECT_EQ(kept(), whole());
+  }
+  EXPECT_GT(kept(), first);
+}
+
 TEST_F(CellEditorTest, UndoLimitOfTheCellEditor) {
   for (Integer limit : {0, 100}) {
     Editor->SetUndoLimit(limit);
