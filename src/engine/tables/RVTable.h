@@ -727,6 +727,13 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool FMakingSelection = false;
   // The cell editor while one is open (on the chosen cell).
   TCustomVazeVedaEdit* FInplaceEditor = nullptr;
+  // How often a change in the cell editor laid the whole table out again (what tests read to
+  // tell which way a change went).
+  Integer InplaceTableLayouts = 0;
+  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
+  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
+  // sized with (-1: not known).
+  Integer FLayoutDocWidth = -1, FLayoutEditedMinWidth = -1;
 
   // ---- grid access
   TRVTableRows* Rows() const { return FRows.get(); }
@@ -1215,6 +1222,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool AreAllColumnsFixed();
   // Borders, border spacing, spacing between columns and the cells' borders, horizontally.
   Integer GetHorzExtraWidth();
+  // The canvas the cells' content is measured on: the one the table is handed, but nil (each
+  // cell its own) on the screen for a table in the cell editor's document: that document has a
+  // canvas of its own, which the table is handed, while the cells lay out on the root's (on
+  // another canvas their text would count as measured on a formatting canvas and be scaled).
+  TCanvas* CellsCanvas(TCanvas* Canvas);
   // The table's width and column widths for DocWidth, then cells and rows.
   void FormatTable(Integer DocWidth, TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
                    TRVGraphicInterface* GraphicInterface);
@@ -1228,6 +1240,9 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // reformats), for the editor on a cell with (Vertical) or without vertical text.
   void SyncInplaceEditor(bool Vertical, bool Reformatting);
   void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+  // The edited cell's content minimum as the columns' widths take it (0 when the table ignores
+  // content widths); -1 without a cell editor on one of the table's cells.
+  Integer InplaceCellMinWidth(TCanvas* Canvas);
   // Screen pixels to device pixels of cursad vertically (unchanged without one).
   Integer ScreenToDeviceY(Integer Value) const;
   // Device pixels of cursad for a length of the style sheet (a non-zero length at least 1).

@@ -635,13 +635,16 @@ Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas
     }
   }
   auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
-  // The cell editor's document keeps its widest content up to date from what it formatted.
-  TRVMinDocWidthMemo* memo = fdata && !sad ? fdata->MinDocWidthMemo() : nullptr;
   Integer w = 0;
-  if (memo)
-    w = fdata->CalculateMinDocWidthMemo(*memo, Canvas);
-  else if (fdata)
+  if (fdata && data != this && !sad) {
+    // The cell editor's document is measured on its own canvas, as it lays itself out (on
+    // another one its text would count as measured on a formatting canvas and be scaled), and
+    // keeps its widest content up to date from what it formatted.
+    TRVMinDocWidthMemo* memo = fdata->MinDocWidthMemo();
+    w = memo ? fdata->CalculateMinDocWidthMemo(*memo, nullptr) : fdata->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+  } else if (fdata) {
     w = fdata->CalculateMinDocWidthPlus(0, sad, Canvas);
+  }
   return w == 0 ? 10 : w;
 }
 

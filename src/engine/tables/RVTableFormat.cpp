@@ -8,6 +8,7 @@
 #include "PtRVData.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTableLayout.h"
 
 namespace {
@@ -246,8 +247,13 @@ Integer TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
   return CalcMinWidth(sad, Canvas, true);
 }
 
+TCanvas* TRVTableItemInfo::CellsCanvas(TCanvas* Canvas) {
+  return !cursad && dynamic_cast<TRVTableInplaceRVData*>(FRows->MainRVData()) ? nullptr : Canvas;
+}
+
 Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths) {
   TRVTableSadScope scope(this, sad);
+  Canvas = CellsCanvas(Canvas);
   TRVTableFormatPassScope pass;
   const Integer nRows = RowCount();
   if (nRows == 0)
@@ -353,7 +359,10 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     dli->Width = pfmt->FWidth;
     dli->Height = std::clamp(pfmt->FHeight, kMinDrawItemHeight, kMaxDrawItemHeight);
     TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr;
-    if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) Fmt->Assign(*pfmt);
+    if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) {
+      Fmt->Assign(*pfmt);
+      FLayoutDocWidth = -1;
+    }
     return;
   }
   if (FState.Contains(rvtsModified)) {
@@ -589,6 +598,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   TRVTableFormatPassScope pass;
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
+  const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
   // A pass without caching follows changes the cells cannot see (the style sheet's): their
   // minimums are measured again too.
   if (noCaching)
@@ -596,6 +606,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       for (Integer c = 0; c < nCols; ++c)
         if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();
   if (nRows == 0) {
+    if (screen) FLayoutDocWidth = -1;
     AFmt->QuickClear();
     AFmt->FWidth = std::max<Int64>(1, 2 * (static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing)));
     AFmt->FHeight =
@@ -630,6 +641,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     }
     target = RVTableClampInt(target);
     if (target != 0 && target == AFmt->FWidth && !noCaching) return;
+    if (screen) FLayoutDocWidth = -1;
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -641,8 +653,9 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     AFmt->QuickClear();
     const bool ignoreContent = FOptions.Contains(rvtoIgnoreContentWidth);
     d.W.resize(nCols);
+    TCanvas* cellsCanvas = CellsCanvas(Canvas);
     for (Integer c = 0; c < nCols; ++c) {
-      d.W[c] = ignoreContent ? 0 : FRows->GetColMinWidth(c, cursad, Canvas);
+      d.W[c] = ignoreContent ? 0 : FRows->GetColMinWidth(c, cursad, cellsCanvas);
       d.S += d.W[c];
     }
     if (!allFixed) {
@@ -729,7 +742,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     // f.
     d.Shrink();
     // g. Spanned cells' content.
-    if (!ignoreContent) d.SpannedContent(Canvas);
+    if (!ignoreContent) d.SpannedContent(cellsCanvas);
     auto finishSpreading = [allFixed](TRVTableDistribution& x) {
       // h. Spanned cells of absolute width.
       if (allFixed || x.Surplus > 0) x.SpannedBestWidths(false, 2, 1);
@@ -804,5 +817,11 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     if (!allFixed && d.Surplus < 0) AFmt->FWidth = RVTableClampInt(static_cast<Int64>(AFmt->FWidth) - d.Surplus);
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
+  if (screen) FLayoutDocWidth = -1;
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
+  if (screen) {
+    // What the columns were sized with, for the cell editor's next change.
+    FLayoutDocWidth = DocWidth;
+    FLayoutEditedMinWidth = InplaceCellMinWidth(Canvas);
+  }
 }

@@ -135,6 +135,8 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
       Fmt->RowStarts.Assign(fmt->RowStarts);
       Fmt->FWidth = fmt->FWidth;
       Fmt->FHeight = fmt->FHeight;
+      // A layout read is no screen layout the cell editor's changes can build on.
+      FLayoutDocWidth = -1;
       for (auto& block : *blocks) {
         TRVTableCellData* cell = block->Cell;
         cell->FLeft = block->Rect[0];

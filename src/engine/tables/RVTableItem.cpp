@@ -201,6 +201,7 @@ void TRVTableItemInfo::DropEditorAndLayout() {
   DestroyInplace(false);
   if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
+  FLayoutDocWidth = -1;
 }
 
 void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {

@@ -265,6 +265,24 @@ TEST_F(CellEditorTest, TheEditorKeepsItsWidestContentUpToDate) {
   EXPECT_GT(kept(), first);
 }
 
+// Typing that widens the edited cell's content without changing its height (into a line that
+// does not wrap) sizes the columns again: the table is laid out as a fresh load of the document
+// lays it out.
+TEST_F(CellEditorTest, AWiderMinimumSizesTheColumnsAgain) {
+  const Integer noWrap = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  TRVTableItemInfo* t = Table(1, 2);
+  t->GetCells(0, 0)->GetItem(0)->ParaNo = noWrap;
+  Editor->Format();
+  t->EditCell(0, 0);
+  const Integer height = t->GetFormattingInfo()->FHeight, width = t->GetFormattingInfo()->ColWidths[0];
+  Type(Cell(t), "wwwwwwwwwwwwwwwwwwww");
+  EXPECT_EQ(t->GetFormattingInfo()->FHeight, height);
+  EXPECT_GT(t->GetFormattingInfo()->ColWidths[0], width);
+  TTableFreshLoad fresh;
+  EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), t->GetMyItemNo()));
+}
+
 TEST_F(CellEditorTest, UndoLimitOfTheCellEditor) {
   for (Integer limit : {0, 100}) {
     Editor->SetUndoLimit(limit);
