@@ -3,6 +3,7 @@
 // products are taken in 64 bits, so that lengths read from files cannot overflow them, and every
 // share whose divisor can reach 0 is 0.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "PtRVData.h"
@@ -362,6 +363,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) {
       Fmt->Assign(*pfmt);
       FLayoutDocWidth = -1;
+      FPlacementPending = true;
     }
     return;
   }
@@ -369,6 +371,8 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     FState.Exclude(rvtsModified);
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);
+    // A change of the table lays the whole table out.
+    FLayOutEditedRowOnly = false;
   }
   if (!State.Contains(rvdwcsThisLevelOnly)) FormatTable(DocWidth, Fmt.get(), Canvas, State, gi);
 }
@@ -599,6 +603,15 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
+  if (screen && std::exchange(FLayOutEditedRowOnly, false)) {
+    // The cell editor's change kept the edited cell's content minimum and the document keeps
+    // its width: the columns' widths are those of the last layout, which only the edited row's
+    // height leaves behind.
+    if (!noCaching && DocWidth == FLayoutDocWidth && LayOutEditedRow(AState)) return;
+    // Where the row cannot be laid out alone, the whole table is, as for any other change.
+    AFmt->FWidth = 0;
+    ++InplaceTableLayouts;
+  }
   // A pass without caching follows changes the cells cannot see (the style sheet's): their
   // minimums are measured again too.
   if (noCaching)

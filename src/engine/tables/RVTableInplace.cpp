@@ -436,19 +436,23 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
   if (!FState.Contains(rvtsInplaceIsReformatting) && editor && editor == Sender && main) {
     const bool resized = editor->resized();
     // The columns were sized with the cell's content minimum: a change that alters it sizes
-    // them again, also when the cell kept its size (a fresh layout would).
+    // them again, also when the cell kept its size (a fresh layout would). One that keeps it and
+    // changes the cell's size lays out the edited row alone where it can.
     TCanvas* canvas = main->GetFormatCanvas();
     const Integer minWidth = InplaceCellMinWidth(canvas);
     const bool widthKept = minWidth >= 0 && minWidth == FLayoutEditedMinWidth;
     if (resized || !widthKept) {
-      Fmt->FWidth = 0;
-      ++InplaceTableLayouts;
       FState.Include(rvtsInplaceIsReformatting);
       const Integer oldLeft = editor->Left(), oldTop = editor->Top(), oldWidth = editor->Width(),
                     oldHeight = editor->Height();
       try {
         const Integer itemNo = GetMyItemNo();
         bool fullFormat = false;
+        FLayOutEditedRowOnly = widthKept;
+        if (!widthKept) {
+          Fmt->FWidth = 0;
+          ++InplaceTableLayouts;
+        }
         const Integer newWidth = InplaceDocMinWidth(*editor);
         if (newWidth != FInplaceMinWidthPlus) {
           FInplaceMinWidthPlus = newWidth;
@@ -459,10 +463,12 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         }
         main->Reformat(fullFormat, false, true, itemNo, false, false);
       } catch (...) {
+        FLayOutEditedRowOnly = false;
         if (FInplaceEditor == editor) editor->resized();
         FState.Exclude(rvtsInplaceIsReformatting);
         throw;
       }
+      FLayOutEditedRowOnly = false;
       if (FInplaceEditor == editor) editor->resized();
       FState.Exclude(rvtsInplaceIsReformatting);
       // The editor moved or took another size with its cell: the document is painted again where
