@@ -594,6 +594,41 @@ TEST_F(CellEditorTest, GridLinesDrawnByTheEditorWithoutCellBorders) {
   }
 }
 
+// An editor on a cell taller than the window paints only what the window shows of it; a part that
+// comes into view later shows what the document holds, as a paint of the whole editor does: also
+// after a change painted while the part lay beyond the window.
+TEST_F(CellEditorTest, APartOfATallEditorComingIntoViewIsPainted) {
+  TRVTableItemInfo* t = Table(1, 1);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  for (int i = 0; i < 100; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  ASSERT_GT(e->Height(), 3 * Editor->ClientHeight());
+  Pump();
+  // A paragraph break at the top moves every line below it while they lie beyond the window.
+  e->RVData->SetSelectionBounds(0, 1, 0, 1);
+  Key(e, VK_RETURN);
+  Pump();
+  // The part that the window shows after scrolling, in the editor's client coordinates.
+  Editor->ScrollTo(2 * Editor->ClientHeight());
+  Pump();
+  const TRect shown = e->ShownPart();
+  ASSERT_GT(shown.Top, Editor->ClientHeight());
+  auto pixels = [&] {
+    std::vector<COLORREF> p;
+    for (int y = shown.Top; y < shown.Bottom; y += 3)
+      for (int x = shown.Left; x < shown.Right; x += 5) p.push_back(PixelOf(e, x, y));
+    return p;
+  };
+  const std::vector<COLORREF> shownNow = pixels();
+  e->Invalidate();
+  e->Update();
+  EXPECT_EQ(shownNow, pixels());
+}
+
 TEST_F(CellEditorTest, TableColoursReachTheEditor) {
   TRVTableItemInfo* t = Table(2, 2);
   t->EditCell(0, 0);
