@@ -116,8 +116,10 @@ void TRVEditRVData::Do_InsertItem(Integer ItemNo, TRVUnicodeString& s, std::uniq
   TCustomRVItemInfo* item = Item.get();
   FItems->InsertObject(ItemNo, s, item);
   Item.release();
-  DoOnAddSpecialItem(item, ItemNo);
+  // An item back from an undo list takes this document before it is numbered among the
+  // document's sequences: the document it left may be gone (a cell editor's steps outlive it).
   if (FromUndo) item->MovingFromUndoList(ItemNo, this);
+  DoOnAddSpecialItem(item, ItemNo);
   item->Inserted(this, ItemNo);
   if (const TRVPaletteAction pa = GetDoInPaletteMode(); pa != rvpaDoNothing)
     item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
@@ -203,8 +205,8 @@ void TRVEditRVData::Do_InsertItems(Integer ItemNo, TRVItemList& List, bool FromU
     TCustomRVItemInfo* item = owned.get();
     FItems->InsertObject(ItemNo, s, item);
     owned.release();
-    DoOnAddSpecialItem(item, ItemNo);
     if (FromUndo) item->MovingFromUndoList(ItemNo, this);
+    DoOnAddSpecialItem(item, ItemNo);
     item->Inserted(this, ItemNo);
     if (pa != rvpaDoNothing) item->UpdatePaletteInfo(pa, false, GetRVPalette(), GetRVLogPalette());
   }

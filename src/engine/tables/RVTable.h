@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "RVBack.h"
@@ -147,6 +148,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TRVHTMLLength FBestWidth = 0;
   TRVStyleLength FBestHeight = 0;
   Integer FRowSpan = 1, FColSpan = 1;
+  // FTop is the top the cell's row had when it was placed: rows that moved below an edited row
+  // since are found by their tops (the table's pending shift), and Top() answers where they are.
   Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
   // The last grid position the table found the cell at (checked before it is trusted).
   Integer FCachedRow = -1, FCachedCol = -1;
@@ -225,7 +228,7 @@ class TRVTableCellData : public TRVItemFormattedData {
     if (FExtras || Value != TRVTableCellOptions()) Extras().Options = Value;
   }
   Integer Left() const { return FLeft; }
-  Integer Top() const { return FTop; }
+  Integer Top() const;
   Integer Width() const { return FWidth; }
   Integer Height() const { return FHeight; }
   Integer RowSpan() const { return FRowSpan; }
@@ -737,6 +740,33 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool FMakingSelection = false;
   // The cell editor while one is open (on the chosen cell).
   TCustomVazeVedaEdit* FInplaceEditor = nullptr;
+  // How often a change in the cell editor laid out the edited row alone, and the whole table
+  // (what tests read to tell which way a change went).
+  Integer InplaceRowLayouts = 0, InplaceTableLayouts = 0;
+  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
+  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
+  // sized with (-1: not known). A change in the cell editor that keeps that minimum lays out the
+  // edited row alone: FLayOutEditedRowOnly asks the layout it starts for that.
+  Integer FLayoutDocWidth = -1, FLayoutEditedMinWidth = -1;
+  bool FLayOutEditedRowOnly = false;
+  // What the next AdjustInserted places: after a layout of the edited row alone, only the cells
+  // listed (the row's, and those below it that hold more than text), while the other cells'
+  // children are where the last placement put them or moved with the table; after any other
+  // layout, every cell. The last placement: where the table stood (FPlacedX, FPlacedY) and where
+  // it put its cell editor.
+  std::vector<std::pair<Integer, Integer>> FCellsToPlace;
+  bool FPlaceListedCells = false, FPlacementPending = true;
+  Integer FPlacedX = 0, FPlacedY = 0, FPlacedEditorLeft = 0, FPlacedEditorTop = 0;
+  TCustomVazeVedaEdit* FPlacedEditor = nullptr;
+  // The cells that held more than text when the whole table was last laid out (rotated cells
+  // among them): their children move with them.
+  std::vector<std::pair<Integer, Integer>> FObjectCells;
+  // The rows from FTopShiftRow on moved down by FTopShift since their cells were placed, which
+  // left their FTop at least FTopShiftFrom (rows are placed in ascending order): a cell's Top()
+  // adds the shift then. A complete placement of the rows ends it.
+  Integer FTopShiftRow = -1, FTopShiftFrom = 0, FTopShift = 0;
+  // The pending shift goes into the cells' FTop.
+  void ApplyTopShift();
 
   // ---- grid access
   TRVTableRows* Rows() const { return FRows.get(); }
@@ -1225,6 +1255,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool AreAllColumnsFixed();
   // Borders, border spacing, spacing between columns and the cells' borders, horizontally.
   Integer GetHorzExtraWidth();
+  // The canvas the cells' content is measured on: the one the table is handed, but nil (each
+  // cell its own) on the screen for a table in the cell editor's document: that document has a
+  // canvas of its own, which the table is handed, while the cells lay out on the root's (on
+  // another canvas their text would count as measured on a formatting canvas and be scaled).
+  TCanvas* CellsCanvas(TCanvas* Canvas);
   // The table's width and column widths for DocWidth, then cells and rows.
   void FormatTable(Integer DocWidth, TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
                    TRVGraphicInterface* GraphicInterface);
@@ -1242,6 +1277,15 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // reformats), for the editor on a cell with (Vertical) or without vertical text.
   void SyncInplaceEditor(bool Vertical, bool Reformatting);
   void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
+  // The edited row laid out again in Fmt, its cells formatted to their widths as the whole table
+  // formats them, and the rows after it moved by the change of its height. False (nothing
+  // changed) where the row's height may not be taken alone: the edited cell or another cell of
+  // the row spans rows or runs vertically, a cell from a row above reaches into it, the editor
+  // must be laid out again for new paddings, or Fmt is no complete screen layout of the grid.
+  bool LayOutEditedRow(TRVDocWidthChangeStates AState);
+  // The edited cell's content minimum as the columns' widths take it (0 when the table ignores
+  // content widths); -1 without a cell editor on one of the table's cells.
+  Integer InplaceCellMinWidth(TCanvas* Canvas);
   // Screen pixels to device pixels of cursad vertically (unchanged without one).
   Integer ScreenToDeviceY(Integer Value) const;
   // Device pixels of cursad for a length of the style sheet (a non-zero length at least 1).

@@ -129,6 +129,9 @@ void TRVTableCellData::AssignAttributesFrom(TRVTableCellData* Cell, bool Include
 }
 
 void TRVTableCellData::AssignBoundsFrom(TRVTableCellData* Cell) {
+  // The top comes as the cell's FTop: no pending shift of rows may apply to it differently here.
+  for (TRVTableCellData* c : {this, Cell})
+    if (TRVTableItemInfo* table = c->GetTable()) table->ApplyTopShift();
   FLeft = Cell->FLeft;
   FTop = Cell->FTop;
   FWidth = Cell->FWidth;
@@ -523,6 +526,11 @@ Integer TRVTableCellData::GetCellVPadding() {
   return table && style ? style->GetAsPixels(table->CellVPadding(), GetPixelsPerInch(), 1) : 0;
 }
 
+Integer TRVTableCellData::Top() const {
+  TRVTableItemInfo* table = GetTable();
+  return table && table->FTopShift != 0 && FTop >= table->FTopShiftFrom ? FTop + table->FTopShift : FTop;
+}
+
 Integer TRVTableCellData::GetWidth() { return FWidth - 2 * GetCellHPadding(); }
 
 Integer TRVTableCellData::GetHeight() { return FHeight - 2 * GetCellVPadding(); }
@@ -534,7 +542,7 @@ Integer TRVTableCellData::GetHOffs() {
 
 Integer TRVTableCellData::GetVOffs() {
   TRVTableItemInfo* table = GetTable();
-  return -(GetCellVPadding() + (table ? table->MyClientTop : 0) + GetExtraVOffs() + FTop);
+  return -(GetCellVPadding() + (table ? table->MyClientTop : 0) + GetExtraVOffs() + Top());
 }
 
 namespace {
@@ -560,7 +568,7 @@ void TRVTableCellData::OriginInMain(Integer& ALeft, Integer& ATop, bool Ex) {
       main->GetOrigin(ALeft, ATop);
   }
   ALeft += x + GetCellHPadding() + FLeft;
-  ATop += y + GetCellVPadding() + FTop + GetExtraVOffs();
+  ATop += y + GetCellVPadding() + Top() + GetExtraVOffs();
 }
 
 void TRVTableCellData::GetOrigin(Integer& ALeft, Integer& ATop) { OriginInMain(ALeft, ATop, false); }
@@ -635,7 +643,16 @@ Integer TRVTableCellData::MeasureMinWidth(const TRVScreenAndDevice* sad, TCanvas
     }
   }
   auto* fdata = dynamic_cast<TCustomRVFormattedData*>(data);
-  Integer w = fdata ? fdata->CalculateMinDocWidthPlus(0, sad, Canvas) : 0;
+  Integer w = 0;
+  if (fdata && data != this && !sad) {
+    // The cell editor's document is measured on its own canvas, as it lays itself out (on
+    // another one its text would count as measured on a formatting canvas and be scaled), and
+    // keeps its widest content up to date from what it formatted.
+    TRVMinDocWidthMemo* memo = fdata->MinDocWidthMemo();
+    w = memo ? fdata->CalculateMinDocWidthMemo(*memo, nullptr) : fdata->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+  } else if (fdata) {
+    w = fdata->CalculateMinDocWidthPlus(0, sad, Canvas);
+  }
   return w == 0 ? 10 : w;
 }
 

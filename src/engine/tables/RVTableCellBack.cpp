@@ -28,7 +28,7 @@ void RVCellBackDrawTablePicture(TRVTableItemInfo* Table, TRVTableCellData* Cell,
                                 TColor Color, TRVGraphicInterface* GI, bool AllowThumbnails, TRVStyle* Style,
                                 Integer PixelsPerInch) {
   TRVTableItemFormattingInfo* fmt = Table->GetFormattingInfo();
-  Table->FBackground->Draw(bmp->Canvas(), R, 0, 0, -Cell->FLeft, -Cell->FTop, fmt->FWidth, fmt->FHeight, Color,
+  Table->FBackground->Draw(bmp->Canvas(), R, 0, 0, -Cell->FLeft, -Cell->Top(), fmt->FWidth, fmt->FHeight, Color,
                            Table->FOpacity, false, false, GI, Table->Rows()->MainRVData(), Table, AllowThumbnails,
                            Style, PixelsPerInch);
 }
@@ -196,7 +196,7 @@ bool TRVTableCellData::GetItemBackground(Integer ItemNo, const TRect& R, bool Ma
     Integer x = 0, y = 0;
     fmain->GetItemCoords(tableItemNo, x, y);
     TRect behind = r;
-    behind.Offset(FLeft + x, FTop + y);
+    behind.Offset(FLeft + x, Top() + y);
     fmain->GetItemBackground(tableItemNo, behind, false, Color, bmp, UseBitmap, GraphicInterface, AllowThumbnails,
                              Printing, LocalPageNo);
     if (UseBitmap && fmain->GetRotation() != rvrotNone) RVRotateBitmap(bmp, fmain->GetRotation(), GraphicInterface);

@@ -3,12 +3,14 @@
 // products are taken in 64 bits, so that lengths read from files cannot overflow them, and every
 // share whose divisor can reach 0 is 0.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "PtRVData.h"
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTableLayout.h"
 
 namespace {
@@ -247,8 +249,13 @@ Integer TRVTableItemInfo::GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Ca
   return CalcMinWidth(sad, Canvas, true);
 }
 
+TCanvas* TRVTableItemInfo::CellsCanvas(TCanvas* Canvas) {
+  return !cursad && dynamic_cast<TRVTableInplaceRVData*>(FRows->MainRVData()) ? nullptr : Canvas;
+}
+
 Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths) {
   TRVTableSadScope scope(this, sad);
+  Canvas = CellsCanvas(Canvas);
   TRVTableFormatPassScope pass;
   const Integer nRows = RowCount();
   if (nRows == 0)
@@ -354,13 +361,19 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     dli->Width = pfmt->FWidth;
     dli->Height = std::clamp(pfmt->FHeight, kMinDrawItemHeight, kMaxDrawItemHeight);
     TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr;
-    if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) Fmt->Assign(*pfmt);
+    if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) {
+      Fmt->Assign(*pfmt);
+      FLayoutDocWidth = -1;
+      FPlacementPending = true;
+    }
     return;
   }
   if (FState.Contains(rvtsModified)) {
     FState.Exclude(rvtsModified);
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);
+    // A change of the table lays the whole table out.
+    FLayOutEditedRowOnly = false;
   }
   // A format of the outer level only keeps the cells' layout, unless the numbers they show may
   // have changed (an edit before the table renumbered its notes).
@@ -593,6 +606,17 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   TRVTableFormatPassScope pass;
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
+  const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
+  if (screen && std::exchange(FLayOutEditedRowOnly, false)) {
+    // The cell editor's change kept the edited cell's content minimum and the document keeps
+    // its width: the columns' widths are those of the last layout, which only the edited row's
+    // height leaves behind. Numbers that changed under cells holding them lay those cells out
+    // again, wherever they lie: the whole table is.
+    if (!noCaching && DocWidth == FLayoutDocWidth && !NumbersMayHaveChanged() && LayOutEditedRow(AState)) return;
+    // Where the row cannot be laid out alone, the whole table is, as for any other change.
+    AFmt->FWidth = 0;
+    ++InplaceTableLayouts;
+  }
   // A pass without caching follows changes the cells cannot see (the style sheet's): their
   // minimums are measured again too.
   if (noCaching)
@@ -600,6 +624,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       for (Integer c = 0; c < nCols; ++c)
         if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();
   if (nRows == 0) {
+    if (screen) FLayoutDocWidth = -1;
     AFmt->QuickClear();
     AFmt->FWidth = std::max<Int64>(1, 2 * (static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing)));
     AFmt->FHeight =
@@ -634,6 +659,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     }
     target = RVTableClampInt(target);
     if (target != 0 && target == AFmt->FWidth && !noCaching && !NumbersMayHaveChanged()) return;
+    if (screen) FLayoutDocWidth = -1;
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -645,8 +671,9 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     AFmt->QuickClear();
     const bool ignoreContent = FOptions.Contains(rvtoIgnoreContentWidth);
     d.W.resize(nCols);
+    TCanvas* cellsCanvas = CellsCanvas(Canvas);
     for (Integer c = 0; c < nCols; ++c) {
-      d.W[c] = ignoreContent ? 0 : FRows->GetColMinWidth(c, cursad, Canvas);
+      d.W[c] = ignoreContent ? 0 : FRows->GetColMinWidth(c, cursad, cellsCanvas);
       d.S += d.W[c];
     }
     if (!allFixed) {
@@ -733,7 +760,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     // f.
     d.Shrink();
     // g. Spanned cells' content.
-    if (!ignoreContent) d.SpannedContent(Canvas);
+    if (!ignoreContent) d.SpannedContent(cellsCanvas);
     auto finishSpreading = [allFixed](TRVTableDistribution& x) {
       // h. Spanned cells of absolute width.
       if (allFixed || x.Surplus > 0) x.SpannedBestWidths(false, 2, 1);
@@ -808,10 +835,16 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     if (!allFixed && d.Surplus < 0) AFmt->FWidth = RVTableClampInt(static_cast<Int64>(AFmt->FWidth) - d.Surplus);
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
+  if (screen) FLayoutDocWidth = -1;
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
     FHoldsNumbers = FCellsHeldNumbers;
     FNumbersStamp = RVNumbersStamp();
+  }
+  if (screen) {
+    // What the columns were sized with, for the cell editor's next change.
+    FLayoutDocWidth = DocWidth;
+    FLayoutEditedMinWidth = InplaceCellMinWidth(Canvas);
   }
 }
 

@@ -2,8 +2,10 @@
 // width, the rows are measured from the content and the best heights, stretched under cells that
 // span rows and placed, and the cells whose text runs vertically are formatted last, into the
 // height the rows gave them. A cell whose content and width did not change keeps its lines (and
-// its content minimum) unless the pass asks for no caching.
+// its content minimum) unless the pass asks for no caching. After a change in the cell editor
+// that keeps the columns' widths, the edited row alone is laid out again.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
+#include "RVTableInplaceEdit.h"
 #include "RVTableLayout.h"
 
 namespace {
@@ -176,6 +179,8 @@ void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt
   TCustomRVData* root = rows->MainRVData() ? rows->MainRVData()->GetAbsoluteRootData() : nullptr;
   const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
   const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
+  // Every cell gets its top: no shift of rows is pending any more.
+  if (setCells && !Horizontal) Table->FTopShift = 0;
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = rows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -221,6 +226,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer VP = PxY(FCellVPadding);
   bool numbers = false;
+  FObjectCells.clear();
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -235,6 +241,8 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
       }
       numbers = numbers || cell->FHoldsNumbers;
+      // (A cell holding only text has a key of its content; rotated cells are formatted later.)
+      if (cell->IsVerticalText() || cell->FLayoutKey == 0) FObjectCells.emplace_back(r, c);
     }
   }
   FCellsHeldNumbers = numbers;
@@ -315,6 +323,10 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   const bool noCaching = AState.Contains(rvdwcsNoCaching), reformatting = AState.Contains(rvdwcsReformatting);
   const Integer nRows = RowCount(), nCols = ColCount();
   bool hasRotated = false;
+  // Every cell is placed with the next AdjustInserted.
+  FPlacementPending = true;
+  FPlaceListedCells = false;
+  FCellsToPlace.clear();
   FormatCells(AFmt, noCaching, reformatting, hasRotated);
 
   const Int64 VP = PxY(FCellVPadding), VS = PxY(FCellVSpacing), CBY = PxY(FCellBorderWidth);
@@ -393,4 +405,121 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   PlaceRows(AFmt);
   if (hasRotated) FormatRotatedCells(AFmt, noCaching, reformatting);
   AfterFormat(AFmt);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The edited row alone
+
+namespace {
+
+// The starts of the rows after Row move by Delta, and with them the cells of those rows: without
+// touching the cells, as a shift pending for every cell whose placed top is at least that of the
+// row after Row (the rows' starts ascend). A shift pending from another row goes into the cells
+// first; where the starts do not ascend, the cells move now.
+void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
+  TRVIntegerList& starts = Table->GetFormattingInfo()->RowStarts;
+  const Integer n = starts.Count();
+  void** list = starts.List();
+  auto at = [list](Integer i) { return static_cast<Integer>(reinterpret_cast<NativeInt>(list[i])); };
+  if (Table->FTopShift != 0 && Table->FTopShiftRow != Row + 1) Table->ApplyTopShift();
+  bool lazy = true;
+  if (Table->FTopShift == 0) {
+    // The cells' tops are their rows' starts now: the first row after Row must start below every
+    // row before it and at or above every row after it.
+    const Integer from = at(Row + 1);
+    for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? at(i) < from : at(i) >= from;
+    if (lazy) {
+      Table->FTopShiftRow = Row + 1;
+      Table->FTopShiftFrom = from;
+    }
+  }
+  for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
+  if (lazy) {
+    Table->FTopShift += Delta;
+    return;
+  }
+  for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
+    TRVTableRow* below = Table->Rows()->Get(k);
+    for (Integer c = 0; c < below->Count(); ++c)
+      if (TRVTableCellData* cell = below->Get(c)) cell->FTop += Delta;
+  }
+}
+
+}  // namespace
+
+void TRVTableItemInfo::ApplyTopShift() {
+  if (FTopShift == 0) return;
+  const Integer shift = FTopShift;
+  FTopShift = 0;
+  for (Integer r = 0; r < RowCount(); ++r) {
+    TRVTableRow* row = FRows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c)
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= FTopShiftFrom) cell->FTop += shift;
+  }
+}
+
+bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+  TRVTableItemFormattingInfo* f = Fmt.get();
+  const Integer nRows = RowCount(), nCols = ColCount(), r = ChosenCellRow;
+  if (!editor || editor->Closed() || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
+  TRVTableCellData* edited = GetCells(r, ChosenCellCol);
+  if (!edited || edited != editor->FCell || FState.Contains(rvtsFormatInplace)) return false;
+  if (f->Rows || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols || f->RowHeights.Count() != nRows ||
+      f->RowStarts.Count() != nRows)
+    return false;
+  // The row's height is its own cells' alone: no cell of it spans rows (the rows it spans would
+  // share its height again) or runs vertically (laid out after the rows), and no cell from a row
+  // above reaches into it.
+  TRVTableRow* row = FRows->Get(r);
+  for (Integer c = 0; c < nCols; ++c) {
+    if (TRVTableCellData* cell = row->Get(c)) {
+      if (cell->FRowSpan != 1 || cell->IsVerticalText()) return false;
+      continue;
+    }
+    Integer mr = r, mc = c;
+    if (!FRows->GetMainCell(r, c, mr, mc) || mr != r) return false;
+  }
+  // The row's cells are formatted to their widths as FormatCells formats every cell (those whose
+  // content did not change keep their lines), and the editor follows its cell.
+  const Int64 VP = PxY(FCellVPadding);
+  {
+    TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
+    TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
+    const Integer HP = PxX(FCellHPadding);
+    for (Integer c = 0; c < nCols; ++c)
+      if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+  }
+  SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
+  // The height the row's own cells give it now. (Sizes that the whole layout would cut to the
+  // Integer range take that layout.)
+  const Int64 height = row->GetHeight(), delta = height - f->RowHeights[r];
+  const Int64 limit = INT_MAX / 4;
+  if (std::abs(static_cast<Int64>(f->FHeight) + delta) > limit ||
+      std::abs(static_cast<Int64>(f->RowStarts[nRows - 1]) + delta) > limit || height + 2 * VP > limit)
+    return false;
+  // What AdjustInserted places next: the row's cells, and below it, once they moved, the cells
+  // holding more than text (their controls and nested tables move with them). A placement of
+  // every cell still due places them all.
+  const bool list = !FPlacementPending;
+  if (list) {
+    FPlaceListedCells = true;
+    for (Integer c = 0; c < nCols; ++c)
+      if (row->Get(c)) FCellsToPlace.emplace_back(r, c);
+  }
+  // The row takes that height, and the rows after it move by the change.
+  if (delta != 0) {
+    f->RowHeights.Put(r, static_cast<Integer>(height));
+    f->FHeight = static_cast<Integer>(f->FHeight + delta);
+    for (Integer c = 0; c < nCols; ++c)
+      if (TRVTableCellData* cell = row->Get(c)) cell->FHeight = static_cast<Integer>(height + 2 * VP);
+    if (r + 1 < nRows) RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta));
+    // The cells below that hold more than text have their children placed.
+    if (list)
+      for (const auto& at : FObjectCells)
+        if (at.first > r) FCellsToPlace.push_back(at);
+  }
+  ++InplaceRowLayouts;
+  AfterFormat(f);
+  return true;
 }

@@ -72,7 +72,8 @@ void TRVTableItemInfo::SaveFormattingToStream(TStream& Stream) {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
       buf.clear();
-      for (Integer v : {cell->FLeft, cell->FTop, cell->FWidth, cell->FHeight}) AppendLE32(buf, static_cast<uint32_t>(v));
+      for (Integer v : {cell->FLeft, cell->Top(), cell->FWidth, cell->FHeight})
+        AppendLE32(buf, static_cast<uint32_t>(v));
       // The cell's own block, as the document writes it, but without the document's keeping of
       // the selection being worked in: the document whose block holds this table keeps it once
       // for the whole stream, and doing it again for every cell cost thirty times the writing.
@@ -135,6 +136,10 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
       Fmt->RowStarts.Assign(fmt->RowStarts);
       Fmt->FWidth = fmt->FWidth;
       Fmt->FHeight = fmt->FHeight;
+      // A layout read is no screen layout the cell editor's changes can build on.
+      FLayoutDocWidth = -1;
+      FPlacementPending = true;
+      FTopShift = 0;
       for (auto& block : *blocks) {
         TRVTableCellData* cell = block->Cell;
         cell->FLeft = block->Rect[0];

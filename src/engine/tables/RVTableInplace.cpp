@@ -101,6 +101,13 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   if (IsRedo) Outer.UndoDest = savedDest;
 }
 
+// The editor document's widest content (the memo of the document measures only what changed
+// since it was last asked), on its own canvas, as the cell measures it.
+Integer InplaceDocMinWidth(TRVTableInplaceEdit& Editor) {
+  TRVTableInplaceRVData* data = Editor.InplaceData();
+  return data->CalculateMinDocWidthMemo(data->FMinWidthMemo, nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -203,6 +210,13 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     editor->FTransparent = IsTransparentBehindCell(Row, Col);
     editor->SetParentRVData(main);
     if (auto* parent = dynamic_cast<TWinControl*>(main->GetParentControl())) editor->SetParent(parent);
+    // The layout's columns were sized with the cell's content minimum (remembered by the cell
+    // since the layout measured it); the editor's changes are measured against it.
+    TCanvas* canvas = main->GetFormatCanvas();
+    FLayoutEditedMinWidth = -1;
+    if (FLayoutDocWidth >= 0 && !FState.Contains(rvtsModified))
+      FLayoutEditedMinWidth =
+          FOptions.Contains(rvtoIgnoreContentWidth) ? 0 : cell->GetMinWidth(nullptr, CellsCanvas(canvas));
     // The editor's window may have laid out an empty line of its own: the cell's items replace it.
     if (editor->InplaceData()->ItemCount() > 0) editor->InplaceData()->Clear();
     editor->InplaceData()->DrainFrom(cell);
@@ -223,7 +237,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     main->AssignChosenRVData(cell, this);
     ChosenCellRow = Row;
     ChosenCellCol = Col;
-    FInplaceMinWidthPlus = editor->InplaceData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
+    FInplaceMinWidthPlus = InplaceDocMinWidth(*editor);
   } catch (...) {
     restore();
     throw;
@@ -408,38 +422,61 @@ void TRVTableItemInfo::FinalizeUndoGroup() { MergeInplaceUndo(false); }
 // ---------------------------------------------------------------------------------------------
 // Typing in the cell
 
+Integer TRVTableItemInfo::InplaceCellMinWidth(TCanvas* Canvas) {
+  TRVTableInplaceEdit* editor = RVInplaceOf(FInplaceEditor);
+  TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
+  if (!cell || cell->GetTable() != this) return -1;
+  if (FOptions.Contains(rvtoIgnoreContentWidth)) return 0;
+  return cell->GetMinWidth(nullptr, Canvas);
+}
+
 void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
   TRVTableInplaceEdit* editor = RVInplaceOf(FInplaceEditor);
   auto* main = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
-  if (!FState.Contains(rvtsInplaceIsReformatting) && editor && editor == Sender && main && editor->resized()) {
-    Fmt->FWidth = 0;
-    FState.Include(rvtsInplaceIsReformatting);
-    const Integer oldLeft = editor->Left(), oldTop = editor->Top(), oldWidth = editor->Width(),
-                  oldHeight = editor->Height();
-    try {
-      const Integer itemNo = GetMyItemNo();
-      bool fullFormat = false;
-      const Integer newWidth = editor->InplaceData()->CalculateMinDocWidthPlus(0, nullptr, nullptr);
-      if (newWidth != FInplaceMinWidthPlus) {
-        FInplaceMinWidthPlus = newWidth;
-        const Integer m = main->CalculateMinItemWidthPlusEx(itemNo);
-        const Integer docWidth = main->DocumentWidth;
-        fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
-        FMinWidthPlus = m;
+  if (!FState.Contains(rvtsInplaceIsReformatting) && editor && editor == Sender && main) {
+    const bool resized = editor->resized();
+    // The columns were sized with the cell's content minimum: a change that alters it sizes
+    // them again, also when the cell kept its size (a fresh layout would). One that keeps it and
+    // changes the cell's size lays out the edited row alone where it can.
+    TCanvas* canvas = main->GetFormatCanvas();
+    const Integer minWidth = InplaceCellMinWidth(canvas);
+    const bool widthKept = minWidth >= 0 && minWidth == FLayoutEditedMinWidth;
+    if (resized || !widthKept) {
+      FState.Include(rvtsInplaceIsReformatting);
+      const Integer oldLeft = editor->Left(), oldTop = editor->Top(), oldWidth = editor->Width(),
+                    oldHeight = editor->Height();
+      try {
+        const Integer itemNo = GetMyItemNo();
+        bool fullFormat = false;
+        FLayOutEditedRowOnly = widthKept;
+        if (!widthKept) {
+          Fmt->FWidth = 0;
+          ++InplaceTableLayouts;
+        }
+        const Integer newWidth = InplaceDocMinWidth(*editor);
+        if (newWidth != FInplaceMinWidthPlus) {
+          FInplaceMinWidthPlus = newWidth;
+          const Integer m = main->CalculateMinItemWidthPlusEx(itemNo);
+          const Integer docWidth = main->DocumentWidth;
+          fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
+          FMinWidthPlus = m;
+        }
+        main->Reformat(fullFormat, false, true, itemNo, false, false);
+      } catch (...) {
+        FLayOutEditedRowOnly = false;
+        if (FInplaceEditor == editor) editor->resized();
+        FState.Exclude(rvtsInplaceIsReformatting);
+        throw;
       }
-      main->Reformat(fullFormat, false, true, itemNo, false, false);
-    } catch (...) {
+      FLayOutEditedRowOnly = false;
       if (FInplaceEditor == editor) editor->resized();
       FState.Exclude(rvtsInplaceIsReformatting);
-      throw;
+      // The editor moved or took another size with its cell: the document is painted again where
+      // it was, with the next paint (typing goes on meanwhile; the paints it asks for come as one).
+      if (FInplaceEditor == editor && (editor->Left() != oldLeft || editor->Top() != oldTop ||
+                                       editor->Width() != oldWidth || editor->Height() != oldHeight))
+        main->Invalidate();
     }
-    if (FInplaceEditor == editor) editor->resized();
-    FState.Exclude(rvtsInplaceIsReformatting);
-    // The editor moved or took another size with its cell: the document is painted again where
-    // it was, with the next paint (typing goes on meanwhile; the paints it asks for come as one).
-    if (FInplaceEditor == editor && (editor->Left() != oldLeft || editor->Top() != oldTop ||
-                                     editor->Width() != oldWidth || editor->Height() != oldHeight))
-      main->Invalidate();
   }
   EditorChangeEx(ClearRedo);
 }

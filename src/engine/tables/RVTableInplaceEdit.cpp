@@ -490,7 +490,18 @@ bool TRVTableInplaceEdit::StartPanning() {
 // Scrolling and painting
 
 void TRVTableInplaceEdit::SetVPos(Integer p, bool Redraw) {
-  if (NormalScrolling) RUrozEzadEdit::SetVPos(p, Redraw);
+  if (!NormalScrolling) return;
+  // Moving the painted pixels would bring what was left unpainted into view: all is painted
+  // again instead.
+  const bool redrawn = FPaintedShownOnly && !FullRedraw();
+  if (redrawn) SetFullRedraw(true);
+  try {
+    RUrozEzadEdit::SetVPos(p, Redraw);
+  } catch (...) {
+    if (redrawn) SetFullRedraw(false);
+    throw;
+  }
+  if (redrawn) SetFullRedraw(false);
 }
 
 void TRVTableInplaceEdit::RefreshAfterScroll(bool Repaint) {
@@ -501,9 +512,44 @@ void TRVTableInplaceEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   const bool resized = AWidth != Width() || AHeight != Height();
   RUrozEzadEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (resized && !HandleAllocated() && FCell && !FClosed) Format();
+  if (FPaintedShownOnly && HandleAllocated()) {
+    const TRect shown = ShownPart();
+    if (shown.Left < FShownWhenPainted.Left || shown.Top < FShownWhenPainted.Top ||
+        shown.Right > FShownWhenPainted.Right || shown.Bottom > FShownWhenPainted.Bottom) {
+      FPaintedShownOnly = false;
+      Invalidate();
+    }
+  }
+}
+
+TRect TRVTableInplaceEdit::ShownPart() {
+  TRect r(0, 0, ClientWidth(), ClientHeight());
+  const TPoint origin = ClientToScreen(TPoint(0, 0));
+  for (TWinControl* p = Parent(); p && r.Left < r.Right && r.Top < r.Bottom; p = p->Parent()) {
+    const TPoint o = p->ClientToScreen(TPoint(0, 0));
+    const Integer left = o.X - origin.X, top = o.Y - origin.Y;
+    r = TRect(std::max(r.Left, left), std::max(r.Top, top), std::min(r.Right, left + p->ClientWidth()),
+              std::min(r.Bottom, top + p->ClientHeight()));
+  }
+  return r;
 }
 
 void TRVTableInplaceEdit::Paint() {
+  // Only what the windows around the editor show is painted (a long cell's editor reaches far
+  // beyond them, and a keystroke repaints it whole); the rest is painted once it comes into view.
+  const TRect shown = ShownPart();
+  const TRect clip = Canvas()->GetClipRect();
+  if (clip.Left < shown.Left || clip.Top < shown.Top || clip.Right > shown.Right || clip.Bottom > shown.Bottom) {
+    // What is known painted: what every such paint since the editor was last painted whole
+    // showed.
+    const TRect& was = FShownWhenPainted;
+    FShownWhenPainted = !FPaintedShownOnly ? shown
+                                           : TRect(std::max(was.Left, shown.Left), std::max(was.Top, shown.Top),
+                                                   std::min(was.Right, shown.Right), std::min(was.Bottom, shown.Bottom));
+    FPaintedShownOnly = true;
+    IntersectClipRect(Canvas()->GetHandle(), shown.Left, shown.Top, std::max(shown.Left, shown.Right),
+                      std::max(shown.Top, shown.Bottom));
+  }
   RUrozEzadEdit::Paint();
   // Without cell borders the grid lines of the cell are the editor's to draw over its content.
   if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return;

@@ -41,6 +41,9 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   TTextLayout VAlignment = tlTop;
   // The area size last set (-1: none yet).
   Integer FAreaWidth = -1, FAreaHeight = -1;
+  // The widest content, which the table asks for after every change (the cell's minimum).
+  TRVMinDocWidthMemo FMinWidthMemo;
+  TRVMinDocWidthMemo* MinDocWidthMemo() override { return &FMinWidthMemo; }
 
   TRVTableInplaceEdit* Editor() const;
   TRVTableCellData* Cell() const;
@@ -157,8 +160,13 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   void SetHPos(Integer p) override {}
   bool IsTransparentControl() override { return FTransparent; }
   void RefreshAfterScroll(bool Repaint) override;
-  // Without a window no size message comes: a new size lays the document out at once.
+  // Without a window no size message comes: a new size lays the document out at once. A part
+  // that comes into view which was not painted while it lay beyond the windows around the
+  // editor is painted now.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
+  // The part of the client area that the windows around the editor show (an editor as tall as a
+  // long cell reaches far beyond them), in client coordinates.
+  TRect ShownPart();
 
  protected:
   TClass GetDataClass() override { return TRVTableInplaceRVData::StaticClass(); }
@@ -173,6 +181,9 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
 
  private:
   bool FClosed = false;
+  // The last paint left out what lay beyond the part shown then, FShownWhenPainted.
+  bool FPaintedShownOnly = false;
+  TRect FShownWhenPainted;
   // Ctrl+Tab went down: the tab character it posts is typed.
   bool FCtrlTabPending = false;
   void WMMoveToCell(TMessage& Message);

@@ -201,6 +201,8 @@ void TRVTableItemInfo::DropEditorAndLayout() {
   DestroyInplace(false);
   if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
+  FLayoutDocWidth = -1;
+  FPlacementPending = true;
 }
 
 void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
@@ -394,17 +396,39 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // paddings or the cell's alignment changed since it was (SetInplaceBounds).
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
   TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
+  // After a layout of the edited row alone, only the cells it listed moved or changed, while the
+  // children of the other cells are where the last placement put them, or moved as far as the
+  // table did: scrolling moves the children of the document's control, the cell editor among
+  // them, and where the editor moved shows whether they did. Otherwise every cell places what it
+  // holds.
+  const bool listed = FPlaceListedCells && !FPlacementPending && cell && editor == FPlacedEditor &&
+                      editor->Left() - FPlacedEditorLeft == X - FPlacedX &&
+                      editor->Top() - FPlacedEditorTop == Y - FPlacedY;
   if (cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
     SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
   }
   MyClientLeft = X;
   MyClientTop = Y;
-  for (Integer r = 0; r < RowCount(); ++r) {
-    TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < row->Count(); ++c)
-      if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
+  if (listed) {
+    for (const auto& [r, c] : FCellsToPlace)
+      if (r < RowCount() && c < ColCount())
+        if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->AdjustChildrenCoords();
+  } else {
+    for (Integer r = 0; r < RowCount(); ++r) {
+      TRVTableRow* row = FRows->Get(r);
+      for (Integer c = 0; c < row->Count(); ++c)
+        if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
+    }
   }
+  FCellsToPlace.clear();
+  FPlaceListedCells = false;
+  FPlacementPending = false;
+  FPlacedX = X;
+  FPlacedY = Y;
+  FPlacedEditor = editor;
+  FPlacedEditorLeft = editor ? editor->Left() : 0;
+  FPlacedEditorTop = editor ? editor->Top() : 0;
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {

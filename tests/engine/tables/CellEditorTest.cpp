@@ -11,6 +11,8 @@
 
 #include "Forms.h"
 #include "RVErrors.h"
+#include "RVNote.h"
+#include "RVSeqItem.h"
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
@@ -179,6 +181,106 @@ TEST_F(CellEditorTest, TypingBecomesOneOuterStepWhenTheEditorCloses) {
   Editor->Redo();
   t->DestroyInplace(true);
   EXPECT_EQ(Rvf(), typed);
+}
+
+// A footnote put into a cell and deleted there, undone once the editor has closed: the steps
+// come back in a new editor, and the note, taken from the closed editor's document (which is
+// gone), is numbered in the new one. Redone, it goes again.
+TEST_F(CellEditorTest, ANoteDeletedInAClosedEditorComesBackByUndo) {
+  TRVTableItemInfo* t = Table(2, 2);
+  const std::string before = Rvf();
+  t->EditCell(0, 0);
+  auto* note = new TRVFootnoteItemInfo(Cell(t)->RVData, 0, 1, false);
+  note->Document()->AddNL(u"a note", 0, 0);
+  ASSERT_TRUE(Cell(t)->InsertItem(u"", note));
+  const std::string noted = Rvf();
+  Key(Cell(t), VK_BACK);
+  ASSERT_EQ(Rvf(), before);
+  t->EditCell(1, 1);
+  ASSERT_EQ(Edited(t), std::make_pair(1, 1));
+  // The outer step reopens the editor on (0, 0), whose posted message undoes the deletion.
+  Editor->Undo();
+  Pump();
+  ASSERT_EQ(Edited(t), std::make_pair(0, 0));
+  TRVSeqList* notes = EditDoc()->GetSeqList(false);
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->Count(), 1);
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), noted);
+  t->EditCell(1, 1);
+  Editor->Redo();
+  Pump();
+  t->DestroyInplace(true);
+  EXPECT_EQ(Rvf(), before);
+  EXPECT_EQ(EditDoc()->GetSeqList(false)->Count(), 0);
+}
+
+// The cell editor's document keeps its widest content (the cell's minimum, which the table sizes
+// its columns with) from the paragraphs it formats again: after each change, one that widens
+// the widest line, one beside it, one that takes it away or splits it, its undo, a paragraph
+// style and Enter, the answer is what measuring the whole document gives.
+TEST_F(CellEditorTest, TheEditorKeepsItsWidestContentUpToDate) {
+  const Integer noWrap = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  const Integer indented = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetLeftIndent(40);
+  TRVTableItemInfo* t = Table(1, 1);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  cell->AddNL(u"short", 0, noWrap);
+  cell->AddNL(u"a longer line that does not wrap", 0, noWrap);
+  cell->AddNL(u"plain", 0, 0);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  TRVTableInplaceRVData* d = e->InplaceData();
+  TCanvas* canvas = EditDoc()->GetFormatCanvas();
+  auto kept = [&] { return d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas); };
+  auto whole = [&] { return d->CalculateMinDocWidthPlus(0, nullptr, canvas); };
+  auto at = [&](Integer ItemNo, Integer Offs) { d->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs); };
+  const Integer first = kept();
+  ASSERT_EQ(first, whole());
+  struct TStep {
+    const char* Name;
+    std::function<void()> Do;
+  } steps[] = {
+      {"the widest line widened", [&] { at(1, 33), Type(e, "xx"); }},
+      {"a narrower line typed in", [&] { at(0, 6), Type(e, "er"); }},
+      {"the widest line emptied", [&] {
+         d->SetSelectionBounds(1, 1, 1, d->GetOffsAfterItem(1));
+         Key(e, VK_BACK);
+       }},
+      {"the emptying undone", [&] { e->Undo(); }},
+      {"the widest line split", [&] { at(1, 10), Key(e, VK_RETURN); }},
+      {"the split undone", [&] { e->Undo(); }},
+      {"an indent for the last line", [&] { at(2, 1), e->ApplyParaStyle(indented); }},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    step.Do();
+    Pump();
+    EXPECT_EQ(kept(), whole());
+  }
+  EXPECT_GT(kept(), first);
+}
+
+// Typing that widens the edited cell's content without changing its height (into a line that
+// does not wrap) sizes the columns again: the table is laid out as a fresh load of the document
+// lays it out.
+TEST_F(CellEditorTest, AWiderMinimumSizesTheColumnsAgain) {
+  const Integer noWrap = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  TRVTableItemInfo* t = Table(1, 2);
+  t->GetCells(0, 0)->GetItem(0)->ParaNo = noWrap;
+  Editor->Format();
+  t->EditCell(0, 0);
+  const Integer height = t->GetFormattingInfo()->FHeight, width = t->GetFormattingInfo()->ColWidths[0];
+  Type(Cell(t), "wwwwwwwwwwwwwwwwwwww");
+  EXPECT_EQ(t->GetFormattingInfo()->FHeight, height);
+  EXPECT_GT(t->GetFormattingInfo()->ColWidths[0], width);
+  TTableFreshLoad fresh;
+  EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), t->GetMyItemNo()));
 }
 
 TEST_F(CellEditorTest, UndoLimitOfTheCellEditor) {
@@ -490,6 +592,41 @@ TEST_F(CellEditorTest, GridLinesDrawnByTheEditorWithoutCellBorders) {
       EXPECT_EQ(PixelOf(e, x, y) == 0x0000FF, c.Drawn) << c.Style << " at " << x << "," << y;
     t->DestroyInplace(true);
   }
+}
+
+// An editor on a cell taller than the window paints only what the window shows of it; a part that
+// comes into view later shows what the document holds, as a paint of the whole editor does: also
+// after a change painted while the part lay beyond the window.
+TEST_F(CellEditorTest, APartOfATallEditorComingIntoViewIsPainted) {
+  TRVTableItemInfo* t = Table(1, 1);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  for (int i = 0; i < 100; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  ASSERT_GT(e->Height(), 3 * Editor->ClientHeight());
+  Pump();
+  // A paragraph break at the top moves every line below it while they lie beyond the window.
+  e->RVData->SetSelectionBounds(0, 1, 0, 1);
+  Key(e, VK_RETURN);
+  Pump();
+  // The part that the window shows after scrolling, in the editor's client coordinates.
+  Editor->ScrollTo(2 * Editor->ClientHeight());
+  Pump();
+  const TRect shown = e->ShownPart();
+  ASSERT_GT(shown.Top, Editor->ClientHeight());
+  auto pixels = [&] {
+    std::vector<COLORREF> p;
+    for (int y = shown.Top; y < shown.Bottom; y += 3)
+      for (int x = shown.Left; x < shown.Right; x += 5) p.push_back(PixelOf(e, x, y));
+    return p;
+  };
+  const std::vector<COLORREF> shownNow = pixels();
+  e->Invalidate();
+  e->Update();
+  EXPECT_EQ(shownNow, pixels());
 }
 
 TEST_F(CellEditorTest, TableColoursReachTheEditor) {

@@ -635,6 +635,7 @@ void TCustomRVFormattedData::SaveFormattingToStream(TStream& Stream) {
 }
 
 void TCustomRVFormattedData::LoadFormattingFromStream(TStream& Stream) {
+  if (TRVMinDocWidthMemo* memo = MinDocWidthMemo()) memo->Reset();
   uint8_t header[16];
   if (Stream.Read(header, 16) != 16)
     throw EReadError(UnicodeString(RTLConsts::SReadError) + u": the layout header is missing");

@@ -129,6 +129,30 @@ class IRVSoftPageBreakSource {
   virtual void GetFirstItemOnPageEx(Integer PageNo, Integer& ItemNo, Integer& OffsetInItem, Integer& ExtraData) = 0;
 };
 
+// What a document's widest content (CalculateMinDocWidthPlus from its first item, on the screen)
+// was when last asked, kept so that the next answer measures only the line sections formatted
+// again since: a document asked after every change (the cell editor's, which its table asks for
+// the edited cell's minimum) keeps one, and the formatting passes tell it what they formatted.
+// The widest width stands while nothing formatted since is wider and one line section of that
+// width (the witness) still measures it; otherwise, after a pass over the whole document, another
+// item count than it was told of or another canvas, everything is measured again.
+struct TRVMinDocWidthMemo {
+  TCanvas* Canvas = nullptr;
+  bool Valid = false;
+  Integer Width = 0;
+  // The first item of a line section Width wide; -1 when none is known.
+  Integer Witness = -1;
+  // The items formatted again since the last answer, numbered as now (none when First > Last).
+  Integer DirtyFirst = 0, DirtyLast = -1;
+  // The item count the memo last knew of.
+  Integer ItemCount = 0;
+
+  void Reset() { Valid = false; }
+  // Items First .. Last (numbered as now) were formatted again after a change that inserted
+  // ItemsInserted items (removed, when negative) among those of the formatted range.
+  void ItemsFormatted(Integer First, Integer Last, Integer ItemsInserted);
+};
+
 class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   RV_DECLARE_CLASS(TCustomRVFormattedData)
  public:
@@ -461,6 +485,12 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // ---- minimum widths (pixels of the device when sad is given, else of the document)
   // The widest line section from FirstItemNo to the end.
   Integer CalculateMinDocWidthPlus(Integer FirstItemNo, const TRVScreenAndDevice* sad, TCanvas* Canvas);
+  // The memo of the widest content that the document keeps (none here); its formatting passes
+  // tell it what they formatted.
+  virtual TRVMinDocWidthMemo* MinDocWidthMemo() { return nullptr; }
+  // CalculateMinDocWidthPlus(0, nullptr, Canvas) through the memo: only what was formatted since
+  // the memo last answered is measured, unless it cannot tell the answer from that.
+  Integer CalculateMinDocWidthMemo(TRVMinDocWidthMemo& Memo, TCanvas* Canvas);
   // The line section containing StartItemNo.
   Integer CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo, const TRVScreenAndDevice* sad,
                                        TCanvas* Canvas);

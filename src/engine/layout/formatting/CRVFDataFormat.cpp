@@ -174,6 +174,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
       }
       result = true;
       laidOut = true;
+      // The whole document is measured again when next asked.
+      if (TRVMinDocWidthMemo* memo = MinDocWidthMemo()) memo->Reset();
       nextItem = firstItem;
       st.InsertIndex = DrawItems.Count();
       st.NoCaching = NoCaching;

@@ -47,6 +47,86 @@ Integer TCustomRVFormattedData::CalculateMinDocWidthPlus(Integer FirstItemNo, co
   return result;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The memo of the widest content
+
+void TRVMinDocWidthMemo::ItemsFormatted(Integer First, Integer Last, Integer ItemsInserted) {
+  if (!Valid) return;
+  ItemCount += ItemsInserted;
+  // The range before the change, numbered as then: the items after it moved by ItemsInserted.
+  const Integer oldLast = Last - ItemsInserted;
+  // A range that lost all its items leaves a joint: the items on both sides of it.
+  const Integer a = Last < First ? First - 1 : First, b = Last < First ? First : Last;
+  auto follow = [&](Integer ItemNo, Integer Inside) {
+    return ItemNo < First ? ItemNo : ItemNo > oldLast ? ItemNo + ItemsInserted : Inside;
+  };
+  if (DirtyFirst <= DirtyLast) {
+    DirtyFirst = std::min(follow(DirtyFirst, First), a);
+    DirtyLast = std::max(follow(DirtyLast, Last), b);
+  } else {
+    DirtyFirst = a;
+    DirtyLast = b;
+  }
+  if (Witness >= First && Witness <= oldLast)
+    Witness = -1;
+  else if (Witness > oldLast)
+    Witness += ItemsInserted;
+}
+
+Integer TCustomRVFormattedData::CalculateMinDocWidthMemo(TRVMinDocWidthMemo& Memo, TCanvas* Canvas) {
+  if (!Canvas) Canvas = GetFormatCanvas();
+  const Integer n = ItemCount();
+  // The widest line section among those that the items From .. To touch, as
+  // CalculateMinDocWidthPlus walks them, and the first item of the first one that wide.
+  auto widest = [&](Integer From, Integer To, Integer& Witness) {
+    Integer result = 0, firstPara = -1;
+    Witness = -1;
+    Integer i = std::max(From, 0);
+    while (i <= To && i < n) {
+      const Integer start = GetDisplayedLineStartItemNo(i);
+      const Integer w = CalculateParaSectionMinWidth(start, firstPara, nullptr, Canvas);
+      if (Witness < 0 || w > result) {
+        result = std::max(result, w);
+        Witness = start;
+      }
+      i = LineSectionEnd(this, std::max(start, i)) + 1;
+    }
+    return result;
+  };
+  auto measureAll = [&] {
+    Memo.Canvas = Canvas;
+    Memo.Valid = true;
+    Memo.ItemCount = n;
+    Memo.Width = widest(0, n - 1, Memo.Witness);
+    Memo.DirtyFirst = 0;
+    Memo.DirtyLast = -1;
+    return Memo.Width;
+  };
+  if (!Memo.Valid || Memo.Canvas != Canvas || Memo.ItemCount != n || n == 0) return measureAll();
+  if (Memo.DirtyFirst > Memo.DirtyLast) return Memo.Width;
+  // The widths of a paragraph's line sections depend on its first items (a list marker): the
+  // whole paragraphs of what was formatted are measured.
+  Integer a = std::clamp(Memo.DirtyFirst, 0, n - 1), b = std::clamp(Memo.DirtyLast, a, n - 1);
+  ExpandToDisplayedPara(a, b, a, b);
+  Integer witness = -1;
+  const Integer w = widest(a, b, witness);
+  if (w >= Memo.Width && witness >= 0) {
+    Memo.Width = w;
+    Memo.Witness = witness;
+  } else {
+    // Nothing measured reaches the old width: it stands while the witness, formatted before the
+    // range, still has it.
+    const Integer old = Memo.Witness;
+    Integer firstPara = -1;
+    if (old < 0 || old >= n || (old >= a && old <= b) || GetDisplayedLineStartItemNo(old) != old ||
+        CalculateParaSectionMinWidth(old, firstPara, nullptr, Canvas) != Memo.Width)
+      return measureAll();
+  }
+  Memo.DirtyFirst = 0;
+  Memo.DirtyLast = -1;
+  return Memo.Width;
+}
+
 Integer TCustomRVFormattedData::CalculateParaSectionMinWidth(Integer StartItemNo, Integer& FirstParaItemNo,
                                                              const TRVScreenAndDevice* sad, TCanvas* Canvas) {
   if (!Canvas) Canvas = GetFormatCanvas();

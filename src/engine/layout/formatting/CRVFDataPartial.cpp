@@ -412,7 +412,14 @@ void TCustomRVFormattedData::FormatParas(Integer StartDrawItemNo, Integer EndDra
 void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer EndDrawItemNo, Integer ItemsInserted,
                                               bool NoCaching, bool ThisLevelOnly) {
   TRVStyle* style = GetRVStyle();
-  if (!style) return;
+  // The memo of the widest content learns which items were formatted again (all of them, when
+  // the pass does not end as it should).
+  TRVMinDocWidthMemo* memo = MinDocWidthMemo();
+  if (!style) {
+    if (memo) memo->Reset();
+    return;
+  }
+  const Integer itemsInserted = ItemsInserted;
   const Integer oldCount = DrawItems.Count();
   Integer startDI = std::clamp(StartDrawItemNo, 0, oldCount);
   Integer endDI = std::clamp(EndDrawItemNo, startDI - 1, oldCount - 1);
@@ -653,6 +660,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     AdjustChildrenCoords();
     LastItemFormatted = ItemCount() - 1;
   } catch (...) {
+    if (memo) memo->Reset();
     // Whatever was formatted stays; the list is closed and every draw item and item refers to
     // what exists.
     try {
@@ -668,6 +676,7 @@ void TCustomRVFormattedData::FormatParasExact(Integer StartDrawItemNo, Integer E
     throw;
   }
   endPass();
+  if (memo) memo->ItemsFormatted(rangeFirstItem, lastItem, itemsInserted);
   // Where nothing moved, only the lines whose pixels the insertion changed are repainted.
   std::vector<TRect> lines;
   if (narrow) try {

@@ -1,0 +1,559 @@
+// Random keystrokes and the cell editor's own commands in the cells of random tables, checked
+// after every step against a fresh load of the saved document. A case is a random table (merged
+// cells, cells of fixed and percent widths, fixed, percent and automatic table widths, paddings,
+// borders and spacings, best heights, vertical alignments, a rotated cell now and then, tables
+// nested in cells, footnotes, controls) in an editor, and a list of random steps: a cell editor
+// opened on a cell of the table or of a table nested in the edited cell, the caret put somewhere
+// in it, and then characters, spaces, paragraph and line breaks, Backspace and Delete (over a
+// selection too), text pasted, undo and redo, numbered lists applied and removed, paragraph
+// styles and footnotes. After every step the document and every table in it are laid out as a
+// second editor lays them out that loads the saved document and formats it whole (draw items,
+// row heights, column widths, cell boxes, the lines of every cell, nested tables alike), every
+// open cell editor lies exactly over its cell, the controls in cells lie where placing them again
+// puts them, and the widest content the cell editor's document keeps is what measuring it whole
+// gives.
+//
+// The run counts what its steps reached, by the table's own counts of how a change in its cell
+// editor was laid out: the edited row alone, or the whole table. Case k has the seed
+// CELL_TYPING_SEED + k (141000 by default); CELL_TYPING_CASES cases (30) of CELL_TYPING_STEPS
+// steps (30) run. A failing case is shrunk to the shortest list of its steps that still fails;
+// CELL_TYPING_ONLY="n, n, ..." runs those steps alone on the table of CELL_TYPING_SEED.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "RVControlItem.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
+#include "RVNote.h"
+#include "RVTableInplaceEdit.h"
+#include "StdCtrls.h"
+#include "engine/tables/TableTestDocs.h"
+
+namespace {
+
+// ---- the layout as a reader of the screen sees it
+
+void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out);
+
+void TypingTableShot(TRVTableItemInfo* T, std::vector<Integer>& Out) {
+  TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
+  for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
+    Out.push_back(-1);
+    for (Integer i = 0; i < l->Count(); ++i) Out.push_back(l->Get(i));
+  }
+  Out.insert(Out.end(), {-2, f->FWidth, f->FHeight});
+  for (Integer r = 0; r < T->RowCount(); ++r)
+    for (Integer c = 0; c < T->ColCount(); ++c) {
+      TRVTableCellData* cell = T->GetCells(r, c);
+      if (!cell) continue;
+      Out.insert(Out.end(), {-3, r, c, cell->Left(), cell->Top(), cell->Width(), cell->Height()});
+      auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
+      if (!shown) continue;
+      // The cell editor's document holds the paddings as its margins.
+      if (shown == cell)
+        TypingDocShot(shown, 0, 0, 0, Out);
+      else
+        TypingDocShot(shown, shown->GetLeftMargin(), shown->GetTopMargin(),
+                      shown->GetTopMargin() + shown->GetBottomMargin(), Out);
+    }
+}
+
+void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out) {
+  Out.push_back(-4);
+  for (Integer i = 0; i < D->DrawItems.Count(); ++i) {
+    const TRVDrawLineInfo* x = D->DrawItems[i];
+    Out.insert(Out.end(), {x->Left - Dx, x->Top - Dy, x->Width, x->Height, x->BaseLine - Dy, x->ItemNo, x->Offs,
+                           x->TextLength});
+  }
+  Out.push_back(D->DocumentHeight - HeightLess);
+  for (Integer i = 0; i < D->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) TypingTableShot(t, Out);
+}
+
+std::vector<Integer> TypingShot(TCustomVazeVeda& V) {
+  std::vector<Integer> s;
+  TypingDocShot(V.RVData, 0, 0, 0, s);
+  return s;
+}
+
+// Where two shots part, with a little of each around it.
+std::string ShotDifference(const std::vector<Integer>& A, const std::vector<Integer>& B) {
+  size_t i = 0;
+  while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
+  std::ostringstream o;
+  o << "at value " << i << " of " << A.size() << "/" << B.size() << ":";
+  const size_t from = i < 16 ? 0 : i - 16;
+  for (const auto* s : {&A, &B}) {
+    o << "\n  " << (s == &A ? "edited" : "fresh ") << " ...";
+    for (size_t k = from; k < std::min(s->size(), i + 12); ++k)
+      o << (k == i ? " [" : " ") << (*s)[k] << (k == i ? "]" : "");
+  }
+  return o.str();
+}
+
+// ---- the world of a run
+
+// The innermost open cell editor of T and its table (nil when none is open).
+TRVTableInplaceEdit* InnermostEditor(TRVTableItemInfo* T, TRVTableItemInfo** Owner) {
+  TRVTableInplaceEdit* found = nullptr;
+  for (TRVTableItemInfo* t = T; t;) {
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
+    if (!e || e->Closed()) break;
+    found = e;
+    *Owner = t;
+    TRVTableItemInfo* next = nullptr;
+    TRVEditRVData* d = e->InplaceData();
+    for (Integer i = 0; i < d->ItemCount() && !next; ++i)
+      if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
+    t = next;
+  }
+  return found;
+}
+
+class CellTypingPropertyTest : public TableFixture {
+ protected:
+  void SetUp() override {
+    TableFixture::SetUp();
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    TFontInfo* big = Style.TextStyles()->Add();
+    big->Assign(Style.TextStyles()->GetItem(0));
+    big->SetSize(16);
+    TParaInfo* p = Style.ParaStyles()->Add();
+    p->SetSpaceBefore(4);
+    p->SetLeftIndent(12);
+    Style.ParaStyles()->Add()->SetAlignment(rvaCenter);
+    Style.ParaStyles()->Add()->SetFirstIndent(20);
+    // Lines that do not wrap: their text is the cell's minimum, which typing changes.
+    Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+    // A numbered list, whose markers change width with their numbers.
+    TRVListInfo* numbered = Style.ListStyles()->Add();
+    for (Integer n = 0; n < 2; ++n) {
+      TRVListLevel* level = numbered->Levels()->Add();
+      level->SetListType(rvlstDecimal);
+      level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
+      level->SetLeftIndent(18 + 18 * n);
+    }
+    // The window's width stays: no scroll bar comes and goes as the document grows.
+    Editor->SetBounds(0, 0, 640, 120);
+    Editor->SetVScrollVisible(false);
+    Editor->HandleNeeded();
+  }
+  void TearDown() override {
+    EditDoc()->Clear();
+    Application()->ProcessMessages();
+    TableFixture::TearDown();
+  }
+
+  struct TCounts {
+    int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0;
+  };
+
+  std::string Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep, TCounts& Counts);
+  TRVTableItemInfo* BuildTable(std::mt19937& Rng);
+  void FillCell(TRVTableCellData* Cell, std::mt19937& Rng, bool AllowNested);
+  std::string LayoutFault();
+  std::string PlacementFault(TRVTableItemInfo* T);
+
+  // The layout a fresh load of the saved document gives.
+  std::vector<Integer> FreshShot() {
+    TRVMemoryStream s;
+    Editor->SaveRVFToStream(s, false);
+    Fresh.Clear();
+    Fresh.SetStyle(&Style);
+    Fresh.SetOptions(Editor->Options());
+    Fresh.SetRVFOptions(Editor->RVFOptions());
+    Fresh.SetBounds(Editor->Left(), Editor->Top(), Editor->Width(), Editor->Height());
+    Fresh.SetVScrollVisible(Editor->VScrollVisible());
+    s.SetPosition(0);
+    std::vector<Integer> shot;
+    if (Fresh.LoadRVFFromStream(s)) {
+      Fresh.Format();
+      shot = TypingShot(Fresh);
+    }
+    Fresh.Clear();
+    Fresh.SetStyle(nullptr);
+    return shot;
+  }
+
+  RUrozEzadEdit Fresh{nullptr};
+};
+
+const char16_t* const kTypingWords[] = {u"x", u"two words", u"a longer text that wraps in a narrow cell",
+                                        u"Wide-unbreakable-word", u""};
+
+void CellTypingPropertyTest::FillCell(TRVTableCellData* Cell, std::mt19937& Rng, bool AllowNested) {
+  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(Rng); };
+  const Integer lastPara = Style.ParaStyles()->Count() - 1;
+  Cell->Clear();
+  for (Integer p = rnd(1, 3); p > 0; --p) Cell->AddNL(kTypingWords[rnd(0, 4)], rnd(0, 1), rnd(0, lastPara));
+  if (AllowNested && rnd(0, 9) == 0) {
+    auto inner = std::make_unique<TRVTableItemInfo>(rnd(1, 2), rnd(1, 2), Cell);
+    for (Integer r = 0; r < inner->RowCount(); ++r)
+      for (Integer c = 0; c < inner->ColCount(); ++c) FillCell(inner->GetCells(r, c), Rng, false);
+    if (rnd(0, 1)) inner->SetCellBestWidth(-rnd(20, 60), 0, 0);
+    Cell->AddItem(u"", std::move(inner));
+    Cell->AddNL(u"below", 0, 0);
+  }
+  if (rnd(0, 14) == 0) {
+    auto* button = new TButton();
+    button->SetBounds(0, 0, rnd(10, 60), rnd(10, 40));
+    auto control = std::make_unique<TRVControlItemInfo>(Cell, button, rvvaBaseline);
+    control->ParaNo = Cell->GetItem(Cell->ItemCount() - 1)->ParaNo;
+    control->IncludeOption(rvioSameAsPrev);
+    Cell->AddItem(u"", std::move(control));
+  }
+  if (rnd(0, 9) == 0) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(Cell, 0, 1, false);
+    note->Document()->AddNL(u"a note", 0, 0);
+    note->IncludeOption(rvioSameAsPrev);
+    note->ParaNo = Cell->GetItem(Cell->ItemCount() - 1)->ParaNo;
+    Cell->AddItem(u"", std::move(note));
+  }
+}
+
+TRVTableItemInfo* CellTypingPropertyTest::BuildTable(std::mt19937& Rng) {
+  auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(Rng); };
+  const Integer rows = rnd(1, 6), cols = rnd(1, 4);
+  auto owned = std::make_unique<TRVTableItemInfo>(rows, cols, EditDoc());
+  TRVTableItemInfo* t = owned.get();
+  for (Integer r = 0; r < rows; ++r)
+    for (Integer c = 0; c < cols; ++c) FillCell(t->GetCells(r, c), Rng, true);
+  TableMergeAtRandom(t->Rows(), [&](Integer n) { return rnd(0, n - 1); }, rnd(0, 2));
+  switch (rnd(0, 3)) {
+    case 0: t->SetBestWidth(rnd(200, 600)); break;
+    case 1: t->SetBestWidth(-rnd(40, 100)); break;
+    default: break;
+  }
+  t->SetCellPadding(rnd(0, 4));
+  t->SetCellBorderWidth(rnd(0, 2));
+  t->SetCellHSpacing(rnd(0, 3));
+  t->SetCellVSpacing(rnd(0, 3));
+  t->SetBorderWidth(rnd(0, 2));
+  TRVTableOptions options = t->Options();
+  if (rnd(0, 9) == 0) options.Include(rvtoIgnoreContentHeight);
+  if (rnd(0, 9) == 0) options.Include(rvtoIgnoreContentWidth);
+  t->SetOptions(options);
+  for (Integer r = 0; r < rows; ++r) {
+    if (rnd(0, 4) == 0) t->Rows()->Get(r)->SetVAlign(static_cast<TRVCellVAlign>(rnd(0, 3)));
+    for (Integer c = 0; c < cols; ++c) {
+      TRVTableCellData* cell = t->GetCells(r, c);
+      if (!cell) continue;
+      switch (rnd(0, 6)) {
+        case 0: cell->SetBestWidth(rnd(20, 150)); break;
+        case 1: cell->SetBestWidth(-rnd(10, 50)); break;
+        default: break;
+      }
+      if (rnd(0, 9) == 0) cell->SetBestHeight(rnd(20, 60));
+      if (rnd(0, 3) == 0) cell->SetVAlign(static_cast<TRVCellVAlign>(rnd(0, 3)));
+      if (rnd(0, 29) == 0) cell->SetRotation(rvrot90);
+    }
+  }
+  EditDoc()->AddNL(u"before", 0, 0);
+  EditDoc()->AddItem(u"", std::move(owned));
+  EditDoc()->AddNL(u"after", 0, 0);
+  // A note after the table, which notes typed into its cells renumber.
+  auto note = std::make_unique<TRVFootnoteItemInfo>(EditDoc(), 0, 1, false);
+  note->Document()->AddNL(u"the last note", 0, 0);
+  note->IncludeOption(rvioSameAsPrev);
+  EditDoc()->AddItem(u"", std::move(note));
+  return t;
+}
+
+std::string CellTypingPropertyTest::LayoutFault() {
+  const std::vector<Integer> kept = TypingShot(*Editor), fresh = FreshShot();
+  if (kept == fresh) return "";
+  return "the layout differs from a fresh load's " + ShotDifference(kept, fresh);
+}
+
+// The controls of the cells of T (and of the documents they and the cell editor hold) where they
+// are, as "left,top;" each.
+void TypingControlPlaces(TCustomRVData* D, std::string& Out) {
+  for (Integer i = 0; i < D->ItemCount(); ++i) {
+    TCustomRVItemInfo* item = D->GetItem(i);
+    if (auto* c = dynamic_cast<TRVControlItemInfo*>(item); c && c->Control)
+      Out += std::to_string(c->Control->Left()) + "," + std::to_string(c->Control->Top()) + ";";
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(item))
+      for (Integer r = 0; r < t->RowCount(); ++r)
+        for (Integer k = 0; k < t->ColCount(); ++k)
+          if (TRVTableCellData* cell = t->GetCells(r, k)) TypingControlPlaces(cell->GetRVData(), Out);
+  }
+}
+
+// Placing every table's cells and every cell editor's document again moves no control: they are
+// where the layout puts them.
+std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
+  std::string before, after;
+  TypingControlPlaces(Editor.RVData, before);
+  std::vector<TCustomRVFormattedData*> editors;
+  std::function<void(TCustomRVData*)> mark = [&](TCustomRVData* D) {
+    for (Integer i = 0; i < D->ItemCount(); ++i)
+      if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
+        t->FPlacementPending = true;
+        if (t->FInplaceEditor) editors.push_back(t->FInplaceEditor->RVData);
+        for (Integer r = 0; r < t->RowCount(); ++r)
+          for (Integer k = 0; k < t->ColCount(); ++k)
+            if (TRVTableCellData* cell = t->GetCells(r, k)) mark(cell->GetRVData());
+      }
+  };
+  mark(Editor.RVData);
+  Editor.RVData->AdjustChildrenCoords();
+  for (TCustomRVFormattedData* d : editors) d->AdjustChildrenCoords();
+  TypingControlPlaces(Editor.RVData, after);
+  return before == after ? "" : "controls in cells were not where the layout puts them: " + before + " / " + after;
+}
+
+// Every open cell editor of T (and of the tables nested in its edited cell) lies over its cell.
+std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
+  for (TRVTableItemInfo* t = T; t;) {
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
+    if (!e || e->Closed()) return "";
+    auto* main = dynamic_cast<TCustomRVFormattedData*>(t->Rows()->MainRVData());
+    TRVTableCellData* cell = e->FCell;
+    Integer x = 0, y = 0;
+    main->GetItemClientCoords(t->GetMyItemNo(), x, y);
+    const Integer extra = cell->GetExtraVOffs();
+    if (e->Left() != x + cell->Left() || e->Top() != y + cell->Top() + extra || e->Width() != cell->Width() ||
+        e->Height() != cell->Height() - extra) {
+      std::ostringstream o;
+      o << "the cell editor lies at " << e->Left() << "," << e->Top() << " " << e->Width() << "x" << e->Height()
+        << ", its cell at " << x + cell->Left() << "," << y + cell->Top() + extra << " " << cell->Width() << "x"
+        << cell->Height() - extra;
+      return o.str();
+    }
+    TRVTableItemInfo* next = nullptr;
+    TRVEditRVData* d = e->InplaceData();
+    for (Integer i = 0; i < d->ItemCount() && !next; ++i)
+      if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
+    t = next;
+  }
+  return "";
+}
+
+enum TTypingKind {
+  kLetter, kSpace, kEnter, kLineBreak, kBackspace, kDelete, kPasteWord, kPasteLines, kUndo, kRedo, kList, kParaStyle,
+  kNote, kMoveCaret, kSelectAndType, kOtherCell, kNestedCell, kTypingKinds
+};
+const int kTypingWeights[kTypingKinds] = {20, 6, 10, 3, 10, 5, 4, 3, 8, 4, 4, 3, 2, 6, 4, 5, 4};
+
+std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep,
+                                        TCounts& Counts) {
+  FailedStep = 0;
+  EditDoc()->Clear();
+  EditDoc()->UndoList->Clear();
+  EditDoc()->RedoList->Clear();
+  Application()->ProcessMessages();
+  std::mt19937 rng(Seed);
+  TRVTableItemInfo* t = BuildTable(rng);
+  Editor->Format();
+  const Integer lastPara = Style.ParaStyles()->Count() - 1;
+  int totalWeight = 0;
+  for (int w : kTypingWeights) totalWeight += w;
+  for (size_t step = 0; step < Steps.size(); ++step) {
+    FailedStep = step;
+    std::mt19937 more(Steps[step]);
+    auto any = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(more); };
+    int pick = any(0, totalWeight - 1), kind = 0;
+    while (pick >= kTypingWeights[kind]) pick -= kTypingWeights[kind++];
+    std::ostringstream what;
+    what << "step " << step << " kind " << kind << ": ";
+    // A cell editor open on a cell (another one for kOtherCell).
+    TRVTableItemInfo* owner = nullptr;
+    TRVTableInplaceEdit* e = InnermostEditor(t, &owner);
+    // An editor opened by the step lies where opening puts it, by the cell's own content (which
+    // may stand a pixel off where its own content puts it, for a cell whose content is taller);
+    // it follows its cell from the next layout on.
+    const bool opened = !e || kind == kOtherCell || kind == kNestedCell;
+    if (!e || kind == kOtherCell) {
+      Integer r = any(0, t->RowCount() - 1), c = any(0, t->ColCount() - 1);
+      t->GetCoveringCell(r, c);
+      t->EditCell(r, c);
+      e = InnermostEditor(t, &owner);
+      if (!e) continue;
+      if (kind == kOtherCell) kind = kMoveCaret;
+    }
+    if (kind == kNestedCell) {
+      // A table in the edited cell (or in the outer cell of the nested editor) gets the editor.
+      TRVTableInplaceEdit* outer = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
+      // (Not in a rotated cell: an editor opened on a cell of a table there is laid out unrotated.)
+      TRVEditRVData* d = outer && outer->FCell->GetRotation() == rvrotNone ? outer->InplaceData() : nullptr;
+      TRVTableItemInfo* inner = nullptr;
+      for (Integer i = 0; d && i < d->ItemCount() && !inner; ++i)
+        inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i));
+      if (inner) {
+        Integer r = any(0, inner->RowCount() - 1), c = any(0, inner->ColCount() - 1);
+        inner->GetCoveringCell(r, c);
+        inner->EditCell(r, c);
+        e = InnermostEditor(t, &owner);
+        if (!e) continue;
+      }
+      kind = kMoveCaret;
+    }
+    TRVEditRVData& data = *e->InplaceData();
+    auto placeCaret = [&] {
+      const Integer i = any(0, data.ItemCount() - 1);
+      const Integer o = any(data.GetOffsBeforeItem(i), data.GetOffsAfterItem(i));
+      data.SetSelectionBounds(i, o, i, o);
+    };
+    if (kind == kMoveCaret || any(0, 3) == 0) placeCaret();
+    // What the step does, counted on the table of the editor and the table around it.
+    TRVTableItemInfo* around = owner == t ? nullptr : t;
+    const Integer row0 = owner->InplaceRowLayouts, whole0 = owner->InplaceTableLayouts;
+    const Integer aroundRow0 = around ? around->InplaceRowLayouts : 0;
+    switch (kind) {
+      case kLetter: {
+        const Integer letter = any(0, 25);
+        TableSendKey(e, static_cast<Word>('A' + letter), {}, static_cast<Char>(u'a' + letter));
+        break;
+      }
+      case kSpace: TableSendKey(e, VK_SPACE, {}, u' '); break;
+      case kEnter: TableSendKey(e, VK_RETURN); break;
+      case kLineBreak: TableSendKey(e, VK_RETURN, {ssShift}); break;
+      case kBackspace: TableSendKey(e, VK_BACK); break;
+      case kDelete: TableSendKey(e, VK_DELETE); break;
+      case kPasteWord: e->InsertText(any(0, 1) ? u"pasted" : u"a-long-pasted-word-that-widens", false); break;
+      case kPasteLines: e->InsertText(u"one\ntwo words\nthree", false); break;
+      case kUndo:
+        e->Undo();
+        Application()->ProcessMessages();
+        ++Counts.Undos;
+        break;
+      case kRedo:
+        e->Redo();
+        Application()->ProcessMessages();
+        break;
+      case kList:
+        if (any(0, 2) == 0)
+          e->RemoveLists(false);
+        else
+          e->ApplyListStyle(0, any(0, 1), 1, false, false);
+        break;
+      case kParaStyle: e->ApplyParaStyle(any(0, lastPara)); break;
+      case kNote: {
+        auto* note = new TRVFootnoteItemInfo(&data, 0, 1, false);
+        note->Document()->AddNL(u"typed note", 0, 0);
+        e->InsertItem(u"", note);
+        break;
+      }
+      case kSelectAndType: {
+        const Integer a = any(0, data.ItemCount() - 1), b = any(a, data.ItemCount() - 1);
+        const Integer bo = any(data.GetOffsBeforeItem(b), data.GetOffsAfterItem(b));
+        data.SetSelectionBounds(a, data.GetOffsBeforeItem(a), b, bo);
+        if (any(0, 1))
+          TableSendKey(e, VK_BACK);
+        else
+          TableSendKey(e, 'Q', {}, u'q');
+        break;
+      }
+      default: break;
+    }
+    Application()->ProcessMessages();
+    ++Counts.Steps;
+    if (kind != kMoveCaret) {
+      ++Counts.Changes;
+      // (The editor may have closed: an undo past its own steps undoes the outer step.)
+      const Integer rows = owner->InplaceRowLayouts - row0, wholes = owner->InplaceTableLayouts - whole0;
+      if (wholes > 0)
+        ++Counts.Whole;
+      else if (rows > 0)
+        ++Counts.Row;
+      if (around && rows > 0) ++Counts.NestedRow;
+      if (around && around->InplaceRowLayouts > aroundRow0) ++Counts.OuterRowThroughNested;
+    }
+    if (!TableGridIsSound(t)) return what.str() + "the grid is broken";
+    // The cell editor's widest content, kept from what it formatted, is what measuring it whole
+    // gives.
+    TRVTableItemInfo* innermost = nullptr;
+    if (TRVTableInplaceEdit* open = InnermostEditor(t, &innermost)) {
+      TRVTableInplaceRVData* d = open->InplaceData();
+      TCanvas* canvas = d->GetFormatCanvas();
+      const Integer kept = d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas),
+                    whole = d->CalculateMinDocWidthPlus(0, nullptr, canvas);
+      if (kept != whole)
+        return what.str() + "the cell editor's widest content is kept as " + std::to_string(kept) + ", measured " +
+               std::to_string(whole);
+    }
+    if (const std::string fault = LayoutFault(); !fault.empty()) return what.str() + fault;
+    if (const std::string fault = opened ? "" : PlacementFault(t); !fault.empty()) return what.str() + fault;
+    if (const std::string fault = ControlsPlacementFault(*Editor); !fault.empty()) return what.str() + fault;
+  }
+  return "";
+}
+
+std::vector<uint32_t> TypingSteps(unsigned Seed, int Count) {
+  std::mt19937 rng(Seed ^ 0x5bd1e995u);
+  std::vector<uint32_t> steps(static_cast<size_t>(Count));
+  for (uint32_t& s : steps) s = rng();
+  return steps;
+}
+
+TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
+  const char* seedText = std::getenv("CELL_TYPING_SEED");
+  const char* casesText = std::getenv("CELL_TYPING_CASES");
+  const char* stepsText = std::getenv("CELL_TYPING_STEPS");
+  const unsigned seed0 = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 141000u;
+  const int caseCount = casesText ? std::atoi(casesText) : 30;
+  const int stepCount = stepsText ? std::atoi(stepsText) : 30;
+  TTableBeepCounter quiet;
+  TCounts counts;
+  int faults = 0;
+  size_t failed = 0;
+  if (const char* only = std::getenv("CELL_TYPING_ONLY")) {
+    std::vector<uint32_t> steps;
+    for (const char* p = only; *p;) {
+      char* end = nullptr;
+      steps.push_back(static_cast<uint32_t>(std::strtoul(p, &end, 10)));
+      p = end;
+      while (*p == ',' || *p == ' ' || *p == 'u') ++p;
+    }
+    std::string fault = Run(seed0, steps, failed, counts);
+    EXPECT_EQ(fault, "");
+    return;
+  }
+  for (int k = 0; k < caseCount && faults < 3; ++k) {
+    const unsigned seed = seed0 + static_cast<unsigned>(k);
+    std::vector<uint32_t> steps = TypingSteps(seed, stepCount);
+    std::string fault = Run(seed, steps, failed, counts);
+    if (fault.empty()) continue;
+    ++faults;
+    // The shortest list of the case's steps that still fails.
+    steps.resize(failed + 1);
+    TCounts ignored;
+    for (bool shorter = true; shorter;) {
+      shorter = false;
+      for (size_t i = 0; i < steps.size(); ++i) {
+        std::vector<uint32_t> fewer = steps;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+        std::string f = Run(seed, fewer, failed, ignored);
+        if (f.empty()) continue;
+        fewer.resize(failed + 1);
+        steps = fewer;
+        fault = f;
+        shorter = true;
+        break;
+      }
+    }
+    std::ostringstream list;
+    for (uint32_t s : steps) list << s << "u, ";
+    ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest steps: {" << list.str() << "}";
+  }
+  std::printf(
+      "cell typing: %d steps, %d changes: %d laid out the edited row alone, %d the whole table; in nested tables %d "
+      "the row alone, and %d grew the outer table's row alone; %d undos\n",
+      counts.Steps, counts.Changes, counts.Row, counts.Whole, counts.NestedRow, counts.OuterRowThroughNested,
+      counts.Undos);
+  // Runs of the usual size reach both ways, in the tables and in nested ones; far fewer means the
+  // generator stopped making them.
+  if (caseCount >= 30 && stepCount >= 30) {
+    EXPECT_GE(counts.Row * 5, counts.Changes) << "too few changes laid out the edited row alone";
+    EXPECT_GE(counts.Whole * 20, counts.Changes) << "too few changes laid out the whole table";
+    EXPECT_GT(counts.NestedRow, 0) << "no change in a nested table laid out its row alone";
+    EXPECT_GT(counts.OuterRowThroughNested, 0) << "no nested table grew the outer table's row alone";
+  }
+}
+
+}  // namespace
