@@ -943,6 +943,17 @@ class TRVMarkerParentsLoan {
   TRVMarkerList& FList;
 };
 
+namespace {
+
+// The marker's text from its counters; the stamp moves when the text is another.
+void RVShowMarkerNumber(TRVMarkerItemInfo* Marker, TRVStyle* Style, TRVMarkerList* List, Integer Index) {
+  const TRVUnicodeString was = Marker->DisplayString;
+  Marker->CalcDisplayString(Style, List, Index);
+  if (Marker->DisplayString != was) List->NumbersStamp = RVNextNumbersStamp();
+}
+
+}  // namespace
+
 void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAllLists) {
   if (Index < 0 || Index >= Count()) return;
   if (FLockCount > 0) {
@@ -953,11 +964,10 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
   Integer listNo = GetMarker(Index)->ListNo;
   // Counting one list that does not exist does nothing; counting all lists skips such markers.
   if (listNo < 0 && !ForAllLists) return;
-  RVNumbersMayHaveChanged();
   if (Index == Count() - 1) {
     // A new last marker alone is always looked up: a walk would cost no less.
     RVCountMarkerFromNearest(*this, Index, ARVStyle, Index);
-    GetMarker(Index)->CalcDisplayString(ARVStyle, this, Index);
+    RVShowMarkerNumber(GetMarker(Index), ARVStyle, this, Index);
     return;
   }
   // Each marker is counted from the nearest markers before it while they decide its counter soon
@@ -972,7 +982,7 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
     if (!ForAllLists && m->ListNo != listNo) continue;
     if (!walk) {
       if (RVCountMarkerFromNearest(*this, i, ARVStyle, kNearestMarkers)) {
-        m->CalcDisplayString(ARVStyle, this, i);
+        RVShowMarkerNumber(m, ARVStyle, this, i);
         continue;
       }
       // The markers before this one as they stand (those before Index, and those counted here).
@@ -989,17 +999,16 @@ void TRVMarkerList::RecalcCounters(Integer Index, TRVStyle* ARVStyle, bool ForAl
     RVCountMarkerAfter(m, before, ARVStyle);
     before.Slot->Counter = m->Counter;
     m->FCachedIndexInList = i;
-    m->CalcDisplayString(ARVStyle, this, i);
+    RVShowMarkerNumber(m, ARVStyle, this, i);
   }
 }
 
 void TRVMarkerList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
-  RVNumbersMayHaveChanged();
   TRVMarkerWalk walk;
   std::vector<Integer> parents(static_cast<size_t>(Count()));
   for (Integer i = 0; i < Count(); ++i) parents[size_t(i)] = walk.Pass(i, GetMarker(i)).Parent;
   TRVMarkerParentsLoan loan(*this, parents);
-  for (Integer i = 0; i < Count(); ++i) GetMarker(i)->CalcDisplayString(ARVStyle, this, i);
+  for (Integer i = 0; i < Count(); ++i) RVShowMarkerNumber(GetMarker(i), ARVStyle, this, i);
 }
 
 bool TRVMarkerList::FindParentMarker(Integer Index, TRVMarkerItemInfo* Marker, Integer& ParentIndex,

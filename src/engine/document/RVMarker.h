@@ -221,6 +221,8 @@ class TRVMarkerList : public TList {
 
   Integer FLockCount = 0;
   bool FNeedRecalc = false;
+  // Taken from RVNextNumbersStamp when a count gave a marker another text.
+  Int64 NumbersStamp = 0;
   // The markers that precede this list's document, searched for parents after this list.
   TRVMarkerList* PrevMarkerList = nullptr;
 

@@ -244,8 +244,18 @@ namespace {
 std::atomic<Int64> GNumbersStamp{0};
 }  // namespace
 
-Int64 RVNumbersStamp() { return GNumbersStamp.load(std::memory_order_relaxed); }
-void RVNumbersMayHaveChanged() { GNumbersStamp.fetch_add(1, std::memory_order_relaxed); }
+Int64 RVNextNumbersStamp() { return GNumbersStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+namespace {
+
+// The item's text from its counter; the stamp moves when the text is another.
+void RVShowSeqNumber(TRVSeqItemInfo* Item, TRVSeqList* List) {
+  const TRVUnicodeString was = Item->Text();
+  Item->CalcDisplayString(List);
+  if (Item->Text() != was) List->NumbersStamp = RVNextNumbersStamp();
+}
+
+}  // namespace
 
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
   if (StartFrom < 0) StartFrom = 0;
@@ -255,7 +265,6 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     DropCounted();
     return;
   }
-  RVNumbersMayHaveChanged();
   if (StartFrom == Count() - 1 && FCountedLen == StartFrom &&
       (StartFrom == 0 ? FCountedLast == nullptr : Item(StartFrom - 1) == FCountedLast)) {
     // A new last item: its counter follows from the counters of everything before it.
@@ -264,7 +273,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     counter = p->Reset ? p->StartFrom : NextCounter(counter);
     p->Counter = counter;
     p->FCachedIndexInList = StartFrom;
-    p->CalcDisplayString(this);
+    RVShowSeqNumber(p, this);
     FCountedLen = Count();
     FCountedLast = p;
     return;
@@ -284,7 +293,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
       p->Counter = p->Reset ? p->StartFrom : NextCounter(last);
       last = p->Counter;
       p->FCachedIndexInList = i;
-      p->CalcDisplayString(this);
+      RVShowSeqNumber(p, this);
     }
     return;
   }
@@ -298,7 +307,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     counter = p->Reset ? p->StartFrom : NextCounter(counter);
     p->Counter = counter;
     p->FCachedIndexInList = i;
-    p->CalcDisplayString(this);
+    RVShowSeqNumber(p, this);
   }
   if (StartFrom == 0) {
     FLastCounters = std::move(last);
@@ -369,6 +378,5 @@ void TRVSeqList::Clear() {
 }
 
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
-  RVNumbersMayHaveChanged();
-  for (Integer i = 0; i < Count(); ++i) Item(i)->CalcDisplayString(this);
+  for (Integer i = 0; i < Count(); ++i) RVShowSeqNumber(Item(i), this);
 }

@@ -14,11 +14,12 @@
 
 class TRVSeqList;
 
-// Moves on whenever list markers or sequence items may have been numbered anew. A layout that
-// keeps what it laid out of the documents inside an item (a table, of its cells) lays them out
-// again when they hold numbered items and the stamp moved since.
-Int64 RVNumbersStamp();
-void RVNumbersMayHaveChanged();
+// A new value, above every value given before: the stamp a list of markers or of sequence items
+// takes when a count gives one of its items another text (a count that gives every item the text
+// it had leaves it). A layout that keeps what it laid out of the documents inside an item (a
+// table, of its cells) lays them out again when they hold numbered items and the stamps of their
+// document's lists moved since.
+Int64 RVNextNumbersStamp();
 
 
 // The text of Value in a sequence numbering; letters and Roman numerals give "?" below 1, an
@@ -111,6 +112,8 @@ class TRVSeqList : public TList {
   // with them the sizes their lines were laid out with).
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
+  // Taken from RVNextNumbersStamp when a count gave an item another text.
+  Int64 NumbersStamp = 0;
 
  private:
   // The last counter of every name over the first FCountedLen items (whose last is

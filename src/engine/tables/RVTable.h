@@ -721,7 +721,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
   std::unique_ptr<TRVTableStoredColWidths> FStoredColWidths;
   // Whether the cells held list markers or notes when the table was last laid out on screen, and
-  // the numbering stamp then: a table whose width stays keeps its layout, unless numbers it
+  // the stamp of their lists then: a table whose width stays keeps its layout, unless numbers it
   // shows may have changed (an edit before it renumbered them).
   bool FHoldsNumbers = false;
   Int64 FNumbersStamp = 0;
@@ -1270,7 +1270,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
   // Whether a cell holds a list marker or a note, here or in a table inside it.
   bool CellsHoldNumbers();
-  // The cells held numbered items at the last layout, and markers or sequences were counted since.
+  // The stamp of the lists of markers and sequence items that the table's numbers belong to.
+  Int64 NumbersStamp() const;
+  // The cells held numbered items at the last layout, and a count gave a marker or a sequence
+  // item of their lists another text since.
   bool NumbersMayHaveChanged() const;
   void PlaceRows(TRVTableItemFormattingInfo* AFmt);
   // The cell editor takes its cell's width (and is laid out again when that stayed and the pass

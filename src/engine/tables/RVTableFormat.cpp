@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PtRVData.h"
+#include "RVMarker.h"
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -839,7 +840,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
     FHoldsNumbers = FCellsHeldNumbers;
-    FNumbersStamp = RVNumbersStamp();
+    FNumbersStamp = NumbersStamp();
   }
   if (screen) {
     // What the columns were sized with, for the cell editor's next change.
@@ -848,7 +849,15 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
 }
 
-bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != RVNumbersStamp(); }
+Int64 TRVTableItemInfo::NumbersStamp() const {
+  // The lists of the document the table lies in are those of its whole tree.
+  TCustomRVData* data = FRows ? FRows->MainRVData() : nullptr;
+  const TRVMarkerList* markers = data ? data->GetMarkers(false) : nullptr;
+  const TRVSeqList* seqs = data ? data->GetSeqList(false) : nullptr;
+  return std::max(markers ? markers->NumbersStamp : 0, seqs ? seqs->NumbersStamp : 0);
+}
+
+bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != NumbersStamp(); }
 
 bool TRVTableItemInfo::CellsHoldNumbers() {
   // Each cell knows from the fingerprint its layout took (every layout of the table takes one).
