@@ -85,8 +85,11 @@ bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From) {
 
 uint64_t TRVTableCellData::ComputeLayoutKey() {
   FHoldsNumbers = false;
-  if (TCustomRVData* shown = GetRVData(); shown != this) {
-    FHoldsNumbers = RVTableItemsHoldNumbers(*shown, 0);
+  if (GetRVData() != this) {
+    // The document shown instead (the cell editor's) changes with every keystroke, and walking it
+    // for numbered items would cost its length each time: it counts as holding them, so that a
+    // count that gives numbers other texts lays the table out whole.
+    FHoldsNumbers = true;
     return 0;
   }
   // The style sheet is not part of it: a change there is followed by a pass without caching.
