@@ -484,6 +484,84 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
   return "";
 }
 
+// Which layout each change in a cell editor takes: the edited row alone where only the row's
+// height changed and no cell meets it across rows, the whole table otherwise; a paragraph break,
+// its undo and its redo take the same way. After each, the layout is a fresh load's.
+TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
+  enum TSetup { kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kWidening };
+  struct TCase {
+    const char* Name;
+    TSetup Setup;
+    // 1: the edited row alone, 0: the whole table, -1: either (a renumbering lays the other
+    // cells out again after the row).
+    int RowAlone;
+  };
+  const TCase cases[] = {
+      {"a plain row", kPlain, 1},
+      {"an edited cell spanning two rows", kEditedSpansRows, 0},
+      {"a cell of the row spanning two rows", kNeighbourSpansRows, 0},
+      {"a list renumbered in another cell", kNumbersElsewhere, -1},
+      {"a line that does not wrap grown wider", kWidening, 0},
+  };
+  TTableBeepCounter quiet;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EditDoc()->Clear();
+    EditDoc()->UndoList->Clear();
+    EditDoc()->RedoList->Clear();
+    Application()->ProcessMessages();
+    auto owned = std::make_unique<TRVTableItemInfo>(3, 3, EditDoc());
+    TRVTableItemInfo* t = owned.get();
+    for (Integer r = 0; r < 3; ++r)
+      for (Integer k = 0; k < 3; ++k) t->GetCells(r, k)->SetItemTextW(0, u"Cell words " + IntToStr(r * 3 + k));
+    if (c.Setup == kEditedSpansRows) t->MergeCells(1, 1, 1, 2, true);
+    if (c.Setup == kNeighbourSpansRows) t->MergeCells(0, 0, 1, 2, true);
+    EditDoc()->AddNL(u"before", 0, 0);
+    EditDoc()->AddItem(u"", std::move(owned));
+    EditDoc()->AddNL(u"after", 0, 0);
+    Editor->Format();
+    if (c.Setup == kNumbersElsewhere) {
+      // One list over two cells, from 8: a new item in the first renumbers the second's "9." to
+      // the wider "10.".
+      for (Integer r : {2, 1}) {
+        t->EditCell(r, 1);
+        auto* other = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
+        ASSERT_NE(other, nullptr);
+        other->ApplyListStyle(0, 0, 8, r == 1, false);
+        Application()->ProcessMessages();
+      }
+    }
+    t->EditCell(1, 1);
+    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
+    ASSERT_NE(e, nullptr);
+    // (A line that does not wrap is the cell's minimum.)
+    if (c.Setup == kWidening) e->ApplyParaStyle(Style.ParaStyles()->Count() - 1);
+    Application()->ProcessMessages();
+    TRVEditRVData& data = *e->InplaceData();
+    const Integer last = data.ItemCount() - 1;
+    data.SetSelectionBounds(last, 6, last, 6);
+    for (const char* step : {"do", "undo", "redo"}) {
+      SCOPED_TRACE(step);
+      const Integer rows = t->InplaceRowLayouts, wholes = t->InplaceTableLayouts;
+      if (std::string(step) == "undo") {
+        e->Undo();
+      } else if (std::string(step) == "redo") {
+        e->Redo();
+      } else if (c.Setup == kWidening) {
+        e->InsertText(u" and more words typed", false);
+      } else {
+        TableSendKey(e, VK_RETURN);
+      }
+      Application()->ProcessMessages();
+      if (c.RowAlone >= 0) {
+        EXPECT_EQ(t->InplaceRowLayouts - rows, c.RowAlone);
+        EXPECT_EQ(t->InplaceTableLayouts - wholes > 0, c.RowAlone == 0);
+      }
+      EXPECT_EQ(LayoutFault(), "");
+    }
+  }
+}
+
 std::vector<uint32_t> TypingSteps(unsigned Seed, int Count) {
   std::mt19937 rng(Seed ^ 0x5bd1e995u);
   std::vector<uint32_t> steps(static_cast<size_t>(Count));
