@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "GuiApplication.h"
 #include "LayoutBenchDocument.h"
+#include "RVEdit.h"
 #include "RVTable.h"
 #include "engine/editing/EditTestControl.h"
 
@@ -35,6 +37,18 @@ inline TRVTableItemInfo* AddBenchTable(TCustomRVData& Data, Integer Rows, Intege
   TRVTableItemInfo* raw = table.get();
   Data.AddItem(u"", std::move(table));
   return raw;
+}
+
+// An editor window of 612 x 1000 pixels on Style (given the Times-like text styles) holding the
+// paragraph before a table of the typing benchmarks; the application is made first.
+inline std::unique_ptr<RUrozEzadEdit> NewReportEditor(TRVStyle& Style) {
+  RVEnsureGuiApplication();
+  bench_document::SetTimesLike(Style);
+  auto editor = std::make_unique<RUrozEzadEdit>();
+  editor->SetStyle(&Style);
+  editor->SetBounds(0, 0, 612, 1000);
+  editor->AddNL(u"The table that follows holds the figures of the report.", 0, 0);
+  return editor;
 }
 
 // The document: for every table a paragraph, then the table.

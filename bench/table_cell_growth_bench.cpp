@@ -13,7 +13,6 @@
 #include <string>
 
 #include "BenchDocument.h"
-#include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -42,12 +41,7 @@ std::u16string LongCellParagraph(Integer No) {
 
 struct TCellGrowthFixture {
   TCellGrowthFixture(int Place, int Key) {
-    RVEnsureGuiApplication();
-    bench_document::SetTimesLike(style);
-    editor = std::make_unique<RUrozEzadEdit>();
-    editor->SetStyle(&style);
-    editor->SetBounds(0, 0, 612, 1000);
-    editor->AddNL(u"The table that follows holds the figures of the report.", 0, 0);
+    editor = bench_tables::NewReportEditor(style);
     const bool rows = Place == kRows500 || Place == kRows32000;
     const Integer nRows = Place == kRows500 ? 500 : Place == kRows32000 ? 32000 : 1;
     table = bench_tables::AddBenchTable(*editor->RVData, nRows, rows ? 3 : 1, 0);

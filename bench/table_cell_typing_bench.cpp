@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "BenchDocument.h"
-#include "GuiApplication.h"
 #include "RVEdit.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -22,12 +21,7 @@ constexpr Integer kRows = 1000, kCols = 5;
 
 struct TCellTypingFixture {
   TCellTypingFixture() {
-    RVEnsureGuiApplication();
-    bench_document::SetTimesLike(style);
-    editor = std::make_unique<RUrozEzadEdit>();
-    editor->SetStyle(&style);
-    editor->SetBounds(0, 0, 612, 1000);
-    editor->AddNL(u"The table that follows holds the figures of the report.", 0, 0);
+    editor = bench_tables::NewReportEditor(style);
     table = bench_tables::AddBenchTable(*editor->RVData, kRows, kCols, 0);
     // The edited cell starts with a short word, so that a typed character fits its line.
     table->GetCells(kRows / 2, 2)->SetItemTextW(0, u"Sum");

@@ -526,7 +526,7 @@ Integer TRVTableCellData::GetCellVPadding() {
   return table && style ? style->GetAsPixels(table->CellVPadding(), GetPixelsPerInch(), 1) : 0;
 }
 
-Integer TRVTableCellData::Top() const {
+Integer TRVTableCellData::ShiftedTop() const {
   TRVTableItemInfo* table = GetTable();
   return table && table->FTopShift != 0 && FTop >= table->FTopShiftFrom ? FTop + table->FTopShift : FTop;
 }

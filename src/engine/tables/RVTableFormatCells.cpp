@@ -183,7 +183,7 @@ void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt
   const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
   const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
   // Every cell gets its top: no shift of rows is pending any more.
-  if (setCells && !Horizontal) Table->FTopShift = 0;
+  if (setCells && !Horizontal) Table->SetTopShift(0);
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = rows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -237,15 +237,17 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       if (!cell) continue;
       // The cell's fingerprint of this pass (its formatting takes it) says whether it holds
       // numbered items.
+      // Cells that hold more than text (a cell holding only text has a key of its content) and
+      // rotated ones, formatted later, are listed for placing.
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
+        FObjectCells.emplace_back(r, c);
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
+        if (cell->FLayoutKey == 0) FObjectCells.emplace_back(r, c);
       }
       numbers = numbers || cell->FHoldsNumbers;
-      // (A cell holding only text has a key of its content; rotated cells are formatted later.)
-      if (cell->IsVerticalText() || cell->FLayoutKey == 0) FObjectCells.emplace_back(r, c);
     }
   }
   FCellsHeldNumbers = numbers;
@@ -438,7 +440,7 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
   }
   for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
   if (lazy) {
-    Table->FTopShift += Delta;
+    Table->SetTopShift(Table->FTopShift + Delta);
     return;
   }
   for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
@@ -450,10 +452,17 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
 
 }  // namespace
 
+std::atomic<Integer> GRVTablesWithShiftedRows{0};
+
+void TRVTableItemInfo::SetTopShift(Integer Value) {
+  if ((FTopShift != 0) != (Value != 0)) GRVTablesWithShiftedRows.fetch_add(Value != 0 ? 1 : -1, std::memory_order_relaxed);
+  FTopShift = Value;
+}
+
 void TRVTableItemInfo::ApplyTopShift() {
   if (FTopShift == 0) return;
   const Integer shift = FTopShift;
-  FTopShift = 0;
+  SetTopShift(0);
   for (Integer r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < row->Count(); ++c)

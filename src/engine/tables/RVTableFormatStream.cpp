@@ -139,7 +139,7 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
       // A layout read is no screen layout the cell editor's changes can build on.
       FLayoutDocWidth = -1;
       FPlacementPending = true;
-      FTopShift = 0;
+      SetTopShift(0);
       for (auto& block : *blocks) {
         TRVTableCellData* cell = block->Cell;
         cell->FLeft = block->Rect[0];

@@ -98,6 +98,7 @@ void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AM
 }
 
 TRVTableItemInfo::~TRVTableItemInfo() {
+  SetTopShift(0);
   try {
     DropEditorAndLayout();
   } catch (...) {
