@@ -517,12 +517,9 @@ std::string StepsText(const TEditCase& Case) {
 }
 
 TEST_F(TableEditPropertyTest, RandomEditsKeepGridSelectionStepsLayoutAndSaves) {
-  const char* seedText = std::getenv("TABLE_EDIT_SEED");
-  const char* casesText = std::getenv("TABLE_EDIT_CASES");
-  const char* stepsText = std::getenv("TABLE_EDIT_STEPS");
-  const unsigned seed0 = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 6140u;
-  const int caseCount = casesText ? std::atoi(casesText) : 200;
-  const int stepCount = stepsText ? std::atoi(stepsText) : 40;
+  const TRandomRunSize size = RandomRunSize("TABLE_EDIT", 6140u, 200, 40);
+  const unsigned seed0 = size.Seed;
+  const int caseCount = size.Cases, stepCount = size.Steps;
   TTableBeepCounter quiet;
   size_t failed = 0;
   for (const TEditCase& c : kFixedCases) {
@@ -538,23 +535,9 @@ TEST_F(TableEditPropertyTest, RandomEditsKeepGridSelectionStepsLayoutAndSaves) {
     narrowSaved += SavedNarrowBesideMerged;
     if (fault.empty()) continue;
     ++faults;
-    // The shortest list of the case's steps that still fails: the steps after the failing one
-    // go, then single steps while the case still fails without them.
-    steps.resize(failed + 1);
-    for (bool shorter = true; shorter;) {
-      shorter = false;
-      for (size_t i = 0; i < steps.size(); ++i) {
-        std::vector<TEditStep> fewer = steps;
-        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-        std::string f = Run(seed, fewer, failed);
-        if (f.empty()) continue;
-        fewer.resize(failed + 1);
-        steps = fewer;
-        fault = f;
-        shorter = true;
-        break;
-      }
-    }
+    steps = ShortestFailingSteps<TEditStep>(steps, failed, fault, [&](const std::vector<TEditStep>& S, size_t& F) {
+      return Run(seed, S, F);
+    });
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest case: " << StepsText({seed, steps});
   }
   std::printf("table edits: %d of %d cases saved RTF of a table with a column 0-2 px wide beside a cell merged down\n",

@@ -570,12 +570,9 @@ std::vector<uint32_t> TypingSteps(unsigned Seed, int Count) {
 }
 
 TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
-  const char* seedText = std::getenv("CELL_TYPING_SEED");
-  const char* casesText = std::getenv("CELL_TYPING_CASES");
-  const char* stepsText = std::getenv("CELL_TYPING_STEPS");
-  const unsigned seed0 = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 141000u;
-  const int caseCount = casesText ? std::atoi(casesText) : 30;
-  const int stepCount = stepsText ? std::atoi(stepsText) : 30;
+  const TRandomRunSize size = RandomRunSize("CELL_TYPING", 141000u, 30, 30);
+  const unsigned seed0 = size.Seed;
+  const int caseCount = size.Cases, stepCount = size.Steps;
   TTableBeepCounter quiet;
   TCounts counts;
   int faults = 0;
@@ -598,23 +595,10 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     std::string fault = Run(seed, steps, failed, counts);
     if (fault.empty()) continue;
     ++faults;
-    // The shortest list of the case's steps that still fails.
-    steps.resize(failed + 1);
     TCounts ignored;
-    for (bool shorter = true; shorter;) {
-      shorter = false;
-      for (size_t i = 0; i < steps.size(); ++i) {
-        std::vector<uint32_t> fewer = steps;
-        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-        std::string f = Run(seed, fewer, failed, ignored);
-        if (f.empty()) continue;
-        fewer.resize(failed + 1);
-        steps = fewer;
-        fault = f;
-        shorter = true;
-        break;
-      }
-    }
+    steps = ShortestFailingSteps<uint32_t>(steps, failed, fault, [&](const std::vector<uint32_t>& S, size_t& F) {
+      return Run(seed, S, F, ignored);
+    });
     std::ostringstream list;
     for (uint32_t s : steps) list << s << "u, ";
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest steps: {" << list.str() << "}";

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +19,44 @@
 #include "RVTableUndo.h"
 #include "VazeVeda.h"
 #include "WinUser.h"
+
+// The size of a random run, from Prefix_SEED, Prefix_CASES and Prefix_STEPS when they are set.
+struct TRandomRunSize {
+  unsigned Seed;
+  int Cases, Steps;
+};
+inline TRandomRunSize RandomRunSize(const std::string& Prefix, unsigned Seed, int Cases, int Steps) {
+  const char* seed = std::getenv((Prefix + "_SEED").c_str());
+  const char* cases = std::getenv((Prefix + "_CASES").c_str());
+  const char* steps = std::getenv((Prefix + "_STEPS").c_str());
+  return {seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : Seed, cases ? std::atoi(cases) : Cases,
+          steps ? std::atoi(steps) : Steps};
+}
+
+// The shortest list of a failing case's steps that still fails: the steps after the failing one
+// (Failed) go, then single steps while the case still fails without them. Run answers the fault
+// of a list of steps ("" when none) and sets the step it failed at; Fault becomes the last fault.
+template <class TStep>
+std::vector<TStep> ShortestFailingSteps(std::vector<TStep> Steps, size_t Failed, std::string& Fault,
+                                        const std::function<std::string(const std::vector<TStep>&, size_t&)>& Run) {
+  Steps.resize(Failed + 1);
+  for (bool shorter = true; shorter;) {
+    shorter = false;
+    for (size_t i = 0; i < Steps.size(); ++i) {
+      std::vector<TStep> fewer = Steps;
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      size_t failed = 0;
+      std::string f = Run(fewer, failed);
+      if (f.empty()) continue;
+      fewer.resize(failed + 1);
+      Steps = fewer;
+      Fault = f;
+      shorter = true;
+      break;
+    }
+  }
+  return Steps;
+}
 
 // A key as the window delivers it (key-down, then the character of a character key), with the
 // posted messages it leaves pumped.
