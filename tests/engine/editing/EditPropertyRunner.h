@@ -72,14 +72,7 @@ struct TEditWorld {
     Control.SetBounds(0, 0, 600, 400);
     Control.SetVSmallStep(10);
     Control.SetVScrollVisible(false);
-    // A numbered list, whose markers change width with their numbers.
-    TRVListInfo* numbered = Style.ListStyles()->Add();
-    for (Integer n = 0; n < 2; ++n) {
-      TRVListLevel* level = numbered->Levels()->Add();
-      level->SetListType(rvlstDecimal);
-      level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
-      level->SetLeftIndent(24 + 24 * n);
-    }
+    AddNumberedList(Style, 24);
     // The application's conversions give the style they are handed.
     Control.FOnStyleConversion = [](TObject*, Integer, Integer UserData, bool, Integer& NewStyleNo) {
       NewStyleNo = UserData;

@@ -24,6 +24,19 @@
 #include "RVStyle.h"
 #include "RVClasses.h"
 
+// A numbered list of two levels ("1." and "1.1."), each level Indent further in, whose markers
+// change width with their numbers; answers its number among the list styles.
+inline Integer AddNumberedList(TRVStyle& Style, Integer Indent) {
+  TRVListInfo* numbered = Style.ListStyles()->Add();
+  for (Integer n = 0; n < 2; ++n) {
+    TRVListLevel* level = numbered->Levels()->Add();
+    level->SetListType(rvlstDecimal);
+    level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
+    level->SetLeftIndent(Indent + Indent * n);
+  }
+  return Style.ListStyles()->Count() - 1;
+}
+
 // Text styles 0..5 are the style sheet's own; 6 is large. Paragraph styles: 0 and 1 the style
 // sheet's; 2 indented with space around; 3 with a hanging indent, centred; 4 with tabs; 5 not
 // wrapped. List style 0: a bullet list.

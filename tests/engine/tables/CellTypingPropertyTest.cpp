@@ -32,6 +32,7 @@
 #include "RVNote.h"
 #include "RVTableInplaceEdit.h"
 #include "StdCtrls.h"
+#include "engine/editing/EditTestDocs.h"
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
@@ -130,14 +131,7 @@ class CellTypingPropertyTest : public TableFixture {
     Style.ParaStyles()->Add()->SetFirstIndent(20);
     // Lines that do not wrap: their text is the cell's minimum, which typing changes.
     Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
-    // A numbered list, whose markers change width with their numbers.
-    TRVListInfo* numbered = Style.ListStyles()->Add();
-    for (Integer n = 0; n < 2; ++n) {
-      TRVListLevel* level = numbered->Levels()->Add();
-      level->SetListType(rvlstDecimal);
-      level->SetFormatString(n == 0 ? u"%0:s." : u"%0:s.%1:s.");
-      level->SetLeftIndent(18 + 18 * n);
-    }
+    AddNumberedList(Style, 18);
     // The window's width stays: no scroll bar comes and goes as the document grows.
     Editor->SetBounds(0, 0, 640, 120);
     Editor->SetVScrollVisible(false);
