@@ -4,7 +4,7 @@
 // always leaving a document that keeps the invariants. An operation answers false when the
 // document offers no place for it; it notes what it did in the context's log.
 //
-// Later editing operations join the property test by adding their entries to EditOperations().
+// An operation joins the property test by adding its entry to EditOperations().
 #pragma once
 
 #include <functional>
