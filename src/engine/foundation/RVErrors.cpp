@@ -36,8 +36,9 @@ const char16_t* const kMessages[RVErrorMessageCount] = {
     u"RTF must have a single style sheet",
     u"Cannot assign StyleTemplate property because MainRVStyle is assigned",
     u"Headers/footers must use StyleTemplates of the main document",
-    u"Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
-    u"StyleTemplateInsertMode",
+    // One message written on two lines.
+    (u"Headers/footers and main document have mismatched values of UseStyleTemplates and/or "
+     u"StyleTemplateInsertMode"),
     u"Error while saving image to DocX",
     u"Incorrect drawing item type for a marker",
     u"The method is not implemented",

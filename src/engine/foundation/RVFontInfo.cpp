@@ -171,12 +171,17 @@ void TCustomRVFontInfo::Assign(const TFont* Source) {
   FCharset = Source->GetCharset();
 }
 
-void TCustomRVFontInfo::AssignTo(TFont* Dest) const {
-  Dest->SetName(FFontName);
-  Dest->SetSize(Size());
-  Dest->SetColor(FColor);
-  Dest->SetStyle(FStyle);
-  Dest->SetCharset(FCharset);
+void TCustomRVFontInfo::AssignTo(TPersistent* Dest) {
+  auto* font = dynamic_cast<TFont*>(Dest);
+  if (!font) {
+    TCustomFontOrParaRVInfo::AssignTo(Dest);
+    return;
+  }
+  font->SetName(FFontName);
+  font->SetSize(Size());
+  font->SetColor(FColor);
+  font->SetStyle(FStyle);
+  font->SetCharset(FCharset);
 }
 
 void TCustomRVFontInfo::ResetMainProperties() {

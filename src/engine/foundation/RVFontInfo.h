@@ -126,8 +126,10 @@ class TCustomRVFontInfo : public TCustomFontOrParaRVInfo {
   void Assign(TPersistent* Source) override;
   // From a platform font: name, size, colour, style and charset only.
   void Assign(const TFont* Source);
-  // To a platform font: name, size in points, colour, style and charset.
-  void AssignTo(TFont* Dest) const;
+  // To a platform font: name, size in points, colour, style and charset; any other destination
+  // goes to the inherited assignment, which raises. (One override, so that a font's own Assign
+  // from a text style reaches it too.)
+  void AssignTo(TPersistent* Dest) override;
   UnicodeString GetDefaultStyleName() const override;
   void DefineProperties(TFiler& Filer) override;
 

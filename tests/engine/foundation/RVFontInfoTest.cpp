@@ -270,6 +270,13 @@ TEST_F(FontInfoTest, FontsUnitsAndSymbols) {
   EXPECT_EQ(back.GetName(), u"Times New Roman");
   EXPECT_EQ(back.GetSize(), 11);
   EXPECT_EQ(back.GetCharset(), 238);
+  // The same copy asked from the font's side; a destination that is no font raises.
+  TFont asked;
+  asked.Assign(f);
+  EXPECT_EQ(asked.GetName(), u"Times New Roman");
+  EXPECT_EQ(asked.GetSize(), 11);
+  TPen notAFont;
+  EXPECT_THROW(notAFont.Assign(f), EConvertError);
 
   f->SetCharSpacing(15);
   f->SetEmptyWidth(-3);
