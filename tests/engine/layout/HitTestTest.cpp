@@ -334,9 +334,9 @@ TEST_F(HitTestTest, PositionsAtWrapsAndOutsideTheDrawItems) {
   AddDrawItem(doc, 2, 1, 1, false, 12);
   Integer d = 0, o = 0;
   doc.Item2DrawItem(0, 7, d, o, rvdpStrict);
-  EXPECT_EQ(THit(d, o), (THit{1, 1})) << "after the space no draw item shows: the next item's start";
+  EXPECT_EQ((THit{d, o}), (THit{1, 1})) << "after the space no draw item shows: the next item's start";
   doc.Item2DrawItem(1, 6, d, o, rvdpStrict);
-  EXPECT_EQ(THit(d, o), (THit{1, 6}));
+  EXPECT_EQ((THit{d, o}), (THit{1, 6}));
   // An item whose first draw item is missing or beyond the list has no position.
   doc.GetItem(2)->DrawItemNo = 3;
   doc.Item2DrawItem(2, 1, d, o, rvdpStrict);
@@ -360,19 +360,19 @@ TEST_F(HitTestTest, SelectionsAsItemPositions) {
   doc.FSelEndOffs = 2;
   Integer sn, en, so, eo;
   doc.GetSelBounds(sn, en, so, eo, true);
-  EXPECT_EQ(THit(sn, so), (THit{1, 2}));
-  EXPECT_EQ(THit(en, eo), (THit{1, 4}));
+  EXPECT_EQ((THit{sn, so}), (THit{1, 2}));
+  EXPECT_EQ((THit{en, eo}), (THit{1, 4}));
   doc.GetSelBounds(sn, en, so, eo, false);
-  EXPECT_EQ(THit(sn, so), (THit{1, 4}));
+  EXPECT_EQ((THit{sn, so}), (THit{1, 4}));
   doc.StoreSelBounds(sn, en, so, eo, true);
-  EXPECT_EQ(THit(sn, so), (THit{0, 8}));
-  EXPECT_EQ(THit(en, eo), (THit{0, 10}));
+  EXPECT_EQ((THit{sn, so}), (THit{0, 8}));
+  EXPECT_EQ((THit{en, eo}), (THit{0, 10}));
   // The end of the wrapped line: the earlier draw item's end, or the next line's start.
   doc.RestoreSelBounds(0, 0, 7, 7, false);
-  EXPECT_EQ(THit(doc.FSelStartNo, doc.FSelStartOffs), (THit{0, 7}));
+  EXPECT_EQ((THit{doc.FSelStartNo, doc.FSelStartOffs}), (THit{0, 7}));
   doc.RestoreSelBounds(0, 0, 7, 7, true);
-  EXPECT_EQ(THit(doc.FSelStartNo, doc.FSelStartOffs), (THit{1, 1}));
-  EXPECT_EQ(THit(doc.FSelEndNo, doc.FSelEndOffs), (THit{1, 1}));
+  EXPECT_EQ((THit{doc.FSelStartNo, doc.FSelStartOffs}), (THit{1, 1}));
+  EXPECT_EQ((THit{doc.FSelEndNo, doc.FSelEndOffs}), (THit{1, 1}));
 }
 
 // ---- leaving the control

@@ -1119,7 +1119,9 @@ TEST_F(TablePrintTest, RandomTablesWithMergedCellsAndKeptRowsPrintEveryCellOnceA
     for (size_t p = 0; p < pages.size(); ++p)
       for (const std::string& w : pages[p]) seen[w].push_back(static_cast<Integer>(p + 1));
     std::map<Integer, std::set<Integer>> pagesOfRow;  // kept row -> pages of its own cells' words
-    for (const auto& [name, where] : cellOf) {
+    for (const auto& [name, cellAt] : cellOf) {
+      // A structured binding is captured through a reference of its own.
+      const auto& where = cellAt;
       auto check = [&](const std::string& word) {
         ASSERT_EQ(seen[word].size(), 1u) << word;
         if (kept.count(where.first)) pagesOfRow[where.first].insert(seen[word][0]);

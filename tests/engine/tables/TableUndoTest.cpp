@@ -846,7 +846,7 @@ namespace {
 // still follow the content once the editor closes, as a fresh format gives them.
 TEST_F(TableUndoTest, ColumnsFollowTheContentTheCellEditorGivesBack) {
   Editor->HandleNeeded();
-  TRVTableItemInfo* t = Table(2, 8, [this](TRVTableItemInfo* T) {
+  TRVTableItemInfo* t = Table(2, 8, [](TRVTableItemInfo* T) {
     for (Integer r = 0; r < 2; ++r)
       for (Integer c = 0; c < 8; ++c) SetCellText(T->GetCells(r, c), u"");
     for (Integer c = 1; c < 3; ++c) SetCellText(T->GetCells(0, c), u"a longer text that wraps in a narrow cell");
