@@ -162,6 +162,11 @@ TEST_F(NumbersMovedBetweenCells, NumbersFollowTheItemsATableCommandMoves) {
          t.Select(0, 1, 1, 0);
          t.MergeSelectedCells(true);
        }},
+      {"the right column merged, the tenth in a nested table", true, false,
+       [](TRVTableItemInfo& t) {
+         t.Select(0, 1, 1, 0);
+         t.MergeSelectedCells(true);
+       }},
       {"the right column merged while its lower cell is edited", false, false,
        [](TRVTableItemInfo& t) {
          t.EditCell(1, 1);
