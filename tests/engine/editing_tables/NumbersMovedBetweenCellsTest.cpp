@@ -85,9 +85,10 @@ class NumbersMovedBetweenCells : public ::testing::Test {
       Data.AddItem(u"", NewFootnoteItem(Data, u"n", 0, true));
     }
   }
-  // Eight numbered paragraphs, a 2x2 table with text above and the ninth and tenth numbers in
-  // its lower cells (the tenth inside a nested 1x1 table with Nested), and the eleventh after it.
-  // With Merged the right column is one cell from the start (a table built so, not edited).
+  // Eight numbered paragraphs, a 2x2 table with text above and numbers in its lower cells (the
+  // ninth on the left, the tenth and eleventh on the right, inside a nested 1x1 table with
+  // Nested), and the twelfth after it. With Merged the right column is one cell from the start
+  // (a table built so, not edited).
   void Build(TNumberKind AKind, bool Nested, bool Merged) {
     Kind = AKind;
     Ed.Clear();
@@ -109,9 +110,11 @@ class NumbersMovedBetweenCells : public ::testing::Test {
       TRVTableCellData* innerCell = inner->GetCells(0, 0);
       innerCell->Clear();
       AddNumbered(*innerCell, u"d");
+      AddNumbered(*innerCell, u"e");
       last->AddItem(u"", std::move(inner));
     } else {
       AddNumbered(*last, u"d");
+      AddNumbered(*last, u"e");
     }
     if (Merged) table->Rows()->MergeCells(0, 1, 1, 2, true, true);
     TableItemNo = D().ItemCount();
@@ -157,12 +160,12 @@ TEST_F(NumbersMovedBetweenCells, NumbersFollowTheItemsATableCommandMoves) {
     bool Nested, Merged;
     TCommand Command;
   } cases[] = {
-      {"the right column merged (the tenth above the ninth)", false, false,
+      {"the right column merged (the tenth and eleventh above the ninth)", false, false,
        [](TRVTableItemInfo& t) {
          t.Select(0, 1, 1, 0);
          t.MergeSelectedCells(true);
        }},
-      {"the right column merged, the tenth in a nested table", true, false,
+      {"the right column merged, its numbers in a nested table", true, false,
        [](TRVTableItemInfo& t) {
          t.Select(0, 1, 1, 0);
          t.MergeSelectedCells(true);
