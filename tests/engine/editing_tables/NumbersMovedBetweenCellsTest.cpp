@@ -57,6 +57,27 @@ std::string ListsFault(TCustomRVData& Data) {
   return f;
 }
 
+// "" when every table of A, those in its tables' cells included, is laid out as the table at its
+// place in B; else where one is not.
+std::string TablesLaidOutAlike(TCustomRVFormattedData& A, TCustomRVFormattedData& B, const std::string& Where = "") {
+  std::string f;
+  for (Integer i = 0; i < A.ItemCount() && i < B.ItemCount(); ++i) {
+    auto* a = dynamic_cast<TRVTableItemInfo*>(A.GetItem(i));
+    auto* b = dynamic_cast<TRVTableItemInfo*>(B.GetItem(i));
+    if (!a || !b) continue;
+    const std::string here = Where + "table " + std::to_string(i);
+    if (!(TableLayoutShot(a, &A) == TableLayoutShot(b, &B))) f += "the cells of " + here + " are laid out otherwise; ";
+    for (Integer r = 0; r < a->RowCount() && r < b->RowCount(); ++r)
+      for (Integer c = 0; c < a->ColCount() && c < b->ColCount(); ++c) {
+        auto* ca = a->GetCells(r, c) ? dynamic_cast<TCustomRVFormattedData*>(a->GetCells(r, c)->GetRVData()) : nullptr;
+        auto* cb = b->GetCells(r, c) ? dynamic_cast<TCustomRVFormattedData*>(b->GetCells(r, c)->GetRVData()) : nullptr;
+        if (ca && cb)
+          f += TablesLaidOutAlike(*ca, *cb, here + " cell (" + std::to_string(r) + "," + std::to_string(c) + "), ");
+      }
+  }
+  return f;
+}
+
 class NumbersMovedBetweenCells : public ::testing::Test {
  public:
   void SetUp() override {
@@ -123,8 +144,8 @@ class NumbersMovedBetweenCells : public ::testing::Test {
     Ed.Format();
   }
 
-  // Fresh: the numbers and the layout of every table of the document against a fresh load of its
-  // saved RVF; Lists: what the document's numbering lists hold.
+  // What differs from a fresh load of the saved RVF (the draw items, the numbers, the layout of
+  // every table, nested ones included) and what the numbering lists hold otherwise.
   std::string Fault() {
     std::string f = FreshLoadFault(Ed) + ListsFault(D());
     RUrozEzadEdit fresh{nullptr};
@@ -136,13 +157,7 @@ class NumbersMovedBetweenCells : public ::testing::Test {
     if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
     fresh.Format();
     if (NumbersInOrder(D()) != NumbersInOrder(*fresh.RVData)) f += "the numbers differ; ";
-    for (Integer i = 0; i < D().ItemCount() && i < fresh.RVData->ItemCount(); ++i) {
-      auto* a = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i));
-      auto* b = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
-      if (a && b && !(TableLayoutShot(a, &D()) == TableLayoutShot(b, fresh.RVData)))
-        f += "the cells of table " + std::to_string(i) + " are laid out otherwise; ";
-    }
-    return f;
+    return f + TablesLaidOutAlike(D(), *fresh.RVData);
   }
 
   TRVStyle Style;
