@@ -7,6 +7,7 @@
 #include "RVDocParams.h"
 #include "RVErrors.h"
 #include "RVFReader.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVUni.h"
 #include "SysUtils.h"
@@ -911,6 +912,32 @@ void TCustomRVData::AppendFrom(TCustomRVData* Source) {
   }
 }
 
+namespace {
+
+// Deeper than any document the readers build (they bound their nesting far below this).
+constexpr int kDrainedNestingLimit = 10000;
+
+// The notes and list markers in the documents of Item (a table's cells, at any depth) take their
+// places in the lists again, in document order, as Item itself did when it was added: Item came
+// from another document, which may have stood elsewhere in the document tree. A note's own
+// document numbers its items by itself: nothing in it changed its place there.
+void RVPlaceListedItemsInside(TCustomRVItemInfo* Item, int Depth) {
+  if (Depth > kDrainedNestingLimit || !Item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(Item))
+    return;
+  std::unique_ptr<TRVStoreSubRVData> store;
+  for (TCustomRVData* sub = Item->GetSubRVData(store, rvdFirst, nullptr); sub;
+       sub = Item->GetSubRVData(store, rvdNext, sub)) {
+    TCustomRVData* data = sub->GetRVData();
+    for (Integer i = 0; i < data->ItemCount(); ++i) {
+      TCustomRVItemInfo* inner = data->GetItem(i);
+      data->DoOnAddSpecialItem(inner, i);
+      RVPlaceListedItemsInside(inner, Depth + 1);
+    }
+  }
+}
+
+}  // namespace
+
 void TCustomRVData::DrainFrom(TCustomRVData* Victim) {
   if (!Victim || Victim == this) return;
   TRVItemList* list = Victim->FItems;
@@ -931,6 +958,7 @@ void TCustomRVData::DrainFrom(TCustomRVData* Victim) {
     TRVUnicodeString text = std::move(item->ItemText);
     try {
       AddItem(text, std::unique_ptr<TCustomRVItemInfo>(item));
+      RVPlaceListedItemsInside(item, 0);
     } catch (...) {
       if (!error) error = std::current_exception();
     }

@@ -14,7 +14,6 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "Persistent.h"
 #include "RVEditRootProps.h"
@@ -480,10 +479,12 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The core of every insertion at the caret, without formatting. False: refused (the item is
   // freed, nothing changed). True with ItemNo -1: the item was dropped and freed; the insertion
   // of RVF goes on with the rest. Otherwise ItemNo is the new item's index, Count the number of
-  // items the document gained, ListNo the list a list marker joined (-1 otherwise).
+  // items the document gained, ListNo the list a list marker joined (-1 otherwise), TakenListNo
+  // the list of the paragraph marker that a list marker replaced (an empty list line that it
+  // took; -1 otherwise): the markers of that list after it go down by one.
   bool InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool NewPara, Integer& ListNo,
-                         bool& FullReformat, Integer& Count, Integer& ItemNo, bool CallItemTextEdit, bool InheritTag,
-                         TRVUnicodeString& SplitText);
+                         Integer& TakenListNo, bool& FullReformat, Integer& Count, Integer& ItemNo,
+                         bool CallItemTextEdit, bool InheritTag, TRVUnicodeString& SplitText);
 
   // Whether the selection may be deleted under the protection rules (the editor's OnDeleting
   // may refuse too).
@@ -588,13 +589,9 @@ class TRVEditRVData : public RUrozEzadRVData {
   // so that undo and redo, which format what their records name, renew those numbers' lines too.
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames, bool Formatted = false);
-  // The same for the range an insertion put in, and for the lists of the markers it took out
-  // (FListsOfTakenMarkers).
-  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false);
-  // The lists of the paragraph markers that an insertion replaced with markers of its own (an
-  // empty list line that a pasted marker takes): their markers after the insertion go down by one.
-  // Kept from the insertion to its renumbering.
-  std::vector<Integer> FListsOfTakenMarkers;
+  // The same for the range an insertion put in, and for the list of the paragraph marker that it
+  // replaced with a marker of its own (TakenListNo, as InsertItemAtCaret answers it; -1 for none).
+  void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false, Integer TakenListNo = -1);
   // A copy of the list marker that starts ItemNo's paragraph (DeleteProtect, Hidden and Reset
   // cleared) goes in at DestItemNo: WithUndo through Do_InsertItem, else straight into the list.
   // False when ItemNo's paragraph starts with no marker (SkipHidden: no displayed one).
@@ -892,7 +889,7 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool FCaretHoverShown = false;
   bool BeginListItem(TRVUndoList* List, TRVUndoDest Dest, TRVUndoType UndoType, const TRVUnicodeString& Caption);
   // ---- RVF or RTF at the caret: the first read item and the items its insertion made
-  Integer FRVFFirstItemNo = -1, FRVFFirstCount = 0;
+  Integer FRVFFirstItemNo = -1, FRVFFirstCount = 0, FRVFFirstTakenListNo = -1;
   bool FRVFFirstHadCP = false;
   bool InsertStreamAtCaret(TStream& Stream, bool RTF);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);

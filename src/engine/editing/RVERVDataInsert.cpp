@@ -155,6 +155,7 @@ struct TInsertion {
   TRVUnicodeString& SplitText;
   Integer ParaToApply = -1;
   Integer ListNo = -1;
+  Integer TakenListNo = -1;
   Integer Count = 1;
   Integer ItemNo = -1;
   bool FullReformat = false;
@@ -349,7 +350,7 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
   if (!wholePara) ParaToApply = -1;
   if (marker && E > 0 && RVIsListMarkerItem(At(E - 1))) {
     // The new marker replaces the paragraph's marker, whose list goes down by one after it.
-    Data.FListsOfTakenMarkers.push_back(static_cast<TRVMarkerItemInfo*>(At(E - 1))->ListNo);
+    TakenListNo = static_cast<TRVMarkerItemInfo*>(At(E - 1))->ListNo;
     Data.Do_DeleteItem(E - 1, fr);
     FullReformat = FullReformat || fr;
     ItemNo = E - 1;
@@ -360,10 +361,12 @@ void TInsertion::ReplaceEmptyTextItem(Integer E) {
 }  // namespace
 
 bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, TRVUnicodeString& s, bool NewPara,
-                                      Integer& ListNo, bool& FullReformat, Integer& Count, Integer& ItemNo,
-                                      bool CallItemTextEdit, bool InheritTag, TRVUnicodeString& SplitText) {
+                                      Integer& ListNo, Integer& TakenListNo, bool& FullReformat, Integer& Count,
+                                      Integer& ItemNo, bool CallItemTextEdit, bool InheritTag,
+                                      TRVUnicodeString& SplitText) {
   SplitText.clear();
   ListNo = -1;
+  TakenListNo = -1;
   FullReformat = false;
   Count = 1;
   ItemNo = -1;
@@ -412,6 +415,7 @@ bool TRVEditRVData::InsertItemAtCaret(std::unique_ptr<TCustomRVItemInfo> Item, T
   }
   Count = ins.Count;
   ListNo = ins.ListNo;
+  TakenListNo = ins.TakenListNo;
   FullReformat = ins.FullReformat;
   if (!ins.Result) {
     Count = 0;
@@ -470,7 +474,6 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
                                     bool CallItemTextEdit, bool CaretAtItemStart, bool InheritTag,
                                     TRVUnicodeString& SplitText) {
   SplitText.clear();
-  FListsOfTakenMarkers.clear();
   if (!Item) return false;
   if (Item->StyleNo != -1 && !HasPersistent(Item.get())) Item->ParaNo = FCurParaStyleNo;
   if (PointerState().PartialSelectedItem) {
@@ -491,10 +494,10 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
     lastDI = std::max(lastDI, paraLastDI);
   }
   const bool marker = RVIsListMarkerItem(Item.get());
-  Integer listNo = -1, count = 0, itemNo = -1;
+  Integer listNo = -1, takenListNo = -1, count = 0, itemNo = -1;
   bool fullReformat = false;
-  if (!InsertItemAtCaret(std::move(Item), s, false, listNo, fullReformat, count, itemNo, CallItemTextEdit, InheritTag,
-                         SplitText)) {
+  if (!InsertItemAtCaret(std::move(Item), s, false, listNo, takenListNo, fullReformat, count, itemNo, CallItemTextEdit,
+                         InheritTag, SplitText)) {
     Beep();
     return false;
   }
@@ -526,7 +529,7 @@ bool TRVEditRVData::InsertSomething(std::unique_ptr<TCustomRVItemInfo> Item, TRV
   // A list marker changes the numbers after it as a sequence item does, and so does an item whose
   // documents hold either (a table with notes in its cells).
   if (marker || dynamic_cast<TRVSeqItemInfo*>(item) || item->GetBoolValue(rvbpHasSubRVData))
-    UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, !partial);
+    UpdateRangeAfterMarkersOrSeq(itemNo, itemNo, !partial, takenListNo);
   Integer offs;
   if (item->StyleNo >= 0)
     offs = CaretAtItemStart ? 1 : Integer(item->ItemText.size()) + 1;

@@ -175,19 +175,17 @@ bool ListHasVariableWidth(TRVStyle* Style, Integer ListNo) {
 
 }  // namespace
 
-void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted) {
+void TRVEditRVData::UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted,
+                                                 Integer TakenListNo) {
   Integer firstItemNo = -1, lastMarkerIndex = -1, lastSeqIndex = -1;
   std::unique_ptr<TRVIntegerList> listNos;
   std::unique_ptr<TStringList> seqNames;
   PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, false, firstItemNo, lastMarkerIndex, lastSeqIndex, listNos,
                                          seqNames);
-  const std::vector<Integer> taken = std::exchange(FListsOfTakenMarkers, {});
-  TRVStyle* style = GetRVStyle();
-  for (Integer listNo : taken) {
-    if (!ListHasVariableWidth(style, listNo) || StartNo < 0 || StartNo >= ItemCount()) continue;
+  if (ListHasVariableWidth(GetRVStyle(), TakenListNo) && StartNo >= 0 && StartNo < ItemCount()) {
     if (!listNos) listNos = std::make_unique<TRVIntegerList>();
-    if (listNos->IndexOf(listNo) < 0) listNos->Add(listNo);
-    // Their markers after the range are searched from the range's end.
+    if (listNos->IndexOf(TakenListNo) < 0) listNos->Add(TakenListNo);
+    // Its markers after the range are searched from the range's end.
     if (firstItemNo < 0) {
       Integer first = StartNo, last = std::clamp(EndNo, StartNo, ItemCount() - 1);
       ExpandToDisplayedPara(StartNo, last, first, last);

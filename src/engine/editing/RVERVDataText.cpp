@@ -270,10 +270,12 @@ void TRVEditRVData::InsertTextW(const TRVUnicodeString& AText, bool AutoTag, boo
       return true;
     }
     tagged(item.get());
-    Integer listNo = -1, count = 0, no = -1;
+    // A text item never takes a list line's marker: no list to renumber comes back.
+    Integer listNo = -1, takenListNo = -1, count = 0, no = -1;
     bool fr = false;
     TRVUnicodeString split;
-    if (!InsertItemAtCaret(std::move(item), s, false, listNo, fr, count, no, false, false, split) || no < 0) {
+    if (!InsertItemAtCaret(std::move(item), s, false, listNo, takenListNo, fr, count, no, false, false, split) ||
+        no < 0) {
       Beep();
       return false;
     }
@@ -487,7 +489,6 @@ void TRVEditRVData::MarkInsertionStart() {
 }
 
 bool TRVEditRVData::RollBackInsertion() {
-  FListsOfTakenMarkers.clear();
   if (!FInsertionMark.Set) return false;
   const TRVInsertionMark mark = FInsertionMark;
   FInsertionMark = TRVInsertionMark();
@@ -525,7 +526,6 @@ bool TRVEditRVData::RollBackInsertion() {
 }
 
 bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
-  FListsOfTakenMarkers.clear();
   // The mark of the editor's insertion (its deletion of the selection included), or one set here.
   if (!FInsertionMark.Set) {
     BeginUndoSequence(rvutInsert, true);
@@ -551,6 +551,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
 
   FRVFFirstItemNo = -1;
   FRVFFirstCount = 0;
+  FRVFFirstTakenListNo = -1;
   bool fullReformat = false, inserted = false, protect = false, ok = false;
   Integer added = 0;
   try {
@@ -629,7 +630,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& Stream, bool RTF) {
       props && props->UseStyleTemplates && props->StyleTemplateInsertMode != rvstimIgnoreSourceStyleTemplates)
     State.Include(rvstForceStyleChangeEvent);
   ChangeCaret(false, true, true);
-  UpdateRangeAfterMarkersOrSeq(first, last, fullReformat);
+  UpdateRangeAfterMarkersOrSeq(first, last, fullReformat, FRVFFirstTakenListNo);
   DoAfterFormatAndCaretPositioning(true);
   return true;
 }
@@ -726,7 +727,9 @@ bool TRVEditRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   TRVUnicodeString split;
   const bool marker = RVIsListMarkerItem(Item.get());
   // The first item joins the caret's paragraph; the items after it keep their own paragraphs.
-  if (!InsertItemAtCaret(std::move(Item), s, false, NewListNo, FullReformat, count, no, false, false, split)) {
+  Integer takenListNo = -1;
+  if (!InsertItemAtCaret(std::move(Item), s, false, NewListNo, takenListNo, FullReformat, count, no, false, false,
+                         split)) {
     Beep();
     return false;
   }
@@ -743,6 +746,7 @@ bool TRVEditRVData::InsertFirstRVFItem(Integer& Index, TRVUnicodeString& s, Inte
   }
   FRVFFirstItemNo = no;
   FRVFFirstCount = count;
+  FRVFFirstTakenListNo = takenListNo;
   FRVFFirstHadCP = GetItem(no)->Checkpoint() != nullptr;
   Index = no;
   return true;

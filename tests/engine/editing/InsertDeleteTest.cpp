@@ -216,6 +216,24 @@ TEST_F(InsertDeleteTest, InsertedItemsFindTheirPlace) {
          EXPECT_EQ(m->ListNo, lsNumberedList);
          EXPECT_EQ(m->Counter, 2);
        }},
+      {"a bullet taking an empty numbered line numbers the list's lines after it one lower",
+       [](InsertDeleteTest& t) {
+         // Without an indent "10." becomes "9.", narrower: its line is laid out again.
+         const Integer list = AddNumberedList(t.Style, 0);
+         for (int i = 0; i < 10; ++i) {
+           t.Marker(list);
+           t.Text(i == 1 ? u"" : u"line", -1);
+         }
+         t.Control.FormatNow();
+         t.Caret(3, 1);
+       },
+       [](InsertDeleteTest& t) { return std::make_unique<TRVMarkerItemInfo>(&t.D(), 0, 0, 1, false); },
+       {u"#", u"line", u"#", u"", u"#", u"line", u"#", u"line", u"#", u"line", u"#", u"line", u"#", u"line", u"#",
+        u"line", u"#", u"line", u"#", u"line"},
+       [](InsertDeleteTest& t, const TOutcome& r) {
+         EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(2))->ListNo, 0);
+         EXPECT_EQ(dynamic_cast<TRVMarkerItemInfo*>(t.D().GetItem(18))->Counter, 9);
+       }},
       {"a full-width item at the start of a list paragraph keeps the marker's line",
        [](InsertDeleteTest& t) {
          t.Marker(0);
