@@ -512,13 +512,20 @@ void TRVTableInplaceEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   const bool resized = AWidth != Width() || AHeight != Height();
   RUrozEzadEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (resized && !HandleAllocated() && FCell && !FClosed) Format();
-  if (FPaintedShownOnly && HandleAllocated()) {
-    const TRect shown = ShownPart();
-    if (shown.Left < FShownWhenPainted.Left || shown.Top < FShownWhenPainted.Top ||
-        shown.Right > FShownWhenPainted.Right || shown.Bottom > FShownWhenPainted.Bottom) {
-      FPaintedShownOnly = false;
-      Invalidate();
-    }
+  if (!HandleAllocated()) return;
+  // The editors nested in this one move with its window and are not placed again: what the
+  // windows around them show of them changes all the same.
+  for (TCustomVazeVedaEdit* e = this; e; e = e->InplaceEditEditor())
+    if (auto* cellEditor = dynamic_cast<TRVTableInplaceEdit*>(e)) cellEditor->PaintWhatCameIntoView();
+}
+
+void TRVTableInplaceEdit::PaintWhatCameIntoView() {
+  if (!FPaintedShownOnly || !HandleAllocated()) return;
+  const TRect shown = ShownPart();
+  if (shown.Left < FShownWhenPainted.Left || shown.Top < FShownWhenPainted.Top ||
+      shown.Right > FShownWhenPainted.Right || shown.Bottom > FShownWhenPainted.Bottom) {
+    FPaintedShownOnly = false;
+    Invalidate();
   }
 }
 

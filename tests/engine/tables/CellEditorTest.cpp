@@ -17,6 +17,7 @@
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
 #include "WinUser.h"
+#include "engine/layout/ScrollTestControl.h"
 
 namespace {
 
@@ -627,6 +628,70 @@ TEST_F(CellEditorTest, APartOfATallEditorComingIntoViewIsPainted) {
   e->Invalidate();
   e->Update();
   EXPECT_EQ(shownNow, pixels());
+}
+
+// Cell editors two (and three) deep over a nested cell far taller than the window: what moves the
+// windows around the innermost editor without placing it (the window scrolled by its bar, by its
+// wheel or following the caret, or made taller) brings parts of it into view that it left
+// unpainted while they lay beyond; the window shows them as a whole repaint does, also after a
+// keystroke painted while they lay beyond.
+TEST_F(CellEditorTest, ANestedEditorComingIntoViewIsPainted) {
+  enum TMove { kBar, kWheel, kCaret, kTaller };
+  const struct TCase {
+    const char* Name;
+    TMove Move;
+    bool Keystroke;
+    int Depth;
+  } cases[] = {{"bar", kBar, false, 2},
+               {"bar after a keystroke", kBar, true, 2},
+               {"bar, three deep", kBar, true, 3},
+               {"wheel", kWheel, false, 2},
+               {"caret", kCaret, false, 2},
+               {"taller window after a keystroke", kTaller, true, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor->SetBounds(0, 0, 640, 400);
+    TRVTableItemInfo* t = Table(1, 1);
+    TRVTableItemInfo* in = t;
+    for (int level = 1; level < c.Depth; ++level) {
+      TRVTableCellData* host = in->GetCells(0, 0);
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      in = nested.get();
+      host->AddItem(u"", std::move(nested));
+    }
+    TRVTableCellData* cell = in->GetCells(0, 0);
+    cell->Clear();
+    for (int i = 0; i < 100; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+    Editor->Format();
+    // Opened from the outside in, as a user's clicks open them.
+    in->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(in);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(Editor->GetTopLevelEditor(), e);
+    ASSERT_GT(e->Height(), 3 * Editor->ClientHeight());
+    Pump();
+    e->RVData->SetSelectionBounds(0, 1, 0, 1);
+    if (c.Keystroke) Key(e, VK_RETURN);
+    const Integer vpos = Editor->VScrollPos();
+    switch (c.Move) {
+      case kBar:
+        for (int i = 0; i < 2; ++i) Editor->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+        break;
+      case kWheel:
+        e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-6 * WHEEL_DELTA))), 0);
+        break;
+      case kCaret:
+        for (int i = 0; i < 60; ++i) Key(e, VK_DOWN);
+        break;
+      case kTaller: Editor->SetBounds(0, 0, 640, 900); break;
+    }
+    Pump();
+    if (c.Move != kTaller) {
+      EXPECT_GT(Editor->VScrollPos(), vpos);
+    }
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "");
+    t->DestroyInplace(true);
+  }
 }
 
 TEST_F(CellEditorTest, TableColoursReachTheEditor) {
