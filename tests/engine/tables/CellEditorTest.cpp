@@ -16,6 +16,7 @@
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
+#include "engine/editing/EditTestDocs.h"
 #include "WinUser.h"
 #include "engine/layout/ScrollTestControl.h"
 
@@ -1061,6 +1062,50 @@ TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   Type(Cell(t), "ab");
   EXPECT_EQ(t->FMinWidthPlus, minWidth);
   EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
+}
+
+}  // namespace
+namespace {
+
+// A note or a numbered line put into a cell renumbers the one after the table; undone and redone,
+// the numbers go back and forth, and the window shows them as a whole repaint does.
+TEST_F(CellEditorTest, UndoInACellShowsTheNumbersAfterTheTable) {
+  const Integer list = AddNumberedList(Style, 18);
+  for (bool note : {true, false}) {
+    SCOPED_TRACE(note ? "note" : "numbered line");
+    TRVTableItemInfo* t = Table(1, 1);
+    if (note) {
+      auto after = std::make_unique<TRVFootnoteItemInfo>(EditDoc(), 0, 1, false);
+      after->Document()->AddNL(u"the last note", 0, 0);
+      after->IncludeOption(rvioSameAsPrev);
+      EditDoc()->AddItem(u"", std::move(after));
+    }
+    Editor->Format();
+    if (!note) {
+      EditDoc()->SetSelectionBounds(EditDoc()->ItemCount() - 1, 1, EditDoc()->ItemCount() - 1, 1);
+      Editor->ApplyListStyle(list, 0, 1, false, false);
+    }
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    ASSERT_NE(e, nullptr);
+    Pump();
+    if (note) {
+      auto* typed = new TRVFootnoteItemInfo(e->RVData, 0, 1, false);
+      typed->Document()->AddNL(u"typed note", 0, 0);
+      e->InsertItem(u"", typed);
+    } else {
+      e->ApplyListStyle(list, 0, 1, false, false);
+    }
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "done";
+    e->Undo();
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "undone";
+    e->Redo();
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "redone";
+    t->DestroyInplace(true);
+  }
 }
 
 }  // namespace
