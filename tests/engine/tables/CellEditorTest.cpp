@@ -1109,3 +1109,39 @@ TEST_F(CellEditorTest, UndoInACellShowsTheNumbersAfterTheTable) {
 }
 
 }  // namespace
+namespace {
+
+// The editor on a rotated cell, cut by the window's top: a keystroke paints the part the window
+// shows, and after a scroll that brings nothing new into view the window shows what a whole
+// paint shows.
+TEST_F(CellEditorTest, AnEditorOnARotatedCellPaintedInPartLandsWhereAWholePaintPutsIt) {
+  TRVTableItemInfo* t = Table(1, 2);
+  TRVTableCellData* tall = t->GetCells(0, 0);
+  tall->Clear();
+  for (int i = 0; i < 12; ++i) tall->AddNL(u"line " + IntToStr(i), 0, 0);
+  TRVTableCellData* rotated = t->GetCells(0, 1);
+  rotated->Clear();
+  for (int i = 0; i < 4; ++i) rotated->AddNL(u"words upon words, more words, and yet more words", 0, 0);
+  rotated->SetRotation(rvrot90);
+  // Lines below, so that the window scrolls.
+  for (int i = 0; i < 30; ++i) EditDoc()->AddNL(u"below", 0, 0);
+  Editor->Format();
+  t->EditCell(0, 1);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  Pump();
+  for (int i = 0; i < 3; ++i) Editor->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_LT(e->Top(), 0);
+  const Integer last = e->RVData->ItemCount() - 1;
+  e->RVData->SetSelectionBounds(last, e->RVData->GetOffsAfterItem(last), last, e->RVData->GetOffsAfterItem(last));
+  Type(e, "x");
+  ASSERT_LT(e->Top(), 0);
+  EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "typed";
+  for (WORD code : {SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP}) {
+    Editor->Perform(WM_VSCROLL, code, 0);
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "scrolled by " << code;
+  }
+}
+
+}  // namespace
