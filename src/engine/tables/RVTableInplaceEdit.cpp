@@ -491,9 +491,11 @@ bool TRVTableInplaceEdit::StartPanning() {
 
 void TRVTableInplaceEdit::SetVPos(Integer p, bool Redraw) {
   if (!NormalScrolling) return;
-  // Moving the painted pixels would bring what was left unpainted into view: all is painted
-  // again instead.
-  const bool redrawn = FPaintedShownOnly && !FullRedraw();
+  // Moving the painted pixels would bring what was left unpainted into view, or move the grid
+  // lines the editor draws over its content along with it: all is painted again instead.
+  TPenStyle penStyle;
+  TColor penColor;
+  const bool redrawn = (FPaintedShownOnly || GridPen(penStyle, penColor)) && !FullRedraw();
   if (redrawn) SetFullRedraw(true);
   try {
     RUrozEzadEdit::SetVPos(p, Redraw);
@@ -541,6 +543,18 @@ TRect TRVTableInplaceEdit::ShownPart() {
   return r;
 }
 
+bool TRVTableInplaceEdit::GridPen(TPenStyle& PenStyle, TColor& PenColor) {
+  // Without cell borders the grid lines of the cell are the editor's to draw over its content.
+  if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return false;
+  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+  auto* rootViewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr);
+  if (!rootViewer || !rootViewer->Options().Contains(rvoShowGridLines)) return false;
+  const bool readOnly = GetReadOnly();
+  PenStyle = readOnly ? Style()->GridReadOnlyStyle() : Style()->GridStyle();
+  PenColor = readOnly ? Style()->GridReadOnlyColor() : Style()->GridColor();
+  return PenStyle != psClear && PenColor != clNone;
+}
+
 void TRVTableInplaceEdit::Paint() {
   // Only what the windows around the editor show is painted (a long cell's editor reaches far
   // beyond them, and a keystroke repaints it whole); the rest is painted once it comes into view.
@@ -558,15 +572,9 @@ void TRVTableInplaceEdit::Paint() {
                       std::max(shown.Top, shown.Bottom));
   }
   RUrozEzadEdit::Paint();
-  // Without cell borders the grid lines of the cell are the editor's to draw over its content.
-  if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return;
-  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
-  auto* rootViewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr);
-  if (!rootViewer || !rootViewer->Options().Contains(rvoShowGridLines)) return;
-  const bool readOnly = GetReadOnly();
-  const TPenStyle penStyle = readOnly ? Style()->GridReadOnlyStyle() : Style()->GridStyle();
-  const TColor penColor = readOnly ? Style()->GridReadOnlyColor() : Style()->GridColor();
-  if (penStyle == psClear || penColor == clNone) return;
+  TPenStyle penStyle;
+  TColor penColor;
+  if (!GridPen(penStyle, penColor)) return;
   TCanvas* canvas = Canvas();
   canvas->Pen()->SetWidth(1);
   canvas->Pen()->SetStyle(penStyle);

@@ -189,6 +189,9 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   // editor is painted now: called whenever the editor or a window around it moved or took
   // another size.
   void PaintWhatCameIntoView();
+  // The pen of the cell's grid lines when they are the editor's to draw (the table has no cell
+  // borders and the root shows grid lines); false when it draws none.
+  bool GridPen(TPenStyle& PenStyle, TColor& PenColor);
   void WMMoveToCell(TMessage& Message);
   void WMCellUndo(bool Redo);
   void WMSelectFromCell(TMessage& Message);

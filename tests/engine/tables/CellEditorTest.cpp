@@ -1145,3 +1145,33 @@ TEST_F(CellEditorTest, AnEditorOnARotatedCellPaintedInPartLandsWhereAWholePaintP
 }
 
 }  // namespace
+namespace {
+
+// Without cell borders the editor draws the cell's grid lines over its content: when it scrolls
+// that content (a cell that shows part of it), they stand where a whole paint draws them.
+TEST_F(CellEditorTest, TheGridLinesAnEditorDrawsStayWhenItScrolls) {
+  Editor->SetOptions(Editor->Options() + TRVOptions{rvoShowGridLines});
+  TRVTableItemInfo* t = Table(1, 2);
+  ASSERT_EQ(t->CellBorderWidth(), 0);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  for (int i = 0; i < 6; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+  t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
+  cell->SetBestHeight(40);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->NormalScrolling);
+  Pump();
+  for (int notches : {-1, 1}) {
+    const Integer vpos = e->VScrollPos();
+    e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))), 0);
+    Pump();
+    ASSERT_NE(e->VScrollPos(), vpos) << notches;
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << notches;
+  }
+  t->DestroyInplace(true);
+}
+
+}  // namespace
