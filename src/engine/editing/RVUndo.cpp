@@ -295,10 +295,10 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (repaintAll) RVData->Invalidate();
   if (range.SuperFormat) {
     // What the root's layout changed (the numbers of its notes and list markers after an edit in
-    // a cell) is shown too: the root's window, not only this document's.
+    // a cell) is shown too: in the root's window and its cell editors', not only this document's.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
-      absRoot->Invalidate();
+      RVInvalidateWithCellEditors(*absRoot);
     }
   }
   if (edit) {

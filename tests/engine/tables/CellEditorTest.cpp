@@ -1067,21 +1067,38 @@ TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
 }  // namespace
 namespace {
 
-// A note or a numbered line put into a cell renumbers the one after the table; undone and redone,
-// the numbers go back and forth, and the window shows them as a whole repaint does.
-TEST_F(CellEditorTest, UndoInACellShowsTheNumbersAfterTheTable) {
+// A note or a numbered line put into a cell renumbers the one after the table, or the note after
+// the table in the outer cell when it is put into a nested cell; done, undone and redone, the
+// window shows the numbers as a whole repaint does (the outer cell editor's too).
+TEST_F(CellEditorTest, NumbersRenumberedFromACellShowInEveryWindow) {
   const Integer list = AddNumberedList(Style, 18);
-  for (bool note : {true, false}) {
-    SCOPED_TRACE(note ? "note" : "numbered line");
-    TRVTableItemInfo* t = Table(1, 1);
-    if (note) {
-      auto after = std::make_unique<TRVFootnoteItemInfo>(EditDoc(), 0, 1, false);
-      after->Document()->AddNL(u"the last note", 0, 0);
-      after->IncludeOption(rvioSameAsPrev);
-      EditDoc()->AddItem(u"", std::move(after));
+  enum TKind { kNote, kNumberedLine, kNoteInTheOuterCell };
+  const struct TCase {
+    const char* Name;
+    TKind Kind;
+  } cases[] = {{"note", kNote}, {"numbered line", kNumberedLine}, {"note in the outer cell", kNoteInTheOuterCell}};
+  auto addNote = [](TCustomRVData* Doc) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(Doc, 0, 1, false);
+    note->Document()->AddNL(u"a note", 0, 0);
+    note->IncludeOption(rvioSameAsPrev);
+    Doc->AddItem(u"", std::move(note));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRVTableItemInfo* outer = Table(1, 1);
+    TRVTableItemInfo* t = outer;
+    if (c.Kind == kNote) addNote(EditDoc());
+    if (c.Kind == kNoteInTheOuterCell) {
+      TRVTableCellData* host = t->GetCells(0, 0);
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      TRVTableItemInfo* in = nested.get();
+      host->AddItem(u"", std::move(nested));
+      host->AddNL(u"below", 0, 0);
+      addNote(host);
+      t = in;
     }
     Editor->Format();
-    if (!note) {
+    if (c.Kind == kNumberedLine) {
       EditDoc()->SetSelectionBounds(EditDoc()->ItemCount() - 1, 1, EditDoc()->ItemCount() - 1, 1);
       Editor->ApplyListStyle(list, 0, 1, false, false);
     }
@@ -1089,12 +1106,12 @@ TEST_F(CellEditorTest, UndoInACellShowsTheNumbersAfterTheTable) {
     TRVTableInplaceEdit* e = Cell(t);
     ASSERT_NE(e, nullptr);
     Pump();
-    if (note) {
+    if (c.Kind == kNumberedLine) {
+      e->ApplyListStyle(list, 0, 1, false, false);
+    } else {
       auto* typed = new TRVFootnoteItemInfo(e->RVData, 0, 1, false);
       typed->Document()->AddNL(u"typed note", 0, 0);
       e->InsertItem(u"", typed);
-    } else {
-      e->ApplyListStyle(list, 0, 1, false, false);
     }
     Pump();
     EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "done";
@@ -1104,7 +1121,7 @@ TEST_F(CellEditorTest, UndoInACellShowsTheNumbersAfterTheTable) {
     e->Redo();
     Pump();
     EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "redone";
-    t->DestroyInplace(true);
+    outer->DestroyInplace(true);
   }
 }
 
