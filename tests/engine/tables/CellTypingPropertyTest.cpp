@@ -39,50 +39,7 @@ namespace {
 
 // ---- the layout as a reader of the screen sees it
 
-void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out);
-
-void TypingTableShot(TRVTableItemInfo* T, std::vector<Integer>& Out) {
-  TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
-  for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
-    Out.push_back(-1);
-    for (Integer i = 0; i < l->Count(); ++i) Out.push_back(l->Get(i));
-  }
-  Out.insert(Out.end(), {-2, f->FWidth, f->FHeight});
-  for (Integer r = 0; r < T->RowCount(); ++r)
-    for (Integer c = 0; c < T->ColCount(); ++c) {
-      TRVTableCellData* cell = T->GetCells(r, c);
-      if (!cell) continue;
-      Out.insert(Out.end(), {-3, r, c, cell->Left(), cell->Top(), cell->Width(), cell->Height()});
-      auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
-      if (!shown) continue;
-      // The cell editor's document holds the paddings as its margins.
-      if (shown == cell)
-        TypingDocShot(shown, 0, 0, 0, Out);
-      else
-        TypingDocShot(shown, shown->GetLeftMargin(), shown->GetTopMargin(),
-                      shown->GetTopMargin() + shown->GetBottomMargin(), Out);
-    }
-}
-
-void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out) {
-  Out.push_back(-4);
-  for (Integer i = 0; i < D->DrawItems.Count(); ++i) {
-    const TRVDrawLineInfo* x = D->DrawItems[i];
-    Out.insert(Out.end(), {x->Left - Dx, x->Top - Dy, x->Width, x->Height, x->BaseLine - Dy, x->ItemNo, x->Offs,
-                           x->TextLength});
-  }
-  Out.push_back(D->DocumentHeight - HeightLess);
-  for (Integer i = 0; i < D->ItemCount(); ++i)
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) TypingTableShot(t, Out);
-}
-
-std::vector<Integer> TypingShot(TCustomVazeVeda& V) {
-  std::vector<Integer> s;
-  TypingDocShot(V.RVData, 0, 0, 0, s);
-  return s;
-}
-
-// Where two shots part, with a little of each around it.
+// Where two lists of a shot part, with a little of each around it.
 std::string ShotDifference(const std::vector<Integer>& A, const std::vector<Integer>& B) {
   size_t i = 0;
   while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
@@ -95,6 +52,12 @@ std::string ShotDifference(const std::vector<Integer>& A, const std::vector<Inte
       o << (k == i ? " [" : " ") << (*s)[k] << (k == i ? "]" : "");
   }
   return o.str();
+}
+
+std::string ShotDifference(const TTableLayoutShot& A, const TTableLayoutShot& B) {
+  if (A.Lists != B.Lists) return "in the layout lists " + ShotDifference(A.Lists, B.Lists);
+  if (A.Cells != B.Cells) return "in the cells " + ShotDifference(A.Cells, B.Cells);
+  return "in the document's height, " + std::to_string(A.DocHeight) + " / " + std::to_string(B.DocHeight);
 }
 
 // ---- the world of a run
@@ -153,28 +116,7 @@ class CellTypingPropertyTest : public TableFixture {
   std::string LayoutFault();
   std::string PlacementFault(TRVTableItemInfo* T);
 
-  // The layout a fresh load of the saved document gives.
-  std::vector<Integer> FreshShot() {
-    TRVMemoryStream s;
-    Editor->SaveRVFToStream(s, false);
-    Fresh.Clear();
-    Fresh.SetStyle(&Style);
-    Fresh.SetOptions(Editor->Options());
-    Fresh.SetRVFOptions(Editor->RVFOptions());
-    Fresh.SetBounds(Editor->Left(), Editor->Top(), Editor->Width(), Editor->Height());
-    Fresh.SetVScrollVisible(Editor->VScrollVisible());
-    s.SetPosition(0);
-    std::vector<Integer> shot;
-    if (Fresh.LoadRVFFromStream(s)) {
-      Fresh.Format();
-      shot = TypingShot(Fresh);
-    }
-    Fresh.Clear();
-    Fresh.SetStyle(nullptr);
-    return shot;
-  }
-
-  RUrozEzadEdit Fresh{nullptr};
+  TTableFreshLoad Fresh;
 };
 
 const char16_t* const kTypingWords[] = {u"x", u"two words", u"a longer text that wraps in a narrow cell",
@@ -258,10 +200,15 @@ TRVTableItemInfo* CellTypingPropertyTest::BuildTable(std::mt19937& Rng) {
   return t;
 }
 
+// Every table of the document (with the tables nested in it) is laid out as in a fresh load.
 std::string CellTypingPropertyTest::LayoutFault() {
-  const std::vector<Integer> kept = TypingShot(*Editor), fresh = FreshShot();
-  if (kept == fresh) return "";
-  return "the layout differs from a fresh load's " + ShotDifference(kept, fresh);
+  const std::string saved = TTableFreshLoad::Saved(*Editor);
+  for (Integer i = 0; i < EditDoc()->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(EditDoc()->GetItem(i))) {
+      const TTableLayoutShot kept = TableLayoutShot(t, EditDoc()), fresh = Fresh.Layout(*Editor, saved, i);
+      if (!(kept == fresh)) return "the layout differs from a fresh load's " + ShotDifference(kept, fresh);
+    }
+  return "";
 }
 
 // The controls of the cells of T (and of the documents they and the cell editor hold) where they
