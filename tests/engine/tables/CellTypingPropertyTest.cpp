@@ -10,8 +10,8 @@
 // second editor lays them out that loads the saved document and formats it whole (draw items,
 // row heights, column widths, cell boxes, the lines of every cell, nested tables alike), every
 // open cell editor lies exactly over its cell, the controls in cells lie where placing them again
-// puts them, and the widest content the cell editor's document keeps is what measuring it whole
-// gives.
+// puts them, and the widest content every open cell editor's document keeps is what measuring it
+// whole gives.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
 // editor was laid out: the edited row alone, or the whole table. Case k has the seed
@@ -62,21 +62,29 @@ std::string ShotDifference(const TTableLayoutShot& A, const TTableLayoutShot& B)
 
 // ---- the world of a run
 
-// The innermost open cell editor of T and its table (nil when none is open).
-TRVTableInplaceEdit* InnermostEditor(TRVTableItemInfo* T, TRVTableItemInfo** Owner) {
-  TRVTableInplaceEdit* found = nullptr;
+// The open cell editors of T and of the tables nested in its edited cell, from the outside in,
+// each with its table.
+std::vector<std::pair<TRVTableInplaceEdit*, TRVTableItemInfo*>> OpenEditors(TRVTableItemInfo* T) {
+  std::vector<std::pair<TRVTableInplaceEdit*, TRVTableItemInfo*>> open;
   for (TRVTableItemInfo* t = T; t;) {
     auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
     if (!e || e->Closed()) break;
-    found = e;
-    *Owner = t;
+    open.emplace_back(e, t);
     TRVTableItemInfo* next = nullptr;
     TRVEditRVData* d = e->InplaceData();
     for (Integer i = 0; i < d->ItemCount() && !next; ++i)
       if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
     t = next;
   }
-  return found;
+  return open;
+}
+
+// The innermost open cell editor of T and its table (nil when none is open).
+TRVTableInplaceEdit* InnermostEditor(TRVTableItemInfo* T, TRVTableItemInfo** Owner) {
+  const auto open = OpenEditors(T);
+  if (open.empty()) return nullptr;
+  *Owner = open.back().second;
+  return open.back().first;
 }
 
 class CellTypingPropertyTest : public TableFixture {
@@ -211,6 +219,21 @@ std::string CellTypingPropertyTest::LayoutFault() {
   return "";
 }
 
+// Every open cell editor's widest content (the outer editors' too), kept from what it formatted,
+// is what measuring it whole gives.
+std::string WidestContentFault(TRVTableItemInfo* T) {
+  for (const auto& [open, table] : OpenEditors(T)) {
+    TRVTableInplaceRVData* d = open->InplaceData();
+    TCanvas* canvas = d->GetFormatCanvas();
+    const Integer kept = d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas),
+                  whole = d->CalculateMinDocWidthPlus(0, nullptr, canvas);
+    if (kept != whole)
+      return "the widest content of the cell editor of a table in item " + std::to_string(table->GetMyItemNo()) +
+             " is kept as " + std::to_string(kept) + ", measured " + std::to_string(whole);
+  }
+  return "";
+}
+
 // The controls of the cells of T (and of the documents they and the cell editor hold) where they
 // are, as "left,top;" each.
 void TypingControlPlaces(TCustomRVData* D, std::string& Out) {
@@ -250,9 +273,7 @@ std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
 
 // Every open cell editor of T (and of the tables nested in its edited cell) lies over its cell.
 std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
-  for (TRVTableItemInfo* t = T; t;) {
-    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
-    if (!e || e->Closed()) return "";
+  for (const auto& [e, t] : OpenEditors(T)) {
     auto* main = dynamic_cast<TCustomRVFormattedData*>(t->Rows()->MainRVData());
     TRVTableCellData* cell = e->FCell;
     Integer x = 0, y = 0;
@@ -266,11 +287,6 @@ std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
         << cell->Height() - extra;
       return o.str();
     }
-    TRVTableItemInfo* next = nullptr;
-    TRVEditRVData* d = e->InplaceData();
-    for (Integer i = 0; i < d->ItemCount() && !next; ++i)
-      if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
-    t = next;
   }
   return "";
 }
@@ -406,18 +422,7 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       if (around && around->InplaceRowLayouts > aroundRow0) ++Counts.OuterRowThroughNested;
     }
     if (!TableGridIsSound(t)) return what.str() + "the grid is broken";
-    // The cell editor's widest content, kept from what it formatted, is what measuring it whole
-    // gives.
-    TRVTableItemInfo* innermost = nullptr;
-    if (TRVTableInplaceEdit* open = InnermostEditor(t, &innermost)) {
-      TRVTableInplaceRVData* d = open->InplaceData();
-      TCanvas* canvas = d->GetFormatCanvas();
-      const Integer kept = d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas),
-                    whole = d->CalculateMinDocWidthPlus(0, nullptr, canvas);
-      if (kept != whole)
-        return what.str() + "the cell editor's widest content is kept as " + std::to_string(kept) + ", measured " +
-               std::to_string(whole);
-    }
+    if (const std::string fault = WidestContentFault(t); !fault.empty()) return what.str() + fault;
     if (const std::string fault = LayoutFault(); !fault.empty()) return what.str() + fault;
     if (const std::string fault = opened ? "" : PlacementFault(t); !fault.empty()) return what.str() + fault;
     if (const std::string fault = ControlsPlacementFault(*Editor); !fault.empty()) return what.str() + fault;
