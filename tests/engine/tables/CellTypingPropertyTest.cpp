@@ -11,10 +11,13 @@
 // row heights, column widths, cell boxes, the lines of every cell, nested tables alike), every
 // open cell editor lies exactly over its cell, the controls in cells lie where placing them again
 // puts them, and the widest content every open cell editor's document keeps is what measuring it
-// whole gives.
+// whole gives. At some steps the window then scrolls as a user scrolls it (its bar, the wheel over
+// the cell editor, the caret it follows), and at some what it shows, the cell editors' windows
+// included, is what a whole repaint shows.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
-// editor was laid out: the edited row alone, or the whole table. Case k has the seed
+// editor was laid out: the edited row alone, or the whole table; and the scrolls and the looks at
+// the pixels with a nested cell editor open. Case k has the seed
 // CELL_TYPING_SEED + k (141000 by default); CELL_TYPING_CASES cases (30) of CELL_TYPING_STEPS
 // steps (30) run. A failing case is shrunk to the shortest list of its steps that still fails;
 // CELL_TYPING_ONLY="n, n, ..." runs those steps alone on the table of CELL_TYPING_SEED.
@@ -33,6 +36,7 @@
 #include "RVTableInplaceEdit.h"
 #include "StdCtrls.h"
 #include "engine/editing/EditTestDocs.h"
+#include "engine/layout/ScrollTestControl.h"
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
@@ -123,8 +127,13 @@ class CellTypingPropertyTest : public TableFixture {
   void FillCell(TRVTableCellData* Cell, std::mt19937& Rng, bool AllowNested);
   std::string LayoutFault();
   std::string PlacementFault(TRVTableItemInfo* T);
+  std::string ScrollAndPaintFault(TRVTableItemInfo* T, uint32_t StepSeed);
 
   TTableFreshLoad Fresh;
+  // What the scrolls and the looks at the pixels reached.
+  struct TPaintCounts {
+    int Scrolls = 0, NestedScrolls = 0, PixelChecks = 0, NestedPixelChecks = 0;
+  } Painted;
 };
 
 const char16_t* const kTypingWords[] = {u"x", u"two words", u"a longer text that wraps in a narrow cell",
@@ -426,7 +435,72 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
     if (const std::string fault = LayoutFault(); !fault.empty()) return what.str() + fault;
     if (const std::string fault = opened ? "" : PlacementFault(t); !fault.empty()) return what.str() + fault;
     if (const std::string fault = ControlsPlacementFault(*Editor); !fault.empty()) return what.str() + fault;
+    if (const std::string fault = ScrollAndPaintFault(t, Steps[step]); !fault.empty()) return what.str() + fault;
   }
+  return "";
+}
+
+// Whether the caret of a cell editor's document stands on its first line (Up) or its last one: a
+// key that moves it on would take it to another cell.
+bool CaretOnEdgeLine(TRVEditRVData& Data, bool Up) {
+  const Integer caret = Data.CaretDrawItemNo;
+  if (caret < 0) return true;
+  for (Integer d = Up ? caret : caret + 1; Up ? d > 0 : d < Data.DrawItems.Count(); d += Up ? -1 : 1)
+    if (Data.DrawItems[d]->FromNewLine) return false;
+  return true;
+}
+
+// After some steps the window scrolls by a random amount, as a user scrolls it: by its bar, by
+// the wheel over the innermost cell editor or by arrow keys that move the caret there (inside its
+// cell) and that the window follows. After every scroll and some other steps, what the window
+// shows, the cell editors' windows and what they hold included, is what a whole repaint of every
+// window shows. A nested cell editor open makes both likelier. (Its own random numbers: the
+// steps' draws stay as they were.)
+std::string CellTypingPropertyTest::ScrollAndPaintFault(TRVTableItemInfo* T, uint32_t StepSeed) {
+  std::mt19937 rng(StepSeed ^ 0x2545f491u);
+  auto any = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  TRVTableItemInfo* owner = nullptr;
+  TRVTableInplaceEdit* e = InnermostEditor(T, &owner);
+  const bool nested = e && owner != T;
+  const bool scroll = any(0, nested ? 1 : 3) == 0;
+  std::string how;
+  if (scroll) {
+    const Integer vpos = Editor->VScrollPos();
+    switch (e ? any(0, 2) : 0) {
+      case 0: {
+        const WORD codes[] = {SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP, SB_TOP, SB_BOTTOM};
+        const WORD code = codes[any(0, 5)];
+        how = "the bar's code " + std::to_string(code);
+        for (Integer n = any(1, 4); n > 0; --n) Editor->Perform(WM_VSCROLL, code, 0);
+        break;
+      }
+      case 1: {
+        Integer notches = any(-3, 2);
+        if (notches >= 0) ++notches;
+        how = std::to_string(notches) + " notches of the wheel";
+        e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-notches * WHEEL_DELTA))), 0);
+        break;
+      }
+      default: {
+        const bool up = any(0, 1) == 0;
+        Integer keys = 0;
+        for (Integer n = any(1, 12); n > 0 && !CaretOnEdgeLine(*e->InplaceData(), up); --n, ++keys)
+          TableSendKey(e, up ? VK_UP : VK_DOWN);
+        how = std::to_string(keys) + (up ? " Up" : " Down") + " keys";
+        break;
+      }
+    }
+    Application()->ProcessMessages();
+    how = " after scrolling from " + std::to_string(vpos) + " to " + std::to_string(Editor->VScrollPos()) + " by " + how;
+    ++Painted.Scrolls;
+    if (nested) ++Painted.NestedScrolls;
+  } else if (!nested && any(0, 3) != 0) {
+    return "";
+  }
+  ++Painted.PixelChecks;
+  if (InnermostEditor(T, &owner) && owner != T) ++Painted.NestedPixelChecks;
+  if (const std::string d = DiffersFromAWholeRepaint(Editor.get()); !d.empty())
+    return "the window shows other pixels than a whole repaint" + how + ": " + d;
   return "";
 }
 
@@ -542,12 +616,21 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     if (fault.empty()) continue;
     ++faults;
     TCounts ignored;
+    const TPaintCounts paintedBefore = Painted;
     steps = ShortestFailingSteps<uint32_t>(steps, failed, fault, [&](const std::vector<uint32_t>& S, size_t& F) {
       return Run(seed, S, F, ignored);
     });
+    Painted = paintedBefore;
     std::ostringstream list;
     for (uint32_t s : steps) list << s << "u, ";
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest steps: {" << list.str() << "}";
+  }
+
+  std::printf("cell typing, painted: %d scrolls, %d with a nested cell editor open; %d looks at the pixels, %d with one\n",
+              Painted.Scrolls, Painted.NestedScrolls, Painted.PixelChecks, Painted.NestedPixelChecks);
+  if (caseCount >= 30 && stepCount >= 30) {
+    EXPECT_GT(Painted.NestedScrolls, 0) << "no scroll with a nested cell editor open";
+    EXPECT_GT(Painted.NestedPixelChecks, 0) << "no look at the pixels with a nested cell editor open";
   }
   std::printf(
       "cell typing: %d steps, %d changes: %d laid out the edited row alone, %d the whole table; in nested tables %d "
