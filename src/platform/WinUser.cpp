@@ -1017,7 +1017,8 @@ BOOL RedrawWindow(HWND wnd, const RECT* r, HRGN rgn, UINT flags) {
     if ((flags & RDW_ALLCHILDREN) && (w = WindowFromHandle(wnd)))
       for (Integer i = 0; i < w->Control->ControlCount(); ++i)
         if (auto* child = dynamic_cast<TWinControl*>(w->Control->Controls(i)))
-          if (child->HandleAllocated()) RedrawWindow(child->WindowHandle(), nullptr, nullptr, flags & (RDW_UPDATENOW | RDW_ERASENOW));
+          if (child->HandleAllocated())
+            RedrawWindow(child->WindowHandle(), nullptr, nullptr, flags & (RDW_UPDATENOW | RDW_ERASENOW | RDW_ALLCHILDREN));
   }
   return TRUE;
 }

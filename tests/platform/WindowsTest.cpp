@@ -284,6 +284,30 @@ TEST(WindowsTest, PaintingThroughTheBackBuffer) {
   DeleteObject(upd);
 }
 
+// A redraw of a window and all its children, done now, paints the windows at every depth before
+// it returns, and only what is pending where it neither invalidates nor validates.
+TEST(WindowsTest, ARedrawOfAllChildrenPaintsEveryDepthNow) {
+  auto top = MakeWindow();
+  TLogControl child, grandchild;
+  child.SetParent(top.get());
+  grandchild.SetParent(&child);
+  ASSERT_TRUE(grandchild.HandleNeeded());
+  Application()->ProcessMessages();
+  std::vector<TLogControl*> all = {top.get(), &child, &grandchild};
+  for (TLogControl* c : all) c->PaintRects.clear();
+  RedrawWindow(top->WindowHandle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (TLogControl* c : all) EXPECT_EQ(c->PaintRects.size(), 1u);
+  RECT r{5, 5, 10, 10};
+  InvalidateRect(grandchild.WindowHandle(), &r, FALSE);
+  RedrawWindow(top->WindowHandle(), nullptr, nullptr, RDW_ALLCHILDREN | RDW_UPDATENOW);
+  for (TLogControl* c : all) EXPECT_EQ(c->PaintRects.size(), c == &grandchild ? 2u : 1u);
+  if (grandchild.PaintRects.size() == 2) {
+    EXPECT_EQ(grandchild.PaintRects[1], r);
+  }
+  grandchild.SetParent(nullptr);
+  child.SetParent(nullptr);
+}
+
 TEST(WindowsTest, ClientAreaGrowsWithTheWindow) {
   auto c = MakeWindow();
   HWND h = c->WindowHandle();

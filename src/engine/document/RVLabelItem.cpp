@@ -591,6 +591,9 @@ void TRVLabelItemInfo::PaintLabelText(const TRect& TextArea, TCanvas* Canvas, co
     }
   }
   if (Canvas->Brush()->GetStyle() != bsClear) gi->FillRect(Canvas, TextArea);
+  // The text goes over the area as the brush says, not with the background that the drawing
+  // before left on the canvas (a selected text's colour, painted opaque).
+  Canvas->RequiredState(false, true, false);
   if (Hidden) Canvas->Font()->SetStyle(Canvas->Font()->GetStyle() - fsUnderline);
 
   Integer textW = gi->TextWidth(Canvas, AText, false, false);

@@ -445,7 +445,10 @@ void TRVMarkerItemInfo::DrawMarker(TCanvas* Canvas, Integer X, Integer Y, Intege
   Integer textPPI = style->TextStyles()->PixelsPerInch;
   if (SetFontHeight && textPPI != 0 && level->Font()->GetSize() > 0)
     font->SetHeight(-MulDiv(level->Font()->GetSize(), textPPI, 72));
+  // The text goes over what lies behind it: the canvas is told so, or it keeps the background that
+  // the drawing before left on it (a selected text's colour, painted opaque).
   Canvas->Brush()->SetStyle(bsClear);
+  Canvas->RequiredState(false, true, false);
   bool rtl = ARVData->GetParaBiDiMode(ParaNo) == rvbdRightToLeft;
   gi->SetTextAlign(Canvas, TA_BASELINE | (rtl ? TA_RTLREADING : 0));
   gi->TextOut(Canvas, X, Baseline, const_cast<PWideChar>(text.c_str()), static_cast<Integer>(text.size()), ForMetafile);

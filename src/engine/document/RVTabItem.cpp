@@ -216,7 +216,10 @@ void TRVTabItemInfo::DrawTab(TCanvas* Canvas, Integer X, Integer Y, Integer W, I
         ~TRestoreAlign() { gi->SetTextAlign(canvas, align); }
       } restore{gi, Canvas, oldAlign};
       gi->SetTextAlign(Canvas, TA_LEFT);
+      // Over what lies behind, not with the background that the drawing before left on the
+      // canvas.
       Canvas->Brush()->SetStyle(bsClear);
+      Canvas->RequiredState(false, true, false);
       std::u16string s = Leader;
       for (Integer x = X + lw; x + lw <= X + W - lw; x += lw)
         gi->TextOut(Canvas, x, Y, s.data(), static_cast<Integer>(s.size()), false);

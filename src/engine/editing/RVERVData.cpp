@@ -11,6 +11,7 @@
 #include "RVResize.h"
 #include "RVScroll.h"
 #include "RVStyle.h"
+#include "VazeVeda.h"
 #include "WinUser.h"
 
 RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVCharPos, TCollectionItem, TCollection*)
@@ -31,6 +32,13 @@ namespace {
 // The window timer of the custom caret.
 constexpr uintptr_t CustomCaretTimerID = 3;
 }  // namespace
+
+void RVInvalidateWithCellEditors(TCustomRVFormattedData& Root) {
+  if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(Root.GetParentControl()))
+    viewer->InvalidateAll();
+  else
+    Root.Invalidate();
+}
 
 void TRVCharPos::Assign(TPersistent* Source) {
   if (auto* src = dynamic_cast<TRVCharPos*>(Source)) {

@@ -168,6 +168,10 @@ enum TRVEnterDirection { rvedLeft, rvedRight, rvedTop, rvedBottom };
 // A list marker item (it never holds the caret, and starts its paragraph).
 inline bool RVIsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && Item->StyleNo == -11; }
 
+// The window of a root document and those of the cell editors inside it are painted again: a
+// layout of the whole root (numbers that reach into other documents) changes what they all show.
+void RVInvalidateWithCellEditors(TCustomRVFormattedData& Root);
+
 class TRVEditRVData : public RUrozEzadRVData {
   RV_DECLARE_CLASS(TRVEditRVData)
  public:

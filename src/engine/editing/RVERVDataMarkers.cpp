@@ -144,7 +144,7 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
     if (!root) root = this;
     root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, true, false, false, false);
     Do_ReformateRange(-1, -1, true);
-    root->Invalidate();
+    RVInvalidateWithCellEditors(*root);
     return;
   }
   const Integer e = std::max(a, b);

@@ -294,8 +294,12 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
   if (repaintAll) RVData->Invalidate();
   if (range.SuperFormat) {
-    if (TCustomRVFormattedData* absRoot = FormattedData(root))
+    // What the root's layout changed (the numbers of its notes and list markers after an edit in
+    // a cell) is shown too: in the root's window and its cell editors', not only this document's.
+    if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
+      RVInvalidateWithCellEditors(*absRoot);
+    }
   }
   if (edit) {
     edit->DoAfterFormatAndCaretPositioning(true);

@@ -192,7 +192,10 @@ void TRVTableInplaceRVData::PaintTo(TCanvas* Canvas, const TRect& AClipRect, boo
                                     bool ForMetafile) {
   const bool rotated = !DrawOnParentMode && GetRotation() != rvrotNone;
   TRVStoreDocTransform transform;
-  if (rotated) PrepareTransform(Canvas, transform, 0, 0, rvtrbLocal, -1);
+  // The lines are drawn less the clip's corner along the document's axes, while the canvas has the
+  // corner at its origin along the screen's: the turn takes the corner as it takes the scroll
+  // offsets (a part of the editor repainted alone lands where a whole paint puts it).
+  if (rotated) PrepareTransform(Canvas, transform, AClipRect.Left, AClipRect.Top, rvtrbLocal, -1);
   try {
     TRVEditRVData::PaintTo(Canvas, AClipRect, StrictTop, StrictBottom, InplaceOnMainCanvas, PrintMode, UseWordPainters,
                            ExtraXOffs, ExtraYOffs, MinDItemNo, MaxDItemNo, MinItemPart, MaxItemPart, ForMetafile);

@@ -491,9 +491,11 @@ bool TRVTableInplaceEdit::StartPanning() {
 
 void TRVTableInplaceEdit::SetVPos(Integer p, bool Redraw) {
   if (!NormalScrolling) return;
-  // Moving the painted pixels would bring what was left unpainted into view: all is painted
-  // again instead.
-  const bool redrawn = FPaintedShownOnly && !FullRedraw();
+  // Moving the painted pixels would bring what was left unpainted into view, or move the grid
+  // lines the editor draws over its content along with it: all is painted again instead.
+  TPenStyle penStyle;
+  TColor penColor;
+  const bool redrawn = (FPaintedShownOnly || GridPen(penStyle, penColor)) && !FullRedraw();
   if (redrawn) SetFullRedraw(true);
   try {
     RUrozEzadEdit::SetVPos(p, Redraw);
@@ -512,13 +514,20 @@ void TRVTableInplaceEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   const bool resized = AWidth != Width() || AHeight != Height();
   RUrozEzadEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (resized && !HandleAllocated() && FCell && !FClosed) Format();
-  if (FPaintedShownOnly && HandleAllocated()) {
-    const TRect shown = ShownPart();
-    if (shown.Left < FShownWhenPainted.Left || shown.Top < FShownWhenPainted.Top ||
-        shown.Right > FShownWhenPainted.Right || shown.Bottom > FShownWhenPainted.Bottom) {
-      FPaintedShownOnly = false;
-      Invalidate();
-    }
+  if (!HandleAllocated()) return;
+  // The editors nested in this one move with its window and are not placed again: what the
+  // windows around them show of them changes all the same.
+  for (TCustomVazeVedaEdit* e = this; e; e = e->InplaceEditEditor())
+    if (auto* cellEditor = dynamic_cast<TRVTableInplaceEdit*>(e)) cellEditor->PaintWhatCameIntoView();
+}
+
+void TRVTableInplaceEdit::PaintWhatCameIntoView() {
+  if (!FPaintedShownOnly || !HandleAllocated()) return;
+  const TRect shown = ShownPart();
+  if (shown.Left < FShownWhenPainted.Left || shown.Top < FShownWhenPainted.Top ||
+      shown.Right > FShownWhenPainted.Right || shown.Bottom > FShownWhenPainted.Bottom) {
+    FPaintedShownOnly = false;
+    Invalidate();
   }
 }
 
@@ -532,6 +541,18 @@ TRect TRVTableInplaceEdit::ShownPart() {
               std::min(r.Bottom, top + p->ClientHeight()));
   }
   return r;
+}
+
+bool TRVTableInplaceEdit::GridPen(TPenStyle& PenStyle, TColor& PenColor) {
+  // Without cell borders the grid lines of the cell are the editor's to draw over its content.
+  if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return false;
+  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
+  auto* rootViewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr);
+  if (!rootViewer || !rootViewer->Options().Contains(rvoShowGridLines)) return false;
+  const bool readOnly = GetReadOnly();
+  PenStyle = readOnly ? Style()->GridReadOnlyStyle() : Style()->GridStyle();
+  PenColor = readOnly ? Style()->GridReadOnlyColor() : Style()->GridColor();
+  return PenStyle != psClear && PenColor != clNone;
 }
 
 void TRVTableInplaceEdit::Paint() {
@@ -551,15 +572,9 @@ void TRVTableInplaceEdit::Paint() {
                       std::max(shown.Top, shown.Bottom));
   }
   RUrozEzadEdit::Paint();
-  // Without cell borders the grid lines of the cell are the editor's to draw over its content.
-  if (!FTable || !FCell || FClosed || FTable->CellBorderWidth() >= 1 || !Style()) return;
-  TCustomRVData* root = FRVData ? FRVData->GetAbsoluteRootData() : nullptr;
-  auto* rootViewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr);
-  if (!rootViewer || !rootViewer->Options().Contains(rvoShowGridLines)) return;
-  const bool readOnly = GetReadOnly();
-  const TPenStyle penStyle = readOnly ? Style()->GridReadOnlyStyle() : Style()->GridStyle();
-  const TColor penColor = readOnly ? Style()->GridReadOnlyColor() : Style()->GridColor();
-  if (penStyle == psClear || penColor == clNone) return;
+  TPenStyle penStyle;
+  TColor penColor;
+  if (!GridPen(penStyle, penColor)) return;
   TCanvas* canvas = Canvas();
   canvas->Pen()->SetWidth(1);
   canvas->Pen()->SetStyle(penStyle);

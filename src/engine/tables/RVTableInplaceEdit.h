@@ -160,9 +160,8 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   void SetHPos(Integer p) override {}
   bool IsTransparentControl() override { return FTransparent; }
   void RefreshAfterScroll(bool Repaint) override;
-  // Without a window no size message comes: a new size lays the document out at once. A part
-  // that comes into view which was not painted while it lay beyond the windows around the
-  // editor is painted now.
+  // Without a window no size message comes: a new size lays the document out at once. A part of
+  // this editor or of the editors nested in it that comes into view is painted now.
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   // The part of the client area that the windows around the editor show (an editor as tall as a
   // long cell reaches far beyond them), in client coordinates.
@@ -186,6 +185,13 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   TRect FShownWhenPainted;
   // Ctrl+Tab went down: the tab character it posts is typed.
   bool FCtrlTabPending = false;
+  // A part that comes into view which was not painted while it lay beyond the windows around the
+  // editor is painted now: called whenever the editor or a window around it moved or took
+  // another size.
+  void PaintWhatCameIntoView();
+  // The pen of the cell's grid lines when they are the editor's to draw (the table has no cell
+  // borders and the root shows grid lines); false when it draws none.
+  bool GridPen(TPenStyle& PenStyle, TColor& PenColor);
   void WMMoveToCell(TMessage& Message);
   void WMCellUndo(bool Redo);
   void WMSelectFromCell(TMessage& Message);

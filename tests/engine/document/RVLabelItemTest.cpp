@@ -235,6 +235,28 @@ TEST_F(RVLabelItemTest, PaintsHighlightAndAlignment) {
   }
 }
 
+// The text goes over what lies behind it, whatever background the drawing before left on the
+// canvas (a selected text leaves its colour, to be painted opaque).
+TEST_F(RVLabelItemTest, TextLeavesWhatLiesBehindIt) {
+  TRVLabelItemInfo label(&doc, 0, u"12");
+  TBitmap bmp;
+  bmp.SetSize(60, 30);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 60, 30));
+  c->Brush()->SetColor(clBlue);
+  c->RequiredState(false, true, false);
+  label.Paint(0, 0, c, {}, nullptr, &doc, false);
+  int blue = 0, ink = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      blue += (c->GetPixel(x, y) & 0xFFFFFF) == static_cast<TColor>(clBlue);
+      ink += (c->GetPixel(x, y) & 0xFFFFFF) != static_cast<TColor>(clWhite);
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(blue, 0);
+}
+
 TEST(RVFormatFieldStringTest, SubstitutesOnlyItsPlaceholders) {
   struct Case {
     const char16_t* fmt;

@@ -743,6 +743,32 @@ TEST_F(RVMarkerTest, PaintDrawsTextOnTheBaselineAndPicturesAtTheirSize) {
   EXPECT_EQ(second.Canvas()->GetPixel(40, 15) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+// A number is drawn over what lies behind it, whatever background the drawing before it left on
+// the canvas (a selected text leaves its colour, to be painted opaque).
+TEST_F(RVMarkerTest, ANumberLeavesWhatLiesBehindIt) {
+  props.DocumentPixelsPerInch = 96;
+  TRVMarkerItemInfo* number = AddPara(AddList({{rvlstDecimal, u"%0:s."}}), 0);
+  TBitmap canvas(120, 40);
+  TCanvas* c = canvas.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 120, 40));
+  c->Brush()->SetColor(clBlue);
+  c->RequiredState(false, true, false);
+  RVGetMarkerOffsetHook = [](TRVDrawLineInfo*, Integer& o) {
+    o = 0;
+    return true;
+  };
+  RVDrawItemBaselineHook = [](TRVDrawLineInfo*) { return 20; };
+  number->Paint(10, 5, c, {}, reinterpret_cast<TRVDrawLineInfo*>(&doc), &doc, false);
+  RVGetMarkerOffsetHook = nullptr;
+  RVDrawItemBaselineHook = nullptr;
+  EXPECT_GT(Ink(c, 0, 120, 40), 0);
+  int blue = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) blue += (c->GetPixel(x, y) & 0xFFFFFF) == static_cast<TColor>(clBlue);
+  EXPECT_EQ(blue, 0);
+}
+
 }  // namespace
 
 namespace {

@@ -339,6 +339,30 @@ TEST_F(RVPictureItemsTest, TabLeaderCopiesLeaveOneLeaderEmptyAtEachEnd) {
   }
 }
 
+// The leader goes over what lies behind it, whatever background the drawing before left on the
+// canvas (a selected text leaves its colour, to be painted opaque).
+TEST_F(RVPictureItemsTest, TabLeaderLeavesWhatLiesBehindIt) {
+  TRVTabItemInfo tab(&doc);
+  tab.Leader = u".";
+  TBitmap bmp;
+  bmp.SetPixelFormat(pf24bit);
+  bmp.SetSize(80, 20);
+  TCanvas* c = bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, 80, 20));
+  c->Brush()->SetColor(clBlue);
+  c->RequiredState(false, true, false);
+  tab.DrawTab(c, 0, 0, 80, 20, &doc, {}, nullptr, rvcmColor, false, false);
+  int blue = 0, ink = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 80; ++x) {
+      blue += ColorToRGB(c->GetPixel(x, y)) == ColorToRGB(clBlue);
+      ink += ColorToRGB(c->GetPixel(x, y)) != 0xFFFFFFu;
+    }
+  EXPECT_GT(ink, 0);
+  EXPECT_EQ(blue, 0);
+}
+
 // The arrow over a shown tab: at most 10 pixels long, centred, only when the tab mark is shown.
 TEST_F(RVPictureItemsTest, TabArrowWhenTheMarkIsShown) {
   TRVShownSpecialCharacters saved = RVShownSpecialCharacters;

@@ -1,10 +1,12 @@
 // A scroller over a tall picture that depends only on document coordinates (bands 4 pixels high
 // by document y, columns 50 pixels wide by document x), so that what its window shows can be
 // compared with a full repaint at the same position. It records the scroll codes it receives.
+// Beside it, what a window shows (with the windows inside it) and what a full repaint shows.
 #pragma once
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Graphics.h"
@@ -95,6 +97,41 @@ inline std::vector<uint32_t> Snapshot(TWinControl* control) {
   return px;
 }
 
+// The client area as the window shows it with the windows inside it, each one's pixels where the
+// client areas around it show them, one 0x00RRGGBB value a pixel.
+inline std::vector<uint32_t> SnapshotWithChildren(TWinControl* control) {
+  std::vector<uint32_t> px = Snapshot(control);
+  const Integer width = control->ClientWidth(), height = control->ClientHeight();
+  const TPoint origin = control->ClientToScreen(TPoint(0, 0));
+  // Clip: the part of the top window's client area that the windows around Child show.
+  auto overlay = [&](auto& self, TWinControl* parent, TRect clip) -> void {
+    for (Integer i = 0; i < parent->ControlCount(); ++i) {
+      auto* child = dynamic_cast<TWinControl*>(parent->Controls(i));
+      if (!child || !child->Visible() || !child->HandleAllocated()) continue;
+      const TPoint at = child->ClientToScreen(TPoint(0, 0));
+      const Integer left = at.X - origin.X, top = at.Y - origin.Y;
+      const TRect shown(std::max(clip.Left, left), std::max(clip.Top, top),
+                        std::min(clip.Right, left + child->ClientWidth()), std::min(clip.Bottom, top + child->ClientHeight()));
+      if (shown.Left >= shown.Right || shown.Top >= shown.Bottom) continue;
+      const Integer w = shown.Right - shown.Left;
+      TBitmap bmp;
+      bmp.SetPixelFormat(pf32bit);
+      bmp.SetSize(w, shown.Bottom - shown.Top);
+      HDC dc = GetDC(child->WindowHandle());
+      BitBlt(bmp.Canvas()->GetHandle(), 0, 0, w, shown.Bottom - shown.Top, dc, shown.Left - left, shown.Top - top, SRCCOPY);
+      ReleaseDC(child->WindowHandle(), dc);
+      for (Integer y = shown.Top; y < shown.Bottom; ++y) {
+        uint32_t* row = &px[size_t(y) * width + size_t(shown.Left)];
+        std::memcpy(row, bmp.ScanLine(y - shown.Top), size_t(w) * 4);
+        for (Integer x = 0; x < w; ++x) row[x] &= 0xFFFFFF;
+      }
+      self(self, child, shown);
+    }
+  };
+  overlay(overlay, control, TRect(0, 0, width, height));
+  return px;
+}
+
 // What the window shows now (pending paints done) and what a full repaint shows.
 inline void ShownAndRepainted(TWinControl* control, std::vector<uint32_t>& shown, std::vector<uint32_t>& repainted) {
   HWND h = control->Handle();
@@ -103,4 +140,24 @@ inline void ShownAndRepainted(TWinControl* control, std::vector<uint32_t>& shown
   InvalidateRect(h, nullptr, TRUE);
   UpdateWindow(h);
   repainted = Snapshot(control);
+}
+
+// "" when the window shows, with the windows inside it, what it shows once it and every window
+// inside it are painted whole; else how many pixels differ and where.
+inline std::string DiffersFromAWholeRepaint(TWinControl* control) {
+  HWND h = control->Handle();
+  RedrawWindow(h, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  const std::vector<uint32_t> shown = SnapshotWithChildren(control);
+  RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  const std::vector<uint32_t> whole = SnapshotWithChildren(control);
+  const Integer width = std::max(control->ClientWidth(), 1);
+  size_t count = 0, first = 0, last = 0;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (shown[i] != whole[i]) {
+      if (count++ == 0) first = i;
+      last = i;
+    }
+  if (count == 0) return "";
+  return std::to_string(count) + " of " + std::to_string(shown.size()) + " pixels differ, rows " +
+         std::to_string(first / size_t(width)) + " to " + std::to_string(last / size_t(width));
 }

@@ -16,7 +16,9 @@
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
+#include "engine/editing/EditTestDocs.h"
 #include "WinUser.h"
+#include "engine/layout/ScrollTestControl.h"
 
 namespace {
 
@@ -629,6 +631,70 @@ TEST_F(CellEditorTest, APartOfATallEditorComingIntoViewIsPainted) {
   EXPECT_EQ(shownNow, pixels());
 }
 
+// Cell editors two (and three) deep over a nested cell far taller than the window: what moves the
+// windows around the innermost editor without placing it (the window scrolled by its bar, by its
+// wheel or following the caret, or made taller) brings parts of it into view that it left
+// unpainted while they lay beyond; the window shows them as a whole repaint does, also after a
+// keystroke painted while they lay beyond.
+TEST_F(CellEditorTest, ANestedEditorComingIntoViewIsPainted) {
+  enum TMove { kBar, kWheel, kCaret, kTaller };
+  const struct TCase {
+    const char* Name;
+    TMove Move;
+    bool Keystroke;
+    int Depth;
+  } cases[] = {{"bar", kBar, false, 2},
+               {"bar after a keystroke", kBar, true, 2},
+               {"bar, three deep", kBar, true, 3},
+               {"wheel", kWheel, false, 2},
+               {"caret", kCaret, false, 2},
+               {"taller window after a keystroke", kTaller, true, 2}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Editor->SetBounds(0, 0, 640, 400);
+    TRVTableItemInfo* t = Table(1, 1);
+    TRVTableItemInfo* in = t;
+    for (int level = 1; level < c.Depth; ++level) {
+      TRVTableCellData* host = in->GetCells(0, 0);
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      in = nested.get();
+      host->AddItem(u"", std::move(nested));
+    }
+    TRVTableCellData* cell = in->GetCells(0, 0);
+    cell->Clear();
+    for (int i = 0; i < 100; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+    Editor->Format();
+    // Opened from the outside in, as a user's clicks open them.
+    in->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(in);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(Editor->GetTopLevelEditor(), e);
+    ASSERT_GT(e->Height(), 3 * Editor->ClientHeight());
+    Pump();
+    e->RVData->SetSelectionBounds(0, 1, 0, 1);
+    if (c.Keystroke) Key(e, VK_RETURN);
+    const Integer vpos = Editor->VScrollPos();
+    switch (c.Move) {
+      case kBar:
+        for (int i = 0; i < 2; ++i) Editor->Perform(WM_VSCROLL, SB_PAGEDOWN, 0);
+        break;
+      case kWheel:
+        e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-6 * WHEEL_DELTA))), 0);
+        break;
+      case kCaret:
+        for (int i = 0; i < 60; ++i) Key(e, VK_DOWN);
+        break;
+      case kTaller: Editor->SetBounds(0, 0, 640, 900); break;
+    }
+    Pump();
+    if (c.Move != kTaller) {
+      EXPECT_GT(Editor->VScrollPos(), vpos);
+    }
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "");
+    t->DestroyInplace(true);
+  }
+}
+
 TEST_F(CellEditorTest, TableColoursReachTheEditor) {
   TRVTableItemInfo* t = Table(2, 2);
   t->EditCell(0, 0);
@@ -996,6 +1062,133 @@ TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   Type(Cell(t), "ab");
   EXPECT_EQ(t->FMinWidthPlus, minWidth);
   EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
+}
+
+}  // namespace
+namespace {
+
+// A note or a numbered line put into a cell renumbers the one after the table, or the note after
+// the table in the outer cell when it is put into a nested cell; done, undone and redone, the
+// window shows the numbers as a whole repaint does (the outer cell editor's too).
+TEST_F(CellEditorTest, NumbersRenumberedFromACellShowInEveryWindow) {
+  const Integer list = AddNumberedList(Style, 18);
+  enum TKind { kNote, kNumberedLine, kNoteInTheOuterCell };
+  const struct TCase {
+    const char* Name;
+    TKind Kind;
+  } cases[] = {{"note", kNote}, {"numbered line", kNumberedLine}, {"note in the outer cell", kNoteInTheOuterCell}};
+  auto addNote = [](TCustomRVData* Doc) {
+    auto note = std::make_unique<TRVFootnoteItemInfo>(Doc, 0, 1, false);
+    note->Document()->AddNL(u"a note", 0, 0);
+    note->IncludeOption(rvioSameAsPrev);
+    Doc->AddItem(u"", std::move(note));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRVTableItemInfo* outer = Table(1, 1);
+    TRVTableItemInfo* t = outer;
+    if (c.Kind == kNote) addNote(EditDoc());
+    if (c.Kind == kNoteInTheOuterCell) {
+      TRVTableCellData* host = t->GetCells(0, 0);
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      TRVTableItemInfo* in = nested.get();
+      host->AddItem(u"", std::move(nested));
+      host->AddNL(u"below", 0, 0);
+      addNote(host);
+      t = in;
+    }
+    Editor->Format();
+    if (c.Kind == kNumberedLine) {
+      EditDoc()->SetSelectionBounds(EditDoc()->ItemCount() - 1, 1, EditDoc()->ItemCount() - 1, 1);
+      Editor->ApplyListStyle(list, 0, 1, false, false);
+    }
+    t->EditCell(0, 0);
+    TRVTableInplaceEdit* e = Cell(t);
+    ASSERT_NE(e, nullptr);
+    Pump();
+    if (c.Kind == kNumberedLine) {
+      e->ApplyListStyle(list, 0, 1, false, false);
+    } else {
+      auto* typed = new TRVFootnoteItemInfo(e->RVData, 0, 1, false);
+      typed->Document()->AddNL(u"typed note", 0, 0);
+      e->InsertItem(u"", typed);
+    }
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "done";
+    e->Undo();
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "undone";
+    e->Redo();
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "redone";
+    outer->DestroyInplace(true);
+  }
+}
+
+}  // namespace
+namespace {
+
+// The editor on a rotated cell, cut by the window's top: a keystroke paints the part the window
+// shows, and after a scroll that brings nothing new into view the window shows what a whole
+// paint shows.
+TEST_F(CellEditorTest, AnEditorOnARotatedCellPaintedInPartLandsWhereAWholePaintPutsIt) {
+  TRVTableItemInfo* t = Table(1, 2);
+  TRVTableCellData* tall = t->GetCells(0, 0);
+  tall->Clear();
+  for (int i = 0; i < 12; ++i) tall->AddNL(u"line " + IntToStr(i), 0, 0);
+  TRVTableCellData* rotated = t->GetCells(0, 1);
+  rotated->Clear();
+  for (int i = 0; i < 4; ++i) rotated->AddNL(u"words upon words, more words, and yet more words", 0, 0);
+  rotated->SetRotation(rvrot90);
+  // Lines below, so that the window scrolls.
+  for (int i = 0; i < 30; ++i) EditDoc()->AddNL(u"below", 0, 0);
+  Editor->Format();
+  t->EditCell(0, 1);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  Pump();
+  for (int i = 0; i < 3; ++i) Editor->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  ASSERT_LT(e->Top(), 0);
+  const Integer last = e->RVData->ItemCount() - 1;
+  e->RVData->SetSelectionBounds(last, e->RVData->GetOffsAfterItem(last), last, e->RVData->GetOffsAfterItem(last));
+  Type(e, "x");
+  ASSERT_LT(e->Top(), 0);
+  EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "typed";
+  for (WORD code : {SB_LINEDOWN, SB_LINEDOWN, SB_LINEUP}) {
+    Editor->Perform(WM_VSCROLL, code, 0);
+    Pump();
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "scrolled by " << code;
+  }
+}
+
+}  // namespace
+namespace {
+
+// Without cell borders the editor draws the cell's grid lines over its content: when it scrolls
+// that content (a cell that shows part of it), they stand where a whole paint draws them.
+TEST_F(CellEditorTest, TheGridLinesAnEditorDrawsStayWhenItScrolls) {
+  Editor->SetOptions(Editor->Options() + TRVOptions{rvoShowGridLines});
+  TRVTableItemInfo* t = Table(1, 2);
+  ASSERT_EQ(t->CellBorderWidth(), 0);
+  TRVTableCellData* cell = t->GetCells(0, 0);
+  cell->Clear();
+  for (int i = 0; i < 6; ++i) cell->AddNL(u"line " + IntToStr(i), 0, 0);
+  t->SetOptions(t->Options() + TRVTableOptions{rvtoIgnoreContentHeight});
+  cell->SetBestHeight(40);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(e->NormalScrolling);
+  Pump();
+  for (int notches : {-1, 1}) {
+    const Integer vpos = e->VScrollPos();
+    e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(notches * WHEEL_DELTA))), 0);
+    Pump();
+    ASSERT_NE(e->VScrollPos(), vpos) << notches;
+    EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << notches;
+  }
+  t->DestroyInplace(true);
 }
 
 }  // namespace

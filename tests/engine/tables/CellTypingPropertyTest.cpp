@@ -10,11 +10,14 @@
 // second editor lays them out that loads the saved document and formats it whole (draw items,
 // row heights, column widths, cell boxes, the lines of every cell, nested tables alike), every
 // open cell editor lies exactly over its cell, the controls in cells lie where placing them again
-// puts them, and the widest content the cell editor's document keeps is what measuring it whole
-// gives.
+// puts them, and the widest content every open cell editor's document keeps is what measuring it
+// whole gives. At some steps the window then scrolls as a user scrolls it (its bar, the wheel over
+// the cell editor, the caret it follows), and at some what it shows, the cell editors' windows
+// included, is what a whole repaint shows.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
-// editor was laid out: the edited row alone, or the whole table. Case k has the seed
+// editor was laid out: the edited row alone, or the whole table; and the scrolls and the looks at
+// the pixels with a nested cell editor open. Case k has the seed
 // CELL_TYPING_SEED + k (141000 by default); CELL_TYPING_CASES cases (30) of CELL_TYPING_STEPS
 // steps (30) run. A failing case is shrunk to the shortest list of its steps that still fails;
 // CELL_TYPING_ONLY="n, n, ..." runs those steps alone on the table of CELL_TYPING_SEED.
@@ -33,56 +36,14 @@
 #include "RVTableInplaceEdit.h"
 #include "StdCtrls.h"
 #include "engine/editing/EditTestDocs.h"
+#include "engine/layout/ScrollTestControl.h"
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
 
 // ---- the layout as a reader of the screen sees it
 
-void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out);
-
-void TypingTableShot(TRVTableItemInfo* T, std::vector<Integer>& Out) {
-  TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
-  for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
-    Out.push_back(-1);
-    for (Integer i = 0; i < l->Count(); ++i) Out.push_back(l->Get(i));
-  }
-  Out.insert(Out.end(), {-2, f->FWidth, f->FHeight});
-  for (Integer r = 0; r < T->RowCount(); ++r)
-    for (Integer c = 0; c < T->ColCount(); ++c) {
-      TRVTableCellData* cell = T->GetCells(r, c);
-      if (!cell) continue;
-      Out.insert(Out.end(), {-3, r, c, cell->Left(), cell->Top(), cell->Width(), cell->Height()});
-      auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
-      if (!shown) continue;
-      // The cell editor's document holds the paddings as its margins.
-      if (shown == cell)
-        TypingDocShot(shown, 0, 0, 0, Out);
-      else
-        TypingDocShot(shown, shown->GetLeftMargin(), shown->GetTopMargin(),
-                      shown->GetTopMargin() + shown->GetBottomMargin(), Out);
-    }
-}
-
-void TypingDocShot(TCustomRVFormattedData* D, Integer Dx, Integer Dy, Integer HeightLess, std::vector<Integer>& Out) {
-  Out.push_back(-4);
-  for (Integer i = 0; i < D->DrawItems.Count(); ++i) {
-    const TRVDrawLineInfo* x = D->DrawItems[i];
-    Out.insert(Out.end(), {x->Left - Dx, x->Top - Dy, x->Width, x->Height, x->BaseLine - Dy, x->ItemNo, x->Offs,
-                           x->TextLength});
-  }
-  Out.push_back(D->DocumentHeight - HeightLess);
-  for (Integer i = 0; i < D->ItemCount(); ++i)
-    if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) TypingTableShot(t, Out);
-}
-
-std::vector<Integer> TypingShot(TCustomVazeVeda& V) {
-  std::vector<Integer> s;
-  TypingDocShot(V.RVData, 0, 0, 0, s);
-  return s;
-}
-
-// Where two shots part, with a little of each around it.
+// Where two lists of a shot part, with a little of each around it.
 std::string ShotDifference(const std::vector<Integer>& A, const std::vector<Integer>& B) {
   size_t i = 0;
   while (i < A.size() && i < B.size() && A[i] == B[i]) ++i;
@@ -97,23 +58,37 @@ std::string ShotDifference(const std::vector<Integer>& A, const std::vector<Inte
   return o.str();
 }
 
+std::string ShotDifference(const TTableLayoutShot& A, const TTableLayoutShot& B) {
+  if (A.Lists != B.Lists) return "in the layout lists " + ShotDifference(A.Lists, B.Lists);
+  if (A.Cells != B.Cells) return "in the cells " + ShotDifference(A.Cells, B.Cells);
+  return "in the document's height, " + std::to_string(A.DocHeight) + " / " + std::to_string(B.DocHeight);
+}
+
 // ---- the world of a run
 
-// The innermost open cell editor of T and its table (nil when none is open).
-TRVTableInplaceEdit* InnermostEditor(TRVTableItemInfo* T, TRVTableItemInfo** Owner) {
-  TRVTableInplaceEdit* found = nullptr;
+// The open cell editors of T and of the tables nested in its edited cell, from the outside in,
+// each with its table.
+std::vector<std::pair<TRVTableInplaceEdit*, TRVTableItemInfo*>> OpenEditors(TRVTableItemInfo* T) {
+  std::vector<std::pair<TRVTableInplaceEdit*, TRVTableItemInfo*>> open;
   for (TRVTableItemInfo* t = T; t;) {
     auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
     if (!e || e->Closed()) break;
-    found = e;
-    *Owner = t;
+    open.emplace_back(e, t);
     TRVTableItemInfo* next = nullptr;
     TRVEditRVData* d = e->InplaceData();
     for (Integer i = 0; i < d->ItemCount() && !next; ++i)
       if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
     t = next;
   }
-  return found;
+  return open;
+}
+
+// The innermost open cell editor of T and its table (nil when none is open).
+TRVTableInplaceEdit* InnermostEditor(TRVTableItemInfo* T, TRVTableItemInfo** Owner) {
+  const auto open = OpenEditors(T);
+  if (open.empty()) return nullptr;
+  *Owner = open.back().second;
+  return open.back().first;
 }
 
 class CellTypingPropertyTest : public TableFixture {
@@ -152,29 +127,13 @@ class CellTypingPropertyTest : public TableFixture {
   void FillCell(TRVTableCellData* Cell, std::mt19937& Rng, bool AllowNested);
   std::string LayoutFault();
   std::string PlacementFault(TRVTableItemInfo* T);
+  std::string ScrollAndPaintFault(TRVTableItemInfo* T, uint32_t StepSeed);
 
-  // The layout a fresh load of the saved document gives.
-  std::vector<Integer> FreshShot() {
-    TRVMemoryStream s;
-    Editor->SaveRVFToStream(s, false);
-    Fresh.Clear();
-    Fresh.SetStyle(&Style);
-    Fresh.SetOptions(Editor->Options());
-    Fresh.SetRVFOptions(Editor->RVFOptions());
-    Fresh.SetBounds(Editor->Left(), Editor->Top(), Editor->Width(), Editor->Height());
-    Fresh.SetVScrollVisible(Editor->VScrollVisible());
-    s.SetPosition(0);
-    std::vector<Integer> shot;
-    if (Fresh.LoadRVFFromStream(s)) {
-      Fresh.Format();
-      shot = TypingShot(Fresh);
-    }
-    Fresh.Clear();
-    Fresh.SetStyle(nullptr);
-    return shot;
-  }
-
-  RUrozEzadEdit Fresh{nullptr};
+  TTableFreshLoad Fresh;
+  // What the scrolls and the looks at the pixels reached.
+  struct TPaintCounts {
+    int Scrolls = 0, NestedScrolls = 0, PixelChecks = 0, NestedPixelChecks = 0;
+  } Painted;
 };
 
 const char16_t* const kTypingWords[] = {u"x", u"two words", u"a longer text that wraps in a narrow cell",
@@ -258,10 +217,30 @@ TRVTableItemInfo* CellTypingPropertyTest::BuildTable(std::mt19937& Rng) {
   return t;
 }
 
+// Every table of the document (with the tables nested in it) is laid out as in a fresh load.
 std::string CellTypingPropertyTest::LayoutFault() {
-  const std::vector<Integer> kept = TypingShot(*Editor), fresh = FreshShot();
-  if (kept == fresh) return "";
-  return "the layout differs from a fresh load's " + ShotDifference(kept, fresh);
+  const std::string saved = TTableFreshLoad::Saved(*Editor);
+  for (Integer i = 0; i < EditDoc()->ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(EditDoc()->GetItem(i))) {
+      const TTableLayoutShot kept = TableLayoutShot(t, EditDoc()), fresh = Fresh.Layout(*Editor, saved, i);
+      if (!(kept == fresh)) return "the layout differs from a fresh load's " + ShotDifference(kept, fresh);
+    }
+  return "";
+}
+
+// Every open cell editor's widest content (the outer editors' too), kept from what it formatted,
+// is what measuring it whole gives.
+std::string WidestContentFault(TRVTableItemInfo* T) {
+  for (const auto& [open, table] : OpenEditors(T)) {
+    TRVTableInplaceRVData* d = open->InplaceData();
+    TCanvas* canvas = d->GetFormatCanvas();
+    const Integer kept = d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas),
+                  whole = d->CalculateMinDocWidthPlus(0, nullptr, canvas);
+    if (kept != whole)
+      return "the widest content of the cell editor of a table in item " + std::to_string(table->GetMyItemNo()) +
+             " is kept as " + std::to_string(kept) + ", measured " + std::to_string(whole);
+  }
+  return "";
 }
 
 // The controls of the cells of T (and of the documents they and the cell editor hold) where they
@@ -303,9 +282,7 @@ std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
 
 // Every open cell editor of T (and of the tables nested in its edited cell) lies over its cell.
 std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
-  for (TRVTableItemInfo* t = T; t;) {
-    auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
-    if (!e || e->Closed()) return "";
+  for (const auto& [e, t] : OpenEditors(T)) {
     auto* main = dynamic_cast<TCustomRVFormattedData*>(t->Rows()->MainRVData());
     TRVTableCellData* cell = e->FCell;
     Integer x = 0, y = 0;
@@ -319,11 +296,6 @@ std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
         << cell->Height() - extra;
       return o.str();
     }
-    TRVTableItemInfo* next = nullptr;
-    TRVEditRVData* d = e->InplaceData();
-    for (Integer i = 0; i < d->ItemCount() && !next; ++i)
-      if (auto* inner = dynamic_cast<TRVTableItemInfo*>(d->GetItem(i)); inner && inner->FInplaceEditor) next = inner;
-    t = next;
   }
   return "";
 }
@@ -459,22 +431,76 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       if (around && around->InplaceRowLayouts > aroundRow0) ++Counts.OuterRowThroughNested;
     }
     if (!TableGridIsSound(t)) return what.str() + "the grid is broken";
-    // The cell editor's widest content, kept from what it formatted, is what measuring it whole
-    // gives.
-    TRVTableItemInfo* innermost = nullptr;
-    if (TRVTableInplaceEdit* open = InnermostEditor(t, &innermost)) {
-      TRVTableInplaceRVData* d = open->InplaceData();
-      TCanvas* canvas = d->GetFormatCanvas();
-      const Integer kept = d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas),
-                    whole = d->CalculateMinDocWidthPlus(0, nullptr, canvas);
-      if (kept != whole)
-        return what.str() + "the cell editor's widest content is kept as " + std::to_string(kept) + ", measured " +
-               std::to_string(whole);
-    }
+    if (const std::string fault = WidestContentFault(t); !fault.empty()) return what.str() + fault;
     if (const std::string fault = LayoutFault(); !fault.empty()) return what.str() + fault;
     if (const std::string fault = opened ? "" : PlacementFault(t); !fault.empty()) return what.str() + fault;
     if (const std::string fault = ControlsPlacementFault(*Editor); !fault.empty()) return what.str() + fault;
+    if (const std::string fault = ScrollAndPaintFault(t, Steps[step]); !fault.empty()) return what.str() + fault;
   }
+  return "";
+}
+
+// Whether the caret of a cell editor's document stands on its first line (Up) or its last one: a
+// key that moves it on would take it to another cell.
+bool CaretOnEdgeLine(TRVEditRVData& Data, bool Up) {
+  const Integer caret = Data.CaretDrawItemNo;
+  if (caret < 0) return true;
+  for (Integer d = Up ? caret : caret + 1; Up ? d > 0 : d < Data.DrawItems.Count(); d += Up ? -1 : 1)
+    if (Data.DrawItems[d]->FromNewLine) return false;
+  return true;
+}
+
+// After some steps the window scrolls by a random amount, as a user scrolls it: by its bar, by
+// the wheel over the innermost cell editor or by arrow keys that move the caret there (inside its
+// cell) and that the window follows. After every scroll and some other steps, what the window
+// shows, the cell editors' windows and what they hold included, is what a whole repaint of every
+// window shows. A nested cell editor open makes both likelier. (Its own random numbers: the
+// steps' draws stay as they were.)
+std::string CellTypingPropertyTest::ScrollAndPaintFault(TRVTableItemInfo* T, uint32_t StepSeed) {
+  std::mt19937 rng(StepSeed ^ 0x2545f491u);
+  auto any = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
+  TRVTableItemInfo* owner = nullptr;
+  TRVTableInplaceEdit* e = InnermostEditor(T, &owner);
+  const bool nested = e && owner != T;
+  const bool scroll = any(0, nested ? 1 : 3) == 0;
+  std::string how;
+  if (scroll) {
+    const Integer vpos = Editor->VScrollPos();
+    switch (e ? any(0, 2) : 0) {
+      case 0: {
+        const WORD codes[] = {SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP, SB_TOP, SB_BOTTOM};
+        const WORD code = codes[any(0, 5)];
+        how = "the bar's code " + std::to_string(code);
+        for (Integer n = any(1, 4); n > 0; --n) Editor->Perform(WM_VSCROLL, code, 0);
+        break;
+      }
+      case 1: {
+        Integer notches = any(-3, 2);
+        if (notches >= 0) ++notches;
+        how = std::to_string(notches) + " notches of the wheel";
+        e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-notches * WHEEL_DELTA))), 0);
+        break;
+      }
+      default: {
+        const bool up = any(0, 1) == 0;
+        Integer keys = 0;
+        for (Integer n = any(1, 12); n > 0 && !CaretOnEdgeLine(*e->InplaceData(), up); --n, ++keys)
+          TableSendKey(e, up ? VK_UP : VK_DOWN);
+        how = std::to_string(keys) + (up ? " Up" : " Down") + " keys";
+        break;
+      }
+    }
+    Application()->ProcessMessages();
+    how = " after scrolling from " + std::to_string(vpos) + " to " + std::to_string(Editor->VScrollPos()) + " by " + how;
+    ++Painted.Scrolls;
+    if (nested) ++Painted.NestedScrolls;
+  } else if (!nested && any(0, 3) != 0) {
+    return "";
+  }
+  ++Painted.PixelChecks;
+  if (InnermostEditor(T, &owner) && owner != T) ++Painted.NestedPixelChecks;
+  if (const std::string d = DiffersFromAWholeRepaint(Editor.get()); !d.empty())
+    return "the window shows other pixels than a whole repaint" + how + ": " + d;
   return "";
 }
 
@@ -590,12 +616,21 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     if (fault.empty()) continue;
     ++faults;
     TCounts ignored;
+    const TPaintCounts paintedBefore = Painted;
     steps = ShortestFailingSteps<uint32_t>(steps, failed, fault, [&](const std::vector<uint32_t>& S, size_t& F) {
       return Run(seed, S, F, ignored);
     });
+    Painted = paintedBefore;
     std::ostringstream list;
     for (uint32_t s : steps) list << s << "u, ";
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest steps: {" << list.str() << "}";
+  }
+
+  std::printf("cell typing, painted: %d scrolls, %d with a nested cell editor open; %d looks at the pixels, %d with one\n",
+              Painted.Scrolls, Painted.NestedScrolls, Painted.PixelChecks, Painted.NestedPixelChecks);
+  if (caseCount >= 30 && stepCount >= 30) {
+    EXPECT_GT(Painted.NestedScrolls, 0) << "no scroll with a nested cell editor open";
+    EXPECT_GT(Painted.NestedPixelChecks, 0) << "no look at the pixels with a nested cell editor open";
   }
   std::printf(
       "cell typing: %d steps, %d changes: %d laid out the edited row alone, %d the whole table; in nested tables %d "

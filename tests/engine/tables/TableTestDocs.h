@@ -154,8 +154,9 @@ inline std::string TableCellText(TRVTableCellData* Cell) {
 }
 
 // The layout of a table as its formatting left it: the layout lists and the table's size, every
-// cell's box and the lines of what the cell shows (the cell editor's, moved by its margins to the
-// cell's own place, for the cell it edits), and the height of the document that holds the table.
+// cell's box, the lines and the height of what the cell shows (the cell editor's, moved by its
+// margins to the cell's own place, for the cell it edits) with the tables nested in it, and the
+// height of the document that holds the table.
 struct TTableLayoutShot {
   std::vector<Integer> Lists;
   std::vector<Integer> Cells;
@@ -163,8 +164,7 @@ struct TTableLayoutShot {
   bool operator==(const TTableLayoutShot&) const = default;
 };
 
-inline TTableLayoutShot TableLayoutShot(TRVTableItemInfo* T, TCustomRVFormattedData* Doc) {
-  TTableLayoutShot s;
+inline void AddTableLayoutShot(TRVTableItemInfo* T, TTableLayoutShot& s) {
   TRVTableItemFormattingInfo* f = T->GetFormattingInfo();
   for (const TRVIntegerList* l : {&f->ColWidths, &f->RowHeights, &f->ColStarts, &f->RowStarts}) {
     s.Lists.push_back(-1);
@@ -182,9 +182,18 @@ inline TTableLayoutShot TableLayoutShot(TRVTableItemInfo* T, TCustomRVFormattedD
       const Integer dx = shown == cell ? 0 : shown->GetLeftMargin(), dy = shown == cell ? 0 : shown->GetTopMargin();
       for (Integer d = 0; d < shown->DrawItems.Count(); ++d) {
         const TRVDrawLineInfo* x = shown->DrawItems[d];
-        s.Cells.insert(s.Cells.end(), {x->Left - dx, x->Top - dy, x->Width, x->Height, x->ItemNo, x->Offs, x->TextLength});
+        s.Cells.insert(s.Cells.end(),
+                       {x->Left - dx, x->Top - dy, x->Width, x->Height, x->BaseLine - dy, x->ItemNo, x->Offs, x->TextLength});
       }
+      s.Cells.push_back(shown->DocumentHeight - (shown == cell ? 0 : dy + shown->GetBottomMargin()));
+      for (Integer i = 0; i < shown->ItemCount(); ++i)
+        if (auto* nested = dynamic_cast<TRVTableItemInfo*>(shown->GetItem(i))) AddTableLayoutShot(nested, s);
     }
+}
+
+inline TTableLayoutShot TableLayoutShot(TRVTableItemInfo* T, TCustomRVFormattedData* Doc) {
+  TTableLayoutShot s;
+  AddTableLayoutShot(T, s);
   s.DocHeight = Doc->DocumentHeight;
   return s;
 }
@@ -197,9 +206,9 @@ inline std::ostream& operator<<(std::ostream& o, const TTableLayoutShot& s) {
   return o << "; document height " << s.DocHeight;
 }
 
-// An editor of its own that reads another editor's saved RVF and formats it whole: the layout a
-// fresh load gives a table of that document. Kept for many loads (a new editor for each costs
-// more than the edits it checks).
+// An editor of its own that reads another editor's saved RVF and formats it whole at that editor's
+// size (its vertical scroll bar shown or hidden as there): the layout a fresh load gives a table of
+// that document. Kept for many loads (a new editor for each costs more than the edits it checks).
 class TTableFreshLoad {
  public:
   // The saved bytes of Editor (its RVF options as they are).
@@ -217,6 +226,7 @@ class TTableFreshLoad {
     const std::vector<Integer> key = {ItemNo,
                                       Editor.Width(),
                                       Editor.Height(),
+                                      Editor.VScrollVisible() ? 1 : 0,
                                       style ? style->TextStyles()->Count() : -1,
                                       style ? style->ParaStyles()->Count() : -1,
                                       style ? style->ListStyles()->Count() : -1};
@@ -238,6 +248,7 @@ class TTableFreshLoad {
     Fresh.SetOptions(Editor.Options());
     Fresh.SetRVFOptions(Editor.RVFOptions());
     Fresh.SetBounds(Editor.Left(), Editor.Top(), Editor.Width(), Editor.Height());
+    Fresh.SetVScrollVisible(Editor.VScrollVisible());
     TRVMemoryStream in;
     in.WriteString(Bytes);
     in.SetPosition(0);

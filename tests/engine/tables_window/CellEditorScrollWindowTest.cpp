@@ -1,7 +1,8 @@
 // A cell editor open while the document scrolls, with real input: on the virtual X server of CI
 // the wheel, the clicks and the keys go through the X server (RealInput.h). After every kind of
 // scroll the window shows, pixel for pixel, what it shows once it is laid out and painted whole,
-// the cell editor's text and caret included, and typing goes on where the caret stands.
+// the cell editor's text and caret included (and those of an editor nested in the edited cell),
+// and typing goes on where the caret stands.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,6 +36,9 @@ struct TScrollCase {
   bool TallCell;
   // The cells have borders, all hidden: their grid lines are drawn side by side, not as frames.
   bool HiddenBorders = false;
+  // Cell (1, 1) holds a table of one cell after "b2", which holds the forty lines of a tall
+  // cell; its editor is opened inside the editor of (1, 1), and typed into.
+  bool Nested = false;
 };
 
 void PrintTo(const TScrollCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -58,8 +62,18 @@ class CellEditorScrollWindowTest : public testing::TestWithParam<TScrollCase> {
       for (Integer r = 0; r < 3; ++r)
         for (Integer c = 0; c < 3; ++c) table->GetCells(r, c)->VisibleBorders()->SetAll(false);
     }
+    TRVTableCellData* tall = table->GetCells(1, 1);
+    if (GetParam().Nested) {
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, tall);
+      tall = nested->GetCells(0, 0);
+      tall->Clear();
+      tall->AddNL(u"n1", 0, 0);
+      Nested = nested.get();
+      table->GetCells(1, 1)->AddItem(u"", std::move(nested));
+      table->GetCells(1, 1)->AddNL(u"below", 0, 0);
+    }
     if (GetParam().TallCell)
-      for (int i = 1; i <= 40; ++i) table->GetCells(1, 1)->AddNL(u"line " + ToU16(i), 0, 0);
+      for (int i = 1; i <= 40; ++i) tall->AddNL(u"line " + ToU16(i), 0, 0);
     T = table.get();
     E->RVData->AddItem(u"", std::move(table));
     for (int i = 1; i <= 60; ++i) E->AddNL(u"Some text below the table, paragraph " + ToU16(i), 0, 0);
@@ -89,20 +103,32 @@ class CellEditorScrollWindowTest : public testing::TestWithParam<TScrollCase> {
     TRVTableCellData* cell = T->GetCells(1, 1);
     return Global(x + cell->Left() + cell->Width() / 2, y + cell->Top() + 8);
   }
+  // The first line of the nested table's cell, in the client area of the editor of (1, 1).
+  QPoint InNestedCell() {
+    auto* outer = dynamic_cast<TCustomVazeVedaEdit*>(T->FInplaceEditor);
+    Integer x = 0, y = 0;
+    outer->RVData->GetItemClientCoords(Nested->GetMyItemNo(), x, y);
+    TRVTableCellData* cell = Nested->GetCells(0, 0);
+    const TPoint p = outer->ClientToScreen(TPoint(x + cell->Left() + cell->Width() / 2, y + cell->Top() + 8));
+    return QPoint(p.X, p.Y);
+  }
+  // The table whose cell is typed into, and that cell.
+  TRVTableItemInfo* Typed() { return Nested ? Nested : T; }
+  TRVTableCellData* TypedCell() { return Nested ? Nested->GetCells(0, 0) : T->GetCells(1, 1); }
   bool Editing() {
     Integer r = -1, c = -1;
-    return T->GetEditedCell(r, c) != nullptr && r == 1 && c == 1;
+    return Typed()->GetEditedCell(r, c) != nullptr && Typed()->GetCells(r, c) == TypedCell();
   }
-  // The text of cell (1, 1) as the user sees it (in the cell editor while it edits the cell).
+  // The text of the typed cell as the user sees it (in the cell editor while it edits the cell).
   TRVUnicodeString CellText() {
-    TCustomRVData* data = T->GetCells(1, 1)->GetRVData();
+    TCustomRVData* data = TypedCell()->GetRVData();
     TRVUnicodeString s;
     for (Integer i = 0; i < data->ItemCount(); ++i) s += data->GetItemTextW(i);
     return s;
   }
   // Where the caret stands: in the cell editor while it is open, else in the outer editor.
   std::pair<Integer, Integer> Caret() {
-    auto* cellEditor = dynamic_cast<TCustomVazeVedaEdit*>(T->FInplaceEditor);
+    auto* cellEditor = dynamic_cast<TCustomVazeVedaEdit*>(Typed()->FInplaceEditor);
     TRVEditRVData* data = cellEditor ? cellEditor->EditData() : E->EditData();
     return {data->GetCurItemNo(), data->GetOffsetInCurItem()};
   }
@@ -146,6 +172,7 @@ class CellEditorScrollWindowTest : public testing::TestWithParam<TScrollCase> {
   std::unique_ptr<TForm> Form;
   RUrozEzadEdit* E = nullptr;
   TRVTableItemInfo* T = nullptr;
+  TRVTableItemInfo* Nested = nullptr;
   std::unique_ptr<TRealInput> Input;
 };
 
@@ -153,18 +180,24 @@ TEST_P(CellEditorScrollWindowTest, TheWindowShowsWhatAWholeRepaintShows) {
   const TScrollCase& param = GetParam();
   SCOPED_TRACE(param.Name);
   if (Input->ThroughX()) std::printf("[ input through the X server ]\n");
-  // The cell is opened by a click and typed into.
+  // The cell is opened by a click (a nested one by a second click, inside the editor the first
+  // opened) and typed into.
   Input->Click(InEditedCell());
+  if (Nested) {
+    ASSERT_TRUE(TRealInput::Settle([&] { return T->FInplaceEditor != nullptr; }));
+    Input->Click(InNestedCell());
+  }
   ASSERT_TRUE(TRealInput::Settle([&] { return Editing(); }));
   const TRVUnicodeString opened = CellText();
   Type(Qt::Key_Z);
   ASSERT_EQ(CellText().size(), opened.size() + 1);
-  ASSERT_NE(CellText().find(u"b2z"), TRVUnicodeString::npos);
+  ASSERT_NE(CellText().find(Nested ? u"n1z" : u"b2z"), TRVUnicodeString::npos);
   ASSERT_EQ(DiffersFromAWholeRepaint(), "") << "before the scroll";
 
   const Integer vpos = E->VScrollPos();
-  // Over the text below the table, or beside the table where the cell fills the window.
-  const QPoint pointer = Global(param.TallCell ? 600 : 100, 400);
+  // Over the text below the table, or beside the table where the cell fills the window, or over
+  // the nested editor.
+  const QPoint pointer = Nested ? InNestedCell() : Global(param.TallCell ? 600 : 100, 400);
   switch (param.Kind) {
     case TScroll::Wheel:
       Input->Wheel(pointer, 1);
@@ -219,7 +252,12 @@ INSTANTIATE_TEST_SUITE_P(Scrolls, CellEditorScrollWindowTest,
                                          TScrollCase{TScroll::PageDown, "Page Down", true},
                                          TScrollCase{TScroll::PageDown, "Page Down by hidden borders", true, true},
                                          TScrollCase{TScroll::DownArrows, "down arrows", true},
-                                         TScrollCase{TScroll::CtrlEnd, "Ctrl+End", false}),
+                                         TScrollCase{TScroll::CtrlEnd, "Ctrl+End", false},
+                                         TScrollCase{TScroll::Wheel, "wheel over a nested editor", true, false, true},
+                                         TScrollCase{TScroll::ScrollBarArrow, "scroll bar arrow by a nested editor", true,
+                                                     false, true},
+                                         TScrollCase{TScroll::DownArrows, "down arrows in a nested editor", true, false,
+                                                     true}),
                          [](const testing::TestParamInfo<TScrollCase>& Info) {
                            std::string name = Info.param.Name;
                            for (char& c : name)
