@@ -258,6 +258,7 @@ Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* C
   TRVTableSadScope scope(this, sad);
   Canvas = CellsCanvas(Canvas);
   TRVTableFormatPassScope pass;
+  DropCellLayoutsMadeElsewhere();
   const Integer nRows = RowCount();
   if (nRows == 0)
     return RVTableClampInt(2 * static_cast<Int64>(PxX(FBorderWidth)) + 2 * static_cast<Int64>(PxX(FBorderHSpacing)));
@@ -605,6 +606,7 @@ struct TRVTableDistribution {
 void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas,
                                    TRVDocWidthChangeStates AState, TRVGraphicInterface* GraphicInterface) {
   TRVTableFormatPassScope pass;
+  DropCellLayoutsMadeElsewhere();
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;

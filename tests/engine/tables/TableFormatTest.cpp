@@ -383,6 +383,36 @@ TEST_F(TableFormatTest, FormattingWithoutCachingFollowsTheStyleSheet) {
   EXPECT_GT(t->GetFormattingInfo()->RowHeights[0], 2 * lineHeight);
 }
 
+// A paragraph style applied over a table reaches the table in a cell through the hidden editor,
+// which lays that table out in its own document, on its own canvas. Back in the editor's document
+// the inner table's cells are measured there again: after the edit, its undo and its redo, the
+// columns are those of a fresh load of the saved document.
+TEST_F(TableFormatTest, ACellLaidOutInAnotherDocumentIsLaidOutAfreshInItsOwn) {
+  EditDoc()->Clear();
+  EditDoc()->AddNL(u"before", 0, 0);
+  TRVTableItemInfo* outer = AddTable(EditDoc(), 1, 2);
+  TRVTableCellData* holder = outer->GetCells(0, 0);
+  holder->Clear();
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+  SetNoWrapText(inner->GetCells(0, 0), u"Quite a number of words that stay on one line");
+  holder->AddItem(u"", std::move(inner));
+  SetCellText(outer->GetCells(0, 1), u"short");
+  EditDoc()->AddNL(u"after", 0, 0);
+  Editor->Format();
+  TTableFreshLoad fresh;
+  auto expectFresh = [&](const char* When) {
+    EXPECT_EQ(TableLayoutShot(outer, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << When;
+  };
+  expectFresh("before the edit");
+  Editor->SetSelectionBounds(0, 1, 2, 2);
+  Editor->ApplyParaStyle(NoWrapPara);
+  expectFresh("after the edit");
+  Editor->Undo();
+  expectFresh("after the undo");
+  Editor->Redo();
+  expectFresh("after the redo");
+}
+
 // ---------------------------------------------------------------------------------------------
 // A device
 
