@@ -756,6 +756,11 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // edited row alone: FLayOutEditedRowOnly asks the layout it starts for that.
   Integer FLayoutDocWidth = -1, FLayoutEditedMinWidth = -1;
   bool FLayOutEditedRowOnly = false;
+  // The root document the table was last measured or laid out in, whose canvas and fonts
+  // measured what its cells remember (compared only, never followed: it may be gone), and the
+  // last pass without caching (GRVNoCachingPass) that it was measured or laid out in.
+  const TCustomRVData* FCellsLayoutRoot = nullptr;
+  uint32_t FCellsNoCachingPass = 0;
   // What the next AdjustInserted places: after a layout of the edited row alone, only the cells
   // listed (the row's, and those below it that hold more than text), while the other cells'
   // children are where the last placement put them or moved with the table; after any other
@@ -1257,6 +1262,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   }
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
+  // Every cell forgets the minimum width and the lines it remembers when they were made in
+  // another document than the one the table lies in now, or before the pass without caching that
+  // runs. Each measuring and layout of the table starts with it.
+  void DropCellLayoutsMadeElsewhere();
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);
   // Every column has a cell of its own (one that starts in it, spanning or not), none covers a

@@ -258,6 +258,7 @@ Integer TRVTableItemInfo::CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* C
   TRVTableSadScope scope(this, sad);
   Canvas = CellsCanvas(Canvas);
   TRVTableFormatPassScope pass;
+  DropCellLayoutsMadeElsewhere();
   const Integer nRows = RowCount();
   if (nRows == 0)
     return RVTableClampInt(2 * static_cast<Int64>(PxX(FBorderWidth)) + 2 * static_cast<Int64>(PxX(FBorderHSpacing)));
@@ -604,9 +605,13 @@ struct TRVTableDistribution {
 
 void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas,
                                    TRVDocWidthChangeStates AState, TRVGraphicInterface* GraphicInterface) {
-  TRVTableFormatPassScope pass;
-  const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
+  // Mostly the document's pass without caching runs already; the tables inside the cells belong
+  // to this one.
+  TRVNoCachingPassScope noCachingPass(noCaching);
+  TRVTableFormatPassScope pass;
+  DropCellLayoutsMadeElsewhere();
+  const Integer nRows = RowCount(), nCols = ColCount();
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
   if (screen && std::exchange(FLayOutEditedRowOnly, false)) {
     // The cell editor's change kept the edited cell's content minimum and the document keeps
@@ -618,12 +623,6 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     AFmt->FWidth = 0;
     ++InplaceTableLayouts;
   }
-  // A pass without caching follows changes the cells cannot see (the style sheet's): their
-  // minimums are measured again too.
-  if (noCaching)
-    for (Integer r = 0; r < nRows; ++r)
-      for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();
   if (nRows == 0) {
     if (screen) FLayoutDocWidth = -1;
     AFmt->QuickClear();

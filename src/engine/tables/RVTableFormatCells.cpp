@@ -68,6 +68,24 @@ uint64_t TRVTableCellData::LayoutKey() {
   return key;
 }
 
+void TRVTableItemInfo::DropCellLayoutsMadeElsewhere() {
+  // The hidden editor of an operation on many cells takes the items of the cells it works in,
+  // tables among them, into its own document, where they are laid out on its canvas: what they
+  // measured there does not hold once they are back, nor what they had measured here while there.
+  TCustomRVData* main = FRows->MainRVData();
+  const TCustomRVData* root = main ? main->GetRootData() : nullptr;
+  // A pass without caching follows changes the cells cannot see (the style sheet's): whatever
+  // asks first during it (the document's minimum width, the table around this one) gets the
+  // cells measured anew, and the rest of the pass reuses that.
+  const bool newPass = GRVNoCachingPass != 0 && GRVNoCachingPass != FCellsNoCachingPass;
+  if (root == FCellsLayoutRoot && !newPass) return;
+  FCellsLayoutRoot = root;
+  if (newPass) FCellsNoCachingPass = GRVNoCachingPass;
+  for (Integer r = 0; r < RowCount(); ++r)
+    for (Integer c = 0; c < ColCount(); ++c)
+      if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();
+}
+
 namespace {
 
 // Whether items From.. of Data hold a list marker or a note, or a table whose cells do.

@@ -383,6 +383,85 @@ TEST_F(TableFormatTest, FormattingWithoutCachingFollowsTheStyleSheet) {
   EXPECT_GT(t->GetFormattingInfo()->RowHeights[0], 2 * lineHeight);
 }
 
+// After a change of the style sheet, which the cells do not see, a format without caching (the
+// editor's, or its document's own) gives the layout of a fresh load: every width measured in the
+// new styles, from the document's first question on (its minimum width decides the width its
+// tables get) and down into the tables in cells (which the table around them measures before
+// they are laid out).
+TEST_F(TableFormatTest, AFormatWithoutCachingTakesNothingFromTheLayoutBefore) {
+  const struct {
+    const char* Name;
+    bool Nested;
+    const char16_t* Line;
+    Integer NewSize;
+  } cases[] = {
+      {"a table in a cell, its text grown", true, u"Quite a number of words", 14},
+      {"a table wider than the window, its text shrunk", false,
+       u"Quite a number of words that stay on one line, too many to fit in the window, and then some more words "
+       u"to make it wider than any window",
+       7},
+  };
+  const std::pair<const char*, std::function<void()>> formats[] = {
+      {"the editor's format", [&] { Editor->Format(); }},
+      {"the document's format", [&] { EditDoc()->Format(true, false); }},
+  };
+  const Integer oldSize = Style.TextStyles()->GetItem(0)->Size();
+  for (const auto& k : cases)
+    for (const auto& [formatName, format] : formats) {
+      SCOPED_TRACE(testing::Message() << k.Name << ", " << formatName);
+      EditDoc()->Clear();
+      EditDoc()->AddNL(u"before", 0, 0);
+      TRVTableItemInfo* t = AddTable(EditDoc(), 1, 2);
+      TRVTableCellData* first = t->GetCells(0, 0);
+      if (k.Nested) {
+        first->Clear();
+        auto inner = std::make_unique<TRVTableItemInfo>(1, 1, first);
+        SetNoWrapText(inner->GetCells(0, 0), k.Line);
+        first->AddItem(u"", std::move(inner));
+      } else {
+        SetNoWrapText(first, k.Line);
+      }
+      SetCellText(t->GetCells(0, 1), u"short");
+      Editor->Format();
+      const TTableLayoutShot before = TableLayoutShot(t, EditDoc());
+      Style.TextStyles()->GetItem(0)->SetSize(k.NewSize);
+      format();
+      EXPECT_NE(TableLayoutShot(t, EditDoc()), before);
+      EXPECT_EQ(TableLayoutShot(t, EditDoc()), TTableFreshLoad().Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1));
+      Style.TextStyles()->GetItem(0)->SetSize(oldSize);
+    }
+}
+
+// A paragraph style applied over a table reaches the table in a cell through the hidden editor,
+// which lays that table out in its own document, on its own canvas. Back in the editor's document
+// the inner table's cells are measured there again: after the edit, its undo and its redo, the
+// columns are those of a fresh load of the saved document.
+TEST_F(TableFormatTest, ACellLaidOutInAnotherDocumentIsLaidOutAfreshInItsOwn) {
+  EditDoc()->Clear();
+  EditDoc()->AddNL(u"before", 0, 0);
+  TRVTableItemInfo* outer = AddTable(EditDoc(), 1, 2);
+  TRVTableCellData* holder = outer->GetCells(0, 0);
+  holder->Clear();
+  auto inner = std::make_unique<TRVTableItemInfo>(1, 1, holder);
+  SetNoWrapText(inner->GetCells(0, 0), u"Quite a number of words that stay on one line");
+  holder->AddItem(u"", std::move(inner));
+  SetCellText(outer->GetCells(0, 1), u"short");
+  EditDoc()->AddNL(u"after", 0, 0);
+  Editor->Format();
+  TTableFreshLoad fresh;
+  auto expectFresh = [&](const char* When) {
+    EXPECT_EQ(TableLayoutShot(outer, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << When;
+  };
+  expectFresh("before the edit");
+  Editor->SetSelectionBounds(0, 1, 2, 2);
+  Editor->ApplyParaStyle(NoWrapPara);
+  expectFresh("after the edit");
+  Editor->Undo();
+  expectFresh("after the undo");
+  Editor->Redo();
+  expectFresh("after the redo");
+}
+
 // ---------------------------------------------------------------------------------------------
 // A device
 

@@ -11,6 +11,7 @@
 // abstract-method error.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -103,6 +104,25 @@ enum TRVTransformBase { rvtrbLocal, rvtrbRoot, rvtrbAbsRoot, rvtrbRecursive, rvt
 Int64 RVGetFullFormatCount();
 Int64 RVGetRootFullFormatCount();
 void RVCountFullFormat();
+
+// The pass that lays documents out without reusing what their parts remember of earlier layouts
+// (what changed may be something those parts do not see, such as the style sheet), numbered; 0
+// while none runs. A part that remembers layouts of its own (a table, those of its cells) drops
+// what it made before the pass the first time it is asked during it, so that whatever asks first
+// (the document's minimum width, a table measuring the tables in its cells) gets what the pass
+// lays out. A pass asked for inside another belongs to it.
+extern uint32_t GRVNoCachingPass;
+class TRVNoCachingPassScope {
+ public:
+  // Starts a pass unless Start is false or a pass runs.
+  explicit TRVNoCachingPassScope(bool Start);
+  ~TRVNoCachingPassScope() { GRVNoCachingPass = FSaved; }
+  TRVNoCachingPassScope(const TRVNoCachingPassScope&) = delete;
+  TRVNoCachingPassScope& operator=(const TRVNoCachingPassScope&) = delete;
+
+ private:
+  uint32_t FSaved;
+};
 
 // ---- painting (CRVFDataPaint.cpp): switches of the special-character display, read as painting
 // runs (which kinds are shown is RVShownSpecialCharacters of the text styles).

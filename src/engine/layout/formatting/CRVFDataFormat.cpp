@@ -42,6 +42,15 @@ Int64 RVGetFullFormatCount() { return GFullFormatCount.load(); }
 Int64 RVGetRootFullFormatCount() { return GRootFullFormatCount.load(); }
 void RVCountFullFormat() { ++GFullFormatCount; }
 
+uint32_t GRVNoCachingPass = 0;
+
+TRVNoCachingPassScope::TRVNoCachingPassScope(bool Start) : FSaved(GRVNoCachingPass) {
+  static uint32_t counter = 0;
+  if (!Start || FSaved != 0) return;
+  if (++counter == 0) ++counter;
+  GRVNoCachingPass = counter;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The pass
 
@@ -57,6 +66,9 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   if (depth > 1 || !style || State.Contains(rvstSkipFormatting)) return false;
   if (OnlyTail && LastItemFormatted >= ItemCount() - 1) return false;
   if (!Canvas) Canvas = GetFormatCanvas();
+  // A pass without caching begins before the document's minimum width, which asks the items
+  // for theirs before they are laid out.
+  TRVNoCachingPassScope noCachingPass(NoCaching);
 
   bool result = false;
   bool redrawOff = false;
