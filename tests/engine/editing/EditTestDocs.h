@@ -21,6 +21,7 @@
 #include "RVMarker.h"
 #include "RVNote.h"
 #include "RVParaInfo.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVClasses.h"
 
@@ -201,6 +202,49 @@ inline std::string DocInvariantFault(TCustomRVData& D) {
   }
   if (linked != held - (D.NotAddedCP ? 1 : 0)) o << "the checkpoint chain holds " << linked << "; ";
   return o.str();
+}
+
+// ---- numbered items
+
+// A list marker or a sequence item (a note) of a document, with the number it shows.
+struct TNumberedItem {
+  TCustomRVItemInfo* Item;
+  // The item of the walked document that is it or holds it in its documents, and its place there.
+  TCustomRVItemInfo* Holder;
+  Integer HolderNo;
+  // Whether it lies in the document of an item (a table's cell, that of a table in a cell).
+  bool Nested;
+  Integer Counter;
+  TRVUnicodeString Shown;
+};
+
+inline void CollectNumberedItems(TCustomRVData& Data, TCustomRVItemInfo* Holder, Integer HolderNo,
+                                 std::vector<TNumberedItem>& Found, int Depth) {
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    TCustomRVItemInfo* holder = Holder ? Holder : item;
+    const Integer holderNo = Holder ? HolderNo : i;
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+      Found.push_back({item, holder, holderNo, Depth > 0, marker->Counter, marker->DisplayString});
+    } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+      // A note's own document numbers nothing of this document.
+      Found.push_back({item, holder, holderNo, Depth > 0, seq->Counter, seq->Text()});
+      continue;
+    }
+    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      CollectNumberedItems(*sub->GetRVData(), holder, holderNo, Found, Depth + 1);
+  }
+}
+
+// The numbered items of Data in document order, those in the documents of its items (a table's
+// cells, as an open cell editor shows them) included.
+inline std::vector<TNumberedItem> NumberedItems(TCustomRVData& Data) {
+  std::vector<TNumberedItem> found;
+  CollectNumberedItems(Data, nullptr, 0, found, 0);
+  return found;
 }
 
 // ---- what is compared

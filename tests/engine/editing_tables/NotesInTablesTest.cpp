@@ -12,7 +12,6 @@
 #include "Ole2.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
-#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
@@ -20,21 +19,6 @@
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
-
-// The numbers the notes and list markers of a document show, in document order, the documents
-// inside its items included.
-void CollectNumbers(TCustomRVData& Data, std::vector<Integer>& Numbers) {
-  for (Integer i = 0; i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) Numbers.push_back(marker->Counter);
-    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) Numbers.push_back(seq->Counter);
-    std::unique_ptr<TRVStoreSubRVData> store;
-    if (item->StyleNo == -60)
-      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-           sub = item->GetSubRVData(store, rvdNext, sub))
-        CollectNumbers(*sub->GetRVData(), Numbers);
-  }
-}
 
 // Paragraph style 0, text style 0; list style 1 numbered without indent, so that its markers are
 // as wide as their numbers ("10." wider than "9.").
@@ -133,10 +117,12 @@ class NotesInTables : public ::testing::Test {
     s.SetPosition(0);
     if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
     fresh.Format();
-    std::vector<Integer> mine, theirs;
-    CollectNumbers(D(), mine);
-    CollectNumbers(*fresh.RVData, theirs);
-    if (mine != theirs) f += "the numbers differ; ";
+    auto numbers = [](TCustomRVData& Data) {
+      std::vector<Integer> shown;
+      for (const TNumberedItem& n : NumberedItems(Data)) shown.push_back(n.Counter);
+      return shown;
+    };
+    if (numbers(D()) != numbers(*fresh.RVData)) f += "the numbers differ; ";
     for (Integer i = 0; i < D().ItemCount() && i < fresh.RVData->ItemCount(); ++i) {
       auto* a = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i));
       auto* b = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
@@ -396,9 +382,9 @@ TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
   D().AddNL(u"end", 0, 0);
   Ed.Format();
   auto numbers = [&](TCustomVazeVeda& V) {
-    std::vector<Integer> n;
-    CollectNumbers(*V.RVData, n);
-    return n;
+    std::vector<Integer> shown;
+    for (const TNumberedItem& n : NumberedItems(*V.RVData)) shown.push_back(n.Counter);
+    return shown;
   };
   RUrozEzadEdit fresh{nullptr};
   fresh.SetStyle(&Style);
