@@ -143,6 +143,15 @@ inline std::unique_ptr<TCustomRVItemInfo> NewMarkerItem(TCustomRVData& D, Intege
   return marker;
 }
 
+// Count paragraphs of Text, each with a footnote after its text: the notes that make a number
+// after them take two digits.
+inline void AddNotedParagraphs(TCustomRVData& D, int Count, const std::u16string& Text = u"x") {
+  for (int i = 0; i < Count; ++i) {
+    D.AddNL(Text, 0, 0);
+    D.AddItem(u"", NewFootnoteItem(D, u"n", 0, true));
+  }
+}
+
 inline std::unique_ptr<TRVCPInfo> NewCheckpoint(const std::u16string& Name) {
   auto cp = std::make_unique<TRVCPInfo>();
   cp->Name = Name;

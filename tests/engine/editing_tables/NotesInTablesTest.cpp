@@ -70,10 +70,7 @@ class NotesInTables : public ::testing::Test {
   void Build(bool WithTable) {
     D().AddNL(u"start", 0, 0);
     if (WithTable) D().AddItem(u"", NewTable(D()));
-    for (int i = 0; i < 9; ++i) {
-      D().AddNL(u"x", 0, 0);
-      D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-    }
+    AddNotedParagraphs(D(), 9);
     for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
     Ed.Format();
   }
@@ -180,12 +177,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
        }},
       {"notes pasted before it", true,
        [](NotesInTables& t) {
-         const std::string rvf = t.BlockRVF([](TRVEditRVData& d) {
-           for (int i = 0; i < 9; ++i) {
-             d.AddNL(u"p", 0, 0);
-             d.AddItem(u"", NewFootnoteItem(d, u"n", 0, true));
-           }
-         });
+         const std::string rvf = t.BlockRVF([](TRVEditRVData& d) { AddNotedParagraphs(d, 9, u"p"); });
          ASSERT_TRUE(t.Paste(0, t.EndOfStart(), rvf));
        }},
       {"pasted as RTF", false,
@@ -301,10 +293,7 @@ TEST_F(NotesInTables, APartialFormatAfterAFullOneWasAskedForLaysOutTheNumbersAft
 TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumbered) {
   D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
   D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-  }
+  AddNotedParagraphs(D(), 9);
   Ed.Format();
   const std::string rvf = BlockRVF([](TRVEditRVData& d) {
     d.AddNL(u"a", 0, 0);
@@ -339,10 +328,7 @@ TEST_F(NotesInTables, ADeletionFromABulletedParagraphLaysOutTheNumbersAfterIt) {
 // (the table's) at the document's level only.
 TEST_F(NotesInTables, ADeletionUpToATableLaysOutTheNumbersInIt) {
   D().AddNL(u"start", 0, 0);
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-  }
+  AddNotedParagraphs(D(), 9);
   D().AddItem(u"", NewTable(D()));
   D().AddNL(u"end", 0, 0);
   Ed.Format();
@@ -373,11 +359,8 @@ TEST_F(NotesInTables, AMarkerPastedOverAnEmptyListLineLaysOutTheNumbersAfterIt) 
 // document's there (they were numbered from 1 in the hidden editor and kept those numbers).
 TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
   D().AddNL(u"start", 0, 0);
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-    AddListPara(D(), u"y");
-  }
+  AddNotedParagraphs(D(), 9);
+  for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
   D().AddItem(u"", NewTable(D()));
   D().AddNL(u"end", 0, 0);
   Ed.Format();
