@@ -129,15 +129,34 @@ class EditPropertyRunner : public ::testing::Test {
       std::string fault;
       if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "running step %d: %s\n", int(step), op->Name);
       try {
-        fault = RunUndoableStep(Data, [&] {
-          done = op->Apply(c);
-          if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
-        });
-        // A step that formats itself was compared with a fresh load already; the others are,
-        // once formatted whole.
-        if (fault.empty() && !c.FreshLoaded)
+        // The layouts that the undo and the redo leave are those of the documents before and after
+        // the step, which a fresh load gave: the one before, and the one after where the step
+        // formatted itself and was compared with a fresh load then; the others are compared with
+        // a fresh load after the redo.
+        const std::vector<std::string> layoutBefore = FreshLoadLayoutRows(Control);
+        std::vector<std::string> layoutAfter;
+        bool replayed = false;
+        fault = RunUndoableStep(
+            Data,
+            [&] {
+              done = op->Apply(c);
+              if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
+              if (c.FreshLoaded) layoutAfter = FreshLoadLayoutRows(Control);
+            },
+            [&](bool Redo) {
+              replayed = true;
+              if (!Redo) return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
+              if (!layoutAfter.empty())
+                return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
+              return FreshLoadFault(Control);
+            });
+        // A step that recorded nothing was not replayed: it is compared with a fresh load once
+        // formatted whole, unless it formatted itself and was compared already.
+        if (fault.empty() && !replayed && !c.FreshLoaded)
           if (std::string f = FreshLoadFault(Control); !f.empty()) fault = "fresh load after the step: " + f;
         if (fault.empty()) fault = SelectionFault(Data);
+        if (fault.empty() && ItemLayoutCheck().Shapes)
+          for (const std::string& shape : ItemLayoutCheck().Shapes(Data)) ++PasteShapes()["steps checked with " + shape];
       } catch (const Exception& e) {
         fault = "raised " + std::string(e.what());
       }

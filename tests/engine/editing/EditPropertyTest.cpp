@@ -2,10 +2,11 @@
 // document's operations and the editor's public calls), each one undo step. After each step the
 // document keeps its invariants; Undo gives back the document as it was (its RVF text), Redo the
 // document after the step; after every replay the draw items are those of a fresh format, and
-// the whole document was formatted only when a record asked for it. The draw items that an edit
-// leaves are those of a second editor that loads the saved RVF and formats it whole, and that RVF
-// reloads to the same bytes. At the end, undoing every step gives the first document back and
-// redoing them all the last one.
+// the whole document was formatted only when a record asked for it. The layout that an edit
+// leaves (the draw items, the numbers the notes and list markers show) is that of a second editor
+// that loads the saved RVF and formats it whole, and that RVF reloads to the same bytes; the
+// layout after its undo is the one before the edit, after its redo the one after it. At the end,
+// undoing every step gives the first document back and redoing them all the last one.
 //
 // Every step draws from a generator of its own (seeded by the seed and the step's number), so a
 // failing run can be replayed with steps left out: a failure is shrunk to the shortest list of

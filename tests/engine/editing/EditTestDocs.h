@@ -269,7 +269,35 @@ inline std::string SaveRVFText(TRVEditRVData& D) {
   return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
 
-// Every field of every draw item, every item's first draw item and the document's sizes.
+// What the items of a document hold, for the comparisons of layouts: the test programs that link
+// the tables set it, so that every comparison there reaches into every table, at any depth.
+struct TItemLayoutCheck {
+  // The layout of what the items hold, one row each (each table's cells and their lines).
+  std::function<std::vector<std::string>(TCustomRVFormattedData&)> Rows;
+  // What of it the document holds (tables, nested ones), for the counts of the runs.
+  std::function<std::vector<std::string>(TCustomRVFormattedData&)> Shapes;
+};
+inline TItemLayoutCheck& ItemLayoutCheck() {
+  static TItemLayoutCheck check;
+  return check;
+}
+
+// Two rows of a layout that differ, for a report: long ones (a table's) from a little before the
+// place where they part.
+inline std::string RowsDiffer(const std::string& A, const std::string& B, const char* AName, const char* BName) {
+  size_t p = 0;
+  while (p < A.size() && p < B.size() && A[p] == B[p]) ++p;
+  auto part = [&](const std::string& Row) {
+    if (Row.size() <= 200) return Row;
+    const size_t name = std::min<size_t>(Row.find(':'), 40);
+    if (p <= name + 60) return Row.substr(0, 200) + "...";
+    return Row.substr(0, name) + ": ..." + Row.substr(p - 60, 140) + "...";
+  };
+  return std::string(AName) + " " + part(A) + ", " + BName + " " + part(B);
+}
+
+// Every field of every draw item, every item's first draw item and the document's sizes, then
+// the layout of what its items hold where a program checks it.
 inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
   std::vector<std::string> r;
   for (Integer i = 0; i < D.DrawItems.Count(); ++i) {
@@ -289,6 +317,8 @@ inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
   r.push_back(firsts);
   r.push_back("sizes: " + std::to_string(D.DocumentWidth) + " " + std::to_string(D.DocumentHeight) + " " +
               std::to_string(D.TextWidth));
+  if (ItemLayoutCheck().Rows)
+    for (std::string& row : ItemLayoutCheck().Rows(D)) r.push_back(std::move(row));
   return r;
 }
 
@@ -305,7 +335,7 @@ inline std::string LayoutFault(TRVEditRVData& D) {
   for (size_t i = 0; i < std::max(before.size(), fresh.size()); ++i) {
     const std::string a = i < before.size() ? before[i] : "(none)", b = i < fresh.size() ? fresh[i] : "(none)";
     if (a != b) {
-      o << "entry " << i << ": kept " << a << ", fresh " << b;
+      o << "entry " << i << ": " << RowsDiffer(a, b, "kept", "fresh");
       break;
     }
   }
@@ -348,9 +378,11 @@ inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, 
 // Runs Edit as one undo step of the (formatted) document and formats the document, then undoes
 // and redoes the step. Answers what went wrong ("" when nothing): the invariants after the edit,
 // the undo and the redo; the RVF text after Undo (the one before the edit) and after Redo (the
-// one after it); the draw items after each replay (those of a fresh format); and a replay that
-// formatted the whole document although no record asked for it.
-inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit) {
+// one after it); the draw items after each replay (those of a fresh format), and what Replayed
+// finds wrong then, as the replay left the document (each of its faults ended by "; "); and a
+// replay that formatted the whole document although no record asked for it.
+inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit,
+                                   const std::function<std::string(bool Redo)>& Replayed = {}) {
   std::ostringstream o;
   D.RedoList->Clear();
   const std::string before = SaveRVFText(D);
@@ -383,6 +415,8 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
       o << name << " formatted the whole document unasked; ";
     if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;
     if (SaveRVFText(D) != Expected) o << name << " did not give back the document; ";
+    if (Replayed)
+      if (std::string f = Replayed(Redo); !f.empty()) o << "after " << name << ": " << f;
     if (std::string f = LayoutFault(D); !f.empty()) o << "layout after " << name << ": " << f << "; ";
   };
   replay(*D.UndoList, false, before);

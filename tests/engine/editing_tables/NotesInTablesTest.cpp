@@ -102,44 +102,19 @@ class NotesInTables : public ::testing::Test {
     return RTF ? Ed.InsertRTFFromStreamEd(s) : Ed.InsertRVFFromStreamEd(s);
   }
 
-  // What differs between the editor and a fresh load of its saved document: the document's draw
-  // items, the numbers of its notes and markers, the layout of its tables' cells.
-  std::string Fault() {
-    std::string f = FreshLoadFault(Ed);
-    RUrozEzadEdit fresh{nullptr};
-    fresh.SetStyle(&Style);
-    fresh.SetBounds(0, 0, 600, 400);
-    TRVMemoryStream s;
-    Ed.SaveRVFToStream(s, false);
-    s.SetPosition(0);
-    if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
-    fresh.Format();
-    auto numbers = [](TCustomRVData& Data) {
-      std::vector<Integer> shown;
-      for (const TNumberedItem& n : NumberedItems(Data)) shown.push_back(n.Counter);
-      return shown;
-    };
-    if (numbers(D()) != numbers(*fresh.RVData)) f += "the numbers differ; ";
-    for (Integer i = 0; i < D().ItemCount() && i < fresh.RVData->ItemCount(); ++i) {
-      auto* a = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i));
-      auto* b = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
-      if (a && b && !(TableLayoutShot(a, &D()) == TableLayoutShot(b, fresh.RVData)))
-        f += "the cells of table " + std::to_string(i) + " are laid out otherwise; ";
-    }
-    return f;
-  }
-
-  // Runs Edit (one undo step), then checks the layout after it, after its undo and its redo.
+  // Runs Edit (one undo step), then compares the layout after it, after its undo and its redo
+  // with a fresh load of the saved document: the draw items, the numbers of the notes and
+  // markers, the layout of the tables' cells.
   void Check(const char* Name, const std::function<void()>& Edit) {
     SCOPED_TRACE(Name);
     const Integer steps = D().UndoList->Count();
     Edit();
     ASSERT_EQ(D().UndoList->Count(), steps + 1) << "the edit made no step";
-    EXPECT_EQ(Fault(), "") << "after the edit";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
     Ed.Undo();
-    EXPECT_EQ(Fault(), "") << "after undo";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
     Ed.Redo();
-    EXPECT_EQ(Fault(), "") << "after redo";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
   }
 
   TRVStyle Style;
@@ -364,22 +339,13 @@ TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
   D().AddItem(u"", NewTable(D()));
   D().AddNL(u"end", 0, 0);
   Ed.Format();
-  auto numbers = [&](TCustomVazeVeda& V) {
+  auto numbers = [&] {
     std::vector<Integer> shown;
-    for (const TNumberedItem& n : NumberedItems(*V.RVData)) shown.push_back(n.Counter);
+    for (const TNumberedItem& n : NumberedItems(D())) shown.push_back(n.Counter);
     return shown;
   };
-  RUrozEzadEdit fresh{nullptr};
-  fresh.SetStyle(&Style);
-  auto freshNumbers = [&] {
-    TRVMemoryStream s;
-    Ed.SaveRVFToStream(s, false);
-    s.SetPosition(0);
-    fresh.LoadRVFFromStream(s);
-    return numbers(fresh);
-  };
-  const std::vector<Integer> before = numbers(Ed);
-  ASSERT_EQ(before, freshNumbers());
+  const std::vector<Integer> before = numbers();
+  ASSERT_EQ(FreshLoadFault(Ed), "");
   ASSERT_EQ(before.back(), 11);
   const struct {
     const char* Name;
@@ -389,11 +355,11 @@ TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
     SCOPED_TRACE(k.Name);
     Ed.SelectAll();
     k.Apply();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     Ed.Undo();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     Ed.Redo();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     EXPECT_EQ(FreshLoadFault(Ed), "");
   }
 }
