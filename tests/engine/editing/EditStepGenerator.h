@@ -420,11 +420,14 @@ inline bool HoldsTableWithNumbers(TCustomRVData& Data, Integer A, Integer B) {
 inline void CountRenumbering(TEditContext& C, const std::map<TCustomRVItemInfo*, TNumberedItem>& Before,
                              const char* Step) {
   auto digits = [](Integer n) { return std::to_string(n).size(); };
+  bool anywhere = false, inTable = false;
   for (const auto& [item, n] : WideningNumbers(C.Data, C.NumberedListNo))
     if (auto it = Before.find(item); it != Before.end() && digits(it->second.Counter) != digits(n.Counter)) {
-      ++PasteShapes()[std::string(Step) + " that renumbered a marker or note to another width"];
-      return;
+      anywhere = true;
+      inTable = inTable || n.Nested;
     }
+  if (anywhere) ++PasteShapes()[std::string(Step) + " that renumbered a marker or note to another width"];
+  if (inTable) ++PasteShapes()[std::string(Step) + " that renumbered a marker or note in a table to another width"];
 }
 
 // Selects from item A to item B (random offsets), the caret at B.

@@ -90,13 +90,15 @@ TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
 #else
   // Each shape the steps are there for happened, as the step's own result shows.
   if (RunSeeds(GetParam(), from, from + 5, EditPropertyEnvNumber("EDIT_PROPERTY_STEPS", 30)) >= 6 && !HasFailure()) {
-    for (const char* shape : {"long blocks pasted", "long blocks pasted over a selection",
-                              "long blocks with tables holding notes or markers pasted",
-                              "long blocks pasted that renumbered a marker or note to another width",
-                              "long selections deleted", "long selections deleted with numbered markers",
-                              "long selections deleted with tables holding notes or markers",
-                              "long selections deleted that renumbered a marker or note to another width",
-                              "steps checked with tables", "steps checked with nested tables"})
+    for (const char* shape :
+         {"long blocks pasted", "long blocks pasted over a selection",
+          "long blocks with tables holding notes or markers pasted",
+          "long blocks pasted that renumbered a marker or note to another width",
+          "long blocks pasted that renumbered a marker or note in a table to another width", "long selections deleted",
+          "long selections deleted with numbered markers", "long selections deleted with tables holding notes or markers",
+          "long selections deleted that renumbered a marker or note to another width",
+          "long selections deleted that renumbered a marker or note in a table to another width",
+          "steps checked with tables", "steps checked with nested tables"})
       EXPECT_GE(PasteShapes()[shape], 1) << shape;
   }
 #endif
