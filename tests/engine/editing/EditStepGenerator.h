@@ -237,8 +237,14 @@ inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool
 // stops lie in that line (none on a list marker that begins it) inside their draw items, and the
 // caret's item position exists; "" when nothing is.
 inline std::string CaretFault(TRVEditRVData& D) {
-  // A caret that went into a table lives in the cell it chose, not in this document.
-  if (D.GetChosenRVData()) return "";
+  // A caret that went into a table lives in the cell it chose, in the document of the cell's
+  // editor, and is checked there.
+  if (TCustomRVData* chosen = D.GetChosenRVData()) {
+    auto* cell = dynamic_cast<TRVEditRVData*>(chosen->GetRVData());
+    if (!cell || cell == &D) return "the caret went into a document that no editor edits";
+    if (std::string f = CaretFault(*cell); !f.empty()) return "in the chosen document: " + f;
+    return "";
+  }
   const Integer count = D.CharEnds->Count();
   if (!D.IsValidDrawItemNo(D.CaretDrawItemNo)) return "no caret";
   if (count == 0 || D.CaretOffs < 0 || D.CaretOffs >= count) return "the caret is on no stop";
@@ -1633,6 +1639,32 @@ inline std::vector<TEditOperation> EditOperations() {
                    }
                    if (!fault.empty()) throw Exception(UTF8ToUnicode(fault));
                    if (c.Chance(50)) d.ResetUpDownMovingX();
+                   // Where the document holds tables, the caret then goes into one from beside it,
+                   // as the arrow keys take it there through the editor, and moves on in the
+                   // cell's editor; the layout with the editor open is that of a fresh load (a
+                   // whole format afterwards closes the editor).
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(d.GetEditorControl());
+                   const Integer t = c.PickItem([&](Integer k) { return c.Item(k)->StyleNo == -60; });
+                   if (!editor || t < 0) return true;
+                   const bool fromLeft = c.Chance(50);
+                   c.Note(std::string("into the table ") + std::to_string(t) + (fromLeft ? " from the left" : " from the right"));
+                   d.Deselect(nullptr, false);
+                   editor->SetSelectionBounds(t, fromLeft ? 0 : 1, t, fromLeft ? 0 : 1);
+                   SendEditorKey(*editor, fromLeft ? VK_RIGHT : VK_LEFT, 0, false, false);
+                   for (Integer n = c.Pick(5); n > 0 && fault.empty() && d.GetChosenRVData(); --n) {
+                     auto* cell = dynamic_cast<TRVEditRVData*>(d.GetChosenRVData()->GetRVData());
+                     auto* cellEditor = cell ? dynamic_cast<TCustomVazeVedaEdit*>(cell->GetEditorControl()) : nullptr;
+                     if (!cellEditor) break;
+                     static const WORD arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END};
+                     const Integer key = c.Pick(6);
+                     c.Note("in the cell, key " + std::to_string(key));
+                     SendEditorKey(*cellEditor, arrows[key], 0, c.Chance(20), false);
+                     fault = CaretFault(d);
+                   }
+                   if (fault.empty()) fault = CaretFault(d);
+                   if (!fault.empty()) throw Exception(UTF8ToUnicode(fault));
+                   if (d.GetChosenRVData()) ++PasteShapes()["caret moves that ended in a cell, checked with its editor open"];
+                   c.CheckPartialLayout();
                    return true;
                  }});
   AddListFragmentPastes(ops);

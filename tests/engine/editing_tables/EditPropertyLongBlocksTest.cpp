@@ -98,7 +98,8 @@ TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
           "long selections deleted with numbered markers", "long selections deleted with tables holding notes or markers",
           "long selections deleted that renumbered a marker or note to another width",
           "long selections deleted that renumbered a marker or note in a table to another width",
-          "steps checked with tables", "steps checked with nested tables"})
+          "steps checked with tables", "steps checked with nested tables",
+          "caret moves that ended in a cell, checked with its editor open"})
       EXPECT_GE(PasteShapes()[shape], 1) << shape;
   }
 #endif
