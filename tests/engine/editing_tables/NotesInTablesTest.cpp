@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "Ole2.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
@@ -19,6 +21,26 @@
 #include "engine/tables/TableTestDocs.h"
 
 namespace {
+
+// Whether an edit from the numbered items Before to those After renumbered one: an item that was
+// there shows another number, or one that the edit brought in shows another number than it had
+// where it came from (a block of its own, counted from 1 in each list).
+bool SomethingRenumbered(const std::vector<TNumberedItem>& Before, const std::vector<TNumberedItem>& After) {
+  std::map<TCustomRVItemInfo*, Integer> was;
+  for (const TNumberedItem& n : Before) was[n.Item] = n.Counter;
+  std::map<std::u16string, Integer> broughtIn;
+  for (const TNumberedItem& n : After) {
+    if (const auto it = was.find(n.Item); it != was.end()) {
+      if (it->second != n.Counter) return true;
+      continue;
+    }
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(n.Item);
+    const std::u16string list = marker ? u"list " + IntToStr(marker->ListNo) + u" " + IntToStr(marker->Level)
+                                       : static_cast<TRVSeqItemInfo*>(n.Item)->SeqName;
+    if (n.Counter != ++broughtIn[list]) return true;
+  }
+  return false;
+}
 
 // Paragraph style 0, text style 0; list style 1 numbered without indent, so that its markers are
 // as wide as their numbers ("10." wider than "9.").
@@ -102,14 +124,18 @@ class NotesInTables : public ::testing::Test {
     return RTF ? Ed.InsertRTFFromStreamEd(s) : Ed.InsertRVFFromStreamEd(s);
   }
 
-  // Runs Edit (one undo step), then compares the layout after it, after its undo and its redo
-  // with a fresh load of the saved document: the draw items, the numbers of the notes and
-  // markers, the layout of the tables' cells.
-  void Check(const char* Name, const std::function<void()>& Edit) {
+  // Runs Edit (one undo step), which must renumber a note or a marker (none, where Renumbers is
+  // false), then compares the layout after it, after its undo and its redo with a fresh load of
+  // the saved document: the draw items, the numbers of the notes and markers, the layout of the
+  // tables' cells.
+  void Check(const char* Name, const std::function<void()>& Edit, bool Renumbers = true) {
     SCOPED_TRACE(Name);
     const Integer steps = D().UndoList->Count();
+    const std::vector<TNumberedItem> before = NumberedItems(D());
     Edit();
     ASSERT_EQ(D().UndoList->Count(), steps + 1) << "the edit made no step";
+    EXPECT_EQ(SomethingRenumbered(before, NumberedItems(D())), Renumbers)
+        << (Renumbers ? "the edit renumbered nothing" : "the edit renumbered a note or a marker");
     EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
     Ed.Undo();
     EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
@@ -126,6 +152,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
     const char* Name;
     bool WithTable;
     std::function<void(NotesInTables&)> Edit;
+    bool Renumbers = true;
   } cases[] = {
       {"inserted at the caret", false,
        [](NotesInTables& t) {
@@ -198,19 +225,21 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
          t.Table()->Select(0, 0, 1, 0);
          t.Table()->DeletePartiallySelected();
        }},
+      // The merged cell holds the four cells' items in their order: every number stays.
       {"its cells merged", true,
        [](NotesInTables& t) {
          Integer data = 0;
          t.Ed.BeginItemModify(1, data);
          t.Table()->MergeCells(0, 0, 2, 2, true);
          t.Ed.EndItemModify(1, data);
-       }},
+       },
+       false},
   };
   for (const auto& k : cases) {
     Ed.Clear();
     D().UndoList->Clear();
     Build(k.WithTable);
-    Check(k.Name, [&] { k.Edit(*this); });
+    Check(k.Name, [&] { k.Edit(*this); }, k.Renumbers);
     if (HasFatalFailure()) return;
   }
 }
