@@ -46,12 +46,20 @@ inline std::vector<Integer> EditPropertyEnvList(const char* Name) {
   return r;
 }
 
-// One seed's run: the steps that ran, what failed ("" when nothing) and at which step.
+// One seed's run: the steps that ran, what failed ("" when nothing) and at which step; the
+// operation of each step that had a place, with what it did (its log).
 struct TSeedRun {
   std::string Fault;
   Integer FailedStep = -1;
   std::string History, Items;
   std::map<std::string, Integer> Applied;
+  std::vector<std::pair<std::string, std::string>> Done;
+  // Whether a step ran Operation and had a place, its log holding Did.
+  bool Reached(const std::string& Operation, const std::string& Did) const {
+    return std::any_of(Done.begin(), Done.end(), [&](const auto& d) {
+      return d.first == Operation && d.second.find(Did) != std::string::npos;
+    });
+  }
 };
 
 // The style sheet and the editor of one run, made anew for each so that nothing of one run (the
@@ -164,7 +172,10 @@ class EditPropertyRunner : public ::testing::Test {
       // A crash prints no report: EDIT_PROPERTY_TRACE shows each step as it ends.
       if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "%s%s", r.Items.c_str(), history.str().c_str() + traced);
       traced = history.str().size();
-      if (done) ++r.Applied[op->Name];
+      if (done) {
+        ++r.Applied[op->Name];
+        r.Done.emplace_back(op->Name, c.Log);
+      }
       if (!fault.empty()) {
         if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "after the step:\n%s", DescribeItems(Data).c_str());
         r.Fault = fault;
@@ -208,17 +219,18 @@ class EditPropertyRunner : public ::testing::Test {
     return Steps;
   }
 
-  // Runs Seed's steps 0 .. StepCount - 1, or Only; a failure is shrunk and reported.
-  void Check(uint32_t Seed, Integer StepCount, std::vector<Integer> Only = {}) {
+  // Runs Seed's steps 0 .. StepCount - 1, or Only; a failure is shrunk and reported. Answers the
+  // run.
+  TSeedRun Check(uint32_t Seed, Integer StepCount, std::vector<Integer> Only = {}) {
     std::vector<Integer> steps = Only;
     if (steps.empty())
       for (Integer s = 0; s < StepCount; ++s) steps.push_back(s);
     TSeedRun r = Run(Seed, steps);
     for (const auto& [name, n] : r.Applied) Applied[name] += n;
-    if (r.Fault.empty()) return;
+    if (r.Fault.empty()) return r;
     if (std::getenv("EDIT_PROPERTY_SURVEY")) {
       ADD_FAILURE() << "seed " << Seed << " step " << r.FailedStep << ": " << r.Fault.substr(0, 300);
-      return;
+      return r;
     }
     if (r.FailedStep >= 0) steps.resize(size_t(std::find(steps.begin(), steps.end(), r.FailedStep) - steps.begin()) + 1);
     const std::vector<Integer> shortest = Shrink(Seed, steps);
@@ -229,6 +241,7 @@ class EditPropertyRunner : public ::testing::Test {
                   << " EDIT_PROPERTY_ONLY=" << list << ": " << again.Fault << "\nsteps:\n"
                   << again.History << "the document before the last step:\n"
                   << again.Items;
+    return r;
   }
 
   // Runs seeds From .. To of a block of seeds, Steps each (EDIT_PROPERTY_SEEDS=a-b runs seeds a
