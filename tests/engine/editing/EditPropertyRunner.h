@@ -46,12 +46,20 @@ inline std::vector<Integer> EditPropertyEnvList(const char* Name) {
   return r;
 }
 
-// One seed's run: the steps that ran, what failed ("" when nothing) and at which step.
+// One seed's run: the steps that ran, what failed ("" when nothing) and at which step; the
+// operation of each step that had a place, with what it did (its log).
 struct TSeedRun {
   std::string Fault;
   Integer FailedStep = -1;
   std::string History, Items;
   std::map<std::string, Integer> Applied;
+  std::vector<std::pair<std::string, std::string>> Done;
+  // Whether a step ran Operation and had a place, its log holding Did.
+  bool Reached(const std::string& Operation, const std::string& Did) const {
+    return std::any_of(Done.begin(), Done.end(), [&](const auto& d) {
+      return d.first == Operation && d.second.find(Did) != std::string::npos;
+    });
+  }
 };
 
 // The style sheet and the editor of one run, made anew for each so that nothing of one run (the
@@ -129,15 +137,34 @@ class EditPropertyRunner : public ::testing::Test {
       std::string fault;
       if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "running step %d: %s\n", int(step), op->Name);
       try {
-        fault = RunUndoableStep(Data, [&] {
-          done = op->Apply(c);
-          if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
-        });
-        // A step that formats itself was compared with a fresh load already; the others are,
-        // once formatted whole.
-        if (fault.empty() && !c.FreshLoaded)
+        // The layouts that the undo and the redo leave are those of the documents before and after
+        // the step, which a fresh load gave: the one before, and the one after where the step
+        // formatted itself and was compared with a fresh load then; the others are compared with
+        // a fresh load after the redo.
+        const std::vector<std::string> layoutBefore = FreshLoadLayoutRows(Control);
+        std::vector<std::string> layoutAfter;
+        bool replayed = false;
+        fault = RunUndoableStep(
+            Data,
+            [&] {
+              done = op->Apply(c);
+              if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
+              if (c.FreshLoaded) layoutAfter = FreshLoadLayoutRows(Control);
+            },
+            [&](bool Redo) {
+              replayed = true;
+              if (!Redo) return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
+              if (!layoutAfter.empty())
+                return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
+              return FreshLoadFault(Control);
+            });
+        // A step that recorded nothing was not replayed: it is compared with a fresh load once
+        // formatted whole, unless it formatted itself and was compared already.
+        if (fault.empty() && !replayed && !c.FreshLoaded)
           if (std::string f = FreshLoadFault(Control); !f.empty()) fault = "fresh load after the step: " + f;
         if (fault.empty()) fault = SelectionFault(Data);
+        if (fault.empty() && ItemLayoutCheck().Shapes)
+          for (const std::string& shape : ItemLayoutCheck().Shapes(Data)) ++PasteShapes()["steps checked with " + shape];
       } catch (const Exception& e) {
         fault = "raised " + std::string(e.what());
       }
@@ -145,7 +172,10 @@ class EditPropertyRunner : public ::testing::Test {
       // A crash prints no report: EDIT_PROPERTY_TRACE shows each step as it ends.
       if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "%s%s", r.Items.c_str(), history.str().c_str() + traced);
       traced = history.str().size();
-      if (done) ++r.Applied[op->Name];
+      if (done) {
+        ++r.Applied[op->Name];
+        r.Done.emplace_back(op->Name, c.Log);
+      }
       if (!fault.empty()) {
         if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "after the step:\n%s", DescribeItems(Data).c_str());
         r.Fault = fault;
@@ -189,17 +219,18 @@ class EditPropertyRunner : public ::testing::Test {
     return Steps;
   }
 
-  // Runs Seed's steps 0 .. StepCount - 1, or Only; a failure is shrunk and reported.
-  void Check(uint32_t Seed, Integer StepCount, std::vector<Integer> Only = {}) {
+  // Runs Seed's steps 0 .. StepCount - 1, or Only; a failure is shrunk and reported. Answers the
+  // run.
+  TSeedRun Check(uint32_t Seed, Integer StepCount, std::vector<Integer> Only = {}) {
     std::vector<Integer> steps = Only;
     if (steps.empty())
       for (Integer s = 0; s < StepCount; ++s) steps.push_back(s);
     TSeedRun r = Run(Seed, steps);
     for (const auto& [name, n] : r.Applied) Applied[name] += n;
-    if (r.Fault.empty()) return;
+    if (r.Fault.empty()) return r;
     if (std::getenv("EDIT_PROPERTY_SURVEY")) {
       ADD_FAILURE() << "seed " << Seed << " step " << r.FailedStep << ": " << r.Fault.substr(0, 300);
-      return;
+      return r;
     }
     if (r.FailedStep >= 0) steps.resize(size_t(std::find(steps.begin(), steps.end(), r.FailedStep) - steps.begin()) + 1);
     const std::vector<Integer> shortest = Shrink(Seed, steps);
@@ -210,6 +241,7 @@ class EditPropertyRunner : public ::testing::Test {
                   << " EDIT_PROPERTY_ONLY=" << list << ": " << again.Fault << "\nsteps:\n"
                   << again.History << "the document before the last step:\n"
                   << again.Items;
+    return r;
   }
 
   // Runs seeds From .. To of a block of seeds, Steps each (EDIT_PROPERTY_SEEDS=a-b runs seeds a

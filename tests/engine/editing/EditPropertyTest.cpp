@@ -2,10 +2,11 @@
 // document's operations and the editor's public calls), each one undo step. After each step the
 // document keeps its invariants; Undo gives back the document as it was (its RVF text), Redo the
 // document after the step; after every replay the draw items are those of a fresh format, and
-// the whole document was formatted only when a record asked for it. The draw items that an edit
-// leaves are those of a second editor that loads the saved RVF and formats it whole, and that RVF
-// reloads to the same bytes. At the end, undoing every step gives the first document back and
-// redoing them all the last one.
+// the whole document was formatted only when a record asked for it. The layout that an edit
+// leaves (the draw items, the numbers the notes and list markers show) is that of a second editor
+// that loads the saved RVF and formats it whole, and that RVF reloads to the same bytes; the
+// layout after its undo is the one before the edit, after its redo the one after it. At the end,
+// undoing every step gives the first document back and redoing them all the last one.
 //
 // Every step draws from a generator of its own (seeded by the seed and the step's number), so a
 // failing run can be replayed with steps left out: a failure is shrunk to the shortest list of
@@ -43,73 +44,76 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
 
-// Shrunk failures that the runs above once found: a seed and the steps that showed the fault. A
-// seed replays its steps through the weights of the operation table: an operation added or a
-// weight changed points every seed at other steps, and then these cases must be found again (the
-// fault put back, the runs surveyed, the failures shrunk).
+// Shrunk failures that the runs above once found: a seed, the steps that showed the fault and the
+// operation (with a part of its log) that reached it. A seed replays its steps through the
+// weights of the operation table: an operation added or a weight changed points every seed at
+// other steps, and then these cases must be found again (the fault put back, the runs surveyed
+// with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
+// fails.
 TEST_F(EditPropertyTest, ShrunkCasesHold) {
   struct TCase {
     uint32_t Seed;
     std::vector<Integer> Steps;
+    const char* Operation;
+    const char* Did;
   };
   const std::vector<TCase> cases = {
-      // A list marker put before a paragraph start that cleared the text flow: the item after the
+      // A list applied to paragraphs, one of which cleared the text flow: the item after its new
       // marker kept the clearing, which only a paragraph start may carry.
-      {3, {0, 1, 2, 3, 4, 6, 7, 8, 11, 12, 18, 19, 23}},
-      // A pasted range whose first item cleared the text flow, continuing the caret's paragraph.
-      {30, {4, 11, 13, 14, 17, 18, 21, 23, 24, 25}},
-      // A range pasted before a picture whose first item carried a checkpoint: the reader gave the
-      // checkpoint to the item it had handed to the editor, which may have freed or joined it, so
-      // a linked checkpoint was replaced and freed while still linked.
-      {789, {2, 3, 4, 5, 6, 7, 10, 12, 17, 18, 19, 21, 23}},
+      {449, {1, 7, 23}, "apply list style", "list operation 0"},
+      // A pasted range whose first item started a paragraph with a page break, continuing the
+      // caret's paragraph: it kept the page break, which only a paragraph start may carry (the
+      // saved file read back to other bytes); the same dropped.
+      {823, {0, 1, 6, 7, 8, 10}, "copy and paste", ""},
+      {957, {0, 1, 2, 4, 8, 9, 11, 12, 13, 21}, "drag and drop", ""},
+      // A range whose first item carried a checkpoint, pasted where the editor joined that item to
+      // the caret's, which held a checkpoint of its own: the reader put the read one on the item
+      // and freed the linked one, still in the chain.
+      {327, {0, 2, 8, 15, 17, 24}, "copy and paste", ""},
       // A note's reference measured in a text style that the style sheet then changed: it kept
       // its old size.
-      {164, {0}},
+      {619, {0}, "style sheet", ""},
       // Undo of a deletion put a paragraph start back before lines that, at that moment of the
       // undo, still had the style of the paragraph they had been joined from, and restyled them
       // as if it had split a paragraph: nothing gave them their style back.
-      {631, {3, 6, 8, 14, 15, 19, 27, 28, 29, 30, 35, 39, 40, 41}},
-      // Shift+Enter before a tab that started a paragraph with a page break: the tab became a
-      // line of the new empty paragraph and kept the page break, which the RVF reader drops
-      // from a line (the saved file read back to other bytes, the tab a line lower).
-      {122, {5, 6, 9, 11, 12, 13, 14, 21, 25, 26}},
-      // A pasted range that ended at a list marker (the selection ended at the marker), pasted
-      // before a line-break line: the marker was left alone on its line, the line kept the
-      // caret's paragraph style.
-      {580, {1, 2, 3}},
-      // A dropped copy of a selection that began on the empty line-break line of a list
-      // paragraph: saved with the paragraph's marker before that line, it read back as a marker
-      // alone on its line.
-      {403, {6, 9, 12, 20, 21, 27, 31}},
-      // A paragraph dropped into a line whose paragraph held the document's width through a
-      // picture on a later line: that line went to the dropped paragraph and its style, which
-      // made the document narrower, but only the caret's item was measured before the drop.
-      {784, {0, 5, 6}},
-      // A dropped copy with sequence items renumbered the ones after it, whose wider numbers made
-      // a line wider than the document: only their paragraphs were formatted again.
-      {383, {5, 9, 18, 20, 21, 32, 34, 35, 39}},
+      {285, {4, 5}, "editor calls", "editor call 9"},
+      // Shift+Enter before the first item of a paragraph that began with a page break: that item
+      // became a line of the new empty paragraph and kept the page break, which the RVF reader
+      // drops from a line (the saved file read back to other bytes).
+      {574, {0, 1, 3, 12, 13, 18, 19, 20, 22, 24, 44}, "enter", "enter+modifier"},
+      // A fragment pasted into a line whose paragraph held the document's width through a later
+      // line: that line went to the pasted paragraph and its style, which made the document
+      // narrower, but only the caret's item was measured before the paste.
+      {79, {0, 1, 2, 11, 12, 13, 14, 16, 17, 18, 21, 23, 28, 32, 34, 35, 37, 42, 44}, "paste a list fragment", ""},
+      // A pasted copy with notes renumbered the ones after it, whose wider numbers made a line
+      // wider than the document: only their paragraphs were formatted again.
+      {237, {8, 11, 14, 16, 21, 24, 25, 26, 27, 28}, "copy and paste", ""},
       // A selection deleted from an empty line-break line into a paragraph that began with a
       // page break: what was left of that paragraph became a line of the one before and kept
       // the page break, which the RVF reader drops from a line.
-      {860, {0, 1, 2, 5, 6}},
+      {69, {0, 2, 3, 5, 6, 9, 13, 14, 20, 25, 27}, "delete the selection", ""},
       // A fragment copied after a picture that ended a list paragraph, pasted into the empty line
       // that Enter made: the fragment's marker was followed by a paragraph start, and stayed alone.
-      {3, {3}},
+      {3, {3}, "paste a list fragment", "enter after"},
       // A list fragment pasted into text: the editor dropped the marker and refused the rest.
-      {8, {12}},
+      {8, {12}, "paste a list fragment", ""},
       // A nested step that set a document property and deleted the last paragraphs, redone: the
       // property's record, which refers to no item, started the step's range at the first item,
       // and the range ended short of the items removed, so their lines stayed on screen.
-      {116, {9, 10, 11, 12, 14}},
+      {116, {9, 10, 11, 12, 14}, "nested step", "delete paragraphs"},
       // A copied range with a checkpoint after its last item, pasted over a selection that reached
       // the document's end: the checkpoint became the document's end checkpoint, outside the
       // paste's undo step.
-      {14, {11}},
+      {14, {11}, "copy and paste", ""},
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
-      {164, {1, 2, 3, 4, 5, 6, 11, 12}},
+      {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
   };
-  for (const TCase& k : cases) Check(k.Seed, 0, k.Steps);
+  for (const TCase& k : cases) {
+    const TSeedRun r = Check(k.Seed, 0, k.Steps);
+    EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
+                                               << k.Did << "):\n" << r.History;
+  }
 }
 
 }  // namespace

@@ -213,34 +213,6 @@ inline void BuildRandomDocument(TEditContext& C) {
   if (C.Chance(30)) d.AddNamedCheckpoint(u"pending");
 }
 
-// The numbered items of a document (list markers, sequences, notes) in document order, those in
-// the documents of its items (a table's cells) included, each with the item of the document that
-// is or holds it.
-struct TNumberedItem {
-  TCustomRVItemInfo* Item;
-  TCustomRVItemInfo* Holder;
-  bool operator==(const TNumberedItem&) const = default;
-};
-inline void CollectNumberedItems(TCustomRVData& Data, TCustomRVItemInfo* Holder, std::vector<TNumberedItem>& Found,
-                                 int Depth) {
-  for (Integer i = 0; i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    TCustomRVItemInfo* holder = Holder ? Holder : item;
-    if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) Found.push_back({item, holder});
-    // A note's own document numbers nothing of this document.
-    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(item)) continue;
-    std::unique_ptr<TRVStoreSubRVData> store;
-    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-         sub = item->GetSubRVData(store, rvdNext, sub))
-      CollectNumberedItems(*sub->GetRVData(), holder, Found, Depth + 1);
-  }
-}
-inline std::vector<TNumberedItem> NumberedItems(TCustomRVData& Data) {
-  std::vector<TNumberedItem> found;
-  CollectNumberedItems(Data, nullptr, found, 0);
-  return found;
-}
-
 // An editing operation that adds or removes numbered items renumbers the ones after them, whose
 // widths may change: it records the range down to the last of them for reformatting, so that
 // undo and redo format it again (the document's own step after list and sequence edits).
@@ -250,9 +222,11 @@ inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool
     const bool done = Apply(c);
     const std::vector<TNumberedItem> after = NumberedItems(c.Data);
     size_t p = 0;
-    while (p < before.size() && p < after.size() && before[p] == after[p]) ++p;
+    while (p < before.size() && p < after.size() && before[p].Item == after[p].Item &&
+           before[p].Holder == after[p].Holder)
+      ++p;
     if (p < after.size() && c.Data.GetUndoList()) {
-      c.Data.Do_ReformateRange(c.Data.GetItemNo(after[p].Holder), c.Data.GetItemNo(after.back().Holder), false);
+      c.Data.Do_ReformateRange(after[p].HolderNo, after.back().HolderNo, false);
       c.Note("renumbered");
     }
     return done;
@@ -263,8 +237,14 @@ inline std::function<bool(TEditContext&)> FollowingTheNumbers(std::function<bool
 // stops lie in that line (none on a list marker that begins it) inside their draw items, and the
 // caret's item position exists; "" when nothing is.
 inline std::string CaretFault(TRVEditRVData& D) {
-  // A caret that went into a table lives in the cell it chose, not in this document.
-  if (D.GetChosenRVData()) return "";
+  // A caret that went into a table lives in the cell it chose, in the document of the cell's
+  // editor, and is checked there.
+  if (TCustomRVData* chosen = D.GetChosenRVData()) {
+    auto* cell = dynamic_cast<TRVEditRVData*>(chosen->GetRVData());
+    if (!cell || cell == &D) return "the caret went into a document that no editor edits";
+    if (std::string f = CaretFault(*cell); !f.empty()) return "in the chosen document: " + f;
+    return "";
+  }
   const Integer count = D.CharEnds->Count();
   if (!D.IsValidDrawItemNo(D.CaretDrawItemNo)) return "no caret";
   if (count == 0 || D.CaretOffs < 0 || D.CaretOffs >= count) return "the caret is on no stop";
@@ -423,53 +403,37 @@ inline void CountTrailingCheckpointShape(TEditContext& C, Integer A, Integer AOf
 // step did is counted after it (PasteShapes), from what changed: a step the editor refused is
 // counted as refused, not as the shape it aimed at.
 
-// The list markers of NumberedListNo and the sequence items (notes) of Data and of the documents
-// inside its items, with the number each shows.
-inline std::map<TCustomRVItemInfo*, Integer> NumbersDeep(TCustomRVData& Data, Integer NumberedListNo, int Depth = 0) {
-  std::map<TCustomRVItemInfo*, Integer> found;
-  for (Integer i = 0; i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && marker->ListNo == NumberedListNo)
-      found[item] = marker->Counter;
-    else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
-      found[item] = seq->Counter;
-    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData)) continue;
-    std::unique_ptr<TRVStoreSubRVData> store;
-    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-         sub = item->GetSubRVData(store, rvdNext, sub))
-      found.merge(NumbersDeep(*sub->GetRVData(), NumberedListNo, Depth + 1));
-  }
+// The numbered items whose lines change width with their numbers: the list markers of
+// NumberedListNo and the sequence items (notes), each with its number.
+inline std::map<TCustomRVItemInfo*, TNumberedItem> WideningNumbers(TCustomRVData& Data, Integer NumberedListNo) {
+  std::map<TCustomRVItemInfo*, TNumberedItem> found;
+  for (const TNumberedItem& n : NumberedItems(Data))
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(n.Item); !marker || marker->ListNo == NumberedListNo)
+      found.emplace(n.Item, n);
   return found;
 }
 
 // Whether items A..B of Data hold a table (style -60) with a list marker or a note in its cells.
-inline bool HoldsTableWithNumbers(TCustomRVData& Data, Integer A, Integer B, Integer NumberedListNo) {
-  for (Integer i = std::max(A, 0); i <= B && i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    if (item->StyleNo != -60) continue;
-    std::unique_ptr<TRVStoreSubRVData> store;
-    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-         sub = item->GetSubRVData(store, rvdNext, sub)) {
-      TCustomRVData& cell = *sub->GetRVData();
-      for (Integer k = 0; k < cell.ItemCount(); ++k)
-        if (cell.GetItem(k)->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(cell.GetItem(k))) return true;
-      if (HoldsTableWithNumbers(cell, 0, cell.ItemCount() - 1, NumberedListNo)) return true;
-    }
-  }
+inline bool HoldsTableWithNumbers(TCustomRVData& Data, Integer A, Integer B) {
+  for (const TNumberedItem& n : NumberedItems(Data))
+    if (n.Nested && n.HolderNo >= A && n.HolderNo <= B && n.Holder->StyleNo == -60) return true;
   return false;
 }
 
 // Counts, after a step, the shapes it reached through what it did to the numbers: a list marker
 // or a note whose number took another count of digits (its line another width), and one that
 // did so inside a table.
-inline void CountRenumbering(TEditContext& C, const std::map<TCustomRVItemInfo*, Integer>& Before,
+inline void CountRenumbering(TEditContext& C, const std::map<TCustomRVItemInfo*, TNumberedItem>& Before,
                              const char* Step) {
   auto digits = [](Integer n) { return std::to_string(n).size(); };
-  for (const auto& [item, n] : NumbersDeep(C.Data, C.NumberedListNo))
-    if (auto it = Before.find(item); it != Before.end() && digits(it->second) != digits(n)) {
-      ++PasteShapes()[std::string(Step) + " that renumbered a marker or note to another width"];
-      return;
+  bool anywhere = false, inTable = false;
+  for (const auto& [item, n] : WideningNumbers(C.Data, C.NumberedListNo))
+    if (auto it = Before.find(item); it != Before.end() && digits(it->second.Counter) != digits(n.Counter)) {
+      anywhere = true;
+      inTable = inTable || n.Nested;
     }
+  if (anywhere) ++PasteShapes()[std::string(Step) + " that renumbered a marker or note to another width"];
+  if (inTable) ++PasteShapes()[std::string(Step) + " that renumbered a marker or note in a table to another width"];
 }
 
 // Selects from item A to item B (random offsets), the caret at B.
@@ -520,10 +484,10 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                      SelectDeletable(c, c.Chance(15), [&] { return std::make_pair(i, c.Pick(c.Count())); });
                    const Integer items = scratch.Data->ItemCount(), count = c.Count();
                    const bool selected = c.Data.SelectionExists(false, false);
-                   const bool numbers = HoldsTableWithNumbers(*scratch.Data, 0, items - 1, c.NumberedListNo);
+                   const bool numbers = HoldsTableWithNumbers(*scratch.Data, 0, items - 1);
                    c.Note("paste a long block of " + std::to_string(items) + " items at " + std::to_string(i) + "," +
                           std::to_string(offs) + (selected ? " over a selection" : ""));
-                   const auto before = NumbersDeep(c.Data, c.NumberedListNo);
+                   const auto before = WideningNumbers(c.Data, c.NumberedListNo);
                    const TEditContext::TPasteDone done = c.PasteRVF(block);
                    auto& shapes = PasteShapes();
                    if (!done.Read) {
@@ -551,8 +515,8 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                    Integer a, ao, b, bo;
                    c.Data.GetSelectionBounds(a, ao, b, bo, true);
                    c.Note("delete a long selection " + std::to_string(a) + "," + std::to_string(b));
-                   const bool numbers = HoldsTableWithNumbers(c.Data, a, b, c.NumberedListNo);
-                   const auto before = NumbersDeep(c.Data, c.NumberedListNo);
+                   const bool numbers = HoldsTableWithNumbers(c.Data, a, b);
+                   const auto before = WideningNumbers(c.Data, c.NumberedListNo);
                    const Integer count = c.Count(), records = OpenStepRecords(c);
                    c.Data.DeleteSelection_();
                    auto& shapes = PasteShapes();
@@ -561,7 +525,7 @@ inline void AddLongBlockOperations(std::vector<TEditOperation>& Ops, Integer Wei
                    } else {
                      ++shapes["long selections deleted"];
                      if (numbers) ++shapes["long selections deleted with tables holding notes or markers"];
-                     const auto after = NumbersDeep(c.Data, c.NumberedListNo);
+                     const auto after = WideningNumbers(c.Data, c.NumberedListNo);
                      for (const auto& [item, n] : before)
                        if (!after.count(item) && item->StyleNo == -11) {
                          ++shapes["long selections deleted with numbered markers"];
@@ -1675,6 +1639,32 @@ inline std::vector<TEditOperation> EditOperations() {
                    }
                    if (!fault.empty()) throw Exception(UTF8ToUnicode(fault));
                    if (c.Chance(50)) d.ResetUpDownMovingX();
+                   // Where the document holds tables, the caret then goes into one from beside it,
+                   // as the arrow keys take it there through the editor, and moves on in the
+                   // cell's editor; the layout with the editor open is that of a fresh load (a
+                   // whole format afterwards closes the editor).
+                   auto* editor = dynamic_cast<TCustomVazeVedaEdit*>(d.GetEditorControl());
+                   const Integer t = c.PickItem([&](Integer k) { return c.Item(k)->StyleNo == -60; });
+                   if (!editor || t < 0) return true;
+                   const bool fromLeft = c.Chance(50);
+                   c.Note(std::string("into the table ") + std::to_string(t) + (fromLeft ? " from the left" : " from the right"));
+                   d.Deselect(nullptr, false);
+                   editor->SetSelectionBounds(t, fromLeft ? 0 : 1, t, fromLeft ? 0 : 1);
+                   SendEditorKey(*editor, fromLeft ? VK_RIGHT : VK_LEFT, 0, false, false);
+                   for (Integer n = c.Pick(5); n > 0 && fault.empty() && d.GetChosenRVData(); --n) {
+                     auto* cell = dynamic_cast<TRVEditRVData*>(d.GetChosenRVData()->GetRVData());
+                     auto* cellEditor = cell ? dynamic_cast<TCustomVazeVedaEdit*>(cell->GetEditorControl()) : nullptr;
+                     if (!cellEditor) break;
+                     static const WORD arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END};
+                     const Integer key = c.Pick(6);
+                     c.Note("in the cell, key " + std::to_string(key));
+                     SendEditorKey(*cellEditor, arrows[key], 0, c.Chance(20), false);
+                     fault = CaretFault(d);
+                   }
+                   if (fault.empty()) fault = CaretFault(d);
+                   if (!fault.empty()) throw Exception(UTF8ToUnicode(fault));
+                   if (d.GetChosenRVData()) ++PasteShapes()["caret moves that ended in a cell, checked with its editor open"];
+                   c.CheckPartialLayout();
                    return true;
                  }});
   AddListFragmentPastes(ops);

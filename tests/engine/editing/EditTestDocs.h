@@ -21,6 +21,7 @@
 #include "RVMarker.h"
 #include "RVNote.h"
 #include "RVParaInfo.h"
+#include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVClasses.h"
 
@@ -142,6 +143,15 @@ inline std::unique_ptr<TCustomRVItemInfo> NewMarkerItem(TCustomRVData& D, Intege
   return marker;
 }
 
+// Count paragraphs of Text, each with a footnote after its text: the notes that make a number
+// after them take two digits.
+inline void AddNotedParagraphs(TCustomRVData& D, int Count, const std::u16string& Text = u"x") {
+  for (int i = 0; i < Count; ++i) {
+    D.AddNL(Text, 0, 0);
+    D.AddItem(u"", NewFootnoteItem(D, u"n", 0, true));
+  }
+}
+
 inline std::unique_ptr<TRVCPInfo> NewCheckpoint(const std::u16string& Name) {
   auto cp = std::make_unique<TRVCPInfo>();
   cp->Name = Name;
@@ -203,6 +213,49 @@ inline std::string DocInvariantFault(TCustomRVData& D) {
   return o.str();
 }
 
+// ---- numbered items
+
+// A list marker or a sequence item (a note) of a document, with the number it shows.
+struct TNumberedItem {
+  TCustomRVItemInfo* Item;
+  // The item of the walked document that is it or holds it in its documents, and its place there.
+  TCustomRVItemInfo* Holder;
+  Integer HolderNo;
+  // Whether it lies in the document of an item (a table's cell, that of a table in a cell).
+  bool Nested;
+  Integer Counter;
+  TRVUnicodeString Shown;
+};
+
+inline void CollectNumberedItems(TCustomRVData& Data, TCustomRVItemInfo* Holder, Integer HolderNo,
+                                 std::vector<TNumberedItem>& Found, int Depth) {
+  for (Integer i = 0; i < Data.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Data.GetItem(i);
+    TCustomRVItemInfo* holder = Holder ? Holder : item;
+    const Integer holderNo = Holder ? HolderNo : i;
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+      Found.push_back({item, holder, holderNo, Depth > 0, marker->Counter, marker->DisplayString});
+    } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+      // A note's own document numbers nothing of this document.
+      Found.push_back({item, holder, holderNo, Depth > 0, seq->Counter, seq->Text()});
+      continue;
+    }
+    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      CollectNumberedItems(*sub->GetRVData(), holder, holderNo, Found, Depth + 1);
+  }
+}
+
+// The numbered items of Data in document order, those in the documents of its items (a table's
+// cells, as an open cell editor shows them) included.
+inline std::vector<TNumberedItem> NumberedItems(TCustomRVData& Data) {
+  std::vector<TNumberedItem> found;
+  CollectNumberedItems(Data, nullptr, 0, found, 0);
+  return found;
+}
+
 // ---- what is compared
 
 // The document as RVF text, with its text and paragraph styles.
@@ -216,7 +269,35 @@ inline std::string SaveRVFText(TRVEditRVData& D) {
   return std::string(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
 }
 
-// Every field of every draw item, every item's first draw item and the document's sizes.
+// What the items of a document hold, for the comparisons of layouts: the test programs that link
+// the tables set it, so that every comparison there reaches into every table, at any depth.
+struct TItemLayoutCheck {
+  // The layout of what the items hold, one row each (each table's cells and their lines).
+  std::function<std::vector<std::string>(TCustomRVFormattedData&)> Rows;
+  // What of it the document holds (tables, nested ones), for the counts of the runs.
+  std::function<std::vector<std::string>(TCustomRVFormattedData&)> Shapes;
+};
+inline TItemLayoutCheck& ItemLayoutCheck() {
+  static TItemLayoutCheck check;
+  return check;
+}
+
+// Two rows of a layout that differ, for a report: long ones (a table's) from a little before the
+// place where they part.
+inline std::string RowsDiffer(const std::string& A, const std::string& B, const char* AName, const char* BName) {
+  size_t p = 0;
+  while (p < A.size() && p < B.size() && A[p] == B[p]) ++p;
+  auto part = [&](const std::string& Row) {
+    if (Row.size() <= 200) return Row;
+    const size_t name = std::min<size_t>(Row.find(':'), 40);
+    if (p <= name + 60) return Row.substr(0, 200) + "...";
+    return Row.substr(0, name) + ": ..." + Row.substr(p - 60, 140) + "...";
+  };
+  return std::string(AName) + " " + part(A) + ", " + BName + " " + part(B);
+}
+
+// Every field of every draw item, every item's first draw item and the document's sizes, then
+// the layout of what its items hold where a program checks it.
 inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
   std::vector<std::string> r;
   for (Integer i = 0; i < D.DrawItems.Count(); ++i) {
@@ -236,6 +317,8 @@ inline std::vector<std::string> LayoutFields(TCustomRVFormattedData& D) {
   r.push_back(firsts);
   r.push_back("sizes: " + std::to_string(D.DocumentWidth) + " " + std::to_string(D.DocumentHeight) + " " +
               std::to_string(D.TextWidth));
+  if (ItemLayoutCheck().Rows)
+    for (std::string& row : ItemLayoutCheck().Rows(D)) r.push_back(std::move(row));
   return r;
 }
 
@@ -252,7 +335,7 @@ inline std::string LayoutFault(TRVEditRVData& D) {
   for (size_t i = 0; i < std::max(before.size(), fresh.size()); ++i) {
     const std::string a = i < before.size() ? before[i] : "(none)", b = i < fresh.size() ? fresh[i] : "(none)";
     if (a != b) {
-      o << "entry " << i << ": kept " << a << ", fresh " << b;
+      o << "entry " << i << ": " << RowsDiffer(a, b, "kept", "fresh");
       break;
     }
   }
@@ -295,9 +378,11 @@ inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, 
 // Runs Edit as one undo step of the (formatted) document and formats the document, then undoes
 // and redoes the step. Answers what went wrong ("" when nothing): the invariants after the edit,
 // the undo and the redo; the RVF text after Undo (the one before the edit) and after Redo (the
-// one after it); the draw items after each replay (those of a fresh format); and a replay that
-// formatted the whole document although no record asked for it.
-inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit) {
+// one after it); the draw items after each replay (those of a fresh format), and what Replayed
+// finds wrong then, as the replay left the document (each of its faults ended by "; "); and a
+// replay that formatted the whole document although no record asked for it.
+inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit,
+                                   const std::function<std::string(bool Redo)>& Replayed = {}) {
   std::ostringstream o;
   D.RedoList->Clear();
   const std::string before = SaveRVFText(D);
@@ -330,6 +415,8 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
       o << name << " formatted the whole document unasked; ";
     if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;
     if (SaveRVFText(D) != Expected) o << name << " did not give back the document; ";
+    if (Replayed)
+      if (std::string f = Replayed(Redo); !f.empty()) o << "after " << name << ": " << f;
     if (std::string f = LayoutFault(D); !f.empty()) o << "layout after " << name << ": " << f << "; ";
   };
   replay(*D.UndoList, false, before);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,19 +22,24 @@
 
 namespace {
 
-// The numbers the notes and list markers of a document show, in document order, the documents
-// inside its items included.
-void CollectNumbers(TCustomRVData& Data, std::vector<Integer>& Numbers) {
-  for (Integer i = 0; i < Data.ItemCount(); ++i) {
-    TCustomRVItemInfo* item = Data.GetItem(i);
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) Numbers.push_back(marker->Counter);
-    if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) Numbers.push_back(seq->Counter);
-    std::unique_ptr<TRVStoreSubRVData> store;
-    if (item->StyleNo == -60)
-      for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
-           sub = item->GetSubRVData(store, rvdNext, sub))
-        CollectNumbers(*sub->GetRVData(), Numbers);
+// Whether an edit from the numbered items Before to those After renumbered one: an item that was
+// there shows another number, or one that the edit brought in shows another number than it had
+// where it came from (a block of its own, counted from 1 in each list).
+bool SomethingRenumbered(const std::vector<TNumberedItem>& Before, const std::vector<TNumberedItem>& After) {
+  std::map<TCustomRVItemInfo*, Integer> was;
+  for (const TNumberedItem& n : Before) was[n.Item] = n.Counter;
+  std::map<std::u16string, Integer> broughtIn;
+  for (const TNumberedItem& n : After) {
+    if (const auto it = was.find(n.Item); it != was.end()) {
+      if (it->second != n.Counter) return true;
+      continue;
+    }
+    auto* marker = dynamic_cast<TRVMarkerItemInfo*>(n.Item);
+    const std::u16string list = marker ? u"list " + IntToStr(marker->ListNo) + u" " + IntToStr(marker->Level)
+                                       : static_cast<TRVSeqItemInfo*>(n.Item)->SeqName;
+    if (n.Counter != ++broughtIn[list]) return true;
   }
+  return false;
 }
 
 // Paragraph style 0, text style 0; list style 1 numbered without indent, so that its markers are
@@ -86,10 +92,7 @@ class NotesInTables : public ::testing::Test {
   void Build(bool WithTable) {
     D().AddNL(u"start", 0, 0);
     if (WithTable) D().AddItem(u"", NewTable(D()));
-    for (int i = 0; i < 9; ++i) {
-      D().AddNL(u"x", 0, 0);
-      D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-    }
+    AddNotedParagraphs(D(), 9);
     for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
     Ed.Format();
   }
@@ -121,42 +124,23 @@ class NotesInTables : public ::testing::Test {
     return RTF ? Ed.InsertRTFFromStreamEd(s) : Ed.InsertRVFFromStreamEd(s);
   }
 
-  // What differs between the editor and a fresh load of its saved document: the document's draw
-  // items, the numbers of its notes and markers, the layout of its tables' cells.
-  std::string Fault() {
-    std::string f = FreshLoadFault(Ed);
-    RUrozEzadEdit fresh{nullptr};
-    fresh.SetStyle(&Style);
-    fresh.SetBounds(0, 0, 600, 400);
-    TRVMemoryStream s;
-    Ed.SaveRVFToStream(s, false);
-    s.SetPosition(0);
-    if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
-    fresh.Format();
-    std::vector<Integer> mine, theirs;
-    CollectNumbers(D(), mine);
-    CollectNumbers(*fresh.RVData, theirs);
-    if (mine != theirs) f += "the numbers differ; ";
-    for (Integer i = 0; i < D().ItemCount() && i < fresh.RVData->ItemCount(); ++i) {
-      auto* a = dynamic_cast<TRVTableItemInfo*>(D().GetItem(i));
-      auto* b = dynamic_cast<TRVTableItemInfo*>(fresh.RVData->GetItem(i));
-      if (a && b && !(TableLayoutShot(a, &D()) == TableLayoutShot(b, fresh.RVData)))
-        f += "the cells of table " + std::to_string(i) + " are laid out otherwise; ";
-    }
-    return f;
-  }
-
-  // Runs Edit (one undo step), then checks the layout after it, after its undo and its redo.
-  void Check(const char* Name, const std::function<void()>& Edit) {
+  // Runs Edit (one undo step), which must renumber a note or a marker (none, where Renumbers is
+  // false), then compares the layout after it, after its undo and its redo with a fresh load of
+  // the saved document: the draw items, the numbers of the notes and markers, the layout of the
+  // tables' cells.
+  void Check(const char* Name, const std::function<void()>& Edit, bool Renumbers = true) {
     SCOPED_TRACE(Name);
     const Integer steps = D().UndoList->Count();
+    const std::vector<TNumberedItem> before = NumberedItems(D());
     Edit();
     ASSERT_EQ(D().UndoList->Count(), steps + 1) << "the edit made no step";
-    EXPECT_EQ(Fault(), "") << "after the edit";
+    EXPECT_EQ(SomethingRenumbered(before, NumberedItems(D())), Renumbers)
+        << (Renumbers ? "the edit renumbered nothing" : "the edit renumbered a note or a marker");
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
     Ed.Undo();
-    EXPECT_EQ(Fault(), "") << "after undo";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
     Ed.Redo();
-    EXPECT_EQ(Fault(), "") << "after redo";
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
   }
 
   TRVStyle Style;
@@ -168,6 +152,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
     const char* Name;
     bool WithTable;
     std::function<void(NotesInTables&)> Edit;
+    bool Renumbers = true;
   } cases[] = {
       {"inserted at the caret", false,
        [](NotesInTables& t) {
@@ -194,12 +179,7 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
        }},
       {"notes pasted before it", true,
        [](NotesInTables& t) {
-         const std::string rvf = t.BlockRVF([](TRVEditRVData& d) {
-           for (int i = 0; i < 9; ++i) {
-             d.AddNL(u"p", 0, 0);
-             d.AddItem(u"", NewFootnoteItem(d, u"n", 0, true));
-           }
-         });
+         const std::string rvf = t.BlockRVF([](TRVEditRVData& d) { AddNotedParagraphs(d, 9, u"p"); });
          ASSERT_TRUE(t.Paste(0, t.EndOfStart(), rvf));
        }},
       {"pasted as RTF", false,
@@ -245,19 +225,21 @@ TEST_F(NotesInTables, AnEditThatPutsInOrTakesOutATableLaysOutTheNumbersAfterIt) 
          t.Table()->Select(0, 0, 1, 0);
          t.Table()->DeletePartiallySelected();
        }},
+      // The merged cell holds the four cells' items in their order: every number stays.
       {"its cells merged", true,
        [](NotesInTables& t) {
          Integer data = 0;
          t.Ed.BeginItemModify(1, data);
          t.Table()->MergeCells(0, 0, 2, 2, true);
          t.Ed.EndItemModify(1, data);
-       }},
+       },
+       false},
   };
   for (const auto& k : cases) {
     Ed.Clear();
     D().UndoList->Clear();
     Build(k.WithTable);
-    Check(k.Name, [&] { k.Edit(*this); });
+    Check(k.Name, [&] { k.Edit(*this); }, k.Renumbers);
     if (HasFatalFailure()) return;
   }
 }
@@ -315,10 +297,7 @@ TEST_F(NotesInTables, APartialFormatAfterAFullOneWasAskedForLaysOutTheNumbersAft
 TEST_F(NotesInTables, APasteThatFormatsTheWholeDocumentRecordsTheNotesItRenumbered) {
   D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
   D().AddItem(u"", NewPictureItem(D(), 800, 20, 2, false));
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-  }
+  AddNotedParagraphs(D(), 9);
   Ed.Format();
   const std::string rvf = BlockRVF([](TRVEditRVData& d) {
     d.AddNL(u"a", 0, 0);
@@ -353,10 +332,7 @@ TEST_F(NotesInTables, ADeletionFromABulletedParagraphLaysOutTheNumbersAfterIt) {
 // (the table's) at the document's level only.
 TEST_F(NotesInTables, ADeletionUpToATableLaysOutTheNumbersInIt) {
   D().AddNL(u"start", 0, 0);
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-  }
+  AddNotedParagraphs(D(), 9);
   D().AddItem(u"", NewTable(D()));
   D().AddNL(u"end", 0, 0);
   Ed.Format();
@@ -387,30 +363,18 @@ TEST_F(NotesInTables, AMarkerPastedOverAnEmptyListLineLaysOutTheNumbersAfterIt) 
 // document's there (they were numbered from 1 in the hidden editor and kept those numbers).
 TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
   D().AddNL(u"start", 0, 0);
-  for (int i = 0; i < 9; ++i) {
-    D().AddNL(u"x", 0, 0);
-    D().AddItem(u"", NewFootnoteItem(D(), u"n", 0, true));
-    AddListPara(D(), u"y");
-  }
+  AddNotedParagraphs(D(), 9);
+  for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
   D().AddItem(u"", NewTable(D()));
   D().AddNL(u"end", 0, 0);
   Ed.Format();
-  auto numbers = [&](TCustomVazeVeda& V) {
-    std::vector<Integer> n;
-    CollectNumbers(*V.RVData, n);
-    return n;
+  auto numbers = [&] {
+    std::vector<Integer> shown;
+    for (const TNumberedItem& n : NumberedItems(D())) shown.push_back(n.Counter);
+    return shown;
   };
-  RUrozEzadEdit fresh{nullptr};
-  fresh.SetStyle(&Style);
-  auto freshNumbers = [&] {
-    TRVMemoryStream s;
-    Ed.SaveRVFToStream(s, false);
-    s.SetPosition(0);
-    fresh.LoadRVFFromStream(s);
-    return numbers(fresh);
-  };
-  const std::vector<Integer> before = numbers(Ed);
-  ASSERT_EQ(before, freshNumbers());
+  const std::vector<Integer> before = numbers();
+  ASSERT_EQ(FreshLoadFault(Ed), "");
   ASSERT_EQ(before.back(), 11);
   const struct {
     const char* Name;
@@ -420,11 +384,11 @@ TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
     SCOPED_TRACE(k.Name);
     Ed.SelectAll();
     k.Apply();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     Ed.Undo();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     Ed.Redo();
-    EXPECT_EQ(numbers(Ed), before);
+    EXPECT_EQ(numbers(), before);
     EXPECT_EQ(FreshLoadFault(Ed), "");
   }
 }

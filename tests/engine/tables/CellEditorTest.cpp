@@ -220,7 +220,9 @@ TEST_F(CellEditorTest, ANoteDeletedInAClosedEditorComesBackByUndo) {
 // The cell editor's document keeps its widest content (the cell's minimum, which the table sizes
 // its columns with) from the paragraphs it formats again: after each change, one that widens
 // the widest line, one beside it, one that takes it away or splits it, its undo, a paragraph
-// style and Enter, the answer is what measuring the whole document gives.
+// style and Enter, the answer is what measuring the whole document gives. The memo is asked on
+// the canvas the table asks it on (the editor document's own): asked on another, it would
+// measure the whole document every time, for the test and for the table.
 TEST_F(CellEditorTest, TheEditorKeepsItsWidestContentUpToDate) {
   const Integer noWrap = Style.ParaStyles()->Count();
   Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
@@ -237,9 +239,8 @@ TEST_F(CellEditorTest, TheEditorKeepsItsWidestContentUpToDate) {
   TRVTableInplaceEdit* e = Cell(t);
   ASSERT_NE(e, nullptr);
   TRVTableInplaceRVData* d = e->InplaceData();
-  TCanvas* canvas = EditDoc()->GetFormatCanvas();
-  auto kept = [&] { return d->CalculateMinDocWidthMemo(d->FMinWidthMemo, canvas); };
-  auto whole = [&] { return d->CalculateMinDocWidthPlus(0, nullptr, canvas); };
+  auto kept = [&] { return d->CalculateMinDocWidthMemo(d->FMinWidthMemo, nullptr); };
+  auto whole = [&] { return d->CalculateMinDocWidthPlus(0, nullptr, nullptr); };
   auto at = [&](Integer ItemNo, Integer Offs) { d->SetSelectionBounds(ItemNo, Offs, ItemNo, Offs); };
   const Integer first = kept();
   ASSERT_EQ(first, whole());
