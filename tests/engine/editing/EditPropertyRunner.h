@@ -20,7 +20,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -260,7 +259,7 @@ class EditPropertyRunner : public ::testing::Test {
       To = dash ? Integer(std::strtol(dash + 1, nullptr, 10)) : From;
     }
     for (Integer seed = From; seed <= To && (!HasFailure() || std::getenv("EDIT_PROPERTY_SURVEY")); ++seed)
-      if (!OpenSeeds.count(seed)) Check(uint32_t(seed), Steps);
+      Check(uint32_t(seed), Steps);
     if (std::getenv("EDIT_PROPERTY_COUNTS")) {
       for (const auto& [shape, n] : PasteShapes()) std::printf("%s: %d\n", shape.c_str(), int(n));
       for (const auto& [name, n] : Applied) std::printf("applied in this block, %s: %d\n", name.c_str(), int(n));
@@ -272,8 +271,6 @@ class EditPropertyRunner : public ::testing::Test {
   virtual void PrepareWorld(TEditWorld& World, TEditContext& Context) {}
 
   std::unique_ptr<TEditWorld> World;
-  // Seeds whose runs still fail (open), left out of the blocks until their fault is mended.
-  std::set<Integer> OpenSeeds;
   std::vector<TEditOperation> Ops = EditOperations();
   Integer TotalWeight = 0;
   std::map<std::string, Integer> Applied;

@@ -112,15 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer
 // weights of the operation table: an operation added or a weight changed points every seed at
 // other steps, and then these cases must be found again (the fault put back, the runs surveyed
 // with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
-// fails. An open case shows a fault not mended yet: it is run and its state printed, and joins
-// the others once it holds.
+// fails.
 TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
   const struct {
     uint32_t Seed;
     std::vector<Integer> Steps;
     const char* Operation;
     const char* Did;
-    bool Open = false;
   } cases[] = {
       // A block of notes pasted before a table with notes in its cells: the table's notes took
       // two-digit numbers and kept the widths of one-digit ones (the renumbered range was laid
@@ -138,9 +136,8 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       {803, {7, 8, 9, 10, 11, 13}, "delete a long selection", ""},
       // A paragraph style given to the cells of a table that held the document's width, and one
       // converted over a table's own paragraph without its cells: the document, and the table,
-      // kept their old widths. (The first is open while it meets the fault of the open cases
-      // below first.)
-      {29, {1, 3, 4, 5, 7, 8}, "editor calls", "editor call 7", true},
+      // kept their old widths.
+      {29, {1, 3, 4, 5, 7, 8}, "editor calls", "editor call 7"},
       {106, {22, 23}, "apply paragraph style", "convert paragraph style"},
       // A deletion up to a table, which then stood in the deletion's own paragraph: its notes
       // took new numbers and its cells kept the old ones' widths.
@@ -148,17 +145,15 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       // A bulleted fragment pasted into an empty numbered line: the line's list lost a marker,
       // and its last number a digit, unseen.
       {758, {0, 1, 3, 5, 6, 8, 9, 13, 15, 16, 18}, "paste a list fragment", "enter after"},
-      // Open: a paragraph style applied over tables, redone: a table of two columns (one of them
-      // in a cell) laid out a pixel apart from a fresh load of the document (376/324 where a
-      // fresh load gives 377/323).
-      {200, {6, 9, 24, 25}, "apply paragraph style", "apply paragraph style", true},
-      {29, {1, 3, 5, 7, 8}, "editor calls", "editor call 7", true},
-      {516, {8, 9, 14, 15, 18}, "apply paragraph style", "apply paragraph style", true},
+      // A paragraph style applied over tables, redone: a table of two columns (one of them in a
+      // cell) laid out a pixel apart from a fresh load of the document (376/324 where a fresh load
+      // gives 377/323): the cells kept the minimums the hidden editor had measured on its canvas.
+      {200, {6, 9, 24, 25}, "apply paragraph style", "apply paragraph style"},
+      {29, {1, 3, 5, 7, 8}, "editor calls", "editor call 7"},
+      {516, {8, 9, 14, 15, 18}, "apply paragraph style", "apply paragraph style"},
   };
   for (const auto& k : cases) {
-    const TSeedRun r = k.Open ? Run(k.Seed, k.Steps) : Check(k.Seed, 0, k.Steps);
-    if (k.Open)
-      std::printf("open case, seed %u: %s\n", k.Seed, r.Fault.empty() ? "holds now" : r.Fault.substr(0, 200).c_str());
+    const TSeedRun r = Check(k.Seed, 0, k.Steps);
     EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
                                                << k.Did << "):\n" << r.History;
   }
