@@ -12,28 +12,15 @@
 
 #include "RVEdit.h"
 #include "RVMarker.h"
-#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "engine/editing/EditStepGenerator.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
-#include "engine/tables/TableTestDocs.h"
 
 namespace {
 
 // What numbers the document: notes, or the markers of a numbered list.
 enum class TNumberKind { Notes, Markers };
-
-// The numbers of Data's notes and list markers in document order (the cells' included).
-std::vector<Integer> NumbersInOrder(TCustomRVData& Data) {
-  std::vector<Integer> n;
-  for (const TNumberedItem& x : NumberedItems(Data))
-    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(x.Item))
-      n.push_back(marker->Counter);
-    else
-      n.push_back(static_cast<TRVSeqItemInfo*>(x.Item)->Counter);
-  return n;
-}
 
 // "" when the root's marker and sequence lists hold the document's markers and notes each once,
 // in document order; else what differs.
@@ -54,27 +41,6 @@ std::string ListsFault(TCustomRVData& Data) {
   if (s != seqs)
     f += "the sequence list holds " + std::to_string(s.size()) + " entries for " + std::to_string(seqs.size()) +
          " notes or another order; ";
-  return f;
-}
-
-// "" when every table of A, those in its tables' cells included, is laid out as the table at its
-// place in B; else where one is not.
-std::string TablesLaidOutAlike(TCustomRVFormattedData& A, TCustomRVFormattedData& B, const std::string& Where = "") {
-  std::string f;
-  for (Integer i = 0; i < A.ItemCount() && i < B.ItemCount(); ++i) {
-    auto* a = dynamic_cast<TRVTableItemInfo*>(A.GetItem(i));
-    auto* b = dynamic_cast<TRVTableItemInfo*>(B.GetItem(i));
-    if (!a || !b) continue;
-    const std::string here = Where + "table " + std::to_string(i);
-    if (!(TableLayoutShot(a, &A) == TableLayoutShot(b, &B))) f += "the cells of " + here + " are laid out otherwise; ";
-    for (Integer r = 0; r < a->RowCount() && r < b->RowCount(); ++r)
-      for (Integer c = 0; c < a->ColCount() && c < b->ColCount(); ++c) {
-        auto* ca = a->GetCells(r, c) ? dynamic_cast<TCustomRVFormattedData*>(a->GetCells(r, c)->GetRVData()) : nullptr;
-        auto* cb = b->GetCells(r, c) ? dynamic_cast<TCustomRVFormattedData*>(b->GetCells(r, c)->GetRVData()) : nullptr;
-        if (ca && cb)
-          f += TablesLaidOutAlike(*ca, *cb, here + " cell (" + std::to_string(r) + "," + std::to_string(c) + "), ");
-      }
-  }
   return f;
 }
 
@@ -145,20 +111,9 @@ class NumbersMovedBetweenCells : public ::testing::Test {
   }
 
   // What differs from a fresh load of the saved RVF (the draw items, the numbers, the layout of
-  // every table, nested ones included) and what the numbering lists hold otherwise.
-  std::string Fault() {
-    std::string f = FreshLoadFault(Ed) + ListsFault(D());
-    RUrozEzadEdit fresh{nullptr};
-    fresh.SetStyle(&Style);
-    fresh.SetBounds(0, 0, 600, 400);
-    TRVMemoryStream s;
-    Ed.SaveRVFToStream(s, false);
-    s.SetPosition(0);
-    if (!fresh.LoadRVFFromStream(s)) return f + "no fresh load; ";
-    fresh.Format();
-    if (NumbersInOrder(D()) != NumbersInOrder(*fresh.RVData)) f += "the numbers differ; ";
-    return f + TablesLaidOutAlike(D(), *fresh.RVData);
-  }
+  // every table, nested ones included: this program's fresh-load check reaches into tables) and
+  // what the numbering lists hold otherwise.
+  std::string Fault() { return FreshLoadFault(Ed) + ListsFault(D()); }
 
   TRVStyle Style;
   Integer ListNo = -1;
