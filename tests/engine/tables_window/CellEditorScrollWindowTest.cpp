@@ -185,6 +185,9 @@ TEST_P(CellEditorScrollWindowTest, TheWindowShowsWhatAWholeRepaintShows) {
   Input->Click(InEditedCell());
   if (Nested) {
     ASSERT_TRUE(TRealInput::Settle([&] { return T->FInplaceEditor != nullptr; }));
+    // A click within the double-click time of the one that opened the editor forms a double
+    // click with it (it selects a word); the user's second click comes later.
+    QTest::qWait(static_cast<int>(GetDoubleClickTime()) + 100);
     Input->Click(InNestedCell());
   }
   ASSERT_TRUE(TRealInput::Settle([&] { return Editing(); }));
