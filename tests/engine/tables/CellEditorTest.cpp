@@ -1106,6 +1106,32 @@ TEST_F(CellEditorTest, AWiderTableLaysOutTheDocumentAroundItAgain) {
   }
 }
 
+// A table in a rotated cell shows turned with it, and so does the window of an editor opened on
+// one of its cells: as wide as the cell is high. The editor's document still lays out at the
+// cell's own width, as the cell does: the table and its rotated cell are laid out as a fresh
+// load lays them out, after the editor opens and after a keystroke in it.
+TEST_F(CellEditorTest, AnEditorOnACellInARotatedCellLaysOutAtTheCellsWidth) {
+  TRVTableItemInfo* outer = Table(1, 1);
+  TRVTableCellData* host = outer->GetCells(0, 0);
+  host->SetRotation(rvrot90);
+  host->SetBestHeight(300);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 1, host);
+  TRVTableItemInfo* inner = owned.get();
+  inner->SetBestWidth(200);
+  inner->GetCells(0, 0)->Clear();
+  inner->GetCells(0, 0)->AddNL(u"two words", 0, 1);
+  host->AddItem(u"", std::move(owned));
+  Editor->Format();
+  inner->EditCell(0, 0);
+  ASSERT_NE(Cell(inner), nullptr);
+  TTableFreshLoad fresh;
+  auto kept = [&] { return TableLayoutShot(outer, EditDoc()); };
+  auto loaded = [&] { return fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), outer->GetMyItemNo()); };
+  EXPECT_EQ(kept(), loaded());
+  Type(Cell(inner), "x");
+  EXPECT_EQ(kept(), loaded());
+}
+
 }  // namespace
 namespace {
 
