@@ -710,7 +710,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer FSelStartCol = -1, FSelStartRow = -1, FSelColOffs = 0, FSelRowOffs = 0;
   Integer BusyCount = 0;
   Integer FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
-  Integer FMinWidthPlus = 0, FInplaceMinWidthPlus = 0;
+  Integer FMinWidthPlus = 0;
   TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2, FCellHPadding = 1, FCellVPadding = 1, FBorderWidth = 0;
   TRVHTMLLength FBestWidth = 0;
   TColor FColors[RVTableColorCount];

@@ -101,13 +101,6 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   if (IsRedo) Outer.UndoDest = savedDest;
 }
 
-// The editor document's widest content (the memo of the document measures only what changed
-// since it was last asked), on its own canvas, as the cell measures it.
-Integer InplaceDocMinWidth(TRVTableInplaceEdit& Editor) {
-  TRVTableInplaceRVData* data = Editor.InplaceData();
-  return data->CalculateMinDocWidthMemo(data->FMinWidthMemo, nullptr);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -237,7 +230,6 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     main->AssignChosenRVData(cell, this);
     ChosenCellRow = Row;
     ChosenCellCol = Col;
-    FInplaceMinWidthPlus = InplaceDocMinWidth(*editor);
   } catch (...) {
     restore();
     throw;
@@ -453,9 +445,11 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
           Fmt->FWidth = 0;
           ++InplaceTableLayouts;
         }
-        const Integer newWidth = InplaceDocMinWidth(*editor);
-        if (newWidth != FInplaceMinWidthPlus) {
-          FInplaceMinWidthPlus = newWidth;
+        // The table's minimum follows the cell's, which is not always the editor document's
+        // widest content (a cell's one empty line counts its indents only): where the cell's
+        // changed, the document around the table is laid out whole when the table's new minimum
+        // can change that document's width.
+        if (!widthKept) {
           const Integer m = main->CalculateMinItemWidthPlusEx(itemNo);
           const Integer docWidth = main->DocumentWidth;
           fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));

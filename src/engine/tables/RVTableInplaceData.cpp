@@ -105,6 +105,15 @@ void TRVTableInplaceRVData::GetPrerotatedSize(Integer& W, Integer& H) {
   TRVEditRVData::GetPrerotatedSize(W, H);
 }
 
+Integer TRVTableInplaceRVData::GetWidthRot() {
+  // The window lies where the cell shows: a document around the cell turned by a quarter turns
+  // the window too, as wide as the cell is high, while the cell lays its lines out at its own
+  // width.
+  TRVTableCellData* cell = Cell();
+  if (!cell) return TRVEditRVData::GetWidthRot();
+  return IsVerticalText() ? cell->Height() : cell->Width();
+}
+
 void TRVTableInplaceRVData::SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) {
   TRVEditRVData::SetDocumentAreaSize(Width, Height, UpdateH, AllowEvents);
   // Only a new size concerns the table: the same size set again after each keystroke would

@@ -66,6 +66,8 @@ class TRVTableInplaceRVData : public TRVEditRVData {
   // ---- sizes and places
   void GetOriginEx(Integer& ALeft, Integer& ATop) override;
   void GetPrerotatedSize(Integer& W, Integer& H) override;
+  // The lines are as long as the cell's, whatever the shape of the editor's window.
+  Integer GetWidthRot() override;
   void SetDocumentAreaSize(Integer Width, Integer Height, bool UpdateH, bool AllowEvents) override;
   TTextLayout GetVerticalAlign() override { return VAlignment; }
   // Without the editor's own scrolling the outer document scrolls to the rectangle.

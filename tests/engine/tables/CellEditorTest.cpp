@@ -17,6 +17,7 @@
 #include "RVTableInplaceEdit.h"
 #include "TableTestDocs.h"
 #include "engine/editing/EditTestDocs.h"
+#include "engine/editing/FreshLoadCheck.h"
 #include "WinUser.h"
 #include "engine/layout/ScrollTestControl.h"
 
@@ -1063,6 +1064,72 @@ TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   Type(Cell(t), "ab");
   EXPECT_EQ(t->FMinWidthPlus, minWidth);
   EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
+}
+
+// A cell's one empty line counts only its indents towards the cell's minimum, two lines are
+// measured: a line break there widens the cell's minimum while its editor's document keeps its
+// widest content. The table is sized again, and the document that holds it, narrower than the
+// table, is laid out again for the table's new width: a centred line above the table moves as in
+// a fresh load. In the root document, and in the editor of an outer cell that keeps its size (its
+// table does not size its columns by their content).
+TEST_F(CellEditorTest, AWiderTableLaysOutTheDocumentAroundItAgain) {
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "in an outer cell" : "in the root");
+    Editor->SetBounds(0, 0, 120, 300);
+    EditDoc()->Clear();
+    TCustomRVData* doc = EditDoc();
+    TRVTableItemInfo* outer = nullptr;
+    if (nested) {
+      outer = AddTable(EditDoc(), 1, 1);
+      outer->SetOptions(outer->Options() + TRVTableOptions{rvtoIgnoreContentWidth});
+      outer->GetCells(0, 0)->SetBestHeight(100);
+      doc = outer->GetCells(0, 0);
+      doc->Clear();
+    }
+    doc->AddNL(u"centred", 0, 1);
+    auto owned = std::make_unique<TRVTableItemInfo>(1, 2, doc);
+    TRVTableItemInfo* t = owned.get();
+    SetCellText(t->GetCells(0, 0), u"");
+    SetCellText(t->GetCells(0, 1), u"wide");
+    t->SetCellBestWidth(150, 0, 1);
+    doc->AddItem(u"", std::move(owned));
+    Editor->Format();
+    t->EditCell(0, 0);
+    ASSERT_NE(Cell(t), nullptr);
+    const Integer width = t->GetFormattingInfo()->FWidth;
+    Key(Cell(t), VK_RETURN, {ssShift});
+    ASSERT_GT(t->GetFormattingInfo()->FWidth, width);
+    EXPECT_EQ(FreshLoadFault(*Editor), "");
+    TTableFreshLoad fresh;
+    TRVTableItemInfo* top = outer ? outer : t;
+    EXPECT_EQ(TableLayoutShot(top, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), top->GetMyItemNo()));
+  }
+}
+
+// A table in a rotated cell shows turned with it, and so does the window of an editor opened on
+// one of its cells: as wide as the cell is high. The editor's document still lays out at the
+// cell's own width, as the cell does: the table and its rotated cell are laid out as a fresh
+// load lays them out, after the editor opens and after a keystroke in it.
+TEST_F(CellEditorTest, AnEditorOnACellInARotatedCellLaysOutAtTheCellsWidth) {
+  TRVTableItemInfo* outer = Table(1, 1);
+  TRVTableCellData* host = outer->GetCells(0, 0);
+  host->SetRotation(rvrot90);
+  host->SetBestHeight(300);
+  auto owned = std::make_unique<TRVTableItemInfo>(1, 1, host);
+  TRVTableItemInfo* inner = owned.get();
+  inner->SetBestWidth(200);
+  inner->GetCells(0, 0)->Clear();
+  inner->GetCells(0, 0)->AddNL(u"two words", 0, 1);
+  host->AddItem(u"", std::move(owned));
+  Editor->Format();
+  inner->EditCell(0, 0);
+  ASSERT_NE(Cell(inner), nullptr);
+  TTableFreshLoad fresh;
+  auto kept = [&] { return TableLayoutShot(outer, EditDoc()); };
+  auto loaded = [&] { return fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), outer->GetMyItemNo()); };
+  EXPECT_EQ(kept(), loaded());
+  Type(Cell(inner), "x");
+  EXPECT_EQ(kept(), loaded());
 }
 
 }  // namespace

@@ -280,7 +280,8 @@ std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
   return before == after ? "" : "controls in cells were not where the layout puts them: " + before + " / " + after;
 }
 
-// Every open cell editor of T (and of the tables nested in its edited cell) lies over its cell.
+// Every open cell editor of T (and of the tables nested in its edited cell) lies over its cell,
+// where the cell shows (turned with a rotated cell around it).
 std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
   for (const auto& [e, t] : OpenEditors(T)) {
     auto* main = dynamic_cast<TCustomRVFormattedData*>(t->Rows()->MainRVData());
@@ -288,12 +289,14 @@ std::string CellTypingPropertyTest::PlacementFault(TRVTableItemInfo* T) {
     Integer x = 0, y = 0;
     main->GetItemClientCoords(t->GetMyItemNo(), x, y);
     const Integer extra = cell->GetExtraVOffs();
-    if (e->Left() != x + cell->Left() || e->Top() != y + cell->Top() + extra || e->Width() != cell->Width() ||
-        e->Height() != cell->Height() - extra) {
+    TRect shown(x + cell->Left(), y + cell->Top() + extra, x + cell->Left() + cell->Width(),
+                y + cell->Top() + cell->Height());
+    main->RotateRectFromDocToScreen(shown, rvtrbRoot);
+    if (e->Left() != shown.Left || e->Top() != shown.Top || e->Width() != shown.Width() ||
+        e->Height() != shown.Height()) {
       std::ostringstream o;
       o << "the cell editor lies at " << e->Left() << "," << e->Top() << " " << e->Width() << "x" << e->Height()
-        << ", its cell at " << x + cell->Left() << "," << y + cell->Top() + extra << " " << cell->Width() << "x"
-        << cell->Height() - extra;
+        << ", its cell at " << shown.Left << "," << shown.Top << " " << shown.Width() << "x" << shown.Height();
       return o.str();
     }
   }
