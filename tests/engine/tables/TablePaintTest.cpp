@@ -76,19 +76,22 @@ class TablePaintTest : public TableFixture {
     for (int shift : {0, 8, 16}) m |= ((((x >> shift) & 255) + ((y >> shift) & 255)) / 2) << shift;
     return m;
   }
+  // The window's area Clip, painted alone, shows the pixels of Full there.
+  void ExpectPartEquals(TBitmap* Full, const TRect& Clip) {
+    auto part = PaintWindow(Clip);
+    int differ = 0;
+    for (Integer y = 0; y < Clip.Height(); ++y)
+      for (Integer x = 0; x < Clip.Width(); ++x)
+        differ += Px(part.get(), x, y) != Px(Full, Clip.Left + x, Clip.Top + y);
+    EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << Clip.Left << "," << Clip.Top << ","
+                         << Clip.Right << "," << Clip.Bottom;
+  }
   // Count random rectangles of the window, each painted alone, show the pixels of Full there.
   void ExpectPartsEqual(TBitmap* Full, std::mt19937& Rng, int Count) {
     for (int i = 0; i < Count; ++i) {
       const Integer x1 = Rng() % (kW - 1), y1 = Rng() % (kH - 1);
-      const TRect clip(x1, y1, std::min<Integer>(kW, x1 + 1 + Rng() % (kW - x1)),
-                       std::min<Integer>(kH, y1 + 1 + Rng() % (kH - y1)));
-      auto part = PaintWindow(clip);
-      int differ = 0;
-      for (Integer y = 0; y < clip.Height(); ++y)
-        for (Integer x = 0; x < clip.Width(); ++x)
-          differ += Px(part.get(), x, y) != Px(Full, clip.Left + x, clip.Top + y);
-      EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << clip.Left << "," << clip.Top << ","
-                           << clip.Right << "," << clip.Bottom;
+      ExpectPartEquals(Full, TRect(x1, y1, std::min<Integer>(kW, x1 + 1 + Rng() % (kW - x1)),
+                                   std::min<Integer>(kH, y1 + 1 + Rng() % (kH - y1))));
     }
   }
   TRect CellRect(Integer Row, Integer Col, TPoint At = TPoint(0, 0)) {
@@ -462,6 +465,29 @@ TEST_F(TablePaintTest, PartialPaintsEqualAFullPaint) {
     Viewer->ScrollTo(static_cast<Integer>(rng() % static_cast<unsigned>(docHeight - kH)));
     auto full = PaintWindow(TRect(0, 0, kW, kH));
     ExpectPartsEqual(full.get(), rng, 6);
+  }
+}
+
+// The dotted grid lines of a table without cell borders, rows touching: a band painted alone
+// whose top lies on any row of pixels about a row's edge (the grid line that ends the row above
+// lies a pixel above it) shows the pixels of a full paint, the last row's edge included.
+TEST_F(TablePaintTest, GridLinesOfBandsEqualAFullPaint) {
+  Viewer->SetOptions(Viewer->Options() + TRVOptions{rvoShowGridLines});
+  Style.SetGridReadOnlyStyle(psDot);
+  Style.SetGridReadOnlyColor(clBlack);
+  MakeTable(3, 2);
+  Table->SetBorderWidth(0);
+  Table->SetCellBorderWidth(0);
+  Table->SetCellVSpacing(0);
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < 2; ++c)
+      SetCellText(Table->GetCells(r, c), r == 1 ? u"x" : u"Cell text that wraps over lines");
+  Format();
+  auto full = PaintWindow(TRect(0, 0, kW, kH));
+  const Integer top = Corner().Y;
+  for (Integer r = 1; r < 3; ++r) {
+    const Integer edge = top + Table->GetFormattingInfo()->RowStarts[r];
+    for (Integer y = edge - 2; y <= edge + 1; ++y) ExpectPartEquals(full.get(), TRect(0, y, kW, y + 20));
   }
 }
 
