@@ -468,9 +468,11 @@ TEST_F(TablePaintTest, PartialPaintsEqualAFullPaint) {
   }
 }
 
-// The dotted grid lines of a table without cell borders, rows touching: a band painted alone
-// whose top lies on any row of pixels about a row's edge (the grid line that ends the row above
-// lies a pixel above it) shows the pixels of a full paint, the last row's edge included.
+// The dotted grid lines of a table without cell borders, rows touching, and of a table nested in
+// a quarter-turned cell: a band painted alone (into a bitmap of its size, which cuts the lines
+// the band crosses) whose top lies on any row of pixels about a row's edge (the grid line that
+// ends the row above lies a pixel above it) or anywhere over the turned cell shows the pixels
+// of a full paint.
 TEST_F(TablePaintTest, GridLinesOfBandsEqualAFullPaint) {
   Viewer->SetOptions(Viewer->Options() + TRVOptions{rvoShowGridLines});
   Style.SetGridReadOnlyStyle(psDot);
@@ -482,6 +484,14 @@ TEST_F(TablePaintTest, GridLinesOfBandsEqualAFullPaint) {
   for (Integer r = 0; r < 3; ++r)
     for (Integer c = 0; c < 2; ++c)
       SetCellText(Table->GetCells(r, c), r == 1 ? u"x" : u"Cell text that wraps over lines");
+  TRVTableCellData* turned = Table->GetCells(0, 1);
+  auto nested = std::make_unique<TRVTableItemInfo>(2, 2, turned);
+  nested->SetBorderWidth(0);
+  nested->SetCellBorderWidth(0);
+  for (Integer r = 0; r < 2; ++r)
+    for (Integer c = 0; c < 2; ++c) SetCellText(nested->GetCells(r, c), u"Nested words");
+  turned->AddItem(u"", std::move(nested));
+  turned->SetRotation(rvrot90);
   Format();
   auto full = PaintWindow(TRect(0, 0, kW, kH));
   const Integer top = Corner().Y;
@@ -489,6 +499,8 @@ TEST_F(TablePaintTest, GridLinesOfBandsEqualAFullPaint) {
     const Integer edge = top + Table->GetFormattingInfo()->RowStarts[r];
     for (Integer y = edge - 2; y <= edge + 1; ++y) ExpectPartEquals(full.get(), TRect(0, y, kW, y + 20));
   }
+  const TRect cell = CellRect(0, 1, Corner());
+  for (Integer y = cell.Top - 5; y < cell.Bottom; y += 7) ExpectPartEquals(full.get(), TRect(0, y, kW, y + 13));
 }
 
 // The same property on the large table document of the benchmarks (200 tables of 50 x 6 cells
