@@ -993,10 +993,12 @@ TEST_F(Canvas40, NullPenShrinksEveryFilledShape) {
 }
 
 // A dashed line or frame keeps the phase it has when the device holds it whole, wherever the
-// device cuts it: drawn onto a small bitmap at an offset it shows exactly the pixels of the same
-// figure drawn onto a large one, for lines in the four directions and frames of every size,
-// each pattern, with and without the background filled and XORed.
-TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
+// device or the clip cuts it: drawn onto a small bitmap at an offset, or onto a large one through
+// a small clip, it shows exactly the pixels of the same figure drawn onto a large one, for lines
+// in the four directions and frames of every size, each pattern, with and without the background
+// filled and XORed, also in a world turned by a quarter or half turn (as a rotated cell turns
+// it), moved by whole or half pixels.
+TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceOrTheClipCutsIt) {
   std::mt19937 rng(0x5eed);
   auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   int cut = 0;
@@ -1004,8 +1006,13 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
     const int styles[] = {PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
     const int style = styles[round % 4];
     const bool opaque = round % 3 == 0, xorPen = round % 5 == 1, frame = round % 2 == 0;
+    // 0: no turn; 1 to 3: a quarter, half and three-quarter turn that keeps the figure on the
+    // large device.
+    const int turn = round % 7 < 3 ? round % 7 + 1 : 0;
+    const FLOAT halfX = rnd(0, 2) == 0 ? 0.5f : 0.0f, halfY = rnd(0, 2) == 0 ? 0.5f : 0.0f;
     HDC screen = GetDC(nullptr);
-    SourceBitmap big(screen, 260, 260, WHITE_BRUSH), small(screen, 40, 40, WHITE_BRUSH);
+    SourceBitmap big(screen, 260, 260, WHITE_BRUSH), small(screen, 40, 40, WHITE_BRUSH),
+        clipped(screen, 260, 260, WHITE_BRUSH);
     ReleaseDC(nullptr, screen);
     // The small device sits at (ox, oy) of the large one.
     const int ox = 110, oy = 110;
@@ -1020,7 +1027,8 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
     } else {
       x2 = x1;
     }
-    for (SourceBitmap* d : {&big, &small}) {
+    IntersectClipRect(clipped.dc, ox, oy, ox + 40, oy + 40);
+    for (SourceBitmap* d : {&big, &small, &clipped}) {
       const int dx = d == &small ? ox : 0, dy = d == &small ? oy : 0;
       HPEN pen = CreatePen(style, 0, RGB(20, 40, 200));
       HGDIOBJ oldPen = SelectObject(d->dc, pen);
@@ -1028,12 +1036,23 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
       SetBkMode(d->dc, opaque ? OPAQUE : TRANSPARENT);
       SetBkColor(d->dc, RGB(250, 200, 0));
       SetROP2(d->dc, xorPen ? R2_XORPEN : R2_COPYPEN);
-      if (frame) {
-        Rectangle(d->dc, x1 - dx, y1 - dy, x2 - dx, y2 - dy);
-      } else {
-        MoveToEx(d->dc, x1 - dx, y1 - dy, nullptr);
-        LineTo(d->dc, x2 - dx, y2 - dy);
+      if (turn > 0) {
+        const XFORM turns[] = {{0, 1, -1, 0, 260, 0}, {-1, 0, 0, -1, 260, 260}, {0, -1, 1, 0, 0, 260}};
+        XFORM xf = turns[turn - 1];
+        xf.eDx += halfX - FLOAT(dx);
+        xf.eDy += halfY - FLOAT(dy);
+        SetGraphicsMode(d->dc, GM_ADVANCED);
+        SetWorldTransform(d->dc, &xf);
       }
+      // A turned world moves the figure onto the small device itself.
+      const int mx = turn > 0 ? 0 : dx, my = turn > 0 ? 0 : dy;
+      if (frame) {
+        Rectangle(d->dc, x1 - mx, y1 - my, x2 - mx, y2 - my);
+      } else {
+        MoveToEx(d->dc, x1 - mx, y1 - my, nullptr);
+        LineTo(d->dc, x2 - mx, y2 - my);
+      }
+      ModifyWorldTransform(d->dc, nullptr, MWT_IDENTITY);
       SelectObject(d->dc, oldBrush);
       SelectObject(d->dc, oldPen);
       DeleteObject(pen);
@@ -1041,9 +1060,11 @@ TEST(GdiDashes, DashesRunFromTheFiguresStartWhereverTheDeviceCutsIt) {
     cut += x1 < ox || y1 < oy || x2 < ox || y2 < oy || x1 > ox + 40 || y1 > oy + 40 || x2 > ox + 40 || y2 > oy + 40;
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 40; ++x)
-        ASSERT_EQ(GetPixel(small.dc, x, y), GetPixel(big.dc, x + ox, y + oy))
-            << "round " << round << (frame ? " frame " : " line ") << x1 << "," << y1 << " - " << x2 << "," << y2
-            << " at " << x << "," << y << " style " << style << (opaque ? " opaque" : "") << (xorPen ? " xor" : "");
+        for (COLORREF part : {GetPixel(small.dc, x, y), GetPixel(clipped.dc, x + ox, y + oy)})
+          ASSERT_EQ(part, GetPixel(big.dc, x + ox, y + oy))
+              << "round " << round << (frame ? " frame " : " line ") << x1 << "," << y1 << " - " << x2 << "," << y2
+              << " at " << x << "," << y << " style " << style << (opaque ? " opaque" : "") << (xorPen ? " xor" : "")
+              << " turn " << turn << " moved " << halfX << "," << halfY;
   }
   EXPECT_GT(cut, 300);
 }

@@ -234,9 +234,14 @@ void TRVTablePainter::Run(Integer Left, Integer Top, bool DrawHeading, const TRe
     PrintRows(nRows);
   } else {
     FirstRow = 0;
-    // The last row that starts at or above the clip's top.
-    if (HasClip && nRows > 0)
-      FirstRow = std::min(TRVTableItemInfo::FindStartBefore(Clip.Top - Tp + CBY + 1, Fmt->RowStarts), nRows - 1);
+    // The last row whose cell borders start at or above the clip's top: every row above it ends
+    // above the clip. (FindStartBefore gives the last row also when it starts a pixel lower,
+    // where the row above may end on the clip's top.)
+    if (HasClip && nRows > 0) {
+      const Integer clipTop = Clip.Top - Tp + CBY;
+      FirstRow = std::min(TRVTableItemInfo::FindStartBefore(clipTop + 1, Fmt->RowStarts), nRows - 1);
+      if (FirstRow > 0 && Fmt->RowStarts[FirstRow] > clipTop) --FirstRow;
+    }
     LastRow = nCols > 0 ? nRows - 1 : -1;
     if (PaintPart) {
       const Integer headings = std::clamp(T->GetIntegerProperty(rvtipHeadingRowCount), 0, nRows);

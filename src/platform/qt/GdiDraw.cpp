@@ -216,6 +216,9 @@ QPainterPath PathFromFigures(const std::vector<TPathFigure>& figs, bool closeAll
 
 // ---- general shapes -------------------------------------------------------------------------
 
+bool StrokeDashedRectanglePath(QPainter* p, const QPainterPath& Path, const TPenInfo& Pen, const QColor& Color,
+                               bool Solid);
+
 // Fills and outlines a closed device path (ellipses, pies, polygons; any shape under rotation).
 // The null pen shrinks the filled area by one pixel at the right and bottom, as GDI does.
 void DrawClosedPath(TDC* dc, const QPainterPath& outline, const QPainterPath& fillPath, bool fill) {
@@ -231,12 +234,17 @@ void DrawClosedPath(TDC* dc, const QPainterPath& outline, const QPainterPath& fi
   }
   if (!pi.Null) {
     s.P->setBrush(Qt::NoBrush);
-    if (pi.Cosmetic() && Styled(pi.Style) && dc->State.BkMode == OPAQUE) {
+    const bool styled = pi.Cosmetic() && Styled(pi.Style);
+    // (A styled rectangle in a world turned by quarter turns is drawn by the pattern's own rules.)
+    auto ownRules = [&](const QColor& color, bool solid) {
+      return styled && StrokeDashedRectanglePath(s.P, outline, pi, color, solid);
+    };
+    if (styled && dc->State.BkMode == OPAQUE) {
       s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
-      s.P->drawPath(outline);
+      if (!ownRules(ToQColor(dc->State.BkColor), true)) s.P->drawPath(outline);
     }
     s.P->setPen(MakeQPen(pi, pi.Color, true));
-    s.P->drawPath(outline);
+    if (!ownRules(pi.Color, false)) s.P->drawPath(outline);
   }
   s.P->setPen(Qt::NoPen);
 }
@@ -397,16 +405,17 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
   return TRUE;
 }
 
-// ---- styled lines that leave the device
+// ---- styled lines and frames
 //
 // The raster painter starts a line's dash pattern afresh where the device's edge cuts the line,
 // and the part cut away does not move the pattern on for the sides after it: the phase of a
 // dotted line would follow where the device ends, and a band painted into a bitmap of its own
 // size after a scroll would not meet the pixels scrolled in beside it. GDI runs the pattern along
-// the figure from its first point. So level and plumb lines and rectangles that the device cuts
-// are drawn here, pixel for pixel as the painter draws them when nothing cuts them: each side is
-// a run of pixels from a first pixel in one direction, and the pattern moves on by the pixels a
-// side draws.
+// the figure from its first point. So level and plumb lines and rectangles with a styled pen are
+// drawn here on raster devices, pixel for pixel as the painter draws a line, and a rectangle from
+// its top left corner clockwise, when nothing cuts them: each side is a run of pixels from a
+// first pixel in one direction, and the pattern moves on by the pixels a side draws. Only what
+// the device and the clip show of a run is filled.
 
 // A side of a figure: Count pixels from (X, Y), each (DX, DY) from the one before; the pattern
 // then moves on by Advance pixels (-1: by Count).
@@ -417,43 +426,44 @@ struct TDashRun {
   int64_t Advance = -1;
 };
 
-// Whether the painter cuts a figure of these device bounds (it keeps a pixel's margin at the
-// left and top, two at the right and bottom), and draws on raster pixels at all.
-bool CutByDevice(QPainter* p, double left, double top, double right, double bottom) {
+// Whether the painter draws on raster pixels without a transform of its own, where the runs
+// below land on the pixels they name.
+bool DrawsDashRuns(QPainter* p) {
   const QPaintEngine* engine = p->paintEngine();
-  const QPaintDevice* device = p->device();
-  if (!engine || engine->type() != QPaintEngine::Raster || !device || !p->transform().isIdentity()) return false;
-  return left < -1 || top < -1 || right > device->width() + 1 || bottom > device->height() + 1;
+  return engine && engine->type() == QPaintEngine::Raster && p->device() && p->transform().isIdentity();
 }
 
 bool WholePixel(double v) { return std::abs(v) < 1e12 && v == std::floor(v); }
 
-// The dashes of the runs, one after another from the pattern's start, on the device's pixels.
-void FillDashRuns(QPainter* p, const TDashRun* Runs, int Count, const QVector<qreal>& Pattern, const QColor& Color) {
+// The pen's dashes (Solid: the background under them, every pixel) along the runs, one after
+// another from the pattern's start, on the device's pixels.
+void FillDashRuns(QPainter* p, const std::vector<TDashRun>& Runs, const TPenInfo& Pen, const QColor& Color,
+                  bool Solid) {
   std::vector<int64_t> ends;  // where each dash ends, from the pattern's start
   int64_t period = 0;
-  for (qreal len : Pattern) ends.push_back(period += std::max<int64_t>(1, static_cast<int64_t>(len)));
+  for (qreal len : Solid ? QVector<qreal>{1} : DashPattern(Pen.Style))
+    ends.push_back(period += std::max<int64_t>(1, static_cast<int64_t>(len)));
   if (period <= 0) return;
-  const int64_t w = p->device()->width(), h = p->device()->height();
+  QRect shown(0, 0, p->device()->width(), p->device()->height());
+  if (p->hasClipping()) shown &= p->clipBoundingRect().toAlignedRect();
   const QBrush ink(Color);
   int64_t pos = 0;
-  for (int r = 0; r < Count; ++r) {
-    const TDashRun& run = Runs[r];
-    // The indices of the run's pixels that lie on the device.
+  for (const TDashRun& run : Runs) {
+    // The indices of the run's pixels that lie in what is shown.
     int64_t lo = 0, hi = run.Count;
-    auto keep = [&](int64_t start, int d, int64_t size) {
+    auto keep = [&](int64_t start, int d, int64_t first, int64_t end) {
       if (d == 0) {
-        if (start < 0 || start >= size) hi = lo;
+        if (start < first || start >= end) hi = lo;
       } else if (d > 0) {
-        lo = std::max(lo, -start);
-        hi = std::min(hi, size - start);
+        lo = std::max(lo, first - start);
+        hi = std::min(hi, end - start);
       } else {
-        lo = std::max(lo, start - size + 1);
-        hi = std::min(hi, start + 1);
+        lo = std::max(lo, start - end + 1);
+        hi = std::min(hi, start - first + 1);
       }
     };
-    keep(run.X, run.DX, w);
-    keep(run.Y, run.DY, h);
+    keep(run.X, run.DX, shown.left(), int64_t(shown.left()) + shown.width());
+    keep(run.Y, run.DY, shown.top(), int64_t(shown.top()) + shown.height());
     for (int64_t k = lo; k < hi;) {
       const int64_t phase = (pos + k) % period;
       size_t dash = 0;
@@ -472,14 +482,13 @@ void FillDashRuns(QPainter* p, const TDashRun* Runs, int Count, const QVector<qr
   }
 }
 
-// A styled line from A to B in Color, its dashes or (Solid) the background under them, drawn here
-// when the device cuts it; false leaves it to the painter.
-bool StrokeCutDashedLine(QPainter* p, const QPointF& A, const QPointF& B, const TPenInfo& Pen, const QColor& Color,
-                         bool Solid) {
+// A styled line from A to B in Color, its dashes or (Solid) the background under them; false
+// leaves it to the painter.
+bool StrokeDashedLine(QPainter* p, const QPointF& A, const QPointF& B, const TPenInfo& Pen, const QColor& Color,
+                      bool Solid) {
   if (!WholePixel(A.x()) || !WholePixel(A.y()) || !WholePixel(B.x()) || !WholePixel(B.y())) return false;
   if ((A.x() != B.x()) == (A.y() != B.y())) return false;  // slanted, or no length
-  if (!CutByDevice(p, std::min(A.x(), B.x()), std::min(A.y(), B.y()), std::max(A.x(), B.x()), std::max(A.y(), B.y())))
-    return false;
+  if (!DrawsDashRuns(p)) return false;
   const int64_t ax = static_cast<int64_t>(A.x()), ay = static_cast<int64_t>(A.y());
   const int64_t bx = static_cast<int64_t>(B.x()), by = static_cast<int64_t>(B.y());
   // Forwards the line has its first pixel and not its last; backwards the painter draws the same
@@ -494,19 +503,40 @@ bool StrokeCutDashedLine(QPainter* p, const QPointF& A, const QPointF& B, const 
     run.Count = std::abs(by - ay);
     if (by < ay) run.Y = ay - 1;
   }
-  FillDashRuns(p, &run, 1, Solid ? QVector<qreal>{1} : DashPattern(Pen.Style), Color);
+  FillDashRuns(p, {run}, Pen, Color, Solid);
   return true;
 }
 
-// The frame of a styled rectangle, corners (L, T) and (R, B), as StrokeCutDashedLine draws a line.
-// The painter goes round from the top left corner, which the last side draws: the top side
-// starts a pixel right of it and the bottom side takes both of its corners. A frame one pixel
-// wide is two sides over each other, the second a pixel longer; one pixel high, it has no right
-// and left sides.
-bool StrokeCutDashedFrame(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t B, const TPenInfo& Pen,
-                          const QColor& Color, bool Solid) {
-  if (R < L || B < T || (R == L && B == T) || !CutByDevice(p, double(L), double(T), double(R), double(B)))
-    return false;
+// The corners of a rectangle's frame on device pixels, in the order the figure goes round.
+struct TDashCorner {
+  int64_t X, Y;
+};
+
+// The frame through the four corners C, the first where the figure starts, as the painter draws a
+// rectangle from its top left corner clockwise: each side from the pixel after its first corner
+// to its last corner, so that the pattern starts a pixel past the figure's first corner and ends
+// on it.
+void FillDashRing(QPainter* p, const TDashCorner* C, const TPenInfo& Pen, const QColor& Color, bool Solid) {
+  std::vector<TDashRun> runs;
+  for (int i = 0; i < 4; ++i) {
+    const TDashCorner a = C[i], b = C[(i + 1) % 4];
+    const int dx = (b.X > a.X) - (b.X < a.X), dy = (b.Y > a.Y) - (b.Y < a.Y);
+    runs.push_back({a.X + dx, a.Y + dy, dx, dy, std::abs(b.X - a.X) + std::abs(b.Y - a.Y)});
+  }
+  FillDashRuns(p, runs, Pen, Color, Solid);
+}
+
+// The frame of a styled rectangle, corners (L, T) and (R, B), as the painter draws it. A frame
+// one pixel wide is two sides over each other, the second a pixel longer; one pixel high, it has
+// no right and left sides.
+bool StrokeDashedFrame(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t B, const TPenInfo& Pen,
+                       const QColor& Color, bool Solid) {
+  if (R < L || B < T || (R == L && B == T) || !DrawsDashRuns(p)) return false;
+  if (R > L && B > T) {
+    const TDashCorner corners[4] = {{L, T}, {R, T}, {R, B}, {L, B}};
+    FillDashRing(p, corners, Pen, Color, Solid);
+    return true;
+  }
   std::vector<TDashRun> runs;
   if (R == L) {
     if (B - T >= 2)
@@ -519,12 +549,34 @@ bool StrokeCutDashedFrame(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t 
       runs.push_back({L + 1, T, 1, 0, R - L - 1});
     else
       runs.push_back({R, T, 1, 0, 1, 0});
-    runs.push_back({R, T, 0, 1, B - T});
     runs.push_back({R, B, -1, 0, R - L + 1});
-    runs.push_back({L, B - 1, 0, -1, B - T});
   }
-  FillDashRuns(p, runs.data(), static_cast<int>(runs.size()), Solid ? QVector<qreal>{1} : DashPattern(Pen.Style),
-               Color);
+  FillDashRuns(p, runs, Pen, Color, Solid);
+  return true;
+}
+
+// A closed device path that goes round a rectangle along the device's axes (a rectangle in a
+// world turned by quarter turns) with a styled pen, on the pixels the painter puts its corners
+// on (it floors them), from the path's first point the way the path goes; false leaves any
+// other path to the painter.
+bool StrokeDashedRectanglePath(QPainter* p, const QPainterPath& Path, const TPenInfo& Pen, const QColor& Color,
+                               bool Solid) {
+  if (Path.elementCount() != 5 || !DrawsDashRuns(p)) return false;
+  TDashCorner corners[5];
+  for (int i = 0; i < 5; ++i) {
+    const QPainterPath::Element e = Path.elementAt(i);
+    if (e.isMoveTo() != (i == 0) || (i > 0 && !e.isLineTo()) || !(std::abs(e.x) < 1e12 && std::abs(e.y) < 1e12))
+      return false;
+    corners[i] = {static_cast<int64_t>(std::floor(e.x)), static_cast<int64_t>(std::floor(e.y))};
+  }
+  // Back at the start, by level and plumb sides in turn, none without length.
+  if (corners[4].X != corners[0].X || corners[4].Y != corners[0].Y) return false;
+  const bool firstLevel = corners[0].Y == corners[1].Y;
+  for (int i = 0; i < 4; ++i) {
+    const bool level = corners[i].Y == corners[i + 1].Y, plumb = corners[i].X == corners[i + 1].X;
+    if (level == plumb || level != (firstLevel == (i % 2 == 0))) return false;
+  }
+  FillDashRing(p, corners, Pen, Color, Solid);
   return true;
 }
 
@@ -536,16 +588,16 @@ void StrokePolyline(TDC* dc, const QPolygonF& pts) {
   if (pi.Null) return;
   s.P->setBrush(Qt::NoBrush);
   const bool styled = pi.Cosmetic() && Styled(pi.Style);
-  // (A single styled line that leaves the device is drawn by the pattern's own rules.)
-  auto cut = [&](const QColor& color, bool solid) {
-    return styled && pts.size() == 2 && StrokeCutDashedLine(s.P, pts[0], pts[1], pi, color, solid);
+  // (A single level or plumb styled line is drawn by the pattern's own rules.)
+  auto ownRules = [&](const QColor& color, bool solid) {
+    return styled && pts.size() == 2 && StrokeDashedLine(s.P, pts[0], pts[1], pi, color, solid);
   };
   if (styled && dc->State.BkMode == OPAQUE) {
     s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
-    if (!cut(ToQColor(dc->State.BkColor), true)) s.P->drawPolyline(pts);
+    if (!ownRules(ToQColor(dc->State.BkColor), true)) s.P->drawPolyline(pts);
   }
   s.P->setPen(MakeQPen(pi, pi.Color, true));
-  if (!cut(pi.Color, false)) s.P->drawPolyline(pts);
+  if (!ownRules(pi.Color, false)) s.P->drawPolyline(pts);
   s.P->setPen(Qt::NoPen);
 }
 
@@ -703,18 +755,18 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
   if (hasBrush && inner.width() > 0 && inner.height() > 0) FillDeviceRect(s.P, inner, br);
   if (pi.Cosmetic() && Styled(pi.Style)) {
     QRect frame(outer.left(), outer.top(), outer.width() - 1, outer.height() - 1);
-    // (A frame that leaves the device is drawn by the pattern's own rules.)
-    auto cut = [&](const QColor& color, bool solid) {
-      return StrokeCutDashedFrame(s.P, frame.left(), frame.top(), int64_t(frame.left()) + frame.width(),
-                                  int64_t(frame.top()) + frame.height(), pi, color, solid);
+    // (A raster device gets the pattern's own rules.)
+    auto ownRules = [&](const QColor& color, bool solid) {
+      return StrokeDashedFrame(s.P, frame.left(), frame.top(), int64_t(frame.left()) + frame.width(),
+                               int64_t(frame.top()) + frame.height(), pi, color, solid);
     };
     s.P->setBrush(Qt::NoBrush);
     if (dc->State.BkMode == OPAQUE) {
       s.P->setPen(MakeQPen(pi, ToQColor(dc->State.BkColor), false));
-      if (!cut(ToQColor(dc->State.BkColor), true)) s.P->drawRect(frame);
+      if (!ownRules(ToQColor(dc->State.BkColor), true)) s.P->drawRect(frame);
     }
     s.P->setPen(MakeQPen(pi, pi.Color, true));
-    if (!cut(pi.Color, false)) s.P->drawRect(frame);
+    if (!ownRules(pi.Color, false)) s.P->drawRect(frame);
     s.P->setPen(Qt::NoPen);
     return TRUE;
   }

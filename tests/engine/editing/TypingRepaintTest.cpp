@@ -3,10 +3,12 @@
 // lines that wrap again or get shorter, glyphs of the lines around, the caret).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "EditorTestFixture.h"
 #include "RVFontInfo.h"
+#include "RVNote.h"
 #include "engine/layout/ScrollTestControl.h"
 
 namespace {
@@ -116,6 +118,33 @@ TEST_F(TypingRepaintTest, ACharacterInsideALineRepaintsFromWhereItGoes) {
   EXPECT_GT(area.Bottom, lineTop);
   EXPECT_GT(area.Top, D().DrawItems[0]->BaseLine - D().GetVOffs());
   ExpectWholePaint("inside a line");
+}
+
+// A Backspace that lets a wrapped word back onto the line above paints before the caret has its
+// new place: the note after the text, now the draw item where the caret's line was, does not
+// show as selected.
+TEST_F(TypingRepaintTest, BackspaceThatJoinsLinesLeavesTheNoteAfterUnselected) {
+  const Integer text = E->RVData->ItemCount(), line = D().DrawItems.Count();
+  E->AddNL(u"aaaa bbbbbbbbbbb", 0, 0);
+  auto note = std::make_unique<TRVFootnoteItemInfo>(E->RVData, 0, 1, false);
+  note->Document()->AddNL(u"a note", 0, 0);
+  note->IncludeOption(rvioSameAsPrev);
+  E->RVData->AddItem(u"", std::move(note));
+  // The widest window that still wraps the second word (the note alone wraps first).
+  Integer width = 300;
+  for (; width > 40; --width) {
+    E->SetBounds(10, 10, width, 300);
+    E->Format();
+    if (D().DrawItems.Count() == line + 3 && D().DrawItems[line + 1]->ItemNo == text) break;
+  }
+  ASSERT_GT(width, 40);
+  const Integer end = Integer(E->RVData->GetItemTextW(text).size()) + 1;
+  E->SetSelectionBounds(text, end, text, end);
+  E->Update();
+  E->Perform(WM_KEYDOWN, VK_BACK, 1);
+  E->Perform(WM_KEYUP, VK_BACK, 1 | (1 << 30));
+  ASSERT_EQ(D().DrawItems.Count(), line + 2);
+  ExpectWholePaint("the note after a joined line");
 }
 
 }  // namespace

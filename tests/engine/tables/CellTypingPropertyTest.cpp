@@ -316,6 +316,10 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
   EditDoc()->UndoList->Clear();
   EditDoc()->RedoList->Clear();
   Application()->ProcessMessages();
+  // At the top, as a fresh window starts: the run before may have left it scrolled, and a
+  // shortened list of steps must fail alone as it failed after the run that found it.
+  Editor->SetVScrollPos(0);
+  Editor->SetHScrollPos(0);
   std::mt19937 rng(Seed);
   TRVTableItemInfo* t = BuildTable(rng);
   Editor->Format();

@@ -76,19 +76,22 @@ class TablePaintTest : public TableFixture {
     for (int shift : {0, 8, 16}) m |= ((((x >> shift) & 255) + ((y >> shift) & 255)) / 2) << shift;
     return m;
   }
+  // The window's area Clip, painted alone, shows the pixels of Full there.
+  void ExpectPartEquals(TBitmap* Full, const TRect& Clip) {
+    auto part = PaintWindow(Clip);
+    int differ = 0;
+    for (Integer y = 0; y < Clip.Height(); ++y)
+      for (Integer x = 0; x < Clip.Width(); ++x)
+        differ += Px(part.get(), x, y) != Px(Full, Clip.Left + x, Clip.Top + y);
+    EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << Clip.Left << "," << Clip.Top << ","
+                         << Clip.Right << "," << Clip.Bottom;
+  }
   // Count random rectangles of the window, each painted alone, show the pixels of Full there.
   void ExpectPartsEqual(TBitmap* Full, std::mt19937& Rng, int Count) {
     for (int i = 0; i < Count; ++i) {
       const Integer x1 = Rng() % (kW - 1), y1 = Rng() % (kH - 1);
-      const TRect clip(x1, y1, std::min<Integer>(kW, x1 + 1 + Rng() % (kW - x1)),
-                       std::min<Integer>(kH, y1 + 1 + Rng() % (kH - y1)));
-      auto part = PaintWindow(clip);
-      int differ = 0;
-      for (Integer y = 0; y < clip.Height(); ++y)
-        for (Integer x = 0; x < clip.Width(); ++x)
-          differ += Px(part.get(), x, y) != Px(Full, clip.Left + x, clip.Top + y);
-      EXPECT_EQ(differ, 0) << "scroll " << Doc()->GetVOffs() << " clip " << clip.Left << "," << clip.Top << ","
-                           << clip.Right << "," << clip.Bottom;
+      ExpectPartEquals(Full, TRect(x1, y1, std::min<Integer>(kW, x1 + 1 + Rng() % (kW - x1)),
+                                   std::min<Integer>(kH, y1 + 1 + Rng() % (kH - y1))));
     }
   }
   TRect CellRect(Integer Row, Integer Col, TPoint At = TPoint(0, 0)) {
@@ -463,6 +466,41 @@ TEST_F(TablePaintTest, PartialPaintsEqualAFullPaint) {
     auto full = PaintWindow(TRect(0, 0, kW, kH));
     ExpectPartsEqual(full.get(), rng, 6);
   }
+}
+
+// The dotted grid lines of a table without cell borders, rows touching, and of a table nested in
+// a quarter-turned cell: a band painted alone (into a bitmap of its size, which cuts the lines
+// the band crosses) whose top lies on any row of pixels about a row's edge (the grid line that
+// ends the row above lies a pixel above it) or anywhere over the turned cell shows the pixels
+// of a full paint.
+TEST_F(TablePaintTest, GridLinesOfBandsEqualAFullPaint) {
+  Viewer->SetOptions(Viewer->Options() + TRVOptions{rvoShowGridLines});
+  Style.SetGridReadOnlyStyle(psDot);
+  Style.SetGridReadOnlyColor(clBlack);
+  MakeTable(3, 2);
+  Table->SetBorderWidth(0);
+  Table->SetCellBorderWidth(0);
+  Table->SetCellVSpacing(0);
+  for (Integer r = 0; r < 3; ++r)
+    for (Integer c = 0; c < 2; ++c)
+      SetCellText(Table->GetCells(r, c), r == 1 ? u"x" : u"Cell text that wraps over lines");
+  TRVTableCellData* turned = Table->GetCells(0, 1);
+  auto nested = std::make_unique<TRVTableItemInfo>(2, 2, turned);
+  nested->SetBorderWidth(0);
+  nested->SetCellBorderWidth(0);
+  for (Integer r = 0; r < 2; ++r)
+    for (Integer c = 0; c < 2; ++c) SetCellText(nested->GetCells(r, c), u"Nested words");
+  turned->AddItem(u"", std::move(nested));
+  turned->SetRotation(rvrot90);
+  Format();
+  auto full = PaintWindow(TRect(0, 0, kW, kH));
+  const Integer top = Corner().Y;
+  for (Integer r = 1; r < 3; ++r) {
+    const Integer edge = top + Table->GetFormattingInfo()->RowStarts[r];
+    for (Integer y = edge - 2; y <= edge + 1; ++y) ExpectPartEquals(full.get(), TRect(0, y, kW, y + 20));
+  }
+  const TRect cell = CellRect(0, 1, Corner());
+  for (Integer y = cell.Top - 5; y < cell.Bottom; y += 7) ExpectPartEquals(full.get(), TRect(0, y, kW, y + 13));
 }
 
 // The same property on the large table document of the benchmarks (200 tables of 50 x 6 cells

@@ -629,8 +629,12 @@ void TPaintPass::PaintItem(Integer D) {
   TCustomRVItemInfo* item = Data->GetItem(d->ItemNo);
   // 1. The draw states.
   TRVItemDrawStates states = ItemBase;
+  // A selection without extent (the caret's place) selects nothing, wherever it points: a paint
+  // that comes after an edit reformatted the document, before the caret is placed again, finds
+  // its old place on what is now another draw item.
+  const bool extent = SelStartNo != SelEndNo || SelStartOffs != SelEndOffs;
   const bool selected =
-      !PrintMode && (Completely() || (SelStartNo >= 0 && D >= SelStartNo && D <= SelEndNo &&
+      !PrintMode && (Completely() || (extent && SelStartNo >= 0 && D >= SelStartNo && D <= SelEndNo &&
                                       !(D == SelEndNo && SelEndOffs == 0) && !(D == SelStartNo && SelStartOffs == 1)));
   if (selected) states.Include(rvidsSelected);
   if (PrintMode) {
