@@ -673,6 +673,35 @@ struct TRVTableInplaceParamStorage {
   Integer PartialSelectedNo = -1;
 };
 
+// A short layout: after a change in the cell editor that keeps the columns' widths, the rows
+// around the edited one laid out again alone, the rows below moved, and only the cells that moved
+// and hold more than text placed. InplaceChangeEx asks the layout it starts for one (Requested),
+// FormatTable takes the request (LayOutEditedRow, where the rows' heights allow it), the next
+// AdjustInserted places what it listed, and ResetShortLayout ends everything it builds on.
+struct TRVTableShortLayout {
+  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
+  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
+  // sized with (-1: not known). Only a change that keeps that minimum asks for a short layout.
+  Integer DocWidth = -1, EditedMinWidth = -1;
+  bool Requested = false;
+  // What the next AdjustInserted places: after a short layout, only the cells listed (the rows'
+  // laid out, and those below them that hold more than text), while the other cells' children
+  // are where the last placement put them or moved with the table; after any other layout, every
+  // cell. The last placement: where the table stood (PlacedX, PlacedY) and where it put its cell
+  // editor.
+  std::vector<std::pair<Integer, Integer>> CellsToPlace;
+  bool PlaceListedCells = false, PlacementPending = true;
+  Integer PlacedX = 0, PlacedY = 0, PlacedEditorLeft = 0, PlacedEditorTop = 0;
+  TCustomVazeVedaEdit* PlacedEditor = nullptr;
+  // The cells that held more than text when the whole table was last laid out (rotated cells
+  // among them): their children move with them.
+  std::vector<std::pair<Integer, Integer>> ObjectCells;
+  // The rows from TopShiftRow on moved down by TopShift since their cells were placed, which left
+  // their FTop at least TopShiftFrom (rows are placed in ascending order): a cell's Top() adds the
+  // shift then. A complete placement of the rows ends it.
+  Integer TopShiftRow = -1, TopShiftFrom = 0, TopShift = 0;
+};
+
 // The rows of a table that one screen page shows (page layout on screen).
 class TRVTablePaintItemPart : public TRVMultiDrawItemPart {
   RV_DECLARE_CLASS(TRVTablePaintItemPart)
@@ -750,31 +779,16 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // How often a change in the cell editor laid out the edited row alone, and the whole table
   // (what tests read to tell which way a change went).
   Integer InplaceRowLayouts = 0, InplaceTableLayouts = 0;
-  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
-  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
-  // sized with (-1: not known). A change in the cell editor that keeps that minimum lays out the
-  // edited row alone: FLayOutEditedRowOnly asks the layout it starts for that.
-  Integer FLayoutDocWidth = -1, FLayoutEditedMinWidth = -1;
-  bool FLayOutEditedRowOnly = false;
-  // What the next AdjustInserted places: after a layout of the edited row alone, only the cells
-  // listed (the row's, and those below it that hold more than text), while the other cells'
-  // children are where the last placement put them or moved with the table; after any other
-  // layout, every cell. The last placement: where the table stood (FPlacedX, FPlacedY) and where
-  // it put its cell editor.
-  std::vector<std::pair<Integer, Integer>> FCellsToPlace;
-  bool FPlaceListedCells = false, FPlacementPending = true;
-  Integer FPlacedX = 0, FPlacedY = 0, FPlacedEditorLeft = 0, FPlacedEditorTop = 0;
-  TCustomVazeVedaEdit* FPlacedEditor = nullptr;
-  // The cells that held more than text when the whole table was last laid out (rotated cells
-  // among them): their children move with them.
-  std::vector<std::pair<Integer, Integer>> FObjectCells;
-  // The rows from FTopShiftRow on moved down by FTopShift since their cells were placed, which
-  // left their FTop at least FTopShiftFrom (rows are placed in ascending order): a cell's Top()
-  // adds the shift then. A complete placement of the rows ends it.
-  Integer FTopShiftRow = -1, FTopShiftFrom = 0, FTopShift = 0;
+  // The short layout (see TRVTableShortLayout) and what it builds on.
+  TRVTableShortLayout FShortLayout;
+  // Fmt holds no screen layout a short layout can build on any more (it was dropped, read from
+  // a stream or taken from a printing, the table changed, or the whole table is laid out now):
+  // the shift pending goes into the cells, the next placement places every cell, and nothing
+  // is asked of the next layout.
+  void ResetShortLayout();
   // The pending shift goes into the cells' FTop.
   void ApplyTopShift();
-  // Sets FTopShift, counting the tables with a shift pending.
+  // Sets the pending shift, counting the tables with a shift pending.
   void SetTopShift(Integer Value);
 
   // ---- grid access

@@ -528,7 +528,9 @@ Integer TRVTableCellData::GetCellVPadding() {
 
 Integer TRVTableCellData::ShiftedTop() const {
   TRVTableItemInfo* table = GetTable();
-  return table && table->FTopShift != 0 && FTop >= table->FTopShiftFrom ? FTop + table->FTopShift : FTop;
+  if (!table) return FTop;
+  const TRVTableShortLayout& s = table->FShortLayout;
+  return s.TopShift != 0 && FTop >= s.TopShiftFrom ? FTop + s.TopShift : FTop;
 }
 
 Integer TRVTableCellData::GetWidth() { return FWidth - 2 * GetCellHPadding(); }

@@ -364,8 +364,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr;
     if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) {
       Fmt->Assign(*pfmt);
-      FLayoutDocWidth = -1;
-      FPlacementPending = true;
+      ResetShortLayout();
     }
     return;
   }
@@ -374,7 +373,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);
     // A change of the table lays the whole table out.
-    FLayOutEditedRowOnly = false;
+    ResetShortLayout();
   }
   // A format of the outer level only keeps the cells' layout, unless the numbers they show may
   // have changed (an edit before the table renumbered its notes).
@@ -608,12 +607,12 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
-  if (screen && std::exchange(FLayOutEditedRowOnly, false)) {
+  if (screen && std::exchange(FShortLayout.Requested, false)) {
     // The cell editor's change kept the edited cell's content minimum and the document keeps
     // its width: the columns' widths are those of the last layout, which only the edited row's
     // height leaves behind. Numbers that changed under cells holding them lay those cells out
     // again, wherever they lie: the whole table is.
-    if (!noCaching && DocWidth == FLayoutDocWidth && !NumbersMayHaveChanged() && LayOutEditedRow(AState)) return;
+    if (!noCaching && DocWidth == FShortLayout.DocWidth && !NumbersMayHaveChanged() && LayOutEditedRow(AState)) return;
     // Where the row cannot be laid out alone, the whole table is, as for any other change.
     AFmt->FWidth = 0;
     ++InplaceTableLayouts;
@@ -625,7 +624,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       for (Integer c = 0; c < nCols; ++c)
         if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();
   if (nRows == 0) {
-    if (screen) FLayoutDocWidth = -1;
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->QuickClear();
     AFmt->FWidth = std::max<Int64>(1, 2 * (static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing)));
     AFmt->FHeight =
@@ -639,6 +638,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   if (stored) {
     // Widths given from outside are kept, scaled to the device (on screen, the document's
     // resolution).
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->QuickClear();
     TCustomRVData* main = FRows->MainRVData();
     const Integer ppx = cursad ? cursad->ppixDevice : main ? main->GetPixelsPerInch() : stored->ppxDevice;
@@ -660,7 +660,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     }
     target = RVTableClampInt(target);
     if (target != 0 && target == AFmt->FWidth && !noCaching && !NumbersMayHaveChanged()) return;
-    if (screen) FLayoutDocWidth = -1;
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -836,7 +836,6 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     if (!allFixed && d.Surplus < 0) AFmt->FWidth = RVTableClampInt(static_cast<Int64>(AFmt->FWidth) - d.Surplus);
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
-  if (screen) FLayoutDocWidth = -1;
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
     FHoldsNumbers = FCellsHeldNumbers;
@@ -844,8 +843,8 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
   if (screen) {
     // What the columns were sized with, for the cell editor's next change.
-    FLayoutDocWidth = DocWidth;
-    FLayoutEditedMinWidth = InplaceCellMinWidth(Canvas);
+    FShortLayout.DocWidth = DocWidth;
+    FShortLayout.EditedMinWidth = InplaceCellMinWidth(Canvas);
   }
 }
 

@@ -229,7 +229,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer VP = PxY(FCellVPadding);
   bool numbers = false;
-  FObjectCells.clear();
+  FShortLayout.ObjectCells.clear();
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -242,10 +242,10 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
-        FObjectCells.emplace_back(r, c);
+        FShortLayout.ObjectCells.emplace_back(r, c);
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
-        if (cell->FLayoutKey == 0) FObjectCells.emplace_back(r, c);
+        if (cell->FLayoutKey == 0) FShortLayout.ObjectCells.emplace_back(r, c);
       }
       numbers = numbers || cell->FHoldsNumbers;
     }
@@ -328,10 +328,6 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   const bool noCaching = AState.Contains(rvdwcsNoCaching), reformatting = AState.Contains(rvdwcsReformatting);
   const Integer nRows = RowCount(), nCols = ColCount();
   bool hasRotated = false;
-  // Every cell is placed with the next AdjustInserted.
-  FPlacementPending = true;
-  FPlaceListedCells = false;
-  FCellsToPlace.clear();
   FormatCells(AFmt, noCaching, reformatting, hasRotated);
 
   const Int64 VP = PxY(FCellVPadding), VS = PxY(FCellVSpacing), CBY = PxY(FCellBorderWidth);
@@ -426,21 +422,22 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
   const Integer n = starts.Count();
   void** list = starts.List();
   auto at = [list](Integer i) { return static_cast<Integer>(reinterpret_cast<NativeInt>(list[i])); };
-  if (Table->FTopShift != 0 && Table->FTopShiftRow != Row + 1) Table->ApplyTopShift();
+  TRVTableShortLayout& s = Table->FShortLayout;
+  if (s.TopShift != 0 && s.TopShiftRow != Row + 1) Table->ApplyTopShift();
   bool lazy = true;
-  if (Table->FTopShift == 0) {
+  if (s.TopShift == 0) {
     // The cells' tops are their rows' starts now: the first row after Row must start below every
     // row before it and at or above every row after it.
     const Integer from = at(Row + 1);
     for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? at(i) < from : at(i) >= from;
     if (lazy) {
-      Table->FTopShiftRow = Row + 1;
-      Table->FTopShiftFrom = from;
+      s.TopShiftRow = Row + 1;
+      s.TopShiftFrom = from;
     }
   }
   for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
   if (lazy) {
-    Table->SetTopShift(Table->FTopShift + Delta);
+    Table->SetTopShift(s.TopShift + Delta);
     return;
   }
   for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
@@ -455,18 +452,24 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
 std::atomic<Integer> GRVTablesWithShiftedRows{0};
 
 void TRVTableItemInfo::SetTopShift(Integer Value) {
-  if ((FTopShift != 0) != (Value != 0)) GRVTablesWithShiftedRows.fetch_add(Value != 0 ? 1 : -1, std::memory_order_relaxed);
-  FTopShift = Value;
+  if ((FShortLayout.TopShift != 0) != (Value != 0))
+    GRVTablesWithShiftedRows.fetch_add(Value != 0 ? 1 : -1, std::memory_order_relaxed);
+  FShortLayout.TopShift = Value;
+}
+
+void TRVTableItemInfo::ResetShortLayout() {
+  if (FRows) ApplyTopShift();
+  FShortLayout = TRVTableShortLayout();
 }
 
 void TRVTableItemInfo::ApplyTopShift() {
-  if (FTopShift == 0) return;
-  const Integer shift = FTopShift;
+  if (FShortLayout.TopShift == 0) return;
+  const Integer shift = FShortLayout.TopShift, from = FShortLayout.TopShiftFrom;
   SetTopShift(0);
   for (Integer r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < row->Count(); ++c)
-      if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= FTopShiftFrom) cell->FTop += shift;
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= from) cell->FTop += shift;
   }
 }
 
@@ -513,11 +516,12 @@ bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
   // What AdjustInserted places next: the row's cells, and below it, once they moved, the cells
   // holding more than text (their controls and nested tables move with them). A placement of
   // every cell still due places them all.
-  const bool list = !FPlacementPending;
+  TRVTableShortLayout& s = FShortLayout;
+  const bool list = !s.PlacementPending;
   if (list) {
-    FPlaceListedCells = true;
+    s.PlaceListedCells = true;
     for (Integer c = 0; c < nCols; ++c)
-      if (row->Get(c)) FCellsToPlace.emplace_back(r, c);
+      if (row->Get(c)) s.CellsToPlace.emplace_back(r, c);
   }
   // The row takes that height, and the rows after it move by the change.
   if (delta != 0) {
@@ -528,8 +532,8 @@ bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
     if (r + 1 < nRows) RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta));
     // The cells below that hold more than text have their children placed.
     if (list)
-      for (const auto& at : FObjectCells)
-        if (at.first > r) FCellsToPlace.push_back(at);
+      for (const auto& at : s.ObjectCells)
+        if (at.first > r) s.CellsToPlace.push_back(at);
   }
   ++InplaceRowLayouts;
   AfterFormat(f);

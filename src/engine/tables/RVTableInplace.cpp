@@ -213,9 +213,9 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     // The layout's columns were sized with the cell's content minimum (remembered by the cell
     // since the layout measured it); the editor's changes are measured against it.
     TCanvas* canvas = main->GetFormatCanvas();
-    FLayoutEditedMinWidth = -1;
-    if (FLayoutDocWidth >= 0 && !FState.Contains(rvtsModified))
-      FLayoutEditedMinWidth =
+    FShortLayout.EditedMinWidth = -1;
+    if (FShortLayout.DocWidth >= 0 && !FState.Contains(rvtsModified))
+      FShortLayout.EditedMinWidth =
           FOptions.Contains(rvtoIgnoreContentWidth) ? 0 : cell->GetMinWidth(nullptr, CellsCanvas(canvas));
     // The editor's window may have laid out an empty line of its own: the cell's items replace it.
     if (editor->InplaceData()->ItemCount() > 0) editor->InplaceData()->Clear();
@@ -440,7 +440,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     // changes the cell's size lays out the edited row alone where it can.
     TCanvas* canvas = main->GetFormatCanvas();
     const Integer minWidth = InplaceCellMinWidth(canvas);
-    const bool widthKept = minWidth >= 0 && minWidth == FLayoutEditedMinWidth;
+    const bool widthKept = minWidth >= 0 && minWidth == FShortLayout.EditedMinWidth;
     if (resized || !widthKept) {
       FState.Include(rvtsInplaceIsReformatting);
       const Integer oldLeft = editor->Left(), oldTop = editor->Top(), oldWidth = editor->Width(),
@@ -448,7 +448,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
       try {
         const Integer itemNo = GetMyItemNo();
         bool fullFormat = false;
-        FLayOutEditedRowOnly = widthKept;
+        FShortLayout.Requested = widthKept;
         if (!widthKept) {
           Fmt->FWidth = 0;
           ++InplaceTableLayouts;
@@ -463,12 +463,12 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         }
         main->Reformat(fullFormat, false, true, itemNo, false, false);
       } catch (...) {
-        FLayOutEditedRowOnly = false;
+        FShortLayout.Requested = false;
         if (FInplaceEditor == editor) editor->resized();
         FState.Exclude(rvtsInplaceIsReformatting);
         throw;
       }
-      FLayOutEditedRowOnly = false;
+      FShortLayout.Requested = false;
       if (FInplaceEditor == editor) editor->resized();
       FState.Exclude(rvtsInplaceIsReformatting);
       // The editor moved or took another size with its cell: the document is painted again where

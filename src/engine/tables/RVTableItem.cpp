@@ -202,8 +202,7 @@ void TRVTableItemInfo::DropEditorAndLayout() {
   DestroyInplace(false);
   if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
-  FLayoutDocWidth = -1;
-  FPlacementPending = true;
+  ResetShortLayout();
 }
 
 void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
@@ -402,9 +401,10 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // table did: scrolling moves the children of the document's control, the cell editor among
   // them, and where the editor moved shows whether they did. Otherwise every cell places what it
   // holds.
-  const bool listed = FPlaceListedCells && !FPlacementPending && cell && editor == FPlacedEditor &&
-                      editor->Left() - FPlacedEditorLeft == X - FPlacedX &&
-                      editor->Top() - FPlacedEditorTop == Y - FPlacedY;
+  TRVTableShortLayout& s = FShortLayout;
+  const bool listed = s.PlaceListedCells && !s.PlacementPending && cell && editor == s.PlacedEditor &&
+                      editor->Left() - s.PlacedEditorLeft == X - s.PlacedX &&
+                      editor->Top() - s.PlacedEditorTop == Y - s.PlacedY;
   if (cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
     SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
@@ -412,7 +412,7 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   MyClientLeft = X;
   MyClientTop = Y;
   if (listed) {
-    for (const auto& [r, c] : FCellsToPlace)
+    for (const auto& [r, c] : s.CellsToPlace)
       if (r < RowCount() && c < ColCount())
         if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->AdjustChildrenCoords();
   } else {
@@ -422,14 +422,14 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
         if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
     }
   }
-  FCellsToPlace.clear();
-  FPlaceListedCells = false;
-  FPlacementPending = false;
-  FPlacedX = X;
-  FPlacedY = Y;
-  FPlacedEditor = editor;
-  FPlacedEditorLeft = editor ? editor->Left() : 0;
-  FPlacedEditorTop = editor ? editor->Top() : 0;
+  s.CellsToPlace.clear();
+  s.PlaceListedCells = false;
+  s.PlacementPending = false;
+  s.PlacedX = X;
+  s.PlacedY = Y;
+  s.PlacedEditor = editor;
+  s.PlacedEditorLeft = editor ? editor->Left() : 0;
+  s.PlacedEditorTop = editor ? editor->Top() : 0;
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {
