@@ -14,7 +14,6 @@
 // a negative width is a percentage of the table's width.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -133,10 +132,6 @@ struct TRVTablePassMemo {
 // ---------------------------------------------------------------------------------------------
 // A cell
 
-// How many tables have rows moved below an edited row whose cells' tops are not yet updated (a
-// shift pending): while none has, a cell's top is read without asking its table.
-extern std::atomic<Integer> GRVTablesWithShiftedRows;
-
 class TRVTableCellData : public TRVItemFormattedData {
   RV_DECLARE_CLASS(TRVTableCellData)
   RV_DECLARE_PUBLISHED
@@ -156,8 +151,6 @@ class TRVTableCellData : public TRVItemFormattedData {
   // FTop is the top the cell's row had when it was placed: rows that moved below an edited row
   // since are found by their tops (the table's pending shift), and Top() answers where they are.
   Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  // The top with the pending shift of the table's rows.
-  Integer ShiftedTop() const;
   // The last grid position the table found the cell at (checked before it is trusted).
   Integer FCachedRow = -1, FCachedCol = -1;
   // What few cells set (border colours, opacity, rotation, options, background, hint, tag), the
@@ -235,7 +228,8 @@ class TRVTableCellData : public TRVItemFormattedData {
     if (FExtras || Value != TRVTableCellOptions()) Extras().Options = Value;
   }
   Integer Left() const { return FLeft; }
-  Integer Top() const { return GRVTablesWithShiftedRows.load(std::memory_order_relaxed) == 0 ? FTop : ShiftedTop(); }
+  // FTop with the table's pending shift of the rows it lies in.
+  Integer Top() const;
   Integer Width() const { return FWidth; }
   Integer Height() const { return FHeight; }
   Integer RowSpan() const { return FRowSpan; }
@@ -788,8 +782,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void ResetShortLayout();
   // The pending shift goes into the cells' FTop.
   void ApplyTopShift();
-  // Sets the pending shift, counting the tables with a shift pending.
-  void SetTopShift(Integer Value);
 
   // ---- grid access
   TRVTableRows* Rows() const { return FRows.get(); }

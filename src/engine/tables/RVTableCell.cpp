@@ -526,7 +526,7 @@ Integer TRVTableCellData::GetCellVPadding() {
   return table && style ? style->GetAsPixels(table->CellVPadding(), GetPixelsPerInch(), 1) : 0;
 }
 
-Integer TRVTableCellData::ShiftedTop() const {
+Integer TRVTableCellData::Top() const {
   TRVTableItemInfo* table = GetTable();
   if (!table) return FTop;
   const TRVTableShortLayout& s = table->FShortLayout;

@@ -183,7 +183,7 @@ void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt
   const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
   const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
   // Every cell gets its top: no shift of rows is pending any more.
-  if (setCells && !Horizontal) Table->SetTopShift(0);
+  if (setCells && !Horizontal) Table->FShortLayout.TopShift = 0;
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = rows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -437,7 +437,7 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
   }
   for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
   if (lazy) {
-    Table->SetTopShift(s.TopShift + Delta);
+    s.TopShift += Delta;
     return;
   }
   for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
@@ -449,14 +449,6 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
 
 }  // namespace
 
-std::atomic<Integer> GRVTablesWithShiftedRows{0};
-
-void TRVTableItemInfo::SetTopShift(Integer Value) {
-  if ((FShortLayout.TopShift != 0) != (Value != 0))
-    GRVTablesWithShiftedRows.fetch_add(Value != 0 ? 1 : -1, std::memory_order_relaxed);
-  FShortLayout.TopShift = Value;
-}
-
 void TRVTableItemInfo::ResetShortLayout() {
   if (FRows) ApplyTopShift();
   FShortLayout = TRVTableShortLayout();
@@ -465,7 +457,7 @@ void TRVTableItemInfo::ResetShortLayout() {
 void TRVTableItemInfo::ApplyTopShift() {
   if (FShortLayout.TopShift == 0) return;
   const Integer shift = FShortLayout.TopShift, from = FShortLayout.TopShiftFrom;
-  SetTopShift(0);
+  FShortLayout.TopShift = 0;
   for (Integer r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < row->Count(); ++c)

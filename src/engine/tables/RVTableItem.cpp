@@ -98,7 +98,6 @@ void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AM
 }
 
 TRVTableItemInfo::~TRVTableItemInfo() {
-  SetTopShift(0);
   try {
     DropEditorAndLayout();
   } catch (...) {
