@@ -1283,8 +1283,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
                           TRVGraphicInterface* GraphicInterface);
   void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
-  // Whether a cell holds a list marker or a note, here or in a table inside it.
-  bool CellsHoldNumbers();
   // The stamp of the lists of markers and sequence items that the table's numbers belong to.
   Int64 NumbersStamp() const;
   // The cells held numbered items at the last layout, and a count gave a marker or a sequence

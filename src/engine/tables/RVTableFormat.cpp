@@ -857,14 +857,3 @@ Int64 TRVTableItemInfo::NumbersStamp() const {
 }
 
 bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != NumbersStamp(); }
-
-bool TRVTableItemInfo::CellsHoldNumbers() {
-  // Each cell knows from the fingerprint its layout took (every layout of the table takes one).
-  for (Integer r = 0; r < RowCount(); ++r)
-    for (Integer c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCells(r, c)) {
-        cell->LayoutKey();
-        if (cell->FHoldsNumbers) return true;
-      }
-  return false;
-}

@@ -70,13 +70,19 @@ uint64_t TRVTableCellData::LayoutKey() {
 
 namespace {
 
-// Whether items From.. of Data hold a list marker or a note, or a table whose cells do.
+// Whether items From.. of Data hold a list marker or a sequence item (a note among them),
+// themselves or in the cells of a table among them at any depth (a cell that a cell editor edits
+// is read in the editor).
 bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From) {
   for (Integer i = From; i < Data.ItemCount(); ++i) {
     TCustomRVItemInfo* item = Data.GetItem(i);
     if (item->StyleNo >= 0) continue;
     if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
-    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->CellsHoldNumbers()) return true;
+    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+      for (Integer r = 0; r < table->RowCount(); ++r)
+        for (Integer c = 0; c < table->ColCount(); ++c)
+          if (TRVTableCellData* cell = table->GetCells(r, c))
+            if (TCustomRVData* shown = cell->GetRVData(); shown && RVTableItemsHoldNumbers(*shown, 0)) return true;
   }
   return false;
 }
