@@ -5,6 +5,7 @@
 // its content minimum) unless the pass asks for no caching. After a change in the cell editor
 // that keeps the columns' widths, the edited row alone is laid out again.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -422,26 +423,29 @@ namespace {
 // The starts of the rows after Row move by Delta, and with them the cells of those rows: without
 // touching the cells, as a shift pending for every cell whose placed top is at least that of the
 // row after Row (the rows' starts ascend). A shift pending from another row goes into the cells
-// first; where the starts do not ascend, the cells move now.
-void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
+// first; where the starts do not ascend, the cells move now. Gap: what lies between one row's
+// content and the next one's.
+void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta, Int64 Gap) {
   TRVIntegerList& starts = Table->GetFormattingInfo()->RowStarts;
   const Integer n = starts.Count();
-  void** list = starts.List();
-  auto at = [list](Integer i) { return static_cast<Integer>(reinterpret_cast<NativeInt>(list[i])); };
   TRVTableShortLayout& s = Table->FShortLayout;
   if (s.TopShift != 0 && s.TopShiftRow != Row + 1) Table->ApplyTopShift();
   bool lazy = true;
   if (s.TopShift == 0) {
     // The cells' tops are their rows' starts now: the first row after Row must start below every
-    // row before it and at or above every row after it.
-    const Integer from = at(Row + 1);
-    for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? at(i) < from : at(i) >= from;
+    // row before it and at or above every row after it. Rows of no negative height follow one
+    // another without a negative gap: then the starts never descend.
+    const Integer from = starts.Get(Row + 1);
+    if (Gap >= 0)
+      lazy = starts.Get(Row) < from;
+    else
+      for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? starts.Get(i) < from : starts.Get(i) >= from;
     if (lazy) {
       s.TopShiftRow = Row + 1;
       s.TopShiftFrom = from;
     }
   }
-  for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
+  for (Integer i = Row + 1; i < n; ++i) starts.Put(i, starts.Get(i) + Delta);
   if (lazy) {
     s.TopShift += Delta;
     return;
@@ -527,7 +531,8 @@ bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
     f->FHeight = static_cast<Integer>(f->FHeight + delta);
     for (Integer c = 0; c < nCols; ++c)
       if (TRVTableCellData* cell = row->Get(c)) cell->FHeight = static_cast<Integer>(height + 2 * VP);
-    if (r + 1 < nRows) RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta));
+    if (r + 1 < nRows)
+      RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta), PxY(FCellVSpacing) + 2 * VP + 2 * PxY(FCellBorderWidth));
     // The cells below that hold more than text have their children placed.
     if (list)
       for (const auto& at : s.ObjectCells)
