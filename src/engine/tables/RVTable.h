@@ -667,11 +667,12 @@ struct TRVTableInplaceParamStorage {
   Integer PartialSelectedNo = -1;
 };
 
-// A short layout: after a change in the cell editor that keeps the columns' widths, the rows
-// around the edited one laid out again alone, the rows below moved, and only the cells that moved
-// and hold more than text placed. InplaceChangeEx asks the layout it starts for one (Requested),
-// FormatTable takes the request (LayOutEditedRow, where the rows' heights allow it), the next
-// AdjustInserted places what it listed, and ResetShortLayout ends everything it builds on.
+// A short layout: after a change in the cell editor that keeps the columns' widths, the edited
+// row's band laid out again alone (the row and those that cells spanning rows join to it), the
+// rows below moved, and only the cells that moved and hold more than text placed. InplaceChangeEx
+// asks the layout it starts for one (Requested), FormatTable takes the request (LayOutShort, where
+// the rows' heights allow it), the next AdjustInserted places what it listed, and
+// ResetShortLayout ends everything it builds on.
 struct TRVTableShortLayout {
   // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
   // or Fmt holds another layout), and the edited cell's content minimum that its columns were
@@ -1293,12 +1294,12 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // reformats), for the editor on a cell with (Vertical) or without vertical text.
   void SyncInplaceEditor(bool Vertical, bool Reformatting);
   void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
-  // The edited row laid out again in Fmt, its cells formatted to their widths as the whole table
-  // formats them, and the rows after it moved by the change of its height. False (nothing
-  // changed) where the row's height may not be taken alone: the edited cell or another cell of
-  // the row spans rows or runs vertically, a cell from a row above reaches into it, the editor
-  // must be laid out again for new paddings, or Fmt is no complete screen layout of the grid.
-  bool LayOutEditedRow(TRVDocWidthChangeStates AState);
+  // A short layout of Fmt: the edited row's band laid out again, its cells formatted to their
+  // widths as the whole table formats them, and the rows after it moved by the change of their
+  // heights. False (nothing changed) where the band's heights may not be taken alone: a cell of
+  // it runs vertically, the editor must be laid out again for new paddings, or Fmt is no complete
+  // screen layout of the grid.
+  bool LayOutShort(TRVDocWidthChangeStates AState);
   // The edited cell's content minimum as the columns' widths take it (0 when the table ignores
   // content widths); -1 without a cell editor on one of the table's cells.
   Integer InplaceCellMinWidth(TCanvas* Canvas);

@@ -609,11 +609,11 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
   if (screen && std::exchange(FShortLayout.Requested, false)) {
     // The cell editor's change kept the edited cell's content minimum and the document keeps
-    // its width: the columns' widths are those of the last layout, which only the edited row's
-    // height leaves behind. Numbers that changed under cells holding them lay those cells out
-    // again, wherever they lie: the whole table is.
-    if (!noCaching && DocWidth == FShortLayout.DocWidth && !NumbersMayHaveChanged() && LayOutEditedRow(AState)) return;
-    // Where the row cannot be laid out alone, the whole table is, as for any other change.
+    // its width: the columns' widths are those of the last layout, which only the heights of the
+    // edited row's band leave behind. Numbers that changed under cells holding them lay those
+    // cells out again, wherever they lie: the whole table is.
+    if (!noCaching && DocWidth == FShortLayout.DocWidth && !NumbersMayHaveChanged() && LayOutShort(AState)) return;
+    // Where the rows cannot be laid out alone, the whole table is, as for any other change.
     AFmt->FWidth = 0;
     ++InplaceTableLayouts;
   }

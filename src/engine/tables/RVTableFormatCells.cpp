@@ -3,7 +3,8 @@
 // span rows and placed, and the cells whose text runs vertically are formatted last, into the
 // height the rows gave them. A cell whose content and width did not change keeps its lines (and
 // its content minimum) unless the pass asks for no caching. After a change in the cell editor
-// that keeps the columns' widths, the edited row alone is laid out again.
+// that keeps the columns' widths, a short layout lays out again only the edited row's band: the
+// row and those that cells spanning rows join to it.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -328,6 +329,48 @@ Int64 RVTableEmptyLineHeight(TRVTableItemInfo* Table, TRVTableCellData* Cell, TC
   return h;
 }
 
+// The heights of rows First..Last (Heights[k - First] for row k) stretched where a cell spanning
+// rows among them needs more (Need: the cell's height with its paddings) than the rows it spans
+// give it, the rows in which no cell ends inside the span taking the growth first; answers how
+// much the rows grew together. The cells of those rows span no row after Last (but where the
+// grid ends).
+template <class TNeed>
+Int64 RVTableStretchUnderSpans(TRVTableRows* Rows, Integer First, Integer Last, Int64* Heights, Int64 VP, Int64 SpanGap,
+                               const TNeed& Need) {
+  Int64 grown = 0;
+  auto height = [&](Integer k) -> Int64& { return Heights[k - First]; };
+  for (Integer r = First; r <= Last; ++r) {
+    TRVTableRow* row = Rows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell || cell->FRowSpan <= 1) continue;
+      const Integer span = std::min(cell->FRowSpan, Last + 1 - r);
+      const Int64 need = Need(cell, r, c);
+      Int64 avail = (span - 1) * SpanGap;
+      for (Integer k = r; k < r + span; ++k) avail += height(k) + 2 * VP;
+      if (avail >= need) continue;
+      Int64 amount = need - avail;
+      grown += amount;
+      std::vector<Integer> taking;
+      for (Integer k = r; k < r + span; ++k)
+        if (!Rows->Get(k)->HasCellEndingWithin(k, r, span)) taking.push_back(k);
+      if (taking.empty())
+        for (Integer k = r; k < r + span; ++k) taking.push_back(k);
+      Int64 sum = 0;
+      for (Integer k : taking) sum += height(k);
+      for (size_t i = 0; i < taking.size(); ++i) {
+        const Integer k = taking[i];
+        // The last taking row gets what is left, also when the rows' heights add up to 0.
+        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(height(k), amount, sum);
+        amount -= share;
+        sum -= height(k);
+        height(k) += share;
+      }
+    }
+  }
+  return grown;
+}
+
 }  // namespace
 
 void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas,
@@ -369,44 +412,18 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   }
 
   // Rows stretched under cells spanning rows whose content needs more.
-  for (Integer r = 0; r < nRows; ++r) {
-    TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      TRVTableCellData* cell = row->Get(c);
-      if (!cell || cell->FRowSpan <= 1) continue;
-      const Integer span = std::min(cell->FRowSpan, nRows - r);
-      Int64 need;
-      if (!printing) {
-        need = static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
-      } else {
-        need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
-        if (contentCounts(cell))
-          if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
-            need = std::max<Int64>(need, p->DocumentHeight);
-        need += 2 * VP;
-      }
-      Int64 avail = (span - 1) * (VS + 2 * CBY);
-      for (Integer k = r; k < r + span; ++k) avail += heights[k] + 2 * VP;
-      if (avail >= need) continue;
-      Int64 amount = need - avail;
-      height += amount;
-      std::vector<Integer> taking;
-      for (Integer k = r; k < r + span; ++k)
-        if (!FRows->Get(k)->HasCellEndingWithin(k, r, span)) taking.push_back(k);
-      if (taking.empty())
-        for (Integer k = r; k < r + span; ++k) taking.push_back(k);
-      Int64 sum = 0;
-      for (Integer k : taking) sum += heights[k];
-      for (size_t i = 0; i < taking.size(); ++i) {
-        const Integer k = taking[i];
-        // The last taking row gets what is left, also when the rows' heights add up to 0.
-        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(heights[k], amount, sum);
-        amount -= share;
-        sum -= heights[k];
-        heights[k] += share;
-      }
-    }
-  }
+  if (nRows > 0)
+    height += RVTableStretchUnderSpans(FRows.get(), 0, nRows - 1, heights.data(), VP, VS + 2 * CBY,
+                                       [&](TRVTableCellData* cell, Integer r, Integer c) -> Int64 {
+                                         if (!printing)
+                                           return static_cast<Int64>(cell->GetCellHeight()) +
+                                                  2 * cell->GetCellVPadding();
+                                         Int64 need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
+                                         if (contentCounts(cell))
+                                           if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
+                                             need = std::max<Int64>(need, p->DocumentHeight);
+                                         return need + 2 * VP;
+                                       });
   AFmt->RowHeights.Clear();
   for (Integer r = 0; r < nRows; ++r) AFmt->RowHeights.Add(RVTableClampInt(heights[r]));
   AFmt->FHeight = RVTableClampInt(height);
@@ -416,45 +433,81 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
 }
 
 // ---------------------------------------------------------------------------------------------
-// The edited row alone
+// The short layout
 
 namespace {
 
-// The starts of the rows after Row move by Delta, and with them the cells of those rows: without
+// The starts of the rows after Last move by Delta, and with them the cells of those rows: without
 // touching the cells, as a shift pending for every cell whose placed top is at least that of the
-// row after Row (the rows' starts ascend). A shift pending from another row goes into the cells
+// row after Last (the rows' starts ascend). A shift pending from other rows goes into the cells
 // first; where the starts do not ascend, the cells move now. Gap: what lies between one row's
 // content and the next one's.
-void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta, Int64 Gap) {
+void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Last, Integer Delta, Int64 Gap) {
   TRVIntegerList& starts = Table->GetFormattingInfo()->RowStarts;
   const Integer n = starts.Count();
   TRVTableShortLayout& s = Table->FShortLayout;
-  if (s.TopShift != 0 && s.TopShiftRow != Row + 1) Table->ApplyTopShift();
+  if (s.TopShift != 0 && s.TopShiftRow != Last + 1) Table->ApplyTopShift();
   bool lazy = true;
   if (s.TopShift == 0) {
-    // The cells' tops are their rows' starts now: the first row after Row must start below every
-    // row before it and at or above every row after it. Rows of no negative height follow one
-    // another without a negative gap: then the starts never descend.
-    const Integer from = starts.Get(Row + 1);
+    // The cells' tops are their rows' starts now: the first row after Last must start below
+    // every row before it and at or above every row after it. Rows of no negative height
+    // follow one another without a negative gap: then the starts never descend.
+    const Integer from = starts.Get(Last + 1);
     if (Gap >= 0)
-      lazy = starts.Get(Row) < from;
+      lazy = starts.Get(Last) < from;
     else
-      for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? starts.Get(i) < from : starts.Get(i) >= from;
+      for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Last ? starts.Get(i) < from : starts.Get(i) >= from;
     if (lazy) {
-      s.TopShiftRow = Row + 1;
+      s.TopShiftRow = Last + 1;
       s.TopShiftFrom = from;
     }
   }
-  for (Integer i = Row + 1; i < n; ++i) starts.Put(i, starts.Get(i) + Delta);
+  for (Integer i = Last + 1; i < n; ++i) starts.Put(i, starts.Get(i) + Delta);
   if (lazy) {
     s.TopShift += Delta;
     return;
   }
-  for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
+  for (Integer k = Last + 1; k < Table->RowCount(); ++k) {
     TRVTableRow* below = Table->Rows()->Get(k);
     for (Integer c = 0; c < below->Count(); ++c)
       if (TRVTableCellData* cell = below->Get(c)) cell->FTop += Delta;
   }
+}
+
+// The band of Row: First..Last, the fewest rows around it that no cell spans across (the heights
+// of their rows depend on their own cells alone). False where a cell of the band runs vertically
+// (laid out after the rows).
+bool RVTableRowBand(TRVTableItemInfo* Table, Integer Row, Integer& First, Integer& Last) {
+  TRVTableRows* rows = Table->Rows();
+  const Integer nRows = Table->RowCount();
+  First = Last = Row;
+  for (bool grew = true; grew;) {
+    grew = false;
+    // A cell from above that reaches into the band covers a slot of its first row (the rows a
+    // cell spans follow one another).
+    TRVTableRow* top = rows->Get(First);
+    for (Integer c = 0; c < top->Count() && !grew; ++c) {
+      if (top->Get(c)) continue;
+      Integer mr = First, mc = c;
+      rows->GetMainCell(First, c, mr, mc);
+      if (mr < First) {
+        First = mr;
+        grew = true;
+      }
+    }
+    for (Integer r = First; r <= Last; ++r) {
+      TRVTableRow* row = rows->Get(r);
+      for (Integer c = 0; c < row->Count(); ++c)
+        if (TRVTableCellData* cell = row->Get(c)) {
+          if (cell->IsVerticalText()) return false;
+          if (const Integer end = std::min(r + cell->FRowSpan, nRows) - 1; end > Last) {
+            Last = end;
+            grew = true;
+          }
+        }
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -475,9 +528,10 @@ void TRVTableItemInfo::ApplyTopShift() {
   }
 }
 
-bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
+bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState) {
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
   TRVTableItemFormattingInfo* f = Fmt.get();
+  TRVTableShortLayout& s = FShortLayout;
   const Integer nRows = RowCount(), nCols = ColCount(), r = ChosenCellRow;
   if (!editor || editor->Closed() || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
   TRVTableCellData* edited = GetCells(r, ChosenCellCol);
@@ -485,58 +539,81 @@ bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
   if (f->Rows || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols || f->RowHeights.Count() != nRows ||
       f->RowStarts.Count() != nRows)
     return false;
-  // The row's height is its own cells' alone: no cell of it spans rows (the rows it spans would
-  // share its height again) or runs vertically (laid out after the rows), and no cell from a row
-  // above reaches into it.
-  TRVTableRow* row = FRows->Get(r);
-  for (Integer c = 0; c < nCols; ++c) {
-    if (TRVTableCellData* cell = row->Get(c)) {
-      if (cell->FRowSpan != 1 || cell->IsVerticalText()) return false;
-      continue;
-    }
-    Integer mr = r, mc = c;
-    if (!FRows->GetMainCell(r, c, mr, mc) || mr != r) return false;
-  }
-  // The row's cells are formatted to their widths as FormatCells formats every cell (those whose
+  Integer first = r, last = r;
+  if (!RVTableRowBand(this, r, first, last)) return false;
+  // The band's cells are formatted to their widths as FormatCells formats every cell (those whose
   // content did not change keep their lines), and the editor follows its cell.
-  const Int64 VP = PxY(FCellVPadding);
+  const Int64 VP = PxY(FCellVPadding), gap = PxY(FCellVSpacing) + 2 * VP + 2 * static_cast<Int64>(PxY(FCellBorderWidth));
   {
     TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
     TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
     const Integer HP = PxX(FCellHPadding);
-    for (Integer c = 0; c < nCols; ++c)
-      if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+    for (Integer k = first; k <= last; ++k) {
+      TRVTableRow* row = FRows->Get(k);
+      for (Integer c = 0; c < nCols; ++c)
+        if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+    }
   }
   SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
-  // The height the row's own cells give it now. (Sizes that the whole layout would cut to the
+  // The heights the band's own cells give its rows now.
+  std::vector<Int64> heights(static_cast<size_t>(last - first + 1));
+  for (Integer k = first; k <= last; ++k) heights[k - first] = FRows->Get(k)->GetHeight();
+  RVTableStretchUnderSpans(FRows.get(), first, last, heights.data(), VP, gap - 2 * VP,
+                           [](TRVTableCellData* cell, Integer, Integer) {
+                             return static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
+                           });
+  // The rows' starts from the band's first on. (Sizes that the whole layout would cut to the
   // Integer range take that layout.)
-  const Int64 height = row->GetHeight(), delta = height - f->RowHeights[r];
   const Int64 limit = INT_MAX / 4;
+  std::vector<Int64> starts(heights.size());
+  starts[0] = f->RowStarts.Get(first);
+  Int64 delta = 0;
+  for (Integer k = first; k <= last; ++k) {
+    const Int64 h = heights[k - first];
+    if (h + 2 * VP > limit) return false;
+    delta += h - f->RowHeights.Get(k);
+    if (k < last) starts[k - first + 1] = starts[k - first] + h + gap;
+  }
   if (std::abs(static_cast<Int64>(f->FHeight) + delta) > limit ||
-      std::abs(static_cast<Int64>(f->RowStarts[nRows - 1]) + delta) > limit || height + 2 * VP > limit)
+      std::abs(static_cast<Int64>(f->RowStarts.Get(nRows - 1)) + delta) > limit)
     return false;
-  // What AdjustInserted places next: the row's cells, and below it, once they moved, the cells
+  // The cells of rows after the first get their new tops: a shift pending on rows among them, or
+  // one that such a top would take, goes into the cells first (the rows it applies to are those
+  // after the last laid out before, and their cells' tops above all others).
+  if (s.TopShift != 0 && last > first) {
+    bool apply = last >= s.TopShiftRow;
+    for (Integer k = first + 1; k <= last && !apply; ++k) apply = starts[k - first] >= s.TopShiftFrom;
+    if (apply) ApplyTopShift();
+  }
+  for (Integer k = first; k <= last; ++k) {
+    const Integer start = static_cast<Integer>(starts[k - first]);
+    f->RowHeights.Put(k, static_cast<Integer>(heights[k - first]));
+    f->RowStarts.Put(k, start);
+    TRVTableRow* row = FRows->Get(k);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      // (The first row keeps its start, and its cells their top with any shift pending on it.)
+      if (k > first) cell->FTop = start;
+      const Integer span = std::min(cell->FRowSpan, nRows - k);
+      Int64 size = 2 * VP + (span - 1) * gap;
+      for (Integer j = k; j < k + span; ++j) size += heights[j - first];
+      cell->FHeight = static_cast<Integer>(size);
+    }
+  }
+  f->FHeight = static_cast<Integer>(f->FHeight + delta);
+  if (delta != 0 && last + 1 < nRows) RVTableMoveRowsBelow(this, last, static_cast<Integer>(delta), gap);
+  // What AdjustInserted places next: the band's cells, and below it, once they moved, the cells
   // holding more than text (their controls and nested tables move with them). A placement of
   // every cell still due places them all.
-  TRVTableShortLayout& s = FShortLayout;
-  const bool list = !s.PlacementPending;
-  if (list) {
+  if (!s.PlacementPending) {
     s.PlaceListedCells = true;
-    for (Integer c = 0; c < nCols; ++c)
-      if (row->Get(c)) s.CellsToPlace.emplace_back(r, c);
-  }
-  // The row takes that height, and the rows after it move by the change.
-  if (delta != 0) {
-    f->RowHeights.Put(r, static_cast<Integer>(height));
-    f->FHeight = static_cast<Integer>(f->FHeight + delta);
-    for (Integer c = 0; c < nCols; ++c)
-      if (TRVTableCellData* cell = row->Get(c)) cell->FHeight = static_cast<Integer>(height + 2 * VP);
-    if (r + 1 < nRows)
-      RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta), PxY(FCellVSpacing) + 2 * VP + 2 * PxY(FCellBorderWidth));
-    // The cells below that hold more than text have their children placed.
-    if (list)
+    for (Integer k = first; k <= last; ++k)
+      for (Integer c = 0; c < nCols; ++c)
+        if (GetCells(k, c)) s.CellsToPlace.emplace_back(k, c);
+    if (delta != 0)
       for (const auto& at : s.ObjectCells)
-        if (at.first > r) s.CellsToPlace.push_back(at);
+        if (at.first > last) s.CellsToPlace.push_back(at);
   }
   ++InplaceRowLayouts;
   AfterFormat(f);

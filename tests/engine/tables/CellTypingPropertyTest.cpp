@@ -478,9 +478,10 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
   return "";
 }
 
-// Which layout each change in a cell editor takes: the edited row alone where only the row's
-// height changed and no cell meets it across rows, the whole table otherwise; a paragraph break,
-// its undo and its redo take the same way. After each, the layout is a fresh load's.
+// Which layout each change in a cell editor takes: the edited row's band alone (the row and those
+// that cells spanning rows join to it) where only the rows' heights changed, the whole table
+// otherwise; a paragraph break, its undo and its redo take the same way. After each, the layout is
+// a fresh load's.
 TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
   enum TSetup { kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kWidening };
   struct TCase {
@@ -492,8 +493,8 @@ TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
   };
   const TCase cases[] = {
       {"a plain row", kPlain, 1},
-      {"an edited cell spanning two rows", kEditedSpansRows, 0},
-      {"a cell of the row spanning two rows", kNeighbourSpansRows, 0},
+      {"an edited cell spanning two rows", kEditedSpansRows, 1},
+      {"a cell of the row spanning two rows", kNeighbourSpansRows, 1},
       {"a list renumbered in another cell", kNumbersElsewhere, -1},
       {"a line that does not wrap grown wider", kWidening, 0},
   };
