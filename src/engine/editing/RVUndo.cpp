@@ -294,8 +294,9 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     RVData->DoSetSelectionBounds(CaretItemNo, CaretOffs, CaretItemNo, CaretOffs, false);
   if (repaintAll) RVData->Invalidate();
   if (range.SuperFormat) {
+    // (Tables keep the layout of the cells whose content and numbers did not change.)
     if (TCustomRVFormattedData* absRoot = FormattedData(root))
-      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
+      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, false, false, false, false);
   }
   if (edit) {
     edit->DoAfterFormatAndCaretPositioning(true);

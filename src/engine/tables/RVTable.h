@@ -667,18 +667,23 @@ struct TRVTableInplaceParamStorage {
   Integer PartialSelectedNo = -1;
 };
 
-// A short layout: after a change in the cell editor that keeps the columns' widths, the edited
-// row's band laid out again alone (the row and those that cells spanning rows join to it), the
-// rows below moved, and only the cells that moved and hold more than text placed. InplaceChangeEx
-// asks the layout it starts for one (Requested), FormatTable takes the request (LayOutShort, where
-// the rows' heights allow it), the next AdjustInserted places what it listed, and
-// ResetShortLayout ends everything it builds on.
+// A short layout: where the columns keep their widths, the bands of rows that changed laid out
+// again alone (a band: a row and those that cells spanning rows join to it), the rows below them
+// moved, and only the cells that moved and hold more than text placed. A change in the cell
+// editor that keeps the edited cell's content minimum asks the layout it starts for the edited
+// row's band (InplaceChangeEx sets Requested); a count that gave numbers shown in cells other
+// texts asks for the bands of those cells. FormatTable takes both (LayOutShort, where the rows'
+// heights allow it), the next AdjustInserted places what it listed, and ResetShortLayout ends
+// everything it builds on.
 struct TRVTableShortLayout {
   // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
   // or Fmt holds another layout), and the edited cell's content minimum that its columns were
   // sized with (-1: not known). Only a change that keeps that minimum asks for a short layout.
   Integer DocWidth = -1, EditedMinWidth = -1;
   bool Requested = false;
+  // Whether the columns' widths follow the cells' content minimums (not for widths stored with
+  // the table or a table that ignores its content's widths).
+  bool ContentSizesColumns = false;
   // What the next AdjustInserted places: after a short layout, only the cells listed (the rows'
   // laid out, and those below them that hold more than text), while the other cells' children
   // are where the last placement put them or moved with the table; after any other layout, every
@@ -688,9 +693,13 @@ struct TRVTableShortLayout {
   bool PlaceListedCells = false, PlacementPending = true;
   Integer PlacedX = 0, PlacedY = 0, PlacedEditorLeft = 0, PlacedEditorTop = 0;
   TCustomVazeVedaEdit* PlacedEditor = nullptr;
-  // The cells that held more than text when the whole table was last laid out (rotated cells
-  // among them): their children move with them.
-  std::vector<std::pair<Integer, Integer>> ObjectCells;
+  // The cells that hold more than text (rotated cells among them), as the whole table was last
+  // laid out or a short layout found them since, with the content minimum the columns were sized
+  // with: their children move with them, and only they can show numbers.
+  struct TObjectCell {
+    Integer Row, Col, MinWidth;
+  };
+  std::vector<TObjectCell> ObjectCells;
   // The rows from TopShiftRow on moved down by TopShift since their cells were placed, which left
   // their FTop at least TopShiftFrom (rows are placed in ascending order): a cell's Top() adds the
   // shift then. A complete placement of the rows ends it.
@@ -771,8 +780,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool FMakingSelection = false;
   // The cell editor while one is open (on the chosen cell).
   TCustomVazeVedaEdit* FInplaceEditor = nullptr;
-  // How often a change in the cell editor laid out the edited row alone, and the whole table
-  // (what tests read to tell which way a change went).
+  // How often the table was laid out short, and whole, while a cell editor was open on it (what
+  // tests read to tell which way a change went).
   Integer InplaceRowLayouts = 0, InplaceTableLayouts = 0;
   // The short layout (see TRVTableShortLayout) and what it builds on.
   TRVTableShortLayout FShortLayout;
@@ -1294,12 +1303,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // reformats), for the editor on a cell with (Vertical) or without vertical text.
   void SyncInplaceEditor(bool Vertical, bool Reformatting);
   void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
-  // A short layout of Fmt: the edited row's band laid out again, its cells formatted to their
-  // widths as the whole table formats them, and the rows after it moved by the change of their
-  // heights. False (nothing changed) where the band's heights may not be taken alone: a cell of
-  // it runs vertically, the editor must be laid out again for new paddings, or Fmt is no complete
+  // A short layout of Fmt: the bands of the edited row (with EditedRow) and of the cells whose
+  // numbers a count changed since the last layout laid out again, their cells formatted to their
+  // widths as the whole table formats them, and the rows after them moved by the change of their
+  // heights. False (nothing changed) where the bands' heights may not be taken alone: a cell of
+  // a band runs vertically, a cell whose numbers changed has another content minimum, the edited
+  // cell's editor is closed or must be laid out again for new paddings, or Fmt is no complete
   // screen layout of the grid.
-  bool LayOutShort(TRVDocWidthChangeStates AState);
+  bool LayOutShort(TRVDocWidthChangeStates AState, bool EditedRow, TCanvas* Canvas);
   // The edited cell's content minimum as the columns' widths take it (0 when the table ignores
   // content widths); -1 without a cell editor on one of the table's cells.
   Integer InplaceCellMinWidth(TCanvas* Canvas);

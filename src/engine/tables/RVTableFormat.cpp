@@ -607,15 +607,17 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool noCaching = AState.Contains(rvdwcsNoCaching);
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
-  if (screen && std::exchange(FShortLayout.Requested, false)) {
-    // The cell editor's change kept the edited cell's content minimum and the document keeps
-    // its width: the columns' widths are those of the last layout, which only the heights of the
-    // edited row's band leave behind. Numbers that changed under cells holding them lay those
-    // cells out again, wherever they lie: the whole table is.
-    if (!noCaching && DocWidth == FShortLayout.DocWidth && !NumbersMayHaveChanged() && LayOutShort(AState)) return;
+  if (screen) {
+    // A change in the cell editor that kept the edited cell's content minimum, or a count that
+    // gave numbers shown in cells other texts, where the document keeps its width: the columns'
+    // widths are those of the last layout, which only the heights of the rows of the changed
+    // cells leave behind.
+    const bool edited = std::exchange(FShortLayout.Requested, false);
+    if ((edited || NumbersMayHaveChanged()) && !noCaching && DocWidth == FShortLayout.DocWidth &&
+        LayOutShort(AState, edited, Canvas))
+      return;
     // Where the rows cannot be laid out alone, the whole table is, as for any other change.
-    AFmt->FWidth = 0;
-    ++InplaceTableLayouts;
+    if (edited) AFmt->FWidth = 0;
   }
   // A pass without caching follows changes the cells cannot see (the style sheet's): their
   // minimums are measured again too.
@@ -842,9 +844,11 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     FNumbersStamp = NumbersStamp();
   }
   if (screen) {
-    // What the columns were sized with, for the cell editor's next change.
+    // What the columns were sized with, for the short layouts that follow.
     FShortLayout.DocWidth = DocWidth;
     FShortLayout.EditedMinWidth = InplaceCellMinWidth(Canvas);
+    FShortLayout.ContentSizesColumns = !stored && !FOptions.Contains(rvtoIgnoreContentWidth);
+    if (FInplaceEditor) ++InplaceTableLayouts;
   }
 }
 

@@ -2,19 +2,21 @@
 // width, the rows are measured from the content and the best heights, stretched under cells that
 // span rows and placed, and the cells whose text runs vertically are formatted last, into the
 // height the rows gave them. A cell whose content and width did not change keeps its lines (and
-// its content minimum) unless the pass asks for no caching. After a change in the cell editor
-// that keeps the columns' widths, a short layout lays out again only the edited row's band: the
-// row and those that cells spanning rows join to it.
+// its content minimum) unless the pass asks for no caching. Where the columns keep their widths,
+// a short layout lays out again only the bands of rows that changed: the edited row's after a
+// change in the cell editor, and those of the cells whose numbers a count changed.
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "PtRVData.h"
 #include "RVEdit.h"
 #include "RVGrIn.h"
+#include "RVMarker.h"
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -72,19 +74,27 @@ uint64_t TRVTableCellData::LayoutKey() {
 
 namespace {
 
-// Whether items From.. of Data hold a list marker or a sequence item (a note among them),
-// themselves or in the cells of a table among them at any depth (a cell that a cell editor edits
-// is read in the editor).
-bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From) {
+// The stamp a numbered item took when a count last gave its shown text another one; -1 for an
+// item that is neither a list marker nor a sequence item (a note among them).
+Int64 RVTableNumberStamp(TCustomRVItemInfo* Item) {
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item)) return marker->NumbersStamp;
+  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) return seq->NumbersStamp;
+  return -1;
+}
+
+// Whether items From.. of Data hold a list marker or a sequence item whose stamp is above After,
+// themselves or in the documents of an item among them (a table's cells, a box's text) at any
+// depth (a cell that a cell editor edits is read in the editor). After -1: any such item.
+bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From, Int64 After) {
   for (Integer i = From; i < Data.ItemCount(); ++i) {
     TCustomRVItemInfo* item = Data.GetItem(i);
     if (item->StyleNo >= 0) continue;
-    if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
-    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
-      for (Integer r = 0; r < table->RowCount(); ++r)
-        for (Integer c = 0; c < table->ColCount(); ++c)
-          if (TRVTableCellData* cell = table->GetCells(r, c))
-            if (TCustomRVData* shown = cell->GetRVData(); shown && RVTableItemsHoldNumbers(*shown, 0)) return true;
+    if (RVTableNumberStamp(item) > After) return true;
+    if (!item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      if (TCustomRVData* shown = sub->GetRVData(); shown && RVTableItemsHoldNumbers(*shown, 0, After)) return true;
   }
   return false;
 }
@@ -109,7 +119,7 @@ uint64_t TRVTableCellData::ComputeLayoutKey() {
     TCustomRVItemInfo* item = GetItem(i);
     // Objects may change their size without the cell knowing: their cells are always laid out.
     if (item->StyleNo < 0) {
-      FHoldsNumbers = RVTableItemsHoldNumbers(*this, i);
+      FHoldsNumbers = RVTableItemsHoldNumbers(*this, i, -1);
       return 0;
     }
     RVTableHashMix(h, static_cast<uint64_t>(item->StyleNo));
@@ -247,13 +257,14 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       // numbered items.
       // Cells that hold more than text (a cell holding only text has a key of its content) and
       // rotated ones, formatted later, are listed for placing.
+      // (Their content minimums were measured for the columns' widths before.)
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
-        FShortLayout.ObjectCells.emplace_back(r, c);
+        FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
-        if (cell->FLayoutKey == 0) FShortLayout.ObjectCells.emplace_back(r, c);
+        if (cell->FLayoutKey == 0) FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
       }
       numbers = numbers || cell->FHoldsNumbers;
     }
@@ -528,51 +539,96 @@ void TRVTableItemInfo::ApplyTopShift() {
   }
 }
 
-bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState) {
-  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRow, TCanvas* Canvas) {
   TRVTableItemFormattingInfo* f = Fmt.get();
   TRVTableShortLayout& s = FShortLayout;
-  const Integer nRows = RowCount(), nCols = ColCount(), r = ChosenCellRow;
-  if (!editor || editor->Closed() || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
-  TRVTableCellData* edited = GetCells(r, ChosenCellCol);
-  if (!edited || edited != editor->FCell || FState.Contains(rvtsFormatInplace)) return false;
-  if (f->Rows || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols || f->RowHeights.Count() != nRows ||
-      f->RowStarts.Count() != nRows)
+  const Integer nRows = RowCount(), nCols = ColCount();
+  // (A layout whose width was taken away is to be made whole.)
+  if (f->Rows || f->FWidth == 0 || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols ||
+      f->RowHeights.Count() != nRows || f->RowStarts.Count() != nRows || FState.Contains(rvtsFormatInplace))
     return false;
-  Integer first = r, last = r;
-  if (!RVTableRowBand(this, r, first, last)) return false;
-  // The band's cells are formatted to their widths as FormatCells formats every cell (those whose
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+  if (editor && editor->Closed()) editor = nullptr;
+  // The rows that changed: the edited one, and those of the cells whose numbers a count changed
+  // (only cells that hold more than text can show numbers). Numbers of another width may widen a
+  // cell's content: the columns are sized again then.
+  std::vector<Integer> changed;
+  TRVTableCellData* edited = nullptr;
+  if (EditedRow) {
+    const Integer r = ChosenCellRow;
+    if (!editor || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
+    edited = GetCells(r, ChosenCellCol);
+    if (!edited || edited != editor->FCell) return false;
+    changed.push_back(r);
+  }
+  if (NumbersMayHaveChanged()) {
+    TCanvas* canvas = CellsCanvas(Canvas);
+    for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells) {
+      TRVTableCellData* cell = at.Row < nRows && at.Col < nCols ? GetCells(at.Row, at.Col) : nullptr;
+      TCustomRVData* shown = cell && cell != edited ? cell->GetRVData() : nullptr;
+      if (!shown || !RVTableItemsHoldNumbers(*shown, 0, FNumbersStamp)) continue;
+      if (s.ContentSizesColumns && cell->GetMinWidth(nullptr, canvas) != at.MinWidth) return false;
+      changed.push_back(at.Row);
+    }
+  }
+  if (changed.empty()) {
+    FNumbersStamp = NumbersStamp();
+    return true;
+  }
+  // The bands of the changed rows, in order; bands that meet are one.
+  std::sort(changed.begin(), changed.end());
+  std::vector<std::pair<Integer, Integer>> bands;
+  for (Integer r : changed) {
+    if (!bands.empty() && r <= bands.back().second) continue;
+    Integer first = r, last = r;
+    if (!RVTableRowBand(this, r, first, last)) return false;
+    while (!bands.empty() && first <= bands.back().second) {
+      first = std::min(first, bands.back().first);
+      bands.pop_back();
+    }
+    bands.emplace_back(first, last);
+  }
+  const Integer first = bands.front().first, last = bands.back().second;
+  auto inBand = [&](Integer r) {
+    for (const auto& b : bands)
+      if (r >= b.first && r <= b.second) return true;
+    return false;
+  };
+  // The bands' cells are formatted to their widths as FormatCells formats every cell (those whose
   // content did not change keep their lines), and the editor follows its cell.
   const Int64 VP = PxY(FCellVPadding), gap = PxY(FCellVSpacing) + 2 * VP + 2 * static_cast<Int64>(PxY(FCellBorderWidth));
   {
     TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
     TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
     const Integer HP = PxX(FCellHPadding);
-    for (Integer k = first; k <= last; ++k) {
-      TRVTableRow* row = FRows->Get(k);
-      for (Integer c = 0; c < nCols; ++c)
-        if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
-    }
+    for (const auto& b : bands)
+      for (Integer r = b.first; r <= b.second; ++r) {
+        TRVTableRow* row = FRows->Get(r);
+        for (Integer c = 0; c < nCols; ++c)
+          if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+      }
   }
-  SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
-  // The heights the band's own cells give its rows now.
+  if (editor && inBand(ChosenCellRow)) SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
+  // The heights the bands' own cells give their rows now; the rows between the bands keep theirs.
   std::vector<Int64> heights(static_cast<size_t>(last - first + 1));
-  for (Integer k = first; k <= last; ++k) heights[k - first] = FRows->Get(k)->GetHeight();
-  RVTableStretchUnderSpans(FRows.get(), first, last, heights.data(), VP, gap - 2 * VP,
-                           [](TRVTableCellData* cell, Integer, Integer) {
-                             return static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
-                           });
-  // The rows' starts from the band's first on. (Sizes that the whole layout would cut to the
+  for (Integer r = first; r <= last; ++r)
+    heights[r - first] = inBand(r) ? FRows->Get(r)->GetHeight() : f->RowHeights.Get(r);
+  for (const auto& b : bands)
+    RVTableStretchUnderSpans(FRows.get(), b.first, b.second, heights.data() + (b.first - first), VP, gap - 2 * VP,
+                             [](TRVTableCellData* cell, Integer, Integer) {
+                               return static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
+                             });
+  // The rows' starts from the first band's on. (Sizes that the whole layout would cut to the
   // Integer range take that layout.)
   const Int64 limit = INT_MAX / 4;
   std::vector<Int64> starts(heights.size());
   starts[0] = f->RowStarts.Get(first);
   Int64 delta = 0;
-  for (Integer k = first; k <= last; ++k) {
-    const Int64 h = heights[k - first];
+  for (Integer r = first; r <= last; ++r) {
+    const Int64 h = heights[r - first];
     if (h + 2 * VP > limit) return false;
-    delta += h - f->RowHeights.Get(k);
-    if (k < last) starts[k - first + 1] = starts[k - first] + h + gap;
+    delta += h - f->RowHeights.Get(r);
+    if (r < last) starts[r - first + 1] = starts[r - first] + h + gap;
   }
   if (std::abs(static_cast<Int64>(f->FHeight) + delta) > limit ||
       std::abs(static_cast<Int64>(f->RowStarts.Get(nRows - 1)) + delta) > limit)
@@ -582,40 +638,60 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState) {
   // after the last laid out before, and their cells' tops above all others).
   if (s.TopShift != 0 && last > first) {
     bool apply = last >= s.TopShiftRow;
-    for (Integer k = first + 1; k <= last && !apply; ++k) apply = starts[k - first] >= s.TopShiftFrom;
+    for (Integer r = first + 1; r <= last && !apply; ++r) apply = starts[r - first] >= s.TopShiftFrom;
     if (apply) ApplyTopShift();
   }
-  for (Integer k = first; k <= last; ++k) {
-    const Integer start = static_cast<Integer>(starts[k - first]);
-    f->RowHeights.Put(k, static_cast<Integer>(heights[k - first]));
-    f->RowStarts.Put(k, start);
-    TRVTableRow* row = FRows->Get(k);
+  bool moved = delta != 0;
+  for (Integer r = first; r <= last; ++r) {
+    const Integer start = static_cast<Integer>(starts[r - first]);
+    moved = moved || start != f->RowStarts.Get(r);
+    f->RowHeights.Put(r, static_cast<Integer>(heights[r - first]));
+    f->RowStarts.Put(r, start);
+    TRVTableRow* row = FRows->Get(r);
+    const bool band = inBand(r);
     for (Integer c = 0; c < nCols; ++c) {
       TRVTableCellData* cell = row->Get(c);
       if (!cell) continue;
       // (The first row keeps its start, and its cells their top with any shift pending on it.)
-      if (k > first) cell->FTop = start;
-      const Integer span = std::min(cell->FRowSpan, nRows - k);
+      if (r > first) cell->FTop = start;
+      if (!band) continue;
+      const Integer span = std::min(cell->FRowSpan, nRows - r);
       Int64 size = 2 * VP + (span - 1) * gap;
-      for (Integer j = k; j < k + span; ++j) size += heights[j - first];
+      for (Integer k = r; k < r + span; ++k) size += heights[k - first];
       cell->FHeight = static_cast<Integer>(size);
     }
   }
   f->FHeight = static_cast<Integer>(f->FHeight + delta);
   if (delta != 0 && last + 1 < nRows) RVTableMoveRowsBelow(this, last, static_cast<Integer>(delta), gap);
-  // What AdjustInserted places next: the band's cells, and below it, once they moved, the cells
-  // holding more than text (their controls and nested tables move with them). A placement of
-  // every cell still due places them all.
+  // The bands' cells that hold more than text now are listed with the content minimum that the
+  // columns keep (the edited cell's is the one its change kept); numbers their cells show count.
+  for (const auto& b : bands)
+    for (Integer r = b.first; r <= b.second; ++r)
+      for (Integer c = 0; c < nCols; ++c) {
+        TRVTableCellData* cell = GetCells(r, c);
+        if (!cell) continue;
+        FHoldsNumbers = FHoldsNumbers || cell->FHoldsNumbers;
+        if (cell->FLayoutKey != 0 ||
+            std::any_of(s.ObjectCells.begin(), s.ObjectCells.end(),
+                        [&](const TRVTableShortLayout::TObjectCell& at) { return at.Row == r && at.Col == c; }))
+          continue;
+        s.ObjectCells.push_back({r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue});
+      }
+  FNumbersStamp = NumbersStamp();
+  // What AdjustInserted places next: the bands' cells, and the cells holding more than text that
+  // moved (their controls and nested tables move with them). A placement of every cell still due
+  // places them all.
   if (!s.PlacementPending) {
     s.PlaceListedCells = true;
-    for (Integer k = first; k <= last; ++k)
-      for (Integer c = 0; c < nCols; ++c)
-        if (GetCells(k, c)) s.CellsToPlace.emplace_back(k, c);
-    if (delta != 0)
-      for (const auto& at : s.ObjectCells)
-        if (at.first > last) s.CellsToPlace.push_back(at);
+    for (const auto& b : bands)
+      for (Integer r = b.first; r <= b.second; ++r)
+        for (Integer c = 0; c < nCols; ++c)
+          if (GetCells(r, c)) s.CellsToPlace.emplace_back(r, c);
+    if (moved)
+      for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells)
+        if (at.Row > first && !inBand(at.Row)) s.CellsToPlace.emplace_back(at.Row, at.Col);
   }
-  ++InplaceRowLayouts;
+  if (editor) ++InplaceRowLayouts;
   AfterFormat(f);
   return true;
 }

@@ -449,10 +449,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         const Integer itemNo = GetMyItemNo();
         bool fullFormat = false;
         FShortLayout.Requested = widthKept;
-        if (!widthKept) {
-          Fmt->FWidth = 0;
-          ++InplaceTableLayouts;
-        }
+        if (!widthKept) Fmt->FWidth = 0;
         const Integer newWidth = InplaceDocMinWidth(*editor);
         if (newWidth != FInplaceMinWidthPlus) {
           FInplaceMinWidthPlus = newWidth;

@@ -478,26 +478,46 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
   return "";
 }
 
-// Which layout each change in a cell editor takes: the edited row's band alone (the row and those
-// that cells spanning rows join to it) where only the rows' heights changed, the whole table
-// otherwise; a paragraph break, its undo and its redo take the same way. After each, the layout is
-// a fresh load's.
+// Which layout each change in a cell editor takes: where the columns keep their widths, the rows
+// the change touched alone (the band of rows that cells spanning rows join to the edited one, and
+// the rows of other cells whose numbers it changed), the whole table otherwise; a change, its
+// undo and its redo take the same way. After each, the layout is a fresh load's.
 TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
-  enum TSetup { kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kWidening };
+  enum TSetup {
+    kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kNumbered, kBulleted, kTwoItems,
+    kUnderWideWord, kListUnderWideWord, kNested, kNoWrap
+  };
+  enum TEdit { kEnterKey, kDeleteKey, kListApplied, kListRemoved, kTextWidening };
   struct TCase {
     const char* Name;
     TSetup Setup;
-    // 1: the edited row alone, 0: the whole table, -1: either (a renumbering lays the other
-    // cells out again after the row).
-    int RowAlone;
+    TEdit Edit;
+    // The rows alone (else the whole table).
+    bool RowsAlone;
   };
   const TCase cases[] = {
-      {"a plain row", kPlain, 1},
-      {"an edited cell spanning two rows", kEditedSpansRows, 1},
-      {"a cell of the row spanning two rows", kNeighbourSpansRows, 1},
-      {"a list renumbered in another cell", kNumbersElsewhere, -1},
-      {"a line that does not wrap grown wider", kWidening, 0},
+      {"a plain row", kPlain, kEnterKey, true},
+      {"an edited cell spanning two rows", kEditedSpansRows, kEnterKey, true},
+      {"a cell of the row spanning two rows", kNeighbourSpansRows, kEnterKey, true},
+      {"a list renumbered in another cell", kNumbersElsewhere, kEnterKey, true},
+      {"a new numbered item", kNumbered, kEnterKey, true},
+      {"a new bulleted item", kBulleted, kEnterKey, true},
+      {"a list item taken out by Delete", kTwoItems, kDeleteKey, true},
+      {"a list with a tall marker applied to one line", kUnderWideWord, kListApplied, true},
+      {"a list with a tall marker removed from one line", kListUnderWideWord, kListRemoved, true},
+      {"a new numbered item in a nested table's cell", kNested, kEnterKey, true},
+      {"a line that does not wrap grown wider", kNoWrap, kTextWidening, false},
   };
+  // Lists besides the numbered one (0): bullets, and numbers whose marker is taller than the text.
+  auto addList = [&](TRVListType Type, const char16_t* Format, Integer MarkerSize) {
+    TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+    level->SetListType(Type);
+    level->SetFormatString(Format);
+    level->SetLeftIndent(18);
+    level->Font()->SetSize(MarkerSize);
+    return Style.ListStyles()->Count() - 1;
+  };
+  const Integer bulleted = addList(rvlstBullet, u"\u2022", 8), tall = addList(rvlstDecimal, u"%0:s.", 24);
   TTableBeepCounter quiet;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -511,6 +531,21 @@ TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
       for (Integer k = 0; k < 3; ++k) t->GetCells(r, k)->SetItemTextW(0, u"Cell words " + IntToStr(r * 3 + k));
     if (c.Setup == kEditedSpansRows) t->MergeCells(1, 1, 1, 2, true);
     if (c.Setup == kNeighbourSpansRows) t->MergeCells(0, 0, 1, 2, true);
+    // A line that does not wrap, wider than a list paragraph's indent and marker: the cell's
+    // minimum either way.
+    if (c.Setup == kUnderWideWord || c.Setup == kListUnderWideWord) {
+      TRVTableCellData* cell = t->GetCells(1, 1);
+      cell->Clear();
+      cell->AddNL(u"A line that does not wrap", 0, Style.ParaStyles()->Count() - 1);
+      cell->AddNL(u"Cell words", 0, 0);
+    }
+    if (c.Setup == kNested) {
+      TRVTableCellData* cell = t->GetCells(1, 1);
+      cell->Clear();
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      inner->GetCells(0, 0)->SetItemTextW(0, u"Inner words");
+      cell->AddItem(u"", std::move(inner));
+    }
     EditDoc()->AddNL(u"before", 0, 0);
     EditDoc()->AddItem(u"", std::move(owned));
     EditDoc()->AddNL(u"after", 0, 0);
@@ -527,30 +562,59 @@ TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
       }
     }
     t->EditCell(1, 1);
+    // The table whose cell is edited, and the one around it.
+    TRVTableItemInfo* edited = t;
     auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
     ASSERT_NE(e, nullptr);
-    // (A line that does not wrap is the cell's minimum.)
-    if (c.Setup == kWidening) e->ApplyParaStyle(Style.ParaStyles()->Count() - 1);
-    Application()->ProcessMessages();
+    if (c.Setup == kNested) {
+      edited = dynamic_cast<TRVTableItemInfo*>(e->InplaceData()->GetItem(0));
+      ASSERT_NE(edited, nullptr);
+      edited->EditCell(0, 0);
+      e = dynamic_cast<TRVTableInplaceEdit*>(edited->FInplaceEditor);
+      ASSERT_NE(e, nullptr);
+    }
     TRVEditRVData& data = *e->InplaceData();
-    const Integer last = data.ItemCount() - 1;
-    data.SetSelectionBounds(last, 6, last, 6);
+    auto caretAtEnd = [&](Integer ItemNo) {
+      data.SetSelectionBounds(ItemNo, data.GetOffsAfterItem(ItemNo), ItemNo, data.GetOffsAfterItem(ItemNo));
+    };
+    caretAtEnd(data.ItemCount() - 1);
+    // (A line that does not wrap is the cell's minimum.)
+    if (c.Setup == kNoWrap) e->ApplyParaStyle(Style.ParaStyles()->Count() - 1);
+    if (c.Setup == kNumbered || c.Setup == kTwoItems || c.Setup == kNested) e->ApplyListStyle(0, 0, 1, false, false);
+    if (c.Setup == kBulleted) e->ApplyListStyle(bulleted, 0, 1, false, false);
+    if (c.Setup == kListUnderWideWord) e->ApplyListStyle(tall, 0, 1, false, false);
+    if (c.Setup == kTwoItems) {
+      caretAtEnd(data.ItemCount() - 1);
+      TableSendKey(e, VK_RETURN);
+      TableSendKey(e, 'K', {}, u'k');
+      // The end of the first item's line.
+      caretAtEnd(1);
+    }
+    Application()->ProcessMessages();
+    if (c.Edit == kEnterKey) caretAtEnd(data.ItemCount() - 1);
     for (const char* step : {"do", "undo", "redo"}) {
       SCOPED_TRACE(step);
-      const Integer rows = t->InplaceRowLayouts, wholes = t->InplaceTableLayouts;
+      const Integer rows = edited->InplaceRowLayouts, wholes = edited->InplaceTableLayouts,
+                    outerWholes = t->InplaceTableLayouts;
       if (std::string(step) == "undo") {
         e->Undo();
       } else if (std::string(step) == "redo") {
         e->Redo();
-      } else if (c.Setup == kWidening) {
-        e->InsertText(u" and more words typed", false);
       } else {
-        TableSendKey(e, VK_RETURN);
+        switch (c.Edit) {
+          case kEnterKey: TableSendKey(e, VK_RETURN); break;
+          case kDeleteKey: TableSendKey(e, VK_DELETE); break;
+          case kListApplied: e->ApplyListStyle(tall, 0, 1, false, false); break;
+          case kListRemoved: e->RemoveLists(false); break;
+          case kTextWidening: e->InsertText(u" and more words typed", false); break;
+        }
       }
       Application()->ProcessMessages();
-      if (c.RowAlone >= 0) {
-        EXPECT_EQ(t->InplaceRowLayouts - rows, c.RowAlone);
-        EXPECT_EQ(t->InplaceTableLayouts - wholes > 0, c.RowAlone == 0);
+      EXPECT_EQ(edited->InplaceRowLayouts > rows, c.RowsAlone);
+      EXPECT_EQ(edited->InplaceTableLayouts > wholes, !c.RowsAlone);
+      // A nested table that grew grows the outer table's row alone.
+      if (edited != t) {
+        EXPECT_EQ(t->InplaceTableLayouts, outerWholes);
       }
       EXPECT_EQ(LayoutFault(), "");
     }
