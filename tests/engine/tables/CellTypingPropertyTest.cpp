@@ -14,7 +14,9 @@
 // gives.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
-// editor was laid out: the edited row alone, or the whole table. Case k has the seed
+// editor was laid out: the rows it changed alone, or the whole table; and among the changes laid
+// out short, those that made a new list item and those in a row that a cell spanning rows joins
+// to another. Case k has the seed
 // CELL_TYPING_SEED + k (141000 by default); CELL_TYPING_CASES cases (30) of CELL_TYPING_STEPS
 // steps (30) run. A failing case is shrunk to the shortest list of its steps that still fails;
 // CELL_TYPING_ONLY="n, n, ..." runs those steps alone on the table of CELL_TYPING_SEED.
@@ -144,7 +146,8 @@ class CellTypingPropertyTest : public TableFixture {
   }
 
   struct TCounts {
-    int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0;
+    int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0,
+        NewListItemRow = 0, SpannedRow = 0;
   };
 
   std::string Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep, TCounts& Counts);
@@ -278,6 +281,23 @@ void TypingControlPlaces(TCustomRVData* D, std::string& Out) {
   }
 }
 
+// The list markers among the items of D.
+Integer TypingMarkerCount(TCustomRVData& D) {
+  Integer n = 0;
+  for (Integer i = 0; i < D.ItemCount(); ++i) n += D.GetItem(i)->StyleNo == -11;
+  return n;
+}
+
+// Whether row R of T is joined to another by a cell spanning rows.
+bool RowJoinedBySpans(TRVTableItemInfo* T, Integer R) {
+  for (Integer c = 0; c < T->ColCount(); ++c) {
+    Integer mr = R, mc = c;
+    TRVTableCellData* cell = T->Rows()->GetMainCell(R, c, mr, mc);
+    if (mr < R || (cell && cell->RowSpan() > 1)) return true;
+  }
+  return false;
+}
+
 // Placing every table's cells and every cell editor's document again moves no control: they are
 // where the layout puts them.
 std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
@@ -394,8 +414,11 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       data.SetSelectionBounds(i, o, i, o);
     };
     if (kind == kMoveCaret || any(0, 3) == 0) placeCaret();
-    // What the step does, counted on the table of the editor and the table around it.
+    // What the step does, counted on the table of the editor and the table around it, and where
+    // it is typed: in a row joined to another, making a list item.
     TRVTableItemInfo* around = owner == t ? nullptr : t;
+    const bool spannedRow = RowJoinedBySpans(owner, e->FRow);
+    const Integer markers = TypingMarkerCount(data);
     const Integer row0 = owner->InplaceRowLayouts, whole0 = owner->InplaceTableLayouts;
     const Integer aroundRow0 = around ? around->InplaceRowLayouts : 0;
     switch (kind) {
@@ -451,10 +474,14 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       ++Counts.Changes;
       // (The editor may have closed: an undo past its own steps undoes the outer step.)
       const Integer rows = owner->InplaceRowLayouts - row0, wholes = owner->InplaceTableLayouts - whole0;
-      if (wholes > 0)
+      if (wholes > 0) {
         ++Counts.Whole;
-      else if (rows > 0)
+      } else if (rows > 0) {
         ++Counts.Row;
+        if (owner->FInplaceEditor == e && !e->Closed() && TypingMarkerCount(*e->InplaceData()) > markers)
+          ++Counts.NewListItemRow;
+        if (spannedRow) ++Counts.SpannedRow;
+      }
       if (around && rows > 0) ++Counts.NestedRow;
       if (around && around->InplaceRowLayouts > aroundRow0) ++Counts.OuterRowThroughNested;
     }
@@ -663,10 +690,11 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     ADD_FAILURE() << "seed " << seed << ": " << fault << "\nshortest steps: {" << list.str() << "}";
   }
   std::printf(
-      "cell typing: %d steps, %d changes: %d laid out the edited row alone, %d the whole table; in nested tables %d "
-      "the row alone, and %d grew the outer table's row alone; %d undos\n",
-      counts.Steps, counts.Changes, counts.Row, counts.Whole, counts.NestedRow, counts.OuterRowThroughNested,
-      counts.Undos);
+      "cell typing: %d steps, %d changes: %d laid out the edited rows alone (%d making a list item, %d in a row "
+      "joined by a span), %d the whole table; in nested tables %d the rows alone, and %d grew the outer table's row "
+      "alone; %d undos\n",
+      counts.Steps, counts.Changes, counts.Row, counts.NewListItemRow, counts.SpannedRow, counts.Whole, counts.NestedRow,
+      counts.OuterRowThroughNested, counts.Undos);
   // Runs of the usual size reach both ways, in the tables and in nested ones; far fewer means the
   // generator stopped making them.
   if (caseCount >= 30 && stepCount >= 30) {
@@ -674,6 +702,8 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     EXPECT_GE(counts.Whole * 20, counts.Changes) << "too few changes laid out the whole table";
     EXPECT_GT(counts.NestedRow, 0) << "no change in a nested table laid out its row alone";
     EXPECT_GT(counts.OuterRowThroughNested, 0) << "no nested table grew the outer table's row alone";
+    EXPECT_GT(counts.NewListItemRow, 0) << "no change that made a list item laid out its rows alone";
+    EXPECT_GT(counts.SpannedRow, 0) << "no change in a row joined by a span laid out its rows alone";
   }
 }
 
