@@ -437,7 +437,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     const bool resized = editor->resized();
     // The columns were sized with the cell's content minimum: a change that alters it sizes
     // them again, also when the cell kept its size (a fresh layout would). One that keeps it and
-    // changes the cell's size lays out the edited row alone where it can.
+    // changes the cell's size lays out the edited row's band alone where it can.
     TCanvas* canvas = main->GetFormatCanvas();
     const Integer minWidth = InplaceCellMinWidth(canvas);
     const bool widthKept = minWidth >= 0 && minWidth == FShortLayout.EditedMinWidth;

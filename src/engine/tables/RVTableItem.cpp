@@ -395,11 +395,10 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // paddings or the cell's alignment changed since it was (SetInplaceBounds).
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
   TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
-  // After a layout of the edited row alone, only the cells it listed moved or changed, while the
-  // children of the other cells are where the last placement put them, or moved as far as the
-  // table did: scrolling moves the children of the document's control, the cell editor among
-  // them, and where the editor moved shows whether they did. Otherwise every cell places what it
-  // holds.
+  // After a short layout, only the cells it listed moved or changed, while the children of the
+  // other cells are where the last placement put them, or moved as far as the table did:
+  // scrolling moves the children of the document's control, the cell editor among them, and
+  // where the editor moved shows whether they did. Otherwise every cell places what it holds.
   TRVTableShortLayout& s = FShortLayout;
   const bool listed = s.PlaceListedCells && !s.PlacementPending && cell && editor == s.PlacedEditor &&
                       editor->Left() - s.PlacedEditorLeft == X - s.PlacedX &&
