@@ -7,6 +7,15 @@
 // text; what a keystroke paints is part of its time. "do" times the keystroke (its undo untimed),
 // "undo" times the undo (the keystroke untimed). Target: the 64-times case costs at most twice the
 // small one, and every case stays under 2 ms.
+//
+// BM_LineShapes types a paragraph break at the end of a cell's only line, in the middle row of
+// tables of 500, 4,000 and 32,000 rows of 3 columns, for each shape of that line: plain, numbered,
+// bulleted (the break makes a new list item; no other number in the document changes), plain in a
+// row joined to the next by a cell spanning both, and numbered in the cell of a table nested in
+// the edited cell (both cell editors open). "enter" times the break, "undo" its undo, "delete" a
+// Delete at the end of the line that joins the line after it (in a list, takes that line's list
+// item out). Target: every shape within 1.5 times the plain line's time at every size, and 64 times
+// the rows at most 1.3 times the time.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,6 +23,8 @@
 
 #include "BenchDocument.h"
 #include "RVEdit.h"
+#include "RVListInfo.h"
+#include "RVMarker.h"
 #include "RVStyle.h"
 #include "RVTable.h"
 #include "RVTableInplaceEdit.h"
@@ -187,6 +198,154 @@ BENCHMARK(BM_CellGrowth)
                    {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+enum TLineShape { kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered };
+enum TLineKey { kEnter, kEnterUndo, kDelete };
+
+const char* LineShapeName(int Shape) {
+  static const char* names[] = {"plain", "numbered", "bulleted", "spanned", "nested"};
+  return names[Shape];
+}
+const char* LineKeyName(int Key) {
+  static const char* names[] = {"enter", "undo", "delete"};
+  return names[Key];
+}
+
+struct TLineShapeFixture {
+  TLineShapeFixture(int AShape, Integer Rows, int Key) : Shape(AShape) {
+    RVSetBuiltInItemClass(-11, TRVMarkerItemInfo::StaticClass());
+    editor = bench_tables::NewReportEditor(style);
+    const Integer numbered = AddList(rvlstDecimal, u"%0:s."), bulleted = AddList(rvlstBullet, u"\u2022");
+    table = bench_tables::AddBenchTable(*editor->RVData, Rows, 3, 0);
+    const Integer row = Rows / 2;
+    // The first column's cell of the edited row spans it and the next one.
+    if (Shape == kSpannedRow) table->MergeCells(row, 0, 1, 2, true);
+    TRVTableCellData* cell = table->GetCells(row, 1);
+    if (Shape == kNestedNumbered) {
+      cell->Clear();
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      nested->GetCells(0, 0)->SetItemTextW(0, bench_tables::CellText(0, row, 1));
+      cell->AddItem(u"", std::move(nested));
+    }
+    editor->AddNL(u"And a paragraph after it.", 0, 0);
+    editor->Format();
+    table->EditCell(row, 1);
+    inplace = dynamic_cast<TRVTableInplaceEdit*>(table->FInplaceEditor);
+    if (inplace && Shape == kNestedNumbered) {
+      auto* inner = dynamic_cast<TRVTableItemInfo*>(inplace->EditData()->GetItem(0));
+      inplace = nullptr;
+      if (!inner) return;
+      inner->EditCell(0, 0);
+      inplace = dynamic_cast<TRVTableInplaceEdit*>(inner->FInplaceEditor);
+    }
+    if (!inplace) return;
+    if (Shape == kNumberedLine || Shape == kNestedNumbered || Shape == kBulletedLine) {
+      inplace->ApplyListStyle(Shape == kBulletedLine ? bulleted : numbered, 0, 1, false, false);
+    }
+    // For Delete, a line after the cell's line, the way Enter makes it (a new list item).
+    if (Key == kDelete) {
+      CaretAtEnd();
+      Press(VK_RETURN);
+      Char key = u'k';
+      inplace->KeyPress(key);
+    }
+    // (Setting up was no step a keystroke's undo goes back to.)
+    data().UndoList->Clear();
+  }
+  Integer AddList(TRVListType Type, const char16_t* Format) {
+    TRVListLevel* level = style.ListStyles()->Add()->Levels()->Add();
+    level->SetListType(Type);
+    level->SetFormatString(Format);
+    level->SetLeftIndent(24);
+    return style.ListStyles()->Count() - 1;
+  }
+  TRVEditRVData& data() { return *inplace->EditData(); }
+  void CaretAtEnd() {
+    const Integer last = data().ItemCount() - 1;
+    data().SetSelectionBounds(last, data().GetOffsAfterItem(last), last, data().GetOffsAfterItem(last));
+  }
+  void Press(Word Vk) {
+    Word key = Vk;
+    inplace->KeyDown(key, {});
+  }
+  // Enter at the end of the cell's last line, or Delete at the end of its first.
+  void Keystroke(int Key) {
+    if (Key == kDelete) {
+      const Integer first = Shape == kPlainLine || Shape == kSpannedRow ? 0 : 1;
+      data().SetSelectionBounds(first, data().GetOffsAfterItem(first), first, data().GetOffsAfterItem(first));
+      Press(VK_DELETE);
+    } else {
+      CaretAtEnd();
+      Press(VK_RETURN);
+    }
+  }
+
+  const int Shape;
+  TRVStyle style;
+  std::unique_ptr<RUrozEzadEdit> editor;
+  TRVTableItemInfo* table = nullptr;
+  TRVTableInplaceEdit* inplace = nullptr;
+};
+
+[[gnu::noinline]] void TimedLineKeystroke(TLineShapeFixture& F, int Key) { F.Keystroke(Key); }
+[[gnu::noinline]] void TimedLineUndo(TLineShapeFixture& F) { F.inplace->Undo(); }
+
+void BM_LineShapes(benchmark::State& state) {
+  const int shape = static_cast<int>(state.range(0)), key = static_cast<int>(state.range(2));
+  const Integer rows = static_cast<Integer>(state.range(1));
+  state.SetLabel(std::string(LineShapeName(shape)) + " rows:" + std::to_string(rows) + " " + LineKeyName(key));
+  const int press = key == kDelete ? kDelete : kEnter;
+  // One fixture for the repetitions of a case (and for "enter" and "undo", which share it).
+  static std::unique_ptr<TLineShapeFixture> kept;
+  static int keptShape = -1, keptPress = -1;
+  static Integer keptRows = -1;
+  if (!kept || keptShape != shape || keptRows != rows || keptPress != press) {
+    kept.reset();
+    kept = std::make_unique<TLineShapeFixture>(shape, rows, press);
+    keptShape = shape;
+    keptRows = rows;
+    keptPress = press;
+    // A first keystroke and its undo, untimed: what the first one after opening the editor does
+    // once (placing every cell of the table laid out before) is not what typing costs.
+    if (kept->inplace) {
+      kept->Keystroke(press);
+      kept->inplace->Undo();
+    }
+  }
+  TLineShapeFixture& f = *kept;
+  if (!f.inplace) {
+    state.SkipWithError("no cell editor");
+    return;
+  }
+  const Integer height = f.table->GetFormattingInfo()->FHeight;
+  for (auto _ : state) {
+    bool changed = false;
+    if (key == kEnterUndo) {
+      state.PauseTiming();
+      f.Keystroke(press);
+      changed = f.table->GetFormattingInfo()->FHeight != height;
+      state.ResumeTiming();
+      TimedLineUndo(f);
+    } else {
+      TimedLineKeystroke(f, press);
+      state.PauseTiming();
+      changed = f.table->GetFormattingInfo()->FHeight != height;
+      f.inplace->Undo();
+      state.ResumeTiming();
+    }
+    if (!changed || f.table->GetFormattingInfo()->FHeight != height) {
+      state.SkipWithError("the keystroke left the table's height as it was, or its undo did not");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_LineShapes)
+    ->ArgsProduct({{kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered},
+                   {500, 4000, 32000},
+                   {kEnter, kEnterUndo, kDelete}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

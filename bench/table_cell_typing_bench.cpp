@@ -49,6 +49,10 @@ struct TCellTypingFixture {
   TRVTableInplaceEdit* cell = nullptr;
 };
 
+// Apart, so that a profiler counts the timed characters alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedCharacter*').
+[[gnu::noinline]] void TimedCharacter(TCellTypingFixture& F, Char C) { F.Type(C); }
+
 void BM_TypeInCell(benchmark::State& state) {
   TCellTypingFixture f;
   if (!f.cell) {
@@ -57,7 +61,7 @@ void BM_TypeInCell(benchmark::State& state) {
   }
   f.CaretAtEnd();
   for (auto _ : state) {
-    f.Type(u'x');
+    TimedCharacter(f, u'x');
     state.PauseTiming();
     f.Undo();
     f.CaretAtEnd();
@@ -85,7 +89,7 @@ void BM_TypeWrappingCharacterInCell(benchmark::State& state) {
   f.Undo();
   f.CaretAtEnd();
   for (auto _ : state) {
-    f.Type(u'w');
+    TimedCharacter(f, u'w');
     state.PauseTiming();
     const bool wrapped = f.Lines() > lines;
     f.Undo();

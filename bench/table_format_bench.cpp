@@ -8,10 +8,14 @@
 
 namespace {
 
+// Apart, so that a profiler counts the timed layouts alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedFormat*').
+[[gnu::noinline]] void TimedFormat(bench_tables::TTableBenchDocument& Doc) { Doc.FormatFully(); }
+
 void BM_FormatTableDocument(benchmark::State& state) {
   bench_tables::TTableBenchDocument doc;
   doc.FormatFully();  // fonts and canvases made once, as a shown document has them
-  for (auto _ : state) doc.FormatFully();
+  for (auto _ : state) TimedFormat(doc);
   state.counters["cells"] = bench_tables::kTables * bench_tables::kRows * bench_tables::kCols;
   state.counters["height"] = doc.data().DocumentHeight;
 }
@@ -20,7 +24,7 @@ BENCHMARK(BM_FormatTableDocument)->Unit(benchmark::kMillisecond);
 void BM_FormatBigTable(benchmark::State& state) {
   bench_tables::TTableBenchDocument doc(1, 1000, 5);
   doc.FormatFully();
-  for (auto _ : state) doc.FormatFully();
+  for (auto _ : state) TimedFormat(doc);
   state.counters["cells"] = 5000;
 }
 BENCHMARK(BM_FormatBigTable)->Unit(benchmark::kMillisecond);

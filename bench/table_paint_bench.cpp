@@ -33,6 +33,10 @@ struct TTablePaintFixture {
   TBitmap screen;
 };
 
+// Apart, so that a profiler counts the timed paints alone
+// (valgrind --tool=callgrind --toggle-collect='*TimedPaint*').
+[[gnu::noinline]] void TimedPaint(TTablePaintFixture& F) { F.PaintScreen(); }
+
 void BM_PaintTableScreen(benchmark::State& state) {
   static TTablePaintFixture f;
   constexpr Integer kPositions = 16;
@@ -41,7 +45,7 @@ void BM_PaintTableScreen(benchmark::State& state) {
     state.PauseTiming();
     f.ScrollTo(n++ % kPositions, kPositions);
     state.ResumeTiming();
-    f.PaintScreen();
+    TimedPaint(f);
   }
   state.counters["height"] = f.doc.data().DocumentHeight;
   state.counters["voffs"] = f.doc.data().GetVOffs();

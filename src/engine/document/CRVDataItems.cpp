@@ -312,7 +312,7 @@ bool TCustomRVData::SetItemExtraStrPropertyEx(Integer ItemNo, Integer Prop, cons
 }
 
 void TCustomRVData::RefreshSeqText(TCustomRVItemInfo* Item) {
-  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) seq->CalcDisplayString(GetSeqList(false));
+  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) seq->ShowNumber(GetSeqList(false));
 }
 
 void TCustomRVData::RecountSeqItem(TCustomRVItemInfo* Item) {

@@ -948,11 +948,12 @@ class TRVMarkerParentsLoan {
 
 namespace {
 
-// The marker's text from its counters; the stamp moves when the text is another.
+// The marker's text from its counters; the stamps move when a text shown before is another (a
+// new marker's first text is laid out with its paragraph by the edit that made it).
 void RVShowMarkerNumber(TRVMarkerItemInfo* Marker, TRVStyle* Style, TRVMarkerList* List, Integer Index) {
   const TRVUnicodeString was = Marker->DisplayString;
   Marker->CalcDisplayString(Style, List, Index);
-  if (Marker->DisplayString != was) List->NumbersStamp = RVNextNumbersStamp();
+  if (!was.empty() && Marker->DisplayString != was) Marker->NumbersStamp = List->NumbersStamp = RVNextNumbersStamp();
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class TRVMarkerItemInfo : public TRVSimpleRectItemInfo {
   bool Reset = false;
   Integer StartFrom = 1;
   TRVUnicodeString DisplayString;
+  // The stamp of the marker list when a count last gave the marker, shown, another text (0: none
+  // yet).
+  Int64 NumbersStamp = 0;
   bool NoHTMLImageSize = false;
 
   // The list values and NoHTMLImageSize (not the counter or text), then the inherited ones.
@@ -221,7 +224,7 @@ class TRVMarkerList : public TList {
 
   Integer FLockCount = 0;
   bool FNeedRecalc = false;
-  // Taken from RVNextNumbersStamp when a count gave a marker another text.
+  // Taken from RVNextNumbersStamp when a count gave a marker that showed a text another one.
   Int64 NumbersStamp = 0;
   // The markers that precede this list's document, searched for parents after this list.
   TRVMarkerList* PrevMarkerList = nullptr;

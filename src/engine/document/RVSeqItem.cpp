@@ -246,16 +246,12 @@ std::atomic<Int64> GNumbersStamp{0};
 
 Int64 RVNextNumbersStamp() { return GNumbersStamp.fetch_add(1, std::memory_order_relaxed) + 1; }
 
-namespace {
-
-// The item's text from its counter; the stamp moves when the text is another.
-void RVShowSeqNumber(TRVSeqItemInfo* Item, TRVSeqList* List) {
-  const TRVUnicodeString was = Item->Text();
-  Item->CalcDisplayString(List);
-  if (Item->Text() != was) List->NumbersStamp = RVNextNumbersStamp();
+void TRVSeqItemInfo::ShowNumber(TRVSeqList* List) {
+  const TRVUnicodeString was = Text();
+  CalcDisplayString(List);
+  // A new item's first text is laid out with its paragraph by the edit that made it.
+  if (List && !was.empty() && Text() != was) NumbersStamp = List->NumbersStamp = RVNextNumbersStamp();
 }
-
-}  // namespace
 
 void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForAllNames) {
   if (StartFrom < 0) StartFrom = 0;
@@ -273,7 +269,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     counter = p->Reset ? p->StartFrom : NextCounter(counter);
     p->Counter = counter;
     p->FCachedIndexInList = StartFrom;
-    RVShowSeqNumber(p, this);
+    p->ShowNumber(this);
     FCountedLen = Count();
     FCountedLast = p;
     return;
@@ -293,7 +289,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
       p->Counter = p->Reset ? p->StartFrom : NextCounter(last);
       last = p->Counter;
       p->FCachedIndexInList = i;
-      RVShowSeqNumber(p, this);
+      p->ShowNumber(this);
     }
     return;
   }
@@ -307,7 +303,7 @@ void TRVSeqList::RecalcCounters(Integer StartFrom, TRVStyle* ARVStyle, bool ForA
     counter = p->Reset ? p->StartFrom : NextCounter(counter);
     p->Counter = counter;
     p->FCachedIndexInList = i;
-    RVShowSeqNumber(p, this);
+    p->ShowNumber(this);
   }
   if (StartFrom == 0) {
     FLastCounters = std::move(last);
@@ -378,5 +374,5 @@ void TRVSeqList::Clear() {
 }
 
 void TRVSeqList::RecalcDisplayStrings(TRVStyle* ARVStyle) {
-  for (Integer i = 0; i < Count(); ++i) RVShowSeqNumber(Item(i), this);
+  for (Integer i = 0; i < Count(); ++i) Item(i)->ShowNumber(this);
 }

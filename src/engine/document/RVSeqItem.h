@@ -14,11 +14,12 @@
 
 class TRVSeqList;
 
-// A new value, above every value given before: the stamp a list of markers or of sequence items
-// takes when a count gives one of its items another text (a count that gives every item the text
-// it had leaves it). A layout that keeps what it laid out of the documents inside an item (a
-// table, of its cells) lays them out again when they hold numbered items and the stamps of their
-// document's lists moved since.
+// A new value, above every value given before: the stamp a list of markers or of sequence items,
+// and the item, take when a count gives an item that showed a text another one. A count that
+// gives every item the text it had leaves them, and so does the first text of a new item: the
+// edit that made it lays out its paragraph. A layout that keeps what it laid out of the documents
+// inside an item (a table, of its cells) lays out again those that hold an item whose stamp
+// moved since.
 Int64 RVNextNumbersStamp();
 
 
@@ -38,6 +39,8 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
 
   Integer FCachedIndexInList = -1;
   Integer Counter = 0;
+  // The stamp List took when a count last gave the item, shown, another text (0: none yet).
+  Int64 NumbersStamp = 0;
   Integer StartFrom = 0;
   bool Reset = false;
   TRVUnicodeString SeqName;
@@ -52,6 +55,9 @@ class TRVSeqItemInfo : public TRVLabelItemInfo {
   TRVUnicodeString GetDisplayString(TRVSeqList* List, Integer ACounter);
   // Text := the display string of Counter.
   virtual void CalcDisplayString(TRVSeqList* List);
+  // CalcDisplayString, and where that gives the text shown before another one, a new stamp of
+  // List's for both.
+  void ShowNumber(TRVSeqList* List);
   Integer GetIndexInList(TRVSeqList* List);
   // SeqName lower-cased, the form in which names are compared (kept until the name changes).
   const TRVUnicodeString& LowerName() const;
@@ -112,7 +118,7 @@ class TRVSeqList : public TList {
   // with them the sizes their lines were laid out with).
   void LockRecalc();
   void UnlockRecalc(TRVStyle* ARVStyle);
-  // Taken from RVNextNumbersStamp when a count gave an item another text.
+  // Taken from RVNextNumbersStamp when a count gave an item that showed a text another one.
   Int64 NumbersStamp = 0;
 
  private:

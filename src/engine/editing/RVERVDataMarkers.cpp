@@ -139,10 +139,11 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
     if (index >= 0) locate(seqs->Item(index), b);
   }
   if (outside) {
-    // The numbers reach into another document: the whole root is laid out again.
+    // The numbers reach into another document: the whole root is laid out again. Its tables keep
+    // the layout of the cells whose numbers did not change (the stamps of the lists tell them).
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) root = this;
-    root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, true, false, false, false);
+    root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, false, false, false, false);
     Do_ReformateRange(-1, -1, true);
     RVInvalidateWithCellEditors(*root);
     return;

@@ -296,8 +296,9 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (range.SuperFormat) {
     // What the root's layout changed (the numbers of its notes and list markers after an edit in
     // a cell) is shown too: in the root's window and its cell editors', not only this document's.
+    // Tables keep the layout of the cells whose content and numbers did not change.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
-      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, true, false, false, false);
+      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, false, false, false, false);
       RVInvalidateWithCellEditors(*absRoot);
     }
   }

@@ -14,7 +14,6 @@
 // a negative width is a percentage of the table's width.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -133,10 +132,6 @@ struct TRVTablePassMemo {
 // ---------------------------------------------------------------------------------------------
 // A cell
 
-// How many tables have rows moved below an edited row whose cells' tops are not yet updated (a
-// shift pending): while none has, a cell's top is read without asking its table.
-extern std::atomic<Integer> GRVTablesWithShiftedRows;
-
 class TRVTableCellData : public TRVItemFormattedData {
   RV_DECLARE_CLASS(TRVTableCellData)
   RV_DECLARE_PUBLISHED
@@ -156,8 +151,6 @@ class TRVTableCellData : public TRVItemFormattedData {
   // FTop is the top the cell's row had when it was placed: rows that moved below an edited row
   // since are found by their tops (the table's pending shift), and Top() answers where they are.
   Integer FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
-  // The top with the pending shift of the table's rows.
-  Integer ShiftedTop() const;
   // The last grid position the table found the cell at (checked before it is trusted).
   Integer FCachedRow = -1, FCachedCol = -1;
   // What few cells set (border colours, opacity, rotation, options, background, hint, tag), the
@@ -235,7 +228,8 @@ class TRVTableCellData : public TRVItemFormattedData {
     if (FExtras || Value != TRVTableCellOptions()) Extras().Options = Value;
   }
   Integer Left() const { return FLeft; }
-  Integer Top() const { return GRVTablesWithShiftedRows.load(std::memory_order_relaxed) == 0 ? FTop : ShiftedTop(); }
+  // FTop with the table's pending shift of the rows it lies in.
+  Integer Top() const;
   Integer Width() const { return FWidth; }
   Integer Height() const { return FHeight; }
   Integer RowSpan() const { return FRowSpan; }
@@ -673,6 +667,45 @@ struct TRVTableInplaceParamStorage {
   Integer PartialSelectedNo = -1;
 };
 
+// A short layout: where the columns keep their widths, the bands of rows that changed laid out
+// again alone (a band: a row and those that cells spanning rows join to it), the rows below them
+// moved, and only the cells that moved and hold more than text placed. A change in the cell
+// editor that keeps the edited cell's content minimum asks the layout it starts for the edited
+// row's band (InplaceChangeEx sets Requested); a count that gave numbers shown in cells other
+// texts asks for the bands of those cells. FormatTable takes both (LayOutShort, where the rows'
+// heights allow it), the next AdjustInserted places what it listed, and ResetShortLayout ends
+// everything it builds on.
+struct TRVTableShortLayout {
+  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
+  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
+  // sized with (-1: not known). Only a change that keeps that minimum asks for a short layout.
+  Integer DocWidth = -1, EditedMinWidth = -1;
+  bool Requested = false;
+  // Whether the columns' widths follow the cells' content minimums (not for widths stored with
+  // the table or a table that ignores its content's widths).
+  bool ContentSizesColumns = false;
+  // What the next AdjustInserted places: after a short layout, only the cells listed (the rows'
+  // laid out, and those below them that hold more than text), while the other cells' children
+  // are where the last placement put them or moved with the table; after any other layout, every
+  // cell. The last placement: where the table stood (PlacedX, PlacedY) and where it put its cell
+  // editor.
+  std::vector<std::pair<Integer, Integer>> CellsToPlace;
+  bool PlaceListedCells = false, PlacementPending = true;
+  Integer PlacedX = 0, PlacedY = 0, PlacedEditorLeft = 0, PlacedEditorTop = 0;
+  TCustomVazeVedaEdit* PlacedEditor = nullptr;
+  // The cells that hold more than text (rotated cells among them), as the whole table was last
+  // laid out or a short layout found them since, with the content minimum the columns were sized
+  // with: their children move with them, and only they can show numbers.
+  struct TObjectCell {
+    Integer Row, Col, MinWidth;
+  };
+  std::vector<TObjectCell> ObjectCells;
+  // The rows from TopShiftRow on moved down by TopShift since their cells were placed, which left
+  // their FTop at least TopShiftFrom (rows are placed in ascending order): a cell's Top() adds the
+  // shift then. A complete placement of the rows ends it.
+  Integer TopShiftRow = -1, TopShiftFrom = 0, TopShift = 0;
+};
+
 // The rows of a table that one screen page shows (page layout on screen).
 class TRVTablePaintItemPart : public TRVMultiDrawItemPart {
   RV_DECLARE_CLASS(TRVTablePaintItemPart)
@@ -747,40 +780,23 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   bool FMakingSelection = false;
   // The cell editor while one is open (on the chosen cell).
   TCustomVazeVedaEdit* FInplaceEditor = nullptr;
-  // How often a change in the cell editor laid out the edited row alone, and the whole table
-  // (what tests read to tell which way a change went).
+  // How often the table was laid out short, and whole, while a cell editor was open on it (what
+  // tests read to tell which way a change went).
   Integer InplaceRowLayouts = 0, InplaceTableLayouts = 0;
-  // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
-  // or Fmt holds another layout), and the edited cell's content minimum that its columns were
-  // sized with (-1: not known). A change in the cell editor that keeps that minimum lays out the
-  // edited row alone: FLayOutEditedRowOnly asks the layout it starts for that.
-  Integer FLayoutDocWidth = -1, FLayoutEditedMinWidth = -1;
-  bool FLayOutEditedRowOnly = false;
   // The root document the table was last measured or laid out in, whose canvas and fonts
   // measured what its cells remember (compared only, never followed: it may be gone), and the
   // last pass without caching (GRVNoCachingPass) that it was measured or laid out in.
   const TCustomRVData* FCellsLayoutRoot = nullptr;
   uint32_t FCellsNoCachingPass = 0;
-  // What the next AdjustInserted places: after a layout of the edited row alone, only the cells
-  // listed (the row's, and those below it that hold more than text), while the other cells'
-  // children are where the last placement put them or moved with the table; after any other
-  // layout, every cell. The last placement: where the table stood (FPlacedX, FPlacedY) and where
-  // it put its cell editor.
-  std::vector<std::pair<Integer, Integer>> FCellsToPlace;
-  bool FPlaceListedCells = false, FPlacementPending = true;
-  Integer FPlacedX = 0, FPlacedY = 0, FPlacedEditorLeft = 0, FPlacedEditorTop = 0;
-  TCustomVazeVedaEdit* FPlacedEditor = nullptr;
-  // The cells that held more than text when the whole table was last laid out (rotated cells
-  // among them): their children move with them.
-  std::vector<std::pair<Integer, Integer>> FObjectCells;
-  // The rows from FTopShiftRow on moved down by FTopShift since their cells were placed, which
-  // left their FTop at least FTopShiftFrom (rows are placed in ascending order): a cell's Top()
-  // adds the shift then. A complete placement of the rows ends it.
-  Integer FTopShiftRow = -1, FTopShiftFrom = 0, FTopShift = 0;
+  // The short layout (see TRVTableShortLayout) and what it builds on.
+  TRVTableShortLayout FShortLayout;
+  // Fmt holds no screen layout a short layout can build on any more (it was dropped, read from
+  // a stream or taken from a printing, the table changed, or the whole table is laid out now):
+  // the shift pending goes into the cells, the next placement places every cell, and nothing
+  // is asked of the next layout.
+  void ResetShortLayout();
   // The pending shift goes into the cells' FTop.
   void ApplyTopShift();
-  // Sets FTopShift, counting the tables with a shift pending.
-  void SetTopShift(Integer Value);
 
   // ---- grid access
   TRVTableRows* Rows() const { return FRows.get(); }
@@ -1286,8 +1302,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas, TRVDocWidthChangeStates AState,
                           TRVGraphicInterface* GraphicInterface);
   void FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting, bool& HasRotatedCells);
-  // Whether a cell holds a list marker or a note, here or in a table inside it.
-  bool CellsHoldNumbers();
   // The stamp of the lists of markers and sequence items that the table's numbers belong to.
   Int64 NumbersStamp() const;
   // The cells held numbered items at the last layout, and a count gave a marker or a sequence
@@ -1298,12 +1312,14 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // reformats), for the editor on a cell with (Vertical) or without vertical text.
   void SyncInplaceEditor(bool Vertical, bool Reformatting);
   void FormatRotatedCells(TRVTableItemFormattingInfo* AFmt, bool NoCaching, bool Reformatting);
-  // The edited row laid out again in Fmt, its cells formatted to their widths as the whole table
-  // formats them, and the rows after it moved by the change of its height. False (nothing
-  // changed) where the row's height may not be taken alone: the edited cell or another cell of
-  // the row spans rows or runs vertically, a cell from a row above reaches into it, the editor
-  // must be laid out again for new paddings, or Fmt is no complete screen layout of the grid.
-  bool LayOutEditedRow(TRVDocWidthChangeStates AState);
+  // A short layout of Fmt: the bands of the edited row (with EditedRow) and of the cells whose
+  // numbers a count changed since the last layout laid out again, their cells formatted to their
+  // widths as the whole table formats them, and the rows after them moved by the change of their
+  // heights. False (nothing changed) where the bands' heights may not be taken alone: a cell of
+  // a band runs vertically, a cell whose numbers changed has another content minimum, the edited
+  // cell's editor is closed or must be laid out again for new paddings, or Fmt is no complete
+  // screen layout of the grid.
+  bool LayOutShort(TRVDocWidthChangeStates AState, bool EditedRow, TCanvas* Canvas);
   // The edited cell's content minimum as the columns' widths take it (0 when the table ignores
   // content widths); -1 without a cell editor on one of the table's cells.
   Integer InplaceCellMinWidth(TCanvas* Canvas);

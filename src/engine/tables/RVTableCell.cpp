@@ -526,9 +526,11 @@ Integer TRVTableCellData::GetCellVPadding() {
   return table && style ? style->GetAsPixels(table->CellVPadding(), GetPixelsPerInch(), 1) : 0;
 }
 
-Integer TRVTableCellData::ShiftedTop() const {
+Integer TRVTableCellData::Top() const {
   TRVTableItemInfo* table = GetTable();
-  return table && table->FTopShift != 0 && FTop >= table->FTopShiftFrom ? FTop + table->FTopShift : FTop;
+  if (!table) return FTop;
+  const TRVTableShortLayout& s = table->FShortLayout;
+  return s.TopShift != 0 && FTop >= s.TopShiftFrom ? FTop + s.TopShift : FTop;
 }
 
 Integer TRVTableCellData::GetWidth() { return FWidth - 2 * GetCellHPadding(); }

@@ -365,8 +365,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     TCustomRVData* root = main ? main->GetAbsoluteRootData() : nullptr;
     if (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting)) {
       Fmt->Assign(*pfmt);
-      FLayoutDocWidth = -1;
-      FPlacementPending = true;
+      ResetShortLayout();
     }
     return;
   }
@@ -375,7 +374,7 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);
     // A change of the table lays the whole table out.
-    FLayOutEditedRowOnly = false;
+    ResetShortLayout();
   }
   // A format of the outer level only keeps the cells' layout, unless the numbers they show may
   // have changed (an edit before the table renumbered its notes).
@@ -613,18 +612,20 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   DropCellLayoutsMadeElsewhere();
   const Integer nRows = RowCount(), nCols = ColCount();
   const bool screen = AFmt == Fmt.get() && !cursad && !AFmt->Rows;
-  if (screen && std::exchange(FLayOutEditedRowOnly, false)) {
-    // The cell editor's change kept the edited cell's content minimum and the document keeps
-    // its width: the columns' widths are those of the last layout, which only the edited row's
-    // height leaves behind. Numbers that changed under cells holding them lay those cells out
-    // again, wherever they lie: the whole table is.
-    if (!noCaching && DocWidth == FLayoutDocWidth && !NumbersMayHaveChanged() && LayOutEditedRow(AState)) return;
-    // Where the row cannot be laid out alone, the whole table is, as for any other change.
-    AFmt->FWidth = 0;
-    ++InplaceTableLayouts;
+  if (screen) {
+    // A change in the cell editor that kept the edited cell's content minimum, or a count that
+    // gave numbers shown in cells other texts, where the document keeps its width: the columns'
+    // widths are those of the last layout, which only the heights of the rows of the changed
+    // cells leave behind.
+    const bool edited = std::exchange(FShortLayout.Requested, false);
+    if ((edited || NumbersMayHaveChanged()) && !noCaching && DocWidth == FShortLayout.DocWidth &&
+        LayOutShort(AState, edited, Canvas))
+      return;
+    // Where the rows cannot be laid out alone, the whole table is, as for any other change.
+    if (edited) AFmt->FWidth = 0;
   }
   if (nRows == 0) {
-    if (screen) FLayoutDocWidth = -1;
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->QuickClear();
     AFmt->FWidth = std::max<Int64>(1, 2 * (static_cast<Int64>(PxX(FBorderWidth)) + PxX(FBorderHSpacing)));
     AFmt->FHeight =
@@ -638,6 +639,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   if (stored) {
     // Widths given from outside are kept, scaled to the device (on screen, the document's
     // resolution).
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->QuickClear();
     TCustomRVData* main = FRows->MainRVData();
     const Integer ppx = cursad ? cursad->ppixDevice : main ? main->GetPixelsPerInch() : stored->ppxDevice;
@@ -659,7 +661,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     }
     target = RVTableClampInt(target);
     if (target != 0 && target == AFmt->FWidth && !noCaching && !NumbersMayHaveChanged()) return;
-    if (screen) FLayoutDocWidth = -1;
+    if (AFmt == Fmt.get()) ResetShortLayout();
     AFmt->FWidth = static_cast<Integer>(target);
 
     TRVTableDistribution d(this, HP, PxX(FCellHSpacing) + 2 * static_cast<Int64>(PxX(FCellBorderWidth)), allFixed);
@@ -835,16 +837,17 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     if (!allFixed && d.Surplus < 0) AFmt->FWidth = RVTableClampInt(static_cast<Int64>(AFmt->FWidth) - d.Surplus);
     for (Integer c = 0; c < nCols; ++c) AFmt->ColWidths.Add(RVTableClampInt(d.W[c]));
   }
-  if (screen) FLayoutDocWidth = -1;
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
     FHoldsNumbers = FCellsHeldNumbers;
     FNumbersStamp = NumbersStamp();
   }
   if (screen) {
-    // What the columns were sized with, for the cell editor's next change.
-    FLayoutDocWidth = DocWidth;
-    FLayoutEditedMinWidth = InplaceCellMinWidth(Canvas);
+    // What the columns were sized with, for the short layouts that follow.
+    FShortLayout.DocWidth = DocWidth;
+    FShortLayout.EditedMinWidth = InplaceCellMinWidth(Canvas);
+    FShortLayout.ContentSizesColumns = !stored && !FOptions.Contains(rvtoIgnoreContentWidth);
+    if (FInplaceEditor) ++InplaceTableLayouts;
   }
 }
 
@@ -857,14 +860,3 @@ Int64 TRVTableItemInfo::NumbersStamp() const {
 }
 
 bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != NumbersStamp(); }
-
-bool TRVTableItemInfo::CellsHoldNumbers() {
-  // Each cell knows from the fingerprint its layout took (every layout of the table takes one).
-  for (Integer r = 0; r < RowCount(); ++r)
-    for (Integer c = 0; c < ColCount(); ++c)
-      if (TRVTableCellData* cell = GetCells(r, c)) {
-        cell->LayoutKey();
-        if (cell->FHoldsNumbers) return true;
-      }
-  return false;
-}

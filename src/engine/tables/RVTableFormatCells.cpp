@@ -2,17 +2,21 @@
 // width, the rows are measured from the content and the best heights, stretched under cells that
 // span rows and placed, and the cells whose text runs vertically are formatted last, into the
 // height the rows gave them. A cell whose content and width did not change keeps its lines (and
-// its content minimum) unless the pass asks for no caching. After a change in the cell editor
-// that keeps the columns' widths, the edited row alone is laid out again.
+// its content minimum) unless the pass asks for no caching. Where the columns keep their widths,
+// a short layout lays out again only the bands of rows that changed: the edited row's after a
+// change in the cell editor, and those of the cells whose numbers a count changed.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "PtRVData.h"
 #include "RVEdit.h"
 #include "RVGrIn.h"
+#include "RVMarker.h"
 #include "RVSeqItem.h"
 #include "RVStyle.h"
 #include "RVTable.h"
@@ -88,13 +92,27 @@ void TRVTableItemInfo::DropCellLayoutsMadeElsewhere() {
 
 namespace {
 
-// Whether items From.. of Data hold a list marker or a note, or a table whose cells do.
-bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From) {
+// The stamp a numbered item took when a count last gave its shown text another one; -1 for an
+// item that is neither a list marker nor a sequence item (a note among them).
+Int64 RVTableNumberStamp(TCustomRVItemInfo* Item) {
+  if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(Item)) return marker->NumbersStamp;
+  if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(Item)) return seq->NumbersStamp;
+  return -1;
+}
+
+// Whether items From.. of Data hold a list marker or a sequence item whose stamp is above After,
+// themselves or in the documents of an item among them (a table's cells, a box's text) at any
+// depth (a cell that a cell editor edits is read in the editor). After -1: any such item.
+bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From, Int64 After) {
   for (Integer i = From; i < Data.ItemCount(); ++i) {
     TCustomRVItemInfo* item = Data.GetItem(i);
     if (item->StyleNo >= 0) continue;
-    if (item->StyleNo == -11 || dynamic_cast<TRVSeqItemInfo*>(item)) return true;
-    if (auto* table = dynamic_cast<TRVTableItemInfo*>(item); table && table->CellsHoldNumbers()) return true;
+    if (RVTableNumberStamp(item) > After) return true;
+    if (!item->GetBoolValue(rvbpHasSubRVData)) continue;
+    std::unique_ptr<TRVStoreSubRVData> store;
+    for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
+         sub = item->GetSubRVData(store, rvdNext, sub))
+      if (TCustomRVData* shown = sub->GetRVData(); shown && RVTableItemsHoldNumbers(*shown, 0, After)) return true;
   }
   return false;
 }
@@ -119,7 +137,7 @@ uint64_t TRVTableCellData::ComputeLayoutKey() {
     TCustomRVItemInfo* item = GetItem(i);
     // Objects may change their size without the cell knowing: their cells are always laid out.
     if (item->StyleNo < 0) {
-      FHoldsNumbers = RVTableItemsHoldNumbers(*this, i);
+      FHoldsNumbers = RVTableItemsHoldNumbers(*this, i, -1);
       return 0;
     }
     RVTableHashMix(h, static_cast<uint64_t>(item->StyleNo));
@@ -201,7 +219,7 @@ void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt
   const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
   const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
   // Every cell gets its top: no shift of rows is pending any more.
-  if (setCells && !Horizontal) Table->SetTopShift(0);
+  if (setCells && !Horizontal) Table->FShortLayout.TopShift = 0;
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = rows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -247,7 +265,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer VP = PxY(FCellVPadding);
   bool numbers = false;
-  FObjectCells.clear();
+  FShortLayout.ObjectCells.clear();
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -257,13 +275,14 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       // numbered items.
       // Cells that hold more than text (a cell holding only text has a key of its content) and
       // rotated ones, formatted later, are listed for placing.
+      // (Their content minimums were measured for the columns' widths before.)
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
-        FObjectCells.emplace_back(r, c);
+        FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
-        if (cell->FLayoutKey == 0) FObjectCells.emplace_back(r, c);
+        if (cell->FLayoutKey == 0) FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
       }
       numbers = numbers || cell->FHoldsNumbers;
     }
@@ -339,6 +358,48 @@ Int64 RVTableEmptyLineHeight(TRVTableItemInfo* Table, TRVTableCellData* Cell, TC
   return h;
 }
 
+// The heights of rows First..Last (Heights[k - First] for row k) stretched where a cell spanning
+// rows among them needs more (Need: the cell's height with its paddings) than the rows it spans
+// give it, the rows in which no cell ends inside the span taking the growth first; answers how
+// much the rows grew together. The cells of those rows span no row after Last (but where the
+// grid ends).
+template <class TNeed>
+Int64 RVTableStretchUnderSpans(TRVTableRows* Rows, Integer First, Integer Last, Int64* Heights, Int64 VP, Int64 SpanGap,
+                               const TNeed& Need) {
+  Int64 grown = 0;
+  auto height = [&](Integer k) -> Int64& { return Heights[k - First]; };
+  for (Integer r = First; r <= Last; ++r) {
+    TRVTableRow* row = Rows->Get(r);
+    for (Integer c = 0; c < row->Count(); ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell || cell->FRowSpan <= 1) continue;
+      const Integer span = std::min(cell->FRowSpan, Last + 1 - r);
+      const Int64 need = Need(cell, r, c);
+      Int64 avail = (span - 1) * SpanGap;
+      for (Integer k = r; k < r + span; ++k) avail += height(k) + 2 * VP;
+      if (avail >= need) continue;
+      Int64 amount = need - avail;
+      grown += amount;
+      std::vector<Integer> taking;
+      for (Integer k = r; k < r + span; ++k)
+        if (!Rows->Get(k)->HasCellEndingWithin(k, r, span)) taking.push_back(k);
+      if (taking.empty())
+        for (Integer k = r; k < r + span; ++k) taking.push_back(k);
+      Int64 sum = 0;
+      for (Integer k : taking) sum += height(k);
+      for (size_t i = 0; i < taking.size(); ++i) {
+        const Integer k = taking[i];
+        // The last taking row gets what is left, also when the rows' heights add up to 0.
+        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(height(k), amount, sum);
+        amount -= share;
+        sum -= height(k);
+        height(k) += share;
+      }
+    }
+  }
+  return grown;
+}
+
 }  // namespace
 
 void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCanvas* Canvas,
@@ -346,10 +407,6 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   const bool noCaching = AState.Contains(rvdwcsNoCaching), reformatting = AState.Contains(rvdwcsReformatting);
   const Integer nRows = RowCount(), nCols = ColCount();
   bool hasRotated = false;
-  // Every cell is placed with the next AdjustInserted.
-  FPlacementPending = true;
-  FPlaceListedCells = false;
-  FCellsToPlace.clear();
   FormatCells(AFmt, noCaching, reformatting, hasRotated);
 
   const Int64 VP = PxY(FCellVPadding), VS = PxY(FCellVSpacing), CBY = PxY(FCellBorderWidth);
@@ -384,44 +441,18 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
   }
 
   // Rows stretched under cells spanning rows whose content needs more.
-  for (Integer r = 0; r < nRows; ++r) {
-    TRVTableRow* row = FRows->Get(r);
-    for (Integer c = 0; c < nCols; ++c) {
-      TRVTableCellData* cell = row->Get(c);
-      if (!cell || cell->FRowSpan <= 1) continue;
-      const Integer span = std::min(cell->FRowSpan, nRows - r);
-      Int64 need;
-      if (!printing) {
-        need = static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
-      } else {
-        need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
-        if (contentCounts(cell))
-          if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
-            need = std::max<Int64>(need, p->DocumentHeight);
-        need += 2 * VP;
-      }
-      Int64 avail = (span - 1) * (VS + 2 * CBY);
-      for (Integer k = r; k < r + span; ++k) avail += heights[k] + 2 * VP;
-      if (avail >= need) continue;
-      Int64 amount = need - avail;
-      height += amount;
-      std::vector<Integer> taking;
-      for (Integer k = r; k < r + span; ++k)
-        if (!FRows->Get(k)->HasCellEndingWithin(k, r, span)) taking.push_back(k);
-      if (taking.empty())
-        for (Integer k = r; k < r + span; ++k) taking.push_back(k);
-      Int64 sum = 0;
-      for (Integer k : taking) sum += heights[k];
-      for (size_t i = 0; i < taking.size(); ++i) {
-        const Integer k = taking[i];
-        // The last taking row gets what is left, also when the rows' heights add up to 0.
-        const Int64 share = i + 1 == taking.size() ? amount : RVTableMulDiv(heights[k], amount, sum);
-        amount -= share;
-        sum -= heights[k];
-        heights[k] += share;
-      }
-    }
-  }
+  if (nRows > 0)
+    height += RVTableStretchUnderSpans(FRows.get(), 0, nRows - 1, heights.data(), VP, VS + 2 * CBY,
+                                       [&](TRVTableCellData* cell, Integer r, Integer c) -> Int64 {
+                                         if (!printing)
+                                           return static_cast<Int64>(cell->GetCellHeight()) +
+                                                  2 * cell->GetCellVPadding();
+                                         Int64 need = cell->FBestHeight > 0 ? PxY(cell->FBestHeight) : 0;
+                                         if (contentCounts(cell))
+                                           if (TRectPtblRVData* p = RVTablePrintCell(AFmt, r * nCols + c))
+                                             need = std::max<Int64>(need, p->DocumentHeight);
+                                         return need + 2 * VP;
+                                       });
   AFmt->RowHeights.Clear();
   for (Integer r = 0; r < nRows; ++r) AFmt->RowHeights.Add(RVTableClampInt(heights[r]));
   AFmt->FHeight = RVTableClampInt(height);
@@ -431,125 +462,254 @@ void TRVTableItemInfo::FormatRowsAndCells(TRVTableItemFormattingInfo* AFmt, TCan
 }
 
 // ---------------------------------------------------------------------------------------------
-// The edited row alone
+// The short layout
 
 namespace {
 
-// The starts of the rows after Row move by Delta, and with them the cells of those rows: without
+// The starts of the rows after Last move by Delta, and with them the cells of those rows: without
 // touching the cells, as a shift pending for every cell whose placed top is at least that of the
-// row after Row (the rows' starts ascend). A shift pending from another row goes into the cells
-// first; where the starts do not ascend, the cells move now.
-void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Row, Integer Delta) {
+// row after Last (the rows' starts ascend). A shift pending from other rows goes into the cells
+// first; where the starts do not ascend, the cells move now. Gap: what lies between one row's
+// content and the next one's.
+void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Last, Integer Delta, Int64 Gap) {
   TRVIntegerList& starts = Table->GetFormattingInfo()->RowStarts;
   const Integer n = starts.Count();
-  void** list = starts.List();
-  auto at = [list](Integer i) { return static_cast<Integer>(reinterpret_cast<NativeInt>(list[i])); };
-  if (Table->FTopShift != 0 && Table->FTopShiftRow != Row + 1) Table->ApplyTopShift();
+  TRVTableShortLayout& s = Table->FShortLayout;
+  if (s.TopShift != 0 && s.TopShiftRow != Last + 1) Table->ApplyTopShift();
   bool lazy = true;
-  if (Table->FTopShift == 0) {
-    // The cells' tops are their rows' starts now: the first row after Row must start below every
-    // row before it and at or above every row after it.
-    const Integer from = at(Row + 1);
-    for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Row ? at(i) < from : at(i) >= from;
+  if (s.TopShift == 0) {
+    // The cells' tops are their rows' starts now: the first row after Last must start below
+    // every row before it and at or above every row after it. Rows of no negative height
+    // follow one another without a negative gap: then the starts never descend.
+    const Integer from = starts.Get(Last + 1);
+    if (Gap >= 0)
+      lazy = starts.Get(Last) < from;
+    else
+      for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Last ? starts.Get(i) < from : starts.Get(i) >= from;
     if (lazy) {
-      Table->FTopShiftRow = Row + 1;
-      Table->FTopShiftFrom = from;
+      s.TopShiftRow = Last + 1;
+      s.TopShiftFrom = from;
     }
   }
-  for (Integer i = Row + 1; i < n; ++i) list[i] = reinterpret_cast<void*>(static_cast<NativeInt>(at(i) + Delta));
+  for (Integer i = Last + 1; i < n; ++i) starts.Put(i, starts.Get(i) + Delta);
   if (lazy) {
-    Table->SetTopShift(Table->FTopShift + Delta);
+    s.TopShift += Delta;
     return;
   }
-  for (Integer k = Row + 1; k < Table->RowCount(); ++k) {
+  for (Integer k = Last + 1; k < Table->RowCount(); ++k) {
     TRVTableRow* below = Table->Rows()->Get(k);
     for (Integer c = 0; c < below->Count(); ++c)
       if (TRVTableCellData* cell = below->Get(c)) cell->FTop += Delta;
   }
 }
 
+// The band of Row: First..Last, the fewest rows around it that no cell spans across (the heights
+// of their rows depend on their own cells alone). False where a cell of the band runs vertically
+// (laid out after the rows).
+bool RVTableRowBand(TRVTableItemInfo* Table, Integer Row, Integer& First, Integer& Last) {
+  TRVTableRows* rows = Table->Rows();
+  const Integer nRows = Table->RowCount();
+  First = Last = Row;
+  for (bool grew = true; grew;) {
+    grew = false;
+    // A cell from above that reaches into the band covers a slot of its first row (the rows a
+    // cell spans follow one another).
+    TRVTableRow* top = rows->Get(First);
+    for (Integer c = 0; c < top->Count() && !grew; ++c) {
+      if (top->Get(c)) continue;
+      Integer mr = First, mc = c;
+      rows->GetMainCell(First, c, mr, mc);
+      if (mr < First) {
+        First = mr;
+        grew = true;
+      }
+    }
+    for (Integer r = First; r <= Last; ++r) {
+      TRVTableRow* row = rows->Get(r);
+      for (Integer c = 0; c < row->Count(); ++c)
+        if (TRVTableCellData* cell = row->Get(c)) {
+          if (cell->IsVerticalText()) return false;
+          if (const Integer end = std::min(r + cell->FRowSpan, nRows) - 1; end > Last) {
+            Last = end;
+            grew = true;
+          }
+        }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
-std::atomic<Integer> GRVTablesWithShiftedRows{0};
-
-void TRVTableItemInfo::SetTopShift(Integer Value) {
-  if ((FTopShift != 0) != (Value != 0)) GRVTablesWithShiftedRows.fetch_add(Value != 0 ? 1 : -1, std::memory_order_relaxed);
-  FTopShift = Value;
+void TRVTableItemInfo::ResetShortLayout() {
+  if (FRows) ApplyTopShift();
+  FShortLayout = TRVTableShortLayout();
 }
 
 void TRVTableItemInfo::ApplyTopShift() {
-  if (FTopShift == 0) return;
-  const Integer shift = FTopShift;
-  SetTopShift(0);
+  if (FShortLayout.TopShift == 0) return;
+  const Integer shift = FShortLayout.TopShift, from = FShortLayout.TopShiftFrom;
+  FShortLayout.TopShift = 0;
   for (Integer r = 0; r < RowCount(); ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < row->Count(); ++c)
-      if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= FTopShiftFrom) cell->FTop += shift;
+      if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= from) cell->FTop += shift;
   }
 }
 
-bool TRVTableItemInfo::LayOutEditedRow(TRVDocWidthChangeStates AState) {
-  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRow, TCanvas* Canvas) {
   TRVTableItemFormattingInfo* f = Fmt.get();
-  const Integer nRows = RowCount(), nCols = ColCount(), r = ChosenCellRow;
-  if (!editor || editor->Closed() || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
-  TRVTableCellData* edited = GetCells(r, ChosenCellCol);
-  if (!edited || edited != editor->FCell || FState.Contains(rvtsFormatInplace)) return false;
-  if (f->Rows || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols || f->RowHeights.Count() != nRows ||
-      f->RowStarts.Count() != nRows)
+  TRVTableShortLayout& s = FShortLayout;
+  const Integer nRows = RowCount(), nCols = ColCount();
+  // (A layout whose width was taken away is to be made whole.)
+  if (f->Rows || f->FWidth == 0 || f->ColWidths.Count() != nCols || f->ColStarts.Count() != nCols ||
+      f->RowHeights.Count() != nRows || f->RowStarts.Count() != nRows || FState.Contains(rvtsFormatInplace))
     return false;
-  // The row's height is its own cells' alone: no cell of it spans rows (the rows it spans would
-  // share its height again) or runs vertically (laid out after the rows), and no cell from a row
-  // above reaches into it.
-  TRVTableRow* row = FRows->Get(r);
-  for (Integer c = 0; c < nCols; ++c) {
-    if (TRVTableCellData* cell = row->Get(c)) {
-      if (cell->FRowSpan != 1 || cell->IsVerticalText()) return false;
-      continue;
-    }
-    Integer mr = r, mc = c;
-    if (!FRows->GetMainCell(r, c, mr, mc) || mr != r) return false;
+  auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
+  if (editor && editor->Closed()) editor = nullptr;
+  // The rows that changed: the edited one, and those of the cells whose numbers a count changed
+  // (only cells that hold more than text can show numbers). Numbers of another width may widen a
+  // cell's content: the columns are sized again then.
+  std::vector<Integer> changed;
+  TRVTableCellData* edited = nullptr;
+  if (EditedRow) {
+    const Integer r = ChosenCellRow;
+    if (!editor || r < 0 || r >= nRows || ChosenCellCol < 0 || ChosenCellCol >= nCols) return false;
+    edited = GetCells(r, ChosenCellCol);
+    if (!edited || edited != editor->FCell) return false;
+    changed.push_back(r);
   }
-  // The row's cells are formatted to their widths as FormatCells formats every cell (those whose
+  if (NumbersMayHaveChanged()) {
+    TCanvas* canvas = CellsCanvas(Canvas);
+    for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells) {
+      TRVTableCellData* cell = at.Row < nRows && at.Col < nCols ? GetCells(at.Row, at.Col) : nullptr;
+      TCustomRVData* shown = cell && cell != edited ? cell->GetRVData() : nullptr;
+      if (!shown || !RVTableItemsHoldNumbers(*shown, 0, FNumbersStamp)) continue;
+      if (s.ContentSizesColumns && cell->GetMinWidth(nullptr, canvas) != at.MinWidth) return false;
+      changed.push_back(at.Row);
+    }
+  }
+  if (changed.empty()) {
+    FNumbersStamp = NumbersStamp();
+    return true;
+  }
+  // The bands of the changed rows, in order; bands that meet are one.
+  std::sort(changed.begin(), changed.end());
+  std::vector<std::pair<Integer, Integer>> bands;
+  for (Integer r : changed) {
+    if (!bands.empty() && r <= bands.back().second) continue;
+    Integer first = r, last = r;
+    if (!RVTableRowBand(this, r, first, last)) return false;
+    while (!bands.empty() && first <= bands.back().second) {
+      first = std::min(first, bands.back().first);
+      bands.pop_back();
+    }
+    bands.emplace_back(first, last);
+  }
+  const Integer first = bands.front().first, last = bands.back().second;
+  auto inBand = [&](Integer r) {
+    for (const auto& b : bands)
+      if (r >= b.first && r <= b.second) return true;
+    return false;
+  };
+  // The bands' cells are formatted to their widths as FormatCells formats every cell (those whose
   // content did not change keep their lines), and the editor follows its cell.
-  const Int64 VP = PxY(FCellVPadding);
+  const Int64 VP = PxY(FCellVPadding), gap = PxY(FCellVSpacing) + 2 * VP + 2 * static_cast<Int64>(PxY(FCellBorderWidth));
   {
     TCustomRVData* root = FRows->MainRVData() ? FRows->MainRVData()->GetAbsoluteRootData() : nullptr;
     TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
     const Integer HP = PxX(FCellHPadding);
-    for (Integer c = 0; c < nCols; ++c)
-      if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+    for (const auto& b : bands)
+      for (Integer r = b.first; r <= b.second; ++r) {
+        TRVTableRow* row = FRows->Get(r);
+        for (Integer c = 0; c < nCols; ++c)
+          if (TRVTableCellData* cell = row->Get(c)) RVTableFormatCellContent(cell, false, HP, static_cast<Integer>(VP));
+      }
   }
-  SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
-  // The height the row's own cells give it now. (Sizes that the whole layout would cut to the
+  if (editor && inBand(ChosenCellRow)) SyncInplaceEditor(false, AState.Contains(rvdwcsReformatting));
+  // The heights the bands' own cells give their rows now; the rows between the bands keep theirs.
+  std::vector<Int64> heights(static_cast<size_t>(last - first + 1));
+  for (Integer r = first; r <= last; ++r)
+    heights[r - first] = inBand(r) ? FRows->Get(r)->GetHeight() : f->RowHeights.Get(r);
+  for (const auto& b : bands)
+    RVTableStretchUnderSpans(FRows.get(), b.first, b.second, heights.data() + (b.first - first), VP, gap - 2 * VP,
+                             [](TRVTableCellData* cell, Integer, Integer) {
+                               return static_cast<Int64>(cell->GetCellHeight()) + 2 * cell->GetCellVPadding();
+                             });
+  // The rows' starts from the first band's on. (Sizes that the whole layout would cut to the
   // Integer range take that layout.)
-  const Int64 height = row->GetHeight(), delta = height - f->RowHeights[r];
   const Int64 limit = INT_MAX / 4;
+  std::vector<Int64> starts(heights.size());
+  starts[0] = f->RowStarts.Get(first);
+  Int64 delta = 0;
+  for (Integer r = first; r <= last; ++r) {
+    const Int64 h = heights[r - first];
+    if (h + 2 * VP > limit) return false;
+    delta += h - f->RowHeights.Get(r);
+    if (r < last) starts[r - first + 1] = starts[r - first] + h + gap;
+  }
   if (std::abs(static_cast<Int64>(f->FHeight) + delta) > limit ||
-      std::abs(static_cast<Int64>(f->RowStarts[nRows - 1]) + delta) > limit || height + 2 * VP > limit)
+      std::abs(static_cast<Int64>(f->RowStarts.Get(nRows - 1)) + delta) > limit)
     return false;
-  // What AdjustInserted places next: the row's cells, and below it, once they moved, the cells
-  // holding more than text (their controls and nested tables move with them). A placement of
-  // every cell still due places them all.
-  const bool list = !FPlacementPending;
-  if (list) {
-    FPlaceListedCells = true;
-    for (Integer c = 0; c < nCols; ++c)
-      if (row->Get(c)) FCellsToPlace.emplace_back(r, c);
+  // The cells of rows after the first get their new tops: a shift pending on rows among them, or
+  // one that such a top would take, goes into the cells first (the rows it applies to are those
+  // after the last laid out before, and their cells' tops above all others).
+  if (s.TopShift != 0 && last > first) {
+    bool apply = last >= s.TopShiftRow;
+    for (Integer r = first + 1; r <= last && !apply; ++r) apply = starts[r - first] >= s.TopShiftFrom;
+    if (apply) ApplyTopShift();
   }
-  // The row takes that height, and the rows after it move by the change.
-  if (delta != 0) {
-    f->RowHeights.Put(r, static_cast<Integer>(height));
-    f->FHeight = static_cast<Integer>(f->FHeight + delta);
-    for (Integer c = 0; c < nCols; ++c)
-      if (TRVTableCellData* cell = row->Get(c)) cell->FHeight = static_cast<Integer>(height + 2 * VP);
-    if (r + 1 < nRows) RVTableMoveRowsBelow(this, r, static_cast<Integer>(delta));
-    // The cells below that hold more than text have their children placed.
-    if (list)
-      for (const auto& at : FObjectCells)
-        if (at.first > r) FCellsToPlace.push_back(at);
+  bool moved = delta != 0;
+  for (Integer r = first; r <= last; ++r) {
+    const Integer start = static_cast<Integer>(starts[r - first]);
+    moved = moved || start != f->RowStarts.Get(r);
+    f->RowHeights.Put(r, static_cast<Integer>(heights[r - first]));
+    f->RowStarts.Put(r, start);
+    TRVTableRow* row = FRows->Get(r);
+    const bool band = inBand(r);
+    for (Integer c = 0; c < nCols; ++c) {
+      TRVTableCellData* cell = row->Get(c);
+      if (!cell) continue;
+      // (The first row keeps its start, and its cells their top with any shift pending on it.)
+      if (r > first) cell->FTop = start;
+      if (!band) continue;
+      const Integer span = std::min(cell->FRowSpan, nRows - r);
+      Int64 size = 2 * VP + (span - 1) * gap;
+      for (Integer k = r; k < r + span; ++k) size += heights[k - first];
+      cell->FHeight = static_cast<Integer>(size);
+    }
   }
-  ++InplaceRowLayouts;
+  f->FHeight = static_cast<Integer>(f->FHeight + delta);
+  if (delta != 0 && last + 1 < nRows) RVTableMoveRowsBelow(this, last, static_cast<Integer>(delta), gap);
+  // The bands' cells that hold more than text now are listed with the content minimum that the
+  // columns keep (the edited cell's is the one its change kept); numbers their cells show count.
+  for (const auto& b : bands)
+    for (Integer r = b.first; r <= b.second; ++r)
+      for (Integer c = 0; c < nCols; ++c) {
+        TRVTableCellData* cell = GetCells(r, c);
+        if (!cell) continue;
+        FHoldsNumbers = FHoldsNumbers || cell->FHoldsNumbers;
+        if (cell->FLayoutKey != 0 ||
+            std::any_of(s.ObjectCells.begin(), s.ObjectCells.end(),
+                        [&](const TRVTableShortLayout::TObjectCell& at) { return at.Row == r && at.Col == c; }))
+          continue;
+        s.ObjectCells.push_back({r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue});
+      }
+  FNumbersStamp = NumbersStamp();
+  // What AdjustInserted places next: the bands' cells, and the cells holding more than text that
+  // moved (their controls and nested tables move with them). A placement of every cell still due
+  // places them all.
+  if (!s.PlacementPending) {
+    s.PlaceListedCells = true;
+    for (const auto& b : bands)
+      for (Integer r = b.first; r <= b.second; ++r)
+        for (Integer c = 0; c < nCols; ++c)
+          if (GetCells(r, c)) s.CellsToPlace.emplace_back(r, c);
+    if (moved)
+      for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells)
+        if (at.Row > first && !inBand(at.Row)) s.CellsToPlace.emplace_back(at.Row, at.Col);
+  }
+  if (editor) ++InplaceRowLayouts;
   AfterFormat(f);
   return true;
 }

@@ -137,9 +137,7 @@ void TRVTableItemInfo::LoadFormattingFromStream(TStream& Stream) {
       Fmt->FWidth = fmt->FWidth;
       Fmt->FHeight = fmt->FHeight;
       // A layout read is no screen layout the cell editor's changes can build on.
-      FLayoutDocWidth = -1;
-      FPlacementPending = true;
-      SetTopShift(0);
+      ResetShortLayout();
       for (auto& block : *blocks) {
         TRVTableCellData* cell = block->Cell;
         cell->FLeft = block->Rect[0];

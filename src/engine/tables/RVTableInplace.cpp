@@ -206,9 +206,9 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     // The layout's columns were sized with the cell's content minimum (remembered by the cell
     // since the layout measured it); the editor's changes are measured against it.
     TCanvas* canvas = main->GetFormatCanvas();
-    FLayoutEditedMinWidth = -1;
-    if (FLayoutDocWidth >= 0 && !FState.Contains(rvtsModified))
-      FLayoutEditedMinWidth =
+    FShortLayout.EditedMinWidth = -1;
+    if (FShortLayout.DocWidth >= 0 && !FState.Contains(rvtsModified))
+      FShortLayout.EditedMinWidth =
           FOptions.Contains(rvtoIgnoreContentWidth) ? 0 : cell->GetMinWidth(nullptr, CellsCanvas(canvas));
     // The editor's window may have laid out an empty line of its own: the cell's items replace it.
     if (editor->InplaceData()->ItemCount() > 0) editor->InplaceData()->Clear();
@@ -429,10 +429,10 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
     const bool resized = editor->resized();
     // The columns were sized with the cell's content minimum: a change that alters it sizes
     // them again, also when the cell kept its size (a fresh layout would). One that keeps it and
-    // changes the cell's size lays out the edited row alone where it can.
+    // changes the cell's size lays out the edited row's band alone where it can.
     TCanvas* canvas = main->GetFormatCanvas();
     const Integer minWidth = InplaceCellMinWidth(canvas);
-    const bool widthKept = minWidth >= 0 && minWidth == FLayoutEditedMinWidth;
+    const bool widthKept = minWidth >= 0 && minWidth == FShortLayout.EditedMinWidth;
     if (resized || !widthKept) {
       FState.Include(rvtsInplaceIsReformatting);
       const Integer oldLeft = editor->Left(), oldTop = editor->Top(), oldWidth = editor->Width(),
@@ -440,11 +440,8 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
       try {
         const Integer itemNo = GetMyItemNo();
         bool fullFormat = false;
-        FLayOutEditedRowOnly = widthKept;
-        if (!widthKept) {
-          Fmt->FWidth = 0;
-          ++InplaceTableLayouts;
-        }
+        FShortLayout.Requested = widthKept;
+        if (!widthKept) Fmt->FWidth = 0;
         // The table's minimum follows the cell's, which is not always the editor document's
         // widest content (a cell's one empty line counts its indents only): where the cell's
         // changed, the document around the table is laid out whole when the table's new minimum
@@ -457,12 +454,12 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         }
         main->Reformat(fullFormat, false, true, itemNo, false, false);
       } catch (...) {
-        FLayOutEditedRowOnly = false;
+        FShortLayout.Requested = false;
         if (FInplaceEditor == editor) editor->resized();
         FState.Exclude(rvtsInplaceIsReformatting);
         throw;
       }
-      FLayOutEditedRowOnly = false;
+      FShortLayout.Requested = false;
       if (FInplaceEditor == editor) editor->resized();
       FState.Exclude(rvtsInplaceIsReformatting);
       // The editor moved or took another size with its cell: the document is painted again where

@@ -98,7 +98,6 @@ void TRVTableItemInfo::InitTable(Integer nRows, Integer nCols, TCustomRVData* AM
 }
 
 TRVTableItemInfo::~TRVTableItemInfo() {
-  SetTopShift(0);
   try {
     DropEditorAndLayout();
   } catch (...) {
@@ -202,8 +201,7 @@ void TRVTableItemInfo::DropEditorAndLayout() {
   DestroyInplace(false);
   if (FRows) DropMouseState();
   if (Fmt) Fmt->Clear();
-  FLayoutDocWidth = -1;
-  FPlacementPending = true;
+  ResetShortLayout();
 }
 
 void TRVTableItemInfo::DoAfterFillingRows(Integer Row, Integer Count) {
@@ -397,14 +395,14 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // paddings or the cell's alignment changed since it was (SetInplaceBounds).
   auto* editor = dynamic_cast<TRVTableInplaceEdit*>(FInplaceEditor);
   TRVTableCellData* cell = editor && !editor->Closed() ? editor->FCell : nullptr;
-  // After a layout of the edited row alone, only the cells it listed moved or changed, while the
-  // children of the other cells are where the last placement put them, or moved as far as the
-  // table did: scrolling moves the children of the document's control, the cell editor among
-  // them, and where the editor moved shows whether they did. Otherwise every cell places what it
-  // holds.
-  const bool listed = FPlaceListedCells && !FPlacementPending && cell && editor == FPlacedEditor &&
-                      editor->Left() - FPlacedEditorLeft == X - FPlacedX &&
-                      editor->Top() - FPlacedEditorTop == Y - FPlacedY;
+  // After a short layout, only the cells it listed moved or changed, while the children of the
+  // other cells are where the last placement put them, or moved as far as the table did:
+  // scrolling moves the children of the document's control, the cell editor among them, and
+  // where the editor moved shows whether they did. Otherwise every cell places what it holds.
+  TRVTableShortLayout& s = FShortLayout;
+  const bool listed = s.PlaceListedCells && !s.PlacementPending && cell && editor == s.PlacedEditor &&
+                      editor->Left() - s.PlacedEditorLeft == X - s.PlacedX &&
+                      editor->Top() - s.PlacedEditorTop == Y - s.PlacedY;
   if (cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
     SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
@@ -412,7 +410,7 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   MyClientLeft = X;
   MyClientTop = Y;
   if (listed) {
-    for (const auto& [r, c] : FCellsToPlace)
+    for (const auto& [r, c] : s.CellsToPlace)
       if (r < RowCount() && c < ColCount())
         if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->AdjustChildrenCoords();
   } else {
@@ -422,14 +420,14 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
         if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
     }
   }
-  FCellsToPlace.clear();
-  FPlaceListedCells = false;
-  FPlacementPending = false;
-  FPlacedX = X;
-  FPlacedY = Y;
-  FPlacedEditor = editor;
-  FPlacedEditorLeft = editor ? editor->Left() : 0;
-  FPlacedEditorTop = editor ? editor->Top() : 0;
+  s.CellsToPlace.clear();
+  s.PlaceListedCells = false;
+  s.PlacementPending = false;
+  s.PlacedX = X;
+  s.PlacedY = Y;
+  s.PlacedEditor = editor;
+  s.PlacedEditorLeft = editor ? editor->Left() : 0;
+  s.PlacedEditorTop = editor ? editor->Top() : 0;
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {

@@ -279,6 +279,53 @@ TEST_F(RVMarkerTest, DeletingAMarkerRenumbersAndTheLastOneDropsTheList) {
   EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2.", u"3."}));
 }
 
+// The stamp of the marker list, and of each marker whose text changed, moves when a count gives a
+// marker that showed a number another one; not for a count that gives every marker the text it
+// had, a new marker's first text, or a document read elsewhere.
+TEST_F(RVMarkerTest, TheStampMovesWhenAShownNumberChanges) {
+  AddList({{rvlstDecimal, u"%0:s."}});
+  for (int i = 0; i < 3; ++i) AddPara(0, 0);
+  TRVMarkerList* list = doc.GetMarkers(false);
+  EXPECT_EQ(list->NumbersStamp, 0) << "the first texts of new markers";
+  list->RecalcCounters(0, &style, true);
+  EXPECT_EQ(list->NumbersStamp, 0) << "a count that gives every marker its text";
+  AddPara(0, 0);
+  EXPECT_EQ(list->NumbersStamp, 0) << "a marker added at the end";
+
+  TRVMemoryStream rvf;
+  TMarkerRootData part(&style);
+  part.RootProps = &props;
+  part.FFlags = {rvflRoot};
+  AddTestListPara(part, 0, 0);
+  ASSERT_TRUE(part.SaveRVFToStream(rvf, false, clNone, nullptr, nullptr, false));
+  TMarkerRootData other(&style);
+  other.RootProps = &props;
+  other.FFlags = {rvflRoot};
+  rvf.SetPosition(0);
+  TColor color = clNone;
+  ASSERT_TRUE(other.LoadRVFFromStream(rvf, color, nullptr, nullptr));
+  ASSERT_NE(other.GetMarkers(false), nullptr);
+  EXPECT_EQ(other.GetMarkers(false)->NumbersStamp, 0) << "a document read";
+  EXPECT_EQ(list->NumbersStamp, 0) << "another document read";
+
+  // A list paragraph read in at the start: the four shown numbers move up, the new one is 1.
+  rvf.SetPosition(0);
+  ASSERT_TRUE(doc.InsertRVFFromStream(rvf, 0, color, nullptr, nullptr, false));
+  ASSERT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"4.", u"5."}));
+  const Int64 moved = list->NumbersStamp;
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(list->GetMarker(0)->NumbersStamp, 0) << "the new marker";
+  for (Integer i = 1; i < list->Count(); ++i) {
+    EXPECT_GT(list->GetMarker(i)->NumbersStamp, 0) << i;
+    EXPECT_LE(list->GetMarker(i)->NumbersStamp, moved) << i;
+  }
+  // Taken out again: the numbers go back, the stamps move on.
+  doc.DeleteItems(0, 2);
+  ASSERT_EQ(Texts(), (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"4."}));
+  EXPECT_GT(list->NumbersStamp, moved);
+  for (Integer i = 0; i < list->Count(); ++i) EXPECT_GT(list->GetMarker(i)->NumbersStamp, moved) << i;
+}
+
 TEST_F(RVMarkerTest, PrecedingMarkersBlock) {
   AddList({{rvlstDecimal, u"%0:s."}, {rvlstDecimal, u"%0:s.%1:s"}});
   AddPara(0, 0);

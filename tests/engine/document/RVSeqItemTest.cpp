@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,47 @@ TEST_F(RVSeqItemTest, NamesCountTogetherWhateverTheirCase) {
   // The list goes away with its last item.
   doc.Clear();
   EXPECT_EQ(doc.Seq, nullptr);
+}
+
+// The stamp of the sequence list, and of each item whose text changed, moves when an item that showed
+// a text gets another one: from a count or from a numbering or format string set by property; not
+// from a new item's first text or a count that gives every item its text.
+TEST_F(RVSeqItemTest, TheStampMovesWhenAShownTextChanges) {
+  TRVSeqItemInfo* a = AddSeq(u"Fig");
+  TRVSeqItemInfo* b = AddSeq(u"Fig");
+  TRVSeqItemInfo* t = AddSeq(u"Table");
+  TRVSeqList* list = doc.GetSeqList(false);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->NumbersStamp, 0) << "the first texts of new items";
+  list->RecalcCounters(0, &style, true);
+  EXPECT_EQ(list->NumbersStamp, 0) << "a count that gives every item its text";
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    TRVSeqItemInfo* Changed;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"a format string set by property",
+       [&] { doc.SetItemExtraStrPropertyEx(doc.GetItemNo(t), rvespcSeqFormatString, u"(%s)"); }, t, u"(1)"},
+      {"a numbering set by property",
+       [&] { doc.SetItemExtraIntPropertyEx(doc.GetItemNo(b), rveipcSeqNumberType, rvseqUpperRoman); }, b, u"II"},
+      {"a count after the first item restarts",
+       [&] { doc.SetItemExtraIntPropertyEx(doc.GetItemNo(a), rveipcSeqReset, 1); }, b, u"I"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Int64 before = list->NumbersStamp;
+    c.Change();
+    EXPECT_EQ(c.Changed->Text(), c.Text);
+    EXPECT_GT(list->NumbersStamp, before);
+    EXPECT_EQ(c.Changed->NumbersStamp, list->NumbersStamp);
+  }
+  // Setting the format string an item already has changes no text.
+  const Int64 kept = list->NumbersStamp;
+  doc.SetItemExtraStrPropertyEx(doc.GetItemNo(t), rvespcSeqFormatString, u"(%s)");
+  EXPECT_EQ(list->NumbersStamp, kept);
 }
 
 TEST_F(RVSeqItemTest, ResetStartAndNumberings) {

@@ -16,8 +16,10 @@
 // included, is what a whole repaint shows.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
-// editor was laid out: the edited row alone, or the whole table; and the scrolls and the looks at
-// the pixels with a nested cell editor open. Case k has the seed
+// editor was laid out: the rows it changed alone, or the whole table; among the changes laid out
+// short, those that made a new list item and those in a row that a cell spanning rows joins to
+// another; and the scrolls and the looks at the pixels with a nested cell editor open. Case k has
+// the seed
 // CELL_TYPING_SEED + k (141000 by default); CELL_TYPING_CASES cases (30) of CELL_TYPING_STEPS
 // steps (30) run. A failing case is shrunk to the shortest list of its steps that still fails;
 // CELL_TYPING_ONLY="n, n, ..." runs those steps alone on the table of CELL_TYPING_SEED.
@@ -119,7 +121,8 @@ class CellTypingPropertyTest : public TableFixture {
   }
 
   struct TCounts {
-    int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0;
+    int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0,
+        NewListItemRow = 0, SpannedRow = 0;
   };
 
   std::string Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep, TCounts& Counts);
@@ -257,6 +260,23 @@ void TypingControlPlaces(TCustomRVData* D, std::string& Out) {
   }
 }
 
+// The list markers among the items of D.
+Integer TypingMarkerCount(TCustomRVData& D) {
+  Integer n = 0;
+  for (Integer i = 0; i < D.ItemCount(); ++i) n += D.GetItem(i)->StyleNo == -11;
+  return n;
+}
+
+// Whether row R of T is joined to another by a cell spanning rows.
+bool RowJoinedBySpans(TRVTableItemInfo* T, Integer R) {
+  for (Integer c = 0; c < T->ColCount(); ++c) {
+    Integer mr = R, mc = c;
+    TRVTableCellData* cell = T->Rows()->GetMainCell(R, c, mr, mc);
+    if (mr < R || (cell && cell->RowSpan() > 1)) return true;
+  }
+  return false;
+}
+
 // Placing every table's cells and every cell editor's document again moves no control: they are
 // where the layout puts them.
 std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
@@ -266,7 +286,7 @@ std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
   std::function<void(TCustomRVData*)> mark = [&](TCustomRVData* D) {
     for (Integer i = 0; i < D->ItemCount(); ++i)
       if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
-        t->FPlacementPending = true;
+        t->FShortLayout.PlacementPending = true;
         if (t->FInplaceEditor) editors.push_back(t->FInplaceEditor->RVData);
         for (Integer r = 0; r < t->RowCount(); ++r)
           for (Integer k = 0; k < t->ColCount(); ++k)
@@ -373,8 +393,11 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       data.SetSelectionBounds(i, o, i, o);
     };
     if (kind == kMoveCaret || any(0, 3) == 0) placeCaret();
-    // What the step does, counted on the table of the editor and the table around it.
+    // What the step does, counted on the table of the editor and the table around it, and where
+    // it is typed: in a row joined to another, making a list item.
     TRVTableItemInfo* around = owner == t ? nullptr : t;
+    const bool spannedRow = RowJoinedBySpans(owner, e->FRow);
+    const Integer markers = TypingMarkerCount(data);
     const Integer row0 = owner->InplaceRowLayouts, whole0 = owner->InplaceTableLayouts;
     const Integer aroundRow0 = around ? around->InplaceRowLayouts : 0;
     switch (kind) {
@@ -430,10 +453,14 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       ++Counts.Changes;
       // (The editor may have closed: an undo past its own steps undoes the outer step.)
       const Integer rows = owner->InplaceRowLayouts - row0, wholes = owner->InplaceTableLayouts - whole0;
-      if (wholes > 0)
+      if (wholes > 0) {
         ++Counts.Whole;
-      else if (rows > 0)
+      } else if (rows > 0) {
         ++Counts.Row;
+        if (owner->FInplaceEditor == e && !e->Closed() && TypingMarkerCount(*e->InplaceData()) > markers)
+          ++Counts.NewListItemRow;
+        if (spannedRow) ++Counts.SpannedRow;
+      }
       if (around && rows > 0) ++Counts.NestedRow;
       if (around && around->InplaceRowLayouts > aroundRow0) ++Counts.OuterRowThroughNested;
     }
@@ -511,25 +538,46 @@ std::string CellTypingPropertyTest::ScrollAndPaintFault(TRVTableItemInfo* T, uin
   return "";
 }
 
-// Which layout each change in a cell editor takes: the edited row alone where only the row's
-// height changed and no cell meets it across rows, the whole table otherwise; a paragraph break,
-// its undo and its redo take the same way. After each, the layout is a fresh load's.
+// Which layout each change in a cell editor takes: where the columns keep their widths, the rows
+// the change touched alone (the band of rows that cells spanning rows join to the edited one, and
+// the rows of other cells whose numbers it changed), the whole table otherwise; a change, its
+// undo and its redo take the same way. After each, the layout is a fresh load's.
 TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
-  enum TSetup { kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kWidening };
+  enum TSetup {
+    kPlain, kEditedSpansRows, kNeighbourSpansRows, kNumbersElsewhere, kNumbered, kBulleted, kTwoItems,
+    kUnderWideWord, kListUnderWideWord, kNested, kNoWrap
+  };
+  enum TEdit { kEnterKey, kDeleteKey, kListApplied, kListRemoved, kTextWidening };
   struct TCase {
     const char* Name;
     TSetup Setup;
-    // 1: the edited row alone, 0: the whole table, -1: either (a renumbering lays the other
-    // cells out again after the row).
-    int RowAlone;
+    TEdit Edit;
+    // The rows alone (else the whole table).
+    bool RowsAlone;
   };
   const TCase cases[] = {
-      {"a plain row", kPlain, 1},
-      {"an edited cell spanning two rows", kEditedSpansRows, 0},
-      {"a cell of the row spanning two rows", kNeighbourSpansRows, 0},
-      {"a list renumbered in another cell", kNumbersElsewhere, -1},
-      {"a line that does not wrap grown wider", kWidening, 0},
+      {"a plain row", kPlain, kEnterKey, true},
+      {"an edited cell spanning two rows", kEditedSpansRows, kEnterKey, true},
+      {"a cell of the row spanning two rows", kNeighbourSpansRows, kEnterKey, true},
+      {"a list renumbered in another cell", kNumbersElsewhere, kEnterKey, true},
+      {"a new numbered item", kNumbered, kEnterKey, true},
+      {"a new bulleted item", kBulleted, kEnterKey, true},
+      {"a list item taken out by Delete", kTwoItems, kDeleteKey, true},
+      {"a list with a tall marker applied to one line", kUnderWideWord, kListApplied, true},
+      {"a list with a tall marker removed from one line", kListUnderWideWord, kListRemoved, true},
+      {"a new numbered item in a nested table's cell", kNested, kEnterKey, true},
+      {"a line that does not wrap grown wider", kNoWrap, kTextWidening, false},
   };
+  // Lists besides the numbered one (0): bullets, and numbers whose marker is taller than the text.
+  auto addList = [&](TRVListType Type, const char16_t* Format, Integer MarkerSize) {
+    TRVListLevel* level = Style.ListStyles()->Add()->Levels()->Add();
+    level->SetListType(Type);
+    level->SetFormatString(Format);
+    level->SetLeftIndent(18);
+    level->Font()->SetSize(MarkerSize);
+    return Style.ListStyles()->Count() - 1;
+  };
+  const Integer bulleted = addList(rvlstBullet, u"\u2022", 8), tall = addList(rvlstDecimal, u"%0:s.", 24);
   TTableBeepCounter quiet;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -543,6 +591,21 @@ TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
       for (Integer k = 0; k < 3; ++k) t->GetCells(r, k)->SetItemTextW(0, u"Cell words " + IntToStr(r * 3 + k));
     if (c.Setup == kEditedSpansRows) t->MergeCells(1, 1, 1, 2, true);
     if (c.Setup == kNeighbourSpansRows) t->MergeCells(0, 0, 1, 2, true);
+    // A line that does not wrap, wider than a list paragraph's indent and marker: the cell's
+    // minimum either way.
+    if (c.Setup == kUnderWideWord || c.Setup == kListUnderWideWord) {
+      TRVTableCellData* cell = t->GetCells(1, 1);
+      cell->Clear();
+      cell->AddNL(u"A line that does not wrap", 0, Style.ParaStyles()->Count() - 1);
+      cell->AddNL(u"Cell words", 0, 0);
+    }
+    if (c.Setup == kNested) {
+      TRVTableCellData* cell = t->GetCells(1, 1);
+      cell->Clear();
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      inner->GetCells(0, 0)->SetItemTextW(0, u"Inner words");
+      cell->AddItem(u"", std::move(inner));
+    }
     EditDoc()->AddNL(u"before", 0, 0);
     EditDoc()->AddItem(u"", std::move(owned));
     EditDoc()->AddNL(u"after", 0, 0);
@@ -559,30 +622,59 @@ TEST_F(CellTypingPropertyTest, EachChangeTakesTheLayoutItNeeds) {
       }
     }
     t->EditCell(1, 1);
+    // The table whose cell is edited, and the one around it.
+    TRVTableItemInfo* edited = t;
     auto* e = dynamic_cast<TRVTableInplaceEdit*>(t->FInplaceEditor);
     ASSERT_NE(e, nullptr);
-    // (A line that does not wrap is the cell's minimum.)
-    if (c.Setup == kWidening) e->ApplyParaStyle(Style.ParaStyles()->Count() - 1);
-    Application()->ProcessMessages();
+    if (c.Setup == kNested) {
+      edited = dynamic_cast<TRVTableItemInfo*>(e->InplaceData()->GetItem(0));
+      ASSERT_NE(edited, nullptr);
+      edited->EditCell(0, 0);
+      e = dynamic_cast<TRVTableInplaceEdit*>(edited->FInplaceEditor);
+      ASSERT_NE(e, nullptr);
+    }
     TRVEditRVData& data = *e->InplaceData();
-    const Integer last = data.ItemCount() - 1;
-    data.SetSelectionBounds(last, 6, last, 6);
+    auto caretAtEnd = [&](Integer ItemNo) {
+      data.SetSelectionBounds(ItemNo, data.GetOffsAfterItem(ItemNo), ItemNo, data.GetOffsAfterItem(ItemNo));
+    };
+    caretAtEnd(data.ItemCount() - 1);
+    // (A line that does not wrap is the cell's minimum.)
+    if (c.Setup == kNoWrap) e->ApplyParaStyle(Style.ParaStyles()->Count() - 1);
+    if (c.Setup == kNumbered || c.Setup == kTwoItems || c.Setup == kNested) e->ApplyListStyle(0, 0, 1, false, false);
+    if (c.Setup == kBulleted) e->ApplyListStyle(bulleted, 0, 1, false, false);
+    if (c.Setup == kListUnderWideWord) e->ApplyListStyle(tall, 0, 1, false, false);
+    if (c.Setup == kTwoItems) {
+      caretAtEnd(data.ItemCount() - 1);
+      TableSendKey(e, VK_RETURN);
+      TableSendKey(e, 'K', {}, u'k');
+      // The end of the first item's line.
+      caretAtEnd(1);
+    }
+    Application()->ProcessMessages();
+    if (c.Edit == kEnterKey) caretAtEnd(data.ItemCount() - 1);
     for (const char* step : {"do", "undo", "redo"}) {
       SCOPED_TRACE(step);
-      const Integer rows = t->InplaceRowLayouts, wholes = t->InplaceTableLayouts;
+      const Integer rows = edited->InplaceRowLayouts, wholes = edited->InplaceTableLayouts,
+                    outerWholes = t->InplaceTableLayouts;
       if (std::string(step) == "undo") {
         e->Undo();
       } else if (std::string(step) == "redo") {
         e->Redo();
-      } else if (c.Setup == kWidening) {
-        e->InsertText(u" and more words typed", false);
       } else {
-        TableSendKey(e, VK_RETURN);
+        switch (c.Edit) {
+          case kEnterKey: TableSendKey(e, VK_RETURN); break;
+          case kDeleteKey: TableSendKey(e, VK_DELETE); break;
+          case kListApplied: e->ApplyListStyle(tall, 0, 1, false, false); break;
+          case kListRemoved: e->RemoveLists(false); break;
+          case kTextWidening: e->InsertText(u" and more words typed", false); break;
+        }
       }
       Application()->ProcessMessages();
-      if (c.RowAlone >= 0) {
-        EXPECT_EQ(t->InplaceRowLayouts - rows, c.RowAlone);
-        EXPECT_EQ(t->InplaceTableLayouts - wholes > 0, c.RowAlone == 0);
+      EXPECT_EQ(edited->InplaceRowLayouts > rows, c.RowsAlone);
+      EXPECT_EQ(edited->InplaceTableLayouts > wholes, !c.RowsAlone);
+      // A nested table that grew grows the outer table's row alone.
+      if (edited != t) {
+        EXPECT_EQ(t->InplaceTableLayouts, outerWholes);
       }
       EXPECT_EQ(LayoutFault(), "");
     }
@@ -640,10 +732,11 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     EXPECT_GT(Painted.NestedPixelChecks, 0) << "no look at the pixels with a nested cell editor open";
   }
   std::printf(
-      "cell typing: %d steps, %d changes: %d laid out the edited row alone, %d the whole table; in nested tables %d "
-      "the row alone, and %d grew the outer table's row alone; %d undos\n",
-      counts.Steps, counts.Changes, counts.Row, counts.Whole, counts.NestedRow, counts.OuterRowThroughNested,
-      counts.Undos);
+      "cell typing: %d steps, %d changes: %d laid out the edited rows alone (%d making a list item, %d in a row "
+      "joined by a span), %d the whole table; in nested tables %d the rows alone, and %d grew the outer table's row "
+      "alone; %d undos\n",
+      counts.Steps, counts.Changes, counts.Row, counts.NewListItemRow, counts.SpannedRow, counts.Whole, counts.NestedRow,
+      counts.OuterRowThroughNested, counts.Undos);
   // Runs of the usual size reach both ways, in the tables and in nested ones; far fewer means the
   // generator stopped making them.
   if (caseCount >= 30 && stepCount >= 30) {
@@ -651,6 +744,8 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     EXPECT_GE(counts.Whole * 20, counts.Changes) << "too few changes laid out the whole table";
     EXPECT_GT(counts.NestedRow, 0) << "no change in a nested table laid out its row alone";
     EXPECT_GT(counts.OuterRowThroughNested, 0) << "no nested table grew the outer table's row alone";
+    EXPECT_GT(counts.NewListItemRow, 0) << "no change that made a list item laid out its rows alone";
+    EXPECT_GT(counts.SpannedRow, 0) << "no change in a row joined by a span laid out its rows alone";
   }
 }
 
