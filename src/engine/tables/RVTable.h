@@ -743,6 +743,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer FSelStartCol = -1, FSelStartRow = -1, FSelColOffs = 0, FSelRowOffs = 0;
   Integer BusyCount = 0;
   Integer FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
+  // While a cell editor is open: the table's minimum with its paragraph's indents, as the
+  // document around it measured it when the editor opened or the whole table was last laid out.
   Integer FMinWidthPlus = 0;
   TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2, FCellHPadding = 1, FCellVPadding = 1, FBorderWidth = 0;
   TRVHTMLLength FBestWidth = 0;

@@ -847,7 +847,14 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     FShortLayout.DocWidth = DocWidth;
     FShortLayout.EditedMinWidth = InplaceCellMinWidth(Canvas);
     FShortLayout.ContentSizesColumns = !stored && !FOptions.Contains(rvtoIgnoreContentWidth);
-    if (FInplaceEditor) ++InplaceTableLayouts;
+    if (FInplaceEditor) {
+      ++InplaceTableLayouts;
+      // The table's minimum as the document around it measures it from now on: a change in the
+      // cell editor lays that document out whole by how the minimum changes from this one.
+      auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
+      const Integer itemNo = main ? GetMyItemNo() : -1;
+      if (itemNo >= 0) FMinWidthPlus = main->CalculateMinItemWidthPlusEx(itemNo);
+    }
   }
 }
 

@@ -1106,6 +1106,45 @@ TEST_F(CellEditorTest, AWiderTableLaysOutTheDocumentAroundItAgain) {
   }
 }
 
+// A word typed into a numbered line whose list goes on in another cell has the numbers after it
+// laid out again, with the whole document: the table is wider than the window now. A line break
+// in the word narrows the table again, and the document around it is laid out again for that, as
+// a fresh load lays it out (a centred line above moves back): the change is measured against the
+// table's minimum that its last whole layout gave, not the one the editor opened with.
+TEST_F(CellEditorTest, ANarrowerTableLaysOutTheDocumentAroundItAgain) {
+  const Integer list = AddNumberedList(Style, 18);
+  // Lines that do not wrap: the typed word widens the cell's minimum.
+  Style.ParaStyles()->Add()->SetOptions(TRVParaOptions{rvpaoNoWrap});
+  const Integer noWrap = Style.ParaStyles()->Count() - 1;
+  Editor->SetBounds(0, 0, 200, 300);
+  EditDoc()->Clear();
+  EditDoc()->AddNL(u"centred", 0, 1);
+  TRVTableItemInfo* t = AddTable(EditDoc(), 1, 2);
+  for (Integer c = 0; c < 2; ++c) {
+    t->GetCells(0, c)->Clear();
+    t->GetCells(0, c)->AddNL(c ? u"b" : u"a", 0, noWrap);
+    t->GetCells(0, c)->SetListMarkerInfo(0, list, 0, 1, 0, false);
+  }
+  Editor->Format();
+  const Integer window = EditDoc()->DocumentWidth;
+  t->EditCell(0, 0);
+  TRVTableInplaceEdit* e = Cell(t);
+  ASSERT_NE(e, nullptr);
+  const Integer end = e->RVData->ItemCount() - 1;
+  e->RVData->SetSelectionBounds(end, e->RVData->GetOffsAfterItem(end), end, e->RVData->GetOffsAfterItem(end));
+  e->InsertText(u"unbreakablewordsunbreakable", false);
+  Pump();
+  ASSERT_GT(EditDoc()->DocumentWidth, window);
+  const Integer wide = EditDoc()->DocumentWidth;
+  e->RVData->SetSelectionBounds(end, 12, end, 12);
+  Key(e, VK_RETURN, {ssShift});
+  Pump();
+  ASSERT_LT(EditDoc()->CalculateMinItemWidthPlusEx(1), wide);
+  EXPECT_EQ(FreshLoadFault(*Editor), "");
+  TTableFreshLoad fresh;
+  EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1));
+}
+
 // A table in a rotated cell shows turned with it, and so does the window of an editor opened on
 // one of its cells: as wide as the cell is high. The editor's document still lays out at the
 // cell's own width, as the cell does: the table and its rotated cell are laid out as a fresh
