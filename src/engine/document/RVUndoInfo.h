@@ -51,6 +51,10 @@ class TRVUndoInfo : public TObject {
   virtual bool RequiresFormat() { return true; }
   // Whether the root must be formatted again as for a resize after the step.
   virtual bool RequiresSuperFormat() { return false; }
+  // Whether that layout of the root follows numbers alone (a count reached other documents): its
+  // tables keep the cells whose content and shown numbers stayed. Any other change (a property of
+  // the document, its styles) may reach every cell.
+  virtual bool SuperFormatsForNumbersOnly() { return false; }
   virtual bool RequiresRepagination(TCustomRVData* RVData) { return false; }
   // Whether the document must be formatted completely before the record is undone.
   virtual bool RequiresFormattedDocBefore() { return false; }

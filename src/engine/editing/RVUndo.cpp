@@ -155,7 +155,10 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     TRVUndoInfo* info = Get(i);
     r.NeedsFormat = r.NeedsFormat || info->RequiresFormat();
     r.ChangesStyles = r.ChangesStyles || info->ChangesStyles();
-    r.SuperFormat = r.SuperFormat || info->RequiresSuperFormat();
+    if (info->RequiresSuperFormat()) {
+      r.SuperFormat = true;
+      r.SuperFormatAnew = r.SuperFormatAnew || !info->SuperFormatsForNumbersOnly();
+    }
     r.OnlyInItsLines = r.OnlyInItsLines && info->ShowsOnlyInItsLines();
     info->GetItemsRange(s, e, RVData);
     if (r.Added > 0) e += r.Added;
@@ -296,9 +299,11 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   if (range.SuperFormat) {
     // What the root's layout changed (the numbers of its notes and list markers after an edit in
     // a cell) is shown too: in the root's window and its cell editors', not only this document's.
-    // Tables keep the layout of the cells whose content and numbers did not change.
+    // After a count alone, tables keep the layout of the cells whose content and numbers did not
+    // change.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
-      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, false, false, false, false);
+      absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, range.SuperFormatAnew, false, false,
+                       false);
       RVInvalidateWithCellEditors(*absRoot);
     }
   }

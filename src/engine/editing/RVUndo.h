@@ -60,6 +60,8 @@ enum TRVUndoType {
 struct TRVUndoReplayRange {
   Integer MinStart = 0, MaxEnd = 0, Added = 0;
   bool NeedsFormat = false, ChangesStyles = false, SuperFormat = false;
+  // A record's layout of the root follows more than numbers: nothing laid out before is kept.
+  bool SuperFormatAnew = false;
   // Every record's change shows only in the lines of its items.
   bool OnlyInItsLines = true;
 };

@@ -291,5 +291,7 @@ class TRVUndoReformateRange : public TRVUndoItemNoInfo {
   TRVUndoReformateRange() { Action = rvuMisc; }
   bool SuperReformat = false;
   bool RequiresSuperFormat() override { return SuperReformat; }
+  // Recorded where a count's numbers reached other documents.
+  bool SuperFormatsForNumbersOnly() override { return true; }
   void Undo(TCustomRVData* RVData) override;
 };

@@ -151,6 +151,9 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       {200, {6, 9, 24, 25}, "apply paragraph style", "apply paragraph style"},
       {29, {1, 3, 5, 7, 8}, "editor calls", "editor call 7"},
       {516, {8, 9, 14, 15, 18}, "apply paragraph style", "apply paragraph style"},
+      // The document's reading order turned after a long block with tables was pasted, and the
+      // turn undone and redone: the cells kept the lines laid out in the other order.
+      {751, {18, 19}, "editor property", "editor property 2"},
   };
   for (const auto& k : cases) {
     const TSeedRun r = Check(k.Seed, 0, k.Steps);
