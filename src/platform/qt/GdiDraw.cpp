@@ -411,11 +411,12 @@ BOOL ArcShape(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye,
 // and the part cut away does not move the pattern on for the sides after it: the phase of a
 // dotted line would follow where the device ends, and a band painted into a bitmap of its own
 // size after a scroll would not meet the pixels scrolled in beside it. GDI runs the pattern along
-// the figure from its first point. So level and plumb lines and rectangles with a styled pen are
-// drawn here on raster devices, pixel for pixel as the painter draws a line, and a rectangle from
-// its top left corner clockwise, when nothing cuts them: each side is a run of pixels from a
-// first pixel in one direction, and the pattern moves on by the pixels a side draws. Only what
-// the device and the clip show of a run is filled.
+// the figure from its first point. So level and plumb lines and rectangles with a styled pen that
+// the device or the clip's bounds come near, and those of a turned world, are drawn here on
+// raster devices, pixel for pixel as the painter draws a line, and a rectangle from its top left
+// corner clockwise, when nothing cuts them: each side is a run of pixels from a first pixel in
+// one direction, and the pattern moves on by the pixels a side draws. Only what the device and
+// the clip show of a run is filled.
 
 // A side of a figure: Count pixels from (X, Y), each (DX, DY) from the one before; the pattern
 // then moves on by Advance pixels (-1: by Count).
@@ -433,6 +434,17 @@ bool DrawsDashRuns(QPainter* p) {
   return engine && engine->type() == QPaintEngine::Raster && p->device() && p->transform().isIdentity();
 }
 
+// Whether the painter draws a level or plumb figure within these device bounds as the runs
+// below do: where neither the device nor the clip's bounds come near it, nothing cuts it and its
+// pattern runs from its first point. (Drawn whole, the painter is much the cheaper.)
+bool PainterDrawsItWhole(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t B) {
+  QRect shown(0, 0, p->device()->width(), p->device()->height());
+  if (p->hasClipping()) shown &= p->clipBoundingRect().toAlignedRect();
+  constexpr int64_t kMargin = 2;
+  return L >= shown.left() + kMargin && T >= shown.top() + kMargin && R <= int64_t(shown.right()) - kMargin &&
+         B <= int64_t(shown.bottom()) - kMargin;
+}
+
 bool WholePixel(double v) { return std::abs(v) < 1e12 && v == std::floor(v); }
 
 // The pen's dashes (Solid: the background under them, every pixel) along the runs, one after
@@ -446,7 +458,9 @@ void FillDashRuns(QPainter* p, const std::vector<TDashRun>& Runs, const TPenInfo
   if (period <= 0) return;
   QRect shown(0, 0, p->device()->width(), p->device()->height());
   if (p->hasClipping()) shown &= p->clipBoundingRect().toAlignedRect();
-  const QBrush ink(Color);
+  // The dashes go to the painter together: one by one, each rectangle's setting up cost more than
+  // filling its few pixels.
+  std::vector<QRect> dashes;
   int64_t pos = 0;
   for (const TDashRun& run : Runs) {
     // The indices of the run's pixels that lie in what is shown.
@@ -464,22 +478,32 @@ void FillDashRuns(QPainter* p, const std::vector<TDashRun>& Runs, const TPenInfo
     };
     keep(run.X, run.DX, shown.left(), int64_t(shown.left()) + shown.width());
     keep(run.Y, run.DY, shown.top(), int64_t(shown.top()) + shown.height());
+    // Where the first shown pixel falls in the pattern; from there the dashes follow one another.
+    int64_t phase = lo < hi ? (pos + lo) % period : 0;
+    size_t dash = 0;
+    while (lo < hi && ends[dash] <= phase) ++dash;
     for (int64_t k = lo; k < hi;) {
-      const int64_t phase = (pos + k) % period;
-      size_t dash = 0;
-      while (ends[dash] <= phase) ++dash;
       const int64_t upto = std::min(hi, k + ends[dash] - phase);
-      if (dash % 2 == 0) {
+      const bool inked = dash % 2 == 0;
+      phase = ends[dash];
+      if (++dash == ends.size()) dash = 0, phase = 0;
+      if (inked) {
         const int64_t x0 = run.X + k * run.DX, y0 = run.Y + k * run.DY;
         const int64_t x1 = run.X + (upto - 1) * run.DX, y1 = run.Y + (upto - 1) * run.DY;
-        p->fillRect(QRect(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
-                          static_cast<int>(std::abs(x1 - x0) + 1), static_cast<int>(std::abs(y1 - y0) + 1)),
-                    ink);
+        dashes.emplace_back(static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                            static_cast<int>(std::abs(x1 - x0) + 1), static_cast<int>(std::abs(y1 - y0) + 1));
       }
       k = upto;
     }
     pos = (pos + (run.Advance < 0 ? run.Count : run.Advance)) % period;
   }
+  if (dashes.empty()) return;
+  p->save();
+  p->setPen(Qt::NoPen);
+  p->setBrush(QBrush(Color));
+  p->setRenderHint(QPainter::Antialiasing, false);
+  p->drawRects(dashes.data(), static_cast<int>(dashes.size()));
+  p->restore();
 }
 
 // A styled line from A to B in Color, its dashes or (Solid) the background under them; false
@@ -491,6 +515,7 @@ bool StrokeDashedLine(QPainter* p, const QPointF& A, const QPointF& B, const TPe
   if (!DrawsDashRuns(p)) return false;
   const int64_t ax = static_cast<int64_t>(A.x()), ay = static_cast<int64_t>(A.y());
   const int64_t bx = static_cast<int64_t>(B.x()), by = static_cast<int64_t>(B.y());
+  if (PainterDrawsItWhole(p, std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by))) return false;
   // Forwards the line has its first pixel and not its last; backwards the painter draws the same
   // span of pixels as forwards (its last but not its first), the pattern running from the start.
   TDashRun run{ax, ay, 0, 0, 0};
@@ -531,7 +556,7 @@ void FillDashRing(QPainter* p, const TDashCorner* C, const TPenInfo& Pen, const 
 // no right and left sides.
 bool StrokeDashedFrame(QPainter* p, int64_t L, int64_t T, int64_t R, int64_t B, const TPenInfo& Pen,
                        const QColor& Color, bool Solid) {
-  if (R < L || B < T || (R == L && B == T) || !DrawsDashRuns(p)) return false;
+  if (R < L || B < T || (R == L && B == T) || !DrawsDashRuns(p) || PainterDrawsItWhole(p, L, T, R, B)) return false;
   if (R > L && B > T) {
     const TDashCorner corners[4] = {{L, T}, {R, T}, {R, B}, {L, B}};
     FillDashRing(p, corners, Pen, Color, Solid);
