@@ -62,6 +62,7 @@ class TRVControlItemInfo : public TRVRectItemInfo {
   void Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText, bool Safe) override;
   void Inserted(TCustomRVData* ARVData, Integer ItemNo) override;
   void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) override;
+  bool PlacesWhenAdjusted() const override { return true; }
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,
                         TRVDocWidthChangeStates State) override;

@@ -23,6 +23,8 @@ class TRVNonTextItemInfo : public TCustomRVItemInfo {
 
   virtual Integer GetLeftOverhang() { return 0; }
   virtual void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) {}
+  // Whether AdjustInserted places anything (a control's window, what a table's cells hold).
+  virtual bool PlacesWhenAdjusted() const { return false; }
   virtual Integer GetHeight(TRVStyle* ARVStyle, Integer PixelsPerInch) { return 0; }
   virtual Integer GetWidth(TRVStyle* ARVStyle, Integer PixelsPerInch) { return 0; }
   virtual Integer GetDescend(TRVStyle* ARVStyle, Integer PixelsPerInch) { return 0; }

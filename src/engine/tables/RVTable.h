@@ -693,11 +693,14 @@ struct TRVTableShortLayout {
   bool PlaceListedCells = false, PlacementPending = true;
   Integer PlacedX = 0, PlacedY = 0, PlacedEditorLeft = 0, PlacedEditorTop = 0;
   TCustomVazeVedaEdit* PlacedEditor = nullptr;
-  // The cells that hold more than text (rotated cells among them), as the whole table was last
-  // laid out or a short layout found them since, with the content minimum the columns were sized
-  // with: their children move with them, and only they can show numbers.
+  // The cells that hold more than text (rotated cells among them), in the order of rows and
+  // columns, as the whole table was last laid out or a short layout found them since, with the
+  // content minimum the columns were sized with: only they can show numbers. Places: the cell
+  // holds something a placement moves (a control, a table; a rotated cell, a cell an editor
+  // shows), which moves with the cell; list markers and notes alone move with their rows' tops.
   struct TObjectCell {
     Integer Row, Col, MinWidth;
+    bool Places;
   };
   std::vector<TObjectCell> ObjectCells;
   // The rows from TopShiftRow on moved down by TopShift since their cells were placed, which left
@@ -1185,6 +1188,7 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   void ResetSubCoords() override;
   Integer GetSoftPageBreakDY(Integer Data) override;
   void AdjustInserted(Integer X, Integer Y, bool adjusty, TCustomRVData* ARVData) override;
+  bool PlacesWhenAdjusted() const override { return true; }
   Integer GetMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, TCustomRVData* ARVData) override;
   void OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, TCanvas* Canvas, TCustomRVData* ARVData,
                         const TRVScreenAndDevice* sad, Integer& HShift, Integer& Desc,

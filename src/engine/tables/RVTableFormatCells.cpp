@@ -117,6 +117,20 @@ bool RVTableItemsHoldNumbers(TCustomRVData& Data, Integer From, Int64 After) {
   return false;
 }
 
+// Whether placing Cell moves anything: an item that its placing places (a control, a table), or
+// anything of a rotated cell or of one a cell editor shows.
+bool RVTableCellPlacesChildren(TRVTableCellData& Cell) {
+  TCustomRVData* shown = Cell.GetRVData();
+  if (Cell.IsVerticalText() || shown != &Cell) return true;
+  for (Integer i = 0; i < Cell.ItemCount(); ++i) {
+    TCustomRVItemInfo* item = Cell.GetItem(i);
+    if (item->StyleNo >= 0) continue;
+    auto* object = dynamic_cast<TRVNonTextItemInfo*>(item);
+    if (object && object->PlacesWhenAdjusted()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 uint64_t TRVTableCellData::ComputeLayoutKey() {
@@ -279,10 +293,11 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
-        FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
+        FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue, true});
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
-        if (cell->FLayoutKey == 0) FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue});
+        if (cell->FLayoutKey == 0)
+          FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue, RVTableCellPlacesChildren(*cell)});
       }
       numbers = numbers || cell->FHoldsNumbers;
     }
@@ -689,11 +704,16 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
         TRVTableCellData* cell = GetCells(r, c);
         if (!cell) continue;
         FHoldsNumbers = FHoldsNumbers || cell->FHoldsNumbers;
-        if (cell->FLayoutKey != 0 ||
-            std::any_of(s.ObjectCells.begin(), s.ObjectCells.end(),
-                        [&](const TRVTableShortLayout::TObjectCell& at) { return at.Row == r && at.Col == c; }))
-          continue;
-        s.ObjectCells.push_back({r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue});
+        if (cell->FLayoutKey != 0) continue;
+        const bool places = RVTableCellPlacesChildren(*cell);
+        auto at = std::lower_bound(s.ObjectCells.begin(), s.ObjectCells.end(), std::make_pair(r, c),
+                                   [](const TRVTableShortLayout::TObjectCell& o, const std::pair<Integer, Integer>& k) {
+                                     return o.Row < k.first || (o.Row == k.first && o.Col < k.second);
+                                   });
+        if (at != s.ObjectCells.end() && at->Row == r && at->Col == c)
+          at->Places = places;
+        else
+          s.ObjectCells.insert(at, {r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue, places});
       }
   FNumbersStamp = NumbersStamp();
   // What AdjustInserted places next: the bands' cells, and the cells holding more than text that
@@ -707,7 +727,7 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
           if (GetCells(r, c)) s.CellsToPlace.emplace_back(r, c);
     if (moved)
       for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells)
-        if (at.Row > first && !inBand(at.Row)) s.CellsToPlace.emplace_back(at.Row, at.Col);
+        if (at.Places && at.Row > first && !inBand(at.Row)) s.CellsToPlace.emplace_back(at.Row, at.Col);
   }
   if (editor) ++InplaceRowLayouts;
   AfterFormat(f);
