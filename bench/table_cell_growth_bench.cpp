@@ -15,7 +15,10 @@
 // the edited cell (both cell editors open). "enter" times the break, "undo" its undo, "delete" a
 // Delete at the end of the line that joins the line after it (in a list, takes that line's list
 // item out). Target: every shape within 1.5 times the plain line's time at every size, and 64 times
-// the rows at most 1.3 times the time.
+// the rows at most 1.3 times the time. One more shape, "all bulleted", has a bulleted line in every
+// cell of the table, all of one list: the table's layout stays short, but a new item recounts the
+// markers of its list after it, as in a document without tables, so its time grows with the rows
+// (outside the target).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -200,11 +203,11 @@ BENCHMARK(BM_CellGrowth)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-enum TLineShape { kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered };
+enum TLineShape { kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered, kEveryCellBulleted };
 enum TLineKey { kEnter, kEnterUndo, kDelete };
 
 const char* LineShapeName(int Shape) {
-  static const char* names[] = {"plain", "numbered", "bulleted", "spanned", "nested"};
+  static const char* names[] = {"plain", "numbered", "bulleted", "spanned", "nested", "all bulleted"};
   return names[Shape];
 }
 const char* LineKeyName(int Key) {
@@ -221,6 +224,9 @@ struct TLineShapeFixture {
     const Integer row = Rows / 2;
     // The first column's cell of the edited row spans it and the next one.
     if (Shape == kSpannedRow) table->MergeCells(row, 0, 1, 2, true);
+    if (Shape == kEveryCellBulleted)
+      for (Integer r = 0; r < Rows; ++r)
+        for (Integer c = 0; c < 3; ++c) table->GetCells(r, c)->SetListMarkerInfo(0, bulleted, 0, 1, 0, false);
     TRVTableCellData* cell = table->GetCells(row, 1);
     if (Shape == kNestedNumbered) {
       cell->Clear();
@@ -341,7 +347,7 @@ void BM_LineShapes(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LineShapes)
-    ->ArgsProduct({{kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered},
+    ->ArgsProduct({{kPlainLine, kNumberedLine, kBulletedLine, kSpannedRow, kNestedNumbered, kEveryCellBulleted},
                    {500, 4000, 32000},
                    {kEnter, kEnterUndo, kDelete}})
     ->Unit(benchmark::kMillisecond)
