@@ -37,6 +37,16 @@
 
 namespace {
 
+// A 24-bit bitmap of W x H pixels, all white; answers its canvas.
+TCanvas* WhiteBitmap(TBitmap& Bmp, Integer W, Integer H) {
+  Bmp.SetPixelFormat(pf24bit);
+  Bmp.SetSize(W, H);
+  TCanvas* c = Bmp.Canvas();
+  c->Brush()->SetColor(clWhite);
+  c->FillRect(TRect(0, 0, W, H));
+  return c;
+}
+
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> r;
   size_t start = 0;
@@ -345,11 +355,7 @@ TEST_F(RVPictureItemsTest, TabLeaderLeavesWhatLiesBehindIt) {
   TRVTabItemInfo tab(&doc);
   tab.Leader = u".";
   TBitmap bmp;
-  bmp.SetPixelFormat(pf24bit);
-  bmp.SetSize(80, 20);
-  TCanvas* c = bmp.Canvas();
-  c->Brush()->SetColor(clWhite);
-  c->FillRect(TRect(0, 0, 80, 20));
+  TCanvas* c = WhiteBitmap(bmp, 80, 20);
   c->Brush()->SetColor(clBlue);
   c->RequiredState(false, true, false);
   tab.DrawTab(c, 0, 0, 80, 20, &doc, {}, nullptr, rvcmColor, false, false);
@@ -371,11 +377,7 @@ TEST_F(RVPictureItemsTest, TabArrowWhenTheMarkIsShown) {
     RVShownSpecialCharacters = shown ? TRVShownSpecialCharacters{rvsscTab} : TRVShownSpecialCharacters{};
     TRVTabItemInfo tab(&doc);
     TBitmap bmp;
-    bmp.SetPixelFormat(pf24bit);
-    bmp.SetSize(40, 20);
-    TCanvas* c = bmp.Canvas();
-    c->Brush()->SetColor(clWhite);
-    c->FillRect(TRect(0, 0, 40, 20));
+    TCanvas* c = WhiteBitmap(bmp, 40, 20);
     tab.DrawTab(c, 0, 0, 40, 20, &doc, {rvidsShowSpecialCharacters}, nullptr, rvcmColor, false, false);
     // xm = (0 + 40 + 10) div 2 = 25, x0 = 15: the shaft runs from 25 back to 15 on row 10.
     EXPECT_EQ(ColorToRGB(c->GetPixel(20, 10)) != 0xFFFFFFu, shown);
@@ -460,10 +462,7 @@ TEST_F(RVPictureItemsTest, HotspotDrawsItsHotImageUnderTheMouse) {
   hs.Spacing = 0;
   for (bool hover : {false, true}) {
     TBitmap bmp;
-    bmp.SetPixelFormat(pf24bit);
-    bmp.SetSize(10, 10);
-    bmp.Canvas()->Brush()->SetColor(clWhite);
-    bmp.Canvas()->FillRect(TRect(0, 0, 10, 10));
+    WhiteBitmap(bmp, 10, 10);
     TRVItemDrawStates st;
     if (hover) st.Include(rvidsHover);
     hs.Paint(1, 1, bmp.Canvas(), st, nullptr, &doc, false);
@@ -515,10 +514,7 @@ TEST_F(RVPictureItemsTest, BulletAndPicturePlacementWithBorderAndSpacing) {
       EXPECT_EQ(W, iw + 2 * b);
       EXPECT_EQ(H, ih + 2 * b);
       TBitmap bmp;
-      bmp.SetPixelFormat(pf24bit);
-      bmp.SetSize(W + 10, H + 10);
-      bmp.Canvas()->Brush()->SetColor(clWhite);
-      bmp.Canvas()->FillRect(TRect(0, 0, W + 10, H + 10));
+      WhiteBitmap(bmp, W + 10, H + 10);
       item.Paint(5, 5, bmp.Canvas(), {}, nullptr, &doc, false);
       TCanvas* c = bmp.Canvas();
       EXPECT_EQ(ColorToRGB(c->GetPixel(5 + b, 5 + b)), ColorToRGB(want));
