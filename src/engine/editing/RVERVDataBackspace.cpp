@@ -54,7 +54,10 @@ struct TSavedCaret {
   }
 };
 
-// The numbers of lists and sequences after removed items: collected before, renewed after.
+// The numbers of lists and sequences after removed items: collected before, renewed after. After
+// a whole format of the document (Formatted) its own lines are right, but the numbers may reach
+// past it (from a cell editor, to the notes and markers after the table) and are renewed there,
+// and undo and redo must find the range recorded either way.
 struct TRemovedNumbers {
   Integer FirstItemNo = -1, LastMarkerIndex = -1, LastSeqIndex = -1;
   std::unique_ptr<TRVIntegerList> ListNos;
@@ -63,12 +66,12 @@ struct TRemovedNumbers {
     Data.PrepareForUpdateRangeAfterMarkersOrSeq(StartNo, EndNo, true, FirstItemNo, LastMarkerIndex, LastSeqIndex,
                                                 ListNos, SeqNames);
   }
-  void Update(TRVEditRVData& Data, Integer CaretItemNo) {
+  void Update(TRVEditRVData& Data, Integer CaretItemNo, bool Formatted) {
     if (!ListNos && !SeqNames) return;
     if (Data.ItemCount() == 0) return;
     CaretItemNo = std::clamp(CaretItemNo, 0, Data.ItemCount() - 1);
     Data.UpdateAfterMarkersOrSeq(Data.GetDisplayedParaStartItemNo(CaretItemNo), LastMarkerIndex, LastSeqIndex,
-                                 ListNos.get(), SeqNames.get());
+                                 ListNos.get(), SeqNames.get(), Formatted);
   }
 };
 
@@ -254,7 +257,7 @@ bool TDeletionKey::DeleteWholeItem(Integer X) {
   Data.LaterSetBackLiveSpellingTo(caretNo, 0, false);
   const bool full = Reformat(FR || minWidth >= Data.DocumentWidth, -removed);
   Finish(caretNo, caretOffs, false);
-  if (!full) numbers.Update(Data, caretNo);
+  numbers.Update(Data, caretNo, full);
   return true;
 }
 
@@ -290,7 +293,7 @@ bool TDeletionKey::ReplaceWithEmptyTextItem(Integer X) {
   Data.LaterSetBackLiveSpellingTo(X, 0, false);
   const bool full = Reformat(FR || minWidth >= Data.DocumentWidth, 0);
   Finish(X, Data.GetOffsBeforeItem(X), false);
-  if (!full) numbers.Update(Data, X);
+  numbers.Update(Data, X, full);
   return true;
 }
 
@@ -496,7 +499,7 @@ bool TDeletionKey::JoinNextParagraph(Integer N) {
   Data.LaterSetBackLiveSpellingTo(caretNo, 0, false);
   const bool full = Reformat(FR, -removed);
   Finish(caretNo, caretOffs, true);
-  if (marker && !full) numbers.Update(Data, caretNo);
+  if (marker) numbers.Update(Data, caretNo, full);
   return true;
 }
 
@@ -532,7 +535,7 @@ bool TDeletionKey::DeleteEmptyItemForward(Integer X, bool Forward) {
   Data.LaterSetBackLiveSpellingTo(caretNo, 0, false);
   const bool full = Reformat(FR, -removed);
   Finish(caretNo, caretOffs, !Forward);
-  if (afterMarker && !full) numbers.Update(Data, caretNo);
+  if (afterMarker) numbers.Update(Data, caretNo, full);
   return true;
 }
 

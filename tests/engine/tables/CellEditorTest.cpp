@@ -1175,15 +1175,37 @@ TEST_F(CellEditorTest, AnEditorOnACellInARotatedCellLaysOutAtTheCellsWidth) {
 namespace {
 
 // A note or a numbered line put into a cell renumbers the one after the table, or the note after
-// the table in the outer cell when it is put into a nested cell; done, undone and redone, the
-// window shows the numbers as a whole repaint does (the outer cell editor's too).
+// the table in the outer cell when it is put into a nested cell; taken out again by Delete or
+// Backspace, it renumbers it back. Done, undone and redone, the window shows the numbers as a whole
+// repaint does (the outer cell editor's too), in upright and in turned cells. A turned cell's
+// document is as wide as its widest line: a note alone on an indented line, or a list marker, is
+// that line, and taking it out lays the cell's document out whole, after which the numbers past
+// the table must be laid out and shown all the same.
 TEST_F(CellEditorTest, NumbersRenumberedFromACellShowInEveryWindow) {
   const Integer list = AddNumberedList(Style, 18);
+  const Integer indented = Style.ParaStyles()->Count();
+  Style.ParaStyles()->Add()->SetLeftIndent(8);
   enum TKind { kNote, kNumberedLine, kNoteInTheOuterCell };
+  enum TRemoval { kKept, kByDelete, kByBackspace };
   const struct TCase {
     const char* Name;
     TKind Kind;
-  } cases[] = {{"note", kNote}, {"numbered line", kNumberedLine}, {"note in the outer cell", kNoteInTheOuterCell}};
+    TRVDocRotation Rotation;
+    // The cell holds one empty indented line instead of a letter.
+    bool Alone;
+    TRemoval Removal;
+  } cases[] = {
+      {"note", kNote, rvrotNone, false, kKept},
+      {"numbered line", kNumberedLine, rvrotNone, false, kKept},
+      {"note in the outer cell", kNoteInTheOuterCell, rvrotNone, false, kKept},
+      {"note taken out by Delete", kNote, rvrotNone, false, kByDelete},
+      {"note in a turned cell taken out by Backspace", kNote, rvrot90, false, kByBackspace},
+      {"note alone in a turned cell taken out by Delete", kNote, rvrot90, true, kByDelete},
+      {"note alone in a turned cell taken out by Backspace", kNote, rvrot90, true, kByBackspace},
+      {"note alone in a cell turned the other way taken out by Backspace", kNote, rvrot270, true, kByBackspace},
+      {"numbered line in a turned cell, its marker taken out by Backspace", kNumberedLine, rvrot90, false,
+       kByBackspace},
+  };
   auto addNote = [](TCustomRVData* Doc) {
     auto note = std::make_unique<TRVFootnoteItemInfo>(Doc, 0, 1, false);
     note->Document()->AddNL(u"a note", 0, 0);
@@ -1204,6 +1226,12 @@ TEST_F(CellEditorTest, NumbersRenumberedFromACellShowInEveryWindow) {
       addNote(host);
       t = in;
     }
+    TRVTableCellData* cell = t->GetCells(0, 0);
+    cell->SetRotation(c.Rotation);
+    if (c.Alone) {
+      cell->Clear();
+      cell->AddNL(u"", 0, indented);
+    }
     Editor->Format();
     if (c.Kind == kNumberedLine) {
       EditDoc()->SetSelectionBounds(EditDoc()->ItemCount() - 1, 1, EditDoc()->ItemCount() - 1, 1);
@@ -1222,6 +1250,23 @@ TEST_F(CellEditorTest, NumbersRenumberedFromACellShowInEveryWindow) {
     }
     Pump();
     EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "done";
+    if (c.Removal != kKept) {
+      // The caret before the note for Delete, after it for Backspace; after the marker for
+      // Backspace on a numbered line.
+      TCustomRVFormattedData* d = e->RVData;
+      Integer n = 0;
+      if (c.Kind == kNumberedLine)
+        n = 1;
+      else
+        while (n < d->ItemCount() && !dynamic_cast<TRVFootnoteItemInfo*>(d->GetItem(n))) ++n;
+      ASSERT_LT(n, d->ItemCount());
+      const Integer at = c.Removal == kByBackspace && c.Kind == kNote ? d->GetOffsAfterItem(n) : d->GetOffsBeforeItem(n);
+      d->SetSelectionBounds(n, at, n, at);
+      Key(e, c.Removal == kByDelete ? VK_DELETE : VK_BACK);
+      Pump();
+      ASSERT_EQ(d->ItemCount(), 1);
+      EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "taken out";
+    }
     e->Undo();
     Pump();
     EXPECT_EQ(DiffersFromAWholeRepaint(Editor.get()), "") << "undone";
