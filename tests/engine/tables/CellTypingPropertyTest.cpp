@@ -11,9 +11,10 @@
 // row heights, column widths, cell boxes, the lines of every cell, nested tables alike), every
 // open cell editor lies exactly over its cell, the controls in cells lie where placing them again
 // puts them, and the widest content every open cell editor's document keeps is what measuring it
-// whole gives. At some steps the window then scrolls as a user scrolls it (its bar, the wheel over
-// the cell editor, the caret it follows), and at some what it shows, the cell editors' windows
-// included, is what a whole repaint shows.
+// whole gives. What the window shows, the cell editors' windows included, is what a whole repaint
+// shows after every step (a stale paint is reported at the step that left it), and again after
+// the window scrolls, as a user scrolls it (its bar, the wheel over the cell editor, the caret it
+// follows), which it does after some steps.
 //
 // The run counts what its steps reached, by the table's own counts of how a change in its cell
 // editor was laid out: the rows it changed alone, or the whole table; among the changes laid out
@@ -484,58 +485,58 @@ bool CaretOnEdgeLine(TRVEditRVData& Data, bool Up) {
   return true;
 }
 
-// After some steps the window scrolls by a random amount, as a user scrolls it: by its bar, by
-// the wheel over the innermost cell editor or by arrow keys that move the caret there (inside its
-// cell) and that the window follows. After every scroll and some other steps, what the window
-// shows, the cell editors' windows and what they hold included, is what a whole repaint of every
-// window shows. A nested cell editor open makes both likelier. (Its own random numbers: the
-// steps' draws stay as they were.)
+// After every step, what the window shows, the cell editors' windows and what they hold
+// included, is what a whole repaint of every window shows. After some steps the window then
+// scrolls by a random amount, as a user scrolls it: by its bar, by the wheel over the innermost
+// cell editor or by arrow keys that move the caret there (inside its cell) and that the window
+// follows; and it is looked at again. A nested cell editor open makes a scroll likelier. (Its own
+// random numbers: the steps' draws stay as they were.)
 std::string CellTypingPropertyTest::ScrollAndPaintFault(TRVTableItemInfo* T, uint32_t StepSeed) {
   std::mt19937 rng(StepSeed ^ 0x2545f491u);
   auto any = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
   TRVTableItemInfo* owner = nullptr;
   TRVTableInplaceEdit* e = InnermostEditor(T, &owner);
   const bool nested = e && owner != T;
-  const bool scroll = any(0, nested ? 1 : 3) == 0;
-  std::string how;
-  if (scroll) {
-    const Integer vpos = Editor->VScrollPos();
-    switch (e ? any(0, 2) : 0) {
-      case 0: {
-        const WORD codes[] = {SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP, SB_TOP, SB_BOTTOM};
-        const WORD code = codes[any(0, 5)];
-        how = "the bar's code " + std::to_string(code);
-        for (Integer n = any(1, 4); n > 0; --n) Editor->Perform(WM_VSCROLL, code, 0);
-        break;
-      }
-      case 1: {
-        Integer notches = any(-3, 2);
-        if (notches >= 0) ++notches;
-        how = std::to_string(notches) + " notches of the wheel";
-        e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-notches * WHEEL_DELTA))), 0);
-        break;
-      }
-      default: {
-        const bool up = any(0, 1) == 0;
-        Integer keys = 0;
-        for (Integer n = any(1, 12); n > 0 && !CaretOnEdgeLine(*e->InplaceData(), up); --n, ++keys)
-          TableSendKey(e, up ? VK_UP : VK_DOWN);
-        how = std::to_string(keys) + (up ? " Up" : " Down") + " keys";
-        break;
-      }
-    }
-    Application()->ProcessMessages();
-    how = " after scrolling from " + std::to_string(vpos) + " to " + std::to_string(Editor->VScrollPos()) + " by " + how;
-    ++Painted.Scrolls;
-    if (nested) ++Painted.NestedScrolls;
-  } else if (!nested && any(0, 3) != 0) {
+  auto look = [&](const std::string& How) -> std::string {
+    ++Painted.PixelChecks;
+    if (InnermostEditor(T, &owner) && owner != T) ++Painted.NestedPixelChecks;
+    if (const std::string d = DiffersFromAWholeRepaint(Editor.get()); !d.empty())
+      return "the window shows other pixels than a whole repaint" + How + ": " + d;
     return "";
+  };
+  if (std::string fault = look(""); !fault.empty()) return fault;
+  if (any(0, nested ? 1 : 3) != 0) return "";
+  std::string how;
+  const Integer vpos = Editor->VScrollPos();
+  switch (e ? any(0, 2) : 0) {
+    case 0: {
+      const WORD codes[] = {SB_LINEDOWN, SB_LINEUP, SB_PAGEDOWN, SB_PAGEUP, SB_TOP, SB_BOTTOM};
+      const WORD code = codes[any(0, 5)];
+      how = "the bar's code " + std::to_string(code);
+      for (Integer n = any(1, 4); n > 0; --n) Editor->Perform(WM_VSCROLL, code, 0);
+      break;
+    }
+    case 1: {
+      Integer notches = any(-3, 2);
+      if (notches >= 0) ++notches;
+      how = std::to_string(notches) + " notches of the wheel";
+      e->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(static_cast<SHORT>(-notches * WHEEL_DELTA))), 0);
+      break;
+    }
+    default: {
+      const bool up = any(0, 1) == 0;
+      Integer keys = 0;
+      for (Integer n = any(1, 12); n > 0 && !CaretOnEdgeLine(*e->InplaceData(), up); --n, ++keys)
+        TableSendKey(e, up ? VK_UP : VK_DOWN);
+      how = std::to_string(keys) + (up ? " Up" : " Down") + " keys";
+      break;
+    }
   }
-  ++Painted.PixelChecks;
-  if (InnermostEditor(T, &owner) && owner != T) ++Painted.NestedPixelChecks;
-  if (const std::string d = DiffersFromAWholeRepaint(Editor.get()); !d.empty())
-    return "the window shows other pixels than a whole repaint" + how + ": " + d;
-  return "";
+  Application()->ProcessMessages();
+  how = " after scrolling from " + std::to_string(vpos) + " to " + std::to_string(Editor->VScrollPos()) + " by " + how;
+  ++Painted.Scrolls;
+  if (nested) ++Painted.NestedScrolls;
+  return look(how);
 }
 
 // Which layout each change in a cell editor takes: where the columns keep their widths, the rows
