@@ -598,6 +598,47 @@ TEST_F(TablePropsTest, AssignCellAttributesDividesSizesAndIsUndoable) {
   }
 }
 
+// The attributes of a cell given to another without its sizes may still change the layout (a
+// rotation turns the cell's lines, an alignment moves them down): the step, its undo and its redo
+// lay the table out as a fresh load does.
+TEST_F(TablePropsTest, CellAttributesWithoutSizesLayTheTableOutAsAFreshLoadDoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableCellData*)> Set;
+  };
+  const TCase cases[] = {
+      {"rotation", [](TRVTableCellData* c) { c->SetRotation(rvrot90); }},
+      {"vertical alignment", [](TRVTableCellData* c) { c->SetVAlign(rvcBottom); }},
+  };
+  TTableFreshLoad fresh;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EditDoc()->Clear();
+    UndoList().Clear();
+    EditDoc()->RedoList->Clear();
+    EditDoc()->AddNL(u"before", 0, 0);
+    TRVTableItemInfo* t = AddTable(EditDoc(), 1, 2);
+    SetCellText(t->GetCells(0, 0), u"a longer text that wraps in a narrow cell");
+    SetCellText(t->GetCells(0, 1), u"two words");
+    // The source's width, not given, keeps the other cell narrow.
+    t->GetCells(0, 0)->SetBestWidth(200);
+    c.Set(t->GetCells(0, 0));
+    EditDoc()->AddNL(u"after", 0, 0);
+    Editor->Format();
+    Integer data = 0;
+    Editor->BeginItemModify(1, data);
+    t->AssignCellAttributes(-1, 0, 1, t->GetCells(0, 0), false, 1, 1);
+    Editor->EndItemModify(1, data);
+    ASSERT_EQ(UndoList().Count(), 1);
+    const TTableLayoutShot after = TableLayoutShot(t, EditDoc());
+    EXPECT_EQ(after, fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << "done";
+    Editor->Undo();
+    EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << "undone";
+    Editor->Redo();
+    EXPECT_EQ(TableLayoutShot(t, EditDoc()), after) << "redone";
+  }
+}
+
 TEST_F(TablePropsTest, HeadingRowsEndOnARowBoundary) {
   TRVTableItemInfo* t = AddTable(Doc(), 3, 2);
   EXPECT_EQ(t->GetRealHeadingRowCount(), 0);
