@@ -611,15 +611,25 @@ void TRVTableItemInfo::AssignCellAttributesWithUndo(Integer ItemNo, Integer Row,
     add(u"BestWidth", Source->BestWidth() / DivColSpan);
     add(u"BestHeight", Source->BestHeight() / DivRowSpan);
   }
-  bool differs = false;
-  for (Integer i = 0; i < props.Count() && !differs; ++i) differs = GetOrdProp(cell, props.Get(i)) != props.GetInt(i);
+  // The step lays the table out again, when done, undone or redone, as the setter of each property
+  // that changes would: the sizes, the rotation and the options reach the widths, the alignment
+  // the heights.
+  bool differs = false, affectSize = false, affectWidth = false;
+  for (Integer i = 0; i < props.Count(); ++i) {
+    if (GetOrdProp(cell, props.Get(i)) == props.GetInt(i)) continue;
+    differs = true;
+    const UnicodeString name = props.Get(i);
+    const bool width = name == u"BestWidth" || name == u"Rotation" || name == u"Options";
+    affectWidth = affectWidth || width;
+    affectSize = affectSize || width || name == u"BestHeight" || name == u"VAlign";
+  }
   TRVEditRVData* data = differs ? RVTableRecordingData(*this) : nullptr;
   if (ItemNo < 0 && data) ItemNo = GetMyItemNo();
   if (data && ItemNo >= 0) {
     TRVTableInsertedOff off(*this);
     data->BeginUndoSequence(rvutTableCell, true);
     if (auto* info = dynamic_cast<TRVUndoModifyCellIntProperties*>(data->Do_ModifyItemIntProperties(
-            ItemNo, cell, &props, IncludeSize, IncludeSize, TRVUndoModifyCellIntProperties::StaticClass()))) {
+            ItemNo, cell, &props, affectSize, affectWidth, TRVUndoModifyCellIntProperties::StaticClass()))) {
       info->Row = Row;
       info->Col = Col;
       info->SubObject = nullptr;

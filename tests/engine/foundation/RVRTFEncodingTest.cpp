@@ -10,6 +10,7 @@
 
 #include "Classes.h"
 #include "RVRTFSave.h"
+#include "RandomSeeds.h"
 #include "SysUtils.h"
 
 namespace {
@@ -123,28 +124,26 @@ UnicodeString RandomRTFText(std::mt19937& rng) {
   return s;
 }
 
-unsigned PropertySeed() {
-  // CI keeps the fixed seed; RTF_PROPERTY_SEED tries another one by hand.
-  const char* env = std::getenv("RTF_PROPERTY_SEED");
-  return env ? unsigned(std::strtoul(env, nullptr, 10)) : 20240611u;
-}
-
+// CI keeps the fixed seed; RTF_PROPERTY_SEED tries another one, RTF_PROPERTY_SEEDS=a-b seeds a to b.
 TEST(RTFEncoding, RandomTextsDecodeBackInEveryCodePage) {
-  std::mt19937 rng(PropertySeed());
-  for (int n = 0; n < 3000; ++n) {
-    const UnicodeString in = RandomRTFText(rng);
-    for (Cardinal cp : {1252u, 1251u, 932u, 936u}) {
-      const bool defaultFallback = n % 2 == 0, forceFallback = n % 3 == 0, hexSpecials = n % 5 == 0;
-      TMemoryStream ms;
-      RVWriteRTFUnicodeText(&ms, in, cp, defaultFallback, forceFallback, false, false, hexSpecials, false);
-      const std::string rtf = ms.Bytes();
-      SCOPED_TRACE("code page " + std::to_string(cp) + ", text " + UnicodeToUTF8(in) + ", rtf " + rtf);
-      for (char c : rtf) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
-      ASSERT_EQ(DecodeRTFText(rtf, defaultFallback ? 1 : 0), in);
-      // The names of the tables take the same road; field text is escaped once more for the
-      // field's own reading.
-      ASSERT_EQ(DecodeRTFText(RVMakeRTFUnicodeStr(in, cp, defaultFallback), defaultFallback ? 1 : 0), in);
-      ASSERT_EQ(DecodeFieldText(DecodeRTFText(RVMakeRTFFieldStr(in, cp, defaultFallback), defaultFallback ? 1 : 0)), in);
+  for (const unsigned seed : RandomRunSeeds("RTF_PROPERTY_SEED", 20240611u)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int n = 0; n < 3000; ++n) {
+      const UnicodeString in = RandomRTFText(rng);
+      for (Cardinal cp : {1252u, 1251u, 932u, 936u}) {
+        const bool defaultFallback = n % 2 == 0, forceFallback = n % 3 == 0, hexSpecials = n % 5 == 0;
+        TMemoryStream ms;
+        RVWriteRTFUnicodeText(&ms, in, cp, defaultFallback, forceFallback, false, false, hexSpecials, false);
+        const std::string rtf = ms.Bytes();
+        SCOPED_TRACE("code page " + std::to_string(cp) + ", text " + UnicodeToUTF8(in) + ", rtf " + rtf);
+        for (char c : rtf) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+        ASSERT_EQ(DecodeRTFText(rtf, defaultFallback ? 1 : 0), in);
+        // The names of the tables take the same road; field text is escaped once more for the
+        // field's own reading.
+        ASSERT_EQ(DecodeRTFText(RVMakeRTFUnicodeStr(in, cp, defaultFallback), defaultFallback ? 1 : 0), in);
+        ASSERT_EQ(DecodeFieldText(DecodeRTFText(RVMakeRTFFieldStr(in, cp, defaultFallback), defaultFallback ? 1 : 0)), in);
+      }
     }
   }
 }

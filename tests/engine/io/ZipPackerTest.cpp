@@ -23,6 +23,7 @@
 #include "RVDocX.h"
 #include "RVErrors.h"
 #include "RVZip.h"
+#include "RandomSeeds.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
 #include "engine/io/ZipTestReader.h"
@@ -404,84 +405,85 @@ std::string PythonCommand() {
 TEST(ZipPacker, RandomArchivesAreReadBackByOtherPrograms) {
   const bool haveUnzip = std::system("unzip -v >/dev/null 2>&1") == 0;
   const std::string python = PythonCommand();
-  const char* seedText = std::getenv("ZIP_PROPERTY_SEED");
-  const uint32_t seed = seedText && *seedText ? uint32_t(std::strtoul(seedText, nullptr, 10)) : 1;
-  std::mt19937 rng(seed);
-  const std::string dir = TempDir();
-  ASSERT_FALSE(dir.empty());
-  constexpr int archives = 3;
-  std::vector<size_t> counts;
-  for (int archive = 0; archive < archives; archive++) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", archive " + std::to_string(archive));
-    const std::string zipPath = dir + "/random" + std::to_string(archive) + ".zip";
-    const int count = 1 + int(rng() % 12);
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (int i = 0; i < count; i++) {
-      std::string name;
-      const int depth = int(rng() % 4);
-      for (int d = 0; d < depth; d++) name += (d == 0 ? "word" : "part" + std::to_string(rng() % 9)) + "/";
-      name += "entry" + std::to_string(i) + (rng() % 5 ? ".xml" : "\xE9.bin");
-      // Mostly small parts, now and then several megabytes.
-      const uint32_t kind = rng() % 16;
-      const size_t size = kind == 0 ? 0 : kind < 11 ? rng() % 5000 : kind < 15 ? rng() % 200000 : 1000000 + rng() % 3000000;
-      entries.emplace_back(name, RandomEntryContent(rng, size));
+  for (const unsigned seed : RandomRunSeeds("ZIP_PROPERTY_SEED", 1)) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string dir = TempDir();
+    ASSERT_FALSE(dir.empty());
+    constexpr int archives = 3;
+    std::vector<size_t> counts;
+    for (int archive = 0; archive < archives; archive++) {
+      SCOPED_TRACE("archive " + std::to_string(archive));
+      const std::string zipPath = dir + "/random" + std::to_string(archive) + ".zip";
+      const int count = 1 + int(rng() % 12);
+      std::vector<std::pair<std::string, std::string>> entries;
+      for (int i = 0; i < count; i++) {
+        std::string name;
+        const int depth = int(rng() % 4);
+        for (int d = 0; d < depth; d++) name += (d == 0 ? "word" : "part" + std::to_string(rng() % 9)) + "/";
+        name += "entry" + std::to_string(i) + (rng() % 5 ? ".xml" : "\xE9.bin");
+        // Mostly small parts, now and then several megabytes.
+        const uint32_t kind = rng() % 16;
+        const size_t size = kind == 0 ? 0 : kind < 11 ? rng() % 5000 : kind < 15 ? rng() % 200000 : 1000000 + rng() % 3000000;
+        entries.emplace_back(name, RandomEntryContent(rng, size));
+      }
+      const std::string prefix(rng() % 2 ? 0 : rng() % 50, 'p');
+      {
+        std::ofstream f(zipPath, std::ios::binary);
+        f << prefix;
+      }
+      TFileStream file(UTF8ToUnicode(zipPath), fmOpenReadWrite);
+      file.Seek(0, soEnd);
+      TRVZipPacker zip;
+      zip.CreateZipInStream(&file);
+      for (const auto& [name, content] : entries) {
+        ASSERT_TRUE(AddString(zip, name, content));
+        // The stored data is zlib's output for the same settings without its header and trailer.
+        const TDeflatedBytes raw = DeflateBytes(content.data(), content.size(), TDeflateFormat::Raw);
+        const TDeflatedBytes wrapped = DeflateBytes(content.data(), content.size(), TDeflateFormat::Zlib);
+        ASSERT_EQ(raw.Size + 6, wrapped.Size);
+        ASSERT_EQ(std::string(reinterpret_cast<char*>(raw.Data.get()), raw.Size),
+                  std::string(reinterpret_cast<char*>(wrapped.Data.get()) + 2, raw.Size));
+      }
+      ASSERT_TRUE(zip.Close());
+      file.Seek(0, soBeginning);
+      std::vector<TZipEntryRead> read;
+      ASSERT_EQ(ReadZip(file.ReadAll(), read, prefix.size()), "");
+      ASSERT_EQ(read.size(), entries.size());
+      for (size_t i = 0; i < read.size(); i++) {
+        EXPECT_EQ(read[i].Name, entries[i].first);
+        EXPECT_TRUE(read[i].Data == entries[i].second) << entries[i].first;
+        std::ofstream(dir + "/expected" + std::to_string(archive) + "_" + std::to_string(i), std::ios::binary)
+            << entries[i].second;
+      }
+      counts.push_back(entries.size());
+      if (haveUnzip) {
+        const std::string out = RunTool("unzip -tq " + zipPath + " 2>&1; echo rc=$?");
+        EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
+        // A prefix before the archive is reported as extra bytes, which unzip then allows for.
+        if (prefix.empty()) { EXPECT_NE(out.find("rc=0"), std::string::npos) << out; }
+      }
     }
-    const std::string prefix(rng() % 2 ? 0 : rng() % 50, 'p');
-    {
-      std::ofstream f(zipPath, std::ios::binary);
-      f << prefix;
+    if (!python.empty()) {
+      // Python reads each entry of each archive and compares it with the bytes kept beside it.
+      const std::string script =
+          "import sys, zipfile\n"
+          "d = sys.argv[1]\n"
+          "for a in range(int(sys.argv[2])):\n"
+          "    with zipfile.ZipFile('%s/random%d.zip' % (d, a)) as z:\n"
+          "        infos = z.infolist()\n"
+          "        for i, info in enumerate(infos):\n"
+          "            if z.read(info) != open('%s/expected%d_%d' % (d, a, i), 'rb').read():\n"
+          "                print('archive', a, 'entry', i, 'differs')\n"
+          "        print(len(infos))\n";
+      std::ofstream(dir + "/check.py") << script;
+      std::string expected;
+      for (size_t n : counts) expected += std::to_string(n) + "\n";
+      EXPECT_EQ(RunTool(python + " " + dir + "/check.py " + dir + " " + std::to_string(archives) + " 2>&1"), expected);
     }
-    TFileStream file(UTF8ToUnicode(zipPath), fmOpenReadWrite);
-    file.Seek(0, soEnd);
-    TRVZipPacker zip;
-    zip.CreateZipInStream(&file);
-    for (const auto& [name, content] : entries) {
-      ASSERT_TRUE(AddString(zip, name, content));
-      // The stored data is zlib's output for the same settings without its header and trailer.
-      const TDeflatedBytes raw = DeflateBytes(content.data(), content.size(), TDeflateFormat::Raw);
-      const TDeflatedBytes wrapped = DeflateBytes(content.data(), content.size(), TDeflateFormat::Zlib);
-      ASSERT_EQ(raw.Size + 6, wrapped.Size);
-      ASSERT_EQ(std::string(reinterpret_cast<char*>(raw.Data.get()), raw.Size),
-                std::string(reinterpret_cast<char*>(wrapped.Data.get()) + 2, raw.Size));
-    }
-    ASSERT_TRUE(zip.Close());
-    file.Seek(0, soBeginning);
-    std::vector<TZipEntryRead> read;
-    ASSERT_EQ(ReadZip(file.ReadAll(), read, prefix.size()), "");
-    ASSERT_EQ(read.size(), entries.size());
-    for (size_t i = 0; i < read.size(); i++) {
-      EXPECT_EQ(read[i].Name, entries[i].first);
-      EXPECT_TRUE(read[i].Data == entries[i].second) << entries[i].first;
-      std::ofstream(dir + "/expected" + std::to_string(archive) + "_" + std::to_string(i), std::ios::binary)
-          << entries[i].second;
-    }
-    counts.push_back(entries.size());
-    if (haveUnzip) {
-      const std::string out = RunTool("unzip -tq " + zipPath + " 2>&1; echo rc=$?");
-      EXPECT_NE(out.find("No errors detected"), std::string::npos) << out;
-      // A prefix before the archive is reported as extra bytes, which unzip then allows for.
-      if (prefix.empty()) { EXPECT_NE(out.find("rc=0"), std::string::npos) << out; }
-    }
+    EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    if (!haveUnzip || python.empty()) GTEST_SKIP() << "unzip or python3 is missing (scripts/setup installs them)";
   }
-  if (!python.empty()) {
-    // Python reads each entry of each archive and compares it with the bytes kept beside it.
-    const std::string script =
-        "import sys, zipfile\n"
-        "d = sys.argv[1]\n"
-        "for a in range(int(sys.argv[2])):\n"
-        "    with zipfile.ZipFile('%s/random%d.zip' % (d, a)) as z:\n"
-        "        infos = z.infolist()\n"
-        "        for i, info in enumerate(infos):\n"
-        "            if z.read(info) != open('%s/expected%d_%d' % (d, a, i), 'rb').read():\n"
-        "                print('archive', a, 'entry', i, 'differs')\n"
-        "        print(len(infos))\n";
-    std::ofstream(dir + "/check.py") << script;
-    std::string expected;
-    for (size_t n : counts) expected += std::to_string(n) + "\n";
-    EXPECT_EQ(RunTool(python + " " + dir + "/check.py " + dir + " " + std::to_string(archives) + " 2>&1"), expected);
-  }
-  EXPECT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
-  if (!haveUnzip || python.empty()) GTEST_SKIP() << "unzip or python3 is missing (scripts/setup installs them)";
 }
 
 // A large part is deflated in pieces on several threads; the pieces joined must still be one raw

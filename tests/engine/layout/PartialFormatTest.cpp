@@ -4,6 +4,8 @@
 // the repair of the indexes that point into what was deleted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -603,12 +605,17 @@ void RunRandomEdits(uint32_t seed, Integer steps) {
   }
 }
 
-// PARTIAL_SEEDS=n explores n documents; PARTIAL_SEED=s repeats one (PARTIAL_DEBUG=1 then lists
-// both layouts where they differ).
+// PARTIAL_SEEDS=n explores n documents, PARTIAL_SEEDS=a-b the documents of seeds a to b;
+// PARTIAL_SEED=s repeats one (PARTIAL_DEBUG=1 then lists both layouts where they differ).
 TEST_F(PartialFormatTest, RandomEditsReformatAsAWholeFormatWould) {
   const char* many = getenv("PARTIAL_SEEDS");
   const char* one = getenv("PARTIAL_SEED");
-  uint32_t first = 1, last = many ? uint32_t(std::stoul(many)) : 60;
+  uint32_t first = 1, last = 60;
+  if (many && *many) {
+    const char* dash = std::strchr(many, '-');
+    if (dash) first = uint32_t(std::strtoul(many, nullptr, 10));
+    last = uint32_t(std::strtoul(dash ? dash + 1 : many, nullptr, 10));
+  }
   if (one) first = last = uint32_t(std::stoul(one));
   for (uint32_t seed = first; seed <= last; ++seed) {
     RunRandomEdits(seed, 30);

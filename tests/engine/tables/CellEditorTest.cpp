@@ -15,6 +15,7 @@
 #include "RVSeqItem.h"
 #include "RVViewerLink.h"
 #include "RVTableInplaceEdit.h"
+#include "RandomSeeds.h"
 #include "TableTestDocs.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
@@ -960,55 +961,56 @@ namespace {
 // Random sessions in cell editors: a cell opened, characters typed and deleted, moves with Tab
 // and the arrows (never past the table's ends, whose steps are the grid's), the editor closed.
 // Undone one step at a time with the posted messages handled, the document is the one before;
-// redone, the one before the undo.
+// redone, the one before the undo. RV_CELL_EDITOR_SEED picks another seed, RV_CELL_EDITOR_SEEDS=a-b
+// runs seeds a to b.
 TEST_F(CellEditorTest, RandomSessionsUndoAndRedoExactly) {
-  const char* seedText = std::getenv("RV_CELL_EDITOR_SEED");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::atoi(seedText)) : 6143;
-  std::mt19937 rng(seed);
-  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int k = 0; k < 6; ++k) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
-    EditDoc()->UndoList->Clear();
-    EditDoc()->RedoList->Clear();
-    TRVTableItemInfo* t = Table(3, 3);
-    const std::string original = Rvf();
-    for (int session = 0; session < 4; ++session) {
-      t->EditCell(rnd(0, 2), rnd(0, 2));
-      for (int step = 0; step < 8; ++step) {
-        ASSERT_NE(Cell(t), nullptr);
-        const auto [row, col] = Edited(t);
-        switch (rnd(0, 4)) {
-          case 0:
-          case 1: Type(Cell(t), std::string(1, static_cast<char>('m' + rnd(0, 5)))); break;
-          case 2: Key(Cell(t), VK_BACK); break;
-          case 3:
-            if (row * 3 + col < 8) Key(Cell(t), VK_TAB);
-            break;
-          default:
-            if (row > 0) Key(Cell(t), VK_UP);
-            break;
+  for (const unsigned seed : RandomRunSeeds("RV_CELL_EDITOR_SEED", 6143u)) {
+    std::mt19937 rng(seed);
+    auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int k = 0; k < 6; ++k) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
+      EditDoc()->UndoList->Clear();
+      EditDoc()->RedoList->Clear();
+      TRVTableItemInfo* t = Table(3, 3);
+      const std::string original = Rvf();
+      for (int session = 0; session < 4; ++session) {
+        t->EditCell(rnd(0, 2), rnd(0, 2));
+        for (int step = 0; step < 8; ++step) {
+          ASSERT_NE(Cell(t), nullptr);
+          const auto [row, col] = Edited(t);
+          switch (rnd(0, 4)) {
+            case 0:
+            case 1: Type(Cell(t), std::string(1, static_cast<char>('m' + rnd(0, 5)))); break;
+            case 2: Key(Cell(t), VK_BACK); break;
+            case 3:
+              if (row * 3 + col < 8) Key(Cell(t), VK_TAB);
+              break;
+            default:
+              if (row > 0) Key(Cell(t), VK_UP);
+              break;
+          }
         }
+        t->DestroyInplace(true);
+      }
+      const std::string edited = Rvf();
+      int guard = 0;
+      while (EditDoc()->UndoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->UndoAction() != rvutNone)) {
+        ASSERT_LT(++guard, 500);
+        Editor->Undo();
+        Pump();
       }
       t->DestroyInplace(true);
+      EXPECT_EQ(Rvf(), original);
+      guard = 0;
+      while (EditDoc()->RedoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->RedoAction() != rvutNone)) {
+        ASSERT_LT(++guard, 500);
+        Editor->Redo();
+        Pump();
+      }
+      t->DestroyInplace(true);
+      EXPECT_EQ(Rvf(), edited);
+      EXPECT_TRUE(TableGridIsSound(t));
     }
-    const std::string edited = Rvf();
-    int guard = 0;
-    while (EditDoc()->UndoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->UndoAction() != rvutNone)) {
-      ASSERT_LT(++guard, 500);
-      Editor->Undo();
-      Pump();
-    }
-    t->DestroyInplace(true);
-    EXPECT_EQ(Rvf(), original);
-    guard = 0;
-    while (EditDoc()->RedoList->Count() > 0 || (Editor->InplaceEditEditor() && Editor->RedoAction() != rvutNone)) {
-      ASSERT_LT(++guard, 500);
-      Editor->Redo();
-      Pump();
-    }
-    t->DestroyInplace(true);
-    EXPECT_EQ(Rvf(), edited);
-    EXPECT_TRUE(TableGridIsSound(t));
   }
 }
 

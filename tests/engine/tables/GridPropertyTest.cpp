@@ -2,7 +2,8 @@
 // with undo on, each record holds exactly the cells and rows the primitive removed, and replaying
 // the records' inverse primitives backwards gives back the same cell and row objects in the same
 // slots, with the same spans, best sizes and items. The seed is fixed (TABLE_PROPERTY_SEED and
-// TABLE_PROPERTY_CASES change it and the number of cases).
+// TABLE_PROPERTY_CASES change it and the number of cases of a seed; TABLE_PROPERTY_SEEDS=a-b runs
+// seeds a to b).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "RVTablePropsUndo.h"
 #include "RVUndoProps.h"
+#include "RandomSeeds.h"
 #include "TableTestDocs.h"
 
 namespace {
@@ -299,54 +301,55 @@ class GridPropertyTest : public TableFixture {
 };
 
 TEST_F(GridPropertyTest, PrimitivesAndTheirInversesKeepTheGrid) {
-  const unsigned seed = EnvNumber("TABLE_PROPERTY_SEED", 75);
   const unsigned cases = EnvNumber("TABLE_PROPERTY_CASES", 300);
-  Rng.seed(seed);
-  for (unsigned k = 0; k < cases; ++k) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", case " << k);
-    const bool undo = k % 2 == 0;
-    TCustomRVData* data = undo ? static_cast<TCustomRVData*>(EditDoc()) : Doc();
-    data->Clear();
-    EditDoc()->UndoList->Clear();
-    EditDoc()->UndoDest = udNone;
-    TRVTableItemInfo* t = RandomTable(data);
-    ASSERT_TRUE(TableGridIsSound(t));
-    for (Integer step = 0; step < 3; ++step) {
-      const Integer kind = Rand(0, 9);
-      // Splitting shrinks the copied cells' best sizes with plain stores, which record nothing
-      // yet: the sizes are left at 0 there.
-      if (kind == 6 || kind == 7) ZeroSizes(t);
-      TGridShot before = ShootGrid(t);
-      // One step for the whole operation: the property changes it makes join it.
-      if (undo) t->BeginUndoGroup(rvutTable);
-      TRVUndoInfos* records = undo ? EditDoc()->UndoList->Newest() : nullptr;
-      ASSERT_EQ(records != nullptr, undo);
-      std::string what;
-      try {
-        what = RandomPrimitive(t, undo, kind);
-      } catch (const Exception& e) {
-        FAIL() << LastWhat << " raised " << e.what();
-      }
-      if (undo) t->EndUndoGroup();
-      if (what.empty()) continue;
-      SCOPED_TRACE(what);
-      ASSERT_TRUE(TableGridIsSound(t));
+  for (const unsigned seed : RandomRunSeeds("TABLE_PROPERTY_SEED", 75)) {
+    Rng.seed(seed);
+    for (unsigned k = 0; k < cases; ++k) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", case " << k);
+      const bool undo = k % 2 == 0;
+      TCustomRVData* data = undo ? static_cast<TCustomRVData*>(EditDoc()) : Doc();
+      data->Clear();
+      EditDoc()->UndoList->Clear();
       EditDoc()->UndoDest = udNone;
-      if (!undo) continue;
-      // Every cell that left the grid is held by a record, and no record holds a cell of the grid
-      // (records may also hold cells that the operation made and merged away again).
-      std::set<TRVTableCellData*> gone = CellsOf(before), held, now = CellsOf(ShootGrid(t));
-      for (TRVTableCellData* cell : now) gone.erase(cell);
-      ASSERT_TRUE(CellsHeldBy(records, held));
-      for (TRVTableCellData* cell : gone) ASSERT_TRUE(held.count(cell)) << "a removed cell is in no record";
-      for (TRVTableCellData* cell : held) ASSERT_FALSE(now.count(cell)) << "a record holds a cell of the grid";
-      // (Between two records the grid need not be sound: a restored row waits for its spans.)
-      for (Integer i = records->Count() - 1; i >= 0; --i) ReplayInverse(t, records->Get(i));
+      TRVTableItemInfo* t = RandomTable(data);
       ASSERT_TRUE(TableGridIsSound(t));
-      ASSERT_TRUE(SameGrid(ShootGrid(t), before));
-      held.clear();
-      ASSERT_TRUE(CellsHeldBy(records, held));
-      EXPECT_TRUE(held.empty());
+      for (Integer step = 0; step < 3; ++step) {
+        const Integer kind = Rand(0, 9);
+        // Splitting shrinks the copied cells' best sizes with plain stores, which record nothing
+        // yet: the sizes are left at 0 there.
+        if (kind == 6 || kind == 7) ZeroSizes(t);
+        TGridShot before = ShootGrid(t);
+        // One step for the whole operation: the property changes it makes join it.
+        if (undo) t->BeginUndoGroup(rvutTable);
+        TRVUndoInfos* records = undo ? EditDoc()->UndoList->Newest() : nullptr;
+        ASSERT_EQ(records != nullptr, undo);
+        std::string what;
+        try {
+          what = RandomPrimitive(t, undo, kind);
+        } catch (const Exception& e) {
+          FAIL() << LastWhat << " raised " << e.what();
+        }
+        if (undo) t->EndUndoGroup();
+        if (what.empty()) continue;
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(TableGridIsSound(t));
+        EditDoc()->UndoDest = udNone;
+        if (!undo) continue;
+        // Every cell that left the grid is held by a record, and no record holds a cell of the grid
+        // (records may also hold cells that the operation made and merged away again).
+        std::set<TRVTableCellData*> gone = CellsOf(before), held, now = CellsOf(ShootGrid(t));
+        for (TRVTableCellData* cell : now) gone.erase(cell);
+        ASSERT_TRUE(CellsHeldBy(records, held));
+        for (TRVTableCellData* cell : gone) ASSERT_TRUE(held.count(cell)) << "a removed cell is in no record";
+        for (TRVTableCellData* cell : held) ASSERT_FALSE(now.count(cell)) << "a record holds a cell of the grid";
+        // (Between two records the grid need not be sound: a restored row waits for its spans.)
+        for (Integer i = records->Count() - 1; i >= 0; --i) ReplayInverse(t, records->Get(i));
+        ASSERT_TRUE(TableGridIsSound(t));
+        ASSERT_TRUE(SameGrid(ShootGrid(t), before));
+        held.clear();
+        ASSERT_TRUE(CellsHeldBy(records, held));
+        EXPECT_TRUE(held.empty());
+      }
     }
   }
 }

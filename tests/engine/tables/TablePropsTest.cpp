@@ -11,6 +11,7 @@
 #include "RVErrors.h"
 #include "RVGrCache.h"
 #include "RVTablePropsUndo.h"
+#include "RandomSeeds.h"
 #include "TableTestDocs.h"
 #include "TypInfo.h"
 #include "engine/editing/EditTestDocs.h"
@@ -597,6 +598,47 @@ TEST_F(TablePropsTest, AssignCellAttributesDividesSizesAndIsUndoable) {
   }
 }
 
+// The attributes of a cell given to another without its sizes may still change the layout (a
+// rotation turns the cell's lines, an alignment moves them down): the step, its undo and its redo
+// lay the table out as a fresh load does.
+TEST_F(TablePropsTest, CellAttributesWithoutSizesLayTheTableOutAsAFreshLoadDoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TRVTableCellData*)> Set;
+  };
+  const TCase cases[] = {
+      {"rotation", [](TRVTableCellData* c) { c->SetRotation(rvrot90); }},
+      {"vertical alignment", [](TRVTableCellData* c) { c->SetVAlign(rvcBottom); }},
+  };
+  TTableFreshLoad fresh;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EditDoc()->Clear();
+    UndoList().Clear();
+    EditDoc()->RedoList->Clear();
+    EditDoc()->AddNL(u"before", 0, 0);
+    TRVTableItemInfo* t = AddTable(EditDoc(), 1, 2);
+    SetCellText(t->GetCells(0, 0), u"a longer text that wraps in a narrow cell");
+    SetCellText(t->GetCells(0, 1), u"two words");
+    // The source's width, not given, keeps the other cell narrow.
+    t->GetCells(0, 0)->SetBestWidth(200);
+    c.Set(t->GetCells(0, 0));
+    EditDoc()->AddNL(u"after", 0, 0);
+    Editor->Format();
+    Integer data = 0;
+    Editor->BeginItemModify(1, data);
+    t->AssignCellAttributes(-1, 0, 1, t->GetCells(0, 0), false, 1, 1);
+    Editor->EndItemModify(1, data);
+    ASSERT_EQ(UndoList().Count(), 1);
+    const TTableLayoutShot after = TableLayoutShot(t, EditDoc());
+    EXPECT_EQ(after, fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << "done";
+    Editor->Undo();
+    EXPECT_EQ(TableLayoutShot(t, EditDoc()), fresh.Layout(*Editor, TTableFreshLoad::Saved(*Editor), 1)) << "undone";
+    Editor->Redo();
+    EXPECT_EQ(TableLayoutShot(t, EditDoc()), after) << "redone";
+  }
+}
+
 TEST_F(TablePropsTest, HeadingRowsEndOnARowBoundary) {
   TRVTableItemInfo* t = AddTable(Doc(), 3, 2);
   EXPECT_EQ(t->GetRealHeadingRowCount(), 0);
@@ -612,6 +654,9 @@ TEST_F(TablePropsTest, HeadingRowsEndOnARowBoundary) {
 }
 
 // ---- random changes undone and redone
+//
+// The seed is fixed: TABLE_PROPS_SEED picks another, TABLE_PROPS_SEEDS=a-b runs seeds a to b,
+// TABLE_PROPS_RUNS and TABLE_PROPS_CHANGES set the tables of a seed and the changes of a table.
 
 unsigned TablePropsEnvNumber(const char* Name, unsigned Default) {
   const char* v = std::getenv(Name);
@@ -783,72 +828,73 @@ class TablePropsPropertyTest : public TablePropsTest {
 };
 
 TEST_F(TablePropsPropertyTest, RandomChangesUndoAndRedoExactly) {
-  const unsigned seed = TablePropsEnvNumber("TABLE_PROPS_SEED", 86);
   const unsigned runs = TablePropsEnvNumber("TABLE_PROPS_RUNS", 6);
   const unsigned changes = TablePropsEnvNumber("TABLE_PROPS_CHANGES", 40);
-  Rng.seed(seed);
-  TBitmap first(6, 5), second(9, 4);
-  TBitmap* pictures[2] = {&first, &second};
-  for (unsigned run = 0; run < runs; ++run) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << ", run " << run);
-    EditDoc()->Clear();
+  for (const unsigned seed : RandomRunSeeds("TABLE_PROPS_SEED", 86)) {
+    Rng.seed(seed);
+    TBitmap first(6, 5), second(9, 4);
+    TBitmap* pictures[2] = {&first, &second};
+    for (unsigned run = 0; run < runs; ++run) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", run " << run);
+      EditDoc()->Clear();
+      UndoList().Clear();
+      EditDoc()->RedoList->Clear();
+      EditDoc()->AddNL(u"above", 0, 0);
+      TRVTableItemInfo* t = AddTable(EditDoc(), Rand(1, 4), Rand(1, 4));
+      EditDoc()->AddNL(u"below", 0, 0);
+      if (t->RowCount() > 1 && t->ColCount() > 1 && Rand(0, 1))
+        t->Rows()->MergeCells(Rand(0, t->RowCount() - 2), 0, 2, 2, true, false);
+      EditDoc()->Format(false, false);
+      const std::string start = Snapshot(t);
+      for (unsigned k = 0; k < changes; ++k) {
+        // One change as one step, laid out as its caller would, then undone and redone: the
+        // published properties, the RVF bytes and the invariants and layout of the document (the
+        // replay's formatting compared with a fresh one) each time as before and after the change.
+        TRVEditRVData& d = *EditDoc();
+        d.RedoList->Clear();
+        const std::string before = Snapshot(t), beforeRVF = SaveRVFText(d);
+        const Integer steps = UndoList().Count();
+        t->BeginUndoGroup(rvutTable);
+        std::string what;
+        try {
+          what = RandomChange(t, pictures);
+        } catch (...) {
+          t->EndUndoGroup();
+          throw;
+        }
+        t->EndUndoGroup();
+        // (An empty step is dropped when the caller ends its sequence.)
+        d.EndUndoSequence();
+        d.UndoDest = udNone;
+        SCOPED_TRACE(testing::Message() << "change " << k << ": " << what);
+        const std::string after = Snapshot(t), afterRVF = SaveRVFText(d);
+        d.Format(false, false);
+        const Integer made = UndoList().Count() - steps;
+        ASSERT_LE(made, 1);
+        if (Unchanged) { ASSERT_EQ(made, 0) << "the same value recorded a step"; }
+        if (made == 0) {
+          ASSERT_EQ(after, before) << "a change recorded nothing";
+          continue;
+        }
+        ASSERT_EQ(DocInvariantFault(d), "");
+        UndoOnce();
+        ASSERT_EQ(Snapshot(t), before);
+        ASSERT_EQ(SaveRVFText(d), beforeRVF);
+        ASSERT_EQ(DocInvariantFault(d), "");
+        ASSERT_EQ(LayoutFault(d), "") << "after undo";
+        RedoOnce();
+        ASSERT_EQ(Snapshot(t), after);
+        ASSERT_EQ(SaveRVFText(d), afterRVF);
+        ASSERT_EQ(DocInvariantFault(d), "");
+        ASSERT_EQ(LayoutFault(d), "") << "after redo";
+        ASSERT_EQ(UndoList().GroupModeCount, 0);
+      }
+      while (UndoList().Count() > 0) UndoOnce();
+      EXPECT_EQ(Snapshot(t), start);
+    }
     UndoList().Clear();
     EditDoc()->RedoList->Clear();
-    EditDoc()->AddNL(u"above", 0, 0);
-    TRVTableItemInfo* t = AddTable(EditDoc(), Rand(1, 4), Rand(1, 4));
-    EditDoc()->AddNL(u"below", 0, 0);
-    if (t->RowCount() > 1 && t->ColCount() > 1 && Rand(0, 1))
-      t->Rows()->MergeCells(Rand(0, t->RowCount() - 2), 0, 2, 2, true, false);
-    EditDoc()->Format(false, false);
-    const std::string start = Snapshot(t);
-    for (unsigned k = 0; k < changes; ++k) {
-      // One change as one step, laid out as its caller would, then undone and redone: the
-      // published properties, the RVF bytes and the invariants and layout of the document (the
-      // replay's formatting compared with a fresh one) each time as before and after the change.
-      TRVEditRVData& d = *EditDoc();
-      d.RedoList->Clear();
-      const std::string before = Snapshot(t), beforeRVF = SaveRVFText(d);
-      const Integer steps = UndoList().Count();
-      t->BeginUndoGroup(rvutTable);
-      std::string what;
-      try {
-        what = RandomChange(t, pictures);
-      } catch (...) {
-        t->EndUndoGroup();
-        throw;
-      }
-      t->EndUndoGroup();
-      // (An empty step is dropped when the caller ends its sequence.)
-      d.EndUndoSequence();
-      d.UndoDest = udNone;
-      SCOPED_TRACE(testing::Message() << "change " << k << ": " << what);
-      const std::string after = Snapshot(t), afterRVF = SaveRVFText(d);
-      d.Format(false, false);
-      const Integer made = UndoList().Count() - steps;
-      ASSERT_LE(made, 1);
-      if (Unchanged) { ASSERT_EQ(made, 0) << "the same value recorded a step"; }
-      if (made == 0) {
-        ASSERT_EQ(after, before) << "a change recorded nothing";
-        continue;
-      }
-      ASSERT_EQ(DocInvariantFault(d), "");
-      UndoOnce();
-      ASSERT_EQ(Snapshot(t), before);
-      ASSERT_EQ(SaveRVFText(d), beforeRVF);
-      ASSERT_EQ(DocInvariantFault(d), "");
-      ASSERT_EQ(LayoutFault(d), "") << "after undo";
-      RedoOnce();
-      ASSERT_EQ(Snapshot(t), after);
-      ASSERT_EQ(SaveRVFText(d), afterRVF);
-      ASSERT_EQ(DocInvariantFault(d), "");
-      ASSERT_EQ(LayoutFault(d), "") << "after redo";
-      ASSERT_EQ(UndoList().GroupModeCount, 0);
-    }
-    while (UndoList().Count() > 0) UndoOnce();
-    EXPECT_EQ(Snapshot(t), start);
   }
-  UndoList().Clear();
-  EditDoc()->RedoList->Clear();
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "RVTableStream.h"
 #include "RVTablePrint.h"
 #include "RVErrors.h"
+#include "RandomSeeds.h"
 #include "TableTestDocs.h"
 #include "engine/printing/PrintViewTestDocs.h"
 
@@ -599,56 +600,58 @@ class TableStreamRoundTrip : public TableStreamTest {
 };
 
 // Random tables read back from their own streams and RVF (text and binary, pictures inside or
-// given by the application) write the same bytes again. RV_TABLE_SEED picks another seed.
+// given by the application) write the same bytes again. RV_TABLE_SEED picks another seed,
+// RV_TABLE_SEEDS=a-b runs seeds a to b.
 TEST_F(TableStreamRoundTrip, RandomTablesReadBackAsWritten) {
-  const char* seed = std::getenv("RV_TABLE_SEED");
-  Rng.seed(seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 2026u);
-  for (Integer round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
-    Viewer->Clear();
-    Doc()->AddNL(u"before", 0, 0);
-    TRVTableItemInfo* table = RandomTable(Doc(), 1);
-    Doc()->AddNL(u"after", 0, 0);
-    EXPECT_TRUE(TableGridIsSound(table));
+  for (const unsigned seed : RandomRunSeeds("RV_TABLE_SEED", 2026u)) {
+    Rng.seed(seed);
+    for (Integer round = 0; round < 12; ++round) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+      Viewer->Clear();
+      Doc()->AddNL(u"before", 0, 0);
+      TRVTableItemInfo* table = RandomTable(Doc(), 1);
+      Doc()->AddNL(u"after", 0, 0);
+      EXPECT_TRUE(TableGridIsSound(table));
 
-    const std::string stream = Save(table);
-    TRVTableItemInfo* copy = AddTable(Doc(), 1, 1);
-    Load(copy, stream);
-    EXPECT_TRUE(TableGridIsSound(copy));
-    EXPECT_EQ(Save(copy), stream);
-    Doc()->DeleteItems(Doc()->ItemCount() - 1, 1);
+      const std::string stream = Save(table);
+      TRVTableItemInfo* copy = AddTable(Doc(), 1, 1);
+      Load(copy, stream);
+      EXPECT_TRUE(TableGridIsSound(copy));
+      EXPECT_EQ(Save(copy), stream);
+      Doc()->DeleteItems(Doc()->ItemCount() - 1, 1);
 
-    for (const bool binary : {false, true})
-      for (const bool picturesInside : {true, false}) {
-        SCOPED_TRACE(std::to_string(binary) + " " + std::to_string(picturesInside));
-        TRVFOptions options = Viewer->RVFOptions();
-        if (binary)
-          options.Include(rvfoSaveBinary);
-        else
-          options.Exclude(rvfoSaveBinary);
-        if (picturesInside)
-          options.Include(rvfoSavePicturesBody);
-        else
-          options.Exclude(rvfoSavePicturesBody);
-        Viewer->SetRVFOptions(options);
-        const std::string rvf = SaveDoc(*Viewer);
-        RUrozEzad other;
-        other.SetStyle(&Style);
-        other.SetRVFOptions(options);
-        Integer asked = 0;
-        other.FOnRVFPictureNeeded = [&](TObject*, const UnicodeString&, TPersistent*, Integer, Integer, TGraphic*& gr) {
-          ++asked;
-          gr = nullptr;
-        };
-        TMemoryStream in;
-        in.WriteString(rvf);
-        in.SetPosition(0);
-        ASSERT_TRUE(other.LoadRVFFromStream(in));
-        EXPECT_EQ(SaveDoc(other), rvf);
-        if (!picturesInside) {
-          EXPECT_GT(asked, 0);
+      for (const bool binary : {false, true})
+        for (const bool picturesInside : {true, false}) {
+          SCOPED_TRACE(std::to_string(binary) + " " + std::to_string(picturesInside));
+          TRVFOptions options = Viewer->RVFOptions();
+          if (binary)
+            options.Include(rvfoSaveBinary);
+          else
+            options.Exclude(rvfoSaveBinary);
+          if (picturesInside)
+            options.Include(rvfoSavePicturesBody);
+          else
+            options.Exclude(rvfoSavePicturesBody);
+          Viewer->SetRVFOptions(options);
+          const std::string rvf = SaveDoc(*Viewer);
+          RUrozEzad other;
+          other.SetStyle(&Style);
+          other.SetRVFOptions(options);
+          Integer asked = 0;
+          other.FOnRVFPictureNeeded = [&](TObject*, const UnicodeString&, TPersistent*, Integer, Integer, TGraphic*& gr) {
+            ++asked;
+            gr = nullptr;
+          };
+          TMemoryStream in;
+          in.WriteString(rvf);
+          in.SetPosition(0);
+          ASSERT_TRUE(other.LoadRVFFromStream(in));
+          EXPECT_EQ(SaveDoc(other), rvf);
+          if (!picturesInside) {
+            EXPECT_GT(asked, 0);
+          }
         }
-      }
+    }
   }
 }
 

@@ -19,6 +19,7 @@
 #include "RVMarker.h"
 #include "RVTableInplaceEdit.h"
 #include "RVTablePropsUndo.h"
+#include "RandomSeeds.h"
 #include "TableTestDocs.h"
 
 namespace {
@@ -636,13 +637,12 @@ TEST_F(TableUndoTest, ACellStepThatFailsLeavesTheCellItsContent) {
 
 // ---- random commands undone to the start and redone to the end
 
-// The seed is fixed (TABLE_UNDO_SEED and TABLE_UNDO_CASES change it and the number of cases).
+// The seed is fixed (TABLE_UNDO_SEED and TABLE_UNDO_CASES change it and the number of cases of a
+// seed; TABLE_UNDO_SEEDS=a-b runs seeds a to b).
 TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
-  const char* seedText = std::getenv("TABLE_UNDO_SEED");
   const char* casesText = std::getenv("TABLE_UNDO_CASES");
-  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 6142u;
   const int caseCount = casesText ? std::atoi(casesText) : 10;
-  std::mt19937 rng(seed);
+  std::mt19937 rng;
   auto rnd = [&](Integer lo, Integer hi) { return std::uniform_int_distribution<Integer>(lo, hi)(rng); };
   const Integer para = Style.ParaStyles()->Count();
   Style.ParaStyles()->Add()->SetSpaceBefore(6);
@@ -670,171 +670,174 @@ TEST_F(TableUndoTest, RandomEditsUndoneAndRedoneGiveTheSameBytesAndObjects) {
     if (cellEditor(T)) T->DestroyInplace(true);
     pump();
   };
-  for (int k = 0; k < caseCount; ++k) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
-    Editor->Clear();
-    const Integer rows0 = rnd(2, 4), cols0 = rnd(2, 4);
-    TRVTableItemInfo* t = Table(rows0, cols0, [&](TRVTableItemInfo* T) {
-      for (Integer r = 0; r < rows0; ++r)
-        for (Integer c = 0; c < cols0; ++c) SetCellText(T->GetCells(r, c), words[rnd(0, 3)], rnd(0, 2));
-      // A picture, a nested table, an empty cell with a pending checkpoint and a merged cell.
-      T->GetCells(0, 0)->AddPicture(u"pic", new TBitmap(9, 6), 0);
-      auto nested = std::make_unique<TRVTableItemInfo>(2, 2, T->GetCells(rows0 - 1, 0));
-      SetCellText(nested->GetCells(1, 1), u"inner");
-      T->GetCells(rows0 - 1, 0)->AddItem(u"", std::move(nested));
-      TRVTableCellData* pending = T->GetCells(0, cols0 - 1);
-      SetCellText(pending, u"");
-      pending->AddNamedCheckpoint(u"pending");
-      if (rnd(0, 1)) T->Rows()->MergeCells(1, 1, 1, rows0 - 1, true, true);
-    });
-    struct TMark {
-      std::string Bytes;
-      TSlotGrid Slots;
-      Integer Steps;
-    };
-    std::vector<TMark> marks;
-    for (int step = 0; step < 14; ++step) {
-      const Integer n = t->RowCount(), m = t->ColCount();
-      const Integer top = rnd(0, n - 1), left = rnd(0, m - 1);
-      const Integer rs = rnd(1, n - top), cs = rnd(1, m - left);
-      const int kind = std::min(rnd(0, 18), 16);
-      // TABLE_UNDO_TRACE lists the commands, to follow a failure in the undo or redo phase.
-      if (std::getenv("TABLE_UNDO_TRACE"))
-        std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d marks %d\n", k, step, kind, n, m, top, left,
-                     rs, cs, (int)marks.size());
-      SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
-      TMark mark{UndoRVF(EditDoc()), UndoSlots(t), Undos().Count()};
-      const bool big = n > 7 || m > 7;
-      Integer mr = 0, mc = 0;
-      t->Rows()->GetMainCell(top, left, mr, mc);
-      switch (kind) {
-        case 0: Modify([&] { t->InsertRows(rnd(0, n), big ? 1 : rnd(1, 2), rnd(-1, n - 1), rnd(0, 1) == 1); }); break;
-        case 1: Modify([&] { t->InsertCols(rnd(0, m), big ? 1 : rnd(1, 2), rnd(-1, m - 1), rnd(0, 1) == 1); }); break;
-        // (Never the whole table: the case goes on to undo and redo.)
-        case 2:
-          if (rs < n) Modify([&] { t->DeleteRows(top, rs, rnd(0, 1) == 1, false); });
-          break;
-        case 3:
-          if (cs < m) Modify([&] { t->DeleteCols(left, cs, rnd(0, 1) == 1, false); });
-          break;
-        case 4: Modify([&] { t->MergeCells(top, left, cs, rs, true); }); break;
-        case 5: Modify([&] { t->UnmergeCells(top, left, cs, rs, rnd(0, 1) == 1, rnd(0, 1) == 1); }); break;
-        case 6:
-          if (big) break;
-          t->Select(top, left, rs - 1, cs - 1);
-          Modify([&] {
+  for (const unsigned seed : RandomRunSeeds("TABLE_UNDO_SEED", 6142u)) {
+    rng.seed(seed);
+    for (int k = 0; k < caseCount; ++k) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " case " << k);
+      Editor->Clear();
+      const Integer rows0 = rnd(2, 4), cols0 = rnd(2, 4);
+      TRVTableItemInfo* t = Table(rows0, cols0, [&](TRVTableItemInfo* T) {
+        for (Integer r = 0; r < rows0; ++r)
+          for (Integer c = 0; c < cols0; ++c) SetCellText(T->GetCells(r, c), words[rnd(0, 3)], rnd(0, 2));
+        // A picture, a nested table, an empty cell with a pending checkpoint and a merged cell.
+        T->GetCells(0, 0)->AddPicture(u"pic", new TBitmap(9, 6), 0);
+        auto nested = std::make_unique<TRVTableItemInfo>(2, 2, T->GetCells(rows0 - 1, 0));
+        SetCellText(nested->GetCells(1, 1), u"inner");
+        T->GetCells(rows0 - 1, 0)->AddItem(u"", std::move(nested));
+        TRVTableCellData* pending = T->GetCells(0, cols0 - 1);
+        SetCellText(pending, u"");
+        pending->AddNamedCheckpoint(u"pending");
+        if (rnd(0, 1)) T->Rows()->MergeCells(1, 1, 1, rows0 - 1, true, true);
+      });
+      struct TMark {
+        std::string Bytes;
+        TSlotGrid Slots;
+        Integer Steps;
+      };
+      std::vector<TMark> marks;
+      for (int step = 0; step < 14; ++step) {
+        const Integer n = t->RowCount(), m = t->ColCount();
+        const Integer top = rnd(0, n - 1), left = rnd(0, m - 1);
+        const Integer rs = rnd(1, n - top), cs = rnd(1, m - left);
+        const int kind = std::min(rnd(0, 18), 16);
+        // TABLE_UNDO_TRACE lists the commands, to follow a failure in the undo or redo phase.
+        if (std::getenv("TABLE_UNDO_TRACE"))
+          std::fprintf(stderr, "case %d step %d kind %d grid %dx%d rect %d,%d %dx%d marks %d\n", k, step, kind, n, m,
+                       top, left, rs, cs, (int)marks.size());
+        SCOPED_TRACE(testing::Message() << "step " << step << " kind " << kind);
+        TMark mark{UndoRVF(EditDoc()), UndoSlots(t), Undos().Count()};
+        const bool big = n > 7 || m > 7;
+        Integer mr = 0, mc = 0;
+        t->Rows()->GetMainCell(top, left, mr, mc);
+        switch (kind) {
+          case 0: Modify([&] { t->InsertRows(rnd(0, n), big ? 1 : rnd(1, 2), rnd(-1, n - 1), rnd(0, 1) == 1); }); break;
+          case 1: Modify([&] { t->InsertCols(rnd(0, m), big ? 1 : rnd(1, 2), rnd(-1, m - 1), rnd(0, 1) == 1); }); break;
+          // (Never the whole table: the case goes on to undo and redo.)
+          case 2:
+            if (rs < n) Modify([&] { t->DeleteRows(top, rs, rnd(0, 1) == 1, false); });
+            break;
+          case 3:
+            if (cs < m) Modify([&] { t->DeleteCols(left, cs, rnd(0, 1) == 1, false); });
+            break;
+          case 4: Modify([&] { t->MergeCells(top, left, cs, rs, true); }); break;
+          case 5: Modify([&] { t->UnmergeCells(top, left, cs, rs, rnd(0, 1) == 1, rnd(0, 1) == 1); }); break;
+          case 6:
+            if (big) break;
+            t->Select(top, left, rs - 1, cs - 1);
+            Modify([&] {
+              if (rnd(0, 1))
+                t->SplitSelectedCellsVertically(rnd(2, 3));
+              else
+                t->SplitSelectedCellsHorizontally(rnd(2, 3));
+            });
+            break;
+          case 7:
+            t->Select(top, left, rs - 1, cs - 1);
+            t->DeletePartiallySelected();
+            break;
+          case 8:
+            t->Select(top, left, rs - 1, cs - 1);
             if (rnd(0, 1))
-              t->SplitSelectedCellsVertically(rnd(2, 3));
+              Editor->ApplyParaStyle(rnd(0, para));
             else
-              t->SplitSelectedCellsHorizontally(rnd(2, 3));
-          });
-          break;
-        case 7:
-          t->Select(top, left, rs - 1, cs - 1);
-          t->DeletePartiallySelected();
-          break;
-        case 8:
-          t->Select(top, left, rs - 1, cs - 1);
-          if (rnd(0, 1))
-            Editor->ApplyParaStyle(rnd(0, para));
-          else
-            Editor->ApplyTextStyle(rnd(0, 3));
-          break;
-        case 9: t->SetCellColor(rnd(0, 1) ? clRed : clNone, mr, mc); break;
-        case 10: t->SetCellBestWidth(rnd(0, 1) ? rnd(10, 200) : -rnd(5, 50), mr, mc); break;
-        case 11: t->SetRowVAlign(static_cast<TRVCellVAlign>(rnd(0, 3)), top); break;
-        case 12:
-          if (rnd(0, 1))
-            t->SetRowKeepTogether(rnd(0, 1) == 1, top);
-          else
-            t->SetRowPageBreakBefore(rnd(0, 1) == 1, top);
-          break;
-        case 13:
-          if (rnd(0, 1))
-            t->SetTableVisibleBorders(rnd(0, 1), rnd(0, 1), rnd(0, 1), rnd(0, 1));
-          else
-            t->SetCellVisibleBorders(rnd(0, 1), rnd(0, 1), rnd(0, 1), rnd(0, 1), mr, mc);
-          break;
-        case 14:
-          if (rnd(0, 1))
-            t->SetBackgroundImage(rnd(0, 1) ? &picture : nullptr);
-          else
-            t->SetCellBackgroundImage(rnd(0, 1) ? &picture : nullptr, mr, mc);
-          break;
-        case 15: t->SetBorderWidth(rnd(0, 3)); break;
-        default: {
-          // The cell editor: typing and deleting, Tab and the arrows between cells, Tab past the
-          // last cell (a new row), then closed. Each cell left with changes is an outer step.
-          t->EditCell(mr, mc);
-          for (Integer a = rnd(2, 7); a > 0 && cellEditor(t); --a) {
-            TRVTableInplaceEdit* e = cellEditor(t);
-            switch (rnd(0, 6)) {
-              case 0:
-              case 1: {
-                const Char ch = static_cast<Char>(u'a' + rnd(0, 25));
-                TableSendKey(e, static_cast<Word>(u'A' + (ch - u'a')), {}, ch);
-                break;
+              Editor->ApplyTextStyle(rnd(0, 3));
+            break;
+          case 9: t->SetCellColor(rnd(0, 1) ? clRed : clNone, mr, mc); break;
+          case 10: t->SetCellBestWidth(rnd(0, 1) ? rnd(10, 200) : -rnd(5, 50), mr, mc); break;
+          case 11: t->SetRowVAlign(static_cast<TRVCellVAlign>(rnd(0, 3)), top); break;
+          case 12:
+            if (rnd(0, 1))
+              t->SetRowKeepTogether(rnd(0, 1) == 1, top);
+            else
+              t->SetRowPageBreakBefore(rnd(0, 1) == 1, top);
+            break;
+          case 13:
+            if (rnd(0, 1))
+              t->SetTableVisibleBorders(rnd(0, 1), rnd(0, 1), rnd(0, 1), rnd(0, 1));
+            else
+              t->SetCellVisibleBorders(rnd(0, 1), rnd(0, 1), rnd(0, 1), rnd(0, 1), mr, mc);
+            break;
+          case 14:
+            if (rnd(0, 1))
+              t->SetBackgroundImage(rnd(0, 1) ? &picture : nullptr);
+            else
+              t->SetCellBackgroundImage(rnd(0, 1) ? &picture : nullptr, mr, mc);
+            break;
+          case 15: t->SetBorderWidth(rnd(0, 3)); break;
+          default: {
+            // The cell editor: typing and deleting, Tab and the arrows between cells, Tab past the
+            // last cell (a new row), then closed. Each cell left with changes is an outer step.
+            t->EditCell(mr, mc);
+            for (Integer a = rnd(2, 7); a > 0 && cellEditor(t); --a) {
+              TRVTableInplaceEdit* e = cellEditor(t);
+              switch (rnd(0, 6)) {
+                case 0:
+                case 1: {
+                  const Char ch = static_cast<Char>(u'a' + rnd(0, 25));
+                  TableSendKey(e, static_cast<Word>(u'A' + (ch - u'a')), {}, ch);
+                  break;
+                }
+                case 2: TableSendKey(e, rnd(0, 1) ? VK_BACK : VK_DELETE); break;
+                case 3: TableSendKey(e, VK_TAB, rnd(0, 2) ? TShiftState{} : TShiftState{ssShift}); break;
+                case 4: {
+                  const Word arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
+                  TableSendKey(e, arrows[rnd(0, 3)]);
+                  break;
+                }
+                case 5:
+                  if (big) break;
+                  t->Rows()->GetMainCell(t->RowCount() - 1, t->ColCount() - 1, mr, mc);
+                  t->EditCell(mr, mc);
+                  if (cellEditor(t)) TableSendKey(cellEditor(t), VK_TAB);
+                  break;
+                default: TableSendKey(e, VK_END); break;
               }
-              case 2: TableSendKey(e, rnd(0, 1) ? VK_BACK : VK_DELETE); break;
-              case 3: TableSendKey(e, VK_TAB, rnd(0, 2) ? TShiftState{} : TShiftState{ssShift}); break;
-              case 4: {
-                const Word arrows[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN};
-                TableSendKey(e, arrows[rnd(0, 3)]);
-                break;
-              }
-              case 5:
-                if (big) break;
-                t->Rows()->GetMainCell(t->RowCount() - 1, t->ColCount() - 1, mr, mc);
-                t->EditCell(mr, mc);
-                if (cellEditor(t)) TableSendKey(cellEditor(t), VK_TAB);
-                break;
-              default: TableSendKey(e, VK_END); break;
             }
+            if (cellEditor(t)) t->DestroyInplace(true);
+            pump();
+            ASSERT_EQ(cellEditor(t), nullptr);
+            if (std::getenv("TABLE_UNDO_TRACE"))
+              std::fprintf(stderr, "  cell editor: %d steps, grid %dx%d\n", Undos().Count() - mark.Steps, t->RowCount(),
+                           t->ColCount());
+            break;
           }
-          if (cellEditor(t)) t->DestroyInplace(true);
-          pump();
-          ASSERT_EQ(cellEditor(t), nullptr);
-          if (std::getenv("TABLE_UNDO_TRACE"))
-            std::fprintf(stderr, "  cell editor: %d steps, grid %dx%d\n", Undos().Count() - mark.Steps, t->RowCount(),
-                         t->ColCount());
-          break;
         }
+        ASSERT_TRUE(TableGridIsSound(t));
+        ASSERT_EQ(Undos().GroupModeCount, 0);
+        if (kind < 16) { ASSERT_LE(Undos().Count(), mark.Steps + 1); }
+        if (Undos().Count() > mark.Steps) marks.push_back(std::move(mark));
       }
-      ASSERT_TRUE(TableGridIsSound(t));
-      ASSERT_EQ(Undos().GroupModeCount, 0);
-      if (kind < 16) { ASSERT_LE(Undos().Count(), mark.Steps + 1); }
-      if (Undos().Count() > mark.Steps) marks.push_back(std::move(mark));
+      Editor->Format();
+      const std::string end = UndoRVF(EditDoc());
+      // Undone one command at a time (a cell editor's session may be several steps): the bytes and
+      // the very cell objects before each command.
+      std::vector<Integer> redoLeft(marks.size());
+      for (size_t i = marks.size(); i-- > 0;) {
+        SCOPED_TRACE(testing::Message() << "undo of command " << i);
+        redoLeft[i] = Redos().Count();
+        replay(t, true, marks[i].Steps);
+        ASSERT_TRUE(TableGridIsSound(t));
+        ASSERT_EQ(Undos().Count(), marks[i].Steps);
+        ASSERT_EQ(UndoRVF(EditDoc()), marks[i].Bytes);
+        ASSERT_EQ(UndoSlots(t), marks[i].Slots);
+      }
+      EXPECT_EQ(Undos().Count(), 0);
+      std::vector<Integer> shown = UndoLayout(EditDoc(), t);
+      Editor->Format();
+      EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
+      for (size_t i = 0; i < marks.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "redo of command " << i);
+        replay(t, false, redoLeft[i]);
+        ASSERT_TRUE(TableGridIsSound(t));
+        ASSERT_EQ(Redos().Count(), redoLeft[i]);
+        if (i + 1 < marks.size()) { ASSERT_EQ(UndoRVF(EditDoc()), marks[i + 1].Bytes); }
+      }
+      EXPECT_EQ(Redos().Count(), 0);
+      EXPECT_EQ(UndoRVF(EditDoc()), end);
+      shown = UndoLayout(EditDoc(), t);
+      Editor->Format();
+      EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
     }
-    Editor->Format();
-    const std::string end = UndoRVF(EditDoc());
-    // Undone one command at a time (a cell editor's session may be several steps): the bytes and
-    // the very cell objects before each command.
-    std::vector<Integer> redoLeft(marks.size());
-    for (size_t i = marks.size(); i-- > 0;) {
-      SCOPED_TRACE(testing::Message() << "undo of command " << i);
-      redoLeft[i] = Redos().Count();
-      replay(t, true, marks[i].Steps);
-      ASSERT_TRUE(TableGridIsSound(t));
-      ASSERT_EQ(Undos().Count(), marks[i].Steps);
-      ASSERT_EQ(UndoRVF(EditDoc()), marks[i].Bytes);
-      ASSERT_EQ(UndoSlots(t), marks[i].Slots);
-    }
-    EXPECT_EQ(Undos().Count(), 0);
-    std::vector<Integer> shown = UndoLayout(EditDoc(), t);
-    Editor->Format();
-    EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
-    for (size_t i = 0; i < marks.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "redo of command " << i);
-      replay(t, false, redoLeft[i]);
-      ASSERT_TRUE(TableGridIsSound(t));
-      ASSERT_EQ(Redos().Count(), redoLeft[i]);
-      if (i + 1 < marks.size()) { ASSERT_EQ(UndoRVF(EditDoc()), marks[i + 1].Bytes); }
-    }
-    EXPECT_EQ(Redos().Count(), 0);
-    EXPECT_EQ(UndoRVF(EditDoc()), end);
-    shown = UndoLayout(EditDoc(), t);
-    Editor->Format();
-    EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
   }
 }
 
