@@ -836,8 +836,13 @@ void TCustomRVData::ClearItems(bool Destroying) {
   std::exception_ptr error;
   if (!ItemsBorrowed()) {
     // The sequence items and markers leave their lists in one pass, not one list shift each.
-    RemoveSeqItemsFromList(0, ItemCount(), false);
-    RemoveMarkerItemsFromList(0, ItemCount(), false);
+    // Clearing the whole document counts nothing again; a document cleared inside one that stays
+    // (the cells of rows deleted, or of a table deleted, where no undo keeps them) changes the
+    // numbers after its own, which are counted again.
+    TCustomRVData* root = Destroying || ItemCount() == 0 ? nullptr : GetAbsoluteRootData();
+    const bool recount = root && root != this && !root->State.Contains(rvstClearing);
+    RemoveSeqItemsFromList(0, ItemCount(), recount);
+    RemoveMarkerItemsFromList(0, ItemCount(), recount);
     for (Integer i = 0; i < ItemCount(); ++i) {
       try {
         if (Destroying)

@@ -261,4 +261,45 @@ TEST_F(NumbersMovedBetweenCells, NumbersFollowTheItemsATableCommandMoves) {
   }
 }
 
+// An editor that keeps no undo frees what a command takes out: the numbers after it are counted
+// again and laid out all the same (the freed cells took their numbers out of the lists uncounted).
+TEST_F(NumbersMovedBetweenCells, WithoutUndoACommandLaysOutTheNumbersAfterTheTable) {
+  Ed.SetUndoLimit(0);
+  // Inside the editor's item-modify bracket, as in the test above.
+  auto tableCommand = [](std::function<void(TRVTableItemInfo&)> Command) {
+    return [Command](NumbersMovedBetweenCells& t) {
+      Integer modify = 0;
+      t.Ed.BeginItemModify(t.TableItemNo, modify);
+      Command(*t.Table());
+      t.Ed.EndItemModify(t.TableItemNo, modify);
+    };
+  };
+  const TNumberedDoc twelve{Lines(8), Lines(1), Lines(2), Lines(1)};
+  const struct {
+    const char* Name;
+    TNumberedDoc Doc;
+    std::function<void(NumbersMovedBetweenCells&)> Edit;
+  } cases[] = {
+      {"the right column merged, a restart moved ahead", {{}, Lines(4), {{0, 5}}, Lines(1)},
+       tableCommand([](TRVTableItemInfo& t) { t.MergeCells(0, 1, 1, 2, true); })},
+      {"the lower row deleted", twelve, tableCommand([](TRVTableItemInfo& t) { t.DeleteRows(1, 1, true, false); })},
+      {"the right column deleted", twelve, tableCommand([](TRVTableItemInfo& t) { t.DeleteCols(1, 1, true, false); })},
+      {"the table deleted", twelve,
+       [](NumbersMovedBetweenCells& t) {
+         t.Ed.SetSelectionBounds(t.TableItemNo, 0, t.TableItemNo, 1);
+         t.Ed.DeleteSelection();
+       }},
+  };
+  for (TNumberKind kind : {TNumberKind::Notes, TNumberKind::Markers}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(kind == TNumberKind::Notes ? "notes: " : "markers: ") + k.Name);
+      Build(kind, k.Doc);
+      const TRVUnicodeString after = NumberedItems(D()).back().Shown;
+      k.Edit(*this);
+      EXPECT_NE(NumberedItems(D()).back().Shown, after) << "the number after the table";
+      EXPECT_EQ(Fault(), "");
+    }
+  }
+}
+
 }  // namespace
