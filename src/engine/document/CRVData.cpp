@@ -919,8 +919,10 @@ void TCustomRVData::AppendFrom(TCustomRVData* Source) {
 
 namespace {
 
-// Deeper than any document the readers build (they bound their nesting far below this).
-constexpr int kDrainedNestingLimit = 10000;
+// Documents nest no deeper than the readers accept (RVFMaxNestingDepth). This walk stops at twice
+// that, as the marker list's own walks do, long before a chain built in code exhausts the stack.
+constexpr int kDrainedNestingLimit = 64;
+static_assert(kDrainedNestingLimit >= 2 * RVFMaxNestingDepth, "every document a reader builds is walked whole");
 
 // The notes and list markers in the documents of Item (a table's cells, at any depth) take their
 // places in the lists again, in document order, as Item itself did when it was added: Item came

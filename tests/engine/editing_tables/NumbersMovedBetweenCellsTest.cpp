@@ -34,12 +34,13 @@ using TNumberedLines = std::vector<TNumberedLine>;
 TNumberedLines Lines(size_t Count, Integer Level = 0) { return TNumberedLines(Count, TNumberedLine{Level, 0}); }
 
 // The numbered lines of a document with a 2x2 table: before it, in its lower cells, after it.
-// The upper cells hold text. With Nested the lower right cell's lines lie in a nested 1x1 table;
+// The upper cells hold text. The lower right cell's lines lie Nesting 1x1 tables deep in it;
 // with Merged the right column is one cell from the start (a table built so, not edited); with
 // Wrapped the table itself lies in the cell of a 1x1 table, edited in that cell's editor.
 struct TNumberedDoc {
   TNumberedLines Before, LowerLeft, LowerRight, After;
-  bool Nested = false, Merged = false, Wrapped = false;
+  Integer Nesting = 0;
+  bool Merged = false, Wrapped = false;
 };
 
 // "" when the root's marker and sequence lists hold the document's markers and notes each once,
@@ -121,16 +122,22 @@ class NumbersMovedBetweenCells : public ::testing::Test {
       AddNumbered(Data, Lines);
     };
     fill(*cell(1, 0), Doc.LowerLeft);
-    TRVTableCellData* last = cell(1, 1);
-    if (Doc.Nested) {
-      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, last);
-      TRVTableCellData* innerCell = inner->GetCells(0, 0);
-      innerCell->Clear();
-      fill(*innerCell, Doc.LowerRight);
-      last->AddItem(u"", std::move(inner));
-    } else {
-      fill(*last, Doc.LowerRight);
+    // The innermost table first, each one then put into the cell of the next.
+    std::unique_ptr<TRVTableItemInfo> nested;
+    for (Integer i = 0; i < Doc.Nesting; ++i) {
+      auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+      TRVTableCellData* outerCell = outer->GetCells(0, 0);
+      outerCell->Clear();
+      if (nested)
+        outerCell->AddItem(u"", std::move(nested));
+      else
+        fill(*outerCell, Doc.LowerRight);
+      nested = std::move(outer);
     }
+    if (nested)
+      cell(1, 1)->AddItem(u"", std::move(nested));
+    else
+      fill(*cell(1, 1), Doc.LowerRight);
     if (Doc.Merged) table->Rows()->MergeCells(0, 1, 1, 2, true, true);
     TableItemNo = D().ItemCount();
     if (Doc.Wrapped) {
@@ -183,13 +190,13 @@ TEST_F(NumbersMovedBetweenCells, NumbersFollowTheItemsATableCommandMoves) {
   // the lower right one, the twelfth after the table.
   const TNumberedDoc twelve{Lines(8), Lines(1), Lines(2), Lines(1)};
   TNumberedDoc twelveNested = twelve, twelveMerged = twelve;
-  twelveNested.Nested = true;
+  twelveNested.Nesting = 1;
   twelveMerged.Merged = true;
   // Four lines in the lower left cell, one restarting at 5 in the lower right one, one after the
   // table: merged, the restart comes first, and the line after the table goes from 6 to 10.
   const TNumberedDoc restart{{}, Lines(4), {{0, 5}}, Lines(1)};
   TNumberedDoc restartNested = restart, restartWrapped = restart;
-  restartNested.Nested = true;
+  restartNested.Nesting = 1;
   restartWrapped.Wrapped = true;
   // A line of level 0 before the table, nine of level 1 in the lower left cell, one of level 0 in
   // the lower right one, one of level 1 after the table: merged, the nine become "2.1." to "2.9.",
@@ -258,6 +265,34 @@ TEST_F(NumbersMovedBetweenCells, NumbersFollowTheItemsATableCommandMoves) {
       editor.Redo();
       EXPECT_EQ(Fault(), "") << "after redo";
     }
+  }
+}
+
+// A merge moves the notes and markers inside the cells' tables at every depth a reader builds:
+// with the restart as deep as that (the 2x2 table and the tables around the restart nest as deep
+// as documents read from a file may), it still comes first in the list, after the merge and its
+// redo, and the line after the table is numbered on from it. (Compared with no fresh load: a
+// table's text RVF holds its cells' RVF as hex, twice as long at each depth.)
+TEST_F(NumbersMovedBetweenCells, NumbersNestedAsDeepAsAReaderBuildsMoveWithTheirCell) {
+  TNumberedDoc deep{{}, Lines(4), {{0, 5}}, Lines(1)};
+  deep.Nesting = RVFMaxNestingDepth - 1;
+  for (TNumberKind kind : {TNumberKind::Notes, TNumberKind::Markers}) {
+    SCOPED_TRACE(kind == TNumberKind::Notes ? "notes" : "markers");
+    Build(kind, deep);
+    ASSERT_EQ(ListsFault(D()), "") << "as built";
+    ASSERT_EQ(NumberedItems(D()).back().Counter, 6) << "as built";
+    Integer modify = 0;
+    Ed.BeginItemModify(TableItemNo, modify);
+    Table()->MergeCells(0, 1, 1, 2, true);
+    Ed.EndItemModify(TableItemNo, modify);
+    EXPECT_EQ(ListsFault(D()), "") << "after the merge";
+    EXPECT_EQ(NumberedItems(D()).back().Counter, 10) << "after the merge";
+    Ed.Undo();
+    EXPECT_EQ(ListsFault(D()), "") << "after undo";
+    EXPECT_EQ(NumberedItems(D()).back().Counter, 6) << "after undo";
+    Ed.Redo();
+    EXPECT_EQ(ListsFault(D()), "") << "after redo";
+    EXPECT_EQ(NumberedItems(D()).back().Counter, 10) << "after redo";
   }
 }
 
