@@ -836,8 +836,13 @@ void TCustomRVData::ClearItems(bool Destroying) {
   std::exception_ptr error;
   if (!ItemsBorrowed()) {
     // The sequence items and markers leave their lists in one pass, not one list shift each.
-    RemoveSeqItemsFromList(0, ItemCount(), false);
-    RemoveMarkerItemsFromList(0, ItemCount(), false);
+    // Clearing the whole document counts nothing again; a document cleared inside one that stays
+    // (the cells of rows deleted, or of a table deleted, where no undo keeps them) changes the
+    // numbers after its own, which are counted again.
+    TCustomRVData* root = Destroying || ItemCount() == 0 ? nullptr : GetAbsoluteRootData();
+    const bool recount = root && root != this && !root->State.Contains(rvstClearing);
+    RemoveSeqItemsFromList(0, ItemCount(), recount);
+    RemoveMarkerItemsFromList(0, ItemCount(), recount);
     for (Integer i = 0; i < ItemCount(); ++i) {
       try {
         if (Destroying)
@@ -914,8 +919,10 @@ void TCustomRVData::AppendFrom(TCustomRVData* Source) {
 
 namespace {
 
-// Deeper than any document the readers build (they bound their nesting far below this).
-constexpr int kDrainedNestingLimit = 10000;
+// Documents nest no deeper than the readers accept (RVFMaxNestingDepth). This walk stops at twice
+// that, as the marker list's own walks do, long before a chain built in code exhausts the stack.
+constexpr int kDrainedNestingLimit = 64;
+static_assert(kDrainedNestingLimit >= 2 * RVFMaxNestingDepth, "every document a reader builds is walked whole");
 
 // The notes and list markers in the documents of Item (a table's cells, at any depth) take their
 // places in the lists again, in document order, as Item itself did when it was added: Item came

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CRVData.h"
+#include "RVListedItems.h"
 #include "RVMarker.h"
 #include "RVSeqItem.h"
 #include "RVStrFuncs.h"
@@ -614,8 +615,6 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   if (!item) return;
   TRVSeqList* list = GetSeqList(true);
   if (!list) return;
-  // An item that was never listed (or was taken out) has no cached place: no search for it.
-  const Integer listed = item->FCachedIndexInList >= 0 ? item->GetIndexInList(list) : -1;
   // Only an item of this list is a place in it: items inside a document that numbers its own
   // sequences (a note's) are passed over. Asked without GetIndexInList, which would forget the
   // place such an item has in its own list.
@@ -628,18 +627,7 @@ void TCustomRVData::AddSeqInList(Integer ItemNo) {
   TCustomRVData* prevData = nullptr;
   auto* prev = static_cast<TRVSeqItemInfo*>(
       FindPrevItemOfClass(ItemNo, TRVSeqItemInfo::StaticClass(), prevData, inList, list));
-  if (listed >= 0) {
-    // A listed item keeps its place while it follows the item before it in the document there.
-    // One that moved to another place (a merge of cells puts a lower cell's items before the
-    // cells on their left) leaves its old place: numbered from there it would count wrongly.
-    if (listed == (prev ? prev->GetIndexInList(list) + 1 : 0)) return;
-    list->Delete(listed);
-    item->FCachedIndexInList = -1;
-  }
-  Integer index = list->InsertAfter(item, prev);
-  // A moved item recounts from the earlier of its two places, every name (the item at its old
-  // place may be of another name).
-  list->RecalcCounters(listed >= 0 ? std::min(listed, index) : index, GetRVStyle(), listed >= 0);
+  RVPlaceListedItem(*list, item, prev, GetRVStyle());
 }
 
 namespace {

@@ -1205,19 +1205,7 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   if (prev && prev->GetIndexInList(list) < 0) return;
   // The list keeps document order: a marker already listed sits right after the previous one
   // (found without searching the whole list, which made building a long list quadratic).
-  const Integer at = prev ? prev->GetIndexInList(list) + 1 : 0;
-  if (at < list->Count() && list->Get(at) == marker) return;
-  // A marker listed elsewhere has moved (a merge of cells puts a lower cell's items before the
-  // cells on their left): it leaves its old place instead of being listed twice.
-  const Integer listed = marker->FCachedIndexInList >= 0 ? marker->GetIndexInList(list) : -1;
-  if (listed >= 0) {
-    list->Delete(listed);
-    marker->FCachedIndexInList = -1;
-  }
-  Integer index = list->InsertAfter(marker, prev);
-  // A moved marker recounts from the earlier of its two places, every list (the marker at its old
-  // place may be of another).
-  list->RecalcCounters(listed >= 0 ? std::min(listed, index) : index, GetRVStyle(), listed >= 0);
+  RVPlaceListedItem(*list, marker, prev, GetRVStyle());
 }
 
 void TCustomRVData::DeleteMarkerFromList(TCustomRVItemInfo* Item, bool Clearing) {

@@ -593,6 +593,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   // so that undo and redo, which format what their records name, renew those numbers' lines too.
   void UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMarkerIndex, Integer LastSeqIndex,
                                const TRVIntegerList* ListNos, const TStrings* SeqNames, bool Formatted = false);
+  // The same after a change that moved or took out numbered items without naming them (a table
+  // command, which moves its cells' items): down to the last marker or sequence item to which a
+  // count gave another text since Stamp (RVNextNumbersStamp, taken before the change).
+  void UpdateAfterRenumbering(Integer FirstItemNo, Int64 Stamp);
   // The same for the range an insertion put in, and for the list of the paragraph marker that it
   // replaced with a marker of its own (TakenListNo, as InsertItemAtCaret answers it; -1 for none).
   void UpdateRangeAfterMarkersOrSeq(Integer StartNo, Integer EndNo, bool Formatted = false, Integer TakenListNo = -1);
@@ -897,6 +901,10 @@ class TRVEditRVData : public RUrozEzadRVData {
   bool FRVFFirstHadCP = false;
   bool InsertStreamAtCaret(TStream& Stream, bool RTF);
   void AddGroup2Marker(TRVUndoList* List, bool Begin, TRVUndoType UndoType);
+  // ---- numbers after an edit: the paragraphs after FirstItemNo down to those holding LastMarker
+  // and LastSeq (either may be nullptr) formatted again and recorded (see UpdateAfterMarkersOrSeq).
+  void ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo* LastMarker, TCustomRVItemInfo* LastSeq,
+                            bool Formatted);
 };
 
 // Style changes of items, recorded with the item's minimal width before the record is undone.

@@ -122,22 +122,52 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   if (!markers && !seqs) return;
   const bool lists = ListNos && ListNos->Count() > 0, names = SeqNames && SeqNames->Count() > 0;
   if (!lists && !names) return;
+  TCustomRVItemInfo* lastMarker = nullptr;
+  TCustomRVItemInfo* lastSeq = nullptr;
+  if (lists && markers) {
+    const Integer index = FindLastMarkerWithListNo(LastMarkerIndex, ListNos);
+    if (index >= 0) lastMarker = markers->GetMarker(index);
+  }
+  if (names && seqs) {
+    const Integer index = FindLastSeqWithName(LastSeqIndex, SeqNames);
+    if (index >= 0) lastSeq = seqs->Item(index);
+  }
+  ReformatNumbersAfter(FirstItemNo, lastMarker, lastSeq, Formatted);
+}
+
+namespace {
+
+// The last item of List to which a count gave another text since Stamp. The list's own stamp
+// tells whether there is one at all: a change that renumbered nothing walks no list.
+template <class TItem, class TList>
+TItem* LastRenumberedSince(TList* List, Int64 Stamp) {
+  if (!List || List->NumbersStamp <= Stamp) return nullptr;
+  for (Integer i = List->Count() - 1; i >= 0; --i)
+    if (auto* item = static_cast<TItem*>(List->Get(i)); item->NumbersStamp > Stamp) return item;
+  return nullptr;
+}
+
+}  // namespace
+
+void TRVEditRVData::UpdateAfterRenumbering(Integer FirstItemNo, Int64 Stamp) {
+  TCustomRVItemInfo* lastMarker = LastRenumberedSince<TRVMarkerItemInfo>(GetMarkers(false), Stamp);
+  TCustomRVItemInfo* lastSeq = LastRenumberedSince<TRVSeqItemInfo>(GetSeqList(false), Stamp);
+  if (lastMarker || lastSeq) ReformatNumbersAfter(FirstItemNo, lastMarker, lastSeq, false);
+}
+
+void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo* LastMarker,
+                                         TCustomRVItemInfo* LastSeq, bool Formatted) {
   Integer a = -1, b = -1;
   bool outside = false;
   // Where the last item that the numbers reach lies: after FirstItemNo, at or before it (inside
   // what was formatted already: nothing more to do), or in another document.
   auto locate = [&](TCustomRVItemInfo* Item, Integer& At) {
+    if (!Item || outside) return;
     At = FindContainingItemNo(FirstItemNo + 1, Item);
     if (At < 0 && FindContainingItemNo(0, Item) < 0) outside = true;
   };
-  if (lists && markers) {
-    const Integer index = FindLastMarkerWithListNo(LastMarkerIndex, ListNos);
-    if (index >= 0) locate(markers->GetMarker(index), a);
-  }
-  if (names && seqs && !outside) {
-    const Integer index = FindLastSeqWithName(LastSeqIndex, SeqNames);
-    if (index >= 0) locate(seqs->Item(index), b);
-  }
+  locate(LastMarker, a);
+  locate(LastSeq, b);
   if (outside) {
     // The numbers reach into another document: the whole root is laid out again. Its tables keep
     // the layout of the cells whose numbers did not change (the stamps of the lists tell them).

@@ -316,17 +316,34 @@ void TRVTableItemInfo::Inserting(TCustomRVData* ARVData, TRVUnicodeString& AText
   TRVFullLineItemInfo::Inserting(ARVData, AText, Safe);
 }
 
+namespace {
+
+// Tables nest no deeper than the readers accept (RVFMaxNestingDepth); the walk up from a new
+// table's document through the tables around it stops at twice that, as the marker list's own
+// walks do.
+constexpr int kTableAnnounceDepth = 64;
+
+}  // namespace
+
 void TRVTableItemInfo::Inserted(TCustomRVData* ARVData, Integer ItemNo) {
   TRVFullLineItemInfo::Inserted(ARVData, ItemNo);
   if (!FState.Contains(rvtsJustCreated)) return;
   // The cells' items are announced once the chain of documents reaches a root; a table inside a
-  // cell of a table that is not in a document yet waits for its outer table's announcement.
+  // cell of a table that is not in a document yet, at any depth (a document built from the
+  // outside in), waits for its outer table's announcement, which reaches it through the tables
+  // around it: announced early, the items would find no list and never be listed.
   if (!ARVData) return;
   if (!ARVData->GetFlags().Contains(rvflRoot)) {
     Integer parentItemNo = -1;
     std::unique_ptr<TRVStoreSubRVData> location;
     ARVData->GetParentInfo(parentItemNo, location);
     if (parentItemNo < 0) return;
+    auto* cell = dynamic_cast<TRVTableCellData*>(ARVData);
+    for (int depth = 0; cell && depth < kTableAnnounceDepth; ++depth) {
+      TRVTableItemInfo* table = cell->GetTable();
+      if (!table || table->GetMyItemNo() < 0) return;
+      cell = dynamic_cast<TRVTableCellData*>(table->Rows()->MainRVData());
+    }
   }
   try {
     for (Integer r = 0; r < RowCount(); ++r) {

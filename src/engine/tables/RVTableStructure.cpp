@@ -1,7 +1,8 @@
 // The table's structure commands: rows and columns inserted and deleted, cells merged, unmerged
 // and split. Each command checks its arguments before it changes anything, closes the cell
 // editor, and wraps the grid's primitive into one undo step of the editor, which the grid's
-// records fill; the step is closed on every path.
+// records fill; the step is closed on every path. Inside it, the lines after the table that the
+// command renumbered are laid out and their range recorded (TRVTableRenumbering).
 #include <algorithm>
 
 #include "RVERVData.h"
@@ -73,7 +74,9 @@ void TRVTableItemInfo::InsertRows(Integer Index, Integer Count, Integer CopyInde
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertRows);
+    TRVTableRenumbering numbers(*this);
     FRows->InsertRows(Index, Count, CopyIndex, false);
+    numbers.Update();
   }
   if (Select && Count > 0) SelectRows(Index, Count);
   RVTableStructDone(*this);
@@ -84,7 +87,9 @@ void TRVTableItemInfo::InsertCols(Integer Index, Integer Count, Integer CopyInde
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableInsertCols);
+    TRVTableRenumbering numbers(*this);
     FRows->InsertCols(Index, Count, CopyIndex, false);
+    numbers.Update();
   }
   if (Select && Count > 0) SelectCols(Index, Count);
   RVTableStructDone(*this);
@@ -196,7 +201,9 @@ void TRVTableItemInfo::MergeCells(Integer TopRow, Integer LeftCol, Integer ColSp
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableMerge);
+    TRVTableRenumbering numbers(*this);
     FRows->MergeCells(TopRow, LeftCol, ColSpan, RowSpan, AllowMergeRC, true);
+    numbers.Update();
   }
   RVTableStructDone(*this);
 }
@@ -223,7 +230,9 @@ void TRVTableItemInfo::UnmergeCells(Integer TopRow, Integer LeftCol, Integer Col
   SaveInplace();
   try {
     TRVTableUndoStep step(*this, rvutTableSplit);
+    TRVTableRenumbering numbers(*this);
     FRows->UnmergeCells(TopRow, LeftCol, ColSpan, RowSpan, UnmergeRows, UnmergeCols);
+    numbers.Update();
   } catch (...) {
     RestoreInplace();
     RVTableStructDone(*this);
@@ -245,7 +254,9 @@ void TRVTableItemInfo::SplitSelectedCellsVertically(Integer ColCount) {
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);
+    TRVTableRenumbering numbers(*this);
     const Integer added = FRows->SplitCellsVertically(top, left, cols, rows, ColCount);
+    numbers.Update();
     Select(top, left, rows - 1, added + cols - 1);
   }
   RVTableStructDone(*this);
@@ -257,7 +268,9 @@ void TRVTableItemInfo::SplitSelectedCellsHorizontally(Integer RowCount) {
   DestroyInplace(true);
   {
     TRVTableUndoStep step(*this, rvutTableSplit);
+    TRVTableRenumbering numbers(*this);
     const Integer added = FRows->SplitCellsHorizontally(top, left, cols, rows, RowCount);
+    numbers.Update();
     Select(top, left, added + rows - 1, cols - 1);
   }
   RVTableStructDone(*this);

@@ -2,10 +2,9 @@
 // mode ended (and a step that took no record dropped) whatever happens inside.
 #pragma once
 
-#include <memory>
-
 #include "Classes.h"
 #include "RVERVData.h"
+#include "RVSeqItem.h"
 #include "RVTable.h"
 #include "RVUndo.h"
 
@@ -29,32 +28,27 @@ class TRVTableUndoStep {
 };
 
 // The notes and list markers after a table are numbered on from those in its cells. A command
-// that takes cells away with theirs renumbers those after the table: collected before the change
-// (in the command's step, the cell editor closed), laid out again after it, and their range
-// recorded in the step, so that undo and redo, which bring the cells back and take them away
-// again, lay them out too.
+// that takes cells away with theirs, or moves a cell's items before those of another (a merge puts
+// a lower cell's content above the cells on its left: a restart or a list's parent moved ahead
+// renumbers every line after it), renumbers lines after the table. Those to which the recount
+// gave another text are laid out again after the change (in the command's step, the cell editor
+// closed), down to the last of them, and their range recorded in the step, so that undo and redo,
+// which move the items back and again, lay them out too.
 class TRVTableRenumbering {
  public:
   explicit TRVTableRenumbering(TRVTableItemInfo& Table) {
     if (!Table.FState.Contains(rvtsInserted) || !Table.Rows()) return;
     FData = dynamic_cast<TRVEditRVData*>(Table.Rows()->MainRVData());
-    const Integer itemNo = FData && FData->GetUndoList() ? Table.GetMyItemNo() : -1;
-    if (itemNo < 0) {
-      FData = nullptr;
-      return;
-    }
-    FData->PrepareForUpdateRangeAfterMarkersOrSeq(itemNo, itemNo, true, FFirstItemNo, FLastMarkerIndex,
-                                                  FLastSeqIndex, FListNos, FSeqNames);
+    FItemNo = FData ? Table.GetMyItemNo() : -1;
+    FStamp = RVNextNumbersStamp();
   }
   // After the change, while the step is open.
   void Update() {
-    if (FData && FFirstItemNo >= 0)
-      FData->UpdateAfterMarkersOrSeq(FFirstItemNo, FLastMarkerIndex, FLastSeqIndex, FListNos.get(), FSeqNames.get());
+    if (FData && FItemNo >= 0) FData->UpdateAfterRenumbering(FItemNo, FStamp);
   }
 
  private:
   TRVEditRVData* FData = nullptr;
-  Integer FFirstItemNo = -1, FLastMarkerIndex = -1, FLastSeqIndex = -1;
-  std::unique_ptr<TRVIntegerList> FListNos;
-  std::unique_ptr<TStringList> FSeqNames;
+  Integer FItemNo = -1;
+  Int64 FStamp = 0;
 };

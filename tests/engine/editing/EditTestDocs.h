@@ -17,6 +17,7 @@
 #include "RVDataRootProps.h"
 #include "RVGraphicItem.h"
 #include "RVItem.h"
+#include "RVFReader.h"
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVNote.h"
@@ -240,7 +241,7 @@ inline void CollectNumberedItems(TCustomRVData& Data, TCustomRVItemInfo* Holder,
       Found.push_back({item, holder, holderNo, Depth > 0, seq->Counter, seq->Text()});
       continue;
     }
-    if (Depth > 8 || !item->GetBoolValue(rvbpHasSubRVData)) continue;
+    if (Depth > RVFMaxNestingDepth || !item->GetBoolValue(rvbpHasSubRVData)) continue;
     std::unique_ptr<TRVStoreSubRVData> store;
     for (TCustomRVData* sub = item->GetSubRVData(store, rvdFirst, nullptr); sub;
          sub = item->GetSubRVData(store, rvdNext, sub))

@@ -272,6 +272,35 @@ TEST_F(NotesInTables, ATableDroppedBelowTheNotesLaysOutTheNumbersItPassed) {
   });
 }
 
+// A document built from the outside in: tables put into a cell before their own cells are filled,
+// in a table that goes into the document last. Their notes and markers, at every depth, are
+// numbered among the document's (those after the table on from them) as a fresh load numbers
+// them.
+TEST_F(NotesInTables, TablesFilledAfterGoingIntoACellNumberTheirNotes) {
+  for (int depth : {1, 2, 3}) {
+    SCOPED_TRACE("tables nested " + std::to_string(depth) + " deep in the outer one");
+    Ed.Clear();
+    D().AddNL(u"start", 0, 0);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+    TRVTableCellData* cell = table->GetCells(0, 0);
+    cell->Clear();
+    for (int i = 0; i < depth; ++i) {
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      TRVTableCellData* innerCell = inner->GetCells(0, 0);
+      innerCell->Clear();
+      cell->AddItem(u"", std::move(inner));
+      cell = innerCell;
+    }
+    AddListPara(*cell, u"z");
+    cell->AddItem(u"", NewFootnoteItem(*cell, u"n", 0, true));
+    D().AddItem(u"", std::move(table));
+    AddNotedParagraphs(D(), 1);
+    AddListPara(D(), u"y");
+    Ed.Format();
+    EXPECT_EQ(FreshLoadFault(Ed), "");
+  }
+}
+
 // A paragraph break typed into a numbered line that holds the document's width (a paragraph
 // that does not wrap), where the line before holds the same width: the full format asked for
 // formats only the edited paragraphs (the document keeps its width), and the numbered paragraphs
