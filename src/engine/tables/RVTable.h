@@ -168,6 +168,9 @@ class TRVTableCellData : public TRVItemFormattedData {
     TCustomRVFormattedData* ChosenRVData = nullptr;
     TCustomRVItemInfo* ChosenItem = nullptr;
     TRVUndoInfo* ContainerUndoItem = nullptr;
+    // The table's pass without caching (FCellsNoCachingPass) that the cell's remembered minimum
+    // and lines followed when it went into the undo record.
+    uint32_t NoCachingPassAway = 0;
   };
   std::unique_ptr<TExtras> FExtras;
   TExtras& Extras() {
@@ -268,7 +271,8 @@ class TRVTableCellData : public TRVItemFormattedData {
   TControl* GetEditor() override;
   TCustomRVData* Edit() override;
   // The cell moves into an undo record (it loses its row) and back (the caller puts it into a
-  // slot afterwards).
+  // slot afterwards). Back in a table that followed a pass without caching since (the style
+  // sheet changed while the cell was away), it forgets the minimum and the lines it remembers.
   void MovingToUndoList(TRVUndoInfo* AContainerUndoItem);
   void MovingFromUndoList();
   // ---- background picture
@@ -790,7 +794,8 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer InplaceRowLayouts = 0, InplaceTableLayouts = 0;
   // The root document the table was last measured or laid out in, whose canvas and fonts
   // measured what its cells remember (compared only, never followed: it may be gone), and the
-  // last pass without caching (GRVNoCachingPass) that it was measured or laid out in.
+  // last pass without caching (GRVNoCachingPass) that it was measured or laid out in, or that
+  // laid out that document whole while the table was away from it.
   const TCustomRVData* FCellsLayoutRoot = nullptr;
   uint32_t FCellsNoCachingPass = 0;
   // The short layout (see TRVTableShortLayout) and what it builds on.
@@ -1285,8 +1290,10 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
 
   // ---- width and layout (RVTableFormat.cpp, RVTableFormatCells.cpp)
   // Every cell forgets the minimum width and the lines it remembers when they were made in
-  // another document than the one the table lies in now, or before the pass without caching that
-  // runs. Each measuring and layout of the table starts with it.
+  // another document than the one the table lies in now, before the pass without caching that
+  // runs, or before the last one that laid out the table's document whole (the table missed it:
+  // its screen layout is made whole again too). Each measuring and layout of the table starts
+  // with it.
   void DropCellLayoutsMadeElsewhere();
   // The minimum width in device pixels of cursad = sad (restored afterwards).
   Integer CalcMinWidth(const TRVScreenAndDevice* sad, TCanvas* Canvas, bool UseCellBestWidths);

@@ -217,15 +217,23 @@ void TRVTableCellData::MovingToUndoList(TRVUndoInfo* AContainerUndoItem) {
   TCustomRVData* root = GetAbsoluteRootData();
   if (auto* viewer = dynamic_cast<TCustomVazeVeda*>(root ? root->GetParentControl() : nullptr))
     viewer->RemoveRVDataFromLiveSpelling(this);
-  if (TRVTableItemInfo* table = GetTable())
-    if (table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
+  TRVTableItemInfo* table = GetTable();
+  if (table && table->FLastCellMovedAbove == this) table->FLastCellMovedAbove = nullptr;
   for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingToUndoList(i, this, AContainerUndoItem);
-  if (FExtras || AContainerUndoItem) Extras().ContainerUndoItem = AContainerUndoItem;
+  if (FExtras || AContainerUndoItem) {
+    Extras().ContainerUndoItem = AContainerUndoItem;
+    FExtras->NoCachingPassAway = table ? table->FCellsNoCachingPass : 0;
+  }
   FList = nullptr;
 }
 
 void TRVTableCellData::MovingFromUndoList() {
   if (FExtras) FExtras->ContainerUndoItem = nullptr;
+  // Its table drops every cell's remembered layout when it follows a pass without caching; one
+  // that came while this cell was away is followed now (a cell not yet in its slot measures
+  // anew).
+  TRVTableItemInfo* table = GetTable();
+  if (!FExtras || !table || FExtras->NoCachingPassAway != table->FCellsNoCachingPass) DropLayoutCache();
   for (Integer i = 0; i < ItemCount(); ++i) FItems->At(i)->MovingFromUndoList(i, this);
 }
 

@@ -369,7 +369,10 @@ void TRVTableItemInfo::OnDocWidthChange(Integer DocWidth, TRVDrawLineInfo* dli, 
     }
     return;
   }
-  if (FState.Contains(rvtsModified)) {
+  // A table that missed a change of its document while it was away loses its layout here; one
+  // without a layout is laid out whole, by a format of the outer level only too.
+  DropCellLayoutsMadeElsewhere();
+  if (FState.Contains(rvtsModified) || Fmt->FWidth == 0) {
     FState.Exclude(rvtsModified);
     Fmt->FWidth = 0;
     State.Exclude(rvdwcsThisLevelOnly);

@@ -77,14 +77,26 @@ void TRVTableItemInfo::DropCellLayoutsMadeElsewhere() {
   // tables among them, into its own document, where they are laid out on its canvas: what they
   // measured there does not hold once they are back, nor what they had measured here while there.
   TCustomRVData* main = FRows->MainRVData();
-  const TCustomRVData* root = main ? main->GetRootData() : nullptr;
+  TCustomRVData* root = main ? main->GetRootData() : nullptr;
   // A pass without caching follows changes the cells cannot see (the style sheet's): whatever
   // asks first during it (the document's minimum width, the table around this one) gets the
   // cells measured anew, and the rest of the pass reuses that.
   const bool newPass = GRVNoCachingPass != 0 && GRVNoCachingPass != FCellsNoCachingPass;
-  if (root == FCellsLayoutRoot && !newPass) return;
+  // A table that was not in its document when the document was last laid out whole without
+  // caching (it waited in an undo or redo list, or in the record of rows or cells taken out)
+  // missed such a change: it is measured and laid out anew, the tables in its cells with it, as
+  // each of them finds the same when its cell lays it out.
+  const uint32_t whole = RVWholeNoCachingPassOf(root);
+  const bool missed = !newPass && whole != 0 && static_cast<int32_t>(FCellsNoCachingPass - whole) < 0;
+  if (root == FCellsLayoutRoot && !newPass && !missed) return;
   FCellsLayoutRoot = root;
   if (newPass) FCellsNoCachingPass = GRVNoCachingPass;
+  if (missed) {
+    FCellsNoCachingPass = whole;
+    // The screen layout is made whole: its width is no longer one a layout may be kept for.
+    Fmt->FWidth = 0;
+    ResetShortLayout();
+  }
   for (Integer r = 0; r < RowCount(); ++r)
     for (Integer c = 0; c < ColCount(); ++c)
       if (TRVTableCellData* cell = FRows->Get(r)->Get(c)) cell->DropLayoutCache();

@@ -42,6 +42,11 @@ TCustomRVFormattedData* RVFDataAsFormatted(TCustomRVData* Data) {
 
 }  // namespace
 
+uint32_t RVWholeNoCachingPassOf(TCustomRVData* Data) {
+  TCustomRVFormattedData* formatted = RVFDataAsFormatted(Data);
+  return formatted ? formatted->WholeNoCachingPass : 0;
+}
+
 TCustomRVFormattedData* TCustomRVFormattedData::AbsoluteRootFormatted() {
   auto* root = RVFDataAsFormatted(GetAbsoluteRootData());
   return root != this ? root : nullptr;

@@ -124,6 +124,10 @@ class TRVNoCachingPassScope {
   uint32_t FSaved;
 };
 
+// The pass without caching that last laid out Data whole (its WholeNoCachingPass), 0 when Data is
+// no formatted document: asked at every measuring of a table, without a dynamic cast.
+uint32_t RVWholeNoCachingPassOf(TCustomRVData* Data);
+
 // ---- painting (CRVFDataPaint.cpp): switches of the special-character display, read as painting
 // runs (which kinds are shown is RVShownSpecialCharacters of the text styles).
 // The paragraph end shown as a return arrow and the line break as a down arrow, instead of the
@@ -236,6 +240,10 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   Integer LastItemFormatted = -1;
   // Set while formatting resizes the document area, so that the resize does not format again.
   bool AlreadyFormatted = false;
+  // The pass without caching (GRVNoCachingPass) that last laid out this document whole; 0 before
+  // any. A part that remembers layouts of its own and missed that pass (it waited in an undo or
+  // redo list while the style sheet changed) has to lay itself out anew when it comes back.
+  uint32_t WholeNoCachingPass = 0;
   // The formatted text area without margins; the whole height with margins; where lines wrap.
   Integer DocumentWidth = -1;
   Integer DocumentHeight = 0;

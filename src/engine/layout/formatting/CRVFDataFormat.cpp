@@ -69,6 +69,8 @@ bool TCustomRVFormattedData::Format_(bool OnlyResized, bool ForceFormat, bool No
   // A pass without caching begins before the document's minimum width, which asks the items
   // for theirs before they are laid out.
   TRVNoCachingPassScope noCachingPass(NoCaching);
+  if (NoCaching && depth == 0 && !OnlyTail && (!OnlyResized || ForceFormat))
+    WholeNoCachingPass = GRVNoCachingPass;
 
   bool result = false;
   bool redrawOff = false;
