@@ -677,8 +677,9 @@ struct TRVTableInplaceParamStorage {
 // editor that keeps the edited cell's content minimum asks the layout it starts for the edited
 // row's band (InplaceChangeEx sets Requested); a count that gave numbers shown in cells other
 // texts asks for the bands of those cells. FormatTable takes both (LayOutShort, where the rows'
-// heights allow it), the next AdjustInserted places what it listed, and ResetShortLayout ends
-// everything it builds on.
+// heights allow it), the next AdjustInserted places what it listed, and Reset ends everything it
+// builds on. What the table's layouts found besides (whether its cells show numbers, and the
+// table's minimum in the document around it) outlives a Reset: the next layout renews it.
 struct TRVTableShortLayout {
   // The last complete layout of Fmt on the screen: the document width it was made for (-1: none,
   // or Fmt holds another layout), and the edited cell's content minimum that its columns were
@@ -711,6 +712,51 @@ struct TRVTableShortLayout {
   // their FTop at least TopShiftFrom (rows are placed in ascending order): a cell's Top() adds the
   // shift then. A complete placement of the rows ends it.
   Integer TopShiftRow = -1, TopShiftFrom = 0, TopShift = 0;
+
+  // ---- outliving a Reset
+  // Whether the cells showed list markers or notes when the table was last laid out on screen,
+  // and the stamp of their lists then (ShownNumbersStamp): a table whose width stays keeps its
+  // layout, unless numbers it shows may have changed (an edit before it renumbered them).
+  // CellsHeldNumbers: what the cells' formatting of the last pass found.
+  bool HoldsNumbers = false, CellsHeldNumbers = false;
+  Int64 ShownNumbersStamp = 0;
+  // While a cell editor is open: the table's minimum with its paragraph's indents, as the
+  // document around it measured it when the editor opened or the whole table was last laid out.
+  Integer MinWidthPlus = 0;
+
+  // Ends the short layout: the shift pending goes into the cells of Rows (when given), the next
+  // placement places every cell, and nothing is asked of the next layout.
+  void Reset(TRVTableRows* Rows);
+  // The pending shift goes into the cells' FTop.
+  void ApplyTopShift(TRVTableRows& Rows);
+  // The rows after Row, whose cells' tops are at least From, moved by Delta more.
+  void ShiftRowsBelow(Integer Row, Integer From, Integer Delta);
+  // Every cell got its top: no shift of rows is pending any more.
+  void CellsPlacedAlongRows() { TopShift = 0; }
+  // A whole layout of Fmt for DocWidth, whose columns were sized with the edited cell's content
+  // minimum EditedMin (-1: no cell is edited) and follow the cells' content where
+  // ContentSizes.
+  void LaidOutWhole(Integer ADocWidth, Integer EditedMin, bool ContentSizes);
+  // A cell editor opened on a cell whose content minimum the columns were sized with (-1: not
+  // known, the layout being gone or about to be made again).
+  void EditorOpened(Integer EditedMin) { EditedMinWidth = DocWidth >= 0 ? EditedMin : -1; }
+  // The table's minimum in the document around it is now Min, where that document is DocWidth
+  // wide: whether that document is laid out whole, its width being one the change can move.
+  bool MinWidthPlusMoves(Integer Min, Integer ADocWidth);
+  // The numbers the cells show: whether they may have changed since the layout showed them
+  // (Stamp: their lists' stamp now), and the stamp the layout showed.
+  bool NumbersMayHaveChanged(Int64 Stamp) const { return HoldsNumbers && ShownNumbersStamp != Stamp; }
+  void NumbersShown(Int64 Stamp) { ShownNumbersStamp = Stamp; }
+  // A cell of Row, Col holding more than text, with the content minimum MinWidth and Places (see
+  // TObjectCell), listed in order, or its entry renewed.
+  void ListObjectCell(Integer Row, Integer Col, Integer MinWidth, bool Places);
+  // Whether the placement of the table at X, Y with its cell editor Editor may place only the
+  // cells listed: a short layout listed them, and the editor moved as far as the table did
+  // since the last placement (what scrolls the document moved the other cells' children too).
+  bool PlacesListedCellsOnly(const TCustomVazeVedaEdit* Editor, Integer EditorLeft, Integer EditorTop, Integer X,
+                             Integer Y) const;
+  // The table was placed at X, Y with its cell editor Editor at EditorLeft, EditorTop.
+  void Placed(TCustomVazeVedaEdit* Editor, Integer EditorLeft, Integer EditorTop, Integer X, Integer Y);
 };
 
 // The rows of a table that one screen page shows (page layout on screen).
@@ -750,9 +796,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   Integer FSelStartCol = -1, FSelStartRow = -1, FSelColOffs = 0, FSelRowOffs = 0;
   Integer BusyCount = 0;
   Integer FocusedCellRow = -1, FocusedCellCol = -1, ChosenCellRow = -1, ChosenCellCol = -1;
-  // While a cell editor is open: the table's minimum with its paragraph's indents, as the
-  // document around it measured it when the editor opened or the whole table was last laid out.
-  Integer FMinWidthPlus = 0;
   TRVStyleLength FCellVSpacing = 2, FCellHSpacing = 2, FCellHPadding = 1, FCellVPadding = 1, FBorderWidth = 0;
   TRVHTMLLength FBestWidth = 0;
   TColor FColors[RVTableColorCount];
@@ -769,13 +812,6 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The component stream being written or read; nil otherwise.
   TRVTableStreamSaveInfo* FStreamSaveInfo = nullptr;
   std::unique_ptr<TRVTableStoredColWidths> FStoredColWidths;
-  // Whether the cells held list markers or notes when the table was last laid out on screen, and
-  // the stamp of their lists then: a table whose width stays keeps its layout, unless numbers it
-  // shows may have changed (an edit before it renumbered them).
-  bool FHoldsNumbers = false;
-  Int64 FNumbersStamp = 0;
-  // What the cells' formatting of the last pass found (FormatCells).
-  bool FCellsHeldNumbers = false;
   TRVOpacity FOpacity = 100000;
   TRVTableDrawBorderEvent FOnDrawBorder;
   TRVTableDrawBackEvent FOnDrawBackground;
@@ -801,12 +837,12 @@ class TRVTableItemInfo : public TRVFullLineItemInfo {
   // The short layout (see TRVTableShortLayout) and what it builds on.
   TRVTableShortLayout FShortLayout;
   // Fmt holds no screen layout a short layout can build on any more (it was dropped, read from
-  // a stream or taken from a printing, the table changed, or the whole table is laid out now):
-  // the shift pending goes into the cells, the next placement places every cell, and nothing
-  // is asked of the next layout.
-  void ResetShortLayout();
+  // a stream or taken from a printing, the table changed, or the whole table is laid out now).
+  void ResetShortLayout() { FShortLayout.Reset(FRows.get()); }
   // The pending shift goes into the cells' FTop.
-  void ApplyTopShift();
+  void ApplyTopShift() {
+    if (FRows) FShortLayout.ApplyTopShift(*FRows);
+  }
 
   // ---- grid access
   TRVTableRows* Rows() const { return FRows.get(); }

@@ -842,21 +842,20 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
-    FHoldsNumbers = FCellsHeldNumbers;
-    FNumbersStamp = NumbersStamp();
+    FShortLayout.HoldsNumbers = FShortLayout.CellsHeldNumbers;
+    FShortLayout.NumbersShown(NumbersStamp());
   }
   if (screen) {
     // What the columns were sized with, for the short layouts that follow.
-    FShortLayout.DocWidth = DocWidth;
-    FShortLayout.EditedMinWidth = InplaceCellMinWidth(Canvas);
-    FShortLayout.ContentSizesColumns = !stored && !FOptions.Contains(rvtoIgnoreContentWidth);
+    FShortLayout.LaidOutWhole(DocWidth, InplaceCellMinWidth(Canvas),
+                              !stored && !FOptions.Contains(rvtoIgnoreContentWidth));
     if (FInplaceEditor) {
       ++InplaceTableLayouts;
       // The table's minimum as the document around it measures it from now on: a change in the
       // cell editor lays that document out whole by how the minimum changes from this one.
       auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
       const Integer itemNo = main ? GetMyItemNo() : -1;
-      if (itemNo >= 0) FMinWidthPlus = main->CalculateMinItemWidthPlusEx(itemNo);
+      if (itemNo >= 0) FShortLayout.MinWidthPlus = main->CalculateMinItemWidthPlusEx(itemNo);
     }
   }
 }
@@ -869,4 +868,4 @@ Int64 TRVTableItemInfo::NumbersStamp() const {
   return std::max(markers ? markers->NumbersStamp : 0, seqs ? seqs->NumbersStamp : 0);
 }
 
-bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FHoldsNumbers && FNumbersStamp != NumbersStamp(); }
+bool TRVTableItemInfo::NumbersMayHaveChanged() const { return FShortLayout.NumbersMayHaveChanged(NumbersStamp()); }

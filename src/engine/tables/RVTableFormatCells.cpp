@@ -245,7 +245,7 @@ void RVTablePlaceAlong(TRVTableItemInfo* Table, TRVTableItemFormattingInfo* AFmt
   const bool setCells = !AFmt->Rows || (root && root->GetFlags().Contains(rvflCanReUsePrintFormatting));
   const Integer nRows = Table->RowCount(), nCols = Table->ColCount();
   // Every cell gets its top: no shift of rows is pending any more.
-  if (setCells && !Horizontal) Table->FShortLayout.TopShift = 0;
+  if (setCells && !Horizontal) Table->FShortLayout.CellsPlacedAlongRows();
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = rows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -314,7 +314,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       numbers = numbers || cell->FHoldsNumbers;
     }
   }
-  FCellsHeldNumbers = numbers;
+  FShortLayout.CellsHeldNumbers = numbers;
   SyncInplaceEditor(false, Reformatting);
 }
 
@@ -504,23 +504,20 @@ void RVTableMoveRowsBelow(TRVTableItemInfo* Table, Integer Last, Integer Delta, 
   TRVTableShortLayout& s = Table->FShortLayout;
   if (s.TopShift != 0 && s.TopShiftRow != Last + 1) Table->ApplyTopShift();
   bool lazy = true;
+  // (A shift pending here is one on the same rows.)
+  const Integer from = s.TopShift != 0 ? s.TopShiftFrom : starts.Get(Last + 1);
   if (s.TopShift == 0) {
     // The cells' tops are their rows' starts now: the first row after Last must start below
     // every row before it and at or above every row after it. Rows of no negative height
     // follow one another without a negative gap: then the starts never descend.
-    const Integer from = starts.Get(Last + 1);
     if (Gap >= 0)
       lazy = starts.Get(Last) < from;
     else
       for (Integer i = 0; i < n && lazy; ++i) lazy = i <= Last ? starts.Get(i) < from : starts.Get(i) >= from;
-    if (lazy) {
-      s.TopShiftRow = Last + 1;
-      s.TopShiftFrom = from;
-    }
   }
   for (Integer i = Last + 1; i < n; ++i) starts.Put(i, starts.Get(i) + Delta);
   if (lazy) {
-    s.TopShift += Delta;
+    s.ShiftRowsBelow(Last, from, Delta);
     return;
   }
   for (Integer k = Last + 1; k < Table->RowCount(); ++k) {
@@ -568,20 +565,76 @@ bool RVTableRowBand(TRVTableItemInfo* Table, Integer Row, Integer& First, Intege
 
 }  // namespace
 
-void TRVTableItemInfo::ResetShortLayout() {
-  if (FRows) ApplyTopShift();
-  FShortLayout = TRVTableShortLayout();
+void TRVTableShortLayout::Reset(TRVTableRows* Rows) {
+  if (Rows) ApplyTopShift(*Rows);
+  TRVTableShortLayout kept;
+  kept.HoldsNumbers = HoldsNumbers;
+  kept.CellsHeldNumbers = CellsHeldNumbers;
+  kept.ShownNumbersStamp = ShownNumbersStamp;
+  kept.MinWidthPlus = MinWidthPlus;
+  *this = std::move(kept);
 }
 
-void TRVTableItemInfo::ApplyTopShift() {
-  if (FShortLayout.TopShift == 0) return;
-  const Integer shift = FShortLayout.TopShift, from = FShortLayout.TopShiftFrom;
-  FShortLayout.TopShift = 0;
-  for (Integer r = 0; r < RowCount(); ++r) {
-    TRVTableRow* row = FRows->Get(r);
+void TRVTableShortLayout::ApplyTopShift(TRVTableRows& Rows) {
+  if (TopShift == 0) return;
+  const Integer shift = TopShift, from = TopShiftFrom;
+  TopShift = 0;
+  for (Integer r = 0; r < Rows.RowCount(); ++r) {
+    TRVTableRow* row = Rows.Get(r);
     for (Integer c = 0; c < row->Count(); ++c)
       if (TRVTableCellData* cell = row->Get(c); cell && cell->FTop >= from) cell->FTop += shift;
   }
+}
+
+void TRVTableShortLayout::ShiftRowsBelow(Integer Row, Integer From, Integer Delta) {
+  if (TopShift == 0) {
+    TopShiftRow = Row + 1;
+    TopShiftFrom = From;
+  }
+  TopShift += Delta;
+}
+
+void TRVTableShortLayout::LaidOutWhole(Integer ADocWidth, Integer EditedMin, bool ContentSizes) {
+  DocWidth = ADocWidth;
+  EditedMinWidth = EditedMin;
+  ContentSizesColumns = ContentSizes;
+}
+
+bool TRVTableShortLayout::MinWidthPlusMoves(Integer Min, Integer ADocWidth) {
+  // A minimum that stays, or one that stays within the document's width where the old one was,
+  // leaves the document's width alone.
+  const bool moves = !(Min == MinWidthPlus || (Min <= ADocWidth && MinWidthPlus < ADocWidth));
+  MinWidthPlus = Min;
+  return moves;
+}
+
+void TRVTableShortLayout::ListObjectCell(Integer Row, Integer Col, Integer MinWidth, bool Places) {
+  auto at = std::lower_bound(ObjectCells.begin(), ObjectCells.end(), std::make_pair(Row, Col),
+                             [](const TObjectCell& o, const std::pair<Integer, Integer>& k) {
+                               return o.Row < k.first || (o.Row == k.first && o.Col < k.second);
+                             });
+  if (at != ObjectCells.end() && at->Row == Row && at->Col == Col)
+    at->Places = Places;
+  else
+    ObjectCells.insert(at, {Row, Col, MinWidth, Places});
+}
+
+bool TRVTableShortLayout::PlacesListedCellsOnly(const TCustomVazeVedaEdit* Editor, Integer EditorLeft,
+                                                Integer EditorTop, Integer X, Integer Y) const {
+  return PlaceListedCells && !PlacementPending && Editor && Editor == PlacedEditor &&
+         EditorLeft - PlacedEditorLeft == X - PlacedX && EditorTop - PlacedEditorTop == Y - PlacedY;
+}
+
+void TRVTableShortLayout::Placed(TCustomVazeVedaEdit* Editor, Integer EditorLeft, Integer EditorTop, Integer X,
+                                 Integer Y) {
+  CellsToPlace.clear();
+  PlaceListedCells = false;
+  PlacementPending = false;
+  PlacedX = X;
+  PlacedY = Y;
+  PlacedEditor = Editor;
+  PlacedEditorLeft = EditorLeft;
+  PlacedEditorTop = EditorTop;
 }
 
 bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRow, TCanvas* Canvas) {
@@ -611,13 +664,13 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
     for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells) {
       TRVTableCellData* cell = at.Row < nRows && at.Col < nCols ? GetCells(at.Row, at.Col) : nullptr;
       TCustomRVData* shown = cell && cell != edited ? cell->GetRVData() : nullptr;
-      if (!shown || !RVTableItemsHoldNumbers(*shown, 0, FNumbersStamp)) continue;
+      if (!shown || !RVTableItemsHoldNumbers(*shown, 0, s.ShownNumbersStamp)) continue;
       if (s.ContentSizesColumns && cell->GetMinWidth(nullptr, canvas) != at.MinWidth) return false;
       changed.push_back(at.Row);
     }
   }
   if (changed.empty()) {
-    FNumbersStamp = NumbersStamp();
+    s.NumbersShown(NumbersStamp());
     return true;
   }
   // The bands of the changed rows, in order; bands that meet are one.
@@ -715,19 +768,12 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
       for (Integer c = 0; c < nCols; ++c) {
         TRVTableCellData* cell = GetCells(r, c);
         if (!cell) continue;
-        FHoldsNumbers = FHoldsNumbers || cell->FHoldsNumbers;
-        if (cell->FLayoutKey != 0) continue;
-        const bool places = RVTableCellPlacesChildren(*cell);
-        auto at = std::lower_bound(s.ObjectCells.begin(), s.ObjectCells.end(), std::make_pair(r, c),
-                                   [](const TRVTableShortLayout::TObjectCell& o, const std::pair<Integer, Integer>& k) {
-                                     return o.Row < k.first || (o.Row == k.first && o.Col < k.second);
-                                   });
-        if (at != s.ObjectCells.end() && at->Row == r && at->Col == c)
-          at->Places = places;
-        else
-          s.ObjectCells.insert(at, {r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue, places});
+        s.HoldsNumbers = s.HoldsNumbers || cell->FHoldsNumbers;
+        if (cell->FLayoutKey == 0)
+          s.ListObjectCell(r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue,
+                           RVTableCellPlacesChildren(*cell));
       }
-  FNumbersStamp = NumbersStamp();
+  s.NumbersShown(NumbersStamp());
   // What AdjustInserted places next: the bands' cells, and the cells holding more than text that
   // moved (their controls and nested tables move with them). A placement of every cell still due
   // places them all.

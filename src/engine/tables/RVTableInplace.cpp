@@ -157,7 +157,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     const Integer extraVOffs = cell->GetExtraVOffs();
     auto* outerEditor = dynamic_cast<TCustomVazeVedaEdit*>(main->GetParentControl());
     if (outerEditor && outerEditor->GetReadOnly()) ABuildJumps = true;
-    FMinWidthPlus = main->CalculateMinItemWidthPlusEx(ItemNo);
+    FShortLayout.MinWidthPlus = main->CalculateMinItemWidthPlusEx(ItemNo);
 
     editor = dynamic_cast<TRVTableInplaceEdit*>(TableInplaceEditorClass->Create(nullptr));
     if (!editor) return;
@@ -206,10 +206,10 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     // The layout's columns were sized with the cell's content minimum (remembered by the cell
     // since the layout measured it); the editor's changes are measured against it.
     TCanvas* canvas = main->GetFormatCanvas();
-    FShortLayout.EditedMinWidth = -1;
-    if (FShortLayout.DocWidth >= 0 && !FState.Contains(rvtsModified))
-      FShortLayout.EditedMinWidth =
-          FOptions.Contains(rvtoIgnoreContentWidth) ? 0 : cell->GetMinWidth(nullptr, CellsCanvas(canvas));
+    const bool measured = FShortLayout.DocWidth >= 0 && !FState.Contains(rvtsModified);
+    FShortLayout.EditorOpened(!measured                                   ? -1
+                              : FOptions.Contains(rvtoIgnoreContentWidth) ? 0
+                                                                          : cell->GetMinWidth(nullptr, CellsCanvas(canvas)));
     // The editor's window may have laid out an empty line of its own: the cell's items replace it.
     if (editor->InplaceData()->ItemCount() > 0) editor->InplaceData()->Clear();
     editor->InplaceData()->DrainFrom(cell);
@@ -337,8 +337,7 @@ void TRVTableItemInfo::InplaceDeleted(bool Clearing, TRVTableInplaceEdit* Editor
     if (editData && itemNo >= 0) {
       const Integer m = editData->CalculateMinItemWidthPlusEx(itemNo);
       const Integer docWidth = editData->DocumentWidth;
-      const bool fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
-      FMinWidthPlus = m;
+      const bool fullFormat = FShortLayout.MinWidthPlusMoves(m, docWidth);
       Fmt->FWidth = 0;
       FInplaceEditor = nullptr;
       try {
@@ -447,10 +446,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         // changed, the document around the table is laid out whole when the table's new minimum
         // can change that document's width.
         if (!widthKept) {
-          const Integer m = main->CalculateMinItemWidthPlusEx(itemNo);
-          const Integer docWidth = main->DocumentWidth;
-          fullFormat = !(m == FMinWidthPlus || (m <= docWidth && FMinWidthPlus < docWidth));
-          FMinWidthPlus = m;
+          fullFormat = FShortLayout.MinWidthPlusMoves(main->CalculateMinItemWidthPlusEx(itemNo), main->DocumentWidth);
         }
         main->Reformat(fullFormat, false, true, itemNo, false, false);
       } catch (...) {

@@ -417,9 +417,7 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
   // scrolling moves the children of the document's control, the cell editor among them, and
   // where the editor moved shows whether they did. Otherwise every cell places what it holds.
   TRVTableShortLayout& s = FShortLayout;
-  const bool listed = s.PlaceListedCells && !s.PlacementPending && cell && editor == s.PlacedEditor &&
-                      editor->Left() - s.PlacedEditorLeft == X - s.PlacedX &&
-                      editor->Top() - s.PlacedEditorTop == Y - s.PlacedY;
+  const bool listed = cell && s.PlacesListedCellsOnly(editor, editor->Left(), editor->Top(), X, Y);
   if (cell && cell->GetTable() == this) {
     const Integer extra = cell->GetExtraVOffs();
     SetInplaceBounds(X + cell->Left(), Y + cell->Top() + extra, cell->Width(), cell->Height() - extra);
@@ -437,14 +435,7 @@ void TRVTableItemInfo::AdjustInserted(Integer X, Integer Y, bool adjusty, TCusto
         if (TRVTableCellData* cell = row->Get(c)) cell->AdjustChildrenCoords();
     }
   }
-  s.CellsToPlace.clear();
-  s.PlaceListedCells = false;
-  s.PlacementPending = false;
-  s.PlacedX = X;
-  s.PlacedY = Y;
-  s.PlacedEditor = editor;
-  s.PlacedEditorLeft = editor ? editor->Left() : 0;
-  s.PlacedEditorTop = editor ? editor->Top() : 0;
+  s.Placed(editor, editor ? editor->Left() : 0, editor ? editor->Top() : 0, X, Y);
 }
 
 bool TRVTableItemInfo::OwnsInplaceEditor(TControl* AEditor) const {

@@ -1059,12 +1059,12 @@ TEST_F(CellEditorTest, AWiderCellLaysTheDocumentOutAgain) {
   picture->SetSize(300, 10);
   ASSERT_TRUE(Cell(t)->InsertPicture(u"", picture, rvvaBaseline));
   EXPECT_GT(EditDoc()->DocumentWidth, width);
-  EXPECT_EQ(t->FMinWidthPlus, EditDoc()->CalculateMinItemWidthPlusEx(1));
+  EXPECT_EQ(t->FShortLayout.MinWidthPlus, EditDoc()->CalculateMinItemWidthPlusEx(1));
   EXPECT_GE(Cell(t)->Width(), 300);
   // More typing that leaves the minimal widths as they are changes neither.
-  const Integer minWidth = t->FMinWidthPlus, docWidth = EditDoc()->DocumentWidth;
+  const Integer minWidth = t->FShortLayout.MinWidthPlus, docWidth = EditDoc()->DocumentWidth;
   Type(Cell(t), "ab");
-  EXPECT_EQ(t->FMinWidthPlus, minWidth);
+  EXPECT_EQ(t->FShortLayout.MinWidthPlus, minWidth);
   EXPECT_EQ(EditDoc()->DocumentWidth, docWidth);
 }
 
