@@ -727,6 +727,10 @@ struct TRVTableShortLayout {
   // Ends the short layout: the shift pending goes into the cells of Rows (when given), the next
   // placement places every cell, and nothing is asked of the next layout.
   void Reset(TRVTableRows* Rows);
+  // A change in the cell editor asks the layout it starts for the edited row's band (or asks
+  // nothing); the layout takes what was asked.
+  void Ask(bool EditedRow) { Requested = EditedRow; }
+  bool TakeRequest() { return std::exchange(Requested, false); }
   // The pending shift goes into the cells' FTop.
   void ApplyTopShift(TRVTableRows& Rows);
   // The rows after Row, whose cells' tops are at least From, moved by Delta more.
@@ -743,13 +747,31 @@ struct TRVTableShortLayout {
   // The table's minimum in the document around it is now Min, where that document is DocWidth
   // wide: whether that document is laid out whole, its width being one the change can move.
   bool MinWidthPlusMoves(Integer Min, Integer ADocWidth);
+  // The table's minimum in the document around it, as that document measured it.
+  void MinWidthPlusMeasured(Integer Min) { MinWidthPlus = Min; }
   // The numbers the cells show: whether they may have changed since the layout showed them
-  // (Stamp: their lists' stamp now), and the stamp the layout showed.
+  // (Stamp: their lists' stamp now), and the stamp the layout showed. A formatting of every cell
+  // finds whether they hold numbers; a layout of the whole table on the screen shows what it
+  // found, a short one adds the cells it laid out.
   bool NumbersMayHaveChanged(Int64 Stamp) const { return HoldsNumbers && ShownNumbersStamp != Stamp; }
   void NumbersShown(Int64 Stamp) { ShownNumbersStamp = Stamp; }
+  void CellsFormatted(bool HeldNumbers) { CellsHeldNumbers = HeldNumbers; }
+  void CellsNumbersShown(Int64 Stamp) {
+    HoldsNumbers = CellsHeldNumbers;
+    ShownNumbersStamp = Stamp;
+  }
+  void CellShowsNumbers() { HoldsNumbers = true; }
+  // The cells holding more than text are listed anew, as a formatting of every cell finds them.
+  void ListingObjectCells() { ObjectCells.clear(); }
   // A cell of Row, Col holding more than text, with the content minimum MinWidth and Places (see
   // TObjectCell), listed in order, or its entry renewed.
   void ListObjectCell(Integer Row, Integer Col, Integer MinWidth, bool Places);
+  // What the next placement places after a short layout: the cells listed by ListCellToPlace,
+  // unless a placement of every cell is still due (PlacesEveryCell), which places them all.
+  bool PlacesEveryCell() const { return PlacementPending; }
+  void PlaceEveryCellNext() { PlacementPending = true; }
+  void PlaceListedCellsNext() { PlaceListedCells = true; }
+  void ListCellToPlace(Integer Row, Integer Col) { CellsToPlace.emplace_back(Row, Col); }
   // Whether the placement of the table at X, Y with its cell editor Editor may place only the
   // cells listed: a short layout listed them, and the editor moved as far as the table did
   // since the last placement (what scrolls the document moved the other cells' children too).

@@ -620,7 +620,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
     // gave numbers shown in cells other texts, where the document keeps its width: the columns'
     // widths are those of the last layout, which only the heights of the rows of the changed
     // cells leave behind.
-    const bool edited = std::exchange(FShortLayout.Requested, false);
+    const bool edited = FShortLayout.TakeRequest();
     if ((edited || NumbersMayHaveChanged()) && !noCaching && DocWidth == FShortLayout.DocWidth &&
         LayOutShort(AState, edited, Canvas))
       return;
@@ -842,8 +842,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
   }
   FormatRowsAndCells(AFmt, Canvas, AState, GraphicInterface);
   if (AFmt == Fmt.get()) {
-    FShortLayout.HoldsNumbers = FShortLayout.CellsHeldNumbers;
-    FShortLayout.NumbersShown(NumbersStamp());
+    FShortLayout.CellsNumbersShown(NumbersStamp());
   }
   if (screen) {
     // What the columns were sized with, for the short layouts that follow.
@@ -855,7 +854,7 @@ void TRVTableItemInfo::FormatTable(Integer DocWidth, TRVTableItemFormattingInfo*
       // cell editor lays that document out whole by how the minimum changes from this one.
       auto* main = dynamic_cast<TCustomRVFormattedData*>(FRows->MainRVData());
       const Integer itemNo = main ? GetMyItemNo() : -1;
-      if (itemNo >= 0) FShortLayout.MinWidthPlus = main->CalculateMinItemWidthPlusEx(itemNo);
+      if (itemNo >= 0) FShortLayout.MinWidthPlusMeasured(main->CalculateMinItemWidthPlusEx(itemNo));
     }
   }
 }

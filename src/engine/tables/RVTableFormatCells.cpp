@@ -291,7 +291,7 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
   TRVTableDocStateScope partial(root ? root : FRows->MainRVData(), rvstFormattingPart, true);
   const Integer VP = PxY(FCellVPadding);
   bool numbers = false;
-  FShortLayout.ObjectCells.clear();
+  FShortLayout.ListingObjectCells();
   for (Integer r = 0; r < nRows; ++r) {
     TRVTableRow* row = FRows->Get(r);
     for (Integer c = 0; c < nCols; ++c) {
@@ -305,16 +305,16 @@ void TRVTableItemInfo::FormatCells(TRVTableItemFormattingInfo* AFmt, bool NoCach
       if (cell->IsVerticalText()) {
         HasRotatedCells = true;
         cell->LayoutKey();
-        FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue, true});
+        FShortLayout.ListObjectCell(r, c, cell->FMinWidthValue, true);
       } else {
         RVTableFormatCellContent(cell, NoCaching, static_cast<Integer>(HP), VP);
         if (cell->FLayoutKey == 0)
-          FShortLayout.ObjectCells.push_back({r, c, cell->FMinWidthValue, RVTableCellPlacesChildren(*cell)});
+          FShortLayout.ListObjectCell(r, c, cell->FMinWidthValue, RVTableCellPlacesChildren(*cell));
       }
       numbers = numbers || cell->FHoldsNumbers;
     }
   }
-  FShortLayout.CellsHeldNumbers = numbers;
+  FShortLayout.CellsFormatted(numbers);
   SyncInplaceEditor(false, Reformatting);
 }
 
@@ -768,7 +768,7 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
       for (Integer c = 0; c < nCols; ++c) {
         TRVTableCellData* cell = GetCells(r, c);
         if (!cell) continue;
-        s.HoldsNumbers = s.HoldsNumbers || cell->FHoldsNumbers;
+        if (cell->FHoldsNumbers) s.CellShowsNumbers();
         if (cell->FLayoutKey == 0)
           s.ListObjectCell(r, c, cell == edited ? s.EditedMinWidth : cell->FMinWidthValue,
                            RVTableCellPlacesChildren(*cell));
@@ -777,15 +777,15 @@ bool TRVTableItemInfo::LayOutShort(TRVDocWidthChangeStates AState, bool EditedRo
   // What AdjustInserted places next: the bands' cells, and the cells holding more than text that
   // moved (their controls and nested tables move with them). A placement of every cell still due
   // places them all.
-  if (!s.PlacementPending) {
-    s.PlaceListedCells = true;
+  if (!s.PlacesEveryCell()) {
+    s.PlaceListedCellsNext();
     for (const auto& b : bands)
       for (Integer r = b.first; r <= b.second; ++r)
         for (Integer c = 0; c < nCols; ++c)
-          if (GetCells(r, c)) s.CellsToPlace.emplace_back(r, c);
+          if (GetCells(r, c)) s.ListCellToPlace(r, c);
     if (moved)
       for (const TRVTableShortLayout::TObjectCell& at : s.ObjectCells)
-        if (at.Places && at.Row > first && !inBand(at.Row)) s.CellsToPlace.emplace_back(at.Row, at.Col);
+        if (at.Places && at.Row > first && !inBand(at.Row)) s.ListCellToPlace(at.Row, at.Col);
   }
   if (editor) ++InplaceRowLayouts;
   AfterFormat(f);

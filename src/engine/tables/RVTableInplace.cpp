@@ -157,7 +157,7 @@ void TRVTableItemInfo::CreateInplace(Integer ItemNo, Integer Row, Integer Col, b
     const Integer extraVOffs = cell->GetExtraVOffs();
     auto* outerEditor = dynamic_cast<TCustomVazeVedaEdit*>(main->GetParentControl());
     if (outerEditor && outerEditor->GetReadOnly()) ABuildJumps = true;
-    FShortLayout.MinWidthPlus = main->CalculateMinItemWidthPlusEx(ItemNo);
+    FShortLayout.MinWidthPlusMeasured(main->CalculateMinItemWidthPlusEx(ItemNo));
 
     editor = dynamic_cast<TRVTableInplaceEdit*>(TableInplaceEditorClass->Create(nullptr));
     if (!editor) return;
@@ -439,7 +439,7 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
       try {
         const Integer itemNo = GetMyItemNo();
         bool fullFormat = false;
-        FShortLayout.Requested = widthKept;
+        FShortLayout.Ask(widthKept);
         if (!widthKept) Fmt->FWidth = 0;
         // The table's minimum follows the cell's, which is not always the editor document's
         // widest content (a cell's one empty line counts its indents only): where the cell's
@@ -450,12 +450,12 @@ void TRVTableItemInfo::InplaceChangeEx(TObject* Sender, bool ClearRedo) {
         }
         main->Reformat(fullFormat, false, true, itemNo, false, false);
       } catch (...) {
-        FShortLayout.Requested = false;
+        FShortLayout.Ask(false);
         if (FInplaceEditor == editor) editor->resized();
         FState.Exclude(rvtsInplaceIsReformatting);
         throw;
       }
-      FShortLayout.Requested = false;
+      FShortLayout.Ask(false);
       if (FInplaceEditor == editor) editor->resized();
       FState.Exclude(rvtsInplaceIsReformatting);
       // The editor moved or took another size with its cell: the document is painted again where

@@ -287,7 +287,7 @@ std::string ControlsPlacementFault(TCustomVazeVedaEdit& Editor) {
   std::function<void(TCustomRVData*)> mark = [&](TCustomRVData* D) {
     for (Integer i = 0; i < D->ItemCount(); ++i)
       if (auto* t = dynamic_cast<TRVTableItemInfo*>(D->GetItem(i))) {
-        t->FShortLayout.PlacementPending = true;
+        t->FShortLayout.PlaceEveryCellNext();
         if (t->FInplaceEditor) editors.push_back(t->FInplaceEditor->RVData);
         for (Integer r = 0; r < t->RowCount(); ++r)
           for (Integer k = 0; k < t->ColCount(); ++k)
