@@ -19,6 +19,7 @@
 #include "RVFuncs.h"
 #include "RVListInfo.h"
 #include "RVParaInfo.h"
+#include "RVFReader.h"
 #include "RVStyle.h"
 #include "RVStyleTemplate.h"
 #include "RVUni.h"
@@ -31,6 +32,9 @@ namespace {
 // Nesting of documents inside items is bounded by what readers accept; a walk that climbs
 // further than this is a broken chain, not a deep document.
 constexpr int kMaxDepth = 10000;
+// A walk down into the documents of items recurses: it stops at twice the readers' nesting, as
+// the marker list's own walks do, long before a chain built in code exhausts the stack.
+constexpr int kDescentMaxDepth = 2 * RVFMaxNestingDepth;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -61,7 +65,7 @@ TCustomRVData* TCustomRVData::GetTopLevelChosenRVData() {
 namespace {
 bool ItemHolds(TCustomRVItemInfo* container, TCustomRVItemInfo* target, int depth) {
   if (container == target) return true;
-  if (depth > kMaxDepth || !container->GetBoolValue(rvbpHasSubRVData)) return false;
+  if (depth > kDescentMaxDepth || !container->GetBoolValue(rvbpHasSubRVData)) return false;
   std::unique_ptr<TRVStoreSubRVData> store;
   TCustomRVData* sub = container->GetSubRVData(store, rvdFirst, nullptr);
   while (sub) {

@@ -12,12 +12,15 @@
 #include "RVListInfo.h"
 #include "RVMarker.h"
 #include "RVSeqItem.h"
+#include "RVFReader.h"
 #include "RVStyle.h"
 
 namespace {
 
-// Documents inside items nest no deeper than readers accept; a deeper chain is a broken one.
-constexpr int kItemWalkMaxDepth = 10000;
+// Documents inside items nest no deeper than readers accept (RVFMaxNestingDepth): the walk down
+// stops at twice that, as the marker list's own walks do, long before a chain built in code
+// exhausts the stack.
+constexpr int kItemWalkMaxDepth = 2 * RVFMaxNestingDepth;
 
 // Calls Visit for every item of items First..Last of Data and of the documents inside them (table
 // cells, notes, boxes, at any depth), in document order: a table put in or taken out with notes
