@@ -310,6 +310,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     // After a count alone, tables keep the layout of the cells whose content and numbers did not
     // change.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
+      ++GUndoFullFormatRequests;
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, range.SuperFormatAnew, false, false,
                        false);
       RVInvalidateWithCellEditors(*absRoot);
