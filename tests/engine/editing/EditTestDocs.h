@@ -402,9 +402,12 @@ inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, 
 // the undo and the redo; the RVF text after Undo (the one before the edit) and after Redo (the
 // one after it); the draw items after each replay (those of a fresh format), and what Replayed
 // finds wrong then, as the replay left the document (each of its faults ended by "; "); and a
-// replay that formatted the whole document although no record asked for it.
+// replay that formatted the whole document although no record asked for it. Settle, when given,
+// runs right after each replay, as part of it: what the replay left to posted messages (a cell
+// editor's own steps handed back to it) is done there.
 inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit,
-                                   const std::function<std::string(bool Redo)>& Replayed = {}) {
+                                   const std::function<std::string(bool Redo)>& Replayed = {},
+                                   const std::function<void()>& Settle = {}) {
   std::ostringstream o;
   D.RedoList->Clear();
   const std::string before = SaveRVFText(D);
@@ -433,6 +436,7 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
       List.Redo(&D);
     else
       List.Undo(&D);
+    if (Settle) Settle();
     if (RVGetRootFullFormatCount() != formats && RVGetUndoFullFormatRequests() == requests)
       o << name << " formatted the whole document unasked; ";
     if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;
