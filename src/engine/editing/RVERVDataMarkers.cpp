@@ -141,6 +141,20 @@ void TRVEditRVData::UpdateAfterMarkersOrSeq(Integer FirstItemNo, Integer LastMar
   if (outside) {
     // The numbers reach into another document: the whole root is laid out again. Its tables keep
     // the layout of the cells whose numbers did not change (the stamps of the lists tell them).
+    // This document's own lines after FirstItemNo go first: a cell editor's document is no cell
+    // that the root's tables lay out, and the edited row takes its height from it.
+    if (!Formatted && FirstItemNo + 1 < ItemCount()) {
+      Integer first = FirstItemNo + 1, last = ItemCount() - 1;
+      ExpandToDisplayedPara(first, last, first, last);
+      Do_ReformateRange(first, last, false);
+      Integer firstDI = -1, lastDI = -1;
+      Item2FirstDrawItem(first, firstDI);
+      Item2LastDrawItem(last, lastDI);
+      if (RenumberedLinesNeedFullFormat(*this, first, last))
+        Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+      else if (firstDI >= 0 && lastDI >= firstDI)
+        FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
+    }
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) root = this;
     root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, false, false, false, false);
