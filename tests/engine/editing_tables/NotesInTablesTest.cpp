@@ -458,4 +458,43 @@ TEST_F(NotesInTables, AnEditInACellEditorLaysOutTheNumbersAfterItInTheCell) {
   }
 }
 
+// List markers taken from paragraphs, or given another list, renumber the markers after them,
+// some of them in a table between the paragraphs changed: the change formats all the paragraphs,
+// and its undo and its redo lay out that table too ("10." and "8." differ in width).
+TEST_F(NotesInTables, AListChangedOverATableLaysOutTheNumbersInIt) {
+  const struct {
+    const char* Name;
+    TRVParaListOperation Operation;
+  } cases[] = {{"markers removed", rvplopRemove}, {"bullets given", rvplopChange}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Ed.Clear();
+    D().UndoList->Clear();
+    D().RedoList->Clear();
+    // Nine numbered paragraphs, plain ones, a table whose second cell holds the tenth, "end".
+    D().AddNL(u"start", 0, 0);
+    for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
+    for (int i = 0; i < 3; ++i) D().AddNL(u"plain", 0, 0);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 2, &D());
+    table->GetCells(0, 0)->Clear();
+    table->GetCells(0, 0)->AddNL(u"c", 0, 0);
+    table->GetCells(0, 1)->Clear();
+    AddListPara(*table->GetCells(0, 1), u"z");
+    D().AddItem(u"", std::move(table));
+    D().AddNL(u"end", 0, 0);
+    Ed.Format();
+    // From "end" back to the eighth numbered paragraph.
+    const Integer last = D().ItemCount() - 1;
+    Ed.SetSelectionBounds(last, D().GetOffsAfterItem(last), 15, D().GetOffsBeforeItem(15));
+    const std::vector<TNumberedItem> before = NumberedItems(D());
+    D().ApplyListStyle(0, 0, 1, false, false, k.Operation);
+    EXPECT_TRUE(SomethingRenumbered(before, NumberedItems(D())));
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the change";
+    Ed.Undo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
+    Ed.Redo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
+  }
+}
+
 }  // namespace
