@@ -465,4 +465,40 @@ TEST_P(EditPropertyTableCommands, TableCommandsAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyTableCommands, ::testing::Range<Integer>(0, 4));
 
+// Shrunk failures that these runs once found: a seed, the steps that showed the fault and the
+// operation (with a part of its log) that reached it. A seed replays its steps through the
+// weights of the operation table: an operation added or a weight changed points every seed at
+// other steps, and then these cases must be found again (the fault put back, the runs surveyed
+// with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
+// fails.
+TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
+  const struct {
+    uint32_t Seed;
+    std::vector<Integer> Steps;
+    const char* Operation;
+    const char* Did;
+  } cases[] = {
+      // A table in a cell split through the cell editor, undone and redone from the outer editor:
+      // the record that hands the step back to the cell editor laid out the whole document first.
+      {61, {0}, "split cells", "in the table of cell"},
+      // A column with notes deleted in a table in a cell, undone and redone: the root laid out
+      // again for the numbers past the table, which the records ask for, was not counted as
+      // asked for.
+      {116, {1}, "delete rows or columns", "in the table of cell"},
+      // A column deleted in a table in a cell, through the cell editor: the notes after it in the
+      // same cell took one digit less and kept the width of two (the numbers reached past the
+      // table, and the root was laid out again, but not the cell editor's own document).
+      {2717, {1, 11}, "delete rows or columns", "in the table of cell"},
+      // List markers removed from paragraphs before a table among the selected ones, undone and
+      // redone: the markers in the table's cells took other numbers and kept the widths of the
+      // old ones (the numbers were renewed only past the selection).
+      {8736, {0, 3, 8}, "apply list style", "list operation 1"},
+  };
+  for (const auto& k : cases) {
+    const TSeedRun r = Check(k.Seed, 0, k.Steps);
+    EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
+                                               << k.Did << "):\n" << r.History;
+  }
+}
+
 }  // namespace
