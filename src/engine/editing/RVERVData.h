@@ -720,11 +720,12 @@ class TRVEditRVData : public RUrozEzadRVData {
   // The marker work of ApplyListStyle for the paragraphs StartNo .. EndNo, without the step and
   // formatting; the bounds follow the inserted and deleted markers, ItemsAdded counts them, and
   // the variable-width lists of removed markers go to ListNos (their last index to
-  // LastVWMarkerIndex).
+  // LastVWMarkerIndex), and the last item of the last paragraph changed to LastChangedNo (-1
+  // when none changed).
   void ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
                        TRVParaListOperation Operation, Integer& ItemsAdded, Integer& StartNo, Integer& EndNo,
                        Integer& SelStartNo, Integer& SelStartOffs, Integer& SelEndNo, Integer& SelEndOffs,
-                       TRVIntegerList* ListNos, Integer& LastVWMarkerIndex);
+                       TRVIntegerList* ListNos, Integer& LastVWMarkerIndex, Integer& LastChangedNo);
   // ---- item resizing and the mouse (RVERVDataResize.cpp)
   // Makes the resize handles for the single selected resizable item (none while the selection
   // is rebuilt, in a document that may not change, with rvoNoImageResize or in a protected

@@ -174,6 +174,20 @@ void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo*
   if (outside) {
     // The numbers reach into another document: the whole root is laid out again. Its tables keep
     // the layout of the cells whose numbers did not change (the stamps of the lists tell them).
+    // This document's own lines after FirstItemNo go first: a cell editor's document is no cell
+    // that the root's tables lay out, and the edited row takes its height from it.
+    if (!Formatted && FirstItemNo + 1 < ItemCount()) {
+      Integer first = FirstItemNo + 1, last = ItemCount() - 1;
+      ExpandToDisplayedPara(first, last, first, last);
+      Do_ReformateRange(first, last, false);
+      Integer firstDI = -1, lastDI = -1;
+      Item2FirstDrawItem(first, firstDI);
+      Item2LastDrawItem(last, lastDI);
+      if (RenumberedLinesNeedFullFormat(*this, first, last))
+        Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+      else if (firstDI >= 0 && lastDI >= firstDI)
+        FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
+    }
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) root = this;
     root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, false, false, false, false);
@@ -253,10 +267,21 @@ void FollowListEdit(TRVEditRVData& Data, Integer ItemNo, Integer Delta, Integer&
 void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer AStartFrom, bool AUseStartFrom,
                                     TRVParaListOperation Operation, Integer& ItemsAdded, Integer& StartNo,
                                     Integer& EndNo, Integer& SelStartNo, Integer& SelStartOffs, Integer& SelEndNo,
-                                    Integer& SelEndOffs, TRVIntegerList* ListNos, Integer& LastVWMarkerIndex) {
+                                    Integer& SelEndOffs, TRVIntegerList* ListNos, Integer& LastVWMarkerIndex,
+                                    Integer& LastChangedNo) {
   TRVStyle* style = GetRVStyle();
   bool fr = false;
   Integer lastChanged = -1;
+  // The items from the end of the last changed paragraph to EndNo: the changes before it keep
+  // their count.
+  Integer tail = -1;
+  auto changed = [&](Integer ItemNo) {
+    lastChanged = ItemNo;
+    if (tail >= 0) return;
+    Integer end = ItemNo;
+    while (end + 1 < ItemCount() && !IsParaStart(end + 1)) ++end;
+    tail = EndNo - end;
+  };
   auto follow = [&](Integer ItemNo, Integer Delta) {
     FollowListEdit(*this, ItemNo, Delta, SelStartNo, SelStartOffs);
     FollowListEdit(*this, ItemNo, Delta, SelEndNo, SelEndOffs);
@@ -298,7 +323,7 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
       --ItemsAdded;
       follow(i, -1);
       hadMarker = true;
-      lastChanged = i;
+      changed(std::min(i, ItemCount() - 1));
     }
     if (Operation == rvplopRemove || (Operation == rvplopLevel && !hadMarker) || i >= ItemCount()) continue;
     if (Operation == rvplopChange && !hadMarker && i > 0 && IsSticking(i - 1, true)) continue;
@@ -335,8 +360,9 @@ void TRVEditRVData::ApplyListStyle_(Integer AListNo, Integer AListLevel, Integer
     if (pageBreak) Do_PageBreak(i, true);
     if (clearLeft || clearRight) Do_ClearTextFlow(i, clearLeft, clearRight);
     ++ItemsAdded;
-    lastChanged = i;
+    changed(i);
   }
+  LastChangedNo = tail >= 0 ? std::max(EndNo - tail, 0) : -1;
   if (lastChanged >= 0) LaterSetBackLiveSpellingTo(std::min(lastChanged, ItemCount() - 1), 0, false);
 }
 
@@ -345,7 +371,7 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
   BeginUndoSequence(rvutList, true);
   SetUndoGroupMode(true);
   TRVIntegerList listNos;
-  Integer lastItemNo = -1, lastVWMarkerIndex = -1;
+  Integer lastItemNo = -1, lastVWMarkerIndex = -1, lastChangedNo = -1;
   auto closing = [&] {
     SetUndoGroupMode(false);
     // Removed and re-levelled markers shifted the marker list: the last marker of their lists is
@@ -376,8 +402,12 @@ void TRVEditRVData::ApplyListStyle(Integer AListNo, Integer AListLevel, Integer 
     Integer itemsAdded = 0;
     if (Operation == rvplopChange && ListHasVariableWidth(GetRVStyle(), AListNo)) listNos.Add(AListNo);
     ApplyListStyle_(AListNo, AListLevel, AStartFrom, AUseStartFrom, Operation, itemsAdded, startNo, endNo, selStartNo,
-                    selStartOffs, selEndNo, selEndOffs, &listNos, lastVWMarkerIndex);
-    lastItemNo = endNo;
+                    selStartOffs, selEndNo, selEndOffs, &listNos, lastVWMarkerIndex, lastChangedNo);
+    // The numbers after the last changed paragraph are renewed from there, not from the end of
+    // the selection: the selected paragraphs are formatted below, but the records of the changed
+    // ones do not reach the markers after them (those in a table among the selected paragraphs,
+    // say), which undo and redo must lay out too.
+    lastItemNo = lastChangedNo >= 0 ? lastChangedNo : endNo;
     const Integer newMinWidth = CalculateParaSectionsMinWidthDef(startNo, std::min(endNo, ItemCount() - 1));
     const bool fullReformat =
         newMinWidth != oldMinWidth && (newMinWidth > DocumentWidth || oldMinWidth >= DocumentWidth);

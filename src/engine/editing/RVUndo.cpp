@@ -230,6 +230,9 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
   // asked about full formatting; the bracket as a whole is.
   bool fullReformat = false;
   Integer depth = 0, bracketWidth = 0;
+  // Whether a record replayed so far changed what the layout shows: until one has, the layout
+  // is the complete one the replay began with.
+  bool layoutChanged = RVData->DrawItems.Count() == 0 && RVData->ItemCount() > 0;
   for (Integer i = Count() - 1; i >= 0; --i) {
     TRVUndoInfo* info = Get(i);
     if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat1(RVData));
@@ -242,9 +245,13 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
         if (depth == 0) bracket->SetRememberedWidth(bracketWidth);
       }
     }
-    if (info->RequiresFormattedDocBefore()) {
+    // A record that needs the whole layout (one that opens a cell editor over its cell) gets it
+    // formatted afresh only when the records before it changed it: a cell editor's own step
+    // undone from the outer editor does not lay out the whole document.
+    if (info->RequiresFormattedDocBefore() && layoutChanged) {
       RVData->Format(false, false);
       needsFormat = false;
+      layoutChanged = false;
     }
     // A typing record beside other records (group mode joined them) is replayed whole: its
     // inverse then joins the step of the other list with theirs instead of opening a typing step
@@ -255,6 +262,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
       static_cast<TRVRedoTypingInfo*>(info)->UndoWhole(RVData);
     else
       info->Undo(RVData);
+    layoutChanged = layoutChanged || info->RequiresFormat();
     if (depth == 0) fullReformat = needsFormat && (fullReformat || info->RequiresFullReformat2(RVData));
   }
 
@@ -302,6 +310,7 @@ void TRVUndoInfos::ReplayAndReformat(RUrozEzadRVData* RVData, bool Reformat) {
     // After a count alone, tables keep the layout of the cells whose content and numbers did not
     // change.
     if (TCustomRVFormattedData* absRoot = FormattedData(root)) {
+      ++GUndoFullFormatRequests;
       absRoot->Format_(true, true, true, 0, absRoot->GetFormatCanvas(), false, range.SuperFormatAnew, false, false,
                        false);
       RVInvalidateWithCellEditors(*absRoot);

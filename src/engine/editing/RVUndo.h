@@ -261,8 +261,10 @@ class TRVRedoTypingInfo : public TRVUndoSubStringInfo {
   Integer OldWidth = 0;
 };
 
-// Replays whose records asked for the whole document to be formatted, in this process: tests
-// read the count to see that a replay formatted everything only when a record asked for it.
+// Replays whose records asked for the whole document to be formatted (the root laid out again
+// as for a resize, which the records of a count reaching other documents ask for, among them),
+// in this process: tests read the count to see that a replay formatted everything only when a
+// record asked for it.
 Int64 RVGetUndoFullFormatRequests();
 
 // Whether an item's minimal width changing from OldWidth to what it is now needs the whole

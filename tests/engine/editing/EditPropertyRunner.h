@@ -2,7 +2,8 @@
 // steps, each one undo step, checked after each step against undo, redo and a fresh load, and
 // shrunk to the shortest list of steps that still fails. A test program runs it through a fixture
 // derived from EditPropertyRunner, which may add operations and prepare the world of each run
-// (PrepareWorld: the style sheet's lists, the context's table maker).
+// (PrepareWorld: the style sheet's lists, the context's table maker), check more after each undo
+// and redo (ReplayFault) and let what a replay posts run (Settle).
 //
 // EDIT_PROPERTY_SEED=n runs seed n alone, EDIT_PROPERTY_STEPS=n sets the steps per seed,
 // EDIT_PROPERTY_SEEDS=a-b runs seeds a to b, EDIT_PROPERTY_ONLY=i,j,... runs only those steps of
@@ -152,11 +153,14 @@ class EditPropertyRunner : public ::testing::Test {
             },
             [&](bool Redo) {
               replayed = true;
-              if (!Redo) return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
+              const std::string f = ReplayFault(*World);
+              if (!Redo)
+                return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
               if (!layoutAfter.empty())
-                return LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
-              return FreshLoadFault(Control);
-            });
+                return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
+              return f + FreshLoadFault(Control);
+            },
+            [&] { Settle(*World); });
         // A step that recorded nothing was not replayed: it is compared with a fresh load once
         // formatted whole, unless it formatted itself and was compared already.
         if (fault.empty() && !replayed && !c.FreshLoaded)
@@ -187,10 +191,16 @@ class EditPropertyRunner : public ::testing::Test {
     // Every step undone gives the first document; every one redone the last.
     const std::string last = FreshLoadSavedBytes(Control);
     const Integer recorded = Data.UndoList->Count() - firstSteps;
-    for (Integer n = 0; n < recorded; ++n) Control.Undo();
+    for (Integer n = 0; n < recorded; ++n) {
+      Control.Undo();
+      Settle(*World);
+    }
     if (FreshLoadSavedBytes(Control) != first) r.Fault = "undoing every step did not give the first document; ";
     if (std::string f = FreshLoadFault(Control); !f.empty()) r.Fault += "after undoing every step: " + f;
-    for (Integer n = 0; n < recorded; ++n) Control.Redo();
+    for (Integer n = 0; n < recorded; ++n) {
+      Control.Redo();
+      Settle(*World);
+    }
     if (FreshLoadSavedBytes(Control) != last) r.Fault += "redoing every step did not give the last document; ";
     if (std::string f = FreshLoadFault(Control); !f.empty()) r.Fault += "after redoing every step: " + f;
     return r;
@@ -269,6 +279,12 @@ class EditPropertyRunner : public ::testing::Test {
 
   // What a run adds to its world and to the context of its steps before the document is built.
   virtual void PrepareWorld(TEditWorld& World, TEditContext& Context) {}
+  // What is wrong after an undo or a redo besides the layout ("" when nothing; each fault ended
+  // by "; ").
+  virtual std::string ReplayFault(TEditWorld& World) { return ""; }
+  // Runs after every undo and redo, as part of it: a run whose steps a cell editor replays through
+  // posted messages lets them run here.
+  virtual void Settle(TEditWorld& World) {}
 
   std::unique_ptr<TEditWorld> World;
   std::vector<TEditOperation> Ops = EditOperations();

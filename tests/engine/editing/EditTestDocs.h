@@ -257,6 +257,28 @@ inline std::vector<TNumberedItem> NumberedItems(TCustomRVData& Data) {
   return found;
 }
 
+// "" when the root's marker and sequence lists hold the document's markers and notes each once,
+// in document order (those in tables included); else what differs.
+inline std::string ListsFault(TCustomRVData& Data) {
+  std::vector<void*> markers, seqs;
+  for (const TNumberedItem& x : NumberedItems(Data))
+    (x.Item->StyleNo == -11 ? markers : seqs).push_back(x.Item);
+  auto listed = [](TList* List) {
+    std::vector<void*> v;
+    for (Integer i = 0; List && i < List->Count(); ++i) v.push_back(List->Get(i));
+    return v;
+  };
+  std::string f;
+  const std::vector<void*> m = listed(Data.GetMarkers(false)), s = listed(Data.GetSeqList(false));
+  if (m != markers)
+    f += "the marker list holds " + std::to_string(m.size()) + " entries for " + std::to_string(markers.size()) +
+         " markers or another order; ";
+  if (s != seqs)
+    f += "the sequence list holds " + std::to_string(s.size()) + " entries for " + std::to_string(seqs.size()) +
+         " notes or another order; ";
+  return f;
+}
+
 // ---- what is compared
 
 // The document as RVF text, with its text and paragraph styles.
@@ -381,9 +403,12 @@ inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, 
 // the undo and the redo; the RVF text after Undo (the one before the edit) and after Redo (the
 // one after it); the draw items after each replay (those of a fresh format), and what Replayed
 // finds wrong then, as the replay left the document (each of its faults ended by "; "); and a
-// replay that formatted the whole document although no record asked for it.
+// replay that formatted the whole document although no record asked for it. Settle, when given,
+// runs right after each replay, as part of it: what the replay left to posted messages (a cell
+// editor's own steps handed back to it) is done there.
 inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit,
-                                   const std::function<std::string(bool Redo)>& Replayed = {}) {
+                                   const std::function<std::string(bool Redo)>& Replayed = {},
+                                   const std::function<void()>& Settle = {}) {
   std::ostringstream o;
   D.RedoList->Clear();
   const std::string before = SaveRVFText(D);
@@ -412,6 +437,7 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
       List.Redo(&D);
     else
       List.Undo(&D);
+    if (Settle) Settle();
     if (RVGetRootFullFormatCount() != formats && RVGetUndoFullFormatRequests() == requests)
       o << name << " formatted the whole document unasked; ";
     if (std::string f = DocInvariantFault(D); !f.empty()) o << "after " << name << ": " << f;

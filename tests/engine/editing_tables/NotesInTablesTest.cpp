@@ -422,4 +422,108 @@ TEST_F(NotesInTables, AStyleAppliedOverATableKeepsTheNumbersInItsCells) {
   }
 }
 
+// An edit in a cell editor renumbers the notes after it, in the cell and after the table: the
+// notes later in the same cell (here "10" that becomes "9") are laid out again too, after the
+// edit, its undo and its redo (the root's layout of the table does not lay out the edited cell's
+// document).
+TEST_F(NotesInTables, AnEditInACellEditorLaysOutTheNumbersAfterItInTheCell) {
+  Ed.HandleNeeded();
+  using TEdit = std::function<void(TCustomVazeVedaEdit&)>;
+  const struct {
+    const char* Name;
+    TEdit Edit;
+  } cases[] = {
+      {"a note deleted",
+       [](TCustomVazeVedaEdit& e) {
+         e.SetSelectionBounds(2, 0, 2, 1);
+         e.DeleteSelection();
+       }},
+      {"a column of the table in the cell deleted",
+       [](TCustomVazeVedaEdit& e) {
+         auto* inner = dynamic_cast<TRVTableItemInfo*>(e.EditData()->GetItem(0));
+         ASSERT_TRUE(inner);
+         Integer data = 0;
+         e.BeginItemModify(0, data);
+         inner->DeleteCols(0, 1, true, false);
+         e.EndItemModify(0, data);
+         e.Change();
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Ed.Clear();
+    D().UndoList->Clear();
+    D().RedoList->Clear();
+    // Notes 1 to 7, a 1x1 table whose cell holds a 1x2 table (note 8 in its first cell), "a" with
+    // note 9 and "z" with note 10, then note 11 after the table.
+    AddNotedParagraphs(D(), 7);
+    auto outer = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+    TRVTableCellData* cell = outer->GetCells(0, 0);
+    cell->Clear();
+    auto inner = std::make_unique<TRVTableItemInfo>(1, 2, cell);
+    for (Integer c = 0; c < 2; ++c) inner->GetCells(0, c)->Clear();
+    AddNotedParagraphs(*inner->GetCells(0, 0), 1, u"n");
+    inner->GetCells(0, 1)->AddNL(u"b", 0, 0);
+    cell->AddItem(u"", std::move(inner));
+    AddNotedParagraphs(*cell, 1, u"a");
+    AddNotedParagraphs(*cell, 1, u"z");
+    TRVTableItemInfo* table = outer.get();
+    D().AddItem(u"", std::move(outer));
+    AddNotedParagraphs(D(), 1, u"after");
+    Ed.Format();
+    ASSERT_EQ(FreshLoadFault(Ed), "") << "as built";
+    table->EditCell(0, 0);
+    auto* editor = table->FInplaceEditor;
+    ASSERT_TRUE(editor);
+    k.Edit(*editor);
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the edit";
+    Ed.Undo();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
+    Ed.Redo();
+    Application()->ProcessMessages();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
+    table->DestroyInplace(true);
+  }
+}
+
+// List markers taken from paragraphs, or given another list, renumber the markers after them,
+// some of them in a table between the paragraphs changed: the change formats all the paragraphs,
+// and its undo and its redo lay out that table too ("10." and "8." differ in width).
+TEST_F(NotesInTables, AListChangedOverATableLaysOutTheNumbersInIt) {
+  const struct {
+    const char* Name;
+    TRVParaListOperation Operation;
+  } cases[] = {{"markers removed", rvplopRemove}, {"bullets given", rvplopChange}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Ed.Clear();
+    D().UndoList->Clear();
+    D().RedoList->Clear();
+    // Nine numbered paragraphs, plain ones, a table whose second cell holds the tenth, "end".
+    D().AddNL(u"start", 0, 0);
+    for (int i = 0; i < 9; ++i) AddListPara(D(), u"y");
+    for (int i = 0; i < 3; ++i) D().AddNL(u"plain", 0, 0);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 2, &D());
+    table->GetCells(0, 0)->Clear();
+    table->GetCells(0, 0)->AddNL(u"c", 0, 0);
+    table->GetCells(0, 1)->Clear();
+    AddListPara(*table->GetCells(0, 1), u"z");
+    D().AddItem(u"", std::move(table));
+    D().AddNL(u"end", 0, 0);
+    Ed.Format();
+    // From "end" back to the eighth numbered paragraph.
+    const Integer last = D().ItemCount() - 1;
+    Ed.SetSelectionBounds(last, D().GetOffsAfterItem(last), 15, D().GetOffsBeforeItem(15));
+    const std::vector<TNumberedItem> before = NumberedItems(D());
+    D().ApplyListStyle(0, 0, 1, false, false, k.Operation);
+    EXPECT_TRUE(SomethingRenumbered(before, NumberedItems(D())));
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the change";
+    Ed.Undo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after undo";
+    Ed.Redo();
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after redo";
+  }
+}
+
 }  // namespace

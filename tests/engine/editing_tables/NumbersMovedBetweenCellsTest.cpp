@@ -43,28 +43,6 @@ struct TNumberedDoc {
   bool Merged = false, Wrapped = false;
 };
 
-// "" when the root's marker and sequence lists hold the document's markers and notes each once,
-// in document order; else what differs.
-std::string ListsFault(TCustomRVData& Data) {
-  std::vector<void*> markers, seqs;
-  for (const TNumberedItem& x : NumberedItems(Data))
-    (x.Item->StyleNo == -11 ? markers : seqs).push_back(x.Item);
-  auto listed = [](TList* List) {
-    std::vector<void*> v;
-    for (Integer i = 0; List && i < List->Count(); ++i) v.push_back(List->Get(i));
-    return v;
-  };
-  std::string f;
-  const std::vector<void*> m = listed(Data.GetMarkers(false)), s = listed(Data.GetSeqList(false));
-  if (m != markers)
-    f += "the marker list holds " + std::to_string(m.size()) + " entries for " + std::to_string(markers.size()) +
-         " markers or another order; ";
-  if (s != seqs)
-    f += "the sequence list holds " + std::to_string(s.size()) + " entries for " + std::to_string(seqs.size()) +
-         " notes or another order; ";
-  return f;
-}
-
 class NumbersMovedBetweenCells : public ::testing::Test {
  public:
   void SetUp() override {

@@ -585,6 +585,36 @@ TEST_F(TableUndoTest, FullFormatOnlyWhenTheTableCrossesTheDocumentWidth) {
 
 // ---- operations applied to many cells
 
+// A cell editor's typing, undone and redone from the outer editor, goes back to the cell editor
+// and lays out the table, not the whole document.
+TEST_F(TableUndoTest, ACellEditorsStepReplayedFromTheOuterEditorFormatsOnlyTheTable) {
+  Editor->HandleNeeded();
+  TRVTableItemInfo* t = Table(2, 2);
+  for (int i = 0; i < 30; ++i) EditDoc()->AddNL(u"a paragraph after the table", 0, 0);
+  Editor->Format();
+  t->EditCell(0, 0);
+  TableSendKey(t->FInplaceEditor, 'W', {}, u'w');
+  t->DestroyInplace(true);
+  Application()->ProcessMessages();
+  ASSERT_EQ(TableCellText(t->GetCells(0, 0)), "wa");
+  for (const bool redo : {false, true}) {
+    SCOPED_TRACE(redo ? "redo" : "undo");
+    const Int64 formats = RVGetRootFullFormatCount(), requests = RVGetUndoFullFormatRequests();
+    if (redo)
+      Editor->Redo();
+    else
+      Editor->Undo();
+    Application()->ProcessMessages();
+    EXPECT_EQ(RVGetRootFullFormatCount() - formats, RVGetUndoFullFormatRequests() - requests);
+    t->DestroyInplace(true);
+    Application()->ProcessMessages();
+    EXPECT_EQ(TableCellText(t->GetCells(0, 0)), redo ? "wa" : "a");
+    const std::vector<Integer> shown = UndoLayout(EditDoc(), t);
+    Editor->Format();
+    EXPECT_EQ(UndoLayout(EditDoc(), t), shown);
+  }
+}
+
 TEST_F(TableUndoTest, StylesAppliedToCellsAreUndoneAndRedoneCellByCell) {
   const Integer para = Style.ParaStyles()->Count();
   Style.ParaStyles()->Add()->SetSpaceBefore(12);
