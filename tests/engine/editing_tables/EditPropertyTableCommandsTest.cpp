@@ -493,6 +493,12 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // redone: the markers in the table's cells took other numbers and kept the widths of the
       // old ones (the numbers were renewed only past the selection).
       {8736, {0, 3, 8}, "apply list style", "list operation 1"},
+      // A merge that put a lower right cell's markers ahead of the lower left cell's, with a
+      // restart among them, in the table and in a table in a cell through its editor: the lines
+      // after the table took other numbers and kept the widths of the old ones, after the merge,
+      // its undo and its redo (only row and column deletions laid out what they renumbered).
+      {1202, {23}, "merge cells", "merges of blocks"},
+      {1801, {13, 28}, "merge cells", "in the table of cell"},
   };
   for (const auto& k : cases) {
     const TSeedRun r = Check(k.Seed, 0, k.Steps);
