@@ -108,6 +108,9 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
       {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
+      // A character typed next to the one a step before had typed, in a step of its own: its redo
+      // joined the typing to that step, and undoing as many steps as were taken left one undone.
+      {3700489, {2, 3, 4, 5, 7, 8, 9}, "editor keys", "editor key kind 3"},
   };
   for (const TCase& k : cases) {
     const TSeedRun r = Check(k.Seed, 0, k.Steps);
