@@ -108,6 +108,10 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
       {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
+      // A range dragged away that took the start of a paragraph that did not wrap: the rest of that
+      // paragraph, whose lines held the document's width, went on in the wrapping paragraph where
+      // the range began, and the document kept its width.
+      {3500156, {0, 4, 5, 6, 7, 9, 23, 25, 26, 34}, "drag and drop", "drag and drop 17,29"},
       // A character typed next to the one a step before had typed, in a step of its own: its redo
       // joined the typing to that step, and undoing as many steps as were taken left one undone.
       {3700489, {2, 3, 4, 5, 7, 8, 9}, "editor keys", "editor key kind 3"},
