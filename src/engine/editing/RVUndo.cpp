@@ -183,11 +183,13 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     }
     r.OnlyInItsLines = r.OnlyInItsLines && info->ShowsOnlyInItsLines();
     info->GetItemsRange(s, e, RVData);
+    const Integer a = info->ItemsAdded();
+    // A record that removes items names the first of them: it reaches the item after the last.
+    if (a < 0 && s >= 0) e = std::max(e, s - a);
     if (r.Added > 0) e += r.Added;
     // Items that the records undone before this one removed are still in the document that
     // the range is taken from: this record's end lies that much further in it.
     if (r.Added < 0) e -= r.Added;
-    const Integer a = info->ItemsAdded();
     if (a > 0) e += a;
     r.Added += a;
     // A record replayed first that refers to no item and adds none (a document property) has no

@@ -108,6 +108,10 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
       {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
+      // A nested step that set a picture's size and deleted paragraphs after it, redone: the
+      // deletion, replayed first, named only the first item it removed, and the range ended
+      // short of the removed items, so that lines after them kept their old places.
+      {3100605, {2, 9, 14, 15, 19, 35}, "nested step", "picture size"},
       // A range dragged away that took the start of a paragraph that did not wrap: the rest of that
       // paragraph, whose lines held the document's width, went on in the wrapping paragraph where
       // the range began, and the document kept its width.

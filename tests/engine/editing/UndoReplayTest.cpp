@@ -209,6 +209,10 @@ TEST_F(UndoReplayTest, TheRangeOfAStep) {
       // Its end lies past the three items that the record undone before it removes.
       {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 7, -3},
       {"an earlier record beyond items a later one removes", {{4, 5, 0}, {1, 2, -2}}, 1, 7, -2},
+      // The range reaches past the items that the record replayed first removes, also when the
+      // other record's item lies before them (a picture resized and the paragraphs after it
+      // deleted, redone).
+      {"removed items after an earlier record's item", {{2, 2, 0}, {5, 5, -3}}, 2, 8, -3},
       {"the end stays in the document", {{8, 20, 0}}, 8, 9, 0},
   };
   for (const Case& c : cases) {
