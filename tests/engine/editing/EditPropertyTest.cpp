@@ -108,6 +108,11 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
       {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
+      // A fragment that ended with a break, pasted before an empty text that went on with a tab
+      // on the caret's line: the break took the empty text, and the tab went on in a line after
+      // the break, which the RVF reader makes a paragraph start (the saved file read back to
+      // other bytes).
+      {4500022, {1, 3, 5, 6, 8, 9, 12, 13, 14, 15, 16, 17, 22, 24, 26}, "paste a list fragment", "pasted at 5,1"},
       // A nested step that set a picture's size and deleted paragraphs after it, redone: the
       // deletion, replayed first, named only the first item it removed, and the range ended
       // short of the removed items, so that lines after them kept their old places.
