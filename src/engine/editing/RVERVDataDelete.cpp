@@ -188,7 +188,7 @@ struct TDeletion : TRVEditChange {
   }
 
   void FromEndItem() {
-    MinW = Data.CalculateMinItemWidthPlusEx(EndNo);
+    MinW = std::max(MinW, Data.CalculateMinItemWidthPlusEx(EndNo));
     if (EndOffs < Data.GetOffsAfterItem(EndNo)) {
       if (At(EndNo)->StyleNo >= 0 && EndOffs > 1) {
         const TRVUnicodeString old = At(EndNo)->ItemText;
@@ -431,6 +431,12 @@ bool TRVEditRVData::DeleteSelection_() {
     del.StartOffs = startOffs;
     del.EndNo = endNo;
     del.EndOffs = endOffs;
+    // Where the selection takes a paragraph's start, the lines after it down to that paragraph's
+    // end go on in the paragraph where the selection begins, in its style (a paragraph that does
+    // not wrap, say, becomes one that does): what they need is measured in their own paragraph
+    // now and in that one afterwards. Otherwise the line the deletion joins is.
+    const Integer tailEnd = GetDisplayedParaStartItemNo(endNo) > startNo ? GetDisplayedParaEndItemNo(endNo) : endNo;
+    del.MinW = CalculateParaSectionsMinWidthDef(endNo, tailEnd);
     if (emptyWidthItem) {
       TCustomRVItemInfo* item = GetItem(emptyWidthItemNo);
       const TRVUnicodeString old = item->ItemText;
@@ -472,7 +478,9 @@ bool TRVEditRVData::DeleteSelection_() {
       drop->ItemOffs = no >= 0 ? dropOffs : caretOffs;
     }
     LaterSetBackLiveSpellingTo(caretNo, 0, false);
-    Reformat_(del.FR || del.MinW >= DocumentWidth, paraStart, paraEnd, -del.Removed, true);
+    const Integer widthAfter = CalculateParaSectionsMinWidthDef(caretNo, tailEnd - del.Removed);
+    Reformat_(del.FR || del.MinW >= DocumentWidth || widthAfter > DocumentWidth, paraStart, paraEnd, -del.Removed,
+              true);
     Integer dItem = -1, dOffs = 0;
     Item2DrawItem(caretNo, caretOffs, dItem, dOffs, rvdpBetterBelow);
     if (dItem >= 0 && IsMarker(GetItem(DrawItems[dItem]->ItemNo)) && dItem + 1 < DrawItems.Count()) {

@@ -663,8 +663,10 @@ void TRVEditRVData::ConcateAfterAdding(Integer& InsertPoint, Integer& LastInsert
     } else if (emptyLast) {
       Offs = GetOffsBeforeItem(LastInserted);
     }
-  } else if (LastInserted + 1 < ItemCount() && GetItem(LastInserted)->GetBoolValue(rvbpFullWidth)) {
-    // What follows a full-width item starts a paragraph (without a line break).
+  }
+  // What follows a full-width item starts a paragraph (without a line break), also where the
+  // item took the empty text after it that continued the caret's line.
+  if (LastInserted + 1 < ItemCount() && GetItem(LastInserted)->GetBoolValue(rvbpFullWidth)) {
     if (GetItem(LastInserted + 1)->SameAsPrev()) Do_NewLine(LastInserted + 1, false, -1, fr);
     Do_BR(LastInserted + 1, false, fr);
   }

@@ -101,6 +101,24 @@ class TReplayWidthGuard {
 
 namespace {
 std::atomic<Int64> GUndoFullFormatRequests{0};
+std::atomic<Int64> GUndoStepOrigins{0};
+
+// The list that a replay writes into knows the origin of the step replayed while it lasts.
+class TReplayOriginKeeper {
+ public:
+  TReplayOriginKeeper(TRVUndoList* List, Int64 Origin) : FList(List), FSaved(List ? List->ReplayOrigin : 0) {
+    if (FList) FList->ReplayOrigin = Origin;
+  }
+  ~TReplayOriginKeeper() {
+    if (FList) FList->ReplayOrigin = FSaved;
+  }
+  TReplayOriginKeeper(const TReplayOriginKeeper&) = delete;
+  TReplayOriginKeeper& operator=(const TReplayOriginKeeper&) = delete;
+
+ private:
+  TRVUndoList* FList;
+  Int64 FSaved;
+};
 }  // namespace
 
 Int64 RVGetUndoFullFormatRequests() { return GUndoFullFormatRequests.load(); }
@@ -115,9 +133,12 @@ bool RVItemWidthChangeNeedsFullFormat(Integer OldWidth, TCustomRVData* RVData, I
 // ---------------------------------------------------------------------------------------------
 // Steps
 
+TRVUndoInfos::TRVUndoInfos() : Origin(++GUndoStepOrigins) {}
+
 void TRVUndoInfos::Undo(RUrozEzadRVData* RVData, bool Reformat) {
   TRVEditRVData* edit = EditData(RVData);
   TUndoDestKeeper keep(edit);
+  TReplayOriginKeeper origin(edit ? edit->RedoList.get() : nullptr, Origin);
   if (edit) edit->BeginRedoSequence(UndoType, Caption);
   ReplayAndReformat(RVData, Reformat);
 }
@@ -125,6 +146,7 @@ void TRVUndoInfos::Undo(RUrozEzadRVData* RVData, bool Reformat) {
 void TRVUndoInfos::Redo(RUrozEzadRVData* RVData, bool Reformat) {
   TRVEditRVData* edit = EditData(RVData);
   TUndoDestKeeper keep(edit);
+  TReplayOriginKeeper origin(edit ? edit->UndoList.get() : nullptr, Origin);
   if (edit) edit->BeginNamedUndoSequence(UndoType, Caption, true);
   ReplayAndReformat(RVData, Reformat);
 }
@@ -161,11 +183,13 @@ TRVUndoReplayRange TRVUndoInfos::GetReplayRange(TCustomRVData* RVData) const {
     }
     r.OnlyInItsLines = r.OnlyInItsLines && info->ShowsOnlyInItsLines();
     info->GetItemsRange(s, e, RVData);
+    const Integer a = info->ItemsAdded();
+    // A record that removes items names the first of them: it reaches the item after the last.
+    if (a < 0 && s >= 0) e = std::max(e, s - a);
     if (r.Added > 0) e += r.Added;
     // Items that the records undone before this one removed are still in the document that
     // the range is taken from: this record's end lies that much further in it.
     if (r.Added < 0) e -= r.Added;
-    const Integer a = info->ItemsAdded();
     if (a > 0) e += a;
     r.Added += a;
     // A record replayed first that refers to no item and adds none (a document property) has no
@@ -385,6 +409,7 @@ bool TRVUndoList::BeginItem(TRVUndoType UndoType, const TRVUnicodeString& Captio
     Delete(Count() - 1);
   }
   auto step = std::make_unique<TRVUndoInfos>();
+  if (ReplayOrigin != 0) step->Origin = ReplayOrigin;
   step->UndoType = UndoType;
   step->Caption = caption;
   step->CaretItemNo = CaretItemNo;
@@ -425,18 +450,31 @@ void TRVUndoList::AddInfos(std::unique_ptr<TRVUndoInfos> Infos) {
   Add(Infos.release());
 }
 
+TRVUndoInfos* TRVUndoList::EmptyStepForTyping() {
+  TRVUndoInfos* newest = Newest();
+  // Group mode keeps an empty step for the records that join it.
+  if (!newest || !newest->IsEmpty() || GroupModeCount > 0) return nullptr;
+  if (ReplayOrigin != 0 && (Count() < 2 || Get(Count() - 2)->Origin != ReplayOrigin)) return newest;
+  Delete(Count() - 1);
+  return nullptr;
+}
+
 void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
   if (FLimit == 0) return;
-  // An empty newest step goes, unless group mode keeps it for the records that join it.
-  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty() && GroupModeCount == 0) Delete(Count() - 1);
+  TRVUndoInfos* opened = EmptyStepForTyping();
   TRVUndoInfos* newest = Newest();
-  if (auto* typing = FirstRecordAs<TRVUndoTypingInfo>(newest);
+  if (auto* typing = opened ? nullptr : FirstRecordAs<TRVUndoTypingInfo>(newest);
       typing && typing->ItemNo == CaretItemNo && typing->Index + typing->Length == CaretOffs) {
     ++typing->Length;
     ++newest->CaretOffs;
     return;
   }
-  BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  if (opened) {
+    opened->CaretItemNo = CaretItemNo;
+    opened->CaretOffs = CaretOffs;
+  } else {
+    BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  }
   auto info = std::make_unique<TRVUndoTypingInfo>();
   info->ItemNo = CaretItemNo;
   info->Index = CaretOffs;
@@ -445,16 +483,21 @@ void TRVUndoList::AddTyping(Integer CaretItemNo, Integer CaretOffs) {
 }
 
 void TRVUndoList::AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs) {
-  if (TRVUndoInfos* newest = Newest(); newest && newest->IsEmpty() && GroupModeCount == 0) Delete(Count() - 1);
+  TRVUndoInfos* opened = EmptyStepForTyping();
   TRVUndoInfos* newest = Newest();
-  if (auto* untyping = FirstRecordAs<TRVRedoTypingInfo>(newest);
+  if (auto* untyping = opened ? nullptr : FirstRecordAs<TRVRedoTypingInfo>(newest);
       untyping && untyping->ItemNo == CaretItemNo &&
       untyping->Index - static_cast<Integer>(untyping->s.size()) == CaretOffs) {
     untyping->s += c;
     --newest->CaretOffs;
     return;
   }
-  BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  if (opened) {
+    opened->CaretItemNo = CaretItemNo;
+    opened->CaretOffs = CaretOffs;
+  } else {
+    BeginItem(rvutTyping, u"", CaretItemNo, CaretOffs);
+  }
   auto info = std::make_unique<TRVRedoTypingInfo>();
   info->ItemNo = CaretItemNo;
   info->Index = CaretOffs;

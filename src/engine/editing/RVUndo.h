@@ -70,7 +70,6 @@ struct TRVUndoReplayRange {
 class TRVUndoInfos : public TRVList {
   RV_DECLARE_CLASS(TRVUndoInfos)
  public:
-  TRVUndoInfos() = default;
   // Empty for every step except the named ones (custom groups and the steps replayed from them).
   TRVUnicodeString Caption;
   TRVUndoType UndoType = rvutNone;
@@ -78,7 +77,12 @@ class TRVUndoInfos : public TRVList {
   // CaretOffs along with its characters.
   Integer CaretItemNo = 0;
   Integer CaretOffs = 0;
+  // The step this one was made from through any number of undos and redos (itself when it was
+  // recorded): a typing step replayed one character at a time leaves its characters on the
+  // other list in steps of its own origin, and only those join one another there.
+  Int64 Origin;
 
+  TRVUndoInfos();
   TRVUndoInfo* Get(Integer Index) const { return static_cast<TRVUndoInfo*>(TList::Get(Index)); }
 
   // Replays the records backwards in RVData (an editor's document); the inverse changes go to
@@ -135,6 +139,9 @@ class TRVUndoList : public TRVList {
   TCustomRVFormattedData* FRVData;
   // The group-mode counter: while above 0, new operations join the newest step.
   Integer GroupModeCount = 0;
+  // While a step is replayed into this list, its origin (0 otherwise): the steps opened then
+  // take it.
+  Int64 ReplayOrigin = 0;
 
   // 0: the list takes no steps; above 0: the greatest number of steps kept; below 0: unlimited
   // (Group2 markers are recorded only then). Lowering it below the number of steps held drops
@@ -160,10 +167,11 @@ class TRVUndoList : public TRVList {
   // Appends a whole step built elsewhere (a table cell editor's).
   void AddInfos(std::unique_ptr<TRVUndoInfos> Infos);
   // A character is typed at (CaretItemNo, CaretOffs): it joins the newest typing step when that
-  // continues at the same place, else a new typing step opens.
+  // continues at the same place, else a new typing step opens. A character that a redo gives
+  // back joins only a step of the same origin, so that a redo keeps steps apart as they were.
   void AddTyping(Integer CaretItemNo, Integer CaretOffs);
   // A typed character c was taken away by undo; CaretOffs is the offset just after its former
-  // place. Joins the newest redo typing step when adjacent.
+  // place. Joins the newest redo typing step of the same origin when adjacent.
   void AddUntyping(const TRVUnicodeString& c, Integer CaretItemNo, Integer CaretOffs);
   // The markers of a Group2 bracket; false (nothing recorded) unless Limit is negative.
   bool AddBeginGroup2(TRVUndoType UndoType, const TRVUnicodeString& Caption, Integer CaretItemNo,
@@ -190,6 +198,10 @@ class TRVUndoList : public TRVList {
  private:
   Integer FLimit = -1;
   void Replay(RUrozEzadRVData* RVData, bool Redo);
+  // Readies the newest step for a typing record outside group mode: an empty one goes, so that
+  // the record may join the typing step before it, unless a replay opened it and that step has
+  // another origin (steps that were apart stay apart). Answers the empty step kept.
+  TRVUndoInfos* EmptyStepForTyping();
   // Frees the oldest step, and with an opening marker everything up to its closing one.
   void DropOldest();
   void AddMarker(std::unique_ptr<TRVUndoInfos> Marker, TRVUndoType UndoType, const TRVUnicodeString& Caption,

@@ -108,6 +108,22 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // The same pasted before the document's last item, which took the fragment's first text:
       // the read ended at the document's end, and the checkpoint stayed there.
       {164, {1, 2, 3, 4, 5, 6, 11, 12}, "copy and paste", ""},
+      // A fragment that ended with a break, pasted before an empty text that went on with a tab
+      // on the caret's line: the break took the empty text, and the tab went on in a line after
+      // the break, which the RVF reader makes a paragraph start (the saved file read back to
+      // other bytes).
+      {4500022, {1, 3, 5, 6, 8, 9, 12, 13, 14, 15, 16, 17, 22, 24, 26}, "paste a list fragment", "pasted at 5,1"},
+      // A nested step that set a picture's size and deleted paragraphs after it, redone: the
+      // deletion, replayed first, named only the first item it removed, and the range ended
+      // short of the removed items, so that lines after them kept their old places.
+      {3100605, {2, 9, 14, 15, 19, 35}, "nested step", "picture size"},
+      // A range dragged away that took the start of a paragraph that did not wrap: the rest of that
+      // paragraph, whose lines held the document's width, went on in the wrapping paragraph where
+      // the range began, and the document kept its width.
+      {3500156, {0, 4, 5, 6, 7, 9, 23, 25, 26, 34}, "drag and drop", "drag and drop 17,29"},
+      // A character typed next to the one a step before had typed, in a step of its own: its redo
+      // joined the typing to that step, and undoing as many steps as were taken left one undone.
+      {3700489, {2, 3, 4, 5, 7, 8, 9}, "editor keys", "editor key kind 3"},
   };
   for (const TCase& k : cases) {
     const TSeedRun r = Check(k.Seed, 0, k.Steps);

@@ -542,6 +542,40 @@ TEST_F(InsertDeleteTest, DeletedSelectionsKeepTheParagraphsValid) {
   }
 }
 
+// A selection that takes a paragraph's first item whole, with the rest of its line after it: that
+// rest and the lines after it go on in the paragraph where the selection began, in its style. A
+// long line that did not wrap and held the document's width now wraps, and the document narrows;
+// a long line that wrapped now does not, and it widens.
+TEST_F(InsertDeleteTest, LinesThatChangeParagraphsWithADeletionSetTheDocumentsWidth) {
+  Integer noWrap = -1;
+  for (Integer i = 0; i < Style.ParaStyles()->Count(); ++i)
+    if (Style.ParaStyles()->GetItem(i)->Options().Contains(rvpaoNoWrap)) noWrap = i;
+  ASSERT_GE(noWrap, 0);
+  std::u16string longLine;
+  for (int i = 0; i < 60; ++i) longLine += u"word ";
+  for (const bool narrows : {true, false}) {
+    SCOPED_TRACE(narrows ? "narrows" : "widens");
+    D().Clear();
+    Text(u"ab", narrows ? 0 : noWrap);
+    Text(u"cd", narrows ? noWrap : 0);
+    Text(u"ef", -1, 1);
+    TCustomRVItemInfo* line = Text(longLine, -1);
+    line->SetSameAsPrev(false);
+    line->SetBR(true);
+    Control.FormatNow();
+    const Integer width = D().DocumentWidth;
+    Select(0, 2, 1, 3);
+    const TOutcome r = Run(false, [&] { return D().DeleteSelection_(); });
+    EXPECT_TRUE(r.Result);
+    EXPECT_EQ(r.Fault, "");
+    EXPECT_EQ(ItemTexts(), (TTexts{u"a", u"ef", longLine})) << DescribeItems(D());
+    if (narrows)
+      EXPECT_LT(D().DocumentWidth, width);
+    else
+      EXPECT_GT(D().DocumentWidth, width);
+  }
+}
+
 TEST_F(InsertDeleteTest, RefusedDeletionsChangeNothing) {
   struct TCase {
     const char* Name;

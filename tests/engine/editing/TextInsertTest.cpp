@@ -392,6 +392,23 @@ TEST_F(RVFInsertTest, NoteReadInLeavesTheLayoutOfEarlierNotes) {
   EXPECT_EQ(Consistent(), "");
 }
 
+// A fragment that ends with a break, read in before an empty text that goes on with a picture on
+// the caret's line: the break takes the empty text, and the picture, which cannot go on in a line
+// after a break, starts a paragraph (as a reader of the saved file makes it one).
+TEST_F(RVFInsertTest, WhatFollowsABreakReadInStartsAParagraph) {
+  Text(u"ab", 0);
+  Text(u"", -1, 1);
+  D().AddItem(u"", NewPictureItem(D(), 20, 10, -1, true));
+  Control.FormatNow();
+  TEditTestControl source(&Style);
+  source.Data->AddNL(u"PQ", 0, 0);
+  source.Data->AddBreak();
+  const std::string rvf = SaveRVFText(*source.Data);
+  Caret(0, 3);
+  EXPECT_EQ(InsertStep([&] { EXPECT_TRUE(InsertRVF(rvf)); }), "");
+  EXPECT_EQ(Notation(D()), "\"abPQ\"¶#¶[pic]");
+}
+
 TEST_F(RVFInsertTest, DamagedStreamsAreRefusedAndChangeNothing) {
   const std::string good = TwoParagraphs();
   // A truncated stream, one cut inside the first text's line, a damaged count, and bytes that

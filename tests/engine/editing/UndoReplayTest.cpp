@@ -156,6 +156,40 @@ TEST_F(UndoReplayTest, TypingElsewhereOpensANewStep) {
   EXPECT_EQ(static_cast<TRVUndoTypingInfo*>(Undo.Get(2)->Get(0))->ItemNo, 1);
 }
 
+// Two steps that each typed one character, next to each other (an application's named steps,
+// whose group mode kept them apart): undone and redone, they stay two steps with their names, so
+// that undoing as many steps as were taken gives the first document back.
+TEST_F(UndoReplayTest, AReplayKeepsAdjacentTypingStepsApart) {
+  Data.AddNL(u"", 0, 0);
+  Control.FormatNow();
+  for (const char16_t* name : {u"first", u"second"}) {
+    const TRVUnicodeString text = Data.GetItemTextW(0);
+    Data.BeginNamedUndoSequence(rvutCustom, name, true);
+    Undo.SetUndoGroupMode(true);
+    Undo.AddTyping(0, static_cast<Integer>(text.size()) + 1);
+    Data.SetItemTextW(0, text + name[0]);
+    Undo.SetUndoGroupMode(false);
+    Data.EndUndoSequence();
+  }
+  Control.FormatNow();
+  ASSERT_EQ(Undo.Count(), 2);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Undo.Undo(&Data);
+    Undo.Undo(&Data);
+    EXPECT_EQ(Data.GetItemTextW(0), u"");
+    EXPECT_EQ(Redo.Count(), 2);
+    Redo.Redo(&Data);
+    EXPECT_EQ(Data.GetItemTextW(0), u"f");
+    Redo.Redo(&Data);
+    EXPECT_EQ(Data.GetItemTextW(0), u"fs");
+    ASSERT_EQ(Undo.Count(), 2);
+    EXPECT_EQ(Undo.Get(0)->Caption, u"first");
+    EXPECT_EQ(Undo.Get(1)->Caption, u"second");
+    EXPECT_EQ(Undo.Get(1)->UndoType, rvutCustom);
+  }
+}
+
 TEST_F(UndoReplayTest, TheRangeOfAStep) {
   for (int i = 0; i < 10; ++i) Data.AddNL(u"x", 0, 0);
   struct Case {
@@ -175,6 +209,10 @@ TEST_F(UndoReplayTest, TheRangeOfAStep) {
       // Its end lies past the three items that the record undone before it removes.
       {"a record without items keeps the range before it", {{3, 4, 0}, {-1, -1, -3}}, 0, 7, -3},
       {"an earlier record beyond items a later one removes", {{4, 5, 0}, {1, 2, -2}}, 1, 7, -2},
+      // The range reaches past the items that the record replayed first removes, also when the
+      // other record's item lies before them (a picture resized and the paragraphs after it
+      // deleted, redone).
+      {"removed items after an earlier record's item", {{2, 2, 0}, {5, 5, -3}}, 2, 8, -3},
       {"the end stays in the document", {{8, 20, 0}}, 8, 9, 0},
   };
   for (const Case& c : cases) {
