@@ -253,6 +253,26 @@ class EditPropertyRunner : public ::testing::Test {
     return r;
   }
 
+  // Shrunk failures that a run once found: a seed, the steps that showed the fault and the
+  // operation (with a part of its log) that reached it. A seed replays its steps through the
+  // weights of the operation table: an operation added or a weight changed points every seed at
+  // other steps, and then these cases must be found again (the fault put back, the runs surveyed
+  // with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
+  // fails.
+  struct TShrunkCase {
+    uint32_t Seed;
+    std::vector<Integer> Steps;
+    const char* Operation;
+    const char* Did;
+  };
+  void CheckShrunkCases(const std::vector<TShrunkCase>& Cases) {
+    for (const TShrunkCase& k : Cases) {
+      const TSeedRun r = Check(k.Seed, 0, k.Steps);
+      EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation
+                                                 << "\" (" << k.Did << "):\n" << r.History;
+    }
+  }
+
   // Runs seeds From .. To of a block of seeds, Steps each (EDIT_PROPERTY_SEEDS=a-b runs seeds a
   // to b in the first block instead, EDIT_PROPERTY_SEED and EDIT_PROPERTY_ONLY one seed's steps),
   // and prints what the generators reached when EDIT_PROPERTY_COUNTS is set; answers how many

@@ -44,20 +44,9 @@ TEST_P(EditPropertyBlock, RandomStepsAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyBlock, ::testing::Range<Integer>(0, 8));
 
-// Shrunk failures that the runs above once found: a seed, the steps that showed the fault and the
-// operation (with a part of its log) that reached it. A seed replays its steps through the
-// weights of the operation table: an operation added or a weight changed points every seed at
-// other steps, and then these cases must be found again (the fault put back, the runs surveyed
-// with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
-// fails.
+// Shrunk failures that these runs once found (see TShrunkCase).
 TEST_F(EditPropertyTest, ShrunkCasesHold) {
-  struct TCase {
-    uint32_t Seed;
-    std::vector<Integer> Steps;
-    const char* Operation;
-    const char* Did;
-  };
-  const std::vector<TCase> cases = {
+  CheckShrunkCases({
       // A list applied to paragraphs, one of which cleared the text flow: the item after its new
       // marker kept the clearing, which only a paragraph start may carry.
       {449, {1, 7, 23}, "apply list style", "list operation 0"},
@@ -124,12 +113,7 @@ TEST_F(EditPropertyTest, ShrunkCasesHold) {
       // A character typed next to the one a step before had typed, in a step of its own: its redo
       // joined the typing to that step, and undoing as many steps as were taken left one undone.
       {3700489, {2, 3, 4, 5, 7, 8, 9}, "editor keys", "editor key kind 3"},
-  };
-  for (const TCase& k : cases) {
-    const TSeedRun r = Check(k.Seed, 0, k.Steps);
-    EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
-                                               << k.Did << "):\n" << r.History;
-  }
+  });
 }
 
 }  // namespace

@@ -64,19 +64,9 @@ TEST_P(EditPropertyLongBlocks, LongBlocksAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyLongBlocks, ::testing::Range<Integer>(0, 4));
 
-// Shrunk failures that these runs once found: a seed, the steps that showed the fault and the
-// operation (with a part of its log) that reached it. A seed replays its steps through the
-// weights of the operation table: an operation added or a weight changed points every seed at
-// other steps, and then these cases must be found again (the fault put back, the runs surveyed
-// with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
-// fails.
+// Shrunk failures that these runs once found (see TShrunkCase).
 TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
-  const struct {
-    uint32_t Seed;
-    std::vector<Integer> Steps;
-    const char* Operation;
-    const char* Did;
-  } cases[] = {
+  CheckShrunkCases({
       // A block of notes pasted before a table with notes in its cells: the table's notes took
       // two-digit numbers and kept the widths of one-digit ones (the renumbered range was laid
       // out at its own level, and a table whose width stays kept its layout).
@@ -111,12 +101,7 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       // The document's reading order turned after a long block with tables was pasted, and the
       // turn undone and redone: the cells kept the lines laid out in the other order.
       {751, {18, 19}, "editor property", "editor property 2"},
-  };
-  for (const auto& k : cases) {
-    const TSeedRun r = Check(k.Seed, 0, k.Steps);
-    EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
-                                               << k.Did << "):\n" << r.History;
-  }
+  });
 }
 
 }  // namespace

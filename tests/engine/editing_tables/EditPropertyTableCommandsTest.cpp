@@ -465,19 +465,9 @@ TEST_P(EditPropertyTableCommands, TableCommandsAreUndoneAndRedoneExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EditPropertyTableCommands, ::testing::Range<Integer>(0, 4));
 
-// Shrunk failures that these runs once found: a seed, the steps that showed the fault and the
-// operation (with a part of its log) that reached it. A seed replays its steps through the
-// weights of the operation table: an operation added or a weight changed points every seed at
-// other steps, and then these cases must be found again (the fault put back, the runs surveyed
-// with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
-// fails.
+// Shrunk failures that these runs once found (see TShrunkCase).
 TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
-  const struct {
-    uint32_t Seed;
-    std::vector<Integer> Steps;
-    const char* Operation;
-    const char* Did;
-  } cases[] = {
+  CheckShrunkCases({
       // A table in a cell split through the cell editor, undone and redone from the outer editor:
       // the record that hands the step back to the cell editor laid out the whole document first.
       {61, {0}, "split cells", "in the table of cell"},
@@ -499,12 +489,7 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // its undo and its redo (only row and column deletions laid out what they renumbered).
       {1202, {23}, "merge cells", "merges of blocks"},
       {1801, {13, 28}, "merge cells", "in the table of cell"},
-  };
-  for (const auto& k : cases) {
-    const TSeedRun r = Check(k.Seed, 0, k.Steps);
-    EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation << "\" ("
-                                               << k.Did << "):\n" << r.History;
-  }
+  });
 }
 
 }  // namespace
