@@ -373,10 +373,13 @@ inline void AddListFragmentPastes(std::vector<TEditOperation>& Ops) {
 
 // A character that continues the newest typing step joins it: the step would not be one of its
 // own, and the test counts one step per operation. (The step being run is the newest record; the
-// one before it is the newest step.)
+// one before it is the newest step.) A step whose only record is typing is one, whatever its kind:
+// a letter typed in group mode fills the step the group opened.
 inline bool TypingJoinsTheNewestStep(TEditContext& C) {
   TRVUndoList* list = C.Data.UndoList.get();
-  return list->Count() >= 2 && list->Get(list->Count() - 2)->UndoType == rvutTyping;
+  if (list->Count() < 2) return false;
+  const TRVUndoInfos* newest = list->Get(list->Count() - 2);
+  return newest->UndoType == rvutTyping || (newest->Count() == 1 && newest->Get(0)->Action == rvuTyping);
 }
 
 // ---- fragments that end with a checkpoint: the record that a copy reaching the end of a document
