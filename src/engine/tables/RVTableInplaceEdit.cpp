@@ -515,6 +515,7 @@ void TRVTableInplaceEdit::SetBounds(Integer ALeft, Integer ATop, Integer AWidth,
   RUrozEzadEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (resized && !HandleAllocated() && FCell && !FClosed) Format();
   if (!HandleAllocated()) return;
+  if (GridEdgesMoved()) Invalidate();
   // The editors nested in this one move with its window and are not placed again: what the
   // windows around them show of them changes all the same.
   for (TCustomVazeVedaEdit* e = this; e; e = e->InplaceEditEditor())
@@ -541,6 +542,12 @@ TRect TRVTableInplaceEdit::ShownPart() {
               std::min(r.Bottom, top + p->ClientHeight()));
   }
   return r;
+}
+
+bool TRVTableInplaceEdit::GridEdgesMoved() {
+  TPenStyle penStyle;
+  TColor penColor;
+  return FCell && GridPen(penStyle, penColor) && FPaintedTopGridEdge != (Height() >= FCell->Height());
 }
 
 bool TRVTableInplaceEdit::GridPen(TPenStyle& PenStyle, TColor& PenColor) {
@@ -581,7 +588,8 @@ void TRVTableInplaceEdit::Paint() {
   canvas->Pen()->SetColor(penColor);
   canvas->Brush()->SetStyle(bsClear);
   const Integer w = ClientWidth(), h = ClientHeight();
-  if (Height() >= FCell->Height()) {
+  FPaintedTopGridEdge = Height() >= FCell->Height();
+  if (FPaintedTopGridEdge) {
     canvas->Rectangle(0, 0, w, h);
     return;
   }

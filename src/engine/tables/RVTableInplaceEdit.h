@@ -185,6 +185,12 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   // The last paint left out what lay beyond the part shown then, FShownWhenPainted.
   bool FPaintedShownOnly = false;
   TRect FShownWhenPainted;
+  // Whether the last paint drew the grid's top edge: it does where the editor is as tall as its
+  // cell, and leaves it to the table where the cell's alignment moved its content down.
+  bool FPaintedTopGridEdge = false;
+  // Whether the grid lines drawn by the last paint no longer fit where the editor now stands in
+  // its cell (a cell whose alignment offset went away keeps its editor's size).
+  bool GridEdgesMoved();
   // Ctrl+Tab went down: the tab character it posts is typed.
   bool FCtrlTabPending = false;
   // A part that comes into view which was not painted while it lay beyond the windows around the

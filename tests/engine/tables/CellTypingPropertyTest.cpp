@@ -689,6 +689,31 @@ std::vector<uint32_t> TypingSteps(unsigned Seed, int Count) {
   return steps;
 }
 
+// Shrunk failures that fresh seeds once found: a seed (its table) and the steps that showed the
+// fault. A change of the step kinds or their weights points them at other steps.
+TEST_F(CellTypingPropertyTest, ShrunkCasesHold) {
+  const struct {
+    unsigned Seed;
+    std::vector<uint32_t> Steps;
+  } cases[] = {
+      // An undo that shrank the edited row: the table laid out first with the cell as tall as
+      // before, its content moved down by the alignment, and the editor painted its grid lines
+      // without the top edge; laid out again, the editor moved up at the same size and kept them.
+      {6005447u,
+       {1355113903u, 1557422475u, 2925000343u, 4103321463u, 3333945791u, 1267547306u, 1999143662u, 1312746196u,
+        1800943580u}},
+      {6005720u, {1092092213u, 2940687530u, 1771558715u}},
+      {6006449u,
+       {2380119113u, 1284276742u, 2462693339u, 1881485087u, 4226873393u, 1706172012u, 1130985243u, 28940437u}},
+  };
+  TTableBeepCounter quiet;
+  TCounts counts;
+  for (const auto& k : cases) {
+    size_t failed = 0;
+    EXPECT_EQ(Run(k.Seed, k.Steps, failed, counts), "") << "seed " << k.Seed;
+  }
+}
+
 TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
   const TRandomRunSize size = RandomRunSize("CELL_TYPING", 141000u, 30, 30);
   const unsigned seed0 = size.Seed;
