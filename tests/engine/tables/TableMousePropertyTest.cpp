@@ -80,7 +80,7 @@ TEST_F(TableMousePropertyTest, RandomRuleDragsAreOneUndoStepEach) {
         const Integer n = vertical ? cols : rows;
         const Integer rule = rnd(1, n);
         // The rule's own position, on the top (left) border, outside every cell.
-        Integer min = 0, at = 0, probe = 0;
+        Integer min = 0, at = -1, probe = 0;
         for (Integer v = 0; v <= (vertical ? f->FWidth : f->FHeight); ++v) {
           const Integer found = vertical ? t->GetVerticalRuleNo(v, min, probe, true)
                                          : t->GetHorizontalRuleNo(v, min, probe, true);
@@ -92,6 +92,9 @@ TEST_F(TableMousePropertyTest, RandomRuleDragsAreOneUndoStepEach) {
         const Integer delta = rnd(-70, 70) * (rnd(0, 4) == 0 ? 0 : 1);
         TShiftState shift;
         if (rnd(0, 1)) shift.Include(ssShift);
+        // Columns (rows) of no width put their rules in one place, where the first of them
+        // is the one the mouse takes: the others are not drawn apart.
+        if (at < 0) continue;
         SCOPED_TRACE(testing::Message() << "drag " << drag << (vertical ? " column" : " row") << " rule " << rule
                                         << " at " << at << " by " << delta
                                         << (shift.Contains(ssShift) ? " shift" : ""));
