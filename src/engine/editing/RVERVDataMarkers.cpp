@@ -171,23 +171,30 @@ void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo*
   };
   locate(LastMarker, a);
   locate(LastSeq, b);
+  // Lays out this document's paragraphs of items From..To where they take their new numbers,
+  // after a format of their own that lays them out whole (answered) or as they are.
+  auto layOut = [&](Integer From, Integer To) {
+    Integer first = From, last = To;
+    ExpandToDisplayedPara(From, To, first, last);
+    Do_ReformateRange(first, last, false);
+    if (Formatted) return false;
+    if (RenumberedLinesNeedFullFormat(*this, first, last)) {
+      Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
+      return true;
+    }
+    Integer firstDI = -1, lastDI = -1;
+    Item2FirstDrawItem(first, firstDI);
+    Item2LastDrawItem(last, lastDI);
+    // Numbers in the documents of items (a table's cells) are laid out with those items.
+    if (firstDI >= 0 && lastDI >= firstDI) FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
+    return false;
+  };
   if (outside) {
     // The numbers reach into another document: the whole root is laid out again. Its tables keep
     // the layout of the cells whose numbers did not change (the stamps of the lists tell them).
     // This document's own lines after FirstItemNo go first: a cell editor's document is no cell
     // that the root's tables lay out, and the edited row takes its height from it.
-    if (!Formatted && FirstItemNo + 1 < ItemCount()) {
-      Integer first = FirstItemNo + 1, last = ItemCount() - 1;
-      ExpandToDisplayedPara(first, last, first, last);
-      Do_ReformateRange(first, last, false);
-      Integer firstDI = -1, lastDI = -1;
-      Item2FirstDrawItem(first, firstDI);
-      Item2LastDrawItem(last, lastDI);
-      if (RenumberedLinesNeedFullFormat(*this, first, last))
-        Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-      else if (firstDI >= 0 && lastDI >= firstDI)
-        FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
-    }
+    if (!Formatted && FirstItemNo + 1 < ItemCount()) layOut(FirstItemNo + 1, ItemCount() - 1);
     auto* root = dynamic_cast<TCustomRVFormattedData*>(GetAbsoluteRootData());
     if (!root) root = this;
     root->Format_(true, true, true, 0, root->GetFormatCanvas(), false, false, false, false, false);
@@ -197,21 +204,7 @@ void TRVEditRVData::ReformatNumbersAfter(Integer FirstItemNo, TCustomRVItemInfo*
   }
   const Integer e = std::max(a, b);
   if (e < 0 || FirstItemNo + 1 > e) return;
-  Integer first = FirstItemNo + 1, last = e;
-  ExpandToDisplayedPara(FirstItemNo + 1, e, first, last);
-  Do_ReformateRange(first, last, false);
-  if (Formatted) return;
-  if (RenumberedLinesNeedFullFormat(*this, first, last)) {
-    Format_(false, true, false, 0, GetFormatCanvas(), false, false, false, false, false);
-    Invalidate();
-    return;
-  }
-  Integer firstDI = -1, lastDI = -1;
-  Item2FirstDrawItem(first, firstDI);
-  Item2LastDrawItem(last, lastDI);
-  if (firstDI < 0 || lastDI < firstDI) return;
-  // Numbers in the documents of items (a table's cells) are laid out with those items.
-  FormatParasExact(firstDI, lastDI, 0, true, !LaysOutSubDocuments(first, last));
+  if (layOut(FirstItemNo + 1, e)) Invalidate();
 }
 
 namespace {
