@@ -40,19 +40,21 @@ T* FirstRecordAs(const TRVUndoInfos* Step) {
   return Step && Step->Count() > 0 ? dynamic_cast<T*>(Step->Get(0)) : nullptr;
 }
 
-// The editor's undo or redo list keeps UndoDest as it was, whatever the replay does.
-class TUndoDestKeeper {
+// A field that a replay changes (the editor's UndoDest, the origin a list gives its new steps) is
+// put back as it was when the replay ends, whatever it did.
+template <typename T>
+class TFieldKeeper {
  public:
-  explicit TUndoDestKeeper(TRVEditRVData* Data) : FData(Data), FSaved(Data ? Data->UndoDest : udNone) {}
-  ~TUndoDestKeeper() {
-    if (FData) FData->UndoDest = FSaved;
+  explicit TFieldKeeper(T* Field) : FField(Field), FSaved(Field ? *Field : T()) {}
+  ~TFieldKeeper() {
+    if (FField) *FField = FSaved;
   }
-  TUndoDestKeeper(const TUndoDestKeeper&) = delete;
-  TUndoDestKeeper& operator=(const TUndoDestKeeper&) = delete;
+  TFieldKeeper(const TFieldKeeper&) = delete;
+  TFieldKeeper& operator=(const TFieldKeeper&) = delete;
 
  private:
-  TRVEditRVData* FData;
-  TRVUndoDest FSaved;
+  T* FField;
+  T FSaved;
 };
 
 // The document is never narrower than its widest unbreakable content, and a partial format keeps
@@ -102,23 +104,6 @@ class TReplayWidthGuard {
 namespace {
 std::atomic<Int64> GUndoFullFormatRequests{0};
 std::atomic<Int64> GUndoStepOrigins{0};
-
-// The list that a replay writes into knows the origin of the step replayed while it lasts.
-class TReplayOriginKeeper {
- public:
-  TReplayOriginKeeper(TRVUndoList* List, Int64 Origin) : FList(List), FSaved(List ? List->ReplayOrigin : 0) {
-    if (FList) FList->ReplayOrigin = Origin;
-  }
-  ~TReplayOriginKeeper() {
-    if (FList) FList->ReplayOrigin = FSaved;
-  }
-  TReplayOriginKeeper(const TReplayOriginKeeper&) = delete;
-  TReplayOriginKeeper& operator=(const TReplayOriginKeeper&) = delete;
-
- private:
-  TRVUndoList* FList;
-  Int64 FSaved;
-};
 }  // namespace
 
 Int64 RVGetUndoFullFormatRequests() { return GUndoFullFormatRequests.load(); }
@@ -137,16 +122,21 @@ TRVUndoInfos::TRVUndoInfos() : Origin(++GUndoStepOrigins) {}
 
 void TRVUndoInfos::Undo(RUrozEzadRVData* RVData, bool Reformat) {
   TRVEditRVData* edit = EditData(RVData);
-  TUndoDestKeeper keep(edit);
-  TReplayOriginKeeper origin(edit ? edit->RedoList.get() : nullptr, Origin);
+  TFieldKeeper<TRVUndoDest> keep(edit ? &edit->UndoDest : nullptr);
+  // The redo list knows the origin of the step replayed while it lasts.
+  TRVUndoList* dest = edit ? edit->RedoList.get() : nullptr;
+  TFieldKeeper<Int64> origin(dest ? &dest->ReplayOrigin : nullptr);
+  if (dest) dest->ReplayOrigin = Origin;
   if (edit) edit->BeginRedoSequence(UndoType, Caption);
   ReplayAndReformat(RVData, Reformat);
 }
 
 void TRVUndoInfos::Redo(RUrozEzadRVData* RVData, bool Reformat) {
   TRVEditRVData* edit = EditData(RVData);
-  TUndoDestKeeper keep(edit);
-  TReplayOriginKeeper origin(edit ? edit->UndoList.get() : nullptr, Origin);
+  TFieldKeeper<TRVUndoDest> keep(edit ? &edit->UndoDest : nullptr);
+  TRVUndoList* dest = edit ? edit->UndoList.get() : nullptr;
+  TFieldKeeper<Int64> origin(dest ? &dest->ReplayOrigin : nullptr);
+  if (dest) dest->ReplayOrigin = Origin;
   if (edit) edit->BeginNamedUndoSequence(UndoType, Caption, true);
   ReplayAndReformat(RVData, Reformat);
 }
