@@ -425,6 +425,20 @@ void TCustomVazeVedaEdit::WMKillFocus(TMessage& Message) {
 }
 
 void TCustomVazeVedaEdit::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    // A key that reaches an editor with a cell editor open is the cell editor's, as the caret
+    // and the selection are.
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+    case WM_UNICHAR:
+      if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
+        Message.Result = inner->Perform(Message.Msg, Message.WParam, Message.LParam);
+        return;
+      }
+      break;
+    default: break;
+  }
   if (DispatchKeyMessage(Message) || DispatchUndoMessage(Message) || DispatchIMEMessage(Message)) return;
   switch (Message.Msg) {
     case WM_SETFOCUS: WMSetFocus(Message); return;

@@ -304,6 +304,7 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoRedo(bool AllowMessages) override;
   TRVUndoType UndoAction() override;
   TRVUndoType RedoAction() override;
+  bool ReplayOwnStep(bool Redo) override;
   TRVEditorOptions GetEditorOptions() override { return FEditorOptions; }
   bool GetForceFieldHighlight() override { return FForceFieldHighlight; }
   // The selection is about to be reported: nothing for the editor itself.
@@ -537,9 +538,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoEnterKey(bool Shift);
   void CallOnCaretGetOut(TRVGetOutDirection Direction);
 
-  // Undo and redo: a read-only editor plays the message beep; an active cell editor undoes its
-  // own steps first and, with none left, the outer step is undone once the cell editor is gone
-  // (posted WM_USER+13 / +14, or at once without AllowMessages).
+  // Undo and redo: a read-only editor plays the message beep; otherwise the step that UndoAction
+  // (RedoAction) reports is replayed by the editor of the chain of cell editors that holds it
+  // (StepHolder), after the cell editors open inside that one are closed.
   virtual void Undo() { DoUndo(true); }
   virtual void Redo() { DoRedo(true); }
   virtual TRVUnicodeString UndoName();
@@ -676,6 +677,18 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   bool DispatchUndoMessage(TMessage& Message);
   // DoUndo and DoRedo: the same steps on the undo or the redo list.
   void UndoOrRedo(bool Redo, bool AllowMessages);
+ public:
+  // The editor of this editor's chain of cell editors (from the root editor to the innermost)
+  // whose own undo (redo) list holds the step that an Undo (Redo) asked of any of them takes: the
+  // innermost one with a step. An editor's steps are always newer than those of the editors
+  // around it, which take them over whenever they open a step of their own. nullptr when no
+  // editor of the chain has a step.
+  TCustomVazeVedaEdit* StepHolder(bool Redo);
+  // The editor whose document holds the table of this cell editor; nullptr for an editor that
+  // is no cell editor.
+  virtual TCustomVazeVedaEdit* ChainOuterEditor() { return nullptr; }
+
+ protected:
   bool DispatchIMEMessage(TMessage& Message);
 
  private:

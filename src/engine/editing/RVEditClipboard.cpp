@@ -285,6 +285,7 @@ bool TCustomVazeVedaEdit::PasteGraphicFiles(bool FileNamesAsNames, bool StoreFil
 void TCustomVazeVedaEdit::PasteSetImageFileName(const UnicodeString&) {}
 
 void TCustomVazeVedaEdit::CutDef() {
+  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) return inner->CutDef();
   if (BeforeChange(false) && CopyDef()) DeleteSelection();
 }
 

@@ -18,74 +18,85 @@ void TCustomVazeVedaEdit::DoUndo(bool AllowMessages) { UndoOrRedo(false, AllowMe
 
 void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) { UndoOrRedo(true, AllowMessages); }
 
-void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
+// Every editor of a chain reports and replays one step, the one its holder keeps: no editor hands
+// an undo to another that could hand it back.
+void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool /*AllowMessages*/) {
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
   }
+  TCustomVazeVedaEdit* holder = StepHolder(Redo);
+  if (!holder) {
+    EditData()->Beep();
+    return;
+  }
+  holder->ReplayOwnStep(Redo);
+}
+
+namespace {
+
+// Whether a list's newest step replays anything: a replay whose records record nothing of the
+// other kind (a cell's steps handed to its editor) leaves an empty step on the other list, which
+// the next step takes the place of.
+bool HoldsStep(const TRVUndoList& List) {
+  const TRVUndoInfos* step = List.Newest();
+  return step && !step->IsEmpty();
+}
+
+}  // namespace
+
+TCustomVazeVedaEdit* TCustomVazeVedaEdit::StepHolder(bool Redo) {
+  TCustomVazeVedaEdit* root = this;
+  while (TCustomVazeVedaEdit* outer = root->ChainOuterEditor()) root = outer;
+  TCustomVazeVedaEdit* holder = nullptr;
+  for (TCustomVazeVedaEdit* e = root; e; e = e->InplaceEditEditor()) {
+    TRVEditRVData* data = e->EditData();
+    if (HoldsStep(Redo ? *data->RedoList : *data->UndoList)) holder = e;
+  }
+  return holder;
+}
+
+bool TCustomVazeVedaEdit::ReplayOwnStep(bool Redo) {
   TRVEditRVData* data = EditData();
-  TRVUndoList* list = Redo ? data->RedoList.get() : data->UndoList.get();
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
-    if ((Redo ? inner->RedoAction() : inner->UndoAction()) != rvutNone) {
-      if (Redo)
-        inner->Redo();
-      else
-        inner->Undo();
-    } else if (list->CurrentUndoType() != rvutNone) {
-      if (AllowMessages) {
-        // The cell editor may be in the middle of its own message: the step is replayed once it
-        // is gone.
-        if (HandleAllocated())
-          PostMessage(WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0);
-      } else {
-        DestroyInplace();
-        if (Redo || UndoAction() != rvutNone) UndoOrRedo(Redo, false);
-      }
-    }
-    return;
+  auto list = [&] { return Redo ? data->RedoList.get() : data->UndoList.get(); };
+  if (!HoldsStep(*list()) || !QueryChanging()) return false;
+  // A cell editor open in this one holds no step of this kind (the step would be its own): it
+  // closes, so that the step replays on the document it was recorded on. What it held of the
+  // other kind becomes one step of this editor's.
+  if (GetInplaceEditor()) {
+    DestroyInplace();
+    if (!HoldsStep(*list())) return false;
   }
-  if (list->CurrentUndoType() == rvutNone) {
-    data->Beep();
-    return;
-  }
-  if (!QueryChanging()) return;
   TCustomVazeVedaEdit* root = GetRootEditor();
   if (!root) root = this;
   if (TRVWordEnumThread* thread = root->GetRootWordEnumThread()) thread->Stop(true, false);
   if (!Redo) root->ClearSoftPageBreaks();
   if (Redo)
-    list->Redo(data);
+    list()->Redo(data);
   else
-    list->Undo(data);
+    list()->Undo(data);
   DoChange(false);
+  return true;
 }
 
 TRVUndoType TCustomVazeVedaEdit::UndoAction() {
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
-    const TRVUndoType t = inner->UndoAction();
-    if (t != rvutNone) return t;
-  }
-  return EditData()->UndoList->CurrentUndoType();
+  TCustomVazeVedaEdit* holder = StepHolder(false);
+  return holder ? holder->EditData()->UndoList->CurrentUndoType() : rvutNone;
 }
 
 TRVUndoType TCustomVazeVedaEdit::RedoAction() {
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor()) {
-    const TRVUndoType t = inner->RedoAction();
-    if (t != rvutNone) return t;
-  }
-  return EditData()->RedoList->CurrentUndoType();
+  TCustomVazeVedaEdit* holder = StepHolder(true);
+  return holder ? holder->EditData()->RedoList->CurrentUndoType() : rvutNone;
 }
 
 TRVUnicodeString TCustomVazeVedaEdit::UndoName() {
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor())
-    if (inner->UndoAction() != rvutNone) return inner->UndoName();
-  return EditData()->UndoList->CurrentUndoCaption();
+  TCustomVazeVedaEdit* holder = StepHolder(false);
+  return holder ? holder->EditData()->UndoList->CurrentUndoCaption() : TRVUnicodeString();
 }
 
 TRVUnicodeString TCustomVazeVedaEdit::RedoName() {
-  if (TCustomVazeVedaEdit* inner = InplaceEditEditor())
-    if (inner->RedoAction() != rvutNone) return inner->RedoName();
-  return EditData()->RedoList->CurrentUndoCaption();
+  TCustomVazeVedaEdit* holder = StepHolder(true);
+  return holder ? holder->EditData()->RedoList->CurrentUndoCaption() : TRVUnicodeString();
 }
 
 void TCustomVazeVedaEdit::ClearUndo() {

@@ -563,10 +563,8 @@ void TRVUndoList::Replay(RUrozEzadRVData* RVData, bool Redo) {
       for (IRVEditorControl* e = editor ? editor->GetActiveCellEditor() : nullptr; e; e = e->GetActiveCellEditor())
         cellEditors.push_back(e);
       for (auto it = cellEditors.rbegin(); it != cellEditors.rend(); ++it) {
-        if (Redo)
-          while ((*it)->RedoAction() != rvutNone) (*it)->DoRedo(false);
-        else
-          while ((*it)->UndoAction() != rvutNone) (*it)->DoUndo(false);
+        while ((*it)->ReplayOwnStep(Redo)) {
+        }
       }
     }
   } catch (...) {

@@ -160,21 +160,7 @@ bool TRVTableInplaceEdit::DocParametersAssigned() {
   return RUrozEzadEdit::DocParametersAssigned();
 }
 
-void TRVTableInplaceEdit::Undo() {
-  if (EditData()->UndoList->CurrentUndoType() != rvutNone) {
-    RUrozEzadEdit::Undo();
-  } else if (TCustomVazeVedaEdit* outer = OuterEditor()) {
-    outer->Undo();
-  }
-}
-
-void TRVTableInplaceEdit::Redo() {
-  if (EditData()->RedoList->CurrentUndoType() != rvutNone) {
-    RUrozEzadEdit::Redo();
-  } else if (TCustomVazeVedaEdit* outer = OuterEditor()) {
-    outer->Redo();
-  }
-}
+TCustomVazeVedaEdit* TRVTableInplaceEdit::ChainOuterEditor() { return OuterEditData() ? OuterEditor() : nullptr; }
 
 void TRVTableInplaceEdit::RemoveUndoMessagesFromQueue() {
   RUrozEzadEdit::RemoveUndoMessagesFromQueue();
@@ -193,10 +179,8 @@ void TRVTableInplaceEdit::WMCellUndo(bool Redo) {
   // The outer editor may have become read-only since the undo began: the steps stay in this
   // editor's lists and go back to the outer one when it closes.
   if (GetReadOnly()) return;
-  if (Redo)
-    RUrozEzadEdit::Redo();
-  else
-    RUrozEzadEdit::Undo();
+  // The steps handed to this editor are its own: the editors around it keep theirs.
+  ReplayOwnStep(Redo);
 }
 
 // ---------------------------------------------------------------------------------------------

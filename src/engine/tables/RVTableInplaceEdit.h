@@ -150,8 +150,8 @@ class TRVTableInplaceEdit : public RUrozEzadEdit {
   void SetReadOnly(bool Value) override;
   TRVRTFReaderProperties* GetRTFReadProperties() override;
   bool DocParametersAssigned() override;
-  void Undo() override;
-  void Redo() override;
+  // Undo and redo asked of the editor take the step of the whole chain (StepHolder).
+  TCustomVazeVedaEdit* ChainOuterEditor() override;
   void RemoveUndoMessagesFromQueue() override;
   void DoChange(bool ClearRedo) override;
 

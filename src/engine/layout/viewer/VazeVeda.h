@@ -325,6 +325,10 @@ class TCustomVazeVeda : public TRVScroller, public TRVViewerLink, public IRVWord
   Integer GetLineNo(Integer ItemNo, Integer ItemOffs);
 
   // ---- selection, words and search
+  // The viewer that holds the selection: the innermost cell editor open in this one (whose
+  // document holds the edited cell's items), or this viewer. The queries of the selection, the
+  // copies and the saving of the selection pass to it.
+  TCustomVazeVeda* SelectionViewer();
   // Removes the selection, raising the selection event.
   void Deselect();
   void SelectAll();

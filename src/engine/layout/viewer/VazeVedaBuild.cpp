@@ -370,7 +370,13 @@ Integer TCustomVazeVeda::GetLineNo(Integer ItemNo, Integer ItemOffs) { return RV
 
 void TCustomVazeVeda::Deselect() { RVData->Deselect(nullptr, true); }
 void TCustomVazeVeda::SelectAll() { RVData->SelectAll(); }
-bool TCustomVazeVeda::SelectionExists() { return RVData->SelectionExists(true, true); }
+TCustomVazeVeda* TCustomVazeVeda::SelectionViewer() {
+  TCustomVazeVeda* viewer = this;
+  while (auto* inner = dynamic_cast<TCustomVazeVeda*>(viewer->GetInplaceEditor())) viewer = inner;
+  return viewer;
+}
+
+bool TCustomVazeVeda::SelectionExists() { return SelectionViewer()->RVData->SelectionExists(true, true); }
 void TCustomVazeVeda::GetSelectionBounds(Integer& StartItemNo, Integer& StartItemOffs, Integer& EndItemNo,
                                          Integer& EndItemOffs, bool Normalize) {
   RVData->GetSelectionBounds(StartItemNo, StartItemOffs, EndItemNo, EndItemOffs, Normalize);
@@ -383,9 +389,9 @@ TRect TCustomVazeVeda::GetSelectionRect() { return RVData->GetSelectionRect(); }
 TGraphic* TCustomVazeVeda::GetSelectedImage() { return RVData->GetSelectedImage(); }
 bool TCustomVazeVeda::SelectControl(TControl* Actrl) { return RVData->SelectControl(Actrl); }
 void TCustomVazeVeda::SelectWordAt(Integer X, Integer Y) { RVData->SelectWordAt(X, Y); }
-TRVUnicodeString TCustomVazeVeda::GetSelTextW() { return RVData->GetSelTextW(false); }
+TRVUnicodeString TCustomVazeVeda::GetSelTextW() { return SelectionViewer()->RVData->GetSelTextW(false); }
 TRVUnicodeString TCustomVazeVeda::GetSelText() { return GetSelTextW(); }
-TRVAnsiString TCustomVazeVeda::GetSelTextA() { return RVData->GetSelTextA(); }
+TRVAnsiString TCustomVazeVeda::GetSelTextA() { return SelectionViewer()->RVData->GetSelTextA(); }
 
 void TCustomVazeVeda::GetWordAt(Integer X, Integer Y, TCustomRVData*& ARVData, Integer& AItemNo,
                                 TRVUnicodeString& AWord) {
@@ -419,11 +425,24 @@ bool TCustomVazeVeda::SearchTextA(const TRVAnsiString& s, TRVSearchOptions SrchO
 // ---------------------------------------------------------------------------------------------
 // Copying
 
-void TCustomVazeVeda::Copy() { RVData->Copy(GetColor(), Background.get()); }
-bool TCustomVazeVeda::CopyDef() { return RVData->CopyDef(GetColor(), Background.get()); }
-void TCustomVazeVeda::CopyRVF() { RVData->CopyRVF(Color(), Background.get()); }
-void TCustomVazeVeda::CopyText() { RVData->CopyText(); }
-void TCustomVazeVeda::CopyTextW() { RVData->CopyTextW(); }
-void TCustomVazeVeda::CopyTextA() { RVData->CopyTextA(); }
-void TCustomVazeVeda::CopyRTF() { RVData->CopyRTF(GetColor(), Background.get()); }
-void TCustomVazeVeda::CopyImage() { RVData->CopyImage(); }
+// Each copy is made by the viewer that holds the selection, with its own colour and background.
+void TCustomVazeVeda::Copy() {
+  TCustomVazeVeda* v = SelectionViewer();
+  v->RVData->Copy(v->GetColor(), v->Background.get());
+}
+bool TCustomVazeVeda::CopyDef() {
+  TCustomVazeVeda* v = SelectionViewer();
+  return v->RVData->CopyDef(v->GetColor(), v->Background.get());
+}
+void TCustomVazeVeda::CopyRVF() {
+  TCustomVazeVeda* v = SelectionViewer();
+  v->RVData->CopyRVF(v->Color(), v->Background.get());
+}
+void TCustomVazeVeda::CopyText() { SelectionViewer()->RVData->CopyText(); }
+void TCustomVazeVeda::CopyTextW() { SelectionViewer()->RVData->CopyTextW(); }
+void TCustomVazeVeda::CopyTextA() { SelectionViewer()->RVData->CopyTextA(); }
+void TCustomVazeVeda::CopyRTF() {
+  TCustomVazeVeda* v = SelectionViewer();
+  v->RVData->CopyRTF(v->GetColor(), v->Background.get());
+}
+void TCustomVazeVeda::CopyImage() { SelectionViewer()->RVData->CopyImage(); }

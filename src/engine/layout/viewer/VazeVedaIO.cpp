@@ -175,13 +175,13 @@ TCustomRVData* SelectionDocument(TCustomRVData* Root) {
 
 bool TCustomVazeVeda::SaveTextToStream(const UnicodeString& Path, TStream& Stream, Integer LineWidth,
                                        bool SelectionOnly, bool TextOnly, Cardinal CodePage) {
-  TCustomRVData* data = SelectionOnly ? SelectionDocument(RVData) : RVData;
+  TCustomRVData* data = SelectionOnly ? SelectionDocument(SelectionViewer()->RVData) : RVData;
   return data->SaveTextToStreamA(Path, Stream, LineWidth, SelectionOnly, TextOnly, CodePage, true);
 }
 
 bool TCustomVazeVeda::SaveTextToStreamW(const UnicodeString& Path, TStream& Stream, Integer LineWidth,
                                         bool SelectionOnly, bool TextOnly, bool WriteSignature) {
-  TCustomRVData* data = SelectionOnly ? SelectionDocument(RVData) : RVData;
+  TCustomRVData* data = SelectionOnly ? SelectionDocument(SelectionViewer()->RVData) : RVData;
   return data->SaveTextToStreamW(Path, Stream, LineWidth, SelectionOnly, TextOnly, false, WriteSignature, true);
 }
 
