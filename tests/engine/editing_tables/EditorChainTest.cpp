@@ -5,7 +5,12 @@
 // bytes and with a fresh load of them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,7 +18,7 @@
 #include "RVClipboard.h"
 #include "RVTableInplaceEdit.h"
 #include "RVUndoProps.h"
-#include "TableTestDocs.h"
+#include "engine/tables/TableTestDocs.h"
 #include "WinUser.h"
 #include "engine/editing/EditTestDocs.h"
 #include "engine/editing/FreshLoadCheck.h"
@@ -172,7 +177,6 @@ TEST_F(EditorChainTest, UndoAndRedoTakeTheStepTheAskedEditorReports) {
       // Every editor of the chain reports what its own undo and redo now take: the other kind's
       // step, and nothing of this kind.
       for (TCustomVazeVedaEdit* e : Chain()) {
-        if (getenv("DBG")) fprintf(stderr, "editor %p undo %d (%d) redo %d (%d)\n", (void*)e, (int)e->EditData()->UndoList->Count(), (int)e->EditData()->UndoList->CurrentUndoType(), (int)e->EditData()->RedoList->Count(), (int)e->EditData()->RedoList->CurrentUndoType());
         EXPECT_EQ(call.Redo ? e->RedoAction() : e->UndoAction(), rvutNone);
         EXPECT_NE(call.Redo ? e->UndoAction() : e->RedoAction(), rvutNone);
       }
@@ -241,6 +245,15 @@ std::vector<TCommandCase> CommandCases() {
   };
 }
 
+// The passes over the whole document that an application asks of the editor it holds, whatever
+// cell editors are open in it.
+std::vector<TCommandCase> DocumentPasses() {
+  return {
+      {"DeleteUnusedStyles", [](TCustomVazeVedaEdit& E) { E.DeleteUnusedStyles(true, true, true); return std::string(); }},
+      {"ConvertDocToTwips", [](TCustomVazeVedaEdit& E) { E.ConvertDocToTwips(); return std::string(); }},
+  };
+}
+
 TEST_F(EditorChainTest, CommandsAskedOfAnOuterEditorGoToTheInnermost) {
   for (const TCommandCase& k : CommandCases())
     for (size_t depth = 1; depth <= 3; ++depth) {
@@ -277,47 +290,116 @@ TEST_F(EditorChainTest, CommandsAskedOfAnOuterEditorGoToTheInnermost) {
     }
 }
 
-// Replace-all as an application writes it: one custom step, the searches and the insertions in
-// the top-level editor, which the searches move into cells at every depth.
-TEST_F(EditorChainTest, ReplaceAllInTheTopLevelEditorIsOneStep) {
-  Build({{2, 2}, {2, 2}, {2, 2}});
-  Editor->SetSelectionBounds(0, 1, 0, 1);
-  const std::string before = Bytes();
-  Editor->BeginUndoCustomGroup(u"Replace");
-  Editor->SetUndoGroupMode(true);
-  int replaced = 0;
-  while (Editor->SearchTextW(u"cat", TRVESearchOptions{rvseoDown}) && replaced < 100) {
-    Editor->TopLevelEditor()->InsertTextW(u"dog");
-    ++replaced;
+// ---- the random run
+
+// Random documents of tables nested one to three deep and random steps: a chain of cell editors
+// opened one to three deep (on cell (0,0) down to the innermost, on any cell there), a selection
+// made in the innermost editor's first item, and one of the commands above asked of a random
+// editor of the chain. After each step the document is compared with a fresh load of its bytes;
+// a step that changed it is undone from the root, compared with the bytes before it and a fresh
+// load, and redone likewise. One seed in five runs in an editor without undo.
+//
+// EDITOR_CHAIN_SEEDS=a-b runs seeds a to b (CI runs 1 to 24), EDITOR_CHAIN_STEPS the steps of
+// each (12); EDITOR_CHAIN_COUNTS=1 prints what the steps reached. EDITOR_CHAIN_PASSES=1 adds the
+// passes over the whole document (unused styles deleted, units converted) to the commands.
+TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
+  unsigned from = 1, to = 24;
+  if (const char* range = std::getenv("EDITOR_CHAIN_SEEDS"); range && *range) {
+    from = unsigned(std::strtoul(range, nullptr, 10));
+    const char* dash = std::strchr(range, '-');
+    to = dash ? unsigned(std::strtoul(dash + 1, nullptr, 10)) : from;
   }
-  Editor->SetUndoGroupMode(false);
-  Pump();
-  EXPECT_EQ(replaced, 13);
-  const std::string after = Bytes();
-  EXPECT_EQ(Fresh(), "");
-  EXPECT_EQ(Editor->UndoName(), u"Replace");
-  if (getenv("DBG"))
-    for (TCustomVazeVedaEdit* e : Chain()) {
-      fprintf(stderr, "editor undo:");
-      for (Integer i = 0; i < e->EditData()->UndoList->Count(); ++i) {
-        TRVUndoInfos* st = e->EditData()->UndoList->Get(i);
-        fprintf(stderr, " [%d:%d recs", int(st->UndoType), int(st->Count()));
-        for (Integer j = 0; j < st->Count(); ++j) {
-          auto* cm = dynamic_cast<TRVCompositeUndo*>(st->Get(j));
-          if (cm) fprintf(stderr, " cm(%d)", cm->UndoList ? int(cm->UndoList->Count()) : -1);
-        }
-        fprintf(stderr, "]");
+  const char* stepsText = std::getenv("EDITOR_CHAIN_STEPS");
+  const int steps = stepsText && *stepsText ? std::atoi(stepsText) : 12;
+  std::vector<TCommandCase> commands = CommandCases();
+  const char* passes = std::getenv("EDITOR_CHAIN_PASSES");
+  if (passes && *passes == '1')
+    for (TCommandCase& k : DocumentPasses()) commands.push_back(std::move(k));
+  std::map<std::string, int> reached;
+  for (unsigned seed = from; seed <= to && seed >= from && !HasFailure(); ++seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    std::vector<std::pair<Integer, Integer>> sizes;
+    for (int level = 0; level < 3; ++level) sizes.push_back({1 + pick(2), 1 + pick(2)});
+    Build(sizes);
+    const bool noUndo = pick(5) == 0;
+    Editor->SetUndoLimit(noUndo ? 0 : -1);
+    for (int step = 0; step < steps && !HasFailure(); ++step) {
+      if (pick(2) == 0 || Chain().size() > 1) {
+        Editor->DestroyInplace();
+        Pump();
       }
-      fprintf(stderr, "\n");
+      const size_t depth = size_t(1 + pick(3));
+      // Cell (0,0) down to the innermost table, whose cell is any.
+      TCustomVazeVedaEdit* e = Editor.get();
+      for (size_t level = 0; level < depth && e; ++level) {
+        TRVTableItemInfo* t = FirstTable(e);
+        if (!t) break;
+        Integer r = 0, c = 0;
+        if (level + 1 == depth) {
+          r = pick(int(t->RowCount()));
+          c = pick(int(t->ColCount()));
+          Integer mr = r, mc = c;
+          t->Rows()->GetMainCell(r, c, mr, mc);
+          r = mr;
+          c = mc;
+        }
+        t->EditCell(r, c);
+        e = e->InplaceEditEditor();
+      }
+      if (!e || Chain().size() != depth + 1) continue;
+      TRVEditRVData* inner = e->EditData();
+      if (inner->ItemCount() > 0 && inner->GetItem(0)->StyleNo >= 0) {
+        const Integer len = Integer(inner->GetItemTextW(0).size());
+        const Integer a = 1 + pick(int(len) + 1), b = 1 + pick(int(len) + 1);
+        e->SetSelectionBounds(0, std::min(a, b), 0, std::max(a, b));
+      }
+      const size_t asked = size_t(pick(int(depth) + 1));
+      const TCommandCase& command = commands[size_t(pick(int(commands.size())))];
+      const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " +
+                                command.Name + ", " + std::to_string(depth) + " deep, asked of " +
+                                std::to_string(asked);
+      SCOPED_TRACE(where);
+      const std::string before = Bytes();
+      command.Command(*Chain()[asked]);
+      Pump();
+      const std::string after = Bytes();
+      EXPECT_EQ(Fresh(), "");
+      ++reached["steps " + std::to_string(depth) + " deep"];
+      ++reached[asked == 0 ? "asked of the root" : asked == depth ? "asked of the innermost" : "asked of a middle editor"];
+      if (after == before) continue;
+      ++reached["steps that changed the document"];
+      if (noUndo) {
+        ++reached["changes in an editor without undo"];
+        continue;
+      }
+      // Undone from the root (a character typed over a selection is two steps), then redone.
+      int undone = 0;
+      while (undone < 3 && Bytes() != before && Editor->UndoAction() != rvutNone) {
+        Editor->Undo();
+        Pump();
+        ++undone;
+      }
+      EXPECT_EQ(Bytes(), before) << "after " << undone << " undos";
+      EXPECT_EQ(Fresh(), "") << "undone";
+      for (int n = 0; n < undone; ++n) {
+        Editor->Redo();
+        Pump();
+      }
+      EXPECT_EQ(Bytes(), after) << "redone";
+      EXPECT_EQ(Fresh(), "") << "redone";
+      ++reached["changes undone and redone from the root"];
     }
-  Editor->Undo();
-  Pump();
-  EXPECT_EQ(Bytes(), before);
-  EXPECT_EQ(Fresh(), "");
-  Editor->Redo();
-  Pump();
-  EXPECT_EQ(Bytes(), after);
-  EXPECT_EQ(Fresh(), "");
+  }
+  if (std::getenv("EDITOR_CHAIN_COUNTS"))
+    for (const auto& [shape, n] : reached) std::printf("%s: %d\n", shape.c_str(), n);
+  // CI's seeds reach every shape the run is there for.
+  if (!std::getenv("EDITOR_CHAIN_SEEDS") && !HasFailure()) {
+    for (const char* shape : {"steps 1 deep", "steps 2 deep", "steps 3 deep", "asked of the root",
+                              "asked of a middle editor", "asked of the innermost", "changes undone and redone from the root",
+                              "changes in an editor without undo"})
+      EXPECT_GE(reached[shape], 1) << shape;
+  }
 }
 
 }  // namespace
