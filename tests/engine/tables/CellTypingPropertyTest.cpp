@@ -124,6 +124,9 @@ class CellTypingPropertyTest : public TableFixture {
   struct TCounts {
     int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0,
         NewListItemRow = 0, SpannedRow = 0;
+    // Undos and redos asked of the root editor while a cell editor is open, and, while a nested
+    // one is open, of the cell editor around it and of itself.
+    int ReplaysOfRoot = 0, ReplaysOfMiddle = 0, ReplaysOfInnermost = 0;
   };
 
   std::string Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep, TCounts& Counts);
@@ -415,14 +418,24 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
       case kPasteWord: e->InsertText(any(0, 1) ? u"pasted" : u"a-long-pasted-word-that-widens", false); break;
       case kPasteLines: e->InsertText(u"one\ntwo words\nthree", false); break;
       case kUndo:
-        e->Undo();
+      case kRedo: {
+        // Asked of the innermost editor, of the one around it or of the root, in turn (by the
+        // step's number, so that the steps draw what they drew before).
+        TCustomVazeVedaEdit* asked = e;
+        if (Steps[step] % 3 == 1 && owner != t) asked = dynamic_cast<TCustomVazeVedaEdit*>(t->FInplaceEditor);
+        if (Steps[step] % 3 == 2) asked = Editor.get();
+        if (kind == kUndo)
+          asked->Undo();
+        else
+          asked->Redo();
         Application()->ProcessMessages();
-        ++Counts.Undos;
+        if (kind == kUndo) ++Counts.Undos;
+        if (asked == Editor.get())
+          ++Counts.ReplaysOfRoot;
+        else if (owner != t)
+          ++(asked == e ? Counts.ReplaysOfInnermost : Counts.ReplaysOfMiddle);
         break;
-      case kRedo:
-        e->Redo();
-        Application()->ProcessMessages();
-        break;
+      }
       case kList:
         if (any(0, 2) == 0)
           e->RemoveLists(false);
@@ -760,9 +773,10 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
   std::printf(
       "cell typing: %d steps, %d changes: %d laid out the edited rows alone (%d making a list item, %d in a row "
       "joined by a span), %d the whole table; in nested tables %d the rows alone, and %d grew the outer table's row "
-      "alone; %d undos\n",
+      "alone; %d undos; undos and redos asked of the root %d times, with a nested cell editor open %d times of "
+      "the editor around it and %d of itself\n",
       counts.Steps, counts.Changes, counts.Row, counts.NewListItemRow, counts.SpannedRow, counts.Whole, counts.NestedRow,
-      counts.OuterRowThroughNested, counts.Undos);
+      counts.OuterRowThroughNested, counts.Undos, counts.ReplaysOfRoot, counts.ReplaysOfMiddle, counts.ReplaysOfInnermost);
   // Runs of the usual size reach both ways, in the tables and in nested ones; far fewer means the
   // generator stopped making them.
   if (caseCount >= 30 && stepCount >= 30) {
@@ -772,6 +786,9 @@ TEST_F(CellTypingPropertyTest, KeystrokesInCellsLayOutAsAFreshLoad) {
     EXPECT_GT(counts.OuterRowThroughNested, 0) << "no nested table grew the outer table's row alone";
     EXPECT_GT(counts.NewListItemRow, 0) << "no change that made a list item laid out its rows alone";
     EXPECT_GT(counts.SpannedRow, 0) << "no change in a row joined by a span laid out its rows alone";
+    EXPECT_GT(counts.ReplaysOfRoot, 0) << "no undo or redo asked of the root over a cell editor";
+    EXPECT_GT(counts.ReplaysOfMiddle, 0) << "no undo or redo asked of the middle editor of a chain";
+    EXPECT_GT(counts.ReplaysOfInnermost, 0) << "no undo or redo asked of the innermost editor of a chain";
   }
 }
 
