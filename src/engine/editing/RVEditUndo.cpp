@@ -20,7 +20,7 @@ void TCustomVazeVedaEdit::DoRedo(bool AllowMessages) { UndoOrRedo(true, AllowMes
 
 // Every editor of a chain reports and replays one step, the one its holder keeps: no editor hands
 // an undo to another that could hand it back.
-void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool /*AllowMessages*/) {
+void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool AllowMessages) {
   if (GetReadOnly()) {
     MessageBeep(0);
     return;
@@ -28,6 +28,12 @@ void TCustomVazeVedaEdit::UndoOrRedo(bool Redo, bool /*AllowMessages*/) {
   TCustomVazeVedaEdit* holder = StepHolder(Redo);
   if (!holder) {
     EditData()->Beep();
+    return;
+  }
+  // The cell editors open in the holder close before its step replays, and the editor asked may
+  // be one of them, in the middle of its own message: the step is replayed once they are gone.
+  if (AllowMessages && holder->GetInplaceEditor() && holder->HandleAllocated()) {
+    PostMessage(holder->WindowHandle(), Redo ? WM_RVREDOFROMINPLACE : WM_RVUNDOFROMINPLACE, 0, 0);
     return;
   }
   holder->ReplayOwnStep(Redo);

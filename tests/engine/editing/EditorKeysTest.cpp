@@ -431,7 +431,8 @@ TEST_F(EditorKeysTest, CtrlZInACellWithNothingToUndoUndoesTheOuterStepOnceTheCel
   TCellWatcher watcher;
   watcher.Outer = E;
   Cell->FreeNotification(&watcher);
-  EXPECT_EQ(Cell->UndoAction(), rvutNone);
+  // The cell editor reports the step its undo takes: the outer one.
+  EXPECT_EQ(Cell->UndoAction(), rvutInsert);
   EXPECT_EQ(E->UndoAction(), rvutInsert);
   Key('Z', {ssCtrl}, 26);
   // Posted, not yet run: the cell editor is still there.

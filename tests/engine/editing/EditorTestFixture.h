@@ -46,6 +46,9 @@ class TTestEditor : public RUrozEzadEdit {
   explicit TTestEditor(TComponent* AOwner) : RUrozEzadEdit(AOwner, TTestEditData::StaticClass()) {}
   Integer Paints = 0;
   TWinControl* Cell = nullptr;
+  // For a cell editor: the editor whose document holds its cell.
+  TCustomVazeVedaEdit* Outer = nullptr;
+  TCustomVazeVedaEdit* ChainOuterEditor() override { return Outer; }
 
  protected:
   void Paint() override {
@@ -88,6 +91,7 @@ class EditorOnFormTest : public testing::Test {
   void MakeCellEditor() {
     Cell = new TTestEditor(E);
     Cell->SetParent(E);
+    Cell->Outer = E;
     Cell->SetBounds(20, 20, 200, 40);
     Cell->SetStyle(&Style);
     CellData().Outer = E->RVData;
