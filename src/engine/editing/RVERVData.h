@@ -102,9 +102,6 @@ class IRVEditorControl {
   virtual void DoRedo(bool AllowMessages) = 0;
   virtual TRVUndoType UndoAction() = 0;
   virtual TRVUndoType RedoAction() = 0;
-  // Replays the newest step of the editor's own undo (redo) list, whatever the editors around it
-  // or in it hold; false when it replayed nothing.
-  virtual bool ReplayOwnStep(bool Redo) { return false; }
 
   // ---- item resizing and change notification: the editor's checks, switches and events. The
   // defaults are those of an editor that allows every change and has no events assigned.

@@ -304,7 +304,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void DoRedo(bool AllowMessages) override;
   TRVUndoType UndoAction() override;
   TRVUndoType RedoAction() override;
-  bool ReplayOwnStep(bool Redo) override;
+  // Replays the newest step of the editor's own undo (redo) list, whatever the editors around it
+  // or in it hold; false when it replayed nothing.
+  bool ReplayOwnStep(bool Redo);
   TRVEditorOptions GetEditorOptions() override { return FEditorOptions; }
   bool GetForceFieldHighlight() override { return FForceFieldHighlight; }
   // The selection is about to be reported: nothing for the editor itself.

@@ -117,7 +117,14 @@ void TCustomVazeVedaEdit::BeginUndoCustomGroup(const TRVUnicodeString& AName) {
   EditData()->BeginNamedUndoSequence(rvutCustom, AName, true);
 }
 
-void TCustomVazeVedaEdit::SetUndoGroupMode(bool GroupUndo) { EditData()->SetUndoGroupMode(GroupUndo); }
+void TCustomVazeVedaEdit::SetUndoGroupMode(bool GroupUndo) {
+  TRVEditRVData* data = EditData();
+  // A group that an application closes takes in what the cell editors still open in this editor
+  // did while it was open (a replace-all that ends in a cell): their steps join its step now,
+  // while group mode still holds it open, instead of standing as steps of their own.
+  if (!GroupUndo && data->UndoList && data->UndoList->GroupModeCount == 1) data->FinalizeUndoGroup();
+  data->SetUndoGroupMode(GroupUndo);
+}
 
 void TCustomVazeVedaEdit::BeginUndoGroup2(TRVUndoType UndoType) { EditData()->BeginUndoGroup2(UndoType); }
 

@@ -531,6 +531,8 @@ void TRVUndoList::Replay(RUrozEzadRVData* RVData, bool Redo) {
   TRVEditRVData* edit = EditData(RVData);
   IRVEditorControl* editor = edit ? edit->GetEditorControl() : nullptr;
   bool updating = false;
+  // The cell steps of a bracket's steps replay with them, inside the mirrored bracket.
+  TRVWholeCellReplayScope whole(dynamic_cast<TRVUndoInfosEnd2*>(Newest()) != nullptr);
   try {
     Integer depth = 0;
     while (Count() > 0) {
@@ -557,15 +559,6 @@ void TRVUndoList::Replay(RUrozEzadRVData* RVData, bool Redo) {
           step->CaretOffs += FirstRecordAs<TRVUndoTypingInfo>(step) ? -1 : 1;
       }
       if (depth == 0) break;
-      // Inside a bracket, the cell editors active in this editor replay all their own steps,
-      // the innermost first.
-      std::vector<IRVEditorControl*> cellEditors;
-      for (IRVEditorControl* e = editor ? editor->GetActiveCellEditor() : nullptr; e; e = e->GetActiveCellEditor())
-        cellEditors.push_back(e);
-      for (auto it = cellEditors.rbegin(); it != cellEditors.rend(); ++it) {
-        while ((*it)->ReplayOwnStep(Redo)) {
-        }
-      }
     }
   } catch (...) {
     // A half-replayed step cannot be replayed again: both lists go, and the document is laid

@@ -304,3 +304,25 @@ class IRVNestedUndoRecord {
   virtual ~IRVNestedUndoRecord() = default;
   virtual bool IsNestedListEmpty() const = 0;
 };
+
+// While a scope of this kind lasts, the steps that a replayed record hands back to a cell
+// editor (a table's cell record) are replayed there at once, not through a posted message: the
+// replay that holds the record goes on to other cells, which closes that editor, before a
+// posted message would run. A bracket replayed by one call opens one, and so does a cell record
+// whose steps belong to a larger step, for the cell records nested in its steps.
+class TRVWholeCellReplayScope {
+ public:
+  explicit TRVWholeCellReplayScope(bool Open = true) : FOpen(Open) {
+    if (FOpen) ++FDepth;
+  }
+  ~TRVWholeCellReplayScope() {
+    if (FOpen) --FDepth;
+  }
+  TRVWholeCellReplayScope(const TRVWholeCellReplayScope&) = delete;
+  TRVWholeCellReplayScope& operator=(const TRVWholeCellReplayScope&) = delete;
+  static bool Inside() { return FDepth > 0; }
+
+ private:
+  bool FOpen;
+  static inline Integer FDepth = 0;
+};

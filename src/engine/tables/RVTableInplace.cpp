@@ -66,6 +66,7 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   const TRVUndoDest savedDest = Outer.UndoDest;
   // Undoing the outer step that handed these steps to the editor left an empty redo step.
   if (IsRedo) outerList->PopIfEmpty();
+  const TRVUndoInfos* newestBefore = outerList->Newest();
   if (IsRedo)
     Outer.BeginRedoSequence(rvutModifyItem, u"");
   else
@@ -78,6 +79,8 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   record->Action = rvuModifyItem;
   record->ItemNo = Table.GetUndoItemNo();
   record->IsRedo = IsRedo;
+  // Group mode kept the outer step open and the record joined it (no new step was opened).
+  record->ReplaysWhole = newestBefore && outerList->Newest() == newestBefore;
   const TRVUndoInfos* lastInner = innerList->Newest();
   const Integer caretItemNo = lastInner ? lastInner->CaretItemNo : 0, caretOffs = lastInner ? lastInner->CaretOffs : 0;
   record->UndoList = std::move(innerList);
@@ -404,6 +407,9 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
   TRVTableInplaceEdit* editor = RVInplaceOf(FInplaceEditor);
   auto* outer = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
   if (!editor || !outer) return;
+  // The steps of a cell editor open inside this one come first: they are newer than the
+  // editor's own, and would otherwise join its lists after these have gone.
+  if (!DestroyLists) editor->InplaceData()->FinalizeUndoGroup();
   RVInplaceMoveUndoList(*this, *editor, *outer, false);
   RVInplaceMoveUndoList(*this, *editor, *outer, true);
 }

@@ -219,8 +219,15 @@ class TRVUndoCellModify : public TRVCompositeUndo {
  public:
   TRVUndoCellModify() { Action = rvuModifyItem; }
   Integer Row = 0, Col = 0, CaretItemNo = 0, CaretOffs = 0;
-  // Opens the cell editor on (Row, Col) when it is elsewhere, hands it the nested steps and
-  // asks it (posted) to undo or redo them (RVTableInplaceUndo.cpp).
+  // The nested steps are a part of the outer step that holds the record, not steps of their
+  // own: the record joined a step that group mode kept open (an application's replace-all
+  // through cells), so one undo of that step takes them all, whatever other cells it reopens.
+  bool ReplaysWhole = false;
+  // Opens the cell editor on (Row, Col) when it is elsewhere and hands it the nested steps. The
+  // editor replays them one by one as it is asked (the first through a posted message), or,
+  // for a record that replays whole (and for every record replayed inside one), all of them at
+  // once, their opposites becoming one record of the outer step being built
+  // (RVTableInplaceUndo.cpp).
   void Undo(TCustomRVData* RVData) override;
   bool RequiresFormattedDocBefore() override { return true; }
   bool RequiresFormat() override { return false; }

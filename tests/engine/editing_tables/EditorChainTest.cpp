@@ -290,6 +290,71 @@ TEST_F(EditorChainTest, CommandsAskedOfAnOuterEditorGoToTheInnermost) {
     }
 }
 
+// ---- replace-all
+
+struct TReplaceCase {
+  size_t Depth;   // tables nested 1 to 3 deep, each 2x2 with a match in every cell
+  bool MainText;  // the text after the tables holds a match too (else the search ends in a cell)
+  bool Group2;    // the loop in a named bracket (else one named step in group mode)
+};
+
+// Replace-all as an application writes it: the searches and the insertions in the top-level
+// editor, which the searches move into cells at every depth, all in one named step. One undo
+// asked of the root takes all of it, one redo gives it back, and one undo takes it again.
+TEST_F(EditorChainTest, ReplaceAllInTheTopLevelEditorIsOneStep) {
+  std::vector<TReplaceCase> cases;
+  for (size_t depth = 1; depth <= 3; ++depth)
+    for (bool mainText : {true, false})
+      for (bool group2 : {false, true}) cases.push_back({depth, mainText, group2});
+  for (const TReplaceCase& k : cases) {
+    SCOPED_TRACE("depth " + std::to_string(k.Depth) + (k.MainText ? ", a match in the main text" : ", cells only") +
+                 (k.Group2 ? ", bracket" : ", group mode"));
+    Build(std::vector<std::pair<Integer, Integer>>(k.Depth, {2, 2}));
+    if (!k.MainText) {
+      EditDoc()->SetItemTextW(EditDoc()->ItemCount() - 1, u"after");
+      Editor->Format();
+    }
+    Editor->SetSelectionBounds(0, 1, 0, 1);
+    const std::string before = Bytes();
+    if (k.Group2) {
+      Editor->BeginUndoCustomGroup2(u"Replace");
+    } else {
+      Editor->BeginUndoCustomGroup(u"Replace");
+      Editor->SetUndoGroupMode(true);
+    }
+    int replaced = 0;
+    while (Editor->SearchTextW(u"cat", TRVESearchOptions{rvseoDown}) && replaced < 100) {
+      Editor->TopLevelEditor()->InsertTextW(u"dog");
+      ++replaced;
+    }
+    if (k.Group2)
+      Editor->EndUndoCustomGroup2(u"Replace");
+    else
+      Editor->SetUndoGroupMode(false);
+    Pump();
+    EXPECT_EQ(replaced, int(4 * k.Depth + (k.MainText ? 1 : 0)));
+    const std::string after = Bytes();
+    EXPECT_EQ(Fresh(), "");
+    EXPECT_EQ(Editor->UndoName(), u"Replace");
+    const struct {
+      bool Redo;
+      const std::string& Gives;
+    } calls[] = {{false, before}, {true, after}, {false, before}};
+    for (const auto& call : calls) {
+      SCOPED_TRACE(call.Redo ? "redo" : "undo");
+      if (call.Redo)
+        Editor->Redo();
+      else
+        Editor->Undo();
+      Pump();
+      EXPECT_TRUE(Bytes() == call.Gives) << "not the document " << (call.Redo ? "after" : "before") << " the loop";
+      EXPECT_EQ(Fresh(), "");
+      // One step: nothing more of this kind is left, in the root or in an editor of its chain.
+      EXPECT_EQ(call.Redo ? Editor->RedoAction() : Editor->UndoAction(), rvutNone);
+    }
+  }
+}
+
 // ---- the random run
 
 // Random documents of tables nested one to three deep and random steps: a chain of cell editors
