@@ -58,14 +58,17 @@ void RVInplaceMoveUndoList(TRVTableItemInfo& Table, TRVTableInplaceEdit& Editor,
   std::unique_ptr<TRVUndoList>& innerList = IsRedo ? inner->RedoList : inner->UndoList;
   TRVUndoList* outerList = IsRedo ? Outer.RedoList.get() : Outer.UndoList.get();
   if (!innerList || !outerList) return;
+  // An empty step that the outer document is recording into stays: it is the step of the edit or
+  // the replay that closes this editor (before its first record), not one left behind.
+  const bool recording = Outer.UndoDest == (IsRedo ? udRedo : udUndo);
   if (innerList->Count() == 0) {
-    outerList->PopIfEmpty();
+    if (!recording) outerList->PopIfEmpty();
     return;
   }
   const Integer limit = innerList->Limit();
   const TRVUndoDest savedDest = Outer.UndoDest;
   // Undoing the outer step that handed these steps to the editor left an empty redo step.
-  if (IsRedo) outerList->PopIfEmpty();
+  if (IsRedo && !recording) outerList->PopIfEmpty();
   const TRVUndoInfos* newestBefore = outerList->Newest();
   if (IsRedo)
     Outer.BeginRedoSequence(rvutModifyItem, u"");
