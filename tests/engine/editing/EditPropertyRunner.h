@@ -110,9 +110,13 @@ class EditPropertyRunner : public ::testing::Test {
     TRVEditRVData& Data = *Control.EditData();
     TEditContext c(Data, Seed);
     c.FreshLoads = true;
+    c.KeepLayout = KeepsLayout();
     PrepareWorld(*World, c);
     BuildRandomDocument(c);
     Control.Format();
+    // A run without undo makes its steps and compares each with a fresh load, nothing more.
+    const bool noUndo = WithoutUndo(Seed);
+    if (noUndo) Control.SetUndoLimit(0);
     r.Fault = DocInvariantFault(Data) + FreshLoadFault(Control);
     if (!r.Fault.empty()) return r;
     const std::string first = FreshLoadSavedBytes(Control);
@@ -144,23 +148,29 @@ class EditPropertyRunner : public ::testing::Test {
         const std::vector<std::string> layoutBefore = FreshLoadLayoutRows(Control);
         std::vector<std::string> layoutAfter;
         bool replayed = false;
-        fault = RunUndoableStep(
-            Data,
-            [&] {
-              done = op->Apply(c);
-              if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
-              if (c.FreshLoaded) layoutAfter = FreshLoadLayoutRows(Control);
-            },
-            [&](bool Redo) {
-              replayed = true;
-              const std::string f = ReplayFault(*World);
-              if (!Redo)
-                return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
-              if (!layoutAfter.empty())
-                return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
-              return f + FreshLoadFault(Control);
-            },
-            [&] { Settle(*World); });
+        if (noUndo) {
+          done = op->Apply(c);
+          // As the undoable steps are: formatted whole unless the step laid itself out.
+          if (!c.FreshLoaded) Data.Format(true, false);
+        } else {
+          fault = RunUndoableStep(
+              Data,
+              [&] {
+                done = op->Apply(c);
+                if (std::getenv("EDIT_PROPERTY_TRACE")) std::fprintf(stderr, "  %s\n", c.Log.c_str());
+                if (c.FreshLoaded) layoutAfter = FreshLoadLayoutRows(Control);
+              },
+              [&](bool Redo) {
+                replayed = true;
+                const std::string f = ReplayFault(*World);
+                if (!Redo)
+                  return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutBefore, "undone", "before the step");
+                if (!layoutAfter.empty())
+                  return f + LayoutRowsFault(FreshLoadLayoutRows(Control), layoutAfter, "redone", "after the step");
+                return f + FreshLoadFault(Control);
+              },
+              [&] { Settle(*World); }, [&] { return c.KeepLayout && c.FreshLoaded; });
+        }
         // A step that recorded nothing was not replayed: it is compared with a fresh load once
         // formatted whole, unless it formatted itself and was compared already.
         if (fault.empty() && !replayed && !c.FreshLoaded)
@@ -188,6 +198,7 @@ class EditPropertyRunner : public ::testing::Test {
       }
     }
     r.History = history.str();
+    if (noUndo) return r;
     // Every step undone gives the first document; every one redone the last.
     const std::string last = FreshLoadSavedBytes(Control);
     const Integer recorded = Data.UndoList->Count() - firstSteps;
@@ -299,6 +310,11 @@ class EditPropertyRunner : public ::testing::Test {
 
   // What a run adds to its world and to the context of its steps before the document is built.
   virtual void PrepareWorld(TEditWorld& World, TEditContext& Context) {}
+  // Whether the checks leave the layout of each step to its undo, comparing it with a fresh load
+  // of a copy only (see TEditContext::KeepLayout).
+  virtual bool KeepsLayout() const { return false; }
+  // Whether Seed runs in an editor without undo.
+  virtual bool WithoutUndo(uint32_t Seed) const { return false; }
   // What is wrong after an undo or a redo besides the layout ("" when nothing; each fault ended
   // by "; ").
   virtual std::string ReplayFault(TEditWorld& World) { return ""; }

@@ -153,10 +153,15 @@ class TEditContext {
   Integer NumberedListNo = -1;
   // Whether every other paragraph's checkpoints are persistent (deletions may not cross them).
   bool PersistentCheckpoints = true;
+  // Whether the layout that a step leaves is only compared with a fresh load, never replaced by a
+  // whole format of its own: its undo then runs on what the step laid out, as a user's does (a
+  // step that lays nothing out, a primitive's, is formatted whole as before).
+  bool KeepLayout = false;
   void CheckPartialLayout() {
     if (auto* ed = dynamic_cast<TCustomVazeVedaEdit*>(Data.GetEditorControl()); ed && FreshLoads) {
       FreshLoaded = true;
       if (std::string f = FreshLoadFault(*ed); !f.empty()) throw Exception(("fresh load: " + f).c_str());
+      if (KeepLayout) return;
     }
     if (std::string f = LayoutFault(Data); !f.empty()) throw Exception(("partial format: " + f).c_str());
   }
@@ -1110,7 +1115,8 @@ inline std::vector<TEditOperation> EditOperations() {
                    }
                    std::swap(c.Data.UndoList, nested);
                    c.Data.UndoDest = udUndo;
-                   if (nested->Count() == 0) return done;
+                   // An editor without undo takes no record.
+                   if (nested->Count() == 0 || !c.Data.GetUndoList()) return done;
                    c.Note("nested");
                    auto composite = std::make_unique<TRVCompositeUndo>();
                    composite->ItemNo = 0;

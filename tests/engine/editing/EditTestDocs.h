@@ -405,10 +405,14 @@ inline std::string EditReplayFault(TRVEditRVData& D, const std::string& Before, 
 // finds wrong then, as the replay left the document (each of its faults ended by "; "); and a
 // replay that formatted the whole document although no record asked for it. Settle, when given,
 // runs right after each replay, as part of it: what the replay left to posted messages (a cell
-// editor's own steps handed back to it) is done there.
+// editor's own steps handed back to it) is done there. When LaidOut answers true after the edit,
+// the edit laid the document out itself and the check never formats it whole: the undo runs on
+// the layout the step left, the redo on the one the undo left, and Replayed alone compares them
+// (with a fresh load of a copy).
 inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>& Edit,
                                    const std::function<std::string(bool Redo)>& Replayed = {},
-                                   const std::function<void()>& Settle = {}) {
+                                   const std::function<void()>& Settle = {},
+                                   const std::function<bool()>& LaidOut = {}) {
   std::ostringstream o;
   D.RedoList->Clear();
   const std::string before = SaveRVFText(D);
@@ -425,7 +429,8 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
   D.UndoDest = udNone;
   if (std::string f = DocInvariantFault(D); !f.empty()) o << "after the edit: " << f;
   const std::string after = SaveRVFText(D);
-  D.Format(true, false);
+  const bool keepLayout = LaidOut && LaidOut();
+  if (!keepLayout) D.Format(true, false);
   if (D.UndoList->Count() == steps) {
     if (after != before) o << "the document changed, but nothing was recorded; ";
     return o.str();
@@ -444,6 +449,7 @@ inline std::string RunUndoableStep(TRVEditRVData& D, const std::function<void()>
     if (SaveRVFText(D) != Expected) o << name << " did not give back the document; ";
     if (Replayed)
       if (std::string f = Replayed(Redo); !f.empty()) o << "after " << name << ": " << f;
+    if (keepLayout) return;
     if (std::string f = LayoutFault(D); !f.empty()) o << "layout after " << name << ": " << f << "; ";
   };
   replay(*D.UndoList, false, before);

@@ -71,8 +71,22 @@ void AddNumberedCellParagraph(TEditContext& C, TCustomRVData& Cell, Integer Leve
   }
 }
 
+// A draw that leaves the context's own draws as they were (Salt tells draws at one place apart):
+// the tables nested deeper than one cell, and the ways to them, came after seeds kept below,
+// whose steps must draw what they drew.
+uint32_t SideDraw(TEditContext& C, unsigned Salt) {
+  std::mt19937 fork = C.Rng;
+  fork.discard(Salt);
+  return fork();
+}
+bool SideChance(TEditContext& C, unsigned Salt, uint32_t Percent) { return SideDraw(C, Salt) % 100 < Percent; }
+
+// Tables lie at most this many cells deep: the deepest is reached through three cell editors.
+constexpr int kDeepestTable = 3;
+
 // A random table of up to 4 x 3 cells (a table in a cell up to 2 x 2), with up to two merges, one
-// to three paragraphs a cell and, at the outer level, now and then a table in a cell.
+// to three paragraphs a cell and, at the outer level, now and then a table in a cell; a table in a
+// cell holds now and then a table in one of its own cells, down to kDeepestTable.
 std::unique_ptr<TCustomRVItemInfo> NewCommandTable(TEditContext& C, TCustomRVData& Owner, Integer LevelsListNo,
                                                    int Depth) {
   const Integer rows = 1 + C.Pick(Depth ? 2 : 4), cols = 1 + C.Pick(Depth ? 2 : 3);
@@ -83,6 +97,13 @@ std::unique_ptr<TCustomRVItemInfo> NewCommandTable(TEditContext& C, TCustomRVDat
       cell->Clear();
       for (Integer p = 1 + C.Pick(3); p > 0; --p) AddNumberedCellParagraph(C, *cell, LevelsListNo);
       if (Depth == 0 && C.Chance(12)) cell->AddItem(u"", NewCommandTable(C, *cell, LevelsListNo, Depth + 1));
+      if (Depth > 0 && Depth < kDeepestTable && SideChance(C, 1, 45)) {
+        // Made from a stream of its own, so that the draws of this table go on as before.
+        const std::mt19937 saved = C.Rng;
+        C.Rng.seed(SideDraw(C, 2));
+        cell->AddItem(u"", NewCommandTable(C, *cell, LevelsListNo, Depth + 1));
+        C.Rng = saved;
+      }
     }
   for (int merges = C.Pick(3); merges > 0; --merges) {
     const Integer r = C.Pick(rows), c = C.Pick(cols), rs = 1 + C.Pick(rows - r), cs = 1 + C.Pick(cols - c);
@@ -125,14 +146,61 @@ bool ColHoldsNumbers(TRVTableItemInfo& T, Integer C) {
 }
 
 // A table that a user reaches: one of the root document's, or one in a cell of one, through the
-// editor of that cell.
+// editor of that cell, and so on down a chain of cell editors.
 struct TReachedTable {
   TRVTableItemInfo* Table = nullptr;
   // The editor whose document holds Table.
   TCustomVazeVedaEdit* Editor = nullptr;
   // For a table in a cell: the table whose cell editor holds it.
   TRVTableItemInfo* Outer = nullptr;
+  // The cell editors open down to Editor.
+  int Depth = 0;
 };
+
+// The tables of an editor's document that lie in cells of its tables (directly), with their
+// places.
+struct TNestedPlace {
+  TRVTableItemInfo* Outer;
+  Integer Row, Col, Index;
+};
+std::vector<TNestedPlace> TablesInCellsOf(TRVTableItemInfo& T) {
+  std::vector<TNestedPlace> r;
+  for (Integer row = 0; row < T.RowCount(); ++row)
+    for (Integer col = 0; col < T.ColCount(); ++col)
+      if (TRVTableCellData* cell = T.GetCells(row, col)) {
+        TCustomRVData* d = cell->GetRVData();
+        for (Integer k = 0, index = 0; k < d->ItemCount(); ++k)
+          if (dynamic_cast<TRVTableItemInfo*>(d->GetItem(k))) r.push_back({&T, row, col, index++});
+      }
+  return r;
+}
+std::vector<TNestedPlace> TablesInCells(TCustomRVData& Data) {
+  std::vector<TNestedPlace> r;
+  for (Integer i = 0; i < Data.ItemCount(); ++i)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(Data.GetItem(i)))
+      for (const TNestedPlace& p : TablesInCellsOf(*t)) r.push_back(p);
+  return r;
+}
+// The table at Place.
+TRVTableItemInfo* TableAt(const TNestedPlace& Place) {
+  TCustomRVData* d = Place.Outer->GetCells(Place.Row, Place.Col)->GetRVData();
+  for (Integer k = 0, index = 0; k < d->ItemCount(); ++k)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(k)); t && index++ == Place.Index) return t;
+  return nullptr;
+}
+
+// Opens the editor of the cell at Place and answers the Index-th table of its document.
+TReachedTable OpenNested(const TNestedPlace& Place, int Depth) {
+  Place.Outer->EditCell(Place.Row, Place.Col);
+  Integer row = -1, col = -1;
+  TCustomVazeVedaEdit* editor = Place.Outer->GetEditedCell(row, col);
+  if (!editor || row != Place.Row || col != Place.Col) return {};
+  TRVEditRVData* d = editor->EditData();
+  for (Integer k = 0, index = 0; k < d->ItemCount(); ++k)
+    if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(k)); t && index++ == Place.Index)
+      return {t, editor, Place.Outer, Depth};
+  return {};
+}
 
 TReachedTable ReachTable(TEditContext& C) {
   auto* root = dynamic_cast<TCustomVazeVedaEdit*>(C.Data.GetEditorControl());
@@ -158,17 +226,41 @@ TReachedTable ReachTable(TEditContext& C) {
   if (!nested.empty() && C.Chance(35)) {
     const TNested n = nested[size_t(C.Pick(Integer(nested.size())))];
     auto* outer = static_cast<TRVTableItemInfo*>(C.Item(n.ItemNo));
-    outer->EditCell(n.Row, n.Col);
-    Integer row = -1, col = -1;
-    TCustomVazeVedaEdit* editor = outer->GetEditedCell(row, col);
-    if (editor && row == n.Row && col == n.Col) {
-      TRVEditRVData* d = editor->EditData();
-      for (Integer k = 0, index = 0; k < d->ItemCount(); ++k)
-        if (auto* t = dynamic_cast<TRVTableItemInfo*>(d->GetItem(k)); t && index++ == n.Index) {
-          C.Note("in the table of cell " + std::to_string(n.Row) + "," + std::to_string(n.Col) + " of table " +
-                 std::to_string(n.ItemNo) + ", item " + std::to_string(k));
-          return {t, editor, outer};
+    TReachedTable reached = OpenNested({outer, n.Row, n.Col, n.Index}, 1);
+    if (reached.Table) {
+      C.Note("in the table of cell " + std::to_string(n.Row) + "," + std::to_string(n.Col) + " of table " +
+             std::to_string(n.ItemNo) + ", item " + std::to_string(reached.Editor->EditData()->GetItemNo(reached.Table)));
+      return reached;
+    }
+  }
+  // Now and then a table deeper down, through a chain of two or three cell editors.
+  if (SideChance(C, 3, 40)) {
+    std::vector<std::vector<TNestedPlace>> paths;
+    std::function<void(std::vector<TNestedPlace>)> walk = [&](std::vector<TNestedPlace> Path) {
+      if (Path.size() >= 2) paths.push_back(Path);
+      if (int(Path.size()) >= kDeepestTable) return;
+      if (TRVTableItemInfo* t = TableAt(Path.back()))
+        for (const TNestedPlace& p : TablesInCellsOf(*t)) {
+          std::vector<TNestedPlace> longer = Path;
+          longer.push_back(p);
+          walk(longer);
         }
+    };
+    for (const TNestedPlace& p : TablesInCells(C.Data)) walk({p});
+    // Two deep or three, as often where both are there; then one way there of those.
+    const size_t length = 2 + SideDraw(C, 5) % 2;
+    if (std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return p.size() == length; }))
+      std::erase_if(paths, [&](const auto& p) { return p.size() != length; });
+    if (!paths.empty()) {
+      const std::vector<TNestedPlace> path = paths[SideDraw(C, 4) % paths.size()];
+      TReachedTable reached;
+      for (const TNestedPlace& p : path) {
+        reached = OpenNested(p, reached.Depth + 1);
+        if (!reached.Table) break;
+        C.Note("in the table of cell " + std::to_string(p.Row) + "," + std::to_string(p.Col) + ", " +
+               std::to_string(reached.Depth) + " deep");
+      }
+      if (reached.Table) return reached;
     }
   }
   const Integer i = tables[size_t(C.Pick(Integer(tables.size())))];
@@ -203,6 +295,43 @@ using TPrepareCommand = std::function<TTableCommand(TEditContext&, TRVTableItemI
 // Tables are kept small: commands that add rows or columns leave those of this many alone.
 constexpr Integer kCommandTableLimit = 8;
 
+// The command just made through a chain of cell editors is undone, then redone, each asked of an
+// editor of the chain drawn at random (the root, one between or the one that holds the table), as
+// an application's Undo and Redo ask the editor they hold, with the chain left open: each must
+// give back the document before (after) the command, laid out as a fresh load lays it out. What
+// they did is counted by the level they were asked of.
+void ReplayThroughTheChain(TEditContext& C, TCustomVazeVedaEdit& Root, const TReachedTable& Reached,
+                           const std::string& BytesBefore) {
+  const std::string bytesAfter = FreshLoadSavedBytes(Root);
+  if (bytesAfter == BytesBefore) return;
+  std::vector<TCustomVazeVedaEdit*> chain;
+  for (TCustomVazeVedaEdit* e = &Root; e; e = e->InplaceEditEditor()) {
+    chain.push_back(e);
+    if (e == Reached.Editor) break;
+  }
+  if (chain.back() != Reached.Editor) throw Exception(u"the chain of cell editors did not reach the table");
+  auto& shapes = PasteShapes();
+  unsigned salt = 20;
+  for (const bool redo : {false, true}) {
+    const size_t level = SideDraw(C, salt++) % chain.size();
+    const char* name = redo ? "redo" : "undo";
+    TCustomVazeVedaEdit* asked = chain[level];
+    C.Note(std::string(name) + " asked of editor " + std::to_string(level));
+    if (redo)
+      asked->Redo();
+    else
+      asked->Undo();
+    Application()->ProcessMessages();
+    if (FreshLoadSavedBytes(Root) != (redo ? bytesAfter : BytesBefore))
+      throw Exception(UTF8ToUnicode(std::string(name) + " asked of editor " + std::to_string(level) +
+                                    " of the chain did not give back the document"));
+    if (std::string f = FreshLoadFault(Root); !f.empty())
+      throw Exception(UTF8ToUnicode(std::string(name) + " asked of editor " + std::to_string(level) + ": " + f));
+    ++shapes[std::string("table commands undone or redone through the chain, asked of ") +
+             (level == 0 ? "the root" : level + 1 == chain.size() ? "the editor of the table" : "an editor between")];
+  }
+}
+
 bool RunTableCommand(TEditContext& C, const TPrepareCommand& Prepare) {
   const TReachedTable reached = ReachTable(C);
   if (!reached.Table) return false;
@@ -214,6 +343,8 @@ bool RunTableCommand(TEditContext& C, const TPrepareCommand& Prepare) {
   const std::vector<TNumberedItem> before = NumberedItems(C.Data);
   std::set<TCustomRVItemInfo*> inTable = NumbersInTable(table);
   TRVEditRVData& data = *reached.Editor->EditData();
+  auto* root = dynamic_cast<TCustomVazeVedaEdit*>(C.Data.GetEditorControl());
+  const std::string bytesBefore = FreshLoadSavedBytes(*root);
   const Integer itemNo = data.GetItemNo(&table);
   Integer modify = 0;
   reached.Editor->BeginItemModify(itemNo, modify);
@@ -221,20 +352,24 @@ bool RunTableCommand(TEditContext& C, const TPrepareCommand& Prepare) {
   reached.Editor->EndItemModify(itemNo, modify);
   // The change told, as the table's own commands tell it: a cell editor's table lays out anew.
   reached.Editor->Change();
-  // The cell editor's step becomes the outer editor's, as when the outer editor opens its next one.
-  if (reached.Outer) reached.Outer->FinalizeUndoGroup();
   if (std::string f = ListsFault(C.Data); !f.empty()) throw Exception(UTF8ToUnicode("after the command: " + f));
   C.CheckPartialLayout();
+  auto& shapes = PasteShapes();
+  const bool undoable = C.Data.UndoList->Limit() != 0;
+  if (reached.Outer && undoable) ReplayThroughTheChain(C, *root, reached, bytesBefore);
+  // The cell editors' steps become the root's, as when the root opens its next one.
+  if (reached.Outer) C.Data.FinalizeUndoGroup();
 
   // What the command did: the grid it changed, the notes and markers it moved (the order of those
   // it kept), and those outside the table that took other numbers (those after it).
-  auto& shapes = PasteShapes();
   if (GridShape(table) == gridBefore) {
     ++shapes[kind + " that changed no grid"];
     return true;
   }
   ++shapes[kind];
   if (reached.Outer) ++shapes["table commands in a table in a cell"];
+  if (reached.Depth > 1) ++shapes["table commands " + std::to_string(reached.Depth) + " cell editors deep"];
+  if (!undoable) ++shapes["table commands in an editor without undo"];
   const std::vector<TNumberedItem> after = NumberedItems(C.Data);
   for (TCustomRVItemInfo* item : NumbersInTable(table)) inTable.insert(item);
   std::vector<TCustomRVItemInfo*> keptBefore, keptAfter;
@@ -434,6 +569,10 @@ class EditPropertyTableCommandsTest : public EditPropertyRunner {
     World.Control.HandleNeeded();
   }
   std::string ReplayFault(TEditWorld& World) override { return ListsFault(*World.Control.EditData()); }
+  // Each undo runs on the layout the command left, each redo on the one the undo left.
+  bool KeepsLayout() const override { return true; }
+  // One seed in five runs in an editor without undo (and so do its cell editors).
+  bool WithoutUndo(uint32_t Seed) const override { return Seed % 5 == 0; }
   void Settle(TEditWorld& World) override {
     Application()->ProcessMessages();
     // A cell editor's replayed step goes back to the outer editor, as when that one opens its next.
@@ -457,7 +596,11 @@ TEST_P(EditPropertyTableCommands, TableCommandsAreUndoneAndRedoneExactly) {
          {"merges of blocks", "merges in a row", "merges in a column", "unmerges", "splits into rows",
           "splits into columns", "rows inserted", "columns inserted", "rows deleted", "columns deleted",
           "merges that moved notes or markers", "table commands in a table in a cell",
-          "table commands that renumbered notes or markers after the table"})
+          "table commands that renumbered notes or markers after the table", "table commands 2 cell editors deep",
+          "table commands 3 cell editors deep", "table commands undone or redone through the chain, asked of the root",
+          "table commands undone or redone through the chain, asked of an editor between",
+          "table commands undone or redone through the chain, asked of the editor of the table",
+          "table commands in an editor without undo"})
       EXPECT_GE(PasteShapes()[shape], 1) << shape;
   }
 #endif
@@ -489,6 +632,14 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // its undo and its redo (only row and column deletions laid out what they renumbered).
       {1202, {23}, "merge cells", "merges of blocks"},
       {1801, {13, 28}, "merge cells", "in the table of cell"},
+      // Columns deleted with a cell editor opened after them, undone on the layout the command
+      // left: the editor, closing with nothing to hand over, dropped the redo step the undo was
+      // filling, and the undo's next record found none.
+      {61, {9}, "delete rows or columns", "columns deleted"},
+      // A paste in the root while cell editors two deep were open: the editors, closing with
+      // nothing to hand over, dropped the step the paste had opened, and its records joined the
+      // step before.
+      {51, {10, 12, 26}, "paste a list fragment", "pasted at"},
   });
 }
 
