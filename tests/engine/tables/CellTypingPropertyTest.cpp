@@ -124,9 +124,13 @@ class CellTypingPropertyTest : public TableFixture {
   struct TCounts {
     int Steps = 0, Changes = 0, Row = 0, Whole = 0, NestedRow = 0, OuterRowThroughNested = 0, Undos = 0,
         NewListItemRow = 0, SpannedRow = 0;
-    // Undos and redos asked of the root editor while a cell editor is open, and, while a nested
-    // one is open, of the cell editor around it and of itself.
+    // Undos and redos that changed the document, asked of the root editor while a cell editor
+    // is open, and, while a nested one is open, of the cell editor around it and of itself.
     int ReplaysOfRoot = 0, ReplaysOfMiddle = 0, ReplaysOfInnermost = 0;
+    // Steps that shrank the edited cell under an editor that draws its grid lines and stayed
+    // open: the table is laid out with the cell as tall as before, then at its new height, and
+    // the edges the editor drew in between no longer fit.
+    int GridEdgesMoved = 0;
   };
 
   std::string Run(unsigned Seed, const std::vector<uint32_t>& Steps, size_t& FailedStep, TCounts& Counts);
@@ -403,6 +407,8 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
     const bool spannedRow = RowJoinedBySpans(owner, e->FRow);
     const Integer markers = TypingMarkerCount(data);
     const Integer row0 = owner->InplaceRowLayouts, whole0 = owner->InplaceTableLayouts;
+    const bool drawsGrid = owner->CellBorderWidth() < 1 && Editor->Options().Contains(rvoShowGridLines);
+    const Integer cellHeight = e->FCell->Height();
     const Integer aroundRow0 = around ? around->InplaceRowLayouts : 0;
     switch (kind) {
       case kLetter: {
@@ -424,11 +430,19 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
         TCustomVazeVedaEdit* asked = e;
         if (Steps[step] % 3 == 1 && owner != t) asked = dynamic_cast<TCustomVazeVedaEdit*>(t->FInplaceEditor);
         if (Steps[step] % 3 == 2) asked = Editor.get();
+        // Counted by what they did: only those that changed the document.
+        auto bytes = [&] {
+          TRVMemoryStream s;
+          Editor->SaveRVFToStream(s, false);
+          return std::string(static_cast<const char*>(s.Memory()), size_t(s.Size()));
+        };
+        const std::string before = bytes();
         if (kind == kUndo)
           asked->Undo();
         else
           asked->Redo();
         Application()->ProcessMessages();
+        if (bytes() == before) break;
         if (kind == kUndo) ++Counts.Undos;
         if (asked == Editor.get())
           ++Counts.ReplaysOfRoot;
@@ -463,6 +477,9 @@ std::string CellTypingPropertyTest::Run(unsigned Seed, const std::vector<uint32_
     }
     Application()->ProcessMessages();
     ++Counts.Steps;
+    if (TRVTableItemInfo* now = nullptr; drawsGrid && InnermostEditor(t, &now) == e && !e->Closed() && e->FCell &&
+                                          e->FCell->Height() < cellHeight)
+      ++Counts.GridEdgesMoved;
     if (kind != kMoveCaret) {
       ++Counts.Changes;
       // (The editor may have closed: an undo past its own steps undoes the outer step.)
@@ -702,28 +719,37 @@ std::vector<uint32_t> TypingSteps(unsigned Seed, int Count) {
   return steps;
 }
 
-// Shrunk failures that fresh seeds once found: a seed (its table) and the steps that showed the
-// fault. A change of the step kinds or their weights points them at other steps.
+// Shrunk failures that fresh seeds once found: a seed (its table), the steps that showed the
+// fault and the shape they were kept for, which each must still reach. A change of the step kinds
+// or their weights points them at other steps, and then they must be found again.
 TEST_F(CellTypingPropertyTest, ShrunkCasesHold) {
   const struct {
     unsigned Seed;
     std::vector<uint32_t> Steps;
+    const char* Shape;
+    int TCounts::*Reached;
   } cases[] = {
       // An undo that shrank the edited row: the table laid out first with the cell as tall as
       // before, its content moved down by the alignment, and the editor painted its grid lines
       // without the top edge; laid out again, the editor moved up at the same size and kept them.
+      // They are the only cases of that repaint: each must still shrink the edited cell under an
+      // editor that draws the grid lines.
       {6005447u,
        {1355113903u, 1557422475u, 2925000343u, 4103321463u, 3333945791u, 1267547306u, 1999143662u, 1312746196u,
-        1800943580u}},
-      {6005720u, {1092092213u, 2940687530u, 1771558715u}},
+        1800943580u},
+       "the edited cell shrank under an editor that draws the grid lines", &TCounts::GridEdgesMoved},
+      {6005720u, {1092092213u, 2940687530u, 1771558715u}, "the edited cell shrank under an editor that draws the grid lines",
+       &TCounts::GridEdgesMoved},
       {6006449u,
-       {2380119113u, 1284276742u, 2462693339u, 1881485087u, 4226873393u, 1706172012u, 1130985243u, 28940437u}},
+       {2380119113u, 1284276742u, 2462693339u, 1881485087u, 4226873393u, 1706172012u, 1130985243u, 28940437u},
+       "the edited cell shrank under an editor that draws the grid lines", &TCounts::GridEdgesMoved},
   };
   TTableBeepCounter quiet;
-  TCounts counts;
   for (const auto& k : cases) {
+    TCounts counts;
     size_t failed = 0;
     EXPECT_EQ(Run(k.Seed, k.Steps, failed, counts), "") << "seed " << k.Seed;
+    EXPECT_GT(counts.*k.Reached, 0) << "seed " << k.Seed << " no longer reaches its shape: " << k.Shape;
   }
 }
 
