@@ -430,10 +430,12 @@ TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
       Pump();
       const std::string after = Bytes();
       EXPECT_EQ(Fresh(), "");
-      ++reached["steps " + std::to_string(depth) + " deep"];
-      ++reached[asked == 0 ? "asked of the root" : asked == depth ? "asked of the innermost" : "asked of a middle editor"];
       if (after == before) continue;
-      ++reached["steps that changed the document"];
+      // Counted by what the steps did: those that changed the document.
+      ++reached["changes " + std::to_string(depth) + " deep"];
+      ++reached[asked == 0               ? "changes asked of the root"
+                : asked == depth         ? "changes asked of the innermost"
+                                         : "changes asked of a middle editor"];
       if (noUndo) {
         ++reached["changes in an editor without undo"];
         continue;
@@ -460,9 +462,9 @@ TEST_F(EditorChainTest, RandomCommandsThroughTheChainKeepTheDocument) {
     for (const auto& [shape, n] : reached) std::printf("%s: %d\n", shape.c_str(), n);
   // CI's seeds reach every shape the run is there for.
   if (!std::getenv("EDITOR_CHAIN_SEEDS") && !HasFailure()) {
-    for (const char* shape : {"steps 1 deep", "steps 2 deep", "steps 3 deep", "asked of the root",
-                              "asked of a middle editor", "asked of the innermost", "changes undone and redone from the root",
-                              "changes in an editor without undo"})
+    for (const char* shape : {"changes 1 deep", "changes 2 deep", "changes 3 deep", "changes asked of the root",
+                              "changes asked of a middle editor", "changes asked of the innermost",
+                              "changes undone and redone from the root", "changes in an editor without undo"})
       EXPECT_GE(reached[shape], 1) << shape;
   }
 }
