@@ -269,18 +269,25 @@ class EditPropertyRunner : public ::testing::Test {
   // weights of the operation table: an operation added or a weight changed points every seed at
   // other steps, and then these cases must be found again (the fault put back, the runs surveyed
   // with EDIT_PROPERTY_SURVEY, the failures shrunk); a case that no longer reaches its operation
-  // fails.
+  // fails. Where the run counts the shape a case was kept for (PasteShapes: what a step did, not
+  // what it asked for), Shape names it and the case must reach it too.
   struct TShrunkCase {
     uint32_t Seed;
     std::vector<Integer> Steps;
     const char* Operation;
     const char* Did;
+    const char* Shape = nullptr;
   };
   void CheckShrunkCases(const std::vector<TShrunkCase>& Cases) {
     for (const TShrunkCase& k : Cases) {
+      const Integer shapesBefore = k.Shape ? PasteShapes()[k.Shape] : 0;
       const TSeedRun r = Check(k.Seed, 0, k.Steps);
       EXPECT_TRUE(r.Reached(k.Operation, k.Did)) << "seed " << k.Seed << " no longer reaches \"" << k.Operation
                                                  << "\" (" << k.Did << "):\n" << r.History;
+      if (k.Shape) {
+        EXPECT_GT(PasteShapes()[k.Shape], shapesBefore)
+            << "seed " << k.Seed << " no longer reaches its shape, " << k.Shape << ":\n" << r.History;
+      }
     }
   }
 

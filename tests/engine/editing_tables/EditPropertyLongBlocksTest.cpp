@@ -70,7 +70,7 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       // A block of notes pasted before a table with notes in its cells: the table's notes took
       // two-digit numbers and kept the widths of one-digit ones (the renumbered range was laid
       // out at its own level, and a table whose width stays kept its layout).
-      {11, {10}, "paste a long block", ""},
+      {11, {10}, "paste a long block", "", "long blocks with tables holding notes or markers pasted"},
       // A paragraph style applied over tables, cell by cell in a hidden editor that numbered the
       // cells' notes and markers in lists of its own, from 1.
       {1, {8, 13, 19}, "apply paragraph style", "apply paragraph style"},
@@ -80,7 +80,7 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       {5, {8, 20}, "renumber styles", "renumber text styles"},
       // A deletion that took a bulleted paragraph before numbered ones: the numbered paragraph
       // left after it was passed over by the search for the renumbered markers.
-      {803, {7, 8, 9, 10, 11, 13}, "delete a long selection", ""},
+      {803, {7, 8, 9, 10, 11, 13}, "delete a long selection", "", "long selections deleted with numbered markers"},
       // A paragraph style given to the cells of a table that held the document's width, and one
       // converted over a table's own paragraph without its cells: the document, and the table,
       // kept their old widths.
@@ -88,7 +88,7 @@ TEST_F(EditPropertyLongBlocksTest, ShrunkCasesHold) {
       {106, {22, 23}, "apply paragraph style", "convert paragraph style"},
       // A deletion up to a table, which then stood in the deletion's own paragraph: its notes
       // took new numbers and its cells kept the old ones' widths.
-      {661, {1, 2, 3}, "delete a long selection", ""},
+      {661, {1, 2, 3}, "delete a long selection", "", "long selections deleted with tables holding notes or markers"},
       // A bulleted fragment pasted into an empty numbered line: the line's list lost a marker,
       // and its last number a digit, unseen.
       {758, {0, 1, 3, 5, 6, 8, 9, 13, 15, 16, 18}, "paste a list fragment", "enter after"},

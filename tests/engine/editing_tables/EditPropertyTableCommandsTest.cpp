@@ -613,15 +613,15 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
   CheckShrunkCases({
       // A table in a cell split through the cell editor, undone and redone from the outer editor:
       // the record that hands the step back to the cell editor laid out the whole document first.
-      {61, {0}, "split cells", "in the table of cell"},
+      {61, {0}, "split cells", "in the table of cell", "table commands in a table in a cell"},
       // A column with notes deleted in a table in a cell, undone and redone: the root laid out
       // again for the numbers past the table, which the records ask for, was not counted as
       // asked for.
-      {116, {1}, "delete rows or columns", "in the table of cell"},
+      {116, {1}, "delete rows or columns", "in the table of cell", "table commands in a table in a cell"},
       // A column deleted in a table in a cell, through the cell editor: the notes after it in the
       // same cell took one digit less and kept the width of two (the numbers reached past the
       // table, and the root was laid out again, but not the cell editor's own document).
-      {2717, {1, 11}, "delete rows or columns", "in the table of cell"},
+      {2717, {1, 11}, "delete rows or columns", "in the table of cell", "table commands in a table in a cell"},
       // List markers removed from paragraphs before a table among the selected ones, undone and
       // redone: the markers in the table's cells took other numbers and kept the widths of the
       // old ones (the numbers were renewed only past the selection).
@@ -630,16 +630,16 @@ TEST_F(EditPropertyTableCommandsTest, ShrunkCasesHold) {
       // restart among them, in the table and in a table in a cell through its editor: the lines
       // after the table took other numbers and kept the widths of the old ones, after the merge,
       // its undo and its redo (only row and column deletions laid out what they renumbered).
-      {1202, {23}, "merge cells", "merges of blocks"},
-      {1801, {13, 28}, "merge cells", "in the table of cell"},
+      {1202, {23}, "merge cells", "merges of blocks", "table commands that renumbered notes or markers after the table"},
+      {1801, {13, 28}, "merge cells", "in the table of cell", "table commands in a table in a cell"},
       // Columns deleted with a cell editor opened after them, undone on the layout the command
       // left: the editor, closing with nothing to hand over, dropped the redo step the undo was
       // filling, and the undo's next record found none.
-      {61, {9}, "delete rows or columns", "columns deleted"},
+      {61, {9}, "delete rows or columns", "columns deleted", "columns deleted"},
       // A paste in the root while cell editors two deep were open: the editors, closing with
       // nothing to hand over, dropped the step the paste had opened, and its records joined the
       // step before.
-      {51, {10, 12, 26}, "paste a list fragment", "pasted at"},
+      {51, {10, 12, 26}, "paste a list fragment", "pasted at", "pastes"},
   });
 }
 
