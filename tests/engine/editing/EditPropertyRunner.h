@@ -175,7 +175,9 @@ class EditPropertyRunner : public ::testing::Test {
         // formatted whole, unless it formatted itself and was compared already.
         if (fault.empty() && !replayed && !c.FreshLoaded)
           if (std::string f = FreshLoadFault(Control); !f.empty()) fault = "fresh load after the step: " + f;
-        if (fault.empty()) fault = SelectionFault(Data);
+        // The selection is checked where an undo or a redo placed it: the steps work on the data
+        // and leave the caret's draw item to the editor's next move.
+        if (fault.empty() && !noUndo) fault = SelectionFault(Data);
         if (fault.empty() && ItemLayoutCheck().Shapes)
           for (const std::string& shape : ItemLayoutCheck().Shapes(Data)) ++PasteShapes()["steps checked with " + shape];
       } catch (const Exception& e) {
