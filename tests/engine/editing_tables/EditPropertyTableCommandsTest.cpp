@@ -4,16 +4,17 @@
 // where there is one) and deleted. Each runs as an application runs it: on the table's selection
 // (or a rectangle while a cell editor is open), inside the item-modify bracket of the editor whose
 // document holds the table and followed by that editor's change notice, one undo step. A table in
-// a cell is reached as a user reaches it, through the editor of that cell: the command is that
-// editor's step, which becomes one step of the outer editor, and whose undo and redo the cell
-// editor runs through posted messages.
+// a cell is reached as a user reaches it, through the editor of that cell (and down a chain of
+// cell editors up to three deep): the command is that editor's step, undone and redone first
+// through an editor of the chain, then as one step of the root, whose undo and redo the cell
+// editor runs through posted messages. One seed in five runs in an editor without undo.
 //
 // The cells hold notes (some restarting their numbers), list markers of a list whose markers are
 // as wide as their numbers and of a list of two levels (some restarting), bullets, and now and
 // then a table. After each command, and after its undo and its redo: the numbers shown and every
-// table's layout at every depth against a fresh load of the saved document (TableLayoutChecks.cpp),
-// and the root's marker and note lists against the document; after the command also the layout
-// it made itself, before any whole format, against a whole format.
+// table's layout at every depth against a fresh load of a copy of the saved document
+// (TableLayoutChecks.cpp), which leaves the edited document's layout as the command and each
+// replay made it, and the root's marker and note lists against the document.
 //
 // CI runs seeds 41 to 80 in blocks of 10, 30 steps each, and every block expects each shape below
 // to have happened, counted from what the step changed (the grid, the order and the numbers of the
