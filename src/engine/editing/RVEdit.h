@@ -553,7 +553,8 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // another step opens.
   void BeginUndoGroup(TRVUndoType UndoType);
   void BeginUndoCustomGroup(const TRVUnicodeString& AName);
-  // While on (counted), later changes join the newest step.
+  // While on (counted), later changes join the newest step, those made in cell editors when the
+  // cell editors close or the group does.
   void SetUndoGroupMode(bool GroupUndo);
   // Brackets of steps that one Undo replays whole; they raise in group mode.
   void BeginUndoGroup2(TRVUndoType UndoType);
