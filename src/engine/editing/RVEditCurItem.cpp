@@ -29,6 +29,34 @@ T* CheckedItem(TCustomRVData* Data, Integer ItemNo) {
   return static_cast<T*>(Data->CheckItemClass(ItemNo, T::StaticClass()));
 }
 
+// A bullet or hotspot whose image changes keeps everything else it had (its image list, border,
+// spacing, colours and alignment, hint and alternative text, hidden state and protection): only
+// the image indexes, the name and the tag are the caller's. A hotspot stays a hotspot.
+std::unique_ptr<TRVBulletItemInfo> BulletWithNewImage(TCustomRVData* Data, TRVBulletItemInfo* Old) {
+  std::unique_ptr<TRVBulletItemInfo> item(static_cast<TRVBulletItemInfo*>(Old->ClassType()->Create(Data)));
+  item->Assign(Old);
+  item->Alt = Old->Alt;  // not carried by Assign, which copies items across documents
+  return item;
+}
+
+// Replaces the bullet at ItemNo by Item as one modify-item step, laying its paragraph out again
+// when the item's size changes.
+void ModifyBullet(TRVEditRVData* Data, Integer ItemNo, const TRVUnicodeString& AName,
+                  std::unique_ptr<TRVBulletItemInfo> Item, const TRVTag& ATag) {
+  auto* old = static_cast<TRVBulletItemInfo*>(Data->GetItem(ItemNo));
+  TRVStyle* style = Data->GetRVStyle();
+  const Integer ppi = Data->GetPixelsPerInch();
+  const bool resize = Item->GetWidth(style, ppi) != old->GetWidth(style, ppi) ||
+                      Item->GetHeight(style, ppi) != old->GetHeight(style, ppi);
+  Item->SetTag(RVCopyTag(ATag));
+  Data->BeginUndoSequence(rvutModifyItem, true);
+  Integer modifyData = 0;
+  if (resize) Data->BeginItemModify(ItemNo, modifyData);
+  Data->Do_ModifyItem(ItemNo, AName, std::move(Item));
+  if (resize) Data->EndItemModify(ItemNo, modifyData);
+  Data->Change();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -174,11 +202,9 @@ void TCustomVazeVedaEdit::SetBulletInfoEd(Integer ItemNo, const TRVUnicodeString
   TRVEditRVData* d = EditData();
   auto* old = CheckedItem<TRVBulletItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
-  d->BeginUndoSequence(rvutModifyItem, true);
-  auto item = std::make_unique<TRVBulletItemInfo>(d, AImageIndex, old->ImageList, old->VAlign);
-  item->SetTag(RVCopyTag(ATag));
-  d->Do_ModifyItem(ItemNo, AName, std::move(item));
-  d->Change();
+  std::unique_ptr<TRVBulletItemInfo> item = BulletWithNewImage(d, old);
+  item->ImageIndex = AImageIndex;
+  ModifyBullet(d, ItemNo, AName, std::move(item), ATag);
   Invalidate();
 }
 
@@ -187,11 +213,10 @@ void TCustomVazeVedaEdit::SetHotspotInfoEd(Integer ItemNo, const TRVUnicodeStrin
   TRVEditRVData* d = EditData();
   auto* old = CheckedItem<TRVHotspotItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
-  d->BeginUndoSequence(rvutModifyItem, true);
-  auto item = std::make_unique<TRVHotspotItemInfo>(d, AImageIndex, AHotImageIndex, old->ImageList, old->VAlign);
-  item->SetTag(RVCopyTag(ATag));
-  d->Do_ModifyItem(ItemNo, AName, std::move(item));
-  d->Change();
+  std::unique_ptr<TRVBulletItemInfo> item = BulletWithNewImage(d, old);
+  item->ImageIndex = AImageIndex;
+  static_cast<TRVHotspotItemInfo*>(item.get())->HotImageIndex = AHotImageIndex;
+  ModifyBullet(d, ItemNo, AName, std::move(item), ATag);
   Invalidate();
 }
 
