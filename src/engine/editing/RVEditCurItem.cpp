@@ -184,15 +184,22 @@ bool TCustomVazeVedaEdit::GetCurrentItemExtraStrPropertyEx(Integer Prop, TRVUnic
 void TCustomVazeVedaEdit::SetBreakInfoEd(Integer ItemNo, TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor,
                                          const TRVTag& ATag) {
   TRVEditRVData* d = EditData();
-  CheckedItem<TRVBreakItemInfo>(d, ItemNo);
+  auto* old = CheckedItem<TRVBreakItemInfo>(d, ItemNo);
   if (!BeforeChange(false)) return;
+  // The break keeps its hint, hidden state and protection; a new width or style changes the
+  // height of its line.
+  const bool resize = AWidth != old->LineWidth || AStyle != old->Style;
   d->BeginUndoSequence(rvutModifyItem, true);
+  Integer modifyData = 0;
+  if (resize) d->BeginItemModify(ItemNo, modifyData);
   auto item = std::make_unique<TRVBreakItemInfo>(d);
+  item->Assign(old);
   item->LineWidth = AWidth;
   item->Style = AStyle;
   item->Color = AColor;
   item->SetTag(RVCopyTag(ATag));
   d->Do_ModifyItem(ItemNo, TRVUnicodeString(), std::move(item));
+  if (resize) d->EndItemModify(ItemNo, modifyData);
   d->Change();
   Invalidate();
 }

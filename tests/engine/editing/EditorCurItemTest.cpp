@@ -127,6 +127,26 @@ TEST_F(EditorCurItemTest, BulletsAndHotspotsKeepTheirPropertiesWhenTheirImageCha
       }
 }
 
+// So does a break: a new width keeps its hint and protection and lays its line out again.
+TEST_F(EditorCurItemTest, BreaksKeepTheirPropertiesAndLayOutTheirNewWidth) {
+  MakeEditor();
+  auto build = [&](TRVStyleLength Width, TColor Color) {
+    E->Clear();
+    E->AddNL(u"before", 0, 0);
+    E->AddBreakEx(Width, rvbsLine, Color);
+    E->AddNL(u"after", 0, 0);
+    D().GetItem(1)->SetExtraStrProperty(rvespHint, u"hint");
+    D().GetItem(1)->SetExtraIntProperty(rvepDeleteProtect, 1);
+    E->Format();
+    return SaveRVFText(D());
+  };
+  const std::string expected = build(12, clRed);
+  const std::string before = build(1, clNone);
+  E->SetBreakInfoEd(1, 12, rvbsLine, clRed, TRVTag());
+  EXPECT_EQ(SaveRVFText(D()), expected);
+  EXPECT_EQ(EditReplayFault(D(), before, 1, "the new width"), "");
+}
+
 TEST_F(EditorCurItemTest, ClassChecksRaiseBeforeAStepOpens) {
   MakeEditor();
   E->AddNL(u"text", 0, 0);
