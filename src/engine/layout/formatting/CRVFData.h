@@ -38,6 +38,7 @@ class TParaInfo;
 class TRVTabItemInfo;
 struct IRVDropSource;
 struct TRVFormattingState;
+struct TRVDisplayedParaWalks;
 enum TTextLayout : Integer;
 
 // What draws the current XOR feedback.
@@ -481,8 +482,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // direction).
   void SelectTextStyle(Integer StyleNo, TRVFormattingState& State);
   // The horizontal place of a line: its indents, converted to device pixels.
+  // Walks, when given, answers the walks back to the paragraph for lines asked in order.
   void GetLineIndents(Integer ItemNo, bool FirstLine, const TRVScreenAndDevice& SaD, Integer& LeftIndent,
-                      Integer& RightIndent, Integer& FirstIndent);
+                      Integer& RightIndent, Integer& FirstIndent, TRVDisplayedParaWalks* Walks = nullptr);
 
   // ---- line finishing (CRVFDataFinish.cpp): the steps of FinishLine on the draw items First ..
   // Last of a line of paragraph style ParaNo.
@@ -685,9 +687,11 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // The same for the next displayed item; true when there is none.
   bool IsNextDisplayedParaStart(Integer ItemNo);
   bool IsNextDisplayedFromNewLine(Integer ItemNo);
-  Integer GetDisplayedItemParaNo(Integer ItemNo);
+  // The paragraph style of a displayed item, and the item that starts its displayed paragraph;
+  // Walks, when given, shortens the walks of items asked in rising order.
+  Integer GetDisplayedItemParaNo(Integer ItemNo, TRVDisplayedParaWalks* Walks = nullptr);
   Integer GetDisplayedParaNoOrCurrent(Integer ItemNo, Integer CurrentParaNo);
-  Integer GetDisplayedParaStartItemNo(Integer ItemNo);
+  Integer GetDisplayedParaStartItemNo(Integer ItemNo, TRVDisplayedParaWalks* Walks = nullptr);
   Integer GetDisplayedLineStartItemNo(Integer ItemNo);
   Integer GetFirstDisplayedItemNo();
   Integer GetLastDisplayedItemNo();
