@@ -1,7 +1,9 @@
 // How the layout of one paragraph grows with its style runs: a paragraph of N runs of a word each,
 // the text style changing at every run (as in documents converted from other formats), for N
-// from 1,000 to 8,000, in an editing document 602 pixels wide (about ten runs a line). As the
-// control, the same N runs as N paragraphs of one run each.
+// from 1,000 to 8,000, in an editing document 602 pixels wide (about ten runs a line); the same
+// paragraph in a style that does not wrap (one line of N runs, measured whole for the document's
+// minimum width and for the caret's stops); and as the control, the same N runs as N paragraphs
+// of one run each.
 //
 // Operations, each on a new document built outside the timed part:
 // - layout/<shape>: the whole document formatted;
@@ -17,22 +19,36 @@
 #include <string>
 
 #include "GrowthReporter.h"
+#include "RVParaInfo.h"
 #include "RVStyle.h"
 #include "engine/editing/EditTestControl.h"
 
 namespace {
 
-enum class TRunShape { OneParagraph, Paragraphs };
+enum class TRunShape { OneParagraph, OneLine, Paragraphs };
 
-const char* RunShapeName(TRunShape Shape) { return Shape == TRunShape::OneParagraph ? "one_paragraph" : "paragraphs"; }
+const char* RunShapeName(TRunShape Shape) {
+  switch (Shape) {
+    case TRunShape::OneParagraph: return "one_paragraph";
+    case TRunShape::OneLine: return "one_line";
+    case TRunShape::Paragraphs: return "paragraphs";
+  }
+  return "";
+}
 
 constexpr int kRunStyles = 4;
 
 struct TRunsDocument {
-  TRunsDocument() : control(&style) {
+  explicit TRunsDocument(TRunShape Shape) : control(&style) {
     for (Integer i = 0; i < style.TextStyles()->Count(); ++i) {
       style.TextStyles()->GetItem(i)->SetFontName(u"Times New Roman");
       style.TextStyles()->GetItem(i)->SetSize(12);
+    }
+    if (Shape == TRunShape::OneLine) {
+      TParaInfo* para = style.ParaStyles()->GetItem(0);
+      TRVParaOptions options = para->Options();
+      options.Include(rvpaoNoWrap);
+      para->SetOptions(options);
     }
     control.SetBounds(0, 0, 612, 1000);
   }
@@ -58,12 +74,12 @@ void RunsBench(benchmark::State& State, TRunShape Shape, TRunOp Op) {
   Integer lines = 0;
   for (auto _ : State) {
     State.PauseTiming();
-    auto doc = std::make_unique<TRunsDocument>();
+    auto doc = std::make_unique<TRunsDocument>(Shape);
     std::string rvf;
     if (Op == TRunOp::RVFLoad) {
       doc->Build(Shape, n);
       rvf = doc->SaveRVF();
-      doc = std::make_unique<TRunsDocument>();
+      doc = std::make_unique<TRunsDocument>(Shape);
     } else {
       doc->Build(Shape, n);
     }
@@ -105,7 +121,7 @@ void RunsBench(benchmark::State& State, TRunShape Shape, TRunOp Op) {
 }
 
 void RunsRegister() {
-  for (TRunShape shape : {TRunShape::OneParagraph, TRunShape::Paragraphs})
+  for (TRunShape shape : {TRunShape::OneParagraph, TRunShape::OneLine, TRunShape::Paragraphs})
     for (const auto& [op, name] : {std::pair{TRunOp::Layout, "layout/"}, std::pair{TRunOp::Keystroke, "keystroke/"},
                                    std::pair{TRunOp::RVFLoad, "rvf_load/"}})
       growth_report::Sizes(benchmark::RegisterBenchmark(

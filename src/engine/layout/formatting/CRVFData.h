@@ -842,7 +842,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   // (justification included): one before each character of its displayed text and one after the
   // last (TextLength + 1 unless the displayed form is shorter); only 0 for an empty draw item or
   // without a canvas to measure on.
-  void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions);
+  // Walks, when given, shortens the walks to the paragraph of draw items asked in order.
+  void GetDrawItemCaretPositions(Integer DrawItemNo, std::vector<Integer>& Positions,
+                                 TRVDisplayedParaWalks* Walks = nullptr);
   // The horizontal extent, in document pixels, of the characters FirstChar .. LastChar (0-based
   // in the text the draw item shows) of a text draw item, justification included; where the
   // characters lie apart (mixed directions) the extent of the first run. False for an empty draw
