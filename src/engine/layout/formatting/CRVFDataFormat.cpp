@@ -425,8 +425,11 @@ void TCustomRVFormattedData::GetLineIndents(Integer ItemNo, bool FirstLine, cons
   const Integer start = GetDisplayedParaStartItemNo(ItemNo, Walks);
   if (start >= 0 && start < ItemCount() && GetItem(start)->StyleNo == kListMarkerStyle)
     level = static_cast<TRVMarkerItemInfo*>(GetItem(start))->GetLevelInfo(style);
-  const bool firstPara = GetFirstDisplayedItemNo() >= 0 && start <= GetFirstDisplayedItemNo();
-  const bool aborted = firstPara && State.Contains(rvstFirstParaAborted);
+  // (The flag first: finding the first displayed item costs a look at the items' hidden state.)
+  const bool aborted = State.Contains(rvstFirstParaAborted) && [&] {
+    const Integer firstDisplayed = GetFirstDisplayedItemNo();
+    return firstDisplayed >= 0 && start <= firstDisplayed;
+  }();
   if (FirstLine && aborted) FirstLine = false;
   FirstIndent = 0;
   Integer left;
