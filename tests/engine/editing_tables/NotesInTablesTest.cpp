@@ -487,6 +487,92 @@ TEST_F(NotesInTables, AnEditInACellEditorLaysOutTheNumbersAfterItInTheCell) {
   }
 }
 
+// A note or a list marker taken out by Backspace in the cell of a table nested (one or two
+// levels) in the first cell of a 1x2 table: the number in the outer row's other cell goes from
+// "10" to "9", narrower, and the outer table's columns share its width anew. After the removal,
+// its undo and its redo, asked of the innermost cell editor or of the root with the editors
+// closed, every table at every depth is laid out as a fresh load lays it out (the root's layout
+// of the renewed numbers once measured the nested table at its minimum from before the undo).
+TEST_F(NotesInTables, ARemovalInANestedCellLaysOutEveryTableAsAFreshLoadWhenUndone) {
+  Ed.HandleNeeded();
+  const struct {
+    const char* Name;
+    bool Marker;
+    bool FromRoot;
+    int Depth;
+  } cases[] = {
+      {"a note, undone in the cell editor", false, false, 1},
+      {"a note, undone from the root", false, true, 1},
+      {"a list marker, undone in the cell editor", true, false, 1},
+      {"a list marker, undone from the root", true, true, 1},
+      {"a note two levels down, undone in the cell editor", false, false, 2},
+      {"a list marker two levels down, undone from the root", true, true, 2},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    Ed.Clear();
+    D().UndoList->Clear();
+    D().RedoList->Clear();
+    // Eight notes or numbered lines, then the table: the ninth in the innermost cell, the tenth
+    // in the outer row's second cell.
+    auto numbered = [&](TCustomRVData& Data, int Count, const std::u16string& Text) {
+      if (k.Marker)
+        for (int i = 0; i < Count; ++i) AddListPara(Data, Text);
+      else
+        AddNotedParagraphs(Data, Count, Text);
+    };
+    numbered(D(), 8, u"x");
+    auto outer = std::make_unique<TRVTableItemInfo>(1, 2, &D());
+    TRVTableCellData* host = outer->GetCells(0, 0);
+    for (int depth = 0; depth < k.Depth; ++depth) {
+      host->Clear();
+      auto nested = std::make_unique<TRVTableItemInfo>(1, 1, host);
+      TRVTableCellData* inner = nested->GetCells(0, 0);
+      host->AddItem(u"", std::move(nested));
+      host = inner;
+    }
+    host->Clear();
+    numbered(*host, 1, u"a");
+    outer->GetCells(0, 1)->Clear();
+    numbered(*outer->GetCells(0, 1), 1, u"b");
+    TRVTableItemInfo* table = outer.get();
+    D().AddItem(u"", std::move(outer));
+    D().AddNL(u"end", 0, 0);
+    Ed.Format();
+    ASSERT_EQ(FreshLoadFault(Ed), "") << "as built";
+    // The editors down the chain, each on its table's only cell but the outer row's first.
+    TRVTableItemInfo* t = table;
+    table->EditCell(0, 0);
+    for (int depth = 0; depth < k.Depth; ++depth) {
+      ASSERT_TRUE(t->FInplaceEditor);
+      t = dynamic_cast<TRVTableItemInfo*>(t->FInplaceEditor->RVData->GetItem(0));
+      ASSERT_TRUE(t);
+      t->EditCell(0, 0);
+    }
+    TCustomVazeVedaEdit* editor = t->FInplaceEditor;
+    ASSERT_TRUE(editor);
+    // After the note, or before the text after the marker.
+    TCustomRVFormattedData* d = editor->RVData;
+    const Integer at = k.Marker ? d->GetOffsBeforeItem(1) : d->GetOffsAfterItem(1);
+    d->SetSelectionBounds(1, at, 1, at);
+    TableSendKey(editor, VK_BACK);
+    ASSERT_TRUE(NumberedItems(*d).empty()) << DescribeItems(*d);
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "after the removal";
+    for (const bool undo : {true, false}) {
+      if (k.FromRoot) {
+        table->DestroyInplace(true);
+        undo ? Ed.Undo() : Ed.Redo();
+      } else {
+        undo ? editor->Undo() : editor->Redo();
+      }
+      Application()->ProcessMessages();
+      EXPECT_EQ(FreshLoadFault(Ed), "") << (undo ? "after undo" : "after redo");
+    }
+    table->DestroyInplace(true);
+    EXPECT_EQ(FreshLoadFault(Ed), "") << "the editors closed";
+  }
+}
+
 // List markers taken from paragraphs, or given another list, renumber the markers after them,
 // some of them in a table between the paragraphs changed: the change formats all the paragraphs,
 // and its undo and its redo lay out that table too ("10." and "8." differ in width).
