@@ -13,6 +13,7 @@
 #include "Ole2.h"
 #include "RVDragDrop.h"
 #include "RVEdit.h"
+#include "RVFReader.h"
 #include "RVSeqItem.h"
 #include "RVTable.h"
 #include "WinUser.h"
@@ -298,6 +299,41 @@ TEST_F(NotesInTables, TablesFilledAfterGoingIntoACellNumberTheirNotes) {
     AddListPara(D(), u"y");
     Ed.Format();
     EXPECT_EQ(FreshLoadFault(Ed), "");
+  }
+}
+
+// Tables built from the outside in, as above, so deep that the innermost cells lie at the walks'
+// bound or one level past it: those at the bound number their note among the document's, those
+// past it never do (their table waits for an announcement that does not reach that deep), and the
+// notes around them are numbered as if it were not there.
+TEST_F(NotesInTables, NotesNestedPastTheWalksBoundAreNeverNumbered) {
+  for (const int levels : {RVMaxWalkedNesting, RVMaxWalkedNesting + 1}) {
+    const bool reached = levels <= RVMaxWalkedNesting;
+    SCOPED_TRACE("the innermost cells " + std::to_string(levels) + " levels down");
+    Ed.Clear();
+    AddNotedParagraphs(D(), 1);
+    auto table = std::make_unique<TRVTableItemInfo>(1, 1, &D());
+    TRVTableCellData* cell = table->GetCells(0, 0);
+    cell->Clear();
+    for (int level = 1; level < levels; ++level) {
+      auto inner = std::make_unique<TRVTableItemInfo>(1, 1, cell);
+      TRVTableCellData* innerCell = inner->GetCells(0, 0);
+      innerCell->Clear();
+      cell->AddItem(u"", std::move(inner));
+      cell = innerCell;
+    }
+    AddNotedParagraphs(*cell, 1, u"deep");
+    TCustomRVItemInfo* deep = cell->GetItem(cell->ItemCount() - 1);
+    D().AddItem(u"", std::move(table));
+    AddNotedParagraphs(D(), 1, u"after");
+    TCustomRVItemInfo* after = D().GetItem(D().ItemCount() - 1);
+    Ed.Format();
+    TRVSeqList* notes = D().GetSeqList(false);
+    ASSERT_TRUE(notes);
+    EXPECT_EQ(notes->IndexOf(deep) >= 0, reached);
+    EXPECT_EQ(notes->Count(), reached ? 3 : 2);
+    EXPECT_EQ(static_cast<TRVSeqItemInfo*>(after)->Counter, reached ? 3 : 2);
+    Ed.Clear();
   }
 }
 
