@@ -919,17 +919,13 @@ void TCustomRVData::AppendFrom(TCustomRVData* Source) {
 
 namespace {
 
-// Documents nest no deeper than the readers accept (RVFMaxNestingDepth). This walk stops at twice
-// that, as the marker list's own walks do, long before a chain built in code exhausts the stack.
-constexpr int kDrainedNestingLimit = 64;
-static_assert(kDrainedNestingLimit >= 2 * RVFMaxNestingDepth, "every document a reader builds is walked whole");
-
 // The notes and list markers in the documents of Item (a table's cells, at any depth) take their
 // places in the lists again, in document order, as Item itself did when it was added: Item came
 // from another document, which may have stood elsewhere in the document tree. A note's own
-// document numbers its items by itself: nothing in it changed its place there.
+// document numbers its items by itself: nothing in it changed its place there. Depth: how far
+// below the receiving document Item lies (RVMaxWalkedNesting bounds the walk).
 void RVPlaceListedItemsInside(TCustomRVItemInfo* Item, int Depth) {
-  if (Depth > kDrainedNestingLimit || !Item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(Item))
+  if (Depth >= RVMaxWalkedNesting || !Item->GetBoolValue(rvbpHasSubRVData) || dynamic_cast<TRVSeqItemInfo*>(Item))
     return;
   std::unique_ptr<TRVStoreSubRVData> store;
   for (TCustomRVData* sub = Item->GetSubRVData(store, rvdFirst, nullptr); sub;

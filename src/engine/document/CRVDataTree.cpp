@@ -32,9 +32,6 @@ namespace {
 // Nesting of documents inside items is bounded by what readers accept; a walk that climbs
 // further than this is a broken chain, not a deep document.
 constexpr int kMaxDepth = 10000;
-// A walk down into the documents of items recurses: it stops at twice the readers' nesting, as
-// the marker list's own walks do, long before a chain built in code exhausts the stack.
-constexpr int kDescentMaxDepth = 2 * RVFMaxNestingDepth;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -65,7 +62,7 @@ TCustomRVData* TCustomRVData::GetTopLevelChosenRVData() {
 namespace {
 bool ItemHolds(TCustomRVItemInfo* container, TCustomRVItemInfo* target, int depth) {
   if (container == target) return true;
-  if (depth > kDescentMaxDepth || !container->GetBoolValue(rvbpHasSubRVData)) return false;
+  if (depth >= RVMaxWalkedNesting || !container->GetBoolValue(rvbpHasSubRVData)) return false;
   std::unique_ptr<TRVStoreSubRVData> store;
   TCustomRVData* sub = container->GetSubRVData(store, rvdFirst, nullptr);
   while (sub) {

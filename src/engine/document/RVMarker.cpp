@@ -1186,7 +1186,7 @@ void TCustomRVData::AddMarkerInList(Integer ItemNo) {
   // nothing earlier can belong to this list.
   auto holdsThis = [this](TCustomRVData* d) {
     TCustomRVData* p = GetAbsoluteParentData();
-    for (int depth = 0; p && depth < 64; ++depth, p = p->GetAbsoluteParentData())
+    for (int depth = 0; p && depth < RVMaxWalkedNesting; ++depth, p = p->GetAbsoluteParentData())
       if (p == d) return true;
     return false;
   };

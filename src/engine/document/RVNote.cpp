@@ -534,7 +534,7 @@ TRVNoteReferenceItemInfo::TRVNoteReferenceItemInfo(TCustomRVData* RVData, Intege
 
 TCustomRVNoteItemInfo* TRVNoteReferenceItemInfo::GetOwnerNote() const {
   TCustomRVData* data = ParentRVData();
-  for (int depth = 0; data && depth < 64; ++depth) {
+  for (int depth = 0; data && depth < RVMaxWalkedNesting; ++depth) {
     if (auto* sub = dynamic_cast<TRVSubData*>(data)) return dynamic_cast<TCustomRVNoteItemInfo*>(sub->Owner());
     data = data->GetAbsoluteParentData();
   }
