@@ -138,6 +138,12 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   virtual TCustomRVData* GetRootData() { return this; }
   virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
   virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  // The absolute root, or this document when it is in no tree (a sub-document on its own): where
+  // a pass over every document of the tree starts.
+  TCustomRVData* GetTreeRoot() {
+    TCustomRVData* root = GetAbsoluteRootData();
+    return root ? root : this;
+  }
   virtual TRVUnicodeString GetNoteText();
   virtual HPALETTE GetRVPalette();
   virtual tagLOGPALETTE* GetRVLogPalette();
@@ -541,6 +547,8 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   Integer GetFirstParaStyleNo() const;
   Integer GetOrAddTextStyle(TFontInfo* TextStyle);
   Integer GetOrAddParaStyle(TParaInfo* ParaStyle);
+  // Counts the styles in use over the whole tree from the absolute root (open cell editors
+  // included) and renumbers it.
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
   virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);

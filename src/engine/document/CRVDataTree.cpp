@@ -508,6 +508,13 @@ void TCustomRVData::DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data) {
 }
 
 void TCustomRVData::DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles) {
+  // A part of the tree (a cell, a cell editor's document) uses the sheet with the rest of it: a
+  // style unused there may be used elsewhere, and what is renumbered must be renumbered
+  // everywhere.
+  if (TCustomRVData* root = GetTreeRoot(); root != this) {
+    root->DeleteUnusedStyles(TextStyles, ParaStyles, ListStyles);
+    return;
+  }
   TRVStyle* style = GetRVStyle();
   if (!style) return;
   TRVDeleteUnusedStylesData data(TextStyles, ParaStyles, ListStyles);
