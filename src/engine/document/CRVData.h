@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Persistent.h"
 #include "SysUtils.h"
@@ -547,9 +548,13 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   Integer GetFirstParaStyleNo() const;
   Integer GetOrAddTextStyle(TFontInfo* TextStyle);
   Integer GetOrAddParaStyle(TParaInfo* ParaStyle);
-  // Counts the styles in use over the whole tree from the absolute root (open cell editors
-  // included) and renumbers it.
+  // Counts the styles in use over every document that uses the style sheet (the whole tree
+  // from the absolute root, open cell editors included, and the documents kept with the root
+  // that use the same sheet: headers, footers) and renumbers them all.
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  // The documents kept with the absolute root beside its tree (headers, footers: the root
+  // properties' extra documents), each once, without the root itself.
+  std::vector<TCustomRVData*> GetExtraDocumentsOfRoot();
   virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
   void DoMarkStylesInUse(TRVDeleteUnusedStylesData& Data);

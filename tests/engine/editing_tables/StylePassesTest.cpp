@@ -1,8 +1,10 @@
 // The passes over every document that uses one style sheet: unused styles deleted and the rest
 // renumbered, the units converted, and the style templates replaced (styles derived again,
 // merged and renumbered). While cell editors are open, a cell's items live in its editor's
-// document. Each pass is compared with the same pass over the document with its editors closed,
-// and what it saves is read back by an editor of its own.
+// document; headers and footers may use the main document's style sheet itself (the RTF import
+// makes them so). Each pass is compared with the same pass over a document where nothing is
+// hidden from it: the document with its editors closed, or the headers' and footers' paragraphs
+// put into the main text; and what it saves is read back by an editor of its own.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -290,6 +292,156 @@ TEST_F(StylePasses, PassesAskedOfAnyEditorOfAChainReachEveryOpenEditor) {
           EXPECT_EQ(Bytes(), closed) << "redone";
         }
       }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Headers and footers
+
+// The main text, a header and a footer, each an editor of its own, all three with one style
+// sheet; the header and the footer are the main document's.
+class SharedSheetHeaders : public StylePasses {
+ public:
+  void SetUp() override {
+    StylePasses::SetUp();
+    for (RUrozEzadEdit* e : {&Header, &Footer}) {
+      e->SetStyle(&Style);
+      e->SetUseStyleTemplates(true);
+    }
+    TRVRTFOptions rtf = Ed.RTFOptions();
+    rtf.Include(rvrtfSaveHeaderFooter);
+    Ed.SetRTFOptions(rtf);
+    for (RUrozEzadEdit* e : {&Ed, &Header, &Footer}) {
+      e->RTFReadProperties()->SetTextStyleMode(rvrsAddIfNeeded);
+      e->RTFReadProperties()->SetParaStyleMode(rvrsAddIfNeeded);
+    }
+  }
+  void TearDown() override {
+    Attach(false);
+    Header.Clear();
+    Footer.Clear();
+    StylePasses::TearDown();
+  }
+  void Attach(bool On) {
+    D().GetRootProperties()->SetHeader(On ? Header.RVData : nullptr, rvhftNormal);
+    D().GetRootProperties()->SetFooter(On ? Footer.RVData : nullptr, rvhftNormal);
+  }
+  // The main text's look, the header's, then the footer's.
+  std::string Looks() { return Look(D()) + Look(*Header.RVData) + Look(*Footer.RVData); }
+  void Clear() {
+    for (RUrozEzadEdit* e : {&Ed, &Header, &Footer}) {
+      e->Clear();
+      e->EditData()->UndoList->Clear();
+    }
+  }
+  // The paragraphs built in memory: the main text's; the header's, in styles only it uses; the
+  // footer's, in styles that only the main text's "end" paragraph shares. With Apart false, the
+  // header's and the footer's paragraphs follow the main text's in the main document.
+  void BuildInMemory(bool Apart) {
+    Clear();
+    Styles = PrepareLevelStyles(Style, 3);
+    TCustomRVData& header = Apart ? *Header.RVData : D();
+    TCustomRVData& footer = Apart ? *Footer.RVData : D();
+    AddLevel(D(), 0);
+    AddLevel(header, 1);
+    footer.AddNL(u"foot", Styles.LevelText[0], Styles.LevelPara[0]);
+  }
+  // A file of the RTF grammar: a style sheet of three paragraph styles, "Normal", "heading 1"
+  // and "Quote" (which only the header uses), a header, a footer and the main text. With Apart
+  // false the header's and the footer's paragraphs are the main text's last ones.
+  static std::string HandWrittenRTF(bool Apart) {
+    const std::string header = "\\pard\\plain\\s2\\li600\\fs20 top\\par\n";
+    const std::string footer = "\\pard\\plain\\s1\\sb400\\fs32 bottom\\par\n";
+    std::string rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n"
+        "{\\stylesheet{\\s0\\sb40\\fs20 Normal;}{\\s1\\sbasedon0\\snext0\\sb400\\fs32 heading 1;}"
+        "{\\s2\\sbasedon0\\li600\\fs20 Quote;}}\n";
+    if (Apart) rtf += "{\\header " + header + "}\n{\\footer " + footer + "}\n";
+    rtf += "\\pard\\plain\\s1\\sb400\\fs32 Title\\par\n\\pard\\plain\\s0\\sb40\\fs20 body\\par\n";
+    if (!Apart) rtf += header + footer;
+    return rtf + "}";
+  }
+  void Load(TCustomVazeVedaEdit& Into, const std::string& RTF) {
+    TRVMemoryStream in;
+    in.WriteString(RTF);
+    in.SetPosition(0);
+    ASSERT_TRUE(Into.LoadRTFFromStream(in));
+  }
+  std::string SavedRTF() {
+    TRVMemoryStream out;
+    EXPECT_TRUE(Ed.SaveRTFToStream(out, false));
+    return std::string(static_cast<const char*>(out.Memory()), static_cast<size_t>(out.Size()));
+  }
+
+  RUrozEzadEdit Header{nullptr}, Footer{nullptr};
+};
+
+// Unused styles deleted and templates changed, asked of the main editor, count and renumber the
+// header and the footer that use its style sheet: they look as their paragraphs look when they
+// are the main text's, by the same pass; the header's styles that the main text does not use
+// stay. The documents are built in memory, read from a file whose header and footer the RTF
+// import gives the main style sheet, or built, saved as RTF and read back. The template change
+// is one step: Undo gives every document its look back.
+TEST_F(SharedSheetHeaders, PassesCountAndRenumberHeadersAndFooters) {
+  struct TSource {
+    const char* Name;
+    std::function<void(SharedSheetHeaders&, bool Apart)> Make;
+  };
+  const TSource sources[] = {
+      {"built in memory", [](SharedSheetHeaders& t, bool Apart) { t.BuildInMemory(Apart); }},
+      {"read from RTF",
+       [](SharedSheetHeaders& t, bool Apart) {
+         t.Clear();
+         PrepareLevelStyles(t.Style, 0);
+         t.Style.StyleTemplates()->Clear();
+         t.Load(t.Ed, HandWrittenRTF(Apart));
+       }},
+      {"built, saved as RTF and read back",
+       [](SharedSheetHeaders& t, bool Apart) {
+         t.BuildInMemory(Apart);
+         const std::string rtf = t.SavedRTF();
+         t.Clear();
+         t.Load(t.Ed, rtf);
+       }},
+  };
+  for (TPass pass : {psDeleteUnused, psTemplates})
+    for (const TSource& source : sources) {
+      SCOPED_TRACE(std::string(PassName(pass)) + ", " + source.Name);
+      // The same paragraphs in the main text alone.
+      Attach(false);
+      source.Make(*this, false);
+      Ed.Format();
+      const std::string together = Look(D());
+      Ask(pass, Ed);
+      const std::string passedTogether = Look(D());
+      if (pass == psTemplates) {
+        ASSERT_NE(passedTogether, together) << "the change shows";
+      }
+
+      Attach(true);
+      source.Make(*this, true);
+      for (RUrozEzadEdit* e : {&Ed, &Header, &Footer}) e->Format();
+      ASSERT_NE(Look(*Header.RVData), "");
+      ASSERT_NE(Look(*Footer.RVData), "");
+      const std::string before = Looks();
+      ASSERT_EQ(before, together);
+      const Integer texts = Style.TextStyles()->Count();
+      Ask(pass, Ed);
+      const std::string after = Looks();
+      EXPECT_EQ(after, passedTogether);
+      for (RUrozEzadEdit* e : {&Header, &Footer}) EXPECT_EQ(FreshLoadFault(*e), "") << "laid out anew";
+      if (pass == psDeleteUnused) {
+        // A file read leaves no style unused; the built documents have some.
+        if (&source == &sources[0]) {
+          EXPECT_LT(Style.TextStyles()->Count(), texts);
+        }
+      } else {
+        Ed.Undo();
+        EXPECT_EQ(Looks(), before) << "undone";
+        Ed.Redo();
+        EXPECT_EQ(Looks(), after) << "redone";
+      }
+      for (RUrozEzadEdit* e : {&Header, &Footer}) EXPECT_EQ(FreshLoadFault(*e), "");
     }
 }
 
