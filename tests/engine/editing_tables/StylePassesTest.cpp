@@ -295,6 +295,37 @@ TEST_F(StylePasses, PassesAskedOfAnyEditorOfAChainReachEveryOpenEditor) {
     }
 }
 
+// Text typed in the innermost editor of a chain, then the templates changed from the root: the
+// typing is the older step at every depth, so Undo takes back the template change first and
+// then the typing, and Redo does them again in their order.
+TEST_F(StylePasses, StepsPendingInNestedEditorsStayBeforeATemplateChange) {
+  for (int depth = 1; depth <= 3; ++depth) {
+    SCOPED_TRACE("editors " + std::to_string(depth) + " deep");
+    Build(depth);
+    const std::string original = Bytes();
+    Tables[depth - 1]->EditCell(0, 0);
+    Tables[depth - 1]->FInplaceEditor->InsertText(u"x", false);
+    const std::string typed = Bytes();
+    Ask(psTemplates, Ed);
+    const std::string changed = Bytes();
+    Tables[0]->DestroyInplace(true);
+    Application()->ProcessMessages();
+    ASSERT_EQ(Bytes(), changed);
+    for (const std::string* expected : {&typed, &original}) {
+      Ed.Undo();
+      Application()->ProcessMessages();
+      Tables[0]->DestroyInplace(true);
+      EXPECT_EQ(Bytes(), *expected) << "undone";
+    }
+    for (const std::string* expected : {&typed, &changed}) {
+      Ed.Redo();
+      Application()->ProcessMessages();
+      Tables[0]->DestroyInplace(true);
+      EXPECT_EQ(Bytes(), *expected) << "redone";
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Headers and footers
 
