@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Persistent.h"
 #include "SysUtils.h"
@@ -138,6 +139,12 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   virtual TCustomRVData* GetRootData() { return this; }
   virtual TCustomRVData* GetAbsoluteParentData() { return nullptr; }
   virtual TCustomRVData* GetAbsoluteRootData() { return this; }
+  // The absolute root, or this document when it is in no tree (a sub-document on its own): where
+  // a pass over every document of the tree starts.
+  TCustomRVData* GetTreeRoot() {
+    TCustomRVData* root = GetAbsoluteRootData();
+    return root ? root : this;
+  }
   virtual TRVUnicodeString GetNoteText();
   virtual HPALETTE GetRVPalette();
   virtual tagLOGPALETTE* GetRVLogPalette();
@@ -541,7 +548,13 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
   Integer GetFirstParaStyleNo() const;
   Integer GetOrAddTextStyle(TFontInfo* TextStyle);
   Integer GetOrAddParaStyle(TParaInfo* ParaStyle);
+  // Counts the styles in use over every document that uses the style sheet (the whole tree
+  // from the absolute root, open cell editors included, and the documents kept with the root
+  // that use the same sheet: headers, footers) and renumbers them all.
   void DeleteUnusedStyles(bool TextStyles, bool ParaStyles, bool ListStyles);
+  // The documents kept with the absolute root beside its tree (headers, footers: the root
+  // properties' extra documents), each once, without the root itself.
+  std::vector<TCustomRVData*> GetExtraDocumentsOfRoot();
   virtual void MarkStylesInUse(TRVDeleteUnusedStylesData& Data);
   void DeleteMarkedStyles(TRVDeleteUnusedStylesData& Data);
   void DoMarkStylesInUse(TRVDeleteUnusedStylesData& Data);

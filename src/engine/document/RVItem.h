@@ -159,6 +159,7 @@ class TRVDeleteUnusedStylesData : public TObject {
  public:
   TRVDeleteUnusedStylesData(bool ATextStyles, bool AParaStyles, bool AListStyles);
   ~TRVDeleteUnusedStylesData() override;
+  // Makes the lists (once); called again before the shifts, takes in the styles added since.
   void Init(TRVStyle* ARVStyle);
   void ConvertFlagsToShifts(TRVStyle* ARVStyle);
   TRVIntegerList* UsedTextStyles() const { return FUsedTextStyles.get(); }

@@ -404,6 +404,10 @@ void TRVTableItemInfo::MergeInplaceUndo(bool DestroyLists) {
   TRVTableInplaceEdit* editor = RVInplaceOf(FInplaceEditor);
   auto* outer = dynamic_cast<TRVEditRVData*>(FRows->MainRVData());
   if (!editor || !outer) return;
+  // The steps held by editors open inside this one are older than the outer step about to be
+  // opened: they become steps of this editor first, so that at any depth the outer list keeps
+  // the steps in the order of the changes.
+  editor->InplaceData()->FinalizeUndoGroup();
   RVInplaceMoveUndoList(*this, *editor, *outer, false);
   RVInplaceMoveUndoList(*this, *editor, *outer, true);
 }
