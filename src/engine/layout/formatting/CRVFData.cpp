@@ -6,6 +6,7 @@
 #include "RVDataRootProps.h"
 #include "RVFloatingBox.h"
 #include "RVFontCache.h"
+#include "RVLabelItem.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 
@@ -873,6 +874,10 @@ bool GetDrawItemSize(TCustomRVData* RVData, Integer DrawItemNo, Integer& Width, 
 
 [[maybe_unused]] const bool GDrawItemSizeHookInstalled = [] {
   RVGetDrawItemSizeHook = GetDrawItemSize;
+  RVDrawItemOfDataHook = [](TCustomRVData* RVData, Integer DrawItemNo) -> TRVDrawLineInfo* {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
+    return data && DrawItemNo >= 0 && DrawItemNo < data->DrawItems.Count() ? data->DrawItems[DrawItemNo] : nullptr;
+  };
   return true;
 }();
 
