@@ -15,6 +15,7 @@
 #include "RVItem.h"
 #include "RVMarker.h"
 #include "RVParaInfo.h"
+#include "RVUni.h"
 #include "WindowInternal.h"
 
 namespace {
@@ -849,6 +850,155 @@ TEST_F(EditorKeysTest, AnEditAtTheCaretLeavesNoSelectionBehindWhenTheEndsMeetAcr
     E->SetSelectionBounds(1, 0, 0, 1);
     a.Key.Press();
     EXPECT_EQ(bounds(), a.Bounds) << a.Key.Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Whether a UTF-16 unit of a surrogate pair stands alone in s.
+bool HasLoneSurrogate(const std::u16string& s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (RVIsLowSurrogate(s[i])) return true;
+    if (RVIsHighSurrogate(s[i])) {
+      if (i + 1 >= s.size() || !RVIsLowSurrogate(s[i + 1])) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
+std::u16string Utf16(const std::vector<char32_t>& Cps) {
+  std::u16string s;
+  for (char32_t c : Cps) s += RVCodePointToString(c);
+  return s;
+}
+
+class AstralCharactersTest : public EditorKeysTest {
+ public:
+  // The whole text of the editor, paragraphs on lines of their own.
+  std::u16string Text() {
+    std::u16string t;
+    for (Integer i = 0; i < D().ItemCount(); ++i) {
+      if (i > 0 && D().IsParaStart(i)) t += u"\n";
+      t += D().GetItemTextW(i);
+    }
+    return t;
+  }
+  void ExpectWhole(const char* When) {
+    EXPECT_FALSE(HasLoneSurrogate(Text())) << When << ": a lone surrogate in " << UnicodeToUTF8(Text());
+  }
+  // Undo, then redo, step by step to the ends of both lists, the text whole at every step; the
+  // texts passed on the way.
+  std::vector<std::u16string> UndoAndRedoAll() {
+    std::vector<std::u16string> seen{Text()};
+    while (E->UndoAction() != rvutNone) {
+      Key('Z', {ssCtrl}, 26);
+      ExpectWhole("undo");
+      seen.push_back(Text());
+    }
+    while (E->RedoAction() != rvutNone) {
+      Key('Z', {ssCtrl, ssShift}, 26);
+      ExpectWhole("redo");
+      seen.push_back(Text());
+    }
+    return seen;
+  }
+};
+
+// The clusters typed: a character beyond the basic plane alone, with a variation selector, with
+// a combining mark, and a flag of two such characters.
+const std::vector<std::vector<char32_t>> kClusters = {
+    {0x1F600}, {0x1F3F3, 0xFE0F}, {0x1D400, 0x0301}, {0x1F1EB, 0x1F1F7}};
+
+// Each path by which a character comes: its halves as two character messages, the Unicode
+// character message, the input method's result, an Alt code, Alt+X after its code (typed after a
+// letter that is no hexadecimal digit). Typed at the caret between "z" and "b", undone and redone
+// step by step: no step leaves half a pair, and typing, whose undo takes one character at a
+// time, passes exactly the states it was typed in.
+TEST_F(AstralCharactersTest, TypedThroughEveryPathUndoneAndRedoneWhole) {
+  MakeEditor();
+  struct TPath {
+    const char* Name;
+    bool Typing;  // undo takes one character at a time
+    std::function<void(AstralCharactersTest&, char32_t)> Type;
+  };
+  const TPath paths[] = {
+      {"WM_CHAR halves", true,
+       [](AstralCharactersTest& t, char32_t c) {
+         const std::u16string units = RVCodePointToString(c);
+         for (char16_t u : units) {
+           t.Editor()->Perform(WM_CHAR, u, 1);
+           t.ExpectWhole("after a character message");
+         }
+       }},
+      {"WM_UNICHAR", true, [](AstralCharactersTest& t, char32_t c) { t.Editor()->Perform(WM_UNICHAR, c, 0); }},
+      {"input method", false,
+       [](AstralCharactersTest& t, char32_t c) { RVImeCommit(t.Editor()->WindowHandle(), RVCodePointToString(c)); }},
+      {"Alt code", false,
+       [](AstralCharactersTest& t, char32_t c) {
+         std::vector<int> digits{0};
+         for (char d : std::to_string(static_cast<uint32_t>(c))) digits.push_back(d - '0');
+         t.AltCode(digits, u'?');
+       }},
+      {"Alt+X", false,
+       [](AstralCharactersTest& t, char32_t c) {
+         for (char16_t d : IntToHex(static_cast<Integer>(c), 4)) t.Editor()->Perform(WM_CHAR, d, 1);
+         t.Key('X', {ssAlt}, u'x');
+       }},
+  };
+  for (const TPath& path : paths)
+    for (const std::vector<char32_t>& cluster : kClusters) {
+      SCOPED_TRACE(std::string(path.Name) + " " + UnicodeToUTF8(Utf16(cluster)));
+      E->Clear();
+      Doc({u"zb"});
+      Caret(0, 2);
+      std::vector<std::u16string> typed{Text()};
+      for (char32_t c : cluster) {
+        path.Type(*this, c);
+        ExpectWhole("typed");
+        typed.push_back(Text());
+      }
+      ASSERT_EQ(Text(), u"z" + Utf16(cluster) + u"b");
+      const std::vector<std::u16string> seen = UndoAndRedoAll();
+      if (path.Typing) {
+        // Back through the states typed, then forward through them again.
+        std::vector<std::u16string> expected(typed.rbegin(), typed.rend());
+        expected.insert(expected.end(), typed.begin() + 1, typed.end());
+        EXPECT_EQ(seen, expected);
+      } else {
+        EXPECT_EQ(seen[seen.size() / 2], u"zb");
+        EXPECT_EQ(seen.back(), typed.back());
+      }
+    }
+}
+
+// Halves of surrogate pairs that arrive as character messages and make no pair are dropped; a
+// high half waits for its low half, whatever came before it.
+TEST_F(AstralCharactersTest, HalvesThatMakeNoPairAreDropped) {
+  MakeEditor();
+  const char16_t high = 0xD83D, low = 0xDE00, otherHigh = 0xD83C;
+  const struct {
+    const char* Name;
+    std::vector<char16_t> Units;
+    std::u16string Result;
+  } cases[] = {
+      {"a high half, then a letter", {high, u'x'}, u"axb"},
+      {"a low half alone", {low}, u"ab"},
+      {"a low half after a letter", {u'x', low}, u"axb"},
+      {"two high halves, then a low one", {otherHigh, high, low}, u"a\U0001F600b"},
+      {"a high half typed last", {high}, u"ab"},
+      {"a pair, then a high half and a letter", {high, low, high, u'y'}, u"a\U0001F600yb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    E->Clear();
+    Doc({u"ab"});
+    Caret(0, 2);
+    for (char16_t u : c.Units) E->Perform(WM_CHAR, u, 1);
+    EXPECT_EQ(Text(), c.Result);
+    UndoAndRedoAll();
   }
 }
 
