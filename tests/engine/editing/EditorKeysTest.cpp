@@ -869,6 +869,20 @@ bool HasLoneSurrogate(const std::u16string& s) {
   return false;
 }
 
+// The code points of s.
+std::vector<char32_t> CodePoints(const std::u16string& s) {
+  std::vector<char32_t> r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (RVIsHighSurrogate(s[i]) && i + 1 < s.size() && RVIsLowSurrogate(s[i + 1])) {
+      r.push_back(RVSurrogatePairToCodePoint(s[i], s[i + 1]));
+      ++i;
+    } else {
+      r.push_back(s[i]);
+    }
+  }
+  return r;
+}
+
 std::u16string Utf16(const std::vector<char32_t>& Cps) {
   std::u16string s;
   for (char32_t c : Cps) s += RVCodePointToString(c);
@@ -1000,6 +1014,80 @@ TEST_F(AstralCharactersTest, HalvesThatMakeNoPairAreDropped) {
     EXPECT_EQ(Text(), c.Result);
     UndoAndRedoAll();
   }
+}
+
+// A cluster that begins with a character beyond the basic plane is stepped over, deleted and
+// selected as the same cluster that begins with a letter of the basic plane: the keys reach the
+// same characters, counted in code points, in both.
+TEST_F(AstralCharactersTest, ClustersBeginningWithAPairAreTreatedAsThoseBeginningWithALetter) {
+  MakeEditor();
+  // What each key sequence gives: the caret's place (in code points) after each key, or the
+  // text after each key.
+  struct TRun {
+    std::vector<std::pair<Integer, Integer>> Carets;  // the selection's ends
+    std::vector<std::vector<char32_t>> Texts;
+  };
+  auto codePointsBefore = [&](Integer ItemNo, Integer Offs) {
+    return static_cast<Integer>(CodePoints(D().GetItemTextW(ItemNo).substr(0, static_cast<size_t>(Offs - 1))).size());
+  };
+  auto run = [&](const std::vector<char32_t>& Cluster, Integer StartCp, WORD Vk, TShiftState Shift, Integer Count) {
+    E->Clear();
+    std::vector<char32_t> all{u'a'};
+    all.insert(all.end(), Cluster.begin(), Cluster.end());
+    all.push_back(u'b');
+    Doc({Utf16(all).c_str()});
+    const std::u16string s = Utf16(all);
+    Integer offs = 1;
+    for (Integer k = 0; k < StartCp; ++k) offs += RVIsHighSurrogate(s[static_cast<size_t>(offs - 1)]) ? 2 : 1;
+    Caret(0, offs);
+    TRun r;
+    for (Integer k = 0; k < Count; ++k) {
+      Key(Vk, Shift, Vk == VK_BACK ? 8 : 0);
+      ExpectWhole("after a key");
+      Integer sNo, sOffs, eNo, eOffs;
+      Sel(sNo, sOffs, eNo, eOffs);
+      r.Carets.push_back({codePointsBefore(sNo, sOffs), codePointsBefore(eNo, eOffs)});
+      r.Texts.push_back(CodePoints(Text()));
+    }
+    return r;
+  };
+  // The same text with the cluster's first character standing for a letter of the basic plane.
+  auto asLetter = [](TRun r, char32_t First) {
+    for (auto& t : r.Texts)
+      for (char32_t& c : t)
+        if (c == First) c = u'e';
+    return r;
+  };
+  const struct {
+    const char* Name;
+    Integer StartCp;
+    WORD Vk;
+    TShiftState Shift;
+    Integer Count;
+  } keys[] = {
+      {"Delete before the cluster", 1, VK_DELETE, {}, 2},
+      {"Right through the text", 0, VK_RIGHT, {}, 5},
+      {"Shift+Left from the end", 4, VK_LEFT, {ssShift}, 4},
+      {"Shift+Right from the start", 0, VK_RIGHT, {ssShift}, 4},
+      {"Backspace after the cluster", 3, VK_BACK, {}, 2},
+  };
+  for (const std::vector<char32_t>& cluster : {std::vector<char32_t>{0x1F3F3, 0xFE0F}, {0x1D400, 0x0301}})
+    for (const auto& k : keys) {
+      SCOPED_TRACE(std::string(k.Name) + " " + UnicodeToUTF8(Utf16(cluster)));
+      std::vector<char32_t> letter = cluster;
+      letter[0] = u'e';
+      const TRun astral = asLetter(run(cluster, k.StartCp, k.Vk, k.Shift, k.Count), cluster[0]);
+      const TRun basic = run(letter, k.StartCp, k.Vk, k.Shift, k.Count);
+      EXPECT_EQ(astral.Carets, basic.Carets);
+      EXPECT_EQ(astral.Texts, basic.Texts);
+    }
+  // Delete before the cluster takes it whole and leaves the caret before "b".
+  E->Clear();
+  Doc({u"a\U0001F3F3\uFE0Fb"});
+  Caret(0, 2);
+  Key(VK_DELETE);
+  EXPECT_EQ(Text(), u"ab");
+  EXPECT_EQ(D().GetOffsetInCurItem(), 2);
 }
 
 }  // namespace
