@@ -261,6 +261,12 @@ void TCustomVazeVedaEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomVazeVedaEdit::KeyPress(Char& Key) {
   TRVEditRVData* data = EditData();
   if (data->State.Contains(rvstIgnoreNextChar)) return;
+  // A character beyond the basic plane may come as two messages, one per half of its surrogate
+  // pair: the high half waits for the low one, and the pair is typed as one character. A half
+  // that makes no pair (a low half alone, a high half followed by anything else) is dropped: it
+  // is no character, and alone in the text it could be neither shown nor saved.
+  const Char pendingHigh = FPendingHighSurrogate;
+  FPendingHighSurrogate = 0;
   Int64& altCode = data->RootEditProperties()->AltCode;
   if (altCode > 0 && !FEditorOptions.Contains(rvoAlt0CodesUseKeyboardCodepage)) {
     const uint32_t code = RVMapAlt0Code(static_cast<uint32_t>(altCode));
@@ -271,12 +277,6 @@ void TCustomVazeVedaEdit::KeyPress(Char& Key) {
     return;
   }
   if (altCode == 0) altCode = -1;
-  // A character beyond the basic plane may come as two messages, one per half of its surrogate
-  // pair: the high half waits for the low one, and the pair is typed as one character. A half
-  // that makes no pair (a low half alone, a high half followed by anything else) is dropped: it
-  // is no character, and alone in the text it could be neither shown nor saved.
-  const Char pendingHigh = FPendingHighSurrogate;
-  FPendingHighSurrogate = 0;
   if (RVIsHighSurrogate(Key)) {
     FPendingHighSurrogate = Key;
     return;
@@ -333,6 +333,8 @@ bool TCustomVazeVedaEdit::DispatchKeyMessage(TMessage& Message) {
         return true;
       }
       Message.Result = 0;
+      // A whole character: a high half that waited for its low one makes no pair.
+      FPendingHighSurrogate = 0;
       TRVEditRVData* data = EditData();
       const auto code = static_cast<uint32_t>(Message.WParam);
       if (code > 0x10FFFF || IsSurrogate(code)) return true;

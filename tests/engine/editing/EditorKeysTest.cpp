@@ -1014,6 +1014,15 @@ TEST_F(AstralCharactersTest, HalvesThatMakeNoPairAreDropped) {
     EXPECT_EQ(Text(), c.Result);
     UndoAndRedoAll();
   }
+  // A whole character between the halves: the high half that waited makes no pair with a low
+  // half after it.
+  E->Clear();
+  Doc({u"ab"});
+  Caret(0, 2);
+  E->Perform(WM_CHAR, high, 1);
+  E->Perform(WM_UNICHAR, 0x1F601, 0);
+  E->Perform(WM_CHAR, low, 1);
+  EXPECT_EQ(Text(), u"a\U0001F601b");
 }
 
 // A cluster that begins with a character beyond the basic plane is stepped over, deleted and
