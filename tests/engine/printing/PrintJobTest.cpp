@@ -20,6 +20,7 @@
 #include "PrintViewTestDocs.h"
 #include "RVErrors.h"
 #include "RVFuncs.h"
+#include "RVListInfo.h"
 #include "RVParaInfo.h"
 #include "SysUtils.h"
 #include "ToolOutput.h"
@@ -371,6 +372,29 @@ Integer PrintStyles(const fs::path& Pdf, std::vector<std::string>& Faults) {
     Faults.push_back(std::to_string(embedded.size()) + " embedded fonts for " + std::to_string(faces.size()) +
                      " faces");
   return static_cast<Integer>(faces.size());
+}
+
+// The paragraphs of a numbered list print with their numbers (the markers take their places from
+// their draw items on the page).
+TEST(PrintPdfTest, ANumberedListPrintsItsNumbers) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils is not installed";
+  TTempDir dir;
+  TPdfPrinterScope pdf(dir.File("list.pdf"), 96);
+  TPrintViewFixture f;
+  f.Print->VirtualPrinter()->Active = false;
+  TRVListLevel* level = f.Style.ListStyles()->Add()->Levels()->Add();
+  level->SetListType(rvlstDecimal);
+  level->SetFormatString(u"%0:s.");
+  f.Add(u"first item");
+  f.Add(u"second item");
+  f.Source->SetListMarkerInfo(0, 0, 0, 1, 0, false);
+  f.Source->SetListMarkerInfo(2, 0, 0, 1, 0, false);
+  f.Assign();
+  ASSERT_EQ(f.FormatPages(), 1);
+  f.View()->Print(u"List", 1, true, rvpsAll, true);
+  const std::string text = RunTool("pdftotext '" + (dir.Path / "list.pdf").string() + "' -");
+  EXPECT_TRUE(std::regex_search(text, std::regex("1\\.\\s*first item"))) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("2\\.\\s*second item"))) << text;
 }
 
 // Footnotes numbered on every printed page show their place on that page, in the text and in the

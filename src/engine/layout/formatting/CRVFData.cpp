@@ -7,6 +7,7 @@
 #include "RVFloatingBox.h"
 #include "RVFontCache.h"
 #include "RVLabelItem.h"
+#include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 
@@ -877,6 +878,11 @@ bool GetDrawItemSize(TCustomRVData* RVData, Integer DrawItemNo, Integer& Width, 
   RVDrawItemOfDataHook = [](TCustomRVData* RVData, Integer DrawItemNo) -> TRVDrawLineInfo* {
     auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
     return data && DrawItemNo >= 0 && DrawItemNo < data->DrawItems.Count() ? data->DrawItems[DrawItemNo] : nullptr;
+  };
+  // A list marker printed on a page takes its offset from its draw item there, as on screen.
+  RVGetPrintMarkerOffsetHook = [](TCustomRVData* RVData, Integer DrawItemNo, Integer& MarkerOffset) {
+    TRVDrawLineInfo* dli = RVDrawItemOfDataHook(RVData, DrawItemNo);
+    return dli && RVGetMarkerOffsetHook && RVGetMarkerOffsetHook(dli, MarkerOffset);
   };
   return true;
 }();
