@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "ImgList.h"
 #include "RVDataRootProps.h"
 #include "RVDocParams.h"
 #include "RVErrors.h"
@@ -133,6 +134,11 @@ void TCustomRVData::ItemAction(TRVItemAction Action, TCustomRVItemInfo* Item, TC
 void TCustomRVData::AfterAddStyle(TCustomRVInfo* StyleInfo) {
   TCustomRVData* root = GetAbsoluteRootData();
   if (root && root != this) root->AfterAddStyle(StyleInfo);
+}
+
+TComponent* TCustomRVData::RVFImageListNeeded(Integer ImageListTag) {
+  TRVDataRootEvents* events = GetRootEvents();
+  return events ? events->RVFImageListNeeded(ImageListTag) : nullptr;
 }
 
 TRVDocParameters* TCustomRVData::GetDocParameters(bool AllowCreate) {

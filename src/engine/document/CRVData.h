@@ -78,7 +78,7 @@ extern void (*RVBeepHook)();
 // A choice among items (a search passes over the items it refuses).
 using TRVItemFilter = bool (*)(TCustomRVItemInfo* Item, void* Context);
 
-class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
+class TCustomRVData : public TPersistent, public IRVThumbnailOwner, public IRVFImageListSource, public IRVStyleAddListener {
   RV_DECLARE_CLASS(TCustomRVData)
  public:
   TCustomRVData();
@@ -160,7 +160,12 @@ class TCustomRVData : public TPersistent, public IRVThumbnailOwner {
                           TRVUnicodeString& Text);
   virtual void ControlAction2(TCustomRVData* RVData, TRVControlAction AControlAction, Integer ItemNo,
                               TControl* Control) {}
-  virtual void AfterAddStyle(TCustomRVInfo* StyleInfo);
+  // A style added for this document's items (found or added by the document, or merged in by a
+  // read into it): the root's viewer hears of it.
+  void AfterAddStyle(TCustomRVInfo* StyleInfo) override;
+  // A list level read from RVF into this document finds the image list its tag names through
+  // the root's events, as bullets do.
+  TComponent* RVFImageListNeeded(Integer ImageListTag) override;
   virtual TColor GetColor() { return clNone; }
   virtual TRVDocParameters* GetDocParameters(bool AllowCreate);
   virtual bool KeepTogether() { return false; }

@@ -979,8 +979,9 @@ bool TRVFReadRun::ReadStyleCollection(const TRVRawByteString& line, Integer Kind
   }
   if (!slot) return true;
   *slot = std::make_unique<TRVIntegerList>();
+  // The document hears of every style the merge adds, as of those it adds itself.
   target->MergeWith(coll.get(), mode == rvf_sInsertMap ? rvs_merge_Map : rvs_merge_SmartMerge, slot->get(),
-                    isText ? nullptr : GD->RVFTextStylesMapping.get(), nullptr);
+                    isText ? nullptr : GD->RVFTextStylesMapping.get(), &D);
   return true;
 }
 

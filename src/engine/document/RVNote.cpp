@@ -23,6 +23,8 @@ RV_IMPLEMENT_CLASS_CREATABLE_WITH(TRVNoteReferenceItemInfo, TRVLabelItemInfo, TC
 TRVAnsiString (*RVNoteDocumentRTFHook)(TCustomRVData* Document, Integer DocType, TRVRTFSavingData* SavingData) = nullptr;
 TRVUnicodeString (*RVNoteDocumentTextHook)(TCustomRVData* Document, TRVTextSavingData* SavingData) = nullptr;
 bool (*RVTextSavingTextOnlyHook)(TRVTextSavingData* SavingData) = nullptr;
+Integer (*RVFootnoteNumberOnPageHook)(TRVDrawLineInfo* DrawItem) = nullptr;
+TRVFootnoteItemInfo* (*RVPrintedFootnoteOfDataHook)(TCustomRVData* RVData, Integer& NumberOnPage) = nullptr;
 
 namespace {
 struct TNoteUnitInit {
@@ -474,6 +476,19 @@ TRVUnicodeString TRVFootnoteItemInfo::GetPrintMeasureText(TCustomRVData* ARVData
   return Text();
 }
 
+TRVUnicodeString TRVFootnoteItemInfo::GetNumberOnPageText(Integer N) {
+  TRVSeqList* list = ParentRVData() ? ParentRVData()->GetSeqList(false) : nullptr;
+  return GetDisplayString(list, N);
+}
+
+TRVUnicodeString TRVFootnoteItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem,
+                                                         Integer DispPageNo, Integer PageCount) {
+  TRVStyle* style = HolderStyle();
+  const Integer n = DrawItem && RVFootnoteNumberOnPageHook ? RVFootnoteNumberOnPageHook(DrawItem) : 0;
+  if (style && style->FootnotePageReset() && n > 0) return GetNumberOnPageText(n);
+  return TRVFootOrEndnoteItemInfo::GetTextForPrinting(ARVData, DrawItem, DispPageNo, PageCount);
+}
+
 void TRVFootnoteItemInfo::CalcDisplayString(TRVSeqList* List) {
   if (SRVCounter < 0) {
     TRVFootOrEndnoteItemInfo::CalcDisplayString(List);
@@ -559,6 +574,18 @@ bool TRVNoteReferenceItemInfo::GetBoolValueEx(TRVItemBoolPropertyEx Prop, TRVSty
     return style && style->FootnotePageReset() && dynamic_cast<TRVFootnoteItemInfo*>(owner);
   }
   return TRVLabelItemInfo::GetBoolValueEx(Prop, RVStyle);
+}
+
+TRVUnicodeString TRVNoteReferenceItemInfo::GetTextForPrinting(TCustomRVData* ARVData, TRVDrawLineInfo* DrawItem,
+                                                              Integer DispPageNo, Integer PageCount) {
+  TRVStyle* style = RVStyle();
+  Integer n = 0;
+  TRVFootnoteItemInfo* printed =
+      style && style->FootnotePageReset() && RVPrintedFootnoteOfDataHook && ARVData
+          ? RVPrintedFootnoteOfDataHook(ARVData, n)
+          : nullptr;
+  if (printed && n > 0) return printed->GetNumberOnPageText(n);
+  return ParentRVData() ? ParentRVData()->GetNoteText() : Text();
 }
 
 TRVUnicodeString TRVNoteReferenceItemInfo::AsText(TCustomRVData* ARVData, Integer ItemNo,

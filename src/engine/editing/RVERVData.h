@@ -172,7 +172,7 @@ inline bool RVIsListMarkerItem(const TCustomRVItemInfo* Item) { return Item && I
 // layout of the whole root (numbers that reach into other documents) changes what they all show.
 void RVInvalidateWithCellEditors(TCustomRVFormattedData& Root);
 
-class TRVEditRVData : public RUrozEzadRVData {
+class TRVEditRVData : public RUrozEzadRVData, public IRVEditingData {
   RV_DECLARE_CLASS(TRVEditRVData)
  public:
   explicit TRVEditRVData(TRVScroller* AVazeVeda);
@@ -772,8 +772,15 @@ class TRVEditRVData : public RUrozEzadRVData {
   // Ends every edit: the resizer and selection handles follow the new layout, the up/down x is
   // forgotten, the editor becomes modified, the current tag goes, the editor's DoChange runs
   // (which clears the redo list when ClearRedo).
-  void Change() { ChangeEx(true); }
+  void Change() override { ChangeEx(true); }
   void ChangeEx(bool ClearRedo);
+
+  // ---- what items ask of the document that holds them while it is edited: a note whose
+  // document is replaced records the former content in the step that is open (the redo list
+  // while a replay runs), so that undo and redo give it back.
+  bool HasUndoList() override { return GetUndoList() != nullptr; }
+  void AddModifyItemUndo(std::unique_ptr<TRVUndoItemNoInfo> Info) override;
+  void BeginModifyItemUndoSequence() override { BeginUndoSequence(rvutModifyItem, true); }
   // An empty document with a style sheet gets one empty paragraph in the current styles,
   // formatted, with the caret in it.
   void PrepareForEdit();

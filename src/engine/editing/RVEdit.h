@@ -184,6 +184,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   TRVItemResizeEvent FOnItemResize;
   TRVStickingItemsEvent FOnCheckStickingItems;
   bool FForceFieldHighlight = false;
+  // The high half of a surrogate pair typed as its own character message, waiting for its low
+  // half; 0 when none.
+  Char FPendingHighSurrogate = 0;
   TRVOnCaretGetOutEvent FOnCaretGetOut;
   TRVDropFilesEvent FOnDropFiles;
   TRVDropFileEvent FOnDropFile;

@@ -22,6 +22,7 @@
 #include "RVRVData.h"
 #include "Persistent.h"
 #include "RVClasses.h"
+#include "RVBack.h"
 #include "RVFloatingBox.h"
 
 class TBitmap;
@@ -229,7 +230,7 @@ class TRVFootnoteDrawItem : public TRVComplexLineHeightDrawLineInfo {
 // ---------------------------------------------------------------------------------------------
 // The document data of every printable document
 
-class TCustomPrintableRVData : public RUrozEzadRVData {
+class TCustomPrintableRVData : public RUrozEzadRVData, public IRVBackgroundPrintingData {
   RV_DECLARE_CLASS(TCustomPrintableRVData)
  public:
   using RUrozEzadRVData::RUrozEzadRVData;
@@ -298,9 +299,10 @@ class TCustomPrintableRVData : public RUrozEzadRVData {
                         bool Correction);
   // Paints into bmp what this document shows behind the rectangle (Left, Top, bmp's size), in
   // screen pixels relative to the document's area on page PageNo.
-  virtual void DrawBackToBitmap(Integer Left, Integer Top, TBitmap* bmp, const TRVScreenAndDevice& sad,
-                                Integer ItemBackgroundLayer, bool RelativeToItem, bool AllowBitmaps,
-                                bool ParentAllowBitmaps, Integer PageNo);
+  // (What lies behind a background printed with transparency: a table's or a cell's.)
+  void DrawBackToBitmap(Integer Left, Integer Top, TBitmap* bmp, const TRVScreenAndDevice& sad,
+                        Integer ItemBackgroundLayer, bool RelativeToItem, bool AllowBitmaps, bool ParentAllowBitmaps,
+                        Integer PageNo) override;
   // The items that are printed.
   virtual void GetPrintableItemsRange(Integer& MinItemNo, Integer& MaxItemNo);
   virtual Integer GetContentHeightForPage(Integer PageNo);
@@ -308,7 +310,7 @@ class TCustomPrintableRVData : public RUrozEzadRVData {
   virtual void DonePrinterCanvas(TCanvas* Canvas) {}
   // The page-dependent widths (page numbers and counts) for the page(s) of this document.
   virtual void PostFormat(Integer GlobalPageNo);
-  virtual bool AllowTransparentDrawing() { return false; }
+  bool AllowTransparentDrawing() override { return false; }
 
  protected:
   // Re-measures the page-dependent items of page PageNo for the displayed number and the count.

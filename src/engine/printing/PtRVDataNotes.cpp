@@ -26,6 +26,26 @@ TCustomMainPtblRVData* ViewMainData(TRVScroller* Control) {
   return view ? dynamic_cast<TCustomMainPtblRVData*>(view->RVData) : nullptr;
 }
 
+// A footnote numbered on its page shows the place the pagination gave it among the footnotes of
+// that page, where its reference prints and in the references inside its own text.
+[[maybe_unused]] const bool GFootnoteNumbersOnPageInstalled = [] {
+  RVFootnoteNumberOnPageHook = [](TRVDrawLineInfo* DrawItem) -> Integer {
+    auto* d = dynamic_cast<TRVFootnoteDrawItem*>(DrawItem);
+    return d && d->DocumentRVData ? d->DocumentRVData->IndexOnPage : 0;
+  };
+  RVPrintedFootnoteOfDataHook = [](TCustomRVData* RVData, Integer& NumberOnPage) -> TRVFootnoteItemInfo* {
+    // Documents inside a printed footnote (a table's cells) lead up to it; the depth is bounded
+    // as documents nest.
+    for (Integer depth = 0; RVData && depth < 64; ++depth, RVData = RVData->GetAbsoluteParentData())
+      if (auto* note = dynamic_cast<TRVFootnotePtblRVData*>(RVData)) {
+        NumberOnPage = note->IndexOnPage;
+        return note->Footnote;
+      }
+    return nullptr;
+  };
+  return true;
+}();
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "RVFloatingBox.h"
 #include "RVFontCache.h"
 #include "RVFormattingState.h"
+#include "RVLabelItem.h"
+#include "RVMarker.h"
 #include "RVParaInfo.h"
 #include "RVStyle.h"
 
@@ -910,6 +912,15 @@ bool GetDrawItemSize(TCustomRVData* RVData, Integer DrawItemNo, Integer& Width, 
 
 [[maybe_unused]] const bool GDrawItemSizeHookInstalled = [] {
   RVGetDrawItemSizeHook = GetDrawItemSize;
+  RVDrawItemOfDataHook = [](TCustomRVData* RVData, Integer DrawItemNo) -> TRVDrawLineInfo* {
+    auto* data = dynamic_cast<TCustomRVFormattedData*>(RVData);
+    return data && DrawItemNo >= 0 && DrawItemNo < data->DrawItems.Count() ? data->DrawItems[DrawItemNo] : nullptr;
+  };
+  // A list marker printed on a page takes its offset from its draw item there, as on screen.
+  RVGetPrintMarkerOffsetHook = [](TCustomRVData* RVData, Integer DrawItemNo, Integer& MarkerOffset) {
+    TRVDrawLineInfo* dli = RVDrawItemOfDataHook(RVData, DrawItemNo);
+    return dli && RVGetMarkerOffsetHook && RVGetMarkerOffsetHook(dli, MarkerOffset);
+  };
   return true;
 }();
 

@@ -178,7 +178,7 @@ struct TRVMinDocWidthMemo {
   void ItemsFormatted(Integer First, Integer Last, Integer ItemsInserted);
 };
 
-class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
+class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData, public IRVDrawnDocument {
   RV_DECLARE_CLASS(TCustomRVFormattedData)
  public:
   TCustomRVFormattedData();
@@ -310,6 +310,9 @@ class TCustomRVFormattedData : public TCustomRVData, public IRVFormattedData {
   virtual Integer GetMinTextWidth() = 0;
   virtual Integer GetMaxTextWidth() = 0;
   Integer GetWidth() override = 0;
+  // A page break is drawn across the area the document is laid out in, whatever part of it is
+  // painted.
+  Integer GetDrawnDocumentWidth() const override { return const_cast<TCustomRVFormattedData*>(this)->GetWidth(); }
   virtual Integer GetHeight() = 0;
   virtual Integer GetFullDocumentHeight();
   virtual Integer GetWidthRot();
