@@ -322,7 +322,10 @@ bool TCustomRVData::SaveRVFToStreamEx(TStream &Stream, TRVFSaveScope SaveScope, 
           } else {
             WriteCollectionBlock(Stream, 10, nameLine, templates, binary);
           }
-          style->UpdateModifiedProperties();
+          // The styles are written with the sets of overridden properties they hold, so that a
+          // save changes nothing: sets recomputed here would part a style from the copies that
+          // later insertions bring (each would add a duplicate), and an undo after the save
+          // would no longer give back the document it had.
         }
         if (options.Contains(rvfoSaveTextStyles))
           WriteCollectionBlock(Stream, 1, nameLine, style->TextStyles(), binary);
