@@ -414,6 +414,7 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   void SetPictureInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TGraphic* Agr, TRVVAlign AVAlign,
                         const TRVTag& ATag);
   void SetControlInfoEd(Integer ItemNo, const TRVUnicodeString& AName, TRVVAlign AVAlign, const TRVTag& ATag);
+  // Nothing when the value is already set; else BeforeChange decides, as for every setter.
   void SetItemTagEd(Integer ItemNo, const TRVTag& ATag);
   void SetItemVAlignEd(Integer ItemNo, TRVVAlign AVAlign);
   void SetCurrentBreakInfo(TRVStyleLength AWidth, TRVBreakStyle AStyle, TColor AColor, const TRVTag& ATag);
@@ -690,6 +691,9 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   template <typename TInsert>
   bool InsertTextFrame(bool KeepTag, TInsert Insert);
   Integer CheckpointItemAtCaret();
+  // The tag and alignment steps, for callers that BeforeChange has already permitted.
+  void ChangeItemTag(Integer ItemNo, const TRVTag& ATag);
+  void ChangeItemVAlign(Integer ItemNo, TRVVAlign AVAlign);
 };
 
 // The published editor component.
