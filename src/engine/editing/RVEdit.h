@@ -675,8 +675,11 @@ class TCustomVazeVedaEdit : public TCustomVazeVeda, public IRVEditorControl, pub
   // true when the message was handled.
   bool DispatchKeyMessage(TMessage& Message);
   bool DispatchUndoMessage(TMessage& Message);
-  // DoUndo and DoRedo: the same steps on the undo or the redo list.
+  // DoUndo and DoRedo: the same steps on the undo or the redo list. FUndoStepRan tells whether
+  // the last of them undid or redid a step, or posted one to run once a cell editor is gone, so
+  // that the undo messages answer what happened.
   void UndoOrRedo(bool Redo, bool AllowMessages);
+  bool FUndoStepRan = false;
   bool DispatchIMEMessage(TMessage& Message);
 
  private:
