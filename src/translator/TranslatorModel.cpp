@@ -10,6 +10,11 @@ const char16_t* const SFileNotFound = u"File %s not found";
 const char16_t* const SNotALanguageFile = u"%s is not a language file";
 constexpr Integer kHeaderLines = 5;
 
+// Language files without a byte-order mark: editors on Linux write UTF-8 without one, older files
+// are in the ANSI code page. Bytes that are valid UTF-8 are read as UTF-8, anything else as
+// before.
+TEncoding* UnmarkedEncoding(const std::string& bytes) { return IsWellFormedUTF8(bytes) ? TEncoding::UTF8() : nullptr; }
+
 // Case-insensitive key for identifier matching. Identifiers are ASCII in practice; a full fold keeps
 // non-ASCII ones matching too.
 UnicodeString IdKey(const UnicodeString& id) { return AnsiUpperCase(id); }
@@ -106,7 +111,7 @@ bool TTranslatorModel::LoadBaseFile(const UnicodeString& fileName, const Unicode
     // The list is made at its size at once: grown by doubling, it would hold the old and the
     // new list at each step, and cutting it to its size at the end would copy it once more.
     rows->SetCapacity(CountBaseRows(bytes));
-    ForEachTextLine(bytes, nullptr, [&](UnicodeString& line) {
+    ForEachTextLine(bytes, UnmarkedEncoding(bytes), [&](UnicodeString& line) {
       if (lineCount < kHeaderLines) {
         header[lineCount++] = std::move(line);
         return;
@@ -185,9 +190,10 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
   // The translation is gone through twice, a line at a time: once for its header and its line
   // count, and, once the base is loaded, again to merge; its lines are never all held at once.
   const std::string fileBytes = ReadFileBytes(openName);
+  TEncoding* const encoding = UnmarkedEncoding(fileBytes);
   UnicodeString head[4];
   Integer c = 0;
-  ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+  ForEachTextLine(fileBytes, encoding, [&](UnicodeString& line) {
     if (c < 4) head[c] = std::move(line);
     ++c;
   });
@@ -248,7 +254,7 @@ bool TTranslatorModel::OpenLanguageFile(const UnicodeString& openName) {
     TRowIndex firstRow(*lvData);
     Integer i = 0;
     UnicodeString tail;
-    ForEachTextLine(fileBytes, nullptr, [&](UnicodeString& line) {
+    ForEachTextLine(fileBytes, encoding, [&](UnicodeString& line) {
       if (i++ < 4) return;
       size_t eq = line.find(u'=');
       if (eq == UnicodeString::npos) return;

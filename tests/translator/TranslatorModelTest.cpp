@@ -339,4 +339,81 @@ TEST_F(TranslatorFiles, BlankLinesAndUnknownRowsAreNeverKept) {
   EXPECT_EQ(model.EnglishName, u"French");
 }
 
+namespace {
+// A text in one of the encodings a language file may come in.
+enum class TFileEncoding { Utf8, Utf8Mark, Utf16LE, Utf16BE, Ansi };
+std::string EncodeAs(const std::string& utf8, TFileEncoding enc) {
+  const UnicodeString text = UTF8ToUnicode(utf8);
+  std::string out;
+  switch (enc) {
+    case TFileEncoding::Utf8: return utf8;
+    case TFileEncoding::Utf8Mark: return "\xEF\xBB\xBF" + utf8;
+    case TFileEncoding::Utf16LE:
+    case TFileEncoding::Utf16BE: {
+      const bool le = enc == TFileEncoding::Utf16LE;
+      out = le ? "\xFF\xFE" : "\xFE\xFF";
+      for (char16_t c : text) {
+        out += static_cast<char>(le ? (c & 0xFF) : (c >> 8));
+        out += static_cast<char>(le ? (c >> 8) : (c & 0xFF));
+      }
+      return out;
+    }
+    case TFileEncoding::Ansi:
+      // Code page 1252: Latin-1 as is, the euro sign at 80.
+      for (char16_t c : text) {
+        EXPECT_TRUE(c < 0x100 || c == 0x20AC) << "not in code page 1252";
+        out += static_cast<char>(c == 0x20AC ? 0x80 : c);
+      }
+      return out;
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(TranslatorFiles, EveryEncodingReadsAndSavesTheSameText) {
+  // A base and its translation in each encoding: the rows and names read the same, Save writes
+  // them as UTF-8 with its mark, untouched rows and header lines keep their text, and the saved
+  // file opens again to the same bytes each time. Export's English fallback is the base's text.
+  const std::string base = "h1\r\nh2\r\nh3\r\nh4\r\nh5\r\ncaption=Open file\r\nhint=Cr\xC3\xA8me \xE2\x82\xAC\r\nquit=Quit\r\n";
+  const std::string latin = "EnglishLanguageName=French\r\nNativeLanguageName=Fran\xC3\xA7" "ais\r\nEnglishFile=Enc.uil\r\n\r\n"
+                            "caption=Ouvrir \xC3\xA0 5 \xE2\x82\xAC\r\n";
+  const std::string vietnamese = "EnglishLanguageName=Vietnamese\r\nNativeLanguageName=Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t\r\n"
+                                 "EnglishFile=Enc.uil\r\n\r\ncaption=M\xE1\xBB\x9F t\xE1\xBB\x87p\r\n";
+  struct {
+    const char* name;
+    TFileEncoding enc;
+    const std::string& translation;
+  } cases[] = {
+      {"UTF-8 without a mark", TFileEncoding::Utf8, vietnamese}, {"UTF-8 without a mark, Latin", TFileEncoding::Utf8, latin},
+      {"UTF-8 with its mark", TFileEncoding::Utf8Mark, vietnamese}, {"UTF-16 LE", TFileEncoding::Utf16LE, vietnamese},
+      {"UTF-16 BE", TFileEncoding::Utf16BE, vietnamese}, {"code page 1252", TFileEncoding::Ansi, latin},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileAtomically(u"Enc.uil", EncodeAs(base, c.enc));
+    WriteFileAtomically(u"Tr.uil", EncodeAs(c.translation, c.enc));
+    TTranslatorModel m;
+    ASSERT_TRUE(m.OpenLanguageFile((dir / "Tr.uil").u16string()));
+    // What the file says, line for line, as the rows and names hold it.
+    TStringList lines;
+    lines.SetText(UTF8ToUnicode(c.translation));
+    EXPECT_EQ(u"EnglishLanguageName=" + m.EnglishName, lines.Get(0));
+    EXPECT_EQ(u"NativeLanguageName=" + m.NativeName, lines.Get(1));
+    EXPECT_EQ(m.lvData->Get(0), u"caption=Open file=" + lines.Get(4).substr(8));
+    EXPECT_EQ(m.lvData->Get(1), u"hint=Cr\u00E8me \u20AC");
+    m.SaveLanguageFile(u"Tr.uil");
+    const std::string saved = Read("Tr.uil");
+    EXPECT_EQ(saved, "\xEF\xBB\xBF" + c.translation + "hint=\r\nquit=\r\n");
+    for (int round = 0; round < 3; ++round) {
+      TTranslatorModel again;
+      ASSERT_TRUE(again.OpenLanguageFile((dir / "Tr.uil").u16string()));
+      again.SaveLanguageFile(u"Tr.uil");
+      EXPECT_EQ(Read("Tr.uil"), saved) << "round " << round;
+    }
+    m.ExportLangFile(m.ExportTarget(), m.EnglishName, m.NativeName);
+    EXPECT_NE(Read(UnicodeToUTF8(ExtractFileName(m.ExportTarget()))).find("\r\nCr\xC3\xA8me \xE2\x82\xAC\r\n"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
